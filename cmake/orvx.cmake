@@ -1,0 +1,27 @@
+# orvx_library(NAME DEPS...): one library per folder, made of every .cpp below
+# the folder except those in tests/ and bench/ sub-folders.
+function(orvx_library name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  list(FILTER srcs EXCLUDE REGEX "/bench/")
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# orvx_tests(LIB): one test executable per library, made of tests/*.cpp.
+# Tests whose name contains "Long" get the ctest label "long".
+function(orvx_tests lib)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${lib}_tests ${srcs})
+  target_link_libraries(${lib}_tests PRIVATE ${lib} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${lib}_tests PRIVATE
+    ORVX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    ORVX_SHARED_REFCASES="${PROJECT_SOURCE_DIR}/../shared/refcases")
+  gtest_discover_tests(${lib}_tests
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${lib}
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,100 @@
+#include "core/services/services.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace orvx {
+namespace {
+
+class HeadlessMessages final : public IMessageSink {
+public:
+  int ShowMessage(std::string_view caption, std::string_view text, unsigned) override {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+    return 0;
+  }
+};
+
+class HeadlessStatus final : public IStatusSink {
+public:
+  void SetPrompt(std::string_view) override {}
+  void ClearPrompt() override {}
+};
+
+class HeadlessKeys final : public IKeyPoller {
+public:
+  int PollKey() override { return 0; }
+};
+
+// Without a user to ask, the safe answer is the one that changes nothing:
+// No for Yes/No questions, Cancel where there is one, else OK.
+class HeadlessQuestions final : public IQuestionAsker {
+public:
+  int Ask(std::string_view, std::string_view, unsigned style) override {
+    switch (style & 0xF) {
+      case 3: return 2;  // Yes/No/Cancel: Cancel
+      case 4: return 7;  // Yes/No: No
+      case 1: return 2;  // OK/Cancel: Cancel
+      default: return 1;
+    }
+  }
+};
+
+class HeadlessStrings final : public IStringTable {
+public:
+  std::string GetString(int) override { return {}; }
+};
+
+class HeadlessPages final : public IDocumentPageProvider {
+public:
+  bool GetOpenPageText(std::string_view, std::string&) override { return false; }
+};
+
+HeadlessMessages g_default_messages;
+HeadlessStatus g_default_status;
+HeadlessKeys g_default_keys;
+HeadlessQuestions g_default_questions;
+HeadlessStrings g_default_strings;
+HeadlessPages g_default_pages;
+
+// Atomic so a worker thread reading a service never sees a torn pointer while
+// the UI thread registers one at start-up.
+std::atomic<IMessageSink*> g_messages{nullptr};
+std::atomic<IStatusSink*> g_status{nullptr};
+std::atomic<IKeyPoller*> g_keys{nullptr};
+std::atomic<IQuestionAsker*> g_questions{nullptr};
+std::atomic<IStringTable*> g_strings{nullptr};
+std::atomic<IDocumentPageProvider*> g_pages{nullptr};
+
+template <typename T>
+T& Current(const std::atomic<T*>& slot, T& fallback) {
+  T* p = slot.load(std::memory_order_acquire);
+  return p ? *p : fallback;
+}
+
+}  // namespace
+
+IMessageSink& Services::Messages() { return Current(g_messages, static_cast<IMessageSink&>(g_default_messages)); }
+IStatusSink& Services::Status() { return Current(g_status, static_cast<IStatusSink&>(g_default_status)); }
+IKeyPoller& Services::Keys() { return Current(g_keys, static_cast<IKeyPoller&>(g_default_keys)); }
+IQuestionAsker& Services::Questions() { return Current(g_questions, static_cast<IQuestionAsker&>(g_default_questions)); }
+IStringTable& Services::Strings() { return Current(g_strings, static_cast<IStringTable&>(g_default_strings)); }
+IDocumentPageProvider& Services::Pages() { return Current(g_pages, static_cast<IDocumentPageProvider&>(g_default_pages)); }
+
+void Services::SetMessages(IMessageSink* sink) { g_messages.store(sink, std::memory_order_release); }
+void Services::SetStatus(IStatusSink* sink) { g_status.store(sink, std::memory_order_release); }
+void Services::SetKeys(IKeyPoller* poller) { g_keys.store(poller, std::memory_order_release); }
+void Services::SetQuestions(IQuestionAsker* asker) { g_questions.store(asker, std::memory_order_release); }
+void Services::SetStrings(IStringTable* table) { g_strings.store(table, std::memory_order_release); }
+void Services::SetPages(IDocumentPageProvider* provider) { g_pages.store(provider, std::memory_order_release); }
+
+ScopedServicesReset::~ScopedServicesReset() {
+  Services::SetMessages(nullptr);
+  Services::SetStatus(nullptr);
+  Services::SetKeys(nullptr);
+  Services::SetQuestions(nullptr);
+  Services::SetStrings(nullptr);
+  Services::SetPages(nullptr);
+}
+
+}  // namespace orvx

@@ -1,0 +1,93 @@
+// Services that low layers call but higher layers provide (message display,
+// progress prompts, Esc polling, questions, the string table, open-document
+// page text). Each has a headless default here; the window layer registers
+// the real ones at start-up. One registry, so there are no scattered globals.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvx {
+
+// Shows (or routes) one message to the user; returns the button pressed,
+// 0 when nothing was shown. The headless default writes to stderr.
+class IMessageSink {
+public:
+  virtual ~IMessageSink() = default;
+  // style: message-box style bits (16 = error icon, 48 = warning, 4 = Yes/No ...)
+  virtual int ShowMessage(std::string_view caption, std::string_view text, unsigned style) = 0;
+};
+
+// Status-bar prompt and progress; may be called from worker threads, the
+// real sink posts to the UI thread. Headless default: does nothing.
+class IStatusSink {
+public:
+  virtual ~IStatusSink() = default;
+  virtual void SetPrompt(std::string_view text) = 0;
+  virtual void ClearPrompt() = 0;
+};
+
+// Keyboard polling of run loops (Esc breaks, P pauses). Headless: no key.
+class IKeyPoller {
+public:
+  virtual ~IKeyPoller() = default;
+  // Returns the virtual-key code of a key pressed since the last poll, or 0.
+  virtual int PollKey() = 0;
+};
+
+// Yes/No/Cancel questions. Batch and test runs answer with a defined default.
+class IQuestionAsker {
+public:
+  virtual ~IQuestionAsker() = default;
+  // style as for IMessageSink; returns the button id (IDYES 6, IDNO 7, IDCANCEL 2, IDOK 1).
+  virtual int Ask(std::string_view caption, std::string_view text, unsigned style) = 0;
+};
+
+// The program's string table: text by id. Headless default: the built-in
+// English table (filled by the subsystems that own the ids), else "".
+class IStringTable {
+public:
+  virtual ~IStringTable() = default;
+  virtual std::string GetString(int id) = 0;
+};
+
+// Text of a page that is open in an editor window (so a reader sees unsaved
+// edits). Headless default: no open pages.
+class IDocumentPageProvider {
+public:
+  virtual ~IDocumentPageProvider() = default;
+  // Returns true and fills text (lines ending in CR LF) when path names an
+  // open page.
+  virtual bool GetOpenPageText(std::string_view path, std::string& text) = 0;
+};
+
+// The registry. Set* takes a non-owning pointer (null restores the headless
+// default); the owner keeps the object alive until it unregisters it.
+class Services {
+public:
+  static IMessageSink& Messages();
+  static IStatusSink& Status();
+  static IKeyPoller& Keys();
+  static IQuestionAsker& Questions();
+  static IStringTable& Strings();
+  static IDocumentPageProvider& Pages();
+
+  static void SetMessages(IMessageSink* sink);
+  static void SetStatus(IStatusSink* sink);
+  static void SetKeys(IKeyPoller* poller);
+  static void SetQuestions(IQuestionAsker* asker);
+  static void SetStrings(IStringTable* table);
+  static void SetPages(IDocumentPageProvider* provider);
+};
+
+// Restores every service to its headless default when the scope ends; tests
+// use it so a registered double never leaks into the next test.
+class ScopedServicesReset {
+public:
+  ScopedServicesReset() = default;
+  ~ScopedServicesReset();
+  ScopedServicesReset(const ScopedServicesReset&) = delete;
+  ScopedServicesReset& operator=(const ScopedServicesReset&) = delete;
+};
+
+}  // namespace orvx
