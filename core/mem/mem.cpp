@@ -51,7 +51,12 @@ void* HeapRealloc(void* block, std::uint64_t size) {
 // once never release it twice.
 void OutOfMemoryStep(const char* routine, const char* sourcePath, int line) {
   FreeEmergencyReserve();
-  if (VerboseLevel() != 0) VerboseLog("out of mem in %s %s %d\n", routine, sourcePath, line);
+  if (VerboseLevel() == 0) return;
+  // Writing the line may itself need memory; the allocators never throw.
+  try {
+    VerboseLog("out of mem in %s %s %d\n", routine, sourcePath, line);
+  } catch (...) {
+  }
 }
 
 // count x size, or false when the product does not fit.
@@ -165,7 +170,14 @@ void OutOfMemoryReport(const char* routine, const char* sourcePath, int line) {
 }
 
 void MyNewHandler() {
-  OutOfMemoryReport("MyNewHandler", "orvx", __LINE__);
+  // Writing the report may allocate objects; a failure there must not come
+  // back into this handler.
+  thread_local bool reporting = false;
+  if (!reporting) {
+    reporting = true;
+    OutOfMemoryReport("MyNewHandler", "orvx", __LINE__);
+    reporting = false;
+  }
   // A handler that returns makes operator new try again forever; failing here
   // gives the caller the failed allocation it asked for (null from nothrow new).
   throw std::bad_alloc();

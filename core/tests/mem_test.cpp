@@ -158,6 +158,23 @@ TEST_F(MemTest, NewHandlerReportsAndLetsTheAllocationFail) {
   EXPECT_NE(line.find("out of mem in MyNewHandler orvx "), std::string::npos) << line;
 }
 
+// Installed, the handler makes a failed object allocation fail (null from a
+// nothrow new) instead of retrying for ever.
+TEST_F(MemTest, InstalledNewHandlerEndsAFailedObjectAllocation) {
+  std::new_handler previous = std::set_new_handler(MyNewHandler);
+  volatile std::size_t huge = std::size_t{1} << 60;
+  char* block = new (std::nothrow) char[huge];
+  std::set_new_handler(previous);
+  EXPECT_EQ(block, nullptr);
+  delete[] block;
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator fails without calling the handler
+  std::ifstream in(VerboseLogPath());
+  std::string line;
+  std::getline(in, line);
+  EXPECT_NE(line.find("out of mem in MyNewHandler orvx "), std::string::npos) << line;
+#endif
+}
+
 TEST(CReallocTest, ZeroesOnlyTheGrownPart) {
   char* held = static_cast<char*>(std::malloc(10));
   std::memset(held, 'x', 10);
