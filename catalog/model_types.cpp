@@ -26,6 +26,8 @@ bool g_sanityDefaultsSet = false;
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string UpperCopy(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = UpperAscii(c);
@@ -39,10 +41,12 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Names compare as lower case, so '_' sorts before the letters ("T_ABS"
+// before "TAU") as in the usual case-insensitive comparison.
 int CompareNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    const unsigned char ca = static_cast<unsigned char>(UpperAscii(*a));
-    const unsigned char cb = static_cast<unsigned char>(UpperAscii(*b));
+    const unsigned char ca = static_cast<unsigned char>(LowerAscii(*a));
+    const unsigned char cb = static_cast<unsigned char>(LowerAscii(*b));
     if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
   }
 }
@@ -174,7 +178,12 @@ void InitModelTypeTable() {
 
 ModelTypeEntry& ModelTypeRow(int row) {
   InitModelTypeTable();
-  return g_table.at(static_cast<std::size_t>(row));
+  if (ValidRow(row)) return g_table[static_cast<std::size_t>(row)];
+  // A bad row reads as a type without keyword or parameters; it is rebuilt
+  // on every call so a caller's writes cannot leak into the next one.
+  static thread_local ModelTypeEntry empty{};
+  empty = ModelTypeEntry{0, 0, 0, nullptr, 0, "", 0, 0, 0, 0, "", nullptr, 0, {}};
+  return empty;
 }
 
 bool SetModelTypeParams(int row, ModelParameter* params) {

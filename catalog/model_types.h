@@ -41,7 +41,8 @@ struct ModelTypeEntry {
   std::string SanityCheck;
 };
 
-// The table; row must be 0..113.
+// The table. A row outside 0..113 reads as an empty type (no keyword, no
+// parameters).
 ModelTypeEntry& ModelTypeRow(int row);
 
 // Fills the table (rows, links to the parameter arrays of this library).
