@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 
 namespace orvx {
 
@@ -66,5 +67,10 @@ inline double StateCharSlot(unsigned char c) { return std::bit_cast<double>(stat
 inline unsigned char StateCharOf(double slot) {
   return static_cast<unsigned char>(std::bit_cast<std::uint64_t>(slot) & 0xffu);
 }
+
+// Text of a value as the model listings show it: a number with 12
+// significant digits or "undefined"; a state character in double quotes (two
+// double quotes when empty); a text in double quotes, at most 32 characters.
+std::string ModelValueText(const ModelParameter& p, double value, const char* text = nullptr);
 
 }  // namespace orvx

@@ -30,31 +30,31 @@ const ModelTypeRowData kModelTypeRowData[kModelTypeRows] = {
     {62, 74, 7, g_bipolarParams, 52, "PNP", 1, 0, 0, 1, "Bipolar Junction Transistors PNP", "PNP"},     // 15
     {58, 63, 8, g_mosfetParams, 54, "PMOS", 1, 0, 0, 1, "Mosfet PMOS", "PMOS"},                         // 16
     {25, 31, 24, g_jfetParams, 16, "PJF", 1, 0, 0, 1, "Jfet PJF", "PJFET"},                             // 17
-    {64, 67, 55, nullptr, 0, "DOUTPUT", 0, 2, 0, 0, "Doutput", ""},                                     // 18
-    {82, 82, 54, nullptr, 0, "DINPUT", 0, 2, 0, 0, "Dinput", ""},                                       // 19
-    {9, 10, 56, nullptr, 0, "UADC", 0, 2, 0, 0, "UADC", ""},                                            // 20
-    {3, 3, 57, nullptr, 0, "UDAC", 0, 2, 0, 0, "UDAC", ""},                                             // 21
-    {6, 6, 74, nullptr, 0, "UGATE", 0, 1, 1, 0, "UGATE", ""},                                           // 22
-    {18, 18, 78, nullptr, 0, "UTGATE", 0, 1, 1, 0, "UTGATE", ""},                                       // 23
-    {30, 30, 94, nullptr, 0, "UEFF", 0, 1, 1, 0, "UEFF", ""},                                           // 24
-    {33, 33, 96, nullptr, 0, "UGFF", 0, 1, 1, 0, "UGFF", ""},                                           // 25
-    {3, 3, 100, nullptr, 0, "UDLY", 0, 1, 1, 0, "UDLY", ""},                                            // 26
-    {10, 10, 101, nullptr, 0, "UPLD", 0, 1, 0, 0, "UPLD", ""},                                          // 27
-    {18, 18, 113, nullptr, 0, "UROM", 0, 1, 1, 0, "UROM", ""},                                          // 28
-    {36, 36, 114, nullptr, 0, "URAM", 0, 1, 1, 0, "URAM", ""},                                          // 29
+    {64, 67, 55, g_doutputParams, 0, "DOUTPUT", 0, 2, 0, 0, "Doutput", ""},                             // 18
+    {82, 82, 54, g_dinputParams, 0, "DINPUT", 0, 2, 0, 0, "Dinput", ""},                                // 19
+    {9, 10, 56, g_uadcParams, 0, "UADC", 0, 2, 0, 0, "UADC", ""},                                       // 20
+    {3, 3, 57, g_udacParams, 0, "UDAC", 0, 2, 0, 0, "UDAC", ""},                                        // 21
+    {6, 6, 74, g_ugateParams, 0, "UGATE", 0, 1, 1, 0, "UGATE", ""},                                     // 22
+    {18, 18, 78, g_utgateParams, 0, "UTGATE", 0, 1, 1, 0, "UTGATE", ""},                                // 23
+    {30, 30, 94, g_ueffParams, 0, "UEFF", 0, 1, 1, 0, "UEFF", ""},                                      // 24
+    {33, 33, 96, g_ugffParams, 0, "UGFF", 0, 1, 1, 0, "UGFF", ""},                                      // 25
+    {3, 3, 100, g_udlyParams, 0, "UDLY", 0, 1, 1, 0, "UDLY", ""},                                       // 26
+    {10, 10, 101, g_upldParams, 0, "UPLD", 0, 1, 0, 0, "UPLD", ""},                                     // 27
+    {18, 18, 113, g_uromParams, 0, "UROM", 0, 1, 1, 0, "UROM", ""},                                     // 28
+    {36, 36, 114, g_uramParams, 0, "URAM", 0, 1, 1, 0, "URAM", ""},                                     // 29
     {0, 0, 118, nullptr, 0, "UBGT", 0, 1, 1, 0, "UBGT", ""},                                            // 30
-    {21, 21, 0, nullptr, 0, "UIO", 0, 1, 0, 0, "UIO", ""},                                              // 31
-    {98, 100, 9, nullptr, 28, "NMOS", 0, 0, 0, 1, "BSIM1 NMOS", "NMOS LEVEL 4 (BSIM 1)"},               // 32
-    {98, 100, 8, nullptr, 28, "PMOS", 1, 0, 0, 1, "BSIM1 PMOS", "PMOS LEVEL 4 (BSIM 1)"},               // 33
-    {154, 160, 9, nullptr, 28, "NMOS", 0, 0, 0, 1, "BSIM2 NMOS", "NMOS LEVEL 5 (BSIM 2)"},              // 34
-    {154, 160, 8, nullptr, 28, "PMOS", 1, 0, 0, 1, "BSIM2 PMOS", "PMOS LEVEL 5 (BSIM 2)"},              // 35
-    {421, 426, 9, nullptr, 36, "NMOS", 0, 0, 0, 1, "BSIM3 NMOS", "NMOS LEVEL 8 (BSIM 3)"},              // 36
-    {421, 426, 8, nullptr, 36, "PMOS", 1, 0, 0, 1, "BSIM3 PMOS", "PMOS LEVEL 8 (BSIM 3)"},              // 37
+    {21, 21, 0, g_uioParams, 0, "UIO", 0, 1, 0, 0, "UIO", ""},                                          // 31
+    {98, 100, 9, g_bsim1Params, 28, "NMOS", 0, 0, 0, 1, "BSIM1 NMOS", "NMOS LEVEL 4 (BSIM 1)"},         // 32
+    {98, 100, 8, g_bsim1Params, 28, "PMOS", 1, 0, 0, 1, "BSIM1 PMOS", "PMOS LEVEL 4 (BSIM 1)"},         // 33
+    {154, 160, 9, g_bsim2Params, 28, "NMOS", 0, 0, 0, 1, "BSIM2 NMOS", "NMOS LEVEL 5 (BSIM 2)"},        // 34
+    {154, 160, 8, g_bsim2Params, 28, "PMOS", 1, 0, 0, 1, "BSIM2 PMOS", "PMOS LEVEL 5 (BSIM 2)"},        // 35
+    {421, 426, 9, g_bsim3Params, 36, "NMOS", 0, 0, 0, 1, "BSIM3 NMOS", "NMOS LEVEL 8 (BSIM 3)"},        // 36
+    {421, 426, 8, g_bsim3Params, 36, "PMOS", 1, 0, 0, 1, "BSIM3 PMOS", "PMOS LEVEL 8 (BSIM 3)"},        // 37
     {62, 74, 7, g_bipolarParams, 52, "LPNP", 1, 0, 0, 0, "Bipolar Junction Transistors LPNP", "LPNP"},  // 38
     {885, 918, 9, nullptr, 1, "NMOS", 0, 0, 0, 0, "BSIM4 NMOS", "NMOS LEVEL 14 (BSIM 4)"},              // 39
     {885, 918, 8, nullptr, 1, "PMOS", 1, 0, 0, 0, "BSIM4 PMOS", "PMOS LEVEL 14 (BSIM 4)"},              // 40
-    {85, 87, 9, nullptr, 55, "NMOS", 0, 0, 0, 0, "EKV NMOS", "NMOS LEVEL 44 (EKV)"},                    // 41
-    {85, 87, 8, nullptr, 55, "PMOS", 1, 0, 0, 0, "EKV PMOS", "PMOS LEVEL 44 (EKV)"},                    // 42
+    {85, 87, 9, g_ekvParams, 55, "NMOS", 0, 0, 0, 0, "EKV NMOS", "NMOS LEVEL 44 (EKV)"},                // 41
+    {85, 87, 8, g_ekvParams, 55, "PMOS", 1, 0, 0, 0, "EKV PMOS", "PMOS LEVEL 44 (EKV)"},                // 42
     {21, 21, 147, g_igbtParams, 17, "NIGBT", 0, 0, 0, 0, "IGBT", nullptr},                              // 43
     {81, 81, 6, nullptr, 0, "NPN", 0, 0, 0, 4, "Mextram 504 NPN", nullptr},                             // 44
     {81, 81, 7, nullptr, 0, "PNP", 1, 0, 0, 4, "Mextram 504 PNP", nullptr},                             // 45

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog/model_type_rows.h"
+#include "catalog/param_arrays.h"
 
 namespace orvx {
 namespace {
@@ -155,6 +156,7 @@ constexpr SanityDefault kSanityDefaults[] = {{0, "GBW>1e6"}, {1, "RS<1"},     {2
 
 void InitModelTypeTable() {
   std::call_once(g_tableOnce, [] {
+    InitDigitalStageArrays();
     for (int row = 0; row < kModelTypeRows; ++row) {
       const ModelTypeRowData& d = kModelTypeRowData[row];
       ModelTypeEntry& e = g_table[row];
@@ -269,6 +271,13 @@ void PrepareModelTables() {
     for (const SanityDefault& s : kSanityDefaults) g_table[s.row].SanityCheck = s.text;
     g_sanityDefaultsSet = true;
   }
+}
+
+double NewModelValue(int row, int index, bool useDefaults) {
+  const ModelParameter* p = ModelParamRecord(row, index);
+  if (p == nullptr || p->ValueType == kValueText) return 0;
+  if (p->ValueType == kValueNumber && ModelTypeRow(row).PresetMinusOne != 0 && !useDefaults) return -1;
+  return p->Default(ModelTypeRow(row).Polarity);
 }
 
 int ModelTypeIndex(std::string_view keyword) {

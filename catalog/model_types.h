@@ -70,6 +70,12 @@ int ListedParamCount(int row);
 // Record i of a row, or null when i is outside the walkable range.
 const ModelParameter* ModelParamRecord(int row, int index);
 
+// Starting value of slot `index` of a new model of `row`: the default of the
+// row's polarity, or -1 for the numbers of a row that presets -1 unless the
+// caller asks for the defaults. Text values start from the record's
+// DefaultText; their slot value is 0.
+double NewModelValue(int row, int index, bool useDefaults);
+
 // .MODEL keyword to row (first of rows 0..112 with that keyword; "R" 14,
 // "SW" 10, "PWL" 113), -1 when unknown. Case-insensitive.
 int ModelTypeIndex(std::string_view keyword);

@@ -45,18 +45,6 @@ const char* FallbackFormat(int id) {
   }
 }
 
-std::string ValueText(double value, const ModelParameter& p) {
-  char buffer[64];
-  if (p.ValueType == kValueStateChar) {
-    const unsigned char c = StateCharOf(value);
-    if (c == 0) return "\"\"";
-    std::snprintf(buffer, sizeof buffer, "\"%c\"", c);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.12g", value);
-  }
-  return buffer;
-}
-
 std::string Format(const std::string& format, const std::string& name, const std::string& value) {
   // The format holds at most two %s (name, then value); anything else is
   // copied unchanged, so a translated text cannot make the formatting unsafe.
@@ -197,7 +185,7 @@ int CheckModelParameterValue(IModelCheckOwner* owner, std::string_view part, std
     if (why.text.empty()) {
       std::string format = Services::Strings().GetString(why.messageId);
       if (format.empty()) format = FallbackFormat(why.messageId);
-      report.text = Format(format, p->Name, ValueText(value, *p));
+      report.text = Format(format, p->Name, ModelValueText(*p, value));
     } else {
       report.text = why.text;
     }

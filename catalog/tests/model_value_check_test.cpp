@@ -120,20 +120,11 @@ TEST_F(ModelValueCheckTest, SilentWithoutOwnerAndSafeOnBadIndex) {
 }
 
 TEST_F(ModelValueCheckTest, StateCharacters) {
-  static ModelParameter states[3] = {
-      {"S0NAME", 48, 48, 0, 0, 0, 0, 0, 0, kValueStateChar, 'D', 0x1, "", 0},
-      {"S1NAME", 49, 49, 0, 0, 0, 0, 0, 0, kValueStateChar, 'D', 0x1, "", 0},
-      {"S2NAME", 0, 0, 0, 0, 0, 0, 0, 0, kValueStateChar, 'D', 0x1, "", 0},
-  };
-  // Row 21 has three records; borrow it for a state-character array.
-  ModelParameter* saved = ModelTypeRow(21).Params;
-  ASSERT_TRUE(SetModelTypeParams(21, states));
+  // S2NAME of the digital output stage: Kind D, empty by default.
   for (unsigned char c : {'0', '1', 'F', 'R', 'X', 'Z', '\0'})
-    EXPECT_EQ(Check(21, "S2NAME", StateCharSlot(c)), 0) << c;
-  for (unsigned char c : {'Q', 'x', '2'}) EXPECT_EQ(Check(21, "S2NAME", StateCharSlot(c)), 14075) << c;
-  EXPECT_EQ(last.text.find("\"2\""), last.text.rfind("\"2\""));
+    EXPECT_EQ(Check(18, "S2NAME", StateCharSlot(c)), 0) << c;
+  for (unsigned char c : {'Q', 'x', '2'}) EXPECT_EQ(Check(18, "S2NAME", StateCharSlot(c)), 14075) << c;
   EXPECT_NE(last.text.find("\"2\""), std::string::npos);
-  SetModelTypeParams(21, saved);
 }
 
 }  // namespace

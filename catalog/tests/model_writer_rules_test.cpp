@@ -76,6 +76,18 @@ TEST_F(ModelWriterRulesTest, DefaultsAndNotGivenAreLeftOut) {
   EXPECT_EQ(pnp.Written(), "BF");
 }
 
+TEST_F(ModelWriterRulesTest, PolarityDefaultsOfMosModels) {
+  Model pmos(37);  // BSIM3 PMOS: VTH0 -0.7 is its default, LEVEL is always written
+  pmos.Set("VTH0", -0.7);
+  EXPECT_EQ(pmos.Written(), "LEVEL");
+  Model nmos(36);
+  nmos.Set("VTH0", -0.7);
+  EXPECT_EQ(nmos.Written(), "LEVEL VTH0");
+  Model ekv(42);  // TNOM 27 is the default of both polarities
+  ekv.Set("TNOM", 27);
+  EXPECT_EQ(ekv.Written(), "LEVEL");
+}
+
 TEST_F(ModelWriterRulesTest, LevelOfGaasfetIsAlwaysWritten) {
   Model gaas(9);
   EXPECT_EQ(gaas.Written(), "LEVEL");
