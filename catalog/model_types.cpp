@@ -118,15 +118,11 @@ int FindListedName(int row, const std::string& upperName) {
   return -1;
 }
 
-// Strict weak ordering used by the sort: the LEVEL selector first, then the
-// names without regard to case; the index settles equal names so the result
-// never depends on the sort algorithm.
+// Strict weak ordering used by the sort; the index settles records that
+// compare equal so the result never depends on the sort algorithm.
 bool SortsBefore(const ModelParameter* params, int a, int b) {
-  const bool levelA = (params[a].Flags & kParamLevel) != 0;
-  const bool levelB = (params[b].Flags & kParamLevel) != 0;
-  if (levelA != levelB) return levelA;
-  const int byName = CompareNoCase(params[a].Name, params[b].Name);
-  if (byName != 0) return byName < 0;
+  const int order = CompareParameterNames(params, a, b);
+  if (order != 0) return order < 0;
   return a < b;
 }
 
@@ -153,6 +149,21 @@ constexpr SanityDefault kSanityDefaults[] = {{0, "GBW>1e6"}, {1, "RS<1"},     {2
                                              {16, "VTO<3"},  {17, "BETA>.1"}, {43, "MUN>1000"}};
 
 }  // namespace
+
+int CompareParameterNames(const ModelParameter* params, int a, int b) {
+  if (a == b) return 0;
+  if ((params[a].Flags & kParamLevel) != 0) return -1;
+  if ((params[b].Flags & kParamLevel) != 0) return 1;
+  return CompareNoCase(params[a].Name, params[b].Name);
+}
+
+std::vector<int> RowsAwaitingParameterArrays() {
+  InitModelTypeTable();
+  std::vector<int> rows;
+  for (int row = 0; row < kModelTypeCount; ++row)
+    if (g_table[row].ParamCount > 0 && g_table[row].Params == nullptr) rows.push_back(row);
+  return rows;
+}
 
 void InitModelTypeTable() {
   std::call_once(g_tableOnce, [] {
@@ -217,7 +228,7 @@ void SortModelParameterNames() {
     ModelTypeEntry& e = g_table[row];
     const int count = ListedParamCount(row);
     if (count == 0 || !indexed.insert(e.Params).second) continue;
-    if (count > kMaxParamsPerArray) continue;  // cannot happen with the arrays of this program
+    if (count > kMaxParamsPerArray) continue;  // larger than any array of the program
     IndexArray(e.Params, count);
   }
 }
@@ -246,15 +257,9 @@ void PrepareModelTables() {
         params[i].DefaultN = StateCharSlot(static_cast<unsigned char>(static_cast<int>(params[i].DefaultN)));
   }
 
-  // Each array is indexed once; an array sorted before keeps its order.
-  for (int row = 0; row < kModelTypeCount; ++row) {
-    ModelParameter* params = g_table[row].Params;
-    const int count = ListedParamCount(row);
-    if (count > 0 && count <= kMaxParamsPerArray && newArrays.erase(params) != 0) {
-      IndexArray(params, count);
-      g_preparedArrays.insert(params);
-    }
-  }
+  g_preparedArrays.insert(newArrays.begin(), newArrays.end());
+
+  SortModelParameterNames();
 
   for (int row = 0; row < kModelTypeCount; ++row) {
     ModelTypeEntry& e = g_table[row];

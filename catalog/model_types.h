@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/model_parameter.h"
 
@@ -59,10 +60,20 @@ void PrepareModelTables();
 // shared array once). Part of PrepareModelTables.
 void SortModelParameterNames();
 
+// Order of the alphabetical index over records a and b of an array: negative
+// when a is the LEVEL selector, else positive when b is, else the names
+// compared without regard to case ('_' before the letters).
+int CompareParameterNames(const ModelParameter* params, int a, int b);
+
 // Arrays owned by later subsystems (BSIM4, compact-model kit, PSP) are
 // attached here by their initialisers before PrepareModelTables. The row's
 // ParamCount stays as the table gives it. Returns false for a bad row.
 bool SetModelTypeParams(int row, ModelParameter* params);
+
+// Rows 0..112 that list parameters but have no array yet: the arrays of
+// later subsystems still to be attached. Empty once every subsystem that owns
+// an array is linked and initialised; start-up can check that.
+std::vector<int> RowsAwaitingParameterArrays();
 
 // Parameters that can be walked for a row: ParamCount, or 0 while the row has
 // no array (later subsystems not linked) and for row 113 and bad rows.

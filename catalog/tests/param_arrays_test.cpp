@@ -182,6 +182,9 @@ TEST_F(ParamArraysTest, ParameterNameLookup) {
 // Rows whose arrays belong to later subsystems read as having no parameters
 // until their owners attach them.
 TEST_F(ParamArraysTest, PlaceholderRowsHaveNoParametersYet) {
+  std::vector<int> expected = {39, 40};
+  for (int row = 44; row <= 111; ++row) expected.push_back(row);
+  EXPECT_EQ(RowsAwaitingParameterArrays(), expected);
   for (int row : {39, 40, 44, 49, 50, 97, 98, 104, 105, 111}) {
     EXPECT_GT(ModelTypeRow(row).ParamCount, 0) << row;
     EXPECT_EQ(ListedParamCount(row), 0) << row;
@@ -218,6 +221,20 @@ TEST_F(ParamArraysTest, AttachedArrayIsPreparedOnce) {
 
   ASSERT_TRUE(SetModelTypeParams(105, nullptr));
   EXPECT_EQ(ListedParamCount(105), 0);
+}
+
+TEST_F(ParamArraysTest, LevelSortsFirstThenNamesIgnoringCase) {
+  const ModelParameter* diode = ModelTypeRow(1).Params;
+  const int level = 0, is = 1, af = ModelParamIndex(1, "AF"), tAbs = ModelParamIndex(1, "T_ABS");
+  const int tt = ModelParamIndex(1, "TT");
+  EXPECT_LT(CompareParameterNames(diode, level, af), 0);
+  EXPECT_GT(CompareParameterNames(diode, af, level), 0);
+  EXPECT_LT(CompareParameterNames(diode, af, is), 0);
+  EXPECT_LT(CompareParameterNames(diode, tAbs, tt), 0);  // '_' sorts before letters
+  EXPECT_EQ(CompareParameterNames(diode, is, is), 0);
+  static const ModelParameter mixed[2] = {{"Is", 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0, "", 0},
+                                          {"IS", 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0, "", 0}};
+  EXPECT_EQ(CompareParameterNames(mixed, 0, 1), 0);
 }
 
 TEST_F(ParamArraysTest, StateCharacterSlotKeepsItsBits) {
