@@ -243,6 +243,11 @@ void PrepareModelTables() {
     for (const char* name : {"DTOA1", "DTOA2", "DTOA3", "DTOA4"}) SetTextDefault(31, name, "DtoADefault");
     SetTextDefault(31, "DIGPOWER", "DIGIFPWR");
   }
+  // The BSIM4 array, once attached, has one text record: its version.
+  for (int i = 0; i < ListedParamCount(39); ++i) {
+    ModelParameter& p = g_table[39].Params[i];
+    if (p.ValueType == kValueText && p.DefaultText == nullptr) p.DefaultText = "4.6.5";
+  }
 
   // State-character defaults are written as character codes; the slot keeps
   // the character in its low byte. Done once per array: converting twice

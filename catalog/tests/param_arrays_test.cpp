@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -199,8 +200,11 @@ TEST_F(ParamArraysTest, PlaceholderRowsHaveNoParametersYet) {
 TEST_F(ParamArraysTest, AttachedArrayIsPreparedOnce) {
   constexpr int kCount = 53;  // the Juncap 2 row's ParamCount
   ASSERT_EQ(ModelTypeRow(105).ParamCount, kCount);
+  // A fresh array per run: arrays are remembered by address once prepared.
   static std::vector<std::string> names;
-  static ModelParameter attached[kCount];
+  static std::vector<std::unique_ptr<ModelParameter[]>> arrays;
+  arrays.push_back(std::make_unique<ModelParameter[]>(kCount));
+  ModelParameter* attached = arrays.back().get();
   names.clear();
   for (int i = 0; i < kCount; ++i) names.push_back("P" + std::to_string(kCount - i));
   for (int i = 0; i < kCount; ++i)
@@ -235,6 +239,28 @@ TEST_F(ParamArraysTest, LevelSortsFirstThenNamesIgnoringCase) {
   static const ModelParameter mixed[2] = {{"Is", 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0, "", 0},
                                           {"IS", 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0, "", 0}};
   EXPECT_EQ(CompareParameterNames(mixed, 0, 1), 0);
+}
+
+// The BSIM4 array of a later subsystem gets its version text at start-up.
+TEST_F(ParamArraysTest, AttachedBsim4ArrayGetsVersionText) {
+  constexpr int kCount = 885;
+  ASSERT_EQ(ModelTypeRow(39).ParamCount, kCount);
+  static std::vector<std::string> names;
+  static ModelParameter attached[kCount];
+  names.clear();
+  for (int i = 0; i < kCount; ++i) names.push_back("B" + std::to_string(i));
+  for (int i = 0; i < kCount; ++i)
+    attached[i] = {
+        names[static_cast<std::size_t>(i)].c_str(), 0, 0, 0, 0, 0, 0, 0, 0, kValueNumber, 'A', 0x1, "", 0};
+  attached[5].ValueType = kValueText;
+  ASSERT_TRUE(SetModelTypeParams(39, attached));
+  ASSERT_TRUE(SetModelTypeParams(40, attached));
+  PrepareModelTables();
+  EXPECT_STREQ(attached[5].DefaultText, "4.6.5");
+  EXPECT_EQ(attached[4].DefaultText, nullptr);
+  EXPECT_EQ(ModelTypeRow(40).MaxNameLength, 4);
+  ASSERT_TRUE(SetModelTypeParams(39, nullptr));
+  ASSERT_TRUE(SetModelTypeParams(40, nullptr));
 }
 
 TEST_F(ParamArraysTest, StateCharacterSlotKeepsItsBits) {
