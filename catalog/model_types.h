@@ -57,7 +57,7 @@ void InitModelTypeTable();
 void PrepareModelTables();
 
 // Gives every parameter array of rows 0..112 its SortIndex permutation (each
-// shared array once). Part of PrepareModelTables.
+// shared array once). Run by PrepareModelTables.
 void SortModelParameterNames();
 
 // Order of the alphabetical index over records a and b of an array: negative
