@@ -123,6 +123,8 @@ std::string GatePinName(int row, const ComponentTypeEntry& entry, int data1, int
 
 }  // namespace
 
+void InitComponentTypeTable() { ResetPartCounts(); }
+
 std::span<const ComponentTypeEntry, kComponentTypeCount> ComponentTypeTable() {
   return std::span<const ComponentTypeEntry, kComponentTypeCount>(g_componentTypeRows);
 }
@@ -312,6 +314,11 @@ bool IsConnector(int definitionIndex) {
   return IsDefinitionIndex(definitionIndex) && Row(definitionIndex).pinScheme == kPinsConnector;
 }
 
+bool IsCountedComponent(int definitionIndex) {
+  return IsDefinitionIndex(definitionIndex) && definitionIndex != kRowNull && definitionIndex != kRowBlank &&
+         !IsConnector(definitionIndex);
+}
+
 // --- Counting parts by kind -------------------------------------------------
 
 void ResetPartCounts() {
@@ -326,8 +333,7 @@ void CountPart(int definitionIndex) {
 int PreselectComponentType(std::span<const int> selectedDefinitionIndexes) {
   ResetPartCounts();
   for (int row : selectedDefinitionIndexes) {
-    if (!IsDefinitionIndex(row) || row == kRowNull || row == kRowBlank || IsConnector(row)) continue;
-    CountPart(row);
+    if (IsCountedComponent(row)) CountPart(row);
   }
   int best = -1;
   int bestCount = 0;

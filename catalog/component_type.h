@@ -184,6 +184,10 @@ struct ComponentTypeEntry {
   int16_t attributeHelpIds[9];   // description string per slot; 0 none
 };
 
+// The rows are constant-initialised, so they are complete before any start-up
+// code runs; this only returns the scratch counters to their initial 0.
+void InitComponentTypeTable();
+
 // All rows in index order, for walking the table.
 std::span<const ComponentTypeEntry, kComponentTypeCount> ComponentTypeTable();
 
@@ -270,6 +274,10 @@ bool IsModelOptional(int definitionIndex);
 
 // True for connectors (short, ground, jumper, tie): they join nodes.
 bool IsConnector(int definitionIndex);
+
+// True for parts that count as components: no connector, not NULL, not
+// blank text.
+bool IsCountedComponent(int definitionIndex);
 
 // --- Counting parts by kind (user-interface thread only) ----------------------
 

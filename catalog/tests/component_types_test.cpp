@@ -10,6 +10,7 @@
 
 #include "catalog/attribute_names.h"
 #include "catalog/component_type.h"
+#include "catalog/model_types.h"
 
 namespace orvx {
 namespace {
@@ -122,6 +123,28 @@ TEST(ComponentTypeTable, DeviceClassBitsMatchTheirRows) {
   }
   for (int row = 0; row < kComponentTypeCount; ++row)
     EXPECT_EQ(At(row).deviceClasses & 0xE0000000u, 0u) << row;
+}
+
+// Rows name their model type by number; the keyword beside each number in
+// the row listing must be the model-type table's keyword of that number.
+TEST(ComponentTypeTable, ModelTypesNameTheListedKeywords) {
+  InitModelTypeTable();
+  const std::vector<std::pair<int, const char*>> models = {
+      {2, "RES"},    {3, "IND"},    {4, "CAP"},     {5, "D"},       {6, "NPN"},       {7, "PNP"},
+      {8, "PMOS"},   {9, "NMOS"},   {13, "PUL"},    {15, "TRN"},    {17, "SIN"},      {19, "OPA"},
+      {24, "PJF"},   {25, "NJF"},   {38, "LPNP"},   {48, "GASFET"}, {54, "DINPUT"},   {55, "DOUTPUT"},
+      {56, "UADC"},  {57, "UDAC"},  {60, "UGATE"},  {80, "UTGATE"}, {94, "UEFF"},     {96, "UGFF"},
+      {100, "UDLY"}, {101, "UPLD"}, {113, "UROM"},  {114, "URAM"},  {115, "VSWITCH"}, {116, "ISWITCH"},
+      {118, "UBGT"}, {123, "CORE"}, {147, "NIGBT"}, {153, "PMOS"},
+  };
+  for (const auto& [row, keyword] : models)
+    EXPECT_STREQ(ModelTypeRow(At(row).modelType).Keyword, keyword) << row;
+  EXPECT_STREQ(ModelTypeRow(kIoModelType).Keyword, "UIO");
+  for (int row = 0; row < kComponentTypeCount; ++row) {
+    const int type = At(row).modelType;
+    EXPECT_TRUE(type >= -1 && type < kModelTypeCount) << row;
+    EXPECT_EQ(ModelAttributeOf(row) != 0, type >= 0 || row == 22 || row == 49) << row;
+  }
 }
 
 TEST(ComponentTypeTable, FlagsAndArrayForms) {
@@ -412,7 +435,13 @@ TEST(PartCounts, PreselectionPicksTheMostCommonKind) {
   EXPECT_EQ(PreselectComponentType(std::vector<int>{9, 4, 9}), 9);
   EXPECT_EQ(PreselectComponentType(std::vector<int>{18, 20, 23, 0, 47}), -1);
   EXPECT_EQ(PreselectComponentType(std::vector<int>{}), -1);
-  ResetPartCounts();
+  std::set<int> notCounted;
+  for (int row = 0; row < kComponentTypeCount; ++row) {
+    if (!IsCountedComponent(row)) notCounted.insert(row);
+  }
+  EXPECT_EQ(notCounted, (std::set<int>{0, 14, 18, 20, 23, 47}));
+  InitComponentTypeTable();
+  EXPECT_EQ(At(9).partCount, 0);
 }
 
 TEST(PartCounts, PartsCountLinesOfTheNetlistExport) {
