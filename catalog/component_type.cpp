@@ -44,6 +44,7 @@ bool HasInputBits(const ComponentTypeEntry& row) {
   return (row.flags & (kFlagOneInput | kFlagTwoInputs | kFlagNInputs)) != 0;
 }
 
+constexpr int kMaxDataValue = 0xFFFF;
 // Converters have this many pins of their own before the bits.
 constexpr int kAdcFixedPins = 6;
 constexpr int kDacFixedPins = 3;
@@ -205,6 +206,8 @@ int DefinitionPinCount(const DefinitionPins& definition) {
 
   const int data1 = definition.data1;
   const int data2 = definition.data2;
+  // Definitions store both data values in 16 bits.
+  if (data1 < 0 || data1 > kMaxDataValue || data2 < 0 || data2 > kMaxDataValue) return -1;
   if (rowIndex == kRowAdc || rowIndex == kRowDac) {
     if (data1 < 1 || data1 > kMaxConverterBits) return -1;
     return data1 + (rowIndex == kRowAdc ? kAdcFixedPins : kDacFixedPins);

@@ -312,6 +312,9 @@ TEST(ComponentTypePins, CountsAndNamesFromFlagsAndSchemes) {
   EXPECT_EQ(DefinitionPinCount({113, 4, 8, {}}), 12);  // ROM: address and data pins
   EXPECT_EQ(DefinitionPinName({113, 4, 8, {}}, 0), "");
   EXPECT_EQ(DefinitionPinCount({400, 1, 1, {}}), -1);
+  EXPECT_EQ(DefinitionPinCount({60, 65535, 0, {}}), 65536);
+  EXPECT_EQ(DefinitionPinCount({60, 65536, 0, {}}), -1);
+  EXPECT_EQ(DefinitionPinCount({60, 2147483647, 0, {}}), -1);
 }
 
 TEST(ComponentTypePins, StoredNamesForListedPins) {
