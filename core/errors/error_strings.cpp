@@ -16,6 +16,8 @@ const BuiltInString kErrorStrings[] = {
     {27, "Error"},
     {28, "Warning"},
     {264, "%EPlease enter a file name."},
+    {15002, "Out of memory."},
+    {15051, "Singular matrix."},
     {15003, "Math library error: %s"},
     {15099, "Floating-point error."},
     {15100, "Invalid floating-point operation."},

@@ -76,7 +76,8 @@ class MathGuardScope {
   ThreadRecord* slot_ = nullptr;
 };
 
-// Clears the floating-point status of the calling thread.
+// Resets the floating-point environment of the calling thread to its
+// default (round to nearest, status flags clear).
 void ClearFPUStatus();
 void ClearMathRecord(MathErrorRecord* record);
 // Polls the status flags into the record; returns the new sub-code or 0. A
