@@ -16,12 +16,6 @@
 
 namespace orvx {
 
-// Guard depth of one thread.
-struct ThreadRecord {
-  std::thread::id thread;  // owning thread; default (none) means "use the main record"
-  int depth = 0;
-};
-
 // Pending math error of one thread.
 struct MathErrorRecord {
   int code = 0;          // 15071 for a floating-point error, else a code stored by the evaluator
@@ -48,6 +42,9 @@ bool IsMainThread();
 bool IsContextThread();  // main thread or a bound worker
 // Called on the worker thread at its start; clears its status and record.
 void BindContextThread(ThreadRecord* record, int thread_index);
+inline void BindContextThread(ErrorContext& context) {
+  BindContextThread(&context.threadRecord, context.threadIndex);
+}
 void UnbindContextThread();
 
 ThreadRecord* EnterMathGuard(ThreadRecord* slot);
