@@ -1,16 +1,6 @@
-// Built-in English texts of the string ids that the error services own. A
-// registered string table (core/services) takes precedence over these.
-#include <string_view>
+#include "core/errors/error_strings.h"
 
 namespace orvx {
-
-struct BuiltInString {
-  int id;
-  std::string_view text;
-};
-
-extern const BuiltInString kErrorStrings[];
-extern const int kErrorStringCount;
 
 const BuiltInString kErrorStrings[] = {
     {27, "Error"},

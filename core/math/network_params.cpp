@@ -264,7 +264,12 @@ int netparam_y_to_t(const NPortDevice& device, NetworkParamPoint& target, const 
                       Negated(Quotient(Determinant(y), y12)), Negated(Quotient(y[3], y12))});
 }
 
-int netparam_s_to_y(const NPortDevice& device, NetworkParamPoint& target, const NetworkParamPoint& source) {
+namespace {
+
+// The S-parameter side of S to Y and S to Z: (I - S)(I + S)^-1 for Y,
+// (I + S)(I - S)^-1 for Z, scaled by the reference resistance.
+int FromScattering(const NPortDevice& device, NetworkParamPoint& target, const NetworkParamPoint& source,
+                   bool to_impedance) {
   if (int rc = CheckPoint(device, source)) return rc;
   if (int rc = CheckReference(device)) return rc;
   int n = device.portCount;
@@ -272,24 +277,25 @@ int netparam_s_to_y(const NPortDevice& device, NetworkParamPoint& target, const 
   if (!Allocate(minus, CellCount(n)) || !Allocate(plus, CellCount(n))) return kErrAlreadyReported;
   cmatrix_identity_minus(source.matrix.data(), n, minus.data());
   cmatrix_identity_plus(source.matrix.data(), n, plus.data());
-  if (int rc = ProductWithInverse(minus, plus, n, false, product)) return rc;
+  int rc = to_impedance ? ProductWithInverse(plus, minus, n, false, product)
+                        : ProductWithInverse(minus, plus, n, false, product);
+  if (rc) return rc;
   NetworkParamPoint result{source.frequency, std::move(product)};
-  netparam_divide_by_reference(device, result);
+  if (to_impedance)
+    netparam_multiply_by_reference(device, result);
+  else
+    netparam_divide_by_reference(device, result);
   return Finish(target, source, std::move(result.matrix));
 }
 
+}  // namespace
+
+int netparam_s_to_y(const NPortDevice& device, NetworkParamPoint& target, const NetworkParamPoint& source) {
+  return FromScattering(device, target, source, false);
+}
+
 int netparam_s_to_z(const NPortDevice& device, NetworkParamPoint& target, const NetworkParamPoint& source) {
-  if (int rc = CheckPoint(device, source)) return rc;
-  if (int rc = CheckReference(device)) return rc;
-  int n = device.portCount;
-  Cells minus, plus, product;
-  if (!Allocate(minus, CellCount(n)) || !Allocate(plus, CellCount(n))) return kErrAlreadyReported;
-  cmatrix_identity_minus(source.matrix.data(), n, minus.data());
-  cmatrix_identity_plus(source.matrix.data(), n, plus.data());
-  if (int rc = ProductWithInverse(plus, minus, n, false, product)) return rc;
-  NetworkParamPoint result{source.frequency, std::move(product)};
-  netparam_multiply_by_reference(device, result);
-  return Finish(target, source, std::move(result.matrix));
+  return FromScattering(device, target, source, true);
 }
 
 int netparam_y_to_s(const NPortDevice& device, NetworkParamPoint& target, const NetworkParamPoint& source) {
