@@ -88,8 +88,8 @@ int GetMathError(const ErrorContext* context = nullptr);
 // 0), then clears them.
 int ReadFPStatusCode();
 
-// Result code and detail of a hardware exception code (the Windows status
-// codes, which crash reports keep).
+// Result code and detail of a hardware exception code (the 32-bit status
+// codes that crash reports and stored records keep).
 struct StructuredExceptionCode {
   int code;
   std::int32_t detail;
