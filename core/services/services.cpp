@@ -9,7 +9,7 @@ namespace orvx {
 namespace {
 
 class HeadlessMessages final : public IMessageSink {
- public:
+public:
   int ShowMessage(std::string_view caption, std::string_view text, unsigned) override {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
                  static_cast<int>(text.size()), text.data());
@@ -18,46 +18,42 @@ class HeadlessMessages final : public IMessageSink {
 };
 
 class HeadlessStatus final : public IStatusSink {
- public:
+public:
   void SetPrompt(std::string_view) override {}
   void ClearPrompt() override {}
 };
 
 class HeadlessKeys final : public IKeyPoller {
- public:
+public:
   int PollKey() override { return 0; }
 };
 
 // Without a user to ask, the safe answer is the one that changes nothing:
 // No for Yes/No questions, Cancel where there is one, else OK.
 class HeadlessQuestions final : public IQuestionAsker {
- public:
+public:
   int Ask(std::string_view, std::string_view, unsigned style) override {
     switch (style & 0xF) {
-      case 3:
-        return 2;  // Yes/No/Cancel: Cancel
-      case 4:
-        return 7;  // Yes/No: No
-      case 1:
-        return 2;  // OK/Cancel: Cancel
-      default:
-        return 1;
+      case 3: return 2;  // Yes/No/Cancel: Cancel
+      case 4: return 7;  // Yes/No: No
+      case 1: return 2;  // OK/Cancel: Cancel
+      default: return 1;
     }
   }
 };
 
 class HeadlessStrings final : public IStringTable {
- public:
+public:
   std::string GetString(int id) override { return std::string(ProgramString(id)); }
 };
 
 class HeadlessPages final : public IDocumentPageProvider {
- public:
+public:
   bool GetOpenPageText(std::string_view, std::string&) override { return false; }
 };
 
 class HeadlessDialogs final : public ISmallDialogs {
- public:
+public:
   int RunEditText(InputRequest&) override { return 2; }
   int RunListSelect(ListSelectRequest&) override { return 2; }
 };
@@ -88,33 +84,20 @@ T& Current(const std::atomic<T*>& slot, T& fallback) {
 
 }  // namespace
 
-IMessageSink& Services::Messages() {
-  return Current(g_messages, static_cast<IMessageSink&>(g_default_messages));
-}
+IMessageSink& Services::Messages() { return Current(g_messages, static_cast<IMessageSink&>(g_default_messages)); }
 IStatusSink& Services::Status() { return Current(g_status, static_cast<IStatusSink&>(g_default_status)); }
 IKeyPoller& Services::Keys() { return Current(g_keys, static_cast<IKeyPoller&>(g_default_keys)); }
-IQuestionAsker& Services::Questions() {
-  return Current(g_questions, static_cast<IQuestionAsker&>(g_default_questions));
-}
-IStringTable& Services::Strings() {
-  return Current(g_strings, static_cast<IStringTable&>(g_default_strings));
-}
-IDocumentPageProvider& Services::Pages() {
-  return Current(g_pages, static_cast<IDocumentPageProvider&>(g_default_pages));
-}
-
-ISmallDialogs& Services::Dialogs() {
-  return Current(g_dialogs, static_cast<ISmallDialogs&>(g_default_dialogs));
-}
+IQuestionAsker& Services::Questions() { return Current(g_questions, static_cast<IQuestionAsker&>(g_default_questions)); }
+IStringTable& Services::Strings() { return Current(g_strings, static_cast<IStringTable&>(g_default_strings)); }
+IDocumentPageProvider& Services::Pages() { return Current(g_pages, static_cast<IDocumentPageProvider&>(g_default_pages)); }
+ISmallDialogs& Services::Dialogs() { return Current(g_dialogs, static_cast<ISmallDialogs&>(g_default_dialogs)); }
 
 void Services::SetMessages(IMessageSink* sink) { g_messages.store(sink, std::memory_order_release); }
 void Services::SetStatus(IStatusSink* sink) { g_status.store(sink, std::memory_order_release); }
 void Services::SetKeys(IKeyPoller* poller) { g_keys.store(poller, std::memory_order_release); }
 void Services::SetQuestions(IQuestionAsker* asker) { g_questions.store(asker, std::memory_order_release); }
 void Services::SetStrings(IStringTable* table) { g_strings.store(table, std::memory_order_release); }
-void Services::SetPages(IDocumentPageProvider* provider) {
-  g_pages.store(provider, std::memory_order_release);
-}
+void Services::SetPages(IDocumentPageProvider* provider) { g_pages.store(provider, std::memory_order_release); }
 void Services::SetDialogs(ISmallDialogs* dialogs) { g_dialogs.store(dialogs, std::memory_order_release); }
 
 ScopedServicesReset::~ScopedServicesReset() {

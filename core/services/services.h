@@ -16,7 +16,7 @@ struct ListSelectRequest;
 // Shows (or routes) one message to the user; returns the button pressed,
 // 0 when nothing was shown. The headless default writes to stderr.
 class IMessageSink {
- public:
+public:
   virtual ~IMessageSink() = default;
   // style: message-box style bits (16 = error icon, 48 = warning, 4 = Yes/No ...)
   virtual int ShowMessage(std::string_view caption, std::string_view text, unsigned style) = 0;
@@ -25,7 +25,7 @@ class IMessageSink {
 // Status-bar prompt and progress; may be called from worker threads, the
 // real sink posts to the UI thread. Headless default: does nothing.
 class IStatusSink {
- public:
+public:
   virtual ~IStatusSink() = default;
   virtual void SetPrompt(std::string_view text) = 0;
   virtual void ClearPrompt() = 0;
@@ -33,7 +33,7 @@ class IStatusSink {
 
 // Keyboard polling of run loops (Esc breaks, P pauses). Headless: no key.
 class IKeyPoller {
- public:
+public:
   virtual ~IKeyPoller() = default;
   // Returns the virtual-key code of a key pressed since the last poll, or 0.
   virtual int PollKey() = 0;
@@ -41,7 +41,7 @@ class IKeyPoller {
 
 // Yes/No/Cancel questions. Batch and test runs answer with a defined default.
 class IQuestionAsker {
- public:
+public:
   virtual ~IQuestionAsker() = default;
   // style as for IMessageSink; returns the button id (IDYES 6, IDNO 7, IDCANCEL 2, IDOK 1).
   virtual int Ask(std::string_view caption, std::string_view text, unsigned style) = 0;
@@ -50,7 +50,7 @@ class IQuestionAsker {
 // The program's string table: text by id. Headless default: the built-in
 // English table (core/resources/program_strings.cpp), else "".
 class IStringTable {
- public:
+public:
   virtual ~IStringTable() = default;
   virtual std::string GetString(int id) = 0;
   // Bytes of a dialog template of the catalogue (extended layout), empty
@@ -61,7 +61,7 @@ class IStringTable {
 // Text of a page that is open in an editor window (so a reader sees unsaved
 // edits). Headless default: no open pages.
 class IDocumentPageProvider {
- public:
+public:
   virtual ~IDocumentPageProvider() = default;
   // Returns true and fills text (lines ending in CR LF) when path names an
   // open page.
@@ -71,7 +71,7 @@ class IDocumentPageProvider {
 // The small modal dialogs (text request, multi-selection list). The window
 // layer shows them; headless runs answer IDCANCEL (2) and change nothing.
 class ISmallDialogs {
- public:
+public:
   virtual ~ISmallDialogs() = default;
   // Returns IDOK (1), IDCANCEL (2) or 25; on IDOK the request holds the answer.
   virtual int RunEditText(InputRequest& request) = 0;
@@ -81,7 +81,7 @@ class ISmallDialogs {
 // The registry. Set* takes a non-owning pointer (null restores the headless
 // default); the owner keeps the object alive until it unregisters it.
 class Services {
- public:
+public:
   static IMessageSink& Messages();
   static IStatusSink& Status();
   static IKeyPoller& Keys();
@@ -102,7 +102,7 @@ class Services {
 // Restores every service to its headless default when the scope ends; tests
 // use it so a registered double never leaks into the next test.
 class ScopedServicesReset {
- public:
+public:
   ScopedServicesReset() = default;
   ~ScopedServicesReset();
   ScopedServicesReset(const ScopedServicesReset&) = delete;

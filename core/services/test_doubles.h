@@ -18,7 +18,7 @@ struct RecordedMessage {
 };
 
 class RecordingMessages final : public IMessageSink {
- public:
+public:
   int ShowMessage(std::string_view caption, std::string_view text, unsigned style) override {
     messages.push_back({std::string(caption), std::string(text), style});
     return answer;
@@ -28,7 +28,7 @@ class RecordingMessages final : public IMessageSink {
 };
 
 class RecordingStatus final : public IStatusSink {
- public:
+public:
   void SetPrompt(std::string_view text) override { prompts.emplace_back(text); }
   void ClearPrompt() override { ++clears; }
   std::vector<std::string> prompts;
@@ -36,7 +36,7 @@ class RecordingStatus final : public IStatusSink {
 };
 
 class ScriptedKeys final : public IKeyPoller {
- public:
+public:
   int PollKey() override {
     if (next >= keys.size()) return 0;
     return keys[next++];
@@ -46,7 +46,7 @@ class ScriptedKeys final : public IKeyPoller {
 };
 
 class FixedAnswers final : public IQuestionAsker {
- public:
+public:
   int Ask(std::string_view, std::string_view text, unsigned) override {
     asked.emplace_back(text);
     return answer;
@@ -56,7 +56,7 @@ class FixedAnswers final : public IQuestionAsker {
 };
 
 class MapStrings final : public IStringTable {
- public:
+public:
   std::string GetString(int id) override {
     auto it = texts.find(id);
     return it == texts.end() ? std::string() : it->second;
@@ -70,7 +70,7 @@ class MapStrings final : public IStringTable {
 };
 
 class MapPages final : public IDocumentPageProvider {
- public:
+public:
   bool GetOpenPageText(std::string_view path, std::string& text) override {
     auto it = pages.find(std::string(path));
     if (it == pages.end()) return false;
@@ -83,7 +83,7 @@ class MapPages final : public IDocumentPageProvider {
 // Small dialogs answered by a script: `edit` fills the request as a user
 // would, then `answer` is returned.
 class ScriptedDialogs final : public ISmallDialogs {
- public:
+public:
   int RunEditText(InputRequest& request) override {
     ++runs;
     if (editText) editText(request);
