@@ -374,6 +374,8 @@ double ParseNumber(const char* text, int* error, const char** suffixPosition, in
   return result;
 }
 
+void PadExponentDigits(std::string& text) { WidenExponent(text); }
+
 char* CompactExponent(char* text, unsigned flags) {
   if (!text) return text;
   std::string s = CompactExponentString(text, flags);

@@ -39,6 +39,10 @@ char* FormatNumber(char* buffer, std::size_t size, const double* value, int prec
 // The same into a string (no length limit).
 std::string FormatNumber(double value, int precision, char format, unsigned flags);
 
+// Pads the exponent of a printf E/G text to at least three digits
+// (1.5E+05 -> 1.5E+005), the form files and messages have always had.
+void PadExponentDigits(std::string& text);
+
 // Suffix of the table for x (long text, or short with kNumShortMega); *scale is
 // the factor x is multiplied with before it is written.
 const char* GetEngSuffix(double x, double* scale, unsigned flags, int precision);

@@ -59,6 +59,7 @@ public:
 };
 
 HeadlessMessages g_default_messages;
+IReportHost g_default_report_host;
 HeadlessStatus g_default_status;
 HeadlessKeys g_default_keys;
 HeadlessQuestions g_default_questions;
@@ -75,6 +76,7 @@ std::atomic<IQuestionAsker*> g_questions{nullptr};
 std::atomic<IStringTable*> g_strings{nullptr};
 std::atomic<IDocumentPageProvider*> g_pages{nullptr};
 std::atomic<ISmallDialogs*> g_dialogs{nullptr};
+std::atomic<IReportHost*> g_report_host{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -92,6 +94,8 @@ IStringTable& Services::Strings() { return Current(g_strings, static_cast<IStrin
 IDocumentPageProvider& Services::Pages() { return Current(g_pages, static_cast<IDocumentPageProvider&>(g_default_pages)); }
 ISmallDialogs& Services::Dialogs() { return Current(g_dialogs, static_cast<ISmallDialogs&>(g_default_dialogs)); }
 
+IReportHost& Services::ReportHost() { return Current(g_report_host, g_default_report_host); }
+
 void Services::SetMessages(IMessageSink* sink) { g_messages.store(sink, std::memory_order_release); }
 void Services::SetStatus(IStatusSink* sink) { g_status.store(sink, std::memory_order_release); }
 void Services::SetKeys(IKeyPoller* poller) { g_keys.store(poller, std::memory_order_release); }
@@ -99,6 +103,7 @@ void Services::SetQuestions(IQuestionAsker* asker) { g_questions.store(asker, st
 void Services::SetStrings(IStringTable* table) { g_strings.store(table, std::memory_order_release); }
 void Services::SetPages(IDocumentPageProvider* provider) { g_pages.store(provider, std::memory_order_release); }
 void Services::SetDialogs(ISmallDialogs* dialogs) { g_dialogs.store(dialogs, std::memory_order_release); }
+void Services::SetReportHost(IReportHost* host) { g_report_host.store(host, std::memory_order_release); }
 
 ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMessages(nullptr);
@@ -108,6 +113,12 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetStrings(nullptr);
   Services::SetPages(nullptr);
   Services::SetDialogs(nullptr);
+  Services::SetReportHost(nullptr);
+}
+
+int IReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  if (style & 0x0F) return Services::Questions().Ask(caption, text, style);
+  return Services::Messages().ShowMessage(caption, text, style);
 }
 
 }  // namespace orvx

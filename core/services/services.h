@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/services/report_host.h"
+
 namespace orvx {
 
 struct InputRequest;
@@ -89,6 +91,7 @@ public:
   static IStringTable& Strings();
   static IDocumentPageProvider& Pages();
   static ISmallDialogs& Dialogs();
+  static IReportHost& ReportHost();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -97,6 +100,7 @@ public:
   static void SetStrings(IStringTable* table);
   static void SetPages(IDocumentPageProvider* provider);
   static void SetDialogs(ISmallDialogs* dialogs);
+  static void SetReportHost(IReportHost* host);
 };
 
 // Restores every service to its headless default when the scope ends; tests

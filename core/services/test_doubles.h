@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/services/services.h"
+#include "core/report/report_message.h"
 #include "core/utilities/small_dialogs.h"
 
 namespace orvx::doubles {
@@ -98,6 +99,122 @@ public:
   std::function<void(ListSelectRequest&)> editList;
   int answer = 1;
   int runs = 0;
+};
+
+// A host for message reporting that records every destination. The fields
+// above the line are the state a test sets; those below are what was delivered.
+class RecordingReportHost : public IReportHost {
+public:
+  bool mainWindow = false;
+  int quiet[2] = {0, 0};
+  double timeout = 0;
+  bool errorBarShown = false;
+  bool autoRun = false, worstCase = false, sanity = false, suppressWarnings = false, errorWindowOnly = false;
+  bool demo = false, runActive = false, dynamicUpdate = false, helpInErrorWindow = false;
+  ReportAnalysisDoc analysis;
+  CThread* currentContext = nullptr;
+  bool circuitDoc = false;
+  bool runningCase = false;
+  std::map<const DrawingItem*, std::string> partNames;
+  std::map<const DrawingItem*, int> partMacro;
+  std::map<int, ReportMacroInstance> instances;
+  std::map<int, std::string> sourceNames;
+  std::map<const SourcePos*, ReportSourcePos> sourcePositions;
+  int dialogAnswer = 1;
+  bool dialogInitialises = true;
+  std::string shortcut = "Ctrl+Z";
+  // ---
+  struct ErrorCopy {
+    std::string text;
+    bool raise = false;
+  };
+  std::vector<ErrorCopy> errorWindow;
+  std::vector<int> beeps;
+  std::vector<MessageRecord> dialogs;
+  std::vector<std::string> systemBoxes;  // "caption|text|style"
+  std::vector<std::string> batch, worstCaseMessages, sanityMessages, runCaseSkips, plotTexts, documentTexts;
+  std::string demoError;
+  int demoNotified = 0, places = 0, locations = 0, activated = 0;
+
+  bool MainWindowExists() override { return mainWindow; }
+  int QuietCounter(int which) override { return quiet[which & 1]; }
+  double MessageTimeout() override { return timeout; }
+  bool SoundOption(int) override { return true; }
+  bool HelpInErrorWindow() override { return helpInErrorWindow; }
+  bool IsErrorBarShown() override { return errorBarShown; }
+  void AddErrorMessage(const std::string& text, CThread*, const DrawingItem*, const GridTextItem*, const SourcePos*,
+                       bool raise, bool) override {
+    errorWindow.push_back({text, raise});
+  }
+  void Beep(int type) override { beeps.push_back(type); }
+  std::string CommandShortcutText(int) override { return shortcut; }
+  void ActivateFrame(CMDIView*) override { ++activated; }
+  bool CurrentCircuitDocExists() override { return circuitDoc; }
+  CThread* CurrentThreadContext() override { return currentContext; }
+  CThread* CurrentCircuitContext() override { return currentContext; }
+  bool RunningRunCase(CThread*) override { return runningCase; }
+  bool HasMacroInstances(CThread*) override { return !instances.empty(); }
+  bool MacroInstance(CThread*, int index, ReportMacroInstance* out) override {
+    auto it = instances.find(index);
+    if (it == instances.end()) return false;
+    *out = it->second;
+    return true;
+  }
+  std::string SourceName(int index) override {
+    auto it = sourceNames.find(index);
+    return it == sourceNames.end() ? std::string() : it->second;
+  }
+  std::string PartName(const DrawingItem* part) override {
+    auto it = partNames.find(part);
+    return it == partNames.end() ? std::string() : it->second;
+  }
+  int PartMacroIndex(const DrawingItem* part) override {
+    auto it = partMacro.find(part);
+    return it == partMacro.end() ? -1 : it->second;
+  }
+  std::string AttributeName(const DrawingItem*, int index) override { return "ATTR" + std::to_string(index); }
+  std::string AttributeText(const DrawingItem*, int index) override { return "text" + std::to_string(index); }
+  std::string ExpandedAttributeText(CThread*, const DrawingItem*, int index) override {
+    return "expanded" + std::to_string(index);
+  }
+  ReportSourcePos DescribeSourcePos(const SourcePos* pos) override {
+    auto it = sourcePositions.find(pos);
+    return it == sourcePositions.end() ? ReportSourcePos{} : it->second;
+  }
+  bool AutoRunOutputOpen() override { return autoRun; }
+  bool WorstCaseRecording() override { return worstCase; }
+  bool SanityReportWriting() override { return sanity; }
+  bool SuppressWarnings() override { return suppressWarnings; }
+  bool ErrorWindowOnly() override { return errorWindowOnly; }
+  bool DemoRunning() override { return demo; }
+  bool AnalysisRunActive() override { return runActive; }
+  bool DynamicUpdateRunning() override { return dynamicUpdate; }
+  ReportAnalysisDoc CurrentAnalysisDoc() override { return analysis; }
+  void RecordWorstCaseMessage(const std::string& caption, const std::string& text) override {
+    worstCaseMessages.push_back(caption + "|" + text);
+  }
+  void WriteSanityMessage(const std::string& text) override { sanityMessages.push_back(text); }
+  void WriteBatchMessage(CWnd*, const std::string& caption, const std::string& text) override {
+    batch.push_back(caption + "|" + text);
+  }
+  void SkipRunCase(CThread*, int code, const std::string& text) override {
+    runCaseSkips.push_back(std::to_string(code) + "|" + text);
+  }
+  void SetDocumentMessageText(CDoc*, const std::string& text) override { documentTexts.push_back(text); }
+  void SetDemoErrorText(const std::string& text) override { demoError = text; }
+  void NotifyDemoError() override { ++demoNotified; }
+  void ShowPlotMessageText(const std::string& text) override { plotTexts.push_back(text); }
+  void SetErrorPlace(CThread*, const SourcePos*) override { ++places; }
+  void SetErrorLocation(CThread*, const DrawingItem*, const GridTextItem*) override { ++locations; }
+  int RunMessageDialog(const MessageRecord& record, CWnd*, bool* initialised) override {
+    dialogs.push_back(record);
+    *initialised = dialogInitialises;
+    return dialogAnswer;
+  }
+  int SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    systemBoxes.push_back(caption + "|" + text + "|" + std::to_string(style));
+    return dialogAnswer;
+  }
 };
 
 }  // namespace orvx::doubles
