@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text/char_class.h"
+
 namespace orvx {
 
 const EngSuffix kEngSuffixes[kEngSuffixCount] = {
@@ -20,9 +22,10 @@ constexpr int kDefaultEPrecision = 6;
 // circuit value and would overflow to infinity after scaling.
 constexpr int kMaxTextExponent = 300;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsDigit(char c) { return HasClass(c, CC_DIGIT); }
+// Letters for the unit skip: A-Z, a-z and '_'.
+bool IsLetter(char c) { return HasClass(c, CC_IDENT_START); }
+char Upper(char c) { return ToUpperChar(c); }
 
 std::string Printf(const char* format, int precision, double d) {
   char buf[512];

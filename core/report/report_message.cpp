@@ -10,6 +10,7 @@
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
+#include "core/source_names/source_names.h"
 
 namespace orvx {
 namespace {
@@ -24,6 +25,11 @@ constexpr unsigned kIconError = 0x10;
 constexpr unsigned kIconQuestion = 0x20;
 constexpr unsigned kWarningStyle = 0x1030;
 constexpr int kMacroKind = 22;
+
+std::string SourceName(int index) {
+  const char* name = GetSourceName(index);
+  return name ? name : "";
+}
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -115,7 +121,7 @@ void ApplySourcePos(ReportState& s, IReportHost& host, const SourcePos* pos) {
   s.rec.sourcePos = pos;
   ReportSourcePos info = host.DescribeSourcePos(pos);
   if (info.sourceIndex != -1) {
-    s.rec.fileName = host.SourceName(info.sourceIndex);
+    s.rec.fileName = SourceName(info.sourceIndex);
     if (s.rec.fileName.size() > kMaxFileName) s.rec.fileName.resize(kMaxFileName);
   }
   if (info.kind == 1 || info.kind == 2 || info.kind == 4) s.rec.macroIndex = info.macroIndex;
@@ -480,11 +486,11 @@ void ComposeMessage(ReportState& s, IReportHost& host) {
     ReportGridText grid;
     if (s.gridText) grid = host.DescribeGridText(s.gridText);
     if (ctx && s.gridText && grid.sourceIndex != -1)
-      file = host.SourceName(grid.sourceIndex);
+      file = SourceName(grid.sourceIndex);
     else if (!rec.fileName.empty())
       file = rec.fileName;
     else if (hasInstance)
-      file = host.SourceName(instance.fileIndex);
+      file = SourceName(instance.fileIndex);
     if (!file.empty()) {
       bool listed = false;
       for (const MessageLine& l : rec.lines)

@@ -120,7 +120,6 @@ class IReportHost {
   virtual bool HasMacroInstances(CThread*) { return false; }
   // False when the context has no instance at that index.
   virtual bool MacroInstance(CThread*, int /*index*/, ReportMacroInstance*) { return false; }
-  virtual std::string SourceName(int /*index*/) { return {}; }
   virtual std::string PartName(const DrawingItem*) { return {}; }
   virtual int PartMacroIndex(const DrawingItem*) { return -1; }
   virtual std::string AttributeName(const DrawingItem*, int /*index*/) { return {}; }

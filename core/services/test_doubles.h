@@ -118,7 +118,6 @@ public:
   std::map<const DrawingItem*, std::string> partNames;
   std::map<const DrawingItem*, int> partMacro;
   std::map<int, ReportMacroInstance> instances;
-  std::map<int, std::string> sourceNames;
   std::map<const SourcePos*, ReportSourcePos> sourcePositions;
   int dialogAnswer = 1;
   bool dialogInitialises = true;
@@ -159,10 +158,6 @@ public:
     if (it == instances.end()) return false;
     *out = it->second;
     return true;
-  }
-  std::string SourceName(int index) override {
-    auto it = sourceNames.find(index);
-    return it == sourceNames.end() ? std::string() : it->second;
   }
   std::string PartName(const DrawingItem* part) override {
     auto it = partNames.find(part);

@@ -10,6 +10,7 @@
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/source_names/source_names.h"
 
 using namespace orvx;
 
@@ -274,8 +275,7 @@ TEST_F(ReportMessageTest, PartLineWithMacroInstanceAndMacroLine) {
   host.currentContext = Context();
   host.partNames[Part(2)] = "R5";
   host.partMacro[Part(2)] = 2;
-  host.instances[2] = {"X1", 22, 3, "filter.mac", "FILTER"};
-  host.sourceNames[3] = "/lib/filter.mac";
+  host.instances[2] = {"X1", 22, AddSourceName("/lib/filter.mac"), "filter.mac", "FILTER"};
   ReportMessage(Context(), 0, "N%SZ", Part(2), "#Ebad");
   EXPECT_EQ(host.dialogs.back().text,
             "bad\nPart:\tX1.R5\nFile:\t/lib/filter.mac\nMacro:\tX1 calls filter.mac");
@@ -285,8 +285,7 @@ TEST_F(ReportMessageTest, PartLineWithMacroInstanceAndMacroLine) {
 }
 
 TEST_F(ReportMessageTest, SourcePositionsMarkThePlace) {
-  host.sourcePositions[Pos()] = {1, 0, 3};
-  host.sourceNames[3] = "/c/deck.cir";
+  host.sourcePositions[Pos()] = {1, 0, AddSourceName("/c/deck.cir")};
   ReportMessage(Context(), 0, "W%SZ", Pos(), "#Ebad");
   EXPECT_EQ(host.places, 1);
   EXPECT_EQ(host.dialogs.back().text, "bad\n\nFile:\t/c/deck.cir");
@@ -348,7 +347,10 @@ TEST(ReportMessageHeadless, LogLineInTheDiagnosticLog) {
   SetVerboseLevel(0);
   std::ifstream in(VerboseLogPath());
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(all.find("Dialog Message Error: bad value  R1 1 0 x\n"), std::string::npos) << all;
+  const std::string line = "Dialog Message Error: bad value  R1 1 0 x";  // line ends become blanks
+  std::size_t at = all.find(line);
+  ASSERT_NE(at, std::string::npos) << all;
+  EXPECT_TRUE(all[at + line.size()] == '\r' || all[at + line.size()] == '\n') << all;
   std::filesystem::remove_all(folder);
 }
 
