@@ -60,6 +60,7 @@ public:
 
 HeadlessMessages g_default_messages;
 IReportHost g_default_report_host;
+IExpressionService g_default_expressions;
 HeadlessStatus g_default_status;
 HeadlessKeys g_default_keys;
 HeadlessQuestions g_default_questions;
@@ -77,6 +78,7 @@ std::atomic<IStringTable*> g_strings{nullptr};
 std::atomic<IDocumentPageProvider*> g_pages{nullptr};
 std::atomic<ISmallDialogs*> g_dialogs{nullptr};
 std::atomic<IReportHost*> g_report_host{nullptr};
+std::atomic<IExpressionService*> g_expressions{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -95,6 +97,7 @@ IDocumentPageProvider& Services::Pages() { return Current(g_pages, static_cast<I
 ISmallDialogs& Services::Dialogs() { return Current(g_dialogs, static_cast<ISmallDialogs&>(g_default_dialogs)); }
 
 IReportHost& Services::ReportHost() { return Current(g_report_host, g_default_report_host); }
+IExpressionService& Services::Expressions() { return Current(g_expressions, g_default_expressions); }
 
 void Services::SetMessages(IMessageSink* sink) { g_messages.store(sink, std::memory_order_release); }
 void Services::SetStatus(IStatusSink* sink) { g_status.store(sink, std::memory_order_release); }
@@ -104,6 +107,7 @@ void Services::SetStrings(IStringTable* table) { g_strings.store(table, std::mem
 void Services::SetPages(IDocumentPageProvider* provider) { g_pages.store(provider, std::memory_order_release); }
 void Services::SetDialogs(ISmallDialogs* dialogs) { g_dialogs.store(dialogs, std::memory_order_release); }
 void Services::SetReportHost(IReportHost* host) { g_report_host.store(host, std::memory_order_release); }
+void Services::SetExpressions(IExpressionService* service) { g_expressions.store(service, std::memory_order_release); }
 
 ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMessages(nullptr);
@@ -114,6 +118,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetPages(nullptr);
   Services::SetDialogs(nullptr);
   Services::SetReportHost(nullptr);
+  Services::SetExpressions(nullptr);
 }
 
 int IReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {

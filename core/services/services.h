@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/services/expression_service.h"
 #include "core/services/report_host.h"
 
 namespace orvx {
@@ -78,6 +79,9 @@ public:
   // Returns IDOK (1), IDCANCEL (2) or 25; on IDOK the request holds the answer.
   virtual int RunEditText(InputRequest& request) = 0;
   virtual int RunListSelect(ListSelectRequest& request) = 0;
+  // Text of a control of an open dialog, and setting it.
+  virtual std::string GetItemText(CWnd* /*dialog*/, int /*controlId*/) { return {}; }
+  virtual void SetItemText(CWnd* /*dialog*/, int /*controlId*/, const std::string& /*text*/) {}
 };
 
 // The registry. Set* takes a non-owning pointer (null restores the headless
@@ -92,6 +96,7 @@ public:
   static IDocumentPageProvider& Pages();
   static ISmallDialogs& Dialogs();
   static IReportHost& ReportHost();
+  static IExpressionService& Expressions();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -101,6 +106,7 @@ public:
   static void SetPages(IDocumentPageProvider* provider);
   static void SetDialogs(ISmallDialogs* dialogs);
   static void SetReportHost(IReportHost* host);
+  static void SetExpressions(IExpressionService* service);
 };
 
 // Restores every service to its headless default when the scope ends; tests

@@ -97,8 +97,11 @@ public:
   }
   std::function<void(InputRequest&)> editText;
   std::function<void(ListSelectRequest&)> editList;
+  std::string GetItemText(CWnd*, int controlId) override { return fields[controlId]; }
+  void SetItemText(CWnd*, int controlId, const std::string& text) override { fields[controlId] = text; }
   int answer = 1;
   int runs = 0;
+  std::map<int, std::string> fields;
 };
 
 // A host for message reporting that records every destination. The fields
@@ -209,6 +212,53 @@ public:
   int SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
     systemBoxes.push_back(caption + "|" + text + "|" + std::to_string(style));
     return dialogAnswer;
+  }
+};
+
+// Expressions answered from a table: text -> outcome (unknown texts fail
+// with code 1); records the option masks of each call, the trailing-C flag
+// and the section expansions. Substitutions replace "{NAME}" by their value;
+// a name without one fails with `substituteError`.
+class ScriptedExpressions : public IExpressionService {
+public:
+  std::map<std::string, ExpressionOutcome> outcomes;
+  std::map<std::string, std::string> definitions;
+  int substituteError = 0;
+  int currentSection = 0;
+  CThread* circuitContext = nullptr;
+  CThread* globalSettings = nullptr;
+  // ---
+  std::vector<std::pair<unsigned, unsigned>> masks;
+  std::vector<int> sectionsUsed;
+  int trailingC = -1;
+  int handlesCleared = 0;
+
+  ExpressionOutcome Evaluate(CThread*, std::string_view text, unsigned mask1, unsigned mask2, int) override {
+    masks.push_back({mask1, mask2});
+    auto it = outcomes.find(std::string(text));
+    if (it != outcomes.end()) return it->second;
+    ExpressionOutcome out;
+    out.code = 1;
+    out.error = "unknown expression";
+    return out;
+  }
+  void ClearEvaluationHandle(CThread*) override { ++handlesCleared; }
+  void SetTrailingC(CThread*, int flag) override { trailingC = flag; }
+  CThread* CurrentCircuitContext() override { return circuitContext; }
+  CThread* GlobalSettings() override { return globalSettings; }
+  int CurrentSection(CThread*) override { return currentSection; }
+  int Substitute(CThread*, int section, int, std::string_view text, std::string* out) override {
+    sectionsUsed.push_back(section);
+    std::string s(text);
+    for (std::size_t open = s.find('{'); open != std::string::npos; open = s.find('{')) {
+      std::size_t close = s.find('}', open);
+      if (close == std::string::npos) break;
+      auto it = definitions.find(s.substr(open + 1, close - open - 1));
+      if (it == definitions.end()) return substituteError;
+      s.replace(open, close - open + 1, it->second);
+    }
+    *out = s;
+    return 0;
   }
 };
 
