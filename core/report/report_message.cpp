@@ -26,6 +26,8 @@ constexpr unsigned kIconQuestion = 0x20;
 constexpr unsigned kWarningStyle = 0x1030;
 constexpr int kMacroKind = 22;
 
+std::atomic<int> g_deliveredCount{0};
+
 std::string SourceName(int index) {
   const char* name = GetSourceName(index);
   return name ? name : "";
@@ -571,8 +573,7 @@ int DeliverMessage(ReportState& s, IReportHost& host, bool runCase) {
   CThread* ctx = rec.context ? rec.context : host.CurrentThreadContext();
   bool okOnly = !(rec.style & kButtonBits);
   if (s.viewInfo.resultWindow || host.WorstCaseRecording() || host.SanityReportWriting()) runCase = false;
-  static std::atomic<int> deliveredCount{0};
-  deliveredCount.fetch_add(1, std::memory_order_relaxed);
+  g_deliveredCount.fetch_add(1, std::memory_order_relaxed);
 
   bool beeped = false;
   if (!(rec.flags & kReportNoErrorWindow) && okOnly && !rec.category.empty()) {
@@ -712,6 +713,8 @@ int ReportMeasureError(CThread* context, unsigned flags, const MeasureStatement*
   pack.insert(pack.end(), values.begin(), values.end());
   return ReportMessageArgs(context, flags, "P%MEE", pack);
 }
+
+int DeliveredMessageCount() { return g_deliveredCount.load(std::memory_order_relaxed); }
 
 void AppendUndoHint(std::string& text, bool crlf) {
   std::string shortcut = Services::ReportHost().CommandShortcutText(kCmdUndo).substr(0, 50);

@@ -195,6 +195,10 @@ std::string ReadMessageHelp(const std::string& path, int message, int* exists = 
 // Beep of kind 0..2 (one sound option each) with a beep type.
 void BeepForMessage(int kind, int type);
 
+// Messages delivered since start-up (netlist generation compares it to see
+// whether a step reported anything).
+int DeliveredMessageCount();
+
 // Registers ReportMessage as the reporter the error services hand their
 // messages to.
 void InstallMessageReporter();

@@ -44,12 +44,16 @@ class ReportMessageTest : public ::testing::Test {
 
 TEST_F(ReportMessageTest, SilentNumbersReportNothing) {
   host.circuitDoc = true;
+  int delivered = DeliveredMessageCount();
   for (int number : {0, 15054, 15055, 15056}) {
     EXPECT_EQ(ReportMessage(nullptr, 0, "E", number), 0);
   }
   EXPECT_TRUE(host.errorWindow.empty());
   EXPECT_TRUE(host.dialogs.empty());
   EXPECT_EQ(host.locations, 0);
+  EXPECT_EQ(DeliveredMessageCount(), delivered);
+  ReportMessage(nullptr, 0, "E", 100, "x");
+  EXPECT_EQ(DeliveredMessageCount(), delivered + 1);
 }
 
 TEST_F(ReportMessageTest, MarksSetCategoryCaptionStyleAndBeep) {
