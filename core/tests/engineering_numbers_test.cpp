@@ -68,6 +68,12 @@ TEST(FormatNumber, TableOfCases) {
   }
 }
 
+TEST(FormatNumber, NonFiniteValuesStayReadable) {
+  EXPECT_EQ(FormatNumber(std::numeric_limits<double>::infinity(), 3, 0, 0), "INF");
+  EXPECT_EQ(FormatNumber(-std::numeric_limits<double>::infinity(), 3, 'E', 0), "-INF");
+  EXPECT_EQ(FormatNumber(std::numeric_limits<double>::quiet_NaN(), 3, 0, 0x0100), "nan");
+}
+
 TEST(FormatNumber, ShortBufferCutsAndDropsSuffixWhenTheNumberFillsIt) {
   double v = 1500000;
   char five[5];

@@ -223,6 +223,11 @@ TEST(ListSelectDialog, InitialSelectionAndResult) {
   list_select_dialog::Accept(r, {}, sorted);
   EXPECT_TRUE(r.selection.empty());  // OK with nothing selected
 
+  // A dialog unit is a quarter of the base unit: the middle of 200 pixels
+  // with base unit 8 is 50 units.
+  EXPECT_EQ(list_select_dialog::MiddleTabStop(200, 8), 50);
+  EXPECT_EQ(list_select_dialog::MiddleTabStop(200, 0), 0);
+
   ScopedServicesReset reset;
   EXPECT_EQ(RunListSelectDialog(&r), 2);
 }

@@ -104,6 +104,11 @@ std::vector<int> InitialSelection(const ListSelectRequest& request,
   return selected;
 }
 
+int MiddleTabStop(int listWidthPixels, int horizontalBaseUnit) {
+  if (horizontalBaseUnit <= 0) return 0;
+  return listWidthPixels * 2 / horizontalBaseUnit;
+}
+
 void Accept(ListSelectRequest& request, const std::vector<int>& selectedPositions,
             const std::vector<int>& itemDataByPosition) {
   request.selection.clear();

@@ -116,6 +116,9 @@ std::vector<Entry> Entries(const ListSelectRequest& request);
 // as the item data of each position).
 std::vector<int> InitialSelection(const ListSelectRequest& request,
                                   const std::vector<int>& itemDataByPosition);
+// Tab stop (dialog units) in the middle of a list of that width (pixels),
+// with kListSelectMiddleTab; 0 without a usable base unit.
+int MiddleTabStop(int listWidthPixels, int horizontalBaseUnit);
 // OK: the selected positions, or their item data with kListSelectItemIndexes.
 void Accept(ListSelectRequest& request, const std::vector<int>& selectedPositions,
             const std::vector<int>& itemDataByPosition);
