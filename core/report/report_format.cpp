@@ -30,11 +30,11 @@ const char* AsText(const ReportArg& a) {
 }
 
 template <class T>
-std::string Snprintf(const std::string& spec, T value) {
-  int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+std::string Snprintf(const std::string& conversion, T value) {
+  int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
   if (n <= 0) return {};
   std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), spec.c_str(), value);
+  std::snprintf(out.data(), out.size(), conversion.c_str(), value);
   out.resize(static_cast<std::size_t>(n));
   return out;
 }
@@ -131,32 +131,32 @@ std::string FormatReportText(const char* format, std::span<const ReportArg> args
     }
     if (!width.empty() && std::stoll(width) > 4096) width = "4096";
     if (!precision.empty() && std::stoll(precision) > 4096) precision = "4096";
-    std::string spec = "%" + flags + width + (hasPrecision ? "." + precision : std::string());
+    std::string conversion = "%" + flags + width + (hasPrecision ? "." + precision : std::string());
     const ReportArg& a = args[next++];
     switch (conv) {
       case 'd':
       case 'i':
-        out += wide ? Snprintf(spec + "lld", static_cast<long long>(AsInt(a)))
-                    : Snprintf(spec + "d", static_cast<int>(AsInt(a)));
+        out += wide ? Snprintf(conversion + "lld", static_cast<long long>(AsInt(a)))
+                    : Snprintf(conversion + "d", static_cast<int>(AsInt(a)));
         break;
       case 'o':
       case 'u':
       case 'x':
       case 'X':
-        out += wide ? Snprintf(spec + "ll" + conv, static_cast<unsigned long long>(AsInt(a)))
-                    : Snprintf(spec + conv, static_cast<unsigned>(AsInt(a)));
+        out += wide ? Snprintf(conversion + "ll" + conv, static_cast<unsigned long long>(AsInt(a)))
+                    : Snprintf(conversion + conv, static_cast<unsigned>(AsInt(a)));
         break;
       case 'c':
-        out += Snprintf(spec + "c", static_cast<int>(static_cast<unsigned char>(AsInt(a))));
+        out += Snprintf(conversion + "c", static_cast<int>(static_cast<unsigned char>(AsInt(a))));
         break;
       case 's':
-        out += Snprintf(spec + "s", AsText(a));
+        out += Snprintf(conversion + "s", AsText(a));
         break;
       case 'p':
-        out += Snprintf(spec + "llX", static_cast<unsigned long long>(AsInt(a)));
+        out += Snprintf(conversion + "llX", static_cast<unsigned long long>(AsInt(a)));
         break;
       default: {
-        std::string number = Snprintf(spec + conv, AsDouble(a));
+        std::string number = Snprintf(conversion + conv, AsDouble(a));
         if (conv == 'e' || conv == 'E' || conv == 'g' || conv == 'G') PadExponentDigits(number);
         out += number;
         break;
