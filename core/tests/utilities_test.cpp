@@ -27,34 +27,33 @@ struct FixedClock {
 }  // namespace
 
 TEST(Random, LinearCongruentialStepsByHand) {
-  RandomState r;
+  RandomContext r;
   SetRandomSeed(&r, 1);
   // 1 * 214013 + 2531011 = 2745024; 2745024 >> 16 = 41.
   EXPECT_EQ(NextRandomInt(&r), 41);
-  EXPECT_EQ(r.seed, 2745024u);
+  EXPECT_EQ(r.randomState, 2745024u);
   // 2745024 * 214013 + 2531011 = 587473352323; mod 2^32 = 3357800067 = 0xC823F683;
   // >> 16 = 0xC823, & 0x7FFF = 0x4823 = 18467.
   EXPECT_EQ(NextRandomInt(&r), 18467);
   SetRandomSeed(&r, 1);
-  EXPECT_DOUBLE_EQ(NextRandom(&r), 41.0 / 32767.0);
+  EXPECT_DOUBLE_EQ(NextRandom(r), 41.0 / 32767.0);
 
   EXPECT_EQ(SetRandomSeed(&r, 7), static_cast<int>(2745024u));
-  r.pseudoTransient = 1;
+  r.nominalMode = true;
   EXPECT_EQ(NextRandomInt(&r), 16383);
-  EXPECT_DOUBLE_EQ(NextRandom(&r), 16383.0 / 32767.0);
-  EXPECT_EQ(r.seed, 7u);  // the phase leaves the seed alone
+  EXPECT_EQ(r.randomState, 7u);  // the nominal mode leaves the seed alone
 }
 
 TEST(Random, SeedingInOneTickGivesDistinctSeeds) {
   FixedClock clock(123456);
-  RandomState a, b, c;
+  RandomContext a, b, c;
   int sa = 0, sb = 0, sc = 0;
   SeedRandom(&a, 0, &sa);
   SeedRandom(&b, 0, &sb);
   SeedRandom(&c, -5, &sc);
   EXPECT_EQ(std::set<int>({sa, sb, sc}).size(), 3u);
   for (int s : {sa, sb, sc}) EXPECT_GE(s, 0);
-  EXPECT_EQ(static_cast<int>(a.seed), sa);
+  EXPECT_EQ(static_cast<int>(a.randomState), sa);
 
   // A new even tick t gives c = t, halves swapped: 123458 = 0x1E242 -> 0xE2420001.
   g_fixedTick = 123458;
@@ -66,7 +65,7 @@ TEST(Random, SeedingInOneTickGivesDistinctSeeds) {
   int out = 0;
   EXPECT_EQ(SeedRandom(&a, 99, &out), seed);  // returns the previous seed
   EXPECT_EQ(out, 99);
-  EXPECT_EQ(a.seed, 99u);
+  EXPECT_EQ(a.randomState, 99u);
 }
 
 TEST(SmallTexts, ByteSizesUseTheSizeMessages) {

@@ -24,30 +24,21 @@ std::uint32_t Tick() {
   return source ? source() : SystemTick();
 }
 
-int Step(RandomState* state) {
-  state->seed = state->seed * 214013u + 2531011u;
-  return static_cast<int>((state->seed >> 16) & 0x7FFF);
-}
-
 }  // namespace
 
-double NextRandom(RandomState* state) {
-  if (state->pseudoTransient) return kMiddleValue / 32767.0;
-  return Step(state) / 32767.0;
+int NextRandomInt(RandomContext* context) {
+  if (context->nominalMode) return kMiddleValue;
+  context->randomState = context->randomState * 214013u + 2531011u;
+  return static_cast<int>((context->randomState >> 16) & 0x7FFF);
 }
 
-int NextRandomInt(RandomState* state) {
-  if (state->pseudoTransient) return kMiddleValue;
-  return Step(state);
-}
-
-int SetRandomSeed(RandomState* state, int seed) {
-  int previous = static_cast<int>(state->seed);
-  state->seed = static_cast<std::uint32_t>(seed);
+int SetRandomSeed(RandomContext* context, int seed) {
+  int previous = static_cast<int>(context->randomState);
+  context->randomState = static_cast<std::uint32_t>(seed);
   return previous;
 }
 
-int SeedRandom(RandomState* state, int seed, int* out) {
+int SeedRandom(RandomContext* context, int seed, int* out) {
   if (seed <= 0) {
     std::uint32_t c;
     {
@@ -69,12 +60,12 @@ int SeedRandom(RandomState* state, int seed, int* out) {
     if (seed < 0 && seed != INT_MIN) seed = -seed;
   }
   if (out) *out = seed;
-  return SetRandomSeed(state, seed);
+  return SetRandomSeed(context, seed);
 }
 
-void InitRandomState(RandomState* state) {
-  state->seed = Tick();
-  state->pseudoTransient = 0;
+void InitRandomState(RandomContext* context) {
+  context->randomState = Tick();
+  context->nominalMode = false;
 }
 
 void SetRandomTickSource(RandomTickSource source) { g_tickSource.store(source); }
