@@ -8,7 +8,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/errors/error_strings.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/message_reporter.h"
 #include "core/folders/folders.h"
@@ -128,13 +127,6 @@ const char* RuntimeErrorText(int runtime_number) {
 
 std::string LoadStringAlloc(int id) {
   std::string text = Services::Strings().GetString(id);
-  if (text.empty()) {
-    for (int i = 0; i < kErrorStringCount; ++i)
-      if (kErrorStrings[i].id == id) {
-        text = kErrorStrings[i].text;
-        break;
-      }
-  }
   if (text.size() > 199) text.resize(199);
   return text;
 }
