@@ -1,0 +1,108 @@
+#include "engine/context/thread.h"
+
+#include <new>
+
+#include "core/utilities/random.h"
+#include "engine/context/critical_sections.h"
+
+namespace orvx {
+
+CCaseWorkspace::CCaseWorkspace() {
+  static constexpr int kSetAsideFamilies[4] = {kFamResistor, kFamCapacitor, kFamInductor, kFamSpiceSource};
+  for (int i = 0; i < 4; ++i) {
+    setAside[i].familyIndex = kSetAsideFamilies[i];
+    setAside[i].displayName = GetFamilyInfo(kSetAsideFamilies[i]).displayName;
+  }
+}
+
+CCaseWorkspace::~CCaseWorkspace() {
+  for (CFamilyHeader& header : setAside) header.DeleteAllDevices();
+}
+
+void CTimingRecord::ClearTimings() {
+  for (std::int32_t& t : timings) t = 0;
+}
+
+void ClearPositionRecord(PositionRecord* record) {
+  if (record) *record = PositionRecord{0, 0, 0, nullptr, 0};
+}
+
+CThread::CThread() {
+  for (CNodeList& list : modelLists) list.Init();
+  dotCommands.Init();
+  ClearPositionRecord(&position);
+  InitDeviceHeaders();
+  SetRandomSeed(&random, 1);
+  InitRandomState(&random);
+}
+
+CThread::~CThread() {
+  // No worker may outlive its context: stop it by flag and wait for it.
+  StopWorker();
+  FreeDevices(0);
+  for (CNodeList& list : modelLists) list.FreeAll();
+  dotCommands.FreeAll();
+  solution.clear();
+  previousSolution.clear();
+  rhs.clear();
+  startingPoint.clear();
+  state.clear();
+  stateDerivative.clear();
+  work.clear();
+  smallSignal.clear();
+  indexBuffers.clear();
+  vectorBytes = 0;
+}
+
+void CThread::StopWorker() {
+  if (!worker) return;
+  if (worker->IsRunning()) {
+    stopFlag.store(1, std::memory_order_release);
+    suspended.store(0, std::memory_order_release);
+  }
+  worker->Join();
+  worker.reset();
+}
+
+int CaseSeed(int seed, int threadIndex) {
+  if (threadIndex == 0) return seed;
+  std::uint32_t product =
+      static_cast<std::uint32_t>(seed) * static_cast<std::uint32_t>(threadIndex) * 248273u;
+  return static_cast<int>((product >> 16) & 0x7FFF);
+}
+
+int CThread::SeedCase() {
+  int seed = options.SEED;
+  if (seed > 0) {
+    seed = CaseSeed(seed, threadIndex);
+    SetRandomSeed(&random, seed);
+    return seed;
+  }
+  CriticalSectionGuard hold(kCsRandomSeeds);
+  SeedRandom(&random, 0, &seed);
+  return seed;
+}
+
+CSchematicThread::CSchematicThread() {
+  paneCount = 4;
+  displayObjects.Init();
+}
+
+CSchematicThread::~CSchematicThread() {
+  displayObjects.FreeAll();
+  ownedText.clear();
+}
+
+CThread* ConstructSchematicThread() { return new (std::nothrow) CSchematicThread(); }
+
+CThread* ConstructTextThread() {
+  CThread* context = new (std::nothrow) CThread();
+  if (context) context->paneCount = 1;
+  return context;
+}
+
+CThread* ConstructThreadForKind(int documentKind) {
+  return documentKind == kKindSchematic ? ConstructSchematicThread() : ConstructTextThread();
+}
+
+}  // namespace orvx
