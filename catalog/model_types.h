@@ -1,0 +1,91 @@
+// The model-type table: every kind of device model a .MODEL statement, a
+// model library or the model program can hold, with its keyword, polarity,
+// counts and parameter array, and the lookups over it (keyword and LEVEL to
+// row, parameter name to record, display names).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "catalog/model_parameter.h"
+
+namespace orvx {
+
+// Rows 0..112 are the model types every loop walks; row 113 is reached only
+// through the keyword "PWL".
+inline constexpr int kModelTypeCount = 113;
+inline constexpr int kModelTypeRows = 114;
+inline constexpr int kPwlModelType = 113;
+
+// Type flag bits.
+inline constexpr std::uint32_t kTypeLibrary = 1;  // handled by the model library window
+inline constexpr std::uint32_t kTypeThermal = 2;  // self-heating variant
+inline constexpr std::uint32_t kTypeKit = 4;      // evaluated by the compact-model kit
+
+struct ModelTypeEntry {
+  std::int32_t ParamCount;       // records in the array (listed parameters)
+  std::int32_t ValueCount;       // value slots of a model, >= ParamCount
+  std::int32_t DefinitionIndex;  // component-type row, 0 for none
+  ModelParameter* Params;        // null until the array's owner registers it
+  std::int32_t TempParamIndex;   // index of T_MEASURED, 0 when there is no temperature block
+  const char* Keyword;
+  std::int32_t Polarity;  // 0 N-type or none, 1 P-type
+  std::int32_t DigitalKind;
+  std::int32_t PresetMinusOne;
+  std::uint32_t TypeFlags;
+  const char* Description;
+  const char* AltName;  // may be null or empty
+  std::int32_t MaxNameLength;
+  std::string SanityCheck;
+};
+
+// The table. A row outside 0..113 reads as an empty type (no keyword, no
+// parameters).
+ModelTypeEntry& ModelTypeRow(int row);
+
+// Fills the table (rows, links to the parameter arrays of this library).
+// Idempotent; runs before any other use of the catalog.
+void InitModelTypeTable();
+
+// Start-up completion: state-character and text defaults, the alphabetical
+// index of every array, MaxNameLength, default SanityCheck texts. Safe to call
+// again: arrays already prepared are left alone, arrays registered since are
+// prepared. Run before worker threads start.
+void PrepareModelTables();
+
+// Gives every parameter array of rows 0..112 its SortIndex permutation (each
+// shared array once). Part of PrepareModelTables.
+void SortModelParameterNames();
+
+// Arrays owned by later subsystems (BSIM4, compact-model kit, PSP) are
+// attached here by their initialisers before PrepareModelTables. The row's
+// ParamCount stays as the table gives it. Returns false for a bad row.
+bool SetModelTypeParams(int row, ModelParameter* params);
+
+// Parameters that can be walked for a row: ParamCount, or 0 while the row has
+// no array (later subsystems not linked) and for row 113 and bad rows.
+int ListedParamCount(int row);
+// Record i of a row, or null when i is outside the walkable range.
+const ModelParameter* ModelParamRecord(int row, int index);
+
+// .MODEL keyword to row (first of rows 0..112 with that keyword; "R" 14,
+// "SW" 10, "PWL" 113), -1 when unknown. Case-insensitive.
+int ModelTypeIndex(std::string_view keyword);
+// Classic row whose keyword and LEVEL switch a row shares.
+int BaseModelType(int row);
+// Row selected by a LEVEL within the family of a classic row, -1 when the
+// family lacks that level. LEVEL 0 gives the base only when allowLevelZero.
+int ModelTypeForLevel(int baseRow, int level, bool allowLevelZero);
+// Record index of a parameter name in a row's array (exact, then with the
+// first 0/O swapped, then the row's alternative names), -1 when unknown.
+int ModelParamIndex(int row, std::string_view name);
+
+// Display name: AltName when non-empty, else Description.
+std::string GetModelTypeName(int row);
+char* GetModelTypeName(char* buffer, std::size_t size, int row);
+// First of rows 0..112 whose display name equals text (case-insensitive), -1.
+int FindModelTypeByName(std::string_view text);
+
+}  // namespace orvx

@@ -1,0 +1,209 @@
+// Kind letters and LEVEL rules of model parameter values.
+
+#include "catalog/model_value_check.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "catalog/model_types.h"
+#include "core/services/services.h"
+
+namespace orvx {
+namespace {
+
+// English wording of the messages, used when the string table has none. Each
+// takes the parameter name and the value text.
+const char* FallbackFormat(int id) {
+  switch (id) {
+    case 14070:
+      return "Parameter %s must be greater than 0 (value %s)";
+    case 14071:
+      return "Parameter %s must be 0 or greater (value %s)";
+    case 14072:
+      return "Parameter %s must be from 0 to 1 (value %s)";
+    case 14073:
+      return "Parameter %s must be from 0 to 3 (value %s)";
+    case 14074:
+      return "Parameter %s must be from 1 to 3 (value %s)";
+    case 14075:
+      return "Parameter %s must be one of the states 0, 1, F, R, X, Z or empty (value %s)";
+    case 14085:
+      return "Parameter %s must be from 1 to 4 (value %s)";
+    case 14076:
+      return "%s: no MOSFET model has LEVEL %s";
+    case 14077:
+      return "%s: this MOSFET model takes LEVEL 1 to 3 (value %s)";
+    case 14080:
+      return "%s: no bipolar model has LEVEL %s";
+    case 14083:
+      return "%s: this diode model takes LEVEL 1 or 2 (value %s)";
+    case 14084:
+      return "%s: no diode model has LEVEL %s";
+    default:
+      return "%s: bad value %s";
+  }
+}
+
+std::string ValueText(double value, const ModelParameter& p) {
+  char buffer[64];
+  if (p.ValueType == kValueStateChar) {
+    const unsigned char c = StateCharOf(value);
+    if (c == 0) return "\"\"";
+    std::snprintf(buffer, sizeof buffer, "\"%c\"", c);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.12g", value);
+  }
+  return buffer;
+}
+
+std::string Format(const std::string& format, const std::string& name, const std::string& value) {
+  // The format holds at most two %s (name, then value); anything else is
+  // copied unchanged, so a translated text cannot make the formatting unsafe.
+  std::string out;
+  int argument = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+      out += argument == 0 ? name : (argument == 1 ? value : std::string());
+      ++argument;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+bool KindAccepts(char kind, double value, const ModelParameter& p) {
+  switch (kind) {
+    case '+':
+      return value > 0;
+    case 'G':
+      return value >= 0;
+    case '1':
+      return value >= 0 && value <= 1;
+    case '3':
+      return value >= 0 && value <= 3;
+    case 'L':
+      return value >= 1 && value <= 3;
+    case '4':
+      return value >= 1 && value <= 4;
+    case 'D': {
+      const unsigned char c = p.ValueType == kValueStateChar ? StateCharOf(value) : 0;
+      return c == 0 || std::strchr("01FRXZ", c) != nullptr;
+    }
+    default:
+      return true;
+  }
+}
+
+int KindMessage(char kind) {
+  switch (kind) {
+    case '+':
+      return 14070;
+    case 'G':
+      return 14071;
+    case '1':
+      return 14072;
+    case '3':
+      return 14073;
+    case 'L':
+      return 14074;
+    case 'D':
+      return 14075;
+    case '4':
+      return 14085;
+    default:
+      return 0;
+  }
+}
+
+// Message when a family has no row of a level, 0 for families without one.
+int NoSuchLevelMessage(int baseRow) {
+  switch (baseRow) {
+    case 1:
+      return 14084;
+    case 2:
+    case 15:
+    case 38:
+      return 14080;
+    case 3:
+    case 16:
+      return 14076;
+    default:
+      return 0;
+  }
+}
+
+struct Rejection {
+  int messageId = 0;
+  std::string text;
+};
+
+// LEVEL rules; returns false with the rejection filled in.
+bool LevelAccepts(int row, const ModelParameter& p, double value, Rejection& why) {
+  const long level = std::lround(value);
+  const int base = BaseModelType(row);
+  const int noSuchLevel = NoSuchLevelMessage(base);
+  // A level that no row of the family has is reported as such before the
+  // row's own range, so that both messages can be reached.
+  if (noSuchLevel != 0 && ModelTypeForLevel(base, static_cast<int>(level), false) < 0) {
+    why.messageId = noSuchLevel;
+    return false;
+  }
+  if (row == 1) {
+    if (level == 1 || level == 2) return true;
+    why.messageId = 14083;
+    return false;
+  }
+  if (row == 3 || row == 16) {
+    if (level >= 1 && level <= 3) return true;
+    why.messageId = 14077;
+    return false;
+  }
+  if (IsNotGiven(p.DefaultN) || level == std::lround(p.DefaultN)) return true;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "Level must be %ld", std::lround(p.DefaultN));
+  why.messageId = 0;
+  why.text = buffer;
+  return false;
+}
+
+}  // namespace
+
+int CheckModelParameterValue(IModelCheckOwner* owner, std::string_view part, std::string_view file,
+                             std::string_view context, int index, int row, double value, int exemptIndex) {
+  const ModelParameter* p = ModelParamRecord(row, index);
+  if (p == nullptr || IsNotGiven(value) || p->ValueType == kValueText) return 0;
+
+  Rejection why;
+  bool accepted = true;
+  if (index == 0 && (p->Flags & kParamLevel) != 0 && row != 0 && row != 9 && index != exemptIndex)
+    accepted = LevelAccepts(row, *p, value, why);
+  if (accepted && !KindAccepts(p->Kind, value, *p)) {
+    accepted = false;
+    why.messageId = KindMessage(p->Kind);
+  }
+  if (accepted) return 0;
+
+  if (owner != nullptr) {
+    ModelCheckReport report;
+    report.messageId = why.messageId;
+    report.part = part;
+    report.file = file;
+    report.context = context;
+    report.paramName = p->Name;
+    report.value = value;
+    if (why.text.empty()) {
+      std::string format = Services::Strings().GetString(why.messageId);
+      if (format.empty()) format = FallbackFormat(why.messageId);
+      report.text = Format(format, p->Name, ValueText(value, *p));
+    } else {
+      report.text = why.text;
+    }
+    owner->ReportModelCheck(report);
+  }
+  return kModelValueRejected;
+}
+
+}  // namespace orvx

@@ -1,0 +1,42 @@
+// The value check of a model parameter: the record's Kind letter and the
+// LEVEL rules, applied when a .MODEL statement is read, a value is edited or
+// a sweep sets one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvx {
+
+// Result of a rejected value.
+inline constexpr int kModelValueRejected = 15055;
+
+// One rejected value as reported to the owner. messageId is the string-table
+// id of the message (0 for "Level must be %d", which has none); text is the
+// finished message with the parameter name and value.
+struct ModelCheckReport {
+  int messageId = 0;
+  std::string text;
+  std::string part;
+  std::string file;
+  std::string context;
+  std::string paramName;
+  double value = 0;
+};
+
+// Whoever shows the message of a rejected value (a dialog, the reader's
+// error list).
+class IModelCheckOwner {
+ public:
+  virtual ~IModelCheckOwner() = default;
+  virtual void ReportModelCheck(const ModelCheckReport& report) = 0;
+};
+
+// Returns 0 when the value of record `index` of model-type `row` is
+// acceptable, 15055 otherwise, after reporting to owner unless owner is null.
+// exemptIndex names a record to which the LEVEL rules do not apply (-1 for
+// none). State-character values carry the character in the slot's low byte.
+int CheckModelParameterValue(IModelCheckOwner* owner, std::string_view part, std::string_view file,
+                             std::string_view context, int index, int row, double value, int exemptIndex);
+
+}  // namespace orvx
