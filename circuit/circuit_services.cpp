@@ -32,6 +32,19 @@ CircuitEnvironment& EnvironmentStorage() {
 
 }  // namespace
 
+CircuitDisplaySettings FactoryPageSettings() {
+  CircuitDisplaySettings settings{};
+  settings.textFont.SetDefault();
+  settings.attributeFont.SetDefault();
+  settings.gridTextFont.SetDefault();
+  settings.background = 0xFFFFFF;
+  settings.disabledText = 0x808080;
+  settings.gridTextSnap = 1;
+  settings.gridTextJustifyH = 2;
+  settings.gridTextJustifyV = 1;
+  return settings;
+}
+
 void FontDesc::SetDefault() {
   colour = 0;
   height = 0;

@@ -117,6 +117,10 @@ struct CircuitDisplaySettings {
   std::uint8_t gridTextJustifyV;
 };
 
+// Factory settings of a page: grid texts snap, justified horizontally 2 and
+// vertically 1, at angle 0.
+CircuitDisplaySettings FactoryPageSettings();
+
 // Program state and preferences the circuit model reads.
 struct CircuitEnvironment {
   // An analysis type is set (a run is in progress or its results current)
@@ -134,9 +138,9 @@ struct CircuitEnvironment {
   FontDesc defaultAttributeFont{};
   // The program's default ordered shape-group list.
   std::vector<std::string> defaultShapeGroups{"Main"};
-  CircuitDisplaySettings schematicPageDefaults{};
-  CircuitDisplaySettings circuitTextPageDefaults{};
-  CircuitDisplaySettings textDocumentDefaults{};
+  CircuitDisplaySettings schematicPageDefaults = FactoryPageSettings();
+  CircuitDisplaySettings circuitTextPageDefaults = FactoryPageSettings();
+  CircuitDisplaySettings textDocumentDefaults = FactoryPageSettings();
 };
 
 class CircuitServices {
