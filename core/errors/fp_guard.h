@@ -1,0 +1,128 @@
+// The floating-point guard and the per-thread math-error records.
+//
+// No hardware traps are used: the guard clears the floating-point status
+// flags when it is entered at depth 0 and tests them at its checkpoints
+// (CheckMathGuard, MathGuardScope::Check), throwing CMathErrorStr for a
+// division by zero (15102), an overflow (15103) or an underflow (15104).
+// Outside a guard nothing throws; the engine polls GetMathError after a
+// computation instead. Depth and records belong to one thread each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "core/errors/math_error.h"
+
+namespace orvx {
+
+// Guard depth of one thread.
+struct ThreadRecord {
+  std::thread::id thread;  // owning thread; default (none) means "use the main record"
+  int depth = 0;
+};
+
+// Pending math error of one thread.
+struct MathErrorRecord {
+  int code = 0;          // 15071 for a floating-point error, else a code stored by the evaluator
+  int subCode = 0;       // 129 invalid, 131 divide by zero, 132 overflow, 133 underflow ... 139
+  std::string argument;  // error argument (file or item name), empty when none
+  int storedCode = 0;    // replaces 15060/15061 when the argument is shown
+};
+
+// Record table: one record per context slot, twice the processor count (at
+// least 2). Record 0 belongs to the main thread. InitError also makes the
+// calling thread the main thread. False when the table cannot be made: then
+// no thread has a math record and GetMathError gives 0.
+bool InitError(int processor_count = 0);
+void FreeErrorRecords();
+int ErrorRecordCount();
+MathErrorRecord* ErrorRecord(int index);  // null outside the table
+
+// The calling thread's records. The main thread has the global ThreadRecord
+// and math record 0; a run's worker thread binds its context's records with
+// BindContextThread; any other thread has records of its own.
+ThreadRecord* GetThreadRecord();
+MathErrorRecord* GetThreadMathRecord();
+bool IsMainThread();
+bool IsContextThread();  // main thread or a bound worker
+void BindContextThread(ThreadRecord* record, int thread_index);
+void UnbindContextThread();
+
+ThreadRecord* EnterMathGuard(ThreadRecord* slot);
+void LeaveMathGuard(ThreadRecord* slot);
+void FPTrapScopeLeave(ThreadRecord*& slot);
+bool InMathGuard();  // the calling thread is inside a guard
+
+// Throws CMathErrorStr (15102, 15103 or 15104, precedence in that order) when
+// the calling thread is inside a guard and a division by zero, overflow or
+// underflow has happened since the guard was entered or last checked.
+void CheckMathGuard();
+
+class MathGuardScope {
+ public:
+  MathGuardScope();
+  ~MathGuardScope() { FPTrapScopeLeave(slot_); }
+  MathGuardScope(const MathGuardScope&) = delete;
+  MathGuardScope& operator=(const MathGuardScope&) = delete;
+  void Check() const {
+    if (slot_) CheckMathGuard();
+  }
+  void Leave() { FPTrapScopeLeave(slot_); }
+  ThreadRecord*& slot() { return slot_; }
+
+ private:
+  ThreadRecord* slot_ = nullptr;
+};
+
+// Clears the floating-point status of the calling thread.
+void ClearFPUStatus();
+void ClearMathRecord(MathErrorRecord* record);
+// Polls the status flags into the record; returns the new sub-code or 0. A
+// pending code is never overwritten.
+int GetFPError(MathErrorRecord* record);
+// Takes the pending math-error code of a run (the calling thread's record
+// when context is null): 15100-15110 for floating-point kinds 129-139,
+// 15099 for other kinds, an evaluator's own code as stored; 0 when none.
+int GetMathError(const ErrorContext* context = nullptr);
+// Result code straight from the status flags (15102, 15103, 15104, 15100 or
+// 0), then clears them.
+int ReadFPStatusCode();
+
+// Result code and detail of a hardware exception code (the Windows status
+// codes, which crash reports keep).
+struct StructuredExceptionCode {
+  int code;
+  std::int32_t detail;
+};
+StructuredExceptionCode MapStructuredException(std::uint32_t exception_code);
+inline constexpr std::uint32_t kExceptionAccessViolation = 0xC0000005u;
+inline constexpr std::uint32_t kExceptionInPageError = 0xC0000006u;
+inline constexpr std::uint32_t kExceptionFloatDivideByZero = 0xC000008Eu;
+inline constexpr std::uint32_t kExceptionFloatInvalid = 0xC0000090u;
+inline constexpr std::uint32_t kExceptionFloatOverflow = 0xC0000091u;
+inline constexpr std::uint32_t kExceptionFloatUnderflow = 0xC0000093u;
+inline constexpr std::uint32_t kExceptionIntegerDivideByZero = 0xC0000094u;
+inline constexpr std::uint32_t kExceptionPrivilegedInstruction = 0xC0000096u;
+inline constexpr std::uint32_t kExceptionStackOverflow = 0xC00000FDu;
+
+// Throws the CMathErrorStr for a hardware exception that is not a crash (the
+// text is the string of the result code; 15111 adds " (0x%8x)").
+[[noreturn]] void TranslateStructuredException(std::uint32_t exception_code);
+
+// Math-library error types and the hook the guarded math routines call when
+// a library function meets a domain or range error (glibc has no hook of its
+// own). Outside a guard it clears the record and returns 1 (the function's
+// own result stands); inside one it throws CMathErrorStr(15060, type).
+enum MathLibraryErrorType {
+  kMathDomain = 1,
+  kMathSingularity = 2,
+  kMathOverflow = 3,
+  kMathUnderflow = 4,
+  kMathTotalLoss = 5,
+  kMathPartialLoss = 6,
+};
+std::string DescribeMathLibraryError(int type, const char* function, double arg1, double arg2);
+int MathLibraryError(int type, const char* function, double arg1, double arg2 = 0.0);
+
+}  // namespace orvx

@@ -1,0 +1,70 @@
+// The program's one exception type, CMathErrorStr, raised only by the
+// floating-point guard (fp_guard.h), and the routines every catch block uses
+// to annotate a caught exception and turn it into result code 15060.
+//
+// Catch-block protocol (the first statement of every handler is
+// AppendErrorStack):
+//   catch (std::exception& e) { AppendErrorStack(e, "CThread::Solve"); throw; }
+//   catch (std::exception& e) {
+//     AppendErrorStack(e, "CDeviceHeader::LoadDevices");
+//     return ReportRunException(context, view, e, device_source);
+//   }
+// Rethrow with a bare "throw;" so the same object keeps collecting lines.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "core/errors/result_codes.h"
+
+namespace orvx {
+
+class CMathErrorStr : public std::exception {
+ public:
+  CMathErrorStr(std::string message, int result_code, std::int32_t detail_code)
+      : text(std::move(message)), code(result_code), detail(detail_code) {}
+  const char* what() const noexcept override { return text.c_str(); }
+
+  std::string text;     // may begin with "#E" or "#W"; grows by stack lines
+  int code;             // result code of the failure
+  std::int32_t detail;  // hardware exception code, 3 overflow, 4 underflow, or math-library type 1-6
+};
+
+struct ThreadRecord;
+
+// The part of a simulation context that error reporting uses. The engine's
+// context derives from it; the records stay valid as long as the context.
+struct ErrorContext {
+  std::string ErrorText;  // last run error, shown later through code 15060
+  int threadIndex = 0;    // selects the context's math-error record
+};
+
+// The context of the calling thread's current document, or null. The engine
+// registers the lookup; until then there is none.
+ErrorContext* GetCurrentContext();
+void SetCurrentContextLookup(ErrorContext* (*lookup)());
+
+// Appends "\nStack:\n" (once) and "\t<method>\n" to the text of a crash
+// (CMathErrorStr with code 15159); any other exception is left alone.
+void AppendErrorStack(std::exception& e, const char* method);
+
+// Sets out to the exception's message and returns 15060. Exceptions other
+// than CMathErrorStr get the error mark "#E" in front of their message;
+// std::bad_alloc gives "#E" and the out-of-memory text.
+int GetExceptionText(std::string& out, const std::exception& e);
+// The same for whatever catch (...) caught.
+int GetExceptionText(std::string& out, std::exception_ptr e);
+
+// Composes the run error into context.ErrorText (never onto the screen, so a
+// worker thread never opens a dialog), keeps a leading "#E"/"#W" of text in
+// front of it, and returns 15060. source_ref is the netlist line or part of
+// the device being processed, empty when there is none. view ties the
+// message to a plot view (may be null).
+int ReportRunError(ErrorContext& context, const void* view, std::string_view text,
+                   std::string_view source_ref = {});
+int ReportRunException(ErrorContext& context, const void* view, const std::exception& e,
+                       std::string_view source_ref = {});
+
+}  // namespace orvx

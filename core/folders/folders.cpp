@@ -1,0 +1,389 @@
+#include "core/folders/folders.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "core/errors/error_texts.h"
+
+namespace orvx {
+namespace {
+
+std::mutex g_folder_mutex;  // guards the three folder strings
+std::string g_program_folder;
+std::string g_root_folder;
+std::string g_temp_folder;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::size_t LastSeparator(std::string_view path) {
+  std::size_t pos = path.find_last_of("/\\");
+  return pos;
+}
+
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// Index where the file name starts (after drive and folder).
+std::size_t NameStart(std::string_view path) {
+  std::size_t sep = LastSeparator(path);
+  if (sep != std::string_view::npos) return sep + 1;
+  return HasDrive(path) ? 2 : 0;
+}
+
+std::string JoinFolder(const std::string& folder, std::string_view name) {
+  std::string out = folder;
+  out += '/';
+  out.append(name);
+  return out;
+}
+
+std::string ExecutableFolder() {
+  char buffer[PATH_MAX + 1];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+  if (n <= 0) return ".";
+  std::string exe(buffer, static_cast<std::size_t>(n));
+  std::size_t sep = exe.rfind('/');
+  if (sep == std::string::npos) return ".";
+  return sep == 0 ? "/" : exe.substr(0, sep);
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+int MakeFolder(const std::string& path, mode_t mode = 0777) {
+  if (::mkdir(path.c_str(), mode) == 0) return 0;
+  return FileErrorCode(errno);
+}
+
+bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// Makes (or checks) folder as a folder only this user can enter.
+bool MakePrivateFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+std::string EnvValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+std::string DefaultDataRoot() {
+  std::string xdg = EnvValue("XDG_DATA_HOME");
+  if (!xdg.empty() && xdg[0] == '/') {
+    while (xdg.size() > 1 && xdg.back() == '/') xdg.pop_back();
+    return xdg + "/orvx";
+  }
+  std::string home = EnvValue("HOME");
+  if (home.empty()) {
+    if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
+  }
+  if (home.empty()) home = "/tmp";
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home + "/.local/share/orvx";
+}
+
+void SetProgramFolders(std::string* command_line) {
+  std::string program = ExecutableFolder();
+  std::string root;
+  if (command_line) {
+    std::string& text = *command_line;
+    static constexpr std::string_view kSwitch = "/ROOT:";
+    for (std::size_t pos = 0; pos + kSwitch.size() <= text.size(); ++pos) {
+      // A switch starts a token; "/x/root:y" inside a path is no switch.
+      if (pos > 0 && text[pos - 1] != ' ' && text[pos - 1] != '\t' && text[pos - 1] != '"') continue;
+      if (!StartsWithNoCase(std::string_view(text).substr(pos), kSwitch)) continue;
+      std::size_t value_start = pos + kSwitch.size();
+      std::size_t value_end = text.find_first_of(" \t", value_start);
+      if (value_end == std::string::npos) value_end = text.size();
+      root = text.substr(value_start, value_end - value_start);
+      text.erase(pos, value_end - pos);
+      break;
+    }
+    if (root.size() > 1 && IsSeparator(root.back())) root.pop_back();
+  }
+  bool default_root = root.empty();
+  if (default_root) root = DefaultDataRoot();
+  {
+    std::lock_guard<std::mutex> lock(g_folder_mutex);
+    g_program_folder = program;
+    g_root_folder = root;
+  }
+  // The default data root is ours to make; a folder named with "/ROOT:" is
+  // used as given.
+  if (default_root) CreateFolderPath(root);
+}
+
+void FreeProgramFolders() {
+  std::lock_guard<std::mutex> lock(g_folder_mutex);
+  g_program_folder.clear();
+  g_root_folder.clear();
+}
+
+std::string ProgramFolder() {
+  std::lock_guard<std::mutex> lock(g_folder_mutex);
+  return g_program_folder;
+}
+
+std::string RootFolder() {
+  std::lock_guard<std::mutex> lock(g_folder_mutex);
+  return g_root_folder;
+}
+
+std::string ProgramFolderPath(std::string_view name) { return JoinFolder(ProgramFolder(), name); }
+std::string RootFolderPath(std::string_view name) { return JoinFolder(RootFolder(), name); }
+
+void InitTempFolder() {
+  std::string base = EnvValue("TMPDIR");
+  if (base.empty()) {
+    base = EnvValue("TEMP");
+    if (base.empty()) base = EnvValue("TMP");
+    // TEMP and TMP may hold a list of folders: the first one counts.
+    std::size_t semicolon = base.find(';');
+    if (semicolon != std::string::npos) base.resize(semicolon);
+  }
+  if (base.empty()) base = "/tmp";
+  if (!IsSeparator(base.back())) base += '/';
+  std::string fallback = base;
+
+  // The system's temporary folder is shared between users: everything goes
+  // into a folder of our own that no one else can enter or replace.
+  CreateFolderPath(base);
+  std::string folder = base + "ov11-" + std::to_string(::geteuid());
+  std::string result;
+  if (MakePrivateFolder(folder)) {
+    result = folder + '/';
+  } else {
+    std::string pattern = folder + "-XXXXXX";
+    if (::mkdtemp(pattern.data())) result = pattern + '/';
+  }
+  if (result.empty()) result = fallback;
+  std::lock_guard<std::mutex> lock(g_folder_mutex);
+  g_temp_folder = std::move(result);  // built completely before readers see it
+}
+
+std::string TempFolder() {
+  std::lock_guard<std::mutex> lock(g_folder_mutex);
+  return g_temp_folder;
+}
+
+void EnsureTempFolder(std::string_view path) {
+  std::string folder = TempFolder();
+  if (folder.empty() || (StartsWithNoCase(path, folder) && !IsFolder(folder))) InitTempFolder();
+}
+
+std::string TempFilePath(std::string_view name) {
+  if (TempFolder().empty()) InitTempFolder();
+  std::string out = TempFolder();
+  out.append(name);
+  return out;
+}
+
+int CreateUniqueTempFile(std::string_view prefix, std::string_view suffix, std::string& path) {
+  EnsureTempFolder(TempFolder());
+  std::string pattern = TempFolder();
+  pattern.append(prefix);
+  pattern += "XXXXXX";
+  pattern.append(suffix);
+  int fd = ::mkstemps(pattern.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) return FileErrorCode(errno);
+  ::close(fd);
+  path = std::move(pattern);
+  return 0;
+}
+
+int CreateFolderPath(std::string_view folder) {
+  std::string path(folder);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (IsFolder(path)) return 0;
+  for (std::size_t pos = path.find('/'); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+    std::string prefix = path.substr(0, pos);
+    if (prefix.empty() || IsFolder(prefix)) continue;
+    int rc = MakeFolder(prefix);
+    if (rc != 0 && rc != kErrFileExists) return rc;
+    if (!IsFolder(prefix)) return kErrNoSuchFile;
+  }
+  int rc = MakeFolder(path);
+  if (rc != 0 && rc != kErrFileExists) return rc;
+  return IsFolder(path) ? 0 : kErrNoSuchFile;
+}
+
+bool IsFolder(std::string_view path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  if (::stat(std::string(path).c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode);
+}
+
+int FileAccessError(std::string_view path) {
+  if (::access(std::string(path).c_str(), F_OK) == 0) return 0;
+  return FileErrorCode(errno);
+}
+
+namespace {
+
+// rename(2) replaces an existing target silently; a rename here never does.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without the flag: link and unlink never replace either.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (::unlink(from.c_str()) != 0) {
+    int error = errno;
+    ::unlink(to.c_str());
+    return error;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RenameFileRetry(std::string_view old_path, std::string_view new_path, int* attempts) {
+  std::string from(old_path), to(new_path);
+  int tries = 1;
+  int error = RenameNoReplace(from, to);
+  while (error != 0) {
+    int code = FileErrorCode(error);
+    if (!PathExists(from) || PathExists(to) || tries >= 22) {
+      if (attempts) *attempts = tries;
+      return code;
+    }
+    ++tries;
+    error = RenameNoReplace(from, to);
+  }
+  if (attempts) *attempts = tries;
+  return 0;
+}
+
+std::string& NumberedExtension(std::string& path, std::string_view extension) {
+  std::string base = extension.empty() ? GetExtension(path) : std::string(extension);
+  for (long n = 0; n < LONG_MAX; ++n) {
+    SetFileExtension(path, base + std::to_string(n));
+    if (!PathExists(path)) break;
+  }
+  return path;
+}
+
+std::string MakeNumberedCopyName(std::string_view path) {
+  std::string out(path);
+  NumberedExtension(out, GetExtension(path));
+  return out;
+}
+
+std::string& SetFileExtension(std::string& path, std::string_view extension) {
+  if (!extension.empty() && extension[0] == '.') extension.remove_prefix(1);
+  std::string current = GetExtension(path);
+  if (!current.empty()) current.erase(0, 1);
+  if (current.size() == extension.size() && StartsWithNoCase(current, extension)) return path;
+  std::size_t dot = path.rfind('.');
+  std::size_t sep = LastSeparator(path);
+  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) path.resize(dot);
+  path += '.';
+  path.append(extension);
+  return path;
+}
+
+std::string GetExtension(std::string_view path) {
+  std::string_view name = path.substr(NameStart(path));
+  std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+}
+
+std::string_view StripGroupPrefix(std::string_view path) {
+  while (!path.empty() && (path.front() == ' ' || path.front() == '\t')) path.remove_prefix(1);
+  while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.remove_suffix(1);
+  if (!path.empty() && path.front() == '<') {
+    std::size_t close = path.find('>');
+    if (close != std::string_view::npos) path.remove_prefix(close + 1);
+  }
+  return path;
+}
+
+std::string GetFileName(std::string_view path) {
+  path = StripGroupPrefix(path);
+  return std::string(path.substr(NameStart(path)));
+}
+
+std::string GetFileTitle(std::string_view path) {
+  std::string name = GetFileName(path);
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+std::string GetFolder(std::string_view path) {
+  std::size_t sep = LastSeparator(path);
+  if (sep != std::string_view::npos) return std::string(path.substr(0, sep + 1));
+  return HasDrive(path) ? std::string(path.substr(0, 2)) : std::string();
+}
+
+std::size_t FindExtensionDot(std::string_view path) {
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return dot;
+  std::size_t sep = LastSeparator(path);
+  return (sep != std::string_view::npos && sep > dot) ? std::string_view::npos : dot;
+}
+
+bool SplitExtension(std::string& path, std::string* extension) {
+  std::size_t dot = FindExtensionDot(path);
+  if (dot == std::string::npos) return false;
+  if (extension) *extension = path.substr(dot + 1);
+  path.resize(dot);
+  return true;
+}
+
+bool AddMacExtension(std::string& path) {
+  if (FindExtensionDot(path) != std::string::npos) return false;
+  path += ".MAC";
+  return true;
+}
+
+void SanitizeFileName(std::string& path, bool whole_path) {
+  auto remove = [](std::string& text, std::string_view bad) {
+    std::string out;
+    for (char c : text)
+      if (bad.find(c) == std::string_view::npos) out += c;
+    text = std::move(out);
+  };
+  if (!whole_path) {
+    remove(path, "\"*/:<>?\\|");
+    return;
+  }
+  std::size_t sep = LastSeparator(path);
+  std::string folder = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+  std::string name = GetFileName(path);
+  remove(name, "\"*/:<>?\\|");
+  std::string drive;
+  if (HasDrive(folder)) {
+    drive = folder.substr(0, 2);
+    folder.erase(0, 2);
+  }
+  remove(folder, "\"*:<>?|");
+  path = drive + folder + name;
+}
+
+}  // namespace orvx
