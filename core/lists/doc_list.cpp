@@ -67,7 +67,6 @@ CDoc::~CDoc() {
 }
 
 void CDoc::ClearUndo() {
-  std::lock_guard<std::recursive_mutex> hold(undoLock_);
   undoList.FreeAll();
   currentUndo = nullptr;
 }

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
-
 #include "core/lists/node_list.h"
+#include "core/mem/undo_lock.h"
 
 namespace orvx {
 
@@ -57,7 +56,8 @@ class CDoc {
   char pathName[kDocPathSize] = {};
 
   // Frees every undo record (the list's callback first for each), leaves the
-  // list empty and clears the current record.
+  // list empty and clears the current record. The caller holds undoLock
+  // where another thread may trim the history.
   void ClearUndo();
 
   // Copies the path name into buffer (kDocPathSize bytes, always terminated).
@@ -67,12 +67,10 @@ class CDoc {
   // data.
   virtual void OnCloseDocument();
 
-  // Serialises changes of the undo history between the thread that edits the
-  // document and a thread whose allocation fails and trims the history.
-  std::recursive_mutex& UndoLock() { return undoLock_; }
-
- private:
-  std::recursive_mutex undoLock_;
+  // Held by the thread that edits the undo list or moves the current record;
+  // the out-of-memory recovery only tries it. ClearUndo does not take it
+  // (the trimmer already holds it).
+  UndoListLock undoLock;
 };
 
 // A document behind one result window of an analysis: carries a second pair

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/mem/mem.h"
+
 namespace orvx {
 
 namespace {
@@ -29,7 +31,7 @@ void CNodeList::Init() {
 CNode* CNodeList::NewNode(int kind) {
   // A size below the header would make the node's own links overrun it.
   if (nodeSize < static_cast<std::int32_t>(sizeof(CNode))) return nullptr;
-  auto* node = static_cast<CNode*>(std::calloc(1, static_cast<std::size_t>(nodeSize)));
+  auto* node = static_cast<CNode*>(MyCalloc(static_cast<std::uint64_t>(nodeSize)));
   if (!node) return nullptr;
   node->kind = kind;
   return node;
