@@ -50,12 +50,18 @@ public:
   bool GetOpenPageText(std::string_view, std::string&) override { return false; }
 };
 
+class HeadlessCipher final : public IProtectedFileCipher {
+public:
+  int Decrypt(std::FILE*, const char*, std::string&, char*, std::int64_t&) override { return 5355; }
+};
+
 HeadlessMessages g_default_messages;
 HeadlessStatus g_default_status;
 HeadlessKeys g_default_keys;
 HeadlessQuestions g_default_questions;
 HeadlessStrings g_default_strings;
 HeadlessPages g_default_pages;
+HeadlessCipher g_default_cipher;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -65,6 +71,7 @@ std::atomic<IKeyPoller*> g_keys{nullptr};
 std::atomic<IQuestionAsker*> g_questions{nullptr};
 std::atomic<IStringTable*> g_strings{nullptr};
 std::atomic<IDocumentPageProvider*> g_pages{nullptr};
+std::atomic<IProtectedFileCipher*> g_cipher{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -87,6 +94,8 @@ void Services::SetKeys(IKeyPoller* poller) { g_keys.store(poller, std::memory_or
 void Services::SetQuestions(IQuestionAsker* asker) { g_questions.store(asker, std::memory_order_release); }
 void Services::SetStrings(IStringTable* table) { g_strings.store(table, std::memory_order_release); }
 void Services::SetPages(IDocumentPageProvider* provider) { g_pages.store(provider, std::memory_order_release); }
+IProtectedFileCipher& Services::Cipher() { return Current(g_cipher, static_cast<IProtectedFileCipher&>(g_default_cipher)); }
+void Services::SetCipher(IProtectedFileCipher* cipher) { g_cipher.store(cipher, std::memory_order_release); }
 
 ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMessages(nullptr);
@@ -95,6 +104,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetQuestions(nullptr);
   Services::SetStrings(nullptr);
   Services::SetPages(nullptr);
+  Services::SetCipher(nullptr);
 }
 
 }  // namespace orvx
