@@ -38,7 +38,8 @@ int CBinFile::Open(const char* path, const char* mode) {
   if (path) EnsureTempFolder(path);
   status = 0;
   errno = 0;
-  stream = path ? std::fopen(path, mode) : nullptr;
+  const bool reading = mode[0] == 'r';
+  stream = path ? std::fopen(reading ? ResolveInputPath(path).c_str() : path, mode) : nullptr;
   if (!stream) {
     status = ErrnoToCodeNonZero();
     if (path && std::strchr(path, '<')) status = kNameHoldsLessThan;

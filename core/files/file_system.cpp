@@ -113,6 +113,18 @@ void FixPathCase(char* path) {
   if (fixed.size() < static_cast<std::size_t>(kMaxPath)) std::memcpy(path, fixed.c_str(), fixed.size() + 1);
 }
 
+std::string ResolveInputPath(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) == 0) return path ? path : "";
+  char buffer[kMaxPath];
+  if (std::strlen(path) >= sizeof buffer) return path;
+  std::strcpy(buffer, path);
+  for (char* p = buffer; *p; ++p)
+    if (*p == '\\') *p = '/';
+  FixPathCase(buffer);
+  return stat(buffer, &st) == 0 ? std::string(buffer) : std::string(path);
+}
+
 CDoc* FindOpenDocByPath(const char* path) {
   if (!path) return nullptr;
   sys::GlobalLockGuard hold(sys::GlobalLock::DocumentList);

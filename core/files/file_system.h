@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace orvx {
 
@@ -23,6 +24,10 @@ int IsFileWritable(const char* path);
 // Replaces path (a buffer of kMaxPath bytes) by its spelling on disk when a
 // file of that name exists with another letter case; patterns are left alone.
 void FixPathCase(char* path);
+// The name under which an existing file is opened for reading: path itself
+// when it exists, else path with '\\' read as '/' and each component found
+// without regard to case (names in files come from other systems).
+std::string ResolveInputPath(const char* path);
 // The first open document with a view whose path equals path, ignoring case.
 CDoc* FindOpenDocByPath(const char* path);
 // Reloads the open document of path from its file when it is a text document.

@@ -96,7 +96,7 @@ int CTextFile::OpenInput(const char* path, const char* openMode) {
   sourceIndex = AddSourceName(path);
   if (VerboseLevel() == 1) VerboseLog("Open '%s' for input %s.\n", path, openMode);
   EnsureTempFolder(path);
-  file = std::fopen(path, StreamMode(openMode).c_str());
+  file = std::fopen(ResolveInputPath(path).c_str(), StreamMode(openMode).c_str());
   if (file) {
     fileLength = FileLength(file);
     return 0;
@@ -319,7 +319,7 @@ void CTextFile::TakeSpiceTypeTrailer() {
 int CTextFile::LoadWholeFile(const char* path) {
   EnsureTempFolder(path);
   errno = 0;
-  std::FILE* stream = std::fopen(path, "rb");
+  std::FILE* stream = path ? std::fopen(ResolveInputPath(path).c_str(), "rb") : nullptr;
   if (!stream) {
     status = ErrnoToCodeNonZero();
     if (path && std::strchr(path, '<')) status = kNameHoldsLessThan;

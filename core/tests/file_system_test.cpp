@@ -68,6 +68,16 @@ TEST(FileSystem, FixPathCaseFindsTheSpellingOnDisk) {
   }
 }
 
+TEST(FileSystem, InputPathsFromOtherSystemsAreFound) {
+  ScratchFolder dir;
+  std::filesystem::create_directories(dir.Path("Models"));
+  dir.Write("Models/Diode.lib", "D\r\n");
+  const std::string base = dir.Path("");
+  EXPECT_EQ(ResolveInputPath((base + "models\\DIODE.LIB").c_str()), base + "Models/Diode.lib");
+  EXPECT_EQ(ResolveInputPath((base + "Models/Diode.lib").c_str()), base + "Models/Diode.lib");
+  EXPECT_EQ(ResolveInputPath((base + "models\\none.lib").c_str()), base + "models\\none.lib");
+}
+
 TEST(FileSystem, ArchiveExtensionsAndFolders) {
   for (const char* e :
        {"zip", "rar", "tar", "cur", "xls", "exe", "com", "dll", "pdf", "mp3", "mp4", "ZIP", "Mp4"})
