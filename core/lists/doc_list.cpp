@@ -62,8 +62,10 @@ T* UnlinkObject(ObjList<T>* list, T* obj, T* T::*next, T* T::*prev) {
 CDoc::CDoc() { undoList.Init(); }
 
 CDoc::~CDoc() {
-  ClearUndo();
+  // Leave the list first: once out of it, no out-of-memory trimming on
+  // another thread can reach the undo history freed next.
   if (homeList) DocListRemove(homeList, this);
+  ClearUndo();
 }
 
 void CDoc::ClearUndo() {

@@ -1,8 +1,9 @@
 #include "core/lists/node_list.h"
 
-#include <cstdlib>
+#include <cassert>
 
 #include "core/mem/mem.h"
+#include "core/str/str.h"
 
 namespace orvx {
 
@@ -14,7 +15,8 @@ CNode* FreeNode(CNodeList& list, CNode* node) {
   if (list.freeCallback) list.freeCallback(node);
   CNode* next = node->next;
   node->kind = -1;
-  std::free(node);
+  char* block = reinterpret_cast<char*>(node);
+  str_free(&block);
   return next;
 }
 
@@ -86,6 +88,9 @@ void CNodeList::InsertBefore(CNode* position, CNode* node) {
 
 CNode* CNodeList::Unlink(CNode* node) {
   if (!node) return nullptr;
+  // Cheap check that the node is one of ours: an end node must be our end.
+  assert(node->prev || head == node);
+  assert(node->next || tail == node);
   CNode* next = node->next;
   if (node->prev)
     node->prev->next = next;

@@ -29,6 +29,12 @@ void WipeAndFree(unsigned char* bytes, std::uint64_t n) {
   delete[] bytes;
 }
 
+std::string Folded(const char* name) {
+  std::string key = name;
+  for (char& c : key) c = ToUpperChar(c);
+  return key;
+}
+
 using Guard = sys::GlobalLockGuard;
 constexpr sys::GlobalLock kLock = sys::GlobalLock::SourceNames;
 
@@ -95,9 +101,8 @@ SourceNameEntry* SourceNameTable::Entry(int index) {
 int SourceNameTable::Find(const char* name) const {
   if (!name) return -1;
   Guard hold(kLock);
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (SameNameNoCase(entries_[i].name.c_str(), name)) return static_cast<int>(i);
-  return -1;
+  auto it = byFoldedName_.find(Folded(name));
+  return it == byFoldedName_.end() ? -1 : it->second;
 }
 
 int SourceNameTable::FindOrAdd(const char* name) {
@@ -110,6 +115,7 @@ int SourceNameTable::FindOrAdd(const char* name) {
     index = static_cast<int>(entries_.size());
     entries_.emplace_back();
     entries_.back().name = name;
+    byFoldedName_.emplace(Folded(name), index);
   }
   lastIndex_ = index;
   return index;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 
 namespace orvx {
 
@@ -58,8 +59,8 @@ struct SourceNameEntry {
 // Every member takes the source-name lock, so readers never race an append.
 class SourceNameTable {
  public:
-  // Index of the first entry whose name equals name without regard to case,
-  // or -1.
+  // Index of the first entry whose name equals name without regard to case
+  // (ASCII letters), or -1.
   int Find(const char* name) const;
   // Null: -1. Otherwise the index of name, appending an entry when it is new.
   // The last name looked up is remembered, so the same name registered many
@@ -86,6 +87,9 @@ class SourceNameTable {
   SourceNameEntry* Entry(int index);
 
   std::deque<SourceNameEntry> entries_;  // a deque never moves its elements
+  // Index of each name folded to upper case, so a search does not walk the
+  // whole table when many sources are registered.
+  std::unordered_map<std::string, int> byFoldedName_;
   std::string lastName_;
   int lastIndex_ = -1;
 };

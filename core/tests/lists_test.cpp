@@ -115,7 +115,9 @@ TEST_F(NodeListTest, RemovalWhileWalkingAndUnlink) {
   EXPECT_EQ(Values(list), (std::vector<int>{0, 4}));
   EXPECT_EQ(g_freed.size(), 3u);  // unlinked, not freed
   std::free(middle);
-  EXPECT_EQ(list.Unlink(list.tail), nullptr);
+  CNode* tail = list.tail;
+  EXPECT_EQ(list.Unlink(tail), nullptr);
+  std::free(tail);
   EXPECT_EQ(list.RemoveAndFree(nullptr), nullptr);
   EXPECT_EQ(Values(list), (std::vector<int>{0}));
 }

@@ -348,7 +348,12 @@ TEST_F(MemTest, TrimmingFromAWorkerDoesNotRaceUndoEdits) {
   }
   done = true;
   worker.join();
-  EXPECT_GE(doc.doc.undoList.count, 1);
+  // The current record is null or one of the records still in the list.
+  bool found = doc.doc.currentUndo == nullptr;
+  int count = 0;
+  for (CNode* n = doc.doc.undoList.head; n; n = n->next, ++count) found = found || n == doc.doc.currentUndo;
+  EXPECT_TRUE(found);
+  EXPECT_EQ(count, doc.doc.undoList.count);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/clock/tick_seconds.h"
 #include "core/text/char_class.h"
 #include "core/text/scan.h"
 #include "core/text/spice_field.h"
@@ -287,6 +290,14 @@ TEST(SpiceFieldTest, OperatorLength) {
       {"ORDER", 0}, {"*", 1},     {"!x", 1},   {"a", 0},      {"", 0},
   };
   for (const auto& [text, n] : cases) EXPECT_EQ(OperatorLength(text), n) << text;
+}
+
+TEST(ClockTest, TickSecondsAdvanceInSeconds) {
+  const double start = GetTickSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const double elapsed = GetTickSeconds() - start;
+  EXPECT_GE(elapsed, 0.019);
+  EXPECT_LT(elapsed, 5.0);
 }
 
 }  // namespace

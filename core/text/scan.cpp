@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/mem/mem.h"
+#include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "core/text/spice_field.h"
 
@@ -278,13 +279,13 @@ void StripValueBraces(CThread* context, int section, char* value) {
     *close = ' ';
   }
   *open = ' ';
-  str_trim_ws(value);
+  str_trim(value);
 }
 
 int WrapValueInBraces(CThread* context, char* value, int bufferSize, int firstField) {
   if (!value || !*value) return 0;
   const std::size_t before = std::strlen(value);
-  str_trim_ws(value);
+  str_trim(value);
   int result = std::strlen(value) < before ? 1 : 0;
 
   std::string part;
@@ -300,7 +301,7 @@ int WrapValueInBraces(CThread* context, char* value, int bufferSize, int firstFi
   } else {
     part = value;
   }
-  part = str_trim_ws(part.data());
+  part = str_trim(part.data());
   if (part.empty() || IsBracedExpression(part.c_str()) || IsPlainNumber(part.c_str())) return result;
 
   std::string wrapped = "{" + part + "}";
