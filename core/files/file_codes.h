@@ -2,10 +2,11 @@
 #pragma once
 
 #include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
 
 namespace orvx {
 
-inline constexpr int kOutOfMemory = 15002;
+
 inline constexpr int kEndOfData = 15007;
 inline constexpr int kBadStringLength = 15009;
 inline constexpr int kBadFileName = 15010;
