@@ -199,9 +199,11 @@ int CProfileFile::WriteFontDiff(const FontDesc& font, const FontDesc* reference)
 
 // ---------------------------------------------------------------- styles
 
+// Style texts are not cut to a fixed length: a long curve style (a wide
+// line, a late pattern name, a data-point style and a curve kind) runs past
+// 100 characters, and cutting it would drop its last items.
 void ParseGraphicStyle(const char* text, GraphicStyle* style) {
   std::string list(text ? text : "");
-  if (list.size() > 100) list.resize(100);
   std::string value;
   style->lineColor = HasItem(list.c_str(), "Color", &value) ? StyleColor(value) : kNoColor;
   style->fillColor = HasItem(list.c_str(), "Fill", &value) ? StyleColor(value) : kNoColor;
@@ -224,13 +226,11 @@ int CProfileFile::WriteGraphicStyle(const char* key, const GraphicStyle& style) 
   if (const char* name = LinePatternName(style.pattern, version)) text += std::string(",Pattern=") + name;
   if (const char* name = HatchName(style.fillPattern)) text += std::string(",FillPattern=") + name;
   if (!text.empty()) text.erase(0, 1);
-  if (text.size() > 200) text.resize(200);
   return WriteValue(key, text.c_str());
 }
 
 void ParseCurveStyle(const char* text, CurveStyle* style) {
   std::string list(text ? text : "");
-  if (list.size() > 100) list.resize(100);
   std::string value;
   const char* l = list.c_str();
   if (HasItem(l, "Line", &value)) style->lineColor = StyleColor(value);
@@ -252,7 +252,6 @@ int CProfileFile::WriteCurveStyle(const char* key, const CurveStyle& style) {
     if (const char* name = DataPointStyleName(style.dataPointStyle)) text += std::string(",DPS=") + name;
   if (style.curveKind != 0 && style.curveKind != -1)
     if (const char* name = CurveKindName(style.curveKind)) text += std::string(",CS=") + name;
-  if (text.size() > 100) text.resize(100);
   return WriteValue(key, text.c_str());
 }
 
