@@ -77,6 +77,7 @@ TEST(ValueEncodings, NearestPaletteIndex) {
 }
 
 TEST(ValueEncodings, Fills) {
+  SetPalette(TestPalette());
   ClearFillTable();
   const std::uint32_t pattern = DecodeFill("3, #FF0000, 5");
   ASSERT_TRUE(pattern & kFillIndexBit);
