@@ -367,3 +367,67 @@ TEST(KeyBindings, WriteRules) {
   }
   SetCommandTable(nullptr, 0);
 }
+
+TEST(KeyBindings, OlderSettingsFileReadsBack) {
+  SetPalette(TestPalette());
+  CProfileFile f;
+  ASSERT_EQ(f.OpenSourceDefault(ORVX_TEST_DATA "/older_settings.txt", kLoadWithTrailer), 0);
+  f.encodeLineBreaks = 1;
+  WindowPlacement main;
+  std::int32_t dock = 0, points = 0, maxIter = 0;
+  FontDesc font;
+  GraphicStyle graphic;
+  CurveStyle curve;
+  std::string analysis, note;
+  StringList recent;
+  ProfileKeyBinding window[] = {
+      {"Main", &main, nullptr, PV_WINDOW_PLACEMENT},
+      {"Dock", &dock, nullptr, PV_DOCK_SIDE},
+      {"Font", &font, nullptr, PV_FONT},
+      {"GraphStyle", &graphic, nullptr, PV_GRAPHIC_STYLE},
+      {"CurveStyle", &curve, nullptr, PV_CURVE_STYLE},
+      {"Analysis", &analysis, nullptr, PV_CSTRING},
+  };
+  ProfileKeyBinding texts[] = {
+      {"Note", &note, nullptr, PV_MULTILINE_CSTRING},
+      {"Recent", &recent, nullptr, PV_STRING_LIST},
+      {"Points", &points, nullptr, PV_COUNT_OR_ALL},
+      {"MaxIter", &maxIter, nullptr, PV_INT},
+  };
+  std::uint32_t version = 0;
+  ProfileSectionHandler sections[] = {
+      {"Header",
+       [&] {
+         if (int rc = f.CheckHeader("USR", &version)) return rc;
+         return f.SkipSection();
+       }},
+      {"Window", [&] { return f.ExchangeSection(nullptr, window, 6); }},
+      {"Texts", [&] { return f.ExchangeSection(nullptr, texts, 4); }},
+  };
+  EXPECT_EQ(f.DispatchSections(sections, 3), 0);
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(version, Version(9, 5));
+  EXPECT_EQ(main.length, 44u);
+  EXPECT_EQ(main.showCmd, 3u);
+  EXPECT_EQ(main.right, 1222);
+  EXPECT_EQ(dock, 1883);
+  EXPECT_EQ(font.height, -13);
+  EXPECT_EQ(font.style, 1);
+  EXPECT_EQ(FontFaceName(font.face), "Arial");
+  EXPECT_EQ(graphic.lineColor, TestPalette()[12]);
+  EXPECT_EQ(graphic.fillColor, 0x00FFFFu);
+  EXPECT_EQ(graphic.width, 2);
+  EXPECT_EQ(graphic.pattern, 3);
+  EXPECT_EQ(graphic.fillPattern, 2);
+  EXPECT_EQ(curve.lineColor, 0x0000FFu);
+  EXPECT_EQ(curve.textColor, kNoColor);
+  EXPECT_EQ(curve.lineWidth, 3);
+  EXPECT_EQ(curve.dataPointStyle, 2);
+  EXPECT_EQ(curve.curveKind, 1);
+  EXPECT_EQ(AnalysisFromKeyword(analysis.c_str()), 3);
+  EXPECT_EQ(note, "first line\r\nsecond line\r\n");
+  EXPECT_EQ(recent.items,
+            (std::vector<std::string>{"C:\\Orvane\\Data\\amp.cir", "C:\\Orvane\\Data\\filter, 2.cir"}));
+  EXPECT_EQ(points, kCountAll);
+  EXPECT_EQ(maxIter, 100);
+}

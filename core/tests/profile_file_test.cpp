@@ -8,6 +8,9 @@
 
 #include "core/mem/mem.h"
 #include "core/profile/palette.h"
+#include "core/profile/profile_names.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "core/tests/profile_test_util.h"
 
@@ -367,4 +370,37 @@ TEST(ProfileFields, MarkerMismatchAndShortRead) {
   EXPECT_EQ(f.ExchangeString(&text), 15007);
   str_free(&text);
   f.Close();
+}
+
+TEST(ProfileDispatch, LongReadsShowProgressUntilClosed) {
+  ScopedServicesReset reset;
+  doubles::RecordingStatus status;
+  Services::SetStatus(&status);
+  ScratchFolder dir;
+  const std::string text = "[A]\nk=1\n[B]\nk=2\n";
+  const std::string path = dir.Write("progress.txt", text);
+  CProfileFile f;
+  ASSERT_EQ(f.OpenInputText(path.c_str()), 0);
+  f.progressStart -= 10;  // the first section is reached more than 2 seconds after opening
+  ProfileSectionHandler table[] = {{"A", [&] { return f.SkipSection(); }},
+                                   {"B", [&] { return f.SkipSection(); }}};
+  EXPECT_EQ(f.DispatchSections(table, 2), 0);
+  ASSERT_EQ(status.prompts.size(), 1u);
+  EXPECT_EQ(status.prompts[0], "Loading File " + path + " percent 25% done.");  // 4 of 16 bytes read
+  EXPECT_EQ(status.clears, 0);
+  f.Close();
+  EXPECT_EQ(status.clears, 1);
+}
+
+TEST(ProfileNames, LocalizedItemTextsAreLoadedOnce) {
+  ScopedServicesReset reset;
+  doubles::MapStrings strings;
+  strings.texts[13960] = "Transient Analysis";
+  strings.texts[13969] = "Tenth";
+  Services::SetStrings(&strings);
+  EXPECT_STREQ(LocalizedItemText(0), "Transient Analysis");
+  strings.texts[13960] = "changed";
+  EXPECT_STREQ(LocalizedItemText(0), "Transient Analysis");
+  EXPECT_STREQ(LocalizedItemText(9), "Tenth");
+  EXPECT_STREQ(LocalizedItemText(10), "");
 }
