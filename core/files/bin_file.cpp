@@ -8,13 +8,13 @@
 #include "core/files/file_codes.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
+#include "core/mem/mem.h"
 #include "core/source_names/source_names.h"
 
 namespace orvx {
 namespace {
 
 constexpr char kProgramName[12] = "Orvane";
-const char kSharedEmpty[2] = {0, 0};
 
 void PutLittle32(unsigned char* p, std::int32_t value) {
   const auto v = static_cast<std::uint32_t>(value);
@@ -32,7 +32,7 @@ std::int32_t GetLittle32(const unsigned char* p) {
 
 }  // namespace
 
-bool CBinFile::IsSharedEmpty(const char* text) { return text == kSharedEmpty; }
+bool CBinFile::IsSharedEmpty(const char* text) { return IsEmptyString(text); }
 
 int CBinFile::Open(const char* path, const char* mode) {
   if (path) EnsureTempFolder(path);
@@ -155,11 +155,11 @@ int CBinFile::ReadCString(std::string& text) {
 }
 
 int CBinFile::ReadAllocString(char** text) {
-  *text = const_cast<char*>(kSharedEmpty);
+  *text = EmptyString();
   const int n = ReadLength();
   if (n < 0) return status;
   if (n == 0) return 0;
-  char* copy = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
+  char* copy = static_cast<char*>(MyMalloc(static_cast<std::uint64_t>(n) + 1));
   if (!copy) return status = kOutOfMemory;
   if (Read(copy, static_cast<std::size_t>(n))) {
     std::free(copy);

@@ -38,8 +38,8 @@ class CBinFile : public CFileBase {
 
   int WriteString(const char* text);
   int ReadCString(std::string& text);
-  // A new allocation of length + 1 bytes (free with std::free); "" for length 0
-  // is a shared empty string that must not be freed (IsSharedEmpty).
+  // A new allocation of length + 1 bytes from the heap layer (release with
+  // str_free); length 0 gives the shared empty string.
   int ReadAllocString(char** text);
   int ReadInlineString(InlineText12* holder);
   int ReadStringInto(std::string& text);

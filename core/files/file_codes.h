@@ -6,7 +6,6 @@
 
 namespace orvx {
 
-
 inline constexpr int kEndOfData = 15007;
 inline constexpr int kBadStringLength = 15009;
 inline constexpr int kBadFileName = 15010;

@@ -19,6 +19,7 @@
 #include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "core/source_names/source_names.h"
+#include "core/str/str.h"
 #include "platform/sys/global_locks.h"
 
 namespace orvx {
@@ -195,27 +196,21 @@ std::int32_t LookupValueByName(const char* name, const NameValuePair* table, int
   return fallback;
 }
 
-InlineText12::~InlineText12() { std::free(text); }
+InlineText12::~InlineText12() { str_free(&text); }
 
 int str_pcpy12(InlineText12* holder, const char* source) {
   if (!source) {
-    std::free(holder->text);
-    holder->text = nullptr;
+    str_free(&holder->text);
     holder->inlineBuffer[0] = 0;
     return 0;
   }
   const std::size_t n = std::strlen(source);
   if (n < sizeof holder->inlineBuffer) {
-    std::free(holder->text);
-    holder->text = nullptr;
+    str_free(&holder->text);
     std::memcpy(holder->inlineBuffer, source, n + 1);
     return 0;
   }
-  char* copy = static_cast<char*>(std::malloc(n + 1));
-  if (!copy) return kOutOfMemory;
-  std::memcpy(copy, source, n + 1);
-  std::free(holder->text);
-  holder->text = copy;
+  if (str_pcpy_rc(&holder->text, source)) return kOutOfMemory;
   holder->inlineBuffer[0] = 0;
   return 0;
 }

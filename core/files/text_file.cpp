@@ -14,6 +14,7 @@
 #include "core/files/spice_dialect.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
+#include "core/mem/mem.h"
 #include "core/services/services.h"
 #include "core/source_names/source_names.h"
 #include "core/text/char_class.h"
@@ -151,7 +152,7 @@ int CTextFile::LoadDocumentPage(int firstLine, std::int64_t start, int sectionIn
   if (!Services::Pages().GetDocumentPage(document, sectionIndex, pageIndex, pageText)) return 0;
   spiceType = pageText.spiceType;
   const std::size_t n = pageText.text.size();
-  buffer = static_cast<char*>(std::malloc(n + 1));
+  buffer = static_cast<char*>(MyMalloc(n + 1));
   if (!buffer) return status = kOutOfMemory;
   std::memcpy(buffer, pageText.text.data(), n);
   buffer[n] = 0;
@@ -191,7 +192,7 @@ int CTextFile::OpenSource(const char* path, int firstLine, std::int64_t start, s
     section = pageText.section;
     page = pageText.page;
     const std::size_t n = pageText.text.size();
-    buffer = static_cast<char*>(std::malloc(n + 1));
+    buffer = static_cast<char*>(MyMalloc(n + 1));
     if (!buffer) return status = kOutOfMemory;
     std::memcpy(buffer, pageText.text.data(), n);
     buffer[n] = 0;
@@ -263,7 +264,7 @@ int CTextFile::LoadRange(int firstLine, std::int64_t start, std::int64_t end, in
   FreeBuffers();
   cursor = 0;
   if (!isProtected) {
-    buffer = static_cast<char*>(std::calloc(static_cast<std::size_t>(n + 1), 1));
+    buffer = static_cast<char*>(MyCalloc(static_cast<std::uint64_t>(n + 1)));
     if (!buffer) return status = kOutOfMemory;
     ownsBuffer = 1;
     fseeko(file, start, SEEK_SET);
@@ -282,7 +283,7 @@ int CTextFile::LoadRange(int firstLine, std::int64_t start, std::int64_t end, in
     std::fill(password.begin(), password.end(), '\0');
     if (start > length) return status = kEndOfData;
     const std::int64_t take = std::min<std::int64_t>(length - start, n);
-    buffer = static_cast<char*>(std::calloc(static_cast<std::size_t>(take + 1), 1));
+    buffer = static_cast<char*>(MyCalloc(static_cast<std::uint64_t>(take + 1)));
     if (!buffer) return status = kOutOfMemory;
     ownsBuffer = 1;
     std::memcpy(buffer, whole.data() + start, static_cast<std::size_t>(take));
@@ -328,7 +329,7 @@ int CTextFile::LoadWholeFile(const char* path) {
   const std::int64_t length = FileLength(stream);
   FreeWholeFile();
   // One byte more than the file, so scans over the text always meet a NUL.
-  buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+  buffer = static_cast<char*>(MyMalloc(static_cast<std::size_t>(length) + 1));
   if (!buffer) {
     std::fclose(stream);
     return status = kOutOfMemory;

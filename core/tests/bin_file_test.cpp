@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/str/str.h"
 #include "core/tests/file_test_util.h"
 
 using namespace orvx;
@@ -102,7 +103,7 @@ TEST(BinFile, IntegersAndCountedStringsRoundTrip) {
   char* allocated = nullptr;
   EXPECT_EQ(in.ReadAllocString(&allocated), 0);
   EXPECT_STREQ(allocated, "alloc");
-  std::free(allocated);
+  str_free(&allocated);
   EXPECT_EQ(in.ReadAllocString(&allocated), 0);
   EXPECT_TRUE(CBinFile::IsSharedEmpty(allocated));
   EXPECT_EQ(in.status, 0);
