@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "core/errors/message_reporter.h"
 #include "core/files/file_codes.h"
 #include "core/files/file_system.h"
 #include "core/lists/doc_list.h"
+#include "core/report/report_message.h"
 
 namespace orvx {
 
@@ -103,11 +103,11 @@ const char* FileFinder::FindNext(char* buffer) {
   return name;
 }
 
-int CheckFileNotOpenElsewhere(const void* owner, const CMDIView* callerWindow, const char* path) {
+int CheckFileNotOpenElsewhere(CWnd* owner, const CMDIView* callerWindow, const char* path) {
   CDoc* doc = FindOpenDocByPath(path);
   if (!doc || doc->view == callerWindow) return 0;
   // An error box (style 16) owned by owner, naming the path.
-  MessageReporter().ReportCode(owner, 0, "PSE", 13510, path);
+  ReportMessage(nullptr, 0, "PSE", owner, 16, 13510, path);
   return kErrAlreadyReported;
 }
 

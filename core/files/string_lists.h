@@ -10,6 +10,7 @@
 namespace orvx {
 
 class CMDIView;
+class CWnd;
 
 // Unique names (compared ignoring case; the first form added stays) that
 // remember the last text looked up and its index (-1: not in the list).
@@ -58,6 +59,6 @@ class FileFinder {
 // 0 when no open document holds path, or when the one that does has the
 // caller's window; otherwise reports message 13510 with the path (an error
 // box owned by owner) and returns 15055.
-int CheckFileNotOpenElsewhere(const void* owner, const CMDIView* callerWindow, const char* path);
+int CheckFileNotOpenElsewhere(CWnd* owner, const CMDIView* callerWindow, const char* path);
 
 }  // namespace orvx

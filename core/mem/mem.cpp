@@ -51,7 +51,12 @@ void* HeapRealloc(void* block, std::uint64_t size) {
 // once never release it twice.
 void OutOfMemoryStep(const char* routine, const char* sourcePath, int line) {
   FreeEmergencyReserve();
-  if (VerboseLevel() != 0) VerboseLog("out of mem in %s %s %d\n", routine, sourcePath, line);
+  if (VerboseLevel() == 0) return;
+  // Writing the line may itself need memory; the allocators never throw.
+  try {
+    VerboseLog("out of mem in %s %s %d\n", routine, sourcePath, line);
+  } catch (...) {
+  }
 }
 
 // count x size, or false when the product does not fit.
@@ -165,36 +170,35 @@ void OutOfMemoryReport(const char* routine, const char* sourcePath, int line) {
 }
 
 void MyNewHandler() {
-  OutOfMemoryReport("MyNewHandler", "orvx", __LINE__);
+  // Writing the report may allocate objects; a failure there must not come
+  // back into this handler.
+  thread_local bool reporting = false;
+  if (!reporting) {
+    reporting = true;
+    OutOfMemoryReport("MyNewHandler", "orvx", __LINE__);
+    reporting = false;
+  }
   // A handler that returns makes operator new try again forever; failing here
   // gives the caller the failed allocation it asked for (null from nothrow new).
   throw std::bad_alloc();
 }
 
 std::int32_t GrowSize(std::int32_t current) {
-  const std::int64_t n = current;
-  std::int64_t step;
-  if (n <= 10) {
-    step = 3;
-  } else if (n <= 50) {
-    step = 5;
-  } else if (n <= 100) {
-    step = 25;
-  } else if (n <= 500) {
-    step = 50;
-  } else if (n <= 1024) {
-    step = 250;
-  } else if (n <= 5120) {
-    step = 500;
-  } else if (n <= 10240) {
-    step = 2048;
-  } else if (n <= 102400) {
-    step = 3072;
-  } else {
-    step = 51200;
+  // Upper end of each band of capacities and the step added within it.
+  static constexpr struct {
+    std::int64_t upTo;
+    std::int64_t step;
+  } kBands[] = {{10, 3},     {50, 5},     {100, 25},     {500, 50},
+                {1024, 250}, {5120, 500}, {10240, 2048}, {102400, 3072}};
+  std::int64_t step = 51200;
+  for (const auto& band : kBands) {
+    if (current <= band.upTo) {
+      step = band.step;
+      break;
+    }
   }
   // A capacity never wraps to a negative number near the top of the range.
-  const std::int64_t next = n + step;
+  const std::int64_t next = current + step;
   return next > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
                                                          : static_cast<std::int32_t>(next);
 }

@@ -27,10 +27,14 @@ std::string FontFaceName(int index) {
   return g_faces[static_cast<std::size_t>(index)];
 }
 
-void FontDesc::SetDefault() {
-  *this = FontDesc();
-  height = kDefaultFontHeight;
-  face = static_cast<std::uint16_t>(FontFaceIndex("Arial"));
+void SetDefaultFont(FontDesc* font) {
+  *font = FontDesc();
+  font->height = kDefaultFontHeight;
+  font->face = static_cast<std::int16_t>(FontFaceIndex("Arial"));
+}
+
+bool SameFont(const FontDesc& a, const FontDesc& b) {
+  return a.colour == b.colour && a.height == b.height && a.face == b.face && a.style == b.style;
 }
 
 }  // namespace orvx

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/utilities/small_dialogs.h"
+
 namespace orvx {
 
 inline constexpr int kMaxFaceName = 32;
@@ -15,19 +17,12 @@ int FontFaceIndex(const char* face);
 // Name of an index; "" outside the table.
 std::string FontFaceName(int index);
 
-struct FontDesc {
-  std::uint32_t color = 0;
-  std::int16_t height = 0;
-  std::uint16_t face = 0;
-  std::uint8_t reserved1[2] = {};
-  std::uint8_t style = 0;
-  std::uint8_t reserved2 = 0;
+// FontDesc is the program's font descriptor (core/utilities/small_dialogs.h):
+// colour, height, face index, line height, style bits.
 
-  // "Arial" at the default height, no style.
-  void SetDefault();
-  bool operator==(const FontDesc& other) const {
-    return color == other.color && height == other.height && face == other.face && style == other.style;
-  }
-};
+// "Arial" at the default height, no style.
+void SetDefaultFont(FontDesc* font);
+// Equal in the fields files keep: colour, height, face and style.
+bool SameFont(const FontDesc& a, const FontDesc& b);
 
 }  // namespace orvx

@@ -62,7 +62,7 @@ std::uint32_t StyleColor(const std::string& value) {
   if (StartsWithNoCase(value.c_str(), "Height")) {
     FontDesc font;
     DecodeFont(value.c_str(), &font, false);
-    return font.color;
+    return static_cast<std::uint32_t>(font.colour);
   }
   if (value.find('#') != std::string::npos) return ParseHtmlColor(value.c_str());
   return PaletteColor(ToInt(value));
@@ -86,7 +86,7 @@ std::uint32_t DecodeColor(const char* text) {
   if (StartsWithNoCase(text, "Height")) {
     FontDesc font;
     DecodeFont(text, &font, false);
-    return font.color;
+    return static_cast<std::uint32_t>(font.colour);
   }
   if (std::strchr(text, '#')) return ParseHtmlColor(std::strchr(text, '#'));
   return PaletteColor(std::strtoll(text, nullptr, 10));
@@ -175,24 +175,27 @@ void DecodeFont(const char* text, FontDesc* font, bool unquote) {
   std::string value;
   if (HasItem(text, "Height", &value)) font->height = static_cast<std::int16_t>(ToInt(value));
   if (HasItem(text, "FStyle", &value)) font->style = static_cast<std::uint8_t>(ToInt(value));
-  if (HasItem(text, "Color", &value)) font->color = DecodeColor(value.c_str());
+  if (HasItem(text, "Color", &value)) font->colour = static_cast<int>(DecodeColor(value.c_str()));
   if (HasItem(text, "Name", &value)) {
     if (unquote) value = Unquoted(value);
-    font->face = static_cast<std::uint16_t>(FontFaceIndex(value.c_str()));
+    font->face = static_cast<std::int16_t>(FontFaceIndex(value.c_str()));
   }
 }
 
 int CProfileFile::WriteFont(const char* key, const FontDesc& font) {
   return Printf("%s=Height=%d,FStyle=%d,Color=%s,Name=%s\n", key, font.height, font.style,
-                FormatColor(font.color).c_str(), FontFaceName(font.face).c_str());
+                FormatColor(static_cast<std::uint32_t>(font.colour)).c_str(),
+                FontFaceName(font.face).c_str());
 }
 
 int CProfileFile::WriteFontDiff(const FontDesc& font, const FontDesc* reference) {
-  if (reference && *reference == font) return status;
+  if (reference && SameFont(*reference, font)) return status;
   if (!reference || reference->height != font.height) Printf("%s=%d\n", "Height", font.height);
   if (!reference || reference->style != font.style) Printf("%s=%d\n", "FStyle", font.style);
-  if (!reference || reference->color != font.color)
-    WriteValue("Color", font.color == kNoColor ? "None" : FormatColor(font.color).c_str());
+  if (!reference || reference->colour != font.colour)
+    WriteValue("Color", static_cast<std::uint32_t>(font.colour) == kNoColor
+                            ? "None"
+                            : FormatColor(static_cast<std::uint32_t>(font.colour)).c_str());
   if (!reference || reference->face != font.face) WriteValue("Font", FontFaceName(font.face).c_str());
   return status;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/mem/mem.h"
 #include "core/text/char_class.h"
 #include "platform/sys/global_locks.h"
 
@@ -131,7 +132,7 @@ const char* SourceNameTable::Name(int index) const {
   const SourceNameEntry* e = Entry(index);
   // The name of an entry is never changed after it was appended, and the
   // deque never moves it, so its text may be used after the lock is gone.
-  return e ? e->name.c_str() : "";
+  return e ? e->name.c_str() : EmptyString();
 }
 
 int SourceNameTable::Flag(int index) const {

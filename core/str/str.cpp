@@ -71,6 +71,25 @@ bool ReplaceAll(char** holder, std::size_t searchLength, const char* replacement
   return replaced;
 }
 
+// Formats into stackText when the text fits (NUL included), else into a new
+// MyMalloc block; null when that block cannot be had.
+__attribute__((format(printf, 2, 0))) char* FormatText(char (&stackText)[kStackFormatSize],
+                                                       const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  char* text = stackText;
+  if (length < 0) {
+    stackText[0] = '\0';
+  } else {
+    const std::size_t size = static_cast<std::size_t>(length) + 1;
+    if (size > kStackFormatSize) text = static_cast<char*>(MyMalloc(size));
+    if (text) std::vsnprintf(text, text == stackText ? kStackFormatSize : size, format, again);
+  }
+  va_end(again);
+  return text;
+}
+
 }  // namespace
 
 char* str_dup(const char* text) {
@@ -227,49 +246,27 @@ char* str_insert(char** holder, std::uint64_t position, const char* text) {
 }
 
 char* str_format(char** holder, const char* format, ...) {
+  char stackText[kStackFormatSize];
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
+  char* text = FormatText(stackText, format, args);
   va_end(args);
-  char* result;
-  if (length < 0) {
-    result = str_pcpy(holder, "");
-  } else if (static_cast<std::size_t>(length) + 1 <= kStackFormatSize) {
-    char text[kStackFormatSize];
-    std::vsnprintf(text, sizeof text, format, again);
-    result = str_pcpy(holder, text);
-  } else {
-    // Formatted before the held string is freed: the values may point into it.
-    result = static_cast<char*>(MyMalloc(static_cast<std::size_t>(length) + 1));
-    if (result) std::vsnprintf(result, static_cast<std::size_t>(length) + 1, format, again);
-    str_free(holder);
-    *holder = result;
-  }
-  va_end(again);
-  return result;
+  if (text == stackText) return str_pcpy(holder, text);
+  // Formatted before the held string is freed: the values may point into it.
+  str_free(holder);
+  *holder = text;
+  return text;
 }
 
 char* str_append_format(char** holder, const char* format, ...) {
+  char stackText[kStackFormatSize];
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
+  char* text = FormatText(stackText, format, args);
   va_end(args);
-  char* result = *holder;
-  if (length >= 0) {
-    const std::size_t size = static_cast<std::size_t>(length) + 1;
-    char stackText[kStackFormatSize];
-    char* text = size <= kStackFormatSize ? stackText : static_cast<char*>(MyMalloc(size));
-    if (text) {
-      std::vsnprintf(text, size, format, again);
-      result = str_cat(holder, text);
-      if (text != stackText) std::free(text);
-    }
-  }
-  va_end(again);
+  if (!text) return *holder;
+  char* result = str_cat(holder, text);
+  if (text != stackText) std::free(text);
   return result;
 }
 

@@ -39,6 +39,13 @@ char* GroupThousands(char* buffer, std::size_t size, const char* digits) {
   return buffer;
 }
 
+template <class Integer>
+char* FormatThousands(char* buffer, std::size_t size, const char* format, Integer value) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, format, value);
+  return GroupThousands(buffer, size, digits);
+}
+
 }  // namespace
 
 char* str_ncpy(char* buffer, std::size_t size, const char* source) {
@@ -153,27 +160,16 @@ int str_ncat_format(char* buffer, std::size_t size, const char* format, ...) {
 }
 
 char* FormatThousandsU64(char* buffer, std::size_t size, std::uint64_t value) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%" PRIu64, value);
-  return GroupThousands(buffer, size, digits);
+  return FormatThousands(buffer, size, "%" PRIu64, value);
 }
-
 char* FormatThousandsUInt(char* buffer, std::size_t size, std::uint32_t value) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%" PRIu32, value);
-  return GroupThousands(buffer, size, digits);
+  return FormatThousands(buffer, size, "%" PRIu32, value);
 }
-
 char* FormatThousandsInt(char* buffer, std::size_t size, std::int32_t value) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%" PRId32, value);
-  return GroupThousands(buffer, size, digits);
+  return FormatThousands(buffer, size, "%" PRId32, value);
 }
-
 char* FormatThousandsI64(char* buffer, std::size_t size, std::int64_t value) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%" PRId64, value);
-  return GroupThousands(buffer, size, digits);
+  return FormatThousands(buffer, size, "%" PRId64, value);
 }
 
 }  // namespace orvx

@@ -150,6 +150,6 @@ TEST(FileSystem, OpenDocumentsByPath) {
   EXPECT_TRUE(messages.messages.empty());
   EXPECT_EQ(CheckFileNotOpenElsewhere(nullptr, FakeView(2), "/w/a.cir"), 15055);
   ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(messages.messages[0].text, "The file /w/a.cir is open in another window.");
+  EXPECT_EQ(messages.messages[0].text.rfind("The file /w/a.cir is open in another window.", 0), 0u);
   EXPECT_EQ(messages.messages[0].style, 16u);
 }

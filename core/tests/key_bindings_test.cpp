@@ -121,8 +121,8 @@ struct AllValues {
     unsignedValue = 4000000000u;
     font.height = 12;
     font.style = 3;
-    font.color = palette[20];
-    font.face = static_cast<std::uint16_t>(FontFaceIndex("Courier New"));
+    font.colour = static_cast<int>(palette[20]);
+    font.face = static_cast<std::int16_t>(FontFaceIndex("Courier New"));
     curve = {palette[1], palette[2], 2, 1, 1, 2, 3};
     str_pcpy(&string, "plain text, with a comma");
     cstring = "C string value";
@@ -176,7 +176,7 @@ void ExpectEqual(const AllValues& a, const AllValues& b) {
   EXPECT_EQ(a.real, b.real);
   EXPECT_EQ(a.integer, b.integer);
   EXPECT_EQ(a.unsignedValue, b.unsignedValue);
-  EXPECT_EQ(a.font, b.font);
+  EXPECT_TRUE(SameFont(a.font, b.font));
   EXPECT_EQ(a.curve, b.curve);
   EXPECT_STREQ(a.string, b.string);
   EXPECT_EQ(a.cstring, b.cstring);

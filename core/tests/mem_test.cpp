@@ -16,50 +16,12 @@
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
 #include "core/mem/undo_trim.h"
+#include "core/tests/mem_test_log.h"
 
 namespace orvx {
 namespace {
 
-// Verbose log in a fresh temporary folder; the level, the injected failures
-// and the reserve are reset after each test.
-class MemTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvx_mem_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    SetVerboseLogFolder(folder_);
-    SetVerboseLevel(1);
-  }
-  void TearDown() override {
-    FailNextHeapCalls(0);
-    SetVerboseLevel(0);
-    FreeEmergencyReserve();
-    std::filesystem::remove_all(folder_);
-  }
-
-  // Routine names of the "out of mem in <name> <path> <line>" lines, in order.
-  // The source path of this layer must be "str".
-  std::vector<std::string> LoggedRoutines() {
-    std::vector<std::string> names;
-    std::ifstream in(VerboseLogPath());
-    const std::string prefix = "out of mem in ";
-    for (std::string line; std::getline(in, line);) {
-      auto at = line.find(prefix);
-      if (at == std::string::npos) continue;
-      std::string rest = line.substr(at + prefix.size());
-      auto lineSep = rest.rfind(' ');
-      auto pathSep = rest.rfind(' ', lineSep - 1);
-      EXPECT_EQ(rest.substr(pathSep + 1, lineSep - pathSep - 1), "str") << line;
-      EXPECT_GT(std::stoi(rest.substr(lineSep + 1)), 0) << line;
-      names.push_back(rest.substr(0, pathSep));
-    }
-    return names;
-  }
-  bool LogIsEmpty() { return !std::filesystem::exists(VerboseLogPath()); }
-
-  std::string folder_;
-};
+using MemTest = OutOfMemoryLogTest;
 
 TEST(GrowSizeTest, StepGrowsWithTheCapacity) {
   const std::pair<int, int> cases[] = {
@@ -194,6 +156,23 @@ TEST_F(MemTest, NewHandlerReportsAndLetsTheAllocationFail) {
   std::string line;
   std::getline(in, line);
   EXPECT_NE(line.find("out of mem in MyNewHandler orvx "), std::string::npos) << line;
+}
+
+// Installed, the handler makes a failed object allocation fail (null from a
+// nothrow new) instead of retrying for ever.
+TEST_F(MemTest, InstalledNewHandlerEndsAFailedObjectAllocation) {
+  std::new_handler previous = std::set_new_handler(MyNewHandler);
+  volatile std::size_t huge = std::size_t{1} << 60;
+  char* block = new (std::nothrow) char[huge];
+  std::set_new_handler(previous);
+  EXPECT_EQ(block, nullptr);
+  delete[] block;
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator fails without calling the handler
+  std::ifstream in(VerboseLogPath());
+  std::string line;
+  std::getline(in, line);
+  EXPECT_NE(line.find("out of mem in MyNewHandler orvx "), std::string::npos) << line;
+#endif
 }
 
 TEST(CReallocTest, ZeroesOnlyTheGrownPart) {

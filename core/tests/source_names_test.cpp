@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/mem/mem.h"
 #include "core/text/char_class.h"
 
 namespace orvx {
@@ -43,7 +44,7 @@ TEST(SourceNameTableTest, NamesOutsideTheTableAreEmpty) {
   const int first = AddSourceName("global-source-names-test.cir");
   EXPECT_EQ(AddSourceName("GLOBAL-SOURCE-NAMES-TEST.CIR"), first);
   EXPECT_STREQ(GetSourceName(first), "global-source-names-test.cir");
-  EXPECT_STREQ(GetSourceName(-1), "");
+  EXPECT_TRUE(IsEmptyString(GetSourceName(-1)));
   EXPECT_STREQ(GetSourceName(-2), "");
   EXPECT_STREQ(GetSourceName(GetSourceNameTable().Count()), "");
   EXPECT_EQ(AddSourceName(nullptr), -1);

@@ -7,11 +7,11 @@
 #include <cinttypes>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/log/verbose_log.h"
+#include "core/tests/mem_test_log.h"
 
 namespace orvx {
 namespace {
@@ -174,41 +174,7 @@ TEST(StrReplaceTest, WholeWordsMatchesAndCharacters) {
   }
 }
 
-// Verbose log at level 1 in a temporary folder, for the out-of-memory paths.
-class StrOutOfMemoryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvx_str_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    SetVerboseLogFolder(folder_);
-    SetVerboseLevel(1);
-  }
-  void TearDown() override {
-    FailNextHeapCalls(0);
-    SetVerboseLevel(0);
-    std::filesystem::remove_all(folder_);
-  }
-  // Routine names of the log lines; consumes the log.
-  std::vector<std::string> TakeLoggedRoutines() {
-    std::vector<std::string> names;
-    {
-      std::ifstream in(VerboseLogPath());
-      const std::string prefix = "out of mem in ";
-      for (std::string line; std::getline(in, line);) {
-        auto at = line.find(prefix);
-        if (at == std::string::npos) continue;
-        std::string rest = line.substr(at + prefix.size());
-        auto lineSep = rest.rfind(' ');
-        auto pathSep = rest.rfind(' ', lineSep - 1);
-        names.push_back(rest.substr(0, pathSep));
-      }
-    }
-    std::filesystem::remove(VerboseLogPath());
-    return names;
-  }
-  std::string folder_;
-};
+using StrOutOfMemoryTest = OutOfMemoryLogTest;
 
 TEST_F(StrOutOfMemoryTest, FailuresAreReportedUnderTheirNamesAndLeaveHoldersNull) {
   using Names = std::vector<std::string>;

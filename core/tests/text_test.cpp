@@ -193,6 +193,8 @@ TEST(ScanTest, SmallScanners) {
   EXPECT_STREQ(str_skip_braced("{a{b}}x", 0), "x");
   EXPECT_STREQ(str_skip_braced("{a ;}\n}x", 1), "x");  // the "}" inside the comment is skipped
   EXPECT_STREQ(str_skip_braced("{a ;}\n}x", 0), "\n}x");
+  EXPECT_STREQ(str_skip_braced("'; x'y", 1), "y");
+  EXPECT_STREQ(str_skip_braced_lead("'; x'y", 1), "");  // the comment right after the quote runs to the end
   EXPECT_STREQ(str_find_closing("x(a(b))y", '(', ')'), ")y");
   EXPECT_STREQ(str_find_closing("x(a", '(', ')'), "");
 
