@@ -137,6 +137,21 @@ TEST(ValueEncodings, FontsAndStyles) {
   EXPECT_EQ(FontFaceName(font.face), "Courier, New");
   EXPECT_EQ(font.style, 0);
 
+  FontDesc reference = font;
+  EXPECT_EQ(Written([&](CProfileFile& f) { f.WriteFontDiff(font, &reference); }), "");
+  font.style = 4;
+  font.colour = 0x0000FF;
+  EXPECT_EQ(Written([&](CProfileFile& f) { f.WriteFontDiff(font, &reference); }),
+            "FStyle=4\r\nColor=#FF0000\r\n");
+  EXPECT_EQ(Written([&](CProfileFile& f) { f.WriteFontDiff(font, nullptr); }),
+            "Height=12\r\nFStyle=4\r\nColor=#FF0000\r\nFont=Courier, New\r\n");
+  EXPECT_EQ(Written([&](CProfileFile& f) { f.WriteFont("F", font); }),
+            "F=Height=12,FStyle=4,Color=#FF0000,Name=Courier, New\r\n");
+  FontDesc standard;
+  SetDefaultFont(&standard);
+  EXPECT_EQ(FontFaceName(standard.face), "Arial");
+  EXPECT_EQ(standard.height, kDefaultFontHeight);
+
   GraphicStyle style;
   style.lineColor = 5;
   ParseGraphicStyle("Width=3", &style);
