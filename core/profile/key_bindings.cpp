@@ -320,7 +320,7 @@ int WriteBinding(CProfileFile& f, ProfileKeyBinding& row, int index) {
     case PV_COUNT_OR_ALL: {
       const std::int32_t v = As<std::int32_t>(t);
       if (v == kCountAll)
-        f.WriteValue(k, f.version < Version(7, 0) ? "0" : "All");
+        f.WriteValue(k, f.version < FileVersion(7, 0) ? "0" : "All");
       else
         f.WriteInt(k, v);
       break;

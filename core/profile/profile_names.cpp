@@ -81,7 +81,7 @@ int LinePatternFromName(const char* name) {
 
 const char* LinePatternName(int pattern, std::uint32_t version) {
   if (pattern <= 0 || pattern > 10) return nullptr;
-  if (version >= Version(8, 0)) return kLinePatterns[pattern];
+  if (version >= FileVersion(8, 0)) return kLinePatterns[pattern];
   switch (pattern) {
     case 1:
     case 6:
@@ -195,7 +195,7 @@ int SweepMethodFromName(const char* name) {
 const char* SweepMethodName(int flags) { return (flags & 1) ? "Log" : (flags & 64) ? "List" : "Linear"; }
 
 const char* AutoModeText(const char* text, std::uint32_t version) {
-  if (version < Version(8, 0) && Same(text, "AutoAlways")) return "Auto";
+  if (version < FileVersion(8, 0) && Same(text, "AutoAlways")) return "Auto";
   return text;
 }
 
@@ -210,7 +210,7 @@ const char* DockSideName(int side) {
 
 const char* AnalysisKeyword(int kind, std::uint32_t version) {
   if (kind < 0 || kind > 7) return nullptr;
-  if (kind == 3 && version < Version(10, 0)) return "Distortion";
+  if (kind == 3 && version < FileVersion(10, 0)) return "Distortion";
   return kAnalyses[kind];
 }
 

@@ -11,7 +11,7 @@
 namespace orvx {
 
 // Versions are major << 16 | minor.
-inline constexpr std::uint32_t Version(int major, int minor) {
+inline constexpr std::uint32_t FileVersion(int major, int minor) {
   return static_cast<std::uint32_t>(major) << 16 | static_cast<std::uint32_t>(minor);
 }
 

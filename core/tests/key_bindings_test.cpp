@@ -252,7 +252,7 @@ TEST(KeyBindings, AllFiftyTypesRoundTrip) {
       {
         CProfileFile out;
         ASSERT_EQ(out.OpenOutputText(path.c_str()), 0);
-        out.version = Version(11, 1);
+        out.version = FileVersion(11, 1);
         out.encodeLineBreaks = encode;
         out.colorsAsHex = hex;
         out.WriteSectionHeader("Header");
@@ -349,12 +349,12 @@ TEST(KeyBindings, WriteRules) {
     bool encode;
     std::string expected;
   } cases[] = {
-      {Version(6, 0), false,
+      {FileVersion(6, 0), false,
        "[S]\r\nCount=0\r\nCmd=CURRENT_MODE\r\nCmd2=CURRENT_MODE\r\nMulti=\"one\"\r\nMulti=\"two\"\r\nMulti="
        "\"three\"\r\n"
        ";Note\r\n"},
       // Under encoded breaks only CR is kept: the LF-only break is lost.
-      {Version(7, 0), true,
+      {FileVersion(7, 0), true,
        "[S]\r\nCount=All\r\nCmd=CURRENT_MODE\r\nCmd2=CURRENT_MODE\r\nMulti=\"onetwo\xFEthree\"\r\n;Note\r\n"},
   };
   for (const auto& c : cases) {
@@ -407,7 +407,7 @@ TEST(KeyBindings, OlderSettingsFileReadsBack) {
   };
   EXPECT_EQ(f.DispatchSections(sections, 3), 0);
   EXPECT_EQ(f.Close(), 0);
-  EXPECT_EQ(version, Version(9, 5));
+  EXPECT_EQ(version, FileVersion(9, 5));
   EXPECT_EQ(main.length, 44u);
   EXPECT_EQ(main.showCmd, 3u);
   EXPECT_EQ(main.right, 1222);

@@ -27,7 +27,7 @@ std::string Written(const std::function<void(CProfileFile&)>& write, bool hex = 
   std::string text;
   CProfileFile f;
   f.OpenStringSink(&text);
-  f.version = Version(11, 1);
+  f.version = FileVersion(11, 1);
   f.colorsAsHex = hex;
   write(f);
   return text;
@@ -260,8 +260,8 @@ TEST(ProfileNames, Enumerations) {
   EXPECT_EQ(AnalysisFromKeyword("distortion"), 3);
   EXPECT_EQ(AnalysisFromKeyword("HmDistortion"), 3);
   EXPECT_EQ(AnalysisFromKeyword("Noise"), -1);
-  EXPECT_STREQ(AnalysisKeyword(3, Version(9, 99)), "Distortion");
-  EXPECT_STREQ(AnalysisKeyword(3, Version(10, 0)), "HmDistortion");
+  EXPECT_STREQ(AnalysisKeyword(3, FileVersion(9, 99)), "Distortion");
+  EXPECT_STREQ(AnalysisKeyword(3, FileVersion(10, 0)), "HmDistortion");
   for (int style = 17421; style <= 17426; ++style) EXPECT_EQ(GridStyleFromName(GridStyleName(style)), style);
   EXPECT_EQ(GridStyleFromName("Dots"), 17421);
   EXPECT_EQ(GridStyleName(17427), nullptr);
@@ -282,8 +282,8 @@ TEST(ProfileNames, Enumerations) {
                   {6, "Dash6", "Dash"},  {8, "DashDot6", "DashDot"}, {10, "DashDotDotDot6", "DashDotDot"},
                   {11, nullptr, nullptr}};
   for (const auto& c : patterns) {
-    const char* now = LinePatternName(c.pattern, Version(8, 0));
-    const char* old = LinePatternName(c.pattern, Version(7, 99));
+    const char* now = LinePatternName(c.pattern, FileVersion(8, 0));
+    const char* old = LinePatternName(c.pattern, FileVersion(7, 99));
     EXPECT_EQ(now ? std::string(now) : "-", c.now ? std::string(c.now) : "-") << c.pattern;
     EXPECT_EQ(old ? std::string(old) : "-", c.old ? std::string(c.old) : "-") << c.pattern;
   }
@@ -306,8 +306,8 @@ TEST(ProfileNames, Enumerations) {
   EXPECT_EQ(OutputFlagsText(32 + 64 + 128), "OUTPUT,LINEARX,LINEARY");
   EXPECT_EQ(SweepMethodFromName("list"), 64);
   EXPECT_STREQ(SweepMethodName(65), "Log");
-  EXPECT_STREQ(AutoModeText("autoalways", Version(7, 0)), "Auto");
-  EXPECT_STREQ(AutoModeText("AutoAlways", Version(8, 0)), "AutoAlways");
+  EXPECT_STREQ(AutoModeText("autoalways", FileVersion(7, 0)), "Auto");
+  EXPECT_STREQ(AutoModeText("AutoAlways", FileVersion(8, 0)), "AutoAlways");
   EXPECT_EQ(AngleFromText("-370.5"), 10);
   EXPECT_EQ(CurveKindFromName("data only"), 2);
   EXPECT_EQ(DataPointStyleFromName("unknown"), 3);
