@@ -9,8 +9,6 @@ namespace orvx {
 inline constexpr int kEndOfData = 15007;
 inline constexpr int kBadStringLength = 15009;
 inline constexpr int kBadFileName = 15010;
-inline constexpr int kNegativeErrno = 15022;
-inline constexpr int kMinusOneErrno = 15023;
 inline constexpr int kNoFileName = 15038;
 inline constexpr int kPathWithoutFolder = 15952;
 inline constexpr int kInvalidArgument = 15972;  // kFileErrorBase + EINVAL
