@@ -11,6 +11,7 @@
 #include "core/folders/command_switches.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   orvx::ParseDebugSwitches(command_line.c_str());
   orvx::InitError();
   orvx::LoadErrorWords();
+  orvx::InstallMessageReporter();
   orvx::InstallCrashHandler();
   orvx::SetProgramFolders(&command_line);
   orvx::FindSwitch(command_line, "/DEBUG");

@@ -1,21 +1,13 @@
-// Built-in English texts of the string ids that the error services own. A
-// registered string table (core/services) takes precedence over these.
-#include <string_view>
+#include "core/errors/error_strings.h"
 
 namespace orvx {
-
-struct BuiltInString {
-  int id;
-  std::string_view text;
-};
-
-extern const BuiltInString kErrorStrings[];
-extern const int kErrorStringCount;
 
 const BuiltInString kErrorStrings[] = {
     {27, "Error"},
     {28, "Warning"},
     {264, "%EPlease enter a file name."},
+    {15002, "Out of memory."},
+    {15051, "Singular matrix."},
     {15003, "Math library error: %s"},
     {15099, "Floating-point error."},
     {15100, "Invalid floating-point operation."},

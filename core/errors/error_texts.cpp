@@ -8,19 +8,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/errors/error_strings.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/message_reporter.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
 
 namespace orvx {
-
-struct BuiltInString {
-  int id;
-  std::string_view text;
-};
-extern const BuiltInString kErrorStrings[];
-extern const int kErrorStringCount;
 
 namespace {
 

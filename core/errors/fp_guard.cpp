@@ -134,7 +134,10 @@ void CheckMathGuard() {
 
 MathGuardScope::MathGuardScope() { slot_ = EnterMathGuard(GetThreadRecord()); }
 
-void ClearFPUStatus() { std::feclearexcept(FE_ALL_EXCEPT); }
+void ClearFPUStatus() {
+  // Default environment: round to nearest, status clear, no traps.
+  std::fesetenv(FE_DFL_ENV);
+}
 
 void ClearMathRecord(MathErrorRecord* record) {
   ClearFPUStatus();

@@ -16,12 +16,6 @@
 
 namespace orvx {
 
-// Guard depth of one thread.
-struct ThreadRecord {
-  std::thread::id thread;  // owning thread; default (none) means "use the main record"
-  int depth = 0;
-};
-
 // Pending math error of one thread.
 struct MathErrorRecord {
   int code = 0;          // 15071 for a floating-point error, else a code stored by the evaluator
@@ -48,6 +42,9 @@ bool IsMainThread();
 bool IsContextThread();  // main thread or a bound worker
 // Called on the worker thread at its start; clears its status and record.
 void BindContextThread(ThreadRecord* record, int thread_index);
+inline void BindContextThread(ErrorContext& context) {
+  BindContextThread(&context.threadRecord, context.threadIndex);
+}
 void UnbindContextThread();
 
 ThreadRecord* EnterMathGuard(ThreadRecord* slot);
@@ -76,7 +73,8 @@ class MathGuardScope {
   ThreadRecord* slot_ = nullptr;
 };
 
-// Clears the floating-point status of the calling thread.
+// Resets the floating-point environment of the calling thread to its
+// default (round to nearest, status flags clear).
 void ClearFPUStatus();
 void ClearMathRecord(MathErrorRecord* record);
 // Polls the status flags into the record; returns the new sub-code or 0. A
@@ -90,8 +88,8 @@ int GetMathError(const ErrorContext* context = nullptr);
 // 0), then clears them.
 int ReadFPStatusCode();
 
-// Result code and detail of a hardware exception code (the Windows status
-// codes, which crash reports keep).
+// Result code and detail of a hardware exception code (the 32-bit status
+// codes that crash reports and stored records keep).
 struct StructuredExceptionCode {
   int code;
   std::int32_t detail;

@@ -16,6 +16,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/errors/result_codes.h"
 
@@ -32,13 +33,19 @@ class CMathErrorStr : public std::exception {
   std::int32_t detail;  // hardware exception code, 3 overflow, 4 underflow, or math-library type 1-6
 };
 
-struct ThreadRecord;
+// Floating-point guard depth of one thread (see fp_guard.h).
+struct ThreadRecord {
+  std::thread::id thread;  // owning thread
+  int depth = 0;
+};
 
 // The part of a simulation context that error reporting uses. The engine's
-// context derives from it; the records stay valid as long as the context.
+// context derives from it; its worker thread binds threadRecord and the
+// math-error record of threadIndex (BindContextThread) when it starts.
 struct ErrorContext {
   std::string ErrorText;  // last run error, shown later through code 15060
   int threadIndex = 0;    // selects the context's math-error record
+  ThreadRecord threadRecord;
 };
 
 // The context of the calling thread's current document, or null. The engine

@@ -7,6 +7,8 @@ namespace orvx {
 
 inline constexpr int kOk = 0;
 
+inline constexpr int kErrOutOfMemory = 15002;
+inline constexpr int kErrSingularMatrix = 15051;
 inline constexpr int kErrAlreadyReported = 15055;  // failure already shown; empty text
 inline constexpr int kErrMessageReady = 15060;     // a message text is ready to be shown
 inline constexpr int kErrStoredMessage = 15061;    // the thread's stored error argument is the text
@@ -38,6 +40,7 @@ inline constexpr int kStrOutOfMemory = 61475;
 inline constexpr int kFileErrorBase = 15950;
 inline constexpr int kErrNoSuchFile = 15952;        // errno 2
 inline constexpr int kErrAccessDenied = 15963;      // errno 13
+inline constexpr int kErrInvalidArgument = 15972;   // errno 22
 inline constexpr int kErrFileExists = 15967;        // errno 17
 inline constexpr int kErrTooManyOpenFiles = 15974;  // errno 24
 inline constexpr int kErrFileTooLarge = 15977;      // errno 27

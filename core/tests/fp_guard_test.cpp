@@ -152,11 +152,11 @@ TEST_F(FpGuard, EachThreadHasItsOwnRecordAndFlags) {
   EXPECT_EQ(GetMathError(), kErrFpDivideByZero);
 
   // A run's worker bound to context slot 1: the main thread reads its record.
-  ThreadRecord context_record;
   ErrorContext context;
   context.threadIndex = 1;
   std::thread run([&] {
-    BindContextThread(&context_record, 1);
+    BindContextThread(context);
+    EXPECT_EQ(GetThreadRecord(), &context.threadRecord);
     Underflow();
     GetFPError(GetThreadMathRecord());
     UnbindContextThread();
