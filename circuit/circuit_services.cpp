@@ -34,23 +34,15 @@ CircuitEnvironment& EnvironmentStorage() {
 
 CircuitDisplaySettings FactoryPageSettings() {
   CircuitDisplaySettings settings{};
-  settings.textFont.SetDefault();
-  settings.attributeFont.SetDefault();
-  settings.gridTextFont.SetDefault();
+  SetDefaultFont(&settings.textFont);
+  SetDefaultFont(&settings.attributeFont);
+  SetDefaultFont(&settings.gridTextFont);
   settings.background = 0xFFFFFF;
   settings.disabledText = 0x808080;
   settings.gridTextSnap = 1;
   settings.gridTextJustifyH = 2;
   settings.gridTextJustifyV = 1;
   return settings;
-}
-
-void FontDesc::SetDefault() {
-  colour = 0;
-  height = 0;
-  faceIndex = 0;
-  lineHeight = 0;
-  style = 0;
 }
 
 void HeadlessTextEdit::Create(int controlId) {

@@ -10,19 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/profile/font_faces.h"
+
 namespace orvx {
-
-// Compact font descriptor of attribute texts, grid texts and pages.
-struct FontDesc {
-  std::uint32_t colour;
-  std::int16_t height;      // 0: the program's default height
-  std::int16_t faceIndex;   // index into the face table; 0 is "Arial"
-  std::int16_t lineHeight;  // cached by the renderer
-  std::uint8_t style;       // 4 bold
-
-  // Arial at the default height, no style, black.
-  void SetDefault();
-};
 
 // Text measurement in pixels. The headless default is deterministic: every
 // character is 7 pixels wide; a line is 16 pixels (height 0) or |height| + 2.

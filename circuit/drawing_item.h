@@ -9,6 +9,7 @@
 
 #include "circuit/circuit_services.h"
 #include "circuit/component_def.h"
+#include "core/files/spice_dialect.h"
 #include "core/lists/node_list.h"
 
 namespace orvx {
@@ -33,16 +34,8 @@ inline constexpr int kPlaceDrawingItem = 4;
 inline constexpr std::uint32_t kColourFromPage = 0xD000000;
 inline constexpr std::uint32_t kColourNone = 0xF000000;
 
-// SPICE dialects of an item's text.
-enum SpiceDialect : std::int32_t {
-  kDialectSpice2G = 19601,
-  kDialectPSpice = 19602,
-  kDialectSpice3 = 19603,
-  kDialectHSpice = 19604,
-  kDialectOrvxSpice = 19605,
-  kDialectAmbiguous = 19606,
-  kDialectNone = 19607,
-};
+// SPICE dialect of an item's text that states none.
+inline constexpr std::int32_t kDialectNone = kSpiceTypeNotStated;
 
 // Style flag bits.
 inline constexpr std::uint16_t kStyleSelected = 0x1;

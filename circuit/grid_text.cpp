@@ -33,7 +33,7 @@ void GridTextItem::InitStandAlone() {
   x = y = 0;
   word1 = labelNode = -1;
   word3 = 0;
-  font.SetDefault();
+  SetDefaultFont(&font);
   textRect = Rect{};
   word4 = 0;
   word5 = 0;

@@ -5,7 +5,7 @@
 namespace orvx {
 
 SectionFileContext::SectionFileContext() {
-  font.SetDefault();
+  SetDefaultFont(&font);
   const CircuitEnvironment& env = CircuitServices::Environment();
   schematicPageDefaults = env.schematicPageDefaults;
   // Text pages keep the schematic settings with the text-page ones applied.

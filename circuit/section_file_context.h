@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "circuit/sections.h"
+#include "core/profile/profile_file.h"
+#include "core/profile/profile_names.h"
 
 namespace orvx {
 
 class CDoc;
 class CCirThread;
-
-// File version word: major << 16 | minor.
-constexpr std::uint32_t FileVersion(std::uint32_t major, std::uint32_t minor) { return major << 16 | minor; }
-
-// Directions of a profile file.
-inline constexpr int kProfileWrite = 1;
-inline constexpr int kProfileRead = 0;
 
 // Read options chosen by the caller of a read.
 inline constexpr std::uint32_t kReadPositionsAsRead = 0x2;           // no page-size corrections
@@ -30,20 +25,15 @@ inline constexpr std::uint32_t kReadDefinitionsOnly = 0x8;           // skip obj
 inline constexpr std::uint32_t kReadSkipComponents = 0x10;           // skip component sections
 inline constexpr std::uint32_t kReadComponentErrorContext = 0x60A2;  // all set: name each component in errors
 
-// The fields of the sectioned-file reader and writer that handlers use. The
-// file object itself (opening, lines, value readers) is the profile file's.
-struct ProfileFileFields {
-  int direction = kProfileRead;
-  std::uint32_t fileVersion = 0;
-  int currentLine = 0;
-  std::string text;
-  bool Writing() const { return direction == kProfileWrite; }
-};
-
-class SectionFileContext : public ProfileFileFields {
+// A profile file (its mode 1 writes, 2 reads; its version is the target
+// version when writing, the version of the file's header when reading) with
+// the handlers' shared state.
+class SectionFileContext : public CProfileFile {
  public:
   SectionFileContext();
-  virtual ~SectionFileContext();
+  ~SectionFileContext() override;
+
+  bool Writing() const { return mode == 1; }
   SectionFileContext(const SectionFileContext&) = delete;
   SectionFileContext& operator=(const SectionFileContext&) = delete;
 

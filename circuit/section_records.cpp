@@ -27,7 +27,7 @@ void CircuitPage::ResetState() {
   workingScale = 1.0;
   workingValue64 = 0;
   Name = EmptyString();
-  std::memset(printPreview, 0, sizeof(printPreview));
+  std::memset(static_cast<void*>(printPreview), 0, sizeof(printPreview));
   std::memset(subRecord, 0, sizeof(subRecord));
   Enable = 1;
   savedText = nullptr;
@@ -38,7 +38,7 @@ void CircuitPage::ResetState() {
   attached = nullptr;
 }
 
-void CircuitPage::InitDisplaySettings() { std::memset(&display, 0, sizeof(display)); }
+void CircuitPage::InitDisplaySettings() { display = CircuitDisplaySettings{}; }
 
 namespace {
 const CircuitDisplaySettings& DefaultsFor(int documentKind, int type) {

@@ -60,8 +60,7 @@ TEST_F(DrawingItemTest, DefaultsOfEachKind) {
   EXPECT_EQ(bus->spacing, 2);
   EXPECT_EQ(bus->nodePlacement, kBusPlacementTop);
   EXPECT_EQ(bus->wireNodeAlignment, kWireAlignStraight);
-  EXPECT_EQ(kDialectSpice2G, 19601);
-  EXPECT_EQ(kDialectAmbiguous, 19606);
+  EXPECT_EQ(kDialectNone, 19607);
 }
 
 TEST_F(DrawingItemTest, GenerationMarksNewComponents) {

@@ -21,7 +21,9 @@ TEST_F(SectionFileContextTest, Defaults) {
   EXPECT_EQ(context.document, nullptr);
   EXPECT_EQ(context.word2, -1);
   EXPECT_FALSE(context.IsPaste());
-  EXPECT_EQ(context.font.height, 0);
+  EXPECT_FALSE(context.Writing());
+  EXPECT_EQ(context.font.height, kDefaultFontHeight);
+  EXPECT_EQ(FontFaceName(context.font.face), "Arial");
   EXPECT_EQ(context.schematicPageDefaults.gridTextJustifyH, 2);
   EXPECT_EQ(kReadPositionsAsRead, 0x2u);
   EXPECT_EQ(kReadDefinitionsOnly, 0x8u);
