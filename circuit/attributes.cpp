@@ -7,6 +7,7 @@
 #include "catalog/attribute_names.h"
 #include "catalog/component_type.h"
 #include "core/mem/mem.h"
+#include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 
@@ -97,13 +98,6 @@ int GetValueAttributeIndex(const ComponentItem* component) {
   }
 }
 
-bool DefinitionHasAttribute(int componentType, AttributeId index) {
-  if (!IsDefinitionIndex(componentType)) return false;
-  for (std::int64_t a : ComponentTypeRow(componentType).defaultAttributes)
-    if (a != 0 && static_cast<AttributeId>(a) == index) return true;
-  return false;
-}
-
 int GetStateAttribute(ComponentItem* component) {
   AttributeNode* node = FindAttribute(component, kAttrIdState);
   if (!node) return 1;
@@ -134,6 +128,29 @@ int IsAmpsDisplay(const DrawingItem* item) { return FirstValueEquals(item, kAttr
 int IsDigitalDisplay(const DrawingItem* item) {
   AttributeNode* node = FindAttribute(item, kAttrIdAnalogOrDigital);
   return (node && EqualsNoCase(node->value, "Analog")) ? 0 : 1;
+}
+
+namespace {
+double EvaluateResistance(CCirThread* context, ComponentItem* part, AttributeId id, int* status) {
+  const char* text = GetAttributeText(part, id);
+  const CircuitEnvironment& env = CircuitServices::Environment();
+  if (env.evaluateValue) return env.evaluateValue(context, part, text, status);
+  int error = 0;
+  double value = ParseNumber(text, &error);
+  if (error) *status = error;
+  return value;
+}
+}  // namespace
+
+double SwitchStateResistance(CCirThread* context, ComponentItem* part, bool flag, int* status) {
+  if (*status) return 0;
+  bool on = IsStateUp(part) ? !flag : flag;
+  return EvaluateResistance(context, part, on ? kAttrIdRon : kAttrIdRoff, status);
+}
+
+double RelayStateResistance(CCirThread* context, ComponentItem* part, int* status) {
+  if (*status) return 0;
+  return EvaluateResistance(context, part, IsStateClosed(part) ? kAttrIdRon : kAttrIdRoff, status);
 }
 
 void InitAttributeList(CNodeList* list) {

@@ -56,13 +56,19 @@ AttributeNode* FindAttribute(const DrawingItem* item, AttributeId identity);
 const char* GetAttributeText(const DrawingItem* item, AttributeId identity);
 
 int GetValueAttributeIndex(const ComponentItem* component);
-bool DefinitionHasAttribute(int componentType, AttributeId index);
 int GetStateAttribute(ComponentItem* component);
 int IsStateClosed(const DrawingItem* item);
 int IsStateUp(const DrawingItem* item);
 int IsOnStateNotLow(const DrawingItem* item);
 int IsAmpsDisplay(const DrawingItem* item);
 int IsDigitalDisplay(const DrawingItem* item);
+
+class CCirThread;
+
+// RON or ROFF of a switch or relay as a value. Nothing is evaluated, and the
+// result is 0, when *status is already non-zero.
+double SwitchStateResistance(CCirThread* context, ComponentItem* part, bool flag, int* status);
+double RelayStateResistance(CCirThread* context, ComponentItem* part, int* status);
 
 // Appends an empty node with the default font, offset one attribute line
 // below the previous last node. Null when memory ran out.

@@ -112,6 +112,10 @@ void ForEachOpenCircuit(Visit visit) {
 }
 }  // namespace
 
+bool IsAutoRunEnabled(bool analysisRunning, bool batchRunning, const CDoc* topmost) {
+  return !analysisRunning && !batchRunning && topmost && topmost->kind == kDocSpiceText;
+}
+
 int IsDefinitionUsed(const char* name) {
   int used = 0;
   ForEachOpenCircuit([&](CCirDoc& doc) {

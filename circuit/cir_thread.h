@@ -108,6 +108,9 @@ class CCirThread {
                                  const ComponentDef* def) const;
   GraphicObjectItem* FindFormulaObjectAt(int section, const char* text, GridPoint position) const;
   int GetEffectiveType(const ComponentItem* item) const;
+  // Interns the path as a source name and stamps its index on the circuit
+  // and all its objects.
+  void SetFileNameIndex(const char* path);
 
   // Counts selected objects (1 items, 2 grid texts, 8 attribute texts).
   int CountSelected(int flags, void** last) const;
@@ -237,6 +240,7 @@ class CCirThread {
   static int DefaultTabSize();
 
  private:
+  void FreeSectionHelpers();
   int NewSectionPageName(int section, int type, std::string* name) const;
 };
 
@@ -271,6 +275,10 @@ class CCirDoc : public CDoc {
 // a SPICE text document: "Main" with Text and Info.
 CCirDoc* NewCircuitDocument();
 CCirDoc* NewSpiceTextDocument();
+
+// The AutoRun batch command is enabled only when no analysis and no batch
+// is running and the topmost circuit or text window holds a text document.
+bool IsAutoRunEnabled(bool analysisRunning, bool batchRunning, const CDoc* topmost);
 
 // 1 when a component of an open circuit document uses a definition of this
 // name (case ignored).

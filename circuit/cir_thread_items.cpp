@@ -6,6 +6,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "core/mem/mem.h"
+#include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 
@@ -253,7 +254,23 @@ GraphicObjectItem* CCirThread::FindFormulaObjectAt(int section, const char* text
 }
 
 int CCirThread::GetEffectiveType(const ComponentItem* item) const {
-  return (item && item->definition) ? item->definition->type : 0;
+  if (!item || !item->definition) return 0;
+  int type = item->definition->type;
+  // Function and table sources take the type their generated device chose.
+  bool variable = type == 35 || type == 37 || (type >= 39 && type <= 42);
+  const CircuitEnvironment& env = CircuitServices::Environment();
+  if (variable && env.generatedDeviceType) {
+    int deviceType = env.generatedDeviceType(item);
+    if (deviceType >= 0) return deviceType;
+  }
+  return type;
+}
+
+void CCirThread::SetFileNameIndex(const char* path) {
+  fileNameIndex = AddSourceName(path ? path : "");
+  for (CNode* n = items.head; n; n = n->next) static_cast<DrawingItem*>(n)->place.fileIndex = fileNameIndex;
+  for (CNode* n = gridTexts.head; n; n = n->next)
+    static_cast<GridTextItem*>(n)->place.fileIndex = fileNameIndex;
 }
 
 int CCirThread::CountSelected(int flags, void** last) const {
@@ -503,21 +520,6 @@ void CCirThread::FreeRenameList() {
 
 namespace {
 
-// Replaces the range [start, end) of the grid text's rich-text copy by its
-// plain text from start on. The copy is kept as plain text runs: a rich text
-// whose range is out of bounds is left alone.
-void ReplaceRichText(GridTextItem* text, int start, int end) {
-  if (!text->block.richText || !text->block.text) return;
-  std::string rich = text->block.richText;
-  std::string plain = text->block.text;
-  if (start < 0 || end < start || static_cast<std::size_t>(end) > rich.size() ||
-      static_cast<std::size_t>(start) > plain.size())
-    return;
-  rich.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start),
-               plain.substr(static_cast<std::size_t>(start)));
-  str_pcpy(&text->block.richText, rich.c_str());
-}
-
 bool SectionHasText(const CCirThread& circuit, const GridTextItem* except, int section,
                     const std::string& candidate) {
   for (CNode* n = circuit.gridTexts.head; n; n = n->next) {
@@ -540,7 +542,7 @@ int CCirThread::RenumberPastedLabel(GridTextItem* text) {
       if (!replacement) return kOutOfMemory;
       str_free(&text->block.text);
       text->block.text = replacement;
-      ReplaceRichText(text, renameList[i].start, renameList[i].end);
+      text->ReplaceRichText(renameList[i].start, renameList[i].end);
       text->UpdateFlags();
       return 0;
     }
@@ -574,7 +576,7 @@ int CCirThread::RenumberPastedLabel(GridTextItem* text) {
   str_free(&text->block.text);
   text->block.text = replacement;
   int start = static_cast<int>(digits), end = static_cast<int>(old.size());
-  ReplaceRichText(text, start, end);
+  text->ReplaceRichText(start, end);
   text->UpdateFlags();
   if (renameList && renameCount < renameCapacity) {
     renameList[renameCount++] = RenameRecord{oldCopy, newCopy, start, end};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "core/profile/font_faces.h"
 
 namespace orvx {
+
+class CCirThread;
+struct ComponentItem;
 
 // Text measurement in pixels. The headless default is deterministic: every
 // character is 7 pixels wide; a line is 16 pixels (height 0) or |height| + 2.
@@ -128,6 +132,13 @@ struct CircuitEnvironment {
   FontDesc defaultAttributeFont{};
   // The program's default ordered shape-group list.
   std::vector<std::string> defaultShapeGroups{"Main"};
+  // Type number recorded by the part's generated device when that device
+  // belongs to the family that handles the part's type; -1 otherwise.
+  // Registered by netlist generation; headless: no devices.
+  std::function<int(const ComponentItem*)> generatedDeviceType;
+  // Value of an attribute text as netlist generation reads it; *status
+  // becomes non-zero on failure. Headless: engineering numbers only.
+  std::function<double(CCirThread*, const ComponentItem*, const char*, int*)> evaluateValue;
   CircuitDisplaySettings schematicPageDefaults = FactoryPageSettings();
   CircuitDisplaySettings circuitTextPageDefaults = FactoryPageSettings();
   CircuitDisplaySettings textDocumentDefaults = FactoryPageSettings();

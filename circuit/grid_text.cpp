@@ -1,7 +1,9 @@
 #include "circuit/grid_text.h"
 
 #include <cstring>
+#include <string>
 
+#include "circuit/rich_text.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 
@@ -79,6 +81,18 @@ void GridTextItem::UpdateFlags() {
     flags |= kGridTextNodeLabel;
   else
     flags &= static_cast<std::uint8_t>(~kGridTextNodeLabel);
+}
+
+void GridTextItem::ReplaceRichText(int start, int end) {
+  if (!block.richText || !block.text) return;
+  std::string rich = block.richText;
+  std::string plain = block.text;
+  if (start < 0 || static_cast<std::size_t>(start) > plain.size()) return;
+  if (!ReplaceRichTextRange(rich, start, end, plain.substr(static_cast<std::size_t>(start)))) return;
+  if (char* copy = str_dup(rich.c_str())) {
+    str_free(&block.richText);
+    block.richText = copy;
+  }
 }
 
 }  // namespace orvx

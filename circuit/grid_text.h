@@ -61,6 +61,9 @@ struct GridTextItem : CNode {
   // Recomputes the node-label flag from the text and position.
   void UpdateFlags();
   int IsOnGrid() const;
+  // Keeps the rich-text copy in line with a changed plain text: the range
+  // [start, end) of the copy becomes the plain text from start on.
+  void ReplaceRichText(int start, int end);
 };
 
 // The grid-text list's free routine.

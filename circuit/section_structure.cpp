@@ -6,6 +6,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
+#include "core/folders/folders.h"
 #include "core/mem/mem.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
@@ -63,10 +64,7 @@ int CCirThread::ResizeSectionHelpers(int newCount, int oldCount) {
     std::memcpy(pointers, sectionPointers, sizeof(void*) * static_cast<std::size_t>(keep));
     std::memcpy(words, sectionWords, sizeof(std::int32_t) * static_cast<std::size_t>(keep));
   }
-  mem_detail::FreeBlock(definitionTables);
-  mem_detail::FreeBlock(modelBindings);
-  mem_detail::FreeBlock(sectionPointers);
-  mem_detail::FreeBlock(sectionWords);
+  FreeSectionHelpers();
   definitionTables = tables;
   modelBindings = bindings;
   sectionPointers = pointers;
@@ -313,17 +311,6 @@ void CCirThread::RepairPageIndexes() {
   }
 }
 
-namespace {
-std::string FileTitle(const char* path) {
-  std::string name = path ? path : "";
-  std::size_t slash = name.find_last_of("/\\");
-  if (slash != std::string::npos) name = name.substr(slash + 1);
-  std::size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
-  return name;
-}
-}  // namespace
-
 int CCirThread::SyncMainSectionName() {
   const CDoc* doc = document;
   if (ShowsMacroInstance()) {
@@ -331,7 +318,7 @@ int CCirThread::SyncMainSectionName() {
     doc = macro ? macro->document : nullptr;
   }
   if (!doc) return 0;
-  std::string title = FileTitle(doc->pathName);
+  std::string title = GetFileTitle(doc->pathName);
   int main = FindFirstMainSectionOfView();
   CircuitSection* s = GetSection(main);
   if (!s || std::strcmp(s->Name ? s->Name : "", title.c_str()) == 0) return 0;
@@ -507,6 +494,10 @@ void CCirThread::FreeSections() {
       for (int p = 0; p < sections[i].pageCount; ++p) sections[i].pages[p].textWindow = nullptr;
   for (int i = 0; i < sectionCount; ++i) ClearSectionDefinitions(i);
   FreeSectionArray(&sections, &sectionCount);
+  FreeSectionHelpers();
+}
+
+void CCirThread::FreeSectionHelpers() {
   mem_detail::FreeBlock(definitionTables);
   mem_detail::FreeBlock(modelBindings);
   mem_detail::FreeBlock(sectionPointers);

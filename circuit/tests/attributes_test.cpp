@@ -129,6 +129,40 @@ TEST_F(AttributeTest, StateAndDisplayTests) {
   EXPECT_EQ(IsAmpsDisplay(part), 1);
 }
 
+TEST_F(AttributeTest, SwitchAndRelayResistances) {
+  auto doc = NewCircuit();
+  ComponentItem* part = doc->circuit.NewComponent();
+  SetAttribute(part, kAttrIdRon, "1m");
+  SetAttribute(part, kAttrIdRoff, "1MEG");
+  int status = 0;
+  EXPECT_DOUBLE_EQ(SwitchStateResistance(&doc->circuit, part, true, &status), 1e-3);
+  EXPECT_DOUBLE_EQ(SwitchStateResistance(&doc->circuit, part, false, &status), 1e6);
+  EXPECT_DOUBLE_EQ(RelayStateResistance(&doc->circuit, part, &status), 1e6);
+  SetAttribute(part, kAttrIdState, "Up");
+  EXPECT_DOUBLE_EQ(SwitchStateResistance(&doc->circuit, part, true, &status), 1e6);
+  SetAttribute(part, kAttrIdState, "Closed");
+  EXPECT_DOUBLE_EQ(RelayStateResistance(&doc->circuit, part, &status), 1e-3);
+  EXPECT_EQ(status, 0);
+  status = 7;  // an earlier failure: nothing is evaluated
+  EXPECT_EQ(RelayStateResistance(&doc->circuit, part, &status), 0.0);
+  EXPECT_EQ(status, 7);
+  status = 0;
+  SetAttribute(part, kAttrIdRon, "fast");
+  EXPECT_EQ(RelayStateResistance(&doc->circuit, part, &status), 0.0);
+  EXPECT_NE(status, 0);
+}
+
+TEST_F(AttributeTest, PageFontOfNewAttributes) {
+  auto doc = NewCircuit();
+  doc->circuit.sections[0].pages[0].display.attributeFont.height = 33;
+  ComponentItem* part = doc->circuit.NewComponent();
+  AttributeNode* node = doc->circuit.SetAttribute(part, kAttrIdPart, "R1", true);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->font.height, 33);
+  EXPECT_EQ(doc->circuit.SetAttribute(part, kAttrIdPart, "R2", true), node);
+  EXPECT_STREQ(node->value, "R2");
+}
+
 TEST_F(AttributeTest, ValueAttributeIndex) {
   auto doc = NewCircuit();
   ComponentItem* part = doc->circuit.NewComponent();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "circuit/tests/circuit_fixture.h"
+#include "core/source_names/source_names.h"
 
 namespace orvx {
 namespace {
@@ -329,6 +330,66 @@ TEST_F(DrawingItemTest, LookupsOfErrorPlaces) {
   EXPECT_EQ(c.ContainsObject(part), 1);
   int local = 0;
   EXPECT_EQ(c.ContainsObject(&local), 0);
+}
+
+TEST_F(DrawingItemTest, EffectiveTypeOfGeneratedSources) {
+  auto doc = NewCircuit();
+  ComponentDef def;
+  ComponentItem* part = doc->circuit.NewComponent();
+  part->definition = &def;
+  CircuitServices::Environment().generatedDeviceType = [](const ComponentItem*) { return 38; };
+  def.type = 35;
+  EXPECT_EQ(doc->circuit.GetEffectiveType(part), 38);
+  def.type = 36;  // not a type whose device may choose
+  EXPECT_EQ(doc->circuit.GetEffectiveType(part), 36);
+  CircuitServices::Environment().generatedDeviceType = [](const ComponentItem*) { return -1; };
+  def.type = 41;
+  EXPECT_EQ(doc->circuit.GetEffectiveType(part), 41);
+  def.type = 150;
+  EXPECT_TRUE(IsDefinitionInRange148To153(part));
+}
+
+TEST_F(DrawingItemTest, TextDocumentsMakePlainObjects) {
+  testing_support::DocPtr doc(NewSpiceTextDocument());
+  CCirThread& c = doc->circuit;
+  c.SetFileNameIndex("deck.cir");
+  DrawingItem* item = c.CreateItem(kItemComponent);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->style.weight, 0);  // the table form: no colours, no weight
+  EXPECT_EQ(item->style.fillPattern, 10);
+  EXPECT_EQ(item->place.fileIndex, c.fileNameIndex);
+  EXPECT_STREQ(GetSourceName(c.fileNameIndex), "deck.cir");
+  GridTextItem* text = c.CreateGridText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->place.section, 0);
+  c.SetFileNameIndex("other.cir");
+  EXPECT_EQ(item->place.fileIndex, c.fileNameIndex);
+  EXPECT_EQ(text->place.fileIndex, c.fileNameIndex);
+}
+
+TEST_F(DrawingItemTest, OpenDocumentWalks) {
+  auto doc = NewCircuit();
+  ComponentShape own{"R", {}}, euro{"RE", {}};
+  ComponentDef def = testing_support::ThreePinDef();
+  def.name = "Resistor";
+  def.shape = &own;
+  def.aliases = {{"Euro", &euro}};
+  ComponentItem* part = doc->circuit.NewComponent();
+  part->definition = &def;
+  DocListAdd(&GetOpenDocumentList(), doc.get());
+  EXPECT_EQ(IsDefinitionUsed("RESISTOR"), 1);
+  EXPECT_EQ(IsDefinitionUsed("Capacitor"), 0);
+  ComponentLibraries::Register(&def);
+  doc->shapeGroups = {"Old", "Euro"};
+  RefreshShapeGroupLists();
+  EXPECT_EQ(doc->shapeGroups, (std::vector<std::string>{"Euro", "Main"}));
+  RefreshAllComponentShapes();
+  EXPECT_EQ(GetShape(part), &euro);
+  ComponentLibraries::Unregister(&def);
+  DocListRemove(&GetOpenDocumentList(), doc.get());
+  EXPECT_TRUE(IsAutoRunEnabled(false, false, testing_support::DocPtr(NewSpiceTextDocument()).get()));
+  EXPECT_FALSE(IsAutoRunEnabled(false, false, doc.get()));
+  EXPECT_FALSE(IsAutoRunEnabled(true, false, nullptr));
 }
 
 TEST_F(DrawingItemTest, MacroInstanceItemsAndOwners) {

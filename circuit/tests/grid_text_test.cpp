@@ -101,7 +101,7 @@ TEST_F(GridTextTest, RenumberPastedLabels) {
   GridTextItem* in7 = Label(c, "IN7");
   GridTextItem* n5a = Label(c, "N5");
   GridTextItem* n5b = Label(c, "N5");
-  n5b->block.richText = str_dup("N5");
+  n5b->block.richText = str_dup("{\\rtf1\\b N5\\b0}");
   GridTextItem* huge = Label(c, "R99999999999");
   ASSERT_EQ(c.NewRenameList(), 0);
   for (GridTextItem* t : {out, in7, n5a, n5b, huge}) ASSERT_EQ(c.RenumberPastedLabel(t), 0);
@@ -109,7 +109,7 @@ TEST_F(GridTextTest, RenumberPastedLabels) {
   EXPECT_STREQ(in7->block.text, "IN9");  // IN8 is taken
   EXPECT_STREQ(n5a->block.text, "N6");
   EXPECT_STREQ(n5b->block.text, "N6");  // the same label gets the same name
-  EXPECT_STREQ(n5b->block.richText, "N6");
+  EXPECT_STREQ(n5b->block.richText, "{\\rtf1\\b N6\\b0}");
   EXPECT_STREQ(huge->block.text, "R1");  // a number beyond int restarts
   EXPECT_EQ(c.renameCount, 4);
   c.FreeRenameList();
