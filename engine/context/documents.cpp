@@ -25,7 +25,8 @@ CThread* MakeContext(int kind) {
 
 void Adopt(CCTDoc* document, CThread* context, int index) {
   context->threadIndex = index;
-  context->document = document;
+  context->contextIndex = index;
+  context->ownerDocument = document;
   context->documentKind = document->kind;
   if (document->kind == 1 || document->kind == 2) context->runDisplayDocument = document;
 }

@@ -84,6 +84,7 @@ int CThread::SeedCase() {
 }
 
 CSchematicThread::CSchematicThread() {
+  documentKind = kKindSchematic;
   paneCount = 4;
   displayObjects.Init();
 }
@@ -97,7 +98,10 @@ CThread* ConstructSchematicThread() { return new (std::nothrow) CSchematicThread
 
 CThread* ConstructTextThread() {
   CThread* context = new (std::nothrow) CThread();
-  if (context) context->paneCount = 1;
+  if (context) {
+    context->documentKind = kKindText;
+    context->paneCount = 1;
+  }
   return context;
 }
 

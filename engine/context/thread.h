@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/cir_thread.h"
 #include "core/errors/math_error.h"
 #include "core/lists/node_list.h"
 #include "core/math/random.h"
@@ -126,16 +127,15 @@ class CThread : public CPointStore,
                 public CCaseWorkspace,
                 public CTextSource,
                 public CTimingRecord,
-                public ErrorContext {
+                public ErrorContext,
+                public CCirThread {
  public:
   CThread();
   ~CThread() override;
 
-  // ---- identity
-  CCTDoc* document = nullptr;
-  std::int32_t documentKind = 0;
+  // ---- identity (document kind and pane count are the schematic facet's)
+  CCTDoc* ownerDocument = nullptr;
   CCTDoc* runDisplayDocument = nullptr;  // kinds 1 and 2: the owner
-  std::int32_t paneCount = 1;
   CG2DDoc* runPlotDocument = nullptr;
   std::int32_t caseNumber = -1;
   std::int32_t caseSlot = 0;
@@ -160,7 +160,8 @@ class CThread : public CPointStore,
   std::FILE* outputFile = nullptr;  // the run's numeric-output file; not owned
   int errorWritten = 0;
 
-  // ---- generated circuit (the sections, items and nodes are the schematic facet)
+  // ---- generated circuit (items, grid texts, sections and instances are
+  // the schematic facet)
   CNodeList modelLists[kModelTypeCount];
   CNodeList dotCommands;
   std::string analysisLimitsText;
@@ -285,16 +286,12 @@ CThread* ConstructThreadForKind(int documentKind);
 // unsigned 32-bit arithmetic.
 int CaseSeed(int seed, int threadIndex);
 
-// Item bindings of records: how the engine reaches the component items of
-// a context (the schematic facet registers the real access).
-struct ComponentItemAccess {
-  // Calls visit for every component item of the context.
-  void (*forEachComponent)(CThread& context, void (*visit)(ComponentItem* item, void* data),
-                           void* data) = nullptr;
-  CDevice* (*record)(ComponentItem* item) = nullptr;
-  void (*setRecord)(ComponentItem* item, CDevice* record) = nullptr;
-  int (*macroInstance)(ComponentItem* item) = nullptr;  // 1: the top-level circuit
+// The record a component item is bound to. The items do not carry the
+// binding yet; the layer that binds records registers how it is kept.
+struct ComponentRecordBinding {
+  CDevice* (*get)(ComponentItem* item) = nullptr;
+  void (*set)(ComponentItem* item, CDevice* record) = nullptr;
 };
-void RegisterComponentItemAccess(const ComponentItemAccess& access);
+void RegisterComponentRecordBinding(const ComponentRecordBinding& binding);
 
 }  // namespace orvx

@@ -7,13 +7,23 @@
 namespace orvx {
 namespace {
 
-ComponentItemAccess g_items{};
+ComponentRecordBinding g_binding{};
 
-bool ItemAccessReady() { return g_items.forEachComponent && g_items.record && g_items.setRecord; }
+bool BindingReady() { return g_binding.get && g_binding.set; }
+
+template <class Visit>
+void ForEachComponent(CCirThread& circuit, Visit visit) {
+  for (CNode* n = circuit.items.head; n;) {
+    CNode* next = n->next;
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind == kItemComponent) visit(static_cast<ComponentItem*>(item));
+    n = next;
+  }
+}
 
 }  // namespace
 
-void RegisterComponentItemAccess(const ComponentItemAccess& access) { g_items = access; }
+void RegisterComponentRecordBinding(const ComponentRecordBinding& binding) { g_binding = binding; }
 
 void CThread::InitDeviceHeaders() {
   for (int i = 0; i < kFamilyCount; ++i) {
@@ -93,48 +103,38 @@ void CThread::NoteExpressionDevices() {
 }
 
 void CThread::DeleteItemDevices() {
-  if (!ItemAccessReady()) return;
-  g_items.forEachComponent(
-      *this,
-      [](ComponentItem* item, void*) {
-        CDevice* record = g_items.record(item);
-        if (!record) return;
-        // A record still in its list is unlinked first, so no list keeps a
-        // pointer to a deleted record.
-        if (!record->detached && record->header && record->IsListed()) record->header->RemoveDevice(record);
-        delete record;
-        g_items.setRecord(item, nullptr);
-      },
-      nullptr);
+  if (!BindingReady()) return;
+  ForEachComponent(*this, [](ComponentItem* item) {
+    CDevice* record = g_binding.get(item);
+    if (!record) return;
+    // A record still in its list is unlinked first, so no list keeps a
+    // pointer to a deleted record.
+    if (!record->detached && record->header && record->IsListed()) record->header->RemoveDevice(record);
+    delete record;
+    g_binding.set(item, nullptr);
+  });
 }
 
 void CThread::FreeDevices(int keepComponents) {
   // Items are visited before the lists are emptied, so no item pointer is
   // read after its record is gone.
-  if (ItemAccessReady()) {
-    struct Pass {
-      int keep;
-    } pass{keepComponents};
-    g_items.forEachComponent(
-        *this,
-        [](ComponentItem* item, void* data) {
-          CDevice* record = g_items.record(item);
-          if (!record) return;
-          const bool topLevel = g_items.macroInstance && g_items.macroInstance(item) == 1;
-          if (static_cast<Pass*>(data)->keep && topLevel) {
-            if (!record->detached) {
-              if (record->header) record->header->RemoveDevice(record);
-              record->detached = 1;
-              record->model = nullptr;  // the models are freed with the run
-            }
-            return;
-          }
-          // A detached record belongs to its item: once the item lets go of
-          // it, nothing else would free it.
-          if (record->detached) delete record;
-          g_items.setRecord(item, nullptr);
-        },
-        &pass);
+  if (BindingReady()) {
+    ForEachComponent(*this, [keepComponents](ComponentItem* item) {
+      CDevice* record = g_binding.get(item);
+      if (!record) return;
+      if (keepComponents && item->place.macroInstance == 1) {
+        if (!record->detached) {
+          if (record->header) record->header->RemoveDevice(record);
+          record->detached = 1;
+          record->model = nullptr;  // the models are freed with the run
+        }
+        return;
+      }
+      // A detached record belongs to its item: once the item lets go of it,
+      // nothing else would free it.
+      if (record->detached) delete record;
+      g_binding.set(item, nullptr);
+    });
   }
   for (int i = 0; i < allFamilyCount; ++i) allFamilies[i]->DeleteAllDevices();
   breakpoints.clear();

@@ -42,7 +42,7 @@ TEST(engine_context_documents, VariantsByDocumentKind) {
     EXPECT_EQ(t->paneCount, c.panes);
     EXPECT_EQ(dynamic_cast<CSchematicThread*>(t) != nullptr, c.schematic);
     EXPECT_EQ(t->threadIndex, 0);
-    EXPECT_EQ(t->document, doc);
+    EXPECT_EQ(t->ownerDocument, doc);
     EXPECT_EQ(t->documentKind, c.kind);
     EXPECT_EQ(t->runDisplayDocument, c.kind <= 2 ? doc : nullptr);
     EXPECT_EQ(doc->threadsInUse, 1);
@@ -79,7 +79,7 @@ TEST(engine_context_documents, GetThreadMakesOnceAndDeleteRunThreadsKeepsContext
   ASSERT_NE(three, nullptr);
   EXPECT_EQ(doc->threadsInUse, 4);
   EXPECT_EQ(three->threadIndex, 3);
-  EXPECT_EQ(three->document, doc);
+  EXPECT_EQ(three->ownerDocument, doc);
   EXPECT_NE(dynamic_cast<CSchematicThread*>(three), nullptr);
   EXPECT_EQ(CCTDoc::GetThread(doc, 3), three);
   EXPECT_EQ(CCTDoc::GetThread(doc, 1)->threadIndex, 1);

@@ -11,12 +11,6 @@
 
 namespace orvx {
 
-// A stand-in for the schematic's component items.
-struct ComponentItem {
-  CDevice* record = nullptr;
-  int instance = 1;
-};
-
 namespace {
 
 int g_deleted = 0;
@@ -203,41 +197,39 @@ TEST(engine_context_families, ExpressionDevicesWord) {
   EXPECT_EQ(t.expressionDevices, 1);
 }
 
-std::vector<ComponentItem>* g_items = nullptr;
+// The record binding of items, kept beside them for the test.
+std::map<ComponentItem*, CDevice*> g_bound;
 
-void InstallItems(std::vector<ComponentItem>* items) {
-  g_items = items;
-  ComponentItemAccess access;
-  access.forEachComponent = [](CThread&, void (*visit)(ComponentItem*, void*), void* data) {
-    for (ComponentItem& item : *g_items) visit(&item, data);
-  };
-  access.record = [](ComponentItem* item) { return item->record; };
-  access.setRecord = [](ComponentItem* item, CDevice* record) { item->record = record; };
-  access.macroInstance = [](ComponentItem* item) { return item->instance; };
-  RegisterComponentItemAccess(access);
+ComponentItem* NewPart(CThread& t, int instance, CDevice* record) {
+  auto* item = static_cast<ComponentItem*>(t.NewItemByTable(kItemComponent));
+  EXPECT_NE(item, nullptr);
+  item->place.macroInstance = instance;
+  g_bound[item] = record;
+  return item;
 }
 
 TEST(engine_context_families, FreeDevicesKeepsTopLevelComponents) {
-  std::vector<ComponentItem> items(3);
-  InstallItems(&items);
+  g_bound.clear();
+  RegisterComponentRecordBinding({[](ComponentItem* item) { return g_bound[item]; },
+                                  [](ComponentItem* item, CDevice* record) { g_bound[item] = record; }});
   {
     CThread t;
     CountedDevice* top = Add(t, kFamResistor);
     CountedDevice* inMacro = Add(t, kFamResistor);
     Add(t, kFamDiode);  // made inside an expansion, no item
-    top->model = reinterpret_cast<ModelRecord*>(&items);
-    items[0].record = top;
-    items[1].record = inMacro;
-    items[1].instance = 2;
+    top->model = reinterpret_cast<ModelRecord*>(&g_bound);
+    ComponentItem* topItem = NewPart(t, 1, top);
+    ComponentItem* macroItem = NewPart(t, 2, inMacro);
+    ASSERT_NE(t.NewItemByTable(kItemWire), nullptr);  // not a component: never visited
     t.breakpoints = {1e-3};
     g_deleted = 0;
     t.FreeDevices(1);
     EXPECT_EQ(g_deleted, 2);
-    EXPECT_EQ(items[0].record, top);
+    EXPECT_EQ(g_bound[topItem], top);
     EXPECT_EQ(top->detached, 1);
     EXPECT_EQ(top->model, nullptr);
     EXPECT_EQ(top->next, nullptr);
-    EXPECT_EQ(items[1].record, nullptr);
+    EXPECT_EQ(g_bound[macroItem], nullptr);
     for (int i = 0; i < kFamilyCount; ++i) EXPECT_EQ(t.families[i].count, 0);
     EXPECT_TRUE(t.breakpoints.empty());
 
@@ -245,21 +237,21 @@ TEST(engine_context_families, FreeDevicesKeepsTopLevelComponents) {
     top->detached = 0;
     t.families[kFamResistor].AddDevice(top);
     t.FreeDevices(1);
-    EXPECT_EQ(items[0].record, top);
+    EXPECT_EQ(g_bound[topItem], top);
     EXPECT_EQ(g_deleted, 2);
     // Without the flag nothing survives, kept records included.
     t.FreeDevices(0);
-    EXPECT_EQ(items[0].record, nullptr);
+    EXPECT_EQ(g_bound[topItem], nullptr);
     EXPECT_EQ(g_deleted, 3);
 
     CountedDevice* listed = Add(t, kFamResistor);
-    items[2].record = listed;
+    ComponentItem* other = NewPart(t, 1, listed);
     t.DeleteItemDevices();
-    EXPECT_EQ(items[2].record, nullptr);
+    EXPECT_EQ(g_bound[other], nullptr);
     EXPECT_EQ(t.families[kFamResistor].count, 0);
     EXPECT_EQ(g_deleted, 4);
   }
-  RegisterComponentItemAccess({});
+  RegisterComponentRecordBinding({});
 }
 
 TEST(engine_context_families, RecordBasesStartEmpty) {
