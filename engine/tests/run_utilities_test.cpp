@@ -124,14 +124,25 @@ TEST_F(engine_context_keys, NoPollDuringAnIdleDynamicAnalysis) {
   EXPECT_EQ(CheckUserBreak(1), 27);
 }
 
+// Texts and numbers of the arguments, copied: the texts live only as long
+// as the call.
 struct RecordedError {
   std::string codes;
-  std::vector<ReportArg> args;
+  std::vector<std::string> args;
 };
 std::vector<RecordedError> g_errors;
 
 int RecordError(CThread*, const char* codes, std::span<const ReportArg> args) {
-  g_errors.push_back({codes, std::vector<ReportArg>(args.begin(), args.end())});
+  RecordedError e{codes, {}};
+  for (const ReportArg& a : args) {
+    if (auto* t = std::get_if<const char*>(&a.value))
+      e.args.emplace_back(*t ? *t : "");
+    else if (auto* n = std::get_if<std::int64_t>(&a.value))
+      e.args.push_back(std::to_string(*n));
+    else
+      e.args.emplace_back("?");
+  }
+  g_errors.push_back(std::move(e));
   return 0;
 }
 
@@ -176,8 +187,7 @@ TEST_F(engine_context_run_errors, OnlyTheFirstErrorOfARunAgainstTheLimits) {
   EXPECT_EQ(plot.shortOfMemory, 1);
   EXPECT_EQ(host.optimizerStops, 1);
   // The label names the mapped field; the code comes last before its values.
-  EXPECT_STREQ(std::get<const char*>(g_errors[0].args[3].value), "Field 6");
-  EXPECT_EQ(std::get<std::int64_t>(g_errors[0].args[5].value), 15002);
+  EXPECT_EQ(g_errors[0].args, (std::vector<std::string>{"?", "?", "R1", "Field 6", "", "15002", "a"}));
 
   // Without a limits view every error goes to the main frame.
   plot.limitsView = false;
@@ -186,8 +196,7 @@ TEST_F(engine_context_run_errors, OnlyTheFirstErrorOfARunAgainstTheLimits) {
   ASSERT_EQ(g_errors.size(), 3u);
   EXPECT_EQ(g_errors[1].codes, "PF");
   // A formatted text is passed as an argument, never as a format.
-  EXPECT_STREQ(std::get<const char*>(g_errors[1].args[1].value), "%s");
-  EXPECT_STREQ(std::get<const char*>(g_errors[1].args[2].value), "value %d");
+  EXPECT_EQ(g_errors[1].args, (std::vector<std::string>{"?", "%s", "value %d"}));
   EXPECT_EQ(g_errors[2].codes, "PtE");
   SetRunErrorSink(nullptr);
 }
