@@ -35,6 +35,9 @@ class CCTDoc : public CDoc {
   std::int32_t threadsInUse = 0;
   std::int32_t runThreadCount = 0;
   int createThreadsCode = 0;  // result of CreateThreads at construction
+  // The run contexts (1 and up) share context 0's drawing items and grid
+  // texts: destroying one of them then only forgets its lists.
+  int listsBorrowed = 0;
 };
 
 // A circuit or text document that is usable: null (and *code = 15002) when
@@ -85,7 +88,9 @@ class CG2DDoc : public CAnalysisDoc {
   // ---- hooks of the plot window (headless defaults)
   virtual bool HasLimitsView() { return false; }
   virtual CWnd* LimitsWindow() { return nullptr; }
-  // Opens the analysis limits dialog; true when its window exists.
+  // Opens the analysis limits dialog; true when its window exists. Run
+  // errors call it from worker threads: the window layer posts the request
+  // to the user-interface thread and never touches a widget here.
   virtual bool OpenLimit() { return false; }
   virtual std::string LimitFieldLabel(int /*fieldType*/, int /*row*/) { return {}; }
   virtual void SelectLimitField(int /*placeKind*/, int /*fieldType*/, int /*row*/) {}

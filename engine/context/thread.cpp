@@ -4,6 +4,7 @@
 
 #include "core/utilities/random.h"
 #include "engine/context/critical_sections.h"
+#include "engine/context/documents.h"
 
 namespace orvx {
 
@@ -52,6 +53,15 @@ CThread::~CThread() {
   smallSignal.clear();
   indexBuffers.clear();
   vectorBytes = 0;
+  // Without an owning document (temporary and default contexts), or for a
+  // run context whose document lends it context 0's lists, the items belong
+  // to someone else.
+  if (!ownerDocument || (ownerDocument->listsBorrowed && threadIndex != 0)) {
+    items.head = items.tail = nullptr;
+    items.count = 0;
+    gridTexts.head = gridTexts.tail = nullptr;
+    gridTexts.count = 0;
+  }
 }
 
 void CThread::StopWorker() {

@@ -57,17 +57,30 @@ void CThread::RunMessage(unsigned flags, const char* format, ...) {
   }
 }
 
-void InitTextPlace(SourcePos* place, int kind, int level, std::int64_t itemOrLine, int section, int page,
+void InitTextPlace(PlaceRecord* place, int kind, int level, std::intptr_t itemOrLine, int section, int page,
                    int sourceIndex) {
   if (!place) return;
-  *place = SourcePos{};
-  place->kind = kind;
-  place->level = level;
-  place->item = itemOrLine;
+  place->placeKind = kind;
+  place->macroInstance = level;
+  place->object = PlaceItemWord(itemOrLine);
   place->section = section;
   place->page = page;
-  place->reserved = 0;
-  place->source = sourceIndex;
+  place->column = 0;
+  place->fileIndex = sourceIndex;
+}
+
+void PlaceOfGridText(PlaceRecord* place, const GridTextItem* text) {
+  if (!place || !text) return;
+  const PlaceRecord& own = text->place;
+  const int kind = own.placeKind;
+  const bool bound = (kind == kPlaceGridText || kind == kPlaceDrawingItem) && own.object != nullptr;
+  place->placeKind = kind;
+  place->macroInstance = own.macroInstance;
+  place->object = (bound || kind == kPlaceTextLine) ? own.object : const_cast<GridTextItem*>(text);
+  place->section = own.section;
+  place->page = own.page;
+  place->column = 0;
+  place->fileIndex = own.fileIndex;
 }
 
 namespace engine {

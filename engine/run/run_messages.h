@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "circuit/grid_text.h"
 #include "core/source_names/source_names.h"
 
 namespace orvx {
@@ -19,29 +20,32 @@ inline constexpr unsigned kRunMsgOutputFile = 0x04;     // the run's output file
 inline constexpr unsigned kRunMsgErrorWindow = 0x08;    // the error window
 inline constexpr int kRunMessageBufferSize = 1000;
 
-// Place kinds.
-inline constexpr int kPlaceGridTextKind = 1;
-inline constexpr int kPlaceTextLineKind = 2;
-inline constexpr int kPlacePageTextKind = 4;
-
-// Where a text line came from. item holds the grid-text item itself, or
-// the index of the item bound to a named component or page object, or the
-// line number of a text line. A place in the analysis limits (run errors)
-// uses kind (the place kind), level (the field type), item (the row) and
-// reserved (the run's case).
-struct SourcePos {
-  std::int32_t kind = 0;
-  std::int32_t level = 0;        // macro level, 1 = top level
-  const void* object = nullptr;  // the grid-text item, when item is one
-  std::int64_t item = 0;         // index or line number otherwise
-  std::int32_t section = 0;
-  std::int32_t page = 0;
-  std::int32_t reserved = 0;
-  std::int32_t source = -1;  // source-name index, -1 none
+// The place record messages take (code W). It is the circuit's place
+// record: kind (1 grid text, 2 text line, 4 page-bound text), macro level
+// (1 = top level), the item (the grid-text item itself, the index of the
+// item a text is bound to, or the line number of a text line, held as the
+// object word), section, page, a reserved word and the source index (-1
+// none). A place in the analysis limits (run errors) holds the place kind,
+// the field type as level, the row as item and the run's case in the
+// reserved word.
+struct SourcePos : PlaceRecord {
+  SourcePos() : PlaceRecord{0, 0, nullptr, 0, 0, 0, -1} {}
 };
 
-void InitTextPlace(SourcePos* place, int kind, int level, std::int64_t itemOrLine, int section, int page,
+// The integer held in a place's object word, and the reverse.
+inline std::intptr_t PlaceItemNumber(const PlaceRecord& place) {
+  return reinterpret_cast<std::intptr_t>(place.object);
+}
+inline void* PlaceItemWord(std::intptr_t number) { return reinterpret_cast<void*>(number); }
+
+// Fills a place record; the reserved word becomes 0.
+void InitTextPlace(PlaceRecord* place, int kind, int level, std::intptr_t itemOrLine, int section, int page,
                    int sourceIndex);
+// The place of a grid text: kind, level, section, page and source from the
+// text's own place; the item is the index or line number the text's place
+// holds for a text bound to a component or page object (kinds 1 and 4) and
+// for a text line (kind 2), else the grid text itself.
+void PlaceOfGridText(PlaceRecord* place, const GridTextItem* text);
 
 // Checked access to the source-name table: an index outside the table
 // raises the index error (std::out_of_range) instead of reading past it.

@@ -203,10 +203,10 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
       fieldType = MapAcFieldType(fieldType, plot->acAlternativeVariant);
     std::string label = placeKind == 1 ? plot->LimitFieldLabel(fieldType, row) : std::string();
     SourcePos place;
-    place.kind = placeKind;
-    place.level = fieldType;
-    place.item = row;
-    place.reserved = context ? context->caseNumber : -1;
+    place.placeKind = placeKind;
+    place.macroInstance = fieldType;
+    place.object = PlaceItemWord(row);
+    place.column = context ? context->caseNumber : -1;
     CWnd* owner = plot->LimitsWindow() ? plot->LimitsWindow() : host.MainWindow();
     const std::string& labelHold = label;
     args.emplace_back(owner);

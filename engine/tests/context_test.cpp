@@ -50,6 +50,23 @@ TEST(engine_context_documents, VariantsByDocumentKind) {
   }
 }
 
+TEST(engine_context_documents, ItemListsFreedOnlyWhenOwned) {
+  CCTDoc* doc = NewCTDocument(1);
+  ASSERT_NE(doc, nullptr);
+  CThread* zero = GetDocThread(doc);
+  ASSERT_NE(zero->NewGridText(), nullptr);
+  delete doc;  // context 0 frees its own grid texts (the leak check sees it)
+
+  CCTDoc* lender = NewCTDocument(2);
+  lender->listsBorrowed = 1;
+  CThread* one = CCTDoc::GetThread(lender, 1);
+  GridTextItem* shared = GetDocThread(lender)->NewGridText();
+  ASSERT_NE(shared, nullptr);
+  one->gridTexts.head = one->gridTexts.tail = shared;  // borrowed, as a run copy does
+  one->gridTexts.count = 1;
+  delete lender;  // context 1 only forgets the borrowed text; context 0 frees it once
+}
+
 TEST(engine_context_documents, ContextDefaults) {
   CThread t;
   EXPECT_EQ(t.caseNumber, -1);

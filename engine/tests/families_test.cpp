@@ -250,6 +250,7 @@ TEST(engine_context_families, FreeDevicesKeepsTopLevelComponents) {
     EXPECT_EQ(g_bound[other], nullptr);
     EXPECT_EQ(t.families[kFamResistor].count, 0);
     EXPECT_EQ(g_deleted, 4);
+    t.FreeAllObjects();  // a context without a document only forgets its items
   }
   RegisterComponentRecordBinding({});
 }

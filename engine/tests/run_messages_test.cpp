@@ -122,15 +122,38 @@ TEST(engine_context_run_message, LogLineEndWithinTheBuffer) {
 
 TEST(engine_context_places, TextPlaceAndSourceFlags) {
   SourcePos place;
-  place.reserved = 9;
-  InitTextPlace(&place, kPlaceTextLineKind, 1, 42, 3, 1, 5);
-  EXPECT_EQ(place.kind, 2);
-  EXPECT_EQ(place.level, 1);
-  EXPECT_EQ(place.item, 42);
+  place.column = 9;
+  InitTextPlace(&place, kPlaceTextLine, 1, 42, 3, 1, 5);
+  EXPECT_EQ(place.placeKind, 2);
+  EXPECT_EQ(place.macroInstance, 1);
+  EXPECT_EQ(PlaceItemNumber(place), 42);
   EXPECT_EQ(place.section, 3);
   EXPECT_EQ(place.page, 1);
-  EXPECT_EQ(place.reserved, 0);
-  EXPECT_EQ(place.source, 5);
+  EXPECT_EQ(place.column, 0);
+  EXPECT_EQ(place.fileIndex, 5);
+
+  CThread t;
+  GridTextItem* text = t.NewGridText();
+  ASSERT_NE(text, nullptr);
+  struct Case {
+    int kind;
+    std::intptr_t held;  // what the text's own place holds
+    bool itself;
+  };
+  for (Case c : {Case{kPlaceGridText, 0, true}, Case{kPlaceGridText, 7, false},
+                 Case{kPlaceTextLine, 12, false}, Case{kPlaceDrawingItem, 3, false}}) {
+    text->place = PlaceRecord{c.kind, 2, PlaceItemWord(c.held), 4, 1, 6, 8};
+    SourcePos p;
+    PlaceOfGridText(&p, text);
+    EXPECT_EQ(p.placeKind, c.kind);
+    EXPECT_EQ(p.macroInstance, 2);
+    EXPECT_EQ(p.object, c.itself ? static_cast<void*>(text) : PlaceItemWord(c.held));
+    EXPECT_EQ(p.section, 4);
+    EXPECT_EQ(p.page, 1);
+    EXPECT_EQ(p.column, 0);
+    EXPECT_EQ(p.fileIndex, 8);
+  }
+  t.FreeAllObjects();
 
   const int index = AddSourceName("engine_flags_test.cir");
   engine::SetSourceFlag(index, 1);
