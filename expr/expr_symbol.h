@@ -147,6 +147,10 @@ inline constexpr int32_t kAnalysisNone = 0x100;          // no analysis running 
 inline constexpr int32_t kAnalysisPlottedCurve = 0x400;  // plotted curve expressions
 inline constexpr int32_t kAnalysisNeverByName = 0x1000;
 
+// Operators of equal binding group left to right, except the prefix
+// operators of binding 12 (~ NOT !), which group right to left.
+inline constexpr bool BindingGroupsRightToLeft(int binding) { return binding == 12; }
+
 // Bit of an analysis type in an analysis mask; -1 (none) maps to bit 8.
 inline constexpr int32_t AnalysisBit(int analysisType) {
   if (analysisType == -1) return kAnalysisNone;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "expr/analysis_type.h"
 #include "expr/expr_symbol.h"
@@ -145,6 +147,18 @@ TEST(SymbolQueries, AccumulateUnits) {
   AccumulateUnits(mask, -1);
   AccumulateUnits(mask, kExprSymbolCount);
   EXPECT_EQ(mask, 0x1u);
+}
+
+TEST(SymbolIndexes, FirstUseFromSeveralThreadsAgrees) {
+  // Whichever thread compiles first builds the indexes; the others must see
+  // them complete.
+  std::vector<int> found(8, -2);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back(
+        [&found, t] { found[t] = FindSymbol("cebx") + FindSymbol("CEB") + OpcodeIndex(95); });
+  for (auto& th : threads) th.join();
+  for (int v : found) EXPECT_EQ(v, -1 + 104 + 436);
 }
 
 }  // namespace

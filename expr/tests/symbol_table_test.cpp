@@ -164,6 +164,9 @@ TEST(ExprSymbolTable, OperatorBindingLoosestFirst) {
     ASSERT_GE(r, 572) << op;
     EXPECT_EQ(ExprSymbolAt(r).binding, binding) << op;
   }
+  EXPECT_TRUE(BindingGroupsRightToLeft(ExprSymbolAt(FindSymbol("NOT")).binding));
+  EXPECT_FALSE(BindingGroupsRightToLeft(ExprSymbolAt(FindSymbol("**")).binding));
+  EXPECT_FALSE(BindingGroupsRightToLeft(ExprSymbolAt(FindSymbol("-")).binding));
   // Spellings of one operation share the opcode.
   EXPECT_EQ(ExprSymbolAt(FindSymbol("!=")).opcode, ExprSymbolAt(FindSymbol("<>")).opcode);
   EXPECT_EQ(ExprSymbolAt(FindSymbol("NOT")).opcode, ExprSymbolAt(FindSymbol("!")).opcode);
