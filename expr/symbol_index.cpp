@@ -25,7 +25,7 @@ constexpr int kOperandOpcodes[] = {1,   3,   4,   6,   7,   10,  11,  17,  18,  
                                    145, 155, 171, 179, 180, 190, 191, 400, 516, 517, 553, 560, 561, 562,
                                    563, 564, 565, 566, 567, 576, 640, 641, 642, 643, 644, 645, 646};
 
-// The condition opcodes of IF's lazy branches have no record of their own.
+// Opcodes 157 to 159 have no record of their own; they stand for IF.
 constexpr int kIfConditionOpcodes[] = {157, 158, 159};
 
 void BuildIndexes() {
