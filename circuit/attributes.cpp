@@ -195,6 +195,8 @@ void FreeShortText(char** value, char* inlineBuffer) {
 }
 
 int SetIndex(AttributeNode* node, AttributeId identity) {
+  // The node's own name passed back in: freeing it first would lose it.
+  if (identity == node->identity) return 0;
   if (IsOwnName(node->identity)) {
     char* own = reinterpret_cast<char*>(node->identity);
     str_free(&own);

@@ -112,6 +112,14 @@ void ForEachOpenCircuit(Visit visit) {
 }
 }  // namespace
 
+int CountSelectedItems(const CCirDoc* document, int type, void** last) {
+  if (!document || (type != 1 && type != 2 && type != 8)) {
+    if (last) *last = nullptr;
+    return 0;
+  }
+  return document->CountSelected(type, last);
+}
+
 bool IsAutoRunEnabled(bool analysisRunning, bool batchRunning, const CDoc* topmost) {
   return !analysisRunning && !batchRunning && topmost && topmost->kind == kDocSpiceText;
 }

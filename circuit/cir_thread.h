@@ -266,6 +266,12 @@ class CCirDoc : public CDoc {
   // Records a labelled snapshot of the sections; 0 or kOutOfMemory.
   int SaveUndo(const char* label);
   void OnCircuitChanged() { ++changeCount; }
+  // The document's selection operations (items 1, grid texts 2, attribute
+  // texts 8), forwarded to its circuit.
+  int CountSelected(int flags, void** last) const { return circuit.CountSelected(flags, last); }
+  int SetSelection(int section, int page, int flags, bool select) {
+    return circuit.SetSelection(section, page, flags, select);
+  }
   CircuitUndoRecord* CurrentUndoRecord() const { return static_cast<CircuitUndoRecord*>(currentUndo); }
   void ForgetViewObjects();
 };
@@ -275,6 +281,10 @@ class CCirDoc : public CDoc {
 // a SPICE text document: "Main" with Text and Info.
 CCirDoc* NewCircuitDocument();
 CCirDoc* NewSpiceTextDocument();
+
+// Selected objects of one category (1 items, 2 grid texts, 8 attribute
+// texts); 0 for any other type. The last one met is stored in *last.
+int CountSelectedItems(const CCirDoc* document, int type, void** last);
 
 // The AutoRun batch command is enabled only when no analysis and no batch
 // is running and the topmost circuit or text window holds a text document.

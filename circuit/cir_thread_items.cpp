@@ -488,10 +488,10 @@ GridTextItem* CCirThread::FindGridTextAt(int section, const char* textWanted, Gr
 }
 
 int CCirThread::HasDuplicateGridText(const GridTextItem* text) const {
-  if (!text) return 0;
+  if (!text || !text->block.text) return 0;
   for (CNode* n = gridTexts.head; n; n = n->next) {
     auto* other = static_cast<GridTextItem*>(n);
-    if (other != text && other->place.section == text->place.section &&
+    if (other != text && other->block.text && other->place.section == text->place.section &&
         EqualNoCase(other->block.text, text->block.text))
       return 1;
   }

@@ -1,8 +1,8 @@
 // Services the circuit model calls up through: text measurement, screen
-// metrics, the text-page editor of Text and Info pages, the view's repaint
-// requests and the program state the model consults (run state, options,
-// page defaults, loaded libraries). Each has a headless default; the window
-// layer registers the real ones at start-up.
+// metrics, the text-page editor of Text and Info pages, and the program state
+// the model consults (run state, options, page defaults, value evaluation).
+// Each has a headless default; the window layer and netlist generation
+// register the real ones at start-up.
 #pragma once
 
 #include <cstdint>

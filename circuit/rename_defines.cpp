@@ -81,7 +81,7 @@ int CCirThread::RenameDefineIfClashing(int section, const char* statement) {
   if (section >= 0 && section < sectionCount)
     for (int page = 0; page < sections[section].pageCount; ++page) {
       CircuitPage& p2 = sections[section].pages[page];
-      if (!IsTextPageType(p2.Type)) continue;
+      if (p2.Type != kPageText) continue;
       char* text = str_dup(GetPageText(p2).c_str());
       if (text && ReplaceWordIn(&text, name, renamed)) SetPageText(p2, text);
       str_free(&text);

@@ -50,6 +50,8 @@ TEST_F(AttributeTest, IdentityIsStoredAsIndexOrOwnedName) {
   EXPECT_NE(mine->identity, AttrName(name));  // an owned copy
   EXPECT_EQ(FindAttribute(part, AttrName("myvalue")), mine);
   EXPECT_EQ(FindAttribute(part, kAttrIdValue), node);
+  ASSERT_EQ(SetIndex(mine, mine->identity), 0);  // its own name: kept
+  EXPECT_EQ(FindAttribute(part, AttrName("MYVALUE")), mine);
   ASSERT_EQ(SetIndex(mine, 5), 0);  // frees the copy (ASan watches)
   EXPECT_EQ(mine->identity, 5u);
   EXPECT_EQ(FindAttribute(nullptr, 1), nullptr);

@@ -217,6 +217,9 @@ TEST_F(DrawingItemTest, SelectionOnAPage) {
   void* last = nullptr;
   EXPECT_EQ(c.CountSelected(1 | 2, &last), 2);
   EXPECT_EQ(last, text);
+  EXPECT_EQ(CountSelectedItems(doc.get(), 1, &last), 1);
+  EXPECT_EQ(last, a);
+  EXPECT_EQ(CountSelectedItems(doc.get(), 3, &last), 0);
   flag->style.flags |= kStyleSelected;
   EXPECT_EQ(c.SetSelection(0, 0, 1 | 2, false), 1);
   EXPECT_FALSE(flag->style.flags & kStyleSelected);  // deselecting clears it

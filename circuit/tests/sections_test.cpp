@@ -282,6 +282,22 @@ TEST_F(SectionTest, SectionArrayResizing) {
   EXPECT_EQ(c.helperCount, 1);
 }
 
+TEST_F(SectionTest, PageMoveHandsTheWindowOver) {
+  auto doc = NewCircuit();
+  CircuitPage& source = doc->circuit.sections[0].pages[1];
+  CTxtEdit* window = source.textWindow;
+  CircuitPage moved;
+  moved.Construct();
+  ASSERT_EQ(moved.MoveFrom(source), 0);
+  EXPECT_EQ(moved.textWindow, window);
+  EXPECT_EQ(source.textWindow, nullptr);
+  EXPECT_STREQ(moved.Name, "Text");
+  EXPECT_STREQ(source.GetName(), "");
+  EXPECT_EQ(moved.Type, kPageText);
+  EXPECT_EQ(moved.Print, 0);
+  moved.Free();
+}
+
 TEST_F(SectionTest, SyncMainSectionName) {
   auto doc = NewCircuit();
   std::snprintf(doc->pathName, sizeof(doc->pathName), "%s", "/home/user/circuits/amp stage.cir");

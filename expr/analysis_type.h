@@ -1,0 +1,16 @@
+// The program's current analysis type (0 transient, 1 AC, 2 DC, 3 harmonic
+// distortion, 4 intermodulation distortion, 5 stability, 6 dynamic AC,
+// 7 dynamic DC; -1 when no analysis runs) and the double that mirrors it for
+// the ANALYSIS variable. The analysis drivers set both together; expression
+// queries and menus read them from any thread.
+#pragma once
+
+namespace orvx {
+
+inline constexpr int kNoAnalysis = -1;
+
+int CurrentAnalysisType();
+double CurrentAnalysisValue();
+void SetCurrentAnalysisType(int type);
+
+}  // namespace orvx
