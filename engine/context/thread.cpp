@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/errors/fp_guard.h"
 #include "core/utilities/random.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
@@ -62,6 +63,20 @@ CThread::~CThread() {
     gridTexts.head = gridTexts.tail = nullptr;
     gridTexts.count = 0;
   }
+}
+
+bool CThread::CreateWorker(std::function<void()> body) {
+  if (worker) return false;
+  auto made = std::make_unique<CWinThread>();
+  ErrorContext* records = this;
+  bool created = made->Create([records, body = std::move(body)] {
+    BindContextThread(*records);
+    body();
+    UnbindContextThread();
+  });
+  if (!created) return false;
+  worker = std::move(made);
+  return true;
 }
 
 void CThread::StopWorker() {

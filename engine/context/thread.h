@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,6 +252,11 @@ class CThread : public CPointStore,
   // Seeds the generator for a run case from the SEED option (case_seed).
   int SeedCase();
 
+  // Makes the context's worker, parked until worker->Resume(). The body
+  // runs with the context's guard and math-error records bound, so the
+  // worker's GetThreadRecord is the context's record. False when no thread
+  // can be made (or the context already has one).
+  bool CreateWorker(std::function<void()> body);
   // Stops the worker (if any) and waits for it.
   void StopWorker();
 

@@ -139,10 +139,16 @@ TEST(engine_context_documents, CurrentThreadContextOnMainAndWorker) {
   CThread* one = CCTDoc::GetThread(doc, 1);
   CThread* seen = reinterpret_cast<CThread*>(1);
   CThread* stranger = reinterpret_cast<CThread*>(1);
-  one->worker = std::make_unique<CWinThread>();
-  ASSERT_TRUE(one->worker->Create([&] { seen = GetCurrentThreadContext(); }));
+  ThreadRecord* record = nullptr;
+  ASSERT_TRUE(one->CreateWorker([&] {
+    seen = GetCurrentThreadContext();
+    record = GetThreadRecord();
+  }));
+  EXPECT_FALSE(one->CreateWorker([] {}));  // one worker per context
   one->worker->Resume();
   one->worker->Join();
+  EXPECT_EQ(record, &one->threadRecord);             // the worker's guard record is its context's
+  EXPECT_NE(GetThreadRecord(), &one->threadRecord);  // the main thread keeps its own
   std::thread other([&] { stranger = GetCurrentThreadContext(); });
   other.join();
   EXPECT_EQ(seen, one);
