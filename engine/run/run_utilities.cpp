@@ -208,15 +208,14 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
     place.object = PlaceItemWord(row);
     place.column = context ? context->caseNumber : -1;
     CWnd* owner = plot->LimitsWindow() ? plot->LimitsWindow() : host.MainWindow();
-    const std::string& labelHold = label;
     args.emplace_back(owner);
     args.emplace_back(static_cast<const SourcePos*>(&place));
     if (hasText) args.emplace_back(text);
-    if (!labelHold.empty()) {
-      args.emplace_back(labelHold.c_str());
+    if (!label.empty()) {
+      args.emplace_back(label.c_str());
       args.emplace_back("");
     }
-    const char* codes = RunErrorCodeLetters(true, !labelHold.empty(), hasText, formatted);
+    const char* codes = RunErrorCodeLetters(true, !label.empty(), hasText, formatted);
     if (formatted) {
       args.emplace_back("%s");
       args.emplace_back(formattedText);
