@@ -1,0 +1,813 @@
+// Ordering and factorisation of the sparse matrix. The first factorisation
+// picks pivots by Markowitz's criterion (fewest operations and fill-ins) under
+// a relative and an absolute threshold, exchanging rows and columns and
+// creating fill-ins as it eliminates. Later factorisations reuse that order
+// column by column and create nothing.
+//
+// Factors in place: diag[k] holds the reciprocal of the k-th pivot, the
+// elements below it the column of L as eliminated, the elements right of it
+// the row of U divided by the pivot.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/errors/fp_guard.h"
+#include "core/sparse/solver_memory.h"
+#include "core/sparse/sparse_matrix.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr std::int32_t kMaxProduct = 2147483646;
+// Ties are bounded: the quick search keeps at most this many besides the
+// first candidate, and every search stops once the ties reach this multiple
+// of the smallest product.
+constexpr int kMaxTies = 100;
+constexpr std::int64_t kTiesMultiplier = 5;
+constexpr double kTiny = 1e-100;
+
+std::int32_t CappedProduct(std::int32_t a, std::int32_t b) {
+  const std::int64_t p = static_cast<std::int64_t>(a) * b;
+  return p >= kMaxProduct ? kMaxProduct : static_cast<std::int32_t>(p);
+}
+
+double Magnitude(const SparseElement* e) { return std::fabs(e->re) + std::fabs(e->im); }
+
+bool IsZeroOrNaN(double x) { return x == 0 || std::isnan(x); }
+
+// A lower-triangle value brought into 1e-50..1e50 in magnitude with its sign
+// kept, so that the indirect update never multiplies by an exact zero (which
+// keeps the operation count of a column fixed) nor overflows.
+double Limited(double x) {
+  if (x == 0) return 1e-50;
+  const double a = std::fabs(x);
+  if (a < 1e-50) return x > 0 ? 1e-50 : -1e-50;
+  if (a > 1e50) return x > 0 ? 1e50 : -1e50;
+  return x;
+}
+
+// target -= a * b in complex arithmetic.
+void SubtractProduct(double& targetRe, double& targetIm, double aRe, double aIm, double bRe, double bIm) {
+  targetRe -= aRe * bRe - aIm * bIm;
+  targetIm -= aRe * bIm + aIm * bRe;
+}
+
+// Moves the element(s) of rows a < b in one column list so that the list stays
+// sorted once their rows are exchanged. ea is at row a, eb at row b; either
+// may be missing.
+void ExchangeInColumn(SparseElement** head, int a, int b, SparseElement* ea, SparseElement* eb) {
+  if (ea && eb) {
+    SparseElement** pa = head;
+    while (*pa != ea) pa = &(*pa)->nextInCol;
+    SparseElement** pb = &ea->nextInCol;
+    while (*pb != eb) pb = &(*pb)->nextInCol;
+    if (pb == &ea->nextInCol) {
+      *pa = eb;
+      ea->nextInCol = eb->nextInCol;
+      eb->nextInCol = ea;
+    } else {
+      SparseElement* afterA = ea->nextInCol;
+      SparseElement* afterB = eb->nextInCol;
+      *pa = eb;
+      eb->nextInCol = afterA;
+      *pb = ea;
+      ea->nextInCol = afterB;
+    }
+    ea->row = b;
+    eb->row = a;
+  } else if (ea) {  // down from row a to row b
+    SparseElement** pa = head;
+    while (*pa != ea) pa = &(*pa)->nextInCol;
+    if (ea->nextInCol && ea->nextInCol->row < b) {
+      *pa = ea->nextInCol;
+      SparseElement** p = pa;
+      while (*p && (*p)->row < b) p = &(*p)->nextInCol;
+      ea->nextInCol = *p;
+      *p = ea;
+    }
+    ea->row = b;
+  } else {  // up from row b to row a
+    SparseElement** p = head;
+    while ((*p)->row < a) p = &(*p)->nextInCol;
+    if (*p != eb) {
+      SparseElement** pb = p;
+      while (*pb != eb) pb = &(*pb)->nextInCol;
+      *pb = eb->nextInCol;
+      eb->nextInCol = *p;
+      *p = eb;
+    }
+    eb->row = a;
+  }
+}
+
+// The same for one row list when columns a < b are exchanged.
+void ExchangeInRow(SparseElement** head, int a, int b, SparseElement* ea, SparseElement* eb) {
+  if (ea && eb) {
+    SparseElement** pa = head;
+    while (*pa != ea) pa = &(*pa)->nextInRow;
+    SparseElement** pb = &ea->nextInRow;
+    while (*pb != eb) pb = &(*pb)->nextInRow;
+    if (pb == &ea->nextInRow) {
+      *pa = eb;
+      ea->nextInRow = eb->nextInRow;
+      eb->nextInRow = ea;
+    } else {
+      SparseElement* afterA = ea->nextInRow;
+      SparseElement* afterB = eb->nextInRow;
+      *pa = eb;
+      eb->nextInRow = afterA;
+      *pb = ea;
+      ea->nextInRow = afterB;
+    }
+    ea->col = b;
+    eb->col = a;
+  } else if (ea) {
+    SparseElement** pa = head;
+    while (*pa != ea) pa = &(*pa)->nextInRow;
+    if (ea->nextInRow && ea->nextInRow->col < b) {
+      *pa = ea->nextInRow;
+      SparseElement** p = pa;
+      while (*p && (*p)->col < b) p = &(*p)->nextInRow;
+      ea->nextInRow = *p;
+      *p = ea;
+    }
+    ea->col = b;
+  } else {
+    SparseElement** p = head;
+    while ((*p)->col < a) p = &(*p)->nextInRow;
+    if (*p != eb) {
+      SparseElement** pb = p;
+      while (*pb != eb) pb = &(*pb)->nextInRow;
+      *pb = eb->nextInRow;
+      eb->nextInRow = *p;
+      *p = eb;
+    }
+    eb->col = a;
+  }
+}
+
+// Column-mode counts of every column, into the two flag arrays given.
+void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
+  const int n = m->size;
+  std::int32_t* below = m->markowitzCol;  // elements below the diagonal, per column
+  for (int c = 1; c <= n; ++c) {
+    std::int32_t count = 0;
+    for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol)
+      if (e->row > c) ++count;
+    below[c] = count;
+  }
+  for (int k = 1; k <= n; ++k) {
+    int nc = 0;
+    int nm = 0;
+    std::int64_t no = 0;
+    for (const SparseElement* e = m->firstInCol[k]; e; e = e->nextInCol) {
+      ++nc;
+      if (e->row < k) {
+        ++nm;
+        no += below[e->row];
+      }
+    }
+    const int clampedNo = static_cast<int>(std::min<std::int64_t>(no, 1 << 30));
+    if (realDirect) realDirect[k] = UseDirectAddressing(nc, nm, clampedNo, false);
+    if (complexDirect) complexDirect[k] = UseDirectAddressing(nc, nm, clampedNo, true);
+  }
+}
+
+}  // namespace
+
+bool UseDirectAddressing(int nc, int nm, int no, bool complex) {
+  const std::int64_t work = static_cast<std::int64_t>(nm) + no;
+  if (complex) return work > 7 * static_cast<std::int64_t>(nc) - 4 * static_cast<std::int64_t>(nm);
+  return work > 3 * static_cast<std::int64_t>(nc) - 2 * static_cast<std::int64_t>(nm);
+}
+
+void ComplexReciprocal(double p, double q, double* re, double* im) {
+  if ((p >= q && p > -q) || (p < q && p <= -q)) {
+    const double r = q / p;
+    const double real = 1.0 / (p + r * q);
+    *re = real;
+    *im = -r * real;
+  } else {
+    const double r = p / q;
+    const double imaginary = -1.0 / (q + r * p);
+    *im = imaginary;
+    *re = -r * imaginary;
+  }
+}
+
+void SparseMatrix::AddToDiagonal(double value) {
+  if (value == 0 || std::isnan(value)) return;
+  for (int i = size; i >= 1; --i)
+    if (diag[i]) diag[i]->re += value;
+}
+
+int SparseMatrix::FailAtStep(int step) {
+  singularRow = intToExtRow[step];
+  singularCol = intToExtCol[step];
+  error = kSparseSingular;
+  return kSparseSingular;
+}
+
+void SparseMatrix::SetProduct(int index) {
+  markowitzProduct[index] = CappedProduct(markowitzRow[index], markowitzCol[index]);
+}
+
+void SparseMatrix::LinkRows() {
+  for (int c = size; c >= 1; --c) {
+    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
+      e->col = c;
+      e->nextInRow = firstInRow[e->row];
+      firstInRow[e->row] = e;
+    }
+  }
+  rowsLinked = 1;
+}
+
+void SparseMatrix::MakeWorkVectors() {
+  const std::size_t n1 = static_cast<std::size_t>(size) + 1;
+  if (!markowitzRow) markowitzRow = static_cast<std::int32_t*>(SolverCalloc(n1, sizeof(std::int32_t)));
+  if (!markowitzCol) markowitzCol = static_cast<std::int32_t*>(SolverCalloc(n1, sizeof(std::int32_t)));
+  if (!markowitzProduct)
+    markowitzProduct = static_cast<std::int32_t*>(SolverCalloc(n1 + 1, sizeof(std::int32_t)));
+  if (!doRealDirect) doRealDirect = static_cast<std::int32_t*>(SolverCalloc(n1, sizeof(std::int32_t)));
+  if (complex && !doComplexDirect)
+    doComplexDirect = static_cast<std::int32_t*>(SolverCalloc(n1, sizeof(std::int32_t)));
+  if (!intermediate) intermediate = static_cast<SparseComplex*>(SolverCalloc(n1, sizeof(SparseComplex)));
+  if (!rowElements) rowElements = static_cast<SparseElement**>(SolverCalloc(n1, sizeof(SparseElement*)));
+  if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
+      !intermediate || !rowElements) {
+    error = kSparseNoMemory;
+    return;
+  }
+  workVectorsReady = 1;
+}
+
+void SparseMatrix::ChooseColumnModes() {
+  SetColumnModes(this, doRealDirect, doComplexDirect);
+  columnModesChosen = 1;
+}
+
+// A matrix first ordered in real mode gets its complex column modes when it
+// is first factored in complex mode.
+bool SparseMatrix::EnsureComplexModes() {
+  if (doComplexDirect) return true;
+  doComplexDirect =
+      static_cast<std::int32_t*>(SolverCalloc(static_cast<std::size_t>(size) + 1, sizeof(std::int32_t)));
+  if (!doComplexDirect) {
+    error = kSparseNoMemory;
+    return false;
+  }
+  SetColumnModes(this, nullptr, doComplexDirect);
+  return true;
+}
+
+void SparseMatrix::CountRowsAndColumns(int step) {
+  for (int i = step; i <= size; ++i) {
+    std::int32_t count = -1;
+    for (const SparseElement* e = firstInRow[i]; e; e = e->nextInRow)
+      if (e->col >= step) ++count;
+    markowitzRow[i] = count;
+  }
+  for (int i = step; i <= size; ++i) {
+    std::int32_t count = -1;
+    for (const SparseElement* e = firstInCol[i]; e; e = e->nextInCol)
+      if (e->row >= step) ++count;
+    markowitzCol[i] = count;
+  }
+}
+
+void SparseMatrix::ComputeProducts(int step) {
+  singletons = 0;
+  for (int i = step; i <= size; ++i) {
+    SetProduct(i);
+    if (markowitzProduct[i] == 0) ++singletons;
+  }
+}
+
+double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
+  const SparseElement* e = firstInCol[candidate->col];
+  while (e && e->row < step) e = e->nextInCol;
+  double largest = 0;
+  for (; e; e = e->nextInCol)
+    if (e->row != candidate->row) largest = std::max(largest, Magnitude(e));
+  return largest;
+}
+
+SparseElement* SparseMatrix::SelectPivot(int step) {
+  SparseElement* pivot = nullptr;
+  if (singletons > 0) pivot = SingletonSearch(step);
+  if (!pivot) pivot = QuickDiagonalSearch(step);
+  if (!pivot) pivot = DiagonalSearch(step);
+  if (!pivot) pivot = WholeMatrixSearch(step);
+  return pivot;
+}
+
+SparseElement* SparseMatrix::SingletonSearch(int step) {
+  std::int32_t* mp = markowitzProduct;
+  const int n = size;
+  mp[n + 1] = mp[step];
+  int repetitions = singletons--;
+  mp[step - 1] = 0;  // sentinel that ends every scan
+  int pos = n + 1;
+  while (repetitions-- > 0) {
+    while (pos >= step && mp[pos] != 0) --pos;
+    int index = pos--;
+    if (index < step) break;
+    if (index > n) index = step;
+    SparseElement* d = diag[index];
+    if (!d) break;  // a singleton off the diagonal is never a pivot here
+    const double magnitude = Magnitude(d);
+    if (magnitude > absThreshold && magnitude > relThreshold * LargestInColumnBesides(d, step)) return d;
+  }
+  ++singletons;
+  return nullptr;
+}
+
+SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
+  std::int32_t* mp = markowitzProduct;
+  const int n = size;
+  std::int32_t smallest = kMaxProduct;
+  mp[n + 1] = mp[step];
+  mp[step - 1] = -1;  // sentinel below every product of an index with a diagonal
+  SparseElement* tied[kMaxTies + 1];
+  int ties = -1;
+  int pos = n + 1;
+  for (;;) {
+    while (pos >= step && mp[pos] > smallest) --pos;
+    int index = pos;
+    const std::int32_t product = mp[pos--];
+    if (index < step) break;
+    if (index > n) index = step;
+    SparseElement* d = diag[index];
+    if (!d) continue;
+    const double magnitude = Magnitude(d);
+    if (magnitude <= absThreshold) continue;
+    if (product == 1) {
+      // One other element in the row and one in the column: when they lie
+      // symmetrically and the diagonal dominates both, it cannot do better.
+      SparseElement* otherInRow = d->nextInRow;
+      SparseElement* otherInCol = d->nextInCol;
+      if (!otherInRow && !otherInCol) {
+        otherInRow = firstInRow[index];
+        while (otherInRow && (otherInRow->col < step || otherInRow->col == index))
+          otherInRow = otherInRow->nextInRow;
+        otherInCol = firstInCol[index];
+        while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
+          otherInCol = otherInCol->nextInCol;
+      }
+      if (otherInRow && otherInCol && otherInRow->col == otherInCol->row &&
+          magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
+        return d;
+    }
+    if (product < smallest) {
+      smallest = product;
+      tied[0] = d;
+      ties = 0;
+    } else if (ties < kMaxTies) {
+      tied[++ties] = d;
+      if (ties >= kTiesMultiplier * smallest) break;
+    }
+  }
+  if (ties < 0) return nullptr;
+  SparseElement* choice = nullptr;
+  double best = 1.0 / relThreshold;
+  for (int i = 0; i <= ties; ++i) {
+    const double ratio = LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
+    if (ratio < best) {
+      choice = tied[i];
+      best = ratio;
+    }
+  }
+  return choice;
+}
+
+SparseElement* SparseMatrix::DiagonalSearch(int step) {
+  std::int32_t* mp = markowitzProduct;
+  const int n = size;
+  mp[n + 1] = mp[step];
+  std::int32_t smallest = kMaxProduct;
+  SparseElement* choice = nullptr;
+  double choiceRatio = 0;
+  std::int64_t ties = 0;
+  for (int j = n + 1; j > step; --j) {
+    const std::int32_t product = mp[j];
+    if (product > smallest) continue;
+    SparseElement* d = diag[j > n ? step : j];
+    if (!d) continue;
+    const double magnitude = Magnitude(d);
+    if (!(magnitude > absThreshold)) continue;
+    const double largest = LargestInColumnBesides(d, step);
+    if (!(magnitude > relThreshold * largest)) continue;
+    const double ratio = largest / magnitude;
+    if (!choice || product < smallest) {
+      choice = d;
+      smallest = product;
+      choiceRatio = ratio;
+      ties = 0;
+    } else {
+      ++ties;
+      if (ratio < choiceRatio) {
+        choice = d;
+        choiceRatio = ratio;
+      }
+      if (ties >= kTiesMultiplier * smallest) return choice;
+    }
+  }
+  return choice;
+}
+
+SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
+  const int n = size;
+  std::int32_t smallest = kMaxProduct;
+  SparseElement* choice = nullptr;
+  double choiceRatio = 0;
+  std::int64_t ties = 0;
+  SparseElement* largestElement = nullptr;
+  double largestMagnitude = 0;
+  for (int c = step; c <= n; ++c) {
+    SparseElement* first = firstInCol[c];
+    while (first && first->row < step) first = first->nextInCol;
+    if (!first) continue;
+    double largestInCol = 0;
+    for (const SparseElement* e = first; e; e = e->nextInCol)
+      largestInCol = std::max(largestInCol, complex ? Magnitude(e) : std::fabs(e->re));
+    if (largestInCol == 0) continue;
+    for (SparseElement* e = first; e; e = e->nextInCol) {
+      const double magnitude = Magnitude(e);
+      if (magnitude > largestMagnitude) {
+        largestElement = e;
+        largestMagnitude = magnitude;
+      }
+      const std::int32_t product = CappedProduct(markowitzRow[e->row], markowitzCol[e->col]);
+      if (product > smallest || !(magnitude > relThreshold * largestInCol) || !(magnitude > absThreshold))
+        continue;
+      const double ratio = largestInCol / magnitude;
+      if (!choice || product < smallest) {
+        choice = e;
+        smallest = product;
+        choiceRatio = ratio;
+        ties = 0;
+      } else {
+        ++ties;
+        if (ratio < choiceRatio) {
+          choice = e;
+          choiceRatio = ratio;
+        }
+        if (ties >= kTiesMultiplier * smallest) return choice;
+      }
+    }
+  }
+  if (choice) return choice;
+  if (!largestElement) {
+    error = kSparseSingular;
+    return nullptr;
+  }
+  // Nothing passes the thresholds: the largest element is the best there is.
+  return largestElement;
+}
+
+void SparseMatrix::SwapRows(int a, int b) {
+  if (a == b) return;
+  if (a > b) std::swap(a, b);
+  SparseElement* ra = firstInRow[a];
+  SparseElement* rb = firstInRow[b];
+  while (ra || rb) {
+    if (!rb || (ra && ra->col < rb->col)) {
+      SparseElement* next = ra->nextInRow;
+      ExchangeInColumn(&firstInCol[ra->col], a, b, ra, nullptr);
+      ra = next;
+    } else if (!ra || rb->col < ra->col) {
+      SparseElement* next = rb->nextInRow;
+      ExchangeInColumn(&firstInCol[rb->col], a, b, nullptr, rb);
+      rb = next;
+    } else {
+      SparseElement* nextA = ra->nextInRow;
+      SparseElement* nextB = rb->nextInRow;
+      ExchangeInColumn(&firstInCol[ra->col], a, b, ra, rb);
+      ra = nextA;
+      rb = nextB;
+    }
+  }
+  std::swap(firstInRow[a], firstInRow[b]);
+  std::swap(intToExtRow[a], intToExtRow[b]);
+  extToIntRow[intToExtRow[a]] = a;
+  extToIntRow[intToExtRow[b]] = b;
+  if (workVectorsReady) std::swap(markowitzRow[a], markowitzRow[b]);
+}
+
+void SparseMatrix::SwapColumns(int a, int b) {
+  if (a == b) return;
+  if (a > b) std::swap(a, b);
+  SparseElement* ca = firstInCol[a];
+  SparseElement* cb = firstInCol[b];
+  while (ca || cb) {
+    if (!cb || (ca && ca->row < cb->row)) {
+      SparseElement* next = ca->nextInCol;
+      ExchangeInRow(&firstInRow[ca->row], a, b, ca, nullptr);
+      ca = next;
+    } else if (!ca || cb->row < ca->row) {
+      SparseElement* next = cb->nextInCol;
+      ExchangeInRow(&firstInRow[cb->row], a, b, nullptr, cb);
+      cb = next;
+    } else {
+      SparseElement* nextA = ca->nextInCol;
+      SparseElement* nextB = cb->nextInCol;
+      ExchangeInRow(&firstInRow[ca->row], a, b, ca, cb);
+      ca = nextA;
+      cb = nextB;
+    }
+  }
+  std::swap(firstInCol[a], firstInCol[b]);
+  std::swap(intToExtCol[a], intToExtCol[b]);
+  extToIntCol[intToExtCol[a]] = a;
+  extToIntCol[intToExtCol[b]] = b;
+  if (workVectorsReady) std::swap(markowitzCol[a], markowitzCol[b]);
+}
+
+void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
+  const int r = pivot->row;
+  const int c = pivot->col;
+  if (r == step && c == step) return;
+  if (r == c) {
+    SwapRows(step, r);
+    SwapColumns(step, r);
+    std::swap(markowitzProduct[step], markowitzProduct[r]);
+    std::swap(diag[step], diag[r]);
+    return;
+  }
+  const std::int32_t oldK = markowitzProduct[step];
+  const std::int32_t oldR = markowitzProduct[r];
+  const std::int32_t oldC = markowitzProduct[c];
+  auto recompute = [this](int index, std::int32_t old) {
+    SetProduct(index);
+    const bool wasZero = old == 0;
+    if (wasZero != (markowitzProduct[index] == 0)) singletons += wasZero ? -1 : 1;
+  };
+  auto findDiagonal = [this](int index) {
+    SparseElement* e = firstInCol[index];
+    while (e && e->row < index) e = e->nextInCol;
+    diag[index] = (e && e->row == index) ? e : nullptr;
+  };
+  if (r != step) {
+    SwapRows(step, r);
+    recompute(r, oldR);
+  }
+  if (c != step) {
+    SwapColumns(step, c);
+    recompute(c, oldC);
+    findDiagonal(c);
+  }
+  if (r != step) findDiagonal(r);
+  findDiagonal(step);
+  recompute(step, oldK);
+}
+
+SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place) {
+  SparseElement* e = InsertElement(row, col, place, true);
+  if (!e) return nullptr;
+  ++markowitzRow[row];
+  SetProduct(row);
+  if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
+  ++markowitzCol[col];
+  SetProduct(col);
+  if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
+  return e;
+}
+
+void SparseMatrix::EliminateReal(SparseElement* pivot) {
+  if (IsZeroOrNaN(pivot->re)) {
+    FailAtStep(pivot->row);
+    return;
+  }
+  pivot->re = 1.0 / pivot->re;
+  for (SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
+    u->re *= pivot->re;
+    const bool uCounts = std::fabs(u->re) > kTiny;
+    SparseElement* cursor = u;
+    for (const SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
+      SparseElement** link = &cursor->nextInCol;
+      while (*link && (*link)->row < l->row) link = &(*link)->nextInCol;
+      SparseElement* target = *link;
+      if (!target || target->row != l->row) {
+        target = AddFillin(l->row, u->col, link);
+        if (!target) {
+          error = kSparseNoMemory;
+          return;
+        }
+      }
+      cursor = target;
+      if (uCounts && std::fabs(l->re) > kTiny) target->re -= l->re * u->re;
+    }
+  }
+}
+
+void SparseMatrix::EliminateComplex(SparseElement* pivot) {
+  if (Magnitude(pivot) == 0 || std::isnan(pivot->re) || std::isnan(pivot->im)) {
+    FailAtStep(pivot->row);
+    return;
+  }
+  ComplexReciprocal(pivot->re, pivot->im, &pivot->re, &pivot->im);
+  for (SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
+    const double re = u->re * pivot->re - u->im * pivot->im;
+    u->im = u->re * pivot->im + u->im * pivot->re;
+    u->re = re;
+    SparseElement* cursor = u;
+    for (const SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
+      SparseElement** link = &cursor->nextInCol;
+      while (*link && (*link)->row < l->row) link = &(*link)->nextInCol;
+      SparseElement* target = *link;
+      if (!target || target->row != l->row) {
+        target = AddFillin(l->row, u->col, link);
+        if (!target) {
+          error = kSparseNoMemory;
+          return;
+        }
+      }
+      cursor = target;
+      SubtractProduct(target->re, target->im, l->re, l->im, u->re, u->im);
+    }
+  }
+}
+
+void SparseMatrix::UpdateCounts(SparseElement* pivot) {
+  for (const SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
+    const int r = l->row;
+    --markowitzRow[r];
+    SetProduct(r);
+    if (markowitzRow[r] == 0) ++singletons;
+  }
+  for (const SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
+    const int c = u->col;
+    --markowitzCol[c];
+    SetProduct(c);
+    if (markowitzCol[c] == 0 && markowitzRow[c] != 0) ++singletons;
+  }
+}
+
+int SparseMatrix::OrderAndFactor(double relative, double absolute) {
+  error = 0;
+  if (relative > 0 && relative <= 1) relThreshold = relative;
+  if (absolute >= 0) absThreshold = absolute;
+  if (!rowsLinked) LinkRows();
+  if (!workVectorsReady) MakeWorkVectors();
+  if (error > 100) return error;
+
+  CountRowsAndColumns(1);
+  ComputeProducts(1);
+  for (int k = 1; k <= size; ++k) {
+    SparseElement* pivot = SelectPivot(k);
+    if (!pivot) FailAtStep(k);
+    if (pivot) {
+      BringPivotToStep(pivot, k);
+      if (complex)
+        EliminateComplex(pivot);
+      else
+        EliminateReal(pivot);
+    }
+    if (error > 100) {
+      // The values are partly eliminated: the next attempt orders anew.
+      needsOrdering = 1;
+      factored = 0;
+      return error;
+    }
+    UpdateCounts(pivot);
+  }
+  if (error == 0) error = GetMathError();
+  if (error != 0) {
+    needsOrdering = 1;
+    factored = 0;
+  } else {
+    needsOrdering = 0;
+    factored = 1;
+  }
+  return error;
+}
+
+int SparseMatrix::Factor() {
+  if (needsOrdering || !workVectorsReady) return OrderAndFactor(0, 0);
+  if (!columnModesChosen) ChooseColumnModes();
+  if (complex) return FactorComplex();
+
+  const int n = size;
+  if (n >= 1) {
+    SparseElement* first = diag[1];
+    if (!first || IsZeroOrNaN(first->re)) return FailAtStep(1);
+    first->re = 1.0 / first->re;
+  }
+  for (int k = 2; k <= n; ++k) {
+    SparseElement* dk = diag[k];
+    if (!dk) return FailAtStep(k);
+    double pivot;
+    if (doRealDirect[k]) {
+      // Dense scatter of the column, updated by every earlier column it
+      // names above the diagonal, then gathered back.
+      SparseComplex* w = intermediate;
+      for (const SparseElement* e = firstInCol[k]; e; e = e->nextInCol) w[e->row].re = e->re;
+      for (SparseElement* c = firstInCol[k]; c != dk; c = c->nextInCol) {
+        const int r = c->row;
+        const double m = w[r].re * diag[r]->re;
+        c->re = m;
+        if (!(std::fabs(m) > kTiny)) continue;
+        for (const SparseElement* l = diag[r]->nextInCol; l; l = l->nextInCol)
+          if (std::fabs(l->re) > kTiny) w[l->row].re -= m * l->re;
+      }
+      for (SparseElement* e = dk->nextInCol; e; e = e->nextInCol) e->re = w[e->row].re;
+      pivot = w[k].re;
+    } else {
+      // Indirect: a table of the column's elements by row.
+      SparseElement** at = rowElements;
+      for (SparseElement* e = firstInCol[k]; e; e = e->nextInCol) at[e->row] = e;
+      for (SparseElement* c = firstInCol[k]; c != dk; c = c->nextInCol) {
+        const int r = c->row;
+        const double dr = diag[r]->re;
+        double m = 0;
+        if (std::fabs(dr) > kTiny && std::fabs(c->re) > kTiny) {
+          c->re *= dr;
+          m = c->re;
+        } else {
+          c->re = 0;
+        }
+        for (const SparseElement* l = diag[r]->nextInCol; l; l = l->nextInCol)
+          at[l->row]->re -= Limited(l->re) * m;
+      }
+      pivot = dk->re;
+    }
+    if (IsZeroOrNaN(pivot)) return FailAtStep(k);
+    dk->re = 1.0 / pivot;
+  }
+  factored = 1;
+  error = 0;
+  return 0;
+}
+
+int SparseMatrix::FactorComplex() {
+  if (!EnsureComplexModes()) return error;
+  auto failed = [](const SparseComplex& p) {
+    return (std::fabs(p.re) + std::fabs(p.im)) == 0 || std::isnan(p.re) || std::isnan(p.im);
+  };
+  const int n = size;
+  if (n >= 1) {
+    SparseElement* first = diag[1];
+    if (!first || failed({first->re, first->im})) return FailAtStep(1);
+    ComplexReciprocal(first->re, first->im, &first->re, &first->im);
+  }
+  for (int k = 2; k <= n; ++k) {
+    SparseElement* dk = diag[k];
+    if (!dk) return FailAtStep(k);
+    SparseComplex pivot;
+    if (doComplexDirect[k]) {
+      SparseComplex* w = intermediate;
+      for (const SparseElement* e = firstInCol[k]; e; e = e->nextInCol) w[e->row] = {e->re, e->im};
+      for (SparseElement* c = firstInCol[k]; c != dk; c = c->nextInCol) {
+        const int r = c->row;
+        const SparseElement* d = diag[r];
+        const SparseComplex m{w[r].re * d->re - w[r].im * d->im, w[r].re * d->im + w[r].im * d->re};
+        c->re = m.re;
+        c->im = m.im;
+        for (const SparseElement* l = d->nextInCol; l; l = l->nextInCol)
+          SubtractProduct(w[l->row].re, w[l->row].im, m.re, m.im, l->re, l->im);
+      }
+      for (SparseElement* e = dk->nextInCol; e; e = e->nextInCol) {
+        e->re = w[e->row].re;
+        e->im = w[e->row].im;
+      }
+      pivot = w[k];
+    } else {
+      SparseElement** at = rowElements;
+      for (SparseElement* e = firstInCol[k]; e; e = e->nextInCol) at[e->row] = e;
+      for (SparseElement* c = firstInCol[k]; c != dk; c = c->nextInCol) {
+        const SparseElement* d = diag[c->row];
+        const double re = c->re * d->re - c->im * d->im;
+        c->im = c->re * d->im + c->im * d->re;
+        c->re = re;
+        for (const SparseElement* l = d->nextInCol; l; l = l->nextInCol) {
+          SparseElement* target = at[l->row];
+          SubtractProduct(target->re, target->im, c->re, c->im, l->re, l->im);
+        }
+      }
+      pivot = {dk->re, dk->im};
+    }
+    if (failed(pivot)) return FailAtStep(k);
+    ComplexReciprocal(pivot.re, pivot.im, &dk->re, &dk->im);
+  }
+  factored = 1;
+  error = 0;
+  return 0;
+}
+
+int MatrixFactor(const MatrixContext* context, SparseMatrix* matrix, double conductance) {
+  if (context && !context->refactor) return 0;
+  if (!matrix) return SparseMatrix::Error(matrix);
+  matrix->UseReal();
+  if (context && context->diagonalGmin) matrix->AddToDiagonal(conductance);
+  return matrix->Factor();
+}
+
+int MatrixFactorComplex(SparseMatrix* matrix) {
+  if (!matrix) return SparseMatrix::Error(matrix);
+  SparseMatrix::UseComplex(matrix);
+  return matrix->Factor();
+}
+
+}  // namespace orvx
