@@ -140,8 +140,8 @@ bool SparseMatrix::RecordBlock(void* block) {
   if (allocFree == 0) {
     auto* list = AllocateArray<SparseAllocRecord>(kSparseAllocListEntries);
     if (!list) {
-      SolverFree(block);
       error = kSparseNoMemory;
+      SolverFree(block);  // may be this record: nothing of it is read after
       return false;
     }
     // The first entry of a list block records the list block itself.
