@@ -235,8 +235,11 @@ void SparseMatrix::MakeWorkVectors() {
     doComplexDirect = static_cast<std::int32_t*>(SolverCalloc(n1, sizeof(std::int32_t)));
   if (!intermediate) intermediate = static_cast<SparseComplex*>(SolverCalloc(n1, sizeof(SparseComplex)));
   if (!rowElements) rowElements = static_cast<SparseElement**>(SolverCalloc(n1, sizeof(SparseElement*)));
+  if (!lastAboveInCol)
+    lastAboveInCol = static_cast<SparseElement**>(SolverCalloc(n1, sizeof(SparseElement*)));
+  if (!lastLeftInRow) lastLeftInRow = static_cast<SparseElement**>(SolverCalloc(n1, sizeof(SparseElement*)));
   if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
-      !intermediate || !rowElements) {
+      !intermediate || !rowElements || !lastAboveInCol || !lastLeftInRow) {
     error = kSparseNoMemory;
     return;
   }
@@ -286,7 +289,7 @@ void SparseMatrix::ComputeProducts(int step) {
 }
 
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
-  const SparseElement* e = firstInCol[candidate->col];
+  const SparseElement* e = const_cast<SparseMatrix*>(this)->ActiveColumnLink(candidate->col)[0];
   while (e && e->row < step) e = e->nextInCol;
   double largest = 0;
   for (; e; e = e->nextInCol)
@@ -349,10 +352,10 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
       SparseElement* otherInRow = d->nextInRow;
       SparseElement* otherInCol = d->nextInCol;
       if (!otherInRow && !otherInCol) {
-        otherInRow = firstInRow[index];
+        otherInRow = *ActiveRowLink(index);
         while (otherInRow && (otherInRow->col < step || otherInRow->col == index))
           otherInRow = otherInRow->nextInRow;
-        otherInCol = firstInCol[index];
+        otherInCol = *ActiveColumnLink(index);
         while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
           otherInCol = otherInCol->nextInCol;
       }
@@ -426,7 +429,7 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
   SparseElement* largestElement = nullptr;
   double largestMagnitude = 0;
   for (int c = step; c <= n; ++c) {
-    SparseElement* first = firstInCol[c];
+    SparseElement* first = *ActiveColumnLink(c);
     while (first && first->row < step) first = first->nextInCol;
     if (!first) continue;
     double largestInCol = 0;
@@ -475,16 +478,16 @@ void SparseMatrix::SwapRows(int a, int b) {
   while (ra || rb) {
     if (!rb || (ra && ra->col < rb->col)) {
       SparseElement* next = ra->nextInRow;
-      ExchangeInColumn(&firstInCol[ra->col], a, b, ra, nullptr);
+      ExchangeInColumn(ActiveColumnLink(ra->col), a, b, ra, nullptr);
       ra = next;
     } else if (!ra || rb->col < ra->col) {
       SparseElement* next = rb->nextInRow;
-      ExchangeInColumn(&firstInCol[rb->col], a, b, nullptr, rb);
+      ExchangeInColumn(ActiveColumnLink(rb->col), a, b, nullptr, rb);
       rb = next;
     } else {
       SparseElement* nextA = ra->nextInRow;
       SparseElement* nextB = rb->nextInRow;
-      ExchangeInColumn(&firstInCol[ra->col], a, b, ra, rb);
+      ExchangeInColumn(ActiveColumnLink(ra->col), a, b, ra, rb);
       ra = nextA;
       rb = nextB;
     }
@@ -494,6 +497,7 @@ void SparseMatrix::SwapRows(int a, int b) {
   extToIntRow[intToExtRow[a]] = a;
   extToIntRow[intToExtRow[b]] = b;
   if (workVectorsReady) std::swap(markowitzRow[a], markowitzRow[b]);
+  if (ordering) std::swap(lastLeftInRow[a], lastLeftInRow[b]);
 }
 
 void SparseMatrix::SwapColumns(int a, int b) {
@@ -504,16 +508,16 @@ void SparseMatrix::SwapColumns(int a, int b) {
   while (ca || cb) {
     if (!cb || (ca && ca->row < cb->row)) {
       SparseElement* next = ca->nextInCol;
-      ExchangeInRow(&firstInRow[ca->row], a, b, ca, nullptr);
+      ExchangeInRow(ActiveRowLink(ca->row), a, b, ca, nullptr);
       ca = next;
     } else if (!ca || cb->row < ca->row) {
       SparseElement* next = cb->nextInCol;
-      ExchangeInRow(&firstInRow[cb->row], a, b, nullptr, cb);
+      ExchangeInRow(ActiveRowLink(cb->row), a, b, nullptr, cb);
       cb = next;
     } else {
       SparseElement* nextA = ca->nextInCol;
       SparseElement* nextB = cb->nextInCol;
-      ExchangeInRow(&firstInRow[ca->row], a, b, ca, cb);
+      ExchangeInRow(ActiveRowLink(ca->row), a, b, ca, cb);
       ca = nextA;
       cb = nextB;
     }
@@ -523,6 +527,7 @@ void SparseMatrix::SwapColumns(int a, int b) {
   extToIntCol[intToExtCol[a]] = a;
   extToIntCol[intToExtCol[b]] = b;
   if (workVectorsReady) std::swap(markowitzCol[a], markowitzCol[b]);
+  if (ordering) std::swap(lastAboveInCol[a], lastAboveInCol[b]);
 }
 
 void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
@@ -545,7 +550,7 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
     if (wasZero != (markowitzProduct[index] == 0)) singletons += wasZero ? -1 : 1;
   };
   auto findDiagonal = [this](int index) {
-    SparseElement* e = firstInCol[index];
+    SparseElement* e = *ActiveColumnLink(index);
     while (e && e->row < index) e = e->nextInCol;
     diag[index] = (e && e->row == index) ? e : nullptr;
   };
@@ -563,8 +568,8 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
   recompute(step, oldK);
 }
 
-SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place) {
-  SparseElement* e = InsertElement(row, col, place, true);
+SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart) {
+  SparseElement* e = InsertElement(row, col, place, true, rowStart);
   if (!e) return nullptr;
   ++markowitzRow[row];
   SetProduct(row);
@@ -585,12 +590,12 @@ void SparseMatrix::EliminateReal(SparseElement* pivot) {
     u->re *= pivot->re;
     const bool uCounts = std::fabs(u->re) > kTiny;
     SparseElement* cursor = u;
-    for (const SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
+    for (SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
       SparseElement** link = &cursor->nextInCol;
       while (*link && (*link)->row < l->row) link = &(*link)->nextInCol;
       SparseElement* target = *link;
       if (!target || target->row != l->row) {
-        target = AddFillin(l->row, u->col, link);
+        target = AddFillin(l->row, u->col, link, l);
         if (!target) {
           error = kSparseNoMemory;
           return;
@@ -613,12 +618,12 @@ void SparseMatrix::EliminateComplex(SparseElement* pivot) {
     u->im = u->re * pivot->im + u->im * pivot->re;
     u->re = re;
     SparseElement* cursor = u;
-    for (const SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
+    for (SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
       SparseElement** link = &cursor->nextInCol;
       while (*link && (*link)->row < l->row) link = &(*link)->nextInCol;
       SparseElement* target = *link;
       if (!target || target->row != l->row) {
-        target = AddFillin(l->row, u->col, link);
+        target = AddFillin(l->row, u->col, link, l);
         if (!target) {
           error = kSparseNoMemory;
           return;
@@ -653,6 +658,45 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   if (!workVectorsReady) MakeWorkVectors();
   if (error > 100) return error;
 
+  std::fill_n(lastAboveInCol, size + 1, nullptr);
+  std::fill_n(lastLeftInRow, size + 1, nullptr);
+  ordering = 1;
+  const int code = OrderSteps();
+  ordering = 0;
+  if (code > 100) {
+    // The values are partly eliminated: the next attempt orders anew.
+    needsOrdering = 1;
+    factored = 0;
+    return code;
+  }
+  if (error == 0) error = GetMathError();
+  if (error != 0) {
+    needsOrdering = 1;
+    factored = 0;
+  } else {
+    needsOrdering = 0;
+    factored = 1;
+  }
+  return error;
+}
+
+SparseElement** SparseMatrix::ActiveColumnLink(int col) {
+  SparseElement* last = ordering ? lastAboveInCol[col] : nullptr;
+  return last ? &last->nextInCol : &firstInCol[col];
+}
+
+SparseElement** SparseMatrix::ActiveRowLink(int row) {
+  SparseElement* last = ordering ? lastLeftInRow[row] : nullptr;
+  return last ? &last->nextInRow : &firstInRow[row];
+}
+
+// After step k, row k and column k join the finished factors.
+void SparseMatrix::AdvanceActiveLists(int step) {
+  for (SparseElement* e = *ActiveRowLink(step); e; e = e->nextInRow) lastAboveInCol[e->col] = e;
+  for (SparseElement* e = *ActiveColumnLink(step); e; e = e->nextInCol) lastLeftInRow[e->row] = e;
+}
+
+int SparseMatrix::OrderSteps() {
   CountRowsAndColumns(1);
   ComputeProducts(1);
   for (int k = 1; k <= size; ++k) {
@@ -665,23 +709,11 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
       else
         EliminateReal(pivot);
     }
-    if (error > 100) {
-      // The values are partly eliminated: the next attempt orders anew.
-      needsOrdering = 1;
-      factored = 0;
-      return error;
-    }
+    if (error > 100) return error;
     UpdateCounts(pivot);
+    AdvanceActiveLists(k);
   }
-  if (error == 0) error = GetMathError();
-  if (error != 0) {
-    needsOrdering = 1;
-    factored = 0;
-  } else {
-    needsOrdering = 0;
-    factored = 1;
-  }
-  return error;
+  return 0;
 }
 
 int SparseMatrix::Factor() {

@@ -46,6 +46,8 @@ void FreeWorkVectors(SparseMatrix* m) {
   FreeArray(m->doComplexDirect);
   FreeArray(m->intermediate);
   FreeArray(m->rowElements);
+  FreeArray(m->lastAboveInCol);
+  FreeArray(m->lastLeftInRow);
   m->workVectorsReady = 0;
 }
 
@@ -277,7 +279,8 @@ void SparseMatrix::Grow(int newSize) {
   }
 }
 
-SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin) {
+SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin,
+                                           SparseElement* rowStart) {
   SparseElement* e;
   if (rowsLinked && fillin) {
     e = NewFillin();
@@ -297,7 +300,7 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
   *place = e;
   e->nextInRow = nullptr;
   if (rowsLinked) {
-    SparseElement** link = &firstInRow[row];
+    SparseElement** link = rowStart ? &rowStart->nextInRow : &firstInRow[row];
     while (*link && (*link)->col < col) link = &(*link)->nextInRow;
     e->nextInRow = *link;
     *link = e;

@@ -110,6 +110,12 @@ struct SparseMatrix {
   SparseFillinBlock* currentFillinBlock;
   // Per-row element table of an indirect-addressed column (work vector).
   SparseElement** rowElements;
+  // While an ordering runs: per column the last element above the current
+  // step and per row the last element left of it (none: the list head), so
+  // that walks over the remaining submatrix skip the finished factors.
+  SparseElement** lastAboveInCol;
+  SparseElement** lastLeftInRow;
+  std::int32_t ordering;
 
   // Structure, loading and solving.
   static SparseMatrix* Create(const MatrixContext* context, int size, bool complex, int* code);
@@ -134,7 +140,10 @@ struct SparseMatrix {
 
   // Internal steps, public for their own tests.
   void MapIndices(int row, int column, int* intRow, int* intCol);
-  SparseElement* InsertElement(int row, int col, SparseElement** place, bool fillin);
+  // rowStart, when given, is an element of the row left of col: the row
+  // splice starts there instead of at the head.
+  SparseElement* InsertElement(int row, int col, SparseElement** place, bool fillin,
+                               SparseElement* rowStart = nullptr);
   int CountTwins(int col, SparseElement** twin1, SparseElement** twin2);
   void SwapTwins(SparseElement* twin1, SparseElement* twin2);
   void LinkRows();
@@ -153,7 +162,7 @@ struct SparseMatrix {
   void SwapColumns(int a, int b);
   void EliminateReal(SparseElement* pivot);
   void EliminateComplex(SparseElement* pivot);
-  SparseElement* AddFillin(int row, int col, SparseElement** place);
+  SparseElement* AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart);
   void UpdateCounts(SparseElement* pivot);
   int FactorComplex();
 
@@ -165,6 +174,10 @@ struct SparseMatrix {
   int FailAtStep(int step);
   void SetProduct(int index);
   bool EnsureComplexModes();
+  int OrderSteps();
+  void AdvanceActiveLists(int step);
+  SparseElement** ActiveColumnLink(int col);
+  SparseElement** ActiveRowLink(int row);
 };
 
 // Column-mode rule: a column with Nc elements, Nm of them above the diagonal,
