@@ -690,10 +690,11 @@ SparseElement** SparseMatrix::ActiveRowLink(int row) {
   return last ? &last->nextInRow : &firstInRow[row];
 }
 
-// After step k, row k and column k join the finished factors.
+// After step k, row k and column k join the finished factors (in every
+// column and row, finished or not, since exchanges reach into both).
 void SparseMatrix::AdvanceActiveLists(int step) {
-  for (SparseElement* e = *ActiveRowLink(step); e; e = e->nextInRow) lastAboveInCol[e->col] = e;
-  for (SparseElement* e = *ActiveColumnLink(step); e; e = e->nextInCol) lastLeftInRow[e->row] = e;
+  for (SparseElement* e = firstInRow[step]; e; e = e->nextInRow) lastAboveInCol[e->col] = e;
+  for (SparseElement* e = firstInCol[step]; e; e = e->nextInCol) lastLeftInRow[e->row] = e;
 }
 
 int SparseMatrix::OrderSteps() {
