@@ -74,6 +74,8 @@ void BindContextThread(ThreadRecord* record, int thread_index) {
   t_bound_record = record;
   t_bound_index = thread_index;
   if (record) record->thread = std::this_thread::get_id();
+  // A new thread starts with a copy of its creator's status flags.
+  ClearMathRecord(ErrorRecord(thread_index));
 }
 
 void UnbindContextThread() {

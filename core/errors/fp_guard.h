@@ -46,6 +46,7 @@ ThreadRecord* GetThreadRecord();
 MathErrorRecord* GetThreadMathRecord();
 bool IsMainThread();
 bool IsContextThread();  // main thread or a bound worker
+// Called on the worker thread at its start; clears its status and record.
 void BindContextThread(ThreadRecord* record, int thread_index);
 void UnbindContextThread();
 

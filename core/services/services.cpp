@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "core/resources/string_table.h"
+
 namespace orvx {
 namespace {
 
@@ -42,7 +44,7 @@ public:
 
 class HeadlessStrings final : public IStringTable {
 public:
-  std::string GetString(int) override { return {}; }
+  std::string GetString(int id) override { return std::string(ProgramString(id)); }
 };
 
 class HeadlessPages final : public IDocumentPageProvider {
@@ -50,12 +52,21 @@ public:
   bool GetOpenPageText(std::string_view, std::string&) override { return false; }
 };
 
+class HeadlessDialogs final : public ISmallDialogs {
+public:
+  int RunEditText(InputRequest&) override { return 2; }
+  int RunListSelect(ListSelectRequest&) override { return 2; }
+};
+
 HeadlessMessages g_default_messages;
+IReportHost g_default_report_host;
+IExpressionService g_default_expressions;
 HeadlessStatus g_default_status;
 HeadlessKeys g_default_keys;
 HeadlessQuestions g_default_questions;
 HeadlessStrings g_default_strings;
 HeadlessPages g_default_pages;
+HeadlessDialogs g_default_dialogs;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -65,6 +76,9 @@ std::atomic<IKeyPoller*> g_keys{nullptr};
 std::atomic<IQuestionAsker*> g_questions{nullptr};
 std::atomic<IStringTable*> g_strings{nullptr};
 std::atomic<IDocumentPageProvider*> g_pages{nullptr};
+std::atomic<ISmallDialogs*> g_dialogs{nullptr};
+std::atomic<IReportHost*> g_report_host{nullptr};
+std::atomic<IExpressionService*> g_expressions{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -80,6 +94,10 @@ IKeyPoller& Services::Keys() { return Current(g_keys, static_cast<IKeyPoller&>(g
 IQuestionAsker& Services::Questions() { return Current(g_questions, static_cast<IQuestionAsker&>(g_default_questions)); }
 IStringTable& Services::Strings() { return Current(g_strings, static_cast<IStringTable&>(g_default_strings)); }
 IDocumentPageProvider& Services::Pages() { return Current(g_pages, static_cast<IDocumentPageProvider&>(g_default_pages)); }
+ISmallDialogs& Services::Dialogs() { return Current(g_dialogs, static_cast<ISmallDialogs&>(g_default_dialogs)); }
+
+IReportHost& Services::ReportHost() { return Current(g_report_host, g_default_report_host); }
+IExpressionService& Services::Expressions() { return Current(g_expressions, g_default_expressions); }
 
 void Services::SetMessages(IMessageSink* sink) { g_messages.store(sink, std::memory_order_release); }
 void Services::SetStatus(IStatusSink* sink) { g_status.store(sink, std::memory_order_release); }
@@ -87,6 +105,9 @@ void Services::SetKeys(IKeyPoller* poller) { g_keys.store(poller, std::memory_or
 void Services::SetQuestions(IQuestionAsker* asker) { g_questions.store(asker, std::memory_order_release); }
 void Services::SetStrings(IStringTable* table) { g_strings.store(table, std::memory_order_release); }
 void Services::SetPages(IDocumentPageProvider* provider) { g_pages.store(provider, std::memory_order_release); }
+void Services::SetDialogs(ISmallDialogs* dialogs) { g_dialogs.store(dialogs, std::memory_order_release); }
+void Services::SetReportHost(IReportHost* host) { g_report_host.store(host, std::memory_order_release); }
+void Services::SetExpressions(IExpressionService* service) { g_expressions.store(service, std::memory_order_release); }
 
 ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMessages(nullptr);
@@ -95,6 +116,14 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetQuestions(nullptr);
   Services::SetStrings(nullptr);
   Services::SetPages(nullptr);
+  Services::SetDialogs(nullptr);
+  Services::SetReportHost(nullptr);
+  Services::SetExpressions(nullptr);
+}
+
+int IReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  if (style & 0x0F) return Services::Questions().Ask(caption, text, style);
+  return Services::Messages().ShowMessage(caption, text, style);
 }
 
 }  // namespace orvx

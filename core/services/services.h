@@ -6,8 +6,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/services/expression_service.h"
+#include "core/services/report_host.h"
 
 namespace orvx {
+
+struct InputRequest;
+struct ListSelectRequest;
 
 // Shows (or routes) one message to the user; returns the button pressed,
 // 0 when nothing was shown. The headless default writes to stderr.
@@ -44,11 +51,14 @@ public:
 };
 
 // The program's string table: text by id. Headless default: the built-in
-// English table (filled by the subsystems that own the ids), else "".
+// English table (core/resources/program_strings.cpp), else "".
 class IStringTable {
 public:
   virtual ~IStringTable() = default;
   virtual std::string GetString(int id) = 0;
+  // Bytes of a dialog template of the catalogue (extended layout), empty
+  // when it has none. The built-in table has no templates.
+  virtual std::vector<unsigned char> GetDialogTemplate(int /*dialogId*/) { return {}; }
 };
 
 // Text of a page that is open in an editor window (so a reader sees unsaved
@@ -61,6 +71,19 @@ public:
   virtual bool GetOpenPageText(std::string_view path, std::string& text) = 0;
 };
 
+// The small modal dialogs (text request, multi-selection list). The window
+// layer shows them; headless runs answer IDCANCEL (2) and change nothing.
+class ISmallDialogs {
+public:
+  virtual ~ISmallDialogs() = default;
+  // Returns IDOK (1), IDCANCEL (2) or 25; on IDOK the request holds the answer.
+  virtual int RunEditText(InputRequest& request) = 0;
+  virtual int RunListSelect(ListSelectRequest& request) = 0;
+  // Text of a control of an open dialog, and setting it.
+  virtual std::string GetItemText(CWnd* /*dialog*/, int /*controlId*/) { return {}; }
+  virtual void SetItemText(CWnd* /*dialog*/, int /*controlId*/, const std::string& /*text*/) {}
+};
+
 // The registry. Set* takes a non-owning pointer (null restores the headless
 // default); the owner keeps the object alive until it unregisters it.
 class Services {
@@ -71,6 +94,9 @@ public:
   static IQuestionAsker& Questions();
   static IStringTable& Strings();
   static IDocumentPageProvider& Pages();
+  static ISmallDialogs& Dialogs();
+  static IReportHost& ReportHost();
+  static IExpressionService& Expressions();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -78,6 +104,9 @@ public:
   static void SetQuestions(IQuestionAsker* asker);
   static void SetStrings(IStringTable* table);
   static void SetPages(IDocumentPageProvider* provider);
+  static void SetDialogs(ISmallDialogs* dialogs);
+  static void SetReportHost(IReportHost* host);
+  static void SetExpressions(IExpressionService* service);
 };
 
 // Restores every service to its headless default when the scope ends; tests

@@ -1,11 +1,14 @@
 // Recording doubles of the services, for tests of any layer.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/services/services.h"
+#include "core/report/report_message.h"
+#include "core/utilities/small_dialogs.h"
 
 namespace orvx::doubles {
 
@@ -59,7 +62,12 @@ public:
     auto it = texts.find(id);
     return it == texts.end() ? std::string() : it->second;
   }
+  std::vector<unsigned char> GetDialogTemplate(int dialogId) override {
+    auto it = templates.find(dialogId);
+    return it == templates.end() ? std::vector<unsigned char>() : it->second;
+  }
   std::map<int, std::string> texts;
+  std::map<int, std::vector<unsigned char>> templates;
 };
 
 class MapPages final : public IDocumentPageProvider {
@@ -71,6 +79,187 @@ public:
     return true;
   }
   std::map<std::string, std::string> pages;
+};
+
+// Small dialogs answered by a script: `edit` fills the request as a user
+// would, then `answer` is returned.
+class ScriptedDialogs final : public ISmallDialogs {
+public:
+  int RunEditText(InputRequest& request) override {
+    ++runs;
+    if (editText) editText(request);
+    return answer;
+  }
+  int RunListSelect(ListSelectRequest& request) override {
+    ++runs;
+    if (editList) editList(request);
+    return answer;
+  }
+  std::function<void(InputRequest&)> editText;
+  std::function<void(ListSelectRequest&)> editList;
+  std::string GetItemText(CWnd*, int controlId) override { return fields[controlId]; }
+  void SetItemText(CWnd*, int controlId, const std::string& text) override { fields[controlId] = text; }
+  int answer = 1;
+  int runs = 0;
+  std::map<int, std::string> fields;
+};
+
+// A host for message reporting that records every destination. The fields
+// above the line are the state a test sets; those below are what was delivered.
+class RecordingReportHost : public IReportHost {
+public:
+  bool mainWindow = false;
+  int quiet[2] = {0, 0};
+  double timeout = 0;
+  bool errorBarShown = false;
+  bool autoRun = false, worstCase = false, sanity = false, suppressWarnings = false, errorWindowOnly = false;
+  bool demo = false, runActive = false, dynamicUpdate = false, helpInErrorWindow = false;
+  ReportAnalysisDoc analysis;
+  CThread* currentContext = nullptr;
+  bool circuitDoc = false;
+  bool runningCase = false;
+  std::map<const DrawingItem*, std::string> partNames;
+  std::map<const DrawingItem*, int> partMacro;
+  std::map<int, ReportMacroInstance> instances;
+  std::map<const SourcePos*, ReportSourcePos> sourcePositions;
+  int dialogAnswer = 1;
+  bool dialogInitialises = true;
+  std::string shortcut = "Ctrl+Z";
+  // ---
+  struct ErrorCopy {
+    std::string text;
+    bool raise = false;
+  };
+  std::vector<ErrorCopy> errorWindow;
+  std::vector<int> beeps;
+  std::vector<MessageRecord> dialogs;
+  std::vector<std::string> systemBoxes;  // "caption|text|style"
+  std::vector<std::string> batch, worstCaseMessages, sanityMessages, runCaseSkips, plotTexts, documentTexts;
+  std::string demoError;
+  int demoNotified = 0, places = 0, locations = 0, activated = 0;
+
+  bool MainWindowExists() override { return mainWindow; }
+  int QuietCounter(int which) override { return quiet[which & 1]; }
+  double MessageTimeout() override { return timeout; }
+  bool SoundOption(int) override { return true; }
+  bool HelpInErrorWindow() override { return helpInErrorWindow; }
+  bool IsErrorBarShown() override { return errorBarShown; }
+  void AddErrorMessage(const std::string& text, CThread*, const DrawingItem*, const GridTextItem*, const SourcePos*,
+                       bool raise, bool) override {
+    errorWindow.push_back({text, raise});
+  }
+  void Beep(int type) override { beeps.push_back(type); }
+  std::string CommandShortcutText(int) override { return shortcut; }
+  void ActivateFrame(CMDIView*) override { ++activated; }
+  bool CurrentCircuitDocExists() override { return circuitDoc; }
+  CThread* CurrentThreadContext() override { return currentContext; }
+  CThread* CurrentCircuitContext() override { return currentContext; }
+  bool RunningRunCase(CThread*) override { return runningCase; }
+  bool HasMacroInstances(CThread*) override { return !instances.empty(); }
+  bool MacroInstance(CThread*, int index, ReportMacroInstance* out) override {
+    auto it = instances.find(index);
+    if (it == instances.end()) return false;
+    *out = it->second;
+    return true;
+  }
+  std::string PartName(const DrawingItem* part) override {
+    auto it = partNames.find(part);
+    return it == partNames.end() ? std::string() : it->second;
+  }
+  int PartMacroIndex(const DrawingItem* part) override {
+    auto it = partMacro.find(part);
+    return it == partMacro.end() ? -1 : it->second;
+  }
+  std::string AttributeName(const DrawingItem*, int index) override { return "ATTR" + std::to_string(index); }
+  std::string AttributeText(const DrawingItem*, int index) override { return "text" + std::to_string(index); }
+  std::string ExpandedAttributeText(CThread*, const DrawingItem*, int index) override {
+    return "expanded" + std::to_string(index);
+  }
+  ReportSourcePos DescribeSourcePos(const SourcePos* pos) override {
+    auto it = sourcePositions.find(pos);
+    return it == sourcePositions.end() ? ReportSourcePos{} : it->second;
+  }
+  bool AutoRunOutputOpen() override { return autoRun; }
+  bool WorstCaseRecording() override { return worstCase; }
+  bool SanityReportWriting() override { return sanity; }
+  bool SuppressWarnings() override { return suppressWarnings; }
+  bool ErrorWindowOnly() override { return errorWindowOnly; }
+  bool DemoRunning() override { return demo; }
+  bool AnalysisRunActive() override { return runActive; }
+  bool DynamicUpdateRunning() override { return dynamicUpdate; }
+  ReportAnalysisDoc CurrentAnalysisDoc() override { return analysis; }
+  void RecordWorstCaseMessage(const std::string& caption, const std::string& text) override {
+    worstCaseMessages.push_back(caption + "|" + text);
+  }
+  void WriteSanityMessage(const std::string& text) override { sanityMessages.push_back(text); }
+  void WriteBatchMessage(CWnd*, const std::string& caption, const std::string& text) override {
+    batch.push_back(caption + "|" + text);
+  }
+  void SkipRunCase(CThread*, int code, const std::string& text) override {
+    runCaseSkips.push_back(std::to_string(code) + "|" + text);
+  }
+  void SetDocumentMessageText(CDoc*, const std::string& text) override { documentTexts.push_back(text); }
+  void SetDemoErrorText(const std::string& text) override { demoError = text; }
+  void NotifyDemoError() override { ++demoNotified; }
+  void ShowPlotMessageText(const std::string& text) override { plotTexts.push_back(text); }
+  void SetErrorPlace(CThread*, const SourcePos*) override { ++places; }
+  void SetErrorLocation(CThread*, const DrawingItem*, const GridTextItem*) override { ++locations; }
+  int RunMessageDialog(const MessageRecord& record, CWnd*, bool* initialised) override {
+    dialogs.push_back(record);
+    *initialised = dialogInitialises;
+    return dialogAnswer;
+  }
+  int SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    systemBoxes.push_back(caption + "|" + text + "|" + std::to_string(style));
+    return dialogAnswer;
+  }
+};
+
+// Expressions answered from a table: text -> outcome (unknown texts fail
+// with code 1); records the option masks of each call, the trailing-C flag
+// and the section expansions. Substitutions replace "{NAME}" by their value;
+// a name without one fails with `substituteError`.
+class ScriptedExpressions : public IExpressionService {
+public:
+  std::map<std::string, ExpressionOutcome> outcomes;
+  std::map<std::string, std::string> definitions;
+  int substituteError = 0;
+  int currentSection = 0;
+  CThread* circuitContext = nullptr;
+  CThread* globalSettings = nullptr;
+  // ---
+  std::vector<std::pair<unsigned, unsigned>> masks;
+  std::vector<int> sectionsUsed;
+  int trailingC = -1;
+  int handlesCleared = 0;
+
+  ExpressionOutcome Evaluate(CThread*, std::string_view text, unsigned mask1, unsigned mask2, int) override {
+    masks.push_back({mask1, mask2});
+    auto it = outcomes.find(std::string(text));
+    if (it != outcomes.end()) return it->second;
+    ExpressionOutcome out;
+    out.code = 1;
+    out.error = "unknown expression";
+    return out;
+  }
+  void ClearEvaluationHandle(CThread*) override { ++handlesCleared; }
+  void SetTrailingC(CThread*, int flag) override { trailingC = flag; }
+  CThread* CurrentCircuitContext() override { return circuitContext; }
+  CThread* GlobalSettings() override { return globalSettings; }
+  int CurrentSection(CThread*) override { return currentSection; }
+  int Substitute(CThread*, int section, int, std::string_view text, std::string* out) override {
+    sectionsUsed.push_back(section);
+    std::string s(text);
+    for (std::size_t open = s.find('{'); open != std::string::npos; open = s.find('{')) {
+      std::size_t close = s.find('}', open);
+      if (close == std::string::npos) break;
+      auto it = definitions.find(s.substr(open + 1, close - open - 1));
+      if (it == definitions.end()) return substituteError;
+      s.replace(open, close - open + 1, it->second);
+    }
+    *out = s;
+    return 0;
+  }
 };
 
 }  // namespace orvx::doubles

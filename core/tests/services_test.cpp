@@ -1,6 +1,7 @@
+#include "core/services/services.h"
+
 #include <gtest/gtest.h>
 
-#include "core/services/services.h"
 #include "core/services/test_doubles.h"
 
 using namespace orvx;
@@ -9,7 +10,7 @@ TEST(Services, HeadlessDefaultsAnswerSafely) {
   ScopedServicesReset reset;
   EXPECT_EQ(Services::Keys().PollKey(), 0);
   EXPECT_EQ(Services::Questions().Ask("Q", "Overwrite?", 4), 7);  // Yes/No -> No
-  EXPECT_EQ(Services::Questions().Ask("Q", "Save?", 3), 2);      // Yes/No/Cancel -> Cancel
+  EXPECT_EQ(Services::Questions().Ask("Q", "Save?", 3), 2);       // Yes/No/Cancel -> Cancel
   std::string text;
   EXPECT_FALSE(Services::Pages().GetOpenPageText("a.cir", text));
   EXPECT_EQ(Services::Strings().GetString(15002), "");

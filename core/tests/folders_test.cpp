@@ -1,0 +1,265 @@
+#include "core/folders/folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "core/errors/result_codes.h"
+#include "core/folders/command_switches.h"
+
+using namespace orvx;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets (or unsets) an environment variable for the scope of a test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class Folders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("orvx_folders_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    FreeProgramFolders();
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Touch(const std::string& name) const { std::ofstream(Path(name)) << name; }
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(Folders, RootFolderFromCommandLine) {
+  std::string line = "x.cir /root:/data/Work/ /T";
+  SetProgramFolders(&line);
+  EXPECT_EQ(line, "x.cir  /T");
+  EXPECT_EQ(RootFolder(), "/data/Work");
+  EXPECT_EQ(RootFolderPath("orvx.dat"), "/data/Work/orvx.dat");
+  EXPECT_EQ(ProgramFolder(), fs::canonical("/proc/self/exe").parent_path().string());
+
+  line = "x.cir /ROOT:D:\\Work\\";
+  SetProgramFolders(&line);
+  EXPECT_EQ(RootFolder(), "D:\\Work");
+  EXPECT_EQ(line, "x.cir ");
+
+  // Inside a path it is no switch; without the switch the data root is used and made.
+  ScopedEnv xdg("XDG_DATA_HOME", Path("xdg").c_str());
+  line = "/home/me/root:x/a.cir";
+  SetProgramFolders(&line);
+  EXPECT_EQ(line, "/home/me/root:x/a.cir");
+  EXPECT_EQ(RootFolder(), Path("xdg") + "/orvx");
+  EXPECT_TRUE(IsFolder(RootFolder()));
+  SetProgramFolders(nullptr);
+  EXPECT_EQ(RootFolder(), Path("xdg") + "/orvx");
+}
+
+TEST_F(Folders, TempFolderIsPrivatePerUser) {
+  std::string own = "ov11-" + std::to_string(::geteuid());
+  ScopedEnv tmpdir("TMPDIR", nullptr);
+  {
+    ScopedEnv temp("TEMP", (Path("t") + ";/other").c_str());
+    InitTempFolder();
+    EXPECT_EQ(TempFolder(), Path("t") + "/" + own + "/");
+    struct stat st {};
+    ASSERT_EQ(::stat(TempFolder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(TempFilePath("T.CIR"), TempFolder() + "T.CIR");
+
+    // Deleted while running: made again before a file in it is used.
+    fs::remove_all(TempFolder());
+    EnsureTempFolder(TempFolder() + "x.tmp");
+    EXPECT_TRUE(IsFolder(TempFolder()));
+
+    std::string a, b;
+    ASSERT_EQ(CreateUniqueTempFile("spill", ".dat", a), 0);
+    ASSERT_EQ(CreateUniqueTempFile("spill", ".dat", b), 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(GetExtension(a), ".dat");
+    EXPECT_EQ(GetFolder(a), TempFolder());
+  }
+  // Someone else's link in place of our folder is never followed.
+  fs::create_directories(Path("u"));
+  fs::create_directory_symlink(dir_, Path("u") + "/" + own);
+  ScopedEnv set_tmpdir("TMPDIR", Path("u").c_str());
+  InitTempFolder();
+  EXPECT_EQ(TempFolder().rfind(Path("u") + "/" + own + "-", 0), 0u) << TempFolder();
+  EXPECT_TRUE(IsFolder(TempFolder()));
+}
+
+TEST_F(Folders, NameSplitting) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+    const char* title;
+    const char* extension;
+  } cases[] = {
+      {"C:\\a\\b\\x.cir", "C:\\a\\b\\", "x.cir", "x", ".cir"},
+      {"/home/me/x.old.txt", "/home/me/", "x.old.txt", "x.old", ".txt"},
+      {"x.cir", "", "x.cir", "x", ".cir"},
+      {"x", "", "x", "x", ""},
+      {"a.b\\x", "a.b\\", "x", "x", ""},
+      {"a.b/x", "a.b/", "x", "x", ""},
+      {" <Data>sub\\x.cir ", " <Data>sub\\", "x.cir", "x", ".cir"},
+      {"C:x.cir", "C:", "x.cir", "x", ".cir"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetFolder(c.path), c.folder) << c.path;
+    EXPECT_EQ(GetFileName(c.path), c.name) << c.path;
+    EXPECT_EQ(GetFileTitle(c.path), c.title) << c.path;
+    if (c.path[0] != ' ') {
+      EXPECT_EQ(GetExtension(c.path), c.extension) << c.path;
+    }
+  }
+  EXPECT_EQ(GetDocumentFolder(""), "");
+}
+
+TEST_F(Folders, ExtensionChanges) {
+  struct Case {
+    const char* path;
+    const char* extension;
+    const char* result;
+  } cases[] = {
+      {"a.CIR", ".cir", "a.CIR"},
+      {"dir.old\\a", "txt", "dir.old\\a.txt"},
+      {"dir.old/a", "txt", "dir.old/a.txt"},
+      {"x.old.txt", "dat", "x.old.dat"},
+      {"a", "", "a"},
+      {"a.cir", "..x", "a..x"},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.path;
+    EXPECT_EQ(SetFileExtension(path, c.extension), c.result) << c.path;
+  }
+  std::string path = "dir.old/a";
+  std::string extension;
+  EXPECT_FALSE(SplitExtension(path, &extension));
+  path = "dir/a.b.c";
+  EXPECT_EQ(FindExtensionDot(path), 7u);
+  EXPECT_TRUE(SplitExtension(path, &extension));
+  EXPECT_EQ(path, "dir/a.b");
+  EXPECT_EQ(extension, "c");
+  path = "sub";
+  EXPECT_TRUE(AddMacExtension(path));
+  EXPECT_EQ(path, "sub.MAC");
+  EXPECT_FALSE(AddMacExtension(path));
+}
+
+TEST_F(Folders, NumberedCopyNames) {
+  Touch("a.cir");
+  Touch("a.cir0");
+  EXPECT_EQ(MakeNumberedCopyName(Path("a.cir")), Path("a.cir1"));
+  std::string path = Path("a.cir");
+  EXPECT_EQ(NumberedExtension(path, "bak"), Path("a.bak0"));
+}
+
+TEST_F(Folders, SanitizeFileName) {
+  struct Case {
+    const char* in;
+    bool whole;
+    const char* out;
+  } cases[] = {
+      {"a:b*c?.cir", false, "abc.cir"},
+      {"\"x|y<z>\\/.cir\"", false, "xyz.cir"},
+      {"C:\\my:dir\\a?b.cir", true, "C:\\mydir\\ab.cir"},
+      {"/home/a*b/c:d.cir", true, "/home/ab/cd.cir"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    SanitizeFileName(text, c.whole);
+    EXPECT_EQ(text, c.out) << c.in;
+  }
+}
+
+TEST_F(Folders, CreateFolderPath) {
+  std::string deep = Path("a") + "/b/c/";
+  EXPECT_EQ(CreateFolderPath(deep), 0);
+  EXPECT_TRUE(IsFolder(Path("a") + "/b/c"));
+  EXPECT_EQ(CreateFolderPath(deep), 0);
+  EXPECT_EQ(CreateFolderPath(Path("w") + "\\x\\y\\"), 0);  // names from other systems
+  EXPECT_TRUE(IsFolder(Path("w") + "/x/y"));
+  Touch("file");
+  EXPECT_EQ(CreateFolderPath(Path("file") + "/c"), kErrNoSuchFile);
+  EXPECT_EQ(CreateFolderPath(Path("file")), kErrNoSuchFile);
+  EXPECT_FALSE(IsFolder(Path("file")));
+  EXPECT_FALSE(IsFolder(""));
+  EXPECT_EQ(FileAccessError(Path("file")), 0);
+  EXPECT_EQ(FileAccessError(Path("none")), kErrNoSuchFile);
+  EXPECT_EQ(FileAccessError(std::string(5000, 'n')), kErrNameTooLong);  // rejected, never cut
+}
+
+TEST_F(Folders, RenameFileRetry) {
+  Touch("old");
+  int attempts = 0;
+  EXPECT_EQ(RenameFileRetry(Path("old"), Path("new"), &attempts), 0);
+  EXPECT_EQ(attempts, 1);
+
+  Touch("other");
+  EXPECT_EQ(RenameFileRetry(Path("other"), Path("new"), &attempts), kErrFileExists);
+  EXPECT_EQ(attempts, 1);  // the new name exists: stop at once, nothing replaced
+  std::ifstream kept(Path("new"));
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "old");
+
+  EXPECT_EQ(RenameFileRetry(Path("other"), Path("nofolder") + "/x", &attempts), kErrNoSuchFile);
+  EXPECT_EQ(attempts, 22);
+  EXPECT_EQ(RenameFileRetry(Path("gone"), Path("x"), &attempts), kErrNoSuchFile);
+  EXPECT_EQ(attempts, 1);
+}
+
+TEST(CommandSwitches, FindSwitch) {
+  struct Case {
+    const char* line;
+    const char* sw;
+    int position;
+    const char* rest;
+  } cases[] = {
+      {"a.cir /debug", "/DEBUG", 6, "a.cir "},
+      {"a.cir /DEBUGEND", "/DEBUG", -1, "a.cir /DEBUGEND"},
+      {"a.cir /DEBUGEND", "/DEBUGEND", 6, "a.cir "},
+      {"/DEBUG/T x", "/DEBUG", 0, "/T x"},
+      {"/DEBUG=1", "/DEBUG", 0, "=1"},
+      {"\"/DEBUG\" x", "/DEBUG", -1, "\"/DEBUG\" x"},
+      {"/home/debug/x.cir", "/DEBUG", -1, "/home/debug/x.cir"},
+      {"x /t", "/T", 2, "x "},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.line;
+    EXPECT_EQ(FindSwitch(text, c.sw), c.position) << c.line;
+    EXPECT_EQ(text, c.rest) << c.line;
+  }
+  std::string text = "/OUT=\"my file.txt\" rest";
+  std::string value;
+  EXPECT_EQ(FindSwitch(text, "/OUT", &value), 0);
+  EXPECT_EQ(value, "my file.txt");
+  EXPECT_EQ(text, " rest");
+}

@@ -1,0 +1,82 @@
+#include "core/utilities/random.h"
+
+#include <atomic>
+#include <climits>
+#include <mutex>
+
+#include "platform/sys/tick.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kMiddleValue = 0x3FFF;
+
+std::uint32_t SystemTick() { return static_cast<std::uint32_t>(sys::TickMilliseconds()); }
+
+// Guards only the last tick and the same-tick counter of SeedRandom.
+std::mutex g_seedLock;
+std::uint32_t g_lastTick = 0;
+int g_sameTickCount = 0;
+std::atomic<RandomTickSource> g_tickSource{nullptr};
+
+std::uint32_t Tick() {
+  RandomTickSource source = g_tickSource.load();
+  return source ? source() : SystemTick();
+}
+
+int Step(RandomState* state) {
+  state->seed = state->seed * 214013u + 2531011u;
+  return static_cast<int>((state->seed >> 16) & 0x7FFF);
+}
+
+}  // namespace
+
+double NextRandom(RandomState* state) {
+  if (state->pseudoTransient) return kMiddleValue / 32767.0;
+  return Step(state) / 32767.0;
+}
+
+int NextRandomInt(RandomState* state) {
+  if (state->pseudoTransient) return kMiddleValue;
+  return Step(state);
+}
+
+int SetRandomSeed(RandomState* state, int seed) {
+  int previous = static_cast<int>(state->seed);
+  state->seed = static_cast<std::uint32_t>(seed);
+  return previous;
+}
+
+int SeedRandom(RandomState* state, int seed, int* out) {
+  if (seed <= 0) {
+    std::uint32_t c;
+    {
+      std::lock_guard<std::mutex> hold(g_seedLock);
+      std::uint32_t t = Tick();
+      if (t == g_lastTick) {
+        // Wraps through INT_MIN; -1 goes on to 1 so it never divides by 0.
+        g_sameTickCount = static_cast<int>(static_cast<std::uint32_t>(g_sameTickCount) + 1u);
+        if (g_sameTickCount == 0) g_sameTickCount = 1;
+        c = ~t / static_cast<std::uint32_t>(g_sameTickCount);
+      } else {
+        g_sameTickCount = 1;
+        c = (t & 1) ? t << 16 : t;
+      }
+      g_lastTick = t;
+    }
+    std::uint32_t swapped = (c << 16) | (c >> 16);
+    seed = static_cast<int>(swapped);
+    if (seed < 0 && seed != INT_MIN) seed = -seed;
+  }
+  if (out) *out = seed;
+  return SetRandomSeed(state, seed);
+}
+
+void InitRandomState(RandomState* state) {
+  state->seed = Tick();
+  state->pseudoTransient = 0;
+}
+
+void SetRandomTickSource(RandomTickSource source) { g_tickSource.store(source); }
+
+}  // namespace orvx
