@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
-#include "core/errors/error_texts.h"
-#include "core/services/services.h"
-#include "core/sparse/solver_memory.h"
+#include "core/report/report_message.h"
 
 namespace orvx {
 
@@ -15,18 +14,26 @@ namespace {
 constexpr std::size_t kHeaderBytes = sizeof(DenseMatrixHeader);
 static_assert(kHeaderBytes % alignof(double*) == 0);
 
+// Test hook state: allocations left before they fail (negative: never fail).
+thread_local int allocationsBeforeFailure = -1;
+
+// The rows are small and short-lived: plain heap blocks, without the
+// program heap's recovery.
+void* PlainMalloc(std::size_t bytes) {
+  if (allocationsBeforeFailure == 0) return nullptr;
+  if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
+  return std::malloc(bytes ? bytes : 1);
+}
+
 char* BlockOf(DenseMatrix m) { return reinterpret_cast<char*>(m) - kHeaderBytes; }
 
 // Out of memory is shown to the user (there is no recovery for these blocks)
 // and the caller turns the null into its "already reported" failure.
-void ReportOutOfMemory() {
-  std::string text = LoadStringAlloc(kDenseNoMemory);
-  if (text.empty()) text = "Out of memory";
-  StripErrorMark(text);
-  Services::Messages().ShowMessage(ErrorWord(), text, 16);
-}
+void ReportOutOfMemory() { ReportMessage(nullptr, 0, "E", kDenseNoMemory); }
 
 }  // namespace
+
+void FailDenseAllocationsAfter(int count) { allocationsBeforeFailure = count; }
 
 DenseMatrixHeader* dmatrix_header(DenseMatrix m) { return reinterpret_cast<DenseMatrixHeader*>(BlockOf(m)); }
 int dmatrix_rows(const DenseMatrix m) { return dmatrix_header(m)->rows; }
@@ -34,7 +41,7 @@ int dmatrix_columns(const DenseMatrix m) { return dmatrix_header(m)->columns; }
 
 DenseMatrix dmatrix_alloc(int rows, int columns) {
   if (rows < 0 || columns < 0) return nullptr;
-  void* block = SolverMalloc(kHeaderBytes + static_cast<std::size_t>(rows) * sizeof(double*));
+  void* block = PlainMalloc(kHeaderBytes + static_cast<std::size_t>(rows) * sizeof(double*));
   if (!block) {
     ReportOutOfMemory();
     return nullptr;
@@ -45,10 +52,10 @@ DenseMatrix dmatrix_alloc(int rows, int columns) {
   header->labels = nullptr;
   auto m = reinterpret_cast<DenseMatrix>(static_cast<char*>(block) + kHeaderBytes);
   for (int i = 0; i < rows; ++i) {
-    m[i] = static_cast<double*>(SolverMalloc(static_cast<std::size_t>(columns) * sizeof(double)));
+    m[i] = static_cast<double*>(PlainMalloc(static_cast<std::size_t>(columns) * sizeof(double)));
     if (!m[i]) {
-      for (int j = 0; j < i; ++j) SolverFree(m[j]);
-      SolverFree(block);
+      for (int j = 0; j < i; ++j) std::free(m[j]);
+      std::free(block);
       ReportOutOfMemory();
       return nullptr;
     }
@@ -95,11 +102,11 @@ int dmatrix_free(DenseMatrix* m) {
   DenseMatrix handle = *m;
   DenseMatrixHeader* header = dmatrix_header(handle);
   for (int i = 0; i < header->rows; ++i) {
-    SolverFree(handle[i]);
-    if (header->labels) SolverFree(header->labels[i]);
+    std::free(handle[i]);
+    if (header->labels) std::free(header->labels[i]);
   }
-  SolverFree(header->labels);
-  SolverFree(header);
+  std::free(header->labels);
+  std::free(header);
   *m = nullptr;
   return 1;
 }

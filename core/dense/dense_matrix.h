@@ -63,4 +63,8 @@ int dmatrix_invert(DenseMatrix result, const DenseMatrix a);
 void dmatrix_from_lists_scaled(DenseMatrix result, const CoefficientLists* c, DenseMatrix m, double scale);
 void dmatrix_from_lists(DenseMatrix result, const CoefficientLists* c, DenseMatrix m);
 
+// Test hook: the calling thread's allocations here fail from the (count + 1)-th
+// on; a negative count lets them all succeed again.
+void FailDenseAllocationsAfter(int count);
+
 }  // namespace orvx

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "core/errors/fp_guard.h"
-#include "core/sparse/solver_memory.h"
+#include "core/mem/mem.h"
 #include "core/sparse/sparse_matrix.h"
 
 namespace orvx {
@@ -226,18 +226,17 @@ void SparseMatrix::LinkRows() {
 
 void SparseMatrix::MakeWorkVectors() {
   const std::size_t n1 = static_cast<std::size_t>(size) + 1;
-  if (!markowitzRow) markowitzRow = static_cast<std::int32_t*>(SolverCalloc(n1, sizeof(std::int32_t)));
-  if (!markowitzCol) markowitzCol = static_cast<std::int32_t*>(SolverCalloc(n1, sizeof(std::int32_t)));
+  if (!markowitzRow) markowitzRow = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
+  if (!markowitzCol) markowitzCol = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
   if (!markowitzProduct)
-    markowitzProduct = static_cast<std::int32_t*>(SolverCalloc(n1 + 1, sizeof(std::int32_t)));
-  if (!doRealDirect) doRealDirect = static_cast<std::int32_t*>(SolverCalloc(n1, sizeof(std::int32_t)));
+    markowitzProduct = static_cast<std::int32_t*>(MyCalloc((n1 + 1) * sizeof(std::int32_t)));
+  if (!doRealDirect) doRealDirect = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
   if (complex && !doComplexDirect)
-    doComplexDirect = static_cast<std::int32_t*>(SolverCalloc(n1, sizeof(std::int32_t)));
-  if (!intermediate) intermediate = static_cast<SparseComplex*>(SolverCalloc(n1, sizeof(SparseComplex)));
-  if (!rowElements) rowElements = static_cast<SparseElement**>(SolverCalloc(n1, sizeof(SparseElement*)));
-  if (!lastAboveInCol)
-    lastAboveInCol = static_cast<SparseElement**>(SolverCalloc(n1, sizeof(SparseElement*)));
-  if (!lastLeftInRow) lastLeftInRow = static_cast<SparseElement**>(SolverCalloc(n1, sizeof(SparseElement*)));
+    doComplexDirect = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
+  if (!intermediate) intermediate = static_cast<SparseComplex*>(MyCalloc(n1 * sizeof(SparseComplex)));
+  if (!rowElements) rowElements = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
+  if (!lastAboveInCol) lastAboveInCol = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
+  if (!lastLeftInRow) lastLeftInRow = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
   if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
       !intermediate || !rowElements || !lastAboveInCol || !lastLeftInRow) {
     error = kSparseNoMemory;
@@ -256,7 +255,7 @@ void SparseMatrix::ChooseColumnModes() {
 bool SparseMatrix::EnsureComplexModes() {
   if (doComplexDirect) return true;
   doComplexDirect =
-      static_cast<std::int32_t*>(SolverCalloc(static_cast<std::size_t>(size) + 1, sizeof(std::int32_t)));
+      static_cast<std::int32_t*>(MyCalloc((static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
   if (!doComplexDirect) {
     error = kSparseNoMemory;
     return false;

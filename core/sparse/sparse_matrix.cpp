@@ -7,9 +7,10 @@
 #include <cfenv>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <type_traits>
 
-#include "core/sparse/solver_memory.h"
+#include "core/mem/mem.h"
 
 namespace orvx {
 
@@ -21,20 +22,21 @@ namespace {
 
 template <typename T>
 T* AllocateArray(std::size_t count) {
-  return static_cast<T*>(SolverMalloc(count * sizeof(T)));
+  return static_cast<T*>(MyMalloc(count * sizeof(T)));
 }
 
 template <typename T>
 bool ResizeArray(T*& array, std::size_t count) {
-  T* grown = static_cast<T*>(SolverRealloc(array, count * sizeof(T)));
+  T* grown = static_cast<T*>(MyRealloc(array, count * sizeof(T)));
   if (!grown) return false;
   array = grown;
   return true;
 }
 
+// Blocks of the program heap are C library blocks.
 template <typename T>
 void FreeArray(T*& array) {
-  SolverFree(array);
+  std::free(array);
   array = nullptr;
 }
 
@@ -68,7 +70,7 @@ SparseMatrix* SparseMatrix::Create(const MatrixContext* context, int size, bool 
   const int equations = context ? context->equationCount : 0;
   const int capacity = std::max({size, 6, equations});
 
-  auto* m = static_cast<SparseMatrix*>(SolverCalloc(1, sizeof(SparseMatrix)));
+  auto* m = static_cast<SparseMatrix*>(MyCalloc(sizeof(SparseMatrix)));
   if (!m) {
     *code = kSparseNoMemory;
     return nullptr;
@@ -143,7 +145,7 @@ bool SparseMatrix::RecordBlock(void* block) {
     auto* list = AllocateArray<SparseAllocRecord>(kSparseAllocListEntries);
     if (!list) {
       error = kSparseNoMemory;
-      SolverFree(block);  // may be this record: nothing of it is read after
+      std::free(block);  // may be this record: nothing of it is read after
       return false;
     }
     // The first entry of a list block records the list block itself.
@@ -203,7 +205,7 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
   SparseAllocRecord* entry = m->allocTop;
   while (entry) {
     SparseAllocRecord* previous = entry->previous;
-    SolverFree(entry->address);
+    std::free(entry->address);
     entry = previous;
   }
 }

@@ -6,7 +6,6 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "core/sparse/solver_memory.h"
 
 using namespace orvx;
 
@@ -142,23 +141,23 @@ TEST(DenseMatrix, FailedRowAllocationFreesAndReportsOnce) {
   doubles::RecordingMessages messages;
   ScopedServicesReset reset;
   Services::SetMessages(&messages);
-  FailSolverAllocationsAfter(3);  // the block, rows 1 and 2; row 3 fails
+  FailDenseAllocationsAfter(3);  // the block, rows 1 and 2; row 3 fails
   DenseMatrix m = dmatrix_alloc(5, 4);
-  FailSolverAllocationsAfter(-1);
+  FailDenseAllocationsAfter(-1);
   EXPECT_EQ(m, nullptr);
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].style, 16u);
 
-  FailSolverAllocationsAfter(0);
+  FailDenseAllocationsAfter(0);
   EXPECT_EQ(dmatrix_create(2, 2, 1), nullptr);
-  FailSolverAllocationsAfter(-1);
+  FailDenseAllocationsAfter(-1);
   EXPECT_EQ(messages.messages.size(), 2u);
 
   DenseMatrix a = FromRows({{4, 7}, {2, 6}});
   DenseMatrix r = dmatrix_create(2, 2, 0);
-  FailSolverAllocationsAfter(1);
+  FailDenseAllocationsAfter(1);
   EXPECT_EQ(dmatrix_invert(r, a), kDenseNoMemory);
-  FailSolverAllocationsAfter(-1);
+  FailDenseAllocationsAfter(-1);
   EXPECT_EQ(r[0][0], 0);
   dmatrix_free(&a);
   dmatrix_free(&r);

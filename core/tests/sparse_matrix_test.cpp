@@ -13,7 +13,7 @@
 
 #include "core/dense/dense_matrix.h"
 #include "core/errors/fp_guard.h"
-#include "core/sparse/solver_memory.h"
+#include "core/mem/mem.h"
 
 using namespace orvx;
 
@@ -667,9 +667,9 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   for (int failAfter = 0; failAfter < 12; ++failAfter) {
     MatrixContext context;
     int code = 0;
-    FailSolverAllocationsAfter(failAfter);
+    FailNextHeapCalls(1 << 20, failAfter);
     SparseMatrix* m = SparseMatrix::Create(&context, 0, false, &code);
-    FailSolverAllocationsAfter(-1);
+    FailNextHeapCalls(0);
     if (m) {
       EXPECT_EQ(code, 0);
       SparseMatrix::Destroy(m);
@@ -680,9 +680,9 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
 
   Matrix a;
   for (int i = 1; i <= 6; ++i) a->GetElement(i, i);
-  FailSolverAllocationsAfter(0);
+  FailNextHeapCalls(1 << 20, 0);
   EXPECT_EQ(a->GetElement(7, 7), nullptr);  // growth fails
-  FailSolverAllocationsAfter(-1);
+  FailNextHeapCalls(0);
   EXPECT_EQ(SparseMatrix::Error(a.m), kSparseNoMemory);
   EXPECT_EQ(a->GetElement(1, 1), nullptr);  // sticks
   a->Clear();
@@ -696,9 +696,9 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   b->fillinsLeft = 0;  // the first block is used up
   b->LinkRows();
   b->MakeWorkVectors();
-  FailSolverAllocationsAfter(0);
+  FailNextHeapCalls(1 << 20, 0);
   EXPECT_EQ(b->Factor(), kSparseNoMemory);
-  FailSolverAllocationsAfter(-1);
+  FailNextHeapCalls(0);
   EXPECT_EQ(b->needsOrdering, 1);
 }
 
