@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/errors/fp_guard.h"
 #include "core/mem/mem.h"
@@ -651,6 +652,7 @@ void SparseMatrix::UpdateCounts(SparseElement* pivot) {
 
 int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   error = 0;
+  compactReady = 0;
   if (relative > 0 && relative <= 1) relThreshold = relative;
   if (absolute >= 0) absThreshold = absolute;
   if (!rowsLinked) LinkRows();
@@ -669,6 +671,7 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     return code;
   }
   if (error == 0) error = GetMathError();
+  if (error == 0) BuildCompact();  // the fixed structure for solves and refactorisations
   if (error != 0) {
     needsOrdering = 1;
     factored = 0;
@@ -719,39 +722,108 @@ int SparseMatrix::OrderSteps() {
 int SparseMatrix::Factor() {
   if (needsOrdering || !workVectorsReady) return OrderAndFactor(0, 0);
   if (!columnModesChosen) ChooseColumnModes();
-  if (complex) return FactorComplex();
+  if (!compactReady && !BuildCompact()) return error;
+  return complex ? FactorComplex() : FactorReal();
+}
 
+void SparseMatrix::FreeCompact() {
+  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowDiag, &rowCols}) {
+    std::free(*a);
+    *a = nullptr;
+  }
+  std::free(colElems);
+  std::free(rowElems);
+  colElems = rowElems = nullptr;
+  compactReady = 0;
+}
+
+bool SparseMatrix::BuildCompact() {
+  FreeCompact();
+  const int n = size;
+  std::size_t count = 0;
+  for (int c = 1; c <= n; ++c)
+    for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol) ++count;
+  const std::size_t slots = static_cast<std::size_t>(n) + 2;
+  const std::size_t entries = std::max<std::size_t>(count, 1);
+  colStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  colDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  colRows = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+  colElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
+  rowStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  rowDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  rowCols = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+  rowElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
+  if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowDiag || !rowCols || !rowElems) {
+    FreeCompact();
+    error = kSparseNoMemory;
+    return false;
+  }
+  std::int32_t p = 0;
+  for (int c = 1; c <= n; ++c) {
+    colStart[c] = p;
+    colDiag[c] = -1;
+    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol, ++p) {
+      if (e == diag[c]) colDiag[c] = p;
+      colElems[p] = e;
+      colRows[p] = e->row;
+    }
+  }
+  colStart[n + 1] = p;
+  p = 0;
+  for (int r = 1; r <= n; ++r) {
+    rowStart[r] = p;
+    rowDiag[r] = -1;
+    for (SparseElement* e = firstInRow[r]; e; e = e->nextInRow, ++p) {
+      if (e == diag[r]) rowDiag[r] = p;
+      rowElems[p] = e;
+      rowCols[p] = e->col;
+    }
+  }
+  rowStart[n + 1] = p;
+  compactReady = 1;
+  return true;
+}
+
+int SparseMatrix::FactorReal() {
   const int n = size;
   if (n >= 1) {
     SparseElement* first = diag[1];
     if (!first || IsZeroOrNaN(first->re)) return FailAtStep(1);
     first->re = 1.0 / first->re;
   }
+  SparseElement* const* elems = colElems;
+  const std::int32_t* rows = colRows;
   for (int k = 2; k <= n; ++k) {
     SparseElement* dk = diag[k];
     if (!dk) return FailAtStep(k);
+    const int begin = colStart[k];
+    const int dpos = colDiag[k];
+    const int end = colStart[k + 1];
     double pivot;
     if (doRealDirect[k]) {
       // Dense scatter of the column, updated by every earlier column it
       // names above the diagonal, then gathered back.
       SparseComplex* w = intermediate;
-      for (const SparseElement* e = firstInCol[k]; e; e = e->nextInCol) w[e->row].re = e->re;
-      for (SparseElement* c = firstInCol[k]; c != dk; c = c->nextInCol) {
-        const int r = c->row;
+      for (int p = begin; p < end; ++p) w[rows[p]].re = elems[p]->re;
+      for (int p = begin; p < dpos; ++p) {
+        const int r = rows[p];
         const double m = w[r].re * diag[r]->re;
-        c->re = m;
+        elems[p]->re = m;
         if (!(std::fabs(m) > kTiny)) continue;
-        for (const SparseElement* l = diag[r]->nextInCol; l; l = l->nextInCol)
-          if (std::fabs(l->re) > kTiny) w[l->row].re -= m * l->re;
+        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
+          const double l = elems[q]->re;
+          if (std::fabs(l) > kTiny) w[rows[q]].re -= m * l;
+        }
       }
-      for (SparseElement* e = dk->nextInCol; e; e = e->nextInCol) e->re = w[e->row].re;
+      for (int p = dpos + 1; p < end; ++p) elems[p]->re = w[rows[p]].re;
       pivot = w[k].re;
     } else {
       // Indirect: a table of the column's elements by row.
       SparseElement** at = rowElements;
-      for (SparseElement* e = firstInCol[k]; e; e = e->nextInCol) at[e->row] = e;
-      for (SparseElement* c = firstInCol[k]; c != dk; c = c->nextInCol) {
-        const int r = c->row;
+      for (int p = begin; p < end; ++p) at[rows[p]] = elems[p];
+      for (int p = begin; p < dpos; ++p) {
+        SparseElement* c = elems[p];
+        const int r = rows[p];
         const double dr = diag[r]->re;
         double m = 0;
         if (std::fabs(dr) > kTiny && std::fabs(c->re) > kTiny) {
@@ -760,8 +832,8 @@ int SparseMatrix::Factor() {
         } else {
           c->re = 0;
         }
-        for (const SparseElement* l = diag[r]->nextInCol; l; l = l->nextInCol)
-          at[l->row]->re -= Limited(l->re) * m;
+        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q)
+          at[rows[q]]->re -= Limited(elems[q]->re) * m;
       }
       pivot = dk->re;
     }
@@ -784,37 +856,48 @@ int SparseMatrix::FactorComplex() {
     if (!first || failed({first->re, first->im})) return FailAtStep(1);
     ComplexReciprocal(first->re, first->im, &first->re, &first->im);
   }
+  SparseElement* const* elems = colElems;
+  const std::int32_t* rows = colRows;
   for (int k = 2; k <= n; ++k) {
     SparseElement* dk = diag[k];
     if (!dk) return FailAtStep(k);
+    const int begin = colStart[k];
+    const int dpos = colDiag[k];
+    const int end = colStart[k + 1];
     SparseComplex pivot;
     if (doComplexDirect[k]) {
       SparseComplex* w = intermediate;
-      for (const SparseElement* e = firstInCol[k]; e; e = e->nextInCol) w[e->row] = {e->re, e->im};
-      for (SparseElement* c = firstInCol[k]; c != dk; c = c->nextInCol) {
-        const int r = c->row;
+      for (int p = begin; p < end; ++p) w[rows[p]] = {elems[p]->re, elems[p]->im};
+      for (int p = begin; p < dpos; ++p) {
+        const int r = rows[p];
         const SparseElement* d = diag[r];
         const SparseComplex m{w[r].re * d->re - w[r].im * d->im, w[r].re * d->im + w[r].im * d->re};
-        c->re = m.re;
-        c->im = m.im;
-        for (const SparseElement* l = d->nextInCol; l; l = l->nextInCol)
-          SubtractProduct(w[l->row].re, w[l->row].im, m.re, m.im, l->re, l->im);
+        elems[p]->re = m.re;
+        elems[p]->im = m.im;
+        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
+          const SparseElement* l = elems[q];
+          SparseComplex& t = w[rows[q]];
+          SubtractProduct(t.re, t.im, m.re, m.im, l->re, l->im);
+        }
       }
-      for (SparseElement* e = dk->nextInCol; e; e = e->nextInCol) {
-        e->re = w[e->row].re;
-        e->im = w[e->row].im;
+      for (int p = dpos + 1; p < end; ++p) {
+        elems[p]->re = w[rows[p]].re;
+        elems[p]->im = w[rows[p]].im;
       }
       pivot = w[k];
     } else {
       SparseElement** at = rowElements;
-      for (SparseElement* e = firstInCol[k]; e; e = e->nextInCol) at[e->row] = e;
-      for (SparseElement* c = firstInCol[k]; c != dk; c = c->nextInCol) {
-        const SparseElement* d = diag[c->row];
+      for (int p = begin; p < end; ++p) at[rows[p]] = elems[p];
+      for (int p = begin; p < dpos; ++p) {
+        SparseElement* c = elems[p];
+        const int r = rows[p];
+        const SparseElement* d = diag[r];
         const double re = c->re * d->re - c->im * d->im;
         c->im = c->re * d->im + c->im * d->re;
         c->re = re;
-        for (const SparseElement* l = d->nextInCol; l; l = l->nextInCol) {
-          SparseElement* target = at[l->row];
+        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
+          const SparseElement* l = elems[q];
+          SparseElement* target = at[rows[q]];
           SubtractProduct(target->re, target->im, c->re, c->im, l->re, l->im);
         }
       }

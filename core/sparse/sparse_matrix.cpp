@@ -50,6 +50,7 @@ void FreeWorkVectors(SparseMatrix* m) {
   FreeArray(m->rowElements);
   FreeArray(m->lastAboveInCol);
   FreeArray(m->lastLeftInRow);
+  m->FreeCompact();
   m->workVectorsReady = 0;
 }
 
@@ -293,6 +294,7 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
     if (e && rowsLinked) needsOrdering = 1;
   }
   if (!e) return nullptr;
+  compactReady = 0;
   if (row == col) diag[row] = e;
   e->row = row;
   e->col = col;
@@ -391,6 +393,7 @@ void SparseMatrix::Preorder() {
 void SparseMatrix::StripFillins() {
   if (fillinCount == 0) return;
   needsOrdering = 1;
+  compactReady = 0;
   fillinCount = 0;
   currentFillinBlock = firstFillinBlock;
   nextFillin = firstFillinBlock->first;
@@ -430,7 +433,7 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
     SolveComplex(rhs, solution);
     return;
   }
-  if (!intermediate) return;
+  if (!compactReady) return;
   constexpr double kTiny = 1e-100;
   constexpr double kHuge = 1e100;
   SparseComplex* b = intermediate;
@@ -441,16 +444,17 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
   for (int i = 1; i <= n; ++i) {
     double t = b[i].re;
     if (!(std::fabs(t) > kTiny)) continue;
-    const SparseElement* d = diag[i];
-    t = std::fabs(d->re) > kTiny ? t * d->re : 0.0;
+    const double d = colElems[colDiag[i]]->re;
+    t = std::fabs(d) > kTiny ? t * d : 0.0;
     b[i].re = t;
     const double at = std::fabs(t);
     if (!(at > kTiny)) continue;
-    for (const SparseElement* l = d->nextInCol; l; l = l->nextInCol) {
-      const double al = std::fabs(l->re);
+    for (int p = colDiag[i] + 1, end = colStart[i + 1]; p < end; ++p) {
+      const double l = colElems[p]->re;
+      const double al = std::fabs(l);
       if (!(al > kTiny)) continue;
       if (at < kHuge && al < kHuge)
-        b[l->row].re -= l->re * t;
+        b[colRows[p]].re -= l * t;
       else
         dropped = true;
     }
@@ -458,12 +462,13 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
 
   for (int i = n; i >= 1; --i) {
     double t = b[i].re;
-    for (const SparseElement* u = diag[i]->nextInRow; u; u = u->nextInRow) {
-      const double x = b[u->col].re;
+    for (int p = rowDiag[i] + 1, end = rowStart[i + 1]; p < end; ++p) {
+      const double x = b[rowCols[p]].re;
       const double ax = std::fabs(x);
-      if (!(ax > kTiny) || !(std::fabs(u->re) > kTiny)) continue;
+      const double u = rowElems[p]->re;
+      if (!(ax > kTiny) || !(std::fabs(u) > kTiny)) continue;
       if (ax < kHuge)
-        t -= u->re * x;
+        t -= u * x;
       else
         dropped = true;
     }
@@ -475,7 +480,7 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
 }
 
 void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
-  if (!intermediate) return;
+  if (!compactReady) return;
   SparseComplex* b = intermediate;
   const int n = size;
   for (int i = 1; i <= n; ++i) {
@@ -486,19 +491,21 @@ void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
   for (int i = 1; i <= n; ++i) {
     SparseComplex t = b[i];
     if (t.re == 0 && t.im == 0) continue;
-    const SparseElement* d = diag[i];
+    const SparseElement* d = colElems[colDiag[i]];
     const SparseComplex p{t.re * d->re - t.im * d->im, t.re * d->im + t.im * d->re};
     b[i] = p;
-    for (const SparseElement* l = d->nextInCol; l; l = l->nextInCol) {
-      SparseComplex& target = b[l->row];
+    for (int q = colDiag[i] + 1, end = colStart[i + 1]; q < end; ++q) {
+      const SparseElement* l = colElems[q];
+      SparseComplex& target = b[colRows[q]];
       target.re -= l->re * p.re - l->im * p.im;
       target.im -= l->re * p.im + l->im * p.re;
     }
   }
   for (int i = n; i >= 1; --i) {
     SparseComplex t = b[i];
-    for (const SparseElement* u = diag[i]->nextInRow; u; u = u->nextInRow) {
-      const SparseComplex x = b[u->col];
+    for (int q = rowDiag[i] + 1, end = rowStart[i + 1]; q < end; ++q) {
+      const SparseElement* u = rowElems[q];
+      const SparseComplex x = b[rowCols[q]];
       t.re -= u->re * x.re - u->im * x.im;
       t.im -= u->re * x.im + u->im * x.re;
     }

@@ -116,6 +116,19 @@ struct SparseMatrix {
   SparseElement** lastAboveInCol;
   SparseElement** lastLeftInRow;
   std::int32_t ordering;
+  // Once ordered, the structure stays fixed until the next ordering: the
+  // refactorisation and the solve then walk these arrays of element
+  // addresses (by column, and by row) instead of the linked lists, so that
+  // the loads of one column or row do not wait on each other.
+  std::int32_t compactReady;
+  std::int32_t* colStart;  // size + 2 entries: slice of column k in colElems
+  std::int32_t* colDiag;   // position of diag[k] in colElems
+  SparseElement** colElems;
+  std::int32_t* colRows;   // row of each entry of colElems
+  std::int32_t* rowStart;  // the same by row
+  std::int32_t* rowDiag;
+  SparseElement** rowElems;
+  std::int32_t* rowCols;
 
   // Structure, loading and solving.
   static SparseMatrix* Create(const MatrixContext* context, int size, bool complex, int* code);
@@ -165,6 +178,8 @@ struct SparseMatrix {
   SparseElement* AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart);
   void UpdateCounts(SparseElement* pivot);
   int FactorComplex();
+  bool BuildCompact();
+  void FreeCompact();
 
  private:
   bool GrowExternal(int largest);
@@ -175,6 +190,7 @@ struct SparseMatrix {
   void SetProduct(int index);
   bool EnsureComplexModes();
   int OrderSteps();
+  int FactorReal();
   void AdvanceActiveLists(int step);
   SparseElement** ActiveColumnLink(int col);
   SparseElement** ActiveRowLink(int row);
