@@ -314,10 +314,17 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
 
 void SparseMatrix::Clear() {
   const bool clearImaginary = complex || previousWasComplex;
-  for (int c = 1; c <= size; ++c) {
-    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
-      e->re = 0;
-      if (clearImaginary) e->im = 0;
+  if (compactReady) {  // the same elements, without the list walk
+    for (std::int32_t p = 0, end = colStart[size + 1]; p < end; ++p) {
+      colElems[p]->re = 0;
+      if (clearImaginary) colElems[p]->im = 0;
+    }
+  } else {
+    for (int c = 1; c <= size; ++c) {
+      for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
+        e->re = 0;
+        if (clearImaginary) e->im = 0;
+      }
     }
   }
   trash.re = 0;
