@@ -54,97 +54,81 @@ void SubtractProduct(double& targetRe, double& targetIm, double aRe, double aIm,
   targetIm -= aRe * bIm + aIm * bRe;
 }
 
-// Moves the element(s) of rows a < b in one column list so that the list stays
-// sorted once their rows are exchanged. ea is at row a, eb at row b; either
-// may be missing.
-void ExchangeInColumn(SparseElement** head, int a, int b, SparseElement* ea, SparseElement* eb) {
+// Moves the element(s) at positions a < b of one list (a column list when
+// Next is nextInCol and Pos is row, a row list for nextInRow and col) so that
+// the list stays sorted once their positions are exchanged. ea is at a, eb at
+// b; either may be missing.
+template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
+void ExchangeInList(SparseElement** head, int a, int b, SparseElement* ea, SparseElement* eb) {
   if (ea && eb) {
     SparseElement** pa = head;
-    while (*pa != ea) pa = &(*pa)->nextInCol;
-    SparseElement** pb = &ea->nextInCol;
-    while (*pb != eb) pb = &(*pb)->nextInCol;
-    if (pb == &ea->nextInCol) {
+    while (*pa != ea) pa = &((*pa)->*Next);
+    SparseElement** pb = &(ea->*Next);
+    while (*pb != eb) pb = &((*pb)->*Next);
+    if (pb == &(ea->*Next)) {
       *pa = eb;
-      ea->nextInCol = eb->nextInCol;
-      eb->nextInCol = ea;
+      ea->*Next = eb->*Next;
+      eb->*Next = ea;
     } else {
-      SparseElement* afterA = ea->nextInCol;
-      SparseElement* afterB = eb->nextInCol;
+      SparseElement* afterA = ea->*Next;
+      SparseElement* afterB = eb->*Next;
       *pa = eb;
-      eb->nextInCol = afterA;
+      eb->*Next = afterA;
       *pb = ea;
-      ea->nextInCol = afterB;
+      ea->*Next = afterB;
     }
-    ea->row = b;
-    eb->row = a;
-  } else if (ea) {  // down from row a to row b
+    ea->*Pos = b;
+    eb->*Pos = a;
+  } else if (ea) {  // from a on to b
     SparseElement** pa = head;
-    while (*pa != ea) pa = &(*pa)->nextInCol;
-    if (ea->nextInCol && ea->nextInCol->row < b) {
-      *pa = ea->nextInCol;
+    while (*pa != ea) pa = &((*pa)->*Next);
+    if (ea->*Next && ea->*Next->*Pos < b) {
+      *pa = ea->*Next;
       SparseElement** p = pa;
-      while (*p && (*p)->row < b) p = &(*p)->nextInCol;
-      ea->nextInCol = *p;
+      while (*p && (*p)->*Pos < b) p = &((*p)->*Next);
+      ea->*Next = *p;
       *p = ea;
     }
-    ea->row = b;
-  } else {  // up from row b to row a
+    ea->*Pos = b;
+  } else {  // from b back to a
     SparseElement** p = head;
-    while ((*p)->row < a) p = &(*p)->nextInCol;
+    while ((*p)->*Pos < a) p = &((*p)->*Next);
     if (*p != eb) {
       SparseElement** pb = p;
-      while (*pb != eb) pb = &(*pb)->nextInCol;
-      *pb = eb->nextInCol;
-      eb->nextInCol = *p;
+      while (*pb != eb) pb = &((*pb)->*Next);
+      *pb = eb->*Next;
+      eb->*Next = *p;
       *p = eb;
     }
-    eb->row = a;
+    eb->*Pos = a;
   }
 }
 
-// The same for one row list when columns a < b are exchanged.
-void ExchangeInRow(SparseElement** head, int a, int b, SparseElement* ea, SparseElement* eb) {
-  if (ea && eb) {
-    SparseElement** pa = head;
-    while (*pa != ea) pa = &(*pa)->nextInRow;
-    SparseElement** pb = &ea->nextInRow;
-    while (*pb != eb) pb = &(*pb)->nextInRow;
-    if (pb == &ea->nextInRow) {
-      *pa = eb;
-      ea->nextInRow = eb->nextInRow;
-      eb->nextInRow = ea;
+constexpr auto ExchangeInColumn = ExchangeInList<&SparseElement::nextInCol, &SparseElement::row>;
+constexpr auto ExchangeInRow = ExchangeInList<&SparseElement::nextInRow, &SparseElement::col>;
+
+// Exchanging positions a < b of rows (or columns) walks the two lists
+// together along Along, in order of the crossing position Cross, and
+// relinks the element or elements met at every crossing list.
+template <SparseElement* SparseElement::*Along, std::int32_t SparseElement::*Cross, typename HeadOf,
+          typename Exchange>
+void ExchangeCrossings(SparseElement* la, SparseElement* lb, int a, int b, HeadOf headOf, Exchange exchange) {
+  while (la || lb) {
+    if (!lb || (la && la->*Cross < lb->*Cross)) {
+      SparseElement* next = la->*Along;
+      exchange(headOf(la->*Cross), a, b, la, nullptr);
+      la = next;
+    } else if (!la || lb->*Cross < la->*Cross) {
+      SparseElement* next = lb->*Along;
+      exchange(headOf(lb->*Cross), a, b, nullptr, lb);
+      lb = next;
     } else {
-      SparseElement* afterA = ea->nextInRow;
-      SparseElement* afterB = eb->nextInRow;
-      *pa = eb;
-      eb->nextInRow = afterA;
-      *pb = ea;
-      ea->nextInRow = afterB;
+      SparseElement* nextA = la->*Along;
+      SparseElement* nextB = lb->*Along;
+      exchange(headOf(la->*Cross), a, b, la, lb);
+      la = nextA;
+      lb = nextB;
     }
-    ea->col = b;
-    eb->col = a;
-  } else if (ea) {
-    SparseElement** pa = head;
-    while (*pa != ea) pa = &(*pa)->nextInRow;
-    if (ea->nextInRow && ea->nextInRow->col < b) {
-      *pa = ea->nextInRow;
-      SparseElement** p = pa;
-      while (*p && (*p)->col < b) p = &(*p)->nextInRow;
-      ea->nextInRow = *p;
-      *p = ea;
-    }
-    ea->col = b;
-  } else {
-    SparseElement** p = head;
-    while ((*p)->col < a) p = &(*p)->nextInRow;
-    if (*p != eb) {
-      SparseElement** pb = p;
-      while (*pb != eb) pb = &(*pb)->nextInRow;
-      *pb = eb->nextInRow;
-      eb->nextInRow = *p;
-      *p = eb;
-    }
-    eb->col = a;
   }
 }
 
@@ -473,25 +457,8 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
 void SparseMatrix::SwapRows(int a, int b) {
   if (a == b) return;
   if (a > b) std::swap(a, b);
-  SparseElement* ra = firstInRow[a];
-  SparseElement* rb = firstInRow[b];
-  while (ra || rb) {
-    if (!rb || (ra && ra->col < rb->col)) {
-      SparseElement* next = ra->nextInRow;
-      ExchangeInColumn(ActiveColumnLink(ra->col), a, b, ra, nullptr);
-      ra = next;
-    } else if (!ra || rb->col < ra->col) {
-      SparseElement* next = rb->nextInRow;
-      ExchangeInColumn(ActiveColumnLink(rb->col), a, b, nullptr, rb);
-      rb = next;
-    } else {
-      SparseElement* nextA = ra->nextInRow;
-      SparseElement* nextB = rb->nextInRow;
-      ExchangeInColumn(ActiveColumnLink(ra->col), a, b, ra, rb);
-      ra = nextA;
-      rb = nextB;
-    }
-  }
+  ExchangeCrossings<&SparseElement::nextInRow, &SparseElement::col>(
+      firstInRow[a], firstInRow[b], a, b, [this](int c) { return ActiveColumnLink(c); }, ExchangeInColumn);
   std::swap(firstInRow[a], firstInRow[b]);
   std::swap(intToExtRow[a], intToExtRow[b]);
   extToIntRow[intToExtRow[a]] = a;
@@ -503,25 +470,8 @@ void SparseMatrix::SwapRows(int a, int b) {
 void SparseMatrix::SwapColumns(int a, int b) {
   if (a == b) return;
   if (a > b) std::swap(a, b);
-  SparseElement* ca = firstInCol[a];
-  SparseElement* cb = firstInCol[b];
-  while (ca || cb) {
-    if (!cb || (ca && ca->row < cb->row)) {
-      SparseElement* next = ca->nextInCol;
-      ExchangeInRow(ActiveRowLink(ca->row), a, b, ca, nullptr);
-      ca = next;
-    } else if (!ca || cb->row < ca->row) {
-      SparseElement* next = cb->nextInCol;
-      ExchangeInRow(ActiveRowLink(cb->row), a, b, nullptr, cb);
-      cb = next;
-    } else {
-      SparseElement* nextA = ca->nextInCol;
-      SparseElement* nextB = cb->nextInCol;
-      ExchangeInRow(ActiveRowLink(ca->row), a, b, ca, cb);
-      ca = nextA;
-      cb = nextB;
-    }
-  }
+  ExchangeCrossings<&SparseElement::nextInCol, &SparseElement::row>(
+      firstInCol[a], firstInCol[b], a, b, [this](int r) { return ActiveRowLink(r); }, ExchangeInRow);
   std::swap(firstInCol[a], firstInCol[b]);
   std::swap(intToExtCol[a], intToExtCol[b]);
   extToIntCol[intToExtCol[a]] = a;

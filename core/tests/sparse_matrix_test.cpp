@@ -117,8 +117,11 @@ double RelativeDifference(const std::vector<double>& x, const std::vector<double
 }  // namespace
 
 TEST(SparseMatrix, DividerSolvesAndRefactorsInStoredOrder) {
+  // As the engine does it: a complex-capable matrix, factored in real mode.
   Matrix a;
-  ASSERT_EQ(a.code, 0);
+  SparseMatrix::Destroy(a.m);
+  ASSERT_EQ(MatrixCreate(&a.context, &a.m), 0);
+  EXPECT_EQ(a->complex, 1);
   a.Load(DividerStamps());
   ASSERT_EQ(MatrixPreorder(a.m), 0);
   // The branch column 3 has no diagonal; its unit twin in column 1 fills it.
@@ -540,6 +543,25 @@ TEST(SparseMatrix, CandidateExactlyAtTheRelativeThresholdIsRefused) {
     EXPECT_NEAR(x[1], 1, 1e-15);
     EXPECT_NEAR(x[2], 1, 1e-15);
   }
+}
+
+// Index 1 of [[0 1] [1 1]] is a singleton without a diagonal element: the
+// singleton search refuses it and the pivot comes from the diagonal search.
+TEST(SparseMatrix, SingletonWithoutDiagonalIsNeverTheSingletonPivot) {
+  Matrix a;
+  a.Load({{1, 2, 1}, {2, 1, 1}, {2, 2, 1}});
+  a->LinkRows();
+  a->MakeWorkVectors();
+  a->CountRowsAndColumns(1);
+  a->ComputeProducts(1);
+  ASSERT_EQ(a->singletons, 1);
+  EXPECT_EQ(a->SingletonSearch(1), nullptr);
+  EXPECT_EQ(a->singletons, 1);
+  EXPECT_EQ(a->QuickDiagonalSearch(1), a->GetElement(2, 2));
+  ASSERT_EQ(a->Factor(), 0);
+  std::vector<double> x = a.Solve({0, 2, 5});  // x2 = 2, x1 = 3
+  EXPECT_NEAR(x[1], 3, 1e-15);
+  EXPECT_NEAR(x[2], 2, 1e-15);
 }
 
 TEST(SparseMatrix, LargestElementIsTakenWhenNothingPassesTheThresholds) {
