@@ -304,7 +304,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
   }
   std::map<std::string, double> times;
 };
