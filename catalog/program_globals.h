@@ -35,6 +35,10 @@ inline constexpr std::int32_t kPlacementRectangle = 4;
 inline constexpr int kWindowPlacementCount = 96;
 inline constexpr const char* kWindowsPosSection = "Windows Pos";
 
+// Profile value type a placement of the kind is stored with: PV_RECT for a
+// rectangle, PV_INT_PAIR for a position.
+std::int32_t PlacementValueType(std::int32_t kind);
+
 struct WindowPlacementEntry {
   std::int32_t* placement = nullptr;  // two or four values, as the kind says
   std::int32_t kind = 0;
@@ -191,7 +195,7 @@ class ProgramGlobals {
   bool shapeLibraryShapes;  // true
 
   // ---- Lists of last used texts (kRecentListDefinitions order)
-  CRecentList& RecentList(int index) { return *recentLists_[static_cast<std::size_t>(index)]; }
+  CRecentList& RecentList(int index) { return *recentLists_.at(static_cast<std::size_t>(index)); }
   CExprHistory expressionHistory{kExpressionHistoryCapacity, kExpressionHistoryPrefix, kRecentListMaximum};
 
   // ---- Files, closed and empty

@@ -139,6 +139,10 @@ bool CornerReachable(const std::vector<MonitorArea>& monitors, std::int64_t x, s
 
 }  // namespace
 
+std::int32_t PlacementValueType(std::int32_t kind) {
+  return kind == kPlacementRectangle ? PV_RECT : PV_INT_PAIR;
+}
+
 void ProgramGlobals::InitPlacements() {
   for (int i = 0; i < kWindowPlacementCount; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -181,7 +185,7 @@ int ProgramGlobals::ExchangeWindowPositions(CProfileFile& file) {
     const WindowPlacementEntry& entry = placements_[i];
     table[i].name = entry.name;
     table[i].target = entry.placement;
-    table[i].type = entry.kind == kPlacementRectangle ? PV_RECT : PV_INT_PAIR;
+    table[i].type = PlacementValueType(entry.kind);
   }
   const bool reading = file.mode == 2;
   const int rc = file.ExchangeSection(nullptr, table.data(), kWindowPlacementCount);

@@ -85,6 +85,8 @@ TEST(ProgramGlobals, WindowsPosWritesRectanglesAsFourValuesAndPositionsAsPairs) 
   EXPECT_NE(text.find("AttAlign=30,40\r\n"), std::string::npos);
   EXPECT_NE(text.find("Fliter=-1,-1,-1,-1\r\n"), std::string::npos);
   EXPECT_NE(text.find("AttPLot=-1,-1\r\n"), std::string::npos);
+  EXPECT_EQ(PlacementValueType(kPlacementRectangle), 20);
+  EXPECT_EQ(PlacementValueType(kPlacementPosition), 45);
 }
 
 // Reads a "Windows Pos" section the way the settings reader does, through a
