@@ -195,7 +195,8 @@ class ProgramGlobals {
   bool shapeLibraryShapes;  // true
 
   // ---- Lists of last used texts (kRecentListDefinitions order)
-  CRecentList& RecentList(int index) { return *recentLists_.at(static_cast<std::size_t>(index)); }
+  // index: a RecentListIndex.
+  CRecentList& RecentList(int index) { return *recentLists_[static_cast<std::size_t>(index)]; }
   CExprHistory expressionHistory{kExpressionHistoryCapacity, kExpressionHistoryPrefix, kRecentListMaximum};
 
   // ---- Files, closed and empty
