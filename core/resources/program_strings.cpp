@@ -20,7 +20,7 @@ constexpr StringEntry kProgramStrings[] = {
     {27, "Error"},
     {28, "Warning"},
     {264, "%EPlease enter a file name."},
-    {15002, "Out of memory."},
+    {15002, "%EOut of memory."},
     {15003, "Math library error: %s"},
     {15051, "Singular matrix."},
     {15099, "Floating-point error."},
