@@ -44,6 +44,14 @@ CThread::~CThread() {
   FreeDevices(0);
   for (CNodeList& list : modelLists) list.FreeAll();
   dotCommands.FreeAll();
+  // The matrices go with the context; a pair may hold one matrix twice.
+  for (SparseMatrix** pair : {dcMatrix, transientMatrix}) {
+    if (pair[1] == pair[0]) pair[1] = nullptr;
+    MatrixDestroy(pair[0]);
+    MatrixDestroy(pair[1]);
+    pair[0] = pair[1] = nullptr;
+  }
+  elementHandles.clear();
   solution.clear();
   previousSolution.clear();
   rhs.clear();

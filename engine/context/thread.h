@@ -16,6 +16,7 @@
 #include "core/errors/math_error.h"
 #include "core/lists/node_list.h"
 #include "core/math/random.h"
+#include "core/sparse/sparse_matrix.h"
 #include "engine/context/point_store.h"
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
@@ -27,7 +28,6 @@ class CCTDoc;
 class CG2DDoc;
 class CDefineTable;
 class CRPNHeader;
-class SparseMatrix;
 class CTextFile;
 
 inline constexpr int kModelTypeCount = 113;

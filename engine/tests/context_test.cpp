@@ -67,6 +67,16 @@ TEST(engine_context_documents, ItemListsFreedOnlyWhenOwned) {
   delete lender;  // context 1 only forgets the borrowed text; context 0 frees it once
 }
 
+TEST(engine_context_documents, MatricesGoWithTheContext) {
+  auto* t = new CThread();
+  MatrixContext settings;
+  settings.equationCount = 3;
+  ASSERT_EQ(MatrixCreate(&settings, &t->dcMatrix[0]), 0);
+  t->dcMatrix[1] = t->dcMatrix[0];  // one matrix selected twice is freed once
+  ASSERT_EQ(MatrixCreate(&settings, &t->transientMatrix[1]), 0);
+  delete t;  // the leak and double-free checks of the sanitizer build see the rest
+}
+
 TEST(engine_context_documents, ContextDefaults) {
   CThread t;
   EXPECT_EQ(t.caseNumber, -1);
