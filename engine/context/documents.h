@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/lists/doc_list.h"
+#include "engine/state/state_exchange.h"
 
 namespace orvx {
 
@@ -38,6 +39,12 @@ class CCTDoc : public CDoc {
   // The run contexts (1 and up) share context 0's drawing items and grid
   // texts: destroying one of them then only forgets its lists.
   int listsBorrowed = 0;
+
+  // One flag per analysis kind 0 to 5: the state file of that kind no
+  // longer matches the circuit (set on a change, cleared when a state file
+  // of the kind is written).
+  std::int32_t stateFilesStale[6] = {};
+  void MarkStateFilesStale(int stale);
 };
 
 // A circuit or text document that is usable: null (and *code = 15002) when
@@ -84,6 +91,23 @@ class CG2DDoc : public CAnalysisDoc {
   std::int32_t numericOutputFile = 0;  // numeric-output-file option
   std::int32_t acAlternativeMode = 0;
   std::int32_t acAlternativeVariant = 0;
+
+  // ---- simulation-state file (engine/state/sim_state_file.cpp); the
+  // record buffer is the document's own, so runs of two documents never
+  // share one.
+  CThread* runContext = nullptr;     // the context of the present run
+  std::int32_t stateMode = 0;        // 0 none, 1 save, 2 retrieve
+  std::int32_t stateRecordKind = 2;  // records written: 2 full, 1 short
+  std::int32_t stateSaveInterval = 1;
+  SimStateBuffer stateFile;
+  int OpenSimFile(int* retry, int caseNumber);
+  int SaveSim(CThread* context, double time, const double* solution, int force);
+  void FlushPendingSim(CThread* context);
+  int GetSim(CThread* context, int ratioMode, int* recordCounter, double* time, double* step, double* solution);
+  void CloseSimFile();
+  void ApplyBatchStateMode(unsigned batchFlags);
+  // The state file's name for this document's analysis; "" without one.
+  std::string SimFileName() const;
 
   // ---- hooks of the plot window (headless defaults)
   virtual bool HasLimitsView() { return false; }

@@ -221,6 +221,13 @@ class CThread : public CPointStore,
   double failureTime = 0;
   std::int32_t reportFlag = 0;
 
+  // ---- accepted points, digital node states and power totals (the state
+  // file saves them; teardown frees them)
+  std::int32_t acceptedPoints = 0;
+  std::vector<std::uint16_t> digitalStates;  // one per digital node, entry 0 unused
+  std::vector<std::string> digitalNames;
+  double powerTotals[3][2] = {};  // dependent sources, switches, third; AC second halves
+
   // ---- random numbers
   RandomContext random;
 
@@ -245,6 +252,12 @@ class CThread : public CPointStore,
   void NoteExpressionDevices();
   void DeleteItemDevices();
   void FreeDevices(int keepComponents);
+
+  // ---- end of a run (engine/run/teardown.cpp)
+  void FreeRunData(int final);
+  void StoreNodeDisplayValues(int final);
+  void RefreshDisplayObjects();
+  void RefreshRelayDisplays();
 
   // ---- run messages (run_messages.cpp)
   void RunMessage(unsigned flags, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -1,0 +1,175 @@
+#include "engine/run/teardown.h"
+
+#include "core/services/services.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+
+namespace {
+
+IRunTeardownHost g_headlessTeardownHost;
+IRunTeardownHost* g_teardownHost = &g_headlessTeardownHost;
+
+constexpr int kFamSevenSeg = 49;
+constexpr int kFamLed = 50;
+constexpr int kFamTrafficLight = 55;
+constexpr int kFamAnimatedMeter = 56;
+constexpr int kFamAnalogBar = 57;
+constexpr int kFamRelay = 58;
+constexpr int kFamAnalogLed = 59;
+constexpr int kFamMotor = 60;
+constexpr int kDynamicAc = 6;
+
+template <class T>
+void Release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+// Both matrices of a pair (a pair may hold one matrix twice) and the
+// element handles that point into them.
+void FreeRunMatrices(CThread& context) {
+  for (SparseMatrix** pair : {context.dcMatrix, context.transientMatrix}) {
+    if (pair[1] == pair[0]) pair[1] = nullptr;
+    MatrixDestroy(pair[0]);
+    MatrixDestroy(pair[1]);
+    pair[0] = pair[1] = nullptr;
+  }
+  Release(context.elementHandles);
+  context.elementCursor = 0;
+}
+
+}  // namespace
+
+IRunTeardownHost& GetRunTeardownHost() { return *g_teardownHost; }
+void SetRunTeardownHost(IRunTeardownHost* host) { g_teardownHost = host ? host : &g_headlessTeardownHost; }
+
+void CThread::FreeRunData(int final) {
+  IRunTeardownHost& host = GetRunTeardownHost();
+  CG2DDoc* plot = runPlotDocument;
+  dcSolve = 0;
+  // The animated parts keep showing the state the run ended in.
+  if (threadIndex == 0 && documentKind == kDocSchematic && plot) RefreshDisplayObjects();
+
+  Services::Status().SetPrompt(Services::Strings().GetString(kPromptReady));
+  host.FreeTimedRandomValues(*this);
+  activeFamilyCount = 0;
+  host.FreeStatisticsTable();
+  for (CNodeList& list : modelLists) list.FreeAll();
+  FreeDevices(final);
+
+  FreeRunMatrices(*this);
+  if (final) host.ReleaseSpiceRunData(*this);
+
+  const bool produced = solution.size() > 1 || digitalStates.size() > 1;
+  if (final && produced)
+    StoreNodeDisplayValues(final);
+  else
+    host.ClearGenerated(*this, kClearKeepForRerun);
+
+  if (plot && plot->runContext == this) plot->runContext = nullptr;
+  runPlotDocument = nullptr;
+  for (std::vector<double>* v :
+       {&solution, &previousSolution, &rhs, &startingPoint, &work, &smallSignal, &state, &stateDerivative})
+    Release(*v);
+  Release(indexBuffers);
+  Release(digitalStates);
+  Release(digitalNames);
+  vectorBytes = 0;
+  host.FreeModelTables(*this);
+  host.FreeDigitalStimulusTables(*this);
+}
+
+void CThread::StoreNodeDisplayValues(int final) {
+  IRunTeardownHost& host = GetRunTeardownHost();
+  const bool showsValues = host.ShowsRunValues();
+  const bool noDisplay = host.NoDisplayState(*this);
+  const int section = host.DisplayedSection(*this);
+  const bool applies = showsValues && !GetRunHost().BatchRun() && documentKind == kDocSchematic &&
+                       threadIndex == 0 && section >= 0 && section == host.FirstVisibleSection(*this) &&
+                       !noDisplay;
+
+  // The records outlive the clearing of the generated circuit in a holder.
+  std::vector<NodeDisplayEntry> held;
+  if (final && applies) {
+    if (std::vector<NodeDisplayEntry>* records = host.SectionDisplayRecords(*this, section)) {
+      held = std::move(*records);
+      records->clear();
+    }
+    host.MarkStoredValues(*this);
+  }
+  if (final) {
+    const bool keepForDisplay = showsValues && threadIndex == 0 && !noDisplay;
+    host.ClearGenerated(*this, keepForDisplay ? kClearKeepForDisplay : kClearKeepForRerun);
+  }
+  if (!applies) return;
+
+  std::vector<NodeDisplayEntry>* records = host.SectionDisplayRecords(*this, section);
+  if (!records) return;
+  if (final) *records = held;
+  const bool dynamicAc = runPlotDocument && runPlotDocument->analysisKind == kDynamicAc;
+  const std::int64_t length = static_cast<std::int64_t>(solution.size()) - 1;
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    NodeDisplayEntry& entry = (*records)[i];
+    const std::int32_t node = entry.node;
+    if (entry.digital) {
+      if (node >= 1 && static_cast<std::size_t>(node) < digitalStates.size())
+        entry.values[0] = digitalStates[node];
+      continue;
+    }
+    if (final && i < held.size())
+      for (int k = 0; k < 3; ++k) entry.values[k] = held[i].values[k];
+    if (node < 1 || node > length) continue;
+    if (dynamicAc && smallSignal.size() >= 2 * static_cast<std::size_t>(node) + 2) {
+      entry.values[0] = smallSignal[2 * node];
+      entry.values[1] = smallSignal[2 * node + 1];
+    } else {
+      entry.values[0] = solution[node];
+    }
+  }
+}
+
+void CThread::RefreshDisplayObjects() {
+  IRunTeardownHost& host = GetRunTeardownHost();
+  if (!host.ShowsRunValues()) return;
+  for (int family : {kFamTrafficLight, kFamAnimatedMeter, kFamMotor, kFamAnalogBar, kFamAnalogLed, kFamLed,
+                     kFamSevenSeg}) {
+    for (CDevice* record = families[family].First(); record; record = CDeviceHeader::Next(record)) {
+      ComponentItem* item = record->part;
+      if (!item) continue;
+      switch (family) {
+        case kFamTrafficLight:
+        case kFamAnalogBar:
+          host.DeleteDisplayObject(item);
+          host.MakeDisplayObject(item, record, family);
+          break;
+        case kFamMotor:
+          if (host.HasDisplayObject(item)) {
+            host.SetMotorAngle(item, 0.0);
+            host.UpdateDisplayObject(item, record, family);
+          }
+          break;
+        default:
+          // A part whose object cannot be made goes without one.
+          if (host.HasDisplayObject(item) || host.MakeDisplayObject(item, record, family))
+            host.UpdateDisplayObject(item, record, family);
+          break;
+      }
+    }
+  }
+  RefreshRelayDisplays();
+}
+
+void CThread::RefreshRelayDisplays() {
+  IRunTeardownHost& host = GetRunTeardownHost();
+  if (!host.ShowsRunValues()) return;
+  for (CDevice* record = families[kFamRelay].First(); record; record = CDeviceHeader::Next(record)) {
+    if (!record->part) continue;
+    host.DeleteDisplayObject(record->part);
+    host.MakeDisplayObject(record->part, record, kFamRelay);
+  }
+}
+
+}  // namespace orvx

@@ -1,0 +1,250 @@
+#include "engine/run/teardown.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/services/test_doubles.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+namespace {
+
+// Records what the run's end asks of the schematic layer.
+class RecordingTeardown final : public IRunTeardownHost {
+ public:
+  bool ShowsRunValues() override { return showsValues; }
+  int DisplayedSection(CThread&) override { return displayed; }
+  int FirstVisibleSection(CThread&) override { return 0; }
+  bool NoDisplayState(CThread&) override { return noDisplay; }
+  std::vector<NodeDisplayEntry>* SectionDisplayRecords(CThread&, int section) override {
+    return section == 0 ? &records : nullptr;
+  }
+  void MarkStoredValues(CThread&) override { log.push_back("stored"); }
+  void ClearGenerated(CThread&, unsigned flags) override {
+    log.push_back("clear " + std::to_string(flags));
+    heldWhileCleared = records.size();
+  }
+  void FreeStatisticsTable() override { log.push_back("statistics"); }
+  bool HasDisplayObject(ComponentItem* item) override { return objects.count(item) != 0; }
+  bool MakeDisplayObject(ComponentItem* item, CDevice*, int family) override {
+    log.push_back("make " + std::to_string(family));
+    if (cannotMake) return false;
+    objects.insert(item);
+    return true;
+  }
+  void DeleteDisplayObject(ComponentItem* item) override {
+    log.push_back("delete");
+    objects.erase(item);
+  }
+  void UpdateDisplayObject(ComponentItem*, CDevice*, int family) override {
+    log.push_back("update " + std::to_string(family));
+  }
+  void SetMotorAngle(ComponentItem*, double angle) override {
+    log.push_back("angle " + std::to_string(angle));
+  }
+
+  bool showsValues = true;
+  bool noDisplay = false;
+  bool cannotMake = false;
+  int displayed = 0;
+  std::size_t heldWhileCleared = 99;
+  std::vector<NodeDisplayEntry> records;
+  std::set<ComponentItem*> objects;
+  std::vector<std::string> log;
+};
+
+struct TeardownScope {
+  explicit TeardownScope(IRunTeardownHost* host) { SetRunTeardownHost(host); }
+  ~TeardownScope() { SetRunTeardownHost(nullptr); }
+};
+
+ComponentItem* FakeItem(int i) {
+  static char items[16];
+  return reinterpret_cast<ComponentItem*>(&items[i]);
+}
+
+CDevice* AddDevice(CThread& t, int family, ComponentItem* part) {
+  auto* record = new CDevice();
+  record->header = &t.families[family];
+  record->part = part;
+  t.families[family].AddDevice(record);
+  return record;
+}
+
+// A schematic context 0 after a run: a matrix pair, vectors and devices.
+void FillRun(CThread& t, CG2DDoc& plot) {
+  MatrixContext settings;
+  settings.equationCount = 3;
+  ASSERT_EQ(MatrixCreate(&settings, &t.dcMatrix[0]), 0);
+  ASSERT_EQ(MatrixCreate(&settings, &t.transientMatrix[0]), 0);
+  t.elementHandles.assign(4, nullptr);
+  t.equationCount = 3;
+  t.solution = {0, 1.5, -2.25, 3.0, 0};
+  t.previousSolution = t.rhs = t.startingPoint = t.solution;
+  t.state.assign(8, 1);
+  t.stateDerivative.assign(8, 1);
+  t.digitalStates = {0, 5};
+  t.digitalNames = {"", "D1"};
+  t.dcSolve = 1;
+  t.activeFamilyCount = 3;
+  t.runPlotDocument = &plot;
+  plot.runContext = &t;
+  AddDevice(t, kFamResistor, nullptr);
+  AddDevice(t, kFamDiode, nullptr);
+}
+
+void ExpectFreed(CThread& t, CG2DDoc& plot) {
+  EXPECT_EQ(t.dcMatrix[0], nullptr);
+  EXPECT_EQ(t.transientMatrix[0], nullptr);
+  EXPECT_TRUE(t.elementHandles.empty());
+  for (auto* v : {&t.solution, &t.previousSolution, &t.rhs, &t.startingPoint, &t.state, &t.stateDerivative})
+    EXPECT_TRUE(v->empty());
+  EXPECT_TRUE(t.digitalStates.empty());
+  EXPECT_TRUE(t.digitalNames.empty());
+  EXPECT_EQ(t.families[kFamResistor].count, 0);
+  EXPECT_EQ(t.families[kFamDiode].count, 0);
+  EXPECT_EQ(t.activeFamilyCount, 0);
+  EXPECT_EQ(t.dcSolve, 0);
+  EXPECT_EQ(t.runPlotDocument, nullptr);
+  EXPECT_EQ(plot.runContext, nullptr);
+}
+
+TEST(engine_run_teardown, EndOfCaseFreesAndClearsForTheNextCase) {
+  ScopedServicesReset reset;
+  doubles::MapStrings strings;
+  strings.texts[17909] = "Ready";
+  doubles::RecordingStatus status;
+  Services::SetStrings(&strings);
+  Services::SetStatus(&status);
+  RecordingTeardown host;
+  TeardownScope scope(&host);
+  CCTDoc* doc = NewCTDocument(1);
+  ASSERT_NE(doc, nullptr);
+  CThread& t = *GetDocThread(doc);
+  CG2DDoc plot;
+  FillRun(t, plot);
+  t.FreeRunData(0);
+  ExpectFreed(t, plot);
+  EXPECT_EQ(status.prompts, std::vector<std::string>{"Ready"});
+  EXPECT_EQ(host.log, (std::vector<std::string>{"statistics", "clear 2039"}));
+  delete doc;
+}
+
+TEST(engine_run_teardown, FinalCallStoresNodeValuesOnTheSchematic) {
+  struct Case {
+    const char* what;
+    bool showsValues;
+    bool noDisplay;
+    int displayed;
+    bool applies;
+    unsigned clearFlags;
+  };
+  for (const Case& c :
+       {Case{"shown", true, false, 0, true, 2047}, Case{"not shown", false, false, 0, false, 2039},
+        Case{"no-display state", true, true, 0, false, 2039},
+        Case{"other section shown", true, false, 1, false, 2047}}) {
+    SCOPED_TRACE(c.what);
+    RecordingTeardown host;
+    host.showsValues = c.showsValues;
+    host.noDisplay = c.noDisplay;
+    host.displayed = c.displayed;
+    // Node 2, digital node 1, a node past the vector (keeps its value), ground.
+    host.records = {{2, 0, {9, 9, 9}}, {1, 1, {0, 0, 0}}, {7, 0, {4, 5, 6}}, {0, 0, {8, 0, 0}}};
+    TeardownScope scope(&host);
+    CCTDoc* doc = NewCTDocument(1);
+    ASSERT_NE(doc, nullptr);
+    CThread& t = *GetDocThread(doc);
+    CG2DDoc plot;
+    FillRun(t, plot);
+    t.FreeRunData(1);
+    ExpectFreed(t, plot);
+    const std::string clear = "clear " + std::to_string(c.clearFlags);
+    if (c.applies) {
+      // Detached while the generated circuit was cleared, then put back.
+      EXPECT_EQ(host.heldWhileCleared, 0u);
+      EXPECT_EQ(host.log, (std::vector<std::string>{"statistics", "stored", clear}));
+      ASSERT_EQ(host.records.size(), 4u);
+      EXPECT_EQ(host.records[0].values[0], -2.25);
+      EXPECT_EQ(host.records[1].values[0], 5);
+      EXPECT_EQ(host.records[2].values[0], 4);
+      EXPECT_EQ(host.records[2].values[2], 6);
+      EXPECT_EQ(host.records[3].values[0], 8);
+    } else {
+      EXPECT_EQ(host.log, (std::vector<std::string>{"statistics", clear}));
+      EXPECT_EQ(host.records[0].values[0], 9);
+    }
+    delete doc;
+  }
+}
+
+TEST(engine_run_teardown, FinalCallKeepsTopLevelComponentRecords) {
+  std::map<ComponentItem*, CDevice*> bound;
+  static std::map<ComponentItem*, CDevice*>* g_bound;
+  g_bound = &bound;
+  RegisterComponentRecordBinding({[](ComponentItem* item) { return (*g_bound)[item]; },
+                                  [](ComponentItem* item, CDevice* record) { (*g_bound)[item] = record; }});
+  {
+    CCTDoc* doc = NewCTDocument(1);
+    ASSERT_NE(doc, nullptr);
+    CThread& t = *GetDocThread(doc);
+    auto* item = static_cast<ComponentItem*>(t.NewItemByTable(kItemComponent));
+    ASSERT_NE(item, nullptr);
+    item->place.macroInstance = 1;
+    CG2DDoc plot;
+    FillRun(t, plot);
+    CDevice* kept = AddDevice(t, kFamResistor, item);
+    bound[item] = kept;
+    t.FreeRunData(1);
+    EXPECT_EQ(bound[item], kept);
+    EXPECT_EQ(kept->detached, 1);
+    EXPECT_EQ(t.families[kFamResistor].count, 0);
+    t.FreeDevices(0);  // the item lets go of its record
+    EXPECT_EQ(bound[item], nullptr);
+    delete doc;
+  }
+  RegisterComponentRecordBinding({});
+}
+
+TEST(engine_run_teardown, DisplayObjectsFollowTheirFamilies) {
+  RecordingTeardown host;
+  TeardownScope scope(&host);
+  CThread t;
+  AddDevice(t, kFamSpiceSource, FakeItem(0));  // not a display family
+  AddDevice(t, 55, FakeItem(1));               // traffic light: made again
+  AddDevice(t, 56, FakeItem(2));               // meter with an object: updated
+  host.objects.insert(FakeItem(2));
+  AddDevice(t, 60, FakeItem(3));  // motor without an object: left alone
+  AddDevice(t, 60, FakeItem(4));  // motor with one: angle 0, updated
+  host.objects.insert(FakeItem(4));
+  AddDevice(t, 50, FakeItem(5));  // LED without an object: made, updated
+  AddDevice(t, 49, nullptr);      // not a component's: skipped
+  AddDevice(t, 58, FakeItem(6));  // relay: made again
+  t.RefreshDisplayObjects();
+  EXPECT_EQ(host.log, (std::vector<std::string>{"delete", "make 55", "update 56", "angle 0.000000",
+                                                "update 60", "make 50", "update 50", "delete", "make 58"}));
+
+  // An object that cannot be made leaves the part without one, unreported.
+  host.log.clear();
+  host.objects.clear();
+  host.cannotMake = true;
+  t.families[55].DeleteAllDevices();
+  t.families[58].DeleteAllDevices();
+  t.families[60].DeleteAllDevices();
+  t.RefreshDisplayObjects();
+  EXPECT_EQ(host.log, (std::vector<std::string>{"make 56", "make 50"}));
+
+  host.log.clear();
+  host.showsValues = false;
+  t.RefreshDisplayObjects();
+  EXPECT_TRUE(host.log.empty());
+}
+
+}  // namespace
+}  // namespace orvx
