@@ -121,6 +121,9 @@ class CG2DDoc : public CAnalysisDoc {
   // Runs a command of the current plot view; false without a view.
   virtual bool RunPlotCommand(int /*command*/) { return false; }
   virtual void RedrawPlot() {}
+  // Writes the devices and nodes that failed to converge, for every run
+  // context whose report flag is set.
+  void ReportNonConvergence();
   // Forgets the context in the stepped-parameter records.
   virtual void ClearSteppedEntries(CThread*) {}
 };

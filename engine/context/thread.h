@@ -21,6 +21,7 @@
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
+#include "engine/solve/solve_types.h"
 
 namespace orvx {
 
@@ -221,12 +222,113 @@ class CThread : public CPointStore,
   double failureTime = 0;
   std::int32_t reportFlag = 0;
 
-  // ---- accepted points, digital node states and power totals (the state
-  // file saves them; teardown frees them)
-  std::int32_t acceptedPoints = 0;
-  std::vector<std::uint16_t> digitalStates;  // one per digital node, entry 0 unused
+  // ---- digital node states (16 bits each, entry 0 unused) and names; the
+  // state file saves the states, the schematic shows them
+  std::vector<std::uint16_t> digitalNodeStates;
   std::vector<std::string> digitalNames;
-  double powerTotals[3][2] = {};  // dependent sources, switches, third; AC second halves
+
+  // ---- analog solve: matrices, handles, load flags, Newton and
+  // integration state (engine/solve)
+  SparseMatrix** matrixHolder = nullptr;        // the holder in use (dcMatrix or transientMatrix)
+  std::vector<double*>* handleList = nullptr;   // the element-handle list in use
+  std::vector<double*> transientElementHandles; // elementHandles is the DC list
+  MatrixContext matrixContext;                  // what the matrix reads of the context
+  std::int32_t matrixReady = 0;
+  std::int32_t analysisKind = 0;                // 1 and 5: AC-type, complex vectors
+  std::int32_t dcSweepMode = 0;                 // 1, 2 or 3
+  std::int32_t singlePass = 0;
+  std::int32_t nodesets = 0;
+  std::int32_t acIteration = 0;
+  std::int32_t pendingPass = 0;
+  std::int32_t lateIteration = 0;
+  std::int32_t noKeyPolling = 0;
+  std::int32_t digitalNodeCount = 0;
+  std::int32_t digitalDevices = 0;
+  std::int32_t sourcesDependOnCircuit = 0;
+  std::int32_t statusDisplay = 1;
+  std::int32_t periodicSteadyState = 0, periodicSteadyFlag = 0, pointsAccepted = 0;
+  std::int32_t refactor = 1;
+  std::int64_t totalIterations = 0;
+  double solveTime = 0, loadTime = 0, truncationTime = 0;  // milliseconds
+  LoadFlags loadFlags;
+  WorkingTolerances tolerances;
+  double loadStepLimit[2] = {1, 1e30};
+  double digitalTimeStep = 0, stopTime = 0, stepRatio = 1, stepRatioPlusOne = 2, lastTimePoint = 0;
+  double powerTotals[6] = {};
+  std::vector<InitialConditionEntry> initialConditions;
+  // Shunt elements of G and F outputs were reserved in the present matrix;
+  // loads test this, not the options, so a matrix reused in another mode
+  // keeps its handle order.
+  std::int32_t shuntsAllocated = 0;
+  std::vector<std::size_t> familyHandleCounts;  // handles each active family reserved
+  // Integration: previous steps newest first, coefficients, states q and
+  // their currents i (four slots per state), accepted solutions.
+  double stepSizes[7] = {};
+  double ag[7] = {};
+  double ag0 = 0, ag1 = 0;
+  std::int32_t stateCount = 0;
+  double TMAX = 1e30;  // the largest time step of the analysis
+  std::vector<double> acceptedSolution[2];  // newest, older
+  std::vector<std::vector<double>> digitalStates, previousDigitalStates;
+
+  // Numbering and set-up (numbering.cpp, setup.cpp).
+  int NumberBranchEquations();
+  int EquationCount();
+  int SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>* list);
+  int SetupAllDevices();
+  int AllocMatrixElement(int row, int column);
+  int AllocPairElements(int a, int b);
+  int AllocShuntElements(int a, int b);
+  int AllocCrossElements(int a, int b, int c, int d);
+  int AllocBranchElements(int a, int b, int c);
+  int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e);
+  bool ShuntsWanted() const;
+  void FreeAnalysisMatrices();
+  void ClearPowerTotals();
+  void BuildActiveFamilies();
+  void DefaultFrequencySteps();
+  void ClampToRmin(double& value) const;
+  void RefreshPassiveValues();
+  void RestorePassiveValues();
+  void DeriveTolerances();
+  void ResizeSolveVectors();
+
+  // Load pass (load.cpp).
+  int Devices();
+  void ClearMatrix(int keepValues);
+  void DeriveLoadFlags();
+  void StampDependentSource(int k, double x);
+  void StampVoltageSource(int branchRow, double value);
+  void LoadDependentSourceShunt();
+  // Adds to the element at the cursor and advances it.
+  void Stamp(double value) { *(*handleList)[elementCursor++] += value; }
+
+  // Newton-Raphson (newton.cpp).
+  int iter8(int limit, double diagonalGminValue);
+  int Solve(std::vector<double>& x, double diagonalGminValue);
+  int SolveComplex(std::vector<double>& x);
+  int TestNodeConvergence(double newValue, double oldValue);
+  int TestCurrentConvergence(double newValue, double oldValue);
+  int VoltageConverged(double a, double b) const;
+  int CurrentConverged(double a, double b) const;
+  int TestAndStoreValue(double newValue, double& stored);
+  void RecordDeviceFailure(const CDevice* device, int kind, double value);
+  void RecordNodeFailure(int node, double value);
+
+  // Integration (integration.cpp).
+  void ComputeIntegrationCoefficients();
+  void IntegrateState(int k);
+  void IntegrateStateInit(int k);
+  double TruncationStep(int k, double running, double trtol = -1);
+  double TruncationTimeStep(int limitToTwiceStep);
+  void ShiftStateHistory();
+  void SpreadStateHistory();
+  void ClearStateHistory();
+  void PushAcceptedSolution();
+  void SetAcceptedSolution();
+  void ShiftMosHistory();
+  void ShiftGaAsFetHistory();
+  void ResizeStates(int count);
 
   // ---- random numbers
   RandomContext random;

@@ -28,19 +28,6 @@ void Release(std::vector<T>& v) {
   std::vector<T>().swap(v);
 }
 
-// Both matrices of a pair (a pair may hold one matrix twice) and the
-// element handles that point into them.
-void FreeRunMatrices(CThread& context) {
-  for (SparseMatrix** pair : {context.dcMatrix, context.transientMatrix}) {
-    if (pair[1] == pair[0]) pair[1] = nullptr;
-    MatrixDestroy(pair[0]);
-    MatrixDestroy(pair[1]);
-    pair[0] = pair[1] = nullptr;
-  }
-  Release(context.elementHandles);
-  context.elementCursor = 0;
-}
-
 }  // namespace
 
 IRunTeardownHost& GetRunTeardownHost() { return *g_teardownHost; }
@@ -60,10 +47,10 @@ void CThread::FreeRunData(int final) {
   for (CNodeList& list : modelLists) list.FreeAll();
   FreeDevices(final);
 
-  FreeRunMatrices(*this);
+  FreeAnalysisMatrices();
   if (final) host.ReleaseSpiceRunData(*this);
 
-  const bool produced = solution.size() > 1 || digitalStates.size() > 1;
+  const bool produced = solution.size() > 1 || digitalNodeStates.size() > 1;
   if (final && produced)
     StoreNodeDisplayValues(final);
   else
@@ -71,11 +58,14 @@ void CThread::FreeRunData(int final) {
 
   if (plot && plot->runContext == this) plot->runContext = nullptr;
   runPlotDocument = nullptr;
-  for (std::vector<double>* v :
-       {&solution, &previousSolution, &rhs, &startingPoint, &work, &smallSignal, &state, &stateDerivative})
+  for (std::vector<double>* v : {&solution, &previousSolution, &rhs, &startingPoint, &work, &smallSignal,
+                                 &acceptedSolution[0], &acceptedSolution[1], &state, &stateDerivative})
     Release(*v);
+  stateCount = 0;
   Release(indexBuffers);
   Release(digitalStates);
+  Release(previousDigitalStates);
+  Release(digitalNodeStates);
   Release(digitalNames);
   vectorBytes = 0;
   host.FreeModelTables(*this);
@@ -115,8 +105,8 @@ void CThread::StoreNodeDisplayValues(int final) {
     NodeDisplayEntry& entry = (*records)[i];
     const std::int32_t node = entry.node;
     if (entry.digital) {
-      if (node >= 1 && static_cast<std::size_t>(node) < digitalStates.size())
-        entry.values[0] = digitalStates[node];
+      if (node >= 1 && static_cast<std::size_t>(node) < digitalNodeStates.size())
+        entry.values[0] = digitalNodeStates[node];
       continue;
     }
     if (final && i < held.size())

@@ -187,9 +187,9 @@ void ExchangeSimRecord(CG2DDoc* document, CThread* context, double* time, double
   const std::int32_t unknowns = context->equationCount + (buffer.acType ? 1 : 0);
   for (std::int32_t i = 1; i <= unknowns; ++i) ExchangeStateValue(solution ? solution[i] : scratch);
 
-  if (context->digitalStates.size() > 1)
-    ExchangeStateBytes(context->digitalStates.data() + 1,
-                       (context->digitalStates.size() - 1) * sizeof(std::uint16_t));
+  if (context->digitalNodeStates.size() > 1)
+    ExchangeStateBytes(context->digitalNodeStates.data() + 1,
+                       (context->digitalNodeStates.size() - 1) * sizeof(std::uint16_t));
 
   const std::size_t states = std::min(context->state.size(), context->stateDerivative.size()) / 4;
   for (std::size_t k = 0; k < states; ++k) {
@@ -198,9 +198,10 @@ void ExchangeSimRecord(CG2DDoc* document, CThread* context, double* time, double
   }
 
   if (full) {
-    for (auto& total : context->powerTotals) {
-      ExchangeStateValue(total[0]);
-      if (buffer.acType) ExchangeStateValue(total[1]);
+    // The accumulators hold the three totals, then their second halves.
+    for (int k = 0; k < 3; ++k) {
+      ExchangeStateValue(context->powerTotals[k]);
+      if (buffer.acType) ExchangeStateValue(context->powerTotals[k + 3]);
     }
   }
 
@@ -300,7 +301,7 @@ int CG2DDoc::SaveSim(CThread* context, double time, const double* solution, int 
   SimStateBuffer& buffer = stateFile;
   if (!buffer.open || !buffer.file.stream || !context) return kOk;
   const std::int32_t interval = stateSaveInterval > 0 ? stateSaveInterval : 1;
-  if (context->mixedModeState == 0 && !force && context->acceptedPoints % interval != 0) {
+  if (context->mixedModeState == 0 && !force && context->pointsAccepted % interval != 0) {
     buffer.pendingTime = time;
     const std::size_t n = solution ? static_cast<std::size_t>(context->equationCount) + 2 : 0;
     try {

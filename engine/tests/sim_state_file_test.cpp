@@ -61,7 +61,7 @@ class engine_state_file_io : public ::testing::Test {
     t->solution = {0, 0, 0, 0, 0};
     t->state.assign(8, 0);
     t->stateDerivative.assign(8, 0);
-    t->digitalStates = {0, 0, 0, 0};
+    t->digitalNodeStates = {0, 0, 0, 0};
     Strings.texts = {{5360, "MISMATCH"}, {13519, "AT END"}, {13520, "SIZE"}};
     Services::SetStrings(&Strings);
     Services::SetMessages(&Messages);
@@ -75,14 +75,12 @@ class engine_state_file_io : public ::testing::Test {
   void Fill(double p) {
     t->mixedModeState = 0;
     for (int i = 1; i <= 3; ++i) t->solution[i] = p + i / 10.0;
-    t->digitalStates = {0, static_cast<std::uint16_t>(p), 2, 0x8001};
+    t->digitalNodeStates = {0, static_cast<std::uint16_t>(p), 2, 0x8001};
     t->stateDerivative[0] = p + 0.01;
     t->state[0] = p + 0.02;
     t->stateDerivative[4] = p + 0.03;
     t->state[4] = p + 0.04;
-    t->powerTotals[0][0] = p + 0.5;
-    t->powerTotals[1][0] = p + 0.6;
-    t->powerTotals[2][0] = p + 0.7;
+    for (int k = 0; k < 6; ++k) t->powerTotals[k] = p + 0.5 + k / 10.0;
     g_diodeState = p + 0.8;
     g_mutualState = p + 0.9;
   }
@@ -101,7 +99,7 @@ class engine_state_file_io : public ::testing::Test {
     ASSERT_EQ(plot.OpenSimFile(&retry, 7), kOk);
     EXPECT_EQ(retry, 0);
     for (int p = 1; p <= 25; ++p) {
-      t->acceptedPoints = p;
+      t->pointsAccepted = p;
       Fill(p);
       ASSERT_EQ(plot.SaveSim(t, p * 1e-3, t->solution.data(), 0), kOk);
     }
@@ -240,10 +238,11 @@ TEST_F(engine_state_file_io, RetrievedInOrderWithTheirSteps) {
     EXPECT_DOUBLE_EQ(time, p * 1e-3);
     EXPECT_DOUBLE_EQ(step, r == 2 ? time / previous : time - previous);
     EXPECT_DOUBLE_EQ(t->solution[2], p + 0.2);
-    EXPECT_EQ(t->digitalStates[1], p);
-    EXPECT_EQ(t->digitalStates[3], 0x8001);
+    EXPECT_EQ(t->digitalNodeStates[1], p);
+    EXPECT_EQ(t->digitalNodeStates[3], 0x8001);
     EXPECT_DOUBLE_EQ(t->state[4], p + 0.04);
-    EXPECT_DOUBLE_EQ(t->powerTotals[2][0], p + 0.7);
+    EXPECT_DOUBLE_EQ(t->powerTotals[2], p + 0.7);
+    EXPECT_DOUBLE_EQ(t->powerTotals[5], 0.5 + 0.5);  // AC halves: not in a transient record
     EXPECT_DOUBLE_EQ(g_diodeState, p + 0.8);
     EXPECT_DOUBLE_EQ(g_mutualState, p + 0.9);
     EXPECT_EQ(t->finishFlag.load(), r == 2 ? 1 : 0);

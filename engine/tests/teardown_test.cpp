@@ -90,7 +90,8 @@ void FillRun(CThread& t, CG2DDoc& plot) {
   t.previousSolution = t.rhs = t.startingPoint = t.solution;
   t.state.assign(8, 1);
   t.stateDerivative.assign(8, 1);
-  t.digitalStates = {0, 5};
+  t.digitalNodeStates = {0, 5};
+  t.digitalStates.assign(5, std::vector<double>(2, 0.0));
   t.digitalNames = {"", "D1"};
   t.dcSolve = 1;
   t.activeFamilyCount = 3;
@@ -106,6 +107,7 @@ void ExpectFreed(CThread& t, CG2DDoc& plot) {
   EXPECT_TRUE(t.elementHandles.empty());
   for (auto* v : {&t.solution, &t.previousSolution, &t.rhs, &t.startingPoint, &t.state, &t.stateDerivative})
     EXPECT_TRUE(v->empty());
+  EXPECT_TRUE(t.digitalNodeStates.empty());
   EXPECT_TRUE(t.digitalStates.empty());
   EXPECT_TRUE(t.digitalNames.empty());
   EXPECT_EQ(t.families[kFamResistor].count, 0);

@@ -1,0 +1,116 @@
+// Records the engine core itself reads: the branch numbers of any record
+// that owns branch-current equations, and the records of the four families
+// whose load code lives in the engine (dependent sources, switches, voltage-
+// and current-controlled S and W switches).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/devices/device.h"
+
+namespace orvx {
+
+// What equation numbering reads and writes on a record. Families whose
+// records own branch currents derive from it beside their record base.
+class CBranchRecord {
+ public:
+  virtual ~CBranchRecord() = default;
+  // The record's kind: 26-29 dependent sources, 30 the voltage kind of a
+  // SPICE source, 52/53 polynomial sources with an output branch, 39-42
+  // tables, 31-34 Laplace sources, 43-46 Table3 sources.
+  std::int32_t recordKind = 0;
+  char kindMark = 0;  // function sources: '%' owns a branch, '#' does not
+  std::int32_t branch = 0;
+  std::int32_t branch2 = 0;  // the second branch (H output, second port)
+  // An inductor linked to a function source record has no branch of its
+  // own: it takes the other linked record's branch, else the function
+  // source's.
+  CDevice* linkedFunctionSource = nullptr;
+  CDevice* otherLinkedSource = nullptr;
+  // Polynomial sources: controlling voltage sources and their branches.
+  CDevice* controlSources[5] = {};
+  std::int32_t controlBranches[5] = {};
+};
+
+// The branch record of a device, or null when it has none.
+inline CBranchRecord* BranchOf(CDevice* device) { return dynamic_cast<CBranchRecord*>(device); }
+
+// Resistors, capacitors, inductors and mutual inductors: the working value
+// the loads use, the nominal value it is restored from, and whether a
+// parameter variation of the run (a slider, stepping) targets it.
+class CPassiveValue {
+ public:
+  virtual ~CPassiveValue() = default;
+  double value = 0;
+  double nominalValue = 0;
+  std::uint8_t varied = 0;
+};
+inline CPassiveValue* PassiveOf(CDevice* device) { return dynamic_cast<CPassiveValue*>(device); }
+
+// G (26), F (27), E (28) and H (29) sources. Control nodes b, c (for F and
+// H the zero-volt sense branch between them), output nodes d, e.
+class CDependentSourceRecord : public CDevice, public CBranchRecord {
+ public:
+  std::int32_t controlPlus = 0, controlMinus = 0, outputPlus = 0, outputMinus = 0;
+  double gain = 0;
+  double outputValue = 0;
+  double current = 0;
+  double power = 0;
+};
+
+// Switch states.
+inline constexpr int kSwitchClosed = 2;
+inline constexpr int kSwitchOpen = 3;
+inline constexpr int kSwitchTransition = 8;
+
+// A switch controlled by time (1), a voltage (2) or an inductor current (3).
+class CSwitchRecord : public CDevice {
+ public:
+  std::int32_t node1 = 0, node2 = 0;
+  std::int32_t controlKind = 2;
+  std::int32_t controlPlus = 0, controlMinus = 0;
+  CDevice* controlInductor = nullptr;  // its branch is read through BranchOf
+  double thresholdA = 0, thresholdB = 0;
+  double closedConductance = 1, openConductance = 1e-12;
+  std::int32_t state = 0;
+  double resistance = 0;
+  double current = 0, power = 0;
+};
+
+// Model of an S or W switch.
+struct SwitchModel {
+  double RON = 1, ROFF = 1e6, VON = 1, VOFF = 0, VT = 0, VH = 0;
+  std::int32_t hysteresis = 0;
+};
+
+// S (voltage-controlled) and W (current-controlled) switches. The smooth
+// transition uses the midpoint Vm of the thresholds, Lr = ln(RON/ROFF) and
+// Lm = ln(sqrt(RON*ROFF)), so that R is RON at the on threshold and ROFF at
+// the off one.
+class CSwitchSWRecord : public CDevice {
+ public:
+  std::int32_t nodePlus = 0, nodeMinus = 0;
+  std::int32_t controlPlus = 0, controlMinus = 0;  // S only
+  CDevice* controlSource = nullptr;                // W only: its branch is the control
+  SwitchModel switchModel;
+  double Vm = 0, Lr = 0, Lm = 0;
+  std::int32_t state = 0;
+  double previousResistance = 0;
+  double current = 0, power = 0;
+  // Vm, Lr and Lm from the model.
+  void PrepareTransition();
+};
+
+// Operations of the four families, registered for any family slot the
+// device layer has left empty.
+void RegisterCoreFamilyOperations();
+int DependentSourceSetup(CDeviceHeader& header);
+int DependentSourceLoad(CDeviceHeader& header);
+int SwitchSetup(CDeviceHeader& header);
+int SwitchLoad(CDeviceHeader& header);
+int SSwitchSetup(CDeviceHeader& header);
+int SSwitchLoad(CDeviceHeader& header);
+int WSwitchSetup(CDeviceHeader& header);
+int WSwitchLoad(CDeviceHeader& header);
+
+}  // namespace orvx

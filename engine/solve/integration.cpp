@@ -1,0 +1,198 @@
+// Integration of charge and flux states: the coefficients of the chosen
+// method, the currents of the states, the next step from the local
+// truncation error, and the histories moved back when a point is accepted.
+#include <algorithm>
+#include <cmath>
+
+#include "core/math/guarded_math.h"
+#include "engine/context/thread.h"
+#include "engine/solve/solve_types.h"
+#include "platform/sys/tick.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kMethodTrapezoidal = 2;
+constexpr double kBdfFactors[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
+constexpr double kTrapezoidalFactors[2] = {0.5, 0.08333333333};
+
+// Families whose states limit the step, in the order they are visited.
+constexpr int kTruncationFamilies[] = {2, 3,  23, 37, 8,  17, 18, 19, 20, 21, 22, 65,
+                                       9, 10, 11, 12, 13, 14, 15, 16, 4,  5,  1};
+constexpr int kMosHistoryFamilies[] = {17, 18, 19, 20, 21, 22, 65};
+constexpr int kFamGaAsFet = 37;
+
+}  // namespace
+
+void CThread::ComputeIntegrationCoefficients() {
+  const int method = options.integrationMethod;
+  const int order = integrationOrder;
+  if (method < 0) return;
+  if (method == kMethodTrapezoidal) {
+    if (order == 1) {
+      ag[0] = 1 / dt;
+      ag[1] = -1 / dt;
+    } else if (order == 2) {
+      ag[0] = 2 / dt;
+      ag[1] = 1;
+    }
+  } else {
+    // Backward differentiation: the coefficients make the formula exact
+    // for polynomials up to the order over the previous steps (newest
+    // first, the newest being the present step).
+    const int k = std::clamp(order, 1, 6);
+    const int n = k + 1;
+    double a[7][7] = {};
+    double b[7] = {};
+    for (double& v : ag) v = 0;
+    ag[1] = -1 / dt;
+    for (int i = 0; i < n; ++i) a[0][i] = 1;
+    double span = 0;
+    for (int i = 1; i < n; ++i) {
+      span += stepSizes[i - 1];
+      double power = 1;
+      for (int j = 1; j < n; ++j) {
+        power *= span / dt;
+        a[j][i] = power;
+      }
+    }
+    b[1] = -1 / dt;
+    // LU without pivoting (row 0 is all ones, column 0 below it zero).
+    for (int p = 0; p < n; ++p)
+      for (int r = p + 1; r < n; ++r) {
+        const double f = a[r][p] / a[p][p];
+        if (f == 0) continue;
+        for (int c = p; c < n; ++c) a[r][c] -= f * a[p][c];
+        b[r] -= f * b[p];
+      }
+    for (int r = n - 1; r >= 0; --r) {
+      double sum = b[r];
+      for (int c = r + 1; c < n; ++c) sum -= a[r][c] * ag[c];
+      ag[r] = sum / a[r][r];
+    }
+  }
+  ag0 = ag[0];
+  ag1 = ag[1];
+}
+
+void CThread::IntegrateState(int k) {
+  const std::size_t s = 4 * static_cast<std::size_t>(k);
+  const double* q = &state[s];
+  double* i = &stateDerivative[s];
+  const int order = integrationOrder;
+  if (options.integrationMethod == kMethodTrapezoidal) {
+    if (order == 1)
+      i[0] = ag[0] * q[0] + ag[1] * q[1];
+    else if (order == 2)
+      i[0] = ag[0] * (q[0] - q[1]) - ag[1] * i[1];
+  } else if (options.integrationMethod >= 0) {
+    if (order == 1)
+      i[0] = ag[0] * q[0] + ag[1] * q[1];
+    else if (order == 2)
+      i[0] = ag[0] * q[0] + ag[1] * q[1] + ag[2] * q[2];
+  }
+}
+
+void CThread::IntegrateStateInit(int k) {
+  const std::size_t s = 4 * static_cast<std::size_t>(k);
+  if (initMode == 5) state[s + 1] = state[s];
+  IntegrateState(k);
+  if (initMode == 5)
+    stateDerivative[s + 1] = stateDerivative[s + 2] = stateDerivative[s + 3] = stateDerivative[s];
+}
+
+double CThread::TruncationStep(int k, double running, double trtol) {
+  const std::size_t s = 4 * static_cast<std::size_t>(k);
+  const double* q = &state[s];
+  const double* i = &stateDerivative[s];
+  const double reltol = options.RELTOL, abstol = options.ABSTOL;
+  const double currentTol = reltol * std::max(std::fabs(i[0]), std::fabs(i[1])) + abstol;
+  const double chargeTol = reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), options.CHGTOL}) / dt;
+  const double tol = std::max(currentTol, chargeTol);
+
+  // Divided differences over the order + 2 newest points; the four history
+  // slots bound the order they can serve.
+  const int order = std::clamp(integrationOrder, 1, 2);
+  double diff[4] = {};
+  double span[4] = {};
+  for (int j = 0; j <= order + 1; ++j) diff[j] = q[j];
+  for (int j = 0; j <= order; ++j) span[j] = stepSizes[j];
+  for (int pass = 0, j = order; pass <= order; ++pass, --j) {
+    for (int m = 0; m <= j; ++m) diff[m] = (diff[m] - diff[m + 1]) / span[m];
+    for (int m = 0; m < j; ++m) span[m] = span[m + 1] + stepSizes[m];
+  }
+  const int fullOrder = std::clamp(integrationOrder, 1, 6);
+  const double factor = options.integrationMethod == kMethodTrapezoidal
+                            ? kTrapezoidalFactors[std::min(fullOrder, 2) - 1]
+                            : kBdfFactors[fullOrder - 1];
+  const double trtolUsed = trtol >= 0 ? trtol : options.TRTOL;
+  double h = trtolUsed * tol / std::max(abstol, factor * std::fabs(diff[0]));
+  if (fullOrder == 2)
+    h = std::sqrt(h);
+  else if (fullOrder > 2)
+    h = limited_exp(std::log(h) / fullOrder);
+  return std::min(running, h * h);
+}
+
+double CThread::TruncationTimeStep(int limitToTwiceStep) {
+  const std::uint64_t start = sys::TickMilliseconds();
+  double running = 1e20;
+  for (int family : kTruncationFamilies) {
+    auto hook = SolveHooks().familyTruncation[family];
+    if (hook && families[family].count != 0) running = hook(*this, families[family], running);
+  }
+  double step = std::min(std::sqrt(running), TMAX);
+  if (limitToTwiceStep) step = std::min(step, 2 * dt);
+  truncationTime += static_cast<double>(sys::TickMilliseconds() - start);
+  return step;
+}
+
+void CThread::ShiftStateHistory() {
+  for (std::vector<double>* v : {&state, &stateDerivative})
+    for (std::size_t s = 0; s + 3 < v->size(); s += 4) {
+      double* slot = &(*v)[s];
+      slot[3] = slot[2];
+      slot[2] = slot[1];
+      slot[1] = slot[0];
+    }
+}
+
+void CThread::SpreadStateHistory() {
+  for (std::vector<double>* v : {&state, &stateDerivative})
+    for (std::size_t s = 0; s + 3 < v->size(); s += 4) (*v)[s + 2] = (*v)[s + 3] = (*v)[s + 1];
+}
+
+void CThread::ClearStateHistory() {
+  std::fill(state.begin(), state.end(), 0.0);
+  std::fill(stateDerivative.begin(), stateDerivative.end(), 0.0);
+}
+
+void CThread::ResizeStates(int count) {
+  stateCount = count;
+  state.assign(4 * static_cast<std::size_t>(count), 0.0);
+  stateDerivative.assign(4 * static_cast<std::size_t>(count), 0.0);
+}
+
+void CThread::SetAcceptedSolution() {
+  acceptedSolution[0] = solution;
+  previousSolution = solution;
+  previousDigitalStates = digitalStates;
+}
+
+void CThread::PushAcceptedSolution() {
+  std::swap(acceptedSolution[0], acceptedSolution[1]);
+  SetAcceptedSolution();
+}
+
+void CThread::ShiftMosHistory() {
+  for (int family : kMosHistoryFamilies)
+    if (auto hook = SolveHooks().familyHistoryShift[family]; hook && families[family].count != 0)
+      hook(*this, families[family]);
+}
+
+void CThread::ShiftGaAsFetHistory() {
+  if (auto hook = SolveHooks().familyHistoryShift[kFamGaAsFet]; hook && families[kFamGaAsFet].count != 0)
+    hook(*this, families[kFamGaAsFet]);
+}
+
+}  // namespace orvx

@@ -1,0 +1,141 @@
+// One load pass: every active family evaluates its devices at the present
+// solution and adds its stamps through the element handles, in the order
+// its set-up reserved them.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "core/errors/math_error.h"
+#include "engine/context/thread.h"
+#include "engine/solve/solve_types.h"
+#include "platform/sys/tick.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kFamDToA = 43;
+
+#ifdef NDEBUG
+bool g_stampCheck = false;
+#else
+bool g_stampCheck = true;
+#endif
+StampMismatchHandler g_mismatchHandler = nullptr;
+
+void DefaultMismatch(int family, std::size_t reserved, std::size_t used) {
+  std::fprintf(stderr, "Device family %d reserved %zu matrix elements but its load used %zu.\n", family,
+               reserved, used);
+  std::abort();
+}
+
+}  // namespace
+
+void SetStampCheck(bool on) { g_stampCheck = on; }
+bool StampCheckOn() { return g_stampCheck; }
+void SetStampMismatchHandler(StampMismatchHandler handler) { g_mismatchHandler = handler; }
+void ReportStampMismatch(int family, std::size_t reserved, std::size_t used) {
+  (g_mismatchHandler ? g_mismatchHandler : DefaultMismatch)(family, reserved, used);
+}
+
+void CThread::ClearMatrix(int keepValues) {
+  if (!matrixHolder || !*matrixHolder) return;
+  elementCursor = 0;
+  std::fill(rhs.begin(), rhs.end(), 0.0);
+  if (!keepValues) MatrixClear(*matrixHolder);
+}
+
+void CThread::DeriveLoadFlags() {
+  const int c = analysisMode, g = initMode, s = dcSweepMode;
+  const bool d = singlePass != 0;
+  LoadFlags& f = loadFlags;
+  f.dcSolve = dcSolve != 0;
+  f.notFirstJunction = !((c == 1 && g == 2) || (d && g == 5));
+  f.timeOrSmallSignal = c == 2 || c == 3;
+  f.sweepContinuation = s == 2 && d;
+  f.dynamic = c == 2 || s == 2 || g == 4;
+  f.steadyStart = pseudoTransient || (g == 5 && d);
+  f.firstTimePoint = g == 5 || g == 6;
+  f.chargeStorage = c == 2 || c == 3 || f.sweepContinuation || g == 4;
+}
+
+int CThread::Devices() {
+  try {
+    const std::uint64_t start = sys::TickMilliseconds();
+    if (equationCount == 0 && digitalNodeCount == 0) return 0;
+    const AnalogSolveHooks& hooks = SolveHooks();
+
+    dcSolve = operatingPoint || pseudoTransient;
+    ClearPowerTotals();
+    DeriveLoadFlags();
+    if (matrixReady && (initMode == 5 || initMode == 6 || (operatingPoint && iteration == 0)) &&
+        hooks.renewRandomValues)
+      hooks.renewRandomValues(*this);
+    loadStepLimit[0] = 1;
+
+    const bool setupPass = !matrixReady;
+    if (setupPass)
+      if (int code = SetupAllDevices()) return code;
+    ClearMatrix(setupPass ? 1 : 0);
+
+    if (families[kFamDToA].count != 0 && hooks.setDacOutputs) hooks.setDacOutputs(*this);
+    loadStepLimit[1] = 1e30;
+    periodicSteadyFlag = matrixReady && periodicSteadyState && (iteration > 0 || pointsAccepted == 0);
+
+    const bool check =
+        StampCheckOn() && familyHandleCounts.size() == static_cast<std::size_t>(activeFamilyCount);
+    for (int i = 0; i < activeFamilyCount; ++i) {
+      const std::size_t before = elementCursor;
+      if (int code = activeFamilies[i]->LoadDevices()) return code;
+      if (check && elementCursor - before != familyHandleCounts[static_cast<std::size_t>(i)])
+        ReportStampMismatch(static_cast<CFamilyHeader*>(activeFamilies[i])->familyIndex,
+                            familyHandleCounts[static_cast<std::size_t>(i)], elementCursor - before);
+    }
+
+    if (hooks.digitalLoad)
+      if (int code = hooks.digitalLoad(*this)) return code;
+    if (operatingPoint && hooks.interfaceLoads)
+      if (int code = hooks.interfaceLoads(*this)) return code;
+
+    if (hooks.refreshRelayDisplays) hooks.refreshRelayDisplays(*this);
+    if ((!initialConditions.empty() || nodesets) && hooks.applyInitialConditions)
+      if (int code = hooks.applyInitialConditions(*this)) return code;
+
+    loadTime += static_cast<double>(sys::TickMilliseconds() - start);
+    return 0;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::Devices");
+    throw;
+  }
+}
+
+void CThread::StampDependentSource(int k, double x) {
+  switch (k) {
+    case 0:
+      for (double v : {x, -x, -x, x}) Stamp(v);
+      break;
+    case 1:
+      for (double v : {1.0, -1.0, 1.0, -1.0, x, -x}) Stamp(v);
+      break;
+    case 2:
+      for (double v : {-x, x, 1.0, -1.0, 1.0, -1.0}) Stamp(v);
+      break;
+    case 3:
+      for (double v : {1.0, -1.0, 1.0, -1.0, 1.0, -1.0, 1.0, -1.0, -x}) Stamp(v);
+      break;
+    default:
+      break;
+  }
+}
+
+void CThread::StampVoltageSource(int branchRow, double value) {
+  for (double v : {1.0, -1.0, 1.0, -1.0}) Stamp(v);
+  rhs[static_cast<std::size_t>(branchRow)] += value;
+}
+
+void CThread::LoadDependentSourceShunt() {
+  if (!shuntsAllocated) return;
+  const double g = options.GMIN * 0.001;
+  for (double v : {-g, -g, g, g}) Stamp(v);
+}
+
+}  // namespace orvx

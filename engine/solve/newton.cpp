@@ -1,0 +1,227 @@
+// The Newton-Raphson loop of the analog engine, its factor-and-solve step,
+// the convergence tests the devices share and the list of devices and
+// nodes that failed to converge.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include "core/errors/fp_guard.h"
+#include "core/errors/math_error.h"
+#include "core/services/services.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_utilities.h"
+#include "engine/solve/solve_types.h"
+#include "platform/sys/tick.h"
+
+namespace orvx {
+namespace {
+
+double Tolerance(double a, double b, double reltol, double absolute) {
+  return reltol * std::max(std::fabs(a), std::fabs(b)) + absolute;
+}
+
+// Esc or the stop flag of any run thread ends every loop.
+int PollForStop(CThread& t) {
+  RunKeyboardState& keyboard = RunKeyboard();
+  if (!t.noKeyPolling && CheckUserBreak(6) == kKeyEscape) {
+    keyboard.stopFlag.store(1);
+    keyboard.stoppedByKey.store(1);
+    return kErrUserStop;
+  }
+  if (keyboard.stopFlag.load()) return kErrUserStop;
+  return 0;
+}
+
+}  // namespace
+
+int CThread::TestNodeConvergence(double newValue, double oldValue) {
+  if (std::fabs(newValue - oldValue) > Tolerance(newValue, oldValue, tolerances.RELTOL, tolerances.VNTOL)) {
+    ++nonConverged;
+    return 1;
+  }
+  return 0;
+}
+
+int CThread::TestCurrentConvergence(double newValue, double oldValue) {
+  if (std::fabs(newValue - oldValue) > Tolerance(newValue, oldValue, tolerances.RELTOL, tolerances.ABSTOL)) {
+    ++nonConverged;
+    return 1;
+  }
+  return 0;
+}
+
+int CThread::VoltageConverged(double a, double b) const {
+  return std::fabs(a - b) < Tolerance(a, b, tolerances.RELTOL, tolerances.VNTOL) ? 1 : 0;
+}
+
+int CThread::CurrentConverged(double a, double b) const {
+  return std::fabs(a - b) < Tolerance(a, b, tolerances.RELTOL, tolerances.ABSTOL) ? 1 : 0;
+}
+
+int CThread::TestAndStoreValue(double newValue, double& stored) {
+  const bool apart = std::fabs(newValue - stored) > Tolerance(newValue, stored, tolerances.RELTOL, 1e-20);
+  stored = newValue;
+  if (apart) {
+    ++nonConverged;
+    return 1;
+  }
+  return 0;
+}
+
+void CThread::RecordDeviceFailure(const CDevice* device, int kind, double value) {
+  failureTime = time;
+  if (failureCount >= kFailureListSize) return;
+  failures[failureCount++] = FailureRecord{kind, 0, device, value};
+}
+
+void CThread::RecordNodeFailure(int node, double value) {
+  failureTime = time;
+  if (failureCount >= kFailureListSize) return;
+  failures[failureCount++] = FailureRecord{kFailNode, node, nullptr, value};
+}
+
+int CThread::Solve(std::vector<double>& x, double diagonalGminValue) {
+  try {
+    const std::uint64_t start = sys::TickMilliseconds();
+    if (!matrixHolder || !*matrixHolder) return 0;
+    matrixContext.refactor = refactor;
+    matrixContext.diagonalGmin = diagonalGmin;
+    const int code = MatrixFactor(&matrixContext, *matrixHolder, diagonalGminValue);
+    if (code == 0) MatrixSolve(*matrixHolder, rhs.data(), x.data());
+    x[0] = 0;
+    solveTime += static_cast<double>(sys::TickMilliseconds() - start);
+    return code;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::Solve");
+    return ReportRunException(*this, nullptr, e);
+  }
+}
+
+int CThread::SolveComplex(std::vector<double>& x) {
+  try {
+    const std::uint64_t start = sys::TickMilliseconds();
+    if (!matrixHolder || !*matrixHolder) return 0;
+    const int code = MatrixFactorComplex(*matrixHolder);
+    if (code == 0) (*matrixHolder)->SolveComplex(rhs.data(), x.data());
+    x[0] = 0;
+    solveTime += static_cast<double>(sys::TickMilliseconds() - start);
+    return code;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::Solve");
+    return ReportRunException(*this, nullptr, e);
+  }
+}
+
+int CThread::iter8(int limit, double diagonalGminValue) {
+  try {
+    const AnalogSolveHooks& hooks = SolveHooks();
+    int code = 0;
+    for (;;) {  // once, or again after a digital re-check changed something
+      iteration = 0;
+      code = 0;
+      if (nodeCount == 0 && initialConditions.empty()) {
+        if (digitalDevices && hooks.digitalStep) code = hooks.digitalStep(*this);
+        if (code == 0) code = PollForStop(*this);
+        if (code == 0 && hooks.firstRunError) code = hooks.firstRunError(*this);
+      } else if (mixedModeState == 0 || mixedModeState == 2 || operatingPoint) {
+        if (hooks.newtonStarts) hooks.newtonStarts(*this);
+        pendingPass = 0;
+        iterationLimit = 0;
+        nonConverged = 0;
+        bool loadConverged = false;
+        for (;;) {
+          failureCount = 0;
+          if ((code = PollForStop(*this))) break;
+          if (hooks.firstRunError && (code = hooks.firstRunError(*this))) break;
+          lateIteration = (dcSweepMode != 0 || operatingPoint) ? 0 : (initMode != 6 && iteration >= 2);
+          if (operatingPoint && sourcesDependOnCircuit && hooks.reevaluateSources &&
+              (code = hooks.reevaluateSources(*this)))
+            break;
+          periodicSteadyFlag = matrixReady && periodicSteadyState && (iteration > 0 || pointsAccepted == 0);
+          if (periodicSteadyState && !loadConverged && hooks.resetPeriodicSteady)
+            hooks.resetPeriodicSteady(*this);
+          if ((code = Devices())) break;
+          if (nonConverged == 0) loadConverged = true;
+          if (operatingPoint) {
+            if (!sourceStepping && statusDisplay && dcSweepMode == 0) {
+              char text[64];
+              std::snprintf(text, sizeof text, "Operating point, iteration %d", iteration);
+              Services::Status().SetPrompt(text);
+            }
+            if (hooks.digitalStep && (code = hooks.digitalStep(*this))) break;
+          }
+          if (analysisMode == 1 && dcSweepMode == 2 && singlePass) break;
+
+          ++iteration;
+          bool converged = false;
+          switch (initMode) {
+            case 1:
+              if (analysisMode == 1 && nodesets && pendingPass) {
+                nonConverged += pendingPass;
+                pendingPass = 0;
+              }
+              if (nonConverged == 0 &&
+                  (analysisMode == 2 || (dcSweepMode == 3 && iteration >= 2) || iteration > 2))
+                converged = true;
+              break;
+            case 2:
+              initMode = nonConverged != 0 ? 3 : 1;
+              pendingPass = 1;
+              break;
+            case 3:
+              if (nonConverged == 0) initMode = 1;
+              pendingPass = 1;
+              break;
+            case 4:
+            case 5:
+            case 6:
+              initMode = 1;
+              break;
+            default:
+              break;
+          }
+          if (converged) break;
+          if (!acIteration && (analysisKind == 1 || analysisKind == 5)) break;
+          if (iteration >= limit || iterationLimit) {
+            iterationLimit = 1;
+            if (analysisMode == 1) code = kErrIterationLimit;
+            break;
+          }
+          ++totalIterations;
+          if ((code = Solve(solution, diagonalGminValue))) break;
+          const int h = nonConverged;
+          nonConverged = 0;
+          if (h == 0 && iteration > 1) {
+            for (int i = 1; i <= nodeCount; ++i) {
+              const double old = previousSolution[static_cast<std::size_t>(i)];
+              if (TestNodeConvergence(solution[static_cast<std::size_t>(i)], old)) {
+                RecordNodeFailure(i, old);
+                break;
+              }
+            }
+          }
+          std::memcpy(previousSolution.data(), solution.data(), vectorBytes);
+        }
+      }
+      if (code == 0 && mixedModeState == 1) {
+        for (int& flag : digitalChanges) flag = 0;
+        if (hooks.digitalStep) code = hooks.digitalStep(*this);
+        if (code == 0 && (digitalChanges[0] || digitalChanges[1] || digitalChanges[2] || digitalChanges[3])) {
+          dt = std::min(dt, time - lastTimePoint);
+          ComputeIntegrationCoefficients();
+          mixedModeState = 2;
+          continue;
+        }
+      }
+      break;
+    }
+    if (code) return code;
+    return GetMathError(this);
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::iter8");
+    throw;
+  }
+}
+
+}  // namespace orvx

@@ -1,0 +1,113 @@
+// Plain records and free functions of the analog solve: the load flags the
+// families read, the working tolerances of a run, initial-condition
+// entries, the services of later layers that a solve calls (digital engine,
+// analysis drivers, expression evaluator), the voltage-step limiting of the
+// device models and the check that loads use exactly the handles set-up
+// reserved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+class CThread;
+class CDevice;
+class CDeviceHeader;
+struct SparseMatrix;
+
+// Result codes of the Newton loop.
+inline constexpr int kErrIterationLimit = 14190;
+inline constexpr int kErrUserStop = 15056;
+
+// Derived at the start of every load pass; the families read them.
+struct LoadFlags {
+  bool dcSolve = false;
+  bool notFirstJunction = false;
+  bool timeOrSmallSignal = false;
+  bool sweepContinuation = false;
+  bool dynamic = false;
+  bool steadyStart = false;
+  bool firstTimePoint = false;
+  bool chargeStorage = false;
+};
+
+// Tolerances derived from the options by CThread::SetUp.
+struct WorkingTolerances {
+  double reltolPowerTerm = 0;
+  double reltolFraction[2] = {0, 0};
+  double RELTOL = 0, ABSTOL = 0, VNTOL = 0;
+  double loosenedRELTOL = 0;
+  double loosenedVNTOL = 0;
+};
+
+// One initial condition or nodeset of the circuit; kind 'V' holds two
+// nodes across which set-up reserves a conductance pair.
+struct InitialConditionEntry {
+  char kind = 'V';
+  std::int32_t node1 = 0;
+  std::int32_t node2 = 0;
+  double value = 0;
+};
+
+// Services of the digital engine, the analysis drivers, the expression
+// evaluator and the display that the solve calls. Empty members do nothing
+// (codes 0); the owning layers register theirs at start-up.
+struct AnalogSolveHooks {
+  int (*prepareStartingPoint)(CThread&) = nullptr;  // set-up with cleared states
+  void (*renewRandomValues)(CThread&) = nullptr;    // random values due at the present time
+  void (*setDacOutputs)(CThread&) = nullptr;        // ramped D to A outputs
+  int (*digitalLoad)(CThread&) = nullptr;           // digital part of a load pass
+  int (*interfaceLoads)(CThread&) = nullptr;        // A/D and D/A loads during the operating point
+  void (*refreshRelayDisplays)(CThread&) = nullptr;
+  int (*applyInitialConditions)(CThread&) = nullptr;  // initial conditions and nodesets
+  void (*newtonStarts)(CThread&) = nullptr;           // the evaluator's "Newton solve starts" event
+  int (*reevaluateSources)(CThread&) = nullptr;       // sources whose values read the circuit
+  void (*resetPeriodicSteady)(CThread&) = nullptr;
+  int (*digitalStep)(CThread&) = nullptr;    // digital engine at the present time
+  int (*firstRunError)(CThread&) = nullptr;  // first error recorded by the plot document
+  std::string (*nodeName)(CThread&, int node) = nullptr;
+  bool (*valueVaried)(CThread&, CDevice*) = nullptr;  // a slider or stepping targets the value
+  std::string (*partName)(const CDevice*) = nullptr;
+  // The device's own values shown in a failure line of that kind (the
+  // family keeps them), up to four.
+  void (*failureValues)(const CDevice*, int kind, double values[4]) = nullptr;
+  // Truncation-error step of one family's states, and the point histories
+  // families keep of their own; by family index.
+  double (*familyTruncation[67])(CThread&, CDeviceHeader&, double running) = {};
+  void (*familyHistoryShift[67])(CThread&, CDeviceHeader&) = {};
+};
+AnalogSolveHooks& SolveHooks();
+
+// Set once the analysis driver has prepared a starting point; set-up with
+// cleared states clears it.
+int& StartingPointPrepared();
+
+// ---- step limiting of the device models
+double LimitJunctionStep(double newValue, double oldValue, double vt, double vcrit, int* flag);
+void LimitJunctionVoltage(double& newValue, double oldValue, double vt, double vcrit, int* flag);
+double LimitDrainVoltage(double newValue, double oldValue);
+double FetLimit(double newValue, double oldValue, double vto);
+void FetLimitInPlace(double& newValue, double oldValue, double vto);
+// A magnitude below 1e-100 becomes 1e-100 with its sign (0 becomes +1e-100).
+void ClampTinyValue(double& value);
+
+// Frees the matrix of the holder and clears it, then empties the list.
+void FreeMatrixAndElements(SparseMatrix** holder, std::vector<double*>* list);
+
+// ---- stamp protocol check: a family whose load uses another number of
+// handles than its set-up reserved shifts every later stamp. On in debug
+// builds; tests switch it on. A mismatch calls the handler (the default
+// reports it and aborts).
+using StampMismatchHandler = void (*)(int family, std::size_t reserved, std::size_t used);
+void SetStampCheck(bool on);
+bool StampCheckOn();
+void SetStampMismatchHandler(StampMismatchHandler handler);  // null: the default
+void ReportStampMismatch(int family, std::size_t reserved, std::size_t used);
+
+// Failure kinds the engine core records itself.
+inline constexpr int kFailSwitch = 18;
+inline constexpr int kFailNode = 25;
+
+}  // namespace orvx
