@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/errors/fp_guard.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/run/run_utilities.h"
@@ -125,6 +126,9 @@ class SolveTest : public ::testing::Test {
     RegisterFamilyOperations(kFamDiode, {nullptr, nullptr, DiodeLoad, DiodeSetup});
     ResetRunKeyboard();
     SolveOptions(t.options);
+    // Status flags left by earlier tests of this thread are not ours.
+    ClearFPUStatus();
+    (void)GetMathError(&t);
   }
   void TearDown() override {
     for (int f : {kFamResistor, kFamSpiceSource, kFamDiode}) RegisterFamilyOperations(f, {});
