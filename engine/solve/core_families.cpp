@@ -2,7 +2,6 @@
 // core: dependent sources (G, F, E, H), switches, and the S and W switches.
 #include <cmath>
 #include <exception>
-#include <mutex>
 
 #include "core/errors/math_error.h"
 #include "core/math/guarded_math.h"
@@ -55,8 +54,9 @@ void CSwitchSWRecord::PrepareTransition() {
 }
 
 void RegisterCoreFamilyOperations() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // Only empty slots are filled, so the device layer's own operations (and
+  // test families) are kept.
+  {
     struct Entry {
       int family;
       int (*setup)(CDeviceHeader&);
@@ -72,7 +72,7 @@ void RegisterCoreFamilyOperations() {
       ops.loadDevices = e.load;
       RegisterFamilyOperations(e.family, ops);
     }
-  });
+  }
 }
 
 // ---- dependent sources

@@ -130,8 +130,16 @@ int CThread::iter8(int limit, double diagonalGminValue) {
         iterationLimit = 0;
         nonConverged = 0;
         bool loadConverged = false;
+        // A node found moving after a solve is listed again after the list
+        // is cleared, so that the list of a failed loop names the node as
+        // well as the devices of the last load.
+        FailureRecord movingNode{};
         for (;;) {
           failureCount = 0;
+          if (movingNode.kind) {
+            failures[failureCount++] = movingNode;
+            movingNode = FailureRecord{};
+          }
           if ((code = PollForStop(*this))) break;
           if (hooks.firstRunError && (code = hooks.firstRunError(*this))) break;
           lateIteration = (dcSweepMode != 0 || operatingPoint) ? 0 : (initMode != 6 && iteration >= 2);
@@ -197,6 +205,7 @@ int CThread::iter8(int limit, double diagonalGminValue) {
               const double old = previousSolution[static_cast<std::size_t>(i)];
               if (TestNodeConvergence(solution[static_cast<std::size_t>(i)], old)) {
                 RecordNodeFailure(i, old);
+                movingNode = FailureRecord{kFailNode, i, nullptr, old};
                 break;
               }
             }
