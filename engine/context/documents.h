@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/lists/doc_list.h"
+#include "engine/op/op_methods.h"
 #include "engine/state/state_exchange.h"
 
 namespace orvx {
@@ -45,6 +46,8 @@ class CCTDoc : public CDoc {
   // of the kind is written).
   std::int32_t stateFilesStale[6] = {};
   void MarkStateFilesStale(int stale);
+  // The operating-point methods of each analysis kind.
+  OPMethodsRecord opMethods[8];
 };
 
 // A circuit or text document that is usable: null (and *code = 15002) when

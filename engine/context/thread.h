@@ -355,6 +355,30 @@ class CThread : public CPointStore,
   void DeleteItemDevices();
   void FreeDevices(int keepComponents);
 
+  // ---- operating-point strategies (engine/op)
+  std::int32_t sweepPrepared = 0;   // the DC sweep prepared its starting point
+  std::int32_t retryFlag = 0;       // the driver is to retry the operating point
+  std::int32_t transientRetry = 0;  // the transient loop is retrying
+  std::int64_t sourceSteppingIterations = 0;
+  std::int32_t pseudoTransientGaveUp = 0;
+  double startTime = 0;  // TSTART
+  double runSpan = 0;
+  std::int64_t digitalTimeIndex = 0;
+  std::vector<double> steadySolution;  // the pseudo-transient's last kept point
+  int OPMethod(int* retry);
+  int newton_raphson(int code);
+  int PowerSupplyStepping(int code);
+  int StepSources(int limit);
+  int DiagonalGminStepping(int code);
+  int DiagonalGminStepping2(int code);
+  int JunctionGminStepping(int code);
+  int JunctionGminStepping2(int code);
+  int PseudoTransient(int code);
+  int PseudoTransientSteady();
+  int TestSteadyNode(int node) const;
+  void RestoreStartingPoint();
+  int VerifyOperatingPoint(int previous);
+
   // ---- end of a run (engine/run/teardown.cpp)
   void FreeRunData(int final);
   void StoreNodeDisplayValues(int final);

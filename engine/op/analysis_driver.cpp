@@ -1,0 +1,116 @@
+// The least forms of the analysis-driver services the operating-point
+// methods call. The transient driver replaces the transient loop through
+// its hook; the rest is the drivers' shared behaviour.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/op/op_methods.h"
+#include "engine/run/run_messages.h"
+#include "engine/solve/solve_types.h"
+
+namespace orvx {
+
+namespace {
+OperatingPointState g_opState;
+PseudoTransientHooks g_pseudoHooks;
+}  // namespace
+
+OperatingPointState& OPState() { return g_opState; }
+
+void ResetOperatingPointAttempts() {
+  g_opState.attempt = 1;
+  g_opState.tightenedLevel = 0;
+}
+
+PseudoTransientHooks& PseudoHooks() { return g_pseudoHooks; }
+
+const char* OPMethodName(int code) {
+  static constexpr const char* kNames[kOPMethodCount] = {"Standard Newton-Raphson", "Source Stepping",
+                                                         "Diagonal Gmin Stepping", "Junction Gmin Stepping",
+                                                         "Pseudo Transient"};
+  return code >= 0 && code < kOPMethodCount ? kNames[code] : "";
+}
+
+OPMethodsRecord& MethodsRecordOf(CThread& context) {
+  // A context without a circuit document (a scratch context) runs the
+  // default order.
+  thread_local OPMethodsRecord scratch;
+  const int kind = context.analysisKind;
+  if (context.ownerDocument && kind >= 0 && kind < 8) return context.ownerDocument->opMethods[kind];
+  scratch = OPMethodsRecord{};
+  return scratch;
+}
+
+int PrepareStartingPoint(CThread& context) {
+  if (context.dt == 0) context.dt = 1;
+  if (SolveHooks().prepareStartingPoint) return SolveHooks().prepareStartingPoint(context);
+  return 0;
+}
+
+int SelectDCMatrix(CThread& context, int rebuild) {
+  if (rebuild || !context.dcMatrix[0]) {
+    FreeMatrixAndElements(&context.dcMatrix[0], &context.elementHandles);
+    context.RunMessage(kRunMsgStatus, "Preparing the DC analysis matrix.\n");
+    if (int code = context.SetUp(0, &context.dcMatrix[0], &context.elementHandles)) return code;
+  } else {
+    context.RefreshPassiveValues();
+  }
+  context.matrixHolder = &context.dcMatrix[0];
+  context.handleList = &context.elementHandles;
+  context.matrixReady = 1;
+  return 0;
+}
+
+void TightenForRetry(CThread& context) {
+  OperatingPointState& state = OPState();
+  if (context.transientRetry) context.options.ITL4 = 50;
+  const int attempt = state.attempt.load();
+  if (attempt == 1) {
+    context.options.ITL1 = 500;
+    state.tightenedLevel = 1;
+  } else if (attempt == 2) {
+    context.options.ITL1 = 250;
+    context.options.PIVREL = 1.0;
+    state.tightenedLevel = 2;
+  }
+}
+
+int RunTransientLoop(CThread& context) {
+  if (g_pseudoHooks.transientLoop) return g_pseudoHooks.transientLoop(context);
+  CThread& t = context;
+  const double span = t.stopTime - t.startTime;
+  if (!(span > 0)) return 0;
+  double step = (t.TMAX > 0 && std::isfinite(t.TMAX)) ? std::min(t.TMAX, span) : span / 100;
+  const double smallest = span * 1e-12;
+  t.time = t.startTime;
+  t.integrationOrder = 1;
+  t.SetAcceptedSolution();
+  while (t.time < t.stopTime - smallest) {
+    const double h = std::min(step, t.stopTime - t.time);
+    t.dt = h;
+    t.stepSizes[0] = h;
+    t.time += h;
+    t.ComputeIntegrationCoefficients();
+    if (int code = t.iter8(t.options.ITL4, 0)) return code;
+    if (t.iterationLimit) {
+      // Try the point again with half the step from the last accepted one.
+      t.time -= h;
+      t.solution = t.acceptedSolution[0];
+      step = h * 0.5;
+      if (step < smallest) return kErrIterationLimit;
+      continue;
+    }
+    t.ShiftStateHistory();
+    t.PushAcceptedSolution();
+    ++t.pointsAccepted;
+    if (t.pseudoTransient) {
+      const int steady = t.PseudoTransientSteady();
+      if (steady == 0 || steady == 2) return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace orvx

@@ -1,0 +1,26 @@
+// Shared pieces of the operating-point methods (engine/op only).
+#pragma once
+
+#include "engine/context/thread.h"
+
+namespace orvx {
+
+inline constexpr int kInitFloat = 1;     // normal Newton
+inline constexpr int kInitJunction = 2;  // devices start from their junction values
+inline constexpr int kInitFixed = 3;     // after a junction pass that did not converge
+inline constexpr int kFamLossyLine = 46;
+
+// Which guard applies: source stepping, the Gmin methods, the pseudo-transient.
+enum SteppingKind { kStepSources, kStepGmin, kStepPseudoTransient };
+
+// True when the method is to be skipped and return the code it was given.
+bool SkipStepping(CThread& context, int code, int kind);
+int MatrixFillins(const CThread& context);
+// The verification solve: one Newton solve at RELTOL/10 in the float mode,
+// continuing from the present solution; its iterations in *iterations.
+int VerifySolve(CThread& context, int* iterations);
+// CThread::VerifyOperatingPoint with the iterations of its solve (0 when it
+// did not solve).
+int VerifyCounted(CThread& context, int previous, int* iterations);
+
+}  // namespace orvx

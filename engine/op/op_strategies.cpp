@@ -1,0 +1,213 @@
+// CThread::OPMethod: the operating point by up to five methods in the
+// order the analysis keeps, the retry ladder that follows a failure, and
+// the method-timing mode that measures all five. The Newton-Raphson method
+// and the verification solve live here too; the stepping methods and the
+// pseudo-transient have files of their own.
+#include <chrono>
+#include <exception>
+
+#include "core/errors/math_error.h"
+#include "core/report/report_message.h"
+#include "engine/context/thread.h"
+#include "engine/op/op_methods.h"
+#include "engine/op/op_steps.h"
+#include "engine/run/run_messages.h"
+#include "engine/run/run_utilities.h"
+#include "engine/solve/solve_types.h"
+
+namespace orvx {
+
+int MatrixFillins(const CThread& context) {
+  const SparseMatrix* matrix = context.dcMatrix[0];
+  return matrix ? matrix->fillinCount : 0;
+}
+
+bool SkipStepping(CThread& context, int code, int kind) {
+  if (context.noAnalogNodes) {
+    for (std::int32_t& flag : context.methodSucceeded) flag = 1;
+    return true;
+  }
+  if (!context.allMethods && code == 0) return true;
+  if (kind != kStepSources && context.digitalRandomTiming) return true;
+  if (kind == kStepPseudoTransient && context.families[kFamLossyLine].count != 0) return true;
+  return false;
+}
+
+void CThread::RestoreStartingPoint() {
+  const std::size_t n = static_cast<std::size_t>(equationCount);
+  for (std::size_t i = 1; i <= n && i < solution.size() && i < startingPoint.size(); ++i)
+    solution[i] = startingPoint[i];
+}
+
+int VerifySolve(CThread& t, int* iterations) {
+  const double reltol = t.options.RELTOL;
+  t.options.RELTOL = reltol / 10;
+  t.tolerances.RELTOL = t.options.RELTOL;
+  t.initMode = kInitFloat;
+  t.startMode = 2;
+  const int code = t.iter8(t.options.ITL1, 0);
+  if (iterations) *iterations = t.iteration;
+  t.options.RELTOL = reltol;
+  t.tolerances.RELTOL = reltol;
+  t.startMode = t.startModeRun;
+  return code;
+}
+
+int VerifyCounted(CThread& t, int previous, int* iterations) {
+  *iterations = 0;
+  if (t.options.BYPASS_OP_CHECK) return 0;
+  if (previous) return previous;
+  return VerifySolve(t, iterations);
+}
+
+int CThread::VerifyOperatingPoint(int previous) {
+  int iterations = 0;
+  return VerifyCounted(*this, previous, &iterations);
+}
+
+int CThread::newton_raphson(int /*code*/) {
+  try {
+    if (dcSweepMode) {
+      if (int code = SelectDCMatrix(*this, 0)) return code;
+      return iter8(options.ITL2, options.GMIN);
+    }
+    if (int code = SelectDCMatrix(*this, 0)) return code;
+    if (int code = PrepareStartingPoint(*this)) return code;
+    const int code = iter8(options.ITL1, 0);
+    methodIterations[kMethodNewtonRaphson] = iteration;
+    opIterations = iteration;
+    methodSucceeded[kMethodNewtonRaphson] = code == 0;
+    const int attempt = OPState().attempt;
+    if (code == 0)
+      RunMessage(kRunMsgNumericOutput | kRunMsgStatus,
+                 "Phase %d: Standard Newton-Raphson. Succeeded. Iterations = %4d Fillins = %3d\n", attempt,
+                 iteration, MatrixFillins(*this));
+    else
+      RunMessage(kRunMsgNumericOutput | kRunMsgStatus,
+                 "Phase %d: Standard Newton-Raphson. Failed.    Iterations = %4d Fillins = %3d\n", attempt,
+                 iteration, MatrixFillins(*this));
+    return code;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::newton_raphson");
+    throw;
+  }
+}
+
+namespace {
+
+// One place of the list: the method of that code with the previous result.
+int RunMethod(CThread& t, int method, int previous) {
+  int code = previous;
+  switch (method) {
+    case kMethodNewtonRaphson:
+      code = t.newton_raphson(previous);
+      if (code) t.RestoreStartingPoint();
+      return code;
+    case kMethodSourceStepping:
+      t.sourceSteppingIterations = 0;
+      t.opIterations = 0;
+      code = t.PowerSupplyStepping(previous);
+      if (code) t.RestoreStartingPoint();
+      return code;
+    case kMethodDiagonalGmin:
+      t.methodIterations[kMethodDiagonalGmin] = 0;
+      code = t.DiagonalGminStepping(previous);
+      if (code) {
+        t.RestoreStartingPoint();
+        code = t.DiagonalGminStepping2(code);
+        if (code) t.RestoreStartingPoint();
+      }
+      return code;
+    case kMethodJunctionGmin:
+      t.methodIterations[kMethodJunctionGmin] = 0;
+      code = t.JunctionGminStepping(previous);
+      if (code) {
+        t.RestoreStartingPoint();
+        code = t.JunctionGminStepping2(code);
+        if (code) t.RestoreStartingPoint();
+      }
+      return code;
+    case kMethodPseudoTransient:
+      t.methodIterations[kMethodPseudoTransient] = 0;
+      return t.PseudoTransient(previous);
+    default:
+      return kErrIterationLimit;
+  }
+}
+
+std::int64_t MethodCount(const CThread& t, int method) {
+  return method == kMethodSourceStepping ? t.sourceSteppingIterations : t.methodIterations[method];
+}
+
+}  // namespace
+
+void ReorderMethodsByTime(OPMethodsRecord& record, const std::int64_t (&counts)[kOPMethodCount]) {
+  std::int32_t times[kOPMethodCount];
+  for (int i = 0; i < kOPMethodCount; ++i) times[i] = record.times[i];
+  for (int n = 0; n < kOPMethodCount; ++n) {
+    int best = 0;
+    for (int p = 1; p < kOPMethodCount; ++p)
+      if (static_cast<std::uint32_t>(times[p]) < static_cast<std::uint32_t>(times[best])) best = p;
+    record.order[n] = best;
+    record.times[n] = times[best];
+    record.counts[n] = counts[best];
+    times[best] = -1;
+  }
+}
+
+int CThread::OPMethod(int* retry) {
+  try {
+    OperatingPointState& global = OPState();
+    OPMethodsRecord& record = MethodsRecordOf(*this);
+    const bool timing = global.timingMode != 0;
+    if (!dcSweepMode)
+      RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Phase %d: Solving for the operating point...\n",
+                 global.attempt.load());
+    // The starting point every failed method returns to.
+    startingPoint = solution;
+
+    int code = kErrIterationLimit;
+    for (int place = 0; place < kOPMethodCount; ++place) {
+      const auto start = std::chrono::steady_clock::now();
+      code = RunMethod(*this, record.order[place], code);
+      if (code == kErrOutOfMemory) break;
+      if (timing) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        record.times[place] = code ? -2 : static_cast<std::int32_t>(elapsed.count());
+        continue;
+      }
+      if (code == kErrUserStop || code == kErrDriverStop || RunKeyboard().stopFlag.load()) break;
+      if (code == 0 && !allMethods) break;
+    }
+    if (timing && code != kErrOutOfMemory) {
+      std::int64_t counts[kOPMethodCount];
+      for (int m = 0; m < kOPMethodCount; ++m) counts[m] = MethodCount(*this, m);
+      ReorderMethodsByTime(record, counts);
+    }
+
+    if (dcSweepMode) {
+      if (retry) *retry = 1;
+      return code;
+    }
+    // The timing run measures; its solution is an operating point only when
+    // the last method found one, so its own code is passed on.
+    if (timing) return code;
+    if (!global.retrySetting || (code != kErrIterationLimit && code != kErrSingularMatrix)) return code;
+    const int attempt = global.attempt;
+    if (attempt == 1) {
+      retryFlag = 1;
+      if (retry) *retry = 1;
+    } else if (attempt == 2) {
+      TightenForRetry(*this);
+      if (retry) *retry = 1;
+    }
+    global.attempt = attempt + 1;
+    return code;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::OPMethod");
+    throw;
+  }
+}
+
+}  // namespace orvx
