@@ -50,7 +50,7 @@ void CThread::FreeRunData(int final) {
   FreeAnalysisMatrices();
   if (final) host.ReleaseSpiceRunData(*this);
 
-  const bool produced = solution.size() > 1 || digitalNodeStates.size() > 1;
+  const bool produced = solution.size() > 1 || digitalNodeCount > 0;
   if (final && produced)
     StoreNodeDisplayValues(final);
   else

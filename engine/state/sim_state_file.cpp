@@ -187,9 +187,12 @@ void ExchangeSimRecord(CG2DDoc* document, CThread* context, double* time, double
   const std::int32_t unknowns = context->equationCount + (buffer.acType ? 1 : 0);
   for (std::int32_t i = 1; i <= unknowns; ++i) ExchangeStateValue(solution ? solution[i] : scratch);
 
-  if (context->digitalNodeStates.size() > 1)
-    ExchangeStateBytes(context->digitalNodeStates.data() + 1,
-                       (context->digitalNodeStates.size() - 1) * sizeof(std::uint16_t));
+  if (const std::int32_t digital = context->digitalNodeCount; digital > 0) {
+    std::vector<std::uint16_t>& states = context->digitalNodeStates;
+    if (states.size() < static_cast<std::size_t>(digital) + 1)
+      states.resize(static_cast<std::size_t>(digital) + 1);
+    ExchangeStateBytes(states.data() + 1, static_cast<std::size_t>(digital) * sizeof(std::uint16_t));
+  }
 
   const std::size_t states = std::min(context->state.size(), context->stateDerivative.size()) / 4;
   for (std::size_t k = 0; k < states; ++k) {
@@ -236,10 +239,12 @@ void CG2DDoc::ApplyBatchStateMode(unsigned batchFlags) {
 }
 
 int CG2DDoc::OpenSimFile(int* retry, int caseNumber) {
+  std::lock_guard<std::recursive_mutex> guard(stateFile.lock);
   if (stateMode != 1 && stateMode != 2) return kOk;
   CThread* context = runContext ? runContext : GetDocThread(circuitDocument);
   if (!context || !StateFileLetter(analysisKind)) return kOk;
   SimStateBuffer& buffer = stateFile;
+  if (buffer.file.stream) buffer.file.Close();
   buffer.open = 1;
   buffer.pending = 0;
   buffer.path = SimFileName();
@@ -298,6 +303,7 @@ int CG2DDoc::OpenSimFile(int* retry, int caseNumber) {
 }
 
 int CG2DDoc::SaveSim(CThread* context, double time, const double* solution, int force) {
+  std::lock_guard<std::recursive_mutex> guard(stateFile.lock);
   SimStateBuffer& buffer = stateFile;
   if (!buffer.open || !buffer.file.stream || !context) return kOk;
   const std::int32_t interval = stateSaveInterval > 0 ? stateSaveInterval : 1;
@@ -328,6 +334,7 @@ int CG2DDoc::SaveSim(CThread* context, double time, const double* solution, int 
 }
 
 void CG2DDoc::FlushPendingSim(CThread* context) {
+  std::lock_guard<std::recursive_mutex> guard(stateFile.lock);
   SimStateBuffer& buffer = stateFile;
   if (!buffer.pending) return;
   std::vector<double> solution = std::move(buffer.pendingSolution);
@@ -337,6 +344,7 @@ void CG2DDoc::FlushPendingSim(CThread* context) {
 
 int CG2DDoc::GetSim(CThread* context, int ratioMode, int* recordCounter, double* time, double* step,
                     double* solution) {
+  std::lock_guard<std::recursive_mutex> guard(stateFile.lock);
   SimStateBuffer& buffer = stateFile;
   if (!context) return kErrAlreadyReported;
   if (recordCounter) ++*recordCounter;
@@ -375,6 +383,7 @@ int CG2DDoc::GetSim(CThread* context, int ratioMode, int* recordCounter, double*
 }
 
 void CG2DDoc::CloseSimFile() {
+  std::lock_guard<std::recursive_mutex> guard(stateFile.lock);
   SimStateBuffer& buffer = stateFile;
   if (buffer.file.stream) buffer.file.Close();
   std::vector<double>().swap(buffer.values);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,13 @@ struct SimStateBuffer {
   double pendingTime = 0;
   std::vector<double> pendingSolution;
 
+  // Contexts of one run that save or read points take whole records in turn.
+  std::recursive_mutex lock;
+
   SimStateBuffer() = default;
+  ~SimStateBuffer() {
+    if (file.stream) file.Close();
+  }
   SimStateBuffer(const SimStateBuffer&) = delete;
   SimStateBuffer& operator=(const SimStateBuffer&) = delete;
   std::size_t RecordBytes() const { return recordDoubles * sizeof(double); }

@@ -61,7 +61,7 @@ class engine_state_file_io : public ::testing::Test {
     t->solution = {0, 0, 0, 0, 0};
     t->state.assign(8, 0);
     t->stateDerivative.assign(8, 0);
-    t->digitalNodeStates = {0, 0, 0, 0};
+    t->digitalNodeCount = 3;
     Strings.texts = {{5360, "MISMATCH"}, {13519, "AT END"}, {13520, "SIZE"}};
     Services::SetStrings(&Strings);
     Services::SetMessages(&Messages);

@@ -91,6 +91,7 @@ void FillRun(CThread& t, CG2DDoc& plot) {
   t.state.assign(8, 1);
   t.stateDerivative.assign(8, 1);
   t.digitalNodeStates = {0, 5};
+  t.digitalNodeCount = 1;
   t.digitalStates.assign(5, std::vector<double>(2, 0.0));
   t.digitalNames = {"", "D1"};
   t.dcSolve = 1;
