@@ -222,6 +222,25 @@ TEST_F(engine_state_file_io, SavedEveryNthPointAndTheLast) {
   EXPECT_EQ(doc->stateFilesStale[0], 0);
 }
 
+TEST_F(engine_state_file_io, AcRecordsKeepTheSecondHalves) {
+  plot.analysisKind = 1;
+  plot.stateMode = 1;
+  t->solution.assign(6, 0);
+  ASSERT_EQ(plot.OpenSimFile(nullptr, 0), kOk);
+  Fill(1);
+  t->solution[4] = 1.4;  // the extra unknown of AC-type analyses
+  ASSERT_EQ(plot.SaveSim(t, 1.0, t->solution.data(), 1), kOk);
+  plot.CloseSimFile();
+  const std::string bytes = Bytes();
+  EXPECT_EQ(bytes.substr(0, 4), std::string("ASA\0", 4));
+  ASSERT_EQ(IntAt(bytes, 36), 19 * 8);
+  const std::size_t d = 40;
+  EXPECT_DOUBLE_EQ(DoubleAt(bytes, d + 5 * 8), 1.4);
+  // After the digital states and the two states: each total, then its half.
+  const double totals[] = {1.5, 1.8, 1.6, 1.9, 1.7, 2.0, 1.8, 1.9};
+  for (int i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(DoubleAt(bytes, d + (7 + 4 + i) * 8), totals[i]) << i;
+}
+
 TEST_F(engine_state_file_io, RetrievedInOrderWithTheirSteps) {
   SaveRun();
   Fill(0);
