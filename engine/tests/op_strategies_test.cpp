@@ -471,6 +471,42 @@ TEST_F(engine_op_methods, SteadyStateTest) {
   EXPECT_EQ(t.PseudoTransientSteady(), 2);
 }
 
+// What the transient loop sees while the pseudo-transient runs.
+struct PseudoSettings {
+  double stopTime, startTime, maxStep, reltol;
+  int itl4, method, analysisMode, operatingPoint;
+};
+PseudoSettings g_seen;
+
+TEST_F(engine_op_methods, PseudoTransientTimeScale) {
+  Divider();
+  PseudoHooks().transientLoop = [](CThread& c) {
+    g_seen = {c.stopTime,       c.startTime,     c.TMAX,
+              c.options.RELTOL, c.options.ITL4,  c.options.integrationMethod,
+              c.analysisMode,   c.operatingPoint};
+    return 0;
+  };
+  // TSTOP x 1e5 between 0.1 s and 10000 s; steps of at most 1 % of it.
+  for (auto [stop, scaled] : {std::pair{1e-3, 100.0}, {1e-9, 0.1}, {1.0, 10000.0}}) {
+    SCOPED_TRACE(stop);
+    t.stopTime = stop;
+    t.startTime = 2e-4;
+    t.allMethods = 1;
+    EXPECT_EQ(t.PseudoTransient(kErrIterationLimit), 0);
+    EXPECT_DOUBLE_EQ(g_seen.stopTime, scaled);
+    EXPECT_EQ(g_seen.startTime, 0);
+    EXPECT_DOUBLE_EQ(g_seen.maxStep, scaled / 100);
+    EXPECT_EQ(g_seen.reltol, 0.001);
+    EXPECT_EQ(g_seen.itl4, 50);
+    EXPECT_EQ(g_seen.method, 1);
+    EXPECT_EQ(g_seen.analysisMode, 2);
+    EXPECT_EQ(g_seen.operatingPoint, 0);
+    EXPECT_EQ(t.stopTime, stop);
+    EXPECT_DOUBLE_EQ(t.runSpan, stop - 2e-4);
+  }
+  PseudoHooks().transientLoop = nullptr;
+}
+
 TEST_F(engine_op_methods, PseudoTransientSettlesAndRestoresTheRun) {
   TestDiode* d = DiodeCircuit();
   Order({kMethodNewtonRaphson, kMethodPseudoTransient});
