@@ -1,4 +1,4 @@
-// Shared pieces of the operating-point methods (engine/op only).
+// Helpers shared by the operating-point methods (engine/op only).
 #pragma once
 
 #include "engine/context/thread.h"

@@ -1,6 +1,6 @@
 // The end of a run: what the context hands to the schematic (final node
 // values, the last state of the animated parts) and what it frees. The
-// pieces that belong to later layers (display objects, section display
+// work that belongs to later layers (display objects, section display
 // records, the generated-circuit clearing, run-wide tables of the text
 // reader, the digital engine and the run statistics) are reached through
 // the teardown host, whose defaults are headless.
