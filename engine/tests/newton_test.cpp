@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/errors/math_error.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/tests/solve_fixtures.h"
@@ -236,6 +237,28 @@ TEST_F(SolveTest, AMovingNodeIsListedWithItsPreviousValue) {
   // The node was found moving after the second solve; it is listed with
   // the first solve's value, not the second's.
   EXPECT_DOUBLE_EQ(t.failures[0].value, NodeVoltage(t, 1) - 1);
+}
+
+int ThrowingLoad(CDeviceHeader&) { throw CMathErrorStr("#Ecrash", kErrAccessViolation, 0); }
+
+TEST_F(SolveTest, ACrashInALoadCarriesTheCallersOnItsStack) {
+  V(1, 0, 1);
+  R(1, 0, 1e3);
+  ASSERT_EQ(SetUpOperatingPoint(1), 0);
+  RegisterFamilyOperations(kFamResistor, {nullptr, nullptr, ThrowingLoad, ConductanceSetup});
+  try {
+    t.iter8(10, 0);
+    FAIL() << "no exception";
+  } catch (const CMathErrorStr& e) {
+    EXPECT_NE(e.text.find("\tCThread::Devices\n\tCThread::iter8\n"), std::string::npos) << e.text;
+  }
+  t.matrixReady = 0;
+  try {
+    t.SetUp(0, &t.dcMatrix[0], &t.elementHandles);
+    FAIL() << "no exception";
+  } catch (const CMathErrorStr& e) {
+    EXPECT_NE(e.text.find("\tCThread::Devices\n\tCThread::SetUp\n"), std::string::npos) << e.text;
+  }
 }
 
 TEST_F(SolveTest, TheFailureListHoldsTwentyRecords) {
