@@ -52,6 +52,11 @@ public:
   bool GetOpenPageText(std::string_view, std::string&) override { return false; }
 };
 
+class HeadlessCipher final : public IProtectedFileCipher {
+public:
+  int Decrypt(std::FILE*, const char*, std::string&, char*, std::int64_t&) override { return 5355; }
+};
+
 class HeadlessDialogs final : public ISmallDialogs {
 public:
   int RunEditText(InputRequest&) override { return 2; }
@@ -66,6 +71,7 @@ HeadlessKeys g_default_keys;
 HeadlessQuestions g_default_questions;
 HeadlessStrings g_default_strings;
 HeadlessPages g_default_pages;
+HeadlessCipher g_default_cipher;
 HeadlessDialogs g_default_dialogs;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
@@ -76,6 +82,7 @@ std::atomic<IKeyPoller*> g_keys{nullptr};
 std::atomic<IQuestionAsker*> g_questions{nullptr};
 std::atomic<IStringTable*> g_strings{nullptr};
 std::atomic<IDocumentPageProvider*> g_pages{nullptr};
+std::atomic<IProtectedFileCipher*> g_cipher{nullptr};
 std::atomic<ISmallDialogs*> g_dialogs{nullptr};
 std::atomic<IReportHost*> g_report_host{nullptr};
 std::atomic<IExpressionService*> g_expressions{nullptr};
@@ -105,6 +112,8 @@ void Services::SetKeys(IKeyPoller* poller) { g_keys.store(poller, std::memory_or
 void Services::SetQuestions(IQuestionAsker* asker) { g_questions.store(asker, std::memory_order_release); }
 void Services::SetStrings(IStringTable* table) { g_strings.store(table, std::memory_order_release); }
 void Services::SetPages(IDocumentPageProvider* provider) { g_pages.store(provider, std::memory_order_release); }
+IProtectedFileCipher& Services::Cipher() { return Current(g_cipher, static_cast<IProtectedFileCipher&>(g_default_cipher)); }
+void Services::SetCipher(IProtectedFileCipher* cipher) { g_cipher.store(cipher, std::memory_order_release); }
 void Services::SetDialogs(ISmallDialogs* dialogs) { g_dialogs.store(dialogs, std::memory_order_release); }
 void Services::SetReportHost(IReportHost* host) { g_report_host.store(host, std::memory_order_release); }
 void Services::SetExpressions(IExpressionService* service) { g_expressions.store(service, std::memory_order_release); }
@@ -116,6 +125,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetQuestions(nullptr);
   Services::SetStrings(nullptr);
   Services::SetPages(nullptr);
+  Services::SetCipher(nullptr);
   Services::SetDialogs(nullptr);
   Services::SetReportHost(nullptr);
   Services::SetExpressions(nullptr);
