@@ -77,6 +77,7 @@ struct CallContext {
   int definition = -1;       // user function: definition index
   int branch = -1;           // DER: branch of its first argument
   std::string name;          // the function's name as written
+  int namePos = 0;           // where the name starts in the text
   std::string argumentText;  // DER: text of its first argument
 };
 

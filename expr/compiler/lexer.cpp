@@ -830,7 +830,10 @@ int Lexer::CloseCall(CallContext& c, int count) {
       const ExprToken& last = e.tokens[e.tokenIndex];
       bool ok = e.tokenIndex >= 1 && last.kind == kOpConstant && last.value.re >= 0 &&
                 e.tokens[e.tokenIndex - 1].kind == kOpComma;
-      if (!ok) return 10439;
+      if (!ok) {
+        e.errorStart = e.errorEnd = 0;
+        return 10439;
+      }
       break;
     }
     case kOpSeries:
@@ -929,7 +932,7 @@ int Lexer::CloseCircuitCall(CallContext& c, int count) {
   std::string argument = c.pinTexts[0];
   void* address = circuit.ResolveCircuitVariable(c.name, argument);
   if (!address || count != 1) {
-    e.errorStart = e.tokens[open].pos;
+    e.errorStart = c.namePos;
     return Err(10413, argument.empty() ? e.tokens[e.tokenIndex].text : argument, c.name);
   }
   e.tokens[open] = std::move(e.tokens[open + 1]);
@@ -1167,6 +1170,7 @@ int Lexer::OpenCall(int record, const std::string& word, int definition) {
   call.depth = depth + 1;
   call.definition = definition;
   call.name = word;
+  call.namePos = e.errorStart;
   if (sym.opcode == kOpDdt || sym.opcode == kOpDd)
     if (int rc = e.PushOpenParen()) return rc;
   call.tokenIndex = -1;

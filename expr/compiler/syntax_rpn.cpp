@@ -78,7 +78,10 @@ int CExpr::RewriteTernary() {
         if (nested > 0) --nested;
       }
     }
-    if (colon < 0) return 10440;
+    if (colon < 0) {
+      errorStart = errorEnd = 0;
+      return 10440;
+    }
     tokens[colon].kind = kOpComma;
     tokens[colon].prec = kPrecComma;
     tokens[colon].text = ",";
@@ -109,7 +112,10 @@ int CExpr::RewriteTernary() {
     tokens[stop] = ExprToken{kOpCloseParen, kPrecBracket, {}, nullptr, 0, ")", 0, pos};
   }
   for (int i = 0; i < tokenIndex; ++i)
-    if (tokens[i].kind == kOpColon) return 10441;
+    if (tokens[i].kind == kOpColon) {
+      errorStart = errorEnd = 0;
+      return 10441;
+    }
   return 0;
 }
 
