@@ -13,6 +13,7 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
+#include "core/services/services.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/symbol_index.h"
 #include "expr/symbol_lookup.h"
@@ -233,6 +234,18 @@ int CExpr::ReportError(int code, std::string_view t1, std::string_view t2, std::
       LoadResString(format, sizeof format, code);
       const ReportArg args[] = {ReportArg(a1), ReportArg(a2), ReportArg(a3), ReportArg(a4)};
       header->errorText = FormatReportText(format, args);
+    }
+    if (toErrorBar) {
+      // The error bar shows "<Error|Warning>: <text>" without the mark.
+      std::string shown = header->errorText;
+      char word[32];
+      LoadResString(word, sizeof word, kStrErrorWord);
+      if (shown.size() >= 2 && shown[0] == '#' && (shown[1] == 'E' || shown[1] == 'W')) {
+        if (shown[1] == 'W') LoadResString(word, sizeof word, kStrWarningWord);
+        shown.erase(0, 2);
+      }
+      Services::ReportHost().AddErrorMessage(std::string(word) + ": " + shown, thread, item, nullptr, nullptr,
+                                             true, true);
     }
     return kErrMessageReady;
   }

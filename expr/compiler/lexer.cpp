@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/model_types.h"
 #include "core/errors/result_codes.h"
 #include "core/math/random.h"
 #include "core/numbers/engineering_numbers.h"
@@ -1068,6 +1069,16 @@ int Lexer::Resolve(const std::string& word, size_t start) {
   if (c.opcode == kOpCase && InLastArgument(p)) classes = ~c.argClass & 0xfffffu;  // a CASE default
   int record = ResolveSymbol(word, use, classes, e.modeFlags);
   if (record >= 0) return FoundSymbol(record, word, paren);
+  // 6. Model parameters in netlist mode.
+  if ((e.modeFlags & 0x900) == 0x900 && e.modelType >= 0 && !paren) {
+    int parameter = ModelParamIndex(e.modelType, word);
+    if (parameter >= 0) {
+      if (int rc = e.PushToken(kOpModelParameter, kPrecOperand, word)) return rc;
+      e.tokens[e.tokenIndex].index = parameter;
+      NoteDisplay(kDisplayAnalog);
+      return 0;
+    }
+  }
   // 7. Free names of a check-only compile.
   if (e.boundMode == 1 && !paren && IsLetter(word[0]) && e.BindFreeParameter(word)) {
     NoteDisplay(kDisplayAnalog);

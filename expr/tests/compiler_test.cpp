@@ -7,7 +7,9 @@
 #include <map>
 #include <string>
 
+#include "core/errors/math_error.h"
 #include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_dump.h"
@@ -585,6 +587,82 @@ TEST_F(CompilerTest, PostRunCompileRefusesRunTimeOperands) {
   EXPECT_EQ(static_cast<double*>(header_.last->state)[0], 0);
   SetCurrentAnalysisType(kNoAnalysis);
 }
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(CompilerTest, DigitalForms) {
+  // The arguments of the digital DELAY are constants of their own kind.
+  Outcome o = Compile("DELAY(1,2+1,3)", {.mask = 0x80});
+  ASSERT_EQ(o.rc, 0) << o.errorText;
+  for (const RPNNode* n : header_.Nodes()) EXPECT_EQ(n->op, kOpDelayConstant);
+  EXPECT_DOUBLE_EQ(header_.first->next->value.re, 3);
+  EXPECT_EQ(header_.first->next->text, "2+1");
+}
+
+TEST_F(CompilerTest, AnalysisSpecificNames) {
+  SetCurrentAnalysisType(1);
+  EXPECT_EQ(Compile("DDT(A)", {.mode = 0x2}).code, 10426);
+  SetCurrentAnalysisType(kNoAnalysis);
+  header_.Clear();
+  CExpr e(nullptr);
+  e.Init(0, nullptr, "T", &header_, 0x100, 0x800);
+  e.quiet = true;
+  e.quietVariant = true;
+  EXPECT_EQ(e.setuprpn(), 15060);
+  EXPECT_EQ(header_.errorText.rfind("E10467", 0), 0u) << header_.errorText;
+}
+
+class ThrowingCircuit final : public IExprCircuit {
+ public:
+  uint32_t FindPartDevice(std::string_view, uint32_t) override {
+    if (outOfMemory) throw std::bad_alloc();
+    throw CMathErrorStr("#Eoverflow in a part lookup", 15103, 3);
+  }
+  bool outOfMemory = false;
+};
+
+TEST_F(CompilerTest, FailuresInsideAPassEndTheCompileCleanly) {
+  ThrowingCircuit circuit;
+  for (bool oom : {true, false}) {
+    circuit.outOfMemory = oom;
+    header_.Clear();
+    CExpr e(nullptr);
+    e.SetCircuit(&circuit);
+    e.Init(0, nullptr, "R5+1", &header_, 0x1, 0x800);
+    e.quiet = true;
+    EXPECT_EQ(e.setuprpn(), 15060);
+    if (oom)
+      EXPECT_EQ(header_.errorText.rfind("E15002", 0), 0u) << header_.errorText;
+    else
+      EXPECT_EQ(header_.errorText, "#Eoverflow in a part lookup");
+  }
+  EXPECT_EQ(TokenPoolSlotsInUse(), 0);
+}
+
+TEST_F(CompilerTest, ErrorsAreReportedUnlessQuiet) {
+  doubles::RecordingReportHost host;
+  Services::SetReportHost(&host);
+  header_.Clear();
+  CExpr e(nullptr);
+  e.Init(0, nullptr, "QQQ+1", &header_, 0x1, 0x800);
+  EXPECT_EQ(e.setuprpn(), 15055);
+  EXPECT_TRUE(header_.errorText.empty());
+  // A quiet compile may also copy its text to the error bar.
+  header_.Clear();
+  CExpr q(nullptr);
+  q.Init(0, nullptr, "QQQ+1", &header_, 0x1, 0x800);
+  q.quiet = true;
+  q.toErrorBar = true;
+  EXPECT_EQ(q.setuprpn(), 15060);
+  ASSERT_FALSE(host.errorWindow.empty());
+  EXPECT_NE(host.errorWindow.back().text.find("E10402:QQQ"), std::string::npos);
+}
+
+TEST_F(CompilerTest, HugeNumbersAreRefused) { EXPECT_EQ(Compile(std::string(400, '9')).code, 10404); }
 
 }  // namespace
 }  // namespace orvx
