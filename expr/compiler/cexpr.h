@@ -136,6 +136,9 @@ class CExpr {
 
   // Sub-expressions and loop variables.
   int NewSubExpression();
+  // Compiles an argument text into branch sub-expression `index`, with the
+  // context mask widened by flags.
+  int CompileArgument(std::string_view argument, int index, int flags);
   int CompileLazyArgument(std::string_view argument, int position);
   int ParseConstantArgument(std::string_view argument, int position, double* value, std::string* textOut,
                             int size);

@@ -82,7 +82,7 @@ int CRPNHeader::CompileText(CThread* context, std::string_view source, void* own
   e.Init(flags, nullptr, expanded, this, AnalysisBit() | 0x40, 2112);
   e.ownerWnd = static_cast<CWnd*>(owner);
   e.plotDoc = caller;
-  e.quiet = errorOut != nullptr;
+  e.quiet = errorOut != nullptr || Services::ReportHost().QuietCounter(0) > 0;
   e.acType = CurrentAnalysisType() == 1 || CurrentAnalysisType() == 5;
   e.runDataRow = row;
   e.runDataColumn = column;

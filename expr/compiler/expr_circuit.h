@@ -67,6 +67,8 @@ class IExprCircuit {
     *error = "Symbolic derivatives are not available.";
     return 15060;
   }
+  // A reserved word of the netlist language (never bound as a free name).
+  virtual bool IsReservedWord(std::string_view /*name*/) { return false; }
   // The context's random generator (UNIF, GAUSS and the like draw at
   // compile time).
   virtual RandomContext& Random() { return random_; }

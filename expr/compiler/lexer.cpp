@@ -601,19 +601,7 @@ int Lexer::AtOpen(CallContext& c) {
       c.argumentText = e.text.substr(p, end - p);
       c.branch = e.NewSubExpression();
       if (c.branch < 0) return kErrAlreadyReported;
-      CRPNHeader& branch = *h.branches[static_cast<size_t>(c.branch)];
-      CExpr sub(e.thread);
-      sub.SetCircuit(&circuit);
-      sub.Init(e.msgFlags, e.document, c.argumentText, &branch, e.modeFlags, e.contextMask);
-      sub.quiet = e.quiet;
-      sub.callerNames = e.callerNames;
-      sub.loops = e.loops;
-      sub.boundMode = e.boundMode;
-      int rc = sub.setuprpn();
-      if (rc) {
-        if (e.quiet && !branch.errorText.empty()) h.errorText = branch.errorText;
-        return rc == kErrMessageReady ? rc : kErrAlreadyReported;
-      }
+      if (int rc = e.CompileArgument(c.argumentText, c.branch, 0)) return rc;
       if (int r2 = e.PushToken(kOpBranch, kPrecOperand, c.argumentText)) return r2;
       e.tokens[e.tokenIndex].index = c.branch;
       p = end;

@@ -180,28 +180,36 @@ int CExpr::NewSubExpression() {
   return static_cast<int>(header->branches.size()) - 1;
 }
 
+int CExpr::CompileArgument(std::string_view argument, int index, int flags) {
+  CRPNHeader& branch = *header->branches[static_cast<size_t>(index)];
+  CExpr sub(thread);
+  sub.SetCircuit(circuit_);
+  sub.Init(msgFlags, document, argument, &branch, modeFlags, contextMask | flags);
+  sub.quiet = quiet;
+  sub.callerNames = callerNames;
+  sub.boundMode = boundMode;
+  sub.loops = loops;
+  sub.acType = acType;
+  sub.macroIndex = macroIndex;
+  branch.callerRef = header->callerRef;
+  int rc = sub.setuprpn();
+  if (rc == 0) return 0;
+  // The argument's own compile has reported; in quiet mode its text
+  // becomes the parent's.
+  if (quiet) header->errorText = branch.errorText;
+  return rc == kErrMessageReady ? rc : kErrAlreadyReported;
+}
+
 int CExpr::CompileLazyArgument(std::string_view argument, int position) {
   int index = NewSubExpression();
   if (index < 0) return kErrAlreadyReported;
   CRPNHeader& branch = *header->branches[static_cast<size_t>(index)];
   branch.resultSlot.reset(new (std::nothrow) ComplexValue());
   if (!branch.resultSlot) return ReportError(kErrOutOfMemory);
-  CExpr sub(thread);
-  sub.SetCircuit(circuit_);
-  sub.Init(msgFlags, document, argument, &branch, modeFlags, contextMask | 0x100000);
-  sub.quiet = quiet;
-  sub.callerNames = callerNames;
-  sub.boundMode = boundMode;
-  sub.loops = loops;
-  sub.acType = acType;
-  int rc = sub.setuprpn();
-  if (rc) {
-    if (quiet) header->errorText = branch.errorText;
-    return rc == kErrMessageReady ? rc : kErrAlreadyReported;
-  }
+  if (int rc = CompileArgument(argument, index, 0x100000)) return rc;
   int saved = errorStart;
   errorStart = position;
-  rc = PushToken(kOpBranch, kPrecOperand, argument);
+  int rc = PushToken(kOpBranch, kPrecOperand, argument);
   errorStart = saved;
   if (rc) return rc;
   tokens[tokenIndex].index = index;
@@ -251,7 +259,7 @@ int CExpr::PrepareLoopSlots(std::string_view source) {
 }
 
 int CExpr::BindFreeParameter(std::string_view name) {
-  if (!callerNames || callerNames->addresses.empty()) return 0;
+  if (!callerNames || callerNames->addresses.empty() || circuit_->IsReservedWord(name)) return 0;
   ExprNameTable& t = *callerNames;
   for (size_t i = 0; i < t.names.size() && i < t.addresses.size(); ++i) {
     if (!t.names[i].empty()) continue;

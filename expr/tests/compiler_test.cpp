@@ -34,6 +34,7 @@ class TestCircuit final : public IExprCircuit {
     if (name == "1") return 1;
     if (name == "2") return 2;
     if (name == "OUT") return 3;
+    if (name == "9") return 9;
     return -1;
   }
   int NodeCount(bool) override { return 4; }
@@ -50,8 +51,17 @@ class TestCircuit final : public IExprCircuit {
     if (index == 0) return {0, true, 2, "F2"};
     return {};
   }
-  ExprDefinition defined;
-  double nodes[4] = {};
+  void* ResolveCircuitVariable(std::string_view function, std::string_view argument) override {
+    return (function == "I" && argument == "R1") ? &current : nullptr;
+  }
+  int Differentiate(CRPNHeader& branch, const void*, std::string*) override {
+    ++derivatives;
+    branch.complex = 0;
+    return 0;
+  }
+  double current = 0;
+  int derivatives = 0;
+  double nodes[10] = {};
   std::map<std::string, uint32_t> parts;
 };
 
@@ -344,7 +354,7 @@ TEST_F(CompilerTest, ErrorsWithTheirSpans) {
       {"SERIES(PI,1,2,PI)", 10433, 7, 9},
       {"PROD(K,1,2,PROD(K,1,2,K))", 10453, 5, 6},
       {"DER(A*A,A+1)", 10437, 0, 0},
-      {"I(R1)", 10413, 0, 5},
+      {"I(R2)", 10413, 0, 5},
   };
   for (const Case& c : cases) {
     Outcome o = Compile(c.text);
@@ -660,6 +670,57 @@ TEST_F(CompilerTest, ErrorsAreReportedUnlessQuiet) {
   EXPECT_EQ(q.setuprpn(), 15060);
   ASSERT_FALSE(host.errorWindow.empty());
   EXPECT_NE(host.errorWindow.back().text.find("E10402:QQQ"), std::string::npos);
+}
+
+TEST_F(CompilerTest, CircuitNamesThroughTheCircuit) {
+  ASSERT_EQ(Compile("I(R1)*2", {.fold = false}).rc, 0);
+  EXPECT_EQ(header_.first->address, &circuit_.current);
+  EXPECT_EQ(header_.first->text, "I(R1)");
+  EXPECT_EQ(Compile("V(9)", {.document = true}).code, 10408);
+  EXPECT_EQ(Compile("V(9)").rc, 0);
+
+  // The numbered nodes an expression uses, when asked for.
+  header_.Clear();
+  CExpr e(nullptr);
+  e.SetCircuit(&circuit_);
+  e.Init(0, nullptr, "V(1)-V(OUT)+V(1,2)", &header_, 0x1, 0x800);
+  e.collectNodeNumbers = true;
+  ASSERT_EQ(e.setuprpn(), 0);
+  ASSERT_NE(header_.nodeNumbers, nullptr);
+  std::vector<int64_t> numbers;
+  for (const auto& entry : header_.nodeNumbers->entries) numbers.push_back(entry.number);
+  EXPECT_EQ(numbers, (std::vector<int64_t>{1, 3, 1, 2}));
+
+  // A pin text written with "@" leaves "%s" in the template text.
+  header_.Clear();
+  CExpr t(nullptr);
+  t.SetCircuit(&circuit_);
+  t.Init(0, nullptr, "I(R1@)*2", &header_, 0x1, 0x800);
+  t.atOption = true;
+  ASSERT_EQ(t.setuprpn(), 0);
+  EXPECT_EQ(header_.templateText, "I(%s)*2");
+}
+
+TEST_F(CompilerTest, DerivativeReplacesTheCall) {
+  ASSERT_EQ(Compile("DER(A*A,A)+1", {.fold = false}).rc, 0);
+  EXPECT_EQ(circuit_.derivatives, 1);
+  EXPECT_EQ(header_.first->op, kOpBranch);
+  EXPECT_EQ(header_.first->text, "DER(A*A,A)");
+  ASSERT_EQ(header_.branches.size(), 1u);
+  EXPECT_EQ(RpnText(*header_.branches[0]), "A A *");
+}
+
+TEST_F(CompilerTest, FftFunctionsOfAPlottedCurve) {
+  FftOperandStore store;
+  header_.Clear();
+  CExpr e(nullptr);
+  e.Init(0, nullptr, "MAG(HARM(X))", &header_, 0x1, 0x800);
+  e.SetNameTable(&names_);
+  e.fftStore = &store;
+  ASSERT_EQ(e.setuprpn(), 0) << header_.errorText;
+  EXPECT_EQ(header_.last->op, 63);  // the FFT-result form of MAG
+  EXPECT_TRUE(header_.complex);
+  EXPECT_EQ(store.operands.size(), 3u);  // X and the synthetic 0, plus one
 }
 
 TEST_F(CompilerTest, HugeNumbersAreRefused) { EXPECT_EQ(Compile(std::string(400, '9')).code, 10404); }
