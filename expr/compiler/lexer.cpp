@@ -370,16 +370,19 @@ int Lexer::Sign() {
   CallContext& c = calls.back();
   bool literalNumber = (c.argClass & 0x200000) && (IsDigit(At(p)) || At(p) == '.');
   if (literalNumber) {
-    // The sign stays with the number.
-    size_t start = p;
-    int rc = Number();
-    if (rc) return rc;
-    (void)start;
+    // The sign stays with the number; a number read as a part name, or a
+    // factorial, gets a sign of its own in front.
+    int before = e.tokenIndex;
+    if (int rc = Number()) return rc;
     ExprToken& t = e.tokens[e.tokenIndex];
-    if (t.kind == kOpConstant || t.kind == kOpDelayConstant) {
+    if (e.tokenIndex == before + 1 && (t.kind == kOpConstant || t.kind == kOpDelayConstant)) {
       t.value.re = -t.value.re;
       t.text = "-" + t.text;
+      return 0;
     }
+    int pos = e.tokens[before + 1].pos;
+    if (int rc = e.InsertTokenAt(before + 1)) return rc;
+    e.tokens[before + 1] = ExprToken{kOpUnaryMinus, kPrecPrefix, {}, nullptr, 0, "-", 0, pos};
     return 0;
   }
   return e.PushToken(kOpUnaryMinus, kPrecPrefix, "-");

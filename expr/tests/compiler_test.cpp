@@ -177,6 +177,8 @@ TEST_F(CompilerTest, ReversePolishOrder) {
       {"A?(B?C:D):D", "A B C D IF D IF"},
       {"5!", "5 !"},
       {"FACT(5)", "5 FACT"},
+      {"5!=3", "5 3 !="},
+      {"RNDI(-5!)", "5 ! (unary -) RNDI"},
   };
   for (const Case& c : cases) {
     Outcome o = Compile(c.text, {.fold = false});
@@ -209,6 +211,8 @@ TEST_F(CompilerTest, ConstantFolding) {
       {"3/4", 0.75, "(3/4)"},
       {"4**0.5", 2, "(4**0.5)"},
       {"2*PI", 2 * 3.141592653589793, "(2*PI)"},
+      // Beyond the 32-bit range there is no fraction to drop.
+      {"INT(-1E10)", -1e10, "INT(-1E10)"},
   };
   for (const Case& c : cases) {
     Outcome o = Compile(c.text);
