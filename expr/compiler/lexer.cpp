@@ -332,6 +332,31 @@ int Lexer::PinText() {
   bool digital = c.digitalArgs != 0;
   if (c.argClass & 0x101) {
     int node = circuit.FindNodeNumber(pin, digital, e.macroIndex);
+    size_t after = p;
+    while (after < s.size() && IsBlank(s[after])) ++after;
+    if (node < 0 && c.argCount == 0 && At(after) == ')') {
+      // V( of a digital node reads D(; D( of an analog node reads its
+      // bridge node, or V( when it has none.
+      if (c.opcode == kOpVoltage) {
+        node = circuit.FindNodeNumber(pin, true, e.macroIndex);
+        if (node >= 0) {
+          c.opcode = kOpDigitalState;
+          c.name = "D";
+          digital = true;
+        }
+      } else if (c.opcode == kOpDigitalState && circuit.FindNodeNumber(pin, false, e.macroIndex) >= 0) {
+        for (const char* bridge : {"$ATOD", "$DTOA"}) {
+          node = circuit.FindNodeNumber(pin + bridge, true, e.macroIndex);
+          if (node >= 0) break;
+        }
+        if (node < 0) {
+          node = circuit.FindNodeNumber(pin, false, e.macroIndex);
+          c.opcode = kOpVoltage;
+          c.name = "V";
+          digital = false;
+        }
+      }
+    }
     if (node >= 0) {
       if (e.document && node >= circuit.NodeCount(digital)) return Err(10408, pin, e.text);
       if (int rc = e.PushToken(kOpRealAddress, kPrecOperand, c.name + "(" + pin + ")")) return rc;
@@ -500,7 +525,7 @@ int Lexer::Comma() {
   ++c.argCount;
   if (int rc = e.CheckArgCount(c.argCount, c.symbol, ',', c.definition, static_cast<int>(p))) return rc;
   ++p;
-  if ((c.argClass & 0x1000) && c.opcode == 15) {
+  if ((c.argClass & 0x1000) && c.opcode == kOpVoltage) {
     // V(a,b) reads V(a)-V(b).
     if (c.nodeOperands == 0) return Err(10408, c.pinTexts[0], e.text);
     return e.PushToken(kOpSubtract, kPrecSubtract, "-");
@@ -910,7 +935,7 @@ int Lexer::CloseCall(CallContext& c, int count) {
 
 int Lexer::CloseCircuitCall(CallContext& c, int count) {
   int open = c.parenIndex;
-  bool voltage = c.opcode == 15;
+  bool voltage = c.opcode == kOpVoltage || c.opcode == kOpDigitalState;
   if (voltage && c.nodeOperands == count && count >= 1) {
     if (count == 1) {
       // The node operand stands alone.
@@ -945,6 +970,10 @@ int Lexer::Word() {
     while (IsCompareChar(At(p))) ++p;
   } else if ((c.argClass & 0x161) && !(c.argClass & 0x800) && IsDigitalPinWordChar(ch)) {
     while (IsDigitalPinWordChar(At(p))) ++p;
+  } else if (e.measureMode && s.compare(p, 8, "'MEASURE") == 0) {
+    // Measurement names: 'Measure1'.Value and the like.
+    p += 8;
+    while (IsLetter(At(p)) || IsDigit(At(p)) || At(p) == '\'' || At(p) == '.') ++p;
   } else if (IsLetter(ch)) {
     ++p;
     while (IsLetter(At(p)) || IsDigit(At(p)) || At(p) == '.') ++p;

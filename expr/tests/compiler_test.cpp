@@ -30,7 +30,8 @@ class NumberedStrings final : public IStringTable {
 
 class TestCircuit final : public IExprCircuit {
  public:
-  int FindNodeNumber(std::string_view name, bool, int) override {
+  int FindNodeNumber(std::string_view name, bool digital, int) override {
+    if (digital) return name == "Q" ? 5 : name == "OUT$ATOD" ? 6 : -1;
     if (name == "1") return 1;
     if (name == "2") return 2;
     if (name == "OUT") return 3;
@@ -681,6 +682,16 @@ TEST_F(CompilerTest, CircuitNamesThroughTheCircuit) {
   EXPECT_EQ(header_.first->address, &circuit_.current);
   EXPECT_EQ(header_.first->text, "I(R1)");
   EXPECT_EQ(Compile("V(9)", {.document = true}).code, 10408);
+  // V( of a digital node reads D(; D( of an analog node reads its bridge.
+  ASSERT_EQ(Compile("V(Q)", {.mask = 0x840}).rc, 0);
+  EXPECT_EQ(header_.first->op, kOpDigitalNode);
+  EXPECT_EQ(header_.first->text, "D(Q)");
+  ASSERT_EQ(Compile("D(OUT)", {.mask = 0x840}).rc, 0);
+  EXPECT_EQ(header_.first->op, kOpDigitalNode);
+  EXPECT_EQ(header_.first->text, "D(OUT)");
+  ASSERT_EQ(Compile("D(2)", {.mask = 0x840}).rc, 0);
+  EXPECT_EQ(header_.first->op, kOpRealAddress);
+  EXPECT_EQ(header_.first->text, "V(2)");
   EXPECT_EQ(Compile("V(9)").rc, 0);
 
   // The numbered nodes an expression uses, when asked for.
