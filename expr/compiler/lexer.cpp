@@ -585,6 +585,8 @@ int Lexer::AtComma(CallContext& c) {
     default:
       break;
   }
+  // The parameters after a performance function's waveform are numbers.
+  if ((c.featureFlags & 0x80000000ULL) && c.argCount == 1) c.argClass = 0x800;
   if (c.argClass & 0x4) return ConstantArgument(c);
   return 0;
 }

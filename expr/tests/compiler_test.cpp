@@ -738,6 +738,15 @@ TEST_F(CompilerTest, FftFunctionsOfAPlottedCurve) {
   EXPECT_EQ(store.operands.size(), 3u);  // X and the synthetic 0, plus one
 }
 
+TEST_F(CompilerTest, PerformanceFunctionsReferToWaveforms) {
+  Options curve{.mode = 0x401, .mask = 0x7c840};
+  ASSERT_EQ(Compile("RISE_TIME(WAVEINDEX[1],1,2,3,4)*2", curve).rc, 0) << header_.errorText;
+  EXPECT_EQ(header_.first->op, kOpWaveformRef);
+  EXPECT_EQ(header_.first->index, 1);
+  EXPECT_EQ(header_.performanceCount, 1);
+  EXPECT_EQ(Compile("RISE_TIME(NOCURVE,1,2,3,4)", curve).code, 10435);
+}
+
 TEST_F(CompilerTest, HugeNumbersAreRefused) { EXPECT_EQ(Compile(std::string(400, '9')).code, 10404); }
 
 }  // namespace
