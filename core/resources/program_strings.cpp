@@ -66,7 +66,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10466, "%EThis function cannot be combined with other functions: %s."},
     {10467, "%EA name of the expression is not available here."},
     {13781, "%E%s only exists during a run and cannot be used in %s."},
-    {15002, "Out of memory."},
+    {15002, "%EOut of memory."},
     {15003, "Math library error: %s"},
     {15051, "Singular matrix."},
     {15099, "Floating-point error."},

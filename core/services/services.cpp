@@ -52,10 +52,20 @@ public:
   bool GetOpenPageText(std::string_view, std::string&) override { return false; }
 };
 
+class HeadlessCipher final : public IProtectedFileCipher {
+public:
+  int Decrypt(std::FILE*, const char*, std::string&, char*, std::int64_t&) override { return 5355; }
+};
+
 class HeadlessDialogs final : public ISmallDialogs {
 public:
   int RunEditText(InputRequest&) override { return 2; }
   int RunListSelect(ListSelectRequest&) override { return 2; }
+};
+
+class HeadlessMonitors final : public IMonitorQuery {
+public:
+  std::vector<MonitorArea> Monitors() override { return {}; }
 };
 
 HeadlessMessages g_default_messages;
@@ -66,7 +76,9 @@ HeadlessKeys g_default_keys;
 HeadlessQuestions g_default_questions;
 HeadlessStrings g_default_strings;
 HeadlessPages g_default_pages;
+HeadlessCipher g_default_cipher;
 HeadlessDialogs g_default_dialogs;
+HeadlessMonitors g_default_monitors;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -76,9 +88,11 @@ std::atomic<IKeyPoller*> g_keys{nullptr};
 std::atomic<IQuestionAsker*> g_questions{nullptr};
 std::atomic<IStringTable*> g_strings{nullptr};
 std::atomic<IDocumentPageProvider*> g_pages{nullptr};
+std::atomic<IProtectedFileCipher*> g_cipher{nullptr};
 std::atomic<ISmallDialogs*> g_dialogs{nullptr};
 std::atomic<IReportHost*> g_report_host{nullptr};
 std::atomic<IExpressionService*> g_expressions{nullptr};
+std::atomic<IMonitorQuery*> g_monitors{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -105,9 +119,13 @@ void Services::SetKeys(IKeyPoller* poller) { g_keys.store(poller, std::memory_or
 void Services::SetQuestions(IQuestionAsker* asker) { g_questions.store(asker, std::memory_order_release); }
 void Services::SetStrings(IStringTable* table) { g_strings.store(table, std::memory_order_release); }
 void Services::SetPages(IDocumentPageProvider* provider) { g_pages.store(provider, std::memory_order_release); }
+IProtectedFileCipher& Services::Cipher() { return Current(g_cipher, static_cast<IProtectedFileCipher&>(g_default_cipher)); }
+void Services::SetCipher(IProtectedFileCipher* cipher) { g_cipher.store(cipher, std::memory_order_release); }
 void Services::SetDialogs(ISmallDialogs* dialogs) { g_dialogs.store(dialogs, std::memory_order_release); }
 void Services::SetReportHost(IReportHost* host) { g_report_host.store(host, std::memory_order_release); }
 void Services::SetExpressions(IExpressionService* service) { g_expressions.store(service, std::memory_order_release); }
+IMonitorQuery& Services::Monitors() { return Current(g_monitors, static_cast<IMonitorQuery&>(g_default_monitors)); }
+void Services::SetMonitors(IMonitorQuery* query) { g_monitors.store(query, std::memory_order_release); }
 
 ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMessages(nullptr);
@@ -116,9 +134,11 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetQuestions(nullptr);
   Services::SetStrings(nullptr);
   Services::SetPages(nullptr);
+  Services::SetCipher(nullptr);
   Services::SetDialogs(nullptr);
   Services::SetReportHost(nullptr);
   Services::SetExpressions(nullptr);
+  Services::SetMonitors(nullptr);
 }
 
 int IReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {

@@ -1,9 +1,11 @@
 // Services that low layers call but higher layers provide (message display,
 // progress prompts, Esc polling, questions, the string table, open-document
-// page text). Each has a headless default here; the window layer registers
-// the real ones at start-up. One registry, so there are no scattered globals.
+// page text, monitor geometry). Each has a headless default here; the window
+// layer registers the real ones at start-up. One registry, so there are no scattered globals.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,8 @@
 
 namespace orvx {
 
+class CDoc;     // open documents (core/lists/doc_list.h)
+class CThread;  // circuit and simulation context, owned by higher layers
 struct InputRequest;
 struct ListSelectRequest;
 
@@ -61,14 +65,64 @@ public:
   virtual std::vector<unsigned char> GetDialogTemplate(int /*dialogId*/) { return {}; }
 };
 
+// One page of an open document as a text reader reads it.
+struct OpenPageText {
+  std::string text;             // lines ending in CR LF
+  CThread* document = nullptr;  // circuit context of the document the page belongs to
+  int sourceIndex = -1;         // the document's entry in the source-name table, if known
+  int spiceType = 19607;        // SPICE dialect of the document (19607: not stated)
+  int section = -1;
+  int page = -1;
+};
+
 // Text of a page that is open in an editor window (so a reader sees unsaved
-// edits). Headless default: no open pages.
+// edits), and what file helpers need of open documents beyond the list
+// itself. Headless default: no open pages.
 class IDocumentPageProvider {
 public:
   virtual ~IDocumentPageProvider() = default;
   // Returns true and fills text (lines ending in CR LF) when path names an
   // open page.
   virtual bool GetOpenPageText(std::string_view path, std::string& text) = 0;
+
+  // The page a reader of path should see: first the macro instances of the
+  // current analysis document whose source is path, then an open document
+  // whose path equals it without regard to case. Page -1 asks for the page
+  // the document model picks (the instance's page, else the text page of the
+  // active section). The default serves the plain page text.
+  virtual bool GetSourcePage(std::string_view path, int section, int page, OpenPageText& out) {
+    out = OpenPageText();
+    out.section = section;
+    out.page = page;
+    return GetOpenPageText(path, out.text);
+  }
+  // A given page of a circuit context's document.
+  virtual bool GetDocumentPage(CThread* document, int section, int page, OpenPageText& out) {
+    (void)document, (void)section, (void)page, (void)out;
+    return false;
+  }
+  // Modification time of its file that the document recorded (0: unknown).
+  virtual long long DocumentFileTime(const CDoc* doc) {
+    (void)doc;
+    return 0;
+  }
+  // Reloads an open text document from its file; 15055 when it cannot be read (reported).
+  virtual int ReloadText(CDoc* doc) {
+    (void)doc;
+    return 0;
+  }
+};
+
+// The cipher of password-protected circuit files, owned by the circuit-file
+// layer. Headless default: refuses with 5355 (a file kind this build cannot read).
+class IProtectedFileCipher {
+public:
+  virtual ~IProtectedFileCipher() = default;
+  // Turns the stored bytes of a protected file (read whole into buffer, length
+  // bytes) into plain text in place and sets length to the plain length;
+  // presetPassword may be null; the password used is returned. 0 or a code.
+  virtual int Decrypt(std::FILE* stream, const char* presetPassword, std::string& passwordUsed, char* buffer,
+                      std::int64_t& length) = 0;
 };
 
 // The small modal dialogs (text request, multi-selection list). The window
@@ -84,6 +138,22 @@ public:
   virtual void SetItemText(CWnd* /*dialog*/, int /*controlId*/, const std::string& /*text*/) {}
 };
 
+// Monitor geometry, for placing windows where the user can reach them.
+struct ScreenRect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+struct MonitorArea {
+  ScreenRect bounds;    // the whole monitor
+  ScreenRect workArea;  // without task bars and docked bars
+};
+class IMonitorQuery {
+public:
+  virtual ~IMonitorQuery() = default;
+  // Every monitor of the desktop. Empty when the geometry is unknown, as in
+  // headless runs: then no stored window position is refused.
+  virtual std::vector<MonitorArea> Monitors() = 0;
+};
+
 // The registry. Set* takes a non-owning pointer (null restores the headless
 // default); the owner keeps the object alive until it unregisters it.
 class Services {
@@ -94,9 +164,11 @@ public:
   static IQuestionAsker& Questions();
   static IStringTable& Strings();
   static IDocumentPageProvider& Pages();
+  static IProtectedFileCipher& Cipher();
   static ISmallDialogs& Dialogs();
   static IReportHost& ReportHost();
   static IExpressionService& Expressions();
+  static IMonitorQuery& Monitors();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -104,9 +176,11 @@ public:
   static void SetQuestions(IQuestionAsker* asker);
   static void SetStrings(IStringTable* table);
   static void SetPages(IDocumentPageProvider* provider);
+  static void SetCipher(IProtectedFileCipher* cipher);
   static void SetDialogs(ISmallDialogs* dialogs);
   static void SetReportHost(IReportHost* host);
   static void SetExpressions(IExpressionService* service);
+  static void SetMonitors(IMonitorQuery* query);
 };
 
 // Restores every service to its headless default when the scope ends; tests

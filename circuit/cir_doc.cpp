@@ -1,0 +1,150 @@
+// Circuit and SPICE text documents (their headless halves), their undo
+// snapshots of sections, and the walks over every open circuit document.
+#include <new>
+
+#include "circuit/cir_thread.h"
+#include "circuit/cir_view.h"
+#include "core/mem/mem.h"
+#include "core/str/str.h"
+#include "platform/sys/global_locks.h"
+
+namespace orvx {
+
+namespace {
+void FreeUndoRecord(CNode* node) {
+  auto* record = static_cast<CircuitUndoRecord*>(node);
+  str_free(&record->label);
+  FreeSectionArray(&record->sections, &record->sectionCount);
+}
+}  // namespace
+
+CCirDoc::CCirDoc(int documentKind) {
+  kind = documentKind;
+  circuit.documentKind = documentKind;
+  circuit.document = this;
+  undoList.nodeSize = sizeof(CircuitUndoRecord);
+  undoList.freeCallback = FreeUndoRecord;
+  shapeGroups = CircuitServices::Environment().defaultShapeGroups;
+}
+
+CCirDoc::~CCirDoc() {
+  ClearUndo();
+  circuit.view = nullptr;
+}
+
+int CCirDoc::SaveUndo(const char* label) {
+  auto* record = static_cast<CircuitUndoRecord*>(undoList.NewNode(1));
+  if (!record) return kOutOfMemory;
+  undoList.AddTail(record);
+  record->label = str_dup(label ? label : "");
+  int count = circuit.sectionCount;
+  if (!record->label) {
+    undoList.RemoveAndFree(record);
+    return kOutOfMemory;
+  }
+  if (count > 0) {
+    record->sections =
+        static_cast<CircuitSection*>(alloc1(static_cast<std::uint64_t>(count), sizeof(CircuitSection)));
+    if (!record->sections) {
+      undoList.RemoveAndFree(record);
+      return kOutOfMemory;
+    }
+    record->sectionCount = count;
+    for (int i = 0; i < count; ++i) record->sections[i].Name = EmptyString();
+    for (int i = 0; i < count; ++i)
+      if (record->sections[i].CopyFrom(circuit.sections[i])) {
+        undoList.RemoveAndFree(record);
+        return kOutOfMemory;
+      }
+  }
+  record->activeSection = circuit.activeSection;
+  currentUndo = record;
+  return 0;
+}
+
+void CCirDoc::ForgetViewObjects() {
+  // The view keeps no object references of its own in the headless half.
+}
+
+namespace {
+CCirDoc* NewDocument(int kind, const char* const* names, const int* types, int pageCount) {
+  auto* doc = new (std::nothrow) CCirDoc(kind);
+  if (!doc) return nullptr;
+  CCirThread& c = doc->circuit;
+  bool ok = c.SetSectionCount(1) == 0 && c.SetPageCount(0, pageCount) == 0;
+  if (ok) {
+    ok = str_pcpy(&c.sections[0].Name, "Main") != nullptr;
+    c.sections[0].Type = kSectionMain;
+  }
+  for (int i = 0; ok && i < pageCount; ++i) {
+    CircuitPage& page = c.sections[0].pages[i];
+    ok = page.SetType(kind, types[i], names[i]) == 0;
+    if (IsTextPageType(types[i])) page.Print = 0;
+  }
+  if (!ok) {
+    delete doc;
+    return nullptr;
+  }
+  c.RepairPageIndexes();
+  return doc;
+}
+}  // namespace
+
+CCirDoc* NewCircuitDocument() {
+  static const char* const names[] = {"Main", "Text", "Models", "Info"};
+  static const int types[] = {kPageSchematic, kPageText, kPageText, kPageInfo};
+  return NewDocument(kDocSchematic, names, types, 4);
+}
+
+CCirDoc* NewSpiceTextDocument() {
+  static const char* const names[] = {"Text", "Info"};
+  static const int types[] = {kPageText, kPageInfo};
+  return NewDocument(kDocSpiceText, names, types, 2);
+}
+
+namespace {
+template <class Visit>
+void ForEachOpenCircuit(Visit visit) {
+  sys::GlobalLockGuard guard(sys::GlobalLock::DocumentList);
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (doc->kind == kDocSchematic)
+      if (auto* circuit = dynamic_cast<CCirDoc*>(doc)) visit(*circuit);
+}
+}  // namespace
+
+int CountSelectedItems(const CCirDoc* document, int type, void** last) {
+  if (!document || (type != 1 && type != 2 && type != 8)) {
+    if (last) *last = nullptr;
+    return 0;
+  }
+  return document->CountSelected(type, last);
+}
+
+bool IsAutoRunEnabled(bool analysisRunning, bool batchRunning, const CDoc* topmost) {
+  return !analysisRunning && !batchRunning && topmost && topmost->kind == kDocSpiceText;
+}
+
+int IsDefinitionUsed(const char* name) {
+  int used = 0;
+  ForEachOpenCircuit([&](CCirDoc& doc) {
+    for (CNode* n = doc.circuit.items.head; n && !used; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent) continue;
+      const ComponentDef* def = static_cast<ComponentItem*>(item)->definition;
+      if (def && EqualNoCase(def->name.c_str(), name)) used = 1;
+    }
+  });
+  return used;
+}
+
+void RefreshShapeGroupLists() {
+  std::vector<std::string> known = CollectShapeGroups();
+  SyncShapeGroupList(CircuitServices::Environment().defaultShapeGroups, known);
+  ForEachOpenCircuit([&](CCirDoc& doc) { SyncShapeGroupList(doc.shapeGroups, known); });
+}
+
+void RefreshAllComponentShapes() {
+  ForEachOpenCircuit([](CCirDoc& doc) { doc.circuit.ApplyShapeGroups(doc.shapeGroups); });
+}
+
+}  // namespace orvx

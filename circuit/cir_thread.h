@@ -1,0 +1,301 @@
+// The schematic facet of a simulation context: the circuit's drawing items
+// and grid texts, its sections and pages with the current section and page of
+// each pane, its macro instances and the per-section generation records.
+// Everything here runs in the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
+#include "circuit/sections.h"
+#include "core/lists/doc_list.h"
+
+namespace orvx {
+
+class CCirView;
+class CCirDoc;
+
+// Document kinds of the context.
+inline constexpr int kDocSchematic = 1;
+inline constexpr int kDocSpiceText = 2;
+
+// {page record, pane, section, page index} of the current pane.
+struct PageRef {
+  CircuitPage* page;
+  int pane;
+  int section;
+  int pageIndex;
+};
+
+// One entry of the label-rename list of a paste or step.
+struct RenameRecord {
+  char* oldText;
+  char* newText;
+  std::int32_t start;
+  std::int32_t end;
+};
+
+class CCirThread {
+ public:
+  CCirThread();
+  virtual ~CCirThread();
+  CCirThread(const CCirThread&) = delete;
+  CCirThread& operator=(const CCirThread&) = delete;
+
+  // ---- Context fields --------------------------------------------------
+  int documentKind = kDocSchematic;
+  CCirDoc* document = nullptr;
+  CCirView* view = nullptr;  // the document's active view; null without one
+  int contextIndex = 0;      // secondary contexts (above 0) borrow text windows
+  int fileNameIndex = -1;    // source-name index stamped on new objects
+
+  CNodeList items;      // DrawingItem, creation order
+  CNodeList gridTexts;  // GridTextItem
+
+  std::int32_t sectionCount = 0;
+  CircuitSection* sections = nullptr;
+  std::int32_t currentSection[kPaneCount] = {};
+  std::int32_t firstSectionTab[kPaneCount] = {};
+  std::int32_t paneCount = 1;
+  std::int32_t activeSection = -1;
+  std::int32_t renumberFlag = 0;
+
+  MacroInstance* instances = nullptr;
+  std::int32_t instanceCount = 0;
+
+  // Per-section generation arrays, one entry per section.
+  DefinitionTable* definitionTables = nullptr;
+  ModelBinding* modelBindings = nullptr;
+  void** sectionPointers = nullptr;
+  std::int32_t* sectionWords = nullptr;
+  std::int32_t helperCount = 0;
+
+  RenameRecord* renameList = nullptr;
+  std::int32_t renameCapacity = 0;
+  std::int32_t renameCount = 0;
+
+  // ---- Context operations (virtual in the simulation context) ----------
+  // A grid text / an item of a kind, made the way the document kind wants.
+  virtual GridTextItem* CreateGridText();
+  virtual DrawingItem* CreateItem(int kind);
+
+  // ---- Drawing items -------------------------------------------------------
+  DrawingItem* NewItem(int kind);
+  ComponentItem* NewComponent();
+  WireItem* NewWire();
+  GraphicObjectItem* NewGraphicObject();
+  BusItem* NewBus();
+  DrawingItem* NewItemByTable(int kind);
+  DrawingItem* NewItemInInstance(int kind, int instance);
+  GridTextItem* NewGridTextInInstance(int instance);
+  // Unlinks and frees one item / every item and grid text.
+  void DeleteItem(DrawingItem* item);
+  void FreeAllObjects();
+
+  int ContainsObject(const void* pointer) const;
+  DrawingItem* GetTopLevelOwner(DrawingItem* item) const;
+  // Whether the item takes part in the circuit; section -1 accepts all.
+  bool IsComponentEnabled(const DrawingItem* item, int section) const;
+  bool IsItemActiveInMacro(const DrawingItem* item, int section) const {
+    return IsComponentEnabled(item, section);
+  }
+  bool IsGridTextEnabled(const GridTextItem* text, int section) const;
+  ComponentItem* FindComponentAt(int section, const char* part, GridPoint position,
+                                 const ComponentDef* def) const;
+  GraphicObjectItem* FindFormulaObjectAt(int section, const char* text, GridPoint position) const;
+  int GetEffectiveType(const ComponentItem* item) const;
+  // Interns the path as a source name and stamps its index on the circuit
+  // and all its objects.
+  void SetFileNameIndex(const char* path);
+
+  // Counts selected objects (1 items, 2 grid texts, 8 attribute texts).
+  int CountSelected(int flags, void** last) const;
+  // Selects (select true) or deselects; 1 when any bit changed.
+  int SetSelection(int section, int page, int flags, bool select);
+  GridPoint GetSelectionOrigin() const;
+  void ApplyShapeGroup(ComponentItem* item, const std::vector<std::string>& groups);
+  void ApplyShapeGroups(const std::vector<std::string>& groups);
+
+  // ---- Attributes ----------------------------------------------------------
+  AttributeNode* AddAttribute(DrawingItem* item);
+  AttributeNode* SetAttribute(DrawingItem* item, AttributeId identity, const char* text, bool takePageFont);
+  void ApplyPageFont(DrawingItem* item, AttributeNode* node);
+  void RemoveWarnings();
+  void RemoveAllTransientAttributes();
+
+  // ---- Grid texts --------------------------------------------------------
+  GridTextItem* NewGridText();
+  GridTextItem* NewGridTextOnPage();
+  void DeleteGridText(GridTextItem* text);
+  GridTextItem* FindGridTextByName(const char* name) const;
+  int GridTextNameExists(int section, const char* name) const;
+  GridTextItem* FindGridTextAt(int section, const char* text, GridPoint position) const;
+  int HasDuplicateGridText(const GridTextItem* text) const;
+  int NewRenameList();
+  void FreeRenameList();
+  // Renumbers a label made by a paste or step; 0 or kOutOfMemory (text kept).
+  int RenumberPastedLabel(GridTextItem* text);
+  void RenameClashingDefines();
+  int RenameDefineIfClashing(int section, const char* statement);
+
+  // ---- Sections and pages as seen by the active view -------------------
+  CircuitSection* GetSections(int* count) const;
+  CircuitSection* GetSectionsOf(int instance, int* count) const;
+  CircuitSection* GetSection(int section) const;
+  CircuitPage* GetSectionPages(int section, int* count) const;
+  CircuitPage* GetSectionPagesOf(int instance, int section, int* count) const;
+  CircuitPage* GetPage(int section, int page) const;
+  int GetSectionCount() const;
+  int GetPageCount(int section) const;
+  const char* GetSectionName(int section) const;
+  int IsSectionEnabled(int section) const;
+  int CountSchematicPages(int section) const;
+  int CountTextPages(int section) const;
+  // Level of the macro instance the active view shows (1 the circuit).
+  int ShownInstance() const;
+  bool ShowsMacroInstance() const;
+
+  int GetCurrentPane() const;
+  int GetCurrentSectionOfView(int pane) const;
+  int GetCurrentSection() const { return GetCurrentSectionOfView(GetCurrentPane()); }
+  CircuitSection* GetCurrentSectionRecordOfView(int pane) const;
+  CircuitSection* GetCurrentSectionRecord() const { return GetCurrentSectionRecordOfView(GetCurrentPane()); }
+  int GetCurrentPageIndexOfView(int pane) const;
+  int GetCurrentPageIndex() const { return GetCurrentPageIndexOfView(GetCurrentPane()); }
+  CircuitPage* GetCurrentPageOfView(int pane) const;
+  CircuitPage* GetCurrentPage() const { return GetCurrentPageOfView(GetCurrentPane()); }
+  int GetCurrentPageTypeOfView(int pane) const;
+  int GetSectionPageIndex(int section, int pane) const;
+  void SetSectionPageIndex(int pane, int section, int page);
+  int SetCurrentSectionOfView(int pane, int section);
+  void GetPageRef(PageRef* ref) const;
+  bool HasMultipleSections() const;
+  int IsSectionInView(int section) const;
+  int GetActiveSectionIndex() const;
+  CircuitSection* GetActiveSectionRecord() const;
+  int GetActiveSectionIndexOf(int instance) const;
+  CircuitSection* GetActiveSectionOf(int instance) const;
+  int GetCurrentSchematicPage(int section) const;
+  int GetCurrentTextPage(int section) const;
+  void RememberPage(int section, int page);
+  void RememberCurrentPage(int section);
+  void RepairRememberedPage(int section, std::int32_t* slot, int wantedKind);
+  void ReleaseTextPage(int section, int page);
+  CTxtEdit* GetShownTextWindow() const;
+
+  int FindFirstSchematicPage(int section) const;
+  int FindTextPageIndex(int section) const;
+  int FindInfoPage(int instance, int section) const;
+  int FindTextPageByName(int section, const char* name) const;
+  int FindTextPage(int section) const;
+  int FindModelsPage(int section) const;
+  int FindSubcktPage(int section) const;
+  CTxtEdit* GetTextPageWindow(int section) const;
+  int FindSectionByName(const char* name, int all) const;
+  bool SectionNameExists(const char* name) const;
+  int FindFirstMainSection() const;
+  int FindFirstMainSectionOfView() const;
+
+  // ---- Structure changes -------------------------------------------------
+  int SetSectionCount(int n);
+  int ResizeSectionHelpers(int newCount, int oldCount);
+  int SetPageCount(int section, int n);
+  // Index of the new section / page; -1 when the array could not grow
+  // (nothing changed).
+  int AppendMacroSection(const char* name);
+  int AddPage(int section, int type, const char* name, bool open);
+  // Index of the inserted page, or -1 (nothing changed).
+  int InsertPage(int section, int position, int type, const char* name, bool command);
+  int FindOrAddPage(int section, int type, const char* name);
+  void OpenTextPageWindow(int section, int page);
+  void ClearSectionDefinitions(int section);
+  void DeleteSectionItems(int section);
+  void RepairPageIndexes();
+  // Gives the first Main section (as seen by the active view) the title of
+  // the document's file, or of the macro's file; 1 when it changed.
+  int SyncMainSectionName();
+  // 0, kOutOfMemory, or -1 when the instance or section index is not valid
+  // (nothing changed).
+  int BuildMacroInstanceSections(int instance, int section);
+  int SwapSnapshotSections();
+  CTxtEdit* TakeSnapshotTextWindow();
+  void InvalidateTabBars();
+  // Creates the windows of every Text and Info page (scroll bars hidden)
+  // when a view is attached.
+  void OpenAllTextPageWindows();
+  void FreeSections();
+  // Makes a new macro-instance slot (the instance array starts with the
+  // unused slot 0 and the top-level slot 1); its index, or -1.
+  int AddMacroInstance(int kind, const char* name, CCirThread* macroCircuit);
+
+  // Text of a Text or Info page: its window's text, else its saved text.
+  static std::string GetPageText(const CircuitPage& page);
+  static int SetPageText(CircuitPage& page, const std::string& text);
+
+  // 25 vertical scroll-bar widths: a new section's page tab area.
+  static int DefaultTabSize();
+
+ private:
+  void FreeSectionHelpers();
+  int NewSectionPageName(int section, int type, std::string* name) const;
+};
+
+// Undo record of a circuit document: a labelled snapshot of its sections.
+struct CircuitUndoRecord : CNode {
+  char* label;
+  CircuitSection* sections;
+  std::int32_t sectionCount;
+  std::int32_t activeSection;
+  std::int64_t selStart, selEnd;
+};
+
+// The headless half of a circuit or SPICE text document.
+class CCirDoc : public CDoc {
+ public:
+  explicit CCirDoc(int documentKind);
+  ~CCirDoc() override;
+
+  CCirThread circuit;
+  std::vector<std::string> shapeGroups;  // ordered shape-group list
+  int changeCount = 0;                   // edits told through OnCircuitChanged
+
+  // Records a labelled snapshot of the sections; 0 or kOutOfMemory.
+  int SaveUndo(const char* label);
+  void OnCircuitChanged() { ++changeCount; }
+  // The document's selection operations (items 1, grid texts 2, attribute
+  // texts 8), forwarded to its circuit.
+  int CountSelected(int flags, void** last) const { return circuit.CountSelected(flags, last); }
+  int SetSelection(int section, int page, int flags, bool select) {
+    return circuit.SetSelection(section, page, flags, select);
+  }
+  CircuitUndoRecord* CurrentUndoRecord() const { return static_cast<CircuitUndoRecord*>(currentUndo); }
+  void ForgetViewObjects();
+};
+
+// New documents with their default sections and pages; null when memory ran
+// out. A circuit: "Main" with Main (schematic), Text, Models (Text) and Info;
+// a SPICE text document: "Main" with Text and Info.
+CCirDoc* NewCircuitDocument();
+CCirDoc* NewSpiceTextDocument();
+
+// Selected objects of one category (1 items, 2 grid texts, 8 attribute
+// texts); 0 for any other type. The last one met is stored in *last.
+int CountSelectedItems(const CCirDoc* document, int type, void** last);
+
+// The AutoRun batch command is enabled only when no analysis and no batch
+// is running and the topmost circuit or text window holds a text document.
+bool IsAutoRunEnabled(bool analysisRunning, bool batchRunning, const CDoc* topmost);
+
+// 1 when a component of an open circuit document uses a definition of this
+// name (case ignored).
+int IsDefinitionUsed(const char* name);
+// Shape groups of every open circuit document and the program's default list
+// brought in line with the loaded libraries; then every component's shape.
+void RefreshShapeGroupLists();
+void RefreshAllComponentShapes();
+
+}  // namespace orvx

@@ -1,0 +1,53 @@
+// The headless half of a circuit window: which macro level it shows, its
+// panes (up to a 2 by 2 split) and the current and focus pane. Painting,
+// layout and scroll bars are the window layer's; it registers a host that
+// receives the requests.
+#pragma once
+
+#include "circuit/sections.h"
+
+namespace orvx {
+
+class CCirThread;
+
+// Repaint and layout requests of the view (headless: ignored).
+class ICircuitViewHost {
+ public:
+  virtual ~ICircuitViewHost() = default;
+  virtual void LayoutPanes() {}
+  virtual void RepaintTabBars(int /*pane*/) {}
+  virtual void InvalidatePane(int /*pane*/) {}
+  virtual void UpdatePaneScrollBars(int /*pane*/) {}
+  virtual void ScrollTabToVisible(int /*pane*/, int /*page*/) {}
+  virtual void RefreshView(int /*hints*/) {}
+};
+
+class CCirView {
+ public:
+  explicit CCirView(CCirThread* circuit, int windowKind = 1);
+
+  CCirThread* circuit;
+  int windowKind;  // 1 schematic view, 2 text view
+  int level = 1;   // macro instance shown; 1 the circuit itself
+  int currentPane = 0;
+  bool paneInUse[kPaneCount] = {true, false, false, false};
+  ICircuitViewHost* host = nullptr;
+
+  bool IsPaneVisible(int pane) const;
+  int GetFocusPane() const;
+  // 1 and the pane when a visible pane shows the page.
+  int FindPaneShowing(int section, int page, int* pane) const;
+  void ShowSectionPage(int pane, int section, int page, bool force);
+  void SelectPage(int section, int page);
+  // Section and page whose text window has the focus, skipping placeholder
+  // sections; 0 and -1 / -1 when none.
+  int FindFocusedTextPage(int* section, int* page) const;
+  CircuitPage* GetFocusedTextPage() const;
+
+ private:
+  ICircuitViewHost& Host() const;
+};
+
+CTxtEdit* GetViewTextWindow(const CCirView* view);
+
+}  // namespace orvx

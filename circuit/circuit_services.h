@@ -1,0 +1,172 @@
+// Services the circuit model calls up through: text measurement, screen
+// metrics, the text-page editor of Text and Info pages, and the program state
+// the model consults (run state, options, page defaults, value evaluation).
+// Each has a headless default; the window layer and netlist generation
+// register the real ones at start-up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/profile/font_faces.h"
+
+namespace orvx {
+
+class CCirThread;
+struct ComponentItem;
+
+// Text measurement in pixels. The headless default is deterministic: every
+// character is 7 pixels wide; a line is 16 pixels (height 0) or |height| + 2.
+class IFontMetrics {
+ public:
+  virtual ~IFontMetrics() = default;
+  virtual int TextWidth(const FontDesc& font, std::string_view text) = 0;
+  // Text height plus external leading.
+  virtual int LineHeight(const FontDesc& font) = 0;
+  // System metric: width of a vertical scroll bar (headless: 17).
+  virtual int VerticalScrollBarWidth() = 0;
+};
+
+// The editor window of one Text or Info page. Pages own one object each; the
+// window itself exists only while the document has a view.
+class CTxtEdit {
+ public:
+  virtual ~CTxtEdit() = default;
+  // Makes the window as a child of the document's view.
+  virtual void Create(int controlId) = 0;
+  virtual bool IsCreated() const = 0;
+  virtual int ControlId() const = 0;
+  virtual void DestroyWindow() = 0;
+  virtual std::string GetText() const = 0;
+  virtual void SetText(std::string_view text) = 0;
+  virtual void GetSelection(std::int64_t* start, std::int64_t* end) const = 0;
+  virtual void SetSelection(std::int64_t start, std::int64_t end) = 0;
+  virtual int FirstVisibleLine() const = 0;
+  virtual void ScrollToLine(int line) = 0;
+  virtual void SetRedraw(bool on) = 0;
+  virtual bool Redraw() const = 0;
+  virtual void SetFont(const FontDesc& font) = 0;
+  virtual void ShowScrollBars(bool show) = 0;
+  virtual void Focus() = 0;
+  virtual bool HasFocus() const = 0;
+};
+
+// The in-memory editor used when no window layer is registered.
+class HeadlessTextEdit : public CTxtEdit {
+ public:
+  void Create(int controlId) override;
+  bool IsCreated() const override { return created_; }
+  int ControlId() const override { return controlId_; }
+  void DestroyWindow() override;
+  std::string GetText() const override { return text_; }
+  void SetText(std::string_view text) override;
+  void GetSelection(std::int64_t* start, std::int64_t* end) const override;
+  void SetSelection(std::int64_t start, std::int64_t end) override;
+  int FirstVisibleLine() const override { return firstLine_; }
+  void ScrollToLine(int line) override { firstLine_ = line < 0 ? 0 : line; }
+  void SetRedraw(bool on) override { redraw_ = on; }
+  bool Redraw() const override { return redraw_; }
+  void SetFont(const FontDesc& font) override { font_ = font; }
+  void ShowScrollBars(bool show) override { scrollBars_ = show; }
+  void Focus() override;
+  bool HasFocus() const override;
+  ~HeadlessTextEdit() override;
+
+  const FontDesc& Font() const { return font_; }
+  bool ScrollBarsShown() const { return scrollBars_; }
+
+ private:
+  std::string text_;
+  std::int64_t selStart_ = 0;
+  std::int64_t selEnd_ = 0;
+  int firstLine_ = 0;
+  int controlId_ = 0;
+  bool created_ = false;
+  bool redraw_ = false;
+  bool scrollBars_ = true;
+  FontDesc font_{};
+};
+
+class ITextEditFactory {
+ public:
+  virtual ~ITextEditFactory() = default;
+  // A new editor object (no window yet), or null when memory ran out.
+  virtual CTxtEdit* NewTextEdit() = 0;
+};
+
+// Display settings of a page (fonts and colours of the editor and renderer).
+struct CircuitDisplaySettings {
+  FontDesc textFont;       // the text window's font of a Text or Info page
+  FontDesc attributeFont;  // attribute texts of parts placed on the page
+  FontDesc gridTextFont;   // new grid texts
+  std::uint32_t background;
+  std::uint32_t disabledText;
+  std::int32_t gridTextAngle;
+  std::uint8_t gridTextSnap;
+  std::uint8_t gridTextPinIt;
+  std::uint8_t gridTextJustifyH;
+  std::uint8_t gridTextJustifyV;
+};
+
+// Factory settings of a page: grid texts snap, justified horizontally 2 and
+// vertically 1, at angle 0.
+CircuitDisplaySettings FactoryPageSettings();
+
+// Program state and preferences the circuit model reads.
+struct CircuitEnvironment {
+  // An analysis type is set (a run is in progress or its results current)
+  // and whether it runs in a dynamic (AC or DC) mode.
+  bool analysisRunning = false;
+  bool dynamicMode = false;
+  // Netlist generation is running: new components get style flag bit 8.
+  bool generating = false;
+  // The component editor is open (attribute offsets are not clamped).
+  bool componentEditorOpen = false;
+  // Pasted or stepped node labels are renumbered.
+  bool renumberCopiedLabels = true;
+  // Drawing units between two attribute lines of a new part.
+  int attributeLineSpacing = 16;
+  FontDesc defaultAttributeFont{};
+  // The program's default ordered shape-group list.
+  std::vector<std::string> defaultShapeGroups{"Main"};
+  // Type number recorded by the part's generated device when that device
+  // belongs to the family that handles the part's type; -1 otherwise.
+  // Registered by netlist generation; headless: no devices.
+  std::function<int(const ComponentItem*)> generatedDeviceType;
+  // Value of an attribute text as netlist generation reads it; *status
+  // becomes non-zero on failure. Headless: engineering numbers only.
+  std::function<double(CCirThread*, const ComponentItem*, const char*, int*)> evaluateValue;
+  CircuitDisplaySettings schematicPageDefaults = FactoryPageSettings();
+  CircuitDisplaySettings circuitTextPageDefaults = FactoryPageSettings();
+  CircuitDisplaySettings textDocumentDefaults = FactoryPageSettings();
+};
+
+class CircuitServices {
+ public:
+  static IFontMetrics& Fonts();
+  static ITextEditFactory& TextEdits();
+  static CircuitEnvironment& Environment();
+
+  // Non-owning; null restores the headless default.
+  static void SetFonts(IFontMetrics* metrics);
+  static void SetTextEdits(ITextEditFactory* factory);
+  // Back to a default-constructed environment and headless services.
+  static void ResetAll();
+};
+
+// Restores the circuit services when the scope ends (tests).
+class ScopedCircuitServicesReset {
+ public:
+  ScopedCircuitServicesReset() = default;
+  ~ScopedCircuitServicesReset() { CircuitServices::ResetAll(); }
+  ScopedCircuitServicesReset(const ScopedCircuitServicesReset&) = delete;
+  ScopedCircuitServicesReset& operator=(const ScopedCircuitServicesReset&) = delete;
+};
+
+// String id of an Info page's initial text.
+inline constexpr int kStrInfoPageText = 10595;
+
+}  // namespace orvx

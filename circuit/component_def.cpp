@@ -1,0 +1,61 @@
+#include "circuit/component_def.h"
+
+#include <algorithm>
+
+#include "core/text/char_class.h"
+
+namespace orvx {
+
+bool EqualNoCase(const char* a, const char* b) {
+  if (!a) a = "";
+  if (!b) b = "";
+  for (; *a && *b; ++a, ++b)
+    if (UpperCaseMap(static_cast<unsigned char>(*a)) != UpperCaseMap(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+int ComponentDef::FindAliasByGroup(const char* group) const {
+  for (std::size_t i = 0; i < aliases.size(); ++i)
+    if (EqualNoCase(aliases[i].group.c_str(), group)) return static_cast<int>(i);
+  return -1;
+}
+
+int ComponentDef::FindAliasByShape(const char* shapeName) const {
+  for (std::size_t i = 0; i < aliases.size(); ++i)
+    if (aliases[i].shape && EqualNoCase(aliases[i].shape->name.c_str(), shapeName))
+      return static_cast<int>(i);
+  return -1;
+}
+
+namespace {
+std::vector<const ComponentDef*>& Registry() {
+  static std::vector<const ComponentDef*> defs;
+  return defs;
+}
+}  // namespace
+
+void ComponentLibraries::Register(const ComponentDef* def) {
+  if (def && std::find(Registry().begin(), Registry().end(), def) == Registry().end())
+    Registry().push_back(def);
+}
+
+void ComponentLibraries::Unregister(const ComponentDef* def) {
+  auto& defs = Registry();
+  defs.erase(std::remove(defs.begin(), defs.end(), def), defs.end());
+}
+
+const std::vector<const ComponentDef*>& ComponentLibraries::All() { return Registry(); }
+
+std::vector<std::string> CollectShapeGroups() {
+  std::vector<std::string> groups{"Main"};
+  for (const ComponentDef* def : ComponentLibraries::All())
+    for (const ShapeAlias& alias : def->aliases) {
+      bool known = false;
+      for (const std::string& g : groups) known = known || EqualNoCase(g.c_str(), alias.group.c_str());
+      if (!known) groups.push_back(alias.group);
+    }
+  return groups;
+}
+
+}  // namespace orvx

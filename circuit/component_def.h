@@ -1,0 +1,75 @@
+// Library component definitions as the circuit model sees them: name, type,
+// label offsets, pins, the shape and its aliases. The component library owns
+// and loads them; placed parts only point at them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+struct Rect {
+  std::int32_t left;
+  std::int32_t top;
+  std::int32_t right;
+  std::int32_t bottom;
+};
+
+struct GridPoint {
+  std::int32_t x;
+  std::int32_t y;
+};
+
+struct ComponentShape {
+  std::string name;
+  Rect frame{};  // drawing units relative to the part's anchor, unturned
+};
+
+struct ShapeAlias {
+  std::string group;
+  ComponentShape* shape = nullptr;
+};
+
+struct PinDef {
+  std::string name;
+  std::string altName;
+  std::int32_t x = 0;  // grid units from the anchor
+  std::int32_t y = 0;
+};
+
+struct ComponentDef {
+  std::string name;
+  std::int32_t type = 0;  // component-type row
+  std::uint32_t flags = 0;
+  // Attribute text columns: even rotations use (x1, y1), odd ones (x2, y2).
+  std::int32_t labelX1 = 0, labelY1 = 0, labelX2 = 0, labelY2 = 0;
+  std::vector<PinDef> pins;
+  ComponentShape* shape = nullptr;
+  std::vector<ShapeAlias> aliases;
+  std::int32_t data1 = 0, data2 = 0;
+
+  int PinCount() const { return static_cast<int>(pins.size()); }
+  // Index of the first alias whose group / whose shape's name equals the
+  // text, case ignored; -1 when none.
+  int FindAliasByGroup(const char* group) const;
+  int FindAliasByShape(const char* shapeName) const;
+};
+
+// The loaded component libraries: definitions registered by the library
+// loader, walked to collect the shape groups.
+class ComponentLibraries {
+ public:
+  static void Register(const ComponentDef* def);
+  static void Unregister(const ComponentDef* def);
+  static const std::vector<const ComponentDef*>& All();
+};
+
+// "Main" followed by every alias group of every loaded definition, without
+// duplicates (case ignored).
+std::vector<std::string> CollectShapeGroups();
+
+// Case-insensitive equality of two texts (null counts as empty).
+bool EqualNoCase(const char* a, const char* b);
+
+}  // namespace orvx

@@ -1,0 +1,302 @@
+#include "circuit/drawing_item.h"
+
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include "circuit/attributes.h"
+#include "core/mem/mem.h"
+#include "core/str/str.h"
+
+namespace orvx {
+
+std::int32_t ItemRecordSize(int kind) {
+  switch (kind) {
+    case kItemComponent:
+      return sizeof(ComponentItem);
+    case kItemWire:
+      return sizeof(WireItem);
+    case kItemGraphicObject:
+      return sizeof(GraphicObjectItem);
+    case kItemBus:
+      return sizeof(BusItem);
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+void FreeNodeArray(DrawingItem* item) {
+  // A wire's node array is its own node field.
+  if (item->kind != kItemWire) {
+    void* block = item->nodes;
+    mem_detail::FreeBlock(block);
+  }
+  item->nodes = nullptr;
+}
+
+void FreeAttributes(DrawingItem* item) {
+  if (!item->attributes.freeCallback) item->attributes.freeCallback = FreeAttributeNode;
+  item->attributes.FreeAll();
+}
+
+void FreeComponentParts(ComponentItem* part) {
+  delete part->displayObject;
+  part->displayObject = nullptr;
+  str_free(&part->ownedText);
+  void* offsets = part->offsetRecords;
+  mem_detail::FreeBlock(offsets);
+  part->offsetRecords = nullptr;
+  part->offsetRecordCount = 0;
+  if (AutoMacroPinBlock* block = part->autoMacroPins) {
+    for (int i = 0; block->pins && i < block->pinCount; ++i) str_free(&block->pins[i].name);
+    mem_detail::FreeBlock(block->pins);
+    mem_detail::FreeBlock(block);
+    part->autoMacroPins = nullptr;
+  }
+  if (part->runTimeObject) {
+    if (part->runTimeObject->owned) delete part->runTimeObject;
+    part->runTimeObject = nullptr;
+  }
+}
+
+void FreeBusLines(BusItem* bus) {
+  if (bus->lineNames) {
+    for (int i = 0; i < bus->nodeCount; ++i) str_free(&bus->lineNames[i]);
+    mem_detail::FreeBlock(bus->lineNames);
+    bus->lineNames = nullptr;
+  }
+  mem_detail::FreeBlock(bus->lineClasses);
+  bus->lineClasses = nullptr;
+}
+
+}  // namespace
+
+void FreeDrawingItem(CNode* node) {
+  auto* item = static_cast<DrawingItem*>(node);
+  FreeNodeArray(item);
+  switch (item->kind) {
+    case kItemBus:
+      FreeBusLines(static_cast<BusItem*>(item));
+      break;
+    case kItemComponent:
+      FreeComponentParts(static_cast<ComponentItem*>(item));
+      break;
+    case kItemGraphicObject: {
+      auto* object = static_cast<GraphicObjectItem*>(item);
+      delete object->object;
+      object->object = nullptr;
+      break;
+    }
+    default:
+      break;
+  }
+  FreeAttributes(item);
+}
+
+void InitStandAloneItem(DrawingItem* item, int kind) {
+  item->next = item->prev = nullptr;
+  item->kind = static_cast<std::int16_t>(kind);
+  static_cast<CNode*>(item)->kind = kTagDrawingItem;
+  item->style = ItemStyle{nullptr, kColourNone, kColourNone, 1, 0, 0, 10, 0};
+  item->place = PlaceRecord{kPlaceDrawingItem, 0, nullptr, 0, 0, 0, -1};
+  InitAttributeList(&item->attributes);
+  item->bounds = Rect{};
+  item->x = item->y = item->endX = item->endY = 0;
+  item->nodes = nullptr;
+  item->nodeCount = 0;
+  item->spiceDialect = kDialectNone;
+  item->rotation = 0;
+  if (kind == kItemWire) item->nodes = &static_cast<WireItem*>(item)->node;
+  if (kind == kItemGraphicObject) {
+    auto* object = static_cast<GraphicObjectItem*>(item);
+    object->object = nullptr;
+    object->objectType = 0;
+    object->words[0] = object->words[1] = 0;
+    object->words[2] = 3;
+    object->words[3] = 1;
+  }
+}
+
+void DestroyStandAloneItem(DrawingItem* item) {
+  if (!item) return;
+  FreeNodeArray(item);
+  FreeAttributes(item);
+  item->next = item->prev = nullptr;
+}
+
+void ResetStandAloneObject(DrawingItem* item) {
+  if (!item) return;
+  if (item->kind == kItemGraphicObject) {
+    auto* object = static_cast<GraphicObjectItem*>(item);
+    delete object->object;
+    object->object = nullptr;
+  }
+  item->next = item->prev = nullptr;
+  DestroyStandAloneItem(item);
+}
+
+std::int16_t RotationFromFile(long value) {
+  return (value < 0 || value > 7) ? 0 : static_cast<std::int16_t>(value);
+}
+
+void RotateOffset(int code, std::int32_t* outX, std::int32_t* outY, std::int32_t x, std::int32_t y) {
+  std::int32_t rx = x, ry = y;
+  switch (code & 3) {
+    case 1:
+      rx = -y;
+      ry = x;
+      break;
+    case 2:
+      rx = -x;
+      ry = -y;
+      break;
+    case 3:
+      rx = y;
+      ry = -x;
+      break;
+    default:
+      break;
+  }
+  if (code & 4) ry = -ry;
+  *outX = rx;
+  *outY = ry;
+}
+
+GridPoint GetPinGridPos(const DrawingItem* item, int pin) {
+  GridPoint point{0, 0};
+  std::int32_t dx = 0, dy = 0;
+  if (item->kind == kItemComponent) {
+    const ComponentDef* def = static_cast<const ComponentItem*>(item)->definition;
+    if (!def || pin < 0 || pin >= def->PinCount()) return point;
+    RotateOffset(item->rotation, &dx, &dy, def->pins[static_cast<std::size_t>(pin)].x,
+                 def->pins[static_cast<std::size_t>(pin)].y);
+  } else if (item->kind == kItemBus) {
+    // Lines of a bus connector run down from the anchor, one spacing apart.
+    const auto* bus = static_cast<const BusItem*>(item);
+    RotateOffset(item->rotation, &dx, &dy, 0, pin * bus->spacing);
+  } else {
+    return point;
+  }
+  point.x = item->x / 8 + dx;
+  point.y = item->y / 8 + dy;
+  return point;
+}
+
+GridPoint* GetGridPoints(const DrawingItem* item, int* count) {
+  *count = 0;
+  int n = 0;
+  if (item->kind == kItemWire) {
+    std::int32_t x1 = item->x / 8, y1 = item->y / 8, x2 = item->endX / 8, y2 = item->endY / 8;
+    std::int64_t dx = static_cast<std::int64_t>(x2) - x1, dy = static_cast<std::int64_t>(y2) - y1;
+    if (dx != 0 && dy != 0) {
+      auto* points = static_cast<GridPoint*>(alloc1(2, sizeof(GridPoint)));
+      if (!points) return nullptr;
+      points[0] = GridPoint{x1, y1};
+      points[1] = GridPoint{x2, y2};
+      *count = 2;
+      return points;
+    }
+    std::int64_t length = std::llabs(dx) + std::llabs(dy);
+    auto* points = static_cast<GridPoint*>(alloc1(static_cast<std::uint64_t>(length + 1), sizeof(GridPoint)));
+    if (!points) return nullptr;
+    int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
+    for (std::int64_t i = 0; i <= length; ++i)
+      points[i] = GridPoint{static_cast<std::int32_t>(x1 + sx * i), static_cast<std::int32_t>(y1 + sy * i)};
+    *count = static_cast<int>(length + 1);
+    return points;
+  }
+  if (item->kind == kItemComponent) {
+    const ComponentDef* def = static_cast<const ComponentItem*>(item)->definition;
+    n = def ? def->PinCount() : 0;
+  } else {
+    n = item->nodeCount;
+  }
+  if (n <= 0) return nullptr;
+  auto* points = static_cast<GridPoint*>(alloc1(static_cast<std::uint64_t>(n), sizeof(GridPoint)));
+  if (!points) return nullptr;
+  for (int i = 0; i < n; ++i) points[i] = GetPinGridPos(item, i);
+  *count = n;
+  return points;
+}
+
+void FreeGridPoints(GridPoint* points) { mem_detail::FreeBlock(points); }
+
+const ComponentShape* GetShape(const ComponentItem* item) {
+  if (item->chosenShape) return item->chosenShape;
+  return item->definition ? item->definition->shape : nullptr;
+}
+
+void ChooseShapeAlias(ComponentItem* item, const std::vector<std::string>& groups) {
+  item->chosenShape = nullptr;
+  const ComponentDef* def = item->definition;
+  if (!def) return;
+  auto tryGroup = [&](const char* name) {
+    if (EqualNoCase(name, "Main")) return true;
+    int alias = def->FindAliasByGroup(name);
+    if (alias < 0) return false;
+    item->chosenShape = def->aliases[static_cast<std::size_t>(alias)].shape;
+    return true;
+  };
+  const char* own = GetAttributeText(item, kAttrIdShapeGroup);
+  if (!def->aliases.empty() && *own && tryGroup(own)) return;
+  for (const std::string& group : groups)
+    if (tryGroup(group.c_str())) return;
+}
+
+void SyncShapeGroupList(std::vector<std::string>& list, const std::vector<std::string>& known) {
+  auto contains = [](const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& n : names)
+      if (EqualNoCase(n.c_str(), name.c_str())) return true;
+    return false;
+  };
+  std::vector<std::string> result;
+  for (const std::string& name : list)
+    if (contains(known, name) && !contains(result, name)) result.push_back(name);
+  for (const std::string& name : known)
+    if (!contains(result, name)) result.push_back(name);
+  list.swap(result);
+}
+
+bool IsDefinitionInRange148To153(const DrawingItem* item) {
+  if (!item || item->kind != kItemComponent) return false;
+  const ComponentDef* def = static_cast<const ComponentItem*>(item)->definition;
+  return def && def->type >= 148 && def->type <= 153;
+}
+
+void NormalizeRect(Rect* rect) {
+  if (rect->left > rect->right) std::swap(rect->left, rect->right);
+  if (rect->top > rect->bottom) std::swap(rect->top, rect->bottom);
+}
+
+void RotatedRect::GetBounds(Rect* out) const {
+  if (angle == kNotTurned) {
+    *out = rect;
+  } else {
+    *out = Rect{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const GridPoint& c : corners) {
+      if (c.x < out->left) out->left = c.x;
+      if (c.y < out->top) out->top = c.y;
+      if (c.x > out->right) out->right = c.x;
+      if (c.y > out->bottom) out->bottom = c.y;
+    }
+  }
+  NormalizeRect(out);
+}
+
+int PointNear(std::int32_t x, std::int32_t y, const GridPoint& point, std::int32_t c) {
+  if (point.x == x && point.y == y) return 1;
+  std::int64_t px = point.x, py = point.y;
+  return (px >= std::int64_t{x} - c && px < std::int64_t{x} + c + 1 && py >= std::int64_t{y} - c &&
+          py < std::int64_t{y} + c + 1)
+             ? 1
+             : 0;
+}
+
+void NormalizeCorners(GridPoint* first, GridPoint* second) {
+  if (first->x > second->x) std::swap(first->x, second->x);
+  if (first->y > second->y) std::swap(first->y, second->y);
+}
+
+}  // namespace orvx

@@ -1,0 +1,224 @@
+// Drawing items of a schematic: the common header and the four kinds
+// (component, wire, graphic object, bus connector), their place and style
+// blocks, freeing, grid points and the small geometry helpers kept with them.
+// Items are nodes of the circuit's item list (tag 1); the records are
+// zero-filled blocks made by the list, so they hold plain fields only.
+#pragma once
+
+#include <cstdint>
+
+#include "circuit/circuit_services.h"
+#include "circuit/component_def.h"
+#include "core/files/spice_dialect.h"
+#include "core/lists/node_list.h"
+
+namespace orvx {
+
+// List tags of the circuit's nodes.
+inline constexpr int kTagDrawingItem = 1;
+inline constexpr int kTagGridText = 2;
+inline constexpr int kTagAttribute = 10;
+
+// Item kinds.
+inline constexpr int kItemComponent = 0;
+inline constexpr int kItemWire = 1;
+inline constexpr int kItemGraphicObject = 2;
+inline constexpr int kItemBus = 3;
+
+// Place kinds.
+inline constexpr int kPlaceGridText = 1;
+inline constexpr int kPlaceTextLine = 2;
+inline constexpr int kPlaceDrawingItem = 4;
+
+// Special colours: the item class's colour from the page settings / none.
+inline constexpr std::uint32_t kColourFromPage = 0xD000000;
+inline constexpr std::uint32_t kColourNone = 0xF000000;
+
+// SPICE dialect of an item's text that states none.
+inline constexpr std::int32_t kDialectNone = kSpiceTypeNotStated;
+
+// Style flag bits.
+inline constexpr std::uint16_t kStyleSelected = 0x1;
+inline constexpr std::uint16_t kStyleGenerated = 0x100;
+inline constexpr std::uint16_t kStyleExcluded = 0x200;
+
+// The program's largest position: the origin of an empty selection.
+inline constexpr std::int32_t kNoSelectionOrigin = 30000;
+
+struct PlaceRecord {
+  std::int32_t placeKind;
+  std::int32_t macroInstance;  // 1: the top-level circuit
+  void* object;                // the object, or the line number of a text line
+  std::int32_t section;
+  std::int32_t page;
+  std::int32_t column;
+  std::int32_t fileIndex;  // source-name index, -1 none
+};
+
+struct ItemStyle {
+  const void* reference;  // not owned
+  std::uint32_t borderColour;
+  std::uint32_t fillColour;
+  std::uint8_t weight;
+  std::uint8_t pattern;
+  std::uint16_t flags;
+  std::uint8_t fillPattern;
+  std::uint8_t disabled;
+};
+
+// Owned polymorphic objects hung on items and pages (drawn primitives,
+// display objects, run-time objects, page attachments).
+class CircuitObject {
+ public:
+  virtual ~CircuitObject() = default;
+};
+
+// A run-time object of a part (meter, switch ...): freed with the part only
+// when it says it is owned.
+class RunTimeObject : public CircuitObject {
+ public:
+  bool owned = true;
+};
+
+// A drawn primitive of a graphic-object item.
+class GraphicPrimitive : public CircuitObject {
+ public:
+  // The primitive's mode word (tested for object type 19).
+  std::int32_t mode = 0;
+};
+
+struct DrawingItem : CNode {
+  ItemStyle style;
+  PlaceRecord place;
+  CNodeList attributes;  // AttributeNode, in creation order
+  Rect bounds;
+  std::int32_t x, y;        // anchor (a wire's first end), drawing units
+  std::int32_t endX, endY;  // a wire's second end
+  std::int32_t* nodes;      // node per pin; a wire points it at its own field
+  std::int32_t nodeCount;   // a bus connector: its number of lines
+  std::int32_t spiceDialect;
+  std::int16_t kind;
+  std::uint16_t displayFlags;  // bit 15 show pin names; others the style word
+  std::uint8_t showPinMarkers;
+  std::uint8_t attributesDirty;
+  std::uint8_t boundsDirty;
+  std::int16_t rotation;  // 0-7: bits 0-1 quarter turns, bit 2 mirror
+};
+
+struct AutoMacroPin {
+  char* name;
+  std::int32_t x1, y1, x2, y2;
+};
+
+struct AutoMacroPinBlock {
+  Rect frame;
+  std::int32_t pinCount;
+  AutoMacroPin* pins;
+};
+
+struct ComponentOffsetRecord {
+  std::int32_t values[5];
+};
+
+struct ComponentItem : DrawingItem {
+  const ComponentDef* definition;
+  const ComponentShape* chosenShape;  // null: the definition's own shape
+  std::uint8_t showCurrent, showPower, showCondition;
+  std::uint8_t showPackagePins;
+  char* ownedText;
+  RunTimeObject* runTimeObject;
+  AutoMacroPinBlock* autoMacroPins;
+  CircuitObject* displayObject;
+  ComponentOffsetRecord* offsetRecords;
+  std::int32_t offsetRecordCount;
+};
+
+struct WireItem : DrawingItem {
+  std::int32_t node;
+  std::int32_t extra;
+};
+
+struct GraphicObjectItem : DrawingItem {
+  GraphicPrimitive* object;
+  std::int32_t value;
+  std::int16_t objectType;  // 10 picture, 12 text, 18 formula box, 19 ...
+  std::int16_t words[4];
+};
+
+// Bus node placement and wire node alignment.
+inline constexpr int kBusPlacementTop = 1, kBusPlacementMiddle = 2, kBusPlacementBottom = 3;
+inline constexpr int kWireAlignUp = 1, kWireAlignStraight = 2, kWireAlignDown = 3;
+
+struct BusItem : DrawingItem {
+  char** lineNames;           // nodeCount owned texts
+  std::int32_t* lineClasses;  // nodeCount entries, 1 digital
+  std::int32_t spacing;
+  std::int32_t nodePlacement;
+  std::int32_t wireNodeAlignment;
+};
+
+// Record size of each kind (the item-size table).
+std::int32_t ItemRecordSize(int kind);
+
+// The item list's free routine: frees what the item owns, not the record.
+void FreeDrawingItem(CNode* node);
+
+// Stand-alone items (temporaries, never in a list): InitStandAloneItem sets
+// the header defaults on a zero-filled record of the kind's size;
+// DestroyStandAloneItem frees its node array and attributes;
+// ResetStandAloneObject also deletes a graphic object's primitive first.
+void InitStandAloneItem(DrawingItem* item, int kind);
+void DestroyStandAloneItem(DrawingItem* item);
+void ResetStandAloneObject(DrawingItem* item);
+
+// Rotation code of a value read from a file: above 7 (or negative) is 0.
+std::int16_t RotationFromFile(long value);
+
+// Quarter turns by bits 0-1, then bit 2 negates y.
+void RotateOffset(int code, std::int32_t* outX, std::int32_t* outY, std::int32_t x, std::int32_t y);
+
+// Grid position of a pin of a component or a line of a bus connector after
+// rotation; (0, 0) for other kinds.
+GridPoint GetPinGridPos(const DrawingItem* item, int pin);
+
+// Grid points where the item can connect; the caller frees the array with
+// FreeGridPoints. Null with count 0 for none; null when memory ran out.
+GridPoint* GetGridPoints(const DrawingItem* item, int* count);
+void FreeGridPoints(GridPoint* points);
+
+// The enabling test's own part: disabled or excluded items never take part.
+inline bool IsSwitchedOff(const ItemStyle& style) {
+  return style.disabled != 0 || (style.flags & kStyleExcluded) != 0;
+}
+
+// Shape: the chosen alias's shape when set, else the definition's.
+const ComponentShape* GetShape(const ComponentItem* item);
+
+// Chooses the component's shape alias from its SHAPEGROUP attribute and the
+// ordered group list.
+void ChooseShapeAlias(ComponentItem* item, const std::vector<std::string>& groups);
+
+// Removes unknown names from the list (keeping the order of the rest) and
+// appends known names missing from it in the order of `known`.
+void SyncShapeGroupList(std::vector<std::string>& list, const std::vector<std::string>& known);
+
+// Whether the definition's type is one of the thermal transistor rows.
+bool IsDefinitionInRange148To153(const DrawingItem* item);
+
+// Rectangle record of a drawn primitive: not turned when angle holds
+// kNotTurned, else the four corners count.
+struct RotatedRect {
+  static constexpr std::int32_t kNotTurned = 0x10000000;
+  std::int32_t angle;
+  Rect rect;
+  GridPoint corners[4];
+  void GetBounds(Rect* out) const;
+};
+
+// 1 when the point equals (x, y) or lies in [x - c, x + c + 1) x [y - c, y + c + 1).
+int PointNear(std::int32_t x, std::int32_t y, const GridPoint& point, std::int32_t c);
+// Orders two corners so that the first has the smaller x and the smaller y.
+void NormalizeCorners(GridPoint* first, GridPoint* second);
+void NormalizeRect(Rect* rect);
+
+}  // namespace orvx

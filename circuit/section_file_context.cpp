@@ -1,0 +1,27 @@
+#include "circuit/section_file_context.h"
+
+#include "core/str/str.h"
+
+namespace orvx {
+
+SectionFileContext::SectionFileContext() {
+  SetDefaultFont(&font);
+  const CircuitEnvironment& env = CircuitServices::Environment();
+  schematicPageDefaults = env.schematicPageDefaults;
+  // Text pages keep the schematic settings with the text-page ones applied.
+  textPageDefaults = env.schematicPageDefaults;
+  textPageDefaults.textFont = env.circuitTextPageDefaults.textFont;
+  textPageDefaults.background = env.circuitTextPageDefaults.background;
+  textPageDefaults.disabledText = env.circuitTextPageDefaults.disabledText;
+  sectionTemplate.Zero();
+}
+
+SectionFileContext::~SectionFileContext() {
+  str_free(&ownedText);
+  currentObject = nullptr;
+  for (auto& w : workWords) w = 0;
+  for (auto*& r : references) r = nullptr;
+  sectionTemplate.Free();
+}
+
+}  // namespace orvx

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "circuit/tests/circuit_fixture.h"
+#include "core/source_names/source_names.h"
+
+namespace orvx {
+namespace {
+
+using testing_support::CircuitTest;
+
+class DrawingItemTest : public CircuitTest {};
+
+TEST_F(DrawingItemTest, NewItemRefusesUnknownKinds) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  EXPECT_EQ(c.NewItem(4), nullptr);
+  EXPECT_EQ(c.NewItem(-1), nullptr);
+  EXPECT_EQ(c.NewItemByTable(7), nullptr);
+  EXPECT_EQ(c.items.count, 0);
+  EXPECT_EQ(c.items.nodeSize, static_cast<int>(sizeof(DrawingItem)));
+}
+
+TEST_F(DrawingItemTest, DefaultsOfEachKind) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  c.fileNameIndex = 7;
+  struct Row {
+    int kind;
+    std::uint32_t border, fill;
+    int fillPattern, dialect;
+  } rows[] = {
+      {kItemComponent, kColourFromPage, kColourFromPage, 0, kDialectNone},
+      {kItemWire, kColourFromPage, kColourNone, 0, kDialectNone},
+      {kItemGraphicObject, kColourNone, kColourNone, 10, kDialectNone},
+      {kItemBus, kColourFromPage, kColourNone, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    DrawingItem* item = c.NewItem(row.kind);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(static_cast<CNode*>(item)->kind, kTagDrawingItem);
+    EXPECT_EQ(item->kind, row.kind);
+    EXPECT_EQ(item->place.placeKind, kPlaceDrawingItem);
+    EXPECT_EQ(item->place.macroInstance, 1);
+    EXPECT_EQ(item->place.fileIndex, 7);
+    EXPECT_EQ(item->style.borderColour, row.border);
+    EXPECT_EQ(item->style.fillColour, row.fill);
+    EXPECT_EQ(item->style.weight, 1);
+    EXPECT_EQ(item->style.fillPattern, row.fillPattern);
+    EXPECT_EQ(item->spiceDialect, row.dialect);
+    EXPECT_EQ(item->boundsDirty, 1);
+    EXPECT_EQ(c.items.tail, item);  // appended in creation order
+  }
+  auto* part = static_cast<ComponentItem*>(c.items.head);
+  EXPECT_EQ(part->showCurrent + part->showPower + part->showCondition, 3);
+  auto* wire = static_cast<WireItem*>(part->next);
+  EXPECT_EQ(wire->nodes, &wire->node);
+  auto* bus = static_cast<BusItem*>(c.items.tail);
+  EXPECT_EQ(bus->spacing, 2);
+  EXPECT_EQ(bus->nodePlacement, kBusPlacementTop);
+  EXPECT_EQ(bus->wireNodeAlignment, kWireAlignStraight);
+  EXPECT_EQ(kDialectNone, 19607);
+}
+
+TEST_F(DrawingItemTest, GenerationMarksNewComponents) {
+  auto doc = NewCircuit();
+  CircuitServices::Environment().generating = true;
+  EXPECT_TRUE(doc->circuit.NewComponent()->style.flags & kStyleGenerated);
+  EXPECT_FALSE(doc->circuit.NewWire()->style.flags & kStyleGenerated);
+}
+
+TEST_F(DrawingItemTest, OutOfMemoryGivesNullAndRestoresNodeSize) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  FailNextHeapCalls(100);
+  EXPECT_EQ(c.NewItem(kItemComponent), nullptr);
+  EXPECT_EQ(c.NewGridText(), nullptr);
+  FailNextHeapCalls(0);
+  EXPECT_EQ(c.items.count, 0);
+  EXPECT_EQ(c.items.nodeSize, static_cast<int>(sizeof(DrawingItem)));
+}
+
+TEST_F(DrawingItemTest, FreeingReleasesOwnedParts) {
+  // ASan reports any leak of the parts hung on the items.
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  ComponentItem* part = c.NewComponent();
+  part->displayObject = new CircuitObject();
+  part->runTimeObject = new RunTimeObject();
+  part->ownedText = str_dup("owned");
+  part->nodes = static_cast<std::int32_t*>(alloc1(3, sizeof(std::int32_t)));
+  SetAttribute(part, kAttrIdPart, "R1_long_value");
+  RunTimeObject shared;
+  shared.owned = false;
+  ComponentItem* other = c.NewComponent();
+  other->runTimeObject = &shared;  // not owned: must survive the part
+  BusItem* bus = c.NewBus();
+  bus->nodeCount = 2;
+  bus->lineNames = static_cast<char**>(alloc1(2, sizeof(char*)));
+  bus->lineNames[0] = str_dup("D0");
+  bus->lineNames[1] = str_dup("D1");
+  bus->lineClasses = static_cast<std::int32_t*>(alloc1(2, sizeof(std::int32_t)));
+  c.NewGraphicObject()->object = new GraphicPrimitive();
+  c.DeleteItem(other);
+  c.FreeAllObjects();
+  EXPECT_EQ(c.items.count, 0);
+}
+
+TEST_F(DrawingItemTest, StandAloneItems) {
+  alignas(GraphicObjectItem) unsigned char storage[sizeof(GraphicObjectItem)] = {};
+  auto* item = reinterpret_cast<GraphicObjectItem*>(storage);
+  InitStandAloneItem(item, kItemGraphicObject);
+  EXPECT_EQ(item->style.borderColour, kColourNone);
+  EXPECT_EQ(item->style.fillColour, kColourNone);
+  EXPECT_EQ(item->place.macroInstance, 0);
+  EXPECT_EQ(item->place.fileIndex, -1);
+  EXPECT_EQ(item->words[2], 3);
+  EXPECT_EQ(item->words[3], 1);
+  item->object = new GraphicPrimitive();
+  SetAttribute(item, kAttrIdPart, "a long attribute value");
+  ResetStandAloneObject(item);
+  EXPECT_EQ(item->object, nullptr);
+  EXPECT_EQ(item->attributes.count, 0);
+}
+
+TEST_F(DrawingItemTest, RotationFromFile) {
+  EXPECT_EQ(RotationFromFile(7), 7);
+  EXPECT_EQ(RotationFromFile(8), 0);
+  EXPECT_EQ(RotationFromFile(-1), 0);
+}
+
+std::vector<std::pair<int, int>> WirePoints(CCirThread& c, int x1, int y1, int x2, int y2) {
+  WireItem* wire = c.NewWire();
+  wire->x = x1 * 8;
+  wire->y = y1 * 8;
+  wire->endX = x2 * 8;
+  wire->endY = y2 * 8;
+  int count = -1;
+  GridPoint* points = GetGridPoints(wire, &count);
+  std::vector<std::pair<int, int>> result;
+  for (int i = 0; i < count; ++i) result.emplace_back(points[i].x, points[i].y);
+  FreeGridPoints(points);
+  return result;
+}
+
+TEST_F(DrawingItemTest, WireGridPoints) {
+  auto doc = NewCircuit();
+  using P = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(WirePoints(doc->circuit, 2, 3, 2, 7), (P{{2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}}));
+  EXPECT_EQ(WirePoints(doc->circuit, 5, 1, 2, 1), (P{{5, 1}, {4, 1}, {3, 1}, {2, 1}}));
+  EXPECT_EQ(WirePoints(doc->circuit, 1, 1, 4, 3), (P{{1, 1}, {4, 3}}));
+  EXPECT_EQ(WirePoints(doc->circuit, 3, 3, 3, 3), (P{{3, 3}}));
+}
+
+TEST_F(DrawingItemTest, ComponentAndObjectGridPoints) {
+  auto doc = NewCircuit();
+  ComponentDef def = testing_support::ThreePinDef();
+  ComponentItem* part = doc->circuit.NewComponent();
+  part->definition = &def;
+  part->x = 80;
+  part->y = 40;
+  part->rotation = 1;  // a quarter turn: (x, y) -> (-y, x)
+  int count = 0;
+  GridPoint* points = GetGridPoints(part, &count);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(points[1].x, 10);
+  EXPECT_EQ(points[1].y, 7);
+  EXPECT_EQ(points[2].x, 8);
+  EXPECT_EQ(points[2].y, 5);
+  FreeGridPoints(points);
+  EXPECT_EQ(GetGridPoints(doc->circuit.NewGraphicObject(), &count), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(DrawingItemTest, EnablingTestFollowsSectionAndPage) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  ComponentItem* part = c.NewComponent();
+  EXPECT_TRUE(c.IsComponentEnabled(part, -1));
+  EXPECT_TRUE(c.IsComponentEnabled(part, 0));
+  EXPECT_FALSE(c.IsComponentEnabled(part, 1));
+  c.sections[0].pages[0].Enable = 0;
+  EXPECT_FALSE(c.IsComponentEnabled(part, -1));
+  part->place.macroInstance = 2;  // inside a macro instance the page does not count
+  EXPECT_TRUE(c.IsComponentEnabled(part, -1));
+  part->style.disabled = 1;
+  EXPECT_FALSE(c.IsComponentEnabled(part, -1));
+  part->style.disabled = 0;
+  part->style.flags |= kStyleExcluded;
+  EXPECT_FALSE(c.IsComponentEnabled(part, -1));
+  part->style.flags = 0;
+  part->place.macroInstance = 1;
+  c.sections[0].pages[0].Enable = 1;
+  part->place.page = 1;  // a Text page never holds parts that take part
+  EXPECT_FALSE(c.IsComponentEnabled(part, -1));
+  part->place.page = 99;  // out of range: never trusted
+  EXPECT_FALSE(c.IsComponentEnabled(part, -1));
+}
+
+TEST_F(DrawingItemTest, SelectionOnAPage) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  DrawingItem* a = c.NewWire();
+  DrawingItem* b = c.NewComponent();
+  b->place.page = 3;  // another page
+  GraphicObjectItem* flag = c.NewGraphicObject();
+  flag->objectType = 19;
+  GridTextItem* text = c.NewGridTextOnPage();
+  EXPECT_EQ(c.SetSelection(0, 0, 1 | 2, true), 1);
+  EXPECT_TRUE(a->style.flags & kStyleSelected);
+  EXPECT_FALSE(b->style.flags & kStyleSelected);
+  EXPECT_FALSE(flag->style.flags & kStyleSelected);
+  EXPECT_TRUE(text->style.flags & kStyleSelected);
+  EXPECT_EQ(c.SetSelection(0, 0, 1 | 2, true), 0);  // nothing changes
+  void* last = nullptr;
+  EXPECT_EQ(c.CountSelected(1 | 2, &last), 2);
+  EXPECT_EQ(last, text);
+  EXPECT_EQ(CountSelectedItems(doc.get(), 1, &last), 1);
+  EXPECT_EQ(last, a);
+  EXPECT_EQ(CountSelectedItems(doc.get(), 3, &last), 0);
+  flag->style.flags |= kStyleSelected;
+  EXPECT_EQ(c.SetSelection(0, 0, 1 | 2, false), 1);
+  EXPECT_FALSE(flag->style.flags & kStyleSelected);  // deselecting clears it
+  EXPECT_EQ(c.CountSelected(1 | 2 | 8, nullptr), 0);
+  GraphicPrimitive mode4;
+  mode4.mode = 4;
+  flag->object = &mode4;
+  EXPECT_EQ(c.SetSelection(0, 0, 1, true), 1);
+  EXPECT_TRUE(flag->style.flags & kStyleSelected);
+  flag->object = nullptr;
+}
+
+TEST_F(DrawingItemTest, SelectionOrigin) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  GridPoint none = c.GetSelectionOrigin();
+  EXPECT_EQ(none.x, 30000);
+  EXPECT_EQ(none.y, 30000);
+  DrawingItem* a = c.NewWire();
+  a->x = 40;
+  a->y = 200;
+  GridTextItem* t = c.NewGridTextOnPage();
+  t->x = 120;
+  t->y = 16;
+  c.SetSelection(0, 0, 1 | 2, true);
+  GridPoint origin = c.GetSelectionOrigin();
+  EXPECT_EQ(origin.x, 40);
+  EXPECT_EQ(origin.y, 16);
+}
+
+TEST_F(DrawingItemTest, ShapeGroupChoice) {
+  auto doc = NewCircuit();
+  ComponentShape own{"Resistor", {}}, euro{"ResistorEuro", {}};
+  ComponentDef def = testing_support::ThreePinDef();
+  def.shape = &own;
+  def.aliases = {{"Euro", &euro}};
+  ComponentItem* part = doc->circuit.NewComponent();
+  part->definition = &def;
+  struct Case {
+    const char* shapeGroup;
+    std::vector<std::string> list;
+    const ComponentShape* expected;
+  } cases[] = {
+      {nullptr, {"Main", "Euro"}, &own}, {nullptr, {"euro", "Main"}, &euro}, {nullptr, {}, &own},
+      {nullptr, {"US"}, &own},           {"Euro", {"Main"}, &euro},  // the part's own group is tried first
+  };
+  for (const Case& test : cases) {
+    if (test.shapeGroup) SetAttribute(part, kAttrIdShapeGroup, test.shapeGroup);
+    doc->circuit.ApplyShapeGroup(part, test.list);
+    EXPECT_EQ(GetShape(part), test.expected);
+  }
+  EXPECT_EQ(def.FindAliasByGroup("EURO"), 0);
+  EXPECT_EQ(def.FindAliasByShape("resistoreuro"), 0);
+  EXPECT_EQ(def.FindAliasByGroup("US"), -1);
+}
+
+TEST_F(DrawingItemTest, SyncShapeGroupList) {
+  std::vector<std::string> list{"Euro", "Old", "Main"};
+  SyncShapeGroupList(list, {"Main", "EURO", "US"});
+  EXPECT_EQ(list, (std::vector<std::string>{"Euro", "Main", "US"}));
+
+  ComponentShape euro{"E", {}};
+  ComponentDef def;
+  def.aliases = {{"Euro", &euro}, {"main", &euro}};
+  ComponentLibraries::Register(&def);
+  EXPECT_EQ(CollectShapeGroups(), (std::vector<std::string>{"Main", "Euro"}));
+  ComponentLibraries::Unregister(&def);
+}
+
+TEST_F(DrawingItemTest, GeometryHelpers) {
+  EXPECT_EQ(PointNear(10, 10, {10, 10}, 0), 1);
+  EXPECT_EQ(PointNear(10, 10, {7, 13}, 3), 1);
+  EXPECT_EQ(PointNear(10, 10, {13, 10}, 3), 1);  // x + c is inside, x + c + 1 is not
+  EXPECT_EQ(PointNear(10, 10, {14, 10}, 3), 0);
+  EXPECT_EQ(PointNear(10, 10, {6, 10}, 3), 0);
+  GridPoint a{5, 1}, b{2, 9};
+  NormalizeCorners(&a, &b);
+  EXPECT_EQ(a.x, 2);
+  EXPECT_EQ(a.y, 1);
+  EXPECT_EQ(b.x, 5);
+  EXPECT_EQ(b.y, 9);
+  RotatedRect turned{0, {}, {{4, 0}, {8, 4}, {4, 8}, {0, 4}}};
+  Rect bounds{};
+  turned.GetBounds(&bounds);
+  EXPECT_EQ(bounds.left, 0);
+  EXPECT_EQ(bounds.top, 0);
+  EXPECT_EQ(bounds.right, 8);
+  EXPECT_EQ(bounds.bottom, 8);
+  RotatedRect flat{RotatedRect::kNotTurned, {9, 9, 1, 2}, {}};
+  flat.GetBounds(&bounds);
+  EXPECT_EQ(bounds.left, 1);
+  EXPECT_EQ(bounds.bottom, 9);
+}
+
+TEST_F(DrawingItemTest, LookupsOfErrorPlaces) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  ComponentDef def = testing_support::ThreePinDef();
+  ComponentItem* part = c.NewComponent();
+  part->definition = &def;
+  part->x = 16;
+  part->y = 24;
+  SetAttribute(part, kAttrIdPart, "R1");
+  GraphicObjectItem* formula = c.NewGraphicObject();
+  formula->objectType = 18;
+  SetAttribute(formula, kAttrIdFormula, "V(1)");
+  EXPECT_EQ(c.FindComponentAt(0, "r1", {16, 24}, &def), part);
+  EXPECT_EQ(c.FindComponentAt(0, "R1", {16, 32}, &def), nullptr);
+  EXPECT_EQ(c.FindComponentAt(1, "R1", {16, 24}, &def), nullptr);
+  EXPECT_EQ(c.FindFormulaObjectAt(-1, "v(1)", {0, 0}), formula);
+  EXPECT_EQ(c.ContainsObject(part), 1);
+  int local = 0;
+  EXPECT_EQ(c.ContainsObject(&local), 0);
+}
+
+TEST_F(DrawingItemTest, EffectiveTypeOfGeneratedSources) {
+  auto doc = NewCircuit();
+  ComponentDef def;
+  ComponentItem* part = doc->circuit.NewComponent();
+  part->definition = &def;
+  CircuitServices::Environment().generatedDeviceType = [](const ComponentItem*) { return 38; };
+  def.type = 35;
+  EXPECT_EQ(doc->circuit.GetEffectiveType(part), 38);
+  def.type = 36;  // not a type whose device may choose
+  EXPECT_EQ(doc->circuit.GetEffectiveType(part), 36);
+  CircuitServices::Environment().generatedDeviceType = [](const ComponentItem*) { return -1; };
+  def.type = 41;
+  EXPECT_EQ(doc->circuit.GetEffectiveType(part), 41);
+  def.type = 150;
+  EXPECT_TRUE(IsDefinitionInRange148To153(part));
+}
+
+TEST_F(DrawingItemTest, TextDocumentsMakePlainObjects) {
+  testing_support::DocPtr doc(NewSpiceTextDocument());
+  CCirThread& c = doc->circuit;
+  c.SetFileNameIndex("deck.cir");
+  DrawingItem* item = c.CreateItem(kItemComponent);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->style.weight, 0);  // the table form: no colours, no weight
+  EXPECT_EQ(item->style.fillPattern, 10);
+  EXPECT_EQ(item->place.fileIndex, c.fileNameIndex);
+  EXPECT_STREQ(GetSourceName(c.fileNameIndex), "deck.cir");
+  GridTextItem* text = c.CreateGridText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->place.section, 0);
+  c.SetFileNameIndex("other.cir");
+  EXPECT_EQ(item->place.fileIndex, c.fileNameIndex);
+  EXPECT_EQ(text->place.fileIndex, c.fileNameIndex);
+}
+
+TEST_F(DrawingItemTest, OpenDocumentWalks) {
+  auto doc = NewCircuit();
+  ComponentShape own{"R", {}}, euro{"RE", {}};
+  ComponentDef def = testing_support::ThreePinDef();
+  def.name = "Resistor";
+  def.shape = &own;
+  def.aliases = {{"Euro", &euro}};
+  ComponentItem* part = doc->circuit.NewComponent();
+  part->definition = &def;
+  DocListAdd(&GetOpenDocumentList(), doc.get());
+  EXPECT_EQ(IsDefinitionUsed("RESISTOR"), 1);
+  EXPECT_EQ(IsDefinitionUsed("Capacitor"), 0);
+  ComponentLibraries::Register(&def);
+  doc->shapeGroups = {"Old", "Euro"};
+  RefreshShapeGroupLists();
+  EXPECT_EQ(doc->shapeGroups, (std::vector<std::string>{"Euro", "Main"}));
+  RefreshAllComponentShapes();
+  EXPECT_EQ(GetShape(part), &euro);
+  ComponentLibraries::Unregister(&def);
+  DocListRemove(&GetOpenDocumentList(), doc.get());
+  EXPECT_TRUE(IsAutoRunEnabled(false, false, testing_support::DocPtr(NewSpiceTextDocument()).get()));
+  EXPECT_FALSE(IsAutoRunEnabled(false, false, doc.get()));
+  EXPECT_FALSE(IsAutoRunEnabled(true, false, nullptr));
+}
+
+TEST_F(DrawingItemTest, MacroInstanceItemsAndOwners) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  ComponentItem* owner = c.NewComponent();
+  int instance = c.AddMacroInstance(1, "X1", nullptr);
+  ASSERT_EQ(instance, 2);
+  c.instances[instance].owner = owner;
+  DrawingItem* inner = c.NewItemInInstance(kItemWire, instance);
+  DrawingItem* second = c.NewItemInInstance(kItemWire, instance);
+  GridTextItem* text = c.NewGridTextInInstance(instance);
+  EXPECT_EQ(c.instances[instance].firstItem, inner);
+  EXPECT_EQ(c.instances[instance].firstGridText, text);
+  EXPECT_EQ(second->place.macroInstance, instance);
+  EXPECT_EQ(c.GetTopLevelOwner(second), owner);
+  EXPECT_EQ(c.GetTopLevelOwner(nullptr), nullptr);
+  c.DeleteItem(inner);
+  EXPECT_EQ(c.instances[instance].firstItem, nullptr);
+}
+
+}  // namespace
+}  // namespace orvx

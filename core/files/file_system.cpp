@@ -1,0 +1,218 @@
+#include "core/files/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/files/file_codes.h"
+#include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
+#include "core/services/services.h"
+#include "core/source_names/source_names.h"
+#include "core/str/str.h"
+#include "platform/sys/global_locks.h"
+
+namespace orvx {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Paths are equal ignoring case, with either separator.
+bool SamePath(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    if (IsSeparator(*a) && IsSeparator(*b)) continue;
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+      return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+std::int64_t FileLength(std::FILE* stream) {
+  if (!stream) return 0;
+  struct stat st;
+  if (fstat(fileno(stream), &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t FileModTime(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_mtime);
+}
+
+std::int64_t SourceModTime(const char* path) {
+  if (CDoc* doc = FindOpenDocByPath(path)) return Services::Pages().DocumentFileTime(doc);
+  return FileModTime(path);
+}
+
+int IsFileWritable(const char* path) {
+  if (!path || !*path) return 0;
+  std::string folder = GetFolder(path);
+  if (folder.empty()) folder = ".";
+  if (access(folder.c_str(), W_OK) != 0) return 0;
+  if (FileAccessError(path) != 0) return 1;  // a new file may be created there
+  if (folder != path) {
+    // Opened for writing without O_TRUNC and without creating: the test must
+    // never change the user's file.
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    close(fd);
+  }
+  return access(path, W_OK) == 0 ? 1 : 0;
+}
+
+void FixPathCase(char* path) {
+  if (!path || !*path || std::strpbrk(path, "*?")) return;
+  struct stat st;
+  if (stat(path, &st) == 0) return;  // spelled as on disk already
+  // fixed keeps the caller's separators; onDisk is the same path with '/'.
+  std::string fixed, onDisk;
+  const char* p = path;
+  if (IsSeparator(*p)) {
+    fixed += *p++;
+    onDisk += '/';
+  }
+  while (*p) {
+    const char* end = p;
+    while (*end && !IsSeparator(*end)) ++end;
+    std::string component(p, end);
+    if (!component.empty() && component != "." && component != ".." &&
+        lstat((onDisk + component).c_str(), &st) != 0) {
+      DIR* dir = opendir(onDisk.empty() ? "." : onDisk.c_str());
+      if (!dir) return;
+      bool found = false;
+      while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, component.c_str()) == 0) {
+          component = entry->d_name;
+          found = true;
+          break;
+        }
+      }
+      closedir(dir);
+      if (!found) return;  // not on disk: the path stays as it was
+    }
+    fixed += component;
+    onDisk += component;
+    if (*end) {
+      fixed += *end++;
+      onDisk += '/';
+    }
+    p = end;
+  }
+  if (fixed.size() < static_cast<std::size_t>(kMaxPath)) std::memcpy(path, fixed.c_str(), fixed.size() + 1);
+}
+
+std::string ResolveInputPath(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) == 0) return path ? path : "";
+  char buffer[kMaxPath];
+  if (std::strlen(path) >= sizeof buffer) return path;
+  std::strcpy(buffer, path);
+  for (char* p = buffer; *p; ++p)
+    if (*p == '\\') *p = '/';
+  FixPathCase(buffer);
+  return stat(buffer, &st) == 0 ? std::string(buffer) : std::string(path);
+}
+
+CDoc* FindOpenDocByPath(const char* path) {
+  if (!path) return nullptr;
+  sys::GlobalLockGuard hold(sys::GlobalLock::DocumentList);
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc) {
+    if (!doc->view) continue;
+    char name[kDocPathSize];
+    if (SamePath(doc->CopyPathName(name), path)) return doc;
+  }
+  return nullptr;
+}
+
+void ReloadOpenTextDoc(const char* path) {
+  CDoc* doc = FindOpenDocByPath(path);
+  if (doc && doc->kind == 2) Services::Pages().ReloadText(doc);
+}
+
+int HasArchiveExtension(const char* path) {
+  static constexpr const char* kExtensions[] = {"zip", "rar", "tar", "cur", "xls", "exe",
+                                                "com", "dll", "pdf", "mp3", "mp4"};
+  if (!path) return 0;
+  const std::string extension = GetExtension(path);
+  if (extension.size() < 2) return 0;
+  for (const char* e : kExtensions)
+    if (strcasecmp(extension.c_str() + 1, e) == 0) return 1;
+  return 0;
+}
+
+int MakeFolder(const char* path) {
+  if (!path) return kErrNoSuchFile;
+  if (mkdir(path, 0777) == 0) return 0;
+  return ErrnoToCodeNonZero(errno);
+}
+
+int SetFileModeCode(int fd, int mode, int* code) {
+  static std::mutex lock;
+  static std::unordered_map<int, int> modes;
+  if (code) *code = 0;
+  if (fd < 0 || fcntl(fd, F_GETFD) < 0) {
+    if (code) *code = kFileErrorBase + EBADF;
+    return -1;
+  }
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = modes.find(fd);
+  const int previous = it == modes.end() ? kTextMode : it->second;
+  modes[fd] = mode;
+  return previous;
+}
+
+int FileAccess(const char* path, int accessMode) {
+  int how = F_OK;
+  if (accessMode & 2) how |= W_OK;
+  if (accessMode & 4) how |= R_OK;
+  return path && access(path, how) == 0 ? 0 : -1;
+}
+
+const char* LookupNameByValue(std::int32_t value, const NameValuePair* table, int count,
+                              const char* fallback) {
+  for (int i = 0; i < count; ++i)
+    if (table[i].value == value) return table[i].name;
+  return fallback;
+}
+
+std::int32_t LookupValueByName(const char* name, const NameValuePair* table, int count,
+                               std::int32_t fallback) {
+  if (!name) return fallback;
+  for (int i = 0; i < count; ++i)
+    if (table[i].name && strcasecmp(table[i].name, name) == 0) return table[i].value;
+  return fallback;
+}
+
+InlineText12::~InlineText12() { str_free(&text); }
+
+int str_pcpy12(InlineText12* holder, const char* source) {
+  if (!source) {
+    str_free(&holder->text);
+    holder->inlineBuffer[0] = 0;
+    return 0;
+  }
+  const std::size_t n = std::strlen(source);
+  if (n < sizeof holder->inlineBuffer) {
+    str_free(&holder->text);
+    std::memcpy(holder->inlineBuffer, source, n + 1);
+    return 0;
+  }
+  if (str_pcpy_rc(&holder->text, source)) return kOutOfMemory;
+  holder->inlineBuffer[0] = 0;
+  return 0;
+}
+
+}  // namespace orvx

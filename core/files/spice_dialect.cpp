@@ -1,0 +1,22 @@
+#include "core/files/spice_dialect.h"
+
+#include <strings.h>
+
+namespace orvx {
+namespace {
+constexpr const char* kNames[] = {"SPICE2G", "PSPICE", "SPICE3", "HSPICE", "ORVXSPICE", "AMBIGUOUS"};
+}
+
+int SpiceTypeFromName(const char* name) {
+  if (!name) return kSpiceTypeNotStated;
+  for (int i = 0; i < 6; ++i)
+    if (strcasecmp(name, kNames[i]) == 0) return kSpice2G + i;
+  return kSpiceTypeNotStated;
+}
+
+const char* SpiceTypeName(int id) {
+  if (id < kSpice2G || id > kAmbiguousSpice) return nullptr;
+  return kNames[id - kSpice2G];
+}
+
+}  // namespace orvx

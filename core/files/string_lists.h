@@ -1,0 +1,64 @@
+// Lists of unique names, duplicate-free delimited lists, a directory search,
+// and the check that refuses to save over a file another window has open.
+#pragma once
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+class CMDIView;
+class CWnd;
+
+// Unique names (compared ignoring case; the first form added stays) that
+// remember the last text looked up and its index (-1: not in the list).
+struct CachedStringList {
+  std::vector<std::string> items;
+  std::string lastText;
+  int lastIndex = -1;
+};
+
+// Index of the first element equal to text ignoring case, -1 when none.
+int StrListFind(const std::vector<std::string>& list, const char* text);
+// 1 when text was added; 0 for null, empty, the last text or a known name.
+int StrListAddUnique(CachedStringList& list, const char* text);
+// Empties the list, then adds every non-empty text of source in order.
+void StrListMerge(CachedStringList& list, const std::vector<std::string>& source);
+// Appends item (after a delimiter when list is not empty) unless it already
+// is a whole element of the list (compared with case).
+void AddToDelimitedList(std::string& list, const char* item, char delimiter);
+
+// Directory search over a pattern whose last component may hold "*" and "?"
+// (letter case ignored, "*.*" matches every name). An empty name ends a search.
+class FileFinder {
+ public:
+  FileFinder() { Init(); }
+  ~FileFinder() { Close(); }
+  FileFinder(const FileFinder&) = delete;
+  FileFinder& operator=(const FileFinder&) = delete;
+
+  void Init();
+  // The first match, or "" when nothing matches.
+  const char* FindFirst(const char* pattern);
+  // Copies the next name (at most 259 characters) into buffer (260 bytes); "" at the end.
+  const char* FindNext(char* buffer);
+  void Close();
+  bool IsOpen() const { return handle != nullptr; }
+  const char* Name() const { return name; }
+
+  DIR* handle = nullptr;
+  char name[260] = {};
+
+ private:
+  bool Advance();
+  std::string pattern_;
+};
+
+// 0 when no open document holds path, or when the one that does has the
+// caller's window; otherwise reports message 13510 with the path (an error
+// box owned by owner) and returns 15055.
+int CheckFileNotOpenElsewhere(CWnd* owner, const CMDIView* callerWindow, const char* path);
+
+}  // namespace orvx

@@ -1,0 +1,565 @@
+#include "core/files/text_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/files/file_codes.h"
+#include "core/files/file_system.h"
+#include "core/files/protected_file.h"
+#include "core/files/spice_dialect.h"
+#include "core/folders/folders.h"
+#include "core/log/verbose_log.h"
+#include "core/mem/mem.h"
+#include "core/services/services.h"
+#include "core/source_names/source_names.h"
+#include "core/text/char_class.h"
+#include "platform/sys/tick.h"
+
+namespace orvx {
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+bool IsBlank(char c) { return HasClass(c, CC_BLANK); }
+
+// Mode text of the original run time -> a mode fopen accepts here: "t"
+// (text) and "c" (commit) have no meaning to the C library on this system.
+std::string StreamMode(const char* mode) {
+  std::string out;
+  for (const char* p = mode; *p; ++p)
+    if (*p != 't' && *p != 'c' && *p != 'n' && *p != 'S' && *p != 'R' && *p != 'T' && *p != 'D') out += *p;
+  return out;
+}
+
+}  // namespace
+
+CTextFile::CTextFile() {
+  quietOutput = 0;
+  Init();
+}
+
+CTextFile::~CTextFile() {
+  // The owner closes the stream; what the object allocated it frees itself.
+  FreeBuffers();
+}
+
+void CTextFile::Init() {
+  file = nullptr;
+  status = 0;
+  progressStart = sys::TickSeconds();
+  fileLength = 0;
+  progressShown = 0;
+  mode = 0;
+  updateMode = 0;
+  sourceIndex = -1;
+  ownsBuffer = 0;
+  lineNumber = 0;
+  lineCount = 0;
+  logicalFirstLine = logicalLastLine = 0;
+  logicalPosition = 0;
+  document = nullptr;
+  sink = nullptr;
+  buffer = nullptr;
+  bufferBase = cursor = bufferLength = 0;
+  section = page = 0;
+  keepLongLines = 0;
+  auxBuffer1 = auxBuffer2 = nullptr;
+  spiceType = kSpiceTypeNotStated;
+  textStream_ = false;
+  lastWasCR_ = false;
+  commitOnClose_ = false;
+}
+
+void CTextFile::FreeBuffers() {
+  if (ownsBuffer && buffer) std::free(buffer);
+  buffer = nullptr;
+  ownsBuffer = 0;
+  bufferLength = 0;
+  std::free(auxBuffer1);
+  std::free(auxBuffer2);
+  auxBuffer1 = auxBuffer2 = nullptr;
+}
+
+int CTextFile::OpenInput(const char* path, const char* openMode) {
+  FreeBuffers();
+  Init();
+  updateMode = std::strchr(openMode, '+') ? 1 : 0;
+  errno = 0;
+  status = CheckFilePath(path);
+  if (status) return status;
+  mode = 2;
+  lineNumber = 0;
+  sourceIndex = AddSourceName(path);
+  if (VerboseLevel() == 1) VerboseLog("Open '%s' for input %s.\n", path, openMode);
+  EnsureTempFolder(path);
+  file = std::fopen(ResolveInputPath(path).c_str(), StreamMode(openMode).c_str());
+  if (file) {
+    fileLength = FileLength(file);
+    return 0;
+  }
+  status = ErrnoToCodeNonZero();
+  if (status == kInvalidArgument) status = kBadFileName;
+  if (std::strchr(path, '<')) status = kNameHoldsLessThan;
+  mode = 0;
+  sourceIndex = -1;
+  if (VerboseLevel()) VerboseLog("Failed to Open for Input '%s'.\n", path);
+  return status;
+}
+
+int CTextFile::OpenOutput(const char* path, const char* openMode) {
+  FreeBuffers();
+  Init();
+  updateMode = std::strchr(openMode, '+') ? 1 : 0;
+  errno = 0;
+  status = CheckFilePath(path);
+  if (status) return status;
+  mode = 1;
+  lineNumber = 0;
+  sourceIndex = quietOutput ? -1 : AddSourceName(path);
+  if (VerboseLevel() == 1 && !quietOutput) VerboseLog("Open '%s' for output %s.\n", path, openMode);
+  file = std::fopen(path, StreamMode(openMode).c_str());
+  if (file) {
+    // Without "b" the stream is a text stream: its line ends are CR LF.
+    textStream_ = !std::strchr(openMode, 'b');
+    commitOnClose_ = std::strchr(openMode, 'c') != nullptr;
+    return 0;
+  }
+  status = ErrnoToCodeNonZero();
+  if (status == kInvalidArgument) status = kNameHoldsLessThan;
+  if (std::strchr(path, '<')) status = kNameHoldsLessThan;
+  mode = 0;
+  sourceIndex = -1;
+  if (!quietOutput) VerboseLog("Failed to Open for Output %s.\n", path);
+  return status;
+}
+
+int CTextFile::OpenStringSink(std::string* target) {
+  FreeBuffers();
+  Init();
+  status = 0;
+  mode = 1;
+  sink = target;
+  return 0;
+}
+
+int CTextFile::LoadDocumentPage(int firstLine, std::int64_t start, int sectionIndex, int pageIndex) {
+  OpenPageText pageText;
+  if (!Services::Pages().GetDocumentPage(document, sectionIndex, pageIndex, pageText)) return 0;
+  spiceType = pageText.spiceType;
+  const std::size_t n = pageText.text.size();
+  buffer = static_cast<char*>(MyMalloc(n + 1));
+  if (!buffer) return status = kOutOfMemory;
+  std::memcpy(buffer, pageText.text.data(), n);
+  buffer[n] = 0;
+  ownsBuffer = 1;
+  bufferLength = static_cast<std::int64_t>(n);
+  bufferBase = 0;
+  cursor = start < 0 ? 0 : (start > bufferLength ? bufferLength : start);
+  lineCount = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (buffer[i] == '\n') ++lineCount;
+  if (firstLine == -1) {
+    // The line of the start offset.
+    lineNumber = 0;
+    for (std::int64_t i = 0; i < cursor; ++i)
+      if (buffer[i] == '\n') ++lineNumber;
+  }
+  return 0;
+}
+
+int CTextFile::OpenSource(const char* path, int firstLine, std::int64_t start, std::int64_t end,
+                          int sectionIndex, int pageIndex) {
+  status = CheckFilePath(path);
+  if (status) return status;
+  const int index = AddSourceName(path);
+  SetSourceFlag(index, 0);
+  OpenPageText pageText;
+  if (Services::Pages().GetSourcePage(path, sectionIndex, pageIndex, pageText)) {
+    FreeBuffers();
+    Init();
+    document = pageText.document;
+    status = 0;
+    mode = 2;
+    sourceIndex = index;
+    spiceType = pageText.spiceType;
+    if (end == kOpenOnly) return 0;
+    lineNumber = firstLine;
+    section = pageText.section;
+    page = pageText.page;
+    const std::size_t n = pageText.text.size();
+    buffer = static_cast<char*>(MyMalloc(n + 1));
+    if (!buffer) return status = kOutOfMemory;
+    std::memcpy(buffer, pageText.text.data(), n);
+    buffer[n] = 0;
+    ownsBuffer = 1;
+    bufferLength = static_cast<std::int64_t>(n);
+    cursor = start < 0 ? 0 : (start > bufferLength ? bufferLength : start);
+    for (std::size_t i = 0; i < n; ++i)
+      if (buffer[i] == '\n') ++lineCount;
+    if (firstLine == -1) {
+      lineNumber = 0;
+      for (std::int64_t i = 0; i < cursor; ++i)
+        if (buffer[i] == '\n') ++lineNumber;
+    }
+    return 0;
+  }
+  if (int rc = OpenInput(path, "r")) return rc;
+  section = page = 0;
+  if (end != kOpenOnly)
+    LoadRange(firstLine, start, end, sectionIndex < 0 ? 0 : sectionIndex, pageIndex < 0 ? 0 : pageIndex);
+  return 0;
+}
+
+int CTextFile::OpenThreadText(CThread* context, int contextSourceIndex, int sectionIndex, int pageIndex,
+                              int firstLine, std::int64_t start) {
+  FreeBuffers();
+  Init();
+  document = context;
+  mode = 2;
+  sourceIndex = contextSourceIndex;
+  if (sourceIndex >= 0) SetSourceFlag(sourceIndex, 0);
+  LoadRange(firstLine, start, 0, sectionIndex, pageIndex);
+  return 1;
+}
+
+int CTextFile::SelectPage(int sectionIndex, int pageIndex) {
+  FreeBuffers();
+  LoadRange(0, 0, 0, sectionIndex, pageIndex);
+  return document != nullptr;
+}
+
+int CTextFile::LoadRange(int firstLine, std::int64_t start, std::int64_t end, int sectionIndex,
+                         int pageIndex) {
+  logicalFirstLine = logicalLastLine = 0;
+  logicalPosition = 0;
+  lineNumber = firstLine;
+  section = sectionIndex;
+  page = pageIndex;
+  if (document) {
+    if (pageIndex == -1) return status;
+    FreeBuffers();
+    return LoadDocumentPage(firstLine, start, sectionIndex, pageIndex);
+  }
+  if (!file) return status;
+  if (firstLine == -1) lineNumber = 0;
+  if (start != 0) fseeko(file, start, SEEK_SET);
+  const bool isProtected = IsEncryptedCircuitFile(file) != 0;
+  std::int64_t last;
+  if (!isProtected && end != kLoadWithTrailer)
+    last = end;
+  else
+    last = fileLength == 1 ? 1 : fileLength - 1;
+  if (!isProtected && start >= last) return status;  // read straight from the stream
+  if (isProtected) {
+    SetSourceFlag(sourceIndex, 1);
+    // A range that starts beyond its end (or beyond the text) names no text.
+    if (end >= 0 && start > end) return status = kEndOfData;
+  }
+  const std::int64_t n = last - start + 1;
+  FreeBuffers();
+  cursor = 0;
+  if (!isProtected) {
+    buffer = static_cast<char*>(MyCalloc(static_cast<std::uint64_t>(n + 1)));
+    if (!buffer) return status = kOutOfMemory;
+    ownsBuffer = 1;
+    fseeko(file, start, SEEK_SET);
+    bufferBase = start;
+    const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(n), file);
+    buffer[got] = 0;
+    bufferLength = static_cast<std::int64_t>(got);
+  } else {
+    std::vector<char> whole(static_cast<std::size_t>(fileLength) + 1, 0);
+    fseeko(file, 0, SEEK_SET);
+    std::int64_t length = static_cast<std::int64_t>(std::fread(whole.data(), 1, whole.size() - 1, file));
+    std::string password;
+    const int rc = DecryptProtectedFile(file, nullptr, password, whole.data(), length);
+    if (rc) return status = rc;
+    SetSourcePassword(sourceIndex, ScrambledText(password.c_str()));
+    std::fill(password.begin(), password.end(), '\0');
+    if (start > length) return status = kEndOfData;
+    const std::int64_t take = std::min<std::int64_t>(length - start, n);
+    buffer = static_cast<char*>(MyCalloc(static_cast<std::uint64_t>(take + 1)));
+    if (!buffer) return status = kOutOfMemory;
+    ownsBuffer = 1;
+    std::memcpy(buffer, whole.data() + start, static_cast<std::size_t>(take));
+    buffer[take] = 0;
+    bufferLength = take;
+    bufferBase = start;
+    // The plain text must not outlive its use in memory.
+    std::memset(whole.data(), 0, whole.size());
+  }
+  // Files from the original platform may end in a Ctrl-Z.
+  if (bufferLength > 0 && buffer[bufferLength - 1] == kCtrlZ) buffer[--bufferLength] = 0;
+  if (end == kLoadWithTrailer) TakeSpiceTypeTrailer();
+  return status;
+}
+
+void CTextFile::TakeSpiceTypeTrailer() {
+  static constexpr char kKey[] = ";$SpiceType=";
+  std::int64_t e = bufferLength;
+  while (e > 0 && (buffer[e - 1] == '\r' || buffer[e - 1] == '\n')) --e;
+  std::int64_t s = e;
+  while (s > 0 && buffer[s - 1] != '\n') {
+    if (buffer[s - 1] == '\r') return;  // a lone CR inside the last line: not a trailer
+    --s;
+  }
+  const std::size_t keyLength = sizeof(kKey) - 1;
+  if (e - s < static_cast<std::int64_t>(keyLength) || std::memcmp(buffer + s, kKey, keyLength) != 0) return;
+  std::string value(buffer + s + keyLength,
+                    static_cast<std::size_t>(e - s - static_cast<std::int64_t>(keyLength)));
+  spiceType = SpiceTypeFromName(value.c_str());
+  buffer[s] = 0;
+  bufferLength = s;
+}
+
+int CTextFile::LoadWholeFile(const char* path) {
+  EnsureTempFolder(path);
+  errno = 0;
+  std::FILE* stream = path ? std::fopen(ResolveInputPath(path).c_str(), "rb") : nullptr;
+  if (!stream) {
+    status = ErrnoToCodeNonZero();
+    if (path && std::strchr(path, '<')) status = kNameHoldsLessThan;
+    return status;
+  }
+  const std::int64_t length = FileLength(stream);
+  FreeWholeFile();
+  // One byte more than the file, so scans over the text always meet a NUL.
+  buffer = static_cast<char*>(MyMalloc(static_cast<std::size_t>(length) + 1));
+  if (!buffer) {
+    std::fclose(stream);
+    return status = kOutOfMemory;
+  }
+  ownsBuffer = 1;
+  errno = 0;
+  const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(length), stream);
+  buffer[got] = 0;
+  bufferLength = static_cast<std::int64_t>(got);
+  if (got == 0 && length != 0)
+    status = std::feof(stream) ? kEndOfData : ErrnoToCodeNonZero();
+  else if (got == 0)
+    status = kEndOfData;
+  std::fclose(stream);
+  return status;
+}
+
+void CTextFile::FreeWholeFile() {
+  if (ownsBuffer && buffer) std::free(buffer);
+  buffer = nullptr;
+  ownsBuffer = 0;
+  bufferLength = 0;
+}
+
+int CTextFile::Close() {
+  if (progressShown) {
+    Services::Status().ClearPrompt();
+    progressShown = 0;
+  }
+  int closeFailure = 0;
+  if (file) {
+    if (commitOnClose_ && std::fflush(file) == 0) fsync(fileno(file));
+    if (std::fclose(file) != 0) closeFailure = kCloseOrWriteFailed;
+    file = nullptr;
+  }
+  FreeBuffers();
+  lineCount = 0;
+  document = nullptr;
+  spiceType = kSpiceTypeNotStated;
+  sourceIndex = -1;
+  if (closeFailure) status = closeFailure;
+  return status;
+}
+
+int CTextFile::ReadStreamChar() {
+  int c = std::fgetc(file);
+  if (c == kCtrlZ) {
+    // A Ctrl-Z as the last byte marks the end of an old text file.
+    int next = std::fgetc(file);
+    if (next == EOF) return EOF;
+    std::ungetc(next, file);
+  }
+  return c;
+}
+
+int CTextFile::ReadLineFromBuffer(char* dest, int capacity, int fieldFlag, bool& commaEnded) {
+  int copied = 0;
+  const bool exhaustedAtStart = cursor >= bufferLength || buffer[cursor] == 0;
+  while (copied < capacity - 1 && cursor < bufferLength && buffer[cursor] != 0) {
+    const char c = buffer[cursor];
+    if (c == '\n') {
+      ++cursor;
+      break;
+    }
+    if (c == '\r') {
+      ++cursor;
+      if (cursor < bufferLength && buffer[cursor] == '\n') ++cursor;
+      break;
+    }
+    if (fieldFlag && c == ',') {
+      ++cursor;
+      commaEnded = true;
+      break;
+    }
+    dest[copied++] = c;
+    ++cursor;
+  }
+  dest[copied] = 0;
+  if (copied == 0 && exhaustedAtStart) return kEndOfData;
+  return 0;
+}
+
+int CTextFile::ReadLineFromStream(char* dest, int capacity, int fieldFlag, bool& commaEnded) {
+  int copied = 0;
+  bool sawLineEnd = false;
+  bool atEnd = false;
+  while (copied < capacity - 1) {
+    const int c = ReadStreamChar();
+    if (c == EOF) {
+      atEnd = true;
+      break;
+    }
+    if (c == '\n') {
+      sawLineEnd = true;
+      break;
+    }
+    if (fieldFlag && c == ',') {
+      commaEnded = true;
+      break;
+    }
+    dest[copied++] = static_cast<char>(c);
+  }
+  dest[copied] = 0;
+  if (copied == 0 && atEnd) return kEndOfData;
+  if (!fieldFlag && !sawLineEnd && !atEnd && !commaEnded && !keepLongLines) {
+    // The line did not fit: skip the blanks after the cut up to the line end;
+    // anything else is the continuation and stays for the next call.
+    for (;;) {
+      const int c = ReadStreamChar();
+      if (c == EOF || c == '\n') break;
+      if (!IsBlank(static_cast<char>(c))) {
+        std::ungetc(c, file);
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+int CTextFile::ReadLine(char* dest, int capacity, int fieldFlag) {
+  if (capacity > 0) dest[0] = 0;
+  if (status) return status;
+  if (capacity <= 0) return 0;
+  bool commaEnded = false;
+  int rc;
+  if (buffer)
+    rc = ReadLineFromBuffer(dest, capacity, fieldFlag, commaEnded);
+  else if (file)
+    rc = ReadLineFromStream(dest, capacity, fieldFlag, commaEnded);
+  else
+    rc = kEndOfData;
+  std::size_t n = std::strlen(dest);
+  while (n > 0 && IsBlank(dest[n - 1])) dest[--n] = 0;
+  if (!commaEnded) ++lineNumber;
+  return rc;
+}
+
+std::int64_t CTextFile::Tell() {
+  if (buffer) return bufferBase + cursor;
+  if (file) return ftello(file);
+  return 0;
+}
+
+void CTextFile::Seek(std::int64_t position) {
+  if (buffer)
+    cursor = position - bufferBase;
+  else if (file)
+    fseeko(file, position, SEEK_SET);
+}
+
+void CTextFile::RecordWriteFailure() {
+  // A failed write must never end as success: no error number is still a failure.
+  const int code = ErrnoToCode();
+  status = code ? code : kCloseOrWriteFailed;
+}
+
+int CTextFile::WriteBytes(const char* text, std::size_t n) {
+  if (n == 0) return status;
+  if (sink) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (text[i] == '\n' && !(i > 0 ? text[i - 1] == '\r' : lastWasCR_)) sink->push_back('\r');
+      sink->push_back(text[i]);
+    }
+    lastWasCR_ = text[n - 1] == '\r';
+    return status;
+  }
+  if (!file) return status;
+  errno = 0;
+  if (!textStream_) {
+    if (std::fwrite(text, 1, n, file) != n) RecordWriteFailure();
+    return status;
+  }
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (text[i] != '\n' || (i > 0 ? text[i - 1] == '\r' : lastWasCR_)) continue;
+    if (std::fwrite(text + from, 1, i - from, file) != i - from || std::fwrite("\r", 1, 1, file) != 1) {
+      RecordWriteFailure();
+      return status;
+    }
+    from = i;
+  }
+  if (std::fwrite(text + from, 1, n - from, file) != n - from) RecordWriteFailure();
+  lastWasCR_ = text[n - 1] == '\r';
+  return status;
+}
+
+int CTextFile::VPrintf(const char* format, va_list args) {
+  if (!sink && !file) return status;
+  char small[1024];
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (n < 0) {
+    if (!sink) status = kCloseOrWriteFailed;
+    return status;
+  }
+  if (static_cast<std::size_t>(n) < sizeof small) return WriteBytes(small, static_cast<std::size_t>(n));
+  std::string big(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(big.data(), big.size(), format, args);
+  return WriteBytes(big.data(), static_cast<std::size_t>(n));
+}
+
+int CTextFile::Printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  VPrintf(format, args);
+  va_end(args);
+  return status;
+}
+
+int CTextFile::WriteRaw(const char* text) {
+  if (!text || !*text) return status;
+  return WriteBytes(text, std::strlen(text));
+}
+
+int CTextFile::WriteText(const char* text) {
+  if (!file && !sink) return status;
+  return WriteRaw(text);
+}
+
+int CTextFile::PrintfCentered(int width, const char* format, ...) {
+  char text[2001];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  const int length = static_cast<int>(std::strlen(text));
+  const int field = (width / 2 > 0 ? width / 2 : 0) + length / 2;
+  return Printf("%*s\n", field, text);
+}
+
+}  // namespace orvx

@@ -1,0 +1,117 @@
+// The one object through which the program reads and writes text: lines or
+// comma fields from a disk file, a byte range of it, a decrypted protected
+// file or the live page of an open document; output to a file or a string.
+// Failures are result codes, also kept in `status`, so a long run of writes
+// needs one test at the end.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace orvx {
+
+class CThread;
+
+// Base of the file objects: destroying one does not close it (owners call Close).
+class CFileBase {
+ public:
+  virtual ~CFileBase() = default;
+};
+
+// End offset asking for the whole file and for the ";$SpiceType=" trailer.
+inline constexpr std::int64_t kLoadWithTrailer = -999;
+// End offset of OpenSource that opens without loading anything.
+inline constexpr std::int64_t kOpenOnly = -2;
+
+class CTextFile : public CFileBase {
+ public:
+  CTextFile();
+  ~CTextFile() override;
+  CTextFile(const CTextFile&) = delete;
+  CTextFile& operator=(const CTextFile&) = delete;
+
+  void Init();
+
+  int OpenInput(const char* path, const char* mode);
+  int OpenInputText(const char* path) { return OpenInput(path, "r"); }
+  int OpenOutput(const char* path, const char* mode);
+  // Text, committed on close, update.
+  int OpenOutputText(const char* path) { return OpenOutput(path, "wtc+"); }
+  int OpenStringSink(std::string* sink);
+  int OpenSource(const char* path, int firstLine, std::int64_t start, std::int64_t end, int section,
+                 int page);
+  int OpenSourceDefault(const char* path, std::int64_t end) { return OpenSource(path, 0, 0, end, -1, -1); }
+  // Reads a page of a circuit context's document; sourceIndex is the
+  // context's entry in the source-name table.
+  int OpenThreadText(CThread* context, int sourceIndex, int section, int page, int firstLine,
+                     std::int64_t start);
+  // Another page of the attached document; returns whether one is attached.
+  int SelectPage(int section, int page);
+  int LoadRange(int firstLine, std::int64_t start, std::int64_t end, int section, int page);
+  int LoadWholeFile(const char* path);
+  int Close();
+  void FreeWholeFile();
+
+  // Next line (or comma field with fieldFlag) into dest of capacity bytes:
+  // 0, 15007 at the end, or the status already recorded.
+  int ReadLine(char* dest, int capacity, int fieldFlag);
+  std::int64_t Tell();
+  void Seek(std::int64_t position);
+
+  int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  int VPrintf(const char* format, va_list args);
+  int WriteRaw(const char* text);
+  int WriteText(const char* text);
+  int PrintfCentered(int width, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+  // The text loaded in memory (null when reading straight from the stream).
+  const char* Buffer() const { return buffer; }
+
+  std::FILE* file = nullptr;
+  int status = 0;
+  double progressStart = 0;
+  std::int64_t fileLength = 0;
+  int progressShown = 0;
+  unsigned mode = 0;  // 0 nothing open, 1 writing, 2 reading
+  unsigned updateMode = 0;
+  int sourceIndex = -1;
+  int ownsBuffer = 0;
+  int lineNumber = 0;
+  // Kept for the netlist reader about the logical line it is assembling.
+  int logicalFirstLine = 0;
+  int logicalLastLine = 0;
+  std::int64_t logicalPosition = 0;
+  int lineCount = 0;
+  CThread* document = nullptr;
+  std::string* sink = nullptr;
+  char* buffer = nullptr;
+  std::int64_t bufferBase = 0;
+  std::int64_t cursor = 0;
+  std::int64_t bufferLength = 0;
+  int section = 0;
+  int page = 0;
+  int keepLongLines = 0;
+  int quietOutput = 0;
+  char* auxBuffer1 = nullptr;
+  char* auxBuffer2 = nullptr;
+  int spiceType = 19607;
+
+ protected:
+  // Writes bytes with line ends made CR LF (a text stream or the sink).
+  int WriteBytes(const char* text, std::size_t n);
+  void FreeBuffers();
+  int LoadDocumentPage(int firstLine, std::int64_t start, int section, int page);
+  void TakeSpiceTypeTrailer();
+  int ReadLineFromBuffer(char* dest, int capacity, int fieldFlag, bool& commaEnded);
+  int ReadLineFromStream(char* dest, int capacity, int fieldFlag, bool& commaEnded);
+  int ReadStreamChar();
+  void RecordWriteFailure();
+
+  bool textStream_ = false;  // LF is written as CR LF
+  bool lastWasCR_ = false;   // the last byte written was a CR
+  bool commitOnClose_ = false;
+};
+
+}  // namespace orvx
