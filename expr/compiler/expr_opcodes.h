@@ -68,6 +68,8 @@ inline constexpr int kOpNor = 126;
 inline constexpr int kOpPwr = 169;
 
 // Functions the compiler rewrites or folds.
+inline constexpr int kOpVoltage = 15;
+inline constexpr int kOpDigitalState = 130;  // D(node)
 inline constexpr int kOpRe = 35;
 inline constexpr int kOpIm = 36;
 inline constexpr int kOpMag = 37;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -131,6 +132,18 @@ class CRPNHeader {
   // kind-553 node that refers to it. Null when out of memory.
   CRPNHeader* AddBranch();
 
+  // Shares repeated costly sub-trees of a long list: each is computed once
+  // per point into a pre-evaluated child. Returns a math-error code.
+  int ShareCommonSubexpressions(int depth);
+  // Compiles text for evaluation over stored run data (post-run
+  // expressions): definitions expanded, running state kept when an
+  // unchanged expression is recompiled for a case. 0, 15055 or a code;
+  // errorOut receives the error text.
+  int CompileText(CThread* context, std::string_view text, void* ownerWnd, void* callerRef, int caseIndexArg,
+                  int row, int column, std::string* errorOut, unsigned msgFlags);
+  // Compiles an attribute text with the definitions it uses expanded.
+  int CompileWithDefines(CThread* context, std::string_view text, void* callerData);
+
   // Nodes in list order (for tests and tools).
   std::vector<const RPNNode*> Nodes() const;
 
@@ -180,6 +193,7 @@ class CRPNHeader {
   uint8_t tokenizerPending = 1;  // cleared when tokenizing starts
   uint8_t complex = 0;
   uint8_t deviceBound = 0;
+  int useCount = 0;  // pre-evaluated child: shared nodes that read its slot
   int smoothLimit = 0;
   double smoothFraction = 0.1;
 };
@@ -198,5 +212,24 @@ void FreeRunningState(RPNNode* node);
 // LAST the ring size is the value of the constant node just before it.
 // 0, or 15002 when out of memory.
 int AllocRunningState(RPNNode* node);
+
+// Where a sub-tree ends by its last node: its first node, or null when the
+// sub-tree holds an opcode that cannot be shared.
+RPNNode* SubtreeStart(RPNNode* node);
+// Whether a node of the list refers to a branch sub-expression.
+bool HasSubExpressionNode(const CRPNHeader& header);
+// Whether a node of the list selects harmonics (FS, RES, HA, HE, HO).
+bool UsesHarmonicSelection(const CRPNHeader& header);
+
+// The compact form of a compiled list the digital engine reads.
+struct CompactNode {
+  int32_t opcode = 0;
+  int32_t integer = 0;
+  double real = 0;
+  bool isReal = false;
+};
+// One entry per node; constants become opcode 140 with an integer value, or
+// the double in mode 128. 0 or 15002.
+int ExportNodeList(std::vector<CompactNode>& out, const CRPNHeader& header, int mode);
 
 }  // namespace orvx
