@@ -756,6 +756,7 @@ int OpPerformance(EvalFrame& f, RPNNode& n) {
     return kErrMessageReady;
   }
   if (code) return code;
+  f.header.performanceState.value = value;  // read by the live-value displays
   if (f.header.auxResult1 && f.header.auxResult2) {
     *static_cast<ComplexValue*>(f.header.auxResult1) = aux1;
     *static_cast<ComplexValue*>(f.header.auxResult2) = aux2;
@@ -869,16 +870,18 @@ int NotFound(EvalFrame& f, const DefinitionEntry* d) {
 }
 
 int OpDefinedName(EvalFrame& f, RPNNode& n) {
-  ExprStackEntry& s = f.at(f.top());
+  ExprStackEntry* s = f.OperandSlot(n);
+  if (!s) return 10444;
   DefinitionEntry* d = FindDefinition(f, n.index);
   if (!d || d->elements.empty()) return NotFound(f, d);
-  return ElementValue(f, d->elements[0], s.value);
+  return ElementValue(f, d->elements[0], s->value);
 }
 
 int OpDefinitionItem(EvalFrame& f, RPNNode& n) {
-  ExprStackEntry& s = f.at(f.top());
-  s.type = kExprStackDefinitionItem;
-  s.index = n.index;
+  ExprStackEntry* s = f.OperandSlot(n);
+  if (!s) return 10444;
+  s->type = kExprStackDefinitionItem;
+  s->index = n.index;
   return 0;
 }
 

@@ -32,6 +32,18 @@ struct EvalFrame {
     context.stackTop -= n - 1;
     return stack[context.stackTop];
   }
+  // The slot an operand fills: the one the walk pushed for it, or a new one
+  // for an operand node not marked as pushing. Null when the stack is full.
+  ExprStackEntry* OperandSlot(const RPNNode& n) {
+    if (!n.pushes) {
+      if (context.stackTop + 1 >= kExprStackSlots) return nullptr;
+      ExprStackEntry& s = stack[++context.stackTop];
+      s.digital = n.digital;
+      s.type = kExprStackValue;
+      s.value = {};
+    }
+    return &stack[context.stackTop];
+  }
   bool InStatePass() const { return header.stateUpdate != 0; }
   bool InResetPass() const { return header.stateUpdate != 0 && header.resetQualifier != 0; }
   bool InCommitPass() const { return header.stateUpdate != 0 && header.resetQualifier == 0; }

@@ -173,8 +173,10 @@ int PushNoise(EvalFrame& f, RPNNode& n) {
 }
 
 int PushRandom(EvalFrame& f, RPNNode& n) {
+  ExprStackEntry* s = f.OperandSlot(n);
+  if (!s) return 10444;
   bool nominal = n.op == 99 && f.context.runStateFlags[0] && CurrentAnalysisType() != kNoAnalysis;
-  Top(f).value = {nominal ? 1.0 : n.value.re, 0};
+  s->value = {nominal ? 1.0 : n.value.re, 0};
   return 0;
 }
 
@@ -223,8 +225,10 @@ int PushPayload(EvalFrame& f, RPNNode& n) {
 }
 
 int PushCacheColumn(EvalFrame& f, RPNNode& n) {
+  ExprStackEntry* s = f.OperandSlot(n);
+  if (!s) return 10444;
   ComplexValue* v = f.caching ? f.cache->At(static_cast<int>(n.index), f.pointIndex) : nullptr;
-  Top(f).value = v ? *v : ComplexValue{};
+  s->value = v ? *v : ComplexValue{};
   return 0;
 }
 

@@ -288,6 +288,9 @@ TEST_F(EvaluateTest, DefinedNamesAndUserFunctions) {
   Rpn gain;
   gain.push(630, 0).c(1).op(112);
   EXPECT_EQ(gain.Eval().re, 5);
+  Rpn unmarked;  // the compiler does not mark the node as pushing
+  unmarked.c(1).op(630).op(112);
+  EXPECT_EQ(unmarked.Eval().re, 5);
 
   struct Case {
     double row, column;
