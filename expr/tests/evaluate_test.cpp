@@ -246,6 +246,80 @@ TEST_F(EvaluateTest, PerformanceFunctionsReportWhileTheirEngineIsMissing) {
   EXPECT_FALSE(window.h->errorText.empty());
 }
 
+struct EnginePlot : IExprPlotData {
+  int curve = -1, function = -1, paramCount = -1;
+  double firstParam = 0;
+  CRPNHeader* branch = nullptr;
+  int Performance(void*, CThread*, int f, int c, int, CRPNHeader* b, const double* params, int count,
+                  double& value, ComplexValue& aux1, ComplexValue& aux2) override {
+    function = f;
+    curve = c;
+    branch = b;
+    paramCount = count;
+    firstParam = count ? params[0] : 0;
+    value = 7;
+    aux1 = {1, 2};
+    aux2 = {3, 4};
+    return 0;
+  }
+  int PerformanceArgCount(int f) override { return f == 21 ? 2 : 3; }
+  int FirstCurveOfRun(void*) override { return 10; }
+  int FirstCaseOfRun(void*) override { return 2; }
+  ComplexValue CurveValueOfCase(void*, CThread*, int c, int caseIndex, double, int64_t& position) override {
+    ++position;
+    return {c * 100.0 + caseIndex, 0};
+  }
+  bool Stability(void*, int, StabilityResults& out) override {
+    for (int i = 0; i < 7; ++i) out.values[i] = i + 0.5;
+    return true;
+  }
+};
+
+TEST_F(EvaluateTest, PerformanceFunctionsCallTheEngine) {
+  EnginePlot plot;
+  ctx().plotData = &plot;
+  Rpn e;  // X_Level(curve 2 Y, branch 0, 0.5) + 1
+  CRPNHeader* branch = e.h->AddBranch();
+  e.push(516, 5).push(553, 0).c(0.5).op(534).c(1).op(112);
+  ComplexValue aux1, aux2;
+  e.h->auxResult1 = &aux1;
+  e.h->auxResult2 = &aux2;
+  int code = -1;
+  EXPECT_EQ(e.Eval(&code).re, 8);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(plot.function, 14);
+  EXPECT_EQ(plot.curve, 2);
+  EXPECT_EQ(plot.branch, branch);
+  EXPECT_EQ(plot.paramCount, 1);
+  EXPECT_EQ(plot.firstParam, 0.5);
+  EXPECT_EQ(aux2.im, 4);
+  EXPECT_EQ(e.Pass(ExprPass::Commit), 0);
+  // Phase_Margin takes only numbers after its curve.
+  Rpn pm;
+  pm.push(516, 6).c(3).op(541);
+  EXPECT_EQ(pm.Eval().re, 7);
+  EXPECT_EQ(plot.paramCount, 1);
+  EXPECT_EQ(plot.firstParam, 3);
+}
+
+TEST_F(EvaluateTest, CurveOfAnotherCaseAndStabilityResults) {
+  EnginePlot plot;
+  ctx().plotData = &plot;
+  ctx().currentCase = 0;
+  // name@3 counts within the run group (first case 2); name@@3 does not.
+  Rpn within, absolute;
+  within.c(3).op(628).last->index = 1;
+  absolute.c(3).op(629).last->index = 1;
+  EXPECT_EQ(within.Eval().re, 1200 + 4);
+  EXPECT_EQ(absolute.Eval().re, 1200 + 2);
+  EXPECT_EQ(absolute.last->value.im, 1);  // the search position kept in the node
+  Rpn stability;
+  stability.push(643);
+  EXPECT_EQ(stability.Eval().re, 3.5);
+  ctx().plotData = nullptr;
+  EXPECT_EQ(stability.Eval().re, 0);
+}
+
 struct ThrowingPlot : IExprPlotData {
   int Window(int, double, double&, double, double&, std::string&) override {
     throw CMathErrorStr("Floating-point overflow.", 15103, 3);
