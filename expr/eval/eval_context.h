@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/math/complex_value.h"
-#include "core/math/random.h"
 
 namespace orvx {
 

@@ -2,6 +2,7 @@
 // failure handling and the point cache.
 #include "expr/eval/evaluate.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <climits>
 #include <cmath>
@@ -501,7 +502,7 @@ int RPNGetTotal(CRPNHeader& h, ThreadRecord* guard, ComplexValue* result, ExprPo
         if (!code) code = mathCode;
         if (mathRecord) mathRecord->code = mathRecord->subCode = 0;
         ClearFPUStatus();
-        ctx.stackTop = base + 1;
+        ctx.stackTop = std::min(base + 1, kExprStackSlots - 1);
         break;
       }
       if (f.stopped) break;
@@ -511,7 +512,7 @@ int RPNGetTotal(CRPNHeader& h, ThreadRecord* guard, ComplexValue* result, ExprPo
     ClearFPUStatus();
     h.errorText = ExceptionText(e, node, f);
     code = kErrMessageReady;
-    ctx.stackTop = base + 1;
+    ctx.stackTop = std::min(base + 1, kExprStackSlots - 1);
   }
 
   if (result) {

@@ -85,6 +85,17 @@ TEST_F(EvaluateTest, StackOverflowFailsAndLeavesTheStackAsItWas) {
   EXPECT_EQ(ctx().stackTop, 0);
   EXPECT_EQ(ctx().depth, 0);
 
+  // A nested evaluation entered with a full stack fails without writing past it.
+  ctx().stackTop = 1049;
+  ctx().depth = 1;
+  Rpn nested;
+  nested.c(1).c(2).op(112);
+  r = nested.Eval(&code);
+  EXPECT_EQ(code, 15060);
+  EXPECT_EQ(r.re, 1);
+  EXPECT_EQ(ctx().stackTop, 1049);
+  ctx().stackTop = ctx().depth = 0;
+
   Rpn fits;  // 1049 live values are allowed
   for (int i = 0; i < 1049; ++i) fits.c(1);
   for (int i = 0; i < 1048; ++i) fits.op(112);
