@@ -17,6 +17,7 @@ struct StringEntry {
 
 // Sorted by id.
 constexpr StringEntry kProgramStrings[] = {
+    {1, "%EUnknown operation in an expression."},
     {27, "Error"},
     {28, "Warning"},
     {264, "%EPlease enter a file name."},
@@ -55,9 +56,12 @@ constexpr StringEntry kProgramStrings[] = {
     {10439, "%ELAST needs a constant count of 0 or more."},
     {10440, "%EA '?' has no matching ':'."},
     {10441, "%EA ':' has no matching '?'."},
+    {10443, "%E'%s' not found."},
+    {10444, "%EExpression too complex: the evaluation stack is full."},
     {10445, "%ERNDI needs a positive interval."},
     {10446, "%E%s needs %s arguments: too few given."},
     {10447, "%E%s needs %s arguments: too many given."},
+    {10450, "%EDefinitions are nested too deeply."},
     {10452, "%E%s cannot be used here."},
     {10453, "%EThe PROD index %s is a reserved or already used name."},
     {10456, "%E%s is not available in intermodulation distortion analysis."},

@@ -19,6 +19,8 @@ namespace orvx {
 
 class CThread;
 struct RPNNode;
+struct ThreadRecord;
+struct ExprPointCache;
 
 // Tag of nodes made by the compiler, and of a node that was freed.
 inline constexpr int kNodeTagCompiled = 42;
@@ -105,6 +107,9 @@ class CRPNHeader {
  public:
   CRPNHeader();
   virtual ~CRPNHeader();
+
+  // Evaluates the compiled expression (defined with the evaluator).
+  int gettotal(ThreadRecord* guard, ComplexValue* result, ExprPointCache* cache = nullptr);
   CRPNHeader(const CRPNHeader&) = delete;
   CRPNHeader& operator=(const CRPNHeader&) = delete;
 

@@ -348,26 +348,16 @@ bool ToInt32(double x, int& out) {
   return true;
 }
 
+int CRPNHeader::gettotal(ThreadRecord* guard, ComplexValue* result, ExprPointCache* cache) {
+  return RPNGetTotal(*this, guard, result, cache);
+}
+
 std::string EvalMessageText(int code) {
   std::string text = LoadStringAlloc(code);
   if (!text.empty()) return text;
-  switch (code) {
-    case 1:
-      return "Unknown operation in an expression.";
-    case 10443:
-      return "'%s' not found.";
-    case 10444:
-      return "Expression too complex: the evaluation stack is full.";
-    case 10450:
-      return "Definitions are nested too deeply.";
-    case kErrOutOfMemory:
-      return "Out of memory.";
-    default: {
-      char buffer[48];
-      std::snprintf(buffer, sizeof buffer, "Error %d.", code);
-      return buffer;
-    }
-  }
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "Error %d.", code);
+  return buffer;
 }
 
 double LinearInterpolate(double y1, double y2, double x, double x1, double x2) {
