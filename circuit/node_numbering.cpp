@@ -11,9 +11,11 @@
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 
 namespace orvx {
 
@@ -336,6 +338,9 @@ std::vector<std::string> Words(const char* text) {
   if (!current.empty()) words.push_back(current);
   return words;
 }
+
+// String id of the status prompt shown while nodes are numbered.
+constexpr int kStrNumberingNodes = 17895;
 
 void ReportOutOfMemory(const CCirThread& c) {
   ReportMessage(nullptr, 0, "dE", c.document ? c.document->view : nullptr, kOutOfMemory);
@@ -803,6 +808,9 @@ int CCirThread::NumberSectionNodes() {
   const int instance = numbering.currentInstance, section = numbering.currentSection;
   CircuitSection* s = const_cast<CircuitSection*>(SectionOf(*this, instance, section));
   if (!s) return 0;
+  // The status line tells what is going on while a large circuit numbers.
+  IStatusSink& status = Services::Status();
+  status.SetPrompt(LoadStringAlloc(kStrNumberingNodes));
   NumberBuses();
   NodeGrid grid;
   int rc = NumberPins(*this, grid, instance, section);
@@ -815,6 +823,7 @@ int CCirThread::NumberSectionNodes() {
     rc = BuildConnectionPoints(*this, grid, instance, section);
   }
   grid.Free();
+  status.ClearPrompt();
   if (rc) {
     ReportOutOfMemory(*this);
     return kMsgAlreadyReported;

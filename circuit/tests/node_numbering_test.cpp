@@ -363,6 +363,27 @@ TEST_F(NodeNumberingTest, OffsetsFollowTheirNodeThroughRenumbering) {
   EXPECT_EQ(c.sections[0].nodeTable[2].offsetX, 5);
 }
 
+TEST_F(NodeNumberingTest, EntriesAppendedForPartsAddedLater) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  SchematicBuilder b(c);
+  b.Resistor(10, 10);
+  ASSERT_EQ(b.Number(), 0);
+  // Generation adds a part on node 2 and a new node 5 after numbering.
+  DrawingItem* added = b.Resistor(14, 10);
+  ASSERT_NE(SizeNodeArray(added, 2), nullptr);
+  added->nodes[0] = 2;
+  added->nodes[1] = 5;
+  CircuitSection& s = c.sections[0];
+  ASSERT_EQ(c.FixUpNodes(nullptr, 0, 1, added, s.nodeCount), 0);
+  EXPECT_EQ(s.nodeCount, 5);
+  EXPECT_EQ(s.nodeTable[5].kind, kNodeAnalog);
+  EXPECT_EQ(s.nodeTable[5].sequence, 3);
+  EXPECT_EQ(s.nodeTable[5].referenceX, 18 * 8);
+  EXPECT_EQ(s.nodeTable[3].kind, kNodeNotMade);
+  EXPECT_EQ(s.nodeTable[2].referenceX, 14 * 8);  // made before: kept
+}
+
 TEST_F(NodeNumberingTest, WhenToRenumber) {
   auto doc = NewCircuit();
   CCirThread& c = doc->circuit;
