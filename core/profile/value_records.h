@@ -23,7 +23,7 @@ struct CurveStyle {
   std::int32_t lineWidth = 1;
   std::int32_t rainbow = 0;
   std::int32_t dataPointStyle = 3;  // 0-3
-  std::int32_t curveKind = 0;       // 0-3, -1 none
+  std::int32_t curveKind = -1;      // 0-3, -1 none
   std::uint8_t linePattern = 0;
   bool operator==(const CurveStyle&) const = default;
 };

@@ -63,6 +63,11 @@ public:
   int RunListSelect(ListSelectRequest&) override { return 2; }
 };
 
+class HeadlessMonitors final : public IMonitorQuery {
+public:
+  std::vector<MonitorArea> Monitors() override { return {}; }
+};
+
 HeadlessMessages g_default_messages;
 IReportHost g_default_report_host;
 IExpressionService g_default_expressions;
@@ -73,6 +78,7 @@ HeadlessStrings g_default_strings;
 HeadlessPages g_default_pages;
 HeadlessCipher g_default_cipher;
 HeadlessDialogs g_default_dialogs;
+HeadlessMonitors g_default_monitors;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -86,6 +92,7 @@ std::atomic<IProtectedFileCipher*> g_cipher{nullptr};
 std::atomic<ISmallDialogs*> g_dialogs{nullptr};
 std::atomic<IReportHost*> g_report_host{nullptr};
 std::atomic<IExpressionService*> g_expressions{nullptr};
+std::atomic<IMonitorQuery*> g_monitors{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -117,6 +124,8 @@ void Services::SetCipher(IProtectedFileCipher* cipher) { g_cipher.store(cipher, 
 void Services::SetDialogs(ISmallDialogs* dialogs) { g_dialogs.store(dialogs, std::memory_order_release); }
 void Services::SetReportHost(IReportHost* host) { g_report_host.store(host, std::memory_order_release); }
 void Services::SetExpressions(IExpressionService* service) { g_expressions.store(service, std::memory_order_release); }
+IMonitorQuery& Services::Monitors() { return Current(g_monitors, static_cast<IMonitorQuery&>(g_default_monitors)); }
+void Services::SetMonitors(IMonitorQuery* query) { g_monitors.store(query, std::memory_order_release); }
 
 ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMessages(nullptr);
@@ -129,6 +138,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetDialogs(nullptr);
   Services::SetReportHost(nullptr);
   Services::SetExpressions(nullptr);
+  Services::SetMonitors(nullptr);
 }
 
 int IReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {

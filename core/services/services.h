@@ -1,7 +1,7 @@
 // Services that low layers call but higher layers provide (message display,
 // progress prompts, Esc polling, questions, the string table, open-document
-// page text). Each has a headless default here; the window layer registers
-// the real ones at start-up. One registry, so there are no scattered globals.
+// page text, monitor geometry). Each has a headless default here; the window
+// layer registers the real ones at start-up. One registry, so there are no scattered globals.
 #pragma once
 
 #include <cstdint>
@@ -138,6 +138,22 @@ public:
   virtual void SetItemText(CWnd* /*dialog*/, int /*controlId*/, const std::string& /*text*/) {}
 };
 
+// Monitor geometry, for placing windows where the user can reach them.
+struct ScreenRect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+struct MonitorArea {
+  ScreenRect bounds;    // the whole monitor
+  ScreenRect workArea;  // without task bars and docked bars
+};
+class IMonitorQuery {
+public:
+  virtual ~IMonitorQuery() = default;
+  // Every monitor of the desktop. Empty when the geometry is unknown, as in
+  // headless runs: then no stored window position is refused.
+  virtual std::vector<MonitorArea> Monitors() = 0;
+};
+
 // The registry. Set* takes a non-owning pointer (null restores the headless
 // default); the owner keeps the object alive until it unregisters it.
 class Services {
@@ -152,6 +168,7 @@ public:
   static ISmallDialogs& Dialogs();
   static IReportHost& ReportHost();
   static IExpressionService& Expressions();
+  static IMonitorQuery& Monitors();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -163,6 +180,7 @@ public:
   static void SetDialogs(ISmallDialogs* dialogs);
   static void SetReportHost(IReportHost* host);
   static void SetExpressions(IExpressionService* service);
+  static void SetMonitors(IMonitorQuery* query);
 };
 
 // Restores every service to its headless default when the scope ends; tests

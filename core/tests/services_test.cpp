@@ -12,7 +12,7 @@ TEST(Services, HeadlessDefaultsAnswerSafely) {
   EXPECT_EQ(Services::Questions().Ask("Q", "Save?", 3), 2);      // Yes/No/Cancel -> Cancel
   std::string text;
   EXPECT_FALSE(Services::Pages().GetOpenPageText("a.cir", text));
-  EXPECT_EQ(Services::Strings().GetString(15002), "Out of memory.");  // built-in table
+  EXPECT_EQ(Services::Strings().GetString(15002), "%EOut of memory.");  // built-in table, marked as an error
   EXPECT_EQ(Services::Strings().GetString(-7), "");
 }
 

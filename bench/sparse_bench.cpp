@@ -1,0 +1,363 @@
+// Speed of the sparse solver on matrices of the shape circuits produce:
+// first factorisation (structure pass, preorder, ordering, solve) and the
+// per-iteration path (clear, reload, refactor in the stored order, solve).
+// When KLU is available the same matrices are timed with it side by side and
+// the ratio of our time over KLU's is printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/sparse/sparse_matrix.h"
+
+#ifdef ORVX_HAVE_KLU
+#include <klu.h>
+#endif
+
+using namespace orvx;
+
+namespace {
+
+struct Stamp {
+  int row;
+  int col;
+  double re;
+  double im;
+};
+
+struct Problem {
+  std::string name;
+  int n = 0;  // unknowns: external indices 1..n
+  bool complex = false;
+  std::vector<Stamp> stamps;  // may name ground (0), as device stamps do
+  std::vector<double> rhs;    // by external index; pairs in complex mode
+};
+
+// Conductance stamp between two nodes (0 is ground).
+void Conductance(Problem& p, int a, int b, double g, double b_imag = 0) {
+  p.stamps.push_back({a, a, g, b_imag});
+  p.stamps.push_back({b, b, g, b_imag});
+  p.stamps.push_back({a, b, -g, -b_imag});
+  p.stamps.push_back({b, a, -g, -b_imag});
+}
+
+// Ideal voltage source from node to ground, with its branch equation.
+void VoltageSource(Problem& p, int node, int branch) {
+  p.stamps.push_back({node, branch, 1, 0});
+  p.stamps.push_back({branch, node, 1, 0});
+}
+
+void FillRhs(Problem& p, std::mt19937& rng) {
+  std::uniform_real_distribution<double> v(-1e-3, 1e-3);
+  p.rhs.assign(p.complex ? 2 * (p.n + 1) : p.n + 1, 0.0);
+  for (size_t i = p.complex ? 2 : 1; i < p.rhs.size(); ++i) p.rhs[i] = v(rng);
+}
+
+// RC ladder: series resistors, a capacitor (its companion conductance) at
+// every node, driven by a source at node 1.
+Problem Ladder(int unknowns) {
+  Problem p;
+  p.name = "rc_ladder/" + std::to_string(unknowns);
+  const int nodes = unknowns - 1;
+  p.n = unknowns;
+  for (int i = 1; i < nodes; ++i) Conductance(p, i, i + 1, 1e-3);
+  for (int i = 1; i <= nodes; ++i) Conductance(p, i, 0, 2e-3);
+  VoltageSource(p, 1, unknowns);
+  std::mt19937 rng(1);
+  FillRhs(p, rng);
+  return p;
+}
+
+// 2-D RC mesh of k x k nodes; complex form at one frequency (jwC to ground).
+Problem Mesh(int k, bool complex) {
+  Problem p;
+  p.complex = complex;
+  p.name = std::string(complex ? "rc_mesh_ac/" : "rc_mesh/") + std::to_string(k * k + 1);
+  p.n = k * k + 1;
+  auto node = [k](int r, int c) { return r * k + c + 1; };
+  for (int r = 0; r < k; ++r)
+    for (int c = 0; c < k; ++c) {
+      if (c + 1 < k) Conductance(p, node(r, c), node(r, c + 1), 1e-3);
+      if (r + 1 < k) Conductance(p, node(r, c), node(r + 1, c), 1e-3);
+      Conductance(p, node(r, c), 0, complex ? 1e-9 : 2e-3, complex ? 6.3e-4 : 0);
+    }
+  VoltageSource(p, 1, p.n);
+  std::mt19937 rng(2);
+  FillRhs(p, rng);
+  return p;
+}
+
+// Transistor-level amplifier: stages of transistors (output conductance,
+// unsymmetric transconductance, gate capacitances), bias networks and
+// supply, input and bias sources with their branch rows.
+Problem Amplifier(int transistors) {
+  Problem p;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> g(1e-5, 1e-3);
+  const int nodes = transistors + transistors / 4 + 3;
+  const int vdd = 1, input = 2, bias = 3;
+  p.n = nodes + 3;
+  p.name = "amplifier/" + std::to_string(p.n);
+  std::uniform_int_distribution<int> anyNode(1, nodes);
+  int previousDrain = input;
+  for (int t = 0; t < transistors; ++t) {
+    const int drain = 4 + t % (nodes - 3);
+    const int gate = (t % 5 == 4) ? bias : previousDrain;
+    const int source = (t % 3 == 0) ? 0 : anyNode(rng);
+    if (drain == source) continue;
+    const double gm = 10 * g(rng);
+    Conductance(p, drain, source, g(rng));  // output conductance
+    // gm (vg - vs) from drain to source
+    p.stamps.push_back({drain, gate, gm, 0});
+    p.stamps.push_back({drain, source, -gm, 0});
+    p.stamps.push_back({source, gate, -gm, 0});
+    p.stamps.push_back({source, source, gm, 0});
+    Conductance(p, gate, source, 1e-6);  // gate capacitances (companion)
+    Conductance(p, gate, drain, 1e-7);
+    Conductance(p, drain, vdd, 1e-4);  // load
+    previousDrain = drain;
+  }
+  for (int i = 1; i <= nodes; ++i) Conductance(p, i, 0, 1e-12);  // Gmin
+  VoltageSource(p, vdd, nodes + 1);
+  VoltageSource(p, input, nodes + 2);
+  VoltageSource(p, bias, nodes + 3);
+  FillRhs(p, rng);
+  return p;
+}
+
+// ---- our solver
+
+struct Ours {
+  SparseMatrix* m = nullptr;
+  std::vector<SparseElement*> handles;
+  std::vector<double> x;
+
+  void Build(const Problem& p) {
+    MatrixContext context;
+    context.equationCount = p.n;
+    MatrixCreate(&context, &m);
+    handles.clear();
+    for (const Stamp& s : p.stamps) {
+      SparseElement* e = MatrixGetElement(m, s.row, s.col);
+      handles.push_back(e);
+      e->re += s.re;
+      e->im += s.im;
+    }
+    MatrixPreorder(m);
+    x.assign(p.rhs.size(), 0.0);
+  }
+  void Reload(const Problem& p) {
+    MatrixClear(m);
+    for (size_t i = 0; i < handles.size(); ++i) {
+      handles[i]->re += p.stamps[i].re;
+      handles[i]->im += p.stamps[i].im;
+    }
+  }
+  int FactorAndSolve(const Problem& p) {
+    MatrixContext context;
+    const int code = p.complex ? MatrixFactorComplex(m) : MatrixFactor(&context, m, 0);
+    if (code == 0) MatrixSolve(m, p.rhs.data(), x.data());
+    return code;
+  }
+  void Destroy() {
+    MatrixDestroy(m);
+    m = nullptr;
+  }
+};
+
+void OursOrder(benchmark::State& state, const Problem& p) {
+  for (auto _ : state) {
+    Ours o;
+    o.Build(p);
+    if (o.FactorAndSolve(p) != 0) state.SkipWithError("factorisation failed");
+    benchmark::DoNotOptimize(o.x.data());
+    state.counters["fillins"] = o.m->fillinCount;
+    o.Destroy();
+  }
+}
+
+void OursRefactor(benchmark::State& state, const Problem& p) {
+  Ours o;
+  o.Build(p);
+  if (o.FactorAndSolve(p) != 0) state.SkipWithError("factorisation failed");
+  for (auto _ : state) {
+    o.Reload(p);
+    if (o.FactorAndSolve(p) != 0) state.SkipWithError("refactorisation failed");
+    benchmark::DoNotOptimize(o.x.data());
+  }
+  o.Destroy();
+}
+
+#ifdef ORVX_HAVE_KLU
+// ---- KLU on the same stamps: compressed columns without ground, with a map
+// from every stamp to its value slot (the engine's handles).
+
+struct Klu {
+  int n = 0;
+  std::vector<int> ap, ai, slot;
+  std::vector<double> ax, b;
+  klu_common common{};
+  klu_symbolic* symbolic = nullptr;
+  klu_numeric* numeric = nullptr;
+
+  void Build(const Problem& p) {
+    n = p.n;
+    std::vector<std::pair<std::pair<int, int>, int>> keys;  // ((col, row), stamp)
+    for (size_t i = 0; i < p.stamps.size(); ++i) {
+      const Stamp& s = p.stamps[i];
+      if (s.row && s.col) keys.push_back({{s.col - 1, s.row - 1}, static_cast<int>(i)});
+    }
+    std::sort(keys.begin(), keys.end());
+    ap.assign(n + 1, 0);
+    ai.clear();
+    slot.assign(p.stamps.size(), -1);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (i == 0 || keys[i].first != keys[i - 1].first) {
+        ai.push_back(keys[i].first.second);
+        ++ap[keys[i].first.first + 1];
+      }
+      slot[keys[i].second] = static_cast<int>(ai.size()) - 1;
+    }
+    for (int c = 0; c < n; ++c) ap[c + 1] += ap[c];
+    ax.assign((p.complex ? 2 : 1) * ai.size(), 0.0);
+    klu_defaults(&common);
+    symbolic = klu_analyze(n, ap.data(), ai.data(), &common);
+  }
+  void Load(const Problem& p) {
+    std::fill(ax.begin(), ax.end(), 0.0);
+    for (size_t i = 0; i < p.stamps.size(); ++i) {
+      if (slot[i] < 0) continue;
+      if (p.complex) {
+        ax[2 * slot[i]] += p.stamps[i].re;
+        ax[2 * slot[i] + 1] += p.stamps[i].im;
+      } else {
+        ax[slot[i]] += p.stamps[i].re;
+      }
+    }
+  }
+  bool Factor(const Problem& p) {
+    numeric = p.complex ? klu_z_factor(ap.data(), ai.data(), ax.data(), symbolic, &common)
+                        : klu_factor(ap.data(), ai.data(), ax.data(), symbolic, &common);
+    return numeric != nullptr;
+  }
+  bool Refactor(const Problem& p) {
+    return p.complex ? klu_z_refactor(ap.data(), ai.data(), ax.data(), symbolic, numeric, &common)
+                     : klu_refactor(ap.data(), ai.data(), ax.data(), symbolic, numeric, &common);
+  }
+  void Solve(const Problem& p) {
+    // KLU solves in place on entries 0..n-1.
+    if (p.complex) {
+      b.assign(p.rhs.begin() + 2, p.rhs.end());
+      klu_z_solve(symbolic, numeric, n, 1, b.data(), &common);
+    } else {
+      b.assign(p.rhs.begin() + 1, p.rhs.end());
+      klu_solve(symbolic, numeric, n, 1, b.data(), &common);
+    }
+  }
+  void Free(const Problem& p) {
+    if (numeric) {
+      if (p.complex)
+        klu_z_free_numeric(&numeric, &common);
+      else
+        klu_free_numeric(&numeric, &common);
+    }
+    klu_free_symbolic(&symbolic, &common);
+  }
+};
+
+void KluOrder(benchmark::State& state, const Problem& p) {
+  for (auto _ : state) {
+    Klu k;
+    k.Build(p);
+    k.Load(p);
+    if (!k.Factor(p)) state.SkipWithError("KLU factorisation failed");
+    k.Solve(p);
+    benchmark::DoNotOptimize(k.b.data());
+    k.Free(p);
+  }
+}
+
+void KluRefactor(benchmark::State& state, const Problem& p) {
+  Klu k;
+  k.Build(p);
+  k.Load(p);
+  if (!k.Factor(p)) state.SkipWithError("KLU factorisation failed");
+  for (auto _ : state) {
+    k.Load(p);
+    if (!k.Refactor(p)) state.SkipWithError("KLU refactorisation failed");
+    k.Solve(p);
+    benchmark::DoNotOptimize(k.b.data());
+  }
+  k.Free(p);
+}
+#endif
+
+// Collects the mean real time of every run for the closing ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> times;
+};
+
+std::vector<Problem>& Problems() {
+  static std::vector<Problem> problems = [] {
+    std::vector<Problem> list;
+    for (int n : {100, 1000, 10000, 100000}) list.push_back(Ladder(n));
+    for (int k : {10, 32, 100, 316}) list.push_back(Mesh(k, false));
+    list.push_back(Amplifier(120));
+    for (int k : {10, 32, 100}) list.push_back(Mesh(k, true));
+    return list;
+  }();
+  return problems;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> names;
+  for (const Problem& p : Problems()) {
+    const bool large = p.n > 20000;
+    auto reg = [&](const std::string& name, void (*fn)(benchmark::State&, const Problem&)) {
+      auto* b = benchmark::RegisterBenchmark(name.c_str(), fn, p);
+      b->Unit(benchmark::kMicrosecond);
+      if (large) b->Iterations(name.find("/order") != std::string::npos ? 1 : 5);
+    };
+    names.push_back(p.name);
+    reg("ours/" + p.name + "/order", OursOrder);
+    reg("ours/" + p.name + "/refactor", OursRefactor);
+#ifdef ORVX_HAVE_KLU
+    reg("klu/" + p.name + "/order", KluOrder);
+    reg("klu/" + p.name + "/refactor", KluRefactor);
+#endif
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+#ifdef ORVX_HAVE_KLU
+  std::printf("\nour time / KLU time\n%-24s %10s %10s\n", "matrix", "order", "refactor");
+  for (const std::string& name : names) {
+    std::printf("%-24s", name.c_str());
+    for (const char* kind : {"order", "refactor"}) {
+      const auto ours = reporter.times.find("ours/" + name + "/" + kind);
+      const auto klu = reporter.times.find("klu/" + name + "/" + kind);
+      if (ours != reporter.times.end() && klu != reporter.times.end() && klu->second > 0)
+        std::printf(" %10.2f", ours->second / klu->second);
+      else
+        std::printf(" %10s", "-");
+    }
+    std::printf("\n");
+  }
+#endif
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,135 @@
+// Records that start-up makes with their owners' constructors: the lists of
+// last used texts, the FFT, plot and analysis defaults, the default text
+// style, and the small state records of the component editor, the optimizer
+// and the SPICE export. Only the fields start-up sets are declared here; the
+// owning subsystems extend the records with the rest.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/lists/node_list.h"
+#include "core/profile/value_records.h"
+
+namespace orvx {
+
+// Slots of every list of last used texts, whatever its size.
+inline constexpr int kRecentListSlots = 50;
+
+// An ordered list of up to 50 last used texts (the most recent in slot 0),
+// each with a companion text or integer, stored in a settings section under
+// its key prefix.
+class CRecentList {
+ public:
+  // Stores the prefixes (static texts, not owned; null for a list never
+  // stored), the maximum and the companion kind, empties all slots, then
+  // SetSize(capacity).
+  CRecentList(int capacity, const char* keyPrefix, int maximum, const char* companionPrefix,
+              int companionIsText);
+  ~CRecentList();
+  CRecentList(const CRecentList&) = delete;
+  CRecentList& operator=(const CRecentList&) = delete;
+
+  // n is clamped to the maximum; below 1, or equal to the size, nothing
+  // changes. Shrinking frees the slots dropped; growing adds empty slots.
+  void SetSize(int n);
+
+  std::int32_t size = 0;
+  std::int32_t maximum = 0;
+  std::array<char*, kRecentListSlots> entries{};         // owned; null or "" is an empty slot
+  std::array<char*, kRecentListSlots> companionTexts{};  // owned
+  std::array<std::uint32_t, kRecentListSlots> companionIntegers{};
+  const char* keyPrefix = nullptr;
+  const char* companionPrefix = nullptr;
+  std::int32_t companionIsText = 0;
+
+ protected:
+  void ClearSlot(int slot);
+};
+
+// The expression history of the calculator dialogs: a list of the same shape
+// with the dialog's own text fields.
+class CExprHistory : public CRecentList {
+ public:
+  CExprHistory(int capacity, const char* keyPrefix, int maximum);
+
+  std::array<std::array<char, 400>, 6> texts{};
+  std::array<char, 200> shortText{};
+};
+
+// Settings of an FFT view. The points mode is 1654 or 1655; start-up and
+// every new record take 1654.
+inline constexpr std::int32_t kFftPointsModeDefault = 1654;
+struct FFTParameters {
+  explicit FFTParameters(std::int32_t value) : value(value) {}
+  std::int32_t value;
+  std::string lowerLimit;  // limits as typed, empty until set
+  std::string upperLimit;
+  std::int32_t pointsMode = kFftPointsModeDefault;
+};
+
+// Default property record of a plot document: two texts, empty at start.
+struct PlotPropertyDefaults {
+  std::array<std::string, 2> texts;
+};
+
+// Text and colour style of drawn texts: line and fill colour, and size.
+struct TextStyle {
+  std::uint32_t lineColor = 0;
+  std::uint32_t fillColor = 0;
+  std::int32_t size = 0;
+};
+// Every colour "use the default" (no colour of its own), size 10.
+void InitTextStyle(TextStyle* style);
+
+// A performance-function record: fields zeroed, both indexes -1 (none).
+struct PerformanceFunctionRecord {
+  std::int32_t firstIndex = -1;
+  std::int32_t secondIndex = -1;
+};
+
+// The colours of an LED part, one per state.
+struct LEDColorTable {
+  explicit LEDColorTable(int entryCount)
+      : colors(static_cast<std::size_t>(entryCount > 0 ? entryCount : 0), 0u) {}
+  std::vector<std::uint32_t> colors;
+};
+
+// The component editor's working state: its item list, no name, counters
+// zero, a limit of 99 and a cleared text buffer of 1024 characters.
+struct CompEditorState {
+  CompEditorState() { items.Init(); }
+  CNodeList items;  // the editor installs its free callback
+  char* name = nullptr;
+  std::int32_t count = 0;
+  std::int32_t limit = 99;
+  std::array<char, 1024> text{};
+};
+
+// The optimizer's state object: its texts empty, the given count stored.
+struct OptimizerState {
+  explicit OptimizerState(std::int32_t count) : count(count) {}
+  std::int32_t count;
+};
+
+// The preferences' default plot record: fields zeroed, ten curve styles.
+struct PrefPlotDefaults {
+  std::array<CurveStyle, 10> curves{};
+};
+
+// The preferences' default analysis record.
+struct PrefAnalysisDefaults {
+  PrefPlotDefaults plot;
+  FFTParameters fft{5};
+  std::array<std::int32_t, 2> settings{513, 513};
+  std::uint32_t color = 0xffffff;
+};
+
+// Settings of the SPICE export: two texts, empty at start.
+struct SpiceExportSettings {
+  std::array<std::string, 2> texts;
+};
+
+}  // namespace orvx

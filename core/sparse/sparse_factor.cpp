@@ -1,0 +1,878 @@
+// Ordering and factorisation of the sparse matrix. The first factorisation
+// picks pivots by Markowitz's criterion (fewest operations and fill-ins) under
+// a relative and an absolute threshold, exchanging rows and columns and
+// creating fill-ins as it eliminates. Later factorisations reuse that order
+// column by column and create nothing.
+//
+// Factors in place: diag[k] holds the reciprocal of the k-th pivot, the
+// elements below it the column of L as eliminated, the elements right of it
+// the row of U divided by the pivot.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/errors/fp_guard.h"
+#include "core/mem/mem.h"
+#include "core/sparse/sparse_matrix.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr std::int32_t kMaxProduct = 2147483646;
+// Ties are bounded: the quick search keeps at most this many besides the
+// first candidate, and every search stops once the ties reach this multiple
+// of the smallest product.
+constexpr int kMaxTies = 100;
+constexpr std::int64_t kTiesMultiplier = 5;
+constexpr double kTiny = 1e-100;
+
+std::int32_t CappedProduct(std::int32_t a, std::int32_t b) {
+  const std::int64_t p = static_cast<std::int64_t>(a) * b;
+  return p >= kMaxProduct ? kMaxProduct : static_cast<std::int32_t>(p);
+}
+
+double Magnitude(const SparseElement* e) { return std::fabs(e->re) + std::fabs(e->im); }
+
+bool IsZeroOrNaN(double x) { return x == 0 || std::isnan(x); }
+
+// A lower-triangle value brought into 1e-50..1e50 in magnitude with its sign
+// kept, so that the indirect update never multiplies by an exact zero (which
+// keeps the operation count of a column fixed) nor overflows.
+double Limited(double x) {
+  if (x == 0) return 1e-50;
+  const double a = std::fabs(x);
+  if (a < 1e-50) return x > 0 ? 1e-50 : -1e-50;
+  if (a > 1e50) return x > 0 ? 1e50 : -1e50;
+  return x;
+}
+
+// target -= a * b in complex arithmetic.
+void SubtractProduct(double& targetRe, double& targetIm, double aRe, double aIm, double bRe, double bIm) {
+  targetRe -= aRe * bRe - aIm * bIm;
+  targetIm -= aRe * bIm + aIm * bRe;
+}
+
+// Moves the element(s) at positions a < b of one list (a column list when
+// Next is nextInCol and Pos is row, a row list for nextInRow and col) so that
+// the list stays sorted once their positions are exchanged. ea is at a, eb at
+// b; either may be missing.
+template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
+void ExchangeInList(SparseElement** head, int a, int b, SparseElement* ea, SparseElement* eb) {
+  if (ea && eb) {
+    SparseElement** pa = head;
+    while (*pa != ea) pa = &((*pa)->*Next);
+    SparseElement** pb = &(ea->*Next);
+    while (*pb != eb) pb = &((*pb)->*Next);
+    if (pb == &(ea->*Next)) {
+      *pa = eb;
+      ea->*Next = eb->*Next;
+      eb->*Next = ea;
+    } else {
+      SparseElement* afterA = ea->*Next;
+      SparseElement* afterB = eb->*Next;
+      *pa = eb;
+      eb->*Next = afterA;
+      *pb = ea;
+      ea->*Next = afterB;
+    }
+    ea->*Pos = b;
+    eb->*Pos = a;
+  } else if (ea) {  // from a on to b
+    SparseElement** pa = head;
+    while (*pa != ea) pa = &((*pa)->*Next);
+    if (ea->*Next && ea->*Next->*Pos < b) {
+      *pa = ea->*Next;
+      SparseElement** p = pa;
+      while (*p && (*p)->*Pos < b) p = &((*p)->*Next);
+      ea->*Next = *p;
+      *p = ea;
+    }
+    ea->*Pos = b;
+  } else {  // from b back to a
+    SparseElement** p = head;
+    while ((*p)->*Pos < a) p = &((*p)->*Next);
+    if (*p != eb) {
+      SparseElement** pb = p;
+      while (*pb != eb) pb = &((*pb)->*Next);
+      *pb = eb->*Next;
+      eb->*Next = *p;
+      *p = eb;
+    }
+    eb->*Pos = a;
+  }
+}
+
+constexpr auto ExchangeInColumn = ExchangeInList<&SparseElement::nextInCol, &SparseElement::row>;
+constexpr auto ExchangeInRow = ExchangeInList<&SparseElement::nextInRow, &SparseElement::col>;
+
+// Exchanging positions a < b of rows (or columns) walks the two lists
+// together along Along, in order of the crossing position Cross, and
+// relinks the element or elements met at every crossing list.
+template <SparseElement* SparseElement::*Along, std::int32_t SparseElement::*Cross, typename HeadOf,
+          typename Exchange>
+void ExchangeCrossings(SparseElement* la, SparseElement* lb, int a, int b, HeadOf headOf, Exchange exchange) {
+  while (la || lb) {
+    if (!lb || (la && la->*Cross < lb->*Cross)) {
+      SparseElement* next = la->*Along;
+      exchange(headOf(la->*Cross), a, b, la, nullptr);
+      la = next;
+    } else if (!la || lb->*Cross < la->*Cross) {
+      SparseElement* next = lb->*Along;
+      exchange(headOf(lb->*Cross), a, b, nullptr, lb);
+      lb = next;
+    } else {
+      SparseElement* nextA = la->*Along;
+      SparseElement* nextB = lb->*Along;
+      exchange(headOf(la->*Cross), a, b, la, lb);
+      la = nextA;
+      lb = nextB;
+    }
+  }
+}
+
+// Column-mode counts of every column, into the two flag arrays given.
+void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
+  const int n = m->size;
+  std::int32_t* below = m->markowitzCol;  // elements below the diagonal, per column
+  for (int c = 1; c <= n; ++c) {
+    std::int32_t count = 0;
+    for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol)
+      if (e->row > c) ++count;
+    below[c] = count;
+  }
+  for (int k = 1; k <= n; ++k) {
+    int nc = 0;
+    int nm = 0;
+    std::int64_t no = 0;
+    for (const SparseElement* e = m->firstInCol[k]; e; e = e->nextInCol) {
+      ++nc;
+      if (e->row < k) {
+        ++nm;
+        no += below[e->row];
+      }
+    }
+    const int clampedNo = static_cast<int>(std::min<std::int64_t>(no, 1 << 30));
+    if (realDirect) realDirect[k] = UseDirectAddressing(nc, nm, clampedNo, false);
+    if (complexDirect) complexDirect[k] = UseDirectAddressing(nc, nm, clampedNo, true);
+  }
+}
+
+}  // namespace
+
+bool UseDirectAddressing(int nc, int nm, int no, bool complex) {
+  const std::int64_t work = static_cast<std::int64_t>(nm) + no;
+  if (complex) return work > 7 * static_cast<std::int64_t>(nc) - 4 * static_cast<std::int64_t>(nm);
+  return work > 3 * static_cast<std::int64_t>(nc) - 2 * static_cast<std::int64_t>(nm);
+}
+
+void ComplexReciprocal(double p, double q, double* re, double* im) {
+  if ((p >= q && p > -q) || (p < q && p <= -q)) {
+    const double r = q / p;
+    const double real = 1.0 / (p + r * q);
+    *re = real;
+    *im = -r * real;
+  } else {
+    const double r = p / q;
+    const double imaginary = -1.0 / (q + r * p);
+    *im = imaginary;
+    *re = -r * imaginary;
+  }
+}
+
+void SparseMatrix::AddToDiagonal(double value) {
+  if (value == 0 || std::isnan(value)) return;
+  for (int i = size; i >= 1; --i)
+    if (diag[i]) diag[i]->re += value;
+}
+
+int SparseMatrix::FailAtStep(int step) {
+  singularRow = intToExtRow[step];
+  singularCol = intToExtCol[step];
+  error = kSparseSingular;
+  return kSparseSingular;
+}
+
+void SparseMatrix::SetProduct(int index) {
+  markowitzProduct[index] = CappedProduct(markowitzRow[index], markowitzCol[index]);
+}
+
+void SparseMatrix::LinkRows() {
+  for (int c = size; c >= 1; --c) {
+    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
+      e->col = c;
+      e->nextInRow = firstInRow[e->row];
+      firstInRow[e->row] = e;
+    }
+  }
+  rowsLinked = 1;
+}
+
+void SparseMatrix::MakeWorkVectors() {
+  const std::size_t n1 = static_cast<std::size_t>(size) + 1;
+  if (!markowitzRow) markowitzRow = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
+  if (!markowitzCol) markowitzCol = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
+  if (!markowitzProduct)
+    markowitzProduct = static_cast<std::int32_t*>(MyCalloc((n1 + 1) * sizeof(std::int32_t)));
+  if (!doRealDirect) doRealDirect = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
+  if (complex && !doComplexDirect)
+    doComplexDirect = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
+  if (!intermediate) intermediate = static_cast<SparseComplex*>(MyCalloc(n1 * sizeof(SparseComplex)));
+  if (!rowElements) rowElements = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
+  if (!lastAboveInCol) lastAboveInCol = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
+  if (!lastLeftInRow) lastLeftInRow = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
+  if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
+      !intermediate || !rowElements || !lastAboveInCol || !lastLeftInRow) {
+    error = kSparseNoMemory;
+    return;
+  }
+  workVectorsReady = 1;
+}
+
+void SparseMatrix::ChooseColumnModes() {
+  SetColumnModes(this, doRealDirect, doComplexDirect);
+  columnModesChosen = 1;
+}
+
+// A matrix first ordered in real mode gets its complex column modes when it
+// is first factored in complex mode.
+bool SparseMatrix::EnsureComplexModes() {
+  if (doComplexDirect) return true;
+  doComplexDirect =
+      static_cast<std::int32_t*>(MyCalloc((static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
+  if (!doComplexDirect) {
+    error = kSparseNoMemory;
+    return false;
+  }
+  SetColumnModes(this, nullptr, doComplexDirect);
+  return true;
+}
+
+void SparseMatrix::CountRowsAndColumns(int step) {
+  for (int i = step; i <= size; ++i) {
+    std::int32_t count = -1;
+    for (const SparseElement* e = firstInRow[i]; e; e = e->nextInRow)
+      if (e->col >= step) ++count;
+    markowitzRow[i] = count;
+  }
+  for (int i = step; i <= size; ++i) {
+    std::int32_t count = -1;
+    for (const SparseElement* e = firstInCol[i]; e; e = e->nextInCol)
+      if (e->row >= step) ++count;
+    markowitzCol[i] = count;
+  }
+}
+
+void SparseMatrix::ComputeProducts(int step) {
+  singletons = 0;
+  for (int i = step; i <= size; ++i) {
+    SetProduct(i);
+    if (markowitzProduct[i] == 0) ++singletons;
+  }
+}
+
+double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
+  const SparseElement* e = const_cast<SparseMatrix*>(this)->ActiveColumnLink(candidate->col)[0];
+  while (e && e->row < step) e = e->nextInCol;
+  double largest = 0;
+  for (; e; e = e->nextInCol)
+    if (e->row != candidate->row) largest = std::max(largest, Magnitude(e));
+  return largest;
+}
+
+SparseElement* SparseMatrix::SelectPivot(int step) {
+  SparseElement* pivot = nullptr;
+  if (singletons > 0) pivot = SingletonSearch(step);
+  if (!pivot) pivot = QuickDiagonalSearch(step);
+  if (!pivot) pivot = DiagonalSearch(step);
+  if (!pivot) pivot = WholeMatrixSearch(step);
+  return pivot;
+}
+
+SparseElement* SparseMatrix::SingletonSearch(int step) {
+  std::int32_t* mp = markowitzProduct;
+  const int n = size;
+  mp[n + 1] = mp[step];
+  int repetitions = singletons--;
+  mp[step - 1] = 0;  // sentinel that ends every scan
+  int pos = n + 1;
+  while (repetitions-- > 0) {
+    while (pos >= step && mp[pos] != 0) --pos;
+    int index = pos--;
+    if (index < step) break;
+    if (index > n) index = step;
+    SparseElement* d = diag[index];
+    if (!d) break;  // a singleton off the diagonal is never a pivot here
+    const double magnitude = Magnitude(d);
+    if (magnitude > absThreshold && magnitude > relThreshold * LargestInColumnBesides(d, step)) return d;
+  }
+  ++singletons;
+  return nullptr;
+}
+
+SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
+  std::int32_t* mp = markowitzProduct;
+  const int n = size;
+  std::int32_t smallest = kMaxProduct;
+  mp[n + 1] = mp[step];
+  mp[step - 1] = -1;  // sentinel below every product of an index with a diagonal
+  SparseElement* tied[kMaxTies + 1];
+  int ties = -1;
+  int pos = n + 1;
+  for (;;) {
+    while (pos >= step && mp[pos] > smallest) --pos;
+    int index = pos;
+    const std::int32_t product = mp[pos--];
+    if (index < step) break;
+    if (index > n) index = step;
+    SparseElement* d = diag[index];
+    if (!d) continue;
+    const double magnitude = Magnitude(d);
+    if (magnitude <= absThreshold) continue;
+    if (product == 1) {
+      // One other element in the row and one in the column: when they lie
+      // symmetrically and the diagonal dominates both, it cannot do better.
+      SparseElement* otherInRow = d->nextInRow;
+      SparseElement* otherInCol = d->nextInCol;
+      if (!otherInRow && !otherInCol) {
+        otherInRow = *ActiveRowLink(index);
+        while (otherInRow && (otherInRow->col < step || otherInRow->col == index))
+          otherInRow = otherInRow->nextInRow;
+        otherInCol = *ActiveColumnLink(index);
+        while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
+          otherInCol = otherInCol->nextInCol;
+      }
+      if (otherInRow && otherInCol && otherInRow->col == otherInCol->row &&
+          magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
+        return d;
+    }
+    if (product < smallest) {
+      smallest = product;
+      tied[0] = d;
+      ties = 0;
+    } else if (ties < kMaxTies) {
+      tied[++ties] = d;
+      if (ties >= kTiesMultiplier * smallest) break;
+    }
+  }
+  if (ties < 0) return nullptr;
+  SparseElement* choice = nullptr;
+  double best = 1.0 / relThreshold;
+  for (int i = 0; i <= ties; ++i) {
+    const double ratio = LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
+    if (ratio < best) {
+      choice = tied[i];
+      best = ratio;
+    }
+  }
+  return choice;
+}
+
+SparseElement* SparseMatrix::DiagonalSearch(int step) {
+  std::int32_t* mp = markowitzProduct;
+  const int n = size;
+  mp[n + 1] = mp[step];
+  std::int32_t smallest = kMaxProduct;
+  SparseElement* choice = nullptr;
+  double choiceRatio = 0;
+  std::int64_t ties = 0;
+  for (int j = n + 1; j > step; --j) {
+    const std::int32_t product = mp[j];
+    if (product > smallest) continue;
+    SparseElement* d = diag[j > n ? step : j];
+    if (!d) continue;
+    const double magnitude = Magnitude(d);
+    if (!(magnitude > absThreshold)) continue;
+    const double largest = LargestInColumnBesides(d, step);
+    if (!(magnitude > relThreshold * largest)) continue;
+    const double ratio = largest / magnitude;
+    if (!choice || product < smallest) {
+      choice = d;
+      smallest = product;
+      choiceRatio = ratio;
+      ties = 0;
+    } else {
+      ++ties;
+      if (ratio < choiceRatio) {
+        choice = d;
+        choiceRatio = ratio;
+      }
+      if (ties >= kTiesMultiplier * smallest) return choice;
+    }
+  }
+  return choice;
+}
+
+SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
+  const int n = size;
+  std::int32_t smallest = kMaxProduct;
+  SparseElement* choice = nullptr;
+  double choiceRatio = 0;
+  std::int64_t ties = 0;
+  SparseElement* largestElement = nullptr;
+  double largestMagnitude = 0;
+  for (int c = step; c <= n; ++c) {
+    SparseElement* first = *ActiveColumnLink(c);
+    while (first && first->row < step) first = first->nextInCol;
+    if (!first) continue;
+    double largestInCol = 0;
+    for (const SparseElement* e = first; e; e = e->nextInCol)
+      largestInCol = std::max(largestInCol, complex ? Magnitude(e) : std::fabs(e->re));
+    if (largestInCol == 0) continue;
+    for (SparseElement* e = first; e; e = e->nextInCol) {
+      const double magnitude = Magnitude(e);
+      if (magnitude > largestMagnitude) {
+        largestElement = e;
+        largestMagnitude = magnitude;
+      }
+      const std::int32_t product = CappedProduct(markowitzRow[e->row], markowitzCol[e->col]);
+      if (product > smallest || !(magnitude > relThreshold * largestInCol) || !(magnitude > absThreshold))
+        continue;
+      const double ratio = largestInCol / magnitude;
+      if (!choice || product < smallest) {
+        choice = e;
+        smallest = product;
+        choiceRatio = ratio;
+        ties = 0;
+      } else {
+        ++ties;
+        if (ratio < choiceRatio) {
+          choice = e;
+          choiceRatio = ratio;
+        }
+        if (ties >= kTiesMultiplier * smallest) return choice;
+      }
+    }
+  }
+  if (choice) return choice;
+  if (!largestElement) {
+    error = kSparseSingular;
+    return nullptr;
+  }
+  // Nothing passes the thresholds: the largest element is the best there is.
+  return largestElement;
+}
+
+void SparseMatrix::SwapRows(int a, int b) {
+  if (a == b) return;
+  if (a > b) std::swap(a, b);
+  ExchangeCrossings<&SparseElement::nextInRow, &SparseElement::col>(
+      firstInRow[a], firstInRow[b], a, b, [this](int c) { return ActiveColumnLink(c); }, ExchangeInColumn);
+  std::swap(firstInRow[a], firstInRow[b]);
+  std::swap(intToExtRow[a], intToExtRow[b]);
+  extToIntRow[intToExtRow[a]] = a;
+  extToIntRow[intToExtRow[b]] = b;
+  if (workVectorsReady) std::swap(markowitzRow[a], markowitzRow[b]);
+  if (ordering) std::swap(lastLeftInRow[a], lastLeftInRow[b]);
+}
+
+void SparseMatrix::SwapColumns(int a, int b) {
+  if (a == b) return;
+  if (a > b) std::swap(a, b);
+  ExchangeCrossings<&SparseElement::nextInCol, &SparseElement::row>(
+      firstInCol[a], firstInCol[b], a, b, [this](int r) { return ActiveRowLink(r); }, ExchangeInRow);
+  std::swap(firstInCol[a], firstInCol[b]);
+  std::swap(intToExtCol[a], intToExtCol[b]);
+  extToIntCol[intToExtCol[a]] = a;
+  extToIntCol[intToExtCol[b]] = b;
+  if (workVectorsReady) std::swap(markowitzCol[a], markowitzCol[b]);
+  if (ordering) std::swap(lastAboveInCol[a], lastAboveInCol[b]);
+}
+
+void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
+  const int r = pivot->row;
+  const int c = pivot->col;
+  if (r == step && c == step) return;
+  if (r == c) {
+    SwapRows(step, r);
+    SwapColumns(step, r);
+    std::swap(markowitzProduct[step], markowitzProduct[r]);
+    std::swap(diag[step], diag[r]);
+    return;
+  }
+  const std::int32_t oldK = markowitzProduct[step];
+  const std::int32_t oldR = markowitzProduct[r];
+  const std::int32_t oldC = markowitzProduct[c];
+  auto recompute = [this](int index, std::int32_t old) {
+    SetProduct(index);
+    const bool wasZero = old == 0;
+    if (wasZero != (markowitzProduct[index] == 0)) singletons += wasZero ? -1 : 1;
+  };
+  auto findDiagonal = [this](int index) {
+    SparseElement* e = *ActiveColumnLink(index);
+    while (e && e->row < index) e = e->nextInCol;
+    diag[index] = (e && e->row == index) ? e : nullptr;
+  };
+  if (r != step) {
+    SwapRows(step, r);
+    recompute(r, oldR);
+  }
+  if (c != step) {
+    SwapColumns(step, c);
+    recompute(c, oldC);
+    findDiagonal(c);
+  }
+  if (r != step) findDiagonal(r);
+  findDiagonal(step);
+  recompute(step, oldK);
+}
+
+SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart) {
+  SparseElement* e = InsertElement(row, col, place, true, rowStart);
+  if (!e) return nullptr;
+  ++markowitzRow[row];
+  SetProduct(row);
+  if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
+  ++markowitzCol[col];
+  SetProduct(col);
+  if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
+  return e;
+}
+
+void SparseMatrix::EliminateReal(SparseElement* pivot) {
+  if (IsZeroOrNaN(pivot->re)) {
+    FailAtStep(pivot->row);
+    return;
+  }
+  pivot->re = 1.0 / pivot->re;
+  for (SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
+    u->re *= pivot->re;
+    const bool uCounts = std::fabs(u->re) > kTiny;
+    SparseElement* cursor = u;
+    for (SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
+      SparseElement** link = &cursor->nextInCol;
+      while (*link && (*link)->row < l->row) link = &(*link)->nextInCol;
+      SparseElement* target = *link;
+      if (!target || target->row != l->row) {
+        target = AddFillin(l->row, u->col, link, l);
+        if (!target) {
+          error = kSparseNoMemory;
+          return;
+        }
+      }
+      cursor = target;
+      if (uCounts && std::fabs(l->re) > kTiny) target->re -= l->re * u->re;
+    }
+  }
+}
+
+void SparseMatrix::EliminateComplex(SparseElement* pivot) {
+  if (Magnitude(pivot) == 0 || std::isnan(pivot->re) || std::isnan(pivot->im)) {
+    FailAtStep(pivot->row);
+    return;
+  }
+  ComplexReciprocal(pivot->re, pivot->im, &pivot->re, &pivot->im);
+  for (SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
+    const double re = u->re * pivot->re - u->im * pivot->im;
+    u->im = u->re * pivot->im + u->im * pivot->re;
+    u->re = re;
+    SparseElement* cursor = u;
+    for (SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
+      SparseElement** link = &cursor->nextInCol;
+      while (*link && (*link)->row < l->row) link = &(*link)->nextInCol;
+      SparseElement* target = *link;
+      if (!target || target->row != l->row) {
+        target = AddFillin(l->row, u->col, link, l);
+        if (!target) {
+          error = kSparseNoMemory;
+          return;
+        }
+      }
+      cursor = target;
+      SubtractProduct(target->re, target->im, l->re, l->im, u->re, u->im);
+    }
+  }
+}
+
+void SparseMatrix::UpdateCounts(SparseElement* pivot) {
+  for (const SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
+    const int r = l->row;
+    --markowitzRow[r];
+    SetProduct(r);
+    if (markowitzRow[r] == 0) ++singletons;
+  }
+  for (const SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
+    const int c = u->col;
+    --markowitzCol[c];
+    SetProduct(c);
+    if (markowitzCol[c] == 0 && markowitzRow[c] != 0) ++singletons;
+  }
+}
+
+int SparseMatrix::OrderAndFactor(double relative, double absolute) {
+  error = 0;
+  compactReady = 0;
+  if (relative > 0 && relative <= 1) relThreshold = relative;
+  if (absolute >= 0) absThreshold = absolute;
+  if (!rowsLinked) LinkRows();
+  if (!workVectorsReady) MakeWorkVectors();
+  if (error > 100) return error;
+
+  std::fill_n(lastAboveInCol, size + 1, nullptr);
+  std::fill_n(lastLeftInRow, size + 1, nullptr);
+  ordering = 1;
+  const int code = OrderSteps();
+  ordering = 0;
+  if (code > 100) {
+    // The values are partly eliminated: the next attempt orders anew.
+    needsOrdering = 1;
+    factored = 0;
+    return code;
+  }
+  if (error == 0) error = GetMathError();
+  if (error == 0) BuildCompact();  // the fixed structure for solves and refactorisations
+  if (error != 0) {
+    needsOrdering = 1;
+    factored = 0;
+  } else {
+    needsOrdering = 0;
+    factored = 1;
+  }
+  return error;
+}
+
+SparseElement** SparseMatrix::ActiveColumnLink(int col) {
+  SparseElement* last = ordering ? lastAboveInCol[col] : nullptr;
+  return last ? &last->nextInCol : &firstInCol[col];
+}
+
+SparseElement** SparseMatrix::ActiveRowLink(int row) {
+  SparseElement* last = ordering ? lastLeftInRow[row] : nullptr;
+  return last ? &last->nextInRow : &firstInRow[row];
+}
+
+// After step k, row k and column k join the finished factors (in every
+// column and row, finished or not, since exchanges reach into both).
+void SparseMatrix::AdvanceActiveLists(int step) {
+  for (SparseElement* e = firstInRow[step]; e; e = e->nextInRow) lastAboveInCol[e->col] = e;
+  for (SparseElement* e = firstInCol[step]; e; e = e->nextInCol) lastLeftInRow[e->row] = e;
+}
+
+int SparseMatrix::OrderSteps() {
+  CountRowsAndColumns(1);
+  ComputeProducts(1);
+  for (int k = 1; k <= size; ++k) {
+    SparseElement* pivot = SelectPivot(k);
+    if (!pivot) FailAtStep(k);
+    if (pivot) {
+      BringPivotToStep(pivot, k);
+      if (complex)
+        EliminateComplex(pivot);
+      else
+        EliminateReal(pivot);
+    }
+    if (error > 100) return error;
+    UpdateCounts(pivot);
+    AdvanceActiveLists(k);
+  }
+  return 0;
+}
+
+int SparseMatrix::Factor() {
+  if (needsOrdering || !workVectorsReady) return OrderAndFactor(0, 0);
+  if (!columnModesChosen) ChooseColumnModes();
+  if (!compactReady && !BuildCompact()) return error;
+  return complex ? FactorComplex() : FactorReal();
+}
+
+void SparseMatrix::FreeCompact() {
+  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowDiag, &rowCols}) {
+    std::free(*a);
+    *a = nullptr;
+  }
+  std::free(colElems);
+  std::free(rowElems);
+  colElems = rowElems = nullptr;
+  compactReady = 0;
+}
+
+bool SparseMatrix::BuildCompact() {
+  FreeCompact();
+  const int n = size;
+  std::size_t count = 0;
+  for (int c = 1; c <= n; ++c)
+    for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol) ++count;
+  const std::size_t slots = static_cast<std::size_t>(n) + 2;
+  const std::size_t entries = std::max<std::size_t>(count, 1);
+  colStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  colDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  colRows = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+  colElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
+  rowStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  rowDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  rowCols = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+  rowElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
+  if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowDiag || !rowCols || !rowElems) {
+    FreeCompact();
+    error = kSparseNoMemory;
+    return false;
+  }
+  std::int32_t p = 0;
+  for (int c = 1; c <= n; ++c) {
+    colStart[c] = p;
+    colDiag[c] = -1;
+    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol, ++p) {
+      if (e == diag[c]) colDiag[c] = p;
+      colElems[p] = e;
+      colRows[p] = e->row;
+    }
+  }
+  colStart[n + 1] = p;
+  p = 0;
+  for (int r = 1; r <= n; ++r) {
+    rowStart[r] = p;
+    rowDiag[r] = -1;
+    for (SparseElement* e = firstInRow[r]; e; e = e->nextInRow, ++p) {
+      if (e == diag[r]) rowDiag[r] = p;
+      rowElems[p] = e;
+      rowCols[p] = e->col;
+    }
+  }
+  rowStart[n + 1] = p;
+  compactReady = 1;
+  return true;
+}
+
+int SparseMatrix::FactorReal() {
+  const int n = size;
+  if (n >= 1) {
+    SparseElement* first = diag[1];
+    if (!first || IsZeroOrNaN(first->re)) return FailAtStep(1);
+    first->re = 1.0 / first->re;
+  }
+  SparseElement* const* elems = colElems;
+  const std::int32_t* rows = colRows;
+  for (int k = 2; k <= n; ++k) {
+    SparseElement* dk = diag[k];
+    if (!dk) return FailAtStep(k);
+    const int begin = colStart[k];
+    const int dpos = colDiag[k];
+    const int end = colStart[k + 1];
+    double pivot;
+    if (doRealDirect[k]) {
+      // Dense scatter of the column, updated by every earlier column it
+      // names above the diagonal, then gathered back.
+      SparseComplex* w = intermediate;
+      for (int p = begin; p < end; ++p) w[rows[p]].re = elems[p]->re;
+      for (int p = begin; p < dpos; ++p) {
+        const int r = rows[p];
+        const double m = w[r].re * diag[r]->re;
+        elems[p]->re = m;
+        if (!(std::fabs(m) > kTiny)) continue;
+        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
+          const double l = elems[q]->re;
+          if (std::fabs(l) > kTiny) w[rows[q]].re -= m * l;
+        }
+      }
+      for (int p = dpos + 1; p < end; ++p) elems[p]->re = w[rows[p]].re;
+      pivot = w[k].re;
+    } else {
+      // Indirect: a table of the column's elements by row.
+      SparseElement** at = rowElements;
+      for (int p = begin; p < end; ++p) at[rows[p]] = elems[p];
+      for (int p = begin; p < dpos; ++p) {
+        SparseElement* c = elems[p];
+        const int r = rows[p];
+        const double dr = diag[r]->re;
+        double m = 0;
+        if (std::fabs(dr) > kTiny && std::fabs(c->re) > kTiny) {
+          c->re *= dr;
+          m = c->re;
+        } else {
+          c->re = 0;
+        }
+        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q)
+          at[rows[q]]->re -= Limited(elems[q]->re) * m;
+      }
+      pivot = dk->re;
+    }
+    if (IsZeroOrNaN(pivot)) return FailAtStep(k);
+    dk->re = 1.0 / pivot;
+  }
+  factored = 1;
+  error = 0;
+  return 0;
+}
+
+int SparseMatrix::FactorComplex() {
+  if (!EnsureComplexModes()) return error;
+  auto failed = [](const SparseComplex& p) {
+    return (std::fabs(p.re) + std::fabs(p.im)) == 0 || std::isnan(p.re) || std::isnan(p.im);
+  };
+  const int n = size;
+  if (n >= 1) {
+    SparseElement* first = diag[1];
+    if (!first || failed({first->re, first->im})) return FailAtStep(1);
+    ComplexReciprocal(first->re, first->im, &first->re, &first->im);
+  }
+  SparseElement* const* elems = colElems;
+  const std::int32_t* rows = colRows;
+  for (int k = 2; k <= n; ++k) {
+    SparseElement* dk = diag[k];
+    if (!dk) return FailAtStep(k);
+    const int begin = colStart[k];
+    const int dpos = colDiag[k];
+    const int end = colStart[k + 1];
+    SparseComplex pivot;
+    if (doComplexDirect[k]) {
+      SparseComplex* w = intermediate;
+      for (int p = begin; p < end; ++p) w[rows[p]] = {elems[p]->re, elems[p]->im};
+      for (int p = begin; p < dpos; ++p) {
+        const int r = rows[p];
+        const SparseElement* d = diag[r];
+        const SparseComplex m{w[r].re * d->re - w[r].im * d->im, w[r].re * d->im + w[r].im * d->re};
+        elems[p]->re = m.re;
+        elems[p]->im = m.im;
+        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
+          const SparseElement* l = elems[q];
+          SparseComplex& t = w[rows[q]];
+          SubtractProduct(t.re, t.im, m.re, m.im, l->re, l->im);
+        }
+      }
+      for (int p = dpos + 1; p < end; ++p) {
+        elems[p]->re = w[rows[p]].re;
+        elems[p]->im = w[rows[p]].im;
+      }
+      pivot = w[k];
+    } else {
+      SparseElement** at = rowElements;
+      for (int p = begin; p < end; ++p) at[rows[p]] = elems[p];
+      for (int p = begin; p < dpos; ++p) {
+        SparseElement* c = elems[p];
+        const int r = rows[p];
+        const SparseElement* d = diag[r];
+        const double re = c->re * d->re - c->im * d->im;
+        c->im = c->re * d->im + c->im * d->re;
+        c->re = re;
+        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
+          const SparseElement* l = elems[q];
+          SparseElement* target = at[rows[q]];
+          SubtractProduct(target->re, target->im, c->re, c->im, l->re, l->im);
+        }
+      }
+      pivot = {dk->re, dk->im};
+    }
+    if (failed(pivot)) return FailAtStep(k);
+    ComplexReciprocal(pivot.re, pivot.im, &dk->re, &dk->im);
+  }
+  factored = 1;
+  error = 0;
+  return 0;
+}
+
+int MatrixFactor(const MatrixContext* context, SparseMatrix* matrix, double conductance) {
+  if (context && !context->refactor) return 0;
+  if (!matrix) return SparseMatrix::Error(matrix);
+  matrix->UseReal();
+  if (context && context->diagonalGmin) matrix->AddToDiagonal(conductance);
+  return matrix->Factor();
+}
+
+int MatrixFactorComplex(SparseMatrix* matrix) {
+  if (!matrix) return SparseMatrix::Error(matrix);
+  SparseMatrix::UseComplex(matrix);
+  return matrix->Factor();
+}
+
+}  // namespace orvx

@@ -1,0 +1,553 @@
+// Structure of the sparse matrix: creation, element handles, index maps,
+// pools, clearing, the diagonal preorder, removal of fill-ins, the solve and
+// destruction.
+#include "core/sparse/sparse_matrix.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <type_traits>
+
+#include "core/mem/mem.h"
+
+namespace orvx {
+
+// The record is allocated zero-filled and freed as a plain block.
+static_assert(std::is_trivial_v<SparseMatrix> && std::is_standard_layout_v<SparseMatrix>);
+static_assert(std::is_trivial_v<SparseElement> && offsetof(SparseElement, im) == sizeof(double));
+
+namespace {
+
+template <typename T>
+T* AllocateArray(std::size_t count) {
+  return static_cast<T*>(MyMalloc(count * sizeof(T)));
+}
+
+template <typename T>
+bool ResizeArray(T*& array, std::size_t count) {
+  T* grown = static_cast<T*>(MyRealloc(array, count * sizeof(T)));
+  if (!grown) return false;
+  array = grown;
+  return true;
+}
+
+// Blocks of the program heap are C library blocks.
+template <typename T>
+void FreeArray(T*& array) {
+  std::free(array);
+  array = nullptr;
+}
+
+void FreeWorkVectors(SparseMatrix* m) {
+  FreeArray(m->markowitzRow);
+  FreeArray(m->markowitzCol);
+  FreeArray(m->markowitzProduct);
+  FreeArray(m->doRealDirect);
+  FreeArray(m->doComplexDirect);
+  FreeArray(m->intermediate);
+  FreeArray(m->rowElements);
+  FreeArray(m->lastAboveInCol);
+  FreeArray(m->lastLeftInRow);
+  m->FreeCompact();
+  m->workVectorsReady = 0;
+}
+
+// Grown capacities take at least half as much again, so that naming indices
+// one by one reallocates only logarithmically often.
+std::int64_t GrownCapacity(std::int64_t wanted, std::int64_t old) { return std::max(wanted, old * 3 / 2); }
+
+}  // namespace
+
+SparseMatrix* SparseMatrix::Create(const MatrixContext* context, int size, bool complex, int* code) {
+  int ignored;
+  if (!code) code = &ignored;
+  *code = 0;
+  if (size < 0) {
+    *code = kSparseBadSize;
+    return nullptr;
+  }
+  const int equations = context ? context->equationCount : 0;
+  const int capacity = std::max({size, 6, equations});
+
+  auto* m = static_cast<SparseMatrix*>(MyCalloc(sizeof(SparseMatrix)));
+  if (!m) {
+    *code = kSparseNoMemory;
+    return nullptr;
+  }
+  m->allocatedSize = capacity;
+  m->allocatedExtSize = capacity;
+  m->complex = complex ? 1 : 0;
+  m->previousWasComplex = m->complex;
+  m->size = size;
+  m->needsOrdering = 1;
+  const MatrixContext defaults;
+  m->relThreshold = context ? context->PIVREL : defaults.PIVREL;
+  m->absThreshold = context ? context->PIVTOL : defaults.PIVTOL;
+  if (!m->RecordBlock(m)) {  // the record has been freed with the failure
+    *code = kSparseNoMemory;
+    return nullptr;
+  }
+
+  const std::size_t entries = static_cast<std::size_t>(capacity) + 1;
+  m->diag = AllocateArray<SparseElement*>(entries);
+  m->firstInCol = AllocateArray<SparseElement*>(entries);
+  m->firstInRow = AllocateArray<SparseElement*>(entries);
+  m->intToExtCol = AllocateArray<std::int32_t>(entries);
+  m->intToExtRow = AllocateArray<std::int32_t>(entries);
+  m->extToIntCol = AllocateArray<std::int32_t>(entries);
+  m->extToIntRow = AllocateArray<std::int32_t>(entries);
+  bool ok = m->diag && m->firstInCol && m->firstInRow && m->intToExtCol && m->intToExtRow && m->extToIntCol &&
+            m->extToIntRow;
+  if (ok) {
+    for (std::size_t i = 0; i < entries; ++i) {
+      m->diag[i] = m->firstInCol[i] = m->firstInRow[i] = nullptr;
+      m->intToExtCol[i] = m->intToExtRow[i] = static_cast<std::int32_t>(i);
+      m->extToIntCol[i] = m->extToIntRow[i] = -1;
+    }
+    m->extToIntCol[0] = m->extToIntRow[0] = 0;
+
+    const std::size_t elements = 6 * static_cast<std::size_t>(capacity);
+    auto* elementBlock = AllocateArray<SparseElement>(elements);
+    ok = m->RecordBlock(elementBlock);
+    if (ok) {
+      m->nextElement = elementBlock;
+      m->elementsLeft = static_cast<std::int32_t>(elements);
+      const std::size_t fillins = 4 * static_cast<std::size_t>(capacity);
+      auto* fillinBlock = AllocateArray<SparseElement>(fillins);
+      ok = m->RecordBlock(fillinBlock);
+      if (ok) {
+        auto* node = AllocateArray<SparseFillinBlock>(1);
+        ok = m->RecordBlock(node);
+        if (ok) {
+          *node = {fillinBlock, static_cast<std::int32_t>(fillins), nullptr};
+          m->firstFillinBlock = m->currentFillinBlock = node;
+          m->nextFillin = fillinBlock;
+          m->fillinsLeft = node->count;
+        }
+      }
+    }
+  }
+  if (!ok) {
+    Destroy(m);
+    *code = kSparseNoMemory;
+    return nullptr;
+  }
+  return m;
+}
+
+bool SparseMatrix::RecordBlock(void* block) {
+  if (!block) {
+    error = kSparseNoMemory;
+    return false;
+  }
+  if (allocFree == 0) {
+    auto* list = AllocateArray<SparseAllocRecord>(kSparseAllocListEntries);
+    if (!list) {
+      error = kSparseNoMemory;
+      std::free(block);  // may be this record: nothing of it is read after
+      return false;
+    }
+    // The first entry of a list block records the list block itself.
+    list[0] = {list, allocTop};
+    allocTop = list;
+    allocFree = kSparseAllocListEntries - 1;
+  }
+  allocTop[1] = {block, allocTop};
+  ++allocTop;
+  --allocFree;
+  return true;
+}
+
+SparseElement* SparseMatrix::NewElement() {
+  if (elementsLeft == 0) {
+    auto* block = AllocateArray<SparseElement>(kSparseBlockRecords);
+    if (!RecordBlock(block)) return nullptr;
+    nextElement = block;
+    elementsLeft = kSparseBlockRecords;
+  }
+  --elementsLeft;
+  return nextElement++;
+}
+
+SparseElement* SparseMatrix::NewFillin() {
+  if (fillinsLeft == 0) {
+    if (currentFillinBlock->next) {  // a block kept from before a strip
+      currentFillinBlock = currentFillinBlock->next;
+    } else {
+      auto* block = AllocateArray<SparseElement>(kSparseBlockRecords);
+      if (!RecordBlock(block)) return nullptr;
+      auto* node = AllocateArray<SparseFillinBlock>(1);
+      if (!RecordBlock(node)) return nullptr;
+      *node = {block, kSparseBlockRecords, nullptr};
+      currentFillinBlock->next = node;
+      currentFillinBlock = node;
+    }
+    nextFillin = currentFillinBlock->first;
+    fillinsLeft = currentFillinBlock->count;
+  }
+  --fillinsLeft;
+  return nextFillin++;
+}
+
+void SparseMatrix::Destroy(SparseMatrix* m) {
+  if (!m) return;
+  FreeArray(m->intToExtCol);
+  FreeArray(m->intToExtRow);
+  FreeArray(m->extToIntCol);
+  FreeArray(m->extToIntRow);
+  FreeArray(m->diag);
+  FreeArray(m->firstInCol);
+  FreeArray(m->firstInRow);
+  FreeWorkVectors(m);
+  // The record itself is one of the recorded blocks: read nothing of it from
+  // here on.
+  SparseAllocRecord* entry = m->allocTop;
+  while (entry) {
+    SparseAllocRecord* previous = entry->previous;
+    std::free(entry->address);
+    entry = previous;
+  }
+}
+
+SparseElement* SparseMatrix::GetElement(int row, int column) {
+  if (row < 0 || column < 0) {  // the maps are indexed directly: refuse
+    error = kSparseBadSize;
+    return nullptr;
+  }
+  if (row == 0 || column == 0) return &trash;
+  int r = 0;
+  int c = 0;
+  MapIndices(row, column, &r, &c);
+  if (error == kSparseNoMemory) return nullptr;
+  if (r == c && diag[r]) return diag[r];
+  SparseElement** place = &firstInCol[c];
+  while (*place && (*place)->row < r) place = &(*place)->nextInCol;
+  if (*place && (*place)->row == r) return *place;
+  return InsertElement(r, c, place, false);
+}
+
+bool SparseMatrix::GrowExternal(int largest) {
+  const std::int64_t capacity = GrownCapacity(largest, allocatedExtSize);
+  const std::size_t entries = static_cast<std::size_t>(capacity) + 1;
+  if (!ResizeArray(extToIntCol, entries) || !ResizeArray(extToIntRow, entries)) {
+    error = kSparseNoMemory;
+    return false;
+  }
+  for (std::int64_t i = static_cast<std::int64_t>(allocatedExtSize) + 1; i <= capacity; ++i)
+    extToIntCol[i] = extToIntRow[i] = -1;
+  allocatedExtSize = static_cast<std::int32_t>(capacity);
+  return true;
+}
+
+void SparseMatrix::MapIndices(int row, int column, int* intRow, int* intCol) {
+  if (row > allocatedExtSize || column > allocatedExtSize) {
+    if (!GrowExternal(std::max(row, column))) return;
+  }
+  for (int external : {row, column}) {
+    if (extToIntRow[external] != -1) continue;
+    const int index = nextIndex + 1;
+    if (index > size) Grow(index);
+    if (error == kSparseNoMemory) return;
+    nextIndex = index;
+    extToIntRow[external] = extToIntCol[external] = index;
+    intToExtRow[index] = intToExtCol[index] = external;
+  }
+  *intRow = extToIntRow[row];
+  *intCol = extToIntCol[column];
+}
+
+void SparseMatrix::Grow(int newSize) {
+  if (newSize > allocatedSize) {
+    const std::int64_t capacity = GrownCapacity(newSize, allocatedSize);
+    const std::size_t entries = static_cast<std::size_t>(capacity) + 1;
+    // The size is raised only once every array has room, so that a failure
+    // leaves a consistent (if full) matrix behind.
+    if (!ResizeArray(intToExtCol, entries) || !ResizeArray(intToExtRow, entries) ||
+        !ResizeArray(diag, entries) || !ResizeArray(firstInCol, entries) ||
+        !ResizeArray(firstInRow, entries)) {
+      error = kSparseNoMemory;
+      return;
+    }
+    for (std::int64_t i = static_cast<std::int64_t>(allocatedSize) + 1; i <= capacity; ++i) {
+      intToExtCol[i] = intToExtRow[i] = static_cast<std::int32_t>(i);
+      diag[i] = firstInCol[i] = firstInRow[i] = nullptr;
+    }
+    allocatedSize = static_cast<std::int32_t>(capacity);
+  }
+  if (newSize > size) {
+    FreeWorkVectors(this);
+    size = newSize;
+  }
+}
+
+SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin,
+                                           SparseElement* rowStart) {
+  SparseElement* e;
+  if (rowsLinked && fillin) {
+    e = NewFillin();
+    if (e) ++fillinCount;
+  } else {
+    e = NewElement();
+    // A new position after ordering invalidates the order.
+    if (e && rowsLinked) needsOrdering = 1;
+  }
+  if (!e) return nullptr;
+  compactReady = 0;
+  if (row == col) diag[row] = e;
+  e->row = row;
+  e->col = col;
+  e->re = 0;
+  e->im = 0;
+  e->nextInCol = *place;
+  *place = e;
+  e->nextInRow = nullptr;
+  if (rowsLinked) {
+    SparseElement** link = rowStart ? &rowStart->nextInRow : &firstInRow[row];
+    while (*link && (*link)->col < col) link = &(*link)->nextInRow;
+    e->nextInRow = *link;
+    *link = e;
+  }
+  return e;
+}
+
+void SparseMatrix::Clear() {
+  const bool clearImaginary = complex || previousWasComplex;
+  if (compactReady) {  // the same elements, without the list walk
+    for (std::int32_t p = 0, end = colStart[size + 1]; p < end; ++p) {
+      colElems[p]->re = 0;
+      if (clearImaginary) colElems[p]->im = 0;
+    }
+  } else {
+    for (int c = 1; c <= size; ++c) {
+      for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
+        e->re = 0;
+        if (clearImaginary) e->im = 0;
+      }
+    }
+  }
+  trash.re = 0;
+  trash.im = 0;
+  error = 0;
+  factored = 0;
+  singularRow = 0;
+  singularCol = 0;
+  previousWasComplex = complex;
+}
+
+int SparseMatrix::CountTwins(int col, SparseElement** twin1, SparseElement** twin2) {
+  int twins = 0;
+  for (SparseElement* a = firstInCol[col]; a; a = a->nextInCol) {
+    if (std::fabs(a->re) != 1.0) continue;
+    const int row = a->row;
+    SparseElement* b = firstInCol[row];
+    while (b && b->row != col) b = b->nextInCol;
+    if (!b || std::fabs(b->re) != 1.0) continue;
+    if (++twins >= 2) return twins;
+    // The columns the pair came from, kept in the scratch fields.
+    (*twin1 = a)->col = col;
+    (*twin2 = b)->col = row;
+  }
+  return twins;
+}
+
+void SparseMatrix::SwapTwins(SparseElement* twin1, SparseElement* twin2) {
+  const int c1 = twin1->col;
+  const int c2 = twin2->col;
+  std::swap(firstInCol[c1], firstInCol[c2]);
+  std::swap(intToExtCol[c1], intToExtCol[c2]);
+  extToIntCol[intToExtCol[c1]] = c1;
+  extToIntCol[intToExtCol[c2]] = c2;
+  diag[c1] = twin2;
+  diag[c2] = twin1;
+}
+
+void SparseMatrix::Preorder() {
+  if (rowsLinked) return;
+  int start = 1;
+  bool anotherPass;
+  do {
+    anotherPass = false;
+    bool swapped = false;
+    for (int j = start; j <= size; ++j) {
+      if (diag[j]) continue;
+      SparseElement* t1 = nullptr;
+      SparseElement* t2 = nullptr;
+      const int twins = CountTwins(j, &t1, &t2);
+      if (twins == 1) {
+        SwapTwins(t1, t2);
+        swapped = true;
+      } else if (twins > 1 && !anotherPass) {
+        anotherPass = true;
+        start = j;
+      }
+    }
+    // Only ambiguous columns are left: settle the first one and try again.
+    if (anotherPass && !swapped) {
+      for (int j = start; j <= size; ++j) {
+        if (diag[j]) continue;
+        SparseElement* t1 = nullptr;
+        SparseElement* t2 = nullptr;
+        CountTwins(j, &t1, &t2);
+        if (t1) SwapTwins(t1, t2);
+        break;
+      }
+    }
+  } while (anotherPass);
+}
+
+void SparseMatrix::StripFillins() {
+  if (fillinCount == 0) return;
+  needsOrdering = 1;
+  compactReady = 0;
+  fillinCount = 0;
+  currentFillinBlock = firstFillinBlock;
+  nextFillin = firstFillinBlock->first;
+  fillinsLeft = firstFillinBlock->count;
+  // Mark every fill-in record, then drop the marked ones from the lists.
+  for (SparseFillinBlock* b = firstFillinBlock; b; b = b->next)
+    for (int i = 0; i < b->count; ++i) b->first[i].row = 0;
+  for (int c = 1; c <= size; ++c) {
+    SparseElement** link = &firstInCol[c];
+    while (*link) {
+      if ((*link)->row == 0) {
+        if (diag[c] == *link) diag[c] = nullptr;
+        *link = (*link)->nextInCol;
+      } else {
+        link = &(*link)->nextInCol;
+      }
+    }
+  }
+  for (int r = 1; r <= size; ++r) {
+    SparseElement** link = &firstInRow[r];
+    while (*link) {
+      if ((*link)->row == 0)
+        *link = (*link)->nextInRow;
+      else
+        link = &(*link)->nextInRow;
+    }
+  }
+}
+
+// Values at or below 1e-100 in magnitude are treated as zero and values of
+// 1e100 or more are not propagated: such terms cannot change a solution that
+// means anything. A term dropped because one factor is that large would leave
+// the solution silently wrong, so it raises the overflow status, which the
+// engine's math-error check reports.
+void SparseMatrix::Solve(const double* rhs, double* solution) {
+  if (complex) {
+    SolveComplex(rhs, solution);
+    return;
+  }
+  if (!compactReady) return;
+  constexpr double kTiny = 1e-100;
+  constexpr double kHuge = 1e100;
+  SparseComplex* b = intermediate;
+  const int n = size;
+  for (int i = 1; i <= n; ++i) b[i].re = rhs[intToExtRow[i]];
+
+  bool dropped = false;
+  for (int i = 1; i <= n; ++i) {
+    double t = b[i].re;
+    if (!(std::fabs(t) > kTiny)) continue;
+    const double d = colElems[colDiag[i]]->re;
+    t = std::fabs(d) > kTiny ? t * d : 0.0;
+    b[i].re = t;
+    const double at = std::fabs(t);
+    if (!(at > kTiny)) continue;
+    for (int p = colDiag[i] + 1, end = colStart[i + 1]; p < end; ++p) {
+      const double l = colElems[p]->re;
+      const double al = std::fabs(l);
+      if (!(al > kTiny)) continue;
+      if (at < kHuge && al < kHuge)
+        b[colRows[p]].re -= l * t;
+      else
+        dropped = true;
+    }
+  }
+
+  for (int i = n; i >= 1; --i) {
+    double t = b[i].re;
+    for (int p = rowDiag[i] + 1, end = rowStart[i + 1]; p < end; ++p) {
+      const double x = b[rowCols[p]].re;
+      const double ax = std::fabs(x);
+      const double u = rowElems[p]->re;
+      if (!(ax > kTiny) || !(std::fabs(u) > kTiny)) continue;
+      if (ax < kHuge)
+        t -= u * x;
+      else
+        dropped = true;
+    }
+    b[i].re = t;
+  }
+
+  for (int i = 1; i <= n; ++i) solution[intToExtCol[i]] = b[i].re;
+  if (dropped) std::feraiseexcept(FE_OVERFLOW);
+}
+
+void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
+  if (!compactReady) return;
+  SparseComplex* b = intermediate;
+  const int n = size;
+  for (int i = 1; i <= n; ++i) {
+    const int e = intToExtRow[i];
+    b[i].re = rhs[2 * e];
+    b[i].im = rhs[2 * e + 1];
+  }
+  for (int i = 1; i <= n; ++i) {
+    SparseComplex t = b[i];
+    if (t.re == 0 && t.im == 0) continue;
+    const SparseElement* d = colElems[colDiag[i]];
+    const SparseComplex p{t.re * d->re - t.im * d->im, t.re * d->im + t.im * d->re};
+    b[i] = p;
+    for (int q = colDiag[i] + 1, end = colStart[i + 1]; q < end; ++q) {
+      const SparseElement* l = colElems[q];
+      SparseComplex& target = b[colRows[q]];
+      target.re -= l->re * p.re - l->im * p.im;
+      target.im -= l->re * p.im + l->im * p.re;
+    }
+  }
+  for (int i = n; i >= 1; --i) {
+    SparseComplex t = b[i];
+    for (int q = rowDiag[i] + 1, end = rowStart[i + 1]; q < end; ++q) {
+      const SparseElement* u = rowElems[q];
+      const SparseComplex x = b[rowCols[q]];
+      t.re -= u->re * x.re - u->im * x.im;
+      t.im -= u->re * x.im + u->im * x.re;
+    }
+    b[i] = t;
+  }
+  for (int i = 1; i <= n; ++i) {
+    const int e = intToExtCol[i];
+    solution[2 * e] = b[i].re;
+    solution[2 * e + 1] = b[i].im;
+  }
+}
+
+int MatrixCreate(const MatrixContext* context, SparseMatrix** matrix) {
+  int code = 0;
+  *matrix = SparseMatrix::Create(context, 0, true, &code);
+  return code;
+}
+
+SparseElement* MatrixGetElement(SparseMatrix* matrix, int row, int column) {
+  return matrix ? matrix->GetElement(row, column) : nullptr;
+}
+
+int MatrixPreorder(SparseMatrix* matrix) {
+  if (matrix) matrix->Preorder();
+  return SparseMatrix::Error(matrix);
+}
+
+void MatrixClear(SparseMatrix* matrix) {
+  if (matrix) matrix->Clear();
+}
+
+void MatrixSolve(SparseMatrix* matrix, const double* rhs, double* solution) {
+  if (matrix) matrix->Solve(rhs, solution);
+}
+
+void MatrixDestroy(SparseMatrix* matrix) { SparseMatrix::Destroy(matrix); }
+
+}  // namespace orvx

@@ -1,0 +1,217 @@
+// The engine's linear-equation solver: a square sparse matrix of real or
+// complex values, filled through stable element handles, ordered once by
+// Markowitz's criterion with pivot thresholds, then refactored in that order
+// and solved by forward and back substitution at every Newton iteration or
+// frequency point.
+#pragma once
+
+#include <cstdint>
+
+namespace orvx {
+
+// The values of a simulation context that a matrix reads. The engine fills
+// them before it creates or factors a matrix.
+struct MatrixContext {
+  std::int32_t equationCount = 0;  // node and branch equations of the run (doubled for AC matrices)
+  double PIVREL = 1e-3;            // relative pivot threshold given to new matrices
+  double PIVTOL = 1e-13;           // absolute pivot threshold given to new matrices
+  std::int32_t refactor = 1;       // 0 while several right-hand sides share one set of factors
+  std::int32_t diagonalGmin = 0;   // diagonal Gmin stepping in progress
+};
+
+// Result codes of the solver.
+inline constexpr int kSparseBadSize = 101;
+inline constexpr int kSparseNoMemory = 15002;
+inline constexpr int kSparseSingular = 15051;
+
+// One stored position. Records never move once handed out, and the address of
+// a record is the address of its real value, with the imaginary value right
+// after it: callers keep element pointers as value handles.
+struct SparseElement {
+  double re;
+  double im;
+  std::int32_t row;  // internal row
+  std::int32_t col;  // internal column
+  SparseElement* nextInRow;
+  SparseElement* nextInCol;
+};
+
+// One entry of the list of owned blocks.
+struct SparseAllocRecord {
+  void* address;
+  SparseAllocRecord* previous;
+};
+
+// One block of fill-in records; the chain is kept across strips for reuse.
+struct SparseFillinBlock {
+  SparseElement* first;
+  std::int32_t count;
+  SparseFillinBlock* next;
+};
+
+// Records per pool block after the first ones, and entries per block of the
+// allocation list (one of which records the list block itself).
+inline constexpr int kSparseBlockRecords = 2040;
+inline constexpr int kSparseAllocListEntries = 2041;
+
+// A complex pair of the work vector.
+struct SparseComplex {
+  double re;
+  double im;
+};
+
+// The matrix record. It is a plain record allocated zero-filled; the
+// operations below work on it in place. External indices are the engine's
+// equation numbers (0 is ground); internal indices 1..size are positions in
+// the matrix, which pivoting permutes.
+struct SparseMatrix {
+  double absThreshold;
+  std::int32_t allocatedSize;
+  std::int32_t allocatedExtSize;
+  std::int32_t complex;
+  std::int32_t nextIndex;
+  SparseElement** diag;
+  std::int32_t* doComplexDirect;
+  std::int32_t* doRealDirect;
+  std::int32_t error;
+  std::int32_t* extToIntCol;
+  std::int32_t* extToIntRow;
+  std::int32_t factored;
+  std::int32_t fillinCount;
+  SparseElement** firstInCol;
+  SparseElement** firstInRow;
+  SparseComplex* intermediate;
+  std::int32_t workVectorsReady;
+  std::int32_t* intToExtCol;
+  std::int32_t* intToExtRow;
+  std::int32_t* markowitzRow;
+  std::int32_t* markowitzCol;
+  std::int32_t* markowitzProduct;
+  std::int32_t needsOrdering;
+  std::int32_t columnModesChosen;
+  std::int32_t previousWasComplex;
+  double relThreshold;
+  std::int32_t rowsLinked;
+  std::int32_t singularCol;
+  std::int32_t singularRow;
+  std::int32_t singletons;
+  std::int32_t size;
+  SparseElement trash;
+  // Allocation list: top entry in use and free entries left in its block.
+  SparseAllocRecord* allocTop;
+  std::int32_t allocFree;
+  // Element pool.
+  SparseElement* nextElement;
+  std::int32_t elementsLeft;
+  // Fill-in pool.
+  SparseElement* nextFillin;
+  std::int32_t fillinsLeft;
+  SparseFillinBlock* firstFillinBlock;
+  SparseFillinBlock* currentFillinBlock;
+  // Per-row element table of an indirect-addressed column (work vector).
+  SparseElement** rowElements;
+  // While an ordering runs: per column the last element above the current
+  // step and per row the last element left of it (none: the list head), so
+  // that walks over the remaining submatrix skip the finished factors.
+  SparseElement** lastAboveInCol;
+  SparseElement** lastLeftInRow;
+  std::int32_t ordering;
+  // Once ordered, the structure stays fixed until the next ordering: the
+  // refactorisation and the solve then walk these arrays of element
+  // addresses (by column, and by row) instead of the linked lists, so that
+  // the loads of one column or row do not wait on each other.
+  std::int32_t compactReady;
+  std::int32_t* colStart;  // size + 2 entries: slice of column k in colElems
+  std::int32_t* colDiag;   // position of diag[k] in colElems
+  SparseElement** colElems;
+  std::int32_t* colRows;   // row of each entry of colElems
+  std::int32_t* rowStart;  // the same by row
+  std::int32_t* rowDiag;
+  SparseElement** rowElems;
+  std::int32_t* rowCols;
+
+  // Structure, loading and solving.
+  static SparseMatrix* Create(const MatrixContext* context, int size, bool complex, int* code);
+  SparseElement* GetElement(int row, int column);
+  void Preorder();
+  void Clear();
+  void UseReal() { complex = 0; }
+  static void UseComplex(SparseMatrix* matrix) {
+    if (matrix) matrix->complex = 1;
+  }
+  void Solve(const double* rhs, double* solution);
+  void SolveComplex(const double* rhs, double* solution);
+  void StripFillins();
+  static int Error(const SparseMatrix* matrix) { return matrix ? matrix->error : kSparseNoMemory; }
+  static void Destroy(SparseMatrix* matrix);
+  void Grow(int newSize);
+
+  // Ordering and factorisation.
+  int Factor();
+  int OrderAndFactor(double relative, double absolute);
+  void AddToDiagonal(double value);
+
+  // Internal steps, public for their own tests.
+  void MapIndices(int row, int column, int* intRow, int* intCol);
+  // rowStart, when given, is an element of the row left of col: the row
+  // splice starts there instead of at the head.
+  SparseElement* InsertElement(int row, int col, SparseElement** place, bool fillin,
+                               SparseElement* rowStart = nullptr);
+  int CountTwins(int col, SparseElement** twin1, SparseElement** twin2);
+  void SwapTwins(SparseElement* twin1, SparseElement* twin2);
+  void LinkRows();
+  void MakeWorkVectors();
+  void ChooseColumnModes();
+  void CountRowsAndColumns(int step);
+  void ComputeProducts(int step);
+  SparseElement* SelectPivot(int step);
+  SparseElement* SingletonSearch(int step);
+  SparseElement* QuickDiagonalSearch(int step);
+  SparseElement* DiagonalSearch(int step);
+  SparseElement* WholeMatrixSearch(int step);
+  double LargestInColumnBesides(const SparseElement* candidate, int step) const;
+  void BringPivotToStep(SparseElement* pivot, int step);
+  void SwapRows(int a, int b);
+  void SwapColumns(int a, int b);
+  void EliminateReal(SparseElement* pivot);
+  void EliminateComplex(SparseElement* pivot);
+  SparseElement* AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart);
+  void UpdateCounts(SparseElement* pivot);
+  int FactorComplex();
+  bool BuildCompact();
+  void FreeCompact();
+
+ private:
+  bool GrowExternal(int largest);
+  bool RecordBlock(void* block);
+  SparseElement* NewElement();
+  SparseElement* NewFillin();
+  int FailAtStep(int step);
+  void SetProduct(int index);
+  bool EnsureComplexModes();
+  int OrderSteps();
+  int FactorReal();
+  void AdvanceActiveLists(int step);
+  SparseElement** ActiveColumnLink(int col);
+  SparseElement** ActiveRowLink(int row);
+};
+
+// Column-mode rule: a column with Nc elements, Nm of them above the diagonal,
+// and No elements below the diagonal in the columns those Nm rows name, is
+// factored by direct addressing when this returns true.
+bool UseDirectAddressing(int nc, int nm, int no, bool complex);
+
+// Complex reciprocal of p + iq by the two-branch rule that avoids overflow.
+void ComplexReciprocal(double p, double q, double* re, double* im);
+
+// Engine entry points.
+int MatrixCreate(const MatrixContext* context, SparseMatrix** matrix);
+SparseElement* MatrixGetElement(SparseMatrix* matrix, int row, int column);
+int MatrixPreorder(SparseMatrix* matrix);
+void MatrixClear(SparseMatrix* matrix);
+int MatrixFactor(const MatrixContext* context, SparseMatrix* matrix, double conductance);
+int MatrixFactorComplex(SparseMatrix* matrix);
+void MatrixSolve(SparseMatrix* matrix, const double* rhs, double* solution);
+void MatrixDestroy(SparseMatrix* matrix);
+
+}  // namespace orvx

@@ -1,0 +1,773 @@
+#include "core/sparse/sparse_matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <complex>
+#include <map>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "core/dense/dense_matrix.h"
+#include "core/errors/fp_guard.h"
+#include "core/mem/mem.h"
+
+using namespace orvx;
+
+namespace {
+
+struct Stamp {
+  int row;
+  int col;
+  double re;
+  double im = 0;
+};
+
+// Owns a matrix for one test.
+struct Matrix {
+  explicit Matrix(MatrixContext context = {}, int size = 0, bool complex = false) : context(context) {
+    m = SparseMatrix::Create(&this->context, size, complex, &code);
+  }
+  ~Matrix() { SparseMatrix::Destroy(m); }
+  SparseMatrix* operator->() const { return m; }
+
+  // Structure pass: asks for every position and adds the values; keeps the
+  // handles in stamp order, as the engine does.
+  void Load(const std::vector<Stamp>& stamps) {
+    handles.clear();
+    for (const Stamp& s : stamps) {
+      SparseElement* e = m->GetElement(s.row, s.col);
+      ASSERT_NE(e, nullptr);
+      handles.push_back(e);
+      e->re += s.re;
+      e->im += s.im;
+    }
+  }
+  // Every later load: clear, then add through the same handles.
+  void Reload(const std::vector<Stamp>& stamps) {
+    m->Clear();
+    for (size_t i = 0; i < stamps.size(); ++i) {
+      handles[i]->re += stamps[i].re;
+      handles[i]->im += stamps[i].im;
+    }
+  }
+  std::vector<double> Solve(const std::vector<double>& rhs) {
+    std::vector<double> x(rhs.size(), 0.0);
+    m->Solve(rhs.data(), x.data());
+    return x;
+  }
+
+  MatrixContext context;
+  int code = -1;
+  SparseMatrix* m = nullptr;
+  std::vector<SparseElement*> handles;
+};
+
+// Voltage source of 10 V on node 1, 1 kOhm from 1 to 2 and from 2 to ground;
+// unknowns v1, v2 and the source current (external index 3).
+std::vector<Stamp> DividerStamps() {
+  const double g = 1e-3;
+  return {{1, 1, g},  {1, 2, -g}, {2, 1, -g}, {2, 2, g}, {2, 2, g},
+          {2, 0, -g}, {0, 2, -g}, {0, 0, g},  {1, 3, 1}, {3, 1, 1}};
+}
+
+int CountElements(const SparseMatrix* m) {
+  int count = 0;
+  for (int c = 1; c <= m->size; ++c)
+    for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol) ++count;
+  return count;
+}
+
+// Dense reference solve with partial pivoting (the dense toolkit).
+std::vector<double> DenseSolve(const std::vector<std::vector<double>>& a, const std::vector<double>& b) {
+  const int n = static_cast<int>(b.size());
+  DenseMatrix lu = dmatrix_create(n, n, 0);
+  DenseMatrix p = dmatrix_create(n, 1, 0);
+  DenseMatrix rhs = dmatrix_create(n, 1, 0);
+  DenseMatrix x = dmatrix_create(n, 1, 0);
+  for (int i = 0; i < n; ++i) {
+    rhs[i][0] = b[i];
+    for (int j = 0; j < n; ++j) lu[i][j] = a[i][j];
+  }
+  std::vector<double> result;
+  if (dmatrix_lu_decompose(lu, p) >= 0) {
+    dmatrix_lu_solve(lu, rhs, x, p, 0);
+    for (int i = 0; i < n; ++i) result.push_back(x[i][0]);
+  }
+  dmatrix_free(&lu);
+  dmatrix_free(&p);
+  dmatrix_free(&rhs);
+  dmatrix_free(&x);
+  return result;
+}
+
+double RelativeDifference(const std::vector<double>& x, const std::vector<double>& reference) {
+  double diff = 0;
+  double scale = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    diff = std::max(diff, std::fabs(x[i] - reference[i]));
+    scale = std::max(scale, std::fabs(reference[i]));
+  }
+  return diff / scale;
+}
+
+}  // namespace
+
+TEST(SparseMatrix, DividerSolvesAndRefactorsInStoredOrder) {
+  // As the engine does it: a complex-capable matrix, factored in real mode.
+  Matrix a;
+  SparseMatrix::Destroy(a.m);
+  ASSERT_EQ(MatrixCreate(&a.context, &a.m), 0);
+  EXPECT_EQ(a->complex, 1);
+  a.Load(DividerStamps());
+  ASSERT_EQ(MatrixPreorder(a.m), 0);
+  // The branch column 3 has no diagonal; its unit twin in column 1 fills it.
+  EXPECT_EQ(a->intToExtCol[1], 3);
+  EXPECT_EQ(a->intToExtCol[3], 1);
+  EXPECT_EQ(a->extToIntCol[3], 1);
+  ASSERT_NE(a->diag[1], nullptr);
+  ASSERT_NE(a->diag[3], nullptr);
+
+  MatrixContext context;
+  ASSERT_EQ(MatrixFactor(&context, a.m, 0), 0);
+  std::vector<double> x = a.Solve({0, 0, 0, 10});
+  EXPECT_NEAR(x[1], 10, 1e-12);
+  EXPECT_NEAR(x[2], 5, 1e-12);
+  EXPECT_NEAR(x[3], -0.005, 1e-15);
+  EXPECT_EQ(x[0], 0);  // entry 0 is never written
+
+  const int fillins = a->fillinCount;
+  a.Reload(DividerStamps());
+  ASSERT_EQ(MatrixFactor(&context, a.m, 0), 0);
+  EXPECT_EQ(a->needsOrdering, 0);
+  EXPECT_EQ(a->fillinCount, fillins);
+  x = a.Solve({0, 0, 0, 20});
+  EXPECT_NEAR(x[1], 20, 1e-12);
+  EXPECT_NEAR(x[2], 10, 1e-12);
+  EXPECT_NEAR(x[3], -0.01, 1e-15);
+}
+
+// Random sparse diagonally dominant systems, real and complex, named by
+// shuffled external indices with ground stamps mixed in; each is ordered,
+// then loaded again with new values and refactored in the stored order.
+TEST(SparseMatrix, RandomSystemsMatchDenseLu) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (int complexMode = 0; complexMode <= 1; ++complexMode) {
+    for (int trial = 0; trial < 200; ++trial) {
+      const int n = 1 + static_cast<int>(rng() % 60);
+      std::vector<int> names(n);
+      std::iota(names.begin(), names.end(), 1);
+      std::shuffle(names.begin(), names.end(), rng);
+      const double density = 0.02 + 0.2 * (rng() % 100) / 100.0;
+      std::vector<std::pair<int, int>> positions;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+          if (i == j || (rng() % 1000) < density * 1000) positions.push_back({i, j});
+      std::shuffle(positions.begin(), positions.end(), rng);
+
+      Matrix a({}, 0, complexMode);
+      for (int load = 0; load < 2; ++load) {
+        std::vector<std::vector<std::complex<double>>> dense(n, std::vector<std::complex<double>>(n));
+        std::vector<Stamp> stamps;
+        for (auto [i, j] : positions) {
+          if (i == j) continue;
+          const std::complex<double> v(value(rng), complexMode ? value(rng) : 0.0);
+          dense[i][j] = v;
+          stamps.push_back({names[i], names[j], v.real(), v.imag()});
+        }
+        for (int i = 0; i < n; ++i) {
+          double sum = 1;
+          for (int j = 0; j < n; ++j) sum += std::abs(dense[i][j]);
+          const std::complex<double> d =
+              (rng() % 2 ? sum : -sum) * std::polar(1.0, complexMode ? value(rng) : 0.0);
+          dense[i][i] = d;
+          stamps.push_back({names[i], names[i], d.real(), d.imag()});
+          stamps.push_back({names[i], 0, 7.0, 1.0});  // ground stamps land in the trash
+        }
+        if (load == 0)
+          a.Load(stamps);
+        else
+          a.Reload(stamps);
+
+        std::vector<double> b(n);
+        std::vector<double> bi(n);
+        for (int i = 0; i < n; ++i) b[i] = value(rng), bi[i] = complexMode ? value(rng) : 0.0;
+        // Reference: the real system, or the complex one as its real form
+        // [[Ar, -Ai], [Ai, Ar]].
+        const int m = complexMode ? 2 * n : n;
+        std::vector<std::vector<double>> ref(m, std::vector<double>(m));
+        std::vector<double> refRhs(m);
+        for (int i = 0; i < n; ++i) {
+          refRhs[i] = b[i];
+          if (complexMode) refRhs[n + i] = bi[i];
+          for (int j = 0; j < n; ++j) {
+            ref[i][j] = dense[i][j].real();
+            if (complexMode) {
+              ref[i][n + j] = -dense[i][j].imag();
+              ref[n + i][j] = dense[i][j].imag();
+              ref[n + i][n + j] = dense[i][j].real();
+            }
+          }
+        }
+        const std::vector<double> expected = DenseSolve(ref, refRhs);
+        ASSERT_EQ(static_cast<int>(expected.size()), m);
+
+        const int code = complexMode ? MatrixFactorComplex(a.m) : a->Factor();
+        ASSERT_EQ(code, 0) << "trial " << trial << " load " << load;
+        if (load == 1) {
+          EXPECT_EQ(a->needsOrdering, 0);
+        }
+        std::vector<double> got(m);
+        if (complexMode) {
+          std::vector<double> rhs(2 * (n + 1)), x(2 * (n + 1));
+          for (int i = 0; i < n; ++i) rhs[2 * names[i]] = b[i], rhs[2 * names[i] + 1] = bi[i];
+          a->Solve(rhs.data(), x.data());
+          for (int i = 0; i < n; ++i) got[i] = x[2 * names[i]], got[n + i] = x[2 * names[i] + 1];
+        } else {
+          std::vector<double> rhs(n + 1), x(n + 1);
+          for (int i = 0; i < n; ++i) rhs[names[i]] = b[i];
+          a->Solve(rhs.data(), x.data());
+          for (int i = 0; i < n; ++i) got[i] = x[names[i]];
+        }
+        ASSERT_LE(RelativeDifference(got, expected), 1e-12) << "trial " << trial << " n " << n;
+      }
+    }
+  }
+}
+
+// General sparse systems without dominance, with missing diagonals and unit
+// branch pairs: the ordering must pivot off the diagonal and still solve.
+TEST(SparseMatrix, UnsymmetricSystemsWithoutDominanceSolve) {
+  std::mt19937 rng(777);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  int solved = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    const int n = 2 + static_cast<int>(rng() % 40);
+    std::vector<std::vector<double>> dense(n, std::vector<double>(n, 0.0));
+    std::vector<Stamp> stamps;
+    auto stamp = [&](int i, int j, double v) {
+      dense[i][j] += v;
+      stamps.push_back({i + 1, j + 1, v});
+    };
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        if ((rng() % 100) < 12 || (i == j && rng() % 3)) stamp(i, j, value(rng));
+    const int branches = static_cast<int>(rng() % (n / 2 + 1));
+    for (int k = 0; k < branches; ++k) {  // branch k couples node k to row/column n-1-k
+      const int node = k;
+      const int branch = n - 1 - k;
+      if (node >= branch) break;
+      stamp(node, branch, 1);
+      stamp(branch, node, 1);
+    }
+    std::vector<double> b(n);
+    for (double& v : b) v = value(rng);
+    const std::vector<double> expected = DenseSolve(dense, b);
+    if (expected.empty()) continue;
+    double cond = 0;  // skip nearly singular draws, where no solver agrees
+    for (double v : expected) cond = std::max(cond, std::fabs(v));
+    if (cond > 1e6) continue;
+
+    Matrix a;
+    a.Load(stamps);
+    ASSERT_EQ(MatrixPreorder(a.m), 0);
+    const int code = a->Factor();
+    if (code == kSparseSingular) continue;
+    ASSERT_EQ(code, 0);
+    std::vector<double> rhs(n + 1);
+    for (int i = 0; i < n; ++i) rhs[i + 1] = b[i];
+    std::vector<double> x = a.Solve(rhs);
+    double residual = 0;
+    double norm = 0;
+    double xnorm = 0;
+    for (int i = 0; i < n; ++i) {
+      double r = -b[i];
+      double rowNorm = 0;
+      for (int j = 0; j < n; ++j) r += dense[i][j] * x[j + 1], rowNorm += std::fabs(dense[i][j]);
+      residual = std::max(residual, std::fabs(r));
+      norm = std::max(norm, rowNorm);
+      xnorm = std::max(xnorm, std::fabs(x[i + 1]));
+    }
+    EXPECT_LE(residual, 1e-10 * norm * xnorm) << "trial " << trial;
+    ++solved;
+  }
+  EXPECT_GT(solved, 50);
+}
+
+TEST(SparseMatrix, SingularMatricesReportTheExternalIndex) {
+  {  // 1 x 1 zero
+    Matrix a;
+    a.Load({{5, 5, 0}});
+    EXPECT_EQ(a->Factor(), kSparseSingular);
+    EXPECT_EQ(a->singularRow, 5);
+    EXPECT_EQ(a->singularCol, 5);
+    EXPECT_EQ(a->needsOrdering, 1);
+  }
+  {  // all values zero: fails at step 1
+    Matrix a;
+    a.Load({{4, 4, 0}, {4, 9, 0}, {9, 4, 0}, {9, 9, 0}, {2, 2, 0}});
+    EXPECT_EQ(a->Factor(), kSparseSingular);
+    EXPECT_EQ(a->singularRow, a->intToExtRow[1]);
+    EXPECT_EQ(a->singularCol, a->intToExtCol[1]);
+    EXPECT_EQ(a->singularRow, 4);
+  }
+  {  // a pivot made exactly 0 on refactoring: the order stays
+    Matrix a;
+    const std::vector<Stamp> good = {{1, 1, 2}, {1, 2, 1}, {2, 1, 1}, {2, 2, 2}};
+    a.Load(good);
+    ASSERT_EQ(a->Factor(), 0);
+    const int second = a->intToExtRow[2];
+    a.Reload({{1, 1, 2}, {1, 2, 1}, {2, 1, 1}, {2, 2, 0.5}});  // 0.5 - 1 * 1 / 2 = 0
+    EXPECT_EQ(a->Factor(), kSparseSingular);
+    EXPECT_EQ(a->needsOrdering, 0);
+    EXPECT_EQ(a->singularRow, second);
+    EXPECT_EQ(a->singularCol, a->intToExtCol[2]);
+    a.Reload(good);
+    EXPECT_EQ(a->Factor(), 0);
+    EXPECT_EQ(a->singularRow, 0);
+  }
+}
+
+TEST(SparseMatrix, TrashStandsForGround) {
+  Matrix a;
+  SparseElement* t = a->GetElement(0, 4);
+  EXPECT_EQ(t, &a->trash);
+  EXPECT_EQ(a->GetElement(3, 0), t);
+  EXPECT_EQ(a->GetElement(0, 0), t);
+  t->re = 5;
+  t->im = 6;
+  a->Clear();
+  EXPECT_EQ(t->re, 0);
+  EXPECT_EQ(t->im, 0);
+  EXPECT_EQ(a->nextIndex, 0);  // ground names no index
+}
+
+TEST(SparseMatrix, IndicesAreHandedOutInOrderAndHandlesStayValid) {
+  Matrix a;
+  SparseElement* e73 = a->GetElement(7, 3);
+  EXPECT_EQ(a->extToIntRow[7], 1);
+  EXPECT_EQ(a->extToIntCol[7], 1);
+  EXPECT_EQ(a->extToIntRow[3], 2);
+  EXPECT_EQ(a->intToExtRow[2], 3);
+  EXPECT_EQ(a->GetElement(7, 3), e73);
+  EXPECT_EQ(e73->row, 1);
+  EXPECT_EQ(e73->col, 2);
+
+  // After an ordering that exchanges rows and columns, every position still
+  // maps to its own record.
+  Matrix b;
+  const std::vector<Stamp> stamps = DividerStamps();
+  b.Load(stamps);
+  MatrixPreorder(b.m);
+  ASSERT_EQ(b->Factor(), 0);
+  for (size_t i = 0; i < stamps.size(); ++i) {
+    EXPECT_EQ(b->GetElement(stamps[i].row, stamps[i].col), b.handles[i]);
+    if (stamps[i].row && stamps[i].col) {
+      EXPECT_EQ(b.handles[i]->row, b->extToIntRow[stamps[i].row]);
+      EXPECT_EQ(b.handles[i]->col, b->extToIntCol[stamps[i].col]);
+    }
+  }
+  EXPECT_EQ(b->needsOrdering, 0);  // no new element was made
+}
+
+TEST(SparseMatrix, CreationSizesPoolsFromTheEquationCount) {
+  MatrixContext small;
+  small.equationCount = 3;
+  Matrix a(small);
+  EXPECT_EQ(a->allocatedSize, 6);
+  EXPECT_EQ(a->allocatedExtSize, 6);
+  EXPECT_EQ(a->size, 0);
+  EXPECT_EQ(a->needsOrdering, 1);
+
+  MatrixContext hundred;
+  hundred.equationCount = 100;
+  Matrix b(hundred);
+  EXPECT_EQ(b->allocatedSize, 100);
+  EXPECT_EQ(b->elementsLeft, 600);
+  EXPECT_EQ(b->fillinsLeft, 400);
+  EXPECT_EQ(b->firstFillinBlock->count, 400);
+  // The list holds the record, both pool blocks and the fill-in chain node.
+  EXPECT_EQ(b->allocFree, kSparseAllocListEntries - 1 - 4);
+  for (int i = 0; i < 600; ++i) ASSERT_NE(b->GetElement(1 + i % 100, 1 + i / 100), nullptr);
+  EXPECT_EQ(b->elementsLeft, 0);
+  ASSERT_NE(b->GetElement(50, 7), nullptr);
+  EXPECT_EQ(b->elementsLeft, kSparseBlockRecords - 1);
+  EXPECT_EQ(kSparseBlockRecords, 2040);
+  EXPECT_EQ(kSparseAllocListEntries, 2041);
+
+  int code = 0;
+  EXPECT_EQ(SparseMatrix::Create(&small, -1, false, &code), nullptr);
+  EXPECT_EQ(code, kSparseBadSize);
+}
+
+TEST(SparseMatrix, GrowthTakesHalfAgainOrTheIndex) {
+  MatrixContext ten;
+  ten.equationCount = 10;
+  Matrix a(ten);
+  for (int i = 1; i <= 10; ++i) a->GetElement(i, i);
+  EXPECT_EQ(a->allocatedSize, 10);
+  a->GetElement(11, 11);
+  EXPECT_EQ(a->allocatedSize, 15);
+  EXPECT_EQ(a->size, 11);
+  EXPECT_EQ(a->allocatedExtSize, 15);
+
+  Matrix b(ten);
+  b->Grow(40);
+  EXPECT_EQ(b->allocatedSize, 40);
+  EXPECT_EQ(b->intToExtRow[40], 40);
+}
+
+TEST(SparseMatrix, PreorderTakesOnlyUnitTwinsAndOnlyBeforeOrdering) {
+  Matrix half;
+  half.Load({{1, 1, 1e-3}, {1, 3, 0.5}, {3, 1, 0.5}, {2, 2, 1}});
+  MatrixPreorder(half.m);
+  EXPECT_EQ(half->intToExtCol[1], 1);
+  EXPECT_EQ(half->diag[half->extToIntCol[3]], nullptr);
+
+  Matrix a;
+  a.Load({{1, 1, 1}, {2, 2, 1}});
+  ASSERT_EQ(a->Factor(), 0);
+  a->GetElement(1, 3)->re = 1;  // a new branch after the first factorisation
+  a->GetElement(3, 1)->re = 1;
+  a->Preorder();
+  EXPECT_EQ(a->intToExtCol[1], 1);
+  EXPECT_EQ(a->needsOrdering, 1);
+}
+
+TEST(SparseMatrix, StripFillinsForcesANewOrderingAndReusesTheBlocks) {
+  Matrix none;
+  none.Load({{1, 1, 1}, {2, 2, 1}});
+  ASSERT_EQ(none->Factor(), 0);
+  EXPECT_EQ(none->fillinCount, 0);
+  none->StripFillins();
+  EXPECT_EQ(none->needsOrdering, 0);
+
+  // An arrow matrix with its dense row and column first fills in; the
+  // ordering avoids that by taking the sparse end first, so force it by a
+  // pattern that must fill: a cycle.
+  Matrix a;
+  const std::vector<Stamp> cycle = {{1, 1, 4}, {1, 2, 1}, {2, 2, 4}, {2, 3, 1}, {3, 3, 4}, {3, 1, 1}};
+  a.Load(cycle);
+  ASSERT_EQ(a->Factor(), 0);
+  const int fillins = a->fillinCount;
+  ASSERT_GT(fillins, 0);
+  const int elements = CountElements(a.m);
+  a->StripFillins();
+  EXPECT_EQ(a->needsOrdering, 1);
+  EXPECT_EQ(a->fillinCount, 0);
+  EXPECT_EQ(CountElements(a.m), elements - fillins);
+  EXPECT_EQ(a->nextFillin, a->firstFillinBlock->first);
+  a.Reload(cycle);
+  ASSERT_EQ(a->Factor(), 0);
+  EXPECT_EQ(a->fillinCount, fillins);
+  EXPECT_EQ(a->firstFillinBlock->next, nullptr);
+  std::vector<double> x = a.Solve({0, 5, 5, 5});
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(x[i], 1.0, 1e-15);
+}
+
+TEST(SparseMatrix, TinyRightHandSideIsNotDividedByThePivot) {
+  Matrix a;
+  a.Load({{1, 1, 4}, {2, 2, 8}});
+  ASSERT_EQ(a->Factor(), 0);
+  std::vector<double> x = a.Solve({0, 0, 1e-120});
+  EXPECT_EQ(x[1], 0);
+  EXPECT_EQ(x[2], 1e-120);
+  x = a.Solve({0, 0, 1e-99});
+  EXPECT_EQ(x[2], 1e-99 * 0.125);
+}
+
+TEST(SparseMatrix, FirstRealClearAfterComplexUseZeroesImaginaryParts) {
+  Matrix a({}, 0, true);
+  SparseElement* e = a->GetElement(1, 1);
+  e->im = 3;
+  a->UseReal();
+  a->Clear();  // was complex at the previous clear
+  EXPECT_EQ(e->im, 0);
+  e->im = 3;
+  a->Clear();  // real now and before: imaginary parts are left alone
+  EXPECT_EQ(e->im, 3);
+}
+
+TEST(SparseMatrix, ThresholdRules) {
+  MatrixContext context;
+  context.PIVREL = 0.25;
+  context.PIVTOL = 1e-9;
+  Matrix a(context);
+  EXPECT_EQ(a->relThreshold, 0.25);
+  EXPECT_EQ(a->absThreshold, 1e-9);
+  a.Load({{1, 1, 4}});
+  ASSERT_EQ(a->Factor(), 0);
+  EXPECT_EQ(a->relThreshold, 0.25);
+  EXPECT_EQ(a->absThreshold, 0);
+  EXPECT_EQ(a->diag[1]->re, 0.25);  // the reciprocal of the pivot 4
+  EXPECT_EQ(a->factored, 1);
+
+  a.Reload({{1, 1, 4}});
+  ASSERT_EQ(a->OrderAndFactor(2.0, -1), 0);
+  EXPECT_EQ(a->relThreshold, 0.25);
+  EXPECT_EQ(a->absThreshold, 0);
+  a.Reload({{1, 1, 4}});
+  ASSERT_EQ(a->OrderAndFactor(0.5, 0), 0);
+  EXPECT_EQ(a->relThreshold, 0.5);
+  EXPECT_EQ(a->absThreshold, 0);
+}
+
+TEST(SparseMatrix, DiagonalMatrixNeedsNoExchangesNorFillins) {
+  Matrix a;
+  std::vector<Stamp> stamps;
+  for (int i = 1; i <= 8; ++i) stamps.push_back({i, i, static_cast<double>(i)});
+  a.Load(stamps);
+  ASSERT_EQ(a->Factor(), 0);
+  EXPECT_EQ(a->fillinCount, 0);
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(a->intToExtRow[i], i);
+    EXPECT_EQ(a->intToExtCol[i], i);
+  }
+}
+
+// Relative threshold 0.5: a diagonal of 1 beside a 2 in its column sits
+// exactly on the threshold and is refused; 1.25 passes.
+TEST(SparseMatrix, CandidateExactlyAtTheRelativeThresholdIsRefused) {
+  MatrixContext context;
+  context.PIVREL = 0.5;
+  for (auto [value, firstPivot] : {std::pair{1.0, 2}, std::pair{1.25, 1}}) {
+    Matrix a(context);
+    a.Load({{1, 1, value}, {2, 1, 2}, {2, 2, 4}});
+    ASSERT_EQ(a->Factor(), 0);
+    EXPECT_EQ(a->intToExtRow[1], firstPivot) << value;
+    std::vector<double> x = a.Solve({0, value, 6});
+    EXPECT_NEAR(x[1], 1, 1e-15);
+    EXPECT_NEAR(x[2], 1, 1e-15);
+  }
+}
+
+// Index 1 of [[0 1] [1 1]] is a singleton without a diagonal element: the
+// singleton search refuses it and the pivot comes from the diagonal search.
+TEST(SparseMatrix, SingletonWithoutDiagonalIsNeverTheSingletonPivot) {
+  Matrix a;
+  a.Load({{1, 2, 1}, {2, 1, 1}, {2, 2, 1}});
+  a->LinkRows();
+  a->MakeWorkVectors();
+  a->CountRowsAndColumns(1);
+  a->ComputeProducts(1);
+  ASSERT_EQ(a->singletons, 1);
+  EXPECT_EQ(a->SingletonSearch(1), nullptr);
+  EXPECT_EQ(a->singletons, 1);
+  EXPECT_EQ(a->QuickDiagonalSearch(1), a->GetElement(2, 2));
+  ASSERT_EQ(a->Factor(), 0);
+  std::vector<double> x = a.Solve({0, 2, 5});  // x2 = 2, x1 = 3
+  EXPECT_NEAR(x[1], 3, 1e-15);
+  EXPECT_NEAR(x[2], 2, 1e-15);
+}
+
+TEST(SparseMatrix, LargestElementIsTakenWhenNothingPassesTheThresholds) {
+  Matrix a;
+  a.Load({{1, 1, 1}, {1, 2, 2}, {2, 1, 3}, {2, 2, 4}});
+  ASSERT_EQ(a->OrderAndFactor(0.5, 10.0), 0);  // every magnitude is below 10
+  EXPECT_EQ(a->absThreshold, 10.0);
+  EXPECT_EQ(a->intToExtRow[1], 2);  // the 4 at (2, 2)
+  EXPECT_EQ(a->intToExtCol[1], 2);
+  std::vector<double> x = a.Solve({0, 5, 11});  // [1 2; 3 4] x = [5; 11] -> x = [1; 2]
+  EXPECT_NEAR(x[1], 1, 1e-14);
+  EXPECT_NEAR(x[2], 2, 1e-14);
+}
+
+// In the stored order: column 3 of [[2 0 4] [0* 3 0*] [0 0 5]] (0* stored
+// zeros) is indirect; the zero at (2, 1) updates (2, 3) as if it were 1e-50.
+TEST(SparseMatrix, IndirectColumnCountsAZeroLowerValueAsTiny) {
+  Matrix a;
+  a.Load({{1, 1, 2}, {2, 1, 0}, {2, 2, 3}, {1, 3, 4}, {2, 3, 0}, {3, 3, 5}});
+  a->LinkRows();
+  a->MakeWorkVectors();
+  a->needsOrdering = 0;
+  a->columnModesChosen = 1;  // all columns indirect
+  ASSERT_EQ(a->Factor(), 0);
+  const double m = 4 * 0.5;
+  const double expected = (0.0 - 1e-50 * m) * (1.0 / 3.0);
+  EXPECT_EQ(a->GetElement(2, 3)->re, expected);
+  EXPECT_EQ(a->GetElement(1, 3)->re, m);
+  EXPECT_EQ(a->diag[3]->re, 1.0 / 5.0);
+}
+
+TEST(SparseMatrix, RefactorFlagAndDiagonalGmin) {
+  Matrix a;
+  a.Load({{1, 1, 2}, {2, 2, 4}, {1, 2, 1}});
+  MatrixContext context;
+  context.refactor = 0;
+  EXPECT_EQ(MatrixFactor(&context, a.m, 1.0), 0);
+  EXPECT_EQ(a->factored, 0);
+  EXPECT_EQ(a->needsOrdering, 1);
+  EXPECT_EQ(a->GetElement(1, 1)->re, 2);
+
+  // Gmin goes onto existing diagonal elements only (row 3 has none).
+  Matrix b;
+  b.Load({{1, 1, 2}, {2, 2, 4}, {3, 1, 1}, {1, 3, 1}});
+  const int before = CountElements(b.m);
+  b->AddToDiagonal(1e-12);
+  EXPECT_EQ(b->GetElement(1, 1)->re, 2 + 1e-12);
+  EXPECT_EQ(b->GetElement(2, 2)->re, 4 + 1e-12);
+  EXPECT_EQ(CountElements(b.m), before);
+  EXPECT_EQ(b->diag[3], nullptr);
+
+  context.refactor = 1;
+  context.diagonalGmin = 1;
+  a.Reload({{1, 1, 2}, {2, 2, 4}, {1, 2, 1}});
+  ASSERT_EQ(MatrixFactor(&context, a.m, 1.0), 0);
+  std::vector<double> x = a.Solve({0, 4, 5});  // [[3 1] [0 5]] x = [4 5]
+  EXPECT_NEAR(x[2], 1, 1e-15);
+  EXPECT_NEAR(x[1], 1, 1e-15);
+}
+
+TEST(SparseMatrix, ComplexReciprocalUsesTheSaferBranch) {
+  struct Case {
+    double p, q, re, im;
+  } cases[] = {
+      {3, 4, 0.12, -0.16},
+      {4, 3, 0.16, -0.12},
+      {0, 2, 0, -0.5},
+      {-2, 0, -0.5, 0},
+      {1, -1, 0.5, 0.5},
+      {-1, 1, -0.5, -0.5},
+      {1e200, 1e200, 0.5e-200, -0.5e-200},
+  };
+  for (const Case& c : cases) {
+    double re = 0, im = 0;
+    ComplexReciprocal(c.p, c.q, &re, &im);
+    EXPECT_NEAR(re, c.re, 1e-15 * std::fabs(c.re) + 1e-300) << c.p << "," << c.q;
+    EXPECT_NEAR(im, c.im, 1e-15 * std::fabs(c.im) + 1e-300) << c.p << "," << c.q;
+  }
+}
+
+TEST(SparseMatrix, ColumnModeRule) {
+  struct Case {
+    int nc, nm, no;
+    bool real, complex;
+  } cases[] = {
+      {3, 1, 6, false, false},  // 7 > 3*3 - 2 = 7 fails
+      {3, 1, 7, true, false},   // 8 > 7; complex needs > 21 - 4 = 17
+      {3, 1, 16, true, false}, {3, 1, 17, true, true},
+      {1, 0, 0, false, false}, {5, 4, 0, false, false},  // 4 > 15 - 8 = 7 fails
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UseDirectAddressing(c.nc, c.nm, c.no, false), c.real) << c.nc << " " << c.nm << " " << c.no;
+    EXPECT_EQ(UseDirectAddressing(c.nc, c.nm, c.no, true), c.complex) << c.nc << " " << c.nm << " " << c.no;
+  }
+}
+
+// A dense block refactors with direct addressing; the solution must agree
+// with the indirect path and the dense reference.
+TEST(SparseMatrix, DirectAndIndirectColumnsAgree) {
+  const int n = 12;
+  std::vector<std::vector<double>> dense(n, std::vector<double>(n));
+  std::vector<Stamp> stamps;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const double v = i == j ? 20.0 + i : 1.0 / (1 + i + 2 * j);
+      dense[i][j] = v;
+      stamps.push_back({i + 1, j + 1, v});
+    }
+  std::vector<double> b(n, 1.0);
+  const std::vector<double> expected = DenseSolve(dense, b);
+  Matrix a;
+  a.Load(stamps);
+  ASSERT_EQ(a->Factor(), 0);
+  a.Reload(stamps);
+  ASSERT_EQ(a->Factor(), 0);
+  int direct = 0;
+  for (int k = 1; k <= n; ++k) direct += a->doRealDirect[k];
+  EXPECT_GT(direct, 0);
+  std::vector<double> rhs(n + 1, 1.0);
+  std::vector<double> x = a.Solve(rhs);
+  EXPECT_LE(RelativeDifference(std::vector<double>(x.begin() + 1, x.end()), expected), 1e-14);
+}
+
+TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
+  for (int failAfter = 0; failAfter < 12; ++failAfter) {
+    MatrixContext context;
+    int code = 0;
+    FailNextHeapCalls(1 << 20, failAfter);
+    SparseMatrix* m = SparseMatrix::Create(&context, 0, false, &code);
+    FailNextHeapCalls(0);
+    if (m) {
+      EXPECT_EQ(code, 0);
+      SparseMatrix::Destroy(m);
+    } else {
+      EXPECT_EQ(code, kSparseNoMemory) << failAfter;
+    }
+  }
+
+  Matrix a;
+  for (int i = 1; i <= 6; ++i) a->GetElement(i, i);
+  FailNextHeapCalls(1 << 20, 0);
+  EXPECT_EQ(a->GetElement(7, 7), nullptr);  // growth fails
+  FailNextHeapCalls(0);
+  EXPECT_EQ(SparseMatrix::Error(a.m), kSparseNoMemory);
+  EXPECT_EQ(a->GetElement(1, 1), nullptr);  // sticks
+  a->Clear();
+  EXPECT_NE(a->GetElement(1, 1), nullptr);
+  EXPECT_NE(a->GetElement(7, 7), nullptr);
+  EXPECT_EQ(SparseMatrix::Error(nullptr), kSparseNoMemory);
+
+  // Fill-ins that cannot be had stop the ordering with 15002.
+  Matrix b;
+  b.Load({{1, 1, 4}, {1, 2, 1}, {2, 2, 4}, {2, 3, 1}, {3, 3, 4}, {3, 1, 1}});
+  b->fillinsLeft = 0;  // the first block is used up
+  b->LinkRows();
+  b->MakeWorkVectors();
+  FailNextHeapCalls(1 << 20, 0);
+  EXPECT_EQ(b->Factor(), kSparseNoMemory);
+  FailNextHeapCalls(0);
+  EXPECT_EQ(b->needsOrdering, 1);
+}
+
+TEST(SparseMatrix, NegativeIndicesAreRefused) {
+  Matrix a;
+  EXPECT_EQ(a->GetElement(-1, 2), nullptr);
+  EXPECT_EQ(a->GetElement(2, -5), nullptr);
+  EXPECT_EQ(a->nextIndex, 0);
+  EXPECT_NE(SparseMatrix::Error(a.m), 0);
+}
+
+// A term dropped because a factor is 1e100 or more would leave the solution
+// wrong: the solve raises the overflow status for the engine's check.
+TEST(SparseMatrix, HugeValuesThatCannotPropagateRaiseOverflow) {
+  ASSERT_TRUE(InitError(2));
+  Matrix a;
+  a.Load({{1, 1, 1}, {2, 1, 1}, {2, 2, 1}});
+  ASSERT_EQ(a->Factor(), 0);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::vector<double> x = a.Solve({0, 1, 2});
+  EXPECT_EQ(x[2], 1);
+  EXPECT_EQ(GetMathError(), 0);
+  x = a.Solve({0, 1e150, 0});
+  EXPECT_EQ(GetMathError(), kErrFpOverflow);
+  FreeErrorRecords();
+}
+
+TEST(SparseMatrix, ComplexAcMatrixFactorsAndRefactors) {
+  // RC low-pass at w = 1/(RC): node 1 driven by a 1 V source (branch 3),
+  // R = 1 between 1 and 2, C = 1 from 2 to ground: v2 = 1 / (1 + j).
+  Matrix a({}, 0, true);
+  const double w = 1.0;
+  const std::vector<Stamp> stamps = {{1, 1, 1},    {1, 2, -1}, {2, 1, -1}, {2, 2, 1},
+                                     {2, 2, 0, w}, {1, 3, 1},  {3, 1, 1}};
+  a.Load(stamps);
+  ASSERT_EQ(MatrixPreorder(a.m), 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass) a.Reload(stamps);
+    ASSERT_EQ(MatrixFactorComplex(a.m), 0);
+    std::vector<double> rhs(8, 0.0), x(8, 0.0);
+    rhs[6] = 1;  // entry 3, real part
+    a->Solve(rhs.data(), x.data());
+    EXPECT_NEAR(x[2], 1, 1e-15);
+    EXPECT_NEAR(x[3], 0, 1e-15);
+    EXPECT_NEAR(x[4], 0.5, 1e-15);
+    EXPECT_NEAR(x[5], -0.5, 1e-15);
+    EXPECT_NEAR(x[6], -0.5, 1e-15);  // source current -(1 - v2)
+    EXPECT_NEAR(x[7], -0.5, 1e-15);
+  }
+}

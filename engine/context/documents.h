@@ -1,0 +1,104 @@
+// The run side of the two documents a simulation touches: the circuit or
+// text document that owns the array of contexts (CCTDoc), and the plot
+// document of a run (CG2DDoc). The window layer derives its documents from
+// these and overrides the hooks; the defaults are headless.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "core/lists/doc_list.h"
+
+namespace orvx {
+
+class CThread;
+class CWnd;
+
+class CCTDoc : public CDoc {
+ public:
+  // Makes context 0 for the kind (1 schematic, other kinds text); see
+  // CreateThreads. Use NewCTDocument where a failure must be seen.
+  explicit CCTDoc(int documentKind);
+  ~CCTDoc() override;
+
+  // 0, or 15002 when the array or context 0 cannot be made (then there is
+  // no context 0 and, without an array, no run threads either).
+  int CreateThreads();
+  void DeleteThreads();
+  // Context index of the document, made when its entry is empty; null when
+  // it cannot be made or the index is outside the array.
+  static CThread* GetThread(CCTDoc* document, int index);
+
+  CThread** threads = nullptr;
+  std::int32_t threadCapacity = 0;  // entries of the array
+  std::int32_t threadsInUse = 0;
+  std::int32_t runThreadCount = 0;
+  int createThreadsCode = 0;  // result of CreateThreads at construction
+  // The run contexts (1 and up) share context 0's drawing items and grid
+  // texts: destroying one of them then only forgets its lists.
+  int listsBorrowed = 0;
+};
+
+// A circuit or text document that is usable: null (and *code = 15002) when
+// its context 0 could not be made, so no document goes on without one.
+CCTDoc* NewCTDocument(int documentKind, int* code = nullptr);
+
+// Context 0 of a document; null for a null document, no array or an empty
+// entry.
+CThread* GetDocThread(CCTDoc* document);
+
+// The context the calling thread works for: context 0 of the current
+// circuit document on the main thread, on a worker the context of that
+// document whose worker it is; null otherwise.
+CThread* GetCurrentThreadContext();
+
+// Makes the contexts (the document layer may replace it; null = the
+// standard variants).
+using ContextMaker = CThread* (*)(int documentKind);
+void SetContextMaker(ContextMaker maker);
+
+// Pause-plot command of the plot view.
+inline constexpr int kCmdPausePlot = 16067;
+
+class CG2DDoc : public CAnalysisDoc {
+ public:
+  CG2DDoc() = default;
+  ~CG2DDoc() override = default;
+
+  // Deletes contexts 1 and up of the circuit document; counts of contexts
+  // in use, prepared and started become 0; context 0 stays.
+  void DeleteRunThreads();
+
+  CCTDoc* circuitDocument = nullptr;
+  std::string name;
+  std::int32_t analysisKind = 0;  // 0 transient, 1 AC, 2 DC ...
+  std::int32_t preparedCount = 0;
+  std::int32_t startedCount = 0;
+  std::atomic<int> runFlag{0};    // a run of this document is in progress
+  std::atomic<int> pauseFlag{0};  // the run is paused
+  std::int32_t probeMode = 0;
+  std::atomic<int> firstErrorShown{0};  // per run: only its first error is shown
+  std::int32_t shortOfMemory = 0;
+  std::int32_t suppress[2] = {0, 0};   // either mark keeps run output out
+  std::int32_t numericOutputFile = 0;  // numeric-output-file option
+  std::int32_t acAlternativeMode = 0;
+  std::int32_t acAlternativeVariant = 0;
+
+  // ---- hooks of the plot window (headless defaults)
+  virtual bool HasLimitsView() { return false; }
+  virtual CWnd* LimitsWindow() { return nullptr; }
+  // Opens the analysis limits dialog; true when its window exists. Run
+  // errors call it from worker threads: the window layer posts the request
+  // to the user-interface thread and never touches a widget here.
+  virtual bool OpenLimit() { return false; }
+  virtual std::string LimitFieldLabel(int /*fieldType*/, int /*row*/) { return {}; }
+  virtual void SelectLimitField(int /*placeKind*/, int /*fieldType*/, int /*row*/) {}
+  // Runs a command of the current plot view; false without a view.
+  virtual bool RunPlotCommand(int /*command*/) { return false; }
+  virtual void RedrawPlot() {}
+  // Forgets the context in the stepped-parameter records.
+  virtual void ClearSteppedEntries(CThread*) {}
+};
+
+}  // namespace orvx

@@ -1,0 +1,49 @@
+// What the run code needs from the application and window layers that sit
+// above the engine: batch mode, the status bar and its mode pane, idle
+// processing, the optimiser, the run-thread configuration. Every member has
+// the headless answer as its default; the application registers the real
+// host at start-up, tests register doubles.
+#pragma once
+
+namespace orvx {
+
+class CCTDoc;
+class CG2DDoc;
+class CWnd;
+
+class IRunHost {
+ public:
+  virtual ~IRunHost() = default;
+  virtual bool BatchRun() { return false; }
+  // A live (dynamic) analysis is being shown.
+  virtual bool DynamicAnalysisActive() { return false; }
+  // The program-wide block on pausing runs.
+  virtual bool PauseBlocked() { return false; }
+  // The status display setting (run prompts in the status bar).
+  virtual bool StatusDisplayOn() { return false; }
+  virtual bool StatusBarShown() { return false; }
+  virtual void UpdateModePane() {}
+  // The framework's idle processing (after a pause toggle).
+  virtual void IdleProcessing() {}
+  virtual void StopOptimization() {}
+  virtual CWnd* MainWindow() { return nullptr; }
+  // Processor count (at least 1) and the configured number of run threads.
+  virtual int ProcessorCount();
+  virtual int RunThreadCount() { return ProcessorCount(); }
+};
+
+IRunHost& GetRunHost();
+// Non-owning; null restores the headless host.
+void SetRunHost(IRunHost* host);
+
+// The context array has room for twice the processor count.
+int ContextArraySize();
+
+// The program's current circuit document (the analysis target) and the plot
+// document of the run in progress. Set by the document layer.
+CCTDoc* GetCurrentCircuitDocument();
+void SetCurrentCircuitDocument(CCTDoc* document);
+CG2DDoc* GetRunDocument();
+void SetRunDocument(CG2DDoc* document);
+
+}  // namespace orvx

@@ -1,0 +1,145 @@
+#include "engine/context/thread.h"
+
+#include <new>
+
+#include "core/errors/fp_guard.h"
+#include "core/utilities/random.h"
+#include "engine/context/critical_sections.h"
+#include "engine/context/documents.h"
+
+namespace orvx {
+
+CCaseWorkspace::CCaseWorkspace() {
+  static constexpr int kSetAsideFamilies[4] = {kFamResistor, kFamCapacitor, kFamInductor, kFamSpiceSource};
+  for (int i = 0; i < 4; ++i) {
+    setAside[i].familyIndex = kSetAsideFamilies[i];
+    setAside[i].displayName = GetFamilyInfo(kSetAsideFamilies[i]).displayName;
+  }
+}
+
+CCaseWorkspace::~CCaseWorkspace() {
+  for (CFamilyHeader& header : setAside) header.DeleteAllDevices();
+}
+
+void CTimingRecord::ClearTimings() {
+  for (std::int32_t& t : timings) t = 0;
+}
+
+void ClearPositionRecord(PositionRecord* record) {
+  if (record) *record = PositionRecord{0, 0, 0, nullptr, 0};
+}
+
+CThread::CThread() {
+  for (CNodeList& list : modelLists) list.Init();
+  dotCommands.Init();
+  ClearPositionRecord(&position);
+  InitDeviceHeaders();
+  SetRandomSeed(&random, 1);
+  InitRandomState(&random);
+}
+
+CThread::~CThread() {
+  // No worker may outlive its context: stop it by flag and wait for it.
+  StopWorker();
+  FreeDevices(0);
+  for (CNodeList& list : modelLists) list.FreeAll();
+  dotCommands.FreeAll();
+  // The matrices go with the context; a pair may hold one matrix twice.
+  for (SparseMatrix** pair : {dcMatrix, transientMatrix}) {
+    if (pair[1] == pair[0]) pair[1] = nullptr;
+    MatrixDestroy(pair[0]);
+    MatrixDestroy(pair[1]);
+    pair[0] = pair[1] = nullptr;
+  }
+  elementHandles.clear();
+  solution.clear();
+  previousSolution.clear();
+  rhs.clear();
+  startingPoint.clear();
+  state.clear();
+  stateDerivative.clear();
+  work.clear();
+  smallSignal.clear();
+  indexBuffers.clear();
+  vectorBytes = 0;
+  // Without an owning document (temporary and default contexts), or for a
+  // run context whose document lends it context 0's lists, the items belong
+  // to someone else.
+  if (!ownerDocument || (ownerDocument->listsBorrowed && threadIndex != 0)) {
+    items.head = items.tail = nullptr;
+    items.count = 0;
+    gridTexts.head = gridTexts.tail = nullptr;
+    gridTexts.count = 0;
+  }
+}
+
+bool CThread::CreateWorker(std::function<void()> body) {
+  if (worker) return false;
+  auto made = std::make_unique<CWinThread>();
+  ErrorContext* records = this;
+  bool created = made->Create([records, body = std::move(body)] {
+    BindContextThread(*records);
+    body();
+    UnbindContextThread();
+  });
+  if (!created) return false;
+  worker = std::move(made);
+  return true;
+}
+
+void CThread::StopWorker() {
+  if (!worker) return;
+  if (worker->IsRunning()) {
+    stopFlag.store(1, std::memory_order_release);
+    suspended.store(0, std::memory_order_release);
+  }
+  worker->Join();
+  worker.reset();
+}
+
+int CaseSeed(int seed, int threadIndex) {
+  if (threadIndex == 0) return seed;
+  std::uint32_t product =
+      static_cast<std::uint32_t>(seed) * static_cast<std::uint32_t>(threadIndex) * 248273u;
+  return static_cast<int>((product >> 16) & 0x7FFF);
+}
+
+int CThread::SeedCase() {
+  int seed = options.SEED;
+  if (seed > 0) {
+    seed = CaseSeed(seed, threadIndex);
+    SetRandomSeed(&random, seed);
+    return seed;
+  }
+  CriticalSectionGuard hold(kCsRandomSeeds);
+  SeedRandom(&random, 0, &seed);
+  return seed;
+}
+
+CSchematicThread::CSchematicThread() {
+  documentKind = kKindSchematic;
+  paneCount = 4;
+  displayObjects.Init();
+}
+
+CSchematicThread::~CSchematicThread() {
+  displayObjects.FreeAll();
+  ownedText.clear();
+}
+
+CThread* ConstructSchematicThread() { return new (std::nothrow) CSchematicThread(); }
+
+CThread* ConstructTextThread() {
+  CThread* context = new (std::nothrow) CThread();
+  if (context) {
+    context->documentKind = kKindText;
+    context->paneCount = 1;
+  }
+  return context;
+}
+
+CThread* ConstructThreadForKind(int documentKind) {
+  return documentKind == kKindSchematic ? ConstructSchematicThread() : ConstructTextThread();
+}
+
+}  // namespace orvx

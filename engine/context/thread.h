@@ -1,0 +1,303 @@
+// CThread, the simulation context: everything one circuit needs to be
+// generated and simulated, so that several copies of a circuit can run in
+// parallel, one per worker thread. Context 0 of a document is made with the
+// document; contexts 1 and up are made for the worker threads of a run.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/cir_thread.h"
+#include "core/errors/math_error.h"
+#include "core/lists/node_list.h"
+#include "core/math/random.h"
+#include "core/sparse/sparse_matrix.h"
+#include "engine/context/point_store.h"
+#include "engine/context/worker.h"
+#include "engine/devices/device.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+
+class CCTDoc;
+class CG2DDoc;
+class CDefineTable;
+class CRPNHeader;
+class CTextFile;
+
+inline constexpr int kModelTypeCount = 113;
+inline constexpr int kIncludeDepth = 15;
+inline constexpr int kFailureListSize = 20;
+
+// Document kinds of a context.
+inline constexpr int kKindSchematic = 1;
+inline constexpr int kKindText = 2;
+
+// Work of stepping and Monte Carlo between cases: the records of four
+// families set aside, the current section's definitions, the case
+// temperature and the compiled run expression.
+class CCaseWorkspace {
+ public:
+  CCaseWorkspace();
+  virtual ~CCaseWorkspace();
+
+  // Set-aside headers of Resistor, Capacitor, Inductor and Spice Source.
+  CFamilyHeader setAside[4];
+  CDefineTable* definitions = nullptr;
+  double caseTemperature = 25.0;
+  CRPNHeader* runExpression = nullptr;
+  double caseValue = -1.0;
+  std::int32_t caseIndex = -1;
+
+  struct Part {
+    virtual ~Part() = default;
+    void* data = nullptr;
+  };
+  Part parts[4];
+};
+
+// The reader of SPICE text: its stack of nested include files.
+class CTextSource {
+ public:
+  CTextSource() = default;
+  virtual ~CTextSource() = default;
+  CTextFile* includeStack[kIncludeDepth] = {};
+  std::int32_t includeDepth = -1;  // nothing open
+};
+
+// Milliseconds spent in parts of a run (matrix solve, load pass, truncation
+// error step ...); the document sums them over its contexts after a run.
+class CTimingRecord {
+ public:
+  CTimingRecord() = default;
+  virtual ~CTimingRecord() = default;
+  void ClearTimings();
+  std::int32_t timings[7] = {};
+};
+
+// The context's position record (the place of the error being reported).
+struct PositionRecord {
+  std::int32_t kind;
+  std::int32_t line;
+  std::int32_t page;
+  void* document;
+  std::int32_t section;
+};
+void ClearPositionRecord(PositionRecord* record);
+
+// One field per simulator option; ApplyGlobalSettings fills them at every
+// generation start, ".OPTIONS" lines then override them.
+struct SimulatorOptions {
+  double ABSTOL = 0, CHGTOL = 0, DEFAD = 0, DEFAS = 0, DEFL = 0, DEFW = 0, DEFNRD = 0, DEFNRS = 0, DEFPD = 0,
+         DEFPS = 0, DIGDRVF = 0, DIGDRVZ = 0;
+  std::int32_t DIGERRDEFAULT = 0, DIGERRLIMIT = 0;
+  double DIGFREQ = 0;
+  std::int32_t DIGINITSTATE = 0, DIGIOLVL = 0, DIGMNTYMX = 0;
+  double DIGMNTYSCALE = 0, DIGOVRDRV = 0, DIGTYMXSCALE = 0, DIODE_MAX_IS = 0, GMIN = 0;
+  std::int32_t INTERPOLATION_ORDER = 0, ITL1 = 0, ITL2 = 0, ITL4 = 0, NOOUTMSG = 0;
+  double PIVREL = 0, PIVTOL = 0, RELTOL = 0, SANDH_PRECISION = 0, SD = 0;
+  std::int32_t SEED = 0;
+  double TEMP = 0, TNOM = 0, TRTOL = 0;
+  std::int32_t TRYTOCOMPACT = 0;
+  double VNTOL = 0;
+  std::int32_t WIDTH = 0, PRIVATEDIGITAL = 0, PRIVATEANALOG = 0, PERFORM_M = 0;
+  double RMIN = 0, R_NODE_GND = 0;
+  std::int32_t PATH_TO_GROUND = 0, VOLTAGE_LOOP_CHECK = 0, FLOATING_NODES_CHECK = 0, NUMERIC_DERIVATIVE = 0;
+  double LTHRESH = 0, LONE = 0, LZERO = 0, CSHUNT = 0, RSHUNT = 0, RP_FOR_ISOURCE = 0;
+  std::int32_t integrationMethod = 0;  // 0 Euler, 1 Gear, 2 trapezoidal
+  // Set only by ".OPTIONS" lines; cleared at every generation start.
+  std::int32_t REFACTOR = 0;
+  std::int32_t BYPASS_OP_CHECK = 0;
+  double MAXTIMESTEP = 0;
+};
+
+// One entry of the non-convergence failure list.
+struct FailureRecord {
+  std::int32_t kind = 0;
+  std::int32_t node = 0;
+  const CDevice* device = nullptr;
+  double value = 0;
+};
+
+class CThread : public CPointStore,
+                public CCaseWorkspace,
+                public CTextSource,
+                public CTimingRecord,
+                public ErrorContext,
+                public CCirThread {
+ public:
+  CThread();
+  ~CThread() override;
+
+  // ---- identity (document kind and pane count are the schematic facet's)
+  CCTDoc* ownerDocument = nullptr;
+  CCTDoc* runDisplayDocument = nullptr;  // kinds 1 and 2: the owner
+  CG2DDoc* runPlotDocument = nullptr;
+  std::int32_t caseNumber = -1;
+  std::int32_t caseSlot = 0;
+
+  // ---- worker (written by one thread, polled by another)
+  std::unique_ptr<CWinThread> worker;
+  std::atomic<int> threaded{0};
+  std::atomic<int> suspended{0};
+  std::atomic<int> waitingAtPause{0};
+  std::atomic<int> waitingAtRefresh{0};
+  CThread* runTarget = nullptr;
+  int (CThread::*runBody)(double) = nullptr;
+  double runArgument = 0;
+
+  // ---- results
+  std::atomic<int> resultCode{0};
+  std::atomic<int> stopFlag{0};
+  std::atomic<int> finishFlag{0};
+  std::atomic<int> preparedByRegeneration{0};
+  std::atomic<int> prepareFailed{0};
+  std::string textOutput;
+  std::FILE* outputFile = nullptr;  // the run's numeric-output file; not owned
+  int errorWritten = 0;
+
+  // ---- generated circuit (items, grid texts, sections and instances are
+  // the schematic facet)
+  CNodeList modelLists[kModelTypeCount];
+  CNodeList dotCommands;
+  std::string analysisLimitsText;
+  PositionRecord position;
+
+  // ---- families
+  CFamilyHeader families[kFamilyCount];
+  CDeviceHeader* allFamilies[kFamilyCount] = {};
+  std::int32_t allFamilyCount = 0;
+  CDeviceHeader* activeFamilies[kLoadFamilyCount] = {};
+  std::int32_t activeFamilyCount = 0;
+  std::int32_t expressionDevices = 0;
+  std::uint32_t allMarks = 0;
+  std::uint32_t secondMarks = 0;
+
+  // ---- options
+  SimulatorOptions options;
+
+  // ---- matrix and vectors (solution-sized vectors hold equations + 2)
+  SparseMatrix* dcMatrix[2] = {};
+  SparseMatrix* transientMatrix[2] = {};
+  std::vector<double*> elementHandles;
+  std::size_t elementCursor = 0;
+  std::size_t vectorBytes = 0;
+  std::int32_t equationCount = 0;
+  std::int32_t nodeCount = 0;
+  std::vector<double> solution, previousSolution, rhs, startingPoint, state, stateDerivative, work;
+  std::vector<double> smallSignal;  // complex, two doubles per unknown
+  std::vector<std::vector<double>> indexBuffers;
+  std::vector<double> breakpoints;  // the run's breakpoint times
+
+  // ---- iteration state
+  std::int32_t iteration = 0;
+  std::int32_t nonConverged = 0;
+  std::int32_t initMode = 0;
+  std::int32_t analysisMode = 0;
+  std::int32_t setupFlags = 0;
+  std::int32_t integrationOrder = 1;
+  double time = 0;
+  double dt = 0;
+  double thermalVoltage = 0;
+
+  // ---- operating point and failure report
+  std::int32_t operatingPoint = 0;
+  std::int32_t dcSolve = 0;
+  double savedGmin = 0;
+  double sourceFactor = 0;
+  std::int32_t sourceStepping = 0, diagonalGmin = 0, iterationLimit = 0, allMethods = 0;
+  std::int32_t startMode = 0, startModeRun = 0;
+  std::int64_t opIterations = 0;
+  std::int32_t methodIterations[5] = {}, methodSucceeded[5] = {};
+  std::int32_t pseudoTransient = 0, steadyPoints = 0, noAnalogNodes = 0, digitalRandomTiming = 0;
+  std::int32_t mixedModeState = 0, digitalChanges[4] = {};
+  FailureRecord failures[kFailureListSize];
+  std::int32_t failureCount = 0;
+  double failureTime = 0;
+  std::int32_t reportFlag = 0;
+
+  // ---- random numbers
+  RandomContext random;
+
+  // ---- expression evaluation: the mark the number reader leaves behind
+  // (a value followed by C), handed to callers of value lists.
+  std::int32_t evaluationMark = 0;
+
+  // ---- compact-model kit binding
+  void* kitInterface = nullptr;
+  std::vector<double> kitValues;
+
+  // ---- families (device_marks.cpp)
+  void InitDeviceHeaders();
+  void DeclareAllNodeLinks(int pass);
+  double SumFamilyNoise() const;
+  void ClearFamilyNoise();
+  void MarkDeviceValues(CDevice* record, std::uint8_t mark);
+  void MarkDeviceVariables(CDevice* record, std::uint8_t mark);
+  void SetDeviceMarks(std::uint8_t mark);
+  void MaskDeviceMarks(std::uint8_t mask);
+  void ClearDeviceMarks();
+  void NoteExpressionDevices();
+  void DeleteItemDevices();
+  void FreeDevices(int keepComponents);
+
+  // ---- run messages (run_messages.cpp)
+  void RunMessage(unsigned flags, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+  // Seeds the generator for a run case from the SEED option (case_seed).
+  int SeedCase();
+
+  // Makes the context's worker, parked until worker->Resume(). The body
+  // runs with the context's guard and math-error records bound, so the
+  // worker's GetThreadRecord is the context's record. False when no thread
+  // can be made (or the context already has one).
+  bool CreateWorker(std::function<void()> body);
+  // Stops the worker (if any) and waits for it.
+  void StopWorker();
+
+  CThread(const CThread&) = delete;
+  CThread& operator=(const CThread&) = delete;
+};
+
+// The schematic variant: tracks the schematic window's four panes and keeps
+// the run-statistics switches and the display objects of animated parts.
+class CSchematicThread : public CThread {
+ public:
+  CSchematicThread();
+  ~CSchematicThread() override;
+
+  std::int32_t statisticsRms = 0;
+  std::int32_t statisticsAverage = 0;
+  std::int32_t statisticsPeak = 0;
+  double lastStatisticsTime = 0;
+  std::intptr_t reserved[8] = {};
+  std::int32_t ones[2] = {1, 1};
+  std::int32_t minusOne = -1;
+  CNodeList displayObjects;
+  std::string ownedText;
+};
+
+// The two variants, by document kind. Null when memory runs out.
+CThread* ConstructSchematicThread();
+CThread* ConstructTextThread();
+CThread* ConstructThreadForKind(int documentKind);
+
+// The seed of the context with that thread index for a SEED option above 0:
+// SEED itself for index 0, else ((SEED * i) * 248273 >> 16) & 0x7FFF in
+// unsigned 32-bit arithmetic.
+int CaseSeed(int seed, int threadIndex);
+
+// The record a component item is bound to. The items do not carry the
+// binding yet; the layer that binds records registers how it is kept.
+struct ComponentRecordBinding {
+  CDevice* (*get)(ComponentItem* item) = nullptr;
+  void (*set)(ComponentItem* item, CDevice* record) = nullptr;
+};
+void RegisterComponentRecordBinding(const ComponentRecordBinding& binding);
+
+}  // namespace orvx

@@ -1,0 +1,160 @@
+#include "engine/devices/device.h"
+
+#include "engine/context/thread.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+
+int KitLoad(CDeviceHeader& header);
+int KitSetup(CDeviceHeader& header);
+
+namespace {
+
+std::int32_t LinkPosition(bool nextLink) {
+  // Byte position of the link pair inside a record, measured on a record
+  // rather than with offsetof, which a polymorphic class does not support.
+  static const CDevice probe;
+  const auto* base = reinterpret_cast<const char*>(&probe);
+  const auto* link = reinterpret_cast<const char*>(nextLink ? &probe.next : &probe.previous);
+  return static_cast<std::int32_t>(link - base);
+}
+
+// No compact-model kit is linked in: a kit family that holds records cannot
+// be set up or loaded, and says so instead of running without its devices.
+int RefuseWithoutKit(CDeviceHeader& header) {
+  if (header.owner) {
+    header.owner->ErrorText = std::string("#EThe compact-model kit needed by the \"") + header.displayName +
+                              "\" devices is not available.";
+  }
+  return kErrMessageReady;
+}
+
+}  // namespace
+
+CDevice::~CDevice() = default;
+
+int CDevice::IsListed() const {
+  if (!header) return 0;
+  for (const CDevice* r = header->First(); r; r = CDeviceHeader::Next(r))
+    if (r == this) return 1;
+  return 0;
+}
+
+CDeviceHeader::CDeviceHeader()
+    : headSlot(&head),
+      tailSlot(&tail),
+      nextLinkPosition(LinkPosition(true)),
+      previousLinkPosition(LinkPosition(false)) {}
+
+void CDeviceHeader::ExchangeStates(int) {}
+void CDeviceHeader::DeclareNodeLinks(int) {}
+
+int CDeviceHeader::LoadDevices() {
+  if (count == 0) return 0;
+  int code = KitLoad(*this);
+  return code == -1 ? RefuseWithoutKit(*this) : code;
+}
+
+int CDeviceHeader::SetupDevices() {
+  if (count == 0) return 0;
+  int code = KitSetup(*this);
+  return code == -1 ? RefuseWithoutKit(*this) : code;
+}
+
+void CDeviceHeader::AddDevice(CDevice* record) {
+  if (!record) return;
+  record->next = nullptr;
+  record->previous = *tailSlot;
+  if (*tailSlot)
+    (*tailSlot)->next = record;
+  else
+    *headSlot = record;
+  *tailSlot = record;
+  ++count;
+}
+
+CDevice* CDeviceHeader::RemoveDevice(CDevice* record) {
+  if (!record) return nullptr;
+  CDevice* successor = record->next;
+  CDevice* predecessor = record->previous;
+  if (*headSlot == record)
+    *headSlot = successor;
+  else if (predecessor)
+    predecessor->next = successor;
+  if (successor)
+    successor->previous = predecessor;
+  else if (*tailSlot == record)
+    *tailSlot = predecessor;
+  record->next = nullptr;
+  record->previous = nullptr;
+  --count;
+  return successor;
+}
+
+void CDeviceHeader::TakeOverDevices(CDeviceHeader& source) {
+  if (&source == this) return;
+  nextLinkPosition = source.nextLinkPosition;
+  previousLinkPosition = source.previousLinkPosition;
+  count = source.count;
+  *headSlot = *source.headSlot;
+  *tailSlot = *source.tailSlot;
+  for (CDevice* r = *headSlot; r; r = Next(r)) r->header = this;
+  *source.headSlot = nullptr;
+  *source.tailSlot = nullptr;
+  source.count = 0;
+}
+
+void CDeviceHeader::DeleteAllDevices() {
+  CDevice* r = *headSlot;
+  while (r) {
+    CDevice* successor = r->next;
+    *headSlot = successor;
+    if (successor) successor->previous = nullptr;
+    r->next = nullptr;
+    r->previous = nullptr;
+    --count;
+    delete r;
+    r = successor;
+  }
+  *headSlot = nullptr;
+  *tailSlot = nullptr;
+  count = 0;
+}
+
+void CFamilyHeader::ExchangeStates(int includeMarked) {
+  if (GetFamilyInfo(familyIndex).emptySlots & kSlotExchangeStates) return;
+  const FamilyOperations& ops = GetFamilyOperations(familyIndex);
+  if (ops.exchangeStates)
+    ops.exchangeStates(*this, includeMarked);
+  else
+    CDeviceHeader::ExchangeStates(includeMarked);
+}
+
+void CFamilyHeader::DeclareNodeLinks(int pass) {
+  if (GetFamilyInfo(familyIndex).emptySlots & kSlotNodeLinks) return;
+  const FamilyOperations& ops = GetFamilyOperations(familyIndex);
+  if (ops.declareNodeLinks)
+    ops.declareNodeLinks(*this, pass);
+  else
+    CDeviceHeader::DeclareNodeLinks(pass);
+}
+
+int CFamilyHeader::LoadDevices() {
+  const FamilyInfo& info = GetFamilyInfo(familyIndex);
+  if (info.emptySlots & kSlotLoad) return 0;
+  const FamilyOperations& ops = GetFamilyOperations(familyIndex);
+  return ops.loadDevices ? ops.loadDevices(*this) : CDeviceHeader::LoadDevices();
+}
+
+int CFamilyHeader::SetupDevices() {
+  const FamilyInfo& info = GetFamilyInfo(familyIndex);
+  if (info.emptySlots & kSlotSetup) return 0;
+  const FamilyOperations& ops = GetFamilyOperations(familyIndex);
+  return ops.setupDevices ? ops.setupDevices(*this) : CDeviceHeader::SetupDevices();
+}
+
+CDevice* AsPassiveRecord(CDevice* record, int componentType) {
+  return (componentType == 2 || componentType == 3 || componentType == 4) ? record : nullptr;
+}
+
+}  // namespace orvx

@@ -1,0 +1,140 @@
+// Device records and the family headers that hold them. Every primitive
+// device of a generated circuit is a record derived from CDevice, linked
+// into the list of its family's header; a simulation context embeds one
+// header per family for its whole life. The engine drives a family only
+// through the four operations of its header, in a fixed family order.
+#pragma once
+
+#include <cstdint>
+
+namespace orvx {
+
+class CThread;
+class CDeviceHeader;
+struct ComponentItem;
+struct ModelRecord;
+
+// Run statistics of one device quantity: running RMS, running average,
+// peak, previous and present value, then three doubles of the family's use.
+struct DeviceStatistics {
+  double rms = 0;
+  double average = 0;
+  double peak = 0;
+  double previous = 0;
+  double present = 0;
+  double familyUse[3] = {0, 0, 0};
+};
+
+// Mark bits of compiled expressions (the compiler gives each expression a
+// bit set; 2 for plot views). Bit value 4 means "every record".
+inline constexpr std::uint8_t kMarkEveryRecord = 4;
+
+class CDevice {
+ public:
+  CDevice() = default;
+  virtual ~CDevice();
+  CDevice(const CDevice&) = delete;
+  CDevice& operator=(const CDevice&) = delete;
+
+  CDeviceHeader* header = nullptr;  // set by the creator before AddDevice
+  ComponentItem* part = nullptr;    // the component the record was generated for, or null
+  CDevice* related = nullptr;       // e.g. an inductor's mutual-coupling record
+  ModelRecord* model = nullptr;
+  std::intptr_t familyWord1 = 0;
+  std::int32_t modelKind = 0;
+  std::intptr_t familyWord2 = 0;
+  DeviceStatistics statistics[4];
+  std::int32_t spareWord = 0;
+  std::uint8_t valueMark = 0;
+  std::uint8_t variableMark = 0;
+  std::uint8_t detached = 0;  // out of its list, kept alive by its component
+
+  // The list links. Every record type has exactly one pair; the header's
+  // link positions record where it is.
+  CDevice* next = nullptr;
+  CDevice* previous = nullptr;
+
+  // 1 when the record is found walking its own header's list, else 0.
+  int IsListed() const;
+};
+
+// Two-terminal records continue with their terminal node numbers.
+class CTwoTerminalDevice : public CDevice {
+ public:
+  std::int32_t node1 = 0;
+  std::int32_t node2 = 0;
+};
+
+// The four operations of a family, in slot order. A family that leaves a
+// slot empty gets the base behaviour (see family_table.h).
+struct FamilyOperations {
+  void (*exchangeStates)(CDeviceHeader& header, int includeMarked) = nullptr;  // slot 0
+  void (*declareNodeLinks)(CDeviceHeader& header, int pass) = nullptr;         // slot 1 (0 count, 1 fill)
+  int (*loadDevices)(CDeviceHeader& header) = nullptr;                         // slot 2
+  int (*setupDevices)(CDeviceHeader& header) = nullptr;                        // slot 3
+};
+
+class CDeviceHeader {
+ public:
+  CDeviceHeader();
+  virtual ~CDeviceHeader() = default;
+  CDeviceHeader(const CDeviceHeader&) = delete;
+  CDeviceHeader& operator=(const CDeviceHeader&) = delete;
+
+  // Slot 0: copy the state words of every record to or from the state file's
+  // exchange buffer; the base does nothing.
+  virtual void ExchangeStates(int includeMarked);
+  // Slot 1: report each node pair a record connects; the base does nothing.
+  virtual void DeclareNodeLinks(int pass);
+  // Slot 2 and 3: the base is the compact-model kit load and set-up.
+  virtual int LoadDevices();
+  virtual int SetupDevices();
+
+  // List operations. Null records are ignored.
+  void AddDevice(CDevice* record);
+  CDevice* RemoveDevice(CDevice* record);  // the former successor
+  void TakeOverDevices(CDeviceHeader& source);
+  void DeleteAllDevices();
+
+  CDevice* First() const { return *headSlot; }
+  CDevice* Last() const { return *tailSlot; }
+  // The successor of a record, through the next-link position.
+  static CDevice* Next(const CDevice* record) { return record->next; }
+
+  CDevice** headSlot;  // always &head
+  CDevice** tailSlot;  // always &tail
+  std::int32_t nextLinkPosition;
+  std::int32_t previousLinkPosition;
+  std::int32_t count = 0;
+  std::uint32_t listMark = 0;  // bit 4: already listed by the device-list dialog
+  CThread* owner = nullptr;
+  std::int32_t expressionDevices = 0;
+  double noiseTotal = 0;
+  const char* displayName = "";
+  std::uint8_t valueMark = 0;
+  std::uint8_t variableMark = 0;
+  // Only the Sample and Hold family uses it: its records' second expression.
+  std::int32_t secondExpressionDevices = 0;
+
+  CDevice* head = nullptr;
+  CDevice* tail = nullptr;
+};
+
+// The family headers a context embeds: one class for all 67, the family's
+// operations taken from the family table (registered by the device layer).
+class CFamilyHeader : public CDeviceHeader {
+ public:
+  CFamilyHeader() = default;
+  void ExchangeStates(int includeMarked) override;
+  void DeclareNodeLinks(int pass) override;
+  int LoadDevices() override;
+  int SetupDevices() override;
+
+  int familyIndex = -1;
+};
+
+// A record of the component types 2, 3 and 4 (resistor, inductor and
+// capacitor) as read by the expression compiler; null for any other type.
+CDevice* AsPassiveRecord(CDevice* record, int componentType);
+
+}  // namespace orvx

@@ -1,0 +1,68 @@
+// The table of the 67 device families: display name, header class, position
+// in the load order, and which header operations each family leaves to the
+// base. The index is the order of every all-families walk. The device layer
+// registers each family's operations at start-up; a family without
+// registered operations behaves as the base header.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/devices/device.h"
+
+namespace orvx {
+
+inline constexpr int kFamilyCount = 67;
+inline constexpr int kLoadFamilyCount = 46;
+inline constexpr int kNoLoadPosition = -1;
+
+// Slot bits of FamilyInfo::emptySlots: the family does nothing in that slot.
+inline constexpr std::uint8_t kSlotExchangeStates = 0x1;
+inline constexpr std::uint8_t kSlotNodeLinks = 0x2;
+inline constexpr std::uint8_t kSlotLoad = 0x4;   // LoadDevices returns 0
+inline constexpr std::uint8_t kSlotSetup = 0x8;  // SetupDevices returns 0
+
+struct FamilyInfo {
+  int index;
+  const char* displayName;  // shown to the user exactly as written
+  const char* headerClass;  // "base" for the plain header
+  int loadPosition;         // kNoLoadPosition: never enters the matrix
+  std::uint8_t emptySlots;
+  bool compactModelKit;  // loaded through the compact-model kit
+};
+
+// Family indexes the engine names.
+enum Family : int {
+  kFamResistor = 0,
+  kFamCapacitor = 1,
+  kFamInductor = 2,
+  kFamDiode = 3,
+  kFamSineSource = 6,
+  kFamMutualInductor = 7,
+  kFamDependentSource = 27,
+  kFamSwitch = 32,
+  kFamSpiceSource = 41,
+  kFamSampleAndHold = 51,
+  kFamDac = 54,
+  kFamTimer = 64,
+  kFamLoopGainProbe = 66,
+};
+
+const std::array<FamilyInfo, kFamilyCount>& FamilyTable();
+const FamilyInfo& GetFamilyInfo(int family);  // the family must be 0 to 66
+
+// The device layer's operations for a family (empty members keep the base
+// behaviour); replaces what was registered before. A zeroed record restores
+// the base.
+void RegisterFamilyOperations(int family, const FamilyOperations& operations);
+const FamilyOperations& GetFamilyOperations(int family);
+
+// Load and set-up of the compact-model kit families. There is no kit in
+// this build: the default refuses a non-empty family with a clear error.
+struct KitOperations {
+  int (*load)(CDeviceHeader& header) = nullptr;
+  int (*setup)(CDeviceHeader& header) = nullptr;
+};
+void RegisterKitOperations(const KitOperations& operations);
+
+}  // namespace orvx

@@ -1,0 +1,133 @@
+// Record bases shared by several families between CDevice and the family's
+// own record type. Everything they add is zero or empty at construction and
+// freed by their destructors.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/lists/node_list.h"
+#include "engine/devices/device.h"
+
+namespace orvx {
+
+class CRPNHeader;  // a compiled expression of the expression layer
+
+// A compiled expression held by a record, with the text it was compiled
+// from. The expression layer owns the compiled form and registers how it is
+// released; until then there is nothing to release.
+struct RecordExpression {
+  CRPNHeader* compiled = nullptr;
+  std::string text;
+  RecordExpression() = default;
+  ~RecordExpression();
+  RecordExpression(const RecordExpression&) = delete;
+  RecordExpression& operator=(const RecordExpression&) = delete;
+};
+using ReleaseCompiledExpression = void (*)(CRPNHeader*);
+void RegisterExpressionRelease(ReleaseCompiledExpression release);
+
+// "Spice Source", the Sample and Hold base and other source-like records.
+class CSourceRecordBase : public CDevice {
+ public:
+  std::int32_t node1 = 0;
+  std::int32_t node2 = 0;
+  std::intptr_t words[3] = {};
+  std::intptr_t block[5] = {};
+};
+
+class CSampleHoldRecordBase : public CSourceRecordBase {
+ public:
+  RecordExpression expressions[2];
+};
+
+class CTableRecordBase : public CDevice {
+ public:
+  std::int32_t node1 = 0;
+  std::int32_t node2 = 0;
+  std::intptr_t words[8] = {};
+};
+
+class CTableSourceRecordBase : public CTableRecordBase {
+ public:
+  double step = 0.1;
+  std::int32_t mode = 0;
+  std::uint8_t flag = 0;
+  void* pointers[3] = {};
+  std::vector<double> buffers[2];
+  std::intptr_t block[8] = {};
+};
+
+class CTable3SourceRecordBase : public CTableRecordBase {
+ public:
+  // The second base part: a small object with its own virtual destructor.
+  struct SecondPart {
+    virtual ~SecondPart() = default;
+    void* first = nullptr;
+    void* second = nullptr;
+  };
+  SecondPart secondPart;
+  std::vector<double> buffer;
+  std::intptr_t block[11] = {};
+};
+
+// One parameter of a lossy line: its text, compiled expression and three
+// integers.
+struct LineParameterRecord {
+  RecordExpression expression;
+  std::int32_t values[3] = {};
+};
+
+class CLossyLineRecordBase : public CDevice {
+ public:
+  std::intptr_t leadingWords[4] = {};
+  LineParameterRecord parameters[4];
+  std::intptr_t trailingWords[4] = {};
+};
+
+class CLineRecordBase : public CDevice {
+ public:
+  CLineRecordBase();
+  ~CLineRecordBase() override;
+  CNodeList entries;
+  void* pointers[3] = {};
+  std::intptr_t block[8] = {};
+};
+
+struct NamedPair {
+  std::string first;
+  std::string second;
+};
+
+class CLogicRecordBase : public CDevice {
+ public:
+  std::string text1;
+  std::string text2;
+  std::vector<std::string> strings;
+  std::vector<std::string> pairs;  // one owned text per pair entry
+};
+
+class CPinDelayRecordBase : public CDevice {
+ public:
+  std::vector<std::string> texts;
+  std::vector<std::string> strings;
+  std::vector<NamedPair> entries;
+};
+
+class CConstraintRecordBase : public CDevice {
+ public:
+  struct Check {
+    std::int32_t kind = 0;
+    std::string first;
+    std::string second;
+    std::string third;  // kind 2 only
+  };
+  std::string text1;
+  std::string text2;
+  std::vector<std::string> strings;
+  std::vector<Check> checks;
+  std::string text3;
+};
+
+}  // namespace orvx

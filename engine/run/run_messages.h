@@ -1,0 +1,61 @@
+// Run messages and text places: the one printf-style routine through which
+// a run reports progress lines (CThread::RunMessage, flags below), the place
+// record that tells where a text line came from, checked access to the
+// source flags, and a double comparator for sorting.
+#pragma once
+
+#include <cstdint>
+
+#include "circuit/grid_text.h"
+#include "core/source_names/source_names.h"
+
+namespace orvx {
+
+class CThread;
+
+// Sinks of CThread::RunMessage.
+inline constexpr unsigned kRunMsgNumericOutput = 0x01;  // "    " + text + CR LF, run cases 0 to 99
+inline constexpr unsigned kRunMsgStatus = 0x02;         // the status-bar prompt
+inline constexpr unsigned kRunMsgOutputFile = 0x04;     // the run's output file
+inline constexpr unsigned kRunMsgErrorWindow = 0x08;    // the error window
+inline constexpr int kRunMessageBufferSize = 1000;
+
+// The place record messages take (code W). It is the circuit's place
+// record: kind (1 grid text, 2 text line, 4 page-bound text), macro level
+// (1 = top level), the item (the grid-text item itself, the index of the
+// item a text is bound to, or the line number of a text line, held as the
+// object word), section, page, a reserved word and the source index (-1
+// none). A place in the analysis limits (run errors) holds the place kind,
+// the field type as level, the row as item and the run's case in the
+// reserved word.
+struct SourcePos : PlaceRecord {
+  SourcePos() : PlaceRecord{0, 0, nullptr, 0, 0, 0, -1} {}
+};
+
+// The integer held in a place's object word, and the reverse.
+inline std::intptr_t PlaceItemNumber(const PlaceRecord& place) {
+  return reinterpret_cast<std::intptr_t>(place.object);
+}
+inline void* PlaceItemWord(std::intptr_t number) { return reinterpret_cast<void*>(number); }
+
+// Fills a place record; the reserved word becomes 0.
+void InitTextPlace(PlaceRecord* place, int kind, int level, std::intptr_t itemOrLine, int section, int page,
+                   int sourceIndex);
+// The place of a grid text: kind, level, section, page and source from the
+// text's own place; the item is the index or line number the text's place
+// holds for a text bound to a component or page object (kinds 1 and 4) and
+// for a text line (kind 2), else the grid text itself.
+void PlaceOfGridText(PlaceRecord* place, const GridTextItem* text);
+
+// Checked access to the source-name table: an index outside the table
+// raises the index error (std::out_of_range) instead of reading past it.
+namespace engine {
+int GetSourceFlag(int sourceIndex);
+void SetSourceFlag(int sourceIndex, int value);
+void SetSourcePassword(int sourceIndex, const ScrambledText& password);
+}  // namespace engine
+
+// -1, 0 or 1 for ascending sorts; 0 when either value is not a number.
+int CompareDoubles(const void* a, const void* b);
+
+}  // namespace orvx

@@ -1,0 +1,107 @@
+// Small services of every run loop and several analysis set-ups: the
+// keyboard poll that stops, pauses or freezes a run, the display of run
+// errors against the analysis limits, the texts of digital values, and the
+// splitting and evaluation of comma-separated lists of analysis settings.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/lists/node_list.h"
+#include "core/report/report_message.h"
+
+namespace orvx {
+
+class CThread;
+
+// ---- keyboard
+inline constexpr int kKeyCtrlS = 19;
+inline constexpr int kKeyEscape = 27;
+inline constexpr int kKeyPause = 'P';
+
+// Process-wide keyboard state of the runs.
+struct RunKeyboardState {
+  std::atomic<std::uint32_t> calls{0};
+  std::atomic<int> lastKey{0};       // kept until the loop that reads it clears it
+  std::atomic<int> stopFlag{0};      // the global stop flag of every run thread
+  std::atomic<int> stoppedByKey{0};  // the stop came from Esc
+};
+RunKeyboardState& RunKeyboard();
+// Clears the stored key, both stop marks and the call counter.
+void ResetRunKeyboard();
+
+// Polls the keyboard every n-th call; between polls the last key code.
+int CheckUserBreak(int n);
+
+// ---- run errors
+// The code letters of a run error report: with a limits view by (label,
+// text, formatted text); without one by (text, formatted text).
+const char* RunErrorCodeLetters(bool limitsView, bool label, bool text, bool formatted);
+// AC field mapping of the alternative mode: 0 to 5/8, 2 to 6/9, 4 to 1/3,
+// 5 to 4/7 (the first value for variant 3); other fields stay.
+int MapAcFieldType(int fieldType, int variant);
+
+void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const char* text,
+                  const char* formattedText, int code, const char* context1 = nullptr,
+                  const char* context2 = nullptr, const char* context3 = nullptr,
+                  const char* context4 = nullptr);
+void ShowRunErrorCode(CThread* context, int placeKind, int row, int fieldType, const char* text, int code);
+void ShowRunErrorText(CThread* context, int placeKind, int fieldType, int row, const char* text,
+                      const char* formattedText);
+void ShowRunErrorPlace(CThread* context, int placeKind, int fieldType, int row, const char* text, int code,
+                       const char* context1, const char* context2);
+void ReportRunOutOfMemory();
+void ShowAnalysisPrompt();
+
+// Where run errors go; the default is ReportMessage. Tests record.
+using RunErrorSink = int (*)(CThread* context, const char* codes, std::span<const ReportArg> args);
+void SetRunErrorSink(RunErrorSink sink);
+
+// ---- digital values
+inline constexpr char kDigitalStateLetters[] = "0RF1XZ?";
+inline constexpr std::uint32_t kRadixBinary = 0x2000000;
+inline constexpr std::uint32_t kRadixOctal = 0x1000000;
+inline constexpr std::uint32_t kRadixDecimal = 0x10000000;
+inline constexpr std::uint32_t kRadixHex = 0x800000;
+inline constexpr std::uint32_t kRadixMask = 0x13800000;
+
+// The expression is given by its display flags (its radix bits). Both
+// return the length written.
+int FormatBusValue(std::uint32_t displayFlags, char* buffer, int size, double value, int bitCount);
+int FormatDigitalValue(std::uint32_t displayFlags, char* buffer, int size, double value, int bitCount);
+int DigitalStateFromChar(char c);
+
+// A token of a compiled expression as the bus-width scan sees it.
+struct BusWidthToken {
+  int code = 0;
+  bool integerConstant = false;
+  double value = 0;
+};
+inline constexpr int kTokenBusIndex = 131;
+int DigitalBusWidth(std::span<const BusWidthToken> tokens);
+
+// ---- comma lists (commas inside parentheses belong to their item)
+std::vector<double> SplitCommaList(CThread* context, const char* text, int* count, std::string* error);
+std::optional<std::string> EvaluateValueList(CThread* context, const char* text, double* values, int count,
+                                             bool strict);
+std::optional<std::string> EvaluateValueListLoose(CThread* context, const char* text, double* values,
+                                                  int count);
+std::optional<std::string> EvaluateValuePair(CThread* context, const char* text, double* first,
+                                             double* second, int* firstMark, int* secondMark);
+// Cuts text at its first top-level comma; the rest after it, or null.
+char* SplitAtTopComma(char* text);
+void SplitTextTriple(const char* text, char* first, int firstSize, char* second, int secondSize, char* third,
+                     int thirdSize);
+int SplitWordList(const char* text, int* count, std::vector<std::string>* words);
+
+// A node of a range list: the node's kind and two values.
+struct RangeNode : CNode {
+  double values[2];
+};
+int SameRangeList(const CNodeList& a, const CNodeList& b);
+
+}  // namespace orvx
