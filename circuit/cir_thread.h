@@ -258,7 +258,8 @@ class CCirThread {
   GridTextItem* FindNodeLabel(const char* name) const;
   // An analog pin of a component of the current section at the point.
   bool AnalogPinAt(GridPoint point, int page) const;
-  // Makes room for entry `index`; 0 or kOutOfMemory.
+  // Makes room for entry `index` and 9 more (new entries not made); 0 or
+  // kOutOfMemory.
   int GrowNodeTable(CircuitSection* section, int index);
 
   // ---- Node names ----------------------------------------------------------

@@ -481,7 +481,7 @@ int CCirThread::FixUpNodes(NodeGrid* /*grid*/, int section, int instance, Drawin
     s->nodeTable = nullptr;
     s->nodeCapacity = 0;
     s->nodeCount = 0;
-    if (GrowNodeTable(s, analogCount + 9)) {
+    if (GrowNodeTable(s, analogCount)) {
       s->nodeTable = oldTable;
       return kOutOfMemory;
     }

@@ -89,7 +89,7 @@ TEST_F(NodeNumberingTest, TwoResistorsJoinedByAWire) {
   // Node 2 is drawn at the first pin met on it: R1's second pin.
   EXPECT_EQ(s.nodeTable[2].referenceX, 14 * 8);
   EXPECT_EQ(s.nodeTable[2].referenceY, 10 * 8);
-  EXPECT_GE(s.nodeCapacity, s.analogNodeCount + 10);
+  EXPECT_EQ(s.nodeCapacity, s.analogNodeCount + 10);
 
   // Connection points: two ends meet at (14,10) and at (20,10), one end
   // at the open pins.
