@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "circuit/cir_thread.h"
 #include "circuit/section_file_context.h"
@@ -96,25 +97,26 @@ bool HasGlobalPrefix(const char* name) {
 }
 }  // namespace
 
-int CCirThread::FindNodeNameIndex(const char* name, int scope, int nodeClass) const {
+namespace {
+int FindNodeNameIndexOf(const CCirThread& c, const char* name, int scope, int nodeClass) {
   if (!name) return -1;
   if (IsGroundName(name)) return 0;
   std::string wanted = name;
   if (!HasGlobalPrefix(name)) {
     if (scope >= 2) {
       // Inside a macro instance the name is qualified with its prefix.
-      const char* prefix = (instances && scope < instanceCount) ? instances[scope].name : nullptr;
+      const char* prefix = (c.instances && scope < c.instanceCount) ? c.instances[scope].name : nullptr;
       if (prefix && *prefix) wanted = std::string(prefix) + "." + name;
     }
-    for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& ch : wanted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   }
   auto matches = [&](const NodeNameEntry& e) {
     return nodeClass == kNodeClassAny || e.nodeClass == nodeClass;
   };
-  const auto& entries = nodeNames.entries;
-  if (nodeNames.indexed) {
-    auto it = nodeNames.index.find(wanted);
-    if (it == nodeNames.index.end()) return -1;
+  const auto& entries = c.nodeNames.entries;
+  if (c.nodeNames.indexed) {
+    auto it = c.nodeNames.index.find(wanted);
+    if (it == c.nodeNames.index.end()) return -1;
     if (it->second >= 0 && it->second < static_cast<int>(entries.size()) &&
         matches(entries[static_cast<std::size_t>(it->second)]))
       return it->second;
@@ -122,6 +124,15 @@ int CCirThread::FindNodeNameIndex(const char* name, int scope, int nodeClass) co
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (matches(entries[i]) && entries[i].name == wanted) return static_cast<int>(i);
   return -1;
+}
+}  // namespace
+
+int CCirThread::FindNodeNameIndex(const char* name, int scope, int nodeClass) const {
+  try {
+    return FindNodeNameIndexOf(*this, name, scope, nodeClass);
+  } catch (const std::bad_alloc&) {
+    return -1;  // a lookup never fails: no memory for the name is no match
+  }
 }
 
 int CCirThread::FindNodeNumber(const char* name, int scope, int nodeClass) const {

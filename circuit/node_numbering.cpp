@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <new>
 #include <numeric>
 #include <set>
 #include <string>
@@ -811,16 +812,28 @@ int CCirThread::NumberSectionNodes() {
   // The status line tells what is going on while a large circuit numbers.
   IStatusSink& status = Services::Status();
   status.SetPrompt(LoadStringAlloc(kStrNumberingNodes));
-  NumberBuses();
   NodeGrid grid;
-  int rc = NumberPins(*this, grid, instance, section);
-  if (!rc) rc = FixUpNodes(&grid, section, instance, nullptr, 0);
+  int rc = 0;
+  // The working records grow in the standard containers: running out of
+  // memory there is the same failure as anywhere else in the numbering.
+  try {
+    NumberBuses();
+    rc = NumberPins(*this, grid, instance, section);
+    if (!rc) rc = FixUpNodes(&grid, section, instance, nullptr, 0);
+  } catch (const std::bad_alloc&) {
+    rc = kOutOfMemory;
+  }
   if (rc) {
     s->FreeNodeTable();
+    s->analogNodeCount = 0;
   } else {
     s->nodeCount = s->nodesMade;
     if (instance == 1 && section == FindFirstMainSection()) numbering.nodeEquationCount = s->nodeCount;
-    rc = BuildConnectionPoints(*this, grid, instance, section);
+    try {
+      rc = BuildConnectionPoints(*this, grid, instance, section);
+    } catch (const std::bad_alloc&) {
+      rc = kOutOfMemory;
+    }
   }
   grid.Free();
   status.ClearPrompt();

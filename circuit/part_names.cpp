@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "catalog/component_type.h"
@@ -297,91 +298,95 @@ AttributeNode* CCirThread::AddPartName(DrawingItem* item) {
 void CCirThread::AddDefaultAttributes(ComponentItem* item, const char* powerNode, const char* groundNode,
                                       const char* firstText, const char* modelText, const char* ioModelText,
                                       const ComponentDef* library, int flags, bool forced) {
-  const ComponentDef* def = item ? item->definition : nullptr;
-  if (!def) return;
-  const int type = def->type;
-  if (type == kRowJumper) return;
-  if (type != kRowGround && type != kRowBlank && !FindAttribute(item, kAttrIdPart))
-    SetAttribute(item, kAttrIdPart, "", true);
+  try {
+    const ComponentDef* def = item ? item->definition : nullptr;
+    if (!def) return;
+    const int type = def->type;
+    if (type == kRowJumper) return;
+    if (type != kRowGround && type != kRowBlank && !FindAttribute(item, kAttrIdPart))
+      SetAttribute(item, kAttrIdPart, "", true);
 
-  const ComponentTypeEntry& row = ComponentTypeRow(type);
-  const PartPlacementServices& services = PartPlacementServices::Get();
-  AttributeNode* firstNode = nullptr;
-  bool first = true;
-  for (std::int64_t slot : row.defaultAttributes) {
-    if (!slot) continue;
-    const auto index = static_cast<AttributeId>(slot);
-    std::string scratch;
-    const char* text =
-        TableDefault(index, type, def, modelText, ioModelText, powerNode, groundNode, &scratch);
-    if (!text) text = first ? OrEmpty(firstText) : "";
-    AttributeNode* node = nullptr;
-    if ((index == kColor || index == kColorRef) && !services.ledTypes.empty()) {
-      const LedType& led = services.ledTypes.front();
-      if (index == kColor) {
-        std::string joined;
-        for (int i = 0; i < 5; ++i) joined += (i ? "," : "") + led.texts[i];
-        node = SetAttribute(item, index, joined.c_str(), true);
+    const ComponentTypeEntry& row = ComponentTypeRow(type);
+    const PartPlacementServices& services = PartPlacementServices::Get();
+    AttributeNode* firstNode = nullptr;
+    bool first = true;
+    for (std::int64_t slot : row.defaultAttributes) {
+      if (!slot) continue;
+      const auto index = static_cast<AttributeId>(slot);
+      std::string scratch;
+      const char* text =
+          TableDefault(index, type, def, modelText, ioModelText, powerNode, groundNode, &scratch);
+      if (!text) text = first ? OrEmpty(firstText) : "";
+      AttributeNode* node = nullptr;
+      if ((index == kColor || index == kColorRef) && !services.ledTypes.empty()) {
+        const LedType& led = services.ledTypes.front();
+        if (index == kColor) {
+          std::string joined;
+          for (int i = 0; i < 5; ++i) joined += (i ? "," : "") + led.texts[i];
+          node = SetAttribute(item, index, joined.c_str(), true);
+        } else {
+          char colour[16];
+          std::snprintf(colour, sizeof colour, "#%06X", led.colour & 0xFFFFFFu);
+          node = SetAttribute(item, index, colour, true);
+          if (node) node->displayFlags |= kAttrWarningText;
+        }
       } else {
-        char colour[16];
-        std::snprintf(colour, sizeof colour, "#%06X", led.colour & 0xFFFFFFu);
-        node = SetAttribute(item, index, colour, true);
-        if (node) node->displayFlags |= kAttrWarningText;
+        node = SetAttribute(item, index, text, true);
       }
-    } else {
-      node = SetAttribute(item, index, text, true);
+      if (first) firstNode = node;
+      first = false;
     }
-    if (first) firstNode = node;
-    first = false;
-  }
 
-  if (library) {
-    const AttributeId model = ModelAttributeOfType(type);
-    for (CNode* n = item->attributes.head; n; n = n->next) {
-      auto* node = static_cast<AttributeNode*>(n);
-      if (node->identity == model && (library->flags & kDefShowModelValue))
-        node->displayFlags |= kAttrShowValue;
-      if (type == kRowBlank) node->displayFlags |= kAttrShowValue;
+    if (library) {
+      const AttributeId model = ModelAttributeOfType(type);
+      for (CNode* n = item->attributes.head; n; n = n->next) {
+        auto* node = static_cast<AttributeNode*>(n);
+        if (node->identity == model && (library->flags & kDefShowModelValue))
+          node->displayFlags |= kAttrShowValue;
+        if (type == kRowBlank) node->displayFlags |= kAttrShowValue;
+      }
+      if (firstNode && (library->flags & kDefShowFirstValue)) firstNode->displayFlags |= kAttrShowValue;
     }
-    if (firstNode && (library->flags & kDefShowFirstValue)) firstNode->displayFlags |= kAttrShowValue;
-  }
 
-  if ((document && view) || forced) {
-    if (type != kRowGround && type != 23 && type != kRowBlank && type != 155) {
-      if (!FindAttribute(item, kPackage) && !(flags & 1)) AssignPackage(item, (flags & 2) != 0);
-      char number[40] = "";
-      if (library && library->cost != 0) std::snprintf(number, sizeof number, "%.8g", library->cost);
-      SetAttribute(item, kCost, number, true);
-      number[0] = 0;
-      if (library && library->power != 0) std::snprintf(number, sizeof number, "%.8g", library->power);
-      SetAttribute(item, kPower, number, true);
+    if ((document && view) || forced) {
+      if (type != kRowGround && type != 23 && type != kRowBlank && type != 155) {
+        if (!FindAttribute(item, kPackage) && !(flags & 1)) AssignPackage(item, (flags & 2) != 0);
+        char number[40] = "";
+        if (library && library->cost != 0) std::snprintf(number, sizeof number, "%.8g", library->cost);
+        SetAttribute(item, kCost, number, true);
+        number[0] = 0;
+        if (library && library->power != 0) std::snprintf(number, sizeof number, "%.8g", library->power);
+        SetAttribute(item, kPower, number, true);
+      }
+      SetAttribute(item, kAttrIdShapeGroup, "Default", true);
     }
-    SetAttribute(item, kAttrIdShapeGroup, "Default", true);
-  }
 
-  switch (type) {
-    case 128:
-      SetAttribute(item, kAttrIdState, "1", true);
-      break;
-    case 137:
-    case 139:
-      SetAttribute(item, kAttrIdState, "Open", true);
-      break;
-    case 138:
-      SetAttribute(item, kAttrIdState, "Up", true);
-      break;
-    case 142:
-      SetAttribute(item, kAttrIdAnalogOrDigital, "Digital", true);
-      SetAttribute(item, kAttrIdAmpsOrVolts, "Volts", true);
-      break;
-    case 35:
-    case 37:
-      SetAttribute(item, kDerivative, "Default", true);
-      break;
-    default:
-      break;
+    switch (type) {
+      case 128:
+        SetAttribute(item, kAttrIdState, "1", true);
+        break;
+      case 137:
+      case 139:
+        SetAttribute(item, kAttrIdState, "Open", true);
+        break;
+      case 138:
+        SetAttribute(item, kAttrIdState, "Up", true);
+        break;
+      case 142:
+        SetAttribute(item, kAttrIdAnalogOrDigital, "Digital", true);
+        SetAttribute(item, kAttrIdAmpsOrVolts, "Volts", true);
+        break;
+      case 35:
+      case 37:
+        SetAttribute(item, kDerivative, "Default", true);
+        break;
+      default:
+        break;
+    }
+    if (document) ApplyShapeGroup(item, document->shapeGroups);
+  } catch (const std::bad_alloc&) {
+    // An attribute that cannot be made is left missing.
   }
-  if (document) ApplyShapeGroup(item, document->shapeGroups);
 }
 
 void CCirThread::AddMissingDefaultAttributes(ComponentItem* item, int flags) {
@@ -413,32 +418,36 @@ const PackageLibraryEntry* FindPartPackage(ComponentItem* item) {
 }
 
 void CCirThread::AssignPackage(ComponentItem* item, bool fromLikeParts) {
-  if (!item) return;
-  SetAttribute(item, kPackage, "", true);
-  if (fromLikeParts) {
-    ComponentItem* like = nullptr;
-    for (CNode* n = items.head; n && !like; n = n->next) {
-      auto* other = static_cast<DrawingItem*>(n);
-      if (other != item && other->kind == kItemComponent &&
-          static_cast<ComponentItem*>(other)->definition == item->definition)
-        like = static_cast<ComponentItem*>(other);
+  try {
+    if (!item) return;
+    SetAttribute(item, kPackage, "", true);
+    if (fromLikeParts) {
+      ComponentItem* like = nullptr;
+      for (CNode* n = items.head; n && !like; n = n->next) {
+        auto* other = static_cast<DrawingItem*>(n);
+        if (other != item && other->kind == kItemComponent &&
+            static_cast<ComponentItem*>(other)->definition == item->definition)
+          like = static_cast<ComponentItem*>(other);
+      }
+      if (like) {
+        if (!*GetAttributeText(like, kPackage)) return;
+        SetAttribute(item, kPackage, GetAttributeText(like, kPackage), true);
+        SetAttribute(item, kGate, GetAttributeText(like, kGate), true);
+      }
+    } else if (const PackageLibraryEntry* entry = FindPartPackage(item)) {
+      if (entry->assignsGates)
+        for (const std::string& gate : entry->gateLetters)
+          if (gate != "*") {
+            SetAttribute(item, kGate, gate.c_str(), true);
+            break;
+          }
     }
-    if (like) {
-      if (!*GetAttributeText(like, kPackage)) return;
-      SetAttribute(item, kPackage, GetAttributeText(like, kPackage), true);
-      SetAttribute(item, kGate, GetAttributeText(like, kGate), true);
-    }
-  } else if (const PackageLibraryEntry* entry = FindPartPackage(item)) {
-    if (entry->assignsGates)
-      for (const std::string& gate : entry->gateLetters)
-        if (gate != "*") {
-          SetAttribute(item, kGate, gate.c_str(), true);
-          break;
-        }
+    const char* part = GetAttributeText(item, kAttrIdPart);
+    std::string compName = (part[0] == 'U' || part[0] == 'u') ? std::string(part) : "U" + std::string(part);
+    SetAttribute(item, kCompName, compName.c_str(), true);
+  } catch (const std::bad_alloc&) {
+    // An attribute that cannot be made is left missing.
   }
-  const char* part = GetAttributeText(item, kAttrIdPart);
-  std::string compName = (part[0] == 'U' || part[0] == 'u') ? std::string(part) : "U" + std::string(part);
-  SetAttribute(item, kCompName, compName.c_str(), true);
 }
 
 // ---- Placing a part ------------------------------------------------------------------
@@ -474,97 +483,101 @@ ComponentItem* CCirThread::PlaceComponent(GridPoint point) {
 }
 
 void CCirThread::CompleteNewComponent(ComponentItem* item) {
-  if (!item || !item->definition) return;
-  PartPlacementServices& services = PartPlacementServices::Get();
-  const ComponentDef* def = item->definition;
-  const int type = def->type;
-  const ComponentTypeEntry& row = ComponentTypeRow(type);
-  const int section = item->place.section;
-  bool removed = item->bounds.left < 0 || item->bounds.top < 0;
+  try {
+    if (!item || !item->definition) return;
+    PartPlacementServices& services = PartPlacementServices::Get();
+    const ComponentDef* def = item->definition;
+    const int type = def->type;
+    const ComponentTypeEntry& row = ComponentTypeRow(type);
+    const int section = item->place.section;
+    bool removed = item->bounds.left < 0 || item->bounds.top < 0;
 
-  if (!removed && type != kRowJumper) {
-    if (type != kRowBlank && type != kRowGround) {
-      AttributeNode* part = AddPartName(item);
-      if (part && !(def->flags & kDefShowPartValue)) part->displayFlags = 0;
-    }
-    std::string power = "$G_DPWR", ground = "$G_DGND", ioModel = "IO_STD", model, first;
-    const AttributeId modelAttribute = ModelAttributeOfType(type);
-    const AttributeId firstSlot = FirstSlotOfType(type);
-    ComponentItem* packageSource = nullptr;
-    bool likeFound = false;
-    std::uint8_t showPackagePins = 0, showPinMarkers = 0;
-    for (CNode* n = items.head; n; n = n->next) {
-      auto* other = static_cast<DrawingItem*>(n);
-      if (other == item || other->kind != kItemComponent || other->place.section != section ||
-          IsSwitchedOff(other->style))
-        continue;
-      auto* like = static_cast<ComponentItem*>(other);
-      const ComponentDef* otherDef = like->definition;
-      if (!otherDef) continue;
-      if (*GetAttributeText(like, kPowerNode)) power = GetAttributeText(like, kPowerNode);
-      if (*GetAttributeText(like, kGroundNode)) ground = GetAttributeText(like, kGroundNode);
-      if ((type == 98 || type == 99) && otherDef->type == type && *GetAttributeText(like, kIoModel))
-        ioModel = GetAttributeText(like, kIoModel);
-      if (row.modelType != -1 && ComponentTypeRow(otherDef->type).modelType == row.modelType &&
-          IsDefinitionInRange148To153(like) == IsDefinitionInRange148To153(item)) {
-        if (FindAttribute(like, kIoModel)) ioModel = GetAttributeText(like, kIoModel);
-        if (FindAttribute(like, modelAttribute)) model = GetAttributeText(like, modelAttribute);
+    if (!removed && type != kRowJumper) {
+      if (type != kRowBlank && type != kRowGround) {
+        AttributeNode* part = AddPartName(item);
+        if (part && !(def->flags & kDefShowPartValue)) part->displayFlags = 0;
       }
-      if (otherDef != def) continue;
-      if (firstSlot && (row.modelType == -1 || (row.flags & kFlagModelOptional)) &&
-          FindAttribute(like, firstSlot))
-        first = GetAttributeText(like, firstSlot);
-      likeFound = true;
-      showPackagePins = like->showPackagePins;
-      showPinMarkers = like->showPinMarkers;
-      if (*GetAttributeText(like, kPackage)) packageSource = like;
-    }
-    AddDefaultAttributes(item, power.c_str(), ground.c_str(), first.c_str(), model.c_str(), ioModel.c_str(),
-                         def, 0, true);
-    if (packageSource) {
-      SetAttribute(item, kPackage, GetAttributeText(packageSource, kPackage), true);
-      if (FindAttribute(packageSource, kGate))
-        SetAttribute(item, kGate, GetAttributeText(packageSource, kGate), true);
-      if (FindAttribute(packageSource, kCompName))
-        SetAttribute(item, kCompName, GetAttributeText(packageSource, kCompName), true);
-    }
-    if (likeFound) {
-      item->showPackagePins = showPackagePins;
-      item->showPinMarkers = showPinMarkers;
-    }
-    if (def->flags & kDefShowPinNames) item->displayFlags |= 0x8000;
-    if (def->flags & kDefShowPackagePins) item->showPackagePins = 1;
-    if ((def->flags & kDefNameIsModel) && type != kRowGround && !IsDisplayType(type)) {
-      const AttributeId target = row.modelType != -1 ? modelAttribute : firstSlot;
-      if (target) {
-        AttributeNode* node = SetAttribute(item, target, def->name.c_str(), true);
-        const std::uint32_t shown = row.modelType != -1 ? kDefShowModelValue : kDefShowFirstValue;
-        if (node && (def->flags & shown)) node->displayFlags |= kAttrShowValue;
+      std::string power = "$G_DPWR", ground = "$G_DGND", ioModel = "IO_STD", model, first;
+      const AttributeId modelAttribute = ModelAttributeOfType(type);
+      const AttributeId firstSlot = FirstSlotOfType(type);
+      ComponentItem* packageSource = nullptr;
+      bool likeFound = false;
+      std::uint8_t showPackagePins = 0, showPinMarkers = 0;
+      for (CNode* n = items.head; n; n = n->next) {
+        auto* other = static_cast<DrawingItem*>(n);
+        if (other == item || other->kind != kItemComponent || other->place.section != section ||
+            IsSwitchedOff(other->style))
+          continue;
+        auto* like = static_cast<ComponentItem*>(other);
+        const ComponentDef* otherDef = like->definition;
+        if (!otherDef) continue;
+        if (*GetAttributeText(like, kPowerNode)) power = GetAttributeText(like, kPowerNode);
+        if (*GetAttributeText(like, kGroundNode)) ground = GetAttributeText(like, kGroundNode);
+        if ((type == 98 || type == 99) && otherDef->type == type && *GetAttributeText(like, kIoModel))
+          ioModel = GetAttributeText(like, kIoModel);
+        if (row.modelType != -1 && ComponentTypeRow(otherDef->type).modelType == row.modelType &&
+            IsDefinitionInRange148To153(like) == IsDefinitionInRange148To153(item)) {
+          if (FindAttribute(like, kIoModel)) ioModel = GetAttributeText(like, kIoModel);
+          if (FindAttribute(like, modelAttribute)) model = GetAttributeText(like, modelAttribute);
+        }
+        if (otherDef != def) continue;
+        if (firstSlot && (row.modelType == -1 || (row.flags & kFlagModelOptional)) &&
+            FindAttribute(like, firstSlot))
+          first = GetAttributeText(like, firstSlot);
+        likeFound = true;
+        showPackagePins = like->showPackagePins;
+        showPinMarkers = like->showPinMarkers;
+        if (*GetAttributeText(like, kPackage)) packageSource = like;
+      }
+      AddDefaultAttributes(item, power.c_str(), ground.c_str(), first.c_str(), model.c_str(), ioModel.c_str(),
+                           def, 0, true);
+      if (packageSource) {
+        SetAttribute(item, kPackage, GetAttributeText(packageSource, kPackage), true);
+        if (FindAttribute(packageSource, kGate))
+          SetAttribute(item, kGate, GetAttributeText(packageSource, kGate), true);
+        if (FindAttribute(packageSource, kCompName))
+          SetAttribute(item, kCompName, GetAttributeText(packageSource, kCompName), true);
+      }
+      if (likeFound) {
+        item->showPackagePins = showPackagePins;
+        item->showPinMarkers = showPinMarkers;
+      }
+      if (def->flags & kDefShowPinNames) item->displayFlags |= 0x8000;
+      if (def->flags & kDefShowPackagePins) item->showPackagePins = 1;
+      if ((def->flags & kDefNameIsModel) && type != kRowGround && !IsDisplayType(type)) {
+        const AttributeId target = row.modelType != -1 ? modelAttribute : firstSlot;
+        if (target) {
+          AttributeNode* node = SetAttribute(item, target, def->name.c_str(), true);
+          const std::uint32_t shown = row.modelType != -1 ? kDefShowModelValue : kDefShowFirstValue;
+          if (node && (def->flags & shown)) node->displayFlags |= kAttrShowValue;
+        }
+      }
+      if (!packageSource && type != kRowGround && type != 23 && type != kRowBlank) AssignPackage(item, false);
+      if (services.editPlacedParts && (!(def->flags & kDefNameIsModel) || (row.flags & kFlagModelOptional)) &&
+          !IsDisplayType(type) && type != kRowGround && services.attributeDialog &&
+          !services.attributeDialog(*this, item))
+        removed = true;
+      if (!removed) {
+        LayoutAttributeTexts(item);
+        NotePartNumber(item);
       }
     }
-    if (!packageSource && type != kRowGround && type != 23 && type != kRowBlank) AssignPackage(item, false);
-    if (services.editPlacedParts && (!(def->flags & kDefNameIsModel) || (row.flags & kFlagModelOptional)) &&
-        !IsDisplayType(type) && type != kRowGround && services.attributeDialog &&
-        !services.attributeDialog(*this, item))
-      removed = true;
-    if (!removed) {
-      LayoutAttributeTexts(item);
-      NotePartNumber(item);
-    }
-  }
 
-  if (removed) {
-    if (services.eraseFromView) services.eraseFromView(*this, item);
-    DeleteItem(item);
-    DropUndoStep(document);
-    ResetPartCounters(section);
-    return;
+    if (removed) {
+      if (services.eraseFromView) services.eraseFromView(*this, item);
+      DeleteItem(item);
+      DropUndoStep(document);
+      ResetPartCounters(section);
+      return;
+    }
+    if (services.addRecentComponent) services.addRecentComponent(def);
+    if (document) document->OnCircuitChanged();
+    if (services.tidyWiresAround) services.tidyWiresAround(*this, item);
+    ApplyShapeGroup(item, document ? document->shapeGroups : std::vector<std::string>{});
+    if (services.redraw) services.redraw(*this, item);
+  } catch (const std::bad_alloc&) {
+    // The part keeps the attributes it got so far.
   }
-  if (services.addRecentComponent) services.addRecentComponent(def);
-  if (document) document->OnCircuitChanged();
-  if (services.tidyWiresAround) services.tidyWiresAround(*this, item);
-  ApplyShapeGroup(item, document ? document->shapeGroups : std::vector<std::string>{});
-  if (services.redraw) services.redraw(*this, item);
 }
 
 }  // namespace orvx

@@ -432,6 +432,18 @@ TEST_F(NodeNumberingTest, WhenToRenumber) {
   EXPECT_EQ(c.sections[0].nodeCount, 2);
   EXPECT_EQ(c.numbering.currentSection, -1);
   EXPECT_EQ(c.numbering.currentInstance, 1);
+
+  // Rereading definitions regenerates, evaluates the formulas and renumbers.
+  std::vector<std::string> calls;
+  NumberingEnvironment::Get().regenerateSections = [&](CCirThread&, int section) {
+    calls.push_back("regenerate " + std::to_string(section));
+    return 0;
+  };
+  NumberingEnvironment::Get().evaluateGridTextFormulas = [&](CCirThread&) { calls.push_back("formulas"); };
+  c.sections[0].FreeNodeTable();
+  EXPECT_EQ(c.UpDateTheNodes(true, true, 1, 0), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"regenerate 0", "formulas"}));
+  EXPECT_EQ(c.sections[0].nodeCount, 2);
 }
 
 TEST_F(NodeNumberingTest, OutOfMemoryIsReportedAndLeavesNoTable) {
