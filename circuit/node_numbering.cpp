@@ -737,9 +737,9 @@ int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
   ForEachItem(c, instance, [&](DrawingItem* item) {
     if (!TakesPart(c, item, instance, section)) return;
     if (item->kind == kItemWire) {
-      if (isBusWire(item)) return;
       static_cast<WireItem*>(item)->node =
-          grid.Label(grid.SlotAt(item->place.page, GridPoint{item->x / 8, item->y / 8}));
+          isBusWire(item) ? -1
+                          : grid.Label(grid.SlotAt(item->place.page, GridPoint{item->x / 8, item->y / 8}));
     } else if (item->kind == kItemBus) {
       if (!SizeNodeArray(item, item->nodeCount) && item->nodeCount > 0) {
         rc = kOutOfMemory;

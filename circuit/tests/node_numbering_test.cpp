@@ -216,7 +216,7 @@ TEST_F(NodeNumberingTest, BusLinesOfOneNameJoin) {
   ASSERT_EQ(b.Number(), 0);
   EXPECT_EQ(doc->circuit.numbering.busCount, 1);
   EXPECT_EQ(busWire->nodeCount, 0);
-  EXPECT_EQ(static_cast<WireItem*>(busWire)->node, 0);
+  EXPECT_EQ(static_cast<WireItem*>(busWire)->node, -1);
   EXPECT_EQ(b.Nodes(ra), "1,2");
   EXPECT_EQ(b.Nodes(rb), "3,4");
   EXPECT_EQ(b.Nodes(rb2), "5,4");
