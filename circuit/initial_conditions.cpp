@@ -10,6 +10,7 @@
 #include "core/mem/mem.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "expr/eval/digital_expressions.h"
 
 namespace orvx {
 
@@ -23,12 +24,6 @@ NodeConditionEnvironment& EnvironmentInstance() {
 constexpr int kRowTransformer = 10;
 constexpr int kRowRelay = 144;
 constexpr int kRowMotor = 145;
-constexpr char kStateLetters[] = "0RF1XZ?";
-
-int StateFromLetter(char c) {
-  const char* p = std::strchr(kStateLetters, std::toupper(static_cast<unsigned char>(c)));
-  return (c && p) ? static_cast<int>(p - kStateLetters) : -1;
-}
 
 // A circuit place is what the report host receives as a source position.
 const SourcePos* AsSourcePos(const PlaceRecord& place) { return reinterpret_cast<const SourcePos*>(&place); }
@@ -202,7 +197,7 @@ int NodeConditionList::ResolveNodeConditions(CCirThread& circuit, CThread* evalu
           const char* p = token.c_str();
           if (*p == '\'') ++p;
           int state =
-              (std::strlen(p) == 1 || (std::strlen(p) == 2 && p[1] == '\'')) ? StateFromLetter(*p) : -1;
+              (std::strlen(p) == 1 || (std::strlen(p) == 2 && p[1] == '\'')) ? DigitalStateFromChar(*p) : -1;
           if (state < 0)
             return fail("dWE", ViewOf(circuit), AsSourcePos(place), kMsgIcBadState, token.c_str());
           c.state = static_cast<std::int16_t>(state);

@@ -14,6 +14,7 @@
 #include "catalog/model_types.h"
 #include "core/errors/result_codes.h"
 #include "core/math/random.h"
+#include "expr/eval/digital_expressions.h"
 #include "core/numbers/engineering_numbers.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
@@ -507,11 +508,10 @@ int Lexer::Number() {
 
 int Lexer::DigitalLiteral() {
   CallContext& c = calls.back();
-  static const char kStates[] = "0RF1XZ?";
   char letter = s[p + 1];
   int kind = (c.argClass & 0x20) ? kOpDigitalLiteralArg : kOpDigitalLiteral;
   if (int rc = e.PushToken(kind, kPrecOperand, s.substr(p, 2))) return rc;
-  e.tokens[e.tokenIndex].index = std::strchr(kStates, letter) - kStates;
+  e.tokens[e.tokenIndex].index = std::strchr(kDigitalStateLetters, letter) - kDigitalStateLetters;
   p += 2;
   h.featureFlags |= 0x400000;
   NoteDisplay(kDisplay2State | kDisplay5State);

@@ -6,6 +6,13 @@
 
 namespace orvx {
 
+int DigitalStateFromChar(char c) {
+  const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  for (int i = 0; i < 7; ++i)
+    if (kDigitalStateLetters[i] == upper) return i;
+  return -1;
+}
+
 const uint8_t kDigitalNot[8] = {3, 2, 1, 0, 4, 4, 4, 0};
 
 const uint8_t kDigitalAnd[8][8] = {

@@ -12,6 +12,9 @@ inline constexpr char kDigitalStateLetters[] = "0RF1XZ?";
 inline constexpr int kStateLow = 0, kStateRising = 1, kStateFalling = 2, kStateHigh = 3, kStateUnknown = 4,
                      kStateHighZ = 5;
 
+// Index of a state letter, either case; -1 for anything else.
+int DigitalStateFromChar(char c);
+
 extern const uint8_t kDigitalNot[8];
 extern const uint8_t kDigitalAnd[8][8];
 extern const uint8_t kDigitalOr[8][8];
