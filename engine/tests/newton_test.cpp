@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -61,7 +62,8 @@ TEST_F(FiveUnknowns, OperatingPointConvergesOnTheThirdLoad) {
 
 // The reference simulator's operating point of the same netlist, by name.
 std::map<std::string, double> ReferenceOperatingPoint(const std::string& netlist) {
-  char path[] = "/tmp/orvx_opXXXXXX";
+  std::string name = (std::filesystem::temp_directory_path() / "orvx_opXXXXXX").string();
+  char* path = name.data();
   const int fd = mkstemp(path);
   if (fd < 0) return {};
   close(fd);
