@@ -11,6 +11,8 @@
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
+#include "circuit/node_names.h"
+#include "circuit/node_numbering.h"
 #include "circuit/sections.h"
 #include "core/lists/doc_list.h"
 
@@ -238,6 +240,55 @@ class CCirThread {
 
   // 25 vertical scroll-bar widths: a new section's page tab area.
   static int DefaultTabSize();
+
+  // ---- Node numbering ------------------------------------------------------
+  NodeNumberingState numbering;
+  // Renumbers when needed; 0 or a reported error (15055).
+  int UpDateTheNodes(bool force, bool rereadDefinitions, int instance, int section);
+  // Numbers numbering.currentSection of numbering.currentInstance.
+  int NumberSectionNodes();
+  // Builds the section's node table from the pins' numbers (start null), or
+  // appends entries for start and the items after it to a table of
+  // entryCount entries. 0 or kOutOfMemory.
+  int FixUpNodes(NodeGrid* grid, int section, int instance, DrawingItem* start, int entryCount);
+  void NumberBuses();
+  void NumberBusesOfActiveSection();
+  void CopyNodeOffsets(int section, int instance, const SchematicNode* oldTable, int oldCount);
+  // A node label of the current section and instance with this text.
+  GridTextItem* FindNodeLabel(const char* name) const;
+  // An analog pin of a component of the current section at the point.
+  bool AnalogPinAt(GridPoint point, int page) const;
+  // Makes room for entry `index` and 9 more (new entries not made); 0 or
+  // kOutOfMemory.
+  int GrowNodeTable(CircuitSection* section, int index);
+
+  // ---- Node names ----------------------------------------------------------
+  NodeNameTable nodeNames;
+  int FindNodeNameEntry(int number, int instance, int nodeClass) const;
+  const char* GetNodeFullName(int number, int instance, int nodeClass) const;
+  const char* GetNodeNameAtPoint(int number, int instance, int nodeClass, bool strip) const;
+  const char* GetNodeNameByNumber(int number, int instance, int nodeClass, bool strip) const;
+  const char* StripNodeNamePrefix(const char* name, int instance, bool strip) const;
+  int FindNodeNameIndex(const char* name, int scope, int nodeClass) const;
+  int FindNodeNumber(const char* name, int scope, int nodeClass) const;
+
+  // ---- Part names and default attributes ---------------------------------
+  // Writes the next default part name of the section for a component type
+  // and advances its counter; the length written.
+  int MakePartName(int section, char* buffer, int size, int type);
+  int MakeBusName(int section, char* buffer, int size);
+  void NotePartNumber(DrawingItem* item);
+  void ResetPartCounters(int section);
+  void ClearPartCounters(int section);
+  AttributeNode* AddPartName(DrawingItem* item);
+  void AddDefaultAttributes(ComponentItem* item, const char* powerNode, const char* groundNode,
+                            const char* firstText, const char* modelText, const char* ioModelText,
+                            const ComponentDef* library, int flags, bool forced);
+  void AddMissingDefaultAttributes(ComponentItem* item, int flags);
+  void AddAllDefaultAttributes(ComponentItem* item);
+  void AssignPackage(ComponentItem* item, bool fromLikeParts);
+  ComponentItem* PlaceComponent(GridPoint point);
+  void CompleteNewComponent(ComponentItem* item);
 
  private:
   void FreeSectionHelpers();

@@ -21,6 +21,25 @@ int ComponentDef::FindAliasByGroup(const char* group) const {
   return -1;
 }
 
+bool ComponentDef::IsSpecialPin(int pin) const {
+  if ((type != 22 && type != 49) || pin < 0 || pin >= PinCount()) return false;
+  char k = pins[static_cast<std::size_t>(pin)].kind;
+  return k >= 'A' && k <= 'Z';
+}
+
+bool ComponentDef::IsDigitalKindPin(int pin) const {
+  if (pin < 0 || pin >= PinCount()) return false;
+  char k = pins[static_cast<std::size_t>(pin)].kind;
+  return k == 'd' || k == 'D';
+}
+
+int ComponentDef::InputPinCount() const { return (type == 98 || type == 99) ? 1 : inputPins; }
+
+const char* ComponentDef::GetPinName(int pin) const {
+  if (pin < 0 || pin >= PinCount()) return "";
+  return pins[static_cast<std::size_t>(pin)].name.c_str();
+}
+
 int ComponentDef::FindAliasByShape(const char* shapeName) const {
   for (std::size_t i = 0; i < aliases.size(); ++i)
     if (aliases[i].shape && EqualNoCase(aliases[i].shape->name.c_str(), shapeName))

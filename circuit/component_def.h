@@ -36,6 +36,9 @@ struct PinDef {
   std::string altName;
   std::int32_t x = 0;  // grid units from the anchor
   std::int32_t y = 0;
+  // Kind letter of a macro or subcircuit pin: 'a' analog, 'd' digital; upper
+  // case when the pin carries a second name and connects by that name.
+  char kind = 'a';
 };
 
 struct ComponentDef {
@@ -48,8 +51,18 @@ struct ComponentDef {
   ComponentShape* shape = nullptr;
   std::vector<ShapeAlias> aliases;
   std::int32_t data1 = 0, data2 = 0;
+  double cost = 0, power = 0;
+  // Leading pins that count as inputs of a digital primitive.
+  std::int32_t inputPins = 0;
 
   int PinCount() const { return static_cast<int>(pins.size()); }
+  // Macro and subcircuit pins with a second name connect by name.
+  bool IsSpecialPin(int pin) const;
+  // The pin's kind letter marks it digital (macros and subcircuits).
+  bool IsDigitalKindPin(int pin) const;
+  // 1 for pull-up and pull-down, else the stored count.
+  int InputPinCount() const;
+  const char* GetPinName(int pin) const;
   // Index of the first alias whose group / whose shape's name equals the
   // text, case ignored; -1 when none.
   int FindAliasByGroup(const char* group) const;

@@ -135,10 +135,22 @@ void CircuitPage::Free() {
 void CircuitSection::Zero() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void CircuitSection::ClearNodeData() {
-  mem_detail::FreeBlock(nodeData);
-  nodeData = nullptr;
-  nodeDataCount = 0;
-  std::memset(nodeDataWords, 0, sizeof(nodeDataWords));
+  FreeConnectionPoints();
+  analogNodeCount = nodesMade = 0;
+  unresolvedPinName = nullptr;
+  unresolvedPinPart = nullptr;
+}
+
+void CircuitSection::FreeNodeTable() {
+  mem_detail::FreeBlock(nodeTable);
+  nodeTable = nullptr;
+  nodeCount = nodeCapacity = 0;
+}
+
+void CircuitSection::FreeConnectionPoints() {
+  mem_detail::FreeBlock(connectionPoints);
+  connectionPoints = nullptr;
+  connectionPointCount = 0;
 }
 
 void CircuitSection::FreePages() {
@@ -152,9 +164,7 @@ void CircuitSection::Free() {
   str_free(&Name);
   Name = EmptyString();
   ClearNodeData();
-  mem_detail::FreeBlock(nodeTable);
-  nodeTable = nullptr;
-  nodeCount = nodeCapacity = 0;
+  FreeNodeTable();
   FreePages();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "circuit/circuit_services.h"
 #include "circuit/component_def.h"
@@ -16,6 +17,7 @@ namespace orvx {
 
 class CCirThread;
 class CDoc;
+class INodeValueSource;
 
 inline constexpr int kPaneCount = 4;
 
@@ -76,12 +78,47 @@ struct CircuitPage {
   const char* GetName() const;
 };
 
-// One entry of a section's node table (node numbering fills it).
+// Node-table entry kinds and flags.
+inline constexpr std::int32_t kNodeAnalog = 0;
+inline constexpr std::int32_t kNodeDigital = 1;
+inline constexpr std::int32_t kNodeNotMade = 86;
+inline constexpr std::uint16_t kNodeLabelled = 0x800;
+inline constexpr std::uint8_t kInterfaceAtoD = 1;
+inline constexpr std::uint8_t kInterfaceDtoA = 2;
+
+// One entry of a section's node table, indexed by node number (entry 0
+// stands for ground and is never made). Node numbering fills it.
 struct SchematicNode {
-  std::int32_t number;
-  std::uint16_t flags;  // bit 0 selected
-  std::uint16_t reserved;
+  double value[2];                      // last value shown (real, imaginary)
+  std::int32_t referenceX, referenceY;  // drawing position of the first pin met
+  std::int32_t kind;                    // 0 analog, 1 digital, kNodeNotMade
+  std::int32_t sequence;                // order made (1, 2 ...): index of the node's run value
+  std::int32_t number;                  // an interface entry: the analog node it is tied to
+  std::int32_t page;                    // -1 when the reference part has style flag 0x10
+  std::int32_t offsetX, offsetY;        // user offset of the drawn number
+  std::uint16_t flags;                  // bit 0 selected, 0x800 a node label names the node
+  std::uint8_t interfaceKind;           // 0 none, 1 analog-to-digital, 2 digital-to-analog
+
+  // Texts drawn at the node: the number with its interface suffix, and the
+  // value (trailing zeros trimmed) when the entry has a sequence number.
+  void FormatName(std::string* numberText, std::string* valueText, bool showNumber, bool showValue,
+                  INodeValueSource* values) const;
 };
+
+// A used grid point of a numbered section (then one per attached node label).
+struct ConnectionPoint {
+  std::int16_t x, y, page;
+  std::uint8_t junction;   // 1 more than two ends meet; 3 a node label
+  std::uint8_t open;       // 1 exactly one end
+  std::int16_t reference;  // 1 a node's number is drawn from here
+  std::uint8_t weight;     // largest wire weight at the point
+};
+
+// Highest part numbers used in a section: one counter per designator letter,
+// one shared by longer and blank prefixes, one for bus names.
+inline constexpr int kPartCounterShared = 26;
+inline constexpr int kPartCounterBus = 27;
+inline constexpr int kPartCounterCount = 28;
 
 struct CircuitSection {
   char* Name;  // owned or the shared empty string
@@ -94,15 +131,22 @@ struct CircuitSection {
   std::int32_t nodeCount;  // entries in use (the table has nodeCapacity)
   std::int32_t nodeCapacity;
   SchematicNode* nodeTable;
-  std::int32_t nodeDataCount;
-  std::int32_t nodeDataWords[3];
-  std::int32_t* nodeData;
+  std::int32_t analogNodeCount;    // of the last numbering
+  std::int32_t nodesMade;          // entries made by the last numbering
+  const char* unresolvedPinName;   // a special pin that found no label (not owned)
+  DrawingItem* unresolvedPinPart;  // its component (not owned)
+  ConnectionPoint* connectionPoints;
+  std::int32_t connectionPointCount;
+  std::int32_t partCounters[kPartCounterCount];
   CircuitPage* pages;
   std::int32_t pageCount;
   std::int32_t Type;
 
   void Zero();
+  // Connection points and the numbering's counts (the node table stays).
   void ClearNodeData();
+  void FreeNodeTable();
+  void FreeConnectionPoints();
   void FreePages();
   void Free();
   int CopyFrom(const CircuitSection& source);

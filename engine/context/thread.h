@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "circuit/cir_thread.h"
+#include "circuit/initial_conditions.h"
 #include "core/errors/math_error.h"
 #include "core/lists/node_list.h"
 #include "core/math/random.h"
@@ -229,13 +230,13 @@ class CThread : public CPointStore,
 
   // ---- analog solve: matrices, handles, load flags, Newton and
   // integration state (engine/solve)
-  SparseMatrix** matrixHolder = nullptr;        // the holder in use (dcMatrix or transientMatrix)
-  std::vector<double*>* handleList = nullptr;   // the element-handle list in use
-  std::vector<double*> transientElementHandles; // elementHandles is the DC list
-  MatrixContext matrixContext;                  // what the matrix reads of the context
+  SparseMatrix** matrixHolder = nullptr;         // the holder in use (dcMatrix or transientMatrix)
+  std::vector<double*>* handleList = nullptr;    // the element-handle list in use
+  std::vector<double*> transientElementHandles;  // elementHandles is the DC list
+  MatrixContext matrixContext;                   // what the matrix reads of the context
   std::int32_t matrixReady = 0;
-  std::int32_t analysisKind = 0;                // 1 and 5: AC-type, complex vectors
-  std::int32_t dcSweepMode = 0;                 // 1, 2 or 3
+  std::int32_t analysisKind = 0;  // 1 and 5: AC-type, complex vectors
+  std::int32_t dcSweepMode = 0;   // 1, 2 or 3
   std::int32_t singlePass = 0;
   std::int32_t nodesets = 0;
   std::int32_t acIteration = 0;
@@ -255,7 +256,7 @@ class CThread : public CPointStore,
   double loadStepLimit[2] = {1, 1e30};
   double digitalTimeStep = 0, stopTime = 0, stepRatio = 1, stepRatioPlusOne = 2, lastTimePoint = 0;
   double powerTotals[6] = {};
-  std::vector<InitialConditionEntry> initialConditions;
+  NodeConditionList nodeConditions;  // initial conditions and nodesets of the circuit
   // Shunt elements of G and F outputs were reserved in the present matrix;
   // loads test this, not the options, so a matrix reused in another mode
   // keeps its handle order.
@@ -267,7 +268,7 @@ class CThread : public CPointStore,
   double ag[7] = {};
   double ag0 = 0, ag1 = 0;
   std::int32_t stateCount = 0;
-  double TMAX = 1e30;  // the largest time step of the analysis
+  double TMAX = 1e30;                       // the largest time step of the analysis
   std::vector<double> acceptedSolution[2];  // newest, older
   std::vector<std::vector<double>> digitalStates, previousDigitalStates;
 

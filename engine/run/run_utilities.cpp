@@ -307,13 +307,6 @@ int FormatDigitalValue(std::uint32_t displayFlags, char* buffer, int size, doubl
   return 1;
 }
 
-int DigitalStateFromChar(char c) {
-  const char upper = ToUpperChar(c);
-  for (int i = 0; i < 7; ++i)
-    if (kDigitalStateLetters[i] == upper) return i;
-  return -1;
-}
-
 int DigitalBusWidth(std::span<const BusWidthToken> tokens) {
   int width = 0;
   for (std::size_t i = 1; i < tokens.size(); ++i) {

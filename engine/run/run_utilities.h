@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/lists/node_list.h"
+#include "expr/eval/digital_expressions.h"
 #include "core/report/report_message.h"
 
 namespace orvx {
@@ -62,7 +63,6 @@ using RunErrorSink = int (*)(CThread* context, const char* codes, std::span<cons
 void SetRunErrorSink(RunErrorSink sink);
 
 // ---- digital values
-inline constexpr char kDigitalStateLetters[] = "0RF1XZ?";
 inline constexpr std::uint32_t kRadixBinary = 0x2000000;
 inline constexpr std::uint32_t kRadixOctal = 0x1000000;
 inline constexpr std::uint32_t kRadixDecimal = 0x10000000;
@@ -73,7 +73,6 @@ inline constexpr std::uint32_t kRadixMask = 0x13800000;
 // return the length written.
 int FormatBusValue(std::uint32_t displayFlags, char* buffer, int size, double value, int bitCount);
 int FormatDigitalValue(std::uint32_t displayFlags, char* buffer, int size, double value, int bitCount);
-int DigitalStateFromChar(char c);
 
 // A token of a compiled expression as the bus-width scan sees it.
 struct BusWidthToken {

@@ -20,6 +20,8 @@ struct FailureLine {
   Shows shows;
 };
 
+constexpr const char* kNodeLine = "Failed On node %s V=%3.6e\n";
+
 FailureLine LineOf(int kind) {
   static const char* const kPnCheck = "Mosfet %s failed pn check...vbs=%g vbd=%g vcrit_s=%g vcrit_d=%g \n";
   switch (kind) {
@@ -97,7 +99,7 @@ FailureLine LineOf(int kind) {
     case 37:
       return {"Current failed to converge I=%3.6e.\n", Shows::RecordOnly};
     default:
-      return {"Failed On node %s V=%3.6e\n", Shows::NameRecord};
+      return {kNodeLine, Shows::NameRecord};
   }
 }
 
@@ -116,7 +118,7 @@ std::string Format(const char* format, ...) {
 std::string FailureText(CThread& t, const FailureRecord& r) {
   const AnalogSolveHooks& hooks = SolveHooks();
   const FailureLine line = LineOf(r.kind);
-  const bool node = line.format[0] == 'F';
+  const bool node = line.format == LineOf(kFailNode).format;
   std::string name;
   if (node)
     name = hooks.nodeName ? hooks.nodeName(t, r.node) : std::to_string(r.node);

@@ -97,7 +97,7 @@ int CThread::Devices() {
       if (int code = hooks.interfaceLoads(*this)) return code;
 
     if (hooks.refreshRelayDisplays) hooks.refreshRelayDisplays(*this);
-    if ((!initialConditions.empty() || nodesets) && hooks.applyInitialConditions)
+    if ((!nodeConditions.conditions.empty() || nodesets) && hooks.applyInitialConditions)
       if (int code = hooks.applyInitialConditions(*this)) return code;
 
     loadTime += static_cast<double>(sys::TickMilliseconds() - start);

@@ -120,7 +120,7 @@ int CThread::iter8(int limit, double diagonalGminValue) {
     for (;;) {  // once, or again after a digital re-check changed something
       iteration = 0;
       code = 0;
-      if (nodeCount == 0 && initialConditions.empty()) {
+      if (nodeCount == 0 && nodeConditions.conditions.empty()) {
         if (digitalDevices && hooks.digitalStep) code = hooks.digitalStep(*this);
         if (code == 0) code = PollForStop(*this);
         if (code == 0 && hooks.firstRunError) code = hooks.firstRunError(*this);

@@ -196,9 +196,18 @@ int CThread::SetupAllDevices() {
     if (int code = activeFamilies[i]->SetupDevices()) return code;
     familyHandleCounts[static_cast<std::size_t>(i)] = handleList->size() - before;
   }
-  for (const InitialConditionEntry& ic : initialConditions)
-    if (ic.kind == 'V')
-      if (int code = AllocPairElements(ic.node1, ic.node2)) return code;
+  // Initial conditions and nodesets stamp through their own element
+  // pointers: (a,a), (b,b), (a,b), (b,a), none where ground is involved.
+  for (NodeCondition& c : nodeConditions.conditions) {
+    if (c.kind != 'V') continue;
+    const int a = c.firstNode, b = c.secondNode;
+    if (int code = AllocPairElements(a, b)) return code;
+    double** h = &(*handleList)[handleList->size() - 4];
+    c.elements[0] = a ? h[2] : nullptr;
+    c.elements[1] = b ? h[3] : nullptr;
+    c.elements[2] = a && b ? h[0] : nullptr;
+    c.elements[3] = a && b ? h[1] : nullptr;
+  }
   return 0;
 }
 

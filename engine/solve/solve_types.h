@@ -42,15 +42,6 @@ struct WorkingTolerances {
   double loosenedVNTOL = 0;
 };
 
-// One initial condition or nodeset of the circuit; kind 'V' holds two
-// nodes across which set-up reserves a conductance pair.
-struct InitialConditionEntry {
-  char kind = 'V';
-  std::int32_t node1 = 0;
-  std::int32_t node2 = 0;
-  double value = 0;
-};
-
 // Services of the digital engine, the analysis drivers, the expression
 // evaluator and the display that the solve calls. Empty members do nothing
 // (codes 0); the owning layers register theirs at start-up.
@@ -61,7 +52,7 @@ struct AnalogSolveHooks {
   int (*digitalLoad)(CThread&) = nullptr;           // digital part of a load pass
   int (*interfaceLoads)(CThread&) = nullptr;        // A/D and D/A loads during the operating point
   void (*refreshRelayDisplays)(CThread&) = nullptr;
-  int (*applyInitialConditions)(CThread&) = nullptr;  // initial conditions and nodesets
+  int (*applyInitialConditions)(CThread&) = nullptr;  // stamps initial conditions and nodesets
   void (*newtonStarts)(CThread&) = nullptr;           // the evaluator's "Newton solve starts" event
   int (*reevaluateSources)(CThread&) = nullptr;       // sources whose values read the circuit
   void (*resetPeriodicSteady)(CThread&) = nullptr;

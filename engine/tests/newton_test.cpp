@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "core/errors/math_error.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/tests/solve_fixtures.h"
@@ -60,7 +62,8 @@ TEST_F(FiveUnknowns, OperatingPointConvergesOnTheThirdLoad) {
 
 // The reference simulator's operating point of the same netlist, by name.
 std::map<std::string, double> ReferenceOperatingPoint(const std::string& netlist) {
-  char path[] = "/tmp/orvx_opXXXXXX";
+  std::string name = (std::filesystem::temp_directory_path() / "orvx_opXXXXXX").string();
+  char* path = name.data();
   const int fd = mkstemp(path);
   if (fd < 0) return {};
   close(fd);
@@ -236,6 +239,28 @@ TEST_F(SolveTest, AMovingNodeIsListedWithItsPreviousValue) {
   // The node was found moving after the second solve; it is listed with
   // the first solve's value, not the second's.
   EXPECT_DOUBLE_EQ(t.failures[0].value, NodeVoltage(t, 1) - 1);
+}
+
+int ThrowingLoad(CDeviceHeader&) { throw CMathErrorStr("#Ecrash", kErrAccessViolation, 0); }
+
+TEST_F(SolveTest, ACrashInALoadCarriesTheCallersOnItsStack) {
+  V(1, 0, 1);
+  R(1, 0, 1e3);
+  ASSERT_EQ(SetUpOperatingPoint(1), 0);
+  RegisterFamilyOperations(kFamResistor, {nullptr, nullptr, ThrowingLoad, ConductanceSetup});
+  try {
+    t.iter8(10, 0);
+    FAIL() << "no exception";
+  } catch (const CMathErrorStr& e) {
+    EXPECT_NE(e.text.find("\tCThread::Devices\n\tCThread::iter8\n"), std::string::npos) << e.text;
+  }
+  t.matrixReady = 0;
+  try {
+    t.SetUp(0, &t.dcMatrix[0], &t.elementHandles);
+    FAIL() << "no exception";
+  } catch (const CMathErrorStr& e) {
+    EXPECT_NE(e.text.find("\tCThread::Devices\n\tCThread::SetUp\n"), std::string::npos) << e.text;
+  }
 }
 
 TEST_F(SolveTest, TheFailureListHoldsTwentyRecords) {

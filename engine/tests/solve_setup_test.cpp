@@ -295,6 +295,31 @@ TEST_F(SolveTest, ActiveFamiliesKeepTheFixedLoadOrder) {
   EXPECT_EQ(t.activeFamilies[3], &t.families[kFamResistor]);
 }
 
+TEST_F(SolveTest, VoltageConditionsGetTheirElementsAfterTheFamilies) {
+  R(1, 0, 1e3);
+  R(2, 0, 1e3);
+  NodeCondition between, toGround;
+  between.firstNode = 1;
+  between.secondNode = 2;
+  toGround.firstNode = 2;
+  t.nodeConditions.conditions = {between, toGround};
+  ASSERT_EQ(SetUpOperatingPoint(2), 0);
+  ASSERT_EQ(t.elementHandles.size(), 16u);
+  SparseMatrix* m = t.dcMatrix[0];
+  auto at = [m](int r, int c) { return &MatrixGetElement(m, r, c)->re; };
+  const NodeCondition& c = t.nodeConditions.conditions[0];
+  EXPECT_EQ(t.elementHandles[8], at(1, 2));
+  EXPECT_EQ(c.elements[0], at(1, 1));
+  EXPECT_EQ(c.elements[1], at(2, 2));
+  EXPECT_EQ(c.elements[2], at(1, 2));
+  EXPECT_EQ(c.elements[3], at(2, 1));
+  const NodeCondition& g = t.nodeConditions.conditions[1];
+  EXPECT_EQ(g.elements[0], at(2, 2));
+  EXPECT_EQ(g.elements[1], nullptr);
+  EXPECT_EQ(g.elements[2], nullptr);
+  EXPECT_EQ(g.elements[3], nullptr);
+}
+
 int g_mismatchFamily = -1;
 std::size_t g_mismatchReserved = 0, g_mismatchUsed = 0;
 

@@ -1,0 +1,64 @@
+// Node names: the circuit's node-name table filled by netlist generation,
+// the lookups between node numbers and names, the text drawn at a node and
+// the "Node Offsets" section of circuit files, which keeps where the user
+// moved the number of a node.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "circuit/sections.h"
+
+namespace orvx {
+
+class CCirThread;
+class SectionFileContext;
+
+// Node classes of the name table.
+inline constexpr std::int32_t kNodeClassAnalog = 0;
+inline constexpr std::int32_t kNodeClassDigital = 1;
+inline constexpr std::int32_t kNodeClassAny = -1;
+
+struct NodeNameEntry {
+  std::string name;  // "0" ground; "$G_" global; "X1.N5" inside instance X1
+  std::int32_t number = 0;
+  std::int32_t instance = 1;  // 1 the top level
+  std::int32_t word = 0;
+  std::int32_t nodeClass = kNodeClassAnalog;
+};
+
+// The circuit's node-name table, with the hashed index generation may build.
+struct NodeNameTable {
+  std::vector<NodeNameEntry> entries;
+  std::unordered_map<std::string, std::int32_t> index;  // name -> first entry
+  bool indexed = false;
+
+  void Clear();
+  // Builds the hashed index over the entries.
+  void BuildIndex();
+};
+
+// Appends "$DTOA" for interface kind 2 and "$ATOD" otherwise (truncated to
+// the buffer).
+void AppendInterfaceSuffix(char* text, std::size_t size, int interfaceKind);
+
+// The value shown at a node comes from the run's display formatter (the
+// engine knows the run and its display quantity).
+class INodeValueSource {
+ public:
+  virtual ~INodeValueSource() = default;
+  // The entry's value formatted for display; false when there is none.
+  virtual bool ValueText(const SchematicNode& entry, std::string* out) = 0;
+};
+
+// Handler of the circuit-file section "Node Offsets": writes or reads
+// depending on the context's direction. 0, or 15002 when memory ran out.
+int ReadWriteNodeOffsets(SectionFileContext& file);
+
+// Version 9.0 as files store it (major << 16 | minor).
+inline constexpr std::uint32_t kFileVersion9 = 9u << 16;
+
+}  // namespace orvx

@@ -1,0 +1,227 @@
+// The parse context of one compile: CExpr binds a text to a compiled record
+// (CRPNHeader) and runs the passes that turn it into reverse Polish order
+// (pre-pass, tokenizer, conditional rewrite, syntax check, conversion,
+// constant folding). Callers keep one on the stack:
+//   CExpr e(thread); e.Init(0, doc, text, &header, modeFlags, 0x800);
+//   int rc = e.setuprpn(); ... e.Reset();
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expr/compiler/expr_circuit.h"
+#include "expr/compiler/expr_token.h"
+#include "expr/compiler/rpn_header.h"
+
+namespace orvx {
+
+class CThread;
+class CWnd;
+class CDoc;
+class DrawingItem;
+
+// Display kinds an expression may ask for.
+enum DisplayKindBit : int {
+  kDisplay2State = 0x20,
+  kDisplay5State = 0x40,
+  kDisplayPinDly = 0x80,
+  kDisplayTrn = 0x200,
+  kDisplayAnalog = 0x800,
+  kDisplayBin = 0x4000,
+  kDisplayOct = 0x8000,
+  kDisplayDec = 0x10000,
+  kDisplayHex = 0x20000,
+  kDisplayDif = 0x40000,
+};
+
+// Result codes of the compiler.
+inline constexpr int kErrRetryStoredWaveform = 15083;  // internal: retry in stored-waveform mode
+inline constexpr int kErrRunTimeOperand = 13781;
+
+// The caller's own names: each binds a name to a value address (kind 4), or,
+// in digital expressions without addresses, to its index (kind 142/143).
+struct ExprNameTable {
+  std::vector<std::string> names;  // an empty entry is free for BindFreeParameter
+  std::vector<uint32_t> classMasks;
+  std::vector<double*> addresses;  // empty: digital names without addresses
+};
+
+// The operand store of a plotted curve whose expression uses FFT functions:
+// one 8-byte entry per value-pushing node, plus one.
+struct FftOperandStore {
+  std::vector<double> operands;
+};
+
+// One open function call while tokenizing.
+struct CallContext {
+  uint32_t argClass = 0;
+  int opcode = 0;
+  uint32_t classMask = 0;
+  int symbol = -1;
+  int argCount = 0;
+  int digitalArgs = 0;
+  uint64_t featureFlags = 0;
+  uint64_t scopeFlags = 0;
+  int depth = 0;
+  int tokenIndex = 0;
+  int atForm = 0;
+  int nodes[2] = {-1, -1};  // first two node numbers of the call
+  std::string pinTexts[2];
+  int nodeOperands = 0;  // arguments that became node operands
+  int localName = -1;    // SERIES/PROD: entry of the index name in the header's local names
+  // Not in the record the Parts give, but needed to finish a call.
+  bool opened = false;       // its "(" has been read
+  int parenIndex = -1;       // token index of its "("
+  int definition = -1;       // user function: definition index
+  int branch = -1;           // DER: branch of its first argument
+  std::string name;          // the function's name as written
+  int namePos = 0;           // where the name starts in the text
+  std::string argumentText;  // DER: text of its first argument
+};
+
+// Entries of the loop-variable list (SERIES and PROD index names).
+class LoopVariableList {
+ public:
+  struct Entry {
+    std::string text;
+    double* slot = nullptr;
+  };
+  int Push(double* slot, std::string_view text);
+  void RemoveAt(int index);
+  std::vector<Entry> entries;
+};
+
+class CExpr {
+ public:
+  explicit CExpr(CThread* thread);
+  ~CExpr();
+  CExpr(const CExpr&) = delete;
+  CExpr& operator=(const CExpr&) = delete;
+
+  void Init(unsigned msgFlags, CDoc* document, std::string_view text, CRPNHeader* header, int modeFlags,
+            int contextMask);
+  int setuprpn();
+  void Reset();
+  int ReportError(int code, std::string_view text1 = {}, std::string_view text2 = {},
+                  std::string_view text3 = {}, std::string_view text4 = {});
+  void SetNameTable(ExprNameTable* table);
+  void SetCircuit(IExprCircuit* circuit) { circuit_ = circuit ? circuit : &NoCircuit(); }
+  IExprCircuit& Circuit() { return *circuit_; }
+
+  // Passes (public for the tests of each pass).
+  int Lex(bool retry);
+  int RewriteTernary();
+  void MarkFftFunctions();
+  int CheckSyntax();
+  int ToRPN();
+  int FinishFftStore();
+  int CheckArgCount(int count, int symbol, char separator, int definitionIndex, int position);
+  int ReportUnknownName(int symbol);
+
+  // Token list operations.
+  int SetTokenCursor(int index);
+  int PushToken(int kind, int prec, std::string_view text);
+  int PushConstant(double value, std::string_view text);
+  int PushAddress(void* address, std::string_view text);
+  int PushStateIndex(int index, std::string_view text);
+  int PushOpenParen();
+  int PushCloseParen();
+  void SetCursorComma();
+  int InsertTokenAt(int index);
+  int SetDisplayKind(int kinds);
+  ExprToken& Token(int index) { return tokens[index]; }
+  int TokenCount() const { return tokenIndex + 1; }
+
+  // Sub-expressions and loop variables.
+  int NewSubExpression();
+  // Compiles an argument text into branch sub-expression `index`, with the
+  // context mask widened by flags.
+  int CompileArgument(std::string_view argument, int index, int flags);
+  int CompileLazyArgument(std::string_view argument, int position);
+  int ParseConstantArgument(std::string_view argument, int position, double* value, std::string* textOut,
+                            int size);
+  int PrepareLoopSlots(std::string_view text);
+  int BindFreeParameter(std::string_view name);
+  int SetNodeOperand(int tokenIndex, int node, bool digital);
+
+  // Binding (the Parts' fields).
+  CWnd* ownerWnd = nullptr;
+  CThread* thread = nullptr;
+  std::string text;
+  CRPNHeader* header = nullptr;
+  ExprToken* tokens = nullptr;
+  int modeFlags = 0;
+  int macroIndex = 1;
+  FftOperandStore* fftStore = nullptr;
+  DrawingItem* item = nullptr;
+  int contextMask = 0;
+  const void* source = nullptr;
+  int64_t reserved = -1;
+  void* runData = nullptr;
+  int tokenIndex = -1;
+  int tokenCapacity = -1;
+  int textLength = 0;
+  bool reopenLimits = false;
+  bool quiet = false;
+  bool quietVariant = false;
+  bool curveOption = false;
+  int measureSelector = 0;
+  bool measureMode = false;
+  bool toErrorBar = false;
+  bool measureFallback = false;
+  int energyFlags = 0;
+  bool acType = false;
+  bool foldWanted = false;
+  ExprNameTable* callerNames = nullptr;
+  bool collectNodeNumbers = false;
+  bool atOption = false;
+  bool noNodeDifference = false;
+  int runDataRow = -1;
+  int runDataColumn = -1;
+  void* plotDoc = nullptr;
+  int modelType = -1;
+  int boundMode = 0;
+  unsigned msgFlags = 0;
+  uint64_t extraFlags = 0;
+  CDoc* document = nullptr;
+  bool storedWaveformMode = false;
+  std::string extraLine;
+  int errorStart = 0;
+  int errorEnd = 0;
+  LoopVariableList loopVariables;
+  // The loop variables in scope: this compile's own list, or its parent's
+  // when it compiles the body of a SERIES or PROD.
+  LoopVariableList* loops = &loopVariables;
+
+ private:
+  friend class Lexer;
+  int FinishResult(int code);
+  IExprCircuit* circuit_;
+  int poolSlot_ = -1;
+};
+
+// In place: leading blanks removed, sign runs collapsed over the whole text
+// (quoted parts included), trailing blanks removed and space runs reduced to
+// one space.
+void CollapseSignRuns(std::string& text);
+// The pre-pass CExpr::Init runs on a text (outer brackets, blanks, sign runs,
+// missing else parts of nested conditionals).
+std::string PrepareExpressionText(std::string_view text);
+
+// Whether text names a symbol-table record written without arguments
+// (any record when anyRecord) available in analysisMask (any when 0).
+bool IsSymbolName(std::string_view text, bool anyRecord, int32_t analysisMask);
+// A token that yields an operand at run time.
+bool IsOperandToken(const ExprToken& token);
+
+// Token pool: the size of its table and the growth step of a buffer.
+inline constexpr int kTokenPoolSlots = 50;
+int TokenBufferStep(int index);
+// Slots currently taken (for tests and the exit check).
+int TokenPoolSlotsInUse();
+// Frees every pooled buffer (application exit).
+void FreeTokenPool();
+
+}  // namespace orvx

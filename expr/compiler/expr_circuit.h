@@ -1,0 +1,83 @@
+// What a compile asks of the circuit and the run it is bound to: node names
+// and their values, parts, definitions of the circuit, stored variables, the
+// context's random generator. The circuit layer implements it for a
+// simulation context; the headless default knows no circuit, so circuit
+// names stay unknown and stored variables read a shared zero.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/math/random.h"
+
+namespace orvx {
+
+class CRPNHeader;
+
+// A definition of the circuit (a defined name or a user function).
+struct ExprDefinition {
+  int index = -1;  // -1: no definition of that name
+  bool isFunction = false;
+  int parameterCount = 0;
+  std::string name;
+};
+
+class IExprCircuit {
+ public:
+  virtual ~IExprCircuit() = default;
+  // Node number of a node name of the macro instance (1 is the top level);
+  // -1 when there is none.
+  virtual int FindNodeNumber(std::string_view /*name*/, bool /*digital*/, int /*macroIndex*/) { return -1; }
+  virtual int NodeCount(bool /*digital*/) { return 0; }
+  // Entry of the node in the real solution vector; null when there is none.
+  virtual double* NodeValueAddress(int /*node*/) { return nullptr; }
+  // The node's digital state; null when there is none.
+  virtual void* NodeStateAddress(int /*node*/) { return nullptr; }
+  // Device-class bits of the part of that name (0 when there is no part
+  // of that name among classMask; classMask 0 accepts any part).
+  virtual uint32_t FindPartDevice(std::string_view /*name*/, uint32_t /*classMask*/) { return 0; }
+  // Address of a stored variable of the symbol table (record number), kind
+  // 4, 6 or 11 as the record says; null when the context has none.
+  virtual void* VariableAddress(int /*record*/) { return nullptr; }
+  // A run is in progress on the context (symbols of feature bits 0x3 are
+  // then refused).
+  virtual bool RunInProgress() { return false; }
+  // Definitions of the current section seen from the macro instance.
+  virtual ExprDefinition FindDefinition(std::string_view /*name*/, int /*macroIndex*/) { return {}; }
+  virtual ExprDefinition DefinitionAt(int /*index*/) { return {}; }
+  // Resolves a circuit-variable call such as V(part), I(R1) or Q(C1) whose
+  // arguments are not plain nodes. The default knows no parts: 0 means
+  // "unknown".
+  virtual void* ResolveCircuitVariable(std::string_view /*function*/, std::string_view /*argument*/) {
+    return nullptr;
+  }
+  // Address of the sweep start of the run (run start time, first frequency
+  // or DC sweep start; alternate: the start RMS and AVG take); null when
+  // there is none.
+  virtual void* SweepStartAddress(bool /*alternate*/) { return nullptr; }
+  // Index of a measurement or curve of the plot document by name; -1 none.
+  virtual int FindRunDataName(std::string_view /*name*/) { return -1; }
+  // Waveform index of the plotted curve with that text; -1 none.
+  virtual int FindCurve(std::string_view /*text*/) { return -1; }
+  // Rewrites the compiled expression `branch` into its derivative with
+  // respect to the variable at `variable`; 0, or a result code with the
+  // message in *error. Only the device layer can differentiate.
+  virtual int Differentiate(CRPNHeader& /*branch*/, const void* /*variable*/, std::string* error) {
+    *error = "Symbolic derivatives are not available.";
+    return 15060;
+  }
+  // A reserved word of the netlist language (never bound as a free name).
+  virtual bool IsReservedWord(std::string_view /*name*/) { return false; }
+  // The context's random generator (UNIF, GAUSS and the like draw at
+  // compile time).
+  virtual RandomContext& Random() { return random_; }
+
+ private:
+  RandomContext random_;
+};
+
+// The headless default: no circuit.
+IExprCircuit& NoCircuit();
+
+}  // namespace orvx

@@ -1,0 +1,22 @@
+// Compiles and evaluates one expression text with no circuit: the
+// calculator's evaluation, also behind the exprcalc tool.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/math/complex_value.h"
+
+namespace orvx {
+
+struct CalculatedValue {
+  int code = 0;  // 0, or the compiler's or the evaluator's result code
+  ComplexValue value;
+  std::string error;  // the error text when code is non-zero
+  bool divisionByZero = false;
+};
+
+// degrees: trigonometric functions work in degrees.
+CalculatedValue CalculateText(std::string_view text, bool degrees = false);
+
+}  // namespace orvx

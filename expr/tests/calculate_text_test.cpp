@@ -1,0 +1,130 @@
+// Expressions compiled from text and evaluated with no circuit, checked
+// against hand calculation and the C library.
+#include "expr/eval/calculate_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "expr/eval/special_functions.h"
+
+namespace orvx {
+namespace {
+
+struct TextCase {
+  const char* text;
+  double re, im;
+  double tol = 0;  // 0: exact
+};
+
+TEST(CalculateText, ExpressionTable) {
+  const double pi = M_PI;
+  const TextCase cases[] = {
+      // Operators and precedence.
+      {"5", 5, 0},
+      {"5+0", 5, 0},
+      {"1+2*3-4/8", 6.5, 0},
+      {"-(-3)", 3, 0},
+      {"2**0.5", 1.4142135623730951, 0},
+      {"2**3**2", 64, 0},  // powers associate to the left
+      {"(-2)**3", -8, 0},
+      {"(-8)**(1/3)", 1, std::sqrt(3.0), 1e-15},
+      {"2^3", 8, 0},
+      {"7 MOD 3", 1, 0},
+      {"-7 DIV 2", -3, 0},
+      {"1 DIV 0", 1e50, 0},
+      {"1/0", 1e50, 0},
+      {"1E3*2M", 2, 0},
+      {"2 <> 3", 1, 0},
+      {"2==2", 1, 0},
+      {"3 AND 0", 0, 0},
+      {"1 XOR 1", 0, 0},
+      {"NOT 1", 0, 0},
+      {"!0", 1, 0},
+      {"3|0", 1, 0},
+      {"IF(1>2,3,4)", 4, 0},
+      {"1<2 ? 5 : 6", 5, 0},
+      // Complex values.
+      {"I*I", -1, 0},
+      {"(1+2*I)*(3-I)", 5, 5},
+      {"(1+2*I)/(3+4*I)", 0.44, 0.08, 1e-16},
+      {"RE(3+4*I)", 3, 0},
+      {"MAG(3+4*I)", 5, 0},
+      {"SQRT(I)", std::sqrt(0.5), std::sqrt(0.5), 1e-15},
+      {"SQRT(-4)", 0, 2},
+      {"LN(-1)", 0, pi},
+      // Elementary functions.
+      {"LN(0)", -1e50, 0},
+      {"LOG10(100)", 2, 0},
+      {"EXP(1)", std::exp(1.0), 0},
+      {"DB(0)", -1000, 0},
+      {"DBM(0)", -4.342944819032518e50, 0},
+      {"HYPOT(3,4)", 5, 0},
+      {"ATAN2(1,1)", pi / 4, 0},
+      {"ATAN(1)", pi / 4, 0, 1e-16},
+      {"ASIN(2)", pi / 2, std::acosh(2.0), 1e-15},
+      {"ACOSH(2)", std::acosh(2.0), 0, 1e-15},
+      {"SIN(30)", std::sin(30.0), 0},
+      {"MAX(3,4)", 4, 0},
+      {"LIMIT(10,1,10)", 10, 0},
+      {"TABLE(5,0,0,10,100)", 50, 0},
+      {"TABLE(-1,0,0,10,100)", 0, 0},
+      {"TABLE(20,0,0,10,100)", 100, 0},
+      // Rounding.
+      {"NINT(-2.5)", -3, 0},
+      {"INT(-2.5)", -2, 0},
+      {"CEIL(-2.5)", -2, 0},
+      {"FLOOR(-2.5)", -3, 0},
+      {"INT(1E12+0.5)", 1e12 + 0.5, 0},
+      {"SGN(-4)", -1, 0},
+      {"ABS(-3)", 3, 0},
+      // Special functions.
+      {"J0(0)", 1, 0},
+      {"JN(2,1)", jn(2, 1), 0},
+      {"JN(2,1,10)", jn(2, 1), 0, 1e-10},
+      {"YN(2,1)", yn(2, 1), 0},
+      {"W(1)", 0.5671432904097838, 0, 1e-15},
+      {"W(0)", 0, 0, 1e-14},
+      {"PN(2,0.5)", -0.125, 0},
+      {"PN(3,2)", 17, 0},
+      {"SERIES(k,1,10,k)", 55, 0},
+      {"SERIES(k,1,3,k*k)", 14, 0},
+      {"PROD(k,1,5,k)", 120, 0},
+      {"SERIES(k,5,1,k)", 0, 0},
+      {"PROD(k,5,1,k)", 1, 0},
+      {"FACT(5)", 120, 0},
+      {"FACT(-3)", 1, 0},
+      {"FACT(200)", Factorial(170), 0},
+      {"FACT(1E300)", Factorial(170), 0},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    CalculatedValue r = CalculateText(c.text);
+    ASSERT_EQ(r.code, 0) << r.error;
+    if (c.tol == 0) {
+      EXPECT_EQ(r.value.re, c.re);
+      EXPECT_EQ(r.value.im, c.im);
+    } else {
+      EXPECT_NEAR(r.value.re, c.re, c.tol);
+      EXPECT_NEAR(r.value.im, c.im, c.tol);
+    }
+  }
+}
+
+TEST(CalculateText, FailuresAndFlags) {
+  const char* failing[] = {"1 MOD 0", "PN(40,1)", "PN(-1,1)", "1+", "NOSUCHNAME"};
+  for (const char* text : failing) {
+    CalculatedValue r = CalculateText(text);
+    EXPECT_EQ(r.code, 15060) << text;
+    EXPECT_EQ(r.value.re, 1) << text;
+    EXPECT_EQ(r.value.im, 0) << text;
+    EXPECT_FALSE(r.error.empty()) << text;
+  }
+  EXPECT_TRUE(CalculateText("1/0").divisionByZero);
+  EXPECT_FALSE(CalculateText("1/2").divisionByZero);
+  CalculatedValue deg = CalculateText("SIN(30)+ATAN(1)", true);
+  EXPECT_NEAR(deg.value.re, 45.5, 1e-13);
+}
+
+}  // namespace
+}  // namespace orvx
