@@ -2,7 +2,7 @@
 // values, the last state of the animated parts) and what it frees. The
 // work that belongs to later layers (display objects, section display
 // records, the generated-circuit clearing, run-wide tables of the text
-// reader, the digital engine and the run statistics) are reached through
+// reader, the digital engine and the run statistics) is reached through
 // the teardown host, whose defaults are headless.
 #pragma once
 
