@@ -280,9 +280,11 @@ int CG2DDoc::OpenSimFile(int* retry, int caseNumber) {
                           fileCase == caseNumber;
     if (!accepted) {
       buffer.file.Close();
-      if (!probeMode)
+      // The probe simulates instead, so it neither reports nor stops.
+      if (!probeMode) {
         ReportMessage(context, 0, "SfE", kErrorStyle, buffer.path.c_str(), kMsgStateFileMismatch);
-      context->stopFlag = 1;
+        context->stopFlag = 1;
+      }
       return kErrAlreadyReported;
     }
     buffer.recordKind = kind;

@@ -385,8 +385,10 @@ TEST_F(engine_state_file_io, ProbeSimulatesUnlessTheFileIsCurrent) {
   WriteBytes(bytes);
   fs::last_write_time(circuitPath, fs::last_write_time(plot.SimFileName()) - std::chrono::seconds(5));
   Messages.messages.clear();
+  t->stopFlag = 0;
   EXPECT_EQ(plot.OpenSimFile(nullptr, 7), kErrAlreadyReported);
   EXPECT_TRUE(Messages.messages.empty());
+  EXPECT_EQ(t->stopFlag.load(), 0);
 }
 
 }  // namespace
