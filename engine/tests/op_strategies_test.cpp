@@ -296,6 +296,31 @@ TEST_F(engine_op_methods, JunctionGminSteppingRestoresGmin) {
   EXPECT_EQ(t.options.GMIN, 1e-12);
   EXPECT_NE(Lines()[2].find("Phase 1: Junction Gmin stepping.  Succeeded. Iterations = "), std::string::npos);
   EXPECT_NEAR(d->vd, kDiodeVoltage, 1e-6);
+
+  // Both fixed-ratio passes fail at their first solve (1e-2 both times);
+  // the adaptive method starts at 10 and grows its step fourfold after
+  // every success: 10, 10/8, 10/8/32 ...
+  ResetOperatingPointAttempts();
+  t.textOutput.clear();
+  g_calls = 0;
+  gmins.clear();
+  g_fails = [&gmins](const CThread& c, int call) {
+    if (gmins.empty() || gmins.back() != c.options.GMIN) gmins.push_back(c.options.GMIN);
+    return call <= 3;
+  };
+  EXPECT_EQ(t.OPMethod(&retry), 0);
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[2].find("Phase 1: Junction Gmin stepping.  Failed.    Iterations = "), std::string::npos);
+  EXPECT_NE(lines[2].find(" Gmin = 0.01\n"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("Phase 1: Junction Gmin stepping2. Succeeded. Iterations = "), std::string::npos);
+  // Newton's GMIN, the two passes' tops (rounded apart), then the adaptive ones.
+  ASSERT_GE(gmins.size(), 6u);
+  EXPECT_NEAR(gmins[2], 0.01, 1e-15);
+  EXPECT_EQ(gmins[3], 10);
+  EXPECT_EQ(gmins[4], 1.25);
+  EXPECT_EQ(gmins[5], 1.25 / 32);
+  EXPECT_EQ(t.options.GMIN, 1e-12);
 }
 
 TEST_F(engine_op_methods, SourceSteppingSearchesDownThenRamps) {
