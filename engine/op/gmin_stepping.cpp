@@ -94,6 +94,24 @@ int AdaptiveStepping(CThread& t, std::int32_t& count, double& failingGmin, Solve
   return result;
 }
 
+// The end of both diagonal methods: the diagonal Gmin goes, the DC matrix
+// is selected again (rebuilt or reused), the point verified, counted and
+// reported.
+int FinishDiagonalStepping(CThread& t, int result, int rebuild, const char* title, double failingGmin) {
+  std::int32_t& count = t.methodIterations[kMethodDiagonalGmin];
+  const bool steppingFailed = result != 0;
+  t.diagonalGmin = 0;
+  if (int select = SelectDCMatrix(t, rebuild); select && result == 0) result = select;
+  int verifyIterations = 0;
+  result = VerifyCounted(t, result, &verifyIterations);
+  count += verifyIterations;
+  t.opIterations += count;
+  t.iterationLimit = 0;
+  t.methodSucceeded[kMethodDiagonalGmin] = result == 0;
+  PrintGminResult(t, title, count, result, steppingFailed, failingGmin);
+  return result;
+}
+
 }  // namespace
 
 int CThread::DiagonalGminStepping(int code) {
@@ -123,17 +141,7 @@ int CThread::DiagonalGminStepping(int code) {
       if (result == 0) break;
     }
   }
-  const bool steppingFailed = result != 0;
-  diagonalGmin = 0;
-  if (int select = SelectDCMatrix(*this, 0); select && result == 0) result = select;
-  int verifyIterations = 0;
-  result = VerifyCounted(*this, result, &verifyIterations);
-  count += verifyIterations;
-  opIterations += count;
-  iterationLimit = 0;
-  methodSucceeded[kMethodDiagonalGmin] = result == 0;
-  PrintGminResult(*this, "Diagonal Gmin stepping. ", count, result, steppingFailed, failingGmin);
-  return result;
+  return FinishDiagonalStepping(*this, result, 0, "Diagonal Gmin stepping. ", failingGmin);
 }
 
 int CThread::DiagonalGminStepping2(int code) {
@@ -147,17 +155,7 @@ int CThread::DiagonalGminStepping2(int code) {
   double failingGmin = 0;
   if (result == 0)
     result = AdaptiveStepping(*this, count, failingGmin, [this](double g) { return iter8(options.ITL1, g); });
-  const bool steppingFailed = result != 0;
-  diagonalGmin = 0;
-  if (int select = SelectDCMatrix(*this, 1); select && result == 0) result = select;
-  int verifyIterations = 0;
-  result = VerifyCounted(*this, result, &verifyIterations);
-  count += verifyIterations;
-  opIterations += count;
-  iterationLimit = 0;
-  methodSucceeded[kMethodDiagonalGmin] = result == 0;
-  PrintGminResult(*this, "Diagonal Gmin stepping2.", count, result, steppingFailed, failingGmin);
-  return result;
+  return FinishDiagonalStepping(*this, result, 1, "Diagonal Gmin stepping2.", failingGmin);
 }
 
 int CThread::JunctionGminStepping(int code) {
