@@ -229,7 +229,7 @@ void NoteSwitchChange(CThread& t, CSwitchSWRecord& s, const SwitchStamp& r) {
   }
 }
 
-int LoadSwitchSW(CThread& t, CSwitchSWRecord& s, double u, int controlBranch, bool voltageControlled) {
+int LoadSwitchSW(CThread& t, CSwitchSWRecord& s, double u, bool voltageControlled) {
   const double m = V(t, s.nodePlus) - V(t, s.nodeMinus);
   const SwitchStamp r = EvaluateSwitch(t, s, u, m);
   NoteSwitchChange(t, s, r);
@@ -240,7 +240,6 @@ int LoadSwitchSW(CThread& t, CSwitchSWRecord& s, double u, int controlBranch, bo
     if (voltageControlled) {
       t.StampDependentSource(0, r.F);
     } else {
-      (void)controlBranch;
       t.Stamp(r.F);
       t.Stamp(-r.F);
     }
@@ -278,7 +277,7 @@ int SSwitchLoad(CDeviceHeader& header) {
   CThread& t = *header.owner;
   return GuardedLoad(header, "CSHeader::LoadDevices", [&t](CDevice* d) {
     auto* s = static_cast<CSwitchSWRecord*>(d);
-    return LoadSwitchSW(t, *s, V(t, s->controlPlus) - V(t, s->controlMinus), 0, true);
+    return LoadSwitchSW(t, *s, V(t, s->controlPlus) - V(t, s->controlMinus), true);
   });
 }
 
@@ -302,7 +301,7 @@ int WSwitchLoad(CDeviceHeader& header) {
   return GuardedLoad(header, "CWHeader::LoadDevices", [&t](CDevice* d) {
     auto* s = static_cast<CSwitchSWRecord*>(d);
     const int k = BranchOfRecord(s->controlSource);
-    return LoadSwitchSW(t, *s, V(t, k), k, false);
+    return LoadSwitchSW(t, *s, V(t, k), false);
   });
 }
 

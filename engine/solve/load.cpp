@@ -79,6 +79,8 @@ int CThread::Devices() {
 
     if (families[kFamDToA].count != 0 && hooks.setDacOutputs) hooks.setDacOutputs(*this);
     loadStepLimit[1] = 1e30;
+    if (families[kFamSampleAndHold].count != 0 && hooks.clearSampleHoldFlags)
+      hooks.clearSampleHoldFlags(*this);
     periodicSteadyFlag = matrixReady && periodicSteadyState && (iteration > 0 || pointsAccepted == 0);
 
     const bool check =

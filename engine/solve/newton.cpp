@@ -122,8 +122,8 @@ int CThread::iter8(int limit, double diagonalGminValue) {
       code = 0;
       if (nodeCount == 0 && nodeConditions.conditions.empty()) {
         if (digitalDevices && hooks.digitalStep) code = hooks.digitalStep(*this);
-        if (code == 0) code = PollForStop(*this);
         if (code == 0 && hooks.firstRunError) code = hooks.firstRunError(*this);
+        if (code == 0) code = PollForStop(*this);
       } else if (mixedModeState == 0 || mixedModeState == 2 || operatingPoint) {
         if (hooks.newtonStarts) hooks.newtonStarts(*this);
         pendingPass = 0;

@@ -46,11 +46,12 @@ struct WorkingTolerances {
 // evaluator and the display that the solve calls. Empty members do nothing
 // (codes 0); the owning layers register theirs at start-up.
 struct AnalogSolveHooks {
-  int (*prepareStartingPoint)(CThread&) = nullptr;  // set-up with cleared states
-  void (*renewRandomValues)(CThread&) = nullptr;    // random values due at the present time
-  void (*setDacOutputs)(CThread&) = nullptr;        // ramped D to A outputs
-  int (*digitalLoad)(CThread&) = nullptr;           // digital part of a load pass
-  int (*interfaceLoads)(CThread&) = nullptr;        // A/D and D/A loads during the operating point
+  int (*prepareStartingPoint)(CThread&) = nullptr;   // set-up with cleared states
+  void (*renewRandomValues)(CThread&) = nullptr;     // random values due at the present time
+  void (*setDacOutputs)(CThread&) = nullptr;         // ramped D to A outputs
+  void (*clearSampleHoldFlags)(CThread&) = nullptr;  // the per-pass flag of each sample-and-hold
+  int (*digitalLoad)(CThread&) = nullptr;            // digital part of a load pass
+  int (*interfaceLoads)(CThread&) = nullptr;         // A/D and D/A loads during the operating point
   void (*refreshRelayDisplays)(CThread&) = nullptr;
   int (*applyInitialConditions)(CThread&) = nullptr;  // stamps initial conditions and nodesets
   void (*newtonStarts)(CThread&) = nullptr;           // the evaluator's "Newton solve starts" event
