@@ -98,7 +98,7 @@ int CThread::Devices() {
     if (operatingPoint && hooks.interfaceLoads)
       if (int code = hooks.interfaceLoads(*this)) return code;
 
-    if (hooks.refreshRelayDisplays) hooks.refreshRelayDisplays(*this);
+    RefreshRelayDisplays();
     if ((!nodeConditions.conditions.empty() || nodesets) && hooks.applyInitialConditions)
       if (int code = hooks.applyInitialConditions(*this)) return code;
 

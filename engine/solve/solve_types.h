@@ -52,7 +52,6 @@ struct AnalogSolveHooks {
   void (*clearSampleHoldFlags)(CThread&) = nullptr;  // the per-pass flag of each sample-and-hold
   int (*digitalLoad)(CThread&) = nullptr;            // digital part of a load pass
   int (*interfaceLoads)(CThread&) = nullptr;         // A/D and D/A loads during the operating point
-  void (*refreshRelayDisplays)(CThread&) = nullptr;
   int (*applyInitialConditions)(CThread&) = nullptr;  // stamps initial conditions and nodesets
   void (*newtonStarts)(CThread&) = nullptr;           // the evaluator's "Newton solve starts" event
   int (*reevaluateSources)(CThread&) = nullptr;       // sources whose values read the circuit
