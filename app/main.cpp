@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
   if (orvx::VerboseLevel()) orvx::VerboseLog("Root folder %s\n", orvx::RootFolder().c_str());
 
   std::printf(
-      "ORVX 11.1: circuit simulator core libraries built.\n"
-      "No analysis can be run yet: the engine, netlist reader and user interface are not built.\n");
+      "ORVX 11.1: circuit simulator libraries built (core, catalog, expressions, schematic model, engine core).\n"
+      "No analysis can be run yet: the circuit reader, device models, analysis drivers and user interface\n"
+      "are not built.\n");
   orvx::FreeErrorRecords();
   return 0;
 }
