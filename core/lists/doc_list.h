@@ -80,9 +80,28 @@ class CAnalysisDoc : public CDoc {
   CAnalysisDoc* nextAnalysis = nullptr;
   CAnalysisDoc* prevAnalysis = nullptr;
   int reopen = 0;  // 1 when its window is to be shown again
-  int docFlags = 0;
+  int docFlags = 0;  // kAnalysisDataReleasable marks run data a refresh pass may drop
   std::uint32_t lastRepaintTick = 0;  // milliseconds
+
+  // Recomputes the document's plot data; 0 or an error code. mode is 1 when
+  // its window has just been made, 0 on a refresh. A plain plot document has
+  // nothing to recompute.
+  virtual int Recalculate(int mode, int option) {
+    (void)mode, (void)option;
+    return 0;
+  }
+  // Releases the run data buffers and resets the plot state.
+  virtual void FreeAnalysisData() {}
+  // Called on the current analysis document before each result window is
+  // shown: sets up the limits of the current analysis when it holds no run
+  // data; returns whether run data is held.
+  virtual int PrepareWindows() { return 0; }
+  // Called on the current analysis document once the windows are shown: drops
+  // the run data the preparation loaded unless it is to be kept.
+  virtual void EndWindows() {}
 };
+
+inline constexpr int kAnalysisDataReleasable = 0x400;
 
 // Empty list, insertion at the back.
 template <class T>

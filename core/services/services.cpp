@@ -68,6 +68,19 @@ public:
   std::vector<MonitorArea> Monitors() override { return {}; }
 };
 
+class HeadlessWindows final : public IWindowService {
+public:
+  CMDIView* CreateFrameWindow(CDoc*, const char*) override { return nullptr; }
+  void ActivateFrame(CMDIView*) override {}
+  void RestoreFramePlacement(CMDIView*, int, int) override {}
+  void FillBackground(CMDIView*) override {}
+  void CloseFrameKeepDocument(CMDIView*) override {}
+  bool IsPartlyVisible(CMDIView*) override { return true; }
+  void RepaintNow(CMDIView*) override {}
+  void RefreshPanels(int) override {}
+  CAnalysisDoc* CurrentAnalysisDocument() override { return nullptr; }
+};
+
 HeadlessMessages g_default_messages;
 IReportHost g_default_report_host;
 IExpressionService g_default_expressions;
@@ -79,6 +92,7 @@ HeadlessPages g_default_pages;
 HeadlessCipher g_default_cipher;
 HeadlessDialogs g_default_dialogs;
 HeadlessMonitors g_default_monitors;
+HeadlessWindows g_default_windows;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -93,6 +107,7 @@ std::atomic<ISmallDialogs*> g_dialogs{nullptr};
 std::atomic<IReportHost*> g_report_host{nullptr};
 std::atomic<IExpressionService*> g_expressions{nullptr};
 std::atomic<IMonitorQuery*> g_monitors{nullptr};
+std::atomic<IWindowService*> g_windows{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -126,6 +141,8 @@ void Services::SetReportHost(IReportHost* host) { g_report_host.store(host, std:
 void Services::SetExpressions(IExpressionService* service) { g_expressions.store(service, std::memory_order_release); }
 IMonitorQuery& Services::Monitors() { return Current(g_monitors, static_cast<IMonitorQuery&>(g_default_monitors)); }
 void Services::SetMonitors(IMonitorQuery* query) { g_monitors.store(query, std::memory_order_release); }
+IWindowService& Services::Windows() { return Current(g_windows, static_cast<IWindowService&>(g_default_windows)); }
+void Services::SetWindows(IWindowService* service) { g_windows.store(service, std::memory_order_release); }
 
 ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMessages(nullptr);
@@ -139,6 +156,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetReportHost(nullptr);
   Services::SetExpressions(nullptr);
   Services::SetMonitors(nullptr);
+  Services::SetWindows(nullptr);
 }
 
 int IReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {

@@ -16,6 +16,8 @@
 namespace orvx {
 
 class CDoc;     // open documents (core/lists/doc_list.h)
+class CAnalysisDoc;
+class CMDIView;  // document window, owned by the window layer
 class CThread;  // circuit and simulation context, owned by higher layers
 struct InputRequest;
 struct ListSelectRequest;
@@ -154,6 +156,40 @@ public:
   virtual std::vector<MonitorArea> Monitors() = 0;
 };
 
+// What the walks over result windows of an analysis do to windows. The
+// window layer registers the real one; headless runs have no windows, so
+// the default makes none and a document's view stays null.
+class IWindowService {
+public:
+  virtual ~IWindowService() = default;
+  // Makes the document's frame and view (not yet visible), enters the
+  // document into the open-document list when it is in none, records the
+  // view in the document and sets the title when one is given; returns the
+  // view, null when no frame can be made.
+  virtual CMDIView* CreateFrameWindow(CDoc* document, const char* title) = 0;
+  // Brings the view's frame to the top and activates it.
+  virtual void ActivateFrame(CMDIView* view) = 0;
+  // Applies the window placement stored in the view's document to its frame,
+  // kept on screen.
+  virtual void RestoreFramePlacement(CMDIView* view, int flag1, int flag2) = 0;
+  // Fills the view's client area with its background colour at once.
+  virtual void FillBackground(CMDIView* view) = 0;
+  // Stores the frame's placement in the document, takes the document out of
+  // the open-document list, destroys the frame (the document stays, its view
+  // becomes null) and refreshes the document tab strip.
+  virtual void CloseFrameKeepDocument(CMDIView* view) = 0;
+  // False only when the view is not the active one and the active view
+  // wholly covers it.
+  virtual bool IsPartlyVisible(CMDIView* view) = 0;
+  // Invalidates the view's whole window without erasing and repaints it now.
+  virtual void RepaintNow(CMDIView* view) = 0;
+  // Refreshes the side-panel tabs of the kinds in the mask (0x20: also the
+  // document tab strip).
+  virtual void RefreshPanels(int mask) = 0;
+  // The analysis plot document of the current circuit; null when none.
+  virtual CAnalysisDoc* CurrentAnalysisDocument() = 0;
+};
+
 // The registry. Set* takes a non-owning pointer (null restores the headless
 // default); the owner keeps the object alive until it unregisters it.
 class Services {
@@ -169,6 +205,7 @@ public:
   static IReportHost& ReportHost();
   static IExpressionService& Expressions();
   static IMonitorQuery& Monitors();
+  static IWindowService& Windows();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -181,6 +218,7 @@ public:
   static void SetReportHost(IReportHost* host);
   static void SetExpressions(IExpressionService* service);
   static void SetMonitors(IMonitorQuery* query);
+  static void SetWindows(IWindowService* service);
 };
 
 // Restores every service to its headless default when the scope ends; tests

@@ -1,11 +1,14 @@
 // Recording doubles of the services, for tests of any layer.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "core/report/report_message.h"
 #include "core/utilities/small_dialogs.h"
@@ -260,6 +263,57 @@ public:
     *out = s;
     return 0;
   }
+};
+
+// Windows as a log of events ("create:NAME", "activate:NAME", "place:NAME:1:1",
+// "fill:NAME", "close:NAME", "repaint:NAME", "panels:32"; NAME is the
+// document's path name). Views are tokens that are never dereferenced.
+class RecordingWindows final : public IWindowService {
+public:
+  bool createFails = false;
+  std::set<const CDoc*> covered;  // documents wholly covered by the active view
+  CAnalysisDoc* current = nullptr;
+  // ---
+  std::vector<std::string> events;
+
+  // Gives the document a window as if it had been opened before.
+  CMDIView* OpenView(CDoc* doc) {
+    auto* view = reinterpret_cast<CMDIView*>(static_cast<std::uintptr_t>(0x1000) * ++made_);
+    docs_[view] = doc;
+    doc->view = view;
+    return view;
+  }
+  CMDIView* CreateFrameWindow(CDoc* doc, const char* title) override {
+    events.push_back("create:" + Name(doc) + (title && *title ? ":" + std::string(title) : ""));
+    if (createFails) return nullptr;
+    if (!doc->homeList) DocListAdd(&GetOpenDocumentList(), doc);
+    return OpenView(doc);
+  }
+  void ActivateFrame(CMDIView* view) override { events.push_back("activate:" + NameOf(view)); }
+  void RestoreFramePlacement(CMDIView* view, int flag1, int flag2) override {
+    events.push_back("place:" + NameOf(view) + ":" + std::to_string(flag1) + ":" + std::to_string(flag2));
+  }
+  void FillBackground(CMDIView* view) override { events.push_back("fill:" + NameOf(view)); }
+  void CloseFrameKeepDocument(CMDIView* view) override {
+    events.push_back("close:" + NameOf(view));
+    CDoc* doc = docs_.at(view);
+    if (doc->homeList) DocListRemove(doc->homeList, doc);
+    doc->view = nullptr;
+    docs_.erase(view);
+  }
+  bool IsPartlyVisible(CMDIView* view) override { return !covered.count(docs_.at(view)); }
+  void RepaintNow(CMDIView* view) override { events.push_back("repaint:" + NameOf(view)); }
+  void RefreshPanels(int mask) override { events.push_back("panels:" + std::to_string(mask)); }
+  CAnalysisDoc* CurrentAnalysisDocument() override { return current; }
+
+private:
+  static std::string Name(const CDoc* doc) { return doc->pathName; }
+  std::string NameOf(CMDIView* view) const {
+    auto it = docs_.find(view);
+    return it == docs_.end() ? "?" : Name(it->second);
+  }
+  std::map<CMDIView*, CDoc*> docs_;
+  std::uintptr_t made_ = 0;
 };
 
 }  // namespace orvx::doubles
