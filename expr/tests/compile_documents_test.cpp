@@ -14,6 +14,7 @@
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_documents.h"
+#include "expr/compiler/expr_opcodes.h"
 
 namespace orvx {
 namespace {
@@ -269,6 +270,21 @@ TEST_F(CompileDocumentsTest, AThrowingPassLeavesTheMathRecordClear) {
   EXPECT_EQ(record->subCode, 0);
   e.Reset();
   FreeErrorRecords();
+}
+
+TEST_F(CompileDocumentsTest, AChangedExpressionForACaseStartsAfresh) {
+  // Running state the new list does not take over goes with the old list.
+  for (const char* text : {"AVG(PI)", "AVG(PI)+1", "AVG(2*", "AVG(PI)"}) {
+    SCOPED_TRACE(text);
+    std::string error;
+    int rc = header_.CompileText(context_, text, nullptr, caller_, 0, -1, -1, &error, 0);
+    if (rc) continue;
+    const RPNNode* avg = header_.first;
+    while (avg && avg->op != kOpAvg) avg = avg->next;
+    ASSERT_NE(avg, nullptr);
+    EXPECT_EQ(static_cast<double*>(avg->state)[0], 0);
+    static_cast<double*>(avg->state)[0] = 42;
+  }
 }
 
 }  // namespace
