@@ -275,8 +275,7 @@ int CExpr::ReportError(int code, std::string_view t1, std::string_view t2, std::
 
 // The user corrects a bad curve or range expression where it was typed: the
 // plot document's limits dialog comes back and owns the message. Not while
-// the document is busy with a run, nor for the analysis kind that has no
-// limits dialog of its own.
+// the document is busy with a run, nor for sensitivity results (kind 9).
 void CExpr::ReopenLimitsDialog(CWnd** owner) {
   IExprDocuments& documents = ExprDocuments();
   CG2DDoc* plot = documents.CurrentPlotDocument();
