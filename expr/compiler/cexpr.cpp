@@ -14,6 +14,7 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
+#include "expr/compiler/expr_documents.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/symbol_index.h"
 #include "expr/symbol_lookup.h"
@@ -109,6 +110,7 @@ void CExpr::Init(unsigned flags, CDoc* doc, std::string_view source_text, CRPNHe
   std::string().swap(header->errorText);
   header->document = doc;
   header->thread = thread;
+  plotDoc = ExprDocuments().CurrentPlotDocument();
   // Longer texts make more nodes: take them from blocks.
   if (source_text.size() > 20 && header->nodeCount == 0 && header->blocks.empty()) {
     header->blockMode = 1;
@@ -224,6 +226,9 @@ int CExpr::SetDisplayKind(int kinds) {
 
 int CExpr::ReportError(int code, std::string_view t1, std::string_view t2, std::string_view t3,
                        std::string_view t4) {
+  IReportHost& host = Services::ReportHost();
+  CWnd* owner = ownerWnd ? ownerWnd : host.MainWindow();
+  if (reopenLimits) ReopenLimitsDialog(&owner);
   if (errorEnd < errorStart) errorEnd = errorStart;
   std::string a1(t1), a2(t2), a3(t3), a4(t4);
   if (quiet) {
@@ -244,13 +249,12 @@ int CExpr::ReportError(int code, std::string_view t1, std::string_view t2, std::
         if (shown[1] == 'W') LoadResString(word, sizeof word, kStrWarningWord);
         shown.erase(0, 2);
       }
-      Services::ReportHost().AddErrorMessage(std::string(word) + ": " + shown, thread, item, nullptr, nullptr,
-                                             true, true);
+      host.AddErrorMessage(std::string(word) + ": " + shown, thread, item, nullptr, source, true, true);
     }
     return kErrMessageReady;
   }
   ReportContext context;
-  context.owner = ownerWnd;
+  context.owner = owner;
   context.window = ownerWnd;
   context.sourceText = text.c_str();
   context.spanStart = errorStart;
@@ -258,6 +262,8 @@ int CExpr::ReportError(int code, std::string_view t1, std::string_view t2, std::
   if (!extraLine.empty()) context.label = extraLine.c_str();
   if (item)
     context.part = item;
+  else if (source)
+    context.sourcePos = source;
   else
     context.macroIndex = macroIndex;
   if (code == kErrMessageReady)
@@ -265,6 +271,20 @@ int CExpr::ReportError(int code, std::string_view t1, std::string_view t2, std::
   else
     ReportMessage(thread, msgFlags, "ZE", &context, code, a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str());
   return kErrAlreadyReported;
+}
+
+// The user corrects a bad curve or range expression where it was typed: the
+// plot document's limits dialog comes back and owns the message. Not while
+// the document is busy with a run, nor for sensitivity results (kind 9).
+void CExpr::ReopenLimitsDialog(CWnd** owner) {
+  IExprDocuments& documents = ExprDocuments();
+  CG2DDoc* plot = documents.CurrentPlotDocument();
+  if (!plot || documents.AnalysisKind(plot) == 9) return;
+  int state = documents.RunState(plot);
+  if (state != 0 && state != 1) return;
+  documents.UnblockLimits(plot);
+  documents.OpenLimit(plot, 1);
+  if (CWnd* dialog = Services::ReportHost().CurrentLimitsDialog()) *owner = dialog;
 }
 
 int CExpr::setuprpn() {
@@ -303,7 +323,7 @@ int CExpr::setuprpn() {
     std::string message;
     GetExceptionText(message, e);
     result = ReportError(kErrMessageReady, message);
-    GetMathError(nullptr);
+    ClearMathRecord(GetThreadMathRecord());
   }
 
   // Release the token texts and hand the buffer back.

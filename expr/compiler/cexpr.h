@@ -21,6 +21,7 @@ class CThread;
 class CWnd;
 class CDoc;
 class DrawingItem;
+struct SourcePos;
 
 // Display kinds an expression may ask for.
 enum DisplayKindBit : int {
@@ -157,7 +158,7 @@ class CExpr {
   FftOperandStore* fftStore = nullptr;
   DrawingItem* item = nullptr;
   int contextMask = 0;
-  const void* source = nullptr;
+  const SourcePos* source = nullptr;
   int64_t reserved = -1;
   void* runData = nullptr;
   int tokenIndex = -1;
@@ -198,6 +199,7 @@ class CExpr {
  private:
   friend class Lexer;
   int FinishResult(int code);
+  void ReopenLimitsDialog(CWnd** owner);
   IExprCircuit* circuit_;
   int poolSlot_ = -1;
 };

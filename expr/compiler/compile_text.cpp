@@ -7,6 +7,7 @@
 #include "core/services/services.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
+#include "expr/compiler/expr_documents.h"
 #include "expr/compiler/expr_opcodes.h"
 
 namespace orvx {
@@ -43,12 +44,37 @@ std::string WithoutMark(const std::string& text) {
 int CRPNHeader::CompileText(CThread* context, std::string_view source, void* owner, void* caller,
                             int caseIndexArg, int row, int column, std::string* errorOut, unsigned flags) {
   thread = context;
-  callerRef = caller;
+  IExprDocuments& documents = ExprDocuments();
+  // Curves of the plot document that this expression may name are compiled
+  // for the case first, and for all cases again once it is done.
+  CG2DDoc* recompiled = nullptr;
+  if (caseIndexArg != -1 && !Services::ReportHost().AnalysisRunActive()) {
+    documents.SelectCase(context, caseIndexArg);
+    if (CG2DDoc* plot = documents.CurrentPlotDocument()) {
+      int rc = documents.RecompileCurvesForCase(plot, context, caseIndexArg);
+      if (rc) {
+        // No case stays selected once the call is over.
+        documents.SelectCase(context, -1);
+        return rc;
+      }
+      recompiled = plot;
+    }
+  }
+  int rc = CompileExpanded(context, source, owner, caller, caseIndexArg, row, column, errorOut, flags);
+  if (recompiled) documents.RecompileCurvesForCase(recompiled, context, -1);
+  return rc;
+}
 
+int CRPNHeader::CompileExpanded(CThread* context, std::string_view source, void* owner, void* caller,
+                                int caseIndexArg, int row, int column, std::string* errorOut,
+                                unsigned flags) {
+  callerRef = caller;
+  IExprDocuments& documents = ExprDocuments();
   IExpressionService& service = Services::Expressions();
   std::string expanded;
   int rc = service.Substitute(context, service.CurrentSection(context), row, source, &expanded);
   if (rc) {
+    documents.SelectCase(context, -1);
     // Only a lack of memory is reported as such; a failure the expansion
     // already showed passes through silently.
     if (rc == kErrOutOfMemory) {
@@ -78,8 +104,9 @@ int CRPNHeader::CompileText(CThread* context, std::string_view source, void* own
     branches.clear();
   }
 
+  documents.SelectCase(context, -1);
   CExpr e(context);
-  e.Init(flags, nullptr, expanded, this, AnalysisBit() | 0x40, 2112);
+  e.Init(flags, documents.CurrentCircuitDocument(), expanded, this, AnalysisBit() | 0x40, 2112);
   e.ownerWnd = static_cast<CWnd*>(owner);
   e.plotDoc = caller;
   e.quiet = errorOut != nullptr || Services::ReportHost().QuietCounter(0) > 0;

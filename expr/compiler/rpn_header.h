@@ -201,6 +201,11 @@ class CRPNHeader {
   int useCount = 0;  // pre-evaluated child: shared nodes that read its slot
   int smoothLimit = 0;
   double smoothFraction = 0.1;
+
+ private:
+  // CompileText without the curve recompiles around it.
+  int CompileExpanded(CThread* context, std::string_view text, void* ownerWnd, void* callerRef,
+                      int caseIndexArg, int row, int column, std::string* errorOut, unsigned msgFlags);
 };
 
 // The header with one more integer.
