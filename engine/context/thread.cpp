@@ -6,6 +6,7 @@
 #include "core/utilities/random.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
+#include "engine/context/expr_binding.h"
 
 namespace orvx {
 
@@ -36,6 +37,7 @@ CThread::CThread() {
   InitDeviceHeaders();
   SetRandomSeed(&random, 1);
   InitRandomState(&random);
+  InstallExprContextLookup();
 }
 
 CThread::~CThread() {

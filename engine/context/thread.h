@@ -23,6 +23,7 @@
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
+#include "expr/eval/eval_context.h"
 
 namespace orvx {
 
@@ -337,6 +338,10 @@ class CThread : public CPointStore,
   // ---- expression evaluation: the mark the number reader leaves behind
   // (a value followed by C), handed to callers of value lists.
   std::int32_t evaluationMark = 0;
+  // The evaluation stack and the run variables only the evaluator keeps;
+  // its copies of fields held above (time, solution, case ...) are
+  // refreshed from them before every evaluation (expr_binding.h).
+  ExprContext expression;
 
   // ---- compact-model kit binding
   void* kitInterface = nullptr;

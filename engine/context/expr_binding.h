@@ -1,0 +1,61 @@
+// The simulation context as the expression evaluator's context.
+//
+// Each CThread owns one ExprContext (its `expression` member): the
+// evaluation stack with its top and depth, and the run variables that only
+// the evaluator keeps (F and the previous frequencies, the sweep and range
+// values, the logic levels, the point-cache switches ...). These exist once,
+// in that member.
+//
+// Some of the evaluator's fields name values the context already holds in
+// its own fields: the thread index, the real and the complex solution, the
+// state vector, T, TMAX, TSTART, CASE and the case index. For those the
+// context's own field is the one copy: the evaluator's field is overwritten
+// from it whenever a compiled record bound to the context looks up its
+// evaluation context, that is at the start of every evaluation, nested ones
+// included. Code that changes these values writes the CThread's field; a
+// value written into the evaluator's copy is lost at the next evaluation.
+// Copying (rather than pointing) keeps the evaluator's hot loop free of
+// indirections and lets vectors of the context be reallocated between
+// evaluations without leaving a stale pointer behind.
+//
+// Compiled records also hold raw addresses of stored variables (T, F, CASE,
+// the options ...); CThreadExprCircuit::VariableAddress gives the address of
+// the one field that holds each.
+#pragma once
+
+#include "engine/context/thread.h"
+#include "expr/compiler/expr_circuit.h"
+#include "expr/expr_symbol.h"
+
+namespace orvx {
+
+// Brings the evaluator's copies of the context's own fields up to date and
+// returns the context's evaluation context.
+ExprContext& RefreshExprContext(CThread& thread);
+
+// Registers the lookup by which compiled records bound to a context are
+// evaluated on that context's ExprContext. Idempotent; every CThread
+// constructor calls it, so it is in place before any record can be bound.
+void InstallExprContextLookup();
+
+// Address of the field of the context that holds a stored variable of the
+// simulation-context home, when its type matches the width the symbol asks
+// for (double, or int32 for the integer kinds); null when the context holds
+// no such value.
+void* ContextVariableAddress(CThread& thread, StoredVariable variable, bool integer);
+
+// What a compile bound to a context learns from the context itself: the
+// addresses of its stored variables. Names of the circuit (nodes, parts,
+// definitions) are the generated circuit's, which derives from this.
+class CThreadExprCircuit : public IExprCircuit {
+ public:
+  explicit CThreadExprCircuit(CThread& thread) : thread_(thread) {}
+  void* VariableAddress(int record) override;
+  RandomContext& Random() override { return thread_.random; }
+  CThread& Thread() { return thread_; }
+
+ private:
+  CThread& thread_;
+};
+
+}  // namespace orvx
