@@ -66,9 +66,14 @@ TEST(engine_expr_binding, RunVariablesAreReadFromTheContextAtEveryEvaluation) {
     const char* text;
     double before, after;
   } rows[] = {
-      {"T", 1e-3, 3e-3}, {"TMAX", 5e-3, 7e-3},   {"TSTART", 0.5e-3, 1e-3},
-      {"CASE", 2, 4},    {"F", 1000, 50},        {"STP(2m)", 0, 1},  // STP reads the evaluator's T
-      {"ITER", 3, 8},    {"RELTOL", 1e-3, 1e-2},
+      {"T", 1e-3, 3e-3},
+      {"TMAX", 5e-3, 7e-3},
+      {"TSTART", 0.5e-3, 1e-3},
+      {"CASE", 2, 4},
+      {"F", 1000, 50},
+      {"STP(2m)", 0, 1},  // STP reads the evaluator's T
+      {"ITER", 3, 8},
+      {"SERIES(k,1,3,k*T)", 6e-3, 18e-3},  // a branch evaluated inside the walk    {"RELTOL", 1e-3, 1e-2},
   };
   std::unique_ptr<CRPNHeader> headers[std::size(rows)];
   for (std::size_t i = 0; i < std::size(rows); ++i) headers[i] = Compile(&t, rows[i].text);
@@ -83,7 +88,7 @@ TEST(engine_expr_binding, RunVariablesAreReadFromTheContextAtEveryEvaluation) {
   t.iteration = 3;
   t.options.RELTOL = 1e-3;
   for (std::size_t i = 0; i < std::size(rows); ++i)
-    EXPECT_EQ(Evaluate(*headers[i]).re, rows[i].before) << rows[i].text;
+    EXPECT_DOUBLE_EQ(Evaluate(*headers[i]).re, rows[i].before) << rows[i].text;
 
   t.time = 3e-3;
   t.stopTime = 7e-3;
@@ -94,7 +99,7 @@ TEST(engine_expr_binding, RunVariablesAreReadFromTheContextAtEveryEvaluation) {
   t.iteration = 8;
   t.options.RELTOL = 1e-2;
   for (std::size_t i = 0; i < std::size(rows); ++i)
-    EXPECT_EQ(Evaluate(*headers[i]).re, rows[i].after) << rows[i].text;
+    EXPECT_DOUBLE_EQ(Evaluate(*headers[i]).re, rows[i].after) << rows[i].text;
 
   // The evaluator's context is the context's own, holding its values.
   ExprContext& c = ExprContextOf(*headers[0]);
@@ -108,8 +113,9 @@ TEST(engine_expr_binding, RunVariablesAreReadFromTheContextAtEveryEvaluation) {
 
   // A value written into the evaluator's copy does not survive: the
   // context's field is the one that counts.
+  auto step = Compile(&t, "STP(2m)");
   t.expression.T = 0;
-  EXPECT_EQ(Evaluate(*headers[5]).re, 1);
+  EXPECT_EQ(Evaluate(*step).re, 1);
 }
 
 TEST(engine_expr_binding, FrequencyOfSIsTheContextsF) {
