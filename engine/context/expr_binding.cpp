@@ -44,7 +44,10 @@ ExprContext& RefreshExprContext(CThread& thread) {
 
 void InstallExprContextLookup() {
   static std::once_flag once;
-  std::call_once(once, [] { SetExprContextLookup(&LookupThreadContext); });
+  std::call_once(once, [] {
+    SetExprContextLookup(&LookupThreadContext);
+    SetExprCircuitLookup([](CThread* t) { return t->exprCircuit.get(); });
+  });
 }
 
 void* ContextVariableAddress(CThread& t, StoredVariable variable, bool integer) {

@@ -37,6 +37,7 @@ CThread::CThread() {
   InitDeviceHeaders();
   SetRandomSeed(&random, 1);
   InitRandomState(&random);
+  exprCircuit = std::make_unique<CThreadExprCircuit>(*this);
   InstallExprContextLookup();
 }
 

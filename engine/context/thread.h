@@ -23,6 +23,7 @@
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
+#include "expr/compiler/expr_circuit.h"
 #include "expr/eval/eval_context.h"
 
 namespace orvx {
@@ -342,6 +343,9 @@ class CThread : public CPointStore,
   // its copies of fields held above (time, solution, case ...) are
   // refreshed from them before every evaluation (expr_binding.h).
   ExprContext expression;
+  // What compiles bound to this context see of it (its stored variables);
+  // the generated circuit replaces it with one that also knows its names.
+  std::unique_ptr<IExprCircuit> exprCircuit;
 
   // ---- compact-model kit binding
   void* kitInterface = nullptr;

@@ -59,6 +59,23 @@ struct AnalysisScope {
   ~AnalysisScope() { SetCurrentAnalysisType(kNoAnalysis); }
 };
 
+// A compile that names only the context, as production compiles do, reads
+// the context's own fields: the engine registers the context's circuit.
+TEST(engine_expr_binding, CompileForAContextBindsItsVariablesWithoutBeingTold) {
+  AnalysisScope transient(0);
+  CThread t;
+  auto header = std::make_unique<CRPNHeader>();
+  CExpr e(&t);
+  e.Init(0, nullptr, "T*2", header.get(), 0x1, 0x800);
+  e.quiet = true;
+  ASSERT_EQ(e.setuprpn(), 0) << header->errorText;
+  e.Reset();
+  t.time = 1.5e-3;
+  EXPECT_DOUBLE_EQ(Evaluate(*header).re, 3e-3);
+  t.time = 4e-3;
+  EXPECT_DOUBLE_EQ(Evaluate(*header).re, 8e-3);
+}
+
 TEST(engine_expr_binding, RunVariablesAreReadFromTheContextAtEveryEvaluation) {
   AnalysisScope transient(0);
   CThread t;

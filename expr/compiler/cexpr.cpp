@@ -4,6 +4,7 @@
 #include "expr/compiler/cexpr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <exception>
 #include <new>
@@ -55,6 +56,18 @@ IExprCircuit& NoCircuit() {
   return circuit;
 }
 
+namespace {
+std::atomic<IExprCircuit* (*)(CThread*)> g_circuitLookup{nullptr};
+}  // namespace
+
+void SetExprCircuitLookup(IExprCircuit* (*lookup)(CThread*)) { g_circuitLookup.store(lookup); }
+
+IExprCircuit& CircuitOfContext(CThread* thread) {
+  auto lookup = g_circuitLookup.load();
+  IExprCircuit* circuit = (thread && lookup) ? lookup(thread) : nullptr;
+  return circuit ? *circuit : NoCircuit();
+}
+
 int TokenBufferStep(int index) {
   if (index < 100) return 20;
   if (index < 1000) return 100;
@@ -93,7 +106,7 @@ void LoopVariableList::RemoveAt(int index) {
   if (index >= 0 && index < static_cast<int>(entries.size())) entries.erase(entries.begin() + index);
 }
 
-CExpr::CExpr(CThread* t) : thread(t), circuit_(&NoCircuit()) {}
+CExpr::CExpr(CThread* t) : thread(t), circuit_(&CircuitOfContext(t)) {}
 
 CExpr::~CExpr() {
   if (poolSlot_ >= 0)

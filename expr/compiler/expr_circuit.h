@@ -13,6 +13,8 @@
 
 namespace orvx {
 
+class CThread;
+
 class CRPNHeader;
 
 // A definition of the circuit (a defined name or a user function).
@@ -79,5 +81,10 @@ class IExprCircuit {
 
 // The headless default: no circuit.
 IExprCircuit& NoCircuit();
+
+// The circuit a compile bound to a simulation context sees. The engine
+// registers the lookup; without one, or for no context, it is NoCircuit().
+void SetExprCircuitLookup(IExprCircuit* (*lookup)(CThread*));
+IExprCircuit& CircuitOfContext(CThread* thread);
 
 }  // namespace orvx
