@@ -83,14 +83,11 @@ TEST(engine_expr_binding, RunVariablesAreReadFromTheContextAtEveryEvaluation) {
     const char* text;
     double before, after;
   } rows[] = {
-      {"T", 1e-3, 3e-3},
-      {"TMAX", 5e-3, 7e-3},
-      {"TSTART", 0.5e-3, 1e-3},
-      {"CASE", 2, 4},
-      {"F", 1000, 50},
-      {"STP(2m)", 0, 1},  // STP reads the evaluator's T
-      {"ITER", 3, 8},
-      {"SERIES(k,1,3,k*T)", 6e-3, 18e-3},  // a branch evaluated inside the walk    {"RELTOL", 1e-3, 1e-2},
+      {"T", 1e-3, 3e-3},        {"TMAX", 5e-3, 7e-3},
+      {"TSTART", 0.5e-3, 1e-3}, {"CASE", 2, 4},
+      {"F", 1000, 50},          {"STP(2m)", 0, 1},                   // STP reads the evaluator's T
+      {"ITER", 3, 8},           {"SERIES(k,1,3,k*T)", 6e-3, 18e-3},  // a branch evaluated inside the walk
+      {"RELTOL", 1e-3, 1e-2},
   };
   std::unique_ptr<CRPNHeader> headers[std::size(rows)];
   for (std::size_t i = 0; i < std::size(rows); ++i) headers[i] = Compile(&t, rows[i].text);
