@@ -14,6 +14,7 @@
 
 #include "core/errors/fp_guard.h"
 #include "core/mem/mem.h"
+#include "core/sparse/sparse_lines.h"
 #include "core/sparse/sparse_matrix.h"
 
 namespace orvx {
@@ -56,20 +57,23 @@ void SubtractProduct(double& targetRe, double& targetIm, double aRe, double aIm,
 
 // Moves the element(s) at positions a < b of one list (a column list when
 // Next is nextInCol and Pos is row, a row list for nextInRow and col) so that
-// the list stays sorted once their positions are exchanged. ea is at a, eb at
-// b; either may be missing.
+// the list and its sorted array stay sorted once their positions are
+// exchanged. ea is at a, eb at b; either may be missing.
 template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
-void ExchangeInList(SparseElement** head, int a, int b, SparseElement* ea, SparseElement* eb) {
+void ExchangeInLine(SparseElement** head, SparseLine& line, int a, int b, SparseElement* ea,
+                    SparseElement* eb) {
+  SparseSlot* s = line.slots;
+  auto link = [head, s](int i) { return i == 0 ? head : &(s[i - 1].e->*Next); };
   if (ea && eb) {
-    SparseElement** pa = head;
-    while (*pa != ea) pa = &((*pa)->*Next);
-    SparseElement** pb = &(ea->*Next);
-    while (*pb != eb) pb = &((*pb)->*Next);
-    if (pb == &(ea->*Next)) {
+    const int ia = FindSlot(line, a);
+    const int ib = FindSlot(line, b);
+    SparseElement** pa = link(ia);
+    if (ib == ia + 1) {
       *pa = eb;
       ea->*Next = eb->*Next;
       eb->*Next = ea;
     } else {
+      SparseElement** pb = link(ib);
       SparseElement* afterA = ea->*Next;
       SparseElement* afterB = eb->*Next;
       *pa = eb;
@@ -77,57 +81,58 @@ void ExchangeInList(SparseElement** head, int a, int b, SparseElement* ea, Spars
       *pb = ea;
       ea->*Next = afterB;
     }
+    s[ia].e = eb;
+    s[ib].e = ea;
     ea->*Pos = b;
     eb->*Pos = a;
   } else if (ea) {  // from a on to b
-    SparseElement** pa = head;
-    while (*pa != ea) pa = &((*pa)->*Next);
-    if (ea->*Next && ea->*Next->*Pos < b) {
-      *pa = ea->*Next;
-      SparseElement** p = pa;
-      while (*p && (*p)->*Pos < b) p = &((*p)->*Next);
-      ea->*Next = *p;
-      *p = ea;
+    const int ia = FindSlot(line, a);
+    const int q = FindSlot(line, b);  // first slot past b
+    if (q > ia + 1) {
+      *link(ia) = ea->*Next;
+      SparseElement* before = s[q - 1].e;
+      ea->*Next = before->*Next;
+      before->*Next = ea;
+      std::memmove(s + ia, s + ia + 1, static_cast<std::size_t>(q - 1 - ia) * sizeof(SparseSlot));
     }
+    s[q - 1] = {b, ea};
     ea->*Pos = b;
   } else {  // from b back to a
-    SparseElement** p = head;
-    while ((*p)->*Pos < a) p = &((*p)->*Next);
-    if (*p != eb) {
-      SparseElement** pb = p;
-      while (*pb != eb) pb = &((*pb)->*Next);
-      *pb = eb->*Next;
-      eb->*Next = *p;
-      *p = eb;
+    const int ib = FindSlot(line, b);
+    const int q = FindSlot(line, a);  // first slot past a
+    if (q < ib) {
+      *link(ib) = eb->*Next;
+      SparseElement** pq = link(q);
+      eb->*Next = *pq;
+      *pq = eb;
+      std::memmove(s + q + 1, s + q, static_cast<std::size_t>(ib - q) * sizeof(SparseSlot));
     }
+    s[q] = {a, eb};
     eb->*Pos = a;
   }
 }
 
-constexpr auto ExchangeInColumn = ExchangeInList<&SparseElement::nextInCol, &SparseElement::row>;
-constexpr auto ExchangeInRow = ExchangeInList<&SparseElement::nextInRow, &SparseElement::col>;
+constexpr auto ExchangeInColumn = ExchangeInLine<&SparseElement::nextInCol, &SparseElement::row>;
+constexpr auto ExchangeInRow = ExchangeInLine<&SparseElement::nextInRow, &SparseElement::col>;
 
-// Exchanging positions a < b of rows (or columns) walks the two lists
-// together along Along, in order of the crossing position Cross, and
-// relinks the element or elements met at every crossing list.
-template <SparseElement* SparseElement::*Along, std::int32_t SparseElement::*Cross, typename HeadOf,
-          typename Exchange>
-void ExchangeCrossings(SparseElement* la, SparseElement* lb, int a, int b, HeadOf headOf, Exchange exchange) {
-  while (la || lb) {
-    if (!lb || (la && la->*Cross < lb->*Cross)) {
-      SparseElement* next = la->*Along;
-      exchange(headOf(la->*Cross), a, b, la, nullptr);
-      la = next;
-    } else if (!la || lb->*Cross < la->*Cross) {
-      SparseElement* next = lb->*Along;
-      exchange(headOf(lb->*Cross), a, b, nullptr, lb);
-      lb = next;
+// Exchanging positions a < b of rows (or columns) merges the two lines'
+// arrays in order of the crossing position and relinks the element or
+// elements met in every crossing line.
+template <typename Exchange>
+void ExchangeCrossings(const SparseLine& la, const SparseLine& lb, int a, int b, Exchange exchange) {
+  int i = 0;
+  int j = 0;
+  while (i < la.count || j < lb.count) {
+    if (j == lb.count || (i < la.count && la.slots[i].pos < lb.slots[j].pos)) {
+      exchange(la.slots[i].pos, a, b, la.slots[i].e, nullptr);
+      ++i;
+    } else if (i == la.count || lb.slots[j].pos < la.slots[i].pos) {
+      exchange(lb.slots[j].pos, a, b, nullptr, lb.slots[j].e);
+      ++j;
     } else {
-      SparseElement* nextA = la->*Along;
-      SparseElement* nextB = lb->*Along;
-      exchange(headOf(la->*Cross), a, b, la, lb);
-      la = nextA;
-      lb = nextB;
+      exchange(la.slots[i].pos, a, b, la.slots[i].e, lb.slots[j].e);
+      ++i;
+      ++j;
     }
   }
 }
@@ -273,6 +278,13 @@ void SparseMatrix::ComputeProducts(int step) {
 }
 
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
+  if (lineIndex) {
+    const SparseLine& line = lineIndex->cols[candidate->col];
+    double largest = 0;
+    for (std::int32_t i = FindSlot(line, step); i < line.count; ++i)
+      if (line.slots[i].pos != candidate->row) largest = std::max(largest, Magnitude(line.slots[i].e));
+    return largest;
+  }
   const SparseElement* e = const_cast<SparseMatrix*>(this)->ActiveColumnLink(candidate->col)[0];
   while (e && e->row < step) e = e->nextInCol;
   double largest = 0;
@@ -457,8 +469,12 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
 void SparseMatrix::SwapRows(int a, int b) {
   if (a == b) return;
   if (a > b) std::swap(a, b);
-  ExchangeCrossings<&SparseElement::nextInRow, &SparseElement::col>(
-      firstInRow[a], firstInRow[b], a, b, [this](int c) { return ActiveColumnLink(c); }, ExchangeInColumn);
+  SparseLineIndex* x = lineIndex;
+  ExchangeCrossings(x->rows[a], x->rows[b], a, b,
+                    [this, x](int c, int a, int b, SparseElement* ea, SparseElement* eb) {
+                      ExchangeInColumn(&firstInCol[c], x->cols[c], a, b, ea, eb);
+                    });
+  std::swap(x->rows[a], x->rows[b]);
   std::swap(firstInRow[a], firstInRow[b]);
   std::swap(intToExtRow[a], intToExtRow[b]);
   extToIntRow[intToExtRow[a]] = a;
@@ -470,8 +486,12 @@ void SparseMatrix::SwapRows(int a, int b) {
 void SparseMatrix::SwapColumns(int a, int b) {
   if (a == b) return;
   if (a > b) std::swap(a, b);
-  ExchangeCrossings<&SparseElement::nextInCol, &SparseElement::row>(
-      firstInCol[a], firstInCol[b], a, b, [this](int r) { return ActiveRowLink(r); }, ExchangeInRow);
+  SparseLineIndex* x = lineIndex;
+  ExchangeCrossings(x->cols[a], x->cols[b], a, b,
+                    [this, x](int r, int a, int b, SparseElement* ea, SparseElement* eb) {
+                      ExchangeInRow(&firstInRow[r], x->rows[r], a, b, ea, eb);
+                    });
+  std::swap(x->cols[a], x->cols[b]);
   std::swap(firstInCol[a], firstInCol[b]);
   std::swap(intToExtCol[a], intToExtCol[b]);
   extToIntCol[intToExtCol[a]] = a;
@@ -500,9 +520,9 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
     if (wasZero != (markowitzProduct[index] == 0)) singletons += wasZero ? -1 : 1;
   };
   auto findDiagonal = [this](int index) {
-    SparseElement* e = *ActiveColumnLink(index);
-    while (e && e->row < index) e = e->nextInCol;
-    diag[index] = (e && e->row == index) ? e : nullptr;
+    const SparseLine& line = lineIndex->cols[index];
+    const int i = FindSlot(line, index);
+    diag[index] = (i < line.count && line.slots[i].pos == index) ? line.slots[i].e : nullptr;
   };
   if (r != step) {
     SwapRows(step, r);
@@ -530,31 +550,58 @@ SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place, 
   return e;
 }
 
+// Visits, for every element u right of the pivot and every element l below
+// it, the element of u's column in l's row (made as a fill-in when missing),
+// in the order of u and then of l. False when a fill-in could not be had.
+template <typename Update>
+bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
+  const int step = pivot->row;
+  const SparseLine& pivotRow = lineIndex->rows[step];
+  const SparseLine& pivotCol = lineIndex->cols[step];
+  const int rowFirst = FindSlot(pivotRow, step) + 1;
+  const int colFirst = FindSlot(pivotCol, step) + 1;
+  for (int ui = rowFirst; ui < pivotRow.count; ++ui) {
+    SparseElement* u = pivotRow.slots[ui].e;
+    update(u, nullptr, nullptr);
+    const int col = pivotRow.slots[ui].pos;
+    SparseLine& line = lineIndex->cols[col];
+    int i = FindSlot(line, step) + 1;  // u is at the step's row
+    for (int li = colFirst; li < pivotCol.count; ++li) {
+      const int row = pivotCol.slots[li].pos;
+      SparseElement* l = pivotCol.slots[li].e;
+      while (i < line.count && line.slots[i].pos < row) ++i;
+      SparseElement* target;
+      if (i < line.count && line.slots[i].pos == row) {
+        target = line.slots[i].e;
+      } else {
+        target = AddFillin(row, col, &line.slots[i - 1].e->nextInCol, l);
+        if (!target) return false;
+      }
+      ++i;
+      update(u, l, target);
+    }
+  }
+  return true;
+}
+
 void SparseMatrix::EliminateReal(SparseElement* pivot) {
   if (IsZeroOrNaN(pivot->re)) {
     FailAtStep(pivot->row);
     return;
   }
   pivot->re = 1.0 / pivot->re;
-  for (SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
-    u->re *= pivot->re;
-    const bool uCounts = std::fabs(u->re) > kTiny;
-    SparseElement* cursor = u;
-    for (SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
-      SparseElement** link = &cursor->nextInCol;
-      while (*link && (*link)->row < l->row) link = &(*link)->nextInCol;
-      SparseElement* target = *link;
-      if (!target || target->row != l->row) {
-        target = AddFillin(l->row, u->col, link, l);
-        if (!target) {
-          error = kSparseNoMemory;
-          return;
+  const double p = pivot->re;
+  bool uCounts = false;
+  const bool ok =
+      ForEachTarget(pivot, [p, &uCounts](SparseElement* u, const SparseElement* l, SparseElement* target) {
+        if (!l) {
+          u->re *= p;
+          uCounts = std::fabs(u->re) > kTiny;
+        } else if (uCounts && std::fabs(l->re) > kTiny) {
+          target->re -= l->re * u->re;
         }
-      }
-      cursor = target;
-      if (uCounts && std::fabs(l->re) > kTiny) target->re -= l->re * u->re;
-    }
-  }
+      });
+  if (!ok) error = kSparseNoMemory;
 }
 
 void SparseMatrix::EliminateComplex(SparseElement* pivot) {
@@ -563,26 +610,19 @@ void SparseMatrix::EliminateComplex(SparseElement* pivot) {
     return;
   }
   ComplexReciprocal(pivot->re, pivot->im, &pivot->re, &pivot->im);
-  for (SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
-    const double re = u->re * pivot->re - u->im * pivot->im;
-    u->im = u->re * pivot->im + u->im * pivot->re;
-    u->re = re;
-    SparseElement* cursor = u;
-    for (SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
-      SparseElement** link = &cursor->nextInCol;
-      while (*link && (*link)->row < l->row) link = &(*link)->nextInCol;
-      SparseElement* target = *link;
-      if (!target || target->row != l->row) {
-        target = AddFillin(l->row, u->col, link, l);
-        if (!target) {
-          error = kSparseNoMemory;
-          return;
+  const double pr = pivot->re;
+  const double pi = pivot->im;
+  const bool ok =
+      ForEachTarget(pivot, [pr, pi](SparseElement* u, const SparseElement* l, SparseElement* target) {
+        if (!l) {
+          const double re = u->re * pr - u->im * pi;
+          u->im = u->re * pi + u->im * pr;
+          u->re = re;
+        } else {
+          SubtractProduct(target->re, target->im, l->re, l->im, u->re, u->im);
         }
-      }
-      cursor = target;
-      SubtractProduct(target->re, target->im, l->re, l->im, u->re, u->im);
-    }
-  }
+      });
+  if (!ok) error = kSparseNoMemory;
 }
 
 void SparseMatrix::UpdateCounts(SparseElement* pivot) {
@@ -609,12 +649,19 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   if (!workVectorsReady) MakeWorkVectors();
   if (error > 100) return error;
 
+  lineIndex = BuildLineIndex(this);
+  if (!lineIndex) {
+    error = kSparseNoMemory;
+    return error;
+  }
   std::fill_n(lastAboveInCol, size + 1, nullptr);
   std::fill_n(lastLeftInRow, size + 1, nullptr);
   ordering = 1;
   const int code = OrderSteps();
   ordering = 0;
   if (code > 100) {
+    FreeLineIndex(lineIndex);
+    lineIndex = nullptr;
     // The values are partly eliminated: the next attempt orders anew.
     needsOrdering = 1;
     factored = 0;
@@ -622,6 +669,8 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   }
   if (error == 0) error = GetMathError();
   if (error == 0) BuildCompact();  // the fixed structure for solves and refactorisations
+  FreeLineIndex(lineIndex);
+  lineIndex = nullptr;
   if (error != 0) {
     needsOrdering = 1;
     factored = 0;
@@ -691,8 +740,13 @@ bool SparseMatrix::BuildCompact() {
   FreeCompact();
   const int n = size;
   std::size_t count = 0;
-  for (int c = 1; c <= n; ++c)
+  for (int c = 1; c <= n; ++c) {
+    if (lineIndex) {
+      count += static_cast<std::size_t>(lineIndex->cols[c].count);
+      continue;
+    }
     for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol) ++count;
+  }
   const std::size_t slots = static_cast<std::size_t>(n) + 2;
   const std::size_t entries = std::max<std::size_t>(count, 1);
   colStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
@@ -709,6 +763,29 @@ bool SparseMatrix::BuildCompact() {
     return false;
   }
   std::int32_t p = 0;
+  if (lineIndex) {  // the same, read from the sorted arrays of the ordering
+    for (int pass = 0; pass < 2; ++pass) {
+      const SparseLine* lines = pass == 0 ? lineIndex->cols : lineIndex->rows;
+      std::int32_t* start = pass == 0 ? colStart : rowStart;
+      std::int32_t* diagAt = pass == 0 ? colDiag : rowDiag;
+      SparseElement** elems = pass == 0 ? colElems : rowElems;
+      std::int32_t* pos = pass == 0 ? colRows : rowCols;
+      p = 0;
+      for (int i = 1; i <= n; ++i) {
+        start[i] = p;
+        diagAt[i] = -1;
+        const SparseLine& line = lines[i];
+        for (std::int32_t j = 0; j < line.count; ++j, ++p) {
+          if (line.slots[j].e == diag[i]) diagAt[i] = p;
+          elems[p] = line.slots[j].e;
+          pos[p] = line.slots[j].pos;
+        }
+      }
+      start[n + 1] = p;
+    }
+    compactReady = 1;
+    return true;
+  }
   for (int c = 1; c <= n; ++c) {
     colStart[c] = p;
     colDiag[c] = -1;

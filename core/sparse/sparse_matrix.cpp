@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "core/mem/mem.h"
+#include "core/sparse/sparse_lines.h"
 
 namespace orvx {
 
@@ -201,6 +202,8 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
   FreeArray(m->firstInCol);
   FreeArray(m->firstInRow);
   FreeWorkVectors(m);
+  FreeLineIndex(m->lineIndex);
+  m->lineIndex = nullptr;
   // The record itself is one of the recorded blocks: read nothing of it from
   // here on.
   SparseAllocRecord* entry = m->allocTop;
@@ -284,6 +287,7 @@ void SparseMatrix::Grow(int newSize) {
 
 SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin,
                                            SparseElement* rowStart) {
+  if (lineIndex) return InsertIndexed(row, col, place, fillin);
   SparseElement* e;
   if (rowsLinked && fillin) {
     e = NewFillin();
@@ -310,6 +314,97 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
     *link = e;
   }
   return e;
+}
+
+// The same while an ordering keeps its sorted arrays: the row place comes
+// from the row's array, and both arrays take the new element.
+SparseElement* SparseMatrix::InsertIndexed(int row, int col, SparseElement** place, bool fillin) {
+  SparseLine& rowLine = lineIndex->rows[row];
+  SparseLine& colLine = lineIndex->cols[col];
+  if (!ReserveSlot(rowLine) || !ReserveSlot(colLine)) {
+    error = kSparseNoMemory;
+    return nullptr;
+  }
+  SparseElement* e;
+  if (fillin) {
+    e = NewFillin();
+    if (e) ++fillinCount;
+  } else {
+    e = NewElement();
+    if (e) needsOrdering = 1;
+  }
+  if (!e) return nullptr;
+  compactReady = 0;
+  if (row == col) diag[row] = e;
+  e->row = row;
+  e->col = col;
+  e->re = 0;
+  e->im = 0;
+  e->nextInCol = *place;
+  *place = e;
+  InsertSlot(colLine, FindSlot(colLine, row), row, e);
+  const std::int32_t at = FindSlot(rowLine, col);
+  SparseElement** link = at == 0 ? &firstInRow[row] : &rowLine.slots[at - 1].e->nextInRow;
+  e->nextInRow = *link;
+  *link = e;
+  InsertSlot(rowLine, at, col, e);
+  return e;
+}
+
+bool ReserveSlot(SparseLine& line) {
+  if (line.count < line.capacity) return true;
+  const std::int32_t capacity = line.capacity < 4 ? 8 : line.capacity * 2;
+  auto* grown = static_cast<SparseSlot*>(
+      MyRealloc(line.slots, static_cast<std::size_t>(capacity) * sizeof(SparseSlot)));
+  if (!grown) return false;
+  line.slots = grown;
+  line.capacity = capacity;
+  return true;
+}
+
+void FreeLineIndex(SparseLineIndex* index) {
+  if (!index) return;
+  for (SparseLine* lines : {index->rows, index->cols}) {
+    if (!lines) continue;
+    for (std::int32_t i = 0; i <= index->size; ++i) std::free(lines[i].slots);
+    std::free(lines);
+  }
+  std::free(index);
+}
+
+SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
+  const int n = m->size;
+  auto* index = static_cast<SparseLineIndex*>(MyCalloc(sizeof(SparseLineIndex)));
+  if (!index) return nullptr;
+  index->size = n;
+  const std::size_t lines = static_cast<std::size_t>(n) + 1;
+  index->rows = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
+  index->cols = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
+  if (!index->rows || !index->cols) {
+    FreeLineIndex(index);
+    return nullptr;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    SparseLine* out = pass == 0 ? index->cols : index->rows;
+    SparseElement* const* heads = pass == 0 ? m->firstInCol : m->firstInRow;
+    for (int i = 1; i <= n; ++i) {
+      std::int32_t count = 0;
+      for (const SparseElement* e = heads[i]; e; e = pass == 0 ? e->nextInCol : e->nextInRow) ++count;
+      // Room for the fill-ins to come without growing at once.
+      const std::int32_t capacity = count + count / 2 + 4;
+      SparseLine& line = out[i];
+      line.slots =
+          static_cast<SparseSlot*>(MyMalloc(static_cast<std::size_t>(capacity) * sizeof(SparseSlot)));
+      if (!line.slots) {
+        FreeLineIndex(index);
+        return nullptr;
+      }
+      line.capacity = capacity;
+      for (SparseElement* e = heads[i]; e; e = pass == 0 ? e->nextInCol : e->nextInRow)
+        line.slots[line.count++] = {pass == 0 ? e->row : e->col, e};
+    }
+  }
+  return index;
 }
 
 void SparseMatrix::Clear() {

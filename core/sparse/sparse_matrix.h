@@ -9,6 +9,8 @@
 
 namespace orvx {
 
+struct SparseLineIndex;
+
 // The values of a simulation context that a matrix reads. The engine fills
 // them before it creates or factors a matrix.
 struct MatrixContext {
@@ -116,6 +118,8 @@ struct SparseMatrix {
   SparseElement** lastAboveInCol;
   SparseElement** lastLeftInRow;
   std::int32_t ordering;
+  // Sorted position arrays of every row and column while an ordering runs.
+  SparseLineIndex* lineIndex;
   // Once ordered, the structure stays fixed until the next ordering: the
   // refactorisation and the solve then walk these arrays of element
   // addresses (by column, and by row) instead of the linked lists, so that
@@ -183,6 +187,7 @@ struct SparseMatrix {
 
  private:
   bool GrowExternal(int largest);
+  SparseElement* InsertIndexed(int row, int col, SparseElement** place, bool fillin);
   bool RecordBlock(void* block);
   SparseElement* NewElement();
   SparseElement* NewFillin();
@@ -194,6 +199,8 @@ struct SparseMatrix {
   void AdvanceActiveLists(int step);
   SparseElement** ActiveColumnLink(int col);
   SparseElement** ActiveRowLink(int row);
+  template <typename Update>
+  bool ForEachTarget(SparseElement* pivot, Update update);
 };
 
 // Column-mode rule: a column with Nc elements, Nm of them above the diagonal,
