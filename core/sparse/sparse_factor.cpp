@@ -64,9 +64,12 @@ void ExchangeInLine(SparseElement** head, SparseLine& line, int a, int b, Sparse
                     SparseElement* eb) {
   SparseSlot* s = line.slots;
   auto link = [head, s](int i) { return i == 0 ? head : &(s[i - 1].e->*Next); };
+  // a is the current step: its slot, or the place for one, is the first
+  // slot not finished.
+  const int first = line.finished;
   if (ea && eb) {
-    const int ia = FindSlot(line, a);
-    const int ib = FindSlot(line, b);
+    const int ia = first;
+    const int ib = FindSlot(line, b, first + 1);
     SparseElement** pa = link(ia);
     if (ib == ia + 1) {
       *pa = eb;
@@ -86,8 +89,8 @@ void ExchangeInLine(SparseElement** head, SparseLine& line, int a, int b, Sparse
     ea->*Pos = b;
     eb->*Pos = a;
   } else if (ea) {  // from a on to b
-    const int ia = FindSlot(line, a);
-    const int q = FindSlot(line, b);  // first slot past b
+    const int ia = first;
+    const int q = FindSlot(line, b, first + 1);  // first slot past b
     if (q > ia + 1) {
       *link(ia) = ea->*Next;
       SparseElement* before = s[q - 1].e;
@@ -98,8 +101,8 @@ void ExchangeInLine(SparseElement** head, SparseLine& line, int a, int b, Sparse
     s[q - 1] = {b, ea};
     ea->*Pos = b;
   } else {  // from b back to a
-    const int ib = FindSlot(line, b);
-    const int q = FindSlot(line, a);  // first slot past a
+    const int ib = FindSlot(line, b, first);
+    const int q = first;  // first slot past a
     if (q < ib) {
       *link(ib) = eb->*Next;
       SparseElement** pq = link(q);
@@ -135,6 +138,26 @@ void ExchangeCrossings(const SparseLine& la, const SparseLine& lb, int a, int b,
       ++j;
     }
   }
+}
+
+// Exchanges after a line was finished only renumber its elements: this puts
+// the line's array and list back in order of the positions.
+template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
+void SortLine(SparseElement** head, SparseLine& line) {
+  bool sorted = true;
+  for (std::int32_t i = 0; i < line.count; ++i) {
+    line.slots[i].pos = line.slots[i].e->*Pos;
+    if (i > 0 && line.slots[i - 1].pos > line.slots[i].pos) sorted = false;
+  }
+  if (sorted) return;
+  std::sort(line.slots, line.slots + line.count,
+            [](const SparseSlot& x, const SparseSlot& y) { return x.pos < y.pos; });
+  SparseElement** link = head;
+  for (std::int32_t i = 0; i < line.count; ++i) {
+    *link = line.slots[i].e;
+    link = &(line.slots[i].e->*Next);
+  }
+  *link = nullptr;
 }
 
 // Column-mode counts of every column, into the two flag arrays given.
@@ -281,7 +304,7 @@ double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int 
   if (lineIndex) {
     const SparseLine& line = lineIndex->cols[candidate->col];
     double largest = 0;
-    for (std::int32_t i = FindSlot(line, step); i < line.count; ++i)
+    for (std::int32_t i = line.finished; i < line.count; ++i)
       if (line.slots[i].pos != candidate->row) largest = std::max(largest, Magnitude(line.slots[i].e));
     return largest;
   }
@@ -472,6 +495,11 @@ void SparseMatrix::SwapRows(int a, int b) {
   SparseLineIndex* x = lineIndex;
   ExchangeCrossings(x->rows[a], x->rows[b], a, b,
                     [this, x](int c, int a, int b, SparseElement* ea, SparseElement* eb) {
+                      if (c < a) {  // a finished column: sorted once when the ordering ends
+                        if (ea) ea->row = b;
+                        if (eb) eb->row = a;
+                        return;
+                      }
                       ExchangeInColumn(&firstInCol[c], x->cols[c], a, b, ea, eb);
                     });
   std::swap(x->rows[a], x->rows[b]);
@@ -489,6 +517,11 @@ void SparseMatrix::SwapColumns(int a, int b) {
   SparseLineIndex* x = lineIndex;
   ExchangeCrossings(x->cols[a], x->cols[b], a, b,
                     [this, x](int r, int a, int b, SparseElement* ea, SparseElement* eb) {
+                      if (r < a) {  // a finished row: sorted once when the ordering ends
+                        if (ea) ea->col = b;
+                        if (eb) eb->col = a;
+                        return;
+                      }
                       ExchangeInRow(&firstInRow[r], x->rows[r], a, b, ea, eb);
                     });
   std::swap(x->cols[a], x->cols[b]);
@@ -521,7 +554,7 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
   };
   auto findDiagonal = [this](int index) {
     const SparseLine& line = lineIndex->cols[index];
-    const int i = FindSlot(line, index);
+    const int i = FindSlot(line, index, line.finished);
     diag[index] = (i < line.count && line.slots[i].pos == index) ? line.slots[i].e : nullptr;
   };
   if (r != step) {
@@ -558,14 +591,14 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
   const int step = pivot->row;
   const SparseLine& pivotRow = lineIndex->rows[step];
   const SparseLine& pivotCol = lineIndex->cols[step];
-  const int rowFirst = FindSlot(pivotRow, step) + 1;
-  const int colFirst = FindSlot(pivotCol, step) + 1;
+  const int rowFirst = pivotRow.finished + 1;  // the pivot is the first slot not finished
+  const int colFirst = pivotCol.finished + 1;
   for (int ui = rowFirst; ui < pivotRow.count; ++ui) {
     SparseElement* u = pivotRow.slots[ui].e;
     update(u, nullptr, nullptr);
     const int col = pivotRow.slots[ui].pos;
     SparseLine& line = lineIndex->cols[col];
-    int i = FindSlot(line, step) + 1;  // u is at the step's row
+    int i = line.finished + 1;  // u is at the step's row
     for (int li = colFirst; li < pivotCol.count; ++li) {
       const int row = pivotCol.slots[li].pos;
       SparseElement* l = pivotCol.slots[li].e;
@@ -659,6 +692,10 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   ordering = 1;
   const int code = OrderSteps();
   ordering = 0;
+  for (int i = 1; i <= size; ++i) {
+    SortLine<&SparseElement::nextInCol, &SparseElement::row>(&firstInCol[i], lineIndex->cols[i]);
+    SortLine<&SparseElement::nextInRow, &SparseElement::col>(&firstInRow[i], lineIndex->rows[i]);
+  }
   if (code > 100) {
     FreeLineIndex(lineIndex);
     lineIndex = nullptr;
@@ -694,8 +731,18 @@ SparseElement** SparseMatrix::ActiveRowLink(int row) {
 // After step k, row k and column k join the finished factors (in every
 // column and row, finished or not, since exchanges reach into both).
 void SparseMatrix::AdvanceActiveLists(int step) {
-  for (SparseElement* e = firstInRow[step]; e; e = e->nextInRow) lastAboveInCol[e->col] = e;
-  for (SparseElement* e = firstInCol[step]; e; e = e->nextInCol) lastLeftInRow[e->row] = e;
+  const SparseLine& row = lineIndex->rows[step];
+  for (std::int32_t i = 0; i < row.count; ++i) {
+    const int c = row.slots[i].pos;
+    lastAboveInCol[c] = row.slots[i].e;
+    ++lineIndex->cols[c].finished;
+  }
+  const SparseLine& col = lineIndex->cols[step];
+  for (std::int32_t i = 0; i < col.count; ++i) {
+    const int r = col.slots[i].pos;
+    lastLeftInRow[r] = col.slots[i].e;
+    ++lineIndex->rows[r].finished;
+  }
 }
 
 int SparseMatrix::OrderSteps() {

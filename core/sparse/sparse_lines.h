@@ -22,6 +22,7 @@ struct SparseLine {
   SparseSlot* slots;
   std::int32_t count;
   std::int32_t capacity;
+  std::int32_t finished;  // slots before the current step (they never move again)
 };
 
 struct SparseLineIndex {
@@ -30,18 +31,17 @@ struct SparseLineIndex {
   std::int32_t size;
 };
 
-// First slot whose position is pos or above (count when none).
-inline std::int32_t FindSlot(const SparseLine& line, std::int32_t pos) {
-  std::int32_t lo = 0;
-  std::int32_t hi = line.count;
-  while (lo < hi) {
-    const std::int32_t mid = (lo + hi) >> 1;
-    if (line.slots[mid].pos < pos)
-      lo = mid + 1;
-    else
-      hi = mid;
+// First slot from `from` on whose position is pos or above (count when
+// none). Branch-free: the comparisons of a search are not predictable.
+inline std::int32_t FindSlot(const SparseLine& line, std::int32_t pos, std::int32_t from = 0) {
+  const SparseSlot* first = line.slots + from;
+  std::int32_t length = line.count - from;
+  while (length > 1) {
+    const std::int32_t half = length / 2;
+    first = first[half].pos < pos ? first + half : first;
+    length -= half;
   }
-  return lo;
+  return static_cast<std::int32_t>(first - line.slots) + (length == 1 && first->pos < pos ? 1 : 0);
 }
 
 // Room for one more slot; false without memory (the line is unchanged).
