@@ -773,13 +773,15 @@ int SparseMatrix::Factor() {
 }
 
 void SparseMatrix::FreeCompact() {
-  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowDiag, &rowCols}) {
+  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowDiag, &rowCols, &rowSlot}) {
     std::free(*a);
     *a = nullptr;
   }
   std::free(colElems);
   std::free(rowElems);
   colElems = rowElems = nullptr;
+  std::free(colValues);
+  colValues = nullptr;
   compactReady = 0;
 }
 
@@ -804,7 +806,10 @@ bool SparseMatrix::BuildCompact() {
   rowDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   rowCols = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
   rowElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
-  if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowDiag || !rowCols || !rowElems) {
+  colValues = static_cast<double*>(MyMalloc(2 * entries * sizeof(double)));
+  rowSlot = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowDiag || !rowCols || !rowElems ||
+      !colValues || !rowSlot) {
     FreeCompact();
     error = kSparseNoMemory;
     return false;
@@ -858,130 +863,178 @@ bool SparseMatrix::BuildCompact() {
   return true;
 }
 
+// The refactorisations work on the values gathered into colValues, in the
+// order of colElems, so that the columns read again and again are read from
+// contiguous memory; the results go back to the elements at the end (also
+// after a failure, which leaves them partly eliminated as ever).
+void SparseMatrix::GatherValues(bool withImaginary) {
+  const std::int32_t count = colStart[size + 1];
+  double* v = colValues;
+  if (withImaginary) {
+    auto* c = reinterpret_cast<SparseComplex*>(v);
+    for (std::int32_t p = 0; p < count; ++p) c[p] = {colElems[p]->re, colElems[p]->im};
+  } else {
+    for (std::int32_t p = 0; p < count; ++p) v[p] = colElems[p]->re;
+  }
+}
+
+void SparseMatrix::ScatterValues(bool withImaginary) {
+  const std::int32_t count = colStart[size + 1];
+  const double* v = colValues;
+  if (withImaginary) {
+    const auto* c = reinterpret_cast<const SparseComplex*>(v);
+    for (std::int32_t p = 0; p < count; ++p) {
+      colElems[p]->re = c[p].re;
+      colElems[p]->im = c[p].im;
+    }
+  } else {
+    for (std::int32_t p = 0; p < count; ++p) colElems[p]->re = v[p];
+  }
+}
+
 int SparseMatrix::FactorReal() {
   const int n = size;
   if (n >= 1) {
     SparseElement* first = diag[1];
     if (!first || IsZeroOrNaN(first->re)) return FailAtStep(1);
-    first->re = 1.0 / first->re;
   }
-  SparseElement* const* elems = colElems;
-  const std::int32_t* rows = colRows;
-  for (int k = 2; k <= n; ++k) {
-    SparseElement* dk = diag[k];
-    if (!dk) return FailAtStep(k);
-    const int begin = colStart[k];
-    const int dpos = colDiag[k];
-    const int end = colStart[k + 1];
-    double pivot;
-    if (doRealDirect[k]) {
-      // Dense scatter of the column, updated by every earlier column it
-      // names above the diagonal, then gathered back.
-      SparseComplex* w = intermediate;
-      for (int p = begin; p < end; ++p) w[rows[p]].re = elems[p]->re;
-      for (int p = begin; p < dpos; ++p) {
-        const int r = rows[p];
-        const double m = w[r].re * diag[r]->re;
-        elems[p]->re = m;
-        if (!(std::fabs(m) > kTiny)) continue;
-        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
-          const double l = elems[q]->re;
-          if (std::fabs(l) > kTiny) w[rows[q]].re -= m * l;
-        }
-      }
-      for (int p = dpos + 1; p < end; ++p) elems[p]->re = w[rows[p]].re;
-      pivot = w[k].re;
-    } else {
-      // Indirect: a table of the column's elements by row.
-      SparseElement** at = rowElements;
-      for (int p = begin; p < end; ++p) at[rows[p]] = elems[p];
-      for (int p = begin; p < dpos; ++p) {
-        SparseElement* c = elems[p];
-        const int r = rows[p];
-        const double dr = diag[r]->re;
-        double m = 0;
-        if (std::fabs(dr) > kTiny && std::fabs(c->re) > kTiny) {
-          c->re *= dr;
-          m = c->re;
-        } else {
-          c->re = 0;
-        }
-        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q)
-          at[rows[q]]->re -= Limited(elems[q]->re) * m;
-      }
-      pivot = dk->re;
-    }
-    if (IsZeroOrNaN(pivot)) return FailAtStep(k);
-    dk->re = 1.0 / pivot;
-  }
+  GatherValues(false);
+  const int code = FactorRealValues();
+  ScatterValues(false);
+  if (code != 0) return code;
   factored = 1;
   error = 0;
   return 0;
 }
 
+int SparseMatrix::FactorRealValues() {
+  const int n = size;
+  double* v = colValues;
+  const std::int32_t* rows = colRows;
+  const std::int32_t* dpos = colDiag;
+  const std::int32_t* start = colStart;
+  if (n >= 1) v[dpos[1]] = 1.0 / v[dpos[1]];
+  for (int k = 2; k <= n; ++k) {
+    if (!diag[k]) return FailAtStep(k);
+    const int begin = start[k];
+    const int dk = dpos[k];
+    const int end = start[k + 1];
+    double pivot;
+    if (doRealDirect[k]) {
+      // Dense scatter of the column, updated by every earlier column it
+      // names above the diagonal, then gathered back.
+      SparseComplex* w = intermediate;
+      for (int p = begin; p < end; ++p) w[rows[p]].re = v[p];
+      for (int p = begin; p < dk; ++p) {
+        const int r = rows[p];
+        const double m = w[r].re * v[dpos[r]];
+        v[p] = m;
+        if (!(std::fabs(m) > kTiny)) continue;
+        for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
+          const double l = v[q];
+          if (std::fabs(l) > kTiny) w[rows[q]].re -= m * l;
+        }
+      }
+      for (int p = dk + 1; p < end; ++p) v[p] = w[rows[p]].re;
+      pivot = w[k].re;
+    } else {
+      // Indirect: a table of the column's entries by row.
+      std::int32_t* at = rowSlot;
+      for (int p = begin; p < end; ++p) at[rows[p]] = p;
+      for (int p = begin; p < dk; ++p) {
+        const int r = rows[p];
+        const double dr = v[dpos[r]];
+        double m = 0;
+        if (std::fabs(dr) > kTiny && std::fabs(v[p]) > kTiny) {
+          v[p] *= dr;
+          m = v[p];
+        } else {
+          v[p] = 0;
+        }
+        for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) v[at[rows[q]]] -= Limited(v[q]) * m;
+      }
+      pivot = v[dk];
+    }
+    if (IsZeroOrNaN(pivot)) return FailAtStep(k);
+    v[dk] = 1.0 / pivot;
+  }
+  return 0;
+}
+
 int SparseMatrix::FactorComplex() {
   if (!EnsureComplexModes()) return error;
+  const int n = size;
+  if (n >= 1) {
+    SparseElement* first = diag[1];
+    if (!first || (std::fabs(first->re) + std::fabs(first->im)) == 0 || std::isnan(first->re) ||
+        std::isnan(first->im))
+      return FailAtStep(1);
+  }
+  GatherValues(true);
+  const int code = FactorComplexValues();
+  ScatterValues(true);
+  if (code != 0) return code;
+  factored = 1;
+  error = 0;
+  return 0;
+}
+
+int SparseMatrix::FactorComplexValues() {
   auto failed = [](const SparseComplex& p) {
     return (std::fabs(p.re) + std::fabs(p.im)) == 0 || std::isnan(p.re) || std::isnan(p.im);
   };
   const int n = size;
-  if (n >= 1) {
-    SparseElement* first = diag[1];
-    if (!first || failed({first->re, first->im})) return FailAtStep(1);
-    ComplexReciprocal(first->re, first->im, &first->re, &first->im);
-  }
-  SparseElement* const* elems = colElems;
+  auto* v = reinterpret_cast<SparseComplex*>(colValues);
   const std::int32_t* rows = colRows;
+  const std::int32_t* dpos = colDiag;
+  const std::int32_t* start = colStart;
+  if (n >= 1) {
+    SparseComplex& first = v[dpos[1]];
+    ComplexReciprocal(first.re, first.im, &first.re, &first.im);
+  }
   for (int k = 2; k <= n; ++k) {
-    SparseElement* dk = diag[k];
-    if (!dk) return FailAtStep(k);
-    const int begin = colStart[k];
-    const int dpos = colDiag[k];
-    const int end = colStart[k + 1];
+    if (!diag[k]) return FailAtStep(k);
+    const int begin = start[k];
+    const int dk = dpos[k];
+    const int end = start[k + 1];
     SparseComplex pivot;
     if (doComplexDirect[k]) {
       SparseComplex* w = intermediate;
-      for (int p = begin; p < end; ++p) w[rows[p]] = {elems[p]->re, elems[p]->im};
-      for (int p = begin; p < dpos; ++p) {
+      for (int p = begin; p < end; ++p) w[rows[p]] = v[p];
+      for (int p = begin; p < dk; ++p) {
         const int r = rows[p];
-        const SparseElement* d = diag[r];
-        const SparseComplex m{w[r].re * d->re - w[r].im * d->im, w[r].re * d->im + w[r].im * d->re};
-        elems[p]->re = m.re;
-        elems[p]->im = m.im;
-        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
-          const SparseElement* l = elems[q];
+        const SparseComplex& d = v[dpos[r]];
+        const SparseComplex m{w[r].re * d.re - w[r].im * d.im, w[r].re * d.im + w[r].im * d.re};
+        v[p] = m;
+        for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
+          const SparseComplex& l = v[q];
           SparseComplex& t = w[rows[q]];
-          SubtractProduct(t.re, t.im, m.re, m.im, l->re, l->im);
+          SubtractProduct(t.re, t.im, m.re, m.im, l.re, l.im);
         }
       }
-      for (int p = dpos + 1; p < end; ++p) {
-        elems[p]->re = w[rows[p]].re;
-        elems[p]->im = w[rows[p]].im;
-      }
+      for (int p = dk + 1; p < end; ++p) v[p] = w[rows[p]];
       pivot = w[k];
     } else {
-      SparseElement** at = rowElements;
-      for (int p = begin; p < end; ++p) at[rows[p]] = elems[p];
-      for (int p = begin; p < dpos; ++p) {
-        SparseElement* c = elems[p];
+      std::int32_t* at = rowSlot;
+      for (int p = begin; p < end; ++p) at[rows[p]] = p;
+      for (int p = begin; p < dk; ++p) {
+        SparseComplex& c = v[p];
         const int r = rows[p];
-        const SparseElement* d = diag[r];
-        const double re = c->re * d->re - c->im * d->im;
-        c->im = c->re * d->im + c->im * d->re;
-        c->re = re;
-        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
-          const SparseElement* l = elems[q];
-          SparseElement* target = at[rows[q]];
-          SubtractProduct(target->re, target->im, c->re, c->im, l->re, l->im);
+        const SparseComplex& d = v[dpos[r]];
+        const double re = c.re * d.re - c.im * d.im;
+        c.im = c.re * d.im + c.im * d.re;
+        c.re = re;
+        for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
+          const SparseComplex& l = v[q];
+          SparseComplex& target = v[at[rows[q]]];
+          SubtractProduct(target.re, target.im, c.re, c.im, l.re, l.im);
         }
       }
-      pivot = {dk->re, dk->im};
+      pivot = v[dk];
     }
     if (failed(pivot)) return FailAtStep(k);
-    ComplexReciprocal(pivot.re, pivot.im, &dk->re, &dk->im);
+    ComplexReciprocal(pivot.re, pivot.im, &v[dk].re, &v[dk].im);
   }
-  factored = 1;
-  error = 0;
   return 0;
 }
 

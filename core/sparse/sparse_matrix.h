@@ -133,6 +133,10 @@ struct SparseMatrix {
   std::int32_t* rowDiag;
   SparseElement** rowElems;
   std::int32_t* rowCols;
+  // Values of colElems gathered for a refactorisation (a complex pair per
+  // entry), and per row the entry of the column being factored.
+  double* colValues;
+  std::int32_t* rowSlot;
 
   // Structure, loading and solving.
   static SparseMatrix* Create(const MatrixContext* context, int size, bool complex, int* code);
@@ -196,6 +200,10 @@ struct SparseMatrix {
   bool EnsureComplexModes();
   int OrderSteps();
   int FactorReal();
+  int FactorRealValues();
+  int FactorComplexValues();
+  void GatherValues(bool withImaginary);
+  void ScatterValues(bool withImaginary);
   void AdvanceActiveLists(int step);
   SparseElement** ActiveColumnLink(int col);
   SparseElement** ActiveRowLink(int row);
