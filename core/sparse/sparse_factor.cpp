@@ -55,68 +55,35 @@ void SubtractProduct(double& targetRe, double& targetIm, double aRe, double aIm,
   targetIm -= aRe * bIm + aIm * bRe;
 }
 
-// Moves the element(s) at positions a < b of one list (a column list when
-// Next is nextInCol and Pos is row, a row list for nextInRow and col) so that
-// the list and its sorted array stay sorted once their positions are
-// exchanged. ea is at a, eb at b; either may be missing.
-template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
-void ExchangeInLine(SparseElement** head, SparseLine& line, int a, int b, SparseElement* ea,
-                    SparseElement* eb) {
+// Moves the element(s) at positions a < b of one line's sorted array so that
+// it stays sorted once their positions are exchanged (Pos is row for a
+// column, col for a row). ea is at a, eb at b; either may be missing. The
+// linked lists are rebuilt from the arrays when the ordering ends.
+template <std::int32_t SparseElement::*Pos>
+void ExchangeInLine(SparseLine& line, int a, int b, SparseElement* ea, SparseElement* eb) {
   SparseSlot* s = line.slots;
-  auto link = [head, s](int i) { return i == 0 ? head : &(s[i - 1].e->*Next); };
   // a is the current step: its slot, or the place for one, is the first
   // slot not finished.
   const int first = line.finished;
   if (ea && eb) {
-    const int ia = first;
     const int ib = FindSlot(line, b, first + 1);
-    SparseElement** pa = link(ia);
-    if (ib == ia + 1) {
-      *pa = eb;
-      ea->*Next = eb->*Next;
-      eb->*Next = ea;
-    } else {
-      SparseElement** pb = link(ib);
-      SparseElement* afterA = ea->*Next;
-      SparseElement* afterB = eb->*Next;
-      *pa = eb;
-      eb->*Next = afterA;
-      *pb = ea;
-      ea->*Next = afterB;
-    }
-    s[ia].e = eb;
+    s[first].e = eb;
     s[ib].e = ea;
-    ea->*Pos = b;
-    eb->*Pos = a;
-  } else if (ea) {  // from a on to b
-    const int ia = first;
+  } else if (ea) {                               // from a on to b
     const int q = FindSlot(line, b, first + 1);  // first slot past b
-    if (q > ia + 1) {
-      *link(ia) = ea->*Next;
-      SparseElement* before = s[q - 1].e;
-      ea->*Next = before->*Next;
-      before->*Next = ea;
-      std::memmove(s + ia, s + ia + 1, static_cast<std::size_t>(q - 1 - ia) * sizeof(SparseSlot));
-    }
+    std::memmove(s + first, s + first + 1, static_cast<std::size_t>(q - 1 - first) * sizeof(SparseSlot));
     s[q - 1] = {b, ea};
-    ea->*Pos = b;
   } else {  // from b back to a
     const int ib = FindSlot(line, b, first);
-    const int q = first;  // first slot past a
-    if (q < ib) {
-      *link(ib) = eb->*Next;
-      SparseElement** pq = link(q);
-      eb->*Next = *pq;
-      *pq = eb;
-      std::memmove(s + q + 1, s + q, static_cast<std::size_t>(ib - q) * sizeof(SparseSlot));
-    }
-    s[q] = {a, eb};
-    eb->*Pos = a;
+    std::memmove(s + first + 1, s + first, static_cast<std::size_t>(ib - first) * sizeof(SparseSlot));
+    s[first] = {a, eb};
   }
+  if (ea) ea->*Pos = b;
+  if (eb) eb->*Pos = a;
 }
 
-constexpr auto ExchangeInColumn = ExchangeInLine<&SparseElement::nextInCol, &SparseElement::row>;
-constexpr auto ExchangeInRow = ExchangeInLine<&SparseElement::nextInRow, &SparseElement::col>;
+constexpr auto ExchangeInColumn = ExchangeInLine<&SparseElement::row>;
+constexpr auto ExchangeInRow = ExchangeInLine<&SparseElement::col>;
 
 // Exchanging positions a < b of rows (or columns) merges the two lines'
 // arrays in order of the crossing position and relinks the element or
@@ -141,7 +108,8 @@ void ExchangeCrossings(const SparseLine& la, const SparseLine& lb, int a, int b,
 }
 
 // Exchanges after a line was finished only renumber its elements: this puts
-// the line's array and list back in order of the positions.
+// the line's array back in order of the positions, then links the line's
+// list from the array.
 template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
 void SortLine(SparseElement** head, SparseLine& line) {
   bool sorted = true;
@@ -149,9 +117,9 @@ void SortLine(SparseElement** head, SparseLine& line) {
     line.slots[i].pos = line.slots[i].e->*Pos;
     if (i > 0 && line.slots[i - 1].pos > line.slots[i].pos) sorted = false;
   }
-  if (sorted) return;
-  std::sort(line.slots, line.slots + line.count,
-            [](const SparseSlot& x, const SparseSlot& y) { return x.pos < y.pos; });
+  if (!sorted)
+    std::sort(line.slots, line.slots + line.count,
+              [](const SparseSlot& x, const SparseSlot& y) { return x.pos < y.pos; });
   SparseElement** link = head;
   for (std::int32_t i = 0; i < line.count; ++i) {
     *link = line.slots[i].e;
@@ -368,15 +336,34 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     if (product == 1) {
       // One other element in the row and one in the column: when they lie
       // symmetrically and the diagonal dominates both, it cannot do better.
-      SparseElement* otherInRow = d->nextInRow;
-      SparseElement* otherInCol = d->nextInCol;
-      if (!otherInRow && !otherInCol) {
-        otherInRow = *ActiveRowLink(index);
-        while (otherInRow && (otherInRow->col < step || otherInRow->col == index))
-          otherInRow = otherInRow->nextInRow;
-        otherInCol = *ActiveColumnLink(index);
-        while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
-          otherInCol = otherInCol->nextInCol;
+      SparseElement* otherInRow;
+      SparseElement* otherInCol;
+      if (lineIndex) {
+        const SparseLine& row = lineIndex->rows[index];
+        const SparseLine& col = lineIndex->cols[index];
+        const int inRow = FindSlot(row, index, row.finished);
+        const int inCol = FindSlot(col, index, col.finished);
+        otherInRow = inRow + 1 < row.count ? row.slots[inRow + 1].e : nullptr;
+        otherInCol = inCol + 1 < col.count ? col.slots[inCol + 1].e : nullptr;
+        if (!otherInRow && !otherInCol) {
+          int i = row.finished;
+          while (i < row.count && row.slots[i].pos == index) ++i;
+          otherInRow = i < row.count ? row.slots[i].e : nullptr;
+          i = col.finished;
+          while (i < col.count && col.slots[i].pos == index) ++i;
+          otherInCol = i < col.count ? col.slots[i].e : nullptr;
+        }
+      } else {
+        otherInRow = d->nextInRow;
+        otherInCol = d->nextInCol;
+        if (!otherInRow && !otherInCol) {
+          otherInRow = *ActiveRowLink(index);
+          while (otherInRow && (otherInRow->col < step || otherInRow->col == index))
+            otherInRow = otherInRow->nextInRow;
+          otherInCol = *ActiveColumnLink(index);
+          while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
+            otherInCol = otherInCol->nextInCol;
+        }
       }
       if (otherInRow && otherInCol && otherInRow->col == otherInCol->row &&
           magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
@@ -448,14 +435,16 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
   SparseElement* largestElement = nullptr;
   double largestMagnitude = 0;
   for (int c = step; c <= n; ++c) {
-    SparseElement* first = *ActiveColumnLink(c);
-    while (first && first->row < step) first = first->nextInCol;
-    if (!first) continue;
+    const SparseLine& line = lineIndex->cols[c];
+    const SparseSlot* first = line.slots + line.finished;
+    const SparseSlot* last = line.slots + line.count;
+    if (first == last) continue;
     double largestInCol = 0;
-    for (const SparseElement* e = first; e; e = e->nextInCol)
-      largestInCol = std::max(largestInCol, complex ? Magnitude(e) : std::fabs(e->re));
+    for (const SparseSlot* s = first; s != last; ++s)
+      largestInCol = std::max(largestInCol, complex ? Magnitude(s->e) : std::fabs(s->e->re));
     if (largestInCol == 0) continue;
-    for (SparseElement* e = first; e; e = e->nextInCol) {
+    for (const SparseSlot* s = first; s != last; ++s) {
+      SparseElement* e = s->e;
       const double magnitude = Magnitude(e);
       if (magnitude > largestMagnitude) {
         largestElement = e;
@@ -500,15 +489,13 @@ void SparseMatrix::SwapRows(int a, int b) {
                         if (eb) eb->row = a;
                         return;
                       }
-                      ExchangeInColumn(&firstInCol[c], x->cols[c], a, b, ea, eb);
+                      ExchangeInColumn(x->cols[c], a, b, ea, eb);
                     });
   std::swap(x->rows[a], x->rows[b]);
-  std::swap(firstInRow[a], firstInRow[b]);
   std::swap(intToExtRow[a], intToExtRow[b]);
   extToIntRow[intToExtRow[a]] = a;
   extToIntRow[intToExtRow[b]] = b;
   if (workVectorsReady) std::swap(markowitzRow[a], markowitzRow[b]);
-  if (ordering) std::swap(lastLeftInRow[a], lastLeftInRow[b]);
 }
 
 void SparseMatrix::SwapColumns(int a, int b) {
@@ -522,15 +509,13 @@ void SparseMatrix::SwapColumns(int a, int b) {
                         if (eb) eb->col = a;
                         return;
                       }
-                      ExchangeInRow(&firstInRow[r], x->rows[r], a, b, ea, eb);
+                      ExchangeInRow(x->rows[r], a, b, ea, eb);
                     });
   std::swap(x->cols[a], x->cols[b]);
-  std::swap(firstInCol[a], firstInCol[b]);
   std::swap(intToExtCol[a], intToExtCol[b]);
   extToIntCol[intToExtCol[a]] = a;
   extToIntCol[intToExtCol[b]] = b;
   if (workVectorsReady) std::swap(markowitzCol[a], markowitzCol[b]);
-  if (ordering) std::swap(lastAboveInCol[a], lastAboveInCol[b]);
 }
 
 void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
@@ -607,7 +592,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
       if (i < line.count && line.slots[i].pos == row) {
         target = line.slots[i].e;
       } else {
-        target = AddFillin(row, col, &line.slots[i - 1].e->nextInCol, l);
+        target = AddFillin(row, col, nullptr, l);
         if (!target) return false;
       }
       ++i;
@@ -659,14 +644,16 @@ void SparseMatrix::EliminateComplex(SparseElement* pivot) {
 }
 
 void SparseMatrix::UpdateCounts(SparseElement* pivot) {
-  for (const SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
-    const int r = l->row;
+  const SparseLine& pivotCol = lineIndex->cols[pivot->col];
+  const SparseLine& pivotRow = lineIndex->rows[pivot->row];
+  for (int i = pivotCol.finished + 1; i < pivotCol.count; ++i) {
+    const int r = pivotCol.slots[i].pos;
     --markowitzRow[r];
     SetProduct(r);
     if (markowitzRow[r] == 0) ++singletons;
   }
-  for (const SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
-    const int c = u->col;
+  for (int i = pivotRow.finished + 1; i < pivotRow.count; ++i) {
+    const int c = pivotRow.slots[i].pos;
     --markowitzCol[c];
     SetProduct(c);
     if (markowitzCol[c] == 0 && markowitzRow[c] != 0) ++singletons;
@@ -733,15 +720,11 @@ SparseElement** SparseMatrix::ActiveRowLink(int row) {
 void SparseMatrix::AdvanceActiveLists(int step) {
   const SparseLine& row = lineIndex->rows[step];
   for (std::int32_t i = 0; i < row.count; ++i) {
-    const int c = row.slots[i].pos;
-    lastAboveInCol[c] = row.slots[i].e;
-    ++lineIndex->cols[c].finished;
+    ++lineIndex->cols[row.slots[i].pos].finished;
   }
   const SparseLine& col = lineIndex->cols[step];
   for (std::int32_t i = 0; i < col.count; ++i) {
-    const int r = col.slots[i].pos;
-    lastLeftInRow[r] = col.slots[i].e;
-    ++lineIndex->rows[r].finished;
+    ++lineIndex->rows[col.slots[i].pos].finished;
   }
 }
 

@@ -287,7 +287,7 @@ void SparseMatrix::Grow(int newSize) {
 
 SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin,
                                            SparseElement* rowStart) {
-  if (lineIndex) return InsertIndexed(row, col, place, fillin);
+  if (lineIndex) return InsertIndexed(row, col, fillin);
   SparseElement* e;
   if (rowsLinked && fillin) {
     e = NewFillin();
@@ -316,9 +316,9 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
   return e;
 }
 
-// The same while an ordering keeps its sorted arrays: the row place comes
-// from the row's array, and both arrays take the new element.
-SparseElement* SparseMatrix::InsertIndexed(int row, int col, SparseElement** place, bool fillin) {
+// The same while an ordering keeps its sorted arrays: the arrays take the
+// new element (the place in the list is not used).
+SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin) {
   SparseLine& rowLine = lineIndex->rows[row];
   SparseLine& colLine = lineIndex->cols[col];
   if (!ReserveSlot(rowLine) || !ReserveSlot(colLine)) {
@@ -340,14 +340,11 @@ SparseElement* SparseMatrix::InsertIndexed(int row, int col, SparseElement** pla
   e->col = col;
   e->re = 0;
   e->im = 0;
-  e->nextInCol = *place;
-  *place = e;
-  InsertSlot(colLine, FindSlot(colLine, row), row, e);
-  const std::int32_t at = FindSlot(rowLine, col);
-  SparseElement** link = at == 0 ? &firstInRow[row] : &rowLine.slots[at - 1].e->nextInRow;
-  e->nextInRow = *link;
-  *link = e;
-  InsertSlot(rowLine, at, col, e);
+  // The lists are linked from the arrays when the ordering ends.
+  e->nextInCol = nullptr;
+  e->nextInRow = nullptr;
+  InsertSlot(colLine, FindSlot(colLine, row, colLine.finished), row, e);
+  InsertSlot(rowLine, FindSlot(rowLine, col, rowLine.finished), col, e);
   return e;
 }
 

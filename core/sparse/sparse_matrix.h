@@ -191,7 +191,7 @@ struct SparseMatrix {
 
  private:
   bool GrowExternal(int largest);
-  SparseElement* InsertIndexed(int row, int col, SparseElement** place, bool fillin);
+  SparseElement* InsertIndexed(int row, int col, bool fillin);
   bool RecordBlock(void* block);
   SparseElement* NewElement();
   SparseElement* NewFillin();
