@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/errors/fp_guard.h"
 #include "core/mem/mem.h"
 #include "core/sparse/sparse_lines.h"
@@ -126,6 +130,22 @@ void SortLine(SparseElement** head, SparseLine& line) {
     link = &(line.slots[i].e->*Next);
   }
   *link = nullptr;
+}
+
+// From pos down to low, the first index whose entry is at most limit; low - 1
+// when there is none. Four entries at a time where the machine has them.
+int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
+#ifdef __SSE2__
+  const __m128i bound = _mm_set1_epi32(limit);
+  while (pos - 3 >= low) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + pos - 3));
+    const int above = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, bound)));
+    if (above != 0xF) return pos - 3 + (31 - __builtin_clz(~above & 0xF));
+    pos -= 4;
+  }
+#endif
+  while (pos >= low && values[pos] > limit) --pos;
+  return pos;
 }
 
 // Column-mode counts of every column, into the two flag arrays given.
@@ -324,11 +344,14 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   int ties = -1;
   int pos = n + 1;
   for (;;) {
-    while (pos >= step && mp[pos] > smallest) --pos;
+    pos = ScanDown(mp, pos, step, smallest);
     int index = pos;
     const std::int32_t product = mp[pos--];
     if (index < step) break;
     if (index > n) index = step;
+    // A further tie once the list is full changes nothing (unless it is a
+    // product of 1, which may be taken at once): its record is not read.
+    if (ties >= kMaxTies && product == smallest && product != 1) continue;
     SparseElement* d = diag[index];
     if (!d) continue;
     const double magnitude = Magnitude(d);
