@@ -90,7 +90,7 @@ constexpr auto ExchangeInColumn = ExchangeInLine<&SparseElement::row>;
 constexpr auto ExchangeInRow = ExchangeInLine<&SparseElement::col>;
 
 // Exchanging positions a < b of rows (or columns) merges the two lines'
-// arrays in order of the crossing position and relinks the element or
+// arrays in order of the crossing position and moves the element or
 // elements met in every crossing line.
 template <typename Exchange>
 void ExchangeCrossings(const SparseLine& la, const SparseLine& lb, int a, int b, Exchange exchange) {
@@ -235,11 +235,8 @@ void SparseMatrix::MakeWorkVectors() {
   if (complex && !doComplexDirect)
     doComplexDirect = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
   if (!intermediate) intermediate = static_cast<SparseComplex*>(MyCalloc(n1 * sizeof(SparseComplex)));
-  if (!rowElements) rowElements = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
-  if (!lastAboveInCol) lastAboveInCol = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
-  if (!lastLeftInRow) lastLeftInRow = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
   if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
-      !intermediate || !rowElements || !lastAboveInCol || !lastLeftInRow) {
+      !intermediate) {
     error = kSparseNoMemory;
     return;
   }
@@ -296,7 +293,7 @@ double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int 
       if (line.slots[i].pos != candidate->row) largest = std::max(largest, Magnitude(line.slots[i].e));
     return largest;
   }
-  const SparseElement* e = const_cast<SparseMatrix*>(this)->ActiveColumnLink(candidate->col)[0];
+  const SparseElement* e = firstInCol[candidate->col];
   while (e && e->row < step) e = e->nextInCol;
   double largest = 0;
   for (; e; e = e->nextInCol)
@@ -380,10 +377,10 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
         otherInRow = d->nextInRow;
         otherInCol = d->nextInCol;
         if (!otherInRow && !otherInCol) {
-          otherInRow = *ActiveRowLink(index);
+          otherInRow = firstInRow[index];
           while (otherInRow && (otherInRow->col < step || otherInRow->col == index))
             otherInRow = otherInRow->nextInRow;
-          otherInCol = *ActiveColumnLink(index);
+          otherInCol = firstInCol[index];
           while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
             otherInCol = otherInCol->nextInCol;
         }
@@ -697,11 +694,7 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     error = kSparseNoMemory;
     return error;
   }
-  std::fill_n(lastAboveInCol, size + 1, nullptr);
-  std::fill_n(lastLeftInRow, size + 1, nullptr);
-  ordering = 1;
   const int code = OrderSteps();
-  ordering = 0;
   for (int i = 1; i <= size; ++i) {
     SortLine<&SparseElement::nextInCol, &SparseElement::row>(&firstInCol[i], lineIndex->cols[i]);
     SortLine<&SparseElement::nextInRow, &SparseElement::col>(&firstInRow[i], lineIndex->rows[i]);
@@ -726,16 +719,6 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     factored = 1;
   }
   return error;
-}
-
-SparseElement** SparseMatrix::ActiveColumnLink(int col) {
-  SparseElement* last = ordering ? lastAboveInCol[col] : nullptr;
-  return last ? &last->nextInCol : &firstInCol[col];
-}
-
-SparseElement** SparseMatrix::ActiveRowLink(int row) {
-  SparseElement* last = ordering ? lastLeftInRow[row] : nullptr;
-  return last ? &last->nextInRow : &firstInRow[row];
 }
 
 // After step k, row k and column k join the finished factors (in every

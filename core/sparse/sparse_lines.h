@@ -1,9 +1,11 @@
 // While an ordering runs, every row and every column of the sparse matrix
-// also keeps its elements in an array of (position, element) pairs sorted by
-// position, in step with the linked lists. Exchanges and fill-ins then find
-// their place in a list by a binary search over contiguous positions instead
-// of a walk along the list, and the elimination merges against the array.
-// The lists stay the structure of record; the arrays go with the ordering.
+// keeps its elements in an array of (position, element) pairs sorted by
+// position. The ordering works on these arrays alone: exchanges and fill-ins
+// find their place by a binary search over contiguous positions instead of a
+// walk along a linked list, and the elimination merges against them. The
+// linked lists are left as they were and linked afresh from the arrays when
+// the ordering ends (also when it fails), so that everything after it sees
+// the structure it always saw.
 #pragma once
 
 #include <cstdint>

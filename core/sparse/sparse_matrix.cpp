@@ -48,9 +48,6 @@ void FreeWorkVectors(SparseMatrix* m) {
   FreeArray(m->doRealDirect);
   FreeArray(m->doComplexDirect);
   FreeArray(m->intermediate);
-  FreeArray(m->rowElements);
-  FreeArray(m->lastAboveInCol);
-  FreeArray(m->lastLeftInRow);
   m->FreeCompact();
   m->workVectorsReady = 0;
 }

@@ -110,15 +110,9 @@ struct SparseMatrix {
   std::int32_t fillinsLeft;
   SparseFillinBlock* firstFillinBlock;
   SparseFillinBlock* currentFillinBlock;
-  // Per-row element table of an indirect-addressed column (work vector).
-  SparseElement** rowElements;
-  // While an ordering runs: per column the last element above the current
-  // step and per row the last element left of it (none: the list head), so
-  // that walks over the remaining submatrix skip the finished factors.
-  SparseElement** lastAboveInCol;
-  SparseElement** lastLeftInRow;
-  std::int32_t ordering;
-  // Sorted position arrays of every row and column while an ordering runs.
+  // While an ordering runs, the sorted position arrays of every row and
+  // column; they carry the structure until the lists are linked from them
+  // at its end.
   SparseLineIndex* lineIndex;
   // Once ordered, the structure stays fixed until the next ordering: the
   // refactorisation and the solve then walk these arrays of element
@@ -205,8 +199,6 @@ struct SparseMatrix {
   void GatherValues(bool withImaginary);
   void ScatterValues(bool withImaginary);
   void AdvanceActiveLists(int step);
-  SparseElement** ActiveColumnLink(int col);
-  SparseElement** ActiveRowLink(int row);
   template <typename Update>
   bool ForEachTarget(SparseElement* pivot, Update update);
 };
