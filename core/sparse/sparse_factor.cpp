@@ -148,6 +148,18 @@ int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
   return pos;
 }
 
+// Whether a real refactorisation reads the values often enough to gather
+// them first: the updates outnumber twice the entries.
+bool GatherPays(const SparseMatrix* m) {
+  std::int64_t updates = 0;
+  for (int k = 1; k <= m->size; ++k)
+    for (std::int32_t p = m->colStart[k]; p < m->colDiag[k]; ++p) {
+      const int r = m->colRows[p];
+      if (m->colDiag[r] >= 0) updates += m->colStart[r + 1] - m->colDiag[r] - 1;
+    }
+  return updates > 2 * static_cast<std::int64_t>(m->colStart[m->size + 1]);
+}
+
 // Column-mode counts of every column, into the two flag arrays given.
 void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
   const int n = m->size;
@@ -824,6 +836,7 @@ bool SparseMatrix::BuildCompact() {
       }
       start[n + 1] = p;
     }
+    gatherReal = GatherPays(this);
     compactReady = 1;
     return true;
   }
@@ -848,6 +861,7 @@ bool SparseMatrix::BuildCompact() {
     }
   }
   rowStart[n + 1] = p;
+  gatherReal = GatherPays(this);
   compactReady = 1;
   return true;
 }
@@ -887,22 +901,29 @@ int SparseMatrix::FactorReal() {
     SparseElement* first = diag[1];
     if (!first || IsZeroOrNaN(first->re)) return FailAtStep(1);
   }
-  GatherValues(false);
-  const int code = FactorRealValues();
-  ScatterValues(false);
+  int code;
+  if (gatherReal) {
+    GatherValues(false);
+    double* v = colValues;
+    code = FactorRealWith([v](std::int32_t p) -> double& { return v[p]; });
+    ScatterValues(false);
+  } else {  // too little reuse to pay for the two passes
+    SparseElement* const* elems = colElems;
+    code = FactorRealWith([elems](std::int32_t p) -> double& { return elems[p]->re; });
+  }
   if (code != 0) return code;
   factored = 1;
   error = 0;
   return 0;
 }
 
-int SparseMatrix::FactorRealValues() {
+template <typename Value>
+int SparseMatrix::FactorRealWith(Value value) {
   const int n = size;
-  double* v = colValues;
   const std::int32_t* rows = colRows;
   const std::int32_t* dpos = colDiag;
   const std::int32_t* start = colStart;
-  if (n >= 1) v[dpos[1]] = 1.0 / v[dpos[1]];
+  if (n >= 1) value(dpos[1]) = 1.0 / value(dpos[1]);
   for (int k = 2; k <= n; ++k) {
     if (!diag[k]) return FailAtStep(k);
     const int begin = start[k];
@@ -913,18 +934,18 @@ int SparseMatrix::FactorRealValues() {
       // Dense scatter of the column, updated by every earlier column it
       // names above the diagonal, then gathered back.
       SparseComplex* w = intermediate;
-      for (int p = begin; p < end; ++p) w[rows[p]].re = v[p];
+      for (int p = begin; p < end; ++p) w[rows[p]].re = value(p);
       for (int p = begin; p < dk; ++p) {
         const int r = rows[p];
-        const double m = w[r].re * v[dpos[r]];
-        v[p] = m;
+        const double m = w[r].re * value(dpos[r]);
+        value(p) = m;
         if (!(std::fabs(m) > kTiny)) continue;
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
-          const double l = v[q];
+          const double l = value(q);
           if (std::fabs(l) > kTiny) w[rows[q]].re -= m * l;
         }
       }
-      for (int p = dk + 1; p < end; ++p) v[p] = w[rows[p]].re;
+      for (int p = dk + 1; p < end; ++p) value(p) = w[rows[p]].re;
       pivot = w[k].re;
     } else {
       // Indirect: a table of the column's entries by row.
@@ -932,20 +953,21 @@ int SparseMatrix::FactorRealValues() {
       for (int p = begin; p < end; ++p) at[rows[p]] = p;
       for (int p = begin; p < dk; ++p) {
         const int r = rows[p];
-        const double dr = v[dpos[r]];
+        const double dr = value(dpos[r]);
         double m = 0;
-        if (std::fabs(dr) > kTiny && std::fabs(v[p]) > kTiny) {
-          v[p] *= dr;
-          m = v[p];
+        if (std::fabs(dr) > kTiny && std::fabs(value(p)) > kTiny) {
+          value(p) *= dr;
+          m = value(p);
         } else {
-          v[p] = 0;
+          value(p) = 0;
         }
-        for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) v[at[rows[q]]] -= Limited(v[q]) * m;
+        for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q)
+          value(at[rows[q]]) -= Limited(value(q)) * m;
       }
-      pivot = v[dk];
+      pivot = value(dk);
     }
     if (IsZeroOrNaN(pivot)) return FailAtStep(k);
-    v[dk] = 1.0 / pivot;
+    value(dk) = 1.0 / pivot;
   }
   return 0;
 }

@@ -131,6 +131,7 @@ struct SparseMatrix {
   // entry), and per row the entry of the column being factored.
   double* colValues;
   std::int32_t* rowSlot;
+  std::int32_t gatherReal;  // real refactorisations work on colValues
 
   // Structure, loading and solving.
   static SparseMatrix* Create(const MatrixContext* context, int size, bool complex, int* code);
@@ -194,7 +195,8 @@ struct SparseMatrix {
   bool EnsureComplexModes();
   int OrderSteps();
   int FactorReal();
-  int FactorRealValues();
+  template <typename Value>
+  int FactorRealWith(Value value);
   int FactorComplexValues();
   void GatherValues(bool withImaginary);
   void ScatterValues(bool withImaginary);
