@@ -75,11 +75,11 @@ void ExchangeInLine(SparseLine& line, int a, int b, SparseElement* ea, SparseEle
     s[ib].e = ea;
   } else if (ea) {                               // from a on to b
     const int q = FindSlot(line, b, first + 1);  // first slot past b
-    std::memmove(s + first, s + first + 1, static_cast<std::size_t>(q - 1 - first) * sizeof(SparseSlot));
+    MoveSlots(s + first, s + first + 1, q - 1 - first);
     s[q - 1] = {b, ea};
   } else {  // from b back to a
     const int ib = FindSlot(line, b, first);
-    std::memmove(s + first + 1, s + first, static_cast<std::size_t>(ib - first) * sizeof(SparseSlot));
+    MoveSlots(s + first + 1, s + first, ib - first);
     s[first] = {a, eb};
   }
   if (ea) ea->*Pos = b;
@@ -116,14 +116,11 @@ void ExchangeCrossings(const SparseLine& la, const SparseLine& lb, int a, int b,
 // list from the array.
 template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
 void SortLine(SparseElement** head, SparseLine& line) {
-  bool sorted = true;
-  for (std::int32_t i = 0; i < line.count; ++i) {
-    line.slots[i].pos = line.slots[i].e->*Pos;
-    if (i > 0 && line.slots[i - 1].pos > line.slots[i].pos) sorted = false;
-  }
-  if (!sorted)
+  if (line.renumbered) {
+    for (std::int32_t i = 0; i < line.count; ++i) line.slots[i].pos = line.slots[i].e->*Pos;
     std::sort(line.slots, line.slots + line.count,
               [](const SparseSlot& x, const SparseSlot& y) { return x.pos < y.pos; });
+  }
   SparseElement** link = head;
   for (std::int32_t i = 0; i < line.count; ++i) {
     *link = line.slots[i].e;
@@ -517,6 +514,7 @@ void SparseMatrix::SwapRows(int a, int b) {
   ExchangeCrossings(x->rows[a], x->rows[b], a, b,
                     [this, x](int c, int a, int b, SparseElement* ea, SparseElement* eb) {
                       if (c < a) {  // a finished column: sorted once when the ordering ends
+                        x->cols[c].renumbered = 1;
                         if (ea) ea->row = b;
                         if (eb) eb->row = a;
                         return;
@@ -537,6 +535,7 @@ void SparseMatrix::SwapColumns(int a, int b) {
   ExchangeCrossings(x->cols[a], x->cols[b], a, b,
                     [this, x](int r, int a, int b, SparseElement* ea, SparseElement* eb) {
                       if (r < a) {  // a finished row: sorted once when the ordering ends
+                        x->rows[r].renumbered = 1;
                         if (ea) ea->col = b;
                         if (eb) eb->col = a;
                         return;
@@ -807,10 +806,9 @@ bool SparseMatrix::BuildCompact() {
   rowDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   rowCols = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
   rowElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
-  colValues = static_cast<double*>(MyMalloc(2 * entries * sizeof(double)));
   rowSlot = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowDiag || !rowCols || !rowElems ||
-      !colValues || !rowSlot) {
+      !rowSlot) {
     FreeCompact();
     error = kSparseNoMemory;
     return false;
@@ -870,6 +868,15 @@ bool SparseMatrix::BuildCompact() {
 // order of colElems, so that the columns read again and again are read from
 // contiguous memory; the results go back to the elements at the end (also
 // after a failure, which leaves them partly eliminated as ever).
+bool SparseMatrix::AllocateValues() {
+  if (colValues) return true;
+  const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(colStart[size + 1]), 1);
+  colValues = static_cast<double*>(MyMalloc(2 * entries * sizeof(double)));
+  if (colValues) return true;
+  error = kSparseNoMemory;
+  return false;
+}
+
 void SparseMatrix::GatherValues(bool withImaginary) {
   const std::int32_t count = colStart[size + 1];
   double* v = colValues;
@@ -903,6 +910,7 @@ int SparseMatrix::FactorReal() {
   }
   int code;
   if (gatherReal) {
+    if (!AllocateValues()) return error;
     GatherValues(false);
     double* v = colValues;
     code = FactorRealWith([v](std::int32_t p) -> double& { return v[p]; });
@@ -981,6 +989,7 @@ int SparseMatrix::FactorComplex() {
         std::isnan(first->im))
       return FailAtStep(1);
   }
+  if (!AllocateValues()) return error;
   GatherValues(true);
   const int code = FactorComplexValues();
   ScatterValues(true);

@@ -24,14 +24,29 @@ struct SparseLine {
   SparseSlot* slots;
   std::int32_t count;
   std::int32_t capacity;
-  std::int32_t finished;  // slots before the current step (they never move again)
+  std::int32_t finished;    // slots before the current step (they never move again)
+  std::int32_t own;         // the slots are a block of their own, not a share of the common one
+  std::int32_t renumbered;  // positions changed after the line was finished
 };
 
 struct SparseLineIndex {
   SparseLine* rows;  // 1..size
   SparseLine* cols;
   std::int32_t size;
+  SparseSlot* block;  // the common block the lines start in
 };
+
+// Moves count slots from `from` to `to` (overlapping); short runs, the usual
+// case, without a library call.
+inline void MoveSlots(SparseSlot* to, const SparseSlot* from, std::int32_t count) {
+  if (count > 16) {
+    std::memmove(to, from, static_cast<std::size_t>(count) * sizeof(SparseSlot));
+  } else if (to < from) {
+    for (std::int32_t i = 0; i < count; ++i) to[i] = from[i];
+  } else {
+    for (std::int32_t i = count - 1; i >= 0; --i) to[i] = from[i];
+  }
+}
 
 // First slot from `from` on whose position is pos or above (count when
 // none). Branch-free: the comparisons of a search are not predictable.
@@ -50,8 +65,7 @@ inline std::int32_t FindSlot(const SparseLine& line, std::int32_t pos, std::int3
 bool ReserveSlot(SparseLine& line);
 
 inline void InsertSlot(SparseLine& line, std::int32_t at, std::int32_t pos, SparseElement* e) {
-  std::memmove(line.slots + at + 1, line.slots + at,
-               static_cast<std::size_t>(line.count - at) * sizeof(SparseSlot));
+  MoveSlots(line.slots + at + 1, line.slots + at, line.count - at);
   line.slots[at] = {pos, e};
   ++line.count;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "core/mem/mem.h"
@@ -348,11 +349,18 @@ SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin) {
 bool ReserveSlot(SparseLine& line) {
   if (line.count < line.capacity) return true;
   const std::int32_t capacity = line.capacity < 4 ? 8 : line.capacity * 2;
-  auto* grown = static_cast<SparseSlot*>(
-      MyRealloc(line.slots, static_cast<std::size_t>(capacity) * sizeof(SparseSlot)));
+  const std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(SparseSlot);
+  SparseSlot* grown;
+  if (line.own) {
+    grown = static_cast<SparseSlot*>(MyRealloc(line.slots, bytes));
+  } else {  // leaves its share of the common block
+    grown = static_cast<SparseSlot*>(MyMalloc(bytes));
+    if (grown) std::memcpy(grown, line.slots, static_cast<std::size_t>(line.count) * sizeof(SparseSlot));
+  }
   if (!grown) return false;
   line.slots = grown;
   line.capacity = capacity;
+  line.own = 1;
   return true;
 }
 
@@ -360,9 +368,11 @@ void FreeLineIndex(SparseLineIndex* index) {
   if (!index) return;
   for (SparseLine* lines : {index->rows, index->cols}) {
     if (!lines) continue;
-    for (std::int32_t i = 0; i <= index->size; ++i) std::free(lines[i].slots);
+    for (std::int32_t i = 0; i <= index->size; ++i)
+      if (lines[i].own) std::free(lines[i].slots);
     std::free(lines);
   }
+  std::free(index->block);
   std::free(index);
 }
 
@@ -378,26 +388,40 @@ SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
     FreeLineIndex(index);
     return nullptr;
   }
-  for (int pass = 0; pass < 2; ++pass) {
-    SparseLine* out = pass == 0 ? index->cols : index->rows;
-    SparseElement* const* heads = pass == 0 ? m->firstInCol : m->firstInRow;
-    for (int i = 1; i <= n; ++i) {
-      std::int32_t count = 0;
-      for (const SparseElement* e = heads[i]; e; e = pass == 0 ? e->nextInCol : e->nextInRow) ++count;
-      // Room for the fill-ins to come without growing at once.
-      const std::int32_t capacity = count + count / 2 + 4;
-      SparseLine& line = out[i];
-      line.slots =
-          static_cast<SparseSlot*>(MyMalloc(static_cast<std::size_t>(capacity) * sizeof(SparseSlot)));
-      if (!line.slots) {
-        FreeLineIndex(index);
-        return nullptr;
-      }
-      line.capacity = capacity;
-      for (SparseElement* e = heads[i]; e; e = pass == 0 ? e->nextInCol : e->nextInRow)
-        line.slots[line.count++] = {pass == 0 ? e->row : e->col, e};
+  // Every line starts in one common block, with room for the fill-ins to
+  // come; a line that outgrows its share moves to a block of its own. One
+  // walk down the columns counts both kinds of line, a second fills them:
+  // rows fill in column order, so they come out sorted as well.
+  for (int c = 1; c <= n; ++c)
+    for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol) {
+      ++index->cols[c].count;
+      ++index->rows[e->row].count;
     }
+  std::size_t total = 0;
+  for (SparseLine* out : {index->cols, index->rows})
+    for (int i = 1; i <= n; ++i) {
+      out[i].capacity = out[i].count + out[i].count / 2 + 4;
+      out[i].count = 0;
+      total += static_cast<std::size_t>(out[i].capacity);
+    }
+  index->block = static_cast<SparseSlot*>(MyMalloc(std::max<std::size_t>(total, 1) * sizeof(SparseSlot)));
+  if (!index->block) {
+    FreeLineIndex(index);
+    return nullptr;
   }
+  SparseSlot* next = index->block;
+  for (SparseLine* out : {index->cols, index->rows})
+    for (int i = 1; i <= n; ++i) {
+      out[i].slots = next;
+      next += out[i].capacity;
+    }
+  for (int c = 1; c <= n; ++c)
+    for (SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol) {
+      SparseLine& col = index->cols[c];
+      col.slots[col.count++] = {e->row, e};
+      SparseLine& row = index->rows[e->row];
+      row.slots[row.count++] = {c, e};
+    }
   return index;
 }
 

@@ -198,6 +198,7 @@ struct SparseMatrix {
   template <typename Value>
   int FactorRealWith(Value value);
   int FactorComplexValues();
+  bool AllocateValues();
   void GatherValues(bool withImaginary);
   void ScatterValues(bool withImaginary);
   void AdvanceActiveLists(int step);
