@@ -132,6 +132,7 @@ void SortLine(SparseElement** head, SparseLine& line) {
 // From pos down to low, the first index whose entry is at most limit; low - 1
 // when there is none. Four entries at a time where the machine has them.
 int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
+  if (pos >= low && values[pos] <= limit) return pos;  // often found at once
 #ifdef __SSE2__
   const __m128i bound = _mm_set1_epi32(limit);
   while (pos - 3 >= low) {
