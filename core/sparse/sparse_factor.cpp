@@ -118,8 +118,17 @@ template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
 void SortLine(SparseElement** head, SparseLine& line) {
   if (line.renumbered) {
     for (std::int32_t i = 0; i < line.count; ++i) line.slots[i].pos = line.slots[i].e->*Pos;
-    std::sort(line.slots, line.slots + line.count,
-              [](const SparseSlot& x, const SparseSlot& y) { return x.pos < y.pos; });
+    if (line.count <= 16) {  // short lines, the usual case: insertion
+      for (std::int32_t i = 1; i < line.count; ++i) {
+        const SparseSlot slot = line.slots[i];
+        std::int32_t j = i;
+        for (; j > 0 && line.slots[j - 1].pos > slot.pos; --j) line.slots[j] = line.slots[j - 1];
+        line.slots[j] = slot;
+      }
+    } else {
+      std::sort(line.slots, line.slots + line.count,
+                [](const SparseSlot& x, const SparseSlot& y) { return x.pos < y.pos; });
+    }
   }
   SparseElement** link = head;
   for (std::int32_t i = 0; i < line.count; ++i) {
