@@ -599,14 +599,17 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
 
 SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart) {
   SparseElement* e = InsertElement(row, col, place, true, rowStart);
-  if (!e) return nullptr;
+  if (e) CountFillin(row, col);
+  return e;
+}
+
+void SparseMatrix::CountFillin(int row, int col) {
   ++markowitzRow[row];
   SetProduct(row);
   if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
   ++markowitzCol[col];
   SetProduct(col);
   if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
-  return e;
 }
 
 // Visits, for every element u right of the pivot and every element l below
@@ -633,8 +636,9 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
       if (i < line.count && line.slots[i].pos == row) {
         target = line.slots[i].e;
       } else {
-        target = AddFillin(row, col, nullptr, l);
+        target = InsertIndexed(row, col, true, i);
         if (!target) return false;
+        CountFillin(row, col);
       }
       ++i;
       update(u, l, target);

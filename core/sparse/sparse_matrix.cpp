@@ -316,7 +316,7 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
 
 // The same while an ordering keeps its sorted arrays: the arrays take the
 // new element (the place in the list is not used).
-SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin) {
+SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin, std::int32_t colAt) {
   SparseLine& rowLine = lineIndex->rows[row];
   SparseLine& colLine = lineIndex->cols[col];
   if (!ReserveSlot(rowLine) || !ReserveSlot(colLine)) {
@@ -341,7 +341,7 @@ SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin) {
   // The lists are linked from the arrays when the ordering ends.
   e->nextInCol = nullptr;
   e->nextInRow = nullptr;
-  InsertSlot(colLine, FindSlot(colLine, row, colLine.finished), row, e);
+  InsertSlot(colLine, colAt >= 0 ? colAt : FindSlot(colLine, row, colLine.finished), row, e);
   InsertSlot(rowLine, FindSlot(rowLine, col, rowLine.finished), col, e);
   return e;
 }

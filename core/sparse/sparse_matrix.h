@@ -186,7 +186,9 @@ struct SparseMatrix {
 
  private:
   bool GrowExternal(int largest);
-  SparseElement* InsertIndexed(int row, int col, bool fillin);
+  // colAt, when not -1, is the new element's slot in its column's array.
+  SparseElement* InsertIndexed(int row, int col, bool fillin, std::int32_t colAt = -1);
+  void CountFillin(int row, int col);
   bool RecordBlock(void* block);
   SparseElement* NewElement();
   SparseElement* NewFillin();
