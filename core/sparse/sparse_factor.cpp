@@ -12,8 +12,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/errors/fp_guard.h"
 #include "core/mem/mem.h"
+#include "core/sparse/sparse_lines.h"
 #include "core/sparse/sparse_matrix.h"
 
 namespace orvx {
@@ -54,82 +59,112 @@ void SubtractProduct(double& targetRe, double& targetIm, double aRe, double aIm,
   targetIm -= aRe * bIm + aIm * bRe;
 }
 
-// Moves the element(s) at positions a < b of one list (a column list when
-// Next is nextInCol and Pos is row, a row list for nextInRow and col) so that
-// the list stays sorted once their positions are exchanged. ea is at a, eb at
-// b; either may be missing.
-template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
-void ExchangeInList(SparseElement** head, int a, int b, SparseElement* ea, SparseElement* eb) {
+// Moves the element(s) at positions a < b of one line's sorted array so that
+// it stays sorted once their positions are exchanged (Pos is row for a
+// column, col for a row). ea is at a, eb at b; either may be missing. The
+// linked lists are rebuilt from the arrays when the ordering ends.
+template <std::int32_t SparseElement::*Pos>
+void ExchangeInLine(SparseLine& line, int a, int b, SparseElement* ea, SparseElement* eb) {
+  SparseSlot* s = line.slots;
+  // a is the current step: its slot, or the place for one, is the first
+  // slot not finished.
+  const int first = line.finished;
   if (ea && eb) {
-    SparseElement** pa = head;
-    while (*pa != ea) pa = &((*pa)->*Next);
-    SparseElement** pb = &(ea->*Next);
-    while (*pb != eb) pb = &((*pb)->*Next);
-    if (pb == &(ea->*Next)) {
-      *pa = eb;
-      ea->*Next = eb->*Next;
-      eb->*Next = ea;
-    } else {
-      SparseElement* afterA = ea->*Next;
-      SparseElement* afterB = eb->*Next;
-      *pa = eb;
-      eb->*Next = afterA;
-      *pb = ea;
-      ea->*Next = afterB;
-    }
-    ea->*Pos = b;
-    eb->*Pos = a;
-  } else if (ea) {  // from a on to b
-    SparseElement** pa = head;
-    while (*pa != ea) pa = &((*pa)->*Next);
-    if (ea->*Next && ea->*Next->*Pos < b) {
-      *pa = ea->*Next;
-      SparseElement** p = pa;
-      while (*p && (*p)->*Pos < b) p = &((*p)->*Next);
-      ea->*Next = *p;
-      *p = ea;
-    }
-    ea->*Pos = b;
+    const int ib = FindSlot(line, b, first + 1);
+    s[first].e = eb;
+    s[ib].e = ea;
+  } else if (ea) {                               // from a on to b
+    const int q = FindSlot(line, b, first + 1);  // first slot past b
+    MoveSlots(s + first, s + first + 1, q - 1 - first);
+    s[q - 1] = {b, ea};
   } else {  // from b back to a
-    SparseElement** p = head;
-    while ((*p)->*Pos < a) p = &((*p)->*Next);
-    if (*p != eb) {
-      SparseElement** pb = p;
-      while (*pb != eb) pb = &((*pb)->*Next);
-      *pb = eb->*Next;
-      eb->*Next = *p;
-      *p = eb;
+    const int ib = FindSlot(line, b, first);
+    MoveSlots(s + first + 1, s + first, ib - first);
+    s[first] = {a, eb};
+  }
+  if (ea) ea->*Pos = b;
+  if (eb) eb->*Pos = a;
+}
+
+constexpr auto ExchangeInColumn = ExchangeInLine<&SparseElement::row>;
+constexpr auto ExchangeInRow = ExchangeInLine<&SparseElement::col>;
+
+// Exchanging positions a < b of rows (or columns) merges the two lines'
+// arrays in order of the crossing position and moves the element or
+// elements met in every crossing line.
+template <typename Exchange>
+void ExchangeCrossings(const SparseLine& la, const SparseLine& lb, int a, int b, Exchange exchange) {
+  int i = 0;
+  int j = 0;
+  while (i < la.count || j < lb.count) {
+    if (j == lb.count || (i < la.count && la.slots[i].pos < lb.slots[j].pos)) {
+      exchange(la.slots[i].pos, a, b, la.slots[i].e, nullptr);
+      ++i;
+    } else if (i == la.count || lb.slots[j].pos < la.slots[i].pos) {
+      exchange(lb.slots[j].pos, a, b, nullptr, lb.slots[j].e);
+      ++j;
+    } else {
+      exchange(la.slots[i].pos, a, b, la.slots[i].e, lb.slots[j].e);
+      ++i;
+      ++j;
     }
-    eb->*Pos = a;
   }
 }
 
-constexpr auto ExchangeInColumn = ExchangeInList<&SparseElement::nextInCol, &SparseElement::row>;
-constexpr auto ExchangeInRow = ExchangeInList<&SparseElement::nextInRow, &SparseElement::col>;
-
-// Exchanging positions a < b of rows (or columns) walks the two lists
-// together along Along, in order of the crossing position Cross, and
-// relinks the element or elements met at every crossing list.
-template <SparseElement* SparseElement::*Along, std::int32_t SparseElement::*Cross, typename HeadOf,
-          typename Exchange>
-void ExchangeCrossings(SparseElement* la, SparseElement* lb, int a, int b, HeadOf headOf, Exchange exchange) {
-  while (la || lb) {
-    if (!lb || (la && la->*Cross < lb->*Cross)) {
-      SparseElement* next = la->*Along;
-      exchange(headOf(la->*Cross), a, b, la, nullptr);
-      la = next;
-    } else if (!la || lb->*Cross < la->*Cross) {
-      SparseElement* next = lb->*Along;
-      exchange(headOf(lb->*Cross), a, b, nullptr, lb);
-      lb = next;
+// Exchanges after a line was finished only renumber its elements: this puts
+// the line's array back in order of the positions, then links the line's
+// list from the array.
+template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
+void SortLine(SparseElement** head, SparseLine& line) {
+  if (line.renumbered) {
+    for (std::int32_t i = 0; i < line.count; ++i) line.slots[i].pos = line.slots[i].e->*Pos;
+    if (line.count <= 16) {  // short lines, the usual case: insertion
+      for (std::int32_t i = 1; i < line.count; ++i) {
+        const SparseSlot slot = line.slots[i];
+        std::int32_t j = i;
+        for (; j > 0 && line.slots[j - 1].pos > slot.pos; --j) line.slots[j] = line.slots[j - 1];
+        line.slots[j] = slot;
+      }
     } else {
-      SparseElement* nextA = la->*Along;
-      SparseElement* nextB = lb->*Along;
-      exchange(headOf(la->*Cross), a, b, la, lb);
-      la = nextA;
-      lb = nextB;
+      std::sort(line.slots, line.slots + line.count,
+                [](const SparseSlot& x, const SparseSlot& y) { return x.pos < y.pos; });
     }
   }
+  SparseElement** link = head;
+  for (std::int32_t i = 0; i < line.count; ++i) {
+    *link = line.slots[i].e;
+    link = &(line.slots[i].e->*Next);
+  }
+  *link = nullptr;
+}
+
+// From pos down to low, the first index whose entry is at most limit; low - 1
+// when there is none. Four entries at a time where the machine has them.
+int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
+  if (pos >= low && values[pos] <= limit) return pos;  // often found at once
+#ifdef __SSE2__
+  const __m128i bound = _mm_set1_epi32(limit);
+  while (pos - 3 >= low) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + pos - 3));
+    const int above = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, bound)));
+    if (above != 0xF) return pos - 3 + (31 - __builtin_clz(~above & 0xF));
+    pos -= 4;
+  }
+#endif
+  while (pos >= low && values[pos] > limit) --pos;
+  return pos;
+}
+
+// Whether a real refactorisation reads the values often enough to gather
+// them first: the updates outnumber twice the entries.
+bool GatherPays(const SparseMatrix* m) {
+  std::int64_t updates = 0;
+  for (int k = 1; k <= m->size; ++k)
+    for (std::int32_t p = m->colStart[k]; p < m->colDiag[k]; ++p) {
+      const int r = m->colRows[p];
+      if (m->colDiag[r] >= 0) updates += m->colStart[r + 1] - m->colDiag[r] - 1;
+    }
+  return updates > 2 * static_cast<std::int64_t>(m->colStart[m->size + 1]);
 }
 
 // Column-mode counts of every column, into the two flag arrays given.
@@ -219,11 +254,8 @@ void SparseMatrix::MakeWorkVectors() {
   if (complex && !doComplexDirect)
     doComplexDirect = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
   if (!intermediate) intermediate = static_cast<SparseComplex*>(MyCalloc(n1 * sizeof(SparseComplex)));
-  if (!rowElements) rowElements = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
-  if (!lastAboveInCol) lastAboveInCol = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
-  if (!lastLeftInRow) lastLeftInRow = static_cast<SparseElement**>(MyCalloc(n1 * sizeof(SparseElement*)));
   if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
-      !intermediate || !rowElements || !lastAboveInCol || !lastLeftInRow) {
+      !intermediate) {
     error = kSparseNoMemory;
     return;
   }
@@ -273,7 +305,14 @@ void SparseMatrix::ComputeProducts(int step) {
 }
 
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
-  const SparseElement* e = const_cast<SparseMatrix*>(this)->ActiveColumnLink(candidate->col)[0];
+  if (lineIndex) {
+    const SparseLine& line = lineIndex->cols[candidate->col];
+    double largest = 0;
+    for (std::int32_t i = line.finished; i < line.count; ++i)
+      if (line.slots[i].pos != candidate->row) largest = std::max(largest, Magnitude(line.slots[i].e));
+    return largest;
+  }
+  const SparseElement* e = firstInCol[candidate->col];
   while (e && e->row < step) e = e->nextInCol;
   double largest = 0;
   for (; e; e = e->nextInCol)
@@ -321,11 +360,14 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   int ties = -1;
   int pos = n + 1;
   for (;;) {
-    while (pos >= step && mp[pos] > smallest) --pos;
+    pos = ScanDown(mp, pos, step, smallest);
     int index = pos;
     const std::int32_t product = mp[pos--];
     if (index < step) break;
     if (index > n) index = step;
+    // A further tie once the list is full changes nothing (unless it is a
+    // product of 1, which may be taken at once): its record is not read.
+    if (ties >= kMaxTies && product == smallest && product != 1) continue;
     SparseElement* d = diag[index];
     if (!d) continue;
     const double magnitude = Magnitude(d);
@@ -333,15 +375,34 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     if (product == 1) {
       // One other element in the row and one in the column: when they lie
       // symmetrically and the diagonal dominates both, it cannot do better.
-      SparseElement* otherInRow = d->nextInRow;
-      SparseElement* otherInCol = d->nextInCol;
-      if (!otherInRow && !otherInCol) {
-        otherInRow = *ActiveRowLink(index);
-        while (otherInRow && (otherInRow->col < step || otherInRow->col == index))
-          otherInRow = otherInRow->nextInRow;
-        otherInCol = *ActiveColumnLink(index);
-        while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
-          otherInCol = otherInCol->nextInCol;
+      SparseElement* otherInRow;
+      SparseElement* otherInCol;
+      if (lineIndex) {
+        const SparseLine& row = lineIndex->rows[index];
+        const SparseLine& col = lineIndex->cols[index];
+        const int inRow = FindSlot(row, index, row.finished);
+        const int inCol = FindSlot(col, index, col.finished);
+        otherInRow = inRow + 1 < row.count ? row.slots[inRow + 1].e : nullptr;
+        otherInCol = inCol + 1 < col.count ? col.slots[inCol + 1].e : nullptr;
+        if (!otherInRow && !otherInCol) {
+          int i = row.finished;
+          while (i < row.count && row.slots[i].pos == index) ++i;
+          otherInRow = i < row.count ? row.slots[i].e : nullptr;
+          i = col.finished;
+          while (i < col.count && col.slots[i].pos == index) ++i;
+          otherInCol = i < col.count ? col.slots[i].e : nullptr;
+        }
+      } else {
+        otherInRow = d->nextInRow;
+        otherInCol = d->nextInCol;
+        if (!otherInRow && !otherInCol) {
+          otherInRow = firstInRow[index];
+          while (otherInRow && (otherInRow->col < step || otherInRow->col == index))
+            otherInRow = otherInRow->nextInRow;
+          otherInCol = firstInCol[index];
+          while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
+            otherInCol = otherInCol->nextInCol;
+        }
       }
       if (otherInRow && otherInCol && otherInRow->col == otherInCol->row &&
           magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
@@ -413,14 +474,16 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
   SparseElement* largestElement = nullptr;
   double largestMagnitude = 0;
   for (int c = step; c <= n; ++c) {
-    SparseElement* first = *ActiveColumnLink(c);
-    while (first && first->row < step) first = first->nextInCol;
-    if (!first) continue;
+    const SparseLine& line = lineIndex->cols[c];
+    const SparseSlot* first = line.slots + line.finished;
+    const SparseSlot* last = line.slots + line.count;
+    if (first == last) continue;
     double largestInCol = 0;
-    for (const SparseElement* e = first; e; e = e->nextInCol)
-      largestInCol = std::max(largestInCol, complex ? Magnitude(e) : std::fabs(e->re));
+    for (const SparseSlot* s = first; s != last; ++s)
+      largestInCol = std::max(largestInCol, complex ? Magnitude(s->e) : std::fabs(s->e->re));
     if (largestInCol == 0) continue;
-    for (SparseElement* e = first; e; e = e->nextInCol) {
+    for (const SparseSlot* s = first; s != last; ++s) {
+      SparseElement* e = s->e;
       const double magnitude = Magnitude(e);
       if (magnitude > largestMagnitude) {
         largestElement = e;
@@ -457,27 +520,43 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
 void SparseMatrix::SwapRows(int a, int b) {
   if (a == b) return;
   if (a > b) std::swap(a, b);
-  ExchangeCrossings<&SparseElement::nextInRow, &SparseElement::col>(
-      firstInRow[a], firstInRow[b], a, b, [this](int c) { return ActiveColumnLink(c); }, ExchangeInColumn);
-  std::swap(firstInRow[a], firstInRow[b]);
+  SparseLineIndex* x = lineIndex;
+  ExchangeCrossings(x->rows[a], x->rows[b], a, b,
+                    [this, x](int c, int a, int b, SparseElement* ea, SparseElement* eb) {
+                      if (c < a) {  // a finished column: sorted once when the ordering ends
+                        x->cols[c].renumbered = 1;
+                        if (ea) ea->row = b;
+                        if (eb) eb->row = a;
+                        return;
+                      }
+                      ExchangeInColumn(x->cols[c], a, b, ea, eb);
+                    });
+  std::swap(x->rows[a], x->rows[b]);
   std::swap(intToExtRow[a], intToExtRow[b]);
   extToIntRow[intToExtRow[a]] = a;
   extToIntRow[intToExtRow[b]] = b;
   if (workVectorsReady) std::swap(markowitzRow[a], markowitzRow[b]);
-  if (ordering) std::swap(lastLeftInRow[a], lastLeftInRow[b]);
 }
 
 void SparseMatrix::SwapColumns(int a, int b) {
   if (a == b) return;
   if (a > b) std::swap(a, b);
-  ExchangeCrossings<&SparseElement::nextInCol, &SparseElement::row>(
-      firstInCol[a], firstInCol[b], a, b, [this](int r) { return ActiveRowLink(r); }, ExchangeInRow);
-  std::swap(firstInCol[a], firstInCol[b]);
+  SparseLineIndex* x = lineIndex;
+  ExchangeCrossings(x->cols[a], x->cols[b], a, b,
+                    [this, x](int r, int a, int b, SparseElement* ea, SparseElement* eb) {
+                      if (r < a) {  // a finished row: sorted once when the ordering ends
+                        x->rows[r].renumbered = 1;
+                        if (ea) ea->col = b;
+                        if (eb) eb->col = a;
+                        return;
+                      }
+                      ExchangeInRow(x->rows[r], a, b, ea, eb);
+                    });
+  std::swap(x->cols[a], x->cols[b]);
   std::swap(intToExtCol[a], intToExtCol[b]);
   extToIntCol[intToExtCol[a]] = a;
   extToIntCol[intToExtCol[b]] = b;
   if (workVectorsReady) std::swap(markowitzCol[a], markowitzCol[b]);
-  if (ordering) std::swap(lastAboveInCol[a], lastAboveInCol[b]);
 }
 
 void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
@@ -500,9 +579,9 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
     if (wasZero != (markowitzProduct[index] == 0)) singletons += wasZero ? -1 : 1;
   };
   auto findDiagonal = [this](int index) {
-    SparseElement* e = *ActiveColumnLink(index);
-    while (e && e->row < index) e = e->nextInCol;
-    diag[index] = (e && e->row == index) ? e : nullptr;
+    const SparseLine& line = lineIndex->cols[index];
+    const int i = FindSlot(line, index, line.finished);
+    diag[index] = (i < line.count && line.slots[i].pos == index) ? line.slots[i].e : nullptr;
   };
   if (r != step) {
     SwapRows(step, r);
@@ -520,14 +599,52 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
 
 SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart) {
   SparseElement* e = InsertElement(row, col, place, true, rowStart);
-  if (!e) return nullptr;
+  if (e) CountFillin(row, col);
+  return e;
+}
+
+void SparseMatrix::CountFillin(int row, int col) {
   ++markowitzRow[row];
   SetProduct(row);
   if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
   ++markowitzCol[col];
   SetProduct(col);
   if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
-  return e;
+}
+
+// Visits, for every element u right of the pivot and every element l below
+// it, the element of u's column in l's row (made as a fill-in when missing),
+// in the order of u and then of l. False when a fill-in could not be had.
+template <typename Update>
+bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
+  const int step = pivot->row;
+  const SparseLine& pivotRow = lineIndex->rows[step];
+  const SparseLine& pivotCol = lineIndex->cols[step];
+  const int rowFirst = pivotRow.finished + 1;  // the pivot is the first slot not finished
+  const int colFirst = pivotCol.finished + 1;
+  for (int ui = rowFirst; ui < pivotRow.count; ++ui) {
+    SparseElement* u = pivotRow.slots[ui].e;
+    update(u, nullptr, nullptr);
+    const int col = pivotRow.slots[ui].pos;
+    SparseLine& line = lineIndex->cols[col];
+    int i = line.finished + 1;  // u is at the step's row
+    for (int li = colFirst; li < pivotCol.count; ++li) {
+      const int row = pivotCol.slots[li].pos;
+      SparseElement* l = pivotCol.slots[li].e;
+      while (i < line.count && line.slots[i].pos < row) ++i;
+      SparseElement* target;
+      if (i < line.count && line.slots[i].pos == row) {
+        target = line.slots[i].e;
+      } else {
+        target = InsertIndexed(row, col, true, i);
+        if (!target) return false;
+        CountFillin(row, col);
+      }
+      ++i;
+      update(u, l, target);
+    }
+  }
+  return true;
 }
 
 void SparseMatrix::EliminateReal(SparseElement* pivot) {
@@ -536,25 +653,18 @@ void SparseMatrix::EliminateReal(SparseElement* pivot) {
     return;
   }
   pivot->re = 1.0 / pivot->re;
-  for (SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
-    u->re *= pivot->re;
-    const bool uCounts = std::fabs(u->re) > kTiny;
-    SparseElement* cursor = u;
-    for (SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
-      SparseElement** link = &cursor->nextInCol;
-      while (*link && (*link)->row < l->row) link = &(*link)->nextInCol;
-      SparseElement* target = *link;
-      if (!target || target->row != l->row) {
-        target = AddFillin(l->row, u->col, link, l);
-        if (!target) {
-          error = kSparseNoMemory;
-          return;
+  const double p = pivot->re;
+  bool uCounts = false;
+  const bool ok =
+      ForEachTarget(pivot, [p, &uCounts](SparseElement* u, const SparseElement* l, SparseElement* target) {
+        if (!l) {
+          u->re *= p;
+          uCounts = std::fabs(u->re) > kTiny;
+        } else if (uCounts && std::fabs(l->re) > kTiny) {
+          target->re -= l->re * u->re;
         }
-      }
-      cursor = target;
-      if (uCounts && std::fabs(l->re) > kTiny) target->re -= l->re * u->re;
-    }
-  }
+      });
+  if (!ok) error = kSparseNoMemory;
 }
 
 void SparseMatrix::EliminateComplex(SparseElement* pivot) {
@@ -563,37 +673,32 @@ void SparseMatrix::EliminateComplex(SparseElement* pivot) {
     return;
   }
   ComplexReciprocal(pivot->re, pivot->im, &pivot->re, &pivot->im);
-  for (SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
-    const double re = u->re * pivot->re - u->im * pivot->im;
-    u->im = u->re * pivot->im + u->im * pivot->re;
-    u->re = re;
-    SparseElement* cursor = u;
-    for (SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
-      SparseElement** link = &cursor->nextInCol;
-      while (*link && (*link)->row < l->row) link = &(*link)->nextInCol;
-      SparseElement* target = *link;
-      if (!target || target->row != l->row) {
-        target = AddFillin(l->row, u->col, link, l);
-        if (!target) {
-          error = kSparseNoMemory;
-          return;
+  const double pr = pivot->re;
+  const double pi = pivot->im;
+  const bool ok =
+      ForEachTarget(pivot, [pr, pi](SparseElement* u, const SparseElement* l, SparseElement* target) {
+        if (!l) {
+          const double re = u->re * pr - u->im * pi;
+          u->im = u->re * pi + u->im * pr;
+          u->re = re;
+        } else {
+          SubtractProduct(target->re, target->im, l->re, l->im, u->re, u->im);
         }
-      }
-      cursor = target;
-      SubtractProduct(target->re, target->im, l->re, l->im, u->re, u->im);
-    }
-  }
+      });
+  if (!ok) error = kSparseNoMemory;
 }
 
 void SparseMatrix::UpdateCounts(SparseElement* pivot) {
-  for (const SparseElement* l = pivot->nextInCol; l; l = l->nextInCol) {
-    const int r = l->row;
+  const SparseLine& pivotCol = lineIndex->cols[pivot->col];
+  const SparseLine& pivotRow = lineIndex->rows[pivot->row];
+  for (int i = pivotCol.finished + 1; i < pivotCol.count; ++i) {
+    const int r = pivotCol.slots[i].pos;
     --markowitzRow[r];
     SetProduct(r);
     if (markowitzRow[r] == 0) ++singletons;
   }
-  for (const SparseElement* u = pivot->nextInRow; u; u = u->nextInRow) {
-    const int c = u->col;
+  for (int i = pivotRow.finished + 1; i < pivotRow.count; ++i) {
+    const int c = pivotRow.slots[i].pos;
     --markowitzCol[c];
     SetProduct(c);
     if (markowitzCol[c] == 0 && markowitzRow[c] != 0) ++singletons;
@@ -609,12 +714,19 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   if (!workVectorsReady) MakeWorkVectors();
   if (error > 100) return error;
 
-  std::fill_n(lastAboveInCol, size + 1, nullptr);
-  std::fill_n(lastLeftInRow, size + 1, nullptr);
-  ordering = 1;
+  lineIndex = BuildLineIndex(this);
+  if (!lineIndex) {
+    error = kSparseNoMemory;
+    return error;
+  }
   const int code = OrderSteps();
-  ordering = 0;
+  for (int i = 1; i <= size; ++i) {
+    SortLine<&SparseElement::nextInCol, &SparseElement::row>(&firstInCol[i], lineIndex->cols[i]);
+    SortLine<&SparseElement::nextInRow, &SparseElement::col>(&firstInRow[i], lineIndex->rows[i]);
+  }
   if (code > 100) {
+    FreeLineIndex(lineIndex);
+    lineIndex = nullptr;
     // The values are partly eliminated: the next attempt orders anew.
     needsOrdering = 1;
     factored = 0;
@@ -622,6 +734,8 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   }
   if (error == 0) error = GetMathError();
   if (error == 0) BuildCompact();  // the fixed structure for solves and refactorisations
+  FreeLineIndex(lineIndex);
+  lineIndex = nullptr;
   if (error != 0) {
     needsOrdering = 1;
     factored = 0;
@@ -632,21 +746,17 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   return error;
 }
 
-SparseElement** SparseMatrix::ActiveColumnLink(int col) {
-  SparseElement* last = ordering ? lastAboveInCol[col] : nullptr;
-  return last ? &last->nextInCol : &firstInCol[col];
-}
-
-SparseElement** SparseMatrix::ActiveRowLink(int row) {
-  SparseElement* last = ordering ? lastLeftInRow[row] : nullptr;
-  return last ? &last->nextInRow : &firstInRow[row];
-}
-
 // After step k, row k and column k join the finished factors (in every
 // column and row, finished or not, since exchanges reach into both).
 void SparseMatrix::AdvanceActiveLists(int step) {
-  for (SparseElement* e = firstInRow[step]; e; e = e->nextInRow) lastAboveInCol[e->col] = e;
-  for (SparseElement* e = firstInCol[step]; e; e = e->nextInCol) lastLeftInRow[e->row] = e;
+  const SparseLine& row = lineIndex->rows[step];
+  for (std::int32_t i = 0; i < row.count; ++i) {
+    ++lineIndex->cols[row.slots[i].pos].finished;
+  }
+  const SparseLine& col = lineIndex->cols[step];
+  for (std::int32_t i = 0; i < col.count; ++i) {
+    ++lineIndex->rows[col.slots[i].pos].finished;
+  }
 }
 
 int SparseMatrix::OrderSteps() {
@@ -677,13 +787,15 @@ int SparseMatrix::Factor() {
 }
 
 void SparseMatrix::FreeCompact() {
-  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowDiag, &rowCols}) {
+  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowDiag, &rowCols, &rowSlot}) {
     std::free(*a);
     *a = nullptr;
   }
   std::free(colElems);
   std::free(rowElems);
   colElems = rowElems = nullptr;
+  std::free(colValues);
+  colValues = nullptr;
   compactReady = 0;
 }
 
@@ -691,8 +803,13 @@ bool SparseMatrix::BuildCompact() {
   FreeCompact();
   const int n = size;
   std::size_t count = 0;
-  for (int c = 1; c <= n; ++c)
+  for (int c = 1; c <= n; ++c) {
+    if (lineIndex) {
+      count += static_cast<std::size_t>(lineIndex->cols[c].count);
+      continue;
+    }
     for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol) ++count;
+  }
   const std::size_t slots = static_cast<std::size_t>(n) + 2;
   const std::size_t entries = std::max<std::size_t>(count, 1);
   colStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
@@ -703,12 +820,38 @@ bool SparseMatrix::BuildCompact() {
   rowDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   rowCols = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
   rowElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
-  if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowDiag || !rowCols || !rowElems) {
+  rowSlot = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowDiag || !rowCols || !rowElems ||
+      !rowSlot) {
     FreeCompact();
     error = kSparseNoMemory;
     return false;
   }
   std::int32_t p = 0;
+  if (lineIndex) {  // the same, read from the sorted arrays of the ordering
+    for (int pass = 0; pass < 2; ++pass) {
+      const SparseLine* lines = pass == 0 ? lineIndex->cols : lineIndex->rows;
+      std::int32_t* start = pass == 0 ? colStart : rowStart;
+      std::int32_t* diagAt = pass == 0 ? colDiag : rowDiag;
+      SparseElement** elems = pass == 0 ? colElems : rowElems;
+      std::int32_t* pos = pass == 0 ? colRows : rowCols;
+      p = 0;
+      for (int i = 1; i <= n; ++i) {
+        start[i] = p;
+        diagAt[i] = -1;
+        const SparseLine& line = lines[i];
+        for (std::int32_t j = 0; j < line.count; ++j, ++p) {
+          if (line.slots[j].e == diag[i]) diagAt[i] = p;
+          elems[p] = line.slots[j].e;
+          pos[p] = line.slots[j].pos;
+        }
+      }
+      start[n + 1] = p;
+    }
+    gatherReal = GatherPays(this);
+    compactReady = 1;
+    return true;
+  }
   for (int c = 1; c <= n; ++c) {
     colStart[c] = p;
     colDiag[c] = -1;
@@ -730,8 +873,47 @@ bool SparseMatrix::BuildCompact() {
     }
   }
   rowStart[n + 1] = p;
+  gatherReal = GatherPays(this);
   compactReady = 1;
   return true;
+}
+
+// The refactorisations work on the values gathered into colValues, in the
+// order of colElems, so that the columns read again and again are read from
+// contiguous memory; the results go back to the elements at the end (also
+// after a failure, which leaves them partly eliminated as ever).
+bool SparseMatrix::AllocateValues() {
+  if (colValues) return true;
+  const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(colStart[size + 1]), 1);
+  colValues = static_cast<double*>(MyMalloc(2 * entries * sizeof(double)));
+  if (colValues) return true;
+  error = kSparseNoMemory;
+  return false;
+}
+
+void SparseMatrix::GatherValues(bool withImaginary) {
+  const std::int32_t count = colStart[size + 1];
+  double* v = colValues;
+  if (withImaginary) {
+    auto* c = reinterpret_cast<SparseComplex*>(v);
+    for (std::int32_t p = 0; p < count; ++p) c[p] = {colElems[p]->re, colElems[p]->im};
+  } else {
+    for (std::int32_t p = 0; p < count; ++p) v[p] = colElems[p]->re;
+  }
+}
+
+void SparseMatrix::ScatterValues(bool withImaginary) {
+  const std::int32_t count = colStart[size + 1];
+  const double* v = colValues;
+  if (withImaginary) {
+    const auto* c = reinterpret_cast<const SparseComplex*>(v);
+    for (std::int32_t p = 0; p < count; ++p) {
+      colElems[p]->re = c[p].re;
+      colElems[p]->im = c[p].im;
+    }
+  } else {
+    for (std::int32_t p = 0; p < count; ++p) colElems[p]->re = v[p];
+  }
 }
 
 int SparseMatrix::FactorReal() {
@@ -739,125 +921,154 @@ int SparseMatrix::FactorReal() {
   if (n >= 1) {
     SparseElement* first = diag[1];
     if (!first || IsZeroOrNaN(first->re)) return FailAtStep(1);
-    first->re = 1.0 / first->re;
   }
-  SparseElement* const* elems = colElems;
-  const std::int32_t* rows = colRows;
-  for (int k = 2; k <= n; ++k) {
-    SparseElement* dk = diag[k];
-    if (!dk) return FailAtStep(k);
-    const int begin = colStart[k];
-    const int dpos = colDiag[k];
-    const int end = colStart[k + 1];
-    double pivot;
-    if (doRealDirect[k]) {
-      // Dense scatter of the column, updated by every earlier column it
-      // names above the diagonal, then gathered back.
-      SparseComplex* w = intermediate;
-      for (int p = begin; p < end; ++p) w[rows[p]].re = elems[p]->re;
-      for (int p = begin; p < dpos; ++p) {
-        const int r = rows[p];
-        const double m = w[r].re * diag[r]->re;
-        elems[p]->re = m;
-        if (!(std::fabs(m) > kTiny)) continue;
-        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
-          const double l = elems[q]->re;
-          if (std::fabs(l) > kTiny) w[rows[q]].re -= m * l;
-        }
-      }
-      for (int p = dpos + 1; p < end; ++p) elems[p]->re = w[rows[p]].re;
-      pivot = w[k].re;
-    } else {
-      // Indirect: a table of the column's elements by row.
-      SparseElement** at = rowElements;
-      for (int p = begin; p < end; ++p) at[rows[p]] = elems[p];
-      for (int p = begin; p < dpos; ++p) {
-        SparseElement* c = elems[p];
-        const int r = rows[p];
-        const double dr = diag[r]->re;
-        double m = 0;
-        if (std::fabs(dr) > kTiny && std::fabs(c->re) > kTiny) {
-          c->re *= dr;
-          m = c->re;
-        } else {
-          c->re = 0;
-        }
-        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q)
-          at[rows[q]]->re -= Limited(elems[q]->re) * m;
-      }
-      pivot = dk->re;
-    }
-    if (IsZeroOrNaN(pivot)) return FailAtStep(k);
-    dk->re = 1.0 / pivot;
+  int code;
+  if (gatherReal) {
+    if (!AllocateValues()) return error;
+    GatherValues(false);
+    double* v = colValues;
+    code = FactorRealWith([v](std::int32_t p) -> double& { return v[p]; });
+    ScatterValues(false);
+  } else {  // too little reuse to pay for the two passes
+    SparseElement* const* elems = colElems;
+    code = FactorRealWith([elems](std::int32_t p) -> double& { return elems[p]->re; });
   }
+  if (code != 0) return code;
   factored = 1;
   error = 0;
   return 0;
 }
 
+template <typename Value>
+int SparseMatrix::FactorRealWith(Value value) {
+  const int n = size;
+  const std::int32_t* rows = colRows;
+  const std::int32_t* dpos = colDiag;
+  const std::int32_t* start = colStart;
+  if (n >= 1) value(dpos[1]) = 1.0 / value(dpos[1]);
+  for (int k = 2; k <= n; ++k) {
+    if (!diag[k]) return FailAtStep(k);
+    const int begin = start[k];
+    const int dk = dpos[k];
+    const int end = start[k + 1];
+    double pivot;
+    if (doRealDirect[k]) {
+      // Dense scatter of the column, updated by every earlier column it
+      // names above the diagonal, then gathered back.
+      SparseComplex* w = intermediate;
+      for (int p = begin; p < end; ++p) w[rows[p]].re = value(p);
+      for (int p = begin; p < dk; ++p) {
+        const int r = rows[p];
+        const double m = w[r].re * value(dpos[r]);
+        value(p) = m;
+        if (!(std::fabs(m) > kTiny)) continue;
+        for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
+          const double l = value(q);
+          if (std::fabs(l) > kTiny) w[rows[q]].re -= m * l;
+        }
+      }
+      for (int p = dk + 1; p < end; ++p) value(p) = w[rows[p]].re;
+      pivot = w[k].re;
+    } else {
+      // Indirect: a table of the column's entries by row.
+      std::int32_t* at = rowSlot;
+      for (int p = begin; p < end; ++p) at[rows[p]] = p;
+      for (int p = begin; p < dk; ++p) {
+        const int r = rows[p];
+        const double dr = value(dpos[r]);
+        double m = 0;
+        if (std::fabs(dr) > kTiny && std::fabs(value(p)) > kTiny) {
+          value(p) *= dr;
+          m = value(p);
+        } else {
+          value(p) = 0;
+        }
+        for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q)
+          value(at[rows[q]]) -= Limited(value(q)) * m;
+      }
+      pivot = value(dk);
+    }
+    if (IsZeroOrNaN(pivot)) return FailAtStep(k);
+    value(dk) = 1.0 / pivot;
+  }
+  return 0;
+}
+
 int SparseMatrix::FactorComplex() {
   if (!EnsureComplexModes()) return error;
+  const int n = size;
+  if (n >= 1) {
+    SparseElement* first = diag[1];
+    if (!first || (std::fabs(first->re) + std::fabs(first->im)) == 0 || std::isnan(first->re) ||
+        std::isnan(first->im))
+      return FailAtStep(1);
+  }
+  if (!AllocateValues()) return error;
+  GatherValues(true);
+  const int code = FactorComplexValues();
+  ScatterValues(true);
+  if (code != 0) return code;
+  factored = 1;
+  error = 0;
+  return 0;
+}
+
+int SparseMatrix::FactorComplexValues() {
   auto failed = [](const SparseComplex& p) {
     return (std::fabs(p.re) + std::fabs(p.im)) == 0 || std::isnan(p.re) || std::isnan(p.im);
   };
   const int n = size;
-  if (n >= 1) {
-    SparseElement* first = diag[1];
-    if (!first || failed({first->re, first->im})) return FailAtStep(1);
-    ComplexReciprocal(first->re, first->im, &first->re, &first->im);
-  }
-  SparseElement* const* elems = colElems;
+  auto* v = reinterpret_cast<SparseComplex*>(colValues);
   const std::int32_t* rows = colRows;
+  const std::int32_t* dpos = colDiag;
+  const std::int32_t* start = colStart;
+  if (n >= 1) {
+    SparseComplex& first = v[dpos[1]];
+    ComplexReciprocal(first.re, first.im, &first.re, &first.im);
+  }
   for (int k = 2; k <= n; ++k) {
-    SparseElement* dk = diag[k];
-    if (!dk) return FailAtStep(k);
-    const int begin = colStart[k];
-    const int dpos = colDiag[k];
-    const int end = colStart[k + 1];
+    if (!diag[k]) return FailAtStep(k);
+    const int begin = start[k];
+    const int dk = dpos[k];
+    const int end = start[k + 1];
     SparseComplex pivot;
     if (doComplexDirect[k]) {
       SparseComplex* w = intermediate;
-      for (int p = begin; p < end; ++p) w[rows[p]] = {elems[p]->re, elems[p]->im};
-      for (int p = begin; p < dpos; ++p) {
+      for (int p = begin; p < end; ++p) w[rows[p]] = v[p];
+      for (int p = begin; p < dk; ++p) {
         const int r = rows[p];
-        const SparseElement* d = diag[r];
-        const SparseComplex m{w[r].re * d->re - w[r].im * d->im, w[r].re * d->im + w[r].im * d->re};
-        elems[p]->re = m.re;
-        elems[p]->im = m.im;
-        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
-          const SparseElement* l = elems[q];
+        const SparseComplex& d = v[dpos[r]];
+        const SparseComplex m{w[r].re * d.re - w[r].im * d.im, w[r].re * d.im + w[r].im * d.re};
+        v[p] = m;
+        for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
+          const SparseComplex& l = v[q];
           SparseComplex& t = w[rows[q]];
-          SubtractProduct(t.re, t.im, m.re, m.im, l->re, l->im);
+          SubtractProduct(t.re, t.im, m.re, m.im, l.re, l.im);
         }
       }
-      for (int p = dpos + 1; p < end; ++p) {
-        elems[p]->re = w[rows[p]].re;
-        elems[p]->im = w[rows[p]].im;
-      }
+      for (int p = dk + 1; p < end; ++p) v[p] = w[rows[p]];
       pivot = w[k];
     } else {
-      SparseElement** at = rowElements;
-      for (int p = begin; p < end; ++p) at[rows[p]] = elems[p];
-      for (int p = begin; p < dpos; ++p) {
-        SparseElement* c = elems[p];
+      std::int32_t* at = rowSlot;
+      for (int p = begin; p < end; ++p) at[rows[p]] = p;
+      for (int p = begin; p < dk; ++p) {
+        SparseComplex& c = v[p];
         const int r = rows[p];
-        const SparseElement* d = diag[r];
-        const double re = c->re * d->re - c->im * d->im;
-        c->im = c->re * d->im + c->im * d->re;
-        c->re = re;
-        for (int q = colDiag[r] + 1, qend = colStart[r + 1]; q < qend; ++q) {
-          const SparseElement* l = elems[q];
-          SparseElement* target = at[rows[q]];
-          SubtractProduct(target->re, target->im, c->re, c->im, l->re, l->im);
+        const SparseComplex& d = v[dpos[r]];
+        const double re = c.re * d.re - c.im * d.im;
+        c.im = c.re * d.im + c.im * d.re;
+        c.re = re;
+        for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
+          const SparseComplex& l = v[q];
+          SparseComplex& target = v[at[rows[q]]];
+          SubtractProduct(target.re, target.im, c.re, c.im, l.re, l.im);
         }
       }
-      pivot = {dk->re, dk->im};
+      pivot = v[dk];
     }
     if (failed(pivot)) return FailAtStep(k);
-    ComplexReciprocal(pivot.re, pivot.im, &dk->re, &dk->im);
+    ComplexReciprocal(pivot.re, pivot.im, &v[dk].re, &v[dk].im);
   }
-  factored = 1;
-  error = 0;
   return 0;
 }
 

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "core/mem/mem.h"
+#include "core/sparse/sparse_lines.h"
 
 namespace orvx {
 
@@ -47,9 +49,6 @@ void FreeWorkVectors(SparseMatrix* m) {
   FreeArray(m->doRealDirect);
   FreeArray(m->doComplexDirect);
   FreeArray(m->intermediate);
-  FreeArray(m->rowElements);
-  FreeArray(m->lastAboveInCol);
-  FreeArray(m->lastLeftInRow);
   m->FreeCompact();
   m->workVectorsReady = 0;
 }
@@ -201,6 +200,8 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
   FreeArray(m->firstInCol);
   FreeArray(m->firstInRow);
   FreeWorkVectors(m);
+  FreeLineIndex(m->lineIndex);
+  m->lineIndex = nullptr;
   // The record itself is one of the recorded blocks: read nothing of it from
   // here on.
   SparseAllocRecord* entry = m->allocTop;
@@ -284,6 +285,7 @@ void SparseMatrix::Grow(int newSize) {
 
 SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin,
                                            SparseElement* rowStart) {
+  if (lineIndex) return InsertIndexed(row, col, fillin);
   SparseElement* e;
   if (rowsLinked && fillin) {
     e = NewFillin();
@@ -310,6 +312,117 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
     *link = e;
   }
   return e;
+}
+
+// The same while an ordering keeps its sorted arrays: the arrays take the
+// new element (the place in the list is not used).
+SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin, std::int32_t colAt) {
+  SparseLine& rowLine = lineIndex->rows[row];
+  SparseLine& colLine = lineIndex->cols[col];
+  if (!ReserveSlot(rowLine) || !ReserveSlot(colLine)) {
+    error = kSparseNoMemory;
+    return nullptr;
+  }
+  SparseElement* e;
+  if (fillin) {
+    e = NewFillin();
+    if (e) ++fillinCount;
+  } else {
+    e = NewElement();
+    if (e) needsOrdering = 1;
+  }
+  if (!e) return nullptr;
+  compactReady = 0;
+  if (row == col) diag[row] = e;
+  e->row = row;
+  e->col = col;
+  e->re = 0;
+  e->im = 0;
+  // The lists are linked from the arrays when the ordering ends.
+  e->nextInCol = nullptr;
+  e->nextInRow = nullptr;
+  InsertSlot(colLine, colAt >= 0 ? colAt : FindSlot(colLine, row, colLine.finished), row, e);
+  InsertSlot(rowLine, FindSlot(rowLine, col, rowLine.finished), col, e);
+  return e;
+}
+
+bool ReserveSlot(SparseLine& line) {
+  if (line.count < line.capacity) return true;
+  const std::int32_t capacity = line.capacity < 4 ? 8 : line.capacity * 2;
+  const std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(SparseSlot);
+  SparseSlot* grown;
+  if (line.own) {
+    grown = static_cast<SparseSlot*>(MyRealloc(line.slots, bytes));
+  } else {  // leaves its share of the common block
+    grown = static_cast<SparseSlot*>(MyMalloc(bytes));
+    if (grown) std::memcpy(grown, line.slots, static_cast<std::size_t>(line.count) * sizeof(SparseSlot));
+  }
+  if (!grown) return false;
+  line.slots = grown;
+  line.capacity = capacity;
+  line.own = 1;
+  return true;
+}
+
+void FreeLineIndex(SparseLineIndex* index) {
+  if (!index) return;
+  for (SparseLine* lines : {index->rows, index->cols}) {
+    if (!lines) continue;
+    for (std::int32_t i = 0; i <= index->size; ++i)
+      if (lines[i].own) std::free(lines[i].slots);
+    std::free(lines);
+  }
+  std::free(index->block);
+  std::free(index);
+}
+
+SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
+  const int n = m->size;
+  auto* index = static_cast<SparseLineIndex*>(MyCalloc(sizeof(SparseLineIndex)));
+  if (!index) return nullptr;
+  index->size = n;
+  const std::size_t lines = static_cast<std::size_t>(n) + 1;
+  index->rows = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
+  index->cols = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
+  if (!index->rows || !index->cols) {
+    FreeLineIndex(index);
+    return nullptr;
+  }
+  // Every line starts in one common block, with room for the fill-ins to
+  // come; a line that outgrows its share moves to a block of its own. One
+  // walk down the columns counts both kinds of line, a second fills them:
+  // rows fill in column order, so they come out sorted as well.
+  for (int c = 1; c <= n; ++c)
+    for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol) {
+      ++index->cols[c].count;
+      ++index->rows[e->row].count;
+    }
+  std::size_t total = 0;
+  for (SparseLine* out : {index->cols, index->rows})
+    for (int i = 1; i <= n; ++i) {
+      out[i].capacity = out[i].count + out[i].count / 2 + 4;
+      out[i].count = 0;
+      total += static_cast<std::size_t>(out[i].capacity);
+    }
+  index->block = static_cast<SparseSlot*>(MyMalloc(std::max<std::size_t>(total, 1) * sizeof(SparseSlot)));
+  if (!index->block) {
+    FreeLineIndex(index);
+    return nullptr;
+  }
+  SparseSlot* next = index->block;
+  for (SparseLine* out : {index->cols, index->rows})
+    for (int i = 1; i <= n; ++i) {
+      out[i].slots = next;
+      next += out[i].capacity;
+    }
+  for (int c = 1; c <= n; ++c)
+    for (SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol) {
+      SparseLine& col = index->cols[c];
+      col.slots[col.count++] = {e->row, e};
+      SparseLine& row = index->rows[e->row];
+      row.slots[row.count++] = {c, e};
+    }
+  return index;
 }
 
 void SparseMatrix::Clear() {

@@ -9,6 +9,8 @@
 
 namespace orvx {
 
+struct SparseLineIndex;
+
 // The values of a simulation context that a matrix reads. The engine fills
 // them before it creates or factors a matrix.
 struct MatrixContext {
@@ -108,14 +110,10 @@ struct SparseMatrix {
   std::int32_t fillinsLeft;
   SparseFillinBlock* firstFillinBlock;
   SparseFillinBlock* currentFillinBlock;
-  // Per-row element table of an indirect-addressed column (work vector).
-  SparseElement** rowElements;
-  // While an ordering runs: per column the last element above the current
-  // step and per row the last element left of it (none: the list head), so
-  // that walks over the remaining submatrix skip the finished factors.
-  SparseElement** lastAboveInCol;
-  SparseElement** lastLeftInRow;
-  std::int32_t ordering;
+  // While an ordering runs, the sorted position arrays of every row and
+  // column; they carry the structure until the lists are linked from them
+  // at its end.
+  SparseLineIndex* lineIndex;
   // Once ordered, the structure stays fixed until the next ordering: the
   // refactorisation and the solve then walk these arrays of element
   // addresses (by column, and by row) instead of the linked lists, so that
@@ -129,6 +127,11 @@ struct SparseMatrix {
   std::int32_t* rowDiag;
   SparseElement** rowElems;
   std::int32_t* rowCols;
+  // Values of colElems gathered for a refactorisation (a complex pair per
+  // entry), and per row the entry of the column being factored.
+  double* colValues;
+  std::int32_t* rowSlot;
+  std::int32_t gatherReal;  // real refactorisations work on colValues
 
   // Structure, loading and solving.
   static SparseMatrix* Create(const MatrixContext* context, int size, bool complex, int* code);
@@ -183,6 +186,9 @@ struct SparseMatrix {
 
  private:
   bool GrowExternal(int largest);
+  // colAt, when not -1, is the new element's slot in its column's array.
+  SparseElement* InsertIndexed(int row, int col, bool fillin, std::int32_t colAt = -1);
+  void CountFillin(int row, int col);
   bool RecordBlock(void* block);
   SparseElement* NewElement();
   SparseElement* NewFillin();
@@ -191,9 +197,15 @@ struct SparseMatrix {
   bool EnsureComplexModes();
   int OrderSteps();
   int FactorReal();
+  template <typename Value>
+  int FactorRealWith(Value value);
+  int FactorComplexValues();
+  bool AllocateValues();
+  void GatherValues(bool withImaginary);
+  void ScatterValues(bool withImaginary);
   void AdvanceActiveLists(int step);
-  SparseElement** ActiveColumnLink(int col);
-  SparseElement** ActiveRowLink(int row);
+  template <typename Update>
+  bool ForEachTarget(SparseElement* pivot, Update update);
 };
 
 // Column-mode rule: a column with Nc elements, Nm of them above the diagonal,

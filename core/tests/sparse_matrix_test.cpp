@@ -724,6 +724,84 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   EXPECT_EQ(b->needsOrdering, 1);
 }
 
+// An ordering that runs out of memory part way leaves whole, sorted lists
+// behind: after a reload the next ordering completes and solves.
+TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
+  std::vector<Stamp> stamps;
+  const int k = 6;  // a 6 x 6 grid of nodes: plenty of fill-ins
+  auto node = [](int r, int c) { return r * k + c + 1; };
+  for (int r = 0; r < k; ++r)
+    for (int c = 0; c < k; ++c) {
+      const int a = node(r, c);
+      stamps.push_back({a, a, 0.5 + 0.01 * a});
+      for (int b : {c + 1 < k ? node(r, c + 1) : 0, r + 1 < k ? node(r + 1, c) : 0}) {
+        if (!b) continue;
+        stamps.push_back({a, a, 1});
+        stamps.push_back({b, b, 1});
+        stamps.push_back({a, b, -1});
+        stamps.push_back({b, a, -1.25});
+      }
+    }
+  const int n = k * k;
+  std::vector<double> rhs(n + 1);
+  for (int i = 1; i <= n; ++i) rhs[i] = i % 3 - 1.0;
+
+  Matrix reference;
+  reference.Load(stamps);
+  ASSERT_EQ(reference->Factor(), 0);
+  const std::vector<double> expected = reference.Solve(rhs);
+
+  // Every heap request of the ordering fails in turn, until one succeeds.
+  bool completed = false;
+  for (int skip = 0; skip < 200 && !completed; ++skip) {
+    Matrix a;
+    a.Load(stamps);
+    a->fillinsLeft = 10;  // the eleventh fill-in needs a new block, some steps in
+    a->LinkRows();
+    a->MakeWorkVectors();
+    FailNextHeapCalls(1 << 20, skip);
+    const int code = a->Factor();
+    FailNextHeapCalls(0);
+    if (code == 0) {
+      completed = true;
+      continue;
+    }
+    ASSERT_EQ(code, kSparseNoMemory) << skip;
+    EXPECT_EQ(a->needsOrdering, 1);
+    // Every list sorted, and the row lists hold exactly the column lists' elements.
+    int inColumns = 0;
+    int inRows = 0;
+    for (int i = 1; i <= a->size; ++i) {
+      for (const SparseElement* e = a->firstInCol[i]; e; e = e->nextInCol, ++inColumns) {
+        EXPECT_EQ(e->col, i);
+        if (e->nextInCol) {
+          EXPECT_LT(e->row, e->nextInCol->row);
+        }
+      }
+      for (const SparseElement* e = a->firstInRow[i]; e; e = e->nextInRow, ++inRows) {
+        EXPECT_EQ(e->row, i);
+        if (e->nextInRow) {
+          EXPECT_LT(e->col, e->nextInRow->col);
+        }
+      }
+      if (a->diag[i]) {
+        EXPECT_TRUE(a->diag[i]->row == i && a->diag[i]->col == i);
+      }
+    }
+    EXPECT_EQ(inRows, inColumns) << skip;
+    EXPECT_EQ(inColumns, n + 4 * k * (k - 1) + a->fillinCount) << skip;  // diagonal, two per edge, fill-ins
+
+    a.Reload(stamps);
+    ASSERT_EQ(a->Factor(), 0) << skip;
+    const std::vector<double> x = a.Solve(rhs);
+    EXPECT_LE(RelativeDifference(std::vector<double>(x.begin() + 1, x.end()),
+                                 std::vector<double>(expected.begin() + 1, expected.end())),
+              1e-12)
+        << skip;
+  }
+  EXPECT_TRUE(completed);
+}
+
 TEST(SparseMatrix, NegativeIndicesAreRefused) {
   Matrix a;
   EXPECT_EQ(a->GetElement(-1, 2), nullptr);
