@@ -12,6 +12,7 @@
 
 #include "catalog/model_type_rows.h"
 #include "catalog/param_arrays.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
@@ -33,13 +34,6 @@ std::string UpperCopy(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = UpperAscii(c);
   return out;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
 }
 
 // Names compare as lower case, so '_' sorts before the letters ("T_ABS"
@@ -396,7 +390,7 @@ int FindModelTypeByName(std::string_view text) {
   for (int row = 0; row < kModelTypeCount; ++row) {
     std::string name = GetModelTypeName(row);
     if (name.size() > 99) name.resize(99);
-    if (EqualNoCase(name, text)) return row;
+    if (str_equal_nocase(name, text)) return row;
   }
   return -1;
 }

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/mem/mem.h"
 
@@ -152,6 +153,9 @@ int str_count_lines(const char* text);
 const char* str_stristr(const char* text, const char* search);
 const char* str_find_nocase(const char* text, const char* search);
 const char* str_chr_nocase(const char* text, char c);
+// Equality and a prefix test with ASCII letters matched regardless of case.
+bool str_equal_nocase(std::string_view a, std::string_view b);
+bool str_starts_nocase(std::string_view text, std::string_view prefix);
 inline char* str_stristr(char* text, const char* search) {
   return const_cast<char*>(str_stristr(static_cast<const char*>(text), search));
 }
