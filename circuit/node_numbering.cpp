@@ -313,11 +313,7 @@ void ForEachGridText(const CCirThread& c, int instance, Visit visit) {
   for (CNode* n = FirstGridTextOf(c, instance); n; n = n->next) visit(static_cast<GridTextItem*>(n));
 }
 
-std::string Upper(const char* text) {
-  std::string s = text ? text : "";
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
+std::string Upper(const char* text) { return str_upper_copy(text ? text : ""); }
 
 std::vector<std::string> Words(const char* text) {
   std::vector<std::string> words;

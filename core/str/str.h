@@ -93,6 +93,8 @@ char* str_strncpy(char* buffer, std::size_t size, const char* source, std::size_
 // As str_ncpy, upper-cased; the second keeps the case between double quotes.
 char* str_ncpy_upper(char* buffer, std::size_t size, const char* source);
 char* str_ncpy_upper_unquoted(char* buffer, std::size_t size, const char* source);
+// An upper-cased copy (ASCII letters).
+std::string str_upper_copy(std::string_view text);
 // Appends as much of the text as fits.
 char* str_ncat(char* buffer, std::size_t size, const char* text);
 // Appends c when there is room; null buffer gives null.

@@ -392,7 +392,7 @@ TEST(StrSearchTest, CountsAndCaseInsensitiveSearches) {
   EXPECT_EQ(str_chr_nocase(far.c_str(), 'z'), nullptr);
 }
 
-TEST(StrSearchTest, EqualityAndPrefixIgnoreAsciiCaseOnly) {
+TEST(StrSearchTest, CaseFoldingTouchesAsciiLettersOnly) {
   EXPECT_TRUE(str_equal_nocase("File:", "fILE:"));
   EXPECT_FALSE(str_equal_nocase("File", "File:"));
   EXPECT_FALSE(str_equal_nocase("@", "`"));        // next to the letters, not letters
@@ -402,6 +402,7 @@ TEST(StrSearchTest, EqualityAndPrefixIgnoreAsciiCaseOnly) {
   EXPECT_TRUE(str_starts_nocase("x", ""));
   EXPECT_FALSE(str_starts_nocase(".TI", ".TIE"));
   EXPECT_FALSE(str_starts_nocase(".TIX", ".TIE"));
+  EXPECT_EQ(str_upper_copy("series(a_1)\xe9"), "SERIES(A_1)\xe9");
 }
 
 TEST(StrSearchTest, Wildcards) {
