@@ -14,43 +14,16 @@
 #include <vector>
 
 #include "core/sparse/sparse_matrix.h"
+#include "core/sparse/test_matrices.h"
 
 #ifdef ORVX_HAVE_KLU
 #include <klu.h>
 #endif
 
 using namespace orvx;
+using namespace orvx::test_matrices;
 
 namespace {
-
-struct Stamp {
-  int row;
-  int col;
-  double re;
-  double im;
-};
-
-struct Problem {
-  std::string name;
-  int n = 0;  // unknowns: external indices 1..n
-  bool complex = false;
-  std::vector<Stamp> stamps;  // may name ground (0), as device stamps do
-  std::vector<double> rhs;    // by external index; pairs in complex mode
-};
-
-// Conductance stamp between two nodes (0 is ground).
-void Conductance(Problem& p, int a, int b, double g, double b_imag = 0) {
-  p.stamps.push_back({a, a, g, b_imag});
-  p.stamps.push_back({b, b, g, b_imag});
-  p.stamps.push_back({a, b, -g, -b_imag});
-  p.stamps.push_back({b, a, -g, -b_imag});
-}
-
-// Ideal voltage source from node to ground, with its branch equation.
-void VoltageSource(Problem& p, int node, int branch) {
-  p.stamps.push_back({node, branch, 1, 0});
-  p.stamps.push_back({branch, node, 1, 0});
-}
 
 void FillRhs(Problem& p, std::mt19937& rng) {
   std::uniform_real_distribution<double> v(-1e-3, 1e-3);
@@ -58,36 +31,9 @@ void FillRhs(Problem& p, std::mt19937& rng) {
   for (size_t i = p.complex ? 2 : 1; i < p.rhs.size(); ++i) p.rhs[i] = v(rng);
 }
 
-// RC ladder: series resistors, a capacitor (its companion conductance) at
-// every node, driven by a source at node 1.
-Problem Ladder(int unknowns) {
-  Problem p;
-  p.name = "rc_ladder/" + std::to_string(unknowns);
-  const int nodes = unknowns - 1;
-  p.n = unknowns;
-  for (int i = 1; i < nodes; ++i) Conductance(p, i, i + 1, 1e-3);
-  for (int i = 1; i <= nodes; ++i) Conductance(p, i, 0, 2e-3);
-  VoltageSource(p, 1, unknowns);
-  std::mt19937 rng(1);
-  FillRhs(p, rng);
-  return p;
-}
-
-// 2-D RC mesh of k x k nodes; complex form at one frequency (jwC to ground).
-Problem Mesh(int k, bool complex) {
-  Problem p;
-  p.complex = complex;
-  p.name = std::string(complex ? "rc_mesh_ac/" : "rc_mesh/") + std::to_string(k * k + 1);
-  p.n = k * k + 1;
-  auto node = [k](int r, int c) { return r * k + c + 1; };
-  for (int r = 0; r < k; ++r)
-    for (int c = 0; c < k; ++c) {
-      if (c + 1 < k) Conductance(p, node(r, c), node(r, c + 1), 1e-3);
-      if (r + 1 < k) Conductance(p, node(r, c), node(r + 1, c), 1e-3);
-      Conductance(p, node(r, c), 0, complex ? 1e-9 : 2e-3, complex ? 6.3e-4 : 0);
-    }
-  VoltageSource(p, 1, p.n);
-  std::mt19937 rng(2);
+// A generated matrix with its right-hand side.
+Problem WithRhs(Problem p, unsigned seed) {
+  std::mt19937 rng(seed);
   FillRhs(p, rng);
   return p;
 }
@@ -312,10 +258,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 std::vector<Problem>& Problems() {
   static std::vector<Problem> problems = [] {
     std::vector<Problem> list;
-    for (int n : {100, 1000, 10000, 100000}) list.push_back(Ladder(n));
-    for (int k : {10, 32, 100, 316}) list.push_back(Mesh(k, false));
+    for (int n : {100, 1000, 10000, 100000}) list.push_back(WithRhs(Ladder(n), 1));
+    for (int k : {10, 32, 100, 316}) list.push_back(WithRhs(Mesh(k, false), 2));
     list.push_back(Amplifier(120));
-    for (int k : {10, 32, 100}) list.push_back(Mesh(k, true));
+    for (int k : {10, 32, 100}) list.push_back(WithRhs(Mesh(k, true), 2));
     return list;
   }();
   return problems;

@@ -12,6 +12,7 @@
 
 #include "catalog/model_type_rows.h"
 #include "catalog/param_arrays.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
@@ -25,22 +26,7 @@ std::recursive_mutex g_prepareMutex;
 std::set<const ModelParameter*> g_preparedArrays;
 bool g_sanityDefaultsSet = false;
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string UpperCopy(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = UpperAscii(c);
-  return out;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
 
 // Names compare as lower case, so '_' sorts before the letters ("T_ABS"
 // before "TAU") as in the usual case-insensitive comparison.
@@ -292,7 +278,7 @@ double NewModelValue(int row, int index, bool useDefaults) {
 
 int ModelTypeIndex(std::string_view keyword) {
   InitModelTypeTable();
-  const std::string key = UpperCopy(keyword.substr(0, 49));
+  const std::string key = str_upper_copy(keyword.substr(0, 49));
   for (int row = 0; row < kModelTypeCount; ++row)
     if (key == g_table[row].Keyword) return row;
   if (key == "R") return 14;
@@ -361,7 +347,7 @@ int ModelTypeForLevel(int baseRow, int level, bool allowLevelZero) {
 
 int ModelParamIndex(int row, std::string_view name) {
   if (name.size() >= 30 || ListedParamCount(row) == 0) return -1;
-  std::string upper = UpperCopy(name);
+  std::string upper = str_upper_copy(name);
   int index = FindListedName(row, upper);
   if (index >= 0) return index;
   const std::size_t swap = upper.find_first_of("0O");
@@ -396,7 +382,7 @@ int FindModelTypeByName(std::string_view text) {
   for (int row = 0; row < kModelTypeCount; ++row) {
     std::string name = GetModelTypeName(row);
     if (name.size() > 99) name.resize(99);
-    if (EqualNoCase(name, text)) return row;
+    if (str_equal_nocase(name, text)) return row;
   }
   return -1;
 }

@@ -2,18 +2,11 @@
 
 #include <algorithm>
 
-#include "core/text/char_class.h"
+#include "core/str/str.h"
 
 namespace orvx {
 
-bool EqualNoCase(const char* a, const char* b) {
-  if (!a) a = "";
-  if (!b) b = "";
-  for (; *a && *b; ++a, ++b)
-    if (UpperCaseMap(static_cast<unsigned char>(*a)) != UpperCaseMap(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
+bool EqualNoCase(const char* a, const char* b) { return str_equal_nocase(a ? a : "", b ? b : ""); }
 
 int ComponentDef::FindAliasByGroup(const char* group) const {
   for (std::size_t i = 0; i < aliases.size(); ++i)

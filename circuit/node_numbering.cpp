@@ -17,6 +17,7 @@
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 
 namespace orvx {
 
@@ -312,18 +313,7 @@ void ForEachGridText(const CCirThread& c, int instance, Visit visit) {
   for (CNode* n = FirstGridTextOf(c, instance); n; n = n->next) visit(static_cast<GridTextItem*>(n));
 }
 
-std::string Upper(const char* text) {
-  std::string s = text ? text : "";
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
-
-bool StartsWithNoCase(const char* text, const char* prefix) {
-  for (; *prefix; ++text, ++prefix)
-    if (std::toupper(static_cast<unsigned char>(*text)) != std::toupper(static_cast<unsigned char>(*prefix)))
-      return false;
-  return true;
-}
+std::string Upper(const char* text) { return str_upper_copy(text ? text : ""); }
 
 std::vector<std::string> Words(const char* text) {
   std::vector<std::string> words;
@@ -648,7 +638,7 @@ int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
   // ".TIE" texts and node labels.
   NumberingEnvironment& env = NumberingEnvironment::Get();
   ForEachGridText(c, instance, [&](GridTextItem* text) {
-    if (!text->block.text || !StartsWithNoCase(text->block.text, ".TIE") ||
+    if (!text->block.text || !str_starts_nocase(text->block.text, ".TIE") ||
         !TextTakesPart(c, text, instance, section))
       return;
     std::vector<std::string> words = Words(Upper(text->block.text + 4).c_str());

@@ -12,6 +12,7 @@
 #include "core/errors/message_reporter.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 
 namespace orvx {
 
@@ -72,15 +73,6 @@ const std::string kWarningLiteral = "Warning";
 
 thread_local bool t_composing = false;
 std::mutex g_argument_mutex;  // guards error arguments of the records
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
 
 // Word of a marked text (language word when loaded, else the literal).
 const std::string& WordFor(bool warning) { return warning ? WarningWord() : ErrorWord(); }
@@ -294,8 +286,8 @@ void ErrorCodeText(std::string& out, int code, std::string_view path, bool with_
 }
 
 std::string NormalizeCaption(std::string_view caption) {
-  if (EqualNoCase(caption, "OV11 " + ErrorWord())) return ErrorWord();
-  if (EqualNoCase(caption, "OV11 " + WarningWord())) return WarningWord();
+  if (str_equal_nocase(caption, "OV11 " + ErrorWord())) return ErrorWord();
+  if (str_equal_nocase(caption, "OV11 " + WarningWord())) return WarningWord();
   return std::string(caption);
 }
 

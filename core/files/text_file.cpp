@@ -85,15 +85,20 @@ void CTextFile::FreeBuffers() {
   auxBuffer1 = auxBuffer2 = nullptr;
 }
 
-int CTextFile::OpenInput(const char* path, const char* openMode) {
+int CTextFile::BeginOpen(const char* path, const char* openMode, int newMode) {
   FreeBuffers();
   Init();
   updateMode = std::strchr(openMode, '+') ? 1 : 0;
   errno = 0;
   status = CheckFilePath(path);
   if (status) return status;
-  mode = 2;
+  mode = newMode;
   lineNumber = 0;
+  return 0;
+}
+
+int CTextFile::OpenInput(const char* path, const char* openMode) {
+  if (BeginOpen(path, openMode, 2)) return status;
   sourceIndex = AddSourceName(path);
   if (VerboseLevel() == 1) VerboseLog("Open '%s' for input %s.\n", path, openMode);
   EnsureTempFolder(path);
@@ -112,14 +117,7 @@ int CTextFile::OpenInput(const char* path, const char* openMode) {
 }
 
 int CTextFile::OpenOutput(const char* path, const char* openMode) {
-  FreeBuffers();
-  Init();
-  updateMode = std::strchr(openMode, '+') ? 1 : 0;
-  errno = 0;
-  status = CheckFilePath(path);
-  if (status) return status;
-  mode = 1;
-  lineNumber = 0;
+  if (BeginOpen(path, openMode, 1)) return status;
   sourceIndex = quietOutput ? -1 : AddSourceName(path);
   if (VerboseLevel() == 1 && !quietOutput) VerboseLog("Open '%s' for output %s.\n", path, openMode);
   file = std::fopen(path, StreamMode(openMode).c_str());

@@ -102,6 +102,9 @@ class CTextFile : public CFileBase {
   // Writes bytes with line ends made CR LF (a text stream or the sink).
   int WriteBytes(const char* text, std::size_t n);
   void FreeBuffers();
+  // Resets the file for a new open in the given mode; nonzero when the path
+  // is refused.
+  int BeginOpen(const char* path, const char* openMode, int newMode);
   int LoadDocumentPage(int firstLine, std::int64_t start, int section, int page);
   void TakeSpiceTypeTrailer();
   int ReadLineFromBuffer(char* dest, int capacity, int fieldFlag, bool& commaEnded);

@@ -1,18 +1,9 @@
 #include "core/folders/command_switches.h"
 
-#include <cctype>
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
-
-bool MatchesNoCase(std::string_view text, std::size_t pos, std::string_view word) {
-  if (text.size() - pos < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(text[pos + i])) !=
-        std::toupper(static_cast<unsigned char>(word[i])))
-      return false;
-  return true;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -27,7 +18,7 @@ int FindSwitch(std::string& text, std::string_view switch_text, std::string* val
       continue;
     }
     if (quoted || (pos > 0 && !IsBlank(text[pos - 1]))) continue;
-    if (!MatchesNoCase(text, pos, switch_text)) continue;
+    if (!str_starts_nocase(std::string_view(text).substr(pos), switch_text)) continue;
     std::size_t end = pos + switch_text.size();
     if (end < text.size()) {
       char next = text[end];

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "core/errors/error_texts.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
@@ -56,15 +57,6 @@ std::string ExecutableFolder() {
   std::size_t sep = exe.rfind('/');
   if (sep == std::string::npos) return ".";
   return sep == 0 ? "/" : exe.substr(0, sep);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
 }
 
 int MakeFolder(const std::string& path, mode_t mode = 0777) {
@@ -114,7 +106,7 @@ void SetProgramFolders(std::string* command_line) {
     for (std::size_t pos = 0; pos + kSwitch.size() <= text.size(); ++pos) {
       // A switch starts a token; "/x/root:y" inside a path is no switch.
       if (pos > 0 && text[pos - 1] != ' ' && text[pos - 1] != '\t' && text[pos - 1] != '"') continue;
-      if (!StartsWithNoCase(std::string_view(text).substr(pos), kSwitch)) continue;
+      if (!str_starts_nocase(std::string_view(text).substr(pos), kSwitch)) continue;
       std::size_t value_start = pos + kSwitch.size();
       std::size_t value_end = text.find_first_of(" \t", value_start);
       if (value_end == std::string::npos) value_end = text.size();
@@ -191,7 +183,7 @@ std::string TempFolder() {
 
 void EnsureTempFolder(std::string_view path) {
   std::string folder = TempFolder();
-  if (folder.empty() || (StartsWithNoCase(path, folder) && !IsFolder(folder))) InitTempFolder();
+  if (folder.empty() || (str_starts_nocase(path, folder) && !IsFolder(folder))) InitTempFolder();
 }
 
 std::string TempFilePath(std::string_view name) {
@@ -298,7 +290,7 @@ std::string& SetFileExtension(std::string& path, std::string_view extension) {
   if (!extension.empty() && extension[0] == '.') extension.remove_prefix(1);
   std::string current = GetExtension(path);
   if (!current.empty()) current.erase(0, 1);
-  if (current.size() == extension.size() && StartsWithNoCase(current, extension)) return path;
+  if (str_equal_nocase(current, extension)) return path;
   std::size_t dot = path.rfind('.');
   std::size_t sep = LastSeparator(path);
   if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) path.resize(dot);

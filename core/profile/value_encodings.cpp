@@ -13,6 +13,7 @@
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
@@ -24,10 +25,6 @@ std::string Trimmed(std::string s) {
   if (first == std::string::npos) return {};
   const std::size_t last = s.find_last_not_of(" \t\r\n");
   return s.substr(first, last - first + 1);
-}
-
-bool StartsWithNoCase(const char* text, const char* prefix) {
-  return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 bool HasItem(const char* list, const char* key, std::string* value) {
@@ -59,7 +56,7 @@ std::int64_t ToInt(const std::string& s) { return std::strtoll(s.c_str(), nullpt
 // Colour items of graphic and curve styles.
 std::uint32_t StyleColor(const std::string& value) {
   if (value.empty() || Same(value.c_str(), "NONE")) return kNoColor;
-  if (StartsWithNoCase(value.c_str(), "Height")) {
+  if (str_starts_nocase(value.c_str(), "Height")) {
     FontDesc font;
     DecodeFont(value.c_str(), &font, false);
     return static_cast<std::uint32_t>(font.colour);
@@ -83,7 +80,7 @@ std::uint32_t DecodeColor(const char* text) {
   if (!text) return 0;
   while (*text == ' ' || *text == '\t') ++text;
   if (Same(text, "NONE")) return kNoColor;
-  if (StartsWithNoCase(text, "Height")) {
+  if (str_starts_nocase(text, "Height")) {
     FontDesc font;
     DecodeFont(text, &font, false);
     return static_cast<std::uint32_t>(font.colour);

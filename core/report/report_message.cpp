@@ -11,6 +11,7 @@
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
 #include "core/source_names/source_names.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
@@ -31,14 +32,6 @@ std::atomic<int> g_deliveredCount{0};
 std::string SourceName(int index) {
   const char* name = GetSourceName(index);
   return name ? name : "";
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
@@ -496,8 +489,8 @@ void ComposeMessage(ReportState& s, IReportHost& host) {
     if (!file.empty()) {
       bool listed = false;
       for (const MessageLine& l : rec.lines)
-        if ((EqualNoCase(l.label, "File:") || EqualNoCase(l.label, "Used in File:")) &&
-            EqualNoCase(l.text, file))
+        if ((str_equal_nocase(l.label, "File:") || str_equal_nocase(l.label, "Used in File:")) &&
+            str_equal_nocase(l.text, file))
           listed = true;
       if (!listed) AddLine(rec, "File:", file, false);
     }

@@ -283,6 +283,15 @@ void SparseMatrix::Grow(int newSize) {
   }
 }
 
+void SparseMatrix::PlaceNewElement(SparseElement* e, int row, int col) {
+  compactReady = 0;
+  if (row == col) diag[row] = e;
+  e->row = row;
+  e->col = col;
+  e->re = 0;
+  e->im = 0;
+}
+
 SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin,
                                            SparseElement* rowStart) {
   if (lineIndex) return InsertIndexed(row, col, fillin);
@@ -296,12 +305,7 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
     if (e && rowsLinked) needsOrdering = 1;
   }
   if (!e) return nullptr;
-  compactReady = 0;
-  if (row == col) diag[row] = e;
-  e->row = row;
-  e->col = col;
-  e->re = 0;
-  e->im = 0;
+  PlaceNewElement(e, row, col);
   e->nextInCol = *place;
   *place = e;
   e->nextInRow = nullptr;
@@ -332,12 +336,7 @@ SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin, std::i
     if (e) needsOrdering = 1;
   }
   if (!e) return nullptr;
-  compactReady = 0;
-  if (row == col) diag[row] = e;
-  e->row = row;
-  e->col = col;
-  e->re = 0;
-  e->im = 0;
+  PlaceNewElement(e, row, col);
   // The lists are linked from the arrays when the ordering ends.
   e->nextInCol = nullptr;
   e->nextInRow = nullptr;

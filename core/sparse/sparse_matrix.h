@@ -188,6 +188,8 @@ struct SparseMatrix {
   bool GrowExternal(int largest);
   // colAt, when not -1, is the new element's slot in its column's array.
   SparseElement* InsertIndexed(int row, int col, bool fillin, std::int32_t colAt = -1);
+  // Gives a newly allocated element its place and a zero value.
+  void PlaceNewElement(SparseElement* e, int row, int col);
   void CountFillin(int row, int col);
   bool RecordBlock(void* block);
   SparseElement* NewElement();

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/mem/mem.h"
 
@@ -92,6 +93,8 @@ char* str_strncpy(char* buffer, std::size_t size, const char* source, std::size_
 // As str_ncpy, upper-cased; the second keeps the case between double quotes.
 char* str_ncpy_upper(char* buffer, std::size_t size, const char* source);
 char* str_ncpy_upper_unquoted(char* buffer, std::size_t size, const char* source);
+// An upper-cased copy (ASCII letters).
+std::string str_upper_copy(std::string_view text);
 // Appends as much of the text as fits.
 char* str_ncat(char* buffer, std::size_t size, const char* text);
 // Appends c when there is room; null buffer gives null.
@@ -152,6 +155,9 @@ int str_count_lines(const char* text);
 const char* str_stristr(const char* text, const char* search);
 const char* str_find_nocase(const char* text, const char* search);
 const char* str_chr_nocase(const char* text, char c);
+// Equality and a prefix test with ASCII letters matched regardless of case.
+bool str_equal_nocase(std::string_view a, std::string_view b);
+bool str_starts_nocase(std::string_view text, std::string_view prefix);
 inline char* str_stristr(char* text, const char* search) {
   return const_cast<char*>(str_stristr(static_cast<const char*>(text), search));
 }

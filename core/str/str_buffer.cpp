@@ -69,6 +69,12 @@ char* str_ncpy_upper(char* buffer, std::size_t size, const char* source) {
   return buffer;
 }
 
+std::string str_upper_copy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ToUpperChar(c);
+  return out;
+}
+
 char* str_ncpy_upper_unquoted(char* buffer, std::size_t size, const char* source) {
   CopyBounded(buffer, size, source, size);
   if (!buffer || !size) return buffer;

@@ -132,6 +132,19 @@ const char* str_stristr(const char* text, const char* search) {
   return nullptr;
 }
 
+bool str_equal_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && str_starts_nocase(a, b);
+}
+
+bool str_starts_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (UpperCaseMap(static_cast<unsigned char>(text[i])) !=
+        UpperCaseMap(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
 const char* str_find_nocase(const char* text, const char* search) {
   if (!text || !search || !*text) return nullptr;
   for (const char* p = text; *p; ++p) {

@@ -12,24 +12,12 @@
 #include <vector>
 
 #include "core/sparse/sparse_matrix.h"
+#include "core/sparse/test_matrices.h"
 
 using namespace orvx;
+using namespace orvx::test_matrices;
 
 namespace {
-
-struct Stamp {
-  int row;
-  int col;
-  double re;
-  double im;
-};
-
-struct Problem {
-  std::string name;
-  int n = 0;
-  bool complex = false;
-  std::vector<Stamp> stamps;
-};
 
 // Platform-independent uniform numbers in [0, 1).
 struct Random {
@@ -38,45 +26,6 @@ struct Random {
   int Index(int n) { return static_cast<int>(engine() % static_cast<std::uint64_t>(n)); }
   std::mt19937_64 engine;
 };
-
-void Conductance(Problem& p, int a, int b, double g, double bi = 0) {
-  p.stamps.push_back({a, a, g, bi});
-  p.stamps.push_back({b, b, g, bi});
-  p.stamps.push_back({a, b, -g, -bi});
-  p.stamps.push_back({b, a, -g, -bi});
-}
-
-void VoltageSource(Problem& p, int node, int branch) {
-  p.stamps.push_back({node, branch, 1, 0});
-  p.stamps.push_back({branch, node, 1, 0});
-}
-
-Problem Mesh(int k, bool complex) {
-  Problem p;
-  p.name = std::string(complex ? "ac mesh " : "mesh ") + std::to_string(k);
-  p.complex = complex;
-  p.n = k * k + 1;
-  auto node = [k](int r, int c) { return r * k + c + 1; };
-  for (int r = 0; r < k; ++r)
-    for (int c = 0; c < k; ++c) {
-      if (c + 1 < k) Conductance(p, node(r, c), node(r, c + 1), 1e-3);
-      if (r + 1 < k) Conductance(p, node(r, c), node(r + 1, c), 1e-3);
-      Conductance(p, node(r, c), 0, complex ? 1e-9 : 2e-3, complex ? 6.3e-4 : 0);
-    }
-  VoltageSource(p, 1, p.n);
-  return p;
-}
-
-Problem Ladder(int unknowns) {
-  Problem p;
-  p.name = "ladder " + std::to_string(unknowns);
-  p.n = unknowns;
-  const int nodes = unknowns - 1;
-  for (int i = 1; i < nodes; ++i) Conductance(p, i, i + 1, 1e-3);
-  for (int i = 1; i <= nodes; ++i) Conductance(p, i, 0, 2e-3);
-  VoltageSource(p, 1, unknowns);
-  return p;
-}
 
 // Unsymmetric matrices with values over six decades and some diagonals
 // missing, so that every search (and off-diagonal pivots) takes part.

@@ -392,6 +392,19 @@ TEST(StrSearchTest, CountsAndCaseInsensitiveSearches) {
   EXPECT_EQ(str_chr_nocase(far.c_str(), 'z'), nullptr);
 }
 
+TEST(StrSearchTest, CaseFoldingTouchesAsciiLettersOnly) {
+  EXPECT_TRUE(str_equal_nocase("File:", "fILE:"));
+  EXPECT_FALSE(str_equal_nocase("File", "File:"));
+  EXPECT_FALSE(str_equal_nocase("@", "`"));        // next to the letters, not letters
+  EXPECT_FALSE(str_equal_nocase("\xe9", "\xc9"));  // bytes above ASCII keep their case
+  EXPECT_TRUE(str_equal_nocase(std::string_view("a\0b", 3), std::string_view("A\0B", 3)));
+  EXPECT_TRUE(str_starts_nocase(".tie a b", ".TIE"));
+  EXPECT_TRUE(str_starts_nocase("x", ""));
+  EXPECT_FALSE(str_starts_nocase(".TI", ".TIE"));
+  EXPECT_FALSE(str_starts_nocase(".TIX", ".TIE"));
+  EXPECT_EQ(str_upper_copy("series(a_1)\xe9"), "SERIES(A_1)\xe9");
+}
+
 TEST(StrSearchTest, Wildcards) {
   const struct {
     const char* pattern;

@@ -184,6 +184,19 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
   const bool formatted = formattedText != nullptr;
   const bool limitsView = !host.DynamicAnalysisActive() && plot && plot->HasLimitsView();
   std::vector<ReportArg> args;
+  // The message itself closes the arguments: the preformatted text, or the
+  // code and its context words.
+  auto deliver = [&](const char* codes) {
+    if (formatted) {
+      args.emplace_back("%s");
+      args.emplace_back(formattedText);
+    } else {
+      args.emplace_back(code);
+      for (const char* c : {context1, context2, context3, context4})
+        if (c) args.emplace_back(c);
+    }
+    DeliverRunError(context, codes, args);
+  };
 
   if (!limitsView) {
     args.emplace_back(host.MainWindow());
@@ -215,29 +228,11 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
       args.emplace_back(label.c_str());
       args.emplace_back("");
     }
-    const char* codes = RunErrorCodeLetters(true, !label.empty(), hasText, formatted);
-    if (formatted) {
-      args.emplace_back("%s");
-      args.emplace_back(formattedText);
-    } else {
-      args.emplace_back(code);
-      for (const char* c : {context1, context2, context3, context4})
-        if (c) args.emplace_back(c);
-    }
-    DeliverRunError(context, codes, args);
+    deliver(RunErrorCodeLetters(true, !label.empty(), hasText, formatted));
     plot->SelectLimitField(placeKind, fieldType, row);
     return;
   }
-  const char* codes = RunErrorCodeLetters(false, false, hasText, formatted);
-  if (formatted) {
-    args.emplace_back("%s");
-    args.emplace_back(formattedText);
-  } else {
-    args.emplace_back(code);
-    for (const char* c : {context1, context2, context3, context4})
-      if (c) args.emplace_back(c);
-  }
-  DeliverRunError(context, codes, args);
+  deliver(RunErrorCodeLetters(false, false, hasText, formatted));
 }
 
 void ShowRunErrorCode(CThread* context, int placeKind, int row, int fieldType, const char* text, int code) {

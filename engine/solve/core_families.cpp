@@ -2,6 +2,8 @@
 // core: dependent sources (G, F, E, H), switches, and the S and W switches.
 #include <cmath>
 #include <exception>
+#include <initializer_list>
+#include <utility>
 
 #include "core/errors/math_error.h"
 #include "core/math/guarded_math.h"
@@ -35,6 +37,13 @@ int GuardedLoad(CDeviceHeader& header, const char* method, Body body) {
   } catch (...) {
     return kErrStructuredOther;
   }
+}
+
+// Allocates the matrix elements at the (row, column) places given, in order.
+int AllocElements(CThread& t, std::initializer_list<std::pair<int, int>> places) {
+  for (auto [r, c] : places)
+    if (int code = t.AllocMatrixElement(r, c)) return code;
+  return 0;
 }
 
 int BranchOfRecord(CDevice* d) {
@@ -121,8 +130,7 @@ int SwitchSetup(CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = static_cast<CSwitchRecord*>(d);
     const int a = s->node1, b = s->node2;
-    for (auto [r, c] : {std::pair{b, a}, {a, b}, {b, b}, {a, a}})
-      if (int code = t.AllocMatrixElement(r, c)) return code;
+    if (int code = AllocElements(t, {{b, a}, {a, b}, {b, b}, {a, a}})) return code;
   }
   return 0;
 }
@@ -171,9 +179,7 @@ namespace {
 
 int SwitchSWHysteresisSetup(CThread& t, const CSwitchSWRecord& s) {
   const int p = s.nodePlus, m = s.nodeMinus;
-  for (auto [r, c] : {std::pair{p, m}, {m, p}, {p, p}, {m, m}})
-    if (int code = t.AllocMatrixElement(r, c)) return code;
-  return 0;
+  return AllocElements(t, {{p, m}, {m, p}, {p, p}, {m, m}});
 }
 
 // The resistance of an S or W switch at control value u and the parts of
@@ -267,8 +273,8 @@ int SSwitchSetup(CDeviceHeader& header) {
       continue;
     }
     const int p = s->nodePlus, m = s->nodeMinus, cp = s->controlPlus, cm = s->controlMinus;
-    for (auto [r, c] : {std::pair{p, cp}, {p, cm}, {m, cp}, {m, cm}, {p, p}, {p, m}, {m, p}, {m, m}})
-      if (int code = t.AllocMatrixElement(r, c)) return code;
+    if (int code = AllocElements(t, {{p, cp}, {p, cm}, {m, cp}, {m, cm}, {p, p}, {p, m}, {m, p}, {m, m}}))
+      return code;
   }
   return 0;
 }
@@ -290,8 +296,7 @@ int WSwitchSetup(CDeviceHeader& header) {
       continue;
     }
     const int p = s->nodePlus, m = s->nodeMinus, k = BranchOfRecord(s->controlSource);
-    for (auto [r, c] : {std::pair{p, k}, {m, k}, {p, p}, {p, m}, {m, p}, {m, m}})
-      if (int code = t.AllocMatrixElement(r, c)) return code;
+    if (int code = AllocElements(t, {{p, k}, {m, k}, {p, p}, {p, m}, {m, p}, {m, m}})) return code;
   }
   return 0;
 }

@@ -17,6 +17,24 @@
 namespace orvx {
 namespace {
 
+// Factors and solves the matrix in use through factorAndSolve (nothing to do
+// without one): timed, ground's entry kept at zero, a failure reported as the
+// run's.
+template <class FactorAndSolve>
+int TimedSolve(CThread& t, std::vector<double>& x, FactorAndSolve factorAndSolve) {
+  try {
+    const std::uint64_t start = sys::TickMilliseconds();
+    if (!t.matrixHolder || !*t.matrixHolder) return 0;
+    const int code = factorAndSolve(*t.matrixHolder);
+    x[0] = 0;
+    t.solveTime += static_cast<double>(sys::TickMilliseconds() - start);
+    return code;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::Solve");
+    return ReportRunException(t, nullptr, e);
+  }
+}
+
 double Tolerance(double a, double b, double reltol, double absolute) {
   return reltol * std::max(std::fabs(a), std::fabs(b)) + absolute;
 }
@@ -82,35 +100,21 @@ void CThread::RecordNodeFailure(int node, double value) {
 }
 
 int CThread::Solve(std::vector<double>& x, double diagonalGminValue) {
-  try {
-    const std::uint64_t start = sys::TickMilliseconds();
-    if (!matrixHolder || !*matrixHolder) return 0;
+  return TimedSolve(*this, x, [&](SparseMatrix* m) {
     matrixContext.refactor = refactor;
     matrixContext.diagonalGmin = diagonalGmin;
-    const int code = MatrixFactor(&matrixContext, *matrixHolder, diagonalGminValue);
-    if (code == 0) MatrixSolve(*matrixHolder, rhs.data(), x.data());
-    x[0] = 0;
-    solveTime += static_cast<double>(sys::TickMilliseconds() - start);
+    const int code = MatrixFactor(&matrixContext, m, diagonalGminValue);
+    if (code == 0) MatrixSolve(m, rhs.data(), x.data());
     return code;
-  } catch (std::exception& e) {
-    AppendErrorStack(e, "CThread::Solve");
-    return ReportRunException(*this, nullptr, e);
-  }
+  });
 }
 
 int CThread::SolveComplex(std::vector<double>& x) {
-  try {
-    const std::uint64_t start = sys::TickMilliseconds();
-    if (!matrixHolder || !*matrixHolder) return 0;
-    const int code = MatrixFactorComplex(*matrixHolder);
-    if (code == 0) (*matrixHolder)->SolveComplex(rhs.data(), x.data());
-    x[0] = 0;
-    solveTime += static_cast<double>(sys::TickMilliseconds() - start);
+  return TimedSolve(*this, x, [&](SparseMatrix* m) {
+    const int code = MatrixFactorComplex(m);
+    if (code == 0) m->SolveComplex(rhs.data(), x.data());
     return code;
-  } catch (std::exception& e) {
-    AppendErrorStack(e, "CThread::Solve");
-    return ReportRunException(*this, nullptr, e);
-  }
+  });
 }
 
 int CThread::iter8(int limit, double diagonalGminValue) {

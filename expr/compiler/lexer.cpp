@@ -14,11 +14,12 @@
 #include "catalog/model_types.h"
 #include "core/errors/result_codes.h"
 #include "core/math/random.h"
-#include "expr/eval/digital_expressions.h"
 #include "core/numbers/engineering_numbers.h"
+#include "core/str/str.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
+#include "expr/eval/digital_expressions.h"
 #include "expr/expr_symbol.h"
 #include "expr/symbol_index.h"
 #include "expr/symbol_resolver.h"
@@ -52,13 +53,6 @@ bool ContainsNoCase(std::string_view hay, std::string_view needle) {
     return std::toupper((unsigned char)a) == std::toupper((unsigned char)b);
   });
   return it != hay.end();
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper((unsigned char)a[i]) != std::toupper((unsigned char)b[i])) return false;
-  return true;
 }
 
 const char* SweepVariableName() {
@@ -1030,7 +1024,7 @@ int Lexer::Resolve(const std::string& word, size_t start) {
   if (!paren && e.callerNames) {
     ExprNameTable& t = *e.callerNames;
     for (size_t i = 0; i < t.names.size(); ++i) {
-      if (t.names[i].empty() || !EqualNoCase(t.names[i], word)) continue;
+      if (t.names[i].empty() || !str_equal_nocase(t.names[i], word)) continue;
       uint32_t mask = i < t.classMasks.size() ? t.classMasks[i] : 0xffffffffu;
       if (!(mask & c.argClass)) continue;
       if (!t.addresses.empty()) {

@@ -9,6 +9,7 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
+#include "core/str/str.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
 
@@ -245,8 +246,7 @@ int CExpr::ParseConstantArgument(std::string_view argument, int position, double
 
 int CExpr::PrepareLoopSlots(std::string_view source) {
   // Counted without regard to case: the tokenizer reads series(...) too.
-  std::string upper(source);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = str_upper_copy(source);
   int count = 0;
   for (const char* word : {"SERIES", "PROD"})
     for (size_t at = upper.find(word); at != std::string::npos; at = upper.find(word, at + 1)) ++count;

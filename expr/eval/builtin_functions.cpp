@@ -66,13 +66,20 @@ int OpMultiply(EvalFrame& f, RPNNode&) {
   return 0;
 }
 
+// The divisions leave an analog result; in a state pass it stands at 1
+// whatever the operands are (true when the division is done with).
+bool DivisionInStatePass(EvalFrame& f, ExprStackEntry& a) {
+  a.digital = 0;
+  if (!f.InStatePass()) return false;
+  a.value = {1, 0};
+  return true;
+}
+
 int OpDivide(EvalFrame& f, RPNNode&) {
   ComplexValue b;
   ExprStackEntry& a = Binary(f, b);
-  a.digital = 0;
-  if (f.InStatePass()) {
-    a.value = {1, 0};
-  } else if (ComplexCase(f, a.value, b)) {
+  if (DivisionInStatePass(f, a)) return 0;
+  if (ComplexCase(f, a.value, b)) {
     a.value = Quotient(a.value, b);
   } else {
     if (b.re == 0) {
@@ -89,10 +96,8 @@ int OpDivide(EvalFrame& f, RPNNode&) {
 int OpSafeDivide(EvalFrame& f, RPNNode&) {
   ComplexValue b;
   ExprStackEntry& a = Binary(f, b);
-  a.digital = 0;
-  if (f.InStatePass())
-    a.value = {1, 0};
-  else if (b.re == 0 && b.im == 0)
+  if (DivisionInStatePass(f, a)) return 0;
+  if (b.re == 0 && b.im == 0)
     a.value = {0, 0};
   else
     a.value = Quotient(a.value, b);
@@ -162,11 +167,7 @@ int OpPwr(EvalFrame& f, RPNNode& n) {
 int OpMod(EvalFrame& f, RPNNode&) {
   ComplexValue b;
   ExprStackEntry& a = Binary(f, b);
-  a.digital = 0;
-  if (f.InStatePass()) {
-    a.value = {1, 0};
-    return 0;
-  }
+  if (DivisionInStatePass(f, a)) return 0;
   if (b.re == 0) return kErrFpInvalid;
   a.value = {std::fmod(a.value.re, b.re), 0};
   return 0;
@@ -175,11 +176,7 @@ int OpMod(EvalFrame& f, RPNNode&) {
 int OpDiv(EvalFrame& f, RPNNode&) {
   ComplexValue b;
   ExprStackEntry& a = Binary(f, b);
-  a.digital = 0;
-  if (f.InStatePass()) {
-    a.value = {1, 0};
-    return 0;
-  }
+  if (DivisionInStatePass(f, a)) return 0;
   double q;
   if (b.re == 0) {
     q = a.value.re * 1e50;

@@ -448,29 +448,22 @@ double CurrentSweepValue(const ExprContext& c) {
   return c.T;
 }
 
-double SweepStartValue(const ExprContext& c) {
+// Picks, by the current analysis type, one of the three ways a sweep is
+// measured: in frequency, in the DC sweep value, or in time (none for the
+// types that have no sweep range).
+static double ByAnalysis(double frequency, double dc, double time) {
   int type = CurrentAnalysisType();
-  if (type == 1 || type == 5) return c.fmin;
-  if (type == 2) return c.dcStart;
+  if (type == 1 || type == 5) return frequency;
+  if (type == 2) return dc;
   if (type >= 6) return 0;
-  return c.runStart;
+  return time;
 }
 
-double SweepEndValue(const ExprContext& c) {
-  int type = CurrentAnalysisType();
-  if (type == 1 || type == 5) return c.fmax;
-  if (type == 2) return c.dcEnd;
-  if (type >= 6) return 0;
-  return c.TMAX;
-}
+double SweepStartValue(const ExprContext& c) { return ByAnalysis(c.fmin, c.dcStart, c.runStart); }
 
-double StoredDataStart(const ExprContext& c) {
-  int type = CurrentAnalysisType();
-  if (type == 1 || type == 5) return c.fmin;
-  if (type == 2) return c.dcStart;
-  if (type >= 6) return 0;
-  return c.TSTART;
-}
+double SweepEndValue(const ExprContext& c) { return ByAnalysis(c.fmax, c.dcEnd, c.TMAX); }
+
+double StoredDataStart(const ExprContext& c) { return ByAnalysis(c.fmin, c.dcStart, c.TSTART); }
 
 int CollectStepBreakpoints(const CRPNHeader& h, ExprContext& c) {
   if (CurrentAnalysisType() != 0) return 0;
