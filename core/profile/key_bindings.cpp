@@ -9,7 +9,7 @@
 
 #include "core/files/spice_dialect.h"
 #include "core/profile/command_table.h"
-#include "core/profile/format_spec.h"
+#include "core/profile/number_format.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"

@@ -8,7 +8,7 @@
 
 #include "core/profile/command_table.h"
 #include "core/profile/fill_table.h"
-#include "core/profile/format_spec.h"
+#include "core/profile/number_format.h"
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"

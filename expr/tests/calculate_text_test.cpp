@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "expr/eval/special_functions.h"
+#include "expr/eval/higher_functions.h"
 
 namespace orvx {
 namespace {

@@ -1,5 +1,5 @@
 // Special functions against the C library and hand-computed values.
-#include "expr/eval/special_functions.h"
+#include "expr/eval/higher_functions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/profile/format_spec.h"
+#include "core/profile/number_format.h"
 
 #include <cctype>
 #include <cstdlib>

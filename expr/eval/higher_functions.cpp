@@ -1,4 +1,4 @@
-#include "expr/eval/special_functions.h"
+#include "expr/eval/higher_functions.h"
 
 #include <algorithm>
 #include <climits>
