@@ -72,7 +72,7 @@ struct CallContext {
   std::string pinTexts[2];
   int nodeOperands = 0;  // arguments that became node operands
   int localName = -1;    // SERIES/PROD: entry of the index name in the header's local names
-  // Not in the record the Parts give, but needed to finish a call.
+  // Kept beside the compile fields because the caller needs them to finish a call.
   bool opened = false;       // its "(" has been read
   int parenIndex = -1;       // token index of its "("
   int definition = -1;       // user function: definition index
@@ -147,7 +147,7 @@ class CExpr {
   int BindFreeParameter(std::string_view name);
   int SetNodeOperand(int tokenIndex, int node, bool digital);
 
-  // Binding (the Parts' fields).
+  // Binding.
   CWnd* ownerWnd = nullptr;
   CThread* thread = nullptr;
   std::string text;
