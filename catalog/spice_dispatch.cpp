@@ -54,14 +54,14 @@ void ListIgnored(SpiceStatementContext& context, std::string_view statement) {
 // pass as success.
 int ReportMissingReader(SpiceStatementContext& context, std::string_view statement) {
   context.ReportStatement(kMsgUnknownStatement, statement);
-  return kResultReported;
+  return kErrAlreadyReported;
 }
 
 }  // namespace
 
 ElementReaderArgs ElementArgsForDialect(const ElementLetterEntry& row, int dialect) {
   ElementReaderArgs args = row.args;
-  if (row.dialectType != 0 && (dialect == kDialectPspice || dialect == kDialectOrvxSpice)) {
+  if (row.dialectType != 0 && (dialect == kPSpice || dialect == kOrvxSpice)) {
     args.types[0] = row.dialectType;
   }
   return args;
@@ -115,14 +115,14 @@ int DispatchDotStatement(SpiceStatementContext& context, std::string_view statem
   if (row == nullptr) {
     if (keyword == "MACRO") return 0;
     context.ReportStatement(kMsgUnknownStatement, statement);
-    return kResultReported;
+    return kErrAlreadyReported;
   }
   // A measurement block holds only its measurements and its end.
   if (context.MeasureBlockOpen() && row->reader != DotReader::kMeasure &&
       row->reader != DotReader::kEndMeasure) {
     context.ReportStatement(kMsgNotInMeasureBlock, statement);
     ListIgnored(context, statement);
-    return kResultReported;
+    return kErrAlreadyReported;
   }
   if (row->reader == DotReader::kNone) return 0;
   const int macroIndex = context.MacroInstanceIndex();
@@ -154,7 +154,7 @@ int DispatchSpiceLine(SpiceStatementContext& context, std::string_view statement
   if (first == '.') return DispatchDotStatement(context, line);
   if (const int code = context.SplitStatement(line); code != 0) return code;
   context.ReportStatement(kMsgUnknownStatement, line);
-  return kResultReported;
+  return kErrAlreadyReported;
 }
 
 }  // namespace orvx

@@ -10,14 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors/result_codes.h"
+#include "core/files/spice_dialect.h"
+
 namespace orvx {
 
-// Dialects of SPICE text that change how a letter is read.
-inline constexpr int kDialectPspice = 19602;
-inline constexpr int kDialectOrvxSpice = 19605;
-
-// Result codes and messages of dispatching.
-inline constexpr int kResultReported = 15055;       // failed, already reported
+// Messages of dispatching.
 inline constexpr int kMsgUnknownStatement = 10905;  // not a statement this reader knows
 inline constexpr int kMsgNotInMeasureBlock = 11036;
 

@@ -185,7 +185,7 @@ int SetShortText(char** value, char* inlineBuffer, const char* text) {
     return 0;
   }
   *value = str_dup(text);
-  return *value ? 0 : kOutOfMemory;
+  return *value ? 0 : kErrOutOfMemory;
 }
 
 void FreeShortText(char** value, char* inlineBuffer) {
@@ -212,7 +212,7 @@ int SetIndex(AttributeNode* node, AttributeId identity) {
     return 0;
   }
   char* copy = str_dup(reinterpret_cast<const char*>(identity));
-  if (!copy) return kOutOfMemory;
+  if (!copy) return kErrOutOfMemory;
   node->identity = reinterpret_cast<AttributeId>(copy);
   return 0;
 }
@@ -268,14 +268,14 @@ int CopyAttributes(DrawingItem* target, const DrawingItem* source) {
     AttributeNode* node = AddAttribute(target);
     // A node left out would make undo snapshots and pastes lose attributes
     // silently: the copy stops and reports instead.
-    if (!node) return kOutOfMemory;
+    if (!node) return kErrOutOfMemory;
     node->font = from->font;
     node->offsetX = from->offsetX;
     node->offsetY = from->offsetY;
     node->displayFlags = from->displayFlags;
     node->textRect = from->textRect;
-    if (SetIndex(node, from->identity)) return kOutOfMemory;
-    if (SetValue(node, from->value)) return kOutOfMemory;
+    if (SetIndex(node, from->identity)) return kErrOutOfMemory;
+    if (SetValue(node, from->value)) return kErrOutOfMemory;
   }
   target->attributesDirty = 1;
   return 0;
@@ -288,10 +288,10 @@ int AddWarning(DrawingItem* item, const char* text) {
     std::string joined = node->value ? node->value : "";
     joined += ", ";
     joined += text;
-    if (SetValue(node, joined.c_str())) return kOutOfMemory;
+    if (SetValue(node, joined.c_str())) return kErrOutOfMemory;
   } else {
     node = SetAttribute(item, kAttrIdWarning, text);
-    if (!node) return kOutOfMemory;
+    if (!node) return kErrOutOfMemory;
   }
   node->displayFlags = kAttrWarningText;
   return 0;

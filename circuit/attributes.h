@@ -75,7 +75,7 @@ double RelayStateResistance(CCirThread* context, ComponentItem* part, int* statu
 AttributeNode* AddAttribute(DrawingItem* item);
 
 // Short-string holder rules of a value: up to 7 characters inline, longer
-// ones on the heap. Returns 0 or kOutOfMemory (value then null).
+// ones on the heap. Returns 0 or kErrOutOfMemory (value then null).
 int SetShortText(char** value, char* inlineBuffer, const char* text);
 void FreeShortText(char** value, char* inlineBuffer);
 
@@ -93,7 +93,7 @@ void InitAttributeList(CNodeList* list);
 AttributeNode* SetAttribute(DrawingItem* item, AttributeId identity, const char* text);
 
 // Replaces the target's attributes by copies of the source's; a component
-// source also gives its definition. 0 or kOutOfMemory: a copy that could not
+// source also gives its definition. 0 or kErrOutOfMemory: a copy that could not
 // be completed is reported, never passed off as whole.
 int CopyAttributes(DrawingItem* target, const DrawingItem* source);
 

@@ -34,27 +34,27 @@ CCirDoc::~CCirDoc() {
 
 int CCirDoc::SaveUndo(const char* label) {
   auto* record = static_cast<CircuitUndoRecord*>(undoList.NewNode(1));
-  if (!record) return kOutOfMemory;
+  if (!record) return kErrOutOfMemory;
   undoList.AddTail(record);
   record->label = str_dup(label ? label : "");
   int count = circuit.sectionCount;
   if (!record->label) {
     undoList.RemoveAndFree(record);
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   if (count > 0) {
     record->sections =
         static_cast<CircuitSection*>(alloc1(static_cast<std::uint64_t>(count), sizeof(CircuitSection)));
     if (!record->sections) {
       undoList.RemoveAndFree(record);
-      return kOutOfMemory;
+      return kErrOutOfMemory;
     }
     record->sectionCount = count;
     for (int i = 0; i < count; ++i) record->sections[i].Name = EmptyString();
     for (int i = 0; i < count; ++i)
       if (record->sections[i].CopyFrom(circuit.sections[i])) {
         undoList.RemoveAndFree(record);
-        return kOutOfMemory;
+        return kErrOutOfMemory;
       }
   }
   record->activeSection = circuit.activeSection;

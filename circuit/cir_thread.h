@@ -139,7 +139,7 @@ class CCirThread {
   int HasDuplicateGridText(const GridTextItem* text) const;
   int NewRenameList();
   void FreeRenameList();
-  // Renumbers a label made by a paste or step; 0 or kOutOfMemory (text kept).
+  // Renumbers a label made by a paste or step; 0 or kErrOutOfMemory (text kept).
   int RenumberPastedLabel(GridTextItem* text);
   void RenameClashingDefines();
   int RenameDefineIfClashing(int section, const char* statement);
@@ -220,7 +220,7 @@ class CCirThread {
   // Gives the first Main section (as seen by the active view) the title of
   // the document's file, or of the macro's file; 1 when it changed.
   int SyncMainSectionName();
-  // 0, kOutOfMemory, or -1 when the instance or section index is not valid
+  // 0, kErrOutOfMemory, or -1 when the instance or section index is not valid
   // (nothing changed).
   int BuildMacroInstanceSections(int instance, int section);
   int SwapSnapshotSections();
@@ -249,7 +249,7 @@ class CCirThread {
   int NumberSectionNodes();
   // Builds the section's node table from the pins' numbers (start null), or
   // appends entries for start and the items after it to a table of
-  // entryCount entries. 0 or kOutOfMemory.
+  // entryCount entries. 0 or kErrOutOfMemory.
   int FixUpNodes(NodeGrid* grid, int section, int instance, DrawingItem* start, int entryCount);
   void NumberBuses();
   void NumberBusesOfActiveSection();
@@ -259,7 +259,7 @@ class CCirThread {
   // An analog pin of a component of the current section at the point.
   bool AnalogPinAt(GridPoint point, int page) const;
   // Makes room for entry `index` and 9 more (new entries not made); 0 or
-  // kOutOfMemory.
+  // kErrOutOfMemory.
   int GrowNodeTable(CircuitSection* section, int index);
 
   // ---- Node names ----------------------------------------------------------
@@ -314,7 +314,7 @@ class CCirDoc : public CDoc {
   std::vector<std::string> shapeGroups;  // ordered shape-group list
   int changeCount = 0;                   // edits told through OnCircuitChanged
 
-  // Records a labelled snapshot of the sections; 0 or kOutOfMemory.
+  // Records a labelled snapshot of the sections; 0 or kErrOutOfMemory.
   int SaveUndo(const char* label);
   void OnCircuitChanged() { ++changeCount; }
   // The document's selection operations (items 1, grid texts 2, attribute

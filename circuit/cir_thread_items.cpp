@@ -503,7 +503,7 @@ int CCirThread::NewRenameList() {
   if (gridTexts.count <= 0) return 0;
   renameList =
       static_cast<RenameRecord*>(alloc1(static_cast<std::uint64_t>(gridTexts.count), sizeof(RenameRecord)));
-  if (!renameList) return kOutOfMemory;
+  if (!renameList) return kErrOutOfMemory;
   renameCapacity = gridTexts.count;
   return 0;
 }
@@ -539,7 +539,7 @@ int CCirThread::RenumberPastedLabel(GridTextItem* text) {
   for (int i = 0; i < renameCount; ++i)
     if (EqualNoCase(renameList[i].oldText, text->block.text)) {
       char* replacement = str_dup(renameList[i].newText);
-      if (!replacement) return kOutOfMemory;
+      if (!replacement) return kErrOutOfMemory;
       str_free(&text->block.text);
       text->block.text = replacement;
       text->ReplaceRichText(renameList[i].start, renameList[i].end);
@@ -571,7 +571,7 @@ int CCirThread::RenumberPastedLabel(GridTextItem* text) {
     str_free(&oldCopy);
     str_free(&newCopy);
     str_free(&replacement);
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   str_free(&text->block.text);
   text->block.text = replacement;

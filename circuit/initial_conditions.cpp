@@ -123,7 +123,7 @@ int NodeConditionList::RecordNodeCondition(const char* text, const PlaceRecord& 
     }
     statements.push_back(std::move(statement));
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   return 0;
 }
@@ -150,7 +150,7 @@ int NodeConditionList::ResolveNodeConditions(CCirThread& circuit, CThread* evalu
       auto fail = [&](auto&&... args) {
         if (env.showPlace) env.showPlace(place);
         ReportMessage(nullptr, 0, args...);
-        return kMsgAlreadyReported;
+        return kErrAlreadyReported;
       };
       const bool nodeSet = at(0) == ".NODESET";
       const int origin = nodeSet ? kOriginNodeSet : kOriginIc;
@@ -260,7 +260,7 @@ int NodeConditionList::ResolveNodeConditions(CCirThread& circuit, CThread* evalu
       icsPresent = true;
     }
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   return 0;
 }

@@ -257,10 +257,10 @@ int ReadNodeOffsets(SectionFileContext& file, CCirThread& circuit) {
     if (std::strcmp(key, "OFFSET") != 0 || !sectionValid) continue;
     std::int32_t f[6];
     if (!ParseOffsetFields(value, f)) continue;
-    if (section >= circuit.sectionCount && circuit.SetSectionCount(section + 1)) return kOutOfMemory;
+    if (section >= circuit.sectionCount && circuit.SetSectionCount(section + 1)) return kErrOutOfMemory;
     CircuitSection& s = circuit.sections[section];
     const int index = s.nodeCount + 1;
-    if (circuit.GrowNodeTable(&s, index)) return kOutOfMemory;
+    if (circuit.GrowNodeTable(&s, index)) return kErrOutOfMemory;
     SchematicNode& e = s.nodeTable[index];
     e = SchematicNode{};
     e.number = f[0];

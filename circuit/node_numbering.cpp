@@ -334,7 +334,7 @@ std::vector<std::string> Words(const char* text) {
 constexpr int kStrNumberingNodes = 17895;
 
 void ReportOutOfMemory(const CCirThread& c) {
-  ReportMessage(nullptr, 0, "dE", c.document ? c.document->view : nullptr, kOutOfMemory);
+  ReportMessage(nullptr, 0, "dE", c.document ? c.document->view : nullptr, kErrOutOfMemory);
 }
 
 }  // namespace
@@ -425,7 +425,7 @@ int CCirThread::GrowNodeTable(CircuitSection* s, int index) {
   int capacity = index + 10;
   auto* grown =
       static_cast<SchematicNode*>(alloc1(static_cast<std::uint64_t>(capacity), sizeof(SchematicNode)));
-  if (!grown) return kOutOfMemory;
+  if (!grown) return kErrOutOfMemory;
   for (int i = 0; i < capacity; ++i) grown[i].kind = kNodeNotMade;
   if (s->nodeTable)
     std::memcpy(grown, s->nodeTable, sizeof(SchematicNode) * static_cast<std::size_t>(s->nodeCapacity));
@@ -474,7 +474,7 @@ int CCirThread::FixUpNodes(NodeGrid* /*grid*/, int section, int instance, Drawin
     s->nodeCount = 0;
     if (GrowNodeTable(s, analogCount)) {
       s->nodeTable = oldTable;
-      return kOutOfMemory;
+      return kErrOutOfMemory;
     }
   } else {
     highest = entryCount;
@@ -557,7 +557,7 @@ int CCirThread::FixUpNodes(NodeGrid* /*grid*/, int section, int instance, Drawin
 
 namespace {
 
-// Steps 2 to 11 of a numbering over the grid; 0 or kOutOfMemory.
+// Steps 2 to 11 of a numbering over the grid; 0 or kErrOutOfMemory.
 int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
   CircuitSection* s = const_cast<CircuitSection*>(SectionOf(c, instance, section));
   auto isBusWire = [&](const DrawingItem* w) {
@@ -691,7 +691,7 @@ int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
     const ComponentDef* def = DefinitionOf(item);
     const int pins = def ? def->PinCount() : 0;
     if (pins > 0 && !SizeNodeArray(item, pins)) {
-      rc = kOutOfMemory;
+      rc = kErrOutOfMemory;
       return;
     }
     for (int pin = 0; pin < pins; ++pin) {
@@ -732,7 +732,7 @@ int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
                           : grid.Label(grid.SlotAt(item->place.page, GridPoint{item->x / 8, item->y / 8}));
     } else if (item->kind == kItemBus) {
       if (!SizeNodeArray(item, item->nodeCount) && item->nodeCount > 0) {
-        rc = kOutOfMemory;
+        rc = kErrOutOfMemory;
         return;
       }
       for (int line = 0; line < item->nodeCount; ++line)
@@ -742,7 +742,7 @@ int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
   return rc;
 }
 
-// Connection points of the numbered section; 0 or kOutOfMemory.
+// Connection points of the numbered section; 0 or kErrOutOfMemory.
 int BuildConnectionPoints(CCirThread& c, NodeGrid& grid, int instance, int section) {
   CircuitSection* s = const_cast<CircuitSection*>(SectionOf(c, instance, section));
   s->FreeConnectionPoints();
@@ -779,7 +779,7 @@ int BuildConnectionPoints(CCirThread& c, NodeGrid& grid, int instance, int secti
   }
   if (points.empty()) return 0;
   auto* array = static_cast<ConnectionPoint*>(alloc1(points.size(), sizeof(ConnectionPoint)));
-  if (!array) return kOutOfMemory;
+  if (!array) return kErrOutOfMemory;
   std::memcpy(array, points.data(), points.size() * sizeof(ConnectionPoint));
   s->connectionPoints = array;
   s->connectionPointCount = static_cast<std::int32_t>(points.size());
@@ -811,7 +811,7 @@ int CCirThread::NumberSectionNodes() {
     rc = NumberPins(*this, grid, instance, section);
     if (!rc) rc = FixUpNodes(&grid, section, instance, nullptr, 0);
   } catch (const std::bad_alloc&) {
-    rc = kOutOfMemory;
+    rc = kErrOutOfMemory;
   }
   if (rc) {
     s->FreeNodeTable();
@@ -822,14 +822,14 @@ int CCirThread::NumberSectionNodes() {
     try {
       rc = BuildConnectionPoints(*this, grid, instance, section);
     } catch (const std::bad_alloc&) {
-      rc = kOutOfMemory;
+      rc = kErrOutOfMemory;
     }
   }
   grid.Free();
   status.ClearPrompt();
   if (rc) {
     ReportOutOfMemory(*this);
-    return kMsgAlreadyReported;
+    return kErrAlreadyReported;
   }
   NumberingEnvironment& env = NumberingEnvironment::Get();
   if (instance == 1 && !(numbering.batchMode & kNumberingBatchBits) && !numbering.suppressRedraw &&

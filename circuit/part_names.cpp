@@ -461,8 +461,8 @@ ComponentItem* CCirThread::PlaceComponent(GridPoint point) {
   ComponentItem* item = nullptr;
   if (!rc && (point.x < kPlacementGridMin || point.x > kPlacementGridMax || point.y < kPlacementGridMin ||
               point.y > kPlacementGridMax))
-    rc = kMsgAlreadyReported;
-  if (!rc && !(item = NewComponent())) rc = kOutOfMemory;
+    rc = kErrAlreadyReported;
+  if (!rc && !(item = NewComponent())) rc = kErrOutOfMemory;
   if (!rc) {
     item->style.flags |= kStyleSelected;
     item->x = point.x * 8;
@@ -470,7 +470,7 @@ ComponentItem* CCirThread::PlaceComponent(GridPoint point) {
     item->definition = def;
     if (services.markDefinitionUsed) services.markDefinitionUsed(def);
     item->rotation = static_cast<std::int16_t>((def->flags >> 8) & 7);
-    if (def->PinCount() > 0 && !SizeNodeArray(item, def->PinCount())) rc = kOutOfMemory;
+    if (def->PinCount() > 0 && !SizeNodeArray(item, def->PinCount())) rc = kErrOutOfMemory;
   }
   if (!rc) {
     ApplyShapeGroup(item, document ? document->shapeGroups : std::vector<std::string>{});

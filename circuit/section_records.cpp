@@ -52,12 +52,12 @@ int CircuitPage::SetType(int documentKind, int type, const char* name) {
   Type = type;
   if (name && !str_pcpy(&Name, name)) {
     Name = EmptyString();
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   display = DefaultsFor(documentKind, type);
   if (IsTextPageType(type) && !textWindow) {
     textWindow = CircuitServices::TextEdits().NewTextEdit();
-    if (!textWindow) return kOutOfMemory;
+    if (!textWindow) return kErrOutOfMemory;
   }
   return 0;
 }
@@ -66,7 +66,7 @@ const char* CircuitPage::GetName() const { return Name ? Name : ""; }
 
 int CircuitPage::CopySettings(const CircuitPage& source) {
   char* name = str_dup(source.GetName());
-  if (!name) return kOutOfMemory;
+  if (!name) return kErrOutOfMemory;
   str_free(&Name);
   Name = name;
   std::memcpy(scrollX, source.scrollX, sizeof(scrollX));
@@ -92,7 +92,7 @@ int CircuitPage::CopyWithText(const CircuitPage& source) {
   if (rc || !IsTextPageType(source.Type)) return rc;
   std::string text = CCirThread::GetPageText(source);
   char* copy = str_dup(text.c_str());
-  if (!copy) return kOutOfMemory;
+  if (!copy) return kErrOutOfMemory;
   str_free(&savedText);
   savedText = copy;
   if (source.textWindow) {
@@ -195,7 +195,7 @@ int CopyPages(CircuitSection& to, const CircuitSection& from, Copy copy) {
   to.FreePages();
   if (from.pageCount <= 0) return 0;
   CircuitPage* pages = NewPageArray(from.pageCount);
-  if (!pages) return kOutOfMemory;
+  if (!pages) return kErrOutOfMemory;
   to.pages = pages;
   to.pageCount = from.pageCount;
   for (int i = 0; i < from.pageCount; ++i) {
@@ -208,7 +208,7 @@ int CopyPages(CircuitSection& to, const CircuitSection& from, Copy copy) {
 
 int CircuitSection::CopyFrom(const CircuitSection& source) {
   char* name = str_dup(source.Name ? source.Name : "");
-  if (!name) return kOutOfMemory;
+  if (!name) return kErrOutOfMemory;
   str_free(&Name);
   Name = name;
   CopySectionHeaderFields(*this, source);
@@ -219,7 +219,7 @@ int CircuitSection::CopyFrom(const CircuitSection& source) {
 
 int CircuitSection::CopyHeader(const CircuitSection& source, bool copyPages, bool clearNodeData) {
   char* name = str_dup(source.Name ? source.Name : "");
-  if (!name) return kOutOfMemory;
+  if (!name) return kErrOutOfMemory;
   str_free(&Name);
   Name = name;
   CopySectionHeaderFields(*this, source);

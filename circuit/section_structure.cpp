@@ -26,7 +26,7 @@ int CCirThread::SetPageText(CircuitPage& page, const std::string& text) {
     return 0;
   }
   char* copy = str_dup(text.c_str());
-  if (!copy) return kOutOfMemory;
+  if (!copy) return kErrOutOfMemory;
   str_free(&page.savedText);
   page.savedText = copy;
   return 0;
@@ -55,7 +55,7 @@ int CCirThread::ResizeSectionHelpers(int newCount, int oldCount) {
     mem_detail::FreeBlock(bindings);
     mem_detail::FreeBlock(pointers);
     mem_detail::FreeBlock(words);
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   int keep = helperCount < newCount ? helperCount : newCount;
   if (keep > 0) {
@@ -90,7 +90,7 @@ int CCirThread::SetSectionCount(int n) {
   } else if (!CRealloc(&sections, sizeof(CircuitSection) * static_cast<std::uint64_t>(n),
                        sizeof(CircuitSection) * static_cast<std::uint64_t>(old))) {
     ResizeSectionHelpers(old, n);
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   for (int i = old; i < n; ++i) {
     CircuitSection& s = sections[i];
@@ -113,7 +113,7 @@ int CCirThread::SetPageCount(int section, int n) {
     s.pages = nullptr;
   } else if (!CRealloc(&s.pages, sizeof(CircuitPage) * static_cast<std::uint64_t>(n),
                        sizeof(CircuitPage) * static_cast<std::uint64_t>(old))) {
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   for (int i = old; i < n; ++i) s.pages[i].Construct();
   s.pageCount = n;
@@ -353,11 +353,11 @@ int CCirThread::BuildMacroInstanceSections(int instanceIndex, int m) {
   FreeSectionArray(&instance.sections, &instance.sectionCount);
   auto fail = [&instance]() {
     FreeSectionArray(&instance.sections, &instance.sectionCount);
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   };
   instance.sections =
       static_cast<CircuitSection*>(alloc1(static_cast<std::uint64_t>(count), sizeof(CircuitSection)));
-  if (!instance.sections) return kOutOfMemory;
+  if (!instance.sections) return kErrOutOfMemory;
   for (int i = 0; i < count; ++i) instance.sections[i].Name = EmptyString();
   instance.sectionCount = count;
   instance.shownSection = m;

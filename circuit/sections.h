@@ -69,7 +69,7 @@ struct CircuitPage {
   void InitDisplaySettings();
   // Sets Type and (when given) the name, applies the defaults of the type
   // and document kind, and gives a Text or Info page an editor object.
-  // 0 or kOutOfMemory.
+  // 0 or kErrOutOfMemory.
   int SetType(int documentKind, int type, const char* name);
   int CopySettings(const CircuitPage& source);
   int CopyWithText(const CircuitPage& source);

@@ -71,7 +71,7 @@ TEST_F(AttributeTest, ShortValuesStayInline) {
   EXPECT_STREQ(node->value, "5678");
   EXPECT_EQ(node->value, node->inlineValue);
   FailNextHeapCalls(10);
-  EXPECT_EQ(SetValue(node, "a value too long for inline"), kOutOfMemory);
+  EXPECT_EQ(SetValue(node, "a value too long for inline"), kErrOutOfMemory);
   FailNextHeapCalls(0);
   EXPECT_EQ(node->value, nullptr);
 }
@@ -239,7 +239,7 @@ TEST_F(AttributeTest, CopyAttributes) {
     if (rc == 0) {
       EXPECT_EQ(target->attributes.count, 2) << skip;
     } else {
-      EXPECT_EQ(rc, kOutOfMemory);
+      EXPECT_EQ(rc, kErrOutOfMemory);
     }
   }
 }

@@ -128,7 +128,7 @@ TEST_F(GridTextTest, RenumberKeepsTheTextWhenMemoryRunsOut) {
   CCirThread& c = doc->circuit;
   GridTextItem* label = Label(c, "OUT");
   FailNextHeapCalls(100);
-  EXPECT_EQ(c.RenumberPastedLabel(label), kOutOfMemory);
+  EXPECT_EQ(c.RenumberPastedLabel(label), kErrOutOfMemory);
   FailNextHeapCalls(0);
   EXPECT_STREQ(label->block.text, "OUT");
 }

@@ -268,8 +268,8 @@ TEST_F(SectionTest, SectionArrayResizing) {
   EXPECT_EQ(c.definitionTables[2].circuit, &c);
   EXPECT_EQ(c.definitionTables[2].document, doc.get());
   FailNextHeapCalls(100);
-  EXPECT_EQ(c.SetSectionCount(8), kOutOfMemory);
-  EXPECT_EQ(c.SetPageCount(0, 9), kOutOfMemory);
+  EXPECT_EQ(c.SetSectionCount(8), kErrOutOfMemory);
+  EXPECT_EQ(c.SetPageCount(0, 9), kErrOutOfMemory);
   EXPECT_EQ(c.AppendMacroSection("X"), -1);
   EXPECT_EQ(c.AddPage(0, kPageText, "T", false), -1);
   FailNextHeapCalls(0);

@@ -29,7 +29,7 @@ char* BlockOf(DenseMatrix m) { return reinterpret_cast<char*>(m) - kHeaderBytes;
 
 // Out of memory is shown to the user (there is no recovery for these blocks)
 // and the caller turns the null into its "already reported" failure.
-void ReportOutOfMemory() { ReportMessage(nullptr, 0, "E", kDenseNoMemory); }
+void ReportOutOfMemory() { ReportMessage(nullptr, 0, "E", kErrOutOfMemory); }
 
 }  // namespace
 
@@ -165,11 +165,11 @@ int dmatrix_invert(DenseMatrix result, const DenseMatrix a) {
   DenseMatrix p = e ? dmatrix_alloc(n, 1) : nullptr;
   int code = 0;
   if (!p) {
-    code = kDenseNoMemory;
+    code = kErrOutOfMemory;
   } else {
     dmatrix_copy(w, a);
     if (dmatrix_lu_decompose(w, p) < 0) {
-      code = kDenseSingular;
+      code = kErrSingularMatrix;
     } else {
       for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) e[j][0] = 0;

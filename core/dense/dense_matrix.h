@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/errors/result_codes.h"
+
 namespace orvx {
 
 // A matrix is handled through its row-pointer array: m[i][j] is element
@@ -35,8 +37,6 @@ struct CoefficientLists {
 
 // Result codes beyond 0.
 inline constexpr int kDenseSizeMismatch = 101;
-inline constexpr int kDenseNoMemory = 15002;
-inline constexpr int kDenseSingular = 15051;
 
 // Null after reporting out of memory (15002) once; elements uninitialised.
 DenseMatrix dmatrix_alloc(int rows, int columns);
@@ -55,7 +55,7 @@ int dmatrix_lu_decompose(DenseMatrix a, DenseMatrix permutation);
 // Solves with the factors; b is overwritten, the solution goes into column c of x.
 void dmatrix_lu_solve(const DenseMatrix lu, DenseMatrix b, DenseMatrix x, const DenseMatrix permutation,
                       int c);
-// result = inverse of a: 0; kDenseSingular or kDenseNoMemory with the result
+// result = inverse of a: 0; kErrSingularMatrix or kErrOutOfMemory with the result
 // untouched; kDenseSizeMismatch when a is not square or the result too small.
 int dmatrix_invert(DenseMatrix result, const DenseMatrix a);
 // Rows of scale x C x M, and of C x M; rows with empty lists keep their values.

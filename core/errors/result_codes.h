@@ -9,7 +9,9 @@ inline constexpr int kOk = 0;
 
 inline constexpr int kErrOutOfMemory = 15002;
 inline constexpr int kErrSingularMatrix = 15051;
+inline constexpr int kErrStopQuietly = 15054;      // stop without a message (a driver ends a list)
 inline constexpr int kErrAlreadyReported = 15055;  // failure already shown; empty text
+inline constexpr int kErrUserStop = 15056;         // stopped by the user
 inline constexpr int kErrMessageReady = 15060;     // a message text is ready to be shown
 inline constexpr int kErrStoredMessage = 15061;    // the thread's stored error argument is the text
 inline constexpr int kErrFloatingPoint = 15071;    // pending floating-point error, kind in subCode

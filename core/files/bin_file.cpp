@@ -160,7 +160,7 @@ int CBinFile::ReadAllocString(char** text) {
   if (n < 0) return status;
   if (n == 0) return 0;
   char* copy = static_cast<char*>(MyMalloc(static_cast<std::uint64_t>(n) + 1));
-  if (!copy) return status = kOutOfMemory;
+  if (!copy) return status = kErrOutOfMemory;
   if (Read(copy, static_cast<std::size_t>(n))) {
     std::free(copy);
     return status;
@@ -176,7 +176,7 @@ int CBinFile::ReadInlineString(InlineText12* holder) {
     str_pcpy12(holder, "");
     return rc;
   }
-  if (str_pcpy12(holder, text.c_str())) return status = kOutOfMemory;
+  if (str_pcpy12(holder, text.c_str())) return status = kErrOutOfMemory;
   return 0;
 }
 

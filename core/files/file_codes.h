@@ -11,7 +11,6 @@ inline constexpr int kBadStringLength = 15009;
 inline constexpr int kBadFileName = 15010;
 inline constexpr int kNoFileName = 15038;
 inline constexpr int kPathWithoutFolder = 15952;
-inline constexpr int kInvalidArgument = 15972;  // kFileErrorBase + EINVAL
 inline constexpr int kOpenFailedNoErrno = 15974;
 inline constexpr int kCloseOrWriteFailed = 15978;
 inline constexpr int kNameHoldsLessThan = 10960;

@@ -210,7 +210,7 @@ int str_pcpy12(InlineText12* holder, const char* source) {
     std::memcpy(holder->inlineBuffer, source, n + 1);
     return 0;
   }
-  if (str_pcpy_rc(&holder->text, source)) return kOutOfMemory;
+  if (str_pcpy_rc(&holder->text, source)) return kErrOutOfMemory;
   holder->inlineBuffer[0] = 0;
   return 0;
 }

@@ -108,7 +108,7 @@ int CTextFile::OpenInput(const char* path, const char* openMode) {
     return 0;
   }
   status = ErrnoToCodeNonZero();
-  if (status == kInvalidArgument) status = kBadFileName;
+  if (status == kErrInvalidArgument) status = kBadFileName;
   if (std::strchr(path, '<')) status = kNameHoldsLessThan;
   mode = 0;
   sourceIndex = -1;
@@ -128,7 +128,7 @@ int CTextFile::OpenOutput(const char* path, const char* openMode) {
     return 0;
   }
   status = ErrnoToCodeNonZero();
-  if (status == kInvalidArgument) status = kNameHoldsLessThan;
+  if (status == kErrInvalidArgument) status = kNameHoldsLessThan;
   if (std::strchr(path, '<')) status = kNameHoldsLessThan;
   mode = 0;
   sourceIndex = -1;
@@ -151,7 +151,7 @@ int CTextFile::LoadDocumentPage(int firstLine, std::int64_t start, int sectionIn
   spiceType = pageText.spiceType;
   const std::size_t n = pageText.text.size();
   buffer = static_cast<char*>(MyMalloc(n + 1));
-  if (!buffer) return status = kOutOfMemory;
+  if (!buffer) return status = kErrOutOfMemory;
   std::memcpy(buffer, pageText.text.data(), n);
   buffer[n] = 0;
   ownsBuffer = 1;
@@ -191,7 +191,7 @@ int CTextFile::OpenSource(const char* path, int firstLine, std::int64_t start, s
     page = pageText.page;
     const std::size_t n = pageText.text.size();
     buffer = static_cast<char*>(MyMalloc(n + 1));
-    if (!buffer) return status = kOutOfMemory;
+    if (!buffer) return status = kErrOutOfMemory;
     std::memcpy(buffer, pageText.text.data(), n);
     buffer[n] = 0;
     ownsBuffer = 1;
@@ -263,7 +263,7 @@ int CTextFile::LoadRange(int firstLine, std::int64_t start, std::int64_t end, in
   cursor = 0;
   if (!isProtected) {
     buffer = static_cast<char*>(MyCalloc(static_cast<std::uint64_t>(n + 1)));
-    if (!buffer) return status = kOutOfMemory;
+    if (!buffer) return status = kErrOutOfMemory;
     ownsBuffer = 1;
     fseeko(file, start, SEEK_SET);
     bufferBase = start;
@@ -282,7 +282,7 @@ int CTextFile::LoadRange(int firstLine, std::int64_t start, std::int64_t end, in
     if (start > length) return status = kEndOfData;
     const std::int64_t take = std::min<std::int64_t>(length - start, n);
     buffer = static_cast<char*>(MyCalloc(static_cast<std::uint64_t>(take + 1)));
-    if (!buffer) return status = kOutOfMemory;
+    if (!buffer) return status = kErrOutOfMemory;
     ownsBuffer = 1;
     std::memcpy(buffer, whole.data() + start, static_cast<std::size_t>(take));
     buffer[take] = 0;
@@ -330,7 +330,7 @@ int CTextFile::LoadWholeFile(const char* path) {
   buffer = static_cast<char*>(MyMalloc(static_cast<std::size_t>(length) + 1));
   if (!buffer) {
     std::fclose(stream);
-    return status = kOutOfMemory;
+    return status = kErrOutOfMemory;
   }
   ownsBuffer = 1;
   errno = 0;

@@ -3,7 +3,7 @@
 // open documents and is tried once more; when that fails too the emergency
 // reserve goes back to the heap, the failure is logged (verbose logging on)
 // and null is returned. Nothing here throws or shows a message: callers turn
-// null into kOutOfMemory.
+// null into kErrOutOfMemory.
 //
 // A "holder" is a pointer variable passed by address: the holder functions
 // free what it held and store the new block in it.
@@ -12,10 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orvx {
+#include "core/errors/result_codes.h"
 
-// Result code of a failed allocation.
-inline constexpr int kOutOfMemory = 15002;
+namespace orvx {
 
 // Size of the emergency reserve.
 inline constexpr std::uint64_t kEmergencyReserveSize = 0x800000;

@@ -120,7 +120,7 @@ int CProfileFile::ReadLogicalLine() {
       if (!CRealloc(&lineBuffer, static_cast<std::uint64_t>(capacity),
                     static_cast<std::uint64_t>(lineCapacity))) {
         if (lineBuffer) lineBuffer[0] = 0;
-        return status = kOutOfMemory;
+        return status = kErrOutOfMemory;
       }
       lineCapacity = capacity;
     }
@@ -586,7 +586,7 @@ int CProfileFile::ExchangeAllocString(char** text, int flags) {
   ReadWholeLine(line, atEnd);
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
   ++lineNumber;
-  if (!str_pcpy(text, line.c_str())) return status = kOutOfMemory;
+  if (!str_pcpy(text, line.c_str())) return status = kErrOutOfMemory;
   return 0;
 }
 
@@ -623,7 +623,7 @@ int CProfileFile::ReadStringLine(char** text) {
   if (line.empty() && atEnd) return kEndOfData;
   while (!line.empty() && line.back() == ' ') line.pop_back();
   ++lineNumber;
-  if (!str_pcpy(text, line.c_str())) return status = kOutOfMemory;
+  if (!str_pcpy(text, line.c_str())) return status = kErrOutOfMemory;
   return 0;
 }
 

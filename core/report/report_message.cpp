@@ -628,7 +628,7 @@ int DeliverMessage(ReportState& s, IReportHost& host, bool runCase) {
 }
 
 bool IsDemoStoppingCode(int number) {
-  return number == kMsgOutOfMemory || number == kErrErrnoNegative || IsRuntimeErrorCode(number);
+  return number == kErrOutOfMemory || number == kErrErrnoNegative || IsRuntimeErrorCode(number);
 }
 
 }  // namespace
@@ -647,8 +647,8 @@ int ReportMessageArgs(CThread* context, unsigned flags, const char* codes, std::
   if (s.noLines) s.rec.linesInDialog = 0;
 
   int result = 0;
-  bool silent = s.number == 0 || s.number == kMsgSilent15054 || s.number == kMsgAlreadyReported ||
-                s.number == kMsgUserStopped;
+  bool silent = s.number == 0 || s.number == kErrStopQuietly || s.number == kErrAlreadyReported ||
+                s.number == kErrUserStop;
   bool timedOut = s.rec.timed && !(host.MessageTimeout() > 0);
   if (!silent && !timedOut) {
     ShortenFileName(s.rec.fileName);

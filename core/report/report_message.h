@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/errors/result_codes.h"
 #include "core/services/report_host.h"
 
 namespace orvx {
@@ -30,11 +31,7 @@ inline constexpr unsigned kReportNoDialogInRun = 0x02;  // OK-only message in a 
 inline constexpr unsigned kReportNoErrorWindow = 0x40;  // no copy in the error window
 inline constexpr unsigned kReportNeverDialog = 0x80;    // never a dialog
 
-// Message numbers with a meaning of their own.
-inline constexpr int kMsgSilent15054 = 15054;
-inline constexpr int kMsgAlreadyReported = 15055;
-inline constexpr int kMsgUserStopped = 15056;
-inline constexpr int kMsgOutOfMemory = 15002;
+// The Undo command (its hint is added to some messages).
 inline constexpr int kCmdUndo = 57643;
 
 // Context of code Z. Null members are skipped.

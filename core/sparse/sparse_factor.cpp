@@ -225,8 +225,8 @@ void SparseMatrix::AddToDiagonal(double value) {
 int SparseMatrix::FailAtStep(int step) {
   singularRow = intToExtRow[step];
   singularCol = intToExtCol[step];
-  error = kSparseSingular;
-  return kSparseSingular;
+  error = kErrSingularMatrix;
+  return kErrSingularMatrix;
 }
 
 void SparseMatrix::SetProduct(int index) {
@@ -256,7 +256,7 @@ void SparseMatrix::MakeWorkVectors() {
   if (!intermediate) intermediate = static_cast<SparseComplex*>(MyCalloc(n1 * sizeof(SparseComplex)));
   if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
       !intermediate) {
-    error = kSparseNoMemory;
+    error = kErrOutOfMemory;
     return;
   }
   workVectorsReady = 1;
@@ -274,7 +274,7 @@ bool SparseMatrix::EnsureComplexModes() {
   doComplexDirect =
       static_cast<std::int32_t*>(MyCalloc((static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
   if (!doComplexDirect) {
-    error = kSparseNoMemory;
+    error = kErrOutOfMemory;
     return false;
   }
   SetColumnModes(this, nullptr, doComplexDirect);
@@ -510,7 +510,7 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
   }
   if (choice) return choice;
   if (!largestElement) {
-    error = kSparseSingular;
+    error = kErrSingularMatrix;
     return nullptr;
   }
   // Nothing passes the thresholds: the largest element is the best there is.
@@ -664,7 +664,7 @@ void SparseMatrix::EliminateReal(SparseElement* pivot) {
           target->re -= l->re * u->re;
         }
       });
-  if (!ok) error = kSparseNoMemory;
+  if (!ok) error = kErrOutOfMemory;
 }
 
 void SparseMatrix::EliminateComplex(SparseElement* pivot) {
@@ -685,7 +685,7 @@ void SparseMatrix::EliminateComplex(SparseElement* pivot) {
           SubtractProduct(target->re, target->im, l->re, l->im, u->re, u->im);
         }
       });
-  if (!ok) error = kSparseNoMemory;
+  if (!ok) error = kErrOutOfMemory;
 }
 
 void SparseMatrix::UpdateCounts(SparseElement* pivot) {
@@ -716,7 +716,7 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
 
   lineIndex = BuildLineIndex(this);
   if (!lineIndex) {
-    error = kSparseNoMemory;
+    error = kErrOutOfMemory;
     return error;
   }
   const int code = OrderSteps();
@@ -824,7 +824,7 @@ bool SparseMatrix::BuildCompact() {
   if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowDiag || !rowCols || !rowElems ||
       !rowSlot) {
     FreeCompact();
-    error = kSparseNoMemory;
+    error = kErrOutOfMemory;
     return false;
   }
   std::int32_t p = 0;
@@ -887,7 +887,7 @@ bool SparseMatrix::AllocateValues() {
   const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(colStart[size + 1]), 1);
   colValues = static_cast<double*>(MyMalloc(2 * entries * sizeof(double)));
   if (colValues) return true;
-  error = kSparseNoMemory;
+  error = kErrOutOfMemory;
   return false;
 }
 

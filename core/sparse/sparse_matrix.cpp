@@ -72,7 +72,7 @@ SparseMatrix* SparseMatrix::Create(const MatrixContext* context, int size, bool 
 
   auto* m = static_cast<SparseMatrix*>(MyCalloc(sizeof(SparseMatrix)));
   if (!m) {
-    *code = kSparseNoMemory;
+    *code = kErrOutOfMemory;
     return nullptr;
   }
   m->allocatedSize = capacity;
@@ -85,7 +85,7 @@ SparseMatrix* SparseMatrix::Create(const MatrixContext* context, int size, bool 
   m->relThreshold = context ? context->PIVREL : defaults.PIVREL;
   m->absThreshold = context ? context->PIVTOL : defaults.PIVTOL;
   if (!m->RecordBlock(m)) {  // the record has been freed with the failure
-    *code = kSparseNoMemory;
+    *code = kErrOutOfMemory;
     return nullptr;
   }
 
@@ -130,7 +130,7 @@ SparseMatrix* SparseMatrix::Create(const MatrixContext* context, int size, bool 
   }
   if (!ok) {
     Destroy(m);
-    *code = kSparseNoMemory;
+    *code = kErrOutOfMemory;
     return nullptr;
   }
   return m;
@@ -138,13 +138,13 @@ SparseMatrix* SparseMatrix::Create(const MatrixContext* context, int size, bool 
 
 bool SparseMatrix::RecordBlock(void* block) {
   if (!block) {
-    error = kSparseNoMemory;
+    error = kErrOutOfMemory;
     return false;
   }
   if (allocFree == 0) {
     auto* list = AllocateArray<SparseAllocRecord>(kSparseAllocListEntries);
     if (!list) {
-      error = kSparseNoMemory;
+      error = kErrOutOfMemory;
       std::free(block);  // may be this record: nothing of it is read after
       return false;
     }
@@ -221,7 +221,7 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
   int r = 0;
   int c = 0;
   MapIndices(row, column, &r, &c);
-  if (error == kSparseNoMemory) return nullptr;
+  if (error == kErrOutOfMemory) return nullptr;
   if (r == c && diag[r]) return diag[r];
   SparseElement** place = &firstInCol[c];
   while (*place && (*place)->row < r) place = &(*place)->nextInCol;
@@ -233,7 +233,7 @@ bool SparseMatrix::GrowExternal(int largest) {
   const std::int64_t capacity = GrownCapacity(largest, allocatedExtSize);
   const std::size_t entries = static_cast<std::size_t>(capacity) + 1;
   if (!ResizeArray(extToIntCol, entries) || !ResizeArray(extToIntRow, entries)) {
-    error = kSparseNoMemory;
+    error = kErrOutOfMemory;
     return false;
   }
   for (std::int64_t i = static_cast<std::int64_t>(allocatedExtSize) + 1; i <= capacity; ++i)
@@ -250,7 +250,7 @@ void SparseMatrix::MapIndices(int row, int column, int* intRow, int* intCol) {
     if (extToIntRow[external] != -1) continue;
     const int index = nextIndex + 1;
     if (index > size) Grow(index);
-    if (error == kSparseNoMemory) return;
+    if (error == kErrOutOfMemory) return;
     nextIndex = index;
     extToIntRow[external] = extToIntCol[external] = index;
     intToExtRow[index] = intToExtCol[index] = external;
@@ -268,7 +268,7 @@ void SparseMatrix::Grow(int newSize) {
     if (!ResizeArray(intToExtCol, entries) || !ResizeArray(intToExtRow, entries) ||
         !ResizeArray(diag, entries) || !ResizeArray(firstInCol, entries) ||
         !ResizeArray(firstInRow, entries)) {
-      error = kSparseNoMemory;
+      error = kErrOutOfMemory;
       return;
     }
     for (std::int64_t i = static_cast<std::int64_t>(allocatedSize) + 1; i <= capacity; ++i) {
@@ -324,7 +324,7 @@ SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin, std::i
   SparseLine& rowLine = lineIndex->rows[row];
   SparseLine& colLine = lineIndex->cols[col];
   if (!ReserveSlot(rowLine) || !ReserveSlot(colLine)) {
-    error = kSparseNoMemory;
+    error = kErrOutOfMemory;
     return nullptr;
   }
   SparseElement* e;

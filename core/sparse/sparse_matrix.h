@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/errors/result_codes.h"
+
 namespace orvx {
 
 struct SparseLineIndex;
@@ -23,8 +25,6 @@ struct MatrixContext {
 
 // Result codes of the solver.
 inline constexpr int kSparseBadSize = 101;
-inline constexpr int kSparseNoMemory = 15002;
-inline constexpr int kSparseSingular = 15051;
 
 // One stored position. Records never move once handed out, and the address of
 // a record is the address of its real value, with the imaginary value right
@@ -145,7 +145,7 @@ struct SparseMatrix {
   void Solve(const double* rhs, double* solution);
   void SolveComplex(const double* rhs, double* solution);
   void StripFillins();
-  static int Error(const SparseMatrix* matrix) { return matrix ? matrix->error : kSparseNoMemory; }
+  static int Error(const SparseMatrix* matrix) { return matrix ? matrix->error : kErrOutOfMemory; }
   static void Destroy(SparseMatrix* matrix);
   void Grow(int newSize);
 

@@ -158,7 +158,7 @@ int str_pcpy_rc(char** holder, const char* source) {
     str_free(holder);
     return 0;
   }
-  return str_pcpy(holder, source) ? 0 : kOutOfMemory;
+  return str_pcpy(holder, source) ? 0 : kErrOutOfMemory;
 }
 
 ShortStringHolder::~ShortStringHolder() { str_pcpy8(this, nullptr); }

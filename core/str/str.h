@@ -7,7 +7,7 @@
 // A holder is null, the shared empty string (empty, not owned) or an owned
 // heap block. Functions that store into a holder free the block it held; the
 // shared empty string is never freed or written. Allocation failures give null
-// (callers turn it into kOutOfMemory); a function that grows a held string
+// (callers turn it into kErrOutOfMemory); a function that grows a held string
 // and fails leaves its holder null.
 //
 // Formats are the C library's printf formats (64-bit integers with PRId64 /
@@ -31,7 +31,7 @@ namespace orvx {
 // source leaves the holder null, as str_pcpy_rc does.
 char* str_pcpy(char** holder, const char* source);
 // As str_pcpy; a null source frees the held string and leaves the holder null.
-// Returns 0, or kOutOfMemory when the copy failed.
+// Returns 0, or kErrOutOfMemory when the copy failed.
 int str_pcpy_rc(char** holder, const char* source);
 
 // A holder that keeps texts of up to 7 characters in its own buffer and

@@ -70,7 +70,7 @@ TEST(DenseMatrix, InvertByHandAndSingularLeavesTheResult) {
   EXPECT_EQ(a[0][0], 4);  // the operand is not touched
 
   DenseMatrix s = FromRows({{1, 2}, {2, 4}});
-  EXPECT_EQ(dmatrix_invert(r, s), kDenseSingular);
+  EXPECT_EQ(dmatrix_invert(r, s), kErrSingularMatrix);
   EXPECT_NEAR(r[0][1], -0.7, 1e-15);
 
   DenseMatrix wide = dmatrix_create(2, 3, 0);
@@ -156,7 +156,7 @@ TEST(DenseMatrix, FailedRowAllocationFreesAndReportsOnce) {
   DenseMatrix a = FromRows({{4, 7}, {2, 6}});
   DenseMatrix r = dmatrix_create(2, 2, 0);
   FailDenseAllocationsAfter(1);
-  EXPECT_EQ(dmatrix_invert(r, a), kDenseNoMemory);
+  EXPECT_EQ(dmatrix_invert(r, a), kErrOutOfMemory);
   FailDenseAllocationsAfter(-1);
   EXPECT_EQ(r[0][0], 0);
   dmatrix_free(&a);

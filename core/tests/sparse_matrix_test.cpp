@@ -276,7 +276,7 @@ TEST(SparseMatrix, UnsymmetricSystemsWithoutDominanceSolve) {
     a.Load(stamps);
     ASSERT_EQ(MatrixPreorder(a.m), 0);
     const int code = a->Factor();
-    if (code == kSparseSingular) continue;
+    if (code == kErrSingularMatrix) continue;
     ASSERT_EQ(code, 0);
     std::vector<double> rhs(n + 1);
     for (int i = 0; i < n; ++i) rhs[i + 1] = b[i];
@@ -302,7 +302,7 @@ TEST(SparseMatrix, SingularMatricesReportTheExternalIndex) {
   {  // 1 x 1 zero
     Matrix a;
     a.Load({{5, 5, 0}});
-    EXPECT_EQ(a->Factor(), kSparseSingular);
+    EXPECT_EQ(a->Factor(), kErrSingularMatrix);
     EXPECT_EQ(a->singularRow, 5);
     EXPECT_EQ(a->singularCol, 5);
     EXPECT_EQ(a->needsOrdering, 1);
@@ -310,7 +310,7 @@ TEST(SparseMatrix, SingularMatricesReportTheExternalIndex) {
   {  // all values zero: fails at step 1
     Matrix a;
     a.Load({{4, 4, 0}, {4, 9, 0}, {9, 4, 0}, {9, 9, 0}, {2, 2, 0}});
-    EXPECT_EQ(a->Factor(), kSparseSingular);
+    EXPECT_EQ(a->Factor(), kErrSingularMatrix);
     EXPECT_EQ(a->singularRow, a->intToExtRow[1]);
     EXPECT_EQ(a->singularCol, a->intToExtCol[1]);
     EXPECT_EQ(a->singularRow, 4);
@@ -322,7 +322,7 @@ TEST(SparseMatrix, SingularMatricesReportTheExternalIndex) {
     ASSERT_EQ(a->Factor(), 0);
     const int second = a->intToExtRow[2];
     a.Reload({{1, 1, 2}, {1, 2, 1}, {2, 1, 1}, {2, 2, 0.5}});  // 0.5 - 1 * 1 / 2 = 0
-    EXPECT_EQ(a->Factor(), kSparseSingular);
+    EXPECT_EQ(a->Factor(), kErrSingularMatrix);
     EXPECT_EQ(a->needsOrdering, 0);
     EXPECT_EQ(a->singularRow, second);
     EXPECT_EQ(a->singularCol, a->intToExtCol[2]);
@@ -696,7 +696,7 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
       EXPECT_EQ(code, 0);
       SparseMatrix::Destroy(m);
     } else {
-      EXPECT_EQ(code, kSparseNoMemory) << failAfter;
+      EXPECT_EQ(code, kErrOutOfMemory) << failAfter;
     }
   }
 
@@ -705,12 +705,12 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   FailNextHeapCalls(1 << 20, 0);
   EXPECT_EQ(a->GetElement(7, 7), nullptr);  // growth fails
   FailNextHeapCalls(0);
-  EXPECT_EQ(SparseMatrix::Error(a.m), kSparseNoMemory);
+  EXPECT_EQ(SparseMatrix::Error(a.m), kErrOutOfMemory);
   EXPECT_EQ(a->GetElement(1, 1), nullptr);  // sticks
   a->Clear();
   EXPECT_NE(a->GetElement(1, 1), nullptr);
   EXPECT_NE(a->GetElement(7, 7), nullptr);
-  EXPECT_EQ(SparseMatrix::Error(nullptr), kSparseNoMemory);
+  EXPECT_EQ(SparseMatrix::Error(nullptr), kErrOutOfMemory);
 
   // Fill-ins that cannot be had stop the ordering with 15002.
   Matrix b;
@@ -719,7 +719,7 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   b->LinkRows();
   b->MakeWorkVectors();
   FailNextHeapCalls(1 << 20, 0);
-  EXPECT_EQ(b->Factor(), kSparseNoMemory);
+  EXPECT_EQ(b->Factor(), kErrOutOfMemory);
   FailNextHeapCalls(0);
   EXPECT_EQ(b->needsOrdering, 1);
 }
@@ -766,7 +766,7 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
       completed = true;
       continue;
     }
-    ASSERT_EQ(code, kSparseNoMemory) << skip;
+    ASSERT_EQ(code, kErrOutOfMemory) << skip;
     EXPECT_EQ(a->needsOrdering, 1);
     // Every list sorted, and the row lists hold exactly the column lists' elements.
     int inColumns = 0;

@@ -186,7 +186,7 @@ TEST_F(StrOutOfMemoryTest, FailuresAreReportedUnderTheirNamesAndLeaveHoldersNull
   EXPECT_EQ(TakeLoggedRoutines(), (Names{"MyMalloc", "str_pcpy"}));
 
   FailNextHeapCalls(2);
-  EXPECT_EQ(str_pcpy_rc(&h.s, "x"), kOutOfMemory);
+  EXPECT_EQ(str_pcpy_rc(&h.s, "x"), kErrOutOfMemory);
   TakeLoggedRoutines();
 
   str_pcpy(&h.s, "held");

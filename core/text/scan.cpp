@@ -231,7 +231,7 @@ int CheckBracketBalance(const char* text, char* missing, char* extra) {
   *extra = '\0';
   const std::size_t n = std::strlen(text);
   char* stack = static_cast<char*>(MyMalloc(n + 1));
-  if (!stack) return kOutOfMemory;
+  if (!stack) return kErrOutOfMemory;
   int depth = 0;
   int parens = 0;
   int braces = 0;

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/errors/result_codes.h"
+
 namespace orvx {
 
 class CThread;
@@ -18,9 +20,6 @@ inline constexpr int kMethodSourceStepping = 1;
 inline constexpr int kMethodDiagonalGmin = 2;
 inline constexpr int kMethodJunctionGmin = 3;
 inline constexpr int kMethodPseudoTransient = 4;
-
-// Codes the methods and drivers pass on.
-inline constexpr int kErrDriverStop = 15054;  // a driver ends the list (silently)
 
 // 'Standard Newton-Raphson', 'Source Stepping', ...; "" for other codes.
 const char* OPMethodName(int code);

@@ -177,7 +177,7 @@ int CThread::OPMethod(int* retry) {
         record.times[place] = code ? -2 : static_cast<std::int32_t>(elapsed.count());
         continue;
       }
-      if (code == kErrUserStop || code == kErrDriverStop || RunKeyboard().stopFlag.load()) break;
+      if (code == kErrUserStop || code == kErrStopQuietly || RunKeyboard().stopFlag.load()) break;
       if (code == 0 && !allMethods) break;
     }
     if (timing && code != kErrOutOfMemory) {

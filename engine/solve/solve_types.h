@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/result_codes.h"
+
 namespace orvx {
 
 class CThread;
@@ -19,7 +21,6 @@ struct SparseMatrix;
 
 // Result codes of the Newton loop.
 inline constexpr int kErrIterationLimit = 14190;
-inline constexpr int kErrUserStop = 15056;
 
 // Derived at the start of every load pass; the families read them.
 struct LoadFlags {
@@ -46,12 +47,12 @@ struct WorkingTolerances {
 // evaluator and the display that the solve calls. Empty members do nothing
 // (codes 0); the owning layers register theirs at start-up.
 struct AnalogSolveHooks {
-  int (*prepareStartingPoint)(CThread&) = nullptr;   // set-up with cleared states
-  void (*renewRandomValues)(CThread&) = nullptr;     // random values due at the present time
-  void (*setDacOutputs)(CThread&) = nullptr;         // ramped D to A outputs
-  void (*clearSampleHoldFlags)(CThread&) = nullptr;  // the per-pass flag of each sample-and-hold
-  int (*digitalLoad)(CThread&) = nullptr;            // digital part of a load pass
-  int (*interfaceLoads)(CThread&) = nullptr;         // A/D and D/A loads during the operating point
+  int (*prepareStartingPoint)(CThread&) = nullptr;    // set-up with cleared states
+  void (*renewRandomValues)(CThread&) = nullptr;      // random values due at the present time
+  void (*setDacOutputs)(CThread&) = nullptr;          // ramped D to A outputs
+  void (*clearSampleHoldFlags)(CThread&) = nullptr;   // the per-pass flag of each sample-and-hold
+  int (*digitalLoad)(CThread&) = nullptr;             // digital part of a load pass
+  int (*interfaceLoads)(CThread&) = nullptr;          // A/D and D/A loads during the operating point
   int (*applyInitialConditions)(CThread&) = nullptr;  // stamps initial conditions and nodesets
   void (*newtonStarts)(CThread&) = nullptr;           // the evaluator's "Newton solve starts" event
   int (*reevaluateSources)(CThread&) = nullptr;       // sources whose values read the circuit
