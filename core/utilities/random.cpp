@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <climits>
-#include <mutex>
 
+#include "platform/sys/global_locks.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {
@@ -13,8 +13,8 @@ constexpr int kMiddleValue = 0x3FFF;
 
 std::uint32_t SystemTick() { return static_cast<std::uint32_t>(sys::TickMilliseconds()); }
 
-// Guards only the last tick and the same-tick counter of SeedRandom.
-std::mutex g_seedLock;
+// The last tick and the same-tick counter of SeedRandom, guarded by the
+// program's random-seed lock.
 std::uint32_t g_lastTick = 0;
 int g_sameTickCount = 0;
 std::atomic<RandomTickSource> g_tickSource{nullptr};
@@ -42,7 +42,7 @@ int SeedRandom(RandomContext* context, int seed, int* out) {
   if (seed <= 0) {
     std::uint32_t c;
     {
-      std::lock_guard<std::mutex> hold(g_seedLock);
+      sys::GlobalLockGuard hold(sys::GlobalLock::RandomSeeds);
       std::uint32_t t = Tick();
       if (t == g_lastTick) {
         // Wraps through INT_MIN; -1 goes on to 1 so it never divides by 0.

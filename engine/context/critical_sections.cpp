@@ -22,7 +22,7 @@ constexpr std::array<GlobalLock, kCriticalSectionCount> kSectionLocks = {
     GlobalLock::Reserved10,       // 7 formula evaluation
     GlobalLock::DocumentList,     // 8
     GlobalLock::Reserved11,       // 9 document add/remove
-    GlobalLock::Single0,          // 10 random seeds
+    GlobalLock::RandomSeeds,      // 10 random seeds
     GlobalLock::Single1,          // 11 prompt texts
     GlobalLock::Single2,          // 12 model checks
     GlobalLock::Single3,          // 13 distortion limits

@@ -114,8 +114,7 @@ int CThread::SeedCase() {
     SetRandomSeed(&random, seed);
     return seed;
   }
-  CriticalSectionGuard hold(kCsRandomSeeds);
-  SeedRandom(&random, 0, &seed);
+  SeedRandom(&random, 0, &seed);  // takes the random-seed section itself
   return seed;
 }
 

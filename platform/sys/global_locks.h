@@ -21,7 +21,7 @@ enum class GlobalLock : int {
   Reserved9,
   Reserved10,
   Reserved11,
-  Single0,
+  RandomSeeds,        // seeds taken from the tick count
   Single1,
   Single2,
   Single3,
