@@ -26,7 +26,6 @@ class IRunHost {
   // The framework's idle processing (after a pause toggle).
   virtual void IdleProcessing() {}
   virtual void StopOptimization() {}
-  virtual CWnd* MainWindow() { return nullptr; }
   // Processor count (at least 1) and the configured number of run threads.
   virtual int ProcessorCount();
   virtual int RunThreadCount() { return ProcessorCount(); }

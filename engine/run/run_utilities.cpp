@@ -199,7 +199,7 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
   };
 
   if (!limitsView) {
-    args.emplace_back(host.MainWindow());
+    args.emplace_back(Services::ReportHost().MainWindow());
     if (hasText) args.emplace_back(text);
   } else {
     const bool batch = host.BatchRun();
@@ -220,7 +220,7 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
     place.macroInstance = fieldType;
     place.object = PlaceItemWord(row);
     place.column = context ? context->caseNumber : -1;
-    CWnd* owner = plot->LimitsWindow() ? plot->LimitsWindow() : host.MainWindow();
+    CWnd* owner = plot->LimitsWindow() ? plot->LimitsWindow() : Services::ReportHost().MainWindow();
     args.emplace_back(owner);
     args.emplace_back(static_cast<const SourcePos*>(&place));
     if (hasText) args.emplace_back(text);
