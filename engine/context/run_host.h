@@ -9,7 +9,6 @@ namespace orvx {
 
 class CCTDoc;
 class CG2DDoc;
-class CWnd;
 
 class IRunHost {
  public:
