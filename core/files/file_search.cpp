@@ -34,7 +34,9 @@ std::size_t FolderPartEnd(std::string_view path) {
 }
 
 // A name with a drive or a leading separator is never searched.
-bool IsAbsoluteName(std::string_view path) { return HasDrive(path) || (!path.empty() && IsSeparator(path[0])); }
+bool IsAbsoluteName(std::string_view path) {
+  return HasDrive(path) || (!path.empty() && IsSeparator(path[0]));
+}
 
 bool HasFolderPart(std::string_view path) { return FolderPartEnd(path) > (HasDrive(path) ? 2u : 0u); }
 

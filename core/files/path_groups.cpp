@@ -18,18 +18,24 @@ inline constexpr int kModeNested = -2;
 
 const char* KindPrefixName(int kind) {
   switch (kind) {
-    case kPathData: return "Data";
-    case kPathLibrary: return "Library";
-    case kPathPicture: return "Picture";
-    case kPathDocument: return "Document";
-    default: return "";
+    case kPathData:
+      return "Data";
+    case kPathLibrary:
+      return "Library";
+    case kPathPicture:
+      return "Picture";
+    case kPathDocument:
+      return "Document";
+    default:
+      return "";
   }
 }
 
 // Two names of one file: equal without regard to case, or the same file on disk.
 bool SameFile(const std::string& a, const std::string& b) {
   if (str_equal_nocase(a, b)) return true;
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(ResolveInputPath(a.c_str()).c_str(), &sa) != 0) return false;
   if (::stat(ResolveInputPath(b.c_str()).c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

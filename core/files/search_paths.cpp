@@ -50,11 +50,16 @@ class PathLock {
 // Slot of a kind in the four-list arrays; -1 for kinds without a setting.
 int SettingSlot(int kind) {
   switch (kind) {
-    case kPathData: return 0;
-    case kPathLibrary: return 1;
-    case kPathPicture: return 2;
-    case kPathDocument: return 3;
-    default: return -1;
+    case kPathData:
+      return 0;
+    case kPathLibrary:
+      return 1;
+    case kPathPicture:
+      return 2;
+    case kPathDocument:
+      return 3;
+    default:
+      return -1;
   }
 }
 
@@ -101,7 +106,7 @@ std::vector<std::string> SubfoldersOf(const std::string& folder) {
 
 int PathKindFromName(std::string_view name) {
   static constexpr std::pair<const char*, int> kNames[] = {
-      {"DATA", kPathData},       {"LIB", kPathLibrary}, {"LIBRARY", kPathLibrary}, {"PIC", kPathPicture},
+      {"DATA", kPathData},       {"LIB", kPathLibrary},  {"LIBRARY", kPathLibrary},   {"PIC", kPathPicture},
       {"PICTURE", kPathPicture}, {"DOC", kPathDocument}, {"DOCUMENT", kPathDocument},
   };
   for (const auto& [word, kind] : kNames)
@@ -263,7 +268,8 @@ int MatchDotPathKeyword(std::string_view text) {
   std::size_t p = 0;
   while (p < text.size() && HasClass(text[p], CC_BLANK)) ++p;
   static constexpr std::string_view kKeyword = ".PATH";
-  if (text.size() - p < kKeyword.size() || !str_equal_nocase(text.substr(p, kKeyword.size()), kKeyword)) return 0;
+  if (text.size() - p < kKeyword.size() || !str_equal_nocase(text.substr(p, kKeyword.size()), kKeyword))
+    return 0;
   p += kKeyword.size();
   if (p < text.size() && !HasClass(text[p], CC_BLANK | CC_DELIM)) return 0;
   return static_cast<int>(p);

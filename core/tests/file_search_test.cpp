@@ -1,3 +1,5 @@
+#include "core/files/file_search.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_search.h"
 #include "core/files/path_groups.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
@@ -47,8 +48,8 @@ TEST_F(PathTest, KindNames) {
   struct {
     const char* name;
     int kind;
-  } cases[] = {{"DATA", 0}, {"data", 0}, {"LIB", 1}, {"Library", 1}, {"pic", 2}, {"PICTURE", 2},
-               {"Doc", 5},  {"DOCUMENT", 5}, {"LIBS", -1}, {"", -1}, {"PROGRAM", -1}};
+  } cases[] = {{"DATA", 0}, {"data", 0},     {"LIB", 1},   {"Library", 1}, {"pic", 2},     {"PICTURE", 2},
+               {"Doc", 5},  {"DOCUMENT", 5}, {"LIBS", -1}, {"", -1},       {"PROGRAM", -1}};
   for (const auto& c : cases) EXPECT_EQ(PathKindFromName(c.name), c.kind) << c.name;
 }
 
@@ -142,7 +143,9 @@ TEST_F(PathTest, WalkIsBreadthFirstAndEndsOnLinkLoops) {
 
   V collected;
   int calls = 0;
-  EXPECT_EQ(ForEachFolder(a + ";" + b, true, [&](const std::string&) { return ++calls < 2 ? 1 : 0; }, &collected), 0);
+  EXPECT_EQ(ForEachFolder(
+                a + ";" + b, true, [&](const std::string&) { return ++calls < 2 ? 1 : 0; }, &collected),
+            0);
   EXPECT_EQ(collected, (V{a, b, a + "/1", a + "/2"}));
 
   V listed;

@@ -1,9 +1,10 @@
 #include "core/text/token_line.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
@@ -73,7 +74,8 @@ int TokenSlot::Set(const char* source) {
 int TokenSlot::SetN(const char* source, int length) {
   if (!source || length < 0) length = 1;
   if (!source) source = "";
-  const int copied = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(length), std::strlen(source)));
+  const int copied =
+      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(length), std::strlen(source)));
   if (int rc = Reserve(length + 1)) return rc;
   std::memmove(text, source, static_cast<std::size_t>(copied));
   text[copied] = '\0';
@@ -153,7 +155,9 @@ int TokenLine::Split(const char* line, int options) {
     if (int rc = slots[i].Set("")) return rc;
   if (!line) line = "";
   int i = 0;
-  auto add = [&](const char* start, const char* end) { return slots[i++].SetN(start, static_cast<int>(end - start)); };
+  auto add = [&](const char* start, const char* end) {
+    return slots[i++].SetN(start, static_cast<int>(end - start));
+  };
   bool afterImport = false;
   const char* p = *line == '*' ? "" : line;
   for (;;) {
