@@ -1,11 +1,8 @@
 #include "core/files/file_search.h"
 
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 
-#include "core/errors/error_texts.h"
 #include "core/files/file_codes.h"
 #include "core/files/file_system.h"
 #include "core/files/search_paths.h"
@@ -13,7 +10,6 @@
 #include "core/folders/folders.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "core/text/char_class.h"
 
 namespace orvx {
 namespace {
@@ -22,16 +18,8 @@ inline constexpr int kNotACircuitFile = 12517;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-bool HasDrive(std::string_view path) {
-  return path.size() >= 2 && HasClass(path[0], CC_UPPER | CC_LOWER) && path[1] == ':';
-}
-
 // Length of the drive and folder part (through the last separator).
-std::size_t FolderPartEnd(std::string_view path) {
-  const std::size_t sep = path.find_last_of("/\\");
-  if (sep != std::string_view::npos) return sep + 1;
-  return HasDrive(path) ? 2 : 0;
-}
+std::size_t FolderPartEnd(std::string_view path) { return GetFolder(path).size(); }
 
 // A name with a drive or a leading separator is never searched.
 bool IsAbsoluteName(std::string_view path) {
@@ -40,12 +28,7 @@ bool IsAbsoluteName(std::string_view path) {
 
 bool HasFolderPart(std::string_view path) { return FolderPartEnd(path) > (HasDrive(path) ? 2u : 0u); }
 
-void TrimInPlace(std::string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && HasClass(text[begin], CC_BLANK)) ++begin;
-  while (end > begin && HasClass(text[end - 1], CC_BLANK)) --end;
-  text = text.substr(begin, end - begin);
-}
+void TrimInPlace(std::string& text) { text = std::string(str_trim_blanks(text)); }
 
 // folder + separator (unless it ends in one or in a drive's ':') + name.
 std::string JoinName(std::string_view folder, std::string_view name) {

@@ -56,7 +56,7 @@ int RelativeName(std::string& path, int kind, int group, int mode, const std::ve
     // C:\Library\x); only that folder is tried.
     std::string folder;
     for (const std::string& f : SplitFolderList(list.value_or(std::string()))) {
-      if (path.size() >= f.size() && str_equal_nocase(std::string_view(path).substr(0, f.size()), f)) {
+      if (str_starts_nocase(path, f)) {
         folder = f;
         break;
       }

@@ -79,12 +79,6 @@ void AddToList(std::string& list, const std::string& folders) {
   list += folders;
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && HasClass(text.front(), CC_BLANK)) text.remove_prefix(1);
-  while (!text.empty() && HasClass(text.back(), CC_BLANK)) text.remove_suffix(1);
-  return text;
-}
-
 // Subfolders of folder in name order, as paths. Entries are stat'ed (so a
 // link to a folder counts as a folder); repeats are caught by the caller.
 std::vector<std::string> SubfoldersOf(const std::string& folder) {
@@ -194,7 +188,7 @@ std::size_t NextPathItem(std::string& out, std::string_view list, std::size_t po
     }
     out += c;
   }
-  out = std::string(Trim(out));
+  out = std::string(str_trim_blanks(out));
   if (out.size() > kMaxFolderItem) out.clear();
   return p;
 }
@@ -291,14 +285,14 @@ int ParseDotPath(std::string_view statement, std::string& folders, int& kind, st
   const std::string name(word, p);
   kind = PathKindFromName(name);
   if (kind < 0 && group) *group = name;
-  std::string_view rest = Trim(p);
+  std::string_view rest = str_trim_blanks(p);
   // The list may be one quoted folder (";" inside it does not separate).
   // Quotes that do not pair are an error; several quoted folders are left to
   // the list splitter, which drops each pair.
   const std::size_t quotes = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '"'));
   if (quotes % 2 != 0) return kParseQuoteError;
   if (quotes == 2 && rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
-    rest = Trim(rest.substr(1, rest.size() - 2));
+    rest = str_trim_blanks(rest.substr(1, rest.size() - 2));
   folders = std::string(rest);
   return 0;
 }
