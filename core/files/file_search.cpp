@@ -118,6 +118,8 @@ std::optional<std::string> ResolvePathGroup(std::string& name, int* kind, int* e
 
 int FindFileInPaths(std::string& name, int kind, const char* preferred, std::vector<std::string>* tried) {
   TrimInPlace(name);
+  // An empty name (or a bare prefix) would "find" the first folder of a list.
+  if (name.empty()) return kPathWithoutFolder;
   const std::string callerName = name;
   int error = 0;
   int groupKind = kind;
@@ -127,6 +129,10 @@ int FindFileInPaths(std::string& name, int kind, const char* preferred, std::vec
     return error;
   }
   const std::string bare = name;
+  if (bare.empty()) {
+    name = callerName;
+    return kPathWithoutFolder;
+  }
 
   if (!groupList && IsAbsoluteName(bare)) {
     MakeFullPath(name, kind, nullptr);

@@ -177,6 +177,10 @@ TEST_F(PathTest, FindFileInPathsFollowsGroupsAndKinds) {
   EXPECT_EQ(FindFileInPaths(name, kPathLibrary), 0);
   EXPECT_EQ(name, lib);
 
+  for (const char* empty : {"  ", "<Library>"}) {
+    name = empty;
+    EXPECT_EQ(FindFileInPaths(name, kPathLibrary), 15952) << empty;
+  }
   name = "<Nowhere>x.lib";
   EXPECT_EQ(FindFileInPaths(name, kPathLibrary), 15952);
   EXPECT_EQ(name, "<Nowhere>x.lib");
