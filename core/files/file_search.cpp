@@ -1,6 +1,5 @@
 #include "core/files/file_search.h"
 
-
 #include <filesystem>
 
 #include "core/files/file_codes.h"

@@ -117,7 +117,8 @@ TEST_F(PathTest, DotPathParsing) {
   Services::SetMessages(&messages);
   EXPECT_EQ(AddDotPathStatement(nullptr, ".PATH DATA \"C:\\x"), 15055);
   ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_NE(messages.messages[0].text.find(".PATH DATA \"C:\\x"), std::string::npos) << messages.messages[0].text;
+  EXPECT_NE(messages.messages[0].text.find(".PATH DATA \"C:\\x"), std::string::npos)
+      << messages.messages[0].text;
   EXPECT_EQ(SearchPathsOfKind(kPathData), "");
   EXPECT_EQ(AddDotPathStatement(nullptr, ".MODEL D1 D"), 0);
 }
