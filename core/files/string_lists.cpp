@@ -30,6 +30,19 @@ int StrListAddUnique(CachedStringList& list, const char* text) {
   return 1;
 }
 
+int NameIndexList::FindOrAdd(const char* name) {
+  if (!name) name = "";
+  // The cache holds a name only once a lookup has set it; a fresh list has
+  // nothing cached, so its first name (even the empty one) is added.
+  if (lastIndex >= 0 && strcasecmp(name, lastText.c_str()) == 0) return lastIndex;
+  lastText = name;
+  lastIndex = StrListFind(items, name);
+  if (lastIndex >= 0) return lastIndex;
+  items.emplace_back(name);
+  lastIndex = static_cast<int>(items.size()) - 1;
+  return lastIndex;
+}
+
 void StrListMerge(CachedStringList& list, const std::vector<std::string>& source) {
   list.items.clear();
   list.lastText.clear();

@@ -20,6 +20,15 @@ struct CachedStringList {
   int lastIndex = -1;
 };
 
+// The variable names of a plot document: every name registered gets a stable
+// index (names are never removed); the last name looked up is cached, since
+// the same name usually comes many times in a row.
+struct NameIndexList : CachedStringList {
+  // Index of the name (null is the empty name) without regard to case,
+  // adding it at the end when absent.
+  int FindOrAdd(const char* name);
+};
+
 // Index of the first element equal to text ignoring case, -1 when none.
 int StrListFind(const std::vector<std::string>& list, const char* text);
 // 1 when text was added; 0 for null, empty, the last text or a known name.

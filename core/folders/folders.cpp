@@ -17,6 +17,10 @@
 #include "core/str/str.h"
 
 namespace orvx {
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
 namespace {
 
 std::mutex g_folder_mutex;  // guards the three folder strings
@@ -29,10 +33,6 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 std::size_t LastSeparator(std::string_view path) {
   std::size_t pos = path.find_last_of("/\\");
   return pos;
-}
-
-bool HasDrive(std::string_view path) {
-  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
 // Index where the file name starts (after drive and folder).

@@ -55,6 +55,8 @@ std::string MakeNumberedCopyName(std::string_view path);
 // unchanged when the path already has it (ignoring case).
 std::string& SetFileExtension(std::string& path, std::string_view extension);
 
+// Names from other systems may begin with a drive ("C:").
+bool HasDrive(std::string_view path);
 std::string GetExtension(std::string_view path);  // ".cir", "" when none
 std::string GetFileTitle(std::string_view path);  // name without folder and extension
 std::string GetFileName(std::string_view path);   // name with extension

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/services/document_files.h"
 #include "core/services/expression_service.h"
 #include "core/services/report_host.h"
 
@@ -206,6 +207,7 @@ public:
   static IExpressionService& Expressions();
   static IMonitorQuery& Monitors();
   static IWindowService& Windows();
+  static IDocumentFiles& DocumentFiles();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -219,6 +221,7 @@ public:
   static void SetExpressions(IExpressionService* service);
   static void SetMonitors(IMonitorQuery* query);
   static void SetWindows(IWindowService* service);
+  static void SetDocumentFiles(IDocumentFiles* files);
 };
 
 // Restores every service to its headless default when the scope ends; tests

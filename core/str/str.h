@@ -130,6 +130,8 @@ char* FormatThousandsI64(char* buffer, std::size_t size, std::int64_t value);
 char* str_trim(char* text);
 char* str_trim_left(char* text);
 char* str_trim_right(char* text);
+// The text without its leading and trailing blanks (tab, line ends, space).
+std::string_view str_trim_blanks(std::string_view text);
 // Every run of spaces becomes one space.
 char* str_collapse_spaces(char* text);
 char* str_remove_char(char* text, char c);

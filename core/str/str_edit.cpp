@@ -37,6 +37,13 @@ char* str_trim_left(char* text) {
 
 char* str_trim(char* text) { return str_trim_left(str_trim_right(text)); }
 
+std::string_view str_trim_blanks(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || (c >= 9 && c <= 13); };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 char* str_collapse_spaces(char* text) {
   if (!Writable(text)) return text;
   char* out = text;

@@ -68,3 +68,22 @@ TEST(StringLists, FileFinder) {
     names.insert(n);
   EXPECT_EQ(names.size(), 3u);
 }
+
+namespace orvx {
+namespace {
+
+TEST(NameIndexList, IndexesAreStableAndTheLastNameIsCached) {
+  NameIndexList names;
+  EXPECT_EQ(names.FindOrAdd(nullptr), 0);  // the empty name is a name too
+  EXPECT_EQ(names.FindOrAdd("V(OUT)"), 1);
+  EXPECT_EQ(names.FindOrAdd("I(R1)"), 2);
+  // Another letter case is the cached name: no search, same index.
+  names.items[1] = "changed";  // would break a fresh search
+  EXPECT_EQ(names.FindOrAdd("i(r1)"), 2);
+  EXPECT_EQ(names.FindOrAdd("CHANGED"), 1);
+  EXPECT_EQ(names.FindOrAdd("new"), 3);  // the next index is the previous count
+  EXPECT_EQ(names.items.size(), 4u);
+}
+
+}  // namespace
+}  // namespace orvx

@@ -120,6 +120,8 @@ CThread* GetCurrentThreadContext() {
   return nullptr;
 }
 
+int RegisterVariableName(CG2DDoc* plot, const char* name) { return plot ? plot->variableNames.FindOrAdd(name) : -1; }
+
 void CG2DDoc::DeleteRunThreads() {
   CCTDoc* circuit = circuitDocument;
   if (circuit && circuit->threads) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/files/string_lists.h"
 #include "core/lists/doc_list.h"
 #include "engine/op/op_methods.h"
 #include "engine/state/state_exchange.h"
@@ -71,6 +72,10 @@ void SetContextMaker(ContextMaker maker);
 // Pause-plot command of the plot view.
 inline constexpr int kCmdPausePlot = 16067;
 
+class CG2DDoc;
+// Index of a variable name in the plot document's list (added when new).
+int RegisterVariableName(CG2DDoc* plot, const char* name);
+
 class CG2DDoc : public CAnalysisDoc {
  public:
   CG2DDoc() = default;
@@ -94,6 +99,9 @@ class CG2DDoc : public CAnalysisDoc {
   std::int32_t numericOutputFile = 0;  // numeric-output-file option
   std::int32_t acAlternativeMode = 0;
   std::int32_t acAlternativeVariant = 0;
+  // Names of the variables its expressions use; an index stays valid for
+  // the life of the document.
+  NameIndexList variableNames;
 
   // ---- simulation-state file (engine/state/sim_state_file.cpp); the
   // record buffer is the document's own, so runs of two documents never
