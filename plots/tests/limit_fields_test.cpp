@@ -100,7 +100,9 @@ TEST_F(plots_limit_evaluation, ListsSplitAtTopLevelCommas) {
     EXPECT_EQ(error.has_value(), fails);
     EXPECT_EQ(count, c.count);
     for (int i = 0; i < c.asked && !(fails && i > 0); ++i) EXPECT_DOUBLE_EQ(v[i].value, c.values[i]) << i;
-    if (c.asked > 1) EXPECT_EQ(v[1].text, c.secondText);
+    if (c.asked > 1) {
+      EXPECT_EQ(v[1].text, c.secondText);
+    }
   }
   LimitValue one;
   int count = -1;
