@@ -59,7 +59,9 @@ TEST_F(plots_default_limits, NewDocumentsOfEveryTypeMatchTheGoldenText) {
     report += Describe(doc);
     // Where the nodes sufficed, a second pass finds nothing left to fill
     // (where they ran out, the walk stopped before the last rows).
-    if (type != 0 && type != 2) EXPECT_EQ(doc.SetDefaultLimits(false, false, true), 0);
+    if (type != 0 && type != 2) {
+      EXPECT_EQ(doc.SetDefaultLimits(false, false, true), 0);
+    }
   }
   std::ifstream golden(ORVX_TEST_DATA "/default_limits.golden", std::ios::binary);
   std::stringstream expected;
