@@ -13,6 +13,7 @@
 #include "catalog/program_globals.h"
 #include "circuit/attributes.h"
 #include "circuit/grid_text.h"
+#include "core/mem/mem.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
@@ -76,6 +77,7 @@ class LimitsFixture : public ::testing::Test {
     savedDefaults = GetProgramGlobals().prefAnalysisDefaults.plot;
   }
   void TearDown() override {
+    FailNextHeapCalls(0);
     GetProgramGlobals().prefAnalysisDefaults.plot = savedDefaults;
     delete circuit;
     SetRunErrorSink(nullptr);

@@ -175,10 +175,17 @@ TEST_F(plots_rows, SwapSortAndTruncate) {
 TEST_F(plots_rows, GrowthFailureKeepsTheRows) {
   RowsDoc doc(0);
   doc.Build({"a", "b"});
-  EXPECT_EQ(doc.SetPlotRowCount(INT_MAX), kErrOutOfMemory);
+  // Both tries of the heap layer fail (the second after trimming undo lists).
+  FailNextHeapCalls(2);
+  EXPECT_EQ(doc.SetPlotRowCount(40), kErrOutOfMemory);
   EXPECT_EQ(doc.Ys(), "a b ");
   EXPECT_EQ(GrowSize(2), 5);  // the growth steps belong to the heap layer
   EXPECT_EQ(doc.rows.capacity(), 5u);
+  ASSERT_EQ(doc.SetPlotRowCount(5), 0);
+  FailNextHeapCalls(2);
+  EXPECT_EQ(doc.InsertPlotRow(0, false), -1);  // a full array cannot grow
+  EXPECT_EQ(doc.Ys(), "a b    ");
+  FailNextHeapCalls(0);
   ASSERT_EQ(doc.SetPlotRowCount(6), 0);
   EXPECT_EQ(doc.rows.capacity(), 9u);
   ASSERT_EQ(doc.SetPlotRowCount(3), 0);
