@@ -18,18 +18,18 @@ namespace orvx {
 namespace {
 
 constexpr LimitField kTransientFields[] = {
-    {21020, "1u", "TRange", 19520}, {21021, "0", "TStep", 19521},      {21000, "51", "NPts", 19522},
+    {21020, "1u", "TRange", 19520}, {21021, "0", "TStep", 19521},       {21000, "51", "NPts", 19522},
     {20962, "27", "Temp", 19523},   {21022, "1", "RetraceRuns", 19524},
 };
 
 constexpr LimitField kACFields[] = {
-    {21030, "1E8,1Meg", "FRange", 19530}, {21000, "1001", "NPts", 19531}, {20962, "27", "Temp", 19523},
+    {21030, "1E8,1Meg", "FRange", 19530}, {21000, "1001", "NPts", 19531},   {20962, "27", "Temp", 19523},
     {21001, "5", "MaxChng", 19533},       {21031, "NONE", "NInput", 19534}, {21032, "2", "NOutput", 19535},
 };
 
 constexpr LimitField kDCFields[] = {
-    {20925, "", "I2Range", 19540}, {20924, "", "I2", 19541},      {20922, "10,0,.5", "I1Range", 19542},
-    {20921, "", "I1", 19543},      {21000, "51", "NPts", 19544},  {20962, "27", "Temp", 19523},
+    {20925, "", "I2Range", 19540},  {20924, "", "I2", 19541},     {20922, "10,0,.5", "I1Range", 19542},
+    {20921, "", "I1", 19543},       {21000, "51", "NPts", 19544}, {20962, "27", "Temp", 19523},
     {21001, "5", "MaxChng", 19546},
 };
 
@@ -71,7 +71,7 @@ constexpr LimitField kIntermodulationFields[] = {
 };
 
 constexpr LimitField kStabilityFields[] = {
-    {21030, "1E8,1K", "FRange", 19530}, {21000, "1001", "NPts", 19531}, {20962, "27", "Temp", 19523},
+    {21030, "1E8,1K", "FRange", 19530}, {21000, "1001", "NPts", 19531},   {20962, "27", "Temp", 19523},
     {21080, "", "ProbeName", 19547},    {21081, "Tian", "Method", 19548},
 };
 

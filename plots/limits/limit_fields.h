@@ -18,10 +18,10 @@ inline constexpr int kMaxLimitFields = 14;
 inline constexpr int kLimitTypeCount = 6;
 
 struct LimitField {
-  std::uint32_t labelId;     // label control in the type's dialog, or a string id (DC sources)
-  const char* defaultText;   // "" for none
-  const char* name;          // key in circuit files and the numeric output
-  std::uint32_t helpId;      // string id of the hint-line prompt
+  std::uint32_t labelId;    // label control in the type's dialog, or a string id (DC sources)
+  const char* defaultText;  // "" for none
+  const char* name;         // key in circuit files and the numeric output
+  std::uint32_t helpId;     // string id of the hint-line prompt
 };
 
 // Template of the type's limits dialog (probe ids only for types 0 to 2);

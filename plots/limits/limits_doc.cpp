@@ -66,7 +66,8 @@ std::string CAnalysisLimitsDoc::GetLimitText(int n, int* status) const {
   if (!context) return *chosen;
   IExpressionService& expressions = Services::Expressions();
   std::string expanded;
-  const int code = expressions.Substitute(context, expressions.CurrentSection(context), 0, *chosen, &expanded);
+  const int code =
+      expressions.Substitute(context, expressions.CurrentSection(context), 0, *chosen, &expanded);
   if (status) *status = code;
   return code ? *chosen : expanded;
 }
@@ -100,7 +101,8 @@ int CAnalysisLimitsDoc::EvalLimitField(int n, LimitValue* value1, LimitValue* va
   return 0;
 }
 
-int CAnalysisLimitsDoc::EvalLimitFieldValues(int n, double* value1, double* value2, double* value3, int* count) {
+int CAnalysisLimitsDoc::EvalLimitFieldValues(int n, double* value1, double* value2, double* value3,
+                                             int* count) {
   LimitValue v[3];
   const int code = EvalLimitField(n, &v[0], value2 ? &v[1] : nullptr, value3 ? &v[2] : nullptr, count);
   if (value1) *value1 = v[0].value;

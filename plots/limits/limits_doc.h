@@ -94,7 +94,8 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // Adds or updates rows that plot the waveform buffers (indices into the
   // program's buffer list). viewPage: the plot view's current page, null
   // without a view.
-  void AddBufferRows(const std::vector<int>& buffers, const char* viewPage, int position, bool allRows, int last);
+  void AddBufferRows(const std::vector<int>& buffers, const char* viewPage, int position, bool allRows,
+                     int last);
   void SetRowRangeFromCurve(int curve, int axis);
 
   // ---- Hooks of the window layer (headless defaults).

@@ -64,10 +64,10 @@ void CopyPlotRow(PlotRow* to, const PlotRow& from) {
 }
 
 void FreePlotRowStrings(PlotRow* row) {
-  for (std::string* s : {&row->page, &row->xExp, &row->yExp, &row->xRng, &row->yRng, &row->oldSyntaxX,
-                         &row->oldSyntaxY, &row->alias, &row->rangeGridX, &row->rangeGridY, &row->rangeBoldX,
-                         &row->rangeBoldY, &row->commentX, &row->commentY, &row->dataPoints,
-                         &row->smithScaleFactor, &row->waveformSave.title})
+  for (std::string* s :
+       {&row->page, &row->xExp, &row->yExp, &row->xRng, &row->yRng, &row->oldSyntaxX, &row->oldSyntaxY,
+        &row->alias, &row->rangeGridX, &row->rangeGridY, &row->rangeBoldX, &row->rangeBoldY, &row->commentX,
+        &row->commentY, &row->dataPoints, &row->smithScaleFactor, &row->waveformSave.title})
     std::string().swap(*s);
 }
 
@@ -76,7 +76,8 @@ void SetPlotRowGroup(PlotRow* row, int number) {
     row->plotNumber[0] = '\0';
     return;
   }
-  std::snprintf(row->plotNumber, sizeof row->plotNumber, "%d", number > kMaxPlotNumber ? kMaxPlotNumber : number);
+  std::snprintf(row->plotNumber, sizeof row->plotNumber, "%d",
+                number > kMaxPlotNumber ? kMaxPlotNumber : number);
 }
 
 void SetPlotRowGroupText(PlotRow* row, const char* text) {
@@ -92,11 +93,15 @@ void SetPlotRowGroupText(PlotRow* row, const char* text) {
   str_ncpy(row->plotNumber, sizeof row->plotNumber, text ? text : "");
 }
 
-bool PlotNumberIsSet(const PlotRow& row) { return std::isdigit(static_cast<unsigned char>(row.plotNumber[0])); }
+bool PlotNumberIsSet(const PlotRow& row) {
+  return std::isdigit(static_cast<unsigned char>(row.plotNumber[0]));
+}
 
 const char* EffectivePage(const std::string& page) { return page.empty() ? "Main" : page.c_str(); }
 
-bool FillRowFormatDefaults(PlotRow* row) { return FillRowFormatDefaults(&row->formats, PlotRowDefaults().formats); }
+bool FillRowFormatDefaults(PlotRow* row) {
+  return FillRowFormatDefaults(&row->formats, PlotRowDefaults().formats);
+}
 
 void CopyRowToClipboard(int type, const PlotRow& row) {
   if (!ClipboardType(type)) return;

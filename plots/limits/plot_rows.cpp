@@ -54,9 +54,7 @@ int CAnalysisLimitsDoc::SetPlotRowCount(int count) {
   return 0;
 }
 
-void CAnalysisLimitsDoc::FreePlotRows() {
-  PlotRowArray().swap(rows);
-}
+void CAnalysisLimitsDoc::FreePlotRows() { PlotRowArray().swap(rows); }
 
 int CAnalysisLimitsDoc::NextAliasID(int after) const {
   const int primary = PrimaryRowCount();
@@ -87,7 +85,8 @@ int CAnalysisLimitsDoc::InsertPlotRow(int position, bool countOnly) {
   if (HasFixedLeadingRows(analysisKind) && position < fixedRowCount) position = fixedRowCount;
   if (position < 0) position = 0;
   const int at = position < old ? position : old;
-  for (int i = old; i > at; --i) rows[static_cast<std::size_t>(i)] = std::move(rows[static_cast<std::size_t>(i - 1)]);
+  for (int i = old; i > at; --i)
+    rows[static_cast<std::size_t>(i)] = std::move(rows[static_cast<std::size_t>(i - 1)]);
   // The place keeps a copy of the row that moved away from it.
   if (at < old) CopyPlotRow(&rows[static_cast<std::size_t>(at)], rows[static_cast<std::size_t>(at + 1)]);
   if (countOnly) return at;
@@ -104,7 +103,6 @@ int CAnalysisLimitsDoc::InsertPlotRow(int position, bool countOnly) {
   row.parentRow = -1;
   row.options &= kRowInsertKeptOptions;
   FillRowFormatDefaults(&row);
-  row.aliasId = -1;
   row.aliasId = NextAliasID(0);
   if (row.xRng.empty()) row.xRng = "Auto";
   if (row.yRng.empty()) row.yRng = "Auto";
@@ -135,11 +133,12 @@ bool CAnalysisLimitsDoc::RemovePlotRow(int n, bool refresh) {
     if (i == n || row.parentRow == n) continue;
     map[static_cast<std::size_t>(i)] = next++;
   }
-  PlotRowArray kept;
-  kept.reserve(static_cast<std::size_t>(next));  // never more than held, so no new block is needed
-  for (int i = 0; i < count; ++i)
-    if (map[static_cast<std::size_t>(i)] != -1) kept.push_back(std::move(rows[static_cast<std::size_t>(i)]));
-  rows.swap(kept);
+  for (int i = 0; i < count; ++i) {
+    const int to = map[static_cast<std::size_t>(i)];
+    if (to != -1 && to != i)
+      rows[static_cast<std::size_t>(to)] = std::move(rows[static_cast<std::size_t>(i)]);
+  }
+  rows.erase(rows.begin() + next, rows.end());
   RemapRowIndices(map);
   if (refresh) ResizeLimitsDialog();
   NoteRowsEdited();
@@ -213,7 +212,8 @@ bool CAnalysisLimitsDoc::CanRemovePlotRow(int n) const {
 
 void CAnalysisLimitsDoc::AddBufferRows(const std::vector<int>& buffers, const char* viewPage, int position,
                                        bool allRows, int last) {
-  for (int i = 0, primary = PrimaryRowCount(); i < primary; ++i) rows[static_cast<std::size_t>(i)].bufferMark = 0;
+  for (int i = 0, primary = PrimaryRowCount(); i < primary; ++i)
+    rows[static_cast<std::size_t>(i)].bufferMark = 0;
 
   // Copies of the chosen buffers (the list may change on another thread).
   std::vector<WaveformBuffer> chosen;
@@ -249,7 +249,7 @@ void CAnalysisLimitsDoc::AddBufferRows(const std::vector<int>& buffers, const ch
     int target = -1;
     int matched = -1;
     if (position == -1 || last != -1) {
-      CloseLimitsDialog();
+      if (LimitsDialogOpen()) CloseLimitsDialog();
       const int primary = PrimaryRowCount();
       if (last == -1) {
         for (int i = 0; i < primary && matched == -1; ++i) {

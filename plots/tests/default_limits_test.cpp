@@ -22,9 +22,9 @@ std::string Describe(const CAnalysisLimitsDoc& doc) {
     std::snprintf(line, sizeof line,
                   "  row %d page='%s' plot='%s' x='%s' y='%s' xr='%s' yr='%s' options=0x%x alias=%d "
                   "style=%u,%u,%d,%d,%d,%d,%u\n",
-                  i, r.page.c_str(), r.plotNumber, r.xExp.c_str(), r.yExp.c_str(), r.xRng.c_str(), r.yRng.c_str(),
-                  r.options, r.aliasId, s.textColor, s.lineColor, s.lineWidth, s.rainbow, s.dataPointStyle,
-                  s.curveKind, s.linePattern);
+                  i, r.page.c_str(), r.plotNumber, r.xExp.c_str(), r.yExp.c_str(), r.xRng.c_str(),
+                  r.yRng.c_str(), r.options, r.aliasId, s.textColor, s.lineColor, s.lineWidth, s.rainbow,
+                  s.dataPointStyle, s.curveKind, s.linePattern);
     out << line;
   }
   return out.str();

@@ -1,7 +1,8 @@
+#include "plots/limits/limit_fields.h"
+
 #include <cmath>
 #include <cstring>
 
-#include "plots/limits/limit_fields.h"
 #include "plots/plot2d/dynamic_mode.h"
 #include "plots/tests/limits_fixture.h"
 
@@ -18,20 +19,50 @@ struct TypeTable {
 
 TEST(plots_limit_fields, TablesOfTheSixTypes) {
   const TypeTable tables[] = {
-      {0, 16072, 16075, 3, "T", {"TRange", "TStep", "NPts", "Temp", "RetraceRuns"}, {"1u", "0", "51", "27", "1"}},
-      {1, 16073, 16076, 2, "F", {"FRange", "NPts", "Temp", "MaxChng", "NInput", "NOutput"},
+      {0,
+       16072,
+       16075,
+       3,
+       "T",
+       {"TRange", "TStep", "NPts", "Temp", "RetraceRuns"},
+       {"1u", "0", "51", "27", "1"}},
+      {1,
+       16073,
+       16076,
+       2,
+       "F",
+       {"FRange", "NPts", "Temp", "MaxChng", "NInput", "NOutput"},
        {"1E8,1Meg", "1001", "27", "5", "NONE", "2"}},
-      {2, 16074, 16077, 5, "DCINPUT1", {"I2Range", "I2", "I1Range", "I1", "NPts", "Temp", "MaxChng"},
+      {2,
+       16074,
+       16077,
+       5,
+       "DCINPUT1",
+       {"I2Range", "I2", "I1Range", "I1", "NPts", "Temp", "MaxChng"},
        {"", "", "10,0,.5", "", "51", "27", "5"}},
-      {3, 277, 277, 6, "T",
-       {"F0", "ISource", "ISourceAmp", "SourceRes", "ResLoad", "NoiseFreqRange", "Temp", "Cycles", "THDStopTol",
-        "TStepRatio", "Harmonics", "NTPts", "NFPts"},
+      {3,
+       277,
+       277,
+       6,
+       "T",
+       {"F0", "ISource", "ISourceAmp", "SourceRes", "ResLoad", "NoiseFreqRange", "Temp", "Cycles",
+        "THDStopTol", "TStepRatio", "Harmonics", "NTPts", "NFPts"},
        {"1K", "", "100m,1m,2", "None", "", "100K,1", "27", "50", "1u", "1m", "7", "51", "51"}},
-      {4, 399, 399, 9, "T",
-       {"F1", "F2", "LOSource", "ISource", "F1Level", "F2Level", "SourceRes", "ResLoad", "NoiseFreqRange", "Temp",
-        "Cycles", "TStepRatio", "NTPts", "NFPts"},
+      {4,
+       399,
+       399,
+       9,
+       "T",
+       {"F1", "F2", "LOSource", "ISource", "F1Level", "F2Level", "SourceRes", "ResLoad", "NoiseFreqRange",
+        "Temp", "Cycles", "TStepRatio", "NTPts", "NFPts"},
        {"13Khz", "14Khz", "None", "", "1", "100m,1m,2", "None", "", "100K,1", "27", "4", "1m", "51", "51"}},
-      {5, 402, 402, 2, "F", {"FRange", "NPts", "Temp", "ProbeName", "Method"}, {"1E8,1K", "1001", "27", "", "Tian"}},
+      {5,
+       402,
+       402,
+       2,
+       "F",
+       {"FRange", "NPts", "Temp", "ProbeName", "Method"},
+       {"1E8,1K", "1001", "27", "", "Tian"}},
   };
   for (const TypeTable& t : tables) {
     SCOPED_TRACE(t.type);
@@ -63,7 +94,7 @@ TEST(plots_limit_fields, TablesOfTheSixTypes) {
 
 TEST(plots_limit_fields, LabelsComeFromStringsOrTheDialogAndAreCached) {
   FreeLimitFieldLabels();
-  EXPECT_STREQ(GetLimitFieldLabel(2, 2), "Range 1");   // string 20922
+  EXPECT_STREQ(GetLimitFieldLabel(2, 2), "Range 1");     // string 20922
   EXPECT_STREQ(GetLimitFieldLabel(2, 1), "Variable 2");  // string 20924
   // No template in the built-in catalogue: the field's name stands in.
   EXPECT_STREQ(GetLimitFieldLabel(0, 0), "TRange");
@@ -84,18 +115,18 @@ TEST_F(plots_limit_evaluation, ListsSplitAtTopLevelCommas) {
   const Case cases[] = {
       {"1E8,1Meg", 2, {1e8, 1e6, 0}, 2, "1Meg"},
       {"10,0,.5", 3, {10, 0, 0.5}, 3, "0"},
-      {"max(1,2),3", 2, {2, 3, 0}, 2, "3"},          // the call's comma does not split
-      {"5", 3, {5, 0, 0}, 1, ""},                    // missing parts give 0, uncounted
-      {"5,,7", 3, {5, 0, 7}, 2, ""},                 // an empty middle part is not counted
-      {"2*3", 1, {6, 0, 0}, 1, ""},                  // one value: the whole text
-      {"1,2,3", 2, {1, 0, 0}, 1, "2,3"},             // the rest is value 2's text and fails
+      {"max(1,2),3", 2, {2, 3, 0}, 2, "3"},  // the call's comma does not split
+      {"5", 3, {5, 0, 0}, 1, ""},            // missing parts give 0, uncounted
+      {"5,,7", 3, {5, 0, 7}, 2, ""},         // an empty middle part is not counted
+      {"2*3", 1, {6, 0, 0}, 1, ""},          // one value: the whole text
+      {"1,2,3", 2, {1, 0, 0}, 1, "2,3"},     // the rest is value 2's text and fails
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     LimitValue v[3];
     int count = -1;
-    auto error = EvalLimitList(context, c.text, &v[0], c.asked > 1 ? &v[1] : nullptr, c.asked > 2 ? &v[2] : nullptr,
-                               &count);
+    auto error = EvalLimitList(context, c.text, &v[0], c.asked > 1 ? &v[1] : nullptr,
+                               c.asked > 2 ? &v[2] : nullptr, &count);
     const bool fails = std::strcmp(c.text, "1,2,3") == 0;
     EXPECT_EQ(error.has_value(), fails);
     EXPECT_EQ(count, c.count);

@@ -252,8 +252,9 @@ TEST_F(plots_rows, RangeFromCurve) {
     const char* range;
     const char* gridText;
   };
-  for (Case c : {Case{1e-3, 0, 0, "0.001", ""}, Case{5, -5, 0.5, "5,-5", "0.5"},
-                 Case{1234567, 100, 2e5, "1.23457e+06,100", "200000"}, Case{1e8, 1000, 10, "1e+08,1000", "10"}}) {
+  for (Case c :
+       {Case{1e-3, 0, 0, "0.001", ""}, Case{5, -5, 0.5, "5,-5", "0.5"},
+        Case{1234567, 100, 2e5, "1.23457e+06,100", "200000"}, Case{1e8, 1000, 10, "1e+08,1000", "10"}}) {
     doc.curves[0].rangeHigh[1] = c.high;
     doc.curves[0].rangeLow[1] = c.low;
     doc.curves[0].gridStep[1] = c.grid;
@@ -310,10 +311,11 @@ TEST_F(plots_rows, ClipboardAndFileKeys) {
   }
   back.errorMarks = row.errorMarks;
   EXPECT_EQ(back.style, row.style);
-  for (auto [a, b] : {std::pair{&back.page, &row.page}, std::pair{&back.yExp, &row.yExp},
-                      std::pair{&back.xRng, &row.xRng}, std::pair{&back.alias, &row.alias},
-                      std::pair{&back.commentX, &row.commentX}, std::pair{&back.smithScaleFactor, &row.smithScaleFactor},
-                      std::pair{&back.waveformSave.title, &row.waveformSave.title}})
+  for (auto [a, b] :
+       {std::pair{&back.page, &row.page}, std::pair{&back.yExp, &row.yExp}, std::pair{&back.xRng, &row.xRng},
+        std::pair{&back.alias, &row.alias}, std::pair{&back.commentX, &row.commentX},
+        std::pair{&back.smithScaleFactor, &row.smithScaleFactor},
+        std::pair{&back.waveformSave.title, &row.waveformSave.title}})
     EXPECT_EQ(*a, *b);
   EXPECT_STREQ(back.plotNumber, "12");
   EXPECT_EQ(back.options, row.options);
