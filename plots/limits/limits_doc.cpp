@@ -87,15 +87,17 @@ int CAnalysisLimitsDoc::EvalLimitField(int n, LimitValue* value1, LimitValue* va
                                        int* count) {
   int status = 0;
   const std::string text = GetLimitText(n, &status);
+  // The report shows the field as the user typed it.
+  const std::string typed = n >= 0 && n < kMaxLimitFields ? limitStrings[static_cast<std::size_t>(n)] : "";
   if (status) {
-    ReportFieldError(n, text, LoadStringAlloc(status));
+    ReportFieldError(n, typed, LoadStringAlloc(status));
     return kErrAlreadyReported;
   }
   LimitValue first;
   std::optional<std::string> error =
       EvalLimitList(Context(), text.c_str(), value1 ? value1 : &first, value2, value3, count);
   if (error) {
-    ReportFieldError(n, text, *error);
+    ReportFieldError(n, typed, *error);
     return kErrAlreadyReported;
   }
   return 0;
@@ -130,10 +132,11 @@ std::string CAnalysisLimitsDoc::LimitFieldLabel(int field, int /*row*/) {
   return GetLimitFieldLabel(analysisKind, field);
 }
 
-void CAnalysisLimitsDoc::SelectLimitField(int placeKind, int field, int row) {
-  // A grid cell's error is marked in its row (the grid shows the mark).
-  if (placeKind == 2 && row >= 0 && row < PrimaryRowCount() && field >= 0 && field < 6)
-    rows[static_cast<std::size_t>(row)].errorMarks[static_cast<std::size_t>(field)] = 1;
+void CAnalysisLimitsDoc::SelectLimitField(int placeKind, int index, int column) {
+  // A grid cell's error (place kind 2: row index and column) is marked in
+  // its row, where the grid shows it.
+  if (placeKind == 2 && index >= 0 && index < PrimaryRowCount() && column >= 0 && column < 6)
+    rows[static_cast<std::size_t>(index)].errorMarks[static_cast<std::size_t>(column)] = 1;
 }
 
 // ---------------------------------------------------------------- defaults

@@ -117,7 +117,7 @@ class CAnalysisLimitsDoc : public CG2DDoc {
 
   // Run errors: the label of a limit field, and the error mark of a cell.
   std::string LimitFieldLabel(int field, int row) override;
-  void SelectLimitField(int placeKind, int field, int row) override;
+  void SelectLimitField(int placeKind, int index, int column) override;
 
  private:
   // Default nodes handed out by SetDefaultLimits: one counter and pass flag

@@ -60,6 +60,7 @@ struct RowsDoc : CAnalysisLimitsDoc {
 };
 
 using plots_rows = LimitsFixture;
+using plots_rows_errors = LimitsFixture;
 
 TEST_F(plots_rows, NewRowsAndGroups) {
   RowsDoc doc(0);
@@ -342,6 +343,28 @@ TEST_F(plots_rows, ClipboardAndFileKeys) {
   EXPECT_EQ(pasted.yExp, row.yExp);
   FreeRowClipboard();
   EXPECT_FALSE(RowClipboardFilled(1));
+}
+
+}  // namespace
+}  // namespace orvx::plots_test
+
+namespace orvx::plots_test {
+namespace {
+
+TEST_F(plots_rows_errors, RunErrorsAtGridCellsMarkTheCell) {
+  struct WithDialog : RowsDoc {
+    using RowsDoc::RowsDoc;
+    bool HasLimitsView() override { return true; }
+    bool OpenLimit() override { return true; }
+  } doc(0);
+  doc.Build({"a", "b"});
+  AttachDocument(doc);
+  context->runPlotDocument = &doc;
+  ShowRunErrorText(context, 2, 1, kColumnYExp, "b", "Unknown name b");
+  context->runPlotDocument = nullptr;
+  EXPECT_EQ(doc.rows[1].errorMarks[kColumnYExp], 1);
+  EXPECT_EQ(doc.rows[0].errorMarks[kColumnYExp], 0);
+  ASSERT_EQ(RunErrors().size(), 1u);
 }
 
 }  // namespace
