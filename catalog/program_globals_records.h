@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/lists/node_list.h"
+#include "core/profile/number_format.h"
 #include "core/profile/value_records.h"
 
 namespace orvx {
@@ -114,9 +115,13 @@ struct OptimizerState {
   std::int32_t count;
 };
 
-// The preferences' default plot record: fields zeroed, ten curve styles.
+// The preferences' default plot record: fields zeroed, ten curve styles
+// (a new curve or plot row takes entry index mod 10), the slope calculation
+// and the number formats new rows start with.
 struct PrefPlotDefaults {
   std::array<CurveStyle, 10> curves{};
+  std::int32_t slopeCalculation = 0;
+  PlotNumberFormats formats{};
 };
 
 // The preferences' default analysis record.

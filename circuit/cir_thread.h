@@ -109,6 +109,9 @@ class CCirThread {
   ComponentItem* FindComponentAt(int section, const char* part, GridPoint position,
                                  const ComponentDef* def) const;
   GraphicObjectItem* FindFormulaObjectAt(int section, const char* text, GridPoint position) const;
+  // The first component of the macro instance (1 the top level, -1 any)
+  // whose part name is name, ignoring case; null when none.
+  const ComponentItem* FindPartByName(const char* name, int instance) const;
   int GetEffectiveType(const ComponentItem* item) const;
   // Interns the path as a source name and stamps its index on the circuit
   // and all its objects.

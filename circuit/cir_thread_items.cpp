@@ -242,6 +242,16 @@ ComponentItem* CCirThread::FindComponentAt(int section, const char* part, GridPo
   return nullptr;
 }
 
+const ComponentItem* CCirThread::FindPartByName(const char* name, int instance) const {
+  if (!name) return nullptr;
+  for (CNode* n = items.head; n; n = n->next) {
+    auto* item = static_cast<const DrawingItem*>(n);
+    if (item->kind != kItemComponent || (instance != -1 && item->place.macroInstance != instance)) continue;
+    if (EqualNoCase(GetAttributeText(item, kAttrIdPart), name)) return static_cast<const ComponentItem*>(item);
+  }
+  return nullptr;
+}
+
 GraphicObjectItem* CCirThread::FindFormulaObjectAt(int section, const char* text, GridPoint position) const {
   for (CNode* n = items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);

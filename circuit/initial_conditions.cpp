@@ -62,13 +62,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }
 
 const ComponentItem* FindPart(const CCirThread& circuit, const std::string& name, int instance) {
-  for (CNode* n = circuit.items.head; n; n = n->next) {
-    auto* item = static_cast<const DrawingItem*>(n);
-    if (item->kind != kItemComponent || item->place.macroInstance != instance) continue;
-    if (EqualNoCase(GetAttributeText(item, kAttrIdPart), name.c_str()))
-      return static_cast<const ComponentItem*>(item);
-  }
-  return nullptr;
+  return circuit.FindPartByName(name.c_str(), instance);
 }
 
 int TypeOf(const ComponentItem* part) { return part && part->definition ? part->definition->type : 0; }

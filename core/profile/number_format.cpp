@@ -18,4 +18,19 @@ bool SetFormatSpec(FormatSpec* spec, const char* text) {
   return !(before == *spec);
 }
 
+bool FillRowFormatDefaults(PlotNumberFormats* formats, const PlotNumberFormats& defaults) {
+  bool filled = false;
+  auto fill = [&](FormatSpec& spec, const FormatSpec& fallback) {
+    if (spec.text[0] != '\0' || fallback.text[0] == '\0') return;
+    spec = fallback;
+    filled = true;
+  };
+  for (int axis = 0; axis < 2; ++axis) {
+    fill(formats->first[axis], defaults.first[axis]);
+    fill(formats->second[axis], defaults.second[axis]);
+    fill(formats->third[axis], defaults.third[axis]);
+  }
+  return filled;
+}
+
 }  // namespace orvx

@@ -19,4 +19,18 @@ struct FormatSpec {
 // record changed.
 bool SetFormatSpec(FormatSpec* spec, const char* text);
 
+// The number formats of a plot row or curve: three groups of specs (three,
+// three and two), the first spec of a group for X, the second for Y. It holds
+// no resources, so records holding it may be moved bit for bit.
+struct PlotNumberFormats {
+  FormatSpec first[3];
+  FormatSpec second[3];
+  FormatSpec third[2];
+  bool operator==(const PlotNumberFormats&) const = default;
+};
+
+// Fills every empty X and Y spec of the three groups from defaults; returns
+// whether anything was filled.
+bool FillRowFormatDefaults(PlotNumberFormats* formats, const PlotNumberFormats& defaults);
+
 }  // namespace orvx

@@ -95,6 +95,12 @@ constexpr StringEntry kProgramStrings[] = {
     {15219, "%1 KB"},
     {15221, "%1 MB"},
     {15240, "%1 GB"},
+    // Labels of the DC sweep's source fields (the other limit-field labels
+    // are control texts of the limits dialog templates).
+    {20921, "Variable 1"},
+    {20922, "Range 1"},
+    {20924, "Variable 2"},
+    {20925, "Range 2"},
 };
 
 constexpr bool SortedById() {

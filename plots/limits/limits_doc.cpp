@@ -1,0 +1,285 @@
+#include "plots/limits/limits_doc.h"
+
+#include <cctype>
+#include <cstdio>
+#include <new>
+
+#include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
+#include "core/errors/error_texts.h"
+#include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_utilities.h"
+#include "plots/plot2d/dynamic_mode.h"
+
+namespace orvx {
+
+template <class T>
+T* HeapArrayAllocator<T>::allocate(std::size_t n) {
+  if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+  void* block = MyMalloc(static_cast<std::uint64_t>(n) * sizeof(T));
+  if (!block) throw std::bad_alloc();
+  return static_cast<T*>(block);
+}
+
+template <class T>
+void HeapArrayAllocator<T>::deallocate(T* p, std::size_t) noexcept {
+  MyRealloc(p, 0);
+}
+
+template struct HeapArrayAllocator<PlotRow>;
+
+bool HasFixedLeadingRows(int type) { return type == 3 || type == 4 || type == 5; }
+
+CAnalysisLimitsDoc::CAnalysisLimitsDoc(int type) { analysisKind = type; }
+
+CAnalysisLimitsDoc::~CAnalysisLimitsDoc() {
+  LimitFieldSource& source = CurrentLimitFieldSource();
+  if (source.strings == limitStrings.data()) source = LimitFieldSource{};
+}
+
+CThread* CAnalysisLimitsDoc::Context() const { return GetDocThread(circuitDocument); }
+
+std::string* CAnalysisLimitsDoc::GetLimitFields(int* count) {
+  LimitFieldSource& source = CurrentLimitFieldSource();
+  const int type = analysisKind;
+  source.templateId = GetLimitsDialogId(type, probeMode != 0);
+  source.fieldCount = GetLimitFieldCount(type);
+  source.strings = source.fieldCount ? limitStrings.data() : nullptr;
+  if (count) *count = source.fieldCount;
+  return source.strings;
+}
+
+std::string CAnalysisLimitsDoc::GetLimitText(int n, int* status) const {
+  if (status) *status = 0;
+  if (n < 0 || n >= kMaxLimitFields) return {};
+  const std::string* chosen = &limitStrings[static_cast<std::size_t>(n)];
+  if (CurrentDynamicMode() != kNoDynamicMode && !DynamicSettingsSuppressed()) {
+    if ((analysisKind == 0 && n == 3) || (analysisKind == 1 && n == 2)) chosen = &dynamicTemperature;
+    if (analysisKind == 1 && n == 0) chosen = &dynamicFrequency;
+  }
+  CThread* context = Context();
+  if (!context) return *chosen;
+  IExpressionService& expressions = Services::Expressions();
+  std::string expanded;
+  const int code =
+      expressions.Substitute(context, expressions.CurrentSection(context), 0, *chosen, &expanded);
+  if (status) *status = code;
+  return code ? *chosen : expanded;
+}
+
+bool CAnalysisLimitsDoc::ReportFieldError(int n, const std::string& text, const std::string& error) {
+  CThread* context = Context();
+  // The report finds its analysis document through the context: make it
+  // this one while the error is placed.
+  CG2DDoc* previous = context ? context->runPlotDocument : nullptr;
+  if (context && !runFlag.load()) context->runPlotDocument = this;
+  ShowRunErrorText(context, 1, n, -1, text.c_str(), error.c_str());
+  if (context && !runFlag.load()) context->runPlotDocument = previous;
+  return false;
+}
+
+int CAnalysisLimitsDoc::EvalLimitField(int n, LimitValue* value1, LimitValue* value2, LimitValue* value3,
+                                       int* count) {
+  int status = 0;
+  const std::string text = GetLimitText(n, &status);
+  // The report shows the field as the user typed it.
+  const std::string typed = n >= 0 && n < kMaxLimitFields ? limitStrings[static_cast<std::size_t>(n)] : "";
+  if (status) {
+    ReportFieldError(n, typed, LoadStringAlloc(status));
+    return kErrAlreadyReported;
+  }
+  LimitValue first;
+  std::optional<std::string> error =
+      EvalLimitList(Context(), text.c_str(), value1 ? value1 : &first, value2, value3, count);
+  if (error) {
+    ReportFieldError(n, typed, *error);
+    return kErrAlreadyReported;
+  }
+  return 0;
+}
+
+int CAnalysisLimitsDoc::EvalLimitFieldValues(int n, double* value1, double* value2, double* value3,
+                                             int* count) {
+  LimitValue v[3];
+  const int code = EvalLimitField(n, &v[0], value2 ? &v[1] : nullptr, value3 ? &v[2] : nullptr, count);
+  if (value1) *value1 = v[0].value;
+  if (value2) *value2 = v[1].value;
+  if (value3) *value3 = v[2].value;
+  return code;
+}
+
+int CAnalysisLimitsDoc::EvalLimitFieldInt(int n, int* value) {
+  LimitValue v;
+  const int code = EvalLimitField(n, &v, nullptr, nullptr, nullptr);
+  if (code) {
+    *value = 5;
+    return code;
+  }
+  *value = v.value >= 2 ? ClampToInt(v.value) : 1;
+  return 0;
+}
+
+void CAnalysisLimitsDoc::ClearLimitStrings() {
+  for (std::string& s : limitStrings) std::string().swap(s);
+}
+
+std::string CAnalysisLimitsDoc::LimitFieldLabel(int field, int /*row*/) {
+  return GetLimitFieldLabel(analysisKind, field);
+}
+
+void CAnalysisLimitsDoc::SelectLimitField(int placeKind, int index, int column) {
+  // A grid cell's error (place kind 2: row index and column) is marked in
+  // its row, where the grid shows it.
+  if (placeKind == 2 && index >= 0 && index < PrimaryRowCount() && column >= 0 && column < 6)
+    rows[static_cast<std::size_t>(index)].errorMarks[static_cast<std::size_t>(column)] = 1;
+}
+
+// ---------------------------------------------------------------- defaults
+
+namespace {
+
+bool UserGivenName(const std::string& name) {
+  return !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+}
+
+// The node-name text of the schematic for a user-given name (its spelling),
+// else the name as the table holds it.
+std::string SchematicSpelling(const CCirThread& circuit, const std::string& name) {
+  for (CNode* n = circuit.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<const GridTextItem*>(n);
+    if ((text->flags & kGridTextNodeLabel) && text->block.text && str_equal_nocase(text->block.text, name))
+      return text->block.text;
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string CAnalysisLimitsDoc::GetNextDefaultNode(int kind, int step) {
+  CThread* context = Context();
+  if (!context) return {};
+  const std::vector<NodeNameEntry>& entries = context->nodeNames.entries;
+  // Only top-level nodes of the kind whose flag word is clear count.
+  auto counts = [&](const NodeNameEntry& e) { return e.instance == 1 && e.nodeClass == kind && e.word == 0; };
+  int highest = 0;
+  for (const NodeNameEntry& e : entries)
+    if (counts(e) && e.number > highest) highest = e.number;
+  auto named = [&](int number) -> const NodeNameEntry* {
+    for (const NodeNameEntry& e : entries)
+      if (counts(e) && e.number == number && UserGivenName(e.name)) return &e;
+    return nullptr;
+  };
+  auto numeric = [&](int number) -> const NodeNameEntry* {
+    for (const NodeNameEntry& e : entries)
+      if (counts(e) && e.number == number && !e.name.empty() && !UserGivenName(e.name)) return &e;
+    return nullptr;
+  };
+  NodeWalk& walk = nodeWalk_[kind];
+  for (;;) {
+    const int number = walk.counter / step + 1;
+    if (number > highest) {
+      if (!walk.namedPass) return {};
+      // Named nodes are used up: the numeric ones follow from node 1.
+      walk.namedPass = false;
+      walk.counter = 0;
+      continue;
+    }
+    const NodeNameEntry* found = nullptr;
+    if (walk.namedPass)
+      found = named(number);
+    else if (!named(number))
+      found = numeric(number);
+    if (found) {
+      ++walk.counter;
+      return walk.namedPass ? SchematicSpelling(*context, found->name) : found->name;
+    }
+    walk.counter = number * step;  // past this node number
+  }
+}
+
+int CAnalysisLimitsDoc::SetDefaultLimits(bool noFields, bool forceRanges, bool refreshDialog) {
+  bool changed = false;
+  int fieldCount = 0;
+  GetLimitFields(&fieldCount);
+
+  const int dynamicMode = CurrentDynamicMode();
+  if (dynamicMode == kDynamicAC || dynamicMode == kDynamicDC) {
+    if (dynamicTemperature.empty()) dynamicTemperature = "27";
+    if (dynamicMode == kDynamicAC && dynamicFrequency.empty()) dynamicFrequency = "1E6";
+    if (dynamicThird.empty()) dynamicThird = MainFrameDynamicSetting();
+  }
+
+  const int type = analysisKind;
+  if (!noFields) {
+    for (int n = 0; n < fieldCount; ++n) {
+      std::string& text = limitStrings[static_cast<std::size_t>(n)];
+      if (!text.empty()) continue;
+      text = GetLimitFieldDefault(this, type, n);
+      if (!text.empty()) changed = true;
+    }
+  }
+
+  const bool acLike = type == 1 || type == 5;
+  const int step = acLike ? 2 : 1;
+  nodeWalk_[0] = NodeWalk{};
+  nodeWalk_[1] = NodeWalk{};
+  const int primary = PrimaryRowCount();
+  for (int i = 0; i < primary; ++i) {
+    PlotRow& row = rows[static_cast<std::size_t>(i)];
+    if (!(row.options & kRowNumericOutput) && !PlotNumberIsSet(row)) continue;
+    if (noFields) continue;
+    if (row.yExp.empty()) {
+      std::string y;
+      std::string node = GetNextDefaultNode(0, step);
+      if (!node.empty()) {
+        y = acLike ? (i % 2 == 0 ? "dB(v(" + node + "))" : "ph(v(" + node + "))") : "v(" + node + ")";
+      } else if (!acLike) {
+        node = GetNextDefaultNode(1, 1);
+        if (!node.empty()) y = "d(" + node + ")";
+      }
+      if (y.empty()) {
+        // No node left: rows still without a curve are not plotted.
+        for (int j = i; j < primary; ++j) {
+          PlotRow& later = rows[static_cast<std::size_t>(j)];
+          if (!later.yExp.empty() || !later.plotNumber[0]) continue;
+          later.plotNumber[0] = '\0';
+          changed = true;
+        }
+        break;
+      }
+      row.yExp = y;
+      changed = true;
+    }
+    if (row.xExp.empty()) {
+      row.xExp = DefaultXVariable(type);
+      changed = true;
+    }
+    if (FillRowFormatDefaults(&row)) changed = true;
+    if (row.aliasId == -1) {
+      row.aliasId = NextAliasID(0);
+      changed = true;
+    }
+    const bool fixedDistortionRow = (type == 3 || type == 4) && i < fixedRowCount;
+    if (!fixedDistortionRow) {
+      for (std::string* range : {&row.xRng, &row.yRng}) {
+        if ((range->empty() || forceRanges) && *range != "Auto") {
+          *range = "Auto";
+          changed = true;
+        }
+      }
+    }
+  }
+
+  if (changed) {
+    if (!AttributeEditorOpen()) MarkCircuitModified();
+    if (refreshDialog && LimitsDialogOpen()) FillLimitsDialog(false);
+  }
+  return changed ? 1 : 0;
+}
+
+}  // namespace orvx
