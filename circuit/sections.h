@@ -106,8 +106,10 @@ struct SchematicNode {
 };
 
 // A used grid point of a numbered section (then one per attached node label).
+// The records live in memory only; their coordinates have the grid's full
+// range, so points far apart never fall together.
 struct ConnectionPoint {
-  std::int16_t x, y, page;
+  std::int32_t x, y, page;
   std::uint8_t junction;   // 1 more than two ends meet; 3 a node label
   std::uint8_t open;       // 1 exactly one end
   std::int16_t reference;  // 1 a node's number is drawn from here
