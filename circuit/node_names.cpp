@@ -238,6 +238,16 @@ bool ParseOffsetFields(const char* value, std::int32_t fields[6]) {
   return *p == 0 || *p == ',';
 }
 
+// Appends one read entry to a section's table; it is not yet at its node
+// number's position: the next numbering carries its offset over.
+int AppendOffsetEntry(CCirThread& circuit, CircuitSection& s, const SchematicNode& read) {
+  const int index = s.nodeCount + 1;
+  if (circuit.GrowNodeTable(&s, index)) return kErrOutOfMemory;
+  s.nodeTable[index] = read;
+  s.nodeCount = index;
+  return 0;
+}
+
 int ReadNodeOffsets(SectionFileContext& file, CCirThread& circuit) {
   int section = circuit.GetActiveSectionIndexOf(1);
   bool sectionValid = section >= 0;
@@ -249,20 +259,14 @@ int ReadNodeOffsets(SectionFileContext& file, CCirThread& circuit) {
     if (std::strcmp(key, "SECTION") == 0) {
       std::int32_t n = 0;
       const char* end = nullptr;
-      sectionValid = ParseInt32(value, &n, &end) && *end == 0 && n >= 0 &&
-                     n < circuit.sectionCount + kSectionsBeyondCount;
+      sectionValid = ParseInt32(value, &n, &end) && *end == 0 && n >= 0;
       if (sectionValid) section = n;
       continue;
     }
     if (std::strcmp(key, "OFFSET") != 0 || !sectionValid) continue;
     std::int32_t f[6];
     if (!ParseOffsetFields(value, f)) continue;
-    if (section >= circuit.sectionCount && circuit.SetSectionCount(section + 1)) return kErrOutOfMemory;
-    CircuitSection& s = circuit.sections[section];
-    const int index = s.nodeCount + 1;
-    if (circuit.GrowNodeTable(&s, index)) return kErrOutOfMemory;
-    SchematicNode& e = s.nodeTable[index];
-    e = SchematicNode{};
+    SchematicNode e{};
     e.number = f[0];
     e.page = f[1];
     e.referenceX = f[2];
@@ -271,12 +275,31 @@ int ReadNodeOffsets(SectionFileContext& file, CCirThread& circuit) {
     e.offsetY = f[5];
     // Made as a plain entry so that the next numbering can match it.
     e.kind = kNodeAnalog;
-    s.nodeCount = index;
+    if (section < circuit.sectionCount) {
+      if (AppendOffsetEntry(circuit, circuit.sections[section], e)) return kErrOutOfMemory;
+      continue;
+    }
+    // The file's sections come after this one: the entry waits for the end
+    // of the read. No section is ever made here.
+    try {
+      file.heldNodeOffsets.emplace_back(section, e);
+    } catch (const std::bad_alloc&) {
+      return kErrOutOfMemory;
+    }
   }
   return file.status == kEndOfData ? 0 : file.status;
 }
 
 }  // namespace
+
+void PlaceHeldNodeOffsets(SectionFileContext& file) {
+  if (file.circuit)
+    for (const auto& [section, entry] : file.heldNodeOffsets)
+      if (section < file.circuit->sectionCount &&
+          AppendOffsetEntry(*file.circuit, file.circuit->sections[section], entry))
+        break;  // out of memory: the rest are dropped like the unplaced ones
+  file.heldNodeOffsets.clear();
+}
 
 int ReadWriteNodeOffsets(SectionFileContext& file) {
   if (!file.circuit) return 0;

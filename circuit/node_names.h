@@ -56,7 +56,12 @@ class INodeValueSource {
 
 // Handler of the circuit-file section "Node Offsets": writes or reads
 // depending on the context's direction. 0, or 15002 when memory ran out.
+// Offsets of a section the circuit does not have yet are held in the file
+// context (the file's sections are written after this one).
 int ReadWriteNodeOffsets(SectionFileContext& file);
+// At the end of a read: the held offsets go to their sections when these
+// exist by now; the others are dropped.
+void PlaceHeldNodeOffsets(SectionFileContext& file);
 
 // Version 9.0 as files store it (major << 16 | minor).
 inline constexpr std::uint32_t kFileVersion9 = 9u << 16;
