@@ -13,6 +13,8 @@
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
 #include "core/mem/mem.h"
+#include "core/numbers/engineering_numbers.h"
+#include "expr/eval/digital_expressions.h"
 
 namespace orvx {
 
@@ -151,6 +153,31 @@ void AppendInterfaceSuffix(char* text, std::size_t size, int interfaceKind) {
   std::snprintf(text + used, size - used, "%s", interfaceKind == kInterfaceDtoA ? "$DTOA" : "$ATOD");
 }
 
+std::string INodeValueSource::FormatNodeValue(double real, double imaginary) {
+  auto format = [](double v) {
+    std::string text = FormatNumber(v, 4, 'N', kNumTrim);
+    while (!text.empty() && text.back() == ' ') text.pop_back();  // the blank unit suffix
+    return text;
+  };
+  return imaginary != 0 ? format(real) + "," + format(imaginary) : format(real);
+}
+
+bool SchematicNode::GetValue(std::string* out, INodeValueSource* values) const {
+  out->clear();
+  if (sequence < 0) return false;
+  if (values && values->ValueText(*this, out)) return true;
+  if (kind == kNodeDigital) {
+    // The stored value of a digital entry is its state.
+    const double state = value[0];
+    const bool known = state >= 0 && state < sizeof kDigitalStateLetters - 1;
+    *out = std::string(1, known ? kDigitalStateLetters[static_cast<int>(state)] : '?');
+    return true;
+  }
+  *out = values ? values->FormatStoredValue(value[0], value[1])
+                : INodeValueSource::FormatNodeValue(value[0], value[1]);
+  return true;
+}
+
 void SchematicNode::FormatName(std::string* numberText, std::string* valueText, bool showNumber,
                                bool showValue, INodeValueSource* values) const {
   if (numberText) {
@@ -164,9 +191,8 @@ void SchematicNode::FormatName(std::string* numberText, std::string* valueText, 
   }
   if (!valueText) return;
   valueText->clear();
-  if (!showValue || sequence < 0 || !values) return;
   std::string text;
-  if (!values->ValueText(*this, &text)) return;
+  if (!showValue || !GetValue(&text, values)) return;
   // Trailing zeros of a fraction say nothing on a schematic.
   std::size_t dot = text.find('.');
   if (dot != std::string::npos && text.find_first_of("eE", dot) == std::string::npos) {
@@ -181,9 +207,6 @@ void SchematicNode::FormatName(std::string* numberText, std::string* valueText, 
 namespace {
 
 constexpr const char* kNodeOffsetsSection = "Node Offsets";
-// Sections a file may add beyond those the circuit has: a larger number is
-// taken for damage, not for a circuit.
-constexpr int kSectionsBeyondCount = 256;
 
 int WriteNodeOffsets(SectionFileContext& file, CCirThread& circuit) {
   int count = 0;

@@ -103,6 +103,10 @@ struct SchematicNode {
   // value (trailing zeros trimmed) when the entry has a sequence number.
   void FormatName(std::string* numberText, std::string* valueText, bool showNumber, bool showValue,
                   INodeValueSource* values) const;
+  // The value shown at the node: the run's value from the source when it
+  // has one, else the stored value (a digital entry shows its state letter).
+  // Not trimmed; false for an entry that shows no value (sequence below 0).
+  bool GetValue(std::string* out, INodeValueSource* values) const;
 };
 
 // A used grid point of a numbered section (then one per attached node label).

@@ -110,9 +110,24 @@ TEST(NodeText, NumberSuffixesAndValues) {
     EXPECT_EQ(number, "7$DTOA");
     EXPECT_EQ(value, shown);
   }
+  // Without a run the stored value is shown; a digital entry shows its state.
+  node.value[0] = 0.0025;
   node.FormatName(&number, &value, false, true, nullptr);
   EXPECT_EQ(number, "");
-  EXPECT_EQ(value, "");
+  EXPECT_EQ(value, "2.5m");
+  node.value[0] = 1500;
+  node.value[1] = -2;
+  node.FormatName(&number, &value, false, true, nullptr);
+  EXPECT_EQ(value, "1.5K,-2");
+  node.kind = kNodeDigital;
+  node.value[0] = 3;
+  node.FormatName(&number, &value, false, true, nullptr);
+  EXPECT_EQ(value, "1");
+  node.value[0] = 99;
+  ASSERT_TRUE(node.GetValue(&value, &values));  // a run value wins
+  EXPECT_EQ(value, "10");
+  ASSERT_TRUE(node.GetValue(&value, nullptr));
+  EXPECT_EQ(value, "?");
   node.sequence = -1;
   node.FormatName(&number, &value, true, true, &values);
   EXPECT_EQ(value, "");
