@@ -460,22 +460,6 @@ GridTextItem* CCirThread::FindNodeLabel(const char* name) const {
   return found;
 }
 
-bool CCirThread::AnalogPinAt(GridPoint point, int page) const {
-  const int instance = numbering.currentInstance, section = numbering.currentSection;
-  bool found = false;
-  ForEachItem(*this, instance, [&](DrawingItem* item) {
-    if (found || item->kind != kItemComponent || item->place.page != page) return;
-    if (!TakesPart(*this, item, instance, section)) return;
-    const ComponentDef* def = DefinitionOf(item);
-    for (int pin = 0; def && pin < def->PinCount() && !found; ++pin) {
-      if (IsSpecial(item, pin) || IsDigitalPin(item, pin)) continue;
-      GridPoint p = GetPinGridPos(item, pin);
-      found = p.x == point.x && p.y == point.y;
-    }
-  });
-  return found;
-}
-
 int CCirThread::GrowNodeTable(CircuitSection* s, int index) {
   if (index < s->nodeCapacity) return 0;
   if (index > INT32_MAX - 10) return kErrOutOfMemory;
