@@ -1,5 +1,6 @@
 #include "circuit/attributes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -354,8 +355,12 @@ char* GetDisplayText(const AttributeNode* node, std::uint16_t displayFlags, int*
   return result;
 }
 
-GridPoint ComputeTextOffset(int r, std::int32_t x1, std::int32_t x2, std::int32_t a, std::int32_t b,
-                            std::int32_t w, std::int32_t h) {
+namespace {
+
+// One layout step in 64 bits: label corners, text sizes and running offsets
+// come from libraries and can lie at the ends of the 32-bit range.
+GridPoint64 TextOffset64(int r, std::int64_t x1, std::int64_t x2, std::int64_t a, std::int64_t b,
+                         std::int64_t w, std::int64_t h) {
   switch (r & 7) {
     case 0:
       return {x1, a};
@@ -376,10 +381,18 @@ GridPoint ComputeTextOffset(int r, std::int32_t x1, std::int32_t x2, std::int32_
   }
 }
 
+}  // namespace
+
+GridPoint ComputeTextOffset(int r, std::int32_t x1, std::int32_t x2, std::int32_t a, std::int32_t b,
+                            std::int32_t w, std::int32_t h) {
+  GridPoint64 offset = TextOffset64(r, x1, x2, a, b, w, h);
+  return GridPoint{SaturateToInt32(offset.x), SaturateToInt32(offset.y)};
+}
+
 void LayoutAttributeTexts(DrawingItem* item) {
   if (!item || (item->kind != kItemComponent && item->kind != kItemBus)) return;
   const ComponentDef* def = nullptr;
-  std::int32_t x1, x2, a, b;
+  std::int64_t x1, x2, a, b;
   if (item->kind == kItemComponent) {
     def = static_cast<ComponentItem*>(item)->definition;
     if (!def) return;
@@ -408,13 +421,14 @@ void LayoutAttributeTexts(DrawingItem* item) {
     }
     std::int32_t w = fonts.TextWidth(node->font, shown);
     std::int32_t h = fonts.LineHeight(node->font);
-    GridPoint offset = ComputeTextOffset(item->rotation, x1, x2, a, b, w, h);
+    GridPoint64 offset = TextOffset64(item->rotation, x1, x2, a, b, w, h);
     if (clamp) {
-      if (offset.x < -item->x) offset.x = -item->x;
-      if (offset.y < -item->y) offset.y = -item->y;
+      // Texts stay right of and below the page origin.
+      offset.x = std::max(offset.x, -std::int64_t{item->x});
+      offset.y = std::max(offset.y, -std::int64_t{item->y});
     }
-    node->offsetX = offset.x;
-    node->offsetY = offset.y;
+    node->offsetX = SaturateToInt32(offset.x);
+    node->offsetY = SaturateToInt32(offset.y);
     a += h;
     b += h;
   }

@@ -259,8 +259,6 @@ class CCirThread {
   void CopyNodeOffsets(int section, int instance, const SchematicNode* oldTable, int oldCount);
   // A node label of the current section and instance with this text.
   GridTextItem* FindNodeLabel(const char* name) const;
-  // An analog pin of a component of the current section at the point.
-  bool AnalogPinAt(GridPoint point, int page) const;
   // Makes room for entry `index` and 9 more (new entries not made); 0 or
   // kErrOutOfMemory.
   int GrowNodeTable(CircuitSection* section, int index);

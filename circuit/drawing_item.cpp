@@ -141,8 +141,18 @@ std::int16_t RotationFromFile(long value) {
   return (value < 0 || value > 7) ? 0 : static_cast<std::int16_t>(value);
 }
 
-void RotateOffset(int code, std::int32_t* outX, std::int32_t* outY, std::int32_t x, std::int32_t y) {
-  std::int32_t rx = x, ry = y;
+std::int32_t SaturateToInt32(std::int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(value);
+}
+
+namespace {
+
+using Offset64 = GridPoint64;
+
+Offset64 Rotate64(int code, std::int64_t x, std::int64_t y) {
+  std::int64_t rx = x, ry = y;
   switch (code & 3) {
     case 1:
       rx = -y;
@@ -160,28 +170,46 @@ void RotateOffset(int code, std::int32_t* outX, std::int32_t* outY, std::int32_t
       break;
   }
   if (code & 4) ry = -ry;
-  *outX = rx;
-  *outY = ry;
+  return {rx, ry};
 }
 
-GridPoint GetPinGridPos(const DrawingItem* item, int pin) {
-  GridPoint point{0, 0};
-  std::int32_t dx = 0, dy = 0;
+}  // namespace
+
+bool GetPinGridPos64(const DrawingItem* item, int pin, GridPoint64* out) {
+  Offset64 turned{0, 0};
   if (item->kind == kItemComponent) {
     const ComponentDef* def = static_cast<const ComponentItem*>(item)->definition;
-    if (!def || pin < 0 || pin >= def->PinCount()) return point;
-    RotateOffset(item->rotation, &dx, &dy, def->pins[static_cast<std::size_t>(pin)].x,
-                 def->pins[static_cast<std::size_t>(pin)].y);
+    if (!def || pin < 0 || pin >= def->PinCount()) return false;
+    const PinDef& p = def->pins[static_cast<std::size_t>(pin)];
+    turned = Rotate64(item->rotation, p.x, p.y);
   } else if (item->kind == kItemBus) {
     // Lines of a bus connector run down from the anchor, one spacing apart.
     const auto* bus = static_cast<const BusItem*>(item);
-    RotateOffset(item->rotation, &dx, &dy, 0, pin * bus->spacing);
+    turned = Rotate64(item->rotation, 0, std::int64_t{pin} * bus->spacing);
   } else {
-    return point;
+    return false;
   }
-  point.x = item->x / 8 + dx;
-  point.y = item->y / 8 + dy;
-  return point;
+  *out = Offset64{item->x / 8 + turned.x, item->y / 8 + turned.y};
+  return true;
+}
+
+void RotateOffset(int code, std::int32_t* outX, std::int32_t* outY, std::int32_t x, std::int32_t y) {
+  Offset64 r = Rotate64(code, x, y);
+  *outX = SaturateToInt32(r.x);
+  *outY = SaturateToInt32(r.y);
+}
+
+GridPoint GetPinGridPos(const DrawingItem* item, int pin) {
+  Offset64 p{0, 0};
+  if (!GetPinGridPos64(item, pin, &p)) return GridPoint{0, 0};
+  return GridPoint{SaturateToInt32(p.x), SaturateToInt32(p.y)};
+}
+
+bool PinGridPosInRange(const DrawingItem* item, int pin, GridPoint* out) {
+  Offset64 p{0, 0};
+  if (!GetPinGridPos64(item, pin, &p)) p = Offset64{0, 0};
+  *out = GridPoint{SaturateToInt32(p.x), SaturateToInt32(p.y)};
+  return out->x == p.x && out->y == p.y;
 }
 
 GridPoint* GetGridPoints(const DrawingItem* item, int* count) {
@@ -190,7 +218,8 @@ GridPoint* GetGridPoints(const DrawingItem* item, int* count) {
   if (item->kind == kItemWire) {
     std::int32_t x1 = item->x / 8, y1 = item->y / 8, x2 = item->endX / 8, y2 = item->endY / 8;
     std::int64_t dx = static_cast<std::int64_t>(x2) - x1, dy = static_cast<std::int64_t>(y2) - y1;
-    if (dx != 0 && dy != 0) {
+    std::int64_t length = std::llabs(dx) + std::llabs(dy);
+    if ((dx != 0 && dy != 0) || length >= kMaxWireGridPoints) {
       auto* points = static_cast<GridPoint*>(alloc1(2, sizeof(GridPoint)));
       if (!points) return nullptr;
       points[0] = GridPoint{x1, y1};
@@ -198,7 +227,6 @@ GridPoint* GetGridPoints(const DrawingItem* item, int* count) {
       *count = 2;
       return points;
     }
-    std::int64_t length = std::llabs(dx) + std::llabs(dy);
     auto* points = static_cast<GridPoint*>(alloc1(static_cast<std::uint64_t>(length + 1), sizeof(GridPoint)));
     if (!points) return nullptr;
     int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);

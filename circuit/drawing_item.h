@@ -174,12 +174,33 @@ void ResetStandAloneObject(DrawingItem* item);
 // Rotation code of a value read from a file: above 7 (or negative) is 0.
 std::int16_t RotationFromFile(long value);
 
-// Quarter turns by bits 0-1, then bit 2 negates y.
+// Quarter turns by bits 0-1, then bit 2 negates y. A coordinate turned past
+// the 32-bit range (-INT_MIN) is held at its end.
 void RotateOffset(int code, std::int32_t* outX, std::int32_t* outY, std::int32_t x, std::int32_t y);
 
+// Coordinates are computed in 64 bits; a position beyond the 32-bit range is
+// held at the range's end (positions come from files and libraries).
+std::int32_t SaturateToInt32(std::int64_t value);
+
+// Exact grid position of a pin of a component or a line of a bus connector
+// after rotation, in 64 bits; false for other kinds and pins.
+struct GridPoint64 {
+  std::int64_t x, y;
+};
+bool GetPinGridPos64(const DrawingItem* item, int pin, GridPoint64* out);
+
 // Grid position of a pin of a component or a line of a bus connector after
-// rotation; (0, 0) for other kinds.
+// rotation; (0, 0) for other kinds. Held at the range's ends when it lies
+// beyond them.
 GridPoint GetPinGridPos(const DrawingItem* item, int pin);
+// The same, false when the exact position does not fit in 32 bits: such a
+// pin connects nowhere.
+bool PinGridPosInRange(const DrawingItem* item, int pin, GridPoint* out);
+
+// The most grid points a straight wire gives: far more than the largest page
+// holds (256000 drawing units are 32000 steps). A longer wire gives its two
+// ends only, as a diagonal one does.
+inline constexpr int kMaxWireGridPoints = 1 << 16;
 
 // Grid points where the item can connect; the caller frees the array with
 // FreeGridPoints. Null with count 0 for none; null when memory ran out.

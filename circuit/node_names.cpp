@@ -13,6 +13,8 @@
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
 #include "core/mem/mem.h"
+#include "core/numbers/engineering_numbers.h"
+#include "expr/eval/digital_expressions.h"
 
 namespace orvx {
 
@@ -151,6 +153,31 @@ void AppendInterfaceSuffix(char* text, std::size_t size, int interfaceKind) {
   std::snprintf(text + used, size - used, "%s", interfaceKind == kInterfaceDtoA ? "$DTOA" : "$ATOD");
 }
 
+std::string INodeValueSource::FormatNodeValue(double real, double imaginary) {
+  auto format = [](double v) {
+    std::string text = FormatNumber(v, 4, 'N', kNumTrim);
+    while (!text.empty() && text.back() == ' ') text.pop_back();  // the blank unit suffix
+    return text;
+  };
+  return imaginary != 0 ? format(real) + "," + format(imaginary) : format(real);
+}
+
+bool SchematicNode::GetValue(std::string* out, INodeValueSource* values) const {
+  out->clear();
+  if (sequence < 0) return false;
+  if (values && values->ValueText(*this, out)) return true;
+  if (kind == kNodeDigital) {
+    // The stored value of a digital entry is its state.
+    const double state = value[0];
+    const bool known = state >= 0 && state < sizeof kDigitalStateLetters - 1;
+    *out = std::string(1, known ? kDigitalStateLetters[static_cast<int>(state)] : '?');
+    return true;
+  }
+  *out = values ? values->FormatStoredValue(value[0], value[1])
+                : INodeValueSource::FormatNodeValue(value[0], value[1]);
+  return true;
+}
+
 void SchematicNode::FormatName(std::string* numberText, std::string* valueText, bool showNumber,
                                bool showValue, INodeValueSource* values) const {
   if (numberText) {
@@ -164,9 +191,8 @@ void SchematicNode::FormatName(std::string* numberText, std::string* valueText, 
   }
   if (!valueText) return;
   valueText->clear();
-  if (!showValue || sequence < 0 || !values) return;
   std::string text;
-  if (!values->ValueText(*this, &text)) return;
+  if (!showValue || !GetValue(&text, values)) return;
   // Trailing zeros of a fraction say nothing on a schematic.
   std::size_t dot = text.find('.');
   if (dot != std::string::npos && text.find_first_of("eE", dot) == std::string::npos) {
@@ -181,9 +207,6 @@ void SchematicNode::FormatName(std::string* numberText, std::string* valueText, 
 namespace {
 
 constexpr const char* kNodeOffsetsSection = "Node Offsets";
-// Sections a file may add beyond those the circuit has: a larger number is
-// taken for damage, not for a circuit.
-constexpr int kSectionsBeyondCount = 256;
 
 int WriteNodeOffsets(SectionFileContext& file, CCirThread& circuit) {
   int count = 0;
@@ -238,6 +261,16 @@ bool ParseOffsetFields(const char* value, std::int32_t fields[6]) {
   return *p == 0 || *p == ',';
 }
 
+// Appends one read entry to a section's table; it is not yet at its node
+// number's position: the next numbering carries its offset over.
+int AppendOffsetEntry(CCirThread& circuit, CircuitSection& s, const SchematicNode& read) {
+  const int index = s.nodeCount + 1;
+  if (circuit.GrowNodeTable(&s, index)) return kErrOutOfMemory;
+  s.nodeTable[index] = read;
+  s.nodeCount = index;
+  return 0;
+}
+
 int ReadNodeOffsets(SectionFileContext& file, CCirThread& circuit) {
   int section = circuit.GetActiveSectionIndexOf(1);
   bool sectionValid = section >= 0;
@@ -249,20 +282,14 @@ int ReadNodeOffsets(SectionFileContext& file, CCirThread& circuit) {
     if (std::strcmp(key, "SECTION") == 0) {
       std::int32_t n = 0;
       const char* end = nullptr;
-      sectionValid = ParseInt32(value, &n, &end) && *end == 0 && n >= 0 &&
-                     n < circuit.sectionCount + kSectionsBeyondCount;
+      sectionValid = ParseInt32(value, &n, &end) && *end == 0 && n >= 0;
       if (sectionValid) section = n;
       continue;
     }
     if (std::strcmp(key, "OFFSET") != 0 || !sectionValid) continue;
     std::int32_t f[6];
     if (!ParseOffsetFields(value, f)) continue;
-    if (section >= circuit.sectionCount && circuit.SetSectionCount(section + 1)) return kErrOutOfMemory;
-    CircuitSection& s = circuit.sections[section];
-    const int index = s.nodeCount + 1;
-    if (circuit.GrowNodeTable(&s, index)) return kErrOutOfMemory;
-    SchematicNode& e = s.nodeTable[index];
-    e = SchematicNode{};
+    SchematicNode e{};
     e.number = f[0];
     e.page = f[1];
     e.referenceX = f[2];
@@ -271,12 +298,31 @@ int ReadNodeOffsets(SectionFileContext& file, CCirThread& circuit) {
     e.offsetY = f[5];
     // Made as a plain entry so that the next numbering can match it.
     e.kind = kNodeAnalog;
-    s.nodeCount = index;
+    if (section < circuit.sectionCount) {
+      if (AppendOffsetEntry(circuit, circuit.sections[section], e)) return kErrOutOfMemory;
+      continue;
+    }
+    // The file's sections come after this one: the entry waits for the end
+    // of the read. No section is ever made here.
+    try {
+      file.heldNodeOffsets.emplace_back(section, e);
+    } catch (const std::bad_alloc&) {
+      return kErrOutOfMemory;
+    }
   }
   return file.status == kEndOfData ? 0 : file.status;
 }
 
 }  // namespace
+
+void PlaceHeldNodeOffsets(SectionFileContext& file) {
+  if (file.circuit)
+    for (const auto& [section, entry] : file.heldNodeOffsets)
+      if (section < file.circuit->sectionCount &&
+          AppendOffsetEntry(*file.circuit, file.circuit->sections[section], entry))
+        break;  // out of memory: the rest are dropped like the unplaced ones
+  file.heldNodeOffsets.clear();
+}
 
 int ReadWriteNodeOffsets(SectionFileContext& file) {
   if (!file.circuit) return 0;

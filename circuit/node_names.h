@@ -45,18 +45,32 @@ struct NodeNameTable {
 // the buffer).
 void AppendInterfaceSuffix(char* text, std::size_t size, int interfaceKind);
 
-// The value shown at a node comes from the run's display formatter (the
-// engine knows the run and its display quantity).
+// The value shown at a node: while a run's values are at hand the engine
+// gives it (it knows the run and its display quantity); otherwise it is the
+// entry's stored value, formatted by the circuit's display formatter.
 class INodeValueSource {
  public:
   virtual ~INodeValueSource() = default;
-  // The entry's value formatted for display; false when there is none.
+  // The entry's value in the run, formatted for display; false when no run
+  // value applies (the stored value is shown then).
   virtual bool ValueText(const SchematicNode& entry, std::string* out) = 0;
+  // A stored value as the circuit's display formats it.
+  virtual std::string FormatStoredValue(double real, double imaginary) {
+    return FormatNodeValue(real, imaginary);
+  }
+  // The formatter without a run: engineering notation, four digits, the
+  // imaginary part after a comma when there is one.
+  static std::string FormatNodeValue(double real, double imaginary);
 };
 
 // Handler of the circuit-file section "Node Offsets": writes or reads
 // depending on the context's direction. 0, or 15002 when memory ran out.
+// Offsets of a section the circuit does not have yet are held in the file
+// context (the file's sections are written after this one).
 int ReadWriteNodeOffsets(SectionFileContext& file);
+// At the end of a read: the held offsets go to their sections when these
+// exist by now; the others are dropped.
+void PlaceHeldNodeOffsets(SectionFileContext& file);
 
 // Version 9.0 as files store it (major << 16 | minor).
 inline constexpr std::uint32_t kFileVersion9 = 9u << 16;

@@ -46,26 +46,42 @@ GridPoint GridTextPoint(const GridTextItem* text) {
   return GridPoint{ToGridSteps(text->x), ToGridSteps(text->y)};
 }
 
-GridPoint BusNodeGridPos(const BusItem* bus) {
-  // The bus node sits two steps across from the lines: level with the first
-  // line, the middle or one spacing past the last, by the node placement.
-  std::int32_t n = bus->nodeCount, s = bus->spacing, along = 0;
+namespace {
+
+// The bus node's offset from the anchor in grid steps: two steps across from
+// the lines, level with the first line, the middle or one spacing past the
+// last, by the node placement. Line counts and spacings come from files, so
+// the product is taken in 64 bits.
+void BusNodeOffset(const BusItem* bus, std::int64_t* dx, std::int64_t* dy) {
+  const std::int64_t n = bus->nodeCount, s = bus->spacing;
+  std::int64_t along = 0;
   if (bus->nodePlacement == kBusPlacementMiddle) along = (n - 1) * s / 2;
   if (bus->nodePlacement == kBusPlacementBottom) along = n * s;
-  std::int32_t dx = 0, dy = 0;
-  RotateOffset(bus->rotation, &dx, &dy, 2, along);
-  return GridPoint{bus->x / 8 + dx, bus->y / 8 + dy};
+  std::int32_t x = 0, y = 0;
+  RotateOffset(bus->rotation, &x, &y, 2, SaturateToInt32(along));
+  *dx = x;
+  *dy = y;
+}
+
+}  // namespace
+
+GridPoint BusNodeGridPos(const BusItem* bus) {
+  std::int64_t dx = 0, dy = 0;
+  BusNodeOffset(bus, &dx, &dy);
+  return GridPoint{SaturateToInt32(bus->x / 8 + dx), SaturateToInt32(bus->y / 8 + dy)};
 }
 
 GridPoint GetPinPos(const DrawingItem* item, int pin) {
+  std::int64_t dx = 0, dy = 0;
   if (item->kind == kItemBus && pin == -1) {
-    GridPoint g = BusNodeGridPos(static_cast<const BusItem*>(item));
-    std::int32_t dx = g.x - item->x / 8, dy = g.y - item->y / 8;
-    return GridPoint{item->x + 8 * dx, item->y + 8 * dy};
+    BusNodeOffset(static_cast<const BusItem*>(item), &dx, &dy);
+  } else {
+    GridPoint64 g{0, 0};
+    if (!GetPinGridPos64(item, pin, &g)) return GridPoint{0, 0};
+    dx = g.x - item->x / 8;
+    dy = g.y - item->y / 8;
   }
-  if (item->kind != kItemComponent && item->kind != kItemBus) return GridPoint{0, 0};
-  GridPoint g = GetPinGridPos(item, pin);
-  return GridPoint{item->x + 8 * (g.x - item->x / 8), item->y + 8 * (g.y - item->y / 8)};
+  return GridPoint{SaturateToInt32(item->x + 8 * dx), SaturateToInt32(item->y + 8 * dy)};
 }
 
 namespace {
@@ -229,7 +245,12 @@ void NodeGrid::SetLabel(std::int32_t slot, std::int32_t label) {
 void NodeGrid::Join(std::int32_t a, std::int32_t b) {
   if (a <= 0 || b <= 0 || a >= SlotCount() || b >= SlotCount()) return;
   std::int32_t ra = Find(a), rb = Find(b);
-  if (ra == rb) return;
+  if (ra == rb) {
+    // A wire of zero length joins its point with itself: an unconnected
+    // point still becomes a group of its own.
+    if (label_[static_cast<std::size_t>(ra)] == -1) label_[static_cast<std::size_t>(ra)] = --groupCounter;
+    return;
+  }
   std::int32_t la = label_[static_cast<std::size_t>(ra)], lb = label_[static_cast<std::size_t>(rb)];
   std::int32_t label;
   if (la == -1 && lb == -1) {
@@ -268,14 +289,18 @@ void NodeGrid::Free() {
 
 namespace {
 
+// Where the walk over an instance's items starts: its first item, else the
+// list head (the walks take only the instance's own items either way).
 CNode* FirstItemOf(const CCirThread& c, int instance) {
-  if (instance != 1 && c.instances && instance > 0 && instance < c.instanceCount)
+  if (instance != 1 && c.instances && instance > 0 && instance < c.instanceCount &&
+      c.instances[instance].firstItem)
     return c.instances[instance].firstItem;
   return c.items.head;
 }
 
 CNode* FirstGridTextOf(const CCirThread& c, int instance) {
-  if (instance != 1 && c.instances && instance > 0 && instance < c.instanceCount)
+  if (instance != 1 && c.instances && instance > 0 && instance < c.instanceCount &&
+      c.instances[instance].firstGridText)
     return c.instances[instance].firstGridText;
   return c.gridTexts.head;
 }
@@ -303,17 +328,37 @@ bool TextTakesPart(const CCirThread& c, const GridTextItem* text, int instance, 
   return PageNumbered(c, instance, section, text->place.page);
 }
 
+// The items and grid texts of one instance, in list order. Later instances
+// of the same macro follow in the list and lie on the same sections, so the
+// walks filter by instance, not by section alone.
 template <class Visit>
 void ForEachItem(const CCirThread& c, int instance, Visit visit) {
-  for (CNode* n = FirstItemOf(c, instance); n; n = n->next) visit(static_cast<DrawingItem*>(n));
+  for (CNode* n = FirstItemOf(c, instance); n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->place.macroInstance == instance) visit(item);
+  }
 }
 
 template <class Visit>
 void ForEachGridText(const CCirThread& c, int instance, Visit visit) {
-  for (CNode* n = FirstGridTextOf(c, instance); n; n = n->next) visit(static_cast<GridTextItem*>(n));
+  for (CNode* n = FirstGridTextOf(c, instance); n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->place.macroInstance == instance) visit(text);
+  }
 }
 
 std::string Upper(const char* text) { return str_upper_copy(text ? text : ""); }
+
+// A grid point of a page, ordered page, y, x like the grid's cells.
+struct PagePoint {
+  std::int32_t page, x, y;
+  bool operator<(const PagePoint& o) const {
+    if (page != o.page) return page < o.page;
+    if (y != o.y) return y < o.y;
+    return x < o.x;
+  }
+  bool operator==(const PagePoint&) const = default;
+};
 
 std::vector<std::string> Words(const char* text) {
   std::vector<std::string> words;
@@ -351,30 +396,41 @@ void CCirThread::NumberBuses() {
     if (item->kind == kItemWire) wires.push_back(item);
     if (item->kind == kItemBus) buses.push_back(item);
   });
-  auto sameEnd = [](const DrawingItem* w, GridPoint p) {
-    return (w->x / 8 == p.x && w->y / 8 == p.y) || (w->endX / 8 == p.x && w->endY / 8 == p.y);
-  };
+  // Wires by their end points and bus connectors by their bus node points,
+  // so that a bus spreads through a chain of wires in time proportional to
+  // the chain.
+  std::map<PagePoint, std::vector<DrawingItem*>> wiresAt, busesAt;
+  for (DrawingItem* w : wires) {
+    const PagePoint a{w->place.page, w->x / 8, w->y / 8}, b{w->place.page, w->endX / 8, w->endY / 8};
+    wiresAt[a].push_back(w);
+    if (!(b == a)) wiresAt[b].push_back(w);
+  }
+  for (DrawingItem* bus : buses) {
+    const GridPoint node = BusNodeGridPos(static_cast<BusItem*>(bus));
+    busesAt[PagePoint{bus->place.page, node.x, node.y}].push_back(bus);
+  }
   for (DrawingItem* bus : buses) {
     if (numbering.busNumbers[bus] != 0) continue;
     const std::int32_t number = ++numbering.busCount;
     numbering.busNumbers[bus] = number;
-    // Points reached by the bus so far; each spreads to the wires ending there
-    // and on through their other ends.
-    std::vector<std::pair<int, GridPoint>> todo{
-        {bus->place.page, BusNodeGridPos(static_cast<BusItem*>(bus))}};
+    // Points reached by the bus so far; each spreads to the bus connectors
+    // whose bus node lies there and to the wires ending there, and on
+    // through the wires' other ends.
+    const GridPoint start = BusNodeGridPos(static_cast<BusItem*>(bus));
+    std::vector<PagePoint> todo{PagePoint{bus->place.page, start.x, start.y}};
     while (!todo.empty()) {
-      auto [page, point] = todo.back();
+      const PagePoint point = todo.back();
       todo.pop_back();
-      for (DrawingItem* other : buses)
-        if (numbering.busNumbers[other] == 0 && other->place.page == page &&
-            BusNodeGridPos(static_cast<BusItem*>(other)).x == point.x &&
-            BusNodeGridPos(static_cast<BusItem*>(other)).y == point.y)
-          numbering.busNumbers[other] = number;
-      for (DrawingItem* w : wires) {
-        if (numbering.busNumbers[w] != 0 || w->place.page != page || !sameEnd(w, point)) continue;
+      if (auto it = busesAt.find(point); it != busesAt.end())
+        for (DrawingItem* other : it->second)
+          if (numbering.busNumbers[other] == 0) numbering.busNumbers[other] = number;
+      auto it = wiresAt.find(point);
+      if (it == wiresAt.end()) continue;
+      for (DrawingItem* w : it->second) {
+        if (numbering.busNumbers[w] != 0) continue;
         numbering.busNumbers[w] = number;
-        GridPoint a{w->x / 8, w->y / 8}, b{w->endX / 8, w->endY / 8};
-        todo.push_back({page, (a.x == point.x && a.y == point.y) ? b : a});
+        const PagePoint a{w->place.page, w->x / 8, w->y / 8}, b{w->place.page, w->endX / 8, w->endY / 8};
+        todo.push_back(a == point ? b : a);
       }
     }
   }
@@ -404,25 +460,14 @@ GridTextItem* CCirThread::FindNodeLabel(const char* name) const {
   return found;
 }
 
-bool CCirThread::AnalogPinAt(GridPoint point, int page) const {
-  const int instance = numbering.currentInstance, section = numbering.currentSection;
-  bool found = false;
-  ForEachItem(*this, instance, [&](DrawingItem* item) {
-    if (found || item->kind != kItemComponent || item->place.page != page) return;
-    if (!TakesPart(*this, item, instance, section)) return;
-    const ComponentDef* def = DefinitionOf(item);
-    for (int pin = 0; def && pin < def->PinCount() && !found; ++pin) {
-      if (IsSpecial(item, pin) || IsDigitalPin(item, pin)) continue;
-      GridPoint p = GetPinGridPos(item, pin);
-      found = p.x == point.x && p.y == point.y;
-    }
-  });
-  return found;
-}
-
 int CCirThread::GrowNodeTable(CircuitSection* s, int index) {
   if (index < s->nodeCapacity) return 0;
-  int capacity = index + 10;
+  if (index > INT32_MAX - 10) return kErrOutOfMemory;
+  // Room for ten more than asked, and at least half as much again as there
+  // was, so that a table filled one entry at a time is copied only
+  // logarithmically often.
+  int capacity = std::max(
+      index + 10, static_cast<int>(std::min<std::int64_t>(INT32_MAX, std::int64_t{s->nodeCapacity} * 3 / 2)));
   auto* grown =
       static_cast<SchematicNode*>(alloc1(static_cast<std::uint64_t>(capacity), sizeof(SchematicNode)));
   if (!grown) return kErrOutOfMemory;
@@ -437,21 +482,54 @@ int CCirThread::GrowNodeTable(CircuitSection* s, int index) {
 
 // ---- The node table ------------------------------------------------------------
 
+namespace {
+
+// What identifies a node across two numberings: its number, page and
+// reference position.
+struct NodeKey {
+  std::int32_t number, page, x, y;
+  bool operator==(const NodeKey&) const = default;
+};
+
+struct NodeKeyHash {
+  std::size_t operator()(const NodeKey& k) const {
+    std::uint64_t h = static_cast<std::uint32_t>(k.number);
+    for (std::int32_t v : {k.page, k.x, k.y}) h = h * 0x9E3779B97F4A7C15ull + static_cast<std::uint32_t>(v);
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+NodeKey KeyOf(const SchematicNode& e) { return NodeKey{e.number, e.page, e.referenceX, e.referenceY}; }
+
+}  // namespace
+
 void CCirThread::CopyNodeOffsets(int section, int instance, const SchematicNode* oldTable, int oldCount) {
   CircuitSection* s = const_cast<CircuitSection*>(SectionOf(*this, instance, section));
   if (!s || !s->nodeTable || !oldTable) return;
-  auto same = [](const SchematicNode& a, const SchematicNode& b) {
-    return a.kind != kNodeNotMade && a.referenceX == b.referenceX && a.referenceY == b.referenceY &&
-           a.page == b.page && a.number == b.number;
-  };
   const int count = std::min(s->nodeCount, s->nodeCapacity - 1);
+  auto same = [](const SchematicNode& a, const SchematicNode& b) {
+    return a.kind != kNodeNotMade && KeyOf(a) == KeyOf(b);
+  };
+  // The first made entry of each key, built when an offset first misses its
+  // own index, so that the whole carry-over stays linear.
+  std::unordered_map<NodeKey, int, NodeKeyHash> firstOfKey;
+  bool indexed = false;
   for (int i = 1; i <= oldCount; ++i) {
     const SchematicNode& old = oldTable[i];
     if (old.offsetX == 0 && old.offsetY == 0) continue;
     SchematicNode* target = nullptr;
-    if (i <= count && same(s->nodeTable[i], old)) target = &s->nodeTable[i];
-    for (int j = 1; !target && j <= count; ++j)
-      if (same(s->nodeTable[j], old)) target = &s->nodeTable[j];
+    if (i <= count && same(s->nodeTable[i], old)) {
+      target = &s->nodeTable[i];
+    } else {
+      if (!indexed) {
+        firstOfKey.reserve(static_cast<std::size_t>(count));
+        for (int j = 1; j <= count; ++j)
+          if (s->nodeTable[j].kind != kNodeNotMade) firstOfKey.emplace(KeyOf(s->nodeTable[j]), j);
+        indexed = true;
+      }
+      auto it = firstOfKey.find(KeyOf(old));
+      if (it != firstOfKey.end()) target = &s->nodeTable[it->second];
+    }
     if (target) {
       target->offsetX = old.offsetX;
       target->offsetY = old.offsetY;
@@ -498,7 +576,9 @@ int CCirThread::FixUpNodes(NodeGrid* /*grid*/, int section, int instance, Drawin
     CNode* first = start ? static_cast<CNode*>(start) : FirstItemOf(*this, instance);
     for (CNode* n = first; n && !rc; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
-      if (item->kind != kItemComponent || item->place.section != section) continue;
+      if (item->kind != kItemComponent || item->place.macroInstance != instance ||
+          item->place.section != section)
+        continue;
       if (!IsComponentEnabled(item, section) || !item->nodes) continue;
       for (int pin = 0; pin < item->nodeCount && !rc; ++pin) {
         int c = item->nodes[pin];
@@ -512,6 +592,9 @@ int CCirThread::FixUpNodes(NodeGrid* /*grid*/, int section, int instance, Drawin
     if ((rc = GrowNodeTable(s, c)) != 0) return;
     make(c, c, kNodeAnalog, item, pin);
   });
+  std::unordered_map<int, int> interfaceOf;  // analog node -> its interface entry
+  bool interfacesFound = false;
+  int freeEntry = 0;
   walk([&](DrawingItem* item, int pin, int c) {
     if (!IsDigitalPin(item, pin)) return;
     if ((rc = GrowNodeTable(s, c)) != 0) return;
@@ -524,23 +607,27 @@ int CCirThread::FixUpNodes(NodeGrid* /*grid*/, int section, int instance, Drawin
     // the analog entries; an output on it makes it digital-to-analog.
     const ComponentDef* def = DefinitionOf(item);
     const bool input = def && pin < def->InputPinCount();
-    int entry = 0;
-    for (int i = analogCount + 1; i <= highest && i < s->nodeCapacity; ++i) {
-      const SchematicNode& e = s->nodeTable[i];
-      if (e.kind != kNodeNotMade && e.interfaceKind != 0 && e.number == c) {
-        entry = i;
-        break;
+    if (!interfacesFound) {
+      // Interface entries an earlier call made (appending for added items).
+      for (int i = analogCount + 1; i <= highest && i < s->nodeCapacity; ++i) {
+        const SchematicNode& e = s->nodeTable[i];
+        if (e.kind != kNodeNotMade && e.interfaceKind != 0) interfaceOf.emplace(e.number, i);
       }
+      interfacesFound = true;
     }
-    if (entry) {
-      if (!input) s->nodeTable[entry].interfaceKind = kInterfaceDtoA;
+    if (auto it = interfaceOf.find(c); it != interfaceOf.end()) {
+      if (!input) s->nodeTable[it->second].interfaceKind = kInterfaceDtoA;
       return;
     }
-    entry = analogCount + 1;
-    while (entry < s->nodeCapacity && s->nodeTable[entry].kind != kNodeNotMade) ++entry;
+    // Entries past the analog ones are made in order, so the search for a
+    // free one goes on from where the last one stopped.
+    if (freeEntry <= analogCount) freeEntry = analogCount + 1;
+    while (freeEntry < s->nodeCapacity && s->nodeTable[freeEntry].kind != kNodeNotMade) ++freeEntry;
+    const int entry = freeEntry;
     if ((rc = GrowNodeTable(s, entry)) != 0) return;
     make(entry, c, kNodeDigital, item, pin);
     s->nodeTable[entry].interfaceKind = input ? kInterfaceAtoD : kInterfaceDtoA;
+    interfaceOf.emplace(c, entry);
   });
   s->nodesMade = highest;
   if (!start) {
@@ -560,6 +647,9 @@ namespace {
 // Steps 2 to 11 of a numbering over the grid; 0 or kErrOutOfMemory.
 int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
   CircuitSection* s = const_cast<CircuitSection*>(SectionOf(c, instance, section));
+  // Analog pin points of the section, sorted: a node label is attached by
+  // one lookup here instead of a walk over every part.
+  std::vector<PagePoint> analogPins;
   auto isBusWire = [&](const DrawingItem* w) {
     auto it = c.numbering.busNumbers.find(w);
     return it != c.numbering.busNumbers.end() && it->second != 0;
@@ -575,19 +665,28 @@ int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
     const int page = item->place.page;
     if (item->kind == kItemComponent) {
       const ComponentDef* def = DefinitionOf(item);
-      for (int pin = 0; def && pin < def->PinCount(); ++pin)
-        if (!IsSpecial(item, pin)) grid.AddEnd(page, GetPinGridPos(item, pin), 0);
+      GridPoint point{0, 0};
+      for (int pin = 0; def && pin < def->PinCount(); ++pin) {
+        if (IsSpecial(item, pin) || !PinGridPosInRange(item, pin, &point)) continue;
+        grid.AddEnd(page, point, 0);
+        if (!IsDigitalPin(item, pin)) analogPins.push_back(PagePoint{page, point.x, point.y});
+      }
     } else if (item->kind == kItemWire) {
       grid.AddEnd(page, GridPoint{item->x / 8, item->y / 8}, item->style.weight);
       grid.AddEnd(page, GridPoint{item->endX / 8, item->endY / 8}, item->style.weight);
     } else if (item->kind == kItemBus) {
-      for (int line = 0; line < item->nodeCount; ++line) grid.AddEnd(page, GetPinGridPos(item, line), 0);
+      GridPoint point{0, 0};
+      for (int line = 0; line < item->nodeCount; ++line)
+        if (PinGridPosInRange(item, line, &point)) grid.AddEnd(page, point, 0);
       grid.AddEnd(page, BusNodeGridPos(static_cast<BusItem*>(item)), 0);
     }
   });
   grid.Finish();
+  std::sort(analogPins.begin(), analogPins.end());
+  // A pin beyond the coordinate range has no point and so no slot.
   auto slotOfPin = [&](const DrawingItem* item, int pin) {
-    return grid.SlotAt(item->place.page, GetPinGridPos(item, pin));
+    GridPoint point{0, 0};
+    return PinGridPosInRange(item, pin, &point) ? grid.SlotAt(item->place.page, point) : 0;
   };
 
   // Wires, jumpers and grounds in list order.
@@ -670,7 +769,12 @@ int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
     GridPoint point = GridTextPoint(text);
     std::int32_t slot = grid.SlotAt(text->place.page, point);
     std::int32_t label = grid.Label(slot);
-    if (label == -1 && !c.AnalogPinAt(point, text->place.page)) return;
+    if (label == -1 && !std::binary_search(analogPins.begin(), analogPins.end(),
+                                           PagePoint{text->place.page, point.x, point.y})) {
+      // A label on nothing names no node and makes no connection.
+      text->word1 = text->labelNode = -1;
+      return;
+    }
     text->labelNode = 1;
     text->word1 = label;
     attached.push_back(text);
@@ -748,9 +852,9 @@ int BuildConnectionPoints(CCirThread& c, NodeGrid& grid, int instance, int secti
   s->FreeConnectionPoints();
   std::vector<ConnectionPoint> points;
   points.reserve(grid.cells.size());
+  // One record per cell, in cell order: the record of slot k is points[k - 1].
   for (const NodeGridCell& cell : grid.cells)
-    points.push_back(ConnectionPoint{static_cast<std::int16_t>(cell.x), static_cast<std::int16_t>(cell.y),
-                                     static_cast<std::int16_t>(cell.page),
+    points.push_back(ConnectionPoint{cell.x, cell.y, cell.page,
                                      static_cast<std::uint8_t>(cell.ends > 2 ? 1 : 0),
                                      static_cast<std::uint8_t>(cell.ends == 1 ? 1 : 0), 0,
                                      static_cast<std::uint8_t>(std::min(cell.weight, 255))});
@@ -759,23 +863,22 @@ int BuildConnectionPoints(CCirThread& c, NodeGrid& grid, int instance, int secti
         !TextTakesPart(c, text, instance, section))
       return;
     GridPoint point = GridTextPoint(text);
-    std::int32_t node = grid.Label(grid.SlotAt(text->place.page, point));
+    const std::int32_t slot = grid.SlotAt(text->place.page, point);
+    std::int32_t node = grid.Label(slot);
     text->word1 = text->labelNode = node;
     if (node == -1) return;
-    const auto x = static_cast<std::int16_t>(point.x), y = static_cast<std::int16_t>(point.y),
-               page = static_cast<std::int16_t>(text->place.page);
-    for (ConnectionPoint& p : points)
-      if (p.x == x && p.y == y && p.page == page) p.open = 0;
-    points.push_back(ConnectionPoint{x, y, page, 3, 0, 0, 0});
+    // Of the earlier records at this point only the cell's own can be open.
+    if (slot > 0) points[static_cast<std::size_t>(slot - 1)].open = 0;
+    points.push_back(ConnectionPoint{point.x, point.y, text->place.page, 3, 0, 0, 0});
     if (node > 0 && node < s->nodeCapacity) s->nodeTable[node].flags |= kNodeLabelled;
   });
   if (c.view && s->nodeTable) {
-    std::set<std::pair<std::int32_t, std::int32_t>> references;
+    std::set<std::pair<std::int64_t, std::int64_t>> references;
     for (int i = 1; i <= s->nodeCount && i < s->nodeCapacity; ++i)
       if (s->nodeTable[i].kind != kNodeNotMade)
         references.insert({s->nodeTable[i].referenceX, s->nodeTable[i].referenceY});
     for (ConnectionPoint& p : points)
-      if (references.count({p.x * 8, p.y * 8})) p.reference = 1;
+      if (references.count({std::int64_t{p.x} * 8, std::int64_t{p.y} * 8})) p.reference = 1;
   }
   if (points.empty()) return 0;
   auto* array = static_cast<ConnectionPoint*>(alloc1(points.size(), sizeof(ConnectionPoint)));

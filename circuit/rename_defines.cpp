@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "circuit/cir_thread.h"
+#include "circuit/rename_references.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 
@@ -41,11 +42,6 @@ std::vector<std::string> LogicalLines(const std::string& text) {
   return lines;
 }
 
-bool ReplaceWordIn(char** holder, const std::string& from, const std::string& to) {
-  if (!*holder) return false;
-  return str_replace_word(holder, from.c_str(), to.c_str());
-}
-
 }  // namespace
 
 int CCirThread::RenameDefineIfClashing(int section, const char* statement) {
@@ -58,34 +54,13 @@ int CCirThread::RenameDefineIfClashing(int section, const char* statement) {
   if (!GridTextNameExists(section, name.c_str())) return 0;
   std::string renamed = "_" + name;
   while (GridTextNameExists(-1, renamed.c_str())) renamed.insert(0, "_");
-  // The name becomes the new one in the section's part attributes, grid
-  // texts and text pages.
-  for (CNode* n = items.head; n; n = n->next) {
-    auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemComponent || item->place.section != section) continue;
-    for (CNode* a = item->attributes.head; a; a = a->next) {
-      auto* node = static_cast<AttributeNode*>(a);
-      if (!node->value) continue;
-      char* value = str_dup(node->value);
-      if (value && ReplaceWordIn(&value, name, renamed)) SetValue(node, value);
-      str_free(&value);
-    }
-  }
-  for (CNode* n = gridTexts.head; n; n = n->next) {
-    auto* text = static_cast<GridTextItem*>(n);
-    if (text->place.section != section || !text->block.text) continue;
-    if (text->labelNode != -1 && EqualNoCase(text->block.text, name.c_str()))
-      continue;  // the label keeps its name
-    if (ReplaceWordIn(&text->block.text, name, renamed)) text->UpdateFlags();
-  }
-  if (section >= 0 && section < sectionCount)
-    for (int page = 0; page < sections[section].pageCount; ++page) {
-      CircuitPage& p2 = sections[section].pages[page];
-      if (p2.Type != kPageText) continue;
-      char* text = str_dup(GetPageText(p2).c_str());
-      if (text && ReplaceWordIn(&text, name, renamed)) SetPageText(p2, text);
-      str_free(&text);
-    }
+  // Only the texts that refer to names are rewritten: the parts' attributes
+  // (never their names) and the command lines and command grid texts. A
+  // netlist line or a note that happens to hold the word keeps it, and so
+  // do the labels.
+  RenameRefsInComponentAttributes(*this, section, name.c_str(), renamed.c_str());
+  RenameRefsInGridTexts(*this, section, name.c_str(), renamed.c_str());
+  RenameRefsInTextPages(*this, section, name.c_str(), renamed.c_str());
   return 1;
 }
 

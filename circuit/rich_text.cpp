@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -28,8 +29,15 @@ struct PlainChar {
 // Walks the rich text and lists its plain characters with their bytes.
 std::vector<PlainChar> ScanPlainChars(const std::string& rich) {
   std::vector<PlainChar> chars;
-  std::vector<bool> skipStack;
+  // Per group: whether its content is skipped and how many fallback
+  // characters follow a \u character (\ucN, 1 by default).
+  struct GroupState {
+    bool skip;
+    int fallback;
+  };
+  std::vector<GroupState> stack;
   bool skip = false;
+  int fallback = 1;
   int pendingSkip = 0;  // fallback characters after \u to leave out
   std::size_t i = 0, n = rich.size();
   auto emit = [&](std::size_t begin, std::size_t end, std::string text) {
@@ -43,15 +51,16 @@ std::vector<PlainChar> ScanPlainChars(const std::string& rich) {
   while (i < n) {
     char c = rich[i];
     if (c == '{') {
-      skipStack.push_back(skip);
+      stack.push_back({skip, fallback});
       ++i;
       if (i + 1 < n && rich[i] == '\\' && rich[i + 1] == '*') skip = true;
       continue;
     }
     if (c == '}') {
-      if (!skipStack.empty()) {
-        skip = skipStack.back();
-        skipStack.pop_back();
+      if (!stack.empty()) {
+        skip = stack.back().skip;
+        fallback = stack.back().fallback;
+        stack.pop_back();
       }
       ++i;
       continue;
@@ -100,9 +109,11 @@ std::vector<PlainChar> ScanPlainChars(const std::string& rich) {
       emit(begin, i, "\r\n");
     } else if (word == "tab") {
       emit(begin, i, "\t");
+    } else if (word == "uc" && !digits.empty()) {
+      fallback = std::atoi(digits.c_str());
     } else if (word == "u" && !digits.empty()) {
       emit(begin, i, "?");
-      pendingSkip = 1;
+      pendingSkip = fallback;
     }
   }
   return chars;
@@ -139,17 +150,20 @@ std::string RichTextToPlain(const std::string& rich) {
 
 bool ReplaceRichTextRange(std::string& rich, int start, int end, const std::string& text) {
   std::vector<PlainChar> chars = ScanPlainChars(rich);
-  int count = static_cast<int>(chars.size());
-  if (start < 0 || end < start || end > count) return false;
-  std::size_t from, to;
-  if (start < count) {
-    from = chars[static_cast<std::size_t>(start)].begin;
-  } else if (count > 0) {
-    from = chars.back().end;
-  } else {
-    return false;  // no text to anchor the insertion on
+  if (chars.empty() || start < 0 || end < start) return false;  // nothing to anchor the text on
+  // Plain offsets count bytes of the plain text, where a break is CR LF:
+  // find the characters that begin at start and at end.
+  std::size_t first = chars.size(), last = chars.size(), offset = 0;
+  for (std::size_t k = 0; k <= chars.size(); ++k) {
+    if (offset == static_cast<std::size_t>(start)) first = k;
+    if (offset == static_cast<std::size_t>(end)) last = k;
+    if (k < chars.size()) offset += chars[k].text.size();
   }
-  to = end > start ? chars[static_cast<std::size_t>(end - 1)].end : from;
+  const bool startFound = first < chars.size() || offset == static_cast<std::size_t>(start);
+  const bool endFound = last < chars.size() || offset == static_cast<std::size_t>(end);
+  if (!startFound || !endFound) return false;  // outside the text, or inside a break
+  const std::size_t from = first < chars.size() ? chars[first].begin : chars.back().end;
+  const std::size_t to = last > first ? chars[last - 1].end : from;
   rich.replace(from, to - from, Escape(text));
   return true;
 }

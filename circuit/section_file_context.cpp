@@ -1,5 +1,6 @@
 #include "circuit/section_file_context.h"
 
+#include "circuit/node_names.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -17,6 +18,8 @@ SectionFileContext::SectionFileContext() {
 }
 
 SectionFileContext::~SectionFileContext() {
+  // The read is over: every section the file makes exists now.
+  if (!Writing()) PlaceHeldNodeOffsets(*this);
   str_free(&ownedText);
   currentObject = nullptr;
   for (auto& w : workWords) w = 0;

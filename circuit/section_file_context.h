@@ -65,6 +65,9 @@ class SectionFileContext : public CProfileFile {
   void* references[3] = {};
   CircuitSection sectionTemplate{};
   std::int32_t tailWords[2] = {};
+  // "Node Offsets" entries read for sections the circuit does not have yet,
+  // by section index; placed when the context ends.
+  std::vector<std::pair<std::int32_t, SchematicNode>> heldNodeOffsets;
 
   // The fourth flag: the text is a clipboard or paste source, so positions,
   // sections and pages are not taken from it.

@@ -103,11 +103,17 @@ struct SchematicNode {
   // value (trailing zeros trimmed) when the entry has a sequence number.
   void FormatName(std::string* numberText, std::string* valueText, bool showNumber, bool showValue,
                   INodeValueSource* values) const;
+  // The value shown at the node: the run's value from the source when it
+  // has one, else the stored value (a digital entry shows its state letter).
+  // Not trimmed; false for an entry that shows no value (sequence below 0).
+  bool GetValue(std::string* out, INodeValueSource* values) const;
 };
 
 // A used grid point of a numbered section (then one per attached node label).
+// The records live in memory only; their coordinates have the grid's full
+// range, so points far apart never fall together.
 struct ConnectionPoint {
-  std::int16_t x, y, page;
+  std::int32_t x, y, page;
   std::uint8_t junction;   // 1 more than two ends meet; 3 a node label
   std::uint8_t open;       // 1 exactly one end
   std::int16_t reference;  // 1 a node's number is drawn from here

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -296,6 +297,37 @@ TEST_F(AttributeTest, LayoutClampsAtThePageOrigin) {
   CircuitServices::Environment().componentEditorOpen = true;
   LayoutAttributeTexts(part);
   EXPECT_EQ(static_cast<AttributeNode*>(part->attributes.head)->offsetX, -10 - 56);
+}
+
+TEST_F(AttributeTest, LayoutAtTheCoordinateLimits) {
+  auto doc = NewCircuit();
+  ComponentDef def;
+  ComponentItem* part = doc->circuit.NewComponent();
+  part->definition = &def;
+  part->x = INT_MIN;
+  part->y = INT_MIN;
+  SetAttribute(part, kAttrIdPart, "R1");
+  SetAttribute(part, kAttrIdValue, "10k");
+  auto* first = static_cast<AttributeNode*>(part->attributes.head);
+  auto* second = static_cast<AttributeNode*>(first->next);
+  // Keeping the texts right of and below the page origin asks for offsets of
+  // 2^31: held at the largest offset there is.
+  LayoutAttributeTexts(part);
+  EXPECT_EQ(first->offsetX, INT_MAX);
+  EXPECT_EQ(first->offsetY, INT_MAX);
+  // Label corners at the ends of the range: the running offsets and the
+  // turned ones are held there too.
+  CircuitServices::Environment().componentEditorOpen = true;
+  def.labelX1 = INT_MAX;
+  def.labelY1 = INT_MAX;
+  LayoutAttributeTexts(part);
+  EXPECT_EQ(first->offsetY, INT_MAX);
+  EXPECT_EQ(second->offsetY, INT_MAX);
+  part->rotation = 2;
+  LayoutAttributeTexts(part);
+  EXPECT_EQ(first->offsetX, INT_MIN);
+  EXPECT_EQ(first->offsetY, INT_MIN);
+  EXPECT_EQ(second->offsetY, INT_MIN);
 }
 
 TEST_F(AttributeTest, BusAndMeterLayout) {

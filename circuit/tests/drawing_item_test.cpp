@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "circuit/tests/circuit_fixture.h"
@@ -152,6 +153,12 @@ TEST_F(DrawingItemTest, WireGridPoints) {
   EXPECT_EQ(WirePoints(doc->circuit, 5, 1, 2, 1), (P{{5, 1}, {4, 1}, {3, 1}, {2, 1}}));
   EXPECT_EQ(WirePoints(doc->circuit, 1, 1, 4, 3), (P{{1, 1}, {4, 3}}));
   EXPECT_EQ(WirePoints(doc->circuit, 3, 3, 3, 3), (P{{3, 3}}));
+  // A straight wire longer than any page gives its two ends, as a diagonal
+  // one does, instead of one point per grid step.
+  EXPECT_EQ(WirePoints(doc->circuit, 0, 0, INT_MAX / 8, 0), (P{{0, 0}, {INT_MAX / 8, 0}}));
+  EXPECT_EQ(WirePoints(doc->circuit, 7, 0, 7, -(1 << 20)), (P{{7, 0}, {7, -(1 << 20)}}));
+  EXPECT_EQ(WirePoints(doc->circuit, 0, 0, 0, kMaxWireGridPoints - 1).size(),
+            static_cast<std::size_t>(kMaxWireGridPoints));
 }
 
 TEST_F(DrawingItemTest, ComponentAndObjectGridPoints) {

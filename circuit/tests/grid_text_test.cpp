@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "circuit/rename_references.h"
 #include "circuit/tests/circuit_fixture.h"
 
 namespace orvx {
@@ -133,22 +134,39 @@ TEST_F(GridTextTest, RenumberKeepsTheTextWhenMemoryRunsOut) {
   EXPECT_STREQ(label->block.text, "OUT");
 }
 
-TEST_F(GridTextTest, RenameClashingDefines) {
+TEST_F(GridTextTest, RenameClashingDefinesRewritesOnlyCommands) {
   auto doc = NewCircuit();
   CCirThread& c = doc->circuit;
   GridTextItem* gain = Label(c, "GAIN");
   gain->labelNode = 3;
+  GridTextItem* unnumbered = Label(c, "GAIN");  // never numbered: names no node
   CircuitPage& text = c.sections[0].pages[1];
-  CCirThread::SetPageText(text, ".DEFINE GAIN 10\r\nE1 1 0 VALUE={GAIN*2}\r\n");
+  const std::string netlist = "R5 GAIN 0 10k\r\n* GAIN sets the gain\r\nE1 1 0 VALUE={GAIN*2}\r\n";
+  CCirThread::SetPageText(
+      text, ".DEFINE GAIN 10\r\n" + netlist + ".PARAM K={GAIN*2} ; GAIN\r\n+ L=GAIN M=X.GAIN N=GAINS\r\n");
   CircuitPage& models = c.sections[0].pages[2];
   models.Enable = 0;  // a disabled page is not examined
   CCirThread::SetPageText(models, ".define OFFSET 1\r\n");
   GridTextItem* offset = Label(c, "OFFSET");
   offset->labelNode = 4;
+  GridTextItem* note = Label(c, "GAIN and OFFSET");
+  GridTextItem* command = Label(c, ".param G2={GAIN}");
+  ComponentDef def = testing_support::ThreePinDef();
+  ComponentItem* part = c.NewComponent();
+  part->definition = &def;
+  c.SetAttribute(part, kAttrIdPart, "GAIN", false);
+  c.SetAttribute(part, kAttrIdValue, "{GAIN/2}", false);
+
   c.RenameClashingDefines();
-  EXPECT_EQ(CCirThread::GetPageText(text), ".DEFINE _GAIN 10\r\nE1 1 0 VALUE={_GAIN*2}\r\n");
+  EXPECT_EQ(CCirThread::GetPageText(text),
+            ".DEFINE _GAIN 10\r\n" + netlist + ".PARAM K={_GAIN*2} ; GAIN\r\n+ L=_GAIN M=X.GAIN N=GAINS\r\n");
   EXPECT_EQ(CCirThread::GetPageText(models), ".define OFFSET 1\r\n");
   EXPECT_STREQ(gain->block.text, "GAIN");
+  EXPECT_STREQ(unnumbered->block.text, "GAIN");
+  EXPECT_STREQ(note->block.text, "GAIN and OFFSET");
+  EXPECT_STREQ(command->block.text, ".param G2={_GAIN}");
+  EXPECT_STREQ(GetAttributeText(part, kAttrIdPart), "GAIN");
+  EXPECT_STREQ(GetAttributeText(part, kAttrIdValue), "{_GAIN/2}");
   EXPECT_EQ(doc->CurrentUndoRecord() != nullptr, true);
 
   // When _GAIN names a node too, the new name takes one more blank.
@@ -160,6 +178,33 @@ TEST_F(GridTextTest, RenameClashingDefines) {
   std::string longName = ".DEFINE " + std::string(500, 'G');
   Label(c, std::string(500, 'G').c_str())->labelNode = 6;
   EXPECT_EQ(c.RenameDefineIfClashing(0, longName.c_str()), 0);
+}
+
+TEST(RenameReferences, NamesAreReplacedOnlyAsWholeNames) {
+  struct Case {
+    const char* text;
+    const char* old;
+    const char* renamed;
+    bool comments;
+    const char* expected;
+  } cases[] = {
+      {"V(R1)+R10+R1A+X.R1+R1", "R1", "R2", false, "V(R2)+R10+R1A+X.R1+R2"},
+      {"r1*2", "R1", "RX", false, "RX*2"},
+      {".PARAM A=R1 ; R1\r\n* R1\r\n+ B=R1", "R1", "Q", true, ".PARAM A=Q ; R1\r\n* R1\r\n+ B=Q"},
+      {".PARAM A=R1 ; R1", "R1", "Q", false, ".PARAM A=Q ; Q"},
+      {"R1 R1", "R1", "R1", false, "R1 R1"},
+      {"R1", "", "X", false, "R1"},
+  };
+  for (const Case& k : cases) {
+    std::string text = k.text;
+    ReplaceNameInText(&text, nullptr, k.old, k.renamed, k.comments);
+    EXPECT_EQ(text, k.expected) << k.text;
+  }
+  // A shadow keeps a name made by one pair from being renamed by the next.
+  std::string text = "R1+R2", shadow = text;
+  ReplaceNameInText(&text, &shadow, "R1", "R2", false);
+  ReplaceNameInText(&text, &shadow, "R2", "R1", false);
+  EXPECT_EQ(text, "R2+R1");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "circuit/section_file_context.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "circuit/tests/schematic_builder.h"
+#include "core/files/file_codes.h"
 #include "core/tests/file_test_util.h"
 
 namespace orvx {
@@ -109,9 +110,24 @@ TEST(NodeText, NumberSuffixesAndValues) {
     EXPECT_EQ(number, "7$DTOA");
     EXPECT_EQ(value, shown);
   }
+  // Without a run the stored value is shown; a digital entry shows its state.
+  node.value[0] = 0.0025;
   node.FormatName(&number, &value, false, true, nullptr);
   EXPECT_EQ(number, "");
-  EXPECT_EQ(value, "");
+  EXPECT_EQ(value, "2.5m");
+  node.value[0] = 1500;
+  node.value[1] = -2;
+  node.FormatName(&number, &value, false, true, nullptr);
+  EXPECT_EQ(value, "1.5K,-2");
+  node.kind = kNodeDigital;
+  node.value[0] = 3;
+  node.FormatName(&number, &value, false, true, nullptr);
+  EXPECT_EQ(value, "1");
+  node.value[0] = 99;
+  ASSERT_TRUE(node.GetValue(&value, &values));  // a run value wins
+  EXPECT_EQ(value, "10");
+  ASSERT_TRUE(node.GetValue(&value, nullptr));
+  EXPECT_EQ(value, "?");
   node.sequence = -1;
   node.FormatName(&number, &value, true, true, &values);
   EXPECT_EQ(value, "");
@@ -128,12 +144,22 @@ class NodeOffsetsTest : public CircuitTest {
     file.Close();
     return rc;
   }
+  // Reads the "Node Offsets" sections of a file; each "Section" section
+  // adds a section with a schematic page, as the circuit file reader does.
   int Read(CCirThread& c, const std::string& path) {
     SectionFileContext file;
     file.circuit = &c;
     EXPECT_EQ(file.OpenInputText(path.c_str()), 0);
-    ProfileSectionHandler table[] = {{"Node Offsets", [&] { return ReadWriteNodeOffsets(file); }}};
-    int rc = file.DispatchSections(table, 1);
+    auto addSection = [&] {
+      while (file.NextEntry()) {
+      }
+      const int index = c.sectionCount;
+      if (c.SetSectionCount(index + 1) || c.AddPage(index, kPageSchematic, "Page", false) < 0) return 15002;
+      return file.status == kEndOfData ? 0 : file.status;
+    };
+    ProfileSectionHandler table[] = {{"Node Offsets", [&] { return ReadWriteNodeOffsets(file); }},
+                                     {"Section", addSection}};
+    int rc = file.DispatchSections(table, 2);
     file.Close();
     return rc;
   }
@@ -217,15 +243,36 @@ TEST_F(NodeOffsetsTest, BadLinesAreDropped) {
                                          "offset = 2,0,16,16,5,5\r\n"
                                          "Other=1\n");
   ASSERT_EQ(Read(c, path), 0);
-  ASSERT_EQ(c.sectionCount, 2);  // Section=1 made room for one section
+  ASSERT_EQ(c.sectionCount, 1);  // a section the circuit does not have is never made
   ASSERT_EQ(c.sections[0].nodeCount, 1);
   EXPECT_EQ(c.sections[0].nodeTable[1].offsetX, 1);
+}
+
+TEST_F(NodeOffsetsTest, OffsetsOfLaterSectionsWaitForThem) {
+  // The writer puts "Node Offsets" before the sections: offsets of a section
+  // the circuit does not have yet are held until the end of the read and
+  // kept only when that section was made by then.
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  const std::string path = folder_.Write("later.cir",
+                                         "[Node Offsets]\r\n"
+                                         "Section=1\r\n"
+                                         "Offset=2,0,16,16,5,6\r\n"
+                                         "Section=256\r\n"
+                                         "Offset=1,0,8,8,1,1\r\n"
+                                         "Section=2000000000\r\n"
+                                         "Offset=1,0,8,8,2,2\r\n"
+                                         "[Section]\r\n"
+                                         "Index=1\r\n");
+  ASSERT_EQ(Read(c, path), 0);
+  ASSERT_EQ(c.sectionCount, 2);
+  EXPECT_EQ(c.sections[0].nodeCount, 0);
   ASSERT_EQ(c.sections[1].nodeCount, 1);
   const SchematicNode& e = c.sections[1].nodeTable[1];
   EXPECT_EQ(e.number, 2);
-  EXPECT_EQ(e.referenceX, 16);
+  EXPECT_EQ(e.referenceY, 16);
   EXPECT_EQ(e.offsetX, 5);
-  EXPECT_EQ(e.offsetY, 5);
+  EXPECT_EQ(e.offsetY, 6);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,7 @@ TEST_F(NodeNumberingTest, LabelsJoinWithinASectionOnly) {
   EXPECT_EQ(b.Nodes(r2), "3,2");
   EXPECT_EQ(b.Nodes(r3), "1,2");  // numbered in its own section
   EXPECT_EQ(l1->labelNode, 2);
-  EXPECT_EQ(loose->labelNode, 0);
+  EXPECT_EQ(loose->labelNode, -1);
   const CircuitSection& s = c.sections[0];
   EXPECT_TRUE(s.nodeTable[2].flags & kNodeLabelled);
   EXPECT_FALSE(s.nodeTable[1].flags & kNodeLabelled);
@@ -263,10 +264,13 @@ TEST_F(NodeNumberingTest, PinlessWireGroupKeepsATemporaryNumber) {
   DrawingItem* r = b.Resistor(10, 10);
   DrawingItem* w1 = b.Wire(40, 40, 50, 40);
   DrawingItem* w2 = b.Wire(50, 40, 50, 50);
+  DrawingItem* dot = b.Wire(60, 60, 60, 60);  // zero length: a group of its own
   ASSERT_EQ(b.Number(), 0);
   EXPECT_EQ(b.Nodes(r), "1,2");
   EXPECT_LT(static_cast<WireItem*>(w1)->node, -1);
   EXPECT_EQ(static_cast<WireItem*>(w1)->node, static_cast<WireItem*>(w2)->node);
+  EXPECT_LT(static_cast<WireItem*>(dot)->node, -1);
+  EXPECT_NE(static_cast<WireItem*>(dot)->node, static_cast<WireItem*>(w1)->node);
 }
 
 TEST_F(NodeNumberingTest, GlobalPinsConnectByLabel) {
@@ -316,6 +320,116 @@ TEST_F(NodeNumberingTest, NegativeAndFarCoordinatesNumber) {
   EXPECT_EQ(b.Nodes(r1), "1,2");
   EXPECT_EQ(b.Nodes(r2), "2,3");
   EXPECT_EQ(b.Nodes(r3), "4,5");
+}
+
+// Connection points as "x,y:junction open" texts.
+std::vector<std::string> Points(const CircuitSection& s) {
+  std::vector<std::string> points;
+  for (int i = 0; i < s.connectionPointCount; ++i) {
+    const ConnectionPoint& p = s.connectionPoints[i];
+    points.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + ":" + std::to_string(p.junction) +
+                     std::to_string(p.open));
+  }
+  return points;
+}
+
+TEST_F(NodeNumberingTest, EachInstanceNumbersOnlyItsOwnItems) {
+  auto doc = NewCircuit();
+  auto macro = NewCircuit();
+  CCirThread& c = doc->circuit;
+  ASSERT_EQ(c.AddMacroInstance(22, "X1", &macro->circuit), 2);
+  ASSERT_EQ(c.AddMacroInstance(22, "X2", &macro->circuit), 3);
+  ASSERT_EQ(c.BuildMacroInstanceSections(2, 0), 0);
+  ASSERT_EQ(c.BuildMacroInstanceSections(3, 0), 0);
+  // One resistor at the same place in the circuit and in both instances;
+  // only X2 has a wire on its second pin.
+  SchematicBuilder b(c);
+  DrawingItem* top = b.Resistor(10, 10);
+  DrawingItem* x1 = b.InInstance(b.Resistor(10, 10), 2);
+  DrawingItem* x2 = b.InInstance(b.Resistor(10, 10), 3);
+  DrawingItem* x2wire = b.InInstance(b.Wire(14, 10, 20, 10), 3);
+  c.numbering.batchMode = 1;
+  auto number = [&](int instance) {
+    c.renumberFlag = 1;
+    return c.UpDateTheNodes(true, false, instance, -1);
+  };
+  const std::vector<std::string> open{"10,10:01", "14,10:01"};
+
+  ASSERT_EQ(number(1), 0);
+  EXPECT_EQ(b.Nodes(top), "1,2");
+  EXPECT_EQ(x1->nodes, nullptr);  // instance items are not the circuit's
+  EXPECT_EQ(x2->nodes, nullptr);
+  EXPECT_EQ(Points(c.sections[0]), open);
+
+  ASSERT_EQ(number(2), 0);
+  EXPECT_EQ(b.Nodes(x1), "1,2");
+  EXPECT_EQ(x2->nodes, nullptr);  // a later instance of the same macro
+  EXPECT_EQ(Points(c.instances[2].sections[0]), open);
+
+  ASSERT_EQ(number(3), 0);
+  EXPECT_EQ(b.Nodes(x2), "1,2");
+  EXPECT_EQ(static_cast<WireItem*>(x2wire)->node, 2);
+  EXPECT_EQ(Points(c.instances[3].sections[0]),
+            (std::vector<std::string>{"10,10:01", "14,10:00", "20,10:01"}));
+  EXPECT_EQ(Points(c.instances[2].sections[0]), open);
+  EXPECT_EQ(b.Nodes(top), "1,2");
+}
+
+TEST_F(NodeNumberingTest, ConnectionPointsKeepFarCoordinatesApart) {
+  auto doc = NewCircuit();
+  SchematicBuilder b(doc->circuit);
+  b.Resistor(10, 10);
+  b.Resistor(10 + 65536, 10);
+  b.Label("FAR", 14 + 65536, 10);  // on the far resistor's second pin
+  ASSERT_EQ(b.Number(), 0);
+  EXPECT_EQ(Points(doc->circuit.sections[0]),
+            (std::vector<std::string>{"10,10:01", "14,10:01", "65546,10:01", "65550,10:00", "65550,10:30"}));
+}
+
+TEST_F(NodeNumberingTest, PinsBeyondTheCoordinateRangeConnectNowhere) {
+  auto doc = NewCircuit();
+  SchematicBuilder b(doc->circuit);
+  // Pin B of this definition lies 2^31 grid steps to the right of the anchor.
+  const ComponentDef* far = b.Def(2, {{0, 0}, {INT_MAX, 0}});
+  DrawingItem* p1 = b.Part(far, 10, 10);
+  DrawingItem* p2 = b.Part(far, 10, 10);
+  DrawingItem* p3 = b.Part(far, 10, 12, 0, 0, 2);  // turned: pin B far left, drawn beyond the range
+  ASSERT_EQ(b.Number(), 0);
+  EXPECT_EQ(b.Nodes(p1), "1,2");
+  EXPECT_EQ(b.Nodes(p2), "1,3");
+  EXPECT_EQ(b.Nodes(p3), "4,5");
+  // The drawn reference of such a node is held at the range's end.
+  EXPECT_EQ(doc->circuit.sections[0].nodeTable[2].referenceX, INT_MAX);
+  EXPECT_EQ(doc->circuit.sections[0].nodeTable[5].referenceX, INT_MIN);
+}
+
+TEST(NodeGeometry, ExtremePositionsAreHeldAtTheRangeEnds) {
+  ComponentDef def = testing_support::ThreePinDef();
+  ComponentItem part{};
+  InitStandAloneItem(&part, kItemComponent);
+  part.definition = &def;
+  part.x = INT_MAX;
+  part.y = INT_MIN;
+  EXPECT_EQ(GetPinPos(&part, 0).x, INT_MAX);
+  EXPECT_EQ(GetPinPos(&part, 1).x, INT_MAX);  // 16 units past the end
+  EXPECT_EQ(GetPinPos(&part, 2).y, INT_MIN + 16);
+  part.rotation = 2;
+  EXPECT_EQ(GetPinPos(&part, 2).y, INT_MIN);
+  DestroyStandAloneItem(&part);
+
+  BusItem bus{};
+  InitStandAloneItem(&bus, kItemBus);
+  bus.x = INT_MAX;
+  bus.y = INT_MAX;
+  bus.nodeCount = INT_MAX;
+  bus.spacing = INT_MAX;
+  bus.nodePlacement = kBusPlacementBottom;
+  GridPoint node = BusNodeGridPos(&bus);
+  EXPECT_EQ(node.x, INT_MAX / 8 + 2);
+  EXPECT_EQ(node.y, INT_MAX);
+  EXPECT_EQ(GetPinPos(&bus, -1).y, INT_MAX);
+  bus.nodeCount = 0;
+  DestroyStandAloneItem(&bus);
 }
 
 TEST_F(NodeNumberingTest, DisabledPagesAndPartsTakeNoPart) {

@@ -27,6 +27,14 @@ TEST(RichText, ReplaceRanges) {
        "{\\rtf1 \\b OUT1\\b0}"},  // appended after the last character
       {"{\\rtf1 N5}", 1, 2, "{6}", true, "{\\rtf1 N\\{6\\}}"},
       {"{\\rtf1 AB}", 1, 5, "x", false, "{\\rtf1 AB}"},
+      // Plain offsets count CR LF as two characters.
+      {"{\\rtf1 A\\par OUT7}", 6, 7, "8", true, "{\\rtf1 A\\par OUT8}"},
+      {"{\\rtf1 A\\line \\par B}", 3, 6, "C", true, "{\\rtf1 A\\line C}"},
+      // Unicode characters with one, none or two fallback characters.
+      {"{\\rtf1 \\u220?ber5}", 4, 5, "6", true, "{\\rtf1 \\u220?ber6}"},
+      {"{\\rtf1\\uc0 \\u220 ber5}", 4, 5, "6", true, "{\\rtf1\\uc0 \\u220 ber6}"},
+      {"{\\rtf1{\\uc2 \\u8364\\'80\\'80}x\\u8364?5}", 3, 4, "6", true,
+       "{\\rtf1{\\uc2 \\u8364\\'80\\'80}x\\u8364?6}"},
       {"{\\rtf1 }", 0, 0, "x", false, "{\\rtf1 }"},
   };
   for (const Case& c : cases) {

@@ -99,6 +99,14 @@ class SchematicBuilder {
     return bus;
   }
 
+  // Moves an item made by the builder into a macro instance.
+  template <class Item>
+  Item* InInstance(Item* item, int instance) {
+    item->place.macroInstance = instance;
+    if (!c_.instances[instance].firstItem) c_.instances[instance].firstItem = item;
+    return item;
+  }
+
   // Numbers every section as a batch run would.
   int Number() {
     c_.numbering.batchMode = 1;
