@@ -54,6 +54,7 @@ void ListIgnored(SpiceStatementContext& context, std::string_view statement) {
 // pass as success.
 int ReportMissingReader(SpiceStatementContext& context, std::string_view statement) {
   context.ReportStatement(kMsgUnknownStatement, statement);
+  context.MarkErrorPlace();
   return kErrAlreadyReported;
 }
 
@@ -121,20 +122,23 @@ int DispatchDotStatement(SpiceStatementContext& context, std::string_view statem
   if (context.MeasureBlockOpen() && row->reader != DotReader::kMeasure &&
       row->reader != DotReader::kEndMeasure) {
     context.ReportStatement(kMsgNotInMeasureBlock, statement);
+    context.MarkErrorPlace();
     ListIgnored(context, statement);
     return kErrAlreadyReported;
   }
   if (row->reader == DotReader::kNone) return 0;
   const int macroIndex = context.MacroInstanceIndex();
-  if (macroIndex == 1 && (row->flags & kDotTopLevelSkip)) return 0;
-  if (macroIndex > 1 && !(row->flags & kDotInMacro)) {
+  if (macroIndex != 1 && !(row->flags & kDotInMacro)) {
     ListIgnored(context, statement);
     return 0;
   }
+  if (macroIndex == 1 && (row->flags & kDotTopLevelSkip)) return 0;
   if (row->reader == DotReader::kAccept) return 0;
   const DotStatementHandler& handler = g_dotReaders[static_cast<size_t>(row->reader)];
   if (!handler) return ReportMissingReader(context, statement);
-  return handler(context, statement);
+  const int result = handler(context, statement);
+  if (result == kErrAlreadyReported) context.MarkErrorPlace();
+  return result;
 }
 
 int DispatchSpiceLine(SpiceStatementContext& context, std::string_view statement) {
@@ -154,6 +158,7 @@ int DispatchSpiceLine(SpiceStatementContext& context, std::string_view statement
   if (first == '.') return DispatchDotStatement(context, line);
   if (const int code = context.SplitStatement(line); code != 0) return code;
   context.ReportStatement(kMsgUnknownStatement, line);
+  context.MarkErrorPlace();
   return kErrAlreadyReported;
 }
 

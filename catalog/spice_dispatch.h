@@ -39,6 +39,9 @@ class SpiceStatementContext {
   virtual void ConvertQuotesToBraces(std::string& statement) = 0;
   // Splits an unknown element line into fields; 0, or the splitter's failure.
   virtual int SplitStatement(std::string_view statement) = 0;
+  // Records the statement's line as the place of the error just reported, so
+  // the text window can show it.
+  virtual void MarkErrorPlace() {}
 };
 
 // --- Element-letter table -------------------------------------------------------

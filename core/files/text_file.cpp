@@ -75,7 +75,35 @@ void CTextFile::Init() {
   commitOnClose_ = false;
 }
 
+int CTextFile::SetPendingBlock(std::string block, std::string mask) {
+  if (block.size() != mask.size()) {
+    std::fill(block.begin(), block.end(), '\0');
+    return kErrInvalidArgument;
+  }
+  ClearPendingBlock();
+  pendingBlock = std::move(block);
+  pendingMask = std::move(mask);
+  return 0;
+}
+
+void CTextFile::ConsumePendingBlock(std::size_t n) {
+  n = std::min(n, pendingBlock.size());
+  std::fill_n(pendingBlock.begin(), n, '\0');
+  std::fill_n(pendingMask.begin(), n, '\0');
+  pendingBlock.erase(0, n);
+  pendingMask.erase(0, n);
+  if (pendingBlock.empty()) ClearPendingBlock();
+}
+
+void CTextFile::ClearPendingBlock() {
+  std::fill(pendingBlock.begin(), pendingBlock.end(), '\0');
+  std::fill(pendingMask.begin(), pendingMask.end(), '\0');
+  std::string().swap(pendingBlock);
+  std::string().swap(pendingMask);
+}
+
 void CTextFile::FreeBuffers() {
+  ClearPendingBlock();
   if (ownsBuffer && buffer) std::free(buffer);
   buffer = nullptr;
   ownsBuffer = 0;

@@ -98,6 +98,19 @@ class CTextFile : public CFileBase {
   char* auxBuffer2 = nullptr;
   int spiceType = 19607;
 
+  // A deciphered block read before the rest of the source: the masked bytes
+  // and their mask of the same length (a byte XOR its mask byte is the text).
+  // The plain text never stands in memory as a whole; the block is wiped when
+  // it is consumed or dropped.
+  std::string pendingBlock;
+  std::string pendingMask;
+  bool HasPendingBlock() const { return !pendingBlock.empty(); }
+  // Takes a masked block; a mask of another length is refused (15972).
+  int SetPendingBlock(std::string block, std::string mask);
+  // Removes the first n bytes of the block and its mask, wiping them.
+  void ConsumePendingBlock(std::size_t n);
+  void ClearPendingBlock();
+
  protected:
   // Writes bytes with line ends made CR LF (a text stream or the sink).
   int WriteBytes(const char* text, std::size_t n);

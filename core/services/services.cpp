@@ -93,6 +93,7 @@ HeadlessCipher g_default_cipher;
 HeadlessDialogs g_default_dialogs;
 HeadlessMonitors g_default_monitors;
 HeadlessWindows g_default_windows;
+IHelpViewer g_default_help;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -108,6 +109,7 @@ std::atomic<IReportHost*> g_report_host{nullptr};
 std::atomic<IExpressionService*> g_expressions{nullptr};
 std::atomic<IMonitorQuery*> g_monitors{nullptr};
 std::atomic<IWindowService*> g_windows{nullptr};
+std::atomic<IHelpViewer*> g_help{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -143,6 +145,8 @@ IMonitorQuery& Services::Monitors() { return Current(g_monitors, static_cast<IMo
 void Services::SetMonitors(IMonitorQuery* query) { g_monitors.store(query, std::memory_order_release); }
 IWindowService& Services::Windows() { return Current(g_windows, static_cast<IWindowService&>(g_default_windows)); }
 void Services::SetWindows(IWindowService* service) { g_windows.store(service, std::memory_order_release); }
+IHelpViewer& Services::Help() { return Current(g_help, g_default_help); }
+void Services::SetHelp(IHelpViewer* viewer) { g_help.store(viewer, std::memory_order_release); }
 
 ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMessages(nullptr);
@@ -157,6 +161,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetExpressions(nullptr);
   Services::SetMonitors(nullptr);
   Services::SetWindows(nullptr);
+  Services::SetHelp(nullptr);
 }
 
 int IReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {
