@@ -253,6 +253,20 @@ int CTextFile::OpenThreadText(CThread* context, int contextSourceIndex, int sect
   return 1;
 }
 
+int CTextFile::OpenMemoryText(std::string_view text) {
+  FreeBuffers();
+  Init();
+  mode = 2;
+  buffer = static_cast<char*>(MyMalloc(text.size() + 1));
+  if (!buffer) return status = kErrOutOfMemory;
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = 0;
+  ownsBuffer = 1;
+  bufferLength = static_cast<std::int64_t>(text.size());
+  lineCount = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  return 0;
+}
+
 int CTextFile::SelectPage(int sectionIndex, int pageIndex) {
   FreeBuffers();
   LoadRange(0, 0, 0, sectionIndex, pageIndex);

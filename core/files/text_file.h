@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace orvx {
 
@@ -49,6 +50,9 @@ class CTextFile : public CFileBase {
                      std::int64_t start);
   // Another page of the attached document; returns whether one is attached.
   int SelectPage(int section, int page);
+  // Reads a text held in memory (a copy is taken); the line count is 1 plus
+  // its line feeds.
+  int OpenMemoryText(std::string_view text);
   int LoadRange(int firstLine, std::int64_t start, std::int64_t end, int section, int page);
   int LoadWholeFile(const char* path);
   int Close();

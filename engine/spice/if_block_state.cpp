@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/errors/result_codes.h"
+#include "core/files/text_file.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/text/char_class.h"
 #include "engine/spice/reader_switches.h"
@@ -47,6 +48,7 @@ void IfBlockState::Reset(CThread* context, int instance, bool report, int sectio
 }
 
 int IfBlockState::Condition(std::string_view text, std::string* error) const {
+  while (!text.empty() && HasClass(text.front(), CC_BLANK)) text.remove_prefix(1);
   std::string condition(text);
   while (!condition.empty() && HasClass(condition.back(), CC_BLANK)) condition.pop_back();
   std::string message;
@@ -60,7 +62,8 @@ int IfBlockState::Condition(std::string_view text, std::string* error) const {
 
 int IfBlockState::Fail(const CTextFile* source, std::string_view line, int message, const char* text) {
   if (!report_ || ReaderSwitches().silentEvaluation) return 0;
-  ReportAtTextLine(context_, source, message, line, {}, text);
+  // The directive's own line: the reader's counter stands on it.
+  ReportAtTextLine(context_, source, message, line, {}, text, {}, source ? source->lineNumber : -1);
   return kErrAlreadyReported;
 }
 
@@ -76,7 +79,7 @@ bool IfBlockState::Evaluate(const CTextFile* source, std::string_view line, bool
     std::string message;
     const int value = Condition(rest, &message);
     if (value < 0) {
-      const std::string text = "The condition" + std::string(rest) + " cannot be evaluated: " + message;
+      const std::string text = "The condition " + std::string(rest) + " cannot be evaluated: " + message;
       error = Fail(source, line, 0, text.c_str());
       return false;
     }

@@ -19,7 +19,7 @@ TextErrorPlace g_place;
 
 int ReportAtTextLine(CThread* context, const CTextFile* source, int message, std::string_view text,
                      std::initializer_list<ReportArg> values, const char* messageText,
-                     const std::string& note) {
+                     const std::string& note, int lineIndex) {
   const std::string line(text.substr(0, text.find('\n')));
   std::string file, sectionName, pageName, number;
   std::vector<std::pair<const char*, const std::string*>> lines;
@@ -37,7 +37,7 @@ int ReportAtTextLine(CThread* context, const CTextFile* source, int message, std
         if (const char* name = section->GetPageName(source->page)) pageName = name;
       lines.push_back({"Page:", &pageName});
     }
-    number = std::to_string(source->logicalFirstLine + 1);
+    number = std::to_string((lineIndex >= 0 ? lineIndex : source->logicalFirstLine) + 1);
     lines.push_back({"Line:", &number});
   }
   std::string codes = messageText ? "%SZ" : "E";

@@ -20,11 +20,12 @@ class CThread;
 // given text itself) with the context lines "Text:" (the text up to its first
 // line feed), "File:", "Section:" (a page of a document with two or more
 // sections), "Page:" and "Line:" (the source's first line plus 1); `values`
-// feed the message's format; a `note` (lines of its own) comes last.
+// feed the message's format; a `note` (lines of its own) comes last; `line`
+// names another line of the source than its logical line's first (0-based).
 // Returns ReportMessage's result.
 int ReportAtTextLine(CThread* context, const CTextFile* source, int message, std::string_view text,
                      std::initializer_list<ReportArg> values = {}, const char* messageText = nullptr,
-                     const std::string& note = {});
+                     const std::string& note = {}, int line = -1);
 
 // CThread::ReportSpiceLineError: message 10931 about the line, which then
 // becomes the error place.
