@@ -249,8 +249,8 @@ int DotCommandHelpTopic(std::string_view line, int documentKind) {
     return -1;
   }
   if (text.empty() || !HasClass(text[0], CC_LOWER | CC_UPPER)) return -1;
-  const char letter[2] = {ToUpperChar(text[0]), '\0'};
-  const int type = FindDefinitionByName(letter);
+  // The type whose designator is that one letter.
+  const int type = FindRowByDesignatorLetter(text[0]);
   return type < 0 ? -1 : 6000 + type;
 }
 
