@@ -156,9 +156,9 @@ void RegisterSpiceReaders() {
   RegisterDotStatementReader(D::kSpice, RejectSpiceCommand);
   // Readers of the analysis, stepping, plot, measurement, definition,
   // parameter and path statements come with the parts that own them.
-  for (D reader : {D::kDC, D::kOP, D::kTF, D::kSens, D::kWcase, D::kAC, D::kNoise, D::kTran, D::kPSS, D::kMC,
-                   D::kPrint, D::kMeasure, D::kTemp, D::kDefine, D::kParam, D::kTR, D::kReltol, D::kStep,
-                   D::kWatch, D::kPath})
+  for (D reader : {D::kDC,    D::kOP,  D::kTF,     D::kSens,  D::kWcase,   D::kAC,   D::kNoise,
+                   D::kTran,  D::kPSS, D::kMC,     D::kPrint, D::kMeasure, D::kTemp, D::kDefine,
+                   D::kParam, D::kTR,  D::kReltol, D::kStep,  D::kWatch,   D::kPath})
     RegisterDotStatementReader(reader, AcceptStatement);
   for (int id = 1; id < static_cast<int>(ElementReader::kCount); ++id)
     RegisterElementLineReader(static_cast<ElementReader>(id), AcceptElementLine);
@@ -243,7 +243,8 @@ int DotCommandHelpTopic(std::string_view line, int documentKind) {
     const int wanted = documentKind == kHelpSchematicDocument ? kDotSchematicText : kDotSpiceText;
     int rowNumber = 0;
     for (const DotStatementEntry& row : DotStatementTable()) {
-      if ((row.flags & wanted) && KeywordLength(after, row.name) != 0) return row.id != 0 ? row.id : rowNumber;
+      if ((row.flags & wanted) && KeywordLength(after, row.name) != 0)
+        return row.id != 0 ? row.id : rowNumber;
       ++rowNumber;
     }
     return -1;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "circuit/circuit_services.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/files/spice_dialect.h"
 #include "core/files/text_file.h"
@@ -36,7 +38,8 @@ int DialectFromTail(std::FILE* file) {
   std::clearerr(file);
   fseeko(file, saved, SEEK_SET);
 
-  while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == 0x1A)) tail.pop_back();
+  while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == 0x1A))
+    tail.pop_back();
   const std::size_t lineStart = tail.find_last_of('\n');
   const std::string last = lineStart == std::string::npos ? tail : tail.substr(lineStart + 1);
   std::string upper = last;
@@ -183,7 +186,8 @@ int ReadCouplingText(CThread& /*context*/, DrawingItem* part, std::string_view t
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
-  if (!SetAttribute(part, kAttrIdCoupling, coupling.c_str()) || !SetAttribute(part, kAttrIdModel, model.c_str()) ||
+  if (!SetAttribute(part, kAttrIdCoupling, coupling.c_str()) ||
+      !SetAttribute(part, kAttrIdModel, model.c_str()) ||
       !SetAttribute(part, kAttrIdInductors, inductors.c_str()))
     return kErrOutOfMemory;
   return 0;
@@ -213,7 +217,9 @@ void SpiceReadContext::ListWarning(std::string_view text) {
   Services::ReportHost().AddErrorMessage(std::string(text), &thread_, nullptr, nullptr, &place, false, false);
 }
 
-void SpiceReadContext::ConvertQuotesToBraces(std::string& statement) { orvx::ConvertQuotesToBraces(statement); }
+void SpiceReadContext::ConvertQuotesToBraces(std::string& statement) {
+  orvx::ConvertQuotesToBraces(statement);
+}
 
 int SpiceReadContext::SplitStatement(std::string_view statement) {
   return thread_.tokenLine.Split(statement, spice::kSplitGroups);
@@ -226,6 +232,36 @@ void SpiceReadContext::MarkErrorPlace() {
 int DispatchSpiceLine(CThread& context, std::string_view line) {
   SpiceReadContext reader(context);
   return DispatchSpiceLine(static_cast<SpiceStatementContext&>(reader), line);
+}
+
+namespace {
+CTxtEdit* PageEditor(CThread& context, int section, int page) {
+  CircuitPage* record = context.GetPage(section, page);
+  return record ? record->textWindow : nullptr;
+}
+}  // namespace
+
+void SelectTextLine(CThread& context, int section, int page, int line) {
+  CTxtEdit* editor = PageEditor(context, section, page);
+  if (!editor || line < 0) return;
+  const std::string text = editor->GetText();
+  std::size_t start = 0;
+  for (int i = 0; i < line && start != std::string::npos; ++i) {
+    start = text.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return;
+  std::size_t end = text.find('\n', start);
+  end = end == std::string::npos ? text.size() : end + 1;
+  editor->SetSelection(static_cast<std::int64_t>(start), static_cast<std::int64_t>(end));
+  editor->ScrollToLine(line);
+}
+
+int TextPageLineCount(CThread& context, int section, int page) {
+  const CTxtEdit* editor = PageEditor(context, section, page);
+  if (!editor) return 0;
+  const std::string text = editor->GetText();
+  return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 int ResolveIncludeFile(CThread& context, std::string& path, std::string_view line) {

@@ -73,6 +73,13 @@ class SpiceReadContext final : public SpiceStatementContext {
 // reader.
 int DispatchSpiceLine(CThread& context, std::string_view line);
 
+// CThread::SelectTextLine: selects a whole line of a page's editor (to the
+// start of the next line, or the end of the text) and scrolls it into view.
+void SelectTextLine(CThread& context, int section, int page, int line);
+// CThread::TextPageLineCount: the number of lines of a page's editor (0 when
+// the page has none).
+int TextPageLineCount(CThread& context, int section, int page);
+
 // CThread::ResolveIncludeFile: the name of an .INC or .LIB line, found in the
 // library folders. 0 with the path, or 15055 after a report.
 int ResolveIncludeFile(CThread& context, std::string& path, std::string_view line);

@@ -41,7 +41,9 @@ struct TokenLine {
   // group mode "(", "," and ")" are fields too. 0 or 15002.
   int Split(std::string_view text, int mode) {
     fields.clear();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    auto blank = [](char c) {
+      return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    };
     auto single = [mode](char c) { return mode == kSplitGroups && (c == '(' || c == ')' || c == ','); };
     try {
       std::size_t i = 0;

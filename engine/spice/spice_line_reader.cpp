@@ -54,7 +54,8 @@ struct ScanText {
 // condition cannot be evaluated yet: the definitions that condition may need
 // are still being read.
 bool IsDefinitionStatement(std::string_view line) {
-  static constexpr const char* kWords[] = {".PARAMETERS", ".PARAM", ".FUNC", ".DEFINE", ".ARRAY", ".INCLUDE", ".INC"};
+  static constexpr const char* kWords[] = {".PARAMETERS", ".PARAM",   ".FUNC", ".DEFINE",
+                                           ".ARRAY",      ".INCLUDE", ".INC"};
   for (const char* word : kWords)
     if (KeywordLength(line, word) != 0) return true;
   return false;
@@ -98,14 +99,19 @@ void FinishLine(std::string& text, unsigned flags) {
   text.swap(out);
 }
 
-int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned flags, IfBlockState* conditions) {
+int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned flags,
+                 IfBlockState* conditions) {
   const bool pending = source.HasPendingBlock();
-  const ScanText t = pending ? ScanText{source.pendingBlock.data(), source.pendingMask.data(), source.pendingBlock.size()}
-                             : ScanText{source.buffer, nullptr, static_cast<std::size_t>(std::max<std::int64_t>(0, source.bufferLength))};
+  const ScanText t =
+      pending ? ScanText{source.pendingBlock.data(), source.pendingMask.data(), source.pendingBlock.size()}
+              : ScanText{source.buffer, nullptr,
+                         static_cast<std::size_t>(std::max<std::int64_t>(0, source.bufferLength))};
   // A deciphered block is read without counting lines: its lines stand for
   // the one line that held the protected block.
   const bool counting = !pending;
-  std::size_t pos = pending ? 0 : static_cast<std::size_t>(std::clamp<std::int64_t>(source.cursor, 0, static_cast<std::int64_t>(t.length)));
+  std::size_t pos = pending ? 0
+                            : static_cast<std::size_t>(std::clamp<std::int64_t>(
+                                  source.cursor, 0, static_cast<std::int64_t>(t.length)));
   while (pos < t.length && IsSpaceOrTab(t.At(pos))) ++pos;
   const std::size_t begin = pos;
   const char first = pos < t.length ? t.At(pos) : '\0';
@@ -188,7 +194,8 @@ int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned f
     curCommentOrEmpty = IsCommentOrEmptyStart(c);
   }
   // Comment and empty lines at the end of the statement stay for the next read.
-  if ((flags & kLineLeaveComments) && counting && runSet && curCommentOrEmpty && runPos > begin && runPos < end) {
+  if ((flags & kLineLeaveComments) && counting && runSet && curCommentOrEmpty && runPos > begin &&
+      runPos < end) {
     end = runPos;
     source.lineNumber = runLine;
   }
@@ -282,7 +289,8 @@ std::size_t KeywordLength(std::string_view text, std::string_view keyword) {
 
 bool IsMarkerComment(std::string_view at) { return StartsWithNoCase(at, ";$OVE"); }
 
-void BlankSpiceComments(char* text, std::size_t length, bool keepStructure, bool keepMarkers, bool keepStarLines) {
+void BlankSpiceComments(char* text, std::size_t length, bool keepStructure, bool keepMarkers,
+                        bool keepStarLines) {
   bool lineStart = true;
   for (std::size_t i = 0; i < length; ++i) {
     const char c = text[i];
@@ -326,7 +334,8 @@ void BlankSpiceComments(char* text, std::size_t length, bool keepStructure, bool
   }
 }
 
-int ReadSpiceLine(CTextFile& source, std::optional<std::string>& line, unsigned flags, IfBlockState* conditions) {
+int ReadSpiceLine(CTextFile& source, std::optional<std::string>& line, unsigned flags,
+                  IfBlockState* conditions) {
   source.logicalFirstLine = source.lineNumber;
   source.logicalPosition = source.Tell();
   line.emplace();

@@ -17,13 +17,15 @@ class CTextFile;
 class IfBlockState;
 
 // Flags of ReadSpiceLine.
-inline constexpr unsigned kLineKeepStructure = 0x01;  // line breaks, "+" marks and ";" comments stay; no blank work
-inline constexpr unsigned kLineDotOnly = 0x02;        // memory and page sources: other lines come back as none
-inline constexpr unsigned kLineKeepTrailing = 0x04;   // trailing blanks stay
-inline constexpr unsigned kLineLeaveComments = 0x08;  // trailing comment and empty lines stay for the next read
-inline constexpr unsigned kLineUpperCase = 0x10;      // upper case even while the keep-case switch is on
-inline constexpr unsigned kLineKeepStars = 0x20;      // "*" comment lines stay
-inline constexpr unsigned kLineDropCR = 0x40;         // carriage returns are dropped, not made blanks
+inline constexpr unsigned kLineKeepStructure =
+    0x01;                                       // line breaks, "+" marks and ";" comments stay; no blank work
+inline constexpr unsigned kLineDotOnly = 0x02;  // memory and page sources: other lines come back as none
+inline constexpr unsigned kLineKeepTrailing = 0x04;  // trailing blanks stay
+inline constexpr unsigned kLineLeaveComments =
+    0x08;                                         // trailing comment and empty lines stay for the next read
+inline constexpr unsigned kLineUpperCase = 0x10;  // upper case even while the keep-case switch is on
+inline constexpr unsigned kLineKeepStars = 0x20;  // "*" comment lines stay
+inline constexpr unsigned kLineDropCR = 0x40;     // carriage returns are dropped, not made blanks
 
 // The flag sets of the common callers.
 inline constexpr unsigned kReadStatement = 0x10;      // statements
@@ -35,7 +37,8 @@ inline constexpr unsigned kReadRawBlock = 0x65;       // raw lines of a protecte
 // after an out-of-memory report; the conditional state's error otherwise. A
 // memory source at its end gives an empty line with result 0 (test
 // HasMoreLines first).
-int ReadSpiceLine(CTextFile& source, std::optional<std::string>& line, unsigned flags, IfBlockState* conditions);
+int ReadSpiceLine(CTextFile& source, std::optional<std::string>& line, unsigned flags,
+                  IfBlockState* conditions);
 
 // CTextFile::ReadNextSpiceLine: decides the dialect first when it is not yet
 // decided, then reads a statement (flag 0x10); a failure marks the line as the
@@ -53,7 +56,8 @@ bool HasMoreLines(CTextFile& source);
 // line blanks that line unless star lines are kept; unless the structure is
 // kept, a ";" comment is blanked to the line end, except a ";$OVE" marker
 // comment when marker comments are kept.
-void BlankSpiceComments(char* text, std::size_t length, bool keepStructure, bool keepMarkers, bool keepStarLines);
+void BlankSpiceComments(char* text, std::size_t length, bool keepStructure, bool keepMarkers,
+                        bool keepStarLines);
 
 // Length of the keyword at the start of the text when it matches without
 // regard to case and is followed by a blank, the end of the text or "(";

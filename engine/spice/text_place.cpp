@@ -96,8 +96,8 @@ void CurrentLinePlace(const CThread& context, SourcePos& place) {
     InitTextPlace(&place, 2, context.macroInstanceIndex, 0, context.readerSection, 0, -1);
     return;
   }
-  InitTextPlace(&place, 2, context.macroInstanceIndex, source->logicalFirstLine, source->section, source->page,
-                source->sourceIndex);
+  InitTextPlace(&place, 2, context.macroInstanceIndex, source->logicalFirstLine, source->section,
+                source->page, source->sourceIndex);
 }
 
 }  // namespace orvx

@@ -20,13 +20,16 @@
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/spice_fields.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // A context reading a memory text, with messages recorded.
 class SpiceStatements : public ::testing::Test {
@@ -45,7 +48,9 @@ class SpiceStatements : public ::testing::Test {
     main.Close();
     ClearSpiceStatementReaders();
   }
-  std::string LastError() const { return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text; }
+  std::string LastError() const {
+    return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text;
+  }
 
   ScopedServicesReset services;
   doubles::RecordingReportHost host;
@@ -332,7 +337,8 @@ TEST_F(SpiceStatements, JoinedFieldsAndCouplingText) {
   EXPECT_STREQ(GetAttributeText(part, kAttrIdModel), "KMOD");
   // Set in the order COUPLING, MODEL, INDUCTORS.
   std::vector<AttributeId> order;
-  for (CNode* n = part->attributes.head; n; n = n->next) order.push_back(static_cast<AttributeNode*>(n)->identity);
+  for (CNode* n = part->attributes.head; n; n = n->next)
+    order.push_back(static_cast<AttributeNode*>(n)->identity);
   EXPECT_EQ(order, (std::vector<AttributeId>{kAttrIdCoupling, kAttrIdModel, kAttrIdInductors}));
 
   ComponentItem* braced = context.NewComponent();
@@ -344,6 +350,81 @@ TEST_F(SpiceStatements, JoinedFieldsAndCouplingText) {
   ASSERT_EQ(JoinFieldsToAttribute(context, part, kAttrIdValue, field), 0);
   EXPECT_STREQ(GetAttributeText(part, kAttrIdValue), "AMP ");
   EXPECT_EQ(field, 4);
+}
+
+TEST_F(SpiceStatements, FieldReaders) {
+  const char* text = "  R1 ; note\n+ 'A*2' {B} V(1,2) rest";
+  const char* cursor = text;
+  std::string word;
+  ReadIdentifier(word, cursor, true);
+  EXPECT_EQ(word, "R1");
+  ReadValueToken(word, cursor, true);  // across the comment and the "+" line
+  EXPECT_EQ(word, "{A*2}");
+  char small[4];
+  ReadValueField(small, sizeof small, cursor, true);
+  EXPECT_STREQ(small, "{B}");
+  ReadValueToken(word, cursor, true);
+  EXPECT_EQ(word, "V(1,2)");
+  main.spiceType = kPSpice;
+  const char* again = "V(1,2)";
+  ReadValueTokenInText(context, word, again, false);
+  EXPECT_EQ(word, "V");  // the group belongs to the token only in HSPICE text
+  ReadIdentifierField(small, sizeof small, cursor, true);
+  EXPECT_STREQ(small, "res");
+  EXPECT_STREQ(cursor, "t");
+
+  std::vector<std::string> fields;
+  const char* device = "M1 (D, G [S]) B NMOS";
+  ReadNameAndArgs(fields, 4, device);
+  EXPECT_EQ(fields, (std::vector<std::string>{"M1", "D", "G", "S", "B"}));
+  const std::string longName(150, 'N');
+  const char* tooLong = longName.c_str();
+  ReadNameAndArgs(fields, 0, tooLong);
+  EXPECT_EQ(fields[0].size(), 99u);
+
+  std::string parens = "(A+(B))";
+  StripOuterParens(parens);
+  EXPECT_EQ(parens, "A+(B)");
+  parens = "(A)+(B)";
+  StripOuterParens(parens);
+  EXPECT_EQ(parens, "(A)+(B)");
+
+  char blanks[] = "A ;c\n* star\n+ B";
+  BlankCommentsInText(blanks, true);
+  EXPECT_STREQ(blanks, ("A" + std::string(13, ' ') + "B").c_str());
+  EXPECT_TRUE(IsStatementLine("  R1 1 2"));
+  EXPECT_FALSE(IsStatementLine("\t; note"));
+
+  SourcePos place;
+  EXPECT_EQ(CheckNothingFollows(&context, "  ; fine\n", place), 0);
+  EXPECT_EQ(CheckNothingFollows(&context, " extra words", place), 15055);
+  EXPECT_TRUE(Contains(LastError(), "extra words"));
+}
+
+TEST_F(SpiceStatements, SpiceValuesAndTextPageLines) {
+  EXPECT_EQ(ConvertSpiceValueText("  2^X+log (Y)+CLOG(Z) ", kPSpice), "2**X+LN (Y)+CLOG(Z)");
+  EXPECT_EQ(ConvertSpiceValueText("log(Y)", kSpice3), "log(Y)");
+  EXPECT_EQ(ConvertSpiceValueText("^2", kPSpice), "^2");
+  ComponentItem* part = context.NewComponent();
+  ASSERT_EQ(ConvertSpiceExpression(context, part, nullptr, kAttrIdValue), 0);
+  EXPECT_STREQ(GetAttributeText(part, kAttrIdValue), "");
+
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  const int page = context.AddPage(0, kPageText, "Text", false);
+  ASSERT_GE(page, 0);
+  CTxtEdit* editor = context.GetPage(0, page)->textWindow;
+  ASSERT_NE(editor, nullptr);
+  editor->SetText("R1 1 2\r\n* c\r\nC1 2 0");
+  EXPECT_EQ(TextPageLineCount(context, 0, page), 3);
+  EXPECT_FALSE(IsStatementLine(editor, 1));
+  SelectTextLine(context, 0, page, 1);
+  std::int64_t from = 0, to = 0;
+  editor->GetSelection(&from, &to);
+  EXPECT_EQ(from, 8);
+  EXPECT_EQ(to, 13);
+  SelectTextLine(context, 0, page, 2);
+  editor->GetSelection(&from, &to);
+  EXPECT_EQ(to, 19);  // the last line runs to the end of the text
 }
 
 TEST(SpiceLineEnds, NormalizedOnlyWhenNeeded) {
