@@ -60,6 +60,23 @@ int ReportMissingReader(SpiceStatementContext& context, std::string_view stateme
 
 }  // namespace
 
+std::string_view ReadCommandWord(std::string_view statement, std::size_t* end) {
+  size_t i = 0;
+  while (i < statement.size()) {
+    if (IsBlank(statement[i])) {
+      ++i;
+    } else if (statement[i] == ';') {
+      while (i < statement.size() && statement[i] != '\n' && statement[i] != '\r') ++i;
+    } else {
+      break;
+    }
+  }
+  const size_t start = i;
+  while (i < statement.size() && IsWordChar(statement[i])) ++i;
+  if (end) *end = i;
+  return statement.substr(start, std::min(i - start, kMaxCommandWord));
+}
+
 ElementReaderArgs ElementArgsForDialect(const ElementLetterEntry& row, int dialect) {
   ElementReaderArgs args = row.args;
   if (row.dialectType != 0 && (dialect == kPSpice || dialect == kOrvxSpice)) {
@@ -106,10 +123,7 @@ void ClearSpiceStatementReaders() {
 }
 
 int DispatchDotStatement(SpiceStatementContext& context, std::string_view statement) {
-  const std::string_view text = SkipBlanks(statement);
-  size_t length = 0;
-  while (length < text.size() && IsWordChar(text[length])) ++length;
-  const std::string_view word = text.substr(0, std::min(length, kMaxCommandWord));
+  const std::string_view word = ReadCommandWord(statement);
   const std::string_view keyword = (!word.empty() && word[0] == '.') ? word.substr(1) : std::string_view();
 
   const DotStatementEntry* row = keyword.empty() ? nullptr : FindDotStatement(keyword);

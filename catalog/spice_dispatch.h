@@ -149,6 +149,11 @@ std::span<const DotStatementEntry, kDotStatementCount> DotStatementTable();
 // First row with flag 2 whose name equals the keyword exactly; null for none.
 const DotStatementEntry* FindDotStatement(std::string_view keyword);
 
+// The command word of a statement after leading blanks and ";" comments: a
+// run of identifier characters (letters, digits, $ % * + - / _ .), at most
+// 99 of them kept. `end` (when given) gets the offset after the whole run.
+std::string_view ReadCommandWord(std::string_view statement, std::size_t* end = nullptr);
+
 // --- Reader registry -------------------------------------------------------------
 
 using DotStatementHandler = std::function<int(SpiceStatementContext& context, std::string_view statement)>;

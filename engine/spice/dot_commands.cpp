@@ -25,36 +25,11 @@ inline constexpr int kMsgSpiceInSpiceText = 10820;
 inline constexpr int kMsgUnbalancedQuotes = 15047;
 // Help topics of dot statements are 7000 and up, of component types 6000 up.
 constexpr int kFirstHelpTopic = 6000;
-// Longest command word the readers keep.
-constexpr std::size_t kMaxWord = 99;
 
 bool IsBlank(char c) { return HasClass(c, CC_BLANK); }
-bool IsWordChar(char c) { return HasClass(c, CC_NAME_POINT); }
 
 std::mutex g_registrarLock;
 ModelLibraryRegistrar g_registrar;
-
-// The command word after leading blanks and comments (at most 99
-// characters kept); the cursor moves past the whole word.
-std::string_view ReadCommandWord(std::string_view line, std::size_t& i) {
-  const char* start = line.data();
-  const char* p = start;
-  const char* end = start + line.size();
-  // Blank and comment skipping over a view: stop at the view's end.
-  while (p < end) {
-    if (IsBlank(*p)) {
-      ++p;
-    } else if (*p == ';') {
-      while (p < end && *p != '\n' && *p != '\r') ++p;
-    } else {
-      break;
-    }
-  }
-  const char* word = p;
-  while (p < end && IsWordChar(*p)) ++p;
-  i = static_cast<std::size_t>(p - start);
-  return std::string_view(word, std::min<std::size_t>(static_cast<std::size_t>(p - word), kMaxWord));
-}
 
 SpiceReadContext& Reader(SpiceStatementContext& context) { return static_cast<SpiceReadContext&>(context); }
 
@@ -97,7 +72,7 @@ int ReadLibCommand(SpiceStatementContext& context, std::string_view line) {
   CThread& thread = Reader(context).Thread();
   std::string name;
   std::size_t i = 0;
-  ReadCommandWord(line, i);
+  ReadCommandWord(line, &i);
   while (i < line.size() && IsBlank(line[i])) ++i;
   if (i < line.size() && line[i] != ';') {
     if (const int code = ResolveIncludeName(name, nullptr, line, nullptr); code != 0)
@@ -174,11 +149,11 @@ int ResolveIncludeName(std::string& name, int* pathIndex, std::string_view line,
   if (pathText) pathText->clear();
   if (pathIndex) *pathIndex = -1;
   std::size_t i = 0;
-  const std::string_view word = ReadCommandWord(line, i);
+  const std::string_view word = ReadCommandWord(line, &i);
   if (word.size() == 5 && KeywordLength(word, ".PATH") == 5) {
     std::size_t next = 0;
     const std::string_view rest = line.substr(i);
-    const std::string_view kind = ReadCommandWord(rest, next);
+    const std::string_view kind = ReadCommandWord(rest, &next);
     i += next;
     const int index = spice::FindFolderPath(kind);
     if (pathIndex) *pathIndex = index;
@@ -222,7 +197,7 @@ GridTextItem* AddStatementText(CThread& context, std::string_view line) {
 
 void NoteSchematicAnalysisCommand(CThread& context, std::string_view statement, const SourcePos& place) {
   std::size_t i = 0;
-  const std::string_view word = ReadCommandWord(statement, i);
+  const std::string_view word = ReadCommandWord(statement, &i);
   if (word.empty()) return;
   const std::string_view keyword = word.substr(1);
   for (const DotStatementEntry& row : DotStatementTable()) {

@@ -1,5 +1,6 @@
 #include "engine/spice/include_stack.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,11 @@ int PushIncludeFile(CThread& context, std::string_view path) {
 
   const int level = ++context.includeDepth;
   CloseEntry(context, level);
-  CTextFile* file = new CTextFile;
+  CTextFile* file = new (std::nothrow) CTextFile;
+  if (!file) {
+    ReportMessage(&context, 0, "E", kErrOutOfMemory);
+    return kErrAlreadyReported;
+  }
   context.includeStack[level] = file;
   context.includeOwned[level] = true;
   const int code = file->OpenSourceDefault(found.c_str(), kLoadWithTrailer);

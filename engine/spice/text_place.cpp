@@ -46,6 +46,11 @@ int ReportAtTextLine(CThread* context, const CTextFile* source, int message, std
     args.emplace_back(messageText);
   else
     args.emplace_back(message);
+  if (context) {
+    // The macro instance the line belongs to names the macro in the message.
+    codes += 'L';
+    args.emplace_back(context->macroInstanceIndex);
+  }
   for (const auto& [label, value] : lines) {
     codes += 'M';
     args.emplace_back(label);

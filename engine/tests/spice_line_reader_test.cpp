@@ -268,3 +268,44 @@ TEST(SpiceLineReader, LineTests) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Arbitrary bytes never crash the reader or hang it: every read consumes
+// text, and the conditional state reports instead of failing.
+TEST(SpiceLineReader, ArbitraryTextIsReadToItsEnd) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  Services::SetReportHost(&host);
+  const char alphabet[] = "R1 .IF.ELSE.ENDIF\n\r\t+*;$OVE'\"{}()0,=";
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  CThread context;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int length = static_cast<int>(next() % 200);
+    for (int i = 0; i < length; ++i)
+      text += (next() % 8 == 0) ? static_cast<char>(next() % 256) : alphabet[next() % (sizeof alphabet - 1)];
+    CTextFile source;
+    ASSERT_EQ(source.OpenMemoryText(text), 0);
+    IfBlockState state;
+    state.Reset(&context, 1, true, 0);
+    std::optional<std::string> line;
+    int reads = 0;
+    while (HasMoreLines(source) && reads < 1000) {
+      const std::int64_t before = source.cursor;
+      const unsigned flags = (round % 3 == 0) ? kLineLeaveComments : kReadStatement;
+      if (ReadSpiceLine(source, line, flags, round % 2 ? &state : nullptr) != 0) break;
+      ASSERT_GT(source.cursor, before) << round;
+      ++reads;
+    }
+    source.Close();
+  }
+}
+
+}  // namespace
+}  // namespace orvx
