@@ -62,21 +62,12 @@ class SpiceStatements : public ::testing::Test {
 
 TEST_F(SpiceStatements, LinesReachTheirReaderWithQuotesTurnedToBraces) {
   std::vector<std::string> seen;
-  RegisterElementLineReader(ElementReader::kPassive,
-                            [&](SpiceStatementContext&, std::string_view line, const ElementReaderArgs&) {
-                              seen.emplace_back(line);
-                              return 0;
-                            });
-  RegisterElementLineReader(ElementReader::kULine,
-                            [&](SpiceStatementContext&, std::string_view line, const ElementReaderArgs&) {
-                              seen.emplace_back(line);
-                              return 0;
-                            });
-  RegisterElementLineReader(ElementReader::kBLine,
-                            [&](SpiceStatementContext&, std::string_view line, const ElementReaderArgs&) {
-                              seen.emplace_back(line);
-                              return 0;
-                            });
+  const auto record = [&](SpiceStatementContext&, std::string_view line, const ElementReaderArgs&) {
+    seen.emplace_back(line);
+    return 0;
+  };
+  for (ElementReader reader : {ElementReader::kPassive, ElementReader::kULine, ElementReader::kBLine})
+    RegisterElementLineReader(reader, record);
   const struct {
     const char* line;
     const char* reaches;
