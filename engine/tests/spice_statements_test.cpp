@@ -44,6 +44,8 @@ class SpiceStatements : public ::testing::Test {
     ResetIncludeStackTo(context, main);
   }
   void TearDown() override {
+    // A context without a document does not own the records made in it.
+    context.FreeAllObjects();
     CloseAllIncludes(context);
     main.Close();
     ClearSpiceStatementReaders();
