@@ -86,8 +86,8 @@ class CTextSource {
   std::int32_t measureBlockRow = -1;    // -1 when no measurement block is open
   std::int32_t regeneratingSections = 0;
   std::int32_t loadOperatingPoint = 0;
-  std::int32_t readerSection = 0;       // section whose text is being read
-  std::int32_t spiceDialect = 19607;    // dialect of the text being read, 19607 undecided
+  std::int32_t readerSection = 0;        // section whose text is being read
+  std::int32_t spiceDialect = 19607;     // dialect of the text being read, 19607 undecided
   std::int32_t generatedNameNumber = 1;  // next number of a generated name
   std::int32_t nextPlotRow[3] = {};      // transient, AC, DC
   std::int32_t plotGroupCounter = 0;
