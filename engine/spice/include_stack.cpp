@@ -1,10 +1,14 @@
 #include "engine/spice/include_stack.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "core/files/file_system.h"
 #include "core/files/text_file.h"
 #include "core/source_names/source_names.h"
 #include "engine/context/thread.h"
@@ -62,7 +66,11 @@ int PushIncludeFile(CThread& context, std::string_view path) {
   }
   context.includeStack[level] = file;
   context.includeOwned[level] = true;
-  const int code = file->OpenSourceDefault(found.c_str(), kLoadWithTrailer);
+  // A folder opens like a file here but holds no text: refuse it by name.
+  struct stat info {};
+  const bool isFolder = stat(ResolveInputPath(found.c_str()).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const int code =
+      isFolder ? kFileErrorBase + EISDIR : file->OpenSourceDefault(found.c_str(), kLoadWithTrailer);
   if (code == 0) return 0;
   CTextFile* where = level > 0 ? context.includeStack[level - 1] : nullptr;
   if (code == kErrNoSuchFile && !name.empty())

@@ -26,7 +26,7 @@ int ReportAtTextLine(CThread* context, const CTextFile* source, int message, std
   lines.push_back({"Text:", &line});
   if (source) {
     if (const char* name = GetSourceName(source->sourceIndex)) file = name;
-    lines.push_back({"File:", &file});
+    if (!file.empty()) lines.push_back({"File:", &file});
     const CThread* owner = source->document;
     if (owner) {
       if (owner->sectionCount >= 2) {

@@ -217,6 +217,11 @@ TEST_F(SpiceStatements, IncludeFilesNestAndReportWhatWasTried) {
   EXPECT_TRUE(Contains(error, "Tried Paths:"));
   EXPECT_TRUE(Contains(error, folder.Path("lib") + "/nowhere.lib"));
   EXPECT_EQ(LastTextErrorPlace().kind, 3);
+
+  // A folder is no include file.
+  host.errorWindow.clear();
+  EXPECT_EQ(PushIncludeFile(context, folder.Path("")), 15055);
+  EXPECT_FALSE(host.errorWindow.empty());
 }
 
 TEST_F(SpiceStatements, DialectFromTheLastLineOfAFile) {
