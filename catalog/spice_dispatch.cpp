@@ -54,10 +54,28 @@ void ListIgnored(SpiceStatementContext& context, std::string_view statement) {
 // pass as success.
 int ReportMissingReader(SpiceStatementContext& context, std::string_view statement) {
   context.ReportStatement(kMsgUnknownStatement, statement);
+  context.MarkErrorPlace();
   return kErrAlreadyReported;
 }
 
 }  // namespace
+
+std::string_view ReadCommandWord(std::string_view statement, std::size_t* end) {
+  size_t i = 0;
+  while (i < statement.size()) {
+    if (IsBlank(statement[i])) {
+      ++i;
+    } else if (statement[i] == ';') {
+      while (i < statement.size() && statement[i] != '\n' && statement[i] != '\r') ++i;
+    } else {
+      break;
+    }
+  }
+  const size_t start = i;
+  while (i < statement.size() && IsWordChar(statement[i])) ++i;
+  if (end) *end = i;
+  return statement.substr(start, std::min(i - start, kMaxCommandWord));
+}
 
 ElementReaderArgs ElementArgsForDialect(const ElementLetterEntry& row, int dialect) {
   ElementReaderArgs args = row.args;
@@ -105,10 +123,7 @@ void ClearSpiceStatementReaders() {
 }
 
 int DispatchDotStatement(SpiceStatementContext& context, std::string_view statement) {
-  const std::string_view text = SkipBlanks(statement);
-  size_t length = 0;
-  while (length < text.size() && IsWordChar(text[length])) ++length;
-  const std::string_view word = text.substr(0, std::min(length, kMaxCommandWord));
+  const std::string_view word = ReadCommandWord(statement);
   const std::string_view keyword = (!word.empty() && word[0] == '.') ? word.substr(1) : std::string_view();
 
   const DotStatementEntry* row = keyword.empty() ? nullptr : FindDotStatement(keyword);
@@ -121,20 +136,23 @@ int DispatchDotStatement(SpiceStatementContext& context, std::string_view statem
   if (context.MeasureBlockOpen() && row->reader != DotReader::kMeasure &&
       row->reader != DotReader::kEndMeasure) {
     context.ReportStatement(kMsgNotInMeasureBlock, statement);
+    context.MarkErrorPlace();
     ListIgnored(context, statement);
     return kErrAlreadyReported;
   }
   if (row->reader == DotReader::kNone) return 0;
   const int macroIndex = context.MacroInstanceIndex();
-  if (macroIndex == 1 && (row->flags & kDotTopLevelSkip)) return 0;
-  if (macroIndex > 1 && !(row->flags & kDotInMacro)) {
+  if (macroIndex != 1 && !(row->flags & kDotInMacro)) {
     ListIgnored(context, statement);
     return 0;
   }
+  if (macroIndex == 1 && (row->flags & kDotTopLevelSkip)) return 0;
   if (row->reader == DotReader::kAccept) return 0;
   const DotStatementHandler& handler = g_dotReaders[static_cast<size_t>(row->reader)];
   if (!handler) return ReportMissingReader(context, statement);
-  return handler(context, statement);
+  const int result = handler(context, statement);
+  if (result == kErrAlreadyReported) context.MarkErrorPlace();
+  return result;
 }
 
 int DispatchSpiceLine(SpiceStatementContext& context, std::string_view statement) {
@@ -154,6 +172,7 @@ int DispatchSpiceLine(SpiceStatementContext& context, std::string_view statement
   if (first == '.') return DispatchDotStatement(context, line);
   if (const int code = context.SplitStatement(line); code != 0) return code;
   context.ReportStatement(kMsgUnknownStatement, line);
+  context.MarkErrorPlace();
   return kErrAlreadyReported;
 }
 

@@ -39,6 +39,9 @@ class SpiceStatementContext {
   virtual void ConvertQuotesToBraces(std::string& statement) = 0;
   // Splits an unknown element line into fields; 0, or the splitter's failure.
   virtual int SplitStatement(std::string_view statement) = 0;
+  // Records the statement's line as the place of the error just reported, so
+  // the text window can show it.
+  virtual void MarkErrorPlace() {}
 };
 
 // --- Element-letter table -------------------------------------------------------
@@ -145,6 +148,11 @@ std::span<const DotStatementEntry, kDotStatementCount> DotStatementTable();
 
 // First row with flag 2 whose name equals the keyword exactly; null for none.
 const DotStatementEntry* FindDotStatement(std::string_view keyword);
+
+// The command word of a statement after leading blanks and ";" comments: a
+// run of identifier characters (letters, digits, $ % * + - / _ .), at most
+// 99 of them kept. `end` (when given) gets the offset after the whole run.
+std::string_view ReadCommandWord(std::string_view statement, std::size_t* end = nullptr);
 
 // --- Reader registry -------------------------------------------------------------
 

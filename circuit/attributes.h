@@ -16,7 +16,7 @@ using AttributeId = std::uint64_t;
 inline AttributeId AttrName(const char* name) { return reinterpret_cast<AttributeId>(name); }
 
 inline constexpr AttributeId kAttrIdPart = 1, kAttrIdValue = 2, kAttrIdModel = 3, kAttrIdFile = 4,
-                             kAttrIdCoupling = 22, kAttrIdStdLast = 131;
+                             kAttrIdInductors = 21, kAttrIdCoupling = 22, kAttrIdStdLast = 131;
 inline constexpr AttributeId kAttrIdState = 61, kAttrIdOnState = 63, kAttrIdHigh = 64, kAttrIdLow = 65,
                              kAttrIdRon = 69, kAttrIdRoff = 70, kAttrIdAmpsOrVolts = 72,
                              kAttrIdAnalogOrDigital = 73, kAttrIdShapeGroup = 95, kAttrIdResistance = 101,

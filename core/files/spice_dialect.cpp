@@ -2,9 +2,18 @@
 
 #include <strings.h>
 
+#include <atomic>
+
 namespace orvx {
 namespace {
 constexpr const char* kNames[] = {"SPICE2G", "PSPICE", "SPICE3", "HSPICE", "ORVXSPICE", "AMBIGUOUS"};
+std::atomic<int> g_defaultSpiceType{kSpiceTypeNotStated};
+}  // namespace
+
+int DefaultSpiceType() { return g_defaultSpiceType.load(); }
+
+void SetDefaultSpiceType(int id) {
+  g_defaultSpiceType.store(id >= kSpice2G && id <= kAmbiguousSpice ? id : kSpiceTypeNotStated);
 }
 
 int SpiceTypeFromName(const char* name) {

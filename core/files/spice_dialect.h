@@ -16,4 +16,8 @@ int SpiceTypeFromName(const char* name);
 // Id -> name for 19601-19606; null otherwise.
 const char* SpiceTypeName(int id);
 
+// The dialect the preferences give texts that state none (19607 until set).
+int DefaultSpiceType();
+void SetDefaultSpiceType(int id);
+
 }  // namespace orvx

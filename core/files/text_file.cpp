@@ -75,7 +75,35 @@ void CTextFile::Init() {
   commitOnClose_ = false;
 }
 
+int CTextFile::SetPendingBlock(std::string block, std::string mask) {
+  if (block.size() != mask.size()) {
+    std::fill(block.begin(), block.end(), '\0');
+    return kErrInvalidArgument;
+  }
+  ClearPendingBlock();
+  pendingBlock = std::move(block);
+  pendingMask = std::move(mask);
+  return 0;
+}
+
+void CTextFile::ConsumePendingBlock(std::size_t n) {
+  n = std::min(n, pendingBlock.size());
+  std::fill_n(pendingBlock.begin(), n, '\0');
+  std::fill_n(pendingMask.begin(), n, '\0');
+  pendingBlock.erase(0, n);
+  pendingMask.erase(0, n);
+  if (pendingBlock.empty()) ClearPendingBlock();
+}
+
+void CTextFile::ClearPendingBlock() {
+  std::fill(pendingBlock.begin(), pendingBlock.end(), '\0');
+  std::fill(pendingMask.begin(), pendingMask.end(), '\0');
+  std::string().swap(pendingBlock);
+  std::string().swap(pendingMask);
+}
+
 void CTextFile::FreeBuffers() {
+  ClearPendingBlock();
   if (ownsBuffer && buffer) std::free(buffer);
   buffer = nullptr;
   ownsBuffer = 0;
@@ -223,6 +251,20 @@ int CTextFile::OpenThreadText(CThread* context, int contextSourceIndex, int sect
   if (sourceIndex >= 0) SetSourceFlag(sourceIndex, 0);
   LoadRange(firstLine, start, 0, sectionIndex, pageIndex);
   return 1;
+}
+
+int CTextFile::OpenMemoryText(std::string_view text) {
+  FreeBuffers();
+  Init();
+  mode = 2;
+  buffer = static_cast<char*>(MyMalloc(text.size() + 1));
+  if (!buffer) return status = kErrOutOfMemory;
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = 0;
+  ownsBuffer = 1;
+  bufferLength = static_cast<std::int64_t>(text.size());
+  lineCount = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  return 0;
 }
 
 int CTextFile::SelectPage(int sectionIndex, int pageIndex) {

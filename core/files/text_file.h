@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace orvx {
 
@@ -49,6 +50,9 @@ class CTextFile : public CFileBase {
                      std::int64_t start);
   // Another page of the attached document; returns whether one is attached.
   int SelectPage(int section, int page);
+  // Reads a text held in memory (a copy is taken); the line count is 1 plus
+  // its line feeds.
+  int OpenMemoryText(std::string_view text);
   int LoadRange(int firstLine, std::int64_t start, std::int64_t end, int section, int page);
   int LoadWholeFile(const char* path);
   int Close();
@@ -97,6 +101,19 @@ class CTextFile : public CFileBase {
   char* auxBuffer1 = nullptr;
   char* auxBuffer2 = nullptr;
   int spiceType = 19607;
+
+  // A deciphered block read before the rest of the source: the masked bytes
+  // and their mask of the same length (a byte XOR its mask byte is the text).
+  // The plain text never stands in memory as a whole; the block is wiped when
+  // it is consumed or dropped.
+  std::string pendingBlock;
+  std::string pendingMask;
+  bool HasPendingBlock() const { return !pendingBlock.empty(); }
+  // Takes a masked block; a mask of another length is refused (15972).
+  int SetPendingBlock(std::string block, std::string mask);
+  // Removes the first n bytes of the block and its mask, wiping them.
+  void ConsumePendingBlock(std::size_t n);
+  void ClearPendingBlock();
 
  protected:
   // Writes bytes with line ends made CR LF (a text stream or the sink).

@@ -94,6 +94,7 @@ HeadlessDialogs g_default_dialogs;
 HeadlessMonitors g_default_monitors;
 HeadlessWindows g_default_windows;
 IDocumentFiles g_default_document_files;
+IHelpViewer g_default_help;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -110,6 +111,7 @@ std::atomic<IExpressionService*> g_expressions{nullptr};
 std::atomic<IMonitorQuery*> g_monitors{nullptr};
 std::atomic<IWindowService*> g_windows{nullptr};
 std::atomic<IDocumentFiles*> g_document_files{nullptr};
+std::atomic<IHelpViewer*> g_help{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -147,6 +149,8 @@ IWindowService& Services::Windows() { return Current(g_windows, static_cast<IWin
 void Services::SetWindows(IWindowService* service) { g_windows.store(service, std::memory_order_release); }
 IDocumentFiles& Services::DocumentFiles() { return Current(g_document_files, g_default_document_files); }
 void Services::SetDocumentFiles(IDocumentFiles* files) { g_document_files.store(files, std::memory_order_release); }
+IHelpViewer& Services::Help() { return Current(g_help, g_default_help); }
+void Services::SetHelp(IHelpViewer* viewer) { g_help.store(viewer, std::memory_order_release); }
 
 ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMessages(nullptr);
@@ -162,6 +166,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMonitors(nullptr);
   Services::SetWindows(nullptr);
   Services::SetDocumentFiles(nullptr);
+  Services::SetHelp(nullptr);
 }
 
 int IReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {

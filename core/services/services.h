@@ -191,6 +191,19 @@ public:
   virtual CAnalysisDoc* CurrentAnalysisDocument() = 0;
 };
 
+// The help viewer: topics by context id and keyword lookup in the help
+// index. Headless default: no help, nothing shown.
+class IHelpViewer {
+public:
+  virtual ~IHelpViewer() = default;
+  // Whether help can be shown for the current document window.
+  virtual bool HelpAvailable() { return false; }
+  // Opens the help at a context id.
+  virtual void ShowHelpContext(int /*topic*/) {}
+  // True when the help index holds the keyword and its topic was shown.
+  virtual bool ShowKeywordHelp(std::string_view /*keyword*/) { return false; }
+};
+
 // The registry. Set* takes a non-owning pointer (null restores the headless
 // default); the owner keeps the object alive until it unregisters it.
 class Services {
@@ -208,6 +221,7 @@ public:
   static IMonitorQuery& Monitors();
   static IWindowService& Windows();
   static IDocumentFiles& DocumentFiles();
+  static IHelpViewer& Help();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -222,6 +236,7 @@ public:
   static void SetMonitors(IMonitorQuery* query);
   static void SetWindows(IWindowService* service);
   static void SetDocumentFiles(IDocumentFiles* files);
+  static void SetHelp(IHelpViewer* viewer);
 };
 
 // Restores every service to its headless default when the scope ends; tests

@@ -316,4 +316,19 @@ private:
   std::uintptr_t made_ = 0;
 };
 
+// Help requests recorded: topics shown and keywords asked for.
+class RecordingHelp final : public IHelpViewer {
+public:
+  bool HelpAvailable() override { return available; }
+  void ShowHelpContext(int topic) override { topics.push_back(topic); }
+  bool ShowKeywordHelp(std::string_view keyword) override {
+    keywords.emplace_back(keyword);
+    return knownKeywords.count(std::string(keyword)) != 0;
+  }
+  bool available = true;
+  std::set<std::string> knownKeywords;
+  std::vector<int> topics;
+  std::vector<std::string> keywords;
+};
+
 }  // namespace orvx::doubles

@@ -181,8 +181,9 @@ int CompareNatural(const char* a, const char* b);
 
 // Removes a leading double quote and then a trailing one.
 void CStringUnquote(std::string& text);
-// Every line end becomes CR LF.
-void NormalizeLineEnds(std::string& text);
+// Every line end becomes CR LF. Returns whether anything changed; a text
+// that already has CR LF line ends only is left as it is, without allocating.
+bool NormalizeLineEnds(std::string& text);
 // Backslash -> two backslashes, CR LF -> backslash "n": one line of text.
 void EscapeText(std::string& text);
 // The reverse, in place on a plain text (it never grows).

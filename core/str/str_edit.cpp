@@ -234,7 +234,13 @@ void CStringUnquote(std::string& text) {
   if (!text.empty() && text.back() == '"') text.pop_back();
 }
 
-void NormalizeLineEnds(std::string& text) {
+bool NormalizeLineEnds(std::string& text) {
+  bool change = false;
+  for (std::size_t i = 0; i < text.size() && !change; ++i) {
+    if (text[i] == '\n') change = i == 0 || text[i - 1] != '\r';
+    if (text[i] == '\r') change = i + 1 == text.size() || text[i + 1] != '\n';
+  }
+  if (!change) return false;
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -244,6 +250,7 @@ void NormalizeLineEnds(std::string& text) {
     if (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) out += '\n';
   }
   text.swap(out);
+  return true;
 }
 
 void EscapeText(std::string& text) {

@@ -23,6 +23,7 @@
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/pending_app_services.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/eval/eval_context.h"
 
@@ -65,13 +66,32 @@ class CCaseWorkspace {
   Part parts[4];
 };
 
-// The reader of SPICE text: its stack of nested include files.
+// The reader of SPICE text: its stack of nested include files (entry 0 the
+// text being processed, borrowed from the caller; entries above it the files
+// the reader opened and owns) and the state the statement readers share.
 class CTextSource {
  public:
   CTextSource() = default;
-  virtual ~CTextSource() = default;
+  virtual ~CTextSource();  // closes the files the reader opened (engine/spice)
+  CTextSource(const CTextSource&) = delete;
+  CTextSource& operator=(const CTextSource&) = delete;
+
   CTextFile* includeStack[kIncludeDepth] = {};
+  bool includeOwned[kIncludeDepth] = {};
   std::int32_t includeDepth = -1;  // nothing open
+  // The source at the current depth; null when nothing is open.
+  CTextFile* CurrentSource() const { return includeDepth >= 0 ? includeStack[includeDepth] : nullptr; }
+
+  std::int32_t macroInstanceIndex = 1;  // 1 the top level, above 1 an expanded macro
+  std::int32_t measureBlockRow = -1;    // -1 when no measurement block is open
+  std::int32_t regeneratingSections = 0;
+  std::int32_t loadOperatingPoint = 0;
+  std::int32_t readerSection = 0;        // section whose text is being read
+  std::int32_t spiceDialect = 19607;     // dialect of the text being read, 19607 undecided
+  std::int32_t generatedNameNumber = 1;  // next number of a generated name
+  std::int32_t nextPlotRow[3] = {};      // transient, AC, DC
+  std::int32_t plotGroupCounter = 0;
+  spice::TokenLine tokenLine;  // fields of the statement being read
 };
 
 // Milliseconds spent in parts of a run (matrix solve, load pass, truncation

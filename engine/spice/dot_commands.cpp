@@ -1,0 +1,254 @@
+#include "engine/spice/dot_commands.h"
+
+#include <mutex>
+#include <new>
+
+#include "catalog/component_type.h"
+#include "catalog/spice_dispatch.h"
+#include "circuit/grid_text.h"
+#include "core/errors/result_codes.h"
+#include "core/log/verbose_log.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "core/text/char_class.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_messages.h"
+#include "engine/spice/include_stack.h"
+#include "engine/spice/line_services.h"
+#include "engine/spice/spice_line_reader.h"
+#include "engine/spice/text_place.h"
+
+namespace orvx {
+namespace {
+
+inline constexpr int kMsgSpiceInSpiceText = 10820;
+inline constexpr int kMsgUnbalancedQuotes = 15047;
+// Help topics of dot statements are 7000 and up, of component types 6000 up.
+constexpr int kFirstHelpTopic = 6000;
+
+bool IsBlank(char c) { return HasClass(c, CC_BLANK); }
+
+std::mutex g_registrarLock;
+ModelLibraryRegistrar g_registrar;
+
+SpiceReadContext& Reader(SpiceStatementContext& context) { return static_cast<SpiceReadContext&>(context); }
+
+int ReportNameFailure(CThread& context, int code, std::string_view line) {
+  const std::string text(line);
+  ReportAtTextLine(&context, context.CurrentSource(), code, line, {text});
+  return kErrAlreadyReported;
+}
+
+// The statement handlers of this reader.
+int ReadModelCommand(SpiceStatementContext&, std::string_view) {
+  // Top-level .MODEL statements never reach here (the table skips them: the
+  // model lists read them); inside a macro the model statement reader takes
+  // them once it exists.
+  return 0;
+}
+
+int ReadNodesetCommand(SpiceStatementContext& context, std::string_view line) {
+  CThread& thread = Reader(context).Thread();
+  SourcePos place;
+  CurrentLinePlace(thread, place);
+  const std::string text(line);
+  return thread.nodeConditions.RecordNodeCondition(text.c_str(), place);
+}
+
+int ReadLoadOpCommand(SpiceStatementContext& context, std::string_view) {
+  Reader(context).Thread().loadOperatingPoint = 1;
+  return 0;
+}
+
+int ReadIncludeCommand(SpiceStatementContext& context, std::string_view line) {
+  CThread& thread = Reader(context).Thread();
+  std::string name;
+  if (const int code = ResolveIncludeName(name, nullptr, line, nullptr); code != 0)
+    return ReportNameFailure(thread, code, line);
+  return PushIncludeFile(thread, name);
+}
+
+int ReadLibCommand(SpiceStatementContext& context, std::string_view line) {
+  CThread& thread = Reader(context).Thread();
+  std::string name;
+  std::size_t i = 0;
+  ReadCommandWord(line, &i);
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i < line.size() && line[i] != ';') {
+    if (const int code = ResolveIncludeName(name, nullptr, line, nullptr); code != 0)
+      return ReportNameFailure(thread, code, line);
+  }
+  ModelLibraryRegistrar registrar;
+  {
+    std::lock_guard<std::mutex> guard(g_registrarLock);
+    registrar = g_registrar;
+  }
+  return registrar ? registrar(thread, name) : 0;
+}
+
+int ReadOptionsCommand(SpiceStatementContext& context, std::string_view line) {
+  CThread& thread = Reader(context).Thread();
+  // The statement record is what the options step applies later (and reads
+  // at once when the line asks for SPICE_FORMAT, once that step exists).
+  GridTextItem* record = AddStatementText(thread, line);
+  return record && record->block.text ? 0 : kErrOutOfMemory;
+}
+
+int ReadFuncCommand(SpiceStatementContext& context, std::string_view line) {
+  CThread& thread = Reader(context).Thread();
+  return AddStatementText(thread, line) ? 0 : kErrOutOfMemory;
+}
+
+int BeginMeasureCommand(SpiceStatementContext& context, std::string_view) {
+  // The measurement block opened here is the row the measurements join.
+  Reader(context).Thread().measureBlockRow = 0;
+  return 0;
+}
+
+int EndMeasureCommand(SpiceStatementContext& context, std::string_view) {
+  Reader(context).Thread().measureBlockRow = -1;
+  return 0;
+}
+
+int RejectSpiceCommand(SpiceStatementContext&, std::string_view) { return kMsgSpiceInSpiceText; }
+
+int AcceptStatement(SpiceStatementContext&, std::string_view) { return 0; }
+int AcceptElementLine(SpiceStatementContext&, std::string_view, const ElementReaderArgs&) { return 0; }
+
+}  // namespace
+
+void RegisterSpiceReaders() {
+  using D = DotReader;
+  RegisterDotStatementReader(D::kModel, ReadModelCommand);
+  RegisterDotStatementReader(D::kNodeset, ReadNodesetCommand);
+  RegisterDotStatementReader(D::kInclude, ReadIncludeCommand);
+  RegisterDotStatementReader(D::kLib, ReadLibCommand);
+  RegisterDotStatementReader(D::kOptions, ReadOptionsCommand);
+  RegisterDotStatementReader(D::kBeginMeasure, BeginMeasureCommand);
+  RegisterDotStatementReader(D::kEndMeasure, EndMeasureCommand);
+  RegisterDotStatementReader(D::kFunc, ReadFuncCommand);
+  RegisterDotStatementReader(D::kLoadOP, ReadLoadOpCommand);
+  RegisterDotStatementReader(D::kSpice, RejectSpiceCommand);
+  // Readers of the analysis, stepping, plot, measurement, definition,
+  // parameter and path statements come with the parts that own them.
+  for (D reader : {D::kDC,    D::kOP,  D::kTF,     D::kSens,  D::kWcase,   D::kAC,   D::kNoise,
+                   D::kTran,  D::kPSS, D::kMC,     D::kPrint, D::kMeasure, D::kTemp, D::kDefine,
+                   D::kParam, D::kTR,  D::kReltol, D::kStep,  D::kWatch,   D::kPath})
+    RegisterDotStatementReader(reader, AcceptStatement);
+  for (int id = 1; id < static_cast<int>(ElementReader::kCount); ++id)
+    RegisterElementLineReader(static_cast<ElementReader>(id), AcceptElementLine);
+}
+
+void SetModelLibraryRegistrar(ModelLibraryRegistrar registrar) {
+  std::lock_guard<std::mutex> guard(g_registrarLock);
+  g_registrar = std::move(registrar);
+}
+
+int ResolveIncludeName(std::string& name, int* pathIndex, std::string_view line, std::string* pathText) {
+  name.clear();
+  if (pathText) pathText->clear();
+  if (pathIndex) *pathIndex = -1;
+  std::size_t i = 0;
+  const std::string_view word = ReadCommandWord(line, &i);
+  if (word.size() == 5 && KeywordLength(word, ".PATH") == 5) {
+    std::size_t next = 0;
+    const std::string_view rest = line.substr(i);
+    const std::string_view kind = ReadCommandWord(rest, &next);
+    i += next;
+    const int index = spice::FindFolderPath(kind);
+    if (pathIndex) *pathIndex = index;
+    if (index == -1 && pathText) *pathText = std::string(kind);
+  }
+  std::size_t end = line.find(';', i);
+  if (end == std::string_view::npos) end = line.size();
+  std::string_view text = line.substr(i, end - i);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  const bool opens = !text.empty() && text.front() == '"';
+  const bool closes = text.size() >= 2 && text.back() == '"';
+  if (opens != closes || (text.size() == 1 && text[0] == '"')) return kMsgUnbalancedQuotes;
+  if (opens) {
+    text = text.substr(1, text.size() - 2);
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  }
+  name = std::string(text);
+  return 0;
+}
+
+int ResolveIncludeNameReported(CThread& context, std::string& name, int* pathIndex, std::string_view line,
+                               std::string* pathText) {
+  const int code = ResolveIncludeName(name, pathIndex, line, pathText);
+  return code == 0 ? 0 : ReportNameFailure(context, code, line);
+}
+
+GridTextItem* AddStatementText(CThread& context, std::string_view line) {
+  GridTextItem* record = context.NewGridTextInInstance(context.macroInstanceIndex);
+  if (!record) return nullptr;
+  const std::string text(line);
+  record->block.text = str_dup(text.c_str());
+  if (!record->block.text) return nullptr;
+  SourcePos place;
+  CurrentLinePlace(context, place);
+  record->place = place;
+  record->UpdateFlags();
+  return record;
+}
+
+void NoteSchematicAnalysisCommand(CThread& context, std::string_view statement, const SourcePos& place) {
+  std::size_t i = 0;
+  const std::string_view word = ReadCommandWord(statement, &i);
+  if (word.empty()) return;
+  const std::string_view keyword = word.substr(1);
+  for (const DotStatementEntry& row : DotStatementTable()) {
+    if (!(row.flags & kDotAnalysis) || keyword != row.name) continue;
+    const std::string text = "Ignored for schematic files: " + std::string(statement);
+    Services::ReportHost().AddErrorMessage(text, &context, nullptr, nullptr, &place, false, false);
+    VerboseLog("Ignored for schematic files: %.*s\n", static_cast<int>(statement.size()), statement.data());
+    return;
+  }
+}
+
+int DotCommandHelpTopic(std::string_view line, int documentKind) {
+  std::size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  const std::string_view text = line.substr(i);
+  if (!text.empty() && text[0] == '.') {
+    const std::string_view after = text.substr(1);
+    const int wanted = documentKind == kHelpSchematicDocument ? kDotSchematicText : kDotSpiceText;
+    int rowNumber = 0;
+    for (const DotStatementEntry& row : DotStatementTable()) {
+      if ((row.flags & wanted) && KeywordLength(after, row.name) != 0)
+        return row.id != 0 ? row.id : rowNumber;
+      ++rowNumber;
+    }
+    return -1;
+  }
+  if (text.empty() || !HasClass(text[0], CC_LOWER | CC_UPPER)) return -1;
+  // The type whose designator is that one letter.
+  const int type = FindRowByDesignatorLetter(text[0]);
+  return type < 0 ? -1 : 6000 + type;
+}
+
+int ShowDotCommandHelp(std::string_view line, int documentKind) {
+  IHelpViewer& help = Services::Help();
+  std::size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  // Component help needs help for the document window; dot statements open
+  // their topic in any case.
+  const bool dotLine = i < line.size() && line[i] == '.';
+  if (!dotLine && !help.HelpAvailable()) return -1;
+  const int topic = DotCommandHelpTopic(line, documentKind);
+  // A row without topic gives only its row number: nothing to open.
+  if (topic >= kFirstHelpTopic) help.ShowHelpContext(topic);
+  return topic;
+}
+
+void ShowHelpAtCaret(std::string_view selection, std::string_view caretLine, int documentKind) {
+  bool nameOnly = !selection.empty() && selection.find('\n') == std::string_view::npos;
+  for (char c : selection) nameOnly = nameOnly && HasClass(c, CC_NAME);
+  if (nameOnly && Services::Help().ShowKeywordHelp(selection)) return;
+  ShowDotCommandHelp(caretLine.substr(0, 2048), documentKind);
+}
+
+}  // namespace orvx

@@ -1,0 +1,124 @@
+#include "engine/spice/include_stack.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/errors/result_codes.h"
+#include "core/files/file_system.h"
+#include "core/files/text_file.h"
+#include "core/source_names/source_names.h"
+#include "engine/context/thread.h"
+#include "engine/spice/spice_line_reader.h"
+#include "engine/spice/text_place.h"
+
+namespace orvx {
+namespace {
+
+// Closes the entry at a level; a file the reader opened is freed.
+void CloseEntry(CTextSource& stack, int level) {
+  CTextFile* file = stack.includeStack[level];
+  if (file && stack.includeOwned[level]) {
+    file->Close();
+    delete file;
+  }
+  stack.includeStack[level] = nullptr;
+  stack.includeOwned[level] = false;
+}
+
+// The folder of the file the source reads, so a relative include is found
+// beside the text that names it first.
+std::string SourceFolder(const CTextFile* source) {
+  if (!source || source->document) return {};
+  const char* name = GetSourceName(source->sourceIndex);
+  if (!name) return {};
+  const std::string path = name;
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+CTextSource::~CTextSource() {
+  for (int level = 0; level < kIncludeDepth; ++level) CloseEntry(*this, level);
+}
+
+int PushIncludeFile(CThread& context, std::string_view path) {
+  const std::string name(path);
+  if (context.includeDepth + 1 >= kIncludeDepth) {
+    ReportAtTextLine(&context, context.CurrentSource(), kMsgIncludeTooDeep, name);
+    return kErrAlreadyReported;
+  }
+  std::string found = name;
+  std::vector<std::string> tried;
+  const std::string folder = SourceFolder(context.CurrentSource());
+  spice::FindFileInPaths(found, spice::kPathKindLibrary, folder.empty() ? nullptr : folder.c_str(), &tried);
+
+  const int level = ++context.includeDepth;
+  CloseEntry(context, level);
+  CTextFile* file = new (std::nothrow) CTextFile;
+  if (!file) {
+    ReportMessage(&context, 0, "E", kErrOutOfMemory);
+    return kErrAlreadyReported;
+  }
+  context.includeStack[level] = file;
+  context.includeOwned[level] = true;
+  // A folder opens like a file here but holds no text: refuse it by name.
+  struct stat info {};
+  const bool isFolder = stat(ResolveInputPath(found.c_str()).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const int code =
+      isFolder ? kFileErrorBase + EISDIR : file->OpenSourceDefault(found.c_str(), kLoadWithTrailer);
+  if (code == 0) return 0;
+  CTextFile* where = level > 0 ? context.includeStack[level - 1] : nullptr;
+  if (code == kErrNoSuchFile && !name.empty())
+    ReportAtTextLine(&context, where, code, name, {name}, nullptr, spice::TriedPathsText(tried));
+  else
+    ReportAtTextLine(&context, where, code, name, {name});
+  return kErrAlreadyReported;
+}
+
+bool PopFinishedIncludes(CTextFile& source, CThread& context) {
+  CTextFile* current = &source;
+  while (!HasMoreLines(*current)) {
+    if (context.includeDepth <= 0) return false;
+    CloseEntry(context, context.includeDepth);
+    --context.includeDepth;
+    current = context.includeStack[context.includeDepth];
+    if (!current) return false;
+  }
+  return true;
+}
+
+void CloseAllIncludes(CThread& context) {
+  for (int level = 0; level < kIncludeDepth; ++level) CloseEntry(context, level);
+  context.includeDepth = -1;
+}
+
+int ResetSpiceReader(CThread& context) {
+  for (int& row : context.nextPlotRow) row = 0;
+  context.plotGroupCounter = 0;
+  context.generatedNameNumber = 1;
+  context.measureBlockRow = -1;
+  CloseAllIncludes(context);
+  return context.tokenLine.Reset();
+}
+
+void ResetIncludeStackTo(CThread& context, CTextFile& source) {
+  CloseAllIncludes(context);
+  context.includeStack[0] = &source;
+  context.includeOwned[0] = false;
+  context.includeDepth = 0;
+}
+
+void ClearIncludeTop(CThread& context) {
+  if (context.includeDepth >= 0) {
+    context.includeStack[context.includeDepth] = nullptr;
+    context.includeOwned[context.includeDepth] = false;
+  }
+  context.includeDepth = -1;
+}
+
+}  // namespace orvx

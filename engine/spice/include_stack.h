@@ -1,0 +1,40 @@
+// The include stack of a simulation context: the text being processed
+// (entry 0) and up to 14 nested texts opened by .INC and .LIB statements and
+// by subcircuit searches, innermost last.
+#pragma once
+
+#include <string_view>
+
+namespace orvx {
+
+class CTextFile;
+class CThread;
+
+inline constexpr int kMsgIncludeTooDeep = 10907;
+
+// CThread::PushIncludeFile: opens the named file (found in the library
+// folders) as the new innermost source. 0, or 15055 after a report: 10907
+// when 14 nested texts are open already, the open failure with the name
+// (and, for a file not found, the folders tried) otherwise. A failed open
+// keeps its level until the processing closes every entry.
+int PushIncludeFile(CThread& context, std::string_view path);
+
+// While the given source has no lines left and the depth is above 0, closes
+// the innermost entry and tests the next one; whether a source with lines was
+// found. Entry 0 is never closed here.
+bool PopFinishedIncludes(CTextFile& source, CThread& context);
+
+// CThread::ResetSpiceReader: the reader's state at the start of a generation
+// (plot-row counters, name numbering, include stack and measurement block);
+// closes every include entry still open. Returns the token line's reset.
+int ResetSpiceReader(CThread& context);
+
+// CThread::ResetIncludeStackTo: depth 0 with the given source (borrowed: the
+// caller keeps it open while the text is processed).
+void ResetIncludeStackTo(CThread& context, CTextFile& source);
+// CThread::ClearIncludeTop: forgets the entry at the current depth; depth -1.
+void ClearIncludeTop(CThread& context);
+// Closes every entry down to depth -1.
+void CloseAllIncludes(CThread& context);
+
+}  // namespace orvx
