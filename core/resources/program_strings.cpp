@@ -92,6 +92,7 @@ constexpr StringEntry kProgramStrings[] = {
     {15219, "%1 KB"},
     {15221, "%1 MB"},
     {15240, "%1 GB"},
+    {17918, "Preparing storage for the data points..."},
 };
 
 constexpr bool SortedById() {
