@@ -21,7 +21,7 @@ void SavedPrompt::Restore() {
 
 ScopedPrompt::ScopedPrompt(int stringId) {
   saved_.Save();
-  if (IsMainThread()) Services::Status().SetPrompt(Services::Strings().GetString(stringId));
+  Services::Status().SetPrompt(Services::Strings().GetString(stringId));
 }
 
 ScopedPrompt::~ScopedPrompt() { saved_.Restore(); }

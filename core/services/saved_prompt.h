@@ -18,7 +18,7 @@ class SavedPrompt {
 };
 
 // Saves the prompt, shows the text of a string id, and restores the saved
-// prompt when the scope ends.
+// prompt when the scope ends (the prompt sink posts from other threads).
 class ScopedPrompt {
  public:
   explicit ScopedPrompt(int stringId);

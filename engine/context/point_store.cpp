@@ -193,6 +193,9 @@ int CPointStore::Setup(int keep, int oldColumnCount, int result) {
     buffer = nullptr;
   }
   bufferColumns = 0;
+  // No buffer holds a block any more: both sides look their block up again.
+  for (std::int32_t& current : currentBlock)
+    if (current >= 0) current = kSideLookAgain;
   if (result == 0 && !outOfMemory && columnCount > 0) {
     buffers[kWriterSide] = AllocColumns(columnCount);
     buffers[kReaderSide] = buffers[kWriterSide] ? AllocColumns(columnCount) : nullptr;
@@ -308,15 +311,18 @@ int CPointStore::FlushBlock(int side) {
   writerDirty = 0;
   const std::int32_t b = currentBlock[side];
   if (b < 0 || b >= blockCount || blocks[b].state != kBlockInFile || spillName.empty()) return 1;
-  if (!buffers[side] || bufferColumns < columnCount) return 0;
+  // Slots are as wide as the working buffers: a set-up that widens the
+  // store writes the last block out at the width it was written with.
+  const std::int32_t width = bufferColumns;
+  if (!buffers[side] || width <= 0) return 0;
   CriticalSectionGuard hold(kCsPointStoreSpill);
   const std::int32_t slot = blocks[b].slot;
   if (slot > highestSlotWritten) highestSlotWritten = slot;
   // The file is made by the first block written, whichever slot that is.
   if (!spillFile && OpenSpillFile(side) != 0) return 0;
-  spillColumns = columnCount;
-  bool complete = fseeko(spillFile, SlotOffset(slot, columnCount), SEEK_SET) == 0;
-  for (std::int32_t c = 0; complete && c < columnCount; ++c)
+  spillColumns = width;
+  bool complete = fseeko(spillFile, SlotOffset(slot, width), SEEK_SET) == 0;
+  for (std::int32_t c = 0; complete && c < width; ++c)
     complete = std::fwrite(buffers[side][c], sizeof(double), kPointsPerBlock, spillFile) == kPointsPerBlock;
   if (complete) return 1;
   const int code = ErrnoToCodeNonZero(errno);
@@ -326,22 +332,23 @@ int CPointStore::FlushBlock(int side) {
 
 void CPointStore::ReadBlock(int side) {
   const std::int32_t b = currentBlock[side];
-  if (b < 0 || b >= blockCount || !buffers[side] || bufferColumns < columnCount) return;
+  const std::int32_t width = bufferColumns;
+  if (b < 0 || b >= blockCount || !buffers[side] || width <= 0) return;
   if (slotsUsed != 0 && side == kReaderSide && b == currentBlock[kWriterSide] && buffers[kWriterSide]) {
     // The writer's buffer holds newer values than the file.
-    for (std::int32_t c = 0; c < columnCount; ++c)
+    for (std::int32_t c = 0; c < width; ++c)
       std::memcpy(buffers[kReaderSide][c], buffers[kWriterSide][c], kSpillColumnBytes);
     return;
   }
   const std::int32_t slot = blocks[b].slot;
   if (!spillFile || slot > highestSlotWritten) {
     // Never written: it holds zeros, as a new memory block does.
-    ZeroColumns(buffers[side], columnCount);
+    ZeroColumns(buffers[side], width);
     return;
   }
   CriticalSectionGuard hold(kCsPointStoreSpill);
-  bool complete = fseeko(spillFile, SlotOffset(slot, columnCount), SEEK_SET) == 0;
-  for (std::int32_t c = 0; complete && c < columnCount; ++c)
+  bool complete = fseeko(spillFile, SlotOffset(slot, width), SEEK_SET) == 0;
+  for (std::int32_t c = 0; complete && c < width; ++c)
     complete = std::fread(buffers[side][c], sizeof(double), kPointsPerBlock, spillFile) == kPointsPerBlock;
   if (!complete) {
     currentBlock[side] = kSideFailed;
@@ -351,7 +358,12 @@ void CPointStore::ReadBlock(int side) {
 
 int CPointStore::FlushWriter() {
   if (!writerDirty || failed) return 1;
-  return FlushBlock(kWriterSide);
+  if (!FlushBlock(kWriterSide)) return 0;
+  if (spillFile) {
+    CriticalSectionGuard hold(kCsPointStoreSpill);
+    std::fflush(spillFile);
+  }
+  return 1;
 }
 
 int CPointStore::WidenFileBlocks(int oldColumns) {
@@ -396,6 +408,7 @@ int CPointStore::WidenFileBlocks(int oldColumns) {
   std::free(column);
   std::fclose(oldFile);
   std::remove(oldPath.c_str());
+  if (code == 0 && std::fflush(spillFile) != 0) code = ErrnoToCodeNonZero(errno);
   if (code == 0) {
     spillColumns = newColumns;
     return 0;
