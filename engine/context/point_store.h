@@ -32,7 +32,7 @@ inline constexpr std::int32_t kBlockInMemory = 3;
 // Sides, and the special values of a side's current block.
 inline constexpr int kWriterSide = 0;
 inline constexpr int kReaderSide = 1;
-inline constexpr std::int32_t kSideFailed = -1;      // stores or reads nothing more until Restart
+inline constexpr std::int32_t kSideFailed = -1;     // stores or reads nothing more until Restart
 inline constexpr std::int32_t kSideLookAgain = -2;  // no block current: look it up on the next access
 
 // Spill file names of the plot documents' stores.
@@ -42,7 +42,7 @@ inline constexpr const char* kSpillNameFFT = "graphFFT.tmp";
 
 struct PointBlock {
   std::int32_t state = kBlockCreated;
-  std::int32_t slot = 0;        // state kBlockInFile: its slot in the spill file
+  std::int32_t slot = 0;       // state kBlockInFile: its slot in the spill file
   double** columns = nullptr;  // state kBlockInMemory: one array of 4096 per column
 };
 

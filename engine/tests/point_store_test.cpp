@@ -1,3 +1,5 @@
+#include "engine/context/point_store.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +23,6 @@
 #include "core/services/test_doubles.h"
 #include "core/utilities/memory_status.h"
 #include "engine/context/documents.h"
-#include "engine/context/point_store.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
@@ -48,8 +49,8 @@ class PointStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    base_ = fs::temp_directory_path() / ("orvx_points_" + std::string(info->name()) + "_" +
-                                         std::to_string(::getpid()));
+    base_ = fs::temp_directory_path() /
+            ("orvx_points_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
     fs::remove_all(base_);
     fs::create_directories(base_);
     if (const char* old = std::getenv("TMPDIR")) oldTmp_ = old;

@@ -1,9 +1,10 @@
+#include "engine/fourier/work_buffers.h"
+
 #include <gtest/gtest.h>
 
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "engine/context/thread.h"
-#include "engine/fourier/work_buffers.h"
 #include "expr/eval/evaluator_scratch.h"
 
 namespace orvx {
