@@ -45,6 +45,21 @@ bool ProbeRun() {
   return plot && plot->probeMode != 0;
 }
 
+std::FILE* MakeSpillFile(const std::string& spillName, std::string& path, int& code) {
+  // A unique name in the private temp folder: two stores (or two instances
+  // of the program) never share a file, whatever their spill names.
+  std::string prefix = spillName + "-";
+  SanitizeFileName(prefix, false);
+  code = CreateUniqueTempFile(prefix, "", path);
+  if (code != 0) return nullptr;
+  std::FILE* file = std::fopen(path.c_str(), "wb+");
+  if (file) return file;
+  code = ErrnoToCodeNonZero(errno);
+  std::remove(path.c_str());
+  path.clear();
+  return nullptr;
+}
+
 }  // namespace
 
 CPointStore::~CPointStore() {
@@ -286,21 +301,9 @@ void CPointStore::SpillFailed(int code, bool report) {
 }
 
 int CPointStore::OpenSpillFile(int side) {
-  // A unique name in the private temp folder: two stores (or two instances
-  // of the program) never share a file, whatever their spill names.
-  std::string prefix = spillName + "-";
-  SanitizeFileName(prefix, false);
-  std::string path;
-  int code = CreateUniqueTempFile(prefix, "", path);
-  if (code == 0) {
-    spillFile = std::fopen(path.c_str(), "wb+");
-    if (spillFile) {
-      spillPath = path;
-      return 0;
-    }
-    code = ErrnoToCodeNonZero(errno);
-    std::remove(path.c_str());
-  }
+  int code = 0;
+  spillFile = MakeSpillFile(spillName, spillPath, code);
+  if (spillFile) return 0;
   currentBlock[side] = kSideFailed;
   sideFailed[side] = 1;
   SpillFailed(code, true);
@@ -368,28 +371,16 @@ int CPointStore::FlushWriter() {
 
 int CPointStore::WidenFileBlocks(int oldColumns) {
   if (!spillFile || highestSlotWritten < 0) return 0;
+  double* column = static_cast<double*>(alloc1(kPointsPerBlock, sizeof(double)));
+  if (!column) return kErrOutOfMemory;  // the file stays as it is
   // The slot layout depends on the width: write every slot again, at the
   // new width with zero columns added, into a new file.
   std::FILE* oldFile = spillFile;
   const std::string oldPath = spillPath;
-  spillFile = nullptr;
   spillPath.clear();
   const std::int32_t newColumns = columnCount;
-  double* column = static_cast<double*>(alloc1(kPointsPerBlock, sizeof(double)));
-  int code = column ? 0 : kErrOutOfMemory;
-  if (code == 0) {
-    std::string prefix = spillName + "-";
-    SanitizeFileName(prefix, false);
-    std::string path;
-    code = CreateUniqueTempFile(prefix, "", path);
-    if (code == 0) {
-      spillFile = std::fopen(path.c_str(), "wb+");
-      if (spillFile)
-        spillPath = path;
-      else
-        code = ErrnoToCodeNonZero(errno);
-    }
-  }
+  int code = 0;
+  spillFile = MakeSpillFile(spillName, spillPath, code);
   CriticalSectionGuard hold(kCsPointStoreSpill);
   for (std::int32_t slot = 0; code == 0 && slot <= highestSlotWritten; ++slot) {
     for (std::int32_t c = 0; code == 0 && c < newColumns; ++c) {
@@ -419,7 +410,6 @@ int CPointStore::WidenFileBlocks(int oldColumns) {
     std::remove(spillPath.c_str());
     spillPath.clear();
   }
-  if (code == kErrOutOfMemory) return code;
   // The spilled values are lost; the store goes on without its file blocks.
   failed = 1;
   ReportMessage(nullptr, 0, "PE", Services::ReportHost().MainWindow(), code, TempFilePath(spillName).c_str());
@@ -456,6 +446,9 @@ double* CPointStore::Locate(int column, int point, int side) {
         blocks[old].state == kBlockInFile && !FlushBlock(kWriterSide))
       return nullptr;
   }
+  // A read beyond the next block finds nothing written there; it makes no
+  // blocks, so no read asks for memory out of proportion to the run.
+  if (side == kReaderSide && b > blockCount) return nullptr;
   const std::int32_t previous = current;
   current = b;
   const bool beyond = b >= blockCount;
@@ -501,8 +494,11 @@ void CPointStore::ReleaseSide(std::int32_t mine) { busy.fetch_and(~mine, std::me
 const double* CPointStore::ReadPoint(int column, int point) {
   ClaimSide(kReaderBusy);
   const double* cell = Locate(column, point, kReaderSide);
+  // The value is copied while the store is held: the writer may write into
+  // the cell as soon as it is released.
+  if (cell) readValue = *cell;
   ReleaseSide(kReaderBusy);
-  return cell ? cell : &kUnreachable;
+  return cell ? &readValue : &kUnreachable;
 }
 
 double* CPointStore::WritePoint(int column, int point, const double* value) {

@@ -78,8 +78,9 @@ class CPointStore {
   void CloseSpillFile();
 
   // The reader's and the writer's access with the busy-flag hand-over. A
-  // read never fails: a value that cannot be reached reads as a shared
-  // constant 0.0 that must not be written. A write returns the stored cell,
+  // read never fails: it returns a copy of the value, valid until the
+  // reader's next access, or a shared constant 0.0 for a value that cannot
+  // be reached; neither may be written. A write returns the stored cell,
   // null when the value was dropped.
   const double* ReadPoint(int column, int point);
   double* WritePoint(int column, int point, const double* value);
@@ -104,6 +105,7 @@ class CPointStore {
   // Bit 1 writer busy, bit 2 reader busy: one word, so that a claim of one
   // side excludes the other side's claim.
   std::atomic<std::int32_t> busy{0};
+  double readValue = 0;  // the reader's copy of the last value read
   std::int32_t currentBlock[2] = {kSideLookAgain, kSideLookAgain};  // writer, reader
   std::int32_t failed = 0;
   std::int32_t slotsUsed = 0;

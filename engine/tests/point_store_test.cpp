@@ -113,9 +113,12 @@ TEST_F(PointStoreTest, PlentifulMemoryKeepsEveryBlockInMemoryAndMakesNoFile) {
   Write(s, 4097, 20000);
   ExpectValues(s, 0, 20000);
   for (int b = 0; b < s.blockCount; ++b) EXPECT_EQ(s.blocks[b].state, kBlockInMemory);
-  // A block read before it is written is made, zero-filled.
-  EXPECT_EQ(*s.ReadPoint(1, 30000), 0.0);
-  EXPECT_EQ(s.blockCount, 8);
+  // The block after the last one, read before it is written, is made,
+  // zero-filled; a read further out makes nothing.
+  EXPECT_EQ(*s.ReadPoint(1, 20480), 0.0);
+  EXPECT_EQ(s.blockCount, 6);
+  EXPECT_EQ(*s.ReadPoint(1, 2000000000), 0.0);
+  EXPECT_EQ(s.blockCount, 6);
   s.CloseSpillFile();
   EXPECT_TRUE(TempFiles().empty());
   // Bad columns and points never reach a cell.
