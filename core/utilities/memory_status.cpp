@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-
 #include <cstdio>
 #include <cstring>
 

@@ -158,26 +158,27 @@ void CPointStore::FreeBlocks() {
   blockColumns = 0;
 }
 
-void CPointStore::FreeWorkBuffers() {
-  FlushWriter();
+void CPointStore::DropBuffers() {
   for (double**& buffer : buffers) {
     FreeColumns(buffer, bufferColumns);
     buffer = nullptr;
   }
   bufferColumns = 0;
   writerDirty = 0;
+  // No buffer holds a block any more: both sides look their block up again.
+  for (std::int32_t& current : currentBlock)
+    if (current >= 0) current = kSideLookAgain;
+}
+
+void CPointStore::FreeWorkBuffers() {
+  FlushWriter();
+  DropBuffers();
 }
 
 void CPointStore::FreeAll() {
   FreeBlocks();
-  for (double**& buffer : buffers) {
-    FreeColumns(buffer, bufferColumns);
-    buffer = nullptr;
-  }
-  bufferColumns = 0;
+  DropBuffers();
   columnCount = 0;
-  writerDirty = 0;
-  currentBlock[kWriterSide] = currentBlock[kReaderSide] = kSideLookAgain;
 }
 
 std::uint64_t CPointStore::MemoryBytes() const {
@@ -199,18 +200,11 @@ int CPointStore::Setup(int keep, int oldColumnCount, int result) {
     if (blockColumns > 0 && columnCount > blockColumns) outOfMemory = !WidenMemoryBlocks();
     if (!outOfMemory && spillFile && spillColumns < columnCount && WidenFileBlocks(spillColumns) != 0)
       outOfMemory = true;
-  } else if (blockCount > 0 && blockColumns != columnCount) {
+  } else if (!keep && blockCount > 0 && blockColumns != columnCount) {
     // Values that are not kept and blocks of another width: start afresh.
     FreeBlocks();
   }
-  for (double**& buffer : buffers) {
-    FreeColumns(buffer, bufferColumns);
-    buffer = nullptr;
-  }
-  bufferColumns = 0;
-  // No buffer holds a block any more: both sides look their block up again.
-  for (std::int32_t& current : currentBlock)
-    if (current >= 0) current = kSideLookAgain;
+  DropBuffers();
   if (result == 0 && !outOfMemory && columnCount > 0) {
     buffers[kWriterSide] = AllocColumns(columnCount);
     buffers[kReaderSide] = buffers[kWriterSide] ? AllocColumns(columnCount) : nullptr;

@@ -126,6 +126,7 @@ class CPointStore {
   double** AllocColumns(int count);
   void FreeColumns(double** columns, int count);
   void FreeBlocks();
+  void DropBuffers();
   void TruncateAtFirstFileBlock();
   bool WidenMemoryBlocks();
   int OpenSpillFile(int side);
