@@ -1,10 +1,12 @@
 #include "engine/context/point_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -237,6 +239,38 @@ TEST_F(PointStoreTest, SpillFileThatCannotBeMadeIsReportedOnceAndStopsAProbeRun)
   s.Restart();
   Write(s, 0, 9000);
   ExpectValues(s, 0, 9000);
+}
+
+// A file that cannot grow (a full disk) cuts the second slot short: the
+// store fails quietly, or, in a probe run, reports and stops the run.
+TEST_F(PointStoreTest, ShortWriteSetsTheFailedFlag) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  for (int probe : {0, 1}) {
+    SCOPED_TRACE(probe);
+    CG2DDoc plot;
+    plot.probeMode = probe;
+    SetRunDocument(&plot);
+    ResetRunKeyboard();
+    messages.messages.clear();
+    CPointStore s(kSpillName2D);
+    g_available = 1 * kMiB;
+    Prepare(s, 1);
+    rlimit small = old;
+    small.rlim_cur = 32768 + 16384;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Write(s, 0, 2 * 4096);
+    const double v = 1;
+    EXPECT_EQ(s.WritePoint(0, 2 * 4096, &v), nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(s.failed, 1);
+    EXPECT_EQ(messages.messages.size(), probe ? 1u : 0u);
+    EXPECT_EQ(RunKeyboard().lastKey.load(), probe ? kKeyEscape : 0);
+    EXPECT_EQ(*s.ReadPoint(0, 5), Value(0, 5));  // slot 0 was written whole
+    s.CloseSpillFile();
+  }
+  std::signal(SIGXFSZ, SIG_DFL);
 }
 
 TEST_F(PointStoreTest, ShortReadFailsTheReaderUntilRestart) {
