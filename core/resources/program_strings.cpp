@@ -107,6 +107,7 @@ constexpr StringEntry kProgramStrings[] = {
     {15240, "%1 GB"},
     // Labels of the DC sweep's source fields (the other limit-field labels
     // are control texts of the limits dialog templates).
+    {17918, "Preparing storage for the data points..."},
     {20921, "Variable 1"},
     {20922, "Range 1"},
     {20924, "Variable 2"},

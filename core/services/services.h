@@ -39,6 +39,9 @@ public:
   virtual ~IStatusSink() = default;
   virtual void SetPrompt(std::string_view text) = 0;
   virtual void ClearPrompt() = 0;
+  // The prompt shown now, so a passing prompt can put it back; "" when the
+  // bar is hidden or there is none.
+  virtual std::string CurrentPrompt() { return {}; }
 };
 
 // Keyboard polling of run loops (Esc breaks, P pauses). Headless: no key.

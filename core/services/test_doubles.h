@@ -33,9 +33,17 @@ public:
 
 class RecordingStatus final : public IStatusSink {
 public:
-  void SetPrompt(std::string_view text) override { prompts.emplace_back(text); }
-  void ClearPrompt() override { ++clears; }
+  void SetPrompt(std::string_view text) override {
+    prompts.emplace_back(text);
+    current = text;
+  }
+  void ClearPrompt() override {
+    ++clears;
+    current.clear();
+  }
+  std::string CurrentPrompt() override { return current; }
   std::vector<std::string> prompts;
+  std::string current;
   int clears = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/lists/doc_list.h"
 #include "core/lists/node_list.h"
+#include "core/lists/string_array.h"
 #include "core/mem/mem.h"
 
 namespace orvx {
@@ -263,6 +264,28 @@ TEST(DocTest, ClearUndoAndCopyPathName) {
   EXPECT_EQ(std::strlen(buffer), static_cast<std::size_t>(kDocPathSize - 1));
   std::strcpy(doc.pathName, "/tmp/a.cir");
   EXPECT_STREQ(doc.CopyPathName(buffer), "/tmp/a.cir");
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(StringArrayTest, NamedListStartsWithoutNameOrCurrentEntry) {
+  CStringArray2 list;
+  EXPECT_EQ(list.ListIndex, -1);
+  EXPECT_TRUE(list.ListName.empty());
+  EXPECT_TRUE(list.IsEmpty());
+  list.Add("b");
+  list.InsertAt(0, "a");
+  list.SetAtGrow(3, "d");
+  ASSERT_EQ(list.GetSize(), 4);
+  EXPECT_EQ(list[0], "a");
+  EXPECT_EQ(list[2], "");
+  list.RemoveAt(2);
+  EXPECT_EQ(list.GetAt(2), "d");
+  EXPECT_THROW(list.GetAt(3), std::out_of_range);
 }
 
 }  // namespace

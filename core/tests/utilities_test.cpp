@@ -134,6 +134,22 @@ TEST(MemoryStatus, FilledRecordIsConsistent) {
   EXPECT_EQ(GetMemoryStatus(nullptr), 0);
 }
 
+TEST(MemoryStatus, ProviderReplacesTheSystemFigures) {
+  SetMemoryStatusProvider([](MemoryStatus* r) {
+    *r = MemoryStatus{};
+    r->availVirtual = 7;
+    r->availPageFile = 5;
+    return 1;
+  });
+  MemoryStatus m;
+  EXPECT_EQ(QueryMemoryStatus(&m), 1);
+  EXPECT_EQ(AvailableMemory(m), 5u);  // the smaller figure counts
+  SetMemoryStatusProvider(nullptr);
+  ASSERT_EQ(QueryMemoryStatus(&m), 1);
+  EXPECT_EQ(m.length, 64u);
+  EXPECT_LE(AvailableMemory(m), m.availVirtual);
+}
+
 TEST(InputDialog, RadioModesAndReadBack) {
   struct Case {
     int templateId;

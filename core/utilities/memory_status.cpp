@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +34,8 @@ bool ReadProcValue(const char* path, const char* name, std::uint64_t* bytes) {
 // User address space of a 64-bit process when no limit is set.
 constexpr std::uint64_t kUserAddressSpace = 0x7FFFFFFFFFFFull;
 
+std::atomic<MemoryStatusProvider> g_provider{nullptr};
+
 }  // namespace
 
 int GetMemoryStatus(MemoryStatus* record) {
@@ -58,6 +62,17 @@ int GetMemoryStatus(MemoryStatus* record) {
   record->totalVirtual = space;
   record->availVirtual = used < space ? space - used : 0;
   return 1;
+}
+
+void SetMemoryStatusProvider(MemoryStatusProvider provider) { g_provider.store(provider); }
+
+int QueryMemoryStatus(MemoryStatus* record) {
+  MemoryStatusProvider provider = g_provider.load();
+  return provider ? provider(record) : GetMemoryStatus(record);
+}
+
+std::uint64_t AvailableMemory(const MemoryStatus& record) {
+  return std::min(record.availVirtual, record.availPageFile);
 }
 
 }  // namespace orvx

@@ -23,4 +23,16 @@ static_assert(sizeof(MemoryStatus) == 64);
 // (the record is then zero-filled).
 int GetMemoryStatus(MemoryStatus* record);
 
+// The memory status the program decides by (whether run data may stay in
+// memory): the system figures unless a provider has been set. Tests set one
+// to play a machine running short of memory; null restores the system's.
+using MemoryStatusProvider = int (*)(MemoryStatus* record);
+void SetMemoryStatusProvider(MemoryStatusProvider provider);
+int QueryMemoryStatus(MemoryStatus* record);
+
+// Bytes the process can still commit: the smaller of its free address space
+// and the memory the system can still hand out (free physical memory and
+// swap). On a 64-bit system the address space alone is never short.
+std::uint64_t AvailableMemory(const MemoryStatus& record);
+
 }  // namespace orvx

@@ -10,6 +10,7 @@
 
 #include "core/files/string_lists.h"
 #include "core/lists/doc_list.h"
+#include "engine/context/point_store.h"
 #include "engine/op/op_methods.h"
 #include "engine/state/state_exchange.h"
 
@@ -87,6 +88,15 @@ class CG2DDoc : public CAnalysisDoc {
 
   CCTDoc* circuitDocument = nullptr;
   std::string name;
+  // The run's points. Reads never fail (0.0 for a value out of reach); a
+  // write returns the stored cell, null when the value was dropped.
+  CPointStore pointStore{kSpillName2D};
+  const double* GetPointValue(CThread* context, int column, int point) {
+    return ChoosePointStore(pointStore, context).ReadPoint(column, point);
+  }
+  double* SetPointValue(CThread* context, int column, int point, const double* value) {
+    return ChoosePointStore(pointStore, context).WritePoint(column, point, value);
+  }
   std::int32_t analysisKind = 0;  // 0 transient, 1 AC, 2 DC ...
   std::int32_t preparedCount = 0;
   std::int32_t startedCount = 0;

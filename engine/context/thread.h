@@ -22,6 +22,7 @@
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
+#include "engine/fourier/work_buffers.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/pending_app_services.h"
 #include "expr/compiler/expr_circuit.h"
@@ -163,7 +164,11 @@ class CThread : public CPointStore,
   CCTDoc* runDisplayDocument = nullptr;  // kinds 1 and 2: the owner
   CG2DDoc* runPlotDocument = nullptr;
   std::int32_t caseNumber = -1;
-  std::int32_t caseSlot = 0;
+  std::int32_t caseSlot = 0;  // batch slot: 0 for the first context started in a batch
+  // Set once the batch's points are in the document's store: accesses go
+  // there from then on (see ChoosePointStore).
+  std::atomic<int> pointsInDocumentStore{0};
+  FourierSettings fourier;
 
   // ---- worker (written by one thread, polled by another)
   std::unique_ptr<CWinThread> worker;

@@ -250,7 +250,11 @@ void ShowRunErrorPlace(CThread* context, int placeKind, int fieldType, int row, 
 }
 
 void ReportRunOutOfMemory() {
-  ShowRunError(GetCurrentThreadContext(), 0, 0, 0, nullptr, nullptr, kErrOutOfMemory);
+  CThread* context = GetCurrentThreadContext();
+  CG2DDoc* plot = context ? context->runPlotDocument : GetRunDocument();
+  // Once per run: the first report marks the run, later ones add nothing.
+  if (plot && plot->shortOfMemory) return;
+  ShowRunError(context, 0, 0, 0, nullptr, nullptr, kErrOutOfMemory);
 }
 
 void ShowAnalysisPrompt() {

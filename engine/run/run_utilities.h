@@ -55,6 +55,7 @@ void ShowRunErrorText(CThread* context, int placeKind, int fieldType, int row, c
                       const char* formattedText);
 void ShowRunErrorPlace(CThread* context, int placeKind, int fieldType, int row, const char* text, int code,
                        const char* context1, const char* context2);
+// Reports 15002 once per run (the run's plot document keeps the mark).
 void ReportRunOutOfMemory();
 void ShowAnalysisPrompt();
 
