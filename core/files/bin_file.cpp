@@ -44,8 +44,8 @@ int CBinFile::Open(const char* path, const char* mode) {
     std::fclose(stream);
     stream = nullptr;
   }
-  stream = path ? std::fopen((reading ? ResolveInputPath(path) : ResolveOutputPath(path)).c_str(), mode)
-                : nullptr;
+  stream =
+      path ? std::fopen((reading ? ResolveInputPath(path) : ResolveOutputPath(path)).c_str(), mode) : nullptr;
   if (!stream) {
     status = ErrnoToCodeNonZero();
     if (path && std::strchr(path, '<')) status = kNameHoldsLessThan;

@@ -31,8 +31,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 bool SamePath(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
     if (IsSeparator(*a) && IsSeparator(*b)) continue;
-    if (ToLowerChar(*a) != ToLowerChar(*b))
-      return false;
+    if (ToLowerChar(*a) != ToLowerChar(*b)) return false;
   }
   return *a == *b;
 }

@@ -60,8 +60,8 @@ bool NameMatches(const char* pattern, const char* name, bool exactCase) {
     if (*pattern == '*') {
       starPattern = ++pattern;
       starName = name;
-    } else if (*pattern && (*pattern == '?' || (exactCase ? *pattern == *name
-                                                           : ToLowerChar(*pattern) == ToLowerChar(*name)))) {
+    } else if (*pattern && (*pattern == '?' ||
+                            (exactCase ? *pattern == *name : ToLowerChar(*pattern) == ToLowerChar(*name)))) {
       ++pattern;
       ++name;
     } else if (starPattern) {

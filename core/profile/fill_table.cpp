@@ -9,7 +9,7 @@ namespace orvx {
 namespace {
 
 std::mutex g_lock;
-std::deque<FillRecord> g_fills;  // a deque keeps entries in place as it grows
+std::deque<FillRecord> g_fills;                // a deque keeps entries in place as it grows
 std::unordered_map<std::string, int> g_index;  // record key -> entry
 
 // Every field of the record, so equal records and only those share a key.

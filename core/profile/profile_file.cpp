@@ -1,6 +1,5 @@
 #include "core/profile/profile_file.h"
 
-
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
@@ -407,8 +406,7 @@ int CProfileFile::DispatchSections(ProfileSectionHandler* table, int count) {
     }
     return 0;
   }
-  for (int i = 0; i < count; ++i)
-    table[i].firstLetter = ToUpperChar(table[i].name[0]);
+  for (int i = 0; i < count; ++i) table[i].firstLetter = ToUpperChar(table[i].name[0]);
   if (!sectionLine[0]) {
     char first[1000];
     if (int rc = ReadNonCommentLine(first, sizeof first, true)) return rc;

@@ -1,6 +1,5 @@
 #include "core/profile/value_encodings.h"
 
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -188,8 +187,8 @@ int CProfileFile::WriteFont(const char* key, const FontDesc& font) {
   const bool quote = face.find(',') != std::string::npos ||
                      (!face.empty() && (IsEdgeBlank(face.front()) || IsEdgeBlank(face.back())));
   return Printf("%s=Height=%d,FStyle=%d,Color=%s,Name=%s%s%s\n", key, font.height, font.style,
-                FormatColor(static_cast<std::uint32_t>(font.colour)).c_str(), quote ? "\"" : "",
-                face.c_str(), quote ? "\"" : "");
+                FormatColor(static_cast<std::uint32_t>(font.colour)).c_str(), quote ? "\"" : "", face.c_str(),
+                quote ? "\"" : "");
 }
 
 int CProfileFile::WriteFontDiff(const FontDesc& font, const FontDesc* reference) {
