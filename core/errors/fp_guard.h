@@ -60,6 +60,8 @@ void CheckMathGuard();
 class MathGuardScope {
  public:
   MathGuardScope();
+  // Guards the given thread record (a run context's, or the caller's).
+  explicit MathGuardScope(ThreadRecord* record) : slot_(EnterMathGuard(record)) {}
   ~MathGuardScope() { FPTrapScopeLeave(slot_); }
   MathGuardScope(const MathGuardScope&) = delete;
   MathGuardScope& operator=(const MathGuardScope&) = delete;

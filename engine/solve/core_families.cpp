@@ -7,6 +7,7 @@
 
 #include "core/errors/math_error.h"
 #include "core/math/guarded_math.h"
+#include "circuit/drawing_item.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/solve/solve_types.h"
@@ -33,7 +34,7 @@ int GuardedLoad(CDeviceHeader& header, const char* method, Body body) {
     return 0;
   } catch (CMathErrorStr& e) {
     AppendErrorStack(e, method);
-    return ReportRunException(*header.owner, nullptr, e, PartSource(device));
+    return ReportRunException(*header.owner, nullptr, e, PartSource(device), device ? device->part : nullptr);
   } catch (...) {
     return kErrStructuredOther;
   }
