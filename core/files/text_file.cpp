@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/files/file_codes.h"
@@ -300,44 +301,31 @@ int CTextFile::LoadRange(int firstLine, std::int64_t start, std::int64_t end, in
     if (got < static_cast<std::size_t>(n) && std::ferror(file)) return status = ErrnoToCodeNonZero();
   } else {
     const std::uint64_t wholeSize = static_cast<std::uint64_t>(fileLength) + 1;
-    char* whole = static_cast<char*>(MyCalloc(wholeSize));
-    if (!whole) return status = kErrOutOfMemory;
-    // The plain text must not outlive its use in memory.
-    auto wipe = [&] {
-      std::memset(whole, 0, static_cast<std::size_t>(wholeSize));
-      std::free(whole);
+    // The plain text must not outlive its use in memory, on any path out.
+    auto wipe = [wholeSize](char* block) {
+      std::memset(block, 0, static_cast<std::size_t>(wholeSize));
+      std::free(block);
     };
+    std::unique_ptr<char, decltype(wipe)> whole(static_cast<char*>(MyCalloc(wholeSize)), wipe);
+    if (!whole) return status = kErrOutOfMemory;
     fseeko(file, 0, SEEK_SET);
     errno = 0;
-    std::int64_t length = static_cast<std::int64_t>(std::fread(whole, 1, wholeSize - 1, file));
-    if (length < fileLength && std::ferror(file)) {
-      wipe();
-      return status = ErrnoToCodeNonZero();
-    }
+    std::int64_t length = static_cast<std::int64_t>(std::fread(whole.get(), 1, wholeSize - 1, file));
+    if (length < fileLength && std::ferror(file)) return status = ErrnoToCodeNonZero();
     std::string password;
-    const int rc = DecryptProtectedFile(file, nullptr, password, whole, length);
-    if (rc) {
-      wipe();
-      return status = rc;
-    }
+    const int rc = DecryptProtectedFile(file, nullptr, password, whole.get(), length);
+    if (rc) return status = rc;
     SetSourcePassword(sourceIndex, ScrambledText(password.c_str()));
     std::fill(password.begin(), password.end(), '\0');
-    if (start > length) {
-      wipe();
-      return status = kEndOfData;
-    }
+    if (start > length) return status = kEndOfData;
     const std::int64_t take = std::min<std::int64_t>(length - start, n);
     buffer = static_cast<char*>(MyCalloc(static_cast<std::uint64_t>(take + 1)));
-    if (!buffer) {
-      wipe();
-      return status = kErrOutOfMemory;
-    }
+    if (!buffer) return status = kErrOutOfMemory;
     ownsBuffer = 1;
-    std::memcpy(buffer, whole + start, static_cast<std::size_t>(take));
+    std::memcpy(buffer, whole.get() + start, static_cast<std::size_t>(take));
     buffer[take] = 0;
     bufferLength = take;
     bufferBase = start;
-    wipe();
   }
   // Files from the original platform may end in a Ctrl-Z.
   if (bufferLength > 0 && buffer[bufferLength - 1] == kCtrlZ) buffer[--bufferLength] = 0;

@@ -69,7 +69,9 @@ int MakeFolder(const std::string& path, mode_t mode = 0777) {
 bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 // A folder (not a link to one) of this user that no one else can enter.
-bool IsPrivateFolder(const std::string& folder) {
+bool IsPrivateFolder(std::string folder) {
+  // A trailing separator would make lstat follow a link.
+  while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
   struct stat st {};
   return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
          (st.st_mode & 077) == 0;

@@ -139,11 +139,16 @@ void StopVerboseLog() { SetVerboseLevel(0); }
 
 namespace {
 
-// The switches are already taken from a copy of the command line, whose
-// folders are set: the level decides whether the log is made.
-void StartAtLevel(int level) {
-  // Header and entries go to the same file, in the root folder (the program
-  // folder is normally not writable).
+// The folders from a copy of the command line (text or arguments), then the
+// level from its switches; the log is made when the level is not 0. Header
+// and entries go to the same file, in the root folder (the program folder
+// is normally not writable).
+template <class CommandLine>
+void StartFrom(CommandLine copy) {
+  SetProgramFolders(&copy);  // the root folder must be known before the log is made
+  int level = 0;
+  if (FindSwitch(copy, "/DEBUG") >= 0) level = 1;
+  if (FindSwitch(copy, "/DEBUGEND") >= 0) level = 2;
   SetVerboseLogFolder(RootFolder());
   SetVerboseLevel(level);
   if (level != 0) StartVerboseLog();
@@ -153,23 +158,12 @@ void StartAtLevel(int level) {
 
 void ParseDebugSwitches(const char* command_line) {
   SetVerboseLevel(0);
-  if (!command_line) return;
-  std::string copy = command_line;
-  SetProgramFolders(&copy);  // the root folder must be known before the log is made
-  int level = 0;
-  if (FindSwitch(copy, "/DEBUG") >= 0) level = 1;
-  if (FindSwitch(copy, "/DEBUGEND") >= 0) level = 2;
-  StartAtLevel(level);
+  if (command_line) StartFrom(std::string(command_line));
 }
 
 void ParseDebugSwitches(const CommandArgs& args) {
   SetVerboseLevel(0);
-  CommandArgs copy = args;
-  SetProgramFolders(&copy);
-  int level = 0;
-  if (FindSwitch(copy, "/DEBUG") >= 0) level = 1;
-  if (FindSwitch(copy, "/DEBUGEND") >= 0) level = 2;
-  StartAtLevel(level);
+  StartFrom(args);
 }
 
 }  // namespace orvx

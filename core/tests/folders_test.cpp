@@ -309,6 +309,7 @@ TEST_F(Folders, TempFolderIsCheckedEachTimeItIsHandedOut) {
   // Replaced by a link to a folder someone else controls.
   fs::remove_all(first);
   fs::create_directories(Path("elsewhere"));
+  fs::permissions(Path("elsewhere"), fs::perms::owner_all);  // looks private: still a link
   fs::create_directory_symlink(Path("elsewhere"), first.substr(0, first.size() - 1));
   const std::string second = TempFolder();
   EXPECT_NE(second, first);
