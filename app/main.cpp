@@ -3,7 +3,6 @@
 // do and exits.
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "core/errors/crash_report.h"
 #include "core/errors/error_texts.h"
@@ -13,24 +12,6 @@
 #include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
 
-namespace {
-
-// The command line as one text, as the start-up code reads it: arguments
-// that hold blanks are quoted.
-std::string JoinCommandLine(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (!line.empty()) line += ' ';
-    bool quote = std::strpbrk(argv[i], " \t") != nullptr;
-    if (quote) line += '"';
-    line += argv[i];
-    if (quote) line += '"';
-  }
-  return line;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -38,15 +19,23 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  std::string command_line = JoinCommandLine(argc, argv);
-  orvx::ParseDebugSwitches(command_line.c_str());
+  // The arguments as given: a folder with blanks or a quote in one argument
+  // never spills into the next.
+  orvx::CommandArgs args = orvx::MakeCommandArgs(argc, argv);
+  orvx::ParseDebugSwitches(args);
   orvx::InitError();
   orvx::LoadErrorWords();
   orvx::InstallMessageReporter();
   orvx::InstallCrashHandler();
-  orvx::SetProgramFolders(&command_line);
-  orvx::FindSwitch(command_line, "/DEBUG");
-  orvx::FindSwitch(command_line, "/DEBUGEND");
+  if (orvx::SetProgramFolders(&args) != 0) {
+    std::fprintf(stderr,
+                 "ORVX 11.1: no folder for settings and logs: HOME is not set. Set HOME or XDG_DATA_HOME, "
+                 "or start with /ROOT:folder.\n");
+    orvx::FreeErrorRecords();
+    return 1;
+  }
+  orvx::FindSwitch(args, "/DEBUG");
+  orvx::FindSwitch(args, "/DEBUGEND");
   if (orvx::VerboseLevel()) orvx::VerboseLog("Root folder %s\n", orvx::RootFolder().c_str());
 
   std::printf(

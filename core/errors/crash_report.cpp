@@ -3,11 +3,11 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -22,29 +22,53 @@ std::atomic<const char* (*)()> g_prompt_source{nullptr};
 std::atomic<int> g_report_fd{-1};
 std::atomic<bool> g_installed{false};
 
+// The alternate stack of the installing thread, and the size each other
+// thread's gets: enough for the handler and the unwinder.
+constexpr std::size_t kAltStackSize = 64 * 1024;
+
 // Prepared at installation: the handler must not allocate.
 char g_code_text[4][128];
 char g_log_path[4096];
-alignas(16) char g_alt_stack[64 * 1024];
+alignas(16) char g_alt_stack[kAltStackSize];
 
+// Builds the report in a fixed buffer with async-signal-safe steps only (no
+// stdio, no locale, no allocation): it runs inside the signal handler.
 struct Appender {
   char* buffer;
   std::size_t size;
   std::size_t length = 0;
-  void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+  void Char(char c) {
     if (length + 1 >= size) return;
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(buffer + length, size - length, format, args);
-    va_end(args);
-    if (n > 0) length = std::min(size - 1, length + static_cast<std::size_t>(n));
+    buffer[length++] = c;
+    buffer[length] = '\0';
+  }
+  void Text(const char* text) {
+    for (; text && *text; ++text) Char(*text);
+  }
+  // Hex digits of value, at least width of them, padded with pad.
+  void Hex(std::uint64_t value, int width = 0, char pad = '0', bool upper = false) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char reversed[16];
+    int n = 0;
+    do {
+      reversed[n++] = digits[value & 0xF];
+      value >>= 4;
+    } while (value != 0);
+    for (int i = n; i < width; ++i) Char(pad);
+    while (n > 0) Char(reversed[--n]);
+  }
+  // Pointers as 16 upper-case hex digits, the form the reports have always had.
+  void Pointer(const void* p) {
+    Text("0x");
+    Hex(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)), 16, '0', true);
+  }
+  void Register(const char* name, std::uint64_t value, const char* after) {
+    Text(name);
+    Char('=');
+    Hex(value);
+    Text(after);
   }
 };
-
-// Pointers as 16 upper-case hex digits, the form the reports have always had.
-unsigned long long AsNumber(const void* p) {
-  return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p));
-}
 
 void WriteAll(int fd, const char* text, std::size_t length) {
   while (length > 0) {
@@ -116,7 +140,7 @@ void CrashHandler(int sig, siginfo_t* info, void* raw_context) {
 
   int fds[3] = {2, -1, g_report_fd.load()};
   if (VerboseLevel() != 0 && g_log_path[0])
-    fds[1] = ::open(g_log_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    fds[1] = ::open(g_log_path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   void* frames[64];
   int depth = ::backtrace(frames, 64);
   for (int fd : fds) {
@@ -135,29 +159,36 @@ std::size_t FormatCrashReport(const CrashInfo& info, const char* code_text, char
   if (!buffer || size == 0) return 0;
   buffer[0] = '\0';
   Appender out{buffer, size};
-  out.Add("%s", code_text ? code_text : "");
-  if (!info.inThread) {
-    out.Add(" Not in Thread\n");
-    return out.length;
-  }
-  out.Add("(0x%8x)\n", info.exceptionCode);
+  out.Text(code_text);
+  // A fault outside the program's run threads is marked as such, and still
+  // tells where it happened: that is what a report is read for.
+  if (!info.inThread) out.Text(" Not in Thread\n");
+  out.Text("(0x");
+  out.Hex(info.exceptionCode, 8, ' ');
+  out.Text(")\n");
   if (info.exceptionCode == kExceptionAccessViolation || info.exceptionCode == kExceptionInPageError) {
-    out.Add("Access violation at 0x%016llX\n", AsNumber(info.instruction));
-    if (info.hasAccess)
-      out.Add("%s location 0x%016llX\n", info.write ? "writing" : "reading", AsNumber(info.address));
+    out.Text("Access violation at ");
+    out.Pointer(info.instruction);
+    out.Char('\n');
+    if (info.hasAccess) {
+      out.Text(info.write ? "writing" : "reading");
+      out.Text(" location ");
+      out.Pointer(info.address);
+      out.Char('\n');
+    }
   }
   if (info.hasRegisters) {
-    const std::uint64_t* r = info.registers;
-    out.Add("\nrax=%llx rbx=%llx rcx=%llx rdx=%llx\nrsi=%llx rdi=%llx\nrip=%llx rsp=%llx rbp=%llx\n",
-            (unsigned long long)r[0], (unsigned long long)r[1], (unsigned long long)r[2],
-            (unsigned long long)r[3], (unsigned long long)r[4], (unsigned long long)r[5],
-            (unsigned long long)r[6], (unsigned long long)r[7], (unsigned long long)r[8]);
-    out.Add("\nr8=%llx r9=%llx r10=%llx r11=%llx\nr12=%llx r13=%llx r14=%llx r15=%llx\n",
-            (unsigned long long)r[9], (unsigned long long)r[10], (unsigned long long)r[11],
-            (unsigned long long)r[12], (unsigned long long)r[13], (unsigned long long)r[14],
-            (unsigned long long)r[15], (unsigned long long)r[16]);
+    static const char* const kNames[17] = {"\nrax", "rbx", "rcx", "rdx", "rsi", "rdi", "rip", "rsp", "rbp",
+                                           "\nr8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
+    static const char* const kAfter[17] = {" ", " ", " ", "\n", " ", "\n", " ", " ", "\n",
+                                           " ", " ", " ", "\n", " ", " ",  " ", "\n"};
+    for (int i = 0; i < 17; ++i) out.Register(kNames[i], info.registers[i], kAfter[i]);
   }
-  if (info.statusText && info.statusText[0]) out.Add("\nStatus Bar Text:\t%s\n", info.statusText);
+  if (info.statusText && info.statusText[0]) {
+    out.Text("\nStatus Bar Text:\t");
+    out.Text(info.statusText);
+    out.Char('\n');
+  }
   return out.length;
 }
 
@@ -181,6 +212,31 @@ void InstallCrashHandler() {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::sigaction(sig, &action, nullptr);
+}
+
+ThreadCrashStack::ThreadCrashStack() {
+  stack_t current{};
+  // A thread that has one already (the installing thread, or one a tool
+  // made) keeps it.
+  if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+  void* memory = ::mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return;
+  stack_t alt{};
+  alt.ss_sp = memory;
+  alt.ss_size = kAltStackSize;
+  if (::sigaltstack(&alt, nullptr) != 0) {
+    ::munmap(memory, kAltStackSize);
+    return;
+  }
+  stack_ = memory;
+}
+
+ThreadCrashStack::~ThreadCrashStack() {
+  if (!stack_) return;
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  ::sigaltstack(&off, nullptr);
+  ::munmap(stack_, kAltStackSize);
 }
 
 void SetCrashPromptSource(const char* (*prompt)()) { g_prompt_source.store(prompt); }

@@ -27,11 +27,26 @@ struct CrashInfo {
 };
 
 // Formats the report into buffer (always terminated); returns its length.
-// No allocation, so it can run inside a signal handler.
+// Async-signal-safe (no stdio, no allocation), so it runs inside the handler.
 std::size_t FormatCrashReport(const CrashInfo& info, const char* code_text, char* buffer, std::size_t size);
 
-// Installs the handler for the calling process (idempotent).
+// Installs the handler for the calling process (idempotent), with an
+// alternate signal stack for the calling thread.
 void InstallCrashHandler();
+
+// Gives the thread that makes it an alternate signal stack for its life, so
+// that a stack overflow on that thread still ends with a report. Every
+// thread the program starts makes one first thing.
+class ThreadCrashStack {
+ public:
+  ThreadCrashStack();
+  ~ThreadCrashStack();
+  ThreadCrashStack(const ThreadCrashStack&) = delete;
+  ThreadCrashStack& operator=(const ThreadCrashStack&) = delete;
+
+ private:
+  void* stack_ = nullptr;
+};
 
 // Seams for higher layers: the status-bar prompt, and one more file (the
 // batch report) that receives the report. The prompt function must not

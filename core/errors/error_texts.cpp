@@ -1,7 +1,5 @@
 #include "core/errors/error_texts.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/message_reporter.h"
+#include "core/files/file_system.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
@@ -300,23 +299,6 @@ std::string SetErrorArgument(std::string_view text) {
   return record->argument;
 }
 
-namespace {
-
-// A file can be written when it exists and opens for writing (never
-// truncated), or, for a new file, when its folder can be written.
-bool IsFileWritable(const std::string& path, const std::string& folder) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-  }
-  return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
-}
-
-}  // namespace
-
 int CheckWritablePath(const void* owner, std::string_view path) {
   if (path.empty() || GetFileTitle(path).empty()) {
     ReportErrorCode(owner, kStrNoFileName, {});
@@ -327,7 +309,7 @@ int CheckWritablePath(const void* owner, std::string_view path) {
     ReportErrorCode(owner, FileErrorCode(errno), path);
     return 1;
   }
-  if (!IsFileWritable(std::string(path), folder)) {
+  if (!IsFileWritable(std::string(path).c_str())) {
     ReportErrorCode(owner, kErrAccessDenied, path);
     return 1;
   }

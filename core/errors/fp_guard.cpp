@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cfenv>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -246,6 +248,42 @@ std::string DescribeMathLibraryError(int type, const char* function, double arg1
   else
     std::snprintf(buffer, sizeof buffer, "%s(%g) %s", name.c_str(), arg1, type_text);
   return buffer;
+}
+
+namespace {
+
+// The error type of the flags one library call raised (0 for none). An
+// underflow counts only when the result itself is tiny, as a range error.
+int LibraryErrorType(int raised, double result) {
+  if (raised & FE_INVALID) return kMathDomain;
+  if (raised & FE_DIVBYZERO) return kMathSingularity;
+  if (raised & FE_OVERFLOW) return kMathOverflow;
+  if ((raised & FE_UNDERFLOW) && std::fabs(result) < DBL_MIN) return kMathUnderflow;
+  return 0;
+}
+
+template <class Call>
+double CallLibrary(const char* function, double x, double y, Call call) {
+  std::fexcept_t saved;
+  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  const double result = call();
+  const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+  // Inside a guard this throws; outside, the result stands and the error is
+  // forgotten, as the hook has always done.
+  if (const int type = LibraryErrorType(raised, result)) MathLibraryError(type, function, x, y);
+  return result;
+}
+
+}  // namespace
+
+double MathLibraryCall(const char* function, double (*fn)(double), double x) {
+  return CallLibrary(function, x, 0.0, [&] { return fn(x); });
+}
+
+double MathLibraryCall(const char* function, double (*fn)(double, double), double x, double y) {
+  return CallLibrary(function, x, y, [&] { return fn(x, y); });
 }
 
 int MathLibraryError(int type, const char* function, double arg1, double arg2) {

@@ -60,6 +60,8 @@ void CheckMathGuard();
 class MathGuardScope {
  public:
   MathGuardScope();
+  // Guards the given thread record (a run context's, or the caller's).
+  explicit MathGuardScope(ThreadRecord* record) : slot_(EnterMathGuard(record)) {}
   ~MathGuardScope() { FPTrapScopeLeave(slot_); }
   MathGuardScope(const MathGuardScope&) = delete;
   MathGuardScope& operator=(const MathGuardScope&) = delete;
@@ -123,5 +125,13 @@ enum MathLibraryErrorType {
 };
 std::string DescribeMathLibraryError(int type, const char* function, double arg1, double arg2);
 int MathLibraryError(int type, const char* function, double arg1, double arg2 = 0.0);
+
+// A math-library function called as the guarded code calls it: a domain
+// error, a pole, an overflow or an underflow raised by this call goes to
+// MathLibraryError (inside a guard the CMathErrorStr 15060 naming the
+// function and its arguments; outside, the library's result stands and the
+// flags are reset). Without an error, flags raised before the call are kept.
+double MathLibraryCall(const char* function, double (*fn)(double), double x);
+double MathLibraryCall(const char* function, double (*fn)(double, double), double x, double y);
 
 }  // namespace orvx

@@ -76,9 +76,10 @@ int GetExceptionText(std::string& out, std::exception_ptr e) {
 }
 
 int ReportRunError(ErrorContext& context, const void* view, std::string_view text,
-                   std::string_view source_ref) {
-  const char* letters = source_ref.empty() ? "dKF" : "dKNF";
-  MessageReporter().ComposeRunMessage(context, view, kReportNotInErrorWindow, letters, source_ref, text);
+                   std::string_view source_ref, DrawingItem* part) {
+  const char* letters = source_ref.empty() && !part ? "dKF" : "dKNF";
+  MessageReporter().ComposeRunMessage(context, view, kReportNotInErrorWindow, letters, source_ref, text,
+                                      part);
   // The composed message has lost the mark; the later display needs it.
   if (HasErrorMark(text, true) && !HasErrorMark(context.ErrorText, true))
     context.ErrorText.insert(0, text.substr(0, 2));
@@ -86,10 +87,10 @@ int ReportRunError(ErrorContext& context, const void* view, std::string_view tex
 }
 
 int ReportRunException(ErrorContext& context, const void* view, const std::exception& e,
-                       std::string_view source_ref) {
+                       std::string_view source_ref, DrawingItem* part) {
   std::string text;
   GetExceptionText(text, e);
-  return ReportRunError(context, view, text, source_ref);
+  return ReportRunError(context, view, text, source_ref, part);
 }
 
 }  // namespace orvx

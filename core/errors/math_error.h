@@ -22,6 +22,9 @@
 
 namespace orvx {
 
+class CThread;       // simulation context (engine)
+struct DrawingItem;  // a placed part (circuit data model)
+
 class CMathErrorStr : public std::exception {
  public:
   CMathErrorStr(std::string message, int result_code, std::int32_t detail_code)
@@ -44,6 +47,9 @@ struct ThreadRecord {
 // math-error record of threadIndex (BindContextThread) when it starts.
 struct ErrorContext {
   std::string ErrorText;  // last run error, shown later through code 15060
+  // The simulation context this record is part of (set by the context), so
+  // that a run's report names its own circuit, not whichever is current.
+  CThread* runContext = nullptr;
   int threadIndex = 0;    // selects the context's math-error record
   ThreadRecord threadRecord;
 };
@@ -66,12 +72,14 @@ int GetExceptionText(std::string& out, std::exception_ptr e);
 
 // Composes the run error into context.ErrorText (never onto the screen, so a
 // worker thread never opens a dialog), keeps a leading "#E"/"#W" of text in
-// front of it, and returns 15060. source_ref is the netlist line or part of
-// the device being processed, empty when there is none. view ties the
+// front of it, and returns 15060. The message belongs to the run's own
+// context. part is the failing device's part (marked, and named on the
+// "Part:" line); source_ref names the device when the part cannot be
+// named (its netlist line or part name); both may be empty. view ties the
 // message to a plot view (may be null).
 int ReportRunError(ErrorContext& context, const void* view, std::string_view text,
-                   std::string_view source_ref = {});
+                   std::string_view source_ref = {}, DrawingItem* part = nullptr);
 int ReportRunException(ErrorContext& context, const void* view, const std::exception& e,
-                       std::string_view source_ref = {});
+                       std::string_view source_ref = {}, DrawingItem* part = nullptr);
 
 }  // namespace orvx

@@ -24,7 +24,7 @@ class HeadlessReporter final : public IMessageReporter {
   }
 
   void ComposeRunMessage(ErrorContext& context, const void*, unsigned, const char*,
-                         std::string_view source_ref, std::string_view text) override {
+                         std::string_view source_ref, std::string_view text, DrawingItem*) override {
     std::string body(text);
     StripErrorMarkStr(body);
     context.ErrorText = source_ref.empty() ? body : std::string(source_ref) + ": " + body;

@@ -19,10 +19,11 @@ class IMessageReporter {
   virtual int ReportCode(const void* owner, unsigned flags, const char* letters, int code,
                          std::string_view argument) = 0;
   // A run error composed into context.ErrorText, never shown: letters "dKNF"
-  // (with the device's source reference) or "dKF"; flags 0x40 keeps it out of
-  // the error window.
+  // (with the device: its part, or its source reference when the part is
+  // not known) or "dKF"; flags 0x40 keeps it out of the error window.
   virtual void ComposeRunMessage(ErrorContext& context, const void* view, unsigned flags, const char* letters,
-                                 std::string_view source_ref, std::string_view text) = 0;
+                                 std::string_view source_ref, std::string_view text,
+                                 DrawingItem* part = nullptr) = 0;
 };
 
 inline constexpr unsigned kReportNotInErrorWindow = 0x40;

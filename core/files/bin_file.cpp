@@ -39,7 +39,13 @@ int CBinFile::Open(const char* path, const char* mode) {
   status = 0;
   errno = 0;
   const bool reading = mode[0] == 'r';
-  stream = path ? std::fopen(reading ? ResolveInputPath(path).c_str() : path, mode) : nullptr;
+  // A second open of the same object closes the first stream; nothing leaks.
+  if (stream) {
+    std::fclose(stream);
+    stream = nullptr;
+  }
+  stream =
+      path ? std::fopen((reading ? ResolveInputPath(path) : ResolveOutputPath(path)).c_str(), mode) : nullptr;
   if (!stream) {
     status = ErrnoToCodeNonZero();
     if (path && std::strchr(path, '<')) status = kNameHoldsLessThan;
@@ -201,17 +207,17 @@ int CBinFile::ReadStringBuffer(char* buffer, int capacity) {
 }
 
 std::FILE* OpenBinaryInput(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = std::fopen(ResolveInputPath(path).c_str(), "rb");
   if (VerboseLevel() == 1) VerboseLog("Open '%s' for input.\n", path);
   return f;
 }
 
 std::FILE* OpenBinaryOutput(const char* path) {
-  std::FILE* f = std::fopen(path, "wb");
+  std::FILE* f = std::fopen(ResolveOutputPath(path).c_str(), "wb");
   if (VerboseLevel() == 1) VerboseLog("Open '%s' for output.\n", path);
   return f;
 }
 
-std::FILE* OpenBinaryUpdate(const char* path) { return std::fopen(path, "wb+"); }
+std::FILE* OpenBinaryUpdate(const char* path) { return std::fopen(ResolveOutputPath(path).c_str(), "wb+"); }
 
 }  // namespace orvx

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "core/services/services.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
+#include "core/text/char_class.h"
 #include "platform/sys/global_locks.h"
 
 namespace orvx {
@@ -31,8 +31,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 bool SamePath(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
     if (IsSeparator(*a) && IsSeparator(*b)) continue;
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-      return false;
+    if (ToLowerChar(*a) != ToLowerChar(*b)) return false;
   }
   return *a == *b;
 }
@@ -62,15 +61,20 @@ int IsFileWritable(const char* path) {
   std::string folder = GetFolder(path);
   if (folder.empty()) folder = ".";
   if (access(folder.c_str(), W_OK) != 0) return 0;
-  if (FileAccessError(path) != 0) return 1;  // a new file may be created there
-  if (folder != path) {
-    // Opened for writing without O_TRUNC and without creating: the test must
-    // never change the user's file.
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    close(fd);
-  }
-  return access(path, W_OK) == 0 ? 1 : 0;
+  // A path that is just its folder asks whether the folder can be written.
+  if (folder == path) return 1;
+  struct stat st;
+  if (stat(path, &st) != 0) return 1;  // a new file may be created there
+  // Only a regular file is a file to save into: a pipe, device or folder is
+  // refused before it is opened, so the test never waits for a peer.
+  if (!S_ISREG(st.st_mode)) return 0;
+  // Opened for writing without O_TRUNC and without creating, and without
+  // blocking: the test must never change or wait on what the path names.
+  const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  return regular && access(path, W_OK) == 0 ? 1 : 0;
 }
 
 void FixPathCase(char* path) {
@@ -94,7 +98,7 @@ void FixPathCase(char* path) {
       if (!dir) return;
       bool found = false;
       while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, component.c_str()) == 0) {
+        if (str_equal_nocase(entry->d_name, component.c_str())) {
           component = entry->d_name;
           found = true;
           break;
@@ -126,6 +130,24 @@ std::string ResolveInputPath(const char* path) {
   return stat(buffer, &st) == 0 ? std::string(buffer) : std::string(path);
 }
 
+std::string ResolveOutputPath(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) == 0) return path ? path : "";
+  std::string name(path);
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  // The folder must exist already: find it as a reader would; the new name
+  // itself keeps its letters.
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos || slash == 0 || name.size() >= static_cast<std::size_t>(kMaxPath))
+    return name;
+  char folder[kMaxPath];
+  std::memcpy(folder, name.data(), slash);
+  folder[slash] = 0;
+  FixPathCase(folder);
+  return std::string(folder) + name.substr(slash);
+}
+
 CDoc* FindOpenDocByPath(const char* path) {
   if (!path) return nullptr;
   sys::GlobalLockGuard hold(sys::GlobalLock::DocumentList);
@@ -149,7 +171,7 @@ int HasArchiveExtension(const char* path) {
   const std::string extension = GetExtension(path);
   if (extension.size() < 2) return 0;
   for (const char* e : kExtensions)
-    if (strcasecmp(extension.c_str() + 1, e) == 0) return 1;
+    if (str_equal_nocase(extension.c_str() + 1, e)) return 1;
   return 0;
 }
 
@@ -192,7 +214,7 @@ std::int32_t LookupValueByName(const char* name, const NameValuePair* table, int
                                std::int32_t fallback) {
   if (!name) return fallback;
   for (int i = 0; i < count; ++i)
-    if (table[i].name && strcasecmp(table[i].name, name) == 0) return table[i].value;
+    if (table[i].name && str_equal_nocase(table[i].name, name)) return table[i].value;
   return fallback;
 }
 

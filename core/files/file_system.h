@@ -19,7 +19,8 @@ std::int64_t FileLength(std::FILE* stream);
 std::int64_t FileModTime(const char* path);
 // The time an open document recorded for the path, else FileModTime.
 std::int64_t SourceModTime(const char* path);
-// 1 when the file may be written (or created); never changes the file.
+// 1 when the file may be written (or created); never changes the file and
+// never blocks: anything but a regular file (a pipe, a device) gives 0.
 int IsFileWritable(const char* path);
 // Replaces path (a buffer of kMaxPath bytes) by its spelling on disk when a
 // file of that name exists with another letter case; patterns are left alone.
@@ -28,6 +29,10 @@ void FixPathCase(char* path);
 // when it exists, else path with '\\' read as '/' and each component found
 // without regard to case (names in files come from other systems).
 std::string ResolveInputPath(const char* path);
+// The name under which a file is created or written: path itself when it
+// exists, else path with '\\' read as '/' (as readers do) and its folder
+// found without regard to case.
+std::string ResolveOutputPath(const char* path);
 // The first open document with a view whose path equals path, ignoring case.
 CDoc* FindOpenDocByPath(const char* path);
 // Reloads the open document of path from its file when it is a text document.

@@ -1,6 +1,6 @@
 #include "core/files/spice_dialect.h"
+#include "core/str/str.h"
 
-#include <strings.h>
 
 #include <atomic>
 
@@ -19,7 +19,7 @@ void SetDefaultSpiceType(int id) {
 int SpiceTypeFromName(const char* name) {
   if (!name) return kSpiceTypeNotStated;
   for (int i = 0; i < 6; ++i)
-    if (strcasecmp(name, kNames[i]) == 0) return kSpice2G + i;
+    if (str_equal_nocase(name, kNames[i])) return kSpice2G + i;
   return kSpiceTypeNotStated;
 }
 

@@ -1,7 +1,6 @@
 #include "core/files/string_lists.h"
 
-#include <fnmatch.h>
-#include <strings.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -9,18 +8,20 @@
 #include "core/files/file_system.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
+#include "core/text/char_class.h"
 
 namespace orvx {
 
 int StrListFind(const std::vector<std::string>& list, const char* text) {
   if (!text) return -1;
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (strcasecmp(list[i].c_str(), text) == 0) return static_cast<int>(i);
+    if (str_equal_nocase(list[i].c_str(), text)) return static_cast<int>(i);
   return -1;
 }
 
 int StrListAddUnique(CachedStringList& list, const char* text) {
-  if (!text || !*text || strcasecmp(text, list.lastText.c_str()) == 0) return 0;
+  if (!text || !*text || str_equal_nocase(text, list.lastText.c_str())) return 0;
   const int found = StrListFind(list.items, text);
   list.lastText = text;
   list.lastIndex = found;
@@ -60,10 +61,40 @@ void AddToDelimitedList(std::string& list, const char* item, char delimiter) {
   list += item;
 }
 
+namespace {
+
+// Names are matched literally except for "*" (any run) and "?" (one byte);
+// brackets and backslashes are plain characters of a name. exactCase
+// compares letters as they are, else through the program's case maps.
+bool NameMatches(const char* pattern, const char* name, bool exactCase) {
+  const char* starPattern = nullptr;
+  const char* starName = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      starPattern = ++pattern;
+      starName = name;
+    } else if (*pattern && (*pattern == '?' ||
+                            (exactCase ? *pattern == *name : ToLowerChar(*pattern) == ToLowerChar(*name)))) {
+      ++pattern;
+      ++name;
+    } else if (starPattern) {
+      pattern = starPattern;
+      name = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == 0;
+}
+
+}  // namespace
+
 void FileFinder::Init() {
   handle = nullptr;
   name[0] = 0;
   pattern_.clear();
+  exactCase_ = false;
 }
 
 void FileFinder::Close() {
@@ -76,7 +107,7 @@ bool FileFinder::Advance() {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     const std::string& p = pattern_;
     // "*.*" is the old spelling of "every name", also names without a dot.
-    if (p == "*.*" || fnmatch(p.c_str(), entry->d_name, FNM_CASEFOLD | FNM_NOESCAPE) == 0) {
+    if (p == "*.*" || NameMatches(p.c_str(), entry->d_name, exactCase_)) {
       std::strncpy(name, entry->d_name, sizeof name - 1);
       name[sizeof name - 1] = 0;
       return true;
@@ -96,8 +127,18 @@ const char* FileFinder::FindFirst(const char* pattern) {
   std::string folder =
       slash ? std::string(pattern, slash == pattern ? 1 : static_cast<std::size_t>(slash - pattern)) : ".";
   pattern_ = slash ? slash + 1 : pattern;
+  // The folder is found as readers find it: '\\' is a separator and a
+  // folder spelled in another letter case is the folder on disk.
+  folder = ResolveInputPath(folder.c_str());
   for (char& c : folder)
     if (c == '\\') c = '/';
+  // A plain name that exists as spelled finds that file only; otherwise
+  // letter case is ignored.
+  exactCase_ = false;
+  if (pattern_.find_first_of("*?") == std::string::npos) {
+    struct stat st;
+    exactCase_ = stat((folder + "/" + pattern_).c_str(), &st) == 0;
+  }
   handle = opendir(folder.c_str());
   if (!handle) return name;
   if (!Advance()) Close();

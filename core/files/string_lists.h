@@ -40,7 +40,9 @@ void StrListMerge(CachedStringList& list, const std::vector<std::string>& source
 void AddToDelimitedList(std::string& list, const char* item, char delimiter);
 
 // Directory search over a pattern whose last component may hold "*" and "?"
-// (letter case ignored, "*.*" matches every name). An empty name ends a search.
+// (every other character is literal; letter case ignored unless a plain
+// name exists as spelled; "*.*" matches every name). The folder is found as
+// readers find it. An empty name ends a search.
 class FileFinder {
  public:
   FileFinder() { Init(); }
@@ -63,6 +65,7 @@ class FileFinder {
  private:
   bool Advance();
   std::string pattern_;
+  bool exactCase_ = false;
 };
 
 // 0 when no open document holds path, or when the one that does has the

@@ -1,11 +1,13 @@
 #include "core/files/text_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/files/file_codes.h"
@@ -26,6 +28,12 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 
 bool IsBlank(char c) { return HasClass(c, CC_BLANK); }
+
+// Folders open as streams here; they hold no text.
+bool IsFolderStream(std::FILE* stream) {
+  struct stat st;
+  return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 // Mode text of the original run time -> a mode fopen accepts here: "t"
 // (text) and "c" (commit) have no meaning to the C library on this system.
@@ -131,6 +139,13 @@ int CTextFile::OpenInput(const char* path, const char* openMode) {
   if (VerboseLevel() == 1) VerboseLog("Open '%s' for input %s.\n", path, openMode);
   EnsureTempFolder(path);
   file = std::fopen(ResolveInputPath(path).c_str(), StreamMode(openMode).c_str());
+  if (file && IsFolderStream(file)) {
+    // A folder opens as a stream here but holds no text: refuse it as an
+    // open that failed, not as an empty file.
+    std::fclose(file);
+    file = nullptr;
+    errno = EISDIR;
+  }
   if (file) {
     fileLength = FileLength(file);
     return 0;
@@ -148,7 +163,7 @@ int CTextFile::OpenOutput(const char* path, const char* openMode) {
   if (BeginOpen(path, openMode, 1)) return status;
   sourceIndex = quietOutput ? -1 : AddSourceName(path);
   if (VerboseLevel() == 1 && !quietOutput) VerboseLog("Open '%s' for output %s.\n", path, openMode);
-  file = std::fopen(path, StreamMode(openMode).c_str());
+  file = std::fopen(ResolveOutputPath(path).c_str(), StreamMode(openMode).c_str());
   if (file) {
     // Without "b" the stream is a text stream: its line ends are CR LF.
     textStream_ = !std::strchr(openMode, 'b');
@@ -236,8 +251,16 @@ int CTextFile::OpenSource(const char* path, int firstLine, std::int64_t start, s
   }
   if (int rc = OpenInput(path, "r")) return rc;
   section = page = 0;
-  if (end != kOpenOnly)
-    LoadRange(firstLine, start, end, sectionIndex < 0 ? 0 : sectionIndex, pageIndex < 0 ? 0 : pageIndex);
+  if (end != kOpenOnly) {
+    try {
+      LoadRange(firstLine, start, end, sectionIndex < 0 ? 0 : sectionIndex, pageIndex < 0 ? 0 : pageIndex);
+    } catch (const std::bad_alloc&) {
+      // A cipher service that cannot allocate fails the load like any other
+      // shortage of memory; nothing escapes to the reader.
+      FreeBuffers();
+      status = kErrOutOfMemory;
+    }
+  }
   return 0;
 }
 
@@ -287,11 +310,14 @@ int CTextFile::LoadRange(int firstLine, std::int64_t start, std::int64_t end, in
   }
   if (!file) return status;
   if (firstLine == -1) lineNumber = 0;
+  if (start < 0) start = 0;
   if (start != 0) fseeko(file, start, SEEK_SET);
   const bool isProtected = IsEncryptedCircuitFile(file) != 0;
   std::int64_t last;
   if (!isProtected && end != kLoadWithTrailer)
-    last = end;
+    // The range ends at the file's last byte at most: an end offset past the
+    // file must not size the buffer.
+    last = std::min(end, fileLength - 1);
   else
     last = fileLength == 1 ? 1 : fileLength - 1;
   if (!isProtected && start >= last) return status;  // read straight from the stream
@@ -309,15 +335,27 @@ int CTextFile::LoadRange(int firstLine, std::int64_t start, std::int64_t end, in
     ownsBuffer = 1;
     fseeko(file, start, SEEK_SET);
     bufferBase = start;
+    errno = 0;
     const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(n), file);
     buffer[got] = 0;
     bufferLength = static_cast<std::int64_t>(got);
+    // A short read is the end of a file that shrank, unless the stream failed.
+    if (got < static_cast<std::size_t>(n) && std::ferror(file)) return status = ErrnoToCodeNonZero();
   } else {
-    std::vector<char> whole(static_cast<std::size_t>(fileLength) + 1, 0);
+    const std::uint64_t wholeSize = static_cast<std::uint64_t>(fileLength) + 1;
+    // The plain text must not outlive its use in memory, on any path out.
+    auto wipe = [wholeSize](char* block) {
+      std::memset(block, 0, static_cast<std::size_t>(wholeSize));
+      std::free(block);
+    };
+    std::unique_ptr<char, decltype(wipe)> whole(static_cast<char*>(MyCalloc(wholeSize)), wipe);
+    if (!whole) return status = kErrOutOfMemory;
     fseeko(file, 0, SEEK_SET);
-    std::int64_t length = static_cast<std::int64_t>(std::fread(whole.data(), 1, whole.size() - 1, file));
+    errno = 0;
+    std::int64_t length = static_cast<std::int64_t>(std::fread(whole.get(), 1, wholeSize - 1, file));
+    if (length < fileLength && std::ferror(file)) return status = ErrnoToCodeNonZero();
     std::string password;
-    const int rc = DecryptProtectedFile(file, nullptr, password, whole.data(), length);
+    const int rc = DecryptProtectedFile(file, nullptr, password, whole.get(), length);
     if (rc) return status = rc;
     SetSourcePassword(sourceIndex, ScrambledText(password.c_str()));
     std::fill(password.begin(), password.end(), '\0');
@@ -326,12 +364,10 @@ int CTextFile::LoadRange(int firstLine, std::int64_t start, std::int64_t end, in
     buffer = static_cast<char*>(MyCalloc(static_cast<std::uint64_t>(take + 1)));
     if (!buffer) return status = kErrOutOfMemory;
     ownsBuffer = 1;
-    std::memcpy(buffer, whole.data() + start, static_cast<std::size_t>(take));
+    std::memcpy(buffer, whole.get() + start, static_cast<std::size_t>(take));
     buffer[take] = 0;
     bufferLength = take;
     bufferBase = start;
-    // The plain text must not outlive its use in memory.
-    std::memset(whole.data(), 0, whole.size());
   }
   // Files from the original platform may end in a Ctrl-Z.
   if (bufferLength > 0 && buffer[bufferLength - 1] == kCtrlZ) buffer[--bufferLength] = 0;
@@ -358,16 +394,27 @@ void CTextFile::TakeSpiceTypeTrailer() {
 }
 
 int CTextFile::LoadWholeFile(const char* path) {
+  // A reused object starts afresh: no cursor, status or stream of the last file.
+  if (file) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  FreeBuffers();
+  Init();
   EnsureTempFolder(path);
   errno = 0;
   std::FILE* stream = path ? std::fopen(ResolveInputPath(path).c_str(), "rb") : nullptr;
+  if (stream && IsFolderStream(stream)) {
+    std::fclose(stream);
+    stream = nullptr;
+    errno = EISDIR;
+  }
   if (!stream) {
     status = ErrnoToCodeNonZero();
     if (path && std::strchr(path, '<')) status = kNameHoldsLessThan;
     return status;
   }
   const std::int64_t length = FileLength(stream);
-  FreeWholeFile();
   // One byte more than the file, so scans over the text always meet a NUL.
   buffer = static_cast<char*>(MyMalloc(static_cast<std::size_t>(length) + 1));
   if (!buffer) {
@@ -379,8 +426,8 @@ int CTextFile::LoadWholeFile(const char* path) {
   const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(length), stream);
   buffer[got] = 0;
   bufferLength = static_cast<std::int64_t>(got);
-  if (got == 0 && length != 0)
-    status = std::feof(stream) ? kEndOfData : ErrnoToCodeNonZero();
+  if (std::ferror(stream))
+    status = ErrnoToCodeNonZero();
   else if (got == 0)
     status = kEndOfData;
   std::fclose(stream);
@@ -427,9 +474,9 @@ int CTextFile::ReadStreamChar() {
 
 int CTextFile::ReadLineFromBuffer(char* dest, int capacity, int fieldFlag, bool& commaEnded) {
   int copied = 0;
-  const bool exhaustedAtStart = cursor >= bufferLength || buffer[cursor] == 0;
-  while (copied < capacity - 1 && cursor < bufferLength && buffer[cursor] != 0) {
-    const char c = buffer[cursor];
+  const bool exhaustedAtStart = cursor >= bufferLength;
+  while (copied < capacity - 1 && cursor < bufferLength) {
+    const char c = LineByte(buffer[cursor]);
     if (c == '\n') {
       ++cursor;
       break;
@@ -470,9 +517,11 @@ int CTextFile::ReadLineFromStream(char* dest, int capacity, int fieldFlag, bool&
       commaEnded = true;
       break;
     }
-    dest[copied++] = static_cast<char>(c);
+    dest[copied++] = LineByte(static_cast<char>(c));
   }
   dest[copied] = 0;
+  // A failing device is an error, never a quiet end of the text.
+  if (atEnd && std::ferror(file)) return status = ErrnoToCodeNonZero();
   if (copied == 0 && atEnd) return kEndOfData;
   if (!fieldFlag && !sawLineEnd && !atEnd && !commaEnded && !keepLongLines) {
     // The line did not fit: skip the blanks after the cut up to the line end;
@@ -515,7 +564,8 @@ std::int64_t CTextFile::Tell() {
 
 void CTextFile::Seek(std::int64_t position) {
   if (buffer)
-    cursor = position - bufferBase;
+    // Positions outside the loaded range read from its nearer end.
+    cursor = std::clamp<std::int64_t>(position - bufferBase, 0, bufferLength);
   else if (file)
     fseeko(file, position, SEEK_SET);
 }

@@ -127,6 +127,9 @@ class CTextFile : public CFileBase {
   int ReadLineFromBuffer(char* dest, int capacity, int fieldFlag, bool& commaEnded);
   int ReadLineFromStream(char* dest, int capacity, int fieldFlag, bool& commaEnded);
   int ReadStreamChar();
+  // A NUL byte inside a line would end the returned C text early and hide
+  // the rest of the line: it reads as a blank, from memory and stream alike.
+  static char LineByte(char c) { return c == 0 ? ' ' : c; }
   void RecordWriteFailure();
 
   bool textStream_ = false;  // LF is written as CR LF

@@ -43,4 +43,25 @@ int FindSwitch(std::string& text, std::string_view switch_text, std::string* val
   return -1;
 }
 
+CommandArgs MakeCommandArgs(int argc, const char* const* argv) {
+  CommandArgs args;
+  for (int i = 1; i < argc && argv; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+  return args;
+}
+
+int FindSwitch(CommandArgs& args, std::string_view switch_text, std::string* value) {
+  if (switch_text.empty()) return -1;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (!str_starts_nocase(arg, switch_text)) continue;
+    if (arg.size() != switch_text.size() && arg[switch_text.size()] != '=') continue;
+    if (value)
+      *value =
+          arg.size() == switch_text.size() ? std::string() : std::string(arg.substr(switch_text.size() + 1));
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
 }  // namespace orvx

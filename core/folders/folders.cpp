@@ -43,6 +43,8 @@ std::size_t NameStart(std::string_view path) {
 }
 
 std::string JoinFolder(const std::string& folder, std::string_view name) {
+  // A folder not set is no folder: never the file system's root.
+  if (folder.empty()) return {};
   std::string out = folder;
   out += '/';
   out.append(name);
@@ -66,13 +68,22 @@ int MakeFolder(const std::string& path, mode_t mode = 0777) {
 
 bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+// A folder (not a link to one) of this user that no one else can enter.
+bool IsPrivateFolder(std::string folder) {
+  // A trailing separator would make lstat follow a link.
+  while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
+  struct stat st {};
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
 // Makes (or checks) folder as a folder only this user can enter.
 bool MakePrivateFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
   if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
-  return true;
+  return IsPrivateFolder(folder);
 }
 
 std::string EnvValue(const char* name) {
@@ -82,23 +93,64 @@ std::string EnvValue(const char* name) {
 
 }  // namespace
 
-std::string DefaultDataRoot() {
-  std::string xdg = EnvValue("XDG_DATA_HOME");
+std::string DataRootFrom(std::string_view xdg_data_home, std::string_view home) {
+  std::string xdg(xdg_data_home);
   if (!xdg.empty() && xdg[0] == '/') {
     while (xdg.size() > 1 && xdg.back() == '/') xdg.pop_back();
     return xdg + "/orvx";
   }
-  std::string home = EnvValue("HOME");
-  if (home.empty()) {
-    if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
-  }
-  if (home.empty()) home = "/tmp";
-  while (home.size() > 1 && home.back() == '/') home.pop_back();
-  return home + "/.local/share/orvx";
+  // Without a home of its own the user's settings have no place: a shared
+  // folder such as /tmp would let others plant or read them.
+  std::string folder(home);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty() || folder[0] != '/' || folder == "/") return {};
+  return folder + "/.local/share/orvx";
 }
 
-void SetProgramFolders(std::string* command_line) {
-  std::string program = ExecutableFolder();
+std::string DefaultDataRoot() {
+  std::string home = EnvValue("HOME");
+  if (home.empty() || home[0] != '/') {
+    const passwd* pw = ::getpwuid(::getuid());
+    home = pw && pw->pw_dir ? pw->pw_dir : "";
+  }
+  return DataRootFrom(EnvValue("XDG_DATA_HOME"), home);
+}
+
+namespace {
+
+int SetFolders(std::string root) {
+  if (root.size() > 1 && IsSeparator(root.back())) root.pop_back();
+  const bool default_root = root.empty();
+  if (default_root) root = DefaultDataRoot();
+  {
+    std::lock_guard<std::mutex> lock(g_folder_mutex);
+    g_program_folder = ExecutableFolder();
+    g_root_folder = root;
+  }
+  if (root.empty()) return kErrNoSuchFile;
+  // The default data root is ours to make; a folder named with "/ROOT:" is
+  // used as given.
+  if (default_root) CreateFolderPath(root);
+  return 0;
+}
+
+}  // namespace
+
+int SetProgramFolders(CommandArgs* args) {
+  std::string root;
+  if (args) {
+    static constexpr std::string_view kSwitch = "/ROOT:";
+    for (std::size_t i = 0; i < args->size(); ++i) {
+      if (!str_starts_nocase((*args)[i], kSwitch)) continue;
+      root = (*args)[i].substr(kSwitch.size());
+      args->erase(args->begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  return SetFolders(std::move(root));
+}
+
+int SetProgramFolders(std::string* command_line) {
   std::string root;
   if (command_line) {
     std::string& text = *command_line;
@@ -108,24 +160,23 @@ void SetProgramFolders(std::string* command_line) {
       if (pos > 0 && text[pos - 1] != ' ' && text[pos - 1] != '\t' && text[pos - 1] != '"') continue;
       if (!str_starts_nocase(std::string_view(text).substr(pos), kSwitch)) continue;
       std::size_t value_start = pos + kSwitch.size();
-      std::size_t value_end = text.find_first_of(" \t", value_start);
-      if (value_end == std::string::npos) value_end = text.size();
-      root = text.substr(value_start, value_end - value_start);
+      std::size_t value_end;
+      if (value_start < text.size() && text[value_start] == '"') {
+        // A quoted folder keeps its blanks.
+        const std::size_t close = text.find('"', value_start + 1);
+        value_end = close == std::string::npos ? text.size() : close + 1;
+        root = text.substr(value_start + 1,
+                           (close == std::string::npos ? text.size() : close) - value_start - 1);
+      } else {
+        value_end = text.find_first_of(" \t", value_start);
+        if (value_end == std::string::npos) value_end = text.size();
+        root = text.substr(value_start, value_end - value_start);
+      }
       text.erase(pos, value_end - pos);
       break;
     }
-    if (root.size() > 1 && IsSeparator(root.back())) root.pop_back();
   }
-  bool default_root = root.empty();
-  if (default_root) root = DefaultDataRoot();
-  {
-    std::lock_guard<std::mutex> lock(g_folder_mutex);
-    g_program_folder = program;
-    g_root_folder = root;
-  }
-  // The default data root is ours to make; a folder named with "/ROOT:" is
-  // used as given.
-  if (default_root) CreateFolderPath(root);
+  return SetFolders(std::move(root));
 }
 
 void FreeProgramFolders() {
@@ -158,7 +209,6 @@ void InitTempFolder() {
   }
   if (base.empty()) base = "/tmp";
   if (!IsSeparator(base.back())) base += '/';
-  std::string fallback = base;
 
   // The system's temporary folder is shared between users: everything goes
   // into a folder of our own that no one else can enter or replace.
@@ -169,33 +219,49 @@ void InitTempFolder() {
     result = folder + '/';
   } else {
     std::string pattern = folder + "-XXXXXX";
-    if (::mkdtemp(pattern.data())) result = pattern + '/';
+    if (::mkdtemp(pattern.data()) && IsPrivateFolder(pattern)) result = pattern + '/';
   }
-  if (result.empty()) result = fallback;
+  // No private folder: none at all, never the shared base folder itself.
   std::lock_guard<std::mutex> lock(g_folder_mutex);
   g_temp_folder = std::move(result);  // built completely before readers see it
 }
 
-std::string TempFolder() {
+namespace {
+
+std::string CurrentTempFolder() {
   std::lock_guard<std::mutex> lock(g_folder_mutex);
   return g_temp_folder;
 }
 
+}  // namespace
+
+std::string TempFolder() {
+  std::string folder = CurrentTempFolder();
+  if (folder.empty() || IsPrivateFolder(folder)) return folder;
+  // Removed, or replaced by a link or another user's folder since it was
+  // made: a fresh private folder, or none.
+  InitTempFolder();
+  folder = CurrentTempFolder();
+  return folder.empty() || IsPrivateFolder(folder) ? folder : std::string();
+}
+
 void EnsureTempFolder(std::string_view path) {
-  std::string folder = TempFolder();
-  if (folder.empty() || (str_starts_nocase(path, folder) && !IsFolder(folder))) InitTempFolder();
+  const std::string folder = CurrentTempFolder();
+  if (folder.empty() || (str_starts_nocase(path, folder) && !IsPrivateFolder(folder))) InitTempFolder();
 }
 
 std::string TempFilePath(std::string_view name) {
-  if (TempFolder().empty()) InitTempFolder();
+  if (CurrentTempFolder().empty()) InitTempFolder();
   std::string out = TempFolder();
+  if (out.empty()) return out;  // no private folder: no name, so nothing is opened
   out.append(name);
   return out;
 }
 
 int CreateUniqueTempFile(std::string_view prefix, std::string_view suffix, std::string& path) {
-  EnsureTempFolder(TempFolder());
+  if (CurrentTempFolder().empty()) InitTempFolder();
   std::string pattern = TempFolder();
+  if (pattern.empty()) return kErrAccessDenied;
   pattern.append(prefix);
   pattern += "XXXXXX";
   pattern.append(suffix);

@@ -15,22 +15,38 @@
 #include <string>
 #include <string_view>
 
+#include "core/folders/command_switches.h"
+
 namespace orvx {
 
 // Sets the program and root folders; removes "/ROOT:" and its value (up to
-// the next blank) from command_line when given (the blank after it stays).
-void SetProgramFolders(std::string* command_line);
+// the next blank, or a double-quoted value whole) from command_line when
+// given (the blank after it stays). Returns 0, or kErrNoSuchFile when no
+// root was named and there is no default data root (no home folder): the
+// root folder is then empty and nothing is written anywhere else.
+int SetProgramFolders(std::string* command_line);
+// The same over the program's arguments: the argument "/ROOT:folder" (any
+// letter case) names the root, blanks included, and is removed.
+int SetProgramFolders(CommandArgs* args);
 void FreeProgramFolders();
 std::string ProgramFolder();
 std::string RootFolder();
-std::string ProgramFolderPath(std::string_view name);  // program folder + '/' + name
-std::string RootFolderPath(std::string_view name);     // root folder + '/' + name
+// Folder + '/' + name; "" while the folder is not set.
+std::string ProgramFolderPath(std::string_view name);
+std::string RootFolderPath(std::string_view name);
 
-// Default data root (XDG), without creating it.
+// Default data root (XDG), without creating it; "" when the user has no
+// home folder (never a shared folder such as /tmp).
 std::string DefaultDataRoot();
+// The rule behind it: $XDG_DATA_HOME/orvx when that is absolute, else
+// home/.local/share/orvx for an absolute home other than "/", else "".
+std::string DataRootFrom(std::string_view xdg_data_home, std::string_view home);
 
 void InitTempFolder();
-std::string TempFolder();  // "" until set up; ends in '/'
+// "" until set up, or when no private folder can be had; ends in '/'. Every
+// call checks that the folder is still a real folder (no link), owned by
+// this user and closed to others, and makes a new one when it is not.
+std::string TempFolder();
 // Sets the temp folder up again when it is still empty, or when path lies
 // in it and the folder itself no longer exists.
 void EnsureTempFolder(std::string_view path);

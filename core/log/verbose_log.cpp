@@ -1,5 +1,9 @@
 #include "core/log/verbose_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -38,6 +42,26 @@ void WriteLine(std::FILE* f, const char* format, ...) {
   WriteWithCrLf(f, text);
 }
 
+// Opens the log without following a link and only when it is a plain file
+// of this user with one name: a link or another file planted under the
+// log's name is never written through, let alone emptied. restart empties
+// a log that the program made before (its own file) for a new header.
+std::FILE* OpenLog(const std::string& path, bool restart) {
+  if (path.empty()) return nullptr;
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
+      (restart && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "ab");
+  if (!f) ::close(fd);
+  return f;
+}
+
 }  // namespace
 
 int VerboseLevel() { return g_level.load(std::memory_order_relaxed); }
@@ -50,7 +74,8 @@ void SetVerboseLogFolder(const std::string& folder) {
 
 std::string VerboseLogPath() {
   std::lock_guard<std::mutex> lock(g_folder_mutex);
-  return g_folder + "/Verbose.Doc";
+  // No folder (no data root): no log, rather than one at the file system's root.
+  return g_folder.empty() ? std::string() : g_folder + "/Verbose.Doc";
 }
 
 void SetDisplayMetrics(const DisplayMetrics& metrics) {
@@ -75,7 +100,7 @@ void VerboseLog(const char* format, ...) {
   std::string path = VerboseLogPath();
   std::lock_guard<std::mutex> lock(g_folder_mutex);
   // Opened and closed for every entry so the log survives a crash.
-  if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+  if (std::FILE* f = OpenLog(path, false)) {
     WriteWithCrLf(f, stamp);
     std::fputc(' ', f);
     WriteWithCrLf(f, text);
@@ -87,7 +112,7 @@ void StartVerboseLog() {
   if (VerboseLevel() == 0) return;
   std::string path = VerboseLogPath();
   std::lock_guard<std::mutex> lock(g_folder_mutex);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = OpenLog(path, true);
   if (!f) return;  // a log that cannot be made is skipped; it never changes what the program does
   char date[100];
   std::time_t now = std::time(nullptr);
@@ -112,19 +137,33 @@ void StartVerboseLog() {
 
 void StopVerboseLog() { SetVerboseLevel(0); }
 
-void ParseDebugSwitches(const char* command_line) {
-  SetVerboseLevel(0);
-  if (!command_line) return;
-  std::string copy = command_line;
+namespace {
+
+// The folders from a copy of the command line (text or arguments), then the
+// level from its switches; the log is made when the level is not 0. Header
+// and entries go to the same file, in the root folder (the program folder
+// is normally not writable).
+template <class CommandLine>
+void StartFrom(CommandLine copy) {
   SetProgramFolders(&copy);  // the root folder must be known before the log is made
   int level = 0;
   if (FindSwitch(copy, "/DEBUG") >= 0) level = 1;
   if (FindSwitch(copy, "/DEBUGEND") >= 0) level = 2;
-  // Header and entries go to the same file, in the root folder (the program
-  // folder is normally not writable).
   SetVerboseLogFolder(RootFolder());
   SetVerboseLevel(level);
   if (level != 0) StartVerboseLog();
+}
+
+}  // namespace
+
+void ParseDebugSwitches(const char* command_line) {
+  SetVerboseLevel(0);
+  if (command_line) StartFrom(std::string(command_line));
+}
+
+void ParseDebugSwitches(const CommandArgs& args) {
+  SetVerboseLevel(0);
+  StartFrom(args);
 }
 
 }  // namespace orvx

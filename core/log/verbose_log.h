@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "core/folders/command_switches.h"
+
 namespace orvx {
 
 // 0 off, 1 "/DEBUG", 2 "/DEBUGEND" (only the lines callers write at any
@@ -43,7 +45,11 @@ void SetDisplayMetrics(const DisplayMetrics& metrics);
 // (the later test wins), and creates the log with its header when the level
 // is not 0.
 void ParseDebugSwitches(const char* command_line);
-// Creates "Verbose.Doc" anew in the log folder with its header lines.
+// The same over the program's arguments as given (see CommandArgs).
+void ParseDebugSwitches(const CommandArgs& args);
+// Creates "Verbose.Doc" anew in the log folder with its header lines. The
+// log is never opened through a link, and a file there that is not the
+// user's own plain file is left alone (no log then).
 void StartVerboseLog();
 // Nothing more is logged after this.
 void StopVerboseLog();

@@ -1,28 +1,56 @@
 #include "core/math/network_params.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
 #include "core/errors/message_reporter.h"
 #include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
 
 namespace orvx {
 namespace {
 
 using Cells = std::vector<ComplexValue>;
 
-// Scratch storage; running out of memory is reported once and ends the call.
-template <typename T>
-bool Allocate(std::vector<T>& v, std::size_t count) {
+// The result cells; running out of memory is reported once and ends the call.
+bool Allocate(std::vector<ComplexValue>& v, std::size_t count) {
   try {
-    v.assign(count, T{});
+    v.assign(count, ComplexValue{});
     return true;
   } catch (const std::bad_alloc&) {
     ReportErrorCode(kErrOutOfMemory);
     return false;
   }
 }
+
+// Zeroed scratch storage from the heap layer, so a shortage goes through
+// its recovery (undo trimming, the reserve) before it is reported once and
+// ends the call.
+template <typename T>
+class Scratch {
+ public:
+  explicit Scratch(std::size_t count) : data_(static_cast<T*>(alloc1(count, sizeof(T)))) {
+    if (!data_) ReportErrorCode(kErrOutOfMemory);
+  }
+  ~Scratch() { std::free(data_); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  explicit operator bool() const { return data_ != nullptr; }
+  T* data() { return data_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+
+ private:
+  T* data_;
+};
+
+// Pivots smaller than this share of their row's largest original entry are
+// rounding noise of a singular matrix: inverting them gives cells of 1e15
+// and more that mean nothing.
+constexpr double kSingularPivotShare = 64 * DBL_EPSILON;
 
 std::size_t CellCount(int n) { return static_cast<std::size_t>(n) * static_cast<std::size_t>(n); }
 
@@ -75,16 +103,17 @@ int CheckTwoPort(const NPortDevice& device, const NetworkParamPoint& source) {
 }
 
 // product = left x right^-1 or left^-1 x right of two n x n matrices.
-int ProductWithInverse(const Cells& left, const Cells& right, int n, bool invert_left, Cells& product) {
-  Cells inverse;
-  if (!Allocate(inverse, CellCount(n))) return kErrAlreadyReported;
-  int rc = cmatrix_invert(invert_left ? left.data() : right.data(), n, inverse.data());
+int ProductWithInverse(const ComplexValue* left, const ComplexValue* right, int n, bool invert_left,
+                       Cells& product) {
+  Scratch<ComplexValue> inverse(CellCount(n));
+  if (!inverse) return kErrAlreadyReported;
+  int rc = cmatrix_invert(invert_left ? left : right, n, inverse.data());
   if (rc) return rc;
   if (!Allocate(product, CellCount(n))) return kErrAlreadyReported;
   if (invert_left)
-    cmatrix_multiply(inverse.data(), right.data(), n, n, n, product.data());
+    cmatrix_multiply(inverse.data(), right, n, n, n, product.data());
   else
-    cmatrix_multiply(left.data(), inverse.data(), n, n, n, product.data());
+    cmatrix_multiply(left, inverse.data(), n, n, n, product.data());
   return 0;
 }
 
@@ -130,14 +159,16 @@ void cmatrix_identity_minus(const ComplexValue* m, int n, ComplexValue* result) 
 }
 
 int rmatrix_gauss_jordan(const double* source, int n, double* result) {
-  std::vector<double> a;
-  std::vector<int> pivots;  // (row, column) of each step
-  std::vector<unsigned char> used;
-  if (!Allocate(a, CellCount(n)) || !Allocate(pivots, 2 * static_cast<std::size_t>(n)) ||
-      !Allocate(used, static_cast<std::size_t>(n)))
-    return kErrAlreadyReported;
-  a.assign(source, source + CellCount(n));
+  if (n <= 0) return 0;
+  Scratch<double> a(CellCount(n));
+  Scratch<int> pivots(2 * static_cast<std::size_t>(n));  // (row, column) of each step
+  Scratch<unsigned char> used(static_cast<std::size_t>(n));
+  Scratch<double> rowScale(static_cast<std::size_t>(n));  // largest original entry of each row
+  if (!a || !pivots || !used || !rowScale) return kErrAlreadyReported;
+  std::copy(source, source + CellCount(n), a.data());
   auto at = [&](int r, int c) -> double& { return a[static_cast<std::size_t>(r) * n + c]; };
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) rowScale[r] = std::max(rowScale[r], std::fabs(at(r, c)));
 
   for (int step = 0; step < n; ++step) {
     double largest = 0;
@@ -153,13 +184,16 @@ int rmatrix_gauss_jordan(const double* source, int n, double* result) {
         }
       }
     }
-    // No non-zero candidate: the matrix is singular and the result stays as it was.
-    if (row < 0) return kErrSingularMatrix;
+    // No non-zero candidate, or only the remains of cancellation: the matrix
+    // is singular and the result stays as it was.
+    if (row < 0 || largest <= kSingularPivotShare * rowScale[row]) return kErrSingularMatrix;
     used[column] = 1;
     pivots[2 * step] = row;
     pivots[2 * step + 1] = column;
-    if (row != column)
+    if (row != column) {
       for (int c = 0; c < n; ++c) std::swap(at(row, c), at(column, c));
+      std::swap(rowScale[row], rowScale[column]);
+    }
     double p = at(column, column);
     at(column, column) = 1;
     for (int c = 0; c < n; ++c) at(column, c) /= p;
@@ -175,15 +209,15 @@ int rmatrix_gauss_jordan(const double* source, int n, double* result) {
     if (row != column)
       for (int r = 0; r < n; ++r) std::swap(at(r, row), at(r, column));
   }
-  std::copy(a.begin(), a.end(), result);
+  std::copy(a.data(), a.data() + CellCount(n), result);
   return 0;
 }
 
 int cmatrix_invert(const ComplexValue* source, int n, ComplexValue* result) {
   int size = 2 * n;
-  std::vector<double> real_form, inverse;
-  if (!Allocate(real_form, CellCount(size)) || !Allocate(inverse, CellCount(size)))
-    return kErrAlreadyReported;
+  Scratch<double> real_form(CellCount(size));
+  Scratch<double> inverse(CellCount(size));
+  if (!real_form || !inverse) return kErrAlreadyReported;
   // a + ib becomes the block [[a, -b], [b, a]].
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
@@ -273,12 +307,13 @@ int FromScattering(const NPortDevice& device, NetworkParamPoint& target, const N
   if (int rc = CheckPoint(device, source)) return rc;
   if (int rc = CheckReference(device)) return rc;
   int n = device.portCount;
-  Cells minus, plus, product;
-  if (!Allocate(minus, CellCount(n)) || !Allocate(plus, CellCount(n))) return kErrAlreadyReported;
+  Scratch<ComplexValue> minus(CellCount(n)), plus(CellCount(n));
+  Cells product;
+  if (!minus || !plus) return kErrAlreadyReported;
   cmatrix_identity_minus(source.matrix.data(), n, minus.data());
   cmatrix_identity_plus(source.matrix.data(), n, plus.data());
-  int rc = to_impedance ? ProductWithInverse(plus, minus, n, false, product)
-                        : ProductWithInverse(minus, plus, n, false, product);
+  int rc = to_impedance ? ProductWithInverse(plus.data(), minus.data(), n, false, product)
+                        : ProductWithInverse(minus.data(), plus.data(), n, false, product);
   if (rc) return rc;
   NetworkParamPoint result{source.frequency, std::move(product)};
   if (to_impedance)
@@ -303,11 +338,12 @@ int netparam_y_to_s(const NPortDevice& device, NetworkParamPoint& target, const 
   if (int rc = CheckReference(device)) return rc;
   int n = device.portCount;
   double d = 1 / device.referenceResistance;
-  Cells sum, difference, product;
-  if (!Allocate(sum, CellCount(n)) || !Allocate(difference, CellCount(n))) return kErrAlreadyReported;
+  Scratch<ComplexValue> sum(CellCount(n)), difference(CellCount(n));
+  Cells product;
+  if (!sum || !difference) return kErrAlreadyReported;
   cmatrix_plus_scalar(source.matrix.data(), n, sum.data(), d);
   cmatrix_scalar_minus(source.matrix.data(), n, difference.data(), d);
-  if (int rc = ProductWithInverse(difference, sum, n, false, product)) return rc;
+  if (int rc = ProductWithInverse(difference.data(), sum.data(), n, false, product)) return rc;
   return Finish(target, source, std::move(product));
 }
 
@@ -316,11 +352,12 @@ int netparam_z_to_s(const NPortDevice& device, NetworkParamPoint& target, const 
   if (int rc = CheckReference(device)) return rc;
   int n = device.portCount;
   double r = device.referenceResistance;
-  Cells sum, difference, product;
-  if (!Allocate(sum, CellCount(n)) || !Allocate(difference, CellCount(n))) return kErrAlreadyReported;
+  Scratch<ComplexValue> sum(CellCount(n)), difference(CellCount(n));
+  Cells product;
+  if (!sum || !difference) return kErrAlreadyReported;
   cmatrix_plus_scalar(source.matrix.data(), n, sum.data(), r);
   cmatrix_plus_scalar(source.matrix.data(), n, difference.data(), -r);
-  if (int rc = ProductWithInverse(sum, difference, n, true, product)) return rc;
+  if (int rc = ProductWithInverse(sum.data(), difference.data(), n, true, product)) return rc;
   return Finish(target, source, std::move(product));
 }
 

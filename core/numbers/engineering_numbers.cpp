@@ -158,6 +158,40 @@ bool ToDouble(std::string text, double* out) {
   return ec == std::errc() && ptr != b;
 }
 
+// Whether a number text that did not convert is too large (rather than too
+// small, which reads as 0): the decimal exponent of its leading non-zero
+// digit is positive.
+bool TextOverflows(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  long long integerDigits = 0;  // significant digits before the point
+  long long fractionZeros = 0;  // zeros after the point before the first non-zero digit
+  bool nonZero = false;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    nonZero = nonZero || text[i] != '0';
+    if (nonZero) ++integerDigits;
+  }
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && IsDigit(text[i]); ++i) {
+      if (!nonZero && text[i] == '0') ++fractionZeros;
+      nonZero = nonZero || text[i] != '0';
+    }
+  }
+  if (!nonZero) return false;
+  long long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+    if (negative) exponent = -exponent;
+  }
+  // Decimal exponent of the leading digit.
+  const long long leading = (integerDigits > 0 ? integerDigits - 1 : -fractionZeros - 1) + exponent;
+  return leading > 0;
+}
+
 // Engineering form of d >= 0 without the sign; suffix receives the suffix to
 // append (null for none).
 std::string FormatEngineering(double d, int precision, unsigned flags, const char** suffix) {
@@ -276,9 +310,11 @@ char* FormatNumber(char* buffer, std::size_t size, const double* value, int prec
   if (!value) return CopyBounded(buffer, size, "");
   std::string number, suffix;
   FormatParts(*value, precision, format, flags, number, suffix);
-  // The suffix follows only when the number itself left room for it.
-  if (number.size() + 1 < size) number += suffix;
-  return CopyBounded(buffer, size, number);
+  // The text goes in whole or not at all: a cut suffix ("1.5M" of "1.5MEG")
+  // or a cut number would read back as another value. Too small a buffer
+  // gets an empty text, which reads as no number.
+  number += suffix;
+  return CopyBounded(buffer, size, number.size() < size ? number : std::string());
 }
 
 int ParseEngSuffix(double* scale, const char* text) {
@@ -341,7 +377,8 @@ double ParseNumber(const char* text, int* error, const char** suffixPosition, in
   if (q == start && !isRV(*q)) return fail();
   std::string accepted(start, q);
   double value = 0;
-  ToDouble(accepted, &value);
+  // A mantissa too large for a double is an error, never a quiet 0.
+  if (!ToDouble(accepted, &value) && TextOverflows(accepted)) return fail();
   double scale = 1;
   p = q;
   if (*p) {
@@ -357,7 +394,8 @@ double ParseNumber(const char* text, int* error, const char** suffixPosition, in
     while (IsDigit(*end)) ++end;
     if (end != decimals && accepted.size() < 100) {
       // The suffix stands for the decimal point: 4K7 is 4.7K, R5 is 0.5.
-      ToDouble(accepted + "." + std::string(decimals, end), &value);
+      const std::string withDecimals = accepted + "." + std::string(decimals, end);
+      if (!ToDouble(withDecimals, &value) && TextOverflows(withDecimals)) return fail();
       digit = true;
       p = end;
     } else if (end == decimals && !digit) {

@@ -1,6 +1,6 @@
 #include "core/profile/command_table.h"
+#include "core/str/str.h"
 
-#include <strings.h>
 
 #include <atomic>
 #include <mutex>
@@ -22,7 +22,7 @@ int CommandIdFromName(const char* name) {
   if (!name) return -1;
   std::lock_guard<std::mutex> hold(g_lock);
   for (int i = 0; i < g_count; ++i)
-    if (g_entries[i].name && strcasecmp(g_entries[i].name, name) == 0) return g_entries[i].id;
+    if (g_entries[i].name && str_equal_nocase(g_entries[i].name, name)) return g_entries[i].id;
   return -1;
 }
 

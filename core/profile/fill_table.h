@@ -23,8 +23,12 @@ struct FillRecord {
   bool operator==(const FillRecord&) const = default;
 };
 
+// Most entries the table holds, so no file can grow it without bound.
+inline constexpr int kMaxFills = 1 << 18;
+
 // Index of the entry equal to the record (added when new); -1 when the
-// record cannot be taken (an unknown kind, or a picture without a file).
+// record cannot be taken (an unknown kind, a picture without a file, or a
+// new record once the table is full).
 // The picture itself is loaded by the drawing layer when first drawn.
 int AddFillPattern(const FillRecord& record);
 // The entry, or null for an index outside the table. Entries never move.

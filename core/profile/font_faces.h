@@ -11,8 +11,13 @@ namespace orvx {
 inline constexpr int kMaxFaceName = 32;
 inline constexpr std::int16_t kDefaultFontHeight = 10;
 
+// Most faces the table holds; font records keep the index in 16 bits.
+inline constexpr int kMaxFontFaces = 8192;
+
 // Index of the face (compared ignoring case, at most 32 characters kept); a
-// new face is appended.
+// new face is appended. Index 0 is "Arial", the default face; it is also
+// the answer for a name that cannot be stored (a line break, a control byte
+// or a double quote) and for a new name once the table is full.
 int FontFaceIndex(const char* face);
 // Name of an index; "" outside the table.
 std::string FontFaceName(int index);

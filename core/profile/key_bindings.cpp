@@ -1,6 +1,5 @@
 #include "core/profile/key_bindings.h"
 
-#include <strings.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"
 #include "core/str/str.h"
+#include "core/text/char_class.h"
 
 namespace orvx {
 namespace {
@@ -34,7 +34,7 @@ std::string Unquote(const char* value) {
   return s;
 }
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) { return ToUpperChar(c); }
 
 void DecodeValue(CProfileFile& file, ProfileKeyBinding& row, const char* value) {
   void* t = row.target;
@@ -156,7 +156,7 @@ void DecodeValue(CProfileFile& file, ProfileKeyBinding& row, const char* value) 
       As<std::int32_t>(t) = PlotKindFromName(value);
       break;
     case PV_COUNT_OR_ALL:
-      As<std::int32_t>(t) = strcasecmp(value, "ALL") == 0 ? kCountAll : DecimalInt(value);
+      As<std::int32_t>(t) = str_equal_nocase(value, "ALL") ? kCountAll : DecimalInt(value);
       break;
     case PV_NUMERIC_LAYOUT:
       As<std::int32_t>(t) = NumericLayoutFromName(value);
@@ -390,7 +390,7 @@ int ApplyBinding(CProfileFile& file, ProfileKeyBinding* table, int count, const 
   const char letter = Upper(key[0]);
   for (int i = 0; i < count; ++i) {
     ProfileKeyBinding& row = table[i];
-    if (row.firstLetter != letter || !row.name || strcasecmp(row.name, key) != 0) continue;
+    if (row.firstLetter != letter || !row.name || !str_equal_nocase(row.name, key)) continue;
     DecodeValue(file, row, value ? value : "");
     return 1;
   }

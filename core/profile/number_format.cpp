@@ -1,4 +1,5 @@
 #include "core/profile/number_format.h"
+#include "core/text/char_class.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -13,7 +14,7 @@ bool SetFormatSpec(FormatSpec* spec, const char* text) {
   char* end = nullptr;
   const long digits = std::strtol(spec->text, &end, 10);
   spec->digits = static_cast<std::int16_t>(digits < 0 ? 0 : digits > 16 ? 16 : digits);
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*end)));
+  const char letter = ToUpperChar(*end);
   spec->letter = (letter == 'E' || letter == 'F' || letter == 'G') ? letter : 0;
   return !(before == *spec);
 }

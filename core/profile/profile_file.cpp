@@ -1,8 +1,7 @@
 #include "core/profile/profile_file.h"
 
-#include <strings.h>
-
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "core/services/services.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
+#include "core/text/char_class.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {
@@ -40,7 +40,7 @@ void TrimBoth(char* text) {
 }
 
 void UpperInPlace(char* text) {
-  for (; *text; ++text) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+  for (; *text; ++text) *text = ToUpperChar(*text);
 }
 
 void CopyBounded(char* out, int capacity, const std::string& text) {
@@ -71,11 +71,14 @@ CProfileFile::~CProfileFile() { std::free(lineBuffer); }
 
 int CProfileFile::NextChar() {
   if (buffer) {
-    if (cursor < bufferLength && buffer[cursor]) return static_cast<unsigned char>(buffer[cursor++]);
+    // The cursor stays inside the loaded text whatever Seek was given; a NUL
+    // byte reads as a blank, as in ReadLine.
+    if (cursor >= 0 && cursor < bufferLength) return static_cast<unsigned char>(LineByte(buffer[cursor++]));
     return EOF;
   }
   if (!file) return EOF;
-  return ReadStreamChar();
+  const int c = ReadStreamChar();
+  return c == EOF ? EOF : static_cast<unsigned char>(LineByte(static_cast<char>(c)));
 }
 
 int CProfileFile::ReadWholeLine(std::string& line, bool& atEnd) {
@@ -197,7 +200,7 @@ int CProfileFile::ReadKeyValue(char* key, int keyCapacity, char* value, int valu
   if (eq != std::string::npos) v = text.substr(eq + 1);
   TrimBoth(k);
   TrimBoth(v);
-  for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : k) c = ToUpperChar(c);
   CopyBounded(key, keyCapacity, k);
   CopyBounded(value, valueCapacity, v);
   return 0;
@@ -223,7 +226,7 @@ int CProfileFile::ReadBufferKeyValue(char* key, int keyCapacity, char* value, in
     TrimBoth(v);
     const std::size_t blank = v.find_first_of(" \t");
     if (blank != std::string::npos) v.resize(blank);
-    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : k) c = ToUpperChar(c);
     CopyBounded(key, keyCapacity, k);
     CopyBounded(value, valueCapacity, v);
     return 1;
@@ -380,13 +383,13 @@ int CProfileFile::WriteHeader(const char* fileType, std::uint32_t fileVersion) {
 int CProfileFile::CheckHeader(const char* expectedType, std::uint32_t* fileVersion) {
   char key[100], value[400];
   ReadKeyValue(key, sizeof key, value, sizeof value);
-  if (std::strcmp(key, "FILETYPE") != 0 || strcasecmp(value, expectedType) != 0) return kHeaderMismatch;
+  if (std::strcmp(key, "FILETYPE") != 0 || !str_equal_nocase(value, expectedType)) return kHeaderMismatch;
   ReadKeyValue(key, sizeof key, value, sizeof value);
   if (std::strcmp(key, "VERSION") != 0) return kHeaderMismatch;
   if (fileVersion) *fileVersion = ParseVersion(value);
   ReadKeyValue(key, sizeof key, value, sizeof value);
   if (std::strcmp(key, "PROGRAM") != 0 ||
-      (strcasecmp(value, "Orvane") != 0 && strcasecmp(value, "Orvane V") != 0))
+      (!str_equal_nocase(value, "Orvane") && !str_equal_nocase(value, "Orvane V")))
     return kHeaderMismatch;
   return 0;
 }
@@ -403,8 +406,7 @@ int CProfileFile::DispatchSections(ProfileSectionHandler* table, int count) {
     }
     return 0;
   }
-  for (int i = 0; i < count; ++i)
-    table[i].firstLetter = static_cast<char>(std::toupper(static_cast<unsigned char>(table[i].name[0])));
+  for (int i = 0; i < count; ++i) table[i].firstLetter = ToUpperChar(table[i].name[0]);
   if (!sectionLine[0]) {
     char first[1000];
     if (int rc = ReadNonCommentLine(first, sizeof first, true)) return rc;
@@ -425,18 +427,18 @@ int CProfileFile::DispatchSections(ProfileSectionHandler* table, int count) {
       }
       progressStart = now;
     }
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(sectionLine[1])));
+    const char letter = ToUpperChar(sectionLine[1]);
     bool handled = false;
     for (int i = 0; i < count && !handled; ++i) {
       if (table[i].firstLetter != letter) continue;
       const std::string bracketed = "[" + std::string(table[i].name) + "]";
-      if (strcasecmp(bracketed.c_str(), sectionLine) != 0) continue;
+      if (!str_equal_nocase(bracketed.c_str(), sectionLine)) continue;
       handled = true;
       const std::int64_t before = Tell();
       if (table[i].handler)
         if (int rc = table[i].handler()) return rc;
       // A handler that read nothing would see its own section again forever.
-      if (Tell() == before && strcasecmp(bracketed.c_str(), sectionLine) == 0) handled = false;
+      if (Tell() == before && str_equal_nocase(bracketed.c_str(), sectionLine)) handled = false;
     }
     if (!handled) {
       while (NextEntry()) {
@@ -551,11 +553,20 @@ int CProfileFile::ExchangePoint(std::int32_t* x, std::int32_t* y, int flags) {
     Printf("%d,%d", *x / 8, *y / 8);
     return Separator(flags);
   }
-  char field[91];
-  if (ReadField(field, sizeof field) == 0)
-    *x = static_cast<std::int32_t>(std::strtol(field, nullptr, 10)) * 8;
-  if (ReadField(field, sizeof field) == 0)
-    *y = static_cast<std::int32_t>(std::strtol(field, nullptr, 10)) * 8;
+  // Grid steps of 8 units: a step count whose coordinate does not fit the
+  // 32-bit range is refused and leaves the coordinate as it was.
+  auto readCoordinate = [this](std::int32_t* target) {
+    char field[91];
+    if (ReadField(field, sizeof field) != 0) return;
+    const std::int64_t steps = std::strtoll(field, nullptr, 10);
+    if (steps > INT32_MAX / 8 || steps < INT32_MIN / 8) {
+      status = kFileErrorBase + ERANGE;
+      return;
+    }
+    *target = static_cast<std::int32_t>(steps * 8);
+  };
+  readCoordinate(x);
+  readCoordinate(y);
   return status;
 }
 
@@ -643,7 +654,7 @@ int CProfileFile::ExchangeString(char** text) {
 
 int CProfileFile::ExchangeMarker(const char* text) {
   std::string lower(text ? text : "");
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : lower) c = ToLowerChar(c);
   const std::string marker = ":**** " + lower + " ****";
   if (mode == 1) return Printf("%s\n", marker.c_str());
   char line[200];

@@ -1,6 +1,5 @@
 #include "core/profile/profile_names.h"
 
-#include <strings.h>
 
 #include <array>
 #include <cmath>
@@ -9,11 +8,12 @@
 #include <mutex>
 
 #include "core/services/services.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
 
-bool Same(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+bool Same(const char* a, const char* b) { return a && b && str_equal_nocase(a, b); }
 
 struct Named {
   const char* name;
@@ -65,7 +65,7 @@ int LinePatternFromName(std::uint8_t* pattern, const char* name) {
     // The first five names were always matched without regard to case, the
     // later ones only as written.
     const bool match =
-        i < 5 ? strcasecmp(name, kLinePatterns[i]) == 0 : std::strcmp(name, kLinePatterns[i]) == 0;
+        i < 5 ? str_equal_nocase(name, kLinePatterns[i]) : std::strcmp(name, kLinePatterns[i]) == 0;
     if (match) {
       *pattern = static_cast<std::uint8_t>(i);
       return 1;

@@ -1,7 +1,5 @@
 #include "core/profile/value_encodings.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +12,12 @@
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/str/str.h"
+#include "core/text/char_class.h"
 
 namespace orvx {
 namespace {
 
-bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+bool Same(const char* a, const char* b) { return str_equal_nocase(a, b); }
 
 std::string Trimmed(std::string s) {
   const std::size_t first = s.find_first_not_of(" \t\r\n");
@@ -50,6 +49,8 @@ bool HasItem(const char* list, const char* key, std::string* value) {
   }
   return false;
 }
+
+bool IsEdgeBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::int64_t ToInt(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
 
@@ -180,9 +181,14 @@ void DecodeFont(const char* text, FontDesc* font, bool unquote) {
 }
 
 int CProfileFile::WriteFont(const char* key, const FontDesc& font) {
-  return Printf("%s=Height=%d,FStyle=%d,Color=%s,Name=%s\n", key, font.height, font.style,
-                FormatColor(static_cast<std::uint32_t>(font.colour)).c_str(),
-                FontFaceName(font.face).c_str());
+  // The face table holds no line break, control byte or quote; a face with a
+  // comma or outer blanks is quoted so the reader gets all of it back.
+  const std::string face = FontFaceName(font.face);
+  const bool quote = face.find(',') != std::string::npos ||
+                     (!face.empty() && (IsEdgeBlank(face.front()) || IsEdgeBlank(face.back())));
+  return Printf("%s=Height=%d,FStyle=%d,Color=%s,Name=%s%s%s\n", key, font.height, font.style,
+                FormatColor(static_cast<std::uint32_t>(font.colour)).c_str(), quote ? "\"" : "", face.c_str(),
+                quote ? "\"" : "");
 }
 
 int CProfileFile::WriteFontDiff(const FontDesc& font, const FontDesc* reference) {
@@ -222,7 +228,8 @@ int CProfileFile::WriteGraphicStyle(const char* key, const GraphicStyle& style) 
   std::string text;
   if (style.lineColor != kNoColor) text += ",Color=" + FormatColor(style.lineColor);
   if (style.fillColor != kNoColor) text += ",Fill=" + FormatColor(style.fillColor);
-  if (style.width > 1) text += ",Width=" + std::to_string(style.width);
+  // Absent reads back as 1: every other width is written, 0 included.
+  if (style.width != 1) text += ",Width=" + std::to_string(style.width);
   if (const char* name = LinePatternName(style.pattern, version)) text += std::string(",Pattern=") + name;
   if (const char* name = HatchName(style.fillPattern)) text += std::string(",FillPattern=") + name;
   if (!text.empty()) text.erase(0, 1);
@@ -244,13 +251,14 @@ void ParseCurveStyle(const char* text, CurveStyle* style) {
 
 int CProfileFile::WriteCurveStyle(const char* key, const CurveStyle& style) {
   std::string text = "Line=" + FormatColor(style.lineColor) + ",Text=" + FormatColor(style.textColor);
-  if (style.lineWidth > 1) text += ",LineWidth=" + std::to_string(style.lineWidth);
+  if (style.lineWidth != 1) text += ",LineWidth=" + std::to_string(style.lineWidth);
   if (const char* name = LinePatternName(style.linePattern, version))
     text += std::string(",LinePattern=") + name;
   if (style.rainbow) text += ",Rainbow=Yes";
   if (style.dataPointStyle != 3)
     if (const char* name = DataPointStyleName(style.dataPointStyle)) text += std::string(",DPS=") + name;
-  if (style.curveKind != 0 && style.curveKind != -1)
+  // Absent reads back as -1 (none): kind 0 ("Normal") is written too.
+  if (style.curveKind != -1)
     if (const char* name = CurveKindName(style.curveKind)) text += std::string(",CS=") + name;
   return WriteValue(key, text.c_str());
 }
@@ -478,7 +486,7 @@ char* SplitKeyValue(const char* text, char* key, int keySize, char* value, int v
   const std::size_t eq = s.find('=');
   std::string k = Trimmed(eq == std::string::npos ? s : s.substr(0, eq));
   const std::string v = eq == std::string::npos ? std::string() : Trimmed(s.substr(eq + 1));
-  for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : k) c = ToUpperChar(c);
   auto copy = [](char* out, int size, const std::string& t) {
     if (size <= 0) return;
     const std::size_t n = std::min(t.size(), static_cast<std::size_t>(size - 1));

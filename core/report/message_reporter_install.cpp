@@ -4,6 +4,7 @@
 
 #include "core/errors/message_reporter.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 
 namespace orvx {
 namespace {
@@ -19,14 +20,25 @@ class ReportMessageReporter final : public IMessageReporter {
   }
 
   void ComposeRunMessage(ErrorContext& context, const void* view, unsigned flags, const char* letters,
-                         std::string_view source_ref, std::string_view text) override {
+                         std::string_view source_ref, std::string_view text, DrawingItem* part) override {
     std::string body(text);
-    std::string part(source_ref);
     CMDIView* owner = static_cast<CMDIView*>(const_cast<void*>(view));
-    if (letters && std::strchr(letters, 'N') && !part.empty())
-      ReportMessage(nullptr, flags, "dKnM%SZ", owner, &context.ErrorText, "Part:", part, body);
+    // The run's own context: its circuit gets the error location, and its
+    // macro instances name the part.
+    CThread* run = context.runContext;
+    const bool withDevice = letters && std::strchr(letters, 'N');
+    if (withDevice && part && !Services::ReportHost().PartName(part).empty()) {
+      // The part is marked and named on the "Part:" line right after the text.
+      ReportMessage(run, flags, "dKnN%SZ", owner, &context.ErrorText, part, body);
+      return;
+    }
+    // A part the host cannot name (or none) is named by its source reference,
+    // in the same place the "Part:" line takes; a part still gets its mark.
+    if (withDevice && !source_ref.empty()) body += "\nPart:\t" + std::string(source_ref);
+    if (part)
+      ReportMessage(run, flags, "dKnN%SZ", owner, &context.ErrorText, part, body);
     else
-      ReportMessage(nullptr, flags, "dKn%SZ", owner, &context.ErrorText, body);
+      ReportMessage(run, flags, "dKn%SZ", owner, &context.ErrorText, body);
   }
 };
 

@@ -1,7 +1,9 @@
 // printf over the typed argument pack of ReportMessage.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
@@ -9,11 +11,32 @@
 namespace orvx {
 namespace {
 
+// Widths and precisions are capped: a text never grows past this per value.
+constexpr std::int64_t kMaxFieldWidth = 4096;
+
 std::int64_t AsInt(const ReportArg& a) {
   if (auto* v = std::get_if<std::int64_t>(&a.value)) return *v;
   if (auto* v = std::get_if<std::uint64_t>(&a.value)) return static_cast<std::int64_t>(*v);
-  if (auto* v = std::get_if<double>(&a.value)) return std::isfinite(*v) ? static_cast<std::int64_t>(*v) : 0;
+  if (auto* v = std::get_if<double>(&a.value)) {
+    // A double outside the 64-bit range has no integer value: it is clamped
+    // (the cast alone would be undefined).
+    if (!std::isfinite(*v)) return 0;
+    if (*v >= 9223372036854775807.0) return INT64_MAX;
+    if (*v <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<std::int64_t>(*v);
+  }
   return 0;
+}
+
+// A run of digits read as a field width or precision, capped; p moves past it.
+std::string ReadFieldNumber(const char*& p) {
+  std::int64_t n = 0;
+  bool any = false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    any = true;
+    if (n <= kMaxFieldWidth) n = n * 10 + (*p - '0');
+  }
+  return any ? std::to_string(n > kMaxFieldWidth ? kMaxFieldWidth : n) : std::string();
 }
 
 double AsDouble(const ReportArg& a) {
@@ -39,11 +62,7 @@ std::string Snprintf(const std::string& conversion, T value) {
   return out;
 }
 
-}  // namespace
-
-std::string FormatReportText(const char* format, std::span<const ReportArg> args) {
-  std::string out;
-  if (!format) return out;
+void FormatInto(std::string& out, const char* format, std::span<const ReportArg> args) {
   std::size_t next = 0;
   const char* p = format;
   while (*p) {
@@ -67,7 +86,7 @@ std::string FormatReportText(const char* format, std::span<const ReportArg> args
       width = "*";
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') width += *p++;
+      width = ReadFieldNumber(p);
     }
     if (*p == '.') {
       hasPrecision = true;
@@ -77,7 +96,7 @@ std::string FormatReportText(const char* format, std::span<const ReportArg> args
         precision = "*";
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') precision += *p++;
+        precision = ReadFieldNumber(p);
       }
     }
     bool wide = false;
@@ -116,9 +135,10 @@ std::string FormatReportText(const char* format, std::span<const ReportArg> args
       std::int64_t w = AsInt(args[next++]);
       if (w < 0) {
         flags += '-';
-        w = -w;
+        // Capped before the sign changes: INT64_MIN has no positive value.
+        w = w < -kMaxFieldWidth ? kMaxFieldWidth : -w;
       }
-      width = std::to_string(w > 4096 ? 4096 : w);
+      width = std::to_string(w > kMaxFieldWidth ? kMaxFieldWidth : w);
     }
     if (precision == "*") {
       std::int64_t prec = AsInt(args[next++]);
@@ -126,11 +146,9 @@ std::string FormatReportText(const char* format, std::span<const ReportArg> args
         hasPrecision = false;
         precision.clear();
       } else {
-        precision = std::to_string(prec > 4096 ? 4096 : prec);
+        precision = std::to_string(prec > kMaxFieldWidth ? kMaxFieldWidth : prec);
       }
     }
-    if (!width.empty() && std::stoll(width) > 4096) width = "4096";
-    if (!precision.empty() && std::stoll(precision) > 4096) precision = "4096";
     std::string conversion = "%" + flags + width + (hasPrecision ? "." + precision : std::string());
     const ReportArg& a = args[next++];
     switch (conv) {
@@ -162,6 +180,19 @@ std::string FormatReportText(const char* format, std::span<const ReportArg> args
         break;
       }
     }
+  }
+}
+
+}  // namespace
+
+std::string FormatReportText(const char* format, std::span<const ReportArg> args) {
+  // Formatting a message never throws: a text that cannot be built in full
+  // (memory) is given as far as it got.
+  std::string out;
+  if (!format) return out;
+  try {
+    FormatInto(out, format, args);
+  } catch (const std::exception&) {
   }
   return out;
 }

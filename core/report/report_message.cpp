@@ -637,7 +637,8 @@ int ReportMessageArgs(CThread* context, unsigned flags, const char* codes, std::
   IReportHost& host = Services::ReportHost();
   ThreadRecord* record = context ? host.ContextThreadRecord(context) : nullptr;
   if (!record) record = GetThreadRecord();
-  ThreadRecord* guard = EnterMathGuard(record);
+  // Left on every path, an exception included.
+  MathGuardScope guard(record);
   ScopedMessageComposing composing;
 
   ReportState s;
@@ -686,7 +687,6 @@ int ReportMessageArgs(CThread* context, unsigned flags, const char* codes, std::
       }
     }
   }
-  LeaveMathGuard(guard);
   return result;
 }
 

@@ -148,6 +148,8 @@ public:
   std::vector<std::string> batch, worstCaseMessages, sanityMessages, runCaseSkips, plotTexts, documentTexts;
   std::string demoError;
   int demoNotified = 0, places = 0, locations = 0, activated = 0;
+  CThread* locationTarget = nullptr;  // the last error location set
+  const DrawingItem* locationPart = nullptr;
 
   bool MainWindowExists() override { return mainWindow; }
   int QuietCounter(int which) override { return quiet[which & 1]; }
@@ -214,7 +216,11 @@ public:
   void NotifyDemoError() override { ++demoNotified; }
   void ShowPlotMessageText(const std::string& text) override { plotTexts.push_back(text); }
   void SetErrorPlace(CThread*, const SourcePos*) override { ++places; }
-  void SetErrorLocation(CThread*, const DrawingItem*, const GridTextItem*) override { ++locations; }
+  void SetErrorLocation(CThread* target, const DrawingItem* part, const GridTextItem*) override {
+    ++locations;
+    locationTarget = target;
+    locationPart = part;
+  }
   int RunMessageDialog(const MessageRecord& record, CWnd*, bool* initialised) override {
     dialogs.push_back(record);
     *initialised = dialogInitialises;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "core/str/str.h"
@@ -168,4 +170,27 @@ TEST(BinFile, FailedWritesAndOpens) {
   CBinFile in;
   EXPECT_EQ(in.OpenRead("/no/such/folder/x.bin"), 15952);
   EXPECT_EQ(in.OpenRead("/no/such/<x.bin"), 10960);
+}
+
+TEST(BinFile, OpeningAgainClosesTheFirstStream) {
+  auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  ScratchFolder dir;
+  const auto before = openDescriptors();
+  CBinFile f;
+  ASSERT_EQ(f.OpenWrite(dir.Path("a.bin").c_str()), 0);
+  ASSERT_EQ(f.OpenWrite(dir.Path("b.bin").c_str()), 0);
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(BinFile, BackslashesInOutputPathsAreSeparators) {
+  ScratchFolder dir;
+  std::filesystem::create_directories(dir.Path("sub"));
+  CBinFile f;
+  ASSERT_EQ(f.OpenWrite(dir.Path("sub\\b.bin").c_str()), 0);
+  EXPECT_EQ(f.WriteInt(7), 0);
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(ReadBytes(dir.Path("sub/b.bin")).size(), 4u);
 }

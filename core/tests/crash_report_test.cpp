@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <thread>
+
 #include "core/errors/fp_guard.h"
 
 using namespace orvx;
@@ -27,9 +29,19 @@ TEST(CrashReport, Format) {
                "\nr8=19 r9=1a r10=1b r11=1c\nr12=1d r13=1e r14=1f r15=20\n"
                "\nStatus Bar Text:\tTransient analysis\n");
 
+  // Outside the run threads the report is marked, and still says where.
   info.inThread = false;
+  info.hasRegisters = false;
+  info.statusText = nullptr;
   FormatCrashReport(info, "Access violation.", buffer, sizeof buffer);
-  EXPECT_STREQ(buffer, "Access violation. Not in Thread\n");
+  EXPECT_STREQ(buffer,
+               "Access violation. Not in Thread\n(0xc0000005)\n"
+               "Access violation at 0x0000000000401A2B\n"
+               "reading location 0x0000000000000000\n");
+  info.exceptionCode = 0x95;
+  info.inThread = true;
+  FormatCrashReport(info, "Overflow.", buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "Overflow.(0x      95)\n");
 
   char tiny[10];
   EXPECT_EQ(FormatCrashReport(info, "Access violation.", tiny, sizeof tiny), 9u);
@@ -49,4 +61,34 @@ TEST(CrashReportDeathTest, AccessViolationEndsTheProcessWithItsReport) {
       "Access violation\\.\\(0xc0000005\\)\nAccess violation at 0x[0-9A-F]{16}\nwriting location "
       "0x[0-9A-F]{16}\n"
       "\nrax=.*\nr8=.*Status Bar Text:\tSolving\n\nBacktrace:");
+}
+
+namespace {
+
+// Deep enough to overflow any thread stack; the volatile frame keeps the
+// compiler from turning the recursion into a loop.
+volatile bool g_deeper = true;
+int Recurse(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  return (g_deeper ? Recurse(depth + 1) : 0) + frame[0];
+}
+
+}  // namespace
+
+TEST(CrashReportDeathTest, StackOverflowOnAWorkerThreadEndsWithItsReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InitError(2);
+        InstallCrashHandler();
+        std::thread worker([] {
+          ThreadCrashStack crashStack;
+          Recurse(0);
+        });
+        worker.join();
+      },
+      ::testing::ExitedWithCode(kCrashExitCode),
+      "Access violation\\. Not in Thread\n\\(0xc0000005\\)\nAccess violation at 0x[0-9A-F]{16}\n"
+      "writing location 0x[0-9A-F]{16}\n");
 }

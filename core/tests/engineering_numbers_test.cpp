@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <limits>
 
 using namespace orvx;
@@ -74,14 +76,26 @@ TEST(FormatNumber, NonFiniteValuesStayReadable) {
   EXPECT_EQ(FormatNumber(std::numeric_limits<double>::quiet_NaN(), 3, 0, 0x0100), "nan");
 }
 
-TEST(FormatNumber, ShortBufferCutsAndDropsSuffixWhenTheNumberFillsIt) {
-  double v = 1500000;
-  char five[5];
-  EXPECT_STREQ(FormatNumber(five, sizeof five, &v, 3, 0, 0), "1.5M");  // "1.5" fits, suffix cut
-  char four[4];
-  EXPECT_STREQ(FormatNumber(four, sizeof four, &v, 3, 0, 0), "1.5");  // no room left for it
-  char three[3];
-  EXPECT_STREQ(FormatNumber(three, sizeof three, &v, 3, 0, 0), "1.");
+TEST(FormatNumber, ShortBufferGetsTheWholeTextOrNothing) {
+  const struct {
+    double value;
+    std::size_t size;
+    const char* text;
+  } cases[] = {
+      {1500000, 7, "1.5MEG"}, {1500000, 6, ""}, {1500000, 5, ""}, {1500000, 4, ""},
+      {1500000, 3, ""},       {4700, 4, ""},       {4700, 5, "4.7K"},
+  };
+  for (const auto& c : cases) {
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_STREQ(FormatNumber(buffer, c.size, &c.value, 3, 0, 0), c.text) << c.value << " in " << c.size;
+    // Whatever fits reads back as the value, or as no number at all.
+    int error = 0;
+    const double back = ParseNumber(buffer, &error);
+    if (!error) {
+      EXPECT_DOUBLE_EQ(back, c.value);
+    }
+  }
 }
 
 TEST(GetEngSuffix, RowsAndScales) {
@@ -122,6 +136,11 @@ const ParseCase kParseCases[] = {
     {"1e300", 1e300, 0, 0},
     {"1e301", 0, 1, 0},
     {"1e-301", 0, 1, 0},
+    {"1000000000e300", 0, 1, 0},  // mantissa and exponent together too large
+    {"1000000000e-300", 1e-291, 0, 0},
+    {"0.000000000000000000000000000001e-300", 0, 0, 0},  // too small reads as 0
+    {"1000000000e300K", 0, 1, 0},
+
     {"abc", 0, 1, 0},
     {"", 0, 1, 0},
     {"-", 0, 1, 0},
@@ -146,6 +165,19 @@ TEST(ParseNumber, TableOfCases) {
     EXPECT_EQ(trailingC, c.trailingC) << '"' << c.text << '"';
     EXPECT_NEAR(v, c.value, std::fabs(c.value) * 1e-15) << '"' << c.text << '"';
     EXPECT_TRUE(std::isfinite(v));
+  }
+}
+
+TEST(ParseNumber, MantissasTooLargeForADoubleAreErrors) {
+  const std::string ones = "1" + std::string(400, '0');
+  for (const std::string& text : {ones, ones + "K", "4K" + std::string(400, '7'), "0." + ones + "e-300"}) {
+    int error = 0;
+    const double v = ParseNumber(text.c_str(), &error);
+    const bool fits = text[0] == '4' || text[0] == '0';  // the suffix's decimals, or a small value
+    EXPECT_EQ(error, fits ? 0 : 1) << text.substr(0, 20);
+    if (fits) {
+      EXPECT_GT(v, 0) << text.substr(0, 20);
+    }
   }
 }
 

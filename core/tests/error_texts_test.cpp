@@ -1,6 +1,8 @@
 #include "core/errors/error_texts.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -206,5 +208,18 @@ TEST_F(ErrorTexts, CheckWritablePath) {
   std::string kept;
   in >> kept;
   EXPECT_EQ(kept, "keep");  // the check never truncates
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ErrorTexts, CheckWritablePathRefusesAPipe) {
+  doubles::RecordingMessages messages;
+  Services::SetMessages(&messages);
+  auto dir = std::filesystem::temp_directory_path() / ("orvx_cwp_pipe_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(CheckWritablePath(nullptr, fifo), 1);  // refused at once, never waiting for a reader
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_NE(messages.messages[0].text.find(fifo), std::string::npos);
   std::filesystem::remove_all(dir);
 }

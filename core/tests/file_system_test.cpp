@@ -1,6 +1,7 @@
 #include "core/files/file_system.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,4 +153,22 @@ TEST(FileSystem, OpenDocumentsByPath) {
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].text.rfind("The file /w/a.cir is open in another window.", 0), 0u);
   EXPECT_EQ(messages.messages[0].style, 16u);
+}
+
+TEST(FileSystem, IsFileWritableRefusesPipesWithoutWaiting) {
+  ScratchFolder dir;
+  const std::string fifo = dir.Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    // With a reader an open for writing would succeed: still no file to save into.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(IsFileWritable(fifo.c_str()), 0);
+    close(reader);
+  }
+  // Without a reader a plain open for writing would wait forever.
+  EXPECT_EQ(IsFileWritable(fifo.c_str()), 0);
+  EXPECT_EQ(IsFileWritable(dir.Path("").c_str()), 1);  // the folder itself, named as a folder
+  ASSERT_EQ(mkdir(dir.Path("sub").c_str(), 0700), 0);
+  EXPECT_EQ(IsFileWritable(dir.Path("sub").c_str()), 0);
 }

@@ -77,7 +77,7 @@ TEST_F(Folders, RootFolderFromCommandLine) {
   EXPECT_EQ(line, "/home/me/root:x/a.cir");
   EXPECT_EQ(RootFolder(), Path("xdg") + "/orvx");
   EXPECT_TRUE(IsFolder(RootFolder()));
-  SetProgramFolders(nullptr);
+  SetProgramFolders(static_cast<std::string*>(nullptr));
   EXPECT_EQ(RootFolder(), Path("xdg") + "/orvx");
 }
 
@@ -262,4 +262,69 @@ TEST(CommandSwitches, FindSwitch) {
   EXPECT_EQ(FindSwitch(text, "/OUT", &value), 0);
   EXPECT_EQ(value, "my file.txt");
   EXPECT_EQ(text, " rest");
+}
+
+TEST_F(Folders, ArgumentsAreTakenAsGiven) {
+  CommandArgs args = {"x.cir", "/root:" + Path("with blank") + "/", "a\"b", "/T"};
+  EXPECT_EQ(SetProgramFolders(&args), 0);
+  EXPECT_EQ(RootFolder(), Path("with blank"));
+  EXPECT_EQ(args, (CommandArgs{"x.cir", "a\"b", "/T"}));
+  // A lone quote in one argument hides nothing after it.
+  EXPECT_EQ(FindSwitch(args, "/t"), 2);
+  EXPECT_EQ(args, (CommandArgs{"x.cir", "a\"b"}));
+  std::string value;
+  args = {"/OUT=a b.txt", "/OUTX"};
+  EXPECT_EQ(FindSwitch(args, "/OUT", &value), 0);
+  EXPECT_EQ(value, "a b.txt");
+  EXPECT_EQ(FindSwitch(args, "/OUT"), -1);  // "/OUTX" is another word
+
+  // The text form keeps a quoted folder whole.
+  std::string line = "x.cir /ROOT:\"" + Path("with blank") + "\" /T";
+  EXPECT_EQ(SetProgramFolders(&line), 0);
+  EXPECT_EQ(RootFolder(), Path("with blank"));
+  EXPECT_EQ(line, "x.cir  /T");
+}
+
+TEST(DataRoot, NoHomeMeansNoDataRootRatherThanASharedFolder) {
+  const struct {
+    const char* xdg;
+    const char* home;
+    const char* root;
+  } cases[] = {
+      {"", "/home/me/", "/home/me/.local/share/orvx"},
+      {"/data/x/", "/home/me", "/data/x/orvx"},
+      {"relative", "/home/me", "/home/me/.local/share/orvx"},
+      {"", "", ""},
+      {"", "/", ""},
+      {"", "relative/home", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DataRootFrom(c.xdg, c.home), c.root) << c.xdg << " | " << c.home;
+}
+
+TEST_F(Folders, TempFolderIsCheckedEachTimeItIsHandedOut) {
+  ScopedEnv tmpdir("TMPDIR", Path("base").c_str());
+  InitTempFolder();
+  const std::string first = TempFolder();
+  ASSERT_EQ(first, Path("base") + "/ov11-" + std::to_string(::geteuid()) + "/");
+  // Replaced by a link to a folder someone else controls.
+  fs::remove_all(first);
+  fs::create_directories(Path("elsewhere"));
+  fs::permissions(Path("elsewhere"), fs::perms::owner_all);  // looks private: still a link
+  fs::create_directory_symlink(Path("elsewhere"), first.substr(0, first.size() - 1));
+  const std::string second = TempFolder();
+  EXPECT_NE(second, first);
+  EXPECT_NE(second, Path("base") + "/");
+  struct stat st {};
+  ASSERT_EQ(::lstat(second.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  EXPECT_EQ(TempFilePath("x").rfind(second, 0), 0u);
+  // A folder opened to others is not handed out either.
+  ASSERT_EQ(::chmod(second.c_str(), 0777), 0);
+  EXPECT_NE(TempFolder(), second);
+  // No private folder can be made: none at all, never the shared base.
+  ScopedEnv none("TMPDIR", "/proc/no-such-base");
+  InitTempFolder();
+  EXPECT_EQ(TempFolder(), "");
+  EXPECT_EQ(TempFilePath("x"), "");
 }

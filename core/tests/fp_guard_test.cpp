@@ -225,3 +225,40 @@ TEST(StructuredException, MappingTable) {
     EXPECT_EQ(e.text, "Unexpected hardware exception. (0xc000008f)");
   }
 }
+
+TEST_F(FpGuard, LibraryCallsReportTheirErrorsInsideAGuard) {
+  const struct {
+    const char* function;
+    double x, y;
+    int type;  // 0: no error
+  } cases[] = {
+      {"pow", 10, 400, kMathOverflow}, {"pow", 10, -400, kMathUnderflow}, {"log", -1, 0, kMathDomain},
+      {"log", 0, 0, kMathSingularity}, {"pow", 2, 10, 0},                 {"fmod", 7, 0, kMathDomain},
+  };
+  auto call = [](const auto& c) {
+    const std::string name = c.function;
+    if (name == "log") return MathLibraryCall("log", std::log, c.x);
+    if (name == "fmod") return MathLibraryCall("fmod", std::fmod, c.x, c.y);
+    return MathLibraryCall("pow", std::pow, c.x, c.y);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.type));
+    // Outside a guard the library's own result stands.
+    EXPECT_NO_THROW(call(c));
+    try {
+      MathGuardScope guard;
+      const double v = call(c);
+      EXPECT_EQ(c.type, 0) << v;
+    } catch (const CMathErrorStr& e) {
+      EXPECT_EQ(e.code, kErrMessageReady);
+      EXPECT_EQ(e.detail, c.type);
+      EXPECT_NE(e.text.find(c.function), std::string::npos) << e.text;
+    }
+  }
+  // A flag raised before a call that goes well is kept for polling.
+  MathGuardScope guard;
+  std::feraiseexcept(FE_DIVBYZERO);
+  MathLibraryCall("pow", std::pow, 2.0, 3.0);
+  EXPECT_NE(std::fetestexcept(FE_DIVBYZERO), 0);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}

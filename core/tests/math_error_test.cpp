@@ -67,7 +67,7 @@ TEST(MathError, RunErrorGoesIntoContextAndKeepsItsMark) {
   struct Recorder final : IMessageReporter {
     int ReportCode(const void*, unsigned, const char*, int, std::string_view) override { return 0; }
     void ComposeRunMessage(ErrorContext& context, const void*, unsigned flags, const char* letters,
-                           std::string_view source, std::string_view text) override {
+                           std::string_view source, std::string_view text, DrawingItem*) override {
       this->flags = flags;
       this->letters = letters;
       std::string body(text);

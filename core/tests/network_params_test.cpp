@@ -8,6 +8,7 @@
 
 #include "core/errors/message_reporter.h"
 #include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
 
 using namespace orvx;
 
@@ -209,4 +210,38 @@ TEST(RealGaussJordan, InversesByHand) {
   ASSERT_EQ(cmatrix_invert(&c, 1, &ci), 0);
   EXPECT_DOUBLE_EQ(ci.re, 0.5);
   EXPECT_DOUBLE_EQ(ci.im, -0.5);
+}
+
+TEST(RealGaussJordan, NearSingularIsSingularButScaledRowsInvert) {
+  const struct {
+    const char* name;
+    std::array<double, 4> a;
+    int code;
+  } cases[] = {
+      {"rows equal but for rounding", {1, 1, 1, 1 + 4e-16}, kErrSingularMatrix},
+      {"rows equal but for rounding, scaled", {1e-9, 1e-9, 1e-9, 1e-9 * (1 + 4e-16)}, kErrSingularMatrix},
+      {"widely scaled diagonal", {1, 0, 0, 1e-15}, 0},
+      {"ill-conditioned but meaningful", {1, 1, 1, 1 + 1e-9}, 0},
+  };
+  for (const auto& c : cases) {
+    double inverse[4] = {9, 9, 9, 9};
+    EXPECT_EQ(rmatrix_gauss_jordan(c.a.data(), 2, inverse), c.code) << c.name;
+    if (c.code) EXPECT_EQ(inverse[0], 9) << c.name;
+  }
+  // A near-singular Y has no Z: refused, not cells of 1e15.
+  NetworkParamPoint y = PointOf({Std(1), Std(1), Std(1), Std(1 + 4e-16)}, 1);
+  NetworkParamPoint target{7, {}};
+  EXPECT_EQ(netparam_convert({2, 50}, NetworkParamKind::Y, NetworkParamKind::Z, target, y), kErrSingularMatrix);
+  EXPECT_EQ(target.frequency, 7);
+}
+
+TEST(RealGaussJordan, ScratchShortageTakesTheHeapLayersPath) {
+  SetMessageReporter(nullptr);
+  const double a[4] = {2, 0, 0, 4};
+  double inverse[4] = {9, 9, 9, 9};
+  FailNextHeapCalls(100);
+  const int code = rmatrix_gauss_jordan(a, 2, inverse);
+  FailNextHeapCalls(0);
+  EXPECT_EQ(code, kErrAlreadyReported);
+  EXPECT_EQ(inverse[0], 9);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -403,4 +404,43 @@ TEST(ProfileNames, LocalizedItemTextsAreLoadedOnce) {
   EXPECT_STREQ(LocalizedItemText(0), "Transient Analysis");
   EXPECT_STREQ(LocalizedItemText(9), "Tenth");
   EXPECT_STREQ(LocalizedItemText(10), "");
+}
+
+TEST(ProfileFields, PointsOutsideTheCoordinateRangeAreRefused) {
+  const struct {
+    const char* text;
+    int status;
+    std::int32_t x, y;
+  } cases[] = {
+      {"300000000,7\n", 15950 + ERANGE, -1, -1},  // a failed read ends the reading
+      {"-300000000,7\n", 15950 + ERANGE, -1, -1},
+      {"7,99999999999999999999\n", 15950 + ERANGE, 56, -1},
+      {"268435455,-268435456\n", 0, 268435455 * 8, -268435456 * 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScratchFolder dir;
+    CProfileFile f;
+    ASSERT_EQ(OpenProfileText(f, dir, c.text, true), 0);
+    std::int32_t x = -1, y = -1;
+    EXPECT_EQ(f.ExchangePoint(&x, &y), c.status);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    f.Close();
+  }
+}
+
+TEST(ProfileRead, NulBytesAndSeeksStayInsideTheText) {
+  const std::string text("[A]\nkey=a\0b\nnext=1\n", 20);
+  for (bool inMemory : {true, false}) {
+    SCOPED_TRACE(inMemory ? "memory" : "stream");
+    ScratchFolder dir;
+    CProfileFile f;
+    ASSERT_EQ(OpenProfileText(f, dir, text, inMemory), 0);
+    f.Seek(-100);  // before the text: its start
+    std::vector<std::string> lines;
+    while (f.ReadLogicalLine() == 0 && f.Line()[0]) lines.push_back(f.Line());
+    EXPECT_EQ(lines, (std::vector<std::string>{"[A]", "key=a b", "next=1"}));
+    f.Close();
+  }
 }

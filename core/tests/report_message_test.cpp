@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/errors/fp_guard.h"
 #include "core/errors/message_reporter.h"
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
@@ -378,8 +379,31 @@ TEST(ReportFormat, TypedPrintf) {
       {"%5", {}, "%5"},
       {"100%", {}, "100%"},
       {"%y%d", {1}, "%y1"},
+      // Widths and values beyond every range: clamped, never thrown or undefined.
+      {"%99999999999999999999d|", {1}, nullptr},
+      {"%.99999999999999999999f|", {1.0}, nullptr},
+      {"[%*d]", {INT64_MIN, 5}, nullptr},
+      {"%d|%x|%lld|%c", {1e300, -1e300, 1e19, 1e300}, "-1|0|9223372036854775807|\xff"},
+      {"[%*d]", {-1e300, 3}, nullptr},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatReportText(c.format, c.args), c.expected) << c.format;
+  for (const Case& c : cases) {
+    std::string text;
+    EXPECT_NO_THROW(text = FormatReportText(c.format, c.args)) << c.format;
+    if (c.expected) {
+      EXPECT_EQ(text, c.expected) << c.format;
+    } else {
+      // A capped field: the value, padded to at most 4096 characters.
+      EXPECT_LE(text.size(), 4100u) << c.format;
+      EXPECT_GE(text.size(), 4096u) << c.format;
+    }
+  }
+}
+
+TEST_F(ReportMessageTest, FormatFailuresNeverLeaveTheGuardHeld) {
+  InitError(2);
+  ASSERT_FALSE(InMathGuard());
+  EXPECT_NO_THROW(ReportMessage(nullptr, 0, "F", "%99999999999999999999d", 5));
+  EXPECT_FALSE(InMathGuard());
 }
 
 TEST(MessageHelp, ReadsEntriesAndSurvivesDamage) {
@@ -434,8 +458,36 @@ TEST_F(ReportMessageTest, WrappersAndTheErrorServicesSeam) {
   InstallMessageReporter();
   EXPECT_EQ(ReportErrorCode(100, "Q7"), 1);
   EXPECT_EQ(host.dialogs.back().text, "Value Q7 is out of range\n");
-  ErrorContext context;
-  MessageReporter().ComposeRunMessage(context, nullptr, 0, "dKNF", "X1.R5", "#Ebad value");
-  EXPECT_EQ(context.ErrorText, "bad value\n\nPart:\tX1.R5");
+  SetMessageReporter(nullptr);
+}
+
+TEST_F(ReportMessageTest, RunErrorsGoToTheRunsOwnContextAndMarkTheDevice) {
+  InstallMessageReporter();
+  host.circuitDoc = true;
+  host.currentContext = reinterpret_cast<CThread*>(&g_items[5]);  // another circuit is current
+  host.partNames[Part(2)] = "R5";
+  ErrorContext run;
+  run.runContext = Context();
+  const struct {
+    const char* name;
+    const char* sourceRef;
+    DrawingItem* part;
+    const char* text;
+  } cases[] = {
+      {"named part", "X1.R5", Part(2), "bad value\nPart:\tR5"},
+      {"part the host cannot name", "X1.R9", Part(3), "bad value\nPart:\tX1.R9"},
+      {"reference only", "X1.R5", nullptr, "bad value\nPart:\tX1.R5"},
+      {"no device", "", nullptr, "bad value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.locationTarget = nullptr;
+    host.locationPart = nullptr;
+    run.ErrorText.clear();
+    EXPECT_EQ(ReportRunError(run, nullptr, "#Ebad value", c.sourceRef, c.part), kErrMessageReady);
+    EXPECT_EQ(run.ErrorText, std::string("#E") + c.text);
+    EXPECT_EQ(host.locationTarget, Context());
+    EXPECT_EQ(host.locationPart, c.part);
+  }
   SetMessageReporter(nullptr);
 }

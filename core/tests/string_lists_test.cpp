@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "core/tests/file_test_util.h"
@@ -67,6 +68,35 @@ TEST(StringLists, FileFinder) {
   for (const char* n = finder.FindFirst(dir.Path("*.*").c_str()); *n; n = finder.FindNext(buffer))
     names.insert(n);
   EXPECT_EQ(names.size(), 3u);
+}
+
+TEST(StringLists, FileFinderTakesNamesLiterallyAndFindsFoldersInAnyCase) {
+  ScratchFolder dir;
+  std::filesystem::create_directories(dir.Path("Sub"));
+  dir.Write("a[1].txt", "");
+  dir.Write("a1.txt", "");
+  dir.Write("Sub/x.cir", "");
+  dir.Write("Sub/X2.cir", "");
+  const struct {
+    const char* pattern;  // below the scratch folder
+    std::set<std::string> found;
+  } cases[] = {
+      {"a[1].txt", {"a[1].txt"}},         // brackets are characters of the name
+      {"A[1].TXT", {"a[1].txt"}},         // letter case ignored when not found as spelled
+      {"a?.txt", {"a1.txt"}},             // '?' is one character
+      {"a*.txt", {"a[1].txt", "a1.txt"}},
+      {"SUB/*.cir", {"x.cir", "X2.cir"}},  // the folder in another letter case
+      {"sub\\x*.CIR", {"x.cir", "X2.cir"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    FileFinder finder;
+    std::set<std::string> names;
+    char buffer[260];
+    for (const char* n = finder.FindFirst(dir.Path(c.pattern).c_str()); *n; n = finder.FindNext(buffer))
+      names.insert(n);
+    EXPECT_EQ(names, c.found);
+  }
 }
 
 namespace orvx {

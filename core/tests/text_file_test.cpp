@@ -1,8 +1,11 @@
 #include "core/files/text_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -326,4 +329,108 @@ TEST(TextFileRead, ProtectedFilesGoThroughTheCipher) {
     EXPECT_EQ(f.status, 15007);
     f.Close();
   }
+}
+
+TEST(TextFileRead, SeekOutsideTheLoadedRangeStaysInIt) {
+  ScratchFolder dir;
+  const std::string path = dir.Write("r.cir", "line0\r\nline1\r\nline2\r\n");
+  CTextFile f;
+  ASSERT_EQ(f.OpenSource(path.c_str(), 0, 7, 13, -1, -1), 0);
+  f.Seek(0);  // before the range: its first byte
+  EXPECT_EQ(f.Tell(), 7);
+  EXPECT_EQ(ReadAll(f, 100, 0).front(), (Read{0, "line1"}));
+  f.Seek(1000);  // past it: its end
+  EXPECT_EQ(ReadAll(f, 100, 0).front(), (Read{15007, ""}));
+  f.Close();
+}
+
+TEST(TextFileRead, NulBytesReadAsBlanksFromMemoryAndStream) {
+  ScratchFolder dir;
+  for (const Source source : {Source::Buffer, Source::Stream}) {
+    SCOPED_TRACE(source == Source::Buffer ? "buffer" : "stream");
+    CTextFile f;
+    OpenBytes(f, dir, std::string("a\0b\nc\0\n\0\nd\n", 11), source);
+    EXPECT_EQ(ReadAll(f, 100, 0), (std::vector<Read>{{0, "a b"}, {0, "c"}, {0, ""}, {0, "d"}, {15007, ""}}));
+    f.Close();
+  }
+}
+
+TEST(TextFileRead, EndOffsetPastTheFileLoadsTheFile) {
+  ScratchFolder dir;
+  const std::string path = dir.Write("s.cir", "one\ntwo\n");
+  CTextFile f;
+  ASSERT_EQ(f.OpenSource(path.c_str(), 0, 0, std::int64_t{1} << 40, -1, -1), 0);
+  EXPECT_EQ(f.status, 0);
+  ASSERT_NE(f.Buffer(), nullptr);
+  EXPECT_EQ(f.bufferLength, 8);
+  EXPECT_EQ(ReadAll(f, 100, 0), (std::vector<Read>{{0, "one"}, {0, "two"}, {15007, ""}}));
+  f.Close();
+}
+
+TEST(TextFileRead, FoldersAndFailingReadsAreErrorsNotEmptyTexts) {
+  ScratchFolder dir;
+  const std::string folder = dir.Path("");
+  constexpr int kIsFolder = 15950 + EISDIR;
+  {
+    CTextFile f;
+    EXPECT_EQ(f.OpenInputText(folder.c_str()), kIsFolder);
+    EXPECT_EQ(f.OpenSourceDefault(folder.c_str(), kLoadWithTrailer), kIsFolder);
+    EXPECT_EQ(f.LoadWholeFile(folder.c_str()), kIsFolder);
+  }
+  {
+    // Reading this file fails with an I/O error at its first byte.
+    CTextFile f;
+    ASSERT_EQ(f.OpenInputText("/proc/self/mem"), 0);
+    char line[50];
+    EXPECT_EQ(f.ReadLine(line, 50, 0), 15950 + EIO);
+    EXPECT_EQ(f.status, 15950 + EIO);
+    f.Close();
+  }
+}
+
+TEST(TextFileRead, LoadWholeFileStartsAfresh) {
+  ScratchFolder dir;
+  CTextFile f;
+  EXPECT_EQ(f.LoadWholeFile(dir.Path("none.txt").c_str()), 15952);
+  ASSERT_EQ(f.LoadWholeFile(dir.Write("a.txt", "first\nsecond\n").c_str()), 0);
+  char line[50];
+  ASSERT_EQ(f.ReadLine(line, 50, 0), 0);
+  ASSERT_EQ(f.LoadWholeFile(dir.Write("b.txt", "other\n").c_str()), 0);
+  EXPECT_EQ(f.lineNumber, 0);
+  EXPECT_EQ(ReadAll(f, 50, 0), (std::vector<Read>{{0, "other"}, {15007, ""}}));
+  f.Close();
+}
+
+TEST(TextFileRead, HugeProtectedFileIsOutOfMemoryNotAnException) {
+  ScopedServicesReset reset;
+  HeaderDroppingCipher cipher;
+  Services::SetCipher(&cipher);
+  ScratchFolder dir;
+  const std::string path = dir.Write("huge.cir", ProtectedBytes("R1 1 2 1k\r\n"));
+  // A sparse file far larger than memory.
+  ASSERT_EQ(::truncate(path.c_str(), std::int64_t{1} << 40), 0);
+  CTextFile f;
+  int rc = -1;
+  EXPECT_NO_THROW(rc = f.OpenSourceDefault(path.c_str(), kLoadWithTrailer));
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(f.status, 15002);
+  f.Close();
+}
+
+TEST(TextFileWrite, BackslashesInOutputPathsAreSeparators) {
+  ScratchFolder dir;
+  std::filesystem::create_directories(dir.Path("Sub"));
+  const struct {
+    const char* name;  // below the scratch folder
+    const char* created;
+  } cases[] = {{"Sub\\out.txt", "Sub/out.txt"}, {"SUB\\case.txt", "Sub/case.txt"}, {"sub/fwd.txt", "Sub/fwd.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTextFile f;
+    ASSERT_EQ(f.OpenOutputText(dir.Path(c.name).c_str()), 0);
+    f.WriteRaw("x");
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_EQ(ReadBytes(dir.Path(c.created)), "x");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("Sub\\out.txt")));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/profile/fill_table.h"
+#include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
@@ -146,7 +147,7 @@ TEST(ValueEncodings, FontsAndStyles) {
   EXPECT_EQ(Written([&](CProfileFile& f) { f.WriteFontDiff(font, nullptr); }),
             "Height=12\r\nFStyle=4\r\nColor=#FF0000\r\nFont=Courier, New\r\n");
   EXPECT_EQ(Written([&](CProfileFile& f) { f.WriteFont("F", font); }),
-            "F=Height=12,FStyle=4,Color=#FF0000,Name=Courier, New\r\n");
+            "F=Height=12,FStyle=4,Color=#FF0000,Name=\"Courier, New\"\r\n");
   FontDesc standard;
   SetDefaultFont(&standard);
   EXPECT_EQ(FontFaceName(standard.face), "Arial");
@@ -311,4 +312,102 @@ TEST(ProfileNames, Enumerations) {
   EXPECT_EQ(AngleFromText("-370.5"), 10);
   EXPECT_EQ(CurveKindFromName("data only"), 2);
   EXPECT_EQ(DataPointStyleFromName("unknown"), 3);
+}
+
+namespace {
+
+// The value of the one "key=value" line a writer gave.
+std::string ValueOf(const std::string& line) {
+  const std::size_t eq = line.find('=');
+  std::string value = line.substr(eq + 1);
+  EXPECT_EQ(value.size() >= 2 ? value.substr(value.size() - 2) : "", "\r\n");
+  EXPECT_EQ(value.find_first_of("\r\n"), value.size() - 2) << "one line only";
+  return value.substr(0, value.size() - 2);
+}
+
+}  // namespace
+
+TEST(ValueEncodings, WrittenValuesReadBackEqual) {
+  SetPalette(TestPalette());
+  {
+    const struct {
+      const char* name;
+      CurveStyle style;
+    } cases[] = {
+        {"kind Normal", [] { CurveStyle c; c.curveKind = 0; return c; }()},
+        {"kind Arrow", [] { CurveStyle c; c.curveKind = 3; return c; }()},
+        {"no kind", [] { CurveStyle c; c.curveKind = -1; return c; }()},
+        {"width 0", [] { CurveStyle c; c.lineWidth = 0; return c; }()},
+        {"width 5", [] { CurveStyle c; c.lineWidth = 5; return c; }()},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      CurveStyle back;
+      ParseCurveStyle(ValueOf(Written([&](CProfileFile& f) { f.WriteCurveStyle("C", c.style); })).c_str(), &back);
+      EXPECT_EQ(back, c.style);
+    }
+  }
+  for (const std::uint8_t width : {0, 1, 2, 255}) {
+    SCOPED_TRACE(width);
+    GraphicStyle style;
+    ParseGraphicStyle("", &style);
+    style.width = width;
+    GraphicStyle back;
+    ParseGraphicStyle(ValueOf(Written([&](CProfileFile& f) { f.WriteGraphicStyle("G", style); })).c_str(), &back);
+    EXPECT_EQ(back.width, width);
+  }
+  for (const char* face : {"Foo, Bar", " Lead", "Tail ", "Plain", "a=b"}) {
+    SCOPED_TRACE(face);
+    FontDesc font;
+    SetDefaultFont(&font);
+    font.face = static_cast<std::int16_t>(FontFaceIndex(face));
+    FontDesc back;
+    DecodeFont(ValueOf(Written([&](CProfileFile& f) { f.WriteFont("F", font); })).c_str(), &back, true);
+    EXPECT_EQ(FontFaceName(back.face), face);
+  }
+}
+
+TEST(ValueEncodings, FaceNamesNeverHoldALineBreak) {
+  for (const char* face : {"A\r\nB", "A\xFE" "B", "Quo\"te", "Tab\tbed"}) {
+    SCOPED_TRACE(face);
+    EXPECT_EQ(FontFaceName(FontFaceIndex(face)), "Arial");
+    FontDesc font;
+    // Read from a file whose encoded line break became CR LF in the value.
+    DecodeFont((std::string("Height=8,Name=") + face).c_str(), &font, true);
+    ValueOf(Written([&](CProfileFile& f) { f.WriteFont("F", font); }));
+  }
+}
+
+// Both tables are program-wide: the bound is tried in a child process so the
+// full tables never reach another test.
+TEST(ValueEncodingsDeathTest, FaceTableIsBoundedAndNeverWraps) {
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 70000; ++i) FontFaceIndex(("Face" + std::to_string(i)).c_str());
+        FontDesc font;
+        DecodeFont("Name=Brand New", &font, true);
+        const std::string name = FontFaceName(font.face);
+        const bool known = FontFaceName(FontFaceIndex("arial")) == "Arial";
+        std::exit(known && (name == "Brand New" || name == "Arial") && font.face >= 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ValueEncodingsDeathTest, FillTableIsIndexedAndBounded) {
+  EXPECT_EXIT(
+      {
+        ClearFillTable();
+        FillRecord record;
+        int last = -1;
+        for (int i = 0; i < kMaxFills; ++i) {
+          record.color1 = static_cast<std::uint32_t>(i);
+          last = AddFillPattern(record);
+        }
+        record.color1 = 5;
+        const bool found = AddFillPattern(record) == 5;  // an equal record shares its entry
+        record.color1 = static_cast<std::uint32_t>(kMaxFills);
+        const bool refused = AddFillPattern(record) == -1;
+        std::exit(last == kMaxFills - 1 && found && refused && FillTableCount() == kMaxFills ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

@@ -83,3 +83,37 @@ TEST_F(VerboseLogFile, HeaderInRootFolderThenEntries) {
   std::regex pattern(expected_header + time + "first" + time + " runs on\r\n" + time + "x{1000}$");
   EXPECT_TRUE(std::regex_match(Log(), pattern)) << Log();
 }
+
+TEST_F(VerboseLogFile, NeverWritesThroughALinkOrIntoAnotherFile) {
+  const fs::path target = dir_ / "target.txt";
+  const fs::path log = dir_ / "Verbose.Doc";
+  const struct {
+    const char* name;
+    bool hardLink;
+  } cases[] = {{"symbolic link", false}, {"second name of a file", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    { std::ofstream(target, std::ios::binary) << "keep me"; }
+    fs::remove(log);
+    if (c.hardLink)
+      fs::create_hard_link(target, log);
+    else
+      fs::create_symlink(target, log);
+    Start("/DEBUG");
+    VerboseLog("entry\n");
+    std::ifstream in(target, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "keep me");
+    StopVerboseLog();
+  }
+}
+
+TEST_F(VerboseLogFile, SwitchesFromTheArgumentsAsGiven) {
+  const fs::path spaced = dir_ / "with blank";
+  fs::create_directories(spaced);
+  ParseDebugSwitches(CommandArgs{"x.cir", "\"", "/DEBUG", "/ROOT:" + spaced.string()});
+  EXPECT_EQ(VerboseLevel(), 1);
+  EXPECT_EQ(RootFolder(), spaced.string());
+  EXPECT_TRUE(fs::exists(spaced / "Verbose.Doc"));
+}

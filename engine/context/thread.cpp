@@ -31,6 +31,7 @@ void ClearPositionRecord(PositionRecord* record) {
 }
 
 CThread::CThread() {
+  runContext = this;  // run errors are reported against this context
   for (CNodeList& list : modelLists) list.Init();
   dotCommands.Init();
   ClearPositionRecord(&position);

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "core/errors/crash_report.h"
+
 namespace orvx {
 
 bool CWinThread::Create(std::function<void()> body) {
@@ -11,6 +13,7 @@ bool CWinThread::Create(std::function<void()> body) {
   running_.store(true, std::memory_order_release);
   try {
     thread_ = std::thread([this, body = std::move(body)] {
+      ThreadCrashStack crashStack;  // a stack overflow here still ends with a crash report
       id_.store(std::this_thread::get_id(), std::memory_order_release);
       bool run;
       {

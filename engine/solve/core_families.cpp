@@ -5,8 +5,10 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/math/guarded_math.h"
+#include "circuit/drawing_item.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/solve/solve_types.h"
@@ -28,12 +30,16 @@ template <class Body>
 int GuardedLoad(CDeviceHeader& header, const char* method, Body body) {
   CDevice* device = nullptr;
   try {
-    for (device = header.First(); device; device = CDeviceHeader::Next(device))
+    for (device = header.First(); device; device = CDeviceHeader::Next(device)) {
       if (int code = body(device)) return code;
+      // A fault in this device's evaluation is this device's failure: under
+      // the guard it is raised here and reported against the device.
+      CheckMathGuard();
+    }
     return 0;
   } catch (CMathErrorStr& e) {
     AppendErrorStack(e, method);
-    return ReportRunException(*header.owner, nullptr, e, PartSource(device));
+    return ReportRunException(*header.owner, nullptr, e, PartSource(device), device ? device->part : nullptr);
   } catch (...) {
     return kErrStructuredOther;
   }

@@ -1,7 +1,10 @@
 // Loads of the switch families and the dependent-source output shunt.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+
+#include "core/errors/fp_guard.h"
 
 #include "engine/tests/solve_fixtures.h"
 
@@ -181,6 +184,27 @@ TEST_F(SwitchLoadTest, DependentSourcesReportCurrentAndPowerWhenMarked) {
   EXPECT_EQ(e->current, -0.01);
   EXPECT_DOUBLE_EQ(e->power, 0.03);
   EXPECT_DOUBLE_EQ(t.powerTotals[0], 0.03);
+}
+
+TEST_F(SwitchLoadTest, AFaultUnderTheGuardIsTheFailingDevicesError) {
+  InitError(2);
+  CDependentSourceRecord* g = Dependent(26, 2, 0, 1, 0, 1e300);
+  t.solution[2] = 1e300;  // the output value overflows
+  t.shuntsAllocated = 0;
+  cells.assign(16, 0.0);
+  handles.clear();
+  for (double& c : cells) handles.push_back(&c);
+  t.handleList = &handles;
+  t.elementCursor = 0;
+  int code;
+  {
+    MathGuardScope guard;
+    code = DependentSourceLoad(t.families[kFamDependentSource]);
+  }
+  EXPECT_EQ(code, kErrMessageReady);
+  EXPECT_FALSE(t.ErrorText.empty());
+  EXPECT_TRUE(std::isinf(g->outputValue));
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace

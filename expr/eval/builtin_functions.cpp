@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/errors/error_texts.h"
+#include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "core/math/complex_value.h"
 #include "core/math/guarded_math.h"
@@ -159,7 +160,8 @@ int OpPwr(EvalFrame& f, RPNNode& n) {
   if (n.op == 169)
     a.value = {guarded_pow(std::fabs(x), b.re), 0};
   else
-    a.value = {x > 0 ? std::pow(x, b.re) : -guarded_pow(-x, b.re), 0};
+    // The library power reports its range errors as the run time's hook does.
+    a.value = {x > 0 ? MathLibraryCall("pow", std::pow, x, b.re) : -guarded_pow(-x, b.re), 0};
   a.digital = 0;
   return 0;
 }
@@ -169,7 +171,7 @@ int OpMod(EvalFrame& f, RPNNode&) {
   ExprStackEntry& a = Binary(f, b);
   if (DivisionInStatePass(f, a)) return 0;
   if (b.re == 0) return kErrFpInvalid;
-  a.value = {std::fmod(a.value.re, b.re), 0};
+  a.value = {MathLibraryCall("fmod", std::fmod, a.value.re, b.re), 0};
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/errors/fp_guard.h"
 #include "expr/analysis_type.h"
 #include "expr/eval/digital_expressions.h"
 #include "expr/eval/eval_context.h"
@@ -46,6 +47,19 @@ auto Unary(double x, int op) {
 }
 auto Binary(double a, double b, int op) {
   return [=](Rpn& e) { e.c(a).c(b).op(op); };
+}
+
+TEST(BuiltinFunctions, LibraryRangeErrorsAreReportedWithTheirArguments) {
+  InitError(2);
+  Rpn e;
+  Binary(10, 400, 170)(e);  // PWRS(10,400)
+  int code = -1;
+  {
+    MathGuardScope guard;  // a run evaluates under the guard
+    e.Eval(&code);
+  }
+  EXPECT_EQ(code, 15060);
+  EXPECT_NE(e.h->errorText.find("pow(10,400) Overflow range error"), std::string::npos) << e.h->errorText;
 }
 
 TEST(BuiltinFunctions, ElementaryValues) {
