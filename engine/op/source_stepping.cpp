@@ -28,6 +28,9 @@ int CThread::PowerSupplyStepping(int code) {
   initMode = kInitJunction;
   iterationLimit = 1;
   int result = StepSources(options.ITL1);
+  // The flag told the ramp about its last point; it is not left to the
+  // next method or the driver.
+  iterationLimit = 0;
   sourceSteppingIterations = opIterations - total;
   const bool steppingFailed = result != 0;
   if (!steppingFailed) {
@@ -77,6 +80,7 @@ int CThread::StepSources(int limit) {
     RunMessage(kRunMsgStatus, "Sources at %g%%.", sourceFactor * 100);
     initMode = kInitJunction;
     code = iter8(limit, options.GMIN);
+    if (EndsOperatingPoint(code)) return code;
     if (code != kErrIterationLimit) break;
     opIterations += iteration;
   }
@@ -93,7 +97,7 @@ int CThread::StepSources(int limit) {
       initMode = kInitFixed;
       RunMessage(kRunMsgStatus, "Sources at %g%%.", sourceFactor * 100);
       code = iter8(limit, options.GMIN);
-      if (code == kErrOutOfMemory) return code;
+      if (EndsOperatingPoint(code)) return code;
       opIterations += iteration;
       // A point that did not solve is no step forward either.
       if (++steps > options.ITL1 || iterationLimit || code) {
