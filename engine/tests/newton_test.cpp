@@ -292,8 +292,9 @@ TEST_F(SolveTest, ASolveWithoutSetUpIsRefusedWithACode) {
 // threads of a stepped analysis do; the thread sanitizer build watches the
 // shared tables they read.
 TEST_F(SolveTest, ContextsSetUpAndSolveInParallel) {
-  auto solveDivider = [](double gain, double* out) {
+  auto solveDivider = [](int threadIndex, double gain, double* out) {
     CThread c;
+    c.threadIndex = threadIndex;  // each run context has math-error records of its own
     SolveOptions(c.options);
     auto add = [&c](int family, CDevice* d) {
       d->header = &c.families[family];
@@ -324,8 +325,8 @@ TEST_F(SolveTest, ContextsSetUpAndSolveInParallel) {
   };
   for (int round = 0; round < 10; ++round) {
     double first = 0, second = 0;
-    std::thread a(solveDivider, 10.0, &first);
-    std::thread b(solveDivider, 4.0, &second);
+    std::thread a(solveDivider, 1, 10.0, &first);
+    std::thread b(solveDivider, 2, 4.0, &second);
     a.join();
     b.join();
     EXPECT_DOUBLE_EQ(first, 5.0);

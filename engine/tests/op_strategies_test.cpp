@@ -460,9 +460,9 @@ TEST_F(engine_op_methods, EscapeEndsEachSteppingMethodAndTheRetryLadder) {
 // Above 80 thermal voltages the exponential is held, so far steps cost
 // iterations instead of overflowing. A solve converges only when the
 // current predicted from the last linearisation matches the new one.
-class PlainDiode : public CTwoTerminalDevice {
+class PlainDiode : public TestDiode {
  public:
-  double vd = 0, id = 0, gd = 0;
+  double id = 0, gd = 0;
   void Forget() { vd = id = gd = 0; }
 };
 // k T / q at 300.15 K with the constants of the reference simulator.
@@ -476,8 +476,8 @@ int PlainDiodeLoad(CDeviceHeader& h) {
     const double v = t.solution[static_cast<std::size_t>(r->node1)] - t.solution[static_cast<std::size_t>(r->node2)];
     const double predicted = r->id + r->gd * (v - r->vd);
     const double e = std::exp(std::min(v / kReferenceVt, 80.0));
-    r->id = 1e-14 * (e - 1) + gmin * v;
-    r->gd = 1e-14 * e / kReferenceVt + gmin;
+    r->id = r->Is * (e - 1) + gmin * v;
+    r->gd = r->Is * e / kReferenceVt + gmin;
     r->vd = v;
     t.TestCurrentConvergence(predicted, r->id);
     const double ieq = r->id - r->gd * v;
