@@ -367,7 +367,7 @@ class CThread : public CPointStore,
   void FreeDevices(int keepComponents);
 
   // ---- operating-point strategies (engine/op)
-  std::int32_t sweepPrepared = 0;   // the DC sweep prepared its starting point
+  std::int32_t sweepPrepared = 0;  // the DC sweep prepared its starting point
   // Set once the analysis driver has prepared this run's starting point;
   // set-up with cleared states clears it. Per context: runs set up at once.
   std::int32_t startingPointPrepared = 0;

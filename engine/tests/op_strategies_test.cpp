@@ -473,7 +473,8 @@ int PlainDiodeLoad(CDeviceHeader& h) {
   const double gmin = t.options.GMIN;
   for (CDevice* d = h.First(); d; d = CDeviceHeader::Next(d)) {
     auto* r = static_cast<PlainDiode*>(d);
-    const double v = t.solution[static_cast<std::size_t>(r->node1)] - t.solution[static_cast<std::size_t>(r->node2)];
+    const double v =
+        t.solution[static_cast<std::size_t>(r->node1)] - t.solution[static_cast<std::size_t>(r->node2)];
     const double predicted = r->id + r->gd * (v - r->vd);
     const double e = std::exp(std::min(v / kReferenceVt, 80.0));
     r->id = r->Is * (e - 1) + gmin * v;
@@ -535,8 +536,11 @@ TEST_F(engine_op_methods, HardCircuitNeedsSteppingAndAgreesWithTheReference) {
     // Independent check: Kirchhoff at node 3 with the diode's own law.
     const double v3 = t.solution[3];
     EXPECT_NEAR((100 - v3) / 1, 1e-14 * (std::exp(v3 / kReferenceVt) - 1) + 1e-12 * v3, 1e-6 * 100);
-    for (const auto& [name, index] : {std::pair<std::string, int>{"v(1)", 1}, {"v(2)", 2}, {"v(3)", 3},
-                                      {"i(v1)", v1->branch}, {"i(e1)", e1->branch}}) {
+    for (const auto& [name, index] : {std::pair<std::string, int>{"v(1)", 1},
+                                      {"v(2)", 2},
+                                      {"v(3)", 3},
+                                      {"i(v1)", v1->branch},
+                                      {"i(e1)", e1->branch}}) {
       if (reference.empty()) break;
       ASSERT_TRUE(reference.count(name)) << name;
       const double expected = reference.at(name);

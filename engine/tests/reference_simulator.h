@@ -6,7 +6,9 @@
 // result.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -16,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace orvx::testing {
 
@@ -82,13 +85,32 @@ inline std::map<std::string, double> RunReferenceSimulator(const std::string& de
   const std::string deckPath = (folder / "deck.cir").string();
   const std::string rawPath = (folder / "deck.raw").string();
   std::ofstream(deckPath) << deck;
-  // The folder name is made by mkdtemp: letters, digits and the fixed
-  // prefix only, so the command line needs no quoting.
-  const std::string command = std::string("cd ") + folder.string() + " && SPICE_ASCIIRAWFILE=1 " +
-                              kReferenceSimulator + " -b -r " + rawPath + " " + deckPath +
-                              " >/dev/null 2>&1";
+  // Run without a shell, so no path is ever parsed as a command; the
+  // simulator works in the private folder and its output is dropped.
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> environment = {"SPICE_ASCIIRAWFILE=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("SPICE_ASCIIRAWFILE=", 0) != 0) environment.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = kReferenceSimulator, batch = "-b", raw = "-r";
+  std::string rawArgument = rawPath, deckArgument = deckPath;
+  char* argv[] = {program.data(), batch.data(), raw.data(), rawArgument.data(), deckArgument.data(), nullptr};
   std::map<std::string, double> values;
-  if (std::system(command.c_str()) == 0) values = ReadAsciiRaw(rawPath);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    if (chdir(folder.c_str()) == 0) execve(kReferenceSimulator, argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    values = ReadAsciiRaw(rawPath);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return values;

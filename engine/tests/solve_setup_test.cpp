@@ -261,8 +261,8 @@ TEST_F(SolveTest, FrequencyDomainSourcesGetAStepOfOne) {
     double step;
     double expected;
   };
-  const Row rows[] = {{28, false, 0, 1}, {25, false, -2, 1}, {31, true, 0, 1}, {31, true, -1, 1},
-                      {31, true, 0.25, 0.25}, {28, false, 0.5, 0.5}};
+  const Row rows[] = {{28, false, 0, 1}, {25, false, -2, 1},     {31, true, 0, 1},
+                      {31, true, -1, 1}, {31, true, 0.25, 0.25}, {28, false, 0.5, 0.5}};
   std::vector<CFrequencyStepRecord*> records;
   for (const Row& row : rows) {
     CDevice* d;
