@@ -28,9 +28,6 @@ int CThread::PowerSupplyStepping(int code) {
   initMode = kInitJunction;
   iterationLimit = 1;
   int result = StepSources(options.ITL1);
-  // The flag told the ramp about its last point; it is not left to the
-  // next method or the driver.
-  iterationLimit = 0;
   sourceSteppingIterations = opIterations - total;
   const bool steppingFailed = result != 0;
   if (!steppingFailed) {
@@ -38,6 +35,9 @@ int CThread::PowerSupplyStepping(int code) {
     result = VerifyCounted(*this, 0, &verifyIterations);
     sourceSteppingIterations += verifyIterations;
   }
+  // The flag told the ramp (and the verification) about their last solve;
+  // it is not left to the next method or the driver.
+  iterationLimit = 0;
   methodSucceeded[kMethodSourceStepping] = result == 0;
   const int attempt = OPState().attempt;
   const unsigned sinks = kRunMsgNumericOutput | kRunMsgStatus;
