@@ -396,12 +396,13 @@ TEST_F(engine_op_methods, SourceSteppingSearchesDownThenRamps) {
   EXPECT_EQ(t.sourceFactor, 1);
 }
 
-// Esc pressed during a stepping method: the method ends with the stop at
-// once, no later solve runs, no other method or retry follows, and the
-// settings the method changed are back.
+// The keys of the run and the solve during which Esc is pressed.
 doubles::ScriptedKeys* g_keys = nullptr;
 int g_escapeAt = 0;
 
+// Esc pressed during a stepping method: the method ends with the stop at
+// once, no later solve runs, no other method or retry follows, and the
+// settings the method changed are back.
 TEST_F(engine_op_methods, EscapeEndsEachSteppingMethodAndTheRetryLadder) {
   Divider();
   doubles::ScriptedKeys keys;
@@ -451,6 +452,7 @@ TEST_F(engine_op_methods, EscapeEndsEachSteppingMethodAndTheRetryLadder) {
     EXPECT_EQ(t.diagonalGmin, 0);
     EXPECT_EQ(RunKeyboard().stopFlag.load(), 1);
   }
+  Services::SetKeys(nullptr);
   g_keys = nullptr;
 }
 
