@@ -60,7 +60,7 @@ TEST_F(FiveUnknowns, OperatingPointConvergesOnTheThirdLoad) {
 }
 
 TEST_F(FiveUnknowns, AgreesWithTheReferenceSimulator) {
-  if (!ReferenceSimulatorPresent()) return;
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "ngspice is not installed";
   const std::map<std::string, double> ref = RunReferenceSimulator(
       "five unknowns\n"
       "V1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\nE1 3 0 2 0 10\nRL 3 0 1k\n.op\n.end\n");

@@ -24,16 +24,15 @@ namespace orvx::testing {
 
 inline constexpr const char* kReferenceSimulator = "/usr/bin/ngspice";
 
-// False when the test is to be skipped for want of the reference simulator
-// (the caller returns); fails the test instead when it must be there.
+// False when the reference simulator cannot be run: the caller skips the
+// comparison (GTEST_SKIP when it is the whole test). When the simulator
+// must be there, the test has failed already.
 inline bool ReferenceSimulatorPresent() {
   if (access(kReferenceSimulator, X_OK) == 0) return true;
   const char* required = std::getenv("ORVX_REQUIRE_NGSPICE");
   if (required && *required && std::string(required) != "0") {
     ADD_FAILURE() << "ngspice is required (ORVX_REQUIRE_NGSPICE) but " << kReferenceSimulator
                   << " cannot be run";
-  } else {
-    GTEST_LOG_(INFO) << "ngspice is not installed: comparison skipped";
   }
   return false;
 }
