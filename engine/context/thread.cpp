@@ -87,6 +87,8 @@ bool CThread::CreateWorker(std::function<void()> body) {
     UnbindContextThread();
   });
   if (!created) return false;
+  // A stop asked of an earlier worker is not one of this body's.
+  stopFlag.store(0, std::memory_order_release);
   worker = std::move(made);
   return true;
 }

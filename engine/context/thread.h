@@ -331,7 +331,8 @@ class CThread : public CPointStore,
   // Adds to the element at the cursor and advances it.
   void Stamp(double value) { *(*handleList)[elementCursor++] += value; }
 
-  // Newton-Raphson (newton.cpp).
+  // Newton-Raphson (newton.cpp). A context with nodes that SetUp has not
+  // prepared (no matrix, vectors too short) gets kErrInvalidArgument.
   int iter8(int limit, double diagonalGminValue);
   int Solve(std::vector<double>& x, double diagonalGminValue);
   int SolveComplex(std::vector<double>& x);
@@ -391,7 +392,10 @@ class CThread : public CPointStore,
   void FreeDevices(int keepComponents);
 
   // ---- operating-point strategies (engine/op)
-  std::int32_t sweepPrepared = 0;   // the DC sweep prepared its starting point
+  std::int32_t sweepPrepared = 0;  // the DC sweep prepared its starting point
+  // Set once the analysis driver has prepared this run's starting point;
+  // set-up with cleared states clears it. Per context: runs set up at once.
+  std::int32_t startingPointPrepared = 0;
   std::int32_t retryFlag = 0;       // the driver is to retry the operating point
   std::int32_t transientRetry = 0;  // the transient loop is retrying
   std::int64_t sourceSteppingIterations = 0;
@@ -431,8 +435,12 @@ class CThread : public CPointStore,
   // worker's GetThreadRecord is the context's record. False when no thread
   // can be made (or the context already has one).
   bool CreateWorker(std::function<void()> body);
-  // Stops the worker (if any) and waits for it.
+  // Stops the worker (if any) and waits for it: raises the stop flag, which
+  // every solve loop of the context reads.
   void StopWorker();
+  // The run is to stop: Esc or another run thread raised the global stop
+  // flag, or this context was told to stop.
+  bool StopRequested() const;
 
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;

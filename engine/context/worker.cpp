@@ -8,47 +8,54 @@ namespace orvx {
 
 bool CWinThread::Create(std::function<void()> body) {
   if (thread_.joinable()) return false;
-  released_ = false;
-  cancelled_ = false;
-  running_.store(true, std::memory_order_release);
+  std::shared_ptr<Shared> shared = state_;
+  shared->released = false;
+  shared->cancelled = false;
+  shared->running.store(true, std::memory_order_release);
   try {
-    thread_ = std::thread([this, body = std::move(body)] {
+    thread_ = std::thread([shared, body = std::move(body)] {
       ThreadCrashStack crashStack;  // a stack overflow here still ends with a crash report
-      id_.store(std::this_thread::get_id(), std::memory_order_release);
+      shared->id.store(std::this_thread::get_id(), std::memory_order_release);
       bool run;
       {
-        std::unique_lock<std::mutex> hold(gateLock_);
-        gate_.wait(hold, [this] { return released_; });
-        run = !cancelled_;
+        std::unique_lock<std::mutex> hold(shared->gateLock);
+        shared->gate.wait(hold, [&shared] { return shared->released; });
+        run = !shared->cancelled;
       }
+      // The body may delete the record; only the shared state is touched
+      // after it.
       if (run) body();
       // A finished thread's id may be given to a new thread: forget it.
-      id_.store(std::thread::id(), std::memory_order_release);
-      running_.store(false, std::memory_order_release);
+      shared->id.store(std::thread::id(), std::memory_order_release);
+      shared->running.store(false, std::memory_order_release);
     });
   } catch (const std::system_error&) {
-    running_.store(false, std::memory_order_release);
+    shared->running.store(false, std::memory_order_release);
     return false;
   }
   return true;
 }
 
 void CWinThread::Resume() {
+  // Once the gate is open the body may delete this record: everything after
+  // that goes through a reference of our own.
+  std::shared_ptr<Shared> shared = state_;
   {
-    std::lock_guard<std::mutex> hold(gateLock_);
-    released_ = true;
+    std::lock_guard<std::mutex> hold(shared->gateLock);
+    shared->released = true;
   }
-  gate_.notify_all();
+  shared->gate.notify_all();
 }
 
 void CWinThread::Join() {
   if (!thread_.joinable()) return;
+  std::shared_ptr<Shared> shared = state_;
   {
-    std::lock_guard<std::mutex> hold(gateLock_);
-    if (!released_) cancelled_ = true;
-    released_ = true;
+    std::lock_guard<std::mutex> hold(shared->gateLock);
+    if (!shared->released) shared->cancelled = true;
+    shared->released = true;
   }
-  gate_.notify_all();
+  shared->gate.notify_all();
   if (thread_.get_id() == std::this_thread::get_id()) {
     thread_.detach();  // a body that deletes its own context cannot join itself
     return;

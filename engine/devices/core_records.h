@@ -101,9 +101,8 @@ class CSwitchSWRecord : public CDevice {
   void PrepareTransition();
 };
 
-// Operations of the four families, registered for any family slot the
-// device layer has left empty.
-void RegisterCoreFamilyOperations();
+// Operations of the four families, the family table's own entries for
+// their slots (family_table.h).
 int DependentSourceSetup(CDeviceHeader& header);
 int DependentSourceLoad(CDeviceHeader& header);
 int SwitchSetup(CDeviceHeader& header);

@@ -49,9 +49,18 @@ class CTableRecordBase : public CDevice {
   std::intptr_t words[8] = {};
 };
 
-class CTableSourceRecordBase : public CTableRecordBase {
+// The frequency step of a frequency-domain source (Laplace, frequency
+// table, N-port); set-up gives a step that is not positive the value 1.
+// Records reach it through the base of their family, whatever else they
+// derive from.
+class CFrequencyStepRecord {
  public:
-  double step = 0.1;
+  double step = 0;
+};
+
+class CTableSourceRecordBase : public CTableRecordBase, public CFrequencyStepRecord {
+ public:
+  CTableSourceRecordBase() { step = 0.1; }
   std::int32_t mode = 0;
   std::uint8_t flag = 0;
   void* pointers[3] = {};
@@ -59,7 +68,7 @@ class CTableSourceRecordBase : public CTableRecordBase {
   std::intptr_t block[8] = {};
 };
 
-class CTable3SourceRecordBase : public CTableRecordBase {
+class CTable3SourceRecordBase : public CTableRecordBase, public CFrequencyStepRecord {
  public:
   // The second base part: a small object with its own virtual destructor.
   struct SecondPart {

@@ -71,6 +71,7 @@ int AdaptiveStepping(CThread& t, std::int32_t& count, double& failingGmin, Solve
       std::copy(t.solution.begin() + 1, t.solution.begin() + static_cast<std::ptrdiff_t>(nodes),
                 good.begin() + 1);
     } else {
+      if (EndsOperatingPoint(code)) return code;
       failingGmin = g;
       factor *= 0.5;
       g = previous;
@@ -138,7 +139,7 @@ int CThread::DiagonalGminStepping(int code) {
         }
         g = std::max(g / e, savedGmin);
       }
-      if (result == 0) break;
+      if (result == 0 || EndsOperatingPoint(result)) break;
     }
   }
   return FinishDiagonalStepping(*this, result, 0, "Diagonal Gmin stepping. ", failingGmin);
@@ -190,6 +191,10 @@ int CThread::JunctionGminStepping(int code) {
         break;
       }
     }
+    if (EndsOperatingPoint(last)) {
+      result = last;
+      break;
+    }
     if (!passDone) {
       if (bypass)
         last = 0;
@@ -206,7 +211,9 @@ int CThread::JunctionGminStepping(int code) {
     if (n >= 10) result = last;
   }
   const bool steppingFailed = !succeeded;
-  if (bypass) {
+  if (EndsOperatingPoint(result)) {
+    // Stopped: neither the bypass nor a verification solve applies.
+  } else if (bypass) {
     result = 0;
   } else if (succeeded) {
     result = VerifySolve(*this, nullptr);

@@ -64,7 +64,8 @@ int SelectDCMatrix(CThread& context, int rebuild);
 void TightenForRetry(CThread& context);
 
 // Services of the transient driver, the digital engine and the families
-// that the pseudo-transient needs; empty members do nothing. The transient
+// that the pseudo-transient needs; empty members do nothing. Registered at
+// start-up, before any run; runs only read them. The transient
 // loop defaults to a fixed-step loop of its own (see RunTransientLoop).
 struct PseudoTransientHooks {
   int (*transientLoop)(CThread&) = nullptr;

@@ -13,6 +13,13 @@ inline constexpr int kFamLossyLine = 46;
 // Which guard applies: source stepping, the Gmin methods, the pseudo-transient.
 enum SteppingKind { kStepSources, kStepGmin, kStepPseudoTransient };
 
+// Codes that end a method, the list of methods and the retry ladder at
+// once: a stop by the user, no memory, a driver ending the list. Any other
+// failure is one more point that did not converge.
+inline bool EndsOperatingPoint(int code) {
+  return code == kErrUserStop || code == kErrOutOfMemory || code == kErrStopQuietly;
+}
+
 // True when the method is to be skipped and return the code it was given.
 bool SkipStepping(CThread& context, int code, int kind);
 int MatrixFillins(const CThread& context);

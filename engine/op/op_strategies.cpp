@@ -114,6 +114,7 @@ int RunMethod(CThread& t, int method, int previous) {
       code = t.DiagonalGminStepping(previous);
       if (code) {
         t.RestoreStartingPoint();
+        if (EndsOperatingPoint(code)) return code;
         code = t.DiagonalGminStepping2(code);
         if (code) t.RestoreStartingPoint();
       }
@@ -123,6 +124,7 @@ int RunMethod(CThread& t, int method, int previous) {
       code = t.JunctionGminStepping(previous);
       if (code) {
         t.RestoreStartingPoint();
+        if (EndsOperatingPoint(code)) return code;
         code = t.JunctionGminStepping2(code);
         if (code) t.RestoreStartingPoint();
       }
@@ -177,7 +179,7 @@ int CThread::OPMethod(int* retry) {
         record.times[place] = code ? -2 : static_cast<std::int32_t>(elapsed.count());
         continue;
       }
-      if (code == kErrUserStop || code == kErrStopQuietly || RunKeyboard().stopFlag.load()) break;
+      if (EndsOperatingPoint(code) || StopRequested()) break;
       if (code == 0 && !allMethods) break;
     }
     if (timing && code != kErrOutOfMemory) {
@@ -193,6 +195,9 @@ int CThread::OPMethod(int* retry) {
     // The timing run measures; its solution is an operating point only when
     // the last method found one, so its own code is passed on.
     if (timing) return code;
+    // A method that failed while the run was being stopped failed because
+    // of the stop: no retry follows it.
+    if (code && StopRequested()) return kErrUserStop;
     if (!global.retrySetting || (code != kErrIterationLimit && code != kErrSingularMatrix)) return code;
     const int attempt = global.attempt;
     if (attempt == 1) {

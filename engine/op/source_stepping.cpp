@@ -35,6 +35,9 @@ int CThread::PowerSupplyStepping(int code) {
     result = VerifyCounted(*this, 0, &verifyIterations);
     sourceSteppingIterations += verifyIterations;
   }
+  // The flag told the ramp (and the verification) about their last solve;
+  // it is not left to the next method or the driver.
+  iterationLimit = 0;
   methodSucceeded[kMethodSourceStepping] = result == 0;
   const int attempt = OPState().attempt;
   const unsigned sinks = kRunMsgNumericOutput | kRunMsgStatus;
@@ -77,6 +80,7 @@ int CThread::StepSources(int limit) {
     RunMessage(kRunMsgStatus, "Sources at %g%%.", sourceFactor * 100);
     initMode = kInitJunction;
     code = iter8(limit, options.GMIN);
+    if (EndsOperatingPoint(code)) return code;
     if (code != kErrIterationLimit) break;
     opIterations += iteration;
   }
@@ -93,7 +97,7 @@ int CThread::StepSources(int limit) {
       initMode = kInitFixed;
       RunMessage(kRunMsgStatus, "Sources at %g%%.", sourceFactor * 100);
       code = iter8(limit, options.GMIN);
-      if (code == kErrOutOfMemory) return code;
+      if (EndsOperatingPoint(code)) return code;
       opIterations += iteration;
       // A point that did not solve is no step forward either.
       if (++steps > options.ITL1 || iterationLimit || code) {

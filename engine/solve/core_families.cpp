@@ -16,8 +16,6 @@
 namespace orvx {
 namespace {
 
-enum : int { kFamSDevice = 38, kFamWDevice = 39 };
-
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
 std::string PartSource(const CDevice* d) {
@@ -66,28 +64,6 @@ void CSwitchSWRecord::PrepareTransition() {
   Vm = 0.5 * (on + off);
   Lr = std::log(m.RON / m.ROFF);
   Lm = std::log(std::sqrt(m.RON * m.ROFF));
-}
-
-void RegisterCoreFamilyOperations() {
-  // Only empty slots are filled, so the device layer's own operations (and
-  // test families) are kept.
-  {
-    struct Entry {
-      int family;
-      int (*setup)(CDeviceHeader&);
-      int (*load)(CDeviceHeader&);
-    };
-    for (const Entry& e :
-         {Entry{kFamDependentSource, DependentSourceSetup, DependentSourceLoad},
-          Entry{kFamSwitch, SwitchSetup, SwitchLoad}, Entry{kFamSDevice, SSwitchSetup, SSwitchLoad},
-          Entry{kFamWDevice, WSwitchSetup, WSwitchLoad}}) {
-      FamilyOperations ops = GetFamilyOperations(e.family);
-      if (ops.setupDevices || ops.loadDevices) continue;
-      ops.setupDevices = e.setup;
-      ops.loadDevices = e.load;
-      RegisterFamilyOperations(e.family, ops);
-    }
-  }
 }
 
 // ---- dependent sources

@@ -39,7 +39,9 @@ double Tolerance(double a, double b, double reltol, double absolute) {
   return reltol * std::max(std::fabs(a), std::fabs(b)) + absolute;
 }
 
-// Esc or the stop flag of any run thread ends every loop.
+// Esc or the stop flag of any run thread ends every loop; so does a stop
+// asked of this context alone (its worker being stopped), which leaves the
+// other run threads running.
 int PollForStop(CThread& t) {
   RunKeyboardState& keyboard = RunKeyboard();
   if (!t.noKeyPolling && CheckUserBreak(6) == kKeyEscape) {
@@ -47,11 +49,22 @@ int PollForStop(CThread& t) {
     keyboard.stoppedByKey.store(1);
     return kErrUserStop;
   }
-  if (keyboard.stopFlag.load()) return kErrUserStop;
-  return 0;
+  return t.StopRequested() ? kErrUserStop : 0;
+}
+
+// The loop reads and writes the solution vectors up to the equation count
+// and stamps through the element handles: all of them come from SetUp.
+bool SetUpForSolve(const CThread& t) {
+  const std::size_t n = static_cast<std::size_t>(std::max(t.equationCount, t.nodeCount)) + 2;
+  return t.matrixHolder && *t.matrixHolder && t.handleList && t.solution.size() >= n &&
+         t.previousSolution.size() >= n && t.rhs.size() >= n;
 }
 
 }  // namespace
+
+bool CThread::StopRequested() const {
+  return RunKeyboard().stopFlag.load() != 0 || stopFlag.load(std::memory_order_acquire) != 0;
+}
 
 int CThread::TestNodeConvergence(double newValue, double oldValue) {
   if (std::fabs(newValue - oldValue) > Tolerance(newValue, oldValue, tolerances.RELTOL, tolerances.VNTOL)) {
@@ -129,6 +142,8 @@ int CThread::iter8(int limit, double diagonalGminValue) {
         if (code == 0 && hooks.firstRunError) code = hooks.firstRunError(*this);
         if (code == 0) code = PollForStop(*this);
       } else if (mixedModeState == 0 || mixedModeState == 2 || operatingPoint) {
+        // A context that was never set up has nothing to solve with.
+        if (!SetUpForSolve(*this)) return kErrInvalidArgument;
         if (hooks.newtonStarts) hooks.newtonStarts(*this);
         pendingPass = 0;
         iterationLimit = 0;

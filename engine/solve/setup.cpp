@@ -22,11 +22,6 @@ AnalogSolveHooks& SolveHooks() {
   return hooks;
 }
 
-int& StartingPointPrepared() {
-  static int prepared = 0;
-  return prepared;
-}
-
 void ClampTinyValue(double& value) {
   if (std::fabs(value) < 1e-100) value = value < 0 ? -1e-100 : 1e-100;
 }
@@ -79,7 +74,7 @@ void CThread::DefaultFrequencySteps() {
   for (int family :
        {static_cast<int>(kFamLaplaceSource), static_cast<int>(kFamTable3Source), static_cast<int>(kFamNPort)})
     for (CDevice* d = families[family].First(); d; d = CDeviceHeader::Next(d))
-      if (auto* source = dynamic_cast<CTableSourceRecordBase*>(d); source && !(source->step > 0))
+      if (auto* source = dynamic_cast<CFrequencyStepRecord*>(d); source && !(source->step > 0))
         source->step = 1;
 }
 
@@ -161,7 +156,7 @@ int CThread::SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>*
       for (std::vector<double>* v :
            {&solution, &previousSolution, &acceptedSolution[0], &acceptedSolution[1], &startingPoint})
         std::fill(v->begin(), v->end(), 0.0);
-      StartingPointPrepared() = 0;
+      startingPointPrepared = 0;
       if (SolveHooks().prepareStartingPoint)
         if (int code = SolveHooks().prepareStartingPoint(*this)) return code;
     }
@@ -182,7 +177,6 @@ int CThread::SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>*
 
 int CThread::SetupAllDevices() {
   if (equationCount == 0) return 0;
-  RegisterCoreFamilyOperations();
   ClearMatrix(1);
   // The elements stay in the matrix; the families fetch them again in the
   // same order, so a repeated set-up of one matrix does not grow the list.

@@ -45,7 +45,8 @@ struct WorkingTolerances {
 
 // Services of the digital engine, the analysis drivers, the expression
 // evaluator and the display that the solve calls. Empty members do nothing
-// (codes 0); the owning layers register theirs at start-up.
+// (codes 0); the owning layers register theirs at start-up, before any run:
+// runs in several threads only read them.
 struct AnalogSolveHooks {
   int (*prepareStartingPoint)(CThread&) = nullptr;    // set-up with cleared states
   void (*renewRandomValues)(CThread&) = nullptr;      // random values due at the present time
@@ -71,10 +72,6 @@ struct AnalogSolveHooks {
   void (*familyHistoryShift[67])(CThread&, CDeviceHeader&) = {};
 };
 AnalogSolveHooks& SolveHooks();
-
-// Set once the analysis driver has prepared a starting point; set-up with
-// cleared states clears it.
-int& StartingPointPrepared();
 
 // ---- step limiting of the device models
 double LimitJunctionStep(double newValue, double oldValue, double vt, double vcrit, int* flag);

@@ -30,6 +30,10 @@ StateFileFolderResolver g_folderResolver = nullptr;
 
 bool IsAcType(int analysisKind) { return analysisKind == 1 || analysisKind == 5; }
 
+// The mixed-mode states a record can hold: none, re-check pending, after a
+// re-check. NaN compares false and fails.
+bool IsMixedModeState(double value) { return value == 0 || value == 1 || value == 2; }
+
 // The families whose own states follow the fixed part of a record, in file
 // order. The mutual inductors are in full records only.
 constexpr int kExchangeOrder[] = {17 /*Mosfet*/,
@@ -170,7 +174,7 @@ std::string StateFileName(const std::string& documentPath, int documentKind, int
   return folder + name;
 }
 
-void ExchangeSimRecord(CG2DDoc* document, CThread* context, double* time, double* solution) {
+int ExchangeSimRecord(CG2DDoc* document, CThread* context, double* time, double* solution) {
   SimStateBuffer& buffer = document->stateFile;
   StateExchangeScope scope(&buffer);
   buffer.cursor = 0;
@@ -178,6 +182,11 @@ void ExchangeSimRecord(CG2DDoc* document, CThread* context, double* time, double
   const bool full = buffer.recordKind == 2;
   double scratch = 0;
 
+  // A damaged file may hold anything here (1e10, NaN): it is checked as a
+  // double before it becomes a state, and nothing is restored without it.
+  if (buffer.direction == kExchangeRestore &&
+      (buffer.values.size() < 2 || !IsMixedModeState(buffer.values[1])))
+    return kMsgStateRecordSize;
   ExchangeStateValue(time ? *time : scratch);
   double mixed = context->mixedModeState;
   ExchangeStateValue(mixed);
@@ -212,6 +221,7 @@ void ExchangeSimRecord(CG2DDoc* document, CThread* context, double* time, double
     if (family == kFamMutualInductor && !full) continue;
     context->families[family].ExchangeStates(full ? 1 : 0);
   }
+  return 0;
 }
 
 void CCTDoc::MarkStateFilesStale(int stale) {
@@ -373,7 +383,11 @@ int CG2DDoc::GetSim(CThread* context, int ratioMode, int* recordCounter, double*
   const double previous = time ? *time : 0;
   double recordTime = 0;
   buffer.direction = kExchangeRestore;
-  ExchangeSimRecord(this, context, &recordTime, solution);
+  if (const int damaged = ExchangeSimRecord(this, context, &recordTime, solution)) {
+    ReportMessage(context, 0, "E", damaged);
+    context->stopFlag = 1;
+    return kErrAlreadyReported;
+  }
   if (step) {
     if (ratioMode)
       *step = previous == 0 ? 0 : recordTime / previous;

@@ -30,7 +30,10 @@ void SetStateFileFolderResolver(StateFileFolderResolver resolver);
 
 // One record in the document's buffer in its present direction (save,
 // restore or count); afterwards the cursor is the record length in doubles.
-void ExchangeSimRecord(CG2DDoc* document, CThread* context, double* time, double* solution);
+// Restoring refuses a record whose mixed-mode state is not one of the
+// states (0, 1, 2) with kMsgStateRecordSize before it changes the context;
+// otherwise 0.
+int ExchangeSimRecord(CG2DDoc* document, CThread* context, double* time, double* solution);
 
 // The families whose own states a record holds, in record order.
 std::span<const int> StateExchangeFamilyOrder();

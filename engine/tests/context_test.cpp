@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -186,6 +188,26 @@ TEST(engine_context_documents, DestroyingAContextStopsItsParkedOrRunningWorker) 
   ASSERT_TRUE(parked->worker->Create([&ran] { ran = true; }));
   delete parked;  // never resumed: the body does not run
   EXPECT_FALSE(ran);
+}
+
+// A body may delete its own context (and with it the worker record) while
+// the thread that resumed it is still returning from Resume; the sanitizer
+// builds watch for anything touched after the free.
+TEST(engine_context_documents, AWorkerMayDeleteItsOwnContext) {
+  for (int round = 0; round < 20; ++round) {
+    auto* t = new CThread();
+    std::atomic<bool> deleted{false};
+    CThread* self = t;
+    ASSERT_TRUE(t->CreateWorker([self, &deleted] {
+      delete self;
+      deleted = true;
+    }));
+    t->worker->Resume();
+    while (!deleted) std::this_thread::yield();
+  }
+  // The detached threads end on their own; give them time to do so while
+  // the sanitizers still look.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 TEST(engine_context_seeds, CaseSeedsAndTickSeeds) {

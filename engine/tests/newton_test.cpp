@@ -1,20 +1,19 @@
 // The Newton loop, its convergence tests and failure list, the factor-and-
 // solve step and the step limiting of the device models.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
@@ -60,35 +59,11 @@ TEST_F(FiveUnknowns, OperatingPointConvergesOnTheThirdLoad) {
   EXPECT_EQ(status.prompts[2], "Operating point, iteration 2");
 }
 
-// The reference simulator's operating point of the same netlist, by name.
-std::map<std::string, double> ReferenceOperatingPoint(const std::string& netlist) {
-  std::string name = (std::filesystem::temp_directory_path() / "orvx_opXXXXXX").string();
-  char* path = name.data();
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  close(fd);
-  std::ofstream(path) << netlist;
-  const std::string command = std::string("/usr/bin/ngspice -b ") + path + " 2>/dev/null";
-  std::map<std::string, double> values;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe)) {
-      char name[64];
-      double value;
-      if (std::sscanf(line, " %63s = %lf", name, &value) == 2) values[name] = value;
-    }
-    pclose(pipe);
-  }
-  std::remove(path);
-  return values;
-}
-
 TEST_F(FiveUnknowns, AgreesWithTheReferenceSimulator) {
-  if (access("/usr/bin/ngspice", X_OK) != 0) GTEST_SKIP() << "ngspice is not installed";
-  const std::map<std::string, double> ref = ReferenceOperatingPoint(
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "ngspice is not installed";
+  const std::map<std::string, double> ref = RunReferenceSimulator(
       "five unknowns\n"
-      "V1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\nE1 3 0 2 0 10\nRL 3 0 1k\n"
-      ".control\nset numdgt=15\nop\nprint v(1) v(2) v(3) i(V1) i(E1)\n.endc\n.end\n");
+      "V1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\nE1 3 0 2 0 10\nRL 3 0 1k\n.op\n.end\n");
   Build();
   ASSERT_EQ(SetUpOperatingPoint(3), 0);
   ASSERT_EQ(t.iter8(100, 0), 0);
@@ -300,6 +275,99 @@ TEST_F(SolveTest, ConvergenceTestsUseTheirTolerances) {
   EXPECT_EQ(t.TestAndStoreValue(2, stored), 1);
   EXPECT_EQ(stored, 2);
   EXPECT_EQ(t.nonConverged, 1);
+}
+
+TEST_F(SolveTest, ASolveWithoutSetUpIsRefusedWithACode) {
+  t.nodeCount = 2;  // nodes, but neither matrix nor vectors
+  EXPECT_EQ(t.iter8(10, 0), kErrInvalidArgument);
+  R(1, 0, 1e3);
+  ASSERT_EQ(SetUpOperatingPoint(1), 0);
+  t.nodeCount = 3;  // more nodes than the set-up numbered
+  EXPECT_EQ(t.iter8(10, 0), kErrInvalidArgument);
+  t.nodeCount = 1;
+  EXPECT_EQ(t.iter8(10, 0), 0);
+}
+
+// Several contexts set up and solve at once, one per thread, as the run
+// threads of a stepped analysis do; the thread sanitizer build watches the
+// shared tables they read.
+TEST_F(SolveTest, ContextsSetUpAndSolveInParallel) {
+  auto solveDivider = [](int threadIndex, double gain, double* out) {
+    CThread c;
+    c.threadIndex = threadIndex;  // each run context has math-error records of its own
+    SolveOptions(c.options);
+    auto add = [&c](int family, CDevice* d) {
+      d->header = &c.families[family];
+      c.families[family].AddDevice(d);
+    };
+    auto* source = new TestVoltageSource;
+    source->node1 = 1;
+    source->value = 1;
+    add(kFamSpiceSource, source);
+    for (auto [a, b] : {std::pair{1, 2}, {2, 0}, {3, 0}}) {
+      auto* r = new TestConductance;
+      r->node1 = a;
+      r->node2 = b;
+      r->value = r->nominalValue = 1e3;
+      add(kFamResistor, r);
+    }
+    auto* e = new CDependentSourceRecord;  // a family the engine core loads itself
+    e->recordKind = 28;
+    e->controlPlus = 2;
+    e->outputPlus = 3;
+    e->gain = gain;
+    add(kFamDependentSource, e);
+    c.nodeCount = 3;
+    c.operatingPoint = 1;
+    c.analysisMode = 1;
+    *out = -1;
+    if (c.SetUp(1, &c.dcMatrix[0], &c.elementHandles) == 0 && c.iter8(100, 0) == 0) *out = c.solution[3];
+  };
+  for (int round = 0; round < 10; ++round) {
+    double first = 0, second = 0;
+    std::thread a(solveDivider, 1, 10.0, &first);
+    std::thread b(solveDivider, 2, 4.0, &second);
+    a.join();
+    b.join();
+    EXPECT_DOUBLE_EQ(first, 5.0);
+    EXPECT_DOUBLE_EQ(second, 2.0);
+  }
+}
+
+// Stopping a context's worker ends the solve it is in at the next
+// iteration, and stops no other run thread.
+TEST_F(SolveTest, StoppingAWorkerEndsItsSolve) {
+  static std::atomic<bool> started;
+  started = false;
+  const auto savedStarts = SolveHooks().newtonStarts;
+  SolveHooks().newtonStarts = [](CThread&) { started = true; };
+  auto* c = new CThread;
+  SolveOptions(c->options);
+  auto* r = new TestConductance;  // never converges
+  r->node1 = 1;
+  r->value = r->nominalValue = 1e3;
+  r->stubborn = true;
+  r->header = &c->families[kFamResistor];
+  c->families[kFamResistor].AddDevice(r);
+  c->nodeCount = 1;
+  c->operatingPoint = 1;
+  c->analysisMode = 1;
+  ASSERT_EQ(c->SetUp(1, &c->dcMatrix[0], &c->elementHandles), 0);
+  constexpr int kLimit = 1000000;
+  std::atomic<int> code{-1};
+  std::atomic<int> iterations{-1};
+  ASSERT_TRUE(c->CreateWorker([c, &code, &iterations] {
+    code = c->iter8(kLimit, 0);
+    iterations = c->iteration;
+  }));
+  c->worker->Resume();
+  while (!started) std::this_thread::yield();
+  c->StopWorker();
+  EXPECT_EQ(code.load(), kErrUserStop);
+  EXPECT_LT(iterations.load(), kLimit);
+  EXPECT_EQ(RunKeyboard().stopFlag.load(), 0);  // the other run threads go on
+  delete c;
+  SolveHooks().newtonStarts = savedStarts;
 }
 
 TEST(StepLimiting, JunctionStepAgainstHandValues) {

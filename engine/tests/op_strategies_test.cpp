@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,12 +13,15 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/op/op_methods.h"
+#include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx {
 namespace {
 
 using testing::ConductanceLoad;
+using testing::ReferenceSimulatorPresent;
+using testing::RunReferenceSimulator;
 using testing::TestDiode;
 using testing::TestVoltageSource;
 
@@ -360,6 +365,7 @@ TEST_F(engine_op_methods, SourceSteppingSearchesDownThenRamps) {
     EXPECT_EQ(t.OPMethod(&retry), c.code);
     EXPECT_EQ(sources(), c.prompts);
     EXPECT_EQ(t.sourceFactor, 1);
+    EXPECT_EQ(t.iterationLimit, 0);  // cleared on the way out, failed or not
     if (c.code) {
       EXPECT_EQ(t.initMode, 2);
     }
@@ -388,6 +394,162 @@ TEST_F(engine_op_methods, SourceSteppingSearchesDownThenRamps) {
   EXPECT_EQ(t.OPMethod(&retry), kErrIterationLimit);
   EXPECT_EQ(failedCalls.size(), 13u);
   EXPECT_EQ(t.sourceFactor, 1);
+}
+
+// The keys of the run and the solve during which Esc is pressed.
+doubles::ScriptedKeys* g_keys = nullptr;
+int g_escapeAt = 0;
+
+// Esc pressed during a stepping method: the method ends with the stop at
+// once, no later solve runs, no other method or retry follows, and the
+// settings the method changed are back.
+TEST_F(engine_op_methods, EscapeEndsEachSteppingMethodAndTheRetryLadder) {
+  Divider();
+  doubles::ScriptedKeys keys;
+  Services::SetKeys(&keys);
+  g_keys = &keys;
+  // Every solve fails, so without the stop each method would go on.
+  g_fails = [](const CThread&, int) { return true; };
+  SolveHooks().newtonStarts = [](CThread&) {
+    if (++g_calls == g_escapeAt) g_keys->keys.push_back(kKeyEscape);
+  };
+  struct Case {
+    const char* what;
+    int method;
+    int escapeAt;  // the solve during which Esc is pressed
+  };
+  // Diagonal Gmin: seven fixed-ratio passes of one failed solve each, then
+  // the adaptive form; junction Gmin: two passes, then the adaptive form.
+  const Case cases[] = {
+      {"source stepping, searching down", kMethodSourceStepping, 2},
+      {"diagonal Gmin, fixed ratio", kMethodDiagonalGmin, 3},
+      {"diagonal Gmin, adaptive", kMethodDiagonalGmin, 9},
+      {"junction Gmin, fixed ratio", kMethodJunctionGmin, 2},
+      {"junction Gmin, adaptive", kMethodJunctionGmin, 4},
+      {"pseudo-transient", kMethodPseudoTransient, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetRunKeyboard();
+    ResetOperatingPointAttempts();
+    keys.keys.clear();
+    keys.next = 0;
+    g_calls = 0;
+    g_escapeAt = c.escapeAt;
+    t.retryFlag = 0;
+    t.options.ITL1 = 10;
+    Order({c.method, kMethodNewtonRaphson});
+    ASSERT_EQ(SelectDCMatrix(t, 0), 0);  // as the driver does before the operating point
+    int retry = 0;
+    EXPECT_EQ(t.OPMethod(&retry), kErrUserStop);
+    EXPECT_EQ(g_calls, c.escapeAt);
+    EXPECT_EQ(retry, 0);
+    EXPECT_EQ(t.retryFlag, 0);
+    EXPECT_EQ(OPState().attempt.load(), 1);
+    EXPECT_EQ(t.options.ITL1, 10);  // nothing tightened
+    EXPECT_EQ(t.sourceFactor, 1);
+    EXPECT_EQ(t.options.GMIN, t.savedGmin);
+    EXPECT_EQ(t.diagonalGmin, 0);
+    EXPECT_EQ(RunKeyboard().stopFlag.load(), 1);
+  }
+  Services::SetKeys(nullptr);
+  g_keys = nullptr;
+}
+
+// A junction diode with the reference simulator's default model (IS 1e-14,
+// N 1, 27 degrees, GMIN across the junction) but without any step limiting
+// of its own: each Newton step goes where the linearised diode sends it.
+// Above 80 thermal voltages the exponential is held, so far steps cost
+// iterations instead of overflowing. A solve converges only when the
+// current predicted from the last linearisation matches the new one.
+class PlainDiode : public TestDiode {
+ public:
+  double id = 0, gd = 0;
+  void Forget() { vd = id = gd = 0; }
+};
+// k T / q at 300.15 K with the constants of the reference simulator.
+constexpr double kReferenceVt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
+
+int PlainDiodeLoad(CDeviceHeader& h) {
+  CThread& t = *h.owner;
+  const double gmin = t.options.GMIN;
+  for (CDevice* d = h.First(); d; d = CDeviceHeader::Next(d)) {
+    auto* r = static_cast<PlainDiode*>(d);
+    const double v =
+        t.solution[static_cast<std::size_t>(r->node1)] - t.solution[static_cast<std::size_t>(r->node2)];
+    const double predicted = r->id + r->gd * (v - r->vd);
+    const double e = std::exp(std::min(v / kReferenceVt, 80.0));
+    r->id = r->Is * (e - 1) + gmin * v;
+    r->gd = r->Is * e / kReferenceVt + gmin;
+    r->vd = v;
+    t.TestCurrentConvergence(predicted, r->id);
+    const double ieq = r->id - r->gd * v;
+    for (double x : {-r->gd, -r->gd, r->gd, r->gd}) t.Stamp(x);
+    t.rhs[static_cast<std::size_t>(r->node1)] -= ieq;
+    t.rhs[static_cast<std::size_t>(r->node2)] += ieq;
+  }
+  return 0;
+}
+
+// A gain-1000 voltage-controlled voltage source drives the diode through
+// 1 ohm: from the all-zero start the first solve puts 100 V on the diode,
+// and plain Newton then walks down one thermal voltage per iteration.
+// Source stepping and Gmin stepping reach the point; both agree with the
+// reference simulator.
+TEST_F(engine_op_methods, HardCircuitNeedsSteppingAndAgreesWithTheReference) {
+  RegisterFamilyOperations(kFamDiode, {nullptr, nullptr, PlainDiodeLoad, testing::DiodeSetup});
+  TestVoltageSource* v1 = V(1, 0, 0.1);
+  R(1, 0, 1e3);
+  CDependentSourceRecord* e1 = Dependent(28, 1, 0, 2, 0, 1000);
+  R(2, 3, 1);
+  auto* d1 = new PlainDiode;
+  d1->node1 = 3;
+  Add(kFamDiode, d1);
+  t.nodeCount = 3;
+  t.options.ITL1 = 100;
+  const std::string deck =
+      "gain-1000 source, 1 ohm, diode\n"
+      "V1 1 0 DC 0.1\nR1 1 0 1k\nE1 2 0 1 0 1000\nR2 2 3 1\nD1 3 0 DX\n.model DX D(IS=1e-14)\n"
+      ".op\n.end\n";
+  std::map<std::string, double> reference;
+  if (ReferenceSimulatorPresent()) {
+    reference = RunReferenceSimulator(deck);
+    EXPECT_FALSE(reference.empty()) << "the reference simulator produced no operating point";
+  }
+
+  struct Case {
+    const char* what;
+    int method;
+    int code;
+  };
+  for (const Case& c : {Case{"plain Newton", kMethodNewtonRaphson, kErrIterationLimit},
+                        Case{"source stepping", kMethodSourceStepping, 0},
+                        Case{"diagonal Gmin stepping", kMethodDiagonalGmin, 0}}) {
+    SCOPED_TRACE(c.what);
+    ResetOperatingPointAttempts();
+    OPState().retrySetting = 0;
+    std::fill(t.solution.begin(), t.solution.end(), 0.0);
+    d1->Forget();
+    Order({c.method});
+    ASSERT_EQ(SelectDCMatrix(t, 0), 0);
+    int retry = 0;
+    ASSERT_EQ(t.OPMethod(&retry), c.code);
+    if (c.code) continue;
+    // Independent check: Kirchhoff at node 3 with the diode's own law.
+    const double v3 = t.solution[3];
+    EXPECT_NEAR((100 - v3) / 1, 1e-14 * (std::exp(v3 / kReferenceVt) - 1) + 1e-12 * v3, 1e-6 * 100);
+    for (const auto& [name, index] : {std::pair<std::string, int>{"v(1)", 1},
+                                      {"v(2)", 2},
+                                      {"v(3)", 3},
+                                      {"i(v1)", v1->branch},
+                                      {"i(e1)", e1->branch}}) {
+      if (reference.empty()) break;
+      ASSERT_TRUE(reference.count(name)) << name;
+      const double expected = reference.at(name);
+      EXPECT_NEAR(t.solution[static_cast<std::size_t>(index)], expected, 1e-5 * std::fabs(expected) + 1e-12)
+          << name;
+    }
+  }
 }
 
 TEST_F(engine_op_methods, GuardsSkipMethodsThatCannotApply) {

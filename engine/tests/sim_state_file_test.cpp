@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -343,12 +344,24 @@ TEST_F(engine_state_file_io, DamagedRecordsStopTheRun) {
   std::string wrongSize = good;
   const std::int32_t size = 8;
   std::memcpy(wrongSize.data() + 36, &size, 4);
+  // The first record's mixed-mode state (its second double) out of any
+  // state's range: never cast, refused as damaged.
+  auto mixedState = [&good](double value) {
+    std::string bytes = good;
+    std::memcpy(bytes.data() + 36 + 4 + 8, &value, 8);
+    return bytes;
+  };
   for (const Case& c : {Case{"size", wrongSize, "SIZE"}, Case{"cut", good.substr(0, 36 + 4 + 50), "AT END"},
-                        Case{"no records", good.substr(0, 36), "AT END"}}) {
+                        Case{"no records", good.substr(0, 36), "AT END"},
+                        Case{"huge mixed-mode state", mixedState(1e10), "SIZE"},
+                        Case{"NaN mixed-mode state", mixedState(std::nan("")), "SIZE"},
+                        Case{"fractional mixed-mode state", mixedState(1.5), "SIZE"}}) {
     SCOPED_TRACE(c.what);
     WriteBytes(c.bytes);
     plot.stateMode = 2;
     t->stopFlag = 0;
+    t->mixedModeState = 0;
+    t->solution[1] = -7;
     ASSERT_EQ(plot.OpenSimFile(nullptr, 7), kOk);
     Messages.messages.clear();
     double time = 0, step = 0;
@@ -356,6 +369,8 @@ TEST_F(engine_state_file_io, DamagedRecordsStopTheRun) {
     EXPECT_EQ(t->stopFlag.load(), 1);
     ASSERT_EQ(Messages.messages.size(), 1u);
     EXPECT_NE(Messages.messages[0].text.find(c.message), std::string::npos) << Messages.messages[0].text;
+    EXPECT_EQ(t->mixedModeState, 0);  // nothing of a refused record reaches the context
+    EXPECT_EQ(t->solution[1], -7);
     plot.CloseSimFile();
   }
 }

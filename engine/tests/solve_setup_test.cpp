@@ -5,6 +5,7 @@
 #include <functional>
 #include <tuple>
 
+#include "engine/devices/record_bases.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
@@ -248,6 +249,48 @@ TEST_F(SolveTest, SetUpStartsTheRunAndOrdersTheMatrix) {
   const std::vector<double*> first = t.elementHandles;
   ASSERT_EQ(t.SetUp(0, &t.dcMatrix[0], &t.elementHandles), 0);
   EXPECT_EQ(t.elementHandles, first);
+}
+
+TEST_F(SolveTest, FrequencyDomainSourcesGetAStepOfOne) {
+  // Laplace (28) and N-port (25) records built on the table-source base,
+  // frequency-table records (31) on their own base: a step that is not
+  // positive becomes 1, a positive one stays.
+  struct Row {
+    int family;
+    bool table3;
+    double step;
+    double expected;
+  };
+  const Row rows[] = {{28, false, 0, 1}, {25, false, -2, 1},     {31, true, 0, 1},
+                      {31, true, -1, 1}, {31, true, 0.25, 0.25}, {28, false, 0.5, 0.5}};
+  std::vector<CFrequencyStepRecord*> records;
+  for (const Row& row : rows) {
+    CDevice* d;
+    if (row.table3) {
+      auto* r = new CTable3SourceRecordBase;
+      r->step = row.step;
+      records.push_back(r);
+      d = r;
+    } else {
+      auto* r = new CTableSourceRecordBase;
+      r->step = row.step;
+      records.push_back(r);
+      d = r;
+    }
+    Add(row.family, d);
+  }
+  t.DefaultFrequencySteps();
+  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i]->step, rows[i].expected) << i;
+}
+
+TEST_F(SolveTest, TheStartingPointMarkBelongsToEachContext) {
+  R(1, 0, 1e3);
+  CThread other;
+  other.startingPointPrepared = 1;
+  t.startingPointPrepared = 1;
+  ASSERT_EQ(SetUpOperatingPoint(1), 0);  // clears its own mark only
+  EXPECT_EQ(t.startingPointPrepared, 0);
+  EXPECT_EQ(other.startingPointPrepared, 1);
 }
 
 TEST_F(SolveTest, ACircuitWithoutNodesSetsUpNothing) {

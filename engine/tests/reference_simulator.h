@@ -1,0 +1,118 @@
+// The reference simulator of the numeric tests: ngspice run in batch mode on
+// the test's own deck, in a private temporary folder, with its results read
+// back from the ASCII raw file it writes. Without ngspice the comparison is
+// skipped, unless ORVX_REQUIRE_NGSPICE is set (the CI run sets it), where a
+// missing reference is a failure: a broken install never hides a wrong
+// result.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orvx::testing {
+
+inline constexpr const char* kReferenceSimulator = "/usr/bin/ngspice";
+
+// False when the reference simulator cannot be run: the caller skips the
+// comparison (GTEST_SKIP when it is the whole test). When the simulator
+// must be there, the test has failed already.
+inline bool ReferenceSimulatorPresent() {
+  if (access(kReferenceSimulator, X_OK) == 0) return true;
+  const char* required = std::getenv("ORVX_REQUIRE_NGSPICE");
+  if (required && *required && std::string(required) != "0") {
+    ADD_FAILURE() << "ngspice is required (ORVX_REQUIRE_NGSPICE) but " << kReferenceSimulator
+                  << " cannot be run";
+  }
+  return false;
+}
+
+// The values of the first point of every vector of an ASCII raw file, by
+// lower-case name ("v(1)", "i(v1)").
+inline std::map<std::string, double> ReadAsciiRaw(const std::string& path) {
+  std::ifstream in(path);
+  std::map<std::string, double> values;
+  std::string line;
+  int variables = 0;
+  std::map<int, std::string> names;
+  while (std::getline(in, line)) {
+    if (line.rfind("No. Variables:", 0) == 0) {
+      variables = std::atoi(line.c_str() + 14);
+    } else if (line.rfind("Variables:", 0) == 0) {
+      for (int i = 0; i < variables && std::getline(in, line); ++i) {
+        std::istringstream fields(line);
+        int index;
+        std::string name;
+        if (fields >> index >> name) {
+          for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          names[index] = name;
+        }
+      }
+    } else if (line.rfind("Values:", 0) == 0) {
+      // The first line carries the point number before the first value.
+      for (int i = 0; i < variables && std::getline(in, line); ++i) {
+        std::istringstream fields(line);
+        double value;
+        if (i == 0) {
+          int point;
+          fields >> point;
+        }
+        if (fields >> value) values[names[i]] = value;
+      }
+      break;
+    }
+  }
+  return values;
+}
+
+// Runs the deck (which must hold its analysis, e.g. ".op") and returns the
+// first point of its results; empty when the run produced nothing.
+inline std::map<std::string, double> RunReferenceSimulator(const std::string& deck) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "orvx_ref_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
+  const std::filesystem::path folder = pattern;
+  const std::string deckPath = (folder / "deck.cir").string();
+  const std::string rawPath = (folder / "deck.raw").string();
+  std::ofstream(deckPath) << deck;
+  // Run without a shell, so no path is ever parsed as a command; the
+  // simulator works in the private folder and its output is dropped.
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> environment = {"SPICE_ASCIIRAWFILE=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("SPICE_ASCIIRAWFILE=", 0) != 0) environment.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = kReferenceSimulator, batch = "-b", raw = "-r";
+  std::string rawArgument = rawPath, deckArgument = deckPath;
+  char* argv[] = {program.data(), batch.data(), raw.data(), rawArgument.data(), deckArgument.data(), nullptr};
+  std::map<std::string, double> values;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    if (chdir(folder.c_str()) == 0) execve(kReferenceSimulator, argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    values = ReadAsciiRaw(rawPath);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return values;
+}
+
+}  // namespace orvx::testing
