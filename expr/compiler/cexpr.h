@@ -202,6 +202,7 @@ class CExpr {
   void ReopenLimitsDialog(CWnd** owner);
   IExprCircuit* circuit_;
   int poolSlot_ = -1;
+  bool initFailed_ = false;  // Init ran out of memory
 };
 
 // In place: leading blanks removed, sign runs collapsed over the whole text
@@ -212,9 +213,6 @@ void CollapseSignRuns(std::string& text);
 // missing else parts of nested conditionals).
 std::string PrepareExpressionText(std::string_view text);
 
-// Whether text names a symbol-table record written without arguments
-// (any record when anyRecord) available in analysisMask (any when 0).
-bool IsSymbolName(std::string_view text, bool anyRecord, int32_t analysisMask);
 // A token that yields an operand at run time.
 bool IsOperandToken(const ExprToken& token);
 

@@ -201,7 +201,7 @@ TEST_F(CompilerTest, ConstantFolding) {
   } cases[] = {
       {"2*3+4", 10, "((2*3)+4)"},
       {"-2", -2, "-2"},
-      {"SIN(0)", 0, "SIN(0)"},
+      {"SIN(0)", 1e-50, "SIN(0)"},
       {"(-2)**3", -8, "(-2**3)"},
       {"INT(-2.7)", -2, "INT(-2.7)"},
       {"EXP(0)", 1, "EXP(0)"},
@@ -239,6 +239,22 @@ TEST_F(CompilerTest, ConstantFolding) {
   EXPECT_EQ(Compile("2*3", {.degrees = true}).rpn, "2 3 *");
 }
 
+// A folded constant is exactly what the evaluator gives for the same text
+// (the argument limits of SIN and COS included).
+TEST_F(CompilerTest, FoldingGivesWhatEvaluationGives) {
+  for (const char* text : {"SIN(1E9)", "SIN(-1E9)", "COS(1E9)", "SIN(0)", "COS(0)", "TANH(0.3)", "LOG(1000)",
+                           "LN(7)", "EXP(2)", "SQRT(2)", "2**0.5", "INT(-2.7)", "-SIN(2.5)*3"}) {
+    ComplexValue folded, walked;
+    ASSERT_EQ(Compile(text).rc, 0) << text;
+    ASSERT_EQ(header_.nodeCount, 1) << text;
+    ASSERT_EQ(header_.gettotal(nullptr, &folded), 0) << text;
+    ASSERT_EQ(Compile(text, {.fold = false}).rc, 0) << text;
+    ASSERT_GT(header_.nodeCount, 1) << text;
+    ASSERT_EQ(header_.gettotal(nullptr, &walked), 0) << text;
+    EXPECT_EQ(folded.re, walked.re) << text;
+  }
+}
+
 TEST_F(CompilerTest, Numbers) {
   struct Case {
     const char* text;
@@ -252,7 +268,8 @@ TEST_F(CompilerTest, Numbers) {
     ASSERT_EQ(o.rc, 0) << c.text << " " << o.errorText;
     EXPECT_DOUBLE_EQ(header_.first->value.re, c.value) << c.text;
   }
-  for (const char* bad : {"1E307", "1E-307", "1.2.3", "1E", "1E+"}) {
+  for (const char* bad : {"1E307", "1E-307", "1.2.3", "1E", "1E+", "1E-9223372036854775808",
+                          "5E-99999999999999999999999", "1E99999999999999999999"}) {
     Outcome o = Compile(bad);
     EXPECT_EQ(o.code, 10404) << bad;
     EXPECT_EQ(o.errorStart, 0) << bad;
@@ -447,6 +464,41 @@ TEST_F(CompilerTest, RandomOperandsAreDrawnAtCompileTime) {
   EXPECT_LT(a * a + b * b, 1.0);
 }
 
+// The random functions evaluated inside expressions: each leaves exactly
+// its own value on the stack (RNDI replaces its interval argument).
+TEST_F(CompilerTest, RandomFunctionsEvaluateInExpressions) {
+  struct Case {
+    const char* text;
+    double value;  // with every RNDI, RNDR and RNDC node holding 4
+  } cases[] = {
+      {"1+0.1*RNDI(1m)", 1.4}, {"5-RNDI(3)", 1},       {"10/RNDI(4)", 2.5},       {"RNDI(1)", 4},
+      {"RNDR*2+1", 9},         {"3-RNDC", -1},         {"2*GAUSS(1,0.1,3)+1", 3}, {"1+AGAUSS(1,0.1,3)*2", 3},
+      {"10-UNIF(2,0.1)", 8},   {"10-AUNIF(2,0.1)", 8},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Compile(c.text, {.fold = false}).rc, 0) << c.text;
+    for (RPNNode* n = header_.first; n; n = n->next)
+      if (n->op == 179 || n->op == 180 || n->op == kOpRndi) n->value = {4, 0};
+    ComplexValue r;
+    ASSERT_EQ(header_.gettotal(nullptr, &r), 0) << c.text;
+    EXPECT_DOUBLE_EQ(r.re, c.value) << c.text;
+  }
+}
+
+// Integral and derivative rewrites push their default arguments after the
+// call's own token: with a fresh (small) token buffer this grows the buffer
+// while the call is being closed.
+TEST_F(CompilerTest, RewritesThatGrowTheTokenBuffer) {
+  for (const char* text :
+       {"SD(SD(SDT(-1)))", "SDT(SDT(SDT(SDT(1))))", "SUM(DDT(1)+1+1,T)", "SDT(DD(FS(1m)))"}) {
+    FreeTokenPool();
+    Outcome o = Compile(text, {.fold = false});
+    ASSERT_EQ(o.rc, 0) << text << " " << o.errorText;
+    for (const RPNNode* n = header_.first; n; n = n->next)
+      if (n->op == kOpSum) EXPECT_EQ(n->index, 0) << text;
+  }
+}
+
 TEST_F(CompilerTest, SharedSubResultsOfLongLists) {
   auto terms = [](int n) {
     std::string t;
@@ -566,9 +618,9 @@ TEST(ExprSymbolLookups, ByOpcodeAndName) {
   }
   EXPECT_FALSE(IsFunctionWord("2SIN"));
   EXPECT_TRUE(IsFunctionWord("SIN"));
-  EXPECT_TRUE(IsSymbolName("PI", false, 0));
-  EXPECT_FALSE(IsSymbolName("SIN", false, 0));
-  EXPECT_TRUE(IsSymbolName("SIN", true, 0));
+  EXPECT_TRUE(IsReservedSymbolName("PI", false, 0));
+  EXPECT_FALSE(IsReservedSymbolName("SIN", false, 0));
+  EXPECT_TRUE(IsReservedSymbolName("SIN", true, 0));
 }
 
 TEST_F(CompilerTest, ListQueriesAndExport) {
