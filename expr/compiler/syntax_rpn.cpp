@@ -191,6 +191,21 @@ int CExpr::CheckSyntax() {
       else if (t.kind == kOpOpenParen)
         ++opens;
     } else {
+      // Counting alone accepts an operator whose operands stand elsewhere
+      // (7(*3), 7(~~**~1)): an operator or comma must follow the end of an
+      // operand. Only a minus may stand without one, as a sign.
+      bool afterOperand =
+          i > 0 && (tokens[i - 1].prec == kPrecOperand || tokens[i - 1].kind == kOpCloseParen);
+      if (t.prec != kPrecPrefix && !afterOperand) {
+        bool sign = t.kind == kOpSubtract && !(i > 0 && tokens[i - 1].kind == kOpUnaryMinus);
+        if (!sign) {
+          spanOf(i);
+          return ReportError(10403, text);
+        }
+        t.kind = kOpUnaryMinus;
+        t.prec = kPrecPrefix;
+        t.text = "-";
+      }
       if (!(t.prec == kPrecPrefix && i != end - 1)) ++operators;
       if (i + 1 < end && tokens[i + 1].kind == kOpCloseParen) {
         errorStart = tokens[i + 1].pos;

@@ -49,6 +49,9 @@ struct HandlerTable {
       else if (s.binding == 14)
         operands[op] = static_cast<int8_t>(std::clamp<int>(s.minArgs, 0, 100));
     }
+    // The compiler appends the random draws of the tolerance functions.
+    for (int op : {617, 624}) operands[op] += 1;
+    for (int op : {625, 626}) operands[op] += 2;
   }
 };
 

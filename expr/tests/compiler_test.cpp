@@ -357,6 +357,12 @@ TEST_F(CompilerTest, ErrorsWithTheirSpans) {
       {"", 10411, 0, 0},
       {"   ", 10411, 0, 0},
       {"A*/B", 10403, 2, 3},
+      // Operators must follow an operand, wherever the counts come out even.
+      {"7(*3)", 10403, 2, 3},
+      {"7(~~**~1)", 10403, 4, 6},
+      {"A+(/B)", 10403, 3, 4},
+      {"SIN(*A)", 10403, 4, 5},
+      {"A*(-*B)", 10403, 4, 5},
       {"ATAN2(A,)", 10403, 8, 9},
       {"ATAN2(,A)", 10403, 6, 7},
       {"A+", 10403, 2, 2},
