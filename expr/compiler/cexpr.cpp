@@ -119,13 +119,15 @@ void CExpr::Init(unsigned flags, CDoc* doc, std::string_view source_text, CRPNHe
                  int mask) {
   document = doc;
   header = target;
-  initFailed_ = false;
+  // Init has no result of its own: setuprpn reports what failed here.
+  initCode_ = 0;
   try {
-    text = PrepareExpressionText(source_text);
+    bool tooLarge = false;
+    text = PrepareExpressionText(source_text, &tooLarge);
+    if (tooLarge) initCode_ = 10431;
   } catch (const std::bad_alloc&) {
-    // setuprpn reports it: Init has no result of its own.
     std::string().swap(text);
-    initFailed_ = true;
+    initCode_ = kErrOutOfMemory;
   }
   std::string().swap(header->errorText);
   header->document = doc;
@@ -323,11 +325,11 @@ int CExpr::setuprpn() {
 
   int result = 0;
   try {
-    if (initFailed_) {
+    if (initCode_) {
       header->Clear();
-      result = kErrOutOfMemory;
+      result = initCode_;
     }
-    for (int attempt = 0; !initFailed_; ++attempt) {
+    for (int attempt = 0; !initCode_; ++attempt) {
       bool retry = result == kErrRetryStoredWaveform;
       header->insertMode = kInsertAppend;
       header->freeNode = FreeRunningNode;

@@ -202,7 +202,7 @@ class CExpr {
   void ReopenLimitsDialog(CWnd** owner);
   IExprCircuit* circuit_;
   int poolSlot_ = -1;
-  bool initFailed_ = false;  // Init ran out of memory
+  int initCode_ = 0;  // what Init could not do: 15002, or 10431 for runaway else parts
 };
 
 // In place: leading blanks removed, sign runs collapsed over the whole text
@@ -210,8 +210,10 @@ class CExpr {
 // one space.
 void CollapseSignRuns(std::string& text);
 // The pre-pass CExpr::Init runs on a text (outer brackets, blanks, sign runs,
-// missing else parts of nested conditionals).
-std::string PrepareExpressionText(std::string_view text);
+// missing else parts of nested conditionals). When supplying the else parts
+// would make the text grow out of proportion to its length, they are left
+// out and *tooLarge (when given) is set.
+std::string PrepareExpressionText(std::string_view text, bool* tooLarge = nullptr);
 
 // A token that yields an operand at run time.
 bool IsOperandToken(const ExprToken& token);
