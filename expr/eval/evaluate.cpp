@@ -483,7 +483,10 @@ int RPNGetTotal(CRPNHeader& h, ThreadRecord* guard, ComplexValue* result, ExprPo
   }
 
   const int entryTop = ctx.stackTop;
-  if (ctx.depth == 1) ctx.stackTop = 0;
+  if (ctx.depth == 1) {
+    ctx.stackTop = 0;
+    ctx.loopBudget = ctx.loopStepLimit;
+  }
   const int base = ctx.stackTop;
   f.base = base;
   const HandlerTable& table = Handlers();
