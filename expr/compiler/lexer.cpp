@@ -162,23 +162,9 @@ int Lexer::ArgumentCountAt(size_t open) const {
   return any ? count + 1 : 0;
 }
 
-size_t Lexer::ArgumentEnd(size_t from) const {
-  int d = 0;
-  for (size_t i = from; i < s.size(); ++i) {
-    if (s[i] == '(')
-      ++d;
-    else if (s[i] == ')' && --d < 0)
-      return i;
-    else if (s[i] == ',' && d == 0)
-      return i;
-  }
-  return s.size();
-}
+size_t Lexer::ArgumentEnd(size_t from) const { return orvx::ArgumentEnd(s, from); }
 
-bool Lexer::InLastArgument(size_t from) const {
-  size_t end = ArgumentEnd(from);
-  return end >= s.size() || s[end] == ')';
-}
+bool Lexer::InLastArgument(size_t from) const { return ArgumentEndsList(s, from, 0, 0, 0) != 0; }
 
 void Lexer::MergeScope(uint64_t features) {
   uint64_t& scope = calls.back().scopeFlags;
@@ -627,7 +613,8 @@ int Lexer::AtOpen(CallContext& c) {
       c.argumentText = e.text.substr(p, end - p);
       c.branch = e.NewSubExpression();
       if (c.branch < 0) return kErrAlreadyReported;
-      if (int rc = e.CompileArgument(c.argumentText, c.branch, 0)) return rc;
+      int position = static_cast<int>(p);
+      if (int rc = e.CompileArgument(e.text, &position, c.branch, 0)) return rc;
       if (int r2 = e.PushToken(kOpBranch, kPrecOperand, c.argumentText)) return r2;
       e.tokens[e.tokenIndex].index = c.branch;
       p = end;
@@ -1009,6 +996,9 @@ int Lexer::NewLocalName(const std::string& word, CallContext& c) {
 
 int Lexer::Resolve(const std::string& word, size_t start) {
   CallContext& c = calls.back();
+  if (e.collectedNames && IsLetter(word[0]) &&
+      std::find(e.collectedNames->begin(), e.collectedNames->end(), word) == e.collectedNames->end())
+    e.collectedNames->push_back(word);
   e.errorStart = static_cast<int>(start);
   e.errorEnd = static_cast<int>(p);
   bool paren = ParenFollows(p);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
@@ -503,6 +504,84 @@ TEST_F(CompilerTest, RewritesThatGrowTheTokenBuffer) {
     for (const RPNNode* n = header_.first; n; n = n->next)
       if (n->op == kOpSum) EXPECT_EQ(n->index, 0) << text;
   }
+}
+
+TEST(ExprArguments, EndsOfArgumentsAndLists) {
+  struct Case {
+    const char* text;
+    size_t from;
+    size_t end;
+    bool last;
+  } cases[] = {
+      {"A,B)", 0, 1, false},     {"A,B)", 2, 3, true}, {"F(A,B),C", 0, 6, false}, {"(A,B)", 1, 2, false},
+      {"SIN(X))+1", 0, 6, true}, {"A+B", 0, 3, true},  {"", 0, 0, true},          {"A)", 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ArgumentEnd(c.text, c.from), c.end) << c.text << " " << c.from;
+    EXPECT_EQ(ArgumentEndsList(c.text, c.from, 7, 0, 0), c.last ? 0 : 7) << c.text << " " << c.from;
+  }
+  // Counting from a depth of 1 toward 1: the bracket of "(A" is the caller's.
+  EXPECT_EQ(ArgumentEndsList("B),C", 0, 1, 1, 1), 0);
+  EXPECT_EQ(ArgumentEndsList("B,C)", 0, 1, 1, 1), 1);
+
+  std::string out = "old";
+  FormatToString(out, "%s=%d", "x", 5);
+  EXPECT_EQ(out, "x=5");
+  std::string longText(300, 'q');
+  FormatToString(out, "<%s|%d>", longText.c_str(), 12);
+  EXPECT_EQ(out, "<" + longText + "|12>");
+  FormatToString(out, "%s", "");
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(CompilerTest, SubExpressionEntryCompilesOneArgument) {
+  SetCurrentAnalysisType(0);
+  CRPNHeader target;
+  std::string error, argument;
+  std::vector<std::string> names;
+  int position = 4;
+  SubExpressionRequest r;
+  r.text = "MAX(A*2,B+1)";
+  r.position = &position;
+  r.target = &target;
+  r.errorText = &error;
+  r.argumentText = &argument;
+  r.names = &names_;
+  r.circuit = &circuit_;
+  r.quiet = true;
+  ASSERT_EQ(CompileSubExpression(r), 0) << error;
+  EXPECT_EQ(argument, "A*2");
+  EXPECT_EQ(position, 7);
+  EXPECT_EQ(RpnText(target), "A 2 *");
+  ++position;
+  ASSERT_EQ(CompileSubExpression(r), 0) << error;
+  EXPECT_EQ(argument, "B+1");
+  EXPECT_EQ(position, 11);
+
+  // Errors come back in the caller's slot; the position still moves on.
+  position = 0;
+  r.text = "A*/B,1";
+  EXPECT_EQ(CompileSubExpression(r), 15060);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(position, 4);
+
+  // Without a solution the argument is a value outside analyses (T is not
+  // there); a probe compiles it for the current analysis.
+  position = 0;
+  r.text = "T*2";
+  EXPECT_NE(CompileSubExpression(r), 0);
+  r.probeMode = 1;
+  position = 0;
+  EXPECT_EQ(CompileSubExpression(r), 0) << error;
+
+  // Name collection.
+  position = 0;
+  r.text = "SIN(A)+B*PI+A";
+  r.collectNames = true;
+  r.collectedNames = &names;
+  ASSERT_EQ(CompileSubExpression(r), 0) << error;
+  EXPECT_EQ(names, (std::vector<std::string>{"SIN", "A", "B", "PI"}));
+  SetCurrentAnalysisType(kNoAnalysis);
 }
 
 TEST_F(CompilerTest, SharedSubResultsOfLongLists) {
