@@ -373,7 +373,11 @@ int CExpr::setuprpn() {
   tokens = nullptr;
   tokenCapacity = -1;
   tokenIndex = -1;
-  return FinishResult(result);
+  try {
+    return FinishResult(result);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;  // not even the message text could be made
+  }
 }
 
 int CExpr::FinishResult(int code) {
