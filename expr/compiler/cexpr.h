@@ -137,8 +137,9 @@ class CExpr {
 
   // Sub-expressions and loop variables.
   int NewSubExpression();
-  // Compiles the argument of text that starts at *position (the whole text
-  // when position is null) into branch sub-expression `index`, with this
+  // Compiles the argument of text (this context's prepared text, or a piece
+  // of it) that starts at *position (the whole text when position is null)
+  // into branch sub-expression `index`, with this
   // context's settings and its context mask widened by flags; *position
   // moves to the argument's end. The names the argument meets go to
   // collected when given.
@@ -196,6 +197,9 @@ class CExpr {
   int errorStart = 0;
   int errorEnd = 0;
   int probeMode = 0;  // 1: names resolve for the current analysis even without a solution
+  // The text given to Init is a piece of a prepared text (an argument cut
+  // from it): its else parts are there already. Not reset by Init.
+  bool pieceOfPreparedText = false;
   // Every name the tokenizer meets, once each, when given.
   std::vector<std::string>* collectedNames = nullptr;
   LoopVariableList loopVariables;
@@ -260,8 +264,10 @@ void CollapseSignRuns(std::string& text);
 // The pre-pass CExpr::Init runs on a text (outer brackets, blanks, sign runs,
 // missing else parts of nested conditionals). When supplying the else parts
 // would make the text grow out of proportion to its length, they are left
-// out and *tooLarge (when given) is set.
-std::string PrepareExpressionText(std::string_view text, bool* tooLarge = nullptr);
+// out and *tooLarge (when given) is set. A piece of a text that had them
+// supplied already passes supplyElseParts = false.
+std::string PrepareExpressionText(std::string_view text, bool* tooLarge = nullptr,
+                                  bool supplyElseParts = true);
 
 // A token that yields an operand at run time.
 bool IsOperandToken(const ExprToken& token);

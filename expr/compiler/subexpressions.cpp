@@ -296,6 +296,9 @@ int CExpr::CompileArgument(std::string_view argumentText, int* position, int ind
   CRPNHeader& branch = *header->branches[static_cast<size_t>(index)];
   CExpr sub(thread);
   sub.SetCircuit(circuit_);
+  // The argument is cut from this context's prepared text: supplying its
+  // else parts again would copy them again.
+  sub.pieceOfPreparedText = true;
   branch.callerRef = header->callerRef;
   int rc = CompileCutArgument(sub, argumentText, position, nullptr, nullptr, branch, msgFlags, document,
                               modeFlags, contextMask | flags, [&](CExpr& e) {

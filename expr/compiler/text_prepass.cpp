@@ -127,12 +127,12 @@ bool SupplyElseParts(std::string& s) {
 
 }  // namespace
 
-std::string PrepareExpressionText(std::string_view text, bool* tooLarge) {
+std::string PrepareExpressionText(std::string_view text, bool* tooLarge, bool supplyElseParts) {
   std::string s(text);
   StripOuterBrackets(s);
   TrimLeft(s);
   CollapseSigns(s, true);
-  bool supplied = SupplyElseParts(s);
+  bool supplied = !supplyElseParts || SupplyElseParts(s);
   if (tooLarge) *tooLarge = !supplied;
   TrimRightAndSqueeze(s);
   return s;
