@@ -194,6 +194,43 @@ TEST_F(CompilerTest, ReversePolishOrder) {
   EXPECT_EQ(header_.last->op, kOpFact);
 }
 
+TEST_F(CompilerTest, ConditionalsBecomeIfCalls) {
+  struct Case {
+    const char* conditional;
+    const char* call;
+  } cases[] = {
+      {"A?B:C", "IF(A,B,C)"},
+      {"A?B:C?D:E", "IF(A,B,IF(C,D,E))"},
+      {"A?B?C:D:E", "IF(A,IF(B,C,D),E)"},
+      {"A?B?C:D", "IF(A,IF(B,C,D),D)"},
+      {"(A?B:C)?D:E", "IF(IF(A,B,C),D,E)"},
+      {"MAX(A?B:C,D)", "MAX(IF(A,B,C),D)"},
+      {"A+B?C:D*E", "IF(A+B,C,D*E)"},
+      {"2*(A?B:C)+1", "2*IF(A,B,C)+1"},
+      {"A?(B?C:D):E?X:Y", "IF(A,IF(B,C,D),IF(E,X,Y))"},
+  };
+  for (const Case& c : cases) {
+    Outcome a = Compile(c.conditional, {.fold = false});
+    ASSERT_EQ(a.rc, 0) << c.conditional << " " << a.errorText;
+    EXPECT_EQ(a.rpn, Compile(c.call, {.fold = false}).rpn) << c.conditional;
+  }
+  for (auto [text, code] : {std::pair{"A?B", 10440}, std::pair{"A?(B:C)", 10440}, std::pair{"A:B", 10441},
+                            std::pair{"(A:B)?C:D", 10441}}) {
+    EXPECT_EQ(Compile(text).code, code) << text;
+  }
+  // History depth of nested calls, LAST counting its ring.
+  for (auto [text, depth] :
+       {std::pair{"SUM(SUM(SUM(A,T),T),T)", 3}, std::pair{"LAST(SUM(A,T),4)", 5},
+        std::pair{"SUM(A,T)+LAST(B,7)", 7}, std::pair{"2*(SUM(A,T)+SUM(SUM(B,T),T))", 2}}) {
+    ASSERT_EQ(Compile(text).rc, 0) << text;
+    EXPECT_EQ(header_.historyDepth, depth) << text;
+  }
+  std::string deep = "A";
+  for (int i = 0; i < 19; ++i) deep = "SUM(" + deep + ",T)";
+  ASSERT_EQ(Compile(deep).rc, 0);
+  EXPECT_EQ(header_.historyDepth, 19);
+}
+
 TEST_F(CompilerTest, ConstantFolding) {
   struct Case {
     const char* text;
