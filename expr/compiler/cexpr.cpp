@@ -123,7 +123,7 @@ void CExpr::Init(unsigned flags, CDoc* doc, std::string_view source_text, CRPNHe
   initCode_ = 0;
   try {
     bool tooLarge = false;
-    text = PrepareExpressionText(source_text, &tooLarge, !pieceOfPreparedText);
+    text = PrepareExpressionText(source_text, &tooLarge, !cutFromPreparedText);
     if (tooLarge) initCode_ = 10431;
   } catch (const std::bad_alloc&) {
     std::string().swap(text);

@@ -137,7 +137,7 @@ class CExpr {
 
   // Sub-expressions and loop variables.
   int NewSubExpression();
-  // Compiles the argument of text (this context's prepared text, or a piece
+  // Compiles the argument of text (this context's prepared text, or a part
   // of it) that starts at *position (the whole text when position is null)
   // into branch sub-expression `index`, with this
   // context's settings and its context mask widened by flags; *position
@@ -197,9 +197,9 @@ class CExpr {
   int errorStart = 0;
   int errorEnd = 0;
   int probeMode = 0;  // 1: names resolve for the current analysis even without a solution
-  // The text given to Init is a piece of a prepared text (an argument cut
-  // from it): its else parts are there already. Not reset by Init.
-  bool pieceOfPreparedText = false;
+  // The text given to Init was cut from a prepared text (an argument of
+  // it): its else parts are there already. Not reset by Init.
+  bool cutFromPreparedText = false;
   // Every name the tokenizer meets, once each, when given.
   std::vector<std::string>* collectedNames = nullptr;
   LoopVariableList loopVariables;
@@ -243,7 +243,7 @@ struct SubExpressionRequest {
   bool acType = false;
   std::string* argumentText = nullptr;  // receives the argument as cut
   int flags = 0;                        // the argument's mode flags, before its analysis bit
-  bool collectNames = false;            // names met go to collectedNames
+  bool collectNames = false;            // names met go to collectedNames (mode flag 0x2000)
   std::vector<std::string>* collectedNames = nullptr;
   void* threadData = nullptr;  // run data names bind to
   int probeMode = 0;           // 1: the current analysis's names even without a solution
@@ -264,7 +264,7 @@ void CollapseSignRuns(std::string& text);
 // The pre-pass CExpr::Init runs on a text (outer brackets, blanks, sign runs,
 // missing else parts of nested conditionals). When supplying the else parts
 // would make the text grow out of proportion to its length, they are left
-// out and *tooLarge (when given) is set. A piece of a text that had them
+// out and *tooLarge (when given) is set. A text cut from one that had them
 // supplied already passes supplyElseParts = false.
 std::string PrepareExpressionText(std::string_view text, bool* tooLarge = nullptr,
                                   bool supplyElseParts = true);

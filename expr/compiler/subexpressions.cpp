@@ -259,7 +259,7 @@ int CompileCutArgument(CExpr& sub, std::string_view text, int* position, std::st
 }  // namespace
 
 int CompileSubExpression(const SubExpressionRequest& r) {
-  if (!r.target) return kErrOutOfMemory;
+  if (!r.target) return kErrMessageReady;  // nothing to compile into
   try {
     CRPNHeader& target = *r.target;
     target.thread = r.context;
@@ -273,8 +273,11 @@ int CompileSubExpression(const SubExpressionRequest& r) {
     std::vector<std::string> names;
     target.caseIndex = r.caseIndex;
     target.callerRef = r.callerData;
+    // A compile that collects names runs with mode flag 0x2000 (it makes no
+    // FFT operand table).
+    int modeFlags = r.flags | analysisBit | (r.collectNames ? 0x2000 : 0);
     int rc = CompileCutArgument(sub, r.text, r.position, r.argumentText, r.errorText, target, r.msgFlags,
-                                r.document, r.flags | analysisBit, r.mode | 0x800, [&](CExpr& e) {
+                                r.document, modeFlags, r.mode | 0x800, [&](CExpr& e) {
                                   e.quiet = r.quiet;
                                   e.probeMode = r.probeMode;
                                   e.runData = r.threadData;
@@ -298,7 +301,7 @@ int CExpr::CompileArgument(std::string_view argumentText, int* position, int ind
   sub.SetCircuit(circuit_);
   // The argument is cut from this context's prepared text: supplying its
   // else parts again would copy them again.
-  sub.pieceOfPreparedText = true;
+  sub.cutFromPreparedText = true;
   branch.callerRef = header->callerRef;
   int rc = CompileCutArgument(sub, argumentText, position, nullptr, nullptr, branch, msgFlags, document,
                               modeFlags, contextMask | flags, [&](CExpr& e) {

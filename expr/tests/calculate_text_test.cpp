@@ -67,7 +67,7 @@ TEST(CalculateText, ExpressionTable) {
       {"ACOSH(2)", std::acosh(2.0), 0, 1e-15},
       {"SIN(30)", std::sin(30.0), 0},
       {"MAX(3,4)", 4, 0},
-      // The summed term is a piece of the prepared text: its else part is
+      // The summed term is cut from the prepared text: its else part is
       // supplied once, by the pre-pass of the whole text.
       {"SERIES(N,1,3,N>1?N>2?5:1)", 7, 0},
       {"LIMIT(10,1,10)", 10, 0},
