@@ -230,7 +230,7 @@ int OpBessel(EvalFrame& f, RPNNode& n) {
   bool withOrder = n.op == 570 || n.op == 573;
   bool isY = n.op >= 571;
   int count = withOrder ? 3 : 1;
-  if (f.top() < count) return 1;
+  if (f.Available() < count) return 1;
   int k = f.top();
   int order = n.op == 568 || n.op == 571 ? 0 : n.op == 569 || n.op == 572 ? 1 : 0;
   int terms = 10;
@@ -306,7 +306,7 @@ int OpLambert(EvalFrame& f, RPNNode&) {
 
 int OpSeries(EvalFrame& f, RPNNode& n) {
   int k = f.top();
-  if (k < 4) return 1;
+  if (f.Available() < 4) return 1;
   auto* loop = static_cast<double*>(f.at(k - 3).address);
   double start = f.at(k - 2).value.re, end = f.at(k - 1).value.re;
   int64_t branch = f.at(k).index;
