@@ -51,33 +51,67 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace orvx {
 namespace {
 
-TEST(CompileOutOfMemory, EveryAllocationMayFail) {
-  const std::string text = "SIN(1)*2+SERIES(N,1,3,N*2)+(1>0?3:4)+SUM(2,T)";
+// Runs compile(k) with the k-th allocation of the compile failing (compile
+// arms it with Arm(k) once its own records are made), for k = 0, 1, ...
+// until a run makes no failing allocation; every run must end with a result.
+template <typename Compile>
+void FailEachAllocation(const char* entry, Compile compile) {
   int failures = 0;
   for (long k = 0; k < 100000; ++k) {
     FreeTokenPool();  // the buffer is allocated afresh each time
-    CRPNHeader header;
     int rc = -1;
-    {
-      CExpr e(nullptr);
-      g_allocationsBeforeFailure = k;
-      e.Init(0, nullptr, text, &header, 1, 0x800);
-      e.quiet = true;
-      rc = e.setuprpn();
-      e.Reset();
+    try {
+      rc = compile(k);
+    } catch (const std::bad_alloc&) {
+      g_allocationsBeforeFailure = -1;
+      ADD_FAILURE() << entry << ": out of memory escaped at allocation " << k;
+      continue;
     }
     bool failed = g_allocationsBeforeFailure < 0;
     g_allocationsBeforeFailure = -1;
     if (!failed) {
       // Every allocation of the compile has been made to fail once.
-      EXPECT_EQ(rc, 0) << header.errorText;
+      EXPECT_EQ(rc, 0) << entry;
       break;
     }
     ++failures;
     EXPECT_TRUE(rc == 0 || rc == kErrMessageReady || rc == kErrAlreadyReported || rc == kErrOutOfMemory)
-        << k << " " << rc;
+        << entry << " " << k << " " << rc;
   }
-  EXPECT_GT(failures, 10);
+  EXPECT_GT(failures, 10) << entry;
+}
+
+TEST(CompileOutOfMemory, EveryAllocationMayFail) {
+  const std::string text = "SIN(1)*2+SERIES(N,1,3,N*2)+(1>0?3:4)+SUM(2,T)";
+  FailEachAllocation("setuprpn", [&](long k) {
+    CRPNHeader header;
+    CExpr e(nullptr);
+    g_allocationsBeforeFailure = k;
+    e.Init(0, nullptr, text, &header, 1, 0x800);
+    e.quiet = true;
+    int rc = e.setuprpn();
+    e.Reset();
+    return rc;
+  });
+  FailEachAllocation("CompileText", [&](long k) {
+    CRPNHeader header;
+    std::string error;
+    g_allocationsBeforeFailure = k;
+    return header.CompileText(nullptr, "SIN(2)*3+(1>0?3:4)", nullptr, nullptr, -1, -1, -1, &error, 0);
+  });
+  FailEachAllocation("CompileSubExpression", [&](long k) {
+    CRPNHeader header;
+    std::string error;
+    SubExpressionRequest r;
+    r.text = text;
+    r.target = &header;
+    r.errorText = &error;
+    r.quiet = true;
+    r.flags = 1;
+    r.probeMode = 1;
+    g_allocationsBeforeFailure = k;
+    return CompileSubExpression(r);
+  });
 }
 
 struct CompileCost {
