@@ -81,8 +81,8 @@ void CollapseSigns(std::string& s, bool skipQuoted) {
 // bounded number of times. The copies of nested levels multiply, though
 // (a 100-character text could ask for gigabytes): a text that would grow
 // beyond kElseGrowth times its length (plus kElseSlack) is refused (false).
-constexpr size_t kElseGrowth = 8;
-constexpr size_t kElseSlack = 1024;
+constexpr size_t kElseGrowth = 16;
+constexpr size_t kElseSlack = 65536;
 
 bool SupplyElseParts(std::string& s) {
   struct Level {

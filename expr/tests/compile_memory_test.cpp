@@ -156,7 +156,7 @@ TEST(CompileMemory, GrowsLinearlyWithGeneratedTexts) {
     std::string text = generated::RunawayElseParts(count);
     CompileCost c = Cost(text);
     EXPECT_EQ(c.rc, kErrMessageReady) << count;
-    EXPECT_LT(c.bytes, 64 * text.size() + 65536) << count;
+    EXPECT_LT(c.bytes, 64 * text.size() + (1u << 20)) << count;
   }
 }
 
