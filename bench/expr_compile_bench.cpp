@@ -66,6 +66,7 @@ BENCHMARK(BM_CompileGenerated<orvx::generated::MissingElseParts>)
     ->Range(64, 16384)
     ->Complexity();
 BENCHMARK(BM_CompileGenerated<orvx::generated::LongSum>)->RangeMultiplier(4)->Range(64, 16384)->Complexity();
+BENCHMARK(BM_CompileGenerated<orvx::generated::SignRun>)->RangeMultiplier(4)->Range(64, 65536)->Complexity();
 BENCHMARK(BM_CompileGenerated<orvx::generated::RunawayElseParts>)
     ->RangeMultiplier(4)
     ->Range(16, 16384)

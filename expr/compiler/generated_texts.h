@@ -32,6 +32,13 @@ inline std::string LongSum(int count) {
   return text;
 }
 
+// T - + - ... 1: a run of `count` signs the pre-pass folds into one.
+inline std::string SignRun(int count) {
+  std::string text = "T";
+  for (int i = 0; i < count; ++i) text += (i % 2) ? " +" : " -";
+  return text + "1";
+}
+
 // `count` copies of "T????:(": every level lacks three else parts, and each
 // level's copies hold the copies of the levels inside it.
 inline std::string RunawayElseParts(int count) {

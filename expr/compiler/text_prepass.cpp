@@ -53,25 +53,29 @@ void TrimRightAndSqueeze(std::string& s) {
   s.swap(out);
 }
 
-// One pair of signs with only spaces between becomes one sign; repeated until
-// no pair is left.
+// One pair of signs with only spaces between becomes one sign (equal signs
+// a plus, different ones a minus), until no pair is left: in one pass, by
+// folding each sign into the sign it follows.
 void CollapseSigns(std::string& s, bool skipQuoted) {
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    bool quoted = false;
-    for (size_t i = 0; i < s.size() && !changed; ++i) {
-      if (skipQuoted && s[i] == '"') quoted = !quoted;
-      if (quoted || !IsSign(s[i])) continue;
-      size_t j = i + 1;
-      while (j < s.size() && s[j] == ' ') ++j;
-      if (j < s.size() && IsSign(s[j])) {
-        s[i] = (s[i] == s[j]) ? '+' : '-';
-        s.erase(i + 1, j - i);
-        changed = true;
-      }
+  std::string out;
+  out.reserve(s.size());
+  bool quoted = false;
+  size_t lastSign = std::string::npos;  // a sign followed only by spaces so far
+  for (char c : s) {
+    if (skipQuoted && c == '"') quoted = !quoted;
+    bool sign = !quoted && IsSign(c);
+    if (sign && lastSign != std::string::npos) {
+      out[lastSign] = out[lastSign] == c ? '+' : '-';
+      out.resize(lastSign + 1);
+      continue;
     }
+    out.push_back(c);
+    if (sign)
+      lastSign = out.size() - 1;
+    else if (c != ' ')
+      lastSign = std::string::npos;
   }
+  s.swap(out);
 }
 
 // A conditional without its own else part takes the else part of the one

@@ -137,7 +137,7 @@ CompileCost Cost(const std::string& text) {
 
 TEST(CompileMemory, GrowsLinearlyWithGeneratedTexts) {
   const std::function<std::string(int)> families[] = {generated::ConditionalSum, generated::MissingElseParts,
-                                                      generated::LongSum};
+                                                      generated::LongSum, generated::SignRun};
   for (const auto& make : families) {
     std::string small = make(250), large = make(1000);
     CompileCost a = Cost(small), b = Cost(large);
