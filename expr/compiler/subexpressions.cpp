@@ -53,13 +53,18 @@ bool RepeatsAt(const RPNNode* candidate, const RPNNode* last, int length) {
 }  // namespace
 
 RPNNode* SubtreeStart(RPNNode* node) {
-  if (!node) return nullptr;
-  if (IsLeaf(node->op)) return node;
-  if (IsUnary(node->op)) return SubtreeStart(node->prev);
-  if (IsBinary(node->op)) {
-    RPNNode* right = SubtreeStart(node->prev);
-    if (!right) return nullptr;
-    return SubtreeStart(right->prev);
+  // Walking back, each binary operator asks for one more operand and each
+  // leaf gives one; the sub-tree starts at the leaf that gives the last.
+  // (A loop, not a recursion: a long sum is a chain as deep as it is long.)
+  int needed = 1;
+  for (RPNNode* n = node; n; n = n->prev) {
+    if (IsLeaf(n->op)) {
+      if (--needed == 0) return n;
+    } else if (IsBinary(n->op)) {
+      ++needed;
+    } else if (!IsUnary(n->op)) {
+      return nullptr;
+    }
   }
   return nullptr;
 }

@@ -621,6 +621,28 @@ TEST_F(CompilerTest, SubExpressionEntryCompilesOneArgument) {
   SetCurrentAnalysisType(kNoAnalysis);
 }
 
+// The sub-tree of EXP over a sum of 300000 terms: as deep as it is long.
+TEST(ExprSubtrees, StartOfAVeryDeepSubtree) {
+  CRPNHeader h;
+  auto add = [&](int op) {
+    RPNNode* n = h.NewNode(kNodeTagCompiled);
+    ASSERT_NE(n, nullptr);
+    n->op = op;
+    n->pushes = op == kOpConstant;
+    h.LinkNode(n);
+  };
+  add(kOpConstant);
+  for (int i = 0; i < 300000; ++i) {
+    add(kOpConstant);
+    add(kOpAdd);
+  }
+  add(kOpExp);
+  EXPECT_EQ(SubtreeStart(h.last), h.first);
+  EXPECT_EQ(SubtreeStart(h.last->prev->prev), h.last->prev->prev);  // a leaf starts its own
+  add(kOpIf);                                                       // not shareable
+  EXPECT_EQ(SubtreeStart(h.last), nullptr);
+}
+
 TEST_F(CompilerTest, SharedSubResultsOfLongLists) {
   auto terms = [](int n) {
     std::string t;
