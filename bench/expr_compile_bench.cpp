@@ -1,10 +1,12 @@
-// Compiling expressions: the many small compiles of netlist generation and
-// a long behavioural expression with repeated terms.
+// Compiling expressions: the many small compiles of netlist generation, a
+// long behavioural expression with repeated terms, and generated texts of
+// growing size (the reported complexity should come out as O(N)).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "expr/compiler/cexpr.h"
+#include "expr/compiler/generated_texts.h"
 
 namespace {
 
@@ -44,5 +46,30 @@ void BM_CompileLongAndShare(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CompileLongAndShare);
+
+// N is the number of generated terms; the text grows in proportion.
+template <std::string (*Make)(int)>
+void BM_CompileGenerated(benchmark::State& state) {
+  orvx::ExprNameTable names = Names();
+  orvx::CRPNHeader header;
+  const std::string text = Make(static_cast<int>(state.range(0)));
+  for (auto _ : state) Compile(text, header, names);
+  state.SetComplexityN(state.range(0));
+  state.counters["chars"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_CompileGenerated<orvx::generated::ConditionalSum>)
+    ->RangeMultiplier(4)
+    ->Range(64, 16384)
+    ->Complexity();
+BENCHMARK(BM_CompileGenerated<orvx::generated::MissingElseParts>)
+    ->RangeMultiplier(4)
+    ->Range(64, 16384)
+    ->Complexity();
+BENCHMARK(BM_CompileGenerated<orvx::generated::LongSum>)->RangeMultiplier(4)->Range(64, 16384)->Complexity();
+BENCHMARK(BM_CompileGenerated<orvx::generated::SignRun>)->RangeMultiplier(4)->Range(64, 65536)->Complexity();
+BENCHMARK(BM_CompileGenerated<orvx::generated::RunawayElseParts>)
+    ->RangeMultiplier(4)
+    ->Range(16, 16384)
+    ->Complexity();
 
 }  // namespace

@@ -180,6 +180,8 @@ struct ExprSymbol {
 // derivations first (InitSymbolIndexes), so the device classes of the
 // capacitance records are always filled in.
 std::span<const ExprSymbol> ExprSymbols();
+// A record number outside the table gives an empty record (name "", opcode
+// 0, no flags).
 const ExprSymbol& ExprSymbolAt(int record);
 
 }  // namespace orvx

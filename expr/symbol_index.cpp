@@ -88,7 +88,13 @@ std::span<const ExprSymbol> ExprSymbols() {
   return {g_exprSymbolRows, kExprSymbolCount};
 }
 
-const ExprSymbol& ExprSymbolAt(int record) { return ExprSymbols()[record]; }
+const ExprSymbol& ExprSymbolAt(int record) {
+  // Callers pass -1 for "no record" (the outermost level of a text, a name
+  // that was not found); they read an empty record that matches nothing.
+  static constexpr ExprSymbol kNoRecord{"", 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, ""};
+  if (record < 0 || record >= kExprSymbolCount) return kNoRecord;
+  return ExprSymbols()[record];
+}
 
 void InitSymbolIndexes() { std::call_once(g_indexesOnce, BuildIndexes); }
 

@@ -402,9 +402,11 @@ void complex_csch(ComplexValue& z) {
 }
 
 void complex_asin(ComplexValue& z) {
-  // -i ln(i z + sqrt(1 - z^2))
+  // -i ln(i z + sqrt(1 - z^2)). A zero imaginary part of 1 - z^2 is taken
+  // as +0, so real arguments beyond +-1 land where the formula puts them
+  // (asin 2 = pi/2 - 1.317i), whatever the sign of zero they came with.
   ComplexValue s = Multiply(z, z);
-  s = {1 - s.re, -s.im};
+  s = {1 - s.re, 0.0 - s.im};
   complex_sqrt_snap(s);
   ComplexValue l{-z.im + s.re, z.re + s.im};
   complex_ln_snap(l);
@@ -412,9 +414,9 @@ void complex_asin(ComplexValue& z) {
 }
 
 void complex_acos(ComplexValue& z) {
-  // -i ln(z + i sqrt(1 - z^2))
+  // -i ln(z + i sqrt(1 - z^2)), 1 - z^2 as in complex_asin.
   ComplexValue s = Multiply(z, z);
-  s = {1 - s.re, -s.im};
+  s = {1 - s.re, 0.0 - s.im};
   complex_sqrt_snap(s);
   ComplexValue l{z.re - s.im, z.im + s.re};
   complex_ln_snap(l);

@@ -4,8 +4,8 @@
 #include "expr/compiler/cexpr.h"
 
 #include <algorithm>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <new>
 
@@ -118,8 +118,17 @@ CExpr::~CExpr() {
 void CExpr::Init(unsigned flags, CDoc* doc, std::string_view source_text, CRPNHeader* target, int mode,
                  int mask) {
   document = doc;
-  text = PrepareExpressionText(source_text);
   header = target;
+  // Init has no result of its own: setuprpn reports what failed here.
+  initCode_ = 0;
+  try {
+    bool tooLarge = false;
+    text = PrepareExpressionText(source_text, &tooLarge, !cutFromPreparedText);
+    if (tooLarge) initCode_ = 10431;
+  } catch (const std::bad_alloc&) {
+    std::string().swap(text);
+    initCode_ = kErrOutOfMemory;
+  }
   std::string().swap(header->errorText);
   header->document = doc;
   header->thread = thread;
@@ -162,7 +171,11 @@ void CExpr::SetNameTable(ExprNameTable* table) { callerNames = table; }
 
 int CExpr::SetTokenCursor(int index) {
   if (index >= tokenCapacity) {
-    int capacity = std::max(index + TokenBufferStep(index), textLength);
+    // Grown by need, at least by half each time (so a long text costs a
+    // number of copies linear in its tokens); never sized from the text
+    // length up front, which would cost a token per character of a text
+    // that makes few tokens.
+    int capacity = std::max(index + TokenBufferStep(index), tokenCapacity + tokenCapacity / 2);
     ExprToken* grown = new (std::nothrow) ExprToken[static_cast<size_t>(capacity) + 1];
     if (!grown) return ReportError(kErrOutOfMemory);
     for (int i = 0; i < tokenCapacity && tokens; ++i) grown[i] = std::move(tokens[i]);
@@ -312,7 +325,11 @@ int CExpr::setuprpn() {
 
   int result = 0;
   try {
-    for (int attempt = 0;; ++attempt) {
+    if (initCode_) {
+      header->Clear();
+      result = initCode_;
+    }
+    for (int attempt = 0; !initCode_; ++attempt) {
       bool retry = result == kErrRetryStoredWaveform;
       header->insertMode = kInsertAppend;
       header->freeNode = FreeRunningNode;
@@ -356,7 +373,11 @@ int CExpr::setuprpn() {
   tokens = nullptr;
   tokenCapacity = -1;
   tokenIndex = -1;
-  return FinishResult(result);
+  try {
+    return FinishResult(result);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;  // not even the message text could be made
+  }
 }
 
 int CExpr::FinishResult(int code) {

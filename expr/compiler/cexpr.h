@@ -137,9 +137,14 @@ class CExpr {
 
   // Sub-expressions and loop variables.
   int NewSubExpression();
-  // Compiles an argument text into branch sub-expression `index`, with the
-  // context mask widened by flags.
-  int CompileArgument(std::string_view argument, int index, int flags);
+  // Compiles the argument of text (this context's prepared text, or a part
+  // of it) that starts at *position (the whole text when position is null)
+  // into branch sub-expression `index`, with this
+  // context's settings and its context mask widened by flags; *position
+  // moves to the argument's end. The names the argument meets go to
+  // collected when given.
+  int CompileArgument(std::string_view text, int* position, int index, int flags,
+                      std::vector<std::string>* collected = nullptr);
   int CompileLazyArgument(std::string_view argument, int position);
   int ParseConstantArgument(std::string_view argument, int position, double* value, std::string* textOut,
                             int size);
@@ -191,6 +196,12 @@ class CExpr {
   std::string extraLine;
   int errorStart = 0;
   int errorEnd = 0;
+  int probeMode = 0;  // 1: names resolve for the current analysis even without a solution
+  // The text given to Init was cut from a prepared text (an argument of
+  // it): its else parts are there already. Not reset by Init.
+  bool cutFromPreparedText = false;
+  // Every name the tokenizer meets, once each, when given.
+  std::vector<std::string>* collectedNames = nullptr;
   LoopVariableList loopVariables;
   // The loop variables in scope: this compile's own list, or its parent's
   // when it compiles the body of a SERIES or PROD.
@@ -202,19 +213,62 @@ class CExpr {
   void ReopenLimitsDialog(CWnd** owner);
   IExprCircuit* circuit_;
   int poolSlot_ = -1;
+  int initCode_ = 0;  // what Init could not do: 15002, or 10431 for runaway else parts
 };
+
+// Where the argument that starts at `from` ends: the first "," outside
+// brackets, the caller's closing bracket, or the end of the text.
+size_t ArgumentEnd(std::string_view text, size_t from);
+// status as it is, or inverted when the argument that starts at position
+// is the last of its list (its end is a closing bracket that takes the
+// bracket depth, counted from depth, below targetDepth, or the end of the
+// text, rather than a "," at targetDepth).
+int ArgumentEndsList(std::string_view text, size_t position, int status, int depth, int targetDepth);
+// printf into out: formatted in a 50-character buffer, or a heap buffer
+// when the text is longer.
+void FormatToString(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The general entry that compiles one argument of a text into a header of
+// its own (a branch, a curve, a checked attribute).
+struct SubExpressionRequest {
+  CThread* context = nullptr;         // simulation context
+  CDoc* document = nullptr;           // document the argument belongs to
+  void* plotContext = nullptr;        // plot document names refer to
+  std::string* errorText = nullptr;   // receives the argument's error text
+  std::string_view text;              // the text holding the argument
+  int* position = nullptr;            // in: where the argument starts; out: where it ends
+  CRPNHeader* target = nullptr;       // emptied, then filled
+  int mode = 0;                       // the caller's mode; the argument's context mask is mode | 0x800
+  LoopVariableList* loops = nullptr;  // loop variables in scope
+  bool acType = false;
+  std::string* argumentText = nullptr;  // receives the argument as cut
+  int flags = 0;                        // the argument's mode flags, before its analysis bit
+  bool collectNames = false;            // names met go to collectedNames (mode flag 0x2000)
+  std::vector<std::string>* collectedNames = nullptr;
+  void* threadData = nullptr;  // run data names bind to
+  int probeMode = 0;           // 1: the current analysis's names even without a solution
+  ExprNameTable* names = nullptr;
+  int caseIndex = -1;
+  void* callerData = nullptr;  // kept by the target header
+  unsigned msgFlags = 0;
+  bool quiet = false;               // store the error text instead of showing it
+  IExprCircuit* circuit = nullptr;  // the circuit names resolve in; the context's when null
+};
+// 0 or the compile's result code (15002 when memory runs out).
+int CompileSubExpression(const SubExpressionRequest& request);
 
 // In place: leading blanks removed, sign runs collapsed over the whole text
 // (quoted parts included), trailing blanks removed and space runs reduced to
 // one space.
 void CollapseSignRuns(std::string& text);
 // The pre-pass CExpr::Init runs on a text (outer brackets, blanks, sign runs,
-// missing else parts of nested conditionals).
-std::string PrepareExpressionText(std::string_view text);
+// missing else parts of nested conditionals). When supplying the else parts
+// would make the text grow out of proportion to its length, they are left
+// out and *tooLarge (when given) is set. A text cut from one that had them
+// supplied already passes supplyElseParts = false.
+std::string PrepareExpressionText(std::string_view text, bool* tooLarge = nullptr,
+                                  bool supplyElseParts = true);
 
-// Whether text names a symbol-table record written without arguments
-// (any record when anyRecord) available in analysisMask (any when 0).
-bool IsSymbolName(std::string_view text, bool anyRecord, int32_t analysisMask);
 // A token that yields an operand at run time.
 bool IsOperandToken(const ExprToken& token);
 

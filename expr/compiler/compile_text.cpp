@@ -1,5 +1,6 @@
 // Entries that compile a text with the definitions of the circuit expanded:
 // post-run expressions evaluated over stored run data, and attribute texts.
+#include <new>
 #include <string>
 
 #include "core/errors/result_codes.h"
@@ -60,7 +61,15 @@ int CRPNHeader::CompileText(CThread* context, std::string_view source, void* own
       recompiled = plot;
     }
   }
-  int rc = CompileExpanded(context, source, owner, caller, caseIndexArg, row, column, errorOut, flags);
+  int rc = 0;
+  try {
+    rc = CompileExpanded(context, source, owner, caller, caseIndexArg, row, column, errorOut, flags);
+  } catch (const std::bad_alloc&) {
+    // Outside the compile's own passes (the expansion, the texts handed
+    // back): the result says so; there is no memory to say more.
+    documents.SelectCase(context, -1);
+    rc = kErrOutOfMemory;
+  }
   if (recompiled) documents.RecompileCurvesForCase(recompiled, context, -1);
   return rc;
 }
@@ -137,6 +146,14 @@ int CRPNHeader::CompileExpanded(CThread* context, std::string_view source, void*
 }
 
 int CRPNHeader::CompileWithDefines(CThread* context, std::string_view source, void* callerData) {
+  try {
+    return CompileWithDefinesExpanded(context, source, callerData);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+}
+
+int CRPNHeader::CompileWithDefinesExpanded(CThread* context, std::string_view source, void* callerData) {
   IExpressionService& service = Services::Expressions();
   std::string expanded;
   int rc = service.Substitute(context, service.CurrentSection(context), 0, source, &expanded);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/errors/fp_guard.h"
+#include "core/math/complex_value.h"
 #include "core/math/guarded_math.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/rpn_header.h"
@@ -27,15 +28,20 @@ bool FoldUnary(int op, double& v) {
     case kOpExp:
       v = limited_exp(v);
       return true;
+    // The same routines as the evaluator, with the same argument limits.
     case kOpSin:
-      v = std::sin(v);
-      return true;
     case kOpCos:
-      v = std::cos(v);
+    case kOpTanh: {
+      ComplexValue z{v, 0};
+      if (op == kOpSin)
+        complex_sin(z);
+      else if (op == kOpCos)
+        complex_cos(z);
+      else
+        complex_tanh(z);
+      v = z.re;
       return true;
-    case kOpTanh:
-      v = std::tanh(v);
-      return true;
+    }
     case kOpInt:
       // Values beyond the 32-bit range have no fraction to drop.
       if (v > INT_MIN - 1.0 && v < INT_MAX + 1.0) v = static_cast<double>(static_cast<int>(v));
@@ -49,8 +55,9 @@ bool FoldUnary(int op, double& v) {
       v = std::log(v);
       return true;
     case kOpLog:
+      // The evaluator's decimal logarithm: the natural one times log10(e).
       if (!(v > 0)) return false;
-      v = std::log10(v);
+      v = std::log(v) * 0.43429448190325176;
       return true;
     default:
       return false;

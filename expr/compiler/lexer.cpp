@@ -162,23 +162,9 @@ int Lexer::ArgumentCountAt(size_t open) const {
   return any ? count + 1 : 0;
 }
 
-size_t Lexer::ArgumentEnd(size_t from) const {
-  int d = 0;
-  for (size_t i = from; i < s.size(); ++i) {
-    if (s[i] == '(')
-      ++d;
-    else if (s[i] == ')' && --d < 0)
-      return i;
-    else if (s[i] == ',' && d == 0)
-      return i;
-  }
-  return s.size();
-}
+size_t Lexer::ArgumentEnd(size_t from) const { return orvx::ArgumentEnd(s, from); }
 
-bool Lexer::InLastArgument(size_t from) const {
-  size_t end = ArgumentEnd(from);
-  return end >= s.size() || s[end] == ')';
-}
+bool Lexer::InLastArgument(size_t from) const { return ArgumentEndsList(s, from, 0, 0, 0) != 0; }
 
 void Lexer::MergeScope(uint64_t features) {
   uint64_t& scope = calls.back().scopeFlags;
@@ -427,7 +413,7 @@ int Lexer::Number() {
     if (s[q] == '.' && ++points > 1) bad = true;
     ++q;
   }
-  long exponent = 0;
+  int exponentSize = 0;  // magnitude of the exponent, saturated
   size_t numberEnd = q;
   if (At(q) == 'E' && !(At(q + 1) == 'X' && At(q + 2) == 'P')) {
     size_t r = q + 1;
@@ -436,8 +422,10 @@ int Lexer::Number() {
       bad = true;
       q = r;
     } else {
-      exponent = std::strtol(s.c_str() + q + 1, nullptr, 10);
-      while (IsDigit(At(r))) ++r;
+      // Any number of digits may follow; the magnitude only needs to be
+      // known up to the limit below.
+      for (; IsDigit(At(r)); ++r)
+        if (exponentSize < 100000) exponentSize = exponentSize * 10 + (At(r) - '0');
       q = r;
     }
     numberEnd = q;
@@ -457,7 +445,7 @@ int Lexer::Number() {
   std::string text = s.substr(start, q - start);
   e.errorStart = static_cast<int>(start);
   e.errorEnd = static_cast<int>(q);
-  if (bad || std::labs(exponent) >= 307) return Err(10404, text, e.text);
+  if (bad || exponentSize >= 307) return Err(10404, text, e.text);
 
   // R5 or 4K7 may be a part name instead.
   if (leadingRV || pointBySuffix) {
@@ -625,7 +613,8 @@ int Lexer::AtOpen(CallContext& c) {
       c.argumentText = e.text.substr(p, end - p);
       c.branch = e.NewSubExpression();
       if (c.branch < 0) return kErrAlreadyReported;
-      if (int rc = e.CompileArgument(c.argumentText, c.branch, 0)) return rc;
+      int position = static_cast<int>(p);
+      if (int rc = e.CompileArgument(e.text, &position, c.branch, 0)) return rc;
       if (int r2 = e.PushToken(kOpBranch, kPrecOperand, c.argumentText)) return r2;
       e.tokens[e.tokenIndex].index = c.branch;
       p = end;
@@ -757,7 +746,9 @@ int Lexer::PushStartValue(CallContext& c, bool alternate) {
 
 int Lexer::CloseCall(CallContext& c, int count) {
   if (c.argClass & 0x1000 || ExprSymbolAt(c.symbol).flags & 0x1000) return CloseCircuitCall(c, count);
-  ExprToken* fn = c.tokenIndex >= 0 ? &e.tokens[c.tokenIndex] : nullptr;
+  // The function's token is kept by index: pushing the tokens below can
+  // grow (and so move) the token buffer.
+  const int fn = c.tokenIndex;
   switch (c.opcode) {
     case kOpHarm:
     case kOpFfts:
@@ -816,7 +807,7 @@ int Lexer::CloseCall(CallContext& c, int count) {
       }
       if (count == 2)
         if (int rc = PushStartValue(c, false)) return rc;
-      if (fn) fn->index = given;
+      if (fn >= 0) e.tokens[fn].index = given;
       break;
     }
     case kOpRms:
@@ -988,7 +979,7 @@ int Lexer::NewLocalName(const std::string& word, CallContext& c) {
     if (name == word) taken = true;
   for (auto& entry : e.loops->entries)
     if (entry.text == word) taken = true;
-  if (!plain || taken || IsSymbolName(word, false, e.modeFlags))
+  if (!plain || taken || IsReservedSymbolName(word, false, e.modeFlags))
     return Err(c.opcode == kOpSeries ? 10433 : 10453, word);
   // Slots made before lexing come first; more are added when a text holds
   // more loops than were counted.
@@ -1005,6 +996,9 @@ int Lexer::NewLocalName(const std::string& word, CallContext& c) {
 
 int Lexer::Resolve(const std::string& word, size_t start) {
   CallContext& c = calls.back();
+  if (e.collectedNames && IsLetter(word[0]) &&
+      std::find(e.collectedNames->begin(), e.collectedNames->end(), word) == e.collectedNames->end())
+    e.collectedNames->push_back(word);
   e.errorStart = static_cast<int>(start);
   e.errorEnd = static_cast<int>(p);
   bool paren = ParenFollows(p);
@@ -1237,17 +1231,6 @@ bool IsOperandToken(const ExprToken& t) {
   if (t.kind == kOpStateByIndex) return false;
   if (t.kind == kOpRealAddress && !t.address) return false;
   return true;
-}
-
-bool IsSymbolName(std::string_view text, bool anyRecord, int32_t analysisMask) {
-  InitSymbolIndexes();
-  for (const ExprSymbol& s : ExprSymbols()) {
-    if (!s.name[0] || text != s.name) continue;
-    if (!anyRecord && s.minArgs != 0) continue;
-    if (analysisMask && !(s.analyses & analysisMask)) continue;
-    return true;
-  }
-  return false;
 }
 
 }  // namespace orvx

@@ -206,6 +206,8 @@ class CRPNHeader {
   // CompileText without the curve recompiles around it.
   int CompileExpanded(CThread* context, std::string_view text, void* ownerWnd, void* callerRef,
                       int caseIndexArg, int row, int column, std::string* errorOut, unsigned msgFlags);
+  // CompileWithDefines inside its out-of-memory guard.
+  int CompileWithDefinesExpanded(CThread* context, std::string_view text, void* callerData);
 };
 
 // The header with one more integer.

@@ -1,17 +1,23 @@
 // Pieces of an expression compiled on their own (the summed term of SERIES
 // and PROD, constant arguments), loop variables, free names, shared
 // sub-results of long lists and the compact export for the digital engine.
+#include <algorithm>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
+#include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
+#include "expr/eval/eval_context.h"
+#include "expr/expr_symbol.h"
 
 namespace orvx {
 namespace {
@@ -47,13 +53,18 @@ bool RepeatsAt(const RPNNode* candidate, const RPNNode* last, int length) {
 }  // namespace
 
 RPNNode* SubtreeStart(RPNNode* node) {
-  if (!node) return nullptr;
-  if (IsLeaf(node->op)) return node;
-  if (IsUnary(node->op)) return SubtreeStart(node->prev);
-  if (IsBinary(node->op)) {
-    RPNNode* right = SubtreeStart(node->prev);
-    if (!right) return nullptr;
-    return SubtreeStart(right->prev);
+  // Walking back, each binary operator asks for one more operand and each
+  // leaf gives one; the sub-tree starts at the leaf that gives the last.
+  // (A loop, not a recursion: a long sum is a chain as deep as it is long.)
+  int needed = 1;
+  for (RPNNode* n = node; n; n = n->prev) {
+    if (IsLeaf(n->op)) {
+      if (--needed == 0) return n;
+    } else if (IsBinary(n->op)) {
+      ++needed;
+    } else if (!IsUnary(n->op)) {
+      return nullptr;
+    }
   }
   return nullptr;
 }
@@ -127,9 +138,7 @@ int CRPNHeader::ShareCommonSubexpressions(int depth) {
       end->pushes = 1;
       end->synthetic = 0;
       end->digital = 0;
-      char label[40];
-      std::snprintf(label, sizeof label, "OptPtr%" PRIxPTR, reinterpret_cast<uintptr_t>(end->address));
-      end->text = label;
+      FormatToString(end->text, "OptPtr%" PRIxPTR, reinterpret_cast<uintptr_t>(end->address));
       complex = 1;
       ++child->useCount;
     };
@@ -181,19 +190,135 @@ int CExpr::NewSubExpression() {
   return static_cast<int>(header->branches.size()) - 1;
 }
 
-int CExpr::CompileArgument(std::string_view argument, int index, int flags) {
+size_t ArgumentEnd(std::string_view text, size_t from) {
+  int depth = 0;
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '(')
+      ++depth;
+    else if (text[i] == ')' && --depth < 0)
+      return i;
+    else if (text[i] == ',' && depth == 0)
+      return i;
+  }
+  return text.size();
+}
+
+int ArgumentEndsList(std::string_view text, size_t position, int status, int depth, int targetDepth) {
+  for (size_t i = position; i < text.size(); ++i) {
+    if (text[i] == '(')
+      ++depth;
+    else if (text[i] == ')' && --depth < targetDepth)
+      return !status;  // the caller's closing bracket
+    else if (text[i] == ',' && depth == targetDepth)
+      return status;
+  }
+  return !status;
+}
+
+void FormatToString(std::string& out, const char* format, ...) {
+  char small[50];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length < 0) {
+    out.clear();
+  } else if (static_cast<size_t>(length) < sizeof small) {
+    out.assign(small, static_cast<size_t>(length));
+  } else {
+    std::vector<char> big(static_cast<size_t>(length) + 1);
+    std::vsnprintf(big.data(), big.size(), format, again);
+    out.assign(big.data(), static_cast<size_t>(length));
+  }
+  va_end(again);
+}
+
+namespace {
+
+// The steps every argument compile shares: the argument is cut at its end
+// (handed out when asked), bound to the target, set up by the caller's
+// `configure` (after Init, which resets the options), compiled, its error
+// text handed out, and the position moved to the end. The text itself is
+// never changed: the argument is a view of it.
+template <typename Configure>
+int CompileCutArgument(CExpr& sub, std::string_view text, int* position, std::string* argumentText,
+                       std::string* errorText, CRPNHeader& target, unsigned msgFlags, CDoc* document,
+                       int modeFlags, int contextMask, Configure configure) {
+  size_t from = position ? static_cast<size_t>(std::max(0, *position)) : 0;
+  from = std::min(from, text.size());
+  size_t end = ArgumentEnd(text, from);
+  std::string_view argument = text.substr(from, end - from);
+  if (argumentText) *argumentText = std::string(argument);
+  target.Clear();
+  sub.Init(msgFlags, document, argument, &target, modeFlags, contextMask);
+  configure(sub);
+  int rc = sub.setuprpn();
+  if (errorText) *errorText = target.errorText;
+  if (position) *position = static_cast<int>(end);
+  sub.Reset();
+  return rc;
+}
+
+}  // namespace
+
+int CompileSubExpression(const SubExpressionRequest& r) {
+  if (!r.target) return kErrMessageReady;  // nothing to compile into
+  try {
+    CRPNHeader& target = *r.target;
+    target.thread = r.context;
+    // The analysis the argument serves: the current one while the context
+    // has a solution (or for a probe), else value evaluation.
+    const ExprContext& context = ExprContextOf(target);
+    bool solution = context.realSolution || context.complexSolution;
+    int analysisBit = (solution || r.probeMode == 1) ? AnalysisBit(CurrentAnalysisType()) : 0x100;
+    CExpr sub(r.context);
+    if (r.circuit) sub.SetCircuit(r.circuit);
+    std::vector<std::string> names;
+    target.caseIndex = r.caseIndex;
+    target.callerRef = r.callerData;
+    // A compile that collects names runs with mode flag 0x2000 (it makes no
+    // FFT operand table).
+    int modeFlags = r.flags | analysisBit | (r.collectNames ? 0x2000 : 0);
+    int rc = CompileCutArgument(sub, r.text, r.position, r.argumentText, r.errorText, target, r.msgFlags,
+                                r.document, modeFlags, r.mode | 0x800, [&](CExpr& e) {
+                                  e.quiet = r.quiet;
+                                  e.probeMode = r.probeMode;
+                                  e.runData = r.threadData;
+                                  e.callerNames = r.names;
+                                  e.acType = r.acType;
+                                  if (r.plotContext) e.plotDoc = r.plotContext;
+                                  if (r.loops) e.loops = r.loops;
+                                  if (r.collectNames) e.collectedNames = &names;
+                                });
+    if (r.collectedNames) r.collectedNames->swap(names);
+    return rc;
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+}
+
+int CExpr::CompileArgument(std::string_view argumentText, int* position, int index, int flags,
+                           std::vector<std::string>* collected) {
   CRPNHeader& branch = *header->branches[static_cast<size_t>(index)];
   CExpr sub(thread);
   sub.SetCircuit(circuit_);
-  sub.Init(msgFlags, document, argument, &branch, modeFlags, contextMask | flags);
-  sub.quiet = quiet;
-  sub.callerNames = callerNames;
-  sub.boundMode = boundMode;
-  sub.loops = loops;
-  sub.acType = acType;
-  sub.macroIndex = macroIndex;
+  // The argument is cut from this context's prepared text: supplying its
+  // else parts again would copy them again.
+  sub.cutFromPreparedText = true;
   branch.callerRef = header->callerRef;
-  int rc = sub.setuprpn();
+  int rc = CompileCutArgument(sub, argumentText, position, nullptr, nullptr, branch, msgFlags, document,
+                              modeFlags, contextMask | flags, [&](CExpr& e) {
+                                e.quiet = quiet;
+                                e.callerNames = callerNames;
+                                e.boundMode = boundMode;
+                                e.loops = loops;
+                                e.acType = acType;
+                                e.macroIndex = macroIndex;
+                                e.probeMode = probeMode;
+                                e.collectedNames = collected;
+                              });
   if (rc == 0) return 0;
   // The argument's own compile has reported; in quiet mode its text
   // becomes the parent's.
@@ -207,7 +332,7 @@ int CExpr::CompileLazyArgument(std::string_view argument, int position) {
   CRPNHeader& branch = *header->branches[static_cast<size_t>(index)];
   branch.resultSlot.reset(new (std::nothrow) ComplexValue());
   if (!branch.resultSlot) return ReportError(kErrOutOfMemory);
-  if (int rc = CompileArgument(argument, index, 0x100000)) return rc;
+  if (int rc = CompileArgument(argument, nullptr, index, 0x100000)) return rc;
   int saved = errorStart;
   errorStart = position;
   int rc = PushToken(kOpBranch, kPrecOperand, argument);

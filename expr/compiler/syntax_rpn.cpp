@@ -3,7 +3,9 @@
 // operators and brackets are checked, and the tokens are converted to
 // reverse Polish order by operator precedence.
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/errors/result_codes.h"
 #include "expr/compiler/cexpr.h"
@@ -24,152 +26,180 @@ bool IsHistoryFunction(uint32_t kind) {
 
 }  // namespace
 
+// One pass over the tokens finds, for every "?", where its condition
+// starts, its ":" and where its else part ends; a second pass writes the
+// list with IF( and ) inserted. A "?" and its ":" become commas on the way.
+// The condition starts after the nearest ",", ":", "?" or unmatched "(" of
+// its own bracket level; the then part runs to the ":" that matches it
+// (nested conditionals take their own); the else part ends at the first
+// ",", ":" or ")" of its level outside nested conditionals, or at the end.
 int CExpr::RewriteTernary() {
-  for (;;) {
-    int end = tokenIndex;  // the end token
-    int q = -1;
-    for (int i = 0; i < end; ++i)
-      if (tokens[i].kind == kOpQuestion) {
-        q = i;
-        break;
-      }
-    if (q < 0) break;
-    tokens[q].kind = kOpComma;
-    tokens[q].prec = kPrecComma;
-    tokens[q].text = ",";
-
-    int start = 0;
-    int balance = 0;
-    for (int j = q - 1; j >= 0; --j) {
-      const ExprToken& t = tokens[j];
-      if (t.kind == kOpOpenParen)
-        ++balance;
-      else if (t.kind == kOpCloseParen)
-        --balance;
-      if (balance == 1 || (balance == 0 && (t.kind == kOpColon || t.kind == kOpComma))) {
-        start = j + 1;
-        break;
-      }
+  const int end = tokenIndex;  // the end token
+  enum class Part { kLevel, kThen, kElse };
+  struct Frame {
+    Part part;
+    int runStart;  // first token after the last separator of this frame
+  };
+  std::vector<Frame> frames{{Part::kLevel, 0}};
+  std::vector<uint8_t> opensCall(static_cast<size_t>(end) + 1, 0);
+  std::vector<int> closesBefore(static_cast<size_t>(end) + 1, 0);
+  int inserted = 0;
+  bool strayColon = false;
+  auto toComma = [](ExprToken& t) {
+    t.kind = kOpComma;
+    t.prec = kPrecComma;
+    t.text = ",";
+  };
+  // Else parts open on top of the frames end before token i.
+  auto endElseParts = [&](int i) {
+    while (frames.back().part == Part::kElse) {
+      ++closesBefore[static_cast<size_t>(i)];
+      ++inserted;
+      frames.pop_back();
     }
-    int pos = tokens[start].pos;
-    if (int rc = InsertTokenAt(start)) return rc;
-    tokens[start] = ExprToken{kOpIf, kPrecFunction, {}, nullptr, 0, "IF", 0, pos};
-    if (int rc = InsertTokenAt(start + 1)) return rc;
-    tokens[start + 1] = ExprToken{kOpOpenParen, kPrecBracket, {}, nullptr, 0, "(", 0, pos};
-    q += 2;
-    end = tokenIndex;
-
-    int colon = -1;
-    int nested = 0;
-    int depth = 0;
-    for (int i = q + 1; i < end; ++i) {
-      uint32_t k = tokens[i].kind;
-      if (k == kOpOpenParen)
-        ++depth;
-      else if (k == kOpCloseParen)
-        --depth;
-      else if (k == kOpQuestion)
-        ++nested;
-      else if (k == kOpColon) {
-        if (depth == 0 && nested == 0) {
-          colon = i;
-          break;
+  };
+  for (int i = 0; i < end; ++i) {
+    ExprToken& t = tokens[i];
+    switch (t.kind) {
+      case kOpOpenParen:
+        frames.push_back({Part::kLevel, i + 1});
+        break;
+      case kOpCloseParen:
+        endElseParts(i);
+        if (frames.back().part == Part::kThen) {
+          errorStart = errorEnd = 0;
+          return 10440;
         }
-        if (nested > 0) --nested;
-      }
+        if (frames.size() > 1)
+          frames.pop_back();
+        else
+          frames.back().runStart = i + 1;  // a ")" without "(": the syntax check reports it
+        break;
+      case kOpComma:
+        endElseParts(i);
+        frames.back().runStart = i + 1;
+        break;
+      case kOpColon:
+        endElseParts(i);
+        if (frames.back().part == Part::kThen) {
+          toComma(t);
+          frames.back() = {Part::kElse, i + 1};
+        } else {
+          strayColon = true;
+          frames.back().runStart = i + 1;
+        }
+        break;
+      case kOpQuestion:
+        opensCall[static_cast<size_t>(frames.back().runStart)] = 1;
+        inserted += 2;
+        toComma(t);
+        frames.push_back({Part::kThen, i + 1});
+        break;
+      default:
+        break;
     }
-    if (colon < 0) {
+  }
+  // At the end every else part ends, also those inside brackets left open.
+  for (const Frame& f : frames) {
+    if (f.part == Part::kThen) {
       errorStart = errorEnd = 0;
       return 10440;
     }
-    tokens[colon].kind = kOpComma;
-    tokens[colon].prec = kPrecComma;
-    tokens[colon].text = ",";
-
-    int stop = end;
-    balance = 0;
-    nested = 0;
-    for (int i = colon + 1; i < end; ++i) {
-      uint32_t k = tokens[i].kind;
-      if (k == kOpOpenParen)
-        ++balance;
-      else if (k == kOpCloseParen) {
-        if (--balance < 0) {
-          stop = i;
-          break;
-        }
-      } else if (k == kOpQuestion) {
-        ++nested;
-      } else if (balance == 0 && nested == 0 && (k == kOpColon || k == kOpComma)) {
-        stop = i;
-        break;
-      } else if (k == kOpColon && nested > 0) {
-        --nested;
-      }
+    if (f.part == Part::kElse) {
+      ++closesBefore[static_cast<size_t>(end)];
+      ++inserted;
     }
-    pos = tokens[stop].pos;
-    if (int rc = InsertTokenAt(stop)) return rc;
-    tokens[stop] = ExprToken{kOpCloseParen, kPrecBracket, {}, nullptr, 0, ")", 0, pos};
   }
-  for (int i = 0; i < tokenIndex; ++i)
-    if (tokens[i].kind == kOpColon) {
-      errorStart = errorEnd = 0;
-      return 10441;
+  if (strayColon) {
+    errorStart = errorEnd = 0;
+    return 10441;
+  }
+  if (inserted == 0) return 0;
+
+  // Widen the list in place from the back: every token moves to a place at
+  // or after its own, so nothing is overwritten before it is moved.
+  int last = end + inserted;
+  if (int rc = SetTokenCursor(last)) return rc;
+  int to = last;
+  for (int i = end; i >= 0; --i) {
+    int pos = tokens[i].pos;
+    if (to != i) tokens[to] = std::move(tokens[i]);
+    --to;
+    for (int k = 0; k < closesBefore[static_cast<size_t>(i)]; ++k)
+      tokens[to--] = ExprToken{kOpCloseParen, kPrecBracket, {}, nullptr, 0, ")", 0, pos};
+    if (opensCall[static_cast<size_t>(i)]) {
+      tokens[to--] = ExprToken{kOpOpenParen, kPrecBracket, {}, nullptr, 0, "(", 0, pos};
+      tokens[to--] = ExprToken{kOpIf, kPrecFunction, {}, nullptr, 0, "IF", 0, pos};
     }
+  }
   return 0;
 }
 
+// One walk with a stack of open brackets: each bracket knows the function
+// token before it, what its contents hold (a spectral function, the
+// deepest history call) and hands both to the bracket around it when it
+// closes. So nested calls cost one visit each, however deep.
 void CExpr::MarkFftFunctions() {
-  int end = tokenIndex;
-  if (fftStore && (header->featureFlags & 0x80000)) {
-    header->complex = 1;
-    for (int i = 0; i < end; ++i) {
-      uint32_t k = tokens[i].kind;
-      if (k != kOpRe && k != kOpIm && k != kOpMag && k != kOpPh && k != kOpRms) continue;
-      if (i + 1 >= end || tokens[i + 1].kind != kOpOpenParen) continue;
-      bool spectral = false;
-      for (int j = i + 2, depth = 1; j < end && depth > 0; ++j) {
-        if (tokens[j].kind == kOpOpenParen)
-          ++depth;
-        else if (tokens[j].kind == kOpCloseParen)
-          --depth;
-        else if (tokens[j].kind >= kOpHarm && tokens[j].kind <= kOpFftLast)
-          spectral = true;
+  const int end = tokenIndex;
+  const bool markFft = fftStore && (header->featureFlags & 0x80000);
+  if (markFft) header->complex = 1;
+  static constexpr std::pair<uint32_t, uint32_t> kFftForms[] = {
+      {kOpRe, 61}, {kOpIm, 62}, {kOpMag, 63}, {kOpPh, 64}, {kOpRms, 67}};
+  auto isSpectral = [](uint32_t k) { return k >= kOpHarm && k <= kOpFftLast; };
+
+  struct Bracket {
+    int function = -1;  // index of the token before "(", -1 when none
+    bool spectral = false;
+    int inner = 0;  // deepest history call inside
+  };
+  std::vector<Bracket> open;
+  open.push_back({});  // the whole list
+  int deepest = 0;
+  // A history call of the given depth found inside the innermost bracket.
+  auto note = [&](int depth) {
+    deepest = std::max(deepest, depth);
+    open.back().inner = std::max(open.back().inner, depth);
+  };
+  auto closeBracket = [&](int closeAt) {
+    Bracket b = open.back();
+    open.pop_back();
+    int depth = b.inner;
+    if (b.function >= 0) {
+      ExprToken& fn = tokens[b.function];
+      if (IsHistoryFunction(fn.kind)) {
+        int own = 1;
+        if (fn.kind == kOpLast && closeAt > 0 && tokens[closeAt - 1].kind == kOpConstant) {
+          double n = tokens[closeAt - 1].value.re;
+          own = (n >= 0 && n <= 1e8) ? static_cast<int>(n) : 0;
+        }
+        depth += own;
+        deepest = std::max(deepest, depth);
       }
-      if (!spectral) continue;
-      static constexpr std::pair<uint32_t, uint32_t> kFftForms[] = {
-          {kOpRe, 61}, {kOpIm, 62}, {kOpMag, 63}, {kOpPh, 64}, {kOpRms, 67}};
-      for (auto [from, to] : kFftForms)
-        if (k == from) tokens[i].kind = to;
+      if (markFft && b.spectral)
+        for (auto [from, to] : kFftForms)
+          if (fn.kind == from) {
+            fn.kind = to;
+            break;
+          }
+    }
+    open.back().inner = std::max(open.back().inner, depth);
+    open.back().spectral = open.back().spectral || b.spectral;
+  };
+  for (int i = 0; i < end; ++i) {
+    uint32_t k = tokens[i].kind;
+    if (k == kOpOpenParen) {
+      bool call = i > 0 && tokens[i - 1].prec == kPrecFunction;
+      open.push_back({call ? i - 1 : -1, false, 0});
+    } else if (k == kOpCloseParen) {
+      if (open.size() > 1) closeBracket(i);
+    } else {
+      if (isSpectral(k)) open.back().spectral = true;
+      // A history function written without brackets counts one level.
+      if (IsHistoryFunction(k) && !(i + 1 < end && tokens[i + 1].kind == kOpOpenParen)) note(1);
     }
   }
-
-  // History depth: nesting of history-keeping calls, LAST counting its ring.
-  auto depthOf = [&](auto&& self, int at) -> int {
-    int inner = 0;
-    int close = -1;
-    if (at + 1 < end && tokens[at + 1].kind == kOpOpenParen) {
-      int depth = 1;
-      for (int j = at + 2; j < end; ++j) {
-        if (tokens[j].kind == kOpOpenParen)
-          ++depth;
-        else if (tokens[j].kind == kOpCloseParen && --depth == 0) {
-          close = j;
-          break;
-        }
-        if (IsHistoryFunction(tokens[j].kind)) inner = std::max(inner, self(self, j));
-      }
-    }
-    int own = 1;
-    if (tokens[at].kind == kOpLast && close > 0 && tokens[close - 1].kind == kOpConstant) {
-      double n = tokens[close - 1].value.re;
-      own = (n >= 0 && n <= 1e8) ? static_cast<int>(n) : 0;
-    }
-    return inner + own;
-  };
-  int deepest = 0;
-  for (int i = 0; i < end; ++i)
-    if (IsHistoryFunction(tokens[i].kind)) deepest = std::max(deepest, depthOf(depthOf, i));
+  // Brackets left open close at the end of the list.
+  while (open.size() > 1) closeBracket(-1);
   header->historyDepth = deepest;
 }
 
@@ -191,6 +221,21 @@ int CExpr::CheckSyntax() {
       else if (t.kind == kOpOpenParen)
         ++opens;
     } else {
+      // Counting alone accepts an operator whose operands stand elsewhere
+      // (7(*3), 7(~~**~1)): an operator or comma must follow the end of an
+      // operand. Only a minus may stand without one, as a sign.
+      bool afterOperand =
+          i > 0 && (tokens[i - 1].prec == kPrecOperand || tokens[i - 1].kind == kOpCloseParen);
+      if (t.prec != kPrecPrefix && !afterOperand) {
+        bool sign = t.kind == kOpSubtract && !(i > 0 && tokens[i - 1].kind == kOpUnaryMinus);
+        if (!sign) {
+          spanOf(i);
+          return ReportError(10403, text);
+        }
+        t.kind = kOpUnaryMinus;
+        t.prec = kPrecPrefix;
+        t.text = "-";
+      }
       if (!(t.prec == kPrecPrefix && i != end - 1)) ++operators;
       if (i + 1 < end && tokens[i + 1].kind == kOpCloseParen) {
         errorStart = tokens[i + 1].pos;

@@ -336,7 +336,7 @@ int OpDifd(EvalFrame& f, RPNNode&) {
 int OpBin(EvalFrame& f, RPNNode&) {
   int k = f.top();
   int count = 0;
-  if (!ToInt32(f.at(k).value.re, count) || count < 0 || count > k - 1) return 1;
+  if (!ToInt32(f.at(k).value.re, count) || count < 0 || count > f.Available() - 1) return 1;
   double value = 0;
   for (int i = k - count; i < k; ++i) value = value * 2 + (LowBits(f.at(i).value.re) != 0 ? 1 : 0);
   ExprStackEntry& r = f.Take(count + 1);
@@ -395,7 +395,7 @@ int OpLimit(EvalFrame& f, RPNNode&) {
 int OpTable(EvalFrame& f, RPNNode&) {
   int k = f.top();
   int count = 0;
-  if (!ToInt32(f.at(k).value.re, count) || count < 1 || count > k - 1) return 1;
+  if (!ToInt32(f.at(k).value.re, count) || count < 1 || count > f.Available() - 1) return 1;
   int first = k - count;  // x
   double x = f.at(first).value.re;
   int pairs = (count - 1) / 2;
@@ -725,7 +725,7 @@ int OpPerformance(EvalFrame& f, RPNNode& n) {
   int function = n.op - 520;
   int b = plot.PerformanceArgCount(function);
   int k = f.top();
-  if (b < 1 || b > k) return 1;
+  if (b < 1 || b > f.Available()) return 1;
   int first = k - b + 1;
   if (f.InStatePass()) {
     ExprStackEntry& s = f.Take(b);
@@ -825,7 +825,7 @@ int OpWholeWaveform(EvalFrame& f, RPNNode& n) {
   int record = OpcodeIndex(countOp);
   int b = record >= 0 ? ExprSymbolAt(record).maxArgs : 1;
   if (b < 1) b = 1;
-  if (b > f.top()) return 1;
+  if (b > f.Available()) return 1;
   ExprStackEntry first = f.at(f.top() - b + 1);
   f.Take(b) = first;
   return 0;

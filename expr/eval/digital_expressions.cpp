@@ -214,7 +214,10 @@ int GetTotalPinDly(const DigitalExpressionRecord& r, int newState, int oldState,
         const DigitalPinRecord& p = r.pins[pin];
         int want = item.op == 514 ? kStateRising : item.op == 515 ? kStateFalling : -1;
         auto matches = [&](int s) { return want < 0 ? s != kStateUnknown : s == want; };
-        bool result = t == 0 ? matches(p.state) : (p.now - p.changeTime < t && matches(p.changeState));
+        // The elapsed time is taken in 64 bits: the two times may lie more
+        // than 2^31 apart.
+        int64_t elapsed = static_cast<int64_t>(p.now) - p.changeTime;
+        bool result = t == 0 ? matches(p.state) : (elapsed < t && matches(p.changeState));
         stack.Drop(1);
         stack.Top() = {result ? 1 : 0, -1};
         break;

@@ -134,10 +134,19 @@ class IExprBreakpoints {
   virtual int AddDelayedBreakpoints(double /*delay*/) { return 0; }
 };
 
+// Most loop steps one outermost evaluation takes (SERIES and PROD
+// iterations and Y Bessel terms, nested loops together).
+inline constexpr int64_t kLoopStepLimit = 10000000;
+
 struct ExprContext {
   std::array<ExprStackEntry, kExprStackSlots> stack{};
   int stackTop = 0;
   int depth = 0;  // gettotal calls active on the context
+  // Loop steps (SERIES and PROD iterations, terms of Y Bessel series) one
+  // outermost evaluation may still take; set afresh by every outermost
+  // gettotal, so nested loops share one bound.
+  int64_t loopBudget = 0;
+  int64_t loopStepLimit = kLoopStepLimit;  // what loopBudget is set to
   int threadIndex = 0;
 
   // Solution vectors (entries by node or branch index) and device states.

@@ -17,6 +17,7 @@ struct EvalFrame {
   CRPNHeader& header;
   ExprContext& context;
   ExprStackEntry* stack;
+  int base = 0;  // the slot below this walk's first operand
   ExprPointCache* cache = nullptr;
   bool caching = false;
   int pointIndex = 0;
@@ -27,6 +28,8 @@ struct EvalFrame {
 
   int& top() { return context.stackTop; }
   ExprStackEntry& at(int i) { return stack[i]; }
+  // Operands this walk has on the stack.
+  int Available() const { return context.stackTop - base; }
   // The first of n operands; the stack then holds it as the top.
   ExprStackEntry& Take(int n) {
     context.stackTop -= n - 1;

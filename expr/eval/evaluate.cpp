@@ -22,13 +22,36 @@ namespace {
 
 ExprContext* (*g_contextLookup)(CThread*) = nullptr;
 
+constexpr uint64_t kPerformanceFunction = 0x80000000ULL;
+
 struct HandlerTable {
   OpHandler handlers[kMaxOp + 1] = {};
+  // The fewest operands each opcode takes from the stack: a damaged or
+  // hand-made list whose node finds fewer fails instead of reading below
+  // the walk's part of the stack.
+  int8_t operands[kMaxOp + 1] = {};
   HandlerTable() {
     RegisterOperandHandlers(handlers);
     RegisterBuiltinHandlers(handlers);
     RegisterRunningStateHandlers(handlers);
     RegisterSpecialHandlers(handlers);
+    for (int op = 1; op <= kMaxOp; ++op) {
+      if (IsOperandOpcode(op)) continue;
+      int record = OpcodeIndex(op);
+      if (record < 0) continue;
+      const ExprSymbol& s = ExprSymbolAt(record);
+      // Performance functions take as many values as their engine says.
+      if (s.kinds & kPerformanceFunction) continue;
+      if (s.binding == 12)
+        operands[op] = 1;
+      else if (s.binding >= 1 && s.binding <= 13)
+        operands[op] = 2;
+      else if (s.binding == 14)
+        operands[op] = static_cast<int8_t>(std::clamp<int>(s.minArgs, 0, 100));
+    }
+    // The compiler appends the random draws of the tolerance functions.
+    for (int op : {617, 624}) operands[op] += 1;
+    for (int op : {625, 626}) operands[op] += 2;
   }
 };
 
@@ -178,6 +201,16 @@ int PushRandom(EvalFrame& f, RPNNode& n) {
   if (!s) return 10444;
   bool nominal = n.op == 99 && f.context.runStateFlags[0] && CurrentAnalysisType() != kNoAnalysis;
   s->value = {nominal ? 1.0 : n.value.re, 0};
+  return 0;
+}
+
+// RNDI(d): the value the run-time services drew replaces the interval d
+// (the argument stays in the list only for them to read).
+int PushIntervalRandom(EvalFrame& f, RPNNode& n) {
+  ExprStackEntry& s = Top(f);
+  s.value = {n.value.re, 0};
+  s.digital = 0;
+  s.type = kExprStackValue;
   return 0;
 }
 
@@ -450,9 +483,14 @@ int RPNGetTotal(CRPNHeader& h, ThreadRecord* guard, ComplexValue* result, ExprPo
   }
 
   const int entryTop = ctx.stackTop;
-  if (ctx.depth == 1) ctx.stackTop = 0;
+  if (ctx.depth == 1) {
+    ctx.stackTop = 0;
+    ctx.loopBudget = ctx.loopStepLimit;
+  }
   const int base = ctx.stackTop;
-  const OpHandler* handlers = Handlers().handlers;
+  f.base = base;
+  const HandlerTable& table = Handlers();
+  const OpHandler* handlers = table.handlers;
 
   int code = 0;
   int column = 0;
@@ -473,8 +511,12 @@ int RPNGetTotal(CRPNHeader& h, ThreadRecord* guard, ComplexValue* result, ExprPo
       }
       if (caching) ++cache->nodesEvaluated;
       if (!code && node->op != 7) {
-        OpHandler handler = (node->op >= 1 && node->op <= kMaxOp) ? handlers[node->op] : nullptr;
-        code = handler ? handler(f, *node) : 1;
+        bool known = node->op >= 1 && node->op <= kMaxOp;
+        OpHandler handler = known ? handlers[node->op] : nullptr;
+        if (!handler || f.Available() < table.operands[node->op])
+          code = 1;
+        else
+          code = handler(f, *node);
       }
       if (!code && caching && !cache->replay && store && node->pushes) {
         const ExprStackEntry& s = ctx.stack[ctx.stackTop];
@@ -555,7 +597,8 @@ void RegisterOperandHandlers(OpHandler* t) {
   for (int op : {17, 18, 190, 191, 560, 561, 562, 563, 564, 565, 566, 567}) t[op] = PushCore;
   t[29] = PushS;
   t[40] = t[41] = PushNoise;
-  for (int op : {99, 179, 180, 181}) t[op] = PushRandom;
+  for (int op : {99, 179, 180}) t[op] = PushRandom;
+  t[181] = PushIntervalRandom;
   t[155] = PushModelParameter;
   t[171] = PushImaginaryUnit;
   t[400] = PushMeasurement;

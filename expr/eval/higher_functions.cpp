@@ -1,6 +1,7 @@
 #include "expr/eval/higher_functions.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <mutex>
@@ -17,7 +18,6 @@ constexpr double kTwoOverPi = 0.6366197723675814;
 // fifth significant digit on).
 constexpr double kEulerGamma = 0.5772156649015329;
 constexpr int kMaxBesselTerms = 80;
-constexpr int kSeriesLimit = 10000000;
 
 ComplexValue Mul(const ComplexValue& a, const ComplexValue& b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
@@ -43,11 +43,17 @@ std::once_flag g_legendreOnce;
 }  // namespace
 
 double Factorial(int n) {
+  // A table made by the same products in the same order: series loops ask
+  // for a factorial at every term.
+  static const auto kTable = [] {
+    std::array<double, 171> t{};
+    double r = 1;
+    t[0] = t[1] = 1;
+    for (int i = 2; i <= 170; ++i) t[static_cast<size_t>(i)] = r *= i;
+    return t;
+  }();
   if (n < 0) return 1;
-  if (n > 170) n = 170;
-  double r = 1;
-  for (int i = 2; i <= n; ++i) r *= i;
-  return r;
+  return kTable[static_cast<size_t>(std::min(n, 170))];
 }
 
 double HarmonicNumber(int n) {
@@ -83,7 +89,9 @@ void ComplexBesselJ(ComplexValue& result, int n, const ComplexValue& z, int term
   result = Mul(PowReal(z, n), sum);
 }
 
-void ComplexBesselY(ComplexValue& result, int n, const ComplexValue& z, int terms) {
+void ComplexBesselY(ComplexValue& result, int n, const ComplexValue& z, int terms, int64_t* budget) {
+  int64_t unbounded = kLoopStepLimit;
+  int64_t& steps = budget ? *budget : unbounded;
   ComplexValue j;
   ComplexBesselJ(j, n, z, terms);
   ComplexValue half = Scale(z, 0.5);
@@ -92,10 +100,17 @@ void ComplexBesselY(ComplexValue& result, int n, const ComplexValue& z, int term
   ComplexValue first = Scale(Mul(j, half), kTwoOverPi);
 
   ComplexValue z2 = Mul(z, z), z2j{1, 0}, s1;
-  for (int k = 0; k <= terms; ++k) {
+  // H(n + k) and H(k) grow by one term per k: the same sums in the same
+  // order as HarmonicNumber, without summing them again at every term.
+  double harmonicNK = HarmonicNumber(n), harmonicK = 0;
+  for (int k = 0; k <= terms && steps > 0; ++k, --steps) {
+    if (k > 0) {
+      harmonicNK += 1.0 / (n + k);
+      harmonicK += 1.0 / k;
+    }
     double sign = ((k - 1) & 1) ? -1.0 : 1.0;  // (-1)^(k - 1)
-    double c = sign * (HarmonicNumber(n + k) + HarmonicNumber(k)) /
-               (Factorial(k) * IntegerPower(2, n + 2 * k) * Factorial(n + k));
+    double c =
+        sign * (harmonicNK + harmonicK) / (Factorial(k) * IntegerPower(2, n + 2 * k) * Factorial(n + k));
     ComplexValue term = Scale(z2j, c);
     s1.re += term.re;
     s1.im += term.im;
@@ -106,7 +121,7 @@ void ComplexBesselY(ComplexValue& result, int n, const ComplexValue& z, int term
   ComplexValue r{first.re + second.re, first.im + second.im};
   if (n > 0) {
     ComplexValue s2, z2k{1, 0};
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n && steps > 0; ++k, --steps) {
       double c = Factorial(n - k - 1) / (Factorial(k) * IntegerPower(2, 2 * k - n));
       s2.re += z2k.re * c;
       s2.im += z2k.im * c;
@@ -185,7 +200,7 @@ int LegendreP(ComplexValue& result, int n, const ComplexValue& x) {
 }
 
 void SeriesOrProduct(ComplexValue& result, double* loopVariable, CRPNHeader& header, double start, double end,
-                     int branch, int op) {
+                     int branch, int op, int64_t& budget) {
   result = op == kOpProd ? ComplexValue{1, 0} : ComplexValue{0, 0};
   if (branch < 0 || branch >= static_cast<int>(header.branches.size()) || !header.branches[branch]) return;
   CRPNHeader& term = *header.branches[static_cast<size_t>(branch)];
@@ -194,8 +209,8 @@ void SeriesOrProduct(ComplexValue& result, double* loopVariable, CRPNHeader& hea
     if (std::isnan(x)) return 0LL;
     return static_cast<long long>(std::clamp(std::trunc(x), -2147483648.0, 2147483647.0));
   };
-  long long first = toInt(start), last = std::min(toInt(end), static_cast<long long>(kSeriesLimit));
-  for (long long i = first; i <= last; ++i) {
+  long long first = toInt(start), last = std::min(toInt(end), static_cast<long long>(kLoopStepLimit));
+  for (long long i = first; i <= last && budget > 0; ++i, --budget) {
     if (loopVariable) *loopVariable = static_cast<double>(i);
     ComplexValue v;
     if (RPNGetTotal(term, nullptr, &v, nullptr) != 0) break;
@@ -215,7 +230,7 @@ int OpBessel(EvalFrame& f, RPNNode& n) {
   bool withOrder = n.op == 570 || n.op == 573;
   bool isY = n.op >= 571;
   int count = withOrder ? 3 : 1;
-  if (f.top() < count) return 1;
+  if (f.Available() < count) return 1;
   int k = f.top();
   int order = n.op == 568 || n.op == 571 ? 0 : n.op == 569 || n.op == 572 ? 1 : 0;
   int terms = 10;
@@ -252,7 +267,7 @@ int OpBessel(EvalFrame& f, RPNNode& n) {
   terms = std::abs(terms);
   ComplexValue result;
   if (isY)
-    ComplexBesselY(result, order, x, terms);
+    ComplexBesselY(result, order, x, terms, &f.context.loopBudget);
   else
     ComplexBesselJ(result, order, x, terms);
   r.value = {sign * result.re, sign * result.im};
@@ -291,13 +306,14 @@ int OpLambert(EvalFrame& f, RPNNode&) {
 
 int OpSeries(EvalFrame& f, RPNNode& n) {
   int k = f.top();
-  if (k < 4) return 1;
+  if (f.Available() < 4) return 1;
   auto* loop = static_cast<double*>(f.at(k - 3).address);
   double start = f.at(k - 2).value.re, end = f.at(k - 1).value.re;
   int64_t branch = f.at(k).index;
   ComplexValue result;
   SeriesOrProduct(result, loop, f.header, start, end,
-                  branch >= 0 && branch <= INT_MAX ? static_cast<int>(branch) : -1, n.op);
+                  branch >= 0 && branch <= INT_MAX ? static_cast<int>(branch) : -1, n.op,
+                  f.context.loopBudget);
   ExprStackEntry& r = f.Take(4);
   r.value = result;
   r.type = kExprStackValue;

@@ -100,7 +100,14 @@ TEST(BuiltinFunctions, ElementaryValues) {
       {"SIN(0)", Unary(0, 580), 1e-50, 0},
       {"COS(0)", Unary(0, 581), 1, 0},
       {"SINH(1000)", Unary(1000, 592), std::sinh(500.0), 0, 1e202},
-      {"ASIN(2)", Unary(2, 586), M_PI / 2, std::log(2 + std::sqrt(3.0)), 1e-14},
+      // Beyond +-1 the logarithmic formulas put real arguments on the side
+      // of the cut ATANH uses too: asin 2 = pi/2 - i ln(2 + sqrt 3).
+      {"ASIN(2)", Unary(2, 586), M_PI / 2, -std::log(2 + std::sqrt(3.0)), 1e-14},
+      {"ASIN(-2)", Unary(-2, 586), -M_PI / 2, std::log(2 + std::sqrt(3.0)), 1e-14},
+      {"ACOS(2)", Unary(2, 587), 0, std::log(2 + std::sqrt(3.0)), 1e-14},
+      {"ASEC(0.5)", Unary(0.5, 590), 0, std::log(2 + std::sqrt(3.0)), 1e-14},
+      {"ACSC(0.5)", Unary(0.5, 591), M_PI / 2, -std::log(2 + std::sqrt(3.0)), 1e-14},
+      {"ATANH(2)", Unary(2, 600), std::atanh(0.5), -M_PI / 2, 1e-14},
       {"ATAN2(1,1)", Binary(1, 1, 162), M_PI / 4, 0, 1e-15},
       {"EXPL(2,1)", Binary(2, 1, 192), std::exp(1.0) * 2, 0, 1e-15},
       {"EXPLP(2,1)", Binary(2, 1, 193), std::exp(1.0), 0},

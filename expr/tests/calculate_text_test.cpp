@@ -55,17 +55,21 @@ TEST(CalculateText, ExpressionTable) {
       {"LN(-1)", 0, pi},
       // Elementary functions.
       {"LN(0)", -1e50, 0},
-      {"LOG10(100)", 2, 0},
+      {"LOG10(100)", 2, 0, 1e-15},  // LN times log10(e), as the evaluator computes it
       {"EXP(1)", std::exp(1.0), 0},
       {"DB(0)", -1000, 0},
       {"DBM(0)", -4.342944819032518e50, 0},
       {"HYPOT(3,4)", 5, 0},
       {"ATAN2(1,1)", pi / 4, 0},
       {"ATAN(1)", pi / 4, 0, 1e-16},
-      {"ASIN(2)", pi / 2, std::acosh(2.0), 1e-15},
+      {"ASIN(2)", pi / 2, -std::acosh(2.0), 1e-15},
+      {"ACOS(2)", 0, std::acosh(2.0), 1e-15},
       {"ACOSH(2)", std::acosh(2.0), 0, 1e-15},
       {"SIN(30)", std::sin(30.0), 0},
       {"MAX(3,4)", 4, 0},
+      // The summed term is cut from the prepared text: its else part is
+      // supplied once, by the pre-pass of the whole text.
+      {"SERIES(N,1,3,N>1?N>2?5:1)", 7, 0},
       {"LIMIT(10,1,10)", 10, 0},
       {"TABLE(5,0,0,10,100)", 50, 0},
       {"TABLE(-1,0,0,10,100)", 0, 0},

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
@@ -193,6 +194,43 @@ TEST_F(CompilerTest, ReversePolishOrder) {
   EXPECT_EQ(header_.last->op, kOpFact);
 }
 
+TEST_F(CompilerTest, ConditionalsBecomeIfCalls) {
+  struct Case {
+    const char* conditional;
+    const char* call;
+  } cases[] = {
+      {"A?B:C", "IF(A,B,C)"},
+      {"A?B:C?D:E", "IF(A,B,IF(C,D,E))"},
+      {"A?B?C:D:E", "IF(A,IF(B,C,D),E)"},
+      {"A?B?C:D", "IF(A,IF(B,C,D),D)"},
+      {"(A?B:C)?D:E", "IF(IF(A,B,C),D,E)"},
+      {"MAX(A?B:C,D)", "MAX(IF(A,B,C),D)"},
+      {"A+B?C:D*E", "IF(A+B,C,D*E)"},
+      {"2*(A?B:C)+1", "2*IF(A,B,C)+1"},
+      {"A?(B?C:D):E?X:Y", "IF(A,IF(B,C,D),IF(E,X,Y))"},
+  };
+  for (const Case& c : cases) {
+    Outcome a = Compile(c.conditional, {.fold = false});
+    ASSERT_EQ(a.rc, 0) << c.conditional << " " << a.errorText;
+    EXPECT_EQ(a.rpn, Compile(c.call, {.fold = false}).rpn) << c.conditional;
+  }
+  for (auto [text, code] : {std::pair{"A?B", 10440}, std::pair{"A?(B:C)", 10440}, std::pair{"A:B", 10441},
+                            std::pair{"(A:B)?C:D", 10441}}) {
+    EXPECT_EQ(Compile(text).code, code) << text;
+  }
+  // History depth of nested calls, LAST counting its ring.
+  for (auto [text, depth] :
+       {std::pair{"SUM(SUM(SUM(A,T),T),T)", 3}, std::pair{"LAST(SUM(A,T),4)", 5},
+        std::pair{"SUM(A,T)+LAST(B,7)", 7}, std::pair{"2*(SUM(A,T)+SUM(SUM(B,T),T))", 2}}) {
+    ASSERT_EQ(Compile(text).rc, 0) << text;
+    EXPECT_EQ(header_.historyDepth, depth) << text;
+  }
+  std::string deep = "A";
+  for (int i = 0; i < 19; ++i) deep = "SUM(" + deep + ",T)";
+  ASSERT_EQ(Compile(deep).rc, 0);
+  EXPECT_EQ(header_.historyDepth, 19);
+}
+
 TEST_F(CompilerTest, ConstantFolding) {
   struct Case {
     const char* text;
@@ -201,7 +239,7 @@ TEST_F(CompilerTest, ConstantFolding) {
   } cases[] = {
       {"2*3+4", 10, "((2*3)+4)"},
       {"-2", -2, "-2"},
-      {"SIN(0)", 0, "SIN(0)"},
+      {"SIN(0)", 1e-50, "SIN(0)"},
       {"(-2)**3", -8, "(-2**3)"},
       {"INT(-2.7)", -2, "INT(-2.7)"},
       {"EXP(0)", 1, "EXP(0)"},
@@ -239,6 +277,22 @@ TEST_F(CompilerTest, ConstantFolding) {
   EXPECT_EQ(Compile("2*3", {.degrees = true}).rpn, "2 3 *");
 }
 
+// A folded constant is exactly what the evaluator gives for the same text
+// (the argument limits of SIN and COS included).
+TEST_F(CompilerTest, FoldingGivesWhatEvaluationGives) {
+  for (const char* text : {"SIN(1E9)", "SIN(-1E9)", "COS(1E9)", "SIN(0)", "COS(0)", "TANH(0.3)", "LOG(1000)",
+                           "LN(7)", "EXP(2)", "SQRT(2)", "2**0.5", "INT(-2.7)", "-SIN(2.5)*3"}) {
+    ComplexValue folded, walked;
+    ASSERT_EQ(Compile(text).rc, 0) << text;
+    ASSERT_EQ(header_.nodeCount, 1) << text;
+    ASSERT_EQ(header_.gettotal(nullptr, &folded), 0) << text;
+    ASSERT_EQ(Compile(text, {.fold = false}).rc, 0) << text;
+    ASSERT_GT(header_.nodeCount, 1) << text;
+    ASSERT_EQ(header_.gettotal(nullptr, &walked), 0) << text;
+    EXPECT_EQ(folded.re, walked.re) << text;
+  }
+}
+
 TEST_F(CompilerTest, Numbers) {
   struct Case {
     const char* text;
@@ -252,7 +306,8 @@ TEST_F(CompilerTest, Numbers) {
     ASSERT_EQ(o.rc, 0) << c.text << " " << o.errorText;
     EXPECT_DOUBLE_EQ(header_.first->value.re, c.value) << c.text;
   }
-  for (const char* bad : {"1E307", "1E-307", "1.2.3", "1E", "1E+"}) {
+  for (const char* bad : {"1E307", "1E-307", "1.2.3", "1E", "1E+", "1E-9223372036854775808",
+                          "5E-99999999999999999999999", "1E99999999999999999999"}) {
     Outcome o = Compile(bad);
     EXPECT_EQ(o.code, 10404) << bad;
     EXPECT_EQ(o.errorStart, 0) << bad;
@@ -340,6 +395,12 @@ TEST_F(CompilerTest, ErrorsWithTheirSpans) {
       {"", 10411, 0, 0},
       {"   ", 10411, 0, 0},
       {"A*/B", 10403, 2, 3},
+      // Operators must follow an operand, wherever the counts come out even.
+      {"7(*3)", 10403, 2, 3},
+      {"7(~~**~1)", 10403, 4, 6},
+      {"A+(/B)", 10403, 3, 4},
+      {"SIN(*A)", 10403, 4, 5},
+      {"A*(-*B)", 10403, 4, 5},
       {"ATAN2(A,)", 10403, 8, 9},
       {"ATAN2(,A)", 10403, 6, 7},
       {"A+", 10403, 2, 2},
@@ -445,6 +506,141 @@ TEST_F(CompilerTest, RandomOperandsAreDrawnAtCompileTime) {
   ASSERT_EQ(r1->op, kOpRandomConstant);
   double a = 2 * r1->value.re - 1, b = 2 * r1->next->value.re - 1;
   EXPECT_LT(a * a + b * b, 1.0);
+}
+
+// The random functions evaluated inside expressions: each leaves exactly
+// its own value on the stack (RNDI replaces its interval argument).
+TEST_F(CompilerTest, RandomFunctionsEvaluateInExpressions) {
+  struct Case {
+    const char* text;
+    double value;  // with every RNDI, RNDR and RNDC node holding 4
+  } cases[] = {
+      {"1+0.1*RNDI(1m)", 1.4}, {"5-RNDI(3)", 1},       {"10/RNDI(4)", 2.5},       {"RNDI(1)", 4},
+      {"RNDR*2+1", 9},         {"3-RNDC", -1},         {"2*GAUSS(1,0.1,3)+1", 3}, {"1+AGAUSS(1,0.1,3)*2", 3},
+      {"10-UNIF(2,0.1)", 8},   {"10-AUNIF(2,0.1)", 8},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Compile(c.text, {.fold = false}).rc, 0) << c.text;
+    for (RPNNode* n = header_.first; n; n = n->next)
+      if (n->op == 179 || n->op == 180 || n->op == kOpRndi) n->value = {4, 0};
+    ComplexValue r;
+    ASSERT_EQ(header_.gettotal(nullptr, &r), 0) << c.text;
+    EXPECT_DOUBLE_EQ(r.re, c.value) << c.text;
+  }
+}
+
+// Integral and derivative rewrites push their default arguments after the
+// call's own token: with a fresh (small) token buffer this grows the buffer
+// while the call is being closed.
+TEST_F(CompilerTest, RewritesThatGrowTheTokenBuffer) {
+  for (const char* text :
+       {"SD(SD(SDT(-1)))", "SDT(SDT(SDT(SDT(1))))", "SUM(DDT(1)+1+1,T)", "SDT(DD(FS(1m)))"}) {
+    FreeTokenPool();
+    Outcome o = Compile(text, {.fold = false});
+    ASSERT_EQ(o.rc, 0) << text << " " << o.errorText;
+    for (const RPNNode* n = header_.first; n; n = n->next)
+      if (n->op == kOpSum) EXPECT_EQ(n->index, 0) << text;
+  }
+}
+
+TEST(ExprArguments, EndsOfArgumentsAndLists) {
+  struct Case {
+    const char* text;
+    size_t from;
+    size_t end;
+    bool last;
+  } cases[] = {
+      {"A,B)", 0, 1, false},     {"A,B)", 2, 3, true}, {"F(A,B),C", 0, 6, false}, {"(A,B)", 1, 2, false},
+      {"SIN(X))+1", 0, 6, true}, {"A+B", 0, 3, true},  {"", 0, 0, true},          {"A)", 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ArgumentEnd(c.text, c.from), c.end) << c.text << " " << c.from;
+    EXPECT_EQ(ArgumentEndsList(c.text, c.from, 7, 0, 0), c.last ? 0 : 7) << c.text << " " << c.from;
+  }
+  // Counting from a depth of 1 toward 1: the bracket of "(A" is the caller's.
+  EXPECT_EQ(ArgumentEndsList("B),C", 0, 1, 1, 1), 0);
+  EXPECT_EQ(ArgumentEndsList("B,C)", 0, 1, 1, 1), 1);
+
+  std::string out = "old";
+  FormatToString(out, "%s=%d", "x", 5);
+  EXPECT_EQ(out, "x=5");
+  std::string longText(300, 'q');
+  FormatToString(out, "<%s|%d>", longText.c_str(), 12);
+  EXPECT_EQ(out, "<" + longText + "|12>");
+  FormatToString(out, "%s", "");
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(CompilerTest, SubExpressionEntryCompilesOneArgument) {
+  SetCurrentAnalysisType(0);
+  CRPNHeader target;
+  std::string error, argument;
+  std::vector<std::string> names;
+  int position = 4;
+  SubExpressionRequest r;
+  r.text = "MAX(A*2,B+1)";
+  r.position = &position;
+  r.target = &target;
+  r.errorText = &error;
+  r.argumentText = &argument;
+  r.names = &names_;
+  r.circuit = &circuit_;
+  r.quiet = true;
+  ASSERT_EQ(CompileSubExpression(r), 0) << error;
+  EXPECT_EQ(argument, "A*2");
+  EXPECT_EQ(position, 7);
+  EXPECT_EQ(RpnText(target), "A 2 *");
+  ++position;
+  ASSERT_EQ(CompileSubExpression(r), 0) << error;
+  EXPECT_EQ(argument, "B+1");
+  EXPECT_EQ(position, 11);
+
+  // Errors come back in the caller's slot; the position still moves on.
+  position = 0;
+  r.text = "A*/B,1";
+  EXPECT_EQ(CompileSubExpression(r), 15060);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(position, 4);
+
+  // Without a solution the argument is a value outside analyses (T is not
+  // there); a probe compiles it for the current analysis.
+  position = 0;
+  r.text = "T*2";
+  EXPECT_NE(CompileSubExpression(r), 0);
+  r.probeMode = 1;
+  position = 0;
+  EXPECT_EQ(CompileSubExpression(r), 0) << error;
+
+  // Name collection.
+  position = 0;
+  r.text = "SIN(A)+B*PI+A";
+  r.collectNames = true;
+  r.collectedNames = &names;
+  ASSERT_EQ(CompileSubExpression(r), 0) << error;
+  EXPECT_EQ(names, (std::vector<std::string>{"SIN", "A", "B", "PI"}));
+  SetCurrentAnalysisType(kNoAnalysis);
+}
+
+// The sub-tree of EXP over a sum of 300000 terms: as deep as it is long.
+TEST(ExprSubtrees, StartOfAVeryDeepSubtree) {
+  CRPNHeader h;
+  auto add = [&](int op) {
+    RPNNode* n = h.NewNode(kNodeTagCompiled);
+    ASSERT_NE(n, nullptr);
+    n->op = op;
+    n->pushes = op == kOpConstant;
+    h.LinkNode(n);
+  };
+  add(kOpConstant);
+  for (int i = 0; i < 300000; ++i) {
+    add(kOpConstant);
+    add(kOpAdd);
+  }
+  add(kOpExp);
+  EXPECT_EQ(SubtreeStart(h.last), h.first);
+  EXPECT_EQ(SubtreeStart(h.last->prev->prev), h.last->prev->prev);  // a leaf starts its own
+  add(kOpIf);                                                       // not shareable
+  EXPECT_EQ(SubtreeStart(h.last), nullptr);
 }
 
 TEST_F(CompilerTest, SharedSubResultsOfLongLists) {
@@ -566,9 +762,9 @@ TEST(ExprSymbolLookups, ByOpcodeAndName) {
   }
   EXPECT_FALSE(IsFunctionWord("2SIN"));
   EXPECT_TRUE(IsFunctionWord("SIN"));
-  EXPECT_TRUE(IsSymbolName("PI", false, 0));
-  EXPECT_FALSE(IsSymbolName("SIN", false, 0));
-  EXPECT_TRUE(IsSymbolName("SIN", true, 0));
+  EXPECT_TRUE(IsReservedSymbolName("PI", false, 0));
+  EXPECT_FALSE(IsReservedSymbolName("SIN", false, 0));
+  EXPECT_TRUE(IsReservedSymbolName("SIN", true, 0));
 }
 
 TEST_F(CompilerTest, ListQueriesAndExport) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -157,6 +158,12 @@ TEST(DigitalExpressions, ChangedTests) {
     ASSERT_EQ(EvaluatePinDelayState(Record(items, pins, 0, &records), &state), 0);
     EXPECT_EQ(state, c.expected) << c.op << " t=" << c.t;
   }
+  // Times more than 2^31 apart: the change lies far outside the window.
+  records[0] = {INT32_MIN + 10, kStateRising, INT32_MAX - 10, kStateHigh};
+  std::vector<DigitalItem> window = {{142, 0}, {140, 5}, {514, 0}};
+  uint8_t far = 99;
+  ASSERT_EQ(EvaluatePinDelayState(Record(window, pins, 0, &records), &far), 0);
+  EXPECT_EQ(far, 0);
   // CHANGED of a value that is not a pin fails.
   std::vector<DigitalItem> noPin = {{140, 0}, {140, 0}, {513, 0}};
   uint8_t state = 0;

@@ -130,6 +130,31 @@ TEST_F(EvaluateTest, FailuresGiveOneAndTheirText) {
   }
 }
 
+// A damaged list never makes a node read below the walk's own operands:
+// the evaluation fails, and a caller's values below stay as they were.
+TEST_F(EvaluateTest, NodesShortOfOperandsFail) {
+  struct Case {
+    int op;
+    int given;  // fewer operands than the op takes
+  } cases[] = {{110, 1}, {112, 0}, {88, 1},  {580, 0}, {165, 2}, {625, 4},
+               {617, 2}, {162, 1}, {181, 0}, {585, 0}, {172, 1}};
+  for (const Case& c : cases) {
+    Rpn e;
+    for (int i = 0; i < c.given; ++i) e.c(2);
+    e.op(c.op);
+    int code = -1;
+    e.Eval(&code);
+    EXPECT_EQ(code, 15060) << c.op;
+    EXPECT_EQ(ctx().stackTop, 0);
+  }
+  // "** 1 ~ ~ ~ 7", the list an unchecked 7(~~**~1) once made.
+  Rpn damaged;
+  damaged.op(88).c(1).op(114).op(114).op(114).c(7);
+  int code = -1;
+  damaged.Eval(&code);
+  EXPECT_EQ(code, 15060);
+}
+
 TEST_F(EvaluateTest, StatePassesNeverDivide) {
   for (int op : {89, 90, 111, 119}) {
     Rpn e;

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "expr/compiler/expr_opcodes.h"
+#include "expr/eval/calculate_text.h"
+#include "expr/eval/eval_context.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx {
@@ -167,6 +169,29 @@ TEST(SpecialFunctions, SeriesAndProducts) {
     EXPECT_EQ(Eval(l.e, &code).re, c.expected) << c.op << " " << c.start << " " << c.end;
     EXPECT_EQ(code, 0);
   }
+}
+
+// One bound on loop steps for the whole evaluation: a far start, nested
+// loops and long Y series all stop there instead of running for hours.
+TEST(SpecialFunctions, LoopStepsAreBoundedOverTheWholeEvaluation) {
+  ExprContext& context = StandaloneExprContext();
+  EXPECT_EQ(CalculateText("SERIES(K,1,100,SERIES(M,1,100,1))").value.re, 10000);
+  context.loopStepLimit = 1000;
+  EXPECT_EQ(CalculateText("SERIES(K,-2E9,1,1)").value.re, 1000);
+  // Each outer step takes its inner 100 steps and one of its own.
+  EXPECT_EQ(CalculateText("SERIES(K,1,100,SERIES(M,1,100,1))").value.re, 9 * 100 + 91);
+  EXPECT_EQ(CalculateText("PROD(K,-2E9,1,1)").code, 0);
+  context.loopStepLimit = kLoopStepLimit;
+  // A million Y terms cost a million steps, not half a million million:
+  // harmonic numbers and factorials are not summed again at every term
+  // (the powers of 2 overflow long before the end, which the guard reports).
+  EXPECT_EQ(CalculateText("YN(2,0.5+0.5*I,1000000)").code, 15060);
+  CalculatedValue y = CalculateText("YN(2,0.5+0.5*I,60)");
+  ComplexValue reference;
+  ComplexBesselY(reference, 2, {0.5, 0.5}, 40);
+  ASSERT_EQ(y.code, 0) << y.error;
+  EXPECT_NEAR(y.value.re, reference.re, 1e-12);
+  EXPECT_NEAR(y.value.im, reference.im, 1e-12);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <map>
 #include <numbers>
 #include <set>
@@ -230,6 +231,16 @@ TEST(ExprSymbolTable, ConstantsAndStoredVariables) {
   EXPECT_EQ(ExprSymbolAt(FindSymbol("TEMP")).opcode, 0);
   // The four cursors read cursors 1 to 4.
   for (int r = 370; r <= 373; ++r) EXPECT_EQ(ExprSymbolAt(r).storage, r - 369);
+}
+
+TEST(ExprSymbolTable, RecordNumbersOutsideTheTableReadAnEmptyRecord) {
+  for (int record : {-1, kExprSymbolCount, kExprSymbolCount + 627, INT_MAX, INT_MIN}) {
+    const ExprSymbol& s = ExprSymbolAt(record);
+    EXPECT_STREQ(s.name, "") << record;
+    EXPECT_EQ(s.opcode, 0) << record;
+    EXPECT_EQ(s.flags, 0u) << record;
+  }
+  EXPECT_STREQ(ExprSymbolAt(kExprSymbolCount - 1).name, ExprSymbols().back().name);
 }
 
 }  // namespace
