@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -308,10 +309,12 @@ void RegisterOwnSections() {
 }
 
 // The old "5.3" format: comma- or line-separated fields in a fixed order.
+constexpr int kCommaField = 1;
+constexpr int kWholeLine = 0;
 int ReadOldSettings(SettingsFileContext& file) {
   SettingsState& s = Settings();
   char data[261] = {};
-  if (int rc = file.ExchangeToken(data, sizeof data)) return rc;
+  if (int rc = file.ReadLine(data, sizeof data, kCommaField)) return rc;
   if (file.importMode)
     file.importFolders[0] = data;
   else
@@ -328,7 +331,7 @@ int ReadOldSettings(SettingsFileContext& file) {
     char text[71];
     file.ExchangeShort(&number);
     for (int k = 0; k < 3; ++k) file.ExchangeByte(&byte);
-    file.ExchangeToken(text, sizeof text);
+    file.ReadLine(text, sizeof text, kCommaField);
   }
   std::int32_t properties = 0;
   file.ExchangeInt(&properties);
@@ -336,14 +339,13 @@ int ReadOldSettings(SettingsFileContext& file) {
   s.oldDefaultsApplied = true;
   file.ExchangeInt(&count);
   char line[1000];
-  for (std::int32_t i = 0; i < count && file.status == 0; ++i)
-    file.ExchangeToken(line, sizeof line, kFieldEndsLine);
+  for (std::int32_t i = 0; i < count && file.status == 0; ++i) file.ReadLine(line, sizeof line, kWholeLine);
   file.ExchangeInt(&count);
   for (std::int32_t i = 0; i < count && file.status == 0; ++i) {
     std::int32_t a = 0, b = 0;
     file.ExchangeInt(&a);
     file.ExchangeInt(&b);
-    file.ExchangeToken(line, sizeof line, kFieldEndsLine);
+    file.ReadLine(line, sizeof line, kWholeLine);
   }
   std::int32_t shown = 1;
   file.ExchangeInt(&shown);
@@ -353,7 +355,7 @@ int ReadOldSettings(SettingsFileContext& file) {
   recent.SetSize(30);
   file.ExchangeInt(&count);
   for (std::int32_t i = 0; i < count && file.status == 0; ++i) {
-    file.ExchangeToken(line, sizeof line, kFieldEndsLine);
+    file.ReadLine(line, sizeof line, kWholeLine);
     if (i < recent.size) str_pcpy(&recent.entries[static_cast<std::size_t>(i)], line);
   }
   return file.status == kEndOfData ? 0 : file.status;
@@ -363,12 +365,8 @@ int ReadOldSettings(SettingsFileContext& file) {
 // it: "orvx.dat0", "orvx.dat1", ... Returns the copy's path, "" on failure.
 std::string PreserveFile(const std::string& path) {
   const std::string copy = MakeNumberedCopyName(path);
-  std::ifstream in(path, std::ios::binary);
-  std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-  if (!in || !out) return {};
-  out << in.rdbuf();
-  out.close();
-  return out ? copy : std::string();
+  std::error_code error;
+  return std::filesystem::copy_file(path, copy, error) ? copy : std::string();
 }
 
 std::string UserProfilePath() { return RootFolderPath("ov11.INI"); }
