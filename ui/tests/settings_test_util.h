@@ -24,13 +24,20 @@ class SettingsRoot {
     SetProgramFolders(&line);
     Settings() = SettingsState();
     SetAutoRunMode(kAutoRunNone);
+    ResetPathState();
     SetDefaultSettings(true);
   }
   ~SettingsRoot() {
+    ResetPathState();
     Settings() = SettingsState();
     SetAutoRunMode(kAutoRunNone);
     SetDefaultSettings(true);
     FreeProgramFolders();
+  }
+  static void ResetPathState() {
+    SetFirstFolderMode(kInitialPathDefined);
+    for (int kind : {kPathData, kPathLibrary, kPathPicture, kPathDocument}) SetLastFolderOfKind(kind, "");
+    GetProgramGlobals().language = "AUTO";
   }
   std::string Write(const std::string& text) { return dir.Write("orvx.dat", text); }
   std::string Read(const std::string& name = "orvx.dat") const { return ReadBytes(dir.Path(name)); }
