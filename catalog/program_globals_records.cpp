@@ -1,9 +1,8 @@
 #include "catalog/program_globals_records.h"
 
-#include <algorithm>
-
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

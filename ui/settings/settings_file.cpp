@@ -509,9 +509,10 @@ void SetDefaultSettings(bool force) {
   ResetWindowPositions();
 }
 
-void ReadMainSettingsEarly() {
+void ReadMainSettingsEarly(std::string* commandLine) {
   GetProgramGlobals().language = "AUTO";
   Settings().englishShortcutKeys = false;
+  if (commandLine) SetProgramFolders(commandLine);
   SettingsFileContext file;
   if (file.OpenInput(RootFolderPath(kSettingsFileName).c_str(), "r") != 0) return;
   char first[1000];

@@ -117,8 +117,9 @@ int SettingsFile(SettingsFileContext& file);
 // file is a first start; a foreign or damaged file is kept under a numbered
 // name, reported once, and the defaults stay). Sets Settings().path.
 int LoadSettings(CurrentFilesList* currentFiles);
-// Reads only [Main] (before the language is chosen).
-void ReadMainSettingsEarly();
+// Reads only [Main] (before the language is chosen). With a command line the
+// program and root folders are set from it first ("/ROOT:" is taken out).
+void ReadMainSettingsEarly(std::string* commandLine = nullptr);
 // Writes the whole file unless a skip condition holds; a failure is reported
 // with its code and the path, and the settings stay in memory. Returns 0, -1
 // when skipped, or the code.
