@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@ class QuietMessages final : public IMessageSink {
   int ShowMessage(std::string_view, std::string_view, unsigned) override { return 1; }
 };
 
-// Sets the root folder to a fresh temporary folder on the first call.
+// Sets the root folder to a fresh temporary folder on the first call; the
+// folder goes when the process ends.
 inline void UseScratchRoot() {
   static bool done = false;
   if (done) return;
@@ -26,6 +28,11 @@ inline void UseScratchRoot() {
   Services::SetMessages(&quiet);
   char pattern[] = "/tmp/orvx_fuzz_XXXXXX";
   const char* folder = ::mkdtemp(pattern);
+  static std::string made = folder ? folder : "";
+  std::atexit([] {
+    std::error_code ignored;
+    if (!made.empty()) std::filesystem::remove_all(made, ignored);
+  });
   std::string line = std::string("fuzz /ROOT:") + (folder ? folder : "/tmp");
   SetProgramFolders(&line);
 }
