@@ -15,6 +15,7 @@
 #include "core/files/text_file.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "core/utilities/memory_status.h"
 #include "core/utilities/small_texts.h"
 #include "ui/services/autorun/batch_state.h"
@@ -356,20 +357,14 @@ std::string Today() {
   return text;
 }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // The first "key : value" line of a /proc text, "" when none.
 std::string ProcValue(const char* path, const char* key) {
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
     const std::size_t colon = line.find(':');
-    if (colon != std::string::npos && Trimmed(line.substr(0, colon)) == key)
-      return Trimmed(line.substr(colon + 1));
+    if (colon != std::string::npos && str_trim_blanks(std::string_view(line).substr(0, colon)) == key)
+      return std::string(str_trim_blanks(std::string_view(line).substr(colon + 1)));
   }
   return {};
 }
@@ -448,7 +443,7 @@ void ReadUsageFile() {
   while (file.ReadLine(line, sizeof line, 0) == 0) {
     const char* eq = std::strchr(line, '=');
     if (!eq) continue;
-    const std::string key = Trimmed(std::string(line, static_cast<std::size_t>(eq - line)));
+    const std::string key(str_trim_blanks(std::string_view(line, static_cast<std::size_t>(eq - line))));
     const char* value = eq + 1;
     if (strcasecmp(key.c_str(), "CreationDate") == 0) {
       u.creationLine = std::string(line).substr(0, kMaxCreationLine);

@@ -8,6 +8,7 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
+#include "core/str/str.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
@@ -32,19 +33,11 @@ int LastFolderSlot(int kind) {
   return -1;
 }
 
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 // A leading double quote goes, and then a trailing one.
 std::string Unquoted(std::string_view text) {
-  if (text.empty() || text.front() != '"') return std::string(text);
-  text.remove_prefix(1);
-  if (!text.empty() && text.back() == '"') text.remove_suffix(1);
-  return std::string(text);
+  std::string out(text);
+  CStringUnquote(out);
+  return out;
 }
 
 const char* InitialPathName(int mode) {
@@ -101,9 +94,7 @@ int ReadPathGroups(SettingsFileContext& file) {
     }
     bool done = false;
     for (int i = 0; i < 4 && !done; ++i) {
-      std::string last = kLastKeys[i];
-      for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (key != last) continue;
+      if (strcasecmp(key.c_str(), kLastKeys[i]) != 0) continue;
       g_lastFolders[static_cast<std::size_t>(i)] = value.substr(0, kMaxLastFolder);
       done = true;
     }
@@ -119,18 +110,15 @@ int ReadPathGroups(SettingsFileContext& file) {
     if (key == "USER") {
       const std::size_t comma = value.find(',');
       NamedPath group;
-      group.name = Trimmed(std::string_view(value).substr(0, comma));
+      group.name = std::string(str_trim_blanks(std::string_view(value).substr(0, comma)));
       if (comma != std::string::npos)
-        group.path = Unquoted(Trimmed(std::string_view(value).substr(comma + 1)));
+        group.path = Unquoted(str_trim_blanks(std::string_view(value).substr(comma + 1)));
       // Equal names are not merged: a lookup by name finds the first.
       groups.push_back(std::move(group));
       continue;
     }
-    for (int i = 0; i < 4; ++i) {
-      std::string setKey = kSetKeys[i];
-      for (char& c : setKey) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (key == setKey && current) *SetList(*current, i) = value;
-    }
+    for (int i = 0; i < 4; ++i)
+      if (strcasecmp(key.c_str(), kSetKeys[i]) == 0 && current) *SetList(*current, i) = value;
   }
   if (groups.size() != groupsBefore) SetUserPathGroups(std::move(groups));
   return file.status;
@@ -181,8 +169,8 @@ int ModelSearchSection(SettingsFileContext& file) {
     const std::string line = std::string(file.Line()).substr(0, kMaxModelSearchText);
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    const std::string key = Trimmed(std::string_view(line).substr(0, eq));
-    const std::string value = Trimmed(std::string_view(line).substr(eq + 1));
+    const std::string key(str_trim_blanks(std::string_view(line).substr(0, eq)));
+    const std::string value(str_trim_blanks(std::string_view(line).substr(eq + 1)));
     const int row = FindModelTypeByName(key);
     if (!value.empty() && row >= 0) g_modelSearch[static_cast<std::size_t>(row)] = value;
   }
