@@ -107,14 +107,15 @@ std::map<std::string, std::vector<std::string>, NoCase>& Kept() {
 }
 
 int KeepSection(SettingsFileContext& file, const char* name) {
-  std::vector<std::string>& lines = Kept()[name];
   if (file.mode == 1) {
-    for (const std::string& line : lines) file.Printf("%s\n", line.c_str());
+    if (const std::vector<std::string>* lines = KeptSettingsSection(name))
+      for (const std::string& line : *lines) file.Printf("%s\n", line.c_str());
     return file.status;
   }
   // Another installation's sections are not ours to keep.
   if (file.importMode) return file.SkipSection();
   // A section that occurs twice keeps both bodies.
+  std::vector<std::string>& lines = Kept()[name];
   while (file.NextEntry()) lines.emplace_back(file.Line());
   return file.status;
 }
@@ -380,7 +381,6 @@ const std::array<const char*, kSettingsSectionsRead>& SettingsSectionNames() { r
 void RegisterSettingsSection(const char* name, SettingsSectionHandler handler,
                              std::function<void()> defaults) {
   Owners()[name] = SectionOwner{std::move(handler), std::move(defaults)};
-  Kept().erase(name);
 }
 
 void UnregisterSettingsSection(const char* name) { Owners().erase(name); }

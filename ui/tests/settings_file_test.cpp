@@ -153,6 +153,41 @@ TEST(SettingsFile, ForeignOrDamagedFileIsKeptAndTheDefaultsApply) {
   }
 }
 
+TEST(SettingsFile, OlderFileTypeNameIsASettingsFileToo) {
+  SettingsRoot root;
+  root.Write("[Main]\r\nFileType=ov5.dat\r\nVersion=9.50\r\nORVXDATA=/older\r\n");
+  ASSERT_EQ(LoadSettings(nullptr), 0);
+  EXPECT_EQ(PathSetting(kPathData), "/older");
+}
+
+// Another installation's settings read for migration: its folders, flags and
+// path sets go into the context; the program's stay.
+TEST(SettingsFile, ImportModeFillsTheContextInstead) {
+  SettingsRoot root;
+  const std::string before = PathSetting(kPathData);
+  const std::string path = root.dir.Write(
+      "other.dat",
+      "[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\nORVXDATA=/theirs\r\nDocumentPath=/tdoc\r\n"
+      "LookInSubfolders=False\r\n[Tabs]\r\nShow=0\r\n[Path Groups]\r\nTitle=\"T\"\r\n"
+      "Data=\"/td\"\r\nUser=Shared,\"/s\"\r\n");
+  SettingsFileContext file;
+  file.importMode = true;
+  ASSERT_EQ(file.OpenInput(path.c_str(), "r"), 0);
+  ASSERT_EQ(SettingsFile(file), 0);
+  EXPECT_EQ(file.importFolders[0], "/theirs");
+  EXPECT_EQ(file.importFolders[3], "/tdoc");
+  EXPECT_EQ(file.importLookInSubfolders, 0);
+  ASSERT_EQ(file.importPathSets.size(), 1u);
+  EXPECT_EQ(file.importPathSets[0], (PathSet{"T", "/td", "", "", ""}));
+  EXPECT_EQ(PathSetting(kPathData), before);
+  ASSERT_EQ(PathSets().size(), 1u);
+  EXPECT_EQ(PathSets()[0].title, "OV11");
+  EXPECT_EQ(KeptSettingsSection("Tabs"), nullptr);
+  // User groups are the program's own list, also in import mode.
+  ASSERT_EQ(UserPathGroups().size(), 1u);
+  EXPECT_EQ(UserPathGroups()[0].name, "Shared");
+}
+
 TEST(SettingsFile, FirstStartShowsWelcomeAndReadMe) {
   SettingsRoot root;
   ASSERT_EQ(LoadSettings(nullptr), 0);
