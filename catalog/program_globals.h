@@ -173,7 +173,7 @@ class ProgramGlobals {
   }
   // Values of a named placement (ignoring case), null when none.
   std::int32_t* FindPlacement(const char* name);
-  // Factory settings: every placement "not placed yet".
+  // Factory settings: every placement "not placed yet", the main window's too.
   void ApplyFactoryPlacements();
   // Resets to -1 every rectangle no wider than 100 or no higher than 50, and
   // every placement whose left-top corner lies on no monitor or less than 10
@@ -182,6 +182,9 @@ class ProgramGlobals {
   // Writes or reads the section body (the caller handles the section line,
   // as a section-handler table does); after reading, ValidatePlacements.
   int ExchangeWindowPositions(CProfileFile& file);
+  // The main window's own place (left, top, right, bottom), kept by the
+  // window layer outside the table; -1 values: not placed yet.
+  std::array<std::int32_t, 4> mainWindowPlacement{-1, -1, -1, -1};
 
   // ---- Fixed tables
   std::array<SidePanelEntry, 4> sidePanels;

@@ -16,6 +16,8 @@
 
 namespace orvx {
 
+class CProfileFile;
+
 // Slots of every list of last used texts, whatever its size.
 inline constexpr int kRecentListSlots = 50;
 
@@ -36,6 +38,18 @@ class CRecentList {
   // n is clamped to the maximum; below 1, or equal to the size, nothing
   // changes. Shrinking frees the slots dropped; growing adds empty slots.
   void SetSize(int n);
+  // Puts text (with its companion, null for none) at the head; an entry
+  // equal without regard to case moves up instead of being repeated, and the
+  // last entry falls off a full list.
+  void Add(const char* text, std::uint32_t companionInteger = 0, const char* companionText = nullptr);
+  // Empties every slot; the size stays.
+  void Clear();
+  // Writes or reads the list as the file's mode says: the size under "Max"
+  // ("%sMax" of the prefix with prefixedCountKey) and the entries as "%s%d"
+  // from 1, each companion under its own prefix. Reading takes the section's
+  // lines up to the next section; unknown keys are ignored. 0 or the file's
+  // status.
+  int Exchange(CProfileFile& file, bool prefixedCountKey);
 
   std::int32_t size = 0;
   std::int32_t maximum = 0;

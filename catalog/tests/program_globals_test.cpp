@@ -58,21 +58,21 @@ TEST(ProgramGlobals, PlacementRegistryHoldsTheStoredKeysInTableOrder) {
   }
   EXPECT_EQ(names.size(), 96u);
   const std::pair<int, const char*> anchors[] = {
-      {0, "Animate"}, {19, "PreferencesDefault"},   {28, "Fliter"},  {34, "AttPLot"},
-      {58, "New"},    {87, "TextSearchAndReplace"}, {94, "WindowA"}, {95, "Main"}};
+      {0, "AnalysisText"}, {20, "PreferencesDefault"},   {29, "Fliter"}, {35, "AttPLot"},
+      {59, "New"},         {88, "TextSearchAndReplace"}, {94, "Window"}, {95, "WindowA"}};
   for (const auto& [index, name] : anchors) EXPECT_STREQ(p[index].name, name);
   const std::set<std::string> expected = {
-      "Animate",   "Clipboard",  "CTProp",     "CompEditInfo", "CompImport", "DynamicACLimit",
-      "FLTIR",     "FLTSR",      "Fliter",     "Localize",     "GS",         "LimitExpand",
-      "LabelWave", "New",        "PageRename", "SH",           "TB",         "SHBoxMirror",
-      "Step",      "TextSearch", "WindowA",    "Main"};
+      "AnalysisText", "Calc",    "Clipboard", "CompEdit",      "CompFind", "DigitalTrace",
+      "FLTBode",      "FLTIR",   "FLTSR",     "AttPLot",       "GridText", "LimitLB",
+      "LimitFunction", "MovePart", "Package", "WC",            "SH",       "TB",
+      "Show",         "Step",    "Window",    "WindowA"};
   EXPECT_EQ(rectangles, expected);
 }
 
 TEST(ProgramGlobals, WindowsPosWritesRectanglesAsFourValuesAndPositionsAsPairs) {
   ProgramGlobals g;
   const std::int32_t main[4] = {100, 50, 900, 650};
-  std::copy(main, main + 4, g.FindPlacement("Main"));
+  std::copy(main, main + 4, g.FindPlacement("Window"));
   g.FindPlacement("AttAlign")[0] = 30;
   g.FindPlacement("AttAlign")[1] = 40;
 
@@ -81,10 +81,10 @@ TEST(ProgramGlobals, WindowsPosWritesRectanglesAsFourValuesAndPositionsAsPairs) 
   out.OpenStringSink(&text);
   EXPECT_EQ(g.ExchangeWindowPositions(out), 0);
   out.Close();
-  EXPECT_NE(text.find("Main=100,50,900,650\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Window=100,50,900,650\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("AttAlign=30,40\r\n"), std::string::npos);
-  EXPECT_NE(text.find("Fliter=-1,-1,-1,-1\r\n"), std::string::npos);
-  EXPECT_NE(text.find("AttPLot=-1,-1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Fliter=-1,-1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("AttPLot=-1,-1,-1,-1\r\n"), std::string::npos);
   EXPECT_EQ(PlacementValueType(kPlacementRectangle), 20);
   EXPECT_EQ(PlacementValueType(kPlacementPosition), 45);
 }
@@ -94,7 +94,7 @@ TEST(ProgramGlobals, WindowsPosWritesRectanglesAsFourValuesAndPositionsAsPairs) 
 void ReadWindowsPos(ProgramGlobals& g, const std::string& body) {
   ScratchFolder dir;
   CProfileFile f;
-  ASSERT_EQ(OpenProfileText(f, dir, "[Windows Pos]\r\n" + body + "[Other]\r\nMain=1,2,3,4\r\n", true), 0);
+  ASSERT_EQ(OpenProfileText(f, dir, "[Windows Pos]\r\n" + body + "[Other]\r\nWindow=1,2,3,4\r\n", true), 0);
   ProfileSectionHandler sections[] = {{kWindowsPosSection, [&] { return g.ExchangeWindowPositions(f); }},
                                       {"Other", [&] { return f.SkipSection(); }}};
   EXPECT_EQ(f.DispatchSections(sections, 2), 0);
@@ -112,13 +112,13 @@ TEST(ProgramGlobals, StoredPlacementsTheUserCannotReachAreReset) {
     const char* key;
     V expected;
   } cases[] = {
-      {"Main=0,0,80,300", "Main", none4},                // too narrow
-      {"Main=10,10,710,60", "Main", none4},              // 50 high is too low
-      {"Main=10,10,110,400", "Main", none4},             // 100 wide is too narrow
-      {"Main=10,10,111,61", "Main", {10, 10, 111, 61}},  // just large enough
-      {"Main=100,100,900,700", "Main", {100, 100, 900, 700}},
-      {"Main=1915,100,2500,700", "Main", none4},                   // corner 5 pixels from the work-area edge
-      {"Main=2000,100,2500,700", "Main", {2000, 100, 2500, 700}},  // on the second monitor
+      {"Window=0,0,80,300", "Window", none4},                // too narrow
+      {"Window=10,10,710,60", "Window", none4},              // 50 high is too low
+      {"Window=10,10,110,400", "Window", none4},             // 100 wide is too narrow
+      {"Window=10,10,111,61", "Window", {10, 10, 111, 61}},  // just large enough
+      {"Window=100,100,900,700", "Window", {100, 100, 900, 700}},
+      {"Window=1915,100,2500,700", "Window", none4},                   // corner 5 pixels from the work-area edge
+      {"Window=2000,100,2500,700", "Window", {2000, 100, 2500, 700}},  // on the second monitor
       {"AttAlign=5000,5000", "AttAlign", none2},                   // off every monitor
       {"AttAlign=-30,100", "AttAlign", none2},
       {"AttAlign=1910,500", "AttAlign", {1910, 500}},  // exactly 10 inside the right edge
@@ -126,7 +126,7 @@ TEST(ProgramGlobals, StoredPlacementsTheUserCannotReachAreReset) {
       {"AttAlign=500,1030", "AttAlign", {500, 1030}},  // exactly 10 above the task bar
       {"AttAlign=500,1031", "AttAlign", none2},
       {"AttAlign=500,1060", "AttAlign", none2},      // on the task bar
-      {"Fliter=3195,10,3400,100", "Fliter", none4},  // second monitor, 5 from its edge
+      {"Step=3195,10,3400,100", "Step", none4},  // second monitor, 5 from its edge
   };
   for (const Case& c : cases) {
     ProgramGlobals g;
@@ -140,20 +140,20 @@ TEST(ProgramGlobals, ReadingKeepsUnlistedPlacementsAndIgnoresKeyCase) {
   TwoMonitors monitors;
   Services::SetMonitors(&monitors);
   ProgramGlobals g;
-  ReadWindowsPos(g, "attplot=40,50\r\nMAIN=0,0,800,600\r\nNoSuchWindow=1,2\r\n");
-  EXPECT_EQ(Values(g, "AttPLot"), (std::vector<std::int32_t>{40, 50}));
-  EXPECT_EQ(Values(g, "Main"), (std::vector<std::int32_t>{0, 0, 800, 600}));
-  EXPECT_EQ(Values(g, "Animate"), (std::vector<std::int32_t>{-1, -1, -1, -1}));
+  ReadWindowsPos(g, "attalign=40,50\r\nWINDOW=0,0,800,600\r\nNoSuchWindow=1,2\r\n");
+  EXPECT_EQ(Values(g, "AttAlign"), (std::vector<std::int32_t>{40, 50}));
+  EXPECT_EQ(Values(g, "Window"), (std::vector<std::int32_t>{0, 0, 800, 600}));
+  EXPECT_EQ(Values(g, "AnalysisText"), (std::vector<std::int32_t>{-1, -1, -1, -1}));
   // The section after "Windows Pos" was not read into the placements.
 }
 
 TEST(ProgramGlobals, WithoutMonitorGeometryOnlyTheSizeRuleApplies) {
   ScopedServicesReset reset;
   ProgramGlobals g;
-  ReadWindowsPos(g, "AttAlign=5000,5000\r\nMain=0,0,80,300\r\nFliter=9000,9000,9500,9400\r\n");
+  ReadWindowsPos(g, "AttAlign=5000,5000\r\nWindow=0,0,80,300\r\nStep=9000,9000,9500,9400\r\n");
   EXPECT_EQ(Values(g, "AttAlign"), (std::vector<std::int32_t>{5000, 5000}));
-  EXPECT_EQ(Values(g, "Main"), (std::vector<std::int32_t>{-1, -1, -1, -1}));
-  EXPECT_EQ(Values(g, "Fliter"), (std::vector<std::int32_t>{9000, 9000, 9500, 9400}));
+  EXPECT_EQ(Values(g, "Window"), (std::vector<std::int32_t>{-1, -1, -1, -1}));
+  EXPECT_EQ(Values(g, "Step"), (std::vector<std::int32_t>{9000, 9000, 9500, 9400}));
 }
 
 TEST(ProgramGlobals, SidePanelsAndCommandBuilders) {

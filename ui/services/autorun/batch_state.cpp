@@ -1,0 +1,32 @@
+#include "ui/services/autorun/batch_state.h"
+
+#include <atomic>
+#include <string>
+
+#include "catalog/program_globals.h"
+#include "core/services/services.h"
+
+namespace orvx {
+namespace {
+
+std::atomic<int> g_autoRunMode{kAutoRunNone};
+
+class ProgramDocumentFiles final : public IDocumentFiles {
+ public:
+  bool AutoRunActive() override { return AutoRunMode() != kAutoRunNone; }
+  void AddRecentFile(std::string_view path) override {
+    GetProgramGlobals().RecentList(kRecentFiles).Add(std::string(path).c_str());
+  }
+};
+
+}  // namespace
+
+int AutoRunMode() { return g_autoRunMode.load(std::memory_order_relaxed); }
+void SetAutoRunMode(int mode) { g_autoRunMode.store(mode, std::memory_order_relaxed); }
+
+void RegisterDocumentFilesService() {
+  static ProgramDocumentFiles files;
+  Services::SetDocumentFiles(&files);
+}
+
+}  // namespace orvx

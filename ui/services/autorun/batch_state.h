@@ -1,0 +1,24 @@
+// The program-wide batch mode (an AutoRun command file is running) and the
+// document-file answers that depend on it: while a batch runs nothing is
+// counted, no recent file is remembered and the settings are never saved.
+#pragma once
+
+namespace orvx {
+
+// Values of AutoRunMode: 0 no batch; 8 a plain batch, 2 saving every state
+// ("/S"), 16 saving voltages and currents ("/SVI"), 1 retrieving ("/R").
+inline constexpr int kAutoRunNone = 0;
+inline constexpr int kAutoRunRetrieve = 1;
+inline constexpr int kAutoRunSaveAll = 2;
+inline constexpr int kAutoRunNormal = 8;
+inline constexpr int kAutoRunSaveVI = 16;
+
+// Read from any thread.
+int AutoRunMode();
+void SetAutoRunMode(int mode);
+
+// Registers the program's answers to the core's document-file questions
+// (batch state, the recent-files list of the settings). Idempotent.
+void RegisterDocumentFilesService();
+
+}  // namespace orvx

@@ -1,0 +1,31 @@
+#include "ui/settings/replace_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "core/errors/error_texts.h"
+#include "core/files/text_file.h"
+
+namespace orvx {
+
+int ReplaceFileWith(const std::string& path, CTextFile& file, const std::function<int()>& write) {
+  std::string pattern = path + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return FileErrorCode(errno);
+  ::close(fd);
+  const std::string temp(name.data());
+  int rc = file.OpenOutput(temp.c_str(), "wtc+");
+  if (rc == 0) rc = write();
+  const int closed = file.Close();
+  if (rc == 0) rc = closed;
+  if (rc == 0 && std::rename(temp.c_str(), path.c_str()) != 0) rc = FileErrorCode(errno);
+  if (rc != 0) std::remove(temp.c_str());
+  return rc;
+}
+
+}  // namespace orvx
