@@ -140,28 +140,11 @@ void ValueFormat::Clear() {
 }
 
 void ValueFormat::FromText(const char* typed) {
-  const char* p = typed ? typed : "";
-  // Where the number ends: blanks, sign, digits with one point, exponent.
-  const char* q = p;
-  while (*q == ' ') ++q;
-  if (*q == '+' || *q == '-') ++q;
-  bool digit = false;
-  while (IsDigitChar(*q)) digit = true, ++q;
-  if (*q == '.') {
-    ++q;
-    while (IsDigitChar(*q)) digit = true, ++q;
-  }
-  if (digit && (*q == 'E' || *q == 'e')) {
-    const char* x = q + 1;
-    if (*x == '+' || *x == '-') ++x;
-    if (IsDigitChar(*x)) {
-      while (IsDigitChar(*x)) ++x;
-      q = x;
-    }
-  }
+  const char* q = nullptr;
+  ParseNumber(typed, nullptr, nullptr, nullptr, &q);
   digits = 6;
   letter = 'G';
-  if (!digit || *q == '\0') {
+  if (!q || *q == '\0') {
     suffixLetter = 0;
     scale = 1.0;
     unitText.clear();

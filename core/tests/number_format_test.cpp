@@ -84,7 +84,8 @@ TEST(ValueFormatFromText, ScaleSuffixAndUnitOfATypedValue) {
       {"2.5", 'G', 0, 1.0, "", 256},       {"2.5k", 0, 'k', 1e-3, "", 256}, {"5mA", 0, 'm', 1e3, "A", 256},
       {"1MEGHz", 0, 'M', 1e-6, "Hz", 256}, {"1e-3", 'E', 0, 1.0, "", 256},  {"1E-3", 'E', 0, 1.0, "", 0},
       {"none", 'E', 0, 1.0, "", 256},  // not a number: plain layout, then the e of "none"
-      {"", 'G', 0, 1.0, "", 256},
+      {"", 'G', 0, 1.0, "", 256},          {"5V", 0, 'V', 1.0, "V", 256},  // no scale suffix: the letter and
+                                                                           // the unit stay
   };
   for (const Case& c : cases) {
     ValueFormat f;
