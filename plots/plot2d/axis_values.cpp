@@ -228,7 +228,7 @@ std::string AxisUnitText(const PlotWaveform& record, int axis) {
 
 void SetAxisLabel(PlotWaveform& record, int axis) {
   if (!ValidAxis(axis)) return;
-  const std::string unit = AxisUnitText(record, axis).substr(0, 99);
+  const std::string unit = AxisUnitText(record, axis);
   record.label[axis] =
       unit.empty() ? record.expressionText[axis] : record.expressionText[axis] + " (" + unit + ")";
 }
