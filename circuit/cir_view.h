@@ -9,6 +9,7 @@
 namespace orvx {
 
 class CCirThread;
+struct GridTextItem;
 
 // Repaint and layout requests of the view (headless: ignored).
 class ICircuitViewHost {
@@ -20,6 +21,8 @@ class ICircuitViewHost {
   virtual void UpdatePaneScrollBars(int /*pane*/) {}
   virtual void ScrollTabToVisible(int /*pane*/, int /*page*/) {}
   virtual void RefreshView(int /*hints*/) {}
+  // Redraws a grid text where it stands now (mode 1: before it moves).
+  virtual void RedrawText(const GridTextItem* /*text*/, int /*mode*/) {}
 };
 
 class CCirView {

@@ -334,9 +334,11 @@ int ParseEngSuffix(double* scale, const char* text) {
   return 0;
 }
 
-double ParseNumber(const char* text, int* error, const char** suffixPosition, int* trailingC) {
+double ParseNumber(const char* text, int* error, const char** suffixPosition, int* trailingC,
+                   const char** afterNumber) {
   int errorValue = 0;
   if (error) *error = 0;
+  if (afterNumber) *afterNumber = nullptr;
   if (suffixPosition) *suffixPosition = nullptr;
   if (trailingC) *trailingC = 0;
   if (!text) return 0;
@@ -373,6 +375,7 @@ double ParseNumber(const char* text, int* error, const char** suffixPosition, in
       q = x;
     }
   }
+  if (digit && afterNumber) *afterNumber = q;
   auto isRV = [](char c) { return Upper(c) == 'R' || Upper(c) == 'V'; };
   if (q == start && !isRV(*q)) return fail();
   std::string accepted(start, q);

@@ -50,10 +50,12 @@ const char* GetEngSuffix(double x, double* scale, unsigned flags, int precision)
 // Reads a number in engineering notation ("10uF", "4K7", "1MEG", "27C").
 // error = 1 when the text is not a number; suffixPosition = where a scale
 // suffix starts (null when none); trailingC = 1 when the number is followed by
-// C or c. Each output may be null. Exponents above 300 and results that would
-// not be finite are rejected, so text never yields an infinity.
+// C or c; afterNumber = where the text after the digits and exponent begins
+// (null when the text does not start with a number). Each output may be
+// null. Exponents above 300 and results that would not be finite are
+// rejected, so text never yields an infinity.
 double ParseNumber(const char* text, int* error = nullptr, const char** suffixPosition = nullptr,
-                   int* trailingC = nullptr);
+                   int* trailingC = nullptr, const char** afterNumber = nullptr);
 
 // Scale of a suffix at text; returns the characters used (0, 1 or 3). A single
 // M is milli; MEG in any case is mega.

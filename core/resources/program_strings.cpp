@@ -105,9 +105,14 @@ constexpr StringEntry kProgramStrings[] = {
     {15219, "%1 KB"},
     {15221, "%1 MB"},
     {15240, "%1 GB"},
+    {17918, "Preparing storage for the data points..."},
+    // Labels of the number display formats ("%d" is the digit count).
+    {18451, "Exponent, %d digits"},
+    {18452, "Engineering, %d digits"},
+    {18453, "Fixed, %d decimals"},
+    {18454, "General, %d digits"},
     // Labels of the DC sweep's source fields (the other limit-field labels
     // are control texts of the limits dialog templates).
-    {17918, "Preparing storage for the data points..."},
     {20921, "Variable 1"},
     {20922, "Range 1"},
     {20924, "Variable 2"},

@@ -1,5 +1,7 @@
 #include "engine/context/thread.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "core/errors/fp_guard.h"
@@ -7,6 +9,7 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
 #include "engine/context/expr_binding.h"
+#include "expr/analysis_type.h"
 
 namespace orvx {
 
@@ -145,6 +148,13 @@ CThread* ConstructTextThread() {
 
 CThread* ConstructThreadForKind(int documentKind) {
   return documentKind == kKindSchematic ? ConstructSchematicThread() : ConstructTextThread();
+}
+
+bool CThread::IsAtOrPastStart() const {
+  const int type = CurrentAnalysisType();
+  if ((type != 0 && type != 3 && type != 4) || startTime == 0) return true;
+  const double larger = std::max(std::fabs(time), std::fabs(startTime));
+  return !(startTime - time > 1e-4 * larger);
 }
 
 }  // namespace orvx

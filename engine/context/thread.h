@@ -401,6 +401,9 @@ class CThread : public CPointStore,
   std::int64_t sourceSteppingIterations = 0;
   std::int32_t pseudoTransientGaveUp = 0;
   double startTime = 0;  // TSTART
+  // False while a transient or distortion run is still before its TSTART
+  // (by more than a relative 1e-4): such points are computed, not shown.
+  bool IsAtOrPastStart() const;
   double runSpan = 0;
   std::int64_t digitalTimeIndex = 0;
   std::vector<double> steadySolution;  // the pseudo-transient's last kept point

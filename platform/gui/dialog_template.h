@@ -1,0 +1,32 @@
+// The program's own dialog resource descriptions: per template id a caption,
+// a size and the controls (id, kind, position and size in dialog units,
+// text), so that control ids stay what the dialog code names them.
+#pragma once
+
+#include <span>
+
+namespace orvx {
+
+enum class ControlKind { Static, Edit, SpinButton, Radio, GroupBox, Button, DefaultButton };
+
+struct DialogControl {
+  int id;
+  ControlKind kind;
+  int x, y, width, height;  // dialog units
+  const char* text;
+};
+
+struct DialogTemplate {
+  int id;
+  const char* caption;
+  int width, height;  // dialog units
+  std::span<const DialogControl> controls;
+};
+
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+// The template, or null when the program has none with that id.
+const DialogTemplate* FindDialogTemplate(int id);
+
+}  // namespace orvx

@@ -1,0 +1,98 @@
+// Value texts and value-to-pixel mapping of plot records: axis values,
+// complex read-outs (polar and Smith chart), cursor slopes, clamped pixel
+// coordinates, and the small numeric helpers of the axis and tick code.
+// Logarithmic axes keep zero as 1e-50 or 1e-300, which print as "-INF";
+// every function is total (no division by zero, no integer overflow).
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "plots/plot2d/plot_waveform.h"
+
+namespace orvx {
+
+class CThread;
+class CRPNHeader;
+
+// Pixel clamps of ScaleToAxis: 2^31 - 1001 and its negative counterpart.
+inline constexpr int kAxisPixelMax = 2147482647;
+inline constexpr int kAxisPixelMin = -2147482648;
+// log10 of zero on a logarithmic axis.
+inline constexpr double kLogOfZero = -50.0;
+// A digital state code that has no row of its own is drawn at this level.
+inline constexpr int kDigitalUnknownLevel = 57;
+
+// Style flag of FormatAxisValue: write the scaled value with its suffix letter.
+inline constexpr unsigned kAxisStyleWithSuffix = 0x80;
+
+// Writes value as the axis's text with the number format of `type` (1, 2, or
+// 3 on X and Y); other types and axes leave out unchanged. Returns out.
+char* FormatAxisValue(const PlotWaveform& record, char* out, std::size_t size, int type, int axis,
+                      double value, unsigned styleFlags);
+
+// Writes a complex value: the pair itself, or with chartForm the polar
+// magnitude and phase in degrees, or the Smith chart's impedance.
+char* FormatComplexValue(char* out, std::size_t size, int type, const PlotWaveform& record,
+                         std::complex<double> value, bool chartForm, unsigned styleFlags);
+
+// Slope modes of the cursor slope text.
+inline constexpr int kSlopePerUnit = 0;
+inline constexpr int kSlopePerOctave = 1;
+inline constexpr int kSlopePerDecade = 2;
+
+// The change of valueAxis between the left and right cursors per unit, octave
+// or decade of overAxis ("INF" when the cursor distance is 0 or the result is
+// not finite; " (dB/Oct)" or " (dB/Dec)" after the octave and decade forms).
+std::string CursorSlopeText(const PlotWaveform& record, int overAxis, int valueAxis, int mode);
+
+// |b - a| when the decades of a and b (rounded) differ by 4 or more, else the
+// one of a and b that sets the axis's decade.
+double DecadeSpan(double a, double b);
+
+// Whether a tick label is due: the step changed (relatively, by more than
+// 1e-6) or the next position passes the end.
+bool TickStepBreak(double step, double previousStep, double position, double end);
+
+// Value to pixel on a panel's axis, as a double and rounded (half away from
+// zero) and clamped to kAxisPixelMin..kAxisPixelMax. Panels and axes out of
+// range map to 0; NaN maps to kAxisPixelMin.
+double ScaleToAxisReal(const PlotWaveform& record, int panel, int axis, double value);
+int ScaleToAxis(const PlotWaveform& record, int panel, int axis, double value);
+
+// The record's value-to-pixel conversion (clamped to the 32-bit range).
+int ValueToPixel(const PlotWaveform& record, int panel, int axis, double value);
+
+// Value to pixel with the digital rule on the Y axis of a digital record: a
+// bus value of the context's branch (branch 0 without a context) as its
+// 32-bit pattern, a state code below 512 as itself, any other 57.
+int PlotMapValue(const PlotWaveform& record, const CThread* context, int panel, int axis, double value);
+
+// Pixel of a fraction of a digital record's row band: top + (top - bottom) x f.
+int RowFractionToPixel(const PlotWaveform& record, int panel, double fraction);
+
+// Whether a compiled expression uses the dB function.
+bool ExprUsesDb(const CRPNHeader& expression);
+
+// Records from the first up to and including `index` of the same plot group
+// and plot number that show their scale.
+int CountShownScalesBefore(std::span<const PlotWaveform> records, int index);
+
+// Room for a value text: (n + 1) zero widths, n = 1 for a live run display or
+// a digital record asked with flags 1, else 16.
+int DigitsWidth(int zeroWidth, bool liveRunDisplay, const PlotWaveform& record, int flags);
+
+// "Y vs. X" of the record's expression texts.
+std::string TitleText(const PlotWaveform& record);
+// The axis's unit text (the record's own).
+std::string AxisUnitText(const PlotWaveform& record, int axis);
+// The axis label: "expression (unit)", or the expression without a unit.
+void SetAxisLabel(PlotWaveform& record, int axis);
+
+// Names of the low and high limit fields of an analysis type ("TSTART"/"TMAX",
+// "FMIN"/"FMAX", "DCMIN"/"DCMAX"); types above 5 leave both unchanged.
+void GetAnalysisLimitNames(int analysisType, const char** lowName, const char** highName);
+
+}  // namespace orvx
