@@ -398,6 +398,17 @@ int TextBuffer::SetTextBytes(const char* bytes, std::int64_t size) {
   return result;
 }
 
+char* TextBuffer::BeginLoad(std::int64_t size) {
+  state = kTextLoading;  // the read-only bit goes too
+  caret = anchor = 0;
+  selFlags = 0;
+  length_ = 0;
+  if (text_) std::memcpy(text_, "\r\n", kSentinelBytes);
+  InvalidateIndex();
+  if (size < 0 || !EnsureCapacity(size + 5)) return nullptr;
+  return text_;
+}
+
 void TextBuffer::SetSel(std::int64_t start, std::int64_t end) {
   if (start == 0 && end == -1) {
     SelectAll();

@@ -122,6 +122,11 @@ class TextBuffer {
   // Replaces everything: line ends become CR LF, caret at 0. 0 or 15002.
   int SetText(const char* text);
   int SetTextBytes(const char* bytes, std::int64_t size);
+  // Loading in place: an empty text with room for size + 5 bytes to fill
+  // (null when it cannot grow; reported), then the bytes filled in become the
+  // text as SetText would make it.
+  char* BeginLoad(std::int64_t size);
+  int FinishLoad(std::int64_t size) { return SetTextBytes(text_, size); }
   // Selects [start, end] as the caret walks from start (start 0 and end -1: all).
   void SetSel(std::int64_t start, std::int64_t end);
   void SelectAll();
