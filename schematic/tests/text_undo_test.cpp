@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "schematic/ctwindow/txtedit/text_buffer.h"
+#include "schematic/ctwindow/txtedit/text_document_undo.h"
+
+namespace orvx {
+namespace {
+
+class TextUndoTest : public ::testing::Test {
+ public:
+  TextUndoTest() : undo(&doc) {
+    editor.SetText("");
+    undo.AddPage(&editor, 0, 1);
+  }
+  void Type(const char* text) {
+    for (const char* p = text; *p; ++p) editor.InsertChar(*p);
+  }
+  void Enter() {
+    editor.InsertChar('\r');
+    editor.InsertChar('\n');
+  }
+  void Backspace() {
+    editor.MoveCaret(editor.caret - 1);
+    editor.DeleteForward();
+  }
+  // Undoes until nothing is left; the number of steps taken.
+  int UndoAll() {
+    int steps = 0;
+    while (undo.Undo()) ++steps;
+    return steps;
+  }
+  CDoc doc;
+  TextBuffer editor;
+  TextDocumentUndo undo;
+};
+
+TEST_F(TextUndoTest, TypingAtOnePlaceIsOneStep) {
+  Type("abc");
+  ASSERT_NE(undo.CurrentRecord(), nullptr);
+  EXPECT_STREQ(undo.CurrentRecord()->label, "Text change");
+  EXPECT_EQ(undo.CurrentRecord()->text.total, 3);
+  EXPECT_EQ(undo.Undo(), 1);
+  EXPECT_EQ(editor.Text(), "");
+  EXPECT_EQ(undo.Undo(), 0);
+  EXPECT_EQ(undo.Redo(), 1);
+  EXPECT_EQ(editor.Text(), "abc");
+}
+
+TEST_F(TextUndoTest, StepBoundaries) {
+  struct Case {
+    const char* name;
+    void (*edit)(TextUndoTest&);
+    int steps;
+  } cases[] = {
+      {"type, click, type", [](TextUndoTest& t) { t.Type("ab"); t.editor.MoveCaret(0); t.Type("c"); }, 2},
+      {"delete twice then type", [](TextUndoTest& t) {
+         t.editor.SetText("wxyz");
+         t.editor.MoveCaret(1);
+         t.editor.DeleteForward();
+         t.editor.DeleteForward();
+         t.Type("Q");
+       }, 1},
+      {"delete three times", [](TextUndoTest& t) {
+         t.editor.SetText("wxyz");
+         t.editor.MoveCaret(0);
+         for (int i = 0; i < 3; ++i) t.editor.DeleteForward();
+       }, 1},
+      {"type then backspace", [](TextUndoTest& t) { t.Type("ab"); t.Backspace(); }, 2},
+      {"type then paste", [](TextUndoTest& t) { t.Type("ab"); t.editor.PasteText("cd"); }, 2},
+  };
+  for (const Case& c : cases) {
+    doc.ClearUndo();
+    editor.SetText("");
+    c.edit(*this);
+    const std::string edited(editor.Text());
+    EXPECT_EQ(UndoAll(), c.steps) << c.name;
+    for (int i = 0; i < c.steps; ++i) undo.Redo();
+    EXPECT_EQ(editor.Text(), edited) << c.name;
+  }
+}
+
+TEST_F(TextUndoTest, EnterIsOneOperationAndRestoresCrLf) {
+  Type("ab");
+  editor.MoveCaret(1);  // a new record starts at the click
+  Enter();
+  EXPECT_EQ(editor.Text(), "a\r\nb");
+  EXPECT_EQ(undo.CurrentRecord()->text.total, 1);
+  undo.Undo();
+  EXPECT_EQ(editor.Text(), "ab");
+  undo.Redo();
+  EXPECT_EQ(editor.Text(), "a\r\nb");
+  EXPECT_EQ(editor.GetLineCount(), 2);
+}
+
+TEST_F(TextUndoTest, JoiningLinesUndoesToCrLf) {
+  editor.SetText("a\r\nb");
+  editor.MoveCaret(1);
+  editor.DeleteForward();
+  EXPECT_EQ(editor.Text(), "ab");
+  undo.Undo();
+  EXPECT_EQ(editor.Text(), "a\r\nb");
+}
+
+TEST_F(TextUndoTest, PasteOverASelectionIsOneStep) {
+  editor.SetText("hello world");
+  editor.SetSel(6, 11);
+  editor.PasteText("there\nfriend");
+  EXPECT_EQ(editor.Text(), "hello there\r\nfriend");
+  EXPECT_EQ(UndoAll(), 1);
+  EXPECT_EQ(editor.Text(), "hello world");
+  undo.Redo();
+  EXPECT_EQ(editor.Text(), "hello there\r\nfriend");
+}
+
+TEST_F(TextUndoTest, ReplaceSelIsOneStep) {
+  editor.SetText("abcdef");
+  editor.SetSel(1, 4);
+  editor.ReplaceSel("XY");
+  EXPECT_EQ(editor.Text(), "aXYef");
+  EXPECT_EQ(UndoAll(), 1);
+  EXPECT_EQ(editor.Text(), "abcdef");
+}
+
+TEST_F(TextUndoTest, NewEditAfterUndoDropsTheRedoTail) {
+  Type("ab");
+  editor.MoveCaret(0);
+  Type("c");
+  undo.Undo();
+  EXPECT_EQ(editor.Text(), "ab");
+  Type("d");
+  EXPECT_EQ(doc.undoList.count, 2);
+  EXPECT_EQ(undo.Redo(), 0);
+}
+
+TEST_F(TextUndoTest, AFullRecordDropsItsOldestOperations) {
+  std::string typed;
+  for (int i = 0; i < 4096; ++i) {
+    const char c = static_cast<char>('a' + i % 26);
+    editor.InsertChar(c);
+    typed += c;
+  }
+  const TextEditGroup& group = undo.CurrentRecord()->text;
+  EXPECT_EQ(doc.undoList.count, 1);
+  EXPECT_EQ(group.total, 4096 - 1024);
+  undo.Undo();
+  EXPECT_EQ(editor.Text(), typed.substr(0, 1024));
+}
+
+TEST_F(TextUndoTest, NothingIsRecordedWithoutAPage) {
+  undo.RemovePage(&editor);
+  editor.SetDocument(&undo);
+  Type("ab");
+  ASSERT_NE(undo.CurrentRecord(), nullptr);  // the record stays without operations
+  EXPECT_EQ(undo.CurrentRecord()->text.ops, nullptr);
+  EXPECT_EQ(undo.Undo(), 0);
+  EXPECT_EQ(editor.Text(), "ab");
+}
+
+TEST_F(TextUndoTest, RecordsOutliveTheirEditor) {
+  {
+    TextBuffer other;
+    other.SetText("");
+    undo.AddPage(&other, 0, 2);
+    other.InsertChar('q');
+    undo.RemovePage(&other);
+  }
+  doc.ClearUndo();  // frees the record of the destroyed editor without touching it
+  EXPECT_EQ(doc.undoList.count, 0);
+}
+
+TEST_F(TextUndoTest, ReplaceCharacterOperationSwaps) {
+  editor.SetText("abc");
+  TextEditOp ops[1] = {};
+  ops[0].offset = 1;
+  ops[0].kind = kEditReplaceChar;
+  ops[0].value.character = 'X';
+  TextEditGroup group{ops, 1, 1, 1, 0, 0, 1};
+  editor.UndoGroup(&group);
+  EXPECT_EQ(editor.Text(), "aXc");
+  editor.UndoGroup(&group);
+  EXPECT_EQ(editor.Text(), "abc");
+}
+
+}  // namespace
+}  // namespace orvx
