@@ -130,8 +130,6 @@ bool IfBlockState::EvaluateLine(const char* line, int* code) {
   const char* p = SkipBlanks(line ? line : "");
   const int n = MatchConditionalKeyword(p);
   if (n == 0) return Active();
-  const char second = static_cast<char>(p[2] & ~0x20);
-  const char third = static_cast<char>(p[3] & ~0x20);
   if (n == 3) {  // .IF
     const bool parent = Active();
     Frame frame{parent, true, false, false};
@@ -153,7 +151,7 @@ bool IfBlockState::EvaluateLine(const char* line, int* code) {
     frames.pop_back();
     return parent;
   }
-  if (second == 'E' && third == 'L' && n == 5 && (p[4] & ~0x20) == 'E') {  // .ELSE
+  if ((p[3] & ~0x20) == 'S') {  // .ELSE (.ELIF has the same length)
     if (frame.elseSeen && code) *code = kCondElseAfterElse;
     frame.active = frame.parentActive && !frame.taken;
     frame.taken = true;
