@@ -144,17 +144,24 @@ TEST(TextBuffer, GrowthAndItsFailure) {
 
 TEST(TextBuffer, QueriesScanWhenTheIndexCannotBeAllocated) {
   TextBuffer b;
-  b.SetText("a\r\nbb\r\nccc\r\ndddd");
-  b.MoveCaret(0);
-  b.InsertText("x\r\n");  // a new line break: the index is rebuilt at the next query
-  FailNextHeapCalls(1);
+  ASSERT_EQ(b.Create(), 0);
+  FailNextHeapCalls(1000);  // the buffer has room; only the index fails
+  ASSERT_EQ(b.SetText("x\r\na\r\nbb\r\nccc\r\ndddd"), 0);
+  EXPECT_FALSE(b.IndexValid());
   EXPECT_EQ(b.GetLineCount(), 5);
-  FailNextHeapCalls(1000);
   EXPECT_EQ(b.LineIndex(3), 10);
+  EXPECT_EQ(b.LineIndex(9), b.GetTextLength());
   EXPECT_EQ(b.LineFromChar(11), 3);
   EXPECT_EQ(Line(b, 4), "dddd");
+  b.MoveCaret(0);
+  b.InsertChar('y');
+  b.MoveCaret(2);
+  b.DeleteForward();
+  EXPECT_EQ(b.Text(), "yxa\r\nbb\r\nccc\r\ndddd");
+  EXPECT_EQ(b.LineIndex(2), 9);
   FailNextHeapCalls(0);
-  EXPECT_EQ(b.LineIndex(3), 10);
+  EXPECT_EQ(b.LineIndex(2), 9);
+  EXPECT_TRUE(b.IndexValid());
 }
 
 TEST(TextBuffer, IndexStaysRightThroughEdits) {
@@ -181,6 +188,14 @@ TEST(TextBuffer, IndexStaysRightThroughEdits) {
   b.DeleteLine(1);
   check();
   b.DeleteLine(b.GetLineCount() - 1);
+  check();
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "row\r\n";
+  b.MoveCaret(b.LineIndex(1) + 1);
+  b.InsertText(many.c_str());  // the index grows
+  check();
+  b.SetSel(b.LineIndex(3) + 1, b.LineIndex(90) + 2);
+  b.DeleteSelection();
   check();
 }
 

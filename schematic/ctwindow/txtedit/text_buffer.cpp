@@ -140,6 +140,7 @@ bool TextBuffer::RebuildLineIndex() {
   lineCount_ = static_cast<std::int32_t>(lines);
   longestLine_ = widest + 2;
   lineStarts_ = static_cast<std::int64_t*>(MyMalloc(static_cast<std::uint64_t>(lines + 2) * sizeof(std::int64_t)));
+  indexCapacity_ = lineStarts_ ? lines + 2 : 0;
   if (!lineStarts_) {
     indexState_ = -1;  // queries scan the text instead
     if (wait && document_) document_->WaitCursor(false);
@@ -291,19 +292,38 @@ void TextBuffer::InsertBytes(std::int64_t offset, const char* bytes, std::int64_
   if (n <= 0) return;
   std::memmove(text_ + offset + n, text_ + offset, static_cast<std::size_t>(length_ - offset + kSentinelBytes));
   std::memcpy(text_ + offset, bytes, static_cast<std::size_t>(n));
-  // Typing keeps the index: entries after the line move; a new line break
-  // makes the next query rebuild it.
-  if (IndexValid() && CountLineFeeds(bytes, n) == 0) {
-    const std::int32_t line = LineFromChar(offset);
-    for (std::int32_t i = line + 1; i <= lineCount_; ++i) lineStarts_[i] += n;
-    length_ += n;
-    const std::int64_t start = lineStarts_[line];
-    std::int64_t width = LineLength(start);
-    longestLine_ = std::max(longestLine_, width + 2);
-  } else {
+  if (!IndexValid()) {
     length_ += n;
     InvalidateIndex();
+    return;
   }
+  // The index is patched, so typing and pasting into a long text costs one
+  // move of the entries after the line, not a scan of the whole text.
+  const std::int32_t line = LineFromChar(offset);
+  const std::int64_t added = CountLineFeeds(bytes, n);
+  if (lineCount_ + added + 2 > indexCapacity_) {
+    const std::int64_t entries = std::max<std::int64_t>(lineCount_ + added + 2, indexCapacity_ + indexCapacity_ / 2);
+    auto* grown = static_cast<std::int64_t*>(MyRealloc(lineStarts_, static_cast<std::uint64_t>(entries) * sizeof(std::int64_t)));
+    if (!grown) {
+      length_ += n;
+      InvalidateIndex();
+      return;
+    }
+    lineStarts_ = grown;
+    indexCapacity_ = entries;
+  }
+  const std::int32_t k = static_cast<std::int32_t>(added);
+  std::memmove(lineStarts_ + line + 1 + k, lineStarts_ + line + 1,
+               static_cast<std::size_t>(lineCount_ - line) * sizeof(std::int64_t));
+  for (std::int32_t i = line + 1 + k; i <= lineCount_ + k; ++i) lineStarts_[i] += n;
+  std::int32_t next = line + 1;
+  for (std::int64_t i = 0; i < n; ++i)
+    if (bytes[i] == '\n') lineStarts_[next++] = offset + i + 1;
+  lineCount_ += k;
+  indexedLines_ = lineCount_;
+  length_ += n;
+  for (std::int32_t i = line; i <= line + k; ++i)
+    longestLine_ = std::max(longestLine_, LineLength(lineStarts_[i]) + 2);
 }
 
 void TextBuffer::RemoveBytes(std::int64_t offset, std::int64_t n) {

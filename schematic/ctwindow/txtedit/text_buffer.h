@@ -208,6 +208,7 @@ class TextBuffer {
   std::int64_t capacity_ = 0;
   std::int64_t length_ = 0;
   std::int64_t* lineStarts_ = nullptr;
+  std::int64_t indexCapacity_ = 0;  // entries lineStarts_ has room for
   std::int32_t lineCount_ = -1;
   std::int32_t indexedLines_ = -1;
   std::int32_t indexState_ = -1;
