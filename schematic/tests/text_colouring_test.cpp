@@ -183,3 +183,21 @@ TEST(TextColouring, RowsAndFindHighlights) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(TextColouring, PagesWithConditionalExpressions) {
+  auto evaluate = [](const std::string&, double* value) {
+    *value = 1;
+    return 0;
+  };
+  EXPECT_FALSE(HasConditionalExpression("R1 1 0 1\r\n.IF 1\r\n.ENDIF", nullptr, 0, evaluate));
+  EXPECT_TRUE(HasConditionalExpression("R1\r\n.if {a>1}\r\n.endif", nullptr, 0, evaluate));
+  // Only active conditions count: one inside a switched-off block does not.
+  EXPECT_FALSE(HasConditionalExpression(".IF 0\r\n.IF x\r\n.ENDIF\r\n.ENDIF", nullptr, 0, evaluate));
+  EXPECT_TRUE(HasConditionalExpression(".IF 0\r\n.ELIF x\r\n.ENDIF", nullptr, 0, evaluate));
+}
+
+}  // namespace
+}  // namespace orvx

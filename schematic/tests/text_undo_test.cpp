@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/mem/mem.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "schematic/ctwindow/txtedit/text_document_undo.h"
 
@@ -181,6 +182,86 @@ TEST_F(TextUndoTest, ReplaceCharacterOperationSwaps) {
   EXPECT_EQ(editor.Text(), "aXc");
   editor.UndoGroup(&group);
   EXPECT_EQ(editor.Text(), "abc");
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A document that records what the editor tells it.
+class RecordingDocument : public TextDocumentUndo {
+ public:
+  RecordingDocument(CDoc* d) : TextDocumentUndo(d) {}
+  bool AnalysisActive() const override { return analysis; }
+  bool PlainText() const override { return plain; }
+  void ResetSections() override { calls += "reset;"; }
+  bool CheckConditionalPages(int section) override {
+    calls += "check" + std::to_string(section) + ";";
+    return true;
+  }
+  void RegenerateSection(int section, int page, bool flagged) override {
+    calls += "regen" + std::to_string(section) + "/" + std::to_string(page) + (flagged ? "!" : "") + ";";
+  }
+  bool analysis = false, plain = false;
+  std::string calls;
+};
+
+TEST(TextEditDocument, EditsNotifyAndRegenerate) {
+  CDoc doc;
+  RecordingDocument document(&doc);
+  TextBuffer editor;
+  editor.SetText("");
+  document.AddPage(&editor, 2, 3);
+  editor.InsertChar('a');
+  EXPECT_EQ(document.modified, 1);
+  EXPECT_EQ(editor.circuitEdited, 1u);
+
+  editor.circuitEdited = 0;
+  document.programmaticUpdate = true;
+  editor.InsertChar('b');
+  EXPECT_EQ(editor.circuitEdited, 0u);  // definitions written by the program
+
+  TextBuffer info;
+  info.SetText("");
+  document.AddPage(&info, 2, 4, true);
+  info.InsertChar('c');
+  EXPECT_EQ(document.modified, 2);  // edits of an Info page tell nobody
+
+  editor.editedSinceRegen = 1;
+  editor.Regenerate();
+  EXPECT_EQ(document.calls, "reset;check2;regen2/3!;");
+  EXPECT_EQ(editor.editedSinceRegen, 0);
+  document.calls.clear();
+  document.analysis = true;
+  editor.Regenerate();
+  document.analysis = false;
+  document.plain = true;
+  editor.Regenerate();
+  EXPECT_EQ(document.calls, "");
+
+  document.writable = false;
+  EXPECT_TRUE(editor.IsReadOnly());
+}
+
+TEST(TextEditDocument, ProtectedLinesRefusePastes) {
+  CDoc doc;
+  TextDocumentUndo document(&doc);
+  TextBuffer editor;
+  editor.SetText("a\r\n$ENCRYPTED_START\r\nxx\r\n$ENCRYPTED_END\r\nb");
+  document.AddPage(&editor, 0, 0);
+  auto* classes = static_cast<std::uint8_t*>(MyCalloc(5));
+  classes[1] = classes[2] = classes[3] = kLineEnciphered;
+  editor.SetLineClasses(classes, 5);
+  editor.MoveCaret(editor.LineIndex(2));
+  editor.PasteText("zz");
+  editor.SetSel(0, editor.LineIndex(2) + 1);  // a selection ending on a protected line
+  editor.PasteText("zz");
+  EXPECT_EQ(editor.Text(), "a\r\n$ENCRYPTED_START\r\nxx\r\n$ENCRYPTED_END\r\nb");
+  editor.MoveCaret(0);
+  editor.PasteText("z");
+  EXPECT_EQ(editor.Text().substr(0, 2), "za");
 }
 
 }  // namespace

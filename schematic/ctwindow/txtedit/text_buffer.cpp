@@ -592,6 +592,21 @@ void TextBuffer::AppendNewline() {
   applyingUndo = saved;
 }
 
+void TextBuffer::Regenerate() {
+  // A repaint that a regeneration causes must not start another one.
+  static bool running = false;
+  if (running || !document_ || document_->AnalysisActive() || document_->PlainText()) return;
+  running = true;
+  int section = -1, page = -1;
+  document_->GetPagePosition(this, &section, &page);
+  document_->ResetSections();
+  const bool flagged = document_->CheckConditionalPages(section);
+  document_->RegenerateSection(section, page, flagged);
+  editedSinceRegen = 0;
+  regenPending = 0;
+  running = false;
+}
+
 std::uint8_t TextBuffer::LineClass(std::int32_t line) const {
   if (!lineClasses_ || line < 0 || line >= classCount_) return 0;
   return lineClasses_[line];

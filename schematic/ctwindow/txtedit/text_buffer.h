@@ -42,6 +42,22 @@ class ITextEditDocument {
   virtual bool Writable() const { return true; }
   // Long index builds show the wait cursor.
   virtual void WaitCursor(bool on) { (void)on; }
+
+  // Regeneration after edits (the netlist reader's side):
+  // an analysis is active (the program's analysis kind is not -1);
+  virtual bool AnalysisActive() const { return false; }
+  // the document's SPICE type is plain text;
+  virtual bool PlainText() const { return false; }
+  // resets the generated data of every section of the document's context;
+  virtual void ResetSections() {}
+  // re-checks the conditional expressions of every Text page
+  // (CheckConditionalPages); whether a page of the section was flagged;
+  virtual bool CheckConditionalPages(int section) { return (void)section, false; }
+  // re-reads the definitions of one section; a circuit document then
+  // re-evaluates the page's formulas, renumbers when flagged and refreshes.
+  virtual void RegenerateSection(int section, int page, bool conditionalFlagged) {
+    (void)section, (void)page, (void)conditionalFlagged;
+  }
 };
 
 // State bits of a TextBuffer.
@@ -158,6 +174,12 @@ class TextBuffer {
   // Every lone CR or LF (in one line, or with line -1 in the whole text)
   // becomes a blank; whether anything changed.
   bool BlankLoneLineEnds(std::int32_t line);
+
+  // Brings the document's generated data up to date after edits of this
+  // page (not during an analysis, not for plain text); clears
+  // editedSinceRegen and regenPending. Not re-entered while it runs.
+  void Regenerate();
+  std::int32_t regenPending = 0;
 
   // --- Undo
   void RecordEdit(std::int32_t kind, std::int64_t characterOrLength, const char* text);

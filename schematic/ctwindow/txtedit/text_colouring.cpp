@@ -57,6 +57,29 @@ bool IsCommentLine(const char* text) {
   return *text == '*' || (*text == ';' && std::strncmp(text, ";$OVE", 5) != 0);
 }
 
+bool HasConditionalExpression(std::string_view text, CThread* context, int section,
+                              const ConditionEvaluator& evaluate) {
+  if (!str_stristr(std::string(text).c_str(), ".if")) return false;
+  const int quiet = QuietNetlistMessages;
+  QuietNetlistMessages = 1;
+  IfBlockState state;
+  InitIfBlockState(&state, context, section);
+  state.evaluate = evaluate;
+  std::string line;
+  for (std::size_t start = 0; start <= text.size() && !state.conditionIsExpression;) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    line.assign(text.substr(start, end - start));
+    const char* p = line.c_str();
+    while (IsBlank(*p)) ++p;
+    int code = 0;
+    state.EvaluateLine(p, &code);
+    start = end + 1;
+  }
+  QuietNetlistMessages = quiet;
+  return state.conditionIsExpression;
+}
+
 void ClassifyLines(TextBuffer& editor, const ClassifyContext& context) {
   if (!context.hasWindow) return;
   if (context.plainText) {

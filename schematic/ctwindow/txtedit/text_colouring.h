@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/netlist/conditional_text.h"
@@ -24,6 +25,13 @@ int DotKeywordLength(const char* text, bool plainText);
 // Whether a line (from its first non-blank character) is a comment line: '*',
 // or ';' that does not begin ";$OVE".
 bool IsCommentLine(const char* text);
+
+// Whether a page text holds an active .IF or .ELIF whose condition is an
+// expression rather than a plain number (such pages are re-read when the
+// values they depend on change). Texts without ".if" (any case) are not
+// walked; condition errors are not reported.
+bool HasConditionalExpression(std::string_view text, CThread* context, int section,
+                              const ConditionEvaluator& evaluate = {});
 
 // What classification needs of the page and document.
 struct ClassifyContext {
