@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/numbers/evaluate_text.h"
 #include "core/numbers/engineering_numbers.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -14,7 +14,9 @@ int QuietNetlistMessages = 0;
 
 namespace {
 
-bool IsKeywordEnd(char c) { return c == 0 || c == ' ' || c == '\t' || c == '(' || c == ';' || c == '\r' || c == '\n'; }
+bool IsKeywordEnd(char c) {
+  return c == 0 || c == ' ' || c == '\t' || c == '(' || c == ';' || c == '\r' || c == '\n';
+}
 bool IsBlockEnd(char c) { return c == 0 || c == ' ' || c == '\t' || c == ';' || c == '\r' || c == '\n'; }
 
 // Length of keyword at the start of text (any case) when a delimiter follows.
@@ -77,7 +79,7 @@ int MatchDotKeyword(const char* text, int index) {
 }
 
 const std::vector<int>& DotKeywordSearchOrder() {
-  static const std::vector<int> order = {0, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15,
+  static const std::vector<int> order = {0,  2,  3,  4,  5,  6,  10, 11, 12, 13, 14, 15,
                                          16, 17, 18, 19, 20, 21, 22, 23, 28, 29, 27};
   return order;
 }
@@ -101,7 +103,8 @@ int IfBlockState::EvaluateCondition(const char* condition, int* code) {
   std::string text(SkipBlanks(condition));
   // The condition ends where a comment starts.
   if (std::size_t semi = text.find(';'); semi != std::string::npos) text.erase(semi);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
     text.pop_back();
   double value = 0;
   int failure = 0;

@@ -40,9 +40,9 @@ bool IsEndSpiceLine(const char* line);
 extern int QuietNetlistMessages;
 
 // Codes a conditional-text state leaves in its result.
-inline constexpr int kCondWithoutIf = 1;        // .ELIF, .ELSE or .ENDIF with no open .IF
-inline constexpr int kCondBadCondition = 2;     // the condition could not be evaluated
-inline constexpr int kCondElseAfterElse = 3;    // .ELIF or a second .ELSE after .ELSE
+inline constexpr int kCondWithoutIf = 1;      // .ELIF, .ELSE or .ENDIF with no open .IF
+inline constexpr int kCondBadCondition = 2;   // the condition could not be evaluated
+inline constexpr int kCondElseAfterElse = 3;  // .ELIF or a second .ELSE after .ELSE
 
 // Evaluates a condition text into *value; 0 or an error code. The default
 // evaluates it as an expression of the state's context.

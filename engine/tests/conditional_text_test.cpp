@@ -39,7 +39,8 @@ std::string Walk(const std::vector<const char*>& lines, IfBlockState& state) {
 TEST(ConditionalText, BlocksBranchesAndErrors) {
   IfBlockState state;
   InitIfBlockState(&state, nullptr, 0);
-  EXPECT_EQ(Walk({".IF 0", "a", ".ELIF 0", "b", ".ELIF 1", "c", ".ELSE", "d", ".ENDIF", "e"}, state), "1010111011");
+  EXPECT_EQ(Walk({".IF 0", "a", ".ELIF 0", "b", ".ELIF 1", "c", ".ELSE", "d", ".ENDIF", "e"}, state),
+            "1010111011");
   EXPECT_FALSE(state.conditionIsExpression);
   EXPECT_EQ(Walk({".ELSE", ".ENDIF"}, state), "EE");
   EXPECT_EQ(Walk({".IF 1", ".ELSE", ".ELSE", ".ENDIF"}, state), "11E1");

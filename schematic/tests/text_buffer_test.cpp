@@ -34,9 +34,9 @@ TEST(TextBuffer, LoadedLineEndsBecomeCrLf) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"a\nb\nc", "a\r\nb\r\nc"},      // bare LF: one byte more per break
-      {"a\rb", "a\r\nb"},              // lone CR
-      {"a\r\nb\n", "a\r\nb\r\n"},      // mixed
+      {"a\nb\nc", "a\r\nb\r\nc"},  // bare LF: one byte more per break
+      {"a\rb", "a\r\nb"},          // lone CR
+      {"a\r\nb\n", "a\r\nb\r\n"},  // mixed
       {"\n", "\r\n"},
   };
   for (const Case& c : cases) {

@@ -56,13 +56,11 @@ TEST(TextColouring, DotKeywordLengths) {
     const char* text;
     int length;
   } cases[] = {
-      {".IF x", 3},          {".else", 5},          {".ELIF(", 5},       {".ENDIF", 6},
-      {".SUBCKT amp", 7},    {".ends", 5},          {".SPICE", 6},       {".ENDSPICE;x", 9},
-      {".include a", 8},     {".INC a", 4},         {".opt reltol", 4},  {".OPTION x", 7},
-      {".model q npn", 6},   {".modelx q", 0},      {".LIB x", 4},       {".meas tran", 5},
-      {".param a=1", 6},     {".func f(x)", 5},     {".tran 1n", 5},     {".PROBE", 6},
-      {".BEGIN_MEASURE", 14}, {".WATCH(", 6},       {".var x", 4},       {".nosuch", 0},
-      {"R1", 0},
+      {".IF x", 3},           {".else", 5},      {".ELIF(", 5},       {".ENDIF", 6},     {".SUBCKT amp", 7},
+      {".ends", 5},           {".SPICE", 6},     {".ENDSPICE;x", 9},  {".include a", 8}, {".INC a", 4},
+      {".opt reltol", 4},     {".OPTION x", 7},  {".model q npn", 6}, {".modelx q", 0},  {".LIB x", 4},
+      {".meas tran", 5},      {".param a=1", 6}, {".func f(x)", 5},   {".tran 1n", 5},   {".PROBE", 6},
+      {".BEGIN_MEASURE", 14}, {".WATCH(", 6},    {".var x", 4},       {".nosuch", 0},    {"R1", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(DotKeywordLength(c.text, false), c.length) << c.text;
   EXPECT_EQ(DotKeywordLength(".IF x", true), 3);

@@ -20,7 +20,8 @@ struct Loaded {
   int result = 0;
 };
 
-Loaded Load(const std::string& bytes, const char* name = "deck.cir", int documentKind = 2, int spiceType = kSpice3) {
+Loaded Load(const std::string& bytes, const char* name = "deck.cir", int documentKind = 2,
+            int spiceType = kSpice3) {
   Loaded out;
   SetTextPageDefaults(&out.settings);
   out.target.settings = &out.settings;
@@ -46,7 +47,8 @@ TEST(TextTrailer, ColourLinesLeaveTheTextAndSetTheColours) {
 }
 
 TEST(TextTrailer, WithoutVersionOldByteOrderSwapsThreeColours) {
-  Loaded l = Load("R1 1 0 1k\r\n;$text=#FF0000\r\n;$bgcolor=#0000FE\r\n;$comment_text=#112233\r\n;$KeyWordColor=#FF0000");
+  Loaded l = Load(
+      "R1 1 0 1k\r\n;$text=#FF0000\r\n;$bgcolor=#0000FE\r\n;$comment_text=#112233\r\n;$KeyWordColor=#FF0000");
   EXPECT_EQ(l.settings.textFont.colour, 0xFF0000);  // blue
   EXPECT_EQ(l.settings.background, 0x0000FEu);
   EXPECT_EQ(l.settings.comment, 0x112233u);
@@ -60,7 +62,8 @@ TEST(TextTrailer, TheBackwardWalkStops) {
     std::string text;
     std::uint32_t colour;  // text colour after the load
   } cases[] = {
-      {"unknown key between trailer lines", "a\r\n;$text=#00FF00\r\n;$other=1\r\n;$version=9.00\r\n;$ErrorColor=#000001",
+      {"unknown key between trailer lines",
+       "a\r\n;$text=#00FF00\r\n;$other=1\r\n;$version=9.00\r\n;$ErrorColor=#000001",
        "a\r\n;$text=#00FF00\r\n;$other=1\r\n", 0},
       {"trailer line after a bare LF", "a\r\n;$version=9.00\n;$text=#0000FF\r\n;$version=9.00",
        "a\r\n;$version=9.00\r\n;$text=#0000FF\r\n", 0},
@@ -105,7 +108,8 @@ TEST(TextTrailer, DialectFromTheTypeLineOrTheExtension) {
 }
 
 TEST(TextTrailer, FontLinesAndMalformedValues) {
-  Loaded l = Load("x\r\n;$version=9.00\r\n;$face=Courier New\r\n;$size=12\r\n;$style=6\r\n;$SearchColor=#zz\r\n");
+  Loaded l =
+      Load("x\r\n;$version=9.00\r\n;$face=Courier New\r\n;$size=12\r\n;$style=6\r\n;$SearchColor=#zz\r\n");
   EXPECT_EQ(FontFaceName(l.settings.textFont.face), "Courier New");
   EXPECT_EQ(l.settings.textFont.height, 12);
   EXPECT_EQ(l.settings.textFont.style, 6);
@@ -123,7 +127,8 @@ TEST(TextTrailer, OtherDocumentsKeepTheWholeText) {
 
 TEST(TextTrailer, SavingWritesTheTrailerBack) {
   Loaded l = Load("R1 1 0 1k\r\n;$version=9.00\r\n;$text=#FF0000\r\n;$SpiceType=PSPICE\r\n");
-  const std::string saved = ComposeTextFile("R1 1 0 1k", l.settings, l.target.trailerFlag, l.target.spiceType);
+  const std::string saved =
+      ComposeTextFile("R1 1 0 1k", l.settings, l.target.trailerFlag, l.target.spiceType);
   EXPECT_EQ(saved.substr(0, 40), "R1 1 0 1k\r\n;$version=9.00\r\n;$text=#FF000");
   EXPECT_NE(saved.find(";$comment_text=#"), std::string::npos);
   EXPECT_NE(saved.find("\r\n;$face=Arial\r\n"), std::string::npos);

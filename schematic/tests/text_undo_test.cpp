@@ -55,21 +55,41 @@ TEST_F(TextUndoTest, StepBoundaries) {
     void (*edit)(TextUndoTest&);
     int steps;
   } cases[] = {
-      {"type, click, type", [](TextUndoTest& t) { t.Type("ab"); t.editor.MoveCaret(0); t.Type("c"); }, 2},
-      {"delete twice then type", [](TextUndoTest& t) {
+      {"type, click, type",
+       [](TextUndoTest& t) {
+         t.Type("ab");
+         t.editor.MoveCaret(0);
+         t.Type("c");
+       },
+       2},
+      {"delete twice then type",
+       [](TextUndoTest& t) {
          t.editor.SetText("wxyz");
          t.editor.MoveCaret(1);
          t.editor.DeleteForward();
          t.editor.DeleteForward();
          t.Type("Q");
-       }, 1},
-      {"delete three times", [](TextUndoTest& t) {
+       },
+       1},
+      {"delete three times",
+       [](TextUndoTest& t) {
          t.editor.SetText("wxyz");
          t.editor.MoveCaret(0);
          for (int i = 0; i < 3; ++i) t.editor.DeleteForward();
-       }, 1},
-      {"type then backspace", [](TextUndoTest& t) { t.Type("ab"); t.Backspace(); }, 2},
-      {"type then paste", [](TextUndoTest& t) { t.Type("ab"); t.editor.PasteText("cd"); }, 2},
+       },
+       1},
+      {"type then backspace",
+       [](TextUndoTest& t) {
+         t.Type("ab");
+         t.Backspace();
+       },
+       2},
+      {"type then paste",
+       [](TextUndoTest& t) {
+         t.Type("ab");
+         t.editor.PasteText("cd");
+       },
+       2},
   };
   for (const Case& c : cases) {
     doc.ClearUndo();

@@ -5,6 +5,7 @@
 
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 
 namespace orvx {
 
@@ -44,25 +45,6 @@ std::int32_t VerticalScrollScale(std::int32_t lineCount) { return std::max(lineC
 
 std::int32_t VerticalScrollMaximum(std::int32_t lineCount) {
   return std::max(lineCount, 1) / VerticalScrollScale(lineCount);
-}
-
-std::int64_t ToCrLf(const char* text, std::int64_t size, char* out) {
-  std::int64_t n = 0;
-  for (std::int64_t i = 0; i < size; ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (out) {
-        out[n] = '\r';
-        out[n + 1] = '\n';
-      }
-      n += 2;
-      if (c == '\r' && i + 1 < size && text[i + 1] == '\n') ++i;
-    } else {
-      if (out) out[n] = c;
-      ++n;
-    }
-  }
-  return n;
 }
 
 TextBuffer::TextBuffer() = default;
@@ -139,7 +121,8 @@ bool TextBuffer::RebuildLineIndex() {
   widest = std::max(widest, length_ - start);
   lineCount_ = static_cast<std::int32_t>(lines);
   longestLine_ = widest + 2;
-  lineStarts_ = static_cast<std::int64_t*>(MyMalloc(static_cast<std::uint64_t>(lines + 2) * sizeof(std::int64_t)));
+  lineStarts_ =
+      static_cast<std::int64_t*>(MyMalloc(static_cast<std::uint64_t>(lines + 2) * sizeof(std::int64_t)));
   indexCapacity_ = lineStarts_ ? lines + 2 : 0;
   if (!lineStarts_) {
     indexState_ = -1;  // queries scan the text instead
@@ -255,7 +238,9 @@ std::int64_t TextBuffer::FindText(const char* search) const {
   return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
 }
 
-bool TextBuffer::IsReadOnly() const { return (document_ && !document_->Writable()) || (state & kTextReadOnly); }
+bool TextBuffer::IsReadOnly() const {
+  return (document_ && !document_->Writable()) || (state & kTextReadOnly);
+}
 
 int TextBuffer::SetReadOnly(bool on) {
   const int previous = (state & kTextReadOnly) ? 1 : 0;
@@ -290,7 +275,8 @@ bool TextBuffer::EnsureCapacity(std::int64_t n) {
 
 void TextBuffer::InsertBytes(std::int64_t offset, const char* bytes, std::int64_t n) {
   if (n <= 0) return;
-  std::memmove(text_ + offset + n, text_ + offset, static_cast<std::size_t>(length_ - offset + kSentinelBytes));
+  std::memmove(text_ + offset + n, text_ + offset,
+               static_cast<std::size_t>(length_ - offset + kSentinelBytes));
   std::memcpy(text_ + offset, bytes, static_cast<std::size_t>(n));
   if (!IndexValid()) {
     length_ += n;
@@ -302,8 +288,10 @@ void TextBuffer::InsertBytes(std::int64_t offset, const char* bytes, std::int64_
   const std::int32_t line = LineFromChar(offset);
   const std::int64_t added = CountLineFeeds(bytes, n);
   if (lineCount_ + added + 2 > indexCapacity_) {
-    const std::int64_t entries = std::max<std::int64_t>(lineCount_ + added + 2, indexCapacity_ + indexCapacity_ / 2);
-    auto* grown = static_cast<std::int64_t*>(MyRealloc(lineStarts_, static_cast<std::uint64_t>(entries) * sizeof(std::int64_t)));
+    const std::int64_t entries =
+        std::max<std::int64_t>(lineCount_ + added + 2, indexCapacity_ + indexCapacity_ / 2);
+    auto* grown = static_cast<std::int64_t*>(
+        MyRealloc(lineStarts_, static_cast<std::uint64_t>(entries) * sizeof(std::int64_t)));
     if (!grown) {
       length_ += n;
       InvalidateIndex();
@@ -334,11 +322,13 @@ void TextBuffer::RemoveBytes(std::int64_t offset, std::int64_t n) {
     for (std::int32_t i = line + 1; i + removedLines <= lineCount_; ++i)
       lineStarts_[i] = lineStarts_[i + removedLines] - n;
     lineCount_ -= removedLines;
-    std::memmove(text_ + offset, text_ + offset + n, static_cast<std::size_t>(length_ - offset - n + kSentinelBytes));
+    std::memmove(text_ + offset, text_ + offset + n,
+                 static_cast<std::size_t>(length_ - offset - n + kSentinelBytes));
     length_ -= n;
     longestLine_ = std::max(longestLine_, LineLength(lineStarts_[line]) + 2);
   } else {
-    std::memmove(text_ + offset, text_ + offset + n, static_cast<std::size_t>(length_ - offset - n + kSentinelBytes));
+    std::memmove(text_ + offset, text_ + offset + n,
+                 static_cast<std::size_t>(length_ - offset - n + kSentinelBytes));
     length_ -= n;
     InvalidateIndex();
   }
@@ -376,7 +366,8 @@ bool TextBuffer::BlankLoneLineEnds(std::int32_t line) {
   bool changed = false;
   for (std::int64_t i = from; i < to; ++i) {
     const char c = text_[i];
-    if ((c == '\r' && (i + 1 >= length_ || text_[i + 1] != '\n')) || (c == '\n' && (i == 0 || text_[i - 1] != '\r'))) {
+    if ((c == '\r' && (i + 1 >= length_ || text_[i + 1] != '\n')) ||
+        (c == '\n' && (i == 0 || text_[i - 1] != '\r'))) {
       text_[i] = ' ';
       changed = true;
     }
@@ -392,7 +383,9 @@ void TextBuffer::NotifyEdited() {
   if (!document_->ProgrammaticUpdate()) circuitEdited = 1;
 }
 
-int TextBuffer::SetText(const char* text) { return SetTextBytes(text ? text : "", text ? std::strlen(text) : 0); }
+int TextBuffer::SetText(const char* text) {
+  return SetTextBytes(text ? text : "", text ? std::strlen(text) : 0);
+}
 
 int TextBuffer::SetTextBytes(const char* bytes, std::int64_t size) {
   state |= kTextLoading;

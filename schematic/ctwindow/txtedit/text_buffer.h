@@ -239,9 +239,4 @@ class TextBuffer {
   std::int32_t classCount_ = 0;
 };
 
-// Turns lone CR and lone LF into CR LF: the new length of a text of size
-// bytes written into out (room for 2 x size bytes), or, with out null, the
-// length it would have.
-std::int64_t ToCrLf(const char* text, std::int64_t size, char* out);
-
 }  // namespace orvx

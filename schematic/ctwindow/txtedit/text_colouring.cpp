@@ -34,7 +34,9 @@ int DotCommandNameLength(const char* text) {
 
 void AddRun(std::vector<ColourRun>* runs, const std::string& row, int from, int to, std::uint32_t colour) {
   to = std::min<int>(to, static_cast<int>(row.size()));
-  if (from < to) runs->push_back({from, row.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)), colour});
+  if (from < to)
+    runs->push_back(
+        {from, row.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)), colour});
 }
 
 }  // namespace
@@ -112,9 +114,9 @@ void ClassifyLines(TextBuffer& editor, const ClassifyContext& context) {
     if (IsEncryptedStartLine(p)) ++enciphered;
     int code = 0;
     const bool active = state.EvaluateLine(p, &code);
-    classes[i] = code ? kLineConditionError
-                 : !active      ? kLineInactive
-                 : enciphered > 0 ? kLineEnciphered
+    classes[i] = code               ? kLineConditionError
+                 : !active          ? kLineInactive
+                 : enciphered > 0   ? kLineEnciphered
                  : IsCommentLine(p) ? kLineComment
                                     : kLineOrdinary;
     if (IsEncryptedEndLine(p) && enciphered > 0) --enciphered;
@@ -125,13 +127,14 @@ void ClassifyLines(TextBuffer& editor, const ClassifyContext& context) {
 }
 
 int DrawKeywordLine(const std::string& row, int startColumn, int columns, bool spicePage,
-                    const WatchEvaluator* watch, const TextDisplaySettings& settings, std::vector<ColourRun>* runs,
-                    int* errorCode) {
+                    const WatchEvaluator* watch, const TextDisplaySettings& settings,
+                    std::vector<ColourRun>* runs, int* errorCode) {
   if (!watch || !watch->hasSolution || !watch->hasSolution() || !watch->evaluate || !spicePage ||
       startColumn >= columns || startColumn >= static_cast<int>(row.size()))
     return 0;
-  std::string copy = row.substr(static_cast<std::size_t>(startColumn),
-                                static_cast<std::size_t>(std::min<int>(columns, static_cast<int>(row.size())) - startColumn));
+  std::string copy = row.substr(
+      static_cast<std::size_t>(startColumn),
+      static_cast<std::size_t>(std::min<int>(columns, static_cast<int>(row.size())) - startColumn));
   // Find every "watch" (any case) with its parenthesised expression first:
   // a row with one that is not closed is not drawn at all.
   struct Watch {
@@ -192,7 +195,8 @@ std::uint32_t BaseTextColour(const TextDisplaySettings& settings, bool spicePage
 }
 
 std::vector<ColourRun> ColourRow(const std::string& row, int columns, std::uint8_t lineClass, bool spicePage,
-                                 bool plainText, const TextDisplaySettings& settings, const WatchEvaluator* watch) {
+                                 bool plainText, const TextDisplaySettings& settings,
+                                 const WatchEvaluator* watch) {
   std::vector<ColourRun> runs;
   const int width = std::min<int>(columns, static_cast<int>(row.size()));
   const std::uint32_t textColour = BaseTextColour(settings, spicePage);
@@ -228,7 +232,8 @@ std::vector<ColourRun> ColourRow(const std::string& row, int columns, std::uint8
   }
   int comment = width;
   for (int i = o; i < width; ++i)
-    if (row[static_cast<std::size_t>(i)] == ';' && row.compare(static_cast<std::size_t>(i), 5, ";$OVE") != 0) {
+    if (row[static_cast<std::size_t>(i)] == ';' &&
+        row.compare(static_cast<std::size_t>(i), 5, ";$OVE") != 0) {
       comment = i;
       break;
     }
@@ -243,7 +248,8 @@ std::vector<ColourRun> ColourRow(const std::string& row, int columns, std::uint8
   return runs;
 }
 
-std::string RenderRow(const TextBuffer& editor, std::int64_t lineStart, std::int64_t skip, std::int64_t width) {
+std::string RenderRow(const TextBuffer& editor, std::int64_t lineStart, std::int64_t skip,
+                      std::int64_t width) {
   const std::string_view text = editor.Text();
   std::string row;
   std::int64_t column = 0;
@@ -255,22 +261,29 @@ std::string RenderRow(const TextBuffer& editor, std::int64_t lineStart, std::int
     column = next;
     if (c == '\r' || (width >= 0 && column - skip >= width)) break;
   }
-  if (width >= 0 && static_cast<std::int64_t>(row.size()) < width) row.append(static_cast<std::size_t>(width) - row.size(), ' ');
+  if (width >= 0 && static_cast<std::int64_t>(row.size()) < width)
+    row.append(static_cast<std::size_t>(width) - row.size(), ' ');
   return row;
 }
 
-std::vector<int> FindHighlightColumns(const TextBuffer& editor, std::int64_t lineStart, const std::string& find,
-                                      bool wholeWord, std::int64_t hScroll, int columns) {
+std::vector<int> FindHighlightColumns(const TextBuffer& editor, std::int64_t lineStart,
+                                      const std::string& find, bool wholeWord, std::int64_t hScroll,
+                                      int columns) {
   std::vector<int> hits;
   if (find.empty()) return hits;
   const std::string line = RenderRow(editor, lineStart, 0, -1);
-  const std::int64_t limit = std::min<std::int64_t>(static_cast<std::int64_t>(line.size()), hScroll + columns);
+  const std::int64_t limit =
+      std::min<std::int64_t>(static_cast<std::int64_t>(line.size()), hScroll + columns);
   std::int64_t from = std::max<std::int64_t>(hScroll - static_cast<std::int64_t>(find.size()), 0);
-  for (std::int64_t i = from; i + static_cast<std::int64_t>(find.size()) <= static_cast<std::int64_t>(line.size()) && i < limit; ++i) {
-    if (!str_equal_nocase(std::string_view(line).substr(static_cast<std::size_t>(i), find.size()), find)) continue;
+  for (std::int64_t i = from;
+       i + static_cast<std::int64_t>(find.size()) <= static_cast<std::int64_t>(line.size()) && i < limit;
+       ++i) {
+    if (!str_equal_nocase(std::string_view(line).substr(static_cast<std::size_t>(i), find.size()), find))
+      continue;
     if (wholeWord) {
       const std::size_t end = static_cast<std::size_t>(i) + find.size();
-      if ((i > 0 && IsWordChar(line[static_cast<std::size_t>(i - 1)])) || (end < line.size() && IsWordChar(line[end])))
+      if ((i > 0 && IsWordChar(line[static_cast<std::size_t>(i - 1)])) ||
+          (end < line.size() && IsWordChar(line[end])))
         continue;
     }
     hits.push_back(static_cast<int>(i - hScroll));

@@ -67,8 +67,8 @@ struct ColourRun {
 // values, from startColumn on: 1 when drawn (runs appended), 0 when not; an
 // evaluation failure sets *errorCode (and nothing is appended).
 int DrawKeywordLine(const std::string& row, int startColumn, int columns, bool spicePage,
-                    const WatchEvaluator* watch, const TextDisplaySettings& settings, std::vector<ColourRun>* runs,
-                    int* errorCode);
+                    const WatchEvaluator* watch, const TextDisplaySettings& settings,
+                    std::vector<ColourRun>* runs, int* errorCode);
 
 // Base text colour of a page: the text colour (the disabled colour off SPICE
 // pages); a colour equal to the background becomes its complement.
@@ -76,17 +76,20 @@ std::uint32_t BaseTextColour(const TextDisplaySettings& settings, bool spicePage
 
 // The colour runs of one screen row of a line of class lineClass.
 std::vector<ColourRun> ColourRow(const std::string& row, int columns, std::uint8_t lineClass, bool spicePage,
-                                 bool plainText, const TextDisplaySettings& settings, const WatchEvaluator* watch);
+                                 bool plainText, const TextDisplaySettings& settings,
+                                 const WatchEvaluator* watch);
 
 // A screen row of a line: the displayed characters from column skip on
 // (tabs expanded to blanks, CR and LF one blank each), width columns padded
 // with blanks (width -1: no limit, no padding).
-std::string RenderRow(const TextBuffer& editor, std::int64_t lineStart, std::int64_t skip, std::int64_t width);
+std::string RenderRow(const TextBuffer& editor, std::int64_t lineStart, std::int64_t skip,
+                      std::int64_t width);
 
 // Displayed columns (from the window's first column) where the find text
 // matches in a line (case-insensitive; whole words only when asked), left of
 // the window's right edge.
-std::vector<int> FindHighlightColumns(const TextBuffer& editor, std::int64_t lineStart, const std::string& find,
-                                      bool wholeWord, std::int64_t hScroll, int columns);
+std::vector<int> FindHighlightColumns(const TextBuffer& editor, std::int64_t lineStart,
+                                      const std::string& find, bool wholeWord, std::int64_t hScroll,
+                                      int columns);
 
 }  // namespace orvx

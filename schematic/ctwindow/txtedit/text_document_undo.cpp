@@ -19,7 +19,8 @@ void TextDocumentUndo::FreeRecord(CNode* node) {
   str_free(&record->label);
   if (record->kind == kUndoKindTextChange) {
     // The editor is found by its page now: the one that recorded may be gone.
-    TextBuffer* live = record->owner ? record->owner->EditorOfPage(record->text.section, record->text.page) : nullptr;
+    TextBuffer* live =
+        record->owner ? record->owner->EditorOfPage(record->text.section, record->text.page) : nullptr;
     FreeTextEditGroup(&record->text, live);
   }
 }

@@ -29,8 +29,8 @@ bool HoldsInsertion(const TextEditGroup& group) {
 
 // Action that applies a recorded kind backwards (undo): insertions and
 // deletions swap, a replacement is its own reverse.
-constexpr std::int32_t kBackwardAction[6] = {0, kEditDeleteChar, kEditDeleteText, kEditInsertChar,
-                                             kEditInsertText, kEditReplaceChar};
+constexpr std::int32_t kBackwardAction[6] = {
+    0, kEditDeleteChar, kEditDeleteText, kEditInsertChar, kEditInsertText, kEditReplaceChar};
 
 }  // namespace
 
@@ -58,7 +58,8 @@ void TextBuffer::RecordEdit(std::int32_t kind, std::int64_t characterOrLength, c
   if (!document_ || document_->ApplyingUndo() || applyingUndo) return;
   // A line break is one operation: the LF typed after a CR and the CR
   // deleted before its LF are not recorded.
-  if ((kind == kEditInsertChar && characterOrLength == '\n') || (kind == kEditDeleteChar && characterOrLength == '\r'))
+  if ((kind == kEditInsertChar && characterOrLength == '\n') ||
+      (kind == kEditDeleteChar && characterOrLength == '\r'))
     return;
   TextEditGroup* group = document_->CurrentTextGroup();
   const bool usable = group && group->ops;
@@ -87,7 +88,8 @@ void TextBuffer::RecordEdit(std::int32_t kind, std::int64_t characterOrLength, c
     for (std::int32_t i = 0; i < kTextEditDrop; ++i) FreeOp(group->ops[i]);
     std::memmove(group->ops, group->ops + kTextEditDrop,
                  sizeof(TextEditOp) * static_cast<std::size_t>(group->total - kTextEditDrop));
-    std::memset(static_cast<void*>(group->ops + group->total - kTextEditDrop), 0, sizeof(TextEditOp) * kTextEditDrop);
+    std::memset(static_cast<void*>(group->ops + group->total - kTextEditDrop), 0,
+                sizeof(TextEditOp) * kTextEditDrop);
     group->applied -= kTextEditDrop;
     group->total -= kTextEditDrop;
   }
@@ -132,8 +134,8 @@ void TextBuffer::ReverseOrRedo(TextEditOp& op, std::int32_t action) {
       DeleteForward();
       break;
     case kEditDeleteText: {
-      const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(std::strlen(op.value.text)),
-                                                    length_ - caret);
+      const std::int64_t n =
+          std::min<std::int64_t>(static_cast<std::int64_t>(std::strlen(op.value.text)), length_ - caret);
       RemoveBytes(caret, n);
       NotifyEdited();
       break;

@@ -16,8 +16,21 @@ namespace orvx {
 
 namespace {
 
-enum class TrailerField { kVersion, kText, kComment, kBackground, kDisabled, kKeyword, kEncrypt, kSearch, kError,
-                          kFace, kSize, kStyle, kSpiceType };
+enum class TrailerField {
+  kVersion,
+  kText,
+  kComment,
+  kBackground,
+  kDisabled,
+  kKeyword,
+  kEncrypt,
+  kSearch,
+  kError,
+  kFace,
+  kSize,
+  kStyle,
+  kSpiceType
+};
 
 struct TrailerKey {
   const char* key;
@@ -26,12 +39,18 @@ struct TrailerKey {
 
 // The keys in the order they are written; matched case-sensitively.
 constexpr TrailerKey kTrailerKeys[] = {
-    {"version=", TrailerField::kVersion},         {"text=#", TrailerField::kText},
-    {"comment_text=#", TrailerField::kComment},   {"bgcolor=#", TrailerField::kBackground},
-    {"DisabledColor=#", TrailerField::kDisabled}, {"KeyWordColor=#", TrailerField::kKeyword},
-    {"EncryptColor=#", TrailerField::kEncrypt},   {"SearchColor=#", TrailerField::kSearch},
-    {"ErrorColor=#", TrailerField::kError},       {"face=", TrailerField::kFace},
-    {"size=", TrailerField::kSize},               {"style=", TrailerField::kStyle},
+    {"version=", TrailerField::kVersion},
+    {"text=#", TrailerField::kText},
+    {"comment_text=#", TrailerField::kComment},
+    {"bgcolor=#", TrailerField::kBackground},
+    {"DisabledColor=#", TrailerField::kDisabled},
+    {"KeyWordColor=#", TrailerField::kKeyword},
+    {"EncryptColor=#", TrailerField::kEncrypt},
+    {"SearchColor=#", TrailerField::kSearch},
+    {"ErrorColor=#", TrailerField::kError},
+    {"face=", TrailerField::kFace},
+    {"size=", TrailerField::kSize},
+    {"style=", TrailerField::kStyle},
     {"SpiceType=", TrailerField::kSpiceType},
 };
 
@@ -62,9 +81,10 @@ std::uint32_t SwapRedBlue(std::uint32_t c) { return (c & 0xFF00FF00u) | (c & 0xF
 
 // Output files of the program and the ones the language text adds.
 constexpr const char* kOutputExtensions[] = {
-    ".IBS", ".TNO", ".ANO", ".DNO", ".HNO", ".INO", ".HWNO", ".SNO", ".IWNO", ".DANO", ".DDNO", ".WNO", ".CSV",
-    ".TMC", ".AMC", ".DMC", ".HMC", ".IMC", ".SMC", ".TSA", ".ASA", ".DSA", ".HSA", ".ISA", ".SSA", ".BOM",
-    ".OWC", ".TWC", ".AWC", ".DWC", ".SVV", ".OPT", ".USR", ".BAT", ".CAP", ".RES", ".IND"};
+    ".IBS",  ".TNO", ".ANO", ".DNO", ".HNO", ".INO", ".HWNO", ".SNO", ".IWNO", ".DANO",
+    ".DDNO", ".WNO", ".CSV", ".TMC", ".AMC", ".DMC", ".HMC",  ".IMC", ".SMC",  ".TSA",
+    ".ASA",  ".DSA", ".HSA", ".ISA", ".SSA", ".BOM", ".OWC",  ".TWC", ".AWC",  ".DWC",
+    ".SVV",  ".OPT", ".USR", ".BAT", ".CAP", ".RES", ".IND"};
 static_assert(std::size(kOutputExtensions) == 37);
 
 }  // namespace
@@ -73,11 +93,11 @@ TextDisplaySettings& DefaultTextPageSettings() {
   static TextDisplaySettings settings = [] {
     TextDisplaySettings s;
     SetDefaultFont(&s.textFont);
-    s.comment = 0x008000;     // green
-    s.keyword = 0xFF0000;     // blue
-    s.encrypted = 0x800080;   // purple
-    s.search = 0x00FFFF;      // yellow
-    s.error = 0x0000FF;       // red
+    s.comment = 0x008000;    // green
+    s.keyword = 0xFF0000;    // blue
+    s.encrypted = 0x800080;  // purple
+    s.search = 0x00FFFF;     // yellow
+    s.error = 0x0000FF;      // red
     return s;
   }();
   return settings;
@@ -100,7 +120,8 @@ bool IsPlainTextExtension(const char* fileName) {
     while (*p == ' ' || *p == ',' || *p == ';') ++p;
     const char* start = p;
     while (*p && *p != ' ' && *p != ',' && *p != ';') ++p;
-    if (p > start && str_equal_nocase(ext, std::string_view(start, static_cast<std::size_t>(p - start)))) return true;
+    if (p > start && str_equal_nocase(ext, std::string_view(start, static_cast<std::size_t>(p - start))))
+      return true;
   }
   // Network-parameter files: S, Y or Z, then digits only, then P.
   if (ext.size() >= 4) {
@@ -114,7 +135,8 @@ bool IsPlainTextExtension(const char* fileName) {
   return false;
 }
 
-std::int64_t TakeTextTrailer(const char* bytes, std::int64_t length, TextLoadTarget& target, TrailerSeen* seen) {
+std::int64_t TakeTextTrailer(const char* bytes, std::int64_t length, TextLoadTarget& target,
+                             TrailerSeen* seen) {
   TextDisplaySettings scratch;
   TextDisplaySettings& settings = target.settings ? *target.settings : scratch;
   std::int64_t end = length;
@@ -168,15 +190,18 @@ std::int64_t TakeTextTrailer(const char* bytes, std::int64_t length, TextLoadTar
   return kept;
 }
 
-int LoadTextFile(TextBuffer& editor, std::FILE* file, std::int64_t size, const char* fileName, const char* password,
-                 TextLoadTarget& target) {
+int LoadTextFile(TextBuffer& editor, std::FILE* file, std::int64_t size, const char* fileName,
+                 const char* password, TextLoadTarget& target) {
   const bool isProtected = fileName && password && file && IsEncryptedCircuitFile(file);
   char* buffer = editor.BeginLoad(size);
   if (!buffer) {
     editor.SetText("");
     return 0;
   }
-  std::int64_t length = file && size > 0 ? static_cast<std::int64_t>(std::fread(buffer, 1, static_cast<std::size_t>(size), file)) : 0;
+  std::int64_t length =
+      file && size > 0
+          ? static_cast<std::int64_t>(std::fread(buffer, 1, static_cast<std::size_t>(size), file))
+          : 0;
   buffer[length] = 0;
   if (isProtected) {
     std::string used;
@@ -192,7 +217,8 @@ int LoadTextFile(TextBuffer& editor, std::FILE* file, std::int64_t size, const c
     if (!seen.version && target.settings) {
       // Files of the old format wrote these three colours blue first.
       TextDisplaySettings& s = *target.settings;
-      if (seen.text) s.textFont.colour = static_cast<int>(SwapRedBlue(static_cast<std::uint32_t>(s.textFont.colour)));
+      if (seen.text)
+        s.textFont.colour = static_cast<int>(SwapRedBlue(static_cast<std::uint32_t>(s.textFont.colour)));
       if (seen.background) s.background = SwapRedBlue(s.background);
       if (seen.comment) s.comment = SwapRedBlue(s.comment);
     }

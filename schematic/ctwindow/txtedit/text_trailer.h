@@ -44,8 +44,8 @@ struct TextLoadTarget {
 // trailer (text documents only). A protected file (name and password given,
 // "CRP" header) is deciphered first; its error code is returned. 0 otherwise,
 // also when memory ran short (the editor is then empty; the message was given).
-int LoadTextFile(TextBuffer& editor, std::FILE* file, std::int64_t size, const char* fileName, const char* password,
-                 TextLoadTarget& target);
+int LoadTextFile(TextBuffer& editor, std::FILE* file, std::int64_t size, const char* fileName,
+                 const char* password, TextLoadTarget& target);
 
 // Which trailer lines a load met.
 struct TrailerSeen {
@@ -53,7 +53,8 @@ struct TrailerSeen {
 };
 
 // Takes the trailer lines off the end of bytes [0, length): the new length.
-std::int64_t TakeTextTrailer(const char* bytes, std::int64_t length, TextLoadTarget& target, TrailerSeen* seen);
+std::int64_t TakeTextTrailer(const char* bytes, std::int64_t length, TextLoadTarget& target,
+                             TrailerSeen* seen);
 
 // 1 when the file name's extension makes a text plain text: an output file
 // of the program, an extension of string 10109, or S/Y/Z, digits, P.
