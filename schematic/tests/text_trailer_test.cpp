@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/files/spice_dialect.h"
 #include "core/profile/font_faces.h"
+#include "core/services/services.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 
 namespace orvx {
@@ -116,6 +118,61 @@ TEST(TextTrailer, FontLinesAndMalformedValues) {
   EXPECT_EQ(l.settings.search, 0u);  // no hexadecimal digits: 0
   Loaded bad = Load("x\r\n;$version=9.00\r\n;$size=big\r\n");
   EXPECT_EQ(bad.settings.textFont.height, 0);
+}
+
+TEST(TextTrailer, SizeIsBoundByTheFileAndCtrlZEndsIt) {
+  TextDisplaySettings settings;
+  TextLoadTarget target;
+  target.settings = &settings;
+  std::FILE* file = std::tmpfile();
+  std::fputs("a\r\n;$version=9.00\r\n;$text=#00FF00\r\n\x1a", file);
+  std::rewind(file);
+  TextBuffer editor;
+  EXPECT_EQ(LoadTextFile(editor, file, std::int64_t{1} << 40, "a.cir", nullptr, target), 0);
+  std::fclose(file);
+  EXPECT_EQ(editor.Text(), "a\r\n");
+  EXPECT_EQ(settings.textFont.colour, 0x00FF00);
+  EXPECT_LT(editor.capacity(), 1 << 20);
+}
+
+// A cipher for tests: the plain text follows the 4-byte tag; password "pw".
+class TagCipher : public IProtectedFileCipher {
+ public:
+  int Decrypt(std::FILE*, const char* password, std::string& used, char* buffer,
+              std::int64_t& length) override {
+    if (!password || std::string(password) != "pw") return 15055;
+    used = password;
+    std::memmove(buffer, buffer + 4, static_cast<std::size_t>(length - 4));
+    length -= 4;
+    return 0;
+  }
+};
+
+TEST(TextTrailer, ProtectedFilesAreDecipheredFirst) {
+  ScopedServicesReset reset;
+  TagCipher cipher;
+  Services::SetCipher(&cipher);
+  const std::string bytes = std::string("CRP\0", 4) + "R1 1 0 1\r\n;$SpiceType=HSPICE\r\n";
+  for (const char* password : {"pw", "wrong"}) {
+    TextDisplaySettings settings;
+    TextLoadTarget target;
+    target.settings = &settings;
+    std::FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    TextBuffer editor;
+    const int result =
+        LoadTextFile(editor, file, static_cast<std::int64_t>(bytes.size()), "a.cir", password, target);
+    std::fclose(file);
+    if (std::string(password) == "pw") {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(editor.Text(), "R1 1 0 1\r\n");
+      EXPECT_EQ(target.spiceType, kHSpice);
+    } else {
+      EXPECT_EQ(result, 15055);  // the cipher's code goes back to the caller
+      EXPECT_EQ(editor.GetTextLength(), 0);
+    }
+  }
 }
 
 TEST(TextTrailer, OtherDocumentsKeepTheWholeText) {

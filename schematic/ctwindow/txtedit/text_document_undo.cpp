@@ -1,5 +1,6 @@
 #include "schematic/ctwindow/txtedit/text_document_undo.h"
 
+#include "core/report/report_message.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -91,6 +92,7 @@ int TextDocumentUndo::Apply(TextUndoRecord* record) {
   undoFlag = true;
   const int result = editor->UndoGroup(&record->text);
   undoFlag = false;
+  if (!result) BeepForMessage(1, 0);  // nothing to take back
   return result;
 }
 

@@ -193,6 +193,15 @@ std::int64_t TakeTextTrailer(const char* bytes, std::int64_t length, TextLoadTar
 int LoadTextFile(TextBuffer& editor, std::FILE* file, std::int64_t size, const char* fileName,
                  const char* password, TextLoadTarget& target) {
   const bool isProtected = fileName && password && file && IsEncryptedCircuitFile(file);
+  // A size beyond what the stream still holds would only reserve memory.
+  if (file) {
+    const long at = std::ftell(file);
+    if (at >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+      const long end = std::ftell(file);
+      std::fseek(file, at, SEEK_SET);
+      if (end >= at) size = std::min<std::int64_t>(size, end - at);
+    }
+  }
   char* buffer = editor.BeginLoad(size);
   if (!buffer) {
     editor.SetText("");
@@ -210,6 +219,8 @@ int LoadTextFile(TextBuffer& editor, std::FILE* file, std::int64_t size, const c
       return code;
     }
   }
+  // Files from the original platform may end with Ctrl-Z.
+  if (length > 0 && buffer[length - 1] == 0x1A) --length;
   if (target.documentKind == 2) {
     TrailerSeen seen;
     length = TakeTextTrailer(buffer, length, target, &seen);
