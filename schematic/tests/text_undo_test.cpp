@@ -177,6 +177,7 @@ TEST_F(TextUndoTest, NothingIsRecordedWithoutAPage) {
   EXPECT_EQ(undo.CurrentRecord()->text.ops, nullptr);
   EXPECT_EQ(undo.Undo(), 0);
   EXPECT_EQ(editor.Text(), "ab");
+  editor.SetDocument(nullptr);  // not one of the document's pages: it would not detach it
 }
 
 TEST_F(TextUndoTest, RecordsOutliveTheirEditor) {
@@ -185,8 +186,8 @@ TEST_F(TextUndoTest, RecordsOutliveTheirEditor) {
     other.SetText("");
     undo.AddPage(&other, 0, 2);
     other.InsertChar('q');
-    undo.RemovePage(&other);
   }
+  EXPECT_EQ(undo.EditorOfPage(0, 2), nullptr);
   doc.ClearUndo();  // frees the record of the destroyed editor without touching it
   EXPECT_EQ(doc.undoList.count, 0);
 }

@@ -50,6 +50,7 @@ std::int32_t VerticalScrollMaximum(std::int32_t lineCount) {
 TextBuffer::TextBuffer() = default;
 
 TextBuffer::~TextBuffer() {
+  if (document_) document_->EditorDestroyed(this);
   mem_detail::FreeBlock(text_);
   mem_detail::FreeBlock(lineStarts_);
   mem_detail::FreeBlock(lineClasses_);

@@ -40,6 +40,8 @@ class ITextEditDocument {
   virtual bool ProgrammaticUpdate() const { return false; }
   // The document's file can be written (0 makes its editors read-only).
   virtual bool Writable() const { return true; }
+  // The editor is being destroyed: the document forgets it.
+  virtual void EditorDestroyed(TextBuffer* editor) { (void)editor; }
   // Long index builds show the wait cursor.
   virtual void WaitCursor(bool on) { (void)on; }
 

@@ -13,6 +13,7 @@ TextDocumentUndo::TextDocumentUndo(CDoc* doc) : document(doc) {
 TextDocumentUndo::~TextDocumentUndo() {
   // The records point back here: free them while the pages are known.
   document->ClearUndo();
+  for (const PageEditor& p : pages_) p.editor->SetDocument(nullptr);
 }
 
 void TextDocumentUndo::FreeRecord(CNode* node) {

@@ -49,6 +49,7 @@ class TextDocumentUndo : public ITextEditDocument {
   void AfterEdit(TextBuffer* editor) override;
   bool ProgrammaticUpdate() const override { return programmaticUpdate; }
   bool Writable() const override { return writable; }
+  void EditorDestroyed(TextBuffer* editor) override { RemovePage(editor); }
 
   CDoc* document;
   bool undoFlag = false;
