@@ -287,3 +287,31 @@ TEST(TextEditDocument, ProtectedLinesRefusePastes) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+class CursorDocument : public TextDocumentUndo {
+ public:
+  using TextDocumentUndo::TextDocumentUndo;
+  void WaitCursor(bool on) override { shown.push_back(on); }
+  std::vector<bool> shown;
+};
+
+TEST(TextEditDocument, LongIndexBuildsShowTheWaitCursor) {
+  CDoc doc;
+  CursorDocument document(&doc);
+  TextBuffer editor;
+  document.AddPage(&editor, 0, 0);
+  std::string text;
+  for (int i = 0; i < 100001; ++i) text += "x\r\n";
+  editor.SetText(text.c_str());  // the first build does not know the size yet
+  EXPECT_TRUE(document.shown.empty());
+  EXPECT_EQ(editor.GetLineCount(), 100002);
+  EXPECT_EQ(VerticalScrollScale(editor.GetLineCount()), 4);
+  editor.SetText(text.c_str());
+  EXPECT_EQ(document.shown, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace orvx
