@@ -250,3 +250,21 @@ TEST(TextBuffer, ReplaceLinesAndAppendNewline) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(TextBuffer, AnEditorWithoutAnyMemoryStaysEmpty) {
+  TextBuffer b;
+  FailNextHeapCalls(1000);
+  EXPECT_EQ(b.SetText("abc"), kErrOutOfMemory);
+  EXPECT_EQ(b.InsertChar('x'), kErrOutOfMemory);
+  FailNextHeapCalls(0);
+  EXPECT_EQ(b.GetTextLength(), 0);
+  EXPECT_EQ(b.GetLineCount(), 1);
+  EXPECT_EQ(b.SetText("abc"), 0);
+  EXPECT_EQ(b.Text(), "abc");
+}
+
+}  // namespace
+}  // namespace orvx

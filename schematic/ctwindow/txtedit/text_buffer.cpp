@@ -398,8 +398,12 @@ int TextBuffer::SetTextBytes(const char* bytes, std::int64_t size) {
   if (!EnsureCapacity(size + 7)) {
     length_ = 0;
     result = kErrOutOfMemory;
+    if (!text_) {  // not even the empty text could be made
+      state &= static_cast<std::uint8_t>(~kTextLoading);
+      return result;
+    }
   } else {
-    if (!inPlace && size > 0) std::memcpy(text_, bytes, static_cast<std::size_t>(size));
+    if (!inPlace && size > 0) std::memmove(text_, bytes, static_cast<std::size_t>(size));
     length_ = size;
   }
   std::memcpy(text_ + length_, "\r\n", kSentinelBytes);
