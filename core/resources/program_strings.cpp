@@ -21,6 +21,7 @@ constexpr StringEntry kProgramStrings[] = {
     {27, "Error"},
     {28, "Warning"},
     {264, "%EPlease enter a file name."},
+    {10109, ".TXT .LOG .LST .OUT"},
     {10401, "%EUnknown name in the expression %s."},
     {10402, "%EUnknown name %s in the expression %s."},
     {10403, "%EMissing operand in the expression %s."},

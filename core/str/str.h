@@ -184,6 +184,10 @@ void CStringUnquote(std::string& text);
 // Every line end becomes CR LF. Returns whether anything changed; a text
 // that already has CR LF line ends only is left as it is, without allocating.
 bool NormalizeLineEnds(std::string& text);
+// The same over raw bytes: lone CR and lone LF become CR LF. Writes into out
+// (room for 2 x size bytes) and returns the new length; with out null only
+// the length is returned.
+std::int64_t ToCrLf(const char* text, std::int64_t size, char* out);
 // Backslash -> two backslashes, CR LF -> backslash "n": one line of text.
 void EscapeText(std::string& text);
 // The reverse, in place on a plain text (it never grows).

@@ -241,16 +241,30 @@ bool NormalizeLineEnds(std::string& text) {
     if (text[i] == '\r') change = i + 1 == text.size() || text[i + 1] != '\n';
   }
   if (!change) return false;
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += c;
-    if (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) out += '\n';
-  }
+  const auto size = static_cast<std::int64_t>(text.size());
+  std::string out(static_cast<std::size_t>(ToCrLf(text.data(), size, nullptr)), '\0');
+  ToCrLf(text.data(), size, out.data());
   text.swap(out);
   return true;
+}
+
+std::int64_t ToCrLf(const char* text, std::int64_t size, char* out) {
+  std::int64_t n = 0;
+  for (std::int64_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (out) {
+        out[n] = '\r';
+        out[n + 1] = '\n';
+      }
+      n += 2;
+      if (c == '\r' && i + 1 < size && text[i + 1] == '\n') ++i;
+    } else {
+      if (out) out[n] = c;
+      ++n;
+    }
+  }
+  return n;
 }
 
 void EscapeText(std::string& text) {

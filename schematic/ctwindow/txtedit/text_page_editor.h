@@ -1,0 +1,30 @@
+// The editor object of a circuit's Text and Info pages backed by the text
+// buffer, and the factory the application registers so that pages get it
+// (CircuitServices::SetTextEdits).
+#pragma once
+
+#include "circuit/circuit_services.h"
+#include "schematic/ctwindow/txtedit/text_buffer.h"
+
+namespace orvx {
+
+class TextPageEditor : public HeadlessTextEdit {
+ public:
+  TextPageEditor() { buffer.Create(); }
+  std::string GetText() const override { return std::string(buffer.Text()); }
+  // Line ends become CR LF.
+  void SetText(std::string_view text) override {
+    buffer.SetTextBytes(text.data(), static_cast<std::int64_t>(text.size()));
+  }
+  void GetSelection(std::int64_t* start, std::int64_t* end) const override { buffer.GetSel(start, end); }
+  void SetSelection(std::int64_t start, std::int64_t end) override { buffer.SetSel(start, end); }
+
+  TextBuffer buffer;
+};
+
+class TextPageEditorFactory final : public ITextEditFactory {
+ public:
+  CTxtEdit* NewTextEdit() override;
+};
+
+}  // namespace orvx
