@@ -112,7 +112,8 @@ void ClassifyLines(TextBuffer& editor, const ClassifyContext& context) {
     bool directive = false;
     int error = 0;
     const bool active = state.Evaluate(nullptr, p, directive, error);
-    classes[i] = state.LineError() != IfLineError::kNone ? kLineConditionError
+    const bool wrong = state.LineError() != IfLineError::kNone;
+    classes[i] = wrong              ? kLineConditionError
                  : !active          ? kLineInactive
                  : enciphered > 0   ? kLineEnciphered
                  : IsCommentLine(p) ? kLineComment
