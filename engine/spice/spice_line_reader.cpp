@@ -61,12 +61,6 @@ bool IsDefinitionStatement(std::string_view line) {
   return false;
 }
 
-bool IsIfOrElif(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && IsSpaceOrTab(line[i])) ++i;
-  return KeywordLength(line.substr(i), ".IF") != 0 || KeywordLength(line.substr(i), ".ELIF") != 0;
-}
-
 // Steps after the text of a logical line is assembled: comments, trailing
 // blanks, case and blank normalisation.
 void FinishLine(std::string& text, unsigned flags) {
@@ -163,7 +157,7 @@ int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned f
     bool directive = false;
     if (conditions) {
       const std::string next = t.Line(q);
-      if (!(definition && IsIfOrElif(next) && conditions->CannotEvaluateYet(next))) {
+      if (!(definition && conditions->CannotEvaluateYet(next))) {
         int error = 0;
         const bool active = conditions->Evaluate(&source, next, directive, error);
         kept = active && !directive;

@@ -1,57 +1,74 @@
-#include "engine/netlist/conditional_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/spice/dot_keywords.h"
+#include "engine/spice/if_block_state.h"
+
 namespace orvx {
 namespace {
 
-TEST(ConditionalText, LineStartTests) {
-  EXPECT_EQ(MatchConditionalKeyword(".if(1)"), 3);
-  EXPECT_EQ(MatchConditionalKeyword(".ENDIF;x"), 6);
-  EXPECT_EQ(MatchConditionalKeyword(".IFX"), 0);
-  EXPECT_EQ(MatchConditionalKeyword("IF"), 0);
-  EXPECT_TRUE(IsSubcktLine(".subckt amp"));
-  EXPECT_TRUE(IsEndsLine(".ENDS"));
-  EXPECT_FALSE(IsEndsLine(".ENDSPICE"));
-  EXPECT_TRUE(IsEndSpiceLine(".endspice;"));
-  EXPECT_FALSE(IsSpiceLine(".SPICEX"));
-  EXPECT_TRUE(IsEncryptedStartLine("$ENCRYPTED_START key"));
-  EXPECT_FALSE(IsEncryptedEndLine("$encrypted_end"));
-  EXPECT_EQ(MatchDotKeyword(".OPT x", 6), 4);
-  EXPECT_EQ(MatchDotKeyword(".OPT x", 1), 0);  // an empty index
-  EXPECT_EQ(MatchDotKeyword(".x", 99), 0);
+TEST(ConditionalText, Keywords) {
+  EXPECT_EQ(MatchConditionalKeyword(".if(1)"), 3u);
+  EXPECT_EQ(MatchConditionalKeyword(".ENDIF;x"), 6u);
+  EXPECT_EQ(MatchConditionalKeyword(".Else\r"), 5u);
+  EXPECT_EQ(MatchConditionalKeyword(".IFX"), 0u);
+  EXPECT_EQ(MatchConditionalKeyword("IF"), 0u);
+  EXPECT_EQ(MatchDotKeyword(".OPT x", 6), 4u);
+  EXPECT_EQ(MatchDotKeyword(".param;x", 15), 6u);
+  EXPECT_EQ(MatchDotKeyword(".OPT x", 1), 0u);  // an empty index
+  EXPECT_EQ(MatchDotKeyword(".x", 99), 0u);
 }
 
-// The active flag of each line, with 'E' where a code was left.
+// The active flag of each line, with 'E' where the state found an error.
 std::string Walk(const std::vector<const char*>& lines, IfBlockState& state) {
   std::string out;
   for (const char* line : lines) {
-    int code = 0;
-    const bool active = state.EvaluateLine(line, &code);
-    out += code ? 'E' : active ? '1' : '0';
+    bool directive = false;
+    int error = 0;
+    const bool active = state.Evaluate(nullptr, line, directive, error);
+    EXPECT_EQ(error, 0);  // nothing is reported with reports off
+    out += state.LineError() != IfLineError::kNone ? 'E' : active ? '1' : '0';
   }
   return out;
 }
 
 TEST(ConditionalText, BlocksBranchesAndErrors) {
   IfBlockState state;
-  InitIfBlockState(&state, nullptr, 0);
+  state.Reset(nullptr, 1, false, 0);
+  // Directive lines count with the lines around their block.
   EXPECT_EQ(Walk({".IF 0", "a", ".ELIF 0", "b", ".ELIF 1", "c", ".ELSE", "d", ".ENDIF", "e"}, state),
             "1010111011");
-  EXPECT_FALSE(state.conditionIsExpression);
+  EXPECT_FALSE(state.ConditionWasExpression());
   EXPECT_EQ(Walk({".ELSE", ".ENDIF"}, state), "EE");
-  EXPECT_EQ(Walk({".IF 1", ".ELSE", ".ELSE", ".ENDIF"}, state), "11E1");
+  EXPECT_EQ(state.LineError(), IfLineError::kEndifMisplaced);
+  // A second .ELSE and an .ELIF after .ELSE are errors that leave the block
+  // as it was.
+  EXPECT_EQ(Walk({".IF 1", "a", ".ELSE", "b", ".ELSE", "c", ".ELIF 1", "d", ".ENDIF"}, state), "1110E0E01");
+  EXPECT_EQ(state.Depth(), 0);
 
-  InitIfBlockState(&state, nullptr, 0);
-  state.evaluate = [](const std::string& condition, double* value) {
+  state.Reset(nullptr, 1, false, 0);
+  state.SetConditionEvaluator([](const std::string& condition, double* value) {
     *value = condition == "x" ? 1 : 0;
     return condition == "?" ? 5 : 0;
-  };
-  EXPECT_EQ(Walk({".IF x ; remark", "a", ".ENDIF", ".IF ?", "b", ".ENDIF"}, state), "111E01");
-  EXPECT_TRUE(state.conditionIsExpression);
+  });
+  // The condition ends at a comment; one that cannot be evaluated is false.
+  EXPECT_EQ(Walk({".IF x ; remark", "a", ".ENDIF", ".IF ?", "b", ".ELSE", "c", ".ENDIF"}, state), "111E0111");
+  EXPECT_EQ(state.LineError(), IfLineError::kNone);
+  EXPECT_TRUE(state.ConditionWasExpression());
+}
+
+TEST(ConditionalText, NestingLimit) {
+  IfBlockState state;
+  state.Reset(nullptr, 1, false, 0);
+  bool directive = false;
+  int error = 0;
+  for (int i = 0; i < kMaxIfNesting; ++i) state.Evaluate(nullptr, ".IF 1", directive, error);
+  EXPECT_EQ(state.LineError(), IfLineError::kNone);
+  state.Evaluate(nullptr, ".IF 1", directive, error);
+  EXPECT_EQ(state.LineError(), IfLineError::kTooDeep);
+  EXPECT_EQ(state.Depth(), kMaxIfNesting);
 }
 
 }  // namespace

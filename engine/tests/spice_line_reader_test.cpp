@@ -212,8 +212,21 @@ TEST(SpiceLineReader, ConditionalErrorsAreReportedWithTheirLine) {
   EXPECT_NE(host.errorWindow.back().text.find(".ENDIF without an open .IF"), std::string::npos);
   EXPECT_NE(host.errorWindow.back().text.find("Line:\t2"), std::string::npos);
 
-  // Silent evaluation: nothing reported, no error.
+  // A comment after a directive or its condition is no part of it.
   host.errorWindow.clear();
+  SourceOf commented(Kind::kMemory, ".IF 0 ; off\r\nR1 1 2\r\n.ELSE;on\r\nR2 3 4\r\n.ENDIF;x\r\nR3 5 6\r\n",
+                     folder);
+  state.Reset(&context, 1, true, 0);
+  std::vector<std::string> lines;
+  while (HasMoreLines(commented.source)) {
+    ASSERT_EQ(ReadSpiceLine(commented.source, line, kReadStatement, &state), 0);
+    if (line && !line->empty()) lines.push_back(*line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"R2 3 4", "R3 5 6"}));
+  EXPECT_EQ(state.Depth(), 0);
+  EXPECT_TRUE(host.errorWindow.empty());
+
+  // Silent evaluation: nothing reported, no error.
   ScopedReaderSwitch silent(&SpiceReaderSwitches::silentEvaluation, 1);
   SourceOf again(Kind::kMemory, ".ELSE\nR2 3 4\n", folder);
   state.Reset(&context, 1, true, 0);
@@ -255,13 +268,16 @@ TEST(SpiceLineReader, LineTests) {
   EXPECT_TRUE(IsEndsLine(".ends amp"));
   EXPECT_TRUE(IsEndsLine(".ENDS;x"));
   EXPECT_FALSE(IsEndsLine(".ENDSPICE"));
-  EXPECT_TRUE(IsEndSpiceLine(".endspice"));
+  EXPECT_TRUE(IsEndSpiceLine(".endspice;"));
   EXPECT_TRUE(IsModelLine(".model DX D"));
   EXPECT_FALSE(IsModelLine(".MODELX DX D"));
   EXPECT_TRUE(IsSubcktLine(".SUBCKT AMP 1 2"));
   EXPECT_FALSE(IsSubcktLine(".SUBCKTX"));
+  EXPECT_TRUE(IsSubcktLine(".subckt amp"));
   EXPECT_TRUE(IsSpiceLine(".SPICE"));
+  EXPECT_FALSE(IsSpiceLine(".SPICEX"));
   EXPECT_TRUE(IsEncryptedStartLine("$ENCRYPTED_START"));
+  EXPECT_TRUE(IsEncryptedStartLine("$ENCRYPTED_START key"));
   EXPECT_TRUE(IsEncryptedEndLine("$encrypted_end x"));
   EXPECT_FALSE(IsEncryptedEndLine(".$ENCRYPTED_END"));
 }

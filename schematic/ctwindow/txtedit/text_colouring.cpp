@@ -7,6 +7,9 @@
 #include "catalog/spice_dispatch.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
+#include "engine/spice/dot_keywords.h"
+#include "engine/spice/reader_switches.h"
+#include "engine/spice/spice_line_reader.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 
 namespace orvx {
@@ -43,14 +46,14 @@ void AddRun(std::vector<ColourRun>* runs, const std::string& row, int from, int 
 
 int DotKeywordLength(const char* text, bool plainText) {
   if (!text || text[0] != '.') return 0;
-  if (int n = MatchConditionalKeyword(text)) return n;
+  if (const std::size_t n = MatchConditionalKeyword(text)) return static_cast<int>(n);
   if (plainText) return 0;
   if (IsSubcktLine(text)) return 7;
   if (IsEndsLine(text)) return 5;
   if (IsSpiceLine(text)) return 6;
   if (IsEndSpiceLine(text)) return 9;
   for (int index : DotKeywordSearchOrder())
-    if (int n = MatchDotKeyword(text, index)) return n;
+    if (const std::size_t n = MatchDotKeyword(text, index)) return static_cast<int>(n);
   return DotCommandNameLength(text);
 }
 
@@ -62,24 +65,19 @@ bool IsCommentLine(const char* text) {
 bool HasConditionalExpression(std::string_view text, CThread* context, int section,
                               const ConditionEvaluator& evaluate) {
   if (!str_stristr(std::string(text).c_str(), ".if")) return false;
-  const int quiet = QuietNetlistMessages;
-  QuietNetlistMessages = 1;
+  ScopedReaderSwitch quiet(&SpiceReaderSwitches::silentEvaluation, 1);
   IfBlockState state;
-  InitIfBlockState(&state, context, section);
-  state.evaluate = evaluate;
-  std::string line;
-  for (std::size_t start = 0; start <= text.size() && !state.conditionIsExpression;) {
+  state.Reset(context, 1, false, section);
+  state.SetConditionEvaluator(evaluate);
+  for (std::size_t start = 0; start <= text.size() && !state.ConditionWasExpression();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    line.assign(text.substr(start, end - start));
-    const char* p = line.c_str();
-    while (IsBlank(*p)) ++p;
-    int code = 0;
-    state.EvaluateLine(p, &code);
+    bool directive = false;
+    int error = 0;
+    state.Evaluate(nullptr, text.substr(start, end - start), directive, error);
     start = end + 1;
   }
-  QuietNetlistMessages = quiet;
-  return state.conditionIsExpression;
+  return state.ConditionWasExpression();
 }
 
 void ClassifyLines(TextBuffer& editor, const ClassifyContext& context) {
@@ -97,11 +95,10 @@ void ClassifyLines(TextBuffer& editor, const ClassifyContext& context) {
     editor.SetLineClasses(classes, count);
     return;
   }
-  const int quiet = QuietNetlistMessages;
-  QuietNetlistMessages = 1;
+  ScopedReaderSwitch quiet(&SpiceReaderSwitches::silentEvaluation, 1);
   IfBlockState state;
-  InitIfBlockState(&state, context.context, context.section);
-  state.evaluate = context.evaluate;
+  state.Reset(context.context, 1, false, context.section);
+  state.SetConditionEvaluator(context.evaluate);
   const std::string_view text = editor.Text();
   std::string line;
   int enciphered = 0;
@@ -112,9 +109,11 @@ void ClassifyLines(TextBuffer& editor, const ClassifyContext& context) {
     const char* p = line.c_str();
     while (IsBlank(*p)) ++p;
     if (IsEncryptedStartLine(p)) ++enciphered;
-    int code = 0;
-    const bool active = state.EvaluateLine(p, &code);
-    classes[i] = code               ? kLineConditionError
+    bool directive = false;
+    int error = 0;
+    const bool active = state.Evaluate(nullptr, p, directive, error);
+    const bool wrong = state.LineError() != IfLineError::kNone;
+    classes[i] = wrong              ? kLineConditionError
                  : !active          ? kLineInactive
                  : enciphered > 0   ? kLineEnciphered
                  : IsCommentLine(p) ? kLineComment
@@ -122,7 +121,6 @@ void ClassifyLines(TextBuffer& editor, const ClassifyContext& context) {
     if (IsEncryptedEndLine(p) && enciphered > 0) --enciphered;
     start = end + 2;  // past CR LF
   }
-  QuietNetlistMessages = quiet;
   editor.SetLineClasses(classes, count);
 }
 

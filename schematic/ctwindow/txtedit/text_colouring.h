@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/netlist/conditional_text.h"
+#include "engine/spice/if_block_state.h"
 #include "schematic/ctwindow/txtedit/text_trailer.h"
 
 namespace orvx {
