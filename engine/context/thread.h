@@ -18,12 +18,12 @@
 #include "core/lists/node_list.h"
 #include "core/math/random.h"
 #include "core/sparse/sparse_matrix.h"
+#include "core/text/token_line.h"
 #include "engine/context/point_store.h"
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
-#include "engine/spice/pending_app_services.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/eval/eval_context.h"
 
@@ -91,7 +91,7 @@ class CTextSource {
   std::int32_t generatedNameNumber = 1;  // next number of a generated name
   std::int32_t nextPlotRow[3] = {};      // transient, AC, DC
   std::int32_t plotGroupCounter = 0;
-  spice::TokenLine tokenLine;  // fields of the statement being read
+  TokenLine tokenLine;  // fields of the statement being read
 };
 
 // Milliseconds spent in parts of a run (matrix solve, load pass, truncation
