@@ -24,6 +24,8 @@
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/name_tries.h"
+#include "engine/spice/template_scanner.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/eval/eval_context.h"
 
@@ -92,6 +94,10 @@ class CTextSource {
   std::int32_t nextPlotRow[3] = {};      // transient, AC, DC
   std::int32_t plotGroupCounter = 0;
   TokenLine tokenLine;  // fields of the statement being read
+  NameTries nameTries;  // part and node names of the generated circuit
+  std::vector<std::string> messageList;  // lines collected for one listing (duplicate part names)
+  DrawingItem* probePart = nullptr;      // the special probe part of a running analysis
+  TemplateCursor templateCursors[2];     // template and text of ScanByTemplate
 };
 
 // Milliseconds spent in parts of a run (matrix solve, load pass, truncation

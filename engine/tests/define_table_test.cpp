@@ -1,0 +1,380 @@
+#include "engine/spice/define_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/thread.h"
+#include "engine/spice/name_tries.h"
+#include "engine/spice/template_scanner.h"
+
+namespace orvx {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A context with rows 0 and 1 and two instances: X1 a schematic macro (row
+// 2) and X1.X2 a SPICE subcircuit (row 3).
+class Definitions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    table.context = &context;
+    macro = context.AddMacroInstance(kScopeSchematicMacro, "X1", nullptr);
+    subcircuit = context.AddMacroInstance(kScopeSpiceSubcircuit, "X1.X2", nullptr);
+    SetAddParenthesesToDefine(0);
+  }
+  void TearDown() override {
+    SetAddParenthesesToDefine(0);
+    SetDefineTableHooks({});
+    context.FreeAllObjects();
+  }
+  SourcePos At(int row, int line = 0) {
+    SourcePos place;
+    place.placeKind = 2;
+    place.macroInstance = row;
+    place.object = PlaceItemWord(line);
+    return place;
+  }
+  int Define(const char* line, int row = 1, int kind = kDefineKind) {
+    return table.ReadDefinitionLine(line, At(row), kind);
+  }
+  int Param(const char* name, const char* value, int row = 1) {
+    return table.AddDefinition(name, nullptr, value, At(row), kParamKind, nullptr);
+  }
+  std::string Expand(std::string_view text, int row = 1, int flags = kSubstEvaluate, int depth = 0) {
+    std::string out;
+    last = table.Substitute(out, row, text, depth, flags, 0, nullptr, -1);
+    return out;
+  }
+  std::string LastError() const { return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text; }
+
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  CThread context;
+  CDefineTable table;
+  int macro = 0, subcircuit = 0, last = 0;
+};
+
+TEST_F(Definitions, CyclesAreFoundAtOnceOrWhenTheRowIsResolved) {
+  ASSERT_EQ(Define(".define X X"), 0);
+  EXPECT_TRUE(table.rows[1][0].cyclic);
+  EXPECT_EQ(Expand("2*X"), "");
+  EXPECT_EQ(last, kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "refers to itself"));
+
+  ASSERT_EQ(Define(".define A B+1"), 0);
+  ASSERT_EQ(Define(".define B 2*A"), 0);
+  ASSERT_EQ(Define(".define C 7"), 0);
+  ASSERT_EQ(Define(".define D C+1"), 0);
+  ASSERT_EQ(table.ResolveRow(0, 1), 0);
+  EXPECT_TRUE(table.rows[1][1].cyclic);
+  EXPECT_TRUE(table.rows[1][2].cyclic);
+  EXPECT_FALSE(table.rows[1][4].cyclic);
+  EXPECT_EQ(table.rows[1][4].value, "7+1");
+
+  // A chain of 1001 definitions, each using the next, is too deep.
+  CDefineTable chain;
+  chain.context = &context;
+  for (int i = 0; i <= 1000; ++i) {
+    const std::string line = ".define N" + std::to_string(i) + " N" + std::to_string(i + 1) + "+1";
+    ASSERT_EQ(chain.ReadDefinitionLine(line.c_str(), At(1), kDefineKind), 0);
+  }
+  ASSERT_EQ(chain.ResolveRow(0, 1), 0);
+  EXPECT_TRUE(chain.rows[1][0].cyclic);
+  EXPECT_FALSE(chain.rows[1][1].cyclic);  // 1000 deep is still allowed
+}
+
+TEST_F(Definitions, WhereNamesAreReplaced) {
+  ASSERT_EQ(Define(".define RVAL 1K", subcircuit), 0);
+  EXPECT_EQ(Expand("R1 1 2 RVAL", subcircuit), "R1 1 2 RVAL");
+  EXPECT_EQ(Expand("R1 1 2 {RVAL}", subcircuit), "R1 1 2 {1K}");
+
+  ASSERT_EQ(Param("P", "2"), 0);
+  EXPECT_EQ(Expand("P*3"), "P*3");
+  EXPECT_EQ(Expand("{P*3}"), "{2*3}");
+  EXPECT_EQ(Expand("P*3", 1, kSubstEvaluate, 1), "2*3");
+  ASSERT_EQ(Define(".define Q 2"), 0);
+  EXPECT_EQ(Expand("Q*3"), "2*3");
+  EXPECT_EQ(Expand("{Q*3}"), "{2*3}");
+
+  // Quoted text, node and part names of circuit functions stay.
+  ASSERT_EQ(Define(".define OUT 5"), 0);
+  EXPECT_EQ(Expand("\"OUT\"+OUT"), "\"OUT\"+5");
+  EXPECT_EQ(Expand("V(OUT)+I(OUT)"), "V(OUT)+I(OUT)");
+
+  // A user function replaces the whole call; its arguments are expanded.
+  ASSERT_EQ(Define(".define F(A,B) A*B+Q"), 0);
+  EXPECT_EQ(Expand("F(OUT,3)"), "5*3+2");
+  EXPECT_EQ(Expand("F"), "F");  // a function name without a call stays
+  EXPECT_EQ(Expand("F(1)"), "");
+  EXPECT_TRUE(Contains(LastError(), "wrong number of arguments"));
+  EXPECT_EQ(Expand("F(1,2"), "");
+  EXPECT_TRUE(Contains(LastError(), "Missing )")) << LastError();
+  ASSERT_EQ(Define(".func V(N) N*2", 1, kFuncKind), 0);  // a user V hides the built-in
+  EXPECT_EQ(Expand("{V(OUT)}"), "{5*2}");
+
+  // Mark pairs and the option that adds parentheses.
+  ASSERT_EQ(Define(".define X 1+2"), 0);
+  ASSERT_EQ(table.ResolveRow(0, 1), 0);
+  EXPECT_EQ(Expand("2*X"), "2*1+2");
+  SetAddParenthesesToDefine(1);
+  EXPECT_EQ(Expand("2*X"), "2*(1+2)");
+  EXPECT_EQ(Expand("X"), "1+2");
+  EXPECT_EQ(Expand("2*X", 1, kSubstDropMarks), "2*1+2");
+}
+
+TEST_F(Definitions, ScopesAndStepValues) {
+  ASSERT_EQ(Define(".define G 1", 0), 0);
+  ASSERT_EQ(Define(".define R 5"), 0);
+  ASSERT_EQ(Param("T", "9"), 0);
+  // The macro sees its own row, the top level's .PARAM and the global row,
+  // never the top level's .DEFINE.
+  EXPECT_EQ(Expand("{G+T+R}", macro), "{1+9+R}");
+  // A passed parameter hides the outer definition.
+  ASSERT_EQ(table.AddDefinition("G", nullptr, "3", At(macro), kPassedKind, nullptr), 0);
+  EXPECT_EQ(Expand("{G}", macro), "{3}");
+  // A parameter declared on the instantiating part hides outer definitions
+  // even without a value of its own.
+  ComponentItem* part = context.NewComponent();
+  ASSERT_TRUE(SetAttribute(part, AttrName("$Param T"), "1"));
+  context.instances[macro].owner = part;
+  EXPECT_EQ(Expand("{T}", macro), "{T}");
+  EXPECT_EQ(MakeScopedName(&context, "r1", macro), "X1.R1");
+  EXPECT_EQ(MakeScopedName(&context, "r1", 0), "'GLOBAL'.R1");
+  EXPECT_EQ(MakeScopedName(&context, "r1", 1, true), "r1");
+
+  // A step record replaces only the token it names.
+  ASSERT_EQ(Define(".define RLOAD 1"), 0);
+  DefineTableHooks hooks;
+  hooks.stepValue = [](CThread*, std::string_view name) -> std::optional<double> {
+    if (name == "RLOAD") return 0.1;
+    return std::nullopt;
+  };
+  SetDefineTableHooks(hooks);
+  EXPECT_EQ(Expand("R+RLOAD"), "5+0.10000000000000001");
+}
+
+TEST_F(Definitions, DuplicatesAndNames) {
+  ASSERT_EQ(Define(".define D1 1"), 0);
+  EXPECT_EQ(Define(".define D1 2"), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "defined twice"));
+  EXPECT_TRUE(Contains(LastError(), "Found In:"));
+  EXPECT_TRUE(Contains(LastError(), "Also Found In:"));
+  EXPECT_EQ(table.rows[1].size(), 1u);
+
+  // A SPICE-style duplicate in a subcircuit is ignored.
+  ASSERT_EQ(Param("S", "1", subcircuit), 0);
+  EXPECT_EQ(Param("S", "2", subcircuit), 0);
+  EXPECT_EQ(table.rows[subcircuit].size(), 1u);
+
+  // A place that may override marks the existing entry.
+  SourcePos place = At(1);
+  place.column = kPlaceMayOverride;
+  EXPECT_EQ(table.AddDefinition("D1", nullptr, "3", place, kDefineKind, nullptr), 0);
+  EXPECT_TRUE(table.rows[1][0].mayOverride);
+  EXPECT_EQ(table.rows[1][0].value, "1");
+
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {".define", "name is missing"},
+      {".define 1X 2", "must start with a letter"},
+      {".define F(A 2", "Missing )"},
+      {".define {LOT=1 X 2", "no closing '}'"},
+      {".define X+ 2", "invalid name"},
+      {".define F(A,1) 2", "invalid name"},
+  };
+  for (const auto& b : bad) {
+    EXPECT_EQ(Define(b.line), kErrAlreadyReported) << b.line;
+    EXPECT_TRUE(Contains(LastError(), b.message)) << b.line << ": " << LastError();
+  }
+  // .PARAMETERS lists become passed parameters.
+  ASSERT_EQ(Define(".PARAMETERS(W=2, L)"), 0);
+  ASSERT_NE(FindDefinitionInRow(table, "W", 1), nullptr);
+  EXPECT_EQ(FindDefinitionInRow(table, "W", 1)->kind, kPassedKind);
+  EXPECT_EQ(FindDefinitionInRow(table, "L", 1)->value, "0");
+  EXPECT_EQ(FindDefinitionIndex(table, 1, "w"), FindDefinitionIndex(table, 1, "W"));
+}
+
+TEST_F(Definitions, TolerancesOnDefinitions) {
+  ASSERT_EQ(Define(".define {LOT/2/GAUSS=10%} RT 1K"), 0);
+  ASSERT_EQ(table.ResolveRow(0, 1), 0);
+  const DefineEntry& rt = table.rows[1][0];
+  EXPECT_TRUE(rt.lot.given);
+  EXPECT_DOUBLE_EQ(rt.lot.value, 10);
+  EXPECT_TRUE(rt.lot.percent);
+  EXPECT_EQ(rt.lot.lot, 2);
+  EXPECT_EQ(rt.lot.distribution, 1);
+
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {".define {DEV=5%} A1 1", "Only a LOT tolerance"},
+      {".define {LOT=5%} F1(X) X", "function cannot have a tolerance"},
+      {".define {LOT=5%} A2 \"text\"", "percent needs a value that is a number"},
+      {".define {LOT 5%} A3 1", "Missing ="},
+      {".define {LOT/XYZ=5%} A4 1", "Unexpected text"},
+  };
+  for (const auto& b : bad) {
+    CDefineTable one;
+    one.context = &context;
+    ASSERT_EQ(one.ReadDefinitionLine(b.line, At(1), kDefineKind), 0) << b.line;
+    EXPECT_EQ(one.ResolveRow(0, 1), kErrAlreadyReported) << b.line;
+    EXPECT_TRUE(Contains(LastError(), b.message)) << b.line << ": " << LastError();
+  }
+}
+
+TEST_F(Definitions, SmallServices) {
+  CDefineTable tool;
+  ASSERT_EQ(tool.DefineFormatted("r1", "%3.16e", 1500.0), 0);
+  EXPECT_EQ(tool.rows[1][0].name, "R1");
+  EXPECT_EQ(tool.rows[1][0].value, "1.5000000000000000E+03");
+  std::string out;
+  ASSERT_EQ(tool.Substitute(out, 1, "2*R1", 0, kSubstEvaluate, 0, nullptr, -1), 0);
+  EXPECT_EQ(out, "2*1.5000000000000000E+03");
+
+  EXPECT_EQ(FindClosingParen("ABC"), 0u);
+  EXPECT_EQ(FindClosingParen("(A(B))C"), 5u);
+  EXPECT_EQ(FindClosingParen("(A(B)"), 0u);
+  std::vector<std::pair<int, int>> pairs;
+  EXPECT_EQ(AddUniquePair(pairs, {1, 2}), 1);
+  EXPECT_EQ(AddUniquePair(pairs, {1, 2}), 0);
+  EXPECT_EQ(pairs.size(), 1u);
+
+  const struct {
+    const char* text;
+    int simple;
+  } operands[] = {
+      {"1K", 1},    {"+2.5E-3MEG", 1}, {"-1", 0},    {"ABC_D", 1}, {"R1", 0},   {"\"a b\"", 1},
+      {"{A+B}", 1}, {"(A)+(B)", 0},    {"(A+B)", 1}, {"1+2", 0},   {"", 0},
+  };
+  for (const auto& o : operands) EXPECT_EQ(IsSimpleOperand(o.text), o.simple) << o.text;
+  EXPECT_EQ(SplitArgumentList(" A , F(B,C) ,\"x,y\""), (std::vector<std::string>{"A", "F(B,C)", "\"x,y\""}));
+}
+
+TEST_F(Definitions, PartAndNodeNames) {
+  ComponentItem* r1 = context.NewComponent();
+  ASSERT_TRUE(SetAttribute(r1, kAttrIdPart, "R1"));
+  r1->place.macroInstance = 1;
+  // Without the trie the item list is walked.
+  EXPECT_EQ(FindPart(context, "r1", 1), r1);
+  ASSERT_EQ(context.nameTries.AddPartName("R1", r1), 0);
+  EXPECT_EQ(FindPart(context, "r1", -1), r1);
+  EXPECT_EQ(FindPart(context, "r2", -1), nullptr);
+
+  // Node names: any case; a name outside the alphabet is still one node.
+  ASSERT_EQ(context.nameTries.AddNodeName("out", 4), 0);
+  ASSERT_EQ(context.nameTries.AddNodeName("N#1", 5), 0);
+  EXPECT_EQ(context.nameTries.FindNode("OUT"), 4);
+  EXPECT_EQ(context.nameTries.FindNode("n#1"), 5);
+  EXPECT_EQ(context.nameTries.FindNode("N#2"), -1);
+  EXPECT_EQ(context.nameTries.FindNode("OU"), -1);
+  for (int i = 0; i < 3000; ++i)  // several arena blocks
+    ASSERT_EQ(context.nameTries.AddNodeName("NODE" + std::to_string(i), i), 0);
+  EXPECT_EQ(context.nameTries.FindNode("node2999"), 2999);
+  context.nameTries.Reset();
+  EXPECT_EQ(context.nameTries.FindNode("OUT"), -1);
+
+  EXPECT_EQ(HasNonNameCharacter("R1", 0), 0);
+  EXPECT_EQ(HasNonNameCharacter("", 0), 1);
+  EXPECT_EQ(HasNonNameCharacter("R.1", 0), 1);
+  EXPECT_EQ(HasNonNameCharacter("R.1", kSymbolAllowDot), 0);
+  EXPECT_EQ(IsNotIdentifier("_A1"), 0);
+  EXPECT_EQ(IsNotIdentifier("1A"), 1);
+
+  // 0x1A2 on a built-in name: not tested against built-ins, still rejected
+  // as a duplicate.
+  ComponentItem* sin = context.NewComponent();
+  ASSERT_TRUE(SetAttribute(sin, kAttrIdPart, "SIN"));
+  sin->place.macroInstance = 1;
+  context.nameTries.Reset();
+  EXPECT_EQ(CheckSymbolName(context, "SIN", 1, 0x1A2, nullptr), 1);
+  EXPECT_TRUE(Contains(LastError(), "used twice"));
+  EXPECT_EQ(CheckSymbolName(context, "PI", 1, 0x28, nullptr), 1);
+  EXPECT_TRUE(Contains(LastError(), "built-in"));
+  EXPECT_EQ(CheckSymbolName(context, "R#", 1, 0x08, nullptr), 1);
+  EXPECT_EQ(CheckSymbolName(context, "R9", 1, 0x2A, nullptr), 0);
+
+  // Duplicate collection lists the name instead of refusing it.
+  ASSERT_TRUE(SetAttribute(sin, kAttrIdValue, "10"));
+  SetDuplicateCollection(1);
+  EXPECT_EQ(CheckSymbolName(context, "SIN", 1, 0x22, sin), 0);
+  SetDuplicateCollection(0);
+  ASSERT_EQ(context.messageList.size(), 1u);
+  EXPECT_EQ(context.messageList[0], "Part Name:\tSIN");
+}
+
+TEST_F(Definitions, ValueTemplates) {
+  constexpr const char* kDiode = "<[%t][AREA=%t][M=%t][OFF%d][IC=%t][TEMP=%t]>";
+  struct Diode {
+    GivenValue plain, area, m, ic, temp;
+    int off = 0;
+  };
+  auto scan = [&](const char* text, Diode& d) {
+    return ScanByTemplate(&context, text, kDiode, nullptr, {&d.plain, &d.area, &d.m, &d.off, &d.ic, &d.temp});
+  };
+  Diode a, b;
+  ASSERT_EQ(scan("OFF AREA=2 TEMP=50", a), 0);
+  ASSERT_EQ(scan("temp=50 off Area=2", b), 0);
+  for (const Diode* d : {&a, &b}) {
+    EXPECT_EQ(d->off, 1);
+    EXPECT_EQ(d->area.given, 1);
+    EXPECT_DOUBLE_EQ(d->area.value, 2);
+    EXPECT_DOUBLE_EQ(d->temp.value, 50);
+    EXPECT_EQ(d->ic.given, 0);
+    EXPECT_EQ(d->plain.given, 0);
+  }
+  Diode c;
+  ASSERT_EQ(scan("3 M=2", c), 0);
+  EXPECT_DOUBLE_EQ(c.plain.value, 3);
+  EXPECT_DOUBLE_EQ(c.m.value, 2);
+  Diode d;
+  EXPECT_EQ(scan("XYZ=1", d), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "Unexpected text: XYZ=1"));
+
+  constexpr const char* kIc = "<[IC=%t[,%t]][TEMP=%t]>";
+  GivenValue ic1, ic2, temp;
+  ASSERT_EQ(ScanByTemplate(&context, "IC=1 TEMP=27", kIc, nullptr, {&ic1, &ic2, &temp}), 0);
+  EXPECT_DOUBLE_EQ(ic1.value, 1);
+  EXPECT_EQ(ic2.given, 0);
+  EXPECT_DOUBLE_EQ(temp.value, 27);
+  GivenValue j1, j2, jt;
+  ASSERT_EQ(ScanByTemplate(&context, "IC=1,2", kIc, nullptr, {&j1, &j2, &jt}), 0);
+  EXPECT_DOUBLE_EQ(j2.value, 2);
+  EXPECT_EQ(jt.given, 0);
+
+  TemplateValue type;
+  double width = 0;
+  ASSERT_EQ(ScanByTemplate(&context, "LTYPE=FOO W=1.5", "<[LTYPE=%s][W=%g]>", nullptr, {&type, &width}), 0);
+  EXPECT_EQ(type.text, "FOO");
+  EXPECT_EQ(type.kind, 2);
+  EXPECT_DOUBLE_EQ(width, 1.5);
+
+  // A required element that the text leaves out; a wrong punctuation.
+  double td = 0;
+  EXPECT_EQ(ScanByTemplate(&context, "TD", "TD=%g", nullptr, {&td}), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "Missing ="));
+  EXPECT_EQ(ScanByTemplate(&context, "TD,1", "TD=%g", nullptr, {&td}), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "Expected = but found ,"));
+  EXPECT_EQ(ScanByTemplate(&context, "", "TD=%g", nullptr, {&td}), 0);
+
+  // Values are expanded through the context's definitions.
+  context.definitions = &table;
+  ASSERT_EQ(Define(".define TEMPERATURE 75"), 0);
+  GivenValue t;
+  ASSERT_EQ(ScanByTemplate(&context, "TEMP=TEMPERATURE", "<[TEMP=%t]>", nullptr, {&t}), 0);
+  EXPECT_DOUBLE_EQ(t.value, 75);
+  context.definitions = nullptr;
+}
+
+}  // namespace
+}  // namespace orvx
