@@ -16,7 +16,17 @@
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "engine/context/thread.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
+#include "core/files/text_file.h"
+#include "engine/spice/dot_commands.h"
+#include "engine/spice/include_stack.h"
+#include "engine/spice/name_tries.h"
+#include "engine/spice/spice_line_reader.h"
+#include "engine/spice/text_place.h"
+#include "expr/analysis_type.h"
 #include "expr/eval/calculate_text.h"
+#include "expr/expr_symbol.h"
 #include "expr/symbol_index.h"
 
 namespace orvx {
@@ -463,7 +473,7 @@ int CDefineTable::AddDefinition(const char* name, const char* paramList, const c
         Report(10886, nullptr, upper, &place, {keyword});
         return kErrAlreadyReported;
       }
-      builtin = IsReservedSymbolName(upper, false, 0) ? 1 : 0;
+      builtin = IsReservedSymbolName(upper, false, AnalysisBit(CurrentAnalysisType())) ? 1 : 0;
     }
     if (static_cast<int>(rows.size()) <= row) rows.resize(static_cast<std::size_t>(row) + 1);
     std::vector<DefineEntry>& entries = rows[row];
@@ -781,6 +791,7 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
       }
       entry->used = 1;
       if (pairs) AddUniquePair(*pairs, {entry->place.macroInstance, index});
+      if (out.size() - (end - start) + replacement.size() > kMaxExpandedText) return fail(10881, entry);
       out.replace(start, end - start, replacement);
       pos = start + replacement.size();
     }
@@ -983,6 +994,181 @@ int AnyDefinitionUsed(CDefineTable& table, bool topLevelOnly) {
       if (!e.IsFunction() && e.kind != kPassedKind && e.used) return 1;
   }
   return 0;
+}
+
+namespace {
+
+bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
+  const std::size_t i = SkipBlanks(text, 0);
+  if (text.size() - i < keyword.size() || !str_equal_nocase(text.substr(i, keyword.size()), keyword)) return false;
+  const std::size_t after = i + keyword.size();
+  return after == text.size() || IsBlankChar(text[after]) || text[after] == '(' || text[after] == '{';
+}
+
+// Nesting of include files read for definitions (per thread: each context is
+// read by one thread).
+thread_local int t_definitionIncludeDepth = 0;
+
+}  // namespace
+
+int ProcessParamLine(CDefineTable& table, const char* line, const SourcePos& place) {
+  if (!line) return kErrOutOfMemory;
+  std::string_view text = line;
+  if (StartsWithKeyword(text, ".FUNC")) return table.ReadDefinitionLine(line, place, kFuncKind);
+  if (!StartsWithKeyword(text, ".PARAM")) return 0;
+  std::size_t i = SkipBlanks(text, 0) + 6;
+  // Assignments NAME[(params)] = value, separated by blanks or commas; a
+  // value runs to the next NAME= at depth 0.
+  while (true) {
+    while (i < text.size() && (IsBlankChar(text[i]) || text[i] == ',')) ++i;
+    if (i >= text.size() || text[i] == ';') return 0;
+    const std::size_t nameStart = i;
+    while (i < text.size() && IsIdentChar(text[i])) ++i;
+    std::string name(text.substr(nameStart, i - nameStart));
+    std::string params;
+    if (i < text.size() && text[i] == '(') {
+      const std::size_t close = FindClosingParen(text.substr(i));
+      if (close == 0) {
+        table.Report(11900, nullptr, text, &place, {")"});
+        return kErrAlreadyReported;
+      }
+      params = std::string(text.substr(i, close + 1));
+      i += close + 1;
+    }
+    i = SkipBlanks(text, i);
+    if (name.empty() || i >= text.size() || text[i] != '=') {
+      table.Report(11900, nullptr, text, &place, {"="});
+      return kErrAlreadyReported;
+    }
+    i = SkipBlanks(text, i + 1);
+    const std::size_t valueStart = i;
+    int depth = 0;
+    std::size_t valueEnd = text.size();
+    for (std::size_t k = i; k < text.size(); ++k) {
+      const char c = text[k];
+      if (c == '(' || c == '{') ++depth;
+      if ((c == ')' || c == '}') && depth > 0) --depth;
+      if (c == ';' && depth == 0) {
+        valueEnd = k;
+        break;
+      }
+      if (depth == 0 && (IsBlankChar(c) || c == ',')) {
+        // The value ends where the next assignment starts.
+        std::size_t n = k;
+        while (n < text.size() && (IsBlankChar(text[n]) || text[n] == ',')) ++n;
+        std::size_t m = n;
+        while (m < text.size() && IsIdentChar(text[m])) ++m;
+        if (m > n && IsIdentStart(text[n])) {
+          if (m < text.size() && text[m] == '(') m += FindClosingParen(text.substr(m)) + 1;
+          m = SkipBlanks(text, m);
+          if (m < text.size() && text[m] == '=' && (m + 1 >= text.size() || text[m + 1] != '=')) {
+            valueEnd = k;
+            break;
+          }
+        }
+      }
+    }
+    const std::string value = Trim(text.substr(valueStart, valueEnd - valueStart));
+    if (int rc = table.AddDefinition(name.c_str(), params.empty() ? nullptr : params.c_str(), value.c_str(), place,
+                                     kParamKind, nullptr))
+      return rc;
+    i = valueEnd;
+  }
+}
+
+int ReadDefinitionStatement(CDefineTable& table, const char* line, const SourcePos& place, int mode) {
+  if (StartsWithKeyword(line, ".DEFINE") || StartsWithKeyword(line, ".PARAMETERS"))
+    return table.ReadDefinitionLine(line, place, kDefineKind);
+  if (StartsWithKeyword(line, ".PARAM") || StartsWithKeyword(line, ".FUNC"))
+    return ProcessParamLine(table, line, place);
+  if (StartsWithKeyword(line, ".INC") || StartsWithKeyword(line, ".INCLUDE"))
+    return ReadIncludedDefinitions(table, line, place, mode);
+  return 0;
+}
+
+int CDefineTable::ReadStatementsFrom(CTextFile& source, int scope, int mode) {
+  SourcePos place;
+  place.placeKind = 2;
+  place.macroInstance = scope;
+  place.fileIndex = source.sourceIndex;
+  while (HasMoreLines(source)) {
+    std::optional<std::string> line;
+    if (int rc = ReadNextSpiceLine(source, line, nullptr)) return rc;
+    if (!line) break;
+    place.object = PlaceItemWord(source.logicalFirstLine);
+    if (int rc = ReadDefinitionStatement(*this, line->c_str(), place, mode)) return rc;
+  }
+  return 0;
+}
+
+int ReadIncludedDefinitions(CDefineTable& table, const char* line, const SourcePos& place, int mode) {
+  if (!line || !(StartsWithKeyword(line, ".INC") || StartsWithKeyword(line, ".INCLUDE"))) return 0;
+  CThread* context = table.context;
+  const bool quiet = context && context->regeneratingSections;
+  std::string name;
+  if (int code = ResolveIncludeName(name, nullptr, line, nullptr)) {
+    if (!quiet) table.Report(code, nullptr, line, &place);
+    return kErrAlreadyReported;
+  }
+  // A file that includes itself, directly or not, ends at the nesting limit
+  // of include files instead of recursing without bound.
+  if (t_definitionIncludeDepth + 1 >= kIncludeDepth) {
+    if (!quiet) table.Report(kMsgIncludeTooDeep, nullptr, line, &place);
+    return kErrAlreadyReported;
+  }
+  std::string found = name;
+  std::vector<std::string> tried;
+  const int searched = FindFileInPaths(found, kPathLibrary, nullptr, &tried);
+  CTextFile file;
+  const int code = searched == 0 ? file.OpenSourceDefault(found.c_str(), kLoadWithTrailer) : searched;
+  if (code != 0) {
+    if (!quiet && context) {
+      std::string note;
+      if (code == kErrNoSuchFile) AppendTriedPaths(note, tried);
+      ReportMessage(context, 0, "EWMm", code, &place, "Text:", line, note.c_str(), name.c_str());
+    }
+    return kErrAlreadyReported;
+  }
+  ++t_definitionIncludeDepth;
+  const int rc = table.ReadStatementsFrom(file, place.macroInstance, mode);
+  --t_definitionIncludeDepth;
+  file.Close();
+  return rc;
+}
+
+int CheckDefinedName(CThread* context, const char* name, const SourcePos& place, int kind, bool hasParameters,
+                     bool skipBuiltin) {
+  (void)hasParameters;
+  const std::string upper = str_upper_copy(name ? name : "");
+  if (!skipBuiltin && upper != "PI" && IsReservedSymbolName(upper, false, AnalysisBit(CurrentAnalysisType()))) {
+    ReportMessage(context, 0, "EW", 10889, &place, upper.c_str());
+    return 1;
+  }
+  if (IsNotIdentifier(upper.c_str())) {
+    ReportMessage(context, 0, "EW", 10886, &place, DefinitionKeyword(kind));
+    return 1;
+  }
+  return 0;
+}
+
+DefineEntry* FindGlobalDefinition(CDefineTable& table, std::string_view scopedName) {
+  for (auto& row : table.rows)
+    for (DefineEntry& e : row)
+      if (!e.IsFunction() && str_equal_nocase(e.scopedName, scopedName)) return &e;
+  return nullptr;
+}
+
+void EvaluateDefinitionValues(CDefineTable& table) {
+  for (int row = 0; row < table.RowCount(); ++row)
+    for (std::size_t i = 0; i < table.rows[row].size(); ++i) {
+      DefineEntry& e = table.rows[row][i];
+      if (e.IsFunction()) continue;
+      std::string expanded;
+      const std::string value = e.value;
+      if (table.Substitute(expanded, row, value, 1, kSubstEvaluate, 0, &e.place, -1) != 0) continue;
+      const CalculatedValue result = CalculateText(expanded);
+      table.rows[row][i].numericValue = result.code == 0 ? result.value.re : 0;
+    }
 }
 
 }  // namespace orvx

@@ -17,6 +17,7 @@
 namespace orvx {
 
 class CDoc;
+class CTextFile;
 class CThread;
 struct DrawingItem;
 
@@ -54,6 +55,9 @@ inline constexpr int kMaxNesting = 1000;
 inline constexpr int kMaxCycleDepth = 1000;
 inline constexpr std::size_t kNameTokenSize = 100;
 inline constexpr std::size_t kLookupTokenSize = 500;
+// Longest text an expansion may grow to: definitions that double at every
+// level would otherwise ask for memory without bound.
+inline constexpr std::size_t kMaxExpandedText = std::size_t{1} << 24;
 
 // The LOT tolerance written in front of a definition's name.
 struct DefinitionTolerance {
@@ -133,6 +137,8 @@ class CDefineTable {
   DefineEntry* Find(std::string_view name, int depth, int row, int* passedPresent, int paramOnly, int* index);
   DefineEntry* Lookup(std::string_view token, int depth, int row, int subcircuitScope, int* index);
   int ResolveRow(int flags, int row);
+  // Reads the definition statements of a text source into a scope.
+  int ReadStatementsFrom(CTextFile& source, int scope, int mode);
   void Clear();
   // Defines NAME as the formatted value (both upper-cased) at the text page
   // of the active section.
@@ -157,12 +163,13 @@ class CDefineTable {
   int dialect = 19607;   // SPICE dialect (export rules)
   std::vector<std::vector<DefineEntry>> rows;
 
+  void Report(int message, const DefineEntry* entry, std::string_view text, const SourcePos* place,
+              std::initializer_list<const char*> args = {});
+
  private:
   int ApplyTolerance(DefineEntry& entry);
   int CheckCycles(DefineEntry* target, int row, int index, int depth);
   int ExpandEntry(int row, int index, int depth);
-  void Report(int message, const DefineEntry* entry, std::string_view text, const SourcePos* place,
-              std::initializer_list<const char*> args = {});
 };
 
 // The keyword of a kind ("Passed" for 35).
@@ -206,5 +213,24 @@ std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint
 
 // 1 when some non-function definition other than a passed parameter was used.
 int AnyDefinitionUsed(CDefineTable& table, bool topLevelOnly);
+
+// A .PARAM statement (one or more assignments NAME=value, kind 15), or a
+// .FUNC line. 0, or 15055 after a message.
+int ProcessParamLine(CDefineTable& table, const char* line, const SourcePos& place);
+// One statement of a text read for its definitions: .DEFINE, .PARAMETERS,
+// .PARAM, .FUNC and .INCLUDE; other statements give 0.
+int ReadDefinitionStatement(CDefineTable& table, const char* line, const SourcePos& place, int mode);
+// An .INCLUDE (.INC) line met while definitions are read: the definitions of
+// the named file go into the place's scope. Include files nest at most 14
+// deep (a file that includes itself ends there). 0 or 15055.
+int ReadIncludedDefinitions(CDefineTable& table, const char* line, const SourcePos& place, int mode);
+// 1 after message 10889 (a built-in name other than PI, unless skipped) or
+// 10886 (not an identifier); else 0.
+int CheckDefinedName(CThread* context, const char* name, const SourcePos& place, int kind, bool hasParameters,
+                     bool skipBuiltin);
+// The first non-function entry whose scoped name equals the given one.
+DefineEntry* FindGlobalDefinition(CDefineTable& table, std::string_view scopedName);
+// numericValue of every non-function entry.
+void EvaluateDefinitionValues(CDefineTable& table);
 
 }  // namespace orvx

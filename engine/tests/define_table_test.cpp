@@ -9,6 +9,7 @@
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/spice/name_tries.h"
 #include "engine/spice/template_scanner.h"
@@ -202,6 +203,46 @@ TEST_F(Definitions, DuplicatesAndNames) {
   EXPECT_EQ(FindDefinitionInRow(table, "W", 1)->kind, kPassedKind);
   EXPECT_EQ(FindDefinitionInRow(table, "L", 1)->value, "0");
   EXPECT_EQ(FindDefinitionIndex(table, 1, "w"), FindDefinitionIndex(table, 1, "W"));
+}
+
+TEST_F(Definitions, ParamLinesAndIncludedDefinitions) {
+  ASSERT_EQ(ProcessParamLine(table, ".PARAM A=1 B = {A*2}, C=MAX(A, 3) F(X)=X*2", At(1)), 0);
+  EXPECT_EQ(FindDefinitionInRow(table, "B", 1)->value, "{A*2}");
+  EXPECT_EQ(FindDefinitionInRow(table, "C", 1)->value, "MAX(A, 3)");
+  EXPECT_EQ(FindDefinitionInRow(table, "F", 1)->paramCount, 1);
+  EXPECT_EQ(ProcessParamLine(table, ".PARAM D 1", At(1)), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "Missing ="));
+
+  orvx::testing::ScratchFolder folder;
+  const std::string inner = folder.Write("inner.lib", ".DEFINE IN 4\n.PARAM IP=5\n");
+  const std::string outer = folder.Write("outer.lib", ".INC \"" + inner + "\"\n.FUNC G(Y) Y+1\n");
+  const std::string line = ".INCLUDE \"" + outer + "\"";
+  ASSERT_EQ(ReadDefinitionStatement(table, line.c_str(), At(1), 0), 0);
+  EXPECT_NE(FindDefinitionInRow(table, "IN", 1), nullptr);
+  EXPECT_NE(FindDefinitionInRow(table, "IP", 1), nullptr);
+  EXPECT_NE(FindDefinitionInRow(table, "G", 1), nullptr);
+
+  // A file that includes itself stops at the nesting limit.
+  const std::string self = folder.Path("self.lib");
+  folder.Write("self.lib", ".INC \"" + self + "\"\n");
+  const std::string selfLine = ".INC \"" + self + "\"";
+  EXPECT_EQ(ReadIncludedDefinitions(table, selfLine.c_str(), At(1), 0), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "nested too deeply"));
+  EXPECT_EQ(ReadIncludedDefinitions(table, ".INC nowhere.lib", At(1), 0), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "Tried Paths:"));
+}
+
+TEST_F(Definitions, RunawayExpansionIsBounded) {
+  // Each level doubles the text: without a bound the last would need 2^40
+  // characters.
+  ASSERT_EQ(Define(".define L0 1"), 0);
+  for (int i = 1; i <= 40; ++i) {
+    const std::string line = ".define L" + std::to_string(i) + " L" + std::to_string(i - 1) + "+L" +
+                             std::to_string(i - 1);
+    ASSERT_EQ(Define(line.c_str()), 0);
+  }
+  EXPECT_EQ(table.ResolveRow(0, 1), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "expand without end"));
 }
 
 TEST_F(Definitions, TolerancesOnDefinitions) {
