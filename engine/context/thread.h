@@ -93,8 +93,8 @@ class CTextSource {
   std::int32_t generatedNameNumber = 1;  // next number of a generated name
   std::int32_t nextPlotRow[3] = {};      // transient, AC, DC
   std::int32_t plotGroupCounter = 0;
-  TokenLine tokenLine;  // fields of the statement being read
-  NameTries nameTries;  // part and node names of the generated circuit
+  TokenLine tokenLine;                   // fields of the statement being read
+  NameTries nameTries;                   // part and node names of the generated circuit
   std::vector<std::string> messageList;  // lines collected for one listing (duplicate part names)
   DrawingItem* probePart = nullptr;      // the special probe part of a running analysis
   TemplateCursor templateCursors[2];     // template and text of ScanByTemplate

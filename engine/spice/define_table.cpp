@@ -11,14 +11,14 @@
 #include "circuit/attributes.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
+#include "core/files/text_file.h"
 #include "core/report/report_message.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "engine/context/thread.h"
-#include "core/files/file_search.h"
-#include "core/files/search_paths.h"
-#include "core/files/text_file.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/name_tries.h"
@@ -49,7 +49,8 @@ bool IsBlankChar(char c) { return HasClass(c, CC_BLANK); }
 bool IsDelimiter(char c, bool slashFree) {
   static constexpr std::string_view kSet = " ,=()[]<>{}^~*/+-='!|&";
   if (c == '/' && slashFree) return false;
-  return c == kMarkOpen || c == kMarkClose || IsBlankChar(c) || (c != '\0' && kSet.find(c) != std::string_view::npos);
+  return c == kMarkOpen || c == kMarkClose || IsBlankChar(c) ||
+         (c != '\0' && kSet.find(c) != std::string_view::npos);
 }
 
 std::string Trim(std::string_view text) {
@@ -90,8 +91,8 @@ std::string ReplaceParameters(std::string_view body, const std::vector<std::stri
       out += word;
     } else {
       const std::string& argument = arguments[static_cast<std::size_t>(it - params.begin())];
-      const bool plain = std::all_of(argument.begin(), argument.end(),
-                                     [](char c) { return IsIdentChar(c) || c == '.'; });
+      const bool plain =
+          std::all_of(argument.begin(), argument.end(), [](char c) { return IsIdentChar(c) || c == '.'; });
       if (enclose && !plain)
         out += kMarkOpen + argument + kMarkClose;
       else
@@ -142,6 +143,14 @@ std::size_t CallEnd(std::string_view text, std::size_t open) {
   return std::string_view::npos;
 }
 
+// The performance functions of curves (RISE_TIME, PEAK, WIDTH ...): their
+// first argument is a curve.
+bool IsPerformanceFunction(std::string_view name) {
+  constexpr std::uint32_t kPerformanceFunction = 0x80000;
+  const int record = FindSymbol(name);
+  return record >= 0 && (ExprSymbolAt(record).flags & kPerformanceFunction) != 0;
+}
+
 }  // namespace
 
 DefineTableHooks SetDefineTableHooks(DefineTableHooks hooks) {
@@ -155,10 +164,14 @@ void SetAddParenthesesToDefine(int on) { g_addParentheses.store(on ? 1 : 0); }
 
 const char* DefinitionKeyword(int kind) {
   switch (kind) {
-    case kParamKind: return ".PARAM";
-    case kFuncKind: return ".FUNC";
-    case kPassedKind: return "Passed";
-    default: return ".DEFINE";
+    case kParamKind:
+      return ".PARAM";
+    case kFuncKind:
+      return ".FUNC";
+    case kPassedKind:
+      return "Passed";
+    default:
+      return ".DEFINE";
   }
 }
 
@@ -195,7 +208,8 @@ int IsSimpleOperand(std::string_view text) {
     while (i < text.size() && (HasClass(text[i], CC_UPPER | CC_LOWER) || text[i] == '_')) ++i;
     return i == text.size();
   }
-  return std::all_of(text.begin(), text.end(), [](char c) { return HasClass(c, CC_UPPER | CC_LOWER) || c == '_'; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return HasClass(c, CC_UPPER | CC_LOWER) || c == '_'; });
 }
 
 std::size_t FindClosingParen(std::string_view text) {
@@ -267,7 +281,8 @@ int CDefineTable::RowKind(int row) const {
 }
 
 DefineEntry* CDefineTable::EntryAt(int row, int index) {
-  if (row < 0 || row >= RowCount() || index < 0 || index >= static_cast<int>(rows[row].size())) return nullptr;
+  if (row < 0 || row >= RowCount() || index < 0 || index >= static_cast<int>(rows[row].size()))
+    return nullptr;
   return &rows[row][index];
 }
 
@@ -278,8 +293,8 @@ void CDefineTable::Clear() {
   largestDepth = 0;
 }
 
-void CDefineTable::Report(int message, const DefineEntry* entry, std::string_view text, const SourcePos* place,
-                          std::initializer_list<const char*> args) {
+void CDefineTable::Report(int message, const DefineEntry* entry, std::string_view text,
+                          const SourcePos* place, std::initializer_list<const char*> args) {
   if (!context) return;
   if (context->regeneratingSections) return;
   const std::string body(text);
@@ -399,7 +414,8 @@ int CDefineTable::ReadDefinitionLine(const char* line, const SourcePos& place, i
   std::string_view text = line;
   std::size_t i = SkipBlanks(text, 0);
   auto keywordIs = [&](std::string_view keyword) {
-    if (text.size() - i < keyword.size() || !str_equal_nocase(text.substr(i, keyword.size()), keyword)) return false;
+    if (text.size() - i < keyword.size() || !str_equal_nocase(text.substr(i, keyword.size()), keyword))
+      return false;
     const std::size_t after = i + keyword.size();
     return after == text.size() || IsBlankChar(text[after]) || text[after] == '(' || text[after] == '{';
   };
@@ -408,8 +424,7 @@ int CDefineTable::ReadDefinitionLine(const char* line, const SourcePos& place, i
       const std::string rest = Trim(text.substr(i + 11));
       if (rest.empty() || rest[0] != '(') return 0;
       const std::size_t close = FindClosingParen(rest);
-      const std::string_view inner =
-          std::string_view(rest).substr(1, (close ? close : rest.size()) - 1);
+      const std::string_view inner = std::string_view(rest).substr(1, (close ? close : rest.size()) - 1);
       for (std::string element : SplitArgumentList(inner)) {
         std::string definition = ".define ";
         const std::size_t equals = element.find('=');
@@ -534,8 +549,7 @@ int CDefineTable::AddDefinition(const char* name, const char* paramList, const c
     entry.writtenValue = value;
     std::string text = overridden ? *overridden : written;
     if (rawText) {
-      if (place.placeKind == 1 || place.placeKind == 4)
-        std::replace(text.begin(), text.end(), '\n', ' ');
+      if (place.placeKind == 1 || place.placeKind == 4) std::replace(text.begin(), text.end(), '\n', ' ');
     }
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::replace(text.begin(), text.end(), '\r', ' ');
@@ -566,6 +580,15 @@ int CDefineTable::AddDefinition(const char* name, const char* paramList, const c
       entry.emptyParams = entry.params.empty() ? 1 : 0;
       entry.displayName = upper + str_upper_copy(paramList);
     }
+    // The document's tolerance list learns of the definition once, from the
+    // first context of a real generation.
+    if (!entry.toleranceText.empty() && context && !context->regeneratingSections &&
+        context->threadIndex == 0)
+      if (DefineTableHooks hooks = Hooks(); hooks.addToleranceRecord) {
+        std::string record = entry.toleranceText;
+        if (const std::size_t eq = record.find('='); eq != std::string::npos) record[eq] = '\x01';
+        hooks.addToleranceRecord(context, entry.scopedName, record);
+      }
     entries.push_back(std::move(entry));
     ++totalCount;
     return 0;
@@ -605,14 +628,21 @@ DefineEntry* CDefineTable::Find(std::string_view name, int depth, int row, int* 
       }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     DefineEntry& e = entries[i];
-    if (e.name.size() != name.size() || e.place.macroInstance != row || !str_equal_nocase(e.name, name)) continue;
+    if (e.name.size() != name.size() || e.place.macroInstance != row || !str_equal_nocase(e.name, name))
+      continue;
     if (paramOnly && e.kind != kParamKind) continue;
     if (passedOnly && e.kind != kPassedKind) continue;
     bool match = false;
     switch (e.kind) {
-      case kDefineKind: match = true; break;
-      case kPassedKind: match = !exportMode || passedOnly; break;
-      default: match = depth > 0; break;
+      case kDefineKind:
+        match = true;
+        break;
+      case kPassedKind:
+        match = !exportMode || passedOnly;
+        break;
+      default:
+        match = depth > 0;
+        break;
     }
     if (!match) continue;
     if (index) *index = static_cast<int>(i);
@@ -621,7 +651,8 @@ DefineEntry* CDefineTable::Find(std::string_view name, int depth, int row, int* 
   return nullptr;
 }
 
-DefineEntry* CDefineTable::Lookup(std::string_view token, int depth, int row, int subcircuitScope, int* index) {
+DefineEntry* CDefineTable::Lookup(std::string_view token, int depth, int row, int subcircuitScope,
+                                  int* index) {
   (void)subcircuitScope;
   std::string_view name = token.substr(0, std::min(token.size(), kLookupTokenSize - 1));
   // A dotted name names a definition of another instance.
@@ -720,6 +751,20 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
           continue;
         }
       }
+      if (call && (flags & kSubstSkipCurve) && IsPerformanceFunction(token)) {
+        // The curve argument names a waveform, not definitions.
+        const std::size_t end = CallEnd(out, after);
+        int level = 0;
+        for (std::size_t k = after; k < (end == std::string::npos ? out.size() : end); ++k) {
+          if (out[k] == '(') ++level;
+          if (out[k] == ')') --level;
+          if (out[k] == ',' && level == 1) {
+            pos = k + 1;
+            break;
+          }
+        }
+        continue;
+      }
       if (depth > 0 && !noLibraryLoading && !libraryLoaded && context && context->instanceCount > 0) {
         libraryLoaded = 1;
         if (hooks.loadLibraryDefinitions)
@@ -758,12 +803,13 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
         if (!call) return fail(10880, entry, {entry->name.c_str()});
         const std::size_t close = CallEnd(out, after);
         if (close == std::string::npos) return fail(11900, entry, {")"});
-        std::vector<std::string> arguments = SplitArgumentList(std::string_view(out).substr(after + 1, close - after - 2));
+        std::vector<std::string> arguments =
+            SplitArgumentList(std::string_view(out).substr(after + 1, close - after - 2));
         if (static_cast<int>(arguments.size()) != entry->paramCount) return fail(10884, entry);
         for (std::string& argument : arguments) {
           std::string expanded;
-          if (int rc = Substitute(expanded, row, argument, depth > 0 ? 1 : 0, kSubstMarks & flags, nesting + 1,
-                                  place, -1, pairs)) {
+          if (int rc = Substitute(expanded, row, argument, depth > 0 ? 1 : 0, kSubstMarks & flags,
+                                  nesting + 1, place, -1, pairs)) {
             out.clear();
             return rc;
           }
@@ -889,7 +935,8 @@ int CDefineTable::ResolveRow(int flags, int row) {
 }
 
 int CDefineTable::ApplyTolerance(DefineEntry& entry) {
-  const std::string statement = ".define {" + entry.toleranceText + "} " + entry.displayName + " " + entry.writtenValue;
+  const std::string statement =
+      ".define {" + entry.toleranceText + "} " + entry.displayName + " " + entry.writtenValue;
   const SourcePos* place = &entry.place;
   const std::size_t equals = entry.toleranceText.find('=');
   if (equals == std::string::npos) {
@@ -916,7 +963,8 @@ int CDefineTable::ApplyTolerance(DefineEntry& entry) {
   };
   while (!rest.empty() && rest.front() == '/') {
     const std::string part = Trim(takePart());
-    if (!part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return HasClass(c, CC_DIGIT); }) &&
+    if (!part.empty() &&
+        std::all_of(part.begin(), part.end(), [](char c) { return HasClass(c, CC_DIGIT); }) &&
         part.size() <= 2 && tolerance.lot == 0) {
       tolerance.lot = std::stoi(part);
     } else if (part == "GAUSS") {
@@ -939,7 +987,8 @@ int CDefineTable::ApplyTolerance(DefineEntry& entry) {
   tolerance.percent = !right.empty() && right.back() == '%';
   if (tolerance.percent) right.pop_back();
   std::string expanded;
-  if (int rc = Substitute(expanded, entry.place.macroInstance, entry.writtenValue, 1, kSubstEvaluate, 0, place, -1))
+  if (int rc = Substitute(expanded, entry.place.macroInstance, entry.writtenValue, 1, kSubstEvaluate, 0,
+                          place, -1))
     return rc;
   const CalculatedValue written = CalculateText(expanded);
   if (written.code != 0 && tolerance.percent) {
@@ -962,12 +1011,11 @@ std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint
   if (result) *result = 0;
   const char* text = part ? GetAttributeText(part, attribute) : nullptr;
   if (!text || !*text) return {};
-  const bool textual = !evaluating || attribute == kAttrIdModel || attribute == kAttrIdFile ||
-                       std::string_view(GetAttributeName(attribute) ? GetAttributeName(attribute) : "") == "FSV" ||
-                       std::string_view(GetAttributeName(attribute) ? GetAttributeName(attribute) : "") ==
-                           "TIMING MODEL" ||
-                       std::string_view(GetAttributeName(attribute) ? GetAttributeName(attribute) : "") ==
-                           "I/O MODEL";
+  const bool textual =
+      !evaluating || attribute == kAttrIdModel || attribute == kAttrIdFile ||
+      std::string_view(GetAttributeName(attribute) ? GetAttributeName(attribute) : "") == "FSV" ||
+      std::string_view(GetAttributeName(attribute) ? GetAttributeName(attribute) : "") == "TIMING MODEL" ||
+      std::string_view(GetAttributeName(attribute) ? GetAttributeName(attribute) : "") == "I/O MODEL";
   SourcePos place;
   place.placeKind = 1;
   place.macroInstance = part->place.macroInstance;
@@ -975,8 +1023,8 @@ std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint
   place.section = part->place.section;
   place.page = part->place.page;
   std::string out;
-  const int rc = table.Substitute(out, part->place.macroInstance, text, 0, textual ? kSubstDropMarks : kSubstParentheses,
-                                  0, &place, -1);
+  const int rc = table.Substitute(out, part->place.macroInstance, text, 0,
+                                  textual ? kSubstDropMarks : kSubstParentheses, 0, &place, -1);
   if (result) *result = rc;
   const char* name = GetAttributeName(attribute);
   if (attribute == kAttrIdFile || (name && std::string_view(name) == "FSV")) {
@@ -985,6 +1033,21 @@ std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint
     if (close != std::string::npos) out = Trim(std::string_view(out).substr(open + 1, close - open - 1));
   }
   return out;
+}
+
+std::string GetPartAttribute(CThread& context, const DrawingItem* part, std::uint64_t attribute,
+                             int* result) {
+  if (!context.definitions) {
+    if (result) *result = 0;
+    const char* text = part ? GetAttributeText(part, attribute) : nullptr;
+    return text ? text : "";
+  }
+  return GetPartValue(*context.definitions, part, attribute, result, true);
+}
+
+std::string CopyPartName(const DrawingItem* part) {
+  const char* name = part ? GetAttributeText(part, kAttrIdPart) : nullptr;
+  return name ? name : "";
 }
 
 int AnyDefinitionUsed(CDefineTable& table, bool topLevelOnly) {
@@ -1000,7 +1063,8 @@ namespace {
 
 bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
   const std::size_t i = SkipBlanks(text, 0);
-  if (text.size() - i < keyword.size() || !str_equal_nocase(text.substr(i, keyword.size()), keyword)) return false;
+  if (text.size() - i < keyword.size() || !str_equal_nocase(text.substr(i, keyword.size()), keyword))
+    return false;
   const std::size_t after = i + keyword.size();
   return after == text.size() || IsBlankChar(text[after]) || text[after] == '(' || text[after] == '{';
 }
@@ -1069,8 +1133,8 @@ int ProcessParamLine(CDefineTable& table, const char* line, const SourcePos& pla
       }
     }
     const std::string value = Trim(text.substr(valueStart, valueEnd - valueStart));
-    if (int rc = table.AddDefinition(name.c_str(), params.empty() ? nullptr : params.c_str(), value.c_str(), place,
-                                     kParamKind, nullptr))
+    if (int rc = table.AddDefinition(name.c_str(), params.empty() ? nullptr : params.c_str(), value.c_str(),
+                                     place, kParamKind, nullptr))
       return rc;
     i = valueEnd;
   }
@@ -1140,7 +1204,8 @@ int CheckDefinedName(CThread* context, const char* name, const SourcePos& place,
                      bool skipBuiltin) {
   (void)hasParameters;
   const std::string upper = str_upper_copy(name ? name : "");
-  if (!skipBuiltin && upper != "PI" && IsReservedSymbolName(upper, false, AnalysisBit(CurrentAnalysisType()))) {
+  if (!skipBuiltin && upper != "PI" &&
+      IsReservedSymbolName(upper, false, AnalysisBit(CurrentAnalysisType()))) {
     ReportMessage(context, 0, "EW", 10889, &place, upper.c_str());
     return 1;
   }

@@ -32,13 +32,13 @@ inline constexpr int kScopeSchematicMacro = 22;
 inline constexpr int kScopeSpiceSubcircuit = 49;
 
 // Flags of CDefineTable::Substitute.
-inline constexpr int kSubstMarks = 1;          // enclose inserted non-operands in marks
-inline constexpr int kSubstParentheses = 2;    // marks become "(" and ")"
-inline constexpr int kSubstDropMarks = 4;      // marks are deleted
-inline constexpr int kSubstKeepIfSame = 8;     // a result equal to the input (any case) is the input
-inline constexpr int kSubstSkipCurve = 0x20;   // first argument of a performance function is left alone
-inline constexpr int kSubstEvaluate = 18;      // ordinary evaluation
-inline constexpr int kSubstStoreValue = 9;     // values kept in entries
+inline constexpr int kSubstMarks = 1;         // enclose inserted non-operands in marks
+inline constexpr int kSubstParentheses = 2;   // marks become "(" and ")"
+inline constexpr int kSubstDropMarks = 4;     // marks are deleted
+inline constexpr int kSubstKeepIfSame = 8;    // a result equal to the input (any case) is the input
+inline constexpr int kSubstSkipCurve = 0x20;  // first argument of a performance function is left alone
+inline constexpr int kSubstEvaluate = 18;     // ordinary evaluation
+inline constexpr int kSubstStoreValue = 9;    // values kept in entries
 
 // The two characters that bracket an inserted expression while a
 // substitution works.
@@ -107,6 +107,9 @@ struct DefineTableHooks {
   std::function<int(CThread*, int row)> loadLibraryDefinitions;
   // A name of an array, variable or measurement of the section.
   std::function<bool(CThread*, std::string_view name)> isSectionName;
+  // Appends a record to the document's tolerance list: the scoped name and
+  // the tolerance text with its first "=" turned into character 1.
+  std::function<void(CThread*, std::string_view scoped, std::string_view tolerance)> addToleranceRecord;
   // A measurement name (calls of it are left alone).
   std::function<bool(CThread*, std::string_view name)> isMeasurementName;
 };
@@ -157,10 +160,10 @@ class CDefineTable {
   int noLibraryLoading = 0;
   int libraryLoaded = 0;
   int largestDepth = 0;
-  int exportMode = 0;    // the owning document is being exported as SPICE text
-  int rawText = 0;       // definitions are read from texts that keep their line breaks
-  int slashFree = 0;     // the slash-free delimiter set is active
-  int dialect = 19607;   // SPICE dialect (export rules)
+  int exportMode = 0;   // the owning document is being exported as SPICE text
+  int rawText = 0;      // definitions are read from texts that keep their line breaks
+  int slashFree = 0;    // the slash-free delimiter set is active
+  int dialect = 19607;  // SPICE dialect (export rules)
   std::vector<std::vector<DefineEntry>> rows;
 
   void Report(int message, const DefineEntry* entry, std::string_view text, const SourcePos* place,
@@ -210,6 +213,11 @@ CDefineTable& CommandLineDefinitions();
 // names are never evaluated; FILE keeps the text between double quotes.
 std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint64_t attribute, int* result,
                          bool evaluating);
+
+// GetPartValue in evaluating mode through the context's current table.
+std::string GetPartAttribute(CThread& context, const DrawingItem* part, std::uint64_t attribute, int* result);
+// The part's PART attribute; "" without a part.
+std::string CopyPartName(const DrawingItem* part);
 
 // 1 when some non-function definition other than a passed parameter was used.
 int AnyDefinitionUsed(CDefineTable& table, bool topLevelOnly);

@@ -44,7 +44,8 @@ int RenameQuestionAnsweredYes() { return g_renameYes.load(); }
 
 NameTries::NameTries() {
   std::memset(map_, 255, sizeof map_);
-  for (std::size_t i = 0; i < kAlphabet.size(); ++i) map_[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i)
+    map_[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
   blocks_.reserve(kTrieBlockTableStep);
   Reset();
 }
@@ -174,7 +175,8 @@ DrawingItem* FindPart(CThread& context, std::string_view name, int scope) {
       for (CNode* n = context.items.head; n && !found; n = n->next) {
         auto* item = static_cast<DrawingItem*>(n);
         if (item->kind != kItemComponent || item->style.disabled) continue;
-        if (item->place.macroInstance <= 1 && !context.IsComponentEnabled(item, context.GetActiveSectionIndex()))
+        if (item->place.macroInstance <= 1 &&
+            !context.IsComponentEnabled(item, context.GetActiveSectionIndex()))
           continue;
         const char* part = GetAttributeText(item, kAttrIdPart);
         if (part && upper == part) found = item;
@@ -223,7 +225,8 @@ int CheckSymbolName(CThread& context, const char* name, int scope, int flags, Dr
     if (!rejected) {
       const int allowDot = flags & kSymbolAllowDot;
       if (flags & kSymbolLetterFirst) {
-        rejected = upper.empty() || !HasClass(upper[0], CC_IDENT_START) || HasNonNameCharacter(upper.c_str(), allowDot);
+        rejected = upper.empty() || !HasClass(upper[0], CC_IDENT_START) ||
+                   HasNonNameCharacter(upper.c_str(), allowDot);
         if (rejected && report && part && !g_questionSuppressed.load()) {
           if (part->place.macroInstance == 1 && !Services::DocumentFiles().AutoRunActive()) {
             constexpr unsigned kYesNoQuestion = 0x24;

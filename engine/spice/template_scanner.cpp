@@ -29,7 +29,8 @@ bool IsWord(std::string_view token) { return !token.empty() && IsWordStart(token
 
 std::string_view TemplateCursor::Step(CThread* context, std::size_t position, int actions) {
   if (actions & kSet) start = end = std::min(position, text.size());
-  if (actions & kPeek) return std::string_view(text).substr(std::min(end, text.size()), end < text.size() ? 1 : 0);
+  if (actions & kPeek)
+    return std::string_view(text).substr(std::min(end, text.size()), end < text.size() ? 1 : 0);
   if (!(actions & kNext)) return Token();
   std::size_t p = end;
   while (p < text.size() && HasClass(text[p], CC_BLANK)) ++p;
@@ -46,10 +47,12 @@ std::string_view TemplateCursor::Step(CThread* context, std::size_t position, in
   } else if (c == '%' && p + 1 < text.size() && (IsWordStart(text[p + 1]) || text[p + 1] == '*')) {
     end = p + 2;
   } else if (isText) {
-    const int length = GetNextField(context, text.c_str() + p, 0, nullptr, 0, kFieldExpression | kFieldNoTrailing);
+    const int length =
+        GetNextField(context, text.c_str() + p, 0, nullptr, 0, kFieldExpression | kFieldNoTrailing);
     end = p + static_cast<std::size_t>(std::max(length, 1));
   } else {
-    while (end < text.size() && text[end] != ' ' && std::string_view(",=()[]<>%").find(text[end]) == std::string_view::npos)
+    while (end < text.size() && text[end] != ' ' &&
+           std::string_view(",=()[]<>%").find(text[end]) == std::string_view::npos)
       ++end;
     if (end == p) end = p + 1;
   }
@@ -64,7 +67,8 @@ namespace {
 // directive inside.
 void SkipTemplateGroup(CThread* context, TemplateCursor& cursor, std::size_t& outputs) {
   int depth = 1;
-  for (std::string_view t = cursor.Token(); !t.empty() && depth > 0; t = cursor.Step(context, 0, TemplateCursor::kNext)) {
+  for (std::string_view t = cursor.Token(); !t.empty() && depth > 0;
+       t = cursor.Step(context, 0, TemplateCursor::kNext)) {
     if (t == "[") ++depth;
     if (t == "]") --depth;
     if (IsDirective(t) && t != "%*") ++outputs;
@@ -170,7 +174,7 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
         switch (t[1]) {
           case 'd': {
             const double truncated = std::trunc(number);
-            *static_cast<int*>(target) = std::isnan(truncated)            ? 0
+            *static_cast<int*>(target) = std::isnan(truncated)          ? 0
                                          : truncated >= double(INT_MAX) ? INT_MAX
                                          : truncated <= double(INT_MIN) ? INT_MIN
                                                                         : static_cast<int>(truncated);
@@ -189,7 +193,9 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
             record->given = 1;
             break;
           }
-          default: *static_cast<double*>(target) = number; break;
+          default:
+            *static_cast<double*>(target) = number;
+            break;
         }
       }
       ++out;

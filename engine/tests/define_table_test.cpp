@@ -17,7 +17,9 @@
 namespace orvx {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // A context with rows 0 and 1 and two instances: X1 a schematic macro (row
 // 2) and X1.X2 a SPICE subcircuit (row 3).
@@ -54,7 +56,9 @@ class Definitions : public ::testing::Test {
     last = table.Substitute(out, row, text, depth, flags, 0, nullptr, -1);
     return out;
   }
-  std::string LastError() const { return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text; }
+  std::string LastError() const {
+    return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text;
+  }
 
   ScopedServicesReset services;
   doubles::RecordingReportHost host;
@@ -162,6 +166,35 @@ TEST_F(Definitions, ScopesAndStepValues) {
   EXPECT_EQ(Expand("R+RLOAD"), "5+0.10000000000000001");
 }
 
+TEST_F(Definitions, CurveArgumentsAndExport) {
+  ASSERT_EQ(Define(".define W 5"), 0);
+  EXPECT_EQ(Expand("PEAK(W,1,W)", 1, kSubstEvaluate | kSubstSkipCurve), "PEAK(W,1,5)");
+  EXPECT_EQ(Expand("PEAK(W)", 1, kSubstEvaluate | kSubstSkipCurve), "PEAK(5)");
+
+  // Written out as SPICE text, passed parameters and .PARAMs keep their names.
+  ASSERT_EQ(table.AddDefinition("K", nullptr, "2", At(macro), kPassedKind, nullptr), 0);
+  ASSERT_EQ(Param("PP", "3", macro), 0);
+  table.exportMode = 1;
+  EXPECT_EQ(Expand("{K*W} W", macro), "{K*W} W");
+  EXPECT_EQ(Expand("W+K", macro), "W+K");
+  SetAddParenthesesToDefine(1);
+  EXPECT_EQ(Expand("K+W", macro), "{K}+W");
+  table.exportMode = 0;
+  EXPECT_EQ(Expand("{K*PP}", macro), "{2*3}");
+
+  // The document's tolerance list hears of a definition with a tolerance.
+  std::string heard;
+  DefineTableHooks hooks;
+  hooks.addToleranceRecord = [&heard](CThread*, std::string_view scoped, std::string_view text) {
+    heard = std::string(scoped) + "|" + std::string(text);
+  };
+  SetDefineTableHooks(hooks);
+  ASSERT_EQ(Define(".define {LOT=5%} RX 1", macro), 0);
+  EXPECT_EQ(heard,
+            "X1.RX|LOT\x01"
+            "5%");
+}
+
 TEST_F(Definitions, DuplicatesAndNames) {
   ASSERT_EQ(Define(".define D1 1"), 0);
   EXPECT_EQ(Define(".define D1 2"), kErrAlreadyReported);
@@ -186,12 +219,9 @@ TEST_F(Definitions, DuplicatesAndNames) {
     const char* line;
     const char* message;
   } bad[] = {
-      {".define", "name is missing"},
-      {".define 1X 2", "must start with a letter"},
-      {".define F(A 2", "Missing )"},
-      {".define {LOT=1 X 2", "no closing '}'"},
-      {".define X+ 2", "invalid name"},
-      {".define F(A,1) 2", "invalid name"},
+      {".define", "name is missing"},   {".define 1X 2", "must start with a letter"},
+      {".define F(A 2", "Missing )"},   {".define {LOT=1 X 2", "no closing '}'"},
+      {".define X+ 2", "invalid name"}, {".define F(A,1) 2", "invalid name"},
   };
   for (const auto& b : bad) {
     EXPECT_EQ(Define(b.line), kErrAlreadyReported) << b.line;
@@ -237,8 +267,8 @@ TEST_F(Definitions, RunawayExpansionIsBounded) {
   // characters.
   ASSERT_EQ(Define(".define L0 1"), 0);
   for (int i = 1; i <= 40; ++i) {
-    const std::string line = ".define L" + std::to_string(i) + " L" + std::to_string(i - 1) + "+L" +
-                             std::to_string(i - 1);
+    const std::string line =
+        ".define L" + std::to_string(i) + " L" + std::to_string(i - 1) + "+L" + std::to_string(i - 1);
     ASSERT_EQ(Define(line.c_str()), 0);
   }
   EXPECT_EQ(table.ResolveRow(0, 1), kErrAlreadyReported);
@@ -295,7 +325,7 @@ TEST_F(Definitions, SmallServices) {
     const char* text;
     int simple;
   } operands[] = {
-      {"1K", 1},    {"+2.5E-3MEG", 1}, {"-1", 0},    {"ABC_D", 1}, {"R1", 0},   {"\"a b\"", 1},
+      {"1K", 1},    {"+2.5E-3MEG", 1}, {"-1", 0},    {"ABC_D", 1}, {"R1", 0}, {"\"a b\"", 1},
       {"{A+B}", 1}, {"(A)+(B)", 0},    {"(A+B)", 1}, {"1+2", 0},   {"", 0},
   };
   for (const auto& o : operands) EXPECT_EQ(IsSimpleOperand(o.text), o.simple) << o.text;
