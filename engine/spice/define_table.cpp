@@ -287,6 +287,7 @@ DefineEntry* CDefineTable::EntryAt(int row, int index) {
 }
 
 void CDefineTable::Clear() {
+  touched_.clear();
   rows.clear();
   totalCount = 0;
   libraryLoaded = 0;
@@ -865,6 +866,7 @@ int CDefineTable::CheckCycles(DefineEntry* target, int row, int index, int depth
   if (depth > kMaxCycleDepth) return 2;
   if (d->visited) return 0;
   d->visited = 1;
+  touched_.push_back(d);
   for (const auto& [r, i] : d->dependencies)
     if (int rc = CheckCycles(target, r, i, depth + 1)) return rc;
   return 0;
@@ -912,8 +914,8 @@ int CDefineTable::ResolveRow(int flags, int row) {
   for (int i = 0; i < count; ++i) {
     DefineEntry& e = rows[row][i];
     if (!considered(e) || e.cyclic) continue;
-    for (auto& r : rows)
-      for (DefineEntry& other : r) other.visited = 0;
+    for (DefineEntry* other : touched_) other->visited = 0;
+    touched_.clear();
     int rc = 0;
     // The entry itself is depth 1, so a chain of 1001 entries goes past the
     // limit.
@@ -924,8 +926,8 @@ int CDefineTable::ResolveRow(int flags, int row) {
       if (rc == 2) Report(10868, &e, e.value, &e.place);
     }
   }
-  for (auto& r : rows)
-    for (DefineEntry& other : r) other.visited = 0;
+  for (DefineEntry* other : touched_) other->visited = 0;
+  touched_.clear();
   for (int i = 0; i < count; ++i)
     if (considered(rows[row][i]))
       if (int rc = ExpandEntry(row, i, 0)) return rc;

@@ -173,6 +173,7 @@ class CDefineTable {
   int ApplyTolerance(DefineEntry& entry);
   int CheckCycles(DefineEntry* target, int row, int index, int depth);
   int ExpandEntry(int row, int index, int depth);
+  std::vector<DefineEntry*> touched_;  // entries marked by the running cycle walk
 };
 
 // The keyword of a kind ("Passed" for 35).

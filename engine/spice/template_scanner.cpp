@@ -182,7 +182,7 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
           }
           case 's': {
             auto* record = static_cast<TemplateValue*>(target);
-            record->text = field;
+            record->text = value;
             record->value = result.code == 0 ? number : 0;
             record->kind = result.code == 0 ? 1 : 2;
             break;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -445,6 +447,45 @@ TEST_F(Definitions, ValueTemplates) {
   ASSERT_EQ(ScanByTemplate(&context, "TEMP=TEMPERATURE", "<[TEMP=%t]>", nullptr, {&t}), 0);
   EXPECT_DOUBLE_EQ(t.value, 75);
   context.definitions = nullptr;
+}
+
+// Random statements, texts and templates over the characters the readers
+// treat specially: every call ends, with a result code, and no memory fault.
+TEST_F(Definitions, ArbitraryInputEndsCleanly) {
+  constexpr std::string_view kChars = "ABXF(){}[]<>,=\"' %*+-/.;\n\x01\x02#123dfgst";
+  std::mt19937 random(12345);
+  auto text = [&](int length) {
+    std::string out;
+    for (int i = 0; i < length; ++i) out += kChars[random() % kChars.size()];
+    return out;
+  };
+  host.errorWindow.reserve(8000);
+  for (int i = 0; i < 1500; ++i) {
+    CDefineTable scratch;
+    scratch.context = &context;
+    const int row = static_cast<int>(random() % 4);
+    for (int k = 0; k < 4; ++k) {
+      const char* keyword = k % 2 ? ".define " : ".func ";
+      const std::string line = keyword + text(static_cast<int>(random() % 20));
+      scratch.ReadDefinitionLine(line.c_str(), At(row), k % 2 ? kDefineKind : kFuncKind);
+      ProcessParamLine(scratch, (".param " + text(12)).c_str(), At(row));
+    }
+    scratch.ResolveRow(0, row);
+    std::string out;
+    scratch.Substitute(out, row, text(30), static_cast<int>(random() % 2), kSubstEvaluate, 0, nullptr, -1);
+    // Random templates have directives that all store doubles; the real
+    // templates take random texts.
+    std::string pattern = text(15);
+    std::replace_if(
+        pattern.begin(), pattern.end(), [](char c) { return c == 'd' || c == 's' || c == 't'; }, 'g');
+    double v[4] = {};
+    ScanByTemplate(&context, text(15).c_str(), pattern.c_str(), nullptr, {&v[0], &v[1], &v[2], &v[3]});
+    GivenValue g[6];
+    int off = 0;
+    ScanByTemplate(&context, text(15).c_str(), "<[%t][AREA=%t][M=%t][OFF%d][IC=%t[,%t]]>", nullptr,
+                   {&g[0], &g[1], &g[2], &off, &g[3], &g[4]});
+    host.errorWindow.clear();
+  }
 }
 
 }  // namespace
