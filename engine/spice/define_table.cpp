@@ -53,11 +53,7 @@ bool IsDelimiter(char c, bool slashFree) {
          (c != '\0' && kSet.find(c) != std::string_view::npos);
 }
 
-std::string Trim(std::string_view text) {
-  while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
+std::string Trim(std::string_view text) { return std::string(str_trim_blanks(text)); }
 
 std::string FileOfPlace(const SourcePos& place) {
   if (place.fileIndex < 0) return {};
