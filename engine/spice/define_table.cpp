@@ -224,26 +224,36 @@ int AddUniquePair(std::vector<std::pair<int, int>>& list, std::pair<int, int> pa
   return 1;
 }
 
-std::vector<std::string> SplitArgumentList(std::string_view list) {
-  std::vector<std::string> out;
+int SplitArgumentList(std::vector<std::string>& out, std::string_view text) {
+  out.clear();
+  auto finish = [](std::string_view element) {
+    std::string copy;
+    for (char c : element)
+      if (c != '\r' && c != '\n') copy += c;
+    copy = str_upper_copy(str_trim_blanks(copy));
+    // Blanks directly before "=" go; those after it stay.
+    for (std::size_t eq = copy.find('='); eq != std::string::npos; eq = copy.find('=', eq + 1))
+      while (eq > 0 && copy[eq - 1] == ' ') copy.erase(--eq, 1);
+    return copy;
+  };
   int depth = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; i <= list.size(); ++i) {
-    const char c = i < list.size() ? list[i] : ',';
-    if (c == '"' && i < list.size()) {
-      const std::size_t close = list.find('"', i + 1);
-      if (close != std::string_view::npos) i = close;
-      continue;
-    }
-    if (c == '(' || c == '{' || c == '[') ++depth;
-    if ((c == ')' || c == '}' || c == ']') && depth > 0) --depth;
-    if (c == ',' && depth == 0) {
-      out.push_back(Trim(list.substr(start, i - start)));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ',' && depth == 0) {
+      out.push_back(finish(text.substr(start, i - start)));
       start = i + 1;
+    } else if (c == ')' && --depth < 0) {
+      const std::string_view last = text.substr(start, i - start);
+      // "()" is an empty list; an empty element elsewhere counts.
+      if (!out.empty() || !str_trim_blanks(last).empty()) out.push_back(finish(last));
+      if (!str_trim_blanks(text.substr(i + 1)).empty()) return -1;
+      return static_cast<int>(out.size());
     }
   }
-  if (out.size() == 1 && out[0].empty()) out.clear();
-  return out;
+  return -1;
 }
 
 std::string MakeScopedName(const CThread* context, std::string_view name, int scope, bool keepCase) {
@@ -421,8 +431,9 @@ int CDefineTable::ReadDefinitionLine(const char* line, const SourcePos& place, i
       const std::string rest = Trim(text.substr(i + 11));
       if (rest.empty() || rest[0] != '(') return 0;
       const std::size_t close = FindClosingParen(rest);
-      const std::string_view inner = std::string_view(rest).substr(1, (close ? close : rest.size()) - 1);
-      for (std::string element : SplitArgumentList(inner)) {
+      std::vector<std::string> elements;
+      SplitArgumentList(elements, std::string_view(rest).substr(1, close ? close : std::string::npos));
+      for (std::string element : elements) {
         std::string definition = ".define ";
         const std::size_t equals = element.find('=');
         if (equals == std::string::npos)
@@ -563,8 +574,7 @@ int CDefineTable::AddDefinition(const char* name, const char* paramList, const c
     if (paramList) {
       std::string_view list = paramList;
       if (!list.empty() && list.front() == '(') list.remove_prefix(1);
-      if (!list.empty() && list.back() == ')') list.remove_suffix(1);
-      entry.params = SplitArgumentList(list);
+      SplitArgumentList(entry.params, list);
       for (std::string& p : entry.params) {
         p = str_upper_copy(p);
         if (IsNotIdentifier(p.c_str())) {
@@ -800,8 +810,8 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
         if (!call) return fail(10880, entry, {entry->name.c_str()});
         const std::size_t close = CallEnd(out, after);
         if (close == std::string::npos) return fail(11900, entry, {")"});
-        std::vector<std::string> arguments =
-            SplitArgumentList(std::string_view(out).substr(after + 1, close - after - 2));
+        std::vector<std::string> arguments;
+        SplitArgumentList(arguments, std::string_view(out).substr(after + 1, close - after - 1));
         if (static_cast<int>(arguments.size()) != entry->paramCount) return fail(10884, entry);
         for (std::string& argument : arguments) {
           std::string expanded;

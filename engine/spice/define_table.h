@@ -187,9 +187,12 @@ int IsSimpleOperand(std::string_view text);
 std::size_t FindClosingParen(std::string_view text);
 // Appends the pair unless present; 1 when appended.
 int AddUniquePair(std::vector<std::pair<int, int>>& list, std::pair<int, int> pair);
-// Splits an argument list (without its outer parentheses) at commas of depth
-// 0; blanks around each argument removed.
-std::vector<std::string> SplitArgumentList(std::string_view list);
+// Splits the text after a "(" into its elements up to the ")" that closes
+// it: commas at depth 0 separate; each element loses line breaks, is trimmed
+// and upper-cased, and loses blanks before "=". "()" has no elements. The
+// number of elements, or -1 when the list does not close or text other than
+// blanks follows it (the elements read so far stay in out).
+int SplitArgumentList(std::vector<std::string>& out, std::string_view text);
 // The name qualified by its scope: "'GLOBAL'." for scope 0, the instance's
 // scope path and "." for scopes 2 and up; upper case unless keepCase.
 std::string MakeScopedName(const CThread* context, std::string_view name, int scope, bool keepCase = false);

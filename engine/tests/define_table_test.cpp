@@ -331,7 +331,13 @@ TEST_F(Definitions, SmallServices) {
       {"{A+B}", 1}, {"(A)+(B)", 0},    {"(A+B)", 1}, {"1+2", 0},   {"", 0},
   };
   for (const auto& o : operands) EXPECT_EQ(IsSimpleOperand(o.text), o.simple) << o.text;
-  EXPECT_EQ(SplitArgumentList(" A , F(B,C) ,\"x,y\""), (std::vector<std::string>{"A", "F(B,C)", "\"x,y\""}));
+  std::vector<std::string> elements;
+  EXPECT_EQ(SplitArgumentList(elements, " a , F(B,C) ,W =2 )  "), 3);
+  EXPECT_EQ(elements, (std::vector<std::string>{"A", "F(B,C)", "W=2"}));
+  EXPECT_EQ(SplitArgumentList(elements, ")"), 0);
+  EXPECT_EQ(SplitArgumentList(elements, "A,)"), 2);
+  EXPECT_EQ(SplitArgumentList(elements, "A,B"), -1);
+  EXPECT_EQ(SplitArgumentList(elements, "A) X"), -1);
 }
 
 TEST_F(Definitions, PartAndNodeNames) {
@@ -424,6 +430,19 @@ TEST_F(Definitions, ValueTemplates) {
   ASSERT_EQ(ScanByTemplate(&context, "IC=1,2", kIc, nullptr, {&j1, &j2, &jt}), 0);
   EXPECT_DOUBLE_EQ(j2.value, 2);
   EXPECT_EQ(jt.given, 0);
+
+  // Nested optional groups and a flag keyword at the end of a repeat group.
+  constexpr const char* kMos = "<[L=%t][W=%t][M=%t][IC=%t[,%t[,%t]]][OFF%d]>";
+  GivenValue l, w, m, v1, v2, v3;
+  int mosOff = 0;
+  ASSERT_EQ(ScanByTemplate(&context, "IC=1,2,3 off L=1U W={2*1U}", kMos, nullptr,
+                           {&l, &w, &m, &v1, &v2, &v3, &mosOff}),
+            0);
+  EXPECT_DOUBLE_EQ(v3.value, 3);
+  EXPECT_EQ(mosOff, 1);
+  EXPECT_DOUBLE_EQ(l.value, 1e-6);
+  EXPECT_DOUBLE_EQ(w.value, 2e-6);
+  EXPECT_EQ(m.given, 0);
 
   TemplateValue type;
   double width = 0;
