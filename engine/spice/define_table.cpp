@@ -690,6 +690,15 @@ DefineEntry* CDefineTable::Lookup(std::string_view token, int depth, int row, in
     if (DefineEntry* e = Find(name, depth, 1, nullptr, 1, index)) return e;
   if (row != 0)
     if (DefineEntry* e = Find(name, depth, 0, nullptr, 0, index)) return e;
+  // A subcircuit defined in the file of the schematic macro that calls it
+  // sees that macro's definitions.
+  if (row >= 2 && row < context->instanceCount && RowKind(row) == kScopeSpiceSubcircuit) {
+    const MacroInstance& instance = context->instances[row];
+    const int parent = instance.owner ? instance.owner->place.macroInstance : -1;
+    if (parent >= 2 && parent < context->instanceCount && RowKind(parent) == kScopeSchematicMacro &&
+        context->instances[parent].sourceIndex == instance.sourceIndex)
+      return Find(name, depth, parent, nullptr, 0, index);
+  }
   return nullptr;
 }
 

@@ -153,6 +153,16 @@ TEST_F(Definitions, ScopesAndStepValues) {
   ASSERT_TRUE(SetAttribute(part, AttrName("$Param T"), "1"));
   context.instances[macro].owner = part;
   EXPECT_EQ(Expand("{T}", macro), "{T}");
+  // A subcircuit called from a schematic macro of the same file sees the
+  // macro's definitions; one from another file does not.
+  ASSERT_EQ(Define(".define MV 8", macro), 0);
+  ComponentItem* call = context.NewComponent();
+  call->place.macroInstance = macro;
+  context.instances[subcircuit].owner = call;
+  context.instances[subcircuit].sourceIndex = context.instances[macro].sourceIndex = 3;
+  EXPECT_EQ(Expand("{MV}", subcircuit), "{8}");
+  context.instances[subcircuit].sourceIndex = 4;
+  EXPECT_EQ(Expand("{MV}", subcircuit), "{MV}");
   EXPECT_EQ(MakeScopedName(&context, "r1", macro), "X1.R1");
   EXPECT_EQ(MakeScopedName(&context, "r1", 0), "'GLOBAL'.R1");
   EXPECT_EQ(MakeScopedName(&context, "r1", 1, true), "r1");
