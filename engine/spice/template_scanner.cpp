@@ -148,7 +148,13 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
         nextTemplate();
         continue;
       }
-      const std::string field(x);
+      // The value is a whole SPICE field, such as X*2 or -1, not only the
+      // token the cursor cut.
+      const int length = GetNextField(context, src.text.c_str() + src.start, 0, nullptr, 0,
+                                      kFieldExpression | kFieldNoTrailing);
+      src.end = std::max(
+          src.end, std::min(src.text.size(), src.start + static_cast<std::size_t>(std::max(length, 0))));
+      const std::string field(src.Token());
       std::string value = field;
       if (CDefineTable* table = context ? context->definitions : nullptr) {
         SourcePos place;

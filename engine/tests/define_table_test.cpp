@@ -472,9 +472,12 @@ TEST_F(Definitions, ValueTemplates) {
   // Values are expanded through the context's definitions.
   context.definitions = &table;
   ASSERT_EQ(Define(".define TEMPERATURE 75"), 0);
-  GivenValue t;
-  ASSERT_EQ(ScanByTemplate(&context, "TEMP=TEMPERATURE", "<[TEMP=%t]>", nullptr, {&t}), 0);
-  EXPECT_DOUBLE_EQ(t.value, 75);
+  GivenValue t, area;
+  ASSERT_EQ(
+      ScanByTemplate(&context, "TEMP=TEMPERATURE*2 AREA=-1.5", "<[TEMP=%t][AREA=%t]>", nullptr, {&t, &area}),
+      0);
+  EXPECT_DOUBLE_EQ(t.value, 150);
+  EXPECT_DOUBLE_EQ(area.value, -1.5);
   context.definitions = nullptr;
 }
 
