@@ -70,7 +70,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10466, "%EThis function cannot be combined with other functions: %s."},
     {10467, "%EA name of the expression is not available here."},
     {10820, "%EA .SPICE block cannot stand inside SPICE text."},
-    {10868, "%E%s %s refers to itself, directly or through other definitions."},
+    {10868, "%EA definition refers to itself, directly or through other definitions."},
     {10880, "%EThe function %s needs its arguments in parentheses."},
     {10881, "%EDefinitions expand without end (too many replacements or too deeply nested)."},
     {10882, "%E%s: the name is missing."},

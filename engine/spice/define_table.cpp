@@ -397,20 +397,15 @@ int ParseDefinitionLine(CDefineTable& table, const char* line, int kind, const S
   }
   const std::size_t afterName = i;
   skip();
+  // One "=" between the name and the value separates them in every kind of
+  // statement: a value never starts with it.
   bool separated = i > afterName;
-  if (kind == kFuncKind && i < text.size() && text[i] == '=') {
+  if (i < text.size() && text[i] == '=') {
     ++i;
     skip();
     separated = true;
   }
-  if (i < text.size() && !separated) {
-    if (text[i] == '=') {
-      ++i;  // NAME=value written without blanks
-      skip();
-    } else {
-      return fail(10886, nullptr);
-    }
-  }
+  if (i < text.size() && !separated) return fail(10886, nullptr);
   value = std::string(text.substr(i));
   if (table.rawText && !value.empty() && value.back() == '\n') value.pop_back();
   return 0;
@@ -658,9 +653,8 @@ DefineEntry* CDefineTable::Find(std::string_view name, int depth, int row, int* 
   return nullptr;
 }
 
-DefineEntry* CDefineTable::Lookup(std::string_view token, int depth, int row, int subcircuitScope,
+DefineEntry* CDefineTable::Lookup(std::string_view token, int depth, int row, int /*subcircuitScope*/,
                                   int* index) {
-  (void)subcircuitScope;
   std::string_view name = token.substr(0, std::min(token.size(), kLookupTokenSize - 1));
   // A dotted name names a definition of another instance.
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && context && document) {
@@ -1217,9 +1211,8 @@ int ReadIncludedDefinitions(CDefineTable& table, const char* line, const SourceP
   return rc;
 }
 
-int CheckDefinedName(CThread* context, const char* name, const SourcePos& place, int kind, bool hasParameters,
-                     bool skipBuiltin) {
-  (void)hasParameters;
+int CheckDefinedName(CThread* context, const char* name, const SourcePos& place, int kind,
+                     bool /*hasParameters*/, bool skipBuiltin) {
   const std::string upper = str_upper_copy(name ? name : "");
   if (!skipBuiltin && upper != "PI" &&
       IsReservedSymbolName(upper, false, AnalysisBit(CurrentAnalysisType()))) {

@@ -107,7 +107,8 @@ TEST_F(Definitions, WhereNamesAreReplaced) {
   EXPECT_EQ(Expand("P*3"), "P*3");
   EXPECT_EQ(Expand("{P*3}"), "{2*3}");
   EXPECT_EQ(Expand("P*3", 1, kSubstEvaluate, 1), "2*3");
-  ASSERT_EQ(Define(".define Q 2"), 0);
+  ASSERT_EQ(Define(".define Q = 2"), 0);
+  EXPECT_EQ(FindDefinitionInRow(table, "Q", 1)->value, "2");
   EXPECT_EQ(Expand("Q*3"), "2*3");
   EXPECT_EQ(Expand("{Q*3}"), "{2*3}");
 
