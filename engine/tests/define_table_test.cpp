@@ -286,6 +286,14 @@ TEST_F(Definitions, RunawayExpansionIsBounded) {
   }
   EXPECT_EQ(table.ResolveRow(0, 1), kErrAlreadyReported);
   EXPECT_TRUE(Contains(LastError(), "expand without end"));
+
+  // A function that calls itself ends at the nesting limit.
+  CDefineTable calls;
+  calls.context = &context;
+  ASSERT_EQ(calls.ReadDefinitionLine(".func F(X) 1+F(X)", At(1), kFuncKind), 0);
+  std::string out;
+  EXPECT_EQ(calls.Substitute(out, 1, "{F(2)}", 0, kSubstEvaluate, 0, nullptr, -1), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "expand without end"));
 }
 
 TEST_F(Definitions, TolerancesOnDefinitions) {
