@@ -196,6 +196,7 @@ struct MacroInstance {
   DrawingItem* owner;        // the component that instantiated it
   CNode* firstItem;
   CNode* firstGridText;
+  std::int32_t sourceIndex;  // source-name index of the file the macro or subcircuit comes from
 };
 
 }  // namespace orvx

@@ -18,13 +18,15 @@
 #include "core/lists/node_list.h"
 #include "core/math/random.h"
 #include "core/sparse/sparse_matrix.h"
+#include "core/text/token_line.h"
 #include "engine/context/point_store.h"
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/fourier/work_buffers.h"
 #include "engine/solve/solve_types.h"
-#include "engine/spice/pending_app_services.h"
+#include "engine/spice/name_tries.h"
+#include "engine/spice/template_scanner.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/eval/eval_context.h"
 
@@ -92,7 +94,11 @@ class CTextSource {
   std::int32_t generatedNameNumber = 1;  // next number of a generated name
   std::int32_t nextPlotRow[3] = {};      // transient, AC, DC
   std::int32_t plotGroupCounter = 0;
-  spice::TokenLine tokenLine;  // fields of the statement being read
+  TokenLine tokenLine;                   // fields of the statement being read
+  NameTries nameTries;                   // part and node names of the generated circuit
+  std::vector<std::string> messageList;  // lines collected for one listing (duplicate part names)
+  DrawingItem* probePart = nullptr;      // the special probe part of a running analysis
+  TemplateCursor templateCursors[2];     // template and text of ScanByTemplate
 };
 
 // Milliseconds spent in parts of a run (matrix solve, load pass, truncation

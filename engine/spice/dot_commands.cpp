@@ -7,6 +7,7 @@
 #include "catalog/spice_dispatch.h"
 #include "circuit/grid_text.h"
 #include "core/errors/result_codes.h"
+#include "core/files/search_paths.h"
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
@@ -155,7 +156,7 @@ int ResolveIncludeName(std::string& name, int* pathIndex, std::string_view line,
     const std::string_view rest = line.substr(i);
     const std::string_view kind = ReadCommandWord(rest, &next);
     i += next;
-    const int index = spice::FindFolderPath(kind);
+    const int index = PathKindFromName(kind);
     if (pathIndex) *pathIndex = index;
     if (index == -1 && pathText) *pathText = std::string(kind);
   }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
 #include "core/files/file_system.h"
+#include "core/files/search_paths.h"
 #include "core/files/text_file.h"
 #include "core/source_names/source_names.h"
 #include "engine/context/thread.h"
@@ -55,7 +57,7 @@ int PushIncludeFile(CThread& context, std::string_view path) {
   std::string found = name;
   std::vector<std::string> tried;
   const std::string folder = SourceFolder(context.CurrentSource());
-  spice::FindFileInPaths(found, spice::kPathKindLibrary, folder.empty() ? nullptr : folder.c_str(), &tried);
+  FindFileInPaths(found, kPathLibrary, folder.empty() ? nullptr : folder.c_str(), &tried);
 
   const int level = ++context.includeDepth;
   CloseEntry(context, level);
@@ -73,10 +75,9 @@ int PushIncludeFile(CThread& context, std::string_view path) {
       isFolder ? kFileErrorBase + EISDIR : file->OpenSourceDefault(found.c_str(), kLoadWithTrailer);
   if (code == 0) return 0;
   CTextFile* where = level > 0 ? context.includeStack[level - 1] : nullptr;
-  if (code == kErrNoSuchFile && !name.empty())
-    ReportAtTextLine(&context, where, code, name, {name}, nullptr, spice::TriedPathsText(tried));
-  else
-    ReportAtTextLine(&context, where, code, name, {name});
+  std::string triedText;
+  if (code == kErrNoSuchFile && !name.empty()) AppendTriedPaths(triedText, tried);
+  ReportAtTextLine(&context, where, code, name, {name}, nullptr, triedText);
   return kErrAlreadyReported;
 }
 

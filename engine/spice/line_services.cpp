@@ -7,6 +7,8 @@
 #include "circuit/circuit_services.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "core/files/spice_dialect.h"
 #include "core/files/text_file.h"
 #include "core/services/services.h"
@@ -100,17 +102,17 @@ int CurrentDialect(const CThread& context) {
 
 std::string JoinFieldsAsExpression(CThread& context, int& field, int& error) {
   error = 0;
-  const auto& fields = context.tokenLine.fields;
+  const TokenLine& fields = context.tokenLine;
   const int dialect = CurrentDialect(context);
   const bool keepLog = dialect == kSpice3 || dialect == kHSpice;
   std::string out;
   try {
-    const int count = static_cast<int>(fields.size());
+    const int count = fields.Count();
     for (int i = std::max(field, 0); i < count; ++i) {
-      const std::string& f = (!keepLog && fields[i] == "LOG") ? std::string("LN") : fields[i];
+      const std::string_view f = (!keepLog && std::string_view(fields[i]) == "LOG") ? "LN" : fields[i];
       out += f;
       if (i + 1 == count) break;
-      const char next = fields[i + 1].empty() ? '\0' : fields[i + 1][0];
+      const char next = fields[i + 1][0];
       const char own = f.empty() ? '\0' : f[0];
       if (own != '(' && own != '=' && own != ',' && next != ')' && next != '=' && next != ',') out += ' ';
     }
@@ -123,13 +125,13 @@ std::string JoinFieldsAsExpression(CThread& context, int& field, int& error) {
 }
 
 int JoinFieldsToAttribute(CThread& context, DrawingItem* part, AttributeId attribute, int& field) {
-  const auto& fields = context.tokenLine.fields;
-  const int count = static_cast<int>(fields.size());
+  const TokenLine& fields = context.tokenLine;
+  const int count = fields.Count();
   int i = field + 1;
   std::string text;
   try {
     for (; i < count; ++i) {
-      const std::string& f = fields[i];
+      const std::string_view f = fields[i];
       if (f == "TEXT:" || f == "OPTIONAL:" || f == "PARAMS:") break;
       text += f;
       text += ' ';
@@ -222,7 +224,8 @@ void SpiceReadContext::ConvertQuotesToBraces(std::string& statement) {
 }
 
 int SpiceReadContext::SplitStatement(std::string_view statement) {
-  return thread_.tokenLine.Split(statement, spice::kSplitGroups);
+  const std::string text(statement);
+  return thread_.tokenLine.Split(text.c_str(), kTokenAnyNameChar);
 }
 
 void SpiceReadContext::MarkErrorPlace() {
@@ -272,7 +275,7 @@ int ResolveIncludeFile(CThread& context, std::string& path, std::string_view lin
     return kErrAlreadyReported;
   }
   std::string found = name;
-  if (spice::FindFileInPaths(found, spice::kPathKindLibrary, nullptr, nullptr) == 0) name = found;
+  if (FindFileInPaths(found, kPathLibrary) == 0) name = found;
   path = name;
   return 0;
 }

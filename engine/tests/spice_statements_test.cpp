@@ -10,6 +10,7 @@
 #include "catalog/spice_dispatch.h"
 #include "circuit/attributes.h"
 #include "circuit/sections.h"
+#include "core/files/search_paths.h"
 #include "core/files/spice_dialect.h"
 #include "core/files/text_file.h"
 #include "core/services/services.h"
@@ -208,14 +209,14 @@ TEST_F(SpiceStatements, IncludeFilesNestAndReportWhatWasTried) {
   ResetIncludeStackTo(context, main);
 
   // A missing file: the name and every place tried.
-  spice::SetSearchFolders(spice::kPathKindLibrary, {folder.Path("lib")});
+  SetPathSetting(kPathLibrary, folder.Path("lib"));
   EXPECT_EQ(DispatchSpiceLine(context, ".LIB"), 0);  // the default library
   EXPECT_EQ(DispatchSpiceLine(context, ".INC nowhere.lib"), 15055);
-  spice::SetSearchFolders(spice::kPathKindLibrary, {});
+  SetPathSetting(kPathLibrary, "");
   const std::string error = LastError();
   EXPECT_TRUE(Contains(error, "nowhere.lib"));
   EXPECT_TRUE(Contains(error, "Tried Paths:"));
-  EXPECT_TRUE(Contains(error, folder.Path("lib") + "/nowhere.lib"));
+  EXPECT_TRUE(Contains(error, "Tried Paths:\r\n" + folder.Path("lib")));
   EXPECT_EQ(LastTextErrorPlace().kind, 3);
 
   // A folder is no include file.
@@ -321,7 +322,7 @@ TEST_F(SpiceStatements, JoinedFieldsAndCouplingText) {
   };
   for (const auto& j : joins) {
     main.spiceType = j.dialect;
-    ASSERT_EQ(context.tokenLine.Split(j.line, spice::kSplitGroups), 0);
+    ASSERT_EQ(context.tokenLine.Split(j.line, kTokenAnyNameChar), 0);
     int field = 0, error = 0;
     EXPECT_EQ(JoinFieldsAsExpression(context, field, error), j.joined) << j.line;
     EXPECT_EQ(field, static_cast<int>(context.tokenLine.Count()));
@@ -343,7 +344,7 @@ TEST_F(SpiceStatements, JoinedFieldsAndCouplingText) {
   ASSERT_EQ(ReadCouplingText(context, braced, "L1 L2 {K*2} KM"), 0);
   EXPECT_STREQ(GetAttributeText(braced, kAttrIdCoupling), "{K*2}");
 
-  ASSERT_EQ(context.tokenLine.Split("X1 1 2 AMP TEXT: A=1", spice::kSplitPlain), 0);
+  ASSERT_EQ(context.tokenLine.Split("X1 1 2 AMP TEXT: A=1", 0), 0);
   int field = 2;
   ASSERT_EQ(JoinFieldsToAttribute(context, part, kAttrIdValue, field), 0);
   EXPECT_STREQ(GetAttributeText(part, kAttrIdValue), "AMP ");

@@ -1,0 +1,275 @@
+#include "engine/spice/name_tries.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
+#include "circuit/sections.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "core/services/document_files.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "core/text/char_class.h"
+#include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
+#include "expr/analysis_type.h"
+#include "expr/expr_symbol.h"
+#include "expr/symbol_index.h"
+
+namespace orvx {
+namespace {
+
+constexpr std::string_view kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ$%*+-/_.";
+static_assert(kAlphabet.size() == kTrieAlphabetSize);
+constexpr std::size_t kNodeBytes = sizeof(NameTrieSlot) * kTrieAlphabetSize;
+constexpr std::size_t kPartNameSize = 500;
+constexpr std::size_t kSymbolNameSize = 100;
+
+char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::atomic<int> g_collectDuplicates{0};
+std::atomic<int> g_questionSuppressed{0};
+std::atomic<int> g_renameYes{0};
+
+}  // namespace
+
+void SetDuplicateCollection(int on) { g_collectDuplicates.store(on); }
+void SetRenameQuestionSuppressed(int on) { g_questionSuppressed.store(on); }
+int RenameQuestionAnsweredYes() { return g_renameYes.load(); }
+
+NameTries::NameTries() {
+  std::memset(map_, 255, sizeof map_);
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i)
+    map_[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+  blocks_.reserve(kTrieBlockTableStep);
+  Reset();
+}
+
+void NameTries::Reset() {
+  for (NameTrieSlot& slot : partRoot_) {
+    slot.child = nullptr;
+    slot.part = nullptr;
+  }
+  for (NameTrieSlot& slot : nodeRoot_) {
+    slot.child = nullptr;
+    slot.node = -1;
+  }
+  for (char* block : blocks_) std::free(block);
+  blocks_.clear();
+  used_ = kTrieArenaBlock;
+  partNodes = nodeNodes = nodeNameCount = 0;
+  otherParts_.clear();
+  otherNodes_.clear();
+}
+
+NameTrieSlot* NameTries::NewNode(bool node) {
+  if (used_ + kNodeBytes > kTrieArenaBlock) {
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() + kTrieBlockTableStep);
+    char* block = static_cast<char*>(std::malloc(kTrieArenaBlock));
+    if (!block) return nullptr;
+    blocks_.push_back(block);
+    used_ = 0;
+  }
+  auto* slots = reinterpret_cast<NameTrieSlot*>(blocks_.back() + used_);
+  used_ += kNodeBytes;
+  for (int i = 0; i < kTrieAlphabetSize; ++i) {
+    slots[i].child = nullptr;
+    if (node)
+      slots[i].node = -1;
+    else
+      slots[i].part = nullptr;
+  }
+  ++(node ? nodeNodes : partNodes);
+  return slots;
+}
+
+// The slot of the name's last character; null when a character is outside
+// the alphabet (or, for lookups, the path does not exist).
+NameTrieSlot* NameTries::Walk(NameTrieSlot* root, std::string_view name, bool insert, bool node) {
+  if (name.empty()) return nullptr;
+  NameTrieSlot* level = root;
+  for (std::size_t i = 0;; ++i) {
+    const std::uint8_t at = map_[static_cast<unsigned char>(ToUpperAscii(name[i]))];
+    if (at == 255) return nullptr;
+    NameTrieSlot* slot = &level[at];
+    if (i + 1 == name.size()) return slot;
+    if (!slot->child) {
+      if (!insert) return nullptr;
+      slot->child = NewNode(node);
+      if (!slot->child) throw std::bad_alloc();
+    }
+    level = slot->child;
+  }
+}
+
+const NameTrieSlot* NameTries::Walk(const NameTrieSlot* root, std::string_view name) const {
+  return const_cast<NameTries*>(this)->Walk(const_cast<NameTrieSlot*>(root), name, false, false);
+}
+
+int NameTries::AddPartName(std::string_view name, DrawingItem* part) {
+  try {
+    if (partNodes == 0) ++partNodes;  // the trie is in use from the first name on
+    if (NameTrieSlot* slot = Walk(partRoot_, name, true, false))
+      slot->part = part;
+    else if (!name.empty())
+      otherParts_[str_upper_copy(name)] = part;
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+}
+
+int NameTries::AddNodeName(std::string_view name, int node) {
+  try {
+    if (NameTrieSlot* slot = Walk(nodeRoot_, name, true, true))
+      slot->node = node;
+    else if (!name.empty())
+      otherNodes_[str_upper_copy(name)] = node;
+    ++nodeNameCount;
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+}
+
+DrawingItem* NameTries::FindPart(std::string_view name) const {
+  if (const NameTrieSlot* slot = Walk(partRoot_, name)) return slot->part;
+  if (otherParts_.empty() || name.empty()) return nullptr;
+  auto it = otherParts_.find(str_upper_copy(name));
+  return it == otherParts_.end() ? nullptr : it->second;
+}
+
+int NameTries::FindNode(std::string_view name) const {
+  if (const NameTrieSlot* slot = Walk(nodeRoot_, name)) return static_cast<int>(slot->node);
+  if (otherNodes_.empty() || name.empty()) return -1;
+  auto it = otherNodes_.find(str_upper_copy(name));
+  return it == otherNodes_.end() ? -1 : it->second;
+}
+
+int IsNotIdentifier(const char* text) {
+  if (!text || !HasClass(*text, CC_IDENT_START)) return 1;
+  for (const char* p = text; *p; ++p)
+    if (!HasClass(*p, CC_IDENT)) return 1;
+  return 0;
+}
+
+int HasNonNameCharacter(const char* text, int flags) {
+  if (!text || !*text) return 1;
+  for (const char* p = text; *p; ++p)
+    if (!HasClass(*p, CC_NAME) && !(*p == '.' && (flags & kSymbolAllowDot))) return 1;
+  return 0;
+}
+
+DrawingItem* FindPart(CThread& context, std::string_view name, int scope) {
+  const std::string upper = str_upper_copy(name.substr(0, std::min(name.size(), kPartNameSize)));
+  DrawingItem* found = nullptr;
+  if (scope == -1) {
+    if (context.nameTries.partNodes) {
+      found = context.nameTries.FindPart(upper);
+    } else {
+      for (CNode* n = context.items.head; n && !found; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->kind != kItemComponent || item->style.disabled) continue;
+        if (item->place.macroInstance <= 1 &&
+            !context.IsComponentEnabled(item, context.GetActiveSectionIndex()))
+          continue;
+        const char* part = GetAttributeText(item, kAttrIdPart);
+        if (part && upper == part) found = item;
+      }
+    }
+  } else {
+    const std::string scoped = MakeScopedName(&context, upper, scope);
+    if (context.nameTries.partNodes) {
+      found = context.nameTries.FindPart(scoped);
+    } else {
+      const bool dotted = scoped.find('.') != std::string::npos;
+      for (CNode* n = context.items.head; n && !found; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->kind != kItemComponent || item->style.disabled) continue;
+        if (!dotted && item->place.macroInstance != std::max(scope, 1)) continue;
+        const char* part = GetAttributeText(item, kAttrIdPart);
+        if (part && (scoped == part || (scope == 1 && upper == part))) found = item;
+      }
+    }
+  }
+  if (!found && context.probePart) {
+    const char* probe = GetAttributeText(context.probePart, kAttrIdPart);
+    if (probe && upper == str_upper_copy(probe)) found = context.probePart;
+  }
+  return found;
+}
+
+int CheckSymbolName(CThread& context, const char* name, int scope, int flags, DrawingItem* part) {
+  const std::string_view given = name ? name : "";
+  const std::string upper = str_upper_copy(given.substr(0, std::min(given.size(), kSymbolNameSize)));
+  const bool report = flags & kSymbolReport;
+  const bool duplicate = (flags & kSymbolRejectDuplicate) && FindPart(context, upper, scope) != nullptr;
+  if (flags & (kSymbolCheckCharacters | kSymbolLetterFirst)) {
+    bool rejected = false, reported = false;
+    if (!(flags & kSymbolSkipBuiltins) &&
+        IsReservedSymbolName(upper, false, AnalysisBit(CurrentAnalysisType()))) {
+      rejected = true;
+      if (report) {
+        if (part)
+          ReportMessage(&context, 0, "EN", 10889, part, upper.c_str());
+        else
+          ReportMessage(&context, 0, "EL", 10889, scope, upper.c_str());
+        reported = true;
+      }
+    }
+    if (!rejected) {
+      const int allowDot = flags & kSymbolAllowDot;
+      if (flags & kSymbolLetterFirst) {
+        rejected = upper.empty() || !HasClass(upper[0], CC_IDENT_START) ||
+                   HasNonNameCharacter(upper.c_str(), allowDot);
+        if (rejected && report && part && !g_questionSuppressed.load()) {
+          if (part->place.macroInstance == 1 && !Services::DocumentFiles().AutoRunActive()) {
+            constexpr unsigned kYesNoQuestion = 0x24;
+            const int answer = ReportMessage(&context, 0, "ENS", 10899, part, kYesNoQuestion, upper.c_str());
+            if (answer == 6) g_renameYes.store(1);  // Yes
+          } else {
+            ReportMessage(&context, 0, "EN", 10900, part, upper.c_str());
+          }
+          reported = true;
+        }
+      } else {
+        rejected = HasNonNameCharacter(upper.c_str(), allowDot) != 0;
+      }
+    }
+    if (rejected) {
+      if (report && !reported) {
+        if (part)
+          ReportMessage(&context, 0, "EN", 10897, part, upper.c_str());
+        else
+          ReportMessage(&context, 0, "EL", 10897, scope, upper.c_str());
+      }
+      return 1;
+    }
+  }
+  if (!duplicate) return 0;
+  if (!report) return 1;
+  const char* value = part ? GetAttributeText(part, kAttrIdValue) : nullptr;
+  const bool numeric = value && (HasClass(*value, CC_DIGIT) || *value == '.');
+  const std::string scoped = MakeScopedName(&context, upper, scope);
+  if (part && numeric && g_collectDuplicates.load()) {
+    std::string line = "Part Name:\t" + scoped;
+    if (scope >= 2 && scope < context.instanceCount && context.instances[scope].name) {
+      line += "\t\tPart:\t";
+      line += context.instances[scope].name;
+    }
+    context.messageList.push_back(line);
+    return 0;
+  }
+  if (part)
+    ReportMessage(&context, 0, "EN", 10898, part, scoped.c_str());
+  else
+    ReportMessage(&context, 0, "EL", 10896, scope, scoped.c_str());
+  return 1;
+}
+
+}  // namespace orvx

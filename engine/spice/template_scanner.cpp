@@ -1,0 +1,288 @@
+#include "engine/spice/template_scanner.h"
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "core/str/str.h"
+#include "core/text/char_class.h"
+#include "core/text/spice_field.h"
+#include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
+#include "expr/eval/calculate_text.h"
+
+namespace orvx {
+namespace {
+
+constexpr std::string_view kSingles = ",=()[]<>";
+constexpr std::size_t kFieldSize = 1000;
+
+bool IsWordStart(char c) { return HasClass(c, CC_IDENT_START); }
+bool IsWordChar(char c) { return HasClass(c, CC_IDENT); }
+bool IsDirective(std::string_view token) { return token.size() == 2 && token[0] == '%'; }
+bool IsWord(std::string_view token) { return !token.empty() && IsWordStart(token[0]); }
+
+}  // namespace
+
+std::string_view TemplateCursor::Step(CThread* context, std::size_t position, int actions) {
+  if (actions & kSet) start = end = std::min(position, text.size());
+  if (actions & kPeek)
+    return std::string_view(text).substr(std::min(end, text.size()), end < text.size() ? 1 : 0);
+  if (!(actions & kNext)) return Token();
+  std::size_t p = end;
+  while (p < text.size() && HasClass(text[p], CC_BLANK)) ++p;
+  start = end = p;
+  if (p >= text.size() || text[p] == ';') {
+    start = end = text.size();
+    return {};
+  }
+  const char c = text[p];
+  if (IsWordStart(c)) {
+    while (end < text.size() && IsWordChar(text[end])) ++end;
+  } else if (kSingles.find(c) != std::string_view::npos) {
+    end = p + 1;
+  } else if (c == '%' && p + 1 < text.size() && (IsWordStart(text[p + 1]) || text[p + 1] == '*')) {
+    end = p + 2;
+  } else if (isText) {
+    const int length =
+        GetNextField(context, text.c_str() + p, 0, nullptr, 0, kFieldExpression | kFieldNoTrailing);
+    end = p + static_cast<std::size_t>(std::max(length, 1));
+  } else {
+    while (end < text.size() && text[end] != ' ' &&
+           std::string_view(",=()[]<>%").find(text[end]) == std::string_view::npos)
+      ++end;
+    if (end == p) end = p + 1;
+  }
+  end = std::min(end, text.size());
+  return Token();
+}
+
+namespace {
+
+// Skips the rest of the optional group whose "[" was already passed: the
+// template moves after its "]" and outputs advances once for every
+// directive inside.
+void SkipTemplateGroup(CThread* context, TemplateCursor& cursor, std::size_t& outputs) {
+  int depth = 1;
+  for (std::string_view t = cursor.Token(); !t.empty() && depth > 0;
+       t = cursor.Step(context, 0, TemplateCursor::kNext)) {
+    if (t == "[") ++depth;
+    if (t == "]") --depth;
+    if (IsDirective(t) && t != "%*") ++outputs;
+    if (depth == 0) break;
+  }
+}
+
+}  // namespace
+
+int ScanByTemplate(CThread* context, const char* text, const char* pattern, DrawingItem* part,
+                   std::initializer_list<void*> outputList) {
+  if (!text || !*text) return 0;
+  const std::vector<void*> outputs(outputList);
+  TemplateCursor localTemplate, localText;
+  TemplateCursor& tmpl = context ? context->templateCursors[0] : localTemplate;
+  TemplateCursor& src = context ? context->templateCursors[1] : localText;
+  tmpl.text.assign(pattern ? pattern : "", 0, kTemplateBufferSize - 1);
+  tmpl.isText = false;
+  src.text = text;
+  src.isText = true;
+  tmpl.Step(context, 0, TemplateCursor::kSet | TemplateCursor::kNext);
+  src.Step(context, 0, TemplateCursor::kSet | TemplateCursor::kNext);
+
+  auto fail = [&](int message, std::string_view a, std::string_view b = {}) {
+    const std::string first(a), second(b);
+    if (part)
+      ReportMessage(context, 0, "EN", message, part, first.c_str(), second.c_str());
+    else
+      ReportMessage(context, 0, "E", message, first.c_str(), second.c_str());
+    return kErrAlreadyReported;
+  };
+
+  std::size_t out = 0;
+  std::string previous;
+  int depth = 0;
+  std::vector<bool> readValue(1, false);
+  bool inRepeat = false;
+  int repeatDepth = 0;
+  std::size_t repeatTemplate = 0, repeatOutput = 0, textAtRestart = std::string::npos;
+  int idleRestarts = 0;
+  bool stopped = false;
+
+  auto restart = [&]() {
+    if (src.start == textAtRestart) {
+      if (++idleRestarts >= kTemplateRestartGuard) stopped = true;
+    } else {
+      idleRestarts = 0;
+    }
+    textAtRestart = src.start;
+    tmpl.Step(context, repeatTemplate, TemplateCursor::kSet | TemplateCursor::kNext);
+    out = repeatOutput;
+    depth = repeatDepth;
+    readValue.assign(static_cast<std::size_t>(depth) + 1, false);
+    previous = "<";
+  };
+  auto nextTemplate = [&]() {
+    previous = std::string(tmpl.Token());
+    tmpl.Step(context, 0, TemplateCursor::kNext);
+  };
+  auto output = [&]() -> void* { return out < outputs.size() ? outputs[out] : nullptr; };
+  auto skipGroup = [&]() {
+    SkipTemplateGroup(context, tmpl, out);
+    --depth;
+    readValue.resize(static_cast<std::size_t>(depth) + 1);
+    nextTemplate();
+  };
+
+  while (!stopped && !tmpl.Token().empty() && !src.Token().empty()) {
+    const std::string t(tmpl.Token());
+    const std::string_view x = src.Token();
+    if (t == "%*") {
+      src.Step(context, 0, TemplateCursor::kNext);
+      nextTemplate();
+    } else if (IsDirective(t)) {
+      if (IsWord(x) && previous != "=" && previous != ",") {
+        ++out;  // the value is absent
+        nextTemplate();
+        continue;
+      }
+      // The value is a whole SPICE field, such as X*2 or -1, not only the
+      // token the cursor cut.
+      const int length = GetNextField(context, src.text.c_str() + src.start, 0, nullptr, 0,
+                                      kFieldExpression | kFieldNoTrailing);
+      src.end = std::max(
+          src.end, std::min(src.text.size(), src.start + static_cast<std::size_t>(std::max(length, 0))));
+      const std::string field(src.Token());
+      std::string value = field;
+      if (CDefineTable* table = context ? context->definitions : nullptr) {
+        SourcePos place;
+        place.placeKind = 1;
+        place.macroInstance = part ? part->place.macroInstance : 1;
+        place.object = part;
+        const int rc = table->Substitute(value, place.macroInstance, field, 0, kSubstEvaluate, 0, &place, -1);
+        if (rc == kErrOutOfMemory) return rc;
+        if (rc != 0) return kErrAlreadyReported;
+      }
+      if (str_equal_nocase(value, "OFF")) {
+        ++out;
+        nextTemplate();
+        continue;
+      }
+      const CalculatedValue result = CalculateText(value);
+      const double number = result.value.re;
+      if (result.code != 0 && t != "%s") {
+        ReportMessage(context, 0, "FN", "%s", part, result.error.c_str());
+        return kErrAlreadyReported;
+      }
+      if (void* target = output()) {
+        switch (t[1]) {
+          case 'd': {
+            const double truncated = std::trunc(number);
+            *static_cast<int*>(target) = std::isnan(truncated)          ? 0
+                                         : truncated >= double(INT_MAX) ? INT_MAX
+                                         : truncated <= double(INT_MIN) ? INT_MIN
+                                                                        : static_cast<int>(truncated);
+            break;
+          }
+          case 's': {
+            auto* record = static_cast<TemplateValue*>(target);
+            record->text = value;
+            record->value = result.code == 0 ? number : 0;
+            record->kind = result.code == 0 ? 1 : 2;
+            break;
+          }
+          case 't': {
+            auto* record = static_cast<GivenValue*>(target);
+            record->value = number;
+            record->given = 1;
+            break;
+          }
+          default:
+            *static_cast<double*>(target) = number;
+            break;
+        }
+      }
+      ++out;
+      readValue[static_cast<std::size_t>(depth)] = true;
+      src.Step(context, 0, TemplateCursor::kNext);
+      nextTemplate();
+    } else if (t == "," || t == "=") {
+      if (x == t) {
+        src.Step(context, 0, TemplateCursor::kNext);
+        nextTemplate();
+      } else if (previous == "[") {
+        if (inRepeat)
+          restart();
+        else
+          skipGroup();
+      } else {
+        return fail(11902, t, x);
+      }
+    } else if (t == "[") {
+      ++depth;
+      readValue.push_back(false);
+      nextTemplate();
+    } else if (t == "]") {
+      const bool read = readValue[static_cast<std::size_t>(depth)];
+      if (read && inRepeat && depth == repeatDepth + 1) {
+        restart();
+        continue;
+      }
+      if (depth > 0) {
+        --depth;
+        readValue.pop_back();
+        if (read) readValue[static_cast<std::size_t>(depth)] = true;
+      }
+      nextTemplate();
+    } else if (t == "<") {
+      inRepeat = true;
+      repeatDepth = depth;
+      repeatTemplate = tmpl.end;
+      repeatOutput = out;
+      nextTemplate();
+    } else if (t == ">") {
+      inRepeat = false;
+      nextTemplate();
+    } else if (str_equal_nocase(t, x)) {
+      src.Step(context, 0, TemplateCursor::kNext);
+      const std::size_t after = tmpl.end;
+      nextTemplate();
+      if (after == tmpl.start && IsDirective(tmpl.Token()) && tmpl.Token() != "%*") {
+        if (void* target = output()) *static_cast<int*>(target) = 1;
+        ++out;
+        readValue[static_cast<std::size_t>(depth)] = true;
+        if (inRepeat) {
+          restart();
+          continue;
+        }
+        nextTemplate();
+      }
+    } else if (previous == "[") {
+      skipGroup();
+    } else {
+      return fail(11902, t, x);
+    }
+  }
+  if (!src.Token().empty() && !stopped) return fail(11904, std::string_view(src.text).substr(src.start));
+  // What is left of the template must be optional.
+  while (!tmpl.Token().empty()) {
+    const std::string t(tmpl.Token());
+    if (t == "[") {
+      ++depth;
+      nextTemplate();
+      skipGroup();
+    } else if (t == "]" || t == "<" || t == ">") {
+      if (t == "]" && depth > 0) --depth;
+      nextTemplate();
+    } else if (depth > 0 && inRepeat && depth <= repeatDepth) {
+      nextTemplate();
+    } else {
+      return fail(11900, t);
+    }
+  }
+  return 0;
+}
+
+}  // namespace orvx
