@@ -48,12 +48,15 @@ int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
   const int from = curve < 0 ? 0 : curve;
   const int to = curve < 0 ? count : std::min(curve + 1, count);
   for (int i = from; i < to; ++i) {
-    PlotWaveformContext* c = curveRecords[static_cast<std::size_t>(i)].ContextRecord(context->threadIndex);
+    PlotWaveformContext* c = curveRecords[static_cast<std::size_t>(i)].ContextRecord(context->contextIndex);
     if (!c) continue;
-    if (c->x)
-      if (int code = c->x->gettotal(nullptr, &c->xValue)) return code;
-    if (c->y)
-      if (int code = c->y->gettotal(nullptr, &c->yValue)) return code;
+    for (auto [h, value] : {std::pair{c->x.get(), &c->xValue}, std::pair{c->y.get(), &c->yValue}}) {
+      if (!h) continue;
+      if (int code = h->gettotal(nullptr, value)) {
+        context->ErrorText = h->errorText;
+        return code;
+      }
+    }
   }
   return 0;
 }
@@ -61,7 +64,7 @@ int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
 int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int postProcessingFlag) {
   if (!context || curve < 0 || curve >= static_cast<int>(curveRecords.size())) return 0;
   PlotCurveRecord& c = curveRecords[static_cast<std::size_t>(curve)];
-  PlotWaveformContext* r = c.ContextRecord(context->threadIndex);
+  PlotWaveformContext* r = c.ContextRecord(context->contextIndex);
   if (!r) return 0;
   const int point = c.currentPoint + 1;
   // In post-processing the shared independent-variable column already holds
@@ -106,11 +109,12 @@ int CG2DDoc::ProcessAdd() {
   CThread* t = FirstStartedContext();
   if (!t) return 0;
   int result = 0;
+  std::string resultText;
   auto fail = [&](int code, const std::string& text) {
     // Every curve is still processed; the first failure is the result.
     if (result == 0) {
       result = code;
-      t->ErrorText = text;
+      resultText = text;
     }
   };
   try {
@@ -132,7 +136,7 @@ int CG2DDoc::ProcessAdd() {
     bool processed = false;
     for (int i = 0; i < count; ++i) {
       PlotCurveRecord& curve = curveRecords[static_cast<std::size_t>(i)];
-      PlotWaveformContext* c = curve.ContextRecord(t->threadIndex);
+      PlotWaveformContext* c = curve.ContextRecord(t->contextIndex);
       if (!c || !c->y || !(c->y->featureFlags & kFeatureAddCurves)) continue;
       if (branch < 0 || b >= curve.firstPoint.size()) continue;
       processed = true;
@@ -190,7 +194,7 @@ int CG2DDoc::ProcessAdd() {
               y->pointIndex = f;
               *slot = x2;
               if (int code = EvaluateCurvePoint(t, i, 8)) {
-                fail(code, y->errorText);
+                fail(code, t->ErrorText);
                 break;
               }
               const int last = (X1 <= x1 + s) || (X2 <= x2 + s);
@@ -201,7 +205,7 @@ int CG2DDoc::ProcessAdd() {
                 fail(stored, "The points of \"" + curve.yText + "\" could not be stored.");
                 break;
               }
-              curve.UpdateExtents(t->threadIndex);
+              curve.UpdateExtents(t->contextIndex);
               t->UpdateExpressionStates(nullptr, kPassCommit);
               t->UpdateExpressionStates(nullptr, kPassHistory);
               // A step too small to move either position ends the curve
@@ -220,6 +224,7 @@ int CG2DDoc::ProcessAdd() {
     }
     if (processed && !GetRunHost().QuietBatch())
       for (int i : redraw) DrawCurvesInViews(i);
+    if (result != 0) t->ErrorText = resultText;
   } catch (std::exception& e) {
     AppendErrorStack(e, "CG2DDoc::ProcessAdd");
     return GetExceptionText(t->ErrorText, e);

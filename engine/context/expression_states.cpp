@@ -56,9 +56,9 @@ void CThread::UpdateExpressionStates(ThreadRecord* record, int pass) {
 
     if (plot) {
       for (PlotCurveRecord& curve : plot->curveRecords)
-        if (PlotWaveformContext* c = curve.ContextRecord(threadIndex); c && c->x) run(*c->x, &c->cache);
+        if (PlotWaveformContext* c = curve.ContextRecord(contextIndex); c && c->x) run(*c->x, &c->cache);
       for (PlotCurveRecord& curve : plot->curveRecords)
-        if (PlotWaveformContext* c = curve.ContextRecord(threadIndex); c && c->y) run(*c->y, &c->cache);
+        if (PlotWaveformContext* c = curve.ContextRecord(contextIndex); c && c->y) run(*c->y, &c->cache);
     }
 
     for (WarningCondition& w : warnings) {
@@ -106,7 +106,7 @@ void CG2DDoc::CommitMinMax(CThread* context) {
     if (h && (h->featureFlags & kFeatureMinMax)) ::orvx::CommitMinMax(*h);
   };
   for (PlotCurveRecord& curve : curveRecords)
-    if (PlotWaveformContext* c = curve.ContextRecord(context->threadIndex)) {
+    if (PlotWaveformContext* c = curve.ContextRecord(context->contextIndex)) {
       commit(c->x.get());
       commit(c->y.get());
     }

@@ -26,7 +26,7 @@ template <typename F>
 void ForEachRandomExpression(CThread& t, F&& f) {
   if (CG2DDoc* plot = t.runPlotDocument)
     for (PlotCurveRecord& curve : plot->curveRecords)
-      if (PlotWaveformContext* c = curve.ContextRecord(t.threadIndex)) {
+      if (PlotWaveformContext* c = curve.ContextRecord(t.contextIndex)) {
         if (c->x) f(*c->x);
         if (c->y) f(*c->y);
       }
@@ -60,7 +60,7 @@ void CThread::RefreshFamilyRandoms(int family, int place, int kind) {
 }
 
 void CThread::RefreshRandoms(int kind) {
-  if (kind == kRandomRun && threadIndex > 0) {
+  if (kind == kRandomRun && contextIndex > 0) {
     // Every run context of a case uses the first context's RNDR values in
     // its devices; its curves keep their own.
     CThread* first = GetDocThread(ownerDocument);
@@ -81,7 +81,7 @@ void CThread::RefreshRandoms(int kind) {
   }
   if (CG2DDoc* plot = runPlotDocument)
     for (PlotCurveRecord& curve : plot->curveRecords)
-      if (PlotWaveformContext* c = curve.ContextRecord(threadIndex)) {
+      if (PlotWaveformContext* c = curve.ContextRecord(contextIndex)) {
         if (c->x) c->x->RefreshRandoms(kind);
         if (c->y) c->y->RefreshRandoms(kind);
       }
