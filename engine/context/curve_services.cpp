@@ -173,7 +173,8 @@ int CG2DDoc::ProcessAdd() {
         const PlotCurveRecord* s2 = curve2 >= 0 ? &curveRecords[static_cast<std::size_t>(curve2)] : nullptr;
         if (!s1 || !s2 || b >= s1->firstPoint.size() || b >= s2->firstPoint.size() ||
             b >= s1->lastPoint.size() || b >= s2->lastPoint.size()) {
-          fail(kErrMessageReady, "ADD in \"" + curve.yText + "\" refers to a curve without points in this branch.");
+          fail(kErrMessageReady,
+               "ADD in \"" + curve.yText + "\" refers to a curve without points in this branch.");
         } else {
           double x1 = operand[1], x2 = operand[3], s = operand[4];
           state->curve1 = curve1;
@@ -276,7 +277,8 @@ void CG2DDoc::ReportWarningConditions() {
       double tolerance = 0;
       const int first = curve.firstPoint[k];
       const int last = curve.lastPoint[k];
-      if (curve.digital == 1 && DigitalDifferenceTolerance(*c0->y, tolerance) && first >= 0 && last >= first) {
+      if (curve.digital == 1 && DigitalDifferenceTolerance(*c0->y, tolerance) && first >= 0 &&
+          last >= first) {
         // Glitches shorter than the tolerance are taken out in place; the
         // write position never passes the read position.
         int w = k == 0 ? 0 : curve.lastPoint[k - 1] + 1;
@@ -300,8 +302,8 @@ void CG2DDoc::ReportWarningConditions() {
         const double y = Y(p);
         const bool error = curve.digital == 1 ? StateOf(y) == 3 : y == 1;
         if (!error) continue;
-        numericOutput->Printf("%s At %s = %g, %s generated an error.\n", circuitName, curve.xText.c_str(), X(p),
-                              curve.yText.c_str());
+        numericOutput->Printf("%s At %s = %g, %s generated an error.\n", circuitName, curve.xText.c_str(),
+                              X(p), curve.yText.c_str());
         errorsReported = 1;
         if (++printed >= kMaxDifferenceLines) return;
       }

@@ -24,9 +24,9 @@ struct PassOwner {
   bool secondFlag;
 };
 constexpr PassOwner kPassOwners[] = {
-    {kFamResistor, 0, false},       {kFamCapacitor, 0, false},      {kFamInductor, 0, false},
-    {kFamLaplaceSource, 0, false},  {kFamFunctionSource, 0, false}, {kFamSampleAndHold, 0, false},
-    {kFamSampleAndHold, 1, true},   {kFamTimer, 0, false},
+    {kFamResistor, 0, false},      {kFamCapacitor, 0, false},      {kFamInductor, 0, false},
+    {kFamLaplaceSource, 0, false}, {kFamFunctionSource, 0, false}, {kFamSampleAndHold, 0, false},
+    {kFamSampleAndHold, 1, true},  {kFamTimer, 0, false},
 };
 
 // Calls f(expression) for every present expression at the place of every

@@ -77,11 +77,13 @@ void ConvertExportedDelays(const CThread& context, std::vector<CompactNode>& cod
 
 const std::vector<int>& HistoryFamilies() {
   static const std::vector<int> families = {
-      kFamCapacitor, kFamDiode,  kFamJuncap4,         kFamJuncap200,     kFamBipolar,        kFamMextram,
-      kFamModella,   kFamMosfet, kFamMos11,           kFamMos20,         kFamMos31,          kFamMos40,
-      kFamPsp,       kFamPspNqs, kFamBsim1,           kFamBsim2,         kFamBsim3,          kFamBsim4,
-      kFamEkv,       kFamGaAsFet, kFamJfet,           kFamDependentSource, kFamLaplaceSource, kFamFunctionSource,
-      kFamTableSource, kFamTable3Source, kFamNPort,   kFamSpicePoly};
+      kFamCapacitor,   kFamDiode,           kFamJuncap4,       kFamJuncap200,
+      kFamBipolar,     kFamMextram,         kFamModella,       kFamMosfet,
+      kFamMos11,       kFamMos20,           kFamMos31,         kFamMos40,
+      kFamPsp,         kFamPspNqs,          kFamBsim1,         kFamBsim2,
+      kFamBsim3,       kFamBsim4,           kFamEkv,           kFamGaAsFet,
+      kFamJfet,        kFamDependentSource, kFamLaplaceSource, kFamFunctionSource,
+      kFamTableSource, kFamTable3Source,    kFamNPort,         kFamSpicePoly};
   return families;
 }
 
@@ -89,7 +91,8 @@ void ClearDeviceHistory(CThread& context) {
   const AnalogSolveHooks& hooks = SolveHooks();
   for (int family : HistoryFamilies()) {
     CFamilyHeader& header = context.families[family];
-    if (header.count > 0 && hooks.familyHistoryClear[family]) hooks.familyHistoryClear[family](context, header);
+    if (header.count > 0 && hooks.familyHistoryClear[family])
+      hooks.familyHistoryClear[family](context, header);
   }
 }
 

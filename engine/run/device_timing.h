@@ -12,7 +12,7 @@ namespace orvx {
 class CThread;
 
 // Entry kinds of exported digital code.
-inline constexpr int kExportDelayTriple = 8;      // starts a minimum, typical, maximum triple
+inline constexpr int kExportDelayTriple = 8;     // starts a minimum, typical, maximum triple
 inline constexpr int kExportTimeConstant = 140;  // a single time constant
 
 // Completes a (minimum, typical, maximum) triple in seconds, a negative

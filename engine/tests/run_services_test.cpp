@@ -1,3 +1,5 @@
+#include "expr/eval/run_services.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,15 +19,14 @@
 #include "engine/solve/solve_types.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/expr_opcodes.h"
-#include "expr/eval/run_services.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx {
 namespace {
 
-using test::Rpn;
 using doubles::RecordingReportHost;
 using doubles::RecordingStatus;
+using test::Rpn;
 
 // A device record with one value expression; the test owns the expression.
 class ExpressionRecord : public CDevice, public CValueExpressionRecord {
@@ -540,7 +541,9 @@ TEST_F(DifferenceTest, AtMostTwentyLinesArePrinted) {
 TEST_F(DifferenceTest, WithTheOutputClosedChecksAreStillCompacted) {
   PlotCurveRecord& c = Check(true, 2e-9);
   // Two cases; the second starts after the first's compacted range.
-  Store(0, {{0, State(0)}, {1e-9, State(3)}, {5e-9, State(3)}, {0, State(0)}, {1e-9, State(3)}, {9e-9, State(0)}});
+  Store(
+      0,
+      {{0, State(0)}, {1e-9, State(3)}, {5e-9, State(3)}, {0, State(0)}, {1e-9, State(3)}, {9e-9, State(0)}});
   c.firstPoint = {0, 3};
   c.lastPoint = {2, 5};
   plot.ReportWarningConditions();
@@ -616,14 +619,13 @@ TEST_F(RunServicesTest, DelaysAreCompletedAndRoundedToTicks) {
     bool plain;
   };
   const Case cases[] = {
-      {-1, 10e-9, -1, {5, 10, 15}, false},  // typical only
-      {-1, -1, -1, {0, 0, 0}, false},       // all missing
-      {-1, -1, 15e-9, {5, 10, 15}, false},  // maximum only
-      {4e-9, -1, 12e-9, {4, 8, 12}, false}, // mean of the two
-      {4e-9, -1, -1, {4, 8, 12}, false},    // minimum only
-      {2.4e-9, 2.5e-9, -1, {2, 3, 4}, false},
-      {-1, 10e-9, -1, {0, 10, 10}, true},   // plain: no scales
-      {3e-9, -1, -1, {3, 3, 3}, true},    // maximum from the minimum
+      {-1, 10e-9, -1, {5, 10, 15}, false},                                         // typical only
+      {-1, -1, -1, {0, 0, 0}, false},                                              // all missing
+      {-1, -1, 15e-9, {5, 10, 15}, false},                                         // maximum only
+      {4e-9, -1, 12e-9, {4, 8, 12}, false},                                        // mean of the two
+      {4e-9, -1, -1, {4, 8, 12}, false},                                           // minimum only
+      {2.4e-9, 2.5e-9, -1, {2, 3, 4}, false}, {-1, 10e-9, -1, {0, 10, 10}, true},  // plain: no scales
+      {3e-9, -1, -1, {3, 3, 3}, true},                                             // maximum from the minimum
       {-1, -1, 8e-9, {0, 4, 8}, true},
   };
   for (const Case& c : cases) {
@@ -652,10 +654,14 @@ TEST_F(RunServicesTest, ExportedCodeHasItsTimeConstantsConverted) {
     n.real = seconds;
     return n;
   };
-  std::vector<CompactNode> code = {entry(kExportTimeConstant, 2.5e-9), entry(kExportDelayTriple, -1),
-                                   entry(7, 10e-9),  entry(7, -1),
-                                   entry(kExportTimeConstant, -3e-9), entry(7, 4e-9),
-                                   entry(kExportDelayTriple, 1e-9),  entry(7, 2e-9)};
+  std::vector<CompactNode> code = {entry(kExportTimeConstant, 2.5e-9),
+                                   entry(kExportDelayTriple, -1),
+                                   entry(7, 10e-9),
+                                   entry(7, -1),
+                                   entry(kExportTimeConstant, -3e-9),
+                                   entry(7, 4e-9),
+                                   entry(kExportDelayTriple, 1e-9),
+                                   entry(7, 2e-9)};
   ConvertExportedDelays(*t, code);
   std::vector<int> ticks;
   for (const CompactNode& n : code) ticks.push_back(n.integer);
@@ -679,12 +685,34 @@ TEST_F(RunServicesTest, HistoryIsClearedForTheFamiliesThatKeepIt) {
   ClearDeviceHistory(*t);
   std::vector<std::string> names;
   for (int f : g_cleared) names.push_back(GetFamilyInfo(f).displayName);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "Capacitor", "Diode", "Juncap 4", "Juncap 200", "Bipolar", "Mextram", "Modella",
-                       "Mosfet", "MOS 11", "MOS 20", "MOS 31", "MOS 40", "Mosfet PSP", "Mosfet PSP NQS",
-                       "BSIM 1", "BSIM 2", "BSIM 3", "BSIM 4", "EKV", "GaAsFET", "Jfet", "Dependent Source",
-                       "Laplace Source", "Function Source", "Table Source", "Table3 Source", "NPort",
-                       "Spice Poly"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Capacitor",
+                                             "Diode",
+                                             "Juncap 4",
+                                             "Juncap 200",
+                                             "Bipolar",
+                                             "Mextram",
+                                             "Modella",
+                                             "Mosfet",
+                                             "MOS 11",
+                                             "MOS 20",
+                                             "MOS 31",
+                                             "MOS 40",
+                                             "Mosfet PSP",
+                                             "Mosfet PSP NQS",
+                                             "BSIM 1",
+                                             "BSIM 2",
+                                             "BSIM 3",
+                                             "BSIM 4",
+                                             "EKV",
+                                             "GaAsFET",
+                                             "Jfet",
+                                             "Dependent Source",
+                                             "Laplace Source",
+                                             "Function Source",
+                                             "Table Source",
+                                             "Table3 Source",
+                                             "NPort",
+                                             "Spice Poly"}));
   // A family without devices is not visited.
   t->families[kFamDiode].DeleteAllDevices();
   g_cleared.clear();

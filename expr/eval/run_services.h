@@ -15,17 +15,18 @@
 namespace orvx {
 
 // Feature flags of a compiled expression that gate the run-time services.
-inline constexpr uint64_t kFeatureWholeWaveform = 0x80000;      // FFT and its relatives
-inline constexpr uint64_t kFeatureRunningState = 0x200000;      // SUM, AVG, RMS, DEL, SD, DD ...
-inline constexpr uint64_t kFeatureDifference = 0x8000000;       // DIFA, DIFD
+inline constexpr uint64_t kFeatureWholeWaveform = 0x80000;       // FFT and its relatives
+inline constexpr uint64_t kFeatureRunningState = 0x200000;       // SUM, AVG, RMS, DEL, SD, DD ...
+inline constexpr uint64_t kFeatureDifference = 0x8000000;        // DIFA, DIFD
 inline constexpr uint64_t kFeatureRandomInterval = 0x400000000;  // RNDI, RNDC
-inline constexpr uint64_t kFeatureRandom = 0x800000000;         // RND
+inline constexpr uint64_t kFeatureRandom = 0x800000000;          // RND
 inline constexpr uint64_t kFeatureWholeWaveform2 = 0x4000000000;
-inline constexpr uint64_t kFeatureMinMax = 0x8000000000;    // MINR, MAXR
-inline constexpr uint64_t kFeatureHistory = 0x10000000000;  // DELAY
+inline constexpr uint64_t kFeatureMinMax = 0x8000000000;       // MINR, MAXR
+inline constexpr uint64_t kFeatureHistory = 0x10000000000;     // DELAY
 inline constexpr uint64_t kFeatureRandomRun = 0x200000000000;  // RNDR
 inline constexpr uint64_t kFeatureAddCurves = 0x20000000000000;
-inline constexpr uint64_t kFeatureStatePasses = kFeatureWholeWaveform | kFeatureRunningState | kFeatureWholeWaveform2;
+inline constexpr uint64_t kFeatureStatePasses =
+    kFeatureWholeWaveform | kFeatureRunningState | kFeatureWholeWaveform2;
 
 // Random kinds (the ops of the nodes that hold the values).
 inline constexpr int kRandomPoint = 99;  // RND
@@ -68,10 +69,10 @@ void CopyRunRandoms(CRPNHeader& to, const CRPNHeader& from);
 
 // What the collection of interval randoms needs of the run.
 struct IntervalRandomRun {
-  bool transient = false;  // breakpoints are registered only in a transient run
-  double start = 0;        // t0
-  double end = 0;          // TMAX, the run's end time
-  double unit = 1e-15;     // seconds per breakpoint time unit
+  bool transient = false;                   // breakpoints are registered only in a transient run
+  double start = 0;                         // t0
+  double end = 0;                           // TMAX, the run's end time
+  double unit = 1e-15;                      // seconds per breakpoint time unit
   IExprBreakpoints* breakpoints = nullptr;  // null: breakpoints are dropped
   // Breakpoints asked for one RNDI node at most: an interval tiny against
   // the run would otherwise ask for an unbounded number of them.

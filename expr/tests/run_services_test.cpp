@@ -1,3 +1,5 @@
+#include "expr/eval/run_services.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include "core/math/random.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/compiler/expr_opcodes.h"
-#include "expr/eval/run_services.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx {
@@ -246,8 +247,8 @@ TEST(RunServices, IntervalRandomsAreRedrawnAtMultiplesOfTheirInterval) {
     double time;
     bool redrawn;
   };
-  for (Case c : {Case{0, true}, Case{1e-3, true}, Case{2e-3, true}, Case{1.5e-3, false}, Case{2e-3 - 5e-15, true},
-                 Case{2e-3 - 5e-13, false}, Case{0.0024, false}}) {
+  for (Case c : {Case{0, true}, Case{1e-3, true}, Case{2e-3, true}, Case{1.5e-3, false},
+                 Case{2e-3 - 5e-15, true}, Case{2e-3 - 5e-13, false}, Case{0.0024, false}}) {
     SCOPED_TRACE(c.time);
     e.h->last->value = {-1, 0};
     RandomContext expected = generator;
