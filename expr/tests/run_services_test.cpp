@@ -164,15 +164,21 @@ Rpn IntervalRandom(double d) {
   return e;
 }
 
+// A transient run from start to end in femtosecond units.
+IntervalRandomRun TransientRun(double start, double end, IExprBreakpoints& breakpoints) {
+  IntervalRandomRun run;
+  run.transient = true;
+  run.start = start;
+  run.end = end;
+  run.unit = 1e-15;
+  run.breakpoints = &breakpoints;
+  return run;
+}
+
 TEST(RunServices, IntervalRandomsRegisterBreakpointsUpToThePointBeyondTheEnd) {
   Rpn e = IntervalRandom(1e-3);
   RecordingBreakpoints bp;
-  IntervalRandomRun run;
-  run.transient = true;
-  run.start = 0;
-  run.end = 2.5e-3;
-  run.unit = 1e-15;
-  run.breakpoints = &bp;
+  IntervalRandomRun run = TransientRun(0, 2.5e-3, bp);
   std::vector<RPNNode*> list;
   ASSERT_EQ(CountIntervalRandoms(*e.h), 1);
   e.h->CollectIntervalRandoms(list, run);
@@ -199,10 +205,7 @@ TEST(RunServices, IntervalRandomsWithoutAUsableIntervalRegisterNothing) {
   for (double d : {0.0, -1e-3, std::nan("")}) {
     Rpn e = IntervalRandom(d);
     RecordingBreakpoints bp;
-    IntervalRandomRun run;
-    run.transient = true;
-    run.end = 1;
-    run.breakpoints = &bp;
+    IntervalRandomRun run = TransientRun(0, 1, bp);
     std::vector<RPNNode*> list;
     e.h->CollectIntervalRandoms(list, run);
     EXPECT_TRUE(bp.added.empty());
@@ -214,11 +217,7 @@ TEST(RunServices, IntervalRandomsWithoutAUsableIntervalRegisterNothing) {
   // An end before the start registers nothing either.
   Rpn e = IntervalRandom(1e-3);
   RecordingBreakpoints bp;
-  IntervalRandomRun run;
-  run.transient = true;
-  run.start = 1;
-  run.end = 0.5;
-  run.breakpoints = &bp;
+  IntervalRandomRun run = TransientRun(1, 0.5, bp);
   std::vector<RPNNode*> list;
   e.h->CollectIntervalRandoms(list, run);
   EXPECT_TRUE(bp.added.empty());
@@ -227,10 +226,7 @@ TEST(RunServices, IntervalRandomsWithoutAUsableIntervalRegisterNothing) {
 TEST(RunServices, ATinyIntervalOverALongRunStopsAtTheLimit) {
   Rpn e = IntervalRandom(1e-15);
   RecordingBreakpoints bp;
-  IntervalRandomRun run;
-  run.transient = true;
-  run.end = 1;
-  run.breakpoints = &bp;
+  IntervalRandomRun run = TransientRun(0, 1, bp);
   run.limit = 1000;
   std::vector<RPNNode*> list;
   e.h->CollectIntervalRandoms(list, run);
