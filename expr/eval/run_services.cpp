@@ -65,14 +65,15 @@ namespace {
 double IntervalOf(const RPNNode* node) { return node->prev ? node->prev->value.re : 0.0; }
 
 void RegisterIntervalBreakpoints(double d, IntervalRandomRun& run) {
-  if (!(d > 0) || !(run.end >= run.start) || !(run.unit > 0)) return;
+  if (!(d > 0) || !(run.end >= run.start)) return;
+  const double unit = run.unit > 0 ? run.unit : 1e-15;
   for (int64_t k = 0;; ++k) {
     if (k >= run.limit) {
       run.truncated = 1;
       return;
     }
     const double t = run.start + static_cast<double>(k) * d;
-    const double units = std::trunc(t / run.unit + 0.5);
+    const double units = std::trunc(t / unit + 0.5);
     // A time beyond the integer range cannot be a breakpoint.
     if (!(std::fabs(units) < 9.0e18)) return;
     if (run.breakpoints && run.breakpoints->AddBreakpoint(static_cast<int64_t>(units)) != 0) return;
