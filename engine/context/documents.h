@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/files/string_lists.h"
 #include "core/lists/doc_list.h"
+#include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
 #include "engine/op/op_methods.h"
 #include "engine/state/state_exchange.h"
@@ -17,6 +19,7 @@
 namespace orvx {
 
 class CThread;
+class CTextFile;
 class CWnd;
 
 class CCTDoc : public CDoc {
@@ -147,6 +150,45 @@ class CG2DDoc : public CAnalysisDoc {
   void ReportNonConvergence();
   // Forgets the context in the stepped-parameter records.
   virtual void ClearSteppedEntries(CThread*) {}
+
+  // ---- curves and branches of the run (engine/context/curve_services.cpp)
+  std::vector<PlotCurveRecord> curveRecords;
+  std::vector<BranchRecord> branches;
+  // While set, storing a curve point leaves the shared independent-variable
+  // column alone.
+  std::int32_t postProcessing = 0;
+  // Context indexes in start order; the first does the end-of-branch work.
+  std::vector<std::int32_t> startedSlots;
+  std::int32_t errorsReported = 0;   // a difference check printed an error line
+  std::int32_t pointsRemoved = 0;    // a difference check dropped glitches from its points
+  CTextFile* numericOutput = nullptr;  // the numeric output file while it is open; not owned
+  std::int32_t runTotals[7] = {};      // the contexts' seven run counters, summed
+
+  // The context of the first started slot (context 0 when none started);
+  // null without one.
+  CThread* FirstStartedContext();
+  // Evaluates a curve (-1: every curve) at the context's present point:
+  // the point counter advances and the X and Y values are kept in the
+  // curve's record for the context. mode 8 selects none of the special
+  // modes. 0 or the evaluation's code.
+  virtual int EvaluateCurvePoint(CThread* context, int curve, int mode);
+  // Stores the curve's latest values at its next point index of the
+  // context's branch. 0, or 15002 when the store dropped the value.
+  virtual int StoreCurvePoint(CThread* context, int curve, int last, int postProcessingFlag);
+  // Draws the plot of the curve (-1: every plot) again in every view.
+  virtual void DrawCurvesInViews(int /*curve*/) {}
+
+  // Running extremes (MINR, MAXR) of the curves and of the function
+  // sources and sample-and-hold devices committed after an accepted point.
+  void CommitMinMax(CThread* context);
+  // End of a branch: curves whose Y expression uses ADD are evaluated over
+  // their two source curves. 0 or the first failure's code.
+  int ProcessAdd();
+  // End of a run: the contexts' seven run counters totalled.
+  void SumRunCounters();
+  // After a run: digital difference checks compacted, and a line to the
+  // numeric output for each point at which a difference check is true.
+  void ReportWarningConditions();
 };
 
 }  // namespace orvx

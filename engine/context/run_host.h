@@ -9,11 +9,17 @@ namespace orvx {
 
 class CCTDoc;
 class CG2DDoc;
+class CThread;
 
 class IRunHost {
  public:
   virtual ~IRunHost() = default;
   virtual bool BatchRun() { return false; }
+  // Started with "/QUIET": plots are not redrawn after end-of-branch work.
+  virtual bool QuietBatch() { return false; }
+  // Prepares the live schematic values (shown currents, powers and
+  // conditions) of the context for a new transient run.
+  virtual void PrepareLiveValues(CThread&) {}
   // A live (dynamic) analysis is being shown.
   virtual bool DynamicAnalysisActive() { return false; }
   // The program-wide block on pausing runs.

@@ -37,6 +37,7 @@ class CG2DDoc;
 class CDefineTable;
 class CRPNHeader;
 class CTextFile;
+struct RPNNode;
 
 inline constexpr int kModelTypeCount = 113;
 inline constexpr int kIncludeDepth = 15;
@@ -101,8 +102,9 @@ class CTextSource {
   TemplateCursor templateCursors[2];     // template and text of ScanByTemplate
 };
 
-// Milliseconds spent in parts of a run (matrix solve, load pass, truncation
-// error step ...); the document sums them over its contexts after a run.
+// The seven run counters the engine's solve, step, point, device-load,
+// breakpoint and output code increment; the plot document totals them over
+// its contexts after a run (CG2DDoc::SumRunCounters).
 class CTimingRecord {
  public:
   CTimingRecord() = default;
@@ -146,6 +148,22 @@ struct SimulatorOptions {
   std::int32_t BYPASS_OP_CHECK = 0;
   double MAXTIMESTEP = 0;
 };
+
+// A .WARNING condition of the context: its two compiled expressions (owned
+// by the text-output side that made the record) and its skip flag.
+struct WarningCondition {
+  CRPNHeader* first = nullptr;
+  CRPNHeader* second = nullptr;
+  std::int32_t skip = 0;  // set when the warning is not to be evaluated
+};
+
+// An entry of the context's pending digital event list, as far as the
+// expression passes use it: the digital engine owns and links the entries.
+struct PendingDigitalEvent {
+  PendingDigitalEvent* next = nullptr;
+  std::uint8_t kind = 0;
+};
+inline constexpr std::uint8_t kEventAwaitingBreakpoints = 4;  // cleared by the breakpoint pass
 
 // One entry of the non-convergence failure list.
 struct FailureRecord {
@@ -378,6 +396,41 @@ class CThread : public CPointStore,
   // What compiles bound to this context see of it (its stored variables);
   // the generated circuit replaces it with one that also knows its names.
   std::unique_ptr<IExprCircuit> exprCircuit;
+
+  // ---- run-time expression services (engine/context/expression_states.cpp,
+  // random_values.cpp)
+  std::int32_t anyRandom = 0;  // some device expression draws random values
+  // The RNDI nodes of the run's expressions (they live in expressions owned
+  // elsewhere); rebuilt at every set-up, freed at the end of the run.
+  std::vector<RPNNode*> intervalRandoms;
+  std::vector<WarningCondition> warnings;
+  PendingDigitalEvent* pendingDigitalEvents = nullptr;  // the digital engine's list
+  std::int32_t currentBranch = 0;  // branch being run (index of the plot document's branch records)
+  std::int32_t pointCounter = -1;  // -1 before a branch; counts evaluated points
+  // The first failure of a state pass in this run: the passes never stop a
+  // run, but a failure is reported once when the run ends.
+  int passErrorCode = 0;
+  std::string passErrorText;
+
+  // One state pass (1 breakpoint, 2 reset, 3 commit, 4 history) over every
+  // expression of the context; inside the floating-point guard of the
+  // thread record when one is given.
+  void UpdateExpressionStates(ThreadRecord* record, int pass);
+  // Which device families draw random values; then RNDR and RND drawn.
+  void SurveyRandomFunctions();
+  // Draws the random values of a kind (99 RND, 179 RNDR, 180 RNDC); a
+  // later context copies context 0's RNDR values into its devices instead.
+  void RefreshRandoms(int kind);
+  void RefreshFamilyRandoms(int family, int place, int kind);
+  // The interval randoms of the run's expressions, with their transient
+  // breakpoints; RNDI values drawn during device loading; the list freed.
+  void CollectIntervalRandoms();
+  void RefreshIntervalRandoms();
+  void FreeIntervalRandoms();
+  // Reports (once) the first state-pass failure of the run and forgets it.
+  void ReportPassError();
+  // The live schematic values of a new transient run (the window layer's).
+  void PrepareLiveValues();
 
   // ---- compact-model kit binding
   void* kitInterface = nullptr;

@@ -115,6 +115,9 @@ class CDeviceHeader {
   std::uint8_t variableMark = 0;
   // Only the Sample and Hold family uses it: its records' second expression.
   std::int32_t secondExpressionDevices = 0;
+  // Some record's expression draws random values (RND, RNDR, RNDC, RNDI);
+  // written only by CThread::SurveyRandomFunctions.
+  std::int32_t randomFunctions = 0;
 
   CDevice* head = nullptr;
   CDevice* tail = nullptr;

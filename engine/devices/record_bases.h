@@ -28,6 +28,32 @@ struct RecordExpression {
 using ReleaseCompiledExpression = void (*)(CRPNHeader*);
 void RegisterExpressionRelease(ReleaseCompiledExpression release);
 
+// The compiled expressions a record holds, as the run-time services (state
+// passes, random values, running extremes) reach them. Resistors,
+// capacitors and inductors hold their value expression (absent for a plain
+// number); Laplace sources, function sources and timers one embedded
+// expression; sample-and-hold devices two.
+class CHeldExpressions {
+ public:
+  virtual ~CHeldExpressions() = default;
+  // The expression at that place (0, or 1 for the second of a sample and
+  // hold); null when absent.
+  virtual CRPNHeader* HeldExpression(int place) = 0;
+};
+inline CHeldExpressions* HeldExpressionsOf(CDevice* record) { return dynamic_cast<CHeldExpressions*>(record); }
+// The expression at a place of a record; null when the record holds none.
+inline CRPNHeader* HeldExpressionOf(CDevice* record, int place) {
+  CHeldExpressions* held = HeldExpressionsOf(record);
+  return held ? held->HeldExpression(place) : nullptr;
+}
+
+// A record with one value expression (the families above with one).
+class CValueExpressionRecord : public CHeldExpressions {
+ public:
+  RecordExpression expression;
+  CRPNHeader* HeldExpression(int place) override { return place == 0 ? expression.compiled : nullptr; }
+};
+
 // "Spice Source", the Sample and Hold base and other source-like records.
 class CSourceRecordBase : public CDevice {
  public:
@@ -37,9 +63,12 @@ class CSourceRecordBase : public CDevice {
   std::intptr_t block[5] = {};
 };
 
-class CSampleHoldRecordBase : public CSourceRecordBase {
+class CSampleHoldRecordBase : public CSourceRecordBase, public CHeldExpressions {
  public:
   RecordExpression expressions[2];
+  CRPNHeader* HeldExpression(int place) override {
+    return place == 0 || place == 1 ? expressions[place].compiled : nullptr;
+  }
 };
 
 class CTableRecordBase : public CDevice {

@@ -42,6 +42,8 @@ void CThread::FreeRunData(int final) {
 
   Services::Status().SetPrompt(Services::Strings().GetString(kPromptReady));
   host.FreeTimedRandomValues(*this);
+  FreeIntervalRandoms();
+  ReportPassError();
   activeFamilyCount = 0;
   host.FreeStatisticsTable();
   for (CNodeList& list : modelLists) list.FreeAll();

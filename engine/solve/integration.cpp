@@ -20,7 +20,6 @@ constexpr double kTrapezoidalFactors[2] = {0.5, 0.08333333333};
 constexpr int kTruncationFamilies[] = {2, 3,  23, 37, 8,  17, 18, 19, 20, 21, 22, 65,
                                        9, 10, 11, 12, 13, 14, 15, 16, 4,  5,  1};
 constexpr int kMosHistoryFamilies[] = {17, 18, 19, 20, 21, 22, 65};
-constexpr int kFamGaAsFet = 37;
 
 }  // namespace
 

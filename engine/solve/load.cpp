@@ -67,9 +67,10 @@ int CThread::Devices() {
     dcSolve = operatingPoint || pseudoTransient;
     ClearPowerTotals();
     DeriveLoadFlags();
-    if (matrixReady && (initMode == 5 || initMode == 6 || (operatingPoint && iteration == 0)) &&
-        hooks.renewRandomValues)
-      hooks.renewRandomValues(*this);
+    if (matrixReady && (initMode == 5 || initMode == 6 || (operatingPoint && iteration == 0))) {
+      RefreshIntervalRandoms();
+      if (hooks.renewRandomValues) hooks.renewRandomValues(*this);
+    }
     loadStepLimit[0] = 1;
 
     const bool setupPass = !matrixReady;

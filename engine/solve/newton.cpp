@@ -144,6 +144,7 @@ int CThread::iter8(int limit, double diagonalGminValue) {
       } else if (mixedModeState == 0 || mixedModeState == 2 || operatingPoint) {
         // A context that was never set up has nothing to solve with.
         if (!SetUpForSolve(*this)) return kErrInvalidArgument;
+        RefreshRandoms(99);  // RND draws anew for every point solved
         if (hooks.newtonStarts) hooks.newtonStarts(*this);
         pendingPass = 0;
         iterationLimit = 0;

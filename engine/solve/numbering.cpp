@@ -7,14 +7,9 @@ namespace {
 
 enum : int {
   kFamPulseSource = 26,
-  kFamLaplace = 28,
-  kFamFunction = 29,
-  kFamTable = 30,
-  kFamTable3 = 31,
   kFamTransmissionLine = 33,
   kFamUserSource = 34,
   kFamWavSource = 35,
-  kFamSpicePoly = 40,
   kFamLossyLine = 46,
 };
 
@@ -68,14 +63,14 @@ int CThread::NumberBranchEquations() {
       if (control) b->controlBranches[i] = control->branch;
     }
   });
-  each(kFamFunction, [&](CDevice* d) {
+  each(kFamFunctionSource, [&](CDevice* d) {
     CBranchRecord* b = BranchOf(d);
     give(d, b && b->kindMark == '%' ? 1 : 0);
   });
   each(kFamSampleAndHold, [&](CDevice* d) { give(d, 1); });
-  each(kFamTable, [&](CDevice* d) { give(d, CountByKindOffset(kindOf(d), 39)); });
-  each(kFamLaplace, [&](CDevice* d) { give(d, CountByKindOffset(kindOf(d), 31)); });
-  each(kFamTable3, [&](CDevice* d) { give(d, CountByKindOffset(kindOf(d), 43)); });
+  each(kFamTableSource, [&](CDevice* d) { give(d, CountByKindOffset(kindOf(d), 39)); });
+  each(kFamLaplaceSource, [&](CDevice* d) { give(d, CountByKindOffset(kindOf(d), 31)); });
+  each(kFamTable3Source, [&](CDevice* d) { give(d, CountByKindOffset(kindOf(d), 43)); });
   each(kFamTransmissionLine, [&](CDevice* d) { give(d, 2); });
   each(kFamLossyLine, [&](CDevice* d) { give(d, 2); });
   each(kFamDac, [&](CDevice* d) { give(d, 1); });

@@ -13,10 +13,6 @@
 
 namespace orvx {
 
-namespace {
-enum : int { kFamNPort = 25, kFamLaplaceSource = 28, kFamTable3Source = 31 };
-}  // namespace
-
 AnalogSolveHooks& SolveHooks() {
   static AnalogSolveHooks hooks;
   return hooks;

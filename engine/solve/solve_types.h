@@ -70,6 +70,9 @@ struct AnalogSolveHooks {
   // families keep of their own; by family index.
   double (*familyTruncation[67])(CThread&, CDeviceHeader&, double running) = {};
   void (*familyHistoryShift[67])(CThread&, CDeviceHeader&) = {};
+  // Zeroes the values a family keeps from the previous accepted point
+  // (previous charges, currents, integrator states, an N-port's history).
+  void (*familyHistoryClear[67])(CThread&, CDeviceHeader&) = {};
 };
 AnalogSolveHooks& SolveHooks();
 

@@ -21,6 +21,7 @@ class CThread;
 struct RPNNode;
 struct ThreadRecord;
 struct ExprPointCache;
+struct IntervalRandomRun;
 
 // Tag of nodes made by the compiler, and of a node that was freed.
 inline constexpr int kNodeTagCompiled = 42;
@@ -110,6 +111,17 @@ class CRPNHeader {
 
   // Evaluates the compiled expression (defined with the evaluator).
   int gettotal(ThreadRecord* guard, ComplexValue* result, ExprPointCache* cache = nullptr);
+  // Run-time services (defined with the evaluator, expr/eval/run_services):
+  // one state pass (1 breakpoint, 2 reset, 3 commit, 4 history; any other
+  // number is the commit pass), skipped unless the feature flags ask for
+  // it; returns the evaluator's code.
+  int UpdateState(int pass, ExprPointCache* cache);
+  // Draws the values of the nodes of one random kind (99, 179, 180) from
+  // the generator of the expression's context.
+  void RefreshRandoms(int kind);
+  // Appends the RNDI nodes to the list and, in a transient run, registers
+  // the breakpoints of their intervals.
+  void CollectIntervalRandoms(std::vector<RPNNode*>& list, IntervalRandomRun& run);
   CRPNHeader(const CRPNHeader&) = delete;
   CRPNHeader& operator=(const CRPNHeader&) = delete;
 

@@ -15,6 +15,7 @@
 #include "expr/analysis_type.h"
 #include "expr/eval/digital_expressions.h"
 #include "expr/eval/eval_internal.h"
+#include "expr/eval/run_services.h"
 #include "expr/expr_symbol.h"
 #include "expr/symbol_index.h"
 
@@ -766,15 +767,6 @@ int OpPerformance(EvalFrame& f, RPNNode& n) {
   return 0;
 }
 
-// State of an ADD node, filled by the run-time services.
-struct AddState {
-  int32_t curves[2];
-  double positions[2];
-  int32_t cursors[2];
-  int32_t active;
-};
-static_assert(sizeof(AddState) <= 40);
-
 int OpAddCurves(EvalFrame& f, RPNNode& n) {
   ExprStackEntry& s = f.Take(5);
   s.digital = 0;
@@ -785,9 +777,12 @@ int OpAddCurves(EvalFrame& f, RPNNode& n) {
   }
   IExprPlotData& plot = PlotDataOf(f.context);
   ComplexValue sum;
+  const int32_t curves[2] = {st->curve1, st->curve2};
+  const double positions[2] = {st->x1, st->x2};
+  int32_t* cursors[2] = {&st->cursor1, &st->cursor2};
   for (int i = 0; i < 2; ++i) {
-    ComplexValue v = plot.CurveValueAt(f.header.document, f.context.thread, st->curves[i], f.header.caseIndex,
-                                       st->positions[i], st->cursors[i]);
+    ComplexValue v = plot.CurveValueAt(f.header.document, f.context.thread, curves[i], f.header.caseIndex,
+                                       positions[i], *cursors[i]);
     if (!(CurrentAnalysisType() == 1 || CurrentAnalysisType() == 5)) v.im = 0;
     sum.re += v.re;
     sum.im += v.im;

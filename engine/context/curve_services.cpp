@@ -1,0 +1,314 @@
+// The plot document's run-side work on its curves: the evaluation and
+// storing of curve points the end-of-branch processing uses, ADD curves,
+// the totals of the run counters and the difference-check report.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/errors/fp_guard.h"
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
+#include "core/files/text_file.h"
+#include "core/services/services.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "expr/eval/run_services.h"
+
+namespace orvx {
+
+void ResetExtents(CurveExtents& e) {
+  e.maxX = e.maxY = e.max2 = -1e200;
+  e.minX = e.minY = e.min2 = 1e200;
+  e.points = nullptr;
+  e.count = 0;
+}
+
+void PlotCurveRecord::UpdateExtents(int contextIndex) {
+  PlotWaveformContext* c = ContextRecord(contextIndex);
+  if (!c) return;
+  extents.maxX = std::max(extents.maxX, c->xValue.re);
+  extents.minX = std::min(extents.minX, c->xValue.re);
+  extents.maxY = std::max(extents.maxY, c->yValue.re);
+  extents.minY = std::min(extents.minY, c->yValue.re);
+  extents.max2 = std::max(extents.max2, c->yValue.im);
+  extents.min2 = std::min(extents.min2, c->yValue.im);
+}
+
+CThread* CG2DDoc::FirstStartedContext() {
+  if (!circuitDocument) return nullptr;
+  return CCTDoc::GetThread(circuitDocument, startedSlots.empty() ? 0 : startedSlots.front());
+}
+
+int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
+  if (!context) return 0;
+  ++context->pointCounter;
+  const int count = static_cast<int>(curveRecords.size());
+  const int from = curve < 0 ? 0 : curve;
+  const int to = curve < 0 ? count : std::min(curve + 1, count);
+  for (int i = from; i < to; ++i) {
+    PlotWaveformContext* c = curveRecords[static_cast<std::size_t>(i)].ContextRecord(context->contextIndex);
+    if (!c) continue;
+    for (auto [h, value] : {std::pair{c->x.get(), &c->xValue}, std::pair{c->y.get(), &c->yValue}}) {
+      if (!h) continue;
+      if (int code = h->gettotal(nullptr, value)) {
+        context->ErrorText = h->errorText;
+        return code;
+      }
+    }
+  }
+  return 0;
+}
+
+int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int postProcessingFlag) {
+  if (!context || curve < 0 || curve >= static_cast<int>(curveRecords.size())) return 0;
+  PlotCurveRecord& c = curveRecords[static_cast<std::size_t>(curve)];
+  PlotWaveformContext* r = c.ContextRecord(context->contextIndex);
+  if (!r) return 0;
+  const int point = c.currentPoint + 1;
+  // In post-processing the shared independent-variable column already holds
+  // the branch's values.
+  if (!((postProcessingFlag || postProcessing) && c.xColumn == 0)) {
+    const double x = r->xValue.re;
+    if (!SetPointValue(context, c.xColumn, point, &x)) return kErrOutOfMemory;
+  }
+  const double y = r->yValue.re;
+  if (!SetPointValue(context, c.yColumn, point, &y)) return kErrOutOfMemory;
+  c.currentPoint = point;
+  const std::size_t branch = static_cast<std::size_t>(std::max(0, context->currentBranch));
+  if (c.lastPoint.size() <= branch) c.lastPoint.resize(branch + 1, -1);
+  c.lastPoint[branch] = point;
+  return 0;
+}
+
+namespace {
+
+// The five operand values of an ADD node: first curve, x1, second curve,
+// x2, step. False when the list does not hold them.
+bool AddOperands(const RPNNode* add, double values[5]) {
+  const RPNNode* n = add;
+  for (int i = 4; i >= 0; --i) {
+    n = n->prev;
+    if (!n) return false;
+    values[i] = n->value.re;
+  }
+  return true;
+}
+
+// A curve number from an ADD curve operand (2 x curve + part bit); -1 when
+// it names no curve of the document.
+int AddCurveNumber(double operand, int curveCount) {
+  if (!(operand >= 0 && operand < 2.0 * curveCount)) return -1;
+  return static_cast<int>(operand) / 2;
+}
+
+}  // namespace
+
+int CG2DDoc::ProcessAdd() {
+  CThread* t = FirstStartedContext();
+  if (!t) return 0;
+  int result = 0;
+  std::string resultText;
+  auto fail = [&](int code, const std::string& text) {
+    // Every curve is still processed; the first failure is the result.
+    if (result == 0) {
+      result = code;
+      resultText = text;
+    }
+  };
+  try {
+    MathGuardScope guard(&t->threadRecord);
+    const int branch = t->currentBranch;
+    const std::size_t b = static_cast<std::size_t>(branch);
+    if (branch >= 0 && b < branches.size()) {
+      t->options.TEMP = branches[b].temperature;
+      t->caseValue = branches[b].caseNumber;
+    }
+    std::vector<int> redraw;
+    double* slot = &t->time;
+    if (analysisKind == 1 || analysisKind >= 5)
+      slot = &t->expression.F;
+    else if (analysisKind == 2)
+      slot = &t->expression.dcSweep;
+
+    const int count = static_cast<int>(curveRecords.size());
+    bool processed = false;
+    for (int i = 0; i < count; ++i) {
+      PlotCurveRecord& curve = curveRecords[static_cast<std::size_t>(i)];
+      PlotWaveformContext* c = curve.ContextRecord(t->contextIndex);
+      if (!c || !c->y || !(c->y->featureFlags & kFeatureAddCurves)) continue;
+      if (branch < 0 || b >= curve.firstPoint.size()) continue;
+      processed = true;
+      char prompt[512];
+      std::snprintf(prompt, sizeof prompt, "Processing %s\n", curve.yText.c_str());
+      Services::Status().SetPrompt(prompt);
+      const bool listed = std::any_of(redraw.begin(), redraw.end(), [&](int j) {
+        const PlotCurveRecord& o = curveRecords[static_cast<std::size_t>(j)];
+        return o.plotGroup == curve.plotGroup && o.plotNumber == curve.plotNumber;
+      });
+      if (!listed) redraw.push_back(i);
+
+      const int f = curve.firstPoint[b];
+      if (curve.lastPoint.size() <= b) curve.lastPoint.resize(b + 1, -1);
+      curve.currentPoint = curve.lastPoint[b] = f - 1;
+      ResetExtents(curve.extents);
+
+      CRPNHeader* x = c->x.get();
+      CRPNHeader* y = c->y.get();
+      const int savedX = x ? x->caseIndex : 0;
+      const int savedY = y->caseIndex;
+      if (x) x->caseIndex = branch;
+      y->caseIndex = branch;
+      t->pointCounter = -1;
+      t->UpdateExpressionStates(&t->threadRecord, kPassReset);
+
+      RPNNode* node = FindAddNode(*y);
+      AddState* state = node ? static_cast<AddState*>(node->state) : nullptr;
+      double operand[5];
+      if (state && AddOperands(node, operand)) {
+        const int curve1 = AddCurveNumber(operand[0], count);
+        const int curve2 = AddCurveNumber(operand[2], count);
+        const PlotCurveRecord* s1 = curve1 >= 0 ? &curveRecords[static_cast<std::size_t>(curve1)] : nullptr;
+        const PlotCurveRecord* s2 = curve2 >= 0 ? &curveRecords[static_cast<std::size_t>(curve2)] : nullptr;
+        if (!s1 || !s2 || b >= s1->firstPoint.size() || b >= s2->firstPoint.size() ||
+            b >= s1->lastPoint.size() || b >= s2->lastPoint.size()) {
+          fail(kErrMessageReady,
+               "ADD in \"" + curve.yText + "\" refers to a curve without points in this branch.");
+        } else {
+          double x1 = operand[1], x2 = operand[3], s = operand[4];
+          state->curve1 = curve1;
+          state->curve2 = curve2;
+          state->cursor1 = s1->firstPoint[b];
+          state->cursor2 = s2->firstPoint[b];
+          const double X1 = *GetPointValue(t, 0, s1->lastPoint[b]);
+          const double X2 = *GetPointValue(t, 0, s2->lastPoint[b]);
+          if (s != 0) {
+            s = std::fabs(s);
+            state->active = 1;
+            if ((X1 - x1) / s > 1e6) s = (X1 - x1) * 1e-6;
+            if ((X2 - x2) / s > 1e6) s = (X2 - x2) * 1e-6;
+            while (x1 < X1 && x2 < X2) {
+              state->x1 = x1;
+              state->x2 = x2;
+              if (x) x->pointIndex = f;
+              y->pointIndex = f;
+              *slot = x2;
+              if (int code = EvaluateCurvePoint(t, i, 8)) {
+                fail(code, t->ErrorText);
+                break;
+              }
+              const int last = (X1 <= x1 + s) || (X2 <= x2 + s);
+              postProcessing = 1;
+              const int stored = StoreCurvePoint(t, i, last, 1);
+              postProcessing = 0;
+              if (stored) {
+                fail(stored, "The points of \"" + curve.yText + "\" could not be stored.");
+                break;
+              }
+              curve.UpdateExtents(t->contextIndex);
+              t->UpdateExpressionStates(nullptr, kPassCommit);
+              t->UpdateExpressionStates(nullptr, kPassHistory);
+              // A step too small to move either position ends the curve
+              // instead of repeating one point for ever.
+              if (x1 + s == x1 && x2 + s == x2) break;
+              x1 += s;
+              x2 += s;
+            }
+          }
+        }
+      }
+      if (x) x->caseIndex = savedX;
+      y->caseIndex = savedY;
+      if (state) state->active = 0;
+      Services::Status().ClearPrompt();
+    }
+    if (processed && !GetRunHost().QuietBatch())
+      for (int i : redraw) DrawCurvesInViews(i);
+    if (result != 0) t->ErrorText = resultText;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CG2DDoc::ProcessAdd");
+    return GetExceptionText(t->ErrorText, e);
+  }
+  return result;
+}
+
+void CG2DDoc::SumRunCounters() {
+  std::fill(std::begin(runTotals), std::end(runTotals), 0);
+  if (!circuitDocument || !circuitDocument->threads) return;
+  for (int i = 0; i < circuitDocument->threadCapacity; ++i)
+    if (CThread* t = circuitDocument->threads[i])
+      for (int k = 0; k < 7; ++k) runTotals[k] += t->timings[k];
+}
+
+namespace {
+
+constexpr int kMaxDifferenceLines = 20;
+
+// The state of a stored digital value (its low three bits); X for a value
+// that is no integer state.
+int StateOf(double value) {
+  if (!(std::fabs(value) < 1e15)) return 4;
+  return static_cast<int>(static_cast<long long>(value) & 7);
+}
+
+}  // namespace
+
+void CG2DDoc::ReportWarningConditions() {
+  const bool outputOpen = numericOutput && numericOutput->mode == 1;
+  CThread* context = circuitDocument ? GetDocThread(circuitDocument) : nullptr;
+  const char* circuitName = circuitDocument ? circuitDocument->pathName : "";
+  std::size_t caseCount = 0;
+  for (const PlotCurveRecord& c : curveRecords)
+    caseCount = std::max(caseCount, std::min(c.firstPoint.size(), c.lastPoint.size()));
+  int printed = 0;
+  for (std::size_t k = 0; k < caseCount; ++k) {
+    for (PlotCurveRecord& curve : curveRecords) {
+      PlotWaveformContext* c0 = curve.ContextRecord(0);
+      if (!c0 || !c0->y || !(c0->y->featureFlags & kFeatureDifference)) continue;
+      if (k >= curve.firstPoint.size() || k >= curve.lastPoint.size()) continue;
+      auto X = [&](int p) { return *GetPointValue(context, curve.xColumn, p); };
+      auto Y = [&](int p) { return *GetPointValue(context, curve.yColumn, p); };
+      auto Put = [&](int p, double x, double y) {
+        SetPointValue(context, curve.xColumn, p, &x);
+        SetPointValue(context, curve.yColumn, p, &y);
+      };
+
+      double tolerance = 0;
+      const int first = curve.firstPoint[k];
+      const int last = curve.lastPoint[k];
+      if (curve.digital == 1 && DigitalDifferenceTolerance(*c0->y, tolerance) && first >= 0 &&
+          last >= first) {
+        // Glitches shorter than the tolerance are taken out in place; the
+        // write position never passes the read position.
+        int w = k == 0 ? 0 : curve.lastPoint[k - 1] + 1;
+        w = std::clamp(w, 0, first);
+        const int newFirst = w;
+        for (int p = first; p < last; ++p) {
+          const double x = X(p), y = Y(p), xn = X(p + 1), yn = Y(p + 1);
+          if (p != 0 && StateOf(yn) != StateOf(y) && xn - x < tolerance) {
+            pointsRemoved = 1;
+            continue;
+          }
+          Put(w++, x, y);
+        }
+        Put(w, X(last), Y(last));
+        curve.firstPoint[k] = newFirst;
+        curve.lastPoint[k] = w;
+        curve.currentPoint = w;
+      }
+      if (!outputOpen) continue;
+      for (int p = curve.firstPoint[k] + curve.skipCount; p <= curve.lastPoint[k]; ++p) {
+        const double y = Y(p);
+        const bool error = curve.digital == 1 ? StateOf(y) == 3 : y == 1;
+        if (!error) continue;
+        numericOutput->Printf("%s At %s = %g, %s generated an error.\n", circuitName, curve.xText.c_str(),
+                              X(p), curve.yText.c_str());
+        errorsReported = 1;
+        if (++printed >= kMaxDifferenceLines) return;
+      }
+    }
+  }
+}
+
+}  // namespace orvx
