@@ -33,7 +33,6 @@ std::vector<std::unique_ptr<ComponentLibrary>>& Libraries() {
 }
 
 unsigned char LowerByte(char c) { return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c))); }
-unsigned char UpperByte(char c) { return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool Passes(const ComponentDef* def, const ComponentDef* skip, bool skipShort) {
   return def != skip && !(skipShort && def->type == kRowShort);
@@ -95,49 +94,23 @@ IComponentLibraryFiles& ComponentLibraryFiles() {
 ComponentLibrary::ComponentLibrary() {
   root.text = "Component";
   root.id = -1;
-  firstLetter.fill(-1);
 }
 
-void ComponentLibrary::FreeNameIndex() {
-  nameIndex.clear();
-  hasIndex = false;
-  firstLetter.fill(-1);
-}
+void ComponentLibrary::FreeNameIndex() { nameIndex.Clear(); }
 
 void ComponentLibrary::BuildNameIndex(int count, bool caseInsensitive) {
-  FreeNameIndex();
-  try {
-    for (const auto& def : definitions)
-      if (count < 0 || def->importMark) nameIndex.push_back(def.get());
-  } catch (const std::bad_alloc&) {
-    nameIndex.clear();
-    return;
-  }
-  std::stable_sort(nameIndex.begin(), nameIndex.end(), [caseInsensitive](const ComponentDef* a, const ComponentDef* b) {
-    return caseInsensitive ? CompareNamesNoCase(a->name.c_str(), b->name.c_str()) < 0 : a->name < b->name;
-  });
-  for (std::size_t i = nameIndex.size(); i-- > 0;)
-    firstLetter[UpperByte(nameIndex[i]->name.empty() ? '\0' : nameIndex[i]->name[0])] = static_cast<std::int32_t>(i);
-  hasIndex = true;
+  nameIndex.Build(definitions, [count](const ComponentDef& def) { return count < 0 || def.importMark != 0; },
+                  caseInsensitive);
 }
 
 ComponentDef* ComponentLibrary::SearchIndex(const char* name, const ComponentDef* skip, bool skipShort) const {
-  if (!hasIndex || !name || !*name) return nullptr;
-  const std::int32_t slot = firstLetter[UpperByte(name[0])];
-  if (slot < 0) return nullptr;
-  auto begin = nameIndex.begin() + slot;
-  auto it = std::lower_bound(begin, nameIndex.end(), name, [](const ComponentDef* def, const char* wanted) {
-    return CompareNamesNoCase(def->name.c_str(), wanted) < 0;
-  });
-  for (; it != nameIndex.end() && CompareNamesNoCase((*it)->name.c_str(), name) == 0; ++it)
-    if (Passes(*it, skip, skipShort)) return *it;
-  return nullptr;
+  return nameIndex.Search(name, [&](const ComponentDef& def) { return Passes(&def, skip, skipShort); });
 }
 
 ComponentDef* ComponentLibrary::FindDef(const char* name, const ComponentDef* skip, bool skipShort,
                                         bool indexOnly) const {
   if (!name || !*name) return nullptr;
-  if (hasIndex) {
+  if (HasIndex()) {
     if (ComponentDef* hit = SearchIndex(name, skip, skipShort)) return hit;
     if (indexOnly) return nullptr;
   }
@@ -360,7 +333,7 @@ ComponentDef* FindComponentDef(const char* name, const ComponentDef* skip, bool 
   if (skip != &builtin && str_equal_nocase(name, kComponentNotFoundName)) return &builtin;
   for (int i = 0; i < ComponentLibraryCount(); ++i) {
     const ComponentLibrary* library = GetComponentLibrary(i);
-    if (!library->hasIndex) break;
+    if (!library->HasIndex()) break;
     if (ComponentDef* hit = library->SearchIndex(name, skip, skipShort)) return hit;
   }
   for (int i = 0; i < ComponentLibraryCount(); ++i)

@@ -5,7 +5,6 @@
 // array changes on add and remove, definitions stay where they are.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "circuit/component_def.h"
 #include "circuit/component_group.h"
+#include "circuit/name_index.h"
 
 namespace orvx {
 
@@ -43,8 +43,7 @@ void SetSecondProgramInstance(bool second);
 bool IsSecondProgramInstance();
 
 // Three-way comparison of names the way the library indexes sort them:
-// letters compared in lower case, byte by byte.
-int CompareNamesNoCase(const char* a, const char* b);
+// letters compared in lower case, byte by byte (declared in name_index.h).
 
 class ComponentLibrary {
  public:
@@ -52,12 +51,11 @@ class ComponentLibrary {
 
   std::vector<std::unique_ptr<ComponentDef>> definitions;
   LibraryFileHeader header;
-  std::vector<ComponentDef*> nameIndex;
-  bool hasIndex = false;
-  std::array<std::int32_t, 256> firstLetter{};
+  NameIndex<ComponentDef> nameIndex;
   ComponentGroup root;
 
   int Count() const { return static_cast<int>(definitions.size()); }
+  bool HasIndex() const { return nameIndex.Built(); }
   // Search of this library; with indexOnly and an index, a miss in the index
   // returns null without the linear passes.
   ComponentDef* FindDef(const char* name, const ComponentDef* skip, bool skipShort, bool indexOnly) const;

@@ -66,7 +66,7 @@ TEST_F(ComponentLibraryTest, LookupOrder) {
 
 TEST_F(ComponentLibraryTest, UnindexedLibraryPrefersExactCaseThenAnyCase) {
   ComponentLibrary* a = Library("a.cmp", {{"abc", 2}, {"ABC", 2}, {"Xyz", 2}});
-  EXPECT_FALSE(a->hasIndex);
+  EXPECT_FALSE(a->HasIndex());
   EXPECT_EQ(FindComponentDef("ABC"), a->definitions[1].get());
   EXPECT_EQ(FindComponentDef("aBc"), a->definitions[0].get());
   EXPECT_EQ(a->FindDef("xyz", nullptr, false, false), a->definitions[2].get());
