@@ -225,12 +225,16 @@ void RemoveLibrary(int index) {
 
 void RemoveAllLibraries() { Libraries().clear(); }
 
-std::string MakeComponentFileName(const char* name) {
-  std::string path = name ? name : "";
-  SetFileExtension(path, "cmp");
+std::string PlaceInProgramFolder(std::string path) {
   if (path.find('/') == std::string::npos && path.find('\\') == std::string::npos && !HasDrive(path))
     path = ProgramFolderPath(path);
   return path;
+}
+
+std::string MakeComponentFileName(const char* name) {
+  std::string path = name ? name : "";
+  SetFileExtension(path, "cmp");
+  return PlaceInProgramFolder(std::move(path));
 }
 
 std::string StandardLibraryFileName() { return ProgramFolderPath("standard.cmp"); }

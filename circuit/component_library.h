@@ -112,6 +112,8 @@ int FindLibraryByFileName(const char* path);
 int FindOrLoadLibrary(const char* name);
 std::string StandardLibraryFileName();
 std::string MakeComponentFileName(const char* name);
+// A bare file name (no folder) placed in the program folder.
+std::string PlaceInProgramFolder(std::string path);
 int LoadAllLibraries();
 int LoadComponentFileCommand(int index);
 void SaveAllLibraries();
