@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/component_type.h"
+
 namespace orvx {
 
 struct Rect {
@@ -168,6 +170,10 @@ inline constexpr int kCompareActionMerge = 2010;
 // "name:memo" (the memo only when it differs from the name, case ignored);
 // empty for null or a definition index beyond the table.
 std::string FormatComponentLabel(const ComponentDef* def);
+// Definition index of a keyword written in files ("S_PORT" gives the N-port
+// row); -1 when unknown. The component-type table keeps the sorted index.
+inline int FindComponentKeyword(const char* text) { return text ? FindDefinitionByName(text) : -1; }
+
 // The built-in "Component Not Found" definition (type "Blank"); its shape is
 // the placeholder the shape layer registers.
 ComponentDef& BuiltinComponentDef();

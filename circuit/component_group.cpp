@@ -6,6 +6,7 @@
 
 #include "core/errors/message_reporter.h"
 #include "core/errors/result_codes.h"
+#include "circuit/name_index.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -111,6 +112,16 @@ std::string BuildGroupPath(const ComponentGroup* group) {
   for (const ComponentGroup* g = group; g && g->parent; g = g->parent)
     path = path.empty() ? g->text : g->text + "\\" + path;
   return path;
+}
+
+void SortGroupChildren(ComponentGroup* group, bool natural) {
+  if (!group) return;
+  std::stable_sort(group->children.begin(), group->children.end(),
+                   [natural](const std::unique_ptr<ComponentGroup>& a, const std::unique_ptr<ComponentGroup>& b) {
+                     return natural ? CompareNatural(a->text.c_str(), b->text.c_str()) < 0
+                                    : CompareNamesNoCase(a->text.c_str(), b->text.c_str()) < 0;
+                   });
+  for (const auto& child : group->children) SortGroupChildren(child.get(), natural);
 }
 
 void RemoveComponentGroup(ComponentGroup* group) {

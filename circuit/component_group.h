@@ -54,6 +54,9 @@ std::string BuildGroupPath(const ComponentGroup* group);
 void RemoveComponentGroup(ComponentGroup* group);
 // First child of that name (case ignored), made with a new id when missing.
 ComponentGroup* FindOrCreateChildGroup(ComponentGroup* parent, const char* name);
+// Sorts the children of the group and of every group below it by name: in
+// natural order ("R2" before "R10") or else ignoring case.
+void SortGroupChildren(ComponentGroup* group, bool natural);
 // An id no group of the tree uses yet.
 int NewGroupId(const ComponentGroup* root);
 

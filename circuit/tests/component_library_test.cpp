@@ -146,6 +146,27 @@ TEST_F(ComponentLibraryTest, GroupTreeDepthPathsAndMerge) {
   EXPECT_EQ(b->root.FindById(merge)->text, "Merge Group");
 }
 
+TEST_F(ComponentLibraryTest, KeywordsAndGroupSorting) {
+  const std::pair<const char*, int> keywords[] = {{"s_port", 136}, {"S_PORT", 136}, {"N_PORT", 136}, {"short", 14},
+                                                  {"Macro", 22},  {"BLANK", 47},   {"Subckt", 49},  {"STIM", 117},
+                                                  {"LOGICEXP", 120}, {"PINDLY", 121}, {"CONSTRAINT", 122},
+                                                  {"FSTIM", 124}, {"Nothing", -1}};
+  for (auto [word, row] : keywords) EXPECT_EQ(FindComponentKeyword(word), row) << word;
+  EXPECT_EQ(FindComponentKeyword(nullptr), -1);
+
+  ComponentGroup root;
+  for (const char* name : {"R10", "r2", "_x", "Cap"}) AddChildGroup(&root, false, -1, 0)->text = name;
+  AddChildGroup(root.children[0].get(), false, -1, 0)->text = "b";
+  AddChildGroup(root.children[0].get(), false, -1, 0)->text = "A";
+  SortGroupChildren(&root, false);
+  EXPECT_EQ(root.children[0]->text, "_x");
+  EXPECT_EQ(root.children[1]->text, "Cap");
+  EXPECT_EQ(root.children[2]->text, "R10");
+  EXPECT_EQ(root.children[2]->children[0]->text, "A");
+  SortGroupChildren(&root, true);
+  EXPECT_EQ(root.children[2]->text, "r2");
+}
+
 TEST_F(ComponentLibraryTest, CopiesAndUniqueNames) {
   ComponentLibrary* a = Library("a.cmp", {{"Part1", 2}});
   ComponentDef source = testing_support::ThreePinDef(22);

@@ -250,6 +250,14 @@ void CopyLineStyle(ShapeObject& dest, const ShapeObject& source) {
   dest.lineEnds = source.lineEnds;
 }
 
+void AppendBlockRect(std::vector<BlockRectEntry>& list, const Rect& rect) {
+  try {
+    list.push_back({rect, 1});
+  } catch (const std::bad_alloc&) {
+    // The collector only narrows the editor's hit tests; a missing entry is harmless.
+  }
+}
+
 ShapePoint RootOffsetForOrientation(const ShapeObject& object, int orientation) {
   ShapePoint out;
   RotateOffset(orientation, &out.x, &out.y, object.rootOrigin.x, object.rootOrigin.y);

@@ -147,6 +147,14 @@ bool IsAnalogLedKind(int kind);
 // Kinds whose fill may be chosen as none.
 bool IsNoFillChoiceKind(int kind);
 
+// The block collector of the Component Editor: the rectangle of every Block
+// the renderer draws while the editor is open.
+struct BlockRectEntry {
+  Rect rect;
+  std::int32_t flag;
+};
+void AppendBlockRect(std::vector<BlockRectEntry>& list, const Rect& rect);
+
 // --- Single objects -------------------------------------------------------------
 // Copies source into dest, which keeps its kind: style, rectangle, colours
 // and flags always; the kind-specific part unless source is a rectangle kind.
