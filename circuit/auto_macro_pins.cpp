@@ -27,7 +27,8 @@ void FreeAutoMacroPins(ComponentItem* item) {
 AutoMacroPinBlock* AllocAutoMacroPins(ComponentItem* item, int n) {
   auto* block = static_cast<AutoMacroPinBlock*>(alloc1(1, sizeof(AutoMacroPinBlock)));
   if (!block) return nullptr;
-  block->pins = static_cast<AutoMacroPin*>(alloc1(static_cast<std::uint64_t>(std::max(n, 1)), sizeof(AutoMacroPin)));
+  block->pins =
+      static_cast<AutoMacroPin*>(alloc1(static_cast<std::uint64_t>(std::max(n, 1)), sizeof(AutoMacroPin)));
   if (!block->pins) {
     mem_detail::FreeBlock(block);
     return nullptr;

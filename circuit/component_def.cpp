@@ -36,12 +36,18 @@ struct PinKinds {
 
 PinKinds AllowedPinKinds(int type) {
   switch (type) {
-    case kRowMacro: return {"ad", 'a'};
-    case kRowSubckt: return {"ad?", 'a'};
-    case kRowLogicExp: return {"io", 'i'};
-    case kRowConstraint: return {"i", 'i'};
-    case kRowPinDelay: return {"eior", 'i'};
-    default: return {nullptr, 'a'};
+    case kRowMacro:
+      return {"ad", 'a'};
+    case kRowSubckt:
+      return {"ad?", 'a'};
+    case kRowLogicExp:
+      return {"io", 'i'};
+    case kRowConstraint:
+      return {"i", 'i'};
+    case kRowPinDelay:
+      return {"eior", 'i'};
+    default:
+      return {nullptr, 'a'};
   }
 }
 
@@ -186,7 +192,8 @@ int ComponentDef::PinTextLength(int pin) const {
 void ComponentDef::SetShape(ComponentShape* newShape) {
   shape = newShape;
   if (newShape)
-    shapeName = EqualNoCase(newShape->name.c_str(), kAutoMacroShapeName) ? kAutoMacroDisplayName : newShape->name;
+    shapeName =
+        EqualNoCase(newShape->name.c_str(), kAutoMacroShapeName) ? kAutoMacroDisplayName : newShape->name;
 }
 
 void ComponentDef::DeleteAlias(int index) {
@@ -247,7 +254,8 @@ int ComponentDef::Compare(const ComponentDef& other, char mode, int action) cons
     if (a.x != b.x || a.y != b.y) return 1;
   }
   int result = 0;
-  if (!TextsEqual(shape->name, other.shape->name, ignoreCase)) result |= action == kCompareActionMerge ? 8 : 2;
+  if (!TextsEqual(shape->name, other.shape->name, ignoreCase))
+    result |= action == kCompareActionMerge ? 8 : 2;
   if (action == 0 && aliases.size() != other.aliases.size()) result |= 2;
   for (const ShapeAlias& alias : aliases) {
     bool matched = false;
@@ -305,7 +313,8 @@ int ComponentDef::SetFromSubcktLine(const char* line) {
   }
   pins.clear();
   if (int rc = SetPinCount(static_cast<int>(pinNames.size()))) return rc;
-  for (std::size_t i = 0; i < pinNames.size(); ++i) SetPin(static_cast<int>(i), 0, pinNames[i].c_str(), nullptr);
+  for (std::size_t i = 0; i < pinNames.size(); ++i)
+    SetPin(static_cast<int>(i), 0, pinNames[i].c_str(), nullptr);
   return 0;
 }
 

@@ -69,15 +69,15 @@ struct PinDef {
 // Bits of ComponentDef::flags (the stored "Mask"). The display options 0x40,
 // 0x800, 0x1000, 0x2000 and 0x4000 are named where they are used
 // (part_names.h).
-inline constexpr std::uint32_t kMaskPalette = 0x0F;         // component palette 1-9, 0 none
-inline constexpr std::uint32_t kMaskPinSetClass = 0x10;     // ClassifyPinSet applies
-inline constexpr std::uint32_t kMaskDisplay20 = 0x20;       // display option of the editors
-inline constexpr std::uint32_t kMaskFromBuiltin = 0x80;     // copied from the built-in entry
-inline constexpr std::uint32_t kMaskWrittenMark = 0x8000;   // written into the circuit being saved
+inline constexpr std::uint32_t kMaskPalette = 0x0F;        // component palette 1-9, 0 none
+inline constexpr std::uint32_t kMaskPinSetClass = 0x10;    // ClassifyPinSet applies
+inline constexpr std::uint32_t kMaskDisplay20 = 0x20;      // display option of the editors
+inline constexpr std::uint32_t kMaskFromBuiltin = 0x80;    // copied from the built-in entry
+inline constexpr std::uint32_t kMaskWrittenMark = 0x8000;  // written into the circuit being saved
 
 struct ComponentDef {
   std::string name;
-  std::int32_t type = 0;  // component-type row ("Definition")
+  std::int32_t type = 0;    // component-type row ("Definition")
   std::uint32_t flags = 0;  // "Mask"
   std::int32_t group = -1;  // group id in the library's tree; -1 the root
   std::string memo;

@@ -4,9 +4,9 @@
 #include <new>
 #include <set>
 
+#include "circuit/name_index.h"
 #include "core/errors/message_reporter.h"
 #include "core/errors/result_codes.h"
-#include "circuit/name_index.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -75,8 +75,9 @@ ComponentGroup* AddChildGroup(ComponentGroup* parent, bool assignNumber, int pos
       child->text = "New Group";
     }
     ComponentGroup* made = child.get();
-    const std::size_t at = (position < 0 || position > parent->ChildCount()) ? parent->children.size()
-                                                                               : static_cast<std::size_t>(position);
+    const std::size_t at = (position < 0 || position > parent->ChildCount())
+                               ? parent->children.size()
+                               : static_cast<std::size_t>(position);
     parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(at), std::move(child));
     return made;
   } catch (const std::bad_alloc&) {
@@ -116,20 +117,22 @@ std::string BuildGroupPath(const ComponentGroup* group) {
 
 void SortGroupChildren(ComponentGroup* group, bool natural) {
   if (!group) return;
-  std::stable_sort(group->children.begin(), group->children.end(),
-                   [natural](const std::unique_ptr<ComponentGroup>& a, const std::unique_ptr<ComponentGroup>& b) {
-                     return natural ? CompareNatural(a->text.c_str(), b->text.c_str()) < 0
-                                    : CompareNamesNoCase(a->text.c_str(), b->text.c_str()) < 0;
-                   });
+  std::stable_sort(
+      group->children.begin(), group->children.end(),
+      [natural](const std::unique_ptr<ComponentGroup>& a, const std::unique_ptr<ComponentGroup>& b) {
+        return natural ? CompareNatural(a->text.c_str(), b->text.c_str()) < 0
+                       : CompareNamesNoCase(a->text.c_str(), b->text.c_str()) < 0;
+      });
   for (const auto& child : group->children) SortGroupChildren(child.get(), natural);
 }
 
 void RemoveComponentGroup(ComponentGroup* group) {
   if (!group || !group->parent) return;
   auto& siblings = group->parent->children;
-  siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
-                                [group](const std::unique_ptr<ComponentGroup>& g) { return g.get() == group; }),
-                 siblings.end());
+  siblings.erase(
+      std::remove_if(siblings.begin(), siblings.end(),
+                     [group](const std::unique_ptr<ComponentGroup>& g) { return g.get() == group; }),
+      siblings.end());
 }
 
 }  // namespace orvx

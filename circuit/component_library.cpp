@@ -32,7 +32,9 @@ std::vector<std::unique_ptr<ComponentLibrary>>& Libraries() {
   return libraries;
 }
 
-unsigned char LowerByte(char c) { return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c))); }
+unsigned char LowerByte(char c) {
+  return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool Passes(const ComponentDef* def, const ComponentDef* skip, bool skipShort) {
   return def != skip && !(skipShort && def->type == kRowShort);
@@ -99,11 +101,13 @@ ComponentLibrary::ComponentLibrary() {
 void ComponentLibrary::FreeNameIndex() { nameIndex.Clear(); }
 
 void ComponentLibrary::BuildNameIndex(int count, bool caseInsensitive) {
-  nameIndex.Build(definitions, [count](const ComponentDef& def) { return count < 0 || def.importMark != 0; },
-                  caseInsensitive);
+  nameIndex.Build(
+      definitions, [count](const ComponentDef& def) { return count < 0 || def.importMark != 0; },
+      caseInsensitive);
 }
 
-ComponentDef* ComponentLibrary::SearchIndex(const char* name, const ComponentDef* skip, bool skipShort) const {
+ComponentDef* ComponentLibrary::SearchIndex(const char* name, const ComponentDef* skip,
+                                            bool skipShort) const {
   return nameIndex.Search(name, [&](const ComponentDef& def) { return Passes(&def, skip, skipShort); });
 }
 
@@ -115,7 +119,8 @@ ComponentDef* ComponentLibrary::FindDef(const char* name, const ComponentDef* sk
     if (indexOnly) return nullptr;
   }
   for (const auto& def : definitions)
-    if (!def->name.empty() && def->name[0] == name[0] && def->name == name && Passes(def.get(), skip, skipShort))
+    if (!def->name.empty() && def->name[0] == name[0] && def->name == name &&
+        Passes(def.get(), skip, skipShort))
       return def.get();
   for (const auto& def : definitions)
     if (str_equal_nocase(def->name, name) && Passes(def.get(), skip, skipShort)) return def.get();

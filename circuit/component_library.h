@@ -61,7 +61,8 @@ class ComponentLibrary {
   ComponentDef* FindDef(const char* name, const ComponentDef* skip, bool skipShort, bool indexOnly) const;
   // Binary search of the index from the first-letter slot; null without an
   // index, without a slot or without a hit that passes the skip rules.
-  ComponentDef* SearchIndex(const char* name, const ComponentDef* skip = nullptr, bool skipShort = false) const;
+  ComponentDef* SearchIndex(const char* name, const ComponentDef* skip = nullptr,
+                            bool skipShort = false) const;
   // Rebuilds the index over all definitions (count -1) or only those with a
   // non-zero import mark, sorted case-insensitively (or exactly).
   void BuildNameIndex(int count, bool caseInsensitive);

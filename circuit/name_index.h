@@ -49,7 +49,8 @@ class NameIndex {
       return caseInsensitive ? CompareNamesNoCase(a->name.c_str(), b->name.c_str()) < 0 : a->name < b->name;
     });
     for (std::size_t i = entries_.size(); i-- > 0;)
-      firstLetter_[Slot(entries_[i]->name.empty() ? '\0' : entries_[i]->name[0])] = static_cast<std::int32_t>(i);
+      firstLetter_[Slot(entries_[i]->name.empty() ? '\0' : entries_[i]->name[0])] =
+          static_cast<std::int32_t>(i);
     built_ = true;
     return true;
   }
@@ -61,16 +62,19 @@ class NameIndex {
     if (!built_ || !name || !*name) return nullptr;
     const std::int32_t slot = firstLetter_[Slot(name[0])];
     if (slot < 0) return nullptr;
-    auto it = std::lower_bound(entries_.begin() + slot, entries_.end(), name, [](const T* entry, const char* wanted) {
-      return CompareNamesNoCase(entry->name.c_str(), wanted) < 0;
-    });
+    auto it = std::lower_bound(entries_.begin() + slot, entries_.end(), name,
+                               [](const T* entry, const char* wanted) {
+                                 return CompareNamesNoCase(entry->name.c_str(), wanted) < 0;
+                               });
     for (; it != entries_.end() && CompareNamesNoCase((*it)->name.c_str(), name) == 0; ++it)
       if (accept(**it)) return *it;
     return nullptr;
   }
 
  private:
-  static std::size_t Slot(char c) { return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c))); }
+  static std::size_t Slot(char c) {
+    return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+  }
 
   bool built_ = false;
   std::vector<T*> entries_;

@@ -1,3 +1,5 @@
+#include "circuit/component_library.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "catalog/component_type.h"
 #include "circuit/auto_macro_pins.h"
-#include "circuit/component_library.h"
 #include "circuit/tests/circuit_fixture.h"
 
 namespace orvx {
@@ -84,7 +85,8 @@ TEST_F(ComponentLibraryTest, IndexSortsPunctuationLikeLowerCaseComparison) {
   // search must use the same comparison.
   ComponentLibrary* a = Library("a.cmp", {{"zeta", 2}, {"_under", 2}, {"Alpha", 2}, {"[br", 2}, {"beta", 2}});
   a->RebuildIndex();
-  for (const char* name : {"zeta", "_UNDER", "alpha", "[BR", "BETA"}) EXPECT_NE(a->SearchIndex(name), nullptr) << name;
+  for (const char* name : {"zeta", "_UNDER", "alpha", "[BR", "BETA"})
+    EXPECT_NE(a->SearchIndex(name), nullptr) << name;
   EXPECT_LT(CompareNamesNoCase("[x", "a"), 0);
   EXPECT_LT(CompareNamesNoCase("_x", "A"), 0);
 }
@@ -147,10 +149,10 @@ TEST_F(ComponentLibraryTest, GroupTreeDepthPathsAndMerge) {
 }
 
 TEST_F(ComponentLibraryTest, KeywordsAndGroupSorting) {
-  const std::pair<const char*, int> keywords[] = {{"s_port", 136}, {"S_PORT", 136}, {"N_PORT", 136}, {"short", 14},
-                                                  {"Macro", 22},  {"BLANK", 47},   {"Subckt", 49},  {"STIM", 117},
-                                                  {"LOGICEXP", 120}, {"PINDLY", 121}, {"CONSTRAINT", 122},
-                                                  {"FSTIM", 124}, {"Nothing", -1}};
+  const std::pair<const char*, int> keywords[] = {
+      {"s_port", 136},     {"S_PORT", 136}, {"N_PORT", 136}, {"short", 14},     {"Macro", 22},
+      {"BLANK", 47},       {"Subckt", 49},  {"STIM", 117},   {"LOGICEXP", 120}, {"PINDLY", 121},
+      {"CONSTRAINT", 122}, {"FSTIM", 124},  {"Nothing", -1}};
   for (auto [word, row] : keywords) EXPECT_EQ(FindComponentKeyword(word), row) << word;
   EXPECT_EQ(FindComponentKeyword(nullptr), -1);
 
@@ -214,7 +216,8 @@ TEST_F(ComponentLibraryTest, PinNamesAndCountsByFamily) {
     def.data1 = c.data1;
     def.data2 = c.data2;
     ASSERT_EQ(def.GetPinCount(), static_cast<int>(c.names.size())) << c.row;
-    for (std::size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(def.GetPinName(static_cast<int>(i)), c.names[i]);
+    for (std::size_t i = 0; i < c.names.size(); ++i)
+      EXPECT_EQ(def.GetPinName(static_cast<int>(i)), c.names[i]);
   }
   // Every fixed-name family 4-34 answers from the table.
   for (int family = 4; family <= 34; ++family) {
@@ -254,9 +257,9 @@ TEST_F(ComponentLibraryTest, PinKindsAndCounts) {
     char stored;
   };
   const Case cases[] = {
-      {kRowMacro, 'x', nullptr, 'a'}, {kRowMacro, 'D', nullptr, 'd'}, {kRowMacro, 'd', "alt", 'D'},
+      {kRowMacro, 'x', nullptr, 'a'},  {kRowMacro, 'D', nullptr, 'd'},  {kRowMacro, 'd', "alt", 'D'},
       {kRowSubckt, '?', nullptr, '?'}, {kRowSubckt, 'q', nullptr, 'a'}, {120, 'o', nullptr, 'o'},
-      {120, 'a', nullptr, 'i'},       {122, 'o', nullptr, 'i'},        {121, 'r', nullptr, 'r'},
+      {120, 'a', nullptr, 'i'},        {122, 'o', nullptr, 'i'},        {121, 'r', nullptr, 'r'},
       {121, 'x', nullptr, 'i'},
   };
   for (const Case& c : cases) {
@@ -370,7 +373,8 @@ TEST_F(ComponentLibraryTest, ClassifyPinSets) {
     def.type = kRowSubckt;
     def.flags = kMaskPinSetClass;
     def.SetPinCount(static_cast<int>(c.names.size()));
-    for (std::size_t i = 0; i < c.names.size(); ++i) def.SetPin(static_cast<int>(i), 'a', c.names[i], nullptr);
+    for (std::size_t i = 0; i < c.names.size(); ++i)
+      def.SetPin(static_cast<int>(i), 'a', c.names[i], nullptr);
     EXPECT_EQ(def.ClassifyPinSet(), c.expected) << c.names[0];
     def.flags = 0;
     EXPECT_EQ(def.ClassifyPinSet(), 0);

@@ -56,7 +56,8 @@ void ComputeBounds(ShapeDef& shape) {
   if (!shape.boundsDirty) return;
   shape.boundsDirty = false;
   for (ShapeObject& object : shape.objects)
-    if (object.kind == kKindRoot && object.rootShape && object.rootShape->boundsDirty) ComputeBounds(*object.rootShape);
+    if (object.kind == kKindRoot && object.rootShape && object.rootShape->boundsDirty)
+      ComputeBounds(*object.rootShape);
   Rect& bounds = shape.Bounds();
   bounds = Rect{0, 0, 0, 0};
   bool first = true;
@@ -121,7 +122,8 @@ void ClearShapeObjects(ShapeDef& shape) {
 }
 
 int IndexOfShapeObject(const ShapeDef& shape, const ShapeObject* object) {
-  if (shape.objects.empty() || object < shape.objects.data() || object >= shape.objects.data() + shape.objects.size())
+  if (shape.objects.empty() || object < shape.objects.data() ||
+      object >= shape.objects.data() + shape.objects.size())
     return -1;
   return static_cast<int>(object - shape.objects.data());
 }
@@ -161,16 +163,26 @@ void MarkShapeUsed(ShapeDef& shape) {
 
 std::uint32_t ShapeVersionForFileVersion(std::uint32_t fileVersion) {
   switch (fileVersion) {
-    case 0x50014: return 8;
-    case 0x60000: return 10;
-    case 0x70000: return 11;
-    case 0x80000: return 12;
-    case 0x80001: return 13;
-    case 0x90000: return 14;
-    case 0xa0000: return 0xa0000;
-    case 0xa0001: return 0xa0001;
-    case 0xb0001: return 0xb0000;
-    default: return 7;
+    case 0x50014:
+      return 8;
+    case 0x60000:
+      return 10;
+    case 0x70000:
+      return 11;
+    case 0x80000:
+      return 12;
+    case 0x80001:
+      return 13;
+    case 0x90000:
+      return 14;
+    case 0xa0000:
+      return 0xa0000;
+    case 0xa0001:
+      return 0xa0001;
+    case 0xb0001:
+      return 0xb0000;
+    default:
+      return 7;
   }
 }
 

@@ -25,7 +25,7 @@ struct ShapeDef : ComponentShape {
   std::int16_t groupId = 0;  // group in the library's tree; 0 the root
   std::int16_t usedMark = 0;
   std::vector<ShapeObject> objects;  // in drawing order
-  std::string sourceName;  // name in the library or circuit it was copied from
+  std::string sourceName;            // name in the library or circuit it was copied from
   std::int16_t spare = 0;
   bool boundsDirty = true;  // bounds must be recomputed before use
   bool oldFormat = false;   // Root positions still in the pre-10.0 convention

@@ -28,7 +28,8 @@ constexpr std::int32_t kNoBounds = 1000;
 constexpr std::int32_t kTrackerMinCoordinate = -64;
 
 Rect Union(const Rect& a, const Rect& b) {
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
 }
 
 bool Meets(const Rect& a, const Rect& b) {
@@ -137,7 +138,8 @@ std::string ObjectDescription(const ShapeObject& object, std::size_t size, const
 }
 
 void OffsetObject(ShapeObject& object, std::int32_t dx, std::int32_t dy) {
-  object.rect = {object.rect.left + dx, object.rect.top + dy, object.rect.right + dx, object.rect.bottom + dy};
+  object.rect = {object.rect.left + dx, object.rect.top + dy, object.rect.right + dx,
+                 object.rect.bottom + dy};
   switch (object.kind) {
     case kKindPolyOpen:
     case kKindPolyClosed:
@@ -204,14 +206,22 @@ void SetObjectRect(const Rect& rect, ShapeObject& object) {
 
 ShapePoint MapPointForOrientation(int code, ShapePoint p, const Rect& o, const Rect& n) {
   switch (code & 7) {
-    case 1: return {n.right + o.top - p.y, p.x + n.bottom - o.right};
-    case 2: return {o.right + n.left - p.x, n.bottom + o.top - p.y};
-    case 3: return {p.y + n.left - o.top, n.top + o.right - p.x};
-    case 4: return {p.x, n.bottom + o.top - p.y};
-    case 5: return {o.bottom + n.left - p.y, n.bottom + o.left - p.x};
-    case 6: return {o.right + n.left - p.x, p.y};
-    case 7: return {p.y + n.left - o.top, p.x + n.top - o.left};
-    default: return p;
+    case 1:
+      return {n.right + o.top - p.y, p.x + n.bottom - o.right};
+    case 2:
+      return {o.right + n.left - p.x, n.bottom + o.top - p.y};
+    case 3:
+      return {p.y + n.left - o.top, n.top + o.right - p.x};
+    case 4:
+      return {p.x, n.bottom + o.top - p.y};
+    case 5:
+      return {o.bottom + n.left - p.y, n.bottom + o.left - p.x};
+    case 6:
+      return {o.right + n.left - p.x, p.y};
+    case 7:
+      return {p.y + n.left - o.top, p.x + n.top - o.left};
+    default:
+      return p;
   }
 }
 
@@ -221,7 +231,9 @@ void ReorderBlockPins(std::vector<BlockPin>& pins, int code, bool wide) {
     std::reverse(pins.begin(), pins.begin() + static_cast<std::ptrdiff_t>(half));
     std::reverse(pins.begin() + static_cast<std::ptrdiff_t>(half), pins.end());
   };
-  auto exchangeHalves = [&] { std::rotate(pins.begin(), pins.begin() + static_cast<std::ptrdiff_t>(half), pins.end()); };
+  auto exchangeHalves = [&] {
+    std::rotate(pins.begin(), pins.begin() + static_cast<std::ptrdiff_t>(half), pins.end());
+  };
   switch (code & 7) {
     case 2:
     case 5:
@@ -243,18 +255,27 @@ void ReorderBlockPins(std::vector<BlockPin>& pins, int code, bool wide) {
 ShapePoint TurnCentre(const Rect& rect, int code, std::int32_t px, std::int32_t py) {
   const std::int32_t mx = (rect.left + rect.right) / 2, my = (rect.top + rect.bottom) / 2;
   switch (code & 7) {
-    case 1: return {px - (my - py), py + (mx - px)};
-    case 2: return {2 * px - mx, 2 * py - my};
-    case 3: return {px + (my - py), py - (mx - px)};
-    case 4: return {mx, 2 * py - my};
-    case 5: return {px - (my - py), py - (mx - px)};
-    case 6: return {2 * px - mx, my};
-    case 7: return {px + (my - py), py + (mx - px)};
-    default: return {mx, my};
+    case 1:
+      return {px - (my - py), py + (mx - px)};
+    case 2:
+      return {2 * px - mx, 2 * py - my};
+    case 3:
+      return {px + (my - py), py - (mx - px)};
+    case 4:
+      return {mx, 2 * py - my};
+    case 5:
+      return {px - (my - py), py - (mx - px)};
+    case 6:
+      return {2 * px - mx, my};
+    case 7:
+      return {px + (my - py), py + (mx - px)};
+    default:
+      return {mx, my};
   }
 }
 
-void TransformObject(ShapeObject& object, int code, std::int32_t cx, std::int32_t cy, std::int32_t px, std::int32_t py) {
+void TransformObject(ShapeObject& object, int code, std::int32_t cx, std::int32_t cy, std::int32_t px,
+                     std::int32_t py) {
   (void)px;
   (void)py;
   const Rect old = object.rect;
@@ -333,8 +354,8 @@ int GetObjectsBounds(const ShapeDef& shape, Rect* rect, std::uint16_t mask, bool
     ++count;
   }
   if (count > 0 && (mask & 1)) {
-    bounds = {bounds.left - kSelectionMargin, bounds.top - kSelectionMargin, bounds.right + kSelectionMargin + 1,
-              bounds.bottom + kSelectionMargin + 1};
+    bounds = {bounds.left - kSelectionMargin, bounds.top - kSelectionMargin,
+              bounds.right + kSelectionMargin + 1, bounds.bottom + kSelectionMargin + 1};
   }
   if (rect) *rect = bounds;
   return count;
@@ -357,7 +378,8 @@ int SelectObjectsInRect(ShapeDef& shape, Rect& rect, bool toggle) {
   return count;
 }
 
-int HitTestObjects(const ShapeDef& shape, ShapePoint point, double zoomX, double zoomY, int primary, int* handle) {
+int HitTestObjects(const ShapeDef& shape, ShapePoint point, double zoomX, double zoomY, int primary,
+                   int* handle) {
   const std::int64_t x = std::llround(point.x * zoomX), y = std::llround(point.y * zoomY);
   const int base = std::clamp(static_cast<int>(2 * zoomX), 2, 3);
   if (handle) *handle = 0;
@@ -386,10 +408,11 @@ int HitTestObjects(const ShapeDef& shape, ShapePoint point, double zoomX, double
         if (Near(ends.right, ends.bottom, x, y, tolerance)) return hit(kEdgeRight | kEdgeBottom);
       }
       if (!Inside(r, x, y)) continue;
-      if (ends.left != ends.right && r.right - r.left > kThinLineMinSize && r.bottom - r.top > kThinLineMinSize) {
+      if (ends.left != ends.right && r.right - r.left > kThinLineMinSize &&
+          r.bottom - r.top > kThinLineMinSize) {
         // Slanted lines: the pointer must lie near the line itself.
-        const double lineY =
-            ends.top + double(ends.bottom - ends.top) * double(x - ends.left) / double(ends.right - ends.left);
+        const double lineY = ends.top + double(ends.bottom - ends.top) * double(x - ends.left) /
+                                            double(ends.right - ends.left);
         if (std::abs(lineY - double(y)) > kLineSlack) continue;
       }
       return hit(0);
@@ -399,7 +422,8 @@ int HitTestObjects(const ShapeDef& shape, ShapePoint point, double zoomX, double
     box.right += 1;
     box.bottom += 1;
     if (object.kind == kKindArc && object.Selected()) {
-      if (Near(std::llround(object.arcStart.x * zoomX), std::llround(object.arcStart.y * zoomY), x, y, tolerance))
+      if (Near(std::llround(object.arcStart.x * zoomX), std::llround(object.arcStart.y * zoomY), x, y,
+               tolerance))
         return hit(kArcStartPoint);
       if (Near(std::llround(object.arcEnd.x * zoomX), std::llround(object.arcEnd.y * zoomY), x, y, tolerance))
         return hit(kArcEndPoint);
@@ -413,10 +437,10 @@ int HitTestObjects(const ShapeDef& shape, ShapePoint point, double zoomX, double
       const struct {
         std::int32_t hx, hy;
         std::uint32_t code;
-      } handles[8] = {{box.left, box.top, kEdgeLeft | kEdgeTop},        {mx, box.top, kEdgeTop},
-                      {box.right, box.top, kEdgeRight | kEdgeTop},      {box.right, my, kEdgeRight},
+      } handles[8] = {{box.left, box.top, kEdgeLeft | kEdgeTop},         {mx, box.top, kEdgeTop},
+                      {box.right, box.top, kEdgeRight | kEdgeTop},       {box.right, my, kEdgeRight},
                       {box.right, box.bottom, kEdgeRight | kEdgeBottom}, {mx, box.bottom, kEdgeBottom},
-                      {box.left, box.bottom, kEdgeLeft | kEdgeBottom},  {box.left, my, kEdgeLeft}};
+                      {box.left, box.bottom, kEdgeLeft | kEdgeBottom},   {box.left, my, kEdgeLeft}};
       for (const auto& h : handles)
         if (Near(h.hx, h.hy, x, y, tolerance)) return hit(static_cast<int>(h.code));
     }
@@ -425,7 +449,8 @@ int HitTestObjects(const ShapeDef& shape, ShapePoint point, double zoomX, double
   return -1;
 }
 
-ShapeObject* AddShapeObjectCopyAt(ShapeDef& shape, const ShapeObject& object, ShapePoint offset, std::uint16_t flags) {
+ShapeObject* AddShapeObjectCopyAt(ShapeDef& shape, const ShapeObject& object, ShapePoint offset,
+                                  std::uint16_t flags) {
   ShapeObject* copy = AddShapeObjectCopy(shape, object);
   if (!copy) return nullptr;
   copy->flags = flags;
@@ -446,23 +471,30 @@ void ResizeTracker::Draw() {
   }
 }
 
+namespace {
+
+// One axis of the target as the tracker drags it: the dragged side moves,
+// the other is the anchor.
+struct Axis {
+  std::int32_t moving, anchor;
+};
+
+Axis SplitAxis(bool firstSideDragged, std::int32_t first, std::int32_t second) {
+  return firstSideDragged ? Axis{first, second} : Axis{second, first};
+}
+
+void JoinAxis(bool firstSideDragged, Axis axis, std::int32_t* first, std::int32_t* second) {
+  *first = firstSideDragged ? axis.moving : axis.anchor;
+  *second = firstSideDragged ? axis.anchor : axis.moving;
+}
+
+}  // namespace
+
 void ResizeTracker::Apply() {
   if (flags_ & kTrackKeepCorners) {
     if (ArcPointDragged()) return;
-    if (flags_ & kEdgeLeft) {
-      target_.left = moving_.x;
-      target_.right = anchor_.x;
-    } else {
-      target_.left = anchor_.x;
-      target_.right = moving_.x;
-    }
-    if (flags_ & kEdgeTop) {
-      target_.top = moving_.y;
-      target_.bottom = anchor_.y;
-    } else {
-      target_.top = anchor_.y;
-      target_.bottom = moving_.y;
-    }
+    JoinAxis(flags_ & kEdgeLeft, {moving_.x, anchor_.x}, &target_.left, &target_.right);
+    JoinAxis(flags_ & kEdgeTop, {moving_.y, anchor_.y}, &target_.top, &target_.bottom);
     return;
   }
   target_ = {anchor_.x, anchor_.y, moving_.x, moving_.y};
@@ -482,17 +514,44 @@ void ResizeTracker::Move(ShapePoint p) {
   int heightStep = 0, minHeight = 0, widthStep = 0, minWidth = 0;
   bool snapX = false;
   switch (kind_) {
-    case kKindAnimatedRelay: heightStep = 8; minHeight = 40; widthStep = 8; minWidth = 16; break;
-    case kKindAnimatedMeter: heightStep = 8; minHeight = 48; widthStep = 8; minWidth = 32; break;
-    case kKindAnimatedAnalogBar: heightStep = 8; minHeight = 32; snapX = true; break;
-    case kKindAnimatedTrafficLight: heightStep = 8; minHeight = 48; snapX = true; break;
-    case kKindAnimatedDpstSwitch: heightStep = 24; snapX = true; break;
+    case kKindAnimatedRelay:
+      heightStep = 8;
+      minHeight = 40;
+      widthStep = 8;
+      minWidth = 16;
+      break;
+    case kKindAnimatedMeter:
+      heightStep = 8;
+      minHeight = 48;
+      widthStep = 8;
+      minWidth = 32;
+      break;
+    case kKindAnimatedAnalogBar:
+      heightStep = 8;
+      minHeight = 32;
+      snapX = true;
+      break;
+    case kKindAnimatedTrafficLight:
+      heightStep = 8;
+      minHeight = 48;
+      snapX = true;
+      break;
+    case kKindAnimatedDpstSwitch:
+      heightStep = 24;
+      snapX = true;
+      break;
     case kKindAnimatedMotor:
     case kKindAnimatedSpstSwitch:
     case kKindAnimatedSpdtSwitch:
-    case kKindSwitch: heightStep = 16; snapX = true; break;
-    case kKindAnimatedAnalogLed: snapX = true; break;
-    default: break;
+    case kKindSwitch:
+      heightStep = 16;
+      snapX = true;
+      break;
+    case kKindAnimatedAnalogLed:
+      snapX = true;
+      break;
+    default:
+      break;
   }
   if (heightStep) p.y = anchor_.y + RoundToStep(p.y - anchor_.y, heightStep, minHeight);
   if (widthStep) p.x = anchor_.x + RoundToStep(p.x - anchor_.x, widthStep, minWidth);
@@ -522,20 +581,10 @@ int ResizeTracker::Message(int message, TrackerData& data) {
       object_ = nullptr;
       onScreen_ = false;
       if (!ArcPointDragged()) {
-        if (flags_ & kEdgeLeft) {
-          anchor_.x = target_.right;
-          moving_.x = target_.left;
-        } else {
-          anchor_.x = target_.left;
-          moving_.x = target_.right;
-        }
-        if (flags_ & kEdgeTop) {
-          anchor_.y = target_.bottom;
-          moving_.y = target_.top;
-        } else {
-          anchor_.y = target_.top;
-          moving_.y = target_.bottom;
-        }
+        const Axis x = SplitAxis(flags_ & kEdgeLeft, target_.left, target_.right);
+        const Axis y = SplitAxis(flags_ & kEdgeTop, target_.top, target_.bottom);
+        moving_ = {x.moving, y.moving};
+        anchor_ = {x.anchor, y.anchor};
       }
       return 1;
     case kTrackMove:

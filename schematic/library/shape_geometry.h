@@ -34,14 +34,16 @@ int ObjectPointCount(const ShapeObject& object);
 // List text: the referenced name of a Root ("Shape not Found" unresolved),
 // else the kind's keyword upper-cased with " (text)" for a Text and
 // " (file)" for a Picture with a picture fill; cut to size - 1 bytes.
-std::string ObjectDescription(const ShapeObject& object, std::size_t size, const char* pictureFileName = nullptr);
+std::string ObjectDescription(const ShapeObject& object, std::size_t size,
+                              const char* pictureFileName = nullptr);
 void OffsetObject(ShapeObject& object, std::int32_t dx, std::int32_t dy);
 // Resizes the object to the rectangle (polygons scale their points, blocks
 // lay out their pins again).
 void SetObjectRect(const Rect& rect, ShapeObject& object);
 // Turns or mirrors an object whose rectangle centre moves to (cx, cy) about
 // the pivot (px, py).
-void TransformObject(ShapeObject& object, int code, std::int32_t cx, std::int32_t cy, std::int32_t px, std::int32_t py);
+void TransformObject(ShapeObject& object, int code, std::int32_t cx, std::int32_t cy, std::int32_t px,
+                     std::int32_t py);
 // The centre of rect turned about the pivot by the code.
 ShapePoint TurnCentre(const Rect& rect, int code, std::int32_t px, std::int32_t py);
 // TransformObject for every selected object (all with flag 1); with flag 2
@@ -61,11 +63,13 @@ int GetObjectsBounds(const ShapeDef& shape, Rect* rect, std::uint16_t mask, bool
 int SelectObjectsInRect(ShapeDef& shape, Rect& rect, bool toggle);
 // The index of the top-most object under the point (drawing units) and its
 // handle code, -1 for none. primary is the editor's primary object index.
-int HitTestObjects(const ShapeDef& shape, ShapePoint point, double zoomX, double zoomY, int primary, int* handle);
+int HitTestObjects(const ShapeDef& shape, ShapePoint point, double zoomX, double zoomY, int primary,
+                   int* handle);
 void PolyBounds(ShapeObject& object);
 void FitPointsToRect(ShapeObject& object, const Rect& rect);
 // Adds a copy of the object with that flags word, moved by the offset.
-ShapeObject* AddShapeObjectCopyAt(ShapeDef& shape, const ShapeObject& object, ShapePoint offset, std::uint16_t flags);
+ShapeObject* AddShapeObjectCopyAt(ShapeDef& shape, const ShapeObject& object, ShapePoint offset,
+                                  std::uint16_t flags);
 
 // Edge bits of the tracker flags and handle codes.
 inline constexpr std::uint32_t kEdgeLeft = 0x100;

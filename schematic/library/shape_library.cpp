@@ -79,7 +79,8 @@ void ForEachDefinition(Visit visit) {
 
 // One shape's Roots made self-contained in library L; `seen` keeps names
 // already followed so mutual references end.
-void ImportRoots(ShapeLibraryList& list, ShapeLibrary& library, ShapeDef& shape, std::set<std::string>& seen) {
+void ImportRoots(ShapeLibraryList& list, ShapeLibrary& library, ShapeDef& shape,
+                 std::set<std::string>& seen) {
   for (std::size_t i = 0; i < shape.objects.size(); ++i) {
     if (shape.objects[i].kind != kKindRoot) continue;
     const std::string rootName = shape.objects[i].rootName;
@@ -278,7 +279,8 @@ int ShapeLibrary::SaveInVersion(std::uint32_t version) {
 int SaveAllShapeLibraries() {
   int result = 0;
   for (const auto& library : ShapeLibraries().libraries)
-    if (!library->Path().empty() && library->Save(kShapeLibraryCurrentVersion) != 0) result = kErrAlreadyReported;
+    if (!library->Path().empty() && library->Save(kShapeLibraryCurrentVersion) != 0)
+      result = kErrAlreadyReported;
   return result;
 }
 
@@ -321,9 +323,12 @@ void ForgetShapeInComponents(const ShapeDef* shape) {
   });
 }
 
-bool IsShapeReferenced(const ShapeLibrary& library, const ShapeDef* shape) { return References(library, shape); }
+bool IsShapeReferenced(const ShapeLibrary& library, const ShapeDef* shape) {
+  return References(library, shape);
+}
 
-void GetGroupUsage(const ShapeLibrary& library, const ComponentGroup* group, bool* nonEmpty, bool* referenced) {
+void GetGroupUsage(const ShapeLibrary& library, const ComponentGroup* group, bool* nonEmpty,
+                   bool* referenced) {
   if (group) GroupUsage(library, group, nonEmpty, referenced);
 }
 
@@ -367,7 +372,8 @@ bool CheckAliases(ComponentDef& def) {
   const std::size_t before = def.aliases.size();
   def.aliases.erase(std::remove_if(def.aliases.begin(), def.aliases.end(),
                                    [](ShapeAlias& alias) {
-                                     ShapeDef* shape = FindShapeDef(ShapeLibraries(), alias.shapeName.c_str());
+                                     ShapeDef* shape =
+                                         FindShapeDef(ShapeLibraries(), alias.shapeName.c_str());
                                      alias.shape = shape;
                                      return !shape || shape == &AutoMacroShape();
                                    }),
@@ -398,7 +404,8 @@ void ImportReferencedShapes(ShapeLibraryList& list, int libraryIndex) {
   if (!library) return;
   std::set<std::string> seen;
   // Copies are appended while walking: index, not iterator.
-  for (std::size_t i = 0; i < library->shapes.size(); ++i) ImportRoots(list, *library, *library->shapes[i], seen);
+  for (std::size_t i = 0; i < library->shapes.size(); ++i)
+    ImportRoots(list, *library, *library->shapes[i], seen);
 }
 
 void OpenImportLibrary(ShapeLibraryList& list, int* index) {

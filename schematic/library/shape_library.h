@@ -15,7 +15,7 @@
 
 namespace orvx {
 
-inline constexpr std::uint32_t kShapeLibraryCurrentVersion = 0xb0000;  // 11.0
+inline constexpr std::uint32_t kShapeLibraryCurrentVersion = 0xb0000;    // 11.0
 inline constexpr std::uint32_t kShapeLibraryFirstTextVersion = 0xa0000;  // 10.0
 inline constexpr int kShapeFileFilter = 10130;
 
@@ -40,7 +40,8 @@ struct ShapeLibrary {
   ShapeDef* AddShape(const char* name = nullptr);
   bool Holds(const ShapeDef* shape) const;
   void BuildNameIndex() {
-    nameIndex.Build(shapes, [](const ShapeDef&) { return true; }, true);
+    nameIndex.Build(
+        shapes, [](const ShapeDef&) { return true; }, true);
   }
 
   // Writes the library (see the .cpp); 0 or 15055 after a reported failure.
@@ -94,7 +95,8 @@ ShapeDef& PlaceholderShape();
 void InitBuiltinShapes();
 
 // --- Lookup ------------------------------------------------------------------------
-ShapeDef* FindShapeDef(const ShapeLibraryList& list, const char* name, const ShapeLibrary* skipLibrary = nullptr);
+ShapeDef* FindShapeDef(const ShapeLibraryList& list, const char* name,
+                       const ShapeLibrary* skipLibrary = nullptr);
 ShapeDef* FindShapeDefInLibrary(const ShapeLibrary& library, const char* name);
 ShapeDef* FindShapeDefInIndex(const ShapeLibrary& library, const char* name);
 ShapeDef* FindShapeDefBySourceName(const char* name);
@@ -113,7 +115,8 @@ void ForgetShapeInComponents(const ShapeDef* shape);
 bool IsShapeReferenced(const ShapeLibrary& library, const ShapeDef* shape);
 // Whether a shape of the library belongs to the group or one below it, and
 // whether such a shape is referenced by a Root of the library.
-void GetGroupUsage(const ShapeLibrary& library, const ComponentGroup* group, bool* nonEmpty, bool* referenced);
+void GetGroupUsage(const ShapeLibrary& library, const ComponentGroup* group, bool* nonEmpty,
+                   bool* referenced);
 bool IsLibraryNameUsed(const ShapeLibraryList& list, const char* name, int exceptIndex);
 // The alias of that name gets the loaded shape (or is appended); its index,
 // -1 and no change when no loaded shape has the name.

@@ -13,8 +13,8 @@ namespace {
 
 // Rows in the order the tool bar, the files and the object list use them.
 constexpr ShapeKindRow kKindRows[kShapeKindRowCount] = {
-    {17561, 0, ""},                                // select tool
-    {17602, 0, ""},                                // hand tool
+    {17561, 0, ""},  // select tool
+    {17602, 0, ""},  // hand tool
     {17570, kKindRectangle, "Rectangle"},
     {17571, kKindDiamond, "Diamond"},
     {17569, kKindEllipse, "Ellipse"},
@@ -41,7 +41,6 @@ constexpr ShapeKindRow kKindRows[kShapeKindRowCount] = {
     {17616, kKindAnimatedAnalogLedCircle, "Animated Analog Led Circle"},
     {17587, kKindPicture, "Picture"},
 };
-
 
 // Pins of a block side run from the start point, one spacing apart.
 constexpr int kBlockPinInset = 11;
@@ -88,8 +87,19 @@ std::int16_t KindFromCommand(int command) {
 
 bool IsFillableKind(int kind) {
   switch (kind) {
-    case -36: case -31: case -30: case -29: case -25: case -24: case -22:
-    case -17: case -12: case -5: case -3: case -2: case 1:
+    case -36:
+    case -31:
+    case -30:
+    case -29:
+    case -25:
+    case -24:
+    case -22:
+    case -17:
+    case -12:
+    case -5:
+    case -3:
+    case -2:
+    case 1:
       return true;
     default:
       return false;
@@ -106,7 +116,15 @@ bool IsRectangleKind(int kind) {
 
 bool IsSteppedSizeKind(int kind) {
   switch (kind) {
-    case -34: case -32: case -31: case -30: case -29: case -28: case -27: case -26: case -24:
+    case -34:
+    case -32:
+    case -31:
+    case -30:
+    case -29:
+    case -28:
+    case -27:
+    case -26:
+    case -24:
       return true;
     default:
       return false;
@@ -117,13 +135,21 @@ bool IsAnalogLedKind(int kind) { return kind == kKindAnimatedAnalogLed; }
 
 bool IsNoFillChoiceKind(int kind) { return IsOutlineFillKind(kind) || kind == kKindBlock; }
 
-void CopyBlockPins(ShapeObject& dest, const ShapeObject& source) {
+namespace {
+
+// A copy that cannot be made leaves the target empty (count 0).
+template <class T>
+void CopyOrEmpty(std::vector<T>& dest, const std::vector<T>& source) {
   try {
-    dest.pins = source.pins;
+    dest = source;
   } catch (const std::bad_alloc&) {
-    dest.pins.clear();
+    dest.clear();
   }
 }
+
+}  // namespace
+
+void CopyBlockPins(ShapeObject& dest, const ShapeObject& source) { CopyOrEmpty(dest.pins, source.pins); }
 
 void CopyShapeObject(ShapeObject& dest, const ShapeObject& source) {
   dest.rect = source.rect;
@@ -142,11 +168,7 @@ void CopyShapeObject(ShapeObject& dest, const ShapeObject& source) {
       break;
     case kKindPolyOpen:
     case kKindPolyClosed:
-      try {
-        dest.points = source.points;
-      } catch (const std::bad_alloc&) {
-        dest.points.clear();
-      }
+      CopyOrEmpty(dest.points, source.points);
       break;
     case kKindText:
       dest.textAlign = source.textAlign;
@@ -170,7 +192,8 @@ void CopyShapeObject(ShapeObject& dest, const ShapeObject& source) {
 // Wide blocks (wider than high) get pins above and below, tall ones left and
 // right. Both sides start a little inside the first corner and are snapped
 // to the grid; the first half of the pins is one side, the second the other.
-bool LayoutBlockPins(ShapeObject& block, const Rect& rect, const ShapeObject* templateBlock, int spacing, int count) {
+bool LayoutBlockPins(ShapeObject& block, const Rect& rect, const ShapeObject* templateBlock, int spacing,
+                     int count) {
   const bool wide = rect.right - rect.left > rect.bottom - rect.top;
   ShapePoint start = wide ? ShapePoint{rect.left + kBlockPinInset, rect.top - kBlockPinOutset}
                           : ShapePoint{rect.left - kBlockPinOutset, rect.top + kBlockPinInset};
@@ -204,7 +227,8 @@ bool LayoutBlockPins(ShapeObject& block, const Rect& rect, const ShapeObject* te
     const int half = templateBlock->PinCount() / 2;
     for (int i = 0; i < half && i < count; ++i) {
       pins[static_cast<std::size_t>(i)].style = templateBlock->pins[static_cast<std::size_t>(i)].style;
-      pins[static_cast<std::size_t>(count + i)].style = templateBlock->pins[static_cast<std::size_t>(half + i)].style;
+      pins[static_cast<std::size_t>(count + i)].style =
+          templateBlock->pins[static_cast<std::size_t>(half + i)].style;
     }
   }
   block.rect = rect;
@@ -240,9 +264,7 @@ void ApplyKindColourDefaults(ShapeObject& object) {
   }
 }
 
-void InitRootObject(ShapeObject& object) {
-  object = ShapeObject(kKindRoot);
-}
+void InitRootObject(ShapeObject& object) { object = ShapeObject(kKindRoot); }
 
 void CopyLineStyle(ShapeObject& dest, const ShapeObject& source) {
   dest.weight = source.weight;

@@ -89,7 +89,7 @@ struct ShapeObject {
 
   std::uint8_t weight = kDefaultLineWeight;
   std::uint8_t pattern = kDefaultLinePattern;  // 0 solid, 1-10 dashes
-  std::uint16_t lineEnds = 0;  // bits 0-3 end marker, 12-15 begin marker
+  std::uint16_t lineEnds = 0;                  // bits 0-3 end marker, 12-15 begin marker
   std::int16_t kind = kKindNone;
   std::uint16_t flags = 0;
   Rect rect{};
@@ -166,7 +166,8 @@ void CopyBlockPins(ShapeObject& dest, const ShapeObject& source);
 // Lays out a Block's pins along two opposite edges of rect (see the .cpp);
 // template keeps pin styles, count -1 lets the rectangle decide. False, and
 // nothing changed, when the count is not positive or memory runs out.
-bool LayoutBlockPins(ShapeObject& block, const Rect& rect, const ShapeObject* templateBlock, int spacing, int count);
+bool LayoutBlockPins(ShapeObject& block, const Rect& rect, const ShapeObject* templateBlock, int spacing,
+                     int count);
 // Gives a polygon n (uninitialised) points; false, count unchanged, when
 // memory runs out or n is beyond the file forms' 16-bit range.
 bool AllocShapePoints(ShapeObject& object, int n);

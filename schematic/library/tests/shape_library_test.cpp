@@ -1,3 +1,5 @@
+#include "schematic/library/shape_library.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "schematic/library/shape_geometry.h"
-#include "schematic/library/shape_library.h"
 
 namespace orvx {
 namespace {
@@ -177,8 +178,8 @@ TEST_F(ShapeLibraryTest, MarkingAndBoundsFollowRootsAndStopOnCycles) {
 
 TEST_F(ShapeLibraryTest, ShapeVersionTable) {
   const std::pair<std::uint32_t, std::uint32_t> rows[] = {
-      {0x50014, 8}, {0x60000, 10}, {0x70000, 11}, {0x80000, 12}, {0x80001, 13}, {0x90000, 14},
-      {0xa0000, 0xa0000}, {0xa0001, 0xa0001}, {0xb0001, 0xb0000}, {0xb0000, 7}, {0, 7}};
+      {0x50014, 8},       {0x60000, 10},      {0x70000, 11},      {0x80000, 12}, {0x80001, 13}, {0x90000, 14},
+      {0xa0000, 0xa0000}, {0xa0001, 0xa0001}, {0xb0001, 0xb0000}, {0xb0000, 7},  {0, 7}};
   for (auto [file, shape] : rows) EXPECT_EQ(ShapeVersionForFileVersion(file), shape) << std::hex << file;
 }
 
