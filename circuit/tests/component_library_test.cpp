@@ -1,13 +1,18 @@
 #include "circuit/component_library.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "catalog/component_type.h"
 #include "circuit/auto_macro_pins.h"
 #include "circuit/tests/circuit_fixture.h"
+#include "core/files/file_system.h"
 
 namespace orvx {
 namespace {
@@ -167,6 +172,42 @@ TEST_F(ComponentLibraryTest, KeywordsAndGroupSorting) {
   EXPECT_EQ(root.children[2]->children[0]->text, "A");
   SortGroupChildren(&root, true);
   EXPECT_EQ(root.children[2]->text, "r2");
+}
+
+TEST_F(ComponentLibraryTest, WritableFlagAndChangedOnDisk) {
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  std::string pathText = folder + "/orvx_library_header_XXXXXX";
+  char* path = pathText.data();
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  LibraryFileHeader header;
+  header.fileName = path;
+  UpdateWritableFlag(header, path);
+  EXPECT_EQ(header.writable, 1);
+  SetSecondProgramInstance(true);
+  UpdateWritableFlag(header, path);
+  EXPECT_EQ(header.writable, 0);
+  SetSecondProgramInstance(false);
+
+  EXPECT_EQ(ConfirmSaveIfChangedOnDisk(header), 0);  // nothing recorded
+  header.modTime = FileModTime(path);
+  EXPECT_EQ(ConfirmSaveIfChangedOnDisk(header), 0);  // unchanged
+  header.modTime -= 10;
+  EXPECT_EQ(ConfirmSaveIfChangedOnDisk(header), 1);  // changed: the headless answer is No
+  std::remove(path);
+  EXPECT_EQ(ConfirmSaveIfChangedOnDisk(header), 0);  // gone: nothing to protect
+
+  // A library file that exists but cannot be read is kept, read-only.
+  std::string existingText = folder + "/orvx_library_bad_XXXXXX.cmp";
+  char* existing = existingText.data();
+  const int bad = mkstemps(existing, 4);
+  ASSERT_GE(bad, 0);
+  close(bad);
+  const int index = FindOrLoadLibrary(existing);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(GetComponentLibrary(index)->header.writable, 0);
+  std::remove(existing);
 }
 
 TEST_F(ComponentLibraryTest, CopiesAndUniqueNames) {

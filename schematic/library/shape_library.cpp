@@ -387,6 +387,13 @@ std::string ShapeDisplayName(const ComponentDef& def) {
   return kShapeNotFoundName;
 }
 
+void ClearImportMarks() {
+  for (ShapeLibraryList* list : {&ShapeLibraries(), &TitleBlockLibraries()})
+    for (const auto& library : list->libraries)
+      for (const auto& shape : library->shapes) shape->usedMark = 0;
+  ForEachDefinition([](ComponentDef& def) { def.candidateMark = 0; });
+}
+
 // --- Import libraries ------------------------------------------------------------
 
 // For every Root naming no shape of L: a shape of L whose source name it is

@@ -128,6 +128,10 @@ bool CheckAliases(ComponentDef& def);
 // "AutoMacro", the shape's name, else "Shape not Found".
 std::string ShapeDisplayName(const ComponentDef& def);
 
+// Clears the used mark of every shape of both lists and the candidate mark
+// of every definition (before an import or a circuit save collects them).
+void ClearImportMarks();
+
 // --- Import libraries -------------------------------------------------------------
 // Root references of one library made self-contained (see the .cpp).
 void ImportReferencedShapes(ShapeLibraryList& list, int libraryIndex);

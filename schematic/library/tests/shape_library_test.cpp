@@ -146,6 +146,11 @@ TEST_F(ShapeLibraryTest, MarkingAndBoundsFollowRootsAndStopOnCycles) {
   EXPECT_EQ(c.usedMark, 1);
   EXPECT_EQ(empty.usedMark, 0);  // no objects: neither marked nor followed
 
+  ShapeLibrary* lib = Library("/lib/m.shp", {"M"});
+  lib->shapes[0]->usedMark = 1;
+  ClearImportMarks();
+  EXPECT_EQ(lib->shapes[0]->usedMark, 0);
+
   ComputeShapeBounds(a);  // a -> b -> a ends
   EXPECT_FALSE(a.boundsDirty);
   EXPECT_FALSE(b.boundsDirty);
