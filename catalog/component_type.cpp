@@ -111,7 +111,8 @@ std::string GatePinName(int row, const ComponentTypeEntry& entry, int data1, int
   if (pin < inputs) {
     if (entry.flags & kFlagOneInput) return "In";
     if (entry.flags & kFlagTwoInputs) return Numbered("In", pin + 1);
-    return Numbered("In", pin);
+    // A variable-input gate with a single input names it like a fixed one.
+    return inputs == 1 ? std::string("In") : Numbered("In", pin);
   }
   int rest = pin - inputs;
   if (entry.flags & kFlagEnable) {

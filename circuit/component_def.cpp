@@ -1,10 +1,68 @@
 #include "circuit/component_def.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
 
+#include "catalog/component_type.h"
+#include "circuit/component_library.h"
+#include "core/errors/result_codes.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 
 namespace orvx {
+
+namespace {
+
+constexpr int kRowLogicExp = 120;
+constexpr int kRowPinDelay = 121;
+constexpr int kRowConstraint = 122;
+// Side panels that list definitions with their use counts.
+constexpr int kPanelsComponentUse = 16;
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool IsNamedPinType(int type) { return ComponentTypeRow(type).pinScheme == kPinsStored; }
+bool HasAltNames(int type) { return type == kRowMacro || type == kRowSubckt; }
+
+// The kind letters a type allows and the one anything else becomes; null for
+// types whose pins carry no kind.
+struct PinKinds {
+  const char* allowed;
+  char fallback;
+};
+
+PinKinds AllowedPinKinds(int type) {
+  switch (type) {
+    case kRowMacro:
+      return {"ad", 'a'};
+    case kRowSubckt:
+      return {"ad?", 'a'};
+    case kRowLogicExp:
+      return {"io", 'i'};
+    case kRowConstraint:
+      return {"i", 'i'};
+    case kRowPinDelay:
+      return {"eior", 'i'};
+    default:
+      return {nullptr, 'a'};
+  }
+}
+
+char NormalisePinKind(int type, char letter) {
+  const PinKinds kinds = AllowedPinKinds(type);
+  const char lower = Lower(letter);
+  if (!kinds.allowed) return lower ? lower : kinds.fallback;
+  return (lower && std::strchr(kinds.allowed, lower)) ? lower : kinds.fallback;
+}
+
+bool TextsEqual(const std::string& a, const std::string& b, bool ignoreCase) {
+  return ignoreCase ? str_equal_nocase(a, b) : a == b;
+}
+
+}  // namespace
 
 bool EqualNoCase(const char* a, const char* b) { return str_equal_nocase(a ? a : "", b ? b : ""); }
 
@@ -14,8 +72,14 @@ int ComponentDef::FindAliasByGroup(const char* group) const {
   return -1;
 }
 
+int ComponentDef::FindAliasByShape(const char* wanted) const {
+  for (std::size_t i = 0; i < aliases.size(); ++i)
+    if (aliases[i].shape && EqualNoCase(aliases[i].shape->name.c_str(), wanted)) return static_cast<int>(i);
+  return -1;
+}
+
 bool ComponentDef::IsSpecialPin(int pin) const {
-  if ((type != 22 && type != 49) || pin < 0 || pin >= PinCount()) return false;
+  if (!HasAltNames(type) || pin < 0 || pin >= PinCount()) return false;
   char k = pins[static_cast<std::size_t>(pin)].kind;
   return k >= 'A' && k <= 'Z';
 }
@@ -28,45 +92,266 @@ bool ComponentDef::IsDigitalKindPin(int pin) const {
 
 int ComponentDef::InputPinCount() const { return (type == 98 || type == 99) ? 1 : inputPins; }
 
-const char* ComponentDef::GetPinName(int pin) const {
+const char* ComponentDef::StoredPinName(int pin) const {
   if (pin < 0 || pin >= PinCount()) return "";
   return pins[static_cast<std::size_t>(pin)].name.c_str();
 }
 
-int ComponentDef::FindAliasByShape(const char* shapeName) const {
-  for (std::size_t i = 0; i < aliases.size(); ++i)
-    if (aliases[i].shape && EqualNoCase(aliases[i].shape->name.c_str(), shapeName))
-      return static_cast<int>(i);
-  return -1;
+std::string ComponentDef::GetPinName(int pin) const {
+  if (IsNamedPinType(type)) {
+    if (pins.empty()) return "????";
+    return StoredPinName(pin);
+  }
+  DefinitionPins shape;
+  shape.definitionIndex = type;
+  shape.data1 = data1;
+  shape.data2 = data2;
+  return DefinitionPinName(shape, pin);
 }
 
-namespace {
-std::vector<const ComponentDef*>& Registry() {
-  static std::vector<const ComponentDef*> defs;
-  return defs;
-}
-}  // namespace
-
-void ComponentLibraries::Register(const ComponentDef* def) {
-  if (def && std::find(Registry().begin(), Registry().end(), def) == Registry().end())
-    Registry().push_back(def);
-}
-
-void ComponentLibraries::Unregister(const ComponentDef* def) {
-  auto& defs = Registry();
-  defs.erase(std::remove(defs.begin(), defs.end(), def), defs.end());
+int ComponentDef::GetPinCount() const {
+  if (!IsDefinitionIndex(type)) return -1;
+  const ComponentTypeEntry& row = ComponentTypeRow(type);
+  if (row.pinCount != -1) return row.pinCount;
+  if (row.pinScheme == kPinsStored) return PinCount();
+  DefinitionPins shape;
+  shape.definitionIndex = type;
+  shape.data1 = data1;
+  shape.data2 = data2;
+  return DefinitionPinCount(shape);
 }
 
-const std::vector<const ComponentDef*>& ComponentLibraries::All() { return Registry(); }
+void ComponentDef::SetPin(int n, char kindLetter, const char* pinName, const char* altPinName) {
+  if (n < 0 || n >= PinCount()) return;
+  PinDef& pin = pins[static_cast<std::size_t>(n)];
+  pin.kind = NormalisePinKind(type, kindLetter);
+  pin.name = pinName ? pinName : "";
+  pin.altName = altPinName ? altPinName : "";
+  if (altPinName) pin.kind = Upper(pin.kind);
+}
+
+int ComponentDef::SetPinCount(int n) {
+  if (n < 0) n = 0;
+  const bool wasEmpty = pins.empty();
+  try {
+    pins.resize(static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    pins.clear();
+    return kErrOutOfMemory;
+  }
+  if (wasEmpty)
+    for (int i = 0; i < n; ++i) {
+      pins[static_cast<std::size_t>(i)].y = 2 * i;
+      pins[static_cast<std::size_t>(i)].kind = NormalisePinKind(type, 0);
+    }
+  return 0;
+}
+
+int ComponentDef::SetPinCountFromShape() {
+  int count = GetPinCount();
+  if (count < 0) {
+    // Fill-in values for a type whose present numbers give no pins.
+    const std::int32_t saved1 = data1, saved2 = data2;
+    for (int value : {0, 1}) {
+      data1 = data2 = value;
+      count = GetPinCount();
+      if (count >= 0) break;
+    }
+    if (count < 0) {
+      data1 = saved1;
+      data2 = saved2;
+      count = 0;
+    }
+  }
+  return SetPinCount(count);
+}
+
+int ComponentDef::CopyPins(const ComponentDef& source) {
+  try {
+    pins = source.pins;
+  } catch (const std::bad_alloc&) {
+    pins.clear();
+    return kErrOutOfMemory;
+  }
+  return 0;
+}
+
+const char* ComponentDef::GetAltPinName(int pin) const {
+  if (pin < 0 || pin >= PinCount()) return "";
+  return pins[static_cast<std::size_t>(pin)].altName.c_str();
+}
+
+int ComponentDef::PinTextLength(int pin) const {
+  if (pin < 0 || pin >= PinCount()) return 0;
+  const PinDef& p = pins[static_cast<std::size_t>(pin)];
+  int length = 1 + static_cast<int>(p.name.size());
+  if (!p.altName.empty()) length += 1 + static_cast<int>(p.altName.size());
+  return length;
+}
+
+void ComponentDef::SetShape(ComponentShape* newShape) {
+  shape = newShape;
+  if (newShape)
+    shapeName =
+        EqualNoCase(newShape->name.c_str(), kAutoMacroShapeName) ? kAutoMacroDisplayName : newShape->name;
+}
+
+void ComponentDef::DeleteAlias(int index) {
+  if (index < 0 || index >= static_cast<int>(aliases.size())) return;
+  aliases.erase(aliases.begin() + index);
+}
+
+void ComponentDef::CopyFrom(const ComponentDef& source) {
+  if (this != &source) *this = source;
+}
+
+void ComponentDef::Clear() { *this = ComponentDef(); }
+
+std::string ComponentDef::GetShapeList() const {
+  std::string list = shape ? shape->name : shapeName;
+  for (const ShapeAlias& alias : aliases) {
+    list += ',';
+    list += alias.shape ? alias.shape->name : alias.shapeName;
+  }
+  return list;
+}
+
+void ComponentDef::MarkUsed() {
+  ++used;
+  Services::Windows().RefreshPanels(kPanelsComponentUse);
+}
+
+int ComponentDef::ComparePins(const ComponentDef& other) const {
+  if (PinCount() != other.PinCount()) return 0;
+  std::vector<char> matched;
+  try {
+    matched.assign(pins.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  for (const PinDef& pin : pins) {
+    bool found = false;
+    for (std::size_t j = 0; j < other.pins.size() && !found; ++j)
+      if (!matched[j] && str_equal_nocase(pin.name, other.pins[j].name)) matched[j] = found = true;
+    if (!found) return 0;
+  }
+  return 1;
+}
+
+int ComponentDef::Compare(const ComponentDef& other, char mode, int action) const {
+  const bool ignoreCase = mode == 'i';
+  if (!shape || !other.shape || type != other.type || data1 != other.data1 || data2 != other.data2 ||
+      PinCount() != other.PinCount())
+    return 1;
+  const bool named = IsNamedPinType(type);
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    const PinDef& a = pins[i];
+    const PinDef& b = other.pins[i];
+    if (named) {
+      if (!TextsEqual(a.name, b.name, ignoreCase) || a.kind != b.kind) return 1;
+      if (HasAltNames(type) && !TextsEqual(a.altName, b.altName, ignoreCase)) return 1;
+    }
+    if (a.x != b.x || a.y != b.y) return 1;
+  }
+  int result = 0;
+  if (!TextsEqual(shape->name, other.shape->name, ignoreCase))
+    result |= action == kCompareActionMerge ? 8 : 2;
+  if (action == 0 && aliases.size() != other.aliases.size()) result |= 2;
+  for (const ShapeAlias& alias : aliases) {
+    bool matched = false;
+    for (const ShapeAlias& theirs : other.aliases)
+      matched = matched || (TextsEqual(alias.group, theirs.group, ignoreCase) &&
+                            TextsEqual(alias.shapeName, theirs.shapeName, ignoreCase));
+    if (!matched) result |= 2;
+  }
+  if (action == kCompareActionMerge) {
+    if (other.memo.empty() && !memo.empty())
+      result |= 4;
+    else if (!memo.empty() && memo != other.memo)
+      result |= 1;
+  }
+  return result;
+}
+
+int ComponentDef::ClassifyPinSet() const {
+  if (type != kRowSubckt || !(flags & kMaskPinSetClass)) return 0;
+  const int count = PinCount();
+  if (count != 1 && count != 3 && count != 5) return 0;
+  for (const PinDef& pin : pins)
+    if (pin.kind != 'a') return 0;
+  static const std::vector<std::vector<const char*>> kSets = {
+      {"In"}, {"In", "Vcc", "Vee"}, {"In", "En", "Out"}, {"In", "En", "Out", "Vcc", "Vee"}};
+  for (std::size_t set = 0; set < kSets.size(); ++set) {
+    const auto& names = kSets[set];
+    if (static_cast<int>(names.size()) != count) continue;
+    bool all = true;
+    for (const char* expected : names) {
+      int hits = 0;
+      for (const PinDef& pin : pins) hits += str_equal_nocase(pin.name, expected) ? 1 : 0;
+      all = all && hits == 1;
+    }
+    if (all) return static_cast<int>(set) + 1;
+  }
+  return 0;
+}
+
+int ComponentDef::SetFromSubcktLine(const char* line) {
+  std::vector<std::string> fields;
+  for (const char* p = line ? line : ""; *p;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    const char* start = p;
+    while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
+    if (p > start) fields.emplace_back(start, p);
+  }
+  if (fields.size() >= 2) name = fields[1];
+  std::vector<std::string> pinNames;
+  for (std::size_t i = 2; i < fields.size(); ++i) {
+    const std::string& f = fields[i];
+    if (f == "OPTIONAL:" || f == "PARAMS:" || f == "TEXT:") break;
+    if (f == ",") continue;
+    pinNames.push_back(f);
+  }
+  pins.clear();
+  if (int rc = SetPinCount(static_cast<int>(pinNames.size()))) return rc;
+  for (std::size_t i = 0; i < pinNames.size(); ++i)
+    SetPin(static_cast<int>(i), 0, pinNames[i].c_str(), nullptr);
+  return 0;
+}
+
+std::string FormatComponentLabel(const ComponentDef* def) {
+  if (!def || !IsDefinitionIndex(def->type)) return {};
+  std::string label = def->name;
+  if (!def->memo.empty() && !str_equal_nocase(def->memo, def->name)) label += ":" + def->memo;
+  return label;
+}
+
+ComponentDef& BuiltinComponentDef() {
+  static ComponentDef builtin = [] {
+    ComponentDef def;
+    def.name = kComponentNotFoundName;
+    def.type = kRowBlank;
+    return def;
+  }();
+  return builtin;
+}
+
+void InitBuiltinComponentDef(ComponentShape* placeholderShape) {
+  ComponentDef& def = BuiltinComponentDef();
+  def.Clear();
+  def.name = kComponentNotFoundName;
+  def.type = kRowBlank;
+  def.SetShape(placeholderShape);
+}
 
 std::vector<std::string> CollectShapeGroups() {
   std::vector<std::string> groups{"Main"};
-  for (const ComponentDef* def : ComponentLibraries::All())
-    for (const ShapeAlias& alias : def->aliases) {
-      bool known = false;
-      for (const std::string& g : groups) known = known || EqualNoCase(g.c_str(), alias.group.c_str());
-      if (!known) groups.push_back(alias.group);
-    }
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (const auto& def : GetComponentLibrary(i)->definitions)
+      for (const ShapeAlias& alias : def->aliases) {
+        bool known = false;
+        for (const std::string& g : groups) known = known || EqualNoCase(g.c_str(), alias.group.c_str());
+        if (!known) groups.push_back(alias.group);
+      }
   return groups;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "circuit/attributes.h"
+#include "circuit/auto_macro_pins.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
 
@@ -49,12 +50,7 @@ void FreeComponentParts(ComponentItem* part) {
   mem_detail::FreeBlock(offsets);
   part->offsetRecords = nullptr;
   part->offsetRecordCount = 0;
-  if (AutoMacroPinBlock* block = part->autoMacroPins) {
-    for (int i = 0; block->pins && i < block->pinCount; ++i) str_free(&block->pins[i].name);
-    mem_detail::FreeBlock(block->pins);
-    mem_detail::FreeBlock(block);
-    part->autoMacroPins = nullptr;
-  }
+  FreeAutoMacroPins(part);
   if (part->runTimeObject) {
     if (part->runTimeObject->owned) delete part->runTimeObject;
     part->runTimeObject = nullptr;

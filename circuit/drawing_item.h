@@ -105,15 +105,20 @@ struct DrawingItem : CNode {
   std::int16_t rotation;  // 0-7: bits 0-1 quarter turns, bit 2 mirror
 };
 
+// One pin of an auto-macro block: grid units relative to the component's
+// position; the pin point is (8 x1, 8 y1).
 struct AutoMacroPin {
   char* name;
   std::int32_t x1, y1, x2, y2;
 };
 
+// The box and pin positions of one component drawn as an auto-macro box
+// (auto_macro_pins.h). Invariant: bounds is frame grown to hold every pin.
 struct AutoMacroPinBlock {
-  Rect frame;
+  Rect frame;   // drawing units, relative to the position, before rotation
+  Rect bounds;  // frame grown to include every pin point
   std::int32_t pinCount;
-  AutoMacroPin* pins;
+  AutoMacroPin* pins;  // room for at least one pin
 };
 
 struct ComponentOffsetRecord {

@@ -753,7 +753,7 @@ int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
       if (!parts.empty() && !parts.count(Upper(GetAttributeText(item, kAttrIdPart)))) return;
       const ComponentDef* def = DefinitionOf(item);
       for (int pin = 0; def && pin < def->PinCount(); ++pin) {
-        if (!EqualNoCase(def->GetPinName(pin), words[1].c_str())) continue;
+        if (!EqualNoCase(def->StoredPinName(pin), words[1].c_str())) continue;
         std::int32_t slot = slotOfPin(item, pin);
         if (previous) grid.Join(previous, slot);
         previous = slot;
@@ -815,7 +815,7 @@ int NumberPins(CCirThread& c, NodeGrid& grid, int instance, int section) {
 
   // Special pins connect by name through a node label.
   for (auto [item, pin] : specialPins) {
-    const char* name = DefinitionOf(item)->GetPinName(pin);
+    const char* name = DefinitionOf(item)->StoredPinName(pin);
     GridTextItem* label = c.FindNodeLabel(name);
     std::int32_t slot = label ? grid.SlotAt(label->place.page, GridTextPoint(label)) : 0;
     if (slot && grid.Label(slot) != -1) {

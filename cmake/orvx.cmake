@@ -1,9 +1,23 @@
+# Drops from a source list the files of sub-folders that are libraries of
+# their own (they have a CMakeLists.txt).
+function(orvx_drop_nested_libraries out)
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  set(kept ${ARGN})
+  foreach(cmake_file ${nested})
+    get_filename_component(dir ${cmake_file} DIRECTORY)
+    list(FILTER kept EXCLUDE REGEX "^${dir}/")
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # orvx_library(NAME DEPS...): one library per folder, made of every .cpp below
-# the folder except those in tests/ and bench/ sub-folders.
+# the folder except those in tests/ and bench/ sub-folders and in sub-folders
+# that are libraries of their own.
 function(orvx_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   list(FILTER srcs EXCLUDE REGEX "/tests/")
   list(FILTER srcs EXCLUDE REGEX "/bench/")
+  orvx_drop_nested_libraries(srcs ${srcs})
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARGN})
@@ -13,6 +27,7 @@ endfunction()
 # Tests whose name contains "Long" get the ctest label "long".
 function(orvx_tests lib)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  orvx_drop_nested_libraries(srcs ${srcs})
   if(NOT srcs)
     return()
   endif()

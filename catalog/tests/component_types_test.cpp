@@ -266,7 +266,7 @@ TEST(ComponentTypePins, CountsAndNamesFromFlagsAndSchemes) {
   const std::vector<PinCase> cases = {
       {80, 4, 0, {"In0", "In1", "In2", "In3", "Enable", "Out"}},  // AND3
       {60, 3, 0, {"In0", "In1", "In2", "Out"}},                   // AND
-      {60, 1, 0, {"In0", "Out"}},
+      {60, 1, 0, {"In", "Out"}},  // a single variable input is plain "In"
       {64, 0, 0, {"In1", "In2", "Out"}},    // XOR
       {58, 0, 0, {"In", "Out"}},            // BUF
       {78, 0, 0, {"In", "Enable", "Out"}},  // BUF3

@@ -3,6 +3,7 @@
 #include <climits>
 #include <vector>
 
+#include "circuit/component_library.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/source_names/source_names.h"
 
@@ -262,7 +263,7 @@ TEST_F(DrawingItemTest, ShapeGroupChoice) {
   ComponentShape own{"Resistor", {}}, euro{"ResistorEuro", {}};
   ComponentDef def = testing_support::ThreePinDef();
   def.shape = &own;
-  def.aliases = {{"Euro", &euro}};
+  def.aliases = {{"Euro", &euro, euro.name}};
   ComponentItem* part = doc->circuit.NewComponent();
   part->definition = &def;
   struct Case {
@@ -290,10 +291,10 @@ TEST_F(DrawingItemTest, SyncShapeGroupList) {
 
   ComponentShape euro{"E", {}};
   ComponentDef def;
-  def.aliases = {{"Euro", &euro}, {"main", &euro}};
-  ComponentLibraries::Register(&def);
+  def.aliases = {{"Euro", &euro, euro.name}, {"main", &euro, euro.name}};
+  GetComponentLibrary(AddComponentLibrary("groups.cmp"))->AddCopy(def);
   EXPECT_EQ(CollectShapeGroups(), (std::vector<std::string>{"Main", "Euro"}));
-  ComponentLibraries::Unregister(&def);
+  RemoveAllLibraries();
 }
 
 TEST_F(DrawingItemTest, GeometryHelpers) {
@@ -383,19 +384,19 @@ TEST_F(DrawingItemTest, OpenDocumentWalks) {
   ComponentDef def = testing_support::ThreePinDef();
   def.name = "Resistor";
   def.shape = &own;
-  def.aliases = {{"Euro", &euro}};
+  def.aliases = {{"Euro", &euro, euro.name}};
   ComponentItem* part = doc->circuit.NewComponent();
   part->definition = &def;
   DocListAdd(&GetOpenDocumentList(), doc.get());
   EXPECT_EQ(IsDefinitionUsed("RESISTOR"), 1);
   EXPECT_EQ(IsDefinitionUsed("Capacitor"), 0);
-  ComponentLibraries::Register(&def);
+  GetComponentLibrary(AddComponentLibrary("walks.cmp"))->AddCopy(def);
   doc->shapeGroups = {"Old", "Euro"};
   RefreshShapeGroupLists();
   EXPECT_EQ(doc->shapeGroups, (std::vector<std::string>{"Euro", "Main"}));
   RefreshAllComponentShapes();
   EXPECT_EQ(GetShape(part), &euro);
-  ComponentLibraries::Unregister(&def);
+  RemoveAllLibraries();
   DocListRemove(&GetOpenDocumentList(), doc.get());
   EXPECT_TRUE(IsAutoRunEnabled(false, false, testing_support::DocPtr(NewSpiceTextDocument()).get()));
   EXPECT_FALSE(IsAutoRunEnabled(false, false, doc.get()));

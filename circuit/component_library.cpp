@@ -1,0 +1,401 @@
+#include "circuit/component_library.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+#include "catalog/component_type.h"
+#include "core/errors/message_reporter.h"
+#include "core/errors/result_codes.h"
+#include "core/files/file_system.h"
+#include "core/folders/folders.h"
+#include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kRowShort = 14;
+constexpr int kMsgChangedOnDisk = 13508;
+constexpr int kIdYes = 6;
+constexpr unsigned kStyleYesNoQuestion = 4 | 32;
+
+std::atomic<bool> g_secondInstance{false};
+
+std::vector<std::unique_ptr<ComponentLibrary>>& Libraries() {
+  static std::vector<std::unique_ptr<ComponentLibrary>> libraries;
+  return libraries;
+}
+
+unsigned char LowerByte(char c) {
+  return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool Passes(const ComponentDef* def, const ComponentDef* skip, bool skipShort) {
+  return def != skip && !(skipShort && def->type == kRowShort);
+}
+
+class HeadlessLibraryFiles : public IComponentLibraryFiles {
+ public:
+  int Load(ComponentLibrary&, bool, bool) override { return kErrAlreadyReported; }
+  int Save(ComponentLibrary&, std::uint32_t) override { return kErrAlreadyReported; }
+  std::string ChooseConvertedName(const ComponentLibrary&, const std::string&) override { return {}; }
+};
+
+IComponentLibraryFiles* g_files = nullptr;
+
+bool IsOldBinaryVersion(std::uint32_t version) { return version == 13 || version == 14; }
+
+}  // namespace
+
+// --- File header ----------------------------------------------------------------
+
+void InitLibraryFileHeader(LibraryFileHeader& header) { header = LibraryFileHeader(); }
+
+void SetSecondProgramInstance(bool second) { g_secondInstance = second; }
+bool IsSecondProgramInstance() { return g_secondInstance; }
+
+void UpdateWritableFlag(LibraryFileHeader& header, const char* path) {
+  header.writable = (!IsSecondProgramInstance() && path && *path && IsFileWritable(path)) ? 1 : 0;
+}
+
+int ConfirmSaveIfChangedOnDisk(const LibraryFileHeader& header) {
+  const std::int64_t now = FileModTime(header.fileName.c_str());
+  if (now == 0 || header.modTime == 0 || now == header.modTime) return 0;
+  std::string text = Services::Strings().GetString(kMsgChangedOnDisk);
+  if (text.empty()) text = "%s has been changed on disk. Overwrite it?";
+  const ReportArg args[] = {ReportArg(header.fileName)};
+  const std::string question = FormatReportText(text.c_str(), args);
+  return Services::Questions().Ask({}, question, kStyleYesNoQuestion) == kIdYes ? 0 : 1;
+}
+
+int CompareNamesNoCase(const char* a, const char* b) {
+  a = a ? a : "";
+  b = b ? b : "";
+  for (;; ++a, ++b) {
+    const unsigned char ca = LowerByte(*a), cb = LowerByte(*b);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (!ca) return 0;
+  }
+}
+
+void SetComponentLibraryFiles(IComponentLibraryFiles* files) { g_files = files; }
+
+IComponentLibraryFiles& ComponentLibraryFiles() {
+  static HeadlessLibraryFiles headless;
+  return g_files ? *g_files : headless;
+}
+
+// --- One library ------------------------------------------------------------------
+
+ComponentLibrary::ComponentLibrary() {
+  root.text = "Component";
+  root.id = -1;
+}
+
+void ComponentLibrary::FreeNameIndex() { nameIndex.Clear(); }
+
+void ComponentLibrary::BuildNameIndex(int count, bool caseInsensitive) {
+  nameIndex.Build(
+      definitions, [count](const ComponentDef& def) { return count < 0 || def.importMark != 0; },
+      caseInsensitive);
+}
+
+ComponentDef* ComponentLibrary::SearchIndex(const char* name, const ComponentDef* skip,
+                                            bool skipShort) const {
+  return nameIndex.Search(name, [&](const ComponentDef& def) { return Passes(&def, skip, skipShort); });
+}
+
+ComponentDef* ComponentLibrary::FindDef(const char* name, const ComponentDef* skip, bool skipShort,
+                                        bool indexOnly) const {
+  if (!name || !*name) return nullptr;
+  if (HasIndex()) {
+    if (ComponentDef* hit = SearchIndex(name, skip, skipShort)) return hit;
+    if (indexOnly) return nullptr;
+  }
+  for (const auto& def : definitions)
+    if (!def->name.empty() && def->name[0] == name[0] && def->name == name &&
+        Passes(def.get(), skip, skipShort))
+      return def.get();
+  for (const auto& def : definitions)
+    if (str_equal_nocase(def->name, name) && Passes(def.get(), skip, skipShort)) return def.get();
+  return nullptr;
+}
+
+ComponentDef* ComponentLibrary::AddDef() {
+  try {
+    definitions.push_back(std::make_unique<ComponentDef>());
+    return definitions.back().get();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+ComponentDef* ComponentLibrary::AddCopy(const ComponentDef& def) {
+  try {
+    auto copy = std::make_unique<ComponentDef>(def);
+    copy->flags &= ~kMaskWrittenMark;
+    definitions.push_back(std::move(copy));
+    return definitions.back().get();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void ComponentLibrary::RemoveDef(const ComponentDef* def) {
+  auto it = std::find_if(definitions.begin(), definitions.end(),
+                         [def](const std::unique_ptr<ComponentDef>& d) { return d.get() == def; });
+  if (it == definitions.end()) return;
+  FreeNameIndex();
+  definitions.erase(it);
+}
+
+bool ComponentLibrary::Holds(const ComponentDef* def) const {
+  return std::any_of(definitions.begin(), definitions.end(),
+                     [def](const std::unique_ptr<ComponentDef>& d) { return d.get() == def; });
+}
+
+int ComponentLibrary::MapGroup(const ComponentGroup* group) {
+  // Names from just below the other tree's root down to the group.
+  std::vector<const ComponentGroup*> chain;
+  for (const ComponentGroup* g = group; g && g->parent; g = g->parent) chain.push_back(g);
+  ComponentGroup* here = &root;
+  for (auto it = chain.rbegin(); here && it != chain.rend(); ++it) {
+    ComponentGroup* next = nullptr;
+    for (const auto& child : here->children)
+      if (child->text == (*it)->text) {
+        next = child.get();
+        break;
+      }
+    here = next;
+  }
+  if (here) return here->id;
+  for (const auto& child : root.children)
+    if (child->text == "Merge Group") return child->id;
+  ComponentGroup* merge = AddChildGroup(&root, false, -1, NewGroupId(&root));
+  if (!merge) return 0;
+  merge->text = "Merge Group";
+  return merge->id;
+}
+
+void ComponentLibrary::ClearMarks() {
+  for (const auto& def : definitions) def->clashMark = false;
+}
+
+void ComponentLibrary::FreeContents() {
+  FreeNameIndex();
+  root.FreeChildren();
+  root.text.clear();
+  definitions.clear();
+}
+
+// --- The library array --------------------------------------------------------
+
+int ComponentLibraryCount() { return static_cast<int>(Libraries().size()); }
+
+ComponentLibrary* GetComponentLibrary(int index) {
+  if (index < 0 || index >= ComponentLibraryCount()) return nullptr;
+  return Libraries()[static_cast<std::size_t>(index)].get();
+}
+
+int FindLibraryByFileName(const char* path) {
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    if (str_equal_nocase(GetComponentLibrary(i)->header.fileName, path ? path : "")) return i;
+  return -1;
+}
+
+int AddComponentLibrary(const char* path) {
+  const int found = FindLibraryByFileName(path);
+  if (found >= 0) return found;
+  try {
+    auto library = std::make_unique<ComponentLibrary>();
+    library->header.fileName = path ? path : "";
+    UpdateWritableFlag(library->header, path);
+    Libraries().push_back(std::move(library));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return ComponentLibraryCount() - 1;
+}
+
+void RemoveLibrary(int index) {
+  if (index < 0 || index >= ComponentLibraryCount()) return;
+  Libraries().erase(Libraries().begin() + index);
+}
+
+void RemoveAllLibraries() { Libraries().clear(); }
+
+std::string PlaceInProgramFolder(std::string path) {
+  if (path.find('/') == std::string::npos && path.find('\\') == std::string::npos && !HasDrive(path))
+    path = ProgramFolderPath(path);
+  return path;
+}
+
+std::string MakeComponentFileName(const char* name) {
+  std::string path = name ? name : "";
+  SetFileExtension(path, "cmp");
+  return PlaceInProgramFolder(std::move(path));
+}
+
+std::string StandardLibraryFileName() { return ProgramFolderPath("standard.cmp"); }
+
+int FindOrLoadLibrary(const char* name) {
+  const std::string path = MakeComponentFileName(name);
+  const int loaded = FindLibraryByFileName(path.c_str());
+  if (loaded >= 0) return loaded;
+  const bool exists = FileAccess(path.c_str(), 0) == 0;
+  const int index = AddComponentLibrary(path.c_str());
+  if (index < 0 || !exists) return index;
+  ComponentLibrary* library = GetComponentLibrary(index);
+  if (ComponentLibraryFiles().Load(*library, true, false) != 0) {
+    // An existing file that cannot be read must never be replaced by a save
+    // of the (empty) entry: keep it, but read-only.
+    library->header.writable = 0;
+  }
+  library->RebuildIndex();
+  return index;
+}
+
+int LoadComponentFileCommand(int index) {
+  ComponentLibrary* library = GetComponentLibrary(index);
+  if (!library) return kErrAlreadyReported;
+  const std::string path = library->header.fileName;
+  VerboseLog("Load Component File %s.\n", path.c_str());
+  int rc = ComponentLibraryFiles().Load(*library, true, true);
+  if (rc == 0 && IsOldBinaryVersion(library->header.version)) {
+    const std::string proposed = ProgramFolderPath(GetFileTitle(path) + ".cmp");
+    const std::string chosen = ComponentLibraryFiles().ChooseConvertedName(*library, proposed);
+    const int other = chosen.empty() ? -1 : FindLibraryByFileName(chosen.c_str());
+    if (chosen.empty() || (other >= 0 && other != index)) {
+      rc = kErrAlreadyReported;
+    } else {
+      library->root.text = chosen;
+      library->header.fileName = chosen;
+      library->header.secondFileName = chosen;
+      library->header.modTime = 0;
+      rc = ComponentLibraryFiles().Save(*library, kComponentLibraryTextVersion);
+    }
+  }
+  if (rc == 0) {
+    library->BuildNameIndex(-1, true);
+    return 0;
+  }
+  RemoveLibrary(index);
+  if (rc != kErrAlreadyReported) ReportMessage(nullptr, 0, "fE", path.c_str(), rc);
+  return kErrAlreadyReported;
+}
+
+int LoadAllLibraries() {
+  for (int i = 0; i < ComponentLibraryCount();) {
+    if (LoadComponentFileCommand(i) == 0) ++i;  // a failed one is gone: try the same place again
+  }
+  if (ComponentLibraryCount() > 0) return 0;
+  const int index = AddComponentLibrary(StandardLibraryFileName().c_str());
+  if (index < 0) {
+    ReportErrorCode(kErrOutOfMemory);
+    return 0;
+  }
+  return LoadComponentFileCommand(index) == 0 ? 0 : kErrAlreadyReported;
+}
+
+void SaveAllLibraries() {
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    ComponentLibrary* library = GetComponentLibrary(i);
+    if (library->header.fileName.empty()) continue;
+    const int rc = ComponentLibraryFiles().Save(*library, kComponentLibraryTextVersion);
+    if (rc != 0 && rc != kErrAlreadyReported) ReportErrorCode(rc, library->header.fileName);
+  }
+}
+
+bool IsLibraryNameLoaded(const char* name, int skipIndex) {
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    if (i != skipIndex && str_equal_nocase(GetComponentLibrary(i)->root.text, name ? name : "")) return true;
+  return false;
+}
+
+ComponentLibrary* FindLibraryOfComponent(const ComponentDef* def) {
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    if (GetComponentLibrary(i)->Holds(def)) return GetComponentLibrary(i);
+  return nullptr;
+}
+
+ComponentLibrary* FindLibraryOfGroup(const ComponentGroup* group) {
+  if (!group) return nullptr;
+  const ComponentGroup* top = group;
+  while (top->parent) top = top->parent;
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    if (&GetComponentLibrary(i)->root == top) return GetComponentLibrary(i);
+  return nullptr;
+}
+
+// Order: the built-in name; then the indexes of the leading indexed
+// libraries; then, library by library, its index, the first exact-case match
+// in file order and the first case-insensitive one.
+ComponentDef* FindComponentDef(const char* name, const ComponentDef* skip, bool skipShort) {
+  if (!name || !*name) return nullptr;
+  ComponentDef& builtin = BuiltinComponentDef();
+  if (skip != &builtin && str_equal_nocase(name, kComponentNotFoundName)) return &builtin;
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    const ComponentLibrary* library = GetComponentLibrary(i);
+    if (!library->HasIndex()) break;
+    if (ComponentDef* hit = library->SearchIndex(name, skip, skipShort)) return hit;
+  }
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    if (ComponentDef* hit = GetComponentLibrary(i)->FindDef(name, skip, skipShort, false)) return hit;
+  return nullptr;
+}
+
+ComponentDef* FindComponentDefIndexed(const char* name) {
+  if (!name || !*name) return nullptr;
+  if (str_equal_nocase(name, kComponentNotFoundName)) return &BuiltinComponentDef();
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    if (ComponentDef* hit = GetComponentLibrary(i)->SearchIndex(name)) return hit;
+  return nullptr;
+}
+
+void ClearWrittenMarks() {
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (const auto& def : GetComponentLibrary(i)->definitions) def->flags &= ~kMaskWrittenMark;
+}
+
+void ClearCandidateMarks() {
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (const auto& def : GetComponentLibrary(i)->definitions) def->importMark = 0;
+}
+
+void ClearTemplateUsed() {
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (const auto& def : GetComponentLibrary(i)->definitions) def->templateUsed = 0;
+  BuiltinComponentDef().templateUsed = 0;
+}
+
+std::string FormatNameNumber(const char* name, int number) {
+  return std::string(name ? name : "") + std::to_string(number);
+}
+
+std::string MakeUniqueComponentName(const char* base) {
+  for (int n = 1;; ++n) {
+    std::string candidate = FormatNameNumber(base, n);
+    if (!FindComponentDef(candidate.c_str())) return candidate;
+  }
+}
+
+int OldShapeFileNameFor(std::string* out, const char* componentFileName) {
+  std::string path = componentFileName ? componentFileName : "";
+  if (str_equal_nocase(GetExtension(path), ".cmp")) {
+    SetFileExtension(path, "shp");
+    *out = path;
+    return 0;
+  }
+  const std::string title = GetFileTitle(path);
+  if (!str_starts_nocase(title, "comp")) return kErrAlreadyReported;
+  *out = GetFolder(path) + "SHAPE" + title.substr(4);
+  return 0;
+}
+
+}  // namespace orvx

@@ -1,0 +1,141 @@
+// The loaded component libraries and the lookup of a definition by name that
+// every reader of circuits and netlists uses. Each library keeps its
+// definitions in file order, a name index sorted without regard to case with
+// a first-letter table, and a group tree. Libraries are held by index: the
+// array changes on add and remove, definitions stay where they are.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/component_def.h"
+#include "circuit/component_group.h"
+#include "circuit/name_index.h"
+
+namespace orvx {
+
+inline constexpr std::uint32_t kComponentLibraryTextVersion = 0xa0000;  // 10.0
+// Node kind of definitions in a library's list (and in tree items).
+inline constexpr int kComponentNodeKind = 14;
+
+// File header shared by the component, shape and package libraries.
+struct LibraryFileHeader {
+  std::string fileName;
+  std::string secondFileName;
+  std::int32_t writable = 0;
+  std::int64_t modTime = 0;  // when last read or saved; 0 none recorded
+  std::uint32_t version = 0;
+  std::int32_t changed = 0;
+  std::int32_t extra = 0;
+};
+
+void InitLibraryFileHeader(LibraryFileHeader& header);
+// In the first program instance, whether the file may be written (a new file
+// counts when its folder may be written); in any other instance never.
+void UpdateWritableFlag(LibraryFileHeader& header, const char* path);
+// 1 (do not save) when the file changed on disk since it was read and the
+// user does not answer Yes to message 13508; else 0.
+int ConfirmSaveIfChangedOnDisk(const LibraryFileHeader& header);
+// A second instance of the program never writes library files.
+void SetSecondProgramInstance(bool second);
+bool IsSecondProgramInstance();
+
+// Three-way comparison of names the way the library indexes sort them:
+// letters compared in lower case, byte by byte (declared in name_index.h).
+
+class ComponentLibrary {
+ public:
+  ComponentLibrary();
+
+  std::vector<std::unique_ptr<ComponentDef>> definitions;
+  LibraryFileHeader header;
+  NameIndex<ComponentDef> nameIndex;
+  ComponentGroup root;
+
+  int Count() const { return static_cast<int>(definitions.size()); }
+  bool HasIndex() const { return nameIndex.Built(); }
+  // Search of this library; with indexOnly and an index, a miss in the index
+  // returns null without the linear passes.
+  ComponentDef* FindDef(const char* name, const ComponentDef* skip, bool skipShort, bool indexOnly) const;
+  // Binary search of the index from the first-letter slot; null without an
+  // index, without a slot or without a hit that passes the skip rules.
+  ComponentDef* SearchIndex(const char* name, const ComponentDef* skip = nullptr,
+                            bool skipShort = false) const;
+  // Rebuilds the index over all definitions (count -1) or only those with a
+  // non-zero import mark, sorted case-insensitively (or exactly).
+  void BuildNameIndex(int count, bool caseInsensitive);
+  void RebuildIndex() { BuildNameIndex(-1, true); }
+  void FreeNameIndex();
+  // Appends an empty definition; null when out of memory.
+  ComponentDef* AddDef();
+  // Appends a copy of the definition with the written mark cleared.
+  ComponentDef* AddCopy(const ComponentDef& def);
+  // Removes and destroys the definition (the index is dropped).
+  void RemoveDef(const ComponentDef* def);
+  // The id of this library's group with the same path of names from the root
+  // as `group` (of another library); else that of "Merge Group", created
+  // when missing; 0 when it cannot be made.
+  int MapGroup(const ComponentGroup* group);
+  void ClearMarks();
+  bool Holds(const ComponentDef* def) const;
+  // Frees index, group tree, root name and definitions.
+  void FreeContents();
+};
+
+// Reading and writing library files belongs to the library file formats;
+// they register here. The headless default reads and writes nothing.
+class IComponentLibraryFiles {
+ public:
+  virtual ~IComponentLibraryFiles() = default;
+  // Reads the library's file into it. 0 or a result code.
+  virtual int Load(ComponentLibrary& library, bool applyPalettes, bool report) = 0;
+  // Writes the library as the given version. 0 or a result code.
+  virtual int Save(ComponentLibrary& library, std::uint32_t version) = 0;
+  // Message 13629 and the save dialog for an old library that was read:
+  // the new path, or "" when the user declines. `taken` tells whether a
+  // proposed path is another loaded library's.
+  virtual std::string ChooseConvertedName(const ComponentLibrary& library, const std::string& proposed) = 0;
+};
+void SetComponentLibraryFiles(IComponentLibraryFiles* files);  // null: the default
+IComponentLibraryFiles& ComponentLibraryFiles();
+
+// --- The library array --------------------------------------------------------
+int ComponentLibraryCount();
+ComponentLibrary* GetComponentLibrary(int index);
+// Index of the library with that file name, else a new entry for it; -1 when
+// out of memory.
+int AddComponentLibrary(const char* path);
+void RemoveLibrary(int index);
+void RemoveAllLibraries();
+int FindLibraryByFileName(const char* path);
+int FindOrLoadLibrary(const char* name);
+std::string StandardLibraryFileName();
+std::string MakeComponentFileName(const char* name);
+// A bare file name (no folder) placed in the program folder.
+std::string PlaceInProgramFolder(std::string path);
+int LoadAllLibraries();
+int LoadComponentFileCommand(int index);
+void SaveAllLibraries();
+bool IsLibraryNameLoaded(const char* name, int skipIndex);
+ComponentLibrary* FindLibraryOfComponent(const ComponentDef* def);
+ComponentLibrary* FindLibraryOfGroup(const ComponentGroup* group);
+
+// The definition of that name over all libraries (see the .cpp for the order).
+ComponentDef* FindComponentDef(const char* name, const ComponentDef* skip = nullptr, bool skipShort = false);
+// The built-in entry or an index hit of any library, no linear passes.
+ComponentDef* FindComponentDefIndexed(const char* name);
+
+void ClearWrittenMarks();
+void ClearCandidateMarks();
+void ClearTemplateUsed();
+// The name followed by the decimal number.
+std::string FormatNameNumber(const char* name, int number);
+// The base followed by 1, 2 ... until no loaded library has that name.
+std::string MakeUniqueComponentName(const char* base);
+// The shape file of an old component file; 15055 when the title does not
+// begin with "comp".
+int OldShapeFileNameFor(std::string* out, const char* componentFileName);
+
+}  // namespace orvx
