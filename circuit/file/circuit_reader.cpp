@@ -1,0 +1,266 @@
+// Opening a circuit file: classification by the first line, the current
+// sectioned layout through the section table, completion of sections and
+// pages, and the reports of what was repaired or missing.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "circuit/file/file_internal.h"
+#include "core/files/protected_file.h"
+#include "core/folders/folders.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+
+namespace orvx {
+
+using namespace circuit_file;
+
+CircuitFileContext::CircuitFileContext() = default;
+CircuitFileContext::~CircuitFileContext() = default;
+
+namespace {
+
+std::mutex& OldReaderLock() {
+  static std::mutex lock;
+  return lock;
+}
+OldCircuitReader& OldReader() {
+  static OldCircuitReader reader;
+  return reader;
+}
+
+bool IsProtectedOnDisk(const std::string& path) {
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (!stream) return false;
+  const int result = IsEncryptedCircuitFile(stream);
+  std::fclose(stream);
+  return result == 1;
+}
+
+}  // namespace
+
+void RegisterOldCircuitReader(OldCircuitReader reader) {
+  std::lock_guard guard(OldReaderLock());
+  OldReader() = std::move(reader);
+}
+
+int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFile) {
+  if (passwordFile) *passwordFile = 0;
+  char first[50];
+  if (int rc = file.ReadNonCommentLine(first, sizeof first, true)) return rc;
+  if (!std::strcmp(first, "CRP")) {
+    if (file.Has(kOpenRefuseProtected)) return kErrPasswordRefused;
+    if (IsProtectedOnDisk(file.path)) {
+      if (passwordFile) *passwordFile = 1;
+      if (probe) return 0;
+      // Deciphering belongs to the protected-document layer; without it a
+      // protected circuit cannot be read.
+      return kErrPasswordRefused;
+    }
+    // A "CRP" line without a valid header is an unknown version below.
+  }
+  if (str_equal_nocase(first, "[Main]")) {
+    str_ncpy(file.sectionLine, sizeof file.sectionLine, first);
+    const int rc = ReadWriteMainSection(file);
+    if (rc) return rc;
+    // A sectioned file of a version before 5.20 would be an old token file
+    // without its first block: not a circuit file.
+    if (file.version < kCircuitVersionFirstSectioned) return kErrNotCircuitFile;
+    return 0;
+  }
+  file.version = ParseVersion(first);
+  if (file.version == 0) return kErrUnknownVersion;
+  char product[100];
+  if (file.ReadLine(product, sizeof product, 0) == 0) str_trim(product); else product[0] = 0;
+  const std::uint32_t v = file.version;
+  if (v >= FileVersion(5, 0) && v <= FileVersion(5, 3)) {
+    if (!str_equal_nocase(product, "Orvane V")) return kErrNotCircuitFile;
+  } else if (v == FileVersion(4, 0)) {
+    if (!str_equal_nocase(product, "Orvane IV")) return kErrNotCircuitFile;
+  } else if (v == FileVersion(1, 0) || v == FileVersion(2, 0)) {
+    return str_equal_nocase(product, "Orvane III") ? kErrUnknownVersion : kErrNotCircuitFile;
+  } else {
+    return kErrUnknownVersion;
+  }
+  char maker[100];
+  if (file.ReadLine(maker, sizeof maker, 0) == 0) str_trim(maker); else maker[0] = 0;
+  if (std::strcmp(maker, "Quorbel") != 0) return kErrNotCircuitFile;
+  return 0;
+}
+
+void EnsureSectionAndPage(CCirThread& circuit, std::int32_t* section, std::int32_t* page) {
+  if (*section < 0) *section = 0;
+  if (*page < 0) *page = 0;
+  if (*section >= circuit.sectionCount) {
+    if (*section - circuit.sectionCount > 100) {
+      *section = 0;
+    } else {
+      while (circuit.sectionCount <= *section)
+        if (circuit.AppendMacroSection("Added") < 0) {
+          *section = 0;
+          break;
+        }
+    }
+  }
+  if (circuit.sectionCount == 0) return;
+  const int count = circuit.GetPageCount(*section);
+  if (*page >= count) {
+    if (*page - count > 100) {
+      const int first = circuit.FindFirstSchematicPage(*section);
+      *page = first < 0 ? 0 : first;
+    } else {
+      while (circuit.GetPageCount(*section) <= *page)
+        if (circuit.AddPage(*section, kPageSchematic, "Added", false) < 0) {
+          *page = 0;
+          break;
+        }
+    }
+  }
+}
+
+namespace {
+
+// What a later part of the program resolves (font markers to the page
+// fonts): done here so the read model is complete.
+void ResolveLoadedFonts(CCirThread& cir) {
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    const FontDesc page = PageAttributeFont(cir, item->place.section, item->place.page);
+    for (CNode* a = item->attributes.head; a; a = a->next) ResolveFontMarkers(&static_cast<AttributeNode*>(a)->font, page);
+  }
+  for (CNode* n = cir.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    ResolveFontMarkers(&text->font, PageGridTextFont(cir, text->place.section, text->place.page));
+  }
+}
+
+int ReadCircuitSections(CircuitFileContext& file) {
+  CCirThread& cir = *file.circuit;
+  file.currentObject = nullptr;
+  for (int s = 0; s < cir.sectionCount; ++s) cir.sections[s].FreePages();
+  const int result = BuildCircuitSectionTable(file);
+  cir.ResetPartCounters(-1);
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    EnsureSectionAndPage(cir, &item->place.section, &item->place.page);
+  }
+  for (CNode* n = cir.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    EnsureSectionAndPage(cir, &text->place.section, &text->place.page);
+  }
+  return result;
+}
+
+int ReadCircuitFile(CircuitFileContext& file) {
+  CCirThread& cir = *file.circuit;
+  if (int rc = file.LoadWholeFile(file.path.c_str())) return rc;
+  file.mode = 2;
+  cir.SetFileNameIndex(file.path.c_str());
+  if (int rc = CheckCircuitFileFormat(file, false, nullptr)) return rc;
+  if ((file.version >> 16) > 11 && !file.Has(kOpenQuiet))
+    ReportMessage(nullptr, 0, "E", kMsgNewerMajorVersion, file.path.c_str(), static_cast<int>(file.version >> 16));
+  if (file.cirDoc) file.cirDoc->fileVersion = file.version;
+  file.colorsAsHex = file.version >= FileVersion(9, 0);
+  file.encodeLineBreaks = file.version < FileVersion(10, 1);
+  cir.FreeAllObjects();
+  int rc = 0;
+  if (file.version < kCircuitVersionFirstSectioned) {
+    OldCircuitReader reader;
+    {
+      std::lock_guard guard(OldReaderLock());
+      reader = OldReader();
+    }
+    if (file.version == FileVersion(4, 0) && file.Has(kOpenRefuseVersion4)) {
+      ReportMessage(nullptr, 0, "E", kMsgVersion4Refused, file.path.c_str());
+      return kErrAlreadyReported;
+    }
+    rc = reader ? reader(file) : kErrNotCircuitFile;
+  } else {
+    rc = ReadCircuitSections(file);
+  }
+  if (rc) return rc;
+  for (int s = 0; s < cir.sectionCount; ++s)
+    if (cir.sections[s].pageCount == 0) {
+      if (cir.AddPage(s, kPageSchematic, "Main", false) < 0) return kErrOutOfMemory;
+      if (cir.AddPage(s, kPageText, "Models", false) < 0) return kErrOutOfMemory;
+    }
+  cir.RepairPageIndexes();
+  return 0;
+}
+
+void ReportLoadFailure(CircuitFileContext& file, int rc) {
+  if (rc == kErrUnknownVersion || rc == kErrAlreadyReported || file.Has(kOpenQuiet)) return;
+  if (rc == kErrNotCircuitFile)
+    ReportMessage(nullptr, 0, "E", rc, file.path.c_str(), file.LineNumber());
+  else
+    ReportMessage(nullptr, 0, "E", rc, file.path.c_str());
+}
+
+}  // namespace
+
+int LoadCircuitDocument(CCirDoc* document, const char* path, std::uint32_t openFlags) {
+  if (!document || !path) return kErrNotCircuitFile;
+  document->loading = true;
+  const bool wasModified = document->modified;
+  CircuitFileContext file;
+  file.cirDoc = document;
+  file.document = document;
+  file.circuit = &document->circuit;
+  file.readOptions = openFlags;
+  file.path = path;
+  ClearImageIdMap(file);
+  int rc = ReadCircuitFile(file);
+  CCirThread& cir = document->circuit;
+  if (rc == 0 && cir.sectionCount == 0) rc = kErrNotCircuitFile;
+  if (rc == 0) {
+    if (cir.activeSection < 0 || cir.activeSection >= cir.sectionCount) cir.activeSection = 0;
+    for (int s = 0; s < cir.sectionCount && rc == 0; ++s)
+      if (cir.FindFirstSchematicPage(s) < 0 && cir.AddPage(s, kPageSchematic, "Main", false) < 0) rc = kErrOutOfMemory;
+    if (rc == 0 && cir.FindInfoPage(1, 0) < 0 && cir.AddPage(0, kPageInfo, "Info", false) < 0) rc = kErrOutOfMemory;
+    if (rc == 0) ResolveLoadedFonts(cir);
+    document->componentLibraryVersion = file.componentVersion;
+    document->shapeLibraryVersion = file.shapeVersion;
+  }
+  file.Close();
+  document->loading = false;
+  if (openFlags & kOpenHidden) document->hidden = true;
+  // Positions repaired while reading are told also in a quiet load.
+  if (file.positionsMoved && !(openFlags & kOpenRefuseProtected))
+    ReportMessage(nullptr, 0, "E", kMsgPositionsMoved, path);
+  if (rc == 0 && !file.missingComponents.empty() && !(openFlags & kOpenNoMissingList)) {
+    std::string list;
+    for (const std::string& name : file.missingComponents) {
+      if (!list.empty()) list += ", ";
+      list += "'" + name + "'";
+    }
+    ReportMessage(nullptr, 0, "E", kMsgComponentsNotFound, list.c_str());
+  }
+  if (rc) {
+    ReportLoadFailure(file, rc);
+    document->modified = false;
+    return rc == kErrUnknownVersion || file.Has(kOpenQuiet) ? rc : kErrAlreadyReported;
+  }
+  document->modified = wasModified;
+  if (!(openFlags & (kOpenHidden | kOpenNoRecent | kOpenNoRecent2))) Services::DocumentFiles().AddRecentFile(path);
+  return 0;
+}
+
+CCirDoc* OpenCircuitDocument(const char* path, std::uint32_t openFlags, int* result) {
+  int rc = 0;
+  CCirDoc* document = NewCircuitDocument();
+  if (!document) rc = kErrOutOfMemory;
+  if (document) {
+    str_ncpy(document->pathName, sizeof document->pathName, path ? path : "");
+    rc = LoadCircuitDocument(document, path, openFlags);
+    if (rc) {
+      delete document;
+      document = nullptr;
+    }
+  }
+  if (result) *result = rc;
+  return document;
+}
+
+}  // namespace orvx

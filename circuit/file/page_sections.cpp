@@ -1,0 +1,481 @@
+// [Circuit], [FontAndColor], [Window Placement], [Section], [Page] and
+// [Text Area]: the document around the drawing items.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "circuit/file/file_internal.h"
+#include "core/profile/key_bindings.h"
+#include "core/profile/value_encodings.h"
+#include "core/report/report_message.h"
+#include "core/str/str.h"
+
+namespace orvx {
+
+using namespace circuit_file;
+
+namespace {
+
+using Bindings = std::vector<ProfileKeyBinding>;
+
+void Bind(Bindings& table, const char* name, void* target, int type) {
+  ProfileKeyBinding row;
+  row.name = name;
+  row.target = target;
+  row.type = type;
+  table.push_back(row);
+}
+
+// The page-settings keys shared by [Circuit], [Page] and [Text Area]. Mode 0
+// a text page, 1 a schematic page, 2 a page of an 11.0 [Page] (both).
+void BindPageSettingsKeys(CircuitFileContext& file, CircuitDisplaySettings& block, Bindings& table, int mode) {
+  const bool text = mode == 0 || mode == 2;
+  const bool all = mode == 1 || mode == 2;
+  if (text) Bind(table, "Font", &block.textFont, PV_FONT);
+  if (Before(file, 11) && mode != 1) return;
+  Bind(table, "WinBackGround Color", &block.background, PV_COLOR);
+  if (!all) return;
+  Bind(table, "Grid Text Color", &block.gridTextFont, PV_FONT);
+  if (AtLeast(file, 11)) {
+    Bind(table, "Grid Text Angle", &block.gridTextAngle, PV_ANGLE);
+    Bind(table, "Grid Text GridSnap", &block.gridTextSnap, PV_TRUE_FALSE_BYTE);
+    Bind(table, "Grid Text PinIt", &block.gridTextPinIt, PV_TRUE_FALSE_BYTE);
+    Bind(table, "Grid Text JustifyH", &block.gridTextJustifyH, PV_HALIGN);
+    Bind(table, "Grid Text JustifyV", &block.gridTextJustifyV, PV_VALIGN);
+  }
+  Bind(table, "Attribute Text", &block.attributeFont, PV_FONT);
+  if (AtLeast(file, 9)) Bind(table, "Disabled\tColor", &block.disabledText, PV_COLOR);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- [Circuit]
+
+int ReadWriteCircuitSection(CircuitFileContext& file) {
+  CCirDoc* doc = file.cirDoc;
+  if (!doc) return file.Writing() ? 0 : file.SkipSection();
+  CircuitFileSettings& s = doc->fileSettings;
+  Bindings table;
+  Bind(table, "Window Placement", &s.circuitPlacement, PV_WINDOW_PLACEMENT);
+  if (Before(file, 8)) {
+    Bind(table, "Object Default", &s.defaultObjectFont, PV_FONT);
+  } else {
+    if (!file.Writing()) Bind(table, "Object Default", &s.defaultObjectPen, PV_GRAPHIC_STYLE);
+    Bind(table, "Default Object", &s.defaultObjectPen, PV_GRAPHIC_STYLE);
+    Bind(table, "Default Object Font", &s.defaultObjectFont, PV_FONT);
+    Bind(table, "Default Object Apply Border To Text", &s.applyBorderToText, PV_YES_NO);
+    Bind(table, "Default Object Apply Fill To Text", &s.applyFillToText, PV_YES_NO);
+  }
+  CircuitPage* page = file.circuit->GetPage(file.circuit->GetCurrentSection(), 0);
+  if (Before(file, 11)) {
+    CircuitDisplaySettings& block = file.Writing() && page ? page->display : file.schematicPageDefaults;
+    BindPageSettingsKeys(file, block, table, 1);
+  }
+  if (AtLeast(file, 10) || !file.Writing()) {
+    static const char* const kFormats[] = {"NodeVoltageFormat", "PathDelayFormat", "WarningFormat",
+                                           "GridTextFormulaFormat"};
+    for (int i = 0; i < 4; ++i)
+      if (!file.Writing() || s.numberFormats[i].text[0]) Bind(table, kFormats[i], &s.numberFormats[i], PV_FORMAT_SPEC);
+  }
+  static const char* const kAnalysisKeys[2][6] = {
+      {"Window Placement in Transient Analysis", "Window Placement in AC Analysis", "Window Placement in DC Analysis",
+       "Window Placement in HmDistortion Analysis", "Window Placement in ImDistortion Analysis",
+       "Window Placement in Stability Analysis"},
+      {"Window Placement in Transient Probe", "Window Placement in AC Probe", "Window Placement in DC Probe",
+       "Window Placement in HmDistortion Probe", "Window Placement in ImDistortion Probe",
+       "Window Placement in Stability Probe"}};
+  if (AtLeast(file, 9))
+    for (int kind = 0; kind < kAnalysisWindowKinds; ++kind) {
+      if ((kind == 4 && Before(file, 10)) || (kind == 5 && Before(file, 11))) continue;
+      const char* analysis = kind == 3 && Before(file, 10) ? "Window Placement in Distortion Analysis" : kAnalysisKeys[0][kind];
+      const char* probe = kind == 3 && Before(file, 10) ? "Window Placement in Distortion Probe" : kAnalysisKeys[1][kind];
+      Bind(table, analysis, &s.analysisPlacements[kind], PV_WINDOW_PLACEMENT);
+      Bind(table, probe, &s.probePlacements[kind], PV_WINDOW_PLACEMENT);
+    }
+  if (AtLeast(file, 8)) Bind(table, "SpiceType", &s.spiceType, PV_SPICE_TYPE);
+  std::int32_t borderFlag = s.titleBlockBorder != 0;
+  if (AtLeast(file, 7)) {
+    if (AtLeast(file, 11))
+      Bind(table, "Title_Block_Border", &s.titleBlockBorder, PV_TITLE_BLOCK_MODE);
+    else
+      Bind(table, "Title_Block_Border", &borderFlag, PV_TRUE_FALSE);
+    Bind(table, "Title_Block", &s.titleBlock, PV_TRUE_FALSE);
+  }
+  if (AtLeast(file, 9)) {
+    static const char* const kShow[kDisplaySwitchCount] = {
+        "Show Nodes",           "Show Voltages", "Show Current",        "Show Power",         "Show Condition",
+        "Show Pin Connections", "Show Connection Warnings", "Show Cross", "Show Attribute Text", "Show Grid Text"};
+    for (int i = 0; i < kDisplaySwitchCount; ++i)
+      if (i != 6 || AtLeast(file, 11)) Bind(table, kShow[i], &s.show[i], PV_TRUE_FALSE);
+  }
+  const int rc = file.ExchangeSection("Circuit", table.data(), static_cast<int>(table.size()));
+  if (!file.Writing()) {
+    if (AtLeast(file, 7) && Before(file, 11)) s.titleBlockBorder = borderFlag ? 1 : 0;
+    if (Before(file, 8)) s.defaultObjectPen.lineColor = static_cast<std::uint32_t>(s.defaultObjectFont.colour);
+  }
+  return rc;
+}
+
+int ReadWriteFontAndColorSection(CircuitFileContext& file) {
+  CircuitPage* page = file.circuit->GetPage(file.circuit->GetCurrentSection(), 0);
+  CircuitDisplaySettings& block = file.Writing() && page ? page->display : file.schematicPageDefaults;
+  Bindings table;
+  Bind(table, "Circuit Background", &block.background, PV_COLOR);
+  Bind(table, "Grid Text", &block.gridTextFont, PV_FONT);
+  Bind(table, "Attribute Text", &block.attributeFont, PV_FONT);
+  std::int32_t scaleColor = 1;
+  Bind(table, "ScaleColor", &scaleColor, PV_ON_OFF);
+  return file.ExchangeSection("FontAndColor", table.data(), static_cast<int>(table.size()));
+}
+
+int ReadWriteWindowPlacementSection(CircuitFileContext& file) {
+  if (!file.cirDoc) return file.Writing() ? 0 : file.SkipSection();
+  CircuitFileSettings& s = file.cirDoc->fileSettings;
+  Bindings table;
+  Bind(table, "Circuit", &s.circuitPlacement, PV_WINDOW_PLACEMENT);
+  Bind(table, "CircuitA", &s.analysisPlacements[0], PV_WINDOW_PLACEMENT);
+  Bind(table, "ProbeC", &s.probePlacements[0], PV_WINDOW_PLACEMENT);
+  return file.ExchangeSection("Window Placement", table.data(), static_cast<int>(table.size()));
+}
+
+// ---------------------------------------------------------------- [Section]
+
+int ReadWriteSectionSection(CircuitFileContext& file) {
+  CCirThread& cir = *file.circuit;
+  if (file.Writing()) {
+    if (Before(file, 9)) return 0;
+    for (int i = 0; i < cir.sectionCount; ++i) {
+      const CircuitSection& s = cir.sections[i];
+      file.WriteSectionHeader("Section");
+      file.WriteInt("Index", i);
+      file.WriteQuoted("Name", s.Name ? s.Name : "");
+      file.WriteValue("Type", s.Type == kSectionMain ? "Main" : "Macro");
+      file.WriteBool("Enable", s.Enable != 0);
+      for (int p = 0; p < kPaneCount; ++p) file.WriteIndexedInt("CurrentPage", p, s.CurrentPage[p]);
+      for (int p = 0; p < kPaneCount; ++p)
+        if (s.FirstTab[p] > 0) file.Printf("FirstTab %d=%d\n", p, s.FirstTab[p]);
+      for (int p = 0; p < kPaneCount; ++p)
+        if (s.TabSize[p] > 0) file.Printf("TabSize %d=%d\n", p, s.TabSize[p]);
+    }
+    return file.status;
+  }
+  long index = cir.sectionCount;
+  std::string name;
+  std::int32_t type = 0, enable = 1;
+  std::int32_t current[kPaneCount] = {}, first[kPaneCount] = {}, tab[kPaneCount] = {};
+  char* key = nullptr;
+  char* value = nullptr;
+  while (NextKey(file, &key, &value)) {
+    int pane = -1;
+    if (!std::strcmp(key, "INDEX")) index = ToLong(value);
+    else if (!std::strcmp(key, "NAME")) {
+      char unquoted[512];
+      name = ParseQuotedToken(unquoted, sizeof unquoted, value, false);
+      if (name.empty()) name = value;
+    } else if (!std::strcmp(key, "TYPE")) type = str_equal_nocase(value, "Main") ? 0 : 1;
+    else if (!std::strcmp(key, "ENABLE")) enable = IsTrue(value);
+    else if (ParseIndexedKey(key, "CURRENTPAGE", &pane) == 0 && pane >= 0 && pane < kPaneCount) current[pane] = static_cast<std::int32_t>(ToLong(value));
+    else if (!std::strncmp(key, "CURRENTPAGE ", 12) || !std::strncmp(key, "FIRSTTAB ", 9) || !std::strncmp(key, "TABSIZE ", 8)) {
+      const char* digit = std::strchr(key, ' ') + 1;
+      pane = digit[0] - '0';
+      if (digit[1] || pane < 0 || pane >= kPaneCount) continue;
+      std::int32_t* slot = key[0] == 'C' ? current : key[0] == 'F' ? first : tab;
+      slot[pane] = static_cast<std::int32_t>(ToLong(value));
+    }
+  }
+  if (file.status) return file.status;
+  if (index < 0) index = cir.sectionCount;
+  // A damaged index must not grow the section array without bound.
+  if (index >= kMaxFileSections) return kErrNotCircuitFile;
+  if (index >= cir.sectionCount && cir.SetSectionCount(static_cast<int>(index) + 1)) return kErrOutOfMemory;
+  CircuitSection& s = cir.sections[index];
+  char* copy = str_dup(name.c_str());
+  if (!copy) return kErrOutOfMemory;
+  if (s.Name) str_free(&s.Name);
+  s.Name = copy;
+  s.Type = type;
+  s.Enable = enable;
+  for (int p = 0; p < kPaneCount; ++p) {
+    s.CurrentPage[p] = current[p];
+    s.FirstTab[p] = first[p];
+    if (tab[p] > 0) s.TabSize[p] = tab[p];
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- [Page]
+
+namespace {
+
+constexpr const char* kPreviewNames[kPrintPreviewKinds] = {"T", "A", "D", "DIST", "IM_DIST", "STABILITY"};
+
+bool PreviewWritten(const CProfileFile& file, int kind) {
+  if (kind == 3) return AtLeast(file, 8);
+  if (kind == 4) return AtLeast(file, 10);
+  if (kind == 5) return AtLeast(file, 11);
+  return true;
+}
+
+// A print-preview record: an on/off flag and four reals.
+void PreviewFields(PrintPreviewSettings& p, std::int32_t** flag, double** reals) {
+  *flag = &p.on;
+  *reals = p.values;
+}
+
+constexpr double kZoomSteps[] = {16, 8, 4, 8.0 / 3, 2, 4.0 / 3, 1, 2.0 / 3, 0.5, 0.25};
+
+}  // namespace
+
+double SnapZoomScale(double value) {
+  const long long wanted = static_cast<long long>(value * 100);
+  for (double step : kZoomSteps)
+    if (static_cast<long long>(step * 100) == wanted) return step;
+  return 1.0;
+}
+
+namespace {
+
+void WritePage(CircuitFileContext& file, int sectionIndex, int pageIndex, CircuitPage& page) {
+  file.WriteSectionHeader("Page");
+  file.WriteInt("Index", pageIndex);
+  if (AtLeast(file, 9)) file.WriteInt("Section", sectionIndex);
+  if (AtLeast(file, 8)) {
+    if (page.Type == kPageText) file.WriteValue("Type", "Text");
+    if (page.Type == kPageInfo) file.WriteValue("Type", "Info");
+    file.WriteBool("Print", page.Print != 0);
+  }
+  if (AtLeast(file, 9)) file.WriteBool("Enable", page.Enable != 0);
+  file.WriteQuoted("Name", page.GetName());
+  for (int k = 0; k < kPrintPreviewKinds; ++k) {
+    if (!PreviewWritten(file, k)) continue;
+    std::int32_t* flag = nullptr;
+    double* reals = nullptr;
+    PreviewFields(page.printPreview[k], &flag, &reals);
+    if (!*flag && reals[0] == 0 && reals[1] == 0 && reals[2] == 0 && reals[3] == 0) continue;
+    const std::string key = std::string(kPreviewNames[k]) + ".PrintPreview";
+    file.WriteOnOffValues(key.c_str(), *flag, reals);
+  }
+  const bool schematic = page.Type == kPageSchematic;
+  if (schematic && AtLeast(file, 11)) file.WriteDouble("PrinterScale", page.PrinterScale);
+  for (int n = 0; n < kPaneCount; ++n) {
+    if ((page.scrollX[n] || page.scrollY[n]) && (schematic || n == 0)) file.Printf("SB %d=%d,%d\n", n, page.scrollX[n], page.scrollY[n]);
+    if (schematic && AtLeast(file, 7)) file.Printf("Scale %d=%.17g\n", n, page.Scale[n]);
+  }
+  if (schematic) file.WritePoint("Grid", "Px", page.gridOriginX, page.gridOriginY, AtLeast(file, 11));
+  if (AtLeast(file, 11)) {
+    Bindings table;
+    BindPageSettingsKeys(file, page.display, table, schematic ? 1 : 0);
+    file.WriteBindings(table.data(), static_cast<int>(table.size()));
+  }
+}
+
+}  // namespace
+
+int ReadWritePageSection(CircuitFileContext& file) {
+  CCirThread& cir = *file.circuit;
+  if (file.Writing()) {
+    for (int s = 0; s < cir.sectionCount; ++s) {
+      if (Before(file, 9) && s != file.writeSection) continue;
+      CircuitSection& section = cir.sections[s];
+      int last = section.pageCount;
+      if (file.version <= FileVersion(7, 0)) --last;
+      for (int p = 0; p < last; ++p) {
+        if (Before(file, 8) && section.pages[p].Type != kPageSchematic) continue;
+        WritePage(file, s, p, section.pages[p]);
+      }
+    }
+    return file.status;
+  }
+  CircuitPage scratch;
+  scratch.Construct();
+  scratch.display = file.schematicPageDefaults;
+  Bindings table;
+  if (AtLeast(file, 11)) BindPageSettingsKeys(file, scratch.display, table, 2);
+  long index = -1;
+  long sectionIndex = cir.GetCurrentSection();
+  std::string name;
+  char* key = nullptr;
+  char* value = nullptr;
+  while (NextKey(file, &key, &value)) {
+    if (!table.empty() && ApplyBinding(file, table.data(), static_cast<int>(table.size()), key, value)) continue;
+    if (!std::strcmp(key, "INDEX")) {
+      index = std::max(0L, ToLong(value));
+    } else if (!std::strcmp(key, "SECTION")) {
+      sectionIndex = std::max(0L, ToLong(value));
+    } else if (!std::strcmp(key, "NAME")) {
+      char unquoted[512];
+      name = ParseQuotedToken(unquoted, sizeof unquoted, value, false);
+      if (name.empty() && value[0] != '"') name = value;
+    } else if (!std::strcmp(key, "TYPE")) {
+      if (str_equal_nocase(value, "Text")) scratch.Type = kPageText;
+      if (str_equal_nocase(value, "Info")) scratch.Type = kPageInfo, scratch.Print = 0;
+    } else if (!std::strcmp(key, "PRINT")) {
+      scratch.Print = IsTrue(value);
+    } else if (!std::strcmp(key, "PRINTERSCALE")) {
+      scratch.PrinterScale = std::strtod(value, nullptr);
+    } else if (!std::strcmp(key, "ENABLE")) {
+      scratch.Enable = IsTrue(value);
+    } else if ((!std::strncmp(key, "SB ", 3) || !std::strncmp(key, "SCALE ", 6))) {
+      const char* digit = std::strchr(key, ' ') + 1;
+      const int n = digit[0] - '0';
+      if (digit[1] || n < 0 || n >= kPaneCount) continue;
+      if (key[1] == 'B') {
+        long v[2] = {0, 0};
+        ParseInts(value, v, 2);
+        scratch.scrollX[n] = static_cast<std::int32_t>(v[0]);
+        scratch.scrollY[n] = static_cast<std::int32_t>(v[1]);
+      } else {
+        scratch.Scale[n] = SnapZoomScale(std::strtod(value, nullptr));
+        if (file.cirDoc) file.cirDoc->zoom = scratch.Scale[n];
+      }
+    } else if (!std::strcmp(key, "PX") || !std::strcmp(key, "GRID")) {
+      long v[2] = {0, 0};
+      ParseInts(value, v, 2);
+      const std::int64_t scale = key[0] == 'G' ? 8 : 1;
+      scratch.gridOriginX = SaturateToInt32(v[0] * scale);
+      scratch.gridOriginY = SaturateToInt32(v[1] * scale);
+    } else {
+      const char* dot = std::strchr(key, '.');
+      if (!dot || std::strcmp(dot, ".PRINTPREVIEW") != 0) continue;
+      for (int k = 0; k < kPrintPreviewKinds; ++k)
+        if (std::string(static_cast<const char*>(key), dot) == kPreviewNames[k]) {
+          std::int32_t* flag = nullptr;
+          double* reals = nullptr;
+          PreviewFields(scratch.printPreview[k], &flag, &reals);
+          ParseOnOffValues(value, flag, reals);
+        }
+    }
+  }
+  int rc = file.status;
+  if (rc == 0) {
+    // A page naming a section past the end gets sections "Added" up to it,
+    // as items do; a damaged number is refused.
+    if (sectionIndex >= kMaxFileSections || index >= kMaxFilePages) rc = kErrNotCircuitFile;
+    std::int32_t s32 = static_cast<std::int32_t>(sectionIndex), dummy = 0;
+    if (rc == 0 && s32 >= cir.sectionCount) EnsureSectionAndPage(cir, &s32, &dummy);
+    if (rc == 0 && s32 >= cir.sectionCount) rc = kErrOutOfMemory;
+    if (rc == 0) {
+      CircuitSection& section = cir.sections[s32];
+      if (index < 0) index = section.pageCount;
+      if (index >= section.pageCount && cir.SetPageCount(s32, static_cast<int>(index) + 1)) rc = kErrOutOfMemory;
+      if (rc == 0) {
+        CircuitPage& page = cir.sections[s32].pages[index];
+        page.Free();
+        page.Construct();
+        const int type = scratch.Type;
+        scratch.Type = kPageSchematic;
+        page.CopySettings(scratch);
+        std::memcpy(page.printPreview, scratch.printPreview, sizeof page.printPreview);
+        for (int n = 0; n < kPaneCount; ++n) {
+          page.scrollX[n] = scratch.scrollX[n];
+          page.scrollY[n] = scratch.scrollY[n];
+          page.Scale[n] = scratch.Scale[n];
+        }
+        page.gridOriginX = scratch.gridOriginX;
+        page.gridOriginY = scratch.gridOriginY;
+        page.Print = scratch.Print;
+        page.PrinterScale = scratch.PrinterScale;
+        page.Enable = scratch.Enable;
+        page.display = scratch.display;
+        if (page.SetType(kDocSchematic, type, name.c_str())) rc = kErrOutOfMemory;
+        if (AtLeast(file, 11) || type == kPageSchematic) page.display = scratch.display;
+      }
+    }
+  }
+  scratch.Free();
+  return rc;
+}
+
+// ---------------------------------------------------------------- [Text Area]
+
+int ReadWriteTextAreaSection(CircuitFileContext& file) {
+  CCirThread& cir = *file.circuit;
+  if (file.Writing()) {
+    for (int s = 0; s < cir.sectionCount; ++s) {
+      if (Before(file, 9) && s != file.writeSection) continue;
+      CircuitSection& section = cir.sections[s];
+      for (int p = 0; p < section.pageCount; ++p) {
+        CircuitPage& page = section.pages[p];
+        if (page.Type != kPageText) continue;
+        file.WriteSectionHeader("Text Area");
+        if (AtLeast(file, 9)) file.WriteInt("Section", s);
+        if (AtLeast(file, 8)) file.WriteInt("Page", p);
+        if (Before(file, 11)) {
+          Bindings table;
+          BindPageSettingsKeys(file, page.display, table, 0);
+          file.WriteBindings(table.data(), static_cast<int>(table.size()));
+        }
+        const std::string text = CCirThread::GetPageText(page);
+        if (file.version <= FileVersion(10, 0)) {
+          file.WriteSize("Len", text.size());
+          file.WriteRaw(text.c_str());
+          file.Printf("\n");
+        } else if (!text.empty()) {
+          file.WriteQuoted("Text", text.c_str(), 1);
+        }
+        if (Before(file, 8)) break;
+      }
+    }
+    return file.status;
+  }
+  int section = cir.GetCurrentSection();
+  if (section < 0 || section >= cir.sectionCount) section = 0;
+  if (cir.sectionCount == 0 && cir.SetSectionCount(1)) return kErrOutOfMemory;
+  int pageIndex = cir.FindTextPageIndex(section);
+  if (pageIndex < 0) {
+    pageIndex = cir.AddPage(section, kPageText, "Text", false);
+    if (pageIndex < 0) return kErrOutOfMemory;
+  }
+  std::string text;
+  bool gathered = false, afterText = false;
+  char* key = nullptr;
+  char* value = nullptr;
+  auto damaged = [&] { return kErrNotCircuitFile; };
+  while (NextKey(file, &key, &value)) {
+    const bool isText = !std::strcmp(key, "TEXT");
+    if (!isText && afterText && !file.textAreaWarned) {
+      file.textAreaWarned = true;
+      if (!file.Has(kOpenQuiet)) ReportMessage(nullptr, 0, "E", kMsgTextAfterText, file.path.c_str(), value);
+    }
+    if (!std::strcmp(key, "SECTION")) {
+      const long s = ToLong(value);
+      if (s < 0 || s >= cir.sectionCount) return damaged();
+      section = static_cast<int>(s);
+      if (pageIndex >= cir.GetPageCount(section)) pageIndex = cir.FindTextPageIndex(section);
+    } else if (!std::strcmp(key, "PAGE")) {
+      const long p = ToLong(value);
+      if (p < 0 || p >= cir.GetPageCount(section) || !IsTextPageType(cir.sections[section].pages[p].Type)) return damaged();
+      pageIndex = static_cast<int>(p);
+    } else if (!std::strcmp(key, "FONT")) {
+      if (pageIndex < 0) return damaged();
+      CircuitPage& page = cir.sections[section].pages[pageIndex];
+      DecodeFont(value, &page.display.textFont, true);
+      if (page.textWindow) page.textWindow->SetFont(page.display.textFont);
+    } else if (!std::strcmp(key, "LEN")) {
+      if (file.version > FileVersion(10, 0) || pageIndex < 0) continue;
+      const long long length = std::strtoll(value, nullptr, 10);
+      // The count must fit in what is left of the file.
+      const std::int64_t left = file.buffer ? file.bufferLength - file.cursor : 0;
+      if (length < 0 || length > left) return damaged();
+      std::string raw(file.buffer + file.cursor, static_cast<std::size_t>(length));
+      file.cursor += length;
+      CCirThread::SetPageText(cir.sections[section].pages[pageIndex], raw);
+    } else if (isText) {
+      char unquoted[4096];
+      const char* line = value[0] == '"' ? ParseQuotedToken(unquoted, sizeof unquoted, value, false) : value;
+      if (value[0] == '"' && std::strlen(value) >= sizeof unquoted - 1) line = value;
+      if (gathered) text += "\r\n";
+      text += line;
+      gathered = true;
+    }
+    afterText = isText;
+  }
+  if (file.version > FileVersion(10, 0) && pageIndex >= 0 && gathered)
+    CCirThread::SetPageText(cir.sections[section].pages[pageIndex], text);
+  return file.status;
+}
+
+}  // namespace orvx
