@@ -7,6 +7,7 @@
 #include <string>
 
 #include "circuit/file/file_internal.h"
+#include "core/files/file_codes.h"
 #include "core/files/protected_file.h"
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
@@ -155,7 +156,12 @@ int ReadCircuitSections(CircuitFileContext& file) {
 
 int ReadCircuitFile(CircuitFileContext& file) {
   CCirThread& cir = *file.circuit;
-  if (int rc = file.LoadWholeFile(file.path.c_str())) return rc;
+  if (int rc = file.LoadWholeFile(file.path.c_str())) {
+    // An empty file has no first line: its version reads as 0.
+    if (rc != kEndOfData) return rc;
+    file.status = 0;
+    return kErrUnknownVersion;
+  }
   file.mode = 2;
   cir.SetFileNameIndex(file.path.c_str());
   if (int rc = CheckCircuitFileFormat(file, false, nullptr)) return rc;
