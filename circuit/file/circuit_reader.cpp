@@ -192,6 +192,12 @@ int ReadCircuitFile(CircuitFileContext& file) {
       if (cir.AddPage(s, kPageSchematic, "Main", false) < 0) return kErrOutOfMemory;
       if (cir.AddPage(s, kPageText, "Models", false) < 0) return kErrOutOfMemory;
     }
+  // Files before 11.0 keep the page settings once per document: every
+  // schematic page takes them.
+  if (file.version < FileVersion(11, 0))
+    for (int s = 0; s < cir.sectionCount; ++s)
+      for (int p = 0; p < cir.sections[s].pageCount; ++p)
+        if (cir.sections[s].pages[p].Type == kPageSchematic) cir.sections[s].pages[p].display = file.schematicPageDefaults;
   cir.RepairPageIndexes();
   return 0;
 }

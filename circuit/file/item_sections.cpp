@@ -313,10 +313,20 @@ std::string WithoutBreaks(const char* text) {
 }
 
 void WriteAttr(CircuitFileContext& file, DrawingItem* item, AttributeNode* node, AttributeId identity) {
+  static const AttributeId kColorRef = LookupAttributeIndex("COLOR_REF");
+  static const AttributeId kInputExpr = LookupAttributeIndex("INPUT EXPR");
   std::string name = GetAttributeName(identity) ? GetAttributeName(identity) : "";
   if (identity >= 256) name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ',' || c == '='; }),
                                   name.end());
   const char* value = node->value ? node->value : "";
+  std::string converted;
+  // Older files know the colour of a part only as a palette number.
+  if (identity == kColorRef && (Before(file, 9) || !*value)) {
+    name = "COLOR_INDEX";
+    converted = std::to_string(NearestPaletteIndex(static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10))));
+    value = converted.c_str();
+  }
+  if (identity == kInputExpr && file.version == FileVersion(5, 20)) name = "EXPR";
   file.WriteSectionHeader("Attr");
   if (Before(file, 10)) {
     std::string v = Before(file, 8) ? WithoutBreaks(value) : std::string(value);
@@ -351,9 +361,6 @@ void WriteAttr(CircuitFileContext& file, DrawingItem* item, AttributeNode* node,
 
 bool AttributeWanted(CircuitFileContext& file, DrawingItem* item, AttributeNode* node, AttributeId* identity) {
   static const AttributeId kOptional = LookupAttributeIndex("OPTIONAL:");
-  static const AttributeId kSliderOrg = LookupAttributeIndex("SLIDER_ORG");
-  static const AttributeId kSliderValueFormat = LookupAttributeIndex("SLIDERVALUEFORMAT");
-  static const AttributeId kSliderOrgFormat = LookupAttributeIndex("SLIDERORGFORMAT");
   static const AttributeId kGate = LookupAttributeIndex("GATE");
   static const AttributeId kCompName = LookupAttributeIndex("COMPNAME");
   static const AttributeId kPackage = LookupAttributeIndex("PACKAGE");
@@ -361,20 +368,24 @@ bool AttributeWanted(CircuitFileContext& file, DrawingItem* item, AttributeNode*
   if (node->displayFlags & kAttrTransient) return false;
   AttributeId id = node->identity;
   if (id == 0) return false;
+  // The slider's own values are never saved.
+  const char* attributeName = GetAttributeName(id);
+  for (const char* slider : {"SLIDER_ORG", "SLIDERVALUEFORMAT", " SLIDERORGFORMAT", "SLIDERORGFORMAT"})
+    if (attributeName && str_equal_nocase(attributeName, slider)) return false;
   const bool isPackage = id < 256 && id == kPackage;
   if (Before(file, 9) && (id == kAttrIdResistance || id == kAttrIdInductance || id == kAttrIdCapacitance))
     id = kAttrIdValue;
   if (id < 256) {
     if (id == kOptional && Before(file, 10)) return false;
-    if (id == kSliderOrg || id == kSliderValueFormat || id == kSliderOrgFormat) return false;
     if ((id == kGate || id == kCompName) && file.version == FileVersion(5, 20)) return false;
     if (isPackage && Before(file, 5, 21)) return false;
     if (id == kAttrIdShapeGroup) {
       const char* v = node->value ? node->value : "";
       if (Before(file, 9) || !*v || str_equal_nocase(v, "Default")) return false;
     }
-    if (id == kColorRef && Before(file, 9)) return false;  // palette index form written by the caller
   }
+  static const AttributeId kSampleExpr = LookupAttributeIndex("SAMPLE EXPR");
+  if (id == kSampleExpr && file.version == FileVersion(5, 20)) return false;
   if (item->kind == kItemGraphicObject) {
     auto* object = static_cast<GraphicObjectItem*>(item);
     const char* name = GetAttributeName(id);

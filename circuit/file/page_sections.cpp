@@ -29,30 +29,116 @@ void Bind(Bindings& table, const char* name, void* target, int type) {
   table.push_back(row);
 }
 
-// The page-settings keys shared by [Circuit], [Page] and [Text Area]. Mode 0
-// a text page, 1 a schematic page, 2 a page of an 11.0 [Page] (both).
-void BindPageSettingsKeys(CircuitFileContext& file, CircuitDisplaySettings& block, Bindings& table, int mode) {
+// The page-settings keys shared by [Circuit], [Page] and [Text Area], in
+// table order with their version gates. Mode 0 a text page, 1 a schematic
+// page, 2 a page of an 11.0 [Page] section (the union of both).
+void BindPageSettingsKeys(CircuitFileContext& file, CircuitDisplaySettings& b, Bindings& table, int mode) {
   const bool text = mode == 0 || mode == 2;
   const bool all = mode == 1 || mode == 2;
-  if (text) Bind(table, "Font", &block.textFont, PV_FONT);
-  if (Before(file, 11) && mode != 1) return;
-  Bind(table, "WinBackGround Color", &block.background, PV_COLOR);
-  if (!all) return;
-  Bind(table, "Grid Text Color", &block.gridTextFont, PV_FONT);
-  if (AtLeast(file, 11)) {
-    Bind(table, "Grid Text Angle", &block.gridTextAngle, PV_ANGLE);
-    Bind(table, "Grid Text GridSnap", &block.gridTextSnap, PV_TRUE_FALSE_BYTE);
-    Bind(table, "Grid Text PinIt", &block.gridTextPinIt, PV_TRUE_FALSE_BYTE);
-    Bind(table, "Grid Text JustifyH", &block.gridTextJustifyH, PV_HALIGN);
-    Bind(table, "Grid Text JustifyV", &block.gridTextJustifyV, PV_VALIGN);
+  const bool v11 = AtLeast(file, 11);
+  if (text) {
+    Bind(table, "Font", &b.textFont, PV_FONT);
+    Bind(table, "Comment Color", &b.commentColor, PV_COLOR);
+    if (!v11) {
+      Bind(table, "Background Color", &b.textBackground, PV_COLOR);
+      if (mode == 0) return;
+    }
   }
-  Bind(table, "Attribute Text", &block.attributeFont, PV_FONT);
-  if (AtLeast(file, 9)) Bind(table, "Disabled\tColor", &block.disabledText, PV_COLOR);
+  const bool plainBackground = (mode == 1 && !v11) || mode == 0;
+  Bind(table, "WinBackGround Color", &b.background, plainBackground ? PV_COLOR : PV_FILL);
+  if (all) {
+    Bind(table, "Select Color", &b.selectColor, PV_COLOR);
+    if (AtLeast(file, 10)) Bind(table, "Anchor Color", &b.anchorColor, PV_COLOR);
+    Bind(table, "Select Box Color", &b.selectBoxColor, PV_COLOR);
+    Bind(table, "Grid Text Color", &b.gridTextFont, PV_FONT);
+    if (v11) {
+      Bind(table, "Grid Text RTF", nullptr, 0);  // the RTF default belongs to the preferences
+      Bind(table, "Grid Text Angle", &b.gridTextAngle, PV_ANGLE);
+      Bind(table, "Grid Text GridSnap", &b.gridTextSnap, PV_TRUE_FALSE_BYTE);
+      Bind(table, "Grid Text PinIt", &b.gridTextPinIt, PV_TRUE_FALSE_BYTE);
+      Bind(table, "Grid Text JustifyH", &b.gridTextJustifyH, PV_HALIGN);
+      Bind(table, "Grid Text JustifyV", &b.gridTextJustifyV, PV_VALIGN);
+    }
+    Bind(table, "Component Color", &b.componentColor, PV_COLOR);
+    Bind(table, "Attribute Text", &b.attributeFont, PV_FONT);
+    Bind(table, "Wire Color", &b.wireColor, PV_COLOR);
+    if (AtLeast(file, 9)) Bind(table, "Bus Color", &b.busColor, PV_COLOR);
+    if (Before(file, 7))
+      Bind(table, "Pin Color", &b.pinColor, PV_COLOR);
+    else
+      Bind(table, "Pin Connection", &b.pinConnectionFont, PV_FONT);
+    if (v11) Bind(table, "Pin Marker Color", &b.pinMarkerColor, PV_COLOR);
+    Bind(table, "Node Number", &b.nodeNumberFont, PV_FONT);
+    if (Before(file, 10))
+      Bind(table, "Node Voltage Color", &b.nodeVoltageColor, PV_COLOR);
+    else
+      Bind(table, "Node Voltage Color", &b.nodeVoltageFont, PV_FONT);
+    if (AtLeast(file, 8)) {
+      Bind(table, "Dynamic AC Voltage Color", &b.dynamicACVoltageColor, PV_COLOR);
+      Bind(table, "Text Banner Text", &b.textBannerFont, PV_FONT);
+      Bind(table, "Title Block Background", &b.titleBlockBackground, PV_COLOR);
+    }
+    Bind(table, "Current", &b.currentFont, PV_FONT);
+    Bind(table, "Power/Condition", &b.powerConditionFont, PV_FONT);
+    Bind(table, "Digital Path Color", &b.digitalPathColor, PV_COLOR);
+    if (AtLeast(file, 10)) Bind(table, "Title Block Border", &b.titleBlockBorder, PV_COLOR);
+  }
+  if (AtLeast(file, 9)) {
+    Bind(table, "Disabled\tColor", &b.disabledText, PV_COLOR);
+    if (text || (mode == 1 && !v11)) {
+      Bind(table, "KeyWord Color", &b.keywordColor, PV_COLOR);
+      Bind(table, "Error\tColor", &b.errorColor, PV_COLOR);
+    }
+  }
+  if (AtLeast(file, 10)) Bind(table, "Search Color", &b.searchColor, PV_COLOR);
+  if (!all) return;
+  if (AtLeast(file, 10)) Bind(table, "Grid Color", &b.gridColor, PV_COLOR);
+  if (v11) Bind(table, "Graph Paper", &b.graphPaper, PV_COLOR);
+  static const char* const kDigital[6] = {"Digital 0 Color", "Digital R Color", "Digital F Color",
+                                          "Digital 1 Color", "Digital X Color", "Digital Z Color"};
+  for (int i = 0; i < 6; ++i) Bind(table, kDigital[i], &b.digitalColors[i], PV_COLOR);
+  if (AtLeast(file, 7)) Bind(table, "Block Select Color", &b.blockSelectColor, PV_COLOR);
+  // Read only: files of exactly 7.0 kept the pin colour beside the font.
+  if (!file.Writing() && file.version == FileVersion(7, 0)) Bind(table, "Pin Color", &b.pinConnectionFont.colour, PV_COLOR);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- [Circuit]
+
+namespace {
+
+// Files before 11.0 kept the title block as document settings; it becomes
+// a title-block object holding the five field texts.
+int AddOldTitleBlock(CircuitFileContext& file, const std::string fields[5], std::int32_t oneTitle) {
+  CCirThread& cir = *file.circuit;
+  GraphicObjectItem* block = cir.NewGraphicObject();
+  if (!block) return kErrOutOfMemory;
+  const GraphicStyle& pen = file.cirDoc->fileSettings.defaultObjectPen;
+  block->objectType = 19;
+  block->style.flags = 0;
+  block->style.borderColour = pen.lineColor;
+  block->style.fillColour = pen.fillColor;
+  block->style.weight = pen.width;
+  block->style.pattern = pen.pattern;
+  block->style.fillPattern = pen.fillPattern;
+  block->place.section = 0;
+  block->place.page = 0;
+  block->x = block->y = 80;
+  block->endX = 560;
+  block->endY = 208;
+  block->rotation = 0;
+  block->placement = 3;
+  block->oneTitle = oneTitle ? 1 : 0;
+  if (!cir.SetAttribute(block, LookupAttributeIndex("NAME"), "DefaultOld", false)) return kErrOutOfMemory;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "#Field" + std::to_string(i + 1);
+    if (!cir.SetAttribute(block, AttrName(name.c_str()), fields[i].c_str(), false)) return kErrOutOfMemory;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int ReadWriteCircuitSection(CircuitFileContext& file) {
   CCirDoc* doc = file.cirDoc;
@@ -80,6 +166,24 @@ int ReadWriteCircuitSection(CircuitFileContext& file) {
     for (int i = 0; i < 4; ++i)
       if (!file.Writing() || s.numberFormats[i].text[0]) Bind(table, kFormats[i], &s.numberFormats[i], PV_FORMAT_SPEC);
   }
+  // Files before 9.0 keep one placement for all analysis windows and one for
+  // all probe windows.
+  WindowPlacement anyAnalysis{}, anyProbe{};
+  if (file.Writing() ? Before(file, 9) : file.version <= FileVersion(9, 0)) {
+    for (int kind = kAnalysisWindowKinds - 1; kind >= 0; --kind) {
+      if (s.analysisPlacements[kind].length) anyAnalysis = s.analysisPlacements[kind];
+      if (s.probePlacements[kind].length) anyProbe = s.probePlacements[kind];
+    }
+    if (!file.Writing() || anyAnalysis.length) Bind(table, "Window Placement in Analysis", &anyAnalysis, PV_WINDOW_PLACEMENT);
+    if (!file.Writing() || anyProbe.length) Bind(table, "Window Placement in Probe", &anyProbe, PV_WINDOW_PLACEMENT);
+    anyAnalysis = anyProbe = WindowPlacement{};
+    if (file.Writing()) {
+      for (int kind = kAnalysisWindowKinds - 1; kind >= 0; --kind) {
+        if (s.analysisPlacements[kind].length) anyAnalysis = s.analysisPlacements[kind];
+        if (s.probePlacements[kind].length) anyProbe = s.probePlacements[kind];
+      }
+    }
+  }
   static const char* const kAnalysisKeys[2][6] = {
       {"Window Placement in Transient Analysis", "Window Placement in AC Analysis", "Window Placement in DC Analysis",
        "Window Placement in HmDistortion Analysis", "Window Placement in ImDistortion Analysis",
@@ -96,6 +200,14 @@ int ReadWriteCircuitSection(CircuitFileContext& file) {
       Bind(table, probe, &s.probePlacements[kind], PV_WINDOW_PLACEMENT);
     }
   if (AtLeast(file, 8)) Bind(table, "SpiceType", &s.spiceType, PV_SPICE_TYPE);
+  std::string fields[5];
+  std::int32_t oneTitle = 0;
+  static const char* const kFieldKeys[5] = {"TitleBlock Field_1", "TitleBlock Field_2", "TitleBlock Field_3",
+                                            "TitleBlock Field_4", "TitleBlock Field_5"};
+  if (!file.Writing() && Before(file, 11)) {
+    for (int i = 0; i < 5; ++i) Bind(table, kFieldKeys[i], &fields[i], PV_CSTRING);
+    Bind(table, "TitleBlock One Title", &oneTitle, PV_TRUE_FALSE);
+  }
   std::int32_t borderFlag = s.titleBlockBorder != 0;
   if (AtLeast(file, 7)) {
     if (AtLeast(file, 11))
@@ -115,6 +227,11 @@ int ReadWriteCircuitSection(CircuitFileContext& file) {
   if (!file.Writing()) {
     if (AtLeast(file, 7) && Before(file, 11)) s.titleBlockBorder = borderFlag ? 1 : 0;
     if (Before(file, 8)) s.defaultObjectPen.lineColor = static_cast<std::uint32_t>(s.defaultObjectFont.colour);
+    for (int kind = 0; kind < kAnalysisWindowKinds; ++kind) {
+      if (anyAnalysis.length) s.analysisPlacements[kind] = anyAnalysis;
+      if (anyProbe.length) s.probePlacements[kind] = anyProbe;
+    }
+    if (rc == 0 && Before(file, 11)) return AddOldTitleBlock(file, fields, oneTitle);
   }
   return rc;
 }
