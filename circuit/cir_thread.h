@@ -342,6 +342,7 @@ class CCirDoc : public CDoc {
   bool modified = false;                 // changed since the last save or load
   bool loading = false;
   bool hidden = false;
+  CCirDoc* sourceDocument = nullptr;  // a hidden copy: the open document it copies
   std::uint32_t fileVersion = 0;  // version of the file it was read from
   std::uint32_t componentLibraryVersion = 0;
   std::uint32_t shapeLibraryVersion = 0;

@@ -94,6 +94,8 @@ class CircuitFileContext : public SectionFileContext {
   std::vector<std::string> missingComponents;
   // Pairs (image id of this file, row of the image table).
   std::vector<std::pair<std::int32_t, std::int32_t>> imageIdMap;
+  // Read from this text instead of the file (a copy of an open document).
+  const std::string* memoryText = nullptr;
   // The section written for targets before 9.0.
   int writeSection = 0;
   // The line of the file the last key came from (for messages).
@@ -193,6 +195,11 @@ int LoadCircuitDocument(CCirDoc* document, const char* path, std::uint32_t openF
 // A new circuit document read from path, or null (*result says why).
 CCirDoc* OpenCircuitDocument(const char* path, std::uint32_t openFlags, int* result);
 
+// A hidden copy of an open circuit document for macro use: its own sections,
+// pages, items and texts (nothing shared, so either may close first),
+// pointing back to the source. Null when it cannot be made (*result says why).
+CCirDoc* CloneCircuitDocument(CCirDoc* source, std::uint32_t openFlags, int* result);
+
 // The old token layout (4.0, 5.00 to 5.03) is read by its own reader,
 // registered by the layer that owns it; without one such files give 15009.
 using OldCircuitReader = std::function<int(CircuitFileContext&)>;
@@ -201,6 +208,8 @@ void RegisterOldCircuitReader(OldCircuitReader reader);
 // ---- Writing
 int WriteCircuitFile(CCirDoc* document, const char* path, std::uint32_t targetVersion, unsigned flags);
 int SaveCircuitFileCurrent(CCirDoc* document, const char* path, unsigned flags);
+// The whole file of a target version into text (CR LF line ends).
+int WriteCircuitText(CCirDoc* document, std::uint32_t targetVersion, std::string* text);
 int SwapInSavedFile(const std::string& temporaryPath, const std::string& finalPath);
 std::string BackupFileName(const std::string& path);
 void WriteDrawingItems(CircuitFileContext& file);

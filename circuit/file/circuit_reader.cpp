@@ -156,7 +156,9 @@ int ReadCircuitSections(CircuitFileContext& file) {
 
 int ReadCircuitFile(CircuitFileContext& file) {
   CCirThread& cir = *file.circuit;
-  if (int rc = file.LoadWholeFile(file.path.c_str())) {
+  const int loaded = file.memoryText ? file.OpenMemoryText(*file.memoryText) : file.LoadWholeFile(file.path.c_str());
+  if (loaded == 0 && file.bufferLength == 0) return kErrUnknownVersion;
+  if (int rc = loaded) {
     // An empty file has no first line: its version reads as 0.
     if (rc != kEndOfData) return rc;
     file.status = 0;
@@ -212,7 +214,9 @@ void ReportLoadFailure(CircuitFileContext& file, int rc) {
 
 }  // namespace
 
-int LoadCircuitDocument(CCirDoc* document, const char* path, std::uint32_t openFlags) {
+namespace {
+
+int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, const std::string* text) {
   if (!document || !path) return kErrNotCircuitFile;
   document->loading = true;
   const bool wasModified = document->modified;
@@ -222,6 +226,7 @@ int LoadCircuitDocument(CCirDoc* document, const char* path, std::uint32_t openF
   file.circuit = &document->circuit;
   file.readOptions = openFlags;
   file.path = path;
+  file.memoryText = text;
   ClearImageIdMap(file);
   int rc = ReadCircuitFile(file);
   CCirThread& cir = document->circuit;
@@ -257,6 +262,35 @@ int LoadCircuitDocument(CCirDoc* document, const char* path, std::uint32_t openF
   document->modified = wasModified;
   if (!(openFlags & (kOpenHidden | kOpenNoRecent | kOpenNoRecent2))) Services::DocumentFiles().AddRecentFile(path);
   return 0;
+}
+
+}  // namespace
+
+int LoadCircuitDocument(CCirDoc* document, const char* path, std::uint32_t openFlags) {
+  return LoadDocument(document, path, openFlags, nullptr);
+}
+
+CCirDoc* CloneCircuitDocument(CCirDoc* source, std::uint32_t openFlags, int* result) {
+  int rc = 0;
+  CCirDoc* copy = nullptr;
+  std::string text;
+  if (!source) rc = kErrNotCircuitFile;
+  if (rc == 0) rc = WriteCircuitText(source, kCircuitVersionCurrent, &text);
+  if (rc == 0) copy = NewCircuitDocument();
+  if (rc == 0 && !copy) rc = kErrOutOfMemory;
+  if (rc == 0) {
+    std::memcpy(copy->pathName, source->pathName, sizeof copy->pathName);
+    rc = LoadDocument(copy, source->pathName, openFlags | kOpenHidden | kOpenQuiet, &text);
+  }
+  if (rc) {
+    delete copy;
+    copy = nullptr;
+  } else {
+    copy->sourceDocument = source;
+    copy->circuit.renumberFlag = 1;
+  }
+  if (result) *result = rc;
+  return copy;
 }
 
 CCirDoc* OpenCircuitDocument(const char* path, std::uint32_t openFlags, int* result) {

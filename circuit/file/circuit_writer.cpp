@@ -124,6 +124,35 @@ void WriteSections(CircuitFileContext& file) {
 
 }  // namespace
 
+namespace {
+
+void PrepareWrite(CircuitFileContext& file, CCirDoc* document, std::uint32_t targetVersion) {
+  file.mode = 1;
+  file.version = targetVersion;
+  file.colorsAsHex = targetVersion >= FileVersion(9, 0);
+  file.encodeLineBreaks = targetVersion < FileVersion(10, 1);
+  file.readOptions = 0;
+  const int section = document->circuit.GetCurrentSection();
+  file.writeSection = section < 0 ? 0 : section;
+}
+
+}  // namespace
+
+int WriteCircuitText(CCirDoc* document, std::uint32_t targetVersion, std::string* text) {
+  if (!document || !text) return kErrNotCircuitFile;
+  CircuitFileContext file;
+  file.cirDoc = document;
+  file.document = document;
+  file.circuit = &document->circuit;
+  text->clear();
+  file.OpenStringSink(text);
+  PrepareWrite(file, document, targetVersion);
+  WriteSections(file);
+  const int rc = file.status;
+  file.Close();
+  return rc;
+}
+
 int WriteCircuitFile(CCirDoc* document, const char* path, std::uint32_t targetVersion, unsigned flags) {
   if (!document || !path) return kErrAlreadyReported;
   std::string finalPath(path, strnlen(path, kDocPathSize));
@@ -137,13 +166,7 @@ int WriteCircuitFile(CCirDoc* document, const char* path, std::uint32_t targetVe
   const std::string temporary = MakeNumberedCopyName(finalPath);
   int rc = file.OpenOutput(temporary.c_str(), "wtc+");
   if (rc == 0) {
-    file.mode = 1;
-    file.version = targetVersion;
-    file.colorsAsHex = targetVersion >= FileVersion(9, 0);
-    file.encodeLineBreaks = targetVersion < FileVersion(10, 1);
-    file.readOptions = 0;
-    const int section = document->circuit.GetCurrentSection();
-    file.writeSection = section < 0 ? 0 : section;
+    PrepareWrite(file, document, targetVersion);
     WriteSections(file);
   }
   const int closed = file.Close();

@@ -417,3 +417,53 @@ TEST(CircuitSectionTable, NamesInTableOrder) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(CircuitFileTest, HiddenCopyOwnsItsItemsAndOutlivesTheSource) {
+  int rc = -1;
+  DocPtr doc = Open(std::string(ORVX_TEST_DATA) + "/roundtrip.cir", kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  std::string before;
+  ASSERT_EQ(WriteCircuitText(doc.get(), kCircuitVersionCurrent, &before), 0);
+  DocPtr copy(CloneCircuitDocument(doc.get(), 0, &rc));
+  ASSERT_EQ(rc, 0);
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(copy->hidden);
+  EXPECT_EQ(copy->sourceDocument, doc.get());
+  EXPECT_NE(copy->circuit.items.head, doc->circuit.items.head);
+  doc.reset();  // the source closes first
+  std::string after;
+  ASSERT_EQ(WriteCircuitText(copy.get(), kCircuitVersionCurrent, &after), 0);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(CircuitFileTest, OlderCircuitSectionsAndTextAreaNotes) {
+  DocPtr doc;
+  int rc = -1;
+  const std::string path = Write("nine.cir",
+                                 "[Main]\r\nFileType=CIR\r\nVersion=9.00\r\n[Circuit]\r\nTitle_Block_Border=True\r\n"
+                                 "Window Placement in Probe=0,1,-1,-1,-1,-1,10,20,300,400\r\n");
+  doc = Open(path, kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(doc->fileSettings.titleBlockBorder, 1);
+  for (const WindowPlacement& p : doc->fileSettings.probePlacements) EXPECT_EQ(p.right, 300);
+  // Files before 11.0 bring their title block as an object.
+  auto* block = static_cast<GraphicObjectItem*>(doc->circuit.items.head);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->objectType, 19);
+
+  host_.dialogs.clear();
+  Load("[Text Area]\r\nText=\"a\"\r\nPage=0\r\nText=\"b\"\r\nSection=0\r\n", 0, &rc, &doc);
+  ASSERT_EQ(rc, 0);
+  int notes = 0;
+  for (const MessageRecord& m : host_.dialogs) notes += m.text.find("continues after") != std::string::npos;
+  EXPECT_EQ(notes, 1);
+  host_.dialogs.clear();
+  Load("[Text Area]\r\nText=\"a\"\r\nPage=0\r\n", kOpenQuiet, &rc, &doc);
+  EXPECT_TRUE(host_.dialogs.empty());
+}
+
+}  // namespace
+}  // namespace orvx
