@@ -192,6 +192,9 @@ void EnsureSectionAndPage(CCirThread& circuit, std::int32_t* section, std::int32
 // Reads the file into an open circuit document; result code (reported unless
 // quiet). The document keeps nothing of a failed read.
 int LoadCircuitDocument(CCirDoc* document, const char* path, std::uint32_t openFlags);
+// The same over a text in memory (name stands for the file in messages).
+int LoadCircuitDocumentFromText(CCirDoc* document, const char* name, const std::string& text,
+                                std::uint32_t openFlags);
 // A new circuit document read from path, or null (*result says why).
 CCirDoc* OpenCircuitDocument(const char* path, std::uint32_t openFlags, int* result);
 

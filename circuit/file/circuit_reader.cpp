@@ -270,6 +270,11 @@ int LoadCircuitDocument(CCirDoc* document, const char* path, std::uint32_t openF
   return LoadDocument(document, path, openFlags, nullptr);
 }
 
+int LoadCircuitDocumentFromText(CCirDoc* document, const char* name, const std::string& text,
+                                std::uint32_t openFlags) {
+  return LoadDocument(document, name, openFlags, &text);
+}
+
 CCirDoc* CloneCircuitDocument(CCirDoc* source, std::uint32_t openFlags, int* result) {
   int rc = 0;
   CCirDoc* copy = nullptr;

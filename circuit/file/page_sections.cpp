@@ -242,7 +242,23 @@ int ReadWriteFontAndColorSection(CircuitFileContext& file) {
   Bindings table;
   Bind(table, "Circuit Background", &block.background, PV_COLOR);
   Bind(table, "Grid Text", &block.gridTextFont, PV_FONT);
+  FontDesc programFont{};
+  SetDefaultFont(&programFont);
+  if (file.Writing() || !file.cirDoc)
+    Bind(table, "Circuit Object", &programFont, PV_FONT);
+  else
+    Bind(table, "Circuit Object", &file.cirDoc->fileSettings.defaultObjectPen, PV_GRAPHIC_STYLE);
+  Bind(table, "Component", &block.componentColor, PV_COLOR);
   Bind(table, "Attribute Text", &block.attributeFont, PV_FONT);
+  Bind(table, "Wire", &block.wireColor, PV_COLOR);
+  Bind(table, "Select", &block.selectColor, PV_COLOR);
+  Bind(table, "Pin", &block.pinColor, PV_COLOR);
+  Bind(table, "Box Region", &block.selectBoxColor, PV_COLOR);
+  Bind(table, "Node Number", &block.nodeNumberFont, PV_FONT);
+  Bind(table, "Node Voltage", &block.nodeVoltageColor, PV_COLOR);
+  Bind(table, "Digital Path", &block.digitalPathColor, PV_COLOR);
+  // The analysis windows' keys join when those windows exist (their layer
+  // registers its own sections); "ScaleColor" is written "On" and dropped.
   std::int32_t scaleColor = 1;
   Bind(table, "ScaleColor", &scaleColor, PV_ON_OFF);
   return file.ExchangeSection("FontAndColor", table.data(), static_cast<int>(table.size()));
