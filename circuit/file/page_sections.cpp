@@ -488,8 +488,8 @@ int ReadWritePageSection(CircuitFileContext& file) {
     // as items do; a damaged number is refused.
     if (sectionIndex >= kMaxFileSections || index >= kMaxFilePages) rc = kErrNotCircuitFile;
     std::int32_t s32 = static_cast<std::int32_t>(sectionIndex), dummy = 0;
-    if (rc == 0 && s32 >= cir.sectionCount) EnsureSectionAndPage(cir, &s32, &dummy);
-    if (rc == 0 && s32 >= cir.sectionCount) rc = kErrOutOfMemory;
+    if (rc == 0 && (s32 < 0 || s32 >= cir.sectionCount)) EnsureSectionAndPage(cir, &s32, &dummy);
+    if (rc == 0 && (s32 < 0 || s32 >= cir.sectionCount)) rc = kErrOutOfMemory;
     if (rc == 0) {
       CircuitSection& section = cir.sections[s32];
       if (index < 0) index = section.pageCount;
