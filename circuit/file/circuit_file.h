@@ -153,8 +153,7 @@ bool IsRotationOutOfRange(long rotation, std::uint32_t openFlags);
 void ClampAttributeOffset(AttributeNode* attribute);
 // "Component '%.50s' Not Found", cut to 49 characters, as the TEXT attribute.
 void AddNotFoundText(CCirThread& circuit, ComponentItem* component, const char* name);
-// Grid steps of a drawing coordinate: half up for items, truncated for wires.
-std::int32_t GridRounded(std::int32_t v);
+// Grid steps of a wire end: truncated (other items round, GridSteps).
 std::int32_t GridTruncated(std::int32_t v);
 
 // A stored zoom snapped to the zoom steps {16, 8, 4, 8/3, 2, 4/3, 1, 2/3,

@@ -84,9 +84,8 @@ int CheckSavePath(const std::string& path) {
     ReportMessage(nullptr, 0, "E", kStrNoFileName, path.c_str());
     return kErrAlreadyReported;
   }
-  std::string folder = GetFolder(path);
-  if (folder.empty()) folder = ".";
-  if (::access(folder.c_str(), F_OK) != 0) {
+  const std::string folder = GetFolder(path);
+  if (::access(folder.empty() ? "." : folder.c_str(), F_OK) != 0) {
     ReportMessage(nullptr, 0, "E", ErrnoCode(errno), path.c_str());
     return kErrAlreadyReported;
   }

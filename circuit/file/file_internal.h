@@ -30,8 +30,6 @@ FontDesc PageGridTextFont(CCirThread& circuit, int section, int page);
 bool NextKey(CircuitFileContext& file, char** key, char** value);
 
 long ToLong(const char* text);
-// Up to n comma-separated integers; the count read.
-int ParseInts(const char* text, long* out, int n);
 // Index read from a file: negative (or clipboard mode) gives 0.
 std::int32_t FileIndex(CircuitFileContext& file, const char* value);
 

@@ -49,22 +49,6 @@ bool NextKey(CircuitFileContext& file, char** key, char** value) {
 
 long ToLong(const char* text) { return text ? std::strtol(text, nullptr, 10) : 0; }
 
-int ParseInts(const char* text, long* out, int n) {
-  int got = 0;
-  const char* p = text ? text : "";
-  while (got < n && *p) {
-    while (*p == ' ' || *p == '\t') ++p;
-    char* end = nullptr;
-    const long v = std::strtol(p, &end, 10);
-    if (end == p) break;
-    out[got++] = v;
-    p = end;
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p != ',') break;
-    ++p;
-  }
-  return got;
-}
 
 std::int32_t FileIndex(CircuitFileContext& file, const char* value) {
   const long v = ToLong(value);
@@ -78,11 +62,6 @@ using namespace circuit_file;
 
 // ---------------------------------------------------------------- conventions
 
-std::int32_t GridRounded(std::int32_t v) {
-  std::int32_t q = v / 8;
-  if (v % 8 > 3) ++q;
-  return q;
-}
 
 std::int32_t GridTruncated(std::int32_t v) { return v / 8; }
 
@@ -144,8 +123,8 @@ void WriteComp(CircuitFileContext& file, ComponentItem* part) {
     if (AtLeast(file, 11))
       file.Printf("AutoMacroRectPx=%d,%d,%d,%d\n", r.left, r.top, r.right, r.bottom);
     else
-      file.Printf("AutoMacroRect=%d,%d,%d,%d\n", GridRounded(r.left), GridRounded(r.top), GridRounded(r.right),
-                  GridRounded(r.bottom));
+      file.Printf("AutoMacroRect=%d,%d,%d,%d\n", GridSteps(r.left), GridSteps(r.top), GridSteps(r.right),
+                  GridSteps(r.bottom));
     file.WriteInt("AutoMacroPinCnt", block->pinCount);
     for (int i = 0; i < block->pinCount; ++i) {
       const AutoMacroPin& pin = block->pins[i];
@@ -231,8 +210,8 @@ int ReadComp(CircuitFileContext& file) {
     } else if (!std::strcmp(key, "ENABLE")) {
       part->style.disabled = IsTrue(value) ? 0 : 1;
     } else if (!std::strcmp(key, "GRID") || !std::strcmp(key, "PX")) {
-      long v[2] = {0, 0};
-      ParseInts(value, v, 2);
+      std::int64_t v[2] = {0, 0};
+      ReadIntegers(value, v, 2);
       const long scale = key[0] == 'G' ? 8 : 1;
       part->x = SaturateToInt32(static_cast<std::int64_t>(v[0]) * scale);
       part->y = SaturateToInt32(static_cast<std::int64_t>(v[1]) * scale);
@@ -245,8 +224,8 @@ int ReadComp(CircuitFileContext& file) {
     } else if (!std::strcmp(key, "PAGE")) {
       part->place.page = FileIndex(file, value);
     } else if (!std::strcmp(key, "AUTOMACRORECT") || !std::strcmp(key, "AUTOMACRORECTPX")) {
-      long v[4] = {0, 0, 0, 0};
-      ParseInts(value, v, 4);
+      std::int64_t v[4] = {0, 0, 0, 0};
+      ReadIntegers(value, v, 4);
       const long scale = std::strcmp(key, "AUTOMACRORECT") == 0 ? 8 : 1;
       pending.rect = {SaturateToInt32(v[0] * scale), SaturateToInt32(v[1] * scale), SaturateToInt32(v[2] * scale),
                       SaturateToInt32(v[3] * scale)};
@@ -268,15 +247,15 @@ int ReadComp(CircuitFileContext& file) {
         return -1;
       }();
       if (pin < 0 || pin >= block->pinCount || !comma) continue;
-      long v[4] = {0, 0, 0, 0};
-      ParseInts(comma + 1, v, 4);
+      std::int64_t v[4] = {0, 0, 0, 0};
+      ReadIntegers(comma + 1, v, 4);
       AutoMacroPin& p = block->pins[pin];
       if (!p.name) p.name = str_dup(name);
       p.x1 = static_cast<std::int32_t>(v[0]), p.y1 = static_cast<std::int32_t>(v[1]);
       p.x2 = static_cast<std::int32_t>(v[2]), p.y2 = static_cast<std::int32_t>(v[3]);
     } else if (!std::strcmp(key, "COFF")) {
-      long v[5] = {0, 0, 0, 0, 0};
-      ParseInts(value, v, 5);
+      std::int64_t v[5] = {0, 0, 0, 0, 0};
+      ReadIntegers(value, v, 5);
       for (int i = 0; i < part->offsetRecordCount; ++i)
         if (part->offsetRecords[i].values[0] == 0) {
           for (int k = 0; k < 5; ++k) part->offsetRecords[i].values[k] = static_cast<std::int32_t>(v[k]);
@@ -364,7 +343,6 @@ bool AttributeWanted(CircuitFileContext& file, DrawingItem* item, AttributeNode*
   static const AttributeId kGate = LookupAttributeIndex("GATE");
   static const AttributeId kCompName = LookupAttributeIndex("COMPNAME");
   static const AttributeId kPackage = LookupAttributeIndex("PACKAGE");
-  static const AttributeId kColorRef = LookupAttributeIndex("COLOR_REF");
   if (node->displayFlags & kAttrTransient) return false;
   AttributeId id = node->identity;
   if (id == 0) return false;
@@ -567,8 +545,8 @@ int ReadWriteWireSection(CircuitFileContext& file) {
   char* value = nullptr;
   while (NextKey(file, &key, &value)) {
     if (!std::strcmp(key, "GRIDS") || !std::strcmp(key, "PXS")) {
-      long v[4] = {0, 0, 0, 0};
-      ParseInts(value, v, 4);
+      std::int64_t v[4] = {0, 0, 0, 0};
+      ReadIntegers(value, v, 4);
       const std::int64_t scale = key[0] == 'G' ? 8 : 1;
       wire->x = SaturateToInt32(v[0] * scale);
       wire->y = SaturateToInt32(v[1] * scale);

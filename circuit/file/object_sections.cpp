@@ -392,8 +392,8 @@ void WriteObject(CircuitFileContext& file, GraphicObjectItem* object) {
   else
     WriteObjectPen(file, type, object->style);
   if (Before(file, 11)) {
-    file.Printf("Grids=%d,%d,%d,%d\n", GridRounded(object->x), GridRounded(object->y), GridRounded(object->endX),
-                GridRounded(object->endY));
+    file.Printf("Grids=%d,%d,%d,%d\n", GridSteps(object->x), GridSteps(object->y), GridSteps(object->endX),
+                GridSteps(object->endY));
   } else {
     if (type == 18 && object->checked) file.WriteBool("Check", true);
     file.Printf("Px=%d,%d,%d,%d\n", object->x, object->y, object->endX, object->endY);
@@ -453,8 +453,8 @@ int ReadObject(CircuitFileContext& file) {
     if (!std::strcmp(key, "STYLE")) {
       ParseStyleWords(value, &object->style.flags, &object->style.weight, &object->style.pattern);
     } else if (!std::strcmp(key, "PX") || !std::strcmp(key, "GRIDS")) {
-      long v[4] = {0, 0, 0, 0};
-      ParseInts(value, v, 4);
+      std::int64_t v[4] = {0, 0, 0, 0};
+      ReadIntegers(value, v, 4);
       const std::int64_t scale = key[0] == 'G' ? 8 : 1;
       object->x = SaturateToInt32(v[0] * scale);
       object->y = SaturateToInt32(v[1] * scale);
@@ -669,8 +669,8 @@ int ReadGridText(CircuitFileContext& file) {
     } else if (!std::strcmp(key, "PINIT")) {
       text->pinIt = IsTrue(value);
     } else if (!std::strcmp(key, "GRID") || !std::strcmp(key, "PX")) {
-      long v[2] = {0, 0};
-      ParseInts(value, v, 2);
+      std::int64_t v[2] = {0, 0};
+      ReadIntegers(value, v, 2);
       const std::int64_t scale = key[0] == 'G' ? 8 : 1;
       text->x = SaturateToInt32(v[0] * scale);
       text->y = SaturateToInt32(v[1] * scale);

@@ -456,8 +456,8 @@ int ReadWritePageSection(CircuitFileContext& file) {
       const int n = digit[0] - '0';
       if (digit[1] || n < 0 || n >= kPaneCount) continue;
       if (key[1] == 'B') {
-        long v[2] = {0, 0};
-        ParseInts(value, v, 2);
+        std::int64_t v[2] = {0, 0};
+        ReadIntegers(value, v, 2);
         scratch.scrollX[n] = static_cast<std::int32_t>(v[0]);
         scratch.scrollY[n] = static_cast<std::int32_t>(v[1]);
       } else {
@@ -465,8 +465,8 @@ int ReadWritePageSection(CircuitFileContext& file) {
         if (file.cirDoc) file.cirDoc->zoom = scratch.Scale[n];
       }
     } else if (!std::strcmp(key, "PX") || !std::strcmp(key, "GRID")) {
-      long v[2] = {0, 0};
-      ParseInts(value, v, 2);
+      std::int64_t v[2] = {0, 0};
+      ReadIntegers(value, v, 2);
       const std::int64_t scale = key[0] == 'G' ? 8 : 1;
       scratch.gridOriginX = SaturateToInt32(v[0] * scale);
       scratch.gridOriginY = SaturateToInt32(v[1] * scale);
