@@ -202,6 +202,12 @@ CCirDoc* OpenCircuitDocument(const char* path, std::uint32_t openFlags, int* res
 // pointing back to the source. Null when it cannot be made (*result says why).
 CCirDoc* CloneCircuitDocument(CCirDoc* source, std::uint32_t openFlags, int* result);
 
+// True when an open document of that path is a circuit document, or the
+// file is named as a circuit file (".cir") and its first line is not of an
+// unknown version; a circuit-named file that cannot be read also counts.
+// *passwordFile is set for a protected file.
+bool IsCircuitFile(const char* path, int* passwordFile);
+
 // The old token layout (4.0, 5.00 to 5.03) is read by its own reader,
 // registered by the layer that owns it; without one such files give 15009.
 using OldCircuitReader = std::function<int(CircuitFileContext&)>;

@@ -13,6 +13,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "platform/sys/global_locks.h"
 
 namespace orvx {
 
@@ -180,9 +181,12 @@ int ReadCircuitFile(CircuitFileContext& file) {
       std::lock_guard guard(OldReaderLock());
       reader = OldReader();
     }
-    if (file.version == FileVersion(4, 0) && file.Has(kOpenRefuseVersion4)) {
-      ReportMessage(nullptr, 0, "E", kMsgVersion4Refused, file.path.c_str());
-      return kErrAlreadyReported;
+    if (file.version == FileVersion(4, 0)) {
+      if (file.Has(kOpenRefuseVersion4)) {
+        ReportMessage(nullptr, 0, "E", kMsgVersion4Refused, file.path.c_str());
+        return kErrAlreadyReported;
+      }
+      if (!file.Has(kOpenQuiet)) ReportMessage(nullptr, 0, "E", kMsgConvertingVersion4, file.path.c_str());
     }
     rc = reader ? reader(file) : kErrNotCircuitFile;
   } else {
@@ -296,6 +300,25 @@ CCirDoc* CloneCircuitDocument(CCirDoc* source, std::uint32_t openFlags, int* res
   }
   if (result) *result = rc;
   return copy;
+}
+
+bool IsCircuitFile(const char* path, int* passwordFile) {
+  if (passwordFile) *passwordFile = 0;
+  if (!path) return false;
+  {
+    sys::GlobalLockGuard guard(sys::GlobalLock::DocumentList);
+    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+      if (std::strcmp(doc->pathName, path) == 0) return doc->kind == kDocSchematic;
+  }
+  if (!str_equal_nocase(GetExtension(path).c_str(), ".cir")) return false;
+  CircuitFileContext file;
+  file.path = path;
+  file.readOptions = kOpenQuiet;
+  if (file.LoadWholeFile(path)) return true;
+  file.mode = 2;
+  const int rc = file.bufferLength == 0 ? kErrUnknownVersion : CheckCircuitFileFormat(file, true, passwordFile);
+  file.Close();
+  return rc != kErrUnknownVersion;
 }
 
 CCirDoc* OpenCircuitDocument(const char* path, std::uint32_t openFlags, int* result) {

@@ -184,8 +184,15 @@ int ReadComp(CircuitFileContext& file) {
         if (std::find(missing.begin(), missing.end(), value) == missing.end()) missing.emplace_back(value);
         part->definition = def;
         AddNotFoundText(cir, part, value);
+        continue;
       }
       part->definition = def;
+      if (!file.Has(kOpenNoObjects)) {
+        // The definition's attributes first; the [Attr] sections then set
+        // their values. Fonts not given by the file come from the page.
+        cir.AddDefaultAttributes(part, "", "", "", "", "", nullptr, Before(file, 8) ? 2 : 1, false);
+        for (CNode* n = part->attributes.head; n; n = n->next) SetFontMarkers(&static_cast<AttributeNode*>(n)->font);
+      }
     } else if (!std::strcmp(key, "STYLE")) {
       std::uint16_t style = part->displayFlags;
       std::uint8_t weight = part->style.weight, pattern = part->style.pattern;

@@ -287,7 +287,7 @@ int ReadWriteSectionSection(CircuitFileContext& file) {
       file.WriteQuoted("Name", s.Name ? s.Name : "");
       file.WriteValue("Type", s.Type == kSectionMain ? "Main" : "Macro");
       file.WriteBool("Enable", s.Enable != 0);
-      for (int p = 0; p < kPaneCount; ++p) file.WriteIndexedInt("CurrentPage", p, s.CurrentPage[p]);
+      for (int p = 0; p < kPaneCount; ++p) file.Printf("CurrentPage %d=%d\n", p, s.CurrentPage[p]);
       for (int p = 0; p < kPaneCount; ++p)
         if (s.FirstTab[p] > 0) file.Printf("FirstTab %d=%d\n", p, s.FirstTab[p]);
       for (int p = 0; p < kPaneCount; ++p)
@@ -310,7 +310,6 @@ int ReadWriteSectionSection(CircuitFileContext& file) {
       if (name.empty()) name = value;
     } else if (!std::strcmp(key, "TYPE")) type = str_equal_nocase(value, "Main") ? 0 : 1;
     else if (!std::strcmp(key, "ENABLE")) enable = IsTrue(value);
-    else if (ParseIndexedKey(key, "CURRENTPAGE", &pane) == 0 && pane >= 0 && pane < kPaneCount) current[pane] = static_cast<std::int32_t>(ToLong(value));
     else if (!std::strncmp(key, "CURRENTPAGE ", 12) || !std::strncmp(key, "FIRSTTAB ", 9) || !std::strncmp(key, "TABSIZE ", 8)) {
       const char* digit = std::strchr(key, ' ') + 1;
       pane = digit[0] - '0';

@@ -125,6 +125,7 @@ TEST_F(CircuitFileTest, HandWrittenFileRoundTripsToAnEqualModel) {
   EXPECT_TRUE(Nth<GridTextItem>(cir.gridTexts, 1)->flags & kGridTextFlagMarker);
 
   const std::string first = Save(doc.get(), kCircuitVersionCurrent, "a.cir");
+  if (std::getenv("ORVX_DUMP_CIRCUIT")) std::fwrite(first.data(), 1, first.size(), stdout);
   EXPECT_EQ(first.find("ImageID=0"), first.find("ImageID"));
   EXPECT_NE(first.find("UseImageID=0"), std::string::npos);
   EXPECT_NE(first.find("\r\n"), std::string::npos);
@@ -437,6 +438,13 @@ TEST_F(CircuitFileTest, HiddenCopyOwnsItsItemsAndOutlivesTheSource) {
   std::string after;
   ASSERT_EQ(WriteCircuitText(copy.get(), kCircuitVersionCurrent, &after), 0);
   EXPECT_EQ(after, before);
+}
+
+TEST_F(CircuitFileTest, CircuitFilesAreKnownByNameAndFirstLine) {
+  EXPECT_TRUE(IsCircuitFile(Write("a.cir", "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n").c_str(), nullptr));
+  EXPECT_FALSE(IsCircuitFile(Write("b.cir", "* a SPICE deck\r\n").c_str(), nullptr));
+  EXPECT_FALSE(IsCircuitFile(Write("c.txt", "[Main]\r\n").c_str(), nullptr));
+  EXPECT_TRUE(IsCircuitFile(Path("missing.cir").c_str(), nullptr));
 }
 
 TEST_F(CircuitFileTest, OlderCircuitSectionsAndTextAreaNotes) {
