@@ -96,6 +96,8 @@ void AddNotFoundText(CCirThread& circuit, ComponentItem* component, const char* 
 
 namespace {
 
+constexpr int kMaxConditionOffsets = 32;
+
 // A definition of the automatic-macro kind carries a pin block.
 bool IsAutoMacroDef(const ComponentDef* def) { return def && def->type == 154; }
 
@@ -263,11 +265,20 @@ int ReadComp(CircuitFileContext& file) {
     } else if (!std::strcmp(key, "COFF")) {
       std::int64_t v[5] = {0, 0, 0, 0, 0};
       ReadIntegers(value, v, 5);
-      for (int i = 0; i < part->offsetRecordCount; ++i)
-        if (part->offsetRecords[i].values[0] == 0) {
-          for (int k = 0; k < 5; ++k) part->offsetRecords[i].values[k] = static_cast<std::int32_t>(v[k]);
-          break;
-        }
+      int slot = -1;
+      for (int i = 0; i < part->offsetRecordCount && slot < 0; ++i)
+        if (part->offsetRecords[i].values[0] == 0) slot = i;
+      // Records are made on first use; the layout of a part shows a few
+      // value texts at most, so a file with more is not followed further.
+      if (slot < 0 && part->offsetRecordCount < kMaxConditionOffsets) {
+        const auto count = static_cast<std::uint64_t>(part->offsetRecordCount);
+        if (!CRealloc(&part->offsetRecords, (count + 1) * sizeof(ComponentOffsetRecord), count * sizeof(ComponentOffsetRecord)))
+          return kErrOutOfMemory;
+        part->offsetRecords[count] = ComponentOffsetRecord{};
+        slot = part->offsetRecordCount++;
+      }
+      if (slot >= 0)
+        for (int k = 0; k < 5; ++k) part->offsetRecords[slot].values[k] = static_cast<std::int32_t>(v[k]);
     }
   }
   if (!named || !part->definition) {

@@ -586,6 +586,14 @@ int ReadWriteTextAreaSection(CircuitFileContext& file) {
       CircuitPage& page = cir.sections[section].pages[pageIndex];
       DecodeFont(value, &page.display.textFont, true);
       if (page.textWindow) page.textWindow->SetFont(page.display.textFont);
+      if (Before(file, 11)) file.textPageDefaults.textFont = page.display.textFont;
+    } else if (!std::strcmp(key, "COMMENT COLOR") || !std::strcmp(key, "BACKGROUND COLOR")) {
+      if (pageIndex < 0) continue;
+      CircuitPage& page = cir.sections[section].pages[pageIndex];
+      const std::uint32_t colour = DecodeColor(value);
+      const bool comment = key[0] == 'C';
+      (comment ? page.display.commentColor : page.display.textBackground) = colour;
+      if (Before(file, 11)) (comment ? file.textPageDefaults.commentColor : file.textPageDefaults.textBackground) = colour;
     } else if (!std::strcmp(key, "LEN")) {
       if (file.version > FileVersion(10, 0) || pageIndex < 0) continue;
       const long long length = std::strtoll(value, nullptr, 10);

@@ -125,7 +125,6 @@ TEST_F(CircuitFileTest, HandWrittenFileRoundTripsToAnEqualModel) {
   EXPECT_TRUE(Nth<GridTextItem>(cir.gridTexts, 1)->flags & kGridTextFlagMarker);
 
   const std::string first = Save(doc.get(), kCircuitVersionCurrent, "a.cir");
-  if (std::getenv("ORVX_DUMP_CIRCUIT")) std::fwrite(first.data(), 1, first.size(), stdout);
   EXPECT_EQ(first.find("ImageID=0"), first.find("ImageID"));
   EXPECT_NE(first.find("UseImageID=0"), std::string::npos);
   EXPECT_NE(first.find("\r\n"), std::string::npos);
@@ -209,6 +208,25 @@ TEST_F(CircuitFileTest, TargetVersionChoosesHeaderAndSections) {
   EXPECT_NE(v5.find("Program=Orvane V\r\n"), std::string::npos);
   EXPECT_NE(v5.find("OV5Version=2.0\r\n"), std::string::npos);
 
+  part->offsetRecords = static_cast<ComponentOffsetRecord*>(MyMalloc(sizeof(ComponentOffsetRecord)));
+  part->offsetRecords[0] = ComponentOffsetRecord{{0x8, 10, 20, 3, -4}};
+  part->offsetRecordCount = 1;
+  ASSERT_GE(cir.AddPage(0, kPageText, "Notes", false), 0);
+  CCirThread::SetPageText(cir.sections[0].pages[cir.sections[0].pageCount - 1], "* ten\r\n.end");
+  for (std::uint32_t version : {FileVersion(9, 0), FileVersion(10, 0), kCircuitVersionCurrent}) {
+    Save(doc.get(), version, "coff.cir");
+    DocPtr back = Open(Path("coff.cir"));
+    ASSERT_TRUE(back);
+    CNode* node = back->circuit.items.head;
+    while (node && static_cast<DrawingItem*>(node)->kind != kItemComponent) node = node->next;
+    auto* read = static_cast<ComponentItem*>(node);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->offsetRecordCount, 1);
+    EXPECT_EQ(read->offsetRecords[0].values[4], -4);
+    const int notes = back->circuit.FindTextPageByName(0, "Notes");
+    ASSERT_GE(notes, 0) << std::hex << version;
+    EXPECT_EQ(CCirThread::GetPageText(back->circuit.sections[0].pages[notes]), "* ten\r\n.end") << std::hex << version;
+  }
   // A section with three schematic pages saved as 7.00 keeps the first two.
   ASSERT_GE(cir.AddPage(0, kPageSchematic, "P2", false), 0);
   ASSERT_GE(cir.AddPage(0, kPageSchematic, "P3", false), 0);
