@@ -52,7 +52,7 @@ inline constexpr int kMsgComponentsNotFound = 15080;
 inline constexpr int kMsgLoadingCircuit = 17888;
 
 // ---- Versions
-inline constexpr std::uint32_t kCircuitVersionCurrent = 0xB0001;  // 11.01
+inline constexpr std::uint32_t kCircuitVersionCurrent = 0xB0001;         // 11.01
 inline constexpr std::uint32_t kCircuitVersionFirstSectioned = 0x50014;  // 5.20
 inline constexpr char kProgramVersionText[] = "11.2.0.3";
 
@@ -121,14 +121,63 @@ int BuildCircuitSectionTable(CircuitFileContext& file);
 
 // Section indexes used by the writer.
 enum CircuitSectionIndex : int {
-  kSecMain = 0, kSecCompDef, kSecShapeDef, kSecTitleBlockDef, kSecComp, kSecAttr, kSecWire, kSecBus,
-  kSecNodeOffsets, kSecConditionOffsets, kSecGridText, kSecObject, kSecCircuit, kSecFontAndColor,
-  kSecWindowPlacement, kSecFlag, kSecSection, kSecPage, kSecTextArea, kSecInfoPage, kSecWarning,
-  kSecTransient, kSecAC, kSecDC, kSecDistortion, kSecHmDistortion, kSecImDistortion, kSecStability,
-  kSecAnalysis, kSecMonteCarloOptions, kSecMonteCarlo, kSecGraph3D, kSecPerformance, kSecDistNumOut,
-  kSecPerformanceWaveForm, kSecFFT, kSecFFTWaveForm, kSecPrinter, kSecAPage, kSecAObject, kSecLimits,
-  kSecPane, kSecWaveForm, kSecSchematic, kSecStepping, kSecOptimize, kSecWatch, kSecBreakpoint, kSecDSP,
-  kSecTF, kSecWCTolerance, kSecWorstCase, kSecTools, kSecBOM, kSecSlider, kSecOPMethods, kSecMeasurements,
+  kSecMain = 0,
+  kSecCompDef,
+  kSecShapeDef,
+  kSecTitleBlockDef,
+  kSecComp,
+  kSecAttr,
+  kSecWire,
+  kSecBus,
+  kSecNodeOffsets,
+  kSecConditionOffsets,
+  kSecGridText,
+  kSecObject,
+  kSecCircuit,
+  kSecFontAndColor,
+  kSecWindowPlacement,
+  kSecFlag,
+  kSecSection,
+  kSecPage,
+  kSecTextArea,
+  kSecInfoPage,
+  kSecWarning,
+  kSecTransient,
+  kSecAC,
+  kSecDC,
+  kSecDistortion,
+  kSecHmDistortion,
+  kSecImDistortion,
+  kSecStability,
+  kSecAnalysis,
+  kSecMonteCarloOptions,
+  kSecMonteCarlo,
+  kSecGraph3D,
+  kSecPerformance,
+  kSecDistNumOut,
+  kSecPerformanceWaveForm,
+  kSecFFT,
+  kSecFFTWaveForm,
+  kSecPrinter,
+  kSecAPage,
+  kSecAObject,
+  kSecLimits,
+  kSecPane,
+  kSecWaveForm,
+  kSecSchematic,
+  kSecStepping,
+  kSecOptimize,
+  kSecWatch,
+  kSecBreakpoint,
+  kSecDSP,
+  kSecTF,
+  kSecWCTolerance,
+  kSecWorstCase,
+  kSecTools,
+  kSecBOM,
+  kSecSlider,
+  kSecOPMethods,
+  kSecMeasurements,
 };
 
 // ---- Handlers of this layer
@@ -170,7 +219,7 @@ std::uint16_t EndPointFromName(const char* name);    // 0 when unknown
 std::uint16_t BeginPointFromName(const char* name);  // 0 when unknown
 int PlacementFromName(const char* name);             // unknown: 3 ("BottomRight")
 const char* PlacementName(int placement);
-const char* FillPatternName(int pattern);  // null for "no pattern"
+const char* FillPatternName(int pattern);   // null for "no pattern"
 int FillPatternFromName(const char* name);  // -1 when unknown
 // Pen keys of objects and grid texts; 1 when the key was taken.
 int ReadObjectPenKey(CircuitFileContext& file, ItemStyle* style, const char* key, const char* value);

@@ -75,7 +75,10 @@ int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFi
   file.version = ParseVersion(first);
   if (file.version == 0) return kErrUnknownVersion;
   char product[100];
-  if (file.ReadLine(product, sizeof product, 0) == 0) str_trim(product); else product[0] = 0;
+  if (file.ReadLine(product, sizeof product, 0) == 0)
+    str_trim(product);
+  else
+    product[0] = 0;
   const std::uint32_t v = file.version;
   if (v >= FileVersion(5, 0) && v <= FileVersion(5, 3)) {
     if (!str_equal_nocase(product, "Orvane V")) return kErrNotCircuitFile;
@@ -87,7 +90,10 @@ int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFi
     return kErrUnknownVersion;
   }
   char maker[100];
-  if (file.ReadLine(maker, sizeof maker, 0) == 0) str_trim(maker); else maker[0] = 0;
+  if (file.ReadLine(maker, sizeof maker, 0) == 0)
+    str_trim(maker);
+  else
+    maker[0] = 0;
   if (std::strcmp(maker, "Quorbel") != 0) return kErrNotCircuitFile;
   return 0;
 }
@@ -130,7 +136,8 @@ void ResolveLoadedFonts(CCirThread& cir) {
   for (CNode* n = cir.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     const FontDesc page = PageAttributeFont(cir, item->place.section, item->place.page);
-    for (CNode* a = item->attributes.head; a; a = a->next) ResolveFontMarkers(&static_cast<AttributeNode*>(a)->font, page);
+    for (CNode* a = item->attributes.head; a; a = a->next)
+      ResolveFontMarkers(&static_cast<AttributeNode*>(a)->font, page);
   }
   for (CNode* n = cir.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
@@ -157,7 +164,8 @@ int ReadCircuitSections(CircuitFileContext& file) {
 
 int ReadCircuitFile(CircuitFileContext& file) {
   CCirThread& cir = *file.circuit;
-  const int loaded = file.memoryText ? file.OpenMemoryText(*file.memoryText) : file.LoadWholeFile(file.path.c_str());
+  const int loaded =
+      file.memoryText ? file.OpenMemoryText(*file.memoryText) : file.LoadWholeFile(file.path.c_str());
   if (loaded == 0 && file.bufferLength == 0) return kErrUnknownVersion;
   if (int rc = loaded) {
     // An empty file has no first line: its version reads as 0.
@@ -169,7 +177,8 @@ int ReadCircuitFile(CircuitFileContext& file) {
   cir.SetFileNameIndex(file.path.c_str());
   if (int rc = CheckCircuitFileFormat(file, false, nullptr)) return rc;
   if ((file.version >> 16) > 11 && !file.Has(kOpenQuiet))
-    ReportMessage(nullptr, 0, "E", kMsgNewerMajorVersion, file.path.c_str(), static_cast<int>(file.version >> 16));
+    ReportMessage(nullptr, 0, "E", kMsgNewerMajorVersion, file.path.c_str(),
+                  static_cast<int>(file.version >> 16));
   if (file.cirDoc) file.cirDoc->fileVersion = file.version;
   file.colorsAsHex = file.version >= FileVersion(9, 0);
   file.encodeLineBreaks = file.version < FileVersion(10, 1);
@@ -203,7 +212,8 @@ int ReadCircuitFile(CircuitFileContext& file) {
   if (file.version < FileVersion(11, 0))
     for (int s = 0; s < cir.sectionCount; ++s)
       for (int p = 0; p < cir.sections[s].pageCount; ++p)
-        if (cir.sections[s].pages[p].Type == kPageSchematic) cir.sections[s].pages[p].display = file.schematicPageDefaults;
+        if (cir.sections[s].pages[p].Type == kPageSchematic)
+          cir.sections[s].pages[p].display = file.schematicPageDefaults;
   cir.RepairPageIndexes();
   return 0;
 }
@@ -238,8 +248,10 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
   if (rc == 0) {
     if (cir.activeSection < 0 || cir.activeSection >= cir.sectionCount) cir.activeSection = 0;
     for (int s = 0; s < cir.sectionCount && rc == 0; ++s)
-      if (cir.FindFirstSchematicPage(s) < 0 && cir.AddPage(s, kPageSchematic, "Main", false) < 0) rc = kErrOutOfMemory;
-    if (rc == 0 && cir.FindInfoPage(1, 0) < 0 && cir.AddPage(0, kPageInfo, "Info", false) < 0) rc = kErrOutOfMemory;
+      if (cir.FindFirstSchematicPage(s) < 0 && cir.AddPage(s, kPageSchematic, "Main", false) < 0)
+        rc = kErrOutOfMemory;
+    if (rc == 0 && cir.FindInfoPage(1, 0) < 0 && cir.AddPage(0, kPageInfo, "Info", false) < 0)
+      rc = kErrOutOfMemory;
     if (rc == 0) ResolveLoadedFonts(cir);
     document->componentLibraryVersion = file.componentVersion;
     document->shapeLibraryVersion = file.shapeVersion;
@@ -264,7 +276,8 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
     return rc == kErrUnknownVersion || file.Has(kOpenQuiet) ? rc : kErrAlreadyReported;
   }
   document->modified = wasModified;
-  if (!(openFlags & (kOpenHidden | kOpenNoRecent | kOpenNoRecent2))) Services::DocumentFiles().AddRecentFile(path);
+  if (!(openFlags & (kOpenHidden | kOpenNoRecent | kOpenNoRecent2)))
+    Services::DocumentFiles().AddRecentFile(path);
   return 0;
 }
 
@@ -316,7 +329,8 @@ bool IsCircuitFile(const char* path, int* passwordFile) {
   file.readOptions = kOpenQuiet;
   if (file.LoadWholeFile(path)) return true;
   file.mode = 2;
-  const int rc = file.bufferLength == 0 ? kErrUnknownVersion : CheckCircuitFileFormat(file, true, passwordFile);
+  const int rc =
+      file.bufferLength == 0 ? kErrUnknownVersion : CheckCircuitFileFormat(file, true, passwordFile);
   file.Close();
   return rc != kErrUnknownVersion;
 }

@@ -1,11 +1,12 @@
 // Saving a circuit file: the fixed section order by target version, written
 // to a numbered temporary file beside the target and then swapped in with
 // the previous file kept as the backup.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "circuit/file/file_internal.h"
 #include "core/folders/folders.h"
@@ -112,12 +113,20 @@ void WriteSections(CircuitFileContext& file) {
                 kSecTextArea, kSecInfoPage, kSecWarning, kSecPrinter})
     CallCircuitSection(file, s);
   for (int s : {kSecTransient, kSecAC, kSecDC}) CallCircuitSection(file, s);
-  if (v >= FileVersion(8, 0)) CallCircuitSection(file, v < FileVersion(10, 0) ? kSecDistortion : kSecHmDistortion);
+  if (v >= FileVersion(8, 0))
+    CallCircuitSection(file, v < FileVersion(10, 0) ? kSecDistortion : kSecHmDistortion);
   if (v >= FileVersion(10, 0)) CallCircuitSection(file, kSecImDistortion);
   if (v >= FileVersion(11, 0)) CallCircuitSection(file, kSecStability);
-  for (int s : {kSecAnalysis, kSecMonteCarloOptions, kSecMonteCarlo, kSecGraph3D, kSecPerformance, kSecFFT,
-                kSecLimits, kSecPane, kSecStepping, kSecOptimize, kSecWatch, kSecBreakpoint, kSecDSP, kSecTF,
-                kSecWorstCase, kSecWCTolerance, kSecBOM, kSecSlider, kSecOPMethods, kSecMeasurements})
+  for (int s : {kSecAnalysis,    kSecMonteCarloOptions,
+                kSecMonteCarlo,  kSecGraph3D,
+                kSecPerformance, kSecFFT,
+                kSecLimits,      kSecPane,
+                kSecStepping,    kSecOptimize,
+                kSecWatch,       kSecBreakpoint,
+                kSecDSP,         kSecTF,
+                kSecWorstCase,   kSecWCTolerance,
+                kSecBOM,         kSecSlider,
+                kSecOPMethods,   kSecMeasurements})
     CallCircuitSection(file, s);
 }
 

@@ -17,8 +17,12 @@ void SetFontMarkers(FontDesc* font);
 // Replaces the marked fields by those of the page font.
 void ResolveFontMarkers(FontDesc* font, const FontDesc& page);
 
-inline bool AtLeast(const CProfileFile& f, int major, int minor = 0) { return f.version >= FileVersion(major, minor); }
-inline bool Before(const CProfileFile& f, int major, int minor = 0) { return f.version < FileVersion(major, minor); }
+inline bool AtLeast(const CProfileFile& f, int major, int minor = 0) {
+  return f.version >= FileVersion(major, minor);
+}
+inline bool Before(const CProfileFile& f, int major, int minor = 0) {
+  return f.version < FileVersion(major, minor);
+}
 
 // The page's attribute or grid-text font of an item's place (the factory
 // font when the page does not exist).

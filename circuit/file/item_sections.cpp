@@ -49,7 +49,6 @@ bool NextKey(CircuitFileContext& file, char** key, char** value) {
 
 long ToLong(const char* text) { return text ? std::strtol(text, nullptr, 10) : 0; }
 
-
 std::int32_t FileIndex(CircuitFileContext& file, const char* value) {
   const long v = ToLong(value);
   if (v < 0 || file.IsPaste()) return 0;
@@ -61,7 +60,6 @@ std::int32_t FileIndex(CircuitFileContext& file, const char* value) {
 using namespace circuit_file;
 
 // ---------------------------------------------------------------- conventions
-
 
 std::int32_t GridTruncated(std::int32_t v) { return v / 8; }
 
@@ -111,8 +109,10 @@ void WriteComp(CircuitFileContext& file, ComponentItem* part) {
     if (!part->showPower) file.WriteBool("ShowPower", false);
     if (!part->showCondition) file.WriteBool("ShowCondition", false);
   }
-  if (AtLeast(file, 8) && part->style.borderColour != kDefaultColor) file.WriteColor("Color", part->style.borderColour);
-  if (AtLeast(file, 10) && part->style.fillColour != kDefaultColor) file.WriteColor("FColor", part->style.fillColour);
+  if (AtLeast(file, 8) && part->style.borderColour != kDefaultColor)
+    file.WriteColor("Color", part->style.borderColour);
+  if (AtLeast(file, 10) && part->style.fillColour != kDefaultColor)
+    file.WriteColor("FColor", part->style.fillColour);
   if (AtLeast(file, 9) && part->style.disabled) file.WriteBool("Enable", false);
   if (part->showPackagePins) file.WriteBool("ShowPackagePins", true);
   file.WritePoint("Grid", "Px", part->x, part->y, AtLeast(file, 11));
@@ -130,7 +130,8 @@ void WriteComp(CircuitFileContext& file, ComponentItem* part) {
     file.WriteInt("AutoMacroPinCnt", block->pinCount);
     for (int i = 0; i < block->pinCount; ++i) {
       const AutoMacroPin& pin = block->pins[i];
-      file.Printf("AutoMacroPin=\"%s\",%d,%d,%d,%d\n", pin.name ? pin.name : "", pin.x1, pin.y1, pin.x2, pin.y2);
+      file.Printf("AutoMacroPin=\"%s\",%d,%d,%d,%d\n", pin.name ? pin.name : "", pin.x1, pin.y1, pin.x2,
+                  pin.y2);
     }
   }
   if (AtLeast(file, 9))
@@ -193,7 +194,8 @@ int ReadComp(CircuitFileContext& file) {
         // The definition's attributes first; the [Attr] sections then set
         // their values. Fonts not given by the file come from the page.
         cir.AddDefaultAttributes(part, "", "", "", "", "", nullptr, Before(file, 8) ? 2 : 1, false);
-        for (CNode* n = part->attributes.head; n; n = n->next) SetFontMarkers(&static_cast<AttributeNode*>(n)->font);
+        for (CNode* n = part->attributes.head; n; n = n->next)
+          SetFontMarkers(&static_cast<AttributeNode*>(n)->font);
       }
     } else if (!std::strcmp(key, "STYLE")) {
       std::uint16_t style = part->displayFlags;
@@ -236,8 +238,8 @@ int ReadComp(CircuitFileContext& file) {
       std::int64_t v[4] = {0, 0, 0, 0};
       ReadIntegers(value, v, 4);
       const long scale = std::strcmp(key, "AUTOMACRORECT") == 0 ? 8 : 1;
-      pending.rect = {SaturateToInt32(v[0] * scale), SaturateToInt32(v[1] * scale), SaturateToInt32(v[2] * scale),
-                      SaturateToInt32(v[3] * scale)};
+      pending.rect = {SaturateToInt32(v[0] * scale), SaturateToInt32(v[1] * scale),
+                      SaturateToInt32(v[2] * scale), SaturateToInt32(v[3] * scale)};
     } else if (!std::strcmp(key, "AUTOMACROPINCNT")) {
       pending.count = ToLong(value);
       if (pending.count < 0 || pending.count > kMaxAutoMacroPins) return kErrNotCircuitFile;
@@ -272,7 +274,8 @@ int ReadComp(CircuitFileContext& file) {
       // value texts at most, so a file with more is not followed further.
       if (slot < 0 && part->offsetRecordCount < kMaxConditionOffsets) {
         const auto count = static_cast<std::uint64_t>(part->offsetRecordCount);
-        if (!CRealloc(&part->offsetRecords, (count + 1) * sizeof(ComponentOffsetRecord), count * sizeof(ComponentOffsetRecord)))
+        if (!CRealloc(&part->offsetRecords, (count + 1) * sizeof(ComponentOffsetRecord),
+                      count * sizeof(ComponentOffsetRecord)))
           return kErrOutOfMemory;
         part->offsetRecords[count] = ComponentOffsetRecord{};
         slot = part->offsetRecordCount++;
@@ -313,14 +316,16 @@ void WriteAttr(CircuitFileContext& file, DrawingItem* item, AttributeNode* node,
   static const AttributeId kColorRef = LookupAttributeIndex("COLOR_REF");
   static const AttributeId kInputExpr = LookupAttributeIndex("INPUT EXPR");
   std::string name = GetAttributeName(identity) ? GetAttributeName(identity) : "";
-  if (identity >= 256) name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ',' || c == '='; }),
-                                  name.end());
+  if (identity >= 256)
+    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ',' || c == '='; }),
+               name.end());
   const char* value = node->value ? node->value : "";
   std::string converted;
   // Older files know the colour of a part only as a palette number.
   if (identity == kColorRef && (Before(file, 9) || !*value)) {
     name = "COLOR_INDEX";
-    converted = std::to_string(NearestPaletteIndex(static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10))));
+    converted =
+        std::to_string(NearestPaletteIndex(static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10))));
     value = converted.c_str();
   }
   if (identity == kInputExpr && file.version == FileVersion(5, 20)) name = "EXPR";
@@ -356,7 +361,8 @@ void WriteAttr(CircuitFileContext& file, DrawingItem* item, AttributeNode* node,
   }
 }
 
-bool AttributeWanted(CircuitFileContext& file, DrawingItem* item, AttributeNode* node, AttributeId* identity) {
+bool AttributeWanted(CircuitFileContext& file, DrawingItem* item, AttributeNode* node,
+                     AttributeId* identity) {
   static const AttributeId kOptional = LookupAttributeIndex("OPTIONAL:");
   static const AttributeId kGate = LookupAttributeIndex("GATE");
   static const AttributeId kCompName = LookupAttributeIndex("COMPNAME");
@@ -434,14 +440,19 @@ AttributeId MapValueAttributeName(DrawingItem* item, AttributeId id) {
   const ComponentDef* def = static_cast<ComponentItem*>(item)->definition;
   if (!def) return id;
   switch (def->type) {
-    case 2: return kAttrIdResistance;
-    case 3: return kAttrIdInductance;
-    case 4: return kAttrIdCapacitance;
-    default: return id;
+    case 2:
+      return kAttrIdResistance;
+    case 3:
+      return kAttrIdInductance;
+    case 4:
+      return kAttrIdCapacitance;
+    default:
+      return id;
   }
 }
 
-void FinishAttribute(CircuitFileContext& file, DrawingItem* item, AttributeNode* node, std::string& text, bool gathered) {
+void FinishAttribute(CircuitFileContext& file, DrawingItem* item, AttributeNode* node, std::string& text,
+                     bool gathered) {
   if (!node) return;
   if (gathered && !text.empty()) SetValue(node, text.c_str());
   text.clear();
@@ -452,7 +463,8 @@ void FinishAttribute(CircuitFileContext& file, DrawingItem* item, AttributeNode*
   if (!node->value) SetValue(node, "");
   ClampAttributeOffset(node);
   // Pictures of files up to 11.0 name their file in a FILE attribute.
-  if (item->kind == kItemGraphicObject && node->identity == kAttrIdFile && file.version <= FileVersion(11, 0)) {
+  if (item->kind == kItemGraphicObject && node->identity == kAttrIdFile &&
+      file.version <= FileVersion(11, 0)) {
     auto* object = static_cast<GraphicObjectItem*>(item);
     if (object->objectType == 10) {
       if (!object->picture) object->picture = new PictureRecord;
@@ -486,13 +498,15 @@ int ReadAttr(CircuitFileContext& file) {
       std::string name, attrValue;
       if (key[2] == 'V') {
         const char* comma = cursor ? std::strchr(cursor, ',') : nullptr;
-        name = comma ? std::string(static_cast<const char*>(cursor), comma) : std::string(cursor ? cursor : "");
+        name =
+            comma ? std::string(static_cast<const char*>(cursor), comma) : std::string(cursor ? cursor : "");
         attrValue = comma ? comma + 1 : "";
       } else {
         name = cursor ? cursor : "";
       }
       while (!name.empty() && name.back() == ' ') name.pop_back();
       while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+      if (name.empty()) continue;  // no name: the lines that follow are passed over
       AttributeId id = LookupAttributeIndex(name.c_str());
       if (id < 256 && id == kColorIndex && kColorIndex < 256) {
         id = kColorRef;
@@ -545,12 +559,13 @@ int ReadWriteWireSection(CircuitFileContext& file) {
     if (AtLeast(file, 11))
       file.Printf("Pxs=%d,%d,%d,%d\n", wire->x, wire->y, wire->endX, wire->endY);
     else
-      file.Printf("Grids=%d,%d,%d,%d\n", GridTruncated(wire->x), GridTruncated(wire->y), GridTruncated(wire->endX),
-                  GridTruncated(wire->endY));
+      file.Printf("Grids=%d,%d,%d,%d\n", GridTruncated(wire->x), GridTruncated(wire->y),
+                  GridTruncated(wire->endX), GridTruncated(wire->endY));
     if (AtLeast(file, 9) && wire->place.section) file.WriteInt("Section", wire->place.section);
     if (wire->place.page) file.WriteInt("Page", wire->place.page);
     if (AtLeast(file, 7) && wire->style.weight >= 2) file.WriteInt("Weight", wire->style.weight);
-    if (AtLeast(file, 8) && wire->style.borderColour != kDefaultColor) file.WriteColor("Color", wire->style.borderColour);
+    if (AtLeast(file, 8) && wire->style.borderColour != kDefaultColor)
+      file.WriteColor("Color", wire->style.borderColour);
     if (AtLeast(file, 9) && wire->style.disabled) file.WriteBool("Enable", false);
     return file.status;
   }

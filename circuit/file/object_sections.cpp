@@ -28,26 +28,35 @@ struct NameCode {
 };
 
 constexpr NameCode kObjectTypes[] = {
-    {"Line", 1, false},         {"Ellipse", 2, true},
-    {"Rectangle", 3, true},     {"Diamond", 4, true},
-    {"Arc", 5, false},          {"Pie", 6, true},
-    {"MeasureV", 7, false},     {"Tag", 8, false},
-    {"PTag", 17, false},        {"MeasureH", 9, false},
-    {"Picture", 10, true},      {"Poly", 11, true},
-    {"Text", 12, false},        {"LeftCurlyBracket", 13, false},
-    {"RightCurlyBracket", 14, false}, {"BothCurlyBrackets", 15, false},
-    {"RegionEnable", 18, false}, {"TitleBlock", 19, false},
+    {"Line", 1, false},
+    {"Ellipse", 2, true},
+    {"Rectangle", 3, true},
+    {"Diamond", 4, true},
+    {"Arc", 5, false},
+    {"Pie", 6, true},
+    {"MeasureV", 7, false},
+    {"Tag", 8, false},
+    {"PTag", 17, false},
+    {"MeasureH", 9, false},
+    {"Picture", 10, true},
+    {"Poly", 11, true},
+    {"Text", 12, false},
+    {"LeftCurlyBracket", 13, false},
+    {"RightCurlyBracket", 14, false},
+    {"BothCurlyBrackets", 15, false},
+    {"RegionEnable", 18, false},
+    {"TitleBlock", 19, false},
 };
 
 struct StyleWord {
   const char* name;
   std::uint16_t bit;
 };
-constexpr StyleWord kStyleWords[] = {{"ArrowF", 0x1}, {"Arrow", 0x2},   {"Fill", 0x1},
+constexpr StyleWord kStyleWords[] = {{"ArrowF", 0x1},  {"Arrow", 0x2},   {"Fill", 0x1},
                                      {"Rounded", 0x2}, {"Border", 0x80}, {"ShowPinText", 0x8000}};
 
-constexpr const char* kFillPatterns[] = {"Horizontal", "Vertical", "F Diagonal", "B Diagonal", "Cross",
-                                         "Diagonal Cross"};
+constexpr const char* kFillPatterns[] = {"Horizontal", "Vertical", "F Diagonal",
+                                         "B Diagonal", "Cross",    "Diagonal Cross"};
 constexpr const char* kMarkers[] = {"ArrowF", "Arrow", "Dot", "Diamond"};
 constexpr const char* kPlacements[] = {"TopLeft", "TopRight", "BottomLeft", "BottomRight", "User"};
 
@@ -123,9 +132,13 @@ int PlacementFromName(const char* name) {
   return 3;
 }
 
-const char* PlacementName(int placement) { return placement >= 0 && placement < 5 ? kPlacements[placement] : "BottomRight"; }
+const char* PlacementName(int placement) {
+  return placement >= 0 && placement < 5 ? kPlacements[placement] : "BottomRight";
+}
 
-const char* FillPatternName(int pattern) { return pattern >= 0 && pattern < 6 ? kFillPatterns[pattern] : nullptr; }
+const char* FillPatternName(int pattern) {
+  return pattern >= 0 && pattern < 6 ? kFillPatterns[pattern] : nullptr;
+}
 
 int FillPatternFromName(const char* name) {
   for (int i = 0; i < 6; ++i)
@@ -272,7 +285,8 @@ std::vector<std::string> EncodeImageData(const unsigned char* bytes, std::size_t
       std::snprintf(piece, sizeof piece, "%.2x", bytes[i]);
       i += 1;
     } else {
-      std::snprintf(piece, sizeof piece, "[%.2x%.2x%.2x%.2x%zu]", bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3], r4);
+      std::snprintf(piece, sizeof piece, "[%.2x%.2x%.2x%.2x%zu]", bytes[i], bytes[i + 1], bytes[i + 2],
+                    bytes[i + 3], r4);
       i += 4 * r4;
     }
     gathered += piece;
@@ -356,12 +370,13 @@ void WriteEmbeddedImage(CircuitFileContext& file, int row) {
   const std::vector<unsigned char> bytes = ImageBytes(row);
   file.WriteInt("ImageID", id);
   file.WriteSize("DataSize", bytes.size());
-  for (const std::string& line : EncodeImageData(bytes.data(), bytes.size())) file.WriteValue("Data", line.c_str());
+  for (const std::string& line : EncodeImageData(bytes.data(), bytes.size()))
+    file.WriteValue("Data", line.c_str());
 }
 
 // The row of the picture: shared through UseImageID, or made from the bytes.
-int BindEmbeddedImage(CircuitFileContext& file, const std::vector<unsigned char>& bytes, const std::string& source,
-                      long imageId, long useImageId) {
+int BindEmbeddedImage(CircuitFileContext& file, const std::vector<unsigned char>& bytes,
+                      const std::string& source, long imageId, long useImageId) {
   if (useImageId >= 0) {
     for (const auto& [id, row] : file.imageIdMap)
       if (id == useImageId) return AddImageUse(row) ? row : -1;
@@ -400,7 +415,8 @@ void WriteObject(CircuitFileContext& file, GraphicObjectItem* object) {
   }
   if (file.version == FileVersion(5, 20)) {
     if (object->style.borderColour != kNoColor) file.WriteColor("Color", object->style.borderColour);
-    if (IsFillableObjectType(type) && object->style.fillColour != kNoColor) file.WriteColor("CFill", object->style.fillColour);
+    if (IsFillableObjectType(type) && object->style.fillColour != kNoColor)
+      file.WriteColor("CFill", object->style.fillColour);
   }
   if (AtLeast(file, 9) && object->place.section) file.WriteInt("Section", object->place.section);
   if (object->place.page) file.WriteInt("Page", object->place.page);
@@ -420,7 +436,8 @@ void WriteObject(CircuitFileContext& file, GraphicObjectItem* object) {
         file.WriteBool("AutoCreatePic", true);
         file.WriteInt("WinID", object->windowId);
       }
-      if (object->picture->embedded && object->picture->imageRow >= 0) WriteEmbeddedImage(file, object->picture->imageRow);
+      if (object->picture->embedded && object->picture->imageRow >= 0)
+        WriteEmbeddedImage(file, object->picture->imageRow);
     }
   }
   if (!asRectangle && type != 3) WriteItemAttributes(file);
@@ -582,9 +599,12 @@ void WriteGridText(CircuitFileContext& file, GridTextItem* text) {
   FontDesc font = text->font;
   if (Before(file, 11)) {
     const int a = text->block.angle;
-    if (a >= 45 && a <= 134) font.style |= 0x10;
-    else if (a >= 135 && a <= 224) font.style |= 0x40;
-    else if (a >= 225 && a <= 314) font.style |= 0x20;
+    if (a >= 45 && a <= 134)
+      font.style |= 0x10;
+    else if (a >= 135 && a <= 224)
+      font.style |= 0x40;
+    else if (a >= 225 && a <= 314)
+      font.style |= 0x20;
   }
   if (file.IsPaste()) {
     file.WriteFontDiff(font, nullptr);

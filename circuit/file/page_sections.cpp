@@ -99,7 +99,8 @@ void BindPageSettingsKeys(CircuitFileContext& file, CircuitDisplaySettings& b, B
   for (int i = 0; i < 6; ++i) Bind(table, kDigital[i], &b.digitalColors[i], PV_COLOR);
   if (AtLeast(file, 7)) Bind(table, "Block Select Color", &b.blockSelectColor, PV_COLOR);
   // Read only: files of exactly 7.0 kept the pin colour beside the font.
-  if (!file.Writing() && file.version == FileVersion(7, 0)) Bind(table, "Pin Color", &b.pinConnectionFont.colour, PV_COLOR);
+  if (!file.Writing() && file.version == FileVersion(7, 0))
+    Bind(table, "Pin Color", &b.pinConnectionFont.colour, PV_COLOR);
 }
 
 }  // namespace
@@ -164,7 +165,8 @@ int ReadWriteCircuitSection(CircuitFileContext& file) {
     static const char* const kFormats[] = {"NodeVoltageFormat", "PathDelayFormat", "WarningFormat",
                                            "GridTextFormulaFormat"};
     for (int i = 0; i < 4; ++i)
-      if (!file.Writing() || s.numberFormats[i].text[0]) Bind(table, kFormats[i], &s.numberFormats[i], PV_FORMAT_SPEC);
+      if (!file.Writing() || s.numberFormats[i].text[0])
+        Bind(table, kFormats[i], &s.numberFormats[i], PV_FORMAT_SPEC);
   }
   // Files before 9.0 keep one placement for all analysis windows and one for
   // all probe windows.
@@ -174,8 +176,10 @@ int ReadWriteCircuitSection(CircuitFileContext& file) {
       if (s.analysisPlacements[kind].length) anyAnalysis = s.analysisPlacements[kind];
       if (s.probePlacements[kind].length) anyProbe = s.probePlacements[kind];
     }
-    if (!file.Writing() || anyAnalysis.length) Bind(table, "Window Placement in Analysis", &anyAnalysis, PV_WINDOW_PLACEMENT);
-    if (!file.Writing() || anyProbe.length) Bind(table, "Window Placement in Probe", &anyProbe, PV_WINDOW_PLACEMENT);
+    if (!file.Writing() || anyAnalysis.length)
+      Bind(table, "Window Placement in Analysis", &anyAnalysis, PV_WINDOW_PLACEMENT);
+    if (!file.Writing() || anyProbe.length)
+      Bind(table, "Window Placement in Probe", &anyProbe, PV_WINDOW_PLACEMENT);
     anyAnalysis = anyProbe = WindowPlacement{};
     if (file.Writing()) {
       for (int kind = kAnalysisWindowKinds - 1; kind >= 0; --kind) {
@@ -185,17 +189,19 @@ int ReadWriteCircuitSection(CircuitFileContext& file) {
     }
   }
   static const char* const kAnalysisKeys[2][6] = {
-      {"Window Placement in Transient Analysis", "Window Placement in AC Analysis", "Window Placement in DC Analysis",
-       "Window Placement in HmDistortion Analysis", "Window Placement in ImDistortion Analysis",
-       "Window Placement in Stability Analysis"},
+      {"Window Placement in Transient Analysis", "Window Placement in AC Analysis",
+       "Window Placement in DC Analysis", "Window Placement in HmDistortion Analysis",
+       "Window Placement in ImDistortion Analysis", "Window Placement in Stability Analysis"},
       {"Window Placement in Transient Probe", "Window Placement in AC Probe", "Window Placement in DC Probe",
        "Window Placement in HmDistortion Probe", "Window Placement in ImDistortion Probe",
        "Window Placement in Stability Probe"}};
   if (AtLeast(file, 9))
     for (int kind = 0; kind < kAnalysisWindowKinds; ++kind) {
       if ((kind == 4 && Before(file, 10)) || (kind == 5 && Before(file, 11))) continue;
-      const char* analysis = kind == 3 && Before(file, 10) ? "Window Placement in Distortion Analysis" : kAnalysisKeys[0][kind];
-      const char* probe = kind == 3 && Before(file, 10) ? "Window Placement in Distortion Probe" : kAnalysisKeys[1][kind];
+      const char* analysis =
+          kind == 3 && Before(file, 10) ? "Window Placement in Distortion Analysis" : kAnalysisKeys[0][kind];
+      const char* probe =
+          kind == 3 && Before(file, 10) ? "Window Placement in Distortion Probe" : kAnalysisKeys[1][kind];
       Bind(table, analysis, &s.analysisPlacements[kind], PV_WINDOW_PLACEMENT);
       Bind(table, probe, &s.probePlacements[kind], PV_WINDOW_PLACEMENT);
     }
@@ -217,16 +223,24 @@ int ReadWriteCircuitSection(CircuitFileContext& file) {
     Bind(table, "Title_Block", &s.titleBlock, PV_TRUE_FALSE);
   }
   if (AtLeast(file, 9)) {
-    static const char* const kShow[kDisplaySwitchCount] = {
-        "Show Nodes",           "Show Voltages", "Show Current",        "Show Power",         "Show Condition",
-        "Show Pin Connections", "Show Connection Warnings", "Show Cross", "Show Attribute Text", "Show Grid Text"};
+    static const char* const kShow[kDisplaySwitchCount] = {"Show Nodes",
+                                                           "Show Voltages",
+                                                           "Show Current",
+                                                           "Show Power",
+                                                           "Show Condition",
+                                                           "Show Pin Connections",
+                                                           "Show Connection Warnings",
+                                                           "Show Cross",
+                                                           "Show Attribute Text",
+                                                           "Show Grid Text"};
     for (int i = 0; i < kDisplaySwitchCount; ++i)
       if (i != 6 || AtLeast(file, 11)) Bind(table, kShow[i], &s.show[i], PV_TRUE_FALSE);
   }
   const int rc = file.ExchangeSection("Circuit", table.data(), static_cast<int>(table.size()));
   if (!file.Writing()) {
     if (AtLeast(file, 7) && Before(file, 11)) s.titleBlockBorder = borderFlag ? 1 : 0;
-    if (Before(file, 8)) s.defaultObjectPen.lineColor = static_cast<std::uint32_t>(s.defaultObjectFont.colour);
+    if (Before(file, 8))
+      s.defaultObjectPen.lineColor = static_cast<std::uint32_t>(s.defaultObjectFont.colour);
     for (int kind = 0; kind < kAnalysisWindowKinds; ++kind) {
       if (anyAnalysis.length) s.analysisPlacements[kind] = anyAnalysis;
       if (anyProbe.length) s.probePlacements[kind] = anyProbe;
@@ -303,14 +317,18 @@ int ReadWriteSectionSection(CircuitFileContext& file) {
   char* value = nullptr;
   while (NextKey(file, &key, &value)) {
     int pane = -1;
-    if (!std::strcmp(key, "INDEX")) index = ToLong(value);
+    if (!std::strcmp(key, "INDEX"))
+      index = ToLong(value);
     else if (!std::strcmp(key, "NAME")) {
       char unquoted[512];
       name = ParseQuotedToken(unquoted, sizeof unquoted, value, false);
       if (name.empty()) name = value;
-    } else if (!std::strcmp(key, "TYPE")) type = str_equal_nocase(value, "Main") ? 0 : 1;
-    else if (!std::strcmp(key, "ENABLE")) enable = IsTrue(value);
-    else if (!std::strncmp(key, "CURRENTPAGE ", 12) || !std::strncmp(key, "FIRSTTAB ", 9) || !std::strncmp(key, "TABSIZE ", 8)) {
+    } else if (!std::strcmp(key, "TYPE"))
+      type = str_equal_nocase(value, "Main") ? 0 : 1;
+    else if (!std::strcmp(key, "ENABLE"))
+      enable = IsTrue(value);
+    else if (!std::strncmp(key, "CURRENTPAGE ", 12) || !std::strncmp(key, "FIRSTTAB ", 9) ||
+             !std::strncmp(key, "TABSIZE ", 8)) {
       const char* digit = std::strchr(key, ' ') + 1;
       pane = digit[0] - '0';
       if (digit[1] || pane < 0 || pane >= kPaneCount) continue;
@@ -393,7 +411,8 @@ void WritePage(CircuitFileContext& file, int sectionIndex, int pageIndex, Circui
   const bool schematic = page.Type == kPageSchematic;
   if (schematic && AtLeast(file, 11)) file.WriteDouble("PrinterScale", page.PrinterScale);
   for (int n = 0; n < kPaneCount; ++n) {
-    if ((page.scrollX[n] || page.scrollY[n]) && (schematic || n == 0)) file.Printf("SB %d=%d,%d\n", n, page.scrollX[n], page.scrollY[n]);
+    if ((page.scrollX[n] || page.scrollY[n]) && (schematic || n == 0))
+      file.Printf("SB %d=%d,%d\n", n, page.scrollX[n], page.scrollY[n]);
     if (schematic && AtLeast(file, 7)) file.Printf("Scale %d=%.17g\n", n, page.Scale[n]);
   }
   if (schematic) file.WritePoint("Grid", "Px", page.gridOriginX, page.gridOriginY, AtLeast(file, 11));
@@ -432,7 +451,8 @@ int ReadWritePageSection(CircuitFileContext& file) {
   char* key = nullptr;
   char* value = nullptr;
   while (NextKey(file, &key, &value)) {
-    if (!table.empty() && ApplyBinding(file, table.data(), static_cast<int>(table.size()), key, value)) continue;
+    if (!table.empty() && ApplyBinding(file, table.data(), static_cast<int>(table.size()), key, value))
+      continue;
     if (!std::strcmp(key, "INDEX")) {
       index = std::max(0L, ToLong(value));
     } else if (!std::strcmp(key, "SECTION")) {
@@ -492,7 +512,8 @@ int ReadWritePageSection(CircuitFileContext& file) {
     if (rc == 0) {
       CircuitSection& section = cir.sections[s32];
       if (index < 0) index = section.pageCount;
-      if (index >= section.pageCount && cir.SetPageCount(s32, static_cast<int>(index) + 1)) rc = kErrOutOfMemory;
+      if (index >= section.pageCount && cir.SetPageCount(s32, static_cast<int>(index) + 1))
+        rc = kErrOutOfMemory;
       if (rc == 0) {
         CircuitPage& page = cir.sections[s32].pages[index];
         page.Free();
@@ -579,7 +600,8 @@ int ReadWriteTextAreaSection(CircuitFileContext& file) {
       if (pageIndex >= cir.GetPageCount(section)) pageIndex = cir.FindTextPageIndex(section);
     } else if (!std::strcmp(key, "PAGE")) {
       const long p = ToLong(value);
-      if (p < 0 || p >= cir.GetPageCount(section) || !IsTextPageType(cir.sections[section].pages[p].Type)) return damaged();
+      if (p < 0 || p >= cir.GetPageCount(section) || !IsTextPageType(cir.sections[section].pages[p].Type))
+        return damaged();
       pageIndex = static_cast<int>(p);
     } else if (!std::strcmp(key, "FONT")) {
       if (pageIndex < 0) return damaged();
@@ -593,7 +615,8 @@ int ReadWriteTextAreaSection(CircuitFileContext& file) {
       const std::uint32_t colour = DecodeColor(value);
       const bool comment = key[0] == 'C';
       (comment ? page.display.commentColor : page.display.textBackground) = colour;
-      if (Before(file, 11)) (comment ? file.textPageDefaults.commentColor : file.textPageDefaults.textBackground) = colour;
+      if (Before(file, 11))
+        (comment ? file.textPageDefaults.commentColor : file.textPageDefaults.textBackground) = colour;
     } else if (!std::strcmp(key, "LEN")) {
       if (file.version > FileVersion(10, 0) || pageIndex < 0) continue;
       const long long length = std::strtoll(value, nullptr, 10);

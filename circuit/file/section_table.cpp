@@ -16,20 +16,62 @@ namespace orvx {
 namespace {
 
 constexpr std::array<const char*, kCircuitSectionCount> kSectionNames = {
-    "Main",        "CompDef",           "ShapeDef",    "TitleBlockDef",
-    "Comp",        "Attr",              "Wire",        "Bus",
-    "Node Offsets", "Condition Offsets", "Grid Text",   "Object",
-    "Circuit",     "FontAndColor",      "Window Placement", "Flag",
-    "Section",     "Page",              "Text Area",   "InfoPage",
-    "Warning",     "Transient",         "AC",          "DC",
-    "Distortion",  "HmDistortion",      "ImDistortion", "Stability",
-    "Analysis",    "Monte Carlo Options", "Monte Carlo", "Graph 3D",
-    "Performance", "DistNumOut",        "Performance WaveForm", "FFT",
-    "FFT WaveForm", "Printer",          "APage",       "AObject",
-    "Limits",      "Pane",              "WaveForm",    "Schematic",
-    "Stepping",    "Optimize",          "Watch",       "Breakpoint",
-    "DSP",         "TF",                "WCTolerance", "WorstCase",
-    "Tools",       "BOM",               "Slider",      "OPMethods",
+    "Main",
+    "CompDef",
+    "ShapeDef",
+    "TitleBlockDef",
+    "Comp",
+    "Attr",
+    "Wire",
+    "Bus",
+    "Node Offsets",
+    "Condition Offsets",
+    "Grid Text",
+    "Object",
+    "Circuit",
+    "FontAndColor",
+    "Window Placement",
+    "Flag",
+    "Section",
+    "Page",
+    "Text Area",
+    "InfoPage",
+    "Warning",
+    "Transient",
+    "AC",
+    "DC",
+    "Distortion",
+    "HmDistortion",
+    "ImDistortion",
+    "Stability",
+    "Analysis",
+    "Monte Carlo Options",
+    "Monte Carlo",
+    "Graph 3D",
+    "Performance",
+    "DistNumOut",
+    "Performance WaveForm",
+    "FFT",
+    "FFT WaveForm",
+    "Printer",
+    "APage",
+    "AObject",
+    "Limits",
+    "Pane",
+    "WaveForm",
+    "Schematic",
+    "Stepping",
+    "Optimize",
+    "Watch",
+    "Breakpoint",
+    "DSP",
+    "TF",
+    "WCTolerance",
+    "WorstCase",
+    "Tools",
+    "BOM",
+    "Slider",
+    "OPMethods",
     "Measurements",
 };
 
@@ -52,20 +94,34 @@ std::array<CircuitSectionHandler, kCircuitSectionCount>& Registered() {
 int OwnHandler(CircuitFileContext& file, int index, bool* found) {
   *found = true;
   switch (index) {
-    case kSecMain: return ReadWriteMainSection(file);
-    case kSecComp: return ReadWriteCompSection(file);
-    case kSecAttr: return ReadWriteAttrSection(file);
-    case kSecWire: return ReadWriteWireSection(file);
+    case kSecMain:
+      return ReadWriteMainSection(file);
+    case kSecComp:
+      return ReadWriteCompSection(file);
+    case kSecAttr:
+      return ReadWriteAttrSection(file);
+    case kSecWire:
+      return ReadWriteWireSection(file);
     case kSecGridText:
-    case kSecFlag: return ReadWriteGridTextSection(file);
-    case kSecObject: return ReadWriteObjectSection(file);
-    case kSecCircuit: return ReadWriteCircuitSection(file);
-    case kSecFontAndColor: return ReadWriteFontAndColorSection(file);
-    case kSecWindowPlacement: return ReadWriteWindowPlacementSection(file);
-    case kSecSection: return ReadWriteSectionSection(file);
-    case kSecPage: return ReadWritePageSection(file);
-    case kSecTextArea: return ReadWriteTextAreaSection(file);
-    default: *found = false; return 0;
+    case kSecFlag:
+      return ReadWriteGridTextSection(file);
+    case kSecObject:
+      return ReadWriteObjectSection(file);
+    case kSecCircuit:
+      return ReadWriteCircuitSection(file);
+    case kSecFontAndColor:
+      return ReadWriteFontAndColorSection(file);
+    case kSecWindowPlacement:
+      return ReadWriteWindowPlacementSection(file);
+    case kSecSection:
+      return ReadWriteSectionSection(file);
+    case kSecPage:
+      return ReadWritePageSection(file);
+    case kSecTextArea:
+      return ReadWriteTextAreaSection(file);
+    default:
+      *found = false;
+      return 0;
   }
 }
 
@@ -104,7 +160,8 @@ void ScreenSize(int* width, int* height) {
 }  // namespace
 
 const char* CircuitSectionName(int index) {
-  return index >= 0 && index < kCircuitSectionCount ? kSectionNames[static_cast<std::size_t>(index)] : nullptr;
+  return index >= 0 && index < kCircuitSectionCount ? kSectionNames[static_cast<std::size_t>(index)]
+                                                    : nullptr;
 }
 
 void RegisterCircuitSectionHandler(int index, CircuitSectionHandler handler) {
@@ -140,16 +197,26 @@ int BuildCircuitSectionTable(CircuitFileContext& file) {
 
 LibraryVersions LibraryVersionsOf(std::uint32_t v) {
   switch (v) {
-    case FileVersion(5, 20): return {14, 8};
-    case FileVersion(6, 0): return {15, 10};
-    case FileVersion(7, 0): return {FileVersion(7, 0), 11};
-    case FileVersion(8, 0): return {FileVersion(8, 0), 12};
-    case FileVersion(8, 1): return {FileVersion(8, 1), 13};
-    case FileVersion(9, 0): return {FileVersion(9, 0), 14};
-    case FileVersion(10, 0): return {FileVersion(10, 0), FileVersion(10, 0)};
-    case FileVersion(10, 1): return {FileVersion(10, 0), FileVersion(10, 1)};
-    case FileVersion(11, 1): return {FileVersion(10, 0), FileVersion(11, 0)};
-    default: return {13, 7};
+    case FileVersion(5, 20):
+      return {14, 8};
+    case FileVersion(6, 0):
+      return {15, 10};
+    case FileVersion(7, 0):
+      return {FileVersion(7, 0), 11};
+    case FileVersion(8, 0):
+      return {FileVersion(8, 0), 12};
+    case FileVersion(8, 1):
+      return {FileVersion(8, 1), 13};
+    case FileVersion(9, 0):
+      return {FileVersion(9, 0), 14};
+    case FileVersion(10, 0):
+      return {FileVersion(10, 0), FileVersion(10, 0)};
+    case FileVersion(10, 1):
+      return {FileVersion(10, 0), FileVersion(10, 1)};
+    case FileVersion(11, 1):
+      return {FileVersion(10, 0), FileVersion(11, 0)};
+    default:
+      return {13, 7};
   }
 }
 

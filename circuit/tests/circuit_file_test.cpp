@@ -1,8 +1,9 @@
 // Circuit files: round trip of a hand-written file, classification, the
 // sections each target version gets, positions, pictures, repairs of
 // damaged indexes and the save swap.
-#include <gtest/gtest.h>
+#include "circuit/file/circuit_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include <sstream>
 #include <string>
 
-#include "circuit/file/circuit_file.h"
 #include "circuit/image_table.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
@@ -64,7 +64,8 @@ class CircuitFileTest : public CircuitTest {
     return doc;
   }
   // A [Main] header of the current version followed by the sections given.
-  std::string Load(const std::string& body, std::uint32_t flags = kOpenQuiet, int* rc = nullptr, DocPtr* out = nullptr) {
+  std::string Load(const std::string& body, std::uint32_t flags = kOpenQuiet, int* rc = nullptr,
+                   DocPtr* out = nullptr) {
     const std::string path = Write("in.cir", "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n" + body);
     DocPtr doc = Open(path, flags, rc);
     if (out) *out = std::move(doc);
@@ -225,7 +226,8 @@ TEST_F(CircuitFileTest, TargetVersionChoosesHeaderAndSections) {
     EXPECT_EQ(read->offsetRecords[0].values[4], -4);
     const int notes = back->circuit.FindTextPageByName(0, "Notes");
     ASSERT_GE(notes, 0) << std::hex << version;
-    EXPECT_EQ(CCirThread::GetPageText(back->circuit.sections[0].pages[notes]), "* ten\r\n.end") << std::hex << version;
+    EXPECT_EQ(CCirThread::GetPageText(back->circuit.sections[0].pages[notes]), "* ten\r\n.end")
+        << std::hex << version;
   }
   // A section with three schematic pages saved as 7.00 keeps the first two.
   ASSERT_GE(cir.AddPage(0, kPageSchematic, "P2", false), 0);
@@ -257,7 +259,8 @@ TEST_F(CircuitFileTest, AnalysisSectionsFollowTheTarget) {
     Save(doc.get(), version);
     EXPECT_EQ(written, expected) << std::hex << version;
   }
-  for (int s : {kSecDistortion, kSecHmDistortion, kSecImDistortion, kSecStability}) RegisterCircuitSectionHandler(s, nullptr);
+  for (int s : {kSecDistortion, kSecHmDistortion, kSecImDistortion, kSecStability})
+    RegisterCircuitSectionHandler(s, nullptr);
 }
 
 TEST_F(CircuitFileTest, PositionsRotationsAndColoursAreRepairedOnRead) {
@@ -272,15 +275,17 @@ TEST_F(CircuitFileTest, PositionsRotationsAndColoursAreRepairedOnRead) {
   EXPECT_TRUE(MessageSaid("were moved"));  // also in a quiet load
 
   host_.dialogs.clear();
-  Load("[Comp]\r\nName=Resistor\r\nGrid=0,5\r\nRot=9\r\n", kOpenQuiet | kOpenKeepPositions | kOpenRefuseProtected, &rc,
-       &doc);
+  Load("[Comp]\r\nName=Resistor\r\nGrid=0,5\r\nRot=9\r\n",
+       kOpenQuiet | kOpenKeepPositions | kOpenRefuseProtected, &rc, &doc);
   part = Nth<ComponentItem>(doc->circuit.items, 0);
   EXPECT_EQ(part->x, 0);
   EXPECT_EQ(part->rotation, 9);
   EXPECT_FALSE(MessageSaid("were moved"));
 
   // Before 10.0 the outline colour is also the fill.
-  const std::string path = Write("old.cir", "[Main]\r\nFileType=CIR\r\nVersion=9.00\r\n[Comp]\r\nName=Resistor\r\nGrid=2,2\r\nColor=#FF0000\r\n");
+  const std::string path = Write(
+      "old.cir",
+      "[Main]\r\nFileType=CIR\r\nVersion=9.00\r\n[Comp]\r\nName=Resistor\r\nGrid=2,2\r\nColor=#FF0000\r\n");
   doc = Open(path);
   part = Nth<ComponentItem>(doc->circuit.items, 0);
   EXPECT_EQ(part->style.borderColour, 0x0000FFu);
@@ -292,7 +297,8 @@ TEST_F(CircuitFileTest, PositionsRotationsAndColoursAreRepairedOnRead) {
   ASSERT_EQ(rc, 0);
   part = Nth<ComponentItem>(doc->circuit.items, 0);
   EXPECT_EQ(std::string(GetAttributeText(part, LookupAttributeIndex("TEXT"))),
-            std::string("Component 'NoSuchPartAtAllWithAVeryLongNameThatRunsOnAndOnAndOn' Not Found").substr(0, 49));
+            std::string("Component 'NoSuchPartAtAllWithAVeryLongNameThatRunsOnAndOnAndOn' Not Found")
+                .substr(0, 49));
   EXPECT_TRUE(MessageSaid("Components not found"));
   const std::string saved = Save(doc.get(), kCircuitVersionCurrent);
   EXPECT_NE(saved.find("Name=NoSuchPartAtAllWithAVeryLongNameThatRunsOnAndOnAndOn\r\n"), std::string::npos);
@@ -339,7 +345,8 @@ TEST_F(CircuitFileTest, OlderTargetsFoldAnglesAndDropTitleBlocks) {
   EXPECT_NE(v10.find("FStyle=64\r\n"), std::string::npos);
   EXPECT_EQ(v10.find("TitleBlock"), std::string::npos);
   std::size_t objects = 0;
-  for (std::size_t at = v10.find("[Object]"); at != std::string::npos; at = v10.find("[Object]", at + 1)) ++objects;
+  for (std::size_t at = v10.find("[Object]"); at != std::string::npos; at = v10.find("[Object]", at + 1))
+    ++objects;
   EXPECT_EQ(objects, 1u);
   EXPECT_NE(v10.find("Object=Rectangle"), std::string::npos);
   EXPECT_EQ(v10.find("[Attr]"), std::string::npos);
@@ -358,9 +365,12 @@ TEST_F(CircuitFileTest, DamagedIndexesAreRepairedOrRefused) {
   DocPtr doc;
   int rc = -1;
   const std::string sections =
-      "[Section]\r\nIndex=0\r\nName=\"Main\"\r\nType=Main\r\n[Section]\r\nIndex=1\r\nName=\"A\"\r\nType=Macro\r\n"
+      "[Section]\r\nIndex=0\r\nName=\"Main\"\r\nType=Main\r\n[Section]\r\nIndex=1\r\nName=\"A\"\r\nType="
+      "Macro\r\n"
       "[Section]\r\nIndex=2\r\nName=\"B\"\r\nType=Macro\r\n";
-  Load(sections + "[Comp]\r\nName=Resistor\r\nPx=80,80\r\nSection=150\r\n[Wire]\r\nPxs=80,80,160,80\r\nSection=5\r\nPage=-3\r\n",
+  Load(sections +
+           "[Comp]\r\nName=Resistor\r\nPx=80,80\r\nSection=150\r\n[Wire]\r\nPxs=80,80,160,80\r\nSection="
+           "5\r\nPage=-3\r\n",
        kOpenQuiet, &rc, &doc);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(Nth<ComponentItem>(doc->circuit.items, 0)->place.section, 0);
@@ -468,9 +478,10 @@ TEST_F(CircuitFileTest, CircuitFilesAreKnownByNameAndFirstLine) {
 TEST_F(CircuitFileTest, OlderCircuitSectionsAndTextAreaNotes) {
   DocPtr doc;
   int rc = -1;
-  const std::string path = Write("nine.cir",
-                                 "[Main]\r\nFileType=CIR\r\nVersion=9.00\r\n[Circuit]\r\nTitle_Block_Border=True\r\n"
-                                 "Window Placement in Probe=0,1,-1,-1,-1,-1,10,20,300,400\r\n");
+  const std::string path =
+      Write("nine.cir",
+            "[Main]\r\nFileType=CIR\r\nVersion=9.00\r\n[Circuit]\r\nTitle_Block_Border=True\r\n"
+            "Window Placement in Probe=0,1,-1,-1,-1,-1,10,20,300,400\r\n");
   doc = Open(path, kOpenQuiet, &rc);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(doc->fileSettings.titleBlockBorder, 1);
