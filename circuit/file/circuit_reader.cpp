@@ -218,6 +218,58 @@ int ReadCircuitFile(CircuitFileContext& file) {
   return 0;
 }
 
+// What the load does after the sections: pictures of files before 8.0 lose
+// their old style bit, pages of files before 7.0 take the document's zoom, a
+// file saved on a larger screen loses its window placements, and a load
+// without objects names its section after the file.
+void CompleteLoadedCircuit(CircuitFileContext& file, CCirDoc& document) {
+  CCirThread& cir = document.circuit;
+  if (file.version < FileVersion(8, 0))
+    for (CNode* n = cir.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemGraphicObject && static_cast<GraphicObjectItem*>(item)->objectType == 10)
+        item->style.flags &= ~0x4;
+    }
+  if (file.version < FileVersion(7, 0))
+    for (int s = 0; s < cir.sectionCount; ++s)
+      for (int p = 0; p < cir.sections[s].pageCount; ++p)
+        for (double& scale : cir.sections[s].pages[p].Scale) scale = document.zoom;
+  if (file.largerScreen)
+    for (int kind = 0; kind < kAnalysisWindowKinds; ++kind) {
+      document.fileSettings.analysisPlacements[kind] = WindowPlacement{};
+      document.fileSettings.probePlacements[kind] = WindowPlacement{};
+    }
+  if (file.Has(kOpenNoObjects)) {
+    CircuitSection* section = cir.GetCurrentSectionRecord();
+    const std::string title = GetFileTitle(file.path);
+    if (section && std::strcmp(section->Name ? section->Name : "", title.c_str()) != 0) {
+      if (char* copy = str_dup(title.c_str())) {
+        str_free(&section->Name);
+        section->Name = copy;
+      }
+    }
+  }
+}
+
+// The warning listing the definitions the file added to the import libraries.
+std::string ImportedDefinitionsText(const CircuitFileContext& file) {
+  std::string text;
+  if (!file.shapeNames.empty()) {
+    text += "Shape(s) added to import.shp\n";
+    for (const std::string& name : file.shapeNames) text += name + "\n";
+  }
+  if (!file.titleBlockNames.empty()) {
+    text += "Title Block(s) added to import.tbk\n";
+    for (const std::string& name : file.titleBlockNames) text += name + "\n";
+  }
+  if (!file.componentNames.empty()) {
+    if (!file.shapeNames.empty()) text += "\n";
+    text += "Component(s) added to import.cmp\n";
+    for (const std::string& name : file.componentNames) text += name + "\n";
+  }
+  return text;
+}
+
 void ReportLoadFailure(CircuitFileContext& file, int rc) {
   if (rc == kErrUnknownVersion || rc == kErrAlreadyReported || file.Has(kOpenQuiet)) return;
   if (rc == kErrNotCircuitFile)
@@ -252,7 +304,10 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
         rc = kErrOutOfMemory;
     if (rc == 0 && cir.FindInfoPage(1, 0) < 0 && cir.AddPage(0, kPageInfo, "Info", false) < 0)
       rc = kErrOutOfMemory;
-    if (rc == 0) ResolveLoadedFonts(cir);
+    if (rc == 0) {
+      ResolveLoadedFonts(cir);
+      CompleteLoadedCircuit(file, *document);
+    }
     document->componentLibraryVersion = file.componentVersion;
     document->shapeLibraryVersion = file.shapeVersion;
   }
@@ -278,6 +333,10 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
   document->modified = wasModified;
   if (!(openFlags & (kOpenHidden | kOpenNoRecent | kOpenNoRecent2)))
     Services::DocumentFiles().AddRecentFile(path);
+  if (!(openFlags & kOpenQuiet) && !Services::ReportHost().DemoRunning()) {
+    const std::string added = ImportedDefinitionsText(file);
+    if (!added.empty()) ReportMessage(nullptr, 0, "%SZ", added.c_str());
+  }
   return 0;
 }
 

@@ -504,3 +504,34 @@ TEST_F(CircuitFileTest, OlderCircuitSectionsAndTextAreaNotes) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(CircuitFileTest, DefinitionsAddedToImportLibrariesAreListedOnce) {
+  RegisterCircuitSectionHandler(kSecCompDef, [](CircuitFileContext& f) {
+    if (f.Writing()) return 0;
+    f.componentNames.push_back("OPAMP9");
+    f.shapeNames.push_back("Tri9");
+    return f.SkipSection();
+  });
+  DocPtr doc;
+  int rc = -1;
+  Load("[CompDef]\r\nName=OPAMP9\r\n", 0, &rc, &doc);
+  RegisterCircuitSectionHandler(kSecCompDef, nullptr);
+  ASSERT_EQ(rc, 0);
+  int warnings = 0;
+  for (const MessageRecord& m : host_.dialogs)
+    if (m.text.find("Shape(s) added to import.shp\nTri9\n\nComponent(s) added to import.cmp\nOPAMP9\n") !=
+        std::string::npos)
+      ++warnings;
+  EXPECT_EQ(warnings, 1);
+
+  // A load without objects names its section after the file.
+  Load("[Comp]\r\nName=Resistor\r\nPx=80,80\r\n", kOpenQuiet | kOpenNoObjects, &rc, &doc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_STREQ(doc->circuit.sections[0].Name, "in");
+}
+
+}  // namespace
+}  // namespace orvx
