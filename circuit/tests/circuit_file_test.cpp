@@ -535,3 +535,33 @@ TEST_F(CircuitFileTest, DefinitionsAddedToImportLibrariesAreListedOnce) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(CircuitFileTest, OldStyleWordsAndTextlessGridTexts) {
+  const std::string path =
+      Write("five.cir",
+            "[Main]\r\nFileType=CIR\r\nVersion=5.20\r\n"
+            "[Object]\r\nObject=Rectangle\r\nStyle=Border,Weight3,Dash\r\nColor=#00FF00\r\n"
+            "Grids=10,10,20,20\r\n"
+            "[Grid Text]\r\nGrid=3,4\r\n");
+  int rc = -1;
+  DocPtr doc = Open(path, kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  auto* box = Nth<GraphicObjectItem>(doc->circuit.items, 0);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->style.flags & 0x80, 0);
+  EXPECT_EQ(box->style.weight, 3);
+  EXPECT_EQ(box->style.pattern, 1);
+  EXPECT_EQ(box->style.borderColour, 0x00FF00u);
+  EXPECT_EQ(box->style.fillColour, kColourNone);  // no "Fill" word
+  auto* text = Nth<GridTextItem>(doc->circuit.gridTexts, 0);
+  ASSERT_TRUE(text);
+  EXPECT_STREQ(text->block.text, "Missing text!");
+  EXPECT_EQ(text->x, 24);
+  EXPECT_EQ(text->block.justifyV, 2);
+}
+
+}  // namespace
+}  // namespace orvx
