@@ -422,6 +422,18 @@ TEST_F(CircuitFileTest, SaveSwapsInTheNewFileAndKeepsABackup) {
   EXPECT_NE(Read(target).find("Name=Resistor"), std::string::npos);
   EXPECT_EQ(BackupFileName("/x/noext"), "/x/noext.bak_");
 
+  // A backup that cannot be removed is reported; the previous file is then
+  // replaced in one step, never deleted before the new one is in place.
+  ASSERT_EQ(std::remove(Path("amp.bak_cir").c_str()), 0);
+  ASSERT_EQ(mkdir(Path("amp.bak_cir").c_str(), 0700), 0);
+  Write("amp.bak_cir/keep", "x");
+  host_.dialogs.clear();
+  part->x = 160;
+  ASSERT_EQ(SaveCircuitFileCurrent(doc.get(), target.c_str(), 0), 0);
+  EXPECT_FALSE(host_.dialogs.empty());
+  EXPECT_NE(Read(target).find("Px=160,80"), std::string::npos);
+  EXPECT_EQ(access(Path("amp.cir1").c_str(), F_OK), -1);
+
   // A failed save leaves the document changed and the file as it was.
   doc->modified = true;
   EXPECT_EQ(SaveCircuitFileCurrent(doc.get(), (dir_ + "/missing/amp.cir").c_str(), 0), kErrAlreadyReported);
