@@ -15,6 +15,8 @@
 #include "circuit/node_numbering.h"
 #include "circuit/sections.h"
 #include "core/lists/doc_list.h"
+#include "core/profile/number_format.h"
+#include "core/profile/value_records.h"
 
 namespace orvx {
 
@@ -305,6 +307,29 @@ struct CircuitUndoRecord : CNode {
   std::int64_t selStart, selEnd;
 };
 
+// Document-wide settings the circuit file keeps in [Circuit] (and, in files
+// before 6.0, [FontAndColor] and [Window Placement]).
+inline constexpr int kAnalysisWindowKinds = 6;
+inline constexpr int kDisplaySwitchCount = 10;
+struct CircuitFileSettings {
+  WindowPlacement circuitPlacement{};
+  std::int32_t windowId = 0;
+  GraphicStyle defaultObjectPen{0, 0xF000000, 1, 0, 10};
+  FontDesc defaultObjectFont{};
+  std::int32_t applyBorderToText = 0;
+  std::int32_t applyFillToText = 0;
+  // NodeVoltageFormat, PathDelayFormat, WarningFormat, GridTextFormulaFormat.
+  FormatSpec numberFormats[4]{};
+  WindowPlacement analysisPlacements[kAnalysisWindowKinds]{};
+  WindowPlacement probePlacements[kAnalysisWindowKinds]{};
+  std::int32_t spiceType = 19605;
+  std::int32_t titleBlockBorder = 0;  // 0 none, 1 "Mult", 2 "One"
+  std::int32_t titleBlock = 0;
+  // Show Nodes, Voltages, Current, Power, Condition, Pin Connections,
+  // Connection Warnings, Cross, Attribute Text, Grid Text.
+  std::int32_t show[kDisplaySwitchCount] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
+};
+
 // The headless half of a circuit or SPICE text document.
 class CCirDoc : public CDoc {
  public:
@@ -314,6 +339,15 @@ class CCirDoc : public CDoc {
   CCirThread circuit;
   std::vector<std::string> shapeGroups;  // ordered shape-group list
   int changeCount = 0;                   // edits told through OnCircuitChanged
+  bool modified = false;                 // changed since the last save or load
+  bool loading = false;
+  bool hidden = false;
+  CCirDoc* sourceDocument = nullptr;  // a hidden copy: the open document it copies
+  std::uint32_t fileVersion = 0;  // version of the file it was read from
+  std::uint32_t componentLibraryVersion = 0;
+  std::uint32_t shapeLibraryVersion = 0;
+  double zoom = 1.0;  // the current zoom of the panes
+  CircuitFileSettings fileSettings;
 
   // Records a labelled snapshot of the sections; 0 or kErrOutOfMemory.
   int SaveUndo(const char* label);

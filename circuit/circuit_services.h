@@ -109,6 +109,17 @@ struct CircuitDisplaySettings {
   std::uint8_t gridTextPinIt;
   std::uint8_t gridTextJustifyH;
   std::uint8_t gridTextJustifyV;
+  // Colours and fonts of the schematic renderer and the text editor, as the
+  // circuit file keeps them per page.
+  std::uint32_t commentColor;
+  std::uint32_t textBackground;  // text pages of files before 11.0
+  std::uint32_t selectColor, anchorColor, selectBoxColor, componentColor, wireColor, busColor;
+  std::uint32_t pinColor, pinMarkerColor, nodeVoltageColor, dynamicACVoltageColor, titleBlockBackground;
+  std::uint32_t digitalPathColor, titleBlockBorder, keywordColor, errorColor, searchColor, gridColor;
+  std::uint32_t graphPaper, blockSelectColor;
+  std::uint32_t digitalColors[6];  // 0, R, F, 1, X, Z
+  FontDesc pinConnectionFont, nodeNumberFont, nodeVoltageFont, textBannerFont, currentFont,
+      powerConditionFont;
 };
 
 // Factory settings of a page: grid texts snap, justified horizontally 2 and

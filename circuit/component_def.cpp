@@ -1,5 +1,8 @@
 #include "circuit/component_def.h"
 
+#include <memory>
+#include <mutex>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -342,6 +345,26 @@ void InitBuiltinComponentDef(ComponentShape* placeholderShape) {
   def.type = kRowBlank;
   def.SetShape(placeholderShape);
 }
+
+namespace {
+constexpr std::uint32_t kPlaceholderFlag = 0x80000000u;
+}
+
+const ComponentDef* PlaceholderComponentDef(const char* name) {
+  static std::mutex lock;
+  static std::vector<std::unique_ptr<ComponentDef>> placeholders;
+  std::lock_guard guard(lock);
+  const std::string text = name ? name : "";
+  for (const auto& def : placeholders)
+    if (def->name == text) return def.get();
+  auto def = std::make_unique<ComponentDef>();
+  def->name = text;
+  def->flags = kPlaceholderFlag;
+  placeholders.push_back(std::move(def));
+  return placeholders.back().get();
+}
+
+bool IsPlaceholderDef(const ComponentDef* def) { return def && (def->flags & kPlaceholderFlag) != 0; }
 
 std::vector<std::string> CollectShapeGroups() {
   std::vector<std::string> groups{"Main"};

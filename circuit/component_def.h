@@ -179,6 +179,12 @@ inline int FindComponentKeyword(const char* text) { return text ? FindDefinition
 ComponentDef& BuiltinComponentDef();
 void InitBuiltinComponentDef(ComponentShape* placeholderShape);
 
+// The stand-in definition of a component whose name no library knows: one
+// per name, kept for the life of the program, so the part keeps its name
+// and is saved back unchanged.
+const ComponentDef* PlaceholderComponentDef(const char* name);
+bool IsPlaceholderDef(const ComponentDef* def);
+
 // "Main" followed by every alias group of every loaded definition, without
 // duplicates (case ignored).
 std::vector<std::string> CollectShapeGroups();

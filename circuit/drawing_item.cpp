@@ -1,4 +1,5 @@
 #include "circuit/drawing_item.h"
+#include "circuit/image_table.h"
 
 #include <climits>
 #include <cstdlib>
@@ -83,6 +84,9 @@ void FreeDrawingItem(CNode* node) {
       auto* object = static_cast<GraphicObjectItem*>(item);
       delete object->object;
       object->object = nullptr;
+      if (object->picture) ReleaseImage(object->picture->imageRow);
+      delete object->picture;
+      object->picture = nullptr;
       break;
     }
     default:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "circuit/circuit_services.h"
 #include "circuit/component_def.h"
@@ -143,11 +144,29 @@ struct WireItem : DrawingItem {
   std::int32_t extra;
 };
 
+// The picture of a picture object: its source file, whether the file
+// embeds its bytes, and its row of the program's image table (-1 none).
+struct PictureRecord {
+  std::string sourceName;
+  bool embedded = false;
+  std::int32_t imageRow = -1;
+};
+
+// Title-block placements.
+inline constexpr int kPlacementUser = 4;
+
 struct GraphicObjectItem : DrawingItem {
   GraphicPrimitive* object;
   std::int32_t value;
   std::int16_t objectType;  // 10 picture, 12 text, 18 formula box, 19 ...
   std::int16_t words[4];
+  std::uint8_t checked;          // region-enable objects
+  std::uint8_t keepAspectRatio;  // pictures and title blocks
+  std::uint8_t oneTitle;         // title blocks
+  std::uint8_t autoCreatePic;    // a picture made from a window
+  std::int32_t placement;        // title blocks: 0 TopLeft ... 4 User
+  std::int32_t windowId;         // the window a picture was made from
+  PictureRecord* picture;        // owned; pictures only
 };
 
 // Bus node placement and wire node alignment.

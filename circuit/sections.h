@@ -29,8 +29,10 @@ inline bool IsTextPageType(std::int32_t type) { return type == kPageText || type
 // Print-out kinds that keep print-preview settings.
 inline constexpr int kPrintPreviewKinds = 6;
 
+// An on/off flag and four reals (margins or scale and offsets).
 struct PrintPreviewSettings {
-  std::int32_t values[8];
+  std::int32_t on;
+  double values[4];
 };
 
 struct CircuitPage {

@@ -50,15 +50,14 @@ void CopyBounded(char* out, int capacity, const std::string& text) {
   out[n] = 0;
 }
 
-// A coordinate in grid steps of 8 drawing units, rounded half up for
-// positive values; negative values are only truncated.
+
+}  // namespace
+
 std::int32_t GridSteps(std::int32_t v) {
   std::int32_t q = v / 8;
   if (v % 8 >= 4) ++q;
   return q;
 }
-
-}  // namespace
 
 CProfileFile::CProfileFile() {
   quietOutput = 0;

@@ -143,6 +143,10 @@ class CProfileFile : public CTextFile {
   void TakeSectionLine();
 };
 
+// A coordinate in grid steps of 8 drawing units, rounded half up for
+// positive values; negative values are only truncated.
+std::int32_t GridSteps(std::int32_t v);
+
 // "%d.%02d" of major and minor.
 std::string FormatVersion(std::uint32_t version);
 // "11.01" 0xB0001; "1.5" 0x10032 (one digit counts as tens); "10" 0xA0000.

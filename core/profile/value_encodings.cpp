@@ -267,6 +267,8 @@ int CProfileFile::WriteCurveStyle(const char* key, const CurveStyle& style) {
 
 namespace {
 // Up to n comma-separated integers (blanks allowed); returns how many were read.
+}  // namespace
+
 int ReadIntegers(const char* text, std::int64_t* out, int n) {
   int count = 0;
   const char* p = text ? text : "";
@@ -283,7 +285,6 @@ int ReadIntegers(const char* text, std::int64_t* out, int n) {
   }
   return count;
 }
-}  // namespace
 
 void ParseWindowPlacement(const char* text, WindowPlacement* placement) {
   *placement = WindowPlacement();

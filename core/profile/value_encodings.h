@@ -34,6 +34,10 @@ void ParseIntPair(const char* text, std::int32_t pair[2]);
 void ParseOnOffValues(const char* text, std::int32_t* flag, double values[4]);
 void ParseStringList(const char* text, StringList* list);
 
+// Up to n comma-separated decimal integers (blanks allowed around them);
+// the number read. Reading stops at the first field that is no number.
+int ReadIntegers(const char* text, std::int64_t* out, int n);
+
 // Cuts the next comma field at *cursor (blanks skipped first; with
 // parentheses, commas inside them do not count) and moves the cursor past it.
 char* NextCommaField(char** cursor, bool parentheses);

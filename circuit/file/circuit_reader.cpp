@@ -1,0 +1,413 @@
+// Opening a circuit file: classification by the first line, the current
+// sectioned layout through the section table, completion of sections and
+// pages, and the reports of what was repaired or missing.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "circuit/file/file_internal.h"
+#include "core/files/file_codes.h"
+#include "core/files/protected_file.h"
+#include "core/folders/folders.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "platform/sys/global_locks.h"
+
+namespace orvx {
+
+using namespace circuit_file;
+
+CircuitFileContext::CircuitFileContext() = default;
+CircuitFileContext::~CircuitFileContext() = default;
+
+namespace {
+
+std::mutex& OldReaderLock() {
+  static std::mutex lock;
+  return lock;
+}
+OldCircuitReader& OldReader() {
+  static OldCircuitReader reader;
+  return reader;
+}
+
+bool IsProtectedOnDisk(const std::string& path) {
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (!stream) return false;
+  const int result = IsEncryptedCircuitFile(stream);
+  std::fclose(stream);
+  return result == 1;
+}
+
+}  // namespace
+
+void RegisterOldCircuitReader(OldCircuitReader reader) {
+  std::lock_guard guard(OldReaderLock());
+  OldReader() = std::move(reader);
+}
+
+int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFile) {
+  if (passwordFile) *passwordFile = 0;
+  char first[50];
+  if (int rc = file.ReadNonCommentLine(first, sizeof first, true)) return rc;
+  if (!std::strcmp(first, "CRP")) {
+    if (file.Has(kOpenRefuseProtected)) return kErrPasswordRefused;
+    if (IsProtectedOnDisk(file.path)) {
+      if (passwordFile) *passwordFile = 1;
+      if (probe) return 0;
+      // Deciphering belongs to the protected-document layer; without it a
+      // protected circuit cannot be read.
+      return kErrPasswordRefused;
+    }
+    // A "CRP" line without a valid header is an unknown version below.
+  }
+  if (str_equal_nocase(first, "[Main]")) {
+    str_ncpy(file.sectionLine, sizeof file.sectionLine, first);
+    const int rc = ReadWriteMainSection(file);
+    if (rc) return rc;
+    // A sectioned file of a version before 5.20 would be an old token file
+    // without its first block: not a circuit file.
+    if (file.version < kCircuitVersionFirstSectioned) return kErrNotCircuitFile;
+    return 0;
+  }
+  file.version = ParseVersion(first);
+  if (file.version == 0) return kErrUnknownVersion;
+  char product[100];
+  if (file.ReadLine(product, sizeof product, 0) == 0)
+    str_trim(product);
+  else
+    product[0] = 0;
+  const std::uint32_t v = file.version;
+  if (v >= FileVersion(5, 0) && v <= FileVersion(5, 3)) {
+    if (!str_equal_nocase(product, "Orvane V")) return kErrNotCircuitFile;
+  } else if (v == FileVersion(4, 0)) {
+    if (!str_equal_nocase(product, "Orvane IV")) return kErrNotCircuitFile;
+  } else if (v == FileVersion(1, 0) || v == FileVersion(2, 0)) {
+    return str_equal_nocase(product, "Orvane III") ? kErrUnknownVersion : kErrNotCircuitFile;
+  } else {
+    return kErrUnknownVersion;
+  }
+  char maker[100];
+  if (file.ReadLine(maker, sizeof maker, 0) == 0)
+    str_trim(maker);
+  else
+    maker[0] = 0;
+  if (std::strcmp(maker, "Quorbel") != 0) return kErrNotCircuitFile;
+  return 0;
+}
+
+void EnsureSectionAndPage(CCirThread& circuit, std::int32_t* section, std::int32_t* page) {
+  if (*section < 0) *section = 0;
+  if (*page < 0) *page = 0;
+  if (*section >= circuit.sectionCount) {
+    if (*section - circuit.sectionCount > 100) {
+      *section = 0;
+    } else {
+      while (circuit.sectionCount <= *section)
+        if (circuit.AppendMacroSection("Added") < 0) {
+          *section = 0;
+          break;
+        }
+    }
+  }
+  if (circuit.sectionCount == 0) return;
+  const int count = circuit.GetPageCount(*section);
+  if (*page >= count) {
+    if (*page - count > 100) {
+      const int first = circuit.FindFirstSchematicPage(*section);
+      *page = first < 0 ? 0 : first;
+    } else {
+      while (circuit.GetPageCount(*section) <= *page)
+        if (circuit.AddPage(*section, kPageSchematic, "Added", false) < 0) {
+          *page = 0;
+          break;
+        }
+    }
+  }
+}
+
+namespace {
+
+// What a later part of the program resolves (font markers to the page
+// fonts): done here so the read model is complete.
+void ResolveLoadedFonts(CCirThread& cir) {
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    const FontDesc page = PageAttributeFont(cir, item->place.section, item->place.page);
+    for (CNode* a = item->attributes.head; a; a = a->next)
+      ResolveFontMarkers(&static_cast<AttributeNode*>(a)->font, page);
+  }
+  for (CNode* n = cir.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    ResolveFontMarkers(&text->font, PageGridTextFont(cir, text->place.section, text->place.page));
+  }
+}
+
+int ReadCircuitSections(CircuitFileContext& file) {
+  CCirThread& cir = *file.circuit;
+  file.currentObject = nullptr;
+  for (int s = 0; s < cir.sectionCount; ++s) cir.sections[s].FreePages();
+  const int result = BuildCircuitSectionTable(file);
+  cir.ResetPartCounters(-1);
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    EnsureSectionAndPage(cir, &item->place.section, &item->place.page);
+  }
+  for (CNode* n = cir.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    EnsureSectionAndPage(cir, &text->place.section, &text->place.page);
+  }
+  return result;
+}
+
+int ReadCircuitFile(CircuitFileContext& file) {
+  CCirThread& cir = *file.circuit;
+  const int loaded =
+      file.memoryText ? file.OpenMemoryText(*file.memoryText) : file.LoadWholeFile(file.path.c_str());
+  if (loaded == 0 && file.bufferLength == 0) return kErrUnknownVersion;
+  if (int rc = loaded) {
+    // An empty file has no first line: its version reads as 0.
+    if (rc != kEndOfData) return rc;
+    file.status = 0;
+    return kErrUnknownVersion;
+  }
+  file.mode = 2;
+  cir.SetFileNameIndex(file.path.c_str());
+  if (int rc = CheckCircuitFileFormat(file, false, nullptr)) return rc;
+  if ((file.version >> 16) > 11 && !file.Has(kOpenQuiet))
+    ReportMessage(nullptr, 0, "E", kMsgNewerMajorVersion, file.path.c_str(),
+                  static_cast<int>(file.version >> 16));
+  if (file.cirDoc) file.cirDoc->fileVersion = file.version;
+  file.colorsAsHex = file.version >= FileVersion(9, 0);
+  file.encodeLineBreaks = file.version < FileVersion(10, 1);
+  cir.FreeAllObjects();
+  int rc = 0;
+  if (file.version < kCircuitVersionFirstSectioned) {
+    OldCircuitReader reader;
+    {
+      std::lock_guard guard(OldReaderLock());
+      reader = OldReader();
+    }
+    if (file.version == FileVersion(4, 0)) {
+      if (file.Has(kOpenRefuseVersion4)) {
+        ReportMessage(nullptr, 0, "E", kMsgVersion4Refused, file.path.c_str());
+        return kErrAlreadyReported;
+      }
+      if (!file.Has(kOpenQuiet)) ReportMessage(nullptr, 0, "E", kMsgConvertingVersion4, file.path.c_str());
+    }
+    rc = reader ? reader(file) : kErrNotCircuitFile;
+  } else {
+    rc = ReadCircuitSections(file);
+  }
+  if (rc) return rc;
+  for (int s = 0; s < cir.sectionCount; ++s)
+    if (cir.sections[s].pageCount == 0) {
+      if (cir.AddPage(s, kPageSchematic, "Main", false) < 0) return kErrOutOfMemory;
+      if (cir.AddPage(s, kPageText, "Models", false) < 0) return kErrOutOfMemory;
+    }
+  // Files before 11.0 keep the page settings once per document: every
+  // schematic page takes them.
+  if (file.version < FileVersion(11, 0))
+    for (int s = 0; s < cir.sectionCount; ++s)
+      for (int p = 0; p < cir.sections[s].pageCount; ++p)
+        if (cir.sections[s].pages[p].Type == kPageSchematic)
+          cir.sections[s].pages[p].display = file.schematicPageDefaults;
+  cir.RepairPageIndexes();
+  return 0;
+}
+
+// What the load does after the sections: pictures of files before 8.0 lose
+// their old style bit, pages of files before 7.0 take the document's zoom, a
+// file saved on a larger screen loses its window placements, and a load
+// without objects names its section after the file.
+void CompleteLoadedCircuit(CircuitFileContext& file, CCirDoc& document) {
+  CCirThread& cir = document.circuit;
+  if (file.version < FileVersion(8, 0))
+    for (CNode* n = cir.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemGraphicObject && static_cast<GraphicObjectItem*>(item)->objectType == 10)
+        item->style.flags &= ~0x4;
+    }
+  if (file.version < FileVersion(7, 0))
+    for (int s = 0; s < cir.sectionCount; ++s)
+      for (int p = 0; p < cir.sections[s].pageCount; ++p)
+        for (double& scale : cir.sections[s].pages[p].Scale) scale = document.zoom;
+  if (file.largerScreen)
+    for (int kind = 0; kind < kAnalysisWindowKinds; ++kind) {
+      document.fileSettings.analysisPlacements[kind] = WindowPlacement{};
+      document.fileSettings.probePlacements[kind] = WindowPlacement{};
+    }
+  if (file.Has(kOpenNoObjects)) {
+    CircuitSection* section = cir.GetCurrentSectionRecord();
+    const std::string title = GetFileTitle(file.path);
+    if (section && std::strcmp(section->Name ? section->Name : "", title.c_str()) != 0) {
+      if (char* copy = str_dup(title.c_str())) {
+        str_free(&section->Name);
+        section->Name = copy;
+      }
+    }
+  }
+}
+
+// The warning listing the definitions the file added to the import libraries.
+std::string ImportedDefinitionsText(const CircuitFileContext& file) {
+  std::string text;
+  if (!file.shapeNames.empty()) {
+    text += "Shape(s) added to import.shp\n";
+    for (const std::string& name : file.shapeNames) text += name + "\n";
+  }
+  if (!file.titleBlockNames.empty()) {
+    text += "Title Block(s) added to import.tbk\n";
+    for (const std::string& name : file.titleBlockNames) text += name + "\n";
+  }
+  if (!file.componentNames.empty()) {
+    if (!file.shapeNames.empty()) text += "\n";
+    text += "Component(s) added to import.cmp\n";
+    for (const std::string& name : file.componentNames) text += name + "\n";
+  }
+  return text;
+}
+
+void ReportLoadFailure(CircuitFileContext& file, int rc) {
+  if (rc == kErrUnknownVersion || rc == kErrAlreadyReported || file.Has(kOpenQuiet)) return;
+  if (rc == kErrNotCircuitFile)
+    ReportMessage(nullptr, 0, "E", rc, file.path.c_str(), file.LineNumber());
+  else
+    ReportMessage(nullptr, 0, "E", rc, file.path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, const std::string* text) {
+  if (!document || !path) return kErrNotCircuitFile;
+  document->loading = true;
+  const bool wasModified = document->modified;
+  CircuitFileContext file;
+  file.cirDoc = document;
+  file.document = document;
+  file.circuit = &document->circuit;
+  file.readOptions = openFlags;
+  file.path = path;
+  file.memoryText = text;
+  ClearImageIdMap(file);
+  int rc = ReadCircuitFile(file);
+  CCirThread& cir = document->circuit;
+  if (rc == 0 && cir.sectionCount == 0) rc = kErrNotCircuitFile;
+  if (rc == 0) {
+    if (cir.activeSection < 0 || cir.activeSection >= cir.sectionCount) cir.activeSection = 0;
+    for (int s = 0; s < cir.sectionCount && rc == 0; ++s)
+      if (cir.FindFirstSchematicPage(s) < 0 && cir.AddPage(s, kPageSchematic, "Main", false) < 0)
+        rc = kErrOutOfMemory;
+    if (rc == 0 && cir.FindInfoPage(1, 0) < 0 && cir.AddPage(0, kPageInfo, "Info", false) < 0)
+      rc = kErrOutOfMemory;
+    if (rc == 0) {
+      ResolveLoadedFonts(cir);
+      CompleteLoadedCircuit(file, *document);
+    }
+    document->componentLibraryVersion = file.componentVersion;
+    document->shapeLibraryVersion = file.shapeVersion;
+  }
+  file.Close();
+  document->loading = false;
+  if (openFlags & kOpenHidden) document->hidden = true;
+  // Positions repaired while reading are told also in a quiet load.
+  if (file.positionsMoved && !(openFlags & kOpenRefuseProtected))
+    ReportMessage(nullptr, 0, "E", kMsgPositionsMoved, path);
+  if (rc == 0 && !file.missingComponents.empty() && !(openFlags & kOpenNoMissingList)) {
+    std::string list;
+    for (const std::string& name : file.missingComponents) {
+      if (!list.empty()) list += ", ";
+      list += "'" + name + "'";
+    }
+    ReportMessage(nullptr, 0, "E", kMsgComponentsNotFound, list.c_str());
+  }
+  if (rc) {
+    ReportLoadFailure(file, rc);
+    document->modified = false;
+    return rc == kErrUnknownVersion || file.Has(kOpenQuiet) ? rc : kErrAlreadyReported;
+  }
+  document->modified = wasModified;
+  if (!(openFlags & (kOpenHidden | kOpenNoRecent | kOpenNoRecent2)))
+    Services::DocumentFiles().AddRecentFile(path);
+  if (!(openFlags & kOpenQuiet) && !Services::ReportHost().DemoRunning()) {
+    const std::string added = ImportedDefinitionsText(file);
+    if (!added.empty()) ReportMessage(nullptr, 0, "%SZ", added.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int LoadCircuitDocument(CCirDoc* document, const char* path, std::uint32_t openFlags) {
+  return LoadDocument(document, path, openFlags, nullptr);
+}
+
+int LoadCircuitDocumentFromText(CCirDoc* document, const char* name, const std::string& text,
+                                std::uint32_t openFlags) {
+  return LoadDocument(document, name, openFlags, &text);
+}
+
+CCirDoc* CloneCircuitDocument(CCirDoc* source, std::uint32_t openFlags, int* result) {
+  int rc = 0;
+  CCirDoc* copy = nullptr;
+  std::string text;
+  if (!source) rc = kErrNotCircuitFile;
+  if (rc == 0) rc = WriteCircuitText(source, kCircuitVersionCurrent, &text);
+  if (rc == 0) copy = NewCircuitDocument();
+  if (rc == 0 && !copy) rc = kErrOutOfMemory;
+  if (rc == 0) {
+    std::memcpy(copy->pathName, source->pathName, sizeof copy->pathName);
+    rc = LoadDocument(copy, source->pathName, openFlags | kOpenHidden | kOpenQuiet, &text);
+  }
+  if (rc) {
+    delete copy;
+    copy = nullptr;
+  } else {
+    copy->sourceDocument = source;
+    copy->circuit.renumberFlag = 1;
+  }
+  if (result) *result = rc;
+  return copy;
+}
+
+bool IsCircuitFile(const char* path, int* passwordFile) {
+  if (passwordFile) *passwordFile = 0;
+  if (!path) return false;
+  {
+    sys::GlobalLockGuard guard(sys::GlobalLock::DocumentList);
+    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+      if (std::strcmp(doc->pathName, path) == 0) return doc->kind == kDocSchematic;
+  }
+  if (!str_equal_nocase(GetExtension(path).c_str(), ".cir")) return false;
+  CircuitFileContext file;
+  file.path = path;
+  file.readOptions = kOpenQuiet;
+  if (file.LoadWholeFile(path)) return true;
+  file.mode = 2;
+  const int rc =
+      file.bufferLength == 0 ? kErrUnknownVersion : CheckCircuitFileFormat(file, true, passwordFile);
+  file.Close();
+  return rc != kErrUnknownVersion;
+}
+
+CCirDoc* OpenCircuitDocument(const char* path, std::uint32_t openFlags, int* result) {
+  int rc = 0;
+  CCirDoc* document = NewCircuitDocument();
+  if (!document) rc = kErrOutOfMemory;
+  if (document) {
+    str_ncpy(document->pathName, sizeof document->pathName, path ? path : "");
+    rc = LoadCircuitDocument(document, path, openFlags);
+    if (rc) {
+      delete document;
+      document = nullptr;
+    }
+  }
+  if (result) *result = rc;
+  return document;
+}
+
+}  // namespace orvx

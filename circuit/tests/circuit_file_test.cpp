@@ -1,0 +1,581 @@
+// Circuit files: round trip of a hand-written file, classification, the
+// sections each target version gets, positions, pictures, repairs of
+// damaged indexes and the save swap.
+#include "circuit/file/circuit_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "circuit/component_library.h"
+#include "circuit/image_table.h"
+#include "circuit/tests/circuit_fixture.h"
+#include "core/services/test_doubles.h"
+
+namespace orvx {
+namespace {
+
+using testing_support::CircuitTest;
+using testing_support::DocPtr;
+
+class CircuitFileTest : public CircuitTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvx_cirfile_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ComponentLibrary* library = GetComponentLibrary(AddComponentLibrary("file_test.cmp"));
+    resistor_ = library->AddDef();
+    resistor_->name = "Resistor";
+    resistor_->type = 2;
+    capacitor_ = library->AddDef();
+    capacitor_->name = "Capacitor";
+    capacitor_->type = 4;
+    Services::SetReportHost(&host_);
+    host_.mainWindow = true;
+  }
+  void TearDown() override {
+    RemoveAllLibraries();
+    std::string command = "rm -rf '" + dir_ + "'";
+    (void)std::system(command.c_str());
+    CircuitTest::TearDown();
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(Path(name), std::ios::binary) << text;
+    return Path(name);
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  DocPtr Open(const std::string& path, std::uint32_t flags = kOpenQuiet, int* rc = nullptr) {
+    int result = 0;
+    DocPtr doc(OpenCircuitDocument(path.c_str(), flags, &result));
+    if (rc) *rc = result;
+    return doc;
+  }
+  // A [Main] header of the current version followed by the sections given.
+  std::string Load(const std::string& body, std::uint32_t flags = kOpenQuiet, int* rc = nullptr,
+                   DocPtr* out = nullptr) {
+    const std::string path = Write("in.cir", "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n" + body);
+    DocPtr doc = Open(path, flags, rc);
+    if (out) *out = std::move(doc);
+    return path;
+  }
+  std::string Save(CCirDoc* doc, std::uint32_t version, const std::string& name = "out.cir") {
+    EXPECT_EQ(WriteCircuitFile(doc, Path(name).c_str(), version, 0), 0);
+    return Read(Path(name));
+  }
+  bool MessageSaid(const char* words) const {
+    for (const MessageRecord& m : host_.dialogs)
+      if (m.text.find(words) != std::string::npos) return true;
+    return false;
+  }
+  template <class T>
+  static T* Nth(CNodeList& list, int n) {
+    CNode* node = list.head;
+    while (node && n--) node = node->next;
+    return static_cast<T*>(node);
+  }
+
+  std::string dir_;
+  ComponentDef* resistor_ = nullptr;
+  ComponentDef* capacitor_ = nullptr;
+  doubles::RecordingReportHost host_;
+};
+
+TEST_F(CircuitFileTest, HandWrittenFileRoundTripsToAnEqualModel) {
+  int rc = -1;
+  DocPtr doc = Open(std::string(ORVX_TEST_DATA) + "/roundtrip.cir", kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_TRUE(doc);
+  CCirThread& cir = doc->circuit;
+  ASSERT_EQ(cir.sectionCount, 2);
+  EXPECT_STREQ(cir.sections[1].Name, "Amp");
+  EXPECT_EQ(cir.sections[1].Type, kSectionMacro);
+  ASSERT_EQ(cir.sections[0].pageCount, 3);
+  EXPECT_EQ(cir.sections[0].pages[1].Type, kPageText);
+  EXPECT_EQ(cir.sections[0].pages[2].Type, kPageInfo);
+  EXPECT_EQ(CCirThread::GetPageText(cir.sections[0].pages[1]), ".tran 1m\r\n* second line");
+
+  auto* r1 = Nth<ComponentItem>(cir.items, 0);
+  EXPECT_EQ(r1->definition, resistor_);
+  EXPECT_EQ(r1->x, 104);
+  EXPECT_EQ(r1->rotation, 1);
+  EXPECT_STREQ(GetAttributeText(r1, kAttrIdResistance), "1k\r\nsecond line");
+  EXPECT_EQ(FindAttribute(r1, kAttrIdResistance)->font.height, -13);
+  EXPECT_EQ(Nth<ComponentItem>(cir.items, 1)->place.section, 1);
+  auto* pic1 = Nth<GraphicObjectItem>(cir.items, 3);
+  auto* pic2 = Nth<GraphicObjectItem>(cir.items, 4);
+  ASSERT_TRUE(pic1->picture && pic2->picture);
+  EXPECT_EQ(pic1->picture->imageRow, pic2->picture->imageRow);
+  const std::vector<unsigned char> bytes = ImageBytes(pic1->picture->imageRow);
+  EXPECT_EQ(bytes, (std::vector<unsigned char>{0xab, 0xab, 0xab, 0xab, 1, 2, 1, 2, 1, 2}));
+  auto* text = Nth<GridTextItem>(cir.gridTexts, 0);
+  EXPECT_STREQ(text->block.text, "Hello");
+  EXPECT_STREQ(text->block.richText, "{\\rtf1 Hello}");
+  EXPECT_EQ(text->block.angle, 90);
+  EXPECT_TRUE(Nth<GridTextItem>(cir.gridTexts, 1)->flags & kGridTextFlagMarker);
+
+  const std::string first = Save(doc.get(), kCircuitVersionCurrent, "a.cir");
+  EXPECT_EQ(first.find("ImageID=0"), first.find("ImageID"));
+  EXPECT_NE(first.find("UseImageID=0"), std::string::npos);
+  EXPECT_NE(first.find("\r\n"), std::string::npos);
+  DocPtr again = Open(Path("a.cir"), kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(Save(again.get(), kCircuitVersionCurrent, "b.cir"), first);
+}
+
+TEST_F(CircuitFileTest, FirstLineClassifiesTheFile) {
+  const struct {
+    const char* text;
+    int result;
+  } cases[] = {
+      {"[MAIN]\r\nFileType=CIR\r\nVersion=11.01\r\n", 0},
+      {"5.03\r\nOrvane V\r\nQuorbel\r\n", 0},
+      {"5.1\r\nOrvane V\r\nQuorbel\r\n", kErrUnknownVersion},
+      {"2.0\r\nOrvane III\r\n", kErrUnknownVersion},
+      {"2.0\r\nSomething\r\n", kErrNotCircuitFile},
+      {"5.03\r\nOrvane V\r\nSomeone\r\n", kErrNotCircuitFile},
+      {"CRP\r\nnot a header\r\n", kErrUnknownVersion},
+      {"[Main]\r\nFileType=OV5.CIR\r\n", kErrNotCircuitFile},
+      {"[Main]\r\nFileType=TXT\r\nVersion=11.01\r\n", kErrNotCircuitFile},
+      {"[Main]\r\nFILETYPE=cir\r\nVersion=11.01\r\nFileType=TXT\r\n", kErrNotCircuitFile},
+  };
+  for (const auto& c : cases) {
+    CircuitFileContext file;
+    file.path = Write("c.cir", c.text);
+    ASSERT_EQ(file.LoadWholeFile(file.path.c_str()), 0);
+    EXPECT_EQ(CheckCircuitFileFormat(file, false, nullptr), c.result) << c.text;
+    file.Close();
+  }
+  // An empty file is of an unknown version (it opens as text).
+  int rc = -1;
+  EXPECT_FALSE(Open(Write("empty.cir", ""), kOpenQuiet, &rc));
+  EXPECT_EQ(rc, kErrUnknownVersion);
+  // The old layout goes to its own reader.
+  int calls = 0;
+  RegisterOldCircuitReader([&](CircuitFileContext& f) {
+    ++calls;
+    EXPECT_EQ(f.version, FileVersion(5, 3));
+    return 0;
+  });
+  DocPtr doc = Open(Write("old.cir", "5.03\r\nOrvane V\r\nQuorbel\r\n"), kOpenQuiet, &rc);
+  RegisterOldCircuitReader(nullptr);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(CircuitFileTest, TargetVersionChoosesHeaderAndSections) {
+  DocPtr doc = NewCircuit();
+  CCirThread& cir = doc->circuit;
+  ASSERT_GE(cir.AppendMacroSection("Amp"), 0);
+  ComponentItem* part = cir.NewComponent();
+  part->definition = resistor_;
+  part->x = 13;
+  part->y = 12;
+  ComponentItem* other = cir.NewComponent();
+  other->definition = capacitor_;
+  other->x = other->y = 80;
+  other->place.section = 1;
+  WireItem* wire = cir.NewWire();
+  wire->x = 13, wire->y = 16, wire->endX = 80, wire->endY = 16;
+
+  const std::string v10 = Save(doc.get(), FileVersion(10, 1));
+  EXPECT_NE(v10.find("Version=10.01\r\n"), std::string::npos);
+  EXPECT_NE(v10.find("Component Version=10.00\r\n"), std::string::npos);
+  EXPECT_NE(v10.find("Shape Version=10.01\r\n"), std::string::npos);
+  EXPECT_NE(v10.find("Grid=2,2\r\n"), std::string::npos);
+  EXPECT_NE(v10.find("Grids=1,2,10,2\r\n"), std::string::npos);
+  const std::string v11 = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(v11.find("Px=13,12\r\n"), std::string::npos);
+  EXPECT_NE(v11.find("Program=Orvane\r\n"), std::string::npos);
+  EXPECT_NE(v11.find("ORVXVersion=11.2.0.3\r\nNLCnt=3\r\nTXCnt=0\r\n"), std::string::npos);
+  const std::string v8 = Save(doc.get(), FileVersion(8, 1));
+  EXPECT_NE(v8.find("NLCnt=2\r\n"), std::string::npos);  // only the current section's items
+  EXPECT_EQ(v8.find("Capacitor"), std::string::npos);
+  const std::string v5 = Save(doc.get(), FileVersion(5, 20));
+  EXPECT_NE(v5.find("[FontAndColor]"), std::string::npos);
+  EXPECT_NE(v5.find("[Window Placement]"), std::string::npos);
+  EXPECT_EQ(v5.find("[Circuit]"), std::string::npos);
+  EXPECT_NE(v5.find("Program=Orvane V\r\n"), std::string::npos);
+  EXPECT_NE(v5.find("OV5Version=2.0\r\n"), std::string::npos);
+
+  part->offsetRecords = static_cast<ComponentOffsetRecord*>(MyMalloc(sizeof(ComponentOffsetRecord)));
+  part->offsetRecords[0] = ComponentOffsetRecord{{0x8, 10, 20, 3, -4}};
+  part->offsetRecordCount = 1;
+  ASSERT_GE(cir.AddPage(0, kPageText, "Notes", false), 0);
+  CCirThread::SetPageText(cir.sections[0].pages[cir.sections[0].pageCount - 1], "* ten\r\n.end");
+  for (std::uint32_t version : {FileVersion(9, 0), FileVersion(10, 0), kCircuitVersionCurrent}) {
+    Save(doc.get(), version, "coff.cir");
+    DocPtr back = Open(Path("coff.cir"));
+    ASSERT_TRUE(back);
+    CNode* node = back->circuit.items.head;
+    while (node && static_cast<DrawingItem*>(node)->kind != kItemComponent) node = node->next;
+    auto* read = static_cast<ComponentItem*>(node);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->offsetRecordCount, 1);
+    EXPECT_EQ(read->offsetRecords[0].values[4], -4);
+    const int notes = back->circuit.FindTextPageByName(0, "Notes");
+    ASSERT_GE(notes, 0) << std::hex << version;
+    EXPECT_EQ(CCirThread::GetPageText(back->circuit.sections[0].pages[notes]), "* ten\r\n.end")
+        << std::hex << version;
+  }
+  // A section with three schematic pages saved as 7.00 keeps the first two.
+  ASSERT_GE(cir.AddPage(0, kPageSchematic, "P2", false), 0);
+  ASSERT_GE(cir.AddPage(0, kPageSchematic, "P3", false), 0);
+  const std::string v7 = Save(doc.get(), FileVersion(7, 0));
+  std::size_t pages = 0;
+  for (std::size_t at = v7.find("[Page]"); at != std::string::npos; at = v7.find("[Page]", at + 1)) ++pages;
+  EXPECT_EQ(pages, 2u);
+  EXPECT_EQ(LibraryVersionsOf(FileVersion(5, 20)).component, 14u);
+  EXPECT_EQ(LibraryVersionsOf(FileVersion(3, 0)).shape, 7u);
+}
+
+TEST_F(CircuitFileTest, AnalysisSectionsFollowTheTarget) {
+  std::vector<int> written;
+  for (int s : {kSecDistortion, kSecHmDistortion, kSecImDistortion, kSecStability})
+    RegisterCircuitSectionHandler(s, [s, &written](CircuitFileContext& f) {
+      if (f.Writing()) written.push_back(s);
+      return f.Writing() ? 0 : f.SkipSection();
+    });
+  DocPtr doc = NewCircuit();
+  const std::pair<std::uint32_t, std::vector<int>> cases[] = {
+      {FileVersion(9, 0), {kSecDistortion}},
+      {FileVersion(7, 0), {}},
+      {FileVersion(10, 1), {kSecHmDistortion, kSecImDistortion}},
+      {kCircuitVersionCurrent, {kSecHmDistortion, kSecImDistortion, kSecStability}},
+  };
+  for (const auto& [version, expected] : cases) {
+    written.clear();
+    Save(doc.get(), version);
+    EXPECT_EQ(written, expected) << std::hex << version;
+  }
+  for (int s : {kSecDistortion, kSecHmDistortion, kSecImDistortion, kSecStability})
+    RegisterCircuitSectionHandler(s, nullptr);
+}
+
+TEST_F(CircuitFileTest, PositionsRotationsAndColoursAreRepairedOnRead) {
+  DocPtr doc;
+  int rc = -1;
+  Load("[Comp]\r\nName=Resistor\r\nGrid=0,5\r\nRot=9\r\n", kOpenQuiet, &rc, &doc);
+  ASSERT_EQ(rc, 0);
+  auto* part = Nth<ComponentItem>(doc->circuit.items, 0);
+  EXPECT_EQ(part->x, 80);
+  EXPECT_EQ(part->y, 40);
+  EXPECT_EQ(part->rotation, 0);
+  EXPECT_TRUE(MessageSaid("were moved"));  // also in a quiet load
+
+  host_.dialogs.clear();
+  Load("[Comp]\r\nName=Resistor\r\nGrid=0,5\r\nRot=9\r\n",
+       kOpenQuiet | kOpenKeepPositions | kOpenRefuseProtected, &rc, &doc);
+  part = Nth<ComponentItem>(doc->circuit.items, 0);
+  EXPECT_EQ(part->x, 0);
+  EXPECT_EQ(part->rotation, 9);
+  EXPECT_FALSE(MessageSaid("were moved"));
+
+  // Before 10.0 the outline colour is also the fill.
+  const std::string path = Write(
+      "old.cir",
+      "[Main]\r\nFileType=CIR\r\nVersion=9.00\r\n[Comp]\r\nName=Resistor\r\nGrid=2,2\r\nColor=#FF0000\r\n");
+  doc = Open(path);
+  part = Nth<ComponentItem>(doc->circuit.items, 0);
+  EXPECT_EQ(part->style.borderColour, 0x0000FFu);
+  EXPECT_EQ(part->style.fillColour, 0x0000FFu);
+
+  // An unknown component keeps its name and shows that it was not found.
+  host_.dialogs.clear();
+  Load("[Comp]\r\nName=NoSuchPartAtAllWithAVeryLongNameThatRunsOnAndOnAndOn\r\nPx=80,80\r\n", 0, &rc, &doc);
+  ASSERT_EQ(rc, 0);
+  part = Nth<ComponentItem>(doc->circuit.items, 0);
+  EXPECT_EQ(std::string(GetAttributeText(part, LookupAttributeIndex("TEXT"))),
+            std::string("Component 'NoSuchPartAtAllWithAVeryLongNameThatRunsOnAndOnAndOn' Not Found")
+                .substr(0, 49));
+  EXPECT_TRUE(MessageSaid("Components not found"));
+  const std::string saved = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(saved.find("Name=NoSuchPartAtAllWithAVeryLongNameThatRunsOnAndOnAndOn\r\n"), std::string::npos);
+}
+
+TEST_F(CircuitFileTest, EmbeddedPictureEncoding) {
+  const std::vector<unsigned char> run(300, 0xAB);
+  EXPECT_EQ(EncodeImageData(run.data(), run.size()), std::vector<std::string>{"(ab300)"});
+  const unsigned char words[] = {1, 2, 1, 2, 1, 2, 1, 2};
+  EXPECT_EQ(EncodeImageData(words, 8), std::vector<std::string>{"<01024>"});
+  std::vector<unsigned char> mixed;
+  for (int i = 0; i < 200; ++i) mixed.push_back(static_cast<unsigned char>(i));
+  const auto lines = EncodeImageData(mixed.data(), mixed.size());
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].size(), 128u);  // a line goes out once more than 127 characters are gathered
+  std::vector<unsigned char> back;
+  for (const auto& line : lines) DecodeImageData(back, mixed.size(), line.c_str());
+  EXPECT_EQ(back, mixed);
+  // A run past the capacity is dropped; nothing is written beyond it.
+  std::vector<unsigned char> capped;
+  DecodeImageData(capped, 4, "(ab300)01");
+  EXPECT_TRUE(capped.empty());
+}
+
+TEST_F(CircuitFileTest, OlderTargetsFoldAnglesAndDropTitleBlocks) {
+  DocPtr doc = NewCircuit();
+  CCirThread& cir = doc->circuit;
+  GridTextItem* text = cir.NewGridText();
+  text->block.text = str_dup("tilted");
+  text->block.angle = 200;
+  text->x = text->y = 160;
+  GraphicObjectItem* corner = cir.NewGraphicObject();
+  corner->objectType = 19;
+  corner->placement = 0;
+  corner->x = corner->y = 80, corner->endX = corner->endY = 160;
+  GraphicObjectItem* user = cir.NewGraphicObject();
+  user->objectType = 19;
+  user->placement = kPlacementUser;
+  user->x = user->y = 240, user->endX = user->endY = 320;
+  cir.SetAttribute(user, LookupAttributeIndex("NAME"), "Block", false);
+  cir.sections[0].pages[0].display.disabledText = 0x123456;
+
+  const std::string v10 = Save(doc.get(), FileVersion(10, 0), "ten.cir");
+  EXPECT_NE(v10.find("FStyle=64\r\n"), std::string::npos);
+  EXPECT_EQ(v10.find("TitleBlock"), std::string::npos);
+  std::size_t objects = 0;
+  for (std::size_t at = v10.find("[Object]"); at != std::string::npos; at = v10.find("[Object]", at + 1))
+    ++objects;
+  EXPECT_EQ(objects, 1u);
+  EXPECT_NE(v10.find("Object=Rectangle"), std::string::npos);
+  EXPECT_EQ(v10.find("[Attr]"), std::string::npos);
+  DocPtr back = Open(Path("ten.cir"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Nth<GridTextItem>(back->circuit.gridTexts, 0)->block.angle, 180);
+
+  const std::string v11 = Save(doc.get(), kCircuitVersionCurrent, "eleven.cir");
+  EXPECT_NE(v11.find("Disabled\tColor="), std::string::npos);
+  DocPtr current = Open(Path("eleven.cir"));
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->circuit.sections[0].pages[0].display.disabledText, 0x123456u);
+}
+
+TEST_F(CircuitFileTest, DamagedIndexesAreRepairedOrRefused) {
+  DocPtr doc;
+  int rc = -1;
+  const std::string sections =
+      "[Section]\r\nIndex=0\r\nName=\"Main\"\r\nType=Main\r\n[Section]\r\nIndex=1\r\nName=\"A\"\r\nType="
+      "Macro\r\n"
+      "[Section]\r\nIndex=2\r\nName=\"B\"\r\nType=Macro\r\n";
+  Load(sections +
+           "[Comp]\r\nName=Resistor\r\nPx=80,80\r\nSection=150\r\n[Wire]\r\nPxs=80,80,160,80\r\nSection="
+           "5\r\nPage=-3\r\n",
+       kOpenQuiet, &rc, &doc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(Nth<ComponentItem>(doc->circuit.items, 0)->place.section, 0);
+  EXPECT_EQ(Nth<WireItem>(doc->circuit.items, 1)->place.section, 5);
+  EXPECT_EQ(Nth<WireItem>(doc->circuit.items, 1)->place.page, 0);
+  ASSERT_EQ(doc->circuit.sectionCount, 6);
+  EXPECT_STREQ(doc->circuit.sections[4].Name, "Added");
+
+  Load("[Page]\r\nIndex=0\r\nName=\"Main\"\r\nScale 0=1.5\r\nScale 1=2.6666\r\n", kOpenQuiet, &rc, &doc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(doc->circuit.sections[0].pages[0].Scale[0], 1.0);
+  EXPECT_EQ(doc->circuit.sections[0].pages[0].Scale[1], 8.0 / 3);
+
+  const char* refused[] = {
+      "[Section]\r\nIndex=2000000000\r\n",
+      "[Page]\r\nIndex=2000000000\r\n",
+      "[Object]\r\nObject=Picture\r\nDataSize=99999999999\r\n",
+      "[Comp]\r\nName=Resistor\r\nAutoMacroPinCnt=2000000000\r\n",
+      "[Page]\r\nIndex=0\r\nName=\"Main\"\r\n[Text Area]\r\nPage=0\r\nText=\"x\"\r\n",
+      "[Text Area]\r\nSection=7\r\n",
+  };
+  for (const char* body : refused) {
+    host_.dialogs.clear();
+    Load(body, 0, &rc, &doc);
+    EXPECT_EQ(rc, kErrAlreadyReported) << body;
+    EXPECT_FALSE(doc) << body;
+    EXPECT_TRUE(MessageSaid("not a circuit file")) << body;
+    EXPECT_TRUE(MessageSaid("line")) << body;
+  }
+}
+
+TEST_F(CircuitFileTest, SaveSwapsInTheNewFileAndKeepsABackup) {
+  DocPtr doc = NewCircuit();
+  doc->modified = true;
+  const std::string target = Path("amp.cir");
+  // A new path: the missing previous file is no error.
+  ASSERT_EQ(SaveCircuitFileCurrent(doc.get(), target.c_str(), 0), 0);
+  EXPECT_FALSE(doc->modified);
+  EXPECT_EQ(access(Path("amp.bak_cir").c_str(), F_OK), -1);
+  const std::string first = Read(target);
+  Write("amp.cir0", "someone else's");
+  ComponentItem* part = doc->circuit.NewComponent();
+  part->definition = resistor_;
+  part->x = part->y = 80;
+  ASSERT_EQ(SaveCircuitFileCurrent(doc.get(), target.c_str(), 0), 0);
+  EXPECT_EQ(Read(Path("amp.cir0")), "someone else's");
+  EXPECT_EQ(access(Path("amp.cir1").c_str(), F_OK), -1);
+  EXPECT_EQ(Read(Path("amp.bak_cir")), first);
+  EXPECT_NE(Read(target).find("Name=Resistor"), std::string::npos);
+  EXPECT_EQ(BackupFileName("/x/noext"), "/x/noext.bak_");
+
+  // A backup that cannot be removed is reported; the previous file is then
+  // replaced in one step, never deleted before the new one is in place.
+  ASSERT_EQ(std::remove(Path("amp.bak_cir").c_str()), 0);
+  ASSERT_EQ(mkdir(Path("amp.bak_cir").c_str(), 0700), 0);
+  Write("amp.bak_cir/keep", "x");
+  host_.dialogs.clear();
+  part->x = 160;
+  ASSERT_EQ(SaveCircuitFileCurrent(doc.get(), target.c_str(), 0), 0);
+  EXPECT_FALSE(host_.dialogs.empty());
+  EXPECT_NE(Read(target).find("Px=160,80"), std::string::npos);
+  EXPECT_EQ(access(Path("amp.cir1").c_str(), F_OK), -1);
+
+  // A failed save leaves the document changed and the file as it was.
+  doc->modified = true;
+  EXPECT_EQ(SaveCircuitFileCurrent(doc.get(), (dir_ + "/missing/amp.cir").c_str(), 0), kErrAlreadyReported);
+  EXPECT_TRUE(doc->modified);
+  // Saving in an older version is an export: the document stays changed.
+  EXPECT_EQ(WriteCircuitFile(doc.get(), target.c_str(), FileVersion(9, 0), 0), 0);
+  EXPECT_TRUE(doc->modified);
+}
+
+TEST(CircuitSectionTable, NamesInTableOrder) {
+  EXPECT_STREQ(CircuitSectionName(0), "Main");
+  EXPECT_STREQ(CircuitSectionName(kSecFlag), "Flag");
+  EXPECT_STREQ(CircuitSectionName(kSecTextArea), "Text Area");
+  EXPECT_STREQ(CircuitSectionName(kSecMeasurements), "Measurements");
+  EXPECT_EQ(kSecMeasurements, 56);
+  EXPECT_EQ(CircuitSectionName(57), nullptr);
+  EXPECT_EQ(ObjectTypeFromName("ptag"), 17);
+  EXPECT_EQ(ObjectTypeFromName("Blob"), 0);
+  EXPECT_EQ(PlacementFromName("nowhere"), 3);
+  EXPECT_EQ(SnapZoomScale(0.6667), 2.0 / 3);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(CircuitFileTest, HiddenCopyOwnsItsItemsAndOutlivesTheSource) {
+  int rc = -1;
+  DocPtr doc = Open(std::string(ORVX_TEST_DATA) + "/roundtrip.cir", kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  std::string before;
+  ASSERT_EQ(WriteCircuitText(doc.get(), kCircuitVersionCurrent, &before), 0);
+  DocPtr copy(CloneCircuitDocument(doc.get(), 0, &rc));
+  ASSERT_EQ(rc, 0);
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(copy->hidden);
+  EXPECT_EQ(copy->sourceDocument, doc.get());
+  EXPECT_NE(copy->circuit.items.head, doc->circuit.items.head);
+  doc.reset();  // the source closes first
+  std::string after;
+  ASSERT_EQ(WriteCircuitText(copy.get(), kCircuitVersionCurrent, &after), 0);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(CircuitFileTest, CircuitFilesAreKnownByNameAndFirstLine) {
+  EXPECT_TRUE(IsCircuitFile(Write("a.cir", "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n").c_str(), nullptr));
+  EXPECT_FALSE(IsCircuitFile(Write("b.cir", "* a SPICE deck\r\n").c_str(), nullptr));
+  EXPECT_FALSE(IsCircuitFile(Write("c.txt", "[Main]\r\n").c_str(), nullptr));
+  EXPECT_TRUE(IsCircuitFile(Path("missing.cir").c_str(), nullptr));
+}
+
+TEST_F(CircuitFileTest, OlderCircuitSectionsAndTextAreaNotes) {
+  DocPtr doc;
+  int rc = -1;
+  const std::string path =
+      Write("nine.cir",
+            "[Main]\r\nFileType=CIR\r\nVersion=9.00\r\n[Circuit]\r\nTitle_Block_Border=True\r\n"
+            "Window Placement in Probe=0,1,-1,-1,-1,-1,10,20,300,400\r\n");
+  doc = Open(path, kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(doc->fileSettings.titleBlockBorder, 1);
+  for (const WindowPlacement& p : doc->fileSettings.probePlacements) EXPECT_EQ(p.right, 300);
+  // Files before 11.0 bring their title block as an object.
+  auto* block = static_cast<GraphicObjectItem*>(doc->circuit.items.head);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->objectType, 19);
+
+  host_.dialogs.clear();
+  Load("[Text Area]\r\nText=\"a\"\r\nPage=0\r\nText=\"b\"\r\nSection=0\r\n", 0, &rc, &doc);
+  ASSERT_EQ(rc, 0);
+  int notes = 0;
+  for (const MessageRecord& m : host_.dialogs) notes += m.text.find("continues after") != std::string::npos;
+  EXPECT_EQ(notes, 1);
+  host_.dialogs.clear();
+  Load("[Text Area]\r\nText=\"a\"\r\nPage=0\r\n", kOpenQuiet, &rc, &doc);
+  EXPECT_TRUE(host_.dialogs.empty());
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(CircuitFileTest, DefinitionsAddedToImportLibrariesAreListedOnce) {
+  RegisterCircuitSectionHandler(kSecCompDef, [](CircuitFileContext& f) {
+    if (f.Writing()) return 0;
+    f.componentNames.push_back("OPAMP9");
+    f.shapeNames.push_back("Tri9");
+    return f.SkipSection();
+  });
+  DocPtr doc;
+  int rc = -1;
+  Load("[CompDef]\r\nName=OPAMP9\r\n", 0, &rc, &doc);
+  RegisterCircuitSectionHandler(kSecCompDef, nullptr);
+  ASSERT_EQ(rc, 0);
+  int warnings = 0;
+  for (const MessageRecord& m : host_.dialogs)
+    if (m.text.find("Shape(s) added to import.shp\nTri9\n\nComponent(s) added to import.cmp\nOPAMP9\n") !=
+        std::string::npos)
+      ++warnings;
+  EXPECT_EQ(warnings, 1);
+
+  // A load without objects names its section after the file.
+  Load("[Comp]\r\nName=Resistor\r\nPx=80,80\r\n", kOpenQuiet | kOpenNoObjects, &rc, &doc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_STREQ(doc->circuit.sections[0].Name, "in");
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(CircuitFileTest, OldStyleWordsAndTextlessGridTexts) {
+  const std::string path =
+      Write("five.cir",
+            "[Main]\r\nFileType=CIR\r\nVersion=5.20\r\n"
+            "[Object]\r\nObject=Rectangle\r\nStyle=Border,Weight3,Dash\r\nColor=#00FF00\r\n"
+            "Grids=10,10,20,20\r\n"
+            "[Grid Text]\r\nGrid=3,4\r\n");
+  int rc = -1;
+  DocPtr doc = Open(path, kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  auto* box = Nth<GraphicObjectItem>(doc->circuit.items, 0);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->style.flags & 0x80, 0);
+  EXPECT_EQ(box->style.weight, 3);
+  EXPECT_EQ(box->style.pattern, 1);
+  EXPECT_EQ(box->style.borderColour, 0x00FF00u);
+  EXPECT_EQ(box->style.fillColour, kColourNone);  // no "Fill" word
+  auto* text = Nth<GridTextItem>(doc->circuit.gridTexts, 0);
+  ASSERT_TRUE(text);
+  EXPECT_STREQ(text->block.text, "Missing text!");
+  EXPECT_EQ(text->x, 24);
+  EXPECT_EQ(text->block.justifyV, 2);
+}
+
+}  // namespace
+}  // namespace orvx
