@@ -81,7 +81,8 @@ TEST_F(CheckOptions, WorstCaseOptionTexts) {
   } cases[] = {
       {"/T /Output=\"V(OUT)\" /RSS_LOW /Value=1.2 /ErrorTol=1m", 0,
        "run 0\n output V(OUT)\n  method 0 value 1.2 tol 0.001\n", ""},
-      {" /dcop /output = \"I(R1)\" /mca_high /errortol=2*3 /VALUE=1 /Value=2 /EVA_LOW /Value=3 /ErrorTol=4 /A "
+      {" /dcop /output = \"I(R1)\" /mca_high /errortol=2*3 /VALUE=1 /Value=2 /EVA_LOW /Value=3 /ErrorTol=4 "
+       "/A "
        "/Output=\"x\" /RSS_HIGH /Value=0 /ErrorTol=0",
        0,
        "run 9\n output I(R1)\n  method 5 value 2 tol 6\n  method 2 value 3 tol 4\n"
@@ -90,9 +91,12 @@ TEST_F(CheckOptions, WorstCaseOptionTexts) {
       {"/T /Output=\"V(OUT)\"", 1, nullptr,
        "amp.cir   Error following an /Output=\"V(OUT)\" there must be one of the following: "
        "/RSS_LOW,/RSS_HIGH,/EVA_LOW,/EVA_HIGH,/MCA_LOW, or /MCA_HIGH\r\n"},
-      {"/T /Output=\"V(OUT)\" /MCA_HIGH /Value=1", 1, nullptr, "amp.cir   Error missing /ErrorTol=<value>\r\n"},
-      {"/T /Output=\"V(OUT)\" /MCA_HIGH /ErrorTol=1", 1, nullptr, "amp.cir   Error missing /Value=<value>\r\n"},
-      {"/T /Output=\"V(OUT)\" /RSS_LOW /Value 1", 1, nullptr, "amp.cir   Error missing '=' for /Value Value\r\n"},
+      {"/T /Output=\"V(OUT)\" /MCA_HIGH /Value=1", 1, nullptr,
+       "amp.cir   Error missing /ErrorTol=<value>\r\n"},
+      {"/T /Output=\"V(OUT)\" /MCA_HIGH /ErrorTol=1", 1, nullptr,
+       "amp.cir   Error missing /Value=<value>\r\n"},
+      {"/T /Output=\"V(OUT)\" /RSS_LOW /Value 1", 1, nullptr,
+       "amp.cir   Error missing '=' for /Value Value\r\n"},
       {"/T /Output=\"V(OUT)\" /RSS_LOW /Value=x /ErrorTol=1", 1, nullptr,
        "amp.cir   Error: Unknown name x for /Value\r\n"},
       {"/T /Output V(OUT)", 1, nullptr, "amp.cir   Error missing '=' for /Output Value\r\n"},
@@ -126,15 +130,17 @@ TEST_F(CheckOptions, OptimizerOptionTexts) {
       {"/A /PercentError=1 ErrorTol=.1", 0, "check 1 percent 1 tol 0.1\n", ""},
       {"/DYDC /PercentError = 2 /errortol = 1m", 0, "check 7 percent 2 tol 0.001\n", ""},
       {"/T /Find=\"R1\"", 0, "check 0\n find R1 0 0\n", ""},
-      {"/T /Find=\"R1\" /Optimized=1k /ErrorTol=10 /That=\"V(1)\" /ErrorTol=1 /Optimized=2 /DYAC /That=\"G\"", 0,
-       "check 0\n find R1 1000 10\n that V(1) 2 1\ncheck 6\n that G 0 0\n", ""},
+      {"/T /Find=\"R1\" /Optimized=1k /ErrorTol=10 /That=\"V(1)\" /ErrorTol=1 /Optimized=2 /DYAC /That=\"G\"",
+       0, "check 0\n find R1 1000 10\n that V(1) 2 1\ncheck 6\n that G 0 0\n", ""},
       {"/T /Find=\"R1\" /Find=\"R2\"", 1, nullptr, "amp.cir   Error missing /Optimized=<value>\r\n"},
       {"/T /Find=\"R1\" /Optimized=1", 1, nullptr, "amp.cir   Error missing /ErrorTol=<value>\r\n"},
       {"/X", 1, nullptr, "amp.cir   Error unexpected /X. Missing Analysis type /T,/A,/D,/DYAC or /DYDC\r\n"},
       {"/DCOP", 1, nullptr,
        "amp.cir   Error unexpected /DCOP. Missing Analysis type /T,/A,/D,/DYAC or /DYDC\r\n"},
-      {"/T", 1, nullptr, "amp.cir   Error need at least one /Find, /That or /PercentError for /OPTIMIZE /T\r\n"},
-      {"/A /PercentError=1 /Find=\"R\"", 1, nullptr, "amp.cir   Error missing /ErrorTol for /PercentError\r\n"},
+      {"/T", 1, nullptr,
+       "amp.cir   Error need at least one /Find, /That or /PercentError for /OPTIMIZE /T\r\n"},
+      {"/A /PercentError=1 /Find=\"R\"", 1, nullptr,
+       "amp.cir   Error missing /ErrorTol for /PercentError\r\n"},
       {"/A /PercentError=x ErrorTol=1", 1, nullptr, "amp.cir   Error: Unknown name x for /PercentError\r\n"},
       {"/T /That \"V(1)\"", 1, nullptr, "amp.cir   Error missing '=' for /That Value\r\n"},
       {"/T /That=V(1)", 1, nullptr, "amp.cir   Error missing Quote for /That Value\r\n"},

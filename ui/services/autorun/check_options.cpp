@@ -18,7 +18,9 @@ constexpr std::size_t kMaxOptionText = 99;
 
 bool IsWhite(char c) { return HasClass(c, CC_BLANK); }
 
-bool SameWord(std::string_view a, std::string_view b) { return a.size() == b.size() && str_starts_nocase(a, b); }
+bool SameWord(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && str_starts_nocase(a, b);
+}
 
 void SkipWhite(OptionCursor& c) {
   while (c.pos < c.text.size() && IsWhite(c.text[c.pos])) ++c.pos;
@@ -81,7 +83,8 @@ int ParseAnalysisBlocks(OptionCursor& c, const AnalysisWord* words, std::size_t 
              c.text[c.pos] != '=' && c.text[c.pos] != '"')
         ++c.pos;
       const std::string word(c.text.substr(start, c.pos - start));
-      if (word.empty()) return ReportSyntaxError(c, std::string("Error missing Analysis type ") + types + "\n");
+      if (word.empty())
+        return ReportSyntaxError(c, std::string("Error missing Analysis type ") + types + "\n");
       return ReportSyntaxError(c, "Error unexpected " + word + ". Missing Analysis type " + types + "\n");
     }
     ++c.pos;
@@ -89,7 +92,8 @@ int ParseAnalysisBlocks(OptionCursor& c, const AnalysisWord* words, std::size_t 
     const AnalysisWord* found = nullptr;
     for (std::size_t i = 0; i < count; ++i)
       if (SameWord(word, words[i].word)) found = &words[i];
-    if (!found) return ReportSyntaxError(c, "Error unexpected /" + word + ". Missing Analysis type " + types + "\n");
+    if (!found)
+      return ReportSyntaxError(c, "Error unexpected /" + word + ". Missing Analysis type " + types + "\n");
     if (parseBlock(found->number)) return 1;
   }
 }
@@ -115,23 +119,29 @@ int ParseWcAnalysis(int analysis, OptionCursor& c) {
   return 0;
 }
 
-int ParseTargetValues(AutoRunTarget& target, OptionCursor& c) {
-  bool optimized = false, tolerance = false;
+// Reads "/<name>" and "/ErrorTol" items, each "=" and a number, in any order
+// and number (a later one wins); any other item ends them. Both are required.
+int ReadValueAndTolerance(OptionCursor& c, std::string_view name, double* value, double* tolerance) {
+  bool haveValue = false, haveTolerance = false;
   std::string word;
   std::size_t slash = 0;
   while (ReadSwitchWord(c, &word, &slash)) {
-    const bool isOptimized = SameWord(word, "Optimized");
-    if (!isOptimized && !SameWord(word, "ErrorTol")) {
+    const bool isValue = SameWord(word, name);
+    if (!isValue && !SameWord(word, "ErrorTol")) {
       c.pos = slash;
       break;
     }
     if (ExpectEquals(c, "/" + word + " Value")) return 1;
-    if (ParseOptionNumber(isOptimized ? &target.optimized : &target.errorTol, c, "/" + word)) return 1;
-    (isOptimized ? optimized : tolerance) = true;
+    if (ParseOptionNumber(isValue ? value : tolerance, c, "/" + word)) return 1;
+    (isValue ? haveValue : haveTolerance) = true;
   }
-  if (!optimized) return ReportSyntaxError(c, "Error missing /Optimized=<value>\n");
-  if (!tolerance) return ReportSyntaxError(c, "Error missing /ErrorTol=<value>\n");
+  if (!haveValue) return ReportSyntaxError(c, "Error missing /" + std::string(name) + "=<value>\n");
+  if (!haveTolerance) return ReportSyntaxError(c, "Error missing /ErrorTol=<value>\n");
   return 0;
+}
+
+int ParseTargetValues(AutoRunTarget& target, OptionCursor& c) {
+  return ReadValueAndTolerance(c, "Optimized", &target.optimized, &target.errorTol);
 }
 
 int ParseOptimizeAnalysis(int analysis, OptionCursor& c) {
@@ -202,27 +212,12 @@ void ResetAutoRunCheckLists() {
 
 int AutoRunWcOutput::AddCheck(int method, OptionCursor& c) {
   checks.push_back(AutoRunWcCheck{0, 0, method});
-  bool value = false, tolerance = false;
-  std::string word;
-  std::size_t slash = 0;
-  while (ReadSwitchWord(c, &word, &slash)) {
-    const bool isValue = SameWord(word, "Value");
-    if (!isValue && !SameWord(word, "ErrorTol")) {
-      c.pos = slash;
-      break;
-    }
-    if (ExpectEquals(c, "/" + word + " Value")) return 1;
-    if (ParseOptionNumber(isValue ? &checks.back().value : &checks.back().errorTol, c, "/" + word)) return 1;
-    (isValue ? value : tolerance) = true;
-  }
-  if (!value) return ReportSyntaxError(c, "Error missing /Value=<value>\n");
-  if (!tolerance) return ReportSyntaxError(c, "Error missing /ErrorTol=<value>\n");
-  return 0;
+  return ReadValueAndTolerance(c, "Value", &checks.back().value, &checks.back().errorTol);
 }
 
 int AutoRunWcRun::AddOutput(std::string expression, OptionCursor& c) {
-  static constexpr std::string_view kMethods[] = {"RSS_LOW", "RSS_HIGH", "EVA_LOW",
-                                                  "EVA_HIGH", "MCA_LOW", "MCA_HIGH"};
+  static constexpr std::string_view kMethods[] = {"RSS_LOW",  "RSS_HIGH", "EVA_LOW",
+                                                  "EVA_HIGH", "MCA_LOW",  "MCA_HIGH"};
   outputs.push_back(AutoRunWcOutput{std::move(expression), {}});
   std::string word;
   std::size_t slash = 0;
@@ -264,7 +259,8 @@ int ParseOptimizeOptions(std::string_view text, std::size_t& pos) {
 int ParseOptionNumber(double* result, OptionCursor& c, const std::string& message) {
   static constexpr std::string_view kStops = "/\"(),={|}";
   const std::size_t start = c.pos;
-  while (c.pos < c.text.size() && !IsWhite(c.text[c.pos]) && kStops.find(c.text[c.pos]) == std::string_view::npos)
+  while (c.pos < c.text.size() && !IsWhite(c.text[c.pos]) &&
+         kStops.find(c.text[c.pos]) == std::string_view::npos)
     ++c.pos;
   const std::string word(c.text.substr(start, c.pos - start));
   std::string error;
