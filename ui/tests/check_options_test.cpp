@@ -99,6 +99,8 @@ TEST_F(CheckOptions, WorstCaseOptionTexts) {
        "amp.cir   Error missing '=' for /Value Value\r\n"},
       {"/T /Output=\"V(OUT)\" /RSS_LOW /Value=x /ErrorTol=1", 1, nullptr,
        "amp.cir   Error: Unknown name x for /Value\r\n"},
+      {"/T /Output=\"V\" /RSS_LOW /Value= /ErrorTol=1", 1, nullptr,
+       "amp.cir   Error: unknown expression for /Value\r\n"},
       {"/T /Output V(OUT)", 1, nullptr, "amp.cir   Error missing '=' for /Output Value\r\n"},
       {"/T /Output=V(OUT)", 1, nullptr, "amp.cir   Error missing Quote for /Output Value\r\n"},
       {"/T /Output=\"V(OUT)", 1, nullptr, "amp.cir   Error missing ending Quote for /Output Value\r\n"},
