@@ -111,7 +111,6 @@ int ParseWcAnalysis(int analysis, OptionCursor& c) {
     }
     std::string expression;
     if (ReadQuotedValue(c, "/Output Value", &expression)) return 1;
-    // The run is looked up again: AddOutput never adds runs, but stay safe.
     if (list.runs.back().AddOutput(std::move(expression), c)) return 1;
   }
   if (list.runs.back().outputs.empty())
