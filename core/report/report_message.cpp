@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/demo/demo_state.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
@@ -552,6 +553,7 @@ int ShowMessage(MessageRecord& rec, IReportHost& host) {
       bool initialised = true;
       result = host.RunMessageDialog(rec, parent, &initialised);
       if (result == -1 && !initialised) {
+        UnhookDemo();  // a demonstration must never feed input into the emergency box
         host.SystemMessageBox(rec.text, rec.caption, kIconError);
         result = -1;
       }

@@ -139,7 +139,8 @@ class IReportHost {
   virtual bool SanityReportWriting() { return false; }
   virtual bool SuppressWarnings() { return false; }
   virtual bool ErrorWindowOnly() { return false; }
-  virtual bool DemoRunning() { return false; }
+  // Default: the demonstration player's running flag (core/demo).
+  virtual bool DemoRunning();
   virtual bool AnalysisRunActive() { return false; }
   virtual bool DynamicUpdateRunning() { return false; }
   virtual ReportAnalysisDoc CurrentAnalysisDoc() { return {}; }
@@ -154,7 +155,8 @@ class IReportHost {
   // Message text of the document's first context (code e).
   virtual void SetDocumentMessageText(CDoc*, const std::string& /*text*/) {}
   virtual void SetDemoErrorText(const std::string& /*text*/) {}
-  virtual void NotifyDemoError() {}
+  // Default: RequestDemoStop.
+  virtual void NotifyDemoError();
   virtual void MarkDynamicUpdateMessageShown() {}
   virtual void SetPlotErrorShown() {}
   virtual void ShowPlotMessageText(const std::string& /*text*/) {}

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "core/demo/demo_state.h"
 #include "core/resources/string_table.h"
 
 namespace orvx {
@@ -168,6 +169,10 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetDocumentFiles(nullptr);
   Services::SetHelp(nullptr);
 }
+
+bool IReportHost::DemoRunning() { return DemoPlayer().running != 0; }
+
+void IReportHost::NotifyDemoError() { RequestDemoStop(); }
 
 int IReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {
   if (style & 0x0F) return Services::Questions().Ask(caption, text, style);

@@ -236,32 +236,95 @@ TEST_F(Folders, RenameFileRetry) {
   EXPECT_EQ(attempts, 1);
 }
 
-TEST(CommandSwitches, FindSwitch) {
+// Each case prints what the function returned and what is left of the line.
+TEST(CommandSwitches, FindAndTakeSwitches) {
   struct Case {
+    const char* function;
     const char* line;
     const char* sw;
-    int position;
+    std::string result;
     const char* rest;
   } cases[] = {
-      {"a.cir /debug", "/DEBUG", 6, "a.cir "},
-      {"a.cir /DEBUGEND", "/DEBUG", -1, "a.cir /DEBUGEND"},
-      {"a.cir /DEBUGEND", "/DEBUGEND", 6, "a.cir "},
-      {"/DEBUG/T x", "/DEBUG", 0, "/T x"},
-      {"/DEBUG=1", "/DEBUG", 0, "=1"},
-      {"\"/DEBUG\" x", "/DEBUG", -1, "\"/DEBUG\" x"},
-      {"/home/debug/x.cir", "/DEBUG", -1, "/home/debug/x.cir"},
-      {"x /t", "/T", 2, "x "},
+      {"find", "c:\\a.cir /t", "/T", "9", "c:\\a.cir"},
+      {"find", "a.cir /debug", "/DEBUG", "6", "a.cir"},
+      {"find", "a.cir /DEBUGEND", "/DEBUG", "-1", "a.cir /DEBUGEND"},
+      {"find", "a.cir /DEBUGEND", "/DEBUGEND", "6", "a.cir"},
+      {"find", "x /TX", "/T", "-1", "x /TX"},
+      {"find", "/T=1", "/T", "0", "=1"},
+      {"find", "/T/A x", "/T", "0", "/A x"},
+      {"find", "\"/T\" x", "/T", "-1", "\"/T\" x"},
+      {"find", "\"a /T\"/T x", "/T", "6", "\"a /T\" x"},
+      {"find", "  x  ", "/T", "-1", "x"},
+      {"find", "/home/debug/x.cir", "/DEBUG", "-1", "/home/debug/x.cir"},
+      {"find", "\"/home/x.cir", "/HOME", "-1", "\"/home/x.cir"},
+      {"value", "/POINTS=400 a.cir", "/POINTS", "400", "a.cir"},
+      {"value", "a.cir /POINTS \t400", "/POINTS", "400", "a.cir"},
+      {"value", "a.cir", "/POINTS", "100", "a.cir"},
+      {"value", "/POINTS=\"4 0\"", "/POINTS", "\"4", "0\""},
+      {"analysis", "/T /HD file", "", "3", "file"},
+      {"analysis", "/T/A file", "", "1", "file"},
+      {"analysis", "/STABILITY /D /DYNAMIC_DC /DYNAMIC_AC /ID", "", "5", ""},
+      {"analysis", "/DYNAMIC_DC /DYNAMIC_AC x", "", "6", "x"},
+      {"analysis", "/t /d", "", "2", ""},
+      {"analysis", "file", "", "-1", "file"},
+      {"argument", "/S \"my file.cir\" /R", "", "my file.cir", "/S  /R"},
+      {"argument", "<a b> rest", "", "<a b>", "rest"},
+      {"argument", "/S <a <b c> d>x y", "", "<a <b c> d>x", "/S  y"},
+      {"argument", "/home/u/a.cir /R", "", "/home/u/a.cir", "/R"},
+      {"argument", "/S /R", "", "", "/S /R"},
+      {"argument", "\"open", "", "open", ""},
   };
   for (const Case& c : cases) {
     std::string text = c.line;
-    EXPECT_EQ(FindSwitch(text, c.sw), c.position) << c.line;
-    EXPECT_EQ(text, c.rest) << c.line;
+    const std::string_view f = c.function;
+    std::string result;
+    if (f == "find") result = std::to_string(FindSwitch(text, c.sw));
+    if (f == "value") result = GetSwitchValue(text, c.sw, "100");
+    if (f == "analysis") result = std::to_string(GetAnalysisSwitch(text));
+    if (f == "argument") result = TakeFirstArgument(text);
+    EXPECT_EQ(result, c.result) << f << " on " << c.line;
+    EXPECT_EQ(text, c.rest) << f << " on " << c.line;
   }
-  std::string text = "/OUT=\"my file.txt\" rest";
-  std::string value;
-  EXPECT_EQ(FindSwitch(text, "/OUT", &value), 0);
-  EXPECT_EQ(value, "my file.txt");
-  EXPECT_EQ(text, " rest");
+
+  std::string value = "old";
+  std::string text = "/COMPONENT \"R 1\" file";
+  EXPECT_EQ(FindSwitch(text, "/COMPONENT", &value), 0);
+  EXPECT_EQ(value, "R 1");
+  EXPECT_EQ(text, "file");
+  // An unquoted value or one without its closing quote is not taken.
+  const char* kept[][2] = {{"/OUT=\"x\" rest", "=\"x\" rest"}, {"/OUT \"x rest", "\"x rest"}, {"/OUT x", "x"}};
+  for (const auto& k : kept) {
+    text = k[0];
+    value = "old";
+    EXPECT_EQ(FindSwitch(text, "/OUT", &value), 0) << k[0];
+    EXPECT_EQ(value, "") << k[0];
+    EXPECT_EQ(text, k[1]) << k[0];
+  }
+  text = "x /q";
+  EXPECT_EQ(FindLetterSwitch(text, 'Q'), 2);
+  EXPECT_EQ(text, "x");
+}
+
+TEST(CommandSwitches, ScannersOfOptionTexts) {
+  std::string text = "a\tb\r\nc";
+  BlankWhitespace(text);
+  EXPECT_EQ(text, "a b  c");
+
+  std::size_t pos = 1;
+  EXPECT_EQ(SkipQuotedText("x\"ab\"y", pos), 1);
+  EXPECT_EQ(pos, 5u);
+  EXPECT_EQ(SkipQuotedText("x\"ab\"y", pos), 1);  // not at a quote: stays
+  EXPECT_EQ(pos, 5u);
+  pos = 0;
+  EXPECT_EQ(SkipQuotedText("\"open", pos), 0);
+  EXPECT_EQ(pos, 5u);
+
+  pos = 1;
+  EXPECT_EQ(CopyIdentifier("/RSS_LOW2=", pos, 99), "RSS_LOW");
+  EXPECT_EQ(pos, 8u);
+  pos = 0;
+  EXPECT_EQ(CopyIdentifier("Output", pos, 3), "Out");
+  EXPECT_EQ(pos, 3u);
 }
 
 TEST_F(Folders, ArgumentsAreTakenAsGiven) {

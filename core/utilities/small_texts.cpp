@@ -7,8 +7,8 @@
 namespace orvx {
 namespace {
 
-std::string FillPlaceholder(std::string text, const std::string& value) {
-  std::size_t at = text.find("%1");
+std::string FillPlaceholder(std::string text, const std::string& value, const char* mark = "%1") {
+  std::size_t at = text.find(mark);
   if (at == std::string::npos) return text.empty() ? value : text;
   return text.replace(at, 2, value);
 }
@@ -62,5 +62,13 @@ int RectsIntersect(const RECT* a, const RECT* b) {
 }
 
 int PumpMessagesUntilKey() { return Services::Keys().PollKey(); }
+
+std::string FormatDuration(long long seconds) {
+  IStringTable& strings = Services::Strings();
+  if (seconds < 60) return FillPlaceholder(strings.GetString(15215), std::to_string(seconds));
+  const std::string minutes = std::to_string(seconds / 60);
+  if (seconds % 60 == 0) return FillPlaceholder(strings.GetString(15216), minutes);
+  return FillPlaceholder(FillPlaceholder(strings.GetString(15217), minutes), std::to_string(seconds % 60), "%2");
+}
 
 }  // namespace orvx

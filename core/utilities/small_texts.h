@@ -13,6 +13,10 @@ namespace orvx {
 void FormatByteSize(std::string& out, std::uint64_t n);
 void FormatByteSize32(std::string& out, std::uint32_t n);
 
+// An elapsed time: string 15215 with the seconds below a minute, else 15216
+// with the whole minutes, or 15217 with the minutes and the remaining seconds.
+std::string FormatDuration(long long seconds);
+
 // n with its English ordinal suffix (1st, 2nd, 11th, 21st); "none" for 0.
 void OrdinalText(char* buffer, std::size_t size, int n);
 

@@ -19,7 +19,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "ui/services/autorun/batch_state.h"
-#include "ui/settings/replace_file.h"
+#include "core/files/replace_file.h"
 
 namespace orvx {
 namespace {

@@ -10,6 +10,7 @@ namespace orvx {
 namespace {
 
 std::atomic<int> g_autoRunMode{kAutoRunNone};
+std::atomic<bool> g_autoRunFromMenu{false};
 
 class ProgramDocumentFiles final : public IDocumentFiles {
  public:
@@ -23,6 +24,9 @@ class ProgramDocumentFiles final : public IDocumentFiles {
 
 int AutoRunMode() { return g_autoRunMode.load(std::memory_order_relaxed); }
 void SetAutoRunMode(int mode) { g_autoRunMode.store(mode, std::memory_order_relaxed); }
+
+bool AutoRunFromMenu() { return g_autoRunFromMenu.load(std::memory_order_relaxed); }
+void SetAutoRunFromMenu(bool fromMenu) { g_autoRunFromMenu.store(fromMenu, std::memory_order_relaxed); }
 
 void RegisterDocumentFilesService() {
   static ProgramDocumentFiles files;

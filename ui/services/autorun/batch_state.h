@@ -17,6 +17,11 @@ inline constexpr int kAutoRunSaveVI = 16;
 int AutoRunMode();
 void SetAutoRunMode(int mode);
 
+// Set while a batch started from the main window's menu runs: a fatal error
+// then never ends the program.
+bool AutoRunFromMenu();
+void SetAutoRunFromMenu(bool fromMenu);
+
 // Registers the program's answers to the core's document-file questions
 // (batch state, the recent-files list of the settings). Idempotent.
 void RegisterDocumentFilesService();

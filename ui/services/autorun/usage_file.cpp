@@ -19,7 +19,7 @@
 #include "core/utilities/memory_status.h"
 #include "core/utilities/small_texts.h"
 #include "ui/services/autorun/batch_state.h"
-#include "ui/settings/replace_file.h"
+#include "core/files/replace_file.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
