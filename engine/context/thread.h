@@ -23,6 +23,7 @@
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/fourier/work_buffers.h"
+#include "engine/gen/generation_state.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/pending_app_services.h"
 #include "expr/compiler/expr_circuit.h"
@@ -358,6 +359,9 @@ class CThread : public CPointStore,
   void ShiftMosHistory();
   void ShiftGaAsFetHistory();
   void ResizeStates(int count);
+
+  // ---- netlist generation (engine/gen)
+  GenerationState generation;
 
   // ---- random numbers
   RandomContext random;

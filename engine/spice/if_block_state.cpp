@@ -4,138 +4,181 @@
 
 #include "core/errors/result_codes.h"
 #include "core/files/text_file.h"
+#include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/text/char_class.h"
+#include "engine/context/thread.h"
+#include "engine/gen/dot_keywords.h"
 #include "engine/spice/reader_switches.h"
-#include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {
 namespace {
 
-enum class Directive { kNone, kIf, kElif, kElse, kEndif };
-
-// The directive a line begins with, and the text after its keyword.
-Directive ClassifyLine(std::string_view line, std::string_view* rest) {
+// The directive row a line begins with (after blanks), -1 for none, and the
+// text after its keyword.
+int ClassifyLine(std::string_view line, std::string_view* rest) {
   std::size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
   const std::string_view text = line.substr(i);
-  static constexpr struct {
-    const char* word;
-    Directive kind;
-  } kWords[] = {{".IF", Directive::kIf},
-                {".ELIF", Directive::kElif},
-                {".ELSE", Directive::kElse},
-                {".ENDIF", Directive::kEndif}};
-  for (const auto& w : kWords) {
-    if (const std::size_t n = KeywordLength(text, w.word); n != 0) {
+  if (text.empty() || text[0] != '.') return -1;
+  for (int row : {kDotIf, kDotElse, kDotElif, kDotEndif}) {
+    if (const std::size_t n = MatchDotKeyword(text, row)) {
       if (rest) *rest = text.substr(n);
-      return w.kind;
+      return row;
     }
   }
-  return Directive::kNone;
+  return -1;
+}
+
+// The first 100 characters of the line, up to its line feed.
+std::string_view ReportedText(std::string_view line) {
+  const std::size_t lf = line.find('\n');
+  if (lf != std::string_view::npos) line = line.substr(0, lf);
+  return line.substr(0, 100);
 }
 
 }  // namespace
 
-void IfBlockState::Reset(CThread* context, int instance, bool report, int section) {
-  levels_.clear();
-  context_ = context;
-  instance_ = instance;
-  report_ = report;
-  section_ = section;
-  activeLineInBlock = false;
+void InitIfState(IfBlockState& state, int level, CThread* context, int dropErrors, int section) {
+  state = IfBlockState();
+  state.level = level;
+  state.context = context;
+  state.dropErrors = dropErrors;
+  state.section = section;
 }
 
-int IfBlockState::Condition(std::string_view text, std::string* error) const {
+int EvaluateIfCondition(IfBlockState& state, std::string_view text, std::string* error) {
+  if (error && !error->empty()) return 0;
+  std::size_t cut = text.find_first_of("\r\n;");
+  if (cut != std::string_view::npos) text = text.substr(0, cut);
   while (!text.empty() && HasClass(text.front(), CC_BLANK)) text.remove_prefix(1);
-  std::string condition(text);
-  while (!condition.empty() && HasClass(condition.back(), CC_BLANK)) condition.pop_back();
-  std::string message;
-  const double value = EvaluateTextInContext(condition.c_str(), &message, context_, section_, 1, 0);
-  if (!message.empty()) {
-    if (error) *error = message;
-    return -1;
+  while (!text.empty() && HasClass(text.back(), CC_BLANK)) text.remove_suffix(1);
+  const std::string condition(text);
+  int notNumber = 0;
+  double value = ParseNumber(condition.c_str(), &notNumber);
+  if (notNumber) {
+    state.evaluated = 1;
+    if (state.section != -1) {
+      std::string message;
+      GenerationState* marks = state.context ? &state.context->generation : nullptr;
+      // Conditions see the circuit's definitions even while a netlist export
+      // generates it.
+      const int exportMark = marks ? marks->netlistExport : 0;
+      if (marks) marks->netlistExport = 0;
+      value =
+          EvaluateTextInContext(condition.c_str(), &message, state.context, state.section, state.level, 0);
+      if (marks) marks->netlistExport = exportMark;
+      if (!message.empty() && !state.dropErrors && error) *error = message;
+      if (!message.empty()) value = 0;
+    }
   }
   return value != 0 ? 1 : 0;
 }
 
-int IfBlockState::Fail(const CTextFile* source, std::string_view line, int message, const char* text) {
-  if (!report_ || ReaderSwitches().silentEvaluation) return 0;
-  // The directive's own line: the reader's counter stands on it.
-  ReportAtTextLine(context_, source, message, line, {}, text, {}, source ? source->lineNumber : -1);
-  return kErrAlreadyReported;
+int IfConditionFails(IfBlockState& state, std::string_view line) {
+  std::string_view rest;
+  const int row = ClassifyLine(line, &rest);
+  const int d = state.depth;
+  const bool wanted = (row == kDotIf && state.active[d]) ||
+                      (row == kDotElif && d > 0 && state.taken[d] == 0 && state.active[d - 1]);
+  if (!wanted) return 0;
+  ScopedReaderSwitch quiet(&SpiceReaderSwitches::silentEvaluation, 1);
+  std::string message;
+  const int drop = state.dropErrors;
+  state.dropErrors = 0;
+  EvaluateIfCondition(state, rest, &message);
+  state.dropErrors = drop;
+  return message.empty() ? 0 : 1;
+}
+
+int ProcessIfLine(IfBlockState& state, const CTextFile* source, std::string_view line, int* result,
+                  bool* directive, bool checkOnly) {
+  if (directive) *directive = false;
+  if (checkOnly) {
+    const int evaluated = state.evaluated;
+    const int fails = IfConditionFails(state, line);
+    state.evaluated = evaluated;
+    return fails;
+  }
+  int active = state.active[state.depth];
+  std::string_view rest;
+  const int row = ClassifyLine(line, &rest);
+  if (row < 0) return active;
+
+  int code = 0;
+  std::string message;
+  int& d = state.depth;
+  switch (row) {
+    case kDotIf:
+      if (d + 1 >= kMaxIfNesting) {
+        code = kMsgIfTooDeep;
+        break;
+      }
+      // Conditions are evaluated only where their branch can become active.
+      state.active[d + 1] = state.active[d] ? EvaluateIfCondition(state, rest, &message) : 0;
+      state.taken[d + 1] = state.active[d + 1];
+      ++d;
+      active = state.active[d - 1];
+      break;
+    case kDotElse:
+      if (d == 0 || state.taken[d] == -1) {
+        code = kMsgElseMisplaced;
+        break;
+      }
+      state.active[d] = state.taken[d] == 1 ? 0 : state.active[d - 1];
+      state.taken[d] = -1;
+      active = state.active[d - 1];
+      break;
+    case kDotElif:
+      if (d == 0 || state.taken[d] == -1) {
+        code = kMsgElifMisplaced;
+        break;
+      }
+      if (state.taken[d] == 1) {
+        state.active[d] = 0;
+      } else {
+        state.active[d] = state.active[d - 1] ? EvaluateIfCondition(state, rest, &message) : 0;
+        state.taken[d] = state.active[d];
+      }
+      active = state.active[d - 1];
+      break;
+    case kDotEndif:
+      if (d == 0) {
+        code = kMsgEndifMisplaced;
+        break;
+      }
+      --d;
+      active = state.active[d];
+      break;
+    default:
+      break;
+  }
+  if (directive) *directive = true;
+  if (state.context) state.context->generation.conditionalText = 1;
+
+  if ((code || !message.empty()) && !ReaderSwitches().silentEvaluation) {
+    if (source) MarkTextErrorPlace(*source);
+    // The directive's own line: the reader's counter stands on it.
+    ReportAtTextLine(state.context, source, code, ReportedText(line), {},
+                     message.empty() ? nullptr : message.c_str(), {}, source ? source->lineNumber : -1);
+    if (result) *result = kErrAlreadyReported;
+  }
+  return active;
+}
+
+void IfBlockState::Reset(CThread* owner, int instance, bool report, int conditionSection) {
+  InitIfState(*this, instance, owner, report ? 0 : 1, conditionSection);
 }
 
 bool IfBlockState::Evaluate(const CTextFile* source, std::string_view line, bool& directive, int& error) {
   error = 0;
-  std::string_view rest;
-  const Directive kind = ClassifyLine(line, &rest);
-  directive = kind != Directive::kNone;
-  if (!directive) return Active();
-  // A condition is evaluated only where its block can become active.
-  auto evaluate = [&](bool needed) {
-    if (!needed) return false;
-    std::string message;
-    const int value = Condition(rest, &message);
-    if (value < 0) {
-      const std::string text = "The condition " + std::string(rest) + " cannot be evaluated: " + message;
-      error = Fail(source, line, 0, text.c_str());
-      return false;
-    }
-    return value == 1;
-  };
-  switch (kind) {
-    case Directive::kIf: {
-      if (Depth() >= kMaxIfNesting) {
-        error = Fail(source, line, kMsgIfTooDeep);
-        return false;
-      }
-      const bool parent = Active();
-      const bool active = evaluate(parent);
-      levels_.push_back({parent, active, active, false});
-      break;
-    }
-    case Directive::kElif: {
-      if (levels_.empty() || levels_.back().elseSeen) {
-        error = Fail(source, line, kMsgElifMisplaced);
-        return false;
-      }
-      Level& level = levels_.back();
-      level.active = evaluate(level.parentActive && !level.taken);
-      level.taken = level.taken || level.active;
-      break;
-    }
-    case Directive::kElse: {
-      if (levels_.empty() || levels_.back().elseSeen) {
-        error = Fail(source, line, kMsgElseMisplaced);
-        return false;
-      }
-      Level& level = levels_.back();
-      level.elseSeen = true;
-      level.active = level.parentActive && !level.taken;
-      level.taken = true;
-      break;
-    }
-    case Directive::kEndif:
-      if (levels_.empty()) {
-        error = Fail(source, line, kMsgEndifMisplaced);
-        return false;
-      }
-      levels_.pop_back();
-      break;
-    case Directive::kNone:
-      break;
-  }
-  return false;
+  const int active = ProcessIfLine(*this, source, line, &error, &directive, false);
+  return active != 0 && !directive;
 }
 
-bool IfBlockState::CannotEvaluateYet(std::string_view line) const {
-  std::string_view rest;
-  const Directive kind = ClassifyLine(line, &rest);
-  if (kind != Directive::kIf && kind != Directive::kElif) return false;
-  ScopedReaderSwitch silent(&SpiceReaderSwitches::silentEvaluation, 1);
-  return Condition(rest, nullptr) < 0;
+bool IfBlockState::CannotEvaluateYet(std::string_view line) {
+  return ProcessIfLine(*this, nullptr, line, nullptr, nullptr, true) != 0;
 }
 
 }  // namespace orvx
