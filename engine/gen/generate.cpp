@@ -313,7 +313,8 @@ int generate2(CThread& context, int flags) {
           ShowPrompt(kPromptDigital);
           if (!g.netlistExport) result = RunPass(context, GenPass::kBuildDigital);
           ClearPrompt();
-          const int equations = ok() ? context.EquationCount() : context.equationCount;
+          if (ok()) context.equationCount = context.EquationCount();
+          const int equations = context.equationCount;
           if (ok()) result = RunPass(context, GenPass::kResolvePolynomialControls);
           if (ok()) result = RunPass(context, GenPass::kLinkLossyLines);
           if (ok()) result = RunPass(context, GenPass::kBindWDevices);
