@@ -130,10 +130,15 @@ int DispatchDotLine(CThread& context, std::string_view line, const SourcePos& pl
     std::string name;
     code = ResolveIncludeNameReported(context, name, nullptr, line, nullptr);
     if (code == 0 && !name.empty()) {
-      code = PushIncludeFile(context, name);
-      if (code == 0) {
-        if (CTextFile* file = context.CurrentSource())
-          context.generation.includeList.push_back(file->sourceIndex);
+      if (context.includeDepth < 0) {
+        // A grid text: no text is being read, so the file is read here.
+        code = ReadIncludedDefinitions(context, name, place.macroInstance, definitionsOnly);
+      } else {
+        // A text line: the reader goes on in the file.
+        code = PushIncludeFile(context, name);
+        if (code == 0)
+          if (CTextFile* file = context.CurrentSource())
+            context.generation.includeList.push_back(file->sourceIndex);
       }
     }
     return done(code);

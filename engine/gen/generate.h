@@ -143,6 +143,10 @@ int ReadInitialConditionLines(CThread& context);
 // CDefineTable::ReadTextSource.
 int ReadTextSource(CThread& context, CTextFile& source, int level, int definitionsOnly);
 int ReadSectionTextPages(CThread& context, int level, int definitionsOnly);
+// An include file named outside a text (a grid text): found in the library
+// folders, added to the section's include list and read; 15055 after a
+// reported failure to open it.
+int ReadIncludedDefinitions(CThread& context, const std::string& name, int level, int definitionsOnly);
 // CDefineTable::ReadProgramInclude: "ORVX.INC" of the program folder.
 int ReadProgramInclude(CThread& context, int definitionsOnly);
 int ReadMeasureLibrary(CThread& context);

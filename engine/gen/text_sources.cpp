@@ -133,7 +133,6 @@ int ReadTextSource(CThread& context, CTextFile& source, int level, int definitio
       if (!collecting) break;
     }
   }
-  ClearIncludeTop(context);
   CloseAllIncludes(context);
   if (context.measureBlockRow >= 0) {
     ReportMessage(&context, 0, "WE", &place, kMsgMeasureBlockOpen);
@@ -171,6 +170,21 @@ int ReadSectionTextPages(CThread& context, int level, int definitionsOnly) {
     if (result) return result;
   }
   return 0;
+}
+
+int ReadIncludedDefinitions(CThread& context, const std::string& name, int level, int definitionsOnly) {
+  std::string found = name;
+  FindFileInPaths(found, kLibraryPathKind);
+  CTextFile file;
+  if (const int code = file.OpenSourceDefault(ResolveInputPath(found.c_str()).c_str(), 0)) {
+    ReportMessage(&context, 0, "fE", found.c_str(), code, found.c_str());
+    return kErrAlreadyReported;
+  }
+  file.sourceIndex = AddSourceName(found.c_str());
+  context.generation.includeList.push_back(file.sourceIndex);
+  const int result = ReadTextSource(context, file, level, definitionsOnly);
+  file.Close();
+  return result;
 }
 
 std::string ProgramIncludePath() {

@@ -643,6 +643,16 @@ TEST_F(GenFixture, DotDispatchModes) {
   // Lines that are no commands of this dispatcher are not taken.
   EXPECT_EQ(DispatchDotLine(*context, ".TRAN 1n 1u", place, 0, 0, &result), 0);
   EXPECT_EQ(DispatchDotLine(*context, "R1 1 2 3", place, 0, 0, &result), 0);
+
+  // An include named in a grid text is read at once.
+  std::ofstream(folder.Path("defs.inc")) << ".DEFINE FROMFILE 1\r\n";
+  const std::string include = ".INCLUDE \"" + folder.Path("defs.inc") + "\"";
+  InitTextPlace(&place, kPlaceGridText, 1, 0, 0, 0, -1);
+  EXPECT_EQ(DispatchDotLine(*context, include, place, 0, 0, &result), 1);
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(services.Find("define .DEFINE FROMFILE 1"), 0);
+  EXPECT_EQ(context->generation.includeList.size(), 1u);
+  EXPECT_EQ(context->includeDepth, -1);
 }
 
 // ---- clearing
