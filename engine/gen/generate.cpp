@@ -20,6 +20,7 @@
 #include "core/report/report_message.h"
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
@@ -69,16 +70,6 @@ bool SizeVector(std::vector<double>& v, std::size_t n) {
   }
 }
 
-void TrimInPlace(std::string& text) {
-  const std::size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(0, b);
-  text.erase(text.find_last_not_of(" \t\r\n") + 1);
-}
-
 int RunPass(CThread& context, GenPass pass, int argument = 0) {
   return GenerationServices().RunPass(context, pass, argument);
 }
@@ -111,12 +102,12 @@ int ReadSmoothingFraction(CThread& context) {
     return 0;
   }
   std::string text = services.SmoothingFractionText();
-  TrimInPlace(text);
+  text = std::string(str_trim_blanks(text));
   bool percent = false;
   if (!text.empty() && text.back() == '%') {
     percent = true;
     text.pop_back();
-    TrimInPlace(text);
+    text = std::string(str_trim_blanks(text));
   }
   std::string error;
   double value = EvaluateTextWithResult(text.c_str(), &error, &context, 0);
@@ -441,6 +432,11 @@ int generate(CThread& context, int section, int flags) {
       AppendErrorStack(e, "CThread::generate");
       std::string text;
       GetExceptionText(text, e);
+      ReportMessage(&context, 0, "%SZ", text.c_str());
+      result = kErrAlreadyReported;
+    } catch (...) {
+      std::string text;
+      GetExceptionText(text, std::current_exception());
       ReportMessage(&context, 0, "%SZ", text.c_str());
       result = kErrAlreadyReported;
     }

@@ -15,7 +15,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/source_names/source_names.h"
-#include "core/text/char_class.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/gen/dot_keywords.h"
 #include "engine/gen/generate.h"
@@ -32,12 +32,6 @@ namespace {
 constexpr int kEndOfFile = 15007;
 // The search-path kind of libraries and measurement files.
 constexpr int kLibraryPathKind = 1;
-
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && HasClass(text.front(), CC_BLANK)) text.remove_prefix(1);
-  while (!text.empty() && HasClass(text.back(), CC_BLANK)) text.remove_suffix(1);
-  return std::string(text);
-}
 
 // A program file read as a definition text when it exists; missing is no
 // error, a file that cannot be opened is reported with its path.
@@ -85,7 +79,7 @@ int ReadTextSource(CThread& context, CTextFile& source, int level, int definitio
       break;
     }
     if (!read) continue;
-    const std::string line = Trimmed(*read);
+    const std::string line = std::string(str_trim_blanks(*read));
     if (line.empty() || line[0] != '.') continue;
     InitTextPlace(&place, kPlaceTextLine, level, current.logicalFirstLine, current.section, current.page,
                   current.sourceIndex);
@@ -239,7 +233,7 @@ int ReadEmbeddedSpiceBlock(CThread& context, CTextFile& source, int level, int e
       break;
     }
     if (!read) continue;
-    const std::string line = Trimmed(*read);
+    const std::string line = std::string(str_trim_blanks(*read));
     if (line.empty()) continue;
     if (line[0] == '.') {
       if (IsEndSpiceLine(line)) {

@@ -6,7 +6,7 @@
 #include "core/files/text_file.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
-#include "core/text/char_class.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/gen/dot_keywords.h"
 #include "engine/spice/reader_switches.h"
@@ -52,9 +52,7 @@ int EvaluateIfCondition(IfBlockState& state, std::string_view text, std::string*
   if (error && !error->empty()) return 0;
   std::size_t cut = text.find_first_of("\r\n;");
   if (cut != std::string_view::npos) text = text.substr(0, cut);
-  while (!text.empty() && HasClass(text.front(), CC_BLANK)) text.remove_prefix(1);
-  while (!text.empty() && HasClass(text.back(), CC_BLANK)) text.remove_suffix(1);
-  const std::string condition(text);
+  const std::string condition(str_trim_blanks(text));
   int notNumber = 0;
   double value = ParseNumber(condition.c_str(), &notNumber);
   if (notNumber) {

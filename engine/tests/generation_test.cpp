@@ -300,6 +300,7 @@ struct GenFixture : ::testing::Test {
     MakeSections(*context);
   }
   void TearDown() override {
+    context->FreeAllObjects();  // a context without a document does not own its lists
     SetGenerationServices(nullptr);
     SetRunHost(nullptr);
   }
