@@ -82,6 +82,9 @@ void ClearGroup(CThread& context, const ClearStep& step) {
         context.renumberFlag = saved;
       }
       break;
+    case kClearRunValues:
+      if (services.ViewShowsRunValues(context)) context.RemoveAllTransientAttributes();
+      break;
     case kClearShowLevel:
       if (services.DocumentHasView(context)) services.ShowLevel(context, 1);
       break;

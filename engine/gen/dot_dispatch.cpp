@@ -10,6 +10,7 @@
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "engine/context/thread.h"
+#include "engine/gen/document_kind.h"
 #include "engine/gen/dot_keywords.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
@@ -18,8 +19,6 @@
 
 namespace orvx {
 namespace {
-
-bool IsSchematic(const CThread& context) { return context.documentKind == kDocSchematic; }
 
 std::string_view SkipBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -152,7 +151,7 @@ int DispatchDotLine(CThread& context, std::string_view line, const SourcePos& pl
   }
   if (MatchDotKeyword(line, kDotSkipLLoop)) return done(0);
   if (MatchDotKeyword(line, kDotTr) || MatchDotKeyword(line, kDotReltol)) {
-    if (IsSchematic(context) && depth == 0 && !definitionsOnly && place.macroInstance == 1)
+    if (IsSchematicContext(context) && depth == 0 && !definitionsOnly && place.macroInstance == 1)
       code = services.ReadDotCommand(context, SetUpReader::kTrOrReltol, line, place);
     return done(code);
   }
@@ -160,7 +159,7 @@ int DispatchDotLine(CThread& context, std::string_view line, const SourcePos& pl
     services.ReadDotCommand(context, SetUpReader::kHelp, line, place);
     return done(0);
   }
-  if (IsSchematic(context) && !context.regeneratingSections)
+  if (IsSchematicContext(context) && !context.regeneratingSections)
     NoteSchematicAnalysisCommand(context, line, place);
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "core/str/str.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/gen/document_kind.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/run_utilities.h"
 
@@ -45,9 +46,6 @@ constexpr int kMessageLimit = 100;
 
 void ShowPrompt(int id) { Services::Status().SetPrompt(Services::Strings().GetString(id)); }
 void ClearPrompt() { Services::Status().ClearPrompt(); }
-
-bool IsSchematic(const CThread& context) { return context.documentKind == kDocSchematic; }
-bool IsText(const CThread& context) { return context.documentKind == kDocSpiceText; }
 
 // The progress text, shown only when it changed.
 void ShowProgress(int i, int count) {
@@ -134,7 +132,7 @@ int MainGenLoop(CThread& context, int* realComponents) {
     VerboseLog("gen a");
   }
   const int section = g.currentSection;
-  if (context.contextIndex == 0 && IsSchematic(context)) g.displayParts = 0;
+  if (context.contextIndex == 0 && IsSchematicContext(context)) g.displayParts = 0;
   const int count = context.items.count;
   const int step = std::min(count / 100, 1000);
   const bool large = count > kProgressItems;
@@ -168,7 +166,7 @@ int MainGenLoop(CThread& context, int* realComponents) {
         const ComponentTypeEntry& row = ComponentTypeRow(type);
         if (IsCountedComponent(type) && item->place.macroInstance == 1 && realComponents) ++*realComponents;
         if (!services.UsageCountingSuspended()) services.CountTypeUsage(type);
-        if ((row.deviceClasses & kClassAnimated) && context.contextIndex == 0 && IsSchematic(context))
+        if ((row.deviceClasses & kClassAnimated) && context.contextIndex == 0 && IsSchematicContext(context))
           g.displayParts = 1;
         if (row.digitalKind == 1) continue;
         const bool run = result == 0 || (result != kErrOutOfMemory && result != kErrUserStop && collecting);
@@ -228,23 +226,20 @@ int generate2(CThread& context, int flags) {
     result = ReadSmoothingFraction(context);
     SavedPrompt prompt;
     prompt.Save();
-    {
-      std::lock_guard<std::recursive_mutex> frame(g_generationLock);
-      ++g_globals.busyCounter;
-    }
+    ++g_globals.busyCounter;
 
     // 8: section set-up.
-    g.isTextDocument = IsText(context) ? 1 : 0;
+    g.isTextDocument = IsTextContext(context) ? 1 : 0;
     g.initialConditionFlags[0] = g.initialConditionFlags[1] = 0;
     g.groundFound = 0;
     if (!g.keepSections) services.ResetSections(context, -1);
     if (ok()) result = BeginGenerate(context, 0);
-    if (IsSchematic(context)) g.documentCounters[0] = g.documentCounters[1] = 0;
+    if (IsSchematicContext(context)) g.documentCounters[0] = g.documentCounters[1] = 0;
 
     // 9: the text, options, macros and initial conditions.
     if (ok()) {
       bool textFailed = false;
-      if (IsText(context)) {
+      if (IsTextContext(context)) {
         const int code = services.ProcessSpiceText(context);
         if (code != 0) {
           if (code != kErrAlreadyReported) ReportMessage(&context, 0, "E", code);
@@ -254,7 +249,7 @@ int generate2(CThread& context, int flags) {
       }
       if (!textFailed) {
         result = services.ApplyOptionLines(context, 1);
-        if (ok() && IsText(context)) RunPass(context, GenPass::kApplyTextTemperature);
+        if (ok() && IsTextContext(context)) RunPass(context, GenPass::kApplyTextTemperature);
         g.couplingLeakResistance = context.options.GMIN != 0 ? 1.0 / context.options.GMIN : 0;
         ShowPrompt(kPromptExpandMacros);
         if (ok()) result = services.ExpandMacros(context, flags | kGenMacroFlag, nullptr);
@@ -265,7 +260,7 @@ int generate2(CThread& context, int flags) {
         g.nodeCountCopy = context.nodeCount;
         g.branchCountCopy = context.equationCount;
         if (ok()) result = ReadInitialConditionLines(context);
-        if (IsText(context) && !services.GeneratedByWorker(context))
+        if (IsTextContext(context) && !services.GeneratedByWorker(context))
           RunPass(context, GenPass::kApplyTextNumberFormat);
         if (ok())
           result = RunPass(context, GenPass::kCheckNodeConnections,
@@ -298,7 +293,7 @@ int generate2(CThread& context, int flags) {
       if (ok()) {
         if (!g.groundFound && context.nodeCount != 0) {
           ReportMessage(&context, 0, "LE", 1,
-                        IsSchematic(context) ? kMsgNoGroundSchematic : kMsgNoGroundText);
+                        IsSchematicContext(context) ? kMsgNoGroundSchematic : kMsgNoGroundText);
           result = kErrAlreadyReported;
         } else {
           ShowPrompt(kPromptDigital);
@@ -323,10 +318,10 @@ int generate2(CThread& context, int flags) {
 
     // 12-14: measurements, text analyses, device expressions.
     ShowPrompt(kPromptMeasurements);
-    for (int s = 0; ok() && s <= std::max(context.instanceCount, 0); ++s)
+    for (int s = 0; ok() && s <= std::max(g.macroInstanceCount, 0); ++s)
       result = RunPass(context, GenPass::kReadMeasureDefinitions, s);
     if (ok()) result = RunPass(context, GenPass::kSetUpMeasurements);
-    if (ok() && IsText(context)) result = RunPass(context, GenPass::kApplyTextAnalysisCommands);
+    if (ok() && IsTextContext(context)) result = RunPass(context, GenPass::kApplyTextAnalysisCommands);
     {
       const int code = RunPass(context, GenPass::kCompileDeviceExpressions, result);
       if (ok()) result = code;
@@ -374,7 +369,7 @@ int generate2(CThread& context, int flags) {
         result = kErrOutOfMemory;
     }
     // 20-22: the node table, the listing, what is kept.
-    if (IsSchematic(context)) g.nodeTableCurrent = 1;
+    if (IsSchematicContext(context)) g.nodeTableCurrent = 1;
     const bool running = services.RunInProgress();
     if (!running) RunPass(context, GenPass::kWriteListing, result);
     if (result != 0 && !running)
@@ -398,11 +393,8 @@ int generate2(CThread& context, int flags) {
       ReportMessage(&context, 0, "E", kErrOutOfMemory);
       result = kErrAlreadyReported;
     }
-    if (IsSchematic(context)) services.ForgetDragObjects(context);
-    {
-      std::lock_guard<std::recursive_mutex> frame(g_generationLock);
-      --g_globals.busyCounter;
-    }
+    if (IsSchematicContext(context)) services.ForgetDragObjects(context);
+    --g_globals.busyCounter;
     prompt.Restore();
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::generate2");
@@ -424,7 +416,7 @@ int generate(CThread& context, int section, int flags) {
       if (context.contextIndex == 0) g_globals.notes.clear();
       g.currentSection = section;
       result = generate2(context, flags);
-      if (IsSchematic(context) && g_globals.renameRequest) {
+      if (IsSchematicContext(context) && g_globals.renameRequest) {
         services.RunRenameDialog(context);
         result = generate2(context, flags);
       }

@@ -5,6 +5,7 @@
 // and embedded SPICE blocks, and the clearing of generated data.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 namespace orvx {
 
 class CThread;
+class CCirThread;
 class CTextFile;
 struct IfBlockState;
 struct GridTextItem;
@@ -111,7 +113,7 @@ struct GenerationGlobals {
   int otherSection = 0;
   int analysisKind = 0;
   int instanceTempWarned = 0;
-  int busyCounter = 0;
+  std::atomic<int> busyCounter{0};  // the main frame's busy counter
   int deviceLineSwitch = 0;
 };
 GenerationGlobals& Generation();

@@ -6,6 +6,7 @@
 #include "core/folders/folders.h"
 #include "engine/context/thread.h"
 #include "engine/spice/include_stack.h"
+#include "platform/sys/global_locks.h"
 
 namespace orvx {
 
@@ -59,6 +60,20 @@ int IGenerationServices::GenerateComponent(CThread& context, ComponentItem& part
 int IGenerationServices::FirstVisibleSection(CThread& context) {
   const int section = context.FindFirstMainSection();
   return section >= 0 ? section : 0;
+}
+
+int IGenerationServices::CloseGenerationDocuments(CThread& context) {
+  sys::GlobalLockGuard guard(sys::GlobalLock::DocumentList);
+  int closed = 0;
+  for (CDoc* doc = GetOpenDocumentList().head; doc;) {
+    CDoc* next = doc->nextDoc;
+    if (doc->owner == &context) {
+      doc->OnCloseDocument();
+      ++closed;
+    }
+    doc = next;
+  }
+  return closed;
 }
 
 bool IGenerationServices::ShowSwitch(const char*) { return true; }

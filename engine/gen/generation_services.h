@@ -174,8 +174,9 @@ class IGenerationServices {
   virtual void RunRenameDialog(CThread&) {}
   virtual bool ShowSwitch(const char* name);
   virtual void ClearSwitch(const char*) {}
-  // Closes documents the context opened only for generation; the count.
-  virtual int CloseGenerationDocuments(CThread&) { return 0; }
+  // Closes the open documents the context opened only for generation (those
+  // it owns); documents the user opened stay. The count closed.
+  virtual int CloseGenerationDocuments(CThread& context);
   virtual void ShowLevel(CThread&, int) {}
   virtual void ForgetDragObjects(CThread&) {}
   // The folder of the program files ("ORVX.INC").
@@ -183,6 +184,8 @@ class IGenerationServices {
   // Whether the document has a file (unsaved documents have none).
   virtual std::string DocumentPath(CThread&) { return {}; }
   virtual bool DocumentHasView(CThread& context);
+  // The document's active view shows values of a run.
+  virtual bool ViewShowsRunValues(CThread&) { return false; }
   virtual void SetAnalysisTarget(CThread&, int /*section*/) {}
 };
 

@@ -49,6 +49,7 @@ struct GenerationState {
   int conditionalText = 0;
   int skipDocumentLibrary = 0;  // circuits made by the filter designer
   int textsRead = 0;
+  int macroInstanceCount = -1;  // macro instances of the generated circuit, -1 none
   int secondInstanceCount = 0;
   int sectionModelsMark = 0;
   std::vector<std::pair<int, int>> pagesRead;  // (section, page) of the text pages read

@@ -8,14 +8,12 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "engine/context/thread.h"
+#include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 
 namespace orvx {
 namespace {
-
-bool IsSchematic(const CThread& context) { return context.documentKind == kDocSchematic; }
-bool IsText(const CThread& context) { return context.documentKind == kDocSpiceText; }
 
 // Message 10860 for a section whose node numbering left an error; 15055 when
 // there is one (reported unless quiet).
@@ -38,7 +36,7 @@ int SelectSectionForGenerate(CThread& context, int section) {
   IGenerationServices& services = GenerationServices();
   context.generation.currentSection = section;
   if (services.AttributeDialogOpen()) services.ResetSections(context, section);
-  if (IsSchematic(context)) RenumberSection(context, section);
+  if (IsSchematicContext(context)) RenumberSection(context, section);
   Generation().sectionSelection = 1;
   services.SetAnalysisTarget(context, section);
   const int result = BeginGenerate(context, 0);
@@ -63,7 +61,7 @@ int GenerateSection(CThread& context, int section, DrawingItem* single, int flag
   GenerationState& g = context.generation;
   globals.sectionSelection = 1;
   services.SetAnalysisTarget(context, section);
-  if (IsSchematic(context)) {
+  if (IsSchematicContext(context)) {
     if (const int code = PendingNodeError(context, section, false)) {
       globals.sectionSelection = 0;
       g.lastFailed = 1;
@@ -73,13 +71,13 @@ int GenerateSection(CThread& context, int section, DrawingItem* single, int flag
   globals.otherSection = section != context.GetActiveSectionIndex() ? 1 : 0;
   g.currentSection = section;
   int result = BeginGenerate(context, 0);
-  if (IsSchematic(context)) {
+  if (IsSchematicContext(context)) {
     RenumberSection(context, section);
     g.nodeTableCurrent = 1;
   }
   ResetPartCounts();
   if (result == 0) {
-    if (IsText(context)) {
+    if (IsTextContext(context)) {
       const int code = services.ProcessSpiceText(context);
       if (code != 0) {
         if (code != kErrAlreadyReported) ReportMessage(&context, 0, "E", code);
@@ -123,7 +121,7 @@ int BeginGenerate(CThread& context, int flags) {
   if (context.contextIndex == 0) ClearTextPageReadMarks();
   if (!services.AttributeDialogOpen()) services.ResetSections(context, g.currentSection);
   g.sectionModelsMark = 0;
-  context.instanceCount = context.instanceCount > 0 ? context.instanceCount : 0;
+  g.macroInstanceCount = -1;
   context.ClearDeviceMarks();
   ClearPageReadMarks(context);
   // 6: the reading state.
@@ -154,7 +152,7 @@ int SetUpSectionTexts(CThread& context, int flags) {
   if (!definitionsOnly && services.AnalysisObjectExists(context) && (result = ReadMeasureLibrary(context)))
     return result;
   // 6-10: formulas, grid texts and text pages.
-  if (IsSchematic(context)) {
+  if (IsSchematicContext(context)) {
     for (CNode* node = context.items.head; node; node = node->next) {
       const auto* item = static_cast<const DrawingItem*>(node);
       if (item->kind == kItemGraphicObject && static_cast<const GraphicObjectItem*>(item)->objectType == 18 &&
@@ -168,11 +166,12 @@ int SetUpSectionTexts(CThread& context, int flags) {
   }
   if ((result = ReadGridTextDotLines(context, 1, 1, definitionsOnly ? 1 : 0))) return result;
   if ((result = ReadSectionTextPages(context, 1, definitionsOnly ? 1 : 0))) return result;
-  if (IsSchematic(context) && (result = services.RunPass(context, GenPass::kBindGridTexts, 0))) return result;
+  if (IsSchematicContext(context) && (result = services.RunPass(context, GenPass::kBindGridTexts, 0)))
+    return result;
   if ((result = ReadGridTextDotLines(context, 2, 1, definitionsOnly ? 1 : 0))) return result;
   // 11: node numbering and the second pass over embedded SPICE blocks.
   if (!definitionsOnly) {
-    if (IsSchematic(context) && !(flags & kBeginKeepNodes)) {
+    if (IsSchematicContext(context) && !(flags & kBeginKeepNodes)) {
       if (g.formulaObjects) g.nodeTableCurrent = 1;
       if (!g.nodeTableCurrent) {
         if (CircuitSection* record = context.GetSection(g.currentSection))

@@ -29,6 +29,7 @@
 #include "engine/run/run_utilities.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/if_block_state.h"
+#include "platform/sys/global_locks.h"
 
 namespace orvx {
 namespace {
@@ -259,9 +260,9 @@ class Recorder : public IGenerationServices {
   void ClearGroup(CThread&, unsigned group, int part) override {
     Log("clear " + std::to_string(group) + (group == kClearReading ? (part ? "b" : "a") : ""));
   }
-  int CloseGenerationDocuments(CThread&) override {
+  int CloseGenerationDocuments(CThread& context) override {
     Log("CloseGenerationDocuments");
-    return 0;
+    return IGenerationServices::CloseGenerationDocuments(context);
   }
   void RunRenameDialog(CThread&) override { Log("RunRenameDialog"); }
   std::string ProgramFolder() override { return programFolder; }
@@ -485,6 +486,31 @@ TEST_F(GenFixture, RenameRequestGeneratesAgain) {
   EXPECT_EQ(services.Count("ExpandMacros " + std::to_string(kGenFromWorker | kGenMacroFlag)), 2);
 }
 
+CThread* g_top = nullptr;
+int g_windowsClosed = 0;
+
+TEST_F(GenFixture, TopDocumentHoldGeneratesOnceAndReleasesLast) {
+  AddPart(&ground);
+  g_top = context.get();
+  g_windowsClosed = 0;
+  TopDocumentHooks hooks;
+  hooks.topDocument = [] { return g_top; };
+  hooks.targetHasPlot = [](CThread&) { return true; };
+  hooks.closeAnalysisWindows = [](CThread&) { ++g_windowsClosed; };
+  SetTopDocumentHooks(hooks);
+  const std::string expand = "ExpandMacros " + std::to_string(kGenHoldTopDocument | kGenMacroFlag);
+  EXPECT_EQ(AcquireGeneratedTopDocument(), context.get());
+  EXPECT_EQ(AcquireGeneratedTopDocument(), context.get());
+  EXPECT_EQ(services.Count(expand), 1);
+  ReleaseGeneratedTopDocument(context.get(), 0);
+  EXPECT_EQ(g_windowsClosed, 0);
+  ReleaseGeneratedTopDocument(context.get(), 0);
+  ReleaseGeneratedTopDocument(nullptr, 0);
+  EXPECT_EQ(g_windowsClosed, 1);
+  SetTopDocumentHooks({});
+  EXPECT_EQ(AcquireGeneratedTopDocument(), nullptr);
+}
+
 TEST_F(GenFixture, SmoothingFraction) {
   struct Case {
     bool on;
@@ -657,6 +683,21 @@ TEST_F(GenFixture, DotDispatchModes) {
 }
 
 // ---- clearing
+
+TEST_F(GenFixture, DocumentsOpenedForGenerationAreClosed) {
+  CDoc hiddenMacro, userOpened;
+  hiddenMacro.owner = context.get();
+  {
+    sys::GlobalLockGuard guard(sys::GlobalLock::DocumentList);
+    DocListAdd(&GetOpenDocumentList(), &hiddenMacro);
+    DocListAdd(&GetOpenDocumentList(), &userOpened);
+  }
+  ClearGenerated(*context, kClearAfterGenerate);
+  EXPECT_EQ(hiddenMacro.homeList, nullptr);
+  EXPECT_EQ(userOpened.homeList, &GetOpenDocumentList());
+  sys::GlobalLockGuard guard(sys::GlobalLock::DocumentList);
+  DocListRemove(&GetOpenDocumentList(), &userOpened);
+}
 
 TEST_F(GenFixture, ClearGeneratedGroupsInOrder) {
   ClearGenerated(*context, kClearAll);
