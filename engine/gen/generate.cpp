@@ -338,8 +338,8 @@ int generate2(CThread& context, int flags) {
       if (ok() && !g.duplicateNameLines.empty()) {
         std::string joined;
         for (const std::string& line : g.duplicateNameLines) joined += line + "\r\n";
-        if (services.ShowSwitch("Spice_Dup_Part_Name"))
-          ReportMessage(&context, 0, "E", kMsgDuplicatePartNames, joined.c_str());
+        ReportMessage(&context, 0, "CE", services.WarningSwitch("Spice_Dup_Part_Name"),
+                      kMsgDuplicatePartNames, joined.c_str());
       }
     }
     // 16: topology checks.
@@ -353,10 +353,11 @@ int generate2(CThread& context, int flags) {
         result = RunPass(context, GenPass::kCheckPathToGround, context.nodeCount);
     }
     // 17: changed part names.
-    if (!g.changedNames.empty() && services.ShowSwitch("Spice_Changed_Part_Name")) {
+    int* changedSwitch = services.WarningSwitch("Spice_Changed_Part_Name");
+    if (!g.changedNames.empty() && (!changedSwitch || *changedSwitch)) {
       std::string joined;
       for (const std::string& line : g.changedNames) joined += line + "\r\n";
-      ReportMessage(&context, 0, "E", kMsgChangedPartNames, joined.c_str());
+      ReportMessage(&context, 0, "CE", changedSwitch, kMsgChangedPartNames, joined.c_str());
     }
     // 18-19
     RunPass(context, GenPass::kFreePolynomialControlNames);

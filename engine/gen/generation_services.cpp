@@ -1,6 +1,7 @@
 #include "engine/gen/generation_services.h"
 
 #include <atomic>
+#include <string_view>
 
 #include "catalog/component_type.h"
 #include "core/folders/folders.h"
@@ -76,7 +77,10 @@ int IGenerationServices::CloseGenerationDocuments(CThread& context) {
   return closed;
 }
 
-bool IGenerationServices::ShowSwitch(const char*) { return true; }
+int* IGenerationServices::WarningSwitch(const char* name) {
+  static int duplicateNames = 1, changedNames = 1;
+  return std::string_view(name) == "Spice_Dup_Part_Name" ? &duplicateNames : &changedNames;
+}
 std::string IGenerationServices::ProgramFolder() { return orvx::ProgramFolder(); }
 bool IGenerationServices::DocumentHasView(CThread& context) { return context.view != nullptr; }
 

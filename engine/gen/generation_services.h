@@ -172,8 +172,9 @@ class IGenerationServices {
   virtual bool GeneratedByWorker(CThread&) { return false; }
   // The rename-components dialog after a rename request.
   virtual void RunRenameDialog(CThread&) {}
-  virtual bool ShowSwitch(const char* name);
-  virtual void ClearSwitch(const char*) {}
+  // The preference switch of a warning ("Spice_Dup_Part_Name",
+  // "Spice_Changed_Part_Name"): 1 shows it; the message dialog may clear it.
+  virtual int* WarningSwitch(const char* name);
   // Closes the open documents the context opened only for generation (those
   // it owns); documents the user opened stay. The count closed.
   virtual int CloseGenerationDocuments(CThread& context);

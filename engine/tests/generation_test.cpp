@@ -198,6 +198,7 @@ class Recorder : public IGenerationServices {
   std::string smoothingText = "0.1";
   int renameOnce = 0;
   int components = 0;
+  bool nameWarnings = false;
 
   void Log(std::string s) { calls.push_back(std::move(s)); }
   int Count(const std::string& s) const {
@@ -252,6 +253,10 @@ class Recorder : public IGenerationServices {
   }
   int GenerateComponent(CThread& context, ComponentItem& part, int) override {
     ++components;
+    if (nameWarnings) {
+      context.generation.duplicateNameLines.push_back("R1 in X1");
+      context.generation.changedNames.push_back("1R changed to R_1R");
+    }
     if (renameOnce && components == 1) Generation().renameRequest = 1;
     for (int i = 0; i < messagesPerPart; ++i) ReportMessage(&context, 0, "E", 15002);
     auto it = partResults.find(&part);
@@ -509,6 +514,19 @@ TEST_F(GenFixture, TopDocumentHoldGeneratesOnceAndReleasesLast) {
   EXPECT_EQ(g_windowsClosed, 1);
   SetTopDocumentHooks({});
   EXPECT_EQ(AcquireGeneratedTopDocument(), nullptr);
+}
+
+TEST_F(GenFixture, NameWarningsAreReportedAsWarnings) {
+  AddPart(&ground);
+  AddPart(&resistor);
+  context->generation.duplicateNameLines.push_back("left over");
+  services.nameWarnings = true;
+  EXPECT_EQ(generate(*context, 0, kGenFromWorker), 0);
+  EXPECT_TRUE(Reported("R1 in X1"));
+  EXPECT_FALSE(Reported("left over"));
+  EXPECT_TRUE(Reported("1R changed to R_1R"));
+  // The changed-names list is part of the reading state freed afterwards.
+  EXPECT_TRUE(context->generation.changedNames.empty());
 }
 
 TEST_F(GenFixture, SmoothingFraction) {
