@@ -129,9 +129,12 @@ int ReadTextSource(CThread& context, CTextFile& source, int level, int definitio
   }
   CloseAllIncludes(context);
   if (context.measureBlockRow >= 0) {
-    ReportMessage(&context, 0, "WE", &place, kMsgMeasureBlockOpen);
     context.measureBlockRow = -1;
-    return kErrAlreadyReported;
+    // After a line inside the block was refused, that report stands alone.
+    if (first == 0) {
+      ReportMessage(&context, 0, "WE", &place, kMsgMeasureBlockOpen);
+      return kErrAlreadyReported;
+    }
   }
   if (first == 0 && conditions.depth > 0) {
     if (!Services::ReportHost().QuietCounter(0)) ReportMessage(&context, 0, "LE", level, kMsgIfBlockOpen);

@@ -664,6 +664,57 @@ TEST_F(GenFixture, TextSourceErrors) {
   context->generation.includeOnly = 0;
 }
 
+// Arbitrary text never crashes the reader, hangs it or leaves a file open.
+TEST_F(GenFixture, ArbitraryTextIsReadToItsEnd) {
+  RegisterSpiceReaders();
+  const char* words[] = {".SPICE",
+                         ".ENDSPICE",
+                         ".IF 1",
+                         ".IF 0",
+                         ".ELSE",
+                         ".ELIF X>1",
+                         ".ENDIF",
+                         ".SUBCKT A 1",
+                         ".ENDS",
+                         ".BEGIN_MEASURE",
+                         ".END_MEASURE",
+                         ".MEAS TRAN A",
+                         ".DEFINE A 1",
+                         ".LIB \"x",
+                         ".INC \"nosuch.inc\"",
+                         "R1 1 0 1",
+                         "+ 2",
+                         "*",
+                         ";",
+                         "\"",
+                         ".MODEL D D",
+                         "\t",
+                         "."};
+  std::uint32_t seed = 4711;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const int lines = static_cast<int>(next() % 12);
+    for (int i = 0; i < lines; ++i) {
+      text += words[next() % std::size(words)];
+      if (next() % 5 == 0) text += static_cast<char>(next() % 256);
+      text += next() % 3 ? "\r\n" : "\n";
+    }
+    context->generation.includeOnly = static_cast<int>(round % 2);
+    CTextFile source;
+    ASSERT_EQ(source.OpenMemoryText(text), 0);
+    source.document = context.get();
+    ReadTextSource(*context, source, 1, static_cast<int>(next() % 2));
+    EXPECT_EQ(context->includeDepth, -1) << text;
+    EXPECT_EQ(context->measureBlockRow, -1) << text;
+    source.Close();
+  }
+  context->generation.includeOnly = 0;
+}
+
 TEST_F(GenFixture, DotDispatchModes) {
   SourcePos place;
   InitTextPlace(&place, kPlaceTextLine, 1, 3, 0, 1, -1);
