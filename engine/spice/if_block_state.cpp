@@ -175,8 +175,9 @@ bool IfBlockState::Evaluate(const CTextFile* source, std::string_view line, bool
   return active != 0 && !directive;
 }
 
-bool IfBlockState::CannotEvaluateYet(std::string_view line) {
-  return ProcessIfLine(*this, nullptr, line, nullptr, nullptr, true) != 0;
+bool IfBlockState::CannotEvaluateYet(std::string_view line) const {
+  IfBlockState probe = *this;  // check-only: the state is not changed
+  return ProcessIfLine(probe, nullptr, line, nullptr, nullptr, true) != 0;
 }
 
 }  // namespace orvx

@@ -34,7 +34,7 @@ struct IfBlockState {
   // `report` is off; Evaluate is ProcessIfLine (error 15055 after a report).
   void Reset(CThread* owner, int instance, bool report, int conditionSection);
   bool Evaluate(const CTextFile* source, std::string_view line, bool& directive, int& error);
-  bool CannotEvaluateYet(std::string_view line);
+  bool CannotEvaluateYet(std::string_view line) const;
   int Depth() const { return depth; }
   bool Active() const { return active[depth] != 0; }
 };
