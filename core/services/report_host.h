@@ -94,6 +94,9 @@ class IReportHost {
   virtual bool SoundOption(int /*kind 0..2*/) { return false; }
   virtual bool HelpInErrorWindow() { return false; }
   virtual bool IsErrorBarShown() { return false; }
+  // The error window collects messages (IsErrorWindowCollecting): generation
+  // then goes on after an error to report the ones that follow.
+  virtual bool IsErrorWindowCollecting() { return false; }
   virtual void AddErrorMessage(const std::string& /*text*/, CThread*, const DrawingItem*, const GridTextItem*,
                                const SourcePos*, bool /*raise*/, bool /*blankLine*/) {}
   virtual void Beep(int /*type*/) {}

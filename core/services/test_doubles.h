@@ -123,6 +123,7 @@ public:
   int quiet[2] = {0, 0};
   double timeout = 0;
   bool errorBarShown = false;
+  bool collecting = false;
   bool autoRun = false, worstCase = false, sanity = false, suppressWarnings = false, errorWindowOnly = false;
   bool demo = false, runActive = false, dynamicUpdate = false, helpInErrorWindow = false;
   ReportAnalysisDoc analysis;
@@ -157,6 +158,7 @@ public:
   bool SoundOption(int) override { return true; }
   bool HelpInErrorWindow() override { return helpInErrorWindow; }
   bool IsErrorBarShown() override { return errorBarShown; }
+  bool IsErrorWindowCollecting() override { return collecting; }
   void AddErrorMessage(const std::string& text, CThread*, const DrawingItem*, const GridTextItem*, const SourcePos*,
                        bool raise, bool) override {
     errorWindow.push_back({text, raise});

@@ -24,6 +24,7 @@
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/fourier/work_buffers.h"
+#include "engine/gen/generation_state.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/name_tries.h"
 #include "engine/spice/template_scanner.h"
@@ -382,6 +383,9 @@ class CThread : public CPointStore,
   void ShiftMosHistory();
   void ShiftGaAsFetHistory();
   void ResizeStates(int count);
+
+  // ---- netlist generation (engine/gen)
+  GenerationState generation;
 
   // ---- random numbers
   RandomContext random;

@@ -1,25 +1,64 @@
-// The dot keywords of the reader's keyword table, matched at the start of a
-// line: the conditional keywords and the indexed rows the text editor
-// colours.
+// The dot-command keywords of circuit texts: one table whose row index is the
+// identity of a command throughout the program (the text reader, netlist
+// generation and the text editor's colouring all ask by row). A row may fall
+// back to a shorter spelling of the same command (".OPTIONS" accepts
+// ".OPTION", ".OPTI" and ".OPT").
 #pragma once
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace orvx {
 
-// Length of .IF, .ELSE, .ELIF or .ENDIF at the start of text (any case,
-// followed by the end, a blank, '(' or ';'); 0 when none.
-std::size_t MatchConditionalKeyword(std::string_view text);
+enum DotKeywordRow : int {
+  kDotInclude = 0,
+  kDotInc = 1,
+  kDotParameters = 2,
+  kDotDefine = 3,
+  kDotIc = 4,
+  kDotNodeset = 5,
+  kDotOptions = 6,
+  kDotOption = 7,
+  kDotOpti = 8,
+  kDotOpt = 9,
+  kDotSkipLLoop = 10,
+  kDotModel = 11,
+  kDotLibrary = 12,
+  kDotLib = 13,
+  kDotMacro = 14,
+  kDotParam = 15,
+  kDotFunc = 16,
+  kDotLoadOp = 17,
+  kDotTr = 18,
+  kDotHelp = 19,
+  kDotTf = 20,
+  kDotSens = 21,
+  kDotArray = 22,
+  kDotMeasure = 23,
+  kDotMeas = 24,
+  kDotBeginMeasure = 25,
+  kDotEndMeasure = 26,
+  kDotVar = 27,
+  kDotWarning = 28,
+  kDotPath = 29,
+  kDotIf = 30,
+  kDotElse = 31,
+  kDotElif = 32,
+  kDotEndif = 33,
+  kDotReltol = 34,
+  kDotKeywordCount = 35,
+};
 
-// Indexes of the reader's dot-keyword table that have keywords.
-inline constexpr int kDotKeywordTableSize = 30;
-// Length of the keyword of a table index (or of one of its aliases) at the
-// start of text, followed by the end, a blank, '(' or ';'; 0 when none or
-// the index is empty.
-std::size_t MatchDotKeyword(std::string_view text, int index);
-// The indexes in the order the editor tries them.
-const std::vector<int>& DotKeywordSearchOrder();
+// Length of the row's keyword (or of a fallback's) when the text starts with
+// it, ignoring case, followed by a blank or control white space, the end of
+// the text, "(" or the ";" of a comment; 0 otherwise.
+std::size_t MatchDotKeyword(std::string_view text, int row);
+// The same with an exact-case comparison.
+std::size_t MatchDotKeywordCase(std::string_view text, int row);
+// The keyword length when the text is ".IF", ".ELSE", ".ELIF" or ".ENDIF".
+std::size_t IsConditionalDotLine(std::string_view text);
+// The keyword text of a row; the row after the last gives "Passed", any other
+// row "".
+const char* DotKeywordName(int row);
 
 }  // namespace orvx

@@ -14,7 +14,7 @@
 namespace orvx {
 
 class CTextFile;
-class IfBlockState;
+struct IfBlockState;
 
 // Flags of ReadSpiceLine.
 inline constexpr unsigned kLineKeepStructure =

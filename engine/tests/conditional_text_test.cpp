@@ -5,30 +5,33 @@
 
 #include "engine/spice/dot_keywords.h"
 #include "engine/spice/if_block_state.h"
+#include "engine/spice/reader_switches.h"
 
 namespace orvx {
 namespace {
 
 TEST(ConditionalText, Keywords) {
-  EXPECT_EQ(MatchConditionalKeyword(".if(1)"), 3u);
-  EXPECT_EQ(MatchConditionalKeyword(".ENDIF;x"), 6u);
-  EXPECT_EQ(MatchConditionalKeyword(".Else\r"), 5u);
-  EXPECT_EQ(MatchConditionalKeyword(".IFX"), 0u);
-  EXPECT_EQ(MatchConditionalKeyword("IF"), 0u);
+  EXPECT_EQ(IsConditionalDotLine(".if(1)"), 3u);
+  EXPECT_EQ(IsConditionalDotLine(".ENDIF;x"), 6u);
+  EXPECT_EQ(IsConditionalDotLine(".Else\r"), 5u);
+  EXPECT_EQ(IsConditionalDotLine(".IFX"), 0u);
+  EXPECT_EQ(IsConditionalDotLine("IF"), 0u);
   EXPECT_EQ(MatchDotKeyword(".OPT x", 6), 4u);
   EXPECT_EQ(MatchDotKeyword(".param;x", 15), 6u);
-  EXPECT_EQ(MatchDotKeyword(".OPT x", 1), 0u);  // an empty index
+  EXPECT_EQ(MatchDotKeyword(".OPT x", kDotInc), 0u);
   EXPECT_EQ(MatchDotKeyword(".x", 99), 0u);
 }
 
 // The active flag of each line, with 'E' where the state found an error.
+// The state is walked quietly, as the text editor walks it.
 std::string Walk(const std::vector<const char*>& lines, IfBlockState& state) {
+  ScopedReaderSwitch quiet(&SpiceReaderSwitches::silentEvaluation, 1);
   std::string out;
   for (const char* line : lines) {
     bool directive = false;
     int error = 0;
     const bool active = state.Evaluate(nullptr, line, directive, error);
-    EXPECT_EQ(error, 0);  // nothing is reported with reports off
+    EXPECT_EQ(error, 0);  // nothing is reported while quiet
     out += state.LineError() != IfLineError::kNone ? 'E' : active ? '1' : '0';
   }
   return out;
@@ -64,11 +67,12 @@ TEST(ConditionalText, NestingLimit) {
   state.Reset(nullptr, 1, false, 0);
   bool directive = false;
   int error = 0;
-  for (int i = 0; i < kMaxIfNesting; ++i) state.Evaluate(nullptr, ".IF 1", directive, error);
+  ScopedReaderSwitch quiet(&SpiceReaderSwitches::silentEvaluation, 1);
+  for (int i = 0; i < kMaxIfNesting - 1; ++i) state.Evaluate(nullptr, ".IF 1", directive, error);
   EXPECT_EQ(state.LineError(), IfLineError::kNone);
   state.Evaluate(nullptr, ".IF 1", directive, error);
   EXPECT_EQ(state.LineError(), IfLineError::kTooDeep);
-  EXPECT_EQ(state.Depth(), kMaxIfNesting);
+  EXPECT_EQ(state.Depth(), kMaxIfNesting - 1);
 }
 
 }  // namespace

@@ -46,14 +46,21 @@ void AddRun(std::vector<ColourRun>* runs, const std::string& row, int from, int 
 
 int DotKeywordLength(const char* text, bool plainText) {
   if (!text || text[0] != '.') return 0;
-  if (const std::size_t n = MatchConditionalKeyword(text)) return static_cast<int>(n);
+  if (const std::size_t n = IsConditionalDotLine(text)) return static_cast<int>(n);
   if (plainText) return 0;
   if (IsSubcktLine(text)) return 7;
   if (IsEndsLine(text)) return 5;
   if (IsSpiceLine(text)) return 6;
   if (IsEndSpiceLine(text)) return 9;
-  for (int index : DotKeywordSearchOrder())
-    if (const std::size_t n = MatchDotKeyword(text, index)) return static_cast<int>(n);
+  // The reader's table rows in the order the editor tries them; the
+  // shorter spellings (".INC", ".OPT", ".MEAS"...) come through their rows.
+  static constexpr int kSearchOrder[] = {kDotInclude, kDotParameters, kDotDefine, kDotIc,      kDotNodeset,
+                                         kDotOptions, kDotSkipLLoop,  kDotModel,  kDotLibrary, kDotLib,
+                                         kDotMacro,   kDotParam,      kDotFunc,   kDotLoadOp,  kDotTr,
+                                         kDotHelp,    kDotTf,         kDotSens,   kDotArray,   kDotMeasure,
+                                         kDotWarning, kDotPath,       kDotVar};
+  for (int row : kSearchOrder)
+    if (const std::size_t n = MatchDotKeyword(text, row)) return static_cast<int>(n);
   return DotCommandNameLength(text);
 }
 

@@ -1,0 +1,101 @@
+#include "engine/gen/generation_services.h"
+
+#include <atomic>
+#include <string_view>
+
+#include "catalog/component_type.h"
+#include "core/folders/folders.h"
+#include "engine/context/thread.h"
+#include "engine/spice/include_stack.h"
+#include "platform/sys/global_locks.h"
+
+namespace orvx {
+
+void IGenerationServices::ResetSections(CThread& context, int section) {
+  if (section >= 0) {
+    context.ClearSectionDefinitions(section);
+    return;
+  }
+  for (int i = 0; i < context.helperCount; ++i) context.ClearSectionDefinitions(i);
+}
+
+int IGenerationServices::ResetReadingState(CThread& context) { return ResetSpiceReader(context); }
+
+int IGenerationServices::ReadDefinitionLine(CThread&, std::string_view, int, const PlaceRecord&) { return 0; }
+int IGenerationServices::FinishDefinitions(CThread&, int, int) { return 0; }
+void IGenerationServices::ClearDefinitions(CThread& context) {
+  context.ClearSectionDefinitions(context.generation.currentSection);
+}
+void IGenerationServices::MarkConditionalPages(CThread&, int) {}
+int IGenerationServices::OpenGlobalSource(CThread&, const char*) { return 0; }
+int IGenerationServices::SubstituteDefinitions(CThread&, std::string&, int) { return 0; }
+void IGenerationServices::CleanFileName(std::string& name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  std::size_t i = 0;
+  while (i < name.size() && (name[i] == ' ' || name[i] == '\t')) ++i;
+  name.erase(0, i);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+}
+int IGenerationServices::CheckSymbolName(CThread&, std::string_view, int) { return 0; }
+int IGenerationServices::ReadModelStatement(CThread&, std::string_view, const PlaceRecord&) { return 0; }
+void IGenerationServices::FreeModels(CThread&) {}
+int IGenerationServices::ApplyOptionLines(CThread&, int) { return 0; }
+int IGenerationServices::ExpandMacros(CThread&, int, DrawingItem*) { return 0; }
+int IGenerationServices::ProcessSpiceText(CThread&) { return 0; }
+int IGenerationServices::RegenerateSections(CThread&, int, int, int) { return 0; }
+void IGenerationServices::FreeMacroInstances(CThread&) {}
+void IGenerationServices::ApplyGlobalSettings(CThread&, int) {}
+void IGenerationServices::ClearGivenOptionMarks() {}
+int IGenerationServices::BindModelByName(CThread&, ComponentItem&) { return 0; }
+int IGenerationServices::RunPass(CThread&, GenPass, int) { return 0; }
+int IGenerationServices::ReadDotCommand(CThread&, SetUpReader, std::string_view, const PlaceRecord&) {
+  return 0;
+}
+
+int IGenerationServices::GenerateComponent(CThread& context, ComponentItem& part, int type) {
+  const ComponentTypeEntry& row = ComponentTypeRow(type);
+  if (ComponentGenerateHandler handler = FindGenerateHandler(row.generate)) return handler(context, part);
+  return 0;
+}
+
+int IGenerationServices::FirstVisibleSection(CThread& context) {
+  const int section = context.FindFirstMainSection();
+  return section >= 0 ? section : 0;
+}
+
+int IGenerationServices::CloseGenerationDocuments(CThread& context) {
+  sys::GlobalLockGuard guard(sys::GlobalLock::DocumentList);
+  int closed = 0;
+  for (CDoc* doc = GetOpenDocumentList().head; doc;) {
+    CDoc* next = doc->nextDoc;
+    if (doc->owner == &context) {
+      doc->OnCloseDocument();
+      ++closed;
+    }
+    doc = next;
+  }
+  return closed;
+}
+
+int* IGenerationServices::WarningSwitch(const char* name) {
+  static int duplicateNames = 1, changedNames = 1;
+  return std::string_view(name) == "Spice_Dup_Part_Name" ? &duplicateNames : &changedNames;
+}
+std::string IGenerationServices::ProgramFolder() { return orvx::ProgramFolder(); }
+bool IGenerationServices::DocumentHasView(CThread& context) { return context.view != nullptr; }
+
+namespace {
+IGenerationServices g_defaults;
+std::atomic<IGenerationServices*> g_services{nullptr};
+}  // namespace
+
+IGenerationServices& GenerationServices() {
+  IGenerationServices* s = g_services.load(std::memory_order_acquire);
+  return s ? *s : g_defaults;
+}
+
+void SetGenerationServices(IGenerationServices* services) {
+  g_services.store(services, std::memory_order_release);
+}
+
+}  // namespace orvx

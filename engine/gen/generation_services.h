@@ -1,0 +1,197 @@
+// What netlist generation calls in subsystems that sit beside it or come
+// later: the definition tables and macro expansion, model statements and
+// libraries, the SPICE text reader of whole documents, the readers of single
+// dot commands, the passes after the component loop, and what it asks of the
+// documents and windows above. Every member has a headless default; the
+// subsystems that own a service override it and register the whole at
+// start-up, tests register recorders.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvx {
+
+class CThread;
+struct PlaceRecord;
+struct ComponentItem;
+struct DrawingItem;
+
+// The passes of the driver that belong to other parts of generation and of
+// the run (device fix-ups, topology checks, expression compilation, the
+// digital set-up, measurements, vectors). The driver calls them in its fixed
+// order; a pass returns 0 or a result code (15055 once reported).
+enum class GenPass : int {
+  kConvertExpressionInductors,
+  kResolveCouplings,
+  kConvertExpressionCapacitors,
+  kCompileFunctionSourceExpressions,
+  kAddShuntCapacitors,
+  kAddShuntResistors,
+  kAddSourceResistors,
+  kBindTransferFunction,
+  kBindCurrentSwitches,
+  kBuildDigital,
+  kResolvePolynomialControls,
+  kLinkLossyLines,
+  kBindWDevices,
+  kAssignStateSlots,
+  kReadMeasureDefinitions,  // argument: the section, mode 2
+  kSetUpMeasurements,
+  kApplyTextAnalysisCommands,
+  kCompileDeviceExpressions,
+  kCheckCoreInductors,
+  kCheckCoupledInductors,
+  kWarnPartNodeNames,
+  kFixUpNodeTable,
+  kCheckVoltageLoops,
+  kCheckPathToGround,
+  kFreePolynomialControlNames,
+  kPrepareFunctionDerivatives,
+  kWriteListing,  // argument: the result so far
+  kWarnNoACSource,
+  kCopyDefinitionValues,
+  kReadInitialConditionLine,
+  kCheckNodeConnections,  // argument: the floating-node check option
+  kApplyTextNumberFormat,
+  kSetPModelKinds,
+  kApplyTextTemperature,
+  kEvaluateFormula,
+  kEvaluateFormulaObjects,  // section set-up: the section's formula objects
+  kBindGridTexts,
+  kFixUpEmbeddedNodes,  // argument: the level; numbers the nodes of new items
+  kCount
+};
+
+// Readers of single dot commands that other parts of the reader provide.
+enum class SetUpReader : int {
+  kArrayOrVar,
+  kParam,  // .PARAM and .FUNC
+  kMeasure,
+  kMeasureInBlock,
+  kBeginMeasure,
+  kWarning,
+  kTrOrReltol,
+  kPath,
+  kHelp,
+  kInclude,
+  kOtherCommand,  // dot commands of text documents noted for schematics
+  kDeviceLine,    // a device line of an embedded SPICE block
+  kInitialCondition,
+  kCount
+};
+
+class IGenerationServices {
+ public:
+  virtual ~IGenerationServices() = default;
+
+  // ---- definitions, models, libraries, macros
+  // CThread::ResetSections: forgets the generated data of a section (-1 all).
+  virtual void ResetSections(CThread& context, int section);
+  // CThread::ResetReadingState: include stack, conditional state, the
+  // measurement block and line buffers; 0 or a code.
+  virtual int ResetReadingState(CThread& context);
+  // CDefineTable::ReadParametersLine into the current section's table.
+  virtual int ReadDefinitionLine(CThread& context, std::string_view line, int mode, const PlaceRecord& place);
+  // CDefineTable::Finish.
+  virtual int FinishDefinitions(CThread& context, int flags, int final);
+  // CDefineTable::Clear of the current section.
+  virtual void ClearDefinitions(CThread& context);
+  // Marks the section's text pages that hold conditional text.
+  virtual void MarkConditionalPages(CThread& context, int section);
+  // Opens the pseudo-source "'GLOBAL'" over the program's include file.
+  virtual int OpenGlobalSource(CThread& context, const char* name);
+  // CThread::SubstituteDefinitions in place, with a mode.
+  virtual int SubstituteDefinitions(CThread& context, std::string& line, int mode);
+  // CThread::CleanFileName of a library name.
+  virtual void CleanFileName(std::string& name);
+  // CThread::CheckSymbolName.
+  virtual int CheckSymbolName(CThread& context, std::string_view name, int options);
+  virtual int ReadModelStatement(CThread& context, std::string_view text, const PlaceRecord& place);
+  virtual void FreeModels(CThread& context);
+  virtual int ApplyOptionLines(CThread& context, int topLevel);
+  virtual int ExpandMacros(CThread& context, int flags, DrawingItem* single);
+  // CThread::genspice_processfile: a text document's SPICE text.
+  virtual int ProcessSpiceText(CThread& context);
+  virtual int RegenerateSections(CThread& context, int section, int a, int b);
+  virtual void FreeMacroInstances(CThread& context);
+  // ApplyGlobalSettings (the .OPTIONS table) into the context.
+  virtual void ApplyGlobalSettings(CThread& context, int flag);
+  virtual void ClearGivenOptionMarks();
+  virtual int BindModelByName(CThread& context, ComponentItem& part);
+
+  // ---- other parts of the reader and the run
+  virtual int RunPass(CThread& context, GenPass pass, int argument);
+  virtual int ReadDotCommand(CThread& context, SetUpReader reader, std::string_view line,
+                             const PlaceRecord& place);
+  // The generation callback of a component type (0 when the type has none).
+  virtual int GenerateComponent(CThread& context, ComponentItem& part, int type);
+
+  // CThread::LookupNodeName of "0" at the top level when no node is
+  // registered yet, so node 0 is the ground.
+  virtual void RegisterGroundNode(CThread&) {}
+  // The component forgets the device record bound to it.
+  virtual void UnbindComponent(CThread&, ComponentItem&) {}
+  // Usage statistics of component types and of real components.
+  virtual void CountTypeUsage(int) {}
+  virtual void RecordRealComponents(int) {}
+  // The .WARNING records of the previous run; texts no record owns.
+  virtual void FreeWarnings(CThread&) {}
+  virtual void FreeUnownedWarningTexts(CThread&) {}
+
+  // The model binding record (kind 3, option words, GMIN, TEMP, name).
+  virtual void ResetModelBinding(CThread&) {}
+  // Removes the attributes generation added to components (kind 128).
+  virtual void RemoveGeneratedAttributes(CThread&) {}
+  // Clears the read marks of the text pages of every open document (under
+  // the document-list lock).
+  virtual void ClearOpenTextPageReadMarks() {}
+
+  // What later subsystems keep in a group of ClearGenerated (0x001 has
+  // part 0, early, and part 1, the reading state, late).
+  virtual void ClearGroup(CThread&, unsigned /*group*/, int /*part*/) {}
+  // Empties the parameter pairs of every macro instance.
+  virtual void ClearInstanceParameters(CThread&) {}
+  virtual int FirstVisibleSection(CThread& context);
+
+  // ---- documents, windows and program state
+  // Varied parameters of worst-case, sensitivity and transfer-function runs.
+  virtual bool HasVariedParameters(CThread&) { return false; }
+  virtual int InertialCancellation() { return 0; }
+  virtual bool RunInProgress() { return false; }
+  virtual bool AttributeDialogOpen() { return false; }
+  virtual bool AnalysisObjectExists(CThread&) { return false; }
+  virtual bool AnalysisRunActive(CThread&) { return false; }
+  virtual bool UsageCountingSuspended() { return false; }
+  virtual bool NoPolling() { return false; }
+  virtual int AnalysisKind() { return 0; }
+  virtual int TextRunCommand() { return 0; }
+  // The analysis preference "Smoothing Fraction" and its on switch.
+  virtual std::string SmoothingFractionText() { return "0.1"; }
+  virtual bool SmoothingOn() { return false; }
+  virtual bool GeneratedByWorker(CThread&) { return false; }
+  // The rename-components dialog after a rename request.
+  virtual void RunRenameDialog(CThread&) {}
+  // The preference switch of a warning ("Spice_Dup_Part_Name",
+  // "Spice_Changed_Part_Name"): 1 shows it; the message dialog may clear it.
+  virtual int* WarningSwitch(const char* name);
+  // Closes the open documents the context opened only for generation (those
+  // it owns); documents the user opened stay. The count closed.
+  virtual int CloseGenerationDocuments(CThread& context);
+  virtual void ShowLevel(CThread&, int) {}
+  virtual void ForgetDragObjects(CThread&) {}
+  // The folder of the program files ("ORVX.INC").
+  virtual std::string ProgramFolder();
+  // Whether the document has a file (unsaved documents have none).
+  virtual std::string DocumentPath(CThread&) { return {}; }
+  virtual bool DocumentHasView(CThread& context);
+  // The document's active view shows values of a run.
+  virtual bool ViewShowsRunValues(CThread&) { return false; }
+  virtual void SetAnalysisTarget(CThread&, int /*section*/) {}
+};
+
+IGenerationServices& GenerationServices();
+// Non-owning; null restores the headless defaults.
+void SetGenerationServices(IGenerationServices* services);
+
+}  // namespace orvx
