@@ -35,7 +35,7 @@ void GridTextItem::InitStandAlone() {
   x = y = 0;
   word1 = labelNode = -1;
   word3 = 0;
-  SetDefaultFont(&font);
+  font.SetDefault();
   textRect = Rect{};
   word4 = 0;
   word5 = 0;
