@@ -15,9 +15,7 @@ namespace orvx {
 namespace {
 
 // Written #RRGGBB, row by row; stored as 0x00BBGGRR.
-constexpr ColorValue Rgb(std::uint32_t rrggbb) {
-  return (rrggbb >> 16 & 0xFF) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
-}
+constexpr ColorValue Rgb(std::uint32_t rrggbb) { return ColorFromRgbText(rrggbb); }
 
 constexpr Palette kDefaultPalette = {
     Rgb(0x000000), Rgb(0x800000), Rgb(0x008000), Rgb(0x808000), Rgb(0x000080), Rgb(0x800080), Rgb(0x008080),

@@ -24,6 +24,12 @@ inline constexpr ColorValue ColorNotInPalette = 0x0E000000;     // an exact look
 inline constexpr ColorValue ColorNone = 0x0F000000;             // nothing is painted ("None" in files)
 inline constexpr ColorValue FillEffectFlag = 0x10000000;        // + index of the fill table
 
+// A colour written #RRGGBB (as 0xRRGGBB) in the program's order 0x00BBGGRR;
+// the same swap turns it back.
+constexpr ColorValue ColorFromRgbText(std::uint32_t rrggbb) {
+  return (rrggbb >> 16 & 0xFF) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
+}
+
 inline constexpr int kPaletteSize = 64;
 inline constexpr int kFixedPaletteColors = 16;  // entries 0..15 never change
 inline constexpr int kProgramColorSlots = 78;

@@ -132,8 +132,13 @@ TEST_F(PrefsTest, StyleComboOffersTheNamesAndFindsTheMatchingStyle) {
 TEST_F(PrefsTest, RainbowHandsOutColoursInTurnAndIsNeverEmpty) {
   ResetRainbowColors();
   EXPECT_EQ(RainbowColors().size(), 64u);
-  EXPECT_EQ(RainbowColor(0), 0x0000FFu);   // #FF0000
-  EXPECT_EQ(RainbowColor(4), 0x0079FEu);   // #FE7900
+  EXPECT_EQ(RainbowColor(0), 0x0000FFu);  // #FF0000
+  EXPECT_EQ(RainbowColor(4), 0x0079FEu);  // #FE7900
+  EXPECT_EQ(RainbowColor(15), 0x585858u);
+  EXPECT_EQ(RainbowColor(16), 0xAB915Au);  // #5A91AB
+  EXPECT_EQ(RainbowColor(17), 0x3D6283u);  // #83623D
+  EXPECT_EQ(RainbowColor(18), 0x9107B8u);  // #B80791
+  EXPECT_EQ(RainbowColor(24), 0x8D7DFFu);  // #FF7D8D
   EXPECT_EQ(RainbowColor(63), 0x202020u);  // #202020
   EXPECT_EQ(RainbowColor(64), RainbowColor(0));
 
