@@ -87,6 +87,23 @@ bool LookupExact(const ColorState& s, ColorValue color, int count, ColorValue* r
   return false;
 }
 
+std::array<ColorValue, kCustomColorCount> g_customColors{};
+
+// A key "<prefix><n>" (prefix in any case) with n in first..last and its
+// colour as a file of that version writes it; false for any other key.
+bool ParseIndexedColor(const CProfileFile& file, const char* key, const char* value, const char* prefix,
+                       int first, int last, int* index, ColorValue* color) {
+  const std::size_t length = std::strlen(prefix);
+  if (!key || !value || !str_starts_nocase(key, prefix)) return false;
+  char* end = nullptr;
+  const long n = std::strtol(key + length, &end, 10);
+  if (end == key + length || n < first || n > last) return false;
+  *index = static_cast<int>(n);
+  *color = file.version >= 0x90000 ? ParseHtmlColor(value)
+                                   : static_cast<ColorValue>(std::strtoul(value, nullptr, 10)) & 0xFFFFFF;
+  return true;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -265,6 +282,38 @@ PaletteEntry LogicalPaletteEntry(int index) {
   return s.logical[static_cast<std::size_t>(index)];
 }
 
+// ---------------------------------------------------------------- custom colours
+
+std::array<ColorValue, kCustomColorCount> CustomColors() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_customColors;
+}
+
+void SetCustomColors(const std::array<ColorValue, kCustomColorCount>& colors) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_customColors = colors;
+}
+
+int WriteCustomColors(CProfileFile& file) {
+  char key[24];
+  const std::array<ColorValue, kCustomColorCount> colors = CustomColors();
+  for (int i = 0; i < kCustomColorCount; ++i) {
+    std::snprintf(key, sizeof key, "CUSTOM_COLOR_%d", i);
+    file.WriteColor(key, colors[static_cast<std::size_t>(i)]);
+  }
+  return file.status;
+}
+
+bool ReadCustomColorKey(const CProfileFile& file, const char* key, const char* value) {
+  int index = 0;
+  ColorValue color = 0;
+  if (!ParseIndexedColor(file, key, value, "CUSTOM_COLOR_", 0, kCustomColorCount - 1, &index, &color))
+    return false;
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_customColors[static_cast<std::size_t>(index)] = color;
+  return true;
+}
+
 // ---------------------------------------------------------------- "Palettes"
 
 int PalettesSectionHandler(CProfileFile& file) {
@@ -281,15 +330,12 @@ int PalettesSectionHandler(CProfileFile& file) {
     if (file.skipFlag) continue;
     char *key = nullptr, *value = nullptr;
     file.SplitCurrentLine(&key, &value);
-    if (!key || std::strncmp(key, "PALETTE_", 8) != 0) continue;
-    char* end = nullptr;
-    const long index = std::strtol(key + 8, &end, 10);
+    int index = 0;
+    ColorValue color = 0;
     // The fixed colours never change, whatever a file says.
-    if (end == key + 8 || index < kFixedPaletteColors || index >= kPaletteSize) continue;
-    const ColorValue color = file.version >= 0x90000
-                                 ? ParseHtmlColor(value)
-                                 : static_cast<ColorValue>(std::strtoul(value, nullptr, 10)) & 0xFFFFFF;
-    read.emplace_back(static_cast<int>(index), color);
+    if (ParseIndexedColor(file, key, value, "PALETTE_", kFixedPaletteColors, kPaletteSize - 1, &index,
+                          &color))
+      read.emplace_back(index, color);
   }
   {
     std::lock_guard<std::mutex> hold(g_lock);

@@ -108,6 +108,16 @@ void ResetPaletteEdit();
 int LogicalPaletteSize();
 PaletteEntry LogicalPaletteEntry(int index);
 
+// The 16 custom colours every standard colour dialog shares (black at start).
+inline constexpr int kCustomColorCount = 16;
+std::array<ColorValue, kCustomColorCount> CustomColors();
+void SetCustomColors(const std::array<ColorValue, kCustomColorCount>& colors);
+// Their keys of the [Preferences] section: CUSTOM_COLOR_0..15 written, and a
+// key read back (true when it was one of them; "#RRGGBB" from version 9.0
+// on, a decimal colour before).
+int WriteCustomColors(CProfileFile& file);
+bool ReadCustomColorKey(const CProfileFile& file, const char* key, const char* value);
+
 // The section "Palettes" of the settings file, in the file's direction:
 // PALETTE_0..63 written; only PALETTE_16..63 read back ("#RRGGBB" from
 // version 9.0 on, a decimal colour before).

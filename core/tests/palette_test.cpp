@@ -192,3 +192,31 @@ TEST_F(PaletteTest, PalettesSectionWritesAllAndReadsOnlyTheEditableEntries) {
   ReadSection(text, FileVersion(11, 0));
   for (int i = 0; i < kPaletteSize; ++i) EXPECT_EQ(ProgramColor(i), DefaultPaletteColor(i)) << i;
 }
+
+TEST_F(PaletteTest, CustomColoursOfThePreferences) {
+  SetCustomColors({0x0000FF});
+  std::string text;
+  {
+    CProfileFile f;
+    f.OpenStringSink(&text);
+    f.mode = 1;
+    WriteCustomColors(f);
+  }
+  EXPECT_EQ(text.substr(0, 46), "CUSTOM_COLOR_0=#FF0000\r\nCUSTOM_COLOR_1=#000000");
+  EXPECT_NE(text.find("\r\nCUSTOM_COLOR_15=#000000\r\n"), std::string::npos);
+
+  CProfileFile f;
+  f.version = FileVersion(11, 0);
+  EXPECT_TRUE(ReadCustomColorKey(f, "custom_color_3", "#00FF00"));
+  EXPECT_FALSE(ReadCustomColorKey(f, "CUSTOM_COLOR_16", "#00FF00"));
+  EXPECT_FALSE(ReadCustomColorKey(f, "CUSTOM_COLOR_", "#00FF00"));
+  EXPECT_FALSE(ReadCustomColorKey(f, "PALETTE_3", "#00FF00"));
+  f.version = FileVersion(8, 0);
+  EXPECT_TRUE(ReadCustomColorKey(f, "CUSTOM_COLOR_4", "65280"));
+  const auto colors = CustomColors();
+  EXPECT_EQ(colors[0], 0x0000FFu);
+  EXPECT_EQ(colors[3], 0x00FF00u);
+  EXPECT_EQ(colors[4], 0x00FF00u);
+  EXPECT_EQ(colors[5], 0u);
+  SetCustomColors({});
+}
