@@ -22,7 +22,7 @@ void TextBlock::FreeTexts() {
 }
 
 void SetGridTextStyleDefaults(ItemStyle* style) {
-  *style = ItemStyle{nullptr, kColourNone, kColourNone, 1, 0, 0, 10, 0};
+  *style = ItemStyle{nullptr, ColorNone, ColorNone, 1, 0, 0, 10, 0};
 }
 
 void GridTextItem::InitStandAlone() {
