@@ -6,7 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include "core/files/file_codes.h"
 #include "core/profile/profile_file.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
