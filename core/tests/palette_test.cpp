@@ -7,6 +7,7 @@
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/services/services.h"
+#include "core/tests/profile_test_util.h"
 
 using namespace orvx;
 
@@ -26,11 +27,7 @@ class PaletteTest : public ::testing::Test {
 
 // Reads a "Palettes" section body of a file of the given version.
 int ReadSection(const std::string& body, std::uint32_t version, bool skip = false) {
-  CProfileFile f;
-  EXPECT_EQ(f.OpenMemoryText(body + "[Next]\r\n"), 0);
-  f.version = version;
-  f.skipFlag = skip;
-  return PalettesSectionHandler(f);
+  return orvx::testing::ReadBy(PalettesSectionHandler, body, version, skip);
 }
 
 }  // namespace
@@ -151,23 +148,10 @@ TEST_F(PaletteTest, EditProtocolShowsTheCopyAndCommitsOrRestores) {
 }
 
 TEST_F(PaletteTest, PalettesSectionWritesAllAndReadsOnlyTheEditableEntries) {
-  std::string text;
-  {
-    CProfileFile f;
-    f.OpenStringSink(&text);
-    f.mode = 1;
-    PalettesSectionHandler(f);
-  }
+  const std::string text = orvx::testing::WrittenBy(PalettesSectionHandler);
   EXPECT_EQ(text.substr(0, 36), "PALETTE_0=#000000\r\nPALETTE_1=#800000");
   EXPECT_NE(text.find("\r\nPALETTE_63=#202020\r\n"), std::string::npos);
-  std::string decimal;
-  {
-    CProfileFile f;
-    f.OpenStringSink(&decimal);
-    f.mode = 1;
-    f.colorsAsHex = 0;
-    PalettesSectionHandler(f);
-  }
+  const std::string decimal = orvx::testing::WrittenBy(PalettesSectionHandler, false);
   EXPECT_NE(decimal.find("PALETTE_9=9\r\n"), std::string::npos);  // the nearest index
 
   ReadSection(
@@ -195,13 +179,7 @@ TEST_F(PaletteTest, PalettesSectionWritesAllAndReadsOnlyTheEditableEntries) {
 
 TEST_F(PaletteTest, CustomColoursOfThePreferences) {
   SetCustomColors({0x0000FF});
-  std::string text;
-  {
-    CProfileFile f;
-    f.OpenStringSink(&text);
-    f.mode = 1;
-    WriteCustomColors(f);
-  }
+  const std::string text = orvx::testing::WrittenBy(WriteCustomColors);
   EXPECT_EQ(text.substr(0, 46), "CUSTOM_COLOR_0=#FF0000\r\nCUSTOM_COLOR_1=#000000");
   EXPECT_NE(text.find("\r\nCUSTOM_COLOR_15=#000000\r\n"), std::string::npos);
 

@@ -6,6 +6,7 @@
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
+#include "core/tests/profile_test_util.h"
 #include "ui/prefs/rainbow_colors.h"
 #include "ui/prefs/slider_preferences.h"
 #include "ui/prefs/text_styles.h"
@@ -18,23 +19,13 @@ namespace {
 using testing::SectionBody;
 using testing::SettingsRoot;
 
-// Runs a section handler over a written text, or over a text to read.
 template <typename Handler>
 std::string Write(Handler handler, bool hex = true) {
-  std::string text;
-  CProfileFile f;
-  f.OpenStringSink(&text);
-  f.mode = 1;
-  f.colorsAsHex = hex;
-  handler(f);
-  return text;
+  return testing::WrittenBy(handler, hex);
 }
 template <typename Handler>
 void Read(Handler handler, const std::string& body) {
-  CProfileFile f;
-  ASSERT_EQ(f.OpenMemoryText(body + "[Next]\r\n"), 0);
-  f.version = FileVersion(11, 0);
-  handler(f);
+  testing::ReadBy(handler, body, FileVersion(11, 0));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
