@@ -64,7 +64,7 @@ ProgramGlobals::ProgramGlobals()
     recentLists_.push_back(
         std::make_unique<CRecentList>(d.capacity, d.keyPrefix, kRecentListMaximum, d.companionPrefix, 0));
   for (CNodeList& list : clipboardLists) list.Init();
-  SetDefaultFont(&defaultFont);
+  defaultFont.SetDefault();
   InitTextStyle(&defaultTextStyle);
 }
 

@@ -130,8 +130,8 @@ CExprHistory::CExprHistory(int capacity, const char* keyPrefix, int maximum)
 }
 
 void InitTextStyle(TextStyle* style) {
-  style->lineColor = kNoColor;
-  style->fillColor = kNoColor;
+  style->lineColor = ColorNone;
+  style->fillColor = ColorNone;
   style->size = 10;
 }
 

@@ -64,6 +64,11 @@ bool IsParam(const AttributeNode* node) {
   return true;
 }
 
+void SetAttributeFontsUnset(DrawingItem* item) {
+  if (!item) return;
+  for (CNode* n = item->attributes.head; n; n = n->next) static_cast<AttributeNode*>(n)->font.SetUnset();
+}
+
 AttributeNode* FindAttribute(const DrawingItem* item, AttributeId identity) {
   if (!item || identity == 0) return nullptr;
   for (CNode* n = item->attributes.head; n; n = n->next) {

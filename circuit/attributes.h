@@ -70,6 +70,10 @@ class CCirThread;
 double SwitchStateResistance(CCirThread* context, ComponentItem* part, bool flag, int* status);
 double RelayStateResistance(CCirThread* context, ComponentItem* part, int* status);
 
+// Every attribute's font becomes unset, so each takes the font of its page
+// when drawn.
+void SetAttributeFontsUnset(DrawingItem* item);
+
 // Appends an empty node with the default font, offset one attribute line
 // below the previous last node. Null when memory ran out.
 AttributeNode* AddAttribute(DrawingItem* item);

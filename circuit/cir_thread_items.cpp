@@ -98,7 +98,7 @@ ComponentItem* CCirThread::NewComponent() {
   auto* item = static_cast<ComponentItem*>(AllocateItem(items, kItemComponent));
   if (!item) return nullptr;
   PlaceOnCurrentPage(*this, item);
-  item->style = ItemStyle{nullptr, kColourFromPage, kColourFromPage, 1, 0, 0, 0, 0};
+  item->style = ItemStyle{nullptr, ColorDefault, ColorDefault, 1, 0, 0, 0, 0};
   item->showCurrent = item->showPower = item->showCondition = 1;
   if (CircuitServices::Environment().generating) item->style.flags |= kStyleGenerated;
   items.AddTail(item);
@@ -109,7 +109,7 @@ WireItem* CCirThread::NewWire() {
   auto* item = static_cast<WireItem*>(AllocateItem(items, kItemWire));
   if (!item) return nullptr;
   PlaceOnCurrentPage(*this, item);
-  item->style = ItemStyle{nullptr, kColourFromPage, kColourNone, 1, 0, 0, 0, 0};
+  item->style = ItemStyle{nullptr, ColorDefault, ColorNone, 1, 0, 0, 0, 0};
   items.AddTail(item);
   return item;
 }
@@ -118,7 +118,7 @@ GraphicObjectItem* CCirThread::NewGraphicObject() {
   auto* item = static_cast<GraphicObjectItem*>(AllocateItem(items, kItemGraphicObject));
   if (!item) return nullptr;
   PlaceOnCurrentPage(*this, item);
-  item->style = ItemStyle{nullptr, kColourNone, kColourNone, 1, 0, 0, 10, 0};
+  item->style = ItemStyle{nullptr, ColorNone, ColorNone, 1, 0, 0, 10, 0};
   item->words[2] = 3;
   item->words[3] = 1;
   items.AddTail(item);
@@ -129,7 +129,7 @@ BusItem* CCirThread::NewBus() {
   auto* item = static_cast<BusItem*>(AllocateItem(items, kItemBus));
   if (!item) return nullptr;
   PlaceOnCurrentPage(*this, item);
-  item->style = ItemStyle{nullptr, kColourFromPage, kColourNone, 1, 0, 0, 0, 0};
+  item->style = ItemStyle{nullptr, ColorDefault, ColorNone, 1, 0, 0, 0, 0};
   item->spiceDialect = 0;
   item->spacing = 2;
   item->nodePlacement = kBusPlacementTop;

@@ -34,9 +34,9 @@ CircuitEnvironment& EnvironmentStorage() {
 
 CircuitDisplaySettings FactoryPageSettings() {
   CircuitDisplaySettings settings{};
-  SetDefaultFont(&settings.textFont);
-  SetDefaultFont(&settings.attributeFont);
-  SetDefaultFont(&settings.gridTextFont);
+  settings.textFont.SetDefault();
+  settings.attributeFont.SetDefault();
+  settings.gridTextFont.SetDefault();
   settings.background = 0xFFFFFF;
   settings.disabledText = 0x808080;
   settings.gridTextSnap = 1;

@@ -99,7 +99,7 @@ void InitStandAloneItem(DrawingItem* item, int kind) {
   item->next = item->prev = nullptr;
   item->kind = static_cast<std::int16_t>(kind);
   static_cast<CNode*>(item)->kind = kTagDrawingItem;
-  item->style = ItemStyle{nullptr, kColourNone, kColourNone, 1, 0, 0, 10, 0};
+  item->style = ItemStyle{nullptr, ColorNone, ColorNone, 1, 0, 0, 10, 0};
   item->place = PlaceRecord{kPlaceDrawingItem, 0, nullptr, 0, 0, 0, -1};
   InitAttributeList(&item->attributes);
   item->bounds = Rect{};

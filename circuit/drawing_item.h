@@ -31,10 +31,6 @@ inline constexpr int kPlaceGridText = 1;
 inline constexpr int kPlaceTextLine = 2;
 inline constexpr int kPlaceDrawingItem = 4;
 
-// Special colours: the item class's colour from the page settings / none.
-inline constexpr std::uint32_t kColourFromPage = 0xD000000;
-inline constexpr std::uint32_t kColourNone = 0xF000000;
-
 // SPICE dialect of an item's text that states none.
 inline constexpr std::int32_t kDialectNone = kSpiceTypeNotStated;
 

@@ -22,7 +22,7 @@ void TextBlock::FreeTexts() {
 }
 
 void SetGridTextStyleDefaults(ItemStyle* style) {
-  *style = ItemStyle{nullptr, kColourNone, kColourNone, 1, 0, 0, 10, 0};
+  *style = ItemStyle{nullptr, ColorNone, ColorNone, 1, 0, 0, 10, 0};
 }
 
 void GridTextItem::InitStandAlone() {
@@ -35,7 +35,7 @@ void GridTextItem::InitStandAlone() {
   x = y = 0;
   word1 = labelNode = -1;
   word3 = 0;
-  SetDefaultFont(&font);
+  font.SetDefault();
   textRect = Rect{};
   word4 = 0;
   word5 = 0;

@@ -6,7 +6,7 @@
 namespace orvx {
 
 SectionFileContext::SectionFileContext() {
-  SetDefaultFont(&font);
+  font.SetDefault();
   const CircuitEnvironment& env = CircuitServices::Environment();
   schematicPageDefaults = env.schematicPageDefaults;
   // Text pages keep the schematic settings with the text-page ones applied.

@@ -342,8 +342,8 @@ TEST(ProgramGlobals, RecordsMadeWithTheirOwnersConstructors) {
   EXPECT_EQ(g.prefAnalysisDefaults.settings[1], 513);
   EXPECT_EQ(g.prefAnalysisDefaults.color, 0xffffffu);
 
-  EXPECT_EQ(g.defaultTextStyle.lineColor, kNoColor);
-  EXPECT_EQ(g.defaultTextStyle.fillColor, kNoColor);
+  EXPECT_EQ(g.defaultTextStyle.lineColor, ColorNone);
+  EXPECT_EQ(g.defaultTextStyle.fillColor, ColorNone);
   EXPECT_EQ(g.defaultTextStyle.size, 10);
   EXPECT_EQ(FontFaceName(g.defaultFont.face), "Arial");
   EXPECT_EQ(g.defaultFont.height, kDefaultFontHeight);

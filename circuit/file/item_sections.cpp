@@ -110,9 +110,9 @@ void WriteComp(CircuitFileContext& file, ComponentItem* part) {
     if (!part->showPower) file.WriteBool("ShowPower", false);
     if (!part->showCondition) file.WriteBool("ShowCondition", false);
   }
-  if (AtLeast(file, 8) && part->style.borderColour != kDefaultColor)
+  if (AtLeast(file, 8) && part->style.borderColour != ColorDefault)
     file.WriteColor("Color", part->style.borderColour);
-  if (AtLeast(file, 10) && part->style.fillColour != kDefaultColor)
+  if (AtLeast(file, 10) && part->style.fillColour != ColorDefault)
     file.WriteColor("FColor", part->style.fillColour);
   if (AtLeast(file, 9) && part->style.disabled) file.WriteBool("Enable", false);
   if (part->showPackagePins) file.WriteBool("ShowPackagePins", true);
@@ -400,7 +400,7 @@ bool AttributeWanted(CircuitFileContext& file, DrawingItem* item, AttributeNode*
   bool fontDiffers = false;
   if (!file.IsPaste()) {
     const FontDesc page = PageAttributeFont(*file.circuit, item->place.section, item->place.page);
-    fontDiffers = !SameFont(page, node->font);
+    fontDiffers = page.DiffersWithColour(node->font);
   }
   return hasValue || node->displayFlags != 0 || fontDiffers || id >= 256 || isPackage;
 }
@@ -565,7 +565,7 @@ int ReadWriteWireSection(CircuitFileContext& file) {
     if (AtLeast(file, 9) && wire->place.section) file.WriteInt("Section", wire->place.section);
     if (wire->place.page) file.WriteInt("Page", wire->place.page);
     if (AtLeast(file, 7) && wire->style.weight >= 2) file.WriteInt("Weight", wire->style.weight);
-    if (AtLeast(file, 8) && wire->style.borderColour != kDefaultColor)
+    if (AtLeast(file, 8) && wire->style.borderColour != ColorDefault)
       file.WriteColor("Color", wire->style.borderColour);
     if (AtLeast(file, 9) && wire->style.disabled) file.WriteBool("Enable", false);
     return file.status;

@@ -216,7 +216,7 @@ void WriteObjectPen(CircuitFileContext& file, int type, const ItemStyle& style) 
   }
   if (style.weight > 1) file.WriteInt("Weight", style.weight);
   if (type && IsLineLike(type)) WriteEndPoints(file, style.flags);
-  if (style.fillColour != kNoColor && !(type == 1 || type == 7 || type == 8 || type == 9))
+  if (style.fillColour != ColorNone && !(type == 1 || type == 7 || type == 8 || type == 9))
     file.WriteColor("CFill", style.fillColour);
   file.WriteColor("CBorder", style.borderColour);
   if (style.pattern) {
@@ -239,8 +239,8 @@ void WriteObjectStyleOld(CircuitFileContext& file, int type, const ItemStyle& st
     else if (style.flags & 0x2)
       add("Arrow");
   }
-  if (style.borderColour != kNoColor) add("Border");
-  if (style.fillColour != kNoColor) add("Fill");
+  if (style.borderColour != ColorNone) add("Border");
+  if (style.fillColour != ColorNone) add("Fill");
   if (IsRoundable(type) && (style.flags & 0x2)) add("Rounded");
   if (style.weight == 2) add("Weight2");
   if (style.weight > 2) add("Weight3");
@@ -414,8 +414,8 @@ void WriteObject(CircuitFileContext& file, GraphicObjectItem* object) {
     file.Printf("Px=%d,%d,%d,%d\n", object->x, object->y, object->endX, object->endY);
   }
   if (file.version == FileVersion(5, 20)) {
-    if (object->style.borderColour != kNoColor) file.WriteColor("Color", object->style.borderColour);
-    if (IsFillableObjectType(type) && object->style.fillColour != kNoColor)
+    if (object->style.borderColour != ColorNone) file.WriteColor("Color", object->style.borderColour);
+    if (IsFillableObjectType(type) && object->style.fillColour != ColorNone)
       file.WriteColor("CFill", object->style.fillColour);
   }
   if (AtLeast(file, 9) && object->place.section) file.WriteInt("Section", object->place.section);
@@ -539,18 +539,18 @@ int ReadObject(CircuitFileContext& file) {
       object->picture->embedded = true;
     }
     if (!source.empty() || embed) object->picture->sourceName = source;
-  } else if (object->style.borderColour == kNoColor && object->style.fillColour == kNoColor && doc) {
+  } else if (object->style.borderColour == ColorNone && object->style.fillColour == ColorNone && doc) {
     object->style.borderColour = doc->fileSettings.defaultObjectPen.lineColor;
   }
   if (file.version <= FileVersion(5, 20)) {
     if (object->style.flags & 0x80)
       object->style.flags &= ~0x80;
     else if (object->objectType != 1 && object->objectType != 5)
-      object->style.borderColour = kNoColor;
+      object->style.borderColour = ColorNone;
     if (object->style.flags & 0x1)
       object->style.flags &= ~0x1;
     else
-      object->style.fillColour = kNoColor;
+      object->style.fillColour = ColorNone;
   }
   object->style.disabled = 0;
   file.currentObject = object;
@@ -645,7 +645,7 @@ int ReadGridText(CircuitFileContext& file) {
   if (!text) return kErrOutOfMemory;
   text->place.section = 0;
   text->place.page = 0;
-  text->style.borderColour = kNoColor;
+  text->style.borderColour = ColorNone;
   SetFontMarkers(&text->font);
   if (str_equal_nocase(file.sectionLine, "[Flag]")) text->flags |= kGridTextFlagMarker;
   std::string body, rich;

@@ -257,7 +257,7 @@ int ReadWriteFontAndColorSection(CircuitFileContext& file) {
   Bind(table, "Circuit Background", &block.background, PV_COLOR);
   Bind(table, "Grid Text", &block.gridTextFont, PV_FONT);
   FontDesc programFont{};
-  SetDefaultFont(&programFont);
+  programFont.SetDefault();
   if (file.Writing() || !file.cirDoc)
     Bind(table, "Circuit Object", &programFont, PV_FONT);
   else

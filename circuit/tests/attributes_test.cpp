@@ -60,6 +60,18 @@ TEST_F(AttributeTest, IdentityIsStoredAsIndexOrOwnedName) {
   EXPECT_STREQ(GetAttributeText(part, kAttrIdModel), "");
 }
 
+TEST_F(AttributeTest, FontsOfEveryAttributeBecomeUnset) {
+  auto doc = NewCircuit();
+  ComponentItem* part = doc->circuit.NewComponent();
+  AttributeNode* a = AddAttribute(part);
+  AttributeNode* b = AddAttribute(part);
+  a->font.height = -20;
+  SetAttributeFontsUnset(part);
+  EXPECT_TRUE(a->font.IsUnset());
+  EXPECT_TRUE(b->font.IsUnset());
+  SetAttributeFontsUnset(nullptr);
+}
+
 TEST_F(AttributeTest, ShortValuesStayInline) {
   auto doc = NewCircuit();
   AttributeNode* node = AddAttribute(doc->circuit.NewComponent());

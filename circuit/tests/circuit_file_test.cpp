@@ -569,7 +569,7 @@ TEST_F(CircuitFileTest, OldStyleWordsAndTextlessGridTexts) {
   EXPECT_EQ(box->style.weight, 3);
   EXPECT_EQ(box->style.pattern, 1);
   EXPECT_EQ(box->style.borderColour, 0x00FF00u);
-  EXPECT_EQ(box->style.fillColour, kColourNone);  // no "Fill" word
+  EXPECT_EQ(box->style.fillColour, ColorNone);  // no "Fill" word
   auto* text = Nth<GridTextItem>(doc->circuit.gridTexts, 0);
   ASSERT_TRUE(text);
   EXPECT_STREQ(text->block.text, "Missing text!");

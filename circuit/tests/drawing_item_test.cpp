@@ -33,10 +33,10 @@ TEST_F(DrawingItemTest, DefaultsOfEachKind) {
     std::uint32_t border, fill;
     int fillPattern, dialect;
   } rows[] = {
-      {kItemComponent, kColourFromPage, kColourFromPage, 0, kDialectNone},
-      {kItemWire, kColourFromPage, kColourNone, 0, kDialectNone},
-      {kItemGraphicObject, kColourNone, kColourNone, 10, kDialectNone},
-      {kItemBus, kColourFromPage, kColourNone, 0, 0},
+      {kItemComponent, ColorDefault, ColorDefault, 0, kDialectNone},
+      {kItemWire, ColorDefault, ColorNone, 0, kDialectNone},
+      {kItemGraphicObject, ColorNone, ColorNone, 10, kDialectNone},
+      {kItemBus, ColorDefault, ColorNone, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.kind);
@@ -114,8 +114,8 @@ TEST_F(DrawingItemTest, StandAloneItems) {
   alignas(GraphicObjectItem) unsigned char storage[sizeof(GraphicObjectItem)] = {};
   auto* item = reinterpret_cast<GraphicObjectItem*>(storage);
   InitStandAloneItem(item, kItemGraphicObject);
-  EXPECT_EQ(item->style.borderColour, kColourNone);
-  EXPECT_EQ(item->style.fillColour, kColourNone);
+  EXPECT_EQ(item->style.borderColour, ColorNone);
+  EXPECT_EQ(item->style.fillColour, ColorNone);
   EXPECT_EQ(item->place.macroInstance, 0);
   EXPECT_EQ(item->place.fileIndex, -1);
   EXPECT_EQ(item->words[2], 3);

@@ -34,7 +34,7 @@ TEST_F(GridTextTest, NewGridTextDefaults) {
   EXPECT_EQ(text->place.fileIndex, 3);
   EXPECT_EQ(text->labelNode, -1);
   EXPECT_EQ(text->word1, -1);
-  EXPECT_EQ(text->style.borderColour, kColourNone);
+  EXPECT_EQ(text->style.borderColour, ColorNone);
   EXPECT_EQ(text->style.fillPattern, 10);
 
   GridTextItem alone{};

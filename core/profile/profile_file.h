@@ -134,6 +134,9 @@ class CProfileFile : public CTextFile {
   char sectionLine[100] = {};
   std::uint32_t encodeLineBreaks = 0;
   std::uint32_t colorsAsHex = 1;
+  // Set by a reader that wants the palette of a file left alone: the
+  // "Palettes" section is then read and ignored.
+  bool skipFlag = false;
 
  private:
   int Separator(int flags);

@@ -56,7 +56,7 @@ std::int64_t ToInt(const std::string& s) { return std::strtoll(s.c_str(), nullpt
 
 // Colour items of graphic and curve styles.
 std::uint32_t StyleColor(const std::string& value) {
-  if (value.empty() || Same(value.c_str(), "NONE")) return kNoColor;
+  if (value.empty() || Same(value.c_str(), "NONE")) return ColorNone;
   if (str_starts_nocase(value.c_str(), "Height")) {
     FontDesc font;
     DecodeFont(value.c_str(), &font, false);
@@ -80,7 +80,7 @@ std::string Unquoted(std::string s) {
 std::uint32_t DecodeColor(const char* text) {
   if (!text) return 0;
   while (*text == ' ' || *text == '\t') ++text;
-  if (Same(text, "NONE")) return kNoColor;
+  if (Same(text, "NONE")) return ColorNone;
   if (str_starts_nocase(text, "Height")) {
     FontDesc font;
     DecodeFont(text, &font, false);
@@ -91,7 +91,7 @@ std::uint32_t DecodeColor(const char* text) {
 }
 
 std::string FormatColor(std::uint32_t color, bool asHex) {
-  if (color == kNoColor) return "NONE";
+  if (color == ColorNone) return "NONE";
   if (asHex && color <= 0xFFFFFF) return FormatHtmlColor(color);
   return std::to_string(asHex ? color : NearestPaletteIndex(color));
 }
@@ -101,7 +101,7 @@ std::string CProfileFile::FormatColor(std::uint32_t color) const {
 }
 
 int CProfileFile::WriteColor(const char* key, std::uint32_t color) {
-  return WriteValue(key, color == kNoColor ? "None" : FormatColor(color).c_str());
+  return WriteValue(key, color == ColorNone ? "None" : FormatColor(color).c_str());
 }
 
 // ---------------------------------------------------------------- fills
@@ -109,7 +109,7 @@ int CProfileFile::WriteColor(const char* key, std::uint32_t color) {
 std::uint32_t DecodeFill(const char* text) {
   if (!text) return 0xC0C0C0;
   std::string s = Trimmed(text);
-  if (Same(s.c_str(), "NONE")) return kNoColor;
+  if (Same(s.c_str(), "NONE")) return ColorNone;
   if (!s.empty() && s[0] == '#') return ParseHtmlColor(s.c_str());
   FillRecord record;
   if (!s.empty() && s[0] == '"') {
@@ -139,13 +139,13 @@ std::uint32_t DecodeFill(const char* text) {
   }
   const int index = AddFillPattern(record);
   if (index < 0) return 0xC0C0C0;
-  return kFillIndexBit | static_cast<std::uint32_t>(index);
+  return FillEffectFlag | static_cast<std::uint32_t>(index);
 }
 
 int CProfileFile::WriteFill(const char* key, std::uint32_t fill) {
-  if (fill == kNoColor) return WriteValue(key, "None");
-  if (fill & kFillIndexBit) {
-    const FillRecord* record = GetFillPattern(static_cast<int>(fill & ~kFillIndexBit));
+  if (fill == ColorNone) return WriteValue(key, "None");
+  if (fill & FillEffectFlag) {
+    const FillRecord* record = GetFillPattern(static_cast<int>(fill & ~FillEffectFlag));
     if (!record) return WriteValue(key, nullptr);
     char text[600];
     if (record->kind == kFillPicture) {
@@ -173,7 +173,7 @@ void DecodeFont(const char* text, FontDesc* font, bool unquote) {
   std::string value;
   if (HasItem(text, "Height", &value)) font->height = static_cast<std::int16_t>(ToInt(value));
   if (HasItem(text, "FStyle", &value)) font->style = static_cast<std::uint8_t>(ToInt(value));
-  if (HasItem(text, "Color", &value)) font->colour = static_cast<int>(DecodeColor(value.c_str()));
+  if (HasItem(text, "Color", &value)) font->colour = DecodeColor(value.c_str());
   if (HasItem(text, "Name", &value)) {
     if (unquote) value = Unquoted(value);
     font->face = static_cast<std::int16_t>(FontFaceIndex(value.c_str()));
@@ -192,11 +192,11 @@ int CProfileFile::WriteFont(const char* key, const FontDesc& font) {
 }
 
 int CProfileFile::WriteFontDiff(const FontDesc& font, const FontDesc* reference) {
-  if (reference && SameFont(*reference, font)) return status;
+  if (reference && !reference->DiffersWithColour(font)) return status;
   if (!reference || reference->height != font.height) Printf("%s=%d\n", "Height", font.height);
   if (!reference || reference->style != font.style) Printf("%s=%d\n", "FStyle", font.style);
   if (!reference || reference->colour != font.colour)
-    WriteValue("Color", static_cast<std::uint32_t>(font.colour) == kNoColor
+    WriteValue("Color", static_cast<std::uint32_t>(font.colour) == ColorNone
                             ? "None"
                             : FormatColor(static_cast<std::uint32_t>(font.colour)).c_str());
   if (!reference || reference->face != font.face) WriteValue("Font", FontFaceName(font.face).c_str());
@@ -211,8 +211,8 @@ int CProfileFile::WriteFontDiff(const FontDesc& font, const FontDesc* reference)
 void ParseGraphicStyle(const char* text, GraphicStyle* style) {
   std::string list(text ? text : "");
   std::string value;
-  style->lineColor = HasItem(list.c_str(), "Color", &value) ? StyleColor(value) : kNoColor;
-  style->fillColor = HasItem(list.c_str(), "Fill", &value) ? StyleColor(value) : kNoColor;
+  style->lineColor = HasItem(list.c_str(), "Color", &value) ? StyleColor(value) : ColorNone;
+  style->fillColor = HasItem(list.c_str(), "Fill", &value) ? StyleColor(value) : ColorNone;
   style->width = HasItem(list.c_str(), "Width", &value) ? static_cast<std::uint8_t>(ToInt(value)) : 1;
   if (HasItem(list.c_str(), "Pattern", &value))
     LinePatternFromName(&style->pattern, value.c_str());
@@ -226,8 +226,8 @@ void ParseGraphicStyle(const char* text, GraphicStyle* style) {
 
 int CProfileFile::WriteGraphicStyle(const char* key, const GraphicStyle& style) {
   std::string text;
-  if (style.lineColor != kNoColor) text += ",Color=" + FormatColor(style.lineColor);
-  if (style.fillColor != kNoColor) text += ",Fill=" + FormatColor(style.fillColor);
+  if (style.lineColor != ColorNone) text += ",Color=" + FormatColor(style.lineColor);
+  if (style.fillColor != ColorNone) text += ",Fill=" + FormatColor(style.fillColor);
   // Absent reads back as 1: every other width is written, 0 included.
   if (style.width != 1) text += ",Width=" + std::to_string(style.width);
   if (const char* name = LinePatternName(style.pattern, version)) text += std::string(",Pattern=") + name;

@@ -96,6 +96,7 @@ HeadlessMonitors g_default_monitors;
 HeadlessWindows g_default_windows;
 IDocumentFiles g_default_document_files;
 IHelpViewer g_default_help;
+IDisplayInfo g_default_display;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -113,6 +114,7 @@ std::atomic<IMonitorQuery*> g_monitors{nullptr};
 std::atomic<IWindowService*> g_windows{nullptr};
 std::atomic<IDocumentFiles*> g_document_files{nullptr};
 std::atomic<IHelpViewer*> g_help{nullptr};
+std::atomic<IDisplayInfo*> g_display{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -153,6 +155,19 @@ void Services::SetDocumentFiles(IDocumentFiles* files) { g_document_files.store(
 IHelpViewer& Services::Help() { return Current(g_help, g_default_help); }
 void Services::SetHelp(IHelpViewer* viewer) { g_help.store(viewer, std::memory_order_release); }
 
+IDisplayInfo& Services::Display() { return Current(g_display, g_default_display); }
+void Services::SetDisplay(IDisplayInfo* display) { g_display.store(display, std::memory_order_release); }
+
+std::uint32_t IDisplayInfo::SystemColor(int slot) {
+  switch (slot) {
+    case 72: return 0xFFFFFF;  // window
+    case 75: return 0xF0F0F0;  // button face
+    case 76: return 0xA0A0A0;  // button shadow
+    case 77: return 0xFFFFFF;  // button highlight
+    default: return 0;         // button text, window frame
+  }
+}
+
 ScopedServicesReset::~ScopedServicesReset() {
   Services::SetMessages(nullptr);
   Services::SetStatus(nullptr);
@@ -168,6 +183,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetWindows(nullptr);
   Services::SetDocumentFiles(nullptr);
   Services::SetHelp(nullptr);
+  Services::SetDisplay(nullptr);
 }
 
 bool IReportHost::DemoRunning() { return DemoPlayer().running != 0; }

@@ -160,6 +160,27 @@ public:
   virtual std::vector<MonitorArea> Monitors() = 0;
 };
 
+// Screen facts that colours and fonts depend on. The window layer registers
+// the real ones; the headless default is a 96 dots-per-inch screen with
+// plain light system colours and an English user interface.
+struct UiLanguageInfo {
+  int languageId = 9;  // 17 is Japanese
+  int charSet = 0;     // 128 for a Japanese character set
+};
+class IDisplayInfo {
+public:
+  virtual ~IDisplayInfo() = default;
+  // Vertical dots per inch of the main window's screen.
+  virtual int LogPixelsY() { return 96; }
+  // The system colour of a program colour slot 72..77 (window, button text,
+  // window frame, button face, button shadow, button highlight), 0x00BBGGRR.
+  virtual std::uint32_t SystemColor(int slot);
+  virtual UiLanguageInfo UiLanguage() { return {}; }
+  // Whether an installed fixed-pitch family has this face (any case). A
+  // headless run cannot tell and keeps the face it has.
+  virtual bool IsFixedPitchFace(const char* /*face*/) { return true; }
+};
+
 // What the walks over result windows of an analysis do to windows. The
 // window layer registers the real one; headless runs have no windows, so
 // the default makes none and a document's view stays null.
@@ -225,6 +246,7 @@ public:
   static IWindowService& Windows();
   static IDocumentFiles& DocumentFiles();
   static IHelpViewer& Help();
+  static IDisplayInfo& Display();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -240,6 +262,7 @@ public:
   static void SetWindows(IWindowService* service);
   static void SetDocumentFiles(IDocumentFiles* files);
   static void SetHelp(IHelpViewer* viewer);
+  static void SetDisplay(IDisplayInfo* display);
 };
 
 // Restores every service to its headless default when the scope ends; tests

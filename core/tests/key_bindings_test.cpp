@@ -22,13 +22,6 @@ using orvx::testing::ScratchFolder;
 
 namespace {
 
-Palette TestPalette() {
-  Palette p{};
-  for (int i = 0; i < 64; ++i)
-    p[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>((i * 37 % 256) << 16 | (i * 11) << 8 | i * 3);
-  return p;
-}
-
 const CommandEntry kCommands[] = {{"FILE_OPEN", 57601}, {"ZOOM_IN", 32795}, {"RUN", 32800}};
 
 int CallbackRow(CProfileFile& f, const char* text, void* target, int indexTimes32) {
@@ -176,7 +169,7 @@ void ExpectEqual(const AllValues& a, const AllValues& b) {
   EXPECT_EQ(a.real, b.real);
   EXPECT_EQ(a.integer, b.integer);
   EXPECT_EQ(a.unsignedValue, b.unsignedValue);
-  EXPECT_TRUE(SameFont(a.font, b.font));
+  EXPECT_FALSE(a.font.DiffersWithColour(b.font));
   EXPECT_EQ(a.curve, b.curve);
   EXPECT_STREQ(a.string, b.string);
   EXPECT_EQ(a.cstring, b.cstring);
@@ -238,8 +231,9 @@ struct Sections {
 }  // namespace
 
 TEST(KeyBindings, AllFiftyTypesRoundTrip) {
-  const Palette palette = TestPalette();
-  SetPalette(palette);
+  const Palette palette = DefaultPalette();
+  CreateProgramPalette();
+  InitColors();
   SetCommandTable(kCommands, 3);
   for (bool encode : {false, true}) {
     for (bool hex : {true, false}) {
@@ -370,7 +364,8 @@ TEST(KeyBindings, WriteRules) {
 }
 
 TEST(KeyBindings, OlderSettingsFileReadsBack) {
-  SetPalette(TestPalette());
+  CreateProgramPalette();
+  InitColors();
   CProfileFile f;
   ASSERT_EQ(f.OpenSourceDefault(ORVX_TEST_DATA "/older_settings.txt", kLoadWithTrailer), 0);
   f.encodeLineBreaks = 1;
@@ -415,13 +410,13 @@ TEST(KeyBindings, OlderSettingsFileReadsBack) {
   EXPECT_EQ(font.height, -13);
   EXPECT_EQ(font.style, 1);
   EXPECT_EQ(FontFaceName(font.face), "Arial");
-  EXPECT_EQ(graphic.lineColor, TestPalette()[12]);
+  EXPECT_EQ(graphic.lineColor, DefaultPalette()[12]);
   EXPECT_EQ(graphic.fillColor, 0x00FFFFu);
   EXPECT_EQ(graphic.width, 2);
   EXPECT_EQ(graphic.pattern, 3);
   EXPECT_EQ(graphic.fillPattern, 2);
   EXPECT_EQ(curve.lineColor, 0x0000FFu);
-  EXPECT_EQ(curve.textColor, kNoColor);
+  EXPECT_EQ(curve.textColor, ColorNone);
   EXPECT_EQ(curve.lineWidth, 3);
   EXPECT_EQ(curve.dataPointStyle, 2);
   EXPECT_EQ(curve.curveKind, 1);

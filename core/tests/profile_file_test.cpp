@@ -269,10 +269,8 @@ TEST(ProfileDispatch, WritingPutsABlankLineBetweenSections) {
 }
 
 TEST(ProfileFields, PositionalRoundTrip) {
-  Palette palette{};
-  for (int i = 0; i < 64; ++i)
-    palette[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i * 0x030201);
-  SetPalette(palette);
+  CreateProgramPalette();
+  InitColors();
   ScratchFolder dir;
   const std::string path = dir.Path("fields.txt");
   const std::string longText(150, 'L');
@@ -316,7 +314,7 @@ TEST(ProfileFields, PositionalRoundTrip) {
   in.p1 = -1;
   in.p2 = 2;
   in.d = 0.1 + 0.2;
-  in.color = palette[9];
+  in.color = DefaultPalette()[9];
   in.rect[0] = 1, in.rect[1] = -2, in.rect[2] = 3, in.rect[3] = -4;
   in.x = 83, in.y = -20;
   in.rx = 84, in.ry = 83;
@@ -344,7 +342,7 @@ TEST(ProfileFields, PositionalRoundTrip) {
   EXPECT_EQ(v.p1, -1);
   EXPECT_EQ(v.p2, 2);
   EXPECT_EQ(v.d, 0.1 + 0.2);  // written with round-trip precision
-  EXPECT_EQ(v.color, palette[9]);
+  EXPECT_EQ(v.color, DefaultPalette()[9]);
   EXPECT_EQ(std::vector<int>(v.rect, v.rect + 4), (std::vector<int>{1, -2, 3, -4}));
   EXPECT_EQ(v.x, 80);  // 83 / 8 = 10 grid steps
   EXPECT_EQ(v.y, -16);

@@ -17,13 +17,6 @@ using namespace orvx;
 
 namespace {
 
-// A palette whose entries are easy to tell apart: entry i is i*4 in each channel.
-Palette TestPalette() {
-  Palette p{};
-  for (int i = 0; i < 64; ++i) p[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i * 4 * 0x010101);
-  return p;
-}
-
 std::string Written(const std::function<void(CProfileFile&)>& write, bool hex = true) {
   std::string text;
   CProfileFile f;
@@ -37,7 +30,8 @@ std::string Written(const std::function<void(CProfileFile&)>& write, bool hex = 
 }  // namespace
 
 TEST(ValueEncodings, Colours) {
-  SetPalette(TestPalette());
+  CreateProgramPalette();
+  InitColors();
   const struct {
     const char* text;
     std::uint32_t color;
@@ -45,7 +39,7 @@ TEST(ValueEncodings, Colours) {
       {"none", 0xF000000},
       {"#ff0000", 0x0000FF},
       {"  #0000FF", 0xFF0000},
-      {"5", 5 * 4 * 0x010101},
+      {"5", 0x800080},
       {"74", 0xF000000},
       {"-1", 0xF000000},
       {"218103808", 0xD000000},
@@ -59,16 +53,16 @@ TEST(ValueEncodings, Colours) {
   EXPECT_EQ(FormatColor(0xD000000, true), "218103808");  // the mark survives the hexadecimal form
   EXPECT_EQ(DecodeColor(FormatColor(0xD000000, true).c_str()), 0xD000000u);
   // Not in the palette: the nearest entry (sum of channel differences), which reads back as that entry.
-  EXPECT_EQ(FormatColor(0x0B0A09, false), "2");
-  EXPECT_EQ(DecodeColor(FormatColor(0x0B0A09, false).c_str()), 0x080808u);
+  EXPECT_EQ(FormatColor(0x1E1E1E, false), "63");
+  EXPECT_EQ(DecodeColor(FormatColor(0x1E1E1E, false).c_str()), 0x202020u);
   EXPECT_EQ(Written([](CProfileFile& f) { f.WriteColor("C", 0xF000000); }), "C=None\r\n");
 }
 
 TEST(ValueEncodings, NearestPaletteIndex) {
-  SetPalette(TestPalette());
-  EXPECT_EQ(NearestPaletteIndex(63 * 4 * 0x010101), 63u);
-  EXPECT_EQ(NearestPaletteIndex(63 * 4 * 0x010101, true), 15u);
-  EXPECT_EQ(NearestPaletteIndex(0x060606), 1u);  // 4 and 8 are equally near: the first wins
+  CreateProgramPalette();
+  InitColors();
+  EXPECT_EQ(NearestPaletteIndex(0x202021), 63u);
+  EXPECT_EQ(NearestPaletteIndex(0x202021, true), 0u);
   EXPECT_EQ(NearestPaletteIndex(0xD000000), 0xD000000u);
   EXPECT_EQ(NearestPaletteIndex(0xF000000), 0xF000000u);
   EXPECT_EQ(NearestPaletteIndex(0x10000005), 0xB000000u);
@@ -78,11 +72,12 @@ TEST(ValueEncodings, NearestPaletteIndex) {
 }
 
 TEST(ValueEncodings, Fills) {
-  SetPalette(TestPalette());
+  CreateProgramPalette();
+  InitColors();
   ClearFillTable();
   const std::uint32_t pattern = DecodeFill("3, #FF0000, 5");
-  ASSERT_TRUE(pattern & kFillIndexBit);
-  const FillRecord* record = GetFillPattern(static_cast<int>(pattern & ~kFillIndexBit));
+  ASSERT_TRUE(pattern & FillEffectFlag);
+  const FillRecord* record = GetFillPattern(static_cast<int>(pattern & ~FillEffectFlag));
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->kind, kFillPattern);
   EXPECT_EQ(record->pattern, 3);
@@ -98,7 +93,7 @@ TEST(ValueEncodings, Fills) {
                   {"\"d.bmp\",Stretch", kPictureFitToSize}};
   for (const auto& c : pictures) {
     const std::uint32_t fill = DecodeFill(c.text);
-    const FillRecord* r = GetFillPattern(static_cast<int>(fill & ~kFillIndexBit));
+    const FillRecord* r = GetFillPattern(static_cast<int>(fill & ~FillEffectFlag));
     ASSERT_NE(r, nullptr) << c.text;
     EXPECT_EQ(r->kind, kFillPicture);
     EXPECT_EQ(r->pictureMode, c.mode) << c.text;
@@ -112,10 +107,10 @@ TEST(ValueEncodings, Fills) {
               f.WriteFill("P", pattern);
               f.WriteFill("T", tile);
               f.WriteFill("N", 0xF000000);
-              f.WriteFill("X", kFillIndexBit | 999);
+              f.WriteFill("X", FillEffectFlag | 999);
               f.WriteFill("C", 0x00FF00);
             }),
-            "P=3,#FF0000,#141414\r\nT=\"a.bmp\",Tile\r\nN=None\r\nX\r\nC=#00FF00\r\n");
+            "P=3,#FF0000,#800080\r\nT=\"a.bmp\",Tile\r\nN=None\r\nX\r\nC=#00FF00\r\n");
 
   // A picture name with a comma cannot be read back: refused, not written.
   FillRecord comma;
@@ -125,12 +120,13 @@ TEST(ValueEncodings, Fills) {
   std::string text;
   CProfileFile f;
   f.OpenStringSink(&text);
-  EXPECT_EQ(f.WriteFill("P", kFillIndexBit | static_cast<std::uint32_t>(index)), 15010);
+  EXPECT_EQ(f.WriteFill("P", FillEffectFlag | static_cast<std::uint32_t>(index)), 15010);
   EXPECT_EQ(text, "");
 }
 
 TEST(ValueEncodings, FontsAndStyles) {
-  SetPalette(TestPalette());
+  CreateProgramPalette();
+  InitColors();
   FontDesc font;
   font.height = 99;
   DecodeFont("Name=\"Courier, New\",Height=12", &font, true);
@@ -149,15 +145,15 @@ TEST(ValueEncodings, FontsAndStyles) {
   EXPECT_EQ(Written([&](CProfileFile& f) { f.WriteFont("F", font); }),
             "F=Height=12,FStyle=4,Color=#FF0000,Name=\"Courier, New\"\r\n");
   FontDesc standard;
-  SetDefaultFont(&standard);
+  standard.SetDefault();
   EXPECT_EQ(FontFaceName(standard.face), "Arial");
   EXPECT_EQ(standard.height, kDefaultFontHeight);
 
   GraphicStyle style;
   style.lineColor = 5;
   ParseGraphicStyle("Width=3", &style);
-  EXPECT_EQ(style.lineColor, kNoColor);
-  EXPECT_EQ(style.fillColor, kNoColor);
+  EXPECT_EQ(style.lineColor, ColorNone);
+  EXPECT_EQ(style.fillColor, ColorNone);
   EXPECT_EQ(style.width, 3);
   EXPECT_EQ(style.pattern, 0);
   EXPECT_EQ(style.fillPattern, 10);
@@ -175,7 +171,7 @@ TEST(ValueEncodings, FontsAndStyles) {
   ParseCurveStyle("Line=#FF0000,Text=2,LineWidth=2,LinePattern=dot,Rainbow=yes,DPS=Open Squares,CS=Arrow",
                   &curve);
   EXPECT_EQ(curve.lineColor, 0x0000FFu);
-  EXPECT_EQ(curve.textColor, 0x080808u);
+  EXPECT_EQ(curve.textColor, 0x008000u);
   EXPECT_EQ(curve.lineWidth, 2);
   EXPECT_EQ(curve.linePattern, 2);
   EXPECT_EQ(curve.rainbow, 1);
@@ -183,7 +179,7 @@ TEST(ValueEncodings, FontsAndStyles) {
   EXPECT_EQ(curve.curveKind, 3);
   EXPECT_EQ(
       Written([&](CProfileFile& f) { f.WriteCurveStyle("S", curve); }),
-      "S=Line=#FF0000,Text=#080808,LineWidth=2,LinePattern=Dot,Rainbow=Yes,DPS=Open Squares,CS=Arrow\r\n");
+      "S=Line=#FF0000,Text=#008000,LineWidth=2,LinePattern=Dot,Rainbow=Yes,DPS=Open Squares,CS=Arrow\r\n");
 }
 
 TEST(ValueEncodings, PlacementsNumbersAndLists) {
@@ -328,7 +324,8 @@ std::string ValueOf(const std::string& line) {
 }  // namespace
 
 TEST(ValueEncodings, WrittenValuesReadBackEqual) {
-  SetPalette(TestPalette());
+  CreateProgramPalette();
+  InitColors();
   {
     const struct {
       const char* name;
@@ -359,7 +356,7 @@ TEST(ValueEncodings, WrittenValuesReadBackEqual) {
   for (const char* face : {"Foo, Bar", " Lead", "Tail ", "Plain", "a=b"}) {
     SCOPED_TRACE(face);
     FontDesc font;
-    SetDefaultFont(&font);
+    font.SetDefault();
     font.face = static_cast<std::int16_t>(FontFaceIndex(face));
     FontDesc back;
     DecodeFont(ValueOf(Written([&](CProfileFile& f) { f.WriteFont("F", font); })).c_str(), &back, true);

@@ -9,22 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/profile/font_faces.h"
 #include "core/utilities/small_texts.h"
 
 namespace orvx {
 
 class CWnd;  // a window of the window layer
 
-// Font description of a text field: colour, height (0 = program default),
-// face index, cached line height and style bits.
-struct FontDesc {
-  int colour = 0;
-  std::int16_t height = 0;
-  std::int16_t face = 0;
-  std::int16_t lineHeight = 0;
-  std::uint8_t style = 0;  // 1 underline, 2 italic, 4 bold, 8 strike-out, 0x10/0x20/0x40 rotations
-};
-inline constexpr std::uint8_t kFontRotationBits = 0x10 | 0x20 | 0x40;
 
 // Flags of an InputRequest.
 inline constexpr int kInputOwnFont = 0x0001;

@@ -21,10 +21,6 @@ void Merge(Rect& into, const Rect& r) {
   into.bottom = std::max(into.bottom, r.bottom);
 }
 
-bool SameFontLook(const FontDesc& a, const FontDesc& b) {
-  return a.height == b.height && a.face == b.face && a.style == b.style;
-}
-
 bool RectsEqual(const Rect& a, const Rect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -38,7 +34,7 @@ bool ObjectsEqual(const ShapeObject& a, const ShapeObject& b) {
     case kKindPolyClosed:
       return a.points == b.points;
     case kKindText:
-      return a.text == b.text && RectsEqual(a.rect, b.rect) && SameFontLook(a.font, b.font) &&
+      return a.text == b.text && RectsEqual(a.rect, b.rect) && !a.font.DiffersIgnoringColour(b.font) &&
              a.textAlign == b.textAlign && a.textUp == b.textUp;
     case kKindBlock:
       return RectsEqual(a.rect, b.rect) && a.pins == b.pins;

@@ -14,10 +14,13 @@
 #include "core/files/file_codes.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
+#include "core/profile/palette.h"
 #include "core/profile/value_encodings.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "ui/prefs/rainbow_colors.h"
+#include "ui/prefs/text_styles.h"
 #include "ui/services/autorun/batch_state.h"
 #include "core/files/replace_file.h"
 
@@ -307,6 +310,16 @@ void RegisterOwnSections() {
   RegisterSettingsSection("Path Groups", PathGroupsSection);
   RegisterSettingsSection("ModelSearch", ModelSearchSection);
   RegisterSettingsSection("SHOW", ShowSection);
+  RegisterSettingsSection(
+      "Palettes", [](SettingsFileContext& file) { return PalettesSectionHandler(file); },
+      [] {
+        CreateProgramPalette();
+        InitColors();
+      });
+  RegisterSettingsSection(
+      "Master Style", [](SettingsFileContext& file) { return MasterStyleSectionHandler(file); }, ResetTextStyles);
+  RegisterSettingsSection(
+      "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
 }
 
 // The old "5.3" format: comma- or line-separated fields in a fixed order.

@@ -92,7 +92,7 @@ static_assert(std::size(kOutputExtensions) == 37);
 TextDisplaySettings& DefaultTextPageSettings() {
   static TextDisplaySettings settings = [] {
     TextDisplaySettings s;
-    SetDefaultFont(&s.textFont);
+    s.textFont.SetDefault();
     s.comment = 0x008000;    // green
     s.keyword = 0xFF0000;    // blue
     s.encrypted = 0x800080;  // purple
