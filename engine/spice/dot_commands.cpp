@@ -15,8 +15,8 @@
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/include_stack.h"
-#include "engine/spice/model_statement.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
 

@@ -333,7 +333,11 @@ void CopyModelValues(ModelRecord& destination, const ModelRecord& source, int co
       {count, static_cast<int>(destination.ModelValues.size()), static_cast<int>(source.ModelValues.size())});
   for (int i = 0; i < n; ++i) {
     const ModelParameter* p = ModelParamRecord(source.modelType, i);
-    if (p && p->ValueType == kValueText)
+    // Slot 27 of the BSIM4 types holds a text whatever its record says.
+    const bool bsim4Text = (source.modelType == 39 || source.modelType == 40) && i == 27 &&
+                           static_cast<std::size_t>(i) < source.textValues.size() &&
+                           !source.textValues[static_cast<std::size_t>(i)].empty();
+    if ((p && p->ValueType == kValueText) || bsim4Text)
       destination.SetText(i, source.Text(i));
     else
       destination.ModelValues[static_cast<std::size_t>(i)] = source.ModelValues[static_cast<std::size_t>(i)];
@@ -519,8 +523,11 @@ int BindModelParameters(CThread& context, ModelRecord& model, DrawingItem* part)
       }
       model.hasTolerances = 1;
       if (hooks.addToleranceRow) {
-        const std::string item = name + "\x01" + value;
-        hooks.addToleranceRow(context, label, lastName, item, lastName == lastTolerancePara);
+        // A second specification of the same parameter extends its row,
+        // separated by character 2.
+        const bool append = lastName == lastTolerancePara;
+        const std::string item = (append ? "\x02" : "") + name + "\x01" + value;
+        hooks.addToleranceRow(context, label, lastName, item, append);
       }
       lastTolerancePara = lastName;
       if (textMode) {

@@ -115,6 +115,18 @@ TEST_F(ModelStatements, KeywordsLevelsAndParameterTextAreRead) {
   EXPECT_TRUE(Contains(LastError(), "AKO"));
 }
 
+TEST_F(ModelStatements, CaseAndLineBreaksFollowTheSwitches) {
+  const char* text = ".model Mixed D(is=1e-14\n+ rs=2) ; note";
+  EXPECT_EQ(Entry(Read(text)).name, "MIXED");
+  EXPECT_EQ(Entry(0).parameterText, "IS=1E-14   RS=2        ");
+  CurrentModelList(context).FreeEntries();
+  ScopedReaderSwitch keep(&SpiceReaderSwitches::keepCase, 1);
+  const int i = Read(text);
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(Entry(i).name, "Mixed");
+  EXPECT_EQ(Entry(i).parameterText, "is=1e-14   rs=2        ");
+}
+
 TEST_F(ModelStatements, BadStatementsAreRefusedAndNotKept) {
   const int before = CurrentModelList(context).Count();
   EXPECT_EQ(ReadModelStatement(context, 0, "R1 1 2 10", At(1), 0, nullptr), 0);
@@ -300,6 +312,16 @@ TEST_F(ModelStatements, AkoModelsInheritAllButTheTemperatureParameters) {
 }
 
 TEST_F(ModelStatements, TolerancesAreReadAfterTheirParameter) {
+  std::vector<std::string> rows;
+  ModelBindingHooks hooks = SetModelBindingHooks({});
+  hooks.addToleranceRow = [&rows](CThread&, std::string_view label, std::string_view parameter,
+                                  std::string_view text, bool append) {
+    if (append && !rows.empty())
+      rows.back() += std::string(text);
+    else
+      rows.push_back(std::string(label) + "|" + std::string(parameter) + "|" + std::string(text));
+  };
+  SetModelBindingHooks(hooks);
   const int d = Read(".MODEL D1 D(RS=10 LOT/1/GAUSS=5% DEV=1%)");
   ModelRecord* m = Bind(d);
   ASSERT_NE(m, nullptr) << LastError();
@@ -310,6 +332,12 @@ TEST_F(ModelStatements, TolerancesAreReadAfterTheirParameter) {
   EXPECT_DOUBLE_EQ(t.dev, 0.1);
   EXPECT_EQ(t.devNumber, kNoToleranceNumber);
   EXPECT_TRUE(m->hasTolerances);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0],
+            ".model D1 D(...)|RS|LOT/1/GAUSS\x01"
+            "5%\x02"
+            "DEV\x01"
+            "1%");
   const ToleranceRecord& untouched = (*m->tolerances)[0];
   EXPECT_EQ(untouched.dev, -1);
   EXPECT_EQ(untouched.lotNumber, 255);
