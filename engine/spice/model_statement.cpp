@@ -103,22 +103,28 @@ void FreeModelEntry(ModelListEntry& entry) {
   entry.akoParentModel = nullptr;
 }
 
-int ModelList::FindInScope(int modelType, int scope, std::string_view name) const {
-  for (int i = 0; i < Count(); ++i) {
-    const ModelListEntry& e = entries[static_cast<std::size_t>(i)];
-    if (e.modelType == modelType && e.place.macroInstance == scope && str_equal_nocase(e.name, name))
-      return i;
+namespace {
+
+// The entry whose type field (model type or level type) and scope match and
+// whose name equals the given one ignoring case.
+int FindByField(const std::vector<ModelListEntry>& entries, int ModelListEntry::*field, int type, int scope,
+                std::string_view name) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ModelListEntry& e = entries[i];
+    if (e.*field == type && e.place.macroInstance == scope && str_equal_nocase(e.name, name))
+      return static_cast<int>(i);
   }
   return -1;
 }
 
+}  // namespace
+
+int ModelList::FindInScope(int modelType, int scope, std::string_view name) const {
+  return FindByField(entries, &ModelListEntry::modelType, modelType, scope, name);
+}
+
 int ModelList::FindLevelTypeInScope(int levelType, int scope, std::string_view name) const {
-  for (int i = 0; i < Count(); ++i) {
-    const ModelListEntry& e = entries[static_cast<std::size_t>(i)];
-    if (e.levelType == levelType && e.place.macroInstance == scope && str_equal_nocase(e.name, name))
-      return i;
-  }
-  return -1;
+  return FindByField(entries, &ModelListEntry::levelType, levelType, scope, name);
 }
 
 int ParentScope(const CThread* context, int scope) {
