@@ -106,7 +106,7 @@ int TypeChecks(CThread& context, ModelRecord& model, const ModelListEntry& entry
                bool textMode) {
   const int type = model.modelType;
   auto value = [&](int i) -> double& { return model.ModelValues[static_cast<std::size_t>(i)]; };
-  if (BaseModelType(type) == kModelD && type == kModelD) {
+  if (type == kModelD) {
     const int level = ParamIndex(type, "LEVEL");
     if (level >= 0 && !model.Given(level)) {
       bool extended = false;

@@ -79,7 +79,9 @@ std::string ModelLabel(const ModelListEntry& entry, int modelType) {
 }
 
 int& ModelTextSwitch() {
-  static int on = 0;
+  // Set by the code that reworks model texts around its own reads; one per
+  // thread, so a generation running elsewhere never sees it.
+  thread_local int on = 0;
   return on;
 }
 

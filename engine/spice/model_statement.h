@@ -115,9 +115,9 @@ bool BinningParamIndices(int modelType, int* lmin, int* lmax, int* wmin, int* wm
 // "%s %s" of the type keyword and the model name, as model lists show it.
 std::string ModelLabel(const ModelListEntry& entry, int modelType);
 
-// The program-wide switches around model statements: the model-text switch
-// (set while model texts are reworked) and the unclosed-parenthesis warning
-// (turned off by its check box).
+// The switches around model statements: the model-text switch (set by the
+// thread that reworks model texts, for its own reads) and the program's
+// unclosed-parenthesis warning (turned off by its check box).
 int& ModelTextSwitch();
 int& UnclosedModelParenWarning();
 
