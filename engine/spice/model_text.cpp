@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "catalog/model_types.h"
+#include "circuit/circuit_services.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/source_names/source_names.h"
@@ -219,6 +221,86 @@ int NormalizeModelLine(CThread& context, const SourcePos& place, std::string& li
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   line = text + "\n";
   return 0;
+}
+
+namespace {
+
+// Offset of the start of a line (0-based) in CR LF or LF text; npos past the end.
+std::size_t LineStart(std::string_view text, int line) {
+  std::size_t pos = 0;
+  for (int i = 0; i < line; ++i) {
+    const std::size_t lf = text.find('\n', pos);
+    if (lf == std::string_view::npos) return std::string_view::npos;
+    pos = lf + 1;
+  }
+  return pos;
+}
+
+// End of the statement that starts at `start`: the end of its last line
+// (before the line break), continuation lines beginning with "+" included.
+std::size_t StatementEnd(std::string_view text, std::size_t start, int* lines) {
+  *lines = 1;
+  std::size_t end = text.find('\n', start);
+  for (;;) {
+    if (end == std::string_view::npos) return text.size();
+    std::size_t next = end + 1;
+    while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+    if (next >= text.size() || text[next] != '+') break;
+    ++*lines;
+    end = text.find('\n', next);
+  }
+  return end > start && text[end - 1] == '\r' ? end - 1 : end;
+}
+
+int CountLines(std::string_view text) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
+int WriteModelText(CThread& context, int scope, int modelType, int targetIndex, int nameIndex, bool select,
+                   bool quiet, bool highlight) {
+  (void)highlight;  // showing the page is the window layer's
+  ModelList& list = CurrentModelList(context);
+  if (targetIndex < 0 || targetIndex >= list.Count() || nameIndex < 0 || nameIndex >= list.Count())
+    return kErrAlreadyReported;
+  ModelTextSource source;
+  const std::string name = list.entries[static_cast<std::size_t>(nameIndex)].name;
+  const std::string text = FormatModelText(context, scope, modelType, name, true, {}, &source);
+  if (source.isProtected) return 0;
+  if (text.empty()) return kErrOutOfMemory;
+  const SourcePos place = CurrentModelList(context).entries[static_cast<std::size_t>(targetIndex)].place;
+  if (place.placeKind != kModelPlaceText) return kErrAlreadyReported;
+  CircuitPage* page = context.GetPage(place.section, place.page);
+  CTxtEdit* editor = page ? page->textWindow : nullptr;
+  if (!editor) return kErrAlreadyReported;
+  try {
+    const int line = static_cast<int>(PlaceItemNumber(place));
+    const std::string old = editor->GetText();
+    const std::size_t start = LineStart(old, line);
+    if (start == std::string::npos) return kErrAlreadyReported;
+    int oldLines = 0;
+    const std::size_t end = StatementEnd(old, start, &oldLines);
+    const bool redraw = editor->Redraw();
+    editor->SetRedraw(false);
+    editor->SetText(old.substr(0, start) + text + old.substr(end));
+    if (select)
+      editor->SetSelection(static_cast<std::int64_t>(start), static_cast<std::int64_t>(start + text.size()));
+    editor->SetRedraw(quiet ? redraw : true);
+    // Statements below the rewritten one move by the change in lines.
+    const int shift = CountLines(text) - oldLines;
+    if (shift != 0)
+      for (ModelListEntry& e : CurrentModelList(context).entries) {
+        SourcePos& p = e.place;
+        if (p.placeKind == kModelPlaceText && p.section == place.section && p.page == place.page &&
+            PlaceItemNumber(p) > line)
+          p.object = PlaceItemWord(PlaceItemNumber(p) + shift);
+      }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    ReportMessage(&context, 0, "E", kErrOutOfMemory);
+    return kErrOutOfMemory;
+  }
 }
 
 }  // namespace orvx

@@ -58,4 +58,13 @@ int RegenerateModelText(CThread& context, int modelIndex, int flags);
 // (export); lines of AKO models and of unknown types stay. 0 or a result.
 int NormalizeModelLine(CThread& context, const SourcePos& place, std::string& line);
 
+// Writes the statement of entry nameIndex (its own text, or the defaults)
+// over the statement of entry targetIndex where that stands in a text page:
+// the statement's lines (with their "+" continuations) are replaced, the new
+// text selected when select is set, and the lines of the model statements
+// after it shifted. quiet keeps the window from being redrawn. 0, 15055
+// when the target stands nowhere writable, 15002.
+int WriteModelText(CThread& context, int scope, int modelType, int targetIndex, int nameIndex, bool select,
+                   bool quiet, bool highlight);
+
 }  // namespace orvx

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "catalog/model_types.h"
+#include "circuit/circuit_services.h"
 #include "circuit/drawing_item.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -483,6 +485,30 @@ TEST_F(ModelStatements, ModelTextOfASectionAndOfExport) {
   std::string unknown = ".MODEL X FOO(A=1)";
   EXPECT_EQ(NormalizeModelLine(context, At(1), unknown), 0);
   EXPECT_EQ(unknown, ".MODEL X FOO(A=1)");
+}
+
+TEST_F(ModelStatements, WrittenTextReplacesTheStatementInItsPage) {
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  const int page = context.AddPage(0, kPageText, "Text", false);
+  ASSERT_GE(page, 0);
+  CTxtEdit* editor = context.GetPage(0, page)->textWindow;
+  ASSERT_NE(editor, nullptr);
+  editor->SetText("* models\r\n.MODEL D1 D(IS=1e-14\r\n+ RS=2)\r\n.MODEL D2 D(N=2)\r\nR1 1 0 1k\r\n");
+  SourcePos place = At(1, 1);
+  place.page = page;
+  ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL D1 D(IS=1e-14\n+ RS=2)", place, 0, nullptr), 0);
+  place.object = PlaceItemWord(3);
+  ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL D2 D(N=2)", place, 0, nullptr), 0);
+
+  ASSERT_EQ(WriteModelText(context, 1, 1, 0, 1, true, false, false), 0);
+  const std::string text = ".MODEL D2 D N=2 ";
+  EXPECT_EQ(editor->GetText(), "* models\r\n" + text + "\r\n.MODEL D2 D(N=2)\r\nR1 1 0 1k\r\n");
+  std::int64_t start = 0, end = 0;
+  editor->GetSelection(&start, &end);
+  EXPECT_EQ(start, 10);
+  EXPECT_EQ(end, 10 + static_cast<std::int64_t>(text.size()));
+  EXPECT_EQ(PlaceItemNumber(Entry(1).place), 2);  // one line less above it
+  EXPECT_EQ(WriteModelText(context, 1, 1, 5, 1, false, true, false), kErrAlreadyReported);
 }
 
 }  // namespace
