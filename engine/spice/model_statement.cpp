@@ -277,6 +277,9 @@ void SetModelErrorLocation(CThread& context, const ModelListEntry& entry) {
   context.position.page = p.page;
   context.position.line = p.placeKind == kModelPlaceText ? static_cast<std::int32_t>(PlaceItemNumber(p)) : 0;
   context.position.document = p.placeKind == kModelPlaceText ? nullptr : p.object;
+  if (p.placeKind == kModelPlaceLibrary)
+    if (const ModelLibraryHooks hooks = Hooks(); hooks.showLibraryModel)
+      hooks.showLibraryModel(context, entry);
 }
 
 int ReadModelStatement(CThread& context, int row, std::string_view text, const SourcePos& place,

@@ -136,6 +136,9 @@ struct ModelLibraryHooks {
   std::function<int(CThread&, int section, int modelType, std::string_view name, double length, double width,
                     std::string* note)>
       searchBinned;
+  // Opens the model-library document of a library statement (kind 3) and
+  // selects the model in it, when an error about the statement is shown.
+  std::function<void(CThread&, const ModelListEntry&)> showLibraryModel;
 };
 ModelLibraryHooks SetModelLibraryHooks(ModelLibraryHooks hooks);
 
