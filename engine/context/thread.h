@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "circuit/cir_thread.h"
+#include "catalog/model_types.h"
 #include "circuit/initial_conditions.h"
 #include "core/errors/math_error.h"
 #include "core/lists/node_list.h"
@@ -26,6 +27,7 @@
 #include "engine/fourier/work_buffers.h"
 #include "engine/gen/generation_state.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
 #include "engine/spice/template_scanner.h"
 #include "expr/compiler/expr_circuit.h"
@@ -40,7 +42,6 @@ class CRPNHeader;
 class CTextFile;
 struct RPNNode;
 
-inline constexpr int kModelTypeCount = 113;
 inline constexpr int kIncludeDepth = 15;
 inline constexpr int kFailureListSize = 20;
 
@@ -217,7 +218,17 @@ class CThread : public CPointStore,
 
   // ---- generated circuit (items, grid texts, sections and instances are
   // the schematic facet)
-  CNodeList modelLists[kModelTypeCount];
+  CNodeList modelLists[kModelTypeCount];  // bound models (ModelRecord), one list per model type
+  // The .MODEL statements of each definitions row and the row in use.
+  std::vector<ModelList> modelStatementLists;
+  std::int32_t definitionsRow = 0;
+  // Binned model names (scope, type, name) already asked of the libraries.
+  struct TriedBinnedName {
+    std::int32_t scope;
+    std::int32_t modelType;
+    std::string name;
+  };
+  std::vector<TriedBinnedName> triedBinnedNames;
   CNodeList dotCommands;
   std::string analysisLimitsText;
   PositionRecord position;

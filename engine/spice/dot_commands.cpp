@@ -16,6 +16,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
 
@@ -41,11 +42,14 @@ int ReportNameFailure(CThread& context, int code, std::string_view line) {
 }
 
 // The statement handlers of this reader.
-int ReadModelCommand(SpiceStatementContext&, std::string_view) {
+int ReadModelCommand(SpiceStatementContext& context, std::string_view line) {
   // Top-level .MODEL statements never reach here (the table skips them: the
-  // model lists read them); inside a macro the model statement reader takes
-  // them once it exists.
-  return 0;
+  // model lists read them); inside a macro they join the list here.
+  CThread& thread = Reader(context).Thread();
+  SourcePos place;
+  CurrentLinePlace(thread, place);
+  const int fromInclude = thread.includeDepth > 0 ? 1 : 0;
+  return ReadModelStatement(thread, thread.definitionsRow, line, place, fromInclude, nullptr);
 }
 
 int ReadNodesetCommand(SpiceStatementContext& context, std::string_view line) {

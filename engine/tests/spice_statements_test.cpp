@@ -129,7 +129,11 @@ TEST_F(SpiceStatements, DotDispatchOverTheWholeTable) {
     const int inMacro = DispatchSpiceLine(context, line);
     context.measureBlockRow = -1;
     const bool ignored = entry.reader != DotReader::kNone && !(entry.flags & kDotInMacro);
-    EXPECT_EQ(inMacro, entry.reader == DotReader::kSpice ? 10820 : 0) << line;
+    // A bare .MODEL inside a macro reaches the model reader, which refuses
+    // a statement without name and type.
+    const int expectedInMacro =
+        entry.reader == DotReader::kSpice ? 10820 : (entry.reader == DotReader::kModel ? 15055 : 0);
+    EXPECT_EQ(inMacro, expectedInMacro) << line;
     EXPECT_EQ(!host.errorWindow.empty() && LastError() == "Ignored: " + line, ignored) << line;
   }
   EXPECT_EQ(row, kDotStatementCount);

@@ -1,0 +1,179 @@
+// Bound models: a .MODEL statement turned into one value per parameter slot,
+// with the flags that say which were given, the LOT and DEV tolerances of its
+// parameters and the values inherited from an AKO parent. Parts that name the
+// same statement share one bound model unless a run needs private copies.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lists/node_list.h"
+#include "engine/run/run_messages.h"
+
+namespace orvx {
+
+class CThread;
+struct DrawingItem;
+
+inline constexpr int kMsgPulseOrder = 11851;
+inline constexpr int kMsgToleranceFirst = 11852;
+inline constexpr int kMsgTwoTemperatureModes = 11854;
+inline constexpr int kMsgVbiNotAboveVmax = 11856;
+inline constexpr int kMsgAkoLoop = 11857;
+inline constexpr int kMsgAkoParentMissing = 11858;
+inline constexpr int kMsgValueNotEvaluated = 11861;
+inline constexpr int kStrToleranceNumber = 11863;
+inline constexpr int kMsgVonEqualsVoff = 11864;
+inline constexpr int kMsgIonEqualsIoff = 11865;
+inline constexpr int kMsgMissingItem = 11900;
+inline constexpr int kMsgMissingValue = 11901;
+
+// Distributions of a tolerance.
+inline constexpr std::uint8_t kDistributionDefault = 0;
+inline constexpr std::uint8_t kDistributionGauss = 1;
+inline constexpr std::uint8_t kDistributionUniform = 2;
+inline constexpr std::uint8_t kDistributionWcase = 3;
+inline constexpr std::uint8_t kNoToleranceNumber = 255;
+
+// ModelGiven values.
+inline constexpr std::uint8_t kNotGivenFlag = 0;
+inline constexpr std::uint8_t kGivenByUser = 1;
+inline constexpr std::uint8_t kSetByProgram = 2;
+
+struct ToleranceRecord {
+  double lot = 0;
+  double dev = -1;  // -1: not given
+  std::uint8_t lotNumber = kNoToleranceNumber;
+  std::uint8_t devNumber = kNoToleranceNumber;
+  std::uint8_t lotDistribution = kDistributionDefault;
+  std::uint8_t devDistribution = kDistributionDefault;
+  std::uint8_t percent = 0;
+};
+void InitToleranceRecord(ToleranceRecord& tolerance);
+
+// A LOT or DEV specification as written before "=".
+struct ToleranceSpec {
+  bool dev = false;
+  int number = kNoToleranceNumber;  // LOT/n; 100 and above (saturated) is refused later
+  std::uint8_t distribution = kDistributionDefault;
+};
+// Characters of the specification at the start of text; 0 when none.
+std::size_t ParseToleranceSpec(std::string_view text, ToleranceSpec& spec, bool allowDev = true);
+// Stores the value of a specification; an error text (empty on success).
+std::string ParseToleranceValue(ToleranceRecord& tolerance, CThread* context, double nominal,
+                                std::string_view valueText, const ToleranceSpec& spec);
+
+// One bound model, kept in the context's list of its model type.
+struct ModelRecord : CNode {
+  int modelType = -1;
+  int definitionsRow = -1;
+  int entryIndex = -1;
+  bool defaultsOnly = false;
+  std::string scopedName;
+  ModelRecord* sourceModel = nullptr;  // a private copy's shared model
+  std::vector<double> ModelValues;     // one per slot; a text parameter's slot points at its text
+  std::vector<std::uint8_t> ModelGiven;
+  std::shared_ptr<std::vector<double>> ModelSnapshot;
+  std::shared_ptr<std::vector<ToleranceRecord>> tolerances;  // analog models with an entry
+  int hasTolerances = 0;
+  std::vector<std::string> parameterTexts;  // text mode: the texts as written
+  std::vector<std::string> textValues;      // owners of the text parameters' slots
+
+  void Init(int type);
+  void Allocate(int row, int type);
+  void Free();
+  // The defaults of the model type in every slot.
+  void SetDefaults();
+  // Text of a text parameter, and setting it (the slot points at the copy).
+  const char* Text(int index) const;
+  void SetText(int index, std::string_view text);
+  bool Given(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < ModelGiven.size() &&
+           ModelGiven[static_cast<std::size_t>(index)] != 0;
+  }
+  bool AnyDevTolerance() const;
+};
+
+// Copies count slots; texts are duplicated.
+void CopyModelValues(ModelRecord& destination, const ModelRecord& source, int count);
+
+// CThread::FindModel: the bound model of an entry (types -2, -1, CORE and
+// UIO bind the entry; other types and defaultsOnly give the type's defaults).
+ModelRecord* FindModel(CThread& context, DrawingItem* part, int modelType, int entryIndex, bool textMode,
+                       bool defaultsOnly, int* result);
+ModelRecord* LookupModel(CThread& context, DrawingItem* part, int modelType, int entryIndex, int* result);
+// Reads the entry's parameter text into the model.
+int BindModelParameters(CThread& context, ModelRecord& model, DrawingItem* part);
+// A model of the entry's level type bound outside the lists (bin limits,
+// text regeneration); freed with FreeTemporaryModel.
+ModelRecord* BindTemporaryModel(CThread& context, int entryIndex, int* result, bool textMode = false);
+void FreeTemporaryModel(ModelRecord* model);
+
+void FreeModelRecords(CThread& context);
+ModelRecord* FindModelRecord(CThread& context, int modelType, int row, std::string_view scopedName);
+
+// Run-time warnings about models (the analysis document's list; shared by
+// run threads, so every change takes the lock).
+struct ModelWarning {
+  std::string text;
+  int entryIndex = -1;
+  int kind = 0;  // 1 unknown parameter, 2 given twice, 3 a model check's warning
+  std::string modelName;
+  SourcePos place;
+};
+class ModelWarningList {
+ public:
+  int AddRunWarning();
+  void FreeRunWarnings();
+  int Record(const ModelWarning& warning);
+  std::vector<ModelWarning> Snapshot() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<ModelWarning> warnings_;
+};
+int RecordModelWarning(CThread& context, int entryIndex, std::string_view text, int kind);
+
+// The source-name flag of the entry's file.
+int GetRecordSourceFlag(const struct ModelListEntry& entry);
+// The arguments of "NAME(args)": between the first "(" and the last ")";
+// empty without "(" (found false).
+std::string SplitCallText(std::string_view text, bool* found = nullptr);
+
+// The value of a slot as model text: numbers with 12 digits (or the given
+// precision and format letter), "undefined" when not given; characters and
+// texts in double quotes.
+std::string FormatModelParamValue(double slot, int index, int modelType, const char* text = nullptr,
+                                  int precision = 12, char format = 0);
+
+// Services of the analysis and variation code, which come later; the
+// headless defaults do nothing.
+struct ModelBindingHooks {
+  // A worst-case or sensitivity run wants private copies.
+  std::function<bool(CThread&)> privateRun;
+  // An analysis is selected (the value and model checks run).
+  std::function<bool(CThread&)> analysisSelected;
+  // The program's model sanity check; 0 or a result code.
+  std::function<int(CThread&, ModelRecord&)> checkSanity;
+  // While a run is prepared: parameter references, tolerances, sweeps.
+  std::function<void(CThread&, ModelRecord&)> prepareRun;
+  // A row of the circuit document's tolerance list (none while notes are
+  // suppressed): the model label, the parameter, and its text (appended to
+  // the last row when the parameter is the same).
+  std::function<void(CThread&, std::string_view label, std::string_view parameter, std::string_view text,
+                     bool append)>
+      addToleranceRow;
+  // The warning list of the context's analysis document.
+  std::function<ModelWarningList*(CThread&)> warnings;
+};
+ModelBindingHooks SetModelBindingHooks(ModelBindingHooks hooks);
+// The list used when no analysis document is attached.
+ModelWarningList& DefaultModelWarnings();
+
+}  // namespace orvx

@@ -1,0 +1,70 @@
+// .MODEL statements written from values: the one formatter that turns a
+// model type and its value slots into a statement with the parameters that
+// matter, wrapped to a line width; the text of a named model of a section;
+// the regeneration of an entry's statement and of a .MODEL line for export.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/run/run_messages.h"
+
+namespace orvx {
+
+class CThread;
+
+// Flags of FormatModelStatement.
+inline constexpr int kModelTextPlusBreak = 0x02;  // continuation lines begin with "+ "
+inline constexpr int kModelTextSelected = 0x04;   // only parameters whose selection byte is set
+inline constexpr int kModelTextIgnoreAll = 0x08;  // writeAll is ignored
+inline constexpr int kModelTextListOnly = 0x10;   // no header and no closing parenthesis
+inline constexpr int kModelTextOneLine = 0x20;    // no wrapping
+
+inline constexpr std::size_t kModelTextCapacity = 200;
+inline constexpr std::size_t kModelTextItemMax = 384;
+
+// The statement of a model. values holds one slot per parameter (a text
+// parameter's slot points at its text); texts, when not empty, the texts as
+// typed ("undefined" for not given); selection, when not empty, one byte per
+// parameter. Empty on running out of memory (reported, 15002).
+std::string FormatModelStatement(int modelType, int lineWidth, int flags, std::span<const double> values,
+                                 std::string_view modelName, bool writeAll,
+                                 std::span<const std::uint8_t> selection, std::span<const std::string> texts);
+
+// The program settings the writer reads.
+int& SortModelParametersSetting();
+int& ModelTextWidth();
+
+// Where FormatModelText found its model.
+struct ModelTextSource {
+  std::string fileName;
+  std::string comment;
+  int isProtected = 0;
+  int index = -1;
+};
+// The statement of the named model of the current section: its own text, or
+// a statement of the type's defaults when there is none. A protected model
+// gives no text (isProtected set).
+std::string FormatModelText(CThread& context, int scope, int modelType, std::string_view modelName,
+                            bool continuation, std::span<const std::string> texts, ModelTextSource* source);
+
+// Rebuilds an entry's statement from its bound values (AKO models keep
+// theirs) into the entry's statement text. The binding's result or 15002.
+int RegenerateModelText(CThread& context, int modelIndex, int flags);
+
+// Replaces a .MODEL line by the regenerated statement of the model it names
+// (export); lines of AKO models and of unknown types stay. 0 or a result.
+int NormalizeModelLine(CThread& context, const SourcePos& place, std::string& line);
+
+// Writes the statement of entry nameIndex (its own text, or the defaults)
+// over the statement of entry targetIndex where that stands in a text page:
+// the statement's lines (with their "+" continuations) are replaced, the new
+// text selected when select is set, and the lines of the model statements
+// after it shifted. quiet keeps the window from being redrawn. 0, 15055
+// when the target stands nowhere writable, 15002.
+int WriteModelText(CThread& context, int scope, int modelType, int targetIndex, int nameIndex, bool select,
+                   bool quiet, bool highlight);
+
+}  // namespace orvx
