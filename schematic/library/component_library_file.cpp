@@ -174,7 +174,7 @@ int WriteLibraryBody(CProfileFile& file, ComponentLibrary& library, std::uint32_
 }
 
 int UnsupportedVersion(const std::string& path, bool report) {
-  if (report) ReportMessage(nullptr, 0, "ME", "File:", path.c_str(), kMsgUnsupportedLibraryVersion);
+  if (report) ReportMessage(nullptr, 0, "fE", path.c_str(), kMsgUnsupportedLibraryVersion);
   return kErrAlreadyReported;
 }
 
@@ -323,7 +323,7 @@ int ReadComponentLibraryText(ComponentLibrary& library, CProfileFile& file, cons
   library.header.version = file.version;
   if (!reader.typeMatched) {
     // Also a file without any "Main" section: it is no library of this kind.
-    if (report) ReportMessage(nullptr, 0, "ME", "File:", name.c_str(), kHeaderMismatch);
+    if (report) ReportMessage(nullptr, 0, "fE", name.c_str(), kHeaderMismatch);
     return kErrAlreadyReported;
   }
   if (!(file.version == kComponentLibraryTextVersion)) return UnsupportedVersion(name, report);
@@ -354,7 +354,9 @@ int LoadComponentLibrary(ComponentLibrary& library, const std::string& path, boo
     CBinFile probe;
     if (int rc = probe.OpenRead(path.c_str())) return rc;
     std::int32_t version = 0;
-    binary = probe.ReadHeader("CMP", &version) != kHeaderMismatch;
+    // Only a complete matching header makes a binary file; anything else
+    // (also a file too short for a header) is read as text.
+    binary = probe.ReadHeader("CMP", &version) == 0;
     probe.Close();
   }
   if (!binary) return LoadComponentLibraryFile(library, path, extraShapes, report);

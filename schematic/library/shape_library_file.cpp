@@ -499,7 +499,7 @@ int WriteLibraryBody(CProfileFile& file, const ShapeLibrary& library, std::uint3
 }
 
 int UnsupportedShapeVersion(const std::string& path, bool report) {
-  if (report) ReportMessage(nullptr, 0, "ME", "File:", path.c_str(), kMsgUnsupportedLibraryVersion);
+  if (report) ReportMessage(nullptr, 0, "fE", path.c_str(), kMsgUnsupportedLibraryVersion);
   return kErrAlreadyReported;
 }
 
@@ -555,7 +555,7 @@ int ReadShapeLibraryText(ShapeLibrary& library, CProfileFile& file, bool report,
   library.header.version = file.version;
   if (!reader.typeMatched) {
     // Also a file without any "Main" section: it is no library of this kind.
-    if (report) ReportMessage(nullptr, 0, "ME", "File:", name.c_str(), kHeaderMismatch);
+    if (report) ReportMessage(nullptr, 0, "fE", name.c_str(), kHeaderMismatch);
     return kErrAlreadyReported;
   }
   if (!(IsReadableShapeTextVersion(file.version))) return UnsupportedShapeVersion(name, report);
@@ -587,7 +587,7 @@ int LoadShapeLibrary(ShapeLibrary& library, const std::string& path, bool report
     std::string tag = extension;
     for (char& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::int32_t version = 0;
-    binary = probe.ReadHeader(tag.c_str(), &version) != kHeaderMismatch;
+    binary = probe.ReadHeader(tag.c_str(), &version) == 0;
     probe.Close();
   }
   if (!binary) return ReadShapeLibraryFile(library, path, report);
