@@ -23,7 +23,7 @@ using testing::ScratchFolder;
 std::string Crlf(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '\n') out += '\r';
+    if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
     out += c;
   }
   return out;
