@@ -102,7 +102,7 @@ constexpr StringEntry kProgramStrings[] = {
     {11904, "%EUnexpected text: %s"},
     {12517, "%EThe macro file is not a circuit file."},
     {13781, "%E%s only exists during a run and cannot be used in %s."},
-    {14051, "%EThis library file has a version this program cannot read."},
+    {14051, "%EThe library file %s has a version this program cannot read."},
     {15002, "%EOut of memory."},
     {15003, "Math library error: %s"},
     {15047, "%EA name or folder list must have double quotes at both ends or at neither: %s"},

@@ -174,7 +174,7 @@ int WriteLibraryBody(CProfileFile& file, ComponentLibrary& library, std::uint32_
 }
 
 int UnsupportedVersion(const std::string& path, bool report) {
-  if (report) ReportMessage(nullptr, 0, "fE", path.c_str(), kMsgUnsupportedLibraryVersion);
+  if (report) ReportMessage(nullptr, 0, "E", kMsgUnsupportedLibraryVersion, path.c_str());
   return kErrAlreadyReported;
 }
 

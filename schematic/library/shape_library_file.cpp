@@ -499,7 +499,7 @@ int WriteLibraryBody(CProfileFile& file, const ShapeLibrary& library, std::uint3
 }
 
 int UnsupportedShapeVersion(const std::string& path, bool report) {
-  if (report) ReportMessage(nullptr, 0, "fE", path.c_str(), kMsgUnsupportedLibraryVersion);
+  if (report) ReportMessage(nullptr, 0, "E", kMsgUnsupportedLibraryVersion, path.c_str());
   return kErrAlreadyReported;
 }
 

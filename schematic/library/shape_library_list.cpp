@@ -83,7 +83,7 @@ int LoadAllShapeLibraries(ShapeLibraryList& list) {
       continue;
     }
     // Readers report what they found wrong themselves (15055).
-    if (rc != kErrAlreadyReported) ReportMessage(nullptr, 0, "fE", path.c_str(), rc);
+    if (rc != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", rc, path.c_str());
     if (list.Count() == before) RemoveShapeLibrary(list, i);
   }
   int result = 0;
@@ -94,7 +94,7 @@ int LoadAllShapeLibraries(ShapeLibraryList& list) {
       ReportErrorCode(kErrOutOfMemory);
       result = kErrAlreadyReported;
     } else if (const int rc = LoadShapeLibraryAt(list, index); rc != 0) {
-      if (rc != kErrAlreadyReported) ReportMessage(nullptr, 0, "fE", path.c_str(), rc);
+      if (rc != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", rc, path.c_str());
       if (list.Count() == 1) RemoveShapeLibrary(list, 0);
       result = kErrAlreadyReported;
     }
