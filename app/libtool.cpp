@@ -41,7 +41,8 @@ int ShapeFile(const std::string& path, const std::string* output) {
   const int index = AddShapeLibrary(list, path.c_str());
   ShapeLibrary& library = *list.At(index);
   if (int rc = LoadShapeLibrary(library, path, true)) return Fail("read", path, rc);
-  std::printf("%s: %d shapes, version %s\n", path.c_str(), library.Count(), FormatVersion(library.header.version).c_str());
+  std::printf("%s: %d shapes, version %s\n", path.c_str(), library.Count(),
+              FormatVersion(library.header.version).c_str());
   if (!output) return 0;
   library.header.fileName = *output;
   if (int rc = WriteShapeLibraryText(library, kShapeLibraryCurrentVersion)) return Fail("write", *output, rc);
@@ -65,13 +66,15 @@ int ComponentFile(const std::string& path, const std::string* output) {
   library.header.fileName = *output;
   library.header.writable = 1;
   library.header.modTime = 0;
-  if (int rc = WriteComponentLibraryText(library, kComponentLibraryTextVersion)) return Fail("write", *output, rc);
+  if (int rc = WriteComponentLibraryText(library, kComponentLibraryTextVersion))
+    return Fail("write", *output, rc);
   return 0;
 }
 
 int Standard(const std::string& folder) {
   const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  ShapeLibrary& shapes = *ShapeLibraries().At(AddShapeLibrary(ShapeLibraries(), (base + "standard.shp").c_str()));
+  ShapeLibrary& shapes =
+      *ShapeLibraries().At(AddShapeLibrary(ShapeLibraries(), (base + "standard.shp").c_str()));
   BuildStandardShapes(shapes);
   ShapeLibrary& blocks =
       *TitleBlockLibraries().At(AddShapeLibrary(TitleBlockLibraries(), (base + "standard.tbk").c_str()));
@@ -80,8 +83,10 @@ int Standard(const std::string& folder) {
   components.header.fileName = base + "standard.cmp";
   components.header.writable = 1;
   BuildStandardComponents(components, shapes);
-  if (int rc = WriteShapeLibraryText(shapes, kShapeLibraryCurrentVersion)) return Fail("write", shapes.Path(), rc);
-  if (int rc = WriteShapeLibraryText(blocks, kShapeLibraryCurrentVersion)) return Fail("write", blocks.Path(), rc);
+  if (int rc = WriteShapeLibraryText(shapes, kShapeLibraryCurrentVersion))
+    return Fail("write", shapes.Path(), rc);
+  if (int rc = WriteShapeLibraryText(blocks, kShapeLibraryCurrentVersion))
+    return Fail("write", blocks.Path(), rc);
   if (int rc = WriteComponentLibraryText(components, kComponentLibraryTextVersion))
     return Fail("write", components.header.fileName, rc);
   // Written afresh: the backups of earlier files are of no use here.

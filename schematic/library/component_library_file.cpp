@@ -140,8 +140,8 @@ int WriteGroup(CProfileFile& file, const ComponentLibrary& library, const Compon
 
 int WriteDefsOfGroup(CProfileFile& file, const ComponentLibrary& library, int id, bool orphansToo) {
   for (const auto& def : library.definitions) {
-    const bool mine = def->group == id ||
-                      (orphansToo && def->group != -1 && !library.root.FindById(def->group));
+    const bool mine =
+        def->group == id || (orphansToo && def->group != -1 && !library.root.FindById(def->group));
     if (!mine) continue;
     file.WriteSectionHeader("compdef");
     if (int rc = WriteCompDef(file, *def, true)) return rc;

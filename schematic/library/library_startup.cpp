@@ -47,7 +47,8 @@ std::vector<std::string> Paths(const ShapeLibraryList& list) {
 std::vector<std::string> ComponentPaths() {
   std::vector<std::string> paths;
   for (int i = 0; i < ComponentLibraryCount(); ++i)
-    if (!GetComponentLibrary(i)->header.fileName.empty()) paths.push_back(GetComponentLibrary(i)->header.fileName);
+    if (!GetComponentLibrary(i)->header.fileName.empty())
+      paths.push_back(GetComponentLibrary(i)->header.fileName);
   return paths;
 }
 
@@ -55,7 +56,8 @@ int ShapeFilesSection(SettingsFileContext& file, ShapeLibraryList& list, const c
                       std::vector<std::string>* collected) {
   const bool titleBlocks = !list.isShapeList;
   return ExchangeList(
-      file, key, Paths(list), [titleBlocks](const char* name) { return ShapeLibraryFileName(name, titleBlocks); },
+      file, key, Paths(list),
+      [titleBlocks](const char* name) { return ShapeLibraryFileName(name, titleBlocks); },
       [&list](const std::string& path) { AddShapeLibrary(list, path.c_str()); }, collected);
 }
 
@@ -64,7 +66,8 @@ int ShapeFilesSection(SettingsFileContext& file, ShapeLibraryList& list, const c
 void RegisterLibrarySettingsSections() {
   RegisterSettingsSection("Component Files", [](SettingsFileContext& file) {
     return ExchangeList(
-        file, "COMPONENT_FILE", ComponentPaths(), [](const char* name) { return MakeComponentFileName(name); },
+        file, "COMPONENT_FILE", ComponentPaths(),
+        [](const char* name) { return MakeComponentFileName(name); },
         [](const std::string& path) { AddComponentLibrary(path.c_str()); }, &file.importComponentFiles);
   });
   RegisterSettingsSection("Shape Files", [](SettingsFileContext& file) {

@@ -27,8 +27,9 @@ constexpr std::uint32_t kVersion11 = 0xb0000;
 
 BinaryShapeReader g_binaryShapeReader = nullptr;
 
-const char* const kPatternWords[] = {"Solid",  "Dash",   "Dot",      "DashDot",     "DashDotDot", "DashDotDotDot",
-                                     "Dash6",  "Dot6",   "DashDot6", "DashDotDot6", "DashDotDotDot6"};
+const char* const kPatternWords[] = {"Solid",      "Dash",          "Dot",           "DashDot",
+                                     "DashDotDot", "DashDotDotDot", "Dash6",         "Dot6",
+                                     "DashDot6",   "DashDotDot6",   "DashDotDotDot6"};
 const char* const kPinStyleWords[] = {"None", "Clock", "Inv", "InvClock", "Line"};
 const char* const kMarkerWords[] = {"ArrowF", "Arrow", "Dot", "Diamond"};
 
@@ -146,8 +147,9 @@ class ShapeReader {
 
  private:
   ShapeObject* Current() {
-    return current_ >= 0 && current_ < shape_.ObjectCount() ? &shape_.objects[static_cast<std::size_t>(current_)]
-                                                             : nullptr;
+    return current_ >= 0 && current_ < shape_.ObjectCount()
+               ? &shape_.objects[static_cast<std::size_t>(current_)]
+               : nullptr;
   }
 
   ShapeObject* NewObject(std::int16_t kind) {
@@ -325,7 +327,8 @@ int WriteAttributes(CProfileFile& file, const ShapeObject& object) {
   if (object.fColor != kDefaultColour && IsFillableKind(object.kind)) {
     const auto fill = static_cast<std::uint32_t>(object.fColor);
     if (fill & static_cast<std::uint32_t>(kFillTableBit)) {
-      const FillRecord* record = GetFillPattern(static_cast<int>(fill & ~static_cast<std::uint32_t>(kFillTableBit)));
+      const FillRecord* record =
+          GetFillPattern(static_cast<int>(fill & ~static_cast<std::uint32_t>(kFillTableBit)));
       if (record && record->kind == kFillPicture && object.pictureRotation != 0)
         file.WriteInt("PictureRotation", object.pictureRotation);
     }
@@ -372,8 +375,8 @@ bool WriteObjectLines(CProfileFile& file, const ShapeObject& object) {
     case kKindBlock:
       file.Printf("Block=%d,%d,%d,%d,0,%d\n", r.left, r.top, r.right, r.bottom, object.PinCount());
       for (const BlockPin& pin : object.pins)
-        file.Printf("BlockLine=\"%s\",%d,%d\n", kPinStyleWords[pin.style >= 0 && pin.style <= 4 ? pin.style : 0],
-                    pin.x, pin.y);
+        file.Printf("BlockLine=\"%s\",%d,%d\n",
+                    kPinStyleWords[pin.style >= 0 && pin.style <= 4 ? pin.style : 0], pin.x, pin.y);
       return true;
     case kKindArc:
       file.Printf("Arc=%d,%d,%d,%d , %d,%d,%d,%d\n", r.left, r.top, r.right, r.bottom, object.arcStart.x,
@@ -383,14 +386,14 @@ bool WriteObjectLines(CProfileFile& file, const ShapeObject& object) {
       const std::string face = FontFaceName(object.font.face);
       if (version >= kShapeLibraryVersion101) {
         file.Printf("Text=%s\n", EscapeText(object.text).c_str());
-        file.Printf("TextInfo=%d,%d,%d,%d , %d,%d,\"%s\"", r.left, r.top, r.right, r.bottom, object.font.height,
-                    object.font.style, face.c_str());
+        file.Printf("TextInfo=%d,%d,%d,%d , %d,%d,\"%s\"", r.left, r.top, r.right, r.bottom,
+                    object.font.height, object.font.style, face.c_str());
         if (object.textAlign != 0) file.Printf(",%d", object.textAlign);
         file.Printf("\n");
         if (object.textUp) file.WriteValue("TextUp", "True");
       } else {
-        file.Printf("Text=\"%s\",%d,%d,%d,%d , %d,%d,\"%s\"\n", OldFormText(object.text).c_str(), r.left, r.top,
-                    r.right, r.bottom, object.font.height, object.font.style, face.c_str());
+        file.Printf("Text=\"%s\",%d,%d,%d,%d , %d,%d,\"%s\"\n", OldFormText(object.text).c_str(), r.left,
+                    r.top, r.right, r.bottom, object.font.height, object.font.style, face.c_str());
       }
       return true;
     }

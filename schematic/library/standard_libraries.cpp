@@ -179,8 +179,7 @@ void DrawOpamp(Pen& pen) {
 std::vector<GridPoint> BlockPins(int n) {
   std::vector<GridPoint> pins;
   const int left = (n + 1) / 2;
-  for (int i = 0; i < n; ++i)
-    pins.push_back(i < left ? GridPoint{0, 2 * i} : GridPoint{6, 2 * (i - left)});
+  for (int i = 0; i < n; ++i) pins.push_back(i < left ? GridPoint{0, 2 * i} : GridPoint{6, 2 * (i - left)});
   return pins;
 }
 
@@ -226,7 +225,8 @@ ShapeChoice ChooseShape(int row, int pinCount) {
   if (name == "Ground") return {"Ground", DrawGround, {{0, 0}}};
   if (scheme == 4 && pinCount == 3) {
     const bool npn = name == "NPN";
-    return {npn ? "NPN" : "PNP", npn ? +[](Pen& p) { DrawBipolar(p, true); } : +[](Pen& p) { DrawBipolar(p, false); },
+    return {npn ? "NPN" : "PNP",
+            npn ? +[](Pen& p) { DrawBipolar(p, true); } : +[](Pen& p) { DrawBipolar(p, false); },
             {{3, -3}, {0, 0}, {3, 3}}};
   }
   if (scheme == 5 && pinCount == 4) {
@@ -235,7 +235,8 @@ ShapeChoice ChooseShape(int row, int pinCount) {
             n ? +[](Pen& p) { DrawFet(p, true, true); } : +[](Pen& p) { DrawFet(p, true, false); },
             {{3, -3}, {0, 0}, {3, 3}, {4, 0}}};
   }
-  if (scheme == 6 && pinCount == 3) return {"JFET", [](Pen& p) { DrawFet(p, false, true); }, {{3, -3}, {0, 0}, {3, 3}}};
+  if (scheme == 6 && pinCount == 3)
+    return {"JFET", [](Pen& p) { DrawFet(p, false, true); }, {{3, -3}, {0, 0}, {3, 3}}};
   if (scheme == 7 && pinCount == 5) return {"Opamp", DrawOpamp, {{0, 1}, {0, -1}, {3, 3}, {6, 0}, {3, -3}}};
   return {name, nullptr, BlockPins(pinCount)};
 }

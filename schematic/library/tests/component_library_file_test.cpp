@@ -62,7 +62,7 @@ class ComponentFileTest : public ::testing::Test {
 };
 
 TEST_F(ComponentFileTest, OnlyVersionTenIsReadAndOtherFilesAreReportedOnce) {
-  const std::pair<const char*, bool> cases[] = {{"10.0", true},  {"10.00", true}, {"10", true},
+  const std::pair<const char*, bool> cases[] = {{"10.0", true},   {"10.00", true}, {"10", true},
                                                 {"10.01", false}, {"9.0", false},  {"11.0", false}};
   for (const auto& [version, loads] : cases) {
     messages_.messages.clear();
@@ -136,8 +136,8 @@ TEST_F(ComponentFileTest, RecordKeysPinsAndOldNames) {
 
   // A count the pin numbers cannot hold: no pins, the record flagged bad.
   ComponentLibrary huge;
-  EXPECT_NE(Load(huge, Header("10.00") + "[compdef]\nName=X\nDefinition=Subckt\nPinCnt=40000\nPin=\"A\",1,1\n"),
-            0);
+  EXPECT_NE(
+      Load(huge, Header("10.00") + "[compdef]\nName=X\nDefinition=Subckt\nPinCnt=40000\nPin=\"A\",1,1\n"), 0);
 
   // Files of version 8.0 used other names for two animated switches.
   CProfileFile record;
@@ -165,9 +165,9 @@ TEST_F(ComponentFileTest, SaveKeepsGroupsOrderLongTextsAndRewritesByteForByte) {
   library.definitions[1]->memo += "\r\nsecond line";
   const std::string first = Written(library);
   // Groups first, each with its definitions in order, then the root ones.
-  const std::vector<std::string> order = {"Name=\"Passive\"", "Name=C1", "Name=C2", "Name=\"Inner\"",
-                                          "Name=L1",          "End=\"Inner\"", "End=\"Passive\"",
-                                          "Name=Root1",       "Name=Root2"};
+  const std::vector<std::string> order = {"Name=\"Passive\"", "Name=C1",    "Name=C2",
+                                          "Name=\"Inner\"",   "Name=L1",    "End=\"Inner\"",
+                                          "End=\"Passive\"",  "Name=Root1", "Name=Root2"};
   std::size_t at = 0;
   for (const std::string& line : order) {
     const std::size_t found = first.find(line, at);
@@ -176,8 +176,9 @@ TEST_F(ComponentFileTest, SaveKeepsGroupsOrderLongTextsAndRewritesByteForByte) {
   }
   EXPECT_NE(first.find("Count=5\r\n"), std::string::npos);
   EXPECT_NE(first.find("Cost=1.5\r\nPower=0.25\r\n"), std::string::npos);
-  EXPECT_NE(first.find("Shape=AutoMacro\r\nMask=0\r\nLabel Offset=0,0,0,0\r\nPinCnt=0\r\nAutoRect=1,2,3,4\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      first.find("Shape=AutoMacro\r\nMask=0\r\nLabel Offset=0,0,0,0\r\nPinCnt=0\r\nAutoRect=1,2,3,4\r\n"),
+      std::string::npos);
 
   ComponentLibrary again;
   const std::string path = dir_.Write("again.cmp", first);

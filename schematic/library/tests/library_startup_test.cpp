@@ -27,7 +27,8 @@ class LibraryStartupTest : public ::testing::Test {
     InstallComponentLibraryFiles();
   }
   void TearDown() override {
-    for (const char* name : {"Component Files", "Shape Files", "Title Block Files"}) UnregisterSettingsSection(name);
+    for (const char* name : {"Component Files", "Shape Files", "Title Block Files"})
+      UnregisterSettingsSection(name);
     ShapeLibraries().Clear();
     TitleBlockLibraries().Clear();
     RemoveAllLibraries();
@@ -35,7 +36,8 @@ class LibraryStartupTest : public ::testing::Test {
     SetComponentLibraryFiles(nullptr);
   }
   std::string ShapeFile(const char* name, const char* shapes) {
-    return root_.dir.Write(name, std::string("[Main]\r\nFileType=shp\r\nVersion=11.00\r\nProgram=Orvane\r\n") + shapes);
+    return root_.dir.Write(
+        name, std::string("[Main]\r\nFileType=shp\r\nVersion=11.00\r\nProgram=Orvane\r\n") + shapes);
   }
 
   SettingsRoot root_;
@@ -71,7 +73,8 @@ TEST_F(LibraryStartupTest, SettingsNameThreeShapeLibrariesOfWhichTheSecondIsMiss
 TEST_F(LibraryStartupTest, SettingsOfAnotherInstallationAreCollected) {
   SettingsFileContext file;
   file.importMode = true;
-  ASSERT_EQ(file.OpenMemoryText("[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Component Files]\r\nCOMPONENT_FILE=/x/mine\r\n[Shape Files]\r\nSHAPE_FILE=/x/s\r\n"),
+  ASSERT_EQ(file.OpenMemoryText("[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Component "
+                                "Files]\r\nCOMPONENT_FILE=/x/mine\r\n[Shape Files]\r\nSHAPE_FILE=/x/s\r\n"),
             0);
   ASSERT_EQ(SettingsFile(file), 0);
   EXPECT_EQ(file.importComponentFiles, std::vector<std::string>{"/x/mine.cmp"});

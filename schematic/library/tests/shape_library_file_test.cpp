@@ -50,7 +50,8 @@ class ShapeFileTest : public ::testing::Test {
     dir_.Write(library.Path().substr(library.Path().rfind('/') + 1), Crlf(text));
     return LoadShapeLibrary(library, library.Path(), true);
   }
-  static std::string Written(const ShapeLibrary& library, std::uint32_t version = kShapeLibraryCurrentVersion) {
+  static std::string Written(const ShapeLibrary& library,
+                             std::uint32_t version = kShapeLibraryCurrentVersion) {
     std::string text;
     EXPECT_EQ(WriteShapeLibraryTo(library, version, &text), 0);
     return text;
@@ -112,12 +113,14 @@ TEST_F(ShapeFileTest, EveryObjectKindAndAttributeSurvivesASaveByteForByte) {
   const std::string first = Written(library);
   // An unresolved Root is not written; the rest is as read.
   EXPECT_EQ(first.find("Nowhere"), std::string::npos);
-  EXPECT_NE(first.find("Text=\"a \\\\ b\\nline two\"\r\nTextInfo=1,2,30,12 , 9,4,\"Arial\",2\r\nTextUp=True\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      first.find("Text=\"a \\\\ b\\nline two\"\r\nTextInfo=1,2,30,12 , 9,4,\"Arial\",2\r\nTextUp=True\r\n"),
+      std::string::npos)
       << first;
   EXPECT_NE(first.find("Block=0,0,40,16,0,2\r\nBlockLine=\"Clock\",0,4\r\n"), std::string::npos);
-  EXPECT_NE(first.find("Line=0,0,48,0\r\nWeight=3\r\nPattern=DashDot6\r\nEndPoint=Arrow\r\nBeginPoint=Diamond\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      first.find("Line=0,0,48,0\r\nWeight=3\r\nPattern=DashDot6\r\nEndPoint=Arrow\r\nBeginPoint=Diamond\r\n"),
+      std::string::npos);
   ShapeLibrary& again = Fresh("again.shp");
   ASSERT_EQ(Load(again, first), 0);
   EXPECT_EQ(Written(again), first);
@@ -135,7 +138,7 @@ TEST_F(ShapeFileTest, EveryObjectKindAndAttributeSurvivesASaveByteForByte) {
 }
 
 TEST_F(ShapeFileTest, VersionsFileTypesAndTheBinaryDispatch) {
-  const std::pair<const char*, bool> cases[] = {{"10.00", true}, {"10.01", true},  {"11.00", true},
+  const std::pair<const char*, bool> cases[] = {{"10.00", true},  {"10.01", true}, {"11.00", true},
                                                 {"11.01", false}, {"10.1", false}, {"9.00", false}};
   for (const auto& [version, loads] : cases) {
     messages_.messages.clear();
@@ -178,7 +181,8 @@ TEST_F(ShapeFileTest, DamagedRecordsReadSafely) {
   };
   const Case cases[] = {
       // Attributes with no object, or for an object that is no Text, change nothing.
-      {"TEXTINFO=1,2,3,4 , 5,6,\"Arial\"\nTextUp=True\nWeight=2\nRectangle=0,0,1,1\nTextInfo=9,9,9,9\n", 0xb0000, 0, 1},
+      {"TEXTINFO=1,2,3,4 , 5,6,\"Arial\"\nTextUp=True\nWeight=2\nRectangle=0,0,1,1\nTextInfo=9,9,9,9\n",
+       0xb0000, 0, 1},
       {"Rectangle=0,0,1,1\nPattern=Wiggly\n", 0xb0000, 0, 1},
       // Counts outside 0..32767 end the record as damaged; what came before stays.
       {"Line=0,0,1,1\nBlock=0,0,4,4,0,-1\n", 0xb0000, kBadStringLength, 2},
@@ -209,7 +213,8 @@ TEST_F(ShapeFileTest, DamagedRecordsReadSafely) {
   EXPECT_EQ(bogus.objects[0].pins[2].x, 0);
   // Fills of outlines in files before 10.0 depend on ",SOLID".
   ShapeDef old;
-  ReadRecord("PolyClosed=1,SOLID\nPolyLine=1,1\nPolyClosed=1\nPolyLine=1,1\nRectangle=0,0,1,1\n", 0x90000, old);
+  ReadRecord("PolyClosed=1,SOLID\nPolyLine=1,1\nPolyClosed=1\nPolyLine=1,1\nRectangle=0,0,1,1\n", 0x90000,
+             old);
   EXPECT_EQ(old.objects[0].fColor, kDefaultColour);
   EXPECT_EQ(old.objects[1].fColor, kNoColour);
   EXPECT_TRUE(old.oldFormat);
