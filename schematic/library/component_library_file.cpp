@@ -75,52 +75,15 @@ void ReadFour(const char* value, std::int32_t* a, std::int32_t* b, std::int32_t*
   *d = fields.NextInt();
 }
 
+bool IsComponentTextVersion(std::uint32_t version) { return version == kComponentLibraryTextVersion; }
+
 // Reading state of one library file.
-struct LibraryReader {
-  ComponentLibrary& library;
-  CProfileFile& file;
-  const ShapeLibrary* extraShapes;
-  bool report;
-  std::string name;
-  ComponentGroup* current = nullptr;
-  int groupCounter = 1;
-  bool typeMatched = false;
-
-  int Main() {
-    while (file.NextEntry()) {
-      char *key, *value;
-      file.SplitCurrentLine(&key, &value);
-      if (std::strcmp(key, "FILETYPE") == 0) {
-        typeMatched = str_equal_nocase(value, "CMP");
-      } else if (std::strcmp(key, "VERSION") == 0) {
-        file.version = ParseVersion(value);
-      }
-    }
-    if (typeMatched) return file.version == kComponentLibraryTextVersion ? 0 : kErrAlreadyReported;
-    return kErrAlreadyReported;  // reported once reading ends
-  }
-
-  int Group() {
-    while (file.NextEntry()) {
-      char *key, *value;
-      file.SplitCurrentLine(&key, &value);
-      if (std::strcmp(key, "NAME") == 0) {
-        if (!current) continue;
-        ComponentGroup* child =
-            groupCounter <= kMaxLibraryCount ? AddChildGroup(current, false, -1, groupCounter) : nullptr;
-        ++groupCounter;
-        if (child) {
-          ValueFields fields(value);
-          child->text = fields.NextIsQuoted() ? fields.Next() : std::string(value);
-        }
-        current = child;
-      } else if (std::strcmp(key, "END") == 0) {
-        // The root stays current when a file closes more groups than it opened.
-        if (current && current->parent) current = current->parent;
-      }
-    }
-    return 0;
-  }
+struct LibraryReader : LibraryTextReader {
+  LibraryReader(ComponentLibrary& library, CProfileFile& file, const ShapeLibrary* extraShapes, bool report,
+                const std::string& name)
+      : LibraryTextReader(file, "CMP", &library.root, report, name),
+        library(library),
+        extraShapes(extraShapes) {}
 
   int CompDef() {
     if (!current) {
@@ -134,6 +97,9 @@ struct LibraryReader {
     if (rc == 0) def->group = current->id;
     return rc;
   }
+
+  ComponentLibrary& library;
+  const ShapeLibrary* extraShapes;
 };
 
 int WriteGroup(CProfileFile& file, const ComponentLibrary& library, const ComponentGroup& group);
@@ -173,11 +139,6 @@ int WriteLibraryBody(CProfileFile& file, ComponentLibrary& library, std::uint32_
   return WriteDefsOfGroup(file, library, -1, true);
 }
 
-int UnsupportedVersion(const std::string& path, bool report) {
-  if (report) ReportMessage(nullptr, 0, "E", kMsgUnsupportedLibraryVersion, path.c_str());
-  return kErrAlreadyReported;
-}
-
 class TextComponentLibraryFiles : public IComponentLibraryFiles {
  public:
   int Load(ComponentLibrary& library, bool applyPalettes, bool report) override {
@@ -186,7 +147,7 @@ class TextComponentLibraryFiles : public IComponentLibraryFiles {
   int Save(ComponentLibrary& library, std::uint32_t version) override {
     if (version >= kComponentLibraryTextVersion) return WriteComponentLibraryText(library, version);
     // Older binary forms are written by the binary module only.
-    return UnsupportedVersion(library.header.fileName, true);
+    return ReportUnsupportedLibraryVersion(library.header.fileName, true);
   }
   // Headless: an old library is not converted.
   std::string ChooseConvertedName(const ComponentLibrary&, const std::string&) override { return {}; }
@@ -309,26 +270,18 @@ int WriteCompDef(CProfileFile& file, const ComponentDef& def, bool allAliases) {
 
 int ReadComponentLibraryText(ComponentLibrary& library, CProfileFile& file, const ShapeLibrary* extraShapes,
                              bool report, const std::string& name) {
-  LibraryReader reader{library, file, extraShapes, report, name};
-  reader.current = &library.root;
+  LibraryReader reader(library, file, extraShapes, report, name);
   // Our writer keeps line breaks of memos as the one-byte form; reading turns
   // them back, so a memo survives a save and a reload.
   file.encodeLineBreaks = 1;
   ProfileSectionHandler table[] = {
-      {"Main", [&] { return reader.Main(); }},
+      {"Main", [&] { return reader.Main(IsComponentTextVersion, 0); }},
       {"compdef", [&] { return reader.CompDef(); }},
       {"group", [&] { return reader.Group(); }},
   };
   const int rc = file.DispatchSections(table, 3);
   library.header.version = file.version;
-  if (!reader.typeMatched) {
-    // Also a file without any "Main" section: it is no library of this kind.
-    if (report) ReportMessage(nullptr, 0, "fE", name.c_str(), kHeaderMismatch);
-    return kErrAlreadyReported;
-  }
-  if (!(file.version == kComponentLibraryTextVersion)) return UnsupportedVersion(name, report);
-  if (rc) return rc;
-  return file.status == kEndOfData ? 0 : file.status;
+  return reader.Finish(rc);
 }
 
 int LoadComponentLibraryFile(ComponentLibrary& library, const std::string& path,
@@ -361,7 +314,7 @@ int LoadComponentLibrary(ComponentLibrary& library, const std::string& path, boo
   }
   if (!binary) return LoadComponentLibraryFile(library, path, extraShapes, report);
   if (g_binaryReader) return g_binaryReader(library, path, applyPalettes, report);
-  return UnsupportedVersion(path, report);
+  return ReportUnsupportedLibraryVersion(path, report);
 }
 
 int WriteComponentLibraryTo(ComponentLibrary& library, std::uint32_t targetVersion, std::string* text) {

@@ -9,15 +9,12 @@
 #include <string>
 
 #include "circuit/component_library.h"
+#include "schematic/library/library_file_io.h"
 
 namespace orvx {
 
 class CProfileFile;
 struct ShapeLibrary;
-
-// Message numbers of the library readers.
-inline constexpr int kMsgUnsupportedLibraryVersion = 14051;
-inline constexpr std::int32_t kMaxLibraryCount = 32767;  // pins, points, block pins
 
 // Reads the key lines of one "compdef" section (up to the next section
 // header) into def. The file's version decides the old-file renames. 0 or

@@ -1,17 +1,22 @@
 #include "schematic/library/library_file_io.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "circuit/component_group.h"
 #include "core/errors/error_texts.h"
+#include "core/errors/result_codes.h"
+#include "core/files/file_codes.h"
 #include "core/files/text_file.h"
 #include "core/folders/folders.h"
+#include "core/profile/profile_file.h"
+#include "core/report/report_message.h"
+#include "core/str/str.h"
+#include "ui/settings/replace_file.h"
 
 namespace orvx {
 
@@ -79,6 +84,61 @@ std::int32_t ParseInt32(const char* text) {
   return static_cast<std::int32_t>(v);
 }
 
+int LibraryTextReader::Main(bool (*readable)(std::uint32_t), std::uint32_t lineBreakByteBelow) {
+  while (file.NextEntry()) {
+    char *key, *value;
+    file.SplitCurrentLine(&key, &value);
+    if (std::strcmp(key, "FILETYPE") == 0) {
+      if (str_equal_nocase(value, fileType_)) typeMatched_ = true;
+    } else if (std::strcmp(key, "VERSION") == 0) {
+      file.version = ParseVersion(value);
+      if (lineBreakByteBelow) file.encodeLineBreaks = file.version < lineBreakByteBelow ? 1 : 0;
+    }
+  }
+  readableVersion_ = readable(file.version);
+  return HeaderAccepted() ? 0 : kErrAlreadyReported;
+}
+
+int LibraryTextReader::Group() {
+  while (file.NextEntry()) {
+    char *key, *value;
+    file.SplitCurrentLine(&key, &value);
+    if (std::strcmp(key, "NAME") == 0) {
+      if (!current) continue;
+      ComponentGroup* child =
+          groupCounter_ <= kMaxLibraryCount ? AddChildGroup(current, false, -1, groupCounter_) : nullptr;
+      ++groupCounter_;
+      if (child) {
+        ValueFields fields(value);
+        child->text = fields.NextIsQuoted() ? fields.Next() : std::string(value);
+      }
+      // A group that cannot be made leaves no current group: what follows
+      // until the file ends is skipped.
+      current = child;
+    } else if (std::strcmp(key, "END") == 0) {
+      // The root stays current when a file closes more groups than it opened.
+      if (current && current->parent) current = current->parent;
+    }
+  }
+  return 0;
+}
+
+int LibraryTextReader::Finish(int dispatchResult) {
+  if (!typeMatched_) {
+    // Also a file without any "Main" section: it is no library of this kind.
+    if (report_) ReportMessage(nullptr, 0, "fE", name_.c_str(), kHeaderMismatch);
+    return kErrAlreadyReported;
+  }
+  if (!readableVersion_) return ReportUnsupportedLibraryVersion(name_, report_);
+  if (dispatchResult) return dispatchResult;
+  return file.status == kEndOfData ? 0 : file.status;
+}
+
+int ReportUnsupportedLibraryVersion(const std::string& path, bool report) {
+  if (report) ReportMessage(nullptr, 0, "E", kMsgUnsupportedLibraryVersion, path.c_str());
+  return kErrAlreadyReported;
+}
+
 std::string LibraryBackupName(const std::string& path) {
   const std::string extension = GetExtension(path);
   std::string backup = path;
@@ -87,37 +147,8 @@ std::string LibraryBackupName(const std::string& path) {
 }
 
 int WriteWithBackup(const std::string& path, CTextFile& file, const std::function<int()>& write) {
-  std::string pattern = path + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return FileErrorCode(errno);
-  // The temporary file is private; the library keeps the mode of the file it
-  // replaces, or a new file gets the ordinary mode the umask leaves.
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) {
-    ::fchmod(fd, old.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  ::close(fd);
-  const std::string temp(name.data());
-  int rc = file.OpenOutput(temp.c_str(), "wtc+");
-  if (rc == 0) rc = write();
-  const int closed = file.Close();
-  if (rc == 0) rc = closed;
-  if (rc == 0) {
-    const std::string backup = LibraryBackupName(path);
-    if (std::remove(backup.c_str()) != 0 && errno != ENOENT) rc = FileErrorCode(errno);
-    if (rc == 0 && FileAccessError(path) == 0) rc = RenameFileRetry(path, backup);
-    // Once the old file is the backup, the new one is kept even when it
-    // cannot take the final name: nothing is lost.
-    if (rc == 0) return RenameFileRetry(temp, path);
-  }
-  std::remove(temp.c_str());
-  return rc;
+  const std::string backup = LibraryBackupName(path);
+  return ReplaceFileWith(path, file, write, &backup);
 }
 
 }  // namespace orvx

@@ -6,10 +6,53 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace orvx {
 
+class CProfileFile;
 class CTextFile;
+struct ComponentGroup;
+
+// Message number of a library whose version this program does not read.
+inline constexpr int kMsgUnsupportedLibraryVersion = 14051;
+// Counts of a library file beyond this are damaged: pins, points, groups.
+inline constexpr std::int32_t kMaxLibraryCount = 32767;
+
+// What the component and shape library readers share: the "Main" header
+// (file type and version) and the "group" sections that build the tree.
+class LibraryTextReader {
+ public:
+  LibraryTextReader(CProfileFile& file, const char* fileType, ComponentGroup* root, bool report,
+                    std::string name)
+      : file(file), current(root), fileType_(fileType), report_(report), name_(std::move(name)) {}
+
+  // The "Main" handler: 0 for a matching file type and a readable version,
+  // else 15055 (reported by Finish). Versions below lineBreakByteBelow keep
+  // line breaks as the one-byte form (0: the form is left as it is).
+  int Main(bool (*readable)(std::uint32_t), std::uint32_t lineBreakByteBelow);
+  // The "group" handler: NAME opens a child of the current group numbered by
+  // a counter from 1, END returns to the parent.
+  int Group();
+  // The result once the sections are read: a wrong or missing file type
+  // (5355) or an unreadable version (14051) is reported with the file's
+  // name and gives 15055; else the handlers' result or the read status.
+  int Finish(int dispatchResult);
+  bool HeaderAccepted() const { return typeMatched_ && readableVersion_; }
+
+  CProfileFile& file;
+  ComponentGroup* current;
+
+ private:
+  const char* fileType_;
+  bool report_;
+  std::string name_;
+  int groupCounter_ = 1;
+  bool typeMatched_ = false;
+  bool readableVersion_ = false;
+};
+// Message 14051 naming the file (when report is set); 15055.
+int ReportUnsupportedLibraryVersion(const std::string& path, bool report);
 
 // The comma fields of one value. A quoted field runs to its closing quote
 // (commas inside belong to it); after the quote, blanks and one comma are

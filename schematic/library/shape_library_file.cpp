@@ -408,52 +408,14 @@ bool WriteObjectLines(CProfileFile& file, const ShapeObject& object) {
 }
 
 // Reading state of one library file.
-struct LibraryReader {
-  ShapeLibrary& library;
-  CProfileFile& file;
-  bool report;
-  std::string name;
-  ComponentGroup* current = nullptr;
-  int groupCounter = 1;
-  bool typeMatched = false;
+struct LibraryReader : LibraryTextReader {
+  LibraryReader(ShapeLibrary& library, CProfileFile& file, bool report, const std::string& name)
+      : LibraryTextReader(file, ExtensionOf(library).c_str(), &library.rootGroup, report, name),
+        library(library) {}
 
-  std::string Extension() const { return library.owner ? library.owner->extension : std::string("shp"); }
-
-  int Main() {
-    const std::string extension = Extension();
-    while (file.NextEntry()) {
-      char *key, *value;
-      file.SplitCurrentLine(&key, &value);
-      if (IsKey(key, "FILETYPE")) {
-        if (str_equal_nocase(value, extension)) typeMatched = true;
-      } else if (IsKey(key, "VERSION")) {
-        file.version = ParseVersion(value);
-        file.encodeLineBreaks = file.version < kShapeLibraryVersion101 ? 1 : 0;
-      }
-    }
-    if (typeMatched) return IsReadableShapeTextVersion(file.version) ? 0 : kErrAlreadyReported;
-    return kErrAlreadyReported;  // reported once reading ends
-  }
-
-  int Group() {
-    while (file.NextEntry()) {
-      char *key, *value;
-      file.SplitCurrentLine(&key, &value);
-      if (IsKey(key, "NAME")) {
-        if (!current) continue;
-        ComponentGroup* child =
-            groupCounter <= kMaxLibraryCount ? AddChildGroup(current, false, -1, groupCounter) : nullptr;
-        ++groupCounter;
-        if (child) {
-          ValueFields fields(value);
-          child->text = fields.NextIsQuoted() ? fields.Next() : std::string(value);
-        }
-        current = child;
-      } else if (IsKey(key, "END")) {
-        if (current && current->parent) current = current->parent;
-      }
-    }
-    return 0;
+  static const std::string& ExtensionOf(const ShapeLibrary& library) {
+    static const std::string shp = "shp";
+    return library.owner ? library.owner->extension : shp;
   }
 
   int Shape() {
@@ -464,6 +426,8 @@ struct LibraryReader {
     shape->groupId = current ? current->id : 0;
     return rc;
   }
+
+  ShapeLibrary& library;
 };
 
 int WriteGroupShapes(CProfileFile& file, const ShapeLibrary& library, int id, bool orphansToo) {
@@ -501,16 +465,11 @@ int WriteLibraryBody(CProfileFile& file, const ShapeLibrary& library, std::uint3
   return WriteGroupShapes(file, library, 0, true);
 }
 
-int UnsupportedShapeVersion(const std::string& path, bool report) {
-  if (report) ReportMessage(nullptr, 0, "E", kMsgUnsupportedLibraryVersion, path.c_str());
-  return kErrAlreadyReported;
-}
-
 class TextShapeLibraryFiles : public IShapeLibraryFiles {
  public:
   int Load(ShapeLibrary& library) override { return LoadShapeLibrary(library, library.Path(), true); }
   int Write(ShapeLibrary& library, std::uint32_t version) override {
-    if (version < kShapeLibraryFirstTextVersion) return UnsupportedShapeVersion(library.Path(), true);
+    if (version < kShapeLibraryFirstTextVersion) return ReportUnsupportedLibraryVersion(library.Path(), true);
     return WriteShapeLibraryText(library, version);
   }
   // Headless: an old library is not converted (it stays loaded as it is).
@@ -547,24 +506,16 @@ void ResolveShapeReferences(ShapeLibrary& library) {
 }
 
 int ReadShapeLibraryText(ShapeLibrary& library, CProfileFile& file, bool report, const std::string& name) {
-  LibraryReader reader{library, file, report, name};
-  reader.current = &library.rootGroup;
+  LibraryReader reader(library, file, report, name);
   ProfileSectionHandler table[] = {
-      {"Main", [&] { return reader.Main(); }},
+      {"Main", [&] { return reader.Main(IsReadableShapeTextVersion, kShapeLibraryVersion101); }},
       {"shapedef", [&] { return reader.Shape(); }},
       {"group", [&] { return reader.Group(); }},
   };
   const int rc = file.DispatchSections(table, 3);
   library.header.version = file.version;
-  if (!reader.typeMatched) {
-    // Also a file without any "Main" section: it is no library of this kind.
-    if (report) ReportMessage(nullptr, 0, "fE", name.c_str(), kHeaderMismatch);
-    return kErrAlreadyReported;
-  }
-  if (!(IsReadableShapeTextVersion(file.version))) return UnsupportedShapeVersion(name, report);
-  ResolveShapeReferences(library);
-  if (rc) return rc;
-  return file.status == kEndOfData ? 0 : file.status;
+  if (reader.HeaderAccepted()) ResolveShapeReferences(library);
+  return reader.Finish(rc);
 }
 
 int ReadShapeLibraryFile(ShapeLibrary& library, const std::string& path, bool report) {
@@ -595,7 +546,7 @@ int LoadShapeLibrary(ShapeLibrary& library, const std::string& path, bool report
   }
   if (!binary) return ReadShapeLibraryFile(library, path, report);
   if (g_binaryShapeReader) return g_binaryShapeReader(library, path, report);
-  return UnsupportedShapeVersion(path, report);
+  return ReportUnsupportedLibraryVersion(path, report);
 }
 
 int WriteShapeLibraryTo(const ShapeLibrary& library, std::uint32_t version, std::string* text) {

@@ -14,7 +14,9 @@ class CTextFile;
 // the user), lets write fill it (returning 0 or a result code), closes it and
 // renames it over path. On any failure the temporary file is removed, path is
 // untouched and the code is returned (15950 plus the error number for
-// file-system failures).
-int ReplaceFileWith(const std::string& path, CTextFile& file, const std::function<int()>& write);
+// file-system failures). With a backup name the old file is kept under it
+// (an older backup removed first) and the new file takes over its mode.
+int ReplaceFileWith(const std::string& path, CTextFile& file, const std::function<int()>& write,
+                    const std::string* backup = nullptr);
 
 }  // namespace orvx

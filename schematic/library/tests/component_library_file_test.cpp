@@ -13,21 +13,14 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "schematic/library/shape_library_file.h"
+#include "schematic/library/tests/library_test_util.h"
 
 namespace orvx {
 namespace {
 
+using testing::Crlf;
 using testing::ReadBytes;
 using testing::ScratchFolder;
-
-std::string Crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 std::string Header(const char* version) {
   return std::string("[Main]\nFileType=CMP\nVersion=") + version + "\nProgram=Orvane\nCount=1\n";
