@@ -4,15 +4,20 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "circuit/cir_thread.h"
+#include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
 #include "core/files/bin_file.h"
 #include "core/files/file_codes.h"
+#include "core/folders/folders.h"
 #include "core/profile/fill_table.h"
 #include "core/profile/profile_file.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "schematic/library/shape_circuit_sections.h"
 #include "schematic/library/tests/library_test_util.h"
 
 namespace orvx {
@@ -220,6 +225,70 @@ TEST_F(ShapeFileTest, DamagedRecordsReadSafely) {
   ReadRecord("Text=\"" + words + "\"\nTextInfo=0,0,1,1 , 8,0,\"Arial\"\n", 0xb0000, longText);
   EXPECT_EQ(longText.objects[0].text, words);
   EXPECT_EQ(longText.objects[0].font.height, 8);
+}
+
+TEST_F(ShapeFileTest, CircuitShapeSectionsImportUnknownShapesOnly) {
+  ShapeLibrary& library = Fresh("known.shp");
+  library.AddShape("Known");
+  doubles::RecordingReportHost host;
+  Services::SetReportHost(&host);
+  SectionFileContext file;
+  ASSERT_EQ(file.OpenMemoryText(Crlf("Name=Known\nLine=0,0,1,1\n[shapedef]\nName=New\nLine=0,0,2,2\n"
+                                     "Root=\"Known\",0,0,0\n[x]\n")),
+            0);
+  file.version = 0xb0000;
+  EXPECT_EQ(ReadWriteShapeDefSection(file, true, true), 0);
+  EXPECT_EQ(ShapeLibraries().Count(), 1);  // a known name adds nothing
+  EXPECT_EQ(ReadWriteShapeDefSection(file, true, true), 0);
+  ASSERT_EQ(ShapeLibraries().Count(), 2);
+  const ShapeLibrary& imported = *ShapeLibraries().At(1);
+  EXPECT_EQ(imported.Path(), ProgramFolderPath("import.shp"));
+  ASSERT_EQ(imported.Count(), 1);
+  EXPECT_EQ(imported.shapes[0]->objects[1].rootShape, library.shapes[0].get());
+  EXPECT_EQ(file.shapeNames, std::vector<std::string>{"New"});
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_EQ(host.errorWindow[0].text, "Added shape New to import.shp");
+  const ComponentGroup* group = imported.rootGroup.FindById(imported.shapes[0]->groupId);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->text, "LTSPICE");
+}
+
+TEST_F(ShapeFileTest, CircuitFilesCarryTheShapesTheirPartsUse) {
+  ShapeLibrary& library = Fresh("used.shp");
+  ShapeDef* inner = library.AddShape("Inner");
+  AddShapeObject(*inner, kKindLine)->rect = {0, 0, 8, 0};
+  ShapeDef* outer = library.AddShape("Outer");
+  library.AddShape("Unused");
+  ShapeObject* root = AddShapeObject(*outer, kKindRoot);
+  root->rootName = "Inner";
+  root->rootShape = inner;
+  ComponentDef def;
+  def.shape = outer;
+  CCirThread circuit;
+  auto* part = static_cast<ComponentItem*>(circuit.NewItem(kItemComponent));
+  ASSERT_NE(part, nullptr);
+  part->definition = &def;
+  part->place.macroInstance = 1;
+  part->place.section = circuit.GetActiveSectionIndex();
+  std::string text;
+  SectionFileContext file;
+  ASSERT_EQ(file.OpenStringSink(&text), 0);
+  file.circuit = &circuit;
+  file.version = 0xb0000;
+  EXPECT_EQ(ReadWriteShapeDefSection(file, true, false), 0);
+  file.Close();
+  EXPECT_EQ(
+      text,
+      "[shapedef]\r\nName=Inner\r\nLine=0,0,8,0\r\n\r\n[shapedef]\r\nName=Outer\r\nRoot=\"Inner\",0,0,0\r\n");
+  EXPECT_EQ(inner->usedMark, 0);  // marks cleared again
+  // Files older than 7.0 carry no shapes.
+  std::string old;
+  SectionFileContext oldFile;
+  ASSERT_EQ(oldFile.OpenStringSink(&old), 0);
+  oldFile.circuit = &circuit;
+  oldFile.version = 0x60000;
+  EXPECT_EQ(ReadWriteShapeDefSection(oldFile, true, false), 0);
+  EXPECT_EQ(old, "");
 }
 
 }  // namespace
