@@ -27,6 +27,11 @@ constexpr std::uint32_t kVersion11 = 0xb0000;
 
 BinaryShapeReader g_binaryShapeReader = nullptr;
 
+ShapeConversionPrompt& ConversionPrompt() {
+  static ShapeConversionPrompt prompt;
+  return prompt;
+}
+
 const char* const kPatternWords[] = {"Solid",      "Dash",          "Dot",           "DashDot",
                                      "DashDotDot", "DashDotDotDot", "Dash6",         "Dot6",
                                      "DashDot6",   "DashDotDot6",   "DashDotDotDot6"};
@@ -472,8 +477,9 @@ class TextShapeLibraryFiles : public IShapeLibraryFiles {
     if (version < kShapeLibraryFirstTextVersion) return ReportUnsupportedLibraryVersion(library.Path(), true);
     return WriteShapeLibraryText(library, version);
   }
-  // Headless: an old library is not converted (it stays loaded as it is).
-  std::string ChooseConvertedName(const ShapeLibrary&, const std::string&) override { return {}; }
+  std::string ChooseConvertedName(const ShapeLibrary& library, const std::string& proposed) override {
+    return ConversionPrompt() ? ConversionPrompt()(library, proposed) : std::string();
+  }
 };
 
 }  // namespace
@@ -563,6 +569,9 @@ int WriteShapeLibraryText(const ShapeLibrary& library, std::uint32_t version) {
 }
 
 void SetBinaryShapeReader(BinaryShapeReader reader) { g_binaryShapeReader = reader; }
+
+void SetShapeConversionPrompt(ShapeConversionPrompt prompt) { ConversionPrompt() = std::move(prompt); }
+bool HasShapeConversionPrompt() { return static_cast<bool>(ConversionPrompt()); }
 
 void InstallShapeLibraryFiles() {
   static TextShapeLibraryFiles files;

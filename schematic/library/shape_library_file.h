@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "schematic/library/shape_library.h"
@@ -51,6 +52,15 @@ void ResolveShapeReferences(ShapeLibrary& library);
 // installed they are refused as an unsupported version.
 using BinaryShapeReader = int (*)(ShapeLibrary& library, const std::string& path, bool report);
 void SetBinaryShapeReader(BinaryShapeReader reader);
+
+// The conversion offer for a library older than 11.0 (message 13629 and the
+// save dialog): the new path, or "" when the user declines (the library is
+// then removed from its list). Without one (headless runs) no conversion is
+// offered and an older library stays loaded as it is.
+using ShapeConversionPrompt =
+    std::function<std::string(const ShapeLibrary& library, const std::string& proposed)>;
+void SetShapeConversionPrompt(ShapeConversionPrompt prompt);
+bool HasShapeConversionPrompt();
 
 // Makes the text reader and writer the shape library files' seam.
 void InstallShapeLibraryFiles();

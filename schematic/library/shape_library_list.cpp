@@ -68,7 +68,8 @@ int LoadShapeLibraryAt(ShapeLibraryList& list, int index) {
   if (!library) return kErrAlreadyReported;
   VerboseLog("Load %s File %s.\n", list.isShapeList ? "Shape" : "Title Block", library->Path().c_str());
   if (int rc = LoadShapeLibrary(*library, library->Path(), true)) return rc;
-  return SaveAsCurrentVersion(list, index);
+  // Without anyone to ask, an older library is kept as it is, unconverted.
+  return HasShapeConversionPrompt() ? SaveAsCurrentVersion(list, index) : 0;
 }
 
 int LoadAllShapeLibraries(ShapeLibraryList& list) {
@@ -170,7 +171,7 @@ int OpenCompanionShapeLibrary(ShapeLibraryList& list, const char* componentFile)
     LoadShapeLibrary(*list.At(index), chosen, true);
   }
   const int before = list.Count();
-  SaveAsCurrentVersion(list, index);
+  if (HasShapeConversionPrompt()) SaveAsCurrentVersion(list, index);
   return list.Count() < before ? -1 : index;
 }
 

@@ -20,8 +20,9 @@ int FindShapeLibrary(const ShapeLibraryList& list, const char* path);
 int AddShapeLibrary(ShapeLibraryList& list, const char* path);
 // Frees the library (definitions lose shapes of it) and closes the gap.
 void RemoveShapeLibrary(ShapeLibraryList& list, int index);
-// Reads library `index` and offers the conversion of an older version. 0, an
-// error code, or 15055 (the conversion declined; the library is removed).
+// Reads library `index` and offers the conversion of an older version (when
+// a conversion prompt is installed). 0, an error code, or 15055 (the
+// conversion declined; the library is removed).
 int LoadShapeLibraryAt(ShapeLibraryList& list, int index);
 // The start-up load: failures are reported with their path and dropped; an
 // empty list falls back to "standard.<ext>" of the program folder. 0, or

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "core/folders/folders.h"
 #include "core/services/test_doubles.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/shape_library_file.h"
@@ -34,6 +35,7 @@ class LibraryStartupTest : public ::testing::Test {
     RemoveAllLibraries();
     SetShapeLibraryFiles(nullptr);
     SetComponentLibraryFiles(nullptr);
+    SetShapeConversionPrompt(nullptr);
   }
   std::string ShapeFile(const char* name, const char* shapes) {
     return root_.dir.Write(
@@ -68,6 +70,32 @@ TEST_F(LibraryStartupTest, SettingsNameThreeShapeLibrariesOfWhichTheSecondIsMiss
   ASSERT_EQ(SaveSettings(), 0);
   const std::vector<std::string> lines = testing::SectionBody(root_.Read(), "Shape Files");
   EXPECT_EQ(lines, (std::vector<std::string>{"SHAPE_FILE=" + a, "SHAPE_FILE=" + b}));
+}
+
+TEST_F(LibraryStartupTest, OlderLibrariesAreConvertedOnlyWhenSomeoneIsAsked) {
+  const std::string old =
+      root_.dir.Write("old.shp", "[Main]\r\nFileType=shp\r\nVersion=10.00\r\n[shapedef]\r\nName=A\r\n");
+  // Headless: kept as it is.
+  AddShapeLibrary(ShapeLibraries(), old.c_str());
+  EXPECT_EQ(LoadAllShapeLibraries(ShapeLibraries()), 0);
+  ASSERT_EQ(ShapeLibraries().Count(), 1);
+  EXPECT_EQ(ShapeLibraries().At(0)->header.version, 0xa0000u);
+  ShapeLibraries().Clear();
+  // Declined: the library leaves the list (then the standard one is loaded).
+  SetShapeConversionPrompt([](const ShapeLibrary&, const std::string&) { return std::string(); });
+  AddShapeLibrary(ShapeLibraries(), old.c_str());
+  EXPECT_EQ(LoadAllShapeLibraries(ShapeLibraries()), 0);
+  ASSERT_EQ(ShapeLibraries().Count(), 1);
+  EXPECT_EQ(ShapeLibraries().At(0)->Path(), ProgramFolderPath("standard.shp"));
+  ShapeLibraries().Clear();
+  // Accepted: written as 11.0 under the chosen name.
+  const std::string chosen = root_.dir.Path("new.shp");
+  SetShapeConversionPrompt([&](const ShapeLibrary&, const std::string&) { return chosen; });
+  AddShapeLibrary(ShapeLibraries(), old.c_str());
+  EXPECT_EQ(LoadAllShapeLibraries(ShapeLibraries()), 0);
+  ASSERT_EQ(ShapeLibraries().Count(), 1);
+  EXPECT_EQ(ShapeLibraries().At(0)->Path(), chosen);
+  EXPECT_NE(testing::ReadBytes(chosen).find("Version=11.00"), std::string::npos);
 }
 
 TEST_F(LibraryStartupTest, SettingsOfAnotherInstallationAreCollected) {
