@@ -175,4 +175,14 @@ int OpenCompanionShapeLibrary(ShapeLibraryList& list, const char* componentFile)
   return list.Count() < before ? -1 : index;
 }
 
+int LoadCompanionShapeLibrary(ShapeLibrary& library, std::string* path, const char* componentFile) {
+  if (OldShapeFileNameFor(path, componentFile) == 0 && LoadShapeLibrary(library, *path, true) == 0) return 0;
+  path->clear();
+  const std::string chosen =
+      Browser() && library.owner ? Browser()(*library.owner, "Open Shape") : std::string();
+  if (chosen.empty()) return 0;
+  *path = chosen;
+  return LoadShapeLibrary(library, chosen, true);
+}
+
 }  // namespace orvx

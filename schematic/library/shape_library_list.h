@@ -49,5 +49,9 @@ void SetShapeFileBrowser(ShapeFileBrowser browser);
 // Adds and loads the shape library belonging to an old component library
 // (its companion file, else one the user chooses). Its index, or -1.
 int OpenCompanionShapeLibrary(ShapeLibraryList& list, const char* componentFile);
+// The same into a given record: the companion when it loads, else the file
+// the user chooses (*path names what was read, "" for none). 0 when nothing
+// was chosen, else the result of loading.
+int LoadCompanionShapeLibrary(ShapeLibrary& library, std::string* path, const char* componentFile);
 
 }  // namespace orvx

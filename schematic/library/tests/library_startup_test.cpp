@@ -163,6 +163,18 @@ TEST_F(LibraryStartupTest, MissingShapesUniqueNamesAndCompanions) {
   EXPECT_EQ(ShapeLibraries().At(found)->Path(), shapes);
   EXPECT_EQ(ShapeLibraries().At(found)->Count(), 1);
   EXPECT_EQ(OpenCompanionShapeLibrary(ShapeLibraries(), "/lib/other.dat"), -1);
+  // Into a given record; without a companion the user is asked.
+  ShapeLibrary& record = *ShapeLibraries().At(ShapeLibraries().Add(""));
+  std::string path;
+  EXPECT_EQ(LoadCompanionShapeLibrary(record, &path, root_.dir.Path("compold.cmp").c_str()), 0);
+  EXPECT_EQ(record.Count(), 1);
+  SetShapeFileBrowser([&](const ShapeLibraryList&, const char* title) {
+    EXPECT_STREQ(title, "Open Shape");
+    return shapes;
+  });
+  EXPECT_EQ(LoadCompanionShapeLibrary(record, &path, "/lib/other.dat"), 0);
+  EXPECT_EQ(path, shapes);
+  SetShapeFileBrowser(nullptr);
 }
 
 }  // namespace
