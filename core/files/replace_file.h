@@ -14,8 +14,10 @@ class CTextFile;
 // temporary file beside path (private to the user), lets write fill it
 // (returning 0 or a result code), closes it and renames it over path. On any
 // failure the temporary file is removed, path is untouched and the code is
-// returned (15950 plus the error number for file-system failures).
+// returned (15950 plus the error number for file-system failures). With a
+// backup name the old file is kept under it (an older backup removed first)
+// and the new file takes over its mode.
 int ReplaceFileWith(const std::string& path, CTextFile& file, const std::function<int()>& write,
-                    const char* openMode = "wtc+");
+                    const char* openMode = "wtc+", const std::string* backup = nullptr);
 
 }  // namespace orvx

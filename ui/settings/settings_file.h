@@ -50,6 +50,10 @@ class SettingsFileContext : public CProfileFile {
   int importLookInSubfolders = 1;
   int importAllowNonExisting = 0;
   std::vector<PathSet> importPathSets;
+  // The library lists of that installation (full paths), in file order.
+  std::vector<std::string> importComponentFiles;
+  std::vector<std::string> importShapeFiles;
+  std::vector<std::string> importTitleBlockFiles;
 
   bool screenChanged = false;
   bool validFileType = false;  // [Main] held "ORVX.DAT" (or the older "OV5.DAT")
