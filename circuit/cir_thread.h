@@ -297,8 +297,7 @@ class CCirThread {
 };
 
 // Undo record of a circuit document: a labelled snapshot of its sections.
-struct CircuitUndoRecord : CNode {
-  char* label;
+struct CircuitUndoRecord : UndoRecord {
   CircuitSection* sections;
   std::int32_t sectionCount;
   std::int32_t activeSection;
@@ -316,11 +315,11 @@ class CCirDoc : public CDoc {
   int changeCount = 0;                   // edits told through OnCircuitChanged
 
   // Records a labelled snapshot of the sections; 0 or kErrOutOfMemory.
-  int SaveUndo(const char* label);
+  int SaveUndo(const char* label) override;
   void OnCircuitChanged() { ++changeCount; }
   // The document's selection operations (items 1, grid texts 2, attribute
   // texts 8), forwarded to its circuit.
-  int CountSelected(int flags, void** last) const { return circuit.CountSelected(flags, last); }
+  int CountSelected(int flags, void** last) const override { return circuit.CountSelected(flags, last); }
   int SetSelection(int section, int page, int flags, bool select) {
     return circuit.SetSelection(section, page, flags, select);
   }

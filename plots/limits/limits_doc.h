@@ -13,7 +13,7 @@
 #include "engine/context/documents.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/plot_row.h"
-#include "plots/plot2d/plot_waveform.h"
+#include "engine/documents/plot_waveform.h"
 
 namespace orvx {
 
