@@ -162,7 +162,9 @@ void CDoc::AddUndoRecord(int recordKind, const char* label) {
   else
     undoList.FreeAll();
   auto* record = static_cast<UndoRecord*>(undoList.AddNew(kUndoNodeTag));
-  currentUndo = record;
+  // Without memory the list stays on the step now in effect, so neither
+  // Undo nor Redo replays a step that was never taken.
+  currentUndo = record ? record : undoList.tail;
   if (!record) return;
   record->label = str_dup(label ? label : "");
   record->recordKind = recordKind;
@@ -171,9 +173,10 @@ void CDoc::AddUndoRecord(int recordKind, const char* label) {
 int CDoc::SaveUndo(const char* label) {
   // Nothing is recorded while locked or without a view, and that is no error.
   if (undoLocked || !view) return 0;
+  CNode* before = currentUndo;
   AddUndoRecord(kUndoSnapshot, label);
   UndoRecord* record = CurrentUndoRecord();
-  if (!record) return kErrOutOfMemory;
+  if (!record || currentUndo == before) return kErrOutOfMemory;
   record->savedRect = selectionRect;
   return 0;
 }

@@ -186,8 +186,9 @@ class CDoc {
     return false;
   }
   // Appends a record of the kind (dropping the redo tail first) and makes it
-  // current; nothing while locked or without a view. currentUndo is null
-  // when no record could be made.
+  // current; nothing while locked or without a view. When no record could be
+  // made the last remaining record is current (callers compare currentUndo
+  // before and after).
   virtual void AddUndoRecord(int recordKind, const char* label);
   // Records the selection area (kind 12); 0, or 15002 when no record could
   // be made.

@@ -9,7 +9,7 @@ namespace orvx {
 namespace {
 
 class HeadlessMessages final : public IMessageSink {
- public:
+public:
   int ShowMessage(std::string_view caption, std::string_view text, unsigned) override {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
                  static_cast<int>(text.size()), text.data());
@@ -18,62 +18,58 @@ class HeadlessMessages final : public IMessageSink {
 };
 
 class HeadlessStatus final : public IStatusSink {
- public:
+public:
   void SetPrompt(std::string_view) override {}
   void ClearPrompt() override {}
 };
 
 class HeadlessKeys final : public IKeyPoller {
- public:
+public:
   int PollKey() override { return 0; }
 };
 
 // Without a user to ask, the safe answer is the one that changes nothing:
 // No for Yes/No questions, Cancel where there is one, else OK.
 class HeadlessQuestions final : public IQuestionAsker {
- public:
+public:
   int Ask(std::string_view, std::string_view, unsigned style) override {
     switch (style & 0xF) {
-      case 3:
-        return 2;  // Yes/No/Cancel: Cancel
-      case 4:
-        return 7;  // Yes/No: No
-      case 1:
-        return 2;  // OK/Cancel: Cancel
-      default:
-        return 1;
+      case 3: return 2;  // Yes/No/Cancel: Cancel
+      case 4: return 7;  // Yes/No: No
+      case 1: return 2;  // OK/Cancel: Cancel
+      default: return 1;
     }
   }
 };
 
 class HeadlessStrings final : public IStringTable {
- public:
+public:
   std::string GetString(int id) override { return std::string(ProgramString(id)); }
 };
 
 class HeadlessPages final : public IDocumentPageProvider {
- public:
+public:
   bool GetOpenPageText(std::string_view, std::string&) override { return false; }
 };
 
 class HeadlessCipher final : public IProtectedFileCipher {
- public:
+public:
   int Decrypt(std::FILE*, const char*, std::string&, char*, std::int64_t&) override { return 5355; }
 };
 
 class HeadlessDialogs final : public ISmallDialogs {
- public:
+public:
   int RunEditText(InputRequest&) override { return 2; }
   int RunListSelect(ListSelectRequest&) override { return 2; }
 };
 
 class HeadlessMonitors final : public IMonitorQuery {
- public:
+public:
   std::vector<MonitorArea> Monitors() override { return {}; }
 };
 
 class HeadlessWindows final : public IWindowService {
- public:
+public:
   CMDIView* CreateFrameWindow(CDoc*, const char*) override { return nullptr; }
   void ActivateFrame(CMDIView*) override {}
   void RestoreFramePlacement(CMDIView*, int, int) override {}
@@ -127,23 +123,13 @@ T& Current(const std::atomic<T*>& slot, T& fallback) {
 
 }  // namespace
 
-IMessageSink& Services::Messages() {
-  return Current(g_messages, static_cast<IMessageSink&>(g_default_messages));
-}
+IMessageSink& Services::Messages() { return Current(g_messages, static_cast<IMessageSink&>(g_default_messages)); }
 IStatusSink& Services::Status() { return Current(g_status, static_cast<IStatusSink&>(g_default_status)); }
 IKeyPoller& Services::Keys() { return Current(g_keys, static_cast<IKeyPoller&>(g_default_keys)); }
-IQuestionAsker& Services::Questions() {
-  return Current(g_questions, static_cast<IQuestionAsker&>(g_default_questions));
-}
-IStringTable& Services::Strings() {
-  return Current(g_strings, static_cast<IStringTable&>(g_default_strings));
-}
-IDocumentPageProvider& Services::Pages() {
-  return Current(g_pages, static_cast<IDocumentPageProvider&>(g_default_pages));
-}
-ISmallDialogs& Services::Dialogs() {
-  return Current(g_dialogs, static_cast<ISmallDialogs&>(g_default_dialogs));
-}
+IQuestionAsker& Services::Questions() { return Current(g_questions, static_cast<IQuestionAsker&>(g_default_questions)); }
+IStringTable& Services::Strings() { return Current(g_strings, static_cast<IStringTable&>(g_default_strings)); }
+IDocumentPageProvider& Services::Pages() { return Current(g_pages, static_cast<IDocumentPageProvider&>(g_default_pages)); }
+ISmallDialogs& Services::Dialogs() { return Current(g_dialogs, static_cast<ISmallDialogs&>(g_default_dialogs)); }
 
 IReportHost& Services::ReportHost() { return Current(g_report_host, g_default_report_host); }
 IExpressionService& Services::Expressions() { return Current(g_expressions, g_default_expressions); }
@@ -153,35 +139,21 @@ void Services::SetStatus(IStatusSink* sink) { g_status.store(sink, std::memory_o
 void Services::SetKeys(IKeyPoller* poller) { g_keys.store(poller, std::memory_order_release); }
 void Services::SetQuestions(IQuestionAsker* asker) { g_questions.store(asker, std::memory_order_release); }
 void Services::SetStrings(IStringTable* table) { g_strings.store(table, std::memory_order_release); }
-void Services::SetPages(IDocumentPageProvider* provider) {
-  g_pages.store(provider, std::memory_order_release);
-}
-IProtectedFileCipher& Services::Cipher() {
-  return Current(g_cipher, static_cast<IProtectedFileCipher&>(g_default_cipher));
-}
+void Services::SetPages(IDocumentPageProvider* provider) { g_pages.store(provider, std::memory_order_release); }
+IProtectedFileCipher& Services::Cipher() { return Current(g_cipher, static_cast<IProtectedFileCipher&>(g_default_cipher)); }
 void Services::SetCipher(IProtectedFileCipher* cipher) { g_cipher.store(cipher, std::memory_order_release); }
 void Services::SetDialogs(ISmallDialogs* dialogs) { g_dialogs.store(dialogs, std::memory_order_release); }
 void Services::SetReportHost(IReportHost* host) { g_report_host.store(host, std::memory_order_release); }
-void Services::SetExpressions(IExpressionService* service) {
-  g_expressions.store(service, std::memory_order_release);
-}
-IMonitorQuery& Services::Monitors() {
-  return Current(g_monitors, static_cast<IMonitorQuery&>(g_default_monitors));
-}
+void Services::SetExpressions(IExpressionService* service) { g_expressions.store(service, std::memory_order_release); }
+IMonitorQuery& Services::Monitors() { return Current(g_monitors, static_cast<IMonitorQuery&>(g_default_monitors)); }
 void Services::SetMonitors(IMonitorQuery* query) { g_monitors.store(query, std::memory_order_release); }
-IWindowService& Services::Windows() {
-  return Current(g_windows, static_cast<IWindowService&>(g_default_windows));
-}
+IWindowService& Services::Windows() { return Current(g_windows, static_cast<IWindowService&>(g_default_windows)); }
 void Services::SetWindows(IWindowService* service) { g_windows.store(service, std::memory_order_release); }
 IDocumentFiles& Services::DocumentFiles() { return Current(g_document_files, g_default_document_files); }
-void Services::SetDocumentFiles(IDocumentFiles* files) {
-  g_document_files.store(files, std::memory_order_release);
-}
+void Services::SetDocumentFiles(IDocumentFiles* files) { g_document_files.store(files, std::memory_order_release); }
 IHelpViewer& Services::Help() { return Current(g_help, g_default_help); }
 void Services::SetHelp(IHelpViewer* viewer) { g_help.store(viewer, std::memory_order_release); }
-IAnalysisViewService& Services::AnalysisViews() {
-  return Current(g_analysis_views, g_default_analysis_views);
-}
+IAnalysisViewService& Services::AnalysisViews() { return Current(g_analysis_views, g_default_analysis_views); }
 void Services::SetAnalysisViews(IAnalysisViewService* service) {
   g_analysis_views.store(service, std::memory_order_release);
 }

@@ -16,17 +16,17 @@
 
 namespace orvx {
 
-class CDoc;  // open documents (core/lists/doc_list.h)
+class CDoc;     // open documents (core/lists/doc_list.h)
 class CAnalysisDoc;
 class CMDIView;  // document window, owned by the window layer
-class CThread;   // circuit and simulation context, owned by higher layers
+class CThread;  // circuit and simulation context, owned by higher layers
 struct InputRequest;
 struct ListSelectRequest;
 
 // Shows (or routes) one message to the user; returns the button pressed,
 // 0 when nothing was shown. The headless default writes to stderr.
 class IMessageSink {
- public:
+public:
   virtual ~IMessageSink() = default;
   // style: message-box style bits (16 = error icon, 48 = warning, 4 = Yes/No ...)
   virtual int ShowMessage(std::string_view caption, std::string_view text, unsigned style) = 0;
@@ -35,7 +35,7 @@ class IMessageSink {
 // Status-bar prompt and progress; may be called from worker threads, the
 // real sink posts to the UI thread. Headless default: does nothing.
 class IStatusSink {
- public:
+public:
   virtual ~IStatusSink() = default;
   virtual void SetPrompt(std::string_view text) = 0;
   virtual void ClearPrompt() = 0;
@@ -46,7 +46,7 @@ class IStatusSink {
 
 // Keyboard polling of run loops (Esc breaks, P pauses). Headless: no key.
 class IKeyPoller {
- public:
+public:
   virtual ~IKeyPoller() = default;
   // Returns the virtual-key code of a key pressed since the last poll, or 0.
   virtual int PollKey() = 0;
@@ -54,7 +54,7 @@ class IKeyPoller {
 
 // Yes/No/Cancel questions. Batch and test runs answer with a defined default.
 class IQuestionAsker {
- public:
+public:
   virtual ~IQuestionAsker() = default;
   // style as for IMessageSink; returns the button id (IDYES 6, IDNO 7, IDCANCEL 2, IDOK 1).
   virtual int Ask(std::string_view caption, std::string_view text, unsigned style) = 0;
@@ -63,7 +63,7 @@ class IQuestionAsker {
 // The program's string table: text by id. Headless default: the built-in
 // English table (core/resources/program_strings.cpp), else "".
 class IStringTable {
- public:
+public:
   virtual ~IStringTable() = default;
   virtual std::string GetString(int id) = 0;
   // Bytes of a dialog template of the catalogue (extended layout), empty
@@ -85,7 +85,7 @@ struct OpenPageText {
 // edits), and what file helpers need of open documents beyond the list
 // itself. Headless default: no open pages.
 class IDocumentPageProvider {
- public:
+public:
   virtual ~IDocumentPageProvider() = default;
   // Returns true and fills text (lines ending in CR LF) when path names an
   // open page.
@@ -122,7 +122,7 @@ class IDocumentPageProvider {
 // The cipher of password-protected circuit files, owned by the circuit-file
 // layer. Headless default: refuses with 5355 (a file kind this build cannot read).
 class IProtectedFileCipher {
- public:
+public:
   virtual ~IProtectedFileCipher() = default;
   // Turns the stored bytes of a protected file (read whole into buffer, length
   // bytes) into plain text in place and sets length to the plain length;
@@ -134,7 +134,7 @@ class IProtectedFileCipher {
 // The small modal dialogs (text request, multi-selection list). The window
 // layer shows them; headless runs answer IDCANCEL (2) and change nothing.
 class ISmallDialogs {
- public:
+public:
   virtual ~ISmallDialogs() = default;
   // Returns IDOK (1), IDCANCEL (2) or 25; on IDOK the request holds the answer.
   virtual int RunEditText(InputRequest& request) = 0;
@@ -153,7 +153,7 @@ struct MonitorArea {
   ScreenRect workArea;  // without task bars and docked bars
 };
 class IMonitorQuery {
- public:
+public:
   virtual ~IMonitorQuery() = default;
   // Every monitor of the desktop. Empty when the geometry is unknown, as in
   // headless runs: then no stored window position is refused.
@@ -164,7 +164,7 @@ class IMonitorQuery {
 // window layer registers the real one; headless runs have no windows, so
 // the default makes none and a document's view stays null.
 class IWindowService {
- public:
+public:
   virtual ~IWindowService() = default;
   // Makes the document's frame and view (not yet visible), enters the
   // document into the open-document list when it is in none, records the
@@ -217,7 +217,7 @@ class IWindowService {
 // one; the headless default has one panel of group 0 and paints nothing.
 struct PlotGraphicObject;
 class IAnalysisViewService {
- public:
+public:
   virtual ~IAnalysisViewService() = default;
   virtual int PanelIndex(CMDIView* /*view*/) { return 0; }
   virtual int PlotGroup(CMDIView* /*view*/) { return 0; }
@@ -251,7 +251,7 @@ class IAnalysisViewService {
 // The help viewer: topics by context id and keyword lookup in the help
 // index. Headless default: no help, nothing shown.
 class IHelpViewer {
- public:
+public:
   virtual ~IHelpViewer() = default;
   // Whether help can be shown for the current document window.
   virtual bool HelpAvailable() { return false; }
@@ -264,7 +264,7 @@ class IHelpViewer {
 // The registry. Set* takes a non-owning pointer (null restores the headless
 // default); the owner keeps the object alive until it unregisters it.
 class Services {
- public:
+public:
   static IMessageSink& Messages();
   static IStatusSink& Status();
   static IKeyPoller& Keys();
@@ -301,7 +301,7 @@ class Services {
 // Restores every service to its headless default when the scope ends; tests
 // use it so a registered double never leaks into the next test.
 class ScopedServicesReset {
- public:
+public:
   ScopedServicesReset() = default;
   ~ScopedServicesReset();
   ScopedServicesReset(const ScopedServicesReset&) = delete;

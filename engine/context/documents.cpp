@@ -47,6 +47,13 @@ CCTDoc::CCTDoc(int documentKind) {
 
 CCTDoc::~CCTDoc() {
   if (GetCurrentCircuitDocument() == this) SetCurrentCircuitDocument(nullptr);
+  // The plot documents of the circuit go with it.
+  for (CG2DDoc*& plot : analysisDocs) {
+    if (!plot) continue;
+    plot->OnCloseDocument();
+    delete plot;
+    plot = nullptr;
+  }
   DeleteThreads();
 }
 

@@ -19,6 +19,7 @@ namespace orvx {
 
 class CThread;
 class CWnd;
+class CG2DDoc;
 
 class CCTDoc : public CDoc {
  public:
@@ -51,6 +52,11 @@ class CCTDoc : public CDoc {
   void MarkStateFilesStale(int stale);
   // The operating-point methods of each analysis kind.
   OPMethodsRecord opMethods[8];
+  // The 2D plot documents of the eight analysis types (null where none).
+  CG2DDoc* analysisDocs[8] = {};
+  // The next free number of the circuit's analysis windows (from 1).
+  std::int32_t NextAnalysisWindowNumber() { return ++lastWindowNumber; }
+  std::int32_t lastWindowNumber = 0;
 };
 
 // A circuit or text document that is usable: null (and *code = 15002) when
@@ -101,7 +107,6 @@ class CG2DDoc : public CAPDoc {
   // Run data of the owner's contexts and the document's spill file.
   void ResetOwnerContexts() override;
   void ClosePointStoreSpill() override { pointStore.CloseSpillFile(); }
-  std::int32_t analysisKind = 0;  // 0 transient, 1 AC, 2 DC ...
   std::int32_t preparedCount = 0;
   std::int32_t startedCount = 0;
   std::atomic<int> runFlag{0};    // a run of this document is in progress

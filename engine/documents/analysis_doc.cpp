@@ -515,8 +515,9 @@ void CANDoc::AddUndoRecord(int recordKind, const char* label) {
 
 int CANDoc::SaveUndo(const char* label) {
   if (undoLocked || !view) return 0;
+  CNode* before = currentUndo;
   int code = CDoc::SaveUndo(label);
-  auto* record = static_cast<AnalysisUndoRecord*>(currentUndo);
+  auto* record = currentUndo != before ? static_cast<AnalysisUndoRecord*>(currentUndo) : nullptr;
   if (!code && record) {
     int copyResult = 0;
     ApplyToObjects(0, 0, 0,

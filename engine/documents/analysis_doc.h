@@ -95,10 +95,12 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   ~CANDoc() override;
 
   CANDoc* nextCircuitAnalysis = nullptr;  // next analysis document of the same circuit
-  void* linkPointers[2] = {nullptr, nullptr};
+  CANDoc* parentPlot = nullptr;  // the plot document a child window was opened from
+  void* linkPointer = nullptr;
   CCTDoc* ownerDoc = nullptr;  // the circuit or text document the analysis belongs to
   void* morePointer = nullptr;
 
+  std::int32_t analysisKind = 0;  // 0 transient, 1 AC, 2 DC ...
   std::int32_t cursorMode = kCmdCursorNext;
   std::int32_t cursorStep = kCursorStepRight;
   std::int32_t lastCursor = 0;  // 0 left, 1 right
