@@ -1,0 +1,465 @@
+// The analysis document bases: panel walk, records, graphic objects and their
+// undo, plot-record lifecycle.
+#include "engine/documents/analysis_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/mem/mem.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/str/str.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+
+namespace orvx {
+namespace {
+
+CMDIView* Token(int n) { return reinterpret_cast<CMDIView*>(static_cast<std::uintptr_t>(0x1000 * n)); }
+
+// Views as tokens: token n is panel n - 1, in plot group n % 2.
+class FakeViews : public IAnalysisViewService {
+ public:
+  int PanelIndex(CMDIView* view) override {
+    return static_cast<int>(reinterpret_cast<std::uintptr_t>(view) / 0x1000) - 1;
+  }
+  int PlotGroup(CMDIView* view) override { return (PanelIndex(view) + 1) % 2; }
+  void Invalidate(CMDIView* view, bool) override { invalidated.push_back(PanelIndex(view)); }
+  void RedrawObject(CMDIView*, PlotGraphicObject*) override { ++redraws; }
+  std::vector<int> invalidated;
+  int redraws = 0;
+};
+
+class AnalysisDocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetAnalysisViews(&views);
+    Services::SetWindows(&windows);
+    Services::SetMessages(&messages);
+  }
+  void TearDown() override {
+    FailNextHeapCalls(0);
+    PlotObjectClipboard().FreeAll();
+  }
+
+  // Objects of a list as "text" names, selected ones marked '*'.
+  static std::string Names(const CNodeList& list) {
+    std::string out;
+    for (CNode* n = list.head; n; n = n->next) {
+      auto* o = static_cast<PlotGraphicObject*>(n);
+      out += o->text ? o->text : "?";
+      if (o->flags & kObjSelected) out += '*';
+      out += ' ';
+    }
+    return out;
+  }
+  static PlotGraphicObject* Add(CANDoc& doc, const char* text, bool selected, int kind = kObjText,
+                                int record = 0) {
+    PlotGraphicObject* o = doc.NewGraphicObject();
+    o->objectKind = kind;
+    o->recordIndex = record;
+    str_pcpy(&o->text, text);
+    if (selected) o->flags |= kObjSelected;
+    return o;
+  }
+  static void GiveRecords(CANDoc& doc, int n) {
+    ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, n, doc.recordTotal, &doc.recordCapacity, 10), 0);
+    doc.recordTotal = doc.recordCount = n;
+  }
+
+  ScopedServicesReset reset;
+  FakeViews views;
+  doubles::RecordingWindows windows;
+  doubles::RecordingMessages messages;
+};
+
+TEST_F(AnalysisDocTest, ConstructionDefaults) {
+  CG2DDoc doc;
+  EXPECT_EQ(doc.kind, kKindPlot2D);
+  EXPECT_EQ(doc.flags & (kDocSelectableObjects | kDocAnalysisPlot), kDocSelectableObjects | kDocAnalysisPlot);
+  EXPECT_EQ(doc.cursorMode, 18670);
+  EXPECT_EQ(doc.cursorStep, 761);
+  EXPECT_EQ(doc.derivedInts[1], -1);
+  EXPECT_EQ(doc.autoTitle, 1);
+  EXPECT_EQ(doc.undoList.nodeSize, static_cast<int>(sizeof(AnalysisUndoRecord)));
+  EXPECT_EQ(doc.AddPage(), 0);
+  ASSERT_EQ(doc.PageCount(), 1);
+  EXPECT_EQ(doc.pages[0].name, "Main");
+  EXPECT_EQ(*doc.CANDoc::GetPointValue(nullptr, 3, 4), 0.0);
+}
+
+TEST_F(AnalysisDocTest, NewObjectDefaults) {
+  CANDoc doc;
+  PlotGraphicObject* o = doc.NewGraphicObject();
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->kind, kPlotObjectType);
+  EXPECT_EQ(o->objectType, 3);
+  EXPECT_EQ(o->wordAfterFlags, 1);
+  EXPECT_EQ(o->lineColour, 0xf000000u);
+  EXPECT_EQ(o->fillColour, 0xf000000u);
+  EXPECT_EQ(o->width, 10);
+  EXPECT_EQ(o->style[0] | (o->style[1] << 8), 258);
+  EXPECT_EQ(o->recordIndex2, -1);
+  EXPECT_STREQ(o->bracket, "[]");
+  EXPECT_STREQ(o->pageName, "Main");
+  EXPECT_STREQ(o->valueTexts[0], "0");
+  EXPECT_STREQ(o->valueTexts[1], "0.2");
+}
+
+TEST_F(AnalysisDocTest, PanelWalk) {
+  CANDoc doc;
+  doc.view = Token(1);
+  EXPECT_EQ(doc.PanelCount(), 1);
+  EXPECT_EQ(doc.AllViews(), std::vector<CMDIView*>{Token(1)});
+
+  PanelGrid grid;
+  doc.splitter = &grid;
+  doc.flags |= kDocPanelGrid;
+  grid.views[0] = Token(1);
+  // A 1 x 1 grid is one panel.
+  EXPECT_EQ(doc.PanelCount(), 1);
+  EXPECT_EQ(doc.NextPanelView(Token(1)), nullptr);
+
+  grid.rows = 2, grid.columns = 2;
+  grid.views[3] = Token(4);
+  grid.views[15] = Token(16);
+  EXPECT_EQ(doc.PanelCount(), 16);
+  EXPECT_EQ(doc.NextPanelView(Token(1)), Token(4));  // empty slots skipped
+  EXPECT_EQ(doc.NextPanelView(Token(4)), Token(16));
+  EXPECT_EQ(doc.NextPanelView(Token(16)), nullptr);  // slot 15 has no next
+  EXPECT_EQ(doc.FirstPanelIndex(), 0);
+  EXPECT_EQ(doc.NextPanelIndex(0), 3);
+  EXPECT_EQ(doc.NextPanelIndex(15), -1);
+  EXPECT_EQ(doc.AllViews(), (std::vector<CMDIView*>{Token(1), Token(4), Token(16)}));
+
+  doc.InvalidateViews(-1, true);
+  EXPECT_EQ(views.invalidated, (std::vector<int>{0, 3, 15}));
+  views.invalidated.clear();
+  doc.InvalidateViews(0, true);  // groups: token 4 and 16 are even
+  EXPECT_EQ(views.invalidated, (std::vector<int>{3, 15}));
+
+  grid.views[0] = nullptr;
+  EXPECT_EQ(doc.FirstPanelIndex(), -1);
+  EXPECT_TRUE(doc.AllViews().empty());
+  doc.flags &= ~kDocPanelGrid;
+  EXPECT_EQ(doc.GetActivePanelView(), Token(1));
+}
+
+TEST_F(AnalysisDocTest, RecordsByNameAndPlottableCurves) {
+  CAPDoc doc;
+  EXPECT_FALSE(doc.HasPlottableCurves());
+  GiveRecords(doc, 3);
+  doc.plotRecords[0].expressions[1] = "v(out)";
+  doc.plotRecords[2].expressions[1] = "I(R1)";
+  doc.recordCount = 2;  // record 2 is constructed but not in use
+  EXPECT_EQ(doc.FindRecordByName("V(OUT)"), 0);
+  EXPECT_EQ(doc.FindRecordByName("i(r1)"), 2);
+  EXPECT_EQ(doc.FindRecordByName("v(in)"), -1);
+  EXPECT_TRUE(doc.HasPlottableCurves());
+  doc.plotRecords[0].hidden = 1;
+  EXPECT_TRUE(doc.HasPlottableCurves());
+  doc.plotRecords[0].hidden = 0;
+  doc.ResetCursorMarks();
+  EXPECT_FALSE(doc.HasPlottableCurves());
+  EXPECT_FALSE(doc.HasPointData());
+  doc.plotRecords[0].branchStarts = {0, 100};
+  EXPECT_TRUE(doc.HasPointData());
+}
+
+class Symbols : public ITextMacroSource {
+ public:
+  std::vector<Symbol> AnalysisSymbols(CThread*) override {
+    return {{"R", std::string(5000, 'x'), false}, {"T", "27", false}, {"H", "hidden", true}};
+  }
+  void ExpandTitleBlock(CDoc*, std::string& text) override { text += " [title]"; }
+};
+
+TEST_F(AnalysisDocTest, TextMacrosAreReplacedWithoutABufferLimit) {
+  Symbols symbols;
+  SetTextMacroSource(&symbols);
+  CCTDoc* circuit = NewCTDocument(1);
+  ASSERT_NE(circuit, nullptr);
+  CANDoc doc;
+  doc.ownerDoc = circuit;
+  // Without a current circuit window the text is kept.
+  EXPECT_EQ(*doc.ExpandTextMacros(nullptr, "T=$T$"), "T=$T$");
+  SetCurrentCircuitDocument(circuit);
+  windows.OpenView(circuit);
+  EXPECT_EQ(*doc.ExpandTextMacros(nullptr, "T=$T$ $H$ $t$ $T$"), "T=27 $H$ $t$ 27 [title]");
+  // Many short names for long values: far beyond 3 x length + 1001.
+  std::string many;
+  for (int i = 0; i < 50; ++i) many += "$R$";
+  EXPECT_EQ(doc.ExpandTextMacros(nullptr, many)->size(), 50u * 5000 + 8);
+  SetCurrentCircuitDocument(nullptr);
+  SetTextMacroSource(nullptr);
+  delete circuit;
+}
+
+TEST_F(AnalysisDocTest, BringSelectionToFrontKeepsTheOrderOfTheMovedObjects) {
+  CANDoc doc;
+  GiveRecords(doc, 1);
+  Add(doc, "a", true);
+  Add(doc, "b", false);
+  Add(doc, "c", true);
+  Add(doc, "d", false);
+  Add(doc, "e", true);
+  Add(doc, "x", true, kObjText, 5);  // belongs to no record in use: stays
+  doc.BringSelectionToFront(2);
+  EXPECT_EQ(Names(doc.graphicObjects), "b d x* a* c* e* ");
+  doc.BringSelectionToFront(1);
+  EXPECT_EQ(Names(doc.graphicObjects), "a* c* e* b d x* ");
+  EXPECT_EQ(doc.graphicObjects.insertMode, 2);
+  void* last = nullptr;
+  EXPECT_EQ(doc.CountSelected(4, &last), 3);
+  EXPECT_STREQ(static_cast<PlotGraphicObject*>(last)->text, "e");
+  EXPECT_EQ(doc.CountSelected(1, nullptr), 0);
+}
+
+TEST_F(AnalysisDocTest, ClearCutCopyAndPaste) {
+  CANDoc doc;
+  GiveRecords(doc, 1);
+  Add(doc, "a", true)->x1 = 5;
+  Add(doc, "b", false);
+  Add(doc, "c", true);
+  int result = -1;
+
+  // Copy (292): selected objects into the emptied clipboard, offset.
+  EXPECT_EQ(doc.ApplyToObjects(0, -5, 0, 292, kObjSelected, &result), 2);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Names(PlotObjectClipboard()), "a* c* ");
+  EXPECT_EQ(static_cast<PlotGraphicObject*>(PlotObjectClipboard().head)->x1, 0.0);
+  EXPECT_EQ(static_cast<PlotGraphicObject*>(PlotObjectClipboard().head)->recordIndex, -1);
+
+  // Cut (294): the same, the objects leave the document.
+  EXPECT_EQ(doc.ApplyToObjects(0, 0, 0, 294, kObjSelected, &result), 2);
+  EXPECT_EQ(Names(doc.graphicObjects), "b ");
+  EXPECT_EQ(Names(PlotObjectClipboard()), "a* c* ");
+
+  // Paste (529 and 16921): every clipboard object into the document.
+  EXPECT_EQ(doc.ApplyToObjects(0, 0, 0, 529, 0, &result), 2);
+  EXPECT_EQ(doc.ApplyToObjects(0, 0, 0, 16921, 0, &result), 2);
+  EXPECT_EQ(Names(doc.graphicObjects), "b a* c* a* c* ");
+  EXPECT_EQ(Names(PlotObjectClipboard()), "a* c* ");
+
+  // Clear (546): the selected objects are deleted.
+  EXPECT_EQ(doc.ApplyToObjects(0, 0, 0, 546, kObjSelected, &result), 4);
+  EXPECT_EQ(Names(doc.graphicObjects), "b ");
+}
+
+TEST_F(AnalysisDocTest, PasteOfMeasurementsNeedsACurve) {
+  CANDoc doc;
+  GiveRecords(doc, 1);
+  Add(doc, "m", true, kObjHorizontalMeasure);
+  Add(doc, "t", true, kObjText);
+  int result = 0;
+  doc.ApplyToObjects(0, 0, 0, 292, kObjSelected, &result);
+  EXPECT_EQ(Names(PlotObjectClipboard()), "m* t* ");
+  doc.ApplyToObjects(0, 0, 0, 529, 0, &result);  // no curve under the paste point
+  EXPECT_EQ(Names(doc.graphicObjects), "m* t* t* ");
+}
+
+TEST_F(AnalysisDocTest, CopyFailureIsReportedAndStopsThePass) {
+  CANDoc doc;
+  GiveRecords(doc, 1);
+  Add(doc, "a", true);
+  Add(doc, "b", true);
+  int result = 0;
+  FailNextHeapCalls(1000);
+  EXPECT_EQ(doc.ApplyToObjects(0, 0, 0, 292, kObjSelected, &result), 1);
+  FailNextHeapCalls(0);
+  EXPECT_EQ(result, 15055);
+  EXPECT_EQ(PlotObjectClipboard().count, 0);
+  EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+TEST_F(AnalysisDocTest, SnapshotUndoRestoresTheObjectListAndObjectRecordsKeepWorking) {
+  CANDoc doc;
+  GiveRecords(doc, 1);
+  windows.OpenView(&doc);
+  PlotGraphicObject* a = Add(doc, "a", false);
+  Add(doc, "b", true);
+  a->x1 = 1;
+  doc.SaveObjectUndo(a, "Move");
+  a->x1 = 2;
+  ASSERT_EQ(doc.SaveUndo("Clear"), 0);
+  auto* snapshot = static_cast<AnalysisUndoRecord*>(doc.currentUndo);
+  EXPECT_EQ(Names(snapshot->objects), "a b* ");
+  // The object record now points at the copy in the snapshot.
+  EXPECT_EQ(static_cast<UndoRecord*>(doc.undoList.head)->object, snapshot->objects.head);
+  doc.ApplyToObjects(0, 0, 0, 546, kObjSelected, nullptr);
+  EXPECT_EQ(Names(doc.graphicObjects), "a ");
+
+  doc.Undo();  // the snapshot: back to a and b
+  EXPECT_EQ(Names(doc.graphicObjects), "a b* ");
+  auto* restoredA = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+  EXPECT_EQ(restoredA->x1, 2.0);
+  doc.Undo();  // the object change, on the restored copy
+  EXPECT_EQ(restoredA->x1, 1.0);
+  doc.Redo();
+  EXPECT_EQ(restoredA->x1, 2.0);
+  doc.Redo();
+  EXPECT_EQ(Names(doc.graphicObjects), "a ");
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Clear");
+}
+
+TEST_F(AnalysisDocTest, SnapshotFailureRemovesTheHalfMadeRecord) {
+  CANDoc doc;
+  GiveRecords(doc, 1);
+  windows.OpenView(&doc);
+  Add(doc, "a", false);
+  ASSERT_EQ(doc.SaveUndo("one"), 0);
+  // Enough for the record and its label, not for the copy.
+  FailNextHeapCalls(1000, 2);
+  EXPECT_EQ(doc.SaveUndo("two"), kErrOutOfMemory);
+  FailNextHeapCalls(0);
+  EXPECT_EQ(doc.undoList.count, 1);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo one");
+}
+
+TEST_F(AnalysisDocTest, SelectNextWrapsAround) {
+  CANDoc doc;
+  GiveRecords(doc, 1);
+  Add(doc, "a", false);
+  Add(doc, "b", false);
+  Add(doc, "c", true);
+  EXPECT_STREQ(doc.SelectNextObject()->text, "a");
+  EXPECT_EQ(Names(doc.graphicObjects), "a* b c ");
+  EXPECT_STREQ(doc.SelectNextObject()->text, "b");
+  static_cast<PlotGraphicObject*>(doc.graphicObjects.tail)->flags |= kObjSelected;
+  EXPECT_EQ(doc.SelectNextObject(), nullptr);  // two selected
+  doc.flags &= ~kDocSelectableObjects;
+  EXPECT_EQ(doc.SelectNextObject(), nullptr);
+}
+
+TEST_F(AnalysisDocTest, GrowingPlotRecords) {
+  PlotWaveform* array = nullptr;
+  std::int32_t capacity = 0;
+  ASSERT_EQ(GrowPlotRecords(&array, 1, 0, &capacity, 10), 0);
+  EXPECT_EQ(capacity, 10);
+  EXPECT_EQ(array[0].words[0], 1);
+  EXPECT_EQ(array[0].rowIndex, -1);
+  array[0].titleText = "kept";
+  ASSERT_EQ(GrowPlotRecords(&array, 12, 1, &capacity, 10), 0);
+  EXPECT_EQ(capacity, GrowSize(12));
+  EXPECT_EQ(array[0].titleText, "kept");
+  PlotWaveform* before = array;
+  FailNextHeapCalls(1000);
+  EXPECT_EQ(GrowPlotRecords(&array, 500, 12, &capacity, 10), kErrOutOfMemory);
+  FailNextHeapCalls(0);
+  EXPECT_EQ(array, before);
+  EXPECT_EQ(capacity, GrowSize(12));
+  FreePlotRecordArray(&array, 12);
+
+  std::int32_t total = 0;
+  EXPECT_EQ(AllocPlotRecords(&array, &total, 0), kErrOutOfMemory);
+  ASSERT_EQ(AllocPlotRecords(&array, &total, 3), 0);
+  EXPECT_EQ(total, 3);
+  EXPECT_EQ(array[2].branches.size(), 1u);
+  FreePlotRecordArray(&array, total);
+}
+
+TEST_F(AnalysisDocTest, CopiedRecordSharesNoHandlesCachesOrTexts) {
+  PlotWaveform src, dst;
+  src.expressions[1] = "v(out)";
+  src.rowExtra.text = "case";
+  src.rowExtra.selection = {kCaseAll, 2};
+  src.fontHandles[3] = 77;
+  src.backgroundBitmap = 5;
+  src.branchStarts = {0, 10};
+  src.AllocBranches(2);
+  src.caches[0] = std::make_unique<std::vector<CurveCacheEntry>>(4);
+  src.rangeHigh[1] = 9;
+  CopyPlotRecord(&dst, src);
+  FreePlotRecordContents(&src);
+  EXPECT_EQ(dst.expressions[1], "v(out)");
+  EXPECT_EQ(dst.rowExtra.text, "case");
+  EXPECT_EQ(dst.rowExtra.selection, (std::vector<std::int32_t>{kCaseAll, 2}));
+  EXPECT_EQ(dst.rangeHigh[1], 9.0);
+  EXPECT_EQ(dst.fontHandles[3], 0u);
+  EXPECT_EQ(dst.backgroundBitmap, 0u);
+  EXPECT_TRUE(dst.branches.empty());
+  EXPECT_TRUE(dst.branchStarts.empty());
+  EXPECT_EQ(dst.caches[0], nullptr);
+}
+
+TEST_F(AnalysisDocTest, DestroyingRecordsHonoursKeepRecords) {
+  CAPDoc doc;
+  GiveRecords(doc, 2);
+  doc.plotRecords[1].titleText = "t";
+  doc.keepRecords = 1;
+  doc.DestroyPlotRecords();
+  EXPECT_NE(doc.plotRecords, nullptr);
+  EXPECT_EQ(doc.recordCapacity, 10);
+  EXPECT_EQ(doc.plotRecords[1].titleText, "");
+  doc.keepRecords = 0;
+  doc.FreeAnalysisData();
+  EXPECT_EQ(doc.plotRecords, nullptr);
+  EXPECT_EQ(doc.recordCapacity, 0);
+  EXPECT_EQ(doc.recordTotal, 0);
+  EXPECT_EQ(doc.recordCount, 0);
+}
+
+TEST_F(AnalysisDocTest, DigitalKindPerPlot) {
+  CANDoc doc;
+  GiveRecords(doc, 4);
+  auto set = [&](int i, int plot, int digital) {
+    doc.plotRecords[i].plotNumber = plot;
+    doc.plotRecords[i].digital = digital;
+  };
+  set(0, 1, 1), set(1, 1, 0), set(2, 2, 1), set(3, 2, 1);
+  doc.UpdatePlotDigitalKinds();
+  EXPECT_EQ(doc.plotRecords[0].plotDigitalKind, 2);
+  EXPECT_EQ(doc.plotRecords[1].plotDigitalKind, 2);
+  EXPECT_EQ(doc.plotRecords[2].plotDigitalKind, 1);
+  doc.plotRecords[1].hidden = 1;  // hidden records take no part
+  doc.UpdatePlotDigitalKinds();
+  EXPECT_EQ(doc.plotRecords[0].plotDigitalKind, 1);
+}
+
+TEST_F(AnalysisDocTest, ScaleUndoSwapsBackAndForth) {
+  CAPDoc doc;
+  GiveRecords(doc, 2);
+  windows.OpenView(&doc);
+  auto scale = [&](double low, double high) {
+    for (int i = 0; i < 2; ++i) {
+      doc.plotRecords[i].rangeLow[0] = low, doc.plotRecords[i].rangeHigh[0] = high;
+      doc.plotRecords[i].rangeLow[1] = -high, doc.plotRecords[i].gridStep[1] = high / 10;
+    }
+  };
+  scale(0, 10);
+  doc.SaveScaleUndo("Zoom");
+  scale(2, 4);
+  doc.SaveScaleUndo("Zoom");
+  scale(3, 3.5);
+  doc.Undo();
+  EXPECT_EQ(doc.plotRecords[1].rangeHigh[0], 4.0);
+  doc.Undo();
+  EXPECT_EQ(doc.plotRecords[1].rangeHigh[0], 10.0);
+  EXPECT_EQ(doc.plotRecords[1].gridStep[1], 1.0);
+  doc.Redo();
+  doc.Redo();
+  EXPECT_EQ(doc.plotRecords[0].rangeLow[0], 3.0);
+  doc.Undo();
+  doc.Undo();
+  EXPECT_EQ(doc.plotRecords[0].rangeLow[0], 0.0);
+  EXPECT_EQ(doc.plotRecords[0].rangeLow[1], -10.0);
+}
+
+TEST_F(AnalysisDocTest, CursorsAlignToTheFirstShownRecord) {
+  CAPDoc doc;
+  GiveRecords(doc, 2);
+  doc.view = Token(2);  // plot group 0
+  doc.plotRecords[0].plotGroup = 1;
+  PlotWaveform& r = doc.plotRecords[1];
+  r.branchStarts = {0, 100, 200};
+  r.cursorPoint[0] = 210;  // branch 2
+  r.cursorPoint[1] = 120;  // offset 20 in branch 1
+  doc.AlignCursorsToFirst();
+  EXPECT_EQ(r.cursorPoint[1], 220);
+}
+
+}  // namespace
+}  // namespace orvx
