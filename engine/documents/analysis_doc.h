@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,11 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   std::int32_t recordTotal = 0;     // constructed and owned
 
   PanelGrid* splitter = nullptr;
+
+  // The constructed records (recordTotal of them).
+  std::span<PlotWaveform> Records() const {
+    return {plotRecords, static_cast<std::size_t>(plotRecords ? recordTotal : 0)};
+  }
 
   // ---- panel walk
   bool InGridMode() const { return (flags & kDocPanelGrid) != 0 && splitter; }
