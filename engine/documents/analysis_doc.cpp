@@ -346,6 +346,39 @@ PlotGraphicObject* CANDoc::SelectNextObject() {
   return next;
 }
 
+bool CANDoc::ChangeObjectColor(const std::function<bool(std::uint32_t& colour)>& chooseColour) {
+  void* last = nullptr;
+  if (!CountSelected(4, &last)) return false;
+  std::uint32_t colour = static_cast<PlotGraphicObject*>(last)->lineColour;
+  if (!chooseColour || !chooseColour(colour)) return false;
+  SaveUndo("Change Color");
+  for (CNode* node = graphicObjects.head; node; node = node->next) {
+    PlotGraphicObject* object = AsObject(node);
+    if (!(object->flags & kObjSelected) || !IsLiveObject(*object)) continue;
+    object->font.colour = static_cast<int>(colour);
+    if (object->objectKind == kObjText) continue;
+    object->lineColour = colour;
+    if (object->fillColour != kDefaultFill) object->fillColour = colour;
+  }
+  InvalidateViews(-1, true);
+  return true;
+}
+
+bool CANDoc::ChangeObjectFont(const std::function<bool(FontDesc& font)>& editFont) {
+  void* last = nullptr;
+  if (!CountSelected(4, &last)) return false;
+  SaveUndo("Change Font");
+  NotifyChanged();
+  FontDesc font = static_cast<PlotGraphicObject*>(last)->font;
+  if (!editFont || !editFont(font)) return false;
+  for (CNode* node = graphicObjects.head; node; node = node->next) {
+    PlotGraphicObject* object = AsObject(node);
+    if ((object->flags & kObjSelected) && IsLiveObject(*object)) object->font = font;
+  }
+  InvalidateViews(-1, true);
+  return true;
+}
+
 void CANDoc::NotifyChanged() {
   if (CCTDoc* circuit = GetCurrentCircuitDocument()) circuit->NotifyChanged();
 }

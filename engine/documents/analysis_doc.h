@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,7 +97,7 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   ~CANDoc() override;
 
   CANDoc* nextCircuitAnalysis = nullptr;  // next analysis document of the same circuit
-  CANDoc* parentPlot = nullptr;  // the plot document a child window was opened from
+  CANDoc* parentPlot = nullptr;           // the plot document a child window was opened from
   void* linkPointer = nullptr;
   CCTDoc* ownerDoc = nullptr;  // the circuit or text document the analysis belongs to
   void* morePointer = nullptr;
@@ -159,6 +160,12 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   // SELNEXT: with exactly one object selected, selects the next one (the
   // first after the last); returns the new selection, null when refused.
   PlotGraphicObject* SelectNextObject();
+  // COLOR and FONT: the view passes the dialog (false when cancelled), which
+  // starts from the last selected object's line colour or font. Nothing
+  // without a selected object. The font command records its undo step
+  // before the dialog, as the user expects of the menu command.
+  bool ChangeObjectColor(const std::function<bool(std::uint32_t& colour)>& chooseColour);
+  bool ChangeObjectFont(const std::function<bool(FontDesc& font)>& editFont);
   // The object is shown in the document: attached to a record in use.
   bool IsLiveObject(const PlotGraphicObject& object) const {
     return object.recordIndex >= 0 && object.recordIndex < recordCount;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/mem/mem.h"
+#include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
@@ -317,6 +318,56 @@ TEST_F(AnalysisDocTest, SnapshotFailureRemovesTheHalfMadeRecord) {
   FailNextHeapCalls(0);
   EXPECT_EQ(doc.undoList.count, 1);
   EXPECT_EQ(doc.UndoMenuText(), "&Undo one");
+}
+
+TEST_F(AnalysisDocTest, ColourAndFontGoToSelectedLiveObjects) {
+  CANDoc doc;
+  GiveRecords(doc, 1);
+  windows.OpenView(&doc);
+  auto pick = [](std::uint32_t& c) { return c = 0x123456, true; };
+  EXPECT_FALSE(doc.ChangeObjectColor(pick));  // nothing selected
+  PlotGraphicObject* text = Add(doc, "t", true, kObjText);
+  PlotGraphicObject* tag = Add(doc, "g", true, kObjTag);
+  PlotGraphicObject* box = Add(doc, "b", true, kObjPolygon);
+  PlotGraphicObject* other = Add(doc, "o", true, kObjTag, 3);  // no record in use
+  box->fillColour = 7;
+  EXPECT_FALSE(doc.ChangeObjectColor([](std::uint32_t&) { return false; }));
+  EXPECT_EQ(doc.undoList.count, 0);
+  ASSERT_TRUE(doc.ChangeObjectColor(pick));
+  EXPECT_EQ(text->font.colour, 0x123456);
+  EXPECT_EQ(text->lineColour, kDefaultFill);
+  EXPECT_EQ(tag->lineColour, 0x123456u);
+  EXPECT_EQ(tag->fillColour, kDefaultFill);
+  EXPECT_EQ(box->fillColour, 0x123456u);
+  EXPECT_EQ(other->lineColour, kDefaultFill);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Color");
+
+  // A cancelled font dialog leaves the objects but keeps the undo step.
+  EXPECT_FALSE(doc.ChangeObjectFont([](FontDesc&) { return false; }));
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Font");
+  ASSERT_TRUE(doc.ChangeObjectFont([](FontDesc& f) { return f.height = 14, true; }));
+  EXPECT_EQ(tag->font.height, 14);
+  EXPECT_EQ(other->font.height, 0);
+  doc.Undo();  // back to the colours before the font command
+  EXPECT_EQ(static_cast<PlotGraphicObject*>(doc.graphicObjects.head->next)->font.height, 0);
+}
+
+class TitledDoc : public CAPDoc {
+ public:
+  std::optional<std::string> GetTitleText(int, int, int) override { return std::string("Transient"); }
+};
+
+TEST_F(AnalysisDocTest, WindowTitlesTakeThePrefixAndTheGeneratedText) {
+  TitledDoc doc;
+  doc.SetWindowTitles("amp.cir: ");
+  EXPECT_EQ(doc.title, "amp.cir: Transient");
+  EXPECT_EQ(doc.titleText, "Transient");
+  doc.autoTitle = 0;
+  doc.titleText = "Mine";
+  char expected[256];
+  doc.SetWindowTitles(nullptr, 15002);  // a prefix by string id
+  EXPECT_EQ(doc.title, std::string(LoadResString(expected, sizeof expected, 15002)) + "Transient");
+  EXPECT_EQ(doc.titleText, "Mine");
 }
 
 TEST_F(AnalysisDocTest, SelectNextWrapsAround) {
