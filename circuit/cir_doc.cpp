@@ -63,6 +63,15 @@ int CCirDoc::SaveUndo(const char* label) {
   return 0;
 }
 
+void CCirDoc::BringSelectionToFront(int mode) {
+  MoveNodesToEnd(circuit.items, mode, [](const CNode* node) {
+    return (static_cast<const DrawingItem*>(node)->style.flags & kStyleSelected) != 0;
+  });
+  MoveNodesToEnd(circuit.gridTexts, mode, [](const CNode* node) {
+    return (static_cast<const GridTextItem*>(node)->style.flags & kStyleSelected) != 0;
+  });
+}
+
 void CCirDoc::ForgetViewObjects() {
   // The view keeps no object references of its own in the headless half.
 }

@@ -320,6 +320,9 @@ class CCirDoc : public CDoc {
   // The document's selection operations (items 1, grid texts 2, attribute
   // texts 8), forwarded to its circuit.
   int CountSelected(int flags, void** last) const override { return circuit.CountSelected(flags, last); }
+  // TOFRONT (mode 2) and TOBACK (mode 1) on the selected drawing items, then
+  // the selected grid texts, of the circuit's current data.
+  void BringSelectionToFront(int mode) override;
   int SetSelection(int section, int page, int flags, bool select) {
     return circuit.SetSelection(section, page, flags, select);
   }

@@ -384,28 +384,10 @@ void CANDoc::NotifyChanged() {
 }
 
 void CANDoc::BringSelectionToFront(int mode) {
-  graphicObjects.insertMode = mode;
-  CNodeList scratch;
-  scratch.Init();
-  scratch.insertMode = mode;
-  scratch.nodeSize = graphicObjects.nodeSize;
-  scratch.freeCallback = graphicObjects.freeCallback;
-  for (CNode* node = graphicObjects.head; node;) {
-    PlotGraphicObject* object = AsObject(node);
-    CNode* next = node->next;
-    if ((object->flags & kObjSelected) && IsLiveObject(*object)) {
-      graphicObjects.Unlink(node);
-      scratch.Add(node);
-    }
-    node = next;
-  }
-  // Both lists insert the same way, so taking the scratch list from its head
-  // puts the moved objects back in their previous order.
-  while (CNode* node = scratch.head) {
-    scratch.Unlink(node);
-    graphicObjects.Add(node);
-  }
-  graphicObjects.insertMode = 2;
+  MoveNodesToEnd(graphicObjects, mode, [this](const CNode* node) {
+    auto* object = static_cast<const PlotGraphicObject*>(node);
+    return (object->flags & kObjSelected) && IsLiveObject(*object);
+  });
 }
 
 int CANDoc::CountSelected(int kinds, void** lastOut) const {
