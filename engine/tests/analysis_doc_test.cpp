@@ -499,6 +499,43 @@ TEST_F(AnalysisDocTest, ScaleUndoSwapsBackAndForth) {
   EXPECT_EQ(doc.plotRecords[0].rangeLow[1], -10.0);
 }
 
+class RedrawingDoc : public CAPDoc {
+ public:
+  std::vector<int> redrawn;
+  void DrawCurvesInViews(int record) override { redrawn.push_back(record); }
+};
+
+TEST_F(AnalysisDocTest, OtherPlotsWithTheSameXExpressionShareTheXRange) {
+  RedrawingDoc doc;
+  GiveRecords(doc, 4);
+  auto compiled = [](int op, double value) {
+    auto header = std::make_unique<CRPNHeader>();
+    RPNNode* node = header->NewNode(kNodeTagCompiled);
+    node->op = op;
+    node->value.re = value;
+    header->LinkNode(node);
+    return header;
+  };
+  struct Row {
+    int plot, op;
+    double value;
+  } rows[] = {{1, 3, 1.0}, {2, 3, 1.0}, {3, 3, 2.0}, {1, 3, 1.0}};
+  for (int i = 0; i < 4; ++i) {
+    PlotWaveform& r = doc.plotRecords[i];
+    r.AllocBranches(1);
+    r.branches[0].compiled[0] = compiled(rows[i].op, rows[i].value);
+    r.plotNumber = rows[i].plot;
+    r.rangeHigh[0] = 1;
+  }
+  doc.plotRecords[0].rangeLow[0] = -5, doc.plotRecords[0].rangeHigh[0] = 5;
+  doc.SyncSharedXRanges(0);
+  EXPECT_EQ(doc.plotRecords[1].rangeLow[0], -5.0);
+  EXPECT_EQ(doc.plotRecords[1].rangeHigh[0], 5.0);
+  EXPECT_EQ(doc.plotRecords[2].rangeHigh[0], 1.0);  // another X expression
+  EXPECT_EQ(doc.plotRecords[3].rangeHigh[0], 1.0);  // the same plot
+  EXPECT_EQ(doc.redrawn, std::vector<int>{1});
+}
+
 TEST_F(AnalysisDocTest, CursorsAlignToTheFirstShownRecord) {
   CAPDoc doc;
   GiveRecords(doc, 2);
