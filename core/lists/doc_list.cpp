@@ -154,7 +154,7 @@ void CDoc::OnCloseDocument() {
 
 void CDoc::AddUndoRecord(int recordKind, const char* label) {
   if (undoLocked || !view) return;
-  std::lock_guard<UndoListLock> hold(undoLock);
+  UndoEditScope hold(*this);
   // A new step ends every redo: drop the records after the current one, or
   // all of them when everything was undone.
   if (currentUndo)
@@ -204,6 +204,7 @@ int CDoc::UndoRedoCommand(int undo) {
     record = static_cast<UndoRecord*>(currentUndo ? currentUndo->next : undoList.head);
   }
   int code = 0;
+  UndoEditScope hold(*this);
   restoringRecord = record;
   // Each record swaps its saved state with the document's, so one body
   // serves undo and redo.
@@ -232,10 +233,10 @@ std::string CDoc::RedoMenuText() const {
 
 void CDoc::DropLastUndo(int undoFirst) {
   if (undoLocked || !currentUndo) return;
+  UndoEditScope hold(*this);
   CNode* before = currentUndo->prev;
   CNode* dropped = currentUndo;
   if (undoFirst) Undo();
-  std::lock_guard<UndoListLock> hold(undoLock);
   currentUndo = before;
   undoList.RemoveAndFree(dropped);
 }

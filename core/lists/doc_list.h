@@ -239,8 +239,28 @@ class CDoc {
 
   // Held by the thread that edits the undo list or moves the current record;
   // the out-of-memory recovery only tries it. ClearUndo does not take it
-  // (the trimmer already holds it).
+  // (the trimmer already holds it). Edits hold it through UndoEditScope.
   UndoListLock undoLock;
+  std::int32_t undoEditDepth = 0;  // UndoEditScope nesting (user-interface thread)
+};
+
+// Holds a document's undo lock for an edit of several steps (a record made,
+// then filled with copies that allocate), so an out-of-memory recovery in
+// the middle never frees the record being filled. Nested scopes of the same
+// document share the outer hold.
+class UndoEditScope {
+ public:
+  explicit UndoEditScope(CDoc& doc) : doc_(doc) {
+    if (doc_.undoEditDepth++ == 0) doc_.undoLock.lock();
+  }
+  ~UndoEditScope() {
+    if (--doc_.undoEditDepth == 0) doc_.undoLock.unlock();
+  }
+  UndoEditScope(const UndoEditScope&) = delete;
+  UndoEditScope& operator=(const UndoEditScope&) = delete;
+
+ private:
+  CDoc& doc_;
 };
 
 // The per-kind tool command lists (kinds 1-7 and 9-13) and the docking side

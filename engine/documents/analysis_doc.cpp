@@ -321,7 +321,10 @@ void CANDoc::RemoveObjects(int mode) {
 }
 
 void CANDoc::ResetForNewRun() {
-  ClearUndo();
+  {
+    UndoEditScope hold(*this);
+    ClearUndo();
+  }
   RemoveObjects(1);
 }
 
@@ -530,6 +533,7 @@ void CANDoc::AddUndoRecord(int recordKind, const char* label) {
 
 int CANDoc::SaveUndo(const char* label) {
   if (undoLocked || !view) return 0;
+  UndoEditScope hold(*this);
   CNode* before = currentUndo;
   int code = CDoc::SaveUndo(label);
   auto* record = currentUndo != before ? static_cast<AnalysisUndoRecord*>(currentUndo) : nullptr;
@@ -542,7 +546,6 @@ int CANDoc::SaveUndo(const char* label) {
   }
   if (code) {
     if (record) {
-      std::lock_guard<UndoListLock> hold(undoLock);
       currentUndo = record->prev;
       undoList.RemoveAndFree(record);
     }
@@ -591,6 +594,7 @@ void CANDoc::RestoreUndo(UndoRecord* base) {
 void CANDoc::SaveObjectUndo(void* target, const char* label) {
   auto* object = static_cast<PlotGraphicObject*>(target);
   if (!object) return;
+  UndoEditScope hold(*this);
   CNode* before = currentUndo;
   AddUndoRecord(kUndoObject, label);
   auto* record = static_cast<AnalysisUndoRecord*>(currentUndo);
@@ -675,6 +679,7 @@ void CAPDoc::FreeAnalysisData() {
 
 void CAPDoc::SaveScaleUndo(const char* label) {
   if (undoLocked) return;
+  UndoEditScope hold(*this);
   CNode* before = currentUndo;
   AddUndoRecord(kUndoScale, label);
   auto* record = static_cast<AnalysisUndoRecord*>(currentUndo);

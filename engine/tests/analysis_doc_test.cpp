@@ -311,6 +311,9 @@ TEST_F(AnalysisDocTest, SnapshotFailureRemovesTheHalfMadeRecord) {
   GiveRecords(doc, 1);
   windows.OpenView(&doc);
   Add(doc, "a", false);
+  // In the open list, so the out-of-memory recovery would trim its history
+  // if the edit did not hold it.
+  DocListAdd(&GetOpenDocumentList(), &doc);
   ASSERT_EQ(doc.SaveUndo("one"), 0);
   // Enough for the record and its label, not for the copy.
   FailNextHeapCalls(1000, 2);
