@@ -238,6 +238,17 @@ public:
     return false;
   }
   virtual void RedrawObject(CMDIView* /*view*/, PlotGraphicObject* /*object*/) {}
+  // The rectangle an object occupies in the view (left, top, right, bottom):
+  // the drawn line or tag of the measurement kinds and tags, the text
+  // rectangle of texts, else the object's own. False without a renderer:
+  // the document then uses the object's coordinates.
+  virtual bool ObjectRect(CMDIView* /*view*/, PlotGraphicObject* /*object*/, double* /*rect*/) { return false; }
+  // Sets the object's points from a rectangle (pointMask as for
+  // OffsetObject); false without a renderer.
+  virtual bool SetObjectPoints(CMDIView* /*view*/, PlotGraphicObject* /*object*/, const double* /*rect*/,
+                               unsigned /*pointMask*/) {
+    return false;
+  }
   // Pictures: attach the picture of a copied or restored picture object,
   // release the animation of one that left the document.
   virtual void AttachPicture(PlotGraphicObject* /*object*/) {}

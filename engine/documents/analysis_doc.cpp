@@ -1,5 +1,6 @@
 #include "engine/documents/analysis_doc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -380,6 +381,81 @@ bool CANDoc::ChangeObjectFont(const std::function<bool(FontDesc& font)>& editFon
   }
   InvalidateViews(-1, true);
   return true;
+}
+
+namespace {
+// left, top, right, bottom of an object, normalised.
+void NormalisedRect(CMDIView* view, PlotGraphicObject* object, double* r) {
+  if (!Services::AnalysisViews().ObjectRect(view, object, r)) {
+    r[0] = object->x1, r[1] = object->y1, r[2] = object->x2, r[3] = object->y2;
+    if (object->objectKind == kObjPolygon && object->points && object->pointCount > 0) {
+      r[0] = r[2] = object->points[0];
+      r[1] = r[3] = object->points[1];
+      for (int i = 1; i < object->pointCount; ++i) {
+        r[0] = std::min(r[0], object->points[2 * i]), r[2] = std::max(r[2], object->points[2 * i]);
+        r[1] = std::min(r[1], object->points[2 * i + 1]), r[3] = std::max(r[3], object->points[2 * i + 1]);
+      }
+    }
+  }
+  if (r[0] > r[2]) std::swap(r[0], r[2]);
+  if (r[1] > r[3]) std::swap(r[1], r[3]);
+}
+
+void SetPointsFromRect(CMDIView* view, PlotGraphicObject* object, const double* r, unsigned mask) {
+  if (Services::AnalysisViews().SetObjectPoints(view, object, r, mask)) return;
+  if (mask & 0x100) object->x1 = r[0];
+  if (mask & 0x200) object->x2 = r[2];
+  if (mask & 0x400) object->y1 = r[1];
+  if (mask & 0x800) object->y2 = r[3];
+}
+}  // namespace
+
+bool CANDoc::AlignObjects(CMDIView* work, PlotGraphicObject* anchor, int mode, const char* label) {
+  if (!anchor || mode < 1 || mode > 4) return false;
+  double a[4];
+  NormalisedRect(work, anchor, a);
+  const bool horizontal = mode <= 2;
+  const int edge = mode == 1 ? 0 : mode == 2 ? 2 : mode == 3 ? 1 : 3;  // index into the rectangle
+  bool moved = false;
+  for (CNode* node = graphicObjects.head; node; node = node->next) {
+    PlotGraphicObject* object = AsObject(node);
+    if (object == anchor || !(object->flags & kObjSelected) || !IsLiveObject(*object)) continue;
+    if (object->plotGroup != anchor->plotGroup) continue;
+    if (object->pageName && anchor->pageName && std::strcmp(object->pageName, anchor->pageName) != 0)
+      continue;
+    const int k = object->objectKind;
+    if ((object->flags2 & kObjBoundToCurve) && !IsMeasureOrPointTag(k)) continue;
+    if (!moved) SaveUndo(label);
+    moved = true;
+    double r[4];
+    NormalisedRect(work, object, r);
+    const double shift = a[edge] - r[edge];
+    if (k == kObjPolygon) {
+      OffsetGraphicObject(work, object, horizontal ? static_cast<int>(shift) : 0,
+                          horizontal ? 0 : static_cast<int>(shift), 0xf00);
+    } else {
+      r[horizontal ? 0 : 1] += shift;
+      r[horizontal ? 2 : 3] += shift;
+      unsigned mask = horizontal ? 0x300 : 0xc00;
+      if (k == kObjTag) {
+        // A tag is set by its second point, one tag height above its rectangle.
+        const double top = r[1];
+        r[1] = 2 * top - r[3];
+        r[3] = top;
+        mask = horizontal ? 0x200 : 0x800;
+      }
+      if (k == kObjHorizontalMeasure) {
+        double half = (r[3] - r[1]) / 2;
+        r[1] += half, r[3] += half;
+      }
+      if (k != kObjVerticalMeasure && k != kObjHorizontalMeasure) SetPointsFromRect(work, object, r, mask);
+      if (k == kObjHorizontalMeasure && !horizontal) object->level = r[1];
+      if (k == kObjVerticalMeasure && horizontal) object->level = r[0];
+    }
+    NotifyChanged();
+  }
+  if (moved && work) Services::Windows().RedrawView(work);
+  return moved;
 }
 
 void CANDoc::NotifyChanged() {

@@ -166,6 +166,11 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   // before the dialog, as the user expects of the menu command.
   bool ChangeObjectColor(const std::function<bool(std::uint32_t& colour)>& chooseColour);
   bool ChangeObjectFont(const std::function<bool(FontDesc& font)>& editFont);
+  // ALIGNLEFT .. ALIGNBOTTOM (modes 1 left, 2 right, 3 top, 4 bottom): the
+  // other selected objects of the anchor's plot group and page (not bound to
+  // curve data, or measurement and point tags) take the anchor's edge. The
+  // first move records an undo step with the label; true when anything moved.
+  bool AlignObjects(CMDIView* work, PlotGraphicObject* anchor, int mode, const char* label);
   // The object is shown in the document: attached to a record in use.
   bool IsLiveObject(const PlotGraphicObject& object) const {
     return object.recordIndex >= 0 && object.recordIndex < recordCount;

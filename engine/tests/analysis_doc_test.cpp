@@ -373,6 +373,40 @@ TEST_F(AnalysisDocTest, WindowTitlesTakeThePrefixAndTheGeneratedText) {
   EXPECT_EQ(doc.titleText, "Mine");
 }
 
+TEST_F(AnalysisDocTest, AlignTakesTheAnchorEdge) {
+  CANDoc doc;
+  GiveRecords(doc, 1);
+  windows.OpenView(&doc);
+  auto place = [](PlotGraphicObject* o, double x1, double y1, double x2, double y2) {
+    o->x1 = x1, o->y1 = y1, o->x2 = x2, o->y2 = y2;
+    return o;
+  };
+  PlotGraphicObject* anchor = place(Add(doc, "anchor", true), 10, 10, 20, 20);
+  PlotGraphicObject* text = place(Add(doc, "t", true), 40, 5, 30, 8);  // right to left
+  PlotGraphicObject* bound = place(Add(doc, "b", true), 50, 0, 60, 5);
+  bound->flags2 = kObjBoundToCurve;
+  PlotGraphicObject* other = place(Add(doc, "p", true), 70, 0, 80, 5);
+  str_pcpy(&other->pageName, "Page 2");
+  PlotGraphicObject* measure = place(Add(doc, "m", true, kObjVerticalMeasure), 50, 0, 52, 5);
+  measure->flags2 = kObjBoundToCurve;
+
+  ASSERT_TRUE(doc.AlignObjects(nullptr, anchor, 1, "Align Left"));
+  EXPECT_EQ(text->x1, 10.0);  // normalised: left 30 -> 10, right 40 -> 20
+  EXPECT_EQ(text->x2, 20.0);
+  EXPECT_EQ(text->y1, 5.0);
+  EXPECT_EQ(bound->x1, 50.0);  // bound to curve data: stays
+  EXPECT_EQ(other->x1, 70.0);  // another page
+  EXPECT_EQ(measure->level, 10.0);
+  EXPECT_EQ(anchor->x1, 10.0);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Align Left");
+  ASSERT_TRUE(doc.AlignObjects(nullptr, anchor, 4, "Align Bottom"));
+  EXPECT_EQ(text->y1, 17.0);
+  EXPECT_EQ(text->y2, 20.0);
+  doc.Undo();
+  EXPECT_EQ(static_cast<PlotGraphicObject*>(doc.graphicObjects.head->next)->y2, 8.0);
+  EXPECT_FALSE(doc.AlignObjects(nullptr, nullptr, 1, "x"));
+}
+
 TEST_F(AnalysisDocTest, SelectNextWrapsAround) {
   CANDoc doc;
   GiveRecords(doc, 1);
