@@ -37,8 +37,8 @@ void PlotCurveRecord::UpdateExtents(int contextIndex) {
 }
 
 CThread* CG2DDoc::FirstStartedContext() {
-  if (!circuitDocument) return nullptr;
-  return CCTDoc::GetThread(circuitDocument, startedSlots.empty() ? 0 : startedSlots.front());
+  if (!ownerDoc) return nullptr;
+  return CCTDoc::GetThread(ownerDoc, startedSlots.empty() ? 0 : startedSlots.front());
 }
 
 int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
@@ -235,9 +235,9 @@ int CG2DDoc::ProcessAdd() {
 
 void CG2DDoc::SumRunCounters() {
   std::fill(std::begin(runTotals), std::end(runTotals), 0);
-  if (!circuitDocument || !circuitDocument->threads) return;
-  for (int i = 0; i < circuitDocument->threadCapacity; ++i)
-    if (CThread* t = circuitDocument->threads[i])
+  if (!ownerDoc || !ownerDoc->threads) return;
+  for (int i = 0; i < ownerDoc->threadCapacity; ++i)
+    if (CThread* t = ownerDoc->threads[i])
       for (int k = 0; k < 7; ++k) runTotals[k] += t->timings[k];
 }
 
@@ -256,8 +256,8 @@ int StateOf(double value) {
 
 void CG2DDoc::ReportWarningConditions() {
   const bool outputOpen = numericOutput && numericOutput->mode == 1;
-  CThread* context = circuitDocument ? GetDocThread(circuitDocument) : nullptr;
-  const char* circuitName = circuitDocument ? circuitDocument->pathName : "";
+  CThread* context = ownerDoc ? GetDocThread(ownerDoc) : nullptr;
+  const char* circuitName = ownerDoc ? ownerDoc->pathName : "";
   std::size_t caseCount = 0;
   for (const PlotCurveRecord& c : curveRecords)
     caseCount = std::max(caseCount, std::min(c.firstPoint.size(), c.lastPoint.size()));

@@ -36,6 +36,8 @@ struct CurveExtents {
 // Maxima to -1e200, minima to +1e200; no points.
 void ResetExtents(CurveExtents& extents);
 
+// The run side's view of a curve; its texts, placement and point tables are
+// the same curve as the document's PlotWaveform records, and are to move there.
 struct PlotCurveRecord {
   std::vector<PlotWaveformContext> contexts;  // by context index
   std::string xText, yText;

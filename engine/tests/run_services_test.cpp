@@ -71,7 +71,7 @@ class RunServicesTest : public testing::Test {
     doc = NewCTDocument(2);
     ASSERT_NE(doc, nullptr);
     t = GetDocThread(doc);
-    plot.circuitDocument = doc;
+    plot.ownerDoc = doc;
     t->runPlotDocument = &plot;
     t->expression.plotData = &data;
     plot.pointStore.columnCount = 6;
