@@ -161,16 +161,16 @@ class CG2DDoc : public CAPDoc {
   // Forgets the context in the stepped-parameter records.
   virtual void ClearSteppedEntries(CThread*) {}
 
-  // ---- curves and branches of the run (engine/context/curve_services.cpp)
-  std::vector<PlotCurveRecord> curveRecords;
+  // ---- curves (the plot records) and branches of the run
+  // (engine/context/curve_services.cpp)
   std::vector<BranchRecord> branches;
   // While set, storing a curve point leaves the shared independent-variable
   // column alone.
   std::int32_t postProcessing = 0;
   // Context indexes in start order; the first does the end-of-branch work.
   std::vector<std::int32_t> startedSlots;
-  std::int32_t errorsReported = 0;   // a difference check printed an error line
-  std::int32_t pointsRemoved = 0;    // a difference check dropped glitches from its points
+  std::int32_t errorsReported = 0;     // a difference check printed an error line
+  std::int32_t pointsRemoved = 0;      // a difference check dropped glitches from its points
   CTextFile* numericOutput = nullptr;  // the numeric output file while it is open; not owned
   std::int32_t runTotals[7] = {};      // the contexts' seven run counters, summed
 

@@ -76,6 +76,11 @@ void FreePlotRecordContents(PlotWaveform* record) {
   FreeBranchRecords(record);
   std::vector<std::int32_t>().swap(record->branchStarts);
   std::vector<std::int32_t>().swap(record->secondTable);
+  std::vector<PlotWaveformContext>().swap(record->contexts);
+  std::vector<std::int32_t>().swap(record->firstPoint);
+  std::vector<std::int32_t>().swap(record->lastPoint);
+  record->currentPoint = -1;
+  ResetExtents(record->extents);
   FreePlotCurveBuffers(record);
   for (auto& cache : record->caches) cache.reset();
   record->cacheEntryCount = 0;
@@ -142,8 +147,12 @@ void CopyPlotRecord(PlotWaveform* dst, const PlotWaveform& src) {
   dst->redrawSuppress = src.redrawSuppress;
   for (int i = 0; i < 4; ++i) dst->words[i] = src.words[i];
   dst->plotDigitalKind = src.plotDigitalKind;
-  // Handles, branches, point tables and caches stay empty: they belong to
-  // the source's drawing and are made again for the copy.
+  dst->xColumn = src.xColumn;
+  dst->yColumn = src.yColumn;
+  dst->skipCount = src.skipCount;
+  // Handles, branches, context records, point tables and caches stay empty:
+  // they belong to the source's run and drawing and are made again for the
+  // copy.
 }
 
 void FreePlotRecordArray(PlotWaveform** array, std::int32_t count) {

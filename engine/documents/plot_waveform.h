@@ -13,6 +13,7 @@
 
 #include "core/profile/number_format.h"
 #include "core/profile/value_records.h"
+#include "engine/context/plot_curves.h"
 #include "expr/compiler/rpn_header.h"
 
 namespace orvx {
@@ -144,6 +145,24 @@ struct PlotWaveform {
   std::int32_t plotDigitalKind = 0;  // 0/1 the plot's records agree on the digital flag, 2 mixed
   std::int32_t marked = 0;           // scratch mark of the document passes
 
+  // ---- the run side: per simulation context the compiled expressions, the
+  // stored columns and each branch's first and last point.
+  std::vector<PlotWaveformContext> contexts;  // by context index
+  std::int32_t xColumn = 0;                   // column 0 is the run's independent variable
+  std::int32_t yColumn = 1;
+  std::int32_t currentPoint = -1;        // index of the newest stored point, -1 none
+  std::vector<std::int32_t> firstPoint;  // by branch
+  std::vector<std::int32_t> lastPoint;   // by branch
+  std::int32_t skipCount = 0;            // leading points a difference report skips
+  CurveExtents extents;
+
+  // The record of a context; null when the curve has none for it.
+  PlotWaveformContext* ContextRecord(int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < contexts.size() ? &contexts[index] : nullptr;
+  }
+  // Folds the context's latest values into the extents.
+  void UpdateExtents(int contextIndex);
+
   // Makes `count` empty branch records; 0 or 15002.
   int AllocBranches(int count);
 };
@@ -155,8 +174,9 @@ void DeletePlotGdiObjects(PlotWaveform* record);
 void FreeBranchRecords(PlotWaveform* record);
 // Empties every entry of the existing caches (the caches stay).
 void FreePlotCurveBuffers(PlotWaveform* record);
-// dst becomes a copy of src without graphic handles, branches, point tables
-// or caches (made again when dst is prepared or drawn).
+// dst becomes a copy of src without graphic handles, branches, context
+// records, point tables or caches (made again when dst is prepared, run or
+// drawn).
 void CopyPlotRecord(PlotWaveform* dst, const PlotWaveform& src);
 
 // The records of a document live in one heap block: `capacity` allocated,

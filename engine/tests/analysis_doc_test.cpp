@@ -464,6 +464,9 @@ TEST_F(AnalysisDocTest, CopiedRecordSharesNoHandlesCachesOrTexts) {
   src.scaleUnit[1] = "None";
   SetFormatSpec(&src.numberFormats[1][0], "6E");
   src.cursorLeft[0] = 1.5;
+  src.contexts.resize(2);
+  src.firstPoint = {0, 7};
+  src.yColumn = 4;
   CopyPlotRecord(&dst, src);
   FreePlotRecordContents(&src);
   EXPECT_EQ(dst.expressionText[1], "v(out)");
@@ -474,6 +477,9 @@ TEST_F(AnalysisDocTest, CopiedRecordSharesNoHandlesCachesOrTexts) {
   EXPECT_EQ(dst.scaleUnit[1], "None");
   EXPECT_EQ(dst.numberFormats[1][0].digits, 6);
   EXPECT_EQ(dst.cursorLeft[0], 1.5);
+  EXPECT_EQ(dst.yColumn, 4);
+  EXPECT_TRUE(dst.contexts.empty());
+  EXPECT_TRUE(dst.firstPoint.empty());
   EXPECT_EQ(dst.fontHandles[3], 0u);
   EXPECT_EQ(dst.backgroundBitmap, 0u);
   EXPECT_TRUE(dst.branches.empty());
