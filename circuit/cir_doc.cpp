@@ -11,9 +11,9 @@
 namespace orvx {
 
 namespace {
-void FreeUndoRecord(CNode* node) {
+void FreeCircuitUndoRecord(CNode* node) {
   auto* record = static_cast<CircuitUndoRecord*>(node);
-  str_free(&record->label);
+  FreeUndoRecord(node);
   FreeSectionArray(&record->sections, &record->sectionCount);
 }
 }  // namespace
@@ -23,7 +23,7 @@ CCirDoc::CCirDoc(int documentKind) {
   circuit.documentKind = documentKind;
   circuit.document = this;
   undoList.nodeSize = sizeof(CircuitUndoRecord);
-  undoList.freeCallback = FreeUndoRecord;
+  undoList.freeCallback = FreeCircuitUndoRecord;
   shapeGroups = CircuitServices::Environment().defaultShapeGroups;
 }
 
@@ -58,8 +58,18 @@ int CCirDoc::SaveUndo(const char* label) {
       }
   }
   record->activeSection = circuit.activeSection;
+  record->recordKind = kUndoSnapshot;
   currentUndo = record;
   return 0;
+}
+
+void CCirDoc::BringSelectionToFront(int mode) {
+  MoveNodesToEnd(circuit.items, mode, [](const CNode* node) {
+    return (static_cast<const DrawingItem*>(node)->style.flags & kStyleSelected) != 0;
+  });
+  MoveNodesToEnd(circuit.gridTexts, mode, [](const CNode* node) {
+    return (static_cast<const GridTextItem*>(node)->style.flags & kStyleSelected) != 0;
+  });
 }
 
 void CCirDoc::ForgetViewObjects() {

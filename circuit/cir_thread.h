@@ -299,8 +299,7 @@ class CCirThread {
 };
 
 // Undo record of a circuit document: a labelled snapshot of its sections.
-struct CircuitUndoRecord : CNode {
-  char* label;
+struct CircuitUndoRecord : UndoRecord {
   CircuitSection* sections;
   std::int32_t sectionCount;
   std::int32_t activeSection;
@@ -350,11 +349,14 @@ class CCirDoc : public CDoc {
   CircuitFileSettings fileSettings;
 
   // Records a labelled snapshot of the sections; 0 or kErrOutOfMemory.
-  int SaveUndo(const char* label);
+  int SaveUndo(const char* label) override;
   void OnCircuitChanged() { ++changeCount; }
   // The document's selection operations (items 1, grid texts 2, attribute
   // texts 8), forwarded to its circuit.
-  int CountSelected(int flags, void** last) const { return circuit.CountSelected(flags, last); }
+  int CountSelected(int flags, void** last) const override { return circuit.CountSelected(flags, last); }
+  // TOFRONT (mode 2) and TOBACK (mode 1) on the selected drawing items, then
+  // the selected grid texts, of the circuit's current data.
+  void BringSelectionToFront(int mode) override;
   int SetSelection(int section, int page, int flags, bool select) {
     return circuit.SetSelection(section, page, flags, select);
   }

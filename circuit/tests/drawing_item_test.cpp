@@ -24,6 +24,28 @@ TEST_F(DrawingItemTest, NewItemRefusesUnknownKinds) {
   EXPECT_EQ(c.items.nodeSize, static_cast<int>(sizeof(DrawingItem)));
 }
 
+TEST_F(DrawingItemTest, ToFrontAndToBackKeepTheOrderOfTheSelectedItems) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  std::vector<DrawingItem*> made;
+  for (int i = 0; i < 5; ++i) {
+    made.push_back(c.NewItem(kItemWire));
+    if (i % 2 == 0) made.back()->style.flags |= kStyleSelected;  // 0, 2, 4
+  }
+  auto order = [&] {
+    std::vector<int> out;
+    for (CNode* n = c.items.head; n; n = n->next)
+      for (int i = 0; i < 5; ++i)
+        if (made[static_cast<std::size_t>(i)] == n) out.push_back(i);
+    return out;
+  };
+  doc->BringSelectionToFront(2);
+  EXPECT_EQ(order(), (std::vector<int>{1, 3, 0, 2, 4}));
+  doc->BringSelectionToFront(1);
+  EXPECT_EQ(order(), (std::vector<int>{0, 2, 4, 1, 3}));
+  EXPECT_EQ(c.items.insertMode, 2);
+}
+
 TEST_F(DrawingItemTest, DefaultsOfEachKind) {
   auto doc = NewCircuit();
   CCirThread& c = doc->circuit;

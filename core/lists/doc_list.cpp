@@ -1,7 +1,13 @@
 #include "core/lists/doc_list.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <new>
 
+#include "core/folders/folders.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
 #include "platform/sys/global_locks.h"
 
 namespace orvx {
@@ -59,18 +65,63 @@ T* UnlinkObject(ObjList<T>* list, T* obj, T* T::*next, T* T::*prev) {
 
 }  // namespace
 
-CDoc::CDoc() { undoList.Init(); }
+void FreeUndoRecord(CNode* node) {
+  auto* record = static_cast<UndoRecord*>(node);
+  str_free(&record->label);
+  record->object = nullptr;
+}
+
+namespace {
+std::atomic<CDoc*> g_startupDoc{nullptr};
+KindCommandList g_kindLists[kKindFFT + 1];
+bool g_kindListSet[kKindFFT + 1] = {};
+}  // namespace
+
+CDoc* GetStartupDoc() { return g_startupDoc.load(); }
+void SetStartupDoc(CDoc* doc) { g_startupDoc.store(doc); }
+
+void SetKindCommandList(int kind, KindCommandList list) {
+  if (kind < 1 || kind > kKindFFT) return;
+  g_kindLists[kind] = std::move(list);
+  g_kindListSet[kind] = true;
+}
+
+const KindCommandList* GetKindCommandList(int kind) {
+  if (kind < 1 || kind > kKindFFT || !g_kindListSet[kind]) return nullptr;
+  return &g_kindLists[kind];
+}
+
+CDoc::CDoc() {
+  undoList.Init();
+  undoList.nodeSize = sizeof(UndoRecord);
+  undoList.freeCallback = FreeUndoRecord;
+  fonts[0].colour = static_cast<int>(Services::Windows().SystemWindowColour());
+  selectionRect = DocRect{};
+}
 
 CDoc::~CDoc() {
   // Leave the list first: once out of it, no out-of-memory trimming on
   // another thread can reach the undo history freed next.
   if (homeList) DocListRemove(homeList, this);
   ClearUndo();
+  if (GetStartupDoc() == this) SetStartupDoc(nullptr);
+  view = nullptr;
+  activeViewSlot = nullptr;
+  trackObject = nullptr;
+  fixedPageRect = nullptr;
+  owner = nullptr;
+  kind = -1;
 }
 
 void CDoc::ClearUndo() {
   undoList.FreeAll();
   currentUndo = nullptr;
+}
+
+void CDoc::ClearSelectionArea() {
+  selectionRect = DocRect{};
+  selectionPage = -1;
+  selectionSection = -1;
 }
 
 char* CDoc::CopyPathName(char* buffer) const {
@@ -80,8 +131,140 @@ char* CDoc::CopyPathName(char* buffer) const {
   return buffer;
 }
 
+void CDoc::SetTitle(const char* path) {
+  if (!path) path = "";
+  IWindowService& windows = Services::Windows();
+  bool changed = std::strncmp(pathName, path, kDocPathSize - 1) != 0 ||
+                 std::strlen(path) > static_cast<std::size_t>(kDocPathSize - 1);
+  // GetFileName drops a leading "<Group>" prefix too.
+  std::string text = (!windows.ShowFullPathsInTitle() && ioDocument == 1) ? GetFileName(path) : path;
+  str_ncpy(pathName, kDocPathSize, path);
+  if (text != title) title = std::move(text);
+  if (changed) windows.RefreshDocumentTabs(0);
+}
+
 void CDoc::OnCloseDocument() {
+  int closedKind = kind;
+  if (GetStartupDoc() == this) SetStartupDoc(nullptr);
   if (homeList) DocListRemove(homeList, this);
+  IWindowService& windows = Services::Windows();
+  windows.RefreshDocumentTabs(1);
+  if (closedKind == kKindModelProgram) windows.RefreshModelProgramPanel();
+}
+
+void CDoc::AddUndoRecord(int recordKind, const char* label) {
+  if (undoLocked || !view) return;
+  UndoEditScope hold(*this);
+  // A new step ends every redo: drop the records after the current one, or
+  // all of them when everything was undone.
+  if (currentUndo)
+    undoList.FreeFrom(currentUndo->next);
+  else
+    undoList.FreeAll();
+  auto* record = static_cast<UndoRecord*>(undoList.AddNew(kUndoNodeTag));
+  // Without memory the list stays on the step now in effect, so neither
+  // Undo nor Redo replays a step that was never taken.
+  currentUndo = record ? record : undoList.tail;
+  if (!record) return;
+  record->label = str_dup(label ? label : "");
+  record->recordKind = recordKind;
+}
+
+int CDoc::SaveUndo(const char* label) {
+  // Nothing is recorded while locked or without a view, and that is no error.
+  if (undoLocked || !view) return 0;
+  CNode* before = currentUndo;
+  AddUndoRecord(kUndoSnapshot, label);
+  UndoRecord* record = CurrentUndoRecord();
+  if (!record || currentUndo == before) return kErrOutOfMemory;
+  record->savedRect = selectionRect;
+  return 0;
+}
+
+void CDoc::RestoreUndo(UndoRecord* record) {
+  if (!record) return;
+  std::swap(selectionRect, record->savedRect);
+  if (view) Services::Windows().RedrawView(view);
+}
+
+bool CDoc::CanUndo() const {
+  const UndoRecord* record = CurrentUndoRecord();
+  return record && record->recordKind != 0;
+}
+
+bool CDoc::CanRedo() const { return currentUndo ? currentUndo->next != nullptr : undoList.head != nullptr; }
+
+int CDoc::UndoRedoCommand(int undo) {
+  UndoRecord* record = nullptr;
+  if (undo) {
+    if (!CanUndo()) return 0;
+    record = CurrentUndoRecord();
+  } else {
+    if (!CanRedo()) return 0;
+    record = static_cast<UndoRecord*>(currentUndo ? currentUndo->next : undoList.head);
+  }
+  int code = 0;
+  UndoEditScope hold(*this);
+  restoringRecord = record;
+  // Each record swaps its saved state with the document's, so one body
+  // serves undo and redo.
+  if (record->recordKind == kUndoSnapshot)
+    RestoreUndo(record);
+  else if (record->recordKind == kUndoObject)
+    RestoreObjectUndo(record->object);
+  else
+    code = RestoreRecord(record);
+  restoringRecord = nullptr;
+  currentUndo = undo ? record->prev : record;
+  return code;
+}
+
+std::string CDoc::UndoMenuText() const {
+  if (!CanUndo()) return {};
+  const char* label = CurrentUndoRecord()->label;
+  return std::string("&Undo ") + (label ? label : "");
+}
+
+std::string CDoc::RedoMenuText() const {
+  if (!CanRedo()) return {};
+  const auto* record = static_cast<const UndoRecord*>(currentUndo ? currentUndo->next : undoList.head);
+  return std::string("&Redo ") + (record->label ? record->label : "");
+}
+
+void CDoc::DropLastUndo(int undoFirst) {
+  if (undoLocked || !currentUndo) return;
+  UndoEditScope hold(*this);
+  CNode* before = currentUndo->prev;
+  CNode* dropped = currentUndo;
+  if (undoFirst) Undo();
+  currentUndo = before;
+  undoList.RemoveAndFree(dropped);
+}
+
+bool CDoc::LoadKindToolbar(int analysisType) {
+  const KindCommandList* list = GetKindCommandList(kind);
+  if (!list) return false;
+  kindToolbarSide = list->side;
+  try {
+    std::vector<std::int32_t> tools;
+    tools.reserve(list->commands.size());
+    for (std::int32_t command : list->commands) {
+      // The margin tools serve the stability analysis only.
+      if ((command == kCmdMarginLine || command == kCmdMarginArrow) && analysisType != 5) continue;
+      tools.push_back(command);
+    }
+    toolCommands = std::move(tools);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  toolCount = static_cast<std::int32_t>(toolCommands.size());
+  return true;
+}
+
+bool CDoc::ReloadKindToolbar() {
+  toolCommands.clear();
+  toolCount = 0;
+  return LoadKindToolbar(-1);
 }
 
 void ObjListAdd(AnalysisDocList* list, CAnalysisDoc* doc) {

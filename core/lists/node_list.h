@@ -55,6 +55,33 @@ struct CNodeList {
   void FreeAll();
 };
 
+// Moves the nodes for which moves(node) holds to the front (mode 1) or the
+// back (otherwise) of the list, keeping their order among themselves; the
+// list inserts at the back afterwards. They pass through a scratch list that
+// inserts the same way, so taking it from its head restores their order.
+template <class Pred>
+void MoveNodesToEnd(CNodeList& list, int mode, Pred moves) {
+  list.insertMode = mode;
+  CNodeList scratch;
+  scratch.Init();
+  scratch.insertMode = mode;
+  scratch.nodeSize = list.nodeSize;
+  scratch.freeCallback = list.freeCallback;
+  for (CNode* node = list.head; node;) {
+    CNode* next = node->next;
+    if (moves(node)) {
+      list.Unlink(node);
+      scratch.Add(node);
+    }
+    node = next;
+  }
+  while (CNode* node = scratch.head) {
+    scratch.Unlink(node);
+    list.Add(node);
+  }
+  list.insertMode = 2;
+}
+
 // Payload of a node made for records of type T (derived from CNode).
 template <class T>
 T* NodeAs(CNode* node) {

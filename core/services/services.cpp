@@ -97,6 +97,7 @@ HeadlessWindows g_default_windows;
 IDocumentFiles g_default_document_files;
 IHelpViewer g_default_help;
 IDisplayInfo g_default_display;
+IAnalysisViewService g_default_analysis_views;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -115,6 +116,7 @@ std::atomic<IWindowService*> g_windows{nullptr};
 std::atomic<IDocumentFiles*> g_document_files{nullptr};
 std::atomic<IHelpViewer*> g_help{nullptr};
 std::atomic<IDisplayInfo*> g_display{nullptr};
+std::atomic<IAnalysisViewService*> g_analysis_views{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -154,6 +156,10 @@ IDocumentFiles& Services::DocumentFiles() { return Current(g_document_files, g_d
 void Services::SetDocumentFiles(IDocumentFiles* files) { g_document_files.store(files, std::memory_order_release); }
 IHelpViewer& Services::Help() { return Current(g_help, g_default_help); }
 void Services::SetHelp(IHelpViewer* viewer) { g_help.store(viewer, std::memory_order_release); }
+IAnalysisViewService& Services::AnalysisViews() { return Current(g_analysis_views, g_default_analysis_views); }
+void Services::SetAnalysisViews(IAnalysisViewService* service) {
+  g_analysis_views.store(service, std::memory_order_release);
+}
 
 IDisplayInfo& Services::Display() { return Current(g_display, g_default_display); }
 void Services::SetDisplay(IDisplayInfo* display) { g_display.store(display, std::memory_order_release); }
@@ -184,6 +190,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetDocumentFiles(nullptr);
   Services::SetHelp(nullptr);
   Services::SetDisplay(nullptr);
+  Services::SetAnalysisViews(nullptr);
 }
 
 bool IReportHost::DemoRunning() { return DemoPlayer().running != 0; }

@@ -213,6 +213,71 @@ public:
   virtual void RefreshPanels(int mask) = 0;
   // The analysis plot document of the current circuit; null when none.
   virtual CAnalysisDoc* CurrentAnalysisDocument() = 0;
+
+  // What the document base asks of the main window (defaults: no window).
+  // The full-path title preference ("Show Full Paths Title").
+  virtual bool ShowFullPathsInTitle() { return false; }
+  // The cached system window colour, the background of new documents.
+  virtual std::uint32_t SystemWindowColour() { return 0xFFFFFF; }
+  // Rebuilds the document tab strip: always (0), or only when its items
+  // changed (1).
+  virtual void RefreshDocumentTabs(int /*onlyWhenChanged*/) {}
+  // Passes the side panel's visibility to its model-program page and
+  // refreshes panel group 4 (after a model-program document closed).
+  virtual void RefreshModelProgramPanel() {}
+  // Whether the main window is minimised (titles are then left alone).
+  virtual bool MainWindowMinimised() { return false; }
+  // Sets the window text of a view and of its frame.
+  virtual void SetViewTitle(CMDIView* /*view*/, std::string_view /*text*/) {}
+  // Repaints a view after its document changed what it shows.
+  virtual void RedrawView(CMDIView* /*view*/) {}
+};
+
+// What the analysis documents ask of their views (panel index, plot group,
+// painting) and of the object renderer. The window layer registers the real
+// one; the headless default has one panel of group 0 and paints nothing.
+struct PlotGraphicObject;
+class IAnalysisViewService {
+public:
+  virtual ~IAnalysisViewService() = default;
+  virtual int PanelIndex(CMDIView* /*view*/) { return 0; }
+  virtual int PlotGroup(CMDIView* /*view*/) { return 0; }
+  virtual void Invalidate(CMDIView* /*view*/, bool /*erase*/) {}
+  // Paints the view's plot into its drawing context (transparent background).
+  virtual void PaintPlot(CMDIView* /*view*/) {}
+  virtual void UpdateNow(CMDIView* /*view*/) {}
+  // The range of graphic objects the view draws when asked for objects only.
+  virtual void SetObjectDrawRange(CMDIView* /*view*/, void* /*first*/, void* /*last*/) {}
+  virtual void ClearHoverObject(CMDIView* /*view*/) {}
+  // Finishes a polygon being drawn in the view.
+  virtual void FinishPolygon(CMDIView* /*view*/) {}
+  // Moves the object's points by a device offset (pointMask 0xf00: all four
+  // coordinates; 0x100 x1, 0x200 x2, 0x400 y1, 0x800 y2). False when the
+  // view has no mapping: the document then moves them in world units as given.
+  virtual bool OffsetObject(CMDIView* /*view*/, PlotGraphicObject* /*object*/, int /*dx*/, int /*dy*/,
+                            unsigned /*pointMask*/) {
+    return false;
+  }
+  virtual void RedrawObject(CMDIView* /*view*/, PlotGraphicObject* /*object*/) {}
+  // The rectangle an object occupies in the view (left, top, right, bottom):
+  // the drawn line or tag of the measurement kinds and tags, the text
+  // rectangle of texts, else the object's own. False without a renderer:
+  // the document then uses the object's coordinates.
+  virtual bool ObjectRect(CMDIView* /*view*/, PlotGraphicObject* /*object*/, double* /*rect*/) { return false; }
+  // Sets the object's points from a rectangle (pointMask as for
+  // OffsetObject); false without a renderer.
+  virtual bool SetObjectPoints(CMDIView* /*view*/, PlotGraphicObject* /*object*/, const double* /*rect*/,
+                               unsigned /*pointMask*/) {
+    return false;
+  }
+  // Pictures: attach the picture of a copied or restored picture object,
+  // release the animation of one that left the document.
+  virtual void AttachPicture(PlotGraphicObject* /*object*/) {}
+  virtual void ReleasePicture(PlotGraphicObject* /*object*/) {}
+  // Point tags: evaluates the value text; measurement and point tags: binds
+  // the object to the curve under it again.
+  virtual void UpdateLiveValueText(CDoc* /*document*/, PlotGraphicObject* /*object*/) {}
+  virtual void ReattachToCurve(CDoc* /*document*/, PlotGraphicObject* /*object*/) {}
 };
 
 // The help viewer: topics by context id and keyword lookup in the help
@@ -247,6 +312,7 @@ public:
   static IDocumentFiles& DocumentFiles();
   static IHelpViewer& Help();
   static IDisplayInfo& Display();
+  static IAnalysisViewService& AnalysisViews();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -263,6 +329,7 @@ public:
   static void SetDocumentFiles(IDocumentFiles* files);
   static void SetHelp(IHelpViewer* viewer);
   static void SetDisplay(IDisplayInfo* display);
+  static void SetAnalysisViews(IAnalysisViewService* service);
 };
 
 // Restores every service to its headless default when the scope ends; tests

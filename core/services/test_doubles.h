@@ -321,6 +321,12 @@ public:
   void RepaintNow(CMDIView* view) override { events.push_back("repaint:" + NameOf(view)); }
   void RefreshPanels(int mask) override { events.push_back("panels:" + std::to_string(mask)); }
   CAnalysisDoc* CurrentAnalysisDocument() override { return current; }
+  bool fullPaths = false;  // the full-path title preference
+  bool ShowFullPathsInTitle() override { return fullPaths; }
+  void RefreshDocumentTabs(int onlyWhenChanged) override {
+    events.push_back("tabs:" + std::to_string(onlyWhenChanged));
+  }
+  void RefreshModelProgramPanel() override { events.push_back("model-program-panel"); }
 
 private:
   static std::string Name(const CDoc* doc) { return doc->pathName; }

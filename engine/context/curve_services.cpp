@@ -25,7 +25,7 @@ void ResetExtents(CurveExtents& e) {
   e.count = 0;
 }
 
-void PlotCurveRecord::UpdateExtents(int contextIndex) {
+void PlotWaveform::UpdateExtents(int contextIndex) {
   PlotWaveformContext* c = ContextRecord(contextIndex);
   if (!c) return;
   extents.maxX = std::max(extents.maxX, c->xValue.re);
@@ -37,18 +37,18 @@ void PlotCurveRecord::UpdateExtents(int contextIndex) {
 }
 
 CThread* CG2DDoc::FirstStartedContext() {
-  if (!circuitDocument) return nullptr;
-  return CCTDoc::GetThread(circuitDocument, startedSlots.empty() ? 0 : startedSlots.front());
+  if (!ownerDoc) return nullptr;
+  return CCTDoc::GetThread(ownerDoc, startedSlots.empty() ? 0 : startedSlots.front());
 }
 
 int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
   if (!context) return 0;
   ++context->pointCounter;
-  const int count = static_cast<int>(curveRecords.size());
+  const int count = static_cast<int>(Records().size());
   const int from = curve < 0 ? 0 : curve;
   const int to = curve < 0 ? count : std::min(curve + 1, count);
   for (int i = from; i < to; ++i) {
-    PlotWaveformContext* c = curveRecords[static_cast<std::size_t>(i)].ContextRecord(context->contextIndex);
+    PlotWaveformContext* c = plotRecords[i].ContextRecord(context->contextIndex);
     if (!c) continue;
     for (auto [h, value] : {std::pair{c->x.get(), &c->xValue}, std::pair{c->y.get(), &c->yValue}}) {
       if (!h) continue;
@@ -62,8 +62,8 @@ int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
 }
 
 int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int postProcessingFlag) {
-  if (!context || curve < 0 || curve >= static_cast<int>(curveRecords.size())) return 0;
-  PlotCurveRecord& c = curveRecords[static_cast<std::size_t>(curve)];
+  if (!context || curve < 0 || curve >= static_cast<int>(Records().size())) return 0;
+  PlotWaveform& c = plotRecords[curve];
   PlotWaveformContext* r = c.ContextRecord(context->contextIndex);
   if (!r) return 0;
   const int point = c.currentPoint + 1;
@@ -132,19 +132,19 @@ int CG2DDoc::ProcessAdd() {
     else if (analysisKind == 2)
       slot = &t->expression.dcSweep;
 
-    const int count = static_cast<int>(curveRecords.size());
+    const int count = static_cast<int>(Records().size());
     bool processed = false;
     for (int i = 0; i < count; ++i) {
-      PlotCurveRecord& curve = curveRecords[static_cast<std::size_t>(i)];
+      PlotWaveform& curve = plotRecords[i];
       PlotWaveformContext* c = curve.ContextRecord(t->contextIndex);
       if (!c || !c->y || !(c->y->featureFlags & kFeatureAddCurves)) continue;
       if (branch < 0 || b >= curve.firstPoint.size()) continue;
       processed = true;
       char prompt[512];
-      std::snprintf(prompt, sizeof prompt, "Processing %s\n", curve.yText.c_str());
+      std::snprintf(prompt, sizeof prompt, "Processing %s\n", curve.expressionText[1].c_str());
       Services::Status().SetPrompt(prompt);
       const bool listed = std::any_of(redraw.begin(), redraw.end(), [&](int j) {
-        const PlotCurveRecord& o = curveRecords[static_cast<std::size_t>(j)];
+        const PlotWaveform& o = plotRecords[j];
         return o.plotGroup == curve.plotGroup && o.plotNumber == curve.plotNumber;
       });
       if (!listed) redraw.push_back(i);
@@ -169,12 +169,12 @@ int CG2DDoc::ProcessAdd() {
       if (state && AddOperands(node, operand)) {
         const int curve1 = AddCurveNumber(operand[0], count);
         const int curve2 = AddCurveNumber(operand[2], count);
-        const PlotCurveRecord* s1 = curve1 >= 0 ? &curveRecords[static_cast<std::size_t>(curve1)] : nullptr;
-        const PlotCurveRecord* s2 = curve2 >= 0 ? &curveRecords[static_cast<std::size_t>(curve2)] : nullptr;
+        const PlotWaveform* s1 = curve1 >= 0 ? &plotRecords[curve1] : nullptr;
+        const PlotWaveform* s2 = curve2 >= 0 ? &plotRecords[curve2] : nullptr;
         if (!s1 || !s2 || b >= s1->firstPoint.size() || b >= s2->firstPoint.size() ||
             b >= s1->lastPoint.size() || b >= s2->lastPoint.size()) {
           fail(kErrMessageReady,
-               "ADD in \"" + curve.yText + "\" refers to a curve without points in this branch.");
+               "ADD in \"" + curve.expressionText[1] + "\" refers to a curve without points in this branch.");
         } else {
           double x1 = operand[1], x2 = operand[3], s = operand[4];
           state->curve1 = curve1;
@@ -203,7 +203,7 @@ int CG2DDoc::ProcessAdd() {
               const int stored = StoreCurvePoint(t, i, last, 1);
               postProcessing = 0;
               if (stored) {
-                fail(stored, "The points of \"" + curve.yText + "\" could not be stored.");
+                fail(stored, "The points of \"" + curve.expressionText[1] + "\" could not be stored.");
                 break;
               }
               curve.UpdateExtents(t->contextIndex);
@@ -235,9 +235,9 @@ int CG2DDoc::ProcessAdd() {
 
 void CG2DDoc::SumRunCounters() {
   std::fill(std::begin(runTotals), std::end(runTotals), 0);
-  if (!circuitDocument || !circuitDocument->threads) return;
-  for (int i = 0; i < circuitDocument->threadCapacity; ++i)
-    if (CThread* t = circuitDocument->threads[i])
+  if (!ownerDoc || !ownerDoc->threads) return;
+  for (int i = 0; i < ownerDoc->threadCapacity; ++i)
+    if (CThread* t = ownerDoc->threads[i])
       for (int k = 0; k < 7; ++k) runTotals[k] += t->timings[k];
 }
 
@@ -256,14 +256,14 @@ int StateOf(double value) {
 
 void CG2DDoc::ReportWarningConditions() {
   const bool outputOpen = numericOutput && numericOutput->mode == 1;
-  CThread* context = circuitDocument ? GetDocThread(circuitDocument) : nullptr;
-  const char* circuitName = circuitDocument ? circuitDocument->pathName : "";
+  CThread* context = ownerDoc ? GetDocThread(ownerDoc) : nullptr;
+  const char* circuitName = ownerDoc ? ownerDoc->pathName : "";
   std::size_t caseCount = 0;
-  for (const PlotCurveRecord& c : curveRecords)
+  for (const PlotWaveform& c : Records())
     caseCount = std::max(caseCount, std::min(c.firstPoint.size(), c.lastPoint.size()));
   int printed = 0;
   for (std::size_t k = 0; k < caseCount; ++k) {
-    for (PlotCurveRecord& curve : curveRecords) {
+    for (PlotWaveform& curve : Records()) {
       PlotWaveformContext* c0 = curve.ContextRecord(0);
       if (!c0 || !c0->y || !(c0->y->featureFlags & kFeatureDifference)) continue;
       if (k >= curve.firstPoint.size() || k >= curve.lastPoint.size()) continue;
@@ -302,8 +302,8 @@ void CG2DDoc::ReportWarningConditions() {
         const double y = Y(p);
         const bool error = curve.digital == 1 ? StateOf(y) == 3 : y == 1;
         if (!error) continue;
-        numericOutput->Printf("%s At %s = %g, %s generated an error.\n", circuitName, curve.xText.c_str(),
-                              X(p), curve.yText.c_str());
+        numericOutput->Printf("%s At %s = %g, %s generated an error.\n", circuitName,
+                              curve.expressionText[0].c_str(), X(p), curve.expressionText[1].c_str());
         errorsReported = 1;
         if (++printed >= kMaxDifferenceLines) return;
       }

@@ -47,6 +47,13 @@ CCTDoc::CCTDoc(int documentKind) {
 
 CCTDoc::~CCTDoc() {
   if (GetCurrentCircuitDocument() == this) SetCurrentCircuitDocument(nullptr);
+  // The plot documents of the circuit go with it.
+  for (CG2DDoc*& plot : analysisDocs) {
+    if (!plot) continue;
+    plot->OnCloseDocument();
+    delete plot;
+    plot = nullptr;
+  }
   DeleteThreads();
 }
 
@@ -120,10 +127,12 @@ CThread* GetCurrentThreadContext() {
   return nullptr;
 }
 
-int RegisterVariableName(CG2DDoc* plot, const char* name) { return plot ? plot->variableNames.FindOrAdd(name) : -1; }
+int RegisterVariableName(CG2DDoc* plot, const char* name) {
+  return plot ? plot->variableNames.FindOrAdd(name) : -1;
+}
 
 void CG2DDoc::DeleteRunThreads() {
-  CCTDoc* circuit = circuitDocument;
+  CCTDoc* circuit = ownerDoc;
   if (circuit && circuit->threads) {
     // Every context but 0 goes, also any made beyond the run-thread count.
     for (int i = 1; i < circuit->threadCapacity; ++i) {
@@ -137,6 +146,16 @@ void CG2DDoc::DeleteRunThreads() {
   }
   preparedCount = 0;
   startedCount = 0;
+}
+
+void CG2DDoc::ResetOwnerContexts() {
+  CCTDoc* circuit = ownerDoc;
+  if (!circuit || !circuit->threads) return;
+  for (std::int32_t i = 0; i < circuit->threadCapacity; ++i)
+    if (CThread* context = circuit->threads[i]) {
+      context->caseIndex = -1;
+      context->FreeAll();
+    }
 }
 
 }  // namespace orvx

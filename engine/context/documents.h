@@ -13,6 +13,7 @@
 #include "core/lists/doc_list.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
+#include "engine/documents/analysis_doc.h"
 #include "engine/op/op_methods.h"
 #include "engine/state/state_exchange.h"
 
@@ -21,6 +22,7 @@ namespace orvx {
 class CThread;
 class CTextFile;
 class CWnd;
+class CG2DDoc;
 
 class CCTDoc : public CDoc {
  public:
@@ -53,6 +55,11 @@ class CCTDoc : public CDoc {
   void MarkStateFilesStale(int stale);
   // The operating-point methods of each analysis kind.
   OPMethodsRecord opMethods[8];
+  // The 2D plot documents of the eight analysis types (null where none).
+  CG2DDoc* analysisDocs[8] = {};
+  // The next free number of the circuit's analysis windows (from 1).
+  std::int32_t NextAnalysisWindowNumber() { return ++lastWindowNumber; }
+  std::int32_t lastWindowNumber = 0;
 };
 
 // A circuit or text document that is usable: null (and *code = 15002) when
@@ -80,27 +87,29 @@ class CG2DDoc;
 // Index of a variable name in the plot document's list (added when new).
 int RegisterVariableName(CG2DDoc* plot, const char* name);
 
-class CG2DDoc : public CAnalysisDoc {
+class CG2DDoc : public CAPDoc {
  public:
-  CG2DDoc() = default;
+  CG2DDoc() { kind = kKindPlot2D; }
   ~CG2DDoc() override = default;
 
   // Deletes contexts 1 and up of the circuit document; counts of contexts
   // in use, prepared and started become 0; context 0 stays.
   void DeleteRunThreads();
 
-  CCTDoc* circuitDocument = nullptr;
+  // The circuit or text document: CANDoc::ownerDoc.
   std::string name;
   // The run's points. Reads never fail (0.0 for a value out of reach); a
   // write returns the stored cell, null when the value was dropped.
   CPointStore pointStore{kSpillName2D};
-  const double* GetPointValue(CThread* context, int column, int point) {
+  const double* GetPointValue(CThread* context, int column, int point) override {
     return ChoosePointStore(pointStore, context).ReadPoint(column, point);
   }
-  double* SetPointValue(CThread* context, int column, int point, const double* value) {
+  double* SetPointValue(CThread* context, int column, int point, const double* value) override {
     return ChoosePointStore(pointStore, context).WritePoint(column, point, value);
   }
-  std::int32_t analysisKind = 0;  // 0 transient, 1 AC, 2 DC ...
+  // Run data of the owner's contexts and the document's spill file.
+  void ResetOwnerContexts() override;
+  void ClosePointStoreSpill() override { pointStore.CloseSpillFile(); }
   std::int32_t preparedCount = 0;
   std::int32_t startedCount = 0;
   std::atomic<int> runFlag{0};    // a run of this document is in progress
@@ -127,7 +136,8 @@ class CG2DDoc : public CAnalysisDoc {
   int OpenSimFile(int* retry, int caseNumber);
   int SaveSim(CThread* context, double time, const double* solution, int force);
   void FlushPendingSim(CThread* context);
-  int GetSim(CThread* context, int ratioMode, int* recordCounter, double* time, double* step, double* solution);
+  int GetSim(CThread* context, int ratioMode, int* recordCounter, double* time, double* step,
+             double* solution);
   void CloseSimFile();
   void ApplyBatchStateMode(unsigned batchFlags);
   // The state file's name for this document's analysis; "" without one.
@@ -151,16 +161,16 @@ class CG2DDoc : public CAnalysisDoc {
   // Forgets the context in the stepped-parameter records.
   virtual void ClearSteppedEntries(CThread*) {}
 
-  // ---- curves and branches of the run (engine/context/curve_services.cpp)
-  std::vector<PlotCurveRecord> curveRecords;
+  // ---- curves (the plot records) and branches of the run
+  // (engine/context/curve_services.cpp)
   std::vector<BranchRecord> branches;
   // While set, storing a curve point leaves the shared independent-variable
   // column alone.
   std::int32_t postProcessing = 0;
   // Context indexes in start order; the first does the end-of-branch work.
   std::vector<std::int32_t> startedSlots;
-  std::int32_t errorsReported = 0;   // a difference check printed an error line
-  std::int32_t pointsRemoved = 0;    // a difference check dropped glitches from its points
+  std::int32_t errorsReported = 0;     // a difference check printed an error line
+  std::int32_t pointsRemoved = 0;      // a difference check dropped glitches from its points
   CTextFile* numericOutput = nullptr;  // the numeric output file while it is open; not owned
   std::int32_t runTotals[7] = {};      // the contexts' seven run counters, summed
 

@@ -55,9 +55,9 @@ void CThread::UpdateExpressionStates(ThreadRecord* record, int pass) {
       PrepareLiveValues();
 
     if (plot) {
-      for (PlotCurveRecord& curve : plot->curveRecords)
+      for (PlotWaveform& curve : plot->Records())
         if (PlotWaveformContext* c = curve.ContextRecord(contextIndex); c && c->x) run(*c->x, &c->cache);
-      for (PlotCurveRecord& curve : plot->curveRecords)
+      for (PlotWaveform& curve : plot->Records())
         if (PlotWaveformContext* c = curve.ContextRecord(contextIndex); c && c->y) run(*c->y, &c->cache);
     }
 
@@ -105,7 +105,7 @@ void CG2DDoc::CommitMinMax(CThread* context) {
   auto commit = [](CRPNHeader* h) {
     if (h && (h->featureFlags & kFeatureMinMax)) ::orvx::CommitMinMax(*h);
   };
-  for (PlotCurveRecord& curve : curveRecords)
+  for (PlotWaveform& curve : Records())
     if (PlotWaveformContext* c = curve.ContextRecord(context->contextIndex)) {
       commit(c->x.get());
       commit(c->y.get());

@@ -1,9 +1,7 @@
-// The curves of a plot document as the run side sees them: per curve the
-// texts and plot placement, the stored columns and point ranges per branch,
-// the digital and difference-check fields, the extents, and per simulation
-// context the compiled X and Y expressions with their point cache and
-// latest values. The plot window extends these records with its drawing
-// state.
+// The run-side parts of a plot document's curves (PlotWaveform): per
+// simulation context the compiled X and Y expressions with their point
+// cache and latest values, the extents of a curve's points, and the
+// branches of a run.
 #pragma once
 
 #include <cstdint>
@@ -35,28 +33,6 @@ struct CurveExtents {
 };
 // Maxima to -1e200, minima to +1e200; no points.
 void ResetExtents(CurveExtents& extents);
-
-struct PlotCurveRecord {
-  std::vector<PlotWaveformContext> contexts;  // by context index
-  std::string xText, yText;
-  std::int32_t plotGroup = 0;
-  std::int32_t plotNumber = 0;
-  std::int32_t xColumn = 0;  // column 0 is the run's independent variable
-  std::int32_t yColumn = 1;
-  std::int32_t currentPoint = -1;
-  std::vector<std::int32_t> firstPoint;  // by branch
-  std::vector<std::int32_t> lastPoint;   // by branch
-  std::int32_t skipCount = 0;            // leading points a difference report skips
-  std::int32_t digital = 0;              // 1: a digital curve
-  CurveExtents extents;
-
-  // The record of a context; null when the curve has none for it.
-  PlotWaveformContext* ContextRecord(int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < contexts.size() ? &contexts[index] : nullptr;
-  }
-  // Folds the context's latest values into the extents.
-  void UpdateExtents(int contextIndex);
-};
 
 // A branch of a run: its temperature and case number.
 struct BranchRecord {

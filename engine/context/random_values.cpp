@@ -25,7 +25,7 @@ constexpr uint64_t kAnyRandom = kFeatureRandom | kFeatureRandomInterval | kFeatu
 template <typename F>
 void ForEachRandomExpression(CThread& t, F&& f) {
   if (CG2DDoc* plot = t.runPlotDocument)
-    for (PlotCurveRecord& curve : plot->curveRecords)
+    for (PlotWaveform& curve : plot->Records())
       if (PlotWaveformContext* c = curve.ContextRecord(t.contextIndex)) {
         if (c->x) f(*c->x);
         if (c->y) f(*c->y);
@@ -80,7 +80,7 @@ void CThread::RefreshRandoms(int kind) {
     return;
   }
   if (CG2DDoc* plot = runPlotDocument)
-    for (PlotCurveRecord& curve : plot->curveRecords)
+    for (PlotWaveform& curve : plot->Records())
       if (PlotWaveformContext* c = curve.ContextRecord(contextIndex)) {
         if (c->x) c->x->RefreshRandoms(kind);
         if (c->y) c->y->RefreshRandoms(kind);

@@ -148,7 +148,7 @@ std::string FailureText(CThread& t, const FailureRecord& r) {
 }  // namespace
 
 void CG2DDoc::ReportNonConvergence() {
-  CCTDoc* owner = circuitDocument;
+  CCTDoc* owner = ownerDoc;
   if (!owner || !owner->threads) return;
   for (int index = 0; index < owner->threadCapacity; ++index) {
     CThread* t = owner->threads[index];

@@ -229,8 +229,8 @@ void CCTDoc::MarkStateFilesStale(int stale) {
 }
 
 std::string CG2DDoc::SimFileName() const {
-  if (!circuitDocument) return {};
-  return StateFileName(circuitDocument->pathName, circuitDocument->kind, analysisKind);
+  if (!ownerDoc) return {};
+  return StateFileName(ownerDoc->pathName, ownerDoc->kind, analysisKind);
 }
 
 void CG2DDoc::ApplyBatchStateMode(unsigned batchFlags) {
@@ -251,7 +251,7 @@ void CG2DDoc::ApplyBatchStateMode(unsigned batchFlags) {
 int CG2DDoc::OpenSimFile(int* retry, int caseNumber) {
   std::lock_guard<std::recursive_mutex> guard(stateFile.lock);
   if (stateMode != 1 && stateMode != 2) return kOk;
-  CThread* context = runContext ? runContext : GetDocThread(circuitDocument);
+  CThread* context = runContext ? runContext : GetDocThread(ownerDoc);
   if (!context || !StateFileLetter(analysisKind)) return kOk;
   SimStateBuffer& buffer = stateFile;
   if (buffer.file.stream) buffer.file.Close();
@@ -264,9 +264,9 @@ int CG2DDoc::OpenSimFile(int* retry, int caseNumber) {
     if (probeMode) {
       // The probe reads the file only when it is known to match the circuit;
       // otherwise it simulates.
-      if (circuitDocument && circuitDocument->stateFilesStale[analysisKind]) return kErrAlreadyReported;
+      if (ownerDoc && ownerDoc->stateFilesStale[analysisKind]) return kErrAlreadyReported;
       std::filesystem::file_time_type circuitTime, stateTime;
-      const std::string circuitPath = circuitDocument ? circuitDocument->pathName : "";
+      const std::string circuitPath = ownerDoc ? ownerDoc->pathName : "";
       std::error_code error;
       if (!circuitPath.empty() && std::filesystem::exists(circuitPath, error) &&
           !ModificationTime(circuitPath, &circuitTime))
@@ -300,7 +300,7 @@ int CG2DDoc::OpenSimFile(int* retry, int caseNumber) {
     buffer.recordKind = kind;
   } else {
     if (const int code = buffer.file.OpenWrite(buffer.path.c_str())) return code;
-    if (circuitDocument) circuitDocument->stateFilesStale[analysisKind] = 0;
+    if (ownerDoc) ownerDoc->stateFilesStale[analysisKind] = 0;
     buffer.recordKind = stateRecordKind == 1 ? 1 : 2;
     buffer.file.WriteHeader(tag, kStateFileVersion);
     buffer.file.WriteInt(buffer.recordKind);

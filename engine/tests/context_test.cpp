@@ -117,7 +117,7 @@ TEST(engine_context_documents, GetThreadMakesOnceAndDeleteRunThreadsKeepsContext
   EXPECT_EQ(CCTDoc::GetThread(doc, -1), nullptr);
 
   CG2DDoc plot;
-  plot.circuitDocument = doc;
+  plot.ownerDoc = doc;
   plot.preparedCount = 3;
   plot.startedCount = 2;
   plot.DeleteRunThreads();

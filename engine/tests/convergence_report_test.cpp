@@ -25,7 +25,7 @@ class ConvergenceReportTest : public ::testing::Test {
     };
     circuit = NewCTDocument(2);
     ASSERT_NE(circuit, nullptr);
-    plot.circuitDocument = circuit;
+    plot.ownerDoc = circuit;
     context = GetDocThread(circuit);
     context->reportFlag = 1;
     context->failureTime = 1e-6;

@@ -71,7 +71,7 @@ class RunServicesTest : public testing::Test {
     doc = NewCTDocument(2);
     ASSERT_NE(doc, nullptr);
     t = GetDocThread(doc);
-    plot.circuitDocument = doc;
+    plot.ownerDoc = doc;
     t->runPlotDocument = &plot;
     t->expression.plotData = &data;
     plot.pointStore.columnCount = 6;
@@ -83,7 +83,9 @@ class RunServicesTest : public testing::Test {
         for (CFamilyHeader& f : c->families) f.DeleteAllDevices();
         c->runPlotDocument = nullptr;
       }
-    plot.curveRecords.clear();
+    // The curves' compiled expressions go before the contexts they name.
+    plot.DestroyPlotRecords();
+    plot.recordTotal = plot.recordCount = 0;
     delete doc;
   }
 
@@ -108,8 +110,12 @@ class RunServicesTest : public testing::Test {
     return d;
   }
   // A curve with expressions for context 0 (others get empty records).
-  PlotCurveRecord& AddCurve(std::unique_ptr<CRPNHeader> x, std::unique_ptr<CRPNHeader> y, int contexts = 1) {
-    PlotCurveRecord& c = plot.curveRecords.emplace_back();
+  // Adding a curve may move the records: references to earlier ones end.
+  PlotWaveform& AddCurve(std::unique_ptr<CRPNHeader> x, std::unique_ptr<CRPNHeader> y, int contexts = 1) {
+    const std::int32_t n = plot.recordTotal;
+    EXPECT_EQ(GrowPlotRecords(&plot.plotRecords, n + 1, n, &plot.recordCapacity, 0), 0);
+    plot.recordTotal = plot.recordCount = n + 1;
+    PlotWaveform& c = plot.plotRecords[n];
     c.contexts.resize(static_cast<std::size_t>(contexts));
     if (x) x->thread = t;
     if (y) y->thread = t;
@@ -224,8 +230,8 @@ TEST_F(RunServicesTest, RunningExtremesAreCommittedForCurvesAndSourcesOnly) {
   t->families[kFamSampleAndHold].secondExpressionDevices = 1;
 
   plot.CommitMinMax(t);
-  EXPECT_EQ(Running(*plot.curveRecords[0].contexts[0].x), 5);
-  EXPECT_EQ(Running(*plot.curveRecords[0].contexts[0].y), 6);
+  EXPECT_EQ(Running(*plot.plotRecords[0].contexts[0].x), 5);
+  EXPECT_EQ(Running(*plot.plotRecords[0].contexts[0].y), 6);
   EXPECT_EQ(Running(*resistor), 1e200);  // never committed here
   EXPECT_EQ(Running(*source), 8);
   EXPECT_EQ(Running(*hold), 9);
@@ -246,7 +252,7 @@ TEST_F(RunServicesTest, LaterContextsCopyTheFirstContextsRunRandomsIntoDevicesOn
     AddDevice(t1, f, Keep(runRandom(-5), t1, kFeatureRandomRun));
   }
   // A curve with a record for context 1 holding an RNDR value of its own.
-  PlotCurveRecord& curve = AddCurve(nullptr, nullptr, 2);
+  PlotWaveform& curve = AddCurve(nullptr, nullptr, 2);
   curve.contexts[1].y = std::move(runRandom(-7).h);
   curve.contexts[1].y->thread = t1;
   curve.contexts[1].y->featureFlags = kFeatureRandomRun;
@@ -289,7 +295,7 @@ TEST_F(RunServicesTest, RandomsAreDrawnIntoCurvesAndDevicesFromTheContextsGenera
 
   RandomContext expected = t->random;
   t->SurveyRandomFunctions();  // RNDR (none), then RND
-  EXPECT_EQ(plot.curveRecords[0].contexts[0].y->first->value.re, NextRandom(expected));
+  EXPECT_EQ(plot.plotRecords[0].contexts[0].y->first->value.re, NextRandom(expected));
   EXPECT_EQ(resistor->first->value.re, NextRandom(expected));
   EXPECT_EQ(inductor->first->value.re, -1);
   EXPECT_EQ(t->families[kFamInductor].randomFunctions, 0);
@@ -367,23 +373,23 @@ class AddTest : public RunServicesTest {
       plot.SetPointValue(t, 0, p, &x);
     }
     for (int i = 0; i < 2; ++i) {
-      PlotCurveRecord& c = AddCurve(nullptr, nullptr);
+      PlotWaveform& c = AddCurve(nullptr, nullptr);
       c.firstPoint = {0};
       c.lastPoint = {10};
       c.yColumn = 1 + i;
     }
   }
   // A curve ADD(curve 0 from x1, curve 1 from x2, step); Y in column 3 + n.
-  PlotCurveRecord& AddCurveOf(double x1, double x2, double step, int x = -1) {
+  PlotWaveform& AddCurveOf(double x1, double x2, double step, int x = -1) {
     Rpn e;
     e.c(0).c(x1).c(2).c(x2).c(step).stateful(kOpAddCurves);
     e.h->featureFlags = kFeatureAddCurves;
     e.h->caseIndex = 5;
     std::unique_ptr<CRPNHeader> xh = x >= 0 ? Owned(x, 0) : nullptr;
     if (xh) xh->caseIndex = 6;
-    const int n = static_cast<int>(plot.curveRecords.size()) - 2;
-    PlotCurveRecord& c = AddCurve(std::move(xh), std::move(e.h));
-    c.yText = "ADD" + std::to_string(n);
+    const int n = static_cast<int>(plot.recordTotal) - 2;
+    PlotWaveform& c = AddCurve(std::move(xh), std::move(e.h));
+    c.expressionText[1] = "ADD" + std::to_string(n);
     c.xColumn = 0;
     c.yColumn = 3 + n;
     c.firstPoint = {20};
@@ -391,7 +397,7 @@ class AddTest : public RunServicesTest {
     c.plotNumber = n;
     return c;
   }
-  double Y(const PlotCurveRecord& c, int p) { return *plot.GetPointValue(t, c.yColumn, p); }
+  double Y(const PlotWaveform& c, int p) { return *plot.GetPointValue(t, c.yColumn, p); }
 
   ScopedServicesReset reset;
   RecordingStatus status;
@@ -400,7 +406,7 @@ class AddTest : public RunServicesTest {
 TEST_F(AddTest, PointsRunUntilTheShorterSourceEnds) {
   AddCurveOf(0, 0.5, 0.25);
   ASSERT_EQ(plot.ProcessAdd(), 0);
-  const PlotCurveRecord& c = plot.curveRecords[2];
+  const PlotWaveform& c = plot.plotRecords[2];
   // x2 runs 0.5, 0.75 and stops before 1: two points, the second the last.
   ASSERT_EQ(c.lastPoint[0], 21);
   EXPECT_EQ(c.currentPoint, 21);
@@ -420,7 +426,7 @@ TEST_F(AddTest, PointsRunUntilTheShorterSourceEnds) {
 TEST_F(AddTest, StepZeroClearsTheBranchAndRestoresTheCaseIndexes) {
   AddCurveOf(0, 0, 0, 1);
   ASSERT_EQ(plot.ProcessAdd(), 0);
-  const PlotCurveRecord& c = plot.curveRecords[2];
+  const PlotWaveform& c = plot.plotRecords[2];
   EXPECT_EQ(c.lastPoint[0], 19);
   EXPECT_EQ(c.currentPoint, 19);
   EXPECT_EQ(c.contexts[0].x->caseIndex, 6);
@@ -433,7 +439,7 @@ TEST_F(AddTest, ATinyStepIsWidenedToAMillionthOfTheRange) {
   // (1e-5 long) then holds 10 such steps.
   AddCurveOf(0, 1 - 1e-5, 1e-9);
   ASSERT_EQ(plot.ProcessAdd(), 0);
-  const PlotCurveRecord& c = plot.curveRecords[2];
+  const PlotWaveform& c = plot.plotRecords[2];
   EXPECT_NEAR(c.lastPoint[0] - 20 + 1, 10, 1);
   EXPECT_NEAR(Y(c, 21) - Y(c, 20), 3e-6, 1e-12);
 }
@@ -444,7 +450,7 @@ TEST_F(AddTest, AFailedCurveIsReportedEvenWhenALaterOneSucceeds) {
   AddCurveOf(0, 0, 0.5);             // succeeds
   EXPECT_EQ(plot.ProcessAdd(), 15060);
   EXPECT_NE(t->ErrorText.find("Measurement 50"), std::string::npos);
-  EXPECT_EQ(plot.curveRecords[3].lastPoint[0], 21);  // the later curve is still done
+  EXPECT_EQ(plot.plotRecords[3].lastPoint[0], 21);  // the later curve is still done
   EXPECT_EQ(status.prompts.size(), 2u);
 }
 
@@ -456,7 +462,7 @@ TEST_F(AddTest, CurvesOfOnePlotAreRedrawnOnceUnlessQuiet) {
   SetRunHost(&host);
   AddCurveOf(0, 0, 0.5);
   AddCurveOf(0, 0, 0.5);
-  plot.curveRecords[3].plotNumber = plot.curveRecords[2].plotNumber;  // same plot as curve 2
+  plot.plotRecords[3].plotNumber = plot.plotRecords[2].plotNumber;  // same plot as curve 2
   AddCurveOf(0, 0, 0.5);
   EXPECT_EQ(plot.ProcessAdd(), 0);
   EXPECT_EQ(plot.drawn, (std::vector<int>{2, 4}));
@@ -482,19 +488,19 @@ class DifferenceTest : public RunServicesTest {
       plot.SetPointValue(t, 5, from + static_cast<int>(i), &points[i].second);
     }
   }
-  PlotCurveRecord& Check(bool digital, double tolerance) {
+  PlotWaveform& Check(bool digital, double tolerance) {
     Rpn e;
     if (digital)
       e.d(1).d(3).c(tolerance).op(kOpDifd);
     else
       e.c(1).c(2).c(tolerance).op(kOpDifa);
     e.h->featureFlags = kFeatureDifference;
-    PlotCurveRecord& c = AddCurve(nullptr, std::move(e.h));
+    PlotWaveform& c = AddCurve(nullptr, std::move(e.h));
     c.digital = digital ? 1 : 0;
     c.xColumn = 4;
     c.yColumn = 5;
-    c.xText = "T";
-    c.yText = digital ? "DIFD(A,B,2n)" : "DIFA(V1,V2,1m)";
+    c.expressionText[0] = "T";
+    c.expressionText[1] = digital ? "DIFD(A,B,2n)" : "DIFA(V1,V2,1m)";
     return c;
   }
   std::string out;
@@ -504,7 +510,7 @@ class DifferenceTest : public RunServicesTest {
 double State(int s) { return 504 + s; }
 
 TEST_F(DifferenceTest, ShortDigitalGlitchesAreDroppedBeforeTheReport) {
-  PlotCurveRecord& c = Check(true, 2e-9);
+  PlotWaveform& c = Check(true, 2e-9);
   // Case 0: a "1" pulse 1 ns long (a glitch) and one 5 ns long.
   Store(0, {{0, State(0)}, {10e-9, State(3)}, {11e-9, State(0)}, {20e-9, State(3)}, {25e-9, State(0)}});
   c.firstPoint = {0};
@@ -520,7 +526,7 @@ TEST_F(DifferenceTest, ShortDigitalGlitchesAreDroppedBeforeTheReport) {
 }
 
 TEST_F(DifferenceTest, AtMostTwentyLinesArePrinted) {
-  PlotCurveRecord& c = Check(false, 1e-3);
+  PlotWaveform& c = Check(false, 1e-3);
   std::vector<std::pair<double, double>> points;
   for (int i = 0; i < 30; ++i) points.push_back({i * 1.0, i < 25 ? 1.0 : 0.0});
   Store(0, points);
@@ -539,7 +545,7 @@ TEST_F(DifferenceTest, AtMostTwentyLinesArePrinted) {
 }
 
 TEST_F(DifferenceTest, WithTheOutputClosedChecksAreStillCompacted) {
-  PlotCurveRecord& c = Check(true, 2e-9);
+  PlotWaveform& c = Check(true, 2e-9);
   // Two cases; the second starts after the first's compacted range.
   Store(
       0,

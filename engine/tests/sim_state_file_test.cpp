@@ -56,7 +56,7 @@ class engine_state_file_io : public ::testing::Test {
     std::strncpy(doc->pathName, circuitPath.c_str(), sizeof doc->pathName - 1);
     doc->kind = 1;
     t = GetDocThread(doc);
-    plot.circuitDocument = doc;
+    plot.ownerDoc = doc;
     plot.runContext = t;
     t->equationCount = 3;
     t->solution = {0, 0, 0, 0, 0};

@@ -42,7 +42,7 @@ CAnalysisLimitsDoc::~CAnalysisLimitsDoc() {
   if (source.strings == limitStrings.data()) source = LimitFieldSource{};
 }
 
-CThread* CAnalysisLimitsDoc::Context() const { return GetDocThread(circuitDocument); }
+CThread* CAnalysisLimitsDoc::Context() const { return GetDocThread(ownerDoc); }
 
 std::string* CAnalysisLimitsDoc::GetLimitFields(int* count) {
   LimitFieldSource& source = CurrentLimitFieldSource();

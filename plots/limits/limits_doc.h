@@ -13,7 +13,7 @@
 #include "engine/context/documents.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/plot_row.h"
-#include "plots/plot2d/plot_waveform.h"
+#include "engine/documents/plot_waveform.h"
 
 namespace orvx {
 
@@ -74,7 +74,7 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   PlotRowArray rows;
   std::int32_t fixedRowCount = 0;    // leading rows made by the distortion and stability set-up
   std::int32_t visibleRowCount = 0;  // rows the limits dialog shows
-  std::vector<PlotWaveform> curves;  // each keeps the index of its row
+  // The curves are the document's plot records; each keeps the index of its row.
 
   int PlotRowCount() const { return static_cast<int>(rows.size()); }
   int PrimaryRowCount() const;

@@ -74,7 +74,7 @@ void CAnalysisLimitsDoc::RemapRowIndices(const std::vector<int>& map) {
   auto mapped = [&](int index) {
     return index >= 0 && index < static_cast<int>(map.size()) ? map[static_cast<std::size_t>(index)] : index;
   };
-  for (PlotWaveform& curve : curves) curve.rowIndex = mapped(curve.rowIndex);
+  for (PlotWaveform& curve : Records()) curve.rowIndex = mapped(curve.rowIndex);
   for (PlotRow& row : rows)
     if (row.parentRow >= 0) row.parentRow = mapped(row.parentRow);
 }
@@ -201,7 +201,7 @@ void CAnalysisLimitsDoc::TruncateDependentRows() {
   const int primary = PrimaryRowCount();
   rows.erase(rows.begin() + primary, rows.end());
   // Curves of the dropped rows have no row any more.
-  for (PlotWaveform& curve : curves)
+  for (PlotWaveform& curve : Records())
     if (curve.rowIndex >= primary) curve.rowIndex = -1;
 }
 
@@ -353,8 +353,8 @@ void CAnalysisLimitsDoc::AddBufferRows(const std::vector<int>& buffers, const ch
 }
 
 void CAnalysisLimitsDoc::SetRowRangeFromCurve(int curve, int axis) {
-  if (curve < 0 || curve >= static_cast<int>(curves.size()) || (axis != 0 && axis != 1)) return;
-  const PlotWaveform& c = curves[static_cast<std::size_t>(curve)];
+  if (curve < 0 || curve >= static_cast<int>(Records().size()) || (axis != 0 && axis != 1)) return;
+  const PlotWaveform& c = plotRecords[curve];
   if (c.rowIndex < 0 || c.rowIndex >= PlotRowCount()) return;
   PlotRow& row = rows[static_cast<std::size_t>(c.rowIndex)];
   // "%g" drops trailing zeros of the fraction by itself.

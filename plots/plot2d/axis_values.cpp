@@ -183,8 +183,8 @@ int ValueToPixel(const PlotWaveform& record, int panel, int axis, double value) 
 int PlotMapValue(const PlotWaveform& record, const CThread* context, int panel, int axis, double value) {
   if (record.digital != 1 || axis != 1) return ValueToPixel(record, panel, axis, value);
   const int branch = context ? context->caseIndex : 0;
-  const bool known = branch >= 0 && static_cast<std::size_t>(branch) < record.branchDisplayFlags.size();
-  if (known && (record.branchDisplayFlags[static_cast<std::size_t>(branch)] & kRadixMask))
+  const bool known = branch >= 0 && static_cast<std::size_t>(branch) < record.branches.size();
+  if (known && (record.branches[static_cast<std::size_t>(branch)].displayFlags & kRadixMask))
     return static_cast<int>(ClampToUInt(value));  // the bus value's 32-bit pattern
   const unsigned state = static_cast<unsigned>(ClampToInt(value));
   return state < 512 ? static_cast<int>(state) : kDigitalUnknownLevel;

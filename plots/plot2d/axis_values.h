@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "plots/plot2d/plot_waveform.h"
+#include "engine/documents/plot_waveform.h"
 
 namespace orvx {
 

@@ -160,7 +160,8 @@ TEST(AxisPixels, DigitalStatesAndBuses) {
   EXPECT_EQ(PlotMapValue(r, nullptr, 0, 1, NAN), kDigitalUnknownLevel);
   EXPECT_EQ(PlotMapValue(r, nullptr, 0, 0, 600), 0);  // X maps as usual (scale 0)
 
-  r.branchDisplayFlags = {0, kRadixBinary};
+  ASSERT_EQ(r.AllocBranches(2), 0);
+  r.branches[1].displayFlags = kRadixBinary;
   CThread context;
   context.caseIndex = 1;
   EXPECT_EQ(PlotMapValue(r, &context, 0, 1, 600), 600);
@@ -181,7 +182,7 @@ TEST(AxisLabels, TitlesLabelsScalesAndLimitNames) {
   SetAxisLabel(r, 1);
   EXPECT_EQ(r.label[1], "v(1) (V)");
 
-  std::vector<PlotWaveform> records(4, Record());
+  std::vector<PlotWaveform> records(4);
   records[1].plotNumber = 2;
   records[2].showScale = 0;
   EXPECT_EQ(CountShownScalesBefore(records, 3), 2);

@@ -107,7 +107,7 @@ class LimitsFixture : public ::testing::Test {
     AddNode("X1.7", 7, 0, 2);
     AddLabel("Out");
   }
-  void AttachDocument(CAnalysisLimitsDoc& doc) { doc.circuitDocument = circuit; }
+  void AttachDocument(CAnalysisLimitsDoc& doc) { doc.ownerDoc = circuit; }
 
   CalculatorExpressions expressions;
   CCTDoc* circuit = nullptr;

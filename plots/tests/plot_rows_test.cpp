@@ -35,17 +35,17 @@ struct RowsDoc : CAnalysisLimitsDoc {
       rows[i].parentRow = parent;
       ++i;
     }
-    curves.clear();
-    for (int r = 0; r < PlotRowCount(); ++r) {
-      curves.emplace_back();
-      curves.back().rowIndex = r;
-    }
+    FreePlotRecordArray(&plotRecords, recordTotal);
+    recordTotal = recordCount = recordCapacity = 0;
+    ASSERT_EQ(GrowPlotRecords(&plotRecords, PlotRowCount(), 0, &recordCapacity, 1), 0);
+    recordTotal = recordCount = PlotRowCount();
+    for (int r = 0; r < PlotRowCount(); ++r) plotRecords[r].rowIndex = r;
   }
   // "y(curve row)" per curve, and "y<parent" per dependent row: both show
   // whether every reference still names the row it was made from.
   std::string Refs() const {
     std::ostringstream out;
-    for (const PlotWaveform& c : curves)
+    for (const PlotWaveform& c : Records())
       out << (c.rowIndex < 0 ? std::string("-") : rows[static_cast<std::size_t>(c.rowIndex)].yExp) << " ";
     out << "|";
     for (const PlotRow& r : rows)
@@ -256,14 +256,14 @@ TEST_F(plots_rows, RangeFromCurve) {
   for (Case c :
        {Case{1e-3, 0, 0, "0.001", ""}, Case{5, -5, 0.5, "5,-5", "0.5"},
         Case{1234567, 100, 2e5, "1.23457e+06,100", "200000"}, Case{1e8, 1000, 10, "1e+08,1000", "10"}}) {
-    doc.curves[0].rangeHigh[1] = c.high;
-    doc.curves[0].rangeLow[1] = c.low;
-    doc.curves[0].gridStep[1] = c.grid;
+    doc.plotRecords[0].rangeHigh[1] = c.high;
+    doc.plotRecords[0].rangeLow[1] = c.low;
+    doc.plotRecords[0].gridStep[1] = c.grid;
     doc.SetRowRangeFromCurve(0, 1);
     EXPECT_EQ(doc.rows[0].yRng, c.range);
     EXPECT_EQ(doc.rows[0].rangeGridY, c.gridText);
   }
-  doc.curves[0].rowIndex = -1;
+  doc.plotRecords[0].rowIndex = -1;
   doc.SetRowRangeFromCurve(0, 0);  // a curve without a row changes nothing
   EXPECT_EQ(doc.rows[0].xRng, "");
 }

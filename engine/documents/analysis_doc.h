@@ -1,0 +1,282 @@
+// The analysis document bases: CANDoc (every analysis result window: page
+// set, graphic objects, panel grid, shared interaction state, plot records)
+// and CAPDoc (analysis plot documents: curves, cursors, run data). Both are
+// headless; views reach them through the window layer's services. They sit
+// here, below the run side of the 2D plot document (CG2DDoc) that derives
+// from them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lists/doc_list.h"
+#include "engine/documents/plot_graphic_object.h"
+#include "engine/documents/plot_waveform.h"
+
+namespace orvx {
+
+class CCTDoc;
+
+// Cursor-placement commands and arrow-key cursor actions.
+inline constexpr int kCmdCursorNext = 18670;
+inline constexpr int kCmdCursorGlobalLow = 18678;
+inline constexpr int kCursorStepRight = 761;
+
+// ApplyToObjects operation bits.
+inline constexpr int kOpAll = 0x1;
+inline constexpr int kOpRemove = 0x2;
+inline constexpr int kOpClearDestination = 0x4;
+inline constexpr int kOpNoPictureReload = 0x8;
+inline constexpr int kOpFromClipboard = 0x10;
+inline constexpr int kOpFromDocument = 0x20;
+inline constexpr int kOpKeepRecord = 0x40;
+inline constexpr int kOpToClipboard = 0x100;
+inline constexpr int kOpToDocument = 0x200;
+inline constexpr int kOpKeepRecordEvaluate = 0x400;
+inline constexpr int kOpSameList = 0x800;
+inline constexpr int kOpCopyFlag = 0x8000;
+
+// One page of an analysis window.
+struct AnalysisPage {
+  std::string name;
+  std::int32_t printPreview = 0;
+  std::vector<std::int32_t> heights;
+};
+
+// The page set of an analysis window with the graphic objects drawn over
+// its plots.
+class AnalysisPageSet {
+ public:
+  AnalysisPageSet();
+  virtual ~AnalysisPageSet();
+  AnalysisPageSet(const AnalysisPageSet&) = delete;
+  AnalysisPageSet& operator=(const AnalysisPageSet&) = delete;
+
+  std::string titleText;
+  std::int32_t autoTitle = 1;  // the window title is generated
+  std::vector<AnalysisPage> pages;
+  std::int32_t PageCount() const { return static_cast<std::int32_t>(pages.size()); }
+  std::int32_t printPreview[8] = {};
+  CNodeList graphicObjects;  // PlotGraphicObject nodes
+
+  // Appends a page named "Main"; 15002 (nothing changed) when memory runs out.
+  int AddPage();
+};
+
+// The panels of a split analysis window: rows x columns panes, 16 slots.
+struct PanelGrid {
+  std::int32_t rows = 1;
+  std::int32_t columns = 1;
+  CMDIView* views[kPlotPanels] = {};
+  std::int32_t activePane = 0;
+};
+
+// An undo record of an analysis document: a snapshot of the graphic objects
+// and one saved object.
+struct AnalysisUndoRecord : UndoRecord {
+  CNodeList objects;
+  PlotGraphicObject saved;
+  // Scale records (kind 13): per record in use X and Y low, X and Y high and
+  // X and Y step, for the records shown when it was saved.
+  double* scales;
+  std::int32_t scaleRecords;
+};
+void FreeAnalysisUndoRecord(CNode* node);
+
+// The object clipboard of analysis windows (cut, copy and paste of objects).
+CNodeList& PlotObjectClipboard();
+
+class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
+ public:
+  CANDoc();
+  ~CANDoc() override;
+
+  CANDoc* nextCircuitAnalysis = nullptr;  // next analysis document of the same circuit
+  CANDoc* parentPlot = nullptr;           // the plot document a child window was opened from
+  void* linkPointer = nullptr;
+  CCTDoc* ownerDoc = nullptr;  // the circuit or text document the analysis belongs to
+  void* morePointer = nullptr;
+
+  std::int32_t analysisKind = 0;  // 0 transient, 1 AC, 2 DC ...
+  std::int32_t cursorMode = kCmdCursorNext;
+  std::int32_t cursorStep = kCursorStepRight;
+  std::int32_t lastCursor = 0;  // 0 left, 1 right
+  std::int32_t lastMousePoint[2] = {0, 0};
+  std::int32_t derivedInts[2] = {0, -1};
+  std::int32_t keepRecords = 0;  // DestroyPlotRecords keeps the array
+
+  PlotWaveform* plotRecords = nullptr;
+  std::int32_t recordCapacity = 0;  // allocated
+  std::int32_t recordCount = 0;     // in use: views, cursors, hit tests
+  std::int32_t recordTotal = 0;     // constructed and owned
+
+  PanelGrid* splitter = nullptr;
+
+  // The constructed records (recordTotal of them).
+  std::span<PlotWaveform> Records() const {
+    return {plotRecords, static_cast<std::size_t>(plotRecords ? recordTotal : 0)};
+  }
+
+  // ---- panel walk
+  bool InGridMode() const { return (flags & kDocPanelGrid) != 0 && splitter; }
+  CMDIView* GetPanelView(int index) const;
+  int PanelCount() const;
+  CMDIView* NextPanelView(CMDIView* view) const;
+  CMDIView* FindNextPanelView(CMDIView* view) const;
+  int FirstPanelIndex() const;
+  int NextPanelIndex(int index) const;
+  CMDIView* GetActivePanelView() const;
+  // Every view of the document, in the standard walk's order.
+  std::vector<CMDIView*> AllViews() const;
+
+  void InvalidateViews(int group, bool erase);
+  void PaintViews();
+  void UpdateViews();
+  void SetObjectDrawRange(void* first, void* last);
+
+  virtual int GetAlignCursors() const { return 0; }
+  virtual void SetAlignCursors(int /*on*/) {}
+  // The window title: prefix (a text, or with prefixId below 65536 the
+  // string of that id) followed by the generated title text.
+  void SetWindowTitles(const char* prefix, int prefixId = 0);
+  void ResetCursorMarks();
+  int FindRecordByName(std::string_view name) const;
+  void AlignCursorsToFirst();
+  // Replaces "$name$" by the value of every shown named symbol of the
+  // circuit's current analysis, then the title-block macros; circuit null
+  // means the owner's circuit. The result grows as needed.
+  std::optional<std::string> ExpandTextMacros(CThread* circuit, std::string_view text) const;
+
+  // ---- graphic objects
+  PlotGraphicObject* NewGraphicObject();
+  void ResetForNewRun();
+  // Removes every object of kind 0 (mode 1).
+  void RemoveObjects(int mode);
+  // SELNEXT: with exactly one object selected, selects the next one (the
+  // first after the last); returns the new selection, null when refused.
+  PlotGraphicObject* SelectNextObject();
+  // COLOR and FONT: the view passes the dialog (false when cancelled), which
+  // starts from the last selected object's line colour or font. Nothing
+  // without a selected object. The font command records its undo step
+  // before the dialog, as the user expects of the menu command.
+  bool ChangeObjectColor(const std::function<bool(std::uint32_t& colour)>& chooseColour);
+  bool ChangeObjectFont(const std::function<bool(FontDesc& font)>& editFont);
+  // ALIGNLEFT .. ALIGNBOTTOM (modes 1 left, 2 right, 3 top, 4 bottom): the
+  // other selected objects of the anchor's plot group and page (not bound to
+  // curve data, or measurement and point tags) take the anchor's edge. The
+  // first move records an undo step with the label; true when anything moved.
+  bool AlignObjects(CMDIView* work, PlotGraphicObject* anchor, int mode, const char* label);
+  // The object is shown in the document: attached to a record in use.
+  bool IsLiveObject(const PlotGraphicObject& object) const {
+    return object.recordIndex >= 0 && object.recordIndex < recordCount;
+  }
+
+  // ---- plot-record passes
+  void DeleteAllPlotGdiObjects();
+  void UpdatePlotDigitalKinds();
+
+  // ---- operations of CDoc
+  void NotifyChanged() override;
+  void BringSelectionToFront(int mode) override;
+  int ApplyToObjects(int panel, int dx, int dy, int op, int mask, int* result) override;
+  int CountSelected(int kinds, void** lastOut) const override;
+  bool SelectAllObjects(int scope, int group, int kinds, bool select) override;
+  void AddUndoRecord(int recordKind, const char* label) override;
+  int SaveUndo(const char* label) override;
+  void RestoreUndo(UndoRecord* record) override;
+  void RestoreObjectUndo(void* object) override;
+  void SaveObjectUndo(void* object, const char* label) override;
+  bool OnNewDocument() override { return CDoc::OnNewDocument(); }
+
+  // ---- operations the plot documents fill in
+  virtual const char* GetAnalysisLabel() { return nullptr; }
+  virtual const double* GetPointValue(CThread* context, int column, int index);
+  virtual double* SetPointValue(CThread* /*context*/, int /*column*/, int /*index*/,
+                                const double* /*value*/) {
+    return nullptr;
+  }
+  virtual int FindCurveAtPoint(int /*panel*/, int /*x*/, int /*y*/, int /*cursor*/) { return -1; }
+  virtual int GetDocData() { return 0; }
+  virtual bool HasPlottableCurves() const;
+  virtual bool HasPointData() const;
+  virtual std::optional<std::string> ExpandText(CThread* circuit, std::string_view text) {
+    return ExpandTextMacros(circuit, text);
+  }
+  virtual std::optional<std::string> GetTitleText(int /*a*/, int /*b*/, int /*c*/) { return std::nullopt; }
+  virtual void ShowCursors(int /*show*/, int /*group*/, int /*plot*/) {}
+  virtual void MoveCursor(int record, int cursor, int point, int moveFlags);
+  // Places cursor 0 (left) or 1 (right) of a record at a point index.
+  virtual void SetCursorPoint(int record, int cursor, int point, double* value);
+  // Drawing brackets of the 2D plot document around cursor moves.
+  virtual void BeginViewDrawing() {}
+  virtual void EndViewDrawing() {}
+
+ protected:
+  // The run branch a point index lies in (index into branchStarts); -1 when
+  // the record has no table.
+  static int BranchOfPoint(const PlotWaveform& record, int point);
+  // The record an undo or redo step is restoring (the base's dispatcher
+  // hands object records over by their object only).
+  AnalysisUndoRecord* RestoringRecord() const;
+  // The in-place step of ApplyToObjects: moves one object by (dx, dy).
+  void MoveObjectInPlace(CMDIView* work, PlotGraphicObject* object, int dx, int dy, int op);
+};
+
+class CAPDoc : public CANDoc {
+ public:
+  CAPDoc();
+  ~CAPDoc() override;
+
+  std::int32_t alignCursors = 0;
+  int GetAlignCursors() const override { return alignCursors; }
+  void SetAlignCursors(int on) override { alignCursors = on; }
+
+  // Frees every constructed record's contents and, unless keepRecords is
+  // set, the array.
+  void DestroyPlotRecords();
+  // Drops the run data and the records.
+  void FreeAnalysisData() override;
+  // Scale undo: a kind-13 record with the ranges of the shown records.
+  void SaveScaleUndo(const char* label);
+  void RestoreScaleUndo();
+  // Gives the records of other plots with the same compiled X expression
+  // the X range of record index.
+  void SyncSharedXRanges(int index);
+  void EraseAllViews();
+  void MoveCursor(int record, int cursor, int point, int moveFlags) override;
+  int RestoreRecord(UndoRecord* record) override;
+
+  // ---- hooks of the plot window and run side (headless defaults)
+  // Whether the document keeps its run data when its analysis data go.
+  virtual bool KeepsRunData() const { return false; }
+  virtual void FreeRunData() {}
+  // Empties the point stores of the owner's contexts.
+  virtual void ResetOwnerContexts() {}
+  virtual void ClosePointStoreSpill() {}
+  virtual void ClearCursorValues() {}
+  virtual void FreeViewGdiObjects() {}
+  virtual void DrawCurvesInViews(int /*record*/) {}
+  virtual void UpdateScaleUnits(PlotWaveform* /*record*/, int /*axis*/) {}
+};
+
+// Where the named symbols of a circuit's analysis and the title-block
+// macros come from (the circuit layer registers it; headless: none).
+class ITextMacroSource {
+ public:
+  virtual ~ITextMacroSource() = default;
+  struct Symbol {
+    std::string name;
+    std::string value;
+    bool hidden = false;
+  };
+  virtual std::vector<Symbol> AnalysisSymbols(CThread* /*circuit*/) { return {}; }
+  virtual void ExpandTitleBlock(CDoc* /*circuitDoc*/, std::string& /*text*/) {}
+};
+void SetTextMacroSource(ITextMacroSource* source);
+
+}  // namespace orvx

@@ -1,0 +1,108 @@
+#include "engine/documents/plot_graphic_object.h"
+
+#include <cstring>
+
+#include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+
+namespace orvx {
+
+int InitPlotGraphicObject(PlotGraphicObject* object) {
+  object->objectType = kPlotObjectType;
+  object->wordAfterFlags = 1;
+  object->lineColour = kDefaultFill;
+  object->fillColour = kDefaultFill;
+  object->width = 10;
+  object->style[0] = 2;  // with style[1] the word 258
+  object->style[1] = 1;
+  object->recordIndex2 = -1;
+  std::memcpy(object->bracket, "[]", 3);
+  bool ok = str_pcpy(&object->pageName, "Main") && str_pcpy(&object->valueTexts[0], "0") &&
+            str_pcpy(&object->valueTexts[1], "0.2");
+  return ok ? 0 : kErrOutOfMemory;
+}
+
+void FreePlotObjectPoints(PlotGraphicObject* object) {
+  char* block = reinterpret_cast<char*>(object->points);
+  str_free(&block);
+  object->points = nullptr;
+  object->pointCount = 0;
+}
+
+void FreePlotGraphicObject(CNode* node) {
+  auto* object = static_cast<PlotGraphicObject*>(node);
+  str_free(&object->text);
+  FreePlotObjectPoints(object);
+  object->flags = 0;
+  str_free(&object->pageName);
+  if (object->picture) {
+    Services::AnalysisViews().ReleasePicture(object);
+    object->picture = nullptr;
+  }
+  for (char*& text : object->strings) str_free(&text);
+  for (char*& text : object->valueTexts) str_free(&text);
+}
+
+namespace {
+// A copy of a held text; true when it was made (or there was none).
+bool DuplicateText(char** dst, const char* src) {
+  *dst = nullptr;
+  if (!src) return true;
+  *dst = str_dup(src);
+  return *dst != nullptr;
+}
+}  // namespace
+
+int CopyGraphicObject(CDoc* /*document*/, PlotGraphicObject* dst, const PlotGraphicObject& src, int dx,
+                      int dy, int record, int group, int panel, int /*flags*/) {
+  CNode links = *dst;
+  std::memcpy(static_cast<void*>(dst), static_cast<const void*>(&src), sizeof(PlotGraphicObject));
+  static_cast<CNode&>(*dst) = links;
+  dst->text = dst->pageName = nullptr;
+  dst->points = nullptr;
+  dst->picture = nullptr;
+  dst->strings[0] = dst->strings[1] = dst->valueTexts[0] = dst->valueTexts[1] = nullptr;
+  bool ok = DuplicateText(&dst->text, src.text) && DuplicateText(&dst->pageName, src.pageName) &&
+            DuplicateText(&dst->strings[0], src.strings[0]) &&
+            DuplicateText(&dst->strings[1], src.strings[1]) &&
+            DuplicateText(&dst->valueTexts[0], src.valueTexts[0]) &&
+            DuplicateText(&dst->valueTexts[1], src.valueTexts[1]);
+  if (ok && src.points && src.pointCount > 0) {
+    std::uint64_t bytes = static_cast<std::uint64_t>(src.pointCount) * 2 * sizeof(double);
+    dst->points = static_cast<double*>(MyMalloc(bytes));
+    ok = dst->points != nullptr;
+    if (ok) std::memcpy(dst->points, src.points, bytes);
+  }
+  if (!ok) {
+    FreePlotGraphicObject(dst);
+    return kErrOutOfMemory;
+  }
+  dst->pointCount = dst->points ? src.pointCount : 0;
+  // The picture holder is shared; a copy placed in a document attaches its
+  // own picture when asked.
+  dst->picture = src.picture;
+  dst->recordIndex = record;
+  dst->plotGroup = group;
+  dst->panel = panel;
+  if (dx || dy) OffsetGraphicObject(nullptr, dst, dx, dy, 0xf00);
+  return 0;
+}
+
+void OffsetGraphicObject(void* view, PlotGraphicObject* object, int dx, int dy, unsigned pointMask) {
+  if (Services::AnalysisViews().OffsetObject(static_cast<CMDIView*>(view), object, dx, dy, pointMask)) return;
+  if (object->objectKind == kObjPolygon && object->points) {
+    for (int i = 0; i < object->pointCount; ++i) {
+      object->points[2 * i] += dx;
+      object->points[2 * i + 1] += dy;
+    }
+    return;
+  }
+  if (pointMask & 0x100) object->x1 += dx;
+  if (pointMask & 0x200) object->x2 += dx;
+  if (pointMask & 0x400) object->y1 += dy;
+  if (pointMask & 0x800) object->y2 += dy;
+}
+
+}  // namespace orvx

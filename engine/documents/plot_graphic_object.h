@@ -1,0 +1,79 @@
+// Graphic objects drawn over analysis plots (texts, lines, tags, measurement
+// lines, point tags, polygons, pictures): the record as the documents keep it
+// in their object lists, the creation defaults, copying and freeing.
+#pragma once
+
+#include <cstdint>
+
+#include "core/lists/node_list.h"
+#include "core/utilities/small_dialogs.h"
+
+namespace orvx {
+
+class CDoc;
+
+// Object kinds.
+inline constexpr int kObjVerticalMeasure = 7;
+inline constexpr int kObjTag = 8;
+inline constexpr int kObjHorizontalMeasure = 9;
+inline constexpr int kObjPicture = 10;
+inline constexpr int kObjPolygon = 11;
+inline constexpr int kObjText = 12;
+inline constexpr int kObjPointTag = 17;
+
+inline constexpr std::uint32_t kObjSelected = 0x1;
+inline constexpr std::uint32_t kObjHidden = 0x2;
+inline constexpr std::uint32_t kObjBoundToCurve = 0x10;  // in flags2
+inline constexpr std::uint32_t kDefaultFill = 0xf000000;
+inline constexpr int kPlotObjectType = 3;  // object type (and node tag) of plot objects
+
+// One object; a node of a CNodeList (zero-filled when made). Texts and the
+// point array are owned heap blocks of the string library.
+struct PlotGraphicObject : CNode {
+  std::int32_t objectType;  // kPlotObjectType
+  std::int32_t objectKind;  // kObj...; 0 none
+  std::int32_t subKind;     // drawn kind of a point tag
+  std::uint32_t flags;      // kObjSelected, kObjHidden
+  std::int32_t wordAfterFlags;
+  std::uint32_t flags2;       // kObjBoundToCurve
+  std::int32_t recordIndex;   // plot record the object belongs to
+  std::int32_t recordIndex2;  // second point of the measurement kinds
+  std::int32_t plotGroup;
+  std::int32_t panel;
+  std::uint32_t lineColour;
+  std::uint32_t fillColour;  // kDefaultFill: the default fill
+  FontDesc font;
+  double x1, y1, x2, y2;  // world coordinates
+  double level;           // measurement kinds
+  std::int32_t width;
+  std::uint8_t style[2];
+  char bracket[3];
+  std::int32_t fullRepaint;
+  char* text;
+  char* pageName;
+  std::int32_t pointCount;
+  double* points;  // pointCount pairs (x, y)
+  void* picture;   // picture holder of the renderer
+  char* strings[2];
+  char* valueTexts[2];
+  std::int32_t cursorData[2][2];  // the document's cursor data when made
+};
+
+// Creation defaults: type 3, default colours, width 10, style 2/1, no second
+// record, bracket "[]", page "Main", value texts "0" and "0.2". 15002 when a
+// text cannot be made.
+int InitPlotGraphicObject(PlotGraphicObject* object);
+// List callback: frees the owned data and clears the flags.
+void FreePlotGraphicObject(CNode* node);
+// Frees the point array only.
+void FreePlotObjectPoints(PlotGraphicObject* object);
+// Copies src into dst (a fresh zero-filled node) with its texts and points
+// duplicated, offset by (dx, dy) and given the record index and plot group.
+// 0, or 15002 when memory runs out (dst then holds no owned data).
+int CopyGraphicObject(CDoc* document, PlotGraphicObject* dst, const PlotGraphicObject& src, int dx, int dy,
+                      int record, int group, int panel, int flags);
+// Moves the object's points by (dx, dy) through the view service, or in
+// world units when the view has no mapping.
+void OffsetGraphicObject(void* view, PlotGraphicObject* object, int dx, int dy, unsigned pointMask);
+
+}  // namespace orvx

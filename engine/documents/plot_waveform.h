@@ -1,0 +1,195 @@
+// One curve of an analysis plot document (a plot record): the row it was made
+// from, its expressions, axes, scales, formats, colours, run branches and
+// drawing caches, and what its value texts and value-to-pixel mapping read
+// (axis kinds, per-panel mapping, cursors, digital display); and how records
+// are constructed, copied, emptied and kept in a growing array. The plot
+// window adds its drawing on top.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/profile/number_format.h"
+#include "core/profile/value_records.h"
+#include "engine/context/plot_curves.h"
+#include "expr/compiler/rpn_header.h"
+
+namespace orvx {
+
+inline constexpr int kPlotPanels = 16;
+inline constexpr int kPlotAxes = 3;  // 0 X, 1 Y, 2 a third axis
+inline constexpr int kPlotFormatTypes = 3;
+inline constexpr int kCaseAll = -66;  // a case-selection index meaning "all values"
+
+// Plot kinds.
+inline constexpr int kPlotRectangular = 0;
+inline constexpr int kPlotPolar = 1;
+inline constexpr int kPlotSmith = 2;
+
+// One run branch of a curve: the compiled X and Y expressions, the display
+// flags of the compiled Y expression (radix and bus bits) and, per axis, its
+// value items.
+struct PlotBranchRecord {
+  std::unique_ptr<CRPNHeader> compiled[2];
+  std::uint32_t displayFlags = 0;
+  std::vector<std::string> valueItems[2];
+};
+
+// One entry of a per-panel curve cache.
+struct CurveCacheEntry {
+  std::vector<double> values;
+  const void* borrowed = nullptr;  // not owned
+  std::vector<std::int32_t> pixels;
+  std::int32_t counts[2] = {0, 0};
+  std::vector<std::uint8_t> marks;
+};
+
+// The case selection of a curve row: one index per dimension (kCaseAll for
+// all values), its text and four words.
+struct PlotRowExtra {
+  std::vector<std::int32_t> selection;
+  std::string text;
+  std::int32_t words[4] = {0, 0, 0, 0};
+
+  void Clear() { *this = PlotRowExtra{}; }
+  // The selection, a copy of the text and the four words.
+  static void CopyAll(PlotRowExtra* dst, const PlotRowExtra& src) { *dst = src; }
+};
+
+// Graphic handles of a record belong to the window layer, which registers
+// how one is released; headless records never get any.
+using PlotHandleDeleter = void (*)(std::uintptr_t handle);
+void SetPlotHandleDeleter(PlotHandleDeleter deleter);
+
+struct PlotWaveform {
+  PlotWaveform();
+  ~PlotWaveform();
+  PlotWaveform(PlotWaveform&&) noexcept = default;
+  PlotWaveform& operator=(PlotWaveform&&) noexcept = default;
+  // Records are copied only through CopyPlotRecord (which leaves out what a
+  // copy must not share).
+  PlotWaveform(const PlotWaveform&) = delete;
+  PlotWaveform& operator=(const PlotWaveform&) = delete;
+
+  std::uint32_t headColours[2] = {0, 0};
+  std::int32_t hidden = 0;
+  // Number formats by format type (1 labels, 2 cursors and slopes, 3 a third
+  // use; type 3 has no third-axis format) and axis.
+  ValueFormat numberFormats[kPlotFormatTypes][kPlotAxes];
+  // The axis texts: the axis's own unit text, its scale-unit text ("None"
+  // switches scaling off, "Auto") and an extra text of X and Y.
+  std::string unitText[kPlotAxes];
+  std::string scaleUnit[kPlotAxes];
+  std::string extraText[2];
+
+  std::vector<PlotBranchRecord> branches;
+
+  // The axis block (0 X, 1 Y): span, low and high value and grid step (0 for
+  // an automatic grid), and the block's name; per axis linear (1) or
+  // logarithmic (0).
+  double span[2] = {0, 0};
+  double rangeLow[2] = {0, 0};
+  double rangeHigh[2] = {0, 0};
+  double gridStep[2] = {0, 0};
+  std::string axisName;
+  std::int32_t axisLinear[kPlotAxes] = {1, 1, 1};
+
+  std::uintptr_t fontHandles[kPlotPanels] = {};
+  std::uintptr_t backgroundBitmap = 0;
+  std::uintptr_t brushHandle = 0;
+  std::uintptr_t penHandle = 0;
+
+  std::string expressionText[kPlotAxes];  // X, Y, third
+  std::string label[kPlotAxes];           // expression text with its unit
+  std::string furtherTexts[2];
+  std::string titleText;
+  std::string noteText;
+  std::vector<std::string> countedTexts;
+
+  std::vector<std::int32_t> branchStarts;  // first point index of each run branch
+  std::vector<std::int32_t> secondTable;
+
+  // One cache per panel; every existing cache has cacheEntryCount entries.
+  std::unique_ptr<std::vector<CurveCacheEntry>> caches[kPlotPanels];
+  std::int32_t cacheEntryCount = 0;
+
+  PlotRowExtra rowExtra;
+
+  // Fixed members.
+  std::int32_t rowIndex = -1;  // plot row the curve was made from, -1 for none
+  CurveStyle style;
+  std::int32_t panelRects[kPlotPanels][4] = {};
+  // Per panel: pixel = value x scale + offset (log10 of the value on a
+  // logarithmic axis); the row band of a digital record.
+  double offset[kPlotPanels][kPlotAxes] = {};
+  double scale[kPlotPanels][kPlotAxes] = {};
+  std::int32_t rowTop[kPlotPanels] = {};
+  std::int32_t rowBottom[kPlotPanels] = {};
+  std::int32_t plotKind = kPlotRectangular;
+  double referenceImpedance = 50.0;  // Z0 of the Smith chart
+  std::int32_t plotGroup = 0;
+  std::int32_t plotNumber = 1;  // plot inside its group, from 1
+  std::int32_t showScale = 1;
+  std::int32_t digital = 0;      // 1 for a digital waveform
+  std::uint32_t radix = 0;       // display flags chosen for the record (radix bits)
+  std::int32_t busBitCount = 0;  // bits of a bus value
+  // Left and right cursor values on X and Y.
+  double cursorLeft[2] = {0, 0};
+  double cursorRight[2] = {0, 0};
+  std::int32_t cursorShown = 0;  // cursor-shown index, -1 none
+  std::int32_t cursorPoint[2] = {0, 0};
+  std::int32_t redrawSuppress = 0;
+  std::int32_t words[4] = {1, 1, 1, 1};
+  std::int32_t plotDigitalKind = 0;  // 0/1 the plot's records agree on the digital flag, 2 mixed
+  std::int32_t marked = 0;           // scratch mark of the document passes
+
+  // ---- the run side: per simulation context the compiled expressions, the
+  // stored columns and each branch's first and last point.
+  std::vector<PlotWaveformContext> contexts;  // by context index
+  std::int32_t xColumn = 0;                   // column 0 is the run's independent variable
+  std::int32_t yColumn = 1;
+  std::int32_t currentPoint = -1;        // index of the newest stored point, -1 none
+  std::vector<std::int32_t> firstPoint;  // by branch
+  std::vector<std::int32_t> lastPoint;   // by branch
+  std::int32_t skipCount = 0;            // leading points a difference report skips
+  CurveExtents extents;
+
+  // The record of a context; null when the curve has none for it.
+  PlotWaveformContext* ContextRecord(int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < contexts.size() ? &contexts[index] : nullptr;
+  }
+  // Folds the context's latest values into the extents.
+  void UpdateExtents(int contextIndex);
+
+  // Makes `count` empty branch records; 0 or 15002.
+  int AllocBranches(int count);
+};
+
+// Releases every owned member; the record is reusable afterwards.
+void FreePlotRecordContents(PlotWaveform* record);
+// Releases the graphic handles (the record keeps its members).
+void DeletePlotGdiObjects(PlotWaveform* record);
+void FreeBranchRecords(PlotWaveform* record);
+// Empties every entry of the existing caches (the caches stay).
+void FreePlotCurveBuffers(PlotWaveform* record);
+// dst becomes a copy of src without graphic handles, branches, context
+// records, point tables or caches (made again when dst is prepared, run or
+// drawn).
+void CopyPlotRecord(PlotWaveform* dst, const PlotWaveform& src);
+
+// The records of a document live in one heap block: `capacity` allocated,
+// the first `used` constructed.
+// Frees the old block of `*total` records, then makes `count` records, each
+// with one branch; 15002 when nothing results (no memory, or count 0).
+int AllocPlotRecords(PlotWaveform** array, std::int32_t* total, std::int32_t count);
+// Makes room for `needed` records (at least `minimum`; the capacity grows by
+// GrowSize) and constructs the records from `used` up to needed - 1. 15002
+// with the old block and capacity unchanged when memory runs out.
+int GrowPlotRecords(PlotWaveform** array, std::int32_t needed, std::int32_t used, std::int32_t* capacity,
+                    std::int32_t minimum);
+// Destroys the first `count` records and frees the block.
+void FreePlotRecordArray(PlotWaveform** array, std::int32_t count);
+
+}  // namespace orvx
