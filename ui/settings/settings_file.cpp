@@ -19,6 +19,9 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "ui/commands/shortcuts.h"
+#include "ui/prefs/default_records.h"
+#include "ui/prefs/preferences_section.h"
 #include "ui/prefs/rainbow_colors.h"
 #include "ui/prefs/text_styles.h"
 #include "ui/services/autorun/batch_state.h"
@@ -318,6 +321,12 @@ void RegisterOwnSections() {
       });
   RegisterSettingsSection(
       "Master Style", [](SettingsFileContext& file) { return MasterStyleSectionHandler(file); }, ResetTextStyles);
+  RegisterSettingsSection("Preferences", SettingsPreferencesSection, SetDefaultPreferences);
+  RegisterSettingsSection(
+      "Shortcuts", [](SettingsFileContext& file) { return SettingsShortcutsSection(file); },
+      ResetShortcutsToDefaults);
+  RegisterSettingsSection("User Bitmaps",
+                          [](SettingsFileContext& file) { return SettingsUserBitmapsSection(file); });
   RegisterSettingsSection(
       "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
 }
@@ -534,7 +543,8 @@ void ReadMainSettingsEarly(std::string* commandLine) {
   file.Close();
 }
 
-int LoadSettings(CurrentFilesList* currentFiles) {
+namespace {
+int LoadSettingsFile(CurrentFilesList* currentFiles) {
   SettingsState& s = Settings();
   RegisterDocumentFilesService();
   SetDefaultSettings(true);
@@ -573,6 +583,16 @@ int LoadSettings(CurrentFilesList* currentFiles) {
                   s.path.c_str(), rc, copy.c_str());
   }
   SetDefaultSettings(true);
+  return rc;
+}
+}  // namespace
+
+int LoadSettings(CurrentFilesList* currentFiles) {
+  const int rc = LoadSettingsFile(currentFiles);
+  // Shortcuts and button images as read (or their defaults) take effect.
+  ValidateButtonImages();
+  RebuildAccelerators();
+  UpdateMenuShortcuts(nullptr);
   return rc;
 }
 
