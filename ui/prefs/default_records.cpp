@@ -1,8 +1,8 @@
 #include "ui/prefs/default_records.h"
 
 #include <cstring>
-#include <thread>
 
+#include "engine/context/run_host.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/rainbow_colors.h"
 #include "ui/prefs/slider_preferences.h"
@@ -372,8 +372,10 @@ void G2DDefaults::SetDefaultColors(G2DDefaults& d) {
 }
 
 void ResetObjectDefaults(DefaultObjectStyle& r) {
+  // A new object: width 1, no fill colour, fill pattern 10, navy lines.
   r.style = GraphicStyle();
   r.style.width = 1;
+  r.style.fillColor = ColorNone;
   r.style.fillPattern = 10;
   r.style.lineColor = 0x800000;
   r.font = DefaultFontIn(0x800000);
@@ -464,13 +466,8 @@ ThreadPreferences& ThreadSettings() {
   return settings;
 }
 
-int ProcessorCount() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n);
-}
-
 void SetThreadDefaults() {
-  const int n = ProcessorCount();
+  const int n = GetRunHost().ProcessorCount();
   ThreadPreferences& t = ThreadSettings();
   t.processorsToUse = n > 2 ? n - 1 : n;
   t.useThreads = t.useExtraForPlotting = n > 1 ? 1 : 0;

@@ -226,6 +226,5 @@ struct ThreadPreferences {
   std::int32_t processorsToUse = 1, useThreads = 0, useExtraForPlotting = 0;
 };
 ThreadPreferences& ThreadSettings();
-int ProcessorCount();
 
 }  // namespace orvx

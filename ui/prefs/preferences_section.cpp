@@ -398,7 +398,7 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
     if (curve.curveKind == -1) curve.curveKind = 0;
 
   if (reading) {
-    threads.processorsToUse = std::clamp(threads.processorsToUse, 1, std::max(1, ProcessorCount()));
+    threads.processorsToUse = std::clamp(threads.processorsToUse, 1, GetRunHost().ProcessorCount());
     for (PlotFormat* f : {&d.g2d.format, &d.performance, &d.fftWindow.format}) ScalingOptions::Validate(f->scaling);
     for (PlotFormat* f : {&d.g2d.format, &d.performance, &d.fftWindow.format}) {
       if (tagFormat.text[0]) {
