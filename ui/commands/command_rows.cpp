@@ -1,10 +1,21 @@
 #include "ui/commands/command_rows.h"
 
+#include "core/profile/command_table.h"
+
 namespace orvx {
 
 std::vector<CommandRow>& CommandRows() {
   static std::vector<CommandRow> rows;
   return rows;
+}
+
+void InstallCommandRows(std::vector<CommandRow> rows) {
+  static std::vector<CommandEntry> names;
+  SetCommandTable(nullptr, 0);
+  CommandRows() = std::move(rows);
+  names.clear();
+  for (const CommandRow& row : CommandRows()) names.push_back({row.keyName, row.commandId});
+  SetCommandTable(names.data(), static_cast<int>(names.size()));
 }
 
 int FindCommandRow(std::int32_t commandId) {

@@ -39,8 +39,11 @@ struct CommandRow {
   std::int32_t buttonImage = -1;
 };
 
-// The rows (UI thread). Replacing them keeps their order as given.
+// The rows (UI thread), in table order.
 std::vector<CommandRow>& CommandRows();
+// Installs the rows and gives their key names to the command-name table
+// that settings keys naming a command are read and written through.
+void InstallCommandRows(std::vector<CommandRow> rows);
 
 // Row index of a command id, or -1.
 int FindCommandRow(std::int32_t commandId);

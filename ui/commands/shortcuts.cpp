@@ -269,6 +269,38 @@ int FindMenuItemPath(const MenuModel& menu, std::int32_t commandId, char* buffer
   return 1;
 }
 
+namespace {
+ButtonImageSources& ImageSources() {
+  static ButtonImageSources sources;
+  return sources;
+}
+}  // namespace
+
+void SetButtonImageSources(ButtonImageSources sources) { ImageSources() = std::move(sources); }
+
+int MakeButtonImage(ButtonImage& image, int index, bool follow) {
+  image.fill(0);
+  if (follow && index < kUserBitmapBase) {
+    const CommandRow* r = Row(index);
+    if (r && r->buttonImage != -1) index = r->buttonImage;
+  }
+  const ButtonImageSources& sources = ImageSources();
+  if (index >= kUserBitmapBase) {
+    if (sources.userBitmap && sources.userBitmap(index - kUserBitmapBase, image)) return 1;
+    image.fill(0);
+    return 0;
+  }
+  const CommandRow* r = Row(index);
+  if (!r) return 0;
+  bool drawn = false;
+  if (IsComponentButton(r->commandId))
+    drawn = sources.componentButton && sources.componentButton(r->commandId - 14200, image);
+  else if (r->imageStrip != 0)
+    drawn = sources.commandBitmap && sources.commandBitmap(index, image);
+  if (!drawn) image.fill(0);
+  return drawn ? 1 : 0;
+}
+
 bool IsComponentButton(std::int32_t commandId) { return commandId >= 14200 && commandId <= 14219; }
 
 bool CommandHasImage(int row) {

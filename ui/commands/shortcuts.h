@@ -78,6 +78,22 @@ void SetMainMenuSource(std::function<MenuModel*()> source);
 void UpdateMenuShortcuts(MenuModel* menu);
 int FindMenuItemPath(const MenuModel& menu, std::int32_t commandId, char* buffer, int size);
 
+// A tool-button image: 16 by 15 pixels of 32-bit colours.
+inline constexpr int kButtonImageWidth = 16, kButtonImageHeight = 15;
+using ButtonImage = std::array<std::uint32_t, kButtonImageWidth * kButtonImageHeight>;
+// Where the pixels come from: the tool-bar layer's user bitmaps, the
+// built-in images of rows with an image strip and the component buttons'
+// images. Each returns whether it drew; none are installed headless.
+struct ButtonImageSources {
+  std::function<bool(int userBitmap, ButtonImage&)> userBitmap;
+  std::function<bool(int row, ButtonImage&)> commandBitmap;
+  std::function<bool(int componentButton, ButtonImage&)> componentButton;
+};
+void SetButtonImageSources(ButtonImageSources sources);
+// 1 when a real image was drawn, else the image is cleared and 0. With
+// follow, a row's own button-image reference is followed first.
+int MakeButtonImage(ButtonImage& image, int index, bool follow);
+
 bool CommandHasImage(int row);
 bool DrawsOwnButtonImage(int row);
 bool IsComponentButton(std::int32_t commandId);

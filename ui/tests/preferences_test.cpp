@@ -12,6 +12,8 @@
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "engine/context/run_host.h"
+#include "ui/commands/command_rows.h"
+#include "ui/commands/shortcuts.h"
 #include "core/tests/profile_test_util.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
@@ -242,6 +244,29 @@ TEST_F(PreferencesTest, OldFilesAndBadValuesAreRepaired) {
   // Inside a document's file the section is not the program's.
   ReadSection("Sound=No\r\n", kSettingsFileVersion, true);
   EXPECT_EQ(p.sound, 1);
+}
+
+TEST_F(PreferencesTest, EndModeIsStoredByCommandNameAndTheSectionsLoadWithTheFile) {
+  InstallCommandRows({{"SCALE", "", kEndModeScaleCommand, 0x80, {0, 0}, 0},
+                      {"REPLACE", "", 102, 0x4, {0x248, 0}, 0}});
+  Defaults().g2d.format.options.endMode = kEndModeScaleCommand;
+  EXPECT_NE(WriteSection().find("\r\nG2D EndMode=SCALE\r\n"), std::string::npos);
+
+  root.Write(
+      "[Main]\r\nFileType=ORVX.DAT\r\nVersion=10.00\r\n"
+      "[Preferences]\r\nSound=No\r\nG2D EndMode=CURRENT_MODE\r\nEnglishShortCutKeys=Yes\r\n"
+      "[Shortcuts]\r\nREPLACE=1102 ; Alt+N\r\n");
+  ASSERT_EQ(LoadSettings(nullptr), 0);
+  EXPECT_EQ(Preferences().sound, 0);
+  EXPECT_EQ(Defaults().g2d.format.options.endMode, -1);
+  EXPECT_TRUE(Settings().englishShortcutKeys);
+  ASSERT_TRUE(AcceleratorTableAt(3));  // the schematic view's table is built after loading
+  EXPECT_EQ(AcceleratorTableAt(3)->at(0).key, 'N');
+  ASSERT_EQ(SaveSettings(), 0);
+  const std::string saved = root.Read();
+  EXPECT_NE(saved.find("\r\nSound=No\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("[Shortcuts]\r\nREPLACE=1102 ; Alt+N\r\n"), std::string::npos);
+  InstallCommandRows({});
 }
 
 TEST_F(PreferencesTest, QuietBatchKeepsTheStatusBarOff) {

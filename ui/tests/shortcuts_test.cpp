@@ -19,7 +19,7 @@ class ShortcutsTest : public ::testing::Test {
   void SetUp() override {
     Settings().englishShortcutKeys = true;
     // Rows: key name, menu path, id, flags, defaults, image strip.
-    CommandRows() = {
+    InstallCommandRows({
         {"NEW", "File.New", 100, 0x1 | 0x4, {kCtrl | 'N', 0}, 1},
         {"OPENFILE", "File.Open", 101, 0x1, {kCtrl | 'O', kCtrl | kShift | 'O'}, 0},
         {"REPLACE", "Edit.Replace", 102, 0x4, {kCtrl | 'H', 0}, 0},
@@ -28,13 +28,14 @@ class ShortcutsTest : public ::testing::Test {
         {"EXITA", "", 17293, 0x10, {0x72, 0}, 0},
         {"REPEAT", "", 17217, 0x10, {0x72, 0}, 0},
         {"TCOMP01", "", 14200, 0x4, {'R', 0}, 0},
-    };
+    });
     ResetShortcutsToDefaults();
   }
   void TearDown() override {
-    CommandRows().clear();
+    InstallCommandRows({});
     Settings() = SettingsState();
     SetUserBitmapCountSource({});
+    SetButtonImageSources({});
   }
 };
 
@@ -149,6 +150,36 @@ TEST_F(ShortcutsTest, SectionsKeepOnlyChangesAndReadThemBack) {
   EXPECT_FALSE(CommandHasImage(1));
   EXPECT_TRUE(DrawsOwnButtonImage(7));    // component button with a user bitmap
   EXPECT_FALSE(DrawsOwnButtonImage(0));
+}
+
+TEST_F(ShortcutsTest, ButtonImagesFollowTheirReferences) {
+  std::vector<std::string> drawn;
+  SetButtonImageSources({[&](int n, ButtonImage& image) {
+                           drawn.push_back("user " + std::to_string(n));
+                           image.fill(1);
+                           return n == 0;
+                         },
+                         [&](int row, ButtonImage& image) {
+                           drawn.push_back("row " + std::to_string(row));
+                           image.fill(2);
+                           return true;
+                         },
+                         [&](int button, ButtonImage& image) {
+                           drawn.push_back("component " + std::to_string(button));
+                           image.fill(3);
+                           return true;
+                         }});
+  CommandRows()[2].buttonImage = 0;                    // REPLACE shows NEW's image
+  CommandRows()[1].buttonImage = kUserBitmapBase + 4;  // a bitmap that does not exist
+  ButtonImage image;
+  EXPECT_EQ(MakeButtonImage(image, 2, true), 1);
+  EXPECT_EQ(image[0], 2u);
+  EXPECT_EQ(MakeButtonImage(image, 2, false), 0);  // no image of its own
+  EXPECT_EQ(MakeButtonImage(image, 7, false), 1);
+  EXPECT_EQ(MakeButtonImage(image, 1, true), 0);
+  EXPECT_EQ(image[0], 0u);
+  EXPECT_EQ(MakeButtonImage(image, kUserBitmapBase, false), 1);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"row 0", "component 0", "user 4", "user 0"}));
 }
 
 }  // namespace
