@@ -19,8 +19,8 @@ inline constexpr HotKeyCode kHotKeyExtended = 0x800;
 
 // Flag bits above the 29 window-kind bits.
 inline constexpr std::uint32_t kCommandWindowKinds = 0x1FFFFFFF;
-inline constexpr std::uint32_t kCommandHidden = 0x20000000;   // not on the shortcut page, not saved
-inline constexpr std::uint32_t kCommandAlias = 0x40000000;    // shares another command's shortcuts
+inline constexpr std::uint32_t kCommandHidden = 0x20000000;  // not on the shortcut page, not saved
+inline constexpr std::uint32_t kCommandAlias = 0x40000000;   // shares another command's shortcuts
 inline constexpr std::uint32_t kCommandNoShortcutText = 0x80000000;
 
 // Button-image references: -1 the command's own image, 0..621 another row's

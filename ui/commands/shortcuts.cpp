@@ -10,9 +10,9 @@
 namespace orvx {
 
 const std::array<std::uint32_t, kAcceleratorTableCount> kAcceleratorMasks = {
-    0x1,      0x2,      0x800000, 0x4,      0x8,      0x10,      0x8000000, 0x4000000, 0x2000000, 0x20,
-    0x40,     0x10000000, 0x80,   0x100,    0x200,    0x400,     0x800,     0x1000,    0x2000,    0x4000,
-    0x8000,   0x10000,  0x20000,  0x40000,  0x80000,  0x100000,  0x200000,  0x400000,  0x1000000};
+    0x1,    0x2,        0x800000, 0x4,     0x8,     0x10,     0x8000000, 0x4000000, 0x2000000, 0x20,
+    0x40,   0x10000000, 0x80,     0x100,   0x200,   0x400,    0x800,     0x1000,    0x2000,    0x4000,
+    0x8000, 0x10000,    0x20000,  0x40000, 0x80000, 0x100000, 0x200000,  0x400000,  0x1000000};
 
 namespace {
 
@@ -38,32 +38,53 @@ std::array<AcceleratorTable, kAcceleratorTableCount>& Tables() {
 // Fixed names used while "EnglishShortCutKeys" is on.
 const char* FixedEnglishName(int vk) {
   switch (vk) {
-    case 8: return "Backspace";
-    case 13: return "Enter";
-    case 20: return "Caps Lock";
-    case 27: return "Esc";
-    case 33: return "Page Up";
-    case 34: return "Page Down";
-    case 35: return "End";
-    case 36: return "Home";
-    case 37: return "Left";
-    case 38: return "Up";
-    case 39: return "Right";
-    case 40: return "Down";
-    case 45: return "Insert";
-    case 106: return "Num *";
-    case 107: return "Num +";
-    case 109: return "Num -";
-    case 110: return "Num Del";
-    case 111: return "Num /";
-    case 145: return "Scroll Lock";
-    default: return nullptr;
+    case 8:
+      return "Backspace";
+    case 13:
+      return "Enter";
+    case 20:
+      return "Caps Lock";
+    case 27:
+      return "Esc";
+    case 33:
+      return "Page Up";
+    case 34:
+      return "Page Down";
+    case 35:
+      return "End";
+    case 36:
+      return "Home";
+    case 37:
+      return "Left";
+    case 38:
+      return "Up";
+    case 39:
+      return "Right";
+    case 40:
+      return "Down";
+    case 45:
+      return "Insert";
+    case 106:
+      return "Num *";
+    case 107:
+      return "Num +";
+    case 109:
+      return "Num -";
+    case 110:
+      return "Num Del";
+    case 111:
+      return "Num /";
+    case 145:
+      return "Scroll Lock";
+    default:
+      return nullptr;
   }
 }
 
 CommandRow* Row(int index) {
   std::vector<CommandRow>& rows = CommandRows();
-  return index >= 0 && static_cast<std::size_t>(index) < rows.size() ? &rows[static_cast<std::size_t>(index)] : nullptr;
+  return index >= 0 && static_cast<std::size_t>(index) < rows.size() ? &rows[static_cast<std::size_t>(index)]
+                                                                     : nullptr;
 }
 
 bool Saved(const CommandRow& row) { return !(row.flags & (kCommandHidden | kCommandAlias)); }
@@ -84,27 +105,48 @@ std::string EnglishKeyName(int vk, bool extended) {
   if (vk >= 96 && vk <= 105) return "Num " + std::to_string(vk - 96);
   if (const char* fixed = FixedEnglishName(vk)) return vk == 13 && extended ? "Num Enter" : fixed;
   switch (vk) {
-    case 9: return "Tab";
-    case kVkShift: return "Shift";
-    case kVkControl: return "Ctrl";
-    case kVkAlt: return "Alt";
-    case kVkPause: return "Pause";
-    case 32: return "Space";
-    case 44: return "Print Screen";
-    case 46: return "Delete";
-    case 144: return "Num Lock";
-    case 0xBA: return ";";
-    case 0xBB: return "=";
-    case 0xBC: return ",";
-    case 0xBD: return "-";
-    case 0xBE: return ".";
-    case 0xBF: return "/";
-    case 0xC0: return "`";
-    case 0xDB: return "[";
-    case 0xDC: return "\\";
-    case 0xDD: return "]";
-    case 0xDE: return "'";
-    default: return "";
+    case 9:
+      return "Tab";
+    case kVkShift:
+      return "Shift";
+    case kVkControl:
+      return "Ctrl";
+    case kVkAlt:
+      return "Alt";
+    case kVkPause:
+      return "Pause";
+    case 32:
+      return "Space";
+    case 44:
+      return "Print Screen";
+    case 46:
+      return "Delete";
+    case 144:
+      return "Num Lock";
+    case 0xBA:
+      return ";";
+    case 0xBB:
+      return "=";
+    case 0xBC:
+      return ",";
+    case 0xBD:
+      return "-";
+    case 0xBE:
+      return ".";
+    case 0xBF:
+      return "/";
+    case 0xC0:
+      return "`";
+    case 0xDB:
+      return "[";
+    case 0xDC:
+      return "\\";
+    case 0xDD:
+      return "]";
+    case 0xDE:
+      return "'";
+    default:
+      return "";
   }
 }
 
@@ -180,7 +222,8 @@ void ValidateButtonImages() {
   const int count = UserBitmapCount() ? UserBitmapCount()() : 0;
   for (CommandRow& row : CommandRows()) {
     if (!Saved(row) || row.buttonImage == -1) continue;
-    if (row.buttonImage < 0 || (row.buttonImage >= kUserBitmapBase && row.buttonImage - kUserBitmapBase >= count))
+    if (row.buttonImage < 0 ||
+        (row.buttonImage >= kUserBitmapBase && row.buttonImage - kUserBitmapBase >= count))
       row.buttonImage = -1;
   }
 }
@@ -208,7 +251,8 @@ void BuildAcceleratorTable(std::uint32_t mask, AcceleratorTable& table) {
 
 void RebuildAccelerators() {
   for (int i = 0; i < kAcceleratorTableCount; ++i)
-    BuildAcceleratorTable(kAcceleratorMasks[static_cast<std::size_t>(i)], Tables()[static_cast<std::size_t>(i)]);
+    BuildAcceleratorTable(kAcceleratorMasks[static_cast<std::size_t>(i)],
+                          Tables()[static_cast<std::size_t>(i)]);
 }
 
 AcceleratorTable AcceleratorTableAt(int index) {
@@ -388,7 +432,8 @@ int SettingsUserBitmapsSection(CProfileFile& file) {
       char* end = nullptr;
       errno = 0;
       const long n = std::strtol(value, &end, 10);
-      if (errno == 0 && n <= 0x7FFFFFFF - kUserBitmapBase) r.buttonImage = static_cast<int>(n) + kUserBitmapBase;
+      if (errno == 0 && n <= 0x7FFFFFFF - kUserBitmapBase)
+        r.buttonImage = static_cast<int>(n) + kUserBitmapBase;
     }
     const int target = RowByKeyName(value);
     if (target >= 0) r.buttonImage = target;

@@ -203,7 +203,8 @@ void ResetEntries(bool (*select)(const char*)) {
       font.height = static_cast<std::int16_t>(MulDiv(height, 7, 8));
     }
     if (n == "Pin") font.height = static_cast<std::int16_t>(height * 2 / 3);
-    if (n == "Circuit Text Area" || n == "Text Text") font.face = static_cast<std::int16_t>(FontFaceIndex("Courier New"));
+    if (n == "Circuit Text Area" || n == "Text Text")
+      font.face = static_cast<std::int16_t>(FontFaceIndex("Courier New"));
   }
 }
 
@@ -233,8 +234,8 @@ int NamedColorIndex(const char* name) {
 }
 
 PlotOptionFlags::PlotOptionFlags() {
-  for (int f : {kPlotXAxisGrids, kPlotYAxisGrids, kPlotMinorLogGrids, kPlotTrackerCursor, kPlotTrackerMouse, kPlotAlignZ,
-                kPlotAlignCursors})
+  for (int f : {kPlotXAxisGrids, kPlotYAxisGrids, kPlotMinorLogGrids, kPlotTrackerCursor, kPlotTrackerMouse,
+                kPlotAlignZ, kPlotAlignCursors})
     flags[static_cast<std::size_t>(f)] = 1;
 }
 
@@ -328,12 +329,22 @@ void SetNumericOutputRange(NumericOutputOptions& o, int type) {
   const char *from = nullptr, *to = nullptr;
   switch (type) {
     case 1:
-    case 5: from = "FMIN"; to = "FMAX"; break;
-    case 2: from = "DCMIN"; to = "DCMAX"; break;
+    case 5:
+      from = "FMIN";
+      to = "FMAX";
+      break;
+    case 2:
+      from = "DCMIN";
+      to = "DCMAX";
+      break;
     case 0:
     case 3:
-    case 4: from = "TSTART"; to = "TMAX"; break;
-    default: return;
+    case 4:
+      from = "TSTART";
+      to = "TMAX";
+      break;
+    default:
+      return;
   }
   o.range = {from, to};
 }
@@ -511,7 +522,8 @@ void SetDefaultPreferences() {
   ResetPreferenceOptions(kPrefAllGroups);
   ResetSliderDefaults();
   SetThreadDefaults();
-  for (int i = 0; i < kNamedColorCount; ++i) NamedColors().names[static_cast<std::size_t>(i)] = kColorNames[i];
+  for (int i = 0; i < kNamedColorCount; ++i)
+    NamedColors().names[static_cast<std::size_t>(i)] = kColorNames[i];
 }
 
 }  // namespace orvx

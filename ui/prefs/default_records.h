@@ -69,7 +69,16 @@ struct PlotOptionFlags {
 
 // Same Y Scales, Enable X Scaling, Enable Y Scaling, Keep X Scales The Same,
 // Static Grids, grid counts X and Y, and the spare flag.
-enum ScalingIndex : int { kSameYScales, kEnableX, kEnableY, kKeepXSame, kStaticGrids, kGridsX, kGridsY, kScalingSpare };
+enum ScalingIndex : int {
+  kSameYScales,
+  kEnableX,
+  kEnableY,
+  kKeepXSame,
+  kStaticGrids,
+  kGridsX,
+  kGridsY,
+  kScalingSpare
+};
 struct ScalingOptions {
   std::array<std::int32_t, 8> values{0, 0, 0, 0, 0, 2, 2, 0};
   // Flags other than 0 or 1 become 0; grid counts at least 2.

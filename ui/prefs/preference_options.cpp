@@ -31,7 +31,8 @@ struct Filler {
   void Integer(const char* key, std::int32_t control, std::int32_t* target, std::int32_t def) {
     Next(kPrefInteger, control, target, key).defaultInt = def;
   }
-  void Text(const char* key, std::int32_t control, std::string* target, const char* def, std::int32_t maxLength) {
+  void Text(const char* key, std::int32_t control, std::string* target, const char* def,
+            std::int32_t maxLength) {
     PreferenceOption& row = Next(kPrefText, control, target, key);
     row.defaultText = def;
     row.maxLength = maxLength;
@@ -134,11 +135,13 @@ void FillTable() {
                      {"FFT vs X", 23027},
                      {"StateVar_With_Threads", 23018},
                      {"IC Warning", 23019}};
-  for (std::size_t i = 0; i < p.warnings.size(); ++i) f.Check(kWarnings[i].key, kWarnings[i].control, &p.warnings[i], 1);
+  for (std::size_t i = 0; i < p.warnings.size(); ++i)
+    f.Check(kWarnings[i].key, kWarnings[i].control, &p.warnings[i], 1);
 
   f.group = kPrefGroupDidYouKnow;
-  static const char* const kHints[7] = {"DYK_GridText", "DYK_Distortion",    "DYK_ALTWire",    "DYK_Calculator",
-                                        "DYK_MDL",      "DYK_MDLAddedUserr", "DYK_MDLOptimize"};
+  static const char* const kHints[7] = {"DYK_GridText",   "DYK_Distortion", "DYK_ALTWire",
+                                        "DYK_Calculator", "DYK_MDL",        "DYK_MDLAddedUserr",
+                                        "DYK_MDLOptimize"};
   for (std::size_t i = 0; i < p.didYouKnow.size(); ++i)
     f.Check(kHints[i], 6601 + static_cast<std::int32_t>(i), &p.didYouKnow[i], 1);
   g_count = f.n;
@@ -201,12 +204,23 @@ void AppendPreferenceBindings(std::vector<ProfileKeyBinding>& table, std::int32_
     if (row.group != group || !row.key) continue;
     std::int32_t type = 0;
     switch (row.type) {
-      case kPrefCheck: type = PV_YES_NO; break;
-      case kPrefInteger: type = PV_INT; break;
-      case kPrefUnsigned: type = PV_UINT; break;
-      case kPrefReal: type = PV_DOUBLE; break;
-      case kPrefText: type = PV_QUOTED_CSTRING; break;
-      default: continue;
+      case kPrefCheck:
+        type = PV_YES_NO;
+        break;
+      case kPrefInteger:
+        type = PV_INT;
+        break;
+      case kPrefUnsigned:
+        type = PV_UINT;
+        break;
+      case kPrefReal:
+        type = PV_DOUBLE;
+        break;
+      case kPrefText:
+        type = PV_QUOTED_CSTRING;
+        break;
+      default:
+        continue;
     }
     table.push_back({row.key, row.target, nullptr, type});
   }

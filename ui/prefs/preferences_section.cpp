@@ -1,12 +1,13 @@
 #include "ui/prefs/preferences_section.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
-#include <strings.h>
 #include <vector>
 
 #include "core/profile/key_bindings.h"
@@ -228,16 +229,30 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
   t.Add("CIR GridTextFormulaFormat", &d.gridTextFormula, PV_FORMAT_SPEC);
   t.Heading("Analysis");
   AppendPreferenceBindings(t.rows, kPrefGroupAnalysis);
-  static const char* const kFlagKeys[kPlotFlagCount] = {
-      "G2D DataPoints",      "G2D Tokens",           "G2D Ruler",
-      "G2D PlusMark",        "G2D XAxisGrids",       "G2D YAxisGrids",
-      "G2D MinorLogGrids",   "G2D MinorLog25",       "G2D LabelMinor",
-      "G2D BaseLine",        "G2D MarginLine",       "G2D MarginArrow",
-      "G2D MarginText",      "G2D NyquistText",      "G2D HorizontalCursor",
-      "G2D Tracker Cursor",  "G2D Tracker Intercept", "G2D Tracker Cursor BranchInfo",
-      "G2D Tracker Mouse",   "G2D AlignZ",           "G2D Align Cursors"};
+  static const char* const kFlagKeys[kPlotFlagCount] = {"G2D DataPoints",
+                                                        "G2D Tokens",
+                                                        "G2D Ruler",
+                                                        "G2D PlusMark",
+                                                        "G2D XAxisGrids",
+                                                        "G2D YAxisGrids",
+                                                        "G2D MinorLogGrids",
+                                                        "G2D MinorLog25",
+                                                        "G2D LabelMinor",
+                                                        "G2D BaseLine",
+                                                        "G2D MarginLine",
+                                                        "G2D MarginArrow",
+                                                        "G2D MarginText",
+                                                        "G2D NyquistText",
+                                                        "G2D HorizontalCursor",
+                                                        "G2D Tracker Cursor",
+                                                        "G2D Tracker Intercept",
+                                                        "G2D Tracker Cursor BranchInfo",
+                                                        "G2D Tracker Mouse",
+                                                        "G2D AlignZ",
+                                                        "G2D Align Cursors"};
   PlotOptionFlags& flags = d.g2d.format.options;
-  for (int i = 0; i < kPlotFlagCount; ++i) t.Add(kFlagKeys[i], &flags.flags[static_cast<std::size_t>(i)], PV_TRUE_FALSE);
+  for (int i = 0; i < kPlotFlagCount; ++i)
+    t.Add(kFlagKeys[i], &flags.flags[static_cast<std::size_t>(i)], PV_TRUE_FALSE);
   t.Add("G2D EndMode", &flags.endMode, PV_COMMAND);
   t.Add("G2D Slope Calculation", &d.g2dSlopeMode, PV_SLOPE_UNIT);
   AppendPlotFormatBindings(t, d.g2d.format, "G2D");
@@ -391,7 +406,8 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
     const bool shown = GetRunHost().QuietBatch() ? false : statusBar != 0;
     settings.statusBarShown = shown;
     settings.englishShortcutKeys = englishKeys != 0;
-    if (file.version < kVersion8) ApplyLegacyOperationalOptions(static_cast<std::uint32_t>(operationalOptions));
+    if (file.version < kVersion8)
+      ApplyLegacyOperationalOptions(static_cast<std::uint32_t>(operationalOptions));
   }
 
   for (CurveStyle& curve : d.fftWindow.format.curves)
@@ -399,7 +415,8 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
 
   if (reading) {
     threads.processorsToUse = std::clamp(threads.processorsToUse, 1, GetRunHost().ProcessorCount());
-    for (PlotFormat* f : {&d.g2d.format, &d.performance, &d.fftWindow.format}) ScalingOptions::Validate(f->scaling);
+    for (PlotFormat* f : {&d.g2d.format, &d.performance, &d.fftWindow.format})
+      ScalingOptions::Validate(f->scaling);
     for (PlotFormat* f : {&d.g2d.format, &d.performance, &d.fftWindow.format}) {
       if (tagFormat.text[0]) {
         SetFormatSpec(&f->tagX, tagFormat.text);

@@ -11,10 +11,10 @@
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
+#include "core/tests/profile_test_util.h"
 #include "engine/context/run_host.h"
 #include "ui/commands/command_rows.h"
 #include "ui/commands/shortcuts.h"
-#include "core/tests/profile_test_util.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
@@ -146,8 +146,8 @@ TEST_F(PreferencesTest, FactoryRecordsHaveTheirValues) {
   const struct {
     int type;
     const char *from, *to;
-  } kRanges[] = {{1, "FMIN", "FMAX"}, {5, "FMIN", "FMAX"}, {2, "DCMIN", "DCMAX"}, {0, "TSTART", "TMAX"},
-                 {4, "TSTART", "TMAX"}, {7, "TSTART", "TMAX"}};
+  } kRanges[] = {{1, "FMIN", "FMAX"},   {5, "FMIN", "FMAX"},   {2, "DCMIN", "DCMAX"},
+                 {0, "TSTART", "TMAX"}, {4, "TSTART", "TMAX"}, {7, "TSTART", "TMAX"}};
   for (const auto& r : kRanges) {
     SetNumericOutputRange(o, r.type);
     EXPECT_EQ(o.range[0], r.from) << r.type;
@@ -176,8 +176,8 @@ TEST_F(PreferencesTest, WrittenSectionMatchesTheGoldenFileAndReadsBack) {
   const std::string written = WriteSection();
   const std::string golden = ReadFile(std::string(ORVX_TEST_DATA) + "/preferences_section.txt");
   EXPECT_EQ(written, golden);
-  for (const char* readOnly : {"Operational Options=", "Convergance Asset=", "TagFormat=", "\r\nFormulaFormat=",
-                               "\r\nAlignZ="})
+  for (const char* readOnly :
+       {"Operational Options=", "Convergance Asset=", "TagFormat=", "\r\nFormulaFormat=", "\r\nAlignZ="})
     EXPECT_EQ(written.find(readOnly), std::string::npos) << readOnly;
   EXPECT_NE(written.find("\r\nFTT FFT_NPts=8192\r\n"), std::string::npos);
   EXPECT_NE(written.find("\r\nFFT Num Out Write Main Header="), std::string::npos);
@@ -247,8 +247,8 @@ TEST_F(PreferencesTest, OldFilesAndBadValuesAreRepaired) {
 }
 
 TEST_F(PreferencesTest, EndModeIsStoredByCommandNameAndTheSectionsLoadWithTheFile) {
-  InstallCommandRows({{"SCALE", "", kEndModeScaleCommand, 0x80, {0, 0}, 0},
-                      {"REPLACE", "", 102, 0x4, {0x248, 0}, 0}});
+  InstallCommandRows(
+      {{"SCALE", "", kEndModeScaleCommand, 0x80, {0, 0}, 0}, {"REPLACE", "", 102, 0x4, {0x248, 0}, 0}});
   Defaults().g2d.format.options.endMode = kEndModeScaleCommand;
   EXPECT_NE(WriteSection().find("\r\nG2D EndMode=SCALE\r\n"), std::string::npos);
 

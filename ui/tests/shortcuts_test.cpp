@@ -1,3 +1,5 @@
+#include "ui/commands/shortcuts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/tests/profile_test_util.h"
-#include "ui/commands/shortcuts.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
@@ -95,7 +96,9 @@ TEST_F(ShortcutsTest, AcceleratorTablesFollowTheMasks) {
 
 TEST_F(ShortcutsTest, MenusGetTheShortcutColumn) {
   auto file = std::make_shared<MenuModel>();
-  file->items = {{"&New", 100, nullptr}, {"&Open...\tCtrl+O", 101, nullptr}, {"Plain", 102, nullptr},
+  file->items = {{"&New", 100, nullptr},
+                 {"&Open...\tCtrl+O", 101, nullptr},
+                 {"Plain", 102, nullptr},
                  {"Other\tX", 999, nullptr}};
   MenuModel bar;
   bar.items = {{"&File", 0, file}};
@@ -112,8 +115,8 @@ TEST_F(ShortcutsTest, MenusGetTheShortcutColumn) {
 }
 
 TEST_F(ShortcutsTest, SectionsKeepOnlyChangesAndReadThemBack) {
-  CommandRows()[1].shortcut[0] = 0;                 // removed default
-  CommandRows()[1].shortcut[1] = kCtrl | 'P';       // changed second slot
+  CommandRows()[1].shortcut[0] = 0;            // removed default
+  CommandRows()[1].shortcut[1] = kCtrl | 'P';  // changed second slot
   CommandRows()[0].shortcut[0] = kCtrl | kAlt | 'N';
   CommandRows()[3].shortcut[0] = 0;  // hidden rows are never written
   CommandRows()[2].buttonImage = 0;
@@ -133,7 +136,8 @@ TEST_F(ShortcutsTest, SectionsKeepOnlyChangesAndReadThemBack) {
   EXPECT_EQ(CommandRows()[2].shortcut[0], 1102);
   EXPECT_EQ(CommandRows()[2].shortcut[1], 0);  // out-of-range and non-numeric codes are refused
 
-  testing::ReadBy(SettingsUserBitmapsSection, bitmaps + "OPENFILE=2147483647\r\nTCOMP01=0\r\n", FileVersion(11, 0));
+  testing::ReadBy(SettingsUserBitmapsSection, bitmaps + "OPENFILE=2147483647\r\nTCOMP01=0\r\n",
+                  FileVersion(11, 0));
   EXPECT_EQ(CommandRows()[0].buttonImage, kUserBitmapBase + 1);
   EXPECT_EQ(CommandRows()[2].buttonImage, 0);
   EXPECT_EQ(CommandRows()[1].buttonImage, -1);  // would overflow
@@ -146,9 +150,9 @@ TEST_F(ShortcutsTest, SectionsKeepOnlyChangesAndReadThemBack) {
   EXPECT_EQ(CommandRows()[2].buttonImage, -1);
   EXPECT_EQ(CommandRows()[7].buttonImage, kUserBitmapBase);
 
-  EXPECT_TRUE(CommandHasImage(0));        // image strip
+  EXPECT_TRUE(CommandHasImage(0));  // image strip
   EXPECT_FALSE(CommandHasImage(1));
-  EXPECT_TRUE(DrawsOwnButtonImage(7));    // component button with a user bitmap
+  EXPECT_TRUE(DrawsOwnButtonImage(7));  // component button with a user bitmap
   EXPECT_FALSE(DrawsOwnButtonImage(0));
 }
 
