@@ -12,6 +12,7 @@
 #include "catalog/program_globals.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
+#include "core/files/replace_file.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/profile/palette.h"
@@ -19,13 +20,12 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "ui/commands/shortcuts.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/prefs/rainbow_colors.h"
+#include "ui/prefs/shortcuts.h"
 #include "ui/prefs/text_styles.h"
 #include "ui/services/autorun/batch_state.h"
-#include "core/files/replace_file.h"
 
 namespace orvx {
 namespace {
@@ -320,7 +320,8 @@ void RegisterOwnSections() {
         InitColors();
       });
   RegisterSettingsSection(
-      "Master Style", [](SettingsFileContext& file) { return MasterStyleSectionHandler(file); }, ResetTextStyles);
+      "Master Style", [](SettingsFileContext& file) { return MasterStyleSectionHandler(file); },
+      ResetTextStyles);
   RegisterSettingsSection("Preferences", SettingsPreferencesSection, SetDefaultPreferences);
   RegisterSettingsSection(
       "Shortcuts", [](SettingsFileContext& file) { return SettingsShortcutsSection(file); },

@@ -1,4 +1,4 @@
-#include "ui/commands/shortcuts.h"
+#include "ui/prefs/shortcuts.h"
 
 #include <cerrno>
 #include <cstdlib>
