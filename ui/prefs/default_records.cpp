@@ -307,6 +307,8 @@ void PlotFormat::SetDefaultColors(PlotFormat& f) {
   SetFormat(f.formula, "2");
 }
 
+void FreeAxisFormatTexts(PlotFormat& format) { FreeAxisFormatTexts(format.axis); }
+
 void CopyScalingOptions(PlotFormat& d, const PlotFormat& s) { d.scaling = s.scaling; }
 
 void CopyPlotStyleBlock(PlotFormat& d, const PlotFormat& s) {

@@ -115,6 +115,7 @@ struct PlotFormat {
   static void SetDefaultScaling(PlotFormat& format);
   static void SetDefaultColors(PlotFormat& format);
 };
+void FreeAxisFormatTexts(PlotFormat& format);
 void CopyScalingOptions(PlotFormat& destination, const PlotFormat& source);
 void CopyPlotStyleBlock(PlotFormat& destination, const PlotFormat& source);
 void CopyWindowFonts(PlotFormat& destination, const PlotFormat& source);

@@ -218,6 +218,7 @@ TEST_F(PreferencesTest, OldFilesAndBadValuesAreRepaired) {
       "AlignZ=No\r\n"
       "Same Y Scales=No\r\n"
       "Unknown Key=1\r\n"
+      "General=1\r\n"
       "Check DC Path To Ground=Yes\r\n";
   ReadSection(body, FileVersion(9, 0));
   EXPECT_EQ(d.g2d.format.scaling.values[kGridsX], 2);
