@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "core/files/spice_dialect.h"
 #include "core/profile/key_bindings.h"
 #include "core/profile/palette.h"
 #include "core/profile/profile_names.h"
@@ -199,6 +200,7 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
   FormatSpec tagFormat{}, formulaFormat{};
   std::int32_t englishKeys = settings.englishShortcutKeys ? 1 : 0;
   std::int32_t statusBar = settings.statusBarShown ? 1 : 0;
+  std::int32_t spiceType = DefaultSpiceType();
   InitPreferenceOptions();
 
   Table t;
@@ -338,7 +340,7 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
   t.Add("Default Object Font", &d.object.font, PV_FONT);
   t.Add("Default Object Apply Border To Text", &d.object.applyBorderToText, PV_YES_NO);
   t.Add("Default Object Apply Fill To Text", &d.object.applyFillToText, PV_YES_NO);
-  t.Add("SpiceType", &m.spiceType, PV_SPICE_TYPE);
+  t.Add("SpiceType", &spiceType, PV_SPICE_TYPE);
   if (reading) t.Add("TagFormat", &tagFormat, PV_FORMAT_SPEC);
   t.Add("NodeVoltageFormat", &d.nodeVoltage, PV_FORMAT_SPEC);
   t.Add("WarningFormat", &d.warning, PV_FORMAT_SPEC);
@@ -378,10 +380,10 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
     while (file.NextEntry()) {
       // A settings section inside a document's file is not the program's.
       if (file.documentContext) continue;
-      char *key = nullptr, *value = nullptr;
-      file.SplitCurrentLine(&key, &value);
+      char *key = nullptr, *text = nullptr;
+      file.SplitCurrentLine(&key, &text);
       if (!key) continue;
-      if (!value) value = const_cast<char*>("");
+      const char* value = text ? text : "";
       if (ApplyBinding(file, t.rows.data(), static_cast<int>(t.rows.size()), key, value)) continue;
       if (ReadCustomColorKey(file, key, value)) continue;
       if (strcasecmp(key, "G3D PatchColor") == 0) {
@@ -406,6 +408,7 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
     const bool shown = GetRunHost().QuietBatch() ? false : statusBar != 0;
     settings.statusBarShown = shown;
     settings.englishShortcutKeys = englishKeys != 0;
+    SetDefaultSpiceType(spiceType);
     if (file.version < kVersion8)
       ApplyLegacyOperationalOptions(static_cast<std::uint32_t>(operationalOptions));
   }

@@ -26,7 +26,6 @@ struct MainWindowPreferences {
   double expandFontScale = 1;
   std::int32_t autoCheckForUpdates = 1, autoSave = 0, autoSaveEvery = 0, autoSaveMinutes = 10;
   std::int32_t statusBarShowTime = 1, statusBarTrack = 1, attStatusBar = 1, statusBarThreads = 1;
-  std::int32_t spiceType = 0;
   std::int32_t findModelParameters = 0;
   std::array<std::int32_t, 4> fileDialogPlacement{};
   std::int32_t fileDialogView = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog/program_globals.h"
+#include "core/files/spice_dialect.h"
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
@@ -219,6 +220,7 @@ TEST_F(PreferencesTest, OldFilesAndBadValuesAreRepaired) {
       "Same Y Scales=No\r\n"
       "Unknown Key=1\r\n"
       "General=1\r\n"
+      "SpiceType=PSPICE\r\n"
       "Check DC Path To Ground=Yes\r\n";
   ReadSection(body, FileVersion(9, 0));
   EXPECT_EQ(d.g2d.format.scaling.values[kGridsX], 2);
@@ -233,6 +235,8 @@ TEST_F(PreferencesTest, OldFilesAndBadValuesAreRepaired) {
   EXPECT_EQ(d.g2d.format.options.flags[kPlotAlignZ], 0);
   EXPECT_EQ(d.g2d.format.scaling.values[kSameYScales], 0);
   EXPECT_EQ(GlobalSettingValue(5656), "1");
+  EXPECT_EQ(DefaultSpiceType(), kPSpice);
+  SetDefaultSpiceType(kSpiceTypeNotStated);
   for (const CurveStyle& c : d.fftWindow.format.curves) EXPECT_EQ(c.curveKind, 0);
 
   // Version 10 ignores the old AlignZ key; an unknown patch name keeps the index.
