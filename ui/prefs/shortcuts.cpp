@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/profile/profile_file.h"
 #include "ui/settings/settings_file.h"
@@ -229,7 +230,14 @@ void ValidateButtonImages() {
 }
 
 void BuildAcceleratorTable(std::uint32_t mask, AcceleratorTable& table) {
-  auto entries = std::make_shared<std::vector<AcceleratorEntry>>();
+  // Without memory for the new table the window kind keeps its old one.
+  std::shared_ptr<std::vector<AcceleratorEntry>> entries;
+  try {
+    entries = std::make_shared<std::vector<AcceleratorEntry>>();
+    entries->reserve(2 * CommandRows().size());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   const std::vector<CommandRow>& rows = CommandRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!(rows[i].flags & mask & kCommandWindowKinds)) continue;
