@@ -74,15 +74,21 @@ class CExprHistory : public CRecentList {
   std::array<char, 200> shortText{};
 };
 
-// Settings of an FFT view. The points mode is 1654 or 1655; start-up and
-// every new record take 1654.
+// Settings of an FFT view. The points mode is the transform, 1654 (FFT) or
+// 1655 (Fourier); start-up and every new record take 1654.
 inline constexpr std::int32_t kFftPointsModeDefault = 1654;
 struct FFTParameters {
   explicit FFTParameters(std::int32_t value) : value(value) {}
   std::int32_t value;
-  std::string lowerLimit;  // limits as typed, empty until set
+  std::string lowerLimit;  // limits as typed ("FFT_Min", "FFT_Max"), empty until set
   std::string upperLimit;
   std::int32_t pointsMode = kFftPointsModeDefault;
+  std::string numberOfPoints;      // "FFT_NPts"
+  std::string autoScaleHarmonics;  // "AutoScale Harmonics"
+  std::string baseLine;            // "FFT_Base_Line"
+  std::string phaseLimit;          // "FFT_Phase_Limit"
+  std::int32_t includeDcHarmonic = 0;
+  std::int32_t plotNegativeFrequencies = 0;
 };
 
 // Default property record of a plot document: two texts, empty at start.

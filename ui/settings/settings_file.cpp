@@ -12,6 +12,7 @@
 #include "catalog/program_globals.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
+#include "core/files/replace_file.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/profile/palette.h"
@@ -19,10 +20,12 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "ui/prefs/default_records.h"
+#include "ui/prefs/preferences_section.h"
 #include "ui/prefs/rainbow_colors.h"
+#include "ui/prefs/shortcuts.h"
 #include "ui/prefs/text_styles.h"
 #include "ui/services/autorun/batch_state.h"
-#include "core/files/replace_file.h"
 
 namespace orvx {
 namespace {
@@ -317,7 +320,14 @@ void RegisterOwnSections() {
         InitColors();
       });
   RegisterSettingsSection(
-      "Master Style", [](SettingsFileContext& file) { return MasterStyleSectionHandler(file); }, ResetTextStyles);
+      "Master Style", [](SettingsFileContext& file) { return MasterStyleSectionHandler(file); },
+      ResetTextStyles);
+  RegisterSettingsSection("Preferences", SettingsPreferencesSection, SetDefaultPreferences);
+  RegisterSettingsSection(
+      "Shortcuts", [](SettingsFileContext& file) { return SettingsShortcutsSection(file); },
+      ResetShortcutsToDefaults);
+  RegisterSettingsSection("User Bitmaps",
+                          [](SettingsFileContext& file) { return SettingsUserBitmapsSection(file); });
   RegisterSettingsSection(
       "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
 }
@@ -534,7 +544,8 @@ void ReadMainSettingsEarly(std::string* commandLine) {
   file.Close();
 }
 
-int LoadSettings(CurrentFilesList* currentFiles) {
+namespace {
+int LoadSettingsFile(CurrentFilesList* currentFiles) {
   SettingsState& s = Settings();
   RegisterDocumentFilesService();
   SetDefaultSettings(true);
@@ -573,6 +584,16 @@ int LoadSettings(CurrentFilesList* currentFiles) {
                   s.path.c_str(), rc, copy.c_str());
   }
   SetDefaultSettings(true);
+  return rc;
+}
+}  // namespace
+
+int LoadSettings(CurrentFilesList* currentFiles) {
+  const int rc = LoadSettingsFile(currentFiles);
+  // Shortcuts and button images as read (or their defaults) take effect.
+  ValidateButtonImages();
+  RebuildAccelerators();
+  UpdateMenuShortcuts(nullptr);
   return rc;
 }
 

@@ -55,6 +55,9 @@ class SettingsFileContext : public CProfileFile {
   std::vector<std::string> importShapeFiles;
   std::vector<std::string> importTitleBlockFiles;
 
+  // The section is met in a file read on behalf of a document: the
+  // program-wide sections inside it are not the program's and are skipped.
+  bool documentContext = false;
   bool screenChanged = false;
   bool validFileType = false;  // [Main] held "ORVX.DAT" (or the older "OV5.DAT")
   bool newerThan8 = false;     // version above 8.x
