@@ -165,6 +165,10 @@ class CCirThread {
   // Level of the macro instance the active view shows (1 the circuit).
   int ShownInstance() const;
   bool ShowsMacroInstance() const;
+  // Whether the instance, or an instance enclosing it, is password protected
+  // (its own mark, or the file it comes from was read as a protected file);
+  // with ownOnly the instance alone is tested. Scopes 0 and 1 never are.
+  bool IsMacroChainFlagged(int instance, bool ownOnly = false) const;
 
   int GetCurrentPane() const;
   int GetCurrentSectionOfView(int pane) const;

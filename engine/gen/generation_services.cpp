@@ -6,25 +6,23 @@
 #include "catalog/component_type.h"
 #include "core/folders/folders.h"
 #include "engine/context/thread.h"
+#include "engine/gen/regenerate_sections.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/include_stack.h"
 #include "platform/sys/global_locks.h"
 
 namespace orvx {
 
-void IGenerationServices::ResetSections(CThread& context, int section) {
-  if (section >= 0) {
-    context.ClearSectionDefinitions(section);
-    return;
-  }
-  for (int i = 0; i < context.helperCount; ++i) context.ClearSectionDefinitions(i);
-}
+void IGenerationServices::ResetSections(CThread& context, int section) { orvx::ResetSections(context, section); }
 
 int IGenerationServices::ResetReadingState(CThread& context) { return ResetSpiceReader(context); }
 
 int IGenerationServices::ReadDefinitionLine(CThread&, std::string_view, int, const PlaceRecord&) { return 0; }
 int IGenerationServices::FinishDefinitions(CThread&, int, int) { return 0; }
 void IGenerationServices::ClearDefinitions(CThread& context) {
-  context.ClearSectionDefinitions(context.generation.currentSection);
+  const int section = context.generation.currentSection;
+  if (CDefineTable* table = context.DefinitionTableOf(section)) table->Clear();
+  context.ClearSectionDefinitions(section);
 }
 void IGenerationServices::MarkConditionalPages(CThread&, int) {}
 int IGenerationServices::OpenGlobalSource(CThread&, const char*) { return 0; }
@@ -42,7 +40,9 @@ void IGenerationServices::FreeModels(CThread&) {}
 int IGenerationServices::ApplyOptionLines(CThread&, int) { return 0; }
 int IGenerationServices::ExpandMacros(CThread&, int, DrawingItem*) { return 0; }
 int IGenerationServices::ProcessSpiceText(CThread&) { return 0; }
-int IGenerationServices::RegenerateSections(CThread&, int, int, int) { return 0; }
+int IGenerationServices::RegenerateSections(CThread& context, int section, int spiceText, int force) {
+  return orvx::RegenerateSections(context, section, spiceText, force);
+}
 void IGenerationServices::FreeMacroInstances(CThread&) {}
 void IGenerationServices::ApplyGlobalSettings(CThread&, int) {}
 void IGenerationServices::ClearGivenOptionMarks() {}
