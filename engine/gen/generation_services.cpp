@@ -13,11 +13,27 @@
 
 namespace orvx {
 
-void IGenerationServices::ResetSections(CThread& context, int section) { orvx::ResetSections(context, section); }
+void IGenerationServices::ResetSections(CThread& context, int section) {
+  orvx::ResetSections(context, section);
+}
 
 int IGenerationServices::ResetReadingState(CThread& context) { return ResetSpiceReader(context); }
 
-int IGenerationServices::ReadDefinitionLine(CThread&, std::string_view, int, const PlaceRecord&) { return 0; }
+namespace {
+SourcePos AsSourcePos(const PlaceRecord& place) {
+  SourcePos pos;
+  static_cast<PlaceRecord&>(pos) = place;
+  return pos;
+}
+}  // namespace
+
+int IGenerationServices::ReadDefinitionLine(CThread& context, std::string_view line, int mode,
+                                            const PlaceRecord& place) {
+  CDefineTable* table = context.definitions;
+  if (!table) return 0;
+  const std::string text(line);
+  return table->ReadDefinitionLine(text.c_str(), AsSourcePos(place), mode);
+}
 int IGenerationServices::FinishDefinitions(CThread&, int, int) { return 0; }
 void IGenerationServices::ClearDefinitions(CThread& context) {
   const int section = context.generation.currentSection;
@@ -48,7 +64,12 @@ void IGenerationServices::ApplyGlobalSettings(CThread&, int) {}
 void IGenerationServices::ClearGivenOptionMarks() {}
 int IGenerationServices::BindModelByName(CThread&, ComponentItem&) { return 0; }
 int IGenerationServices::RunPass(CThread&, GenPass, int) { return 0; }
-int IGenerationServices::ReadDotCommand(CThread&, SetUpReader, std::string_view, const PlaceRecord&) {
+int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, std::string_view line,
+                                        const PlaceRecord& place) {
+  if (reader == SetUpReader::kParam && context.definitions) {
+    const std::string text(line);
+    return ProcessParamLine(*context.definitions, text.c_str(), AsSourcePos(place));
+  }
   return 0;
 }
 

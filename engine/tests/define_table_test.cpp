@@ -11,14 +11,14 @@
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/source_names/source_names.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/regenerate_sections.h"
-#include "engine/spice/text_place.h"
-#include "core/source_names/source_names.h"
 #include "engine/spice/name_tries.h"
 #include "engine/spice/template_scanner.h"
+#include "engine/spice/text_place.h"
 
 namespace orvx {
 namespace {
@@ -586,7 +586,7 @@ TEST_F(SectionDefinitions, EachSectionHasItsOwnTableAndResetClearsThem) {
   ResetSections(context, 0);
   EXPECT_EQ(first->totalCount, 0);
   EXPECT_EQ(FindDefinitionIndex(*second, 1, "B"), 0);  // the other section keeps its definitions
-  EXPECT_EQ(second->libraryLoaded, 0);                  // but loads its libraries again
+  EXPECT_EQ(second->libraryLoaded, 0);                 // but loads its libraries again
   EXPECT_EQ(seam.instancesFreed, 1);
   EXPECT_EQ(seam.librariesFreed, 1);
   EXPECT_EQ(seam.pathCacheResets, 1);

@@ -24,10 +24,11 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
-#include "engine/gen/regenerate_sections.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/dot_commands.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/dot_keywords.h"
 #include "engine/spice/if_block_state.h"
 #include "platform/sys/global_locks.h"
@@ -630,6 +631,24 @@ TEST_F(GenFixture, RegenerationOfSections) {
   EXPECT_FALSE(Reported(""));  // regeneration is quiet
   EXPECT_EQ(context->regeneratingSections, 0);
   context->documentKind = kDocSchematic;
+}
+
+// Without overrides the definition statements of a generation go into the
+// current section's table.
+TEST_F(GenFixture, DefinitionsGoIntoTheSectionTable) {
+  IGenerationServices plain;
+  SetGenerationServices(&plain);
+  SetTextPage(".DEFINE PAGE 1\r\n.PARAM P=2 Q=3\r\n");
+  ASSERT_EQ(BeginGenerate(*context, kBeginDefinitionsOnly), 0);
+  CDefineTable* table = context->definitions;
+  ASSERT_EQ(table, context->DefinitionTableOf(0));
+  EXPECT_EQ(FindDefinitionIndex(*table, 1, "PAGE"), 0);
+  EXPECT_GE(FindDefinitionIndex(*table, 1, "Q"), 0);
+  // The next generation starts from an empty table.
+  SetTextPage(".DEFINE OTHER 1\r\n");
+  ASSERT_EQ(BeginGenerate(*context, kBeginDefinitionsOnly), 0);
+  EXPECT_EQ(FindDefinitionIndex(*table, 1, "PAGE"), -1);
+  EXPECT_EQ(FindDefinitionIndex(*table, 1, "OTHER"), 0);
 }
 
 TEST_F(GenFixture, MissingProgramFilesAreSilent) {
