@@ -223,7 +223,8 @@ class CCirThread {
   int InsertPage(int section, int position, int type, const char* name, bool command);
   int FindOrAddPage(int section, int type, const char* name);
   void OpenTextPageWindow(int section, int page);
-  void ClearSectionDefinitions(int section);
+  // Virtual: the simulation context also empties its definition table.
+  virtual void ClearSectionDefinitions(int section);
   void DeleteSectionItems(int section);
   void RepairPageIndexes();
   // Gives the first Main section (as seen by the active view) the title of

@@ -59,6 +59,13 @@ CDefineTable* CThread::DefinitionTableOf(int section) {
   return table.get();
 }
 
+void CThread::ClearSectionDefinitions(int section) {
+  // Only a table already made can hold anything.
+  if (section >= 0 && static_cast<std::size_t>(section) < sectionDefinitions.size() && sectionDefinitions[section])
+    sectionDefinitions[section]->Clear();
+  CCirThread::ClearSectionDefinitions(section);
+}
+
 CDefineTable* CThread::SelectDefinitionTable(int section) {
   definitions = DefinitionTableOf(section);
   return definitions;

@@ -394,6 +394,8 @@ class CThread : public CPointStore,
   CDefineTable* DefinitionTableOf(int section);
   // Makes the section's table the current one; returns it.
   CDefineTable* SelectDefinitionTable(int section);
+  // The section's helper records and its definition table are emptied.
+  void ClearSectionDefinitions(int section) override;
 
   // ---- random numbers
   RandomContext random;

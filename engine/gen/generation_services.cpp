@@ -36,9 +36,7 @@ int IGenerationServices::ReadDefinitionLine(CThread& context, std::string_view l
 }
 int IGenerationServices::FinishDefinitions(CThread&, int, int) { return 0; }
 void IGenerationServices::ClearDefinitions(CThread& context) {
-  const int section = context.generation.currentSection;
-  if (CDefineTable* table = context.DefinitionTableOf(section)) table->Clear();
-  context.ClearSectionDefinitions(section);
+  context.ClearSectionDefinitions(context.generation.currentSection);
 }
 void IGenerationServices::MarkConditionalPages(CThread&, int) {}
 int IGenerationServices::OpenGlobalSource(CThread&, const char*) { return 0; }

@@ -17,8 +17,7 @@ void ResetSections(CThread& context, int section) {
   const int first = section >= 0 ? section : 0;
   const int last = section >= 0 ? section : std::max(context.sectionCount, 1) - 1;
   for (int s = first; s <= last; ++s) {
-    if (CDefineTable* table = context.DefinitionTableOf(s)) table->Clear();
-    // The model records and arrays the section's helper slots hold.
+    // The definition table, the model records and the arrays of the section.
     context.ClearSectionDefinitions(s);
   }
   services.FreeMacroInstances(context);

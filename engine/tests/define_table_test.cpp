@@ -593,6 +593,11 @@ TEST_F(SectionDefinitions, EachSectionHasItsOwnTableAndResetClearsThem) {
   GenerationServices().ResetSections(context, -1);  // the seam's default is the same routine
   EXPECT_EQ(FindDefinitionIndex(*second, 1, "B"), -1);
   EXPECT_EQ(seam.instancesFreed, 2);
+  // A change of the section count leaves no table with another section's
+  // definitions.
+  ASSERT_EQ(second->ReadDefinitionLine(".define B 2", At(1), kDefineKind), 0);
+  ASSERT_EQ(context.SetSectionCount(3), 0);
+  EXPECT_EQ(second->totalCount, 0);
 }
 
 // Definitions used inside a password-protected macro, or inside anything it
