@@ -4,6 +4,8 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
+#include "circuit/drawing_item.h"
+#include "core/source_names/source_names.h"
 
 namespace orvx {
 
@@ -12,6 +14,18 @@ int CCirThread::ShownInstance() const { return view ? view->level : 1; }
 bool CCirThread::ShowsMacroInstance() const {
   int level = ShownInstance();
   return level != 1 && instanceCount > 0 && level >= 0 && level < instanceCount;
+}
+
+bool CCirThread::IsMacroChainFlagged(int instance, bool ownOnly) const {
+  // Each step goes to the instance of the part that made the present one; the
+  // step count bounds a chain that a damaged owner link turns into a loop.
+  for (int steps = 0; steps <= instanceCount && instance >= 2 && instance < instanceCount; ++steps) {
+    const MacroInstance& record = instances[instance];
+    if (record.protectedMark || GetSourceFlag(record.sourceIndex) == 1) return true;
+    if (ownOnly || !record.owner) return false;
+    instance = record.owner->place.macroInstance;
+  }
+  return false;
 }
 
 CircuitSection* CCirThread::GetSectionsOf(int instance, int* count) const {

@@ -165,6 +165,10 @@ class CCirThread {
   // Level of the macro instance the active view shows (1 the circuit).
   int ShownInstance() const;
   bool ShowsMacroInstance() const;
+  // Whether the instance, or an instance enclosing it, is password protected
+  // (its own mark, or the file it comes from was read as a protected file);
+  // with ownOnly the instance alone is tested. Scopes 0 and 1 never are.
+  bool IsMacroChainFlagged(int instance, bool ownOnly = false) const;
 
   int GetCurrentPane() const;
   int GetCurrentSectionOfView(int pane) const;
@@ -219,7 +223,8 @@ class CCirThread {
   int InsertPage(int section, int position, int type, const char* name, bool command);
   int FindOrAddPage(int section, int type, const char* name);
   void OpenTextPageWindow(int section, int page);
-  void ClearSectionDefinitions(int section);
+  // Virtual: the simulation context also empties its definition table.
+  virtual void ClearSectionDefinitions(int section);
   void DeleteSectionItems(int section);
   void RepairPageIndexes();
   // Gives the first Main section (as seen by the active view) the title of

@@ -340,6 +340,7 @@ int CCirThread::AddMacroInstance(int kind, const char* name, CCirThread* macroCi
   instance.kind = kind;
   instance.name = str_dup(name ? name : "");
   instance.macroCircuit = macroCircuit;
+  instance.sourceIndex = -1;  // no file until the expansion records one
   instanceCount = index + 1;
   return index;
 }

@@ -199,6 +199,7 @@ struct MacroInstance {
   CNode* firstItem;
   CNode* firstGridText;
   std::int32_t sourceIndex;  // source-name index of the file the macro or subcircuit comes from
+  std::int32_t protectedMark;  // the instance's text is password protected
 };
 
 }  // namespace orvx

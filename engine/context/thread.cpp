@@ -9,6 +9,7 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
 #include "engine/context/expr_binding.h"
+#include "engine/spice/define_table.h"
 #include "expr/analysis_type.h"
 
 namespace orvx {
@@ -43,6 +44,31 @@ CThread::CThread() {
   InitRandomState(&random);
   exprCircuit = std::make_unique<CThreadExprCircuit>(*this);
   InstallExprContextLookup();
+}
+
+CDefineTable* CThread::DefinitionTableOf(int section) {
+  // A context without sections still generates its one implicit section 0.
+  if (section < 0 || section >= std::max(sectionCount, 1)) return nullptr;
+  const auto index = static_cast<std::size_t>(section);
+  if (sectionDefinitions.size() <= index) sectionDefinitions.resize(index + 1);
+  std::unique_ptr<CDefineTable>& table = sectionDefinitions[index];
+  if (!table) {
+    table = std::make_unique<CDefineTable>(document);
+    table->context = this;
+  }
+  return table.get();
+}
+
+void CThread::ClearSectionDefinitions(int section) {
+  // Only a table already made can hold anything.
+  if (section >= 0 && static_cast<std::size_t>(section) < sectionDefinitions.size() && sectionDefinitions[section])
+    sectionDefinitions[section]->Clear();
+  CCirThread::ClearSectionDefinitions(section);
+}
+
+CDefineTable* CThread::SelectDefinitionTable(int section) {
+  definitions = DefinitionTableOf(section);
+  return definitions;
 }
 
 CThread::~CThread() {

@@ -398,6 +398,16 @@ class CThread : public CPointStore,
   // ---- netlist generation (engine/gen)
   GenerationState generation;
 
+  // ---- definitions: one table per section, kept beside the sections and
+  // made on first use; `definitions` points at the current section's.
+  std::vector<std::unique_ptr<CDefineTable>> sectionDefinitions;
+  // The table of a section (null for a section the circuit does not have).
+  CDefineTable* DefinitionTableOf(int section);
+  // Makes the section's table the current one; returns it.
+  CDefineTable* SelectDefinitionTable(int section);
+  // The section's helper records and its definition table are emptied.
+  void ClearSectionDefinitions(int section) override;
+
   // ---- random numbers
   RandomContext random;
 

@@ -6,22 +6,34 @@
 #include "catalog/component_type.h"
 #include "core/folders/folders.h"
 #include "engine/context/thread.h"
+#include "engine/gen/regenerate_sections.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/include_stack.h"
 #include "platform/sys/global_locks.h"
 
 namespace orvx {
 
 void IGenerationServices::ResetSections(CThread& context, int section) {
-  if (section >= 0) {
-    context.ClearSectionDefinitions(section);
-    return;
-  }
-  for (int i = 0; i < context.helperCount; ++i) context.ClearSectionDefinitions(i);
+  orvx::ResetSections(context, section);
 }
 
 int IGenerationServices::ResetReadingState(CThread& context) { return ResetSpiceReader(context); }
 
-int IGenerationServices::ReadDefinitionLine(CThread&, std::string_view, int, const PlaceRecord&) { return 0; }
+namespace {
+SourcePos AsSourcePos(const PlaceRecord& place) {
+  SourcePos pos;
+  static_cast<PlaceRecord&>(pos) = place;
+  return pos;
+}
+}  // namespace
+
+int IGenerationServices::ReadDefinitionLine(CThread& context, std::string_view line, int mode,
+                                            const PlaceRecord& place) {
+  CDefineTable* table = context.definitions;
+  if (!table) return 0;
+  const std::string text(line);
+  return table->ReadDefinitionLine(text.c_str(), AsSourcePos(place), mode);
+}
 int IGenerationServices::FinishDefinitions(CThread&, int, int) { return 0; }
 void IGenerationServices::ClearDefinitions(CThread& context) {
   context.ClearSectionDefinitions(context.generation.currentSection);
@@ -42,13 +54,20 @@ void IGenerationServices::FreeModels(CThread&) {}
 int IGenerationServices::ApplyOptionLines(CThread&, int) { return 0; }
 int IGenerationServices::ExpandMacros(CThread&, int, DrawingItem*) { return 0; }
 int IGenerationServices::ProcessSpiceText(CThread&) { return 0; }
-int IGenerationServices::RegenerateSections(CThread&, int, int, int) { return 0; }
+int IGenerationServices::RegenerateSections(CThread& context, int section, int spiceText, int force) {
+  return orvx::RegenerateSections(context, section, spiceText, force);
+}
 void IGenerationServices::FreeMacroInstances(CThread&) {}
 void IGenerationServices::ApplyGlobalSettings(CThread&, int) {}
 void IGenerationServices::ClearGivenOptionMarks() {}
 int IGenerationServices::BindModelByName(CThread&, ComponentItem&) { return 0; }
 int IGenerationServices::RunPass(CThread&, GenPass, int) { return 0; }
-int IGenerationServices::ReadDotCommand(CThread&, SetUpReader, std::string_view, const PlaceRecord&) {
+int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, std::string_view line,
+                                        const PlaceRecord& place) {
+  if (reader == SetUpReader::kParam && context.definitions) {
+    const std::string text(line);
+    return ProcessParamLine(*context.definitions, text.c_str(), AsSourcePos(place));
+  }
   return 0;
 }
 

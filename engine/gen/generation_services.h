@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvx {
 
@@ -81,12 +82,21 @@ enum class SetUpReader : int {
   kCount
 };
 
+// The expression texts of the analysis document that are expanded ahead of
+// a run so that definition errors show before it starts.
+struct AnalysisExpressionTexts {
+  std::vector<std::string> quiet;  // its first 14 stored texts: errors not shown
+  std::vector<std::string> shown;  // its 3 further texts and the two of each curve row
+};
+
 class IGenerationServices {
  public:
   virtual ~IGenerationServices() = default;
 
   // ---- definitions, models, libraries, macros
   // CThread::ResetSections: forgets the generated data of a section (-1 all).
+  // The default is the one implementation (ResetSections in
+  // regenerate_sections.h); recorders override it.
   virtual void ResetSections(CThread& context, int section);
   // CThread::ResetReadingState: include stack, conditional state, the
   // measurement block and line buffers; 0 or a code.
@@ -113,7 +123,15 @@ class IGenerationServices {
   virtual int ExpandMacros(CThread& context, int flags, DrawingItem* single);
   // CThread::genspice_processfile: a text document's SPICE text.
   virtual int ProcessSpiceText(CThread& context);
-  virtual int RegenerateSections(CThread& context, int section, int a, int b);
+  // CThread::RegenerateSections (section or -1, SPICE-text flag, force flag);
+  // the default is the one implementation in regenerate_sections.h.
+  virtual int RegenerateSections(CThread& context, int section, int spiceText, int force);
+  // The model library list (0 the libraries of the circuit) is freed.
+  virtual void FreeLibraryList(CThread&, int /*list*/) {}
+  // The cache of folders searched for files is forgotten.
+  virtual void ResetPathCache() {}
+  // The document's generation time stamp becomes the current time.
+  virtual void StampGenerationTime(CThread&) {}
   virtual void FreeMacroInstances(CThread& context);
   // ApplyGlobalSettings (the .OPTIONS table) into the context.
   virtual void ApplyGlobalSettings(CThread& context, int flag);
@@ -159,7 +177,10 @@ class IGenerationServices {
   virtual bool HasVariedParameters(CThread&) { return false; }
   virtual int InertialCancellation() { return 0; }
   virtual bool RunInProgress() { return false; }
+  // The component attribute dialog is running (process-wide).
   virtual bool AttributeDialogOpen() { return false; }
+  // The analysis document's expression texts (none without a document).
+  virtual AnalysisExpressionTexts AnalysisTexts(CThread&) { return {}; }
   virtual bool AnalysisObjectExists(CThread&) { return false; }
   virtual bool AnalysisRunActive(CThread&) { return false; }
   virtual bool UsageCountingSuspended() { return false; }

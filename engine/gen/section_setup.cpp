@@ -111,6 +111,7 @@ int GenerateSection(CThread& context, int section, DrawingItem* single, int flag
 int BeginGenerate(CThread& context, int flags) {
   IGenerationServices& services = GenerationServices();
   GenerationState& g = context.generation;
+  context.SelectDefinitionTable(g.currentSection);
   // 1-2: the model binding record, markers and the error place.
   services.ResetModelBinding(context);
   g.lastFailed = 0;

@@ -19,6 +19,7 @@
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/name_tries.h"
@@ -303,7 +304,8 @@ void CDefineTable::Clear() {
 void CDefineTable::Report(int message, const DefineEntry* entry, std::string_view text,
                           const SourcePos* place, std::initializer_list<const char*> args) {
   if (!context) return;
-  if (context->regeneratingSections) return;
+  if (context->regeneratingSections || quiet) return;
+  if (place) SetErrorPlace(*context, *place);
   const std::string body(text);
   std::string codes = "E";
   std::vector<ReportArg> values;
@@ -421,7 +423,8 @@ int CDefineTable::ReadDefinitionLine(const char* line, const SourcePos& place, i
     const std::size_t after = i + keyword.size();
     return after == text.size() || IsBlankChar(text[after]) || text[after] == '(' || text[after] == '{';
   };
-  if (place.macroInstance == 1 || (context && context->regeneratingSections)) {
+  if (place.macroInstance == 1 || GenerationServices().AttributeDialogOpen() ||
+      (context && context->regeneratingSections)) {
     if (keywordIs(".PARAMETERS")) {
       const std::string rest = Trim(text.substr(i + 11));
       if (rest.empty() || rest[0] != '(') return 0;
@@ -552,7 +555,10 @@ int CDefineTable::AddDefinition(const char* name, const char* paramList, const c
     entry.writtenValue = value;
     std::string text = overridden ? *overridden : written;
     if (rawText) {
-      if (place.placeKind == 1 || place.placeKind == 4) std::replace(text.begin(), text.end(), '\n', ' ');
+      if (place.placeKind == 1 || place.placeKind == 4)
+        std::replace(text.begin(), text.end(), '\n', ' ');
+      else
+        BlankSpiceComments(text.data(), text.size(), false, false, false);
     }
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::replace(text.begin(), text.end(), '\r', ' ');
@@ -563,7 +569,11 @@ int CDefineTable::AddDefinition(const char* name, const char* paramList, const c
     entry.builtinName = static_cast<std::uint8_t>(builtin);
     if (tolerance) entry.toleranceText = tolerance;
     entry.mayOverride = (place.column & kPlaceMayOverride) ? 1 : 0;
-    if (str_equal_nocase(entry.value, upper) && kind != kPassedKind) entry.cyclic = 1;
+    // A macro may pass its parameter R the value R of its own parent; in the
+    // attribute dialog there is no parent, so R=R refers to itself.
+    if (str_equal_nocase(entry.value, upper) &&
+        (kind != kPassedKind || GenerationServices().AttributeDialogOpen()))
+      entry.cyclic = 1;
     entry.isSimple = IsSimpleOperand(entry.value);
     entry.displayName = upper;
     if (paramList) {
@@ -1064,6 +1074,8 @@ std::string CopyPartName(const DrawingItem* part) {
 int AnyDefinitionUsed(CDefineTable& table, bool topLevelOnly) {
   for (int row = 0; row < table.RowCount(); ++row) {
     if (topLevelOnly && row > 1) break;
+    // What a password-protected macro uses inside stays its own secret.
+    if (table.context && table.context->IsMacroChainFlagged(row)) continue;
     for (const DefineEntry& e : table.rows[row])
       if (!e.IsFunction() && e.kind != kPassedKind && e.used) return 1;
   }

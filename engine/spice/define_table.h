@@ -162,6 +162,7 @@ class CDefineTable {
   int largestDepth = 0;
   int exportMode = 0;   // the owning document is being exported as SPICE text
   int rawText = 0;      // definitions are read from texts that keep their line breaks
+  int quiet = 0;        // expansion errors are not reported (the result still tells)
   int slashFree = 0;    // the slash-free delimiter set is active
   int dialect = 19607;  // SPICE dialect (export rules)
   std::vector<std::vector<DefineEntry>> rows;

@@ -14,6 +14,7 @@ namespace {
 
 std::mutex g_placeLock;
 TextErrorPlace g_place;
+bool g_placeHeld = false;
 
 }  // namespace
 
@@ -93,6 +94,44 @@ TextErrorPlace LastTextErrorPlace() {
 void ClearTextErrorPlace() {
   std::lock_guard<std::mutex> guard(g_placeLock);
   g_place = TextErrorPlace();
+}
+
+void HoldErrorPlace(bool held) {
+  std::lock_guard<std::mutex> guard(g_placeLock);
+  g_placeHeld = held;
+}
+
+void SetErrorPlace(const CThread& context, const SourcePos& place) {
+  if (context.regeneratingSections) return;
+  TextErrorPlace record;
+  record.kind = place.placeKind;
+  record.section = place.section;
+  record.page = place.page;
+  record.column = place.column;
+  switch (place.placeKind) {
+    case 1:
+    case 4:
+      record.object = place.object;
+      break;
+    case 2: {
+      record.line = static_cast<std::int32_t>(PlaceItemNumber(place));
+      record.fileIndex = place.fileIndex;
+      if (place.fileIndex < 0) {
+        // A line without a file of its own lives in the circuit of its scope:
+        // the macro's circuit for an expanded macro, else this one.
+        const int scope = place.macroInstance;
+        const CCirThread* circuit = &context;
+        if (scope >= 2 && scope < context.instanceCount && context.instances[scope].macroCircuit)
+          circuit = context.instances[scope].macroCircuit;
+        record.circuit = circuit;
+      }
+      break;
+    }
+    default:
+      return;
+  }
+  std::lock_guard<std::mutex> guard(g_placeLock);
+  if (!g_placeHeld) g_place = record;
 }
 
 void CurrentLinePlace(const CThread& context, SourcePos& place) {

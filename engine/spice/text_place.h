@@ -13,6 +13,7 @@
 
 namespace orvx {
 
+class CCirThread;
 class CTextFile;
 class CThread;
 
@@ -31,8 +32,11 @@ int ReportAtTextLine(CThread* context, const CTextFile* source, int message, std
 // becomes the error place.
 void ReportSpiceLineError(CThread* context, const CTextFile* source, std::string_view text);
 
-// The place of the error being shown: kind 3 (a text line), the line, the
-// document and its kind (2 when none), section, page and column.
+// The place of the error being shown: kind 3 (a text line of a source), 2
+// (a text line given by a place) or 1 and 4 (a part or bound text to
+// select), the line, the document and its kind (2 when none), section, page
+// and column. A place-given line names where it lives: the source file
+// (fileIndex) or, without one, the circuit of its scope.
 struct TextErrorPlace {
   std::int32_t kind = 0;
   std::int32_t line = 0;
@@ -41,6 +45,9 @@ struct TextErrorPlace {
   std::int32_t section = 0;
   std::int32_t page = 0;
   std::int32_t column = 0;
+  const void* object = nullptr;         // kinds 1 and 4: the item to select
+  const CCirThread* circuit = nullptr;  // kind 2 without a source file
+  std::int32_t fileIndex = -1;          // kind 2: the source file of the line
 };
 // Sets the program's error place to the source's current logical line.
 void MarkTextErrorPlace(const CTextFile& source);
@@ -48,6 +55,13 @@ void MarkTextErrorPlace(const CTextFile& source);
 void MarkSourceErrorPlace(const CThread& context, int level);
 TextErrorPlace LastTextErrorPlace();
 void ClearTextErrorPlace();
+// CThread::SetErrorPlace: records a message's place so the editor can show
+// it (a part or bound text is selected; a text line is recorded with the
+// circuit or file it lives in). Nothing is recorded while the place is held
+// (an earlier place is still being shown) or while definitions are
+// regenerated.
+void SetErrorPlace(const CThread& context, const SourcePos& place);
+void HoldErrorPlace(bool held);
 
 // CThread::CurrentLinePlace: a text-line place (kind 2) of the current
 // source's logical line in the current macro instance.

@@ -11,10 +11,14 @@
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/source_names/source_names.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
+#include "engine/gen/regenerate_sections.h"
 #include "engine/spice/name_tries.h"
 #include "engine/spice/template_scanner.h"
+#include "engine/spice/text_place.h"
 
 namespace orvx {
 namespace {
@@ -527,6 +531,174 @@ TEST_F(Definitions, ArbitraryInputEndsCleanly) {
                    {&g[0], &g[1], &g[2], &off, &g[3], &g[4]});
     host.errorWindow.clear();
   }
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// What ResetSections and the definition readers ask of the seam.
+class SectionServices : public IGenerationServices {
+ public:
+  void FreeMacroInstances(CThread&) override { ++instancesFreed; }
+  void FreeLibraryList(CThread&, int list) override { librariesFreed += list == 0; }
+  void ResetPathCache() override { ++pathCacheResets; }
+  bool AttributeDialogOpen() override { return dialogOpen; }
+  AnalysisExpressionTexts AnalysisTexts(CThread&) override { return texts; }
+  int instancesFreed = 0, librariesFreed = 0, pathCacheResets = 0;
+  bool dialogOpen = false;
+  AnalysisExpressionTexts texts;
+};
+
+class SectionDefinitions : public Definitions {
+ protected:
+  void SetUp() override {
+    Definitions::SetUp();
+    SetGenerationServices(&seam);
+    ClearTextErrorPlace();
+  }
+  void TearDown() override {
+    SetGenerationServices(nullptr);
+    HoldErrorPlace(false);
+    ClearTextErrorPlace();
+    Definitions::TearDown();
+  }
+  SectionServices seam;
+};
+
+TEST_F(SectionDefinitions, EachSectionHasItsOwnTableAndResetClearsThem) {
+  ASSERT_EQ(context.SetSectionCount(2), 0);
+  CDefineTable* first = context.DefinitionTableOf(0);
+  CDefineTable* second = context.DefinitionTableOf(1);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->context, &context);
+  EXPECT_EQ(context.DefinitionTableOf(2), nullptr);
+  EXPECT_EQ(context.DefinitionTableOf(-1), nullptr);
+  EXPECT_EQ(context.SelectDefinitionTable(1), second);
+  EXPECT_EQ(context.definitions, second);
+
+  ASSERT_EQ(first->ReadDefinitionLine(".define A 1", At(1), kDefineKind), 0);
+  ASSERT_EQ(second->ReadDefinitionLine(".define B 2", At(1), kDefineKind), 0);
+  first->libraryLoaded = second->libraryLoaded = 1;
+  ResetSections(context, 0);
+  EXPECT_EQ(first->totalCount, 0);
+  EXPECT_EQ(FindDefinitionIndex(*second, 1, "B"), 0);  // the other section keeps its definitions
+  EXPECT_EQ(second->libraryLoaded, 0);                 // but loads its libraries again
+  EXPECT_EQ(seam.instancesFreed, 1);
+  EXPECT_EQ(seam.librariesFreed, 1);
+  EXPECT_EQ(seam.pathCacheResets, 1);
+  GenerationServices().ResetSections(context, -1);  // the seam's default is the same routine
+  EXPECT_EQ(FindDefinitionIndex(*second, 1, "B"), -1);
+  EXPECT_EQ(seam.instancesFreed, 2);
+  // A change of the section count leaves no table with another section's
+  // definitions.
+  ASSERT_EQ(second->ReadDefinitionLine(".define B 2", At(1), kDefineKind), 0);
+  ASSERT_EQ(context.SetSectionCount(3), 0);
+  EXPECT_EQ(second->totalCount, 0);
+}
+
+// Definitions used inside a password-protected macro, or inside anything it
+// holds, do not count as used; an unprotected macro's do.
+TEST_F(SectionDefinitions, ProtectedMacrosHideTheirUse) {
+  ASSERT_EQ(Define(".define INNER 1", subcircuit), 0);
+  Expand("{INNER}", subcircuit);
+  EXPECT_EQ(AnyDefinitionUsed(table, false), 1);
+  EXPECT_EQ(AnyDefinitionUsed(table, true), 0);
+  ComponentItem* owner = context.NewComponent();
+  owner->place.macroInstance = macro;
+  context.instances[subcircuit].owner = owner;
+  context.instances[macro].protectedMark = 1;
+  EXPECT_TRUE(context.IsMacroChainFlagged(subcircuit));
+  EXPECT_FALSE(context.IsMacroChainFlagged(subcircuit, true));
+  EXPECT_EQ(AnyDefinitionUsed(table, false), 0);
+  context.instances[macro].protectedMark = 0;
+  const int file = AddSourceName("/lib/locked.cir");
+  SetSourceFlag(file, 1);  // a macro read from a protected file
+  context.instances[subcircuit].sourceIndex = file;
+  EXPECT_EQ(AnyDefinitionUsed(table, false), 0);
+  SetSourceFlag(file, 0);
+  EXPECT_EQ(AnyDefinitionUsed(table, false), 1);
+  EXPECT_FALSE(context.IsMacroChainFlagged(1));
+}
+
+TEST_F(SectionDefinitions, ErrorsRecordTheirPlace) {
+  ASSERT_EQ(Define(".define X X"), 0);
+  SourcePos line = At(macro, 7);
+  line.section = 1;
+  line.page = 2;
+  std::string out;
+  EXPECT_EQ(table.Substitute(out, 1, "X", 0, kSubstEvaluate, 0, &line, -1), kErrAlreadyReported);
+  TextErrorPlace place = LastTextErrorPlace();
+  EXPECT_EQ(place.kind, 2);
+  EXPECT_EQ(place.line, 7);
+  EXPECT_EQ(place.section, 1);
+  EXPECT_EQ(place.page, 2);
+  EXPECT_EQ(place.circuit, &context);  // no file: the circuit of the scope
+  EXPECT_EQ(place.fileIndex, -1);
+
+  // A held place (still being shown) stays; quiet checks record nothing.
+  HoldErrorPlace(true);
+  line.fileIndex = AddSourceName("/lib/defs.inc");
+  table.Substitute(out, 1, "X", 0, kSubstEvaluate, 0, &line, -1);
+  EXPECT_EQ(LastTextErrorPlace().fileIndex, -1);
+  HoldErrorPlace(false);
+  context.regeneratingSections = 1;
+  table.Substitute(out, 1, "X", 0, kSubstEvaluate, 0, &line, -1);
+  EXPECT_EQ(LastTextErrorPlace().fileIndex, -1);
+  context.regeneratingSections = 0;
+  table.Substitute(out, 1, "X", 0, kSubstEvaluate, 0, &line, -1);
+  EXPECT_EQ(LastTextErrorPlace().fileIndex, line.fileIndex);
+  EXPECT_EQ(LastTextErrorPlace().circuit, nullptr);
+
+  ComponentItem* part = context.NewComponent();
+  SourcePos at = At(1);
+  at.placeKind = 1;
+  at.object = part;
+  table.Substitute(out, 1, "X", 0, kSubstEvaluate, 0, &at, -1);
+  EXPECT_EQ(LastTextErrorPlace().object, part);  // the part is selected
+}
+
+TEST_F(SectionDefinitions, RawTextAndTheAttributeDialog) {
+  table.rawText = 1;
+  // Comments and continuation marks of a value that keeps its line breaks
+  // are blanked; the continued text stays.
+  ASSERT_EQ(Define(".define V 1k ; load\n* note\n+ +2"), 0);
+  const std::string value = Expand("V");
+  EXPECT_EQ(value.substr(0, 2), "1k");
+  EXPECT_EQ(value.substr(value.size() - 2), "+2");
+  EXPECT_FALSE(Contains(value, "load") || Contains(value, "note") || Contains(value, "\n"));
+  table.rawText = 0;
+
+  // A passed parameter R=R is its parent's R in a netlist, a loop in the
+  // dialog; the dialog also reads .PARAMETERS of a macro scope.
+  ASSERT_EQ(Define(".define R R", macro, kPassedKind), 0);
+  EXPECT_FALSE(table.rows[macro][0].cyclic);
+  EXPECT_EQ(Define(".parameters(C=2)", macro), 0);
+  EXPECT_EQ(FindDefinitionIndex(table, macro, "C"), -1);
+  seam.dialogOpen = true;
+  ASSERT_EQ(Define(".define L L", macro, kPassedKind), 0);
+  EXPECT_TRUE(table.rows[macro][1].cyclic);
+  EXPECT_EQ(Define(".parameters(C=2)", macro), 0);
+  EXPECT_GE(FindDefinitionIndex(table, macro, "C"), 0);
+}
+
+// The analysis texts are expanded ahead of a run: errors of the first group
+// stay quiet, those of the second are shown.
+TEST_F(SectionDefinitions, AnalysisTextsAreCheckedBeforeARun) {
+  ASSERT_EQ(Define(".define X X"), 0);
+  context.definitions = &table;
+  seam.texts.quiet = {"X", "2*X"};
+  CheckAnalysisTexts(context);
+  EXPECT_TRUE(host.errorWindow.empty());
+  seam.texts.shown = {"X+1"};
+  CheckAnalysisTexts(context);
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_TRUE(Contains(LastError(), "X+1"));
+  EXPECT_EQ(table.quiet, 0);
+  context.definitions = nullptr;
 }
 
 }  // namespace

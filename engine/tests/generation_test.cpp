@@ -25,8 +25,10 @@
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/dot_commands.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/dot_keywords.h"
 #include "engine/spice/if_block_state.h"
 #include "platform/sys/global_locks.h"
@@ -237,10 +239,11 @@ class Recorder : public IGenerationServices {
     Log("ExpandMacros " + std::to_string(flags));
     return 0;
   }
-  int ProcessSpiceText(CThread&) override {
-    Log("ProcessSpiceText");
-    return 0;
+  int ProcessSpiceText(CThread& context) override {
+    Log("ProcessSpiceText" + std::string(context.regeneratingSections ? " quietly" : ""));
+    return processResult;
   }
+  int processResult = 0;
   int RunPass(CThread&, GenPass pass, int) override {
     Log("pass " + std::to_string(static_cast<int>(pass)));
     return 0;
@@ -593,6 +596,59 @@ TEST_F(GenFixture, SectionTextsAreReadInTheirOrder) {
   ASSERT_EQ(BeginGenerate(*context, 0), 0);
   EXPECT_EQ(context->generation.libraries.front().path, "/c/amp.cir");
   EXPECT_EQ(context->generation.libraries.back().path, "NOM.LIB");
+}
+
+// Regeneration re-reads the definitions of sections that have pages, only
+// once the dialect is known and, unless forced, outside a run; a failure is
+// kept in the context and the section is reset again.
+TEST_F(GenFixture, RegenerationOfSections) {
+  SetTextPage(".DEFINE PAGE 1\r\n");
+  context->ErrorText = "old";
+  ASSERT_EQ(RegenerateSections(*context, -1, 1, 0), 0);
+  EXPECT_TRUE(services.calls.empty());  // dialect undecided
+  EXPECT_TRUE(context->ErrorText.empty());
+
+  context->spiceDialect = 19601;
+  services.runActive = true;
+  ASSERT_EQ(RegenerateSections(*context, -1, 1, 0), 0);
+  EXPECT_EQ(services.Count("define .DEFINE PAGE 1"), 0);
+  ASSERT_EQ(RegenerateSections(*context, -1, 0, 1), 0);
+  EXPECT_EQ(services.Count("define .DEFINE PAGE 1"), 1);
+  EXPECT_GE(services.Count("ResetSections 0"), 1);
+  EXPECT_EQ(services.Count("ProcessSpiceText quietly"), 0);  // a schematic has no SPICE text
+  EXPECT_EQ(context->regeneratingSections, 0);
+  EXPECT_EQ(context->definitions, context->DefinitionTableOf(0));
+
+  services.calls.clear();
+  context->documentKind = kDocSpiceText;
+  services.processResult = kErrOutOfMemory;
+  EXPECT_EQ(RegenerateSections(*context, 0, 1, 1), kErrOutOfMemory);
+  const int processed = services.Find("ProcessSpiceText quietly");
+  ASSERT_GE(processed, 0);
+  EXPECT_GE(services.Find("ResetSections 0", processed), 0);  // reset again after the failure
+  EXPECT_EQ(context->resultCode.load(), kErrOutOfMemory);
+  EXPECT_FALSE(context->ErrorText.empty());
+  EXPECT_FALSE(Reported(""));  // regeneration is quiet
+  EXPECT_EQ(context->regeneratingSections, 0);
+  context->documentKind = kDocSchematic;
+}
+
+// Without overrides the definition statements of a generation go into the
+// current section's table.
+TEST_F(GenFixture, DefinitionsGoIntoTheSectionTable) {
+  IGenerationServices plain;
+  SetGenerationServices(&plain);
+  SetTextPage(".DEFINE PAGE 1\r\n.PARAM P=2 Q=3\r\n");
+  ASSERT_EQ(BeginGenerate(*context, kBeginDefinitionsOnly), 0);
+  CDefineTable* table = context->definitions;
+  ASSERT_EQ(table, context->DefinitionTableOf(0));
+  EXPECT_EQ(FindDefinitionIndex(*table, 1, "PAGE"), 0);
+  EXPECT_GE(FindDefinitionIndex(*table, 1, "Q"), 0);
+  // The next generation starts from an empty table.
+  SetTextPage(".DEFINE OTHER 1\r\n");
+  ASSERT_EQ(BeginGenerate(*context, kBeginDefinitionsOnly), 0);
+  EXPECT_EQ(FindDefinitionIndex(*table, 1, "PAGE"), -1);
+  EXPECT_EQ(FindDefinitionIndex(*table, 1, "OTHER"), 0);
 }
 
 TEST_F(GenFixture, MissingProgramFilesAreSilent) {
