@@ -164,17 +164,17 @@ int ComponentLibrary::MapGroup(const ComponentGroup* group) {
   // Names from just below the other tree's root down to the group.
   std::vector<const ComponentGroup*> chain;
   for (const ComponentGroup* g = group; g && g->parent; g = g->parent) chain.push_back(g);
-  ComponentGroup* here = &root;
-  for (auto it = chain.rbegin(); here && it != chain.rend(); ++it) {
+  ComponentGroup* walk = &root;
+  for (auto it = chain.rbegin(); walk && it != chain.rend(); ++it) {
     ComponentGroup* next = nullptr;
-    for (const auto& child : here->children)
+    for (const auto& child : walk->children)
       if (child->text == (*it)->text) {
         next = child.get();
         break;
       }
-    here = next;
+    walk = next;
   }
-  if (here) return here->id;
+  if (walk) return walk->id;
   for (const auto& child : root.children)
     if (child->text == "Merge Group") return child->id;
   ComponentGroup* merge = AddChildGroup(&root, false, -1, NewGroupId(&root));

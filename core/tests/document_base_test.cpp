@@ -144,10 +144,10 @@ TEST_F(DocumentBaseTest, DropLastUndoMakesThePreviousRecordCurrent) {
 TEST_F(DocumentBaseTest, TitleFollowsTheFullPathPreferenceAndRebuildsTabsOnlyOnChange) {
   CDoc doc;
   doc.ioDocument = 1;
-  doc.SetTitle("/work/circuits/amp.cir");
+  doc.SetTitle("/home/user/circuits/amp.cir");
   EXPECT_EQ(doc.title, "amp.cir");
-  EXPECT_STREQ(doc.pathName, "/work/circuits/amp.cir");
-  doc.SetTitle("/work/circuits/amp.cir");
+  EXPECT_STREQ(doc.pathName, "/home/user/circuits/amp.cir");
+  doc.SetTitle("/home/user/circuits/amp.cir");
   EXPECT_EQ(Count(windows.events, "tabs:0"), 1);
 
   doc.SetTitle("<Examples>filters/notch.cir");

@@ -63,7 +63,8 @@ struct ToleranceSpec {
   int number = kNoToleranceNumber;  // LOT/n; 100 and above (saturated) is refused later
   std::uint8_t distribution = kDistributionDefault;
 };
-// Characters of the specification at the start of text; 0 when none.
+// Characters of the LOT or DEV word (with its number and distribution) at the
+// start of text; 0 when none.
 std::size_t ParseToleranceSpec(std::string_view text, ToleranceSpec& spec, bool allowDev = true);
 // Stores the value of a specification; an error text (empty on success).
 std::string ParseToleranceValue(ToleranceRecord& tolerance, CThread* context, double nominal,
