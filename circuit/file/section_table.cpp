@@ -119,6 +119,12 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWritePageSection(file);
     case kSecTextArea:
       return ReadWriteTextAreaSection(file);
+    case kSecSchematic:
+      return ReadWriteSchematicSection(file);
+    case kSecTools:
+      return ReadWriteToolsSection(file);
+    case kSecPrinter:
+      return ReadWritePrinterSection(file);
     default:
       *found = false;
       return 0;
@@ -171,6 +177,9 @@ void RegisterCircuitSectionHandler(int index, CircuitSectionHandler handler) {
 }
 
 int CallCircuitSection(CircuitFileContext& file, int index) {
+  // A [Tools] section belongs to the window of the section just before it;
+  // every other section handler names its own window anew (or none).
+  if (index != kSecTools) file.currentTools = nullptr;
   bool found = false;
   const int rc = OwnHandler(file, index, &found);
   if (found) return rc;

@@ -16,6 +16,8 @@
 #include "circuit/component_library.h"
 #include "circuit/image_table.h"
 #include "circuit/tests/circuit_fixture.h"
+#include "core/profile/command_table.h"
+#include "core/profile/profile_names.h"
 #include "core/services/test_doubles.h"
 
 namespace orvx {
@@ -575,6 +577,115 @@ TEST_F(CircuitFileTest, OldStyleWordsAndTextlessGridTexts) {
   EXPECT_STREQ(text->block.text, "Missing text!");
   EXPECT_EQ(text->x, 24);
   EXPECT_EQ(text->block.justifyV, 2);
+}
+
+
+TEST_F(CircuitFileTest, SchematicLayoutKeysAreSnappedClampedAndRoundTrip) {
+  DocPtr doc;
+  Load("[Schematic]\r\nScale=2.6666\r\nGridUser=0\r\nGridType=Bold5\r\nCurrentSection 1=0\r\n"
+       "CurrentSection 2=99\r\nSplitter.xs=120\r\nCalcRMS=True\r\nDisplayMeasure=Peak\r\nShareScales=True\r\n"
+       "FirstSectionTab 3=2\r\nFirstSectionTab 9=5\r\n",
+       kOpenQuiet, nullptr, &doc);
+  ASSERT_TRUE(doc);
+  const CircuitWindowLayout& layout = doc->fileSettings.layout;
+  EXPECT_DOUBLE_EQ(doc->zoom, 8.0 / 3);
+  EXPECT_EQ(layout.gridUser, 1);
+  EXPECT_EQ(layout.gridType, 17423);
+  EXPECT_EQ(doc->circuit.currentSection[2], 0);  // no section 99
+  EXPECT_EQ(layout.splitterX, 120);
+  EXPECT_EQ(layout.calcRMS, 1);
+  EXPECT_EQ(layout.displayMeasure, 3);
+  EXPECT_EQ(layout.shareScales, 1);
+  EXPECT_EQ(layout.firstSectionTab[3], 2);
+
+  DocPtr big;
+  Load("[Schematic]\r\nGridUser=900\r\nScale=1.5\r\nDisplayMeasure=Median\r\n", kOpenQuiet, nullptr, &big);
+  EXPECT_EQ(big->fileSettings.layout.gridUser, 500);
+  EXPECT_DOUBLE_EQ(big->zoom, 1.0);
+  EXPECT_EQ(big->fileSettings.layout.displayMeasure, 0);
+
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  const std::size_t at = now.find("[Schematic]");
+  ASSERT_NE(at, std::string::npos);
+  const std::string schematic = now.substr(at, now.find("\r\n[", at + 1) - at);
+  EXPECT_NE(schematic.find("Scale=2.6666666666666665"), std::string::npos);
+  EXPECT_NE(now.find("GridType=Bold5"), std::string::npos);
+  EXPECT_NE(now.find("DisplayMeasure=Peak"), std::string::npos);
+  EXPECT_EQ(schematic.find("PrinterScale"), std::string::npos);
+  DocPtr back = Open(Write("back.cir", now));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->fileSettings.layout.gridType, 17423);
+  EXPECT_EQ(back->fileSettings.layout.calcRMS, 1);
+  EXPECT_EQ(back->fileSettings.layout.shareScales, 1);
+
+  const std::string old = Save(doc.get(), FileVersion(5, 20));
+  EXPECT_NE(old.find("Scale=2\r\n"), std::string::npos);
+  EXPECT_NE(old.find("View="), std::string::npos);
+  EXPECT_EQ(old.find("GridType"), std::string::npos);
+  EXPECT_EQ(old.find("CalcRMS"), std::string::npos);
+}
+
+TEST_F(CircuitFileTest, ViewWordActsByTheFileVersion) {
+  DocPtr doc = NewCircuit();
+  CircuitFileSettings& s = doc->fileSettings;
+  s.titleBlock = 1;
+  for (auto& v : s.show) v = 1;
+  ApplyViewFlagsWord(*doc, 1025, FileVersion(7, 0));
+  EXPECT_EQ(s.show[0], 1);                                           // Show Nodes
+  for (int i : {1, 5, 7, 8, 9}) EXPECT_EQ(s.show[i], 0) << i;        // the other five
+  EXPECT_EQ(s.show[2], 1);                                           // not in the word
+  EXPECT_EQ(s.titleBlock, 1);                                        // only before 7.0
+  EXPECT_EQ(s.layout.gridType, kGridNormal);
+  DocPtr later = NewCircuit();
+  const CircuitFileSettings before = later->fileSettings;
+  ApplyViewFlagsWord(*later, 1025, FileVersion(9, 0));
+  EXPECT_EQ(later->fileSettings.layout.gridType, before.layout.gridType);
+  EXPECT_EQ(std::vector<int>(later->fileSettings.show, later->fileSettings.show + kDisplaySwitchCount),
+            std::vector<int>(before.show, before.show + kDisplaySwitchCount));
+  // Written and read back through a 7.0 file.
+  doc->fileSettings.show[1] = 1;
+  const std::uint32_t word = MakeViewFlagsWord(*doc);
+  EXPECT_EQ(word & 0x501, 0x501u);
+  EXPECT_NE(Save(doc.get(), FileVersion(7, 0)).find("View=" + std::to_string(word & ~0x2u) + "\r\n"),
+            std::string::npos);
+}
+
+TEST_F(CircuitFileTest, ToolsSectionNamesCommandsByVersion) {
+  static const CommandEntry kCommands[] = {{"FLIPX", 17210}, {"ROTATE", 17211}, {"NEWTOOL", 17212, 0x400}};
+  SetCommandTable(kCommands, 3);
+  DocPtr doc = NewCircuit();
+  ToolState& tools = doc->fileSettings.layout.tools;
+  tools.position = 2;
+  tools.entries = {{17210, 1}, {17211, 0}, {17212, 1}};
+  const std::string v8 = Save(doc.get(), FileVersion(8, 1));
+  EXPECT_NE(v8.find("[Tools]\r\nPos=Right\r\nFILPX=Yes\r\nROTATE=No\r\n"), std::string::npos);
+  EXPECT_EQ(v8.find("NEWTOOL"), std::string::npos);
+  const std::string v11 = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(v11.find("FLIPX=Yes\r\nROTATE=No\r\nNEWTOOL=Yes\r\n"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(5, 20)).find("[Tools]"), std::string::npos);
+
+  // Reading: "FILPX" is FLIPX; unknown names and tools the window lacks change nothing.
+  ToolState read;
+  read.entries = {{17210, 0}, {17211, 1}};
+  CircuitFileContext f;
+  ASSERT_EQ(f.OpenMemoryText("Pos=bottom\r\nFILPX=Yes\r\nROTATE=No\r\nNEWTOOL=Yes\r\nBOGUS=Yes\r\n[Next]\r\n"), 0);
+  f.version = FileVersion(8, 1);
+  f.currentTools = &read;
+  EXPECT_EQ(ReadWriteToolsSection(f), 0);
+  EXPECT_EQ(read.position, 3);
+  EXPECT_EQ(read.entries[0].state, 1);
+  EXPECT_EQ(read.entries[1].state, 0);
+  EXPECT_EQ(read.entries.size(), 2u);
+  SetCommandTable(nullptr, 0);
+}
+
+TEST_F(CircuitFileTest, PrinterFlagsOnlyInOldFiles) {
+  DocPtr doc = NewCircuit();
+  doc->fileSettings.layout.autoTile[1] = 1;
+  const std::string old = Save(doc.get(), FileVersion(7, 0));
+  EXPECT_NE(old.find("[Printer]\r\nT.AutoTile=No\r\nT.BlackBorder=No\r\nA.AutoTile=Yes\r\n"), std::string::npos);
+  EXPECT_EQ(old.find("DIST.AutoTile"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(8, 1)).find("[Printer]"), std::string::npos);
 }
 
 }  // namespace
