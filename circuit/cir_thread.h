@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "circuit/attributes.h"
@@ -22,6 +23,7 @@ namespace orvx {
 
 class CCirView;
 class CCirDoc;
+struct AnalysisSettings;
 
 // Document kinds of the context.
 inline constexpr int kDocSchematic = 1;
@@ -383,6 +385,11 @@ class CCirDoc : public CDoc {
   std::uint32_t shapeLibraryVersion = 0;
   double zoom = 1.0;  // the current zoom of the panes
   CircuitFileSettings fileSettings;
+  // Settings of the analysis windows by analysis kind (0-7); null where the
+  // circuit has no window of that kind.
+  std::unique_ptr<AnalysisSettings> analyses[8];
+  AnalysisSettings* Analysis(int kind) const { return kind >= 0 && kind < 8 ? analyses[kind].get() : nullptr; }
+  AnalysisSettings* EnsureAnalysis(int kind);
 
   // Records a labelled snapshot of the sections; 0 or kErrOutOfMemory.
   int SaveUndo(const char* label);

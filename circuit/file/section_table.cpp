@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_names.h"
 #include "core/profile/profile_names.h"
@@ -125,6 +126,10 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteToolsSection(file);
     case kSecPrinter:
       return ReadWritePrinterSection(file);
+    case kSecStepping:
+      return ReadWriteSteppingSection(file);
+    case kSecDSP:
+      return ReadWriteDSPSection(file);
     default:
       *found = false;
       return 0;

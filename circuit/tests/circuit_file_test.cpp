@@ -13,7 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "catalog/model_types.h"
 #include "circuit/component_library.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/image_table.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/profile/command_table.h"
@@ -686,6 +688,113 @@ TEST_F(CircuitFileTest, PrinterFlagsOnlyInOldFiles) {
   EXPECT_NE(old.find("[Printer]\r\nT.AutoTile=No\r\nT.BlackBorder=No\r\nA.AutoTile=Yes\r\n"), std::string::npos);
   EXPECT_EQ(old.find("DIST.AutoTile"), std::string::npos);
   EXPECT_EQ(Save(doc.get(), FileVersion(8, 1)).find("[Printer]"), std::string::npos);
+}
+
+
+// A circuit with analysis windows of the kinds given, read from text.
+DocPtr WithAnalyses(DocPtr doc, std::initializer_list<int> kinds) {
+  for (int kind : kinds) doc->EnsureAnalysis(kind);
+  return doc;
+}
+
+TEST_F(CircuitFileTest, SteppingRecordsRoundTripAndBadIndexesMapToTheFirst) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
+  const std::string header = "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n";
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "s.cir",
+                                        header +
+                                            "[Stepping]\r\nName=ignored\r\nAnalysis=AC\r\nIndex=60\r\nSimultaneous=Yes\r\n"
+                                            "Status=On\r\nMethod=Log\r\nParameter Type=Model\r\nName=D1 N4148\r\n"
+                                            "Param=IS\r\nFrom=1f\r\nTo=1p\r\nValue=10\r\n"
+                                            "[Stepping]\r\nAnalysis=Transient\r\nIndex=2\r\nMethod=List\r\n"
+                                            "Parameter Type=Variable\r\nName=x\r\nValue=1,2\r\n"
+                                            "[Stepping]\r\nAnalysis=NoSuchKind\r\nIndex=1\r\nName=lost\r\n",
+                                        kOpenQuiet),
+            0);
+  const AnalysisSettings& ac = *doc->Analysis(1);
+  EXPECT_EQ(ac.steps[0].flags, kStepOn | kStepLog | kStepModel);
+  EXPECT_EQ(ac.steps[0].name, "D1 N4148");
+  EXPECT_EQ(ac.steps[0].to, "1p");
+  EXPECT_EQ(ac.simultaneous, 1);
+  const AnalysisSettings& tran = *doc->Analysis(0);
+  EXPECT_EQ(tran.steps[1].flags, kStepList | kStepVariable);
+  EXPECT_EQ(tran.steps[0], StepRecord{});
+
+  // Only windows with settings are written from 8.0; a blank record is left out.
+  doc->Analysis(1)->settingsPresent = 1;
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(now.find("[Stepping]\r\nAnalysis=AC\r\nIndex=1\r\nSimultaneous=Yes\r\nStatus=On\r\nMethod=Log\r\n"
+                     "Parameter Type=Model\r\nName=D1 N4148\r\nParam=IS\r\nFrom=1f\r\nTo=1p\r\nValue=10\r\n"),
+            std::string::npos);
+  EXPECT_EQ(now.find("Analysis=Transient\r\nIndex"), std::string::npos);
+  EXPECT_EQ(now.find("Analysis=AC\r\nIndex=2\r\n"), std::string::npos);
+  DocPtr back = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "b.cir", now, kOpenQuiet), 0);
+  EXPECT_EQ(back->Analysis(1)->steps[0], ac.steps[0]);
+
+  // 7.0 targets carry the first three kinds whatever their flag.
+  const std::string v7 = Save(doc.get(), FileVersion(7, 0));
+  EXPECT_NE(v7.find("Analysis=Transient\r\nIndex=2\r\nMethod=List\r\nParameter Type=Variable\r\n"), std::string::npos);
+  // Before 6.0: the kind with most records on, with no Analysis line.
+  // 5.20 files also carry the model type of the first word of the name.
+  doc->Analysis(1)->steps[2].name = "NPN Q2";
+  doc->Analysis(1)->steps[2].flags |= kStepOn;
+  const std::string v5 = Save(doc.get(), FileVersion(5, 20));
+  EXPECT_NE(v5.find("[Stepping]\r\nIndex=1\r\nSimultaneous=Yes\r\nStatus=On\r\nMethod=Log\r\n"), std::string::npos);
+  EXPECT_NE(v5.find("Index=3\r\nStatus=On\r\nDevice=" + std::to_string(ModelTypeIndex("NPN")) + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(v5.find("Analysis=Transient\r\nIndex"), std::string::npos);
+
+  // Without a transient window, or when analysis settings are skipped, nothing.
+  DocPtr none = NewCircuit();
+  EXPECT_EQ(Save(none.get(), kCircuitVersionCurrent).find("[Stepping]"), std::string::npos);
+}
+
+TEST_F(CircuitFileTest, DSPValuesNeedTheirStatusFirst) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
+  doc->Analysis(1)->fft.max = "keep";
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "d.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=7.00\r\n[DSP]\r\nA.Max=1MEG\r\n"
+                                        "T.Status=On\r\nT.Max=TMAX/2\r\nT.Min=TMIN\r\nT.NPts=1024\r\nA.Status=Off\r\n"
+                                        "A.Min=5\r\n",
+                                        kOpenQuiet),
+            0);
+  const AnalysisSettings& tran = *doc->Analysis(0);
+  EXPECT_EQ(tran.fftStatus, 1);
+  EXPECT_EQ(tran.fft.max, "TMAX/2");
+  EXPECT_EQ(tran.fft.nPts, "1024");
+  EXPECT_EQ(doc->Analysis(1)->fft.max, "keep");
+  EXPECT_EQ(doc->Analysis(1)->fft.min, "");
+
+  doc->Analysis(0)->fft.min = "TSTART+1m";
+  const std::string v7 = Save(doc.get(), FileVersion(7, 0));
+  EXPECT_NE(v7.find("[DSP]\r\nT.Status=On\r\nT.Max=TMAX/2\r\nT.Min=TMIN+1m\r\nT.NPts=1024\r\nA.Status=On\r\nA.Max=keep\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(8, 1)).find("[DSP]"), std::string::npos);
+}
+
+TEST(LimitsOptWord, SwitchesFollowTheirBitsAndOptionsOnlyWhenPresent) {
+  AnalysisSettings s;
+  s.display = {1, 1, 1, 1, 1, 1, 1};
+  s.run.operPointOnly = 1;
+  s.run.autoScaleRanges = 1;
+  s.runOption = 3;
+  ApplyLimitsOptWord(s, kAnalysisTransient, 1088);
+  EXPECT_EQ(s.run.operPoint, 1);
+  EXPECT_EQ(s.stateVarOption, 1);
+  EXPECT_EQ(s.display, PlotDisplaySwitches{});
+  EXPECT_EQ(s.run.operPointOnly, 0);
+  EXPECT_EQ(s.run.autoScaleRanges, 0);
+  EXPECT_EQ(s.runOption, 3);
+  EXPECT_EQ(MakeLimitsOptWord(s, kAnalysisTransient, FileVersion(7, 0)), 0x40u | 0x400u);
+  EXPECT_EQ(MakeLimitsOptWord(s, kAnalysisTransient, FileVersion(8, 0)), 0x40u);
+
+  AnalysisSettings ac;
+  ApplyLimitsOptWord(ac, kAnalysisAC, 0x2000 | 0x200 | 0xC00 | 0x10000);
+  EXPECT_EQ(ac.sweepType, 2);
+  EXPECT_EQ(ac.runOption, 2);
+  EXPECT_EQ(ac.stateVarOption, 1);  // Read wins over Leave
+  EXPECT_EQ(ac.display.baseLine, 1);
+  EXPECT_EQ(MakeLimitsOptWord(ac, kAnalysisAC, FileVersion(7, 0)), 0x2000u | 0x200u | 0x400u | 0x10000u);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// Plain settings records of a circuit's analysis windows, one per analysis
+// kind, as the circuit file keeps them: the window layer's plot documents
+// own views over these records. Also the sections that only need these
+// records: the stepping records ([Stepping]) and the old FFT section ([DSP]),
+// and the packed option word of older [Limits] sections.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "circuit/file/settings_keys.h"
+
+namespace orvx {
+
+class CircuitFileContext;
+
+inline constexpr int kAnalysisKindCount = 8;
+
+// Step record flags: method, parameter type and status.
+inline constexpr std::int32_t kStepLog = 0x1;
+inline constexpr std::int32_t kStepLinear = 0x2;
+inline constexpr std::int32_t kStepModel = 0x4;
+inline constexpr std::int32_t kStepComponent = 0x8;
+inline constexpr std::int32_t kStepOn = 0x10;
+inline constexpr std::int32_t kStepSymbolic = 0x20;
+inline constexpr std::int32_t kStepList = 0x40;
+inline constexpr std::int32_t kStepVariable = 0x80;
+inline constexpr int kStepRecordCount = 52;
+// Records a file may address ("Index" 1 to 50).
+inline constexpr int kStepFileRecords = 50;
+
+struct StepRecord {
+  std::string name, param, from, to, value;
+  std::int32_t flags = kStepLinear | kStepComponent;
+  std::int32_t device = 0;  // files of version 5.20
+  bool operator==(const StepRecord&) const = default;
+};
+
+// Step records a target version carries per analysis: 10 before 7.0, 20 up
+// to 10.x, 50 from 11.0.
+int StepRecordsForVersion(std::uint32_t version);
+
+// Plot display switches and run options packed in the "OPT" word.
+struct PlotDisplaySwitches {
+  std::int32_t dataPoints = 0, ruler = 0, token = 0, xAxisGrids = 0, yAxisGrids = 0, minorLogGrids = 0,
+               baseLine = 0;
+  bool operator==(const PlotDisplaySwitches&) const = default;
+};
+
+struct AnalysisSettings {
+  // Set when the settings were read or used; written from 8.0 only then.
+  std::int32_t settingsPresent = 0;
+  PlotDisplaySwitches display;
+  RunOptions run;
+  std::int32_t stateVarOption = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
+  std::int32_t runOption = 0;       // 0 Normal, 1 Save, 2 Retrieve, 3 Save V and I
+  std::int32_t sweepType = 0;       // AC and Stability: scale type
+  FFTSettings fft;
+  std::int32_t fftStatus = 0;  // the "Status" of files before 8.0
+  StepRecord steps[kStepRecordCount];
+  std::int32_t simultaneous = 0;
+};
+
+// The "OPT" word of [Limits] for a target version (kind: analysis kind).
+std::uint32_t MakeLimitsOptWord(const AnalysisSettings& settings, int kind, std::uint32_t targetVersion);
+// Reads an "OPT" word: every switch follows its bit; state-variable, run
+// and (AC) sweep options change only when their bits are present.
+void ApplyLimitsOptWord(AnalysisSettings& settings, int kind, std::uint32_t word);
+
+int ReadWriteSteppingSection(CircuitFileContext& file);
+int ReadWriteDSPSection(CircuitFileContext& file);
+
+}  // namespace orvx
