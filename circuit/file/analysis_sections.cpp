@@ -258,4 +258,78 @@ int ReadWriteDSPSection(CircuitFileContext& file) {
   return file.status;
 }
 
+// ---------------------------------------------------------------- [Pane]
+
+namespace {
+// n of "<stem> n" (stem matched ignoring case), below limit; -1 otherwise.
+int PaneIndex(const char* key, const char* stem, int limit) {
+  const std::size_t n = std::strlen(stem);
+  if (!str_starts_nocase(key, stem)) return -1;
+  const char* digits = key + n;
+  while (*digits == ' ') ++digits;
+  char* end = nullptr;
+  const long index = std::strtol(digits, &end, 10);
+  if (end == digits || index < 0 || index >= limit) return -1;
+  return static_cast<int>(index);
+}
+
+void WriteIndexed(CircuitFileContext& file, const char* stem, int n, std::uint32_t value) {
+  const std::string key = std::string(stem) + " " + std::to_string(n);
+  file.WriteUInt(key.c_str(), value);
+}
+}  // namespace
+
+int ReadWritePaneSection(CircuitFileContext& file) {
+  if (SkipsAnalysisSettings(file)) return file.Writing() ? 0 : file.SkipSection();
+  CCirDoc& doc = *file.cirDoc;
+  if (file.Writing()) {
+    if (Before(file, 9)) return 0;
+    const int last = LastAnalysisKindForVersion(file.version);
+    for (int kind = 0; kind <= last; ++kind) {
+      const AnalysisSettings* s = doc.Analysis(kind);
+      if (!s) continue;
+      const PaneState& p = s->pane;
+      file.WriteSectionHeader("Pane");
+      file.WriteAnalysis(kind);
+      for (int n = 0; n < kPaneSplitters && p.splitterRow[n]; ++n)
+        WriteIndexed(file, "SplitterRow", n, p.splitterRow[n]);
+      for (int n = 0; n < kPaneSplitters && p.splitterCol[n]; ++n)
+        WriteIndexed(file, "SplitterCol", n, p.splitterCol[n]);
+      for (int n = 0; n < kPanePageSlots; ++n) {
+        const std::string suffix = " " + std::to_string(n);
+        if (p.firstTab[n]) file.WriteInt(("FirstTab" + suffix).c_str(), p.firstTab[n]);
+        if (!p.currentPage[n].empty())
+          file.WriteQuoted(("CurrentPage" + suffix).c_str(), p.currentPage[n].c_str());
+      }
+    }
+    return file.status;
+  }
+  PaneState* pane = nullptr;
+  char* key = nullptr;
+  char* value = nullptr;
+  while (NextKey(file, &key, &value)) {
+    if (!std::strcmp(key, "ANALYSIS")) {
+      const int kind = AnalysisFromKeyword(value);
+      if (kind >= 0 && kind <= kAnalysisStability && doc.Analysis(kind)) pane = &doc.Analysis(kind)->pane;
+      continue;
+    }
+    if (!pane) continue;
+    int n = -1;
+    const auto number = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+    if ((n = PaneIndex(key, "SPLITTERROW", kPaneSplitters)) >= 0) {
+      pane->splitterRow[n] = number;
+    } else if ((n = PaneIndex(key, "SPLITTERCOL", kPaneSplitters)) >= 0) {
+      pane->splitterCol[n] = number;
+    } else if ((n = PaneIndex(key, "FIRSTTAB", kPanePageSlots)) >= 0) {
+      pane->firstTab[n] = static_cast<std::int32_t>(ToLong(value));
+    } else if ((n = PaneIndex(key, "CURRENTPAGE", kPanePageSlots)) >= 0) {
+      std::string text = value;
+      if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+      pane->currentPage[n] = text;
+    }
+  }
+  return file.status;
+}
+
 }  // namespace orvx

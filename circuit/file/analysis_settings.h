@@ -47,6 +47,17 @@ struct PlotDisplaySwitches {
   bool operator==(const PlotDisplaySwitches&) const = default;
 };
 
+// Splitters, first tabs and current pages of a plot window's panes.
+inline constexpr int kPaneSplitters = 4;
+inline constexpr int kPanePageSlots = 16;
+struct PaneState {
+  std::uint32_t splitterRow[kPaneSplitters] = {};  // 0 ends the list
+  std::uint32_t splitterCol[kPaneSplitters] = {};
+  std::int32_t firstTab[kPanePageSlots] = {};
+  std::string currentPage[kPanePageSlots];
+  bool operator==(const PaneState&) const = default;
+};
+
 struct AnalysisSettings {
   // Set when the settings were read or used; written from 8.0 only then.
   std::int32_t settingsPresent = 0;
@@ -59,6 +70,7 @@ struct AnalysisSettings {
   std::int32_t fftStatus = 0;  // the "Status" of files before 8.0
   StepRecord steps[kStepRecordCount];
   std::int32_t simultaneous = 0;
+  PaneState pane;
 };
 
 // The "OPT" word of [Limits] for a target version (kind: analysis kind).
@@ -69,5 +81,6 @@ void ApplyLimitsOptWord(AnalysisSettings& settings, int kind, std::uint32_t word
 
 int ReadWriteSteppingSection(CircuitFileContext& file);
 int ReadWriteDSPSection(CircuitFileContext& file);
+int ReadWritePaneSection(CircuitFileContext& file);
 
 }  // namespace orvx

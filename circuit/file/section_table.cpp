@@ -130,6 +130,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteSteppingSection(file);
     case kSecDSP:
       return ReadWriteDSPSection(file);
+    case kSecPane:
+      return ReadWritePaneSection(file);
     default:
       *found = false;
       return 0;

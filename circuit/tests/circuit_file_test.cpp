@@ -797,5 +797,34 @@ TEST(LimitsOptWord, SwitchesFollowTheirBitsAndOptionsOnlyWhenPresent) {
   EXPECT_EQ(MakeLimitsOptWord(ac, kAnalysisAC, FileVersion(7, 0)), 0x2000u | 0x200u | 0x400u | 0x10000u);
 }
 
+TEST_F(CircuitFileTest, PaneSlotsOutsideTheTablesAreIgnored) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "p.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n[Pane]\r\nSplitterRow 0=9\r\n"
+                                        "Analysis=AC\r\nSplitterRow 0=300\r\nSplitterRow 3=120\r\nSplitterRow 4=1\r\n"
+                                        "FirstTab 15=2\r\nFirstTab 16=7\r\nCurrentPage 2=\"Bode\"\r\n"
+                                        "Analysis=Bogus\r\nsplittercol 1=55\r\n",
+                                        kOpenQuiet),
+            0);
+  const PaneState& ac = doc->Analysis(1)->pane;
+  EXPECT_EQ(ac.splitterRow[0], 300u);
+  EXPECT_EQ(ac.splitterRow[3], 120u);
+  EXPECT_EQ(ac.firstTab[15], 2);
+  EXPECT_EQ(ac.currentPage[2], "Bode");
+  EXPECT_EQ(ac.splitterCol[1], 55u);  // an unknown keyword keeps the selection
+  EXPECT_EQ(doc->Analysis(0)->pane, PaneState{});
+
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(now.find("[Pane]\r\nAnalysis=AC\r\nSplitterRow 0=300\r\nCurrentPage 2=\"Bode\"\r\nFirstTab 15=2\r\n"), std::string::npos)
+      << "a zero row ends the list";
+  EXPECT_EQ(Save(doc.get(), FileVersion(8, 1)).find("[Pane]"), std::string::npos);
+  DocPtr back = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "b.cir", now, kOpenQuiet), 0);
+  PaneState expected = ac;
+  expected.splitterRow[3] = 0;
+  expected.splitterCol[1] = 0;
+  EXPECT_EQ(back->Analysis(1)->pane, expected);
+}
+
 }  // namespace
 }  // namespace orvx
