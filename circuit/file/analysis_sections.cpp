@@ -41,7 +41,7 @@ constexpr std::uint32_t kOptStateRead = 0x400, kOptStateLeave = 0x800, kOptRunSa
                         kOptRunRetrieve = 0x200, kOptSweepMask = 0x3000;
 
 std::int32_t& Switch(AnalysisSettings& s, const OptBit& b) {
-  return b.display ? s.display.*b.display : s.run.*b.run;
+  return b.display ? s.window.display.*b.display : s.run.*b.run;
 }
 }  // namespace
 

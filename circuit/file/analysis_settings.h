@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "circuit/cir_thread.h"
 #include "circuit/file/settings_keys.h"
 
 namespace orvx {
@@ -40,13 +41,6 @@ struct StepRecord {
 // to 10.x, 50 from 11.0.
 int StepRecordsForVersion(std::uint32_t version);
 
-// Plot display switches and run options packed in the "OPT" word.
-struct PlotDisplaySwitches {
-  std::int32_t dataPoints = 0, ruler = 0, token = 0, xAxisGrids = 0, yAxisGrids = 0, minorLogGrids = 0,
-               baseLine = 0;
-  bool operator==(const PlotDisplaySwitches&) const = default;
-};
-
 // Splitters, first tabs and current pages of a plot window's panes.
 inline constexpr int kPaneSplitters = 4;
 inline constexpr int kPanePageSlots = 16;
@@ -61,7 +55,7 @@ struct PaneState {
 struct AnalysisSettings {
   // Set when the settings were read or used; written from 8.0 only then.
   std::int32_t settingsPresent = 0;
-  PlotDisplaySwitches display;
+  PlotWindowSettings window;
   RunOptions run;
   std::int32_t stateVarOption = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
   std::int32_t runOption = 0;       // 0 Normal, 1 Save, 2 Retrieve, 3 Save V and I
@@ -71,6 +65,32 @@ struct AnalysisSettings {
   StepRecord steps[kStepRecordCount];
   std::int32_t simultaneous = 0;
   PaneState pane;
+  ToolState tools;
+  // Window and output settings of the per-analysis section.
+  WindowPlacement probePlacement{};
+  std::string pssPeriods, pssIterations, pssError;
+  std::int32_t pssShowPlots = 0;
+  std::int32_t monMaxShow = 0, monPageWidth = 0, monPlotWidth = 0, monExprXWidth = 0, monExprYWidth = 0,
+               monRangeXWidth = 0, monRangeYWidth = 0;
+  std::int32_t animateWait = 0;
+  std::uint32_t animateWaitTime = 0;
+  std::string animatePressAfter;
+  std::int32_t printValueInc = 1;  // points between redraws
+  std::int32_t thumbNail[4] = {};
+  std::int32_t saveForFuture = 0, reduceDisplay = 0, reduceSave = 0, reduceThrowDataOut = 0;
+  NumOutSettings numOut;
+  std::int32_t numOutWrite = 0, numOutWriteModels = 0, numOutWriteZeroModels = 0,
+               numOutWriteUndefinedModels = 0, numOutWriteOperatingPoint = 0,
+               numOutWriteMeasurementValues = 0, numOutWriteNoise = 0, numOutWriteValues = 0;
+  std::string numOutLow, numOutHigh, numOutFile, userFileName;
+  FontDesc numOutFont{};
+  WindowPlacement numOutPlacement{};
+  FormatSpec numOutFormat{};
+  std::uint32_t wavSampleRate = 0, wavNbits = 0;
+  double wavRange = 0;
+  std::int32_t autoSaveWave = 0;
+  FormatSpec waveFormat{}, stateVariablesFormat{};
+  std::int32_t printIndividualPages = 0;
 };
 
 // The "OPT" word of [Limits] for a target version (kind: analysis kind).
@@ -82,5 +102,8 @@ void ApplyLimitsOptWord(AnalysisSettings& settings, int kind, std::uint32_t word
 int ReadWriteSteppingSection(CircuitFileContext& file);
 int ReadWriteDSPSection(CircuitFileContext& file);
 int ReadWritePaneSection(CircuitFileContext& file);
+// The per-analysis section of kind 0-5 ([Transient], [AC], [DC],
+// [HmDistortion] ("Distortion" before 10.0), [ImDistortion], [Stability]).
+int ReadWriteAnalysisSection(CircuitFileContext& file, int kind);
 
 }  // namespace orvx

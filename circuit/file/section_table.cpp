@@ -132,6 +132,19 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteDSPSection(file);
     case kSecPane:
       return ReadWritePaneSection(file);
+    case kSecTransient:
+      return ReadWriteAnalysisSection(file, kAnalysisTransient);
+    case kSecAC:
+      return ReadWriteAnalysisSection(file, kAnalysisAC);
+    case kSecDC:
+      return ReadWriteAnalysisSection(file, kAnalysisDC);
+    case kSecDistortion:
+    case kSecHmDistortion:
+      return ReadWriteAnalysisSection(file, kAnalysisHmDistortion);
+    case kSecImDistortion:
+      return ReadWriteAnalysisSection(file, kAnalysisImDistortion);
+    case kSecStability:
+      return ReadWriteAnalysisSection(file, kAnalysisStability);
     default:
       *found = false;
       return 0;

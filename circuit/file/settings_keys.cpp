@@ -43,6 +43,11 @@ void SettingsKeyTable::AddWrittenInt(const char* name, std::int32_t value, int t
   Add(name, &scratch.back(), type);
 }
 
+void SettingsKeyTable::AddPreview(const char* name, PreviewSettings& preview) {
+  previews.push_back(OnOffValuesTarget{&preview.on, preview.values});
+  Add(name, &previews.back(), PV_ON_OFF_VALUES);
+}
+
 int SettingsKeyTable::Write(SectionFileContext& file) {
   return rows.empty() ? 0 : file.WriteBindings(rows.data(), Count());
 }
@@ -205,16 +210,157 @@ void AddNumOutHeaderKeys(SectionFileContext& /*file*/, NumOutSettings& numOut, S
   table.Add("Num Out Delimiter", &numOut.delimiter, PV_BYTE);
 }
 
-int ReadMarginTextKey(const char* key, const char* value, MarginTextSettings& margin) {
+int ReadMarginTextKey(const char* key, const char* value, std::int32_t& show, FontDesc& font) {
   if (!key || !str_equal_nocase(key, "Margin Text")) return 0;
   const char* v = value ? value : "";
   while (*v == ' ' || *v == '\t' || *v == '"') ++v;
   if (str_starts_nocase(v, "Height=")) {
-    DecodeFont(value, &margin.font, true);
+    DecodeFont(value, &font, true);
   } else {
-    margin.show = IsTrue(value) ? 1 : 0;
+    show = IsTrue(value) ? 1 : 0;
   }
   return 1;
+}
+
+// ---------------------------------------------------------------- window groups
+
+namespace {
+bool OldAnalysisWindow(const SectionFileContext& file, int docKind) {
+  return docKind == kDocKindAnalysisPlot && file.version < FileVersion(8, 0);
+}
+}  // namespace
+
+void AddWindowKeys(SectionFileContext& file, PlotWindowSettings& w, int docKind,
+                   const FontDesc* circuitObjectFont, SettingsKeyTable& table) {
+  const bool old = OldAnalysisWindow(file, docKind);
+  if ((w.flagWord & kWindowHasId) && BothWaysFrom(file, FileVersion(11, 0)))
+    table.Add("WinID", &w.windowId, PV_INT);
+  table.Add("Window Placement", &w.placement, PV_WINDOW_PLACEMENT);
+  table.Add(old ? "Analysis Text" : "Font", &w.font, PV_FONT);
+  if (file.version < FileVersion(8, 0)) {
+    // Written from the circuit's default object font, read into the window's own.
+    FontDesc* font = &w.objectFont;
+    if (file.Writing() && circuitObjectFont) font = const_cast<FontDesc*>(circuitObjectFont);
+    table.Add(old ? "Object Default" : "Object Default Font", font, PV_FONT);
+  }
+  table.Add(old ? "Analysis Window Background" : "WinBackGround Color", &w.background, PV_COLOR);
+  if (file.Writing() && file.version < FileVersion(6, 0)) return;
+  table.Add("Select Color", &w.selectColor, PV_COLOR);
+  if (BothWaysFrom(file, FileVersion(10, 0))) table.Add("Anchor Color", &w.anchorColor, PV_COLOR);
+  table.Add("Select Box Color", &w.selectBoxColor, PV_COLOR);
+}
+
+void AddTitleKeys(SectionFileContext& file, PlotWindowSettings& w, int docKind, SettingsKeyTable& table) {
+  table.Add("Title", &w.title, PV_CSTRING);
+  table.Add("AutoTitle", &w.autoTitle, PV_YES_NO);
+  if (docKind != kDocKindAnalysisPlot) {
+    if (WrittenFrom(file, FileVersion(8, 0))) table.Add("ShowWin", &w.showWin, PV_TRUE_FALSE);
+    table.AddPreview("PrintPreview", w.printPreview);
+  } else if (file.version < FileVersion(9, 0)) {
+    // From 9.0 each plot page keeps its own print preview.
+    table.AddPreview("PrintPreview", w.printPreview);
+  }
+}
+
+void AddPlotColorKeys(SectionFileContext& file, PlotWindowSettings& w, int docKind, int analysisKind,
+                      SettingsKeyTable& table) {
+  const bool old = OldAnalysisWindow(file, docKind);
+  table.Add(old ? "Analysis Grid Color" : "Grid Color", &w.gridColor, PV_COLOR);
+  if (WrittenFrom(file, FileVersion(7, 0))) {
+    table.Add("Grid Weight", &w.gridWeight, PV_BYTE_1_20);
+    table.Add("Grid Pattern", &w.gridPattern, PV_LINE_PATTERN);
+    table.Add("Tracker Foreground", &w.trackerForeground, PV_FONT);
+    table.Add("Tracker Background", &w.trackerBackground, PV_COLOR);
+    table.Add("Baseline color", &w.baselineColor, PV_COLOR);
+    table.Add("BaseLine Weight", &w.baselineWeight, PV_BYTE_1_20);
+    table.Add("BaseLine Pattern", &w.baselinePattern, PV_LINE_PATTERN);
+  }
+  if (WrittenFrom(file, FileVersion(11, 0))) {
+    table.Add("CurveFit color", &w.curveFitColor, PV_COLOR);
+    table.Add("CurveFit Weight", &w.curveFitWeight, PV_BYTE_1_20);
+    table.Add("CurveFit Pattern", &w.curveFitPattern, PV_LINE_PATTERN);
+  }
+  if (WrittenFrom(file, FileVersion(7, 0))) {
+    table.Add("Static Grids", &w.staticGrids, PV_TRUE_FALSE);
+    table.Add("PlusMark", &w.plusMark, PV_TRUE_FALSE);
+  }
+  if (docKind == kDocKindPerformance &&
+      (analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion) &&
+      WrittenFrom(file, FileVersion(10, 0)))
+    table.Add("Label Color Background", &w.labelColorBackground, PV_COLOR);
+  if (WrittenFrom(file, FileVersion(8, 0))) {
+    table.Add("MinorLog25", &w.minorLog25, PV_ON_OFF);
+    table.Add("LabelMinor", &w.labelMinor, PV_ON_OFF);
+  }
+  if (WrittenFrom(file, FileVersion(9, 0))) {
+    PlotDisplaySwitches& d = w.display;
+    table.Add("DataPoints", &d.dataPoints, PV_TRUE_FALSE);
+    table.Add("Token", &d.token, PV_TRUE_FALSE);
+    table.Add("Ruler", &d.ruler, PV_TRUE_FALSE);
+    table.Add("XAxisGrids", &d.xAxisGrids, PV_TRUE_FALSE);
+    table.Add("YAxisGrids", &d.yAxisGrids, PV_TRUE_FALSE);
+    table.Add("MinorLogGrids", &d.minorLogGrids, PV_TRUE_FALSE);
+    table.Add("BaseLine", &d.baseLine, PV_TRUE_FALSE);
+  }
+  if (WrittenFrom(file, FileVersion(10, 0))) {
+    table.Add("AlignZ", &w.alignZ, PV_TRUE_FALSE);
+    table.Add("Align Cursors", &w.alignCursors, PV_TRUE_FALSE);
+    table.Add("TagFormatX", &w.tagFormatX, PV_FORMAT_SPEC);
+    table.Add("TagFormatY", &w.tagFormatY, PV_FORMAT_SPEC);
+    table.Add("FormulaFormat", &w.formulaFormat, PV_FORMAT_SPEC);
+  }
+  if (BothWaysFrom(file, FileVersion(11, 0))) table.Add("EndMode", &w.endMode, PV_COMMAND);
+  table.Add(old ? "Analysis Graph Background" : "Graph Background", &w.graphBackground, PV_COLOR);
+  if (WrittenFrom(file, FileVersion(6, 0))) {
+    table.Add("Tracker Intercept", &w.trackerIntercept, PV_TRUE_FALSE);
+    table.Add("Tracker Mouse", &w.trackerMouse, PV_TRUE_FALSE);
+    table.Add("Tracker Cursor", &w.trackerCursor, PV_TRUE_FALSE);
+    if (docKind == kDocKindAnalysisPlot || docKind == kDocKindFFT)
+      table.Add("Tracker Cursor BranchInfo", &w.trackerCursorBranchInfo, PV_TRUE_FALSE);
+    table.Add("Horizontal Cursor", &w.horizontalCursor, PV_TRUE_FALSE);
+  }
+  if (file.Writing() && file.version < FileVersion(8, 0)) table.AddWrittenInt("ScaleColor", 1, PV_ON_OFF);
+  table.Add("Same Y Scales", &w.sameYScales, PV_YES_NO);
+  if (WrittenFrom(file, FileVersion(8, 0))) {
+    table.Add("Enable X Scaling", &w.enableXScaling, PV_TRUE_FALSE);
+    table.Add("Enable Y Scaling", &w.enableYScaling, PV_TRUE_FALSE);
+    table.Add("Keep X Scales The Same", &w.keepXScalesSame, PV_TRUE_FALSE);
+    table.Add("Number of Grids X", &w.gridsX, PV_INT);
+    table.Add("Number of Grids Y", &w.gridsY, PV_INT);
+  }
+}
+
+void AddCursorColorKeys(SectionFileContext& file, PlotWindowSettings& w, int analysisKind,
+                        SettingsKeyTable& table) {
+  table.Add("Cursor Select Color Primary", &w.cursorPrimary, PV_COLOR);
+  table.Add("Cursor Select Color Secondary", &w.cursorSecondary, PV_COLOR);
+  if (WrittenFrom(file, FileVersion(7, 0))) {
+    table.Add("Data Point Labels Color Fore", &w.dataPointLabelsFore, PV_FONT);
+    table.Add("Data Point Labels Color Back", &w.dataPointLabelsBack, PV_COLOR);
+  }
+  if (analysisKind != kAnalysisStability || !BothWaysFrom(file, FileVersion(11, 0))) return;
+  table.Add("Margin Line", &w.marginLine, PV_TRUE_FALSE);
+  table.Add("Margin Line Color", &w.marginLineColor, PV_COLOR);
+  table.Add("Margin Line Pattern", &w.marginLinePattern, PV_LINE_PATTERN);
+  table.Add("Margin Line Weight", &w.marginLineWeight, PV_BYTE_1_20);
+  table.Add("Margin Text", &w.marginText, PV_TRUE_FALSE);
+  table.Add("Margin Arrow", &w.marginArrow, PV_TRUE_FALSE);
+  table.Add("Margin Arrow Color", &w.marginArrowColor, PV_COLOR);
+  table.Add("Margin Arrow Pattern", &w.marginArrowPattern, PV_LINE_PATTERN);
+  table.Add("Margin Arrow Weight", &w.marginArrowWeight, PV_BYTE_1_20);
+  table.Add("Nyquist Text", &w.nyquistText, PV_TRUE_FALSE);
+  // Written as a second "Margin Text" line; a reader hands a font-looking
+  // value to it (ReadMarginTextKey) before the table sees the line.
+  table.Add("Margin Text", &w.marginTextFont, PV_FONT);
+  table.Add("Margin Text Back", &w.marginTextBack, PV_COLOR);
+}
+
+void NormalizePlotWindowSettings(PlotWindowSettings& w) {
+  for (std::int32_t* flag :
+       {&w.sameYScales, &w.enableXScaling, &w.enableYScaling, &w.keepXScalesSame, &w.staticGrids})
+    if (*flag != 0 && *flag != 1) *flag = 0;
+  if (w.gridsX < 2) w.gridsX = 2;
+  if (w.gridsY < 2) w.gridsY = 2;
 }
 
 }  // namespace orvx

@@ -104,6 +104,64 @@ struct CurveNumberFormats {
   bool operator==(const CurveNumberFormats&) const = default;
 };
 
+// Plot display switches (also packed in the "OPT" word of older files).
+struct PlotDisplaySwitches {
+  std::int32_t dataPoints = 0, ruler = 0, token = 0, xAxisGrids = 0, yAxisGrids = 0, minorLogGrids = 0,
+               baseLine = 0;
+  bool operator==(const PlotDisplaySwitches&) const = default;
+};
+
+// An on/off flag and four reals of a print preview.
+struct PreviewSettings {
+  std::int32_t on = 0;
+  double values[4] = {};
+  bool operator==(const PreviewSettings&) const = default;
+};
+
+// The window, title, plot-colour and cursor settings of a plot or result
+// window (kept apart from the circuit window's own, which [Circuit] holds).
+inline constexpr std::int32_t kWindowHasId = 0x100;
+struct PlotWindowSettings {
+  std::int32_t flagWord = kWindowHasId;
+  std::int32_t windowId = 0;
+  WindowPlacement placement{};
+  FontDesc font{};
+  FontDesc objectFont{};
+  std::uint32_t background = kNoColor, selectColor = kNoColor, anchorColor = kNoColor,
+                selectBoxColor = kNoColor;
+  std::string title;
+  std::int32_t autoTitle = 1;
+  std::int32_t showWin = 1;
+  PreviewSettings printPreview;
+  std::uint32_t gridColor = kNoColor;
+  std::uint8_t gridWeight = 1, gridPattern = 0;
+  FontDesc trackerForeground{};
+  std::uint32_t trackerBackground = kNoColor, baselineColor = kNoColor;
+  std::uint8_t baselineWeight = 1, baselinePattern = 0;
+  std::uint32_t curveFitColor = kNoColor;
+  std::uint8_t curveFitWeight = 1, curveFitPattern = 0;
+  std::int32_t staticGrids = 0, plusMark = 0;
+  std::uint32_t labelColorBackground = kNoColor;
+  std::int32_t minorLog25 = 0, labelMinor = 0;
+  PlotDisplaySwitches display;
+  std::int32_t alignZ = 0, alignCursors = 0;
+  FormatSpec tagFormatX{}, tagFormatY{}, formulaFormat{};
+  std::int32_t endMode = -1;
+  std::uint32_t graphBackground = kNoColor;
+  std::int32_t trackerIntercept = 0, trackerMouse = 0, trackerCursor = 0, trackerCursorBranchInfo = 0,
+               horizontalCursor = 0;
+  std::int32_t sameYScales = 0, enableXScaling = 1, enableYScaling = 1, keepXScalesSame = 0;
+  std::int32_t gridsX = 5, gridsY = 5;
+  std::uint32_t cursorPrimary = kNoColor, cursorSecondary = kNoColor;
+  FontDesc dataPointLabelsFore{};
+  std::uint32_t dataPointLabelsBack = kNoColor;
+  // Stability windows.
+  std::int32_t marginLine = 0, marginText = 0, marginArrow = 0, nyquistText = 0;
+  std::uint32_t marginLineColor = kNoColor, marginArrowColor = kNoColor, marginTextBack = kNoColor;
+  std::uint8_t marginLinePattern = 0, marginLineWeight = 1, marginArrowPattern = 0, marginArrowWeight = 1;
+  FontDesc marginTextFont{};
+};
+
 // ---- The key table ---------------------------------------------------------
 class SettingsKeyTable {
  public:
@@ -112,6 +170,8 @@ class SettingsKeyTable {
   // A row bound to a copy of value, for lines whose written value differs
   // from the stored one (clamped widths, compatibility spellings).
   void AddWrittenInt(const char* name, std::int32_t value, int type = PV_INT);
+  // A print-preview row over flag and reals.
+  void AddPreview(const char* name, PreviewSettings& preview);
   int Count() const { return static_cast<int>(rows.size()); }
   ProfileKeyBinding* Rows() { return rows.data(); }
   // Writes every row, or applies one key line; 1 when the key was taken.
@@ -121,6 +181,7 @@ class SettingsKeyTable {
  private:
   std::vector<ProfileKeyBinding> rows;
   std::deque<std::int32_t> scratch;
+  std::deque<OnOffValuesTarget> previews;
 };
 
 // True when the row should be added: always when reading, from version
@@ -148,14 +209,26 @@ void AddRunOptionKeys(SectionFileContext& file, RunOptions& options, int analysi
 void AddNumOutSwitchKeys(SectionFileContext& file, NumOutSettings& numOut, SettingsKeyTable& table);
 void AddNumOutHeaderKeys(SectionFileContext& file, NumOutSettings& numOut, SettingsKeyTable& table);
 
+// The plot-window groups. docKind: kDocKindAnalysisPlot, kDocKindMonteCarlo,
+// kDocKindPerformance or kDocKindFFT; analysisKind the window's analysis.
+// A plot window of a file before 8.0 uses the older key names.
+// circuitObjectFont: the circuit's default object font, written as the
+// window's object font for targets before 8.0.
+void AddWindowKeys(SectionFileContext& file, PlotWindowSettings& w, int docKind,
+                   const FontDesc* circuitObjectFont, SettingsKeyTable& table);
+void AddTitleKeys(SectionFileContext& file, PlotWindowSettings& w, int docKind, SettingsKeyTable& table);
+void AddPlotColorKeys(SectionFileContext& file, PlotWindowSettings& w, int docKind, int analysisKind,
+                      SettingsKeyTable& table);
+void AddCursorColorKeys(SectionFileContext& file, PlotWindowSettings& w, int analysisKind,
+                        SettingsKeyTable& table);
+// Values the groups keep in range after either direction: flags other than
+// 0 and 1 become 0, grid counts below 2 become 2.
+void NormalizePlotWindowSettings(PlotWindowSettings& w);
+
 // The stability margin text: its flag and its font are written under the
 // same key "Margin Text", flag first. When reading, a value that is a font
 // description ("Height=...") is the font, anything else the flag.
-struct MarginTextSettings {
-  std::int32_t show = 0;
-  FontDesc font{};
-};
 // Applies a "Margin Text" line; 1 when key is "Margin Text".
-int ReadMarginTextKey(const char* key, const char* value, MarginTextSettings& margin);
+int ReadMarginTextKey(const char* key, const char* value, std::int32_t& show, FontDesc& font);
 
 }  // namespace orvx

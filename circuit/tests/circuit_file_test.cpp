@@ -247,26 +247,21 @@ TEST_F(CircuitFileTest, TargetVersionChoosesHeaderAndSections) {
 }
 
 TEST_F(CircuitFileTest, AnalysisSectionsFollowTheTarget) {
-  std::vector<int> written;
-  for (int s : {kSecDistortion, kSecHmDistortion, kSecImDistortion, kSecStability})
-    RegisterCircuitSectionHandler(s, [s, &written](CircuitFileContext& f) {
-      if (f.Writing()) written.push_back(s);
-      return f.Writing() ? 0 : f.SkipSection();
-    });
   DocPtr doc = NewCircuit();
-  const std::pair<std::uint32_t, std::vector<int>> cases[] = {
-      {FileVersion(9, 0), {kSecDistortion}},
+  for (int kind : {0, 3, 4, 5}) doc->EnsureAnalysis(kind)->settingsPresent = 1;
+  const std::pair<std::uint32_t, std::vector<std::string>> cases[] = {
+      {FileVersion(9, 0), {"[Distortion]"}},
       {FileVersion(7, 0), {}},
-      {FileVersion(10, 1), {kSecHmDistortion, kSecImDistortion}},
-      {kCircuitVersionCurrent, {kSecHmDistortion, kSecImDistortion, kSecStability}},
+      {FileVersion(10, 1), {"[HmDistortion]", "[ImDistortion]"}},
+      {kCircuitVersionCurrent, {"[HmDistortion]", "[ImDistortion]", "[Stability]"}},
   };
   for (const auto& [version, expected] : cases) {
-    written.clear();
-    Save(doc.get(), version);
+    const std::string text = Save(doc.get(), version);
+    std::vector<std::string> written;
+    for (const char* name : {"[Distortion]", "[HmDistortion]", "[ImDistortion]", "[Stability]"})
+      if (text.find(std::string(name) + "\r\n") != std::string::npos) written.push_back(name);
     EXPECT_EQ(written, expected) << std::hex << version;
   }
-  for (int s : {kSecDistortion, kSecHmDistortion, kSecImDistortion, kSecStability})
-    RegisterCircuitSectionHandler(s, nullptr);
 }
 
 TEST_F(CircuitFileTest, PositionsRotationsAndColoursAreRepairedOnRead) {
@@ -774,14 +769,14 @@ TEST_F(CircuitFileTest, DSPValuesNeedTheirStatusFirst) {
 
 TEST(LimitsOptWord, SwitchesFollowTheirBitsAndOptionsOnlyWhenPresent) {
   AnalysisSettings s;
-  s.display = {1, 1, 1, 1, 1, 1, 1};
+  s.window.display = {1, 1, 1, 1, 1, 1, 1};
   s.run.operPointOnly = 1;
   s.run.autoScaleRanges = 1;
   s.runOption = 3;
   ApplyLimitsOptWord(s, kAnalysisTransient, 1088);
   EXPECT_EQ(s.run.operPoint, 1);
   EXPECT_EQ(s.stateVarOption, 1);
-  EXPECT_EQ(s.display, PlotDisplaySwitches{});
+  EXPECT_EQ(s.window.display, PlotDisplaySwitches{});
   EXPECT_EQ(s.run.operPointOnly, 0);
   EXPECT_EQ(s.run.autoScaleRanges, 0);
   EXPECT_EQ(s.runOption, 3);
@@ -793,7 +788,7 @@ TEST(LimitsOptWord, SwitchesFollowTheirBitsAndOptionsOnlyWhenPresent) {
   EXPECT_EQ(ac.sweepType, 2);
   EXPECT_EQ(ac.runOption, 2);
   EXPECT_EQ(ac.stateVarOption, 1);  // Read wins over Leave
-  EXPECT_EQ(ac.display.baseLine, 1);
+  EXPECT_EQ(ac.window.display.baseLine, 1);
   EXPECT_EQ(MakeLimitsOptWord(ac, kAnalysisAC, FileVersion(7, 0)), 0x2000u | 0x200u | 0x400u | 0x10000u);
 }
 
@@ -824,6 +819,59 @@ TEST_F(CircuitFileTest, PaneSlotsOutsideTheTablesAreIgnored) {
   expected.splitterRow[3] = 0;
   expected.splitterCol[1] = 0;
   EXPECT_EQ(back->Analysis(1)->pane, expected);
+}
+
+TEST_F(CircuitFileTest, AnalysisWindowSectionsByVersionAndKind) {
+  auto load = [](CCirDoc* doc, const std::string& version, const std::string& body) {
+    return LoadCircuitDocumentFromText(doc, "a.cir", "[Main]\r\nFileType=CIR\r\nVersion=" + version + "\r\n" + body,
+                                       kOpenQuiet);
+  };
+  // [Distortion] is read from 9.0 files only.
+  const std::string distortion = "[Distortion]\r\nTitle=Dist\r\nAutoTitle=No\r\nNumber of Grids X=1\r\n";
+  DocPtr seven = WithAnalyses(NewCircuit(), {0, 3});
+  ASSERT_EQ(load(seven.get(), "7.00", distortion), 0);
+  EXPECT_EQ(seven->Analysis(3)->settingsPresent, 0);
+  DocPtr nine = WithAnalyses(NewCircuit(), {0, 3});
+  ASSERT_EQ(load(nine.get(), "9.00", distortion), 0);
+  const AnalysisSettings& dist = *nine->Analysis(3);
+  EXPECT_EQ(dist.settingsPresent, 1);
+  EXPECT_EQ(dist.window.title, "Dist");
+  EXPECT_EQ(dist.window.gridsX, 2);        // at least two grids
+  EXPECT_EQ(dist.fft.nPts, "8192");        // empty texts get their defaults
+  EXPECT_EQ(dist.fft.autoScaleHarmonics, "10");
+
+  // An AC window that was never used is written only for old targets.
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1, 5});
+  doc->Analysis(0)->settingsPresent = 1;
+  EXPECT_EQ(Save(doc.get(), kCircuitVersionCurrent).find("[AC]\r\n"), std::string::npos);
+  EXPECT_NE(Save(doc.get(), FileVersion(7, 0)).find("[AC]\r\n"), std::string::npos);
+
+  // "Wav Range" is read but never written; both "Margin Text" lines survive.
+  ASSERT_EQ(load(doc.get(), "11.01",
+                 "[Transient]\r\nWav Range=2.5\r\nWav SampleRate=44100\r\nGrid Weight=3\r\n"
+                 "[Stability]\r\nMargin Text=True\r\nMargin Text=Height=-17 FStyle=0 Color=#000000 Name=\"Arial\"\r\n"
+                 "Margin Line=True\r\n"),
+            0);
+  EXPECT_DOUBLE_EQ(doc->Analysis(0)->wavRange, 2.5);
+  EXPECT_EQ(doc->Analysis(0)->window.gridWeight, 3);
+  const AnalysisSettings& stab = *doc->Analysis(5);
+  EXPECT_EQ(stab.window.marginText, 1);
+  EXPECT_EQ(stab.window.marginTextFont.height, -17);
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_EQ(now.find("Wav Range"), std::string::npos);
+  EXPECT_NE(now.find("Wav SampleRate=44100"), std::string::npos);
+  DocPtr back = WithAnalyses(NewCircuit(), {0, 5});
+  ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "b.cir", now, kOpenQuiet), 0);
+  EXPECT_EQ(back->Analysis(5)->window.marginText, 1);
+  EXPECT_EQ(back->Analysis(5)->window.marginTextFont.height, -17);
+  EXPECT_EQ(back->Analysis(5)->window.marginLine, 1);
+  EXPECT_EQ(back->Analysis(0)->wavSampleRate, 44100u);
+  EXPECT_EQ(back->Analysis(0)->window.gridWeight, 3);
+
+  // Old files: weight 1 with patterns 1-4 become 6-9.
+  DocPtr old = WithAnalyses(NewCircuit(), {0});
+  ASSERT_EQ(load(old.get(), "7.00", "[Transient]\r\nGrid Weight=1\r\nGrid Pattern=Dot\r\n"), 0);
+  EXPECT_EQ(old->Analysis(0)->window.gridPattern, 7);  // Dot -> Dot6
 }
 
 }  // namespace

@@ -334,7 +334,7 @@ TEST(SettingsKeys, NumberFormatsRoundTripAndGate) {
 
 TEST(SettingsKeys, BothMarginTextLinesSurvive) {
   SectionFileContext f;
-  MarginTextSettings margin;
+  PlotWindowSettings margin;
   FontDesc font;
   font.height = 14;
   std::string text;
@@ -352,12 +352,13 @@ TEST(SettingsKeys, BothMarginTextLinesSurvive) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto eq = line.find('=');
-    taken += ReadMarginTextKey(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), margin);
+    taken += ReadMarginTextKey(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), margin.marginText,
+                               margin.marginTextFont);
   }
   EXPECT_EQ(taken, 2);
-  EXPECT_EQ(margin.show, 1);
-  EXPECT_EQ(margin.font.height, 14);
-  EXPECT_EQ(ReadMarginTextKey("Margin Line", "True", margin), 0);
+  EXPECT_EQ(margin.marginText, 1);
+  EXPECT_EQ(margin.marginTextFont.height, 14);
+  EXPECT_EQ(ReadMarginTextKey("Margin Line", "True", margin.marginText, margin.marginTextFont), 0);
 }
 
 }  // namespace
