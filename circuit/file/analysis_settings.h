@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "circuit/cir_thread.h"
 #include "circuit/file/settings_keys.h"
@@ -52,6 +53,15 @@ struct PaneState {
   bool operator==(const PaneState&) const = default;
 };
 
+// A page of a plot window: its name, print preview and pane heights.
+inline constexpr int kPlotPaneHeights = 20;
+struct PlotPage {
+  std::string name = "Main";
+  PreviewSettings printPreview;
+  double heights[kPlotPaneHeights] = {};
+  bool operator==(const PlotPage&) const = default;
+};
+
 struct AnalysisSettings {
   // Set when the settings were read or used; written from 8.0 only then.
   std::int32_t settingsPresent = 0;
@@ -66,6 +76,7 @@ struct AnalysisSettings {
   std::int32_t simultaneous = 0;
   PaneState pane;
   ToolState tools;
+  std::vector<PlotPage> pages;
   // Window and output settings of the per-analysis section.
   WindowPlacement probePlacement{};
   std::string pssPeriods, pssIterations, pssError;
@@ -105,5 +116,9 @@ int ReadWritePaneSection(CircuitFileContext& file);
 // The per-analysis section of kind 0-5 ([Transient], [AC], [DC],
 // [HmDistortion] ("Distortion" before 10.0), [ImDistortion], [Stability]).
 int ReadWriteAnalysisSection(CircuitFileContext& file, int kind);
+// Writes the pages of the analysis window of kind (targets from 9.0), or
+// reads one [APage] into the window of the last analysis section read.
+int WriteAPageSections(CircuitFileContext& file, int kind);
+int ReadWriteAPageSection(CircuitFileContext& file);
 
 }  // namespace orvx

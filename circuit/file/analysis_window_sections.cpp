@@ -1,5 +1,7 @@
 // The per-analysis sections: the window, plot, run and output settings of
 // each analysis window.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "circuit/file/file_internal.h"
 #include "circuit/file/settings_codecs.h"
 #include "core/profile/profile_names.h"
+#include "core/profile/value_encodings.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -170,6 +173,7 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind) {
       file.currentTools = &s->tools;
       rc = ReadWriteToolsSection(file);
     }
+    if (rc == 0) rc = WriteAPageSections(file, kind);
     return rc;
   }
   const bool stability = kind == kAnalysisStability && AtLeast(file, 11);
@@ -186,6 +190,69 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind) {
   Normalize(*s);
   if (Before(file, 8)) ShiftOldGridPatterns(s->window);
   return rc;
+}
+
+// ---------------------------------------------------------------- [APage]
+
+int WriteAPageSections(CircuitFileContext& file, int kind) {
+  const AnalysisSettings* s = file.cirDoc ? file.cirDoc->Analysis(kind) : nullptr;
+  if (!s || Before(file, 9)) return 0;
+  for (const PlotPage& page : s->pages) {
+    SettingsKeyTable table;
+    PlotPage copy = page;
+    file.WriteSectionHeader("APage");
+    file.WriteAnalysis(kind);
+    table.Add("Name", &copy.name, PV_QUOTED_CSTRING);
+    table.AddPreview("PrintPreview", copy.printPreview);
+    table.Write(file);
+    if (AtLeast(file, 11))
+      for (int n = 0; n < kPlotPaneHeights; ++n) {
+        if (page.heights[n] == 0) continue;
+        char key[24], number[40];
+        std::snprintf(key, sizeof key, "Height_%d", n);
+        std::snprintf(number, sizeof number, "%.17g", page.heights[n]);
+        file.WriteValue(key, number);
+      }
+    if (file.status) return file.status;
+  }
+  return file.status;
+}
+
+int ReadWriteAPageSection(CircuitFileContext& file) {
+  if (file.Writing()) return 0;  // written with its window's section
+  CCirDoc* doc = file.cirDoc;
+  AnalysisSettings* s = doc && !file.Has(kOpenNoAnalysisWindows) ? doc->Analysis(file.analysisKind) : nullptr;
+  if (!s) return file.SkipSection();
+  std::vector<PlotPage>* pages = &s->pages;
+  pages->emplace_back();
+  char* key = nullptr;
+  char* value = nullptr;
+  while (NextKey(file, &key, &value)) {
+    PlotPage& page = pages->back();
+    if (!std::strcmp(key, "NAME")) {
+      std::string text = value;
+      if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+      page.name = text;
+    } else if (!std::strcmp(key, "PRINTPREVIEW")) {
+      ParseOnOffValues(value, &page.printPreview.on, page.printPreview.values);
+    } else if (!std::strncmp(key, "HEIGHT_", 7)) {
+      char* end = nullptr;
+      const long n = std::strtol(key + 7, &end, 10);
+      if (end != key + 7 && !*end && n >= 0 && n < kPlotPaneHeights)
+        page.heights[n] = std::strtod(value, nullptr);
+    } else if (!std::strcmp(key, "ANALYSIS")) {
+      // The page belongs to another analysis window: move it there; the
+      // following lines go to that window's page.
+      const int kind = AnalysisFromKeyword(value);
+      AnalysisSettings* other = kind >= 0 && kind != file.analysisKind ? doc->Analysis(kind) : nullptr;
+      if (!other || pages == &other->pages) continue;
+      other->pages.push_back(std::move(page));
+      pages->pop_back();
+      pages = &other->pages;
+    }
+  }
+  return file.status;
 }
 
 }  // namespace orvx

@@ -145,6 +145,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteAnalysisSection(file, kAnalysisImDistortion);
     case kSecStability:
       return ReadWriteAnalysisSection(file, kAnalysisStability);
+    case kSecAPage:
+      return ReadWriteAPageSection(file);
     default:
       *found = false;
       return 0;

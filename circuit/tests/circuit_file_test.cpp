@@ -874,5 +874,35 @@ TEST_F(CircuitFileTest, AnalysisWindowSectionsByVersionAndKind) {
   EXPECT_EQ(old->Analysis(0)->window.gridPattern, 7);  // Dot -> Dot6
 }
 
+TEST_F(CircuitFileTest, PlotPagesFollowTheirWindow) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "p.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n[APage]\r\nName=\"lost\"\r\n"
+                                        "[Transient]\r\n[APage]\r\nAnalysis=Transient\r\nName=\"Main\"\r\n"
+                                        "Height_0=0.25\r\nHeight_20=9\r\n[APage]\r\nAnalysis=AC\r\nName=\"Bode\"\r\n"
+                                        "PrintPreview=On,1,2,3,4\r\n",
+                                        kOpenQuiet),
+            0);
+  const AnalysisSettings& tran = *doc->Analysis(0);
+  ASSERT_EQ(tran.pages.size(), 1u);  // the page before any window was skipped
+  EXPECT_DOUBLE_EQ(tran.pages[0].heights[0], 0.25);
+  const AnalysisSettings& ac = *doc->Analysis(1);
+  ASSERT_EQ(ac.pages.size(), 1u);
+  EXPECT_EQ(ac.pages[0].name, "Bode");
+  EXPECT_EQ(ac.pages[0].printPreview.on, 1);
+  EXPECT_DOUBLE_EQ(ac.pages[0].printPreview.values[3], 4);
+
+  doc->Analysis(1)->settingsPresent = 1;
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(now.find("[APage]\r\nAnalysis=AC\r\nName=\"Bode\"\r\n"), std::string::npos);
+  EXPECT_NE(now.find("Height_0=0.25\r\n"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(10, 1)).find("Height_0"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(8, 1)).find("[APage]"), std::string::npos);
+  DocPtr back = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "b.cir", now, kOpenQuiet), 0);
+  EXPECT_EQ(back->Analysis(0)->pages, tran.pages);
+  EXPECT_EQ(back->Analysis(1)->pages, ac.pages);
+}
+
 }  // namespace
 }  // namespace orvx
