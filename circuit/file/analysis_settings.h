@@ -120,5 +120,8 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind);
 // reads one [APage] into the window of the last analysis section read.
 int WriteAPageSections(CircuitFileContext& file, int kind);
 int ReadWriteAPageSection(CircuitFileContext& file);
+// The common section of files before 8.0, bound to the transient window;
+// on reading the other windows take its window, title and plot settings.
+int ReadWriteOldAnalysisSection(CircuitFileContext& file);
 
 }  // namespace orvx

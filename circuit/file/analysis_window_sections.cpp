@@ -255,4 +255,71 @@ int ReadWriteAPageSection(CircuitFileContext& file) {
   return file.status;
 }
 
+// ---------------------------------------------------------------- [Analysis]
+
+int ReadWriteOldAnalysisSection(CircuitFileContext& file) {
+  CCirDoc* doc = file.cirDoc;
+  AnalysisSettings* tran = doc ? doc->Analysis(kAnalysisTransient) : nullptr;
+  if (!tran || file.Has(kOpenNoAnalysisWindows)) return file.Writing() ? 0 : file.SkipSection();
+  if (file.Writing() && AtLeast(file, 8)) return 0;
+  PlotWindowSettings& w = tran->window;
+  SettingsKeyTable t;
+  if (Before(file, 6)) {
+    t.Add("Same Y Scales", &w.sameYScales, PV_YES_NO);
+  } else {
+    t.Add("Window Placement in Probe", &tran->probePlacement, PV_WINDOW_PLACEMENT);
+    t.Add("Num Out Header Left", &tran->numOut.headerLeft, PV_CSTRING);
+    t.Add("Num Out Header Center", &tran->numOut.headerCenter, PV_CSTRING);
+    t.Add("Num Out Header Right", &tran->numOut.headerRight, PV_CSTRING);
+    t.Add("Num Out Delimiter", &tran->numOut.delimiter, PV_BYTE);
+    t.Add("NumOut", &tran->numOutFont, PV_FONT);
+  }
+  AddWindowKeys(file, w, kDocKindAnalysisPlot, &doc->fileSettings.defaultObjectFont, t);
+  AddTitleKeys(file, w, kDocKindAnalysisPlot, t);
+  AddPlotColorKeys(file, w, kDocKindAnalysisPlot, kAnalysisTransient, t);
+  AddCursorColorKeys(file, w, kAnalysisTransient, t);
+  t.Add("AnimateWait", &tran->animateWait, PV_CALLBACK, AnimateWaitBinding);
+  t.Add("AnimateWaitTime", &tran->animateWaitTime, PV_UINT);
+  const bool thumb = tran->thumbNail[0] || tran->thumbNail[1] || tran->thumbNail[2] || tran->thumbNail[3];
+  if (BothWaysFrom(file, FileVersion(7, 0)) && (!file.Writing() || thumb))
+    t.Add("ThumbNail", tran->thumbNail, PV_RECT);
+  static const char* const kPrefixes[3] = {"T", "A", "D"};
+  AnalysisSettings* three[3] = {tran, doc->Analysis(kAnalysisAC), doc->Analysis(kAnalysisDC)};
+  auto key = [](int kind, const char* name) {
+    return SharedKeyName(std::string(kPrefixes[kind]) + "." + name);
+  };
+  for (int k = 0; k < 3; ++k)
+    if (three[k]) t.Add(key(k, "Save_For_Future"), &three[k]->saveForFuture, PV_YES_NO);
+  for (int k = 0; k < 3; ++k)
+    if (three[k]) {
+      t.Add(key(k, "Reduce_Display"), &three[k]->reduceDisplay, PV_INT);
+      t.Add(key(k, "Reduce_Save"), &three[k]->reduceSave, PV_INT);
+    }
+  for (int k = 0; k < 3; ++k) {
+    if (!three[k]) continue;
+    if (three[k]->pages.empty()) three[k]->pages.emplace_back();
+    t.AddPreview(key(k, "PrintPreview"), three[k]->pages.front().printPreview);
+  }
+  if (file.Writing()) {
+    int rc = file.ExchangeSection("Analysis", t.Rows(), t.Count());
+    if (rc == 0 && AtLeast(file, 6)) {
+      file.currentTools = &tran->tools;
+      rc = ReadWriteToolsSection(file);
+    }
+    return rc;
+  }
+  for (AnalysisSettings* s : three)
+    if (s) s->settingsPresent = 1;
+  const int rc = file.ExchangeSection("Analysis", t.Rows(), t.Count());
+  file.currentTools = &tran->tools;
+  NormalizePlotWindowSettings(w);
+  for (int kind = kAnalysisAC; kind <= kAnalysisStability; ++kind) {
+    AnalysisSettings* other = doc->Analysis(kind);
+    if (!other) continue;
+    other->window = w;
+    ShiftOldGridPatterns(other->window);
+  }
+  return rc;
+}
+
 }  // namespace orvx

@@ -147,6 +147,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteAnalysisSection(file, kAnalysisStability);
     case kSecAPage:
       return ReadWriteAPageSection(file);
+    case kSecAnalysis:
+      return ReadWriteOldAnalysisSection(file);
     default:
       *found = false;
       return 0;

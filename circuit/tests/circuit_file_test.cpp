@@ -904,5 +904,34 @@ TEST_F(CircuitFileTest, PlotPagesFollowTheirWindow) {
   EXPECT_EQ(back->Analysis(1)->pages, ac.pages);
 }
 
+TEST_F(CircuitFileTest, OldCommonAnalysisSectionIsSharedByTheWindows) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1, 2});
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "o.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=7.00\r\n[Analysis]\r\nTitle=Common\r\n"
+                                        "AutoTitle=No\r\nGrid Weight=1\r\nGrid Pattern=Dash\r\nT.Reduce_Display=3\r\n"
+                                        "A.Save_For_Future=Yes\r\nD.PrintPreview=On,1,1,1,1\r\nAnimateWait=Time\r\n",
+                                        kOpenQuiet),
+            0);
+  const AnalysisSettings& tran = *doc->Analysis(0);
+  EXPECT_EQ(tran.window.title, "Common");
+  EXPECT_EQ(tran.reduceDisplay, 3);
+  EXPECT_EQ(tran.animateWait, 2);
+  EXPECT_EQ(tran.window.gridPattern, 1);
+  const AnalysisSettings& ac = *doc->Analysis(1);
+  EXPECT_EQ(ac.settingsPresent, 1);
+  EXPECT_EQ(ac.saveForFuture, 1);
+  EXPECT_EQ(ac.window.title, "Common");
+  EXPECT_EQ(ac.window.autoTitle, 0);
+  EXPECT_EQ(ac.window.gridPattern, 6);  // Dash drawn as Dash6
+  ASSERT_FALSE(doc->Analysis(2)->pages.empty());
+  EXPECT_EQ(doc->Analysis(2)->pages[0].printPreview.on, 1);
+
+  const std::string v7 = Save(doc.get(), FileVersion(7, 0));
+  EXPECT_NE(v7.find("[Analysis]\r\n"), std::string::npos);
+  EXPECT_NE(v7.find("T.Reduce_Display=3\r\n"), std::string::npos);
+  EXPECT_NE(v7.find("AnimateWait=2\r\n"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), kCircuitVersionCurrent).find("[Analysis]"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvx
