@@ -70,6 +70,13 @@ struct AnalysisSettings {
   std::int32_t stateVarOption = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
   std::int32_t runOption = 0;       // 0 Normal, 1 Save, 2 Retrieve, 3 Save V and I
   std::int32_t sweepType = 0;       // AC and Stability: scale type
+  std::int32_t sweep1Type = 0;      // DC: scale types of the two sweeps
+  std::int32_t sweep2Type = 0;
+  std::int32_t saveMode = 1;           // 1 voltages and currents, 2 everything
+  std::int32_t temperatureMethod = 1;  // 0 Linear, 1 List, 2 Log
+  std::int32_t accumulatePlots = 0, ignoreExprErrors = 0;
+  std::int32_t freqMethod = 1, ampMethod = 1;  // distortion: 0 Linear, 1 List, 2 Log
+  std::int32_t placeText = 0;
   FFTSettings fft;
   std::int32_t fftStatus = 0;  // the "Status" of files before 8.0
   StepRecord steps[kStepRecordCount];
