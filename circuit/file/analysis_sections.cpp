@@ -221,12 +221,7 @@ int ReadWriteDSPSection(CircuitFileContext& file) {
       const std::string p = kPrefixes[kind];
       file.WriteValue((p + ".Status").c_str(), "On");
       if (!s->fft.max.empty()) file.WriteValue((p + ".Max").c_str(), s->fft.max.c_str());
-      if (!s->fft.min.empty()) {
-        std::string min = s->fft.min;
-        for (std::size_t at = 0; (at = min.find("TSTART", at)) != std::string::npos; at += 4)
-          min.replace(at, 6, "TMIN");
-        file.WriteValue((p + ".Min").c_str(), min.c_str());
-      }
+      if (!s->fft.min.empty()) file.WriteValue((p + ".Min").c_str(), TStartAsTMin(s->fft.min).c_str());
       if (!s->fft.nPts.empty()) file.WriteValue((p + ".NPts").c_str(), s->fft.nPts.c_str());
     }
     return file.status;
@@ -324,8 +319,7 @@ int ReadWritePaneSection(CircuitFileContext& file) {
       pane->firstTab[n] = static_cast<std::int32_t>(ToLong(value));
     } else if ((n = PaneIndex(key, "CURRENTPAGE", kPanePageSlots)) >= 0) {
       std::string text = value;
-      if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        text = text.substr(1, text.size() - 2);
+      CStringUnquote(text);
       pane->currentPage[n] = text;
     }
   }

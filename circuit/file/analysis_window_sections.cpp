@@ -19,19 +19,6 @@ using namespace circuit_file;
 
 namespace {
 
-// "Num Out Low" for targets before 10.0: unquoted, "TSTART" spelled "TMIN".
-int OldNumOutLowBinding(CProfileFile& file, const char* text, void* target, int indexTimes32) {
-  auto* value = static_cast<std::string*>(target);
-  if (indexTimes32 < 0) {
-    *value = text ? text : "";
-    return 0;
-  }
-  std::string written = *value;
-  for (std::size_t at = 0; (at = written.find("TSTART", at)) != std::string::npos; at += 4)
-    written.replace(at, 6, "TMIN");
-  return file.WriteValue(text, written.c_str());
-}
-
 void Normalize(AnalysisSettings& s) {
   NormalizePlotWindowSettings(s.window);
   if (s.saveForFuture != 0 && s.saveForFuture != 1) s.saveForFuture = 0;
@@ -119,7 +106,7 @@ void BuildTable(CircuitFileContext& file, CCirDoc& doc, AnalysisSettings& s, int
       t.Add("Num Out Allow Dup Y Expr", &n.allowDupYExpr, PV_TRUE_FALSE);
     if (a != kAnalysisHmDistortion && a != kAnalysisImDistortion) {
       if (writing && file.version < FileVersion(10, 0))
-        t.Add("Num Out Low", &s.numOutLow, PV_CALLBACK, OldNumOutLowBinding);
+        t.Add("Num Out Low", &s.numOutLow, PV_CALLBACK, OldTMinTextBinding);
       else
         t.Add("Num Out Low", &s.numOutLow, PV_QUOTED_CSTRING);
       t.Add("Num Out High", &s.numOutHigh, PV_QUOTED_CSTRING);
@@ -231,8 +218,7 @@ int ReadWriteAPageSection(CircuitFileContext& file) {
     PlotPage& page = pages->back();
     if (!std::strcmp(key, "NAME")) {
       std::string text = value;
-      if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        text = text.substr(1, text.size() - 2);
+      CStringUnquote(text);
       page.name = text;
     } else if (!std::strcmp(key, "PRINTPREVIEW")) {
       ParseOnOffValues(value, &page.printPreview.on, page.printPreview.values);

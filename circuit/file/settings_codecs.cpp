@@ -137,4 +137,19 @@ int FormatSpecCompatBinding(CProfileFile& file, const char* text, void* target, 
   return WriteFormatSpecCompat(file, text, *spec);
 }
 
+std::string TStartAsTMin(std::string text) {
+  for (std::size_t at = 0; (at = text.find("TSTART", at)) != std::string::npos; at += 4)
+    text.replace(at, 6, "TMIN");
+  return text;
+}
+
+int OldTMinTextBinding(CProfileFile& file, const char* text, void* target, int indexTimes32) {
+  auto* value = static_cast<std::string*>(target);
+  if (indexTimes32 < 0) {
+    *value = text ? text : "";
+    return 0;
+  }
+  return file.WriteValue(text, TStartAsTMin(*value).c_str());
+}
+
 }  // namespace orvx

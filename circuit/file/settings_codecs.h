@@ -53,4 +53,10 @@ int WriteFormatSpecCompat(CProfileFile& file, const char* key, const FormatSpec&
 // Callback form of WriteFormatSpecCompat (target FormatSpec); reads as a format spec.
 int FormatSpecCompatBinding(CProfileFile& file, const char* text, void* target, int indexTimes32);
 
+// The text with every "TSTART" spelled "TMIN", the name older files know.
+std::string TStartAsTMin(std::string text);
+// Callback of a text (target std::string) that targets before 10.0 get
+// unquoted and with TStartAsTMin; reads the value as it stands.
+int OldTMinTextBinding(CProfileFile& file, const char* text, void* target, int indexTimes32);
+
 }  // namespace orvx

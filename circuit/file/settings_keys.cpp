@@ -134,21 +134,6 @@ void AddNumberFormatKeys(SectionFileContext& file, CurveNumberFormats& formats, 
   }
 }
 
-namespace {
-// "FFT_Min" for targets before 10.0: unquoted, with "TSTART" spelled "TMIN".
-int OldFFTMinBinding(CProfileFile& file, const char* text, void* target, int indexTimes32) {
-  auto* value = static_cast<std::string*>(target);
-  if (indexTimes32 < 0) {
-    *value = text ? text : "";
-    return 0;
-  }
-  std::string written = *value;
-  for (std::size_t at = 0; (at = written.find("TSTART", at)) != std::string::npos; at += 4)
-    written.replace(at, 6, "TMIN");
-  return file.WriteValue(text, written.c_str());
-}
-}  // namespace
-
 void AddFFTSettingsKeys(SectionFileContext& file, FFTSettings& fft, int ownerKind, int analysisKind,
                         SettingsKeyTable& table) {
   const bool writing = file.Writing();
@@ -161,7 +146,7 @@ void AddFFTSettingsKeys(SectionFileContext& file, FFTSettings& fft, int ownerKin
     table.Add("FFT_Min", &fft.min, PV_QUOTED_CSTRING);
   } else if (!freqLike && !fft.min.empty() && !(timeLike && fft.min == "TSTART")) {
     if (file.version < FileVersion(10, 0))
-      table.Add("FFT_Min", &fft.min, PV_CALLBACK, OldFFTMinBinding);
+      table.Add("FFT_Min", &fft.min, PV_CALLBACK, OldTMinTextBinding);
     else
       table.Add("FFT_Min", &fft.min, PV_QUOTED_CSTRING);
   }
