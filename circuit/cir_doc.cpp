@@ -4,6 +4,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
+#include "circuit/file/analysis_settings.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
 #include "platform/sys/global_locks.h"
@@ -25,6 +26,12 @@ CCirDoc::CCirDoc(int documentKind) {
   undoList.nodeSize = sizeof(CircuitUndoRecord);
   undoList.freeCallback = FreeCircuitUndoRecord;
   shapeGroups = CircuitServices::Environment().defaultShapeGroups;
+}
+
+AnalysisSettings* CCirDoc::EnsureAnalysis(int kind) {
+  if (kind < 0 || kind >= kAnalysisKindCount) return nullptr;
+  if (!analyses[kind]) analyses[kind] = std::make_unique<AnalysisSettings>();
+  return analyses[kind].get();
 }
 
 CCirDoc::~CCirDoc() {

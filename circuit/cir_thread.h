@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "circuit/attributes.h"
@@ -22,6 +23,7 @@ namespace orvx {
 
 class CCirView;
 class CCirDoc;
+struct AnalysisSettings;
 
 // Document kinds of the context.
 inline constexpr int kDocSchematic = 1;
@@ -311,6 +313,40 @@ struct CircuitUndoRecord : UndoRecord {
   std::int64_t selStart, selEnd;
 };
 
+// Tool bar of a window: its side (0 Left, 1 Top, 2 Right, 3 Bottom) and the
+// state of each tool the window has.
+struct ToolEntry {
+  std::int32_t commandId = -1;
+  std::int32_t state = 0;
+};
+struct ToolState {
+  std::int32_t position = 0;
+  std::vector<ToolEntry> entries;
+};
+
+// Grid types of the circuit window.
+inline constexpr std::int32_t kGridNone = 17421;
+inline constexpr std::int32_t kGridNormal = 17422;
+
+// How the circuit window looks, kept in [Schematic], [Tools] and [Printer].
+struct CircuitWindowLayout {
+  std::int32_t firstSectionTab[kPaneCount] = {};
+  std::int32_t splitterX = 0;
+  std::int32_t splitterY = 0;
+  std::int32_t gridType = kGridNone;
+  std::int32_t gridUser = 10;  // 1 to 500
+  std::int32_t calcRMS = 0;
+  std::int32_t calcAVG = 0;
+  std::int32_t calcPeak = 0;
+  std::int32_t calcVoltage = 0;
+  std::int32_t displayMeasure = 0;  // 0 Last, 1 RMS, 2 Average, 3 Peak
+  std::int32_t shareScales = 0;
+  ToolState tools;
+  // Print flags per analysis kind (files before 8.0).
+  std::int32_t autoTile[6] = {};
+  std::int32_t blackBorder[6] = {};
+};
+
 // Document-wide settings the circuit file keeps in [Circuit] (and, in files
 // before 6.0, [FontAndColor] and [Window Placement]).
 inline constexpr int kAnalysisWindowKinds = 6;
@@ -332,6 +368,7 @@ struct CircuitFileSettings {
   // Show Nodes, Voltages, Current, Power, Condition, Pin Connections,
   // Connection Warnings, Cross, Attribute Text, Grid Text.
   std::int32_t show[kDisplaySwitchCount] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
+  CircuitWindowLayout layout;
 };
 
 // The headless half of a circuit or SPICE text document.
@@ -352,6 +389,11 @@ class CCirDoc : public CDoc {
   std::uint32_t shapeLibraryVersion = 0;
   double zoom = 1.0;  // the current zoom of the panes
   CircuitFileSettings fileSettings;
+  // Settings of the analysis windows by analysis kind (0-7); null where the
+  // circuit has no window of that kind.
+  std::unique_ptr<AnalysisSettings> analyses[8];
+  AnalysisSettings* Analysis(int kind) const { return kind >= 0 && kind < 8 ? analyses[kind].get() : nullptr; }
+  AnalysisSettings* EnsureAnalysis(int kind);
 
   // Records a labelled snapshot of the sections; 0 or kErrOutOfMemory.
   int SaveUndo(const char* label) override;

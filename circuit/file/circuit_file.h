@@ -98,6 +98,9 @@ class CircuitFileContext : public SectionFileContext {
   const std::string* memoryText = nullptr;
   // The section written for targets before 9.0.
   int writeSection = 0;
+  // The tool bar that a [Tools] section belongs to: the window whose
+  // section came last (null: the section is skipped and not written).
+  ToolState* currentTools = nullptr;
   // The line of the file the last key came from (for messages).
   int LineNumber() const { return lineNumber; }
 
@@ -193,6 +196,16 @@ int ReadWriteWindowPlacementSection(CircuitFileContext& file);
 int ReadWriteSectionSection(CircuitFileContext& file);
 int ReadWritePageSection(CircuitFileContext& file);
 int ReadWriteTextAreaSection(CircuitFileContext& file);
+// Window layout: the circuit window ([Schematic], followed by the circuit's
+// [Tools] when writing), the tool bar of the current window, and the print
+// flags of files before 8.0.
+int ReadWriteSchematicSection(CircuitFileContext& file);
+int ReadWriteToolsSection(CircuitFileContext& file);
+int ReadWritePrinterSection(CircuitFileContext& file);
+// The "View" word of files before 9.0: show options, title block and grid.
+std::uint32_t MakeViewFlagsWord(const CCirDoc& doc);
+// Applies the bits a file of that version carries in the word.
+void ApplyViewFlagsWord(CCirDoc& doc, std::uint32_t word, std::uint32_t fileVersion);
 
 // ---- Item conventions
 // Unless kOpenKeepPositions: a coordinate outside 1..256000 becomes 80 and

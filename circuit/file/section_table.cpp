@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_names.h"
 #include "core/profile/profile_names.h"
@@ -119,6 +120,35 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWritePageSection(file);
     case kSecTextArea:
       return ReadWriteTextAreaSection(file);
+    case kSecSchematic:
+      return ReadWriteSchematicSection(file);
+    case kSecTools:
+      return ReadWriteToolsSection(file);
+    case kSecPrinter:
+      return ReadWritePrinterSection(file);
+    case kSecStepping:
+      return ReadWriteSteppingSection(file);
+    case kSecDSP:
+      return ReadWriteDSPSection(file);
+    case kSecPane:
+      return ReadWritePaneSection(file);
+    case kSecTransient:
+      return ReadWriteAnalysisSection(file, kAnalysisTransient);
+    case kSecAC:
+      return ReadWriteAnalysisSection(file, kAnalysisAC);
+    case kSecDC:
+      return ReadWriteAnalysisSection(file, kAnalysisDC);
+    case kSecDistortion:
+    case kSecHmDistortion:
+      return ReadWriteAnalysisSection(file, kAnalysisHmDistortion);
+    case kSecImDistortion:
+      return ReadWriteAnalysisSection(file, kAnalysisImDistortion);
+    case kSecStability:
+      return ReadWriteAnalysisSection(file, kAnalysisStability);
+    case kSecAPage:
+      return ReadWriteAPageSection(file);
+    case kSecAnalysis:
+      return ReadWriteOldAnalysisSection(file);
     default:
       *found = false;
       return 0;
@@ -171,6 +201,9 @@ void RegisterCircuitSectionHandler(int index, CircuitSectionHandler handler) {
 }
 
 int CallCircuitSection(CircuitFileContext& file, int index) {
+  // A [Tools] section belongs to the window of the section just before it;
+  // every other section handler names its own window anew (or none).
+  if (index != kSecTools) file.currentTools = nullptr;
   bool found = false;
   const int rc = OwnHandler(file, index, &found);
   if (found) return rc;

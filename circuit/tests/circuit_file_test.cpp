@@ -13,9 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include "catalog/model_types.h"
 #include "circuit/component_library.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/image_table.h"
 #include "circuit/tests/circuit_fixture.h"
+#include "core/profile/command_table.h"
+#include "core/profile/profile_names.h"
 #include "core/services/test_doubles.h"
 
 namespace orvx {
@@ -243,26 +247,21 @@ TEST_F(CircuitFileTest, TargetVersionChoosesHeaderAndSections) {
 }
 
 TEST_F(CircuitFileTest, AnalysisSectionsFollowTheTarget) {
-  std::vector<int> written;
-  for (int s : {kSecDistortion, kSecHmDistortion, kSecImDistortion, kSecStability})
-    RegisterCircuitSectionHandler(s, [s, &written](CircuitFileContext& f) {
-      if (f.Writing()) written.push_back(s);
-      return f.Writing() ? 0 : f.SkipSection();
-    });
   DocPtr doc = NewCircuit();
-  const std::pair<std::uint32_t, std::vector<int>> cases[] = {
-      {FileVersion(9, 0), {kSecDistortion}},
+  for (int kind : {0, 3, 4, 5}) doc->EnsureAnalysis(kind)->settingsPresent = 1;
+  const std::pair<std::uint32_t, std::vector<std::string>> cases[] = {
+      {FileVersion(9, 0), {"[Distortion]"}},
       {FileVersion(7, 0), {}},
-      {FileVersion(10, 1), {kSecHmDistortion, kSecImDistortion}},
-      {kCircuitVersionCurrent, {kSecHmDistortion, kSecImDistortion, kSecStability}},
+      {FileVersion(10, 1), {"[HmDistortion]", "[ImDistortion]"}},
+      {kCircuitVersionCurrent, {"[HmDistortion]", "[ImDistortion]", "[Stability]"}},
   };
   for (const auto& [version, expected] : cases) {
-    written.clear();
-    Save(doc.get(), version);
+    const std::string text = Save(doc.get(), version);
+    std::vector<std::string> written;
+    for (const char* name : {"[Distortion]", "[HmDistortion]", "[ImDistortion]", "[Stability]"})
+      if (text.find(std::string(name) + "\r\n") != std::string::npos) written.push_back(name);
     EXPECT_EQ(written, expected) << std::hex << version;
   }
-  for (int s : {kSecDistortion, kSecHmDistortion, kSecImDistortion, kSecStability})
-    RegisterCircuitSectionHandler(s, nullptr);
 }
 
 TEST_F(CircuitFileTest, PositionsRotationsAndColoursAreRepairedOnRead) {
@@ -575,6 +574,363 @@ TEST_F(CircuitFileTest, OldStyleWordsAndTextlessGridTexts) {
   EXPECT_STREQ(text->block.text, "Missing text!");
   EXPECT_EQ(text->x, 24);
   EXPECT_EQ(text->block.justifyV, 2);
+}
+
+
+TEST_F(CircuitFileTest, SchematicLayoutKeysAreSnappedClampedAndRoundTrip) {
+  DocPtr doc;
+  Load("[Schematic]\r\nScale=2.6666\r\nGridUser=0\r\nGridType=Bold5\r\nCurrentSection 1=0\r\n"
+       "CurrentSection 2=99\r\nSplitter.xs=120\r\nCalcRMS=True\r\nDisplayMeasure=Peak\r\nShareScales=True\r\n"
+       "FirstSectionTab 3=2\r\nFirstSectionTab 9=5\r\n",
+       kOpenQuiet, nullptr, &doc);
+  ASSERT_TRUE(doc);
+  const CircuitWindowLayout& layout = doc->fileSettings.layout;
+  EXPECT_DOUBLE_EQ(doc->zoom, 8.0 / 3);
+  EXPECT_EQ(layout.gridUser, 1);
+  EXPECT_EQ(layout.gridType, 17423);
+  EXPECT_EQ(doc->circuit.currentSection[2], 0);  // no section 99
+  EXPECT_EQ(layout.splitterX, 120);
+  EXPECT_EQ(layout.calcRMS, 1);
+  EXPECT_EQ(layout.displayMeasure, 3);
+  EXPECT_EQ(layout.shareScales, 1);
+  EXPECT_EQ(layout.firstSectionTab[3], 2);
+
+  DocPtr big;
+  Load("[Schematic]\r\nGridUser=900\r\nScale=1.5\r\nDisplayMeasure=Median\r\n", kOpenQuiet, nullptr, &big);
+  EXPECT_EQ(big->fileSettings.layout.gridUser, 500);
+  EXPECT_DOUBLE_EQ(big->zoom, 1.0);
+  EXPECT_EQ(big->fileSettings.layout.displayMeasure, 0);
+
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  const std::size_t at = now.find("[Schematic]");
+  ASSERT_NE(at, std::string::npos);
+  const std::string schematic = now.substr(at, now.find("\r\n[", at + 1) - at);
+  EXPECT_NE(schematic.find("Scale=2.6666666666666665"), std::string::npos);
+  EXPECT_NE(now.find("GridType=Bold5"), std::string::npos);
+  EXPECT_NE(now.find("DisplayMeasure=Peak"), std::string::npos);
+  EXPECT_EQ(schematic.find("PrinterScale"), std::string::npos);
+  DocPtr back = Open(Write("back.cir", now));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->fileSettings.layout.gridType, 17423);
+  EXPECT_EQ(back->fileSettings.layout.calcRMS, 1);
+  EXPECT_EQ(back->fileSettings.layout.shareScales, 1);
+
+  const std::string old = Save(doc.get(), FileVersion(5, 20));
+  EXPECT_NE(old.find("Scale=2\r\n"), std::string::npos);
+  EXPECT_NE(old.find("View="), std::string::npos);
+  EXPECT_EQ(old.find("GridType"), std::string::npos);
+  EXPECT_EQ(old.find("CalcRMS"), std::string::npos);
+}
+
+TEST_F(CircuitFileTest, ViewWordActsByTheFileVersion) {
+  DocPtr doc = NewCircuit();
+  CircuitFileSettings& s = doc->fileSettings;
+  s.titleBlock = 1;
+  for (auto& v : s.show) v = 1;
+  ApplyViewFlagsWord(*doc, 1025, FileVersion(7, 0));
+  EXPECT_EQ(s.show[0], 1);                                           // Show Nodes
+  for (int i : {1, 5, 7, 8, 9}) EXPECT_EQ(s.show[i], 0) << i;        // the other five
+  EXPECT_EQ(s.show[2], 1);                                           // not in the word
+  EXPECT_EQ(s.titleBlock, 1);                                        // only before 7.0
+  EXPECT_EQ(s.layout.gridType, kGridNormal);
+  DocPtr later = NewCircuit();
+  const CircuitFileSettings before = later->fileSettings;
+  ApplyViewFlagsWord(*later, 1025, FileVersion(9, 0));
+  EXPECT_EQ(later->fileSettings.layout.gridType, before.layout.gridType);
+  EXPECT_EQ(std::vector<int>(later->fileSettings.show, later->fileSettings.show + kDisplaySwitchCount),
+            std::vector<int>(before.show, before.show + kDisplaySwitchCount));
+  // Written and read back through a 7.0 file.
+  doc->fileSettings.show[1] = 1;
+  const std::uint32_t word = MakeViewFlagsWord(*doc);
+  EXPECT_EQ(word & 0x501, 0x501u);
+  EXPECT_NE(Save(doc.get(), FileVersion(7, 0)).find("View=" + std::to_string(word & ~0x2u) + "\r\n"),
+            std::string::npos);
+}
+
+TEST_F(CircuitFileTest, ToolsSectionNamesCommandsByVersion) {
+  static const CommandEntry kCommands[] = {{"FLIPX", 17210}, {"ROTATE", 17211}, {"NEWTOOL", 17212, 0x400}};
+  SetCommandTable(kCommands, 3);
+  DocPtr doc = NewCircuit();
+  ToolState& tools = doc->fileSettings.layout.tools;
+  tools.position = 2;
+  tools.entries = {{17210, 1}, {17211, 0}, {17212, 1}};
+  const std::string v8 = Save(doc.get(), FileVersion(8, 1));
+  EXPECT_NE(v8.find("[Tools]\r\nPos=Right\r\nFILPX=Yes\r\nROTATE=No\r\n"), std::string::npos);
+  EXPECT_EQ(v8.find("NEWTOOL"), std::string::npos);
+  const std::string v11 = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(v11.find("FLIPX=Yes\r\nROTATE=No\r\nNEWTOOL=Yes\r\n"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(5, 20)).find("[Tools]"), std::string::npos);
+
+  // Reading: "FILPX" is FLIPX; unknown names and tools the window lacks change nothing.
+  ToolState read;
+  read.entries = {{17210, 0}, {17211, 1}};
+  CircuitFileContext f;
+  ASSERT_EQ(f.OpenMemoryText("Pos=bottom\r\nFILPX=Yes\r\nROTATE=No\r\nNEWTOOL=Yes\r\nBOGUS=Yes\r\n[Next]\r\n"), 0);
+  f.version = FileVersion(8, 1);
+  f.currentTools = &read;
+  EXPECT_EQ(ReadWriteToolsSection(f), 0);
+  EXPECT_EQ(read.position, 3);
+  EXPECT_EQ(read.entries[0].state, 1);
+  EXPECT_EQ(read.entries[1].state, 0);
+  EXPECT_EQ(read.entries.size(), 2u);
+  SetCommandTable(nullptr, 0);
+}
+
+TEST_F(CircuitFileTest, PrinterFlagsOnlyInOldFiles) {
+  DocPtr doc = NewCircuit();
+  doc->fileSettings.layout.autoTile[1] = 1;
+  const std::string old = Save(doc.get(), FileVersion(7, 0));
+  EXPECT_NE(old.find("[Printer]\r\nT.AutoTile=No\r\nT.BlackBorder=No\r\nA.AutoTile=Yes\r\n"), std::string::npos);
+  EXPECT_EQ(old.find("DIST.AutoTile"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(8, 1)).find("[Printer]"), std::string::npos);
+}
+
+
+// A circuit with analysis windows of the kinds given, read from text.
+DocPtr WithAnalyses(DocPtr doc, std::initializer_list<int> kinds) {
+  for (int kind : kinds) doc->EnsureAnalysis(kind);
+  return doc;
+}
+
+TEST_F(CircuitFileTest, SteppingRecordsRoundTripAndBadIndexesMapToTheFirst) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
+  const std::string header = "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n";
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "s.cir",
+                                        header +
+                                            "[Stepping]\r\nName=ignored\r\nAnalysis=AC\r\nIndex=60\r\nSimultaneous=Yes\r\n"
+                                            "Status=On\r\nMethod=Log\r\nParameter Type=Model\r\nName=D1 N4148\r\n"
+                                            "Param=IS\r\nFrom=1f\r\nTo=1p\r\nValue=10\r\n"
+                                            "[Stepping]\r\nAnalysis=Transient\r\nIndex=2\r\nMethod=List\r\n"
+                                            "Parameter Type=Variable\r\nName=x\r\nValue=1,2\r\n"
+                                            "[Stepping]\r\nAnalysis=NoSuchKind\r\nIndex=1\r\nName=lost\r\n",
+                                        kOpenQuiet),
+            0);
+  const AnalysisSettings& ac = *doc->Analysis(1);
+  EXPECT_EQ(ac.steps[0].flags, kStepOn | kStepLog | kStepModel);
+  EXPECT_EQ(ac.steps[0].name, "D1 N4148");
+  EXPECT_EQ(ac.steps[0].to, "1p");
+  EXPECT_EQ(ac.simultaneous, 1);
+  const AnalysisSettings& tran = *doc->Analysis(0);
+  EXPECT_EQ(tran.steps[1].flags, kStepList | kStepVariable);
+  EXPECT_EQ(tran.steps[0], StepRecord{});
+
+  // Only windows with settings are written from 8.0; a blank record is left out.
+  doc->Analysis(1)->settingsPresent = 1;
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(now.find("[Stepping]\r\nAnalysis=AC\r\nIndex=1\r\nSimultaneous=Yes\r\nStatus=On\r\nMethod=Log\r\n"
+                     "Parameter Type=Model\r\nName=D1 N4148\r\nParam=IS\r\nFrom=1f\r\nTo=1p\r\nValue=10\r\n"),
+            std::string::npos);
+  EXPECT_EQ(now.find("Analysis=Transient\r\nIndex"), std::string::npos);
+  EXPECT_EQ(now.find("Analysis=AC\r\nIndex=2\r\n"), std::string::npos);
+  DocPtr back = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "b.cir", now, kOpenQuiet), 0);
+  EXPECT_EQ(back->Analysis(1)->steps[0], ac.steps[0]);
+
+  // 7.0 targets carry the first three kinds whatever their flag.
+  const std::string v7 = Save(doc.get(), FileVersion(7, 0));
+  EXPECT_NE(v7.find("Analysis=Transient\r\nIndex=2\r\nMethod=List\r\nParameter Type=Variable\r\n"), std::string::npos);
+  // Before 6.0: the kind with most records on, with no Analysis line.
+  // 5.20 files also carry the model type of the first word of the name.
+  doc->Analysis(1)->steps[2].name = "NPN Q2";
+  doc->Analysis(1)->steps[2].flags |= kStepOn;
+  const std::string v5 = Save(doc.get(), FileVersion(5, 20));
+  EXPECT_NE(v5.find("[Stepping]\r\nIndex=1\r\nSimultaneous=Yes\r\nStatus=On\r\nMethod=Log\r\n"), std::string::npos);
+  EXPECT_NE(v5.find("Index=3\r\nStatus=On\r\nDevice=" + std::to_string(ModelTypeIndex("NPN")) + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(v5.find("Analysis=Transient\r\nIndex"), std::string::npos);
+
+  // Without a transient window, or when analysis settings are skipped, nothing.
+  DocPtr none = NewCircuit();
+  EXPECT_EQ(Save(none.get(), kCircuitVersionCurrent).find("[Stepping]"), std::string::npos);
+}
+
+TEST_F(CircuitFileTest, DSPValuesNeedTheirStatusFirst) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
+  doc->Analysis(1)->fft.max = "keep";
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "d.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=7.00\r\n[DSP]\r\nA.Max=1MEG\r\n"
+                                        "T.Status=On\r\nT.Max=TMAX/2\r\nT.Min=TMIN\r\nT.NPts=1024\r\nA.Status=Off\r\n"
+                                        "A.Min=5\r\n",
+                                        kOpenQuiet),
+            0);
+  const AnalysisSettings& tran = *doc->Analysis(0);
+  EXPECT_EQ(tran.fftStatus, 1);
+  EXPECT_EQ(tran.fft.max, "TMAX/2");
+  EXPECT_EQ(tran.fft.nPts, "1024");
+  EXPECT_EQ(doc->Analysis(1)->fft.max, "keep");
+  EXPECT_EQ(doc->Analysis(1)->fft.min, "");
+
+  doc->Analysis(0)->fft.min = "TSTART+1m";
+  const std::string v7 = Save(doc.get(), FileVersion(7, 0));
+  EXPECT_NE(v7.find("[DSP]\r\nT.Status=On\r\nT.Max=TMAX/2\r\nT.Min=TMIN+1m\r\nT.NPts=1024\r\nA.Status=On\r\nA.Max=keep\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(8, 1)).find("[DSP]"), std::string::npos);
+}
+
+TEST(LimitsOptWord, SwitchesFollowTheirBitsAndOptionsOnlyWhenPresent) {
+  AnalysisSettings s;
+  s.window.display = {1, 1, 1, 1, 1, 1, 1};
+  s.run.operPointOnly = 1;
+  s.run.autoScaleRanges = 1;
+  s.runOption = 3;
+  ApplyLimitsOptWord(s, kAnalysisTransient, 1088);
+  EXPECT_EQ(s.run.operPoint, 1);
+  EXPECT_EQ(s.stateVarOption, 1);
+  EXPECT_EQ(s.window.display, PlotDisplaySwitches{});
+  EXPECT_EQ(s.run.operPointOnly, 0);
+  EXPECT_EQ(s.run.autoScaleRanges, 0);
+  EXPECT_EQ(s.runOption, 3);
+  EXPECT_EQ(MakeLimitsOptWord(s, kAnalysisTransient, FileVersion(7, 0)), 0x40u | 0x400u);
+  EXPECT_EQ(MakeLimitsOptWord(s, kAnalysisTransient, FileVersion(8, 0)), 0x40u);
+
+  AnalysisSettings ac;
+  ApplyLimitsOptWord(ac, kAnalysisAC, 0x2000 | 0x200 | 0xC00 | 0x10000);
+  EXPECT_EQ(ac.sweepType, 2);
+  EXPECT_EQ(ac.runOption, 2);
+  EXPECT_EQ(ac.stateVarOption, 1);  // Read wins over Leave
+  EXPECT_EQ(ac.window.display.baseLine, 1);
+  EXPECT_EQ(MakeLimitsOptWord(ac, kAnalysisAC, FileVersion(7, 0)), 0x2000u | 0x200u | 0x400u | 0x10000u);
+}
+
+TEST_F(CircuitFileTest, PaneSlotsOutsideTheTablesAreIgnored) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "p.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n[Pane]\r\nSplitterRow 0=9\r\n"
+                                        "Analysis=AC\r\nSplitterRow 0=300\r\nSplitterRow 3=120\r\nSplitterRow 4=1\r\n"
+                                        "FirstTab 15=2\r\nFirstTab 16=7\r\nCurrentPage 2=\"Bode\"\r\n"
+                                        "Analysis=Bogus\r\nsplittercol 1=55\r\n",
+                                        kOpenQuiet),
+            0);
+  const PaneState& ac = doc->Analysis(1)->pane;
+  EXPECT_EQ(ac.splitterRow[0], 300u);
+  EXPECT_EQ(ac.splitterRow[3], 120u);
+  EXPECT_EQ(ac.firstTab[15], 2);
+  EXPECT_EQ(ac.currentPage[2], "Bode");
+  EXPECT_EQ(ac.splitterCol[1], 55u);  // an unknown keyword keeps the selection
+  EXPECT_EQ(doc->Analysis(0)->pane, PaneState{});
+
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(now.find("[Pane]\r\nAnalysis=AC\r\nSplitterRow 0=300\r\nCurrentPage 2=\"Bode\"\r\nFirstTab 15=2\r\n"), std::string::npos)
+      << "a zero row ends the list";
+  EXPECT_EQ(Save(doc.get(), FileVersion(8, 1)).find("[Pane]"), std::string::npos);
+  DocPtr back = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "b.cir", now, kOpenQuiet), 0);
+  PaneState expected = ac;
+  expected.splitterRow[3] = 0;
+  expected.splitterCol[1] = 0;
+  EXPECT_EQ(back->Analysis(1)->pane, expected);
+}
+
+TEST_F(CircuitFileTest, AnalysisWindowSectionsByVersionAndKind) {
+  auto load = [](CCirDoc* doc, const std::string& version, const std::string& body) {
+    return LoadCircuitDocumentFromText(doc, "a.cir", "[Main]\r\nFileType=CIR\r\nVersion=" + version + "\r\n" + body,
+                                       kOpenQuiet);
+  };
+  // [Distortion] is read from 9.0 files only.
+  const std::string distortion = "[Distortion]\r\nTitle=Dist\r\nAutoTitle=No\r\nNumber of Grids X=1\r\n";
+  DocPtr seven = WithAnalyses(NewCircuit(), {0, 3});
+  ASSERT_EQ(load(seven.get(), "7.00", distortion), 0);
+  EXPECT_EQ(seven->Analysis(3)->settingsPresent, 0);
+  DocPtr nine = WithAnalyses(NewCircuit(), {0, 3});
+  ASSERT_EQ(load(nine.get(), "9.00", distortion), 0);
+  const AnalysisSettings& dist = *nine->Analysis(3);
+  EXPECT_EQ(dist.settingsPresent, 1);
+  EXPECT_EQ(dist.window.title, "Dist");
+  EXPECT_EQ(dist.window.gridsX, 2);        // at least two grids
+  EXPECT_EQ(dist.fft.nPts, "8192");        // empty texts get their defaults
+  EXPECT_EQ(dist.fft.autoScaleHarmonics, "10");
+
+  // An AC window that was never used is written only for old targets.
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1, 5});
+  doc->Analysis(0)->settingsPresent = 1;
+  EXPECT_EQ(Save(doc.get(), kCircuitVersionCurrent).find("[AC]\r\n"), std::string::npos);
+  EXPECT_NE(Save(doc.get(), FileVersion(7, 0)).find("[AC]\r\n"), std::string::npos);
+
+  // "Wav Range" is read but never written; both "Margin Text" lines survive.
+  ASSERT_EQ(load(doc.get(), "11.01",
+                 "[Transient]\r\nWav Range=2.5\r\nWav SampleRate=44100\r\nGrid Weight=3\r\n"
+                 "[Stability]\r\nMargin Text=True\r\nMargin Text=Height=-17 FStyle=0 Color=#000000 Name=\"Arial\"\r\n"
+                 "Margin Line=True\r\n"),
+            0);
+  EXPECT_DOUBLE_EQ(doc->Analysis(0)->wavRange, 2.5);
+  EXPECT_EQ(doc->Analysis(0)->window.gridWeight, 3);
+  const AnalysisSettings& stab = *doc->Analysis(5);
+  EXPECT_EQ(stab.window.marginText, 1);
+  EXPECT_EQ(stab.window.marginTextFont.height, -17);
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_EQ(now.find("Wav Range"), std::string::npos);
+  EXPECT_NE(now.find("Wav SampleRate=44100"), std::string::npos);
+  DocPtr back = WithAnalyses(NewCircuit(), {0, 5});
+  ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "b.cir", now, kOpenQuiet), 0);
+  EXPECT_EQ(back->Analysis(5)->window.marginText, 1);
+  EXPECT_EQ(back->Analysis(5)->window.marginTextFont.height, -17);
+  EXPECT_EQ(back->Analysis(5)->window.marginLine, 1);
+  EXPECT_EQ(back->Analysis(0)->wavSampleRate, 44100u);
+  EXPECT_EQ(back->Analysis(0)->window.gridWeight, 3);
+
+  // Old files: weight 1 with patterns 1-4 become 6-9.
+  DocPtr old = WithAnalyses(NewCircuit(), {0});
+  ASSERT_EQ(load(old.get(), "7.00", "[Transient]\r\nGrid Weight=1\r\nGrid Pattern=Dot\r\n"), 0);
+  EXPECT_EQ(old->Analysis(0)->window.gridPattern, 7);  // Dot -> Dot6
+}
+
+TEST_F(CircuitFileTest, PlotPagesFollowTheirWindow) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "p.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n[APage]\r\nName=\"lost\"\r\n"
+                                        "[Transient]\r\n[APage]\r\nAnalysis=Transient\r\nName=\"Main\"\r\n"
+                                        "Height_0=0.25\r\nHeight_20=9\r\n[APage]\r\nAnalysis=AC\r\nName=\"Bode\"\r\n"
+                                        "PrintPreview=On,1,2,3,4\r\n",
+                                        kOpenQuiet),
+            0);
+  const AnalysisSettings& tran = *doc->Analysis(0);
+  ASSERT_EQ(tran.pages.size(), 1u);  // the page before any window was skipped
+  EXPECT_DOUBLE_EQ(tran.pages[0].heights[0], 0.25);
+  const AnalysisSettings& ac = *doc->Analysis(1);
+  ASSERT_EQ(ac.pages.size(), 1u);
+  EXPECT_EQ(ac.pages[0].name, "Bode");
+  EXPECT_EQ(ac.pages[0].printPreview.on, 1);
+  EXPECT_DOUBLE_EQ(ac.pages[0].printPreview.values[3], 4);
+
+  doc->Analysis(1)->settingsPresent = 1;
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(now.find("[APage]\r\nAnalysis=AC\r\nName=\"Bode\"\r\n"), std::string::npos);
+  EXPECT_NE(now.find("Height_0=0.25\r\n"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(10, 1)).find("Height_0"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(8, 1)).find("[APage]"), std::string::npos);
+  DocPtr back = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "b.cir", now, kOpenQuiet), 0);
+  EXPECT_EQ(back->Analysis(0)->pages, tran.pages);
+  EXPECT_EQ(back->Analysis(1)->pages, ac.pages);
+}
+
+TEST_F(CircuitFileTest, OldCommonAnalysisSectionIsSharedByTheWindows) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1, 2});
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "o.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=7.00\r\n[Analysis]\r\nTitle=Common\r\n"
+                                        "AutoTitle=No\r\nGrid Weight=1\r\nGrid Pattern=Dash\r\nT.Reduce_Display=3\r\n"
+                                        "A.Save_For_Future=Yes\r\nD.PrintPreview=On,1,1,1,1\r\nAnimateWait=Time\r\n",
+                                        kOpenQuiet),
+            0);
+  const AnalysisSettings& tran = *doc->Analysis(0);
+  EXPECT_EQ(tran.window.title, "Common");
+  EXPECT_EQ(tran.reduceDisplay, 3);
+  EXPECT_EQ(tran.animateWait, 2);
+  EXPECT_EQ(tran.window.gridPattern, 1);
+  const AnalysisSettings& ac = *doc->Analysis(1);
+  EXPECT_EQ(ac.settingsPresent, 1);
+  EXPECT_EQ(ac.saveForFuture, 1);
+  EXPECT_EQ(ac.window.title, "Common");
+  EXPECT_EQ(ac.window.autoTitle, 0);
+  EXPECT_EQ(ac.window.gridPattern, 6);  // Dash drawn as Dash6
+  ASSERT_FALSE(doc->Analysis(2)->pages.empty());
+  EXPECT_EQ(doc->Analysis(2)->pages[0].printPreview.on, 1);
+
+  const std::string v7 = Save(doc.get(), FileVersion(7, 0));
+  EXPECT_NE(v7.find("[Analysis]\r\n"), std::string::npos);
+  EXPECT_NE(v7.find("T.Reduce_Display=3\r\n"), std::string::npos);
+  EXPECT_NE(v7.find("AnimateWait=2\r\n"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), kCircuitVersionCurrent).find("[Analysis]"), std::string::npos);
 }
 
 }  // namespace

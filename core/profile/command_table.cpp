@@ -33,4 +33,11 @@ const char* CommandName(int id) {
   return nullptr;
 }
 
+unsigned CommandFlags(int id) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  for (int i = 0; i < g_count; ++i)
+    if (g_entries[i].id == id) return g_entries[i].flags;
+  return 0;
+}
+
 }  // namespace orvx

@@ -8,6 +8,8 @@ namespace orvx {
 struct CommandEntry {
   const char* name;
   int id;
+  // 0x200: not in files before 10.0; 0x400: not in files before 11.0.
+  unsigned flags = 0;
 };
 
 // The entries must stay alive while installed; null or 0 clears the table.
@@ -16,5 +18,7 @@ void SetCommandTable(const CommandEntry* entries, int count);
 int CommandIdFromName(const char* name);
 // Name of the entry with that id; null when none.
 const char* CommandName(int id);
+// Flags of the entry with that id; 0 when none.
+unsigned CommandFlags(int id);
 
 }  // namespace orvx

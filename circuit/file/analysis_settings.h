@@ -1,0 +1,134 @@
+// Plain settings records of a circuit's analysis windows, one per analysis
+// kind, as the circuit file keeps them: the window layer's plot documents
+// own views over these records. Also the sections that only need these
+// records: the stepping records ([Stepping]) and the old FFT section ([DSP]),
+// and the packed option word of older [Limits] sections.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "circuit/cir_thread.h"
+#include "circuit/file/settings_keys.h"
+
+namespace orvx {
+
+class CircuitFileContext;
+
+inline constexpr int kAnalysisKindCount = 8;
+
+// Step record flags: method, parameter type and status.
+inline constexpr std::int32_t kStepLog = 0x1;
+inline constexpr std::int32_t kStepLinear = 0x2;
+inline constexpr std::int32_t kStepModel = 0x4;
+inline constexpr std::int32_t kStepComponent = 0x8;
+inline constexpr std::int32_t kStepOn = 0x10;
+inline constexpr std::int32_t kStepSymbolic = 0x20;
+inline constexpr std::int32_t kStepList = 0x40;
+inline constexpr std::int32_t kStepVariable = 0x80;
+inline constexpr int kStepRecordCount = 52;
+// Records a file may address ("Index" 1 to 50).
+inline constexpr int kStepFileRecords = 50;
+
+struct StepRecord {
+  std::string name, param, from, to, value;
+  std::int32_t flags = kStepLinear | kStepComponent;
+  std::int32_t device = 0;  // files of version 5.20
+  bool operator==(const StepRecord&) const = default;
+};
+
+// Step records a target version carries per analysis: 10 before 7.0, 20 up
+// to 10.x, 50 from 11.0.
+int StepRecordsForVersion(std::uint32_t version);
+
+// Splitters, first tabs and current pages of a plot window's panes.
+inline constexpr int kPaneSplitters = 4;
+inline constexpr int kPanePageSlots = 16;
+struct PaneState {
+  std::uint32_t splitterRow[kPaneSplitters] = {};  // 0 ends the list
+  std::uint32_t splitterCol[kPaneSplitters] = {};
+  std::int32_t firstTab[kPanePageSlots] = {};
+  std::string currentPage[kPanePageSlots];
+  bool operator==(const PaneState&) const = default;
+};
+
+// A page of a plot window: its name, print preview and pane heights.
+inline constexpr int kPlotPaneHeights = 20;
+struct PlotPage {
+  std::string name = "Main";
+  PreviewSettings printPreview;
+  double heights[kPlotPaneHeights] = {};
+  bool operator==(const PlotPage&) const = default;
+};
+
+struct AnalysisSettings {
+  // Set when the settings were read or used; written from 8.0 only then.
+  std::int32_t settingsPresent = 0;
+  PlotWindowSettings window;
+  RunOptions run;
+  std::int32_t stateVarOption = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
+  std::int32_t runOption = 0;       // 0 Normal, 1 Save, 2 Retrieve, 3 Save V and I
+  std::int32_t sweepType = 0;       // AC and Stability: scale type
+  std::int32_t sweep1Type = 0;      // DC: scale types of the two sweeps
+  std::int32_t sweep2Type = 0;
+  std::int32_t saveMode = 1;           // 1 voltages and currents, 2 everything
+  std::int32_t temperatureMethod = 1;  // 0 Linear, 1 List, 2 Log
+  std::int32_t accumulatePlots = 0, ignoreExprErrors = 0;
+  std::int32_t freqMethod = 1, ampMethod = 1;  // distortion: 0 Linear, 1 List, 2 Log
+  std::int32_t placeText = 0;
+  FFTSettings fft;
+  std::int32_t fftStatus = 0;  // the "Status" of files before 8.0
+  StepRecord steps[kStepRecordCount];
+  std::int32_t simultaneous = 0;
+  PaneState pane;
+  ToolState tools;
+  std::vector<PlotPage> pages;
+  // Window and output settings of the per-analysis section.
+  WindowPlacement probePlacement{};
+  std::string pssPeriods, pssIterations, pssError;
+  std::int32_t pssShowPlots = 0;
+  std::int32_t monMaxShow = 0, monPageWidth = 0, monPlotWidth = 0, monExprXWidth = 0, monExprYWidth = 0,
+               monRangeXWidth = 0, monRangeYWidth = 0;
+  std::int32_t animateWait = 0;
+  std::uint32_t animateWaitTime = 0;
+  std::string animatePressAfter;
+  std::int32_t printValueInc = 1;  // points between redraws
+  std::int32_t thumbNail[4] = {};
+  std::int32_t saveForFuture = 0, reduceDisplay = 0, reduceSave = 0, reduceThrowDataOut = 0;
+  NumOutSettings numOut;
+  std::int32_t numOutWrite = 0, numOutWriteModels = 0, numOutWriteZeroModels = 0,
+               numOutWriteUndefinedModels = 0, numOutWriteOperatingPoint = 0,
+               numOutWriteMeasurementValues = 0, numOutWriteNoise = 0, numOutWriteValues = 0;
+  std::string numOutLow, numOutHigh, numOutFile, userFileName;
+  FontDesc numOutFont{};
+  WindowPlacement numOutPlacement{};
+  FormatSpec numOutFormat{};
+  std::uint32_t wavSampleRate = 0, wavNbits = 0;
+  double wavRange = 0;
+  std::int32_t autoSaveWave = 0;
+  FormatSpec waveFormat{}, stateVariablesFormat{};
+  std::int32_t printIndividualPages = 0;
+};
+
+// The "OPT" word of [Limits] for a target version (kind: analysis kind).
+std::uint32_t MakeLimitsOptWord(const AnalysisSettings& settings, int kind, std::uint32_t targetVersion);
+// Reads an "OPT" word: every switch follows its bit; state-variable, run
+// and (AC) sweep options change only when their bits are present.
+void ApplyLimitsOptWord(AnalysisSettings& settings, int kind, std::uint32_t word);
+
+int ReadWriteSteppingSection(CircuitFileContext& file);
+int ReadWriteDSPSection(CircuitFileContext& file);
+int ReadWritePaneSection(CircuitFileContext& file);
+// The per-analysis section of kind 0-5 ([Transient], [AC], [DC],
+// [HmDistortion] ("Distortion" before 10.0), [ImDistortion], [Stability]).
+int ReadWriteAnalysisSection(CircuitFileContext& file, int kind);
+// Writes the pages of the analysis window of kind (targets from 9.0), or
+// reads one [APage] into the window of the last analysis section read.
+int WriteAPageSections(CircuitFileContext& file, int kind);
+int ReadWriteAPageSection(CircuitFileContext& file);
+// The common section of files before 8.0, bound to the transient window;
+// on reading the other windows take its window, title and plot settings.
+int ReadWriteOldAnalysisSection(CircuitFileContext& file);
+
+}  // namespace orvx

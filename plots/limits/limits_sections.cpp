@@ -1,0 +1,216 @@
+#include "plots/limits/limits_sections.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "circuit/file/analysis_settings.h"
+#include "circuit/file/circuit_file.h"
+#include "circuit/file/settings_codecs.h"
+#include "core/profile/profile_names.h"
+#include "core/str/str.h"
+#include "plots/limits/limit_fields.h"
+#include "plots/limits/limits_doc.h"
+
+namespace orvx {
+
+namespace {
+
+std::mutex g_lock;
+LimitsDocResolver g_resolver;
+
+CAnalysisLimitsDoc* LimitsDoc(CCirDoc* circuit, int kind) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_resolver ? g_resolver(circuit, kind) : nullptr;
+}
+
+const char* const kStateVarWords[] = {"Zero", "Read", "Leave", "Retrace"};
+const char* const kRunOptionWords[] = {"Normal", "Save", "Retrieve", "Save V and I"};
+const char* const kOldHmNames[] = {"F0", "ISource", "ISourceAmp", "Temp", "Cycles"};
+
+bool AtLeast(const CProfileFile& f, int major) { return f.version >= FileVersion(major, 0); }
+bool Before(const CProfileFile& f, int major) { return f.version < FileVersion(major, 0); }
+
+// Index of text in words, or keep when none.
+int WordIndex(const char* text, const char* const* words, int n, int keep) {
+  for (int i = 0; i < n; ++i)
+    if (str_equal_nocase(text, words[i])) return i;
+  return keep;
+}
+
+bool WrittenForTarget(const CircuitFileContext& file, const AnalysisSettings& s, int kind) {
+  switch (kind) {
+    case kAnalysisTransient:
+    case kAnalysisAC:
+    case kAnalysisDC:
+      return Before(file, 8) || s.settingsPresent;
+    case kAnalysisHmDistortion:
+      return AtLeast(file, 8) && s.settingsPresent;
+    case kAnalysisImDistortion:
+      return AtLeast(file, 10) && s.settingsPresent;
+    case kAnalysisStability:
+      return AtLeast(file, 11) && s.settingsPresent;
+    default:
+      return false;
+  }
+}
+
+void WriteLimitsOptions(CircuitFileContext& file, const AnalysisSettings& s, int kind) {
+  if (Before(file, 9))
+    file.WriteInt("OPT", static_cast<std::int32_t>(MakeLimitsOptWord(s, kind, file.version)));
+  if (AtLeast(file, 8)) {
+    file.WriteValue("StateVar",
+                    kStateVarWords[s.stateVarOption >= 0 && s.stateVarOption < 4 ? s.stateVarOption : 0]);
+    file.WriteValue("RunOption", kRunOptionWords[s.runOption >= 0 && s.runOption < 4 ? s.runOption : 0]);
+  }
+  if (AtLeast(file, 11) && s.runOption == 1)
+    file.WriteValue("SaveMode", s.saveMode == 2 ? "SaveAll" : "SaveVandI");
+  if (AtLeast(file, 7) && Before(file, 8) && s.window.plusMark) file.WriteBool("PLUSMARK", true);
+  if (AtLeast(file, 6) && Before(file, 8))
+    file.WriteBool("Horizontal Cursor", s.window.horizontalCursor != 0);
+  if (AtLeast(file, 6)) file.WriteValue("Temperature Type", MethodText(s.temperatureMethod));
+  if (AtLeast(file, 9)) file.WriteBool("Accumulate Plots", s.accumulatePlots != 0);
+  if (AtLeast(file, 11)) file.WriteBool("IgnoreExprErrors", s.ignoreExprErrors != 0);
+}
+
+bool IsOldHmName(const char* name) {
+  for (const char* old : kOldHmNames)
+    if (!std::strcmp(old, name)) return true;
+  return false;
+}
+
+void WriteLimits(CircuitFileContext& file, CCirDoc& doc, int kind) {
+  AnalysisSettings& s = *doc.Analysis(kind);
+  CAnalysisLimitsDoc* limits = LimitsDoc(&doc, kind);
+  file.WriteSectionHeader("Limits");
+  file.WriteAnalysis(kind);
+  const int count = GetLimitFieldCount(kind);
+  for (int n = 0; n < count && limits; ++n) {
+    const char* name = GetLimitFieldName(kind, n);
+    std::string text = limits->limitStrings[static_cast<std::size_t>(n)];
+    if (kind == kAnalysisTransient && !std::strcmp(name, "RetraceRuns") && Before(file, 8)) continue;
+    if (kind == kAnalysisHmDistortion && Before(file, 10) && !IsOldHmName(name)) continue;
+    if (kind == kAnalysisDC && !std::strcmp(name, "I2") && file.version == FileVersion(5, 20) &&
+        s.sweep2Type == 0)
+      text = "None";
+    if (!text.empty()) file.WriteValue(name, text.c_str());
+  }
+  switch (kind) {
+    case kAnalysisAC:
+    case kAnalysisStability:
+      if (AtLeast(file, 8)) file.WriteValue("Sweep type", ScaleTypeName(s.sweepType));
+      WriteLimitsOptions(file, s, kind);
+      break;
+    case kAnalysisDC:
+      WriteLimitsOptions(file, s, kind);
+      if (AtLeast(file, 6)) {
+        file.WriteValue("Sweep1 type", ScaleTypeName(s.sweep1Type));
+        file.WriteValue("Sweep2 type", ScaleTypeName(s.sweep2Type, true));
+      }
+      break;
+    case kAnalysisHmDistortion:
+    case kAnalysisImDistortion:
+      if (kind == kAnalysisHmDistortion && AtLeast(file, 10))
+        file.WriteValue("FreqMethod", MethodText(s.freqMethod));
+      file.WriteValue("AmpMethod", MethodText(s.ampMethod));
+      file.WriteBool("PlaceText", s.placeText != 0);
+      WriteLimitsOptions(file, s, kind);
+      break;
+    default:
+      WriteLimitsOptions(file, s, kind);
+      break;
+  }
+}
+
+void ReadLimitsKey(CircuitFileContext& file, AnalysisSettings& s, CAnalysisLimitsDoc* limits, int kind,
+                   const char* key, const char* value) {
+  if (!std::strcmp(key, "TEMPERATURE TYPE")) {
+    s.temperatureMethod = MethodFromText(value);
+  } else if (!std::strcmp(key, "OPT")) {
+    ApplyLimitsOptWord(s, kind, static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10)));
+  } else if (!std::strcmp(key, "STATEVAR")) {
+    s.stateVarOption = WordIndex(value, kStateVarWords, 4, s.stateVarOption);
+  } else if (!std::strcmp(key, "RUNOPTION")) {
+    s.runOption = WordIndex(value, kRunOptionWords, 4, s.runOption);
+  } else if (!std::strcmp(key, "SAVEMODE")) {
+    s.saveMode = str_equal_nocase(value, "SaveVandI") ? 1 : 2;
+  } else if (!std::strcmp(key, "ACCUMULATE PLOTS")) {
+    s.accumulatePlots = IsTrue(value);
+  } else if (!std::strcmp(key, "IGNOREEXPRERRORS")) {
+    s.ignoreExprErrors = IsTrue(value);
+  } else if (!std::strcmp(key, "PLUSMARK")) {
+    s.window.plusMark = IsTrue(value);
+  } else if (!std::strcmp(key, "HORIZONTAL CURSOR")) {
+    s.window.horizontalCursor = IsTrue(value);
+  } else if ((kind == kAnalysisAC || kind == kAnalysisStability) && !std::strcmp(key, "SWEEP TYPE")) {
+    s.sweepType = ScaleTypeFromText(value);
+  } else if (kind == kAnalysisDC && !std::strcmp(key, "SWEEP1 TYPE")) {
+    s.sweep1Type = ScaleTypeFromText(value);
+  } else if (kind == kAnalysisDC && !std::strcmp(key, "SWEEP2 TYPE")) {
+    s.sweep2Type = ScaleTypeFromText(value);
+  } else if ((kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion) &&
+             !std::strcmp(key, "PLACETEXT")) {
+    s.placeText = IsTrue(value);
+  } else if ((kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion) &&
+             !std::strcmp(key, "FREQMETHOD")) {
+    s.freqMethod = MethodFromText(value);
+  } else if ((kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion) &&
+             !std::strcmp(key, "AMPMETHOD")) {
+    s.ampMethod = MethodFromText(value);
+  } else if (limits) {
+    const int count = GetLimitFieldCount(kind);
+    for (int n = 0; n < count; ++n)
+      if (str_equal_nocase(key, GetLimitFieldName(kind, n))) {
+        limits->limitStrings[static_cast<std::size_t>(n)] = value;
+        break;
+      }
+  }
+}
+
+}  // namespace
+
+void SetLimitsDocResolver(LimitsDocResolver resolver) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_resolver = std::move(resolver);
+}
+
+int ReadWriteLimitsSection(CircuitFileContext& file) {
+  CCirDoc* doc = file.cirDoc;
+  bool any = false;
+  for (int kind = 0; doc && kind < kAnalysisKindCount; ++kind) any = any || doc->Analysis(kind);
+  if (!any || file.Has(kOpenNoAnalysisWindows)) return file.Writing() ? 0 : file.SkipSection();
+  if (file.Writing()) {
+    for (int kind = 0; kind <= kAnalysisStability; ++kind) {
+      const AnalysisSettings* s = doc->Analysis(kind);
+      if (s && WrittenForTarget(file, *s, kind)) WriteLimits(file, *doc, kind);
+      if (file.status) return file.status;
+    }
+    return file.status;
+  }
+  AnalysisSettings* selected = nullptr;
+  CAnalysisLimitsDoc* limits = nullptr;
+  int kind = -1;
+  char* key = nullptr;
+  char* value = nullptr;
+  while (file.NextEntry()) {
+    file.SplitCurrentLine(&key, &value);
+    if (!std::strcmp(key, "ANALYSIS")) {
+      kind = AnalysisFromKeyword(value);
+      selected = kind >= 0 && kind <= kAnalysisStability ? doc->Analysis(kind) : nullptr;
+      limits = selected ? LimitsDoc(doc, kind) : nullptr;
+      continue;
+    }
+    if (selected) ReadLimitsKey(file, *selected, limits, kind, key, value);
+  }
+  if (selected && file.version == FileVersion(5, 20) && kind == kAnalysisDC) {
+    const std::string i2 = limits ? limits->limitStrings[1] : std::string();
+    selected->sweep1Type = 0;
+    selected->sweep2Type = !i2.empty() && i2 != "None" && i2 != "0" ? 1 : 0;
+  }
+  return file.status;
+}
+
+void RegisterLimitsSections() { RegisterCircuitSectionHandler(kSecLimits, ReadWriteLimitsSection); }
+
+}  // namespace orvx

@@ -1,0 +1,123 @@
+// [Limits] sections: limit texts and options by target version, the packed
+// option word of older files, and sections the circuit has no window for.
+#include "plots/limits/limits_sections.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "circuit/file/analysis_settings.h"
+#include "circuit/file/circuit_file.h"
+#include "core/profile/profile_names.h"
+#include "plots/limits/limits_doc.h"
+
+namespace orvx {
+namespace {
+
+class LimitsSectionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterLimitsSections();
+    SetLimitsDocResolver([this](CCirDoc*, int kind) -> CAnalysisLimitsDoc* {
+      auto it = limits_.find(kind);
+      return it == limits_.end() ? nullptr : it->second.get();
+    });
+    doc_.reset(NewCircuitDocument());
+    for (int kind : {0, 1, 2, 3}) {
+      doc_->EnsureAnalysis(kind);
+      limits_[kind] = std::make_unique<CAnalysisLimitsDoc>(kind);
+    }
+  }
+  void TearDown() override {
+    SetLimitsDocResolver(nullptr);
+    RegisterCircuitSectionHandler(kSecLimits, nullptr);
+  }
+  int Load(const std::string& version, const std::string& body) {
+    return LoadCircuitDocumentFromText(
+        doc_.get(), "l.cir", "[Main]\r\nFileType=CIR\r\nVersion=" + version + "\r\n" + body, kOpenQuiet);
+  }
+  std::string Text(std::uint32_t version) {
+    std::string text;
+    EXPECT_EQ(WriteCircuitText(doc_.get(), version, &text), 0);
+    return text;
+  }
+  std::map<int, std::unique_ptr<CAnalysisLimitsDoc>> limits_;
+  std::unique_ptr<CCirDoc> doc_;
+};
+
+TEST_F(LimitsSectionsTest, OldOptionWordSetsSwitchesAndKeepsTheRunOption) {
+  AnalysisSettings& tran = *doc_->Analysis(0);
+  tran.window.display.ruler = 1;
+  tran.runOption = 3;
+  ASSERT_EQ(Load("7.00",
+                 "[Limits]\r\nTRange=1m\r\nAnalysis=Transient\r\nTRange=5m\r\nTstep=1u\r\nOPT=1088\r\n"
+                 "Temperature Type=Linear\r\nBogus=1\r\n"),
+            0);
+  EXPECT_EQ(tran.run.operPoint, 1);
+  EXPECT_EQ(tran.stateVarOption, 1);
+  EXPECT_EQ(tran.window.display.ruler, 0);
+  EXPECT_EQ(tran.runOption, 3);
+  EXPECT_EQ(tran.temperatureMethod, 0);
+  EXPECT_EQ(limits_[0]->limitStrings[0], "5m");
+  EXPECT_EQ(limits_[0]->limitStrings[1], "1u");
+}
+
+TEST_F(LimitsSectionsTest, WrittenByTargetAndSettings) {
+  limits_[0]->limitStrings[0] = "10m";
+  limits_[0]->limitStrings[4] = "2";  // RetraceRuns, from 8.0
+  limits_[1]->limitStrings[0] = "1E8,1Meg";
+  doc_->Analysis(1)->sweepType = 2;
+  doc_->Analysis(0)->settingsPresent = 1;
+  doc_->Analysis(0)->runOption = 1;
+  doc_->Analysis(0)->saveMode = 2;
+  doc_->Analysis(0)->run.operPoint = 1;
+
+  // An AC window never used: no [Limits] for it at 11.0, one at 7.0.
+  const std::string now = Text(kCircuitVersionCurrent);
+  EXPECT_EQ(now.find("Analysis=AC\r\nFRange"), std::string::npos);
+  EXPECT_NE(
+      now.find("[Limits]\r\nAnalysis=Transient\r\nTRange=10m\r\nRetraceRuns=2\r\nStateVar=Zero\r\n"
+               "RunOption=Save\r\nSaveMode=SaveAll\r\nTemperature Type=List\r\nAccumulate Plots=False\r\n"
+               "IgnoreExprErrors=False\r\n"),
+      std::string::npos);
+  EXPECT_EQ(now.find("OPT="), std::string::npos);
+  const std::string old = Text(FileVersion(7, 0));
+  EXPECT_NE(old.find("[Limits]\r\nAnalysis=AC\r\nFRange=1E8,1Meg\r\nOPT=8192\r\n"), std::string::npos);
+  EXPECT_NE(old.find("Analysis=Transient\r\nTRange=10m\r\nOPT=320\r\n"), std::string::npos);  // 0x40 | 0x100
+  EXPECT_EQ(old.find("RetraceRuns"), std::string::npos);
+  EXPECT_EQ(old.find("Distortion\r\n"), std::string::npos);
+
+  // Read back into fresh windows.
+  const std::string v11 = now;
+  limits_[0]->limitStrings = {};
+  *doc_->Analysis(0) = AnalysisSettings{};
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "b.cir", v11, kOpenQuiet), 0);
+  EXPECT_EQ(limits_[0]->limitStrings[0], "10m");
+  EXPECT_EQ(limits_[0]->limitStrings[4], "2");
+  EXPECT_EQ(doc_->Analysis(0)->saveMode, 2);
+  EXPECT_EQ(doc_->Analysis(0)->runOption, 1);
+}
+
+TEST_F(LimitsSectionsTest, OldDistortionAndDCForms) {
+  ASSERT_EQ(Load("9.00",
+                 "[Limits]\r\nAnalysis=Distortion\r\nTemp=50\r\nCycles=4\r\nAmpMethod=log\r\n"
+                 "[Limits]\r\nAnalysis=Nonsense\r\nTemp=99\r\n"),
+            0);
+  const int temp = TempFieldIndex(3);
+  ASSERT_GE(temp, 0);
+  EXPECT_EQ(limits_[3]->limitStrings[static_cast<std::size_t>(temp)], "50");
+  EXPECT_EQ(doc_->Analysis(3)->ampMethod, 2);
+
+  // 5.20: DC's second sweep follows its I2 text.
+  ASSERT_EQ(Load("5.20", "[Limits]\r\nAnalysis=DC\r\nI2=None\r\n"), 0);
+  EXPECT_EQ(doc_->Analysis(2)->sweep2Type, 0);
+  ASSERT_EQ(Load("5.20", "[Limits]\r\nAnalysis=DC\r\nI2=0,5,1\r\n"), 0);
+  EXPECT_EQ(doc_->Analysis(2)->sweep2Type, 1);
+  doc_->Analysis(2)->sweep2Type = 0;
+  EXPECT_NE(Text(FileVersion(5, 20)).find("I2=None\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvx
