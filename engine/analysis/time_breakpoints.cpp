@@ -97,7 +97,7 @@ bool CThread::TimeToUnits(double t, std::uint32_t* units) const {
 
 std::uint32_t CThread::StartUnits() const {
   std::uint32_t u = 0;
-  TimeToUnits(startTime, &u);
+  TimeToUnits(caseStartTime, &u);
   return u;
 }
 
@@ -204,7 +204,7 @@ int CThread::AddDelayBreakpoints(double d) {
   if (!KeepsBreakpoints()) return 0;
   double s = TMAX;  // the largest time step
   if (d != 0 && d < s) s = d;
-  const double start = startTime;
+  const double start = caseStartTime;
   if (s > 1e-9 && start <= stopTime) {
     // Points closer than the merge distance fold into their predecessor
     // anyway; stepping by less only spins.
@@ -263,7 +263,7 @@ void CThread::CarryBreakpoints() {
     const double limit = bp.previousEnd * (1 + 1e-14);
     for (CNode* n = old.head; n;) {
       auto* b = static_cast<TimeBreakpoint*>(n);
-      const double time = b->time * bp.previousUnit + startTime;
+      const double time = b->time * bp.previousUnit + caseStartTime;
       std::uint32_t u = 0;
       if (time > limit && RequestUnits(*this, time, &u))
         AddBreakpoint(u, b->strengthLow, b->strengthHigh, b->breakKind, b->firstId, b->secondId, b->value);
@@ -274,8 +274,16 @@ void CThread::CarryBreakpoints() {
     const double lowered = bp.previousEnd / bp.previousUnit + 0.5;
     const std::uint32_t by =
         lowered >= kUnitsSaturated ? kUnitsSaturated : static_cast<std::uint32_t>(lowered);
-    for (TimeBreakpoint* b = bp.First(); b; b = BreakpointList::Next(b))
-      b->time = b->time > by ? b->time - by : 0;
+    // Breakpoints the last case reached are dropped rather than wrapped round.
+    for (CNode* n = bp.list.head; n;) {
+      auto* b = static_cast<TimeBreakpoint*>(n);
+      if (b->time < by) {
+        n = bp.list.RemoveAndFree(n);
+        continue;
+      }
+      b->time -= by;
+      n = n->next;
+    }
   } else {
     bp.Clear();
   }
@@ -302,7 +310,10 @@ int CThread::SetupBreakpoints() {
   int code = 0;
   if (!replaying) CarryBreakpoints();
   if (KeepsBreakpoints()) {
-    code = AddBreakpoint(StartUnits(), 0, 0, kBreakAnalog, 0, 0, 0);
+    std::uint32_t printStart = 0;
+    if (RequestUnits(*this, startTime, &printStart))
+      code = AddBreakpoint(printStart, 0, 0, kBreakAnalog, 0, 0, 0);
+    if (!code) code = AddBreakpoint(StartUnits(), 0, 0, kBreakAnalog, 0, 0, 0);
     if (!code) code = AddBreakpoint(kUnitsAtEnd, 0, 0, kBreakAnalog, 0, 0, 0);
   }
   if (!code) {
@@ -324,6 +335,8 @@ int CThread::SetupBreakpoints() {
   if (!code && !replaying) {
     UpdateExpressionStates(nullptr, 1);
     if (runPlotDocument) code = runPlotDocument->AddMeasureBreakpoints(this);
+    // The interval randoms (RNDI) of the expressions add their interval ends.
+    if (!code) CollectIntervalRandoms();
   }
 
   bp.cursor = nullptr;

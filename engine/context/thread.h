@@ -331,6 +331,7 @@ class CThread : public CPointStore,
   // units of digitalTimeStep (the end time stopTime x 1e-9).
   ContextBreakpointHook breakpointHook{*this};
   std::int32_t stateVariablesMode = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
+  double caseStartTime = 0;  // T0: the time the case starts from; no breakpoint before it
   std::vector<TimeValuePair> reltolTable, maxStepTable;  // time-dependent RELTOL and largest step
   // AC, DC and stability runs keep no breakpoints.
   bool KeepsBreakpoints() const;

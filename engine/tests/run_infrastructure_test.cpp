@@ -83,7 +83,7 @@ TEST_F(engine_analysis_breakpoints, NearbyRequestsMergeAndLimitsHold) {
   EXPECT_EQ(Times(), (std::vector<std::uint32_t>{1000, 1021, 1500000000u}));
 
   // Requests at the start time are all kept.
-  t.startTime = 500 * t.digitalTimeStep;
+  t.caseStartTime = 500 * t.digitalTimeStep;
   Add(500);
   Add(500);
   Add(499);  // before the start: ignored
@@ -128,7 +128,8 @@ TEST_F(engine_analysis_breakpoints, SetupCarriesDelaysOptionTablesAndSources) {
   t.TMAX = 1e-4;  // the largest step
   t.reltolTable = {{2e-4, 1e-3}};
   ASSERT_EQ(t.SetupBreakpoints(), 0);
-  EXPECT_EQ(Times(), (std::vector<std::uint32_t>{0, 200000000u, kUnitsAtEnd}));
+  // TSTART and the case's start (both 0 here), the table's time, the end.
+  EXPECT_EQ(Times(), (std::vector<std::uint32_t>{0, 0, 200000000u, kUnitsAtEnd}));
 
   // Delayed functions: a step of points d later, then a copy of every analog point.
   ASSERT_EQ(t.AddDelayBreakpoints(5e-4), 0);
@@ -170,7 +171,8 @@ TEST_F(engine_analysis_breakpoints, StateModesCarryTheList) {
   ASSERT_EQ(t.SetupBreakpoints(), 0);
   Add(1200000000u);
   ASSERT_EQ(t.SetupBreakpoints(), 0);
-  // The carried start and end, then the start time again (kept beside it).
+  // Breakpoints before the last end are dropped, the end and the one
+  // beyond it move down; then the fixed ones again.
   EXPECT_EQ(Times(), (std::vector<std::uint32_t>{0, 0, 0, 200000000u, kUnitsAtEnd}));
 
   // Retrace: re-inserted past the last end, on the new start time.
@@ -180,7 +182,7 @@ TEST_F(engine_analysis_breakpoints, StateModesCarryTheList) {
   ASSERT_EQ(t.SetupBreakpoints(), 0);
   Add(1500000000u);
   Add(900000000u);
-  t.startTime = 1e-3;
+  t.caseStartTime = 1e-3;
   t.stopTime = 2e-3;
   t.digitalTimeStep = 2e-12;
   ASSERT_EQ(t.SetupBreakpoints(), 0);
