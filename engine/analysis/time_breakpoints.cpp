@@ -325,6 +325,7 @@ int CThread::SetupBreakpoints() {
     for (BreakpointSource source : sources)
       if ((code = source(*this)) != 0) break;
   }
+  if (!code && runPlotDocument) code = AddDistortionBreakpoints();
   if (!code) code = AddOptionTableBreakpoints(reltolTable);
   if (!code) code = AddOptionTableBreakpoints(maxStepTable);
   if (!code && runPlotDocument) {
@@ -348,6 +349,19 @@ int CThread::SetupBreakpoints() {
   bp.buildMilliseconds +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   return code;
+}
+
+int CThread::AddDistortionBreakpoints() {
+  const int type = runPlotDocument->analysisKind;
+  if (type != 3 && type != 4) return 0;
+  const double f = type == 3 ? distortionFrequency : runPlotDocument->intermodulationFrequency;
+  if (!(f > 0)) return 0;
+  for (int k = 1; k < runPlotDocument->distortionPeriods && k / f <= stopTime; ++k) {
+    std::uint32_t u = 0;
+    if (!RequestUnits(*this, k / f, &u)) break;
+    if (int code = AddBreakpoint(u, 0, 0, kBreakAnalog, 0, 0, 0)) return code;
+  }
+  return 0;
 }
 
 void CThread::FreeBreakpoints() { breakpoints.Clear(); }

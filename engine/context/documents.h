@@ -142,6 +142,8 @@ class CG2DDoc : public CAnalysisDoc, public DCSweepSettings {
   std::int32_t stepIndex = 1;
   std::int32_t optimizerRun = 0;  // an optimizer run works on this document
   std::int32_t dcSweepKind = 0;   // 2: the DC run sweeps the temperature itself
+  double intermodulationFrequency = 0;  // distortion runs: the period-giving frequency
+  std::int32_t distortionPeriods = 0;   // and the number of its periods simulated
   // Text of a limit field of the document's analysis ("" headless).
   virtual std::string LimitFieldText(int /*field*/) { return {}; }
   // Up to three numbers of a limit field; a failure is reported at the

@@ -331,6 +331,7 @@ class CThread : public CPointStore,
   // units of digitalTimeStep (the end time stopTime x 1e-9).
   ContextBreakpointHook breakpointHook{*this};
   std::int32_t stateVariablesMode = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
+  double distortionFrequency = 0;  // harmonic distortion: the case's fundamental
   double caseStartTime = 0;  // T0: the time the case starts from; no breakpoint before it
   std::vector<TimeValuePair> reltolTable, maxStepTable;  // time-dependent RELTOL and largest step
   // AC, DC and stability runs keep no breakpoints.
@@ -353,6 +354,8 @@ class CThread : public CPointStore,
   // 0, or 15056 when the user declines to go on.
   int WarnSourcePoints(double period, int* warned, const char* sourceName);
   void FreeBreakpoints();
+  // Distortion runs: a breakpoint at each period of the frequency that sets them.
+  int AddDistortionBreakpoints();
   // Per case: what the state-variables mode carries of the last case's list.
   void CarryBreakpoints();
 

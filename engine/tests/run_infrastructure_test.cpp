@@ -191,6 +191,18 @@ TEST_F(engine_analysis_breakpoints, StateModesCarryTheList) {
   EXPECT_EQ(Times(), (std::vector<std::uint32_t>{500000000u, 950000000u, kUnitsAtEnd, 1250000000u}));
 }
 
+TEST_F(engine_analysis_breakpoints, DistortionRunsBreakAtEachPeriod) {
+  plot.analysisKind = 3;  // harmonic: the context's fundamental
+  plot.distortionPeriods = 5;
+  t.distortionFrequency = 4e3;  // 0.25 ms periods
+  ASSERT_EQ(t.SetupBreakpoints(), 0);
+  EXPECT_EQ(Times(), (std::vector<std::uint32_t>{0, 0, 250000000u, 500000000u, 750000000u, kUnitsAtEnd}));
+  plot.analysisKind = 4;  // intermodulation: the document's frequency
+  plot.intermodulationFrequency = 2e3;
+  ASSERT_EQ(t.SetupBreakpoints(), 0);
+  EXPECT_EQ(Times(), (std::vector<std::uint32_t>{0, 0, 500000000u, kUnitsAtEnd}));
+}
+
 TEST_F(engine_analysis_breakpoints, StopAndPendingErrorsEndInsertion) {
   RunKeyboard().stopFlag = 1;
   EXPECT_EQ(Add(10), 15056);
