@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/errors/result_codes.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
@@ -64,7 +65,7 @@ int CG2DDoc::CheckLogSweepRange(CThread* context, int variable) {
   const int code = CheckLogRange(sweepStart[variable], sweepEnd[variable], sweepStep[variable]);
   if (code == 0) return 0;
   ShowRunErrorCode(context, 1, variable == 0 ? 2 : 0, -1, sweepText[variable].c_str(), code);
-  return 15055;
+  return kErrAlreadyReported;
 }
 
 int CG2DDoc::SweepHasMorePoints(CThread* context, int variable, double a) {

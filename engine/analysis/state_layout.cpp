@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/errors/result_codes.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 
@@ -54,7 +55,7 @@ int CThread::LayoutStates() {
     ResizeStates(count);
   } catch (const std::bad_alloc&) {
     ResizeStates(0);
-    return 15002;
+    return kErrOutOfMemory;
   }
   return 0;
 }

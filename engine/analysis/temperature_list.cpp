@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
@@ -13,8 +14,6 @@
 namespace orvx {
 namespace {
 
-constexpr int kCodeReported = 15055;
-constexpr int kCodeNoMemory = 15002;
 constexpr int kZeroStep = 13281;
 constexpr int kBelowAbsoluteZero = 13588;
 constexpr int kOptimizerOneTemperature = 16960;
@@ -44,7 +43,7 @@ int CG2DDoc::EvalLimitFieldValues(int n, double* value1, double* value2, double*
   if (!IsBlank(text)) v = SplitCommaList(runContext, text.c_str(), &found, &error);
   if (!error.empty()) {
     ShowRunErrorText(runContext, 1, n, -1, text.c_str(), error.c_str());
-    return kCodeReported;
+    return kErrAlreadyReported;
   }
   double* out[3] = {value1, value2, value3};
   for (std::size_t i = 0; i < 3 && i < v.size(); ++i)
@@ -76,7 +75,7 @@ int CG2DDoc::BuildRangeValues(double start, double end, double step, int mode) {
   try {
     values.assign(static_cast<std::size_t>(n), 0.0);
   } catch (const std::bad_alloc&) {
-    return kCodeNoMemory;
+    return kErrOutOfMemory;
   }
   double value = start;
   for (int i = 0; i < n; ++i) {
@@ -108,19 +107,19 @@ int CG2DDoc::ParseTempList(CThread* context, int field) {
       list.values = SplitCommaList(context, text.c_str(), &found, &errorText);
     if (!errorText.empty()) {
       list.values.clear();
-      code = kCodeReported;
+      code = kErrAlreadyReported;
     } else if (KeepsOnlyFirstTemperature() && list.values.size() > 1) {
       list.values.resize(1);
     }
   } else {
     int count = 0;
     code = EvalRangeField(context, field, &list.end, &list.start, &list.step, &count, list.mode);
-    if (code) return kCodeReported;  // reported at the field by the evaluation
+    if (code) return kErrAlreadyReported;  // reported at the field by the evaluation
     if (count > 0) code = BuildRangeValues(list.start, list.end, list.step, list.mode);
   }
   if (!code && optimizerRun && list.values.size() > 1) {
     ReportMessage(context, 0, "E", kOptimizerOneTemperature);
-    return kCodeReported;
+    return kErrAlreadyReported;
   }
   if (!code) {
     for (double t : list.values)
@@ -132,11 +131,11 @@ int CG2DDoc::ParseTempList(CThread* context, int field) {
   if (!code && list.values.empty()) errorText = "The temperature list is empty.";
   if (!errorText.empty()) {
     ShowRunErrorText(context, 1, field, -1, text.c_str(), errorText.c_str());
-    return kCodeReported;
+    return kErrAlreadyReported;
   }
   if (code) {
     ShowRunErrorCode(context, 1, -1, field, text.c_str(), code);
-    return kCodeReported;
+    return kErrAlreadyReported;
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
@@ -16,8 +17,6 @@
 namespace orvx {
 namespace {
 
-constexpr int kCodeNoMemory = 15002;
-constexpr int kCodeStopped = 15056;
 constexpr int kPromptBreakpoints = 17912;
 constexpr int kMsgExcessiveSourcePoints = 13544;
 constexpr unsigned kStyleYesNoDefaultNo = 0x124;  // Yes/No, question icon, No as default
@@ -105,7 +104,7 @@ int CThread::AddBreakpoint(std::uint32_t t, std::uint8_t b1, std::uint8_t b2, st
                            std::int32_t id1, std::int32_t id2, std::int32_t value) {
   if (!KeepsBreakpoints()) return 0;
   if (!threaded) CheckUserBreak(1000);
-  if (RunKeyboard().stopFlag.load()) return kCodeStopped;
+  if (RunKeyboard().stopFlag.load()) return kErrUserStop;
   if (runPlotDocument)
     if (int pending = runPlotDocument->pendingRunError.load()) return pending;
 
@@ -152,7 +151,7 @@ int CThread::AddBreakpoint(std::uint32_t t, std::uint8_t b1, std::uint8_t b2, st
     }
   }
   auto* fresh = static_cast<TimeBreakpoint*>(bp.list.NewNode(0));
-  if (!fresh) return kCodeNoMemory;
+  if (!fresh) return kErrOutOfMemory;
   fresh->time = t;
   fresh->strengthLow = b1;
   fresh->strengthHigh = b2;
@@ -248,7 +247,7 @@ int CThread::WarnSourcePoints(double period, int* warned, const char* sourceName
   const int answer = ReportMessage(this, 0, "ESC", kMsgExcessiveSourcePoints, kStyleYesNoDefaultNo,
                                    &showAgain, sourceName ? sourceName : "", ratio);
   BreakpointPreferences().excessiveSourcePointsWarning = showAgain;
-  return answer == kAnswerNo ? kCodeStopped : 0;
+  return answer == kAnswerNo ? kErrUserStop : 0;
 }
 
 void CThread::CarryBreakpoints() {
