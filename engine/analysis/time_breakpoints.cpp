@@ -30,6 +30,22 @@ std::vector<BreakpointSource>& BreakpointSources() {
   static std::vector<BreakpointSource> sources;
   return sources;
 }
+std::vector<BreakpointRelease>& BreakpointReleases() {
+  static std::vector<BreakpointRelease> releases;
+  return releases;
+}
+
+template <class Hook>
+void RegisterHook(std::vector<Hook>& hooks, Hook hook) {
+  std::lock_guard<std::mutex> hold(SourceListLock());
+  if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
+template <class Hook>
+std::vector<Hook> HookCopy(const std::vector<Hook>& hooks) {
+  std::lock_guard<std::mutex> hold(SourceListLock());
+  return hooks;
+}
 
 // Units of a time for a breakpoint request; false for times no breakpoint
 // can take (negative, not a number, beyond the counter).
@@ -68,11 +84,9 @@ int ContextBreakpointHook::AddBreakpoint(int64_t units) {
 
 int ContextBreakpointHook::AddDelayedBreakpoints(double delay) { return context_.AddDelayBreakpoints(delay); }
 
-void RegisterBreakpointSource(BreakpointSource source) {
-  std::lock_guard<std::mutex> hold(SourceListLock());
-  auto& sources = BreakpointSources();
-  if (source && std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);
-}
+void RegisterBreakpointSource(BreakpointSource source) { RegisterHook(BreakpointSources(), source); }
+
+void RegisterBreakpointRelease(BreakpointRelease release) { RegisterHook(BreakpointReleases(), release); }
 
 BreakpointSettings& BreakpointPreferences() {
   static BreakpointSettings settings;
@@ -316,12 +330,7 @@ int CThread::SetupBreakpoints() {
     if (!code) code = AddBreakpoint(kUnitsAtEnd, 0, 0, kBreakAnalog, 0, 0, 0);
   }
   if (!code) {
-    std::vector<BreakpointSource> sources;
-    {
-      std::lock_guard<std::mutex> hold(SourceListLock());
-      sources = BreakpointSources();
-    }
-    for (BreakpointSource source : sources)
+    for (BreakpointSource source : HookCopy(BreakpointSources()))
       if ((code = source(*this)) != 0) break;
   }
   if (!code && runPlotDocument) code = AddDistortionBreakpoints();
@@ -363,6 +372,9 @@ int CThread::AddDistortionBreakpoints() {
   return 0;
 }
 
-void CThread::FreeBreakpoints() { breakpoints.Clear(); }
+void CThread::FreeBreakpoints() {
+  breakpoints.Clear();
+  for (BreakpointRelease release : HookCopy(BreakpointReleases())) release(*this);
+}
 
 }  // namespace orvx

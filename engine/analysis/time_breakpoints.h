@@ -91,6 +91,10 @@ struct TimeValuePair {
 // run; 0 or a result code. The families register theirs.
 using BreakpointSource = int (*)(CThread& context);
 void RegisterBreakpointSource(BreakpointSource source);
+// Frees what sources keep beside the list (the convolution buffers of the
+// Laplace and Table3 sources); called with the list's release.
+using BreakpointRelease = void (*)(CThread& context);
+void RegisterBreakpointRelease(BreakpointRelease release);
 
 // Preferences and counters the breakpoint pass reads.
 struct BreakpointSettings {

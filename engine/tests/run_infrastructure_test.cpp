@@ -203,6 +203,34 @@ TEST_F(engine_analysis_breakpoints, DistortionRunsBreakAtEachPeriod) {
   EXPECT_EQ(Times(), (std::vector<std::uint32_t>{0, 0, 500000000u, kUnitsAtEnd}));
 }
 
+// Registered hooks stay for the whole test program: inert unless armed.
+CThread* g_armed = nullptr;
+int g_released = 0;
+int ArmedSource(CThread& context) {
+  if (&context != g_armed) return 0;
+  const double pulse[7] = {0, 1, 1e-4, 2e-4, 3e-4, 4e-4, 5e-4};
+  double base = 0;
+  std::uint32_t last = 0;
+  while (last <= kUnitsAtEnd)
+    if (int code = context.AddPulseCorners(pulse, &base, 0, 0, &last)) return code;
+  return 0;
+}
+void ArmedRelease(CThread& context) { g_released += &context == g_armed; }
+
+TEST_F(engine_analysis_breakpoints, SourcesAddTheirBreakpointsAndReleaseWithTheList) {
+  RegisterBreakpointSource(&ArmedSource);
+  RegisterBreakpointRelease(&ArmedRelease);
+  g_armed = &t;
+  ASSERT_EQ(t.SetupBreakpoints(), 0);
+  // Corners every 0.1 ms (the first two periods' corners, then the end).
+  EXPECT_EQ(Times(), (std::vector<std::uint32_t>{0, 0, 100000000, 200000000, 300000000, 400000000, 600000000,
+                                                 700000000, 800000000, 900000000, kUnitsAtEnd}));
+  t.FreeBreakpoints();
+  EXPECT_EQ(g_released, 1);
+  EXPECT_EQ(t.breakpoints.Count(), 0);
+  g_armed = nullptr;
+}
+
 TEST_F(engine_analysis_breakpoints, StopAndPendingErrorsEndInsertion) {
   RunKeyboard().stopFlag = 1;
   EXPECT_EQ(Add(10), 15056);
