@@ -11,6 +11,7 @@
 
 #include "core/files/string_lists.h"
 #include "core/lists/doc_list.h"
+#include "engine/analysis/dc_sweep_settings.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
 #include "engine/documents/analysis_doc.h"
@@ -87,7 +88,7 @@ class CG2DDoc;
 // Index of a variable name in the plot document's list (added when new).
 int RegisterVariableName(CG2DDoc* plot, const char* name);
 
-class CG2DDoc : public CAPDoc {
+class CG2DDoc : public CAPDoc, public DCSweepSettings {
  public:
   CG2DDoc() { kind = kKindPlot2D; }
   ~CG2DDoc() override = default;
@@ -142,6 +143,45 @@ class CG2DDoc : public CAPDoc {
   void ApplyBatchStateMode(unsigned batchFlags);
   // The state file's name for this document's analysis; "" without one.
   std::string SimFileName() const;
+
+  // ---- run-wide state the analysis drivers read (engine/analysis)
+  std::atomic<int> pendingRunError{0};  // a run error set by another thread of the run
+  std::int32_t casesFinished = 0;       // cases finished since the run began
+  std::int32_t monteCarloRun = 0;       // the run repeats its cases for Monte Carlo
+  std::int32_t monteCarloIndex = 1;
+  std::int32_t stepIndex = 1;
+  std::int32_t optimizerRun = 0;  // an optimizer run works on this document
+  std::int32_t dcSweepKind = 0;   // 2: the DC run sweeps the temperature itself
+  double intermodulationFrequency = 0;  // distortion runs: the period-giving frequency
+  std::int32_t distortionPeriods = 0;   // and the number of its periods simulated
+  // Text of a limit field of the document's analysis ("" headless).
+  virtual std::string LimitFieldText(int /*field*/) { return {}; }
+  // Up to three numbers of a limit field; a failure is reported at the
+  // field and gives 15055.
+  virtual int EvalLimitFieldValues(int n, double* value1, double* value2, double* value3, int* count);
+  // Run services of neighbours (headless: nothing to add).
+  virtual int ImportAllWaveforms(CThread* /*context*/) { return 0; }
+  virtual int AddMeasureBreakpoints(CThread* /*context*/) { return 0; }
+  virtual void MarkActiveParametersForReapply() {}
+  // In dynamic mode without the dynamic display window a run takes one temperature.
+  virtual bool KeepsOnlyFirstTemperature() { return false; }
+
+  // ---- temperature list (engine/analysis/temperature_list.cpp)
+  TemperatureList temperatures;
+  int ParseTempList(CThread* context, int field);
+  bool HasMoreTemperatures() const;
+  void NextTemperature();
+  void ResetTemperatureIndex();
+  void FreeTemperatureList();
+  int GetTempListMode() const { return temperatures.mode; }
+  // The text of the analysis's temperature field, "27" when it has none.
+  virtual std::string GetTempText(int /*analysisType*/) { return "27"; }
+  int EvalRangeField(CThread* context, int field, double* end, double* start, double* step, int* count, int mode);
+  int BuildRangeValues(double start, double end, double step, int mode);
+
+  // ---- DC sweep (engine/analysis/dc_sweep_settings.cpp)
+  int CheckLogSweepRange(CThread* context, int variable);
+  int SweepHasMorePoints(CThread* context, int variable, double value);
 
   // ---- hooks of the plot window (headless defaults)
   virtual bool HasLimitsView() { return false; }

@@ -20,6 +20,7 @@
 #include "core/math/random.h"
 #include "core/sparse/sparse_matrix.h"
 #include "core/text/token_line.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/context/point_store.h"
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
@@ -257,7 +258,8 @@ class CThread : public CPointStore,
   std::vector<double> solution, previousSolution, rhs, startingPoint, state, stateDerivative, work;
   std::vector<double> smallSignal;  // complex, two doubles per unknown
   std::vector<std::vector<double>> indexBuffers;
-  std::vector<double> breakpoints;  // the run's breakpoint times
+  // The run's time breakpoints (engine/analysis/time_breakpoints.cpp).
+  BreakpointList breakpoints;
 
   // ---- iteration state
   std::int32_t iteration = 0;
@@ -300,6 +302,7 @@ class CThread : public CPointStore,
   std::int32_t matrixReady = 0;
   std::int32_t analysisKind = 0;  // 1 and 5: AC-type, complex vectors
   std::int32_t dcSweepMode = 0;   // 1, 2 or 3
+  std::int32_t dcListPosition = 0;  // list position of DC sweep variable 1
   std::int32_t singlePass = 0;
   std::int32_t nodesets = 0;
   std::int32_t acIteration = 0;
@@ -334,6 +337,47 @@ class CThread : public CPointStore,
   double TMAX = 1e30;                       // the largest time step of the analysis
   std::vector<double> acceptedSolution[2];  // newest, older
   std::vector<std::vector<double>> digitalStates, previousDigitalStates;
+
+  // ---- time breakpoints (engine/analysis/time_breakpoints.cpp). Times in
+  // units of digitalTimeStep (the end time stopTime x 1e-9).
+  ContextBreakpointHook breakpointHook{*this};
+  std::int32_t stateVariablesMode = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
+  double distortionFrequency = 0;  // harmonic distortion: the case's fundamental
+  double caseStartTime = 0;  // T0: the time the case starts from; no breakpoint before it
+  std::vector<TimeValuePair> reltolTable, maxStepTable;  // time-dependent RELTOL and largest step
+  // AC, DC and stability runs keep no breakpoints.
+  bool KeepsBreakpoints() const;
+  // t / unit + 0.5 truncated; false beyond the end time, and (with all
+  // bits set) beyond the counter; false and 0 for negative times.
+  bool TimeToUnits(double t, std::uint32_t* units) const;
+  std::uint32_t StartUnits() const;
+  // 0, 15002, 15056 or the plot document's pending run error.
+  int AddBreakpoint(std::uint32_t t, std::uint8_t b1, std::uint8_t b2, std::uint8_t kind, std::int32_t id1,
+                    std::int32_t id2, std::int32_t value);
+  int SetupBreakpoints();
+  // period: two values, four corner offsets from the base time, the period.
+  int AddPulseCorners(const double* period, double* base, std::uint8_t b1, std::uint8_t b2,
+                      std::uint32_t* outUnits);
+  int AddSourceTimePoints(const SourcePointTable& source);
+  void SetSourcePointTime(SourcePointTable& source, int index, double time);
+  int AddDelayBreakpoints(double delay);
+  int AddOptionTableBreakpoints(const std::vector<TimeValuePair>& table);
+  // 0, or 15056 when the user declines to go on.
+  int WarnSourcePoints(double period, int* warned, const char* sourceName);
+  void FreeBreakpoints();
+  // Distortion runs: a breakpoint at each period of the frequency that sets them.
+  int AddDistortionBreakpoints();
+  // Per case: what the state-variables mode carries of the last case's list.
+  void CarryBreakpoints();
+
+  // ---- device states (engine/analysis/state_layout.cpp)
+  // Blocks of the state vectors for every device of the families that keep
+  // charges or fluxes; 0 or 15002.
+  int LayoutStates();
+  // Charge and capacitance of a pn junction; the charge goes to the state
+  // slot, the capacitance to *capacitance.
+  void JunctionCharge(const double* table, int thresholdIndex, int extensionIndex, int slot, double v, double PB,
+                      double M, double TT, double Id, double CJ, double gd, double* capacitance);
 
   // Numbering and set-up (numbering.cpp, setup.cpp).
   int NumberBranchEquations();
@@ -560,6 +604,10 @@ CThread* ConstructThreadForKind(int documentKind);
 // SEED itself for index 0, else ((SEED * i) * 248273 >> 16) & 0x7FFF in
 // unsigned 32-bit arithmetic.
 int CaseSeed(int seed, int threadIndex);
+
+// States each record of a family keeps in the state vectors (0 for
+// families without states).
+int StatesPerDevice(int family);
 
 // The record a component item is bound to. The items do not carry the
 // binding yet; the layer that binds records registers how it is kept.

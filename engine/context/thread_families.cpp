@@ -137,7 +137,7 @@ void CThread::FreeDevices(int keepComponents) {
     });
   }
   for (int i = 0; i < allFamilyCount; ++i) allFamilies[i]->DeleteAllDevices();
-  breakpoints.clear();
+  breakpoints.Clear();
 }
 
 }  // namespace orvx

@@ -48,6 +48,7 @@ class CDevice {
   std::uint8_t valueMark = 0;
   std::uint8_t variableMark = 0;
   std::uint8_t detached = 0;  // out of its list, kept alive by its component
+  std::int32_t firstState = 0;  // first slot of the record's block in the state vectors
 
   // The list links. Every record type has exactly one pair; the header's
   // link positions record where it is.
@@ -118,6 +119,10 @@ class CDeviceHeader {
   // Some record's expression draws random values (RND, RNDR, RNDC, RNDI);
   // written only by CThread::SurveyRandomFunctions.
   std::int32_t randomFunctions = 0;
+  // State layout: the first slot of the family's block and the states each
+  // record keeps (four slots per state).
+  std::int32_t firstState = 0;
+  std::int32_t statesPerDevice = 0;
 
   CDevice* head = nullptr;
   CDevice* tail = nullptr;

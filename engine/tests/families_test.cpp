@@ -221,7 +221,8 @@ TEST(engine_context_families, FreeDevicesKeepsTopLevelComponents) {
     ComponentItem* topItem = NewPart(t, 1, top);
     ComponentItem* macroItem = NewPart(t, 2, inMacro);
     ASSERT_NE(t.NewItemByTable(kItemWire), nullptr);  // not a component: never visited
-    t.breakpoints = {1e-3};
+    t.digitalTimeStep = 1e-9;
+    ASSERT_EQ(t.AddBreakpoint(5, 0, 0, 0, 0, 0, 0), 0);
     g_deleted = 0;
     t.FreeDevices(1);
     EXPECT_EQ(g_deleted, 2);
@@ -231,7 +232,7 @@ TEST(engine_context_families, FreeDevicesKeepsTopLevelComponents) {
     EXPECT_EQ(top->next, nullptr);
     EXPECT_EQ(g_bound[macroItem], nullptr);
     for (int i = 0; i < kFamilyCount; ++i) EXPECT_EQ(t.families[i].count, 0);
-    EXPECT_TRUE(t.breakpoints.empty());
+    EXPECT_EQ(t.breakpoints.Count(), 0);
 
     // The next generation lists the kept record again.
     top->detached = 0;

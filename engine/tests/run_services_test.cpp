@@ -343,6 +343,23 @@ TEST_F(RunServicesTest, IntervalRandomsAreListedWithBreakpointsAndRedrawnDuringL
   t->expression.breakpoints = nullptr;
 }
 
+TEST_F(RunServicesTest, IntervalRandomsAddTheirBreakpointsToTheContextList) {
+  t->stopTime = 2.5e-3;
+  t->digitalTimeStep = 2.5e-12;
+  SetCurrentAnalysisType(0);
+  Rpn e;
+  e.c(1e-3).push(kOpRndi).value(-1);
+  AddDevice(t, kFamCapacitor, Keep(std::move(e), t, kFeatureRandomInterval));
+  ASSERT_EQ(t->SetupBreakpoints(), 0);
+  SetCurrentAnalysisType(kNoAnalysis);
+  EXPECT_EQ(t->intervalRandoms.size(), 1u);
+  // Interval ends at 0, 1, 2 and 3 ms beside TSTART, the case's start and
+  // the end (requests at the start time never merge).
+  EXPECT_EQ(t->breakpoints.Times(),
+            (std::vector<std::uint32_t>{0, 0, 0, 400000000u, 800000000u, 1000000000u, 1200000000u}));
+  t->FreeIntervalRandoms();
+}
+
 TEST_F(RunServicesTest, ATinyIntervalOverALongRunIsBoundedAndWarned) {
   RecordingReportHost host;
   ScopedServicesReset reset;

@@ -10,6 +10,7 @@
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/numbers/engineering_numbers.h"
+#include "plots/limits/limit_fields.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
@@ -36,6 +37,14 @@ template struct HeapArrayAllocator<PlotRow>;
 bool HasFixedLeadingRows(int type) { return type == 3 || type == 4 || type == 5; }
 
 CAnalysisLimitsDoc::CAnalysisLimitsDoc(int type) { analysisKind = type; }
+
+std::string CAnalysisLimitsDoc::GetTempText(int analysisType) {
+  const int field = TempFieldIndex(analysisType);
+  if (field < 0) return "27";
+  const CAnalysisLimitsDoc* doc = analysisType == analysisKind ? this : SiblingAnalysis(analysisType);
+  if (!doc) return "27";
+  return doc->limitStrings[static_cast<std::size_t>(field)];
+}
 
 CAnalysisLimitsDoc::~CAnalysisLimitsDoc() {
   LimitFieldSource& source = CurrentLimitFieldSource();

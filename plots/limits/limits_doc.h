@@ -61,7 +61,11 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   std::string GetLimitText(int n, int* status = nullptr) const;
   // Evaluate field n. A failure is reported at the field and gives 15055.
   int EvalLimitField(int n, LimitValue* value1, LimitValue* value2, LimitValue* value3, int* count);
-  int EvalLimitFieldValues(int n, double* value1, double* value2, double* value3, int* count);
+  int EvalLimitFieldValues(int n, double* value1, double* value2, double* value3, int* count) override;
+  std::string LimitFieldText(int n) override { return GetLimitText(n); }
+  // The temperature field's text of the analysis (this document's or a
+  // sibling's); "27" when that analysis has none.
+  std::string GetTempText(int analysisType) override;
   // One number: the value truncated (saturating) when 2 or more, 1 below 2;
   // 5 and 15055 when the field fails.
   int EvalLimitFieldInt(int n, int* value);

@@ -219,3 +219,27 @@ TEST_F(plots_limit_evaluation, LoadResistorDefaultFollowsTheCircuit) {
 
 }  // namespace
 }  // namespace orvx::plots_test
+
+namespace orvx::plots_test {
+namespace {
+
+TEST_F(plots_limit_evaluation, TemperatureListsComeFromTheTempField) {
+  CAnalysisLimitsDoc doc(0);
+  AttachDocument(doc);
+  const int field = TempFieldIndex(0);
+  doc.limitStrings[static_cast<std::size_t>(field)] = "{TOP},0,50";
+  expressions.definitions = {{"{TOP}", "100"}};
+  doc.temperatures.mode = 0;
+  ASSERT_EQ(doc.ParseTempList(context, field), 0);
+  EXPECT_EQ(doc.temperatures.values, (std::vector<double>{0, 50, 100}));
+  EXPECT_EQ(doc.GetTempText(0), "{TOP},0,50");
+  EXPECT_EQ(doc.GetTempText(1), "27");  // no AC document beside it
+  EXPECT_EQ(doc.GetTempText(6), "27");  // an analysis without a temperature field
+
+  doc.limitStrings[static_cast<std::size_t>(field)] = "1u+";
+  EXPECT_EQ(doc.ParseTempList(context, field), 15055);
+  EXPECT_EQ(RunErrors().size(), 1u);  // reported once, at the field
+}
+
+}  // namespace
+}  // namespace orvx::plots_test

@@ -1,0 +1,62 @@
+// The settings record of a DC sweep's two sweep variables, a base of the
+// plot document, and the temperature list of a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+// Sweep methods of a DC sweep variable.
+inline constexpr int kSweepAuto = 0;
+inline constexpr int kSweepLinear = 1;
+inline constexpr int kSweepLog = 2;
+inline constexpr int kSweepList = 3;
+
+class DCSweepSettings {
+ public:
+  DCSweepSettings();
+  virtual ~DCSweepSettings();
+  DCSweepSettings(const DCSweepSettings&) = delete;
+  DCSweepSettings& operator=(const DCSweepSettings&) = delete;
+
+  std::int32_t dcReserved1[2];
+  std::int32_t sweepMethod[2];  // per variable: kSweepAuto .. kSweepList
+  std::intptr_t dcReserved2;
+  std::int32_t dcReserved3;
+  std::string sweepText[2];    // the range text of each variable
+  double sweepStep[2];         // for the logarithmic method the factor between points
+  std::int32_t listPosition2;  // variable 1's list position is the context's
+  std::intptr_t dcReserved4;
+  double* listValues[2];  // owned
+  std::int32_t listCount[2];
+  double* secondValues[2];  // owned
+  std::int32_t dcReserved5[2];
+  std::int32_t dcReserved6;
+  std::int32_t dcReserved7;
+  std::int32_t dcReserved8[2];
+  std::intptr_t dcReserved9;
+  std::int32_t dcReserved10;
+  std::string sweepName;
+
+  // The sweep range of each variable, shared by all documents.
+  static double sweepEnd[2];
+  static double sweepStart[2];
+
+  // Replaces an owned array with a copy of the values; false when out of
+  // memory (the old array is kept).
+  bool SetListValues(int variable, const double* values, int count);
+};
+
+// The temperatures of a run, taken from the analysis's temperature field.
+struct TemperatureList {
+  std::int32_t mode = 0;  // 0 linear range, 2 logarithmic range, otherwise a comma list
+  double end = 0, start = 0, step = 0;
+  std::vector<double> values;
+  std::int32_t index = 0;  // next value to take
+  std::int32_t severalTemperatures = 0;
+  double current = 27;  // the value taken last
+};
+
+}  // namespace orvx
