@@ -79,6 +79,10 @@ int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int post
   const std::size_t branch = static_cast<std::size_t>(std::max(0, context->currentBranch));
   if (c.lastPoint.size() <= branch) c.lastPoint.resize(branch + 1, -1);
   c.lastPoint[branch] = point;
+  if (branch < c.branches.size()) {
+    c.branches[branch].lastValue[0] = r->xValue.re;
+    c.branches[branch].lastValue[1] = y;
+  }
   return 0;
 }
 

@@ -249,6 +249,24 @@ class CAPDoc : public CANDoc {
   void SyncSharedXRanges(int index);
   void EraseAllViews();
   void MoveCursor(int record, int cursor, int point, int moveFlags) override;
+
+  // ---- stored points as pixels (engine/documents/point_pixels.cpp)
+  // Set while the run's points are not drawn as they come, but from the
+  // store once a branch is done.
+  std::int32_t deferPointPixels = 0;
+  // Pixel of a stored point on a panel's axis (0 X, 1 Y): the value of the
+  // record's column for the axis at pointIndex; 0 for another axis or record.
+  int PointToPixel(CThread* context, int record, int panel, int axis, int pointIndex);
+  // Turns the newest point of the record's branch for the context (its
+  // current branch) into pixels for every panel view. False when nothing is
+  // to be drawn: the branch skips this update, the context holds its pixels,
+  // or a digital branch kept its state.
+  bool UpdateBranchPixels(CThread* context, int record);
+  // The record's X value at the run's end: interpolated between the points
+  // index + 1 and index + 2 at the context's end value on the run's own
+  // abscissa (logarithmically on a logarithmic X axis), stored as the X
+  // value of point index and returned.
+  double InterpolateXAtRunEnd(CThread* context, int record, int index);
   int RestoreRecord(UndoRecord* record) override;
 
   // ---- hooks of the plot window and run side (headless defaults)

@@ -30,11 +30,18 @@ inline constexpr int kPlotSmith = 2;
 
 // One run branch of a curve: the compiled X and Y expressions, the display
 // flags of the compiled Y expression (radix and bus bits) and, per axis, its
-// value items.
+// value items; and what drawing the stored points keeps of the branch: its
+// newest point (X, Y), that point's pixels in each panel, and the flags and
+// last state of a digital branch.
 struct PlotBranchRecord {
   std::unique_ptr<CRPNHeader> compiled[2];
   std::uint32_t displayFlags = 0;
   std::vector<std::string> valueItems[2];
+  double lastValue[2] = {0, 0};
+  std::int32_t lastPixels[kPlotPanels][2] = {};
+  std::int32_t skipUpdate = 0;     // the next pixel update is skipped (and the flag cleared)
+  std::int32_t forceUpdate = 0;    // a digital branch updates its pixels even when unchanged
+  std::int32_t lastDigital = 0;    // the digital state last drawn
 };
 
 // One entry of a per-panel curve cache.

@@ -398,6 +398,17 @@ double LinearInterpolate(double y1, double y2, double x, double x1, double x2) {
   return y1 + (y2 - y1) * (x - x1) / (x2 - x1);
 }
 
+double InterpolateAtPoint(int mode, double y1, double y2, double at, double x1, double x2) {
+  if ((mode & 1) && x1 > 0 && x2 > 0 && at > 0) {
+    x1 = std::log10(x1);
+    x2 = std::log10(x2);
+    at = std::log10(at);
+  }
+  if ((mode & 2) && y1 > 0 && y2 > 0)
+    return std::pow(10.0, LinearInterpolate(std::log10(y1), std::log10(y2), at, x1, x2));
+  return LinearInterpolate(y1, y2, at, x1, x2);
+}
+
 // --- point cache ----------------------------------------------------------
 
 bool ExprPointCache::Reserve(int columnsNeeded, int point) {

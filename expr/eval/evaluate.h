@@ -56,6 +56,10 @@ int RunExprPass(CRPNHeader& header, ExprPass pass, ExprPointCache* cache = nullp
 // y on the line through (x1, y1) and (x2, y2) at x; the mean of y1 and y2
 // when x1 equals x2.
 double LinearInterpolate(double y1, double y2, double x, double x1, double x2);
+// y at `at` between (x1, y1) and (x2, y2); mode bit 1 interpolates on log10
+// of the x values, bit 2 on log10 of the y values. A logarithm that is not
+// defined (a value not above 0) leaves that direction linear.
+double InterpolateAtPoint(int mode, double y1, double y2, double at, double x1, double x2);
 
 // The sweep variable of the global analysis type and its range.
 double CurrentSweepValue(const ExprContext& context);

@@ -1,6 +1,6 @@
-// Value texts and value-to-pixel mapping of plot records: axis values,
-// complex read-outs (polar and Smith chart), cursor slopes, clamped pixel
-// coordinates, and the small numeric helpers of the axis and tick code.
+// Value texts of plot records: axis values, complex read-outs (polar and
+// Smith chart), cursor slopes, and the small numeric helpers of the axis and
+// tick code (the value-to-pixel mapping is the engine's, plot_mapping.h).
 // Logarithmic axes keep zero as 1e-50 or 1e-300, which print as "-INF";
 // every function is total (no division by zero, no integer overflow).
 #pragma once
@@ -10,20 +10,12 @@
 #include <span>
 #include <string>
 
+#include "engine/documents/plot_mapping.h"
 #include "engine/documents/plot_waveform.h"
 
 namespace orvx {
 
-class CThread;
 class CRPNHeader;
-
-// Pixel clamps of ScaleToAxis: 2^31 - 1001 and its negative counterpart.
-inline constexpr int kAxisPixelMax = 2147482647;
-inline constexpr int kAxisPixelMin = -2147482648;
-// log10 of zero on a logarithmic axis.
-inline constexpr double kLogOfZero = -50.0;
-// A digital state code that has no row of its own is drawn at this level.
-inline constexpr int kDigitalUnknownLevel = 57;
 
 // Style flag of FormatAxisValue: write the scaled value with its suffix letter.
 inline constexpr unsigned kAxisStyleWithSuffix = 0x80;
@@ -55,23 +47,6 @@ double DecadeSpan(double a, double b);
 // Whether a tick label is due: the step changed (relatively, by more than
 // 1e-6) or the next position passes the end.
 bool TickStepBreak(double step, double previousStep, double position, double end);
-
-// Value to pixel on a panel's axis, as a double and rounded (half away from
-// zero) and clamped to kAxisPixelMin..kAxisPixelMax. Panels and axes out of
-// range map to 0; NaN maps to kAxisPixelMin.
-double ScaleToAxisReal(const PlotWaveform& record, int panel, int axis, double value);
-int ScaleToAxis(const PlotWaveform& record, int panel, int axis, double value);
-
-// The record's value-to-pixel conversion (clamped to the 32-bit range).
-int ValueToPixel(const PlotWaveform& record, int panel, int axis, double value);
-
-// Value to pixel with the digital rule on the Y axis of a digital record: a
-// bus value of the context's branch (branch 0 without a context) as its
-// 32-bit pattern, a state code below 512 as itself, any other 57.
-int PlotMapValue(const PlotWaveform& record, const CThread* context, int panel, int axis, double value);
-
-// Pixel of a fraction of a digital record's row band: top + (top - bottom) x f.
-int RowFractionToPixel(const PlotWaveform& record, int panel, double fraction);
 
 // Whether a compiled expression uses the dB function.
 bool ExprUsesDb(const CRPNHeader& expression);
