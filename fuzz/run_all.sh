@@ -31,7 +31,12 @@ run_one() {
   cov=$(grep -o 'cov: [0-9]*' "$out/log" | tail -1 | grep -o '[0-9]*$')
   if [ "$rc" -ne 0 ] || ls "$out/artifacts/"* >/dev/null 2>&1; then
     echo "FAIL $harness (exit $rc)"
-    tail -n 60 "$out/log"
+    # The report from its first line (deep recursions cut to 40 frames), and
+    # the statistics.
+    local first
+    first=$(grep -n -m1 -E 'ERROR: |ALARM: |deadly signal|out-of-memory|runtime error' "$out/log" | cut -d: -f1)
+    sed -n "${first:-1},\$p" "$out/log" | grep -v '^stat::' | head -n 60
+    grep -E '^(SUMMARY|stat::number_of_executed_units)' "$out/log"
     for input in "$out/artifacts/"*; do
       [ -f "$input" ] || continue
       echo "---- reproducing input $(basename "$input") ($(stat -c %s "$input") bytes, base64):"

@@ -10,29 +10,19 @@
 
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device.h"
-#include "engine/devices/family_table.h"
-#include "engine/state/state_exchange.h"
+#include "engine/tests/state_families.h"
 #include "fuzz/fuzz_root.h"
 
 namespace {
-
-double g_diodeState = 0;
-double g_mutualState = 0;
 
 struct Run {
   orvx::CCTDoc* doc = nullptr;
   orvx::CThread* context = nullptr;
   orvx::CG2DDoc plot;
+  orvx::testing::FamilyStates families;
 
   Run() {
     using namespace orvx;
-    FamilyOperations diode;
-    diode.exchangeStates = [](CDeviceHeader&, int) { ExchangeStateValue(g_diodeState); };
-    RegisterFamilyOperations(kFamDiode, diode);
-    FamilyOperations mutual;
-    mutual.exchangeStates = [](CDeviceHeader&, int) { ExchangeStateValue(g_mutualState); };
-    RegisterFamilyOperations(kFamMutualInductor, mutual);
     const std::string circuitPath = RootFolderPath("amp.cir");
     std::ofstream(circuitPath) << "circuit";
     doc = NewCTDocument(1);
