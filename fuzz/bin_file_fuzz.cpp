@@ -23,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int selector = 0;
     if (in.Read(&selector, 1)) break;
     switch (selector & 7) {
-      case 0: in.ReadInt(); break;
-      case 1: in.ReadU16(); break;
+      case 0:
+        in.ReadInt();
+        break;
+      case 1:
+        in.ReadU16();
+        break;
       case 2: {
         std::string text;
         in.ReadCString(text);

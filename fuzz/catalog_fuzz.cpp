@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int row = ModelTypeIndex(keyword);
     if (row < 0) row = FindModelTypeByName(keyword);
     if (row >= 0 && !level.empty())
-      if (const int leveled = ModelTypeForLevel(BaseModelType(row), ClampToInt(ParseNumber(level.c_str())), true);
+      if (const int leveled =
+              ModelTypeForLevel(BaseModelType(row), ClampToInt(ParseNumber(level.c_str())), true);
           leveled >= 0)
         row = leveled;
     GetModelTypeName(row);

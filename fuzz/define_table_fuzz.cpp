@@ -20,8 +20,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;
   fuzz::UseScratchRoot();
-  static const int kFlags[] = {kSubstEvaluate, kSubstStoreValue, kSubstDropMarks, kSubstMarks | kSubstParentheses,
-                               kSubstEvaluate | kSubstSkipCurve, kSubstKeepIfSame};
+  static const int kFlags[] = {kSubstEvaluate,
+                               kSubstStoreValue,
+                               kSubstDropMarks,
+                               kSubstMarks | kSubstParentheses,
+                               kSubstEvaluate | kSubstSkipCurve,
+                               kSubstKeepIfSame};
   doubles::RecordingReportHost host;
   host.mainWindow = true;
   Services::SetReportHost(&host);

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> pinStates(static_cast<std::size_t>(pinCount));
   for (auto& state : pinStates) state = next();
   std::vector<DigitalPinRecord> pins(static_cast<std::size_t>(pinCount));
-  for (auto& pin : pins) pin = {static_cast<std::int8_t>(next()), next(), static_cast<std::int8_t>(next()), next()};
+  for (auto& pin : pins)
+    pin = {static_cast<std::int8_t>(next()), next(), static_cast<std::int8_t>(next()), next()};
   std::vector<DigitalItem> items;
   while (at + 4 <= size) {
     std::uint16_t op, arg;

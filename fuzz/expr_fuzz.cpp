@@ -48,7 +48,7 @@ struct Mode {
   int flags;
   int mask;
 };
-constexpr Mode kModes[] = {{0x1, 0x800},   {0x2, 0x800}, {0x4, 0x800},  {0x1, 0x80},  {0x1, 0x840},
+constexpr Mode kModes[] = {{0x1, 0x800},   {0x2, 0x800},   {0x4, 0x800},         {0x1, 0x80},   {0x1, 0x840},
                            {0x100, 0x800}, {0x400, 0x800}, {0x1 | 0x100, 0x840}, {0x80, 0x100}, {0x1, 0x880}};
 
 }  // namespace
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   static FuzzCircuit circuit;
   static double values[4] = {1, 2, 3, 4};
-  static ExprNameTable names{{"A", "B", "X", ""}, {~0u, ~0u, ~0u, ~0u}, {&values[0], &values[1], &values[2], &values[3]}};
+  static ExprNameTable names{
+      {"A", "B", "X", ""}, {~0u, ~0u, ~0u, ~0u}, {&values[0], &values[1], &values[2], &values[3]}};
   CRPNHeader header;
   header.degrees = (data[0] >> 7) & 1;
   int rc = 0;

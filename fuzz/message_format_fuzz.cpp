@@ -33,9 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.mainWindow = true;
   Services::SetReportHost(&host);
 
-  const ReportArg args[] = {ReportArg(100),         ReportArg(format.c_str()), ReportArg(-2.5e300),
-                            ReportArg(4000000000u), ReportArg(nullptr),        ReportArg(101),
-                            ReportArg("R1"),        ReportArg('W'),            ReportArg(std::int64_t{-7})};
+  const ReportArg args[] = {ReportArg(100),
+                            ReportArg(format.c_str()),
+                            ReportArg(-2.5e300),
+                            ReportArg(4000000000u),
+                            ReportArg(nullptr),
+                            ReportArg(101),
+                            ReportArg("R1"),
+                            ReportArg('W'),
+                            ReportArg(std::int64_t{-7})};
   FormatReportText(format.c_str(), args);
   FormatReportText(parts[2].c_str(), args);
   ReportMessageArgs(nullptr, kReportNeverDialog, codes.c_str(), args);

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       while (file.NextEntry()) {
       }
       const int index = circuit.sectionCount;
-      if (index < 16 && (circuit.SetSectionCount(index + 1) || circuit.AddPage(index, kPageSchematic, "Page", false) < 0))
+      if (index < 16 &&
+          (circuit.SetSectionCount(index + 1) || circuit.AddPage(index, kPageSchematic, "Page", false) < 0))
         return 15002;
       return file.status == kEndOfData ? 0 : file.status;
     };

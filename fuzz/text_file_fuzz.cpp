@@ -25,7 +25,8 @@ class TestCipher final : public orvx::IProtectedFileCipher {
     if (length < orvx::kBinHeaderSize) return 5355;
     if (buffer[4] & 1) return 15055;
     const std::int64_t plain = length - orvx::kBinHeaderSize;
-    for (std::int64_t i = 0; i < plain; ++i) buffer[i] = static_cast<char>(buffer[i + orvx::kBinHeaderSize] ^ 0x5A);
+    for (std::int64_t i = 0; i < plain; ++i)
+      buffer[i] = static_cast<char>(buffer[i + orvx::kBinHeaderSize] ^ 0x5A);
     length = plain;
     password = "test";
     return 0;
@@ -50,16 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fieldFlag = (head[0] >> 2) & 1;
   const int capacity = 1 + head[1];
   const std::int64_t start = head[2] | (head[3] << 8);
-  const std::int64_t end = (head[0] & 0x10) ? kLoadWithTrailer : static_cast<std::int64_t>(head[4] | (head[5] << 8));
+  const std::int64_t end =
+      (head[0] & 0x10) ? kLoadWithTrailer : static_cast<std::int64_t>(head[4] | (head[5] << 8));
   const int firstLine = head[6];
   CTextFile file;
   file.keepLongLines = (head[0] >> 5) & 1;
   int rc = 0;
   switch (kind) {
-    case 0: rc = file.OpenInputText(path.c_str()); break;
-    case 1: rc = file.OpenSource(path.c_str(), firstLine, start, end, -1, -1); break;
-    case 2: rc = file.OpenMemoryText(std::string_view(reinterpret_cast<const char*>(data), size)); break;
-    default: rc = file.LoadWholeFile(path.c_str()); break;
+    case 0:
+      rc = file.OpenInputText(path.c_str());
+      break;
+    case 1:
+      rc = file.OpenSource(path.c_str(), firstLine, start, end, -1, -1);
+      break;
+    case 2:
+      rc = file.OpenMemoryText(std::string_view(reinterpret_cast<const char*>(data), size));
+      break;
+    default:
+      rc = file.LoadWholeFile(path.c_str());
+      break;
   }
   if (rc == 0) {
     std::string line(static_cast<std::size_t>(capacity), '\0');

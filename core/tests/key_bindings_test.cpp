@@ -20,8 +20,8 @@
 using namespace orvx;
 using orvx::testing::AllValues;
 using orvx::testing::OpenProfileText;
-using orvx::testing::Sections;
 using orvx::testing::ScratchFolder;
+using orvx::testing::Sections;
 
 namespace {
 
