@@ -86,6 +86,7 @@ class Lexer {
     while (from < s.size() && IsBlank(s[from])) ++from;
     return At(from) == '(';
   }
+  void CountArguments();
   int ArgumentCountAt(size_t open) const;
   size_t ArgumentEnd(size_t from) const;
   bool InLastArgument(size_t from) const;
@@ -120,6 +121,7 @@ class Lexer {
   CRPNHeader& h;
   IExprCircuit& circuit;
   std::string s;
+  std::vector<int> argumentCounts;  // per "(" of s: its arguments (CountArguments)
   size_t p = 0;
   int depth = 0;
   std::vector<CallContext> calls;
@@ -137,29 +139,41 @@ bool Lexer::OperandMayStart() const {
   return true;
 }
 
-int Lexer::ArgumentCountAt(size_t open) const {
-  // Top-level commas plus one; 0 for empty brackets.
-  int d = 0;
-  int count = 0;
-  bool any = false;
-  for (size_t i = open; i < s.size(); ++i) {
-    char c = s[i];
+void Lexer::CountArguments() {
+  // One pass over the text: a scan from every "(" to its ")" would be
+  // quadratic (a long text with unclosed brackets rescans to its end).
+  struct Open {
+    size_t at;
+    int commas;
+    bool any;
+  };
+  argumentCounts.assign(s.size(), 0);
+  std::vector<Open> open;
+  auto finish = [&] {
+    const Open& o = open.back();
+    argumentCounts[o.at] = o.any ? o.commas + 1 : 0;
+    open.pop_back();
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     if (c == '(') {
-      if (d++ > 0) any = true;
-      continue;
-    }
-    if (c == ')') {
-      if (--d == 0) break;
-      continue;
-    }
-    if (d == 1 && c == ',') {
-      ++count;
-      any = true;
-    } else if (!IsBlank(c)) {
-      any = true;
+      if (!open.empty()) open.back().any = true;
+      open.push_back({i, 0, false});
+    } else if (c == ')') {
+      if (!open.empty()) finish();
+    } else if (!open.empty() && c == ',') {
+      ++open.back().commas;
+      open.back().any = true;
+    } else if (!open.empty() && !IsBlank(c)) {
+      open.back().any = true;
     }
   }
-  return any ? count + 1 : 0;
+  while (!open.empty()) finish();
+}
+
+int Lexer::ArgumentCountAt(size_t open) const {
+  // Top-level commas plus one; 0 for empty brackets.
+  return open < argumentCounts.size() && s[open] == '(' ? argumentCounts[open] : 0;
 }
 
 size_t Lexer::ArgumentEnd(size_t from) const { return orvx::ArgumentEnd(s, from); }
@@ -195,6 +209,7 @@ int Lexer::Run(bool retry) {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   e.textLength = static_cast<int>(s.size());
+  CountArguments();
   calls.assign(1, CallContext{});
   calls[0].argClass = static_cast<uint32_t>(e.contextMask);
   calls[0].opened = true;
