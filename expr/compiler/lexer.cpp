@@ -122,6 +122,7 @@ class Lexer {
   IExprCircuit& circuit;
   std::string s;
   std::vector<int> argumentCounts;  // per "(" of s: its arguments (CountArguments)
+  std::vector<char> lastArgument;   // per position of s: InLastArgument (CountArguments)
   size_t p = 0;
   int depth = 0;
   std::vector<CallContext> calls;
@@ -140,8 +141,9 @@ bool Lexer::OperandMayStart() const {
 }
 
 void Lexer::CountArguments() {
-  // One pass over the text: a scan from every "(" to its ")" would be
-  // quadratic (a long text with unclosed brackets rescans to its end).
+  // One pass over the text each: a scan from every "(" to its ")", or from
+  // every word to the end of its argument list, would be quadratic (a long
+  // text with unclosed brackets rescans to its end).
   struct Open {
     size_t at;
     int commas;
@@ -169,6 +171,25 @@ void Lexer::CountArguments() {
     }
   }
   while (!open.empty()) finish();
+
+  // Whether the argument at each position is the last of its list: the
+  // first "," or ")" of its level after it, read from the end backwards.
+  lastArgument.assign(s.size() + 1, 1);
+  std::vector<char> afterGroup;  // per ")" still unmatched: the value after it
+  char next = 1;                 // the value of the position after the current one
+  for (size_t i = s.size(); i-- > 0;) {
+    const char c = s[i];
+    if (c == ')') {
+      afterGroup.push_back(next);
+      next = 1;
+    } else if (c == ',') {
+      next = 0;
+    } else if (c == '(') {
+      next = afterGroup.empty() ? 1 : afterGroup.back();
+      if (!afterGroup.empty()) afterGroup.pop_back();
+    }
+    lastArgument[i] = next;
+  }
 }
 
 int Lexer::ArgumentCountAt(size_t open) const {
@@ -178,7 +199,7 @@ int Lexer::ArgumentCountAt(size_t open) const {
 
 size_t Lexer::ArgumentEnd(size_t from) const { return orvx::ArgumentEnd(s, from); }
 
-bool Lexer::InLastArgument(size_t from) const { return ArgumentEndsList(s, from, 0, 0, 0) != 0; }
+bool Lexer::InLastArgument(size_t from) const { return from >= s.size() || lastArgument[from] != 0; }
 
 void Lexer::MergeScope(uint64_t features) {
   uint64_t& scope = calls.back().scopeFlags;

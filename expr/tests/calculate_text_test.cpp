@@ -131,15 +131,19 @@ TEST(CalculateText, FailuresAndFlags) {
   EXPECT_NEAR(deg.value.re, 45.5, 1e-13);
 }
 
-// Each call's arguments are counted in one pass over the text: a count per
-// call, scanning on to the end of a text whose brackets never close, took
-// quadratic time (seconds for a text the else parts of a few "?" had grown).
+// Each call's arguments, and whether a word stands in the last argument of
+// its list, are found in one pass over the text: a scan per call or per word,
+// on to the end of a text whose brackets never close, took quadratic time
+// (seconds for a text the else parts of a few "?" had grown).
 TEST(CalculateText, ManyCallsInAnUnclosedTextFailPromptly) {
   std::string calls;
   for (int i = 0; i < 20000; ++i) calls += "ABS(";
   const char* grown =
       "?????=??.????XOR????????:I*1T(-4?.??????????????????????????:I*1T(-4?.???????????????:I*(-(";
-  for (const std::string& text : {calls, std::string(grown)}) {
+  // The words of a CASE ask whether they stand in its last argument.
+  const char* caseWords =
+      "CASE( :! ?(?<?:(?<?:?:! ?(?<?:(?<?:?:(?<?:!   :! ?(?<?:(?<?:?:! ?(?<?:(?<?:?:(?<?:!  :(?<?:!  ";
+  for (const std::string& text : {calls, std::string(grown), std::string(caseWords)}) {
     const CalculatedValue r = CalculateText(text);
     EXPECT_EQ(r.code, 15060);
     EXPECT_FALSE(r.error.empty());
