@@ -709,6 +709,11 @@ DefineEntry* CDefineTable::Lookup(std::string_view token, int depth, int row, in
 int CDefineTable::Substitute(std::string& out, int row, std::string_view input, int startDepth, int flags,
                              int nesting, const SourcePos* place, int entryIndex,
                              std::vector<std::pair<int, int>>* pairs) {
+  if (activeSubstitutions_++ == 0) replacementsUsed_ = 0, workUsed_ = 0, expanding_.clear();
+  struct Leave {
+    int& active;
+    ~Leave() { --active; }
+  } leave{activeSubstitutions_};
   try {
     out.assign(input);
     if (!rawText) std::replace(out.begin(), out.end(), '\n', ' ');
@@ -717,7 +722,8 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
     if (!(!out.empty() && IsIdentStart(out[0])) &&
         std::none_of(out.begin(), out.end(), [slash](char c) { return IsDelimiter(c, slash); }))
       return 0;
-    if (nesting > kMaxNesting) {
+    workUsed_ += input.size();
+    if (nesting > kMaxNesting || workUsed_ > kMaxSubstitutionWork) {
       Report(10881, nullptr, input, place);
       out.clear();
       return kErrAlreadyReported;
@@ -726,7 +732,6 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
     const bool parentheses = AddParenthesesToDefine() && (flags & (kSubstMarks | kSubstParentheses));
     DefineTableHooks hooks = Hooks();
     int depth = startDepth;
-    int replacements = 0;
     bool marks = false;
     std::size_t pos = 0;
     auto fail = [&](int message, const DefineEntry* entry, std::initializer_list<const char*> args = {}) {
@@ -798,7 +803,7 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
       const bool function = entry->IsFunction();
       if (!function && call && IsFunctionName(token)) continue;
       if (function && !call && !IsFunctionName(token)) continue;
-      if (++replacements > kMaxReplacements) return fail(10881, entry);
+      if (++replacementsUsed_ > kMaxReplacements) return fail(10881, entry);
       if (entryIndex >= 0) {
         if (DefineEntry* owner = EntryAt(row, entryIndex)) {
           int entryRow = entry->place.macroInstance;
@@ -835,9 +840,17 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
           }
           argument = expanded;
         }
+        // A function met again inside its own expansion would expand
+        // without end: stopped here rather than at the nesting limit, which
+        // a body that grows at every level reaches only after quadratic work.
+        if (std::find(expanding_.begin(), expanding_.end(), entry) != expanding_.end())
+          return fail(10881, entry);
         const std::string body = ReplaceParameters(entry->value, entry->params, arguments, parentheses);
-        if (int rc = Substitute(replacement, entry->place.macroInstance, body, 1, flags & kSubstMarks,
-                                nesting + 1, place, -1, pairs)) {
+        expanding_.push_back(entry);
+        const int rc = Substitute(replacement, entry->place.macroInstance, body, 1, flags & kSubstMarks,
+                                  nesting + 1, place, -1, pairs);
+        expanding_.pop_back();
+        if (rc) {
           out.clear();
           return rc;
         }
@@ -858,6 +871,8 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
       entry->used = 1;
       if (pairs) AddUniquePair(*pairs, {entry->place.macroInstance, index});
       if (out.size() - (end - start) + replacement.size() > kMaxExpandedText) return fail(10881, entry);
+      workUsed_ += out.size() + replacement.size();
+      if (workUsed_ > kMaxSubstitutionWork) return fail(10881, entry);
       out.replace(start, end - start, replacement);
       pos = start + replacement.size();
     }

@@ -49,8 +49,12 @@ inline constexpr char kMarkClose = '\x01';
 // one of the same name (the existing entry is marked instead).
 inline constexpr int kPlaceMayOverride = 1;
 
-// Limits of one substitution.
+// Limits of one substitution. The replacements, and the bytes scanned and
+// moved, are counted over the whole substitution with its nested calls:
+// functions that call each other several times would otherwise branch at
+// every level and take exponential time long before the nesting limit.
 inline constexpr int kMaxReplacements = 100000;
+inline constexpr std::size_t kMaxSubstitutionWork = std::size_t{1} << 26;
 inline constexpr int kMaxNesting = 1000;
 inline constexpr int kMaxCycleDepth = 1000;
 inline constexpr std::size_t kNameTokenSize = 100;
@@ -175,6 +179,11 @@ class CDefineTable {
   int CheckCycles(DefineEntry* target, int row, int index, int depth);
   int ExpandEntry(int row, int index, int depth);
   std::vector<DefineEntry*> touched_;  // entries marked by the running cycle walk
+  // Budget of the running substitution (shared by its nested calls).
+  int activeSubstitutions_ = 0;
+  int replacementsUsed_ = 0;
+  std::size_t workUsed_ = 0;
+  std::vector<const DefineEntry*> expanding_;  // functions whose bodies are being expanded
 };
 
 // The keyword of a kind ("Passed" for 35).

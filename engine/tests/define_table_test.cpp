@@ -298,6 +298,31 @@ TEST_F(Definitions, RunawayExpansionIsBounded) {
   std::string out;
   EXPECT_EQ(calls.Substitute(out, 1, "{F(2)}", 0, kSubstEvaluate, 0, nullptr, -1), kErrAlreadyReported);
   EXPECT_TRUE(Contains(LastError(), "expand without end"));
+
+  // Through another function, with a text that grows at every level (the
+  // arguments double): stopped where the function comes round again.
+  ASSERT_EQ(calls.ReadDefinitionLine(".func P(X) Q(X+X)", At(1), kFuncKind), 0);
+  ASSERT_EQ(calls.ReadDefinitionLine(".func Q(Y) 1+P(Y*Y)", At(1), kFuncKind), 0);
+  for (const char* text : {"{P(2)}", "{Q(P(2))}"}) {
+    host.errorWindow.clear();
+    EXPECT_EQ(calls.Substitute(out, 1, text, 0, kSubstEvaluate, 0, nullptr, -1), kErrAlreadyReported) << text;
+    EXPECT_TRUE(Contains(LastError(), "expand without end")) << text;
+  }
+  // Functions of functions, each called twice: 2^30 calls without a budget
+  // shared by the nested calls.
+  ASSERT_EQ(calls.ReadDefinitionLine(".func B0(X) X", At(1), kFuncKind), 0);
+  for (int i = 1; i <= 30; ++i) {
+    const std::string callee = "B" + std::to_string(i - 1);
+    const std::string line = ".func B" + std::to_string(i) + "(X) " + callee + "(X)-" + callee + "(X)";
+    ASSERT_EQ(calls.ReadDefinitionLine(line.c_str(), At(1), kFuncKind), 0);
+  }
+  host.errorWindow.clear();
+  EXPECT_EQ(calls.Substitute(out, 1, "{B30(1)}", 0, kSubstEvaluate, 0, nullptr, -1), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "expand without end"));
+  // The budget starts afresh for the next substitution; calls that are not
+  // recursive expand.
+  EXPECT_EQ(calls.Substitute(out, 1, "{B2(1)}", 0, kSubstEvaluate, 0, nullptr, -1), 0);
+  EXPECT_EQ(out, "{1-1-1-1}");
 }
 
 TEST_F(Definitions, TolerancesOnDefinitions) {

@@ -16,30 +16,16 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/tests/state_families.h"
 
 namespace orvx {
 namespace {
 
 namespace fs = std::filesystem;
 
-double g_diodeState = 0;
-double g_mutualState = 0;
-
-// A diode family and a mutual-inductor family that keep one state word each.
-struct FamilyStates {
-  FamilyStates() {
-    FamilyOperations diode;
-    diode.exchangeStates = [](CDeviceHeader&, int) { ExchangeStateValue(g_diodeState); };
-    RegisterFamilyOperations(kFamDiode, diode);
-    FamilyOperations mutual;
-    mutual.exchangeStates = [](CDeviceHeader&, int) { ExchangeStateValue(g_mutualState); };
-    RegisterFamilyOperations(kFamMutualInductor, mutual);
-  }
-  ~FamilyStates() {
-    RegisterFamilyOperations(kFamDiode, {});
-    RegisterFamilyOperations(kFamMutualInductor, {});
-  }
-};
+using testing::FamilyStates;
+using testing::g_diodeState;
+using testing::g_mutualState;
 
 // A circuit document in a folder of its own, its plot document and a
 // context of three unknowns, two states and three digital nodes.

@@ -86,6 +86,7 @@ class Lexer {
     while (from < s.size() && IsBlank(s[from])) ++from;
     return At(from) == '(';
   }
+  void CountArguments();
   int ArgumentCountAt(size_t open) const;
   size_t ArgumentEnd(size_t from) const;
   bool InLastArgument(size_t from) const;
@@ -120,6 +121,8 @@ class Lexer {
   CRPNHeader& h;
   IExprCircuit& circuit;
   std::string s;
+  std::vector<int> argumentCounts;  // per "(" of s: its arguments (CountArguments)
+  std::vector<char> lastArgument;   // per position of s: InLastArgument (CountArguments)
   size_t p = 0;
   int depth = 0;
   std::vector<CallContext> calls;
@@ -137,34 +140,66 @@ bool Lexer::OperandMayStart() const {
   return true;
 }
 
-int Lexer::ArgumentCountAt(size_t open) const {
-  // Top-level commas plus one; 0 for empty brackets.
-  int d = 0;
-  int count = 0;
-  bool any = false;
-  for (size_t i = open; i < s.size(); ++i) {
-    char c = s[i];
+void Lexer::CountArguments() {
+  // One pass over the text each: a scan from every "(" to its ")", or from
+  // every word to the end of its argument list, would be quadratic (a long
+  // text with unclosed brackets rescans to its end).
+  struct Open {
+    size_t at;
+    int commas;
+    bool any;
+  };
+  argumentCounts.assign(s.size(), 0);
+  std::vector<Open> open;
+  auto finish = [&] {
+    const Open& o = open.back();
+    argumentCounts[o.at] = o.any ? o.commas + 1 : 0;
+    open.pop_back();
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     if (c == '(') {
-      if (d++ > 0) any = true;
-      continue;
-    }
-    if (c == ')') {
-      if (--d == 0) break;
-      continue;
-    }
-    if (d == 1 && c == ',') {
-      ++count;
-      any = true;
-    } else if (!IsBlank(c)) {
-      any = true;
+      if (!open.empty()) open.back().any = true;
+      open.push_back({i, 0, false});
+    } else if (c == ')') {
+      if (!open.empty()) finish();
+    } else if (!open.empty() && c == ',') {
+      ++open.back().commas;
+      open.back().any = true;
+    } else if (!open.empty() && !IsBlank(c)) {
+      open.back().any = true;
     }
   }
-  return any ? count + 1 : 0;
+  while (!open.empty()) finish();
+
+  // Whether the argument at each position is the last of its list: the
+  // first "," or ")" of its level after it, read from the end backwards.
+  lastArgument.assign(s.size() + 1, 1);
+  std::vector<char> afterGroup;  // per ")" still unmatched: the value after it
+  char next = 1;                 // the value of the position after the current one
+  for (size_t i = s.size(); i-- > 0;) {
+    const char c = s[i];
+    if (c == ')') {
+      afterGroup.push_back(next);
+      next = 1;
+    } else if (c == ',') {
+      next = 0;
+    } else if (c == '(') {
+      next = afterGroup.empty() ? 1 : afterGroup.back();
+      if (!afterGroup.empty()) afterGroup.pop_back();
+    }
+    lastArgument[i] = next;
+  }
+}
+
+int Lexer::ArgumentCountAt(size_t open) const {
+  // Top-level commas plus one; 0 for empty brackets.
+  return open < argumentCounts.size() && s[open] == '(' ? argumentCounts[open] : 0;
 }
 
 size_t Lexer::ArgumentEnd(size_t from) const { return orvx::ArgumentEnd(s, from); }
 
-bool Lexer::InLastArgument(size_t from) const { return ArgumentEndsList(s, from, 0, 0, 0) != 0; }
+bool Lexer::InLastArgument(size_t from) const { return from >= s.size() || lastArgument[from] != 0; }
 
 void Lexer::MergeScope(uint64_t features) {
   uint64_t& scope = calls.back().scopeFlags;
@@ -195,6 +230,7 @@ int Lexer::Run(bool retry) {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   e.textLength = static_cast<int>(s.size());
+  CountArguments();
   calls.assign(1, CallContext{});
   calls[0].argClass = static_cast<uint32_t>(e.contextMask);
   calls[0].opened = true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "expr/eval/higher_functions.h"
 
@@ -128,6 +129,28 @@ TEST(CalculateText, FailuresAndFlags) {
   EXPECT_FALSE(CalculateText("1/2").divisionByZero);
   CalculatedValue deg = CalculateText("SIN(30)+ATAN(1)", true);
   EXPECT_NEAR(deg.value.re, 45.5, 1e-13);
+}
+
+// Each call's arguments, and whether a word stands in the last argument of
+// its list, are found in one pass over the text: a scan per call or per word,
+// on to the end of a text whose brackets never close, took quadratic time
+// (seconds for a text the else parts of a few "?" had grown).
+TEST(CalculateText, ManyCallsInAnUnclosedTextFailPromptly) {
+  std::string calls;
+  for (int i = 0; i < 20000; ++i) calls += "ABS(";
+  const char* grown =
+      "?????=??.????XOR????????:I*1T(-4?.??????????????????????????:I*1T(-4?.???????????????:I*(-(";
+  // The words of a CASE ask whether they stand in its last argument.
+  const char* caseWords =
+      "CASE( :! ?(?<?:(?<?:?:! ?(?<?:(?<?:?:(?<?:!   :! ?(?<?:(?<?:?:! ?(?<?:(?<?:?:(?<?:!  :(?<?:!  ";
+  for (const std::string& text : {calls, std::string(grown), std::string(caseWords)}) {
+    const CalculatedValue r = CalculateText(text);
+    EXPECT_EQ(r.code, 15060);
+    EXPECT_FALSE(r.error.empty());
+  }
+  // Counting still sees nested calls and empty lists.
+  EXPECT_EQ(CalculateText("MAX(ABS(-2), MIN(3,4))").value.re, 3);
+  EXPECT_EQ(CalculateText("ABS()").code, 15060);
 }
 
 }  // namespace

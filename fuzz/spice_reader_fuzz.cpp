@@ -1,0 +1,64 @@
+// Any bytes as a SPICE deck: logical lines (continuations, comments,
+// conditional text) read from memory, each dispatched by its letter or dot
+// keyword to the registered readers (.INC and .LIB open files relative to a
+// scratch folder, .PATH adds folders); included files are read in turn.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalog/spice_dispatch.h"
+#include "core/files/search_paths.h"
+#include "core/files/text_file.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/thread.h"
+#include "engine/spice/dot_commands.h"
+#include "engine/spice/if_block_state.h"
+#include "engine/spice/include_stack.h"
+#include "engine/spice/line_services.h"
+#include "engine/spice/spice_line_reader.h"
+#include "engine/spice/text_place.h"
+#include "fuzz/fuzz_root.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orvx;
+  fuzz::UseScratchRoot();
+  static const bool registered = [] {
+    RegisterSpiceReaders();
+    // Relative include names resolve in the scratch folder.
+    return ::chdir(RootFolderPath("").c_str()) == 0;
+  }();
+  (void)registered;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  ClearTextErrorPlace();
+  {
+    CThread context;
+    CTextFile main;
+    main.OpenMemoryText(std::string_view(reinterpret_cast<const char*>(data), size));
+    ResetIncludeStackTo(context, main);
+    IfBlockState conditions;
+    conditions.Reset(&context, 1, true, 0);
+    std::optional<std::string> line;
+    for (int lines = 0; lines < 20000; ++lines) {
+      CTextFile* source = context.CurrentSource();
+      if (!source) break;
+      if (!HasMoreLines(*source) && !PopFinishedIncludes(*source, context)) break;
+      source = context.CurrentSource();
+      const int rc = ReadNextSpiceLine(*source, line, &conditions);
+      if (rc && rc != 15055) break;
+      if (line) DispatchSpiceLine(context, *line);
+    }
+    context.FreeAllObjects();
+    CloseAllIncludes(context);
+    main.Close();
+  }
+  ClearDotPathAdditions();
+  Services::SetReportHost(nullptr);
+  return 0;
+}
