@@ -86,6 +86,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10852, "%EThe I/O model %s named by the part %s is not found."},
     {10860, "%EThe nodes of %s cannot be numbered: %s"},
     {10868, "%EA definition refers to itself, directly or through other definitions."},
+    {10878, "%EThe subcircuit %s contains a call of itself."},
     {10880, "%EThe function %s needs its arguments in parentheses."},
     {10881, "%EDefinitions expand without end (too many replacements or too deeply nested)."},
     {10882, "%E%s: the name is missing."},

@@ -213,7 +213,8 @@ int TakeSubstrateNode(CThread& context, ComponentItem& part, int& found) {
       if (r) return r;
     }
   }
-  SetAttribute(&part, kAttrIdValue, std::string(str_trim_blanks(std::string_view(value).substr(end))).c_str());
+  SetAttribute(&part, kAttrIdValue,
+               std::string(str_trim_blanks(std::string_view(value).substr(end))).c_str());
   return 0;
 }
 

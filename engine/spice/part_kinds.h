@@ -17,9 +17,9 @@ struct ComponentItem;
 struct DrawingItem;
 
 // Component-type rows whose kind follows the model.
-inline constexpr int kTypeNpn = 6, kTypePnp = 7, kTypePmos = 8, kTypeNmos = 9, kTypePjfet = 24, kTypeNjfet = 25,
-                     kTypeNpn4 = 36, kTypePnp4 = 38, kTypeNpnT = 148, kTypeNpn4T = 149, kTypePnpT = 150,
-                     kTypePnp4T = 151, kTypeNmosT = 152, kTypePmosT = 153;
+inline constexpr int kTypeNpn = 6, kTypePnp = 7, kTypePmos = 8, kTypeNmos = 9, kTypePjfet = 24,
+                     kTypeNjfet = 25, kTypeNpn4 = 36, kTypePnp4 = 38, kTypeNpnT = 148, kTypeNpn4T = 149,
+                     kTypePnpT = 150, kTypePnp4T = 151, kTypeNmosT = 152, kTypePmosT = 153;
 
 // Item flags: made from a device line of a schematic's grid text; left out
 // of model-kind matching.

@@ -53,7 +53,9 @@ class SpiceCircuit : public ::testing::Test {
     ASSERT_EQ(ReadModelStatement(context, 0, text, place, 0, &index), 0) << text;
   }
 
-  std::string LastError() const { return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text; }
+  std::string LastError() const {
+    return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text;
+  }
   static bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
   }
@@ -118,7 +120,7 @@ TEST_F(SpiceCircuit, BracketedNamesOfParts) {
 TEST_F(SpiceCircuit, NodeTableGrowsInLargeSteps) {
   EXPECT_EQ(GrowNodeTableCapacity(0, 0), 1000);
   EXPECT_EQ(GrowNodeTableCapacity(0, 5000), 5100);
-  const int steps[][2] = {{1000, 2000}, {2000, 4000}, {10000, 12000}, {10001, 20001},
+  const int steps[][2] = {{1000, 2000},     {2000, 4000},     {10000, 12000},  {10001, 20001},
                           {100000, 110000}, {100001, 120001}, {200001, 250001}};
   for (const auto& s : steps) EXPECT_EQ(GrowNodeTableCapacity(s[0], 0), s[1]) << s[0];
 
@@ -152,9 +154,9 @@ TEST_F(SpiceCircuit, KindTableFollowsTheModel) {
   struct Case {
     int part, model, level, expected;
   } cases[] = {
-      {kTypeNpn, 15, -1, kTypePnp},   {kTypeNpn, 38, -1, kTypePnp},    {kTypeNpn, 2, -1, kTypeNpn},
-      {kTypeNpn4, 15, -1, kTypePnp4}, {kTypeNpn4, 2, 46, kTypeNpnT},   {kTypeNpn4, 15, 47, kTypePnpT},
-      {kTypeNpnT, 15, -1, kTypePnpT}, {kTypeNpn4T, 15, -1, kTypePnp4T}, {kTypeNmos, 16, 37, kTypePmos},
+      {kTypeNpn, 15, -1, kTypePnp},     {kTypeNpn, 38, -1, kTypePnp},     {kTypeNpn, 2, -1, kTypeNpn},
+      {kTypeNpn4, 15, -1, kTypePnp4},   {kTypeNpn4, 2, 46, kTypeNpnT},    {kTypeNpn4, 15, 47, kTypePnpT},
+      {kTypeNpnT, 15, -1, kTypePnpT},   {kTypeNpn4T, 15, -1, kTypePnp4T}, {kTypeNmos, 16, 37, kTypePmos},
       {kTypeNmosT, 16, -1, kTypePmosT}, {kTypeNjfet, 17, -1, kTypePjfet}, {kTypeNjfet, 16, -1, -1},
       {kTypeNmos, 2, -1, -1},
   };
@@ -185,8 +187,8 @@ TEST_F(SpiceCircuit, PartsTakeTheKindOfTheirModelThroughScopes) {
   ComponentItem* q1 = Part(kTypeNpn, "Q2N3906");
   ComponentItem* q2 = Part(kTypeNpn, "QL");
   ComponentItem* q3 = Part(kTypeNpn, "");
-  ComponentItem* q4 = Part(kTypeNpn, "QIN");           // the model lies in a nested scope only
-  ComponentItem* q5 = Part(kTypeNpn, "Q2N3906", x1);   // found in the enclosing scope
+  ComponentItem* q4 = Part(kTypeNpn, "QIN");          // the model lies in a nested scope only
+  ComponentItem* q5 = Part(kTypeNpn, "Q2N3906", x1);  // found in the enclosing scope
   ComponentItem* m1 = Part(kTypeNmos, "PCH");
   ASSERT_EQ(MatchPartKindsToModels(context, 1, nullptr, false), 0);
   ASSERT_EQ(MatchPartKindsToModels(context, x1, nullptr, false), 0);
