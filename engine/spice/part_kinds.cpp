@@ -9,6 +9,7 @@
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
 #include "circuit/drawing_item.h"
+#include "circuit/node_numbering.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
@@ -203,12 +204,9 @@ int TakeSubstrateNode(CThread& context, ComponentItem& part, int& found) {
     SetPartType(context, part, variant);
     const int pins = ComponentTypeRow(variant).pinCount;
     if (pins > 0) {
-      auto* nodes = new (std::nothrow) std::int32_t[static_cast<std::size_t>(pins)]();
-      if (!nodes) return kErrOutOfMemory;
-      for (int p = 0; p < std::min(3, part.nodeCount) && p < pins; ++p) nodes[p] = part.nodes[p];
-      delete[] part.nodes;
-      part.nodes = nodes;
-      part.nodeCount = pins;
+      const int oldCount = part.nodes ? part.nodeCount : 0;
+      if (!SizeNodeArray(&part, pins)) return kErrOutOfMemory;
+      for (int p = std::min(3, oldCount); p < pins; ++p) part.nodes[p] = 0;
       const int r = AddPinNode(context, part, oldModel, pins - 1);
       if (r) return r;
     }

@@ -7,6 +7,7 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "circuit/node_numbering.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
@@ -139,15 +140,12 @@ TEST_F(SpiceCircuit, PinNodesAndAliases) {
   context.instances[x1].owner = owner;
   SetAttribute(owner, AttrName("$.O OUT"), "VOUT");
   ComponentItem* part = Part(kTypeNpn, nullptr, x1);
-  part->nodes = new std::int32_t[3]();
-  part->nodeCount = 3;
+  SizeNodeArray(part, 3);
   EXPECT_EQ(AddPinNodes(context, *part, {"", "C", "OUT", "0"}, 3), 0);
   EXPECT_EQ(context.generatedNodes.entries[part->nodes[1]].name, "X1.VOUT");
   EXPECT_EQ(part->nodes[2], 0);
   EXPECT_EQ(AddPinNode(context, *part, "", 0), kErrAlreadyReported);
   EXPECT_TRUE(Contains(LastError(), "no node name"));
-  delete[] part->nodes;
-  part->nodes = nullptr;
 }
 
 TEST_F(SpiceCircuit, KindTableFollowsTheModel) {
@@ -204,8 +202,8 @@ TEST_F(SpiceCircuit, SubstrateNodeReadAsModel) {
   Model(".MODEL Q2N2222 NPN(BF=100)");
   ComponentItem* q = Part(kTypeNpn, "SUB");
   SetAttribute(q, kAttrIdValue, "Q2N2222 AREA=2");
-  q->nodes = new std::int32_t[3]{1, 2, 3};
-  q->nodeCount = 3;
+  SizeNodeArray(q, 3);
+  for (int p = 0; p < 3; ++p) q->nodes[p] = p + 1;
   int found = 0;
   ASSERT_EQ(TakeSubstrateNode(context, *q, found), 0);
   EXPECT_EQ(found, 1);
@@ -221,8 +219,6 @@ TEST_F(SpiceCircuit, SubstrateNodeReadAsModel) {
   ASSERT_EQ(TakeSubstrateNode(context, *other, found), 0);
   EXPECT_EQ(found, 0);
   EXPECT_STREQ(GetAttributeText(other, kAttrIdModel), "SUB");
-  delete[] q->nodes;
-  q->nodes = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "catalog/spice_dispatch.h"
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
+#include "circuit/node_numbering.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
@@ -58,10 +59,6 @@ class SubcktReader : public ::testing::Test {
     ClearTextErrorPlace();
   }
   void TearDown() override {
-    for (ComponentItem* part : parts) {
-      delete[] part->nodes;
-      part->nodes = nullptr;
-    }
     context.FreeAllObjects();
     CloseAllIncludes(context);
     ClearSpiceStatementReaders();
@@ -89,8 +86,7 @@ class SubcktReader : public ::testing::Test {
       pinsEnd = std::min<std::size_t>(3, words.size());
     }
     const int pins = static_cast<int>(pinsEnd) - 1;
-    part->nodes = new std::int32_t[static_cast<std::size_t>(std::max(pins, 1))]();
-    part->nodeCount = pins;
+    SizeNodeArray(part, pins);
     parts.push_back(part);
     return AddPinNodes(thread, *part, words, pins);
   }
