@@ -15,6 +15,7 @@
 #include "engine/context/thread.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/node_table.h"
+#include "engine/spice/output_variable.h"
 #include "engine/spice/part_kinds.h"
 
 namespace orvx {
@@ -219,6 +220,42 @@ TEST_F(SpiceCircuit, SubstrateNodeReadAsModel) {
   ASSERT_EQ(TakeSubstrateNode(context, *other, found), 0);
   EXPECT_EQ(found, 0);
   EXPECT_STREQ(GetAttributeText(other, kAttrIdModel), "SUB");
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(OutputVariables, FieldsFormOneVariable) {
+  CThread context;
+  context.spiceDialect = 19602;
+  SetOutputFieldTranslator([](CThread&, std::string_view field) {
+    return field == "V" ? std::string("VOLT") : std::string(field);
+  });
+  ASSERT_EQ(context.tokenLine.Split("V(1) X2 INOISE(OUT) V(A,B) IMPORT(V) [Q]", 0), 0);
+  std::string translated, written;
+  int next = ReadOutputVariable(context, context.tokenLine, translated, &written, 0);
+  EXPECT_EQ(written, "V(1)");
+  EXPECT_EQ(translated, "VOLT(1)");
+  next = ReadOutputVariable(context, context.tokenLine, translated, &written, next);
+  EXPECT_EQ(written, "X2");
+  next = ReadOutputVariable(context, context.tokenLine, translated, &written, next);
+  EXPECT_EQ(written, "INOISE(OUT)");
+  EXPECT_EQ(translated, "OUT(INOISE)");
+  next = ReadOutputVariable(context, context.tokenLine, translated, &written, next);
+  EXPECT_EQ(written, "V(A,B)");
+  next = ReadOutputVariable(context, context.tokenLine, translated, nullptr, next);
+  EXPECT_EQ(translated, "IMPORT(V)");  // taken over untranslated
+  context.spiceDialect = 19605;
+  ASSERT_EQ(context.tokenLine.Split("V(1)", 0), 0);
+  ReadOutputVariable(context, context.tokenLine, translated, nullptr, 0);
+  EXPECT_EQ(translated, "V(1)");  // the program's own dialect needs no translation
+  SetOutputFieldTranslator({});
+
+  for (const char* yes : {"1", "+.5", "-2K", ".1u"}) EXPECT_TRUE(StartsWithNumber(yes)) << yes;
+  for (const char* no : {"", "+-.", "K1", ".x"}) EXPECT_FALSE(StartsWithNumber(no)) << no;
 }
 
 }  // namespace
