@@ -346,11 +346,98 @@ int CollectEncryptedBlock(CThread& context) {
 }
 
 void LeaveSubcktScope(CThread& context, DrawingItem* part, int instance, int callDepth) {
-  if (context.macroInstanceIndex > instance) context.macroInstanceIndex = instance;
+  if (context.macroInstanceIndex > instance) context.macroInstanceIndex = std::max(instance, 1);
+  while (instance >= 1 && context.instanceCount - 1 > instance && context.instanceCount > 2) {
+    MacroInstance& last = context.instances[context.instanceCount - 1];
+    FreeSectionArray(&last.sections, &last.sectionCount);
+    str_free(&last.name);
+    --context.instanceCount;
+  }
+  auto& records = context.subcktReader.instances;
+  if (records.size() > static_cast<std::size_t>(std::max(context.instanceCount, 0)))
+    records.resize(static_cast<std::size_t>(std::max(context.instanceCount, 0)));
   auto& stack = context.subcktReader.callStack;
   if (callDepth >= 0 && stack.size() > static_cast<std::size_t>(callDepth))
     stack.resize(static_cast<std::size_t>(callDepth));
   if (part) RemoveTransientAttributes(part);
+}
+
+std::string CutSubcktDefinition(std::string_view text, bool& enciphered) {
+  enciphered = false;
+  int depth = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(start, end - start);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (str_starts_nocase(line, ".SUBCKT")) {
+      ++depth;
+    } else if (str_starts_nocase(line, ".ENDS") && !str_starts_nocase(line, ".ENDSPICE")) {
+      if (--depth <= 0) {
+        std::string_view cut = text.substr(0, end);
+        const std::size_t cr = cut.find('\r', start);
+        if (cr != std::string_view::npos) cut = cut.substr(0, cr);
+        while (!cut.empty() && cut.back() == '\n') cut.remove_suffix(1);
+        return std::string(cut);
+      }
+    } else if (depth >= 1 && str_starts_nocase(line, "$ENCRYPTED_START")) {
+      enciphered = true;
+    }
+    start = end;
+  }
+  return std::string(text);
+}
+
+std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, AttributeId what,
+                                         SubcktTextRequest* request) {
+  SubcktReaderState& state = context.subcktReader;
+  const int instance = std::max(context.instanceCount - 1, 1);
+  const int callDepth = static_cast<int>(state.callStack.size());
+  std::string header;
+  const int result = ProcessSubckt(context, 0, part, &header);
+  std::optional<std::string> text;
+  const int found = context.instanceCount - 1;
+  if (result == 0 && !header.empty() && found >= 2) {
+    const SubcktInstanceRecord& record = state.Instance(found);
+    auto after = [&header](std::string_view keyword) {
+      const std::size_t at = header.find(keyword);
+      if (at == std::string::npos) return std::string();
+      std::size_t stop = header.size();
+      for (std::string_view other : {"PARAMS:", "TEXT:", "OPTIONAL:"})
+        if (other != keyword)
+          if (const std::size_t o = header.find(other, at); o != std::string::npos && o < stop) stop = o;
+      return std::string(
+          str_trim_blanks(std::string_view(header).substr(at + keyword.size(), stop - at - keyword.size())));
+    };
+    if (what == kAttrIdParams)
+      text = after("PARAMS:");
+    else if (what == kAttrIdText)
+      text = after("TEXT:");
+    else if (what == kAttrIdFile)
+      text = state.topLevelName;
+    else
+      text = header;
+    if (request) {
+      request->instance = record;
+      request->definition.clear();
+      request->enciphered = false;
+      if (record.text && record.headerPosition >= 0 &&
+          static_cast<std::size_t>(record.headerPosition) <= record.text->size())
+        request->definition = CutSubcktDefinition(
+            std::string_view(*record.text).substr(static_cast<std::size_t>(record.headerPosition)),
+            request->enciphered);
+    }
+  }
+  LeaveSubcktScope(context, nullptr, instance, callDepth);
+  return text;
+}
+
+std::optional<std::string> GetSubcktDefinitionText(CThread& context, ComponentItem& part, bool& enciphered) {
+  SubcktTextRequest request;
+  enciphered = false;
+  if (!GetSubcktText(context, part, 0, &request) || request.definition.empty()) return std::nullopt;
+  enciphered = request.enciphered;
+  return request.definition;
 }
 
 int ProcessSpiceText(CThread& context, std::string_view text, std::string_view name) {

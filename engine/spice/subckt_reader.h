@@ -103,7 +103,27 @@ int ReadInstanceParameters(CThread& context, DrawingItem& part, AttributeId attr
 int BindSubcktHeader(CThread& context, ComponentItem& part, int instance);
 // CThread::CollectEncryptedBlock: after a "$ENCRYPTED_START" line.
 int CollectEncryptedBlock(CThread& context);
-// CThread::LeaveSubcktScope.
+// CThread::LeaveSubcktScope: back to `instance` (the instances above it are
+// freed) and to the call depth; the part's transient attributes go.
 void LeaveSubcktScope(CThread& context, DrawingItem* part, int instance, int callDepth);
+
+// What an editor asks of CThread::GetSubcktText besides the text: the whole
+// definition (header to its .ENDS line) and where it was found.
+struct SubcktTextRequest {
+  std::string definition;
+  SubcktInstanceRecord instance;
+  bool enciphered = false;  // the definition holds a protected block
+};
+// CThread::GetSubcktText: the text of the subcircuit the part calls: for
+// PARAMS: and TEXT: the header's text after that keyword, for FILE the name
+// of the text holding it, otherwise the header line. None when not found.
+std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, AttributeId what,
+                                         SubcktTextRequest* request);
+// CThread::GetSubcktDefinitionText: the definition from its header to the
+// .ENDS that closes it.
+std::optional<std::string> GetSubcktDefinitionText(CThread& context, ComponentItem& part, bool& enciphered);
+// The definition at the start of `text` up to the end of the .ENDS line that
+// closes it (the whole text when none does).
+std::string CutSubcktDefinition(std::string_view text, bool& enciphered);
 
 }  // namespace orvx

@@ -300,3 +300,40 @@ TEST_F(SubcktReader, ProgressPromptsOnLongTexts) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(SubcktReader, TextOfTheCalledSubcircuitForEditors) {
+  const std::string text =
+      "t\nX1 A B AMP\n.SUBCKT AMP IN OUT PARAMS: G=1 H=2 TEXT: T=\"X\"\nR1 IN OUT {G}\n"
+      ".SUBCKT INNER A B\n$ENCRYPTED_START\nXX\n$ENCRYPTED_END\n.ENDS\n.ENDS AMP\nR2 A 0 1\n";
+  SubcktSourceHooks hooks;
+  hooks.decipher = [](CThread&, std::string_view, std::string& plain, std::string& mask) {
+    plain = "R3 A B 1\n";
+    mask.assign(plain.size(), '\0');
+    return 0;
+  };
+  SetSubcktSourceHooks(hooks);
+  ASSERT_EQ(ProcessSpiceText(context, text, "deck.cir"), 0);
+  const int instances = context.instanceCount;
+  ComponentItem& call = *calls[0];
+  EXPECT_EQ(GetSubcktText(context, call, kAttrIdParams, nullptr).value_or("?"), "G=1 H=2");
+  EXPECT_EQ(GetSubcktText(context, call, kAttrIdText, nullptr).value_or("?"), "T=\"X\"");
+  EXPECT_EQ(GetSubcktText(context, call, kAttrIdFile, nullptr).value_or("?"), "deck.cir");
+  EXPECT_EQ(context.instanceCount, std::max(instances, 2));  // every look-up leaves its instance again
+  bool enciphered = false;
+  const std::optional<std::string> definition = GetSubcktDefinitionText(context, call, enciphered);
+  ASSERT_TRUE(definition.has_value());
+  EXPECT_TRUE(definition->starts_with(".SUBCKT AMP IN OUT"));
+  EXPECT_TRUE(definition->ends_with(".ENDS AMP")) << *definition;
+  EXPECT_TRUE(enciphered);
+  EXPECT_TRUE(host.errorWindow.empty()) << LastError();
+
+  SetAttribute(&call, kAttrIdName, "NONE");
+  EXPECT_FALSE(GetSubcktText(context, call, 0, nullptr).has_value());
+  EXPECT_TRUE(host.errorWindow.empty());  // a look-up reports nothing
+}
+
+}  // namespace
+}  // namespace orvx
