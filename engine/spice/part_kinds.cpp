@@ -216,6 +216,29 @@ int TakeSubstrateNode(CThread& context, ComponentItem& part, int& found) {
   return 0;
 }
 
+void NoteModelDependentPart(CThread& context, int type) {
+  switch (type) {
+    case kTypeNpn:
+    case kTypeNmos:
+    case kTypeNjfet:
+    case kTypeNpn4:
+    case kTypeNpnT:
+    case kTypeNpn4T:
+    case kTypeNmosT:
+      context.subcktReader.modelKindPartRead = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+ComponentItem* NewDevicePart(CThread& context, int instance, bool fromGridText) {
+  DrawingItem* item = context.NewItemInInstance(kItemComponent, instance);
+  if (!item) return nullptr;
+  if (fromGridText) item->style.flags |= kItemFromGridText;
+  return static_cast<ComponentItem*>(item);
+}
+
 int MatchPartKindsToModels(CThread& context, int scope, DrawingItem* first, bool onlyMarked) {
   CNode* node = first ? static_cast<CNode*>(first) : context.items.head;
   for (; node; node = node->next) {

@@ -60,6 +60,14 @@ int MatchPartKindsToModels(CThread& context, int scope, DrawingItem* first, bool
 // as the model; found 1 when the first word of the value names the model.
 int TakeSubstrateNode(CThread& context, ComponentItem& part, int& found);
 
+// Device-line readers note every part of a kind that follows its model
+// (NPN, NMOS, NJFET, NPN4, NPNT, NPN4T, NMOST), so the text processing
+// matches the kinds once the lines are read.
+void NoteModelDependentPart(CThread& context, int type);
+// CThread::NewDevicePart: a component for a device line of the instance;
+// one read from a schematic page's grid text is marked kItemFromGridText.
+ComponentItem* NewDevicePart(CThread& context, int instance, bool fromGridText);
+
 // Searches or loads a model by kind (15 bipolar, 16 MOS, 17 JFET) into the
 // part's scope before matching again; the default finds nothing.
 using ModelLoader = int (*)(CThread& context, ComponentItem& part, int searchKind);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/model_types.h"
 #include "catalog/spice_dispatch.h"
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
@@ -21,7 +22,10 @@
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/node_table.h"
+#include "engine/spice/part_kinds.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {
@@ -333,6 +337,40 @@ TEST_F(SubcktReader, TextOfTheCalledSubcircuitForEditors) {
   SetAttribute(&call, kAttrIdName, "NONE");
   EXPECT_FALSE(GetSubcktText(context, call, 0, nullptr).has_value());
   EXPECT_TRUE(host.errorWindow.empty());  // a look-up reports nothing
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(SubcktReader, KindsFollowModelsOnceTheTextIsRead) {
+  InitModelTypeTable();
+  PrepareModelTables();
+  SourcePos place{};
+  place.placeKind = kModelPlaceText;
+  place.macroInstance = 1;
+  ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL QP PNP(BF=50)", place, 0, nullptr), 0);
+  std::vector<ComponentItem*> transistors;
+  RegisterElementLineReader(ElementReader::kDevice,
+                            [&](SpiceStatementContext& c, std::string_view line, const ElementReaderArgs&) {
+                              CThread& thread = static_cast<SpiceReadContext&>(c).Thread();
+                              const std::vector<std::string> words = Words(line);
+                              ComponentItem* q = NewDevicePart(thread, thread.macroInstanceIndex, false);
+                              q->place.placeKind = kPlaceTextLine;
+                              SetPartType(thread, *q, kTypeNpn);
+                              SetAttribute(q, kAttrIdPart, words[0].c_str());
+                              SetAttribute(q, kAttrIdModel, words.back().c_str());
+                              NoteModelDependentPart(thread, kTypeNpn);
+                              transistors.push_back(q);
+                              return 0;
+                            });
+  ASSERT_EQ(ProcessSpiceText(context, "t\nQ1 C B E QP\nQ2 C B E QN\n", "d.cir"), 0) << LastError();
+  ASSERT_EQ(transistors.size(), 2u);
+  EXPECT_EQ(transistors[0]->definition->type, kTypePnp);
+  EXPECT_EQ(transistors[1]->definition->type, kTypeNpn);  // no such model: the kind stays
+  FreeModelRecords(context);
 }
 
 }  // namespace
