@@ -107,7 +107,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10906, "%WThese part names are used more than once:\r\n%s"},
     {10907, "%EInclude files are nested too deeply (at most 14 levels)."},
     {10908, "%EA pin of the part has no node name."},
-    {10909, "%EThe part has more pins than its subcircuit header names."},
+    {10909, "%EThe pins of the part do not match the pins of its subcircuit header."},
     {10918, "%EThe subcircuit %s has no .ENDS line."},
     {10929, "%EThe parameter %s is given twice (value %s)."},
     {10930, "%EThe subcircuit header names no parameter %s."},
