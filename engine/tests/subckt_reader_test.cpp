@@ -27,19 +27,13 @@
 #include "engine/spice/node_table.h"
 #include "engine/spice/part_kinds.h"
 #include "engine/spice/text_place.h"
+#include "engine/tests/device_line_stand_ins.h"
 
 namespace orvx {
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> Words(std::string_view line) {
-  std::istringstream in{std::string(line)};
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
 }
 
 // Stand-ins for the device-line readers: R lines make two-pin parts, X lines
@@ -52,14 +46,7 @@ class SubcktReader : public ::testing::Test {
     Services::SetReportHost(&host);
     Services::SetStatus(&status);
     RegisterSpiceReaders();
-    RegisterElementLineReader(ElementReader::kPassive, [this](SpiceStatementContext& c, std::string_view line,
-                                                              const ElementReaderArgs&) {
-      return ReadPart(static_cast<SpiceReadContext&>(c).Thread(), line, false);
-    });
-    RegisterElementLineReader(ElementReader::kXLine, [this](SpiceStatementContext& c, std::string_view line,
-                                                            const ElementReaderArgs&) {
-      return ReadPart(static_cast<SpiceReadContext&>(c).Thread(), line, true);
-    });
+    lines.Register();
     ClearTextErrorPlace();
   }
   void TearDown() override {
@@ -69,37 +56,7 @@ class SubcktReader : public ::testing::Test {
     SetSubcktSourceHooks({});
   }
 
-  int ReadPart(CThread& thread, std::string_view line, bool call) {
-    std::vector<std::string> words = Words(line);
-    ComponentItem* part = thread.NewComponent();
-    part->place.macroInstance = thread.macroInstanceIndex;
-    part->place.placeKind = kPlaceTextLine;
-    SetAttribute(part, kAttrIdPart, words[0].c_str());
-    std::size_t pinsEnd = words.size();
-    if (call) {
-      std::size_t params = words.size();
-      for (std::size_t i = 0; i < words.size(); ++i)
-        if (words[i] == "PARAMS:") params = i;
-      std::string rest;
-      for (std::size_t i = params + 1; i < words.size(); ++i) rest += words[i] + " ";
-      if (params < words.size()) SetAttribute(part, kAttrIdParams, rest.c_str());
-      SetAttribute(part, kAttrIdName, words[params - 1].c_str());
-      pinsEnd = params - 1;
-      calls.push_back(part);
-    } else {
-      pinsEnd = std::min<std::size_t>(3, words.size());
-    }
-    const int pins = static_cast<int>(pinsEnd) - 1;
-    SizeNodeArray(part, pins);
-    parts.push_back(part);
-    return AddPinNodes(thread, *part, words, pins);
-  }
-  // The expansion loop: every call, also those made inside instances.
-  int ExpandCalls() {
-    for (std::size_t i = 0; i < calls.size(); ++i)
-      if (const int r = ProcessSubckt(context, 0, *calls[i])) return r;
-    return 0;
-  }
+  int ExpandCalls() { return lines.ExpandCalls(context); }
   int NodeOf(const char* name) const { return context.nameTries.FindNode(name); }
   const ComponentItem* PartNamed(const char* name, int scope) const {
     for (const ComponentItem* p : parts)
@@ -119,7 +76,9 @@ class SubcktReader : public ::testing::Test {
   doubles::RecordingReportHost host;
   doubles::RecordingStatus status;
   CThread context;
-  std::vector<ComponentItem*> parts, calls;
+  stand_ins::DeviceLines lines;
+  std::vector<ComponentItem*>& parts = lines.parts;
+  std::vector<ComponentItem*>& calls = lines.calls;
 };
 
 TEST_F(SubcktReader, WholeTextWithNestedCallsIncludesAndEnd) {
@@ -357,7 +316,7 @@ TEST_F(SubcktReader, KindsFollowModelsOnceTheTextIsRead) {
   RegisterElementLineReader(ElementReader::kDevice,
                             [&](SpiceStatementContext& c, std::string_view line, const ElementReaderArgs&) {
                               CThread& thread = static_cast<SpiceReadContext&>(c).Thread();
-                              const std::vector<std::string> words = Words(line);
+                              const std::vector<std::string> words = stand_ins::Words(line);
                               ComponentItem* q = NewDevicePart(thread, thread.macroInstanceIndex, false);
                               q->place.placeKind = kPlaceTextLine;
                               SetPartType(thread, *q, kTypeNpn);
