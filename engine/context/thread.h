@@ -30,6 +30,9 @@
 #include "engine/solve/solve_types.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
+#include "engine/spice/node_table.h"
+#include "engine/spice/part_kinds.h"
+#include "engine/spice/subckt_reader.h"
 #include "engine/spice/template_scanner.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/eval/eval_context.h"
@@ -100,6 +103,9 @@ class CTextSource {
   std::int32_t plotGroupCounter = 0;
   TokenLine tokenLine;                   // fields of the statement being read
   NameTries nameTries;                   // part and node names of the generated circuit
+  GeneratedNodeTable generatedNodes;     // nodes named by the text being generated
+  TypeDefinitionCache typeDefinitions;   // definition records by component type, newest first
+  SubcktReaderState subcktReader;        // whole-text runs and the subcircuit instances they built
   std::vector<std::string> messageList;  // lines collected for one listing (duplicate part names)
   DrawingItem* probePart = nullptr;      // the special probe part of a running analysis
   TemplateCursor templateCursors[2];     // template and text of ScanByTemplate

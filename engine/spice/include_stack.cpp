@@ -93,6 +93,12 @@ bool PopFinishedIncludes(CTextFile& source, CThread& context) {
   return true;
 }
 
+void PopIncludeFile(CThread& context) {
+  if (context.includeDepth <= 0) return;
+  CloseEntry(context, context.includeDepth);
+  --context.includeDepth;
+}
+
 void CloseAllIncludes(CThread& context) {
   for (int level = 0; level < kIncludeDepth; ++level) CloseEntry(context, level);
   context.includeDepth = -1;

@@ -34,6 +34,8 @@ int ResetSpiceReader(CThread& context);
 void ResetIncludeStackTo(CThread& context, CTextFile& source);
 // CThread::ClearIncludeTop: forgets the entry at the current depth; depth -1.
 void ClearIncludeTop(CThread& context);
+// IncludeStack::Pop: closes the innermost included file (depth above 0).
+void PopIncludeFile(CThread& context);
 // Closes every entry down to depth -1.
 void CloseAllIncludes(CThread& context);
 

@@ -1,0 +1,191 @@
+#include "engine/spice/node_table.h"
+
+#include <algorithm>
+#include <new>
+
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
+#include "circuit/sections.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "core/str/str.h"
+#include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kGroundNode = 0;
+constexpr int kSchematicMacroInstance = 22;
+constexpr std::uint32_t kDefinitionPositionalPins = 0x02;
+
+bool IsGroundName(std::string_view name) { return name == "0"; }
+
+}  // namespace
+
+void GeneratedNodeTable::Clear() {
+  entries.clear();
+  entries.shrink_to_fit();
+  used = 0;
+  netGroupCounter = 0;
+  groundUsed = 0;
+  tiedGroups.clear();
+}
+
+int GrowNodeTableCapacity(int capacity, int sizeHint) {
+  if (capacity <= 0) return std::max(1000, sizeHint + 100);
+  if (capacity <= 1000) return capacity + 1000;
+  if (capacity <= 10000) return capacity + 2000;
+  if (capacity <= 100000) return capacity + 10000;
+  if (capacity <= 200000) return capacity + 20000;
+  return capacity + 50000;
+}
+
+bool IsNoConnectNodeName(std::string_view name) { return str_equal_nocase(name, "$D_NC"); }
+
+bool IsGlobalNodeName(std::string_view name) {
+  return name.starts_with("$G_") || str_equal_nocase(name, "$D_HI") || str_equal_nocase(name, "$D_LO") ||
+         str_equal_nocase(name, "$D_X");
+}
+
+void TieNetGroups(CThread& context, int a, int b) {
+  if (a != b) context.generatedNodes.tiedGroups.emplace_back(a, b);
+}
+
+int AddNode(CThread& context, DrawingItem* part, std::string& name, int& node, int scope, int netGroup,
+            unsigned flags) {
+  GeneratedNodeTable& table = context.generatedNodes;
+  node = -1;
+  if (part && name.starts_with('[')) {
+    if (!name.ends_with(']') || name.size() < 2) {
+      ReportMessage(&context, 0, "EN", 11900, part, "]");
+      return kErrAlreadyReported;
+    }
+    name = name.substr(1, name.size() - 2);
+  }
+  std::string scoped;
+  try {
+    scoped = MakeScopedName(&context, name, scope);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+  const bool ground = IsGroundName(name);
+  if (ground) {
+    table.groundUsed = 1;
+    netGroup = 0;
+  }
+  const bool noConnect = IsNoConnectNodeName(name);
+  if (!noConnect && (netGroup <= 0 || (flags & kNodeLookup))) {
+    const int found = ground ? context.nameTries.FindNode("0") : context.nameTries.FindNode(scoped);
+    if (found >= 0) {
+      node = found;
+      return 0;
+    }
+  }
+  // Ground and global nodes belong to the top level under their plain name.
+  const bool global = ground || IsGlobalNodeName(name);
+  if (global && !(flags & kNodeGlobalsLocal)) {
+    const std::string plain = str_upper_copy(name);
+    const int known = ground ? context.nameTries.FindNode("0") : context.nameTries.FindNode(plain);
+    if (known >= 0 && scope != 1 && name.starts_with("$G_")) {
+      if ((flags & kNodeLinkGroups) && netGroup > 0 && known < table.used)
+        TieNetGroups(context, netGroup, table.entries[known].netGroup);
+      node = known;
+      return 0;
+    }
+    if (known >= 0 && netGroup <= 0) {
+      node = known;
+      return 0;
+    }
+    scoped = plain;
+    scope = 1;
+  }
+  int number = ground ? kGroundNode : table.used;
+  if (!ground && number == 0) number = 1;
+  if (netGroup == -1) {
+    netGroup = ++table.netGroupCounter;
+  } else if (netGroup > table.netGroupCounter) {
+    table.netGroupCounter = netGroup;
+  }
+  if (number >= table.Capacity()) {
+    int capacity = table.Capacity();
+    while (number >= capacity) capacity = GrowNodeTableCapacity(capacity, table.sizeHint);
+    try {
+      table.entries.resize(static_cast<std::size_t>(capacity));
+    } catch (const std::bad_alloc&) {
+      return kErrOutOfMemory;
+    }
+  }
+  table.used = std::max(table.used, number + 1);
+  GeneratedNode& groundEntry = table.entries[0];
+  if (groundEntry.name.empty()) {
+    groundEntry = GeneratedNode{"0", 0, 1, -1};
+    context.nameTries.AddNodeName("0", kGroundNode);
+  }
+  if (ground) {
+    node = kGroundNode;
+    return 0;
+  }
+  table.entries[number] = GeneratedNode{scoped, netGroup, scope, -1};
+  node = number;
+  return context.nameTries.AddNodeName(scoped, number);
+}
+
+void MapNodeAlias(CThread& context, int scope, std::string& name) {
+  if (scope < 2 || scope >= context.instanceCount) return;
+  const DrawingItem* owner = context.instances[scope].owner;
+  if (!owner) return;
+  const std::string attribute = "$.O " + name;
+  const char* value = GetAttributeText(owner, AttrName(attribute.c_str()));
+  if (value && *value) name = value;
+}
+
+void MapNodeAliasField(CThread& context, int scope, int field) {
+  const char* text = context.tokenLine.Token(field);
+  if (!text) return;
+  std::string name = text;
+  MapNodeAlias(context, scope, name);
+  if (name != text) context.tokenLine.SetToken(field, name.c_str());
+}
+
+int AddPinNode(CThread& context, ComponentItem& part, std::string name, int pin) {
+  if (name.empty()) {
+    ReportMessage(&context, 0, "EN", 10908, static_cast<DrawingItem*>(&part));
+    return kErrAlreadyReported;
+  }
+  if (pin < 0 || pin >= part.nodeCount || !part.nodes) return kErrAlreadyReported;
+  const int scope = part.place.macroInstance;
+  MapNodeAlias(context, scope, name);
+  int node = -1;
+  const int result = AddNode(context, &part, name, node, scope, -1, 0);
+  if (result == 0) part.nodes[pin] = node;
+  return result;
+}
+
+int AddPinNodes(CThread& context, ComponentItem& part, const std::vector<std::string>& names, int count) {
+  for (int pin = 0; pin < count; ++pin) {
+    const std::size_t slot = static_cast<std::size_t>(pin) + 1;
+    const int result = AddPinNode(context, part, slot < names.size() ? names[slot] : std::string(), pin);
+    if (result) return result;
+  }
+  return 0;
+}
+
+int PinIndexByName(CThread& context, ComponentItem& part, std::string_view name, int defaultIndex) {
+  const ComponentDef* definition = part.definition;
+  const int scope = part.place.macroInstance;
+  if (!definition || (definition->flags & kDefinitionPositionalPins)) return defaultIndex;
+  if (scope < 1 || scope >= context.instanceCount || context.instances[scope].kind != kSchematicMacroInstance)
+    return defaultIndex;
+  const int count = definition->GetPinCount();
+  for (int pin = 0; pin < count; ++pin)
+    if (str_equal_nocase(definition->GetPinName(pin), name)) return pin;
+  const char* instanceName = context.instances[scope].name;
+  ReportMessage(&context, 0, "EN", 10904, static_cast<DrawingItem*>(&part), std::string(name).c_str(),
+                instanceName ? instanceName : "");
+  return -1;
+}
+
+}  // namespace orvx

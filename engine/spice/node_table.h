@@ -1,0 +1,83 @@
+// The node table of a generated circuit: every node name a device line, a
+// subcircuit call or a schematic part names becomes a node number here,
+// scoped to the macro instance being generated. Ground, the global names
+// ("$G_..." and the digital levels) and the digital no-connect node are
+// recognised; equal names reuse one node through the node-name trie.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvx {
+
+class CThread;
+struct DrawingItem;
+struct ComponentItem;
+
+// One node: its scoped name (the plain upper-case name of a global node),
+// the net group it belongs to, its macro instance and the link the node
+// mapping uses (-1 when made).
+struct GeneratedNode {
+  std::string name;
+  int netGroup = 0;
+  int scope = 1;
+  int link = -1;
+};
+
+struct GeneratedNodeTable {
+  std::vector<GeneratedNode> entries;  // size() is the capacity
+  int used = 0;
+  int netGroupCounter = 0;
+  int groundUsed = 0;
+  // Nodes, branches and texts of the schematic: the first allocation holds
+  // room for them and 100 more (1000 at least).
+  int sizeHint = 0;
+  // Net groups tied together by a global name met inside a macro; the node
+  // mapping merges them.
+  std::vector<std::pair<int, int>> tiedGroups;
+
+  int Capacity() const { return static_cast<int>(entries.size()); }
+  void Clear();
+};
+
+// The capacity after growing a table of the given capacity (0: the first
+// allocation with the size hint).
+int GrowNodeTableCapacity(int capacity, int sizeHint);
+
+// True for the names generation treats as global nodes: "$G_..." (exact
+// case) and "$D_HI", "$D_LO", "$D_X" (any case).
+bool IsGlobalNodeName(std::string_view name);
+bool IsNoConnectNodeName(std::string_view name);
+
+// Flags of AddNode.
+inline constexpr unsigned kNodeGlobalsLocal = 0x01;  // global names are scoped like any other
+inline constexpr unsigned kNodeLookup = 0x02;        // look an existing node up even with a net group
+inline constexpr unsigned kNodeLinkGroups = 0x04;    // tie the given group to a global node's group
+
+// CThread::AddNode: the number of the node `name` names in `scope` (the
+// name loses its square brackets in place). netGroup -1 takes a new group.
+// 0, 15002 or 15055 (bad brackets, reported with the part).
+int AddNode(CThread& context, DrawingItem* part, std::string& name, int& node, int scope, int netGroup,
+            unsigned flags);
+
+// Ties two net groups (recorded for the node mapping).
+void TieNetGroups(CThread& context, int a, int b);
+
+// CThread::MapNodeAlias: inside a macro instance a "$.O <name>" attribute
+// of the instance's part renames the node.
+void MapNodeAlias(CThread& context, int scope, std::string& name);
+// CThread::MapNodeAliasField: the same on a field of the token line.
+void MapNodeAliasField(CThread& context, int scope, int field);
+
+// CThread::AddPinNode / AddPinNodes: the node of a part's pin; an empty
+// name gives message 10908 (15055).
+int AddPinNode(CThread& context, ComponentItem& part, std::string name, int pin);
+int AddPinNodes(CThread& context, ComponentItem& part, const std::vector<std::string>& names, int count);
+
+// CThread::PinIndexByName: the pin of a schematic macro's part by its name
+// (10904 and -1 when none); the default index elsewhere.
+int PinIndexByName(CThread& context, ComponentItem& part, std::string_view name, int defaultIndex);
+
+}  // namespace orvx

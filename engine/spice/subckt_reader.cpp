@@ -1,0 +1,727 @@
+#include "engine/spice/subckt_reader.h"
+
+#include <cstdio>
+#include <new>
+
+#include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
+#include "circuit/sections.h"
+#include "core/errors/result_codes.h"
+#include "core/files/file_codes.h"
+#include "core/files/text_file.h"
+#include "core/report/report_message.h"
+#include "core/services/saved_prompt.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/include_stack.h"
+#include "engine/spice/line_services.h"
+#include "engine/spice/node_table.h"
+#include "engine/spice/part_kinds.h"
+#include "engine/spice/spice_line_reader.h"
+#include "engine/spice/text_place.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kMsgSubcktNotFound = 10903;
+constexpr int kMsgTooFewHeaderPins = 10909;
+constexpr int kMsgEndsMissing = 10918;
+constexpr int kMsgParamTwice = 10929;
+constexpr int kMsgParamUnknown = 10930;
+constexpr int kMsgProtectedNoEnd = 10956;
+constexpr int kMsgMissing = 11900;
+constexpr int kMsgMissingValue = 11901;
+constexpr int kErrorBudget = 100;
+constexpr int kDefinitionKindPassed = 35;
+
+SubcktSourceHooks& Hooks() {
+  static SubcktSourceHooks hooks;
+  return hooks;
+}
+
+std::string Token(const CThread& context, int i) {
+  const char* t = context.tokenLine.Token(i);
+  return t ? t : "";
+}
+
+// The word after ".SUBCKT" (or "") of a statement.
+std::string SubcktName(std::string_view line) {
+  std::size_t i = KeywordLength(line, ".SUBCKT");
+  if (!i) i = 7;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  std::size_t end = i;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '(') ++end;
+  return std::string(line.substr(i, end - i));
+}
+
+bool IsEndLine(std::string_view line) { return str_equal_nocase(str_trim_blanks(line), ".END"); }
+
+bool KeepGoingAfterError(const SubcktReaderState& state) {
+  return DeliveredMessageCount() - state.deliveredAtStart <= kErrorBudget &&
+         Services::ReportHost().IsErrorBarShown();
+}
+
+void ShowProgress(SubcktReaderState& state, int line, int count) {
+  const int step = count / 100;
+  if (!state.progressPrompts || count <= 1000 || step <= 0 || line % step != 0) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "Processing SPICE Line %d of %d (%d%%)", line, count,
+                static_cast<int>((line + 1) * 100.0 / count));
+  if (state.lastPrompt == text) return;
+  state.lastPrompt = text;
+  Services::Status().SetPrompt(text);
+}
+
+AttributeNode* SetTransient(DrawingItem& part, const std::string& name, const char* value) {
+  AttributeNode* node = SetAttribute(&part, AttrName(name.c_str()), value);
+  if (node) node->displayFlags |= kAttrTransient;
+  return node;
+}
+
+}  // namespace
+
+SubcktInstanceRecord& SubcktReaderState::Instance(int index) {
+  if (index < 0) index = 0;
+  if (instances.size() <= static_cast<std::size_t>(index))
+    instances.resize(static_cast<std::size_t>(index) + 1);
+  return instances[static_cast<std::size_t>(index)];
+}
+
+SubcktSourceHooks SetSubcktSourceHooks(SubcktSourceHooks hooks) {
+  SubcktSourceHooks old = std::move(Hooks());
+  Hooks() = std::move(hooks);
+  return old;
+}
+
+std::optional<std::string> ReadBracedField(CThread& context, DrawingItem* part, int& field, char open,
+                                           char close) {
+  const int count = context.tokenLine.Count();
+  std::string first = Token(context, field);
+  if (first.empty() || first[0] != open) {
+    ++field;
+    return first;
+  }
+  std::string out;
+  int depth = 0;
+  for (int i = field; i < count; ++i) {
+    const std::string token = Token(context, i);
+    for (char c : token) {
+      if (c == open) {
+        ++depth;
+        if (open == '{') c = depth == 1 ? '{' : '(';
+      } else if (c == close) {
+        --depth;
+        if (open == '{') c = depth == 0 ? '}' : ')';
+      }
+      out += c;
+    }
+    if (depth == 0) {
+      field = i + 1;
+      return out;
+    }
+  }
+  const char closeText[2] = {close, 0};
+  if (part)
+    ReportMessage(&context, 0, "EN", kMsgMissing, part, closeText);
+  else
+    ReportMessage(&context, 0, "E", kMsgMissing, closeText);
+  return std::nullopt;
+}
+
+int DefineInstanceParam(CThread& context, DrawingItem& part, char scope, char kind, int& field,
+                        const char* headerText) {
+  const std::string name = Token(context, field);
+  char attribute[160];
+  std::snprintf(attribute, sizeof attribute, "$%c%c %s", scope, kind, name.c_str());
+  ++field;
+  if (Token(context, field) == "=") ++field;
+  std::string value;
+  if (!Token(context, field).empty()) {
+    std::optional<std::string> read = ReadBracedField(context, &part, field, '{', '}');
+    if (!read) return kErrAlreadyReported;
+    value = std::move(*read);
+  }
+  if (value.empty() || value == ",") {
+    if (scope == '.') {
+      ReportAtTextLine(&context, context.CurrentSource(), kMsgMissingValue, name, {"<value>", name.c_str()});
+      MarkSourceErrorPlace(context, context.includeDepth);
+    } else {
+      ReportMessage(&context, 0, "EN", kMsgMissingValue, &part, "<value>", name.c_str());
+    }
+    return kErrAlreadyReported;
+  }
+  if (scope == 'X' && context.definitions) {
+    std::string substituted;
+    if (context.definitions->Substitute(substituted, part.place.macroInstance, value, 0, kSubstEvaluate, 0,
+                                        nullptr, -1) == 0 &&
+        !substituted.empty())
+      value = substituted;
+  }
+  if (FindAttribute(&part, AttrName(attribute))) {
+    ReportMessage(&context, 0, "EN", kMsgParamTwice, &part, name.c_str(), value.c_str());
+    return kErrAlreadyReported;
+  }
+  if (!SetTransient(part, attribute, value.c_str())) return kErrOutOfMemory;
+  if (scope == '.' && !headerText) {
+    char given[160];
+    std::snprintf(given, sizeof given, "$X%c %s", kind, name.c_str());
+    if (AttributeNode* passed = FindAttribute(&part, AttrName(given))) {
+      if (passed->value) value = passed->value;
+      passed->displayFlags |= kAttrDefaultUsed;
+    }
+    if (context.definitions) {
+      SourcePos place{};
+      CurrentLinePlace(context, place);
+      if (context.definitions->AddDefinition(name.c_str(), nullptr, value.c_str(), place,
+                                             kDefinitionKindPassed, nullptr))
+        return kErrAlreadyReported;
+    }
+  }
+  return 0;
+}
+
+int ReadInstanceParameters(CThread& context, DrawingItem& part, AttributeId attribute, char kind,
+                           bool noDefine) {
+  const char* text = GetAttributeText(&part, attribute);
+  if (noDefine || !text || !*text) return 0;
+  const std::string upper = str_upper_copy(text);
+  if (const int r = context.tokenLine.Split(upper.c_str(), kTokenAnyNameChar)) return r;
+  for (int field = 0; !Token(context, field).empty();) {
+    if (Token(context, field) == ",") {
+      ++field;
+      continue;
+    }
+    if (const int r = DefineInstanceParam(context, part, 'X', kind, field, nullptr)) return r;
+  }
+  return 0;
+}
+
+int BindSubcktHeader(CThread& context, ComponentItem& part, int instance) {
+  SubcktReaderState& state = context.subcktReader;
+  SubcktInstanceRecord& record = state.Instance(instance);
+  const int pins = part.nodes ? part.nodeCount : 0;
+  try {
+    record.pinMap.assign(static_cast<std::size_t>(std::max(pins, 0)), -1);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+  const std::string file = state.topLevelName;
+  auto tooFew = [&]() {
+    ReportMessage(&context, 0, "ENM", kMsgTooFewHeaderPins, static_cast<DrawingItem*>(&part),
+                  "Macro File:", file.c_str());
+    return kErrAlreadyReported;
+  };
+  auto bindPin = [&](int formal, int pin, const std::string& name) -> int {
+    if (pin < 0 || pin >= pins) return 0;
+    record.pinMap[static_cast<std::size_t>(formal)] = pin;
+    const int outer = part.nodes[pin];
+    const int group = outer >= 0 && outer < context.generatedNodes.used
+                          ? context.generatedNodes.entries[static_cast<std::size_t>(outer)].netGroup
+                          : -1;
+    std::string nodeName = name;
+    int node = -1;
+    return AddNode(context, nullptr, nodeName, node, instance, group, kNodeGlobalsLocal | kNodeLinkGroups);
+  };
+  enum { kPins, kOptional, kParams, kTexts } section = kPins;
+  int formal = 0, optionalUsed = 0;
+  const std::string headerText;
+  for (int field = 2; !Token(context, field).empty();) {
+    const std::string token = Token(context, field);
+    if (token == ",") {
+      ++field;
+      continue;
+    }
+    if (token == "OPTIONAL:") {
+      section = kOptional;
+      ++field;
+      continue;
+    }
+    if (token == "PARAMS:") {
+      section = kParams;
+      ++field;
+      continue;
+    }
+    if (token == "TEXT:") {
+      section = kTexts;
+      ++field;
+      continue;
+    }
+    if (section == kPins && Token(context, field + 1) == "=") section = kParams;
+    if (section == kPins || (section == kOptional && formal < pins)) {
+      if (section == kOptional && Token(context, field + 1) == "=") {
+        const int r = DefineInstanceParam(context, part, '.', 'O', field, nullptr);
+        if (r) return r;
+        ++optionalUsed;
+        continue;
+      }
+      SetTransient(part, "$Param " + token, "");
+      if (formal < pins && token != "0") {
+        const int pin = PinIndexByName(context, part, token, formal);
+        if (pin < 0) return kErrAlreadyReported;
+        if (const int r = bindPin(formal, pin, token)) return r;
+      }
+      ++formal;
+      ++field;
+      if (section == kPins && formal > pins) return tooFew();
+      continue;
+    }
+    const char kind = section == kTexts ? 'T' : section == kOptional ? 'O' : 'P';
+    if (const int r = DefineInstanceParam(context, part, '.', kind, field, nullptr)) return r;
+  }
+  // Named pins "$.O <pin>" of the call supply the pins the header leaves.
+  for (CNode* n = part.attributes.head; n;) {
+    auto* attribute = static_cast<AttributeNode*>(n);
+    const char* name = attribute->identity >= 256 ? GetAttributeName(attribute->identity) : nullptr;
+    if (name && std::string_view(name).starts_with("$.O ") && formal < pins) {
+      const std::string pinName = name + 4;
+      const int pin = PinIndexByName(context, part, pinName, formal);
+      if (pin < 0) return kErrAlreadyReported;
+      if (const int r = bindPin(formal, pin, pinName)) return r;
+      ++formal;
+      n = part.attributes.RemoveAndFree(n);
+      continue;
+    }
+    n = n->next;
+  }
+  if (formal < pins) return tooFew();
+  const int type = part.definition ? part.definition->type : 0;
+  if (type != 7) {
+    for (CNode* n = part.attributes.head; n; n = n->next) {
+      auto* attribute = static_cast<AttributeNode*>(n);
+      const char* name = attribute->identity >= 256 ? GetAttributeName(attribute->identity) : nullptr;
+      if (!name || !(attribute->displayFlags & kAttrTransient)) continue;
+      const std::string_view text(name);
+      if (!(text.starts_with("$XP ") || text.starts_with("$XT "))) continue;
+      if (attribute->displayFlags & kAttrDefaultUsed) continue;
+      ReportMessage(&context, 0, "EN", kMsgParamUnknown, static_cast<DrawingItem*>(&part),
+                    std::string(text.substr(4)).c_str());
+      return kErrAlreadyReported;
+    }
+  }
+  (void)optionalUsed;
+  return 0;
+}
+
+int CollectEncryptedBlock(CThread& context) {
+  std::string block;
+  for (;;) {
+    CTextFile* source = context.CurrentSource();
+    if (!source) break;
+    if (!HasMoreLines(*source)) {
+      if (context.includeDepth <= 0 || !PopFinishedIncludes(*source, context)) break;
+      continue;
+    }
+    std::optional<std::string> line;
+    const int r = ReadSpiceLine(*source, line, kReadRawBlock, nullptr);
+    if (r) return r;
+    if (!line) continue;
+    if (IsEncryptedEndLine(*line)) {
+      const std::string_view rest = std::string_view(*line).substr(14);
+      if (rest.empty() || rest[0] == ' ' || rest[0] == ';' || rest[0] == '\n' || rest[0] == '\r') {
+        std::string packed;
+        for (char c : block)
+          if (c != '\n' && c != ' ') packed += c;
+        if (packed.empty()) return 0;
+        std::string plain, mask;
+        const auto& decipher = Hooks().decipher;
+        if (!decipher) {
+          ReportMessage(&context, 0, "F",
+                        "The protected block cannot be read: no decipher routine is installed.");
+          return kErrAlreadyReported;
+        }
+        if (const int code = decipher(context, packed, plain, mask)) return code;
+        if (plain.empty()) return kErrOutOfMemory;
+        return source->SetPendingBlock(std::move(plain), std::move(mask));
+      }
+    }
+    block += *line;
+    if (block.empty() || block.back() != '\n') block += '\n';
+  }
+  CTextFile* source = context.CurrentSource();
+  ReportAtTextLine(&context, source, kMsgProtectedNoEnd, "$ENCRYPTED_START");
+  return kErrAlreadyReported;
+}
+
+void LeaveSubcktScope(CThread& context, DrawingItem* part, int instance, int callDepth) {
+  if (context.macroInstanceIndex > instance) context.macroInstanceIndex = std::max(instance, 1);
+  while (instance >= 1 && context.instanceCount - 1 > instance && context.instanceCount > 2) {
+    MacroInstance& last = context.instances[context.instanceCount - 1];
+    FreeSectionArray(&last.sections, &last.sectionCount);
+    str_free(&last.name);
+    --context.instanceCount;
+  }
+  auto& records = context.subcktReader.instances;
+  if (records.size() > static_cast<std::size_t>(std::max(context.instanceCount, 0)))
+    records.resize(static_cast<std::size_t>(std::max(context.instanceCount, 0)));
+  auto& stack = context.subcktReader.callStack;
+  if (callDepth >= 0 && stack.size() > static_cast<std::size_t>(callDepth))
+    stack.resize(static_cast<std::size_t>(callDepth));
+  if (part) RemoveTransientAttributes(part);
+}
+
+std::string CutSubcktDefinition(std::string_view text, bool& enciphered) {
+  enciphered = false;
+  int depth = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(start, end - start);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (str_starts_nocase(line, ".SUBCKT")) {
+      ++depth;
+    } else if (str_starts_nocase(line, ".ENDS") && !str_starts_nocase(line, ".ENDSPICE")) {
+      if (--depth <= 0) {
+        std::string_view cut = text.substr(0, end);
+        const std::size_t cr = cut.find('\r', start);
+        if (cr != std::string_view::npos) cut = cut.substr(0, cr);
+        while (!cut.empty() && cut.back() == '\n') cut.remove_suffix(1);
+        return std::string(cut);
+      }
+    } else if (depth >= 1 && str_starts_nocase(line, "$ENCRYPTED_START")) {
+      enciphered = true;
+    }
+    start = end;
+  }
+  return std::string(text);
+}
+
+std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, AttributeId what,
+                                         SubcktTextRequest* request) {
+  SubcktReaderState& state = context.subcktReader;
+  const int instance = std::max(context.instanceCount - 1, 1);
+  const int callDepth = static_cast<int>(state.callStack.size());
+  std::string header;
+  const int result = ProcessSubckt(context, 0, part, &header);
+  std::optional<std::string> text;
+  const int found = context.instanceCount - 1;
+  if (result == 0 && !header.empty() && found >= 2) {
+    const SubcktInstanceRecord& record = state.Instance(found);
+    auto after = [&header](std::string_view keyword) {
+      const std::size_t at = header.find(keyword);
+      if (at == std::string::npos) return std::string();
+      std::size_t stop = header.size();
+      for (std::string_view other : {"PARAMS:", "TEXT:", "OPTIONAL:"})
+        if (other != keyword)
+          if (const std::size_t o = header.find(other, at); o != std::string::npos && o < stop) stop = o;
+      return std::string(
+          str_trim_blanks(std::string_view(header).substr(at + keyword.size(), stop - at - keyword.size())));
+    };
+    if (what == kAttrIdParams)
+      text = after("PARAMS:");
+    else if (what == kAttrIdText)
+      text = after("TEXT:");
+    else if (what == kAttrIdFile)
+      text = state.topLevelName;
+    else
+      text = header;
+    if (request) {
+      request->instance = record;
+      request->definition.clear();
+      request->enciphered = false;
+      if (record.text && record.headerPosition >= 0 &&
+          static_cast<std::size_t>(record.headerPosition) <= record.text->size())
+        request->definition = CutSubcktDefinition(
+            std::string_view(*record.text).substr(static_cast<std::size_t>(record.headerPosition)),
+            request->enciphered);
+    }
+  }
+  LeaveSubcktScope(context, nullptr, instance, callDepth);
+  return text;
+}
+
+std::optional<std::string> GetSubcktDefinitionText(CThread& context, ComponentItem& part, bool& enciphered) {
+  SubcktTextRequest request;
+  enciphered = false;
+  if (!GetSubcktText(context, part, 0, &request) || request.definition.empty()) return std::nullopt;
+  enciphered = request.enciphered;
+  return request.definition;
+}
+
+int ProcessSpiceText(CThread& context, std::string_view text, std::string_view name) {
+  SubcktReaderState& state = context.subcktReader;
+  state.topLevelText = std::make_shared<const std::string>(text);
+  state.topLevelName = std::string(name);
+  state.tranRead = state.opRead = 0;
+  state.modelKindPartRead = 0;
+  state.lastPrompt.clear();
+  state.deliveredAtStart = DeliveredMessageCount();
+
+  CTextFile top;
+  if (const int r = top.OpenMemoryText(*state.topLevelText)) return r;
+  ResetIncludeStackTo(context, top);
+  SavedPrompt saved;
+  bool promptSaved = false;
+  int result = 0, firstError = 0;
+  bool stopped = false;
+  {
+    // The title line is never a statement.
+    std::optional<std::string> line;
+    if (HasMoreLines(top)) result = ReadNextSpiceLine(top, line, nullptr);
+    top.spiceType = context.spiceDialect;
+    // A final line feed ends the last line; it starts none.
+    const int lineCount = top.lineCount - (!text.empty() && text.back() == '\n' ? 1 : 0);
+    if (state.progressPrompts && lineCount > 1000) {
+      saved.Save();
+      promptSaved = true;
+    }
+    IfBlockState conditions;
+    InitIfState(conditions, 1, &context, 0, context.readerSection);
+    int depth = 0;
+    while (result == 0) {
+      CTextFile* source = context.CurrentSource();
+      if (!source || !PopFinishedIncludes(*source, context)) break;
+      source = context.CurrentSource();
+      if (context.includeDepth == 0) ShowProgress(state, top.lineNumber + 1, lineCount);
+      line.reset();
+      if (const int r = ReadNextSpiceLine(*source, line, &conditions)) {
+        if (r != kEndOfData) result = r;
+        if (r != kEndOfData) break;
+        continue;
+      }
+      if (!line) continue;
+      const std::string statement = *line;
+      if (IsEncryptedStartLine(statement)) {
+        result = CollectEncryptedBlock(context);
+        continue;
+      }
+      if (IsSubcktLine(statement)) {
+        ++depth;
+        continue;
+      }
+      if (IsEndsLine(statement)) {
+        if (--depth < 0) {
+          ReportSpiceLineError(&context, source, statement);
+          result = kErrAlreadyReported;
+          stopped = true;
+        }
+        continue;
+      }
+      if (IsEndLine(statement)) {
+        if (context.includeDepth == 0) break;
+        // ".END" in an included file ends only that file.
+        PopIncludeFile(context);
+      }
+      if (depth > 0 || str_trim_blanks(statement).empty()) continue;
+      const int r = DispatchSpiceLine(context, statement);
+      if (r) {
+        if (!firstError) firstError = r;
+        if (!KeepGoingAfterError(state)) {
+          result = r;
+          stopped = true;
+        }
+      }
+    }
+  }
+  if (!stopped && result == 0 && state.modelKindPartRead)
+    result = MatchPartKindsToModels(context, 1, nullptr, false);
+  if (promptSaved) saved.Restore();
+  CloseAllIncludes(context);
+  if (stopped) return result;
+  return firstError ? firstError : result;
+}
+
+namespace {
+
+// The ancestors of an instance already expanding this subcircuit.
+bool CallsItself(CThread& context, int parent, const std::string& name) {
+  for (int s = parent; s >= 2 && s < context.instanceCount; s = ParentScope(&context, s))
+    if (str_equal_nocase(context.subcktReader.Instance(s).name, name)) return true;
+  return false;
+}
+
+}  // namespace
+
+int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string* header) {
+  SubcktReaderState& state = context.subcktReader;
+  const int parent = part.place.macroInstance > 0 ? part.place.macroInstance : 1;
+  const int savedInstance = context.macroInstanceIndex;
+  const int savedModelKinds = state.modelKindPartRead;
+  const bool headerOnly = header != nullptr;
+
+  const std::string instanceName = GetScopedPartName(&context, &part);
+  const int index =
+      context.AddMacroInstance(headerOnly ? 0 : kInstanceSpiceSubckt, instanceName.c_str(), nullptr);
+  if (index < 0) return kErrOutOfMemory;
+  context.instances[index].owner = &part;
+  context.macroInstanceIndex = index;
+  state.modelKindPartRead = 0;
+
+  auto finish = [&](int result) {
+    CloseAllIncludes(context);
+    context.macroInstanceIndex = savedInstance;
+    state.modelKindPartRead = savedModelKinds;
+    return result;
+  };
+
+  if (!headerOnly) {
+    static constexpr std::pair<AttributeId, char> kParameterAttributes[] = {
+        {kAttrIdParams, 'P'}, {kAttrIdOptional, 'O'}, {kAttrIdText, 'T'}};
+    for (const auto& [attribute, kind] : kParameterAttributes)
+      if (const int r = ReadInstanceParameters(context, part, attribute, kind, false)) return finish(r);
+  }
+  const char* nameText = GetAttributeText(&part, kAttrIdName);
+  std::string name = nameText ? std::string(str_trim_blanks(nameText)) : std::string();
+  if (name.empty()) {
+    name = state.topLevelName;
+    if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
+      name.erase(0, slash + 1);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  }
+  SubcktInstanceRecord& record = state.Instance(index);
+  record = SubcktInstanceRecord{};
+  record.name = name;
+
+  if (!headerOnly && CallsItself(context, parent, name)) {
+    ReportMessage(&context, 0, "EN", 10878, static_cast<DrawingItem*>(&part), name.c_str());
+    return finish(kErrAlreadyReported);
+  }
+
+  // Where an earlier expansion found the definition.
+  std::shared_ptr<const std::string> text = state.topLevelText;
+  std::int64_t start = 0;
+  int startLine = 0;
+  bool skipFirst = false;
+  std::optional<IfBlockState> startConditions;
+  if (parent >= 2) {
+    const SubcktInstanceRecord& outer = state.Instance(parent);
+    for (const std::string& nested : outer.nestedNames)
+      if (str_equal_nocase(nested, name) && outer.headerPosition >= 0) {
+        start = outer.headerPosition;
+        startLine = outer.firstLine;
+        skipFirst = true;
+        record.definitionDepth = outer.definitionDepth + 1;
+        break;
+      }
+  }
+  if (!skipFirst) {
+    const int parentDepth = parent >= 2 ? state.Instance(parent).definitionDepth : 0;
+    for (int i = 2; i < index; ++i) {
+      const SubcktInstanceRecord& earlier = state.Instance(i);
+      if (earlier.headerPosition < 0 || earlier.definitionDepth > parentDepth) continue;
+      if (!str_equal_nocase(earlier.name, name) || earlier.text != state.topLevelText.get()) continue;
+      start = earlier.headerPosition;
+      startLine = earlier.firstLine;
+      startConditions = earlier.headerConditions;
+      record.definitionDepth = earlier.definitionDepth;
+      break;
+    }
+  }
+
+  bool librariesTried = (flags & kSubcktNoSearch) != 0;
+  std::shared_ptr<const std::string> libraryText;
+  CTextFile source;
+  auto open = [&](const std::shared_ptr<const std::string>& what, std::int64_t at, int firstLine) {
+    source.Close();
+    if (!what || source.OpenMemoryText(*what)) return false;
+    if (at > 0) source.Seek(at);
+    source.lineNumber = firstLine;
+    ResetIncludeStackTo(context, source);
+    return true;
+  };
+  bool opened = open(text, start, startLine);
+  if (!opened && !(flags & kSubcktTopLevelFile) && !librariesTried) {
+    librariesTried = true;
+    SubcktSource found;
+    if (Hooks().findInLibraries && Hooks().findInLibraries(context, part, name, found)) {
+      libraryText = found.text;
+      text = libraryText;
+      opened = open(text, 0, 0);
+    }
+  }
+
+  IfBlockState conditions;
+  InitIfState(conditions, index, &context, 0, context.readerSection);
+  if (startConditions) conditions = *startConditions;
+  int count = 0;
+  bool headerFound = false, first = skipFirst;
+  while (opened) {
+    CTextFile* current = context.CurrentSource();
+    if (!current || !PopFinishedIncludes(*current, context)) {
+      if (headerFound) {
+        ReportAtTextLine(&context, &source, kMsgEndsMissing, name, {name.c_str()}, nullptr, {},
+                         record.firstLine);
+        return finish(kErrAlreadyReported);
+      }
+      if (librariesTried || (flags & kSubcktTopLevelFile)) break;
+      librariesTried = true;
+      SubcktSource found;
+      if (!Hooks().findInLibraries || !Hooks().findInLibraries(context, part, name, found)) break;
+      libraryText = found.text;
+      text = libraryText;
+      count = 0;
+      first = false;
+      opened = open(text, 0, 0);
+      continue;
+    }
+    current = context.CurrentSource();
+    const std::int64_t position = current->Tell();
+    std::optional<std::string> line;
+    if (const int r = ReadNextSpiceLine(*current, line, &conditions)) {
+      if (r == kEndOfData) continue;
+      return finish(r);
+    }
+    if (!line) continue;
+    if (first) {
+      first = false;
+      continue;
+    }
+    const std::string statement = *line;
+    if (IsEncryptedStartLine(statement)) {
+      if (headerFound) record.protectedFlags[0] = record.protectedFlags[1] = 1;
+      if (const int r = CollectEncryptedBlock(context)) return finish(r);
+      continue;
+    }
+    if (IsSubcktLine(statement)) {
+      ++count;
+      if (headerFound) {
+        if (count == 2 && !headerOnly) record.nestedNames.push_back(SubcktName(statement));
+        continue;
+      }
+      if (count == 1 && str_equal_nocase(SubcktName(statement), name)) {
+        headerFound = true;
+        if (context.includeDepth == 0) {
+          record.headerPosition = position;
+          record.firstLine = current->logicalFirstLine;
+          record.text = text.get();
+        }
+        record.section = current->section;
+        record.page = current->page;
+        record.headerConditions = conditions;
+        context.instances[index].sourceIndex = current->sourceIndex;
+        if (headerOnly) {
+          *header = statement;
+          return finish(0);
+        }
+        if (const int r = context.tokenLine.Split(statement.c_str(), kTokenAnyNameChar)) return finish(r);
+        if (const int r = BindSubcktHeader(context, part, index)) return finish(r);
+      }
+      continue;
+    }
+    if (IsEndsLine(statement)) {
+      if (headerFound && count == 1) {
+        record.endPosition = current->Tell() - 1;
+        if (state.modelKindPartRead) {
+          if (const int r = MatchPartKindsToModels(context, index, nullptr, false)) return finish(r);
+        }
+        return finish(0);
+      }
+      if (--count < 0) {
+        ReportSpiceLineError(&context, current, statement);
+        return finish(kErrAlreadyReported);
+      }
+      continue;
+    }
+    const bool inside = headerFound && count == 1;
+    const bool include = count == 0 && KeywordLength(statement, ".INC") > 0;
+    if (!inside && !include) continue;
+    if (const int r = DispatchSpiceLine(context, statement)) return finish(r);
+  }
+  if (!headerOnly)
+    ReportMessage(&context, 0, "EN", kMsgSubcktNotFound, static_cast<DrawingItem*>(&part), name.c_str());
+  return finish(kErrAlreadyReported);
+}
+
+}  // namespace orvx

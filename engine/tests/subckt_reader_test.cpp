@@ -1,0 +1,337 @@
+#include "engine/spice/subckt_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalog/model_types.h"
+#include "catalog/spice_dispatch.h"
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
+#include "circuit/node_numbering.h"
+#include "circuit/sections.h"
+#include "core/errors/result_codes.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/thread.h"
+#include "engine/spice/dot_commands.h"
+#include "engine/spice/include_stack.h"
+#include "engine/spice/line_services.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
+#include "engine/spice/node_table.h"
+#include "engine/spice/part_kinds.h"
+#include "engine/spice/text_place.h"
+#include "engine/tests/device_line_stand_ins.h"
+
+namespace orvx {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Stand-ins for the device-line readers: R lines make two-pin parts, X lines
+// make calls whose last word before "PARAMS:" names the subcircuit.
+class SubcktReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    host.errorBarShown = true;
+    Services::SetReportHost(&host);
+    Services::SetStatus(&status);
+    RegisterSpiceReaders();
+    lines.Register();
+    ClearTextErrorPlace();
+  }
+  void TearDown() override {
+    context.FreeAllObjects();
+    CloseAllIncludes(context);
+    ClearSpiceStatementReaders();
+    SetSubcktSourceHooks({});
+  }
+
+  int ExpandCalls() { return lines.ExpandCalls(context); }
+  int NodeOf(const char* name) const { return context.nameTries.FindNode(name); }
+  const ComponentItem* PartNamed(const char* name, int scope) const {
+    for (const ComponentItem* p : parts)
+      if (p->place.macroInstance == scope && EqualNoCase(GetAttributeText(p, kAttrIdPart), name)) return p;
+    return nullptr;
+  }
+  std::string LastError() const {
+    return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text;
+  }
+  int Errors(const std::string& text) const {
+    int n = 0;
+    for (const auto& e : host.errorWindow) n += Contains(e.text, text);
+    return n;
+  }
+
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  doubles::RecordingStatus status;
+  CThread context;
+  stand_ins::DeviceLines lines;
+  std::vector<ComponentItem*>& parts = lines.parts;
+  std::vector<ComponentItem*>& calls = lines.calls;
+};
+
+TEST_F(SubcktReader, WholeTextWithNestedCallsIncludesAndEnd) {
+  const std::filesystem::path include = std::filesystem::temp_directory_path() / "orvx_subckt_reader_inc.cir";
+  {
+    std::ofstream out(include);
+    out << "R5 N1 0 1\n.END\nR6 N1 0 1\n";
+  }
+  const std::string text =
+      "R0 A B 1\n"  // the title line
+      "R1 N1 0 1k\n"
+      "X1 N1 OUT AMP PARAMS: GAIN=20\n"
+      ".SUBCKT AMP IN OUT PARAMS: GAIN=10\n"
+      "R1 IN MID {GAIN}\n"
+      "X2 MID OUT INNER\n"
+      ".SUBCKT INNER A B\n"
+      "R1 A B 1\n"
+      "R2 A $G_VDD 1\n"
+      ".ENDS\n"
+      ".ENDS\n"
+      ".INC \"" +
+      include.string() +
+      "\"\n"
+      "R7 $G_VDD 0 1\n"
+      ".END\n"
+      "R9 N1 0 1\n";
+  ASSERT_EQ(ProcessSpiceText(context, text, "deck.cir"), 0) << LastError();
+  EXPECT_EQ(PartNamed("R0", 1), nullptr);
+  EXPECT_NE(PartNamed("R1", 1), nullptr);
+  EXPECT_NE(PartNamed("R5", 1), nullptr);
+  EXPECT_EQ(PartNamed("R6", 1), nullptr);  // after the include's .END
+  EXPECT_NE(PartNamed("R7", 1), nullptr);  // the including text goes on
+  EXPECT_EQ(PartNamed("R9", 1), nullptr);  // after the top-level .END
+  EXPECT_EQ(parts.size(), 4u);
+  EXPECT_EQ(context.includeDepth, -1);
+
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  ASSERT_EQ(calls.size(), 2u);
+  const int x1 = 2, x2 = 3;
+  EXPECT_STREQ(context.instances[x1].name, "X1");
+  EXPECT_STREQ(context.instances[x2].name, "X1.X2");
+  EXPECT_EQ(context.instances[x1].kind, kInstanceSpiceSubckt);
+  const ComponentItem* inner = PartNamed("R1", x1);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->nodes[0], NodeOf("X1.IN"));
+  EXPECT_NE(NodeOf("X1.N1"), NodeOf("N1"));
+  // The formal pin IN shares the net group of the node N1 it is called with.
+  const auto& nodes = context.generatedNodes.entries;
+  EXPECT_EQ(nodes[NodeOf("X1.IN")].netGroup, nodes[NodeOf("N1")].netGroup);
+  EXPECT_EQ(nodes[NodeOf("X1.X2.A")].netGroup, nodes[NodeOf("X1.MID")].netGroup);
+  // The nested definition was found through the outer one's nested names.
+  EXPECT_EQ(context.subcktReader.Instance(x1).nestedNames, std::vector<std::string>{"INNER"});
+  const ComponentItem* r2 = PartNamed("R2", x2);
+  ASSERT_NE(r2, nullptr);
+  EXPECT_EQ(r2->nodes[1], NodeOf("$G_VDD"));
+  EXPECT_EQ(r2->nodes[1], PartNamed("R7", 1)->nodes[0]);
+
+  // Instance parameters: the call's value, the header's default, the mark
+  // that the default found the call's value.
+  AttributeNode* given = FindAttribute(calls[0], AttrName("$XP GAIN"));
+  AttributeNode* fallback = FindAttribute(calls[0], AttrName("$.P GAIN"));
+  ASSERT_NE(given, nullptr);
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_STREQ(given->value, "20");
+  EXPECT_STREQ(fallback->value, "10");
+  EXPECT_TRUE(given->displayFlags & kAttrDefaultUsed);
+  EXPECT_TRUE(fallback->displayFlags & kAttrTransient);
+  EXPECT_TRUE(host.errorWindow.empty()) << LastError();
+  std::filesystem::remove(include);
+}
+
+TEST_F(SubcktReader, SecondCallStartsAtTheRememberedHeader) {
+  const std::string text = "title\nX1 A B AMP\nX2 C D AMP\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n.END\n";
+  ASSERT_EQ(ProcessSpiceText(context, text, "deck.cir"), 0);
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  const auto& first = context.subcktReader.Instance(2);
+  const auto& second = context.subcktReader.Instance(3);
+  EXPECT_GT(first.headerPosition, 0);
+  EXPECT_EQ(second.headerPosition, first.headerPosition);
+  EXPECT_EQ(first.endPosition, second.endPosition);
+  ASSERT_NE(PartNamed("R1", 3), nullptr);
+  EXPECT_EQ(PartNamed("R1", 3)->nodes[0], NodeOf("X2.IN"));
+}
+
+TEST_F(SubcktReader, TextErrors) {
+  struct Case {
+    const char* text;
+    bool expand;
+    const char* message;
+  } cases[] = {
+      {"t\nR1 A 0 1\n.ENDS\nR2 A 0 1\n", false, "cannot be read"},
+      {"t\nX1 A B NOPE\n", true, "NOPE is not found"},
+      {"t\nX1 A B AMP\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n", true, "AMP has no .ENDS"},
+      {"t\nX1 A B AMP PARAMS: G=1 G=2\n.SUBCKT AMP IN OUT PARAMS: G=3\n.ENDS\n", true, "G is given twice"},
+      {"t\nX1 A B AMP PARAMS: Q=1\n.SUBCKT AMP IN OUT PARAMS: G=3\n.ENDS\n", true, "no parameter Q"},
+      {"t\nX1 A B C AMP\n.SUBCKT AMP IN OUT\n.ENDS\n", true, "do not match the pins"},
+      {"t\nX1 A AMP\n.SUBCKT AMP IN OUT\n.ENDS\n", true, "do not match the pins"},
+      {"t\nX1 A LOOP\n.SUBCKT LOOP IN\nX2 IN LOOP\n.ENDS\n", true, "call of itself"},
+      {"t\n$ENCRYPTED_START\nABCD\n", false, "no $ENCRYPTED_END"},
+      {"t\nX1 A B AMP\n.SUBCKT AMP IN OUT PARAMS: G\n.ENDS\n", true, "Missing <value>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    host.errorWindow.clear();
+    calls.clear();
+    int r = ProcessSpiceText(context, c.text, "deck.cir");
+    if (c.expand && r == 0) r = ExpandCalls();
+    EXPECT_EQ(r, kErrAlreadyReported);
+    EXPECT_EQ(Errors(c.message), 1) << LastError();
+  }
+  EXPECT_EQ(PartNamed("R2", 1), nullptr);  // a stray .ENDS stops the run
+}
+
+TEST_F(SubcktReader, MissingPinsNameTheMacroFile) {
+  ASSERT_EQ(ProcessSpiceText(context, "t\nX1 A B C AMP\n.SUBCKT AMP IN OUT\n.ENDS\n", "deck.cir"), 0);
+  EXPECT_EQ(ExpandCalls(), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "Macro File:")) << LastError();
+  EXPECT_TRUE(Contains(LastError(), "deck.cir"));
+}
+
+TEST_F(SubcktReader, BracedFieldsAndBrackets) {
+  ASSERT_EQ(context.tokenLine.Split("{A {B} C} X [P Q] [R", 0), 0);
+  int field = 0;
+  EXPECT_EQ(ReadBracedField(context, nullptr, field, '{', '}').value_or("?"), "{A(B)C}");
+  EXPECT_EQ(ReadBracedField(context, nullptr, field, '{', '}').value_or("?"), "X");
+  EXPECT_EQ(ReadBracedField(context, nullptr, field, '[', ']').value_or("?"), "[PQ]");
+  EXPECT_FALSE(ReadBracedField(context, nullptr, field, '[', ']').has_value());
+  EXPECT_TRUE(Contains(LastError(), "Missing ]."));
+}
+
+TEST_F(SubcktReader, ProtectedBlockGoesToTheDecipherRoutine) {
+  std::string seen;
+  SubcktSourceHooks hooks;
+  hooks.decipher = [&seen](CThread&, std::string_view block, std::string& plain, std::string& mask) {
+    seen = block;
+    plain = "R3 A 0 1\n";
+    mask = std::string(plain.size(), '\0');
+    return 0;
+  };
+  SetSubcktSourceHooks(hooks);
+  ASSERT_EQ(ProcessSpiceText(context, "t\n$ENCRYPTED_START\nAB CD\nEF\n$ENCRYPTED_END\nR4 A 0 1\n", "d.cir"),
+            0)
+      << LastError();
+  EXPECT_EQ(seen, "ABCDEF");
+  EXPECT_NE(PartNamed("R4", 1), nullptr);
+}
+
+TEST_F(SubcktReader, ErrorBudgetAndErrorWindow) {
+  std::string text = "t\n";
+  for (int i = 0; i < 150; ++i) text += "1R A 0 1\n";
+  text += "R1 A 0 1\n";
+  EXPECT_EQ(ProcessSpiceText(context, text, "d.cir"), kErrAlreadyReported);
+  EXPECT_EQ(Errors("Unknown statement"), 101);
+  EXPECT_EQ(PartNamed("R1", 1), nullptr);
+
+  host.errorWindow.clear();
+  host.errorBarShown = false;  // without the error window the first error stops the run
+  EXPECT_EQ(ProcessSpiceText(context, text, "d.cir"), kErrAlreadyReported);
+  EXPECT_EQ(Errors("Unknown statement"), 1);
+
+  host.errorWindow.clear();
+  host.errorBarShown = true;
+  EXPECT_EQ(ProcessSpiceText(context, "t\n1R A 0 1\nR2 A 0 1\n", "d.cir"), kErrAlreadyReported);
+  EXPECT_NE(PartNamed("R2", 1), nullptr);  // the run goes on after a reported error
+}
+
+TEST_F(SubcktReader, ProgressPromptsOnLongTexts) {
+  auto run = [this](int lines) {
+    status.prompts.clear();
+    std::string text = "t\n";
+    for (int i = 1; i < lines; ++i) text += "R" + std::to_string(i) + " A 0 1\n";
+    EXPECT_EQ(ProcessSpiceText(context, text, "d.cir"), 0);
+    int shown = 0;
+    for (const std::string& p : status.prompts) shown += p.starts_with("Processing SPICE Line ");
+    return shown;
+  };
+  EXPECT_EQ(run(1000), 0);
+  const int shown = run(5000);
+  EXPECT_EQ(shown, 100);
+  EXPECT_TRUE(std::find(status.prompts.begin(), status.prompts.end(),
+                        "Processing SPICE Line 2500 of 5000 (50%)") != status.prompts.end());
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(SubcktReader, TextOfTheCalledSubcircuitForEditors) {
+  const std::string text =
+      "t\nX1 A B AMP\n.SUBCKT AMP IN OUT PARAMS: G=1 H=2 TEXT: T=\"X\"\nR1 IN OUT {G}\n"
+      ".SUBCKT INNER A B\n$ENCRYPTED_START\nXX\n$ENCRYPTED_END\n.ENDS\n.ENDS AMP\nR2 A 0 1\n";
+  SubcktSourceHooks hooks;
+  hooks.decipher = [](CThread&, std::string_view, std::string& plain, std::string& mask) {
+    plain = "R3 A B 1\n";
+    mask.assign(plain.size(), '\0');
+    return 0;
+  };
+  SetSubcktSourceHooks(hooks);
+  ASSERT_EQ(ProcessSpiceText(context, text, "deck.cir"), 0);
+  const int instances = context.instanceCount;
+  ComponentItem& call = *calls[0];
+  EXPECT_EQ(GetSubcktText(context, call, kAttrIdParams, nullptr).value_or("?"), "G=1 H=2");
+  EXPECT_EQ(GetSubcktText(context, call, kAttrIdText, nullptr).value_or("?"), "T=\"X\"");
+  EXPECT_EQ(GetSubcktText(context, call, kAttrIdFile, nullptr).value_or("?"), "deck.cir");
+  EXPECT_EQ(context.instanceCount, std::max(instances, 2));  // every look-up leaves its instance again
+  bool enciphered = false;
+  const std::optional<std::string> definition = GetSubcktDefinitionText(context, call, enciphered);
+  ASSERT_TRUE(definition.has_value());
+  EXPECT_TRUE(definition->starts_with(".SUBCKT AMP IN OUT"));
+  EXPECT_TRUE(definition->ends_with(".ENDS AMP")) << *definition;
+  EXPECT_TRUE(enciphered);
+  EXPECT_TRUE(host.errorWindow.empty()) << LastError();
+
+  SetAttribute(&call, kAttrIdName, "NONE");
+  EXPECT_FALSE(GetSubcktText(context, call, 0, nullptr).has_value());
+  EXPECT_TRUE(host.errorWindow.empty());  // a look-up reports nothing
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(SubcktReader, KindsFollowModelsOnceTheTextIsRead) {
+  InitModelTypeTable();
+  PrepareModelTables();
+  SourcePos place{};
+  place.placeKind = kModelPlaceText;
+  place.macroInstance = 1;
+  ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL QP PNP(BF=50)", place, 0, nullptr), 0);
+  std::vector<ComponentItem*> transistors;
+  RegisterElementLineReader(ElementReader::kDevice,
+                            [&](SpiceStatementContext& c, std::string_view line, const ElementReaderArgs&) {
+                              CThread& thread = static_cast<SpiceReadContext&>(c).Thread();
+                              const std::vector<std::string> words = stand_ins::Words(line);
+                              ComponentItem* q = NewDevicePart(thread, thread.macroInstanceIndex, false);
+                              q->place.placeKind = kPlaceTextLine;
+                              SetPartType(thread, *q, kTypeNpn);
+                              SetAttribute(q, kAttrIdPart, words[0].c_str());
+                              SetAttribute(q, kAttrIdModel, words.back().c_str());
+                              NoteModelDependentPart(thread, kTypeNpn);
+                              transistors.push_back(q);
+                              return 0;
+                            });
+  ASSERT_EQ(ProcessSpiceText(context, "t\nQ1 C B E QP\nQ2 C B E QN\n", "d.cir"), 0) << LastError();
+  ASSERT_EQ(transistors.size(), 2u);
+  EXPECT_EQ(transistors[0]->definition->type, kTypePnp);
+  EXPECT_EQ(transistors[1]->definition->type, kTypeNpn);  // no such model: the kind stays
+  FreeModelRecords(context);
+}
+
+}  // namespace
+}  // namespace orvx
