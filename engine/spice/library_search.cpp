@@ -36,7 +36,7 @@ int LibraryList::Register(std::string_view name, int chainFlag, int* outIndex, c
     if (outIndex) *outIndex = static_cast<int>(i);
     return 0;
   }
-  entries_.push_back(LibraryEntry{path, chainFlag, false, {}});
+  entries_.push_back(LibraryEntry{path, std::string(name), chainFlag, false, {}});
   if (outIndex) *outIndex = static_cast<int>(entries_.size()) - 1;
   return 0;
 }

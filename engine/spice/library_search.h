@@ -15,7 +15,8 @@ namespace orvx {
 class CThread;
 
 struct LibraryEntry {
-  std::string name;  // full path of the library file
+  std::string name;       // full path of the library file; empty when it was not found
+  std::string requested;  // the name it was registered by
   int chainFlag = 0;
   bool loaded = false;
   LibraryIndex index;
@@ -47,6 +48,10 @@ class LibraryList {
   // FreeLibraryList.
   void Free() { entries_.clear(); }
   const std::vector<LibraryEntry>& Entries() const { return entries_; }
+  // Keeps a name that was not found as an empty entry, so it is asked once.
+  void AddMissing(std::string_view requested) {
+    entries_.push_back(LibraryEntry{{}, std::string(requested), 0, false, {}});
+  }
 
   // Kinds 1/4: the first model of that base type with exactly this name.
   LibraryHit FindModel(int baseType, std::string_view name, int* error = nullptr);

@@ -11,7 +11,16 @@
 #include <thread>
 
 #include "catalog/model_types.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/thread.h"
+#include "engine/gen/generation_state.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/dot_commands.h"
 #include "engine/spice/library_search.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_library_services.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 namespace {
@@ -229,6 +238,43 @@ TEST(LibraryIndex, BuildErrorsLeaveNoIndex) {
     fs::permissions(ro, fs::perms::owner_read);
     EXPECT_EQ(GenerateLibraryIndex(nullptr, ro, index), 15055);
   }
+}
+
+// The reader's model lookup goes to the libraries the generation registered:
+// a model missing from the list is read from its library line, and a bin is
+// chosen by size.
+TEST(ModelLibraryServices, MissingModelsComeFromTheLibraries) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  Services::SetReportHost(&host);
+  InitModelTypeTable();
+  PrepareModelTables();
+  LibraryFolder folder;
+  const std::string lib = folder.Write("NOM.LIB",
+                                       ".MODEL DX D (IS=2e-14)\r\n"
+                                       ".MODEL NCH.1 NMOS (LEVEL=8 LMIN=0.1u LMAX=1u WMIN=1u WMAX=100u)\r\n");
+  CThread context;
+  CDefineTable table;
+  table.context = &context;
+  context.definitions = &table;
+  context.generation.libraries.push_back({lib, 0, 1});
+  InstallModelLibraryServices();
+  std::string note;
+  const int diode = FindModelEntry(context, ModelTypeIndex("D"), 1, "DX", &note);
+  ASSERT_GE(diode, 0) << note;
+  EXPECT_EQ(CurrentModelList(context).entries[static_cast<std::size_t>(diode)].name, "DX");
+  EXPECT_EQ(FindModelEntry(context, ModelTypeIndex("D"), 1, "NONE", &note), -1);
+  const ModelLibraryHooks installed = SetModelLibraryHooks({});
+  note.clear();
+  const int bin = installed.searchBinned(context, 0, 3, "NCH", 0.5e-6, 10e-6, &note);
+  ASSERT_GE(bin, 0) << note;
+  EXPECT_EQ(CurrentModelList(context).entries[static_cast<std::size_t>(bin)].name, "NCH.1");
+  EXPECT_EQ(installed.searchBinned(context, 0, 3, "NCH", 50e-6, 10e-6, &note), -1);
+  EXPECT_NE(note.find("Found NCH.1 LEVEL=8"), std::string::npos);
+  SetModelLibraryRegistrar(nullptr);
+  FreeContextLibraries(context);
+  FreeModelRecords(context);
+  context.FreeAllObjects();
 }
 
 }  // namespace
