@@ -16,6 +16,7 @@
 #include "core/files/text_file.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 
@@ -30,14 +31,6 @@ constexpr int kMsgEndsOutsideSubckt = 10931;
 constexpr int kResultReported = 15055;
 constexpr int kResultFileError = 15950;
 constexpr std::size_t kMaxNameLength = 200;
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // Little-endian writer over a string.
 struct ByteWriter {
@@ -238,7 +231,7 @@ int IndexTextFile(CThread* context, const std::string& path, std::vector<std::st
         break;
       }
       bool known = false;
-      for (const auto& c : chain) known = known || SameIgnoringCase(c, found);  // cycles end here
+      for (const auto& c : chain) known = known || str_equal_nocase(c, found);  // cycles end here
       if (!known) chain.push_back(found);
     } else if (IsModelLine(text)) {
       if (depth != 0) continue;
@@ -534,7 +527,7 @@ bool LoadLibraryIndex(const std::string& indexPath, const std::string& masterPat
   if (!ParseLibraryIndex(bytes, out)) return false;
   // A plain file's index never comes from unsaved document text.
   if (out.unsavedText != 0 || out.masterTime != masterTime) return false;
-  return SameIgnoringCase(out.files.front().path, masterPath);
+  return str_equal_nocase(out.files.front().path, masterPath);
 }
 
 bool LibraryIndexChainChanged(LibraryIndex& index) {

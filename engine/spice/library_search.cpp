@@ -8,6 +8,7 @@
 #include "catalog/model_types.h"
 #include "core/files/text_file.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "engine/spice/spice_line_reader.h"
 
 namespace orvx {
@@ -17,21 +18,13 @@ namespace {
 constexpr int kResultReported = 15055;
 constexpr int kMsgIndexUnreadable = 15022;
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 }  // namespace
 
 int LibraryList::Register(std::string_view name, int chainFlag, int* outIndex, const char* preferredFolder) {
   std::string path;
   if (int rc = FindModelLibraryFile(context_, path, name, preferredFolder); rc != 0) return rc;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (!SameIgnoringCase(entries_[i].name, path)) continue;
+    if (!str_equal_nocase(entries_[i].name, path)) continue;
     if (chainFlag) entries_[i].chainFlag = chainFlag;
     if (outIndex) *outIndex = static_cast<int>(i);
     return 0;
@@ -149,7 +142,7 @@ int LibraryList::IsChainFile(std::string_view path, int* error) {
     if (entry.name.empty()) continue;
     if (!Ready(entry, error)) return -1;
     for (const auto& f : entry.index.files)
-      if (SameIgnoringCase(f.path, path)) return 0;
+      if (str_equal_nocase(f.path, path)) return 0;
   }
   return -1;
 }

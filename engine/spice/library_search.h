@@ -47,6 +47,10 @@ class LibraryList {
                const char* preferredFolder = nullptr);
   // FreeLibraryList.
   void Free() { entries_.clear(); }
+  // Drops one entry (a library registered only for one search).
+  void Remove(std::size_t index) {
+    if (index < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  }
   const std::vector<LibraryEntry>& Entries() const { return entries_; }
   // Keeps a name that was not found as an empty entry, so it is asked once.
   void AddMissing(std::string_view requested) {

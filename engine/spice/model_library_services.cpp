@@ -5,6 +5,7 @@
 
 #include "catalog/model_types.h"
 #include "core/source_names/source_names.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_state.h"
 #include "engine/run/run_messages.h"
@@ -19,14 +20,6 @@ std::mutex g_lock;
 std::map<const CThread*, LibraryList>& Lists() {
   static std::map<const CThread*, LibraryList> lists;
   return lists;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 // The libraries generation registered for the context join its list.
@@ -62,7 +55,7 @@ int LoadIndexedModel(CThread& context, const LibraryHit& hit, std::string_view n
   const std::size_t start = text.find_first_not_of(' ');
   if (start == std::string::npos || text.compare(start, 6, ".MODEL") != 0) return -1;
   ParseModelHeader(std::string_view(text).substr(start + 6), found, ako, keyword);
-  if (!SameIgnoringCase(found, name) || keyword.empty() ||
+  if (!str_equal_nocase(found, name) || keyword.empty() ||
       BaseModelType(ModelTypeIndex(keyword)) != BaseModelType(hit.record->modelType))
     return -1;
   SourcePos place;

@@ -21,6 +21,7 @@
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/subckt_source.h"
 
 namespace orvx {
 namespace {
@@ -238,6 +239,38 @@ TEST(LibraryIndex, BuildErrorsLeaveNoIndex) {
     fs::permissions(ro, fs::perms::owner_read);
     EXPECT_EQ(GenerateLibraryIndex(nullptr, ro, index), 15055);
   }
+}
+
+TEST_F(ChainFixture, SubcircuitTextFromFilesDocumentsAndLibraries) {
+  const std::string dir = folder.dir.string();
+  const std::string deck =
+      folder.Write("DECK.CIR", "* deck\r\n.SUBCKT OUTER A\r\n.SUBCKT INNER B\r\n.ENDS\r\n.ENDS\r\n");
+  SubcktSource found;
+  // A file scanned directly; nested headers are not taken; the temporary
+  // registration is removed again.
+  EXPECT_EQ(FindSubcktSource(list, "DECK.CIR", "outer", found, {}, dir.c_str()), 0);
+  EXPECT_EQ(found.path, deck);
+  EXPECT_EQ(found.position, 8);
+  EXPECT_EQ(found.line, 1);
+  EXPECT_EQ(FindSubcktSource(list, "DECK.CIR", "INNER", found, {}, dir.c_str()), -1);
+  EXPECT_EQ(list.Entries().size(), 1u);
+  // An open document's unsaved text wins over the file on disk.
+  auto unsaved = [&](const std::string& path) -> std::optional<std::string> {
+    if (path == deck) return std::string("* edited\r\n\r\n.SUBCKT NEWER X\r\n.ENDS\r\n");
+    return std::nullopt;
+  };
+  EXPECT_EQ(FindSubcktSource(list, "DECK.CIR", "NEWER", found, unsaved, dir.c_str()), 0);
+  EXPECT_EQ(found.line, 2);
+  EXPECT_EQ(FindSubcktSource(list, "DECK.CIR", "OUTER", found, unsaved, dir.c_str()), -1);
+  // A library registered before (a part's FILE library) stays.
+  ASSERT_EQ(list.Register("SUB.LIB", 0, nullptr, dir.c_str()), 0);
+  EXPECT_EQ(FindSubcktSource(list, "SUB.LIB", "AMP", found, {}, dir.c_str()), 0);
+  EXPECT_EQ(list.Entries().size(), 2u);
+  // Without a file name the chains of all libraries are searched.
+  EXPECT_EQ(FindSubcktSource(list, "", "AMP", found), 0);
+  EXPECT_EQ(found.path, sub);
+  const std::string stray = folder.Write("STRAY.CIR", ".ENDS\r\n.SUBCKT S A\r\n");
+  EXPECT_EQ(FindSubcktSource(list, "STRAY.CIR", "S", found, {}, dir.c_str()), 10931);
 }
 
 // The reader's model lookup goes to the libraries the generation registered:
