@@ -17,6 +17,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/spice/if_block_state.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr int kMsgIndexPathTooLong = 10964;
 constexpr int kMsgEndsOutsideSubckt = 10931;
+constexpr int kMsgChainedCondition = 10895;
 constexpr int kResultReported = 15055;
 constexpr int kResultFileError = 15950;
 constexpr std::size_t kMaxNameLength = 200;
@@ -191,10 +193,14 @@ std::string FolderOf(const std::string& path) {
 
 // Indexes one plain text file, appending further chain files its .LIB lines
 // name. 0, or 15055 after a report.
-int IndexTextFile(CThread* context, const std::string& path, std::vector<std::string>& chain, ByteWriter& w,
-                  std::int32_t& count) {
+int IndexTextFile(CThread* context, const std::string& path, const std::optional<std::string>& unsaved,
+                  int chainFlag, std::vector<std::string>& chain, ByteWriter& w, std::int32_t& count) {
   CTextFile source;
-  if (int rc = source.OpenInputText(path.c_str()); rc != 0) {
+  IfBlockState conditions;
+  InitIfState(conditions, 1, context, 1, 0);
+  if (int rc = unsaved ? source.OpenMemoryText(*unsaved)
+                       : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
+      rc != 0) {
     ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
     return kResultReported;
   }
@@ -202,10 +208,16 @@ int IndexTextFile(CThread* context, const std::string& path, std::vector<std::st
   int result = 0;
   for (;;) {
     std::optional<std::string> line;
-    const int rc = ReadSpiceLine(source, line, kReadStatement, nullptr);
+    const int rc = ReadSpiceLine(source, line, kReadStatement, &conditions);
     if (rc == kEndOfData) break;
     if (rc != 0) {
       result = rc;
+      break;
+    }
+    if (chainFlag && conditions.ConditionWasExpression()) {
+      ReportMessage(context, 0, "EF", kMsgChainedCondition, "%s(%d)", path.c_str(),
+                    source.logicalFirstLine + 1);
+      result = kResultReported;
       break;
     }
     if (!line || line->empty()) {
@@ -389,8 +401,10 @@ int FindModelLibraryFile(CThread* context, std::string& out, std::string_view na
   return 0;
 }
 
-int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath) {
-  if (masterPath.empty() || LibraryFileTime(masterPath) == 0) {
+int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath,
+                         int chainFlag, const OpenDocumentText& documents) {
+  const bool masterUnsaved = documents && documents(masterPath).has_value();
+  if (masterPath.empty() || (LibraryFileTime(masterPath) == 0 && !masterUnsaved)) {
     ReportMessage(context, 0, "EF", masterPath.empty() ? 15038 : kResultFileError + ENOENT, "%s",
                   masterPath.c_str());
     return kResultReported;
@@ -403,7 +417,8 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     const std::string path = chain[i];
     ReportText(context, kReportNeverDialog | kReportNoErrorWindow, "Generating Library index for %s.",
                path.c_str());
-    if (int rc = ConvertLibraryLineEnds(path); rc != 0) {
+    const std::optional<std::string> unsaved = documents ? documents(path) : std::nullopt;
+    if (int rc = unsaved ? 0 : ConvertLibraryLineEnds(path); rc != 0) {
       ReportMessage(context, 0, "EF", rc, "Error ORVX must convert '%s' before proceeding.", path.c_str());
       result = kResultReported;
       break;
@@ -413,14 +428,14 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     body.Counted(path);
     body.U8(0);
     ++count;
-    result = IndexTextFile(context, path, chain, body, count);
+    result = IndexTextFile(context, path, unsaved, chainFlag, chain, body, count);
   }
   if (result == 0) {
     // Written with version 0 first and finished by the header, so an
     // interrupted write leaves a file no search accepts; a private temporary
     // name renamed over the index keeps two writers from mixing their bytes.
     ByteWriter file;
-    WriteHeader(file, kLibraryIndexVersion, LibraryFileTime(masterPath), 0, count);
+    WriteHeader(file, kLibraryIndexVersion, LibraryFileTime(masterPath), masterUnsaved ? 1 : 0, count);
     file.bytes += body.bytes;
     const std::string temporary =
         indexPath + ".tmp" + std::to_string(reinterpret_cast<std::uintptr_t>(&file));
@@ -518,15 +533,16 @@ bool ParseLibraryIndex(std::string_view bytes, LibraryIndex& out) {
   return !r.bad && !out.files.empty();
 }
 
-bool LoadLibraryIndex(const std::string& indexPath, const std::string& masterPath, LibraryIndex& out) {
+bool LoadLibraryIndex(const std::string& indexPath, const std::string& masterPath, LibraryIndex& out,
+                      bool masterUnsaved) {
   const std::int64_t masterTime = LibraryFileTime(masterPath);
   if (masterTime == 0) return false;
   std::ifstream in(indexPath, std::ios::binary);
   if (!in) return false;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!ParseLibraryIndex(bytes, out)) return false;
-  // A plain file's index never comes from unsaved document text.
-  if (out.unsavedText != 0 || out.masterTime != masterTime) return false;
+  // An index of unsaved text serves only while the text is still unsaved.
+  if ((out.unsavedText != 0) != masterUnsaved || out.masterTime != masterTime) return false;
   return str_equal_nocase(out.files.front().path, masterPath);
 }
 

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,19 +101,29 @@ std::string StripLibraryQuotes(std::string_view text);
 int FindModelLibraryFile(CThread* context, std::string& out, std::string_view name,
                          const char* preferredFolder = nullptr);
 
+// The unsaved text of an open document holding the file, if any (the
+// document registry answers; none means the file is read from disk).
+using OpenDocumentText = std::function<std::optional<std::string>(const std::string& path)>;
+
 // GenerateLibraryIndex: builds the index of the master library's chain into
 // indexPath. Plain files whose line ends are not all CR LF are rewritten
 // with CR LF first. 0, or 15055 after a report (the half-written index is
-// deleted).
-int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath);
+// deleted). A file open with unsaved text is indexed from that text (the
+// header's flag is 1 when the master was). With chainFlag set a condition
+// that is not a plain number ends the build with 10895: such a condition
+// could select other text for each circuit that uses the library.
+int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath,
+                         int chainFlag = 0, const OpenDocumentText& documents = {});
 
 // Decodes an index file's bytes. False for a foreign, unfinished, truncated
 // or corrupt index (the caller rebuilds it).
 bool ParseLibraryIndex(std::string_view bytes, LibraryIndex& out);
 
 // An index that is usable for the master as it stands now: it exists,
-// parses, and its master time equals the library's time.
-bool LoadLibraryIndex(const std::string& indexPath, const std::string& masterPath, LibraryIndex& out);
+// parses, its master time equals the library's time, and it was built from
+// unsaved text exactly when the master is still open with unsaved text.
+bool LoadLibraryIndex(const std::string& indexPath, const std::string& masterPath, LibraryIndex& out,
+                      bool masterUnsaved = false);
 
 // The chained files whose time changed since the index was built (each file
 // is checked once per loaded index; the first walk after loading notices it).

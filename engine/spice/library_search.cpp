@@ -42,16 +42,19 @@ bool LibraryList::Ready(LibraryEntry& entry, int* error) {
   }
   // A loaded index stays until a chained file changed under it; the first
   // walk after loading checks every file of the chain once.
+  const bool unsaved = documents_ && documents_(entry.name).has_value();
   bool usable = entry.loaded && !LibraryIndexChainChanged(entry.index);
   if (!usable)
-    usable = LoadLibraryIndex(indexPath, entry.name, entry.index) && !LibraryIndexChainChanged(entry.index);
+    usable = LoadLibraryIndex(indexPath, entry.name, entry.index, unsaved) &&
+             !LibraryIndexChainChanged(entry.index);
   if (!usable) {
     entry.loaded = false;
-    if (int rc = GenerateLibraryIndex(context_, entry.name, indexPath); rc != 0) {
+    if (int rc = GenerateLibraryIndex(context_, entry.name, indexPath, entry.chainFlag, documents_);
+        rc != 0) {
       if (error) *error = rc;
       return false;
     }
-    if (!LoadLibraryIndex(indexPath, entry.name, entry.index)) {
+    if (!LoadLibraryIndex(indexPath, entry.name, entry.index, unsaved)) {
       std::remove(indexPath.c_str());
       ReportMessage(context_, 0, "E", kMsgIndexUnreadable, indexPath.c_str());
       if (error) *error = kResultReported;

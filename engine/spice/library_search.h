@@ -51,6 +51,8 @@ class LibraryList {
   void Remove(std::size_t index) {
     if (index < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
   }
+  // Where the unsaved text of open documents comes from.
+  void SetDocuments(OpenDocumentText documents) { documents_ = std::move(documents); }
   const std::vector<LibraryEntry>& Entries() const { return entries_; }
   // Keeps a name that was not found as an empty entry, so it is asked once.
   void AddMissing(std::string_view requested) {
@@ -83,6 +85,7 @@ class LibraryList {
   int contextNumber_;
   std::string dataFolder_;
   std::vector<LibraryEntry> entries_;
+  OpenDocumentText documents_;
 };
 
 }  // namespace orvx

@@ -67,7 +67,8 @@ int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::str
   {
     CTextFile source;
     std::optional<std::string> unsaved = documents ? documents(path) : std::nullopt;
-    const int opened = unsaved ? source.OpenMemoryText(*unsaved) : source.OpenInputText(path.c_str());
+    const int opened =
+        unsaved ? source.OpenMemoryText(*unsaved) : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
     if (opened == 0) {
       int line = 0, error = 0;
       const std::int64_t at = ScanForSubckt(source, name, &line, &error);

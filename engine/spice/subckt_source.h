@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/spice/library_index.h"
+
 namespace orvx {
 
 class CTextFile;
@@ -24,10 +26,6 @@ struct SubcktSource {
 // depth 0. The header's position, -1 when absent; *error gets 10931 for an
 // .ENDS without .SUBCKT (the scan stops there).
 std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, int* error);
-
-// The unsaved text of an open document holding the file, if any (the
-// document registry answers; none means the file is read from disk).
-using OpenDocumentText = std::function<std::optional<std::string>(const std::string& path)>;
 
 // CThread::OpenSubcktSource, headless: with a file name the file is scanned
 // (its open document's text first) and, failing that, searched as a library

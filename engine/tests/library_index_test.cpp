@@ -225,6 +225,38 @@ TEST(LibraryIndex, LevelRoundingAndNames) {
   EXPECT_EQ(MakeLibraryIndexPath(nullptr, 0, longPath), 15055);
 }
 
+TEST_F(ChainFixture, UnsavedTextIndexServesOnlyWhileUnsaved) {
+  std::optional<std::string> edits = std::string(".SUBCKT DRAFT A\r\n.ENDS\r\n");
+  list.SetDocuments([&](const std::string& path) -> std::optional<std::string> {
+    if (path == master) return edits;
+    return std::nullopt;
+  });
+  ASSERT_NE(list.FindSubckt("DRAFT").record, nullptr);
+  EXPECT_EQ(LibraryFolder::Read(IndexPath())[32], 1);
+  edits.reset();  // saved (unchanged on disk): the unsaved-text index is stale now
+  LibraryList after;
+  ASSERT_EQ(after.Register(master, 1), 0);
+  EXPECT_EQ(after.FindSubckt("DRAFT").record, nullptr);
+  EXPECT_NE(after.FindSubckt("AMP").record, nullptr);
+  EXPECT_EQ(LibraryFolder::Read(IndexPath())[32], 0);
+}
+
+TEST(LibraryIndex, ChainedLibrariesTakeOnlyConstantConditions) {
+  LibraryFolder folder;
+  const std::string lib =
+      folder.Write("C.LIB", ".IF 1\r\n.MODEL A D\r\n.ENDIF\r\n.IF K>1\r\n.MODEL B D\r\n.ENDIF\r\n");
+  const std::string index = (folder.dir / "C_LIB.inx").string();
+  EXPECT_EQ(GenerateLibraryIndex(nullptr, lib, index, 1), 15055);
+  EXPECT_FALSE(fs::exists(index));
+  const std::string plain =
+      folder.Write("P.LIB", ".IF 1\r\n.MODEL A D\r\n.ENDIF\r\n.IF 0\r\n.MODEL B D\r\n.ENDIF\r\n");
+  ASSERT_EQ(GenerateLibraryIndex(nullptr, plain, index, 1), 0);
+  LibraryIndex loaded;
+  ASSERT_TRUE(LoadLibraryIndex(index, plain, loaded));
+  ASSERT_EQ(loaded.records.size(), 1u);
+  EXPECT_EQ(loaded.records[0].name, "A");
+}
+
 TEST(LibraryIndex, BuildErrorsLeaveNoIndex) {
   LibraryFolder folder;
   const std::string stray = folder.Write("E.LIB", ".ENDS\r\n");
