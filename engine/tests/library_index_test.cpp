@@ -257,19 +257,35 @@ TEST(LibraryIndex, ChainedLibrariesTakeOnlyConstantConditions) {
   EXPECT_EQ(loaded.records[0].name, "A");
 }
 
+// Every failure is reported with the file (and line) it concerns.
 TEST(LibraryIndex, BuildErrorsLeaveNoIndex) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  auto reported = [&](const std::string& part) {
+    for (const auto& m : host.dialogs)
+      if (m.text.find(part) != std::string::npos || m.formattedText.find(part) != std::string::npos)
+        return true;
+    for (const auto& e : host.errorWindow)
+      if (e.text.find(part) != std::string::npos) return true;
+    return false;
+  };
   LibraryFolder folder;
   const std::string stray = folder.Write("E.LIB", ".ENDS\r\n");
   const std::string index = (folder.dir / "E_LIB.inx").string();
   EXPECT_EQ(GenerateLibraryIndex(nullptr, stray, index), 15055);
   EXPECT_FALSE(fs::exists(index));
+  EXPECT_TRUE(reported(stray + "(1)"));
   const std::string missing = folder.Write("M.LIB", ".LIB NOWHERE.LIB\r\n");
   EXPECT_EQ(GenerateLibraryIndex(nullptr, missing, index), 15055);
+  EXPECT_TRUE(reported("NOWHERE.LIB"));
   EXPECT_FALSE(fs::exists(index));
   if (::geteuid() != 0) {  // a read-only LF-only library cannot be converted
     const std::string ro = folder.Write("R.LIB", ".PARAM A=1\n");
     fs::permissions(ro, fs::perms::owner_read);
     EXPECT_EQ(GenerateLibraryIndex(nullptr, ro, index), 15055);
+    EXPECT_TRUE(reported("Error ORVX must convert '" + ro + "' before proceeding."));
   }
 }
 
