@@ -6,6 +6,8 @@
 #include <span>
 
 #include "catalog/model_types.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "core/files/text_file.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
@@ -127,6 +129,40 @@ int LibraryList::ReadRecordLine(const LibraryHit& hit, std::int32_t position, st
   source.Close();
   if (rc != 0 || !line) return -1;
   out = *line;
+  return 0;
+}
+
+std::vector<LibraryList::ParamLine>& LibraryList::ParamLineCache() {
+  static std::vector<ParamLine> cache;
+  return cache;
+}
+
+int LibraryList::RunParamLines(const std::function<int(const ParamLine&)>& run, int library) {
+  const std::size_t first = library < 0 ? 0 : static_cast<std::size_t>(library);
+  const std::size_t last = library < 0 ? entries_.size() : first + 1;
+  std::string defaultMaster;
+  if (FindFileInPaths(defaultMaster = kDefaultMasterLibrary, kPathLibrary) != 0) defaultMaster.clear();
+  for (std::size_t i = first; i < last && i < entries_.size(); ++i) {
+    LibraryEntry& entry = entries_[i];
+    if (entry.name.empty()) continue;
+    const bool isDefault =
+        library < 0 && !defaultMaster.empty() && str_equal_nocase(entry.name, defaultMaster);
+    if (isDefault && !ParamLineCache().empty()) {
+      for (const ParamLine& cached : ParamLineCache())
+        if (int rc = run(cached)) return rc;
+      continue;
+    }
+    int error = 0;
+    if (!Ready(entry, &error)) return error;
+    for (const IndexRecord& rec : entry.index.records) {
+      if (rec.kind != kIndexParam) continue;
+      const LibraryHit hit{&rec, entry.index.files[static_cast<std::size_t>(rec.file)].path};
+      ParamLine line{{}, hit.file, rec.line};
+      if (ReadRecordLine(hit, rec.position, line.text) != 0) continue;
+      if (isDefault) ParamLineCache().push_back(line);
+      if (int rc = run(line)) return rc;
+    }
+  }
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,19 @@ class LibraryList {
   int MacroTail(std::string_view name, std::string& out, int* line = nullptr);
   // Kind 20: 0 when the path is a file of one of the chains, else -1.
   int IsChainFile(std::string_view path, int* error = nullptr);
+  // Kinds 12/13: every .PARAM/.FUNC line of the chains (library -1: all)
+  // goes to run(line text, place kind-2 fields). Lines of the default master
+  // library are replayed from the cache when it holds any, else added to it.
+  struct ParamLine {
+    std::string text;
+    std::string file;
+    int line = 0;
+  };
+  int RunParamLines(const std::function<int(const ParamLine&)>& run, int library = -1);
+  // The process's cache of the default master library's lines, emptied at
+  // the end of every run.
+  static std::vector<ParamLine>& ParamLineCache();
+
   // The logical line at a record's position (upper-cased).
   static int ReadRecordLine(const LibraryHit& hit, std::int32_t position, std::string& out);
 

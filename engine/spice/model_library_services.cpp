@@ -9,6 +9,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/generation_state.h"
 #include "engine/run/run_messages.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/model_statement.h"
 
@@ -89,6 +90,17 @@ void InstallModelLibraryServices() {
                       : -1;
   };
   SetModelLibraryHooks(hooks);
+  // The other definition hooks stay as they are set.
+  DefineTableHooks definitions = SetDefineTableHooks({});
+  definitions.loadLibraryDefinitions = [](CThread* context, int row) {
+    if (!context || !context->definitions) return 0;
+    return SyncedLibraries(*context).RunParamLines([&](const LibraryList::ParamLine& line) {
+      SourcePos place;
+      InitTextPlace(&place, kModelPlaceText, row, line.line, 0, 0, AddSourceName(line.file.c_str()));
+      return ProcessParamLine(*context->definitions, line.text.c_str(), place);
+    });
+  };
+  SetDefineTableHooks(definitions);
 }
 
 }  // namespace orvx

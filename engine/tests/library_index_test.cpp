@@ -321,6 +321,19 @@ TEST_F(ChainFixture, SubcircuitTextFromFilesDocumentsAndLibraries) {
   EXPECT_EQ(FindSubcktSource(list, "STRAY.CIR", "S", found, {}, dir.c_str()), 10931);
 }
 
+TEST_F(ChainFixture, ParameterLinesRunAndTheDefaultMasterIsCached) {
+  std::vector<std::string> seen;
+  auto run = [&](const LibraryList::ParamLine& l) {
+    seen.push_back(l.text);
+    return 0;
+  };
+  LibraryList::ParamLineCache().clear();
+  ASSERT_EQ(list.RunParamLines(run), 0);
+  EXPECT_EQ(seen, std::vector<std::string>{".PARAM K=2"});
+  EXPECT_TRUE(LibraryList::ParamLineCache().empty());  // not the program's default master
+  EXPECT_EQ(list.RunParamLines([](const LibraryList::ParamLine&) { return 15055; }), 15055);
+}
+
 // The reader's model lookup goes to the libraries the generation registered:
 // a model missing from the list is read from its library line, and a bin is
 // chosen by size.
