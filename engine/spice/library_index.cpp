@@ -1,5 +1,7 @@
 #include "engine/spice/library_index.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -437,8 +439,8 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     ByteWriter file;
     WriteHeader(file, kLibraryIndexVersion, LibraryFileTime(masterPath), masterUnsaved ? 1 : 0, count);
     file.bytes += body.bytes;
-    const std::string temporary =
-        indexPath + ".tmp" + std::to_string(reinterpret_cast<std::uintptr_t>(&file));
+    const std::string temporary = indexPath + ".tmp" + std::to_string(::getpid()) + "_" +
+                                  std::to_string(reinterpret_cast<std::uintptr_t>(&file));
     {
       std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
       out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));

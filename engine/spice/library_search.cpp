@@ -11,6 +11,7 @@
 #include "core/files/text_file.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 
 namespace orvx {
@@ -130,6 +131,25 @@ int LibraryList::ReadRecordLine(const LibraryHit& hit, std::int32_t position, st
   if (rc != 0 || !line) return -1;
   out = *line;
   return 0;
+}
+
+std::vector<std::string> LibraryList::ListNames(std::uint8_t recordKind, int baseType, std::size_t first,
+                                                std::size_t last,
+                                                const std::function<bool(const std::string&)>& partExists) {
+  std::vector<std::string> names;
+  for (std::size_t i = first; i < last && i < entries_.size(); ++i) {
+    LibraryEntry& entry = entries_[i];
+    if (entry.name.empty() || !Ready(entry, nullptr)) continue;
+    for (const IndexRecord& rec : entry.index.records) {
+      if (rec.kind != recordKind) continue;
+      if (recordKind == kIndexModel) {
+        const int base = BaseModelType(rec.modelType);
+        if (base != baseType && !(baseType == kModelLpnp && base == kModelPnp)) continue;
+      }
+      names.push_back(partExists && partExists(rec.name) ? rec.name + " (Part already exists)" : rec.name);
+    }
+  }
+  return names;
 }
 
 std::vector<LibraryList::ParamLine>& LibraryList::ParamLineCache() {

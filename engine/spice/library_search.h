@@ -73,6 +73,14 @@ class LibraryList {
   int MacroTail(std::string_view name, std::string& out, int* line = nullptr);
   // Kind 20: 0 when the path is a file of one of the chains, else -1.
   int IsChainFile(std::string_view path, int* error = nullptr);
+  // Names for the dialogs' lists, over the libraries [first, last): kinds
+  // 2/3/6/9 list models of a base type (LPNP also takes PNP), kind 18
+  // subcircuits (baseType ignored). A name for which partExists answers true
+  // is listed as "%s %s" with "(Part already exists)".
+  std::vector<std::string> ListNames(std::uint8_t recordKind, int baseType, std::size_t first,
+                                     std::size_t last,
+                                     const std::function<bool(const std::string&)>& partExists = {});
+
   // Kinds 12/13: every .PARAM/.FUNC line of the chains (library -1: all)
   // goes to run(line text, place kind-2 fields). Lines of the default master
   // library are replayed from the cache when it holds any, else added to it.

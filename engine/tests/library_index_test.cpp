@@ -321,6 +321,13 @@ TEST_F(ChainFixture, SubcircuitTextFromFilesDocumentsAndLibraries) {
   EXPECT_EQ(FindSubcktSource(list, "STRAY.CIR", "S", found, {}, dir.c_str()), 10931);
 }
 
+TEST_F(ChainFixture, NamesForLists) {
+  EXPECT_EQ(list.ListNames(kIndexModel, 3, 0, 1), (std::vector<std::string>{"NCH.1", "NCH.2", "HALF"}));
+  EXPECT_EQ(list.ListNames(kIndexSubckt, 0, 0, 1, [](const std::string& n) { return n == "AMP"; }),
+            std::vector<std::string>{"AMP (Part already exists)"});
+  EXPECT_TRUE(list.ListNames(kIndexModel, 3, 1, 2).empty());
+}
+
 TEST_F(ChainFixture, ParameterLinesRunAndTheDefaultMasterIsCached) {
   std::vector<std::string> seen;
   auto run = [&](const LibraryList::ParamLine& l) {
