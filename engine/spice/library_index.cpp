@@ -433,17 +433,22 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     result = IndexTextFile(context, path, unsaved, chainFlag, chain, body, count);
   }
   if (result == 0) {
-    // Written with version 0 first and finished by the header, so an
-    // interrupted write leaves a file no search accepts; a private temporary
-    // name renamed over the index keeps two writers from mixing their bytes.
+    // The file is written with version 0 and gets its version only once
+    // everything is in, so an interrupted write leaves a file no search
+    // accepts; it is written under a private temporary name and renamed over
+    // the index, so two writers never mix their bytes.
     ByteWriter file;
-    WriteHeader(file, kLibraryIndexVersion, LibraryFileTime(masterPath), masterUnsaved ? 1 : 0, count);
+    WriteHeader(file, 0, LibraryFileTime(masterPath), masterUnsaved ? 1 : 0, count);
     file.bytes += body.bytes;
     const std::string temporary = indexPath + ".tmp" + std::to_string(::getpid()) + "_" +
                                   std::to_string(reinterpret_cast<std::uintptr_t>(&file));
     {
       std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
       out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+      ByteWriter version;
+      version.I32(kLibraryIndexVersion);
+      out.seekp(4);
+      out.write(version.bytes.data(), 4);
       out.close();
       if (!out) result = kResultFileError + EIO;
     }
