@@ -8,6 +8,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/model_library_services.h"
 #include "engine/spice/include_stack.h"
 #include "platform/sys/global_locks.h"
 
@@ -49,6 +50,10 @@ void IGenerationServices::CleanFileName(std::string& name) {
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
 }
 int IGenerationServices::CheckSymbolName(CThread&, std::string_view, int) { return 0; }
+void IGenerationServices::FreeLibraryList(CThread& context, int list) {
+  if (list == 0) FreeContextLibraries(context);
+}
+
 int IGenerationServices::ReadModelStatement(CThread&, std::string_view, const PlaceRecord&) { return 0; }
 void IGenerationServices::FreeModels(CThread&) {}
 int IGenerationServices::ApplyOptionLines(CThread&, int) { return 0; }

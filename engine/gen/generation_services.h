@@ -127,7 +127,7 @@ class IGenerationServices {
   // the default is the one implementation in regenerate_sections.h.
   virtual int RegenerateSections(CThread& context, int section, int spiceText, int force);
   // The model library list (0 the libraries of the circuit) is freed.
-  virtual void FreeLibraryList(CThread&, int /*list*/) {}
+  virtual void FreeLibraryList(CThread& context, int list);
   // The cache of folders searched for files is forgotten.
   virtual void ResetPathCache() {}
   // The document's generation time stamp becomes the current time.

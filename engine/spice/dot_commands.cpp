@@ -16,6 +16,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
@@ -142,6 +143,7 @@ void RegisterSpiceReaders() {
     RegisterDotStatementReader(reader, AcceptStatement);
   for (int id = 1; id < static_cast<int>(ElementReader::kCount); ++id)
     RegisterElementLineReader(static_cast<ElementReader>(id), AcceptElementLine);
+  InstallModelLibraryServices();
 }
 
 void SetModelLibraryRegistrar(ModelLibraryRegistrar registrar) {

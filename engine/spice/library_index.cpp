@@ -1,0 +1,565 @@
+#include "engine/spice/library_index.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "catalog/model_types.h"
+#include "core/files/file_codes.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
+#include "core/files/text_file.h"
+#include "core/numbers/evaluate_text.h"
+#include "core/report/report_message.h"
+#include "core/str/str.h"
+#include "engine/spice/if_block_state.h"
+#include "engine/spice/model_statement.h"
+#include "engine/spice/spice_line_reader.h"
+
+namespace orvx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMsgIndexPathTooLong = 10964;
+constexpr int kMsgEndsOutsideSubckt = 10931;
+constexpr int kMsgChainedCondition = 10895;
+constexpr int kResultReported = 15055;
+constexpr int kResultFileError = 15950;
+constexpr std::size_t kMaxNameLength = 200;
+
+// Little-endian writer over a string.
+struct ByteWriter {
+  std::string bytes;
+  void U8(std::uint8_t v) { bytes.push_back(static_cast<char>(v)); }
+  void Int(std::uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  }
+  void I16(std::int16_t v) { Int(static_cast<std::uint16_t>(v), 2); }
+  void I32(std::int32_t v) { Int(static_cast<std::uint32_t>(v), 4); }
+  void I64(std::int64_t v) { Int(static_cast<std::uint64_t>(v), 8); }
+  void F64(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    Int(u, 8);
+  }
+  void Counted(std::string_view s) {
+    const std::size_t n = std::min<std::size_t>(s.size(), 0xffff);
+    Int(n, 2);
+    bytes.append(s.substr(0, n));
+  }
+};
+
+// Bounds-checked little-endian reader; any overrun sets `bad`.
+struct ByteReader {
+  std::string_view bytes;
+  std::size_t at = 0;
+  bool bad = false;
+  std::uint64_t Int(int width) {
+    if (bad || bytes.size() - at < static_cast<std::size_t>(width)) {
+      bad = true;
+      return 0;
+    }
+    std::uint64_t v = 0;
+    for (int i = 0; i < width; ++i)
+      v |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    at += width;
+    return v;
+  }
+  std::uint8_t U8() { return static_cast<std::uint8_t>(Int(1)); }
+  std::int16_t I16() { return static_cast<std::int16_t>(static_cast<std::uint16_t>(Int(2))); }
+  std::int32_t I32() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(Int(4))); }
+  std::int64_t I64() { return static_cast<std::int64_t>(Int(8)); }
+  double F64() {
+    const std::uint64_t u = Int(8);
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+  }
+  std::string Counted() {
+    const std::size_t n = static_cast<std::size_t>(Int(2));
+    if (bad || bytes.size() - at < n) {
+      bad = true;
+      return {};
+    }
+    std::string s(bytes.substr(at, n));
+    at += n;
+    return s;
+  }
+};
+
+void WriteHeader(ByteWriter& w, std::int32_t version, std::int64_t masterTime, std::uint8_t unsaved,
+                 std::int32_t count) {
+  w.bytes.append("INX", 4);  // three letters and the zero byte
+  w.I32(version);
+  char program[12] = "ORVX";
+  w.bytes.append(program, sizeof program);
+  w.I32(0);
+  w.I64(masterTime);
+  w.U8(unsaved);
+  w.I32(count);
+}
+
+// The value text of a "NAME=value" parameter of an upper-cased model line
+// (blanks around '=' allowed); none when the name is not there.
+std::optional<std::string> ParameterText(std::string_view line, std::string_view name) {
+  std::size_t at = 0;
+  while ((at = line.find(name, at)) != std::string_view::npos) {
+    const bool startOk = at == 0 || std::strchr(" (,\t", line[at - 1]) != nullptr;
+    std::size_t p = at + name.size();
+    at = p;
+    if (!startOk) continue;
+    while (p < line.size() && line[p] == ' ') ++p;
+    if (p >= line.size() || line[p] != '=') continue;
+    ++p;
+    while (p < line.size() && line[p] == ' ') ++p;
+    std::size_t end = p;
+    int depth = 0;
+    while (end < line.size()) {
+      const char c = line[end];
+      if (c == '{' || c == '(') ++depth;
+      if ((c == '}' || c == ')') && depth-- == 0) break;
+      if ((c == ' ' || c == ',') && depth == 0) break;
+      ++end;
+    }
+    return std::string(line.substr(p, end - p));
+  }
+  return std::nullopt;
+}
+
+std::optional<double> ParameterValue(std::string_view line, std::string_view name) {
+  auto text = ParameterText(line, name);
+  if (!text || text->empty()) return std::nullopt;
+  std::string braces = *text;
+  if (braces.size() > 1 && braces.front() == '{' && braces.back() == '}')
+    braces = braces.substr(1, braces.size() - 2);
+  std::string error;
+  const double v = EvaluateTextDefault(braces.c_str(), &error);
+  if (!error.empty() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// LEVEL rounded to the nearest integer, halves away from zero, kept in int16.
+std::int16_t RoundLevel(double v) {
+  const double r = std::round(v);
+  if (r > 32767) return 32767;
+  if (r < -32768) return -32768;
+  return static_cast<std::int16_t>(r);
+}
+
+// Rewrites a plain library with CR LF line ends when any line end is a lone
+// CR or LF. 0, or an error code.
+int ConvertLibraryLineEnds(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return kResultFileError + ENOENT;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::string converted;
+  converted.reserve(text.size() + text.size() / 16);
+  bool changed = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      converted += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n')
+        ++i;
+      else
+        changed = true;
+    } else if (c == '\n') {
+      converted += "\r\n";
+      changed = true;
+    } else {
+      converted.push_back(c);
+    }
+  }
+  if (!changed) return 0;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return kResultFileError + EACCES;
+  out.write(converted.data(), static_cast<std::streamsize>(converted.size()));
+  out.close();
+  return out ? 0 : kResultFileError + EIO;
+}
+
+std::string FolderOf(const std::string& path) {
+  const fs::path p(path);
+  return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// Indexes one plain text file, appending further chain files its .LIB lines
+// name. 0, or 15055 after a report.
+int IndexTextFile(CThread* context, const std::string& path, const std::optional<std::string>& unsaved,
+                  int chainFlag, std::vector<std::string>& chain, ByteWriter& w, std::int32_t& count) {
+  CTextFile source;
+  IfBlockState conditions;
+  InitIfState(conditions, 1, context, 1, 0);
+  if (int rc = unsaved ? source.OpenMemoryText(*unsaved)
+                       : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
+      rc != 0) {
+    ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
+    return kResultReported;
+  }
+  int depth = 0;
+  int result = 0;
+  for (;;) {
+    std::optional<std::string> line;
+    const int rc = ReadSpiceLine(source, line, kReadStatement, &conditions);
+    if (rc == kEndOfData) break;
+    if (rc != 0) {
+      result = rc;
+      break;
+    }
+    if (chainFlag && conditions.ConditionWasExpression()) {
+      ReportMessage(context, 0, "EF", kMsgChainedCondition, "%s(%d)", path.c_str(),
+                    source.logicalFirstLine + 1);
+      result = kResultReported;
+      break;
+    }
+    if (!line || line->empty()) {
+      if (!HasMoreLines(source)) break;
+      continue;
+    }
+    const std::string& text = *line;
+    const auto position = static_cast<std::int32_t>(source.logicalPosition);
+    const std::int32_t lineNumber = source.logicalFirstLine;
+    auto wordAfter = [&](std::size_t keywordLength) {
+      std::size_t p = keywordLength;
+      while (p < text.size() && text[p] == ' ') ++p;
+      std::size_t end = p;
+      while (end < text.size() && text[end] != ' ' && text[end] != '(') ++end;
+      return text.substr(p, std::min(end - p, kMaxNameLength));
+    };
+    std::size_t k;
+    if ((k = KeywordLength(text, ".LIBRARY")) != 0 || (k = KeywordLength(text, ".LIB")) != 0) {
+      std::string found;
+      const std::string folder = FolderOf(path);
+      if (FindModelLibraryFile(context, found, std::string_view(text).substr(k), folder.c_str()) != 0) {
+        result = kResultReported;
+        break;
+      }
+      bool known = false;
+      for (const auto& c : chain) known = known || str_equal_nocase(c, found);  // cycles end here
+      if (!known) chain.push_back(found);
+    } else if (IsModelLine(text)) {
+      if (depth != 0) continue;
+      std::string name, ako, keyword;
+      const std::size_t after =
+          ParseModelHeader(std::string_view(text).substr(KeywordLength(text, ".MODEL")), name, ako, keyword);
+      (void)after;
+      const int type = keyword.empty() ? -1 : ModelTypeIndex(keyword);
+      if (name.empty() || type < 0) {
+        ReportMessage(context, 0, "EF", 10834, "%s(%d): %s", path.c_str(), lineNumber + 1, text.c_str());
+        result = kResultReported;
+        break;
+      }
+      w.U8(kIndexModel);
+      w.Counted(name.substr(0, kMaxNameLength));
+      w.U8(static_cast<std::uint8_t>(type));
+      const std::int16_t level = RoundLevel(ParameterValue(text, "LEVEL").value_or(0.0));
+      w.I16(level);
+      const int base = BaseModelType(type);
+      if (base == 3 || base == 16) {
+        const int levelType = ModelLevelType(nullptr, text, type);
+        int a, b, c, d;
+        const auto lmin = ParameterValue(text, "LMIN"), lmax = ParameterValue(text, "LMAX");
+        const auto wmin = ParameterValue(text, "WMIN"), wmax = ParameterValue(text, "WMAX");
+        const bool binned = lmin && lmax && wmin && wmax && BinningParamIndices(levelType, &a, &b, &c, &d);
+        w.U8(binned ? 1 : 0);
+        if (binned) {
+          w.F64(*lmin);
+          w.F64(*lmax);
+          w.F64(*wmin);
+          w.F64(*wmax);
+        }
+      }
+      w.I32(position);
+      w.I32(lineNumber);
+      ++count;
+    } else if (IsSubcktLine(text)) {
+      if (depth++ == 0) {
+        w.U8(kIndexSubckt);
+        w.Counted(wordAfter(7));
+        w.I32(position);
+        w.I32(lineNumber);
+        ++count;
+      }
+    } else if (IsEndsLine(text)) {
+      if (depth == 0) {
+        ReportMessage(context, 0, "EF", kMsgEndsOutsideSubckt, "%s(%d): %s", path.c_str(), lineNumber + 1,
+                      text.c_str());
+        result = kResultReported;
+        break;
+      }
+      --depth;
+    } else if ((k = KeywordLength(text, ".MACRO")) != 0) {
+      const std::string name = wordAfter(k);
+      w.U8(kIndexMacro);
+      w.Counted(name);
+      w.I32(position + 7 + static_cast<std::int32_t>(name.size()));
+      w.I32(lineNumber);
+      ++count;
+    } else if (KeywordLength(text, ".PARAM") != 0 || KeywordLength(text, ".FUNC") != 0) {
+      if (depth == 0) {
+        w.U8(kIndexParam);
+        w.I32(position);
+        w.I32(lineNumber);
+        ++count;
+      }
+    }
+  }
+  source.Close();
+  return result;
+}
+
+}  // namespace
+
+std::int64_t LibraryFileTime(const std::string& path) {
+  std::error_code ec;
+  const auto t = fs::last_write_time(path, ec);
+  if (ec) return 0;
+  return static_cast<std::int64_t>(t.time_since_epoch().count());
+}
+
+std::string LibraryIndexSuffix(int context) {
+  return context == 0 ? std::string("inx") : "inx" + std::to_string(context);
+}
+
+int MakeLibraryIndexPath(CThread* context, int contextNumber, std::string& path,
+                         const std::string& dataFolder) {
+  const fs::path library(path);
+  std::string result;
+  if (dataFolder.empty()) {
+    std::string stem = library.filename().string();
+    if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem[dot] = '_';
+    result = (library.parent_path() / (stem + "." + LibraryIndexSuffix(contextNumber))).string();
+  } else {
+    const fs::path folder = fs::path(dataFolder) / "inx";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+      ReportMessage(context, 0, "EF", kResultFileError + ec.value(), "%s", folder.string().c_str());
+      return kResultReported;
+    }
+    std::string flat;
+    for (char c : path) {
+      if (c == '_')
+        flat += "__";  // keeps "a_b" apart from "a/b"
+      else
+        flat += (c == '/' || c == '\\' || c == ':') ? '_' : c;
+    }
+    result = (folder / (flat + "." + LibraryIndexSuffix(contextNumber))).string();
+  }
+  if (result.size() >= kMaxIndexPath) {
+    ReportMessage(context, 0, "E", kMsgIndexPathTooLong, path.c_str());
+    return kResultReported;
+  }
+  path = result;
+  return 0;
+}
+
+std::string StripLibraryQuotes(std::string_view text) {
+  std::string out;
+  if (text.find('"') != std::string_view::npos) {
+    bool inside = false;
+    for (char c : text) {
+      if (c == '"')
+        inside = !inside;
+      else if (inside)
+        out.push_back(c);
+    }
+  } else {
+    out.assign(text);
+  }
+  const auto first = out.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto last = out.find_last_not_of(" \t");
+  return out.substr(first, last - first + 1);
+}
+
+int FindModelLibraryFile(CThread* context, std::string& out, std::string_view name,
+                         const char* preferredFolder) {
+  std::string prepared(name.substr(0, kMaxIndexPath));
+  for (char& c : prepared)
+    if (c == '\r' || c == '\n') c = ' ';
+  prepared = StripLibraryQuotes(prepared);
+  if (prepared.empty()) prepared = kDefaultMasterLibrary;
+  std::string found = prepared;
+  std::vector<std::string> tried;
+  const int rc = FindFileInPaths(found, kPathLibrary, preferredFolder, &tried);
+  if (rc != 0) {
+    std::string text;
+    if (rc == kResultFileError + ENOENT) AppendTriedPaths(text, tried);
+    ReportMessage(context, 0, "EF", rc, "%s\r\n%s", text.c_str(), prepared.c_str());
+    return kResultReported;
+  }
+  out = found;
+  return 0;
+}
+
+int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath,
+                         int chainFlag, const OpenDocumentText& documents) {
+  const bool masterUnsaved = documents && documents(masterPath).has_value();
+  if (masterPath.empty() || (LibraryFileTime(masterPath) == 0 && !masterUnsaved)) {
+    ReportMessage(context, 0, "EF", masterPath.empty() ? 15038 : kResultFileError + ENOENT, "%s",
+                  masterPath.c_str());
+    return kResultReported;
+  }
+  std::vector<std::string> chain{masterPath};
+  ByteWriter body;
+  std::int32_t count = 0;
+  int result = 0;
+  for (std::size_t i = 0; i < chain.size() && result == 0; ++i) {
+    const std::string path = chain[i];
+    ReportText(context, kReportNeverDialog | kReportNoErrorWindow, "Generating Library index for %s.",
+               path.c_str());
+    const std::optional<std::string> unsaved = documents ? documents(path) : std::nullopt;
+    if (int rc = unsaved ? 0 : ConvertLibraryLineEnds(path); rc != 0) {
+      ReportMessage(context, 0, "EF", rc, "Error ORVX must convert '%s' before proceeding.", path.c_str());
+      result = kResultReported;
+      break;
+    }
+    body.U8(kIndexFileText);
+    body.I64(LibraryFileTime(path));
+    body.Counted(path);
+    body.U8(0);
+    ++count;
+    result = IndexTextFile(context, path, unsaved, chainFlag, chain, body, count);
+  }
+  if (result == 0) {
+    // The file is written with version 0 and gets its version only once
+    // everything is in, so an interrupted write leaves a file no search
+    // accepts; it is written under a private temporary name and renamed over
+    // the index, so two writers never mix their bytes.
+    ByteWriter file;
+    WriteHeader(file, 0, LibraryFileTime(masterPath), masterUnsaved ? 1 : 0, count);
+    file.bytes += body.bytes;
+    const std::string temporary = indexPath + ".tmp" + std::to_string(::getpid()) + "_" +
+                                  std::to_string(reinterpret_cast<std::uintptr_t>(&file));
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+      ByteWriter version;
+      version.I32(kLibraryIndexVersion);
+      out.seekp(4);
+      out.write(version.bytes.data(), 4);
+      out.close();
+      if (!out) result = kResultFileError + EIO;
+    }
+    std::error_code ec;
+    if (result == 0) fs::rename(temporary, indexPath, ec);
+    if (ec) result = kResultFileError + ec.value();
+    if (result != 0) fs::remove(temporary, ec);
+  }
+  if (result != 0) {
+    if (result != kResultReported)
+      ReportMessage(context, 0, "EF", result, "Error occurred while trying to write index for file '%s'.",
+                    masterPath.c_str());
+    std::error_code ec;
+    fs::remove(indexPath, ec);
+    return kResultReported;
+  }
+  return 0;
+}
+
+bool ParseLibraryIndex(std::string_view bytes, LibraryIndex& out) {
+  out = LibraryIndex{};
+  ByteReader r{bytes};
+  if (bytes.size() < kLibraryIndexHeaderSize || std::memcmp(bytes.data(), "INX", 4) != 0) return false;
+  r.at = 4;
+  if (r.I32() != kLibraryIndexVersion) return false;
+  r.at = 24;
+  out.masterTime = r.I64();
+  out.unsavedText = r.U8();
+  const std::int32_t count = r.I32();
+  if (count < 0) return false;
+  int fileKind = 0;
+  for (std::int32_t i = 0; i < count && !r.bad; ++i) {
+    const std::uint8_t kind = r.U8();
+    IndexRecord rec;
+    rec.kind = kind;
+    switch (kind) {
+      case kIndexFileDocument:
+      case kIndexFileText:
+      case kIndexFileBinary: {
+        IndexFile f;
+        f.kind = kind;
+        f.time = r.I64();
+        f.path = r.Counted();
+        r.U8();
+        fileKind = kind;
+        out.files.push_back(std::move(f));
+        continue;
+      }
+      case kIndexModel: {
+        rec.name = r.Counted();
+        rec.modelType = r.U8();
+        rec.level = r.I16();
+        const int base = BaseModelType(rec.modelType);
+        if (base == 3 || base == 16) {
+          rec.binned = r.U8();
+          if (rec.binned > 1) return false;
+          if (rec.binned) {
+            rec.lmin = r.F64();
+            rec.lmax = r.F64();
+            rec.wmin = r.F64();
+            rec.wmax = r.F64();
+          }
+        }
+        if (fileKind == kIndexFileDocument || fileKind == kIndexFileText) {
+          rec.position = r.I32();
+          rec.line = r.I32();
+        }
+        break;
+      }
+      case kIndexSubckt:
+      case kIndexMacro:
+        rec.name = r.Counted();
+        [[fallthrough]];
+      case kIndexParam:
+        rec.position = r.I32();
+        rec.line = r.I32();
+        break;
+      default:
+        return false;
+    }
+    if (fileKind == 0) return false;  // a statement before any file record
+    if (fileKind == kIndexFileDocument) {
+      rec.section = r.I32();
+      rec.page = r.I32();
+    }
+    rec.file = static_cast<int>(out.files.size()) - 1;
+    out.records.push_back(std::move(rec));
+  }
+  return !r.bad && !out.files.empty();
+}
+
+bool LoadLibraryIndex(const std::string& indexPath, const std::string& masterPath, LibraryIndex& out,
+                      bool masterUnsaved) {
+  const std::int64_t masterTime = LibraryFileTime(masterPath);
+  if (masterTime == 0) return false;
+  std::ifstream in(indexPath, std::ios::binary);
+  if (!in) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!ParseLibraryIndex(bytes, out)) return false;
+  // An index of unsaved text serves only while the text is still unsaved.
+  if ((out.unsavedText != 0) != masterUnsaved || out.masterTime != masterTime) return false;
+  return str_equal_nocase(out.files.front().path, masterPath);
+}
+
+bool LibraryIndexChainChanged(LibraryIndex& index) {
+  for (auto& f : index.files) {
+    if (f.checked) continue;
+    f.checked = true;
+    if (LibraryFileTime(f.path) != f.time) return true;
+  }
+  return false;
+}
+
+}  // namespace orvx

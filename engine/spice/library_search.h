@@ -1,0 +1,113 @@
+// The library list a circuit searches (list 0 of a simulation context) and
+// the searches over the indexes of its libraries: models by name, binned
+// models by L and W, subcircuits, macros and chain membership.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/spice/library_index.h"
+
+namespace orvx {
+
+class CThread;
+
+struct LibraryEntry {
+  std::string name;       // full path of the library file; empty when it was not found
+  std::string requested;  // the name it was registered by
+  int chainFlag = 0;
+  bool loaded = false;
+  LibraryIndex index;
+};
+
+// Argument of the binned search.
+struct BinnedModelQuery {
+  double length = 0;
+  double width = 0;
+  std::vector<std::string> messages;  // one "Found ..." line per candidate bin
+  int sawBins = 0;
+};
+
+// Where a found statement is.
+struct LibraryHit {
+  const IndexRecord* record = nullptr;
+  std::string file;  // path of the file holding it
+};
+
+class LibraryList {
+ public:
+  LibraryList(CThread* context = nullptr, int contextNumber = 0, std::string dataFolder = {})
+      : context_(context), contextNumber_(contextNumber), dataFolder_(std::move(dataFolder)) {}
+
+  // RegisterModelLibrary: path search of the name (empty -> "NOM.LIB"); an
+  // entry of the same path (any case) is reused. 0 with its index, or 15055.
+  int Register(std::string_view name, int chainFlag, int* outIndex = nullptr,
+               const char* preferredFolder = nullptr);
+  // FreeLibraryList.
+  void Free() { entries_.clear(); }
+  // Drops one entry (a library registered only for one search).
+  void Remove(std::size_t index) {
+    if (index < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  }
+  // Where the unsaved text of open documents comes from.
+  void SetDocuments(OpenDocumentText documents) { documents_ = std::move(documents); }
+  const std::vector<LibraryEntry>& Entries() const { return entries_; }
+  // Keeps a name that was not found as an empty entry, so it is asked once.
+  void AddMissing(std::string_view requested) {
+    entries_.push_back(LibraryEntry{{}, std::string(requested), 0, false, {}});
+  }
+
+  // Kinds 1/4: the first model of that base type with exactly this name.
+  LibraryHit FindModel(int baseType, std::string_view name, int* error = nullptr);
+  // Kind 8: binned candidates "NAME.x" of base type 3 or 16; the first whose
+  // limits hold L and W (inclusive). Candidates seen are listed in the query.
+  LibraryHit FindBinnedModel(int baseType, std::string_view name, BinnedModelQuery& query,
+                             int* error = nullptr);
+  // Kinds 16/17 (.SUBCKT) and 15 (.MACRO): library -1 for all.
+  LibraryHit FindSubckt(std::string_view name, int library = -1, int* error = nullptr);
+  LibraryHit FindMacro(std::string_view name, int* error = nullptr, bool skipFirst = false);
+  // Kind 14: the rest of the .MACRO statement behind its name; -1 when none.
+  int MacroTail(std::string_view name, std::string& out, int* line = nullptr);
+  // Kind 20: 0 when the path is a file of one of the chains, else -1.
+  int IsChainFile(std::string_view path, int* error = nullptr);
+  // Names for the dialogs' lists, over the libraries [first, last): kinds
+  // 2/3/6/9 list models of a base type (LPNP also takes PNP), kind 18
+  // subcircuits (baseType ignored). A name for which partExists answers true
+  // is listed as "%s %s" with "(Part already exists)".
+  std::vector<std::string> ListNames(std::uint8_t recordKind, int baseType, std::size_t first,
+                                     std::size_t last,
+                                     const std::function<bool(const std::string&)>& partExists = {});
+
+  // Kinds 12/13: every .PARAM/.FUNC line of the chains (library -1: all)
+  // goes to run(line text, place kind-2 fields). Lines of the default master
+  // library are replayed from the cache when it holds any, else added to it.
+  struct ParamLine {
+    std::string text;
+    std::string file;
+    int line = 0;
+  };
+  int RunParamLines(const std::function<int(const ParamLine&)>& run, int library = -1);
+  // The process's cache of the default master library's lines, emptied at
+  // the end of every run.
+  static std::vector<ParamLine>& ParamLineCache();
+
+  // The logical line at a record's position (upper-cased).
+  static int ReadRecordLine(const LibraryHit& hit, std::int32_t position, std::string& out);
+
+ private:
+  // The entry's index, loaded and rebuilt when stale; false after an error.
+  bool Ready(LibraryEntry& entry, int* error);
+  template <class Match>
+  LibraryHit Search(std::size_t first, std::size_t last, int* error, Match match);
+
+  CThread* context_;
+  int contextNumber_;
+  std::string dataFolder_;
+  std::vector<LibraryEntry> entries_;
+  OpenDocumentText documents_;
+};
+
+}  // namespace orvx

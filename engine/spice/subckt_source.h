@@ -1,0 +1,39 @@
+// Finding the text of a subcircuit definition: first the text of the file in
+// question (an open document's unsaved text when it has one), then the model
+// libraries through their indexes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/spice/library_index.h"
+
+namespace orvx {
+
+class CTextFile;
+class LibraryList;
+
+struct SubcktPlace {
+  std::string path;
+  std::int64_t position = -1;  // where the .SUBCKT line begins
+  int line = 0;
+};
+
+// Scans SPICE text for a .SUBCKT header of that name (any case) at nesting
+// depth 0. The header's position, -1 when absent; *error gets 10931 for an
+// .ENDS without .SUBCKT (the scan stops there).
+std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, int* error);
+
+// CThread::OpenSubcktSource, headless: with a file name the file is scanned
+// (its open document's text first) and, failing that, searched as a library
+// of its own; without one every library of the list is searched. A library
+// registered only for this search is removed again. 0 with the place, -1 when
+// not found, or an error code (15055 after a report, 10931).
+int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::string_view name,
+                     SubcktPlace& out, const OpenDocumentText& documents = {},
+                     const char* preferredFolder = nullptr);
+
+}  // namespace orvx
