@@ -1,0 +1,51 @@
+// Records of the families component expansion creates that the device
+// layer has not defined yet: resistor, capacitor, inductor, SPICE source
+// and diode, with the fields generation writes. The device families extend
+// them with their working fields; generation only relies on what is here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/devices/core_records.h"
+#include "engine/devices/device.h"
+
+namespace orvx {
+
+// Fields every generated record carries: the device it belongs to (for an
+// auxiliary device), its short name shown as the owner's sub-device, and the
+// POWER value of its part.
+class CGeneratedFields {
+ public:
+  virtual ~CGeneratedFields() = default;
+  CDevice* owner = nullptr;
+  std::string name;
+  double power = 0;
+};
+inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) { return dynamic_cast<CGeneratedFields*>(device); }
+
+class CResistorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
+ public:
+  double resistance = 0, resistanceDC = 0, resistanceAC = 0;
+  std::int32_t option = 0;
+};
+
+class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
+ public:
+  double capacitance = 0;
+};
+
+class CInductorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields, public CBranchRecord {
+ public:
+  double inductance = 0;
+  CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
+};
+
+// A SPICE source: kind 30 voltage, 11 current.
+class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
+ public:
+  std::int32_t sourceKind = 30;
+  double value = 0;
+};
+
+}  // namespace orvx

@@ -1,0 +1,296 @@
+// Component expansion framework and the table readers: value tuples,
+// bracket checks and point tables, internal node names, device binding and
+// the node connectivity table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "circuit/attributes.h"
+#include "core/errors/result_codes.h"
+#include "core/resources/string_table.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/text/spice_field.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/record_bases.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/spice_tables.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/name_tries.h"
+#include "expr/eval/calculate_text.h"
+
+namespace orvx {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The message text of an id, as the error window shows it (mark removed,
+// cut before its first placeholder).
+std::string MessageStem(int id) {
+  std::string text(ProgramString(id));
+  if (text.rfind("%E", 0) == 0 || text.rfind("%W", 0) == 0) text.erase(0, 2);
+  return text.substr(0, text.find('%'));
+}
+
+// Evaluates with the expression compiler and no circuit.
+class CalculatorExpressions : public IExpressionService {
+ public:
+  ExpressionOutcome Evaluate(CThread*, std::string_view text, unsigned, unsigned, int) override {
+    CalculatedValue v = CalculateText(text);
+    ExpressionOutcome out;
+    out.code = v.code;
+    out.error = v.error.empty() && v.code ? "error" : v.error;
+    out.value[0] = v.value.re;
+    out.value[1] = v.value.im;
+    return out;
+  }
+  int Substitute(CThread*, int, int, std::string_view text, std::string* out) override {
+    *out = std::string(text);
+    return 0;
+  }
+};
+
+class Expansion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetExpressions(&expressions);
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    macro = context.AddMacroInstance(kScopeSchematicMacro, "X1", nullptr);
+  }
+  void TearDown() override { context.FreeAllObjects(); }
+  ComponentItem* Part(const char* name, int scope = 1) {
+    ComponentItem* part = context.NewComponent();
+    if (name) SetAttribute(part, kAttrIdPart, name);
+    part->place.macroInstance = scope;
+    return part;
+  }
+  std::string LastError() const { return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text; }
+
+  ScopedServicesReset services;
+  CalculatorExpressions expressions;
+  doubles::RecordingReportHost host;
+  CThread context;
+  int macro = 0;
+};
+
+TEST(SpiceFields, OperatorWordsAndCallGroups) {
+  EXPECT_EQ(GetNextField(nullptr, "A AND B", 0, nullptr, 0, kFieldExpression | kFieldNoTrailing), 7);
+  EXPECT_EQ(GetNextField(nullptr, "A ANDB", 0, nullptr, 0, kFieldExpression | kFieldNoTrailing), 1);
+  EXPECT_EQ(OperatorLength("NORM x"), 0);
+  SetCallableNameTest([](CThread*, const char* word, int, int) { return std::string(word) == "SIN" ? 1 : 0; });
+  char out[16];
+  EXPECT_EQ(GetNextField(nullptr, "SIN(1) 2", 0, out, sizeof out, kFieldNoTrailing), 6);
+  EXPECT_STREQ(out, "SIN(1)");
+  SetCallableNameTest(nullptr);
+}
+
+TEST(SpiceFields, TextNormalisers) {
+  EXPECT_EQ(BlankLineBreaks("a\r\nb\nc"), "a  b c");
+  std::string quoted = "'X*2'";
+  QuotedTextToBraces(quoted);
+  EXPECT_EQ(quoted, "{X*2}");
+  std::string single = "'";
+  QuotedTextToBraces(single);
+  EXPECT_EQ(single, "'");
+
+  std::string definition = "  A=1 ; note\n  + B=2\t;$OVE keep\n* C=3 ";
+  NormalizeDefinitionText(definition, 0);
+  EXPECT_EQ(definition, "A=1            B=2 ;$OVE keep * C=3");
+  std::string lines = "a\nb";
+  NormalizeDefinitionText(lines, 1);
+  EXPECT_EQ(lines, "a b");
+
+  std::string text = "a\nb\r\nc\rd";
+  EXPECT_EQ(ToCrLfInPlace(text), 1);
+  EXPECT_EQ(text, "a\r\nb\r\nc\r\nd");
+  EXPECT_EQ(ToCrLfInPlace(text), 0);
+  char buffer[6] = "a\nbcd";
+  EXPECT_EQ(ToCrLfInBuffer(buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "a\r\nbc");
+}
+
+TEST(SpiceFields, ValueLists) {
+  ScopedServicesReset services;
+  CalculatorExpressions expressions;
+  Services::SetExpressions(&expressions);
+  double values[3] = {};
+  std::string error;
+  const char* text = "1, (2*3) 4 rest";
+  const char* end = ParseValueList(nullptr, text, static_cast<int>(std::strlen(text)), values, 3, 0, &error);
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[1], 6);
+  EXPECT_EQ(values[2], 4);
+  EXPECT_STREQ(end, "rest");
+
+  error.clear();
+  ParseValueList(nullptr, "1", 1, values, 2, 0, &error);
+  EXPECT_EQ(error, MessageStem(kMsgTablePointIncomplete));
+  error.clear();
+  ParseValueList(nullptr, "1 (", 3, values, 2, 0, &error);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(Expansion, TableBracketChecks) {
+  ComponentItem* part = Part("T1");
+  const std::pair<const char*, int> cases[] = {
+      {"(0,0) (1,2", kMsgMissingParen},
+      {"{(0,0) (1,2)", kMsgMissingBrace},
+      {"(0,0)) (1,2)", kMsgSurplusParen},
+      {"(0,0)} (1,2)", kMsgSurplusBrace},
+  };
+  for (const auto& [text, id] : cases) {
+    std::string table = text;
+    EXPECT_EQ(CheckTableText(context, part, table), kErrAlreadyReported) << text;
+    EXPECT_TRUE(Contains(LastError(), MessageStem(id))) << text << ": " << LastError();
+  }
+  std::string table = "{0,0} (1, (1+1)) 3*(2)";
+  EXPECT_EQ(CheckTableText(context, part, table), 0);
+  // Points lose their parentheses; a value group and a longer field keep them.
+  EXPECT_EQ(table, " 0,0   1, (1+1)  3*(2)");
+}
+
+TEST_F(Expansion, PointTables) {
+  ComponentItem* part = Part("T1");
+  CTableSourceRecordBase record;
+  ASSERT_EQ(ReadTableText(context, part, record, "(2,4) (0,0) (1,2)", nullptr), 0);
+  EXPECT_EQ(record.tableCount, 5);
+  // Entries 0 and n + 1 repeat the first and last points read; then sorted.
+  EXPECT_EQ(record.buffers[0], (std::vector<double>{0, 0, 1, 2, 1, 2, 2, 4, 2, 4}));
+
+  ASSERT_EQ(ReadTableText(context, part, record, "(0,(1+1))", nullptr), 0) << LastError();
+  EXPECT_EQ(record.tableCount, 3);
+  EXPECT_EQ(record.buffers[0][1], 2);
+
+  const std::size_t before = host.errorWindow.size();
+  EXPECT_EQ(ReadTableText(context, part, record, "(0,0) (1)", nullptr), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgTablePointIncomplete))) << LastError();
+  EXPECT_EQ(ReadTableText(context, part, record, "  ", nullptr), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgTableEmpty))) << LastError();
+  EXPECT_EQ(host.errorWindow.size(), before + 2);
+
+  SetAttribute(part, kAttrIdModel, "NOSUCH");
+  EXPECT_EQ(ReadTableText(context, part, record, nullptr, nullptr), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "NOSUCH")) << LastError();
+
+  CTable3SourceRecordBase freq;
+  ASSERT_EQ(ReadFreqTableText(context, freq, "(1k,0,0) (10,-3,-45)", part), 0);
+  EXPECT_EQ(freq.tableCount, 4);
+  EXPECT_EQ(freq.buffer, (std::vector<double>{10, -3, -45, 10, -3, -45, 1000, 0, 0, 1000, 0, 0}));
+  EXPECT_EQ(ReadFreqTableText(context, freq, "(1,2)", part), kErrAlreadyReported);
+}
+
+TEST_F(Expansion, InternalNodeNames) {
+  ComponentItem* r1 = Part("R1");
+  context.nodeCount = 4;
+  int code = 0;
+  const int first = NewInternalNode(context, r1, "_IND", &code);
+  const int second = NewInternalNode(context, r1, "_IND", &code);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(second, 6);
+  const auto& entries = context.nodeNames.entries;
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "R1_IND");
+  EXPECT_EQ(entries[1].name, "R1_IND_1");
+  EXPECT_EQ(entries[1].number, 6);
+
+  // Inside a macro the same part name is another node; only the last
+  // segment is kept as the name, the scope travels with the entry.
+  ComponentItem* inner = Part("R1", macro);
+  int index = -1;
+  ASSERT_EQ(MakeNodeName(context, inner, "_IND", 7, &index), 0);
+  EXPECT_EQ(entries[static_cast<std::size_t>(index)].name, "R1_IND");
+  EXPECT_EQ(entries[static_cast<std::size_t>(index)].instance, macro);
+  EXPECT_EQ(context.nameTries.FindNode("X1.R1_IND"), 7);
+}
+
+TEST_F(Expansion, BindingNamesAndPower) {
+  int code = 0;
+  ComponentItem* unnamed = Part(nullptr);
+  CDevice* r = AddAuxResistor(context, 10, 1, 0, &code, nullptr, "R");
+  EXPECT_EQ(BindDevice(context, r, 2, nullptr, nullptr, unnamed), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgPartWithoutName))) << LastError();
+
+  ComponentItem* d1 = Part("D1");
+  CDevice* diode = AddAuxResistor(context, 1, 1, 0, &code, nullptr, "");
+  ASSERT_EQ(BindDevice(context, diode, kTypeDiode, nullptr, nullptr, d1), 0) << LastError();
+  EXPECT_EQ(GeneratedFieldsOf(diode)->power, 1.0);
+  EXPECT_EQ(diode->part, d1);
+  EXPECT_EQ(FindPartBinding(context, d1)->device, diode);
+  EXPECT_EQ(context.nameTries.FindPart("D1"), d1);
+
+  ComponentItem* r2 = Part("R2");
+  SetAttribute(r2, static_cast<AttributeId>(kAttrIdPower), "2*3");
+  ASSERT_EQ(BindDevice(context, r, 2, nullptr, nullptr, r2), 0);
+  EXPECT_EQ(GeneratedFieldsOf(r)->power, 6.0);
+  ComponentItem* r3 = Part("R3");
+  CDevice* other = AddAuxResistor(context, 1, 1, 0, &code, nullptr, "");
+  ASSERT_EQ(BindDevice(context, other, 2, nullptr, nullptr, r3), 0);
+  EXPECT_EQ(GeneratedFieldsOf(other)->power, 0.1);
+  ComponentItem* r4 = Part("R4");
+  SetAttribute(r4, static_cast<AttributeId>(kAttrIdPower), "1+");
+  EXPECT_EQ(BindDevice(context, other, 2, nullptr, nullptr, r4), kErrAlreadyReported);
+}
+
+TEST_F(Expansion, AuxiliaryDevicesAndNotes) {
+  int code = 0;
+  CDevice* owner = AddAuxInductor(context, 1e-3, 1, 2, &code, nullptr, "L");
+  auto* v = static_cast<CSpiceSourceRecord*>(
+      AddAuxSource(context, kSourceKindVoltage, 0, 2, 3, &code, owner, "V"));
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(v->owner, owner);
+  EXPECT_EQ(v->name, "V");
+  EXPECT_EQ(v->header, &context.families[kFamSpiceSource]);
+  EXPECT_EQ(context.families[kFamSpiceSource].Last(), v);
+  auto* c = static_cast<CCapacitorRecord*>(AddAuxCapacitor(context, 1e-12, 3, 0, &code, owner, "CP"));
+  EXPECT_EQ(c->capacitance, 1e-12);
+
+  GenerationNotes().clear();
+  ResetInstanceTempWarning();
+  ComponentItem* q1 = Part("Q1");
+  ComponentItem* q2 = Part("Q2");
+  host.timeout = 5;  // the TEMP warning is a timed message
+  const std::size_t before = host.errorWindow.size();
+  WarnInstanceTemp(context, q1);
+  WarnInstanceTemp(context, q2);
+  EXPECT_EQ(host.errorWindow.size(), before + 1);
+  EXPECT_EQ(GenerationNotes().rfind("Q1: ", 0), 0u);
+  EXPECT_TRUE(Contains(GenerationNotes(), "\r\nQ2: "));
+
+  EXPECT_EQ(ReportExpansionError(context, kErrOutOfMemory, q1, "VALUE"), kErrOutOfMemory);
+  EXPECT_EQ(ReportExpansionError(context, 0, q1, nullptr), 0);
+  EXPECT_EQ(ReportExpansionError(context, kMsgTableEmpty, q1, "VALUE"), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "VALUE")) << LastError();
+
+  SetAttribute(q1, kAttrIdValue, "1+*");
+  code = 0;
+  EvaluatePartAttribute(context, q1, kAttrIdValue, &code);
+  EXPECT_EQ(code, kErrAlreadyReported);
+  SetAttribute(q2, kAttrIdValue, "2k");
+  code = 0;
+  EXPECT_EQ(EvaluatePartAttribute(context, q2, kAttrIdValue, &code), 2000);
+}
+
+TEST_F(Expansion, NodeLinksAreEnteredOnce) {
+  const int pairs[][2] = {{1, 2}, {2, 3}, {1, 2}, {0, 1}};
+  for (const auto& p : pairs) AddNodeLink(context, 0, p[0], p[1]);
+  PrepareNodeLinks(context);
+  for (const auto& p : pairs) AddNodeLink(context, 1, p[0], p[1]);
+  auto list = [&](int node) {
+    std::vector<int> out;
+    for (const std::int32_t* n = NodeNeighbours(context, node); n && *n != -1; ++n) out.push_back(*n);
+    return out;
+  };
+  EXPECT_EQ(list(1), (std::vector<int>{2, 0}));
+  EXPECT_EQ(list(2), (std::vector<int>{1, 3}));
+  EXPECT_EQ(list(0), (std::vector<int>{1}));
+  EXPECT_EQ(NodeNeighbours(context, 99), nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
