@@ -85,6 +85,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10833, "%EA point of the table is incomplete."},
     {10834, "%EThe model %s named by the part %s is not found."},
     {10838, "%EThe circuit has no ground (node 0)."},
+    {10840, "%EThe area of the part must not be zero."},
     {10841, "%EThe part has no name (PART attribute)."},
     {10847, "%EA closing \")\" is missing in the table (%s)."},
     {10849, "%EThe table is empty."},

@@ -48,4 +48,17 @@ class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, p
   double value = 0;
 };
 
+// A junction diode: anode, cathode and the inner cathode (the cathode
+// itself when the model has no series resistance).
+class CDiodeRecord : public CDevice, public CGeneratedFields {
+ public:
+  double area = 1, multiplier = 1;
+  std::int32_t off = 0;
+  double initialVoltage = 0;
+  std::int32_t initialGiven = 0;
+  double temperature = 0;
+  std::int32_t temperatureGiven = 0;
+  std::int32_t anode = 0, cathode = 0, innerCathode = 0;
+};
+
 }  // namespace orvx

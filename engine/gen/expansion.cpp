@@ -13,7 +13,10 @@
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "core/text/spice_field.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/gen/semiconductors.h"
+#include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/name_tries.h"
@@ -70,7 +73,7 @@ int BindDevice(CThread& context, CDevice* device, int typeNumber, ModelRecord* m
     device->part = static_cast<ComponentItem*>(part);
     binding.device = device;
     device->model = model;
-    device->modelKind = model ? model->modelType : ComponentTypeRow(typeNumber - 1).modelType;
+    device->modelKind = model ? model->modelType : ComponentTypeRow(typeNumber).modelType;
   }
   std::string name = CopyPartName(part).substr(0, kMaxPartName);
   name = str_upper_copy(name);
@@ -215,6 +218,11 @@ int ReportExpansionException(CThread& context, const CNewError& error, DrawingIt
   else
     ReportMessage(&context, 0, "NF", part, "#E%s %s", error.message.c_str(), error.text.c_str());
   return kErrAlreadyReported;
+}
+
+void InstallExpansionHandlers() {
+  SetCallableNameTest(IsCallableNameInCircuit);
+  RegisterGenerateHandler(GenerateOp::kDiode, GenerateDiode);
 }
 
 void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {

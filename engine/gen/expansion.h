@@ -80,6 +80,10 @@ void SetInstanceTempWarningEnabled(bool on);
 int ReportExpansionError(CThread& context, int code, DrawingItem* part, const char* attribute);
 int ReportExpansionException(CThread& context, const CNewError& error, DrawingItem* part, int attribute);
 
+// Registers the expansion callbacks built so far with the component-type
+// table and the circuit's function-name test with the field scanner.
+void InstallExpansionHandlers();
+
 // Node connectivity: pass 0 counts a link for both nodes, pass 1 enters
 // each in the other's list once. PrepareNodeLinks sizes the lists between
 // the passes; NodeNeighbours gives a node's list (ended by -1).

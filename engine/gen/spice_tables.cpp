@@ -1,12 +1,14 @@
 #include "engine/gen/spice_tables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
+#include "core/str/str.h"
 #include "core/text/scan.h"
 #include "core/text/spice_field.h"
 #include "circuit/attributes.h"
@@ -15,6 +17,7 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "expr/compiler/cexpr.h"
+#include "expr/symbol_index.h"
 
 namespace orvx {
 namespace {
@@ -82,6 +85,11 @@ void SortTuples(std::vector<double>& table, int size) {
 }
 
 TableFallbackMaker g_fallbackMaker = nullptr;
+std::atomic<AnalysisNameTest> g_analysisNames{nullptr};
+
+DefineEntry* DefinitionOf(CThread& context, std::string_view word, int row) {
+  return context.definitions ? FindDefinitionInRow(*context.definitions, word, row) : nullptr;
+}
 
 // Steps shared by both table readers: the bracket check, the empty test and
 // the tuples. 0, 15002, or an error text / code to report.
@@ -275,6 +283,30 @@ int FillTablePairs(CThread* context, std::vector<double>* table, const char* tex
 int FillTableTriples(CThread* context, std::vector<double>* table, const char* text, int section,
                      std::string* errorText) {
   return FillTableTuples(context, table, text, section, errorText, 3);
+}
+
+void SetAnalysisNameTest(AnalysisNameTest test) { g_analysisNames = test; }
+
+int IsCallableNameInCircuit(CThread* context, const char* word, int section, int flags) {
+  if (!word || !*word) return 0;
+  const std::string upper = str_upper_copy(word);
+  if (context) {
+    if (AnalysisNameTest test = g_analysisNames.load()) {
+      const int known = test(context, upper.c_str());
+      if (known >= 0) return known;
+    }
+  }
+  const bool digit = upper[0] >= '0' && upper[0] <= '9';
+  if (!(flags & kFieldNoBuiltins) && !digit && IsFunctionName(upper)) return 1;
+  if (!context) return 0;
+  for (int row = section; row >= 0; row = ParentScope(context, row))
+    if (DefinitionOf(*context, upper, row)) return 1;
+  if (DefinitionOf(*context, upper, 0)) return 1;
+  if ((flags & kFieldDefinitions) || context->generation.netlistExport) {
+    const DefineEntry* entry = DefinitionOf(*context, upper, context->generation.currentSection);
+    if (entry && entry->IsFunction()) return 1;
+  }
+  return 0;
 }
 
 void SetTableFallbackMaker(TableFallbackMaker maker) { g_fallbackMaker = maker; }

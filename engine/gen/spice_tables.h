@@ -26,6 +26,17 @@ inline constexpr int kMsgSurplusBrace = 10857;
 // Model type of table models (.MODEL name TABLE [...]).
 inline constexpr int kTableModelType = 113;
 
+// Whether a word is a function name for the field scanner: a user function
+// of the analysis document (through the hook), a built-in function (unless
+// flag 32), a definition of the section, its macro parents or the global
+// section; with flag 8 or in netlist export a definition with arguments of
+// the current section. Registered with SetCallableNameTest.
+int IsCallableNameInCircuit(CThread* context, const char* word, int section, int flags);
+// The analysis document's names: 1 a user function, 0 another named
+// definition (not callable), -1 unknown there. Set by the analysis layer.
+using AnalysisNameTest = int (*)(CThread* context, const char* word);
+void SetAnalysisNameTest(AnalysisNameTest test);
+
 // Every carriage return and line feed replaced by a blank.
 std::string BlankLineBreaks(std::string text);
 // A text of two or more characters that begins and ends with a single quote

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "circuit/attributes.h"
+#include "circuit/component_def.h"
 #include "core/errors/result_codes.h"
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
@@ -17,6 +19,10 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
 #include "engine/gen/expansion.h"
+#include "engine/gen/semiconductors.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
+#include "catalog/model_types.h"
 #include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/name_tries.h"
@@ -86,6 +92,29 @@ TEST(SpiceFields, OperatorWordsAndCallGroups) {
   EXPECT_EQ(GetNextField(nullptr, "SIN(1) 2", 0, out, sizeof out, kFieldNoTrailing), 6);
   EXPECT_STREQ(out, "SIN(1)");
   SetCallableNameTest(nullptr);
+}
+
+TEST_F(Expansion, CallableNames) {
+  CDefineTable table;
+  table.context = &context;
+  context.definitions = &table;
+  SourcePos place;
+  place.placeKind = 2;
+  place.macroInstance = 1;
+  ASSERT_EQ(table.ReadDefinitionLine(".define GAIN(X) X*2", place, kDefineKind), 0);
+  place.macroInstance = 0;
+  ASSERT_EQ(table.ReadDefinitionLine(".define SHARED 3", place, kDefineKind), 0);
+  EXPECT_EQ(IsCallableNameInCircuit(nullptr, "sin", 0, 0), 1);
+  EXPECT_EQ(IsCallableNameInCircuit(nullptr, "SIN", 0, kFieldNoBuiltins), 0);
+  EXPECT_EQ(IsCallableNameInCircuit(&context, "GAIN", 1, 0), 1);
+  EXPECT_EQ(IsCallableNameInCircuit(&context, "gain", macro, 0), 1);  // through the macro's parent
+  EXPECT_EQ(IsCallableNameInCircuit(&context, "SHARED", 1, 0), 1);    // the global section
+  EXPECT_EQ(IsCallableNameInCircuit(&context, "OTHER", 1, 0), 0);
+  SetAnalysisNameTest([](CThread*, const char* word) { return std::string(word) == "SIN" ? 0 : -1; });
+  EXPECT_EQ(IsCallableNameInCircuit(&context, "SIN", 1, 0), 0);  // a measurement of that name hides it
+  EXPECT_EQ(IsCallableNameInCircuit(nullptr, "SIN", 1, 0), 1);
+  SetAnalysisNameTest(nullptr);
+  context.definitions = nullptr;
 }
 
 TEST(SpiceFields, TextNormalisers) {
@@ -274,6 +303,84 @@ TEST_F(Expansion, AuxiliaryDevicesAndNotes) {
   SetAttribute(q2, kAttrIdValue, "2k");
   code = 0;
   EXPECT_EQ(EvaluatePartAttribute(context, q2, kAttrIdValue, &code), 2000);
+}
+
+class DiodeExpansion : public Expansion {
+ protected:
+  void SetUp() override {
+    Expansion::SetUp();
+    table.context = &context;
+    context.definitions = &table;
+    InitModelTypeTable();
+    PrepareModelTables();
+  }
+  void TearDown() override {
+    FreeModelRecords(context);
+    context.definitions = nullptr;
+    Expansion::TearDown();
+  }
+  void Model(const char* text) {
+    SourcePos place;
+    place.placeKind = kModelPlaceText;
+    place.macroInstance = 1;
+    int index = -1;
+    ASSERT_EQ(ReadModelStatement(context, 0, text, place, 0, &index), 0) << text;
+  }
+  ComponentItem* Diode(const char* name, const char* value, const char* model, int anode, int cathode) {
+    ComponentItem* part = Part(name);
+    diodeDefinition.type = kTypeDiode;
+    part->definition = &diodeDefinition;
+    SetAttribute(part, kAttrIdValue, value);
+    SetAttribute(part, kAttrIdModel, model);
+    pins.push_back(std::make_unique<std::int32_t[]>(2));
+    part->nodes = pins.back().get();
+    part->nodes[0] = anode;
+    part->nodes[1] = cathode;
+    part->nodeCount = 2;
+    return part;
+  }
+  int Generate(ComponentItem* part) {
+    int rc = GenerateDiode(context, *part);
+    part->nodes = nullptr;  // the pin array belongs to the test
+    part->nodeCount = 0;
+    return rc;
+  }
+  CDefineTable table;
+  ComponentDef diodeDefinition;
+  std::vector<std::unique_ptr<std::int32_t[]>> pins;
+};
+
+TEST_F(DiodeExpansion, RecordsNodesAndArea) {
+  Model(".MODEL DRS D(IS=1e-14 RS=2)");
+  Model(".MODEL DPLAIN D(IS=1e-14)");
+  context.nodeCount = 3;
+  CDeviceHeader& diodes = context.families[kFamDiode];
+
+  EXPECT_EQ(Generate(Diode("D0", "", "DPLAIN", 2, 2)), 0);  // both pins on one node
+  EXPECT_EQ(diodes.count, 0);
+
+  ASSERT_EQ(Generate(Diode("D1", "(2 M=3 OFF IC=0.6)", "DRS", 1, 2)), 0) << LastError();
+  auto* d1 = static_cast<CDiodeRecord*>(diodes.Last());
+  EXPECT_EQ(d1->area, 6);
+  EXPECT_EQ(d1->off, 1);
+  EXPECT_EQ(d1->initialVoltage, 0.6);
+  EXPECT_EQ(d1->anode, 1);
+  EXPECT_EQ(d1->cathode, 2);
+  EXPECT_EQ(d1->innerCathode, 4);
+  EXPECT_EQ(context.nodeNames.entries.back().name, "D1_Cathode_int");
+  EXPECT_EQ(d1->power, 1.0);
+  EXPECT_EQ(d1->modelKind, kModelDiode);
+
+  ASSERT_EQ(Generate(Diode("D2", "AREA=-1", "DPLAIN", 1, 0)), 0) << LastError();
+  auto* d2 = static_cast<CDiodeRecord*>(diodes.Last());
+  EXPECT_EQ(d2->area, -1);  // a negative area is accepted
+  EXPECT_EQ(d2->innerCathode, 0);
+
+  EXPECT_EQ(Generate(Diode("D3", "AREA=0", "DPLAIN", 1, 0)), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgZeroArea))) << LastError();
+  EXPECT_EQ(Generate(Diode("D4", "AREA=1 BOGUS=2", "DPLAIN", 1, 0)), kErrAlreadyReported);
+  EXPECT_EQ(Generate(Diode("D5", "", "NOSUCH", 1, 0)), kErrAlreadyReported);
+  EXPECT_EQ(context.nodeCount, 4);
 }
 
 TEST_F(Expansion, NodeLinksAreEnteredOnce) {
