@@ -24,10 +24,21 @@ class CGeneratedFields {
 };
 inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) { return dynamic_cast<CGeneratedFields*>(device); }
 
+// What the value reader keeps of a resistor, inductor or capacitor: the
+// value text (its first field), whether it is an expression of circuit
+// quantities, and the instance parameters.
+struct PassiveInstance {
+  std::string valueText;
+  std::int32_t expressionValue = 0;
+  double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
+  std::int32_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
+};
+
 class CResistorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
  public:
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
+  PassiveInstance instance;
 };
 
 class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {

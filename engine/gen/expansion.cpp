@@ -15,6 +15,7 @@
 #include "engine/context/thread.h"
 #include "core/text/spice_field.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
@@ -223,6 +224,7 @@ int ReportExpansionException(CThread& context, const CNewError& error, DrawingIt
 void InstallExpansionHandlers() {
   SetCallableNameTest(IsCallableNameInCircuit);
   RegisterGenerateHandler(GenerateOp::kDiode, GenerateDiode);
+  RegisterGenerateHandler(GenerateOp::kResistor, GenerateResistor);
 }
 
 void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {

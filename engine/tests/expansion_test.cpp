@@ -19,6 +19,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
 #include "engine/gen/expansion.h"
+#include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
@@ -326,11 +327,13 @@ class DiodeExpansion : public Expansion {
     int index = -1;
     ASSERT_EQ(ReadModelStatement(context, 0, text, place, 0, &index), 0) << text;
   }
-  ComponentItem* Diode(const char* name, const char* value, const char* model, int anode, int cathode) {
+  ComponentItem* Diode(const char* name, const char* value, const char* model, int anode, int cathode,
+                       int type = kTypeDiode) {
     ComponentItem* part = Part(name);
-    diodeDefinition.type = kTypeDiode;
-    part->definition = &diodeDefinition;
-    SetAttribute(part, kAttrIdValue, value);
+    ComponentDef& definition = type == kTypeDiode ? diodeDefinition : resistorDefinition;
+    definition.type = type;
+    part->definition = &definition;
+    SetAttribute(part, type == kTypeDiode ? kAttrIdValue : kAttrIdResistance, value);
     SetAttribute(part, kAttrIdModel, model);
     pins.push_back(std::make_unique<std::int32_t[]>(2));
     part->nodes = pins.back().get();
@@ -340,13 +343,13 @@ class DiodeExpansion : public Expansion {
     return part;
   }
   int Generate(ComponentItem* part) {
-    int rc = GenerateDiode(context, *part);
+    int rc = part->definition == &diodeDefinition ? GenerateDiode(context, *part) : GenerateResistor(context, *part);
     part->nodes = nullptr;  // the pin array belongs to the test
     part->nodeCount = 0;
     return rc;
   }
   CDefineTable table;
-  ComponentDef diodeDefinition;
+  ComponentDef diodeDefinition, resistorDefinition;
   std::vector<std::unique_ptr<std::int32_t[]>> pins;
 };
 
@@ -381,6 +384,56 @@ TEST_F(DiodeExpansion, RecordsNodesAndArea) {
   EXPECT_EQ(Generate(Diode("D4", "AREA=1 BOGUS=2", "DPLAIN", 1, 0)), kErrAlreadyReported);
   EXPECT_EQ(Generate(Diode("D5", "", "NOSUCH", 1, 0)), kErrAlreadyReported);
   EXPECT_EQ(context.nodeCount, 4);
+}
+
+TEST_F(DiodeExpansion, ResistorValuesAndParasitics) {
+  Model(".MODEL RM RES(R=1 LS=1n CP=1p)");
+  context.nodeCount = 2;
+  CDeviceHeader& resistors = context.families[kFamResistor];
+
+  ASSERT_EQ(Generate(Diode("R1", "", "", 1, 2, kTypeResistor)), 0) << LastError();
+  auto* r1 = static_cast<CResistorRecord*>(resistors.Last());
+  EXPECT_EQ(r1->resistance, kDefaultResistance);
+  EXPECT_EQ(r1->power, 0.1);
+
+  ASSERT_EQ(Generate(Diode("R2", "2k TC=1m,2u TEMP=50", "", 1, 2, kTypeResistor)), 0) << LastError();
+  auto* r2 = static_cast<CResistorRecord*>(resistors.Last());
+  EXPECT_EQ(r2->resistance, 2000);
+  EXPECT_EQ(r2->instance.tc1, 1e-3);
+  EXPECT_EQ(r2->instance.tc2, 2e-6);
+  EXPECT_EQ(r2->instance.temperature, 50);
+  ASSERT_EQ(Generate(Diode("R3", "1 TC2=3 TC1=4", "", 1, 2, kTypeResistor)), 0) << LastError();
+  auto* r3 = static_cast<CResistorRecord*>(resistors.Last());
+  EXPECT_EQ(r3->instance.tc1, 4);
+  EXPECT_EQ(r3->instance.tc2, 3);
+
+  // The model adds a series inductor to an internal node and a capacitor
+  // across the whole part.
+  ASSERT_EQ(Generate(Diode("R4", "10", "RM", 1, 2, kTypeResistor)), 0) << LastError();
+  auto* capacitor = static_cast<CCapacitorRecord*>(context.families[kFamCapacitor].Last());
+  auto* inductor = static_cast<CInductorRecord*>(context.families[kFamInductor].Last());
+  auto* r4 = static_cast<CResistorRecord*>(capacitor->owner);
+  ASSERT_NE(r4, nullptr);
+  EXPECT_EQ(r4->node1, 3);
+  EXPECT_EQ(context.nodeNames.entries.back().name, "R4_IND");
+  EXPECT_EQ(inductor->name, "LS");
+  EXPECT_EQ(inductor->inductance, 1e-9);
+  EXPECT_EQ(inductor->node1, 1);
+  EXPECT_EQ(inductor->node2, 3);
+  EXPECT_EQ(capacitor->name, "CP");
+  EXPECT_EQ(capacitor->node1, 3);
+  EXPECT_EQ(capacitor->node2, 2);
+
+  // An expression value keeps no model: one warning, one note.
+  GenerationNotes().clear();
+  host.timeout = 5;
+  ASSERT_EQ(Generate(Diode("R5", "{V(1)*2}", "RM", 1, 2, kTypeResistor)), 0) << LastError();
+  auto* r5 = static_cast<CResistorRecord*>(resistors.Last());
+  EXPECT_EQ(r5->instance.expressionValue, 1);
+  EXPECT_EQ(r5->model, nullptr);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgResistorModelNotUsed))) << LastError();
+  EXPECT_EQ(GenerationNotes().rfind("R5: ", 0), 0u);
+  EXPECT_EQ(context.nodeCount, 3);
 }
 
 TEST_F(Expansion, NodeLinksAreEnteredOnce) {
