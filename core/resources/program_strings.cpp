@@ -116,6 +116,8 @@ constexpr StringEntry kProgramStrings[] = {
     {10936, "%E%s: the name is already the name of an array, variable or measurement."},
     {10960, "%EA group prefix in a file name has no closing '>'."},
     {10970, "%WThe resistor's value is an expression of circuit quantities: its MODEL is not used."},
+    {10971, "%WThe inductor's value is an expression of circuit quantities: its MODEL is not used."},
+    {10972, "%WThe capacitor's value is an expression of circuit quantities: its MODEL is not used."},
     {11036, "%EOnly .MEASURE and .END_MEASURE statements may follow .BEGIN_MEASURE: %s"},
     {11037, "%EA .BEGIN_MEASURE block has no .END_MEASURE."},
     {11039, "%E.END_MEASURE without a .BEGIN_MEASURE: %s"},

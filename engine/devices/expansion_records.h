@@ -44,12 +44,14 @@ class CResistorRecord : public CTwoTerminalDevice, public CPassiveValue, public 
 class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
  public:
   double capacitance = 0;
+  PassiveInstance instance;
 };
 
 class CInductorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields, public CBranchRecord {
  public:
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
+  PassiveInstance instance;
 };
 
 // A SPICE source: kind 30 voltage, 11 current.

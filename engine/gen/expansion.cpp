@@ -225,6 +225,8 @@ void InstallExpansionHandlers() {
   SetCallableNameTest(IsCallableNameInCircuit);
   RegisterGenerateHandler(GenerateOp::kDiode, GenerateDiode);
   RegisterGenerateHandler(GenerateOp::kResistor, GenerateResistor);
+  RegisterGenerateHandler(GenerateOp::kCapacitor, GenerateCapacitor);
+  RegisterGenerateHandler(GenerateOp::kInductor, GenerateInductor);
 }
 
 void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,10 +331,14 @@ class DiodeExpansion : public Expansion {
   ComponentItem* Diode(const char* name, const char* value, const char* model, int anode, int cathode,
                        int type = kTypeDiode) {
     ComponentItem* part = Part(name);
-    ComponentDef& definition = type == kTypeDiode ? diodeDefinition : resistorDefinition;
+    ComponentDef& definition = definitions[type];
     definition.type = type;
     part->definition = &definition;
-    SetAttribute(part, type == kTypeDiode ? kAttrIdValue : kAttrIdResistance, value);
+    const AttributeId valueAttribute = type == kTypeResistor    ? kAttrIdResistance
+                                       : type == kTypeInductor  ? kAttrIdInductance
+                                       : type == kTypeCapacitor ? kAttrIdCapacitance
+                                                                : kAttrIdValue;
+    SetAttribute(part, valueAttribute, value);
     SetAttribute(part, kAttrIdModel, model);
     pins.push_back(std::make_unique<std::int32_t[]>(2));
     part->nodes = pins.back().get();
@@ -343,13 +348,19 @@ class DiodeExpansion : public Expansion {
     return part;
   }
   int Generate(ComponentItem* part) {
-    int rc = part->definition == &diodeDefinition ? GenerateDiode(context, *part) : GenerateResistor(context, *part);
+    int rc = 0;
+    switch (part->definition->type) {
+      case kTypeResistor: rc = GenerateResistor(context, *part); break;
+      case kTypeInductor: rc = GenerateInductor(context, *part); break;
+      case kTypeCapacitor: rc = GenerateCapacitor(context, *part); break;
+      default: rc = GenerateDiode(context, *part); break;
+    }
     part->nodes = nullptr;  // the pin array belongs to the test
     part->nodeCount = 0;
     return rc;
   }
   CDefineTable table;
-  ComponentDef diodeDefinition, resistorDefinition;
+  std::map<int, ComponentDef> definitions;
   std::vector<std::unique_ptr<std::int32_t[]>> pins;
 };
 
@@ -434,6 +445,58 @@ TEST_F(DiodeExpansion, ResistorValuesAndParasitics) {
   EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgResistorModelNotUsed))) << LastError();
   EXPECT_EQ(GenerationNotes().rfind("R5: ", 0), 0u);
   EXPECT_EQ(context.nodeCount, 3);
+}
+
+TEST_F(DiodeExpansion, CapacitorAndInductorChains) {
+  Model(".MODEL CM CAP(C=1 LS=1n RS=2 RP=1meg)");
+  Model(".MODEL LRS IND(L=1 RS=3 CP=2p)");
+  Model(".MODEL LCP IND(L=1 CP=2p)");
+  context.nodeCount = 2;
+  auto last = [&](int family) { return context.families[family].Last(); };
+
+  // Pin 1 - LS - RS - C - pin 2, RP across C.
+  ASSERT_EQ(Generate(Diode("C1", "1u IC=2", "CM", 1, 2, kTypeCapacitor)), 0) << LastError();
+  auto* c1 = static_cast<CCapacitorRecord*>(last(kFamCapacitor));
+  auto* ls = static_cast<CInductorRecord*>(last(kFamInductor));
+  auto* rp = static_cast<CResistorRecord*>(last(kFamResistor));
+  auto* rs = static_cast<CResistorRecord*>(rp->previous);
+  EXPECT_EQ(c1->capacitance, 1e-6);
+  EXPECT_EQ(c1->instance.initial, 2);
+  EXPECT_EQ((std::vector<int>{ls->node1, ls->node2, rs->node1, rs->node2, c1->node1, c1->node2}),
+            (std::vector<int>{1, 3, 3, 4, 4, 2}));
+  EXPECT_EQ(rs->name, "RS");
+  EXPECT_EQ(rp->name, "RP");
+  EXPECT_EQ((std::vector<int>{rp->node1, rp->node2}), (std::vector<int>{4, 2}));
+  EXPECT_EQ(rp->resistance, 1e6);
+
+  // Pin 1 - V1 - _BAT - RS - _LC - L - pin 2, CP across L alone.
+  ASSERT_EQ(Generate(Diode("L1", "1m", "LRS", 1, 2, kTypeInductor)), 0) << LastError();
+  auto* l1 = static_cast<CInductorRecord*>(last(kFamInductor));
+  auto* v1 = static_cast<CSpiceSourceRecord*>(last(kFamSpiceSource));
+  auto* rsl = static_cast<CResistorRecord*>(last(kFamResistor));
+  auto* cp = static_cast<CCapacitorRecord*>(last(kFamCapacitor));
+  const auto& names = context.nodeNames.entries;
+  EXPECT_EQ(names[names.size() - 2].name, "L1_LC");
+  EXPECT_EQ(names.back().name, "L1_BAT");
+  EXPECT_EQ((std::vector<int>{v1->node1, v1->node2, rsl->node1, rsl->node2, l1->node1, l1->node2}),
+            (std::vector<int>{1, 6, 6, 5, 5, 2}));
+  EXPECT_EQ(v1->value, 0);
+  EXPECT_EQ((std::vector<int>{cp->node1, cp->node2}), (std::vector<int>{2, 5}));
+
+  ASSERT_EQ(Generate(Diode("L2", "1m", "LCP", 1, 2, kTypeInductor)), 0) << LastError();
+  auto* l2 = static_cast<CInductorRecord*>(last(kFamInductor));
+  auto* v2 = static_cast<CSpiceSourceRecord*>(last(kFamSpiceSource));
+  EXPECT_EQ(names.back().name, "L2_BAT");
+  EXPECT_EQ((std::vector<int>{v2->node1, v2->node2, l2->node1}), (std::vector<int>{1, 7, 7}));
+
+  // LTYPE is accepted and noted in the WARNING attribute.
+  ComponentItem* l3 = Diode("L3", "1m LTYPE=2", "", 1, 2, kTypeInductor);
+  SetAttribute(l3, kAttrIdWarning, "earlier");
+  ASSERT_EQ(Generate(l3), 0) << LastError();
+  EXPECT_STREQ(GetAttributeText(l3, kAttrIdWarning), "earlier, LTYPE=2 Ignored");
+  EXPECT_EQ(Generate(Diode("C2", "{V(1)}", "CM", 1, 2, kTypeCapacitor)), 0);
+  EXPECT_EQ(static_cast<CCapacitorRecord*>(last(kFamCapacitor))->model, nullptr);
+  EXPECT_EQ(Generate(Diode("C3", "1p BOGUS=1", "", 1, 2, kTypeCapacitor)), kErrAlreadyReported);
 }
 
 TEST_F(Expansion, NodeLinksAreEnteredOnce) {
