@@ -28,7 +28,7 @@
 #include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/name_tries.h"
-#include "expr/eval/calculate_text.h"
+#include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
 namespace {
@@ -43,23 +43,7 @@ std::string MessageStem(int id) {
   return text.substr(0, text.find('%'));
 }
 
-// Evaluates with the expression compiler and no circuit.
-class CalculatorExpressions : public IExpressionService {
- public:
-  ExpressionOutcome Evaluate(CThread*, std::string_view text, unsigned, unsigned, int) override {
-    CalculatedValue v = CalculateText(text);
-    ExpressionOutcome out;
-    out.code = v.code;
-    out.error = v.error.empty() && v.code ? "error" : v.error;
-    out.value[0] = v.value.re;
-    out.value[1] = v.value.im;
-    return out;
-  }
-  int Substitute(CThread*, int, int, std::string_view text, std::string* out) override {
-    *out = std::string(text);
-    return 0;
-  }
-};
+using testing_doubles::CalculatorExpressions;
 
 class Expansion : public ::testing::Test {
  protected:
