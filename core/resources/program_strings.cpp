@@ -153,6 +153,7 @@ constexpr StringEntry kProgramStrings[] = {
     {13513, "%WThe text area in %s continues after its text lines: %s"},
     {13781, "%E%s only exists during a run and cannot be used in %s."},
     {14051, "%EThe library file %s has a version this program cannot read."},
+    {14081, "%EA thermal bipolar part needs a model with thermal terminals; this model has none."},
     {15002, "%EOut of memory."},
     {15003, "Math library error: %s"},
     {15008, "%EThe file could not be written completely."},

@@ -74,4 +74,20 @@ class CDiodeRecord : public CDevice, public CGeneratedFields {
   std::int32_t anode = 0, cathode = 0, innerCathode = 0;
 };
 
+// A bipolar transistor: pins, the internal terminals (the pin's node when
+// the model has no series resistance there) and the polarity.
+class CBipolarRecord : public CDevice, public CGeneratedFields {
+ public:
+  std::int32_t serial = 0;  // the family's device count right after it was appended
+  double area = 1;
+  std::int32_t off = 0;
+  double initialVbe = 0, initialVce = 0;
+  std::int32_t initialGiven = 0;
+  double temperature = 0;
+  std::int32_t temperatureGiven = 0;
+  std::int32_t collector = 0, base = 0, emitter = 0, substrate = 0;
+  std::int32_t innerBase = 0, innerEmitter = 0, innerCollector = 0, secondCollector = 0;
+  std::int32_t polarity = 1;
+};
+
 }  // namespace orvx

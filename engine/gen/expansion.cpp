@@ -224,6 +224,7 @@ int ReportExpansionException(CThread& context, const CNewError& error, DrawingIt
 void InstallExpansionHandlers() {
   SetCallableNameTest(IsCallableNameInCircuit);
   RegisterGenerateHandler(GenerateOp::kDiode, GenerateDiode);
+  RegisterGenerateHandler(GenerateOp::kBipolar, GenerateBipolar);
   RegisterGenerateHandler(GenerateOp::kResistor, GenerateResistor);
   RegisterGenerateHandler(GenerateOp::kCapacitor, GenerateCapacitor);
   RegisterGenerateHandler(GenerateOp::kInductor, GenerateInductor);

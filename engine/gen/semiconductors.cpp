@@ -21,6 +21,19 @@ namespace {
 
 std::atomic<KitDiodeCreator> g_juncap{nullptr};
 std::atomic<KitDiodeCreator> g_juncap2{nullptr};
+std::atomic<KitBipolarCreator> g_mextram{nullptr};
+std::atomic<KitBipolarCreator> g_modella{nullptr};
+
+bool IsThermalBipolar(int type) {
+  return type == kTypeNpnT || type == kTypeNpn4T || type == kTypePnpT || type == kTypePnp4T;
+}
+
+// A new internal node named by the part and the suffix; 0 on failure.
+int InternalNode(CThread& context, DrawingItem* part, const char* suffix, int* code) {
+  const int node = ++context.nodeCount;
+  *code = MakeNodeName(context, part, suffix, node, nullptr);
+  return node;
+}
 
 double ModelValue(const ModelRecord& model, int index) {
   return index >= 0 && static_cast<std::size_t>(index) < model.ModelValues.size()
@@ -94,6 +107,100 @@ CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int ca
     if ((*code = MakeNodeName(context, part, "_Cathode_int", diode->innerCathode, nullptr))) return nullptr;
   }
   return diode;
+}
+
+void SetKitBipolarCreators(KitBipolarCreator mextram, KitBipolarCreator modella) {
+  g_mextram = mextram;
+  g_modella = modella;
+}
+
+CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, const int pins[4],
+                              const std::string& value, ModelRecord* model, int* code) {
+  *code = 0;
+  if (!model) {
+    model = FindPartModel(context, part, code);
+    if (!model) {
+      if (*code == 0) *code = kErrAlreadyReported;
+      return nullptr;
+    }
+  }
+  const int kind = model->modelType;
+  if (kind >= 44 && kind <= 49) {
+    KitBipolarCreator creator = (kind <= 47 ? g_mextram : g_modella).load();
+    if (creator) *code = creator(context, part, model, pins);
+    return nullptr;
+  }
+  if (IsThermalBipolar(type)) {
+    ReportMessage(&context, 0, "NE", part, kMsgThermalBipolarModel);
+    *code = kErrAlreadyReported;
+    return nullptr;
+  }
+  auto* q = new (std::nothrow) CBipolarRecord;
+  if (!q) {
+    *code = kErrOutOfMemory;
+    return nullptr;
+  }
+  CDeviceHeader& header = context.families[kFamBipolar];
+  q->header = &header;
+  header.AddDevice(q);
+  q->serial = header.count;
+  q->model = model;
+  q->modelKind = kind;
+  q->collector = pins[0];
+  q->base = pins[1];
+  q->emitter = pins[2];
+  q->substrate = type == kTypeNpn4 || type == kTypePnp4 ? pins[3] : 0;
+  q->polarity = type == kTypeNpn || type == kTypeNpn4 ? 1 : -1;
+
+  q->innerBase = q->base;
+  q->innerEmitter = q->emitter;
+  q->innerCollector = q->collector;
+  if (ModelValue(*model, kBipolarParamRB) != 0 && !*code) q->innerBase = InternalNode(context, part, "_base", code);
+  if (ModelValue(*model, kBipolarParamRE) != 0 && !*code)
+    q->innerEmitter = InternalNode(context, part, "_emitter", code);
+  const bool rc = ModelValue(*model, kBipolarParamRC) != 0;
+  if (ModelValue(*model, kBipolarParamRCO) <= 0) {
+    if (rc && !*code) q->innerCollector = InternalNode(context, part, "_collector", code);
+    q->secondCollector = 0;
+  } else {
+    q->secondCollector = q->collector;
+    if (rc && !*code) q->secondCollector = InternalNode(context, part, "_collector2", code);
+    if (!*code) q->innerCollector = InternalNode(context, part, "_collector", code);
+  }
+  if (*code) return nullptr;
+
+  GivenValue positional, area, multiplier, vbe, vce, temperature;
+  int off = 0;
+  *code = ScanByTemplate(&context, value.c_str(), kBipolarTemplate, part,
+                         {&positional, &area, &multiplier, &off, &vbe, &vce, &temperature});
+  if (*code) return nullptr;
+  if (temperature.given) WarnInstanceTemp(context, part);
+  const double areaValue = positional.given ? positional.value : area.given ? area.value : 1.0;
+  if (areaValue == 0) {
+    ReportMessage(&context, 0, "NE", part, kMsgZeroArea);
+    *code = kErrAlreadyReported;
+    return nullptr;
+  }
+  q->area = areaValue * (multiplier.given ? multiplier.value : 1.0);
+  q->off = off;
+  q->initialVbe = vbe.value;
+  q->initialVce = vce.value;
+  q->initialGiven = vbe.given | (vce.given << 1);
+  q->temperature = temperature.value;
+  q->temperatureGiven = temperature.given;
+  return q;
+}
+
+int GenerateBipolar(CThread& context, ComponentItem& part) {
+  const int type = context.GetEffectiveType(&part);
+  const int pins[4] = {PinNode(part, 0), PinNode(part, 1), PinNode(part, 2), PinNode(part, 3)};
+  int code = 0;
+  std::string value = GetPartAttribute(context, &part, kAttrIdValue, &code);
+  if (code) return code;
+  StripOuterParens(value);
+  CBipolarRecord* q = ExpandBipolar(context, &part, type, pins, value, nullptr, &code);
+  if (!q) return code;
+  return BindDevice(context, q, type, q->model, nullptr, &part);
 }
 
 int GenerateDiode(CThread& context, ComponentItem& part) {

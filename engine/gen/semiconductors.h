@@ -1,4 +1,5 @@
-// Expansion of the semiconductor parts into device records: the diode.
+// Expansion of the semiconductor parts into device records: the diode and
+// the bipolar transistors.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@ namespace orvx {
 
 class CThread;
 class CDiodeRecord;
+class CBipolarRecord;
 struct ComponentItem;
 struct DrawingItem;
 struct ModelRecord;
@@ -18,6 +20,13 @@ inline constexpr int kModelJuncap = 104;
 inline constexpr int kModelJuncap2 = 105;
 // Parameter index of the diode model's series resistance RS.
 inline constexpr int kDiodeParamRS = 11;
+inline constexpr int kMsgThermalBipolarModel = 14081;
+// Bipolar part types (component-type rows).
+inline constexpr int kTypeNpn = 6, kTypePnp = 7, kTypeNpn4 = 36, kTypePnp4 = 38;
+inline constexpr int kTypeNpnT = 148, kTypeNpn4T = 149, kTypePnpT = 150, kTypePnp4T = 151;
+// Bipolar model parameters that add internal nodes.
+inline constexpr int kBipolarParamRE = 17, kBipolarParamRB = 18, kBipolarParamRC = 21, kBipolarParamRCO = 56;
+inline constexpr const char* kBipolarTemplate = "<[%t][AREA=%t][M=%t][OFF%d][IC=%t[,%t]][TEMP=%t]>";
 inline constexpr const char* kDiodeTemplate = "<[%t][AREA=%t][M=%t][OFF%d][IC=%t][TEMP=%t]>";
 
 // Creators of the compact-model kit's junction models; the kit binding
@@ -32,5 +41,17 @@ CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int ca
                           ModelRecord* model, int* code);
 // The Diode part's callback.
 int GenerateDiode(CThread& context, ComponentItem& part);
+
+// Creators of the compact-model kit's bipolar models (Mextram, Modella);
+// the kit binding registers them. Without one nothing is created.
+using KitBipolarCreator = int (*)(CThread& context, DrawingItem* part, ModelRecord* model, const int pins[4]);
+void SetKitBipolarCreators(KitBipolarCreator mextram, KitBipolarCreator modella);
+// A Bipolar record on the pins (collector, base, emitter, substrate) for a
+// part of the given type. Null with the code on a failure; null with code 0
+// when a kit creator took the model.
+CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, const int pins[4],
+                              const std::string& value, ModelRecord* model, int* code);
+// The callback of the bipolar part types.
+int GenerateBipolar(CThread& context, ComponentItem& part);
 
 }  // namespace orvx

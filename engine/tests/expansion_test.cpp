@@ -313,7 +313,7 @@ class DiodeExpansion : public Expansion {
     ASSERT_EQ(ReadModelStatement(context, 0, text, place, 0, &index), 0) << text;
   }
   ComponentItem* Diode(const char* name, const char* value, const char* model, int anode, int cathode,
-                       int type = kTypeDiode) {
+                       int type = kTypeDiode, int third = 0, int fourth = 0) {
     ComponentItem* part = Part(name);
     ComponentDef& definition = definitions[type];
     definition.type = type;
@@ -324,11 +324,13 @@ class DiodeExpansion : public Expansion {
                                                                 : kAttrIdValue;
     SetAttribute(part, valueAttribute, value);
     SetAttribute(part, kAttrIdModel, model);
-    pins.push_back(std::make_unique<std::int32_t[]>(2));
+    pins.push_back(std::make_unique<std::int32_t[]>(4));
     part->nodes = pins.back().get();
     part->nodes[0] = anode;
     part->nodes[1] = cathode;
-    part->nodeCount = 2;
+    part->nodes[2] = third;
+    part->nodes[3] = fourth;
+    part->nodeCount = 4;
     return part;
   }
   int Generate(ComponentItem* part) {
@@ -337,7 +339,8 @@ class DiodeExpansion : public Expansion {
       case kTypeResistor: rc = GenerateResistor(context, *part); break;
       case kTypeInductor: rc = GenerateInductor(context, *part); break;
       case kTypeCapacitor: rc = GenerateCapacitor(context, *part); break;
-      default: rc = GenerateDiode(context, *part); break;
+      case kTypeDiode: rc = GenerateDiode(context, *part); break;
+      default: rc = GenerateBipolar(context, *part); break;
     }
     part->nodes = nullptr;  // the pin array belongs to the test
     part->nodeCount = 0;
@@ -481,6 +484,48 @@ TEST_F(DiodeExpansion, CapacitorAndInductorChains) {
   EXPECT_EQ(Generate(Diode("C2", "{V(1)}", "CM", 1, 2, kTypeCapacitor)), 0);
   EXPECT_EQ(static_cast<CCapacitorRecord*>(last(kFamCapacitor))->model, nullptr);
   EXPECT_EQ(Generate(Diode("C3", "1p BOGUS=1", "", 1, 2, kTypeCapacitor)), kErrAlreadyReported);
+}
+
+TEST_F(DiodeExpansion, BipolarInternalNodes) {
+  Model(".MODEL QALL NPN(RB=10 RE=1 RC=5)");
+  Model(".MODEL QSAT NPN(RC=5 RCO=50)");
+  Model(".MODEL QRCO PNP(RCO=50)");
+  context.nodeCount = 4;
+  auto last = [&] { return static_cast<CBipolarRecord*>(context.families[kFamBipolar].Last()); };
+  auto names = [&](std::size_t n) {
+    std::vector<std::string> out;
+    const auto& e = context.nodeNames.entries;
+    for (std::size_t i = e.size() - n; i < e.size(); ++i) out.push_back(e[i].name);
+    return out;
+  };
+
+  ASSERT_EQ(Generate(Diode("Q1", "2 M=2", "QALL", 1, 2, kTypeNpn, 3)), 0) << LastError();
+  CBipolarRecord* q1 = last();
+  EXPECT_EQ(names(3), (std::vector<std::string>{"Q1_base", "Q1_emitter", "Q1_collector"}));
+  EXPECT_EQ((std::vector<int>{q1->innerBase, q1->innerEmitter, q1->innerCollector, q1->secondCollector}),
+            (std::vector<int>{5, 6, 7, 0}));
+  EXPECT_EQ(q1->area, 4);
+  EXPECT_EQ(q1->polarity, 1);
+  EXPECT_EQ(q1->serial, 1);
+  EXPECT_EQ(q1->substrate, 0);
+
+  // With RCO the inner collector is always new; RC adds the second one.
+  ASSERT_EQ(Generate(Diode("Q2", "", "QSAT", 1, 2, kTypeNpn4, 3, 4)), 0) << LastError();
+  CBipolarRecord* q2 = last();
+  EXPECT_EQ(names(2), (std::vector<std::string>{"Q2_collector2", "Q2_collector"}));
+  EXPECT_EQ((std::vector<int>{q2->innerBase, q2->innerEmitter, q2->secondCollector, q2->innerCollector}),
+            (std::vector<int>{2, 3, 8, 9}));
+  EXPECT_EQ(q2->substrate, 4);
+  EXPECT_EQ(q2->serial, 2);
+  ASSERT_EQ(Generate(Diode("Q3", "", "QRCO", 1, 2, kTypePnp, 3, 4)), 0) << LastError();
+  CBipolarRecord* q3 = last();
+  EXPECT_EQ((std::vector<int>{q3->secondCollector, q3->innerCollector, q3->substrate, q3->polarity}),
+            (std::vector<int>{1, 10, 0, -1}));
+
+  EXPECT_EQ(Generate(Diode("Q4", "", "QALL", 1, 2, kTypeNpnT, 3)), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgThermalBipolarModel))) << LastError();
+  EXPECT_EQ(Generate(Diode("Q5", "AREA=0", "QSAT", 1, 2, kTypeNpn, 3)), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgZeroArea))) << LastError();
 }
 
 TEST_F(Expansion, NodeLinksAreEnteredOnce) {
