@@ -90,4 +90,19 @@ class CBipolarRecord : public CDevice, public CGeneratedFields {
   std::int32_t polarity = 1;
 };
 
+// A JFET: pins, the internal drain and source (the pins' nodes when the
+// model has no RD or RS) and the polarity.
+class CJfetRecord : public CDevice, public CGeneratedFields {
+ public:
+  std::int32_t serial = 0;  // the family's device count right after it was appended
+  double area = 1;
+  std::int32_t off = 0;
+  double initialVds = 0, initialVgs = 0;
+  std::int32_t initialGiven = 0;
+  double temperature = 0;
+  std::int32_t temperatureGiven = 0;
+  std::int32_t drain = 0, gate = 0, source = 0, innerDrain = 0, innerSource = 0;
+  std::int32_t polarity = 1;
+};
+
 }  // namespace orvx

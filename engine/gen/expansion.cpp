@@ -225,6 +225,7 @@ void InstallExpansionHandlers() {
   SetCallableNameTest(IsCallableNameInCircuit);
   RegisterGenerateHandler(GenerateOp::kDiode, GenerateDiode);
   RegisterGenerateHandler(GenerateOp::kBipolar, GenerateBipolar);
+  RegisterGenerateHandler(GenerateOp::kJfet, GenerateJfet);
   RegisterGenerateHandler(GenerateOp::kResistor, GenerateResistor);
   RegisterGenerateHandler(GenerateOp::kCapacitor, GenerateCapacitor);
   RegisterGenerateHandler(GenerateOp::kInductor, GenerateInductor);

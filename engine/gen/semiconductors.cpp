@@ -203,6 +203,68 @@ int GenerateBipolar(CThread& context, ComponentItem& part) {
   return BindDevice(context, q, type, q->model, nullptr, &part);
 }
 
+CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int pins[3], const std::string& value,
+                        ModelRecord* model, int* code) {
+  *code = 0;
+  auto* j = new (std::nothrow) CJfetRecord;
+  if (!j) {
+    *code = kErrOutOfMemory;
+    return nullptr;
+  }
+  CDeviceHeader& header = context.families[kFamJfet];
+  j->header = &header;
+  header.AddDevice(j);
+  j->serial = header.count;
+  if (!model) {
+    model = FindPartModel(context, part, code);
+    if (!model) {
+      if (*code == 0) *code = kErrAlreadyReported;
+      return nullptr;
+    }
+  }
+  j->model = model;
+  j->modelKind = model->modelType;
+  GivenValue positional, area, multiplier, vds, vgs, temperature;
+  int off = 0;
+  *code = ScanByTemplate(&context, value.c_str(), kBipolarTemplate, part,
+                         {&positional, &area, &multiplier, &off, &vds, &vgs, &temperature});
+  if (*code) return nullptr;
+  if (temperature.given) WarnInstanceTemp(context, part);
+  const double areaValue = positional.given ? positional.value : area.given ? area.value : 1.0;
+  if (areaValue == 0) {
+    ReportMessage(&context, 0, "NE", part, kMsgZeroArea);
+    *code = kErrAlreadyReported;
+    return nullptr;
+  }
+  j->drain = j->innerDrain = pins[0];
+  j->gate = pins[1];
+  j->source = j->innerSource = pins[2];
+  if (ModelValue(*model, kJfetParamRD) != 0) j->innerDrain = InternalNode(context, part, "_Drain", code);
+  if (!*code && ModelValue(*model, kJfetParamRS) != 0) j->innerSource = InternalNode(context, part, "_Source", code);
+  if (*code) return nullptr;
+  j->polarity = type == kTypeNjfet ? 1 : -1;
+  j->area = areaValue * (multiplier.given ? multiplier.value : 1.0);
+  j->off = off;
+  j->initialVds = vds.value;
+  j->initialVgs = vgs.value;
+  j->initialGiven = vds.given | (vgs.given << 1);
+  j->temperature = temperature.value;
+  j->temperatureGiven = temperature.given;
+  return j;
+}
+
+int GenerateJfet(CThread& context, ComponentItem& part) {
+  const int type = context.GetEffectiveType(&part);
+  const int pins[3] = {PinNode(part, 0), PinNode(part, 1), PinNode(part, 2)};
+  int code = 0;
+  std::string value = GetPartAttribute(context, &part, kAttrIdValue, &code);
+  if (code) return code;
+  StripOuterParens(value);
+  CJfetRecord* j = ExpandJfet(context, &part, type, pins, value, nullptr, &code);
+  if (!j) return code;
+  return BindDevice(context, j, type, j->model, nullptr, &part);
+}
+
 int GenerateDiode(CThread& context, ComponentItem& part) {
   const int anode = PinNode(part, 0);
   const int cathode = PinNode(part, 1);

@@ -1,5 +1,5 @@
-// Expansion of the semiconductor parts into device records: the diode and
-// the bipolar transistors.
+// Expansion of the semiconductor parts into device records: the diode, the
+// bipolar transistors and the JFETs.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@ namespace orvx {
 class CThread;
 class CDiodeRecord;
 class CBipolarRecord;
+class CJfetRecord;
 struct ComponentItem;
 struct DrawingItem;
 struct ModelRecord;
@@ -27,6 +28,8 @@ inline constexpr int kTypeNpnT = 148, kTypeNpn4T = 149, kTypePnpT = 150, kTypePn
 // Bipolar model parameters that add internal nodes.
 inline constexpr int kBipolarParamRE = 17, kBipolarParamRB = 18, kBipolarParamRC = 21, kBipolarParamRCO = 56;
 inline constexpr const char* kBipolarTemplate = "<[%t][AREA=%t][M=%t][OFF%d][IC=%t[,%t]][TEMP=%t]>";
+inline constexpr int kTypePjfet = 24, kTypeNjfet = 25;
+inline constexpr int kJfetParamRD = 4, kJfetParamRS = 5;
 inline constexpr const char* kDiodeTemplate = "<[%t][AREA=%t][M=%t][OFF%d][IC=%t][TEMP=%t]>";
 
 // Creators of the compact-model kit's junction models; the kit binding
@@ -53,5 +56,11 @@ CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, con
                               const std::string& value, ModelRecord* model, int* code);
 // The callback of the bipolar part types.
 int GenerateBipolar(CThread& context, ComponentItem& part);
+
+// A Jfet record on the pins (drain, gate, source) for a part of the given
+// type (NJFET or PJFET). Null with the code on a failure.
+CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int pins[3], const std::string& value,
+                        ModelRecord* model, int* code);
+int GenerateJfet(CThread& context, ComponentItem& part);
 
 }  // namespace orvx

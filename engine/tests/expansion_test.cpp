@@ -340,6 +340,8 @@ class DiodeExpansion : public Expansion {
       case kTypeInductor: rc = GenerateInductor(context, *part); break;
       case kTypeCapacitor: rc = GenerateCapacitor(context, *part); break;
       case kTypeDiode: rc = GenerateDiode(context, *part); break;
+      case kTypeNjfet:
+      case kTypePjfet: rc = GenerateJfet(context, *part); break;
       default: rc = GenerateBipolar(context, *part); break;
     }
     part->nodes = nullptr;  // the pin array belongs to the test
@@ -526,6 +528,24 @@ TEST_F(DiodeExpansion, BipolarInternalNodes) {
   EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgThermalBipolarModel))) << LastError();
   EXPECT_EQ(Generate(Diode("Q5", "AREA=0", "QSAT", 1, 2, kTypeNpn, 3)), kErrAlreadyReported);
   EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgZeroArea))) << LastError();
+}
+
+TEST_F(DiodeExpansion, JfetInternalNodes) {
+  Model(".MODEL JRD NJF(RD=10 RS=2)");
+  Model(".MODEL JP PJF(VTO=-1)");
+  context.nodeCount = 3;
+  auto last = [&] { return static_cast<CJfetRecord*>(context.families[kFamJfet].Last()); };
+  ASSERT_EQ(Generate(Diode("J1", "3 M=2 IC=1,2", "JRD", 1, 2, kTypeNjfet, 3)), 0) << LastError();
+  CJfetRecord* j1 = last();
+  EXPECT_EQ((std::vector<int>{j1->innerDrain, j1->innerSource, j1->polarity, j1->serial}),
+            (std::vector<int>{4, 5, 1, 1}));
+  EXPECT_EQ(context.nodeNames.entries.back().name, "J1_Source");
+  EXPECT_EQ(j1->area, 6);
+  EXPECT_EQ(j1->initialVgs, 2);
+  ASSERT_EQ(Generate(Diode("J2", "", "JP", 1, 2, kTypePjfet, 3)), 0) << LastError();
+  CJfetRecord* j2 = last();
+  EXPECT_EQ((std::vector<int>{j2->innerDrain, j2->innerSource, j2->polarity}), (std::vector<int>{1, 3, -1}));
+  EXPECT_EQ(Generate(Diode("J3", "0", "JP", 1, 2, kTypePjfet, 3)), kErrAlreadyReported);
 }
 
 TEST_F(Expansion, NodeLinksAreEnteredOnce) {
