@@ -22,7 +22,9 @@ class CGeneratedFields {
   std::string name;
   double power = 0;
 };
-inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) { return dynamic_cast<CGeneratedFields*>(device); }
+inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) {
+  return dynamic_cast<CGeneratedFields*>(device);
+}
 
 // What the value reader keeps of a resistor, inductor or capacitor: the
 // value text (its first field), whether it is an expression of circuit
@@ -47,7 +49,10 @@ class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public
   PassiveInstance instance;
 };
 
-class CInductorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields, public CBranchRecord {
+class CInductorRecord : public CTwoTerminalDevice,
+                        public CPassiveValue,
+                        public CGeneratedFields,
+                        public CBranchRecord {
  public:
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed

@@ -12,8 +12,8 @@
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
-#include "engine/context/thread.h"
 #include "core/text/spice_field.h"
+#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
@@ -148,8 +148,8 @@ CDevice* AddAuxInductor(CThread& context, double inductance, int node1, int node
   return l;
 }
 
-CDevice* AddAuxCapacitor(CThread& context, double capacitance, int node1, int node2, int* code, CDevice* owner,
-                         const char* name) {
+CDevice* AddAuxCapacitor(CThread& context, double capacitance, int node1, int node2, int* code,
+                         CDevice* owner, const char* name) {
   auto* c = NewAuxRecord<CCapacitorRecord>(context, kFamCapacitor, node1, node2, code, owner, name);
   if (!c) return nullptr;
   c->capacitance = c->value = c->nominalValue = capacitance;
@@ -215,7 +215,8 @@ int ReportExpansionError(CThread& context, int code, DrawingItem* part, const ch
 int ReportExpansionException(CThread& context, const CNewError& error, DrawingItem* part, int attribute) {
   const char* name = attribute >= 0 ? StandardAttributeName(attribute) : nullptr;
   if (name)
-    ReportMessage(&context, 0, "NMF", part, "Attribute:", name, "#E%s %s", error.message.c_str(), error.text.c_str());
+    ReportMessage(&context, 0, "NMF", part, "Attribute:", name, "#E%s %s", error.message.c_str(),
+                  error.text.c_str());
   else
     ReportMessage(&context, 0, "NF", part, "#E%s %s", error.message.c_str(), error.text.c_str());
   return kErrAlreadyReported;

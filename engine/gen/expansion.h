@@ -51,8 +51,8 @@ CDevice* AddAuxResistor(CThread& context, double resistance, int node1, int node
                         const char* name, int option = 0);
 CDevice* AddAuxInductor(CThread& context, double inductance, int node1, int node2, int* code, CDevice* owner,
                         const char* name);
-CDevice* AddAuxCapacitor(CThread& context, double capacitance, int node1, int node2, int* code, CDevice* owner,
-                         const char* name);
+CDevice* AddAuxCapacitor(CThread& context, double capacitance, int node1, int node2, int* code,
+                         CDevice* owner, const char* name);
 // sourceKind 30 voltage, 11 current.
 CDevice* AddAuxSource(CThread& context, int sourceKind, double value, int node1, int node2, int* code,
                       CDevice* owner, const char* name);

@@ -24,13 +24,16 @@ namespace {
 
 std::atomic<bool> g_modelNotUsedWarning{true};
 
-int PinNode(const DrawingItem& part, int pin) { return part.nodes && pin < part.nodeCount ? part.nodes[pin] : 0; }
+int PinNode(const DrawingItem& part, int pin) {
+  return part.nodes && pin < part.nodeCount ? part.nodes[pin] : 0;
+}
 
 bool ModelGiven(const ModelRecord* model, int index) { return model && model->Given(index); }
 
 double ModelValue(const ModelRecord& model, int index) {
-  return static_cast<std::size_t>(index) < model.ModelValues.size() ? model.ModelValues[static_cast<std::size_t>(index)]
-                                                                     : 0.0;
+  return static_cast<std::size_t>(index) < model.ModelValues.size()
+             ? model.ModelValues[static_cast<std::size_t>(index)]
+             : 0.0;
 }
 
 // The value attribute of a resistor, inductor or capacitor: the first field
@@ -52,8 +55,8 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, AttributeId attribute,
   GivenValue first, second, third;
   if (typeNumber == kTypeResistor) {
     const bool separate = rest.find("TC1") != std::string::npos || rest.find("TC2") != std::string::npos;
-    code = ScanByTemplate(&context, rest.c_str(), separate ? kResistorTcTemplate : kResistorTcListTemplate, part,
-                          {&first, &second, &third});
+    code = ScanByTemplate(&context, rest.c_str(), separate ? kResistorTcTemplate : kResistorTcListTemplate,
+                          part, {&first, &second, &third});
     if (code) return code;
     instance.temperature = first.value;
     instance.temperatureGiven = first.given;
@@ -140,8 +143,8 @@ int GenerateResistor(CThread& context, ComponentItem& part) {
   resistor->value = resistor->nominalValue = value;
 
   ModelRecord* model = nullptr;
-  if (const int code =
-          BindPassiveModel(context, part, resistor->instance.expressionValue, kMsgResistorModelNotUsed, &model))
+  if (const int code = BindPassiveModel(context, part, resistor->instance.expressionValue,
+                                        kMsgResistorModelNotUsed, &model))
     return code;
   if (const int code = BindDevice(context, resistor, kTypeResistor, model, nullptr, &part)) return code;
 
@@ -149,7 +152,8 @@ int GenerateResistor(CThread& context, ComponentItem& part) {
   if (ModelGiven(model, kResistorParamLS)) {
     const int inner = NewInternalNode(context, &part, "_IND", &code);
     if (code) return code;
-    AddAuxInductor(context, ModelValue(*model, kResistorParamLS), resistor->node1, inner, &code, resistor, "LS");
+    AddAuxInductor(context, ModelValue(*model, kResistorParamLS), resistor->node1, inner, &code, resistor,
+                   "LS");
     if (code) return code;
     resistor->node1 = inner;
   }
@@ -208,8 +212,8 @@ int GenerateInductor(CThread& context, ComponentItem& part) {
   inductor->inductance = inductor->value = inductor->nominalValue = value;
 
   ModelRecord* model = nullptr;
-  if (const int code =
-          BindPassiveModel(context, part, inductor->instance.expressionValue, kMsgInductorModelNotUsed, &model))
+  if (const int code = BindPassiveModel(context, part, inductor->instance.expressionValue,
+                                        kMsgInductorModelNotUsed, &model))
     return code;
   if (const int code = BindDevice(context, inductor, kTypeInductor, model, nullptr, &part)) return code;
 

@@ -28,6 +28,57 @@ bool IsThermalBipolar(int type) {
   return type == kTypeNpnT || type == kTypeNpn4T || type == kTypePnpT || type == kTypePnp4T;
 }
 
+// The model given, else the part's MODEL bound; null with the code.
+ModelRecord* ResolveModel(CThread& context, DrawingItem* part, ModelRecord* model, int* code) {
+  if (model) return model;
+  model = FindPartModel(context, part, code);
+  if (!model && *code == 0) *code = kErrAlreadyReported;
+  return model;
+}
+
+// The instance parameters of the bipolar and JFET template: area (the
+// positional value or AREA=, times M), OFF, two initial values and TEMP.
+struct TransistorInstance {
+  double area = 1;
+  int off = 0;
+  double initial[2] = {0, 0};
+  int initialGiven = 0;
+  double temperature = 0;
+  int temperatureGiven = 0;
+};
+
+int ReadTransistorInstance(CThread& context, DrawingItem* part, const std::string& value,
+                           TransistorInstance& out) {
+  GivenValue positional, area, multiplier, first, second, temperature;
+  int off = 0;
+  if (const int code = ScanByTemplate(&context, value.c_str(), kBipolarTemplate, part,
+                                      {&positional, &area, &multiplier, &off, &first, &second, &temperature}))
+    return code;
+  if (temperature.given) WarnInstanceTemp(context, part);
+  const double areaValue = positional.given ? positional.value : area.given ? area.value : 1.0;
+  if (areaValue == 0) {
+    ReportMessage(&context, 0, "NE", part, kMsgZeroArea);
+    return kErrAlreadyReported;
+  }
+  out.area = areaValue * (multiplier.given ? multiplier.value : 1.0);
+  out.off = off;
+  out.initial[0] = first.value;
+  out.initial[1] = second.value;
+  out.initialGiven = first.given | (second.given << 1);
+  out.temperature = temperature.value;
+  out.temperatureGiven = temperature.given;
+  return 0;
+}
+
+// The part's VALUE through the definitions, one level of outer parentheses
+// removed.
+int ReadSemiconductorValue(CThread& context, ComponentItem& part, std::string& value) {
+  int code = 0;
+  value = GetPartAttribute(context, &part, kAttrIdValue, &code);
+  if (!code) StripOuterParens(value);
+  return code;
+}
+
 // A new internal node named by the part and the suffix; 0 on failure.
 int InternalNode(CThread& context, DrawingItem* part, const char* suffix, int* code) {
   const int node = ++context.nodeCount;
@@ -52,8 +103,8 @@ void SetKitDiodeCreators(KitDiodeCreator juncap, KitDiodeCreator juncap2) {
   g_juncap2 = juncap2;
 }
 
-CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int cathode, const std::string& value,
-                          ModelRecord* model, int* code) {
+CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int cathode,
+                          const std::string& value, ModelRecord* model, int* code) {
   *code = 0;
   if (!model) {
     model = FindPartModel(context, part, code);
@@ -117,13 +168,7 @@ void SetKitBipolarCreators(KitBipolarCreator mextram, KitBipolarCreator modella)
 CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, const int pins[4],
                               const std::string& value, ModelRecord* model, int* code) {
   *code = 0;
-  if (!model) {
-    model = FindPartModel(context, part, code);
-    if (!model) {
-      if (*code == 0) *code = kErrAlreadyReported;
-      return nullptr;
-    }
-  }
+  if (!(model = ResolveModel(context, part, model, code))) return nullptr;
   const int kind = model->modelType;
   if (kind >= 44 && kind <= 49) {
     KitBipolarCreator creator = (kind <= 47 ? g_mextram : g_modella).load();
@@ -155,7 +200,8 @@ CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, con
   q->innerBase = q->base;
   q->innerEmitter = q->emitter;
   q->innerCollector = q->collector;
-  if (ModelValue(*model, kBipolarParamRB) != 0 && !*code) q->innerBase = InternalNode(context, part, "_base", code);
+  if (ModelValue(*model, kBipolarParamRB) != 0 && !*code)
+    q->innerBase = InternalNode(context, part, "_base", code);
   if (ModelValue(*model, kBipolarParamRE) != 0 && !*code)
     q->innerEmitter = InternalNode(context, part, "_emitter", code);
   const bool rc = ModelValue(*model, kBipolarParamRC) != 0;
@@ -169,42 +215,31 @@ CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, con
   }
   if (*code) return nullptr;
 
-  GivenValue positional, area, multiplier, vbe, vce, temperature;
-  int off = 0;
-  *code = ScanByTemplate(&context, value.c_str(), kBipolarTemplate, part,
-                         {&positional, &area, &multiplier, &off, &vbe, &vce, &temperature});
-  if (*code) return nullptr;
-  if (temperature.given) WarnInstanceTemp(context, part);
-  const double areaValue = positional.given ? positional.value : area.given ? area.value : 1.0;
-  if (areaValue == 0) {
-    ReportMessage(&context, 0, "NE", part, kMsgZeroArea);
-    *code = kErrAlreadyReported;
-    return nullptr;
-  }
-  q->area = areaValue * (multiplier.given ? multiplier.value : 1.0);
-  q->off = off;
-  q->initialVbe = vbe.value;
-  q->initialVce = vce.value;
-  q->initialGiven = vbe.given | (vce.given << 1);
-  q->temperature = temperature.value;
-  q->temperatureGiven = temperature.given;
+  TransistorInstance instance;
+  if ((*code = ReadTransistorInstance(context, part, value, instance))) return nullptr;
+  q->area = instance.area;
+  q->off = instance.off;
+  q->initialVbe = instance.initial[0];
+  q->initialVce = instance.initial[1];
+  q->initialGiven = instance.initialGiven;
+  q->temperature = instance.temperature;
+  q->temperatureGiven = instance.temperatureGiven;
   return q;
 }
 
 int GenerateBipolar(CThread& context, ComponentItem& part) {
   const int type = context.GetEffectiveType(&part);
   const int pins[4] = {PinNode(part, 0), PinNode(part, 1), PinNode(part, 2), PinNode(part, 3)};
-  int code = 0;
-  std::string value = GetPartAttribute(context, &part, kAttrIdValue, &code);
+  std::string value;
+  int code = ReadSemiconductorValue(context, part, value);
   if (code) return code;
-  StripOuterParens(value);
   CBipolarRecord* q = ExpandBipolar(context, &part, type, pins, value, nullptr, &code);
   if (!q) return code;
   return BindDevice(context, q, type, q->model, nullptr, &part);
 }
 
-CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int pins[3], const std::string& value,
-                        ModelRecord* model, int* code) {
+CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int pins[3],
+                        const std::string& value, ModelRecord* model, int* code) {
   *code = 0;
   auto* j = new (std::nothrow) CJfetRecord;
   if (!j) {
@@ -215,51 +250,35 @@ CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int
   j->header = &header;
   header.AddDevice(j);
   j->serial = header.count;
-  if (!model) {
-    model = FindPartModel(context, part, code);
-    if (!model) {
-      if (*code == 0) *code = kErrAlreadyReported;
-      return nullptr;
-    }
-  }
+  if (!(model = ResolveModel(context, part, model, code))) return nullptr;
   j->model = model;
   j->modelKind = model->modelType;
-  GivenValue positional, area, multiplier, vds, vgs, temperature;
-  int off = 0;
-  *code = ScanByTemplate(&context, value.c_str(), kBipolarTemplate, part,
-                         {&positional, &area, &multiplier, &off, &vds, &vgs, &temperature});
-  if (*code) return nullptr;
-  if (temperature.given) WarnInstanceTemp(context, part);
-  const double areaValue = positional.given ? positional.value : area.given ? area.value : 1.0;
-  if (areaValue == 0) {
-    ReportMessage(&context, 0, "NE", part, kMsgZeroArea);
-    *code = kErrAlreadyReported;
-    return nullptr;
-  }
+  TransistorInstance instance;
+  if ((*code = ReadTransistorInstance(context, part, value, instance))) return nullptr;
   j->drain = j->innerDrain = pins[0];
   j->gate = pins[1];
   j->source = j->innerSource = pins[2];
   if (ModelValue(*model, kJfetParamRD) != 0) j->innerDrain = InternalNode(context, part, "_Drain", code);
-  if (!*code && ModelValue(*model, kJfetParamRS) != 0) j->innerSource = InternalNode(context, part, "_Source", code);
+  if (!*code && ModelValue(*model, kJfetParamRS) != 0)
+    j->innerSource = InternalNode(context, part, "_Source", code);
   if (*code) return nullptr;
   j->polarity = type == kTypeNjfet ? 1 : -1;
-  j->area = areaValue * (multiplier.given ? multiplier.value : 1.0);
-  j->off = off;
-  j->initialVds = vds.value;
-  j->initialVgs = vgs.value;
-  j->initialGiven = vds.given | (vgs.given << 1);
-  j->temperature = temperature.value;
-  j->temperatureGiven = temperature.given;
+  j->area = instance.area;
+  j->off = instance.off;
+  j->initialVds = instance.initial[0];
+  j->initialVgs = instance.initial[1];
+  j->initialGiven = instance.initialGiven;
+  j->temperature = instance.temperature;
+  j->temperatureGiven = instance.temperatureGiven;
   return j;
 }
 
 int GenerateJfet(CThread& context, ComponentItem& part) {
   const int type = context.GetEffectiveType(&part);
   const int pins[3] = {PinNode(part, 0), PinNode(part, 1), PinNode(part, 2)};
-  int code = 0;
-  std::string value = GetPartAttribute(context, &part, kAttrIdValue, &code);
+  std::string value;
+  int code = ReadSemiconductorValue(context, part, value);
   if (code) return code;
-  StripOuterParens(value);
   CJfetRecord* j = ExpandJfet(context, &part, type, pins, value, nullptr, &code);
   if (!j) return code;
   return BindDevice(context, j, type, j->model, nullptr, &part);
@@ -269,10 +288,9 @@ int GenerateDiode(CThread& context, ComponentItem& part) {
   const int anode = PinNode(part, 0);
   const int cathode = PinNode(part, 1);
   if (anode == cathode) return 0;
-  int code = 0;
-  std::string value = GetPartAttribute(context, &part, kAttrIdValue, &code);
+  std::string value;
+  int code = ReadSemiconductorValue(context, part, value);
   if (code) return code;
-  StripOuterParens(value);
   CDiodeRecord* diode = ExpandDiode(context, &part, anode, cathode, value, nullptr, &code);
   if (!diode) return code;
   return BindDevice(context, diode, kTypeDiode, diode->model, nullptr, &part);

@@ -34,14 +34,15 @@ inline constexpr const char* kDiodeTemplate = "<[%t][AREA=%t][M=%t][OFF%d][IC=%t
 
 // Creators of the compact-model kit's junction models; the kit binding
 // registers them. Without one nothing is created (result 0).
-using KitDiodeCreator = int (*)(CThread& context, DrawingItem* part, ModelRecord* model, int anode, int cathode);
+using KitDiodeCreator = int (*)(CThread& context, DrawingItem* part, ModelRecord* model, int anode,
+                                int cathode);
 void SetKitDiodeCreators(KitDiodeCreator juncap, KitDiodeCreator juncap2);
 
 // A Diode record between anode and cathode from the value text and the
 // model (the part's MODEL when none is given). Null with the code on a
 // failure; null with code 0 when the model is no junction diode.
-CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int cathode, const std::string& value,
-                          ModelRecord* model, int* code);
+CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int cathode,
+                          const std::string& value, ModelRecord* model, int* code);
 // The Diode part's callback.
 int GenerateDiode(CThread& context, ComponentItem& part);
 
@@ -59,8 +60,8 @@ int GenerateBipolar(CThread& context, ComponentItem& part);
 
 // A Jfet record on the pins (drain, gate, source) for a part of the given
 // type (NJFET or PJFET). Null with the code on a failure.
-CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int pins[3], const std::string& value,
-                        ModelRecord* model, int* code);
+CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int pins[3],
+                        const std::string& value, ModelRecord* model, int* code);
 int GenerateJfet(CThread& context, ComponentItem& part);
 
 }  // namespace orvx

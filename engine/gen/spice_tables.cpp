@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "circuit/attributes.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
@@ -11,7 +12,6 @@
 #include "core/str/str.h"
 #include "core/text/scan.h"
 #include "core/text/spice_field.h"
-#include "circuit/attributes.h"
 #include "engine/context/thread.h"
 #include "engine/devices/record_bases.h"
 #include "engine/spice/define_table.h"
@@ -53,8 +53,8 @@ int FillTableTuples(CThread* context, std::vector<double>* table, const char* te
   for (;;) {
     while (p < end && IsBlank(*p)) ++p;
     if (p >= end) break;
-    const char* next = ParseValueList(context, p, static_cast<int>(end - p), table ? tuple : nullptr, tupleSize,
-                                      section, errorText);
+    const char* next = ParseValueList(context, p, static_cast<int>(end - p), table ? tuple : nullptr,
+                                      tupleSize, section, errorText);
     if (!next || !errorText->empty() || next <= p) return 0;
     if (table) values.insert(values.end(), tuple, tuple + tupleSize);
     ++points;
@@ -93,8 +93,8 @@ DefineEntry* DefinitionOf(CThread& context, std::string_view word, int row) {
 
 // Steps shared by both table readers: the bracket check, the empty test and
 // the tuples. 0, 15002, or an error text / code to report.
-int ReadTuples(CThread& context, DrawingItem* part, std::string text, int tupleSize, std::vector<double>& table,
-               std::string* errorText, int* messageId) {
+int ReadTuples(CThread& context, DrawingItem* part, std::string text, int tupleSize,
+               std::vector<double>& table, std::string* errorText, int* messageId) {
   if (const int code = CheckTableText(context, part, text)) return code;
   const char* start = text.c_str();
   while (IsBlank(*start)) ++start;
@@ -113,7 +113,8 @@ int ReadTuples(CThread& context, DrawingItem* part, std::string text, int tupleS
   return 0;
 }
 
-int ReportTableError(CThread& context, DrawingItem* part, int code, const std::string& errorText, int messageId) {
+int ReportTableError(CThread& context, DrawingItem* part, int code, const std::string& errorText,
+                     int messageId) {
   if (code == kErrOutOfMemory) return code;
   if (messageId)
     ReportMessage(&context, 0, "EN", messageId, part);
@@ -325,7 +326,8 @@ int ReadTableText(CThread& context, DrawingItem* part, CTableSourceRecordBase& r
       ReportMessage(&context, 0, "EN", kMsgTableModelNotFound, part, model, CopyPartName(part).c_str());
       return kErrAlreadyReported;
     }
-    const std::string& parameters = CurrentModelList(context).entries[static_cast<std::size_t>(index)].parameterText;
+    const std::string& parameters =
+        CurrentModelList(context).entries[static_cast<std::size_t>(index)].parameterText;
     const std::size_t open = parameters.find('[');
     const std::size_t close = parameters.rfind(']');
     if (open != std::string::npos && close != std::string::npos && close > open)
@@ -359,7 +361,8 @@ int ReadTableText(CThread& context, DrawingItem* part, CTableSourceRecordBase& r
   return ReportTableError(context, part, code, errorText, messageId);
 }
 
-int ReadFreqTableText(CThread& context, CTable3SourceRecordBase& record, const char* text, DrawingItem* part) {
+int ReadFreqTableText(CThread& context, CTable3SourceRecordBase& record, const char* text,
+                      DrawingItem* part) {
   std::string errorText;
   int messageId = 0;
   std::vector<double> values;

@@ -1,6 +1,8 @@
 // Component expansion framework and the table readers: value tuples,
 // bracket checks and point tables, internal node names, device binding and
 // the node connectivity table.
+#include "engine/gen/expansion.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "core/errors/result_codes.h"
@@ -19,21 +22,21 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
-#include "engine/gen/expansion.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
-#include "engine/spice/model_binding.h"
-#include "engine/spice/model_statement.h"
-#include "catalog/model_types.h"
 #include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
 #include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // The message text of an id, as the error window shows it (mark removed,
 // cut before its first placeholder).
@@ -60,7 +63,9 @@ class Expansion : public ::testing::Test {
     part->place.macroInstance = scope;
     return part;
   }
-  std::string LastError() const { return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text; }
+  std::string LastError() const {
+    return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text;
+  }
 
   ScopedServicesReset services;
   CalculatorExpressions expressions;
@@ -73,7 +78,8 @@ TEST(SpiceFields, OperatorWordsAndCallGroups) {
   EXPECT_EQ(GetNextField(nullptr, "A AND B", 0, nullptr, 0, kFieldExpression | kFieldNoTrailing), 7);
   EXPECT_EQ(GetNextField(nullptr, "A ANDB", 0, nullptr, 0, kFieldExpression | kFieldNoTrailing), 1);
   EXPECT_EQ(OperatorLength("NORM x"), 0);
-  SetCallableNameTest([](CThread*, const char* word, int, int) { return std::string(word) == "SIN" ? 1 : 0; });
+  SetCallableNameTest(
+      [](CThread*, const char* word, int, int) { return std::string(word) == "SIN" ? 1 : 0; });
   char out[16];
   EXPECT_EQ(GetNextField(nullptr, "SIN(1) 2", 0, out, sizeof out, kFieldNoTrailing), 6);
   EXPECT_STREQ(out, "SIN(1)");
@@ -255,8 +261,8 @@ TEST_F(Expansion, BindingNamesAndPower) {
 TEST_F(Expansion, AuxiliaryDevicesAndNotes) {
   int code = 0;
   CDevice* owner = AddAuxInductor(context, 1e-3, 1, 2, &code, nullptr, "L");
-  auto* v = static_cast<CSpiceSourceRecord*>(
-      AddAuxSource(context, kSourceKindVoltage, 0, 2, 3, &code, owner, "V"));
+  auto* v =
+      static_cast<CSpiceSourceRecord*>(AddAuxSource(context, kSourceKindVoltage, 0, 2, 3, &code, owner, "V"));
   ASSERT_EQ(code, 0);
   EXPECT_EQ(v->owner, owner);
   EXPECT_EQ(v->name, "V");
@@ -336,13 +342,25 @@ class DiodeExpansion : public Expansion {
   int Generate(ComponentItem* part) {
     int rc = 0;
     switch (part->definition->type) {
-      case kTypeResistor: rc = GenerateResistor(context, *part); break;
-      case kTypeInductor: rc = GenerateInductor(context, *part); break;
-      case kTypeCapacitor: rc = GenerateCapacitor(context, *part); break;
-      case kTypeDiode: rc = GenerateDiode(context, *part); break;
+      case kTypeResistor:
+        rc = GenerateResistor(context, *part);
+        break;
+      case kTypeInductor:
+        rc = GenerateInductor(context, *part);
+        break;
+      case kTypeCapacitor:
+        rc = GenerateCapacitor(context, *part);
+        break;
+      case kTypeDiode:
+        rc = GenerateDiode(context, *part);
+        break;
       case kTypeNjfet:
-      case kTypePjfet: rc = GenerateJfet(context, *part); break;
-      default: rc = GenerateBipolar(context, *part); break;
+      case kTypePjfet:
+        rc = GenerateJfet(context, *part);
+        break;
+      default:
+        rc = GenerateBipolar(context, *part);
+        break;
     }
     part->nodes = nullptr;  // the pin array belongs to the test
     part->nodeCount = 0;
