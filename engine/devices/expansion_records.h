@@ -110,4 +110,31 @@ class CJfetRecord : public CDevice, public CGeneratedFields {
   std::int32_t polarity = 1;
 };
 
+// A GaAsFET: pins and the internal gate, drain and source.
+class CGaAsFetRecord : public CDevice, public CGeneratedFields {
+ public:
+  std::int32_t serial = 0;
+  double area = 1;
+  std::int32_t off = 0;
+  double initialVds = 0, initialVgs = 0;
+  std::int32_t initialGiven = 0;
+  double temperature = 0;
+  std::int32_t temperatureGiven = 0;
+  std::int32_t drain = 0, gate = 0, source = 0, innerGate = 0, innerDrain = 0, innerSource = 0;
+};
+
+// An IGBT: its instance parameters, pins and the internal base and emitter.
+class CIgbtRecord : public CDevice, public CGeneratedFields {
+ public:
+  double area = 0, wb = 0, agd = 0, kp = 0, tau = 0;
+  std::int32_t given = 0;  // bit per parameter in template order (AREA, WB, AGD, KP, TAU)
+  std::int32_t off = 0;
+  double temperature = 0;
+  std::int32_t temperatureGiven = 0;
+  double initial[4] = {0, 0, 0, 0};
+  std::int32_t initialGiven = 0;
+  std::int32_t pins[3] = {0, 0, 0};
+  std::int32_t innerBase = 0, innerEmitter = 0;
+};
+
 }  // namespace orvx

@@ -72,6 +72,7 @@ enum Family : int {
   kFamSampleAndHold = 51,
   kFamDac = 54,
   kFamTimer = 64,
+  kFamIgbt = 65,
   kFamLoopGainProbe = 66,
 };
 

@@ -227,6 +227,8 @@ void InstallExpansionHandlers() {
   RegisterGenerateHandler(GenerateOp::kDiode, GenerateDiode);
   RegisterGenerateHandler(GenerateOp::kBipolar, GenerateBipolar);
   RegisterGenerateHandler(GenerateOp::kJfet, GenerateJfet);
+  RegisterGenerateHandler(GenerateOp::kGaAsFet, GenerateGaAsFet);
+  RegisterGenerateHandler(GenerateOp::kIgbt, GenerateIgbt);
   RegisterGenerateHandler(GenerateOp::kResistor, GenerateResistor);
   RegisterGenerateHandler(GenerateOp::kCapacitor, GenerateCapacitor);
   RegisterGenerateHandler(GenerateOp::kInductor, GenerateInductor);

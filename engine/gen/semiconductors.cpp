@@ -284,6 +284,94 @@ int GenerateJfet(CThread& context, ComponentItem& part) {
   return BindDevice(context, j, type, j->model, nullptr, &part);
 }
 
+int GenerateGaAsFet(CThread& context, ComponentItem& part) {
+  auto* g = new (std::nothrow) CGaAsFetRecord;
+  if (!g) return kErrOutOfMemory;
+  CDeviceHeader& header = context.families[kFamGaAsFet];
+  g->header = &header;
+  header.AddDevice(g);
+  g->serial = header.count;
+  int code = 0;
+  ModelRecord* model = ResolveModel(context, &part, nullptr, &code);
+  if (!model) return code;
+  g->model = model;
+  g->modelKind = model->modelType;
+  g->drain = g->innerDrain = PinNode(part, 0);
+  g->gate = g->innerGate = PinNode(part, 1);
+  g->source = g->innerSource = PinNode(part, 2);
+  if (ModelValue(*model, kGaAsFetParamRG) != 0) g->innerGate = InternalNode(context, &part, "_gate", &code);
+  if (!code && ModelValue(*model, kGaAsFetParamRD) != 0)
+    g->innerDrain = InternalNode(context, &part, "_Drain", &code);
+  // This suffix is written without an underscore.
+  if (!code && ModelValue(*model, kGaAsFetParamRS) != 0)
+    g->innerSource = InternalNode(context, &part, "Source", &code);
+  if (code) return code;
+
+  std::string value;
+  if ((code = ReadSemiconductorValue(context, part, value))) return code;
+  GivenValue positional, area, vds, vgs, temperature;
+  int off = 0;
+  if ((code = ScanByTemplate(&context, value.c_str(), kGaAsFetTemplate, &part,
+                             {&positional, &area, &off, &vds, &vgs, &temperature})))
+    return code;
+  if (temperature.given) WarnInstanceTemp(context, &part);
+  g->area = positional.given ? positional.value : area.given ? area.value : 1.0;
+  if (g->area == 0) {
+    ReportMessage(&context, 0, "NE", &part, kMsgZeroArea);
+    return kErrAlreadyReported;
+  }
+  g->off = off;
+  g->initialVds = vds.value;
+  g->initialVgs = vgs.value;
+  g->initialGiven = vds.given | (vgs.given << 1);
+  g->temperature = temperature.value;
+  g->temperatureGiven = temperature.given;
+  return BindDevice(context, g, kTypeGaAsFet, model, nullptr, &part);
+}
+
+int GenerateIgbt(CThread& context, ComponentItem& part) {
+  auto* z = new (std::nothrow) CIgbtRecord;
+  if (!z) return kErrOutOfMemory;
+  CDeviceHeader& header = context.families[kFamIgbt];
+  z->header = &header;
+  header.AddDevice(z);
+  int code = 0;
+  ModelRecord* model = ResolveModel(context, &part, nullptr, &code);
+  if (!model) return code;
+  z->model = model;
+  z->modelKind = model->modelType;
+
+  std::string value;
+  if ((code = ReadSemiconductorValue(context, part, value))) return code;
+  GivenValue area, wb, agd, kp, tau, temperature, ic[4];
+  int off = 0;
+  if ((code =
+           ScanByTemplate(&context, value.c_str(), kIgbtTemplate, &part,
+                          {&area, &wb, &agd, &kp, &tau, &off, &temperature, &ic[0], &ic[1], &ic[2], &ic[3]})))
+    return code;
+  if (temperature.given) WarnInstanceTemp(context, &part);
+  const GivenValue* values[5] = {&area, &wb, &agd, &kp, &tau};
+  double* fields[5] = {&z->area, &z->wb, &z->agd, &z->kp, &z->tau};
+  for (int i = 0; i < 5; ++i) {
+    *fields[i] = values[i]->value;
+    if (values[i]->given) z->given |= 1 << i;
+  }
+  z->off = off;
+  z->temperature = temperature.value;
+  z->temperatureGiven = temperature.given;
+  for (int i = 0; i < 4; ++i) {
+    z->initial[i] = ic[i].value;
+    if (ic[i].given) z->initialGiven |= 1 << i;
+  }
+  for (int i = 0; i < 3; ++i) z->pins[i] = PinNode(part, i);
+  z->innerBase = InternalNode(context, &part, "_BASE_INT", &code);
+  if (!code) z->innerEmitter = InternalNode(context, &part, "_EMIT_INT", &code);
+  if (code) return code;
+  AddAuxResistor(context, kIgbtBaseResistance, z->innerBase, z->pins[2], &code, z, "R1");
+  if (code) return code;
+  return BindDevice(context, z, kTypeIgbt, model, nullptr, &part);
+}
+
 int GenerateDiode(CThread& context, ComponentItem& part) {
   const int anode = PinNode(part, 0);
   const int cathode = PinNode(part, 1);

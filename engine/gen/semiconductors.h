@@ -1,5 +1,5 @@
 // Expansion of the semiconductor parts into device records: the diode, the
-// bipolar transistors and the JFETs.
+// bipolar transistors, the JFETs, the GaAsFET and the IGBT.
 #pragma once
 
 #include <string>
@@ -30,6 +30,12 @@ inline constexpr int kBipolarParamRE = 17, kBipolarParamRB = 18, kBipolarParamRC
 inline constexpr const char* kBipolarTemplate = "<[%t][AREA=%t][M=%t][OFF%d][IC=%t[,%t]][TEMP=%t]>";
 inline constexpr int kTypePjfet = 24, kTypeNjfet = 25;
 inline constexpr int kJfetParamRD = 4, kJfetParamRS = 5;
+inline constexpr int kTypeGaAsFet = 48, kTypeIgbt = 147;
+inline constexpr int kGaAsFetParamRG = 10, kGaAsFetParamRD = 11, kGaAsFetParamRS = 12;
+inline constexpr double kIgbtBaseResistance = 1e15;
+inline constexpr const char* kGaAsFetTemplate = "<[%t][AREA=%t][OFF%d][IC=%t[,%t]][TEMP=%t]>";
+inline constexpr const char* kIgbtTemplate =
+    "<[AREA=%t][WB=%t][AGD=%t][KP=%t][TAU=%t][OFF%d][TEMP=%t][IC=%t[,%t[,%t[,%t]]]]>";
 inline constexpr const char* kDiodeTemplate = "<[%t][AREA=%t][M=%t][OFF%d][IC=%t][TEMP=%t]>";
 
 // Creators of the compact-model kit's junction models; the kit binding
@@ -63,5 +69,8 @@ int GenerateBipolar(CThread& context, ComponentItem& part);
 CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int pins[3],
                         const std::string& value, ModelRecord* model, int* code);
 int GenerateJfet(CThread& context, ComponentItem& part);
+// The callbacks of the GaAsFET and IGBT parts.
+int GenerateGaAsFet(CThread& context, ComponentItem& part);
+int GenerateIgbt(CThread& context, ComponentItem& part);
 
 }  // namespace orvx

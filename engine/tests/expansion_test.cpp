@@ -354,6 +354,12 @@ class DiodeExpansion : public Expansion {
       case kTypeDiode:
         rc = GenerateDiode(context, *part);
         break;
+      case kTypeGaAsFet:
+        rc = GenerateGaAsFet(context, *part);
+        break;
+      case kTypeIgbt:
+        rc = GenerateIgbt(context, *part);
+        break;
       case kTypeNjfet:
       case kTypePjfet:
         rc = GenerateJfet(context, *part);
@@ -564,6 +570,37 @@ TEST_F(DiodeExpansion, JfetInternalNodes) {
   CJfetRecord* j2 = last();
   EXPECT_EQ((std::vector<int>{j2->innerDrain, j2->innerSource, j2->polarity}), (std::vector<int>{1, 3, -1}));
   EXPECT_EQ(Generate(Diode("J3", "0", "JP", 1, 2, kTypePjfet, 3)), kErrAlreadyReported);
+}
+
+TEST_F(DiodeExpansion, GaAsFetAndIgbt) {
+  Model(".MODEL GF GASFET(RG=1 RD=2 RS=3)");
+  Model(".MODEL ZI NIGBT(KP=1)");
+  context.nodeCount = 3;
+  ASSERT_EQ(Generate(Diode("B1", "2 IC=1,2", "GF", 1, 2, kTypeGaAsFet, 3)), 0) << LastError();
+  auto* g = static_cast<CGaAsFetRecord*>(context.families[kFamGaAsFet].Last());
+  const auto& e = context.nodeNames.entries;
+  ASSERT_GE(e.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>{e[e.size() - 3].name, e[e.size() - 2].name, e.back().name}),
+            (std::vector<std::string>{"B1_gate", "B1_Drain", "B1Source"}));
+  EXPECT_EQ((std::vector<int>{g->innerGate, g->innerDrain, g->innerSource}), (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(g->area, 2);
+  EXPECT_EQ(Generate(Diode("B2", "AREA=0", "GF", 1, 2, kTypeGaAsFet, 3)), kErrAlreadyReported);
+
+  context.nodeCount = 10;
+  ASSERT_EQ(Generate(Diode("Z1", "AREA=2 TAU=1u IC=1,2,3", "ZI", 1, 2, kTypeIgbt, 3)), 0) << LastError();
+  auto* z = static_cast<CIgbtRecord*>(context.families[kFamIgbt].Last());
+  auto* r1 = static_cast<CResistorRecord*>(context.families[kFamResistor].Last());
+  EXPECT_EQ(e[e.size() - 2].name, "Z1_BASE_INT");
+  EXPECT_EQ(e.back().name, "Z1_EMIT_INT");
+  EXPECT_EQ((std::vector<int>{z->innerBase, z->innerEmitter}), (std::vector<int>{11, 12}));
+  EXPECT_EQ(z->area, 2);
+  EXPECT_EQ(z->tau, 1e-6);
+  EXPECT_EQ(z->given, 0x11);
+  EXPECT_EQ(z->initialGiven, 0x7);
+  EXPECT_EQ(r1->owner, z);
+  EXPECT_EQ(r1->name, "R1");
+  EXPECT_EQ(r1->resistance, 1e15);
+  EXPECT_EQ((std::vector<int>{r1->node1, r1->node2}), (std::vector<int>{11, 3}));
 }
 
 TEST_F(Expansion, NodeLinksAreEnteredOnce) {
