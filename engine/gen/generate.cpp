@@ -21,10 +21,10 @@
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "engine/gen/expansion.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
+#include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/run_utilities.h"
 
