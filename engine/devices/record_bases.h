@@ -93,7 +93,8 @@ class CTableSourceRecordBase : public CTableRecordBase, public CFrequencyStepRec
   std::int32_t mode = 0;
   std::uint8_t flag = 0;
   void* pointers[3] = {};
-  std::vector<double> buffers[2];
+  std::vector<double> buffers[2];  // [0]: the point table, (input, output) per entry
+  std::int32_t tableCount = 0;     // entries of the table: points + 2 (both ends repeated)
   std::intptr_t block[8] = {};
 };
 
@@ -106,7 +107,8 @@ class CTable3SourceRecordBase : public CTableRecordBase, public CFrequencyStepRe
     void* second = nullptr;
   };
   SecondPart secondPart;
-  std::vector<double> buffer;
+  std::vector<double> buffer;  // (frequency, magnitude, phase) per entry
+  std::int32_t tableCount = 0;  // entries of the table: points + 2 (both ends repeated)
   std::intptr_t block[11] = {};
 };
 

@@ -24,6 +24,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
+#include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/run_utilities.h"
 
@@ -214,6 +215,13 @@ int generate2(CThread& context, int flags) {
     g_globals.renameRequest = 0;
     g.macroWarningShown = 0;
     g.embeddedDevices = 0;
+    // Expansion: the once-per-generation TEMP warning, the first context's
+    // generation notes, the part bindings and node links of the last run.
+    ResetInstanceTempWarning();
+    if (context.contextIndex == 0) GenerationNotes().clear();
+    g.partBindings.clear();
+    g.nodeLinkStarts.clear();
+    g.nodeLinks.clear();
     context.options.MAXTIMESTEP = 0;
     context.options.REFACTOR = 0;
     context.options.BYPASS_OP_CHECK = 0;

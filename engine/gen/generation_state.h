@@ -6,10 +6,25 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace orvx {
+
+class CDevice;
+struct DrawingItem;
+struct ModelRecord;
+
+// What binding stored on a part: its device, model, type number, owner data
+// and scoped name.
+struct PartBinding {
+  CDevice* device = nullptr;
+  ModelRecord* model = nullptr;
+  int typeNumber = 0;
+  void* owner = nullptr;
+  std::string scopedName;
+};
 
 // One model library registered for the section being generated.
 struct ModelLibraryEntry {
@@ -69,6 +84,13 @@ struct GenerationState {
   int pathToGroundShown = 0;
   int nodeTableCurrent = 0;
   int holdCount = 0;  // holds of the top document by modal tools
+
+  // ---- component expansion
+  std::unordered_map<const DrawingItem*, PartBinding> partBindings;
+  // Node connectivity: start offset of each node's neighbour list in the
+  // flat array (each list ends with -1); between the passes the counts.
+  std::vector<std::int32_t> nodeLinkStarts;
+  std::vector<std::int32_t> nodeLinks;
 };
 
 }  // namespace orvx

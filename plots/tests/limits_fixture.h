@@ -17,6 +17,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "expr/tests/calculator_expressions.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 #include "expr/eval/calculate_text.h"
@@ -24,30 +25,7 @@
 
 namespace orvx::plots_test {
 
-// Compiles and evaluates with no circuit; "{NAME}" texts are expanded from
-// the definitions first, as the circuit's definition table would.
-class CalculatorExpressions : public IExpressionService {
- public:
-  std::vector<std::pair<std::string, std::string>> definitions;
-
-  ExpressionOutcome Evaluate(CThread*, std::string_view text, unsigned, unsigned, int) override {
-    CalculatedValue v = CalculateText(text);
-    ExpressionOutcome out;
-    out.code = v.code;
-    out.error = v.error.empty() && v.code ? "error" : v.error;
-    out.value[0] = v.value.re;
-    out.value[1] = v.value.im;
-    return out;
-  }
-  int Substitute(CThread*, int, int, std::string_view text, std::string* out) override {
-    std::string s(text);
-    for (auto& [name, value] : definitions)
-      for (std::size_t at = s.find(name); at != std::string::npos; at = s.find(name, at + value.size()))
-        s.replace(at, name.size(), value);
-    *out = s;
-    return 0;
-  }
-};
+using testing_doubles::CalculatorExpressions;
 
 struct RecordedRunError {
   std::string codes;

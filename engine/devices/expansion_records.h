@@ -1,0 +1,140 @@
+// Records of the families component expansion creates that the device
+// layer has not defined yet: resistor, capacitor, inductor, SPICE source
+// and diode, with the fields generation writes. The device families extend
+// them with their working fields; generation only relies on what is here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/devices/core_records.h"
+#include "engine/devices/device.h"
+
+namespace orvx {
+
+// Fields every generated record carries: the device it belongs to (for an
+// auxiliary device), its short name shown as the owner's sub-device, and the
+// POWER value of its part.
+class CGeneratedFields {
+ public:
+  virtual ~CGeneratedFields() = default;
+  CDevice* owner = nullptr;
+  std::string name;
+  double power = 0;
+};
+inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) {
+  return dynamic_cast<CGeneratedFields*>(device);
+}
+
+// What the value reader keeps of a resistor, inductor or capacitor: the
+// value text (its first field), whether it is an expression of circuit
+// quantities, and the instance parameters.
+struct PassiveInstance {
+  std::string valueText;
+  std::int32_t expressionValue = 0;
+  double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
+  std::int32_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
+};
+
+class CResistorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
+ public:
+  double resistance = 0, resistanceDC = 0, resistanceAC = 0;
+  std::int32_t option = 0;
+  PassiveInstance instance;
+};
+
+class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
+ public:
+  double capacitance = 0;
+  PassiveInstance instance;
+};
+
+class CInductorRecord : public CTwoTerminalDevice,
+                        public CPassiveValue,
+                        public CGeneratedFields,
+                        public CBranchRecord {
+ public:
+  double inductance = 0;
+  CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
+  PassiveInstance instance;
+};
+
+// A SPICE source: kind 30 voltage, 11 current.
+class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
+ public:
+  std::int32_t sourceKind = 30;
+  double value = 0;
+};
+
+// A junction diode: anode, cathode and the inner cathode (the cathode
+// itself when the model has no series resistance).
+class CDiodeRecord : public CDevice, public CGeneratedFields {
+ public:
+  double area = 1, multiplier = 1;
+  std::int32_t off = 0;
+  double initialVoltage = 0;
+  std::int32_t initialGiven = 0;
+  double temperature = 0;
+  std::int32_t temperatureGiven = 0;
+  std::int32_t anode = 0, cathode = 0, innerCathode = 0;
+};
+
+// A bipolar transistor: pins, the internal terminals (the pin's node when
+// the model has no series resistance there) and the polarity.
+class CBipolarRecord : public CDevice, public CGeneratedFields {
+ public:
+  std::int32_t serial = 0;  // the family's device count right after it was appended
+  double area = 1;
+  std::int32_t off = 0;
+  double initialVbe = 0, initialVce = 0;
+  std::int32_t initialGiven = 0;
+  double temperature = 0;
+  std::int32_t temperatureGiven = 0;
+  std::int32_t collector = 0, base = 0, emitter = 0, substrate = 0;
+  std::int32_t innerBase = 0, innerEmitter = 0, innerCollector = 0, secondCollector = 0;
+  std::int32_t polarity = 1;
+};
+
+// A JFET: pins, the internal drain and source (the pins' nodes when the
+// model has no RD or RS) and the polarity.
+class CJfetRecord : public CDevice, public CGeneratedFields {
+ public:
+  std::int32_t serial = 0;  // the family's device count right after it was appended
+  double area = 1;
+  std::int32_t off = 0;
+  double initialVds = 0, initialVgs = 0;
+  std::int32_t initialGiven = 0;
+  double temperature = 0;
+  std::int32_t temperatureGiven = 0;
+  std::int32_t drain = 0, gate = 0, source = 0, innerDrain = 0, innerSource = 0;
+  std::int32_t polarity = 1;
+};
+
+// A GaAsFET: pins and the internal gate, drain and source.
+class CGaAsFetRecord : public CDevice, public CGeneratedFields {
+ public:
+  std::int32_t serial = 0;
+  double area = 1;
+  std::int32_t off = 0;
+  double initialVds = 0, initialVgs = 0;
+  std::int32_t initialGiven = 0;
+  double temperature = 0;
+  std::int32_t temperatureGiven = 0;
+  std::int32_t drain = 0, gate = 0, source = 0, innerGate = 0, innerDrain = 0, innerSource = 0;
+};
+
+// An IGBT: its instance parameters, pins and the internal base and emitter.
+class CIgbtRecord : public CDevice, public CGeneratedFields {
+ public:
+  double area = 0, wb = 0, agd = 0, kp = 0, tau = 0;
+  std::int32_t given = 0;  // bit per parameter in template order (AREA, WB, AGD, KP, TAU)
+  std::int32_t off = 0;
+  double temperature = 0;
+  std::int32_t temperatureGiven = 0;
+  double initial[4] = {0, 0, 0, 0};
+  std::int32_t initialGiven = 0;
+  std::int32_t pins[3] = {0, 0, 0};
+  std::int32_t innerBase = 0, innerEmitter = 0;
+};
+
+}  // namespace orvx

@@ -1,0 +1,284 @@
+#include "engine/gen/expansion.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+#include "catalog/attribute_names.h"
+#include "catalog/component_type.h"
+#include "circuit/attributes.h"
+#include "core/errors/result_codes.h"
+#include "core/numbers/evaluate_text.h"
+#include "core/report/report_message.h"
+#include "core/resources/string_table.h"
+#include "core/str/str.h"
+#include "core/text/spice_field.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/gen/passives.h"
+#include "engine/gen/semiconductors.h"
+#include "engine/gen/spice_tables.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/name_tries.h"
+
+namespace orvx {
+namespace {
+
+constexpr std::size_t kMaxPartName = 100;
+constexpr std::size_t kMaxNodeBase = 300;
+constexpr std::size_t kMaxScopedNode = 500;
+// CheckSymbolName options of part names: a clash with a reserved or
+// built-in name and characters a name may not hold are reported. Duplicate
+// part names are the part-name table's concern (registration).
+constexpr int kPartNameCheck = kSymbolReport | kSymbolCheckCharacters;
+
+std::atomic<bool> g_tempWarned{false};
+std::atomic<bool> g_tempWarningEnabled{true};
+
+std::string AfterLastDot(const std::string& text) {
+  const std::size_t dot = text.rfind('.');
+  return dot == std::string::npos ? text : text.substr(dot + 1);
+}
+
+template <class Record>
+Record* NewAuxRecord(CThread& context, int family, int node1, int node2, int* code, CDevice* owner,
+                     const char* name) {
+  auto* record = new (std::nothrow) Record;
+  if (!record) {
+    *code = kErrOutOfMemory;
+    return nullptr;
+  }
+  CDeviceHeader& header = context.families[family];
+  record->header = &header;
+  header.AddDevice(record);
+  record->node1 = node1;
+  record->node2 = node2;
+  record->owner = owner;
+  record->name = name ? name : "";
+  return record;
+}
+
+}  // namespace
+
+const PartBinding* FindPartBinding(const CThread& context, const DrawingItem* part) {
+  auto it = context.generation.partBindings.find(part);
+  return it == context.generation.partBindings.end() ? nullptr : &it->second;
+}
+
+int BindDevice(CThread& context, CDevice* device, int typeNumber, ModelRecord* model, void* owner,
+               DrawingItem* part) {
+  if (!part) return 0;
+  PartBinding& binding = context.generation.partBindings[part];
+  if (device) {
+    device->part = static_cast<ComponentItem*>(part);
+    binding.device = device;
+    device->model = model;
+    device->modelKind = model ? model->modelType : ComponentTypeRow(typeNumber).modelType;
+  }
+  std::string name = CopyPartName(part).substr(0, kMaxPartName);
+  name = str_upper_copy(name);
+  if (name.empty()) {
+    ReportMessage(&context, 0, "NE", part, kMsgPartWithoutName);
+    return kErrAlreadyReported;
+  }
+  const int scope = part->place.macroInstance;
+  if (CheckSymbolName(context, name.c_str(), scope, kPartNameCheck, part)) return kErrAlreadyReported;
+  binding.model = model;
+  binding.typeNumber = typeNumber;
+  binding.owner = owner;
+  binding.scopedName = GetScopedPartName(&context, part);
+  if (binding.scopedName.empty()) return kErrOutOfMemory;
+  if (const int code = context.nameTries.AddPartName(binding.scopedName, part)) return code;
+  if (!device) return 0;
+  CGeneratedFields* fields = GeneratedFieldsOf(device);
+  const char* power = GetAttributeText(part, static_cast<AttributeId>(kAttrIdPower));
+  double value = typeNumber == kTypeDiode ? 1.0 : 0.1;
+  if (power && *power) {
+    std::string error;
+    value = EvaluateTextWithResult(power, &error, &context, 0);
+    if (!error.empty()) {
+      ReportMessage(&context, 0, "NF", part, "#E%s", error.c_str());
+      return kErrAlreadyReported;
+    }
+  }
+  if (fields) fields->power = value;
+  return 0;
+}
+
+int MakeNodeName(CThread& context, DrawingItem* part, std::string_view suffix, int node, int* index) {
+  std::string base = part ? CopyPartName(part) : std::string();
+  base.append(suffix);
+  if (base.size() > kMaxNodeBase) base.resize(kMaxNodeBase);
+  const int scope = part ? part->place.macroInstance : 1;
+  std::string qualified = MakeScopedName(&context, base, scope, true);
+  if (qualified.size() > kMaxScopedNode) qualified.resize(kMaxScopedNode);
+  std::string candidate = qualified;
+  for (int counter = 1; context.nameTries.FindNode(candidate) >= 0; ++counter)
+    candidate = qualified + "_" + std::to_string(counter);
+  if (const int code = context.nameTries.AddNodeName(candidate, node)) return code;
+  NodeNameTable& table = context.nodeNames;
+  table.entries.push_back({AfterLastDot(candidate), node, scope, 1, kNodeClassAnalog});
+  table.indexed = false;
+  if (index) *index = static_cast<int>(table.entries.size()) - 1;
+  return 0;
+}
+
+int NewInternalNode(CThread& context, DrawingItem* part, std::string_view suffix, int* code) {
+  const int node = ++context.nodeCount;
+  if (code && *code == 0) *code = MakeNodeName(context, part, suffix, node, nullptr);
+  return node;
+}
+
+CDevice* AddAuxResistor(CThread& context, double resistance, int node1, int node2, int* code, CDevice* owner,
+                        const char* name, int option) {
+  auto* r = NewAuxRecord<CResistorRecord>(context, kFamResistor, node1, node2, code, owner, name);
+  if (!r) return nullptr;
+  r->resistance = r->resistanceDC = r->resistanceAC = resistance;
+  r->value = r->nominalValue = resistance;
+  r->option = option;
+  return r;
+}
+
+CDevice* AddAuxInductor(CThread& context, double inductance, int node1, int node2, int* code, CDevice* owner,
+                        const char* name) {
+  auto* l = NewAuxRecord<CInductorRecord>(context, kFamInductor, node1, node2, code, owner, name);
+  if (!l) return nullptr;
+  l->inductance = l->value = l->nominalValue = inductance;
+  return l;
+}
+
+CDevice* AddAuxCapacitor(CThread& context, double capacitance, int node1, int node2, int* code,
+                         CDevice* owner, const char* name) {
+  auto* c = NewAuxRecord<CCapacitorRecord>(context, kFamCapacitor, node1, node2, code, owner, name);
+  if (!c) return nullptr;
+  c->capacitance = c->value = c->nominalValue = capacitance;
+  return c;
+}
+
+CDevice* AddAuxSource(CThread& context, int sourceKind, double value, int node1, int node2, int* code,
+                      CDevice* owner, const char* name) {
+  auto* v = NewAuxRecord<CSpiceSourceRecord>(context, kFamSpiceSource, node1, node2, code, owner, name);
+  if (!v) return nullptr;
+  v->sourceKind = sourceKind;
+  v->recordKind = sourceKind;
+  v->value = value;
+  return v;
+}
+
+double EvaluatePartAttribute(CThread& context, DrawingItem* part, std::uint64_t attribute, int* code) {
+  if (*code) return 0;
+  const std::string text = GetPartAttribute(context, part, attribute, code);
+  if (*code) return 0;
+  std::string error;
+  const double value = EvaluateTextWithResult(text.c_str(), &error, &context, 0);
+  if (!error.empty()) {
+    const char* name = StandardAttributeName(static_cast<std::int64_t>(attribute));
+    ReportMessage(&context, 0, "NMF", part, "Attribute:", name ? name : "", "#E%s", error.c_str());
+    *code = kErrAlreadyReported;
+    return 0;
+  }
+  return value;
+}
+
+std::string& GenerationNotes() {
+  static std::string notes;
+  return notes;
+}
+
+void AddWarningLine(CThread& context, DrawingItem* part, int id) {
+  if (context.contextIndex > 0) return;
+  std::string text(ProgramString(id));
+  if (text.rfind("%W", 0) == 0) text.erase(0, 2);
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  GenerationNotes() += CopyPartName(part) + ": " + text + "\r\n";
+}
+
+void WarnInstanceTemp(CThread& context, DrawingItem* part) {
+  if (!g_tempWarned.exchange(true) && g_tempWarningEnabled.load())
+    ReportMessage(&context, 0, "NCwE", part, static_cast<int*>(nullptr), kMsgInstanceTemp);
+  AddWarningLine(context, part, kMsgInstanceTemp);
+}
+
+void ResetInstanceTempWarning() { g_tempWarned = false; }
+void SetInstanceTempWarningEnabled(bool on) { g_tempWarningEnabled = on; }
+
+int ReportExpansionError(CThread& context, int code, DrawingItem* part, const char* attribute) {
+  if (code == 0 || code == kErrOutOfMemory) return code;
+  if (attribute)
+    ReportMessage(&context, 0, "NME", part, "Attribute:", attribute, code);
+  else
+    ReportMessage(&context, 0, "NE", part, code);
+  return kErrAlreadyReported;
+}
+
+int ReportExpansionException(CThread& context, const CNewError& error, DrawingItem* part, int attribute) {
+  const char* name = attribute >= 0 ? StandardAttributeName(attribute) : nullptr;
+  if (name)
+    ReportMessage(&context, 0, "NMF", part, "Attribute:", name, "#E%s %s", error.message.c_str(),
+                  error.text.c_str());
+  else
+    ReportMessage(&context, 0, "NF", part, "#E%s %s", error.message.c_str(), error.text.c_str());
+  return kErrAlreadyReported;
+}
+
+void InstallExpansionHandlers() {
+  SetCallableNameTest(IsCallableNameInCircuit);
+  RegisterGenerateHandler(GenerateOp::kDiode, GenerateDiode);
+  RegisterGenerateHandler(GenerateOp::kBipolar, GenerateBipolar);
+  RegisterGenerateHandler(GenerateOp::kJfet, GenerateJfet);
+  RegisterGenerateHandler(GenerateOp::kGaAsFet, GenerateGaAsFet);
+  RegisterGenerateHandler(GenerateOp::kIgbt, GenerateIgbt);
+  RegisterGenerateHandler(GenerateOp::kResistor, GenerateResistor);
+  RegisterGenerateHandler(GenerateOp::kCapacitor, GenerateCapacitor);
+  RegisterGenerateHandler(GenerateOp::kInductor, GenerateInductor);
+}
+
+void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {
+  auto& starts = context.generation.nodeLinkStarts;
+  auto& links = context.generation.nodeLinks;
+  if (nodeA < 0 || nodeB < 0) return;
+  if (pass == 0) {
+    const std::size_t need = static_cast<std::size_t>(std::max(nodeA, nodeB)) + 2;
+    if (starts.size() < need) starts.resize(need, 0);
+    ++starts[static_cast<std::size_t>(nodeA)];
+    ++starts[static_cast<std::size_t>(nodeB)];
+    return;
+  }
+  auto enter = [&](int node, int other) {
+    if (static_cast<std::size_t>(node) + 1 >= starts.size()) return;
+    const std::size_t begin = static_cast<std::size_t>(starts[static_cast<std::size_t>(node)]);
+    const std::size_t end = static_cast<std::size_t>(starts[static_cast<std::size_t>(node) + 1]);
+    for (std::size_t i = begin; i < end; ++i) {
+      if (links[i] == other) return;
+      if (links[i] == -1) {
+        links[i] = other;
+        return;
+      }
+    }
+  };
+  enter(nodeA, nodeB);
+  enter(nodeB, nodeA);
+}
+
+void PrepareNodeLinks(CThread& context) {
+  auto& starts = context.generation.nodeLinkStarts;
+  auto& links = context.generation.nodeLinks;
+  // Counts become offsets; each list gets one more slot for its -1 end.
+  std::int32_t offset = 0;
+  for (std::int32_t& entry : starts) {
+    const std::int32_t count = entry;
+    entry = offset;
+    offset += count + 1;
+  }
+  starts.push_back(offset);
+  links.assign(static_cast<std::size_t>(offset), -1);
+}
+
+const std::int32_t* NodeNeighbours(const CThread& context, int node) {
+  const auto& starts = context.generation.nodeLinkStarts;
+  if (node < 0 || static_cast<std::size_t>(node) + 1 >= starts.size()) return nullptr;
+  return context.generation.nodeLinks.data() + starts[static_cast<std::size_t>(node)];
+}
+
+}  // namespace orvx

@@ -1,0 +1,250 @@
+#include "engine/gen/passives.h"
+
+#include <atomic>
+#include <new>
+#include <string>
+
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
+#include "core/errors/result_codes.h"
+#include "core/numbers/evaluate_text.h"
+#include "core/report/report_message.h"
+#include "core/text/spice_field.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/gen/expansion.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
+#include "engine/spice/spice_fields.h"
+#include "engine/spice/template_scanner.h"
+
+namespace orvx {
+namespace {
+
+std::atomic<bool> g_modelNotUsedWarning{true};
+
+int PinNode(const DrawingItem& part, int pin) {
+  return part.nodes && pin < part.nodeCount ? part.nodes[pin] : 0;
+}
+
+bool ModelGiven(const ModelRecord* model, int index) { return model && model->Given(index); }
+
+double ModelValue(const ModelRecord& model, int index) {
+  return static_cast<std::size_t>(index) < model.ModelValues.size()
+             ? model.ModelValues[static_cast<std::size_t>(index)]
+             : 0.0;
+}
+
+// The value attribute of a resistor, inductor or capacitor: the first field
+// is the value (a constant goes to *value; anything else is marked as an
+// expression value), the rest the instance parameters of the type.
+int ReadPassiveValue(CThread& context, DrawingItem* part, AttributeId attribute, int typeNumber,
+                     PassiveInstance& instance, double* value) {
+  int code = 0;
+  const std::string text = GetPartAttribute(context, part, attribute, &code);
+  if (code) return code;
+  const int section = context.definitionsRow;
+  const int length = GetNextField(&context, text.c_str(), section, nullptr, 0, kFieldNoTrailing);
+  instance.valueText = text.substr(0, static_cast<std::size_t>(length));
+  std::string rest = text.substr(static_cast<std::size_t>(length));
+  const std::size_t start = rest.find_first_not_of(" \t\r\n");
+  rest = start == std::string::npos ? std::string() : rest.substr(start);
+  StripOuterParens(rest);
+
+  GivenValue first, second, third;
+  if (typeNumber == kTypeResistor) {
+    const bool separate = rest.find("TC1") != std::string::npos || rest.find("TC2") != std::string::npos;
+    code = ScanByTemplate(&context, rest.c_str(), separate ? kResistorTcTemplate : kResistorTcListTemplate,
+                          part, {&first, &second, &third});
+    if (code) return code;
+    instance.temperature = first.value;
+    instance.temperatureGiven = first.given;
+    instance.tc1 = second.value;
+    instance.tc1Given = second.given;
+    instance.tc2 = third.value;
+    instance.tc2Given = third.given;
+  } else {
+    const bool inductor = typeNumber == kTypeInductor;
+    code = ScanByTemplate(&context, rest.c_str(), inductor ? kInductorTemplate : kCapacitorTemplate, part,
+                          {&first, &second});
+    if (code) return code;
+    instance.initial = first.value;
+    instance.initialGiven = first.given;
+    // LTYPE and CTYPE are accepted but not used: the given text is noted in
+    // the part's WARNING attribute.
+    if (second.given) {
+      GivenValue initial;
+      TemplateValue kind;
+      code = ScanByTemplate(&context, rest.c_str(), inductor ? kInductorTextTemplate : kCapacitorTextTemplate,
+                            part, {&initial, &kind});
+      if (code) return code;
+      std::string warning = std::string(inductor ? "LTYPE=" : "CTYPE=") + kind.text + " Ignored";
+      const char* existing = GetAttributeText(part, kAttrIdWarning);
+      if (existing && *existing) warning = std::string(existing) + ", " + warning;
+      if (!SetAttribute(part, kAttrIdWarning, warning.c_str())) return kErrOutOfMemory;
+    }
+  }
+  if (instance.temperatureGiven) WarnInstanceTemp(context, part);
+
+  if (!instance.valueText.empty()) {
+    double result[2] = {0, 0};
+    if (EvaluateTextConstant(&context, instance.valueText.c_str(), 0, result))
+      *value = result[0];
+    else
+      instance.expressionValue = 1;
+  }
+  return 0;
+}
+
+// The part's MODEL: ignored (with the warning and a generation note) when
+// the value is an expression, else bound. 0 with *model set or left null.
+int BindPassiveModel(CThread& context, ComponentItem& part, bool expressionValue, int ignoredMessage,
+                     ModelRecord** model) {
+  *model = nullptr;
+  const char* modelName = GetAttributeText(&part, kAttrIdModel);
+  if (!modelName || !*modelName) return 0;
+  if (expressionValue) {
+    if (g_modelNotUsedWarning.load())
+      ReportMessage(&context, 0, "NCwE", &part, static_cast<int*>(nullptr), ignoredMessage);
+    AddWarningLine(context, &part, ignoredMessage);
+    return 0;
+  }
+  int code = 0;
+  *model = FindPartModel(context, &part, &code);
+  if (!*model) return code ? code : kErrAlreadyReported;
+  return 0;
+}
+
+template <class Record>
+Record* NewPassive(CThread& context, int family, ComponentItem& part) {
+  auto* record = new (std::nothrow) Record;
+  if (!record) return nullptr;
+  CDeviceHeader& header = context.families[family];
+  record->header = &header;
+  header.AddDevice(record);
+  record->node1 = PinNode(part, 0);
+  record->node2 = PinNode(part, 1);
+  return record;
+}
+
+}  // namespace
+
+void SetModelNotUsedWarningEnabled(bool on) { g_modelNotUsedWarning = on; }
+
+int GenerateResistor(CThread& context, ComponentItem& part) {
+  auto* resistor = NewPassive<CResistorRecord>(context, kFamResistor, part);
+  if (!resistor) return kErrOutOfMemory;
+  double value = kDefaultResistance;
+  if (const int code =
+          ReadPassiveValue(context, &part, kAttrIdResistance, kTypeResistor, resistor->instance, &value))
+    return code;
+  resistor->resistance = resistor->resistanceDC = resistor->resistanceAC = value;
+  resistor->value = resistor->nominalValue = value;
+
+  ModelRecord* model = nullptr;
+  if (const int code = BindPassiveModel(context, part, resistor->instance.expressionValue,
+                                        kMsgResistorModelNotUsed, &model))
+    return code;
+  if (const int code = BindDevice(context, resistor, kTypeResistor, model, nullptr, &part)) return code;
+
+  int code = 0;
+  if (ModelGiven(model, kResistorParamLS)) {
+    const int inner = NewInternalNode(context, &part, "_IND", &code);
+    if (code) return code;
+    AddAuxInductor(context, ModelValue(*model, kResistorParamLS), resistor->node1, inner, &code, resistor,
+                   "LS");
+    if (code) return code;
+    resistor->node1 = inner;
+  }
+  if (ModelGiven(model, kResistorParamCP))
+    AddAuxCapacitor(context, ModelValue(*model, kResistorParamCP), resistor->node1, resistor->node2, &code,
+                    resistor, "CP");
+  return code;
+}
+
+int GenerateCapacitor(CThread& context, ComponentItem& part) {
+  auto* capacitor = NewPassive<CCapacitorRecord>(context, kFamCapacitor, part);
+  if (!capacitor) return kErrOutOfMemory;
+  double value = 1;
+  if (const int code =
+          ReadPassiveValue(context, &part, kAttrIdCapacitance, kTypeCapacitor, capacitor->instance, &value))
+    return code;
+  capacitor->capacitance = capacitor->value = capacitor->nominalValue = value;
+
+  ModelRecord* model = nullptr;
+  if (const int code = BindPassiveModel(context, part, capacitor->instance.expressionValue,
+                                        kMsgCapacitorModelNotUsed, &model))
+    return code;
+  if (const int code = BindDevice(context, capacitor, kTypeCapacitor, model, nullptr, &part)) return code;
+
+  // Pin 1 - LS - RS - C - pin 2, with RP across the capacitor alone.
+  int code = 0;
+  if (ModelGiven(model, kCapacitorParamLS)) {
+    const int inner = NewInternalNode(context, &part, "_IND", &code);
+    if (code) return code;
+    AddAuxInductor(context, ModelValue(*model, kCapacitorParamLS), capacitor->node1, inner, &code, capacitor,
+                   "LS");
+    if (code) return code;
+    capacitor->node1 = inner;
+  }
+  if (ModelGiven(model, kCapacitorParamRS)) {
+    const int inner = NewInternalNode(context, &part, "_RES", &code);
+    if (code) return code;
+    AddAuxResistor(context, ModelValue(*model, kCapacitorParamRS), capacitor->node1, inner, &code, capacitor,
+                   "RS");
+    if (code) return code;
+    capacitor->node1 = inner;
+  }
+  if (ModelGiven(model, kCapacitorParamRP))
+    AddAuxResistor(context, ModelValue(*model, kCapacitorParamRP), capacitor->node1, capacitor->node2, &code,
+                   capacitor, "RP");
+  return code;
+}
+
+int GenerateInductor(CThread& context, ComponentItem& part) {
+  auto* inductor = NewPassive<CInductorRecord>(context, kFamInductor, part);
+  if (!inductor) return kErrOutOfMemory;
+  double value = 0;
+  if (const int code =
+          ReadPassiveValue(context, &part, kAttrIdInductance, kTypeInductor, inductor->instance, &value))
+    return code;
+  inductor->inductance = inductor->value = inductor->nominalValue = value;
+
+  ModelRecord* model = nullptr;
+  if (const int code = BindPassiveModel(context, part, inductor->instance.expressionValue,
+                                        kMsgInductorModelNotUsed, &model))
+    return code;
+  if (const int code = BindDevice(context, inductor, kTypeInductor, model, nullptr, &part)) return code;
+
+  // Pin 1 - V1 (sense) - _BAT - RS - _LC - L - pin 2, with CP across the
+  // inductor alone.
+  const bool rs = ModelGiven(model, kInductorParamRS);
+  const bool cp = ModelGiven(model, kInductorParamCP);
+  int code = 0;
+  const int pin1 = inductor->node1;
+  int battery = 0;
+  if (rs) {
+    const int lc = NewInternalNode(context, &part, "_LC", &code);
+    battery = NewInternalNode(context, &part, "_BAT", &code);
+    if (code) return code;
+    AddAuxResistor(context, ModelValue(*model, kInductorParamRS), battery, lc, &code, inductor, "RS");
+    if (code) return code;
+    inductor->node1 = lc;
+  }
+  if (rs || cp) {
+    if (!rs) {
+      battery = NewInternalNode(context, &part, "_BAT", &code);
+      if (code) return code;
+      inductor->node1 = battery;
+    }
+    AddAuxSource(context, kSourceKindVoltage, 0, pin1, battery, &code, inductor, "V1");
+    if (code) return code;
+  }
+  if (cp)
+    AddAuxCapacitor(context, ModelValue(*model, kInductorParamCP), inductor->node2, inductor->node1, &code,
+                    inductor, "CP");
+  return code;
+}
+
+}  // namespace orvx
