@@ -445,6 +445,27 @@ TEST(SparseMatrix, PreorderTakesOnlyUnitTwinsAndOnlyBeforeOrdering) {
   EXPECT_EQ(a->needsOrdering, 1);
 }
 
+// Positions asked for in any order end up in sorted columns, and a position
+// asked for again, also after the preorder has exchanged columns or an
+// ordering has run, gets the record it got first.
+TEST(SparseMatrix, HandlesAreFoundAgainAcrossPreorderAndOrdering) {
+  Matrix a;
+  const std::vector<Stamp> stamps = {{4, 4, 1}, {3, 4, 1}, {1, 4, 1},  {2, 2, 3},  {1, 1, 2},
+                                     {1, 3, 1}, {3, 1, 1}, {2, 4, -1}, {4, 2, -1}, {4, 1, 0.5}};
+  a.Load(stamps);
+  const std::vector<SparseElement*> first = a.handles;
+  a->Preorder();  // the columns of 1 and 3 exchange: unit twins on the diagonal
+  EXPECT_EQ(a->intToExtCol[a->extToIntRow[3]], 1);
+  for (int c = 1; c <= a->size; ++c)
+    for (const SparseElement* e = a->firstInCol[c]; e && e->nextInCol; e = e->nextInCol)
+      EXPECT_LT(e->row, e->nextInCol->row);
+  ASSERT_EQ(a->Factor(), 0);
+  for (size_t i = 0; i < stamps.size(); ++i)
+    EXPECT_EQ(a->GetElement(stamps[i].row, stamps[i].col), first[i]) << i;
+  EXPECT_EQ(a->handleCount, 10);
+  EXPECT_EQ(a->needsOrdering, 0);
+}
+
 TEST(SparseMatrix, StripFillinsForcesANewOrderingAndReusesTheBlocks) {
   Matrix none;
   none.Load({{1, 1, 1}, {2, 2, 1}});
