@@ -206,26 +206,38 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
   }
 }
 
+// Columns up to this length are scanned rather than looked up: a short scan
+// of records close together is cheaper than a probe into a large table.
+constexpr int kShortColumn = 8;
+
 SparseElement* SparseMatrix::GetElement(int row, int column) {
   if (row < 0 || column < 0) {  // the maps are indexed directly: refuse
     error = kSparseBadSize;
     return nullptr;
   }
   if (row == 0 || column == 0) return &trash;
-  if (error == kErrOutOfMemory) return nullptr;  // sticks until the next clear
-  if (SparseElement* known = FindHandle(row, column)) return known;
   int r = 0;
   int c = 0;
   MapIndices(row, column, &r, &c);
   if (error == kErrOutOfMemory) return nullptr;
   if (r == c && diag[r]) return diag[r];
   SparseElement** place = &firstInCol[c];
-  // Only fill-ins are missing from the table: until an ordering has made
-  // some, a position the table does not know is new.
-  if (rowsLinked || lineIndex) {
-    while (*place && (*place)->row < r) place = &(*place)->nextInCol;
-    if (*place && (*place)->row == r) return *place;
+  if (!rowsLinked && !lineIndex) {
+    // A short column is scanned whole (its order is not settled yet); a long
+    // one is looked up in the table, which knows every position so far.
+    int seen = 0;
+    SparseElement* e = *place;
+    for (; e && seen < kShortColumn; e = e->nextInCol, ++seen)
+      if (e->row == r) return e;
+    if (e) {
+      if (SparseElement* known = FindHandle(row, column)) return known;
+    }
+    return InsertElement(r, c, place, false);
   }
+  // Only fill-ins are missing from the table.
+  if (SparseElement* known = FindHandle(row, column)) return known;
+  while (*place && (*place)->row < r) place = &(*place)->nextInCol;
+  if (*place && (*place)->row == r) return *place;
   return InsertElement(r, c, place, false);
 }
 
