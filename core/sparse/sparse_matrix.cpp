@@ -149,13 +149,14 @@ static std::int32_t NextBlockRecords(std::int64_t used) {
 
 SparseElement* SparseMatrix::NewElement() {
   if (elementsLeft == 0) {
-    const std::int32_t records = NextBlockRecords(handleCount);
+    const std::int32_t records = NextBlockRecords(elementCount);
     auto* block = AllocateArray<SparseElement>(records);
     if (!RecordBlock(block)) return nullptr;
     nextElement = block;
     elementsLeft = records;
   }
   --elementsLeft;
+  ++elementCount;
   return nextElement++;
 }
 
@@ -223,18 +224,29 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
   if (r == c && diag[r]) return diag[r];
   SparseElement** place = &firstInCol[c];
   if (!rowsLinked && !lineIndex) {
-    // A short column is scanned whole (its order is not settled yet); a long
-    // one is looked up in the table, which knows every position so far.
+    // A short column is scanned whole and kept sorted; a long one is looked
+    // up in the table, which holds every element of every long column, and
+    // takes new positions at its head (it is sorted once, later).
     int seen = 0;
     SparseElement* e = *place;
     for (; e && seen < kShortColumn; e = e->nextInCol, ++seen)
       if (e->row == r) return e;
     if (e) {
       if (SparseElement* known = FindHandle(row, column)) return known;
+      if (!ReserveHandles(1)) return nullptr;
+      SparseElement* added = InsertElement(r, c, place, false);
+      if (added) AddHandle(row, column, added);
+      return added;
     }
-    return InsertElement(r, c, place, false);
+    const bool becomesLong = seen == kShortColumn;
+    if (becomesLong && !ReserveHandles(kShortColumn + 1)) return nullptr;
+    while (*place && (*place)->row < r) place = &(*place)->nextInCol;
+    SparseElement* added = InsertElement(r, c, place, false);
+    if (added && becomesLong)
+      for (SparseElement* k = firstInCol[c]; k; k = k->nextInCol) AddHandle(intToExtRow[k->row], column, k);
+    return added;
   }
-  // Only fill-ins are missing from the table.
+  // Elements of short columns and fill-ins are missing from the table.
   if (SparseElement* known = FindHandle(row, column)) return known;
   while (*place && (*place)->row < r) place = &(*place)->nextInCol;
   if (*place && (*place)->row == r) return *place;
@@ -259,15 +271,20 @@ SparseElement* SparseMatrix::FindHandle(int row, int column) const {
   }
 }
 
-bool SparseMatrix::ReserveHandle() {
+bool SparseMatrix::ReserveHandles(int more) {
   // At most three quarters full, so that probes stay short.
-  if (4 * (static_cast<std::int64_t>(handleCount) + 1) <= 3 * static_cast<std::int64_t>(handleCapacity))
-    return true;
-  const std::int64_t capacity = handleCapacity ? 2 * static_cast<std::int64_t>(handleCapacity) : 64;
-  if (capacity > (std::int64_t{1} << 30)) return false;
-  auto* grown =
-      static_cast<SparseHandleSlot*>(MyCalloc(static_cast<std::size_t>(capacity) * sizeof(SparseHandleSlot)));
-  if (!grown) return false;
+  const std::int64_t wanted = static_cast<std::int64_t>(handleCount) + more;
+  if (4 * wanted <= 3 * static_cast<std::int64_t>(handleCapacity)) return true;
+  std::int64_t capacity = handleCapacity ? 2 * static_cast<std::int64_t>(handleCapacity) : 64;
+  while (4 * wanted > 3 * capacity) capacity *= 2;
+  auto* grown = capacity > (std::int64_t{1} << 30)
+                    ? nullptr
+                    : static_cast<SparseHandleSlot*>(
+                          MyCalloc(static_cast<std::size_t>(capacity) * sizeof(SparseHandleSlot)));
+  if (!grown) {
+    error = kErrOutOfMemory;
+    return false;
+  }
   SparseHandleSlot* old = handles;
   const std::int32_t oldCapacity = handleCapacity;
   handles = grown;
@@ -394,14 +411,14 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
     e = NewFillin();
     if (e) ++fillinCount;
   } else {
-    if (!ReserveHandle()) {
-      error = kErrOutOfMemory;
-      return nullptr;
-    }
+    if (rowsLinked && !ReserveHandles(1)) return nullptr;
     e = NewElement();
-    // A new position after ordering invalidates the order.
-    if (e && rowsLinked) needsOrdering = 1;
-    if (e) AddHandle(intToExtRow[row], intToExtCol[col], e);
+    // A new position after ordering invalidates the order; the table keeps
+    // it, as the sorted walk below the table is not the quick path any more.
+    if (e && rowsLinked) {
+      needsOrdering = 1;
+      AddHandle(intToExtRow[row], intToExtCol[col], e);
+    }
   }
   if (!e) return nullptr;
   PlaceNewElement(e, row, col);
@@ -432,10 +449,7 @@ SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin, std::i
     e = NewFillin();
     if (e) ++fillinCount;
   } else {
-    if (!ReserveHandle()) {
-      error = kErrOutOfMemory;
-      return nullptr;
-    }
+    if (!ReserveHandles(1)) return nullptr;
     e = NewElement();
     if (e) needsOrdering = 1;
     if (e) AddHandle(intToExtRow[row], intToExtCol[col], e);

@@ -113,6 +113,7 @@ struct SparseMatrix {
   // Element pool.
   SparseElement* nextElement;
   std::int32_t elementsLeft;
+  std::int32_t elementCount;  // records handed out
   // Fill-in pool.
   SparseElement* nextFillin;
   std::int32_t fillinsLeft;
@@ -140,9 +141,10 @@ struct SparseMatrix {
   double* colValues;
   std::int32_t* rowSlot;
   std::int32_t gatherReal;  // real refactorisations work on colValues
-  // Every element that is not a fill-in, by its external (row, column), so
-  // that the structure pass finds or places a handle in constant expected
-  // time. Open addressing with linear probing over a power-of-two table.
+  // The elements of long columns (and every element added after an
+  // ordering), by external (row, column), so that the structure pass finds
+  // or places a handle in constant expected time. Open addressing with
+  // linear probing over a power-of-two table.
   SparseHandleSlot* handles;
   std::int32_t handleCapacity;
   std::int32_t handleCount;
@@ -205,7 +207,8 @@ struct SparseMatrix {
  private:
   bool GrowExternal(int largest);
   SparseElement* FindHandle(int row, int column) const;
-  bool ReserveHandle();
+  // Room for `more` entries; false and an out-of-memory error without it.
+  bool ReserveHandles(int more);
   void AddHandle(int row, int column, SparseElement* e);
   // colAt, when not -1, is the new element's slot in its column's array.
   SparseElement* InsertIndexed(int row, int col, bool fillin, std::int32_t colAt = -1);

@@ -462,7 +462,6 @@ TEST(SparseMatrix, HandlesAreFoundAgainAcrossPreorderAndOrdering) {
   ASSERT_EQ(a->Factor(), 0);
   for (size_t i = 0; i < stamps.size(); ++i)
     EXPECT_EQ(a->GetElement(stamps[i].row, stamps[i].col), first[i]) << i;
-  EXPECT_EQ(a->handleCount, 10);
   EXPECT_EQ(a->needsOrdering, 0);
 }
 
