@@ -150,6 +150,12 @@ struct Ours {
     return p.complex ? MatrixFactorComplex(m) : MatrixFactor(&context, m, 0);
   }
   void Solve(const Problem& p) { MatrixSolve(m, p.rhs.data(), x.data()); }
+  // Built, loaded and factored once: the start of the per-iteration phases.
+  bool Ready(const Problem& p) {
+    Build(p);
+    Load(p);
+    return Factor(p) == 0;
+  }
   void Destroy() {
     MatrixDestroy(m);
     m = nullptr;
@@ -187,9 +193,7 @@ void OursOrder(benchmark::State& state, const Problem& p) {
 // Clear, reload and refactor in the stored order.
 void OursRefactor(benchmark::State& state, const Problem& p) {
   Ours o;
-  o.Build(p);
-  o.Load(p);
-  if (o.Factor(p) != 0) state.SkipWithError("factorisation failed");
+  if (!o.Ready(p)) state.SkipWithError("factorisation failed");
   for (auto _ : state) {
     o.Reload(p);
     if (o.Factor(p) != 0) state.SkipWithError("refactorisation failed");
@@ -199,9 +203,7 @@ void OursRefactor(benchmark::State& state, const Problem& p) {
 
 void OursSolve(benchmark::State& state, const Problem& p) {
   Ours o;
-  o.Build(p);
-  o.Load(p);
-  if (o.Factor(p) != 0) state.SkipWithError("factorisation failed");
+  if (!o.Ready(p)) state.SkipWithError("factorisation failed");
   for (auto _ : state) {
     o.Solve(p);
     benchmark::DoNotOptimize(o.x.data());
@@ -259,6 +261,11 @@ struct Klu {
       }
     }
   }
+  bool Ready(const Problem& p) {
+    Build(p);
+    Load(p);
+    return Analyze() && Factor(p);
+  }
   bool Factor(const Problem& p) {
     numeric = p.complex ? klu_z_factor(ap.data(), ai.data(), ax.data(), symbolic, &common)
                         : klu_factor(ap.data(), ai.data(), ax.data(), symbolic, &common);
@@ -315,9 +322,7 @@ void KluOrder(benchmark::State& state, const Problem& p) {
 
 void KluRefactor(benchmark::State& state, const Problem& p) {
   Klu k;
-  k.Build(p);
-  k.Load(p);
-  if (!k.Analyze() || !k.Factor(p)) state.SkipWithError("KLU factorisation failed");
+  if (!k.Ready(p)) state.SkipWithError("KLU factorisation failed");
   for (auto _ : state) {
     k.Load(p);
     if (!k.Refactor(p)) state.SkipWithError("KLU refactorisation failed");
@@ -327,9 +332,7 @@ void KluRefactor(benchmark::State& state, const Problem& p) {
 
 void KluSolve(benchmark::State& state, const Problem& p) {
   Klu k;
-  k.Build(p);
-  k.Load(p);
-  if (!k.Analyze() || !k.Factor(p)) state.SkipWithError("KLU factorisation failed");
+  if (!k.Ready(p)) state.SkipWithError("KLU factorisation failed");
   for (auto _ : state) {
     k.Solve(p);
     benchmark::DoNotOptimize(k.b.data());
