@@ -1,8 +1,10 @@
-// Speed of the sparse solver on matrices of the shape circuits produce:
-// first factorisation (structure pass, preorder, ordering, solve) and the
-// per-iteration path (clear, reload, refactor in the stored order, solve).
-// When KLU is available the same matrices are timed with it side by side and
-// the ratio of our time over KLU's is printed at the end.
+// Speed of the sparse solver on matrices of the shape circuits produce, one
+// phase at a time: the structure pass (an element handle for every stamp,
+// and the preorder), the first ordering with its factorisation, the
+// refactorisation in the stored order and the solve. Assembling the input
+// (ours or KLU's) is never inside another phase's timer. When KLU is
+// available the same matrices are timed with it side by side and the ratio
+// of our time over KLU's is printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,6 +78,46 @@ Problem Amplifier(int transistors) {
   return p;
 }
 
+// Digital-style netlist: gates of two transistor pairs, each pull-up tied to
+// the supply rail and each pull-down to ground, inputs drawn from nearby
+// gates' outputs. The rail's row and column then hold an entry for most
+// nodes, as large gate-level circuits do.
+Problem CircuitLike(int unknowns) {
+  Problem p;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> g(1e-5, 1e-3);
+  const int vdd = 1;
+  p.n = unknowns;
+  p.name = "circuit/" + std::to_string(p.n);
+  std::uniform_int_distribution<int> any(2, unknowns);
+  std::uniform_int_distribution<int> near(-40, -1);
+  auto input = [&](int out) {
+    const int k = out + near(rng);
+    return k >= 2 ? k : any(rng);
+  };
+  auto transistor = [&](int drain, int gate, int source) {
+    const double gm = 10 * g(rng);
+    Conductance(p, drain, source, g(rng));
+    p.stamps.push_back({drain, gate, gm, 0});
+    p.stamps.push_back({drain, source, -gm, 0});
+    p.stamps.push_back({source, gate, -gm, 0});
+    p.stamps.push_back({source, source, gm, 0});
+    Conductance(p, gate, source, 1e-6);  // gate capacitance (companion)
+  };
+  for (int out = 2; out <= unknowns; ++out) {
+    const int a = input(out);
+    const int b = input(out);
+    transistor(out, a, vdd);
+    transistor(out, b, vdd);
+    transistor(out, a, 0);
+    transistor(out, b, 0);
+  }
+  for (int i = 2; i <= unknowns; ++i) Conductance(p, i, 0, 1e-12);  // Gmin
+  Conductance(p, vdd, 0, 1e3);                                      // the supply's output conductance
+  FillRhs(p, rng);
+  return p;
+}
+
 // ---- our solver
 
 struct Ours {
@@ -88,27 +130,31 @@ struct Ours {
     context.equationCount = p.n;
     MatrixCreate(&context, &m);
     handles.clear();
-    for (const Stamp& s : p.stamps) {
-      SparseElement* e = MatrixGetElement(m, s.row, s.col);
-      handles.push_back(e);
-      e->re += s.re;
-      e->im += s.im;
-    }
+    handles.reserve(p.stamps.size());
+    for (const Stamp& s : p.stamps) handles.push_back(MatrixGetElement(m, s.row, s.col));
     MatrixPreorder(m);
     x.assign(p.rhs.size(), 0.0);
   }
-  void Reload(const Problem& p) {
-    MatrixClear(m);
+  void Load(const Problem& p) {
     for (size_t i = 0; i < handles.size(); ++i) {
       handles[i]->re += p.stamps[i].re;
       handles[i]->im += p.stamps[i].im;
     }
   }
-  int FactorAndSolve(const Problem& p) {
+  void Reload(const Problem& p) {
+    MatrixClear(m);
+    Load(p);
+  }
+  int Factor(const Problem& p) {
     MatrixContext context;
-    const int code = p.complex ? MatrixFactorComplex(m) : MatrixFactor(&context, m, 0);
-    if (code == 0) MatrixSolve(m, p.rhs.data(), x.data());
-    return code;
+    return p.complex ? MatrixFactorComplex(m) : MatrixFactor(&context, m, 0);
+  }
+  void Solve(const Problem& p) { MatrixSolve(m, p.rhs.data(), x.data()); }
+  // Built, loaded and factored once: the start of the per-iteration phases.
+  bool Ready(const Problem& p) {
+    Build(p);
+    Load(p);
+    return Factor(p) == 0;
   }
   void Destroy() {
     MatrixDestroy(m);
@@ -116,24 +162,50 @@ struct Ours {
   }
 };
 
-void OursOrder(benchmark::State& state, const Problem& p) {
+// Structure pass: a handle for every stamp, then the preorder.
+void OursBuild(benchmark::State& state, const Problem& p) {
   for (auto _ : state) {
     Ours o;
     o.Build(p);
-    if (o.FactorAndSolve(p) != 0) state.SkipWithError("factorisation failed");
-    benchmark::DoNotOptimize(o.x.data());
-    state.counters["fillins"] = o.m->fillinCount;
+    benchmark::DoNotOptimize(o.handles.data());
+    state.PauseTiming();
     o.Destroy();
+    state.ResumeTiming();
   }
 }
 
+// Ordering and first factorisation of a built and loaded matrix.
+void OursOrder(benchmark::State& state, const Problem& p) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Ours o;
+    o.Build(p);
+    o.Load(p);
+    state.ResumeTiming();
+    if (o.Factor(p) != 0) state.SkipWithError("factorisation failed");
+    state.PauseTiming();
+    state.counters["fillins"] = o.m->fillinCount;
+    o.Destroy();
+    state.ResumeTiming();
+  }
+}
+
+// Clear, reload and refactor in the stored order.
 void OursRefactor(benchmark::State& state, const Problem& p) {
   Ours o;
-  o.Build(p);
-  if (o.FactorAndSolve(p) != 0) state.SkipWithError("factorisation failed");
+  if (!o.Ready(p)) state.SkipWithError("factorisation failed");
   for (auto _ : state) {
     o.Reload(p);
-    if (o.FactorAndSolve(p) != 0) state.SkipWithError("refactorisation failed");
+    if (o.Factor(p) != 0) state.SkipWithError("refactorisation failed");
+  }
+  o.Destroy();
+}
+
+void OursSolve(benchmark::State& state, const Problem& p) {
+  Ours o;
+  if (!o.Ready(p)) state.SkipWithError("factorisation failed");
+  for (auto _ : state) {
+    o.Solve(p);
     benchmark::DoNotOptimize(o.x.data());
   }
   o.Destroy();
@@ -172,7 +244,10 @@ struct Klu {
     for (int c = 0; c < n; ++c) ap[c + 1] += ap[c];
     ax.assign((p.complex ? 2 : 1) * ai.size(), 0.0);
     klu_defaults(&common);
+  }
+  bool Analyze() {
     symbolic = klu_analyze(n, ap.data(), ai.data(), &common);
+    return symbolic != nullptr;
   }
   void Load(const Problem& p) {
     std::fill(ax.begin(), ax.end(), 0.0);
@@ -185,6 +260,11 @@ struct Klu {
         ax[slot[i]] += p.stamps[i].re;
       }
     }
+  }
+  bool Ready(const Problem& p) {
+    Build(p);
+    Load(p);
+    return Analyze() && Factor(p);
   }
   bool Factor(const Problem& p) {
     numeric = p.complex ? klu_z_factor(ap.data(), ai.data(), ax.data(), symbolic, &common)
@@ -216,26 +296,44 @@ struct Klu {
   }
 };
 
-void KluOrder(benchmark::State& state, const Problem& p) {
+// Input assembly: the compressed columns and the map from stamps to slots.
+void KluBuild(benchmark::State& state, const Problem& p) {
   for (auto _ : state) {
     Klu k;
     k.Build(p);
+    benchmark::DoNotOptimize(k.ai.data());
+  }
+}
+
+// Analysis and first factorisation of assembled, loaded input.
+void KluOrder(benchmark::State& state, const Problem& p) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Klu k;
+    k.Build(p);
     k.Load(p);
-    if (!k.Factor(p)) state.SkipWithError("KLU factorisation failed");
-    k.Solve(p);
-    benchmark::DoNotOptimize(k.b.data());
+    state.ResumeTiming();
+    if (!k.Analyze() || !k.Factor(p)) state.SkipWithError("KLU factorisation failed");
+    state.PauseTiming();
     k.Free(p);
+    state.ResumeTiming();
   }
 }
 
 void KluRefactor(benchmark::State& state, const Problem& p) {
   Klu k;
-  k.Build(p);
-  k.Load(p);
-  if (!k.Factor(p)) state.SkipWithError("KLU factorisation failed");
+  if (!k.Ready(p)) state.SkipWithError("KLU factorisation failed");
   for (auto _ : state) {
     k.Load(p);
     if (!k.Refactor(p)) state.SkipWithError("KLU refactorisation failed");
+  }
+  k.Free(p);
+}
+
+void KluSolve(benchmark::State& state, const Problem& p) {
+  Klu k;
+  if (!k.Ready(p)) state.SkipWithError("KLU factorisation failed");
+  for (auto _ : state) {
     k.Solve(p);
     benchmark::DoNotOptimize(k.b.data());
   }
@@ -262,6 +360,7 @@ std::vector<Problem>& Problems() {
     for (int k : {10, 32, 100, 316}) list.push_back(WithRhs(Mesh(k, false), 2));
     list.push_back(Amplifier(120));
     for (int k : {10, 32, 100}) list.push_back(WithRhs(Mesh(k, true), 2));
+    for (int n : {10000, 40000, 80000}) list.push_back(CircuitLike(n));
     return list;
   }();
   return problems;
@@ -279,21 +378,31 @@ int main(int argc, char** argv) {
       if (large) b->Iterations(name.find("/order") != std::string::npos ? 1 : 5);
     };
     names.push_back(p.name);
+    reg("ours/" + p.name + "/build", OursBuild);
+#ifdef ORVX_HAVE_KLU
+    reg("klu/" + p.name + "/build", KluBuild);
+#endif
+    // The generated netlists fill in heavily under both orderings: they time
+    // the structure pass only.
+    if (p.name.rfind("circuit/", 0) == 0) continue;
     reg("ours/" + p.name + "/order", OursOrder);
     reg("ours/" + p.name + "/refactor", OursRefactor);
+    reg("ours/" + p.name + "/solve", OursSolve);
 #ifdef ORVX_HAVE_KLU
     reg("klu/" + p.name + "/order", KluOrder);
     reg("klu/" + p.name + "/refactor", KluRefactor);
+    reg("klu/" + p.name + "/solve", KluSolve);
 #endif
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 #ifdef ORVX_HAVE_KLU
-  std::printf("\nour time / KLU time\n%-24s %10s %10s\n", "matrix", "order", "refactor");
+  std::printf("\nour time / KLU time\n%-24s %10s %10s %10s %10s\n", "matrix", "build", "order", "refactor",
+              "solve");
   for (const std::string& name : names) {
     std::printf("%-24s", name.c_str());
-    for (const char* kind : {"order", "refactor"}) {
+    for (const char* kind : {"build", "order", "refactor", "solve"}) {
       const auto ours = reporter.times.find("ours/" + name + "/" + kind);
       const auto klu = reporter.times.find("klu/" + name + "/" + kind);
       if (ours != reporter.times.end() && klu != reporter.times.end() && klu->second > 0)

@@ -234,6 +234,7 @@ void SparseMatrix::SetProduct(int index) {
 }
 
 void SparseMatrix::LinkRows() {
+  SortColumns();
   for (int c = size; c >= 1; --c) {
     for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
       e->col = c;

@@ -107,26 +107,8 @@ SparseMatrix* SparseMatrix::Create(const MatrixContext* context, int size, bool 
     }
     m->extToIntCol[0] = m->extToIntRow[0] = 0;
 
-    const std::size_t elements = 6 * static_cast<std::size_t>(capacity);
-    auto* elementBlock = AllocateArray<SparseElement>(elements);
-    ok = m->RecordBlock(elementBlock);
-    if (ok) {
-      m->nextElement = elementBlock;
-      m->elementsLeft = static_cast<std::int32_t>(elements);
-      const std::size_t fillins = 4 * static_cast<std::size_t>(capacity);
-      auto* fillinBlock = AllocateArray<SparseElement>(fillins);
-      ok = m->RecordBlock(fillinBlock);
-      if (ok) {
-        auto* node = AllocateArray<SparseFillinBlock>(1);
-        ok = m->RecordBlock(node);
-        if (ok) {
-          *node = {fillinBlock, static_cast<std::int32_t>(fillins), nullptr};
-          m->firstFillinBlock = m->currentFillinBlock = node;
-          m->nextFillin = fillinBlock;
-          m->fillinsLeft = node->count;
-        }
-      }
-    }
+    // The element and fill-in pools take their first blocks when the first
+    // records are asked for.
   }
   if (!ok) {
     Destroy(m);
@@ -159,28 +141,40 @@ bool SparseMatrix::RecordBlock(void* block) {
   return true;
 }
 
+// Pool blocks start small and grow with the pool to the full block size, so
+// that a small matrix holds little more than it uses.
+static std::int32_t NextBlockRecords(std::int64_t used) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(used, 32, kSparseBlockRecords));
+}
+
 SparseElement* SparseMatrix::NewElement() {
   if (elementsLeft == 0) {
-    auto* block = AllocateArray<SparseElement>(kSparseBlockRecords);
+    const std::int32_t records = NextBlockRecords(elementCount);
+    auto* block = AllocateArray<SparseElement>(records);
     if (!RecordBlock(block)) return nullptr;
     nextElement = block;
-    elementsLeft = kSparseBlockRecords;
+    elementsLeft = records;
   }
   --elementsLeft;
+  ++elementCount;
   return nextElement++;
 }
 
 SparseElement* SparseMatrix::NewFillin() {
   if (fillinsLeft == 0) {
-    if (currentFillinBlock->next) {  // a block kept from before a strip
+    if (currentFillinBlock && currentFillinBlock->next) {  // a block kept from before a strip
       currentFillinBlock = currentFillinBlock->next;
     } else {
-      auto* block = AllocateArray<SparseElement>(kSparseBlockRecords);
+      const std::int32_t records = NextBlockRecords(fillinCount);
+      auto* block = AllocateArray<SparseElement>(records);
       if (!RecordBlock(block)) return nullptr;
       auto* node = AllocateArray<SparseFillinBlock>(1);
       if (!RecordBlock(node)) return nullptr;
-      *node = {block, kSparseBlockRecords, nullptr};
-      currentFillinBlock->next = node;
+      *node = {block, records, nullptr};
+      if (currentFillinBlock)
+        currentFillinBlock->next = node;
+      else
+        firstFillinBlock = node;
       currentFillinBlock = node;
     }
     nextFillin = currentFillinBlock->first;
@@ -202,6 +196,7 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
   FreeWorkVectors(m);
   FreeLineIndex(m->lineIndex);
   m->lineIndex = nullptr;
+  FreeArray(m->handles);
   // The record itself is one of the recorded blocks: read nothing of it from
   // here on.
   SparseAllocRecord* entry = m->allocTop;
@@ -211,6 +206,10 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
     entry = previous;
   }
 }
+
+// Columns up to this length are scanned rather than looked up: a short scan
+// of records close together is cheaper than a probe into a large table.
+constexpr int kShortColumn = 8;
 
 SparseElement* SparseMatrix::GetElement(int row, int column) {
   if (row < 0 || column < 0) {  // the maps are indexed directly: refuse
@@ -224,9 +223,121 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
   if (error == kErrOutOfMemory) return nullptr;
   if (r == c && diag[r]) return diag[r];
   SparseElement** place = &firstInCol[c];
+  if (!rowsLinked && !lineIndex) {
+    // A short column is scanned whole and kept sorted; a long one is looked
+    // up in the table, which holds every element of every long column, and
+    // takes new positions at its head (it is sorted once, later).
+    int seen = 0;
+    SparseElement* e = *place;
+    for (; e && seen < kShortColumn; e = e->nextInCol, ++seen)
+      if (e->row == r) return e;
+    if (e) {
+      if (SparseElement* known = FindHandle(row, column)) return known;
+      if (!ReserveHandles(1)) return nullptr;
+      SparseElement* added = InsertElement(r, c, place, false);
+      if (added) AddHandle(row, column, added);
+      return added;
+    }
+    const bool becomesLong = seen == kShortColumn;
+    if (becomesLong && !ReserveHandles(kShortColumn + 1)) return nullptr;
+    while (*place && (*place)->row < r) place = &(*place)->nextInCol;
+    SparseElement* added = InsertElement(r, c, place, false);
+    if (added && becomesLong)
+      for (SparseElement* k = firstInCol[c]; k; k = k->nextInCol) AddHandle(intToExtRow[k->row], column, k);
+    return added;
+  }
+  // Elements of short columns and fill-ins are missing from the table.
+  if (SparseElement* known = FindHandle(row, column)) return known;
   while (*place && (*place)->row < r) place = &(*place)->nextInCol;
   if (*place && (*place)->row == r) return *place;
   return InsertElement(r, c, place, false);
+}
+
+namespace {
+std::size_t HandleHash(int row, int column, std::int32_t capacity) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
+                            static_cast<std::uint32_t>(column);
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) &
+         static_cast<std::size_t>(capacity - 1);
+}
+}  // namespace
+
+SparseElement* SparseMatrix::FindHandle(int row, int column) const {
+  if (!handles) return nullptr;
+  for (std::size_t i = HandleHash(row, column, handleCapacity);; i = (i + 1) & (handleCapacity - 1)) {
+    const SparseHandleSlot& slot = handles[i];
+    if (!slot.e) return nullptr;
+    if (slot.row == row && slot.col == column) return slot.e;
+  }
+}
+
+bool SparseMatrix::ReserveHandles(int more) {
+  // At most three quarters full, so that probes stay short.
+  const std::int64_t wanted = static_cast<std::int64_t>(handleCount) + more;
+  if (4 * wanted <= 3 * static_cast<std::int64_t>(handleCapacity)) return true;
+  std::int64_t capacity = handleCapacity ? 2 * static_cast<std::int64_t>(handleCapacity) : 64;
+  while (4 * wanted > 3 * capacity) capacity *= 2;
+  auto* grown = capacity > (std::int64_t{1} << 30)
+                    ? nullptr
+                    : static_cast<SparseHandleSlot*>(
+                          MyCalloc(static_cast<std::size_t>(capacity) * sizeof(SparseHandleSlot)));
+  if (!grown) {
+    error = kErrOutOfMemory;
+    return false;
+  }
+  SparseHandleSlot* old = handles;
+  const std::int32_t oldCapacity = handleCapacity;
+  handles = grown;
+  handleCapacity = static_cast<std::int32_t>(capacity);
+  handleCount = 0;
+  for (std::int32_t i = 0; i < oldCapacity; ++i)
+    if (old[i].e) AddHandle(old[i].row, old[i].col, old[i].e);
+  std::free(old);
+  return true;
+}
+
+void SparseMatrix::AddHandle(int row, int column, SparseElement* e) {
+  std::size_t i = HandleHash(row, column, handleCapacity);
+  while (handles[i].e) i = (i + 1) & (handleCapacity - 1);
+  handles[i] = {row, column, e};
+  ++handleCount;
+}
+
+namespace {
+// Merge sort of one column's list by row; no memory beyond the stack.
+SparseElement* SortByRow(SparseElement* head, std::int32_t length) {
+  if (length < 2) {
+    if (head) head->nextInCol = nullptr;
+    return head;
+  }
+  const std::int32_t half = length / 2;
+  SparseElement* second = head;
+  for (std::int32_t i = 0; i < half; ++i) second = second->nextInCol;
+  SparseElement* a = SortByRow(head, half);  // cuts the list at `second`
+  SparseElement* b = SortByRow(second, length - half);
+  SparseElement* merged = nullptr;
+  SparseElement** tail = &merged;
+  while (a && b) {
+    SparseElement*& low = a->row < b->row ? a : b;
+    *tail = low;
+    tail = &low->nextInCol;
+    low = low->nextInCol;
+  }
+  *tail = a ? a : b;
+  return merged;
+}
+}  // namespace
+
+void SparseMatrix::SortColumns() {
+  if (!columnsUnsorted) return;
+  for (int c = 1; c <= size; ++c) {
+    std::int32_t length = 0;
+    bool sorted = true;
+    for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol, ++length)
+      if (e->nextInCol && e->nextInCol->row < e->row) sorted = false;
+    if (!sorted) firstInCol[c] = SortByRow(firstInCol[c], length);
+  }
+  columnsUnsorted = 0;
 }
 
 bool SparseMatrix::GrowExternal(int largest) {
@@ -300,14 +411,20 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
     e = NewFillin();
     if (e) ++fillinCount;
   } else {
+    if (rowsLinked && !ReserveHandles(1)) return nullptr;
     e = NewElement();
-    // A new position after ordering invalidates the order.
-    if (e && rowsLinked) needsOrdering = 1;
+    // A new position after ordering invalidates the order; the table keeps
+    // it, as the sorted walk below the table is not the quick path any more.
+    if (e && rowsLinked) {
+      needsOrdering = 1;
+      AddHandle(intToExtRow[row], intToExtCol[col], e);
+    }
   }
   if (!e) return nullptr;
   PlaceNewElement(e, row, col);
   e->nextInCol = *place;
   *place = e;
+  if (e->nextInCol && e->nextInCol->row < row) columnsUnsorted = 1;
   e->nextInRow = nullptr;
   if (rowsLinked) {
     SparseElement** link = rowStart ? &rowStart->nextInRow : &firstInRow[row];
@@ -332,8 +449,10 @@ SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin, std::i
     e = NewFillin();
     if (e) ++fillinCount;
   } else {
+    if (!ReserveHandles(1)) return nullptr;
     e = NewElement();
     if (e) needsOrdering = 1;
+    if (e) AddHandle(intToExtRow[row], intToExtCol[col], e);
   }
   if (!e) return nullptr;
   PlaceNewElement(e, row, col);
@@ -477,6 +596,7 @@ void SparseMatrix::SwapTwins(SparseElement* twin1, SparseElement* twin2) {
 
 void SparseMatrix::Preorder() {
   if (rowsLinked) return;
+  SortColumns();
   int start = 1;
   bool anotherPass;
   do {
@@ -510,7 +630,7 @@ void SparseMatrix::Preorder() {
 }
 
 void SparseMatrix::StripFillins() {
-  if (fillinCount == 0) return;
+  if (fillinCount == 0 || !firstFillinBlock) return;
   needsOrdering = 1;
   compactReady = 0;
   fillinCount = 0;

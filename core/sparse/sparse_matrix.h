@@ -56,6 +56,14 @@ struct SparseFillinBlock {
 inline constexpr int kSparseBlockRecords = 2040;
 inline constexpr int kSparseAllocListEntries = 2041;
 
+// One slot of the table that finds an element by its external row and
+// column; e is null in an empty slot.
+struct SparseHandleSlot {
+  std::int32_t row;
+  std::int32_t col;
+  SparseElement* e;
+};
+
 // A complex pair of the work vector.
 struct SparseComplex {
   double re;
@@ -105,6 +113,7 @@ struct SparseMatrix {
   // Element pool.
   SparseElement* nextElement;
   std::int32_t elementsLeft;
+  std::int32_t elementCount;  // records handed out
   // Fill-in pool.
   SparseElement* nextFillin;
   std::int32_t fillinsLeft;
@@ -132,6 +141,16 @@ struct SparseMatrix {
   double* colValues;
   std::int32_t* rowSlot;
   std::int32_t gatherReal;  // real refactorisations work on colValues
+  // The elements of long columns (and every element added after an
+  // ordering), by external (row, column), so that the structure pass finds
+  // or places a handle in constant expected time. Open addressing with
+  // linear probing over a power-of-two table.
+  SparseHandleSlot* handles;
+  std::int32_t handleCapacity;
+  std::int32_t handleCount;
+  // New positions of the structure pass go to the head of their column; the
+  // columns are sorted once, before anything reads their order.
+  std::int32_t columnsUnsorted;
 
   // Structure, loading and solving.
   static SparseMatrix* Create(const MatrixContext* context, int size, bool complex, int* code);
@@ -163,6 +182,7 @@ struct SparseMatrix {
   int CountTwins(int col, SparseElement** twin1, SparseElement** twin2);
   void SwapTwins(SparseElement* twin1, SparseElement* twin2);
   void LinkRows();
+  void SortColumns();
   void MakeWorkVectors();
   void ChooseColumnModes();
   void CountRowsAndColumns(int step);
@@ -186,6 +206,10 @@ struct SparseMatrix {
 
  private:
   bool GrowExternal(int largest);
+  SparseElement* FindHandle(int row, int column) const;
+  // Room for `more` entries; false and an out-of-memory error without it.
+  bool ReserveHandles(int more);
+  void AddHandle(int row, int column, SparseElement* e);
   // colAt, when not -1, is the new element's slot in its column's array.
   SparseElement* InsertIndexed(int row, int col, bool fillin, std::int32_t colAt = -1);
   // Gives a newly allocated element its place and a zero value.

@@ -374,7 +374,7 @@ TEST(SparseMatrix, IndicesAreHandedOutInOrderAndHandlesStayValid) {
   EXPECT_EQ(b->needsOrdering, 0);  // no new element was made
 }
 
-TEST(SparseMatrix, CreationSizesPoolsFromTheEquationCount) {
+TEST(SparseMatrix, CreationSizesArraysFromTheEquationCountAndReservesNoPool) {
   MatrixContext small;
   small.equationCount = 3;
   Matrix a(small);
@@ -387,15 +387,22 @@ TEST(SparseMatrix, CreationSizesPoolsFromTheEquationCount) {
   hundred.equationCount = 100;
   Matrix b(hundred);
   EXPECT_EQ(b->allocatedSize, 100);
-  EXPECT_EQ(b->elementsLeft, 600);
-  EXPECT_EQ(b->fillinsLeft, 400);
-  EXPECT_EQ(b->firstFillinBlock->count, 400);
-  // The list holds the record, both pool blocks and the fill-in chain node.
-  EXPECT_EQ(b->allocFree, kSparseAllocListEntries - 1 - 4);
-  for (int i = 0; i < 600; ++i) ASSERT_NE(b->GetElement(1 + i % 100, 1 + i / 100), nullptr);
+  // Nothing is reserved in the pools before the first element: the list
+  // holds the record alone.
   EXPECT_EQ(b->elementsLeft, 0);
-  ASSERT_NE(b->GetElement(50, 7), nullptr);
-  EXPECT_EQ(b->elementsLeft, kSparseBlockRecords - 1);
+  EXPECT_EQ(b->fillinsLeft, 0);
+  EXPECT_EQ(b->firstFillinBlock, nullptr);
+  EXPECT_EQ(b->allocFree, kSparseAllocListEntries - 1 - 1);
+  SparseElement* first = b->GetElement(1, 1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(b->elementsLeft, 31);
+  // Blocks grow with the pool up to the full size; a known position keeps
+  // its record.
+  for (int i = 0; i < 5000; ++i) ASSERT_NE(b->GetElement(1 + i % 100, 1 + i / 100), nullptr);
+  EXPECT_EQ(b->handleCount, 5000);
+  EXPECT_EQ(b->GetElement(1, 1), first);
+  EXPECT_EQ(b->GetElement(50, 7), b->GetElement(50, 7));
+  EXPECT_EQ(b->handleCount, 5000);
   EXPECT_EQ(kSparseBlockRecords, 2040);
   EXPECT_EQ(kSparseAllocListEntries, 2041);
 
@@ -436,6 +443,26 @@ TEST(SparseMatrix, PreorderTakesOnlyUnitTwinsAndOnlyBeforeOrdering) {
   a->Preorder();
   EXPECT_EQ(a->intToExtCol[1], 1);
   EXPECT_EQ(a->needsOrdering, 1);
+}
+
+// Positions asked for in any order end up in sorted columns, and a position
+// asked for again, also after the preorder has exchanged columns or an
+// ordering has run, gets the record it got first.
+TEST(SparseMatrix, HandlesAreFoundAgainAcrossPreorderAndOrdering) {
+  Matrix a;
+  const std::vector<Stamp> stamps = {{4, 4, 1}, {3, 4, 1}, {1, 4, 1},  {2, 2, 3},  {1, 1, 2},
+                                     {1, 3, 1}, {3, 1, 1}, {2, 4, -1}, {4, 2, -1}, {4, 1, 0.5}};
+  a.Load(stamps);
+  const std::vector<SparseElement*> first = a.handles;
+  a->Preorder();  // the columns of 1 and 3 exchange: unit twins on the diagonal
+  EXPECT_EQ(a->intToExtCol[a->extToIntRow[3]], 1);
+  for (int c = 1; c <= a->size; ++c)
+    for (const SparseElement* e = a->firstInCol[c]; e && e->nextInCol; e = e->nextInCol)
+      EXPECT_LT(e->row, e->nextInCol->row);
+  ASSERT_EQ(a->Factor(), 0);
+  for (size_t i = 0; i < stamps.size(); ++i)
+    EXPECT_EQ(a->GetElement(stamps[i].row, stamps[i].col), first[i]) << i;
+  EXPECT_EQ(a->needsOrdering, 0);
 }
 
 TEST(SparseMatrix, StripFillinsForcesANewOrderingAndReusesTheBlocks) {
@@ -715,7 +742,7 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   // Fill-ins that cannot be had stop the ordering with 15002.
   Matrix b;
   b.Load({{1, 1, 4}, {1, 2, 1}, {2, 2, 4}, {2, 3, 1}, {3, 3, 4}, {3, 1, 1}});
-  b->fillinsLeft = 0;  // the first block is used up
+  // No fill-in block is reserved before the ordering asks for one.
   b->LinkRows();
   b->MakeWorkVectors();
   FailNextHeapCalls(1 << 20, 0);
@@ -756,7 +783,7 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
   for (int skip = 0; skip < 200 && !completed; ++skip) {
     Matrix a;
     a.Load(stamps);
-    a->fillinsLeft = 10;  // the eleventh fill-in needs a new block, some steps in
+    // Fill-in blocks are taken as the ordering needs them, some steps in.
     a->LinkRows();
     a->MakeWorkVectors();
     FailNextHeapCalls(1 << 20, skip);
