@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,12 +22,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)prepared;
-  const auto folder = std::filesystem::temp_directory_path();
-  const std::string lib = (folder / ("orvx_fuzz_library" + std::to_string(::getpid()) + ".lib")).string();
-  std::ofstream(lib, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  const std::string index =
-      (folder / ("orvx_fuzz_library" + std::to_string(::getpid()) + "_lib.inx")).string();
+  // Indexing rewrites the line ends of every plain library a .LIB line names,
+  // so the harness works in a private folder and keeps names inside it: no
+  // input may name a file elsewhere (separators become '_'), and relative names are
+  // found beside the library or in that folder as the current one.
+  static const std::filesystem::path folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvx_fuzz_library_XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    const std::filesystem::path dir = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+    std::filesystem::current_path(dir);
+    return dir;
+  }();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  for (char& c : text)
+    if (c == '/' || c == '\\') c = '_';
+  const std::string lib = (folder / "library.lib").string();
+  std::ofstream(lib, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+  const std::string index = (folder / "library_lib.inx").string();
   if (GenerateLibraryIndex(nullptr, lib, index) == 0) {
     LibraryIndex loaded;
     if (!LoadLibraryIndex(index, lib, loaded)) __builtin_trap();  // what was written must read back

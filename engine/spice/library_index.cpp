@@ -156,34 +156,22 @@ std::int16_t RoundLevel(double v) {
 }
 
 // Rewrites a plain library with CR LF line ends when any line end is a lone
-// CR or LF. 0, or an error code.
+// CR or LF. 0, or an error code. Only regular files are read: a name that
+// turns out to be a folder or a device is refused, never streamed.
 int ConvertLibraryLineEnds(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return kResultFileError + (error ? ENOENT : EISDIR);
   std::ifstream in(path, std::ios::binary);
   if (!in) return kResultFileError + ENOENT;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return kResultFileError + EIO;
   in.close();
-  std::string converted;
-  converted.reserve(text.size() + text.size() / 16);
-  bool changed = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      converted += "\r\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n')
-        ++i;
-      else
-        changed = true;
-    } else if (c == '\n') {
-      converted += "\r\n";
-      changed = true;
-    } else {
-      converted.push_back(c);
-    }
-  }
-  if (!changed) return 0;
+  if (!NormalizeLineEnds(text)) return 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return kResultFileError + EACCES;
-  out.write(converted.data(), static_cast<std::streamsize>(converted.size()));
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
   return out ? 0 : kResultFileError + EIO;
 }
