@@ -22,7 +22,11 @@ run_one() {
   [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")
   local seeds=()
   [ -d "$here/corpus/$name" ] && seeds=("$here/corpus/$name")
-  "$build/fuzz/$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+  # A fixed mutation seed (ORVX_FUZZ_SEED, default 1) makes a run repeat the
+  # one before it on the same code, so a finding is reproducible and a change
+  # that adds none passes as it did for its author; set another seed (or 0 for
+  # a random one) to explore further.
+  "$build/fuzz/$harness" -seed="${ORVX_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$out/artifacts/" "${dict[@]}" "$out/corpus" "${seeds[@]}" \
     >"$out/log" 2>&1
   local rc=$?
