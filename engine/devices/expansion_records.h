@@ -66,30 +66,31 @@ class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, p
   double value = 0;
 };
 
-// A junction diode: anode, cathode and the inner cathode (the cathode
-// itself when the model has no series resistance).
-class CDiodeRecord : public CDevice, public CGeneratedFields {
- public:
-  double area = 1, multiplier = 1;
+// What every semiconductor instance line may give besides its own values:
+// OFF, whether initial conditions were given, and an instance temperature.
+struct CSemiconductorInstance {
   std::int32_t off = 0;
-  double initialVoltage = 0;
   std::int32_t initialGiven = 0;
   double temperature = 0;
   std::int32_t temperatureGiven = 0;
+};
+
+// A junction diode: anode, cathode and the inner cathode (the cathode
+// itself when the model has no series resistance).
+class CDiodeRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
+ public:
+  double area = 1, multiplier = 1;
+  double initialVoltage = 0;
   std::int32_t anode = 0, cathode = 0, innerCathode = 0;
 };
 
 // A bipolar transistor: pins, the internal terminals (the pin's node when
 // the model has no series resistance there) and the polarity.
-class CBipolarRecord : public CDevice, public CGeneratedFields {
+class CBipolarRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
  public:
   std::int32_t serial = 0;  // the family's device count right after it was appended
   double area = 1;
-  std::int32_t off = 0;
   double initialVbe = 0, initialVce = 0;
-  std::int32_t initialGiven = 0;
-  double temperature = 0;
-  std::int32_t temperatureGiven = 0;
   std::int32_t collector = 0, base = 0, emitter = 0, substrate = 0;
   std::int32_t innerBase = 0, innerEmitter = 0, innerCollector = 0, secondCollector = 0;
   std::int32_t polarity = 1;
@@ -97,42 +98,30 @@ class CBipolarRecord : public CDevice, public CGeneratedFields {
 
 // A JFET: pins, the internal drain and source (the pins' nodes when the
 // model has no RD or RS) and the polarity.
-class CJfetRecord : public CDevice, public CGeneratedFields {
+class CJfetRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
  public:
   std::int32_t serial = 0;  // the family's device count right after it was appended
   double area = 1;
-  std::int32_t off = 0;
   double initialVds = 0, initialVgs = 0;
-  std::int32_t initialGiven = 0;
-  double temperature = 0;
-  std::int32_t temperatureGiven = 0;
   std::int32_t drain = 0, gate = 0, source = 0, innerDrain = 0, innerSource = 0;
   std::int32_t polarity = 1;
 };
 
 // A GaAsFET: pins and the internal gate, drain and source.
-class CGaAsFetRecord : public CDevice, public CGeneratedFields {
+class CGaAsFetRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
  public:
   std::int32_t serial = 0;
   double area = 1;
-  std::int32_t off = 0;
   double initialVds = 0, initialVgs = 0;
-  std::int32_t initialGiven = 0;
-  double temperature = 0;
-  std::int32_t temperatureGiven = 0;
   std::int32_t drain = 0, gate = 0, source = 0, innerGate = 0, innerDrain = 0, innerSource = 0;
 };
 
 // An IGBT: its instance parameters, pins and the internal base and emitter.
-class CIgbtRecord : public CDevice, public CGeneratedFields {
+class CIgbtRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
  public:
   double area = 0, wb = 0, agd = 0, kp = 0, tau = 0;
   std::int32_t given = 0;  // bit per parameter in template order (AREA, WB, AGD, KP, TAU)
-  std::int32_t off = 0;
-  double temperature = 0;
-  std::int32_t temperatureGiven = 0;
   double initial[4] = {0, 0, 0, 0};
-  std::int32_t initialGiven = 0;
   std::int32_t pins[3] = {0, 0, 0};
   std::int32_t innerBase = 0, innerEmitter = 0;
 };
