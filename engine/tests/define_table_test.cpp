@@ -1,3 +1,4 @@
+#include "engine/tests/text_contains.h"
 #include "engine/spice/define_table.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,7 @@
 namespace orvx {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::Contains;
 
 // A context with rows 0 and 1 and two instances: X1 a schematic macro (row
 // 2) and X1.X2 a SPICE subcircuit (row 3).

@@ -1,6 +1,7 @@
 // Component expansion framework and the table readers: value tuples,
 // bracket checks and point tables, internal node names, device binding and
 // the node connectivity table.
+#include "engine/tests/text_contains.h"
 #include "engine/gen/expansion.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,7 @@
 namespace orvx {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::Contains;
 
 // The message text of an id, as the error window shows it (mark removed,
 // cut before its first placeholder).

@@ -1,3 +1,4 @@
+#include "engine/tests/text_contains.h"
 #include "engine/spice/model_statement.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,7 @@
 namespace orvx {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::Contains;
 
 class ModelStatements : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
+#include "engine/tests/text_contains.h"
 #include "engine/context/thread.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
@@ -28,9 +29,7 @@
 namespace orvx {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::Contains;
 
 // A context reading a memory text, with messages recorded.
 class SpiceStatements : public ::testing::Test {

@@ -1,3 +1,4 @@
+#include "engine/tests/text_contains.h"
 #include "engine/spice/subckt_reader.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,7 @@
 namespace orvx {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::Contains;
 
 // Stand-ins for the device-line readers: R lines make two-pin parts, X lines
 // make calls whose last word before "PARAMS:" names the subcircuit.
