@@ -26,14 +26,18 @@ inline void UseScratchRoot() {
   done = true;
   static QuietMessages quiet;
   Services::SetMessages(&quiet);
-  char pattern[] = "/tmp/orvx_fuzz_XXXXXX";
-  const char* folder = ::mkdtemp(pattern);
+  // TMPDIR is honoured so file-heavy harnesses can run on a memory file system.
+  std::error_code no_temp;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(no_temp);
+  if (no_temp) temp = "/tmp";
+  std::string pattern = (temp / "orvx_fuzz_XXXXXX").string();
+  const char* folder = ::mkdtemp(pattern.data());
   static std::string made = folder ? folder : "";
   std::atexit([] {
     std::error_code ignored;
     if (!made.empty()) std::filesystem::remove_all(made, ignored);
   });
-  std::string line = std::string("fuzz /ROOT:") + (folder ? folder : "/tmp");
+  std::string line = std::string("fuzz /ROOT:") + (folder ? folder : temp.string());
   SetProgramFolders(&line);
 }
 
