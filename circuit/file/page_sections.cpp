@@ -380,6 +380,9 @@ constexpr double kZoomSteps[] = {16, 8, 4, 8.0 / 3, 2, 4.0 / 3, 1, 2.0 / 3, 0.5,
 }  // namespace
 
 double SnapZoomScale(double value) {
+  // Anything outside the zoom range (a damaged file can hold any number) is
+  // no step; checked before the conversion, which would overflow.
+  if (!(value > 0 && value <= 100)) return 1.0;
   const long long wanted = static_cast<long long>(value * 100);
   for (double step : kZoomSteps)
     if (static_cast<long long>(step * 100) == wanted) return step;

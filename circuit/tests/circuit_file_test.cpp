@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -455,6 +456,8 @@ TEST(CircuitSectionTable, NamesInTableOrder) {
   EXPECT_EQ(ObjectTypeFromName("Blob"), 0);
   EXPECT_EQ(PlacementFromName("nowhere"), 3);
   EXPECT_EQ(SnapZoomScale(0.6667), 2.0 / 3);
+  // A damaged file's scale is no step, and never overflows the conversion.
+  for (double bad : {3.3e85, -1e300, 0.0, std::nan("")}) EXPECT_EQ(SnapZoomScale(bad), 1.0) << bad;
 }
 
 }  // namespace
