@@ -21,6 +21,7 @@
 #include "engine/gen/passives.h"
 #include "engine/gen/sources.h"
 #include "engine/tests/text_contains.h"
+#include "expr/compiler/cexpr.h"
 #include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
@@ -396,6 +397,47 @@ TEST_F(SourceExpansion, CapacitorChargeAndFrequencyValues) {
   EXPECT_EQ(c3->instance.expressionValue, 0);
   EXPECT_EQ(c3->instance.frequencyValue, "1p*F");
   EXPECT_EQ(c3->instance.frequencyTable, "(1,2)");
+}
+
+TEST_F(SourceExpansion, CurrentProbesOfPins) {
+  ComponentItem* r1 = Part("R1", kTypeResistor, {{kAttrIdResistance, "1k"}});
+  ASSERT_EQ(GenerateResistor(context, *r1), 0) << LastError();
+  auto* resistor = Records<CResistorRecord>(context, kFamResistor).back();
+  CExpr expression(&context);
+  expression.item = r1;
+  // Outside the insertion pass a missing probe is not made.
+  EXPECT_EQ(expression.InsertCurrentProbe(1, true, "_I", resistor), 0);
+  EXPECT_EQ(context.families[kFamSpiceSource].count, 0);
+
+  expression.insertProbes = true;
+  EXPECT_EQ(expression.InsertCurrentProbe(1, true, "_I", resistor), 0);
+  auto* probe = Records<CSpiceSourceRecord>(context, kFamSpiceSource).back();
+  EXPECT_EQ(
+      (std::vector<int>{probe->node1, probe->node2, resistor->node2, probe->probePin, probe->sourceKind}),
+      (std::vector<int>{2, 5, 5, 1, kSourceKindVoltage}));
+  EXPECT_EQ(NodeName(5), "R1_I");
+  EXPECT_EQ(probe->owner, resistor);
+  probe->branch = 7;  // numbered later; the same probe answers again
+  EXPECT_EQ(expression.InsertCurrentProbe(1, true, "_I", resistor), 7);
+  EXPECT_EQ(context.families[kFamSpiceSource].count, 1);
+
+  // The other orientation runs from the new node to the old one; an
+  // inductor's new probe becomes its sense source.
+  ComponentItem* l1 = Part("L1", kTypeInductor, {{kAttrIdInductance, "1m"}});
+  ASSERT_EQ(GenerateInductor(context, *l1), 0) << LastError();
+  auto* inductor = Records<CInductorRecord>(context, kFamInductor).back();
+  expression.item = l1;
+  expression.InsertCurrentProbe(0, false, "_I", inductor);
+  probe = Records<CSpiceSourceRecord>(context, kFamSpiceSource).back();
+  EXPECT_EQ((std::vector<int>{probe->node1, probe->node2, inductor->node1}), (std::vector<int>{6, 1, 6}));
+  EXPECT_EQ(inductor->senseSource, probe);
+  probe->branch = 9;
+  EXPECT_EQ(expression.InsertCurrentProbe(1, true, "_I", inductor), 9);
+
+  // Records with more than two terminals cannot have one here.
+  ASSERT_EQ(GenerateDependentSource(context, *Part("E1", 28, {{kAttrIdValue, "1"}})), 0);
+  EXPECT_EQ(expression.InsertCurrentProbe(0, true, "_I", context.families[kFamDependentSource].Last()), -1);
+  EXPECT_EQ(expression.InsertCurrentProbe(0, true, "_I", nullptr), -1);
 }
 
 }  // namespace
