@@ -183,7 +183,11 @@ int GenerateResistor(CThread& context, ComponentItem& part) {
   return code;
 }
 
-int GenerateCapacitor(CThread& context, ComponentItem& part) {
+namespace {
+
+// The capacitor's steps; *reading names the attribute being read, for the
+// report of a thrown error.
+int ExpandCapacitor(CThread& context, ComponentItem& part, AttributeId* reading) {
   auto* capacitor = NewPassive<CCapacitorRecord>(context, kFamCapacitor, part);
   if (!capacitor) return kErrOutOfMemory;
   double value = 1;
@@ -198,8 +202,10 @@ int GenerateCapacitor(CThread& context, ComponentItem& part) {
   const bool valueExpression = capacitor->instance.expressionValue != 0;
   bool chargeExpression = false;
   int code = 0;
+  *reading = kAttrIdCharge;
   if (!(capacitor->chargeText = ReadOptionalAttribute(context, part, kAttrIdCharge, &code)).empty())
     chargeExpression = !IsConstantText(context, capacitor->chargeText);
+  *reading = kAttrIdFreq;
   const std::string frequency = ReadOptionalAttribute(context, part, kAttrIdFreq, &code);
   if (code) return code;
   capacitor->instance.expressionValue = 0;
@@ -216,6 +222,7 @@ int GenerateCapacitor(CThread& context, ComponentItem& part) {
   }
 
   ModelRecord* model = nullptr;
+  *reading = kAttrIdModel;
   if ((code = BindPassiveModel(context, part, valueExpression || chargeExpression, kMsgCapacitorModelNotUsed,
                                &model)))
     return code;
@@ -242,6 +249,19 @@ int GenerateCapacitor(CThread& context, ComponentItem& part) {
     AddAuxResistor(context, ModelValue(*model, kCapacitorParamRP), capacitor->node1, capacitor->node2, &code,
                    capacitor, "RP");
   return code;
+}
+
+}  // namespace
+
+int GenerateCapacitor(CThread& context, ComponentItem& part) {
+  AttributeId reading = kAttrIdCapacitance;
+  try {
+    return ExpandCapacitor(context, part, &reading);
+  } catch (const CNewError& error) {
+    return ReportExpansionException(context, error, &part, static_cast<int>(reading));
+  } catch (int code) {
+    return ReportExpansionError(context, code, &part, GetAttributeName(reading));
+  }
 }
 
 int GenerateInductor(CThread& context, ComponentItem& part) {
