@@ -30,6 +30,11 @@ namespace {
 constexpr const char* kInheritSmoothing = "Inherit from Preferences";
 constexpr double kSmallestFraction = 0.01;
 constexpr double kLargestFraction = 0.5;
+// Time operators nested deeper than this, and Z forms that would grow past
+// the size below, are refused as too complex.
+constexpr int kMaxOperatorDepth = 64;
+constexpr std::size_t kMaxTransferText = 1 << 20;
+constexpr int kMsgExpressionTooComplex = 10444;
 
 bool IsNameCharacter(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$';
@@ -155,6 +160,79 @@ CFunctionSourceRecord* NewFunctionSource(CThread& context, int plus, int minus) 
   return source;
 }
 
+void SetFunctionSource(CFunctionSourceRecord& source, int typeNumber, CDevice* owner, const char* name,
+                       bool derivative, const SmoothingSettings* smoothing) {
+  source.typeNumber = typeNumber;
+  source.recordKind = typeNumber;
+  source.kindMark = typeNumber == kTypeNfv ? '%' : '#';
+  source.owner = owner;
+  source.name = name ? name : "";
+  source.derivative = derivative ? 1 : 0;
+  if (smoothing) source.smoothing = *smoothing;
+}
+
+// An operator's argument waiting to be rewritten for its source.
+struct PendingOperator {
+  CFunctionSourceRecord* source;
+  std::string argument;
+  int depth;
+};
+
+// Replaces the SDT and DDT calls of one expression (not those inside their
+// arguments) by the voltages of new "_Out" nodes. The argument drives its
+// current from ground into the node through a new NFI source (queued in
+// pending): a 1 H inductor there turns it into its derivative, 1 F into its
+// integral (with a large resistor for a DC path).
+int RewriteTimeOperators(CThread& context, DrawingItem* part, std::string& expression, CDevice* owner,
+                         int depth, std::vector<PendingOperator>& pending) {
+  const std::string upper = str_upper_copy(expression);
+  std::string out;
+  std::size_t pos = 0, openS = 0, openD = 0;
+  std::size_t sdt = FindCall(upper, 0, "SDT", &openS);
+  std::size_t ddt = FindCall(upper, 0, "DDT", &openD);
+  while (sdt != std::string::npos || ddt != std::string::npos) {
+    const bool derivative = ddt < sdt;
+    const std::size_t at = derivative ? ddt : sdt;
+    const std::size_t open = derivative ? openD : openS;
+    const std::size_t close = ClosingParen(expression, open);
+    if (close == std::string::npos) {
+      ReportMessage(&context, 0, "NE", part, kMsgMissingText, ")");
+      return kErrAlreadyReported;
+    }
+    if (depth >= kMaxOperatorDepth) {
+      ReportMessage(&context, 0, "NE", part, kMsgExpressionTooComplex);
+      return kErrAlreadyReported;
+    }
+    int code = 0;
+    std::string name;
+    const int node = NamedInternalNode(context, part, "_Out", &name, &code);
+    if (code) return code;
+    out.append(expression, pos, at - pos);
+    out += "V(" + name + ")";
+    pos = close + 1;
+
+    CFunctionSourceRecord* source = NewFunctionSource(context, 0, node);
+    if (!source) return kErrOutOfMemory;
+    SetFunctionSource(*source, kTypeNfi, owner, "NFI", true, nullptr);
+    pending.push_back({source, expression.substr(open + 1, close - open - 1), depth + 1});
+    if (derivative) {
+      if (auto* inductor =
+              static_cast<CInductorRecord*>(AddAuxInductor(context, 1, 0, node, &code, owner, "L")))
+        inductor->derivative = 1;
+    } else {
+      AddAuxCapacitor(context, 1, 0, node, &code, owner, "C");
+      if (!code) AddAuxResistor(context, 1 / GminConductance(context), 0, node, &code, owner, "R");
+    }
+    if (code) return code;
+    if (sdt != std::string::npos && sdt < pos) sdt = FindCall(upper, pos, "SDT", &openS);
+    if (ddt != std::string::npos && ddt < pos) ddt = FindCall(upper, pos, "DDT", &openD);
+  }
+  if (pos == 0) return 0;
+  out.append(expression, pos, std::string::npos);
+  expression.swap(out);
+  return 0;
+}
+
 // Builds the table device of one TABLE call (its arguments): null (code 0)
 // when the call is left to the expression evaluator.
 CDevice* ExpandTableCall(CThread& context, DrawingItem* part, int typeNumber, const std::string& arguments,
@@ -222,13 +300,13 @@ CDevice* ExpandTableCall(CThread& context, DrawingItem* part, int typeNumber, co
 int ExpandTables(CThread& context, DrawingItem* part, int typeNumber, int plus, int minus,
                  std::string& expression, CDevice* owner, const SmoothingSettings* smoothing,
                  CFunctionSourceRecord** source, CDevice** whole) {
-  std::string text = WithoutOuterBrackets(expression);
+  const std::string text = WithoutOuterBrackets(expression);
+  const std::string upper = str_upper_copy(text);
+  std::string out;
   bool first = true, rewritten = false;
-  std::size_t from = 0;
-  for (;;) {
-    std::size_t open = 0;
-    const std::size_t at = FindCall(str_upper_copy(text), from, "TABLE", &open);
-    if (at == std::string::npos) break;
+  std::size_t pos = 0, open = 0;
+  for (std::size_t at = FindCall(upper, 0, "TABLE", &open); at != std::string::npos;
+       at = FindCall(upper, pos, "TABLE", &open)) {
     const std::size_t close = ClosingParen(text, open);
     if (close == std::string::npos) break;  // the evaluator reports it
     const std::string arguments = text.substr(open + 1, close - open - 1);
@@ -257,15 +335,18 @@ int ExpandTables(CThread& context, DrawingItem* part, int typeNumber, int plus, 
       return 0;
     }
     if (table) {
-      const std::string reference = "V(" + outputName + ")";
-      text.replace(at, close + 1 - at, reference);
-      from = at + reference.size();
+      out.append(text, pos, at - pos);
+      out += "V(" + outputName + ")";
       rewritten = true;
     } else {
-      from = close + 1;
+      out.append(text, pos, close + 1 - pos);
     }
+    pos = close + 1;
   }
-  if (rewritten) expression = text;
+  if (rewritten) {
+    out.append(text, pos, std::string::npos);
+    expression.swap(out);
+  }
   return 0;
 }
 
@@ -324,56 +405,23 @@ CDevice* CreateFunctionSource(CThread& context, DrawingItem* part, int typeNumbe
   *code = ExpandTimeOperators(context, part, expression, source);
   if (*code) return nullptr;
   source->expression.text = str_trim_blanks(expression).empty() ? std::string("0") : expression;
-  source->typeNumber = typeNumber;
-  source->recordKind = typeNumber;
-  source->kindMark = typeNumber == kTypeNfv ? '%' : '#';
-  source->owner = owner;
-  source->name = name ? name : "";
-  source->derivative = derivative ? 1 : 0;
-  if (smoothing) source->smoothing = *smoothing;
+  SetFunctionSource(*source, typeNumber, owner, name, derivative, smoothing);
   return source;
 }
 
 int ExpandTimeOperators(CThread& context, DrawingItem* part, std::string& expression, CDevice* owner) {
-  std::size_t from = 0;
-  for (;;) {
-    const std::string upper = str_upper_copy(expression);
-    std::size_t openS = 0, openD = 0;
-    const std::size_t sdt = FindCall(upper, from, "SDT", &openS);
-    const std::size_t ddt = FindCall(upper, from, "DDT", &openD);
-    if (sdt == std::string::npos && ddt == std::string::npos) return 0;
-    const bool derivative = ddt < sdt;
-    const std::size_t at = derivative ? ddt : sdt;
-    const std::size_t open = derivative ? openD : openS;
-    const std::size_t close = ClosingParen(expression, open);
-    if (close == std::string::npos) {
-      ReportMessage(&context, 0, "NE", part, kMsgMissingText, ")");
-      return kErrAlreadyReported;
-    }
-    std::string argument = expression.substr(open + 1, close - open - 1);
-    int code = 0;
-    std::string name;
-    const int node = NamedInternalNode(context, part, "_Out", &name, &code);
-    if (code) return code;
-    const std::string reference = "V(" + name + ")";
-    expression.replace(at, close + 1 - at, reference);
-    from = at + reference.size();
-
-    // The argument drives its current from ground into the node: a 1 H
-    // inductor there turns it into its derivative, 1 F into its integral
-    // (with a large resistor for a DC path).
-    if (!CreateFunctionSource(context, part, kTypeNfi, 0, node, argument, &code, owner, "NFI", true, false))
-      return code;
-    if (derivative) {
-      if (auto* inductor =
-              static_cast<CInductorRecord*>(AddAuxInductor(context, 1, 0, node, &code, owner, "L")))
-        inductor->derivative = 1;
-    } else {
-      AddAuxCapacitor(context, 1, 0, node, &code, owner, "C");
-      if (!code) AddAuxResistor(context, 1 / GminConductance(context), 0, node, &code, owner, "R");
-    }
-    if (code) return code;
+  // Breadth first, without recursion: each operator's argument is the
+  // expression of a new source, rewritten in its turn.
+  std::vector<PendingOperator> pending;
+  if (const int code = RewriteTimeOperators(context, part, expression, owner, 0, pending)) return code;
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    CFunctionSourceRecord* source = pending[i].source;
+    std::string argument = std::move(pending[i].argument);
+    const int depth = pending[i].depth;
+    if (const int code = RewriteTimeOperators(context, part, argument, source, depth, pending)) return code;
+    source->expression.text = str_trim_blanks(argument).empty() ? std::string("0") : argument;
   }
+  return 0;
 }
 
 void ReadSmoothing(CThread& context, SmoothingSettings& settings, DrawingItem* part, int* code) {
@@ -435,6 +483,10 @@ int ConvertZToLaplace(CThread& context, DrawingItem* part, std::string& text) {
       out += replacement;
     else
       out += c;
+    if (out.size() > kMaxTransferText) {
+      ReportMessage(&context, 0, "NE", part, kMsgExpressionTooComplex);
+      return kErrAlreadyReported;
+    }
   }
   text.swap(out);
   return 0;

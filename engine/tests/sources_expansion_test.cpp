@@ -147,6 +147,12 @@ TEST_F(SourceExpansion, TimeOperatorsBecomeAuxiliaryCircuits) {
   EXPECT_EQ(GenerateFunctionSource(context, *Part("G3", kTypeNfi, {{kAttrIdValue, "DDT(V(1)"}})),
             kErrAlreadyReported);
   EXPECT_TRUE(Contains(LastError(), "Missing )")) << LastError();
+  // Operators nested without end are refused, not followed.
+  std::string nested;
+  for (int i = 0; i < 100; ++i) nested += "DDT(";
+  nested += "1" + std::string(100, ')');
+  EXPECT_EQ(GenerateFunctionSource(context, *Part("G5", kTypeNfi, {{kAttrIdValue, nested.c_str()}})),
+            kErrAlreadyReported);
   // An empty expression is "0".
   ASSERT_EQ(GenerateFunctionSource(context, *Part("G4", kTypeNfi, {{kAttrIdValue, ""}})), 0);
   EXPECT_EQ(Records<CFunctionSourceRecord>(context, kFamFunctionSource).back()->expression.text, "0");
