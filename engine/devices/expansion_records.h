@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "engine/devices/core_records.h"
@@ -25,6 +26,17 @@ class CGeneratedFields {
 };
 inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) {
   return dynamic_cast<CGeneratedFields*>(device);
+}
+
+// A new record of the header's family, appended to its list; null when
+// memory runs out.
+template <class Record>
+Record* AppendNewRecord(CDeviceHeader& header) {
+  auto* record = new (std::nothrow) Record;
+  if (!record) return nullptr;
+  record->header = &header;
+  header.AddDevice(record);
+  return record;
 }
 
 // What the value reader keeps of a resistor, inductor or capacitor: the

@@ -57,11 +57,8 @@ int ExpandTransformer(CThread& context, ComponentItem& part) {
     }
   }
 
-  auto* mutual = new (std::nothrow) CMutualInductorRecord;
+  auto* mutual = AppendNewRecord<CMutualInductorRecord>(context.families[kFamMutualInductor]);
   if (!mutual) return kErrOutOfMemory;
-  CDeviceHeader& header = context.families[kFamMutualInductor];
-  mutual->header = &header;
-  header.AddDevice(mutual);
   const int pins[4] = {PartPinNode(part, 0), PartPinNode(part, 1), PartPinNode(part, 2),
                        PartPinNode(part, 3)};
   CDevice* primary = AddAuxInductor(context, inductance[0], pins[2], pins[3], &code, mutual, "LP");
@@ -98,11 +95,8 @@ int GenerateCore(CThread& context, ComponentItem& part) {
     ReportMessage(&context, 0, "NE", &part, kMsgNoCoupling);
     return kErrAlreadyReported;
   }
-  auto* core = new (std::nothrow) CCoreRecord;
+  auto* core = AppendNewRecord<CCoreRecord>(context.families[kFamCore]);
   if (!core) return kErrOutOfMemory;
-  CDeviceHeader& header = context.families[kFamCore];
-  core->header = &header;
-  header.AddDevice(core);
   core->couplingText = coupling;
   ModelRecord* model = nullptr;
   const char* modelName = GetAttributeText(&part, kAttrIdModel);

@@ -134,11 +134,8 @@ bool IsConstantText(CThread& context, const std::string& text) {
 
 template <class Record>
 Record* NewPassive(CThread& context, int family, ComponentItem& part) {
-  auto* record = new (std::nothrow) Record;
+  auto* record = AppendNewRecord<Record>(context.families[family]);
   if (!record) return nullptr;
-  CDeviceHeader& header = context.families[family];
-  record->header = &header;
-  header.AddDevice(record);
   record->node1 = PartPinNode(part, 0);
   record->node2 = PartPinNode(part, 1);
   return record;

@@ -89,12 +89,7 @@ int NamedInternalNode(CThread& context, DrawingItem* part, std::string_view suff
 
 template <class Record>
 Record* NewRecord(CThread& context, int family) {
-  auto* record = new (std::nothrow) Record;
-  if (!record) return nullptr;
-  CDeviceHeader& header = context.families[family];
-  record->header = &header;
-  header.AddDevice(record);
-  return record;
+  return AppendNewRecord<Record>(context.families[family]);
 }
 
 // The number of a node name in the part's scope (ground is 0); -1 when the

@@ -28,12 +28,7 @@ namespace orvx {
 namespace {
 
 using testing_support::Contains;
-
-std::string MessageStem(int id) {
-  std::string text(ProgramString(id));
-  if (text.rfind("%E", 0) == 0 || text.rfind("%W", 0) == 0) text.erase(0, 2);
-  return text.substr(0, text.find('%'));
-}
+using testing_support::MessageStem;
 
 template <class Record>
 std::vector<Record*> Records(CThread& context, int family) {
