@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "engine/gen/current_probes.h"
+
 namespace orvx {
 namespace {
 
@@ -189,6 +191,12 @@ void* CThreadExprCircuit::VariableAddress(int record) {
   const bool integer = (symbol.flags & kSymbolStoredInt) != 0;
   if (!integer && !(symbol.flags & kSymbolStoredDouble)) return nullptr;
   return ContextVariableAddress(thread_, static_cast<StoredVariable>(symbol.storage), integer);
+}
+
+int CThreadExprCircuit::InsertCurrentProbe(DrawingItem* part, void* device, int pin, bool fromOldNode,
+                                           std::string_view suffix, bool insert) {
+  return orvx::InsertCurrentProbe(thread_, part, static_cast<CDevice*>(device), pin, fromOldNode, suffix,
+                                  insert);
 }
 
 }  // namespace orvx

@@ -52,6 +52,8 @@ class CThreadExprCircuit : public IExprCircuit {
   explicit CThreadExprCircuit(CThread& thread) : thread_(thread) {}
   void* VariableAddress(int record) override;
   RandomContext& Random() override { return thread_.random; }
+  int InsertCurrentProbe(DrawingItem* part, void* device, int pin, bool fromOldNode, std::string_view suffix,
+                         bool insert) override;
   CThread& Thread() { return thread_; }
 
  private:

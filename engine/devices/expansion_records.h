@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
+#include "engine/devices/record_bases.h"
 
 namespace orvx {
 
@@ -26,6 +28,17 @@ inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) {
   return dynamic_cast<CGeneratedFields*>(device);
 }
 
+// A new record of the header's family, appended to its list; null when
+// memory runs out.
+template <class Record>
+Record* AppendNewRecord(CDeviceHeader& header) {
+  auto* record = new (std::nothrow) Record;
+  if (!record) return nullptr;
+  record->header = &header;
+  header.AddDevice(record);
+  return record;
+}
+
 // What the value reader keeps of a resistor, inductor or capacitor: the
 // value text (its first field), whether it is an expression of circuit
 // quantities, and the instance parameters.
@@ -34,6 +47,8 @@ struct PassiveInstance {
   std::int32_t expressionValue = 0;
   double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
   std::int32_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
+  std::string frequencyValue;  // FREQ: the value over frequency (AC and stability analyses only)
+  std::string frequencyTable;  // FSV: a table of values over frequency
 };
 
 class CResistorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
@@ -47,6 +62,7 @@ class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public
  public:
   double capacitance = 0;
   PassiveInstance instance;
+  std::string chargeText;  // CHARGE, when given
 };
 
 class CInductorRecord : public CTwoTerminalDevice,
@@ -57,6 +73,8 @@ class CInductorRecord : public CTwoTerminalDevice,
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
   PassiveInstance instance;
+  std::string fluxText;         // FLUX, when given
+  std::int32_t derivative = 0;  // the 1 H inductor that turns a current into its derivative
 };
 
 // A SPICE source: kind 30 voltage, 11 current.
@@ -64,6 +82,89 @@ class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, p
  public:
   std::int32_t sourceKind = 30;
   double value = 0;
+  std::int32_t probePin = -1;  // a current probe: the pin of its owner whose current it carries
+};
+
+// Smoothing of the corners of function, table and frequency-table sources:
+// mode 0 off, 1 on, 2 as the preferences say; the fraction (0.01 to 0.5)
+// and whether it was given in percent.
+struct SmoothingSettings {
+  std::int32_t mode = 0;
+  double fraction = 0.1;
+  std::int32_t percent = 0;
+};
+
+// A nonlinear function source (NFI current, NFV voltage): the expression
+// (its text in `expression`), the type number it acts as (35 or 37). A
+// voltage source owns a branch ('%'); a current source does not ('#'),
+// except a generated derivative source, whose branch its 1 H inductor
+// shares. The noise and frequency expressions are kept for AC and
+// stability analyses only.
+class CFunctionSourceRecord : public CDevice,
+                              public CValueExpressionRecord,
+                              public CGeneratedFields,
+                              public CBranchRecord {
+ public:
+  std::int32_t plus = 0, minus = 0;
+  std::int32_t typeNumber = 35;
+  std::int32_t derivative = 0;
+  std::string noiseExpression, frequencyExpression;
+  SmoothingSettings smoothing;
+};
+
+// A table source: the input nodes are the base's node1 and node2, the
+// output nodes follow; the type number (39 current output, 41 voltage
+// output, or the part's own 39 to 42) is the record kind.
+class CTableSourceRecord : public CTableSourceRecordBase, public CGeneratedFields, public CBranchRecord {
+ public:
+  std::int32_t outputPlus = 0, outputMinus = 0;
+  SmoothingSettings smoothing;
+};
+
+// Units of a frequency table.
+inline constexpr int kMagnitudeMag = 0, kMagnitudeDb = 1, kMagnitudeRealImaginary = 4;
+inline constexpr int kPhaseDeg = 2, kPhaseRad = 3;
+
+// A frequency-table source (Table3): controlling nodes node1 and node2 of
+// the base, then the output nodes; units, the table text and the number of
+// data points of its impulse response.
+class CTable3SourceRecord : public CTable3SourceRecordBase, public CGeneratedFields, public CBranchRecord {
+ public:
+  std::int32_t outputPlus = 0, outputMinus = 0;
+  std::int32_t magnitudeUnit = kMagnitudeDb;
+  std::int32_t phaseUnit = kPhaseDeg;
+  std::string tableText;
+  std::int32_t dataPoints = 0;
+};
+
+// A Laplace source: controlling nodes node1 and node2 of the base, then the
+// output nodes; the transfer expression's text in `expression`; the record
+// kind is the type number (31 to 34). The number of data points is kept
+// twice: as given and as the working value.
+class CLaplaceSourceRecord : public CTableSourceRecordBase,
+                             public CValueExpressionRecord,
+                             public CGeneratedFields,
+                             public CBranchRecord {
+ public:
+  std::int32_t outputPlus = 0, outputMinus = 0;
+  std::int32_t dataPoints[2] = {0, 0};
+};
+
+// The coupling of a transformer's two windings: each winding's inductor
+// points to it through `related`, it points to both. The coupling is kept
+// as text (an expression may need the run).
+class CMutualInductorRecord : public CDevice, public CPassiveValue, public CGeneratedFields {
+ public:
+  CDevice* primary = nullptr;
+  CDevice* secondary = nullptr;
+  std::string couplingText;
+};
+
+// A magnetic core (K): the coupling text; the inductors it couples are
+// found later from its part's INDUCTORS attribute.
+class CCoreRecord : public CDevice, public CGeneratedFields {
+ public:
+  std::string couplingText;
 };
 
 // What every semiconductor instance line may give besides its own values:

@@ -17,6 +17,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
+#include "engine/gen/sources.h"
 #include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
@@ -232,6 +233,7 @@ void InstallExpansionHandlers() {
   RegisterGenerateHandler(GenerateOp::kResistor, GenerateResistor);
   RegisterGenerateHandler(GenerateOp::kCapacitor, GenerateCapacitor);
   RegisterGenerateHandler(GenerateOp::kInductor, GenerateInductor);
+  InstallSourceHandlers();
 }
 
 void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {

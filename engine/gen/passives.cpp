@@ -9,10 +9,12 @@
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "core/text/spice_field.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
+#include "engine/gen/sources.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
@@ -23,10 +25,6 @@ namespace orvx {
 namespace {
 
 std::atomic<bool> g_modelNotUsedWarning{true};
-
-int PinNode(const DrawingItem& part, int pin) {
-  return part.nodes && pin < part.nodeCount ? part.nodes[pin] : 0;
-}
 
 bool ModelGiven(const ModelRecord* model, int index) { return model && model->Given(index); }
 
@@ -43,6 +41,12 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, AttributeId attribute,
                      PassiveInstance& instance, double* value) {
   int code = 0;
   const std::string text = GetPartAttribute(context, part, attribute, &code);
+  if (code) return code;
+  // FSV: a table of values over frequency; FREQ: the value over frequency,
+  // kept for the small-signal analyses only.
+  instance.frequencyTable = GetPartAttribute(context, part, kAttrIdFsv, &code);
+  if (!code && (context.analysisKind == 1 || context.analysisKind == 5))
+    instance.frequencyValue = GetPartAttribute(context, part, kAttrIdFreq, &code);
   if (code) return code;
   const int section = context.definitionsRow;
   const int length = GetNextField(&context, text.c_str(), section, nullptr, 0, kFieldNoTrailing);
@@ -116,19 +120,32 @@ int BindPassiveModel(CThread& context, ComponentItem& part, bool expressionValue
   return 0;
 }
 
+// The attribute's text through the definitions without its blanks; empty
+// when the part has none.
+std::string ReadOptionalAttribute(CThread& context, ComponentItem& part, AttributeId attribute, int* code) {
+  if (*code) return {};
+  return std::string(str_trim_blanks(GetPartAttribute(context, &part, attribute, code)));
+}
+
+bool IsConstantText(CThread& context, const std::string& text) {
+  double result[2] = {0, 0};
+  return EvaluateTextConstant(&context, text.c_str(), 0, result) != 0;
+}
+
 template <class Record>
 Record* NewPassive(CThread& context, int family, ComponentItem& part) {
-  auto* record = new (std::nothrow) Record;
+  auto* record = AppendNewRecord<Record>(context.families[family]);
   if (!record) return nullptr;
-  CDeviceHeader& header = context.families[family];
-  record->header = &header;
-  header.AddDevice(record);
-  record->node1 = PinNode(part, 0);
-  record->node2 = PinNode(part, 1);
+  record->node1 = PartPinNode(part, 0);
+  record->node2 = PartPinNode(part, 1);
   return record;
 }
 
 }  // namespace
+
+int PartPinNode(const DrawingItem& part, int pin) {
+  return part.nodes && pin >= 0 && pin < part.nodeCount ? part.nodes[pin] : 0;
+}
 
 void SetModelNotUsedWarningEnabled(bool on) { g_modelNotUsedWarning = on; }
 
@@ -163,7 +180,11 @@ int GenerateResistor(CThread& context, ComponentItem& part) {
   return code;
 }
 
-int GenerateCapacitor(CThread& context, ComponentItem& part) {
+namespace {
+
+// The capacitor's steps; *reading names the attribute being read, for the
+// report of a thrown error.
+int ExpandCapacitor(CThread& context, ComponentItem& part, AttributeId* reading) {
   auto* capacitor = NewPassive<CCapacitorRecord>(context, kFamCapacitor, part);
   if (!capacitor) return kErrOutOfMemory;
   double value = 1;
@@ -172,14 +193,39 @@ int GenerateCapacitor(CThread& context, ComponentItem& part) {
     return code;
   capacitor->capacitance = capacitor->value = capacitor->nominalValue = value;
 
+  // A CHARGE that is an expression of circuit quantities makes the current
+  // DDT(charge) flow through the part; otherwise, in transient and
+  // distortion analyses, an expression capacitance is evaluated in the run.
+  const bool valueExpression = capacitor->instance.expressionValue != 0;
+  bool chargeExpression = false;
+  int code = 0;
+  *reading = kAttrIdCharge;
+  if (!(capacitor->chargeText = ReadOptionalAttribute(context, part, kAttrIdCharge, &code)).empty())
+    chargeExpression = !IsConstantText(context, capacitor->chargeText);
+  *reading = kAttrIdFreq;
+  const std::string frequency = ReadOptionalAttribute(context, part, kAttrIdFreq, &code);
+  if (code) return code;
+  capacitor->instance.expressionValue = 0;
+  if (frequency.empty()) {
+    if (chargeExpression) {
+      std::string expression = "DDT(" + capacitor->chargeText + ")";
+      if (!CreateFunctionSource(context, &part, kTypeNfi, capacitor->node1, capacitor->node2, expression,
+                                &code, capacitor, "NFI", true, false))
+        return code;
+    } else if (valueExpression &&
+               (context.analysisKind == 0 || context.analysisKind == 3 || context.analysisKind == 4)) {
+      capacitor->instance.expressionValue = 1;
+    }
+  }
+
   ModelRecord* model = nullptr;
-  if (const int code = BindPassiveModel(context, part, capacitor->instance.expressionValue,
-                                        kMsgCapacitorModelNotUsed, &model))
+  *reading = kAttrIdModel;
+  if ((code = BindPassiveModel(context, part, valueExpression || chargeExpression, kMsgCapacitorModelNotUsed,
+                               &model)))
     return code;
-  if (const int code = BindDevice(context, capacitor, kTypeCapacitor, model, nullptr, &part)) return code;
+  if ((code = BindDevice(context, capacitor, kTypeCapacitor, model, nullptr, &part))) return code;
 
   // Pin 1 - LS - RS - C - pin 2, with RP across the capacitor alone.
-  int code = 0;
   if (ModelGiven(model, kCapacitorParamLS)) {
     const int inner = NewInternalNode(context, &part, "_IND", &code);
     if (code) return code;
@@ -202,6 +248,19 @@ int GenerateCapacitor(CThread& context, ComponentItem& part) {
   return code;
 }
 
+}  // namespace
+
+int GenerateCapacitor(CThread& context, ComponentItem& part) {
+  AttributeId reading = kAttrIdCapacitance;
+  try {
+    return ExpandCapacitor(context, part, &reading);
+  } catch (const CNewError& error) {
+    return ReportExpansionException(context, error, &part, static_cast<int>(reading));
+  } catch (int code) {
+    return ReportExpansionError(context, code, &part, GetAttributeName(reading));
+  }
+}
+
 int GenerateInductor(CThread& context, ComponentItem& part) {
   auto* inductor = NewPassive<CInductorRecord>(context, kFamInductor, part);
   if (!inductor) return kErrOutOfMemory;
@@ -210,18 +269,21 @@ int GenerateInductor(CThread& context, ComponentItem& part) {
           ReadPassiveValue(context, &part, kAttrIdInductance, kTypeInductor, inductor->instance, &value))
     return code;
   inductor->inductance = inductor->value = inductor->nominalValue = value;
+  int code = 0;
+  inductor->fluxText = ReadOptionalAttribute(context, part, kAttrIdFlux, &code);
+  if (code) return code;
+  const bool fluxExpression = !inductor->fluxText.empty() && !IsConstantText(context, inductor->fluxText);
 
   ModelRecord* model = nullptr;
-  if (const int code = BindPassiveModel(context, part, inductor->instance.expressionValue,
-                                        kMsgInductorModelNotUsed, &model))
+  if ((code = BindPassiveModel(context, part, inductor->instance.expressionValue || fluxExpression,
+                               kMsgInductorModelNotUsed, &model)))
     return code;
-  if (const int code = BindDevice(context, inductor, kTypeInductor, model, nullptr, &part)) return code;
+  if ((code = BindDevice(context, inductor, kTypeInductor, model, nullptr, &part))) return code;
 
   // Pin 1 - V1 (sense) - _BAT - RS - _LC - L - pin 2, with CP across the
   // inductor alone.
   const bool rs = ModelGiven(model, kInductorParamRS);
   const bool cp = ModelGiven(model, kInductorParamCP);
-  int code = 0;
   const int pin1 = inductor->node1;
   int battery = 0;
   if (rs) {
@@ -238,7 +300,9 @@ int GenerateInductor(CThread& context, ComponentItem& part) {
       if (code) return code;
       inductor->node1 = battery;
     }
-    AddAuxSource(context, kSourceKindVoltage, 0, pin1, battery, &code, inductor, "V1");
+    // The zero-volt source carries the inductor's current: its sense source.
+    inductor->senseSource =
+        AddAuxSource(context, kSourceKindVoltage, 0, pin1, battery, &code, inductor, "V1");
     if (code) return code;
   }
   if (cp)

@@ -36,14 +36,7 @@ namespace orvx {
 namespace {
 
 using testing_support::Contains;
-
-// The message text of an id, as the error window shows it (mark removed,
-// cut before its first placeholder).
-std::string MessageStem(int id) {
-  std::string text(ProgramString(id));
-  if (text.rfind("%E", 0) == 0 || text.rfind("%W", 0) == 0) text.erase(0, 2);
-  return text.substr(0, text.find('%'));
-}
+using testing_support::MessageStem;
 
 using testing_doubles::CalculatorExpressions;
 

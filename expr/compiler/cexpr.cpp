@@ -108,6 +108,10 @@ void LoopVariableList::RemoveAt(int index) {
 
 CExpr::CExpr(CThread* t) : thread(t), circuit_(&CircuitOfContext(t)) {}
 
+int CExpr::InsertCurrentProbe(int pin, bool fromOldNode, std::string_view suffix, void* device) {
+  return Circuit().InsertCurrentProbe(item, device, pin, fromOldNode, suffix, insertProbes);
+}
+
 CExpr::~CExpr() {
   if (poolSlot_ >= 0)
     ReturnPoolSlot(poolSlot_);

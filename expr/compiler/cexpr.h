@@ -151,6 +151,10 @@ class CExpr {
   int PrepareLoopSlots(std::string_view text);
   int BindFreeParameter(std::string_view name);
   int SetNodeOperand(int tokenIndex, int node, bool digital);
+  // The branch index of the source that carries the current of pin `pin`
+  // of a device, for the expression's part (see
+  // IExprCircuit::InsertCurrentProbe); made in the probe-insertion pass.
+  int InsertCurrentProbe(int pin, bool fromOldNode, std::string_view suffix, void* device);
 
   // Binding.
   CWnd* ownerWnd = nullptr;
@@ -196,7 +200,8 @@ class CExpr {
   std::string extraLine;
   int errorStart = 0;
   int errorEnd = 0;
-  int probeMode = 0;  // 1: names resolve for the current analysis even without a solution
+  int probeMode = 0;          // 1: names resolve for the current analysis even without a solution
+  bool insertProbes = false;  // the probe-insertion pass: missing current probes are made
   // The text given to Init was cut from a prepared text (an argument of
   // it): its else parts are there already. Not reset by Init.
   bool cutFromPreparedText = false;

@@ -14,6 +14,7 @@
 namespace orvx {
 
 class CThread;
+struct DrawingItem;
 
 class CRPNHeader;
 
@@ -68,6 +69,16 @@ class IExprCircuit {
   virtual int Differentiate(CRPNHeader& /*branch*/, const void* /*variable*/, std::string* error) {
     *error = "Symbolic derivatives are not available.";
     return 15060;
+  }
+  // The branch of the zero-volt source that carries the current of pin
+  // `pin` (0 the first) of a device of the circuit. In the insertion pass
+  // (insert) a missing one is put in series with the pin on a new node of
+  // `part` named with the suffix, running from the pin's old node to the new
+  // one when fromOldNode is set; outside it a missing probe gives 0. -1 when
+  // the device cannot have one.
+  virtual int InsertCurrentProbe(DrawingItem* /*part*/, void* /*device*/, int /*pin*/, bool /*fromOldNode*/,
+                                 std::string_view /*suffix*/, bool /*insert*/) {
+    return -1;
   }
   // A reserved word of the netlist language (never bound as a free name).
   virtual bool IsReservedWord(std::string_view /*name*/) { return false; }
