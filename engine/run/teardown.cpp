@@ -5,6 +5,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/spice/library_search.h"
 
 namespace orvx {
 
@@ -50,7 +51,11 @@ void CThread::FreeRunData(int final) {
   FreeDevices(final);
 
   FreeAnalysisMatrices();
-  if (final) host.ReleaseSpiceRunData(*this);
+  if (final) {
+    host.ReleaseSpiceRunData(*this);
+    // The library parameter lines replayed for the contexts of this run.
+    LibraryList::ClearParamLineCache();
+  }
 
   const bool produced = solution.size() > 1 || digitalNodeCount > 0;
   if (final && produced)

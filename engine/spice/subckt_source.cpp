@@ -1,8 +1,18 @@
 #include "engine/spice/subckt_source.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include "circuit/attributes.h"
 #include "core/files/file_codes.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "core/files/text_file.h"
+#include "core/source_names/source_names.h"
 #include "core/str/str.h"
+#include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/library_documents.h"
 #include "engine/spice/library_search.h"
 #include "engine/spice/spice_line_reader.h"
 
@@ -10,7 +20,9 @@ namespace orvx {
 
 namespace {
 constexpr int kMsgEndsOutsideSubckt = 10931;
-}
+constexpr int kResultReported = 15055;
+constexpr AttributeId kAttrFile = 4;  // FILE
+}  // namespace
 
 std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, int* error) {
   if (error) *error = 0;
@@ -47,6 +59,49 @@ std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, 
   }
 }
 
+namespace {
+
+// FindSubcktInDocument over the pages of a circuit document, or the one
+// text of a plain file (an open document's unsaved text first). 0 with the
+// place, -1 when absent, or an error (10931).
+int ScanFileForSubckt(CThread* context, const std::string& path, std::string_view name, SubcktPlace& out,
+                      const OpenDocumentText& documents) {
+  auto scan = [&](CTextFile& source, int fileKind, int section, int page) {
+    int line = 0, error = 0;
+    const std::int64_t at = ScanForSubckt(source, name, &line, &error);
+    source.Close();
+    if (error != 0) return error;
+    if (at < 0) return -1;
+    out = SubcktPlace{path, at, line, fileKind, section, page};
+    return 0;
+  };
+  ILibraryDocuments& open = LibraryDocuments();
+  if (!documents && open.IsCircuitDocument(path)) {
+    std::vector<LibraryPage> pages;
+    if (int rc = open.CircuitTextPages(context, path, -1, pages); rc != 0) return rc;
+    for (const LibraryPage& page : pages) {
+      CTextFile source;
+      if (source.OpenMemoryText(page.text) != 0) continue;
+      if (int rc = scan(source, kIndexFileDocument, page.section, page.page); rc != -1) return rc;
+    }
+    return -1;
+  }
+  std::optional<std::string> unsaved =
+      documents ? documents(path) : (open.IsOpen(path) ? open.Text(path) : std::nullopt);
+  CTextFile source;
+  const int opened =
+      unsaved ? source.OpenMemoryText(*unsaved) : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
+  if (opened != 0) return -1;
+  return scan(source, kIndexFileText, 0, 0);
+}
+
+SubcktPlace PlaceOf(const LibraryHit& hit) {
+  return SubcktPlace{hit.file,     hit.record->position, hit.record->line,
+                     hit.fileKind, hit.record->section,  hit.record->page};
+}
+
+}  // namespace
+
 int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::string_view name,
                      SubcktPlace& out, const OpenDocumentText& documents, const char* preferredFolder) {
   out = SubcktPlace{};
@@ -55,7 +110,7 @@ int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::str
     const LibraryHit hit = libraries.FindSubckt(name, -1, &error);
     if (error != 0) return error;
     if (!hit.record) return -1;
-    out = SubcktPlace{hit.file, hit.record->position, hit.record->line};
+    out = PlaceOf(hit);
     return 0;
   }
   const std::size_t before = libraries.Entries().size();
@@ -63,37 +118,73 @@ int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::str
   if (int rc = libraries.Register(fileName, 0, &library, preferredFolder); rc != 0) return rc;
   const bool temporary = libraries.Entries().size() > before;
   const std::string path = libraries.Entries()[static_cast<std::size_t>(library)].name;
-  int result = -1;
-  {
-    CTextFile source;
-    std::optional<std::string> unsaved = documents ? documents(path) : std::nullopt;
-    const int opened =
-        unsaved ? source.OpenMemoryText(*unsaved) : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
-    if (opened == 0) {
-      int line = 0, error = 0;
-      const std::int64_t at = ScanForSubckt(source, name, &line, &error);
-      source.Close();
-      if (error != 0)
-        result = error;
-      else if (at >= 0) {
-        out = SubcktPlace{path, at, line};
-        result = 0;
-      }
-    }
-  }
+  int result = ScanFileForSubckt(libraries.Context(), path, name, out, documents);
   // Unsaved text is the truth for an open document; the index is not asked.
-  if (result == -1 && !(documents && documents(path))) {
+  const bool unsaved = documents ? documents(path).has_value() : LibraryDocuments().IsModified(path);
+  if (result == -1 && !unsaved) {
     int error = 0;
     const LibraryHit hit = libraries.FindSubckt(name, library, &error);
     if (error != 0)
       result = error;
     else if (hit.record) {
-      out = SubcktPlace{hit.file, hit.record->position, hit.record->line};
+      out = PlaceOf(hit);
       result = 0;
     }
   }
   if (temporary) libraries.Remove(static_cast<std::size_t>(library));
   return result;
+}
+
+int ReadSubcktPlaceText(CThread* context, const SubcktPlace& place, std::string& out) {
+  ILibraryDocuments& open = LibraryDocuments();
+  if (place.fileKind == kIndexFileDocument) {
+    std::vector<LibraryPage> pages;
+    if (int rc = open.CircuitTextPages(context, place.path, place.section, pages); rc != 0) return rc;
+    for (LibraryPage& page : pages)
+      if (page.section == place.section && page.page == place.page) {
+        out = std::move(page.text);
+        return 0;
+      }
+    return kResultReported;
+  }
+  if (open.IsOpen(place.path))
+    if (std::optional<std::string> text = open.Text(place.path)) {
+      out = std::move(*text);
+      return 0;
+    }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(place.path, ec)) return kResultReported;
+  std::ifstream in(place.path, std::ios::binary);
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return in.bad() ? kResultReported : 0;
+}
+
+int SetInstanceSourceFile(CThread& context, std::string_view fileName, int instance) {
+  std::string path(fileName);
+  if (FindFileInPaths(path, kPathLibrary) != 0) return -1;
+  const int index = AddSourceName(path.c_str());
+  if (context.instances && instance >= 0 && instance < context.instanceCount)
+    context.instances[instance].sourceIndex = index;
+  return index;
+}
+
+int OpenSubcktFromPartFile(CThread& context, LibraryList& libraries, DrawingItem& part, std::string_view name,
+                           SubcktPlace& out) {
+  const char* file = GetAttributeText(&part, kAttrFile);
+  if (!file || str_trim_blanks(file).empty()) return -1;
+  std::string fileName(str_trim_blanks(file));
+  if (context.definitions) {
+    std::string substituted;
+    if (context.definitions->Substitute(substituted, context.definitionsRow, fileName, 0, 0, 0, nullptr,
+                                        -1) == 0)
+      fileName = std::string(str_trim_blanks(substituted));
+  }
+  // The part's library stays registered for later searches.
+  int library = -1;
+  if (int rc = libraries.Register(fileName, 0, &library); rc != 0) return rc;
+  SetInstanceSourceFile(context, libraries.Entries()[static_cast<std::size_t>(library)].name,
+                        context.macroInstanceIndex);
+  return FindSubcktSource(libraries, libraries.Entries()[static_cast<std::size_t>(library)].name, name, out);
 }
 
 }  // namespace orvx

@@ -13,13 +13,18 @@
 
 namespace orvx {
 
+class CThread;
 class CTextFile;
 class LibraryList;
+struct DrawingItem;
 
 struct SubcktPlace {
   std::string path;
   std::int64_t position = -1;  // where the .SUBCKT line begins
   int line = 0;
+  int fileKind = 0;  // 1 circuit document (section and page say where), 2 plain text
+  int section = 0;
+  int page = 0;
 };
 
 // Scans SPICE text for a .SUBCKT header of that name (any case) at nesting
@@ -35,5 +40,21 @@ std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, 
 int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::string_view name,
                      SubcktPlace& out, const OpenDocumentText& documents = {},
                      const char* preferredFolder = nullptr);
+
+// The whole text that holds a found place (the file, its open document's
+// text, or the circuit document's page). 0, or a code.
+int ReadSubcktPlaceText(CThread* context, const SubcktPlace& place, std::string& out);
+
+// CThread::SetInstanceSourceFile: the file found through the library path
+// search; its source-name index is stored in the macro instance (when there
+// is one) and returned, -1 when the file is not found.
+int SetInstanceSourceFile(CThread& context, std::string_view fileName, int instance);
+
+// CThread::OpenSubcktFromPartFile: the fallback through the part's FILE
+// attribute. The file is registered as a library of the context (it stays),
+// becomes the instance's source and is searched. 0 with the place, -1 when
+// the part names no file or the file lacks the definition, or an error.
+int OpenSubcktFromPartFile(CThread& context, LibraryList& libraries, DrawingItem& part, std::string_view name,
+                           SubcktPlace& out);
 
 }  // namespace orvx

@@ -334,10 +334,10 @@ TEST_F(ChainFixture, ParameterLinesRunAndTheDefaultMasterIsCached) {
     seen.push_back(l.text);
     return 0;
   };
-  LibraryList::ParamLineCache().clear();
+  LibraryList::ClearParamLineCache();
   ASSERT_EQ(list.RunParamLines(run), 0);
   EXPECT_EQ(seen, std::vector<std::string>{".PARAM K=2"});
-  EXPECT_TRUE(LibraryList::ParamLineCache().empty());  // not the program's default master
+  EXPECT_TRUE(LibraryList::CachedParamLines().empty());  // not the program's default master
   EXPECT_EQ(list.RunParamLines([](const LibraryList::ParamLine&) { return 15055; }), 15055);
 }
 
