@@ -1,4 +1,3 @@
-#include "engine/tests/text_contains.h"
 #include "engine/spice/model_statement.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_text.h"
 #include "engine/spice/reader_switches.h"
+#include "engine/tests/text_contains.h"
 
 namespace orvx {
 namespace {
@@ -420,6 +420,33 @@ TEST_F(ModelStatements, TransmissionLineValuesFallBackToPartAttributes) {
   EXPECT_EQ(Value(m, "R"), 0);
   EXPECT_STREQ(GetAttributeText(part, LookupAttributeIndex("R_VALUE")), "{V(1)*2}");
   EXPECT_EQ(Bind(Read(".MODEL T2 TRN(ZO=50 TD=1n R={V(1)*2})")), nullptr);
+}
+
+// Values of quantities that exist only during a run are kept for the run:
+// the slot holds the value before it, the text is kept with its parameter
+// and the context learns that a model needs the run; an AKO child inherits
+// them until it gives the parameter itself.
+TEST_F(ModelStatements, RunTimeValuesAreKeptForTheRun) {
+  ModelRecord* plain = Bind(Read(".MODEL DP D(IS=1e-14 RS=2)"));
+  ASSERT_NE(plain, nullptr) << LastError();
+  EXPECT_TRUE(plain->runTimeValues.empty());
+  EXPECT_EQ(context.runTimeModels, 0);
+  ModelRecord* m = Bind(Read(".MODEL DT D(IS=1e-14 RS={1+TEMP/100} N=1)"));
+  ASSERT_NE(m, nullptr) << LastError();
+  EXPECT_EQ(context.runTimeModels, 1);
+  const int rs = ModelParamIndex(m->modelType, "RS");
+  ASSERT_EQ(m->runTimeValues.size(), 1u);
+  EXPECT_EQ(m->runTimeValues[0].first, rs);
+  EXPECT_EQ(m->runTimeValues[0].second, "{1+TEMP/100}");
+  ModelRecord* child = Bind(Read(".MODEL DC AKO:DT D(N=2)"));
+  ASSERT_NE(child, nullptr) << LastError();
+  EXPECT_EQ(child->runTimeValues.size(), 1u);
+  ModelRecord* own = Bind(Read(".MODEL DO AKO:DT D(RS=5)"));
+  ASSERT_NE(own, nullptr) << LastError();
+  EXPECT_TRUE(own->runTimeValues.empty());
+  EXPECT_EQ(Value(own, "RS"), 5);
+  FreeModelRecords(context);
+  EXPECT_EQ(context.runTimeModels, 0);
 }
 
 // ---- .MODEL text
