@@ -12,6 +12,7 @@
 #include "circuit/attributes.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/engineering_numbers.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
@@ -570,7 +571,19 @@ int BindModelParameters(CThread& context, ModelRecord& model, DrawingItem* part)
       std::string expression = value;
       if (expression.size() >= 2 && expression.front() == '"' && expression.back() == '"')
         expression = expression.substr(1, expression.size() - 2);
-      const CalculatedValue result = CalculateText(expression);
+      CalculatedValue result = CalculateText(expression);
+      if (result.code != 0) {
+        // Quantities of the circuit (node voltages, part currents) are known
+        // only to the circuit's evaluator; what it can evaluate is kept for
+        // the run when it depends on the run.
+        double v = 0;
+        int runDependent = 0;
+        if (EvaluateTextForRun(&context, expression.c_str(), &v, &runDependent, nullptr) == 0) {
+          result.code = 0;
+          result.value.re = v;
+          result.runTime = runDependent != 0;
+        }
+      }
       if (result.code != 0) {
         if (type == kModelTrn && part && index >= 4 && index <= 7) {
           static const char* const kAttributes[] = {"R_VALUE", "L_VALUE", "G_VALUE", "C_VALUE"};

@@ -445,6 +445,22 @@ TEST_F(ModelStatements, RunTimeValuesAreKeptForTheRun) {
   ASSERT_NE(own, nullptr) << LastError();
   EXPECT_TRUE(own->runTimeValues.empty());
   EXPECT_EQ(Value(own, "RS"), 5);
+  // A node voltage is the circuit evaluator's to judge.
+  struct CircuitValues : IExpressionService {
+    ExpressionOutcome Evaluate(CThread*, std::string_view text, unsigned, unsigned, int) override {
+      ExpressionOutcome out;
+      out.code = text == "{V(OUT)*2}" ? 0 : 1;
+      out.runtime = out.code == 0;
+      return out;
+    }
+  } circuit;
+  Services::SetExpressions(&circuit);
+  ModelRecord* node = Bind(Read(".MODEL DV D(RS={V(OUT)*2})"));
+  ASSERT_NE(node, nullptr) << LastError();
+  ASSERT_EQ(node->runTimeValues.size(), 1u);
+  EXPECT_EQ(Bind(Read(".MODEL DW D(RS={V(IN)*2})")), nullptr);
+  EXPECT_TRUE(Contains(LastError(), "V(IN)*2")) << LastError();
+  Services::SetExpressions(nullptr);
   FreeModelRecords(context);
   EXPECT_EQ(context.runTimeModels, 0);
 }
