@@ -8,11 +8,14 @@
 #include "catalog/model_types.h"
 #include "circuit/circuit_services.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/document_kind.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_text.h"
@@ -551,6 +554,48 @@ TEST_F(ModelStatements, WrittenTextReplacesTheStatementInItsPage) {
   EXPECT_EQ(end, 10 + static_cast<std::int64_t>(text.size()));
   EXPECT_EQ(PlaceItemNumber(Entry(1).place), 2);  // one line less above it
   EXPECT_EQ(WriteModelText(context, 1, 1, 5, 1, false, true, false), kErrAlreadyReported);
+}
+
+// A statement in a part's text gets plain line breaks for its "+"
+// continuations and the text is redrawn; a grid text shown in a page keeps
+// them. With highlight a schematic shows the statement's page.
+TEST_F(ModelStatements, WrittenTextReplacesPartAndGridTexts) {
+  std::vector<const GridTextItem*> redrawn;
+  std::vector<int> shown;
+  const ModelTextHooks before = SetModelTextHooks({[&](CThread&, GridTextItem* t) { redrawn.push_back(t); },
+                                                   [&](CThread&, int, int page) { shown.push_back(page); }});
+  GridTextItem* part = context.NewGridText();
+  GridTextItem* paged = context.NewGridText();
+  ASSERT_TRUE(part && paged);
+  part->block.text = str_dup(".MODEL D1 D(IS=1e-14)");
+  paged->block.text = str_dup(".MODEL D3 D(N=3)");
+  SourcePos place = At(1, 1);
+  place.placeKind = kModelPlacePart;
+  place.object = part;
+  ASSERT_EQ(ReadModelStatement(context, 0, part->block.text, place, 0, nullptr), 0);
+  place.placeKind = kModelPlaceGrid;
+  place.object = PlaceItemWord(7);
+  ASSERT_EQ(
+      ReadModelStatement(context, 0, ".MODEL D2 D(IS=1e-14\r\n+ RS=2 N=1.5\r\n+ BV=10)", place, 0, nullptr),
+      0);
+  place.placeKind = kModelPlaceGrid;
+  place.object = paged;
+  ASSERT_EQ(ReadModelStatement(context, 0, paged->block.text, place, 0, nullptr), 0);
+
+  context.documentKind = kDocSchematic;
+  ModelTextSource source;
+  const std::string statement = FormatModelText(context, 1, 1, "D2", true, {}, &source);
+  ASSERT_NE(statement.find("\n+ "), std::string::npos) << statement;
+  ASSERT_EQ(WriteModelText(context, 1, 1, 0, 1, false, false, true), 0);
+  std::string plain = statement;
+  for (std::size_t at; (at = plain.find("\n+ ")) != std::string::npos;) plain.erase(at + 1, 2);
+  EXPECT_EQ(std::string(part->block.text), plain);
+  EXPECT_EQ(redrawn, std::vector<const GridTextItem*>{part});
+  EXPECT_EQ(shown.size(), 1u);
+  ASSERT_EQ(WriteModelText(context, 1, 1, 2, 1, false, true, false), 0);
+  EXPECT_EQ(std::string(paged->block.text), statement);
+  EXPECT_EQ(redrawn.size(), 1u);  // quiet
+  SetModelTextHooks(before);
 }
 
 }  // namespace
