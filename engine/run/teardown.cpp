@@ -48,6 +48,7 @@ void CThread::FreeRunData(int final) {
   activeFamilyCount = 0;
   host.FreeStatisticsTable();
   for (CNodeList& list : modelLists) list.FreeAll();
+  runTimeModels = 0;  // goes with the bound models
   FreeDevices(final);
 
   FreeAnalysisMatrices();
