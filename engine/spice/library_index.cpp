@@ -401,6 +401,15 @@ namespace {
 
 std::atomic<int> g_indexGenerationRunning{0};
 
+// The record that starts a file of the chain: kind, time, path, checked 0.
+void WriteFileRecord(ByteWriter& w, std::uint8_t kind, const std::string& path, std::int32_t& count) {
+  w.U8(kind);
+  w.I64(LibraryFileTime(path));
+  w.Counted(path);
+  w.U8(0);
+  ++count;
+}
+
 // The unsaved text of an open document holding the file: the caller's
 // answer when it gives one, else the document layer's.
 std::optional<std::string> UnsavedText(const OpenDocumentText& documents, const std::string& path) {
@@ -414,11 +423,7 @@ std::optional<std::string> UnsavedText(const OpenDocumentText& documents, const 
 int IndexBinaryLibrary(CThread* context, const std::string& path, ByteWriter& w, std::int32_t& count) {
   std::vector<BinaryLibraryModel> models;
   if (int rc = LibraryDocuments().ReadBinaryLibrary(context, path, models); rc != 0) return kResultReported;
-  w.U8(kIndexFileBinary);
-  w.I64(LibraryFileTime(path));
-  w.Counted(path);
-  w.U8(0);
-  ++count;
+  WriteFileRecord(w, kIndexFileBinary, path, count);
   for (const BinaryLibraryModel& model : models) {
     if (model.modelType < 0 || model.modelType > 0xff) continue;
     std::string name = model.name.substr(0, kMaxNameLength);
@@ -452,11 +457,7 @@ int IndexCircuitDocument(CThread* context, const std::string& path, int chainFla
                          std::vector<std::string>& chain, ByteWriter& w, std::int32_t& count) {
   std::vector<LibraryPage> pages;
   if (LibraryDocuments().CircuitTextPages(context, path, -1, pages) != 0) return kResultReported;
-  w.U8(kIndexFileDocument);
-  w.I64(LibraryFileTime(path));
-  w.Counted(path);
-  w.U8(0);
-  ++count;
+  WriteFileRecord(w, kIndexFileDocument, path, count);
   for (const LibraryPage& page : pages) {
     CTextFile source;
     if (int rc = source.OpenMemoryText(page.text); rc != 0) {
@@ -551,11 +552,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
       result = kResultReported;
       break;
     }
-    body.U8(kIndexFileText);
-    body.I64(LibraryFileTime(path));
-    body.Counted(path);
-    body.U8(0);
-    ++count;
+    WriteFileRecord(body, kIndexFileText, path, count);
     CTextFile source;
     if (int rc = unsaved ? source.OpenMemoryText(*unsaved)
                          : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);

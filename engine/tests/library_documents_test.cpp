@@ -16,6 +16,7 @@
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_state.h"
 #include "engine/spice/define_table.h"
@@ -27,28 +28,12 @@
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/spice/subckt_source.h"
+#include "engine/tests/reported.h"
 
 namespace orvx {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Folder {
-  fs::path dir;
-  Folder() {
-    dir = fs::temp_directory_path() / ("orvx_libdoc_" + std::to_string(::getpid()) + "_" +
-                                       std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    fs::create_directories(dir);
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
-  }
-};
 
 // Open documents and the model program as the layers above would answer.
 struct Documents : ILibraryDocuments {
@@ -111,20 +96,13 @@ class LibraryDocumentsTest : public ::testing::Test {
     PrepareModelTables();
   }
   void TearDown() override { SetLibraryDocuments(nullptr); }
-  bool Reported(const std::string& part) const {
-    for (const auto& m : host.dialogs)
-      if (m.text.find(part) != std::string::npos || m.formattedText.find(part) != std::string::npos)
-        return true;
-    for (const auto& e : host.errorWindow)
-      if (e.text.find(part) != std::string::npos) return true;
-    return false;
-  }
+  bool Reported(const std::string& part) const { return testing_support::Reported(host, part); }
 
   ScopedServicesReset services;
   doubles::RecordingReportHost host;
   doubles::RecordingStatus status;
   Documents documents;
-  Folder folder;
+  testing::ScratchFolder folder;
 };
 
 // A circuit document's Text pages are indexed with their section and page;
@@ -136,7 +114,7 @@ TEST_F(LibraryDocumentsTest, CircuitDocumentPagesAreIndexedBySection) {
                                {1, 0, ".MODEL DB D (IS=3e-14)\r\n"}};
   LibraryList list;
   ASSERT_EQ(list.Register(cir, 0), 0);
-  const std::string index = (folder.dir / "AMPS_CIR.inx").string();
+  const std::string index = (folder.Dir() / "AMPS_CIR.inx").string();
   list.SetSection(1);
   EXPECT_EQ(list.FindModel(1, "DA").record, nullptr);
   const LibraryHit hit = list.FindModel(1, "DB");
@@ -176,7 +154,7 @@ TEST_F(LibraryDocumentsTest, UnsavedChainedFilesAreSavedOrTheSearchStops) {
   documents.open[part] = {".MODEL D1 D\r\n.MODEL D2 D\r\n", true, false, {}};
   host.dialogAnswer = 2;  // Cancel
   LibraryList list;
-  ASSERT_EQ(list.Register(master, 0, nullptr, folder.dir.string().c_str()), 0);
+  ASSERT_EQ(list.Register(master, 0, nullptr, folder.Dir().string().c_str()), 0);
   int error = 0;
   EXPECT_EQ(list.FindModel(1, "D2", &error).record, nullptr);
   EXPECT_EQ(error, 15055);
@@ -213,7 +191,7 @@ TEST_F(LibraryDocumentsTest, BinaryLibrariesGoThroughTheModelProgram) {
     values[static_cast<std::size_t>(i)] = v;
   half[static_cast<std::size_t>(a)] = 1e-6;
   documents.binary[lbr] = {{"nch.1", bsim3, values, "from the lab"}, {"HALF", bsim3, half, ""}};
-  const std::string index = (folder.dir / "MODELS_LBR.inx").string();
+  const std::string index = (folder.Dir() / "MODELS_LBR.inx").string();
   ASSERT_EQ(GenerateLibraryIndex(nullptr, lbr, index), 0);
   EXPECT_TRUE(documents.generatingSeen);
   EXPECT_FALSE(LibraryIndexGenerationRunning());
@@ -256,24 +234,24 @@ TEST_F(LibraryDocumentsTest, PathChecksAndIndexesPerContext) {
            {"", 15038}, {"/tmp/a<b/NOM.LIB", 10960}, {"/tmp/a/NO*M.LIB", 15010}}) {
     host.errorWindow.clear();
     host.dialogs.clear();
-    EXPECT_EQ(GenerateLibraryIndex(nullptr, path, (folder.dir / "X.inx").string()), 15055) << path;
+    EXPECT_EQ(GenerateLibraryIndex(nullptr, path, (folder.Dir() / "X.inx").string()), 15055) << path;
     EXPECT_FALSE(host.dialogs.empty() && host.errorWindow.empty()) << code;
   }
-  EXPECT_FALSE(fs::exists(folder.dir / "X.inx"));
+  EXPECT_FALSE(fs::exists(folder.Dir() / "X.inx"));
   const std::string lib = folder.Write("NOM.LIB", ".MODEL DX D\r\n");
   CThread context;
   context.contextIndex = 2;
   ASSERT_EQ(ContextLibraries(context).Register(lib, 0), 0);
   EXPECT_NE(ContextLibraries(context).FindModel(1, "DX").record, nullptr);
-  EXPECT_TRUE(fs::exists(folder.dir / "NOM_LIB.inx2"));
-  EXPECT_FALSE(fs::exists(folder.dir / "NOM_LIB.inx"));
+  EXPECT_TRUE(fs::exists(folder.Dir() / "NOM_LIB.inx2"));
+  EXPECT_FALSE(fs::exists(folder.Dir() / "NOM_LIB.inx"));
   // Discarding the first library's index makes the next search read it again.
-  std::ofstream(folder.dir / "NOM_LIB.inx2", std::ios::binary) << "foreign";
+  std::ofstream(folder.Dir() / "NOM_LIB.inx2", std::ios::binary) << "foreign";
   EXPECT_NE(ContextLibraries(context).FindModel(1, "DX").record, nullptr);  // still loaded
   DiscardFirstLibraryIndex(context);
   EXPECT_NE(ContextLibraries(context).FindModel(1, "DX").record, nullptr);  // rebuilt
   LibraryIndex loaded;
-  EXPECT_TRUE(LoadLibraryIndex((folder.dir / "NOM_LIB.inx2").string(), lib, loaded));
+  EXPECT_TRUE(LoadLibraryIndex((folder.Dir() / "NOM_LIB.inx2").string(), lib, loaded));
   FreeContextLibraries(context);
 }
 
