@@ -378,7 +378,7 @@ std::string StripLibraryQuotes(std::string_view text) {
 }
 
 int FindModelLibraryFile(CThread* context, std::string& out, std::string_view name,
-                         const char* preferredFolder) {
+                         const char* preferredFolder, bool silent) {
   std::string prepared(name.substr(0, kMaxIndexPath));
   for (char& c : prepared)
     if (c == '\r' || c == '\n') c = ' ';
@@ -387,7 +387,12 @@ int FindModelLibraryFile(CThread* context, std::string& out, std::string_view na
   std::string found = prepared;
   std::vector<std::string> tried;
   const int rc = FindFileInPaths(found, kPathLibrary, preferredFolder, &tried);
+  if (rc != 0 && LibraryDocuments().IsOpen(prepared)) {
+    out = prepared;  // open as a document, perhaps never saved
+    return 0;
+  }
   if (rc != 0) {
+    if (silent) return kResultReported;
     std::string text;
     if (rc == kResultFileError + ENOENT) AppendTriedPaths(text, tried);
     ReportMessage(context, 0, "EF", rc, "%s\r\n%s", text.c_str(), prepared.c_str());

@@ -96,10 +96,11 @@ int MakeLibraryIndexPath(CThread* context, int contextNumber, std::string& path,
 std::string StripLibraryQuotes(std::string_view text);
 
 // The library name of a .LIB argument: CR/LF as blanks, quotes stripped,
-// empty -> "NOM.LIB". Then the Library path search (preferredFolder first).
-// 0 with the full path in out, or 15055 after the not-found report.
+// empty -> "NOM.LIB". Then the Library path search (preferredFolder first);
+// a name open as a document counts as found. 0 with the full path in out,
+// or 15055 after the not-found report (silent: no report).
 int FindModelLibraryFile(CThread* context, std::string& out, std::string_view name,
-                         const char* preferredFolder = nullptr);
+                         const char* preferredFolder = nullptr, bool silent = false);
 
 // The unsaved text of an open document holding the file, if any (the
 // document registry answers; none means the file is read from disk).

@@ -115,7 +115,8 @@ int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::str
   }
   const std::size_t before = libraries.Entries().size();
   int library = -1;
-  if (int rc = libraries.Register(fileName, 0, &library, preferredFolder); rc != 0) return rc;
+  const int chainFlag = libraries.Context() && IsOtherLibraryFile(libraries.Context(), fileName) ? 1 : 0;
+  if (int rc = libraries.Register(fileName, chainFlag, &library, preferredFolder); rc != 0) return rc;
   const bool temporary = libraries.Entries().size() > before;
   const std::string path = libraries.Entries()[static_cast<std::size_t>(library)].name;
   int result = ScanFileForSubckt(libraries.Context(), path, name, out, documents);
@@ -133,6 +134,17 @@ int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::str
   }
   if (temporary) libraries.Remove(static_cast<std::size_t>(library));
   return result;
+}
+
+bool IsOtherLibraryFile(CThread* context, std::string_view name) {
+  std::string path;
+  if (FindModelLibraryFile(nullptr, path, name, nullptr, true) != 0) return false;
+  const std::size_t dot = path.rfind('.');
+  const std::string_view extension =
+      dot == std::string::npos ? std::string_view() : std::string_view(path).substr(dot + 1);
+  if (str_equal_nocase(extension, "CIR") || str_equal_nocase(extension, "MAC")) return false;
+  const char* own = context && context->fileNameIndex >= 0 ? GetSourceName(context->fileNameIndex) : nullptr;
+  return !own || !str_equal_nocase(path, own);
 }
 
 int ReadSubcktPlaceText(CThread* context, const SubcktPlace& place, std::string& out) {

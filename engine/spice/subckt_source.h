@@ -41,6 +41,11 @@ int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::str
                      SubcktPlace& out, const OpenDocumentText& documents = {},
                      const char* preferredFolder = nullptr);
 
+// IsOtherLibraryFile: false for a circuit file (.CIR, .MAC) and for the
+// document being processed (its path from the context's source name);
+// true for any other library file, whose conditions must then be constant.
+bool IsOtherLibraryFile(CThread* context, std::string_view name);
+
 // The whole text that holds a found place (the file, its open document's
 // text, or the circuit document's page). 0, or a code.
 int ReadSubcktPlaceText(CThread* context, const SubcktPlace& place, std::string& out);

@@ -16,6 +16,7 @@
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/source_names/source_names.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_state.h"
@@ -272,6 +273,12 @@ TEST_F(LibraryDocumentsTest, SubcircuitReaderFindsLibraryAndPartFileText) {
   ASSERT_TRUE(FindSubcktInLibraries(context, *part, "FILT", found));
   EXPECT_EQ(found.name, own);
   EXPECT_EQ(ContextLibraries(context).Entries().back().name, own);
+  // A plain library file other than the circuit's own takes only constant
+  // conditions; circuit files and the circuit's own file are not "other".
+  EXPECT_TRUE(IsOtherLibraryFile(&context, own));
+  EXPECT_FALSE(IsOtherLibraryFile(&context, folder.Write("X.CIR", "*\r\n")));
+  context.fileNameIndex = AddSourceName(own.c_str());
+  EXPECT_FALSE(IsOtherLibraryFile(&context, own));
   FreeContextLibraries(context);
   context.FreeAllObjects();
 }
