@@ -518,11 +518,15 @@ bool LibraryIndexGenerationRunning() { return g_indexGenerationRunning.load() !=
 
 int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath,
                          int chainFlag, const OpenDocumentText& documents) {
-  const bool masterUnsaved = UnsavedText(documents, masterPath).has_value();
   if (int rc = CheckFilePath(masterPath.c_str()); rc != 0 && rc != kPathWithoutFolder) {
     ReportMessage(context, 0, "EF", rc, "%s", masterPath.c_str());
     return kResultReported;
   }
+  // The master open elsewhere with unsaved changes is saved first (when the
+  // user agrees), so the header tells what the index was built from.
+  if (!documents)
+    if (int rc = SaveModifiedLibraryDocument(context, masterPath); rc != 0) return rc;
+  const bool masterUnsaved = UnsavedText(documents, masterPath).has_value();
   if (LibraryFileTime(masterPath) == 0 && !masterUnsaved && !LibraryDocuments().IsOpen(masterPath)) {
     ReportMessage(context, 0, "EF", kResultFileError + ENOENT, "%s", masterPath.c_str());
     return kResultReported;

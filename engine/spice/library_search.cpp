@@ -46,7 +46,10 @@ bool LibraryList::Ready(LibraryEntry& entry, int* error) {
     return false;
   }
   ILibraryDocuments& open = LibraryDocuments();
-  const bool unsaved = documents_ ? documents_(entry.name).has_value() : open.IsModified(entry.name);
+  auto unsavedNow = [&] {
+    return documents_ ? documents_(entry.name).has_value() : open.IsModified(entry.name);
+  };
+  const bool unsaved = unsavedNow();
   // An open document's changed mark and, for a library the circuit names
   // itself, conditions that may select other text for this circuit make the
   // index stale.
@@ -78,7 +81,8 @@ bool LibraryList::Ready(LibraryEntry& entry, int* error) {
       if (error) *error = rc;
       return false;
     }
-    if (!LoadLibraryIndex(indexPath, entry.name, entry.index, unsaved)) {
+    // The build may have saved the document.
+    if (!LoadLibraryIndex(indexPath, entry.name, entry.index, unsavedNow())) {
       std::remove(indexPath.c_str());
       ReportMessage(context_, 0, "E", kMsgIndexUnreadable, indexPath.c_str());
       if (error) *error = kResultReported;

@@ -164,6 +164,13 @@ TEST_F(LibraryDocumentsTest, UnsavedChainedFilesAreSavedOrTheSearchStops) {
   host.dialogAnswer = 1;  // OK
   EXPECT_NE(list.FindModel(1, "D2", &error).record, nullptr);
   EXPECT_EQ(documents.saved, std::vector<std::string>{part});
+  // The master itself open with unsaved changes: saved before the build, so
+  // the index is one of the saved text.
+  documents.open[master] = {".LIB PART.LIB\r\n.MODEL D3 D\r\n", true, false, {}};
+  LibraryList again;
+  ASSERT_EQ(again.Register(master, 0), 0);
+  EXPECT_NE(again.FindModel(1, "D3", &error).record, nullptr) << error;
+  EXPECT_EQ(documents.saved.back(), master);
   // Kind 19 hands every file of the chain to the sanity check.
   CThread context;
   context.generation.libraries.push_back({master, 0, 1});
