@@ -21,6 +21,11 @@
 namespace orvx {
 namespace {
 
+ModelTextHooks& TextHooks() {
+  static ModelTextHooks hooks;
+  return hooks;
+}
+
 constexpr int kTrnFirstLossy = 4;
 
 bool IsUndefinedText(std::string_view text) { return str_equal_nocase(text, "undefined"); }
@@ -157,7 +162,9 @@ std::string FormatModelText(CThread& context, int scope, int modelType, std::str
     if (entry.hasAkoParent) out += "AKO:" + entry.akoParentName + " ";
     out += ModelTypeRow(entry.modelType).Keyword ? ModelTypeRow(entry.modelType).Keyword : "";
     out += " ";
-    out += entry.parameterText;
+    // The parameters in the form of the context's SPICE dialect.
+    out +=
+        TextHooks().dialectText ? TextHooks().dialectText(context, entry.parameterText) : entry.parameterText;
     if (entry.place.fileIndex >= 0)
       if (const char* file = GetSourceName(entry.place.fileIndex)) source->fileName = file;
     source->comment = entry.comment;
@@ -260,11 +267,6 @@ int CountLines(std::string_view text) {
 }  // namespace
 
 namespace {
-
-ModelTextHooks& TextHooks() {
-  static ModelTextHooks hooks;
-  return hooks;
-}
 
 // The grid text an entry's place names: the text itself, or the one whose
 // place (a text bound to a part or a page object) is the entry's.

@@ -60,11 +60,14 @@ int RegenerateModelText(CThread& context, int modelIndex, int flags);
 // (export); lines of AKO models and of unknown types stay. 0 or a result.
 int NormalizeModelLine(CThread& context, const SourcePos& place, std::string& line);
 
-// What writing model text asks of the window layer: redraw a grid text
-// whose text changed, show the page that holds a statement. Headless: none.
+// What model text asks of higher layers: the window layer redraws a grid
+// text whose text changed and shows the page that holds a statement; the
+// SPICE translators put a model's own parameter text into the context's
+// dialect. Headless: nothing redrawn or shown, the text as it stands.
 struct ModelTextHooks {
   std::function<void(CThread&, GridTextItem*)> redrawText;
   std::function<void(CThread&, int section, int page)> showPage;
+  std::function<std::string(CThread&, std::string_view parameterText)> dialectText;
 };
 // Installs the hooks; returns the previous ones.
 ModelTextHooks SetModelTextHooks(ModelTextHooks hooks);

@@ -595,6 +595,13 @@ TEST_F(ModelStatements, WrittenTextReplacesPartAndGridTexts) {
   ASSERT_EQ(WriteModelText(context, 1, 1, 2, 1, false, true, false), 0);
   EXPECT_EQ(std::string(paged->block.text), statement);
   EXPECT_EQ(redrawn.size(), 1u);  // quiet
+  // The translators give the parameters in the context's dialect.
+  ModelTextHooks dialect;
+  dialect.dialectText = [](CThread&, std::string_view text) { return "<" + std::string(text) + ">"; };
+  SetModelTextHooks(dialect);
+  const std::string translated = FormatModelText(context, 1, 1, "D3", true, {}, &source);
+  EXPECT_EQ(translated.rfind(".MODEL D3 D <", 0), 0u) << translated;
+  EXPECT_EQ(translated.back(), '>');
   SetModelTextHooks(before);
 }
 
