@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "circuit/attributes.h"
 #include "core/files/file_codes.h"
@@ -12,6 +13,7 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/dot_commands.h"
 #include "engine/spice/library_documents.h"
 #include "engine/spice/library_search.h"
 #include "engine/spice/spice_line_reader.h"
@@ -24,7 +26,8 @@ constexpr int kResultReported = 15055;
 constexpr AttributeId kAttrFile = 4;  // FILE
 }  // namespace
 
-std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, int* error) {
+std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, int* error,
+                           std::vector<std::string>* includes) {
   if (error) *error = 0;
   int depth = 0;
   for (;;) {
@@ -50,6 +53,10 @@ std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, 
           return source.logicalPosition;
         }
       }
+    } else if (includes && depth == 0 &&
+               (KeywordLength(*text, ".INCLUDE") != 0 || KeywordLength(*text, ".INC") != 0)) {
+      std::string file;
+      if (ResolveIncludeName(file, nullptr, *text, nullptr) == 0 && !file.empty()) includes->push_back(file);
     } else if (IsEndsLine(*text)) {
       if (--depth < 0) {
         if (error) *error = kMsgEndsOutsideSubckt;
@@ -62,13 +69,16 @@ std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, 
 namespace {
 
 // FindSubcktInDocument over the pages of a circuit document, or the one
-// text of a plain file (an open document's unsaved text first). 0 with the
+// text of a plain file (an open document's unsaved text first); then the
+// files its .INCLUDE lines name, each once, at most 15 deep. 0 with the
 // place, -1 when absent, or an error (10931).
 int ScanFileForSubckt(CThread* context, const std::string& path, std::string_view name, SubcktPlace& out,
-                      const OpenDocumentText& documents) {
+                      const OpenDocumentText& documents, int depth, std::set<std::string>& seen) {
+  if (depth >= kIncludeDepth || !seen.insert(path).second) return -1;
+  std::vector<std::string> includes;
   auto scan = [&](CTextFile& source, int fileKind, int section, int page) {
     int line = 0, error = 0;
-    const std::int64_t at = ScanForSubckt(source, name, &line, &error);
+    const std::int64_t at = ScanForSubckt(source, name, &line, &error, &includes);
     source.Close();
     if (error != 0) return error;
     if (at < 0) return -1;
@@ -76,23 +86,31 @@ int ScanFileForSubckt(CThread* context, const std::string& path, std::string_vie
     return 0;
   };
   ILibraryDocuments& open = LibraryDocuments();
+  int result = -1;
   if (!documents && open.IsCircuitDocument(path)) {
     std::vector<LibraryPage> pages;
     if (int rc = open.CircuitTextPages(context, path, -1, pages); rc != 0) return rc;
     for (const LibraryPage& page : pages) {
       CTextFile source;
       if (source.OpenMemoryText(page.text) != 0) continue;
-      if (int rc = scan(source, kIndexFileDocument, page.section, page.page); rc != -1) return rc;
+      if ((result = scan(source, kIndexFileDocument, page.section, page.page)) != -1) return result;
     }
-    return -1;
+  } else {
+    std::optional<std::string> unsaved =
+        documents ? documents(path) : (open.IsOpen(path) ? open.Text(path) : std::nullopt);
+    CTextFile source;
+    const int opened =
+        unsaved ? source.OpenMemoryText(*unsaved) : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
+    if (opened != 0) return -1;
+    if ((result = scan(source, kIndexFileText, 0, 0)) != -1) return result;
   }
-  std::optional<std::string> unsaved =
-      documents ? documents(path) : (open.IsOpen(path) ? open.Text(path) : std::nullopt);
-  CTextFile source;
-  const int opened =
-      unsaved ? source.OpenMemoryText(*unsaved) : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
-  if (opened != 0) return -1;
-  return scan(source, kIndexFileText, 0, 0);
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  for (std::string& include : includes) {
+    if (FindFileInPaths(include, kPathLibrary, folder.c_str()) != 0) continue;
+    if ((result = ScanFileForSubckt(context, include, name, out, documents, depth + 1, seen)) != -1)
+      return result;
+  }
+  return -1;
 }
 
 SubcktPlace PlaceOf(const LibraryHit& hit) {
@@ -119,7 +137,8 @@ int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::str
   if (int rc = libraries.Register(fileName, chainFlag, &library, preferredFolder); rc != 0) return rc;
   const bool temporary = libraries.Entries().size() > before;
   const std::string path = libraries.Entries()[static_cast<std::size_t>(library)].name;
-  int result = ScanFileForSubckt(libraries.Context(), path, name, out, documents);
+  std::set<std::string> seen;
+  int result = ScanFileForSubckt(libraries.Context(), path, name, out, documents, 0, seen);
   // Unsaved text is the truth for an open document; the index is not asked.
   const bool unsaved = documents ? documents(path).has_value() : LibraryDocuments().IsModified(path);
   if (result == -1 && !unsaved) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/spice/library_index.h"
 
@@ -29,11 +30,14 @@ struct SubcktPlace {
 
 // Scans SPICE text for a .SUBCKT header of that name (any case) at nesting
 // depth 0. The header's position, -1 when absent; *error gets 10931 for an
-// .ENDS without .SUBCKT (the scan stops there).
-std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, int* error);
+// .ENDS without .SUBCKT (the scan stops there). includes, when given,
+// receives the names of the .INCLUDE/.INC files met at depth 0.
+std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, int* error,
+                           std::vector<std::string>* includes = nullptr);
 
 // CThread::OpenSubcktSource, headless: with a file name the file is scanned
-// (its open document's text first) and, failing that, searched as a library
+// (its open document's text first, circuit documents page by page, the
+// files its .INCLUDE lines name after it) and, failing that, searched as a library
 // of its own; without one every library of the list is searched. A library
 // registered only for this search is removed again. 0 with the place, -1 when
 // not found, or an error code (15055 after a report, 10931).

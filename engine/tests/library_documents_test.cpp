@@ -286,6 +286,15 @@ TEST_F(LibraryDocumentsTest, SubcircuitReaderFindsLibraryAndPartFileText) {
   EXPECT_FALSE(IsOtherLibraryFile(&context, folder.Write("X.CIR", "*\r\n")));
   context.fileNameIndex = AddSourceName(own.c_str());
   EXPECT_FALSE(IsOtherLibraryFile(&context, own));
+  // The scan of a file follows its .INCLUDE lines (each file once).
+  const std::string parts = folder.Write("PARTS.INC", ".INC LOOP.CIR\r\n.SUBCKT BUF A\r\n.ENDS\r\n");
+  folder.Write("LOOP.CIR", "* loop\r\n.INCLUDE PARTS.INC\r\n");
+  SubcktPlace place;
+  const std::string dir = folder.Dir().string();
+  ASSERT_EQ(FindSubcktSource(ContextLibraries(context), "LOOP.CIR", "BUF", place, {}, dir.c_str()), 0);
+  EXPECT_EQ(place.path, parts);
+  EXPECT_EQ(place.line, 1);
+  EXPECT_EQ(FindSubcktSource(ContextLibraries(context), "LOOP.CIR", "NONE", place, {}, dir.c_str()), -1);
   FreeContextLibraries(context);
   context.FreeAllObjects();
 }
