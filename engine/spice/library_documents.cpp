@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kResultReported = 15055;
 constexpr int kMsgSaveLibraryDocument = 10879;
-constexpr int kMsgNoBinaryReader = 15055;
 constexpr unsigned kStyleOkCancelQuestion = 33;
 constexpr int kIdCancel = 2;
 
@@ -56,8 +55,8 @@ bool ILibraryDocuments::IsBinaryModelLibrary(const std::string& path) {
 int ILibraryDocuments::ReadBinaryLibrary(CThread* context, const std::string& path,
                                          std::vector<BinaryLibraryModel>& out) {
   out.clear();
-  ReportMessage(context, 0, "EF", kMsgNoBinaryReader,
-                "Binary model libraries are read by the model program: %s", path.c_str());
+  ReportMessage(context, 0, "EF", kResultReported, "Binary model libraries are read by the model program: %s",
+                path.c_str());
   return kResultReported;
 }
 

@@ -29,7 +29,7 @@
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/spice/subckt_source.h"
-#include "engine/tests/reported.h"
+#include "engine/tests/library_test_support.h"
 
 namespace orvx {
 namespace {
@@ -215,12 +215,8 @@ TEST_F(LibraryDocumentsTest, BinaryLibrariesGoThroughTheModelProgram) {
   EXPECT_EQ(loaded.records[0].lmax, 10e-6);
   EXPECT_EQ(loaded.records[1].binned, 0);
 
-  CThread context;
-  CDefineTable table;
-  table.context = &context;
-  context.definitions = &table;
-  context.generation.libraries.push_back({lbr, 0, 1});
-  InstallModelLibraryServices();
+  testing_support::LibraryContext library(lbr);
+  CThread& context = library.context;
   const ModelLibraryHooks hooks = SetModelLibraryHooks({});
   std::string note;
   const int entry = hooks.searchBinned(context, 0, 3, "NCH", 5e-6, 10e-6, &note);
@@ -229,10 +225,6 @@ TEST_F(LibraryDocumentsTest, BinaryLibrariesGoThroughTheModelProgram) {
   EXPECT_EQ(model.name, "NCH.1");
   EXPECT_EQ(model.place.placeKind, kModelPlaceLibrary);
   EXPECT_EQ(model.comment, "from the lab");
-  SetModelLibraryRegistrar(nullptr);
-  FreeContextLibraries(context);
-  FreeModelRecords(context);
-  context.FreeAllObjects();
 }
 
 // The build refuses bad paths before it starts, and each context writes its

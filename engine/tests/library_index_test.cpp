@@ -23,7 +23,7 @@
 #include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_source.h"
-#include "engine/tests/reported.h"
+#include "engine/tests/library_test_support.h"
 
 namespace orvx {
 namespace {
@@ -327,12 +327,8 @@ TEST(ModelLibraryServices, MissingModelsComeFromTheLibraries) {
   const std::string lib = folder.Write("NOM.LIB",
                                        ".MODEL DX D (IS=2e-14)\r\n"
                                        ".MODEL NCH.1 NMOS (LEVEL=8 LMIN=0.1u LMAX=1u WMIN=1u WMAX=100u)\r\n");
-  CThread context;
-  CDefineTable table;
-  table.context = &context;
-  context.definitions = &table;
-  context.generation.libraries.push_back({lib, 0, 1});
-  InstallModelLibraryServices();
+  testing_support::LibraryContext library(lib);
+  CThread& context = library.context;
   std::string note;
   const int diode = FindModelEntry(context, ModelTypeIndex("D"), 1, "DX", &note);
   ASSERT_GE(diode, 0) << note;
@@ -345,10 +341,6 @@ TEST(ModelLibraryServices, MissingModelsComeFromTheLibraries) {
   EXPECT_EQ(CurrentModelList(context).entries[static_cast<std::size_t>(bin)].name, "NCH.1");
   EXPECT_EQ(installed.searchBinned(context, 0, 3, "NCH", 50e-6, 10e-6, &note), -1);
   EXPECT_NE(note.find("Found NCH.1 LEVEL=8"), std::string::npos);
-  SetModelLibraryRegistrar(nullptr);
-  FreeContextLibraries(context);
-  FreeModelRecords(context);
-  context.FreeAllObjects();
 }
 
 }  // namespace
