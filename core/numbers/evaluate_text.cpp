@@ -125,7 +125,7 @@ int EvaluateTextForRun(CThread* context, const char* text, double* value, int* r
   ExpressionOutcome out = Services::Expressions().Evaluate(context, text, kExprMaskRun, kExprMaskCommon, 0);
   if (out.code == 0) {
     *value = out.value[0];
-    *runDependent = (out.dependencies & kExprRunBits) ? 1 : 0;
+    *runDependent = (out.dependencies & kExprRunBits) || out.runtime ? 1 : 0;
     return 0;
   }
   if (errorOut && !out.error.empty()) {

@@ -126,6 +126,8 @@ TEST_F(EvaluateTextTest, ConstantAndRunDependence) {
   EXPECT_EQ(expr.masks.back(), std::make_pair(128u, 2048u));
   EXPECT_EQ(EvaluateTextForRun(Ctx(0), "temp+1", &value, &runDependent, &error), 0);
   EXPECT_EQ(runDependent, 0);
+  EXPECT_EQ(EvaluateTextForRun(Ctx(0), "time*2", &value, &runDependent, &error), 0);
+  EXPECT_EQ(runDependent, 1);  // refers to run-time data
   EXPECT_EQ(EvaluateTextForRun(Ctx(0), "sin(", &value, &runDependent, &error), 15060);
   EXPECT_EQ(error, "Missing )");
   EXPECT_EQ(value, 0);

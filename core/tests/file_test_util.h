@@ -25,6 +25,7 @@ class ScratchFolder {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
+  const std::filesystem::path& Dir() const { return path_; }
   std::string Path(const std::string& name) const { return (path_ / name).string(); }
   std::string Write(const std::string& name, const std::string& bytes) const {
     std::ofstream out(path_ / name, std::ios::binary);

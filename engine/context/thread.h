@@ -229,6 +229,7 @@ class CThread : public CPointStore,
   // The .MODEL statements of each definitions row and the row in use.
   std::vector<ModelList> modelStatementLists;
   std::int32_t definitionsRow = 0;
+  std::int32_t runTimeModels = 0;  // a bound model value is to be evaluated again during the run
   // Binned model names (scope, type, name) already asked of the libraries.
   struct TriedBinnedName {
     std::int32_t scope;

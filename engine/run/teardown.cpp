@@ -5,6 +5,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/spice/library_search.h"
 
 namespace orvx {
 
@@ -47,10 +48,15 @@ void CThread::FreeRunData(int final) {
   activeFamilyCount = 0;
   host.FreeStatisticsTable();
   for (CNodeList& list : modelLists) list.FreeAll();
+  runTimeModels = 0;  // goes with the bound models
   FreeDevices(final);
 
   FreeAnalysisMatrices();
-  if (final) host.ReleaseSpiceRunData(*this);
+  if (final) {
+    host.ReleaseSpiceRunData(*this);
+    // The library parameter lines replayed for the contexts of this run.
+    LibraryList::ClearParamLineCache();
+  }
 
   const bool produced = solution.size() > 1 || digitalNodeCount > 0;
   if (final && produced)

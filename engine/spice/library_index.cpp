@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <set>
 #include <system_error>
 
+#include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "core/files/file_codes.h"
 #include "core/files/file_search.h"
@@ -18,8 +20,11 @@
 #include "core/files/text_file.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/services/saved_prompt.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/spice/if_block_state.h"
+#include "engine/spice/library_documents.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 
@@ -32,6 +37,7 @@ namespace fs = std::filesystem;
 constexpr int kMsgIndexPathTooLong = 10964;
 constexpr int kMsgEndsOutsideSubckt = 10931;
 constexpr int kMsgChainedCondition = 10895;
+constexpr int kMsgIndexOlderThanProgram = 10891;
 constexpr int kResultReported = 15055;
 constexpr int kResultFileError = 15950;
 constexpr std::size_t kMaxNameLength = 200;
@@ -165,7 +171,8 @@ int ConvertLibraryLineEnds(const std::string& path) {
   if (!in) return kResultFileError + ENOENT;
   std::string text;
   char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return kResultFileError + EIO;
   in.close();
   if (!NormalizeLineEnds(text)) return 0;
@@ -181,19 +188,23 @@ std::string FolderOf(const std::string& path) {
   return p.has_parent_path() ? p.parent_path().string() : std::string(".");
 }
 
-// Indexes one plain text file, appending further chain files its .LIB lines
-// name. 0, or 15055 after a report.
-int IndexTextFile(CThread* context, const std::string& path, const std::optional<std::string>& unsaved,
-                  int chainFlag, std::vector<std::string>& chain, ByteWriter& w, std::int32_t& count) {
-  CTextFile source;
+// Indexes one text (a plain file, or one Text page of a circuit document:
+// fileKind 1 with its section and page), appending further chain files its
+// .LIB lines name. 0, or 15055 after a report.
+int IndexText(CThread* context, CTextFile& source, const std::string& path, int fileKind,
+              std::int32_t section, std::int32_t page, int chainFlag, std::vector<std::string>& chain,
+              ByteWriter& w, std::int32_t& count) {
   IfBlockState conditions;
-  InitIfState(conditions, 1, context, 1, 0);
-  if (int rc = unsaved ? source.OpenMemoryText(*unsaved)
-                       : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
-      rc != 0) {
-    ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
-    return kResultReported;
-  }
+  InitIfState(conditions, 1, context, 1, section);
+  // Records of circuit-document pages say where the page is.
+  auto place = [&](std::int32_t position, std::int32_t line) {
+    w.I32(position);
+    w.I32(line);
+    if (fileKind == kIndexFileDocument) {
+      w.I32(section);
+      w.I32(page);
+    }
+  };
   int depth = 0;
   int result = 0;
   for (;;) {
@@ -267,15 +278,13 @@ int IndexTextFile(CThread* context, const std::string& path, const std::optional
           w.F64(*wmax);
         }
       }
-      w.I32(position);
-      w.I32(lineNumber);
+      place(position, lineNumber);
       ++count;
     } else if (IsSubcktLine(text)) {
       if (depth++ == 0) {
         w.U8(kIndexSubckt);
         w.Counted(wordAfter(7));
-        w.I32(position);
-        w.I32(lineNumber);
+        place(position, lineNumber);
         ++count;
       }
     } else if (IsEndsLine(text)) {
@@ -290,19 +299,16 @@ int IndexTextFile(CThread* context, const std::string& path, const std::optional
       const std::string name = wordAfter(k);
       w.U8(kIndexMacro);
       w.Counted(name);
-      w.I32(position + 7 + static_cast<std::int32_t>(name.size()));
-      w.I32(lineNumber);
+      place(position + 7 + static_cast<std::int32_t>(name.size()), lineNumber);
       ++count;
     } else if (KeywordLength(text, ".PARAM") != 0 || KeywordLength(text, ".FUNC") != 0) {
       if (depth == 0) {
         w.U8(kIndexParam);
-        w.I32(position);
-        w.I32(lineNumber);
+        place(position, lineNumber);
         ++count;
       }
     }
   }
-  source.Close();
   return result;
 }
 
@@ -372,7 +378,7 @@ std::string StripLibraryQuotes(std::string_view text) {
 }
 
 int FindModelLibraryFile(CThread* context, std::string& out, std::string_view name,
-                         const char* preferredFolder) {
+                         const char* preferredFolder, bool silent) {
   std::string prepared(name.substr(0, kMaxIndexPath));
   for (char& c : prepared)
     if (c == '\r' || c == '\n') c = ' ';
@@ -381,7 +387,12 @@ int FindModelLibraryFile(CThread* context, std::string& out, std::string_view na
   std::string found = prepared;
   std::vector<std::string> tried;
   const int rc = FindFileInPaths(found, kPathLibrary, preferredFolder, &tried);
+  if (rc != 0 && LibraryDocuments().IsOpen(prepared)) {
+    out = prepared;  // open as a document, perhaps never saved
+    return 0;
+  }
   if (rc != 0) {
+    if (silent) return kResultReported;
     std::string text;
     if (rc == kResultFileError + ENOENT) AppendTriedPaths(text, tried);
     ReportMessage(context, 0, "EF", rc, "%s\r\n%s", text.c_str(), prepared.c_str());
@@ -391,34 +402,176 @@ int FindModelLibraryFile(CThread* context, std::string& out, std::string_view na
   return 0;
 }
 
+namespace {
+
+std::atomic<int> g_indexGenerationRunning{0};
+
+// The record that starts a file of the chain: kind, time, path, checked 0.
+void WriteFileRecord(ByteWriter& w, std::uint8_t kind, const std::string& path, std::int32_t& count) {
+  w.U8(kind);
+  w.I64(LibraryFileTime(path));
+  w.Counted(path);
+  w.U8(0);
+  ++count;
+}
+
+// The unsaved text of an open document holding the file: the caller's
+// answer when it gives one, else the document layer's.
+std::optional<std::string> UnsavedText(const OpenDocumentText& documents, const std::string& path) {
+  if (documents) return documents(path);
+  ILibraryDocuments& open = LibraryDocuments();
+  return open.IsModified(path) ? open.Text(path) : std::nullopt;
+}
+
+// Writes the kind-3 file record and one model record per model of a
+// binary model library. 0, or 15055 after a report.
+int IndexBinaryLibrary(CThread* context, const std::string& path, ByteWriter& w, std::int32_t& count) {
+  std::vector<BinaryLibraryModel> models;
+  if (int rc = LibraryDocuments().ReadBinaryLibrary(context, path, models); rc != 0) return kResultReported;
+  WriteFileRecord(w, kIndexFileBinary, path, count);
+  for (const BinaryLibraryModel& model : models) {
+    if (model.modelType < 0 || model.modelType > 0xff) continue;
+    std::string name = model.name.substr(0, kMaxNameLength);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto given = [&](int index) -> std::optional<double> {
+      if (index < 0 || static_cast<std::size_t>(index) >= model.values.size()) return std::nullopt;
+      const double v = model.values[static_cast<std::size_t>(index)];
+      if (IsNotGiven(v) || !std::isfinite(v)) return std::nullopt;
+      return v;
+    };
+    w.U8(kIndexModel);
+    w.Counted(name);
+    w.U8(static_cast<std::uint8_t>(model.modelType));
+    w.I16(RoundLevel(given(0).value_or(0.0)));
+    const int base = BaseModelType(model.modelType);
+    if (base == 3 || base == 16) {
+      int a = -1, b = -1, c = -1, d = -1;
+      const bool carries = BinningParamIndices(model.modelType, &a, &b, &c, &d);
+      const bool binned = carries && given(a) && given(b) && given(c) && given(d);
+      w.U8(binned ? 1 : 0);
+      if (binned)
+        for (int index : {a, b, c, d}) w.F64(*given(index));
+    }
+    ++count;
+  }
+  return 0;
+}
+
+// Every enabled Text page of a circuit document, each indexed in turn.
+int IndexCircuitDocument(CThread* context, const std::string& path, int chainFlag,
+                         std::vector<std::string>& chain, ByteWriter& w, std::int32_t& count) {
+  std::vector<LibraryPage> pages;
+  if (LibraryDocuments().CircuitTextPages(context, path, -1, pages) != 0) return kResultReported;
+  WriteFileRecord(w, kIndexFileDocument, path, count);
+  for (const LibraryPage& page : pages) {
+    CTextFile source;
+    if (int rc = source.OpenMemoryText(page.text); rc != 0) {
+      ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
+      return kResultReported;
+    }
+    source.section = page.section;
+    source.page = page.page;
+    const int rc = IndexText(context, source, path, kIndexFileDocument, page.section, page.page, chainFlag,
+                             chain, w, count);
+    source.Close();
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+// The program file's own modification time (0 when it cannot be read).
+std::int64_t ProgramFileTime() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? 0 : LibraryFileTime(self.string());
+}
+
+// Shows the status bar while an index is built when it is hidden and no
+// analysis runs, and puts the prompt and the bar back at the end.
+class IndexBuildScope {
+ public:
+  IndexBuildScope() {
+    g_indexGenerationRunning.fetch_add(1);
+    ILibraryDocuments& documents = LibraryDocuments();
+    if (!documents.StatusBarShown() && !Services::ReportHost().AnalysisRunActive()) {
+      documents.ShowStatusBar(true);
+      shown_ = true;
+    }
+    prompt_.Save();
+  }
+  ~IndexBuildScope() {
+    prompt_.Restore();
+    if (shown_) LibraryDocuments().ShowStatusBar(false);
+    g_indexGenerationRunning.fetch_sub(1);
+  }
+  IndexBuildScope(const IndexBuildScope&) = delete;
+  IndexBuildScope& operator=(const IndexBuildScope&) = delete;
+
+ private:
+  SavedPrompt prompt_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+bool LibraryIndexGenerationRunning() { return g_indexGenerationRunning.load() != 0; }
+
 int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath,
                          int chainFlag, const OpenDocumentText& documents) {
-  const bool masterUnsaved = documents && documents(masterPath).has_value();
-  if (masterPath.empty() || (LibraryFileTime(masterPath) == 0 && !masterUnsaved)) {
-    ReportMessage(context, 0, "EF", masterPath.empty() ? 15038 : kResultFileError + ENOENT, "%s",
-                  masterPath.c_str());
+  if (int rc = CheckFilePath(masterPath.c_str()); rc != 0 && rc != kPathWithoutFolder) {
+    ReportMessage(context, 0, "EF", rc, "%s", masterPath.c_str());
     return kResultReported;
   }
+  // The master open elsewhere with unsaved changes is saved first (when the
+  // user agrees), so the header tells what the index was built from.
+  if (!documents)
+    if (int rc = SaveModifiedLibraryDocument(context, masterPath); rc != 0) return rc;
+  const bool masterUnsaved = UnsavedText(documents, masterPath).has_value();
+  if (LibraryFileTime(masterPath) == 0 && !masterUnsaved && !LibraryDocuments().IsOpen(masterPath)) {
+    ReportMessage(context, 0, "EF", kResultFileError + ENOENT, "%s", masterPath.c_str());
+    return kResultReported;
+  }
+  IndexBuildScope scope;
   std::vector<std::string> chain{masterPath};
   ByteWriter body;
   std::int32_t count = 0;
   int result = 0;
   for (std::size_t i = 0; i < chain.size() && result == 0; ++i) {
     const std::string path = chain[i];
-    ReportText(context, kReportNeverDialog | kReportNoErrorWindow, "Generating Library index for %s.",
-               path.c_str());
-    const std::optional<std::string> unsaved = documents ? documents(path) : std::nullopt;
+    const std::string prompt =
+        FormatReportText("Generating Library index for %s.",
+                         std::span<const ReportArg>(std::initializer_list<ReportArg>{path}));
+    Services::Status().SetPrompt(prompt);
+    ReportText(context, kReportNeverDialog | kReportNoErrorWindow, "%s", prompt.c_str());
+    // A file open elsewhere with unsaved changes is saved first, when the
+    // user agrees; the caller's own answers stand for open documents.
+    if (!documents && (result = SaveModifiedLibraryDocument(context, path)) != 0) break;
+    ILibraryDocuments& open = LibraryDocuments();
+    if (open.IsBinaryModelLibrary(path)) {
+      result = IndexBinaryLibrary(context, path, body, count);
+      continue;
+    }
+    if (!documents && open.IsCircuitDocument(path)) {
+      result = IndexCircuitDocument(context, path, chainFlag, chain, body, count);
+      continue;
+    }
+    const std::optional<std::string> unsaved = UnsavedText(documents, path);
     if (int rc = unsaved ? 0 : ConvertLibraryLineEnds(path); rc != 0) {
       ReportMessage(context, 0, "EF", rc, "Error ORVX must convert '%s' before proceeding.", path.c_str());
       result = kResultReported;
       break;
     }
-    body.U8(kIndexFileText);
-    body.I64(LibraryFileTime(path));
-    body.Counted(path);
-    body.U8(0);
-    ++count;
-    result = IndexTextFile(context, path, unsaved, chainFlag, chain, body, count);
+    WriteFileRecord(body, kIndexFileText, path, count);
+    CTextFile source;
+    if (int rc = unsaved ? source.OpenMemoryText(*unsaved)
+                         : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
+        rc != 0) {
+      ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
+      result = kResultReported;
+      break;
+    }
+    result = IndexText(context, source, path, kIndexFileText, 0, 0, chainFlag, chain, body, count);
+    source.Close();
   }
   if (result == 0) {
     // The file is written with version 0 and gets its version only once
@@ -451,6 +604,17 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
                     masterPath.c_str());
     std::error_code ec;
     fs::remove(indexPath, ec);
+    return kResultReported;
+  }
+  // An index that reads older than the program file means a clock or file
+  // system the search cannot trust: it would be rebuilt on every search.
+  const std::int64_t indexTime = LibraryFileTime(indexPath);
+  if (indexTime == 0) {
+    ReportMessage(context, 0, "EF", kResultFileError + ENOENT, "%s", indexPath.c_str());
+    return kResultReported;
+  }
+  if (indexTime < ProgramFileTime()) {
+    ReportMessage(context, 0, "E", kMsgIndexOlderThanProgram, indexPath.c_str());
     return kResultReported;
   }
   return 0;
@@ -541,10 +705,15 @@ bool LoadLibraryIndex(const std::string& indexPath, const std::string& masterPat
   return str_equal_nocase(out.files.front().path, masterPath);
 }
 
-bool LibraryIndexChainChanged(LibraryIndex& index) {
+bool LibraryIndexChainChanged(LibraryIndex& index, CThread* context, int* error) {
+  if (error) *error = 0;
   for (auto& f : index.files) {
     if (f.checked) continue;
     f.checked = true;
+    if (int rc = SaveModifiedLibraryDocument(context, f.path); rc != 0) {
+      if (error) *error = rc;
+      return true;
+    }
     if (LibraryFileTime(f.path) != f.time) return true;
   }
   return false;

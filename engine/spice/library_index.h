@@ -96,10 +96,11 @@ int MakeLibraryIndexPath(CThread* context, int contextNumber, std::string& path,
 std::string StripLibraryQuotes(std::string_view text);
 
 // The library name of a .LIB argument: CR/LF as blanks, quotes stripped,
-// empty -> "NOM.LIB". Then the Library path search (preferredFolder first).
-// 0 with the full path in out, or 15055 after the not-found report.
+// empty -> "NOM.LIB". Then the Library path search (preferredFolder first);
+// a name open as a document counts as found. 0 with the full path in out,
+// or 15055 after the not-found report (silent: no report).
 int FindModelLibraryFile(CThread* context, std::string& out, std::string_view name,
-                         const char* preferredFolder = nullptr);
+                         const char* preferredFolder = nullptr, bool silent = false);
 
 // The unsaved text of an open document holding the file, if any (the
 // document registry answers; none means the file is read from disk).
@@ -107,13 +108,19 @@ using OpenDocumentText = std::function<std::optional<std::string>(const std::str
 
 // GenerateLibraryIndex: builds the index of the master library's chain into
 // indexPath. Plain files whose line ends are not all CR LF are rewritten
-// with CR LF first. 0, or 15055 after a report (the half-written index is
-// deleted). A file open with unsaved text is indexed from that text (the
-// header's flag is 1 when the master was). With chainFlag set a condition
-// that is not a plain number ends the build with 10895: such a condition
-// could select other text for each circuit that uses the library.
+// with CR LF first; circuit documents are indexed page by page (records
+// carry section and page), binary ".lbr" libraries through the model
+// program. The path must pass the file-name checks (15038, 10960, 15010);
+// an index that reads older than the program file is refused (10891). 0, or 15055 after a report (the
+// half-written index is deleted). A file open with unsaved text is indexed from that text (the header's flag
+// is 1 when the master was). With chainFlag set a condition that is not a plain number ends the build with
+// 10895: such a condition could select other text for each circuit that uses the library.
 int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath,
                          int chainFlag = 0, const OpenDocumentText& documents = {});
+
+// Set (process-wide) while an index is being built; searches then skip
+// stale indexes instead of building them.
+bool LibraryIndexGenerationRunning();
 
 // Decodes an index file's bytes. False for a foreign, unfinished, truncated
 // or corrupt index (the caller rebuilds it).
@@ -127,6 +134,8 @@ bool LoadLibraryIndex(const std::string& indexPath, const std::string& masterPat
 
 // The chained files whose time changed since the index was built (each file
 // is checked once per loaded index; the first walk after loading notices it).
-bool LibraryIndexChainChanged(LibraryIndex& index);
+// A file open in another document with unsaved changes is saved first when
+// the user agrees; *error gets 15055 when the user cancels.
+bool LibraryIndexChainChanged(LibraryIndex& index, CThread* context = nullptr, int* error = nullptr);
 
 }  // namespace orvx

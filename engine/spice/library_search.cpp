@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -11,6 +12,7 @@
 #include "core/files/text_file.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/spice/library_documents.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 
@@ -43,21 +45,44 @@ bool LibraryList::Ready(LibraryEntry& entry, int* error) {
     if (error) *error = kResultReported;
     return false;
   }
+  ILibraryDocuments& open = LibraryDocuments();
+  auto unsavedNow = [&] {
+    return documents_ ? documents_(entry.name).has_value() : open.IsModified(entry.name);
+  };
+  const bool unsaved = unsavedNow();
+  // An open document's changed mark and, for a library the circuit names
+  // itself, conditions that may select other text for this circuit make the
+  // index stale.
+  bool stale = false;
+  if (!documents_ && open.IsOpen(entry.name)) {
+    stale = open.TakeChangedMark(entry.name);
+    if (!entry.chainFlag && !open.IsContextDocument(context_, entry.name) &&
+        open.HasExpressionConditions(entry.name, section_))
+      stale = true;
+  }
   // A loaded index stays until a chained file changed under it; the first
   // walk after loading checks every file of the chain once.
-  const bool unsaved = documents_ && documents_(entry.name).has_value();
-  bool usable = entry.loaded && !LibraryIndexChainChanged(entry.index);
-  if (!usable)
+  int walkError = 0;
+  bool usable = !stale && entry.loaded && !LibraryIndexChainChanged(entry.index, context_, &walkError);
+  if (!usable && walkError == 0 && !stale)
     usable = LoadLibraryIndex(indexPath, entry.name, entry.index, unsaved) &&
-             !LibraryIndexChainChanged(entry.index);
+             !LibraryIndexChainChanged(entry.index, context_, &walkError);
+  if (walkError != 0) {
+    entry.loaded = false;
+    if (error) *error = walkError;
+    return false;
+  }
   if (!usable) {
     entry.loaded = false;
+    // While another index is being built this library sits out the search.
+    if (LibraryIndexGenerationRunning()) return false;
     if (int rc = GenerateLibraryIndex(context_, entry.name, indexPath, entry.chainFlag, documents_);
         rc != 0) {
       if (error) *error = rc;
       return false;
     }
-    if (!LoadLibraryIndex(indexPath, entry.name, entry.index, unsaved)) {
+    // The build may have saved the document.
+    if (!LoadLibraryIndex(indexPath, entry.name, entry.index, unsavedNow())) {
       std::remove(indexPath.c_str());
       ReportMessage(context_, 0, "E", kMsgIndexUnreadable, indexPath.c_str());
       if (error) *error = kResultReported;
@@ -75,9 +100,14 @@ LibraryHit LibraryList::Search(std::size_t first, std::size_t last, int* error, 
   for (std::size_t i = first; i < last && i < entries_.size(); ++i) {
     LibraryEntry& entry = entries_[i];
     if (entry.name.empty()) continue;
-    if (!Ready(entry, error)) return {};
+    if (!Ready(entry, error)) {
+      if (error && *error) return {};
+      continue;  // skipped while another index is built
+    }
     for (const IndexRecord& rec : entry.index.records) {
-      if (match(rec)) return LibraryHit{&rec, entry.index.files[static_cast<std::size_t>(rec.file)].path};
+      const IndexFile& file = entry.index.files[static_cast<std::size_t>(rec.file)];
+      if (file.kind == kIndexFileDocument && section_ != -1 && rec.section != section_) continue;
+      if (match(rec)) return LibraryHit{&rec, file.path, file.kind};
     }
   }
   return {};
@@ -121,9 +151,12 @@ LibraryHit LibraryList::FindMacro(std::string_view name, int* error, bool skipFi
                 [&](const IndexRecord& r) { return r.kind == kIndexMacro && r.name == name; });
 }
 
-int LibraryList::ReadRecordLine(const LibraryHit& hit, std::int32_t position, std::string& out) {
+int LibraryList::ReadRecordLine(const LibraryHit& hit, std::int32_t position, std::string& out,
+                                CThread* context) {
+  if (hit.fileKind == kIndexFileBinary) return -1;  // binary models have no line
   CTextFile source;
-  if (source.OpenSource(hit.file.c_str(), hit.record->line, position, kLoadWithTrailer, -1, -1) != 0)
+  if (OpenLibrarySource(source, hit.fileKind, hit.file, position, hit.record->line, hit.record->section,
+                        hit.record->page, nullptr, context) != 0)
     return -1;
   std::optional<std::string> line;
   const int rc = ReadSpiceLine(source, line, kReadStatement, nullptr);
@@ -133,18 +166,62 @@ int LibraryList::ReadRecordLine(const LibraryHit& hit, std::int32_t position, st
   return 0;
 }
 
+int OpenLibrarySource(CTextFile& source, int fileKind, const std::string& path, std::int64_t position,
+                      int line, int section, int page, int* outKind, CThread* context) {
+  ILibraryDocuments& open = LibraryDocuments();
+  if (fileKind == 0)
+    fileKind = open.IsCircuitDocument(path)      ? kIndexFileDocument
+               : open.IsBinaryModelLibrary(path) ? kIndexFileBinary
+                                                 : kIndexFileText;
+  if (outKind) *outKind = fileKind;
+  if (fileKind == kIndexFileBinary) return kResultReported;
+  std::optional<std::string> text;
+  if (fileKind == kIndexFileDocument) {
+    std::vector<LibraryPage> pages;
+    if (int rc = open.CircuitTextPages(context, path, section, pages); rc != 0) return rc;
+    for (LibraryPage& p : pages)
+      if ((section == -1 || p.section == section) && (page == -1 || p.page == page)) {
+        text = std::move(p.text);
+        section = p.section;
+        page = p.page;
+        break;
+      }
+    if (!text) return kResultReported;
+  } else {
+    text = open.IsOpen(path) ? open.Text(path) : std::nullopt;
+  }
+  if (!text) return source.OpenSource(path.c_str(), line, position, kLoadWithTrailer, -1, -1);
+  if (position < 0 || static_cast<std::size_t>(position) > text->size()) return kResultReported;
+  if (int rc = source.OpenMemoryText(*text); rc != 0) return rc;
+  source.Seek(position);
+  source.lineNumber = line;
+  if (fileKind == kIndexFileDocument) {
+    source.section = section;
+    source.page = page;
+  }
+  return 0;
+}
+
 std::vector<std::string> LibraryList::ListNames(std::uint8_t recordKind, int baseType, std::size_t first,
                                                 std::size_t last,
-                                                const std::function<bool(const std::string&)>& partExists) {
+                                                const std::function<bool(const std::string&)>& partExists,
+                                                int polarity) {
   std::vector<std::string> names;
   for (std::size_t i = first; i < last && i < entries_.size(); ++i) {
     LibraryEntry& entry = entries_[i];
     if (entry.name.empty() || !Ready(entry, nullptr)) continue;
     for (const IndexRecord& rec : entry.index.records) {
       if (rec.kind != recordKind) continue;
+      const IndexFile& file = entry.index.files[static_cast<std::size_t>(rec.file)];
+      if (file.kind == kIndexFileDocument && section_ != -1 && rec.section != section_) continue;
       if (recordKind == kIndexModel) {
         const int base = BaseModelType(rec.modelType);
         if (base != baseType && !(baseType == kModelLpnp && base == kModelPnp)) continue;
+        if (polarity >= 0) {
+          const int levelType =
+              rec.level != 0 ? ModelTypeForLevel(rec.modelType, rec.level, false) : rec.modelType;
+          if (levelType >= 0 && ModelTypeRow(levelType).Polarity != polarity) continue;
+        }
       }
       names.push_back(partExists && partExists(rec.name) ? rec.name + " (Part already exists)" : rec.name);
     }
@@ -152,9 +229,28 @@ std::vector<std::string> LibraryList::ListNames(std::uint8_t recordKind, int bas
   return names;
 }
 
-std::vector<LibraryList::ParamLine>& LibraryList::ParamLineCache() {
-  static std::vector<ParamLine> cache;
+namespace {
+// The cache is process-wide; contexts of parallel runs read and fill it.
+std::mutex g_paramCacheLock;
+std::vector<LibraryList::ParamLine>& ParamCache() {
+  static std::vector<LibraryList::ParamLine> cache;
   return cache;
+}
+}  // namespace
+
+std::vector<LibraryList::ParamLine> LibraryList::CachedParamLines() {
+  std::lock_guard<std::mutex> guard(g_paramCacheLock);
+  return ParamCache();
+}
+
+void LibraryList::AddCachedParamLine(const ParamLine& line) {
+  std::lock_guard<std::mutex> guard(g_paramCacheLock);
+  ParamCache().push_back(line);
+}
+
+void LibraryList::ClearParamLineCache() {
+  std::lock_guard<std::mutex> guard(g_paramCacheLock);
+  ParamCache().clear();
 }
 
 int LibraryList::RunParamLines(const std::function<int(const ParamLine&)>& run, int library) {
@@ -167,19 +263,23 @@ int LibraryList::RunParamLines(const std::function<int(const ParamLine&)>& run, 
     if (entry.name.empty()) continue;
     const bool isDefault =
         library < 0 && !defaultMaster.empty() && str_equal_nocase(entry.name, defaultMaster);
-    if (isDefault && !ParamLineCache().empty()) {
-      for (const ParamLine& cached : ParamLineCache())
-        if (int rc = run(cached)) return rc;
-      continue;
+    if (isDefault) {
+      const std::vector<ParamLine> cached = CachedParamLines();
+      if (!cached.empty()) {
+        for (const ParamLine& line : cached)
+          if (int rc = run(line)) return rc;
+        continue;
+      }
     }
     int error = 0;
     if (!Ready(entry, &error)) return error;
     for (const IndexRecord& rec : entry.index.records) {
       if (rec.kind != kIndexParam) continue;
-      const LibraryHit hit{&rec, entry.index.files[static_cast<std::size_t>(rec.file)].path};
+      const IndexFile& file = entry.index.files[static_cast<std::size_t>(rec.file)];
+      const LibraryHit hit{&rec, file.path, file.kind};
       ParamLine line{{}, hit.file, rec.line};
-      if (ReadRecordLine(hit, rec.position, line.text) != 0) continue;
-      if (isDefault) ParamLineCache().push_back(line);
+      if (ReadRecordLine(hit, rec.position, line.text, context_) != 0) continue;
+      if (isDefault) AddCachedParamLine(line);
       if (int rc = run(line)) return rc;
     }
   }
@@ -190,8 +290,21 @@ int LibraryList::MacroTail(std::string_view name, std::string& out, int* line) {
   // The first library is the circuit's default one; macros come from the others.
   const LibraryHit hit = FindMacro(name, nullptr, true);
   if (!hit.record) return -1;
-  if (ReadRecordLine(hit, hit.record->position, out) != 0) return -1;
+  if (ReadRecordLine(hit, hit.record->position, out, context_) != 0) return -1;
   if (line) *line = hit.record->line;
+  return 0;
+}
+
+int LibraryList::ForEachChainFile(const std::function<void(const std::string&)>& check) {
+  for (auto& entry : entries_) {
+    if (entry.name.empty()) continue;
+    int error = 0;
+    if (!Ready(entry, &error)) {
+      if (error) return error;
+      continue;
+    }
+    for (const auto& f : entry.index.files) check(f.path);
+  }
   return 0;
 }
 
@@ -199,7 +312,10 @@ int LibraryList::IsChainFile(std::string_view path, int* error) {
   if (error) *error = 0;
   for (auto& entry : entries_) {
     if (entry.name.empty()) continue;
-    if (!Ready(entry, error)) return -1;
+    if (!Ready(entry, error)) {
+      if (error && *error) return -1;
+      continue;
+    }
     for (const auto& f : entry.index.files)
       if (str_equal_nocase(f.path, path)) return 0;
   }

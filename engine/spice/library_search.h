@@ -14,6 +14,7 @@
 namespace orvx {
 
 class CThread;
+class CTextFile;
 
 struct LibraryEntry {
   std::string name;       // full path of the library file; empty when it was not found
@@ -35,6 +36,7 @@ struct BinnedModelQuery {
 struct LibraryHit {
   const IndexRecord* record = nullptr;
   std::string file;  // path of the file holding it
+  int fileKind = 0;  // 1 circuit document, 2 plain text, 3 binary model library
 };
 
 class LibraryList {
@@ -48,6 +50,14 @@ class LibraryList {
                const char* preferredFolder = nullptr);
   // FreeLibraryList.
   void Free() { entries_.clear(); }
+  // The section of the current circuit: records of circuit-document
+  // libraries count only in it (-1: any section).
+  void SetSection(int section) { section_ = section; }
+  // DiscardFirstLibraryIndex's half: the loaded index of an entry is
+  // dropped, so the next search reads it again.
+  void Discard(std::size_t index) {
+    if (index < entries_.size()) entries_[index].loaded = false;
+  }
   // Drops one entry (a library registered only for one search).
   void Remove(std::size_t index) {
     if (index < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -55,6 +65,7 @@ class LibraryList {
   // Where the unsaved text of open documents comes from.
   void SetDocuments(OpenDocumentText documents) { documents_ = std::move(documents); }
   const std::vector<LibraryEntry>& Entries() const { return entries_; }
+  CThread* Context() const { return context_; }
   // Keeps a name that was not found as an empty entry, so it is asked once.
   void AddMissing(std::string_view requested) {
     entries_.push_back(LibraryEntry{{}, std::string(requested), 0, false, {}});
@@ -74,12 +85,17 @@ class LibraryList {
   // Kind 20: 0 when the path is a file of one of the chains, else -1.
   int IsChainFile(std::string_view path, int* error = nullptr);
   // Names for the dialogs' lists, over the libraries [first, last): kinds
-  // 2/3/6/9 list models of a base type (LPNP also takes PNP), kind 18
-  // subcircuits (baseType ignored). A name for which partExists answers true
-  // is listed as "%s %s" with "(Part already exists)".
+  // 2/3/6/9 list models of a base type (LPNP also takes PNP; polarity 0 or 1
+  // keeps only models whose level type has it), kind 18 subcircuits
+  // (baseType ignored). A name for which partExists answers true is listed
+  // as "%s %s" with "(Part already exists)".
   std::vector<std::string> ListNames(std::uint8_t recordKind, int baseType, std::size_t first,
                                      std::size_t last,
-                                     const std::function<bool(const std::string&)>& partExists = {});
+                                     const std::function<bool(const std::string&)>& partExists = {},
+                                     int polarity = -1);
+  // Kind 19: every file of every chain goes to check (the model sanity
+  // check). 0 or the first error.
+  int ForEachChainFile(const std::function<void(const std::string&)>& check);
 
   // Kinds 12/13: every .PARAM/.FUNC line of the chains (library -1: all)
   // goes to run(line text, place kind-2 fields). Lines of the default master
@@ -90,12 +106,16 @@ class LibraryList {
     int line = 0;
   };
   int RunParamLines(const std::function<int(const ParamLine&)>& run, int library = -1);
-  // The process's cache of the default master library's lines, emptied at
-  // the end of every run.
-  static std::vector<ParamLine>& ParamLineCache();
+  // The process's cache of the default master library's lines (ParamLineCache),
+  // emptied at the end of every run; guarded, as parallel runs share it.
+  static std::vector<ParamLine> CachedParamLines();
+  static void AddCachedParamLine(const ParamLine& line);
+  static void ClearParamLineCache();
 
-  // The logical line at a record's position (upper-cased).
-  static int ReadRecordLine(const LibraryHit& hit, std::int32_t position, std::string& out);
+  // The logical line at a record's position (upper-cased), from the open
+  // document's text when it has one.
+  static int ReadRecordLine(const LibraryHit& hit, std::int32_t position, std::string& out,
+                            CThread* context = nullptr);
 
  private:
   // The entry's index, loaded and rebuilt when stale; false after an error.
@@ -108,6 +128,15 @@ class LibraryList {
   std::string dataFolder_;
   std::vector<LibraryEntry> entries_;
   OpenDocumentText documents_;
+  int section_ = -1;
 };
+
+// OpenLibrarySource: opens a library's text at a position. An unknown kind
+// (0) is taken from the document layer or the file's extension; plain files
+// come from their open document or from disk, circuit documents from the
+// given section's page (-1: the section's first Text page). *outKind tells
+// which. 0, or a code.
+int OpenLibrarySource(CTextFile& source, int fileKind, const std::string& path, std::int64_t position,
+                      int line, int section, int page, int* outKind, CThread* context);
 
 }  // namespace orvx

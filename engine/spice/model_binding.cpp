@@ -12,6 +12,7 @@
 #include "circuit/attributes.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/engineering_numbers.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
@@ -282,6 +283,7 @@ void ModelRecord::Init(int type) {
   tolerances.reset();
   parameterTexts.clear();
   textValues.clear();
+  runTimeValues.clear();
 }
 
 void ModelRecord::Allocate(int row, int type) {
@@ -556,6 +558,7 @@ int BindModelParameters(CThread& context, ModelRecord& model, DrawingItem* part)
     if (model.Given(index)) RecordModelWarning(context, model.entryIndex, name, 2);
     model.ModelGiven[static_cast<std::size_t>(index)] = kGivenByUser;
     lastParam = index;
+    std::erase_if(model.runTimeValues, [index](const auto& r) { return r.first == index; });
     if (textMode) {
       model.parameterTexts[static_cast<std::size_t>(index)] = value;
       continue;
@@ -568,7 +571,19 @@ int BindModelParameters(CThread& context, ModelRecord& model, DrawingItem* part)
       std::string expression = value;
       if (expression.size() >= 2 && expression.front() == '"' && expression.back() == '"')
         expression = expression.substr(1, expression.size() - 2);
-      const CalculatedValue result = CalculateText(expression);
+      CalculatedValue result = CalculateText(expression);
+      if (result.code != 0) {
+        // Quantities of the circuit (node voltages, part currents) are known
+        // only to the circuit's evaluator; what it can evaluate is kept for
+        // the run when it depends on the run.
+        double v = 0;
+        int runDependent = 0;
+        if (EvaluateTextForRun(&context, expression.c_str(), &v, &runDependent, nullptr) == 0) {
+          result.code = 0;
+          result.value.re = v;
+          result.runTime = runDependent != 0;
+        }
+      }
       if (result.code != 0) {
         if (type == kModelTrn && part && index >= 4 && index <= 7) {
           static const char* const kAttributes[] = {"R_VALUE", "L_VALUE", "G_VALUE", "C_VALUE"};
@@ -583,6 +598,10 @@ int BindModelParameters(CThread& context, ModelRecord& model, DrawingItem* part)
         return kErrAlreadyReported;
       }
       model.ModelValues[static_cast<std::size_t>(index)] = result.value.re;
+      if (result.runTime) {
+        context.runTimeModels = 1;
+        model.runTimeValues.emplace_back(index, expression);
+      }
     } else if (record->ValueType == kValueStateChar) {
       const unsigned char c =
           value.empty() ? 0 : static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(value[0])));
@@ -633,6 +652,11 @@ void InheritFromParent(ModelRecord& model, const ModelRecord& parent) {
     if (!model.parameterTexts.empty() && !parent.parameterTexts.empty())
       model.parameterTexts[static_cast<std::size_t>(i)] = parent.parameterTexts[static_cast<std::size_t>(i)];
   }
+  // Run-time values come along with the values they fill (the model's own
+  // parameters, read after this, replace them).
+  for (const auto& [index, text] : parent.runTimeValues)
+    if (index < count && !(t > 0 && index >= t && index < t + 4))
+      model.runTimeValues.emplace_back(index, text);
 }
 
 // Steps 7 and 8 of a new binding: defaults, the AKO parent, the text.
@@ -741,6 +765,7 @@ ModelRecord* FindModel(CThread& context, DrawingItem* part, int modelType, int e
         model->ModelSnapshot = shared->ModelSnapshot;
         CopyModelValues(*model, *shared, static_cast<int>(shared->ModelValues.size()));
         model->ModelGiven = shared->ModelGiven;
+        model->runTimeValues = shared->runTimeValues;
         if (analog) {
           model->tolerances = shared->tolerances;
           model->hasTolerances = shared->hasTolerances;
@@ -816,6 +841,7 @@ void FreeTemporaryModel(ModelRecord* model) { delete model; }
 
 void FreeModelRecords(CThread& context) {
   for (CNodeList& list : context.modelLists) list.FreeAll();
+  context.runTimeModels = 0;
   for (ModelList& list : context.modelStatementLists)
     for (ModelListEntry& e : list.entries) e.akoParentModel = nullptr;
 }

@@ -85,6 +85,10 @@ struct ModelRecord : CNode {
   int hasTolerances = 0;
   std::vector<std::string> parameterTexts;  // text mode: the texts as written
   std::vector<std::string> textValues;      // owners of the text parameters' slots
+  // Parameters whose values refer to quantities of the run (time,
+  // temperature, node voltages): index and value text, evaluated again
+  // while the run goes; their slots hold the value before the run.
+  std::vector<std::pair<int, std::string>> runTimeValues;
 
   void Init(int type);
   void Allocate(int row, int type);

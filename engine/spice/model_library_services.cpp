@@ -1,6 +1,8 @@
 #include "engine/spice/model_library_services.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "catalog/model_types.h"
@@ -11,7 +13,11 @@
 #include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
+#include "engine/spice/library_documents.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/model_text.h"
+#include "engine/spice/subckt_reader.h"
+#include "engine/spice/subckt_source.h"
 
 namespace orvx {
 
@@ -39,7 +45,9 @@ LibraryList& SyncedLibraries(CThread& context) {
 LibraryList& ContextLibraries(CThread& context) {
   std::lock_guard<std::mutex> guard(g_lock);
   auto it = Lists().find(&context);
-  if (it == Lists().end()) it = Lists().emplace(&context, LibraryList(&context, 0)).first;
+  // Each context writes index files of its own ("inx", "inx1", ...), so the
+  // contexts of a parallel run never write the same file.
+  if (it == Lists().end()) it = Lists().emplace(&context, LibraryList(&context, context.contextIndex)).first;
   return it->second;
 }
 
@@ -48,10 +56,41 @@ void FreeContextLibraries(CThread& context) {
   Lists().erase(&context);
 }
 
+namespace {
+
+// A model of a binary library: its statement is written from its values and
+// read like any .MODEL line, with the library as its place.
+int LoadBinaryModel(CThread& context, const LibraryHit& hit, std::string_view name) {
+  std::vector<BinaryLibraryModel> models;
+  if (LibraryDocuments().ReadBinaryLibrary(&context, hit.file, models) != 0) return -1;
+  for (const BinaryLibraryModel& model : models) {
+    if (model.modelType != hit.record->modelType || !str_equal_nocase(model.name, hit.record->name)) continue;
+    std::string text = FormatModelStatement(model.modelType, ModelTextWidth(), kModelTextIgnoreAll,
+                                            model.values, model.name, false, {}, {});
+    if (text.empty()) return -1;
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    SourcePos place;
+    InitTextPlace(&place, kModelPlaceLibrary, 1, 0, 0, 0, AddSourceName(hit.file.c_str()));
+    int entry = -1;
+    if (ReadModelStatement(context, context.definitionsRow, text, place, 1, &entry) != 0) return -1;
+    ModelList& list = CurrentModelList(context);
+    if (entry >= 0 && entry < list.Count())
+      list.entries[static_cast<std::size_t>(entry)].comment = model.comment;
+    (void)name;
+    return entry;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int LoadIndexedModel(CThread& context, const LibraryHit& hit, std::string_view name) {
   if (!hit.record) return -1;
+  if (hit.fileKind == kIndexFileBinary) return LoadBinaryModel(context, hit, name);
   std::string text;
-  if (LibraryList::ReadRecordLine(hit, hit.record->position, text) != 0) return -1;
+  if (LibraryList::ReadRecordLine(hit, hit.record->position, text, &context) != 0) return -1;
   std::string found, ako, keyword;
   const std::size_t start = text.find_first_not_of(' ');
   if (start == std::string::npos || text.compare(start, 6, ".MODEL") != 0) return -1;
@@ -65,6 +104,30 @@ int LoadIndexedModel(CThread& context, const LibraryHit& hit, std::string_view n
   int entry = -1;
   if (ReadModelStatement(context, context.definitionsRow, text, place, 1, &entry) != 0) return -1;
   return entry;
+}
+
+void DiscardFirstLibraryIndex(CThread& context) {
+  LibraryDocuments().MarkCircuitModified(&context);
+  ContextLibraries(context).Discard(0);
+}
+
+int CheckLibraryModels(CThread& context) {
+  return SyncedLibraries(context).ForEachChainFile(
+      [&](const std::string& path) { LibraryDocuments().CheckFileModels(&context, path); });
+}
+
+bool FindSubcktInLibraries(CThread& context, DrawingItem& part, std::string_view name, SubcktSource& out) {
+  LibraryList& libraries = SyncedLibraries(context);
+  SubcktPlace place;
+  int rc = FindSubcktSource(libraries, {}, name, place);
+  if (rc == -1) rc = OpenSubcktFromPartFile(context, libraries, part, name, place);
+  if (rc != 0) return false;
+  std::string text;
+  if (ReadSubcktPlaceText(&context, place, text) != 0) return false;
+  SetInstanceSourceFile(context, place.path, context.macroInstanceIndex);
+  out.name = place.path;
+  out.text = std::make_shared<const std::string>(std::move(text));
+  return true;
 }
 
 void InstallModelLibraryServices() {
@@ -90,6 +153,10 @@ void InstallModelLibraryServices() {
                       : -1;
   };
   SetModelLibraryHooks(hooks);
+  // The subcircuit reader's decipher hook stays as it is set.
+  SubcktSourceHooks subckts = SetSubcktSourceHooks({});
+  subckts.findInLibraries = FindSubcktInLibraries;
+  SetSubcktSourceHooks(subckts);
   // The other definition hooks stay as they are set.
   DefineTableHooks definitions = SetDefineTableHooks({});
   definitions.loadLibraryDefinitions = [](CThread* context, int row) {

@@ -8,6 +8,8 @@
 namespace orvx {
 
 class CThread;
+struct DrawingItem;
+struct SubcktSource;
 
 // The libraries a context searches (list 0); kept per context until freed.
 LibraryList& ContextLibraries(CThread& context);
@@ -18,7 +20,22 @@ void FreeContextLibraries(CThread& context);
 // a .MODEL of that name (any case). The new entry's index, or -1.
 int LoadIndexedModel(CThread& context, const LibraryHit& hit, std::string_view name);
 
-// Fills the .LIB registrar and the model-library hooks with these services.
+// DiscardFirstLibraryIndex: marks the circuit document modified and drops
+// the loaded index of the context's first library (text was added to the
+// circuit), so the next search reads it again.
+void DiscardFirstLibraryIndex(CThread& context);
+
+// Search kind 19: every file of every chain goes to the model sanity check.
+// 0 or the first error.
+int CheckLibraryModels(CThread& context);
+
+// The subcircuit reader's library search: the libraries' indexes first,
+// then the part's FILE (which stays registered); the text holding the
+// definition, with the macro instance's source set to its file.
+bool FindSubcktInLibraries(CThread& context, DrawingItem& part, std::string_view name, SubcktSource& out);
+
+// Fills the .LIB registrar, the model-library hooks and the subcircuit
+// reader's library search with these services.
 void InstallModelLibraryServices();
 
 }  // namespace orvx

@@ -14,11 +14,17 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/document_kind.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {
 namespace {
+
+ModelTextHooks& TextHooks() {
+  static ModelTextHooks hooks;
+  return hooks;
+}
 
 constexpr int kTrnFirstLossy = 4;
 
@@ -156,7 +162,9 @@ std::string FormatModelText(CThread& context, int scope, int modelType, std::str
     if (entry.hasAkoParent) out += "AKO:" + entry.akoParentName + " ";
     out += ModelTypeRow(entry.modelType).Keyword ? ModelTypeRow(entry.modelType).Keyword : "";
     out += " ";
-    out += entry.parameterText;
+    // The parameters in the form of the context's SPICE dialect.
+    out +=
+        TextHooks().dialectText ? TextHooks().dialectText(context, entry.parameterText) : entry.parameterText;
     if (entry.place.fileIndex >= 0)
       if (const char* file = GetSourceName(entry.place.fileIndex)) source->fileName = file;
     source->comment = entry.comment;
@@ -258,9 +266,74 @@ int CountLines(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The grid text an entry's place names: the text itself, or the one whose
+// place (a text bound to a part or a page object) is the entry's.
+GridTextItem* GridTextOfPlace(CThread& context, const SourcePos& place) {
+  for (CNode* node = context.gridTexts.head; node; node = node->next) {
+    auto* text = static_cast<GridTextItem*>(node);
+    if (place.object == text) return text;
+    SourcePos own;
+    PlaceOfGridText(&own, text);
+    if (own.placeKind == place.placeKind && own.object == place.object && own.section == place.section &&
+        own.page == place.page && own.macroInstance == place.macroInstance)
+      return text;
+  }
+  return nullptr;
+}
+
+// A part's text keeps plain lines: "+" continuations become line breaks.
+std::string WithoutContinuationMarks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (text[i] != '\n') continue;
+    std::size_t next = i + 1;
+    while (next < text.size() && text[next] == ' ') ++next;
+    if (next < text.size() && text[next] == '+') {
+      i = next;
+      while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+    }
+  }
+  return out;
+}
+
+// The statement written into the grid text that holds it.
+int WriteGridText(CThread& context, const SourcePos& place, const std::string& text, bool quiet) {
+  GridTextItem* item = GridTextOfPlace(context, place);
+  if (!item) return kErrAlreadyReported;
+  const std::string written = place.placeKind == kModelPlacePart ? WithoutContinuationMarks(text) : text;
+  char* copy = str_dup(written.c_str());
+  if (!copy) {
+    ReportMessage(&context, 0, "E", kErrOutOfMemory);
+    return kErrOutOfMemory;
+  }
+  const int oldLength = item->block.text ? static_cast<int>(std::strlen(item->block.text)) : 0;
+  str_free(&item->block.text);
+  item->block.text = copy;
+  item->ReplaceRichText(0, oldLength);
+  item->UpdateFlags();
+  if (!quiet && TextHooks().redrawText) TextHooks().redrawText(context, item);
+  return 0;
+}
+
+}  // namespace
+
+ModelTextHooks SetModelTextHooks(ModelTextHooks hooks) {
+  ModelTextHooks previous = std::move(TextHooks());
+  TextHooks() = std::move(hooks);
+  return previous;
+}
+
+int& ShowModelPageSetting() {
+  static int show = 1;
+  return show;
+}
+
 int WriteModelText(CThread& context, int scope, int modelType, int targetIndex, int nameIndex, bool select,
                    bool quiet, bool highlight) {
-  (void)highlight;  // showing the page is the window layer's
   ModelList& list = CurrentModelList(context);
   if (targetIndex < 0 || targetIndex >= list.Count() || nameIndex < 0 || nameIndex >= list.Count())
     return kErrAlreadyReported;
@@ -270,6 +343,11 @@ int WriteModelText(CThread& context, int scope, int modelType, int targetIndex, 
   if (source.isProtected) return 0;
   if (text.empty()) return kErrOutOfMemory;
   const SourcePos place = CurrentModelList(context).entries[static_cast<std::size_t>(targetIndex)].place;
+  // A schematic shows the page that holds the statement when asked to.
+  if (highlight && ShowModelPageSetting() && IsSchematicContext(context) && TextHooks().showPage)
+    TextHooks().showPage(context, place.section, place.page);
+  if (place.placeKind == kModelPlacePart || place.placeKind == kModelPlaceGrid)
+    return WriteGridText(context, place, text, quiet);
   if (place.placeKind != kModelPlaceText) return kErrAlreadyReported;
   CircuitPage* page = context.GetPage(place.section, place.page);
   CTxtEdit* editor = page ? page->textWindow : nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 namespace orvx {
 
 class CThread;
+struct GridTextItem;
 
 // Flags of FormatModelStatement.
 inline constexpr int kModelTextPlusBreak = 0x02;  // continuation lines begin with "+ "
@@ -58,12 +60,29 @@ int RegenerateModelText(CThread& context, int modelIndex, int flags);
 // (export); lines of AKO models and of unknown types stay. 0 or a result.
 int NormalizeModelLine(CThread& context, const SourcePos& place, std::string& line);
 
+// What model text asks of higher layers: the window layer redraws a grid
+// text whose text changed and shows the page that holds a statement; the
+// SPICE translators put a model's own parameter text into the context's
+// dialect. Headless: nothing redrawn or shown, the text as it stands.
+struct ModelTextHooks {
+  std::function<void(CThread&, GridTextItem*)> redrawText;
+  std::function<void(CThread&, int section, int page)> showPage;
+  std::function<std::string(CThread&, std::string_view parameterText)> dialectText;
+};
+// Installs the hooks; returns the previous ones.
+ModelTextHooks SetModelTextHooks(ModelTextHooks hooks);
+// The program setting "Show Model Page".
+int& ShowModelPageSetting();
+
 // Writes the statement of entry nameIndex (its own text, or the defaults)
-// over the statement of entry targetIndex where that stands in a text page:
-// the statement's lines (with their "+" continuations) are replaced, the new
-// text selected when select is set, and the lines of the model statements
-// after it shifted. quiet keeps the window from being redrawn. 0, 15055
-// when the target stands nowhere writable, 15002.
+// over the statement of entry targetIndex: in a text page the statement's
+// lines (with their "+" continuations) are replaced, the new text selected
+// when select is set, and the lines of the model statements after it
+// shifted; a part's text gets the statement with plain line breaks for its
+// "+" continuations, a grid text shown in a page the statement as it is.
+// quiet keeps the window from being redrawn; with highlight a schematic
+// shows the statement's page ("Show Model Page"). 0, 15055 when the target
+// stands nowhere writable, 15002.
 int WriteModelText(CThread& context, int scope, int modelType, int targetIndex, int nameIndex, bool select,
                    bool quiet, bool highlight);
 

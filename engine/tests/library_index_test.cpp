@@ -13,6 +13,7 @@
 #include "catalog/model_types.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_state.h"
 #include "engine/spice/define_table.h"
@@ -22,33 +23,12 @@
 #include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_source.h"
+#include "engine/tests/library_test_support.h"
 
 namespace orvx {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct LibraryFolder {
-  fs::path dir;
-  LibraryFolder() {
-    dir = fs::temp_directory_path() / ("orvx_lib_" + std::to_string(::getpid()) + "_" +
-                                       std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    fs::create_directories(dir);
-  }
-  ~LibraryFolder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Write(const std::string& name, const std::string& text) {
-    const fs::path p = dir / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-};
 
 void Touch(const std::string& path, const std::string& text) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -56,7 +36,7 @@ void Touch(const std::string& path, const std::string& text) {
 }
 
 struct ChainFixture : ::testing::Test {
-  LibraryFolder folder;
+  testing::ScratchFolder folder;
   std::string master, mos, sub;
   LibraryList list;
   void SetUp() override {
@@ -68,10 +48,10 @@ struct ChainFixture : ::testing::Test {
                        "* subcircuits\r\n.SUBCKT AMP IN OUT\r\n.SUBCKT INNER A B\r\n.ENDS\r\nR1 IN OUT 1k\r\n"
                        ".ENDS\r\n.MACRO FILT(5) F=1k\r\n");
     master = folder.Write("NOM.LIB", ".LIB \"MOS.LIB\"\r\n.LIB SUB.LIB\r\n.LIB NOM.LIB\r\n.PARAM K=2\r\n");
-    const std::string dir = folder.dir.string();
+    const std::string dir = folder.Dir().string();
     ASSERT_EQ(list.Register(master, 1, nullptr, dir.c_str()), 0);
   }
-  std::string IndexPath() const { return (folder.dir / "NOM_LIB.inx").string(); }
+  std::string IndexPath() const { return (folder.Dir() / "NOM_LIB.inx").string(); }
 };
 
 TEST_F(ChainFixture, FirstSearchBuildsTheIndexAndFindsStatements) {
@@ -88,13 +68,13 @@ TEST_F(ChainFixture, FirstSearchBuildsTheIndexAndFindsStatements) {
 
   std::string tail;
   ASSERT_EQ(list.MacroTail("FILT", tail), -1);  // entry 0 is skipped: one library only
-  ASSERT_EQ(list.Register("SUB.LIB", 0, nullptr, folder.dir.string().c_str()), 0);
+  ASSERT_EQ(list.Register("SUB.LIB", 0, nullptr, folder.Dir().string().c_str()), 0);
   ASSERT_EQ(list.MacroTail("FILT", tail), 0);
   EXPECT_EQ(tail, "(5) F=1K");
 
   EXPECT_EQ(list.IsChainFile(mos), 0);
-  EXPECT_EQ(list.IsChainFile((folder.dir / "mos.lib").string()), 0);
-  EXPECT_EQ(list.IsChainFile((folder.dir / "OTHER.LIB").string()), -1);
+  EXPECT_EQ(list.IsChainFile((folder.Dir() / "mos.lib").string()), 0);
+  EXPECT_EQ(list.IsChainFile((folder.Dir() / "OTHER.LIB").string()), -1);
 }
 
 TEST_F(ChainFixture, BinnedChoiceByLength) {
@@ -143,7 +123,7 @@ TEST_F(ChainFixture, StaleIndexesAreRebuilt) {
   EXPECT_NE(fresh.FindModel(3, "ADDED").record, nullptr);
   // Foreign, unfinished and empty index files are rebuilt.
   for (std::string bad : {std::string("XYZ"), std::string(), std::string()}) {
-    std::string bytes = LibraryFolder::Read(IndexPath());
+    std::string bytes = testing::ReadBytes(IndexPath());
     if (bad == "XYZ")
       bytes.replace(0, 3, bad);
     else if (fs::file_size(IndexPath()) > 0 && bytes[4] != 0)
@@ -154,18 +134,18 @@ TEST_F(ChainFixture, StaleIndexesAreRebuilt) {
     LibraryList again;
     ASSERT_EQ(again.Register(master, 1), 0);
     EXPECT_NE(again.FindSubckt("AMP").record, nullptr);
-    EXPECT_EQ(LibraryFolder::Read(IndexPath()).substr(0, 3), "INX");
+    EXPECT_EQ(testing::ReadBytes(IndexPath()).substr(0, 3), "INX");
   }
 }
 
 TEST(LibraryIndex, GoldenLayoutOfASmallIndex) {
-  LibraryFolder folder;
+  testing::ScratchFolder folder;
   const std::string lib =
       folder.Write("A.LIB", ".MODEL D1 D (LEVEL=3.6)\n.SUBCKT S1 A\n.ENDS\n.MACRO M1 X\n");
-  const std::string index = (folder.dir / "A_LIB.inx").string();
+  const std::string index = (folder.Dir() / "A_LIB.inx").string();
   ASSERT_EQ(GenerateLibraryIndex(nullptr, lib, index), 0);
-  EXPECT_EQ(LibraryFolder::Read(lib).find("\r\n"), 23u);  // LF-only text rewritten with CR LF
-  const std::string bytes = LibraryFolder::Read(index);
+  EXPECT_EQ(testing::ReadBytes(lib).find("\r\n"), 23u);  // LF-only text rewritten with CR LF
+  const std::string bytes = testing::ReadBytes(index);
   const std::int64_t time = LibraryFileTime(lib);
   std::string want("INX\0", 4);
   want += std::string("\x00\x00\x0a\x00", 4);
@@ -201,9 +181,9 @@ TEST(LibraryIndex, GoldenLayoutOfASmallIndex) {
 }
 
 TEST(LibraryIndex, LevelRoundingAndNames) {
-  LibraryFolder folder;
+  testing::ScratchFolder folder;
   const std::string lib = folder.Write("L.LIB", ".MODEL A D (LEVEL=-1.5)\r\n.MODEL B D\r\n");
-  const std::string index = (folder.dir / "L_LIB.inx").string();
+  const std::string index = (folder.Dir() / "L_LIB.inx").string();
   ASSERT_EQ(GenerateLibraryIndex(nullptr, lib, index), 0);
   LibraryIndex loaded;
   ASSERT_TRUE(LoadLibraryIndex(index, lib, loaded));
@@ -219,8 +199,8 @@ TEST(LibraryIndex, LevelRoundingAndNames) {
   ASSERT_EQ(MakeLibraryIndexPath(nullptr, 0, beside), 0);
   EXPECT_EQ(beside, "/x/NOM_LIB.inx");
   std::string flat = "/net/a_b/NOM.LIB";
-  ASSERT_EQ(MakeLibraryIndexPath(nullptr, 2, flat, folder.dir.string()), 0);
-  EXPECT_EQ(flat, (folder.dir / "inx" / "_net_a__b_NOM.LIB.inx2").string());
+  ASSERT_EQ(MakeLibraryIndexPath(nullptr, 2, flat, folder.Dir().string()), 0);
+  EXPECT_EQ(flat, (folder.Dir() / "inx" / "_net_a__b_NOM.LIB.inx2").string());
   std::string longPath = "/" + std::string(300, 'a') + ".LIB";
   EXPECT_EQ(MakeLibraryIndexPath(nullptr, 0, longPath), 15055);
 }
@@ -232,20 +212,20 @@ TEST_F(ChainFixture, UnsavedTextIndexServesOnlyWhileUnsaved) {
     return std::nullopt;
   });
   ASSERT_NE(list.FindSubckt("DRAFT").record, nullptr);
-  EXPECT_EQ(LibraryFolder::Read(IndexPath())[32], 1);
+  EXPECT_EQ(testing::ReadBytes(IndexPath())[32], 1);
   edits.reset();  // saved (unchanged on disk): the unsaved-text index is stale now
   LibraryList after;
   ASSERT_EQ(after.Register(master, 1), 0);
   EXPECT_EQ(after.FindSubckt("DRAFT").record, nullptr);
   EXPECT_NE(after.FindSubckt("AMP").record, nullptr);
-  EXPECT_EQ(LibraryFolder::Read(IndexPath())[32], 0);
+  EXPECT_EQ(testing::ReadBytes(IndexPath())[32], 0);
 }
 
 TEST(LibraryIndex, ChainedLibrariesTakeOnlyConstantConditions) {
-  LibraryFolder folder;
+  testing::ScratchFolder folder;
   const std::string lib =
       folder.Write("C.LIB", ".IF 1\r\n.MODEL A D\r\n.ENDIF\r\n.IF K>1\r\n.MODEL B D\r\n.ENDIF\r\n");
-  const std::string index = (folder.dir / "C_LIB.inx").string();
+  const std::string index = (folder.Dir() / "C_LIB.inx").string();
   EXPECT_EQ(GenerateLibraryIndex(nullptr, lib, index, 1), 15055);
   EXPECT_FALSE(fs::exists(index));
   const std::string plain =
@@ -263,17 +243,10 @@ TEST(LibraryIndex, BuildErrorsLeaveNoIndex) {
   doubles::RecordingReportHost host;
   host.mainWindow = true;
   Services::SetReportHost(&host);
-  auto reported = [&](const std::string& part) {
-    for (const auto& m : host.dialogs)
-      if (m.text.find(part) != std::string::npos || m.formattedText.find(part) != std::string::npos)
-        return true;
-    for (const auto& e : host.errorWindow)
-      if (e.text.find(part) != std::string::npos) return true;
-    return false;
-  };
-  LibraryFolder folder;
+  auto reported = [&](const std::string& part) { return testing_support::Reported(host, part); };
+  testing::ScratchFolder folder;
   const std::string stray = folder.Write("E.LIB", ".ENDS\r\n");
-  const std::string index = (folder.dir / "E_LIB.inx").string();
+  const std::string index = (folder.Dir() / "E_LIB.inx").string();
   EXPECT_EQ(GenerateLibraryIndex(nullptr, stray, index), 15055);
   EXPECT_FALSE(fs::exists(index));
   EXPECT_TRUE(reported(stray + "(1)"));
@@ -290,7 +263,7 @@ TEST(LibraryIndex, BuildErrorsLeaveNoIndex) {
 }
 
 TEST_F(ChainFixture, SubcircuitTextFromFilesDocumentsAndLibraries) {
-  const std::string dir = folder.dir.string();
+  const std::string dir = folder.Dir().string();
   const std::string deck =
       folder.Write("DECK.CIR", "* deck\r\n.SUBCKT OUTER A\r\n.SUBCKT INNER B\r\n.ENDS\r\n.ENDS\r\n");
   SubcktPlace found;
@@ -334,10 +307,10 @@ TEST_F(ChainFixture, ParameterLinesRunAndTheDefaultMasterIsCached) {
     seen.push_back(l.text);
     return 0;
   };
-  LibraryList::ParamLineCache().clear();
+  LibraryList::ClearParamLineCache();
   ASSERT_EQ(list.RunParamLines(run), 0);
   EXPECT_EQ(seen, std::vector<std::string>{".PARAM K=2"});
-  EXPECT_TRUE(LibraryList::ParamLineCache().empty());  // not the program's default master
+  EXPECT_TRUE(LibraryList::CachedParamLines().empty());  // not the program's default master
   EXPECT_EQ(list.RunParamLines([](const LibraryList::ParamLine&) { return 15055; }), 15055);
 }
 
@@ -350,16 +323,12 @@ TEST(ModelLibraryServices, MissingModelsComeFromTheLibraries) {
   Services::SetReportHost(&host);
   InitModelTypeTable();
   PrepareModelTables();
-  LibraryFolder folder;
+  testing::ScratchFolder folder;
   const std::string lib = folder.Write("NOM.LIB",
                                        ".MODEL DX D (IS=2e-14)\r\n"
                                        ".MODEL NCH.1 NMOS (LEVEL=8 LMIN=0.1u LMAX=1u WMIN=1u WMAX=100u)\r\n");
-  CThread context;
-  CDefineTable table;
-  table.context = &context;
-  context.definitions = &table;
-  context.generation.libraries.push_back({lib, 0, 1});
-  InstallModelLibraryServices();
+  testing_support::LibraryContext library(lib);
+  CThread& context = library.context;
   std::string note;
   const int diode = FindModelEntry(context, ModelTypeIndex("D"), 1, "DX", &note);
   ASSERT_GE(diode, 0) << note;
@@ -372,10 +341,6 @@ TEST(ModelLibraryServices, MissingModelsComeFromTheLibraries) {
   EXPECT_EQ(CurrentModelList(context).entries[static_cast<std::size_t>(bin)].name, "NCH.1");
   EXPECT_EQ(installed.searchBinned(context, 0, 3, "NCH", 50e-6, 10e-6, &note), -1);
   EXPECT_NE(note.find("Found NCH.1 LEVEL=8"), std::string::npos);
-  SetModelLibraryRegistrar(nullptr);
-  FreeContextLibraries(context);
-  FreeModelRecords(context);
-  context.FreeAllObjects();
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include "engine/tests/text_contains.h"
 #include "engine/spice/model_statement.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +8,19 @@
 #include "catalog/model_types.h"
 #include "circuit/circuit_services.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/document_kind.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_text.h"
 #include "engine/spice/reader_switches.h"
+#include "engine/tests/text_contains.h"
 
 namespace orvx {
 namespace {
@@ -422,6 +425,49 @@ TEST_F(ModelStatements, TransmissionLineValuesFallBackToPartAttributes) {
   EXPECT_EQ(Bind(Read(".MODEL T2 TRN(ZO=50 TD=1n R={V(1)*2})")), nullptr);
 }
 
+// Values of quantities that exist only during a run are kept for the run:
+// the slot holds the value before it, the text is kept with its parameter
+// and the context learns that a model needs the run; an AKO child inherits
+// them until it gives the parameter itself.
+TEST_F(ModelStatements, RunTimeValuesAreKeptForTheRun) {
+  ModelRecord* plain = Bind(Read(".MODEL DP D(IS=1e-14 RS=2)"));
+  ASSERT_NE(plain, nullptr) << LastError();
+  EXPECT_TRUE(plain->runTimeValues.empty());
+  EXPECT_EQ(context.runTimeModels, 0);
+  ModelRecord* m = Bind(Read(".MODEL DT D(IS=1e-14 RS={1+TEMP/100} N=1)"));
+  ASSERT_NE(m, nullptr) << LastError();
+  EXPECT_EQ(context.runTimeModels, 1);
+  const int rs = ModelParamIndex(m->modelType, "RS");
+  ASSERT_EQ(m->runTimeValues.size(), 1u);
+  EXPECT_EQ(m->runTimeValues[0].first, rs);
+  EXPECT_EQ(m->runTimeValues[0].second, "{1+TEMP/100}");
+  ModelRecord* child = Bind(Read(".MODEL DC AKO:DT D(N=2)"));
+  ASSERT_NE(child, nullptr) << LastError();
+  EXPECT_EQ(child->runTimeValues.size(), 1u);
+  ModelRecord* own = Bind(Read(".MODEL DO AKO:DT D(RS=5)"));
+  ASSERT_NE(own, nullptr) << LastError();
+  EXPECT_TRUE(own->runTimeValues.empty());
+  EXPECT_EQ(Value(own, "RS"), 5);
+  // A node voltage is the circuit evaluator's to judge.
+  struct CircuitValues : IExpressionService {
+    ExpressionOutcome Evaluate(CThread*, std::string_view text, unsigned, unsigned, int) override {
+      ExpressionOutcome out;
+      out.code = text == "{V(OUT)*2}" ? 0 : 1;
+      out.runtime = out.code == 0;
+      return out;
+    }
+  } circuit;
+  Services::SetExpressions(&circuit);
+  ModelRecord* node = Bind(Read(".MODEL DV D(RS={V(OUT)*2})"));
+  ASSERT_NE(node, nullptr) << LastError();
+  ASSERT_EQ(node->runTimeValues.size(), 1u);
+  EXPECT_EQ(Bind(Read(".MODEL DW D(RS={V(IN)*2})")), nullptr);
+  EXPECT_TRUE(Contains(LastError(), "V(IN)*2")) << LastError();
+  Services::SetExpressions(nullptr);
+  FreeModelRecords(context);
+  EXPECT_EQ(context.runTimeModels, 0);
+}
+
 // ---- .MODEL text
 
 std::vector<double> Defaults(int type) {
@@ -508,6 +554,55 @@ TEST_F(ModelStatements, WrittenTextReplacesTheStatementInItsPage) {
   EXPECT_EQ(end, 10 + static_cast<std::int64_t>(text.size()));
   EXPECT_EQ(PlaceItemNumber(Entry(1).place), 2);  // one line less above it
   EXPECT_EQ(WriteModelText(context, 1, 1, 5, 1, false, true, false), kErrAlreadyReported);
+}
+
+// A statement in a part's text gets plain line breaks for its "+"
+// continuations and the text is redrawn; a grid text shown in a page keeps
+// them. With highlight a schematic shows the statement's page.
+TEST_F(ModelStatements, WrittenTextReplacesPartAndGridTexts) {
+  std::vector<const GridTextItem*> redrawn;
+  std::vector<int> shown;
+  const ModelTextHooks before = SetModelTextHooks({[&](CThread&, GridTextItem* t) { redrawn.push_back(t); },
+                                                   [&](CThread&, int, int page) { shown.push_back(page); }});
+  GridTextItem* part = context.NewGridText();
+  GridTextItem* paged = context.NewGridText();
+  ASSERT_TRUE(part && paged);
+  part->block.text = str_dup(".MODEL D1 D(IS=1e-14)");
+  paged->block.text = str_dup(".MODEL D3 D(N=3)");
+  SourcePos place = At(1, 1);
+  place.placeKind = kModelPlacePart;
+  place.object = part;
+  ASSERT_EQ(ReadModelStatement(context, 0, part->block.text, place, 0, nullptr), 0);
+  place.placeKind = kModelPlaceGrid;
+  place.object = PlaceItemWord(7);
+  ASSERT_EQ(
+      ReadModelStatement(context, 0, ".MODEL D2 D(IS=1e-14\r\n+ RS=2 N=1.5\r\n+ BV=10)", place, 0, nullptr),
+      0);
+  place.placeKind = kModelPlaceGrid;
+  place.object = paged;
+  ASSERT_EQ(ReadModelStatement(context, 0, paged->block.text, place, 0, nullptr), 0);
+
+  context.documentKind = kDocSchematic;
+  ModelTextSource source;
+  const std::string statement = FormatModelText(context, 1, 1, "D2", true, {}, &source);
+  ASSERT_NE(statement.find("\n+ "), std::string::npos) << statement;
+  ASSERT_EQ(WriteModelText(context, 1, 1, 0, 1, false, false, true), 0);
+  std::string plain = statement;
+  for (std::size_t at; (at = plain.find("\n+ ")) != std::string::npos;) plain.erase(at + 1, 2);
+  EXPECT_EQ(std::string(part->block.text), plain);
+  EXPECT_EQ(redrawn, std::vector<const GridTextItem*>{part});
+  EXPECT_EQ(shown.size(), 1u);
+  ASSERT_EQ(WriteModelText(context, 1, 1, 2, 1, false, true, false), 0);
+  EXPECT_EQ(std::string(paged->block.text), statement);
+  EXPECT_EQ(redrawn.size(), 1u);  // quiet
+  // The translators give the parameters in the context's dialect.
+  ModelTextHooks dialect;
+  dialect.dialectText = [](CThread&, std::string_view text) { return "<" + std::string(text) + ">"; };
+  SetModelTextHooks(dialect);
+  const std::string translated = FormatModelText(context, 1, 1, "D3", true, {}, &source);
+  EXPECT_EQ(translated.rfind(".MODEL D3 D <", 0), 0u) << translated;
+  EXPECT_EQ(translated.back(), '>');
+  SetModelTextHooks(before);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/spice/library_search.h"
 
 namespace orvx {
 namespace {
@@ -133,10 +134,15 @@ TEST(engine_run_teardown, EndOfCaseFreesAndClearsForTheNextCase) {
   CThread& t = *GetDocThread(doc);
   CG2DDoc plot;
   FillRun(t, plot);
+  LibraryList::AddCachedParamLine({".PARAM K=2", "NOM.LIB", 3});
   t.FreeRunData(0);
   ExpectFreed(t, plot);
   EXPECT_EQ(status.prompts, std::vector<std::string>{"Ready"});
   EXPECT_EQ(host.log, (std::vector<std::string>{"statistics", "clear 2039"}));
+  // The library parameter lines serve the cases of one run only.
+  EXPECT_EQ(LibraryList::CachedParamLines().size(), 1u);
+  t.FreeRunData(1);
+  EXPECT_TRUE(LibraryList::CachedParamLines().empty());
   delete doc;
 }
 

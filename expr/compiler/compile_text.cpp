@@ -12,15 +12,7 @@
 #include "expr/compiler/expr_opcodes.h"
 
 namespace orvx {
-namespace {
 
-int AnalysisBit() {
-  int kind = CurrentAnalysisType();
-  return kind >= 0 ? (1 << kind) : 0x100;
-}
-
-// Operands that only exist while a run is in progress: node voltages of
-// the solution vector, the time, frequency and temperature, node indices.
 const RPNNode* FindRunTimeOperand(const CRPNHeader& header) {
   for (const RPNNode* n = header.first; n; n = n->next) {
     if (n->op == kOpNodeByIndex) return n;
@@ -28,6 +20,13 @@ const RPNNode* FindRunTimeOperand(const CRPNHeader& header) {
     if (n->text == "T" || n->text == "F" || n->text == "TEMP" || n->text.rfind("V(", 0) == 0) return n;
   }
   return nullptr;
+}
+
+namespace {
+
+int AnalysisBit() {
+  int kind = CurrentAnalysisType();
+  return kind >= 0 ? (1 << kind) : 0x100;
 }
 
 bool KeepsRunningState(int op) {

@@ -222,6 +222,11 @@ class CRPNHeader {
   int CompileWithDefinesExpanded(CThread* context, std::string_view text, void* callerData);
 };
 
+// Operands that only exist while a run is in progress: node voltages of
+// the solution vector, the time, frequency and temperature, node indices.
+// The first such node of a compiled expression, or null.
+const RPNNode* FindRunTimeOperand(const CRPNHeader& header);
+
 // The header with one more integer.
 class CRPNHeaderEx : public CRPNHeader {
  public:

@@ -2,6 +2,7 @@
 
 #include "core/errors/fp_guard.h"
 #include "expr/compiler/cexpr.h"
+#include "expr/compiler/rpn_header.h"
 #include "expr/eval/evaluate.h"
 
 namespace orvx {
@@ -17,6 +18,11 @@ CalculatedValue CalculateText(std::string_view text, bool degrees) {
     out.code = compile.setuprpn();
     compile.Reset();
   }
+  if (out.code == 0)
+    if (const RPNNode* n = FindRunTimeOperand(header)) {
+      out.runTime = true;
+      out.runTimeOperand = n->text;
+    }
   if (out.code) {
     out.value = {1, 0};
     out.error = header.errorText;

@@ -14,6 +14,11 @@ struct CalculatedValue {
   ComplexValue value;
   std::string error;  // the error text when code is non-zero
   bool divisionByZero = false;
+  // The expression refers to quantities that exist only during a run (time,
+  // frequency, temperature, node voltages): its value here is the one they
+  // have before the run, and it is to be evaluated again while it runs.
+  bool runTime = false;
+  std::string runTimeOperand;
 };
 
 // degrees: trigonometric functions work in degrees.
