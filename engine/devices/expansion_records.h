@@ -9,6 +9,7 @@
 
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
+#include "engine/devices/valued_device.h"
 
 namespace orvx {
 
@@ -36,14 +37,20 @@ struct PassiveInstance {
   std::int32_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
 };
 
-class CResistorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
+class CResistorRecord : public CTwoTerminalDevice,
+                        public CPassiveValue,
+                        public CGeneratedFields,
+                        public ResistorFields {
  public:
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
   PassiveInstance instance;
 };
 
-class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
+class CCapacitorRecord : public CTwoTerminalDevice,
+                         public CPassiveValue,
+                         public CGeneratedFields,
+                         public CapacitorFields {
  public:
   double capacitance = 0;
   PassiveInstance instance;
@@ -52,7 +59,8 @@ class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public
 class CInductorRecord : public CTwoTerminalDevice,
                         public CPassiveValue,
                         public CGeneratedFields,
-                        public CBranchRecord {
+                        public CBranchRecord,
+                        public ValuedDevice {
  public:
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
