@@ -189,8 +189,10 @@ void ResolveReferenceTemperature(CThread& context, ModelRecord& model, int tnomS
   if (model.Given(tnomSlot)) {
     if (given[measured] == 1 && g_referenceWarning.load() && TakeWarning(name)) {
       const char* partName = part ? GetAttributeText(part, kAttrIdPart) : nullptr;
-      ReportPartText(&context, 0, part, "Warning for %s model %s\n\n%s", partName ? partName : "",
-                     name.c_str(), "Tnom and T_MEASURED have both been specified. Tnom takes precedence.\n");
+      char text[600];
+      std::snprintf(text, sizeof text, "Warning for %s model %s\n\n%s", partName ? partName : "",
+                    name.c_str(), "Tnom and T_MEASURED have both been specified. Tnom takes precedence.\n");
+      ReportMessage(&context, 0, "Ns%SZ", part, static_cast<int>('W'), text);
     }
     values[measured] = values[tnom];
     given[measured] = 2;
@@ -214,7 +216,7 @@ void ClearWarnedModelNames() {
 
 bool CheckModelTemperature(CThread& context, double celsius, const std::string& modelName) {
   if (celsius > kLowestTemperature) return true;
-  ReportMessage(&context, 0, "E%SZ", 13588, ("Model " + modelName).c_str());
+  ReportMessage(&context, 0, "EM", 13588, "Model", modelName.c_str());
   return false;
 }
 

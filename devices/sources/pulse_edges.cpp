@@ -24,7 +24,7 @@ int OrderPulseModels(CThread& context) {
     OrderPulseEdges(p);
     for (int i = kPulP2; i <= kPulP5; ++i)
       if (p[i] < p[i - 1]) {
-        ReportMessage(&context, 0, "E%SZ", kMsgPulseTimes, ("Model " + m.scopedName).c_str());
+        ReportMessage(&context, 0, "EM", kMsgPulseTimes, "Model", m.scopedName.c_str());
         result = kErrAlreadyReported;
         return;
       }
