@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,8 +96,11 @@ class DeviceTest : public ::testing::Test {
     t.solution.assign(nodes + 2, 0.0);
     t.rhs.assign(nodes + 2, 0.0);
   }
+  // One load pass of a family on cleared cells and right-hand side.
   int Load(int family) {
     t.elementCursor = 0;
+    std::fill(cells.begin(), cells.end(), 0.0);
+    std::fill(t.rhs.begin(), t.rhs.end(), 0.0);
     return t.families[family].LoadDevices();
   }
   bool Reported(int id) const {
