@@ -9,6 +9,7 @@
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
+#include "circuit/node_names.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
@@ -197,7 +198,7 @@ int GenerateDependentSource(CThread& context, ComponentItem& part) {
         SkipSeparators(&p);
         std::string name;
         if (!*p || !ReadName(&p, &name) || name.empty()) return Refuse(context, &part, kMsgPolyNodeMissing);
-        const int node = context.FindNodeNumber(name.c_str(), part.place.macroInstance, 0);
+        const int node = context.FindNodeNumber(name.c_str(), part.place.macroInstance, kNodeClassAnalog);
         if (node < 0) return Refuse(context, &part, kMsgPolyNodeUnknown, name);
         (pin == 0 ? input.nodePlus : input.nodeMinus) = node;
       }
