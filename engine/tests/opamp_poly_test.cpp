@@ -23,6 +23,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/opamp_expansion.h"
 #include "engine/gen/poly_expansion.h"
+#include "engine/gen/shunt_devices.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
@@ -214,6 +215,31 @@ TEST_F(OpampPoly, ControllingSourcesMustBeVoltageSources) {
   }
   FreeControllingNames(context);
   EXPECT_TRUE(LastSource()->inputs[0].sourceName.empty());
+}
+
+TEST_F(OpampPoly, ShuntDevicesOfTheOptions) {
+  context.nodeCount = 3;
+  ASSERT_EQ(AddNodeCapacitors(context, 1e-12), 0);
+  EXPECT_EQ(Family(kFamCapacitor), 3);
+  int node = 0;
+  for (CDevice* d = context.families[kFamCapacitor].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* c = static_cast<CCapacitorRecord*>(d);
+    EXPECT_EQ(c->node1, 0);
+    EXPECT_EQ(c->node2, ++node);
+    EXPECT_EQ(c->value, 1e-12);
+  }
+  ASSERT_EQ(AddNodeResistors(context, 1e9), 0);
+  EXPECT_EQ(Family(kFamResistor), 3);
+
+  int code = 0;
+  AddAuxSource(context, kSourceKindCurrent, 1e-3, 1, 2, &code, nullptr, "");
+  AddAuxSource(context, kSourceKindVoltage, 1, 3, 0, &code, nullptr, "");
+  ASSERT_EQ(AddSourceResistors(context, 1e12), 0);
+  ASSERT_EQ(Family(kFamResistor), 4);
+  auto* r = static_cast<CResistorRecord*>(context.families[kFamResistor].Last());
+  EXPECT_EQ(r->node1, 1);
+  EXPECT_EQ(r->node2, 2);
+  EXPECT_EQ(r->name, "R");
 }
 
 }  // namespace
