@@ -17,7 +17,9 @@
 #include "engine/context/thread.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/gen/expansion.h"
+#include "engine/gen/generation_services.h"
 #include "engine/gen/opamp_expansion.h"
+#include "engine/gen/shunt_devices.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/name_tries.h"
 
@@ -257,6 +259,18 @@ void FreeControllingNames(CThread& context) {
 void InstallOpampAndPolyHandlers() {
   RegisterGenerateHandler(GenerateOp::kOpamp, GenerateOpamp);
   RegisterGenerateHandler(GenerateOp::kControlledSource2, GenerateDependentSource);
+  RegisterGenPass(GenPass::kResolvePolynomialControls,
+                  [](CThread& c, int) { return ResolveControllingSources(c); });
+  RegisterGenPass(GenPass::kFreePolynomialControlNames, [](CThread& c, int) {
+    FreeControllingNames(c);
+    return 0;
+  });
+  RegisterGenPass(GenPass::kAddShuntCapacitors,
+                  [](CThread& c, int) { return AddNodeCapacitors(c, c.options.CSHUNT); });
+  RegisterGenPass(GenPass::kAddShuntResistors,
+                  [](CThread& c, int) { return AddNodeResistors(c, c.options.RSHUNT); });
+  RegisterGenPass(GenPass::kAddSourceResistors,
+                  [](CThread& c, int) { return AddSourceResistors(c, c.options.RP_FOR_ISOURCE); });
 }
 
 }  // namespace orvx

@@ -62,7 +62,8 @@ int GenerateDependentSource(CThread& context, ComponentItem& part);
 int ResolveControllingSources(CThread& context);
 void FreeControllingNames(CThread& context);
 
-// Registers the callbacks of this file and of the op-amp expansion.
+// Registers the callbacks of this file and of the op-amp expansion, and the
+// generation passes of controller binding and the shunt options.
 void InstallOpampAndPolyHandlers();
 
 }  // namespace orvx

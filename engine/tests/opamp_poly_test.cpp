@@ -21,6 +21,7 @@
 #include "engine/devices/opamp_level3.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/gen/expansion.h"
+#include "engine/gen/generation_services.h"
 #include "engine/gen/opamp_expansion.h"
 #include "engine/gen/poly_expansion.h"
 #include "engine/gen/shunt_devices.h"
@@ -219,7 +220,9 @@ TEST_F(OpampPoly, ControllingSourcesMustBeVoltageSources) {
 
 TEST_F(OpampPoly, ShuntDevicesOfTheOptions) {
   context.nodeCount = 3;
-  ASSERT_EQ(AddNodeCapacitors(context, 1e-12), 0);
+  context.options.CSHUNT = 1e-12;
+  InstallOpampAndPolyHandlers();
+  ASSERT_EQ(GenerationServices().RunPass(context, GenPass::kAddShuntCapacitors, 0), 0);
   EXPECT_EQ(Family(kFamCapacitor), 3);
   int node = 0;
   for (CDevice* d = context.families[kFamCapacitor].First(); d; d = CDeviceHeader::Next(d)) {
