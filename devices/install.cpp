@@ -4,6 +4,7 @@
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/opamp/opamp.h"
 #include "devices/resistor/resistor.h"
+#include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
 #include "devices/switches/switch_terms.h"
 #include "engine/context/device_preparation.h"
@@ -15,6 +16,11 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamResistor, {nullptr, ResistorDeclareNodeLinks, ResistorLoad, ResistorSetup});
   RegisterFamilyOperations(kFamCapacitor, {nullptr, nullptr, CapacitorLoad, CapacitorSetup});
   RegisterFamilyOperations(kFamOpamp, {nullptr, nullptr, OpampLoad, OpampSetup});
+  // The engine core loads these families; only their node pairs are ours.
+  RegisterFamilyOperations(kFamDependentSource, {nullptr, DependentSourceNodeLinks, nullptr, nullptr});
+  for (int family :
+       {static_cast<int>(kFamSwitch), static_cast<int>(kFamSDevice), static_cast<int>(kFamWDevice)})
+    RegisterFamilyOperations(family, {nullptr, SwitchNodeLinks, nullptr, nullptr});
 
   RegisterCheckStep(CheckStep::Opamps, CheckOpamps);
   RegisterCheckStep(CheckStep::DiodeClamps, [](CThread& c, double) {

@@ -41,7 +41,9 @@ class DeviceTest : public ::testing::Test {
     t.DeriveTolerances();
   }
   void TearDown() override {
-    for (int f : {kFamResistor, kFamCapacitor, kFamOpamp}) RegisterFamilyOperations(f, {});
+    for (int f :
+         {kFamResistor, kFamCapacitor, kFamOpamp, kFamDependentSource, kFamSwitch, kFamSDevice, kFamWDevice})
+      RegisterFamilyOperations(f, {});
     RegisterDevicePreparation({});
     t.FreeAllObjects();
   }

@@ -1,6 +1,7 @@
 // The resistor, capacitor and op-amp loads on the element-handle stand-in,
 // their temperature updates, and the op-amp, diode, pulse and switch steps
 // of the preparation.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -14,6 +15,7 @@
 #include "devices/switches/switch_terms.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/devices/opamp_level3.h"
+#include "engine/gen/expansion.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
@@ -322,6 +324,38 @@ TEST_F(Families, PulseEdgesAndSwitchTerms) {
   sw->switchModel.RON = 0;
   EXPECT_EQ(CheckSwitchResistances(t), 15055);
   EXPECT_TRUE(Reported(11867));
+}
+
+TEST_F(Families, NodePairsOfResistorsSourcesAndSwitches) {
+  R(1, 2, 10);
+  auto* h = Add(kFamDependentSource, new CDependentSourceRecord);
+  h->recordKind = 29;  // H: voltage output, current-sensing control
+  h->controlPlus = 3;
+  h->controlMinus = 4;
+  h->outputPlus = 5;
+  h->outputMinus = 0;
+  auto* g = Add(kFamDependentSource, new CDependentSourceRecord);
+  g->recordKind = 26;  // G joins nothing
+  g->controlPlus = 6;
+  g->outputPlus = 7;
+  auto* s = Add(kFamSDevice, new CSwitchSWRecord);
+  s->nodePlus = 8;
+  s->nodeMinus = 2;
+  t.nodeCount = 8;
+  t.DeclareAllNodeLinks(0);
+  PrepareNodeLinks(t);
+  t.DeclareAllNodeLinks(1);
+  auto neighbours = [&](int node) {
+    std::vector<int> out;
+    for (const std::int32_t* n = NodeNeighbours(t, node); n && *n >= 0; ++n) out.push_back(*n);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(neighbours(2), (std::vector<int>{1, 8}));
+  EXPECT_EQ(neighbours(3), (std::vector<int>{4}));
+  EXPECT_EQ(neighbours(5), (std::vector<int>{0}));
+  EXPECT_TRUE(neighbours(6).empty());
+  EXPECT_TRUE(neighbours(7).empty());
 }
 
 }  // namespace
