@@ -51,18 +51,10 @@ int LoadCapacitor(CThread& t, CDevice* d) {
   auto* c = static_cast<CCapacitorRecord*>(d);
   const std::size_t h = static_cast<std::size_t>(c->firstState);
   double chargeValue = 0;
-  if (!c->hold) {
-    const RecordExpression& e =
-        AcTypeAnalysis(t) && c->useFrequencyExpression ? c->frequencyExpression : c->expression;
-    if (e.compiled) {
-      double value = 0;
-      if (const int code = EvaluateRecordExpression(t, e, &value)) return code;
-      ClampTinyValue(value);
-      c->value = value;
-    }
+  if (const int code = RefreshValue(t, c, *c, [](const CThread&, double& v) { ClampTinyValue(v); }))
+    return code;
+  if (!c->hold)
     if (const int code = EvaluateRecordExpression(t, c->chargeExpression, &chargeValue)) return code;
-  }
-  c->baseValue = c->value;
   const double multiplier = c->model ? ModelSlot(*c, kCapC) : 1;
   const double C0 = multiplier * c->baseValue * c->tempFactor;
   double C = C0;

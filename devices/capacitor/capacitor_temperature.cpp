@@ -25,7 +25,7 @@ void CapacitorUpdateTemperature(CDeviceHeader& header, double T) {
     }
     auto fill = [model](int slot, double value) {
       double& v = model->ModelValues[static_cast<std::size_t>(slot)];
-      if (v == kValueNotGiven) v = value;
+      if (v == kNotGiven) v = value;
       return v;
     };
     const double measured = fill(kCapTMeasured, t.options.TNOM);

@@ -1,6 +1,8 @@
 // Physical constants and common limits every device family uses (SI units).
 #pragma once
 
+#include "catalog/model_parameter.h"  // kNotGiven: a slot holding it was not given
+
 namespace orvx {
 
 inline constexpr double kBoltzmann = 1.3806226e-23;
@@ -14,8 +16,6 @@ inline constexpr double kIntrinsicDensity = 1.45e10;                    // per c
 inline constexpr double kReferenceKelvin = 300.15;
 inline constexpr double kBandGapAtReference = 1.1150877422185135;  // Eg(300.15)
 inline constexpr double kDegreesPerRadian = 57.29577951308232;
-// A slot holding this value was not given (families that test the value).
-inline constexpr double kValueNotGiven = 1.232343e18;
 
 // Band gap of silicon in eV at T kelvin.
 inline double BandGap(double kelvin) { return 1.16 - 7.02e-4 * kelvin * kelvin / (kelvin + 1108); }

@@ -4,6 +4,7 @@
 
 #include "core/errors/math_error.h"
 #include "core/math/complex_value.h"
+#include "engine/devices/core_records.h"
 #include "engine/solve/solve_types.h"
 #include "expr/compiler/rpn_header.h"
 
@@ -14,6 +15,23 @@ int EvaluateRecordExpression(CThread&, const RecordExpression& expression, doubl
   ComplexValue result;
   if (const int code = expression.compiled->gettotal(nullptr, &result)) return code;
   *value = result.re;
+  return 0;
+}
+
+int RefreshValue(CThread& t, CDevice* record, ValuedDevice& valued, void (*clamp)(const CThread&, double&)) {
+  CPassiveValue* passive = PassiveOf(record);
+  if (!passive) return 0;
+  if (!valued.hold) {
+    const RecordExpression& e =
+        AcTypeAnalysis(t) && valued.useFrequencyExpression ? valued.frequencyExpression : valued.expression;
+    if (e.compiled) {
+      double value = 0;
+      if (const int code = EvaluateRecordExpression(t, e, &value)) return code;
+      clamp(t, value);
+      passive->value = value;
+    }
+  }
+  valued.baseValue = passive->value;
   return 0;
 }
 

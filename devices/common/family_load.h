@@ -9,6 +9,7 @@
 
 #include "engine/context/thread.h"
 #include "engine/devices/record_bases.h"
+#include "engine/devices/valued_device.h"
 
 namespace orvx {
 
@@ -28,6 +29,11 @@ inline constexpr int kTotalStored = 2;
 // The value of a compiled expression (its real part); 0 or the evaluator's
 // code. Nothing is evaluated without a compiled expression.
 int EvaluateRecordExpression(CThread& t, const RecordExpression& expression, double* value);
+
+// Unless the record holds its value, the value expression (the FREQ one in
+// AC-type analyses when generation chose it) into the record's value, with
+// clamp applied; 0 or the evaluator's code. Then baseValue = value.
+int RefreshValue(CThread& t, CDevice* record, ValuedDevice& valued, void (*clamp)(const CThread&, double&));
 
 // Whether the load reads the circuit's voltages (else initial conditions).
 inline bool UseSolutionVoltage(const CThread& t) {

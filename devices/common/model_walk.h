@@ -3,18 +3,14 @@
 
 #include "engine/context/thread.h"
 #include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 
-// Model-type indexes the device preparation walks.
+// Model-type indexes the device preparation walks besides those the model
+// statements name (engine/spice/model_statement.h).
 inline constexpr int kModelTypeOpamp = 0;
-inline constexpr int kModelTypeDiode = 1;
-inline constexpr int kModelTypePulse = 5;
-inline constexpr int kModelTypeGaAsFet = 9;
-inline constexpr int kModelTypeVSwitch = 10;
-inline constexpr int kModelTypeISwitch = 11;
 inline constexpr int kModelTypeCapacitor = 12;
-inline constexpr int kModelTypeResistor = 14;
 inline constexpr int kModelTypeParkerSkellern = 112;
 
 template <class F>

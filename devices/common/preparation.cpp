@@ -29,6 +29,18 @@ int Guarded(CThread& context, const char* method, Body body) {
   }
 }
 
+// Runs every registered step in order; a step that may fail and does ends
+// the walk with its code.
+template <class Step, std::size_t N>
+int RunSteps(CThread& context, double T, const std::array<PreparationStep, N>& steps, bool (*mayFail)(Step)) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!steps[i]) continue;
+    const int code = steps[i](context, T);
+    if (code && mayFail(static_cast<Step>(i))) return code;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void RegisterCheckStep(CheckStep step, PreparationStep body) { g_checkSteps[static_cast<int>(step)] = body; }
@@ -59,13 +71,7 @@ int ModelCheck(CThread& context, double T) {
   return Guarded(context, "CThread::modchk", [&] {
     ClearWarnedModelNames();
     context.thermalVoltage = kBoltzmann * (T + kCelsiusToKelvin) * kInverseCharge;
-    for (int i = 0; i < static_cast<int>(CheckStep::Count); ++i) {
-      const PreparationStep body = g_checkSteps[static_cast<std::size_t>(i)];
-      if (!body) continue;
-      const int code = body(context, T);
-      if (code && CheckStepMayFail(static_cast<CheckStep>(i))) return code;
-    }
-    return 0;
+    return RunSteps(context, T, g_checkSteps, CheckStepMayFail);
   });
 }
 
@@ -80,13 +86,7 @@ int TemperatureUpdate(CThread& context, double* T) {
     const double t = *T;
     context.temperature = t + kCelsiusToKelvin;
     context.maxConductance = context.options.RMIN > 0 ? 1 / context.options.RMIN : 1e50;
-    for (int i = 0; i < static_cast<int>(TemperatureStep::Count); ++i) {
-      const PreparationStep body = g_temperatureSteps[static_cast<std::size_t>(i)];
-      if (!body) continue;
-      const int code = body(context, t);
-      if (code && TemperatureStepMayFail(static_cast<TemperatureStep>(i))) return code;
-    }
-    return 0;
+    return RunSteps(context, t, g_temperatureSteps, TemperatureStepMayFail);
   });
 }
 

@@ -61,7 +61,7 @@ const ModelRecord* AkoParent(CThread& context, const ModelRecord& model) {
 double Slot(const ModelRecord& model, int slot) {
   return slot >= 0 && static_cast<std::size_t>(slot) < model.ModelValues.size()
              ? model.ModelValues[static_cast<std::size_t>(slot)]
-             : kValueNotGiven;
+             : kNotGiven;
 }
 
 }  // namespace
@@ -166,8 +166,8 @@ void AkoRelativeTemperature(CThread& context, const ModelRecord& model, int tAbs
 
 double DeviceTemperature(CThread& context, const ModelRecord& model, double T, int tAbsSlot,
                          int tRelGlobalSlot, int tRelLocalSlot) {
-  if (Slot(model, tAbsSlot) != kValueNotGiven) return Slot(model, tAbsSlot);
-  if (Slot(model, tRelGlobalSlot) != kValueNotGiven) return T + Slot(model, tRelGlobalSlot);
+  if (Slot(model, tAbsSlot) != kNotGiven) return Slot(model, tAbsSlot);
+  if (Slot(model, tRelGlobalSlot) != kNotGiven) return T + Slot(model, tRelGlobalSlot);
   double result = T;
   if (model.Given(tRelLocalSlot) && AkoParent(context, model))
     AkoRelativeTemperature(context, model, tAbsSlot, &result, tRelLocalSlot);

@@ -12,7 +12,7 @@ constexpr int kBreakdownPasses = 26;
 }  // namespace
 
 void ClampDiodeModels(CThread& context) {
-  ForEachModel(context, kModelTypeDiode, [](ModelRecord& m) {
+  ForEachModel(context, kModelD, [](ModelRecord& m) {
     if (m.ModelValues.size() <= kDioCoefC) return;
     double* v = m.ModelValues.data();
     v[kDioM] = ClampGrading(v[kDioM]);
@@ -24,7 +24,7 @@ void ClampDiodeModels(CThread& context) {
 int DiodeBreakdown(CThread& context, ModelRecord& m) {
   double* v = m.ModelValues.data();
   if (static_cast<int>(v[kDioLevel]) != 1 || v[kDioBv] == 0) return 0;
-  if (v[kDioTMeasured] == kValueNotGiven) v[kDioTMeasured] = context.options.TNOM;
+  if (v[kDioTMeasured] == kNotGiven) v[kDioTMeasured] = context.options.TNOM;
   const double nvt = v[kDioN] * kBoltzmann * (v[kDioTMeasured] + kCelsiusToKelvin) / kCharge;
   const double IS = v[kDioIs], BV = v[kDioBv], IBV = v[kDioIbv], RS = v[kDioRs];
   const double gmin = context.options.GMIN;
@@ -42,7 +42,7 @@ int DiodeBreakdown(CThread& context, ModelRecord& m) {
 }
 
 void PrepareDiodeModels(CThread& context) {
-  ForEachModel(context, kModelTypeDiode, [&context](ModelRecord& m) {
+  ForEachModel(context, kModelD, [&context](ModelRecord& m) {
     if (m.ModelValues.size() <= kDioCoefC) return;
     double* v = m.ModelValues.data();
     DepletionCoefficients(v, kDioFc, kDioCoefA, kDioCoefB, kDioCoefC, v[kDioFc], v[kDioVj], v[kDioM]);

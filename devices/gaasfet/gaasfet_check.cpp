@@ -20,7 +20,7 @@ void ToConductance(CThread& context, ModelRecord& m, int slot) {
 }  // namespace
 
 void ClampGaAsFetModels(CThread& context) {
-  ForEachModel(context, kModelTypeGaAsFet, [](ModelRecord& m) {
+  ForEachModel(context, kModelGasfet, [](ModelRecord& m) {
     if (m.ModelValues.size() <= kGasCoefC) return;
     double* v = m.ModelValues.data();
     v[kGasAf] = ClampAF(v[kGasAf]);
@@ -36,7 +36,7 @@ void ClampGaAsFetModels(CThread& context) {
 }
 
 void PrepareGaAsFetModels(CThread& context) {
-  ForEachModel(context, kModelTypeGaAsFet, [&context](ModelRecord& m) {
+  ForEachModel(context, kModelGasfet, [&context](ModelRecord& m) {
     if (m.ModelValues.size() <= kGasCoefC) return;
     if (!context.reGenerating)
       for (int slot : {kGasRd, kGasRs, kGasRg}) ToConductance(context, m, slot);

@@ -68,7 +68,7 @@ void SetSlot(ModelRecord* m, int slot, double value) {
 
 int CheckLevel3(CThread& t, COpampRecord& o, ModelRecord& model, double T) {
   double* v = model.ModelValues.data();
-  if (v[kOpaTMeasured] == kValueNotGiven) v[kOpaTMeasured] = t.options.TNOM;
+  if (v[kOpaTMeasured] == kNotGiven) v[kOpaTMeasured] = t.options.TNOM;
   OpampExpansion& x = o.expansion;
   const double vt = kBoltzmann * (T + kCelsiusToKelvin) / kCharge;
   const int type = static_cast<int>(v[kOpaType]);

@@ -18,17 +18,8 @@ double InductorCurrent(const CThread& t, CDevice* inductor) {
 
 int LoadResistor(CThread& t, CDevice* d) {
   auto* r = static_cast<CResistorRecord*>(d);
-  if (!r->hold) {
-    const RecordExpression& e =
-        AcTypeAnalysis(t) && r->useFrequencyExpression ? r->frequencyExpression : r->expression;
-    if (e.compiled) {
-      double value = 0;
-      if (const int code = EvaluateRecordExpression(t, e, &value)) return code;
-      t.ClampToRmin(value);
-      r->value = value;
-    }
-  }
-  r->baseValue = r->value;
+  if (const int code = RefreshValue(t, r, *r, [](const CThread& c, double& v) { c.ClampToRmin(v); }))
+    return code;
 
   double R = r->baseValue * r->tempFactor;
   if (r->model && !r->model->ModelValues.empty()) R *= r->model->ModelValues[kResR];

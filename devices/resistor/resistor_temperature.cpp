@@ -21,7 +21,7 @@ constexpr int kMsgLargeTc2 = 13399;
 // later updates see it as present.
 double Fill(ModelRecord& model, int slot, double value) {
   double& v = model.ModelValues[static_cast<std::size_t>(slot)];
-  if (v == kValueNotGiven) v = value;
+  if (v == kNotGiven) v = value;
   return v;
 }
 

@@ -18,7 +18,7 @@ void OrderPulseEdges(double* p) {
 
 int OrderPulseModels(CThread& context) {
   int result = 0;
-  ForEachModel(context, kModelTypePulse, [&](ModelRecord& m) {
+  ForEachModel(context, kModelPul, [&](ModelRecord& m) {
     if (result || m.ModelValues.size() <= kPulP5) return;
     double* p = m.ModelValues.data();
     OrderPulseEdges(p);

@@ -31,7 +31,7 @@ TEST_F(Families, ResistorStampsAndRminLimits) {
   StandIn(16, 2);
   R(1, 2, 100);
   CResistorRecord* zeroWithModel = R(1, 0, 0);
-  zeroWithModel->model = Model(kModelTypeResistor);
+  zeroWithModel->model = Model(kModelRes);
   CResistorRecord* zeroExpression = R(2, 0, 50);
   CResistorRecord* tinyNegative = R(2, 0, 50);
   test::Rpn zero, tiny;
@@ -76,7 +76,7 @@ TEST_F(Families, ResistorTemperatureFactorAndCoefficientWarnings) {
   CResistorRecord* both = R(1, 0, 100);
   CResistorRecord* tceOnly = R(1, 0, 100);
   CResistorRecord* bare = R(1, 0, 100);
-  ModelRecord* m = Model(kModelTypeResistor);
+  ModelRecord* m = Model(kModelRes);
   Give(m, kResTce, 2);
   both->model = tceOnly->model = m;
   both->instance.tc1 = 0.01;
@@ -277,13 +277,13 @@ TEST(OpampLevel3, ValuesAndErrors) {
 }
 
 TEST_F(Families, DiodeBreakdownAndClamps) {
-  ModelRecord* m = Model(kModelTypeDiode);
+  ModelRecord* m = Model(kModelD);
   Give(m, kDioBv, 5);
   Give(m, kDioIbv, 1e-3);
   Give(m, kDioRs, 0);
   Give(m, kDioM, 1.0005);
   Give(m, kDioFc, 0.99);
-  t.modelLists[kModelTypeDiode].AddTail(m);
+  t.modelLists[kModelD].AddTail(m);
   ClampDiodeModels(t);
   EXPECT_DOUBLE_EQ(m->ModelValues[kDioM], 0.999);
   EXPECT_DOUBLE_EQ(m->ModelValues[kDioFc], 0.95);
@@ -300,7 +300,7 @@ TEST_F(Families, DiodeBreakdownAndClamps) {
   Give(m, kDioIbv, 1e-14);
   DiodeBreakdown(t, *m);
   EXPECT_DOUBLE_EQ(m->ModelValues[kDioBv], 5);
-  t.modelLists[kModelTypeDiode].Unlink(m);
+  t.modelLists[kModelD].Unlink(m);
 }
 
 TEST_F(Families, PulseEdgesAndSwitchTerms) {

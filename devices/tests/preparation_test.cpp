@@ -90,9 +90,9 @@ class AkoChain : public Preparation {
     for (const char* name : {"A", "B", "C"}) {
       ModelListEntry e;
       e.name = name;
-      e.modelType = kModelTypeResistor;
+      e.modelType = kModelRes;
       list.entries.push_back(e);
-      ModelRecord* m = Model(kModelTypeResistor);
+      ModelRecord* m = Model(kModelRes);
       m->entryIndex = list.Count() - 1;
       chain.push_back(m);
     }
@@ -122,7 +122,7 @@ TEST_F(AkoChain, DeviceTemperatureRule) {
   EXPECT_DOUBLE_EQ(DeviceTemperature(t, *c, 25, abs, global, local), 80);
   // A model with T_REL_LOCAL and no AKO parent runs at the circuit temperature.
   Give(chain[0], local, 7);
-  chain[0]->ModelValues[abs] = kValueNotGiven;
+  chain[0]->ModelValues[abs] = kNotGiven;
   chain[0]->ModelGiven[abs] = 0;
   EXPECT_DOUBLE_EQ(DeviceTemperature(t, *chain[0], 25, abs, global, local), 25);
 }
@@ -229,7 +229,7 @@ TEST_F(Preparation, MaxConductanceAndTemperaturesBelowAbsoluteZero) {
   // runs at the circuit temperature.
   host.errorWindow.clear();
   CResistorRecord* r = R(1, 0, 100);
-  ModelRecord* m = Model(kModelTypeResistor);
+  ModelRecord* m = Model(kModelRes);
   Give(m, 6, -400);  // T_ABS
   Give(m, 1, 0.01);  // TC1
   r->model = m;
