@@ -47,11 +47,11 @@ TEST_F(Families, ResistorStampsAndRminLimits) {
   EXPECT_EQ(t.elementCursor, 16u);
   // A model-less resistor of value 0 loads RMIN too (no infinite conductance).
   StandIn(4, 1);
+  zeroExpression->expression.compiled = tinyNegative->expression.compiled = nullptr;
   t.families[kFamResistor].DeleteAllDevices();
   R(1, 0, 0);
   ASSERT_EQ(Load(kFamResistor), 0);
   EXPECT_DOUBLE_EQ(cells[2], 1e5);
-  zeroExpression->expression.compiled = tinyNegative->expression.compiled = nullptr;
 }
 
 TEST_F(Families, ResistorCurrentAtEqualAndNearlyEqualVoltages) {
