@@ -54,7 +54,7 @@ int LoadCapacitor(CThread& t, CDevice* d) {
   if (const int code = RefreshValue(t, c, *c, [](const CThread&, double& v) { ClampTinyValue(v); }))
     return code;
   if (!c->hold)
-    if (const int code = EvaluateRecordExpression(t, c->chargeExpression, &chargeValue)) return code;
+    if (const int code = EvaluateRecordExpression(t, c, c->chargeExpression, &chargeValue)) return code;
   const double multiplier = c->model ? ModelSlot(*c, kCapC) : 1;
   const double C0 = multiplier * c->baseValue * c->tempFactor;
   double C = C0;
@@ -84,7 +84,10 @@ int LoadCapacitor(CThread& t, CDevice* d) {
         q0 = t.state[h + 1];
       } else if (c->linear) {
         if (t.initMode == 5) {
-          if (t.useInitialConditions) q0 = c->instance.initial * C;
+          // The charge of the initial condition, else of the operating
+          // point just solved (the DC loads kept the capacitor open and
+          // stored none).
+          q0 = t.useInitialConditions ? c->instance.initial * C : C * V;
           t.state[h + 1] = q0;
         } else {
           q0 = c->chargeExpression.compiled ? chargeValue : C * V;

@@ -10,10 +10,25 @@
 
 namespace orvx {
 
-int EvaluateRecordExpression(CThread&, const RecordExpression& expression, double* value) {
+namespace {
+
+// The device as the failure report names it.
+std::string DeviceSource(const CDevice* device) {
+  return SolveHooks().partName && device ? SolveHooks().partName(device) : std::string();
+}
+
+}  // namespace
+
+int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression& expression, double* value) {
   if (!expression.compiled) return 0;
   ComplexValue result;
-  if (const int code = expression.compiled->gettotal(nullptr, &result)) return code;
+  if (const int code = expression.compiled->gettotal(nullptr, &result)) {
+    if (code != kErrMessageReady) return code;
+    const std::string text = t.ErrorText;
+    std::string source = DeviceSource(device);
+    if (!expression.text.empty()) source += (source.empty() ? "" : ": ") + expression.text;
+    return ReportRunError(t, nullptr, text, source, device ? device->part : nullptr);
+  }
   *value = result.re;
   return 0;
 }
@@ -26,7 +41,7 @@ int RefreshValue(CThread& t, CDevice* record, ValuedDevice& valued, void (*clamp
         AcTypeAnalysis(t) && valued.useFrequencyExpression ? valued.frequencyExpression : valued.expression;
     if (e.compiled) {
       double value = 0;
-      if (const int code = EvaluateRecordExpression(t, e, &value)) return code;
+      if (const int code = EvaluateRecordExpression(t, record, e, &value)) return code;
       clamp(t, value);
       passive->value = value;
     }
@@ -61,8 +76,7 @@ int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CTh
     return 0;
   } catch (CMathErrorStr& e) {
     AppendErrorStack(e, method);
-    const std::string name = SolveHooks().partName && device ? SolveHooks().partName(device) : std::string();
-    return ReportRunException(t, nullptr, e, name, device ? device->part : nullptr);
+    return ReportRunException(t, nullptr, e, DeviceSource(device), device ? device->part : nullptr);
   } catch (...) {
     return kErrStructuredOther;
   }

@@ -26,9 +26,10 @@ inline constexpr int kTotalGenerated = 0;
 inline constexpr int kTotalDissipated = 1;
 inline constexpr int kTotalStored = 2;
 
-// The value of a compiled expression (its real part); 0 or the evaluator's
-// code. Nothing is evaluated without a compiled expression.
-int EvaluateRecordExpression(CThread& t, const RecordExpression& expression, double* value);
+// The value of a record's compiled expression (its real part); 0 or the
+// evaluator's code. Nothing is evaluated without a compiled expression. An
+// error whose text is ready (15060) is reported first, naming the device.
+int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression& expression, double* value);
 
 // Unless the record holds its value, the value expression (the FREQ one in
 // AC-type analyses when generation chose it) into the record's value, with

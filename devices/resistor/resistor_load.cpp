@@ -37,8 +37,7 @@ int LoadResistor(CThread& t, CDevice* d) {
   t.Stamp(g);
 
   if (r->expression.compiled) {
-    const double last = r->lastValue;
-    if (t.TestAndStoreValue(R, r->lastValue)) t.RecordDeviceFailure(r, kFailResistorValue, last);
+    if (t.TestAndStoreValue(R, r->lastValue)) t.RecordDeviceFailure(r, kFailResistorValue, R);
   } else {
     r->lastValue = R;
   }

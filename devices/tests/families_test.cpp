@@ -253,6 +253,43 @@ TEST_F(Families, OpampChecksRefuseDegenerateModels) {
   EXPECT_EQ(CheckOpamps(t, 27), 15055);
 }
 
+TEST_F(Families, OpampLevelThreeCheckWritesTheExpansion) {
+  auto* o = Add(kFamOpamp, new COpampRecord);
+  o->part = Part("U3");
+  o->level = 3;
+  o->model = Model(kModelTypeOpamp);
+  OpampExpansion& x = o->expansion;
+  auto* iee = Add(kFamSpiceSource, new CSpiceSourceRecord);
+  x.iee = iee;
+  auto* i3 = Add(kFamSpicePoly, new CSpicePolyRecord);
+  x.i3 = i3;
+  x.rp = R(5, 3, 1);
+  auto model = [](int type) {
+    auto* m = new ModelRecord;  // the op-amp record owns its expansion's models
+    m->Init(type);
+    m->Allocate(0, type);
+    m->SetDefaults();
+    return m;
+  };
+  x.diodeModel = model(kModelD);
+  x.inputModels[0] = model(kModelNpn);
+  x.inputModels[1] = model(kModelNpn);
+  ASSERT_EQ(t.modchk(27), 0);
+  const double vt = kBoltzmann * 300.15 / kCharge;
+  const OpampLevel3Values r = ComputeOpampLevel3(o->model->ModelValues.data(), vt, 1e-16, 1e-12);
+  EXPECT_DOUBLE_EQ(iee->value, r.IEE);
+  EXPECT_EQ(i3->coefficients, (std::vector<double>{0, r.K, -r.K, r.K, r.K, -r.K}));
+  EXPECT_DOUBLE_EQ(static_cast<CResistorRecord*>(x.rp)->value, r.Rp);
+  EXPECT_DOUBLE_EQ(x.inputModels[0]->ModelValues[2], r.beta1);  // BF
+  EXPECT_DOUBLE_EQ(x.inputModels[1]->ModelValues[2], r.beta2);
+  EXPECT_DOUBLE_EQ(x.inputModels[0]->ModelValues[1], (1e-3 / vt + 1) * 1e-16);  // IS
+  EXPECT_DOUBLE_EQ(x.diodeModel->ModelValues[kDioTMeasured], 27);               // the op-amp's, from TNOM
+
+  Give(o->model, kOpaIoff, 1e-6);  // IOFF/2 above IBIAS: the run does not start
+  EXPECT_EQ(t.modchk(27), 15055);
+  EXPECT_TRUE(Reported(kMsgOpampOffset));
+}
+
 TEST(OpampLevel3, ValuesAndErrors) {
   double v[24] = {3,    1,   3e-11, 2e5, 75,  125, 1e-3, 1e-9, 5e5,   5e5,
                   1e-7, -15, 15,    13,  -13, 1e5, 1e6,  60,   0.025, 0.02};
