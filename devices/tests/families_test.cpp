@@ -100,6 +100,42 @@ TEST_F(Families, ResistorTemperatureFactorAndCoefficientWarnings) {
   SetTemperatureCoefficientWarning(true);
 }
 
+TEST_F(Families, ResistorExpressionThatMovesIsNotConverged) {
+  StandIn(4, 1);
+  CResistorRecord* r = R(1, 0, 50);
+  test::Rpn value;
+  value.c(100);
+  r->expression.compiled = value.h.get();
+  t.nonConverged = 0;
+  ASSERT_EQ(Load(kFamResistor), 0);  // from 0 to 100
+  EXPECT_EQ(t.nonConverged, 1);
+  ASSERT_EQ(t.failureCount, 1);
+  EXPECT_EQ(t.failures[0].kind, 26);
+  EXPECT_EQ(t.failures[0].value, 100);
+  ASSERT_EQ(Load(kFamResistor), 0);  // unchanged now
+  EXPECT_EQ(t.nonConverged, 1);
+  EXPECT_DOUBLE_EQ(cells[2], 0.01);
+  r->expression.compiled = nullptr;
+}
+
+TEST_F(Families, CapacitorTemperatureNeedsAModel) {
+  CCapacitorRecord* bare = C(1, 0, 1e-9);
+  bare->instance.tc1 = 0.5;  // a part's own coefficient without a model: not used
+  bare->instance.tc1Given = 1;
+  CCapacitorRecord* modelled = C(1, 0, 1e-9);
+  ModelRecord* m = Model(kModelTypeCapacitor);
+  Give(m, kCapTc2, 0.002);
+  Give(m, kCapTAbs, 127);
+  modelled->model = m;
+  CapacitorUpdateTemperature(t.families[kFamCapacitor], 27);
+  EXPECT_EQ(bare->tempFactor, 1);
+  EXPECT_EQ(bare->tc1, 0);
+  EXPECT_DOUBLE_EQ(modelled->tempFactor, 1 + 0.002 * 100 * 100);
+  EXPECT_EQ(modelled->linear, 1);
+  EXPECT_TRUE(Reported(13399));
+  EXPECT_FALSE(Reported(13398));
+}
+
 class CapacitorLoads : public DeviceTest {
  protected:
   void States(int count) {
