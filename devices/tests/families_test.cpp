@@ -118,6 +118,23 @@ TEST_F(Families, ResistorExpressionThatMovesIsNotConverged) {
   r->expression.compiled = nullptr;
 }
 
+TEST_F(Families, ParasiticsGenerationMadeAreLinked) {
+  CResistorRecord* r = R(1, 2, 1e3);
+  CCapacitorRecord* cp = C(1, 2, 1e-12);
+  cp->owner = r;
+  cp->name = "CP";
+  CCapacitorRecord* c = C(3, 0, 1e-6);
+  CResistorRecord* rp = R(3, 0, 1e6);
+  rp->owner = c;
+  rp->name = "RP";
+  LinkPassiveParasitics(t);
+  EXPECT_EQ(r->parallelCap, cp);
+  EXPECT_EQ(cp->accounted, 0);
+  EXPECT_EQ(c->parallelRes, rp);
+  EXPECT_EQ(rp->accounted, 0);
+  EXPECT_EQ(r->seriesInductor, nullptr);
+}
+
 TEST_F(Families, CapacitorTemperatureNeedsAModel) {
   CCapacitorRecord* bare = C(1, 0, 1e-9);
   bare->instance.tc1 = 0.5;  // a part's own coefficient without a model: not used
