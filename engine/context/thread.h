@@ -446,6 +446,20 @@ class CThread : public CPointStore,
   void ShiftGaAsFetHistory();
   void ResizeStates(int count);
 
+  // ---- device preparation: model check and temperature update (the
+  // device layer registers them; engine/context/device_preparation.cpp)
+  double temperature = 300.15;  // kelvin, written by the temperature update
+  double maxConductance = 1e50;  // 1/RMIN (1e50 for RMIN 0)
+  std::int32_t reGenerating = 0;  // a further step or case is being generated again
+  std::int32_t dcForm = 0;        // the engine solves for a DC solution
+  std::int32_t useInitialConditions = 0;
+  std::int32_t collectAuxMatrix = 0;  // periodic steady state: stamps also go to the auxiliary matrix
+  // Model check at run temperature T (degrees Celsius); 0 or the first
+  // failing family's code.
+  int modchk(double T);
+  // Temperature update; T may be replaced when it is below absolute zero.
+  int tmpupd(double* T);
+
   // ---- netlist generation (engine/gen)
   GenerationState generation;
 

@@ -11,6 +11,7 @@
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
 #include "engine/devices/record_bases.h"
+#include "engine/devices/valued_device.h"
 
 namespace orvx {
 
@@ -51,14 +52,20 @@ struct PassiveInstance {
   std::string frequencyTable;  // FSV: a table of values over frequency
 };
 
-class CResistorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
+class CResistorRecord : public CTwoTerminalDevice,
+                        public CPassiveValue,
+                        public CGeneratedFields,
+                        public ResistorFields {
  public:
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
   PassiveInstance instance;
 };
 
-class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
+class CCapacitorRecord : public CTwoTerminalDevice,
+                         public CPassiveValue,
+                         public CGeneratedFields,
+                         public CapacitorFields {
  public:
   double capacitance = 0;
   PassiveInstance instance;
@@ -68,7 +75,8 @@ class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public
 class CInductorRecord : public CTwoTerminalDevice,
                         public CPassiveValue,
                         public CGeneratedFields,
-                        public CBranchRecord {
+                        public CBranchRecord,
+                        public ValuedDevice {
  public:
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed

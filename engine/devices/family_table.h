@@ -57,6 +57,7 @@ enum Family : int {
   kFamBsim4 = 21,
   kFamEkv = 22,
   kFamJfet = 23,
+  kFamOpamp = 24,
   kFamNPort = 25,
   kFamDependentSource = 27,
   kFamLaplaceSource = 28,

@@ -16,6 +16,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/passives.h"
+#include "engine/gen/poly_expansion.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/sources.h"
 #include "engine/gen/spice_tables.h"
@@ -234,6 +235,7 @@ void InstallExpansionHandlers() {
   RegisterGenerateHandler(GenerateOp::kCapacitor, GenerateCapacitor);
   RegisterGenerateHandler(GenerateOp::kInductor, GenerateInductor);
   InstallSourceHandlers();
+  InstallOpampAndPolyHandlers();
 }
 
 void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {

@@ -8,8 +8,8 @@
 #include "engine/context/thread.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/spice/define_table.h"
-#include "engine/spice/model_library_services.h"
 #include "engine/spice/include_stack.h"
+#include "engine/spice/model_library_services.h"
 #include "platform/sys/global_locks.h"
 
 namespace orvx {
@@ -66,7 +66,18 @@ void IGenerationServices::FreeMacroInstances(CThread&) {}
 void IGenerationServices::ApplyGlobalSettings(CThread&, int) {}
 void IGenerationServices::ClearGivenOptionMarks() {}
 int IGenerationServices::BindModelByName(CThread&, ComponentItem&) { return 0; }
-int IGenerationServices::RunPass(CThread&, GenPass, int) { return 0; }
+namespace {
+GenPassHandler g_passHandlers[static_cast<int>(GenPass::kCount)] = {};
+}  // namespace
+
+void RegisterGenPass(GenPass pass, GenPassHandler handler) {
+  g_passHandlers[static_cast<int>(pass)] = handler;
+}
+
+int IGenerationServices::RunPass(CThread& context, GenPass pass, int argument) {
+  const GenPassHandler handler = g_passHandlers[static_cast<int>(pass)];
+  return handler ? handler(context, argument) : 0;
+}
 int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, std::string_view line,
                                         const PlaceRecord& place) {
   if (reader == SetUpReader::kParam && context.definitions) {

@@ -64,6 +64,11 @@ enum class GenPass : int {
   kCount
 };
 
+// The engine's own handler of a pass, used by the default RunPass; a pass
+// without one does nothing. Registered at start-up, before any generation.
+using GenPassHandler = int (*)(CThread& context, int argument);
+void RegisterGenPass(GenPass pass, GenPassHandler handler);
+
 // Readers of single dot commands that other parts of the reader provide.
 enum class SetUpReader : int {
   kArrayOrVar,

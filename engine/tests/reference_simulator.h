@@ -37,11 +37,11 @@ inline bool ReferenceSimulatorPresent() {
   return false;
 }
 
-// The values of the first point of every vector of an ASCII raw file, by
-// lower-case name ("v(1)", "i(v1)").
-inline std::map<std::string, double> ReadAsciiRaw(const std::string& path) {
+// The values of every point of every vector of an ASCII raw file, by
+// lower-case name ("v(1)", "i(v1)"), one map per point.
+inline std::vector<std::map<std::string, double>> ReadAsciiRawPoints(const std::string& path) {
   std::ifstream in(path);
-  std::map<std::string, double> values;
+  std::vector<std::map<std::string, double>> points;
   std::string line;
   int variables = 0;
   std::map<int, std::string> names;
@@ -59,25 +59,38 @@ inline std::map<std::string, double> ReadAsciiRaw(const std::string& path) {
         }
       }
     } else if (line.rfind("Values:", 0) == 0) {
-      // The first line carries the point number before the first value.
-      for (int i = 0; i < variables && std::getline(in, line); ++i) {
+      // Each point: its number before the first value, then one value a line.
+      std::map<std::string, double> point;
+      int i = 0;
+      while (std::getline(in, line)) {
         std::istringstream fields(line);
-        double value;
         if (i == 0) {
-          int point;
-          fields >> point;
+          int number;
+          if (!(fields >> number)) break;
         }
-        if (fields >> value) values[names[i]] = value;
+        double value;
+        if (fields >> value) point[names[i]] = value;
+        if (++i == variables) {
+          points.push_back(point);
+          point.clear();
+          i = 0;
+        }
       }
       break;
     }
   }
-  return values;
+  return points;
 }
 
-// Runs the deck (which must hold its analysis, e.g. ".op") and returns the
-// first point of its results; empty when the run produced nothing.
-inline std::map<std::string, double> RunReferenceSimulator(const std::string& deck) {
+// The values of the first point of every vector of an ASCII raw file.
+inline std::map<std::string, double> ReadAsciiRaw(const std::string& path) {
+  std::vector<std::map<std::string, double>> points = ReadAsciiRawPoints(path);
+  return points.empty() ? std::map<std::string, double>() : points.front();
+}
+
+// Runs the deck (which must hold its analysis, e.g. ".op" or ".tran") and
+// returns every point of its results; empty when the run produced nothing.
+inline std::vector<std::map<std::string, double>> RunReferenceSimulatorPoints(const std::string& deck) {
   std::string pattern = (std::filesystem::temp_directory_path() / "orvx_ref_XXXXXX").string();
   if (!mkdtemp(pattern.data())) return {};
   const std::filesystem::path folder = pattern;
@@ -96,7 +109,7 @@ inline std::map<std::string, double> RunReferenceSimulator(const std::string& de
   std::string program = kReferenceSimulator, batch = "-b", raw = "-r";
   std::string rawArgument = rawPath, deckArgument = deckPath;
   char* argv[] = {program.data(), batch.data(), raw.data(), rawArgument.data(), deckArgument.data(), nullptr};
-  std::map<std::string, double> values;
+  std::vector<std::map<std::string, double>> values;
   const pid_t child = fork();
   if (child == 0) {
     const int null = open("/dev/null", O_WRONLY);
@@ -109,10 +122,16 @@ inline std::map<std::string, double> RunReferenceSimulator(const std::string& de
   }
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-    values = ReadAsciiRaw(rawPath);
+    values = ReadAsciiRawPoints(rawPath);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return values;
+}
+
+// The first point of the deck's results; empty when the run produced nothing.
+inline std::map<std::string, double> RunReferenceSimulator(const std::string& deck) {
+  std::vector<std::map<std::string, double>> points = RunReferenceSimulatorPoints(deck);
+  return points.empty() ? std::map<std::string, double>() : points.front();
 }
 
 }  // namespace orvx::testing

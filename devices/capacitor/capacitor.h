@@ -1,0 +1,31 @@
+// The Capacitor family: set-up, the load with charge integration (linear,
+// voltage-dependent and carried capacitors), the temperature update from
+// the CAP model, and the shunt capacitors of the CSHUNT option.
+#pragma once
+
+namespace orvx {
+
+class CDeviceHeader;
+class CThread;
+
+// Slots of the CAP model.
+enum CapacitorSlot : int {
+  kCapC = 0,
+  kCapVc1,
+  kCapVc2,
+  kCapTc1,
+  kCapTc2,
+  kCapTMeasured,
+  kCapTAbs,
+  kCapTRelGlobal,
+  kCapTRelLocal,
+  kCapLs,
+  kCapRp,
+  kCapRs
+};
+
+int CapacitorSetup(CDeviceHeader& header);
+int CapacitorLoad(CDeviceHeader& header);
+void CapacitorUpdateTemperature(CDeviceHeader& header, double T);
+
+}  // namespace orvx

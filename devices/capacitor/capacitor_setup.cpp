@@ -1,0 +1,21 @@
+#include "devices/capacitor/capacitor.h"
+#include "devices/resistor/resistor.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+
+namespace orvx {
+
+int CapacitorSetup(CDeviceHeader& header) {
+  CThread& t = *header.owner;
+  LinkPassiveParasitics(t);
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    auto* c = static_cast<CCapacitorRecord*>(d);
+    // A carried capacitor is loaded by its companion source, unless its
+    // expression depends on time only.
+    if (c->Carried() && !c->timeOnly) continue;
+    if (const int code = t.AllocPairElements(c->node1, c->node2)) return code;
+  }
+  return 0;
+}
+
+}  // namespace orvx

@@ -1,0 +1,85 @@
+#include "devices/common/family_load.h"
+
+#include <exception>
+
+#include "core/errors/math_error.h"
+#include "core/math/complex_value.h"
+#include "engine/devices/core_records.h"
+#include "engine/solve/solve_types.h"
+#include "expr/compiler/rpn_header.h"
+
+namespace orvx {
+
+namespace {
+
+// The device as the failure report names it.
+std::string DeviceSource(const CDevice* device) {
+  return SolveHooks().partName && device ? SolveHooks().partName(device) : std::string();
+}
+
+}  // namespace
+
+int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression& expression, double* value) {
+  if (!expression.compiled) return 0;
+  ComplexValue result;
+  if (const int code = expression.compiled->gettotal(nullptr, &result)) {
+    if (code != kErrMessageReady) return code;
+    const std::string text = t.ErrorText;
+    std::string source = DeviceSource(device);
+    if (!expression.text.empty()) source += (source.empty() ? "" : ": ") + expression.text;
+    return ReportRunError(t, nullptr, text, source, device ? device->part : nullptr);
+  }
+  *value = result.re;
+  return 0;
+}
+
+int RefreshValue(CThread& t, CDevice* record, ValuedDevice& valued, void (*clamp)(const CThread&, double&)) {
+  CPassiveValue* passive = PassiveOf(record);
+  if (!passive) return 0;
+  if (!valued.hold) {
+    const RecordExpression& e =
+        AcTypeAnalysis(t) && valued.useFrequencyExpression ? valued.frequencyExpression : valued.expression;
+    if (e.compiled) {
+      double value = 0;
+      if (const int code = EvaluateRecordExpression(t, record, e, &value)) return code;
+      clamp(t, value);
+      passive->value = value;
+    }
+  }
+  valued.baseValue = passive->value;
+  return 0;
+}
+
+double NearestStandardValue(const std::vector<double>& list, double value) {
+  double best = value, distance = -1;
+  for (double v : list)
+    if (distance < 0 || std::fabs(v - value) < distance) {
+      best = v;
+      distance = std::fabs(v - value);
+    }
+  return best;
+}
+
+void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h) {
+  t.IntegrateState(h / 4);
+  const std::size_t s = static_cast<std::size_t>(h);
+  *ceq = t.stateDerivative[s] - t.ag0 * t.state[s];
+  *geq = t.ag0 * C;
+}
+
+int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {
+  CThread& t = *header.owner;
+  CDevice* device = nullptr;
+  try {
+    for (device = header.First(); device; device = CDeviceHeader::Next(device))
+      if (const int code = body(t, device)) return code;
+    return 0;
+  } catch (CMathErrorStr& e) {
+    AppendErrorStack(e, method);
+    return ReportRunException(t, nullptr, e, DeviceSource(device), device ? device->part : nullptr);
+  } catch (...) {
+    return kErrStructuredOther;
+  }
+}
+
+}  // namespace orvx

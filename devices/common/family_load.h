@@ -1,0 +1,58 @@
+// What the loads of the device families share: the node voltage with its
+// floor, expression values, the guarded walk over a family's records, and
+// the run flags derived from the context's modes.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "engine/context/thread.h"
+#include "engine/devices/record_bases.h"
+#include "engine/devices/valued_device.h"
+
+namespace orvx {
+
+// V(n1) - V(n2); a non-zero difference below 1e-50 in magnitude becomes
+// +-1e-50 so that divisions by it stay finite.
+inline double VoltageAcross(const CThread& t, int n1, int n2) {
+  double v = t.solution[static_cast<std::size_t>(n1)] - t.solution[static_cast<std::size_t>(n2)];
+  if (v != 0 && std::fabs(v) < 1e-50) v = v < 0 ? -1e-50 : 1e-50;
+  return v;
+}
+
+// The context's power totals the loads add to.
+inline constexpr int kTotalGenerated = 0;
+inline constexpr int kTotalDissipated = 1;
+inline constexpr int kTotalStored = 2;
+
+// The value of a record's compiled expression (its real part); 0 or the
+// evaluator's code. Nothing is evaluated without a compiled expression. An
+// error whose text is ready (15060) is reported first, naming the device.
+int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression& expression, double* value);
+
+// Unless the record holds its value, the value expression (the FREQ one in
+// AC-type analyses when generation chose it) into the record's value, with
+// clamp applied; 0 or the evaluator's code. Then baseValue = value.
+int RefreshValue(CThread& t, CDevice* record, ValuedDevice& valued, void (*clamp)(const CThread&, double&));
+
+// Whether the load reads the circuit's voltages (else initial conditions).
+inline bool UseSolutionVoltage(const CThread& t) {
+  return !((t.analysisMode == 1 && t.initMode == 2) || (t.useInitialConditions && t.initMode == 5));
+}
+
+// AC-type analysis (AC or stability).
+inline bool AcTypeAnalysis(const CThread& t) { return t.analysisKind == 1 || t.analysisKind == 5; }
+
+// The list value nearest to value.
+double NearestStandardValue(const std::vector<double>& list, double value);
+
+// Charge integration of one state (first slot h of the state vectors):
+// writes the present current and gives geq = Ag0*C and ceq = i0 - Ag0*q0.
+void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h);
+
+// Runs body for every record of the family; an exception inside one
+// record's load is reported against that record with the method's name.
+int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));
+
+}  // namespace orvx

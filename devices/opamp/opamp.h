@@ -1,0 +1,16 @@
+// The Opamp family: set-up and load of the ideal (level 1) and three-stage
+// (level 2) op-amps, and the op-amp step of the model check for levels 1 to
+// 3 (level 3 is the expansion generation made; it loads nothing here).
+#pragma once
+
+namespace orvx {
+
+class CDeviceHeader;
+class CThread;
+
+int OpampSetup(CDeviceHeader& header);
+int OpampLoad(CDeviceHeader& header);
+// 0, or 15055 after a reported problem.
+int CheckOpamps(CThread& context, double T);
+
+}  // namespace orvx

@@ -1,0 +1,41 @@
+// The Resistor family: set-up of four elements per resistor, the load with
+// value expressions, temperature factor and RMIN limits, and the
+// temperature update from the RES model.
+#pragma once
+
+namespace orvx {
+
+class CDeviceHeader;
+class CDevice;
+class CThread;
+
+// Slots of the RES model.
+enum ResistorSlot : int {
+  kResR = 0,
+  kResTc1,
+  kResTc2,
+  kResTce,
+  kResNm,
+  kResTMeasured,
+  kResTAbs,
+  kResTRelGlobal,
+  kResTRelLocal,
+  kResCp,
+  kResLs
+};
+
+int ResistorSetup(CDeviceHeader& header);
+void ResistorDeclareNodeLinks(CDeviceHeader& header, int pass);
+int ResistorLoad(CDeviceHeader& header);
+void ResistorUpdateTemperature(CDeviceHeader& header, double T);
+
+// Messages 13398 (|TC1| > 0.1) and 13399 (|TC2| > 0.001) for a resistor,
+// capacitor or inductor record, while the warning switch is on.
+void WarnTemperatureCoefficients(CThread& context, CDevice* record);
+void SetTemperatureCoefficientWarning(bool on);
+
+// Points resistors and capacitors at the LS, CP, RP and RS devices
+// generation made for them (found by owner and name).
+void LinkPassiveParasitics(CThread& context);
+
+}  // namespace orvx

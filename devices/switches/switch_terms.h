@@ -1,0 +1,19 @@
+// The S and W switch families' share of the preparation: their models must
+// have positive on and off resistances, and the update gives every device
+// the logarithmic terms of its smooth transition.
+#pragma once
+
+namespace orvx {
+
+class CThread;
+
+inline constexpr int kMsgSwitchResistance = 11867;
+
+// 0, or 15055 after message 11867 for the first S or W device whose model
+// has RON or ROFF at or below 0 (their logarithms would be NaN).
+int CheckSwitchResistances(CThread& context);
+// Log term ln(sqrt(RON*ROFF)), ratio term ln(RON/ROFF) and midpoint of
+// every S and W device.
+void UpdateSwitchTerms(CThread& context);
+
+}  // namespace orvx

@@ -1,0 +1,69 @@
+// Working fields of the resistor, capacitor and inductor records that the
+// device families keep between loads (value after temperature and limits,
+// temperature coefficients, expressions, parasitic links), and the output
+// values every loaded record reports when a probe or report asks for them.
+// Generation creates the records; the families in devices/ fill these.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/devices/device.h"
+#include "engine/devices/record_bases.h"
+
+namespace orvx {
+
+// Current and powers of a record, computed only while a plot, probe or
+// report asks for them: the record's valueMark asks for its current,
+// variableMark for current and power.
+class CDeviceOutputs {
+ public:
+  virtual ~CDeviceOutputs() = default;
+  double current = 0;
+  double powerDissipated = 0;
+  double reactivePower = 0;  // stored
+  double powerGenerated = 0;
+  std::int32_t region = 0;
+};
+inline CDeviceOutputs* OutputsOf(CDevice* device) { return dynamic_cast<CDeviceOutputs*>(device); }
+
+// The value held by a resistor, capacitor or inductor. The value from the
+// part (or its last evaluation) is CPassiveValue::value of the record.
+class ValuedDevice : public CValueExpressionRecord, public CDeviceOutputs {
+ public:
+  double baseValue = 0;       // before model multiplier and temperature factor
+  double effectiveValue = 0;  // what the matrix gets
+  double lastValue = 0;       // effectiveValue at the previous load
+  double tempFactor = 1;
+  double tc1 = 0, tc2 = 0;               // working coefficients (the part's or the model's)
+  RecordExpression frequencyExpression;  // FREQ: the value in AC-type analyses
+  std::int32_t useFrequencyExpression = 0;
+  std::int32_t hold = 0;  // expressions are not evaluated at load
+  // Values the device is restricted to (nearest is used); null for none.
+  const std::vector<double>* standardValues = nullptr;
+};
+
+class ResistorFields : public ValuedDevice {
+ public:
+  CDevice* seriesInductor = nullptr;  // LS, through an internal node
+  CDevice* parallelCap = nullptr;     // CP
+  std::uint8_t accounted = 1;         // 0: the owner accounts for current and power
+  double lastCpCurrent = 0;
+};
+
+class CapacitorFields : public ValuedDevice {
+ public:
+  RecordExpression chargeExpression;  // CHARGE
+  CDevice* seriesInductor = nullptr;
+  CDevice* parallelRes = nullptr;
+  CDevice* seriesRes = nullptr;
+  CDevice* companion = nullptr;  // the NFI source that carries a non-plain capacitor
+  std::uint8_t accounted = 1;
+  std::uint8_t linear = 1;
+  std::uint8_t plainExpression = 0;
+  std::uint8_t timeOnly = 0;
+  // Carried: its current is a companion source's, it stamps nothing itself.
+  bool Carried() const { return (expression.compiled && !plainExpression) || chargeExpression.compiled; }
+};
+
+}  // namespace orvx
