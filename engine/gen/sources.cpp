@@ -647,7 +647,7 @@ int GenerateLaplaceSource(CThread& context, ComponentItem& part) {
   return BindDevice(context, laplace, type, nullptr, nullptr, &part);
 }
 
-int GenerateDependentSource(CThread& context, ComponentItem& part) {
+int GenerateLinearControlledSource(CThread& context, ComponentItem& part) {
   const int type = context.GetEffectiveType(&part);
   int code = 0;
   const double gain = EvaluatePartAttribute(context, &part, kAttrIdValue, &code);
@@ -669,7 +669,7 @@ void InstallSourceHandlers() {
   RegisterGenerateHandler(GenerateOp::kTableSource, GenerateTableSource);
   RegisterGenerateHandler(GenerateOp::kLaplaceTableSource, GenerateFreqTableSource);
   RegisterGenerateHandler(GenerateOp::kLaplaceSource, GenerateLaplaceSource);
-  RegisterGenerateHandler(GenerateOp::kControlledSource4, GenerateDependentSource);
+  RegisterGenerateHandler(GenerateOp::kControlledSource4, GenerateLinearControlledSource);
   RegisterGenerateHandler(GenerateOp::kTransformer, GenerateTransformer);
   RegisterGenerateHandler(GenerateOp::kCore, GenerateCore);
   SetTableFallbackMaker(MakeTableFunctionSource);

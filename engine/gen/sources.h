@@ -84,7 +84,7 @@ int GenerateFunctionSource(CThread& context, ComponentItem& part);
 int GenerateTableSource(CThread& context, ComponentItem& part);
 int GenerateFreqTableSource(CThread& context, ComponentItem& part);
 int GenerateLaplaceSource(CThread& context, ComponentItem& part);
-int GenerateDependentSource(CThread& context, ComponentItem& part);
+int GenerateLinearControlledSource(CThread& context, ComponentItem& part);
 
 // Registers the callbacks above and the couplings' with the component-type
 // table, and the function-source fallback of failed tables.

@@ -330,13 +330,13 @@ TEST_F(SourceExpansion, LaplaceAndZForms) {
 }
 
 TEST_F(SourceExpansion, ControlledSourcesAndCouplings) {
-  ASSERT_EQ(GenerateDependentSource(context, *Part("H1", kTypeVofI, {{kAttrIdValue, "2*5"}})), 0)
+  ASSERT_EQ(GenerateLinearControlledSource(context, *Part("H1", kTypeVofI, {{kAttrIdValue, "2*5"}})), 0)
       << LastError();
   auto* h = Records<CDependentSourceRecord>(context, kFamDependentSource).back();
   EXPECT_EQ((std::vector<double>{double(h->controlPlus), double(h->controlMinus), double(h->outputPlus),
                                  double(h->outputMinus), double(h->recordKind), h->gain}),
             (std::vector<double>{3, 4, 1, 2, kTypeVofI, 10}));
-  EXPECT_EQ(GenerateDependentSource(context, *Part("G2", kTypeIofV, {{kAttrIdValue, "1+"}})),
+  EXPECT_EQ(GenerateLinearControlledSource(context, *Part("G2", kTypeIofV, {{kAttrIdValue, "1+"}})),
             kErrAlreadyReported);
 
   ASSERT_EQ(GenerateTransformer(context, *Part("K1", kTypeTransformer, {{kAttrIdValue, "1m, 4m, 0.99"}})), 0)
@@ -436,7 +436,7 @@ TEST_F(SourceExpansion, CurrentProbesOfPins) {
   EXPECT_EQ(expression.InsertCurrentProbe(1, true, "_I", inductor), 9);
 
   // Records with more than two terminals cannot have one here.
-  ASSERT_EQ(GenerateDependentSource(context, *Part("E1", 28, {{kAttrIdValue, "1"}})), 0);
+  ASSERT_EQ(GenerateLinearControlledSource(context, *Part("E1", 28, {{kAttrIdValue, "1"}})), 0);
   EXPECT_EQ(expression.InsertCurrentProbe(0, true, "_I", context.families[kFamDependentSource].Last()), -1);
   EXPECT_EQ(expression.InsertCurrentProbe(0, true, "_I", nullptr), -1);
 }
