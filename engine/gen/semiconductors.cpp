@@ -51,8 +51,9 @@ int ReadTransistorInstance(CThread& context, DrawingItem* part, const std::strin
                            TransistorInstance& out) {
   GivenValue positional, area, multiplier, first, second, temperature;
   int off = 0;
-  if (const int code = ScanByTemplate(&context, value.c_str(), kBipolarTemplate, part,
-                                      {&positional, &area, &multiplier, &off, &first, &second, &temperature}))
+  if (const int code =
+          ScanPartTemplate(context, part, value, kBipolarTemplate,
+                           {&positional, &area, &multiplier, &off, &first, &second, &temperature}))
     return code;
   if (temperature.given) WarnInstanceTemp(context, part);
   const double areaValue = positional.given ? positional.value : area.given ? area.value : 1.0;
@@ -115,7 +116,8 @@ CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int ca
   }
   if (model->modelType == kModelJuncap || model->modelType == kModelJuncap2) {
     KitDiodeCreator creator = (model->modelType == kModelJuncap ? g_juncap : g_juncap2).load();
-    if (creator) *code = creator(context, part, model, anode, cathode);
+    *code = creator ? creator(context, part, model, anode, cathode)
+                    : ReportMissingKit(context, part, model->modelType);
     return nullptr;
   }
   if (model->modelType != kModelDiode) return nullptr;
@@ -135,8 +137,8 @@ CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int ca
 
   GivenValue positional, area, multiplier, initial, temperature;
   int off = 0;
-  *code = ScanByTemplate(&context, value.c_str(), kDiodeTemplate, part,
-                         {&positional, &area, &multiplier, &off, &initial, &temperature});
+  *code = ScanPartTemplate(context, part, value, kDiodeTemplate,
+                           {&positional, &area, &multiplier, &off, &initial, &temperature});
   if (*code) return nullptr;
   if (temperature.given) WarnInstanceTemp(context, part);
   diode->area = positional.given ? positional.value : area.given ? area.value : 1.0;
@@ -172,7 +174,7 @@ CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, con
   const int kind = model->modelType;
   if (kind >= 44 && kind <= 49) {
     KitBipolarCreator creator = (kind <= 47 ? g_mextram : g_modella).load();
-    if (creator) *code = creator(context, part, model, pins);
+    *code = creator ? creator(context, part, model, pins) : ReportMissingKit(context, part, kind);
     return nullptr;
   }
   if (IsThermalBipolar(type)) {
@@ -311,8 +313,8 @@ int GenerateGaAsFet(CThread& context, ComponentItem& part) {
   if ((code = ReadSemiconductorValue(context, part, value))) return code;
   GivenValue positional, area, vds, vgs, temperature;
   int off = 0;
-  if ((code = ScanByTemplate(&context, value.c_str(), kGaAsFetTemplate, &part,
-                             {&positional, &area, &off, &vds, &vgs, &temperature})))
+  if ((code = ScanPartTemplate(context, &part, value, kGaAsFetTemplate,
+                               {&positional, &area, &off, &vds, &vgs, &temperature})))
     return code;
   if (temperature.given) WarnInstanceTemp(context, &part);
   g->area = positional.given ? positional.value : area.given ? area.value : 1.0;
@@ -345,9 +347,9 @@ int GenerateIgbt(CThread& context, ComponentItem& part) {
   if ((code = ReadSemiconductorValue(context, part, value))) return code;
   GivenValue area, wb, agd, kp, tau, temperature, ic[4];
   int off = 0;
-  if ((code =
-           ScanByTemplate(&context, value.c_str(), kIgbtTemplate, &part,
-                          {&area, &wb, &agd, &kp, &tau, &off, &temperature, &ic[0], &ic[1], &ic[2], &ic[3]})))
+  if ((code = ScanPartTemplate(
+           context, &part, value, kIgbtTemplate,
+           {&area, &wb, &agd, &kp, &tau, &off, &temperature, &ic[0], &ic[1], &ic[2], &ic[3]})))
     return code;
   if (temperature.given) WarnInstanceTemp(context, &part);
   const GivenValue* values[5] = {&area, &wb, &agd, &kp, &tau};
@@ -363,6 +365,7 @@ int GenerateIgbt(CThread& context, ComponentItem& part) {
     z->initial[i] = ic[i].value;
     if (ic[i].given) z->initialGiven |= 1 << i;
   }
+  if ((code = ApplySteppedValues(context, &part, z, kTypeIgbt))) return code;
   for (int i = 0; i < 3; ++i) z->pins[i] = PinNode(part, i);
   z->innerBase = InternalNode(context, &part, "_BASE_INT", &code);
   if (!code) z->innerEmitter = InternalNode(context, &part, "_EMIT_INT", &code);

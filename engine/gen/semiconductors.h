@@ -37,7 +37,7 @@ inline constexpr const char* kIgbtTemplate =
 inline constexpr const char* kDiodeTemplate = "<[%t][AREA=%t][M=%t][OFF%d][IC=%t][TEMP=%t]>";
 
 // Creators of the compact-model kit's junction models; the kit binding
-// registers them. Without one nothing is created (result 0).
+// registers them. Without one the part is refused (this build has no kit).
 using KitDiodeCreator = int (*)(CThread& context, DrawingItem* part, ModelRecord* model, int anode,
                                 int cathode);
 void SetKitDiodeCreators(KitDiodeCreator juncap, KitDiodeCreator juncap2);
@@ -51,7 +51,7 @@ CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int ca
 int GenerateDiode(CThread& context, ComponentItem& part);
 
 // Creators of the compact-model kit's bipolar models (Mextram, Modella);
-// the kit binding registers them. Without one nothing is created.
+// the kit binding registers them. Without one the part is refused.
 using KitBipolarCreator = int (*)(CThread& context, DrawingItem* part, ModelRecord* model, const int pins[4]);
 void SetKitBipolarCreators(KitBipolarCreator mextram, KitBipolarCreator modella);
 // A Bipolar record on the pins (collector, base, emitter, substrate) for a

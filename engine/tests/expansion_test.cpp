@@ -1,7 +1,6 @@
 // Component expansion framework and the table readers: value tuples,
 // bracket checks and point tables, internal node names, device binding and
 // the node connectivity table.
-#include "engine/tests/text_contains.h"
 #include "engine/gen/expansion.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
+#include "engine/gen/mosfets.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/spice_tables.h"
@@ -30,6 +30,7 @@
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
+#include "engine/tests/text_contains.h"
 #include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
@@ -363,6 +364,12 @@ class DiodeExpansion : public Expansion {
       case kTypePjfet:
         rc = GenerateJfet(context, *part);
         break;
+      case kTypeNmos:
+      case kTypePmos:
+      case kTypeNmosT:
+      case kTypePmosT:
+        rc = GenerateMosfet(context, *part);
+        break;
       default:
         rc = GenerateBipolar(context, *part);
         break;
@@ -600,6 +607,181 @@ TEST_F(DiodeExpansion, GaAsFetAndIgbt) {
   EXPECT_EQ(r1->name, "R1");
   EXPECT_EQ(r1->resistance, 1e15);
   EXPECT_EQ((std::vector<int>{r1->node1, r1->node2}), (std::vector<int>{11, 3}));
+}
+
+class MosfetExpansion : public DiodeExpansion {
+ protected:
+  ComponentItem* Mos(const char* name, const char* value, const char* model, int type = kTypeNmos) {
+    return Diode(name, value, model, 1, 2, type, 3, 4);
+  }
+  template <class Record = CMosfetRecord>
+  Record* Last(int family) {
+    return static_cast<Record*>(context.families[family].Last());
+  }
+  std::vector<std::string> NodeNames(std::size_t n) const {
+    std::vector<std::string> out;
+    const auto& e = context.nodeNames.entries;
+    for (std::size_t i = e.size() - std::min(n, e.size()); i < e.size(); ++i) out.push_back(e[i].name);
+    return out;
+  }
+};
+
+TEST_F(MosfetExpansion, SpiceLevelsNodesDefaultsAndPolarity) {
+  Model(".MODEL MN NMOS(LEVEL=2 RD=5 RSH=10)");
+  Model(".MODEL MP PMOS(RG=1 RB=2)");
+  Model(".MODEL MSH NMOS(RSH=10)");
+  context.nodeCount = 4;
+  context.options.DEFL = 7e-6;
+  context.options.DEFAS = 3e-12;
+
+  // RD gives the drain node, RSH times NRS the source node; gate and body
+  // stay on their pins.
+  ASSERT_EQ(Generate(Mos("M1", "(W=10u NRS=2 M=0 OFF IC=1,2,3)", "MN")), 0) << LastError();
+  auto* m1 = Last(kFamMosfet);
+  EXPECT_EQ(NodeNames(2), (std::vector<std::string>{"M1_DRAIN_INT", "M1_SOURCE_INT"}));
+  EXPECT_EQ((std::vector<int>{m1->innerGate, m1->innerDrain, m1->innerSource, m1->innerBody}),
+            (std::vector<int>{2, 5, 6, 4}));
+  EXPECT_EQ(m1->level, 2);
+  EXPECT_EQ(m1->m, 1);  // not positive: 1
+  EXPECT_DOUBLE_EQ(m1->w, 10e-6);
+  EXPECT_EQ(m1->l, 7e-6);  // DEFL
+  EXPECT_EQ(m1->as, 3e-12);
+  EXPECT_EQ(m1->off, 1);
+  EXPECT_EQ(m1->initialGiven, 7);
+  EXPECT_EQ(m1->initial[2], 3);
+  EXPECT_EQ(m1->scale, 1.0);
+  EXPECT_EQ(m1->model->ModelValues[60], 1.0);
+
+  ASSERT_EQ(Generate(Mos("M2", "L=1u", "MP", kTypePmos)), 0) << LastError();
+  auto* m2 = Last(kFamMosfet);
+  EXPECT_EQ(NodeNames(2), (std::vector<std::string>{"M2_GATE_INT", "M2_BODY_INT"}));
+  EXPECT_EQ((std::vector<int>{m2->innerGate, m2->innerDrain, m2->innerSource, m2->innerBody}),
+            (std::vector<int>{7, 1, 3, 8}));
+  EXPECT_EQ(m2->level, 1);
+  EXPECT_EQ(m2->model->ModelValues[60], -1.0);  // the part type sets the polarity
+
+  // A sheet resistance with no squares adds no node.
+  ASSERT_EQ(Generate(Mos("M3", "", "MSH")), 0) << LastError();
+  auto* m3 = Last(kFamMosfet);
+  EXPECT_EQ((std::vector<int>{m3->innerDrain, m3->innerSource}), (std::vector<int>{1, 3}));
+  EXPECT_EQ(context.nodeCount, 8);
+
+  EXPECT_EQ(Generate(Mos("M4", "", "MN", kTypeNmosT)), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgThermalMosModel))) << LastError();
+  EXPECT_EQ(Generate(Mos("M5", "L=1u BOGUS=1", "MN")), kErrAlreadyReported);
+}
+
+TEST_F(MosfetExpansion, BsimFamiliesAndTheNqsNode) {
+  Model(".MODEL B1 NMOS(LEVEL=4 RD=1)");
+  Model(".MODEL B2 PMOS(LEVEL=5)");
+  Model(".MODEL B3 NMOS(LEVEL=8 NQSMOD=1 RS=1)");
+  Model(".MODEL B3OFF NMOS(LEVEL=8)");
+  context.nodeCount = 4;
+
+  ASSERT_EQ(Generate(Mos("M1", "L=1u W=1u", "B1")), 0) << LastError();
+  EXPECT_EQ(Last(kFamBsim1)->level, 4);
+  EXPECT_EQ(Last(kFamBsim1)->innerDrain, 5);
+  EXPECT_EQ(Last(kFamBsim1)->model->ModelValues[98], 1.0);
+  ASSERT_EQ(Generate(Mos("M2", "", "B2", kTypePmos)), 0) << LastError();
+  EXPECT_EQ(Last(kFamBsim2)->level, 5);
+  EXPECT_EQ(Last(kFamBsim2)->model->ModelValues[158], -1.0);
+
+  // NQSMOD of the model turns the charge node on; the instance overrides it.
+  ASSERT_EQ(Generate(Mos("M3", "", "B3")), 0) << LastError();
+  auto* m3 = Last(kFamBsim3);
+  EXPECT_EQ(NodeNames(2), (std::vector<std::string>{"M3_SOURCE_INT", "M3_QNODE_INT"}));
+  EXPECT_EQ((std::vector<int>{m3->level, m3->innerSource, m3->chargeNode}), (std::vector<int>{8, 6, 7}));
+  ASSERT_EQ(Generate(Mos("M4", "NQSMOD=0", "B3")), 0) << LastError();
+  EXPECT_EQ(Last(kFamBsim3)->chargeNode, 0);
+  ASSERT_EQ(Generate(Mos("M5", "NQSMOD=1 ACNQSMOD=1", "B3OFF")), 0) << LastError();
+  EXPECT_EQ(Last(kFamBsim3)->chargeNode, 9);
+  EXPECT_EQ(Last(kFamBsim3)->nqsGiven, 3);
+  EXPECT_EQ(Last(kFamBsim3)->model->ModelValues[421], 1.0);
+}
+
+TEST_F(MosfetExpansion, BinsAreChosenByLengthAndWidth) {
+  Model(".MODEL NB.1 NMOS(LEVEL=8 LMIN=1u LMAX=2u WMIN=1u WMAX=10u)");
+  Model(".MODEL NB.2 NMOS(LEVEL=8 LMIN=2u LMAX=4u WMIN=1u WMAX=10u RD=1)");
+  Model(".MODEL PLAIN NMOS(LEVEL=1)");
+  context.nodeCount = 4;
+  double l = 0, w = 0;
+  EXPECT_EQ(MosfetGeometry(context, nullptr, "L = 3u W={2u*2}", &l, &w), 3);
+  EXPECT_DOUBLE_EQ(l, 3e-6);
+  EXPECT_DOUBLE_EQ(w, 4e-6);
+  EXPECT_EQ(MosfetGeometry(context, nullptr, "XL=1 WL=2 (L=1)", &l, &w), 0);
+
+  ASSERT_EQ(Generate(Mos("M1", "L=3u W=5u", "NB")), 0) << LastError();
+  EXPECT_TRUE(Contains(Last(kFamBsim3)->model->scopedName, "NB.2")) << Last(kFamBsim3)->model->scopedName;
+  EXPECT_EQ(Last(kFamBsim3)->innerDrain, 5);
+
+  // A stepping run's geometry comes first.
+  ExpansionHooks hooks;
+  hooks.steppedGeometry = [](CThread&, DrawingItem*, double* length, double*) {
+    *length = 1.5e-6;
+    return 1;
+  };
+  ExpansionHooks saved = SetExpansionHooks(hooks);
+  ASSERT_EQ(Generate(Mos("M2", "L=3u W=5u", "NB")), 0) << LastError();
+  EXPECT_EQ(Last(kFamBsim3)->innerDrain, 1);  // NB.1 has no RD
+  SetExpansionHooks(saved);
+
+  // A plain model named by MODEL binds whatever the geometry.
+  ASSERT_EQ(Generate(Mos("M3", "L=30u W=5u", "PLAIN")), 0) << LastError();
+  EXPECT_DOUBLE_EQ(Last(kFamMosfet)->l, 30e-6);
+
+  // No bin fits: the bins are listed, then the ordinary lookup fails.
+  const std::size_t before = host.errorWindow.size();
+  EXPECT_EQ(Generate(Mos("M4", "L=30u W=5u", "NB")), kErrAlreadyReported);
+  ASSERT_EQ(host.errorWindow.size(), before + 2);
+  const std::string bins = host.errorWindow[before].text;
+  EXPECT_TRUE(Contains(bins, MessageStem(kMsgNoFittingBin))) << bins;
+  EXPECT_TRUE(Contains(bins, "NB.1") && Contains(bins, "NB.2")) << bins;
+  EXPECT_TRUE(Contains(LastError(), "NB")) << LastError();
+}
+
+int g_kitCalls = 0;
+int CountingKitCreator(CThread&, ComponentItem&, ModelRecord*, const int pins[4], const std::string&) {
+  ++g_kitCalls;
+  return pins[3] == 4 ? 0 : kErrAlreadyReported;
+}
+
+TEST_F(MosfetExpansion, Bsim4EkvAndKitModels) {
+  Model(".MODEL M4 NMOS(LEVEL=14)");
+  Model(".MODEL ME PMOS(LEVEL=44)");
+  Model(".MODEL MK NMOS(LEVEL=11001)");
+  context.nodeCount = 4;
+  ASSERT_EQ(Generate(Mos("M1", "L=1u W=2u NF=2 OFF RGATEMOD=1 IC=1,2", "M4")), 0) << LastError();
+  auto* b4 = Last<CBsim4Record>(kFamBsim4);
+  EXPECT_EQ(b4->serial, 1);
+  EXPECT_EQ(b4->Value(kB4NF, 1), 2);
+  EXPECT_EQ(b4->Value(kB4RGATEMOD, 0), 1);
+  EXPECT_EQ(b4->Value(kB4SA, -1), -1);  // not given
+  EXPECT_EQ(b4->off, 1);
+  EXPECT_EQ(b4->initial[1], 2);
+  EXPECT_EQ((std::vector<int>{b4->pins[0], b4->pins[1], b4->pins[2], b4->pins[3]}),
+            (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(b4->model->ModelValues[916], 1.0);
+  EXPECT_EQ(Generate(Mos("M2", "", "M4", kTypeNmosT)), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgThermalMosModel))) << LastError();
+
+  GenerationNotes().clear();
+  ASSERT_EQ(Generate(Mos("M3", "L=1u W=1u NP=3 TEMP=50 OFF", "ME", kTypePmos)), 0) << LastError();
+  auto* ekv = Last<CEkvRecord>(kFamEkv);
+  EXPECT_EQ(ekv->serial, 1);
+  EXPECT_EQ(ekv->Value(kEkvNP, 1), 3);
+  EXPECT_EQ(ekv->temperature, 50);
+  EXPECT_EQ(ekv->off, 1);
+  EXPECT_EQ(ekv->model->ModelValues[85], -1.0);
+  EXPECT_EQ(GenerationNotes().rfind("M3: ", 0), 0u);
+  EXPECT_EQ(context.nodeCount, 4);  // neither adds nodes of its own here
+
+  // A kit model without the kit is refused; with a creator it goes there.
+  EXPECT_EQ(Generate(Mos("M5", "", "MK")), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "compact-model kit")) << LastError();
+  SetKitMosfetCreator(KitMosModel::kMos11, CountingKitCreator);
+  EXPECT_EQ(Generate(Mos("M6", "", "MK")), 0);
+  EXPECT_EQ(g_kitCalls, 1);
+  SetKitMosfetCreator(KitMosModel::kMos11, nullptr);
 }
 
 TEST_F(Expansion, NodeLinksAreEnteredOnce) {
