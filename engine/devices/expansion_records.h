@@ -9,6 +9,7 @@
 
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
+#include "engine/spice/model_binding.h"  // ToleranceRecord
 
 namespace orvx {
 
@@ -45,14 +46,29 @@ struct PassiveInstance {
   std::int32_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
 };
 
-class CResistorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
+// A lot tolerance given on the part's value ("LOT/1/GAUSS=5%").
+class CLotTolerance {
+ public:
+  virtual ~CLotTolerance() = default;
+  ToleranceRecord lotTolerance;
+  std::int32_t lotGiven = 0;
+};
+inline CLotTolerance* LotToleranceOf(CDevice* device) { return dynamic_cast<CLotTolerance*>(device); }
+
+class CResistorRecord : public CTwoTerminalDevice,
+                        public CPassiveValue,
+                        public CGeneratedFields,
+                        public CLotTolerance {
  public:
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
   PassiveInstance instance;
 };
 
-class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public CGeneratedFields {
+class CCapacitorRecord : public CTwoTerminalDevice,
+                         public CPassiveValue,
+                         public CGeneratedFields,
+                         public CLotTolerance {
  public:
   double capacitance = 0;
   PassiveInstance instance;
@@ -61,7 +77,8 @@ class CCapacitorRecord : public CTwoTerminalDevice, public CPassiveValue, public
 class CInductorRecord : public CTwoTerminalDevice,
                         public CPassiveValue,
                         public CGeneratedFields,
-                        public CBranchRecord {
+                        public CBranchRecord,
+                        public CLotTolerance {
  public:
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed

@@ -15,6 +15,7 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "core/errors/result_codes.h"
+#include "core/files/spice_dialect.h"
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -26,6 +27,7 @@
 #include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/spice_tables.h"
+#include "engine/gen/value_text.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
@@ -339,6 +341,12 @@ class DiodeExpansion : public Expansion {
     part->nodeCount = 4;
     return part;
   }
+  // A part that is not generated gives its pin array back to the test.
+  ComponentItem* Unpinned(ComponentItem* part) {
+    part->nodes = nullptr;
+    part->nodeCount = 0;
+    return part;
+  }
   int Generate(ComponentItem* part) {
     int rc = 0;
     switch (part->definition->type) {
@@ -593,7 +601,18 @@ TEST_F(DiodeExpansion, GaAsFetAndIgbt) {
   EXPECT_EQ(Generate(Diode("B2", "AREA=0", "GF", 1, 2, kTypeGaAsFet, 3)), kErrAlreadyReported);
 
   context.nodeCount = 10;
+  // Stepped values reach the IGBT before its nodes are made.
+  std::vector<int> stepped;
+  ExpansionHooks hooks;
+  hooks.applySteppedValues = [&stepped](CThread&, DrawingItem*, CDevice* device, int type) {
+    stepped.push_back(type);
+    static_cast<CIgbtRecord*>(device)->kp = 7;
+    return 0;
+  };
+  const ExpansionHooks saved = SetExpansionHooks(hooks);
   ASSERT_EQ(Generate(Diode("Z1", "AREA=2 TAU=1u IC=1,2,3", "ZI", 1, 2, kTypeIgbt, 3)), 0) << LastError();
+  SetExpansionHooks(saved);
+  EXPECT_EQ(stepped, (std::vector<int>{kTypeIgbt}));
   auto* z = static_cast<CIgbtRecord*>(context.families[kFamIgbt].Last());
   auto* r1 = static_cast<CResistorRecord*>(context.families[kFamResistor].Last());
   EXPECT_EQ(e[e.size() - 2].name, "Z1_BASE_INT");
@@ -601,12 +620,159 @@ TEST_F(DiodeExpansion, GaAsFetAndIgbt) {
   EXPECT_EQ((std::vector<int>{z->innerBase, z->innerEmitter}), (std::vector<int>{11, 12}));
   EXPECT_EQ(z->area, 2);
   EXPECT_EQ(z->tau, 1e-6);
+  EXPECT_EQ(z->kp, 7);
   EXPECT_EQ(z->given, 0x11);
   EXPECT_EQ(z->initialGiven, 0x7);
   EXPECT_EQ(r1->owner, z);
   EXPECT_EQ(r1->name, "R1");
   EXPECT_EQ(r1->resistance, 1e15);
   EXPECT_EQ((std::vector<int>{r1->node1, r1->node2}), (std::vector<int>{11, 3}));
+}
+
+TEST_F(DiodeExpansion, DialectValueAndModelOrder) {
+  Model(".MODEL RM RES(R=1)");
+  struct Case {
+    int dialect;
+    const char* value;
+    const char* model;
+    const char* modelAfter;
+    const char* valueAfter;
+    bool bound;
+    int code;
+    int dialectAfter;
+  };
+  const int s3 = kSpice3, amb = kAmbiguousSpice, hs = kHSpice;
+  const Case cases[] = {
+      {s3, "5 RM TC=1", "", "RM", "5 TC=1", true, 0, s3},
+      {amb, "RM 5", "", "RM", "5", true, 0, amb},
+      {amb, "5 RM", "", "RM", "5", true, 0, s3},  // the model came second: SPICE3
+      {hs, "RM", "", "RM", "0", true, 0, hs},
+      {s3, "5", "RM", "RM", "5", true, 0, s3},  // MODEL stands in for the second word
+      {s3, "", "", "", "0", false, 0, s3},
+      {amb, "", "", "", "0", false, 0, s3},
+      {s3, "5 NOPE", "", "NOPE", "5", false, kErrAlreadyReported, s3},
+      {s3, "TC1=1", "XVAL", "", "XVAL TC1=1", false, 0, s3},  // MODEL was the value
+      {kPSpice, "5", "RM", "RM", "5", true, 0, kPSpice},      // other dialects bind MODEL as it stands
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ComponentItem* r =
+        Unpinned(Diode(("R" + std::to_string(++n)).c_str(), c.value, c.model, 1, 2, kTypeResistor));
+    r->spiceDialect = c.dialect;
+    int code = -1;
+    const int entry = SplitDialectValue(context, r, &code);
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(entry >= 0, c.bound);
+    EXPECT_EQ(code, c.code);
+    EXPECT_STREQ(GetAttributeText(r, kAttrIdModel), c.modelAfter);
+    EXPECT_STREQ(GetAttributeText(r, kAttrIdResistance), c.valueAfter);
+    EXPECT_EQ(r->spiceDialect, c.dialectAfter);
+  }
+  EXPECT_TRUE(Contains(LastError(), "NOPE")) << LastError();
+}
+
+TEST_F(DiodeExpansion, LotTolerancesOnValues) {
+  std::vector<std::string> rows;
+  ExpansionHooks hooks;
+  hooks.addPartTolerance = [&rows](CThread&, DrawingItem* part, std::string_view parameter,
+                                   std::string_view text) {
+    rows.push_back(CopyPartName(part) + ":" + std::string(parameter) + ":" + std::string(text));
+  };
+  const ExpansionHooks saved = SetExpansionHooks(hooks);
+  ComponentItem* part = Part("R1");
+  CResistorRecord r;
+  r.nominalValue = 1000;
+  const std::string text = "LOT/3/GAUSS = 10% TC=1";
+  std::size_t position = 0;
+  ASSERT_EQ(ReadTolerance(context, &r, &position, part, text, true), 0) << LastError();
+  EXPECT_EQ(text.substr(position), "TC=1");
+  EXPECT_EQ(r.lotGiven, 1);
+  EXPECT_DOUBLE_EQ(r.lotTolerance.lot, 100);
+  EXPECT_EQ(r.lotTolerance.lotNumber, 3);
+  EXPECT_EQ(r.lotTolerance.lotDistribution, kDistributionGauss);
+  EXPECT_EQ(rows, (std::vector<std::string>{"R1:value:LOT/3/GAUSS=10%"}));
+
+  // Not a tolerance: left untouched.
+  for (const char* other : {"LOTS=1", "TC=1 LOT=1", "LOT"}) {
+    position = 0;
+    EXPECT_EQ(ReadTolerance(context, &r, &position, part, other, true), 0) << other;
+    EXPECT_EQ(position, 0u) << other;
+  }
+  // A bad value is reported with the lot number's label.
+  position = 0;
+  EXPECT_EQ(ReadTolerance(context, &r, &position, part, "LOT=(1", true), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "Lot #:")) << LastError();
+  // A secondary run context keeps the tolerance but lists nothing.
+  context.contextIndex = 1;
+  position = 0;
+  ASSERT_EQ(ReadTolerance(context, &r, &position, part, "LOT=5", true), 0);
+  EXPECT_DOUBLE_EQ(r.lotTolerance.lot, 5);
+  EXPECT_EQ(rows.size(), 1u);
+  context.contextIndex = 0;
+  SetExpansionHooks(saved);
+}
+
+TEST_F(DiodeExpansion, ModelsByNameTextParametersAndLocations) {
+  Model(".MODEL DN D(IS=1e-14)");
+  Model(".MODEL IOM UIO()");
+  ComponentItem* d = Unpinned(Diode("D1", "", "DN", 1, 2));
+  SetAttribute(d, kAttrIdIoModel, "IOM");
+  int code = -1;
+  EXPECT_GE(BindModelByName(context, 0, d, kAttrIdModel, &code), 0);
+  EXPECT_EQ(code, 0);
+  EXPECT_GE(BindModelByName(context, 0, d, kAttrIdIoModel, &code), 0);
+  SetAttribute(d, kAttrIdModel, "NOSUCH");
+  const std::size_t reports = host.errorWindow.size();
+  EXPECT_EQ(BindModelByName(context, 0, d, kAttrIdModel, &code), -1);
+  EXPECT_EQ(code, 0);  // a miss is no error here
+  EXPECT_EQ(host.errorWindow.size(), reports);
+
+  TextParameter parameter;
+  ASSERT_EQ(SetTextParameter(context, "V(1)*2", parameter), 0);
+  EXPECT_EQ(parameter.kind, kParameterText);
+  EXPECT_EQ(parameter.text, "V(1)*2");
+  TextParameter optional;
+  EXPECT_EQ(ReadOptionalText(context, d, optional, kAttrIdCoupling), 0);  // empty: dropped
+  EXPECT_EQ(optional.kind, 0);
+  SetAttribute(d, kAttrIdCoupling, "0.9");
+  EXPECT_EQ(ReadOptionalText(context, d, optional, kAttrIdCoupling), 0);
+  EXPECT_EQ(optional.text, "0.9");
+  std::int32_t first = 0, second = 0;
+  SetAttribute(d, kAttrIdDataPoints, "12.7");
+  ASSERT_EQ(ReadDataPointCount(context, &first, &second, d), 0);
+  EXPECT_EQ((std::vector<int>{first, second}), (std::vector<int>{12, 12}));
+  SetAttribute(d, kAttrIdDataPoints, "1+");
+  EXPECT_EQ(ReadDataPointCount(context, &first, &second, d), kErrAlreadyReported);
+
+  // The first located report wins; a suppressed record takes none.
+  ErrorLocation location;
+  SetErrorLocation(context, d, &location);
+  EXPECT_EQ(location.kind, 1);
+  EXPECT_EQ(location.object, d);
+  ComponentItem* other = Part("D2");
+  SetErrorLocation(context, other, &location);
+  EXPECT_EQ(location.object, d);
+  ErrorLocation off;
+  off.suppressed = true;
+  SetErrorLocation(context, d, &off);
+  EXPECT_EQ(off.kind, 0);
+  SourcePos place;
+  place.placeKind = kPlaceTextLine;
+  place.object = PlaceItemWord(17);
+  ErrorLocation line;
+  SetErrorLocation(context, &place, &line);
+  EXPECT_EQ((std::vector<int>{line.kind, line.line}), (std::vector<int>{3, 17}));
+  ExpansionHooks hooks;
+  hooks.locateItem = [](CThread&, const DrawingItem*, ErrorLocation& record) {
+    record.kind = 3;
+    record.line = 5;
+    return true;
+  };
+  const ExpansionHooks saved = SetExpansionHooks(hooks);
+  ErrorLocation mapped;
+  SetErrorLocation(context, other, &mapped);
+  EXPECT_EQ((std::vector<int>{mapped.kind, mapped.line}), (std::vector<int>{3, 5}));
+  SetExpansionHooks(saved);
 }
 
 class MosfetExpansion : public DiodeExpansion {
