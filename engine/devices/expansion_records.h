@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "engine/devices/core_records.h"
@@ -25,6 +26,17 @@ class CGeneratedFields {
 };
 inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) {
   return dynamic_cast<CGeneratedFields*>(device);
+}
+
+// A new record of a family, its header set and appended to the family's
+// list; null when memory runs out.
+template <class Record>
+Record* NewDeviceRecord(CDeviceHeader& header) {
+  auto* record = new (std::nothrow) Record;
+  if (!record) return nullptr;
+  record->header = &header;
+  header.AddDevice(record);
+  return record;
 }
 
 // A device parameter that may hold a text: kind 1 a number, 2 a text.

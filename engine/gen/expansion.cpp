@@ -69,14 +69,11 @@ std::string AfterLastDot(const std::string& text) {
 template <class Record>
 Record* NewAuxRecord(CThread& context, int family, int node1, int node2, int* code, CDevice* owner,
                      const char* name) {
-  auto* record = new (std::nothrow) Record;
+  auto* record = NewDeviceRecord<Record>(context.families[family]);
   if (!record) {
     *code = kErrOutOfMemory;
     return nullptr;
   }
-  CDeviceHeader& header = context.families[family];
-  record->header = &header;
-  header.AddDevice(record);
   record->node1 = node1;
   record->node2 = node2;
   record->owner = owner;
@@ -124,6 +121,7 @@ int BindDevice(CThread& context, CDevice* device, int typeNumber, ModelRecord* m
     value = EvaluateTextWithResult(power, &error, &context, 0);
     if (!error.empty()) {
       ReportMessage(&context, 0, "NF", part, "#E%s", error.c_str());
+      SetErrorLocation(context, part);
       return kErrAlreadyReported;
     }
   }
@@ -200,6 +198,7 @@ double EvaluatePartAttribute(CThread& context, DrawingItem* part, std::uint64_t 
   if (!error.empty()) {
     const char* name = StandardAttributeName(static_cast<std::int64_t>(attribute));
     ReportMessage(&context, 0, "NMF", part, "Attribute:", name ? name : "", "#E%s", error.c_str());
+    SetErrorLocation(context, part);
     *code = kErrAlreadyReported;
     return 0;
   }
@@ -234,6 +233,7 @@ int ReportExpansionError(CThread& context, int code, DrawingItem* part, const ch
     ReportMessage(&context, 0, "NME", part, "Attribute:", attribute, code);
   else
     ReportMessage(&context, 0, "NE", part, code);
+  SetErrorLocation(context, part);
   return kErrAlreadyReported;
 }
 
@@ -244,6 +244,7 @@ int ReportExpansionException(CThread& context, const CNewError& error, DrawingIt
                   error.text.c_str());
   else
     ReportMessage(&context, 0, "NF", part, "#E%s %s", error.message.c_str(), error.text.c_str());
+  SetErrorLocation(context, part);
   return kErrAlreadyReported;
 }
 

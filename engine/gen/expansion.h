@@ -90,7 +90,7 @@ int ReportExpansionError(CThread& context, int code, DrawingItem* part, const ch
 int ReportExpansionException(CThread& context, const CNewError& error, DrawingItem* part, int attribute);
 
 // The part's MODEL (attribute 7: its I/O MODEL) through the definitions of
-// the section, looked up with that section current as a model of the
+// the section (-1: the current one), looked up with that section current as a model of the
 // type's default model type (type 31 for attribute 7) in the section's
 // models, then in the model libraries. The model's entry index, or -1: a
 // name that names no model is no error here (code stays 0); a definition

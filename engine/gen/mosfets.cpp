@@ -58,16 +58,6 @@ int RefuseThermal(CThread& context, ComponentItem& part) {
   return kErrAlreadyReported;
 }
 
-template <class Record>
-Record* NewRecord(CThread& context, int family) {
-  auto* record = new (std::nothrow) Record;
-  if (!record) return nullptr;
-  CDeviceHeader& header = context.families[family];
-  record->header = &header;
-  header.AddDevice(record);
-  return record;
-}
-
 // The value of "letter=" standing alone in the text (at its start or after
 // a blank, followed by a blank or "="): the field after "=" evaluated.
 bool FindLetterValue(CThread& context, std::string_view text, char letter, double* value) {
@@ -162,7 +152,7 @@ int TerminalNode(CThread& context, ComponentItem& part, const char* suffix, int 
 // SPICE levels (family Mosfet) and BSIM1 to BSIM3.
 int CreateLevelMosfet(CThread& context, ComponentItem& part, int type, const std::string& text,
                       ModelRecord* model, int family) {
-  auto* q = NewRecord<CMosfetRecord>(context, family);
+  auto* q = NewDeviceRecord<CMosfetRecord>(context.families[family]);
   if (!q) return kErrOutOfMemory;
   q->model = model;
   q->modelKind = model->modelType;
@@ -261,7 +251,7 @@ void KeepPinsAndValues(ComponentItem& part, Record& q, const GivenValue* values,
 
 int CreateBsim4(CThread& context, ComponentItem& part, int type, const std::string& value,
                 ModelRecord* model) {
-  auto* q = NewRecord<CBsim4Record>(context, kFamBsim4);
+  auto* q = NewDeviceRecord<CBsim4Record>(context.families[kFamBsim4]);
   if (!q) return kErrOutOfMemory;
   q->serial = q->header->count;
   q->model = model;
@@ -286,7 +276,7 @@ int CreateBsim4(CThread& context, ComponentItem& part, int type, const std::stri
 }
 
 int CreateEkv(CThread& context, ComponentItem& part, int type, const std::string& value, ModelRecord* model) {
-  auto* q = NewRecord<CEkvRecord>(context, kFamEkv);
+  auto* q = NewDeviceRecord<CEkvRecord>(context.families[kFamEkv]);
   if (!q) return kErrOutOfMemory;
   q->serial = q->header->count;
   q->model = model;

@@ -122,14 +122,11 @@ CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int ca
   }
   if (model->modelType != kModelDiode) return nullptr;
 
-  auto* diode = new (std::nothrow) CDiodeRecord;
+  auto* diode = NewDeviceRecord<CDiodeRecord>(context.families[kFamDiode]);
   if (!diode) {
     *code = kErrOutOfMemory;
     return nullptr;
   }
-  CDeviceHeader& header = context.families[kFamDiode];
-  diode->header = &header;
-  header.AddDevice(diode);
   diode->model = model;
   diode->modelKind = model->modelType;
   diode->anode = anode;
@@ -182,15 +179,12 @@ CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, con
     *code = kErrAlreadyReported;
     return nullptr;
   }
-  auto* q = new (std::nothrow) CBipolarRecord;
+  auto* q = NewDeviceRecord<CBipolarRecord>(context.families[kFamBipolar]);
   if (!q) {
     *code = kErrOutOfMemory;
     return nullptr;
   }
-  CDeviceHeader& header = context.families[kFamBipolar];
-  q->header = &header;
-  header.AddDevice(q);
-  q->serial = header.count;
+  q->serial = q->header->count;
   q->model = model;
   q->modelKind = kind;
   q->collector = pins[0];
@@ -243,15 +237,12 @@ int GenerateBipolar(CThread& context, ComponentItem& part) {
 CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int pins[3],
                         const std::string& value, ModelRecord* model, int* code) {
   *code = 0;
-  auto* j = new (std::nothrow) CJfetRecord;
+  auto* j = NewDeviceRecord<CJfetRecord>(context.families[kFamJfet]);
   if (!j) {
     *code = kErrOutOfMemory;
     return nullptr;
   }
-  CDeviceHeader& header = context.families[kFamJfet];
-  j->header = &header;
-  header.AddDevice(j);
-  j->serial = header.count;
+  j->serial = j->header->count;
   if (!(model = ResolveModel(context, part, model, code))) return nullptr;
   j->model = model;
   j->modelKind = model->modelType;
@@ -287,12 +278,9 @@ int GenerateJfet(CThread& context, ComponentItem& part) {
 }
 
 int GenerateGaAsFet(CThread& context, ComponentItem& part) {
-  auto* g = new (std::nothrow) CGaAsFetRecord;
+  auto* g = NewDeviceRecord<CGaAsFetRecord>(context.families[kFamGaAsFet]);
   if (!g) return kErrOutOfMemory;
-  CDeviceHeader& header = context.families[kFamGaAsFet];
-  g->header = &header;
-  header.AddDevice(g);
-  g->serial = header.count;
+  g->serial = g->header->count;
   int code = 0;
   ModelRecord* model = ResolveModel(context, &part, nullptr, &code);
   if (!model) return code;
@@ -332,11 +320,8 @@ int GenerateGaAsFet(CThread& context, ComponentItem& part) {
 }
 
 int GenerateIgbt(CThread& context, ComponentItem& part) {
-  auto* z = new (std::nothrow) CIgbtRecord;
+  auto* z = NewDeviceRecord<CIgbtRecord>(context.families[kFamIgbt]);
   if (!z) return kErrOutOfMemory;
-  CDeviceHeader& header = context.families[kFamIgbt];
-  z->header = &header;
-  header.AddDevice(z);
   int code = 0;
   ModelRecord* model = ResolveModel(context, &part, nullptr, &code);
   if (!model) return code;
