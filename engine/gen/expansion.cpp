@@ -376,6 +376,13 @@ int ReportMissingKit(CThread& context, DrawingItem* part, int modelType) {
   return kErrAlreadyReported;
 }
 
+void KeepInitialValues(const GivenValue* values, int count, double* out, std::int32_t* givenBits) {
+  for (int i = 0; i < count; ++i) {
+    out[i] = values[i].value;
+    if (values[i].given) *givenBits |= 1 << i;
+  }
+}
+
 int ApplySteppedValues(CThread& context, DrawingItem* part, CDevice* device, int typeNumber) {
   const ExpansionHooks hooks = GetExpansionHooks();
   return hooks.applySteppedValues ? hooks.applySteppedValues(context, part, device, typeNumber) : 0;

@@ -18,6 +18,7 @@ class CThread;
 class CDevice;
 class CNewError;
 struct DrawingItem;
+struct GivenValue;
 struct ModelRecord;
 struct PartBinding;
 struct SourcePos;
@@ -166,6 +167,9 @@ inline int ScanPartTemplate(CThread& context, DrawingItem* part, const std::stri
 // A model of the compact-model kit without a registered creator: the
 // build has no kit, so the part is refused with a clear message (15055).
 int ReportMissingKit(CThread& context, DrawingItem* part, int modelType);
+// Initial values read by a template ("IC=%t[,%t...]"): the values into
+// out, a bit per given one into givenBits.
+void KeepInitialValues(const GivenValue* values, int count, double* out, std::int32_t* givenBits);
 // The stepping hook: stepped and Monte Carlo values applied to a new device.
 int ApplySteppedValues(CThread& context, DrawingItem* part, CDevice* device, int typeNumber);
 

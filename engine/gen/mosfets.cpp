@@ -40,6 +40,21 @@ constexpr ResistanceSlots kBsimSlots{3, 4, 5, 6, 8};
 constexpr int kMosfetParamLevel = 0;
 constexpr int kBsim3ParamNqsMode = 47;
 
+// The model types the MOSFET creators take (N-channel and P-channel row),
+// their family and the model slot of the polarity.
+struct MosfetModelRow {
+  int nRow, pRow, family, polaritySlot;
+};
+constexpr MosfetModelRow kMosfetModelRows[] = {
+    {3, 16, kFamMosfet, 60},  {32, 33, kFamBsim1, 98},  {34, 35, kFamBsim2, 158},
+    {36, 37, kFamBsim3, 421}, {39, 40, kFamBsim4, 916}, {41, 42, kFamEkv, 85},
+};
+const MosfetModelRow* FindMosfetModelRow(int modelType) {
+  for (const MosfetModelRow& row : kMosfetModelRows)
+    if (modelType == row.nRow || modelType == row.pRow) return &row;
+  return nullptr;
+}
+
 bool IsThermalMos(int type) { return type == kTypeNmosT || type == kTypePmosT; }
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -187,10 +202,7 @@ int CreateLevelMosfet(CThread& context, ComponentItem& part, int type, const std
   q->off = off;
   q->temperature = temperature.value;
   q->temperatureGiven = temperature.given;
-  for (int i = 0; i < 3; ++i) {
-    q->initial[i] = ic[i].value;
-    if (ic[i].given) q->initialGiven |= 1 << i;
-  }
+  KeepInitialValues(ic, 3, q->initial, &q->initialGiven);
   if (IsThermalMos(type)) return RefuseThermal(context, part);
 
   q->level = family == kFamBsim1 ? 4 : family == kFamBsim2 ? 5 : bsim3 ? 8 : 1;
@@ -224,77 +236,57 @@ int CreateLevelMosfet(CThread& context, ComponentItem& part, int type, const std
   return BindDevice(context, q, type, model, nullptr, &part);
 }
 
-// The TEMP value of a BSIM4 or EKV instance raises the warning and is kept
-// with the other semiconductors' instance temperature.
-template <class Record>
-void KeepInstanceTemperature(CThread& context, ComponentItem& part, Record& q, int index) {
-  if (!(q.given >> index & 1)) return;
-  WarnInstanceTemp(context, &part);
-  q.temperature = q.values[index];
-  q.temperatureGiven = 1;
-}
+// How a BSIM4 or EKV record is made: its family, template, where OFF
+// stands in the template (before the value of that index; -1 after IC),
+// the TEMP value's index, whether thermal parts are refused, and the
+// model's set-up of a new device.
+struct InstanceMosfetKind {
+  int family;
+  const char* pattern;
+  int offBefore;
+  int temperatureIndex;
+  bool refuseThermal;
+  const std::atomic<NewMosfetSetup>* setup;
+};
+constexpr InstanceMosfetKind kBsim4Kind{kFamBsim4, kBsim4Template, kB4TEMP, kB4TEMP, true, &g_bsim4Setup};
+constexpr InstanceMosfetKind kEkvKind{kFamEkv, kEkvTemplate, -1, kEkvTEMP, false, &g_ekvDefaults};
 
-template <class Record>
-void KeepPinsAndValues(ComponentItem& part, Record& q, const GivenValue* values, int count,
-                       const GivenValue* ic, int off) {
-  for (int i = 0; i < count; ++i) {
-    q.values[i] = values[i].value;
-    if (values[i].given) q.given |= std::uint64_t{1} << i;
-  }
-  for (int i = 0; i < 3; ++i) {
-    q.initial[i] = ic[i].value;
-    if (ic[i].given) q.initialGiven |= 1 << i;
-  }
-  q.off = off;
-  for (int i = 0; i < 4; ++i) q.pins[i] = PinNode(part, i);
-}
-
-int CreateBsim4(CThread& context, ComponentItem& part, int type, const std::string& value,
-                ModelRecord* model) {
-  auto* q = NewDeviceRecord<CBsim4Record>(context.families[kFamBsim4]);
+template <class Record, int Count>
+int CreateInstanceMosfet(CThread& context, ComponentItem& part, int type, const std::string& value,
+                         ModelRecord* model, const InstanceMosfetKind& kind) {
+  auto* q = NewDeviceRecord<Record>(context.families[kind.family]);
   if (!q) return kErrOutOfMemory;
   q->serial = q->header->count;
   q->model = model;
   q->modelKind = model->modelType;
-  GivenValue values[kBsim4InstanceCount], ic[3];
+  GivenValue values[Count], ic[3];
   int off = 0;
   std::vector<void*> outputs;
-  for (int i = 0; i < kB4TEMP; ++i) outputs.push_back(&values[i]);
-  outputs.push_back(&off);
-  for (int i = kB4TEMP; i < kBsim4InstanceCount; ++i) outputs.push_back(&values[i]);
+  for (int i = 0; i < Count; ++i) {
+    if (i == kind.offBefore) outputs.push_back(&off);
+    outputs.push_back(&values[i]);
+  }
   for (GivenValue& v : ic) outputs.push_back(&v);
-  if (const int code =
-          ScanPartTemplate(context, &part, value, kBsim4Template, std::span<void* const>(outputs)))
+  if (kind.offBefore < 0) outputs.push_back(&off);
+  if (const int code = ScanPartTemplate(context, &part, value, kind.pattern, std::span<void* const>(outputs)))
     return code;
-  KeepPinsAndValues(part, *q, values, kBsim4InstanceCount, ic, off);
-  KeepInstanceTemperature(context, part, *q, kB4TEMP);
-  if (IsThermalMos(type)) return RefuseThermal(context, part);
+  for (int i = 0; i < Count; ++i) {
+    q->values[i] = values[i].value;
+    if (values[i].given) q->given |= std::uint64_t{1} << i;
+  }
+  KeepInitialValues(ic, 3, q->initial, &q->initialGiven);
+  q->off = off;
+  for (int i = 0; i < 4; ++i) q->pins[i] = PinNode(part, i);
+  if (values[kind.temperatureIndex].given) {
+    WarnInstanceTemp(context, &part);
+    q->temperature = values[kind.temperatureIndex].value;
+    q->temperatureGiven = 1;
+  }
+  if (kind.refuseThermal && IsThermalMos(type)) return RefuseThermal(context, part);
   WritePolarity(*model, type);
   if (const int code = BindDevice(context, q, type, model, nullptr, &part)) return code;
-  NewMosfetSetup setup = g_bsim4Setup.load();
+  NewMosfetSetup setup = kind.setup->load();
   return setup ? setup(context, q) : 0;
-}
-
-int CreateEkv(CThread& context, ComponentItem& part, int type, const std::string& value, ModelRecord* model) {
-  auto* q = NewDeviceRecord<CEkvRecord>(context.families[kFamEkv]);
-  if (!q) return kErrOutOfMemory;
-  q->serial = q->header->count;
-  q->model = model;
-  q->modelKind = model->modelType;
-  GivenValue values[kEkvInstanceCount], ic[3];
-  int off = 0;
-  std::vector<void*> outputs;
-  for (GivenValue& v : values) outputs.push_back(&v);
-  for (GivenValue& v : ic) outputs.push_back(&v);
-  outputs.push_back(&off);
-  if (const int code = ScanPartTemplate(context, &part, value, kEkvTemplate, std::span<void* const>(outputs)))
-    return code;
-  KeepPinsAndValues(part, *q, values, kEkvInstanceCount, ic, off);
-  KeepInstanceTemperature(context, part, *q, kEkvTEMP);
-  WritePolarity(*model, type);
-  if (const int code = BindDevice(context, q, type, model, nullptr, &part)) return code;
-  NewMosfetSetup defaults = g_ekvDefaults.load();
-  return defaults ? defaults(context, q) : 0;
 }
 
 // The kit model a model type belongs to; kCount for none.
@@ -311,28 +303,8 @@ KitMosModel KitModelOf(int kind) {
 }  // namespace
 
 int MosfetPolaritySlot(int modelType) {
-  switch (modelType) {
-    case 3:
-    case 16:
-      return 60;
-    case 32:
-    case 33:
-      return 98;
-    case 34:
-    case 35:
-      return 158;
-    case 36:
-    case 37:
-      return 421;
-    case 39:
-    case 40:
-      return 916;
-    case 41:
-    case 42:
-      return 85;
-    default:
-      return -1;
-  }
+  const MosfetModelRow* row = FindMosfetModelRow(modelType);
+  return row ? row->polaritySlot : -1;
 }
 
 void SetKitMosfetCreator(KitMosModel model, KitMosfetCreator creator) {
@@ -356,7 +328,9 @@ int MosfetGeometry(CThread& context, DrawingItem* part, std::string_view value, 
   return known;
 }
 
-int GenerateMosfet(CThread& context, ComponentItem& part) {
+namespace {
+
+int ExpandMosfet(CThread& context, ComponentItem& part) {
   const int type = context.GetEffectiveType(&part);
   int code = 0;
   const std::string value = GetPartAttribute(context, &part, kAttrIdValue, &code);
@@ -364,27 +338,13 @@ int GenerateMosfet(CThread& context, ComponentItem& part) {
   ModelRecord* model = BindMosfetModel(context, part, value, &code);
   if (!model) return code;
   const int kind = model->modelType;
-  switch (kind) {
-    case 3:
-    case 16:
-      return CreateLevelMosfet(context, part, type, value, model, kFamMosfet);
-    case 32:
-    case 33:
-      return CreateLevelMosfet(context, part, type, value, model, kFamBsim1);
-    case 34:
-    case 35:
-      return CreateLevelMosfet(context, part, type, value, model, kFamBsim2);
-    case 36:
-    case 37:
-      return CreateLevelMosfet(context, part, type, value, model, kFamBsim3);
-    case 39:
-    case 40:
-      return CreateBsim4(context, part, type, value, model);
-    case 41:
-    case 42:
-      return CreateEkv(context, part, type, value, model);
-    default:
-      break;
+  if (const MosfetModelRow* row = FindMosfetModelRow(kind)) {
+    if (row->family == kFamBsim4)
+      return CreateInstanceMosfet<CBsim4Record, kBsim4InstanceCount>(context, part, type, value, model,
+                                                                     kBsim4Kind);
+    if (row->family == kFamEkv)
+      return CreateInstanceMosfet<CEkvRecord, kEkvInstanceCount>(context, part, type, value, model, kEkvKind);
+    return CreateLevelMosfet(context, part, type, value, model, row->family);
   }
   const KitMosModel kit = KitModelOf(kind);
   if (kit == KitMosModel::kCount) return 0;
@@ -392,6 +352,17 @@ int GenerateMosfet(CThread& context, ComponentItem& part) {
   if (!creator) return ReportMissingKit(context, &part, kind);
   const int pins[4] = {PinNode(part, 0), PinNode(part, 1), PinNode(part, 2), PinNode(part, 3)};
   return creator(context, part, model, pins, value);
+}
+
+}  // namespace
+
+int GenerateMosfet(CThread& context, ComponentItem& part) {
+  // Text copies may run out of memory; a callback never throws.
+  try {
+    return ExpandMosfet(context, part);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
 }
 
 }  // namespace orvx

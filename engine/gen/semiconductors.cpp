@@ -346,10 +346,7 @@ int GenerateIgbt(CThread& context, ComponentItem& part) {
   z->off = off;
   z->temperature = temperature.value;
   z->temperatureGiven = temperature.given;
-  for (int i = 0; i < 4; ++i) {
-    z->initial[i] = ic[i].value;
-    if (ic[i].given) z->initialGiven |= 1 << i;
-  }
+  KeepInitialValues(ic, 4, z->initial, &z->initialGiven);
   if ((code = ApplySteppedValues(context, &part, z, kTypeIgbt))) return code;
   for (int i = 0; i < 3; ++i) z->pins[i] = PinNode(part, i);
   z->innerBase = InternalNode(context, &part, "_BASE_INT", &code);
