@@ -23,6 +23,11 @@ class CGeneratedFields {
   CDevice* owner = nullptr;
   std::string name;
   double power = 0;
+  // Makes the record the owner's sub-device `name` (none: "").
+  void OwnedBy(CDevice* device, const char* subName) {
+    owner = device;
+    name = subName ? subName : "";
+  }
 };
 inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) {
   return dynamic_cast<CGeneratedFields*>(device);

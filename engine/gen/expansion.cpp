@@ -76,8 +76,7 @@ Record* NewAuxRecord(CThread& context, int family, int node1, int node2, int* co
   }
   record->node1 = node1;
   record->node2 = node2;
-  record->owner = owner;
-  record->name = name ? name : "";
+  record->OwnedBy(owner, name);
   return record;
 }
 

@@ -105,7 +105,8 @@ void SetKitDiodeCreators(KitDiodeCreator juncap, KitDiodeCreator juncap2) {
 }
 
 CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int cathode,
-                          const std::string& value, ModelRecord* model, int* code) {
+                          const std::string& value, ModelRecord* model, int* code, CDevice* owner,
+                          const char* name) {
   *code = 0;
   if (!model) {
     model = FindPartModel(context, part, code);
@@ -127,6 +128,7 @@ CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int ca
     *code = kErrOutOfMemory;
     return nullptr;
   }
+  diode->OwnedBy(owner, name);
   diode->model = model;
   diode->modelKind = model->modelType;
   diode->anode = anode;
@@ -165,7 +167,8 @@ void SetKitBipolarCreators(KitBipolarCreator mextram, KitBipolarCreator modella)
 }
 
 CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, const int pins[4],
-                              const std::string& value, ModelRecord* model, int* code) {
+                              const std::string& value, ModelRecord* model, int* code, CDevice* owner,
+                              const char* name) {
   *code = 0;
   if (!(model = ResolveModel(context, part, model, code))) return nullptr;
   const int kind = model->modelType;
@@ -184,6 +187,7 @@ CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, con
     *code = kErrOutOfMemory;
     return nullptr;
   }
+  q->OwnedBy(owner, name);
   q->serial = q->header->count;
   q->model = model;
   q->modelKind = kind;
@@ -235,13 +239,15 @@ int GenerateBipolar(CThread& context, ComponentItem& part) {
 }
 
 CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int pins[3],
-                        const std::string& value, ModelRecord* model, int* code) {
+                        const std::string& value, ModelRecord* model, int* code, CDevice* owner,
+                        const char* name) {
   *code = 0;
   auto* j = NewDeviceRecord<CJfetRecord>(context.families[kFamJfet]);
   if (!j) {
     *code = kErrOutOfMemory;
     return nullptr;
   }
+  j->OwnedBy(owner, name);
   j->serial = j->header->count;
   if (!(model = ResolveModel(context, part, model, code))) return nullptr;
   j->model = model;

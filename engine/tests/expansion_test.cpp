@@ -422,6 +422,16 @@ TEST_F(DiodeExpansion, RecordsNodesAndArea) {
   EXPECT_EQ(Generate(Diode("D4", "AREA=1 BOGUS=2", "DPLAIN", 1, 0)), kErrAlreadyReported);
   EXPECT_EQ(Generate(Diode("D5", "", "NOSUCH", 1, 0)), kErrAlreadyReported);
   EXPECT_EQ(context.nodeCount, 4);
+
+  // A diode that belongs to another device rather than to a part.
+  int code = -1;
+  CDiodeRecord* sub = ExpandDiode(context, nullptr, 1, 2, "2", d1->model, &code, d1, "D");
+  ASSERT_NE(sub, nullptr) << code;
+  EXPECT_EQ(sub->owner, d1);
+  EXPECT_EQ(sub->name, "D");
+  EXPECT_EQ(sub->part, nullptr);
+  EXPECT_EQ(sub->area, 2);
+  EXPECT_EQ(sub->innerCathode, 5);
 }
 
 TEST_F(DiodeExpansion, ResistorValuesAndParasitics) {
