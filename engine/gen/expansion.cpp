@@ -305,6 +305,9 @@ int ReadOptionalText(CThread& context, DrawingItem* part, TextParameter& paramet
 }
 
 int ReadDataPointCount(CThread& context, std::int32_t* first, std::int32_t* second, DrawingItem* part) {
+  // Not given: the fields keep what the record was made with.
+  const char* raw = GetAttributeText(part, static_cast<AttributeId>(kAttrIdDataPoints));
+  if (!raw || str_trim_blanks(raw).empty()) return 0;
   int code = 0;
   const double value = EvaluatePartAttribute(context, part, kAttrIdDataPoints, &code);
   if (code) return code;

@@ -753,6 +753,9 @@ TEST_F(DiodeExpansion, ModelsByNameTextParametersAndLocations) {
   EXPECT_EQ((std::vector<int>{first, second}), (std::vector<int>{12, 12}));
   SetAttribute(d, kAttrIdDataPoints, "1+");
   EXPECT_EQ(ReadDataPointCount(context, &first, &second, d), kErrAlreadyReported);
+  SetAttribute(d, kAttrIdDataPoints, " ");
+  EXPECT_EQ(ReadDataPointCount(context, &first, &second, d), 0);
+  EXPECT_EQ(first, 12);
 
   // The first located report wins; a suppressed record takes none.
   ErrorLocation location;
