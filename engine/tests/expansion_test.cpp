@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
@@ -961,6 +962,21 @@ TEST_F(MosfetExpansion, Bsim4EkvAndKitModels) {
   EXPECT_EQ(Generate(Mos("M6", "", "MK")), 0);
   EXPECT_EQ(g_kitCalls, 1);
   SetKitMosfetCreator(KitMosModel::kMos11, nullptr);
+}
+
+TEST(ExpansionHandlers, PartTypesReachTheirCallbacks) {
+  // The other tests of this program expect the table as it was.
+  std::vector<ComponentGenerateHandler> saved;
+  for (int op = 0; op < static_cast<int>(GenerateOp::kCount); ++op)
+    saved.push_back(FindGenerateHandler(static_cast<GenerateOp>(op)));
+  InstallExpansionHandlers();
+  for (int type : {kTypeNmos, kTypePmos, kTypeNmosT, kTypePmosT})
+    EXPECT_EQ(FindGenerateHandler(ComponentTypeRow(type).generate), &GenerateMosfet) << type;
+  EXPECT_EQ(FindGenerateHandler(ComponentTypeRow(kTypeIgbt).generate), &GenerateIgbt);
+  EXPECT_EQ(FindGenerateHandler(ComponentTypeRow(kTypeNpn4T).generate), &GenerateBipolar);
+  for (int op = 0; op < static_cast<int>(GenerateOp::kCount); ++op)
+    RegisterGenerateHandler(static_cast<GenerateOp>(op), saved[static_cast<std::size_t>(op)]);
+  SetCallableNameTest(nullptr);
 }
 
 TEST_F(Expansion, NodeLinksAreEnteredOnce) {
