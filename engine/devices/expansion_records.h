@@ -12,6 +12,7 @@
 #include "engine/devices/device.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/valued_device.h"
+#include "engine/spice/model_binding.h"  // ToleranceRecord
 
 namespace orvx {
 
@@ -24,21 +25,35 @@ class CGeneratedFields {
   CDevice* owner = nullptr;
   std::string name;
   double power = 0;
+  // Makes the record the owner's sub-device `name` (none: "").
+  void OwnedBy(CDevice* device, const char* subName) {
+    owner = device;
+    name = subName ? subName : "";
+  }
 };
 inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) {
   return dynamic_cast<CGeneratedFields*>(device);
 }
 
-// A new record of the header's family, appended to its list; null when
-// memory runs out.
+// A new record of a family, its header set and appended to the family's
+// list; null when memory runs out.
 template <class Record>
-Record* AppendNewRecord(CDeviceHeader& header) {
+Record* NewDeviceRecord(CDeviceHeader& header) {
   auto* record = new (std::nothrow) Record;
   if (!record) return nullptr;
   record->header = &header;
   header.AddDevice(record);
   return record;
 }
+
+// A device parameter that may hold a text: kind 1 a number, 2 a text.
+inline constexpr std::int32_t kParameterNumber = 1;
+inline constexpr std::int32_t kParameterText = 2;
+struct TextParameter {
+  std::int32_t kind = 0;
+  double value = 0;
+  std::string text;
+};
 
 // What the value reader keeps of a resistor, inductor or capacitor: the
 // value text (its first field), whether it is an expression of circuit
@@ -52,10 +67,20 @@ struct PassiveInstance {
   std::string frequencyTable;  // FSV: a table of values over frequency
 };
 
+// A lot tolerance given on the part's value ("LOT/1/GAUSS=5%").
+class CLotTolerance {
+ public:
+  virtual ~CLotTolerance() = default;
+  ToleranceRecord lotTolerance;
+  std::int32_t lotGiven = 0;
+};
+inline CLotTolerance* LotToleranceOf(CDevice* device) { return dynamic_cast<CLotTolerance*>(device); }
+
 class CResistorRecord : public CTwoTerminalDevice,
                         public CPassiveValue,
                         public CGeneratedFields,
-                        public ResistorFields {
+                        public ResistorFields,
+                        public CLotTolerance {
  public:
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
@@ -65,7 +90,8 @@ class CResistorRecord : public CTwoTerminalDevice,
 class CCapacitorRecord : public CTwoTerminalDevice,
                          public CPassiveValue,
                          public CGeneratedFields,
-                         public CapacitorFields {
+                         public CapacitorFields,
+                         public CLotTolerance {
  public:
   double capacitance = 0;
   PassiveInstance instance;
@@ -76,7 +102,8 @@ class CInductorRecord : public CTwoTerminalDevice,
                         public CPassiveValue,
                         public CGeneratedFields,
                         public CBranchRecord,
-                        public ValuedDevice {
+                        public ValuedDevice,
+                        public CLotTolerance {
  public:
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
@@ -234,5 +261,105 @@ class CIgbtRecord : public CDevice, public CGeneratedFields, public CSemiconduct
   std::int32_t pins[3] = {0, 0, 0};
   std::int32_t innerBase = 0, innerEmitter = 0;
 };
+
+// A MOSFET of the SPICE levels or of BSIM1 to BSIM3 (one record class for
+// the Mosfet, BSIM 1, BSIM 2 and BSIM 3 families): instance parameters,
+// pins and the internal terminals (the pin's node where the model has no
+// resistance there).
+class CMosfetRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
+ public:
+  double m = 1, l = 0, w = 0, ad = 0, as = 0, pd = 0, ps = 0, nrd = 0, nrs = 0, nrb = 0, nrg = 0;
+  // Bit per value given on the instance, in the order L, W, AD, AS, PD, PS,
+  // NRD, NRS.
+  std::int32_t given = 0;
+  double initial[3] = {0, 0, 0};  // VDS, VGS, VBS
+  std::int32_t level = 1;
+  std::int32_t drain = 0, gate = 0, source = 0, bulk = 0;
+  std::int32_t innerDrain = 0, innerGate = 0, innerSource = 0, innerBody = 0;
+  // BSIM3: the non-quasi-static charge node (0 when the mode is off), and
+  // the modes given on the instance or taken from the model.
+  std::int32_t chargeNode = 0;
+  double nqsMode = 0, acNqsMode = 0;
+  std::int32_t nqsGiven = 0;  // bit 1 NQSMOD, bit 2 ACNQSMOD given on the instance
+  double scale = 1.0;
+  std::int32_t mode = 1;
+};
+
+// Instance parameters of the BSIM4 template, in template order (OFF and
+// IC aside).
+enum Bsim4Instance : int {
+  kB4L,
+  kB4W,
+  kB4NF,
+  kB4SA,
+  kB4SB,
+  kB4SD,
+  kB4SCA,
+  kB4SCB,
+  kB4SCC,
+  kB4SC,
+  kB4MIN,
+  kB4AD,
+  kB4AS,
+  kB4PD,
+  kB4PS,
+  kB4NRD,
+  kB4NRS,
+  kB4TEMP,
+  kB4RBDB,
+  kB4RBSB,
+  kB4RBPB,
+  kB4RBPS,
+  kB4RBPD,
+  kB4DELVTO,
+  kB4XGW,
+  kB4NGCON,
+  kB4TRNQSMOD,
+  kB4ACNQSMOD,
+  kB4RBODYMOD,
+  kB4RGATEMOD,
+  kB4GEOMOD,
+  kB4RGEOMOD,
+  kBsim4InstanceCount
+};
+// Instance parameters of the EKV template, in template order (OFF and IC
+// aside).
+enum EkvInstance : int {
+  kEkvL,
+  kEkvW,
+  kEkvAD,
+  kEkvAS,
+  kEkvPD,
+  kEkvPS,
+  kEkvNRD,
+  kEkvNRS,
+  kEkvNRB,
+  kEkvNRG,
+  kEkvNP,
+  kEkvM,
+  kEkvNS,
+  kEkvN,
+  kEkvSCALE,
+  kEkvGEO,
+  kEkvTEMP,
+  kEkvInstanceCount
+};
+
+// A BSIM4 or EKV MOSFET: the instance parameters of its template (a bit in
+// `given` for each one given), the pins (drain, gate, source, bulk) and its
+// serial number in the family. The model's own set-up adds what else it
+// needs.
+template <int Count>
+class CInstanceMosfetRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
+ public:
+  std::int32_t serial = 0;  // the family's device count right after it was appended
+  double values[Count] = {};
+  std::uint64_t given = 0;
+  double initial[3] = {0, 0, 0};
+  std::int32_t pins[4] = {0, 0, 0, 0};
+  double Value(int index, double fallback) const { return given >> index & 1 ? values[index] : fallback; }
+};
+using CBsim4Record = CInstanceMosfetRecord<kBsim4InstanceCount>;
+using CEkvRecord = CInstanceMosfetRecord<kEkvInstanceCount>;
 
 }  // namespace orvx

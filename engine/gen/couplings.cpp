@@ -57,7 +57,7 @@ int ExpandTransformer(CThread& context, ComponentItem& part) {
     }
   }
 
-  auto* mutual = AppendNewRecord<CMutualInductorRecord>(context.families[kFamMutualInductor]);
+  auto* mutual = NewDeviceRecord<CMutualInductorRecord>(context.families[kFamMutualInductor]);
   if (!mutual) return kErrOutOfMemory;
   const int pins[4] = {PartPinNode(part, 0), PartPinNode(part, 1), PartPinNode(part, 2),
                        PartPinNode(part, 3)};
@@ -95,7 +95,7 @@ int GenerateCore(CThread& context, ComponentItem& part) {
     ReportMessage(&context, 0, "NE", &part, kMsgNoCoupling);
     return kErrAlreadyReported;
   }
-  auto* core = AppendNewRecord<CCoreRecord>(context.families[kFamCore]);
+  auto* core = NewDeviceRecord<CCoreRecord>(context.families[kFamCore]);
   if (!core) return kErrOutOfMemory;
   core->couplingText = coupling;
   ModelRecord* model = nullptr;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <mutex>
 #include <new>
 
 #include "catalog/attribute_names.h"
 #include "catalog/component_type.h"
+#include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
@@ -15,6 +18,8 @@
 #include "core/text/spice_field.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/gen/generation_services.h"
+#include "engine/gen/mosfets.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/poly_expansion.h"
 #include "engine/gen/semiconductors.h"
@@ -22,6 +27,7 @@
 #include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
 
 namespace orvx {
@@ -38,6 +44,25 @@ constexpr int kPartNameCheck = kSymbolReport | kSymbolCheckCharacters;
 std::atomic<bool> g_tempWarned{false};
 std::atomic<bool> g_tempWarningEnabled{true};
 
+std::mutex g_hooksLock;
+ExpansionHooks& Hooks() {
+  static ExpansionHooks hooks;
+  return hooks;
+}
+
+// Whether a record may take a location: not suppressed, not in a batch
+// output run, not holding one already.
+bool MayLocate(ErrorLocation& record, const ExpansionHooks& hooks) {
+  if (record.suppressed) {
+    record.kind = 0;
+    return false;
+  }
+  if (hooks.batchOutput && hooks.batchOutput()) return false;
+  return record.kind == 0;
+}
+
+bool LocatingWanted(bool force) { return force || GenerationServices().AnalysisKind() >= 0; }
+
 std::string AfterLastDot(const std::string& text) {
   const std::size_t dot = text.rfind('.');
   return dot == std::string::npos ? text : text.substr(dot + 1);
@@ -46,18 +71,14 @@ std::string AfterLastDot(const std::string& text) {
 template <class Record>
 Record* NewAuxRecord(CThread& context, int family, int node1, int node2, int* code, CDevice* owner,
                      const char* name) {
-  auto* record = new (std::nothrow) Record;
+  auto* record = NewDeviceRecord<Record>(context.families[family]);
   if (!record) {
     *code = kErrOutOfMemory;
     return nullptr;
   }
-  CDeviceHeader& header = context.families[family];
-  record->header = &header;
-  header.AddDevice(record);
   record->node1 = node1;
   record->node2 = node2;
-  record->owner = owner;
-  record->name = name ? name : "";
+  record->OwnedBy(owner, name);
   return record;
 }
 
@@ -101,6 +122,7 @@ int BindDevice(CThread& context, CDevice* device, int typeNumber, ModelRecord* m
     value = EvaluateTextWithResult(power, &error, &context, 0);
     if (!error.empty()) {
       ReportMessage(&context, 0, "NF", part, "#E%s", error.c_str());
+      SetErrorLocation(context, part);
       return kErrAlreadyReported;
     }
   }
@@ -177,6 +199,7 @@ double EvaluatePartAttribute(CThread& context, DrawingItem* part, std::uint64_t 
   if (!error.empty()) {
     const char* name = StandardAttributeName(static_cast<std::int64_t>(attribute));
     ReportMessage(&context, 0, "NMF", part, "Attribute:", name ? name : "", "#E%s", error.c_str());
+    SetErrorLocation(context, part);
     *code = kErrAlreadyReported;
     return 0;
   }
@@ -211,6 +234,7 @@ int ReportExpansionError(CThread& context, int code, DrawingItem* part, const ch
     ReportMessage(&context, 0, "NME", part, "Attribute:", attribute, code);
   else
     ReportMessage(&context, 0, "NE", part, code);
+  SetErrorLocation(context, part);
   return kErrAlreadyReported;
 }
 
@@ -221,7 +245,151 @@ int ReportExpansionException(CThread& context, const CNewError& error, DrawingIt
                   error.text.c_str());
   else
     ReportMessage(&context, 0, "NF", part, "#E%s %s", error.message.c_str(), error.text.c_str());
+  SetErrorLocation(context, part);
   return kErrAlreadyReported;
+}
+
+int BindModelByName(CThread& context, int section, DrawingItem* part, std::uint64_t attribute, int* code) {
+  *code = 0;
+  if (!part) return -1;
+  // The section's definitions and models are current while the name is read
+  // and looked up.
+  const int savedRow = context.definitionsRow;
+  CDefineTable* savedDefinitions = context.definitions;
+  const bool switchSection = section >= 0 && section != savedRow;
+  if (switchSection) {
+    context.definitionsRow = section;
+    context.SelectDefinitionTable(section);
+  }
+  int result = -1;
+  std::string name = GetPartAttribute(context, part, attribute, code);
+  if (*code) {
+    if (*code != kErrOutOfMemory) {
+      ReportMessage(&context, 0, "NE", part, *code);
+      *code = kErrAlreadyReported;
+    }
+  } else {
+    const std::string_view trimmed = str_trim_blanks(name);
+    int modelType = kModelTypeIo;
+    if (attribute != kAttrIdIoModel) {
+      modelType =
+          part->kind == kItemComponent
+              ? ComponentTypeRow(context.GetEffectiveType(static_cast<ComponentItem*>(part))).modelType
+              : -1;
+    }
+    if (!trimmed.empty() && modelType >= 0)
+      result = FindModelEntry(context, modelType, part->place.macroInstance, trimmed, nullptr);
+  }
+  if (switchSection) {
+    context.definitionsRow = savedRow;
+    context.definitions = savedDefinitions;
+  }
+  return result;
+}
+
+int SetTextParameter(CThread&, std::string_view text, TextParameter& parameter) {
+  try {
+    parameter.text.assign(text);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+  parameter.kind = kParameterText;
+  return 0;
+}
+
+int ReadOptionalText(CThread& context, DrawingItem* part, TextParameter& parameter, std::uint64_t attribute) {
+  const char* raw = GetAttributeText(part, static_cast<AttributeId>(attribute));
+  if (!raw || !*raw) return 0;
+  int code = 0;
+  const std::string text = GetPartAttribute(context, part, attribute, &code);
+  if (code || text.empty()) return code;
+  return SetTextParameter(context, text, parameter);
+}
+
+int ReadDataPointCount(CThread& context, std::int32_t* first, std::int32_t* second, DrawingItem* part) {
+  // Not given: the fields keep what the record was made with.
+  const char* raw = GetAttributeText(part, static_cast<AttributeId>(kAttrIdDataPoints));
+  if (!raw || str_trim_blanks(raw).empty()) return 0;
+  int code = 0;
+  const double value = EvaluatePartAttribute(context, part, kAttrIdDataPoints, &code);
+  if (code) return code;
+  // Out-of-range counts are clamped rather than wrapped.
+  const double clamped = std::isfinite(value) ? std::clamp(value, -2147483648.0, 2147483647.0) : 0.0;
+  *first = *second = static_cast<std::int32_t>(clamped);
+  return 0;
+}
+
+ErrorLocation& GlobalErrorLocation() {
+  static ErrorLocation record;
+  return record;
+}
+
+void SetErrorLocation(CThread& context, const DrawingItem* item, ErrorLocation* record, bool force) {
+  if (!item || !LocatingWanted(force)) return;
+  ErrorLocation& target = record ? *record : GlobalErrorLocation();
+  const ExpansionHooks hooks = GetExpansionHooks();
+  if (!MayLocate(target, hooks)) return;
+  if (hooks.locateItem && hooks.locateItem(context, item, target)) return;
+  // Without a document layer the item is the place as it stands.
+  target.kind = item->kind == kItemComponent ? 1 : 3;
+  target.object = item;
+  target.section = item->place.section;
+  target.page = item->place.page;
+  target.line = item->place.placeKind == kPlaceTextLine ? static_cast<int>(PlaceItemNumber(item->place)) : 0;
+  target.sourceIndex = item->place.fileIndex;
+}
+
+void SetErrorLocation(CThread& context, const SourcePos* place, ErrorLocation* record, bool force) {
+  if (!place || !LocatingWanted(force)) return;
+  ErrorLocation& target = record ? *record : GlobalErrorLocation();
+  const ExpansionHooks hooks = GetExpansionHooks();
+  if (!MayLocate(target, hooks)) return;
+  if (hooks.locateText && hooks.locateText(context, *place, target)) return;
+  target.kind = 3;
+  target.object = nullptr;
+  target.section = place->section;
+  target.page = place->page;
+  target.line = static_cast<int>(PlaceItemNumber(*place));
+  target.column = place->column;
+  target.sourceIndex = place->fileIndex;
+}
+
+ExpansionHooks SetExpansionHooks(ExpansionHooks hooks) {
+  std::lock_guard<std::mutex> guard(g_hooksLock);
+  std::swap(Hooks(), hooks);
+  return hooks;
+}
+
+ExpansionHooks GetExpansionHooks() {
+  std::lock_guard<std::mutex> guard(g_hooksLock);
+  return Hooks();
+}
+
+int ScanPartTemplate(CThread& context, DrawingItem* part, const std::string& text, const char* pattern,
+                     std::span<void* const> outputs) {
+  const int code = ScanByTemplate(&context, text.c_str(), pattern, part, outputs);
+  if (code) SetErrorLocation(context, part);
+  return code;
+}
+
+int ReportMissingKit(CThread& context, DrawingItem* part, int modelType) {
+  const ModelTypeEntry& row = ModelTypeRow(modelType);
+  const char* name = row.Description && *row.Description ? row.Description : row.Keyword ? row.Keyword : "";
+  ReportMessage(&context, 0, "NF", part,
+                "#EThe model type %s needs the compact-model kit, which this build does not have.", name);
+  return kErrAlreadyReported;
+}
+
+void KeepInitialValues(const GivenValue* values, int count, double* out, std::int32_t* givenBits) {
+  for (int i = 0; i < count; ++i) {
+    out[i] = values[i].value;
+    if (values[i].given) *givenBits |= 1 << i;
+  }
+}
+
+int ApplySteppedValues(CThread& context, DrawingItem* part, CDevice* device, int typeNumber) {
+  const ExpansionHooks hooks = GetExpansionHooks();
+  return hooks.applySteppedValues ? hooks.applySteppedValues(context, part, device, typeNumber) : 0;
 }
 
 void InstallExpansionHandlers() {
@@ -231,6 +399,7 @@ void InstallExpansionHandlers() {
   RegisterGenerateHandler(GenerateOp::kJfet, GenerateJfet);
   RegisterGenerateHandler(GenerateOp::kGaAsFet, GenerateGaAsFet);
   RegisterGenerateHandler(GenerateOp::kIgbt, GenerateIgbt);
+  RegisterGenerateHandler(GenerateOp::kMosfet, GenerateMosfet);
   RegisterGenerateHandler(GenerateOp::kResistor, GenerateResistor);
   RegisterGenerateHandler(GenerateOp::kCapacitor, GenerateCapacitor);
   RegisterGenerateHandler(GenerateOp::kInductor, GenerateInductor);

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,8 +18,11 @@ class CThread;
 class CDevice;
 class CNewError;
 struct DrawingItem;
+struct GivenValue;
 struct ModelRecord;
 struct PartBinding;
+struct SourcePos;
+struct TextParameter;
 
 inline constexpr int kMsgPartWithoutName = 10841;
 inline constexpr int kMsgInstanceTemp = 10869;
@@ -25,8 +31,12 @@ inline constexpr int kTypeDiode = 5;
 // Source kinds of auxiliary sources.
 inline constexpr int kSourceKindVoltage = 30;
 inline constexpr int kSourceKindCurrent = 11;
-// Standard attribute POWER.
+// Standard attributes the framework reads.
 inline constexpr std::uint64_t kAttrIdPower = 59;
+inline constexpr std::uint64_t kAttrIdIoModel = 7;
+inline constexpr std::uint64_t kAttrIdDataPoints = 105;
+// Model type of digital I/O models.
+inline constexpr int kModelTypeIo = 31;
 
 const PartBinding* FindPartBinding(const CThread& context, const DrawingItem* part);
 
@@ -79,6 +89,89 @@ void SetInstanceTempWarningEnabled(bool on);
 // attribute when one is known) and gives 15055.
 int ReportExpansionError(CThread& context, int code, DrawingItem* part, const char* attribute);
 int ReportExpansionException(CThread& context, const CNewError& error, DrawingItem* part, int attribute);
+
+// The part's MODEL (attribute 7: its I/O MODEL) through the definitions of
+// the section (-1: the current one), looked up with that section current as a model of the
+// type's default model type (type 31 for attribute 7) in the section's
+// models, then in the model libraries. The model's entry index, or -1: a
+// name that names no model is no error here (code stays 0); a definition
+// error is reported and gives 15055.
+int BindModelByName(CThread& context, int section, DrawingItem* part, std::uint64_t attribute, int* code);
+
+// Stores a copy of the text as a text-valued parameter. 0, or 15002.
+int SetTextParameter(CThread& context, std::string_view text, TextParameter& parameter);
+// A non-empty attribute's text through the definitions into the parameter;
+// an empty result is dropped. 0 or the definitions' code.
+int ReadOptionalText(CThread& context, DrawingItem* part, TextParameter& parameter, std::uint64_t attribute);
+// The evaluated NUMBER_OF_DATAPOINTS, truncated, in both fields (left as
+// they are when the attribute is empty). 0 or 15055 after a report.
+int ReadDataPointCount(CThread& context, std::int32_t* first, std::int32_t* second, DrawingItem* part);
+
+// Where a reported error lies, for the document to show it: kind 0
+// nothing, 1 a drawing item, 2 a line of text, 3 a place without an item.
+struct ErrorLocation {
+  int kind = 0;
+  const void* object = nullptr;  // the drawing item or the text line
+  void* document = nullptr;      // the document that shows it
+  int section = 0, page = 0, pageKind = 0;
+  int line = 0, column = 0, sourceIndex = -1;
+  bool suppressed = false;  // locating is off for this record
+};
+// The record used by reports that pass none; the first located report of a
+// generation wins.
+ErrorLocation& GlobalErrorLocation();
+// Locates a drawing item (a part) or a text place in the record (the global
+// one when none). Nothing for a null object, nor outside an analysis
+// (no analysis kind) unless forced.
+void SetErrorLocation(CThread& context, const DrawingItem* item, ErrorLocation* record = nullptr,
+                      bool force = false);
+void SetErrorLocation(CThread& context, const SourcePos* place, ErrorLocation* record = nullptr,
+                      bool force = false);
+
+// Services of the stepping, tolerance and document layers that expansion
+// calls. The headless defaults: nothing is stepped, no document keeps a
+// tolerance list, items and text places are located as they stand.
+struct ExpansionHooks {
+  // Stepped and Monte Carlo values of the part's parameters applied to a
+  // new device of the type; 0 or a result code.
+  std::function<int(CThread&, DrawingItem* part, CDevice* device, int typeNumber)> applySteppedValues;
+  // The current values of a stepped "value.l" and "value.w" of the part:
+  // bit 1 when L was set, bit 2 when W was.
+  std::function<int(CThread&, DrawingItem* part, double* length, double* width)> steppedGeometry;
+  // A row of the circuit document's tolerance list for a parameter of the
+  // part (its "value"): the tolerance as written.
+  std::function<void(CThread&, DrawingItem* part, std::string_view parameter, std::string_view text)>
+      addPartTolerance;
+  // The document side of the locators: map a part of an expanded macro or
+  // a copied text back to what the user sees, open the file that shows it,
+  // and fill the record. False leaves the record to the default.
+  std::function<bool(CThread&, const DrawingItem* item, ErrorLocation& record)> locateItem;
+  std::function<bool(CThread&, const SourcePos& place, ErrorLocation& record)> locateText;
+  // The program runs a batch output file (nothing is located then).
+  std::function<bool()> batchOutput;
+  // The program's SPICE dialect preference.
+  std::function<int()> spiceDialect;
+};
+ExpansionHooks SetExpansionHooks(ExpansionHooks hooks);
+ExpansionHooks GetExpansionHooks();
+
+// Reads instance parameters by template (ScanByTemplate); after an error
+// the part becomes the error location.
+int ScanPartTemplate(CThread& context, DrawingItem* part, const std::string& text, const char* pattern,
+                     std::span<void* const> outputs);
+inline int ScanPartTemplate(CThread& context, DrawingItem* part, const std::string& text, const char* pattern,
+                            std::initializer_list<void*> outputs) {
+  return ScanPartTemplate(context, part, text, pattern,
+                          std::span<void* const>(outputs.begin(), outputs.size()));
+}
+// A model of the compact-model kit without a registered creator: the
+// build has no kit, so the part is refused with a clear message (15055).
+int ReportMissingKit(CThread& context, DrawingItem* part, int modelType);
+// Initial values read by a template ("IC=%t[,%t...]"): the values into
+// out, a bit per given one into givenBits.
+void KeepInitialValues(const GivenValue* values, int count, double* out, std::int32_t* givenBits);
+// The stepping hook: stepped and Monte Carlo values applied to a new device.
+int ApplySteppedValues(CThread& context, DrawingItem* part, CDevice* device, int typeNumber);
 
 // Registers the expansion callbacks built so far with the component-type
 // table and the circuit's function-name test with the field scanner.

@@ -216,8 +216,10 @@ int generate2(CThread& context, int flags) {
     g.macroWarningShown = 0;
     g.embeddedDevices = 0;
     // Expansion: the once-per-generation TEMP warning, the first context's
-    // generation notes, the part bindings and node links of the last run.
+    // generation notes, the error location (the first located report of a
+    // generation wins), the part bindings and node links of the last run.
     ResetInstanceTempWarning();
+    if (context.contextIndex == 0) GlobalErrorLocation() = ErrorLocation{};
     if (context.contextIndex == 0) GenerationNotes().clear();
     g.partBindings.clear();
     g.nodeLinkStarts.clear();

@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "catalog/component_type.h"
+#include "circuit/attributes.h"
 #include "core/folders/folders.h"
 #include "engine/context/thread.h"
+#include "engine/gen/expansion.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/include_stack.h"
@@ -65,7 +67,11 @@ int IGenerationServices::RegenerateSections(CThread& context, int section, int s
 void IGenerationServices::FreeMacroInstances(CThread&) {}
 void IGenerationServices::ApplyGlobalSettings(CThread&, int) {}
 void IGenerationServices::ClearGivenOptionMarks() {}
-int IGenerationServices::BindModelByName(CThread&, ComponentItem&) { return 0; }
+int IGenerationServices::BindModelByName(CThread& context, ComponentItem& part) {
+  int code = 0;
+  orvx::BindModelByName(context, -1, &part, kAttrIdModel, &code);
+  return code;
+}
 namespace {
 GenPassHandler g_passHandlers[static_cast<int>(GenPass::kCount)] = {};
 }  // namespace

@@ -134,7 +134,7 @@ bool IsConstantText(CThread& context, const std::string& text) {
 
 template <class Record>
 Record* NewPassive(CThread& context, int family, ComponentItem& part) {
-  auto* record = AppendNewRecord<Record>(context.families[family]);
+  auto* record = NewDeviceRecord<Record>(context.families[family]);
   if (!record) return nullptr;
   record->node1 = PartPinNode(part, 0);
   record->node2 = PartPinNode(part, 1);

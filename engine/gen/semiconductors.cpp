@@ -51,8 +51,9 @@ int ReadTransistorInstance(CThread& context, DrawingItem* part, const std::strin
                            TransistorInstance& out) {
   GivenValue positional, area, multiplier, first, second, temperature;
   int off = 0;
-  if (const int code = ScanByTemplate(&context, value.c_str(), kBipolarTemplate, part,
-                                      {&positional, &area, &multiplier, &off, &first, &second, &temperature}))
+  if (const int code =
+          ScanPartTemplate(context, part, value, kBipolarTemplate,
+                           {&positional, &area, &multiplier, &off, &first, &second, &temperature}))
     return code;
   if (temperature.given) WarnInstanceTemp(context, part);
   const double areaValue = positional.given ? positional.value : area.given ? area.value : 1.0;
@@ -104,7 +105,8 @@ void SetKitDiodeCreators(KitDiodeCreator juncap, KitDiodeCreator juncap2) {
 }
 
 CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int cathode,
-                          const std::string& value, ModelRecord* model, int* code) {
+                          const std::string& value, ModelRecord* model, int* code, CDevice* owner,
+                          const char* name) {
   *code = 0;
   if (!model) {
     model = FindPartModel(context, part, code);
@@ -115,19 +117,18 @@ CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int ca
   }
   if (model->modelType == kModelJuncap || model->modelType == kModelJuncap2) {
     KitDiodeCreator creator = (model->modelType == kModelJuncap ? g_juncap : g_juncap2).load();
-    if (creator) *code = creator(context, part, model, anode, cathode);
+    *code = creator ? creator(context, part, model, anode, cathode)
+                    : ReportMissingKit(context, part, model->modelType);
     return nullptr;
   }
   if (model->modelType != kModelDiode) return nullptr;
 
-  auto* diode = new (std::nothrow) CDiodeRecord;
+  auto* diode = NewDeviceRecord<CDiodeRecord>(context.families[kFamDiode]);
   if (!diode) {
     *code = kErrOutOfMemory;
     return nullptr;
   }
-  CDeviceHeader& header = context.families[kFamDiode];
-  diode->header = &header;
-  header.AddDevice(diode);
+  diode->OwnedBy(owner, name);
   diode->model = model;
   diode->modelKind = model->modelType;
   diode->anode = anode;
@@ -135,8 +136,8 @@ CDiodeRecord* ExpandDiode(CThread& context, DrawingItem* part, int anode, int ca
 
   GivenValue positional, area, multiplier, initial, temperature;
   int off = 0;
-  *code = ScanByTemplate(&context, value.c_str(), kDiodeTemplate, part,
-                         {&positional, &area, &multiplier, &off, &initial, &temperature});
+  *code = ScanPartTemplate(context, part, value, kDiodeTemplate,
+                           {&positional, &area, &multiplier, &off, &initial, &temperature});
   if (*code) return nullptr;
   if (temperature.given) WarnInstanceTemp(context, part);
   diode->area = positional.given ? positional.value : area.given ? area.value : 1.0;
@@ -166,13 +167,14 @@ void SetKitBipolarCreators(KitBipolarCreator mextram, KitBipolarCreator modella)
 }
 
 CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, const int pins[4],
-                              const std::string& value, ModelRecord* model, int* code) {
+                              const std::string& value, ModelRecord* model, int* code, CDevice* owner,
+                              const char* name) {
   *code = 0;
   if (!(model = ResolveModel(context, part, model, code))) return nullptr;
   const int kind = model->modelType;
   if (kind >= 44 && kind <= 49) {
     KitBipolarCreator creator = (kind <= 47 ? g_mextram : g_modella).load();
-    if (creator) *code = creator(context, part, model, pins);
+    *code = creator ? creator(context, part, model, pins) : ReportMissingKit(context, part, kind);
     return nullptr;
   }
   if (IsThermalBipolar(type)) {
@@ -180,15 +182,13 @@ CBipolarRecord* ExpandBipolar(CThread& context, DrawingItem* part, int type, con
     *code = kErrAlreadyReported;
     return nullptr;
   }
-  auto* q = new (std::nothrow) CBipolarRecord;
+  auto* q = NewDeviceRecord<CBipolarRecord>(context.families[kFamBipolar]);
   if (!q) {
     *code = kErrOutOfMemory;
     return nullptr;
   }
-  CDeviceHeader& header = context.families[kFamBipolar];
-  q->header = &header;
-  header.AddDevice(q);
-  q->serial = header.count;
+  q->OwnedBy(owner, name);
+  q->serial = q->header->count;
   q->model = model;
   q->modelKind = kind;
   q->collector = pins[0];
@@ -239,17 +239,16 @@ int GenerateBipolar(CThread& context, ComponentItem& part) {
 }
 
 CJfetRecord* ExpandJfet(CThread& context, DrawingItem* part, int type, const int pins[3],
-                        const std::string& value, ModelRecord* model, int* code) {
+                        const std::string& value, ModelRecord* model, int* code, CDevice* owner,
+                        const char* name) {
   *code = 0;
-  auto* j = new (std::nothrow) CJfetRecord;
+  auto* j = NewDeviceRecord<CJfetRecord>(context.families[kFamJfet]);
   if (!j) {
     *code = kErrOutOfMemory;
     return nullptr;
   }
-  CDeviceHeader& header = context.families[kFamJfet];
-  j->header = &header;
-  header.AddDevice(j);
-  j->serial = header.count;
+  j->OwnedBy(owner, name);
+  j->serial = j->header->count;
   if (!(model = ResolveModel(context, part, model, code))) return nullptr;
   j->model = model;
   j->modelKind = model->modelType;
@@ -285,12 +284,9 @@ int GenerateJfet(CThread& context, ComponentItem& part) {
 }
 
 int GenerateGaAsFet(CThread& context, ComponentItem& part) {
-  auto* g = new (std::nothrow) CGaAsFetRecord;
+  auto* g = NewDeviceRecord<CGaAsFetRecord>(context.families[kFamGaAsFet]);
   if (!g) return kErrOutOfMemory;
-  CDeviceHeader& header = context.families[kFamGaAsFet];
-  g->header = &header;
-  header.AddDevice(g);
-  g->serial = header.count;
+  g->serial = g->header->count;
   int code = 0;
   ModelRecord* model = ResolveModel(context, &part, nullptr, &code);
   if (!model) return code;
@@ -311,8 +307,8 @@ int GenerateGaAsFet(CThread& context, ComponentItem& part) {
   if ((code = ReadSemiconductorValue(context, part, value))) return code;
   GivenValue positional, area, vds, vgs, temperature;
   int off = 0;
-  if ((code = ScanByTemplate(&context, value.c_str(), kGaAsFetTemplate, &part,
-                             {&positional, &area, &off, &vds, &vgs, &temperature})))
+  if ((code = ScanPartTemplate(context, &part, value, kGaAsFetTemplate,
+                               {&positional, &area, &off, &vds, &vgs, &temperature})))
     return code;
   if (temperature.given) WarnInstanceTemp(context, &part);
   g->area = positional.given ? positional.value : area.given ? area.value : 1.0;
@@ -330,11 +326,8 @@ int GenerateGaAsFet(CThread& context, ComponentItem& part) {
 }
 
 int GenerateIgbt(CThread& context, ComponentItem& part) {
-  auto* z = new (std::nothrow) CIgbtRecord;
+  auto* z = NewDeviceRecord<CIgbtRecord>(context.families[kFamIgbt]);
   if (!z) return kErrOutOfMemory;
-  CDeviceHeader& header = context.families[kFamIgbt];
-  z->header = &header;
-  header.AddDevice(z);
   int code = 0;
   ModelRecord* model = ResolveModel(context, &part, nullptr, &code);
   if (!model) return code;
@@ -345,9 +338,9 @@ int GenerateIgbt(CThread& context, ComponentItem& part) {
   if ((code = ReadSemiconductorValue(context, part, value))) return code;
   GivenValue area, wb, agd, kp, tau, temperature, ic[4];
   int off = 0;
-  if ((code =
-           ScanByTemplate(&context, value.c_str(), kIgbtTemplate, &part,
-                          {&area, &wb, &agd, &kp, &tau, &off, &temperature, &ic[0], &ic[1], &ic[2], &ic[3]})))
+  if ((code = ScanPartTemplate(
+           context, &part, value, kIgbtTemplate,
+           {&area, &wb, &agd, &kp, &tau, &off, &temperature, &ic[0], &ic[1], &ic[2], &ic[3]})))
     return code;
   if (temperature.given) WarnInstanceTemp(context, &part);
   const GivenValue* values[5] = {&area, &wb, &agd, &kp, &tau};
@@ -359,10 +352,8 @@ int GenerateIgbt(CThread& context, ComponentItem& part) {
   z->off = off;
   z->temperature = temperature.value;
   z->temperatureGiven = temperature.given;
-  for (int i = 0; i < 4; ++i) {
-    z->initial[i] = ic[i].value;
-    if (ic[i].given) z->initialGiven |= 1 << i;
-  }
+  KeepInitialValues(ic, 4, z->initial, &z->initialGiven);
+  if ((code = ApplySteppedValues(context, &part, z, kTypeIgbt))) return code;
   for (int i = 0; i < 3; ++i) z->pins[i] = PinNode(part, i);
   z->innerBase = InternalNode(context, &part, "_BASE_INT", &code);
   if (!code) z->innerEmitter = InternalNode(context, &part, "_EMIT_INT", &code);

@@ -89,7 +89,7 @@ int NamedInternalNode(CThread& context, DrawingItem* part, std::string_view suff
 
 template <class Record>
 Record* NewRecord(CThread& context, int family) {
-  return AppendNewRecord<Record>(context.families[family]);
+  return NewDeviceRecord<Record>(context.families[family]);
 }
 
 // The number of a node name in the part's scope (ground is 0); -1 when the

@@ -79,9 +79,8 @@ void SkipTemplateGroup(CThread* context, TemplateCursor& cursor, std::size_t& ou
 }  // namespace
 
 int ScanByTemplate(CThread* context, const char* text, const char* pattern, DrawingItem* part,
-                   std::initializer_list<void*> outputList) {
+                   std::span<void* const> outputs) {
   if (!text || !*text) return 0;
-  const std::vector<void*> outputs(outputList);
   TemplateCursor localTemplate, localText;
   TemplateCursor& tmpl = context ? context->templateCursors[0] : localTemplate;
   TemplateCursor& src = context ? context->templateCursors[1] : localText;

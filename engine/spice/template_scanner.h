@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,11 @@ struct TemplateCursor {
 // out of memory. outputs: int* for %d (and flag keywords), double* for %f
 // and %g, TemplateValue* for %s, GivenValue* for %t.
 int ScanByTemplate(CThread* context, const char* text, const char* pattern, DrawingItem* part,
-                   std::initializer_list<void*> outputs);
+                   std::span<void* const> outputs);
+inline int ScanByTemplate(CThread* context, const char* text, const char* pattern, DrawingItem* part,
+                          std::initializer_list<void*> outputs) {
+  return ScanByTemplate(context, text, pattern, part,
+                        std::span<void* const>(outputs.begin(), outputs.size()));
+}
 
 }  // namespace orvx

@@ -1,7 +1,6 @@
 // Component expansion framework and the table readers: value tuples,
 // bracket checks and point tables, internal node names, device binding and
 // the node connectivity table.
-#include "engine/tests/text_contains.h"
 #include "engine/gen/expansion.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "core/errors/result_codes.h"
+#include "core/files/spice_dialect.h"
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -23,13 +24,16 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
+#include "engine/gen/mosfets.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/spice_tables.h"
+#include "engine/gen/value_text.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
+#include "engine/tests/text_contains.h"
 #include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
@@ -331,6 +335,12 @@ class DiodeExpansion : public Expansion {
     part->nodeCount = 4;
     return part;
   }
+  // A part that is not generated gives its pin array back to the test.
+  ComponentItem* Unpinned(ComponentItem* part) {
+    part->nodes = nullptr;
+    part->nodeCount = 0;
+    return part;
+  }
   int Generate(ComponentItem* part) {
     int rc = 0;
     switch (part->definition->type) {
@@ -355,6 +365,12 @@ class DiodeExpansion : public Expansion {
       case kTypeNjfet:
       case kTypePjfet:
         rc = GenerateJfet(context, *part);
+        break;
+      case kTypeNmos:
+      case kTypePmos:
+      case kTypeNmosT:
+      case kTypePmosT:
+        rc = GenerateMosfet(context, *part);
         break;
       default:
         rc = GenerateBipolar(context, *part);
@@ -400,6 +416,16 @@ TEST_F(DiodeExpansion, RecordsNodesAndArea) {
   EXPECT_EQ(Generate(Diode("D4", "AREA=1 BOGUS=2", "DPLAIN", 1, 0)), kErrAlreadyReported);
   EXPECT_EQ(Generate(Diode("D5", "", "NOSUCH", 1, 0)), kErrAlreadyReported);
   EXPECT_EQ(context.nodeCount, 4);
+
+  // A diode that belongs to another device rather than to a part.
+  int code = -1;
+  CDiodeRecord* sub = ExpandDiode(context, nullptr, 1, 2, "2", d1->model, &code, d1, "D");
+  ASSERT_NE(sub, nullptr) << code;
+  EXPECT_EQ(sub->owner, d1);
+  EXPECT_EQ(sub->name, "D");
+  EXPECT_EQ(sub->part, nullptr);
+  EXPECT_EQ(sub->area, 2);
+  EXPECT_EQ(sub->innerCathode, 5);
 }
 
 TEST_F(DiodeExpansion, ResistorValuesAndParasitics) {
@@ -579,7 +605,18 @@ TEST_F(DiodeExpansion, GaAsFetAndIgbt) {
   EXPECT_EQ(Generate(Diode("B2", "AREA=0", "GF", 1, 2, kTypeGaAsFet, 3)), kErrAlreadyReported);
 
   context.nodeCount = 10;
+  // Stepped values reach the IGBT before its nodes are made.
+  std::vector<int> stepped;
+  ExpansionHooks hooks;
+  hooks.applySteppedValues = [&stepped](CThread&, DrawingItem*, CDevice* device, int type) {
+    stepped.push_back(type);
+    static_cast<CIgbtRecord*>(device)->kp = 7;
+    return 0;
+  };
+  const ExpansionHooks saved = SetExpansionHooks(hooks);
   ASSERT_EQ(Generate(Diode("Z1", "AREA=2 TAU=1u IC=1,2,3", "ZI", 1, 2, kTypeIgbt, 3)), 0) << LastError();
+  SetExpansionHooks(saved);
+  EXPECT_EQ(stepped, (std::vector<int>{kTypeIgbt}));
   auto* z = static_cast<CIgbtRecord*>(context.families[kFamIgbt].Last());
   auto* r1 = static_cast<CResistorRecord*>(context.families[kFamResistor].Last());
   EXPECT_EQ(e[e.size() - 2].name, "Z1_BASE_INT");
@@ -587,12 +624,352 @@ TEST_F(DiodeExpansion, GaAsFetAndIgbt) {
   EXPECT_EQ((std::vector<int>{z->innerBase, z->innerEmitter}), (std::vector<int>{11, 12}));
   EXPECT_EQ(z->area, 2);
   EXPECT_EQ(z->tau, 1e-6);
+  EXPECT_EQ(z->kp, 7);
   EXPECT_EQ(z->given, 0x11);
   EXPECT_EQ(z->initialGiven, 0x7);
   EXPECT_EQ(r1->owner, z);
   EXPECT_EQ(r1->name, "R1");
   EXPECT_EQ(r1->resistance, 1e15);
   EXPECT_EQ((std::vector<int>{r1->node1, r1->node2}), (std::vector<int>{11, 3}));
+}
+
+TEST_F(DiodeExpansion, DialectValueAndModelOrder) {
+  Model(".MODEL RM RES(R=1)");
+  struct Case {
+    int dialect;
+    const char* value;
+    const char* model;
+    const char* modelAfter;
+    const char* valueAfter;
+    bool bound;
+    int code;
+    int dialectAfter;
+  };
+  const int s3 = kSpice3, amb = kAmbiguousSpice, hs = kHSpice;
+  const Case cases[] = {
+      {s3, "5 RM TC=1", "", "RM", "5 TC=1", true, 0, s3},
+      {amb, "RM 5", "", "RM", "5", true, 0, amb},
+      {amb, "5 RM", "", "RM", "5", true, 0, s3},  // the model came second: SPICE3
+      {hs, "RM", "", "RM", "0", true, 0, hs},
+      {s3, "5", "RM", "RM", "5", true, 0, s3},  // MODEL stands in for the second word
+      {s3, "", "", "", "0", false, 0, s3},
+      {amb, "", "", "", "0", false, 0, s3},
+      {s3, "5 NOPE", "", "NOPE", "5", false, kErrAlreadyReported, s3},
+      {s3, "TC1=1", "XVAL", "", "XVAL TC1=1", false, 0, s3},  // MODEL was the value
+      {kPSpice, "5", "RM", "RM", "5", true, 0, kPSpice},      // other dialects bind MODEL as it stands
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ComponentItem* r =
+        Unpinned(Diode(("R" + std::to_string(++n)).c_str(), c.value, c.model, 1, 2, kTypeResistor));
+    r->spiceDialect = c.dialect;
+    int code = -1;
+    const int entry = SplitDialectValue(context, r, &code);
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(entry >= 0, c.bound);
+    EXPECT_EQ(code, c.code);
+    EXPECT_STREQ(GetAttributeText(r, kAttrIdModel), c.modelAfter);
+    EXPECT_STREQ(GetAttributeText(r, kAttrIdResistance), c.valueAfter);
+    EXPECT_EQ(r->spiceDialect, c.dialectAfter);
+  }
+  EXPECT_TRUE(Contains(LastError(), "NOPE")) << LastError();
+}
+
+TEST_F(DiodeExpansion, LotTolerancesOnValues) {
+  std::vector<std::string> rows;
+  ExpansionHooks hooks;
+  hooks.addPartTolerance = [&rows](CThread&, DrawingItem* part, std::string_view parameter,
+                                   std::string_view text) {
+    rows.push_back(CopyPartName(part) + ":" + std::string(parameter) + ":" + std::string(text));
+  };
+  const ExpansionHooks saved = SetExpansionHooks(hooks);
+  ComponentItem* part = Part("R1");
+  CResistorRecord r;
+  r.nominalValue = 1000;
+  const std::string text = "LOT/3/GAUSS = 10% TC=1";
+  std::size_t position = 0;
+  ASSERT_EQ(ReadTolerance(context, &r, &position, part, text, true), 0) << LastError();
+  EXPECT_EQ(text.substr(position), "TC=1");
+  EXPECT_EQ(r.lotGiven, 1);
+  EXPECT_DOUBLE_EQ(r.lotTolerance.lot, 100);
+  EXPECT_EQ(r.lotTolerance.lotNumber, 3);
+  EXPECT_EQ(r.lotTolerance.lotDistribution, kDistributionGauss);
+  EXPECT_EQ(rows, (std::vector<std::string>{"R1:value:LOT/3/GAUSS=10%"}));
+
+  // Not a tolerance: left untouched.
+  for (const char* other : {"LOTS=1", "TC=1 LOT=1", "LOT"}) {
+    position = 0;
+    EXPECT_EQ(ReadTolerance(context, &r, &position, part, other, true), 0) << other;
+    EXPECT_EQ(position, 0u) << other;
+  }
+  // A bad value is reported with the lot number's label.
+  position = 0;
+  EXPECT_EQ(ReadTolerance(context, &r, &position, part, "LOT=(1", true), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "Lot #:")) << LastError();
+  // A secondary run context keeps the tolerance but lists nothing.
+  context.contextIndex = 1;
+  position = 0;
+  ASSERT_EQ(ReadTolerance(context, &r, &position, part, "LOT=5", true), 0);
+  EXPECT_DOUBLE_EQ(r.lotTolerance.lot, 5);
+  EXPECT_EQ(rows.size(), 1u);
+  context.contextIndex = 0;
+  SetExpansionHooks(saved);
+}
+
+TEST_F(DiodeExpansion, ModelsByNameTextParametersAndLocations) {
+  Model(".MODEL DN D(IS=1e-14)");
+  Model(".MODEL IOM UIO()");
+  ComponentItem* d = Unpinned(Diode("D1", "", "DN", 1, 2));
+  SetAttribute(d, kAttrIdIoModel, "IOM");
+  int code = -1;
+  EXPECT_GE(BindModelByName(context, 0, d, kAttrIdModel, &code), 0);
+  EXPECT_EQ(code, 0);
+  EXPECT_GE(BindModelByName(context, 0, d, kAttrIdIoModel, &code), 0);
+  SetAttribute(d, kAttrIdModel, "NOSUCH");
+  const std::size_t reports = host.errorWindow.size();
+  EXPECT_EQ(BindModelByName(context, 0, d, kAttrIdModel, &code), -1);
+  EXPECT_EQ(code, 0);  // a miss is no error here
+  EXPECT_EQ(host.errorWindow.size(), reports);
+
+  TextParameter parameter;
+  ASSERT_EQ(SetTextParameter(context, "V(1)*2", parameter), 0);
+  EXPECT_EQ(parameter.kind, kParameterText);
+  EXPECT_EQ(parameter.text, "V(1)*2");
+  TextParameter optional;
+  EXPECT_EQ(ReadOptionalText(context, d, optional, kAttrIdCoupling), 0);  // empty: dropped
+  EXPECT_EQ(optional.kind, 0);
+  SetAttribute(d, kAttrIdCoupling, "0.9");
+  EXPECT_EQ(ReadOptionalText(context, d, optional, kAttrIdCoupling), 0);
+  EXPECT_EQ(optional.text, "0.9");
+  std::int32_t first = 0, second = 0;
+  SetAttribute(d, kAttrIdDataPoints, "12.7");
+  ASSERT_EQ(ReadDataPointCount(context, &first, &second, d), 0);
+  EXPECT_EQ((std::vector<int>{first, second}), (std::vector<int>{12, 12}));
+  SetAttribute(d, kAttrIdDataPoints, "1+");
+  EXPECT_EQ(ReadDataPointCount(context, &first, &second, d), kErrAlreadyReported);
+  SetAttribute(d, kAttrIdDataPoints, " ");
+  EXPECT_EQ(ReadDataPointCount(context, &first, &second, d), 0);
+  EXPECT_EQ(first, 12);
+
+  // The first located report wins; a suppressed record takes none.
+  ErrorLocation location;
+  SetErrorLocation(context, d, &location);
+  EXPECT_EQ(location.kind, 1);
+  EXPECT_EQ(location.object, d);
+  ComponentItem* other = Part("D2");
+  SetErrorLocation(context, other, &location);
+  EXPECT_EQ(location.object, d);
+  ErrorLocation off;
+  off.suppressed = true;
+  SetErrorLocation(context, d, &off);
+  EXPECT_EQ(off.kind, 0);
+  SourcePos place;
+  place.placeKind = kPlaceTextLine;
+  place.object = PlaceItemWord(17);
+  ErrorLocation line;
+  SetErrorLocation(context, &place, &line);
+  EXPECT_EQ((std::vector<int>{line.kind, line.line}), (std::vector<int>{3, 17}));
+  ExpansionHooks hooks;
+  hooks.locateItem = [](CThread&, const DrawingItem*, ErrorLocation& record) {
+    record.kind = 3;
+    record.line = 5;
+    return true;
+  };
+  const ExpansionHooks saved = SetExpansionHooks(hooks);
+  ErrorLocation mapped;
+  SetErrorLocation(context, other, &mapped);
+  EXPECT_EQ((std::vector<int>{mapped.kind, mapped.line}), (std::vector<int>{3, 5}));
+  SetExpansionHooks(saved);
+}
+
+class MosfetExpansion : public DiodeExpansion {
+ protected:
+  ComponentItem* Mos(const char* name, const char* value, const char* model, int type = kTypeNmos) {
+    return Diode(name, value, model, 1, 2, type, 3, 4);
+  }
+  template <class Record = CMosfetRecord>
+  Record* Last(int family) {
+    return static_cast<Record*>(context.families[family].Last());
+  }
+  std::vector<std::string> NodeNames(std::size_t n) const {
+    std::vector<std::string> out;
+    const auto& e = context.nodeNames.entries;
+    for (std::size_t i = e.size() - std::min(n, e.size()); i < e.size(); ++i) out.push_back(e[i].name);
+    return out;
+  }
+};
+
+TEST_F(MosfetExpansion, SpiceLevelsNodesDefaultsAndPolarity) {
+  Model(".MODEL MN NMOS(LEVEL=2 RD=5 RSH=10)");
+  Model(".MODEL MP PMOS(RG=1 RB=2)");
+  Model(".MODEL MSH NMOS(RSH=10)");
+  context.nodeCount = 4;
+  context.options.DEFL = 7e-6;
+  context.options.DEFAS = 3e-12;
+
+  // RD gives the drain node, RSH times NRS the source node; gate and body
+  // stay on their pins.
+  ASSERT_EQ(Generate(Mos("M1", "(W=10u NRS=2 M=0 OFF IC=1,2,3)", "MN")), 0) << LastError();
+  auto* m1 = Last(kFamMosfet);
+  EXPECT_EQ(NodeNames(2), (std::vector<std::string>{"M1_DRAIN_INT", "M1_SOURCE_INT"}));
+  EXPECT_EQ((std::vector<int>{m1->innerGate, m1->innerDrain, m1->innerSource, m1->innerBody}),
+            (std::vector<int>{2, 5, 6, 4}));
+  EXPECT_EQ(m1->level, 2);
+  EXPECT_EQ(m1->m, 1);  // not positive: 1
+  EXPECT_DOUBLE_EQ(m1->w, 10e-6);
+  EXPECT_EQ(m1->l, 7e-6);  // DEFL
+  EXPECT_EQ(m1->as, 3e-12);
+  EXPECT_EQ(m1->off, 1);
+  EXPECT_EQ(m1->initialGiven, 7);
+  EXPECT_EQ(m1->initial[2], 3);
+  EXPECT_EQ(m1->scale, 1.0);
+  EXPECT_EQ(m1->model->ModelValues[60], 1.0);
+
+  ASSERT_EQ(Generate(Mos("M2", "L=1u", "MP", kTypePmos)), 0) << LastError();
+  auto* m2 = Last(kFamMosfet);
+  EXPECT_EQ(NodeNames(2), (std::vector<std::string>{"M2_GATE_INT", "M2_BODY_INT"}));
+  EXPECT_EQ((std::vector<int>{m2->innerGate, m2->innerDrain, m2->innerSource, m2->innerBody}),
+            (std::vector<int>{7, 1, 3, 8}));
+  EXPECT_EQ(m2->level, 1);
+  EXPECT_EQ(m2->model->ModelValues[60], -1.0);  // the part type sets the polarity
+
+  // A sheet resistance with no squares adds no node.
+  ASSERT_EQ(Generate(Mos("M3", "", "MSH")), 0) << LastError();
+  auto* m3 = Last(kFamMosfet);
+  EXPECT_EQ((std::vector<int>{m3->innerDrain, m3->innerSource}), (std::vector<int>{1, 3}));
+  EXPECT_EQ(context.nodeCount, 8);
+
+  EXPECT_EQ(Generate(Mos("M4", "", "MN", kTypeNmosT)), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgThermalMosModel))) << LastError();
+  EXPECT_EQ(Generate(Mos("M5", "L=1u BOGUS=1", "MN")), kErrAlreadyReported);
+}
+
+TEST_F(MosfetExpansion, BsimFamiliesAndTheNqsNode) {
+  Model(".MODEL B1 NMOS(LEVEL=4 RD=1)");
+  Model(".MODEL B2 PMOS(LEVEL=5)");
+  Model(".MODEL B3 NMOS(LEVEL=8 NQSMOD=1 RS=1)");
+  Model(".MODEL B3OFF NMOS(LEVEL=8)");
+  context.nodeCount = 4;
+
+  ASSERT_EQ(Generate(Mos("M1", "L=1u W=1u", "B1")), 0) << LastError();
+  EXPECT_EQ(Last(kFamBsim1)->level, 4);
+  EXPECT_EQ(Last(kFamBsim1)->innerDrain, 5);
+  EXPECT_EQ(Last(kFamBsim1)->model->ModelValues[98], 1.0);
+  ASSERT_EQ(Generate(Mos("M2", "", "B2", kTypePmos)), 0) << LastError();
+  EXPECT_EQ(Last(kFamBsim2)->level, 5);
+  EXPECT_EQ(Last(kFamBsim2)->model->ModelValues[158], -1.0);
+
+  // NQSMOD of the model turns the charge node on; the instance overrides it.
+  ASSERT_EQ(Generate(Mos("M3", "", "B3")), 0) << LastError();
+  auto* m3 = Last(kFamBsim3);
+  EXPECT_EQ(NodeNames(2), (std::vector<std::string>{"M3_SOURCE_INT", "M3_QNODE_INT"}));
+  EXPECT_EQ((std::vector<int>{m3->level, m3->innerSource, m3->chargeNode}), (std::vector<int>{8, 6, 7}));
+  ASSERT_EQ(Generate(Mos("M4", "NQSMOD=0", "B3")), 0) << LastError();
+  EXPECT_EQ(Last(kFamBsim3)->chargeNode, 0);
+  ASSERT_EQ(Generate(Mos("M5", "NQSMOD=1 ACNQSMOD=1", "B3OFF")), 0) << LastError();
+  EXPECT_EQ(Last(kFamBsim3)->chargeNode, 9);
+  EXPECT_EQ(Last(kFamBsim3)->nqsGiven, 3);
+  EXPECT_EQ(Last(kFamBsim3)->model->ModelValues[421], 1.0);
+}
+
+TEST_F(MosfetExpansion, BinsAreChosenByLengthAndWidth) {
+  Model(".MODEL NB.1 NMOS(LEVEL=8 LMIN=1u LMAX=2u WMIN=1u WMAX=10u)");
+  Model(".MODEL NB.2 NMOS(LEVEL=8 LMIN=2u LMAX=4u WMIN=1u WMAX=10u RD=1)");
+  Model(".MODEL PLAIN NMOS(LEVEL=1)");
+  context.nodeCount = 4;
+  double l = 0, w = 0;
+  EXPECT_EQ(MosfetGeometry(context, nullptr, "L = 3u W={2u*2}", &l, &w), 3);
+  EXPECT_DOUBLE_EQ(l, 3e-6);
+  EXPECT_DOUBLE_EQ(w, 4e-6);
+  EXPECT_EQ(MosfetGeometry(context, nullptr, "XL=1 WL=2 (L=1)", &l, &w), 0);
+
+  ASSERT_EQ(Generate(Mos("M1", "L=3u W=5u", "NB")), 0) << LastError();
+  EXPECT_TRUE(Contains(Last(kFamBsim3)->model->scopedName, "NB.2")) << Last(kFamBsim3)->model->scopedName;
+  EXPECT_EQ(Last(kFamBsim3)->innerDrain, 5);
+
+  // A stepping run's geometry comes first.
+  ExpansionHooks hooks;
+  hooks.steppedGeometry = [](CThread&, DrawingItem*, double* length, double*) {
+    *length = 1.5e-6;
+    return 1;
+  };
+  ExpansionHooks saved = SetExpansionHooks(hooks);
+  ASSERT_EQ(Generate(Mos("M2", "L=3u W=5u", "NB")), 0) << LastError();
+  EXPECT_EQ(Last(kFamBsim3)->innerDrain, 1);  // NB.1 has no RD
+  SetExpansionHooks(saved);
+
+  // A plain model named by MODEL binds whatever the geometry.
+  ASSERT_EQ(Generate(Mos("M3", "L=30u W=5u", "PLAIN")), 0) << LastError();
+  EXPECT_DOUBLE_EQ(Last(kFamMosfet)->l, 30e-6);
+
+  // No bin fits: the bins are listed, then the ordinary lookup fails.
+  const std::size_t before = host.errorWindow.size();
+  EXPECT_EQ(Generate(Mos("M4", "L=30u W=5u", "NB")), kErrAlreadyReported);
+  ASSERT_EQ(host.errorWindow.size(), before + 2);
+  const std::string bins = host.errorWindow[before].text;
+  EXPECT_TRUE(Contains(bins, MessageStem(kMsgNoFittingBin))) << bins;
+  EXPECT_TRUE(Contains(bins, "NB.1") && Contains(bins, "NB.2")) << bins;
+  EXPECT_TRUE(Contains(LastError(), "NB")) << LastError();
+}
+
+int g_kitCalls = 0;
+int CountingKitCreator(CThread&, ComponentItem&, ModelRecord*, const int pins[4], const std::string&) {
+  ++g_kitCalls;
+  return pins[3] == 4 ? 0 : kErrAlreadyReported;
+}
+
+TEST_F(MosfetExpansion, Bsim4EkvAndKitModels) {
+  Model(".MODEL M4 NMOS(LEVEL=14)");
+  Model(".MODEL ME PMOS(LEVEL=44)");
+  Model(".MODEL MK NMOS(LEVEL=11001)");
+  context.nodeCount = 4;
+  ASSERT_EQ(Generate(Mos("M1", "L=1u W=2u NF=2 OFF RGATEMOD=1 IC=1,2", "M4")), 0) << LastError();
+  auto* b4 = Last<CBsim4Record>(kFamBsim4);
+  EXPECT_EQ(b4->serial, 1);
+  EXPECT_EQ(b4->Value(kB4NF, 1), 2);
+  EXPECT_EQ(b4->Value(kB4RGATEMOD, 0), 1);
+  EXPECT_EQ(b4->Value(kB4SA, -1), -1);  // not given
+  EXPECT_EQ(b4->off, 1);
+  EXPECT_EQ(b4->initial[1], 2);
+  EXPECT_EQ((std::vector<int>{b4->pins[0], b4->pins[1], b4->pins[2], b4->pins[3]}),
+            (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(b4->model->ModelValues[916], 1.0);
+  EXPECT_EQ(Generate(Mos("M2", "", "M4", kTypeNmosT)), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgThermalMosModel))) << LastError();
+
+  GenerationNotes().clear();
+  ASSERT_EQ(Generate(Mos("M3", "L=1u W=1u NP=3 TEMP=50 OFF", "ME", kTypePmos)), 0) << LastError();
+  auto* ekv = Last<CEkvRecord>(kFamEkv);
+  EXPECT_EQ(ekv->serial, 1);
+  EXPECT_EQ(ekv->Value(kEkvNP, 1), 3);
+  EXPECT_EQ(ekv->temperature, 50);
+  EXPECT_EQ(ekv->off, 1);
+  EXPECT_EQ(ekv->model->ModelValues[85], -1.0);
+  EXPECT_EQ(GenerationNotes().rfind("M3: ", 0), 0u);
+  EXPECT_EQ(context.nodeCount, 4);  // neither adds nodes of its own here
+
+  // A kit model without the kit is refused; with a creator it goes there.
+  EXPECT_EQ(Generate(Mos("M5", "", "MK")), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "compact-model kit")) << LastError();
+  SetKitMosfetCreator(KitMosModel::kMos11, CountingKitCreator);
+  EXPECT_EQ(Generate(Mos("M6", "", "MK")), 0);
+  EXPECT_EQ(g_kitCalls, 1);
+  SetKitMosfetCreator(KitMosModel::kMos11, nullptr);
+}
+
+TEST(ExpansionHandlers, PartTypesReachTheirCallbacks) {
+  // The other tests of this program expect the table as it was.
+  std::vector<ComponentGenerateHandler> saved;
+  for (int op = 0; op < static_cast<int>(GenerateOp::kCount); ++op)
+    saved.push_back(FindGenerateHandler(static_cast<GenerateOp>(op)));
+  InstallExpansionHandlers();
+  for (int type : {kTypeNmos, kTypePmos, kTypeNmosT, kTypePmosT})
+    EXPECT_EQ(FindGenerateHandler(ComponentTypeRow(type).generate), &GenerateMosfet) << type;
+  EXPECT_EQ(FindGenerateHandler(ComponentTypeRow(kTypeIgbt).generate), &GenerateIgbt);
+  EXPECT_EQ(FindGenerateHandler(ComponentTypeRow(kTypeNpn4T).generate), &GenerateBipolar);
+  for (int op = 0; op < static_cast<int>(GenerateOp::kCount); ++op)
+    RegisterGenerateHandler(static_cast<GenerateOp>(op), saved[static_cast<std::size_t>(op)]);
+  SetCallableNameTest(nullptr);
 }
 
 TEST_F(Expansion, NodeLinksAreEnteredOnce) {
