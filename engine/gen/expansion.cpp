@@ -315,7 +315,8 @@ int ReadDataPointCount(CThread& context, std::int32_t* first, std::int32_t* seco
   if (code) return code;
   // Out-of-range counts are clamped rather than wrapped.
   const double clamped = std::isfinite(value) ? std::clamp(value, -2147483648.0, 2147483647.0) : 0.0;
-  *first = *second = static_cast<std::int32_t>(clamped);
+  if (first) *first = static_cast<std::int32_t>(clamped);
+  if (second) *second = static_cast<std::int32_t>(clamped);
   return 0;
 }
 

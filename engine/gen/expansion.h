@@ -103,7 +103,7 @@ int SetTextParameter(CThread& context, std::string_view text, TextParameter& par
 // A non-empty attribute's text through the definitions into the parameter;
 // an empty result is dropped. 0 or the definitions' code.
 int ReadOptionalText(CThread& context, DrawingItem* part, TextParameter& parameter, std::uint64_t attribute);
-// The evaluated NUMBER_OF_DATAPOINTS, truncated, in both fields (left as
+// The evaluated NUMBER_OF_DATAPOINTS, truncated, in the fields given (left as
 // they are when the attribute is empty). 0 or 15055 after a report.
 int ReadDataPointCount(CThread& context, std::int32_t* first, std::int32_t* second, DrawingItem* part);
 

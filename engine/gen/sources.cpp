@@ -497,18 +497,6 @@ void CheckTableSteps(CThread& context, const CTableSourceRecordBase& table, Draw
   }
 }
 
-void ReadDataPointCount(CThread& context, std::int32_t* first, std::int32_t* second, DrawingItem* part,
-                        int* code) {
-  if (*code) return;
-  const std::string text = Trimmed(GetPartAttribute(context, part, kAttrIdDataPoints, code));
-  if (*code || text.empty()) return;
-  const double value = EvaluatePartAttribute(context, part, kAttrIdDataPoints, code);
-  if (*code) return;
-  const auto count = static_cast<std::int32_t>(value > 2e9 ? 2e9 : value < -2e9 ? -2e9 : value);
-  if (first) *first = count;
-  if (second) *second = count;
-}
-
 int GenerateFunctionSource(CThread& context, ComponentItem& part) {
   const int type = context.GetEffectiveType(&part);
   int code = 0;
@@ -614,7 +602,7 @@ int GenerateFreqTableSource(CThread& context, ComponentItem& part) {
   table->outputMinus = PartPinNode(part, 1);
   table->tableText = frequency;
   if ((code = ReadFreqTableText(context, *table, frequency.c_str(), &part))) return code;
-  ReadDataPointCount(context, &table->dataPoints, nullptr, &part, &code);
+  code = ReadDataPointCount(context, &table->dataPoints, nullptr, &part);
   if (code || (code = BindDevice(context, table, type, nullptr, nullptr, &part))) return code;
   const std::vector<double>& points = table->buffer;
   for (std::size_t i = 1; i < static_cast<std::size_t>(table->tableCount) && 3 * i + 2 < points.size(); ++i) {
@@ -642,7 +630,7 @@ int GenerateLaplaceSource(CThread& context, ComponentItem& part) {
   laplace->outputPlus = PartPinNode(part, 0);
   laplace->outputMinus = PartPinNode(part, 1);
   laplace->recordKind = type;
-  ReadDataPointCount(context, &laplace->dataPoints[0], &laplace->dataPoints[1], &part, &code);
+  code = ReadDataPointCount(context, &laplace->dataPoints[0], &laplace->dataPoints[1], &part);
   if (code) return code;
   return BindDevice(context, laplace, type, nullptr, nullptr, &part);
 }

@@ -38,7 +38,7 @@ inline constexpr int kTypeZLaplaceFirst = 131;
 // Standard attributes the sources read.
 inline constexpr std::uint64_t kAttrIdTable = 23, kAttrIdLaplace = 24, kAttrIdFreq = 25, kAttrIdKeyword = 34,
                                kAttrIdClockFrequency = 36, kAttrIdZexp = 37, kAttrIdNoiseExpression = 58,
-                               kAttrIdDataPoints = 105, kAttrIdSmoothing = 130, kAttrIdFraction = 131;
+                               kAttrIdSmoothing = 130, kAttrIdFraction = 131;
 
 // The characters around a standalone Z of a z-domain transfer text.
 inline constexpr const char* kZDelimiters = " ,=()[]<>{}^~*/+-='!|&";
@@ -73,9 +73,6 @@ void CheckTableSteps(CThread& context, const CTableSourceRecordBase& table, Draw
 inline constexpr double kDefaultGmin = 1e-12;
 double GminConductance(const CThread& context);
 
-// NUMBER_OF_DATAPOINTS evaluated and truncated into both fields.
-void ReadDataPointCount(CThread& context, std::int32_t* first, std::int32_t* second, DrawingItem* part,
-                        int* code);
 
 // The callbacks: NFI and NFV; the table sources NT...; the frequency-table
 // sources LT...; the Laplace sources LF... and ZLF...; the linear
