@@ -15,6 +15,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/sources.h"
+#include "engine/gen/value_text.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
@@ -37,8 +38,8 @@ double ModelValue(const ModelRecord& model, int index) {
 // The value attribute of a resistor, inductor or capacitor: the first field
 // is the value (a constant goes to *value; anything else is marked as an
 // expression value), the rest the instance parameters of the type.
-int ReadPassiveValue(CThread& context, DrawingItem* part, AttributeId attribute, int typeNumber,
-                     PassiveInstance& instance, double* value) {
+int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, AttributeId attribute,
+                     int typeNumber, PassiveInstance& instance, double* value) {
   int code = 0;
   const std::string text = GetPartAttribute(context, part, attribute, &code);
   if (code) return code;
@@ -55,6 +56,18 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, AttributeId attribute,
   const std::size_t start = rest.find_first_not_of(" \t\r\n");
   rest = start == std::string::npos ? std::string() : rest.substr(start);
   StripOuterParens(rest);
+  if (!instance.valueText.empty()) {
+    double result[2] = {0, 0};
+    if (EvaluateTextConstant(&context, instance.valueText.c_str(), 0, result))
+      *value = result[0];
+    else
+      instance.expressionValue = 1;
+  }
+  // A tolerance in percent is taken of the nominal value.
+  if (auto* passive = dynamic_cast<CPassiveValue*>(device)) passive->nominalValue = *value;
+  std::size_t position = 0;
+  if ((code = ReadTolerance(context, device, &position, part, rest, true))) return code;
+  rest.erase(0, position);
 
   GivenValue first, second, third;
   if (typeNumber == kTypeResistor) {
@@ -91,13 +104,6 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, AttributeId attribute,
   }
   if (instance.temperatureGiven) WarnInstanceTemp(context, part);
 
-  if (!instance.valueText.empty()) {
-    double result[2] = {0, 0};
-    if (EvaluateTextConstant(&context, instance.valueText.c_str(), 0, result))
-      *value = result[0];
-    else
-      instance.expressionValue = 1;
-  }
   return 0;
 }
 
@@ -153,8 +159,11 @@ int GenerateResistor(CThread& context, ComponentItem& part) {
   auto* resistor = NewPassive<CResistorRecord>(context, kFamResistor, part);
   if (!resistor) return kErrOutOfMemory;
   double value = kDefaultResistance;
-  if (const int code =
-          ReadPassiveValue(context, &part, kAttrIdResistance, kTypeResistor, resistor->instance, &value))
+  // A part read from SPICE text may give its model before or after the
+  // value; the model word moves to MODEL first.
+  if (int split = 0; SplitDialectValue(context, &part, &split) < 0 && split) return split;
+  if (const int code = ReadPassiveValue(context, &part, resistor, kAttrIdResistance, kTypeResistor,
+                                        resistor->instance, &value))
     return code;
   resistor->resistance = resistor->resistanceDC = resistor->resistanceAC = value;
   resistor->value = resistor->nominalValue = value;
@@ -188,8 +197,11 @@ int ExpandCapacitor(CThread& context, ComponentItem& part, AttributeId* reading)
   auto* capacitor = NewPassive<CCapacitorRecord>(context, kFamCapacitor, part);
   if (!capacitor) return kErrOutOfMemory;
   double value = 1;
-  if (const int code =
-          ReadPassiveValue(context, &part, kAttrIdCapacitance, kTypeCapacitor, capacitor->instance, &value))
+  // A part read from SPICE text may give its model before or after the
+  // value; the model word moves to MODEL first.
+  if (int split = 0; SplitDialectValue(context, &part, &split) < 0 && split) return split;
+  if (const int code = ReadPassiveValue(context, &part, capacitor, kAttrIdCapacitance, kTypeCapacitor,
+                                        capacitor->instance, &value))
     return code;
   capacitor->capacitance = capacitor->value = capacitor->nominalValue = value;
 
@@ -265,8 +277,11 @@ int GenerateInductor(CThread& context, ComponentItem& part) {
   auto* inductor = NewPassive<CInductorRecord>(context, kFamInductor, part);
   if (!inductor) return kErrOutOfMemory;
   double value = 0;
-  if (const int code =
-          ReadPassiveValue(context, &part, kAttrIdInductance, kTypeInductor, inductor->instance, &value))
+  // A part read from SPICE text may give its model before or after the
+  // value; the model word moves to MODEL first.
+  if (int split = 0; SplitDialectValue(context, &part, &split) < 0 && split) return split;
+  if (const int code = ReadPassiveValue(context, &part, inductor, kAttrIdInductance, kTypeInductor,
+                                        inductor->instance, &value))
     return code;
   inductor->inductance = inductor->value = inductor->nominalValue = value;
   int code = 0;

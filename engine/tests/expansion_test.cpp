@@ -476,6 +476,18 @@ TEST_F(DiodeExpansion, ResistorValuesAndParasitics) {
   EXPECT_TRUE(Contains(LastError(), MessageStem(kMsgResistorModelNotUsed))) << LastError();
   EXPECT_EQ(GenerationNotes().rfind("R5: ", 0), 0u);
   EXPECT_EQ(context.nodeCount, 3);
+
+  // Read from SPICE text: the model word behind the value is found and
+  // bound, and a lot tolerance after the value is kept on the record.
+  ComponentItem* spice = Diode("R6", "5 RM LOT=5% TC=1m", "", 1, 2, kTypeResistor);
+  spice->spiceDialect = kSpice3;
+  ASSERT_EQ(Generate(spice), 0) << LastError();
+  auto* r6 = static_cast<CResistorRecord*>(resistors.Last());
+  EXPECT_EQ(r6->resistance, 5);
+  EXPECT_NE(r6->model, nullptr);
+  EXPECT_EQ(r6->lotGiven, 1);
+  EXPECT_DOUBLE_EQ(r6->lotTolerance.lot, 0.25);  // 5% of 5 ohm
+  EXPECT_EQ(r6->instance.tc1, 1e-3);
 }
 
 TEST_F(DiodeExpansion, CapacitorAndInductorChains) {
