@@ -1,5 +1,7 @@
 #include "engine/gen/shunt_devices.h"
 
+#include <type_traits>
+
 #include "core/errors/result_codes.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
@@ -29,10 +31,8 @@ int AddSourceResistors(CThread& context, double value) {
   auto across = [&](CDevice* source, int a, int b) {
     if (!code) AddAuxResistor(context, value, a, b, &code, source, "R");
   };
-  auto kindOf = [](CDevice* d) {
-    CBranchRecord* b = BranchOf(d);
-    return b ? b->recordKind : 0;
-  };
+  // Every current-output source, in the family order the option defines;
+  // the resistor goes across its output pair (never the controlling one).
   for (CDevice* d = context.families[kFamSpiceSource].First(); d && !code; d = CDeviceHeader::Next(d))
     if (auto* s = dynamic_cast<CSpiceSourceRecord*>(d); s && s->sourceKind == kSourceKindCurrent)
       across(d, s->node1, s->node2);
@@ -40,14 +40,22 @@ int AddSourceResistors(CThread& context, double value) {
     auto* s = static_cast<CDependentSourceRecord*>(d);
     if (s->recordKind == 26 || s->recordKind == 27) across(d, s->outputPlus, s->outputMinus);
   }
-  struct Current {
-    int family, first, second;
+  auto outputs = [&](int family, int first, int second, auto* typed) {
+    using Record = std::remove_pointer_t<decltype(typed)>;
+    for (CDevice* d = context.families[family].First(); d && !code; d = CDeviceHeader::Next(d)) {
+      auto* s = dynamic_cast<Record*>(d);
+      CBranchRecord* kind = BranchOf(d);
+      if (s && kind && (kind->recordKind == first || kind->recordKind == second))
+        across(d, s->outputPlus, s->outputMinus);
+    }
   };
-  for (const Current& c : {Current{kFamLaplaceSource, 31, 32}, Current{kFamTableSource, 39, 40},
-                           Current{kFamTable3Source, 43, 44}})
-    for (CDevice* d = context.families[c.family].First(); d && !code; d = CDeviceHeader::Next(d))
-      if (auto* s = dynamic_cast<CTableRecordBase*>(d); s && (kindOf(d) == c.first || kindOf(d) == c.second))
-        across(d, s->node1, s->node2);
+  outputs(kFamLaplaceSource, 31, 32, static_cast<CLaplaceSourceRecord*>(nullptr));
+  outputs(kFamTableSource, 39, 40, static_cast<CTableSourceRecord*>(nullptr));
+  outputs(kFamTable3Source, 43, 44, static_cast<CTable3SourceRecord*>(nullptr));
+  // N-port records do not exist yet; their port pairs join here when they do.
+  for (CDevice* d = context.families[kFamFunctionSource].First(); d && !code; d = CDeviceHeader::Next(d))
+    if (auto* s = dynamic_cast<CFunctionSourceRecord*>(d); s && s->typeNumber == 35)
+      across(d, s->plus, s->minus);
   return code;
 }
 

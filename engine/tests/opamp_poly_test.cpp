@@ -243,6 +243,32 @@ TEST_F(OpampPoly, ShuntDevicesOfTheOptions) {
   EXPECT_EQ(r->node1, 1);
   EXPECT_EQ(r->node2, 2);
   EXPECT_EQ(r->name, "R");
+
+  // Sources with a controlling pair get the resistor across their output
+  // pair; only current outputs (a table of kind 39, an NFI) get one.
+  auto* table = NewDeviceRecord<CTableSourceRecord>(context.families[kFamTableSource]);
+  table->recordKind = 39;
+  table->node1 = 1;
+  table->node2 = 2;
+  table->outputPlus = 3;
+  table->outputMinus = 0;
+  auto* voltageTable = NewDeviceRecord<CTableSourceRecord>(context.families[kFamTableSource]);
+  voltageTable->recordKind = 41;
+  auto* nfi = NewDeviceRecord<CFunctionSourceRecord>(context.families[kFamFunctionSource]);
+  nfi->typeNumber = 35;
+  nfi->plus = 2;
+  nfi->minus = 3;
+  auto* nfv = NewDeviceRecord<CFunctionSourceRecord>(context.families[kFamFunctionSource]);
+  nfv->typeNumber = 37;
+  ASSERT_EQ(AddSourceResistors(context, 1e12), 0);
+  ASSERT_EQ(Family(kFamResistor), 7);  // the current source again, the table, the NFI
+  std::vector<std::pair<int, int>> pairs;
+  for (CDevice* d = context.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* resistor = static_cast<CResistorRecord*>(d);
+    pairs.emplace_back(resistor->node1, resistor->node2);
+  }
+  EXPECT_EQ(pairs[5], std::make_pair(3, 0));
+  EXPECT_EQ(pairs[6], std::make_pair(2, 3));
 }
 
 }  // namespace
