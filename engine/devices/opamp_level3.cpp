@@ -22,7 +22,8 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 
 OpampLevel3Values ComputeOpampLevel3(const double* v, double vt, double inputIs, double gmin) {
   OpampLevel3Values r;
-  const int type = static_cast<int>(v[kOpaType]);
+  // TYPE is a model value and may hold any number; only small ones name a type.
+  const int type = std::fabs(v[kOpaType]) < 1e6 ? static_cast<int>(v[kOpaType]) : 0;
   const double C = v[kOpaC], GBW = v[kOpaGbw], PM = v[kOpaPm];
   const double srp = std::fabs(v[kOpaSrp]), srn = std::fabs(v[kOpaSrn]);
   const double ibias = std::fabs(v[kOpaIbias]), ioff2 = std::fabs(v[kOpaIoff]) / 2;
