@@ -1,11 +1,14 @@
 #include "engine/spice/subckt_reader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <new>
 
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/sections.h"
+#include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
 #include "core/files/text_file.h"
@@ -440,29 +443,34 @@ std::optional<std::string> GetSubcktDefinitionText(CThread& context, ComponentIt
   return request.definition;
 }
 
-int ProcessSpiceText(CThread& context, std::string_view text, std::string_view name) {
+int RunSpiceText(CThread& context, CTextFile& top, std::string_view name) {
   SubcktReaderState& state = context.subcktReader;
-  state.topLevelText = std::make_shared<const std::string>(text);
   state.topLevelName = std::string(name);
+  state.topLevelSource = top.sourceIndex;
+  state.topLevelText = std::make_shared<const std::string>(
+      top.Buffer()
+          ? std::string(top.Buffer(), static_cast<std::size_t>(std::max<std::int64_t>(top.bufferLength, 0)))
+          : std::string());
   state.tranRead = state.opRead = 0;
   state.modelKindPartRead = 0;
   state.lastPrompt.clear();
   state.deliveredAtStart = DeliveredMessageCount();
+  const std::string& text = *state.topLevelText;
 
-  CTextFile top;
-  if (const int r = top.OpenMemoryText(*state.topLevelText)) return r;
   ResetIncludeStackTo(context, top);
   SavedPrompt saved;
   bool promptSaved = false;
   int result = 0, firstError = 0;
   bool stopped = false;
-  {
+  try {
     // The title line is never a statement.
     std::optional<std::string> line;
     if (HasMoreLines(top)) result = ReadNextSpiceLine(top, line, nullptr);
+    if (result == kEndOfData) result = 0;
     top.spiceType = context.spiceDialect;
-    // A final line feed ends the last line; it starts none.
-    const int lineCount = top.lineCount - (!text.empty() && text.back() == '\n' ? 1 : 0);
+    // Lines counted from 1; a final line feed ends the last line, it starts none.
+    const int lineCount = static_cast<int>(std::count(text.begin(), text.end(), '\n')) +
+                          (!text.empty() && text.back() != '\n' ? 1 : 0);
     if (state.progressPrompts && lineCount > 1000) {
       saved.Save();
       promptSaved = true;
@@ -514,13 +522,25 @@ int ProcessSpiceText(CThread& context, std::string_view text, std::string_view n
         }
       }
     }
+    if (!stopped && result == 0 && state.modelKindPartRead)
+      result = MatchPartKindsToModels(context, 1, nullptr, false);
+  } catch (std::exception& e) {
+    if (promptSaved) saved.Restore();
+    CloseAllIncludes(context);
+    AppendErrorStack(e, "CThread::genspice_processfile");
+    throw;
   }
-  if (!stopped && result == 0 && state.modelKindPartRead)
-    result = MatchPartKindsToModels(context, 1, nullptr, false);
   if (promptSaved) saved.Restore();
   CloseAllIncludes(context);
   if (stopped) return result;
   return firstError ? firstError : result;
+}
+
+int ProcessSpiceText(CThread& context, std::string_view text, std::string_view name) {
+  CTextFile top;
+  if (const int r = top.OpenMemoryText(text)) return r;
+  context.subcktReader.topLevelFromDocument = false;
+  return RunSpiceText(context, top, name);
 }
 
 namespace {
@@ -615,7 +635,15 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
   CTextFile source;
   auto open = [&](const std::shared_ptr<const std::string>& what, std::int64_t at, int firstLine) {
     source.Close();
-    if (!what || source.OpenMemoryText(*what)) return false;
+    if (!what) return false;
+    if (what == state.topLevelText && state.topLevelFromDocument) {
+      // The document's own page, so messages name its section, page and line.
+      source.OpenThreadText(&context, state.topLevelSource, 0, 0, 0, 0);
+      if (source.status || !source.Buffer()) return false;
+    } else {
+      if (source.OpenMemoryText(*what)) return false;
+      if (what == state.topLevelText) source.sourceIndex = state.topLevelSource;
+    }
     if (at > 0) source.Seek(at);
     source.lineNumber = firstLine;
     ResetIncludeStackTo(context, source);

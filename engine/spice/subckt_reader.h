@@ -60,7 +60,9 @@ struct SubcktReaderState {
   std::vector<std::pair<std::string, std::string>> callStack;
   std::shared_ptr<const std::string> topLevelText;  // the text of the whole-text run
   std::string topLevelName;
-  int modelKindPartRead = 0;  // a device line of a model-dependent kind was read
+  int topLevelSource = -1;            // its source-name index
+  bool topLevelFromDocument = false;  // it is the context's own document page
+  int modelKindPartRead = 0;          // a device line of a model-dependent kind was read
   int tranRead = 0, opRead = 0;
   int progressPrompts = 1;
   std::string lastPrompt;
@@ -81,6 +83,11 @@ SubcktSourceHooks SetSubcktSourceHooks(SubcktSourceHooks hooks);
 // CThread::genspice_processfile over a text: the first line is the title.
 // 0, the first statement error or 15055.
 int ProcessSpiceText(CThread& context, std::string_view text, std::string_view name = {});
+// The statements of an opened top-level text (the include stack's entry 0)
+// up to its end or its ".END"; the kinds of model-dependent parts are matched
+// afterwards. Every include entry is closed on return, also when an
+// exception passes (its stack text then names the run).
+int RunSpiceText(CThread& context, CTextFile& top, std::string_view name);
 
 // CThread::genspice_processsubckt: expands the part's subcircuit into a new
 // instance. With `header` the instance is not built and the header line's

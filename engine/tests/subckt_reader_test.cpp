@@ -1,4 +1,3 @@
-#include "engine/tests/text_contains.h"
 #include "engine/spice/subckt_reader.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +13,14 @@
 #include "catalog/spice_dispatch.h"
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
 #include "circuit/node_numbering.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
@@ -28,7 +29,9 @@
 #include "engine/spice/node_table.h"
 #include "engine/spice/part_kinds.h"
 #include "engine/spice/text_place.h"
+#include "engine/spice/text_run.h"
 #include "engine/tests/device_line_stand_ins.h"
+#include "engine/tests/text_contains.h"
 
 namespace orvx {
 namespace {
@@ -330,6 +333,123 @@ TEST_F(SubcktReader, KindsFollowModelsOnceTheTextIsRead) {
   EXPECT_EQ(transistors[0]->definition->type, kTypePnp);
   EXPECT_EQ(transistors[1]->definition->type, kTypeNpn);  // no such model: the kind stays
   FreeModelRecords(context);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The document's own page through the page provider; the analysis
+// document's steps through a recorder.
+class DocumentPage final : public IDocumentPageProvider {
+ public:
+  bool GetOpenPageText(std::string_view, std::string&) override { return false; }
+  bool GetDocumentPage(CThread* document, int section, int page, OpenPageText& out) override {
+    if (section != 0 || page != 0) return false;
+    out = OpenPageText();
+    out.text = text;
+    out.document = document;
+    out.section = section;
+    out.page = page;
+    return true;
+  }
+  std::string text;
+};
+
+class RunDocuments final : public ISpiceTextRunDocuments {
+ public:
+  int SelectedAnalysis(CThread&) override { return analysis; }
+  void ClearTextList(CThread&, int a) override { Log("text list", a); }
+  void ClearSteppingRecords(CThread&, int a) override { Log("stepping", a); }
+  void ResetAnalysisLimits(CThread&, int a) override { Log("limits", a); }
+  void SetPssDefaults(CThread&, int a) override { Log("pss", a); }
+  void SetOperatingPointOnly(CThread&) override { log.push_back("op only"); }
+  void SetOperatingPointRead(CThread&, int a, int op) override { Log("op read " + std::to_string(op), a); }
+  std::vector<AnalysisPlotRowText> PlotRows(CThread&, int) override { return rows; }
+  void Log(const std::string& what, int a) { log.push_back(what + " " + std::to_string(a)); }
+  int analysis = -1;
+  std::vector<std::string> log;
+  std::vector<AnalysisPlotRowText> rows;
+};
+
+class DocumentRun : public SubcktReader {
+ protected:
+  void SetUp() override {
+    SubcktReader::SetUp();
+    Services::SetPages(&page);
+    SetSpiceTextRunDocuments(&documents);
+  }
+  void TearDown() override {
+    SetSpiceTextRunDocuments(nullptr);
+    SubcktReader::TearDown();
+  }
+  int Run(const std::string& text) {
+    page.text = text;
+    documents.log.clear();
+    return GenerationServices().ProcessSpiceText(context);
+  }
+  DocumentPage page;
+  RunDocuments documents;
+};
+
+TEST_F(DocumentRun, ReadsTheDocumentPageAndSetsTheAnalysisDocumentBack) {
+  documents.analysis = 0;
+  ASSERT_EQ(Run("title\r\nR1 A 0 1\r\nX1 A B AMP\r\n.OP\r\n.SUBCKT AMP IN OUT\r\nR1 IN OUT 1\r\n.ENDS\r\n"),
+            0)
+      << LastError();
+  EXPECT_EQ(documents.log, (std::vector<std::string>{"text list -1", "text list 0", "stepping 0", "limits 0",
+                                                     "pss 0", "op only", "op read 1 0"}));
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  ASSERT_NE(PartNamed("R1", 2), nullptr);  // the definition was read from the document's page
+  EXPECT_EQ(context.includeDepth, -1);
+
+  // Regenerating keeps the stepping records, limits and PSS settings; a
+  // .TRAN means the text asks for more than an operating point.
+  context.regeneratingSections = 1;
+  ASSERT_EQ(Run("title\nR1 A 0 1\n.TRAN 1n 1u\n.OP\n"), 0);
+  EXPECT_EQ(documents.log, (std::vector<std::string>{"text list -1", "text list 0", "op read 1 0"}));
+  context.regeneratingSections = 0;
+
+  documents.analysis = -1;  // no analysis: only the document's own list
+  ASSERT_EQ(Run("title\nR1 A 0 1\n.OP\n"), 0);
+  EXPECT_EQ(documents.log, std::vector<std::string>{"text list -1"});
+
+  // An error keeps the operating-point-only flag clear; the message names
+  // the document's page and line.
+  documents.analysis = 1;
+  EXPECT_EQ(Run("title\nR1 A 0 1\n.OP\n.ENDS\n"), kErrAlreadyReported);
+  EXPECT_EQ(documents.log.back(), "op read 1 1");
+  EXPECT_TRUE(Contains(LastError(), "Page:")) << LastError();
+  EXPECT_TRUE(Contains(LastError(), "Line:\t4")) << LastError();
+}
+
+TEST_F(DocumentRun, NoiseRowsOfAnACAnalysis) {
+  struct Case {
+    const char* group;
+    const char* y;
+    int kind;
+    bool noise;
+  } cases[] = {
+      {"1", "ONOISE", 1, true},   {"1", "(INOISE)", 1, true}, {"2", "V(OUT)", 1, false},
+      {"", "ONOISE", 1, false},   {"1", "ONOISE", 0, false},  {"1", "DB(INOISE)", 1, false},
+      {"1", "onoise*2", 1, true}, {"1", "", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    documents.rows = {{c.group, c.y}};
+    EXPECT_EQ(PlotRowsUseNoise(context, c.kind, 19601), c.noise);
+  }
+}
+
+TEST_F(DocumentRun, InitialConditionGridText) {
+  GridTextItem* text = AddStatementText(context, ".IC V(A)=1 V(B)=2");
+  ASSERT_NE(text, nullptr);
+  text->place.macroInstance = 1;
+  EXPECT_EQ(ReadInitialConditionText(context, *text).value_or("?"), ".IC V(A)=1 V(B)=2");
+  ASSERT_EQ(context.nodeConditions.statements.size(), 1u);
+  EXPECT_STREQ(context.tokenLine.Token(0), ".IC");
 }
 
 }  // namespace
