@@ -552,9 +552,7 @@ bool CallsItself(CThread& context, int parent, const std::string& name) {
   return false;
 }
 
-}  // namespace
-
-int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string* header) {
+int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* header) {
   SubcktReaderState& state = context.subcktReader;
   const int parent = part.place.macroInstance > 0 ? part.place.macroInstance : 1;
   const int savedInstance = context.macroInstanceIndex;
@@ -610,7 +608,7 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
     for (const std::string& nested : outer.nestedNames)
       if (str_equal_nocase(nested, name) && outer.headerPosition >= 0) {
         start = outer.headerPosition;
-        startLine = outer.firstLine;
+        startLine = outer.positionLine;
         skipFirst = true;
         record.definitionDepth = outer.definitionDepth + 1;
         break;
@@ -623,7 +621,7 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
       if (earlier.headerPosition < 0 || earlier.definitionDepth > parentDepth) continue;
       if (!str_equal_nocase(earlier.name, name) || earlier.text != state.topLevelText.get()) continue;
       start = earlier.headerPosition;
-      startLine = earlier.firstLine;
+      startLine = earlier.positionLine;
       startConditions = earlier.headerConditions;
       record.definitionDepth = earlier.definitionDepth;
       break;
@@ -665,6 +663,8 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
   if (startConditions) conditions = *startConditions;
   int count = 0;
   bool headerFound = false, first = skipFirst;
+  std::int64_t commentRun = -1;
+  int commentRunLine = 0;
   while (opened) {
     CTextFile* current = context.CurrentSource();
     if (!current || !PopFinishedIncludes(*current, context)) {
@@ -693,10 +693,23 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
     }
     if (!line) continue;
     if (first) {
-      first = false;
+      // The parent's own header (and the comments above it) is not examined.
+      if (IsSubcktLine(*line)) first = false;
       continue;
     }
     const std::string statement = *line;
+    // A run of comment lines right above a header belongs to it: a later
+    // call starts reading there.
+    if (!statement.empty() && (statement[0] == ';' || statement[0] == '*')) {
+      if (commentRun < 0) {
+        commentRun = position;
+        commentRunLine = current->logicalFirstLine;
+      }
+      continue;
+    }
+    const std::int64_t runStart = commentRun;
+    const int runLine = commentRunLine;
+    commentRun = -1;
     if (IsEncryptedStartLine(statement)) {
       if (headerFound) record.protectedFlags[0] = record.protectedFlags[1] = 1;
       if (const int r = CollectEncryptedBlock(context)) return finish(r);
@@ -711,7 +724,9 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
       if (count == 1 && str_equal_nocase(SubcktName(statement), name)) {
         headerFound = true;
         if (context.includeDepth == 0) {
-          record.headerPosition = position;
+          const bool withComments = !(flags & kSubcktNoSearch) && runStart >= 0;
+          record.headerPosition = withComments ? runStart : position;
+          record.positionLine = withComments ? runLine : current->logicalFirstLine;
           record.firstLine = current->logicalFirstLine;
           record.text = text.get();
         }
@@ -750,6 +765,26 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
   if (!headerOnly)
     ReportMessage(&context, 0, "EN", kMsgSubcktNotFound, static_cast<DrawingItem*>(&part), name.c_str());
   return finish(kErrAlreadyReported);
+}
+
+}  // namespace
+
+int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string* header) {
+  const int savedInstance = context.macroInstanceIndex;
+  const int savedModelKinds = context.subcktReader.modelKindPartRead;
+  try {
+    return ReadSubckt(context, flags, part, header);
+  } catch (std::exception& e) {
+    CloseAllIncludes(context);
+    context.macroInstanceIndex = savedInstance;
+    context.subcktReader.modelKindPartRead = savedModelKinds;
+    const char* partName = GetAttributeText(&part, kAttrIdPart);
+    const char* file = GetAttributeText(&part, kAttrIdFile);
+    const std::string stack = std::string("CThread::genspice_processsubckt") + "(" +
+                              (partName ? partName : "") + "," + (file ? file : "") + ")";
+    AppendErrorStack(e, stack.c_str());
+    throw;
+  }
 }
 
 }  // namespace orvx

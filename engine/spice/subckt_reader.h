@@ -41,6 +41,7 @@ struct SubcktInstanceRecord {
   std::vector<std::string> nestedNames;  // .SUBCKT blocks defined directly inside
   std::int64_t headerPosition = -1;      // the header, or the comment run just above it
   int firstLine = 0;
+  int positionLine = 0;           // the line at headerPosition
   std::int64_t endPosition = -1;  // the closing .ENDS line minus 1
   int definitionDepth = 0;
   int section = 0, page = 0;

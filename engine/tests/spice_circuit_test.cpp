@@ -199,6 +199,33 @@ TEST_F(SpiceCircuit, PartsTakeTheKindOfTheirModelThroughScopes) {
   EXPECT_EQ(m1->definition->type, kTypePmos);  // the binned records answer the base name
 }
 
+TEST_F(SpiceCircuit, PartsThatDoNotTakePartKeepTheirKind) {
+  Model(".MODEL Q2N3906 PNP(BF=100)");
+  ASSERT_EQ(context.SetSectionCount(2), 0);
+  context.activeSection = 0;
+  ASSERT_GE(context.AddPage(0, kPageText, "Text", false), 0);
+  const int off = context.AddPage(0, kPageText, "Off", false);
+  ASSERT_GE(off, 0);
+  context.sections[0].pages[off].Enable = 0;
+  ASSERT_GE(context.AddPage(1, kPageText, "Text", false), 0);
+  auto onPage = [&](int section, int page) {
+    ComponentItem* q = Part(kTypeNpn, "Q2N3906");
+    q->place.section = section;
+    q->place.page = page;
+    return q;
+  };
+  ComponentItem* active = onPage(0, 0);
+  ComponentItem* otherSection = onPage(1, 0);
+  ComponentItem* pageOff = onPage(0, off);
+  ComponentItem* marked = onPage(0, 0);
+  marked->style.flags |= kItemSkipKindMatch;
+  ASSERT_EQ(MatchPartKindsToModels(context, 1, nullptr, false), 0);
+  EXPECT_EQ(active->definition->type, kTypePnp);
+  EXPECT_EQ(otherSection->definition->type, kTypeNpn);
+  EXPECT_EQ(pageOff->definition->type, kTypeNpn);
+  EXPECT_EQ(marked->definition->type, kTypeNpn);
+}
+
 TEST_F(SpiceCircuit, SubstrateNodeReadAsModel) {
   Model(".MODEL Q2N2222 NPN(BF=100)");
   ComponentItem* q = Part(kTypeNpn, "SUB");

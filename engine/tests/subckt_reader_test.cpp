@@ -16,6 +16,7 @@
 #include "circuit/grid_text.h"
 #include "circuit/node_numbering.h"
 #include "circuit/sections.h"
+#include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -163,6 +164,46 @@ TEST_F(SubcktReader, SecondCallStartsAtTheRememberedHeader) {
   EXPECT_EQ(first.endPosition, second.endPosition);
   ASSERT_NE(PartNamed("R1", 3), nullptr);
   EXPECT_EQ(PartNamed("R1", 3)->nodes[0], NodeOf("X2.IN"));
+}
+
+TEST_F(SubcktReader, CommentsAboveAHeaderBelongToIt) {
+  // A marker comment can only begin a logical line at the start of a text.
+  SubcktSourceHooks hooks;
+  hooks.findInLibraries = [](CThread&, DrawingItem&, std::string_view, SubcktSource& out) {
+    out.name = "lib.cir";
+    out.text = std::make_shared<const std::string>(";$OVE note\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n");
+    return true;
+  };
+  SetSubcktSourceHooks(hooks);
+  ASSERT_EQ(ProcessSpiceText(context, "title\nX1 A B AMP\n", "deck.cir"), 0);
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  const auto& record = context.subcktReader.Instance(2);
+  EXPECT_EQ(record.headerPosition, 0);
+  EXPECT_EQ(record.positionLine, 0);
+  EXPECT_EQ(record.firstLine, 1);
+  EXPECT_NE(PartNamed("R1", 2), nullptr);
+}
+
+TEST_F(SubcktReader, ExceptionsNameTheCallOnTheirWayOut) {
+  RegisterElementLineReader(ElementReader::kPassive,
+                            [](SpiceStatementContext&, std::string_view, const ElementReaderArgs&) -> int {
+                              throw CMathErrorStr("failed", 15159, 0);
+                            });
+  ASSERT_EQ(ProcessSpiceText(context, "t\nX1 A B AMP\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n", "d.cir"), 0);
+  try {
+    ExpandCalls();
+    ADD_FAILURE() << "no exception";
+  } catch (const CMathErrorStr& e) {
+    EXPECT_TRUE(Contains(e.what(), "CThread::genspice_processsubckt(X1,)")) << e.what();
+  }
+  EXPECT_EQ(context.includeDepth, -1);
+  try {
+    ProcessSpiceText(context, "t\nR1 A 0 1\n", "d.cir");
+    ADD_FAILURE() << "no exception";
+  } catch (const CMathErrorStr& e) {
+    EXPECT_TRUE(Contains(e.what(), "CThread::genspice_processfile")) << e.what();
+  }
+  EXPECT_EQ(context.includeDepth, -1);
 }
 
 TEST_F(SubcktReader, TextErrors) {
