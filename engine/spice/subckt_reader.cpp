@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "circuit/circuit_services.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/sections.h"
@@ -365,7 +366,12 @@ void LeaveSubcktScope(CThread& context, DrawingItem* part, int instance, int cal
   if (part) RemoveTransientAttributes(part);
 }
 
-std::string CutSubcktDefinition(std::string_view text, bool& enciphered) {
+namespace {
+
+// Walks the definition at the start of the text to the .ENDS that closes it:
+// the offset past that line's end and the offset where its text ends (before
+// the line end); both the text's size when none closes it.
+std::pair<std::size_t, std::size_t> ScanSubcktDefinition(std::string_view text, bool& enciphered) {
   enciphered = false;
   int depth = 0;
   for (std::size_t start = 0; start < text.size();) {
@@ -377,18 +383,62 @@ std::string CutSubcktDefinition(std::string_view text, bool& enciphered) {
       ++depth;
     } else if (str_starts_nocase(line, ".ENDS") && !str_starts_nocase(line, ".ENDSPICE")) {
       if (--depth <= 0) {
-        std::string_view cut = text.substr(0, end);
-        const std::size_t cr = cut.find('\r', start);
-        if (cr != std::string_view::npos) cut = cut.substr(0, cr);
-        while (!cut.empty() && cut.back() == '\n') cut.remove_suffix(1);
-        return std::string(cut);
+        std::size_t cut = text.find('\r', start);
+        if (cut == std::string_view::npos || cut > end) cut = end;
+        while (cut > start && text[cut - 1] == '\n') --cut;
+        return {end, cut};
       }
     } else if (depth >= 1 && str_starts_nocase(line, "$ENCRYPTED_START")) {
       enciphered = true;
     }
     start = end;
   }
-  return std::string(text);
+  return {text.size(), text.size()};
+}
+
+// The editor of a page of the context's own document; null without one.
+CTxtEdit* PageEditor(CThread& context, int section, int page) {
+  CircuitPage* record = context.GetPage(section, page);
+  return record ? record->textWindow : nullptr;
+}
+
+// Line ends made CR LF, so a text finds itself in a page.
+std::string WithPageLineEnds(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') continue;
+    if (text[i] == '\n') out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+// The definition a record found in the context's own document is replaced
+// in its page by `text` (which, when not empty, gets its own line).
+bool ReplaceDefinitionInPage(CThread& context, const SubcktInstanceRecord& record,
+                             std::string_view replacement) {
+  CTxtEdit* editor = PageEditor(context, record.section, record.page);
+  if (!editor || record.headerPosition < 0) return false;
+  std::string page = editor->GetText();
+  const auto start = static_cast<std::size_t>(record.headerPosition);
+  if (start > page.size()) return false;
+  const std::size_t end = start + SubcktDefinitionEnd(std::string_view(page).substr(start));
+  std::string text = WithPageLineEnds(replacement);
+  if (!text.empty() && !text.ends_with('\n')) text += "\r\n";
+  page.replace(start, end - start, text);
+  editor->SetText(page);
+  return true;
+}
+
+}  // namespace
+
+std::size_t SubcktDefinitionEnd(std::string_view text) {
+  bool enciphered = false;
+  return ScanSubcktDefinition(text, enciphered).first;
+}
+
+std::string CutSubcktDefinition(std::string_view text, bool& enciphered) {
+  return std::string(text.substr(0, ScanSubcktDefinition(text, enciphered).second));
 }
 
 std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, AttributeId what,
@@ -396,12 +446,39 @@ std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, 
   SubcktReaderState& state = context.subcktReader;
   const int instance = std::max(context.instanceCount - 1, 1);
   const int callDepth = static_cast<int>(state.callStack.size());
+  if (request) {
+    request->instance = SubcktInstanceRecord{};
+    request->section = request->page = -1;
+  }
+  auto inThisDocument = [&state](const SubcktInstanceRecord& record) {
+    return state.topLevelFromDocument && record.text && record.text == state.topLevelText.get();
+  };
+  // A replacement that cannot go where the definition was goes to the
+  // "Models" page of the part's section.
+  if (request && request->replacement && context.documentKind == kDocSchematic)
+    context.FindOrAddPage(part.place.section, kPageText, "Models");
+  if (request && !request->modelNames.empty()) {
+    const char* nameText = GetAttributeText(&part, kAttrIdName);
+    const std::string savedName = nameText ? nameText : "";
+    for (const std::string& model : request->modelNames) {
+      SetAttribute(&part, kAttrIdName, model.c_str());
+      std::string header;
+      if (ProcessSubckt(context, 0, part, &header) == 0 && !header.empty() &&
+          context.instanceCount - 1 >= 2) {
+        const SubcktInstanceRecord& record = state.Instance(context.instanceCount - 1);
+        if (inThisDocument(record)) ReplaceDefinitionInPage(context, record, {});
+      }
+      LeaveSubcktScope(context, nullptr, instance, callDepth);
+    }
+    SetAttribute(&part, kAttrIdName, savedName.c_str());
+  }
+
   std::string header;
   const int result = ProcessSubckt(context, 0, part, &header);
   std::optional<std::string> text;
   const int found = context.instanceCount - 1;
-  if (result == 0 && !header.empty() && found >= 2) {
-    const SubcktInstanceRecord& record = state.Instance(found);
+  const bool wasFound = result == 0 && !header.empty() && found >= 2;
+  if (wasFound) {
     auto after = [&header](std::string_view keyword) {
       const std::size_t at = header.find(keyword);
       if (at == std::string::npos) return std::string();
@@ -420,15 +497,53 @@ std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, 
       text = state.topLevelName;
     else
       text = header;
-    if (request) {
-      request->instance = record;
-      request->definition.clear();
-      request->enciphered = false;
-      if (record.text && record.headerPosition >= 0 &&
-          static_cast<std::size_t>(record.headerPosition) <= record.text->size())
+  }
+  if (request) {
+    const SubcktInstanceRecord* record = wasFound ? &state.Instance(found) : nullptr;
+    request->definition.clear();
+    request->enciphered = false;
+    if (record) {
+      request->instance = *record;
+      request->section = record->section;
+      request->page = record->page;
+    }
+    if (!request->replacement) {
+      if (record && record->text && record->headerPosition >= 0 &&
+          static_cast<std::size_t>(record->headerPosition) <= record->text->size())
         request->definition = CutSubcktDefinition(
-            std::string_view(*record.text).substr(static_cast<std::size_t>(record.headerPosition)),
+            std::string_view(*record->text).substr(static_cast<std::size_t>(record->headerPosition)),
             request->enciphered);
+    } else if (record && inThisDocument(*record)) {
+      ReplaceDefinitionInPage(context, *record, *request->replacement);
+      if (!request->oldText.empty())
+        if (CTxtEdit* editor = PageEditor(context, record->section, record->page)) {
+          std::string page = editor->GetText();
+          const std::string old = WithPageLineEnds(request->oldText);
+          if (const std::size_t at = page.find(old); at != std::string::npos) {
+            page.erase(at, old.size());
+            editor->SetText(page);
+          }
+        }
+    } else {
+      // Not in this document (or not found): a new line at the end of the
+      // part section's "Models" page, else of its first text page.
+      const int section = part.place.section;
+      int page = -1;
+      if (const CircuitSection* s = context.GetSection(section)) {
+        for (int i = 0; i < s->pageCount && page < 0; ++i)
+          if (s->pages[i].Type == kPageText && EqualNoCase(s->pages[i].GetName(), "Models")) page = i;
+        for (int i = 0; i < s->pageCount && page < 0; ++i)
+          if (s->pages[i].Type == kPageText) page = i;
+      }
+      if (CTxtEdit* editor = page >= 0 ? PageEditor(context, section, page) : nullptr) {
+        std::string pageText = editor->GetText();
+        if (!pageText.empty() && !pageText.ends_with('\n')) pageText += "\r\n";
+        pageText += WithPageLineEnds(*request->replacement);
+        if (!pageText.ends_with('\n')) pageText += "\r\n";
+        editor->SetText(pageText);
+        request->section = section;
+        request->page = page;
+      }
     }
   }
   LeaveSubcktScope(context, nullptr, instance, callDepth);
@@ -638,6 +753,13 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
       // The document's own page, so messages name its section, page and line.
       source.OpenThreadText(&context, state.topLevelSource, 0, 0, 0, 0);
       if (source.status || !source.Buffer()) return false;
+      // The page changed since the run (an editor wrote it): its offsets are
+      // the ones that count from now on.
+      const std::string_view loaded(source.Buffer(), static_cast<std::size_t>(source.bufferLength));
+      if (loaded != *state.topLevelText) {
+        state.topLevelText = std::make_shared<const std::string>(loaded);
+        text = state.topLevelText;
+      }
     } else {
       if (source.OpenMemoryText(*what)) return false;
       if (what == state.topLevelText) source.sourceIndex = state.topLevelSource;

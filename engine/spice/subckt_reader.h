@@ -115,12 +115,21 @@ int CollectEncryptedBlock(CThread& context);
 // freed) and to the call depth; the part's transient attributes go.
 void LeaveSubcktScope(CThread& context, DrawingItem* part, int instance, int callDepth);
 
-// What an editor asks of CThread::GetSubcktText besides the text: the whole
-// definition (header to its .ENDS line) and where it was found.
+// What an editor asks of CThread::GetSubcktText besides the text.
 struct SubcktTextRequest {
+  // In: a text that replaces the definition (or, when the definition is not
+  // in this document, is added as a line at the end of the part section's
+  // "Models" page); subcircuits whose definitions in this document are
+  // emptied first; a text deleted from the page after the replacement.
+  std::optional<std::string> replacement;
+  std::vector<std::string> modelNames;
+  std::string oldText;
+  // Out: the whole definition (header to its .ENDS line) when there is no
+  // replacement, where it was found, the page written.
   std::string definition;
   SubcktInstanceRecord instance;
   bool enciphered = false;  // the definition holds a protected block
+  int section = -1, page = -1;
 };
 // CThread::GetSubcktText: the text of the subcircuit the part calls: for
 // PARAMS: and TEXT: the header's text after that keyword, for FILE the name
@@ -133,5 +142,8 @@ std::optional<std::string> GetSubcktDefinitionText(CThread& context, ComponentIt
 // The definition at the start of `text` up to the end of the .ENDS line that
 // closes it (the whole text when none does).
 std::string CutSubcktDefinition(std::string_view text, bool& enciphered);
+// The offset just past the line end of that .ENDS line (the text's size
+// when none closes the definition).
+std::size_t SubcktDefinitionEnd(std::string_view text);
 
 }  // namespace orvx

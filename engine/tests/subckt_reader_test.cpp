@@ -12,6 +12,7 @@
 #include "catalog/model_types.h"
 #include "catalog/spice_dispatch.h"
 #include "circuit/attributes.h"
+#include "circuit/circuit_services.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "circuit/node_numbering.h"
@@ -390,7 +391,8 @@ class DocumentPage final : public IDocumentPageProvider {
   bool GetDocumentPage(CThread* document, int section, int page, OpenPageText& out) override {
     if (section != 0 || page != 0) return false;
     out = OpenPageText();
-    out.text = text;
+    const CircuitPage* record = document ? document->GetPage(section, page) : nullptr;
+    out.text = record && record->textWindow ? record->textWindow->GetText() : text;
     out.document = document;
     out.section = section;
     out.page = page;
@@ -464,6 +466,47 @@ TEST_F(DocumentRun, ReadsTheDocumentPageAndSetsTheAnalysisDocumentBack) {
   EXPECT_EQ(documents.log.back(), "op read 1 1");
   EXPECT_TRUE(Contains(LastError(), "Page:")) << LastError();
   EXPECT_TRUE(Contains(LastError(), "Line:\t4")) << LastError();
+}
+
+TEST_F(DocumentRun, EditorsReplaceOrEmptyDefinitions) {
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  ASSERT_EQ(context.AddPage(0, kPageText, "Text", false), 0);
+  CTxtEdit* editor = context.GetPage(0, 0)->textWindow;
+  ASSERT_NE(editor, nullptr);
+  editor->SetText(
+      "title\r\nX1 A B AMP\r\n.SUBCKT OLD A\r\nR9 A 0 1\r\n.ENDS\r\n.SUBCKT AMP IN OUT\r\nR1 IN OUT 1\r\n"
+      ".ENDS\r\nR2 A 0 1\r\n");
+  ASSERT_EQ(GenerationServices().ProcessSpiceText(context), 0) << LastError();
+  ASSERT_EQ(calls.size(), 1u);
+
+  SubcktTextRequest request;
+  request.replacement = ".SUBCKT AMP IN OUT\nR1 IN OUT 2\n.ENDS";
+  request.modelNames = {"OLD"};
+  request.oldText = "R2 A 0 1\n";
+  EXPECT_EQ(GetSubcktText(context, *calls[0], 0, &request).value_or("?"), ".SUBCKT AMP IN OUT");
+  EXPECT_EQ(editor->GetText(), "title\r\nX1 A B AMP\r\n.SUBCKT AMP IN OUT\r\nR1 IN OUT 2\r\n.ENDS\r\n");
+  EXPECT_EQ(request.section, 0);
+  EXPECT_EQ(request.page, 0);
+
+  // A definition found elsewhere: the replacement goes to the end of the
+  // section's "Models" page, which a schematic gets when it has none.
+  SubcktSourceHooks hooks;
+  hooks.findInLibraries = [](CThread&, DrawingItem&, std::string_view, SubcktSource& out) {
+    out.name = "lib.cir";
+    out.text = std::make_shared<const std::string>(".SUBCKT LIBAMP A B\n.ENDS\n");
+    return true;
+  };
+  SetSubcktSourceHooks(hooks);
+  context.documentKind = kDocSchematic;
+  SetAttribute(calls[0], kAttrIdName, "LIBAMP");
+  request = SubcktTextRequest();
+  request.replacement = ".SUBCKT LIBAMP A B\nR1 A B 5\n.ENDS";
+  EXPECT_EQ(GetSubcktText(context, *calls[0], 0, &request).value_or("?"), ".SUBCKT LIBAMP A B");
+  const int models = context.FindOrAddPage(0, kPageText, "Models");
+  ASSERT_GT(models, 0);
+  EXPECT_EQ(request.page, models);
+  EXPECT_EQ(context.GetPage(0, models)->textWindow->GetText(), ".SUBCKT LIBAMP A B\r\nR1 A B 5\r\n.ENDS\r\n");
+  EXPECT_TRUE(host.errorWindow.empty()) << LastError();
 }
 
 TEST_F(DocumentRun, NoiseRowsOfAnACAnalysis) {
