@@ -157,7 +157,8 @@ int DefineInstanceParam(CThread& context, DrawingItem& part, char scope, char ki
     }
     return kErrAlreadyReported;
   }
-  if (scope == 'X' && context.definitions) {
+  // A document being exported keeps the values as written.
+  if (scope == 'X' && context.definitions && !context.definitions->exportMode) {
     std::string substituted;
     if (context.definitions->Substitute(substituted, part.place.macroInstance, value, 0, kSubstEvaluate, 0,
                                         nullptr, -1) == 0 &&
@@ -466,7 +467,9 @@ std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, 
       if (ProcessSubckt(context, 0, part, &header) == 0 && !header.empty() &&
           context.instanceCount - 1 >= 2) {
         const SubcktInstanceRecord& record = state.Instance(context.instanceCount - 1);
-        if (inThisDocument(record)) ReplaceDefinitionInPage(context, record, {});
+        if (inThisDocument(record) && ReplaceDefinitionInPage(context, record, {}) &&
+            Hooks().forgetLibraryIndex)
+          Hooks().forgetLibraryIndex(context);
       }
       LeaveSubcktScope(context, nullptr, instance, callDepth);
     }

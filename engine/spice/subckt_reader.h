@@ -78,6 +78,9 @@ struct SubcktSourceHooks {
   std::function<bool(CThread&, DrawingItem& part, std::string_view name, SubcktSource& out)> findInLibraries;
   // Deciphers a protected block: plain text and pending mask, or a code.
   std::function<int(CThread&, std::string_view block, std::string& plain, std::string& mask)> decipher;
+  // After an editor emptied a definition in this document: the index of the
+  // first model library is stale and is dropped.
+  std::function<void(CThread&)> forgetLibraryIndex;
 };
 SubcktSourceHooks SetSubcktSourceHooks(SubcktSourceHooks hooks);
 

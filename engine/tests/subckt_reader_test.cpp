@@ -479,6 +479,10 @@ TEST_F(DocumentRun, EditorsReplaceOrEmptyDefinitions) {
   ASSERT_EQ(GenerationServices().ProcessSpiceText(context), 0) << LastError();
   ASSERT_EQ(calls.size(), 1u);
 
+  int forgotten = 0;
+  SubcktSourceHooks emptied;
+  emptied.forgetLibraryIndex = [&forgotten](CThread&) { ++forgotten; };
+  SetSubcktSourceHooks(emptied);
   SubcktTextRequest request;
   request.replacement = ".SUBCKT AMP IN OUT\nR1 IN OUT 2\n.ENDS";
   request.modelNames = {"OLD"};
@@ -487,6 +491,7 @@ TEST_F(DocumentRun, EditorsReplaceOrEmptyDefinitions) {
   EXPECT_EQ(editor->GetText(), "title\r\nX1 A B AMP\r\n.SUBCKT AMP IN OUT\r\nR1 IN OUT 2\r\n.ENDS\r\n");
   EXPECT_EQ(request.section, 0);
   EXPECT_EQ(request.page, 0);
+  EXPECT_EQ(forgotten, 1);
 
   // A definition found elsewhere: the replacement goes to the end of the
   // section's "Models" page, which a schematic gets when it has none.
