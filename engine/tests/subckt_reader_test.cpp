@@ -23,6 +23,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
@@ -530,6 +531,19 @@ TEST_F(DocumentRun, NoiseRowsOfAnACAnalysis) {
     documents.rows = {{c.group, c.y}};
     EXPECT_EQ(PlotRowsUseNoise(context, c.kind, 19601), c.noise);
   }
+  // In the dialects that expand definitions the expression is expanded first.
+  CDefineTable table;
+  table.context = &context;
+  context.definitions = &table;
+  SourcePos place;
+  place.placeKind = 2;
+  place.macroInstance = 1;
+  ASSERT_EQ(table.ReadDefinitionLine(".define NOISEOUT ONOISE", place, 3), 0);
+  documents.rows = {{"1", "NOISEOUT"}};
+  EXPECT_TRUE(PlotRowsUseNoise(context, 1, 19602));
+  EXPECT_FALSE(PlotRowsUseNoise(context, 1, 19601));
+  EXPECT_FALSE(PlotRowsUseNoise(context, 1, 19606));
+  context.definitions = nullptr;
 }
 
 TEST_F(DocumentRun, InitialConditionGridText) {
