@@ -17,33 +17,14 @@
 #include "engine/spice/subckt_reader.h"
 #include "engine/spice/text_run.h"
 #include "engine/tests/device_line_stand_ins.h"
+#include "engine/tests/document_pages.h"
 #include "fuzz_root.h"
-
-namespace {
-
-// The document's page is the text of its editor.
-class EditorPages final : public orvx::IDocumentPageProvider {
- public:
-  bool GetOpenPageText(std::string_view, std::string&) override { return false; }
-  bool GetDocumentPage(orvx::CThread* document, int section, int page, orvx::OpenPageText& out) override {
-    const orvx::CircuitPage* record = document ? document->GetPage(section, page) : nullptr;
-    if (!record || !record->textWindow) return false;
-    out = orvx::OpenPageText();
-    out.text = record->textWindow->GetText();
-    out.document = document;
-    out.section = section;
-    out.page = page;
-    return true;
-  }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;
   fuzz::UseScratchRoot();
   static stand_ins::DeviceLines lines;
-  static EditorPages pages;
+  static testing_support::DocumentPages pages;
   static const bool prepared = [] {
     RegisterSpiceReaders();
     lines.Register();

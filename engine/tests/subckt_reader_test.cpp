@@ -34,6 +34,7 @@
 #include "engine/spice/text_place.h"
 #include "engine/spice/text_run.h"
 #include "engine/tests/device_line_stand_ins.h"
+#include "engine/tests/document_pages.h"
 #include "engine/tests/text_contains.h"
 
 namespace orvx {
@@ -62,6 +63,17 @@ class SubcktReader : public ::testing::Test {
   }
 
   int ExpandCalls() { return lines.ExpandCalls(context); }
+  // The model libraries hold one text, "lib.cir".
+  static void UseLibraryText(const char* text) {
+    SubcktSourceHooks hooks;
+    hooks.findInLibraries = [library = std::make_shared<const std::string>(text)](
+                                CThread&, DrawingItem&, std::string_view, SubcktSource& out) {
+      out.name = "lib.cir";
+      out.text = library;
+      return true;
+    };
+    SetSubcktSourceHooks(hooks);
+  }
   int NodeOf(const char* name) const { return context.nameTries.FindNode(name); }
   const ComponentItem* PartNamed(const char* name, int scope) const {
     for (const ComponentItem* p : parts)
@@ -170,13 +182,7 @@ TEST_F(SubcktReader, SecondCallStartsAtTheRememberedHeader) {
 
 TEST_F(SubcktReader, CommentsAboveAHeaderBelongToIt) {
   // A marker comment can only begin a logical line at the start of a text.
-  SubcktSourceHooks hooks;
-  hooks.findInLibraries = [](CThread&, DrawingItem&, std::string_view, SubcktSource& out) {
-    out.name = "lib.cir";
-    out.text = std::make_shared<const std::string>(";$OVE note\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n");
-    return true;
-  };
-  SetSubcktSourceHooks(hooks);
+  UseLibraryText(";$OVE note\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n");
   ASSERT_EQ(ProcessSpiceText(context, "title\nX1 A B AMP\n", "deck.cir"), 0);
   ASSERT_EQ(ExpandCalls(), 0) << LastError();
   const auto& record = context.subcktReader.Instance(2);
@@ -384,24 +390,7 @@ TEST_F(SubcktReader, KindsFollowModelsOnceTheTextIsRead) {
 namespace orvx {
 namespace {
 
-// The document's own page through the page provider; the analysis
-// document's steps through a recorder.
-class DocumentPage final : public IDocumentPageProvider {
- public:
-  bool GetOpenPageText(std::string_view, std::string&) override { return false; }
-  bool GetDocumentPage(CThread* document, int section, int page, OpenPageText& out) override {
-    if (section != 0 || page != 0) return false;
-    out = OpenPageText();
-    const CircuitPage* record = document ? document->GetPage(section, page) : nullptr;
-    out.text = record && record->textWindow ? record->textWindow->GetText() : text;
-    out.document = document;
-    out.section = section;
-    out.page = page;
-    return true;
-  }
-  std::string text;
-};
-
+// The analysis document's steps through a recorder.
 class RunDocuments final : public ISpiceTextRunDocuments {
  public:
   int SelectedAnalysis(CThread&) override { return analysis; }
@@ -434,7 +423,7 @@ class DocumentRun : public SubcktReader {
     documents.log.clear();
     return GenerationServices().ProcessSpiceText(context);
   }
-  DocumentPage page;
+  testing_support::DocumentPages page;
   RunDocuments documents;
 };
 
@@ -496,13 +485,7 @@ TEST_F(DocumentRun, EditorsReplaceOrEmptyDefinitions) {
 
   // A definition found elsewhere: the replacement goes to the end of the
   // section's "Models" page, which a schematic gets when it has none.
-  SubcktSourceHooks hooks;
-  hooks.findInLibraries = [](CThread&, DrawingItem&, std::string_view, SubcktSource& out) {
-    out.name = "lib.cir";
-    out.text = std::make_shared<const std::string>(".SUBCKT LIBAMP A B\n.ENDS\n");
-    return true;
-  };
-  SetSubcktSourceHooks(hooks);
+  UseLibraryText(".SUBCKT LIBAMP A B\n.ENDS\n");
   context.documentKind = kDocSchematic;
   SetAttribute(calls[0], kAttrIdName, "LIBAMP");
   request = SubcktTextRequest();
