@@ -498,6 +498,36 @@ TEST_F(DocumentRun, EditorsReplaceOrEmptyDefinitions) {
   EXPECT_TRUE(host.errorWindow.empty()) << LastError();
 }
 
+// A reference deck of nested subcircuits as a text document: every call
+// expands, the ground stays node 0 in every instance, .TRAN is noted.
+TEST_F(DocumentRun, FourBitAdderDeckExpandsEveryCall) {
+  std::ifstream in(std::string(ORVX_TEST_DATA) + "/fourbitadder.cir", std::ios::binary);
+  ASSERT_TRUE(in) << "deck missing";
+  std::stringstream deck;
+  deck << in.rdbuf();
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  ASSERT_EQ(context.AddPage(0, kPageText, "Text", false), 0);
+  context.GetPage(0, 0)->textWindow->SetText(deck.str());
+  documents.analysis = 0;
+  ASSERT_EQ(Run(""), 0) << LastError();
+  EXPECT_EQ(documents.log.back(), "op read 0 0");  // .TRAN and no .OP
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  // FOURBIT, 2 TWOBIT, 4 ONEBIT and 9 NAND in each ONEBIT.
+  EXPECT_EQ(calls.size(), 1u + 2u + 4u + 36u);
+  EXPECT_EQ(context.instanceCount, 2 + 43);
+  int resistors = 0;
+  for (const ComponentItem* p : parts) {
+    const char* name = GetAttributeText(p, kAttrIdPart);
+    if (name && (name[0] == 'R' || name[0] == 'r')) ++resistors;
+  }
+  EXPECT_EQ(resistors, 5 + 36 * 4);
+  const ComponentItem* r2 = PartNamed("R2", context.instanceCount - 1);  // "r2 8 0 1k" of the last NAND
+  ASSERT_NE(r2, nullptr);
+  EXPECT_EQ(r2->nodes[1], 0);
+  EXPECT_NE(NodeOf("X1.X2.X2.X9.8"), -1);
+  EXPECT_TRUE(host.errorWindow.empty()) << LastError();
+}
+
 TEST_F(DocumentRun, NoiseRowsOfAnACAnalysis) {
   struct Case {
     const char* group;
