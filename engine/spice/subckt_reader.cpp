@@ -887,6 +887,8 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
     if (!inside && !include) continue;
     if (const int r = DispatchSpiceLine(context, statement)) return finish(r);
   }
+  // Not found: the instance names the text that was searched, for the message.
+  if (text == state.topLevelText) context.instances[index].sourceIndex = state.topLevelSource;
   if (!headerOnly)
     ReportMessage(&context, 0, "EN", kMsgSubcktNotFound, static_cast<DrawingItem*>(&part), name.c_str());
   return finish(kErrAlreadyReported);
