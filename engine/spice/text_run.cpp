@@ -59,6 +59,7 @@ int ProcessSpiceDocument(CThread& context) {
   if (!regenerating && analysis >= 0) {
     documents.ResetAnalysisLimits(context, analysis);
     documents.SetPssDefaults(context, analysis);
+    documents.ResetRunCounter(context, analysis);
   }
 
   SubcktReaderState& state = context.subcktReader;

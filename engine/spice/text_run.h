@@ -42,9 +42,10 @@ class ISpiceTextRunDocuments {
   virtual void ClearSteppingRecords(CThread&, int /*analysis*/) {}
   // CThread::ResetAnalysisLimits: the limits back to their defaults.
   virtual void ResetAnalysisLimits(CThread&, int /*analysis*/) {}
-  // CG2DDoc::SetPssDefaults with the texts above, and the document's run
-  // counter zeroed.
+  // CG2DDoc::SetPssDefaults with the texts above.
   virtual void SetPssDefaults(CThread&, int /*analysis*/) {}
+  // The analysis document's run counter back to 0.
+  virtual void ResetRunCounter(CThread&, int /*analysis*/) {}
   // After a run without errors: the text asks for an operating point
   // without a transient run (the document's flag), and whether .OP was read
   // (the analysis document's two fields).

@@ -398,6 +398,7 @@ class RunDocuments final : public ISpiceTextRunDocuments {
   void ClearSteppingRecords(CThread&, int a) override { Log("stepping", a); }
   void ResetAnalysisLimits(CThread&, int a) override { Log("limits", a); }
   void SetPssDefaults(CThread&, int a) override { Log("pss", a); }
+  void ResetRunCounter(CThread&, int a) override { Log("counter", a); }
   void SetOperatingPointOnly(CThread&) override { log.push_back("op only"); }
   void SetOperatingPointRead(CThread&, int a, int op) override { Log("op read " + std::to_string(op), a); }
   std::vector<AnalysisPlotRowText> PlotRows(CThread&, int) override { return rows; }
@@ -433,7 +434,7 @@ TEST_F(DocumentRun, ReadsTheDocumentPageAndSetsTheAnalysisDocumentBack) {
             0)
       << LastError();
   EXPECT_EQ(documents.log, (std::vector<std::string>{"text list -1", "text list 0", "stepping 0", "limits 0",
-                                                     "pss 0", "op only", "op read 1 0"}));
+                                                     "pss 0", "counter 0", "op only", "op read 1 0"}));
   ASSERT_EQ(ExpandCalls(), 0) << LastError();
   ASSERT_NE(PartNamed("R1", 2), nullptr);  // the definition was read from the document's page
   EXPECT_EQ(context.includeDepth, -1);
