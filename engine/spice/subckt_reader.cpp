@@ -561,6 +561,20 @@ std::optional<std::string> GetSubcktDefinitionText(CThread& context, ComponentIt
   return request.definition;
 }
 
+int OpenOwnDocumentText(CThread& context, CTextFile& source, int sourceIndex) {
+  source.OpenThreadText(&context, sourceIndex, 0, 0, 0, 0);
+  if (source.status || source.Buffer()) return source.status;
+  // No open page was served: the context's own page holds the text.
+  const CircuitPage* page = context.GetPage(0, 0);
+  if (!page || !page->textWindow) return 0;
+  if (const int r = source.OpenMemoryText(page->textWindow->GetText())) return r;
+  source.document = &context;
+  source.sourceIndex = sourceIndex;
+  source.section = 0;
+  source.page = 0;
+  return 0;
+}
+
 int RunSpiceText(CThread& context, CTextFile& top, std::string_view name) {
   SubcktReaderState& state = context.subcktReader;
   state.topLevelName = std::string(name);
@@ -754,8 +768,7 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
     if (!what) return false;
     if (what == state.topLevelText && state.topLevelFromDocument) {
       // The document's own page, so messages name its section, page and line.
-      source.OpenThreadText(&context, state.topLevelSource, 0, 0, 0, 0);
-      if (source.status || !source.Buffer()) return false;
+      if (OpenOwnDocumentText(context, source, state.topLevelSource) || !source.Buffer()) return false;
       // The page changed since the run (an editor wrote it): its offsets are
       // the ones that count from now on.
       const std::string_view loaded(source.Buffer(), static_cast<std::size_t>(source.bufferLength));

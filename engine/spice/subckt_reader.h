@@ -87,6 +87,10 @@ SubcktSourceHooks SetSubcktSourceHooks(SubcktSourceHooks hooks);
 // CThread::genspice_processfile over a text: the first line is the title.
 // 0, the first statement error or 15055.
 int ProcessSpiceText(CThread& context, std::string_view text, std::string_view name = {});
+// Opens the text of the context's own document (section 0, its first page):
+// the page an open document serves, else the context's own copy of it.
+// 0 or the source's status.
+int OpenOwnDocumentText(CThread& context, CTextFile& source, int sourceIndex);
 // The statements of an opened top-level text (the include stack's entry 0)
 // up to its end or its ".END"; the kinds of model-dependent parts are matched
 // afterwards. Every include entry is closed on return, also when an

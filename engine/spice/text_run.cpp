@@ -54,8 +54,7 @@ int ProcessSpiceDocument(CThread& context) {
 
   const int sourceIndex = DocumentSourceIndex(context);
   CTextFile top;
-  top.OpenThreadText(&context, sourceIndex, 0, 0, 0, 0);
-  if (top.status) return top.status;
+  if (const int r = OpenOwnDocumentText(context, top, sourceIndex)) return r;
   if (!regenerating && analysis >= 0) {
     documents.ResetAnalysisLimits(context, analysis);
     documents.SetPssDefaults(context, analysis);

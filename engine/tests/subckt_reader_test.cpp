@@ -529,6 +529,19 @@ TEST_F(DocumentRun, FourBitAdderDeckExpandsEveryCall) {
   EXPECT_TRUE(host.errorWindow.empty()) << LastError();
 }
 
+TEST_F(DocumentRun, WithoutAnOpenPageTheContextsOwnPageIsRead) {
+  Services::SetPages(nullptr);
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  ASSERT_EQ(context.AddPage(0, kPageText, "Text", false), 0);
+  context.GetPage(0, 0)->textWindow->SetText(
+      "title\r\nX1 A B AMP\r\n.SUBCKT AMP IN OUT\r\nR1 IN OUT 1\r\n.ENDS\r\nR2 A 0 1\r\n.ENDS\r\n");
+  EXPECT_EQ(Run(""), kErrAlreadyReported);  // the stray .ENDS
+  EXPECT_TRUE(Contains(LastError(), "Page:")) << LastError();
+  EXPECT_TRUE(Contains(LastError(), "Line:\t7")) << LastError();
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  EXPECT_NE(PartNamed("R1", 2), nullptr);
+}
+
 TEST_F(DocumentRun, NoiseRowsOfAnACAnalysis) {
   struct Case {
     const char* group;
