@@ -12,6 +12,7 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/model_library_services.h"
+#include "engine/spice/text_run.h"
 #include "platform/sys/global_locks.h"
 
 namespace orvx {
@@ -60,7 +61,7 @@ int IGenerationServices::ReadModelStatement(CThread&, std::string_view, const Pl
 void IGenerationServices::FreeModels(CThread&) {}
 int IGenerationServices::ApplyOptionLines(CThread&, int) { return 0; }
 int IGenerationServices::ExpandMacros(CThread&, int, DrawingItem*) { return 0; }
-int IGenerationServices::ProcessSpiceText(CThread&) { return 0; }
+int IGenerationServices::ProcessSpiceText(CThread& context) { return ProcessSpiceDocument(context); }
 int IGenerationServices::RegenerateSections(CThread& context, int section, int spiceText, int force) {
   return orvx::RegenerateSections(context, section, spiceText, force);
 }

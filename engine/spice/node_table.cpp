@@ -6,6 +6,7 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
@@ -23,7 +24,61 @@ constexpr std::uint32_t kDefinitionPositionalPins = 0x02;
 
 bool IsGroundName(std::string_view name) { return name == "0"; }
 
+// Node-name texts made for device lines of schematic pages.
+constexpr std::uint8_t kGridTextMadeNodeName = 0x82;
+
+NodeTextMaker& TextMaker() {
+  static NodeTextMaker maker;
+  return maker;
+}
+
+GridTextItem* MakeNodeText(CThread& context, int scope, std::string_view name) {
+  if (const NodeTextMaker& maker = TextMaker()) return maker(context, scope, name);
+  GridTextItem* text = context.NewGridTextInInstance(scope);
+  if (!text) return nullptr;
+  text->block.text = str_dup(std::string(name).c_str());
+  if (!text->block.text) {
+    context.gridTexts.RemoveAndFree(text);
+    return nullptr;
+  }
+  return text;
+}
+
+// A node of a device line written as a grid text of a schematic page: the
+// node-name text of the page with that name gives the number; a name without
+// one gets the section's next node number and a text that carries it.
+int NodeOfPageText(CThread& context, DrawingItem& part, std::string_view name, int& node, int scope) {
+  GridTextItem* found = nullptr;
+  for (CNode* n = context.gridTexts.head; n && !found; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->place.macroInstance != scope || text->place.section != part.place.section ||
+        text->place.page != part.place.page || IsSwitchedOff(text->style) || !text->block.text)
+      continue;
+    if (str_equal_nocase(str_trim_blanks(text->block.text), name)) found = text;
+  }
+  if (found && found->labelNode >= 0) {
+    node = found->labelNode;
+    return 0;
+  }
+  CircuitSection* section = context.GetSection(part.place.section);
+  if (!section) return kErrAlreadyReported;
+  if (!found) found = MakeNodeText(context, scope, name);
+  if (!found) return kErrOutOfMemory;
+  const int number = ++section->nodeCount;
+  found->place = part.place;
+  found->flags |= kGridTextMadeNodeName;
+  found->labelNode = number;
+  node = number;
+  return 0;
+}
+
 }  // namespace
+
+NodeTextMaker SetNodeTextMaker(NodeTextMaker maker) {
+  NodeTextMaker old = std::move(TextMaker());
+  TextMaker() = std::move(maker);
+  return old;
+}
 
 void GeneratedNodeTable::Clear() {
   entries.clear();
@@ -102,6 +157,8 @@ int AddNode(CThread& context, DrawingItem* part, std::string& name, int& node, i
     scoped = plain;
     scope = 1;
   }
+  if (netGroup == -1 && !global && table.gridTextDeviceMode && part)
+    return NodeOfPageText(context, *part, name, node, scope);
   int number = ground ? kGroundNode : table.used;
   if (!ground && number == 0) number = 1;
   if (netGroup == -1) {

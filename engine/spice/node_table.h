@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace orvx {
 class CThread;
 struct DrawingItem;
 struct ComponentItem;
+struct GridTextItem;
 
 // One node: its scoped name (the plain upper-case name of a global node),
 // the net group it belongs to, its macro instance and the link the node
@@ -37,6 +40,9 @@ struct GeneratedNodeTable {
   // Net groups tied together by a global name met inside a macro; the node
   // mapping merges them.
   std::vector<std::pair<int, int>> tiedGroups;
+  // Set while a device line written as a grid text of a schematic page is
+  // read: its new nodes are the node-name texts of that page.
+  int gridTextDeviceMode = 0;
 
   int Capacity() const { return static_cast<int>(entries.size()); }
   void Clear();
@@ -61,6 +67,12 @@ inline constexpr unsigned kNodeLinkGroups = 0x04;    // tie the given group to a
 // 0, 15002 or 15055 (bad brackets, reported with the part).
 int AddNode(CThread& context, DrawingItem* part, std::string& name, int& node, int scope, int netGroup,
             unsigned flags);
+
+// CThread::AddGridText as node naming needs it: a new grid text of the
+// instance holding `text`. The macro expansion replaces the default (a plain
+// text of the instance) with its own.
+using NodeTextMaker = std::function<GridTextItem*(CThread&, int scope, std::string_view text)>;
+NodeTextMaker SetNodeTextMaker(NodeTextMaker maker);
 
 // Ties two net groups (recorded for the node mapping).
 void TieNetGroups(CThread& context, int a, int b);

@@ -10,6 +10,7 @@
 #include "circuit/component_library.h"
 #include "circuit/drawing_item.h"
 #include "circuit/node_numbering.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
@@ -239,6 +240,20 @@ ComponentItem* NewDevicePart(CThread& context, int instance, bool fromGridText) 
   return static_cast<ComponentItem*>(item);
 }
 
+namespace {
+
+// A top-level part read from a text page that does not take part now: its
+// section is not the active one or its page is switched off.
+bool OnInactiveTextPage(const CThread& context, const DrawingItem& item) {
+  if (item.place.macroInstance != 1 || item.place.placeKind != kPlaceTextLine) return false;
+  const CircuitSection* section = context.GetSection(item.place.section);
+  if (!section) return false;
+  if (item.place.section != context.GetActiveSectionIndex()) return true;
+  return section->ValidPage(item.place.page) && !section->pages[item.place.page].Enable;
+}
+
+}  // namespace
+
 int MatchPartKindsToModels(CThread& context, int scope, DrawingItem* first, bool onlyMarked) {
   CNode* node = first ? static_cast<CNode*>(first) : context.items.head;
   for (; node; node = node->next) {
@@ -246,6 +261,7 @@ int MatchPartKindsToModels(CThread& context, int scope, DrawingItem* first, bool
     if (item->kind != kItemComponent) continue;
     auto& part = *static_cast<ComponentItem*>(item);
     if (!context.IsComponentEnabled(item, -1) || (item->style.flags & kItemSkipKindMatch)) continue;
+    if (OnInactiveTextPage(context, *item)) continue;
     if (item->place.macroInstance != scope || part.runTimeObject) continue;
     if (onlyMarked && !(item->style.flags & kItemFromGridText)) continue;
     if (!part.definition) continue;

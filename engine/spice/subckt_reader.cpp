@@ -1,11 +1,15 @@
 #include "engine/spice/subckt_reader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <new>
 
+#include "circuit/circuit_services.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/sections.h"
+#include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
 #include "core/files/text_file.h"
@@ -153,7 +157,8 @@ int DefineInstanceParam(CThread& context, DrawingItem& part, char scope, char ki
     }
     return kErrAlreadyReported;
   }
-  if (scope == 'X' && context.definitions) {
+  // A document being exported keeps the values as written.
+  if (scope == 'X' && context.definitions && !context.definitions->exportMode) {
     std::string substituted;
     if (context.definitions->Substitute(substituted, part.place.macroInstance, value, 0, kSubstEvaluate, 0,
                                         nullptr, -1) == 0 &&
@@ -362,7 +367,12 @@ void LeaveSubcktScope(CThread& context, DrawingItem* part, int instance, int cal
   if (part) RemoveTransientAttributes(part);
 }
 
-std::string CutSubcktDefinition(std::string_view text, bool& enciphered) {
+namespace {
+
+// Walks the definition at the start of the text to the .ENDS that closes it:
+// the offset past that line's end and the offset where its text ends (before
+// the line end); both the text's size when none closes it.
+std::pair<std::size_t, std::size_t> ScanSubcktDefinition(std::string_view text, bool& enciphered) {
   enciphered = false;
   int depth = 0;
   for (std::size_t start = 0; start < text.size();) {
@@ -374,18 +384,62 @@ std::string CutSubcktDefinition(std::string_view text, bool& enciphered) {
       ++depth;
     } else if (str_starts_nocase(line, ".ENDS") && !str_starts_nocase(line, ".ENDSPICE")) {
       if (--depth <= 0) {
-        std::string_view cut = text.substr(0, end);
-        const std::size_t cr = cut.find('\r', start);
-        if (cr != std::string_view::npos) cut = cut.substr(0, cr);
-        while (!cut.empty() && cut.back() == '\n') cut.remove_suffix(1);
-        return std::string(cut);
+        std::size_t cut = text.find('\r', start);
+        if (cut == std::string_view::npos || cut > end) cut = end;
+        while (cut > start && text[cut - 1] == '\n') --cut;
+        return {end, cut};
       }
     } else if (depth >= 1 && str_starts_nocase(line, "$ENCRYPTED_START")) {
       enciphered = true;
     }
     start = end;
   }
-  return std::string(text);
+  return {text.size(), text.size()};
+}
+
+// The editor of a page of the context's own document; null without one.
+CTxtEdit* PageEditor(CThread& context, int section, int page) {
+  CircuitPage* record = context.GetPage(section, page);
+  return record ? record->textWindow : nullptr;
+}
+
+// Line ends made CR LF, so a text finds itself in a page.
+std::string WithPageLineEnds(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') continue;
+    if (text[i] == '\n') out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+// The definition a record found in the context's own document is replaced
+// in its page by `text` (which, when not empty, gets its own line).
+bool ReplaceDefinitionInPage(CThread& context, const SubcktInstanceRecord& record,
+                             std::string_view replacement) {
+  CTxtEdit* editor = PageEditor(context, record.section, record.page);
+  if (!editor || record.headerPosition < 0) return false;
+  std::string page = editor->GetText();
+  const auto start = static_cast<std::size_t>(record.headerPosition);
+  if (start > page.size()) return false;
+  const std::size_t end = start + SubcktDefinitionEnd(std::string_view(page).substr(start));
+  std::string text = WithPageLineEnds(replacement);
+  if (!text.empty() && !text.ends_with('\n')) text += "\r\n";
+  page.replace(start, end - start, text);
+  editor->SetText(page);
+  return true;
+}
+
+}  // namespace
+
+std::size_t SubcktDefinitionEnd(std::string_view text) {
+  bool enciphered = false;
+  return ScanSubcktDefinition(text, enciphered).first;
+}
+
+std::string CutSubcktDefinition(std::string_view text, bool& enciphered) {
+  return std::string(text.substr(0, ScanSubcktDefinition(text, enciphered).second));
 }
 
 std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, AttributeId what,
@@ -393,12 +447,41 @@ std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, 
   SubcktReaderState& state = context.subcktReader;
   const int instance = std::max(context.instanceCount - 1, 1);
   const int callDepth = static_cast<int>(state.callStack.size());
+  if (request) {
+    request->instance = SubcktInstanceRecord{};
+    request->section = request->page = -1;
+  }
+  auto inThisDocument = [&state](const SubcktInstanceRecord& record) {
+    return state.topLevelFromDocument && record.text && record.text == state.topLevelText.get();
+  };
+  // A replacement that cannot go where the definition was goes to the
+  // "Models" page of the part's section.
+  if (request && request->replacement && context.documentKind == kDocSchematic)
+    context.FindOrAddPage(part.place.section, kPageText, "Models");
+  if (request && !request->modelNames.empty()) {
+    const char* nameText = GetAttributeText(&part, kAttrIdName);
+    const std::string savedName = nameText ? nameText : "";
+    for (const std::string& model : request->modelNames) {
+      SetAttribute(&part, kAttrIdName, model.c_str());
+      std::string header;
+      if (ProcessSubckt(context, 0, part, &header) == 0 && !header.empty() &&
+          context.instanceCount - 1 >= 2) {
+        const SubcktInstanceRecord& record = state.Instance(context.instanceCount - 1);
+        if (inThisDocument(record) && ReplaceDefinitionInPage(context, record, {}) &&
+            Hooks().forgetLibraryIndex)
+          Hooks().forgetLibraryIndex(context);
+      }
+      LeaveSubcktScope(context, nullptr, instance, callDepth);
+    }
+    SetAttribute(&part, kAttrIdName, savedName.c_str());
+  }
+
   std::string header;
   const int result = ProcessSubckt(context, 0, part, &header);
   std::optional<std::string> text;
   const int found = context.instanceCount - 1;
-  if (result == 0 && !header.empty() && found >= 2) {
-    const SubcktInstanceRecord& record = state.Instance(found);
+  const bool wasFound = result == 0 && !header.empty() && found >= 2;
+  if (wasFound) {
     auto after = [&header](std::string_view keyword) {
       const std::size_t at = header.find(keyword);
       if (at == std::string::npos) return std::string();
@@ -417,15 +500,53 @@ std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, 
       text = state.topLevelName;
     else
       text = header;
-    if (request) {
-      request->instance = record;
-      request->definition.clear();
-      request->enciphered = false;
-      if (record.text && record.headerPosition >= 0 &&
-          static_cast<std::size_t>(record.headerPosition) <= record.text->size())
+  }
+  if (request) {
+    const SubcktInstanceRecord* record = wasFound ? &state.Instance(found) : nullptr;
+    request->definition.clear();
+    request->enciphered = false;
+    if (record) {
+      request->instance = *record;
+      request->section = record->section;
+      request->page = record->page;
+    }
+    if (!request->replacement) {
+      if (record && record->text && record->headerPosition >= 0 &&
+          static_cast<std::size_t>(record->headerPosition) <= record->text->size())
         request->definition = CutSubcktDefinition(
-            std::string_view(*record.text).substr(static_cast<std::size_t>(record.headerPosition)),
+            std::string_view(*record->text).substr(static_cast<std::size_t>(record->headerPosition)),
             request->enciphered);
+    } else if (record && inThisDocument(*record)) {
+      ReplaceDefinitionInPage(context, *record, *request->replacement);
+      if (!request->oldText.empty())
+        if (CTxtEdit* editor = PageEditor(context, record->section, record->page)) {
+          std::string page = editor->GetText();
+          const std::string old = WithPageLineEnds(request->oldText);
+          if (const std::size_t at = page.find(old); at != std::string::npos) {
+            page.erase(at, old.size());
+            editor->SetText(page);
+          }
+        }
+    } else {
+      // Not in this document (or not found): a new line at the end of the
+      // part section's "Models" page, else of its first text page.
+      const int section = part.place.section;
+      int page = -1;
+      if (const CircuitSection* s = context.GetSection(section)) {
+        for (int i = 0; i < s->pageCount && page < 0; ++i)
+          if (s->pages[i].Type == kPageText && EqualNoCase(s->pages[i].GetName(), "Models")) page = i;
+        for (int i = 0; i < s->pageCount && page < 0; ++i)
+          if (s->pages[i].Type == kPageText) page = i;
+      }
+      if (CTxtEdit* editor = page >= 0 ? PageEditor(context, section, page) : nullptr) {
+        std::string pageText = editor->GetText();
+        if (!pageText.empty() && !pageText.ends_with('\n')) pageText += "\r\n";
+        pageText += WithPageLineEnds(*request->replacement);
+        if (!pageText.ends_with('\n')) pageText += "\r\n";
+        editor->SetText(pageText);
+        request->section = section;
+        request->page = page;
+      }
     }
   }
   LeaveSubcktScope(context, nullptr, instance, callDepth);
@@ -440,29 +561,48 @@ std::optional<std::string> GetSubcktDefinitionText(CThread& context, ComponentIt
   return request.definition;
 }
 
-int ProcessSpiceText(CThread& context, std::string_view text, std::string_view name) {
+int OpenOwnDocumentText(CThread& context, CTextFile& source, int sourceIndex) {
+  source.OpenThreadText(&context, sourceIndex, 0, 0, 0, 0);
+  if (source.status || source.Buffer()) return source.status;
+  // No open page was served: the context's own page holds the text.
+  const CircuitPage* page = context.GetPage(0, 0);
+  if (!page || !page->textWindow) return 0;
+  if (const int r = source.OpenMemoryText(page->textWindow->GetText())) return r;
+  source.document = &context;
+  source.sourceIndex = sourceIndex;
+  source.section = 0;
+  source.page = 0;
+  return 0;
+}
+
+int RunSpiceText(CThread& context, CTextFile& top, std::string_view name) {
   SubcktReaderState& state = context.subcktReader;
-  state.topLevelText = std::make_shared<const std::string>(text);
   state.topLevelName = std::string(name);
+  state.topLevelSource = top.sourceIndex;
+  state.topLevelText = std::make_shared<const std::string>(
+      top.Buffer()
+          ? std::string(top.Buffer(), static_cast<std::size_t>(std::max<std::int64_t>(top.bufferLength, 0)))
+          : std::string());
   state.tranRead = state.opRead = 0;
   state.modelKindPartRead = 0;
   state.lastPrompt.clear();
   state.deliveredAtStart = DeliveredMessageCount();
+  const std::string& text = *state.topLevelText;
 
-  CTextFile top;
-  if (const int r = top.OpenMemoryText(*state.topLevelText)) return r;
   ResetIncludeStackTo(context, top);
   SavedPrompt saved;
   bool promptSaved = false;
   int result = 0, firstError = 0;
   bool stopped = false;
-  {
+  try {
     // The title line is never a statement.
     std::optional<std::string> line;
     if (HasMoreLines(top)) result = ReadNextSpiceLine(top, line, nullptr);
+    if (result == kEndOfData) result = 0;
     top.spiceType = context.spiceDialect;
-    // A final line feed ends the last line; it starts none.
-    const int lineCount = top.lineCount - (!text.empty() && text.back() == '\n' ? 1 : 0);
+    // Lines counted from 1; a final line feed ends the last line, it starts none.
+    const int lineCount = static_cast<int>(std::count(text.begin(), text.end(), '\n')) +
+                          (!text.empty() && text.back() != '\n' ? 1 : 0);
     if (state.progressPrompts && lineCount > 1000) {
       saved.Save();
       promptSaved = true;
@@ -514,13 +654,25 @@ int ProcessSpiceText(CThread& context, std::string_view text, std::string_view n
         }
       }
     }
+    if (!stopped && result == 0 && state.modelKindPartRead)
+      result = MatchPartKindsToModels(context, 1, nullptr, false);
+  } catch (std::exception& e) {
+    if (promptSaved) saved.Restore();
+    CloseAllIncludes(context);
+    AppendErrorStack(e, "CThread::genspice_processfile");
+    throw;
   }
-  if (!stopped && result == 0 && state.modelKindPartRead)
-    result = MatchPartKindsToModels(context, 1, nullptr, false);
   if (promptSaved) saved.Restore();
   CloseAllIncludes(context);
   if (stopped) return result;
   return firstError ? firstError : result;
+}
+
+int ProcessSpiceText(CThread& context, std::string_view text, std::string_view name) {
+  CTextFile top;
+  if (const int r = top.OpenMemoryText(text)) return r;
+  context.subcktReader.topLevelFromDocument = false;
+  return RunSpiceText(context, top, name);
 }
 
 namespace {
@@ -532,9 +684,7 @@ bool CallsItself(CThread& context, int parent, const std::string& name) {
   return false;
 }
 
-}  // namespace
-
-int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string* header) {
+int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* header) {
   SubcktReaderState& state = context.subcktReader;
   const int parent = part.place.macroInstance > 0 ? part.place.macroInstance : 1;
   const int savedInstance = context.macroInstanceIndex;
@@ -590,7 +740,7 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
     for (const std::string& nested : outer.nestedNames)
       if (str_equal_nocase(nested, name) && outer.headerPosition >= 0) {
         start = outer.headerPosition;
-        startLine = outer.firstLine;
+        startLine = outer.positionLine;
         skipFirst = true;
         record.definitionDepth = outer.definitionDepth + 1;
         break;
@@ -603,7 +753,7 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
       if (earlier.headerPosition < 0 || earlier.definitionDepth > parentDepth) continue;
       if (!str_equal_nocase(earlier.name, name) || earlier.text != state.topLevelText.get()) continue;
       start = earlier.headerPosition;
-      startLine = earlier.firstLine;
+      startLine = earlier.positionLine;
       startConditions = earlier.headerConditions;
       record.definitionDepth = earlier.definitionDepth;
       break;
@@ -615,7 +765,21 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
   CTextFile source;
   auto open = [&](const std::shared_ptr<const std::string>& what, std::int64_t at, int firstLine) {
     source.Close();
-    if (!what || source.OpenMemoryText(*what)) return false;
+    if (!what) return false;
+    if (what == state.topLevelText && state.topLevelFromDocument) {
+      // The document's own page, so messages name its section, page and line.
+      if (OpenOwnDocumentText(context, source, state.topLevelSource) || !source.Buffer()) return false;
+      // The page changed since the run (an editor wrote it): its offsets are
+      // the ones that count from now on.
+      const std::string_view loaded(source.Buffer(), static_cast<std::size_t>(source.bufferLength));
+      if (loaded != *state.topLevelText) {
+        state.topLevelText = std::make_shared<const std::string>(loaded);
+        text = state.topLevelText;
+      }
+    } else {
+      if (source.OpenMemoryText(*what)) return false;
+      if (what == state.topLevelText) source.sourceIndex = state.topLevelSource;
+    }
     if (at > 0) source.Seek(at);
     source.lineNumber = firstLine;
     ResetIncludeStackTo(context, source);
@@ -637,6 +801,8 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
   if (startConditions) conditions = *startConditions;
   int count = 0;
   bool headerFound = false, first = skipFirst;
+  std::int64_t commentRun = -1;
+  int commentRunLine = 0;
   while (opened) {
     CTextFile* current = context.CurrentSource();
     if (!current || !PopFinishedIncludes(*current, context)) {
@@ -665,10 +831,23 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
     }
     if (!line) continue;
     if (first) {
-      first = false;
+      // The parent's own header (and the comments above it) is not examined.
+      if (IsSubcktLine(*line)) first = false;
       continue;
     }
     const std::string statement = *line;
+    // A run of comment lines right above a header belongs to it: a later
+    // call starts reading there.
+    if (!statement.empty() && (statement[0] == ';' || statement[0] == '*')) {
+      if (commentRun < 0) {
+        commentRun = position;
+        commentRunLine = current->logicalFirstLine;
+      }
+      continue;
+    }
+    const std::int64_t runStart = commentRun;
+    const int runLine = commentRunLine;
+    commentRun = -1;
     if (IsEncryptedStartLine(statement)) {
       if (headerFound) record.protectedFlags[0] = record.protectedFlags[1] = 1;
       if (const int r = CollectEncryptedBlock(context)) return finish(r);
@@ -683,7 +862,9 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
       if (count == 1 && str_equal_nocase(SubcktName(statement), name)) {
         headerFound = true;
         if (context.includeDepth == 0) {
-          record.headerPosition = position;
+          const bool withComments = !(flags & kSubcktNoSearch) && runStart >= 0;
+          record.headerPosition = withComments ? runStart : position;
+          record.positionLine = withComments ? runLine : current->logicalFirstLine;
           record.firstLine = current->logicalFirstLine;
           record.text = text.get();
         }
@@ -719,9 +900,31 @@ int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string*
     if (!inside && !include) continue;
     if (const int r = DispatchSpiceLine(context, statement)) return finish(r);
   }
+  // Not found: the instance names the text that was searched, for the message.
+  if (text == state.topLevelText) context.instances[index].sourceIndex = state.topLevelSource;
   if (!headerOnly)
     ReportMessage(&context, 0, "EN", kMsgSubcktNotFound, static_cast<DrawingItem*>(&part), name.c_str());
   return finish(kErrAlreadyReported);
+}
+
+}  // namespace
+
+int ProcessSubckt(CThread& context, int flags, ComponentItem& part, std::string* header) {
+  const int savedInstance = context.macroInstanceIndex;
+  const int savedModelKinds = context.subcktReader.modelKindPartRead;
+  try {
+    return ReadSubckt(context, flags, part, header);
+  } catch (std::exception& e) {
+    CloseAllIncludes(context);
+    context.macroInstanceIndex = savedInstance;
+    context.subcktReader.modelKindPartRead = savedModelKinds;
+    const char* partName = GetAttributeText(&part, kAttrIdPart);
+    const char* file = GetAttributeText(&part, kAttrIdFile);
+    const std::string stack = std::string("CThread::genspice_processsubckt") + "(" +
+                              (partName ? partName : "") + "," + (file ? file : "") + ")";
+    AppendErrorStack(e, stack.c_str());
+    throw;
+  }
 }
 
 }  // namespace orvx

@@ -41,6 +41,7 @@ struct SubcktInstanceRecord {
   std::vector<std::string> nestedNames;  // .SUBCKT blocks defined directly inside
   std::int64_t headerPosition = -1;      // the header, or the comment run just above it
   int firstLine = 0;
+  int positionLine = 0;           // the line at headerPosition
   std::int64_t endPosition = -1;  // the closing .ENDS line minus 1
   int definitionDepth = 0;
   int section = 0, page = 0;
@@ -60,7 +61,9 @@ struct SubcktReaderState {
   std::vector<std::pair<std::string, std::string>> callStack;
   std::shared_ptr<const std::string> topLevelText;  // the text of the whole-text run
   std::string topLevelName;
-  int modelKindPartRead = 0;  // a device line of a model-dependent kind was read
+  int topLevelSource = -1;            // its source-name index
+  bool topLevelFromDocument = false;  // it is the context's own document page
+  int modelKindPartRead = 0;          // a device line of a model-dependent kind was read
   int tranRead = 0, opRead = 0;
   int progressPrompts = 1;
   std::string lastPrompt;
@@ -75,12 +78,24 @@ struct SubcktSourceHooks {
   std::function<bool(CThread&, DrawingItem& part, std::string_view name, SubcktSource& out)> findInLibraries;
   // Deciphers a protected block: plain text and pending mask, or a code.
   std::function<int(CThread&, std::string_view block, std::string& plain, std::string& mask)> decipher;
+  // After an editor emptied a definition in this document: the index of the
+  // first model library is stale and is dropped.
+  std::function<void(CThread&)> forgetLibraryIndex;
 };
 SubcktSourceHooks SetSubcktSourceHooks(SubcktSourceHooks hooks);
 
 // CThread::genspice_processfile over a text: the first line is the title.
 // 0, the first statement error or 15055.
 int ProcessSpiceText(CThread& context, std::string_view text, std::string_view name = {});
+// Opens the text of the context's own document (section 0, its first page):
+// the page an open document serves, else the context's own copy of it.
+// 0 or the source's status.
+int OpenOwnDocumentText(CThread& context, CTextFile& source, int sourceIndex);
+// The statements of an opened top-level text (the include stack's entry 0)
+// up to its end or its ".END"; the kinds of model-dependent parts are matched
+// afterwards. Every include entry is closed on return, also when an
+// exception passes (its stack text then names the run).
+int RunSpiceText(CThread& context, CTextFile& top, std::string_view name);
 
 // CThread::genspice_processsubckt: expands the part's subcircuit into a new
 // instance. With `header` the instance is not built and the header line's
@@ -107,12 +122,21 @@ int CollectEncryptedBlock(CThread& context);
 // freed) and to the call depth; the part's transient attributes go.
 void LeaveSubcktScope(CThread& context, DrawingItem* part, int instance, int callDepth);
 
-// What an editor asks of CThread::GetSubcktText besides the text: the whole
-// definition (header to its .ENDS line) and where it was found.
+// What an editor asks of CThread::GetSubcktText besides the text.
 struct SubcktTextRequest {
+  // In: a text that replaces the definition (or, when the definition is not
+  // in this document, is added as a line at the end of the part section's
+  // "Models" page); subcircuits whose definitions in this document are
+  // emptied first; a text deleted from the page after the replacement.
+  std::optional<std::string> replacement;
+  std::vector<std::string> modelNames;
+  std::string oldText;
+  // Out: the whole definition (header to its .ENDS line) when there is no
+  // replacement, where it was found, the page written.
   std::string definition;
   SubcktInstanceRecord instance;
   bool enciphered = false;  // the definition holds a protected block
+  int section = -1, page = -1;
 };
 // CThread::GetSubcktText: the text of the subcircuit the part calls: for
 // PARAMS: and TEXT: the header's text after that keyword, for FILE the name
@@ -125,5 +149,8 @@ std::optional<std::string> GetSubcktDefinitionText(CThread& context, ComponentIt
 // The definition at the start of `text` up to the end of the .ENDS line that
 // closes it (the whole text when none does).
 std::string CutSubcktDefinition(std::string_view text, bool& enciphered);
+// The offset just past the line end of that .ENDS line (the text's size
+// when none closes the definition).
+std::size_t SubcktDefinitionEnd(std::string_view text);
 
 }  // namespace orvx

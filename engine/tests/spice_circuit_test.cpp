@@ -7,11 +7,13 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
 #include "circuit/node_numbering.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/node_table.h"
@@ -197,6 +199,70 @@ TEST_F(SpiceCircuit, PartsTakeTheKindOfTheirModelThroughScopes) {
   EXPECT_EQ(q4->definition->type, kTypeNpn);
   EXPECT_EQ(q5->definition->type, kTypePnp);
   EXPECT_EQ(m1->definition->type, kTypePmos);  // the binned records answer the base name
+}
+
+TEST_F(SpiceCircuit, PartsThatDoNotTakePartKeepTheirKind) {
+  Model(".MODEL Q2N3906 PNP(BF=100)");
+  ASSERT_EQ(context.SetSectionCount(2), 0);
+  context.activeSection = 0;
+  ASSERT_GE(context.AddPage(0, kPageText, "Text", false), 0);
+  const int off = context.AddPage(0, kPageText, "Off", false);
+  ASSERT_GE(off, 0);
+  context.sections[0].pages[off].Enable = 0;
+  ASSERT_GE(context.AddPage(1, kPageText, "Text", false), 0);
+  auto onPage = [&](int section, int page) {
+    ComponentItem* q = Part(kTypeNpn, "Q2N3906");
+    q->place.section = section;
+    q->place.page = page;
+    return q;
+  };
+  ComponentItem* active = onPage(0, 0);
+  ComponentItem* otherSection = onPage(1, 0);
+  ComponentItem* pageOff = onPage(0, off);
+  ComponentItem* marked = onPage(0, 0);
+  marked->style.flags |= kItemSkipKindMatch;
+  ASSERT_EQ(MatchPartKindsToModels(context, 1, nullptr, false), 0);
+  EXPECT_EQ(active->definition->type, kTypePnp);
+  EXPECT_EQ(otherSection->definition->type, kTypeNpn);
+  EXPECT_EQ(pageOff->definition->type, kTypeNpn);
+  EXPECT_EQ(marked->definition->type, kTypeNpn);
+}
+
+TEST_F(SpiceCircuit, DeviceLinesOfSchematicPagesUseThePageNodeNames) {
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  context.sections[0].nodeCount = 7;
+  auto pageText = [&](const char* text, int labelNode) {
+    GridTextItem* t = context.NewGridTextInInstance(1);
+    t->block.text = str_dup(text);
+    t->place.section = 0;
+    t->place.page = 0;
+    t->labelNode = labelNode;
+    return t;
+  };
+  pageText("OUT", 5);
+  pageText("IN", 3)->style.flags |= kStyleExcluded;  // an excluded text names nothing
+  ComponentItem* r = Part(kTypeNpn, nullptr);
+  r->place.section = 0;
+  r->place.page = 0;
+  context.generatedNodes.gridTextDeviceMode = 1;
+  auto node = [&](const char* name) {
+    std::string text = name;
+    int number = -2;
+    EXPECT_EQ(AddNode(context, r, text, number, 1, -1, 0), 0) << name;
+    return number;
+  };
+  EXPECT_EQ(node("out"), 5);
+  EXPECT_EQ(node("IN"), 8);  // the section's next node, with a text that carries it
+  EXPECT_EQ(node("IN"), 8);
+  EXPECT_EQ(context.sections[0].nodeCount, 8);
+  GridTextItem* made = static_cast<GridTextItem*>(context.gridTexts.tail);
+  EXPECT_STREQ(made->block.text, "IN");
+  EXPECT_EQ(made->labelNode, 8);
+  EXPECT_EQ(made->flags & 0x82, 0x82);
+  EXPECT_EQ(node("0"), 0);                    // ground stays ground
+  EXPECT_EQ(context.generatedNodes.used, 1);  // none of them went into the generated table
+  context.generatedNodes.gridTextDeviceMode = 0;
+  EXPECT_EQ(node("IN"), 1);
 }
 
 TEST_F(SpiceCircuit, SubstrateNodeReadAsModel) {

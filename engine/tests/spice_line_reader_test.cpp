@@ -15,24 +15,12 @@
 #include "engine/context/thread.h"
 #include "engine/spice/if_block_state.h"
 #include "engine/spice/reader_switches.h"
+#include "engine/tests/document_pages.h"
 
 namespace orvx {
 namespace {
 
-// Serves one page of text as the page of a context's document.
-class OnePage final : public IDocumentPageProvider {
- public:
-  bool GetOpenPageText(std::string_view, std::string&) override { return false; }
-  bool GetDocumentPage(CThread* document, int section, int page, OpenPageText& out) override {
-    out = OpenPageText();
-    out.text = text;
-    out.document = document;
-    out.section = section;
-    out.page = page;
-    return true;
-  }
-  std::string text;
-};
+using OnePage = testing_support::DocumentPages;
 
 enum class Kind { kMemory, kPage, kFile };
 

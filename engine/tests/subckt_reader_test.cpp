@@ -1,4 +1,3 @@
-#include "engine/tests/text_contains.h"
 #include "engine/spice/subckt_reader.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +12,18 @@
 #include "catalog/model_types.h"
 #include "catalog/spice_dispatch.h"
 #include "circuit/attributes.h"
+#include "circuit/circuit_services.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
 #include "circuit/node_numbering.h"
 #include "circuit/sections.h"
+#include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
@@ -28,7 +32,10 @@
 #include "engine/spice/node_table.h"
 #include "engine/spice/part_kinds.h"
 #include "engine/spice/text_place.h"
+#include "engine/spice/text_run.h"
 #include "engine/tests/device_line_stand_ins.h"
+#include "engine/tests/document_pages.h"
+#include "engine/tests/text_contains.h"
 
 namespace orvx {
 namespace {
@@ -56,6 +63,17 @@ class SubcktReader : public ::testing::Test {
   }
 
   int ExpandCalls() { return lines.ExpandCalls(context); }
+  // The model libraries hold one text, "lib.cir".
+  static void UseLibraryText(const char* text) {
+    SubcktSourceHooks hooks;
+    hooks.findInLibraries = [library = std::make_shared<const std::string>(text)](
+                                CThread&, DrawingItem&, std::string_view, SubcktSource& out) {
+      out.name = "lib.cir";
+      out.text = library;
+      return true;
+    };
+    SetSubcktSourceHooks(hooks);
+  }
   int NodeOf(const char* name) const { return context.nameTries.FindNode(name); }
   const ComponentItem* PartNamed(const char* name, int scope) const {
     for (const ComponentItem* p : parts)
@@ -160,6 +178,40 @@ TEST_F(SubcktReader, SecondCallStartsAtTheRememberedHeader) {
   EXPECT_EQ(first.endPosition, second.endPosition);
   ASSERT_NE(PartNamed("R1", 3), nullptr);
   EXPECT_EQ(PartNamed("R1", 3)->nodes[0], NodeOf("X2.IN"));
+}
+
+TEST_F(SubcktReader, CommentsAboveAHeaderBelongToIt) {
+  // A marker comment can only begin a logical line at the start of a text.
+  UseLibraryText(";$OVE note\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n");
+  ASSERT_EQ(ProcessSpiceText(context, "title\nX1 A B AMP\n", "deck.cir"), 0);
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  const auto& record = context.subcktReader.Instance(2);
+  EXPECT_EQ(record.headerPosition, 0);
+  EXPECT_EQ(record.positionLine, 0);
+  EXPECT_EQ(record.firstLine, 1);
+  EXPECT_NE(PartNamed("R1", 2), nullptr);
+}
+
+TEST_F(SubcktReader, ExceptionsNameTheCallOnTheirWayOut) {
+  RegisterElementLineReader(ElementReader::kPassive,
+                            [](SpiceStatementContext&, std::string_view, const ElementReaderArgs&) -> int {
+                              throw CMathErrorStr("failed", 15159, 0);
+                            });
+  ASSERT_EQ(ProcessSpiceText(context, "t\nX1 A B AMP\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n", "d.cir"), 0);
+  try {
+    ExpandCalls();
+    ADD_FAILURE() << "no exception";
+  } catch (const CMathErrorStr& e) {
+    EXPECT_TRUE(Contains(e.what(), "CThread::genspice_processsubckt(X1,)")) << e.what();
+  }
+  EXPECT_EQ(context.includeDepth, -1);
+  try {
+    ProcessSpiceText(context, "t\nR1 A 0 1\n", "d.cir");
+    ADD_FAILURE() << "no exception";
+  } catch (const CMathErrorStr& e) {
+    EXPECT_TRUE(Contains(e.what(), "CThread::genspice_processfile")) << e.what();
+  }
+  EXPECT_EQ(context.includeDepth, -1);
 }
 
 TEST_F(SubcktReader, TextErrors) {
@@ -330,6 +382,204 @@ TEST_F(SubcktReader, KindsFollowModelsOnceTheTextIsRead) {
   EXPECT_EQ(transistors[0]->definition->type, kTypePnp);
   EXPECT_EQ(transistors[1]->definition->type, kTypeNpn);  // no such model: the kind stays
   FreeModelRecords(context);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The analysis document's steps through a recorder.
+class RunDocuments final : public ISpiceTextRunDocuments {
+ public:
+  int SelectedAnalysis(CThread&) override { return analysis; }
+  void ClearTextList(CThread&, int a) override { Log("text list", a); }
+  void ClearSteppingRecords(CThread&, int a) override { Log("stepping", a); }
+  void ResetAnalysisLimits(CThread&, int a) override { Log("limits", a); }
+  void SetPssDefaults(CThread&, int a) override { Log("pss", a); }
+  void ResetRunCounter(CThread&, int a) override { Log("counter", a); }
+  void SetOperatingPointOnly(CThread&) override { log.push_back("op only"); }
+  void SetOperatingPointRead(CThread&, int a, int op) override { Log("op read " + std::to_string(op), a); }
+  std::vector<AnalysisPlotRowText> PlotRows(CThread&, int) override { return rows; }
+  void Log(const std::string& what, int a) { log.push_back(what + " " + std::to_string(a)); }
+  int analysis = -1;
+  std::vector<std::string> log;
+  std::vector<AnalysisPlotRowText> rows;
+};
+
+class DocumentRun : public SubcktReader {
+ protected:
+  void SetUp() override {
+    SubcktReader::SetUp();
+    Services::SetPages(&page);
+    SetSpiceTextRunDocuments(&documents);
+  }
+  void TearDown() override {
+    SetSpiceTextRunDocuments(nullptr);
+    SubcktReader::TearDown();
+  }
+  int Run(const std::string& text) {
+    page.text = text;
+    documents.log.clear();
+    return GenerationServices().ProcessSpiceText(context);
+  }
+  testing_support::DocumentPages page;
+  RunDocuments documents;
+};
+
+TEST_F(DocumentRun, ReadsTheDocumentPageAndSetsTheAnalysisDocumentBack) {
+  documents.analysis = 0;
+  ASSERT_EQ(Run("title\r\nR1 A 0 1\r\nX1 A B AMP\r\n.OP\r\n.SUBCKT AMP IN OUT\r\nR1 IN OUT 1\r\n.ENDS\r\n"),
+            0)
+      << LastError();
+  EXPECT_EQ(documents.log, (std::vector<std::string>{"text list -1", "text list 0", "stepping 0", "limits 0",
+                                                     "pss 0", "counter 0", "op only", "op read 1 0"}));
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  ASSERT_NE(PartNamed("R1", 2), nullptr);  // the definition was read from the document's page
+  EXPECT_EQ(context.includeDepth, -1);
+
+  // Regenerating keeps the stepping records, limits and PSS settings; a
+  // .TRAN means the text asks for more than an operating point.
+  context.regeneratingSections = 1;
+  ASSERT_EQ(Run("title\nR1 A 0 1\n.TRAN 1n 1u\n.OP\n"), 0);
+  EXPECT_EQ(documents.log, (std::vector<std::string>{"text list -1", "text list 0", "op read 1 0"}));
+  context.regeneratingSections = 0;
+
+  documents.analysis = -1;  // no analysis: only the document's own list
+  ASSERT_EQ(Run("title\nR1 A 0 1\n.OP\n"), 0);
+  EXPECT_EQ(documents.log, std::vector<std::string>{"text list -1"});
+
+  // An error keeps the operating-point-only flag clear; the message names
+  // the document's page and line.
+  documents.analysis = 1;
+  EXPECT_EQ(Run("title\nR1 A 0 1\n.OP\n.ENDS\n"), kErrAlreadyReported);
+  EXPECT_EQ(documents.log.back(), "op read 1 1");
+  EXPECT_TRUE(Contains(LastError(), "Page:")) << LastError();
+  EXPECT_TRUE(Contains(LastError(), "Line:\t4")) << LastError();
+}
+
+TEST_F(DocumentRun, EditorsReplaceOrEmptyDefinitions) {
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  ASSERT_EQ(context.AddPage(0, kPageText, "Text", false), 0);
+  CTxtEdit* editor = context.GetPage(0, 0)->textWindow;
+  ASSERT_NE(editor, nullptr);
+  editor->SetText(
+      "title\r\nX1 A B AMP\r\n.SUBCKT OLD A\r\nR9 A 0 1\r\n.ENDS\r\n.SUBCKT AMP IN OUT\r\nR1 IN OUT 1\r\n"
+      ".ENDS\r\nR2 A 0 1\r\n");
+  ASSERT_EQ(GenerationServices().ProcessSpiceText(context), 0) << LastError();
+  ASSERT_EQ(calls.size(), 1u);
+
+  int forgotten = 0;
+  SubcktSourceHooks emptied;
+  emptied.forgetLibraryIndex = [&forgotten](CThread&) { ++forgotten; };
+  SetSubcktSourceHooks(emptied);
+  SubcktTextRequest request;
+  request.replacement = ".SUBCKT AMP IN OUT\nR1 IN OUT 2\n.ENDS";
+  request.modelNames = {"OLD"};
+  request.oldText = "R2 A 0 1\n";
+  EXPECT_EQ(GetSubcktText(context, *calls[0], 0, &request).value_or("?"), ".SUBCKT AMP IN OUT");
+  EXPECT_EQ(editor->GetText(), "title\r\nX1 A B AMP\r\n.SUBCKT AMP IN OUT\r\nR1 IN OUT 2\r\n.ENDS\r\n");
+  EXPECT_EQ(request.section, 0);
+  EXPECT_EQ(request.page, 0);
+  EXPECT_EQ(forgotten, 1);
+
+  // A definition found elsewhere: the replacement goes to the end of the
+  // section's "Models" page, which a schematic gets when it has none.
+  UseLibraryText(".SUBCKT LIBAMP A B\n.ENDS\n");
+  context.documentKind = kDocSchematic;
+  SetAttribute(calls[0], kAttrIdName, "LIBAMP");
+  request = SubcktTextRequest();
+  request.replacement = ".SUBCKT LIBAMP A B\nR1 A B 5\n.ENDS";
+  EXPECT_EQ(GetSubcktText(context, *calls[0], 0, &request).value_or("?"), ".SUBCKT LIBAMP A B");
+  const int models = context.FindOrAddPage(0, kPageText, "Models");
+  ASSERT_GT(models, 0);
+  EXPECT_EQ(request.page, models);
+  EXPECT_EQ(context.GetPage(0, models)->textWindow->GetText(), ".SUBCKT LIBAMP A B\r\nR1 A B 5\r\n.ENDS\r\n");
+  EXPECT_TRUE(host.errorWindow.empty()) << LastError();
+}
+
+// A reference deck of nested subcircuits as a text document: every call
+// expands, the ground stays node 0 in every instance, .TRAN is noted.
+TEST_F(DocumentRun, FourBitAdderDeckExpandsEveryCall) {
+  std::ifstream in(std::string(ORVX_TEST_DATA) + "/fourbitadder.cir", std::ios::binary);
+  ASSERT_TRUE(in) << "deck missing";
+  std::stringstream deck;
+  deck << in.rdbuf();
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  ASSERT_EQ(context.AddPage(0, kPageText, "Text", false), 0);
+  context.GetPage(0, 0)->textWindow->SetText(deck.str());
+  documents.analysis = 0;
+  ASSERT_EQ(Run(""), 0) << LastError();
+  EXPECT_EQ(documents.log.back(), "op read 0 0");  // .TRAN and no .OP
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  // FOURBIT, 2 TWOBIT, 4 ONEBIT and 9 NAND in each ONEBIT.
+  EXPECT_EQ(calls.size(), 1u + 2u + 4u + 36u);
+  EXPECT_EQ(context.instanceCount, 2 + 43);
+  int resistors = 0;
+  for (const ComponentItem* p : parts) {
+    const char* name = GetAttributeText(p, kAttrIdPart);
+    if (name && (name[0] == 'R' || name[0] == 'r')) ++resistors;
+  }
+  EXPECT_EQ(resistors, 5 + 36 * 4);
+  const ComponentItem* r2 = PartNamed("R2", context.instanceCount - 1);  // "r2 8 0 1k" of the last NAND
+  ASSERT_NE(r2, nullptr);
+  EXPECT_EQ(r2->nodes[1], 0);
+  EXPECT_NE(NodeOf("X1.X2.X2.X9.8"), -1);
+  EXPECT_TRUE(host.errorWindow.empty()) << LastError();
+}
+
+TEST_F(DocumentRun, WithoutAnOpenPageTheContextsOwnPageIsRead) {
+  Services::SetPages(nullptr);
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  ASSERT_EQ(context.AddPage(0, kPageText, "Text", false), 0);
+  context.GetPage(0, 0)->textWindow->SetText(
+      "title\r\nX1 A B AMP\r\n.SUBCKT AMP IN OUT\r\nR1 IN OUT 1\r\n.ENDS\r\nR2 A 0 1\r\n.ENDS\r\n");
+  EXPECT_EQ(Run(""), kErrAlreadyReported);  // the stray .ENDS
+  EXPECT_TRUE(Contains(LastError(), "Page:")) << LastError();
+  EXPECT_TRUE(Contains(LastError(), "Line:\t7")) << LastError();
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  EXPECT_NE(PartNamed("R1", 2), nullptr);
+}
+
+TEST_F(DocumentRun, NoiseRowsOfAnACAnalysis) {
+  struct Case {
+    const char* group;
+    const char* y;
+    int kind;
+    bool noise;
+  } cases[] = {
+      {"1", "ONOISE", 1, true},   {"1", "(INOISE)", 1, true}, {"2", "V(OUT)", 1, false},
+      {"", "ONOISE", 1, false},   {"1", "ONOISE", 0, false},  {"1", "DB(INOISE)", 1, false},
+      {"1", "onoise*2", 1, true}, {"1", "", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    documents.rows = {{c.group, c.y}};
+    EXPECT_EQ(PlotRowsUseNoise(context, c.kind, 19601), c.noise);
+  }
+  // In the dialects that expand definitions the expression is expanded first.
+  CDefineTable table;
+  table.context = &context;
+  context.definitions = &table;
+  SourcePos place;
+  place.placeKind = 2;
+  place.macroInstance = 1;
+  ASSERT_EQ(table.ReadDefinitionLine(".define NOISEOUT ONOISE", place, 3), 0);
+  documents.rows = {{"1", "NOISEOUT"}};
+  EXPECT_TRUE(PlotRowsUseNoise(context, 1, 19602));
+  EXPECT_FALSE(PlotRowsUseNoise(context, 1, 19601));
+  EXPECT_FALSE(PlotRowsUseNoise(context, 1, 19606));
+  context.definitions = nullptr;
+}
+
+TEST_F(DocumentRun, InitialConditionGridText) {
+  GridTextItem* text = AddStatementText(context, ".IC V(A)=1 V(B)=2");
+  ASSERT_NE(text, nullptr);
+  text->place.macroInstance = 1;
+  EXPECT_EQ(ReadInitialConditionText(context, *text).value_or("?"), ".IC V(A)=1 V(B)=2");
+  ASSERT_EQ(context.nodeConditions.statements.size(), 1u);
+  EXPECT_STREQ(context.tokenLine.Token(0), ".IC");
 }
 
 }  // namespace
