@@ -155,18 +155,6 @@ int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
   return pos;
 }
 
-// Whether a real refactorisation reads the values often enough to gather
-// them first: the updates outnumber twice the entries.
-bool GatherPays(const SparseMatrix* m) {
-  std::int64_t updates = 0;
-  for (int k = 1; k <= m->size; ++k)
-    for (std::int32_t p = m->colStart[k]; p < m->colDiag[k]; ++p) {
-      const int r = m->colRows[p];
-      if (m->colDiag[r] >= 0) updates += m->colStart[r + 1] - m->colDiag[r] - 1;
-    }
-  return updates > 2 * static_cast<std::int64_t>(m->colStart[m->size + 1]);
-}
-
 // Column-mode counts of every column, into the two flag arrays given.
 void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
   const int n = m->size;
@@ -218,6 +206,7 @@ void ComplexReciprocal(double p, double q, double* re, double* im) {
 
 void SparseMatrix::AddToDiagonal(double value) {
   if (value == 0 || std::isnan(value)) return;
+  SyncElements();
   for (int i = size; i >= 1; --i)
     if (diag[i]) diag[i]->re += value;
 }
@@ -707,6 +696,7 @@ void SparseMatrix::UpdateCounts(SparseElement* pivot) {
 }
 
 int SparseMatrix::OrderAndFactor(double relative, double absolute) {
+  SyncElements();
   error = 0;
   compactReady = 0;
   if (relative > 0 && relative <= 1) relThreshold = relative;
@@ -734,7 +724,12 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     return code;
   }
   if (error == 0) error = GetMathError();
-  if (error == 0) BuildCompact();  // the fixed structure for solves and refactorisations
+  // The fixed structure for solves and refactorisations, and the factors
+  // where the solve reads them.
+  if (error == 0 && BuildCompact() && AllocateValues(complex ? 2 : 1)) {
+    GatherValues(complex != 0);
+    CopyRowValues();
+  }
   FreeLineIndex(lineIndex);
   lineIndex = nullptr;
   if (error != 0) {
@@ -781,6 +776,7 @@ int SparseMatrix::OrderSteps() {
 }
 
 int SparseMatrix::Factor() {
+  SyncElements();
   if (needsOrdering || !workVectorsReady) return OrderAndFactor(0, 0);
   if (!columnModesChosen) ChooseColumnModes();
   if (!compactReady && !BuildCompact()) return error;
@@ -788,15 +784,17 @@ int SparseMatrix::Factor() {
 }
 
 void SparseMatrix::FreeCompact() {
-  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowDiag, &rowCols, &rowSlot}) {
+  SyncElements();
+  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowCols, &rowSlot}) {
     std::free(*a);
     *a = nullptr;
   }
   std::free(colElems);
-  std::free(rowElems);
-  colElems = rowElems = nullptr;
+  colElems = nullptr;
   std::free(colValues);
-  colValues = nullptr;
+  std::free(rowValues);
+  colValues = rowValues = nullptr;
+  valuesWidth = 0;
   compactReady = 0;
 }
 
@@ -818,44 +816,27 @@ bool SparseMatrix::BuildCompact() {
   colRows = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
   colElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
   rowStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  rowDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  rowCols = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
-  rowElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
   rowSlot = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowDiag || !rowCols || !rowElems ||
-      !rowSlot) {
+  if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowSlot) {
     FreeCompact();
     error = kErrOutOfMemory;
     return false;
   }
+  // Columns: from the sorted arrays of the ordering when it runs, else from
+  // the lists.
   std::int32_t p = 0;
-  if (lineIndex) {  // the same, read from the sorted arrays of the ordering
-    for (int pass = 0; pass < 2; ++pass) {
-      const SparseLine* lines = pass == 0 ? lineIndex->cols : lineIndex->rows;
-      std::int32_t* start = pass == 0 ? colStart : rowStart;
-      std::int32_t* diagAt = pass == 0 ? colDiag : rowDiag;
-      SparseElement** elems = pass == 0 ? colElems : rowElems;
-      std::int32_t* pos = pass == 0 ? colRows : rowCols;
-      p = 0;
-      for (int i = 1; i <= n; ++i) {
-        start[i] = p;
-        diagAt[i] = -1;
-        const SparseLine& line = lines[i];
-        for (std::int32_t j = 0; j < line.count; ++j, ++p) {
-          if (line.slots[j].e == diag[i]) diagAt[i] = p;
-          elems[p] = line.slots[j].e;
-          pos[p] = line.slots[j].pos;
-        }
-      }
-      start[n + 1] = p;
-    }
-    gatherReal = GatherPays(this);
-    compactReady = 1;
-    return true;
-  }
   for (int c = 1; c <= n; ++c) {
     colStart[c] = p;
     colDiag[c] = -1;
+    if (lineIndex) {
+      const SparseLine& line = lineIndex->cols[c];
+      for (std::int32_t j = 0; j < line.count; ++j, ++p) {
+        if (line.slots[j].e == diag[c]) colDiag[c] = p;
+        colElems[p] = line.slots[j].e;
+        colRows[p] = line.slots[j].pos;
+      }
+      continue;
+    }
     for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol, ++p) {
       if (e == diag[c]) colDiag[c] = p;
       colElems[p] = e;
@@ -863,38 +844,74 @@ bool SparseMatrix::BuildCompact() {
     }
   }
   colStart[n + 1] = p;
-  p = 0;
+  // The entries right of the diagonal by row: a count per row, then a pass
+  // over the columns in order leaves every row sorted by column.
+  std::int32_t* next = rowSlot;  // scratch: the next free slot of every row
+  for (int r = 0; r <= n + 1; ++r) next[r] = 0;
+  for (int c = 1; c <= n; ++c)
+    for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) ++next[colRows[q]];
+  std::int32_t upper = 0;
   for (int r = 1; r <= n; ++r) {
-    rowStart[r] = p;
-    rowDiag[r] = -1;
-    for (SparseElement* e = firstInRow[r]; e; e = e->nextInRow, ++p) {
-      if (e == diag[r]) rowDiag[r] = p;
-      rowElems[p] = e;
-      rowCols[p] = e->col;
-    }
+    rowStart[r] = upper;
+    upper += next[r];
   }
-  rowStart[n + 1] = p;
-  gatherReal = GatherPays(this);
+  rowStart[n + 1] = upper;
+  rowCols = static_cast<std::int32_t*>(MyMalloc(std::max<std::int32_t>(upper, 1) * sizeof(std::int32_t)));
+  if (!rowCols) {
+    FreeCompact();
+    error = kErrOutOfMemory;
+    return false;
+  }
+  for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
+  for (int c = 1; c <= n; ++c)
+    for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
+      rowCols[next[colRows[q]]++] = c;
   compactReady = 1;
   return true;
 }
 
-// The refactorisations work on the values gathered into colValues, in the
-// order of colElems, so that the columns read again and again are read from
-// contiguous memory; the results go back to the elements at the end (also
-// after a failure, which leaves them partly eliminated as ever).
-bool SparseMatrix::AllocateValues() {
-  if (colValues) return true;
-  const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(colStart[size + 1]), 1);
-  colValues = static_cast<double*>(MyMalloc(2 * entries * sizeof(double)));
-  if (colValues) return true;
-  error = kErrOutOfMemory;
-  return false;
+// The values live in colValues, in the order of colElems, so that the
+// columns read again and again are read from contiguous memory.
+bool SparseMatrix::AllocateValues(int width) {
+  if (colValues && rowValues && valuesWidth >= width) return true;
+  for (auto [values, count] :
+       {std::pair{&colValues, colStart[size + 1]}, std::pair{&rowValues, rowStart[size + 1]}}) {
+    const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(count), 1);
+    auto* grown =
+        static_cast<double*>(MyRealloc(*values, static_cast<std::size_t>(width) * entries * sizeof(double)));
+    if (!grown) {
+      error = kErrOutOfMemory;
+      return false;
+    }
+    *values = grown;
+  }
+  valuesWidth = width;
+  return true;
+}
+
+void SparseMatrix::CopyRowValues() {
+  const int n = size;
+  std::int32_t* next = rowSlot;
+  for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
+  if (valuesComplex) {
+    const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
+    auto* u = reinterpret_cast<SparseComplex*>(rowValues);
+    for (int c = 1; c <= n; ++c)
+      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
+        u[next[colRows[q]]++] = v[q];
+  } else {
+    const double* v = colValues;
+    double* u = rowValues;
+    for (int c = 1; c <= n; ++c)
+      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
+        u[next[colRows[q]]++] = v[q];
+  }
 }
 
 void SparseMatrix::GatherValues(bool withImaginary) {
   const std::int32_t count = colStart[size + 1];
   double* v = colValues;
+  valuesComplex = withImaginary ? 1 : 0;
   if (withImaginary) {
     auto* c = reinterpret_cast<SparseComplex*>(v);
     for (std::int32_t p = 0; p < count; ++p) c[p] = {colElems[p]->re, colElems[p]->im};
@@ -917,24 +934,29 @@ void SparseMatrix::ScatterValues(bool withImaginary) {
   }
 }
 
+void SparseMatrix::SyncElements() {
+  if (!factorsInValuesOnly) return;
+  factorsInValuesOnly = 0;
+  if (colValues && colElems) ScatterValues(valuesComplex != 0);
+}
+
+// A refactorisation gathers the loaded values into colValues and leaves the
+// factors there (also after a failure, partly eliminated as ever): the
+// element records are brought up to date only when the solver reads them
+// again.
 int SparseMatrix::FactorReal() {
   const int n = size;
   if (n >= 1) {
     SparseElement* first = diag[1];
     if (!first || IsZeroOrNaN(first->re)) return FailAtStep(1);
   }
-  int code;
-  if (gatherReal) {
-    if (!AllocateValues()) return error;
-    GatherValues(false);
-    double* v = colValues;
-    code = FactorRealWith([v](std::int32_t p) -> double& { return v[p]; });
-    ScatterValues(false);
-  } else {  // too little reuse to pay for the two passes
-    SparseElement* const* elems = colElems;
-    code = FactorRealWith([elems](std::int32_t p) -> double& { return elems[p]->re; });
-  }
+  if (!AllocateValues(1)) return error;
+  GatherValues(false);
+  factorsInValuesOnly = 1;
+  double* v = colValues;
+  const int code = FactorRealWith([v](std::int32_t p) -> double& { return v[p]; });
   if (code != 0) return code;
+  CopyRowValues();
   factored = 1;
   error = 0;
   return 0;
@@ -1004,11 +1026,12 @@ int SparseMatrix::FactorComplex() {
         std::isnan(first->im))
       return FailAtStep(1);
   }
-  if (!AllocateValues()) return error;
+  if (!AllocateValues(2)) return error;
   GatherValues(true);
+  factorsInValuesOnly = 1;
   const int code = FactorComplexValues();
-  ScatterValues(true);
   if (code != 0) return code;
+  CopyRowValues();
   factored = 1;
   error = 0;
   return 0;

@@ -212,6 +212,7 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
 constexpr int kShortColumn = 8;
 
 SparseElement* SparseMatrix::GetElement(int row, int column) {
+  SyncElements();
   if (row < 0 || column < 0) {  // the maps are indexed directly: refuse
     error = kSparseBadSize;
     return nullptr;
@@ -545,6 +546,10 @@ SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
 
 void SparseMatrix::Clear() {
   const bool clearImaginary = complex || previousWasComplex;
+  // Every value is zeroed: the factors need not go back first, unless
+  // imaginary parts are kept.
+  if (valuesComplex && !clearImaginary) SyncElements();
+  factorsInValuesOnly = 0;
   if (compactReady) {  // the same elements, without the list walk
     for (std::int32_t p = 0, end = colStart[size + 1]; p < end; ++p) {
       colElems[p]->re = 0;
@@ -630,6 +635,7 @@ void SparseMatrix::Preorder() {
 }
 
 void SparseMatrix::StripFillins() {
+  SyncElements();
   if (fillinCount == 0 || !firstFillinBlock) return;
   needsOrdering = 1;
   compactReady = 0;
@@ -672,9 +678,10 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
     SolveComplex(rhs, solution);
     return;
   }
-  if (!compactReady) return;
+  if (!compactReady || !colValues || valuesComplex) return;
   constexpr double kTiny = 1e-100;
   constexpr double kHuge = 1e100;
+  const double* v = colValues;
   SparseComplex* b = intermediate;
   const int n = size;
   for (int i = 1; i <= n; ++i) b[i].re = rhs[intToExtRow[i]];
@@ -683,13 +690,13 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
   for (int i = 1; i <= n; ++i) {
     double t = b[i].re;
     if (!(std::fabs(t) > kTiny)) continue;
-    const double d = colElems[colDiag[i]]->re;
+    const double d = v[colDiag[i]];
     t = std::fabs(d) > kTiny ? t * d : 0.0;
     b[i].re = t;
     const double at = std::fabs(t);
     if (!(at > kTiny)) continue;
     for (int p = colDiag[i] + 1, end = colStart[i + 1]; p < end; ++p) {
-      const double l = colElems[p]->re;
+      const double l = v[p];
       const double al = std::fabs(l);
       if (!(al > kTiny)) continue;
       if (at < kHuge && al < kHuge)
@@ -701,10 +708,10 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
 
   for (int i = n; i >= 1; --i) {
     double t = b[i].re;
-    for (int p = rowDiag[i] + 1, end = rowStart[i + 1]; p < end; ++p) {
+    for (int p = rowStart[i], end = rowStart[i + 1]; p < end; ++p) {
       const double x = b[rowCols[p]].re;
       const double ax = std::fabs(x);
-      const double u = rowElems[p]->re;
+      const double u = rowValues[p];
       if (!(ax > kTiny) || !(std::fabs(u) > kTiny)) continue;
       if (ax < kHuge)
         t -= u * x;
@@ -719,7 +726,8 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
 }
 
 void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
-  if (!compactReady) return;
+  if (!compactReady || !colValues || !valuesComplex) return;
+  const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
   SparseComplex* b = intermediate;
   const int n = size;
   for (int i = 1; i <= n; ++i) {
@@ -730,23 +738,24 @@ void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
   for (int i = 1; i <= n; ++i) {
     SparseComplex t = b[i];
     if (t.re == 0 && t.im == 0) continue;
-    const SparseElement* d = colElems[colDiag[i]];
-    const SparseComplex p{t.re * d->re - t.im * d->im, t.re * d->im + t.im * d->re};
+    const SparseComplex& d = v[colDiag[i]];
+    const SparseComplex p{t.re * d.re - t.im * d.im, t.re * d.im + t.im * d.re};
     b[i] = p;
     for (int q = colDiag[i] + 1, end = colStart[i + 1]; q < end; ++q) {
-      const SparseElement* l = colElems[q];
+      const SparseComplex& l = v[q];
       SparseComplex& target = b[colRows[q]];
-      target.re -= l->re * p.re - l->im * p.im;
-      target.im -= l->re * p.im + l->im * p.re;
+      target.re -= l.re * p.re - l.im * p.im;
+      target.im -= l.re * p.im + l.im * p.re;
     }
   }
   for (int i = n; i >= 1; --i) {
     SparseComplex t = b[i];
-    for (int q = rowDiag[i] + 1, end = rowStart[i + 1]; q < end; ++q) {
-      const SparseElement* u = rowElems[q];
+    const auto* upper = reinterpret_cast<const SparseComplex*>(rowValues);
+    for (int q = rowStart[i], end = rowStart[i + 1]; q < end; ++q) {
+      const SparseComplex& u = upper[q];
       const SparseComplex x = b[rowCols[q]];
-      t.re -= u->re * x.re - u->im * x.im;
-      t.im -= u->re * x.im + u->im * x.re;
+      t.re -= u.re * x.re - u.im * x.im;
+      t.im -= u.re * x.im + u.im * x.re;
     }
     b[i] = t;
   }

@@ -124,23 +124,33 @@ struct SparseMatrix {
   // at its end.
   SparseLineIndex* lineIndex;
   // Once ordered, the structure stays fixed until the next ordering: the
-  // refactorisation and the solve then walk these arrays of element
-  // addresses (by column, and by row) instead of the linked lists, so that
-  // the loads of one column or row do not wait on each other.
+  // refactorisation and the solve then walk these arrays (by column, and by
+  // row) instead of the linked lists, so that the loads of one column or row
+  // do not wait on each other.
   std::int32_t compactReady;
   std::int32_t* colStart;  // size + 2 entries: slice of column k in colElems
   std::int32_t* colDiag;   // position of diag[k] in colElems
   SparseElement** colElems;
-  std::int32_t* colRows;   // row of each entry of colElems
-  std::int32_t* rowStart;  // the same by row
-  std::int32_t* rowDiag;
-  SparseElement** rowElems;
-  std::int32_t* rowCols;
-  // Values of colElems gathered for a refactorisation (a complex pair per
-  // entry), and per row the entry of the column being factored.
+  std::int32_t* colRows;  // row of each entry of colElems
+  // The factors in the order of colElems (one double per entry, or a
+  // complex pair), which the refactorisation works on and the solve reads.
   double* colValues;
+  std::int32_t valuesWidth;    // doubles per entry that colValues (and rowValues) have room for
+  std::int32_t valuesComplex;  // colValues holds complex pairs
+  // The entries right of the diagonal by row, with a copy of their factors,
+  // as the back substitution reads them.
+  std::int32_t* rowStart;  // size + 2 entries: slice of row k in rowCols
+  std::int32_t* rowCols;
+  double* rowValues;
+  // Per row, the entry of the column being factored.
   std::int32_t* rowSlot;
-  std::int32_t gatherReal;  // real refactorisations work on colValues
+  // A refactorisation leaves its factors in colValues alone: the element
+  // records keep the values loaded into them until the solver itself reads
+  // them again (another factorisation, a handle asked for, a Gmin step, a
+  // change of structure), when the factors are first copied back. No caller
+  // reads element values between a factorisation and the next clear, so the
+  // copy is almost never made.
+  std::int32_t factorsInValuesOnly;
   // The elements of long columns (and every element added after an
   // ordering), by external (row, column), so that the structure pass finds
   // or places a handle in constant expected time. Open addressing with
@@ -226,9 +236,14 @@ struct SparseMatrix {
   template <typename Value>
   int FactorRealWith(Value value);
   int FactorComplexValues();
-  bool AllocateValues();
+  bool AllocateValues(int width);
   void GatherValues(bool withImaginary);
   void ScatterValues(bool withImaginary);
+  // Copies the factors right of the diagonal into rowValues.
+  void CopyRowValues();
+  // Copies the factors of the last refactorisation back into the element
+  // records, where everything but the solve and the refactorisation reads them.
+  void SyncElements();
   void AdvanceActiveLists(int step);
   template <typename Update>
   bool ForEachTarget(SparseElement* pivot, Update update);
