@@ -789,8 +789,8 @@ void SparseMatrix::FreeCompact() {
     std::free(*a);
     *a = nullptr;
   }
-  std::free(colElems);
-  colElems = nullptr;
+  std::free(valueSlot);
+  valueSlot = nullptr;
   std::free(colValues);
   std::free(rowValues);
   colValues = rowValues = nullptr;
@@ -814,10 +814,10 @@ bool SparseMatrix::BuildCompact() {
   colStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   colDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   colRows = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
-  colElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
+  valueSlot = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
   rowStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   rowSlot = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowSlot) {
+  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot) {
     FreeCompact();
     error = kErrOutOfMemory;
     return false;
@@ -832,18 +832,38 @@ bool SparseMatrix::BuildCompact() {
       const SparseLine& line = lineIndex->cols[c];
       for (std::int32_t j = 0; j < line.count; ++j, ++p) {
         if (line.slots[j].e == diag[c]) colDiag[c] = p;
-        colElems[p] = line.slots[j].e;
         colRows[p] = line.slots[j].pos;
       }
       continue;
     }
     for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol, ++p) {
       if (e == diag[c]) colDiag[c] = p;
-      colElems[p] = e;
       colRows[p] = e->row;
     }
   }
   colStart[n + 1] = p;
+  // Every record in the pools' used parts is in the structure, at the
+  // (row, column) it carries; columns are sorted by row.
+  std::int32_t k = 0;
+  bool mapped = true;
+  ForEachRecord([&](SparseElement& e) {
+    const std::int32_t* first = colRows + colStart[e.col];
+    const std::int32_t* last = colRows + colStart[e.col + 1];
+    const std::int32_t* at = std::lower_bound(first, last, e.row);
+    if (at == last || *at != e.row || k == p) {
+      mapped = false;
+      return;
+    }
+    valueSlot[k++] = static_cast<std::int32_t>(at - colRows);
+  });
+  if (!mapped || k != p) {
+    // Cannot happen while the pools and the lists agree; a fresh ordering
+    // rebuilds both.
+    FreeCompact();
+    needsOrdering = 1;
+    error = kErrSingularMatrix;
+    return false;
+  }
   // The entries right of the diagonal by row: a count per row, then a pass
   // over the columns in order leaves every row sorted by column.
   std::int32_t* next = rowSlot;  // scratch: the next free slot of every row
@@ -870,8 +890,8 @@ bool SparseMatrix::BuildCompact() {
   return true;
 }
 
-// The values live in colValues, in the order of colElems, so that the
-// columns read again and again are read from contiguous memory.
+// The values live in colValues, in column order, so that the columns read
+// again and again are read from contiguous memory.
 bool SparseMatrix::AllocateValues(int width) {
   if (colValues && rowValues && valuesWidth >= width) return true;
   for (auto [values, count] :
@@ -909,35 +929,35 @@ void SparseMatrix::CopyRowValues() {
 }
 
 void SparseMatrix::GatherValues(bool withImaginary) {
-  const std::int32_t count = colStart[size + 1];
-  double* v = colValues;
+  const std::int32_t* slot = valueSlot;
   valuesComplex = withImaginary ? 1 : 0;
   if (withImaginary) {
-    auto* c = reinterpret_cast<SparseComplex*>(v);
-    for (std::int32_t p = 0; p < count; ++p) c[p] = {colElems[p]->re, colElems[p]->im};
+    auto* c = reinterpret_cast<SparseComplex*>(colValues);
+    ForEachRecord([&c, &slot](const SparseElement& e) { c[*slot++] = {e.re, e.im}; });
   } else {
-    for (std::int32_t p = 0; p < count; ++p) v[p] = colElems[p]->re;
+    double* v = colValues;
+    ForEachRecord([&v, &slot](const SparseElement& e) { v[*slot++] = e.re; });
   }
 }
 
 void SparseMatrix::ScatterValues(bool withImaginary) {
-  const std::int32_t count = colStart[size + 1];
-  const double* v = colValues;
+  const std::int32_t* slot = valueSlot;
   if (withImaginary) {
-    const auto* c = reinterpret_cast<const SparseComplex*>(v);
-    for (std::int32_t p = 0; p < count; ++p) {
-      colElems[p]->re = c[p].re;
-      colElems[p]->im = c[p].im;
-    }
+    const auto* c = reinterpret_cast<const SparseComplex*>(colValues);
+    ForEachRecord([&c, &slot](SparseElement& e) {
+      e.re = c[*slot].re;
+      e.im = c[*slot++].im;
+    });
   } else {
-    for (std::int32_t p = 0; p < count; ++p) colElems[p]->re = v[p];
+    const double* v = colValues;
+    ForEachRecord([&v, &slot](SparseElement& e) { e.re = v[*slot++]; });
   }
 }
 
 void SparseMatrix::SyncElements() {
   if (!factorsInValuesOnly) return;
   factorsInValuesOnly = 0;
-  if (colValues && colElems) ScatterValues(valuesComplex != 0);
+  if (colValues && valueSlot) ScatterValues(valuesComplex != 0);
 }
 
 // A refactorisation gathers the loaded values into colValues and leaves the
@@ -977,21 +997,22 @@ int SparseMatrix::FactorRealWith(Value value) {
     double pivot;
     if (doRealDirect[k]) {
       // Dense scatter of the column, updated by every earlier column it
-      // names above the diagonal, then gathered back.
-      SparseComplex* w = intermediate;
-      for (int p = begin; p < end; ++p) w[rows[p]].re = value(p);
+      // names above the diagonal, then gathered back. The work vector's
+      // pairs serve as plain doubles: half the memory to touch.
+      double* w = reinterpret_cast<double*>(intermediate);
+      for (int p = begin; p < end; ++p) w[rows[p]] = value(p);
       for (int p = begin; p < dk; ++p) {
         const int r = rows[p];
-        const double m = w[r].re * value(dpos[r]);
+        const double m = w[r] * value(dpos[r]);
         value(p) = m;
         if (!(std::fabs(m) > kTiny)) continue;
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
           const double l = value(q);
-          if (std::fabs(l) > kTiny) w[rows[q]].re -= m * l;
+          if (std::fabs(l) > kTiny) w[rows[q]] -= m * l;
         }
       }
-      for (int p = dk + 1; p < end; ++p) value(p) = w[rows[p]].re;
-      pivot = w[k].re;
+      for (int p = dk + 1; p < end; ++p) value(p) = w[rows[p]];
+      pivot = w[k];
     } else {
       // Indirect: a table of the column's entries by row.
       std::int32_t* at = rowSlot;

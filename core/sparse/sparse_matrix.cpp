@@ -152,6 +152,11 @@ SparseElement* SparseMatrix::NewElement() {
     const std::int32_t records = NextBlockRecords(elementCount);
     auto* block = AllocateArray<SparseElement>(records);
     if (!RecordBlock(block)) return nullptr;
+    auto* node = AllocateArray<SparseFillinBlock>(1);
+    if (!RecordBlock(node)) return nullptr;
+    *node = {block, records, nullptr};
+    (lastElementBlock ? lastElementBlock->next : firstElementBlock) = node;
+    lastElementBlock = node;
     nextElement = block;
     elementsLeft = records;
   }
@@ -550,19 +555,18 @@ void SparseMatrix::Clear() {
   // imaginary parts are kept.
   if (valuesComplex && !clearImaginary) SyncElements();
   factorsInValuesOnly = 0;
-  if (compactReady) {  // the same elements, without the list walk
-    for (std::int32_t p = 0, end = colStart[size + 1]; p < end; ++p) {
-      colElems[p]->re = 0;
-      if (clearImaginary) colElems[p]->im = 0;
-    }
-  } else {
-    for (int c = 1; c <= size; ++c) {
-      for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
-        e->re = 0;
-        if (clearImaginary) e->im = 0;
+  // Every record of both pools, in the order they lie in memory: those in
+  // no list (not handed out yet, or fill-ins stripped) get their value when
+  // they are placed, so zeroing them changes nothing.
+  for (SparseFillinBlock* chain : {firstElementBlock, firstFillinBlock})
+    for (SparseFillinBlock* b = chain; b; b = b->next) {
+      SparseElement* e = b->first;
+      if (clearImaginary) {
+        for (std::int32_t i = 0; i < b->count; ++i) e[i].re = e[i].im = 0;
+      } else {
+        for (std::int32_t i = 0; i < b->count; ++i) e[i].re = 0;
       }
     }
-  }
   trash.re = 0;
   trash.im = 0;
   error = 0;
@@ -682,17 +686,17 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
   constexpr double kTiny = 1e-100;
   constexpr double kHuge = 1e100;
   const double* v = colValues;
-  SparseComplex* b = intermediate;
+  double* b = reinterpret_cast<double*>(intermediate);  // as plain doubles
   const int n = size;
-  for (int i = 1; i <= n; ++i) b[i].re = rhs[intToExtRow[i]];
+  for (int i = 1; i <= n; ++i) b[i] = rhs[intToExtRow[i]];
 
   bool dropped = false;
   for (int i = 1; i <= n; ++i) {
-    double t = b[i].re;
+    double t = b[i];
     if (!(std::fabs(t) > kTiny)) continue;
     const double d = v[colDiag[i]];
     t = std::fabs(d) > kTiny ? t * d : 0.0;
-    b[i].re = t;
+    b[i] = t;
     const double at = std::fabs(t);
     if (!(at > kTiny)) continue;
     for (int p = colDiag[i] + 1, end = colStart[i + 1]; p < end; ++p) {
@@ -700,16 +704,16 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
       const double al = std::fabs(l);
       if (!(al > kTiny)) continue;
       if (at < kHuge && al < kHuge)
-        b[colRows[p]].re -= l * t;
+        b[colRows[p]] -= l * t;
       else
         dropped = true;
     }
   }
 
   for (int i = n; i >= 1; --i) {
-    double t = b[i].re;
+    double t = b[i];
     for (int p = rowStart[i], end = rowStart[i + 1]; p < end; ++p) {
-      const double x = b[rowCols[p]].re;
+      const double x = b[rowCols[p]];
       const double ax = std::fabs(x);
       const double u = rowValues[p];
       if (!(ax > kTiny) || !(std::fabs(u) > kTiny)) continue;
@@ -718,10 +722,10 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
       else
         dropped = true;
     }
-    b[i].re = t;
+    b[i] = t;
   }
 
-  for (int i = 1; i <= n; ++i) solution[intToExtCol[i]] = b[i].re;
+  for (int i = 1; i <= n; ++i) solution[intToExtCol[i]] = b[i];
   if (dropped) std::feraiseexcept(FE_OVERFLOW);
 }
 

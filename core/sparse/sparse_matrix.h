@@ -114,6 +114,10 @@ struct SparseMatrix {
   SparseElement* nextElement;
   std::int32_t elementsLeft;
   std::int32_t elementCount;  // records handed out
+  // The element pool's blocks, so that clearing walks the records in the
+  // order they lie in memory.
+  SparseFillinBlock* firstElementBlock;
+  SparseFillinBlock* lastElementBlock;
   // Fill-in pool.
   SparseElement* nextFillin;
   std::int32_t fillinsLeft;
@@ -128,12 +132,15 @@ struct SparseMatrix {
   // row) instead of the linked lists, so that the loads of one column or row
   // do not wait on each other.
   std::int32_t compactReady;
-  std::int32_t* colStart;  // size + 2 entries: slice of column k in colElems
-  std::int32_t* colDiag;   // position of diag[k] in colElems
-  SparseElement** colElems;
-  std::int32_t* colRows;  // row of each entry of colElems
-  // The factors in the order of colElems (one double per entry, or a
-  // complex pair), which the refactorisation works on and the solve reads.
+  std::int32_t* colStart;  // size + 2 entries: slice of column k in column order
+  std::int32_t* colDiag;   // position of diag[k] in column order
+  std::int32_t* colRows;   // row of each entry in column order
+  // Per element record, taken in the order they lie in the pools, its
+  // position in column order: values move between the records and the
+  // arrays below by a walk through memory instead of a pointer per entry.
+  std::int32_t* valueSlot;
+  // The factors in column order (one double per entry, or a complex pair),
+  // which the refactorisation works on and the solve reads.
   double* colValues;
   std::int32_t valuesWidth;    // doubles per entry that colValues (and rowValues) have room for
   std::int32_t valuesComplex;  // colValues holds complex pairs
@@ -244,6 +251,20 @@ struct SparseMatrix {
   // Copies the factors of the last refactorisation back into the element
   // records, where everything but the solve and the refactorisation reads them.
   void SyncElements();
+  // Calls f(record) for every record handed out by the two pools, in the
+  // order they lie in memory.
+  template <typename F>
+  void ForEachRecord(F f) {
+    for (SparseFillinBlock* b = firstElementBlock; b; b = b->next) {
+      const std::int32_t used = b == lastElementBlock ? b->count - elementsLeft : b->count;
+      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
+    }
+    for (SparseFillinBlock* b = currentFillinBlock ? firstFillinBlock : nullptr; b; b = b->next) {
+      const std::int32_t used = b == currentFillinBlock ? b->count - fillinsLeft : b->count;
+      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
+      if (b == currentFillinBlock) break;
+    }
+  }
   void AdvanceActiveLists(int step);
   template <typename Update>
   bool ForEachTarget(SparseElement* pivot, Update update);
