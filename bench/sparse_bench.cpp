@@ -81,30 +81,39 @@ Problem Amplifier(int transistors) {
 }
 
 // Digital-style netlist: gates of two transistor pairs, each pull-up tied to
-// the supply rail and each pull-down to ground, inputs drawn from nearby
-// gates' outputs. The rail's row and column then hold an entry for most
-// nodes, as large gate-level circuits do.
+// the supply rail and each pull-down to ground. Gates form cells of 16, as a
+// standard-cell design places them: most inputs come from one of the two
+// gates before in the same cell, the rest from the output of one of the two
+// cells before. The rail's row and column hold an entry for every node, as
+// large gate-level circuits do, while the rest stays local enough to order
+// with little fill. (Transconductances much above the output conductances
+// make the generated values drift along long chains until the pivot
+// threshold takes the rail early and the rest fills in.)
 Problem CircuitLike(int unknowns) {
   Problem p;
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> g(1e-5, 1e-3);
+  std::uniform_real_distribution<double> coin(0, 1);
   const int vdd = 1;
+  const int cell = 16;
   p.n = unknowns;
   p.name = "circuit/" + std::to_string(p.n);
-  std::uniform_int_distribution<int> any(2, unknowns);
-  std::uniform_int_distribution<int> near(-40, -1);
   auto input = [&](int out) {
-    const int k = out + near(rng);
-    return k >= 2 ? k : any(rng);
+    const int first = 2 + (out - 2) / cell * cell;  // first gate of out's cell
+    if (out > first && coin(rng) < 0.75) return std::max(first, out - 1 - static_cast<int>(coin(rng) * 2));
+    const int back = coin(rng) < 0.5 ? 1 : 2;        // the cell one or two before
+    const int from = first - (back - 1) * cell - 1;  // its last gate
+    return from >= 2 ? from : vdd;                   // the first cells' inputs are tied high
   };
   auto transistor = [&](int drain, int gate, int source) {
-    const double gm = 10 * g(rng);
+    const double gm = g(rng);
     Conductance(p, drain, source, g(rng));
     p.stamps.push_back({drain, gate, gm, 0});
     p.stamps.push_back({drain, source, -gm, 0});
     p.stamps.push_back({source, gate, -gm, 0});
     p.stamps.push_back({source, source, gm, 0});
-    Conductance(p, gate, source, 1e-6);  // gate capacitance (companion)
+    Conductance(p, gate, source, 1e-6);  // gate capacitances (companion)
+    Conductance(p, gate, drain, 1e-7);
   };
   for (int out = 2; out <= unknowns; ++out) {
     const int a = input(out);
