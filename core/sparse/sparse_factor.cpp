@@ -621,7 +621,13 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
     for (int li = colFirst; li < pivotCol.count; ++li) {
       const int row = pivotCol.slots[li].pos;
       SparseElement* l = pivotCol.slots[li].e;
-      while (i < line.count && line.slots[i].pos < row) ++i;
+      // A few steps along the column, then a binary search: a long column
+      // (a supply rail's) is not walked from its start for every pivot.
+      for (int steps = 0; i < line.count && line.slots[i].pos < row; ++i)
+        if (++steps == 8) {
+          i = FindSlot(line, row, i);
+          break;
+        }
       SparseElement* target;
       if (i < line.count && line.slots[i].pos == row) {
         target = line.slots[i].e;
