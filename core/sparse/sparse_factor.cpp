@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -206,7 +207,7 @@ void ComplexReciprocal(double p, double q, double* re, double* im) {
 
 void SparseMatrix::AddToDiagonal(double value) {
   if (value == 0 || std::isnan(value)) return;
-  SyncElements();
+  BringRecordsUpToDate();  // a diagonal may be a fill-in
   for (int i = size; i >= 1; --i)
     if (diag[i]) diag[i]->re += value;
 }
@@ -350,7 +351,9 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   int ties = -1;
   int pos = n + 1;
   for (;;) {
-    pos = ScanDown(mp, pos, step, smallest);
+    // Once the list of ties is full, a further tie changes nothing (a
+    // product of 1 never gets that far): only smaller products are sought.
+    pos = ScanDown(mp, pos, step, ties >= kMaxTies ? smallest - 1 : smallest);
     int index = pos;
     const std::int32_t product = mp[pos--];
     if (index < step) break;
@@ -702,7 +705,7 @@ void SparseMatrix::UpdateCounts(SparseElement* pivot) {
 }
 
 int SparseMatrix::OrderAndFactor(double relative, double absolute) {
-  SyncElements();
+  BringRecordsUpToDate();
   error = 0;
   compactReady = 0;
   if (relative > 0 && relative <= 1) relThreshold = relative;
@@ -937,13 +940,78 @@ void SparseMatrix::CopyRowValues() {
 void SparseMatrix::GatherValues(bool withImaginary) {
   const std::int32_t* slot = valueSlot;
   valuesComplex = withImaginary ? 1 : 0;
+  // Fill-ins a clear left alone are zeros (the part a real clear kept is
+  // not read).
+  const bool zeroFillins = fillinsToClear == 2 || (fillinsToClear == 1 && !withImaginary);
+  const std::int32_t* fillinSlots = slot + elementCount;
+  const std::int32_t* end = slot + colStart[size + 1];
   if (withImaginary) {
     auto* c = reinterpret_cast<SparseComplex*>(colValues);
-    ForEachRecord([&c, &slot](const SparseElement& e) { c[*slot++] = {e.re, e.im}; });
+    auto gather = [&c, &slot](const SparseElement& e) { c[*slot++] = {e.re, e.im}; };
+    ForEachElementRecord(gather);
+    if (zeroFillins) {
+      for (const std::int32_t* k = fillinSlots; k < end; ++k) c[*k] = {0.0, 0.0};
+    } else {
+      if (fillinsToClear) ClearFillins();  // the imaginary parts were kept
+      ForEachFillinRecord(gather);
+    }
   } else {
     double* v = colValues;
-    ForEachRecord([&v, &slot](const SparseElement& e) { v[*slot++] = e.re; });
+    auto gather = [&v, &slot](const SparseElement& e) { v[*slot++] = e.re; };
+    ForEachElementRecord(gather);
+    if (zeroFillins) {
+      for (const std::int32_t* k = fillinSlots; k < end; ++k) v[*k] = 0.0;
+    } else {
+      ForEachFillinRecord(gather);
+    }
   }
+}
+
+void SparseMatrix::ClearFillins() {
+  if (!fillinsToClear) return;
+  if (fillinsToClear == 2)
+    ForEachFillinRecord([](SparseElement& e) { e.re = e.im = 0; });
+  else
+    ForEachFillinRecord([](SparseElement& e) { e.re = 0; });
+  fillinsToClear = 0;
+}
+
+void SparseMatrix::BringRecordsUpToDate() {
+  SyncElements();
+  ClearFillins();
+}
+
+bool SparseMatrix::IsFillin(const SparseElement* e) {
+  // The fill-in blocks by address, made again when blocks were added.
+  if (fillinBlocksSorted != fillinBlockCount) {
+    std::free(fillinBlocksByAddress);
+    fillinBlocksByAddress = static_cast<SparseFillinBlock*>(MyMalloc(
+        std::max<std::size_t>(static_cast<std::size_t>(fillinBlockCount), 1) * sizeof(SparseFillinBlock)));
+    fillinBlocksSorted = 0;
+    if (!fillinBlocksByAddress) return true;  // taken for one: only slower
+    std::int32_t count = 0;
+    for (const SparseFillinBlock* b = firstFillinBlock; b && count < fillinBlockCount; b = b->next)
+      fillinBlocksByAddress[count++] = *b;
+    std::sort(fillinBlocksByAddress, fillinBlocksByAddress + count,
+              [](const SparseFillinBlock& x, const SparseFillinBlock& y) {
+                return std::less<const SparseElement*>()(x.first, y.first);
+              });
+    fillinBlocksSorted = count;
+  }
+  const SparseFillinBlock* begin = fillinBlocksByAddress;
+  const SparseFillinBlock* end = begin + fillinBlocksSorted;
+  const SparseFillinBlock* after =
+      std::upper_bound(begin, end, e, [](const SparseElement* x, const SparseFillinBlock& b) {
+        return std::less<const SparseElement*>()(x, b.first);
+      });
+  if (after == begin) return false;
+  const SparseFillinBlock& b = after[-1];
+  return !std::less<const SparseElement*>()(e, b.first) &&
+         std::less<const SparseElement*>()(e, b.first + b.count);
+}
+
+void SparseMatrix::NoteHandedOut(const SparseElement* e) {
+  if (!fillinHandedOut && fillinBlockCount > 0 && IsFillin(e)) fillinHandedOut = 1;
 }
 
 void SparseMatrix::ScatterValues(bool withImaginary) {
@@ -963,7 +1031,9 @@ void SparseMatrix::ScatterValues(bool withImaginary) {
 void SparseMatrix::SyncElements() {
   if (!factorsInValuesOnly) return;
   factorsInValuesOnly = 0;
-  if (colValues && valueSlot) ScatterValues(valuesComplex != 0);
+  if (!colValues || !valueSlot) return;
+  ClearFillins();  // what a real copy leaves (the imaginary parts) must read zero
+  ScatterValues(valuesComplex != 0);
 }
 
 // A refactorisation gathers the loaded values into colValues and leaves the

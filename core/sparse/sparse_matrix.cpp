@@ -176,6 +176,7 @@ SparseElement* SparseMatrix::NewFillin() {
       auto* node = AllocateArray<SparseFillinBlock>(1);
       if (!RecordBlock(node)) return nullptr;
       *node = {block, records, nullptr};
+      ++fillinBlockCount;
       if (currentFillinBlock)
         currentFillinBlock->next = node;
       else
@@ -202,6 +203,7 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
   FreeLineIndex(m->lineIndex);
   m->lineIndex = nullptr;
   FreeArray(m->handles);
+  FreeArray(m->fillinBlocksByAddress);
   // The record itself is one of the recorded blocks: read nothing of it from
   // here on.
   SparseAllocRecord* entry = m->allocTop;
@@ -217,7 +219,7 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
 constexpr int kShortColumn = 8;
 
 SparseElement* SparseMatrix::GetElement(int row, int column) {
-  SyncElements();
+  BringRecordsUpToDate();
   if (row < 0 || column < 0) {  // the maps are indexed directly: refuse
     error = kSparseBadSize;
     return nullptr;
@@ -227,7 +229,10 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
   int c = 0;
   MapIndices(row, column, &r, &c);
   if (error == kErrOutOfMemory) return nullptr;
-  if (r == c && diag[r]) return diag[r];
+  if (r == c && diag[r]) {
+    if (rowsLinked) NoteHandedOut(diag[r]);
+    return diag[r];
+  }
   SparseElement** place = &firstInCol[c];
   if (!rowsLinked && !lineIndex) {
     // A short column is scanned whole and kept sorted; a long one is looked
@@ -255,7 +260,10 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
   // Elements of short columns and fill-ins are missing from the table.
   if (SparseElement* known = FindHandle(row, column)) return known;
   while (*place && (*place)->row < r) place = &(*place)->nextInCol;
-  if (*place && (*place)->row == r) return *place;
+  if (*place && (*place)->row == r) {
+    NoteHandedOut(*place);
+    return *place;
+  }
   return InsertElement(r, c, place, false);
 }
 
@@ -555,18 +563,20 @@ void SparseMatrix::Clear() {
   // imaginary parts are kept.
   if (valuesComplex && !clearImaginary) SyncElements();
   factorsInValuesOnly = 0;
-  // Every record of both pools, in the order they lie in memory: those in
-  // no list (not handed out yet, or fill-ins stripped) get their value when
-  // they are placed, so zeroing them changes nothing.
-  for (SparseFillinBlock* chain : {firstElementBlock, firstFillinBlock})
-    for (SparseFillinBlock* b = chain; b; b = b->next) {
-      SparseElement* e = b->first;
-      if (clearImaginary) {
-        for (std::int32_t i = 0; i < b->count; ++i) e[i].re = e[i].im = 0;
-      } else {
-        for (std::int32_t i = 0; i < b->count; ++i) e[i].re = 0;
-      }
+  // Every record of the element pool, in the order they lie in memory:
+  // those not handed out yet get their value when they are placed, so
+  // zeroing them changes nothing. The fill-ins are left for later (zeros
+  // owed) unless a caller may have loaded values into one.
+  for (SparseFillinBlock* b = firstElementBlock; b; b = b->next) {
+    SparseElement* e = b->first;
+    if (clearImaginary) {
+      for (std::int32_t i = 0; i < b->count; ++i) e[i].re = e[i].im = 0;
+    } else {
+      for (std::int32_t i = 0; i < b->count; ++i) e[i].re = 0;
     }
+  }
+  fillinsToClear = std::max(fillinsToClear, clearImaginary ? 2 : 1);
+  if (fillinHandedOut) ClearFillins();
   trash.re = 0;
   trash.im = 0;
   error = 0;
@@ -639,7 +649,7 @@ void SparseMatrix::Preorder() {
 }
 
 void SparseMatrix::StripFillins() {
-  SyncElements();
+  BringRecordsUpToDate();  // nothing may zero the records once they are reused
   if (fillinCount == 0 || !firstFillinBlock) return;
   needsOrdering = 1;
   compactReady = 0;

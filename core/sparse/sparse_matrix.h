@@ -158,6 +158,18 @@ struct SparseMatrix {
   // reads element values between a factorisation and the next clear, so the
   // copy is almost never made.
   std::int32_t factorsInValuesOnly;
+  // Clearing leaves the fill-in records alone: they count as zero (1: the
+  // real values, 2: both), and the refactorisation takes zeros for them
+  // without reading them. They are zeroed when the solver reads them again.
+  // Once a fill-in record has been handed out as a handle, a caller may
+  // load values into it, and fill-ins are cleared and read like elements.
+  std::int32_t fillinsToClear;
+  std::int32_t fillinHandedOut;
+  std::int32_t fillinBlockCount;  // blocks in the fill-in chain
+  // A copy of the fill-in chain's entries sorted by address (its count of
+  // fillinBlocksSorted entries), to tell a fill-in record by its address.
+  SparseFillinBlock* fillinBlocksByAddress;
+  std::int32_t fillinBlocksSorted;
   // The elements of long columns (and every element added after an
   // ordering), by external (row, column), so that the structure pass finds
   // or places a handle in constant expected time. Open addressing with
@@ -251,19 +263,36 @@ struct SparseMatrix {
   // Copies the factors of the last refactorisation back into the element
   // records, where everything but the solve and the refactorisation reads them.
   void SyncElements();
-  // Calls f(record) for every record handed out by the two pools, in the
-  // order they lie in memory.
+  // Zeroes the fill-in records a clear left alone.
+  void ClearFillins();
+  // SyncElements and ClearFillins: every record holds what it would had
+  // every factorisation and clear written to the records.
+  void BringRecordsUpToDate();
+  // Whether e is a record of the fill-in pool.
+  bool IsFillin(const SparseElement* e);
+  // An existing record handed out as a handle after an ordering.
+  void NoteHandedOut(const SparseElement* e);
+  // Calls f(record) for every record handed out by the element pool, then
+  // by the fill-in pool, in the order they lie in memory.
   template <typename F>
-  void ForEachRecord(F f) {
+  void ForEachElementRecord(F f) {
     for (SparseFillinBlock* b = firstElementBlock; b; b = b->next) {
       const std::int32_t used = b == lastElementBlock ? b->count - elementsLeft : b->count;
       for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
     }
+  }
+  template <typename F>
+  void ForEachFillinRecord(F f) {
     for (SparseFillinBlock* b = currentFillinBlock ? firstFillinBlock : nullptr; b; b = b->next) {
       const std::int32_t used = b == currentFillinBlock ? b->count - fillinsLeft : b->count;
       for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
       if (b == currentFillinBlock) break;
     }
+  }
+  template <typename F>
+  void ForEachRecord(F f) {
+    ForEachElementRecord(f);
+    ForEachFillinRecord(f);
   }
   void AdvanceActiveLists(int step);
   template <typename Update>
