@@ -33,6 +33,8 @@ constexpr std::int32_t kMaxProduct = 2147483646;
 constexpr int kMaxTies = 100;
 constexpr std::int64_t kTiesMultiplier = 5;
 constexpr double kTiny = 1e-100;
+// Indices per block of the least products.
+constexpr int kProductBlock = 64;
 
 std::int32_t CappedProduct(std::int32_t a, std::int32_t b) {
   const std::int64_t p = static_cast<std::int64_t>(a) * b;
@@ -156,6 +158,23 @@ int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
   return pos;
 }
 
+// The same over the products, skipping every block of kProductBlock indices
+// whose least product is above the limit.
+int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, int pos, int low,
+                   std::int32_t limit) {
+  if (pos >= low && values[pos] <= limit) return pos;  // often found at once (also the alias above size)
+  for (--pos; pos >= low;) {
+    const int block = pos / kProductBlock;
+    const int first = std::max(low, block * kProductBlock);
+    if (blockLeast[block] <= limit) {
+      const int found = ScanDown(values, pos, first, limit);
+      if (found >= first) return found;
+    }
+    pos = first - 1;
+  }
+  return low - 1;
+}
+
 // Column-mode counts of every column, into the two flag arrays given.
 void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
   const int n = m->size;
@@ -220,7 +239,23 @@ int SparseMatrix::FailAtStep(int step) {
 }
 
 void SparseMatrix::SetProduct(int index) {
+  const std::int32_t old = markowitzProduct[index];
   markowitzProduct[index] = CappedProduct(markowitzRow[index], markowitzCol[index]);
+  ProductChanged(index, old);
+}
+
+void SparseMatrix::ProductChanged(int index, std::int32_t old) {
+  const std::int32_t now = markowitzProduct[index];
+  std::int32_t& least = productBlockLeast[index / kProductBlock];
+  if (now <= least) {
+    least = now;
+  } else if (old == least) {  // it may have been the least: look again
+    const int first = index / kProductBlock * kProductBlock;
+    const int last = std::min(size, first + kProductBlock - 1);
+    std::int32_t m = INT32_MAX;
+    for (int i = first; i <= last; ++i) m = std::min(m, markowitzProduct[i]);
+    least = m;
+  }
 }
 
 void SparseMatrix::LinkRows() {
@@ -245,8 +280,14 @@ void SparseMatrix::MakeWorkVectors() {
   if (complex && !doComplexDirect)
     doComplexDirect = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
   if (!intermediate) intermediate = static_cast<SparseComplex*>(MyCalloc(n1 * sizeof(SparseComplex)));
+  if (!productBlockLeast) {
+    const std::size_t blocks = n1 / kProductBlock + 1;
+    productBlockLeast = static_cast<std::int32_t*>(MyMalloc(blocks * sizeof(std::int32_t)));
+    // No block is skipped until the products are first computed.
+    if (productBlockLeast) std::fill(productBlockLeast, productBlockLeast + blocks, INT32_MIN);
+  }
   if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
-      !intermediate) {
+      !intermediate || !productBlockLeast) {
     error = kErrOutOfMemory;
     return;
   }
@@ -290,8 +331,16 @@ void SparseMatrix::CountRowsAndColumns(int step) {
 void SparseMatrix::ComputeProducts(int step) {
   singletons = 0;
   for (int i = step; i <= size; ++i) {
-    SetProduct(i);
+    markowitzProduct[i] = CappedProduct(markowitzRow[i], markowitzCol[i]);
     if (markowitzProduct[i] == 0) ++singletons;
+  }
+  // The least product of every block, over every index it holds (those
+  // before the step too: a bound below the true one only skips less).
+  for (int b = 0; b * kProductBlock <= size; ++b) {
+    const int last = std::min(size, b * kProductBlock + kProductBlock - 1);
+    std::int32_t m = INT32_MAX;
+    for (int i = b * kProductBlock; i <= last; ++i) m = std::min(m, markowitzProduct[i]);
+    productBlockLeast[b] = m;
   }
 }
 
@@ -353,7 +402,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   for (;;) {
     // Once the list of ties is full, a further tie changes nothing (a
     // product of 1 never gets that far): only smaller products are sought.
-    pos = ScanDown(mp, pos, step, ties >= kMaxTies ? smallest - 1 : smallest);
+    pos = ScanDownBlocks(mp, productBlockLeast, pos, step, ties >= kMaxTies ? smallest - 1 : smallest);
     int index = pos;
     const std::int32_t product = mp[pos--];
     if (index < step) break;
@@ -560,6 +609,8 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
     SwapRows(step, r);
     SwapColumns(step, r);
     std::swap(markowitzProduct[step], markowitzProduct[r]);
+    ProductChanged(step, markowitzProduct[r]);
+    ProductChanged(r, markowitzProduct[step]);
     std::swap(diag[step], diag[r]);
     return;
   }

@@ -46,6 +46,7 @@ void FreeWorkVectors(SparseMatrix* m) {
   FreeArray(m->markowitzRow);
   FreeArray(m->markowitzCol);
   FreeArray(m->markowitzProduct);
+  FreeArray(m->productBlockLeast);
   FreeArray(m->doRealDirect);
   FreeArray(m->doComplexDirect);
   FreeArray(m->intermediate);

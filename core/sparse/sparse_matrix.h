@@ -97,6 +97,9 @@ struct SparseMatrix {
   std::int32_t* markowitzRow;
   std::int32_t* markowitzCol;
   std::int32_t* markowitzProduct;
+  // Per block of 64 indices a bound at or below the least product in it, so
+  // that the search for a small product skips blocks without one.
+  std::int32_t* productBlockLeast;
   std::int32_t needsOrdering;
   std::int32_t columnModesChosen;
   std::int32_t previousWasComplex;
@@ -249,6 +252,7 @@ struct SparseMatrix {
   SparseElement* NewFillin();
   int FailAtStep(int step);
   void SetProduct(int index);
+  void ProductChanged(int index, std::int32_t old);
   bool EnsureComplexModes();
   int OrderSteps();
   int FactorReal();
