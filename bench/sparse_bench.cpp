@@ -3,9 +3,11 @@
 // and the preorder), the first ordering with its factorisation, the
 // refactorisation in the stored order and the solve. Assembling the input
 // (ours or KLU's) is never inside another phase's timer. When KLU is
-// available the same matrices are timed with it side by side and the ratio
-// of our time over KLU's is printed at the end.
+// available the same matrices are timed with it side by side, in its own
+// order and in ours, and the times, their ratios and the memory held per
+// factor entry are printed at the end.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -79,30 +81,39 @@ Problem Amplifier(int transistors) {
 }
 
 // Digital-style netlist: gates of two transistor pairs, each pull-up tied to
-// the supply rail and each pull-down to ground, inputs drawn from nearby
-// gates' outputs. The rail's row and column then hold an entry for most
-// nodes, as large gate-level circuits do.
+// the supply rail and each pull-down to ground. Gates form cells of 16, as a
+// standard-cell design places them: most inputs come from one of the two
+// gates before in the same cell, the rest from the output of one of the two
+// cells before. The rail's row and column hold an entry for every node, as
+// large gate-level circuits do, while the rest stays local enough to order
+// with little fill. (Transconductances much above the output conductances
+// make the generated values drift along long chains until the pivot
+// threshold takes the rail early and the rest fills in.)
 Problem CircuitLike(int unknowns) {
   Problem p;
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> g(1e-5, 1e-3);
+  std::uniform_real_distribution<double> coin(0, 1);
   const int vdd = 1;
+  const int cell = 16;
   p.n = unknowns;
   p.name = "circuit/" + std::to_string(p.n);
-  std::uniform_int_distribution<int> any(2, unknowns);
-  std::uniform_int_distribution<int> near(-40, -1);
   auto input = [&](int out) {
-    const int k = out + near(rng);
-    return k >= 2 ? k : any(rng);
+    const int first = 2 + (out - 2) / cell * cell;  // first gate of out's cell
+    if (out > first && coin(rng) < 0.75) return std::max(first, out - 1 - static_cast<int>(coin(rng) * 2));
+    const int back = coin(rng) < 0.5 ? 1 : 2;        // the cell one or two before
+    const int from = first - (back - 1) * cell - 1;  // its last gate
+    return from >= 2 ? from : vdd;                   // the first cells' inputs are tied high
   };
   auto transistor = [&](int drain, int gate, int source) {
-    const double gm = 10 * g(rng);
+    const double gm = g(rng);
     Conductance(p, drain, source, g(rng));
     p.stamps.push_back({drain, gate, gm, 0});
     p.stamps.push_back({drain, source, -gm, 0});
     p.stamps.push_back({source, gate, -gm, 0});
     p.stamps.push_back({source, source, gm, 0});
-    Conductance(p, gate, source, 1e-6);  // gate capacitance (companion)
+    Conductance(p, gate, source, 1e-6);  // gate capacitances (companion)
+    Conductance(p, gate, drain, 1e-7);
   };
   for (int out = 2; out <= unknowns; ++out) {
     const int a = input(out);
@@ -161,6 +172,52 @@ struct Ours {
     m = nullptr;
   }
 };
+
+// Bytes the heap has handed out and not had back.
+double HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Our pivot order (0-based external row and column of every step) and the
+// memory our solver holds, worked out once per matrix for KLU in our order
+// and for the memory table.
+struct OurOrder {
+  bool done = false;
+  bool ok = false;
+  std::vector<int> rows, cols;
+  double entries = 0;            // stored entries of the factors (the diagonal once)
+  double heldAfterOrder = 0;     // bytes, after the ordering and first factorisation
+  double heldAfterRefactor = 0;  // bytes, after a refactorisation
+};
+
+const OurOrder& OrderOf(const Problem& p) {
+  static std::map<std::string, OurOrder> cache;
+  OurOrder& o = cache[p.name];
+  if (o.done) return o;
+  o.done = true;
+  Ours ours;
+  ours.handles.reserve(p.stamps.size());
+  ours.x.reserve(p.rhs.size());
+  const double before = HeapInUse();
+  o.ok = ours.Ready(p);
+  o.heldAfterOrder = HeapInUse() - before;
+  if (o.ok) {
+    ours.Reload(p);
+    o.ok = ours.Factor(p) == 0;
+    o.heldAfterRefactor = HeapInUse() - before;
+  }
+  if (o.ok) {
+    const SparseMatrix* m = ours.m;
+    for (int k = 1; k <= m->size; ++k) {
+      o.rows.push_back(m->intToExtRow[k] - 1);
+      o.cols.push_back(m->intToExtCol[k] - 1);
+    }
+    o.entries = m->colStart[m->size + 1];
+  }
+  ours.Destroy();
+  return o;
+}
 
 // Structure pass: a handle for every stamp, then the preorder.
 void OursBuild(benchmark::State& state, const Problem& p) {
@@ -222,6 +279,7 @@ struct Klu {
   klu_common common{};
   klu_symbolic* symbolic = nullptr;
   klu_numeric* numeric = nullptr;
+  const OurOrder* given = nullptr;  // our pivot order instead of KLU's own
 
   void Build(const Problem& p) {
     n = p.n;
@@ -244,9 +302,15 @@ struct Klu {
     for (int c = 0; c < n; ++c) ap[c + 1] += ap[c];
     ax.assign((p.complex ? 2 : 1) * ai.size(), 0.0);
     klu_defaults(&common);
+    if (given) common.btf = 0;  // one block, in exactly the order given
   }
   bool Analyze() {
-    symbolic = klu_analyze(n, ap.data(), ai.data(), &common);
+    if (given) {
+      std::vector<int> rows = given->rows, cols = given->cols;
+      symbolic = klu_analyze_given(n, ap.data(), ai.data(), rows.data(), cols.data(), &common);
+    } else {
+      symbolic = klu_analyze(n, ap.data(), ai.data(), &common);
+    }
     return symbolic != nullptr;
   }
   void Load(const Problem& p) {
@@ -296,6 +360,16 @@ struct Klu {
   }
 };
 
+// KLU in its own order, or in ours (worked out before any timer starts);
+// false when ours could not be had.
+bool UseOrder(benchmark::State& state, const Problem& p, bool ourOrder, Klu& k) {
+  if (!ourOrder) return true;
+  k.given = &OrderOf(p);
+  if (k.given->ok) return true;
+  state.SkipWithError("our ordering failed");
+  return false;
+}
+
 // Input assembly: the compressed columns and the map from stamps to slots.
 void KluBuild(benchmark::State& state, const Problem& p) {
   for (auto _ : state) {
@@ -306,10 +380,12 @@ void KluBuild(benchmark::State& state, const Problem& p) {
 }
 
 // Analysis and first factorisation of assembled, loaded input.
-void KluOrder(benchmark::State& state, const Problem& p) {
+void KluOrderIn(benchmark::State& state, const Problem& p, bool ourOrder) {
+  Klu prototype;
+  if (!UseOrder(state, p, ourOrder, prototype)) return;
   for (auto _ : state) {
     state.PauseTiming();
-    Klu k;
+    Klu k = prototype;
     k.Build(p);
     k.Load(p);
     state.ResumeTiming();
@@ -320,8 +396,9 @@ void KluOrder(benchmark::State& state, const Problem& p) {
   }
 }
 
-void KluRefactor(benchmark::State& state, const Problem& p) {
+void KluRefactorIn(benchmark::State& state, const Problem& p, bool ourOrder) {
   Klu k;
+  if (!UseOrder(state, p, ourOrder, k)) return;
   if (!k.Ready(p)) state.SkipWithError("KLU factorisation failed");
   for (auto _ : state) {
     k.Load(p);
@@ -330,14 +407,44 @@ void KluRefactor(benchmark::State& state, const Problem& p) {
   k.Free(p);
 }
 
-void KluSolve(benchmark::State& state, const Problem& p) {
+void KluSolveIn(benchmark::State& state, const Problem& p, bool ourOrder) {
   Klu k;
+  if (!UseOrder(state, p, ourOrder, k)) return;
   if (!k.Ready(p)) state.SkipWithError("KLU factorisation failed");
   for (auto _ : state) {
     k.Solve(p);
     benchmark::DoNotOptimize(k.b.data());
   }
   k.Free(p);
+}
+
+void KluOrder(benchmark::State& state, const Problem& p) { KluOrderIn(state, p, false); }
+void KluRefactor(benchmark::State& state, const Problem& p) { KluRefactorIn(state, p, false); }
+void KluSolve(benchmark::State& state, const Problem& p) { KluSolveIn(state, p, false); }
+void KluGivenOrder(benchmark::State& state, const Problem& p) { KluOrderIn(state, p, true); }
+void KluGivenRefactor(benchmark::State& state, const Problem& p) { KluRefactorIn(state, p, true); }
+void KluGivenSolve(benchmark::State& state, const Problem& p) { KluSolveIn(state, p, true); }
+
+// KLU's factor entries (the diagonal once) and the bytes it holds once
+// factored.
+struct KluMemory {
+  double entries = 0;
+  double held = 0;
+};
+
+KluMemory KluMemoryOf(const Problem& p, bool ourOrder) {
+  KluMemory out;
+  Klu k;
+  if (ourOrder) {
+    k.given = &OrderOf(p);
+    if (!k.given->ok) return out;
+  }
+  if (k.Ready(p)) {
+    out.entries = static_cast<double>(k.numeric->lnz) + k.numeric->unz - p.n;
+    out.held = static_cast<double>(k.common.memusage);
+  }
+  k.Free(p);
+  return out;
 }
 #endif
 
@@ -382,9 +489,6 @@ int main(int argc, char** argv) {
 #ifdef ORVX_HAVE_KLU
     reg("klu/" + p.name + "/build", KluBuild);
 #endif
-    // The generated netlists fill in heavily under both orderings: they time
-    // the structure pass only.
-    if (p.name.rfind("circuit/", 0) == 0) continue;
     reg("ours/" + p.name + "/order", OursOrder);
     reg("ours/" + p.name + "/refactor", OursRefactor);
     reg("ours/" + p.name + "/solve", OursSolve);
@@ -392,25 +496,51 @@ int main(int argc, char** argv) {
     reg("klu/" + p.name + "/order", KluOrder);
     reg("klu/" + p.name + "/refactor", KluRefactor);
     reg("klu/" + p.name + "/solve", KluSolve);
+    reg("klu-our-order/" + p.name + "/order", KluGivenOrder);
+    reg("klu-our-order/" + p.name + "/refactor", KluGivenRefactor);
+    reg("klu-our-order/" + p.name + "/solve", KluGivenSolve);
 #endif
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 #ifdef ORVX_HAVE_KLU
-  std::printf("\nour time / KLU time\n%-24s %10s %10s %10s %10s\n", "matrix", "build", "order", "refactor",
-              "solve");
-  for (const std::string& name : names) {
-    std::printf("%-24s", name.c_str());
+  // Times in microseconds: ours, KLU in its own order, KLU in ours, and our
+  // time over each of KLU's.
+  auto time = [&reporter](const std::string& solver, const std::string& name, const char* kind) {
+    const auto found = reporter.times.find(solver + "/" + name + "/" + kind);
+    return found == reporter.times.end() ? -1.0 : found->second;
+  };
+  std::printf("\n%-22s %-9s %12s %12s %12s %8s %8s\n", "matrix", "phase", "ours", "klu", "klu-our-ord",
+              "/klu", "/klu-our");
+  for (const std::string& name : names)
     for (const char* kind : {"build", "order", "refactor", "solve"}) {
-      const auto ours = reporter.times.find("ours/" + name + "/" + kind);
-      const auto klu = reporter.times.find("klu/" + name + "/" + kind);
-      if (ours != reporter.times.end() && klu != reporter.times.end() && klu->second > 0)
-        std::printf(" %10.2f", ours->second / klu->second);
-      else
-        std::printf(" %10s", "-");
+      const double ours = time("ours", name, kind);
+      const double klu = time("klu", name, kind);
+      const double given = time("klu-our-order", name, kind);
+      if (ours < 0 && klu < 0) continue;
+      std::printf("%-22s %-9s %12.1f %12.1f %12.1f", name.c_str(), kind, ours, klu, given);
+      for (double theirs : {klu, given})
+        if (ours > 0 && theirs > 0)
+          std::printf(" %8.2f", ours / theirs);
+        else
+          std::printf(" %8s", "-");
+      std::printf("\n");
     }
-    std::printf("\n");
+  // Memory of the matrices whose orderings ran: factor entries and bytes
+  // held per entry (ours after the ordering and after a refactorisation).
+  std::printf("\n%-22s %11s %9s %9s %11s %9s %11s %9s\n", "matrix", "entries", "B/e ord", "B/e ref",
+              "klu entries", "klu B/e", "klu-our ent", "B/e");
+  for (const Problem& p : Problems()) {
+    if (time("ours", p.name, "order") < 0) continue;
+    const OurOrder& o = OrderOf(p);
+    if (!o.ok) continue;
+    const KluMemory own = KluMemoryOf(p, false);
+    const KluMemory given = KluMemoryOf(p, true);
+    auto perEntry = [](double bytes, double entries) { return entries > 0 ? bytes / entries : 0.0; };
+    std::printf("%-22s %11.0f %9.1f %9.1f %11.0f %9.1f %11.0f %9.1f\n", p.name.c_str(), o.entries,
+                perEntry(o.heldAfterOrder, o.entries), perEntry(o.heldAfterRefactor, o.entries), own.entries,
+                perEntry(own.held, own.entries), given.entries, perEntry(given.held, given.entries));
   }
 #endif
   benchmark::Shutdown();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -32,6 +33,8 @@ constexpr std::int32_t kMaxProduct = 2147483646;
 constexpr int kMaxTies = 100;
 constexpr std::int64_t kTiesMultiplier = 5;
 constexpr double kTiny = 1e-100;
+// Indices per block of the least products.
+constexpr int kProductBlock = 64;
 
 std::int32_t CappedProduct(std::int32_t a, std::int32_t b) {
   const std::int64_t p = static_cast<std::int64_t>(a) * b;
@@ -155,16 +158,21 @@ int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
   return pos;
 }
 
-// Whether a real refactorisation reads the values often enough to gather
-// them first: the updates outnumber twice the entries.
-bool GatherPays(const SparseMatrix* m) {
-  std::int64_t updates = 0;
-  for (int k = 1; k <= m->size; ++k)
-    for (std::int32_t p = m->colStart[k]; p < m->colDiag[k]; ++p) {
-      const int r = m->colRows[p];
-      if (m->colDiag[r] >= 0) updates += m->colStart[r + 1] - m->colDiag[r] - 1;
+// The same over the products, skipping every block of kProductBlock indices
+// whose least product is above the limit.
+int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, int pos, int low,
+                   std::int32_t limit) {
+  if (pos >= low && values[pos] <= limit) return pos;  // often found at once (also the alias above size)
+  for (--pos; pos >= low;) {
+    const int block = pos / kProductBlock;
+    const int first = std::max(low, block * kProductBlock);
+    if (blockLeast[block] <= limit) {
+      const int found = ScanDown(values, pos, first, limit);
+      if (found >= first) return found;
     }
-  return updates > 2 * static_cast<std::int64_t>(m->colStart[m->size + 1]);
+    pos = first - 1;
+  }
+  return low - 1;
 }
 
 // Column-mode counts of every column, into the two flag arrays given.
@@ -218,6 +226,7 @@ void ComplexReciprocal(double p, double q, double* re, double* im) {
 
 void SparseMatrix::AddToDiagonal(double value) {
   if (value == 0 || std::isnan(value)) return;
+  BringRecordsUpToDate();  // a diagonal may be a fill-in
   for (int i = size; i >= 1; --i)
     if (diag[i]) diag[i]->re += value;
 }
@@ -230,7 +239,23 @@ int SparseMatrix::FailAtStep(int step) {
 }
 
 void SparseMatrix::SetProduct(int index) {
+  const std::int32_t old = markowitzProduct[index];
   markowitzProduct[index] = CappedProduct(markowitzRow[index], markowitzCol[index]);
+  ProductChanged(index, old);
+}
+
+void SparseMatrix::ProductChanged(int index, std::int32_t old) {
+  const std::int32_t now = markowitzProduct[index];
+  std::int32_t& least = productBlockLeast[index / kProductBlock];
+  if (now <= least) {
+    least = now;
+  } else if (old == least) {  // it may have been the least: look again
+    const int first = index / kProductBlock * kProductBlock;
+    const int last = std::min(size, first + kProductBlock - 1);
+    std::int32_t m = INT32_MAX;
+    for (int i = first; i <= last; ++i) m = std::min(m, markowitzProduct[i]);
+    least = m;
+  }
 }
 
 void SparseMatrix::LinkRows() {
@@ -255,8 +280,14 @@ void SparseMatrix::MakeWorkVectors() {
   if (complex && !doComplexDirect)
     doComplexDirect = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
   if (!intermediate) intermediate = static_cast<SparseComplex*>(MyCalloc(n1 * sizeof(SparseComplex)));
+  if (!productBlockLeast) {
+    const std::size_t blocks = n1 / kProductBlock + 1;
+    productBlockLeast = static_cast<std::int32_t*>(MyMalloc(blocks * sizeof(std::int32_t)));
+    // No block is skipped until the products are first computed.
+    if (productBlockLeast) std::fill(productBlockLeast, productBlockLeast + blocks, INT32_MIN);
+  }
   if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
-      !intermediate) {
+      !intermediate || !productBlockLeast) {
     error = kErrOutOfMemory;
     return;
   }
@@ -300,8 +331,16 @@ void SparseMatrix::CountRowsAndColumns(int step) {
 void SparseMatrix::ComputeProducts(int step) {
   singletons = 0;
   for (int i = step; i <= size; ++i) {
-    SetProduct(i);
+    markowitzProduct[i] = CappedProduct(markowitzRow[i], markowitzCol[i]);
     if (markowitzProduct[i] == 0) ++singletons;
+  }
+  // The least product of every block, over every index it holds (those
+  // before the step too: a bound below the true one only skips less).
+  for (int b = 0; b * kProductBlock <= size; ++b) {
+    const int last = std::min(size, b * kProductBlock + kProductBlock - 1);
+    std::int32_t m = INT32_MAX;
+    for (int i = b * kProductBlock; i <= last; ++i) m = std::min(m, markowitzProduct[i]);
+    productBlockLeast[b] = m;
   }
 }
 
@@ -361,7 +400,9 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   int ties = -1;
   int pos = n + 1;
   for (;;) {
-    pos = ScanDown(mp, pos, step, smallest);
+    // Once the list of ties is full, a further tie changes nothing (a
+    // product of 1 never gets that far): only smaller products are sought.
+    pos = ScanDownBlocks(mp, productBlockLeast, pos, step, ties >= kMaxTies ? smallest - 1 : smallest);
     int index = pos;
     const std::int32_t product = mp[pos--];
     if (index < step) break;
@@ -568,6 +609,8 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
     SwapRows(step, r);
     SwapColumns(step, r);
     std::swap(markowitzProduct[step], markowitzProduct[r]);
+    ProductChanged(step, markowitzProduct[r]);
+    ProductChanged(r, markowitzProduct[step]);
     std::swap(diag[step], diag[r]);
     return;
   }
@@ -632,7 +675,13 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
     for (int li = colFirst; li < pivotCol.count; ++li) {
       const int row = pivotCol.slots[li].pos;
       SparseElement* l = pivotCol.slots[li].e;
-      while (i < line.count && line.slots[i].pos < row) ++i;
+      // A few steps along the column, then a binary search: a long column
+      // (a supply rail's) is not walked from its start for every pivot.
+      for (int steps = 0; i < line.count && line.slots[i].pos < row; ++i)
+        if (++steps == 8) {
+          i = FindSlot(line, row, i);
+          break;
+        }
       SparseElement* target;
       if (i < line.count && line.slots[i].pos == row) {
         target = line.slots[i].e;
@@ -707,6 +756,7 @@ void SparseMatrix::UpdateCounts(SparseElement* pivot) {
 }
 
 int SparseMatrix::OrderAndFactor(double relative, double absolute) {
+  BringRecordsUpToDate();
   error = 0;
   compactReady = 0;
   if (relative > 0 && relative <= 1) relThreshold = relative;
@@ -734,7 +784,12 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     return code;
   }
   if (error == 0) error = GetMathError();
-  if (error == 0) BuildCompact();  // the fixed structure for solves and refactorisations
+  // The fixed structure for solves and refactorisations, and the factors
+  // where the solve reads them.
+  if (error == 0 && BuildCompact() && AllocateValues(complex ? 2 : 1)) {
+    GatherValues(complex != 0);
+    CopyRowValues();
+  }
   FreeLineIndex(lineIndex);
   lineIndex = nullptr;
   if (error != 0) {
@@ -781,6 +836,7 @@ int SparseMatrix::OrderSteps() {
 }
 
 int SparseMatrix::Factor() {
+  SyncElements();
   if (needsOrdering || !workVectorsReady) return OrderAndFactor(0, 0);
   if (!columnModesChosen) ChooseColumnModes();
   if (!compactReady && !BuildCompact()) return error;
@@ -788,15 +844,17 @@ int SparseMatrix::Factor() {
 }
 
 void SparseMatrix::FreeCompact() {
-  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowDiag, &rowCols, &rowSlot}) {
+  SyncElements();
+  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowCols, &rowSlot}) {
     std::free(*a);
     *a = nullptr;
   }
-  std::free(colElems);
-  std::free(rowElems);
-  colElems = rowElems = nullptr;
+  std::free(valueSlot);
+  valueSlot = nullptr;
   std::free(colValues);
-  colValues = nullptr;
+  std::free(rowValues);
+  colValues = rowValues = nullptr;
+  valuesWidth = 0;
   compactReady = 0;
 }
 
@@ -816,125 +874,236 @@ bool SparseMatrix::BuildCompact() {
   colStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   colDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   colRows = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
-  colElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
+  valueSlot = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
   rowStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  rowDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  rowCols = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
-  rowElems = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
   rowSlot = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  if (!colStart || !colDiag || !colRows || !colElems || !rowStart || !rowDiag || !rowCols || !rowElems ||
-      !rowSlot) {
+  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot) {
     FreeCompact();
     error = kErrOutOfMemory;
     return false;
   }
+  // Columns: from the sorted arrays of the ordering when it runs, else from
+  // the lists.
   std::int32_t p = 0;
-  if (lineIndex) {  // the same, read from the sorted arrays of the ordering
-    for (int pass = 0; pass < 2; ++pass) {
-      const SparseLine* lines = pass == 0 ? lineIndex->cols : lineIndex->rows;
-      std::int32_t* start = pass == 0 ? colStart : rowStart;
-      std::int32_t* diagAt = pass == 0 ? colDiag : rowDiag;
-      SparseElement** elems = pass == 0 ? colElems : rowElems;
-      std::int32_t* pos = pass == 0 ? colRows : rowCols;
-      p = 0;
-      for (int i = 1; i <= n; ++i) {
-        start[i] = p;
-        diagAt[i] = -1;
-        const SparseLine& line = lines[i];
-        for (std::int32_t j = 0; j < line.count; ++j, ++p) {
-          if (line.slots[j].e == diag[i]) diagAt[i] = p;
-          elems[p] = line.slots[j].e;
-          pos[p] = line.slots[j].pos;
-        }
-      }
-      start[n + 1] = p;
-    }
-    gatherReal = GatherPays(this);
-    compactReady = 1;
-    return true;
-  }
   for (int c = 1; c <= n; ++c) {
     colStart[c] = p;
     colDiag[c] = -1;
+    if (lineIndex) {
+      const SparseLine& line = lineIndex->cols[c];
+      for (std::int32_t j = 0; j < line.count; ++j, ++p) {
+        if (line.slots[j].e == diag[c]) colDiag[c] = p;
+        colRows[p] = line.slots[j].pos;
+      }
+      continue;
+    }
     for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol, ++p) {
       if (e == diag[c]) colDiag[c] = p;
-      colElems[p] = e;
       colRows[p] = e->row;
     }
   }
   colStart[n + 1] = p;
-  p = 0;
-  for (int r = 1; r <= n; ++r) {
-    rowStart[r] = p;
-    rowDiag[r] = -1;
-    for (SparseElement* e = firstInRow[r]; e; e = e->nextInRow, ++p) {
-      if (e == diag[r]) rowDiag[r] = p;
-      rowElems[p] = e;
-      rowCols[p] = e->col;
+  // Every record in the pools' used parts is in the structure, at the
+  // (row, column) it carries; columns are sorted by row.
+  std::int32_t k = 0;
+  bool mapped = true;
+  ForEachRecord([&](SparseElement& e) {
+    const std::int32_t* first = colRows + colStart[e.col];
+    const std::int32_t* last = colRows + colStart[e.col + 1];
+    const std::int32_t* at = std::lower_bound(first, last, e.row);
+    if (at == last || *at != e.row || k == p) {
+      mapped = false;
+      return;
     }
+    valueSlot[k++] = static_cast<std::int32_t>(at - colRows);
+  });
+  if (!mapped || k != p) {
+    // Cannot happen while the pools and the lists agree; a fresh ordering
+    // rebuilds both.
+    FreeCompact();
+    needsOrdering = 1;
+    error = kErrSingularMatrix;
+    return false;
   }
-  rowStart[n + 1] = p;
-  gatherReal = GatherPays(this);
+  // The entries right of the diagonal by row: a count per row, then a pass
+  // over the columns in order leaves every row sorted by column.
+  std::int32_t* next = rowSlot;  // scratch: the next free slot of every row
+  for (int r = 0; r <= n + 1; ++r) next[r] = 0;
+  for (int c = 1; c <= n; ++c)
+    for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) ++next[colRows[q]];
+  std::int32_t upper = 0;
+  for (int r = 1; r <= n; ++r) {
+    rowStart[r] = upper;
+    upper += next[r];
+  }
+  rowStart[n + 1] = upper;
+  rowCols = static_cast<std::int32_t*>(MyMalloc(std::max<std::int32_t>(upper, 1) * sizeof(std::int32_t)));
+  if (!rowCols) {
+    FreeCompact();
+    error = kErrOutOfMemory;
+    return false;
+  }
+  for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
+  for (int c = 1; c <= n; ++c)
+    for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
+      rowCols[next[colRows[q]]++] = c;
   compactReady = 1;
   return true;
 }
 
-// The refactorisations work on the values gathered into colValues, in the
-// order of colElems, so that the columns read again and again are read from
-// contiguous memory; the results go back to the elements at the end (also
-// after a failure, which leaves them partly eliminated as ever).
-bool SparseMatrix::AllocateValues() {
-  if (colValues) return true;
-  const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(colStart[size + 1]), 1);
-  colValues = static_cast<double*>(MyMalloc(2 * entries * sizeof(double)));
-  if (colValues) return true;
-  error = kErrOutOfMemory;
-  return false;
+// The values live in colValues, in column order, so that the columns read
+// again and again are read from contiguous memory.
+bool SparseMatrix::AllocateValues(int width) {
+  if (colValues && rowValues && valuesWidth >= width) return true;
+  for (auto [values, count] :
+       {std::pair{&colValues, colStart[size + 1]}, std::pair{&rowValues, rowStart[size + 1]}}) {
+    const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(count), 1);
+    auto* grown =
+        static_cast<double*>(MyRealloc(*values, static_cast<std::size_t>(width) * entries * sizeof(double)));
+    if (!grown) {
+      error = kErrOutOfMemory;
+      return false;
+    }
+    *values = grown;
+  }
+  valuesWidth = width;
+  return true;
+}
+
+void SparseMatrix::CopyRowValues() {
+  const int n = size;
+  std::int32_t* next = rowSlot;
+  for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
+  if (valuesComplex) {
+    const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
+    auto* u = reinterpret_cast<SparseComplex*>(rowValues);
+    for (int c = 1; c <= n; ++c)
+      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
+        u[next[colRows[q]]++] = v[q];
+  } else {
+    const double* v = colValues;
+    double* u = rowValues;
+    for (int c = 1; c <= n; ++c)
+      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
+        u[next[colRows[q]]++] = v[q];
+  }
 }
 
 void SparseMatrix::GatherValues(bool withImaginary) {
-  const std::int32_t count = colStart[size + 1];
-  double* v = colValues;
+  const std::int32_t* slot = valueSlot;
+  valuesComplex = withImaginary ? 1 : 0;
+  // Fill-ins a clear left alone are zeros (the part a real clear kept is
+  // not read).
+  const bool zeroFillins = fillinsToClear == 2 || (fillinsToClear == 1 && !withImaginary);
+  const std::int32_t* fillinSlots = slot + elementCount;
+  const std::int32_t* end = slot + colStart[size + 1];
   if (withImaginary) {
-    auto* c = reinterpret_cast<SparseComplex*>(v);
-    for (std::int32_t p = 0; p < count; ++p) c[p] = {colElems[p]->re, colElems[p]->im};
+    auto* c = reinterpret_cast<SparseComplex*>(colValues);
+    auto gather = [&c, &slot](const SparseElement& e) { c[*slot++] = {e.re, e.im}; };
+    ForEachElementRecord(gather);
+    if (zeroFillins) {
+      for (const std::int32_t* k = fillinSlots; k < end; ++k) c[*k] = {0.0, 0.0};
+    } else {
+      if (fillinsToClear) ClearFillins();  // the imaginary parts were kept
+      ForEachFillinRecord(gather);
+    }
   } else {
-    for (std::int32_t p = 0; p < count; ++p) v[p] = colElems[p]->re;
+    double* v = colValues;
+    auto gather = [&v, &slot](const SparseElement& e) { v[*slot++] = e.re; };
+    ForEachElementRecord(gather);
+    if (zeroFillins) {
+      for (const std::int32_t* k = fillinSlots; k < end; ++k) v[*k] = 0.0;
+    } else {
+      ForEachFillinRecord(gather);
+    }
   }
+}
+
+void SparseMatrix::ClearFillins() {
+  if (!fillinsToClear) return;
+  if (fillinsToClear == 2)
+    ForEachFillinRecord([](SparseElement& e) { e.re = e.im = 0; });
+  else
+    ForEachFillinRecord([](SparseElement& e) { e.re = 0; });
+  fillinsToClear = 0;
+}
+
+void SparseMatrix::BringRecordsUpToDate() {
+  SyncElements();
+  ClearFillins();
+}
+
+bool SparseMatrix::IsFillin(const SparseElement* e) {
+  // The fill-in blocks by address, made again when blocks were added.
+  if (fillinBlocksSorted != fillinBlockCount) {
+    std::free(fillinBlocksByAddress);
+    fillinBlocksByAddress = static_cast<SparseFillinBlock*>(MyMalloc(
+        std::max<std::size_t>(static_cast<std::size_t>(fillinBlockCount), 1) * sizeof(SparseFillinBlock)));
+    fillinBlocksSorted = 0;
+    if (!fillinBlocksByAddress) return true;  // taken for one: only slower
+    std::int32_t count = 0;
+    for (const SparseFillinBlock* b = firstFillinBlock; b && count < fillinBlockCount; b = b->next)
+      fillinBlocksByAddress[count++] = *b;
+    std::sort(fillinBlocksByAddress, fillinBlocksByAddress + count,
+              [](const SparseFillinBlock& x, const SparseFillinBlock& y) {
+                return std::less<const SparseElement*>()(x.first, y.first);
+              });
+    fillinBlocksSorted = count;
+  }
+  const SparseFillinBlock* begin = fillinBlocksByAddress;
+  const SparseFillinBlock* end = begin + fillinBlocksSorted;
+  const SparseFillinBlock* after =
+      std::upper_bound(begin, end, e, [](const SparseElement* x, const SparseFillinBlock& b) {
+        return std::less<const SparseElement*>()(x, b.first);
+      });
+  if (after == begin) return false;
+  const SparseFillinBlock& b = after[-1];
+  return !std::less<const SparseElement*>()(e, b.first) &&
+         std::less<const SparseElement*>()(e, b.first + b.count);
+}
+
+void SparseMatrix::NoteHandedOut(const SparseElement* e) {
+  if (!fillinHandedOut && fillinBlockCount > 0 && IsFillin(e)) fillinHandedOut = 1;
 }
 
 void SparseMatrix::ScatterValues(bool withImaginary) {
-  const std::int32_t count = colStart[size + 1];
-  const double* v = colValues;
+  const std::int32_t* slot = valueSlot;
   if (withImaginary) {
-    const auto* c = reinterpret_cast<const SparseComplex*>(v);
-    for (std::int32_t p = 0; p < count; ++p) {
-      colElems[p]->re = c[p].re;
-      colElems[p]->im = c[p].im;
-    }
+    const auto* c = reinterpret_cast<const SparseComplex*>(colValues);
+    ForEachRecord([&c, &slot](SparseElement& e) {
+      e.re = c[*slot].re;
+      e.im = c[*slot++].im;
+    });
   } else {
-    for (std::int32_t p = 0; p < count; ++p) colElems[p]->re = v[p];
+    const double* v = colValues;
+    ForEachRecord([&v, &slot](SparseElement& e) { e.re = v[*slot++]; });
   }
 }
 
+void SparseMatrix::SyncElements() {
+  if (!factorsInValuesOnly) return;
+  factorsInValuesOnly = 0;
+  if (!colValues || !valueSlot) return;
+  ClearFillins();  // what a real copy leaves (the imaginary parts) must read zero
+  ScatterValues(valuesComplex != 0);
+}
+
+// A refactorisation gathers the loaded values into colValues and leaves the
+// factors there (also after a failure, partly eliminated as ever): the
+// element records are brought up to date only when the solver reads them
+// again.
 int SparseMatrix::FactorReal() {
   const int n = size;
   if (n >= 1) {
     SparseElement* first = diag[1];
     if (!first || IsZeroOrNaN(first->re)) return FailAtStep(1);
   }
-  int code;
-  if (gatherReal) {
-    if (!AllocateValues()) return error;
-    GatherValues(false);
-    double* v = colValues;
-    code = FactorRealWith([v](std::int32_t p) -> double& { return v[p]; });
-    ScatterValues(false);
-  } else {  // too little reuse to pay for the two passes
-    SparseElement* const* elems = colElems;
-    code = FactorRealWith([elems](std::int32_t p) -> double& { return elems[p]->re; });
-  }
+  if (!AllocateValues(1)) return error;
+  GatherValues(false);
+  factorsInValuesOnly = 1;
+  double* v = colValues;
+  const int code = FactorRealWith([v](std::int32_t p) -> double& { return v[p]; });
   if (code != 0) return code;
+  CopyRowValues();
   factored = 1;
   error = 0;
   return 0;
@@ -955,21 +1124,22 @@ int SparseMatrix::FactorRealWith(Value value) {
     double pivot;
     if (doRealDirect[k]) {
       // Dense scatter of the column, updated by every earlier column it
-      // names above the diagonal, then gathered back.
-      SparseComplex* w = intermediate;
-      for (int p = begin; p < end; ++p) w[rows[p]].re = value(p);
+      // names above the diagonal, then gathered back. The work vector's
+      // pairs serve as plain doubles: half the memory to touch.
+      double* w = reinterpret_cast<double*>(intermediate);
+      for (int p = begin; p < end; ++p) w[rows[p]] = value(p);
       for (int p = begin; p < dk; ++p) {
         const int r = rows[p];
-        const double m = w[r].re * value(dpos[r]);
+        const double m = w[r] * value(dpos[r]);
         value(p) = m;
         if (!(std::fabs(m) > kTiny)) continue;
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
           const double l = value(q);
-          if (std::fabs(l) > kTiny) w[rows[q]].re -= m * l;
+          if (std::fabs(l) > kTiny) w[rows[q]] -= m * l;
         }
       }
-      for (int p = dk + 1; p < end; ++p) value(p) = w[rows[p]].re;
-      pivot = w[k].re;
+      for (int p = dk + 1; p < end; ++p) value(p) = w[rows[p]];
+      pivot = w[k];
     } else {
       // Indirect: a table of the column's entries by row.
       std::int32_t* at = rowSlot;
@@ -1004,11 +1174,12 @@ int SparseMatrix::FactorComplex() {
         std::isnan(first->im))
       return FailAtStep(1);
   }
-  if (!AllocateValues()) return error;
+  if (!AllocateValues(2)) return error;
   GatherValues(true);
+  factorsInValuesOnly = 1;
   const int code = FactorComplexValues();
-  ScatterValues(true);
   if (code != 0) return code;
+  CopyRowValues();
   factored = 1;
   error = 0;
   return 0;

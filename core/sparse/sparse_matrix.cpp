@@ -46,6 +46,7 @@ void FreeWorkVectors(SparseMatrix* m) {
   FreeArray(m->markowitzRow);
   FreeArray(m->markowitzCol);
   FreeArray(m->markowitzProduct);
+  FreeArray(m->productBlockLeast);
   FreeArray(m->doRealDirect);
   FreeArray(m->doComplexDirect);
   FreeArray(m->intermediate);
@@ -152,6 +153,11 @@ SparseElement* SparseMatrix::NewElement() {
     const std::int32_t records = NextBlockRecords(elementCount);
     auto* block = AllocateArray<SparseElement>(records);
     if (!RecordBlock(block)) return nullptr;
+    auto* node = AllocateArray<SparseFillinBlock>(1);
+    if (!RecordBlock(node)) return nullptr;
+    *node = {block, records, nullptr};
+    (lastElementBlock ? lastElementBlock->next : firstElementBlock) = node;
+    lastElementBlock = node;
     nextElement = block;
     elementsLeft = records;
   }
@@ -171,6 +177,7 @@ SparseElement* SparseMatrix::NewFillin() {
       auto* node = AllocateArray<SparseFillinBlock>(1);
       if (!RecordBlock(node)) return nullptr;
       *node = {block, records, nullptr};
+      ++fillinBlockCount;
       if (currentFillinBlock)
         currentFillinBlock->next = node;
       else
@@ -197,6 +204,7 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
   FreeLineIndex(m->lineIndex);
   m->lineIndex = nullptr;
   FreeArray(m->handles);
+  FreeArray(m->fillinBlocksByAddress);
   // The record itself is one of the recorded blocks: read nothing of it from
   // here on.
   SparseAllocRecord* entry = m->allocTop;
@@ -212,6 +220,7 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
 constexpr int kShortColumn = 8;
 
 SparseElement* SparseMatrix::GetElement(int row, int column) {
+  BringRecordsUpToDate();
   if (row < 0 || column < 0) {  // the maps are indexed directly: refuse
     error = kSparseBadSize;
     return nullptr;
@@ -221,7 +230,10 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
   int c = 0;
   MapIndices(row, column, &r, &c);
   if (error == kErrOutOfMemory) return nullptr;
-  if (r == c && diag[r]) return diag[r];
+  if (r == c && diag[r]) {
+    if (rowsLinked) NoteHandedOut(diag[r]);
+    return diag[r];
+  }
   SparseElement** place = &firstInCol[c];
   if (!rowsLinked && !lineIndex) {
     // A short column is scanned whole and kept sorted; a long one is looked
@@ -249,7 +261,10 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
   // Elements of short columns and fill-ins are missing from the table.
   if (SparseElement* known = FindHandle(row, column)) return known;
   while (*place && (*place)->row < r) place = &(*place)->nextInCol;
-  if (*place && (*place)->row == r) return *place;
+  if (*place && (*place)->row == r) {
+    NoteHandedOut(*place);
+    return *place;
+  }
   return InsertElement(r, c, place, false);
 }
 
@@ -545,19 +560,24 @@ SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
 
 void SparseMatrix::Clear() {
   const bool clearImaginary = complex || previousWasComplex;
-  if (compactReady) {  // the same elements, without the list walk
-    for (std::int32_t p = 0, end = colStart[size + 1]; p < end; ++p) {
-      colElems[p]->re = 0;
-      if (clearImaginary) colElems[p]->im = 0;
-    }
-  } else {
-    for (int c = 1; c <= size; ++c) {
-      for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
-        e->re = 0;
-        if (clearImaginary) e->im = 0;
-      }
+  // Every value is zeroed: the factors need not go back first, unless
+  // imaginary parts are kept.
+  if (valuesComplex && !clearImaginary) SyncElements();
+  factorsInValuesOnly = 0;
+  // Every record of the element pool, in the order they lie in memory:
+  // those not handed out yet get their value when they are placed, so
+  // zeroing them changes nothing. The fill-ins are left for later (zeros
+  // owed) unless a caller may have loaded values into one.
+  for (SparseFillinBlock* b = firstElementBlock; b; b = b->next) {
+    SparseElement* e = b->first;
+    if (clearImaginary) {
+      for (std::int32_t i = 0; i < b->count; ++i) e[i].re = e[i].im = 0;
+    } else {
+      for (std::int32_t i = 0; i < b->count; ++i) e[i].re = 0;
     }
   }
+  fillinsToClear = std::max(fillinsToClear, clearImaginary ? 2 : 1);
+  if (fillinHandedOut) ClearFillins();
   trash.re = 0;
   trash.im = 0;
   error = 0;
@@ -630,6 +650,7 @@ void SparseMatrix::Preorder() {
 }
 
 void SparseMatrix::StripFillins() {
+  BringRecordsUpToDate();  // nothing may zero the records once they are reused
   if (fillinCount == 0 || !firstFillinBlock) return;
   needsOrdering = 1;
   compactReady = 0;
@@ -672,54 +693,56 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
     SolveComplex(rhs, solution);
     return;
   }
-  if (!compactReady) return;
+  if (!compactReady || !colValues || valuesComplex) return;
   constexpr double kTiny = 1e-100;
   constexpr double kHuge = 1e100;
-  SparseComplex* b = intermediate;
+  const double* v = colValues;
+  double* b = reinterpret_cast<double*>(intermediate);  // as plain doubles
   const int n = size;
-  for (int i = 1; i <= n; ++i) b[i].re = rhs[intToExtRow[i]];
+  for (int i = 1; i <= n; ++i) b[i] = rhs[intToExtRow[i]];
 
   bool dropped = false;
   for (int i = 1; i <= n; ++i) {
-    double t = b[i].re;
+    double t = b[i];
     if (!(std::fabs(t) > kTiny)) continue;
-    const double d = colElems[colDiag[i]]->re;
+    const double d = v[colDiag[i]];
     t = std::fabs(d) > kTiny ? t * d : 0.0;
-    b[i].re = t;
+    b[i] = t;
     const double at = std::fabs(t);
     if (!(at > kTiny)) continue;
     for (int p = colDiag[i] + 1, end = colStart[i + 1]; p < end; ++p) {
-      const double l = colElems[p]->re;
+      const double l = v[p];
       const double al = std::fabs(l);
       if (!(al > kTiny)) continue;
       if (at < kHuge && al < kHuge)
-        b[colRows[p]].re -= l * t;
+        b[colRows[p]] -= l * t;
       else
         dropped = true;
     }
   }
 
   for (int i = n; i >= 1; --i) {
-    double t = b[i].re;
-    for (int p = rowDiag[i] + 1, end = rowStart[i + 1]; p < end; ++p) {
-      const double x = b[rowCols[p]].re;
+    double t = b[i];
+    for (int p = rowStart[i], end = rowStart[i + 1]; p < end; ++p) {
+      const double x = b[rowCols[p]];
       const double ax = std::fabs(x);
-      const double u = rowElems[p]->re;
+      const double u = rowValues[p];
       if (!(ax > kTiny) || !(std::fabs(u) > kTiny)) continue;
       if (ax < kHuge)
         t -= u * x;
       else
         dropped = true;
     }
-    b[i].re = t;
+    b[i] = t;
   }
 
-  for (int i = 1; i <= n; ++i) solution[intToExtCol[i]] = b[i].re;
+  for (int i = 1; i <= n; ++i) solution[intToExtCol[i]] = b[i];
   if (dropped) std::feraiseexcept(FE_OVERFLOW);
 }
 
 void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
-  if (!compactReady) return;
+  if (!compactReady || !colValues || !valuesComplex) return;
+  const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
   SparseComplex* b = intermediate;
   const int n = size;
   for (int i = 1; i <= n; ++i) {
@@ -730,23 +753,24 @@ void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
   for (int i = 1; i <= n; ++i) {
     SparseComplex t = b[i];
     if (t.re == 0 && t.im == 0) continue;
-    const SparseElement* d = colElems[colDiag[i]];
-    const SparseComplex p{t.re * d->re - t.im * d->im, t.re * d->im + t.im * d->re};
+    const SparseComplex& d = v[colDiag[i]];
+    const SparseComplex p{t.re * d.re - t.im * d.im, t.re * d.im + t.im * d.re};
     b[i] = p;
     for (int q = colDiag[i] + 1, end = colStart[i + 1]; q < end; ++q) {
-      const SparseElement* l = colElems[q];
+      const SparseComplex& l = v[q];
       SparseComplex& target = b[colRows[q]];
-      target.re -= l->re * p.re - l->im * p.im;
-      target.im -= l->re * p.im + l->im * p.re;
+      target.re -= l.re * p.re - l.im * p.im;
+      target.im -= l.re * p.im + l.im * p.re;
     }
   }
   for (int i = n; i >= 1; --i) {
     SparseComplex t = b[i];
-    for (int q = rowDiag[i] + 1, end = rowStart[i + 1]; q < end; ++q) {
-      const SparseElement* u = rowElems[q];
+    const auto* upper = reinterpret_cast<const SparseComplex*>(rowValues);
+    for (int q = rowStart[i], end = rowStart[i + 1]; q < end; ++q) {
+      const SparseComplex& u = upper[q];
       const SparseComplex x = b[rowCols[q]];
-      t.re -= u->re * x.re - u->im * x.im;
-      t.im -= u->re * x.im + u->im * x.re;
+      t.re -= u.re * x.re - u.im * x.im;
+      t.im -= u.re * x.im + u.im * x.re;
     }
     b[i] = t;
   }

@@ -97,6 +97,9 @@ struct SparseMatrix {
   std::int32_t* markowitzRow;
   std::int32_t* markowitzCol;
   std::int32_t* markowitzProduct;
+  // Per block of 64 indices a bound at or below the least product in it, so
+  // that the search for a small product skips blocks without one.
+  std::int32_t* productBlockLeast;
   std::int32_t needsOrdering;
   std::int32_t columnModesChosen;
   std::int32_t previousWasComplex;
@@ -114,6 +117,10 @@ struct SparseMatrix {
   SparseElement* nextElement;
   std::int32_t elementsLeft;
   std::int32_t elementCount;  // records handed out
+  // The element pool's blocks, so that clearing walks the records in the
+  // order they lie in memory.
+  SparseFillinBlock* firstElementBlock;
+  SparseFillinBlock* lastElementBlock;
   // Fill-in pool.
   SparseElement* nextFillin;
   std::int32_t fillinsLeft;
@@ -124,23 +131,48 @@ struct SparseMatrix {
   // at its end.
   SparseLineIndex* lineIndex;
   // Once ordered, the structure stays fixed until the next ordering: the
-  // refactorisation and the solve then walk these arrays of element
-  // addresses (by column, and by row) instead of the linked lists, so that
-  // the loads of one column or row do not wait on each other.
+  // refactorisation and the solve then walk these arrays (by column, and by
+  // row) instead of the linked lists, so that the loads of one column or row
+  // do not wait on each other.
   std::int32_t compactReady;
-  std::int32_t* colStart;  // size + 2 entries: slice of column k in colElems
-  std::int32_t* colDiag;   // position of diag[k] in colElems
-  SparseElement** colElems;
-  std::int32_t* colRows;   // row of each entry of colElems
-  std::int32_t* rowStart;  // the same by row
-  std::int32_t* rowDiag;
-  SparseElement** rowElems;
-  std::int32_t* rowCols;
-  // Values of colElems gathered for a refactorisation (a complex pair per
-  // entry), and per row the entry of the column being factored.
+  std::int32_t* colStart;  // size + 2 entries: slice of column k in column order
+  std::int32_t* colDiag;   // position of diag[k] in column order
+  std::int32_t* colRows;   // row of each entry in column order
+  // Per element record, taken in the order they lie in the pools, its
+  // position in column order: values move between the records and the
+  // arrays below by a walk through memory instead of a pointer per entry.
+  std::int32_t* valueSlot;
+  // The factors in column order (one double per entry, or a complex pair),
+  // which the refactorisation works on and the solve reads.
   double* colValues;
+  std::int32_t valuesWidth;    // doubles per entry that colValues (and rowValues) have room for
+  std::int32_t valuesComplex;  // colValues holds complex pairs
+  // The entries right of the diagonal by row, with a copy of their factors,
+  // as the back substitution reads them.
+  std::int32_t* rowStart;  // size + 2 entries: slice of row k in rowCols
+  std::int32_t* rowCols;
+  double* rowValues;
+  // Per row, the entry of the column being factored.
   std::int32_t* rowSlot;
-  std::int32_t gatherReal;  // real refactorisations work on colValues
+  // A refactorisation leaves its factors in colValues alone: the element
+  // records keep the values loaded into them until the solver itself reads
+  // them again (another factorisation, a handle asked for, a Gmin step, a
+  // change of structure), when the factors are first copied back. No caller
+  // reads element values between a factorisation and the next clear, so the
+  // copy is almost never made.
+  std::int32_t factorsInValuesOnly;
+  // Clearing leaves the fill-in records alone: they count as zero (1: the
+  // real values, 2: both), and the refactorisation takes zeros for them
+  // without reading them. They are zeroed when the solver reads them again.
+  // Once a fill-in record has been handed out as a handle, a caller may
+  // load values into it, and fill-ins are cleared and read like elements.
+  std::int32_t fillinsToClear;
+  std::int32_t fillinHandedOut;
+  std::int32_t fillinBlockCount;  // blocks in the fill-in chain
+  // A copy of the fill-in chain's entries sorted by address (its count of
+  // fillinBlocksSorted entries), to tell a fill-in record by its address.
+  SparseFillinBlock* fillinBlocksByAddress;
+  std::int32_t fillinBlocksSorted;
   // The elements of long columns (and every element added after an
   // ordering), by external (row, column), so that the structure pass finds
   // or places a handle in constant expected time. Open addressing with
@@ -220,15 +252,52 @@ struct SparseMatrix {
   SparseElement* NewFillin();
   int FailAtStep(int step);
   void SetProduct(int index);
+  void ProductChanged(int index, std::int32_t old);
   bool EnsureComplexModes();
   int OrderSteps();
   int FactorReal();
   template <typename Value>
   int FactorRealWith(Value value);
   int FactorComplexValues();
-  bool AllocateValues();
+  bool AllocateValues(int width);
   void GatherValues(bool withImaginary);
   void ScatterValues(bool withImaginary);
+  // Copies the factors right of the diagonal into rowValues.
+  void CopyRowValues();
+  // Copies the factors of the last refactorisation back into the element
+  // records, where everything but the solve and the refactorisation reads them.
+  void SyncElements();
+  // Zeroes the fill-in records a clear left alone.
+  void ClearFillins();
+  // SyncElements and ClearFillins: every record holds what it would had
+  // every factorisation and clear written to the records.
+  void BringRecordsUpToDate();
+  // Whether e is a record of the fill-in pool.
+  bool IsFillin(const SparseElement* e);
+  // An existing record handed out as a handle after an ordering.
+  void NoteHandedOut(const SparseElement* e);
+  // Calls f(record) for every record handed out by the element pool, then
+  // by the fill-in pool, in the order they lie in memory.
+  template <typename F>
+  void ForEachElementRecord(F f) {
+    for (SparseFillinBlock* b = firstElementBlock; b; b = b->next) {
+      const std::int32_t used = b == lastElementBlock ? b->count - elementsLeft : b->count;
+      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
+    }
+  }
+  template <typename F>
+  void ForEachFillinRecord(F f) {
+    for (SparseFillinBlock* b = currentFillinBlock ? firstFillinBlock : nullptr; b; b = b->next) {
+      const std::int32_t used = b == currentFillinBlock ? b->count - fillinsLeft : b->count;
+      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
+      if (b == currentFillinBlock) break;
+    }
+  }
+  template <typename F>
+  void ForEachRecord(F f) {
+    ForEachElementRecord(f);
+    ForEachFillinRecord(f);
+  }
   void AdvanceActiveLists(int step);
   template <typename Update>
   bool ForEachTarget(SparseElement* pivot, Update update);

@@ -876,3 +876,82 @@ TEST(SparseMatrix, ComplexAcMatrixFactorsAndRefactors) {
     EXPECT_NEAR(x[7], -0.5, 1e-15);
   }
 }
+
+// Clearing leaves fill-in records for later and a refactorisation takes
+// zeros for them; values a caller loads into a fill-in position it asked for
+// after the ordering, and Gmin on a diagonal that is a fill-in, must count
+// all the same, and a fill-in must read zero after a clear.
+TEST(SparseMatrix, FillinPositionsKeepTheirValuesAcrossClears) {
+  bool tried = false;
+  for (unsigned seed = 1; seed <= 40 && !tried; ++seed) {
+    const int n = 30;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> value(0.5, 1.5);
+    std::vector<Stamp> stamps;
+    std::map<std::pair<int, int>, double> dense;
+    auto stamp = [&](int r, int c, double v) {
+      stamps.push_back({r, c, v});
+      dense[{r, c}] += v;
+    };
+    for (int i = 1; i <= n; ++i) {
+      if (rng() % 4 != 0) stamp(i, i, 4 + value(rng));
+      stamp(i, i % n + 1, value(rng));
+      stamp(i % n + 1, i, -value(rng));
+      stamp(i, 1 + static_cast<int>(rng() % n), value(rng));
+    }
+    Matrix a;
+    a.Load(stamps);
+    if (a->Factor() != 0) continue;
+    // A fill-in off the diagonal, and the diagonals that are fill-ins.
+    std::pair<int, int> fillin{0, 0};
+    std::vector<std::pair<int, int>> diagonals;
+    for (int c = 1; c <= a->size; ++c)
+      for (const SparseElement* e = a->firstInCol[c]; e; e = e->nextInCol) {
+        const std::pair<int, int> at{a->intToExtRow[e->row], a->intToExtCol[c]};
+        if (e->row == c) diagonals.push_back(at);
+        if (!dense.count(at) && e->row != c) fillin = at;
+      }
+    const bool fillinDiagonal =
+        std::any_of(diagonals.begin(), diagonals.end(), [&](const auto& at) { return !dense.count(at); });
+    if (fillin.first == 0 || !fillinDiagonal) continue;
+    tried = true;
+
+    std::vector<std::vector<double>> reference(n, std::vector<double>(n, 0.0));
+    for (const auto& [at, v] : dense) reference[at.first - 1][at.second - 1] = v;
+    for (const auto& at : diagonals) reference[at.first - 1][at.second - 1] += 0.25;
+    std::vector<double> b(n);
+    for (int i = 0; i < n; ++i) b[i] = 1 + i % 3;
+    std::vector<double> rhs(n + 1, 0.0);
+    std::copy(b.begin(), b.end(), rhs.begin() + 1);
+    auto check = [&](const char* what) {
+      ASSERT_EQ(a->Factor(), 0) << seed << " " << what;
+      std::vector<double> x = a.Solve(rhs);
+      EXPECT_LE(RelativeDifference(std::vector<double>(x.begin() + 1, x.end()), DenseSolve(reference, b)),
+                1e-12)
+          << seed << " " << what;
+    };
+    // Gmin after a plain clear and load, twice (the first after the ordering).
+    for (const char* what : {"gmin", "gmin again"}) {
+      a.Reload(stamps);
+      a->AddToDiagonal(0.25);
+      check(what);
+    }
+    // A fill-in position asked for after a clear reads zero, and what is
+    // loaded into it counts, after a clear too.
+    a->Clear();
+    SparseElement* h = a->GetElement(fillin.first, fillin.second);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->re, 0) << seed;
+    EXPECT_EQ(h->im, 0) << seed;
+    reference[fillin.first - 1][fillin.second - 1] += 0.5;
+    for (size_t i = 0; i < stamps.size(); ++i) a.handles[i]->re += stamps[i].re;
+    h->re += 0.5;
+    a->AddToDiagonal(0.25);
+    check("handed out");
+    a.Reload(stamps);
+    h->re += 0.5;
+    a->AddToDiagonal(0.25);
+    check("handed out, cleared");
+  }
+  EXPECT_TRUE(tried);
+}
