@@ -24,6 +24,7 @@ namespace orvx {
 class CCirView;
 class CCirDoc;
 struct AnalysisSettings;
+struct ResultWindows;
 
 // Document kinds of the context.
 inline constexpr int kDocSchematic = 1;
@@ -394,6 +395,8 @@ class CCirDoc : public CDoc {
   std::unique_ptr<AnalysisSettings> analyses[8];
   AnalysisSettings* Analysis(int kind) const { return kind >= 0 && kind < 8 ? analyses[kind].get() : nullptr; }
   AnalysisSettings* EnsureAnalysis(int kind);
+  // The FFT, Monte Carlo, 3D and performance windows; null until one is made.
+  std::unique_ptr<ResultWindows> resultWindows;
 
   // Records a labelled snapshot of the sections; 0 or kErrOutOfMemory.
   int SaveUndo(const char* label) override;

@@ -62,6 +62,18 @@ struct PlotPage {
   bool operator==(const PlotPage&) const = default;
 };
 
+// Monte Carlo options of an analysis: the option word holds the
+// distribution in bits 0-1 (1 Normal, 2 Linear, 3 Worst Case, 0 none) and
+// kMonteCarloOn.
+inline constexpr std::int32_t kMonteCarloOn = 0x1000;
+inline constexpr std::int32_t kDistributionBits = 0x3;
+struct MonteCarloOptions {
+  std::int32_t option = 0;
+  std::int32_t zeroTolerance = 0, eliminateOutliers = 0;
+  std::string runs, seed, performance;
+  bool operator==(const MonteCarloOptions&) const = default;
+};
+
 struct AnalysisSettings {
   // Set when the settings were read or used; written from 8.0 only then.
   std::int32_t settingsPresent = 0;
@@ -109,6 +121,7 @@ struct AnalysisSettings {
   std::int32_t autoSaveWave = 0;
   FormatSpec waveFormat{}, stateVariablesFormat{};
   std::int32_t printIndividualPages = 0;
+  MonteCarloOptions monteCarlo;
 };
 
 // The "OPT" word of [Limits] for a target version (kind: analysis kind).
@@ -127,6 +140,9 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind);
 // reads one [APage] into the window of the last analysis section read.
 int WriteAPageSections(CircuitFileContext& file, int kind);
 int ReadWriteAPageSection(CircuitFileContext& file);
+// One [APage] per page; kind -1 for a result window's pages (which carry
+// only their pane heights).
+int WritePlotPages(CircuitFileContext& file, const std::vector<PlotPage>& pages, int kind);
 // The common section of files before 8.0, bound to the transient window;
 // on reading the other windows take its window, title and plot settings.
 int ReadWriteOldAnalysisSection(CircuitFileContext& file);

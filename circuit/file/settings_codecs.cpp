@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/numbers/engineering_numbers.h"
@@ -137,11 +139,16 @@ int FormatSpecCompatBinding(CProfileFile& file, const char* text, void* target, 
   return WriteFormatSpecCompat(file, text, *spec);
 }
 
-std::string TStartAsTMin(std::string text) {
-  for (std::size_t at = 0; (at = text.find("TSTART", at)) != std::string::npos; at += 4)
-    text.replace(at, 6, "TMIN");
+namespace {
+std::string ReplaceEvery(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
   return text;
 }
+}  // namespace
+
+std::string TStartAsTMin(std::string text) { return ReplaceEvery(std::move(text), "TSTART", "TMIN"); }
+std::string TMinAsTStart(std::string text) { return ReplaceEvery(std::move(text), "TMIN", "TSTART"); }
 
 int OldTMinTextBinding(CProfileFile& file, const char* text, void* target, int indexTimes32) {
   auto* value = static_cast<std::string*>(target);

@@ -55,6 +55,8 @@ int FormatSpecCompatBinding(CProfileFile& file, const char* text, void* target, 
 
 // The text with every "TSTART" spelled "TMIN", the name older files know.
 std::string TStartAsTMin(std::string text);
+// The reverse, for expressions read from files before 10.0.
+std::string TMinAsTStart(std::string text);
 // Callback of a text (target std::string) that targets before 10.0 get
 // unquoted and with TStartAsTMin; reads the value as it stands.
 int OldTMinTextBinding(CProfileFile& file, const char* text, void* target, int indexTimes32);

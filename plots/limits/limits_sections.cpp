@@ -20,10 +20,6 @@ namespace {
 std::mutex g_lock;
 LimitsDocResolver g_resolver;
 
-CAnalysisLimitsDoc* LimitsDoc(CCirDoc* circuit, int kind) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  return g_resolver ? g_resolver(circuit, kind) : nullptr;
-}
 
 const char* const kStateVarWords[] = {"Zero", "Read", "Leave", "Retrace"};
 const char* const kRunOptionWords[] = {"Normal", "Save", "Retrieve", "Save V and I"};
@@ -82,7 +78,7 @@ bool IsOldHmName(const char* name) {
 
 void WriteLimits(CircuitFileContext& file, CCirDoc& doc, int kind) {
   AnalysisSettings& s = *doc.Analysis(kind);
-  CAnalysisLimitsDoc* limits = LimitsDoc(&doc, kind);
+  CAnalysisLimitsDoc* limits = LimitsDocOf(&doc, kind);
   file.WriteSectionHeader("Limits");
   file.WriteAnalysis(kind);
   const int count = GetLimitFieldCount(kind);
@@ -170,6 +166,15 @@ void ReadLimitsKey(CircuitFileContext& file, AnalysisSettings& s, CAnalysisLimit
 
 }  // namespace
 
+CAnalysisLimitsDoc* LimitsDocOf(CCirDoc* circuit, int kind) {
+  LimitsDocResolver resolver;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    resolver = g_resolver;
+  }
+  return resolver ? resolver(circuit, kind) : nullptr;
+}
+
 void SetLimitsDocResolver(LimitsDocResolver resolver) {
   std::lock_guard<std::mutex> hold(g_lock);
   g_resolver = std::move(resolver);
@@ -183,7 +188,10 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
   if (file.Writing()) {
     for (int kind = 0; kind <= kAnalysisStability; ++kind) {
       const AnalysisSettings* s = doc->Analysis(kind);
-      if (s && WrittenForTarget(file, *s, kind)) WriteLimits(file, *doc, kind);
+      if (s && WrittenForTarget(file, *s, kind)) {
+        WriteLimits(file, *doc, kind);
+        if (CAnalysisLimitsDoc* limits = LimitsDocOf(doc, kind)) WriteWaveFormSections(file, *limits, kind);
+      }
       if (file.status) return file.status;
     }
     return file.status;
@@ -198,7 +206,7 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
     if (!std::strcmp(key, "ANALYSIS")) {
       kind = AnalysisFromKeyword(value);
       selected = kind >= 0 && kind <= kAnalysisStability ? doc->Analysis(kind) : nullptr;
-      limits = selected ? LimitsDoc(doc, kind) : nullptr;
+      limits = selected ? LimitsDocOf(doc, kind) : nullptr;
       continue;
     }
     if (selected) ReadLimitsKey(file, *selected, limits, kind, key, value);
@@ -211,6 +219,9 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
   return file.status;
 }
 
-void RegisterLimitsSections() { RegisterCircuitSectionHandler(kSecLimits, ReadWriteLimitsSection); }
+void RegisterLimitsSections() {
+  RegisterCircuitSectionHandler(kSecLimits, ReadWriteLimitsSection);
+  RegisterCircuitSectionHandler(kSecWaveForm, ReadWriteWaveFormSection);
+}
 
 }  // namespace orvx

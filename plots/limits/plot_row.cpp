@@ -67,7 +67,8 @@ void FreePlotRowStrings(PlotRow* row) {
   for (std::string* s :
        {&row->page, &row->xExp, &row->yExp, &row->xRng, &row->yRng, &row->oldSyntaxX, &row->oldSyntaxY,
         &row->alias, &row->rangeGridX, &row->rangeGridY, &row->rangeBoldX, &row->rangeBoldY, &row->commentX,
-        &row->commentY, &row->dataPoints, &row->smithScaleFactor, &row->waveformSave.title})
+        &row->commentY, &row->dataPoints, &row->smithScaleFactor, &row->waveformSave.title, &row->scaleFactor[0], &row->scaleFactor[1],
+        &row->scaleUnits[0], &row->scaleUnits[1]})
     std::string().swap(*s);
 }
 
