@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "circuit/cir_thread.h"
+#include "circuit/file/plot_objects.h"
 #include "circuit/file/settings_keys.h"
 
 namespace orvx {
@@ -122,6 +123,7 @@ struct AnalysisSettings {
   FormatSpec waveFormat{}, stateVariablesFormat{};
   std::int32_t printIndividualPages = 0;
   MonteCarloOptions monteCarlo;
+  std::vector<PlotObject> objects;  // drawn over the plots
 };
 
 // The "OPT" word of [Limits] for a target version (kind: analysis kind).

@@ -157,6 +157,12 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind) {
       rc = ReadWriteToolsSection(file);
     }
     if (rc == 0) rc = WriteAPageSections(file, kind);
+    if (rc == 0) {
+      file.currentAnalysis = s;
+      file.analysisKind = kind;
+      rc = ReadWriteAObjectSection(file);
+      file.currentAnalysis = nullptr;
+    }
     return rc;
   }
   const bool stability = kind == kAnalysisStability && AtLeast(file, 11);
@@ -170,6 +176,7 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind) {
   s->settingsPresent = 1;
   file.analysisKind = kind;
   file.currentTools = &s->tools;
+  file.currentAnalysis = s;
   Normalize(*s);
   if (Before(file, 8)) ShiftOldGridPatterns(s->window);
   return rc;
@@ -302,12 +309,21 @@ int ReadWriteOldAnalysisSection(CircuitFileContext& file) {
       file.currentTools = &tran->tools;
       rc = ReadWriteToolsSection(file);
     }
+    for (int k = 0; k < 3 && rc == 0; ++k) {
+      if (!three[k]) continue;
+      file.currentAnalysis = three[k];
+      file.analysisKind = k;
+      rc = ReadWriteAObjectSection(file);
+    }
+    file.currentAnalysis = nullptr;
     return rc;
   }
   for (AnalysisSettings* s : three)
     if (s) s->settingsPresent = 1;
   const int rc = file.ExchangeSection("Analysis", t.Rows(), t.Count());
   file.currentTools = &tran->tools;
+  file.currentAnalysis = tran;
+  file.analysisKind = kAnalysisTransient;
   NormalizePlotWindowSettings(w);
   for (int kind = kAnalysisAC; kind <= kAnalysisStability; ++kind) {
     AnalysisSettings* other = doc->Analysis(kind);

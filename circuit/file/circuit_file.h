@@ -15,6 +15,7 @@
 
 namespace orvx {
 
+struct AnalysisSettings;
 struct PlotPage;
 struct ResultWindow;
 
@@ -108,6 +109,9 @@ class CircuitFileContext : public SectionFileContext {
   // curves) come next, with its kind; null after any other section.
   ResultWindow* currentWindow = nullptr;
   int currentWindowKind = 0;
+  // The analysis window read last, whose [APage] and [AObject] sections
+  // follow it (its kind is analysisKind); null after any other section.
+  AnalysisSettings* currentAnalysis = nullptr;
   // The line of the file the last key came from (for messages).
   int LineNumber() const { return lineNumber; }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "circuit/file/circuit_file.h"
 #include "core/profile/profile_names.h"
@@ -36,6 +37,20 @@ bool NextKey(CircuitFileContext& file, char** key, char** value);
 long ToLong(const char* text);
 // Index read from a file: negative (or clipboard mode) gives 0.
 std::int32_t FileIndex(CircuitFileContext& file, const char* value);
+
+// The type and pen keys of an object ("Object", style, weight, colours),
+// and the one-line form of files of version 5.20.
+void WriteObjectPen(CircuitFileContext& file, int type, const ItemStyle& style);
+void WriteObjectStyleOld(CircuitFileContext& file, int type, const ItemStyle& style);
+// Pictures of objects: an embedded picture's data (or the id of one
+// written before) and its row of the image table when read (-1 when none).
+void WriteEmbeddedImage(CircuitFileContext& file, int row);
+int BindEmbeddedImage(CircuitFileContext& file, const std::vector<unsigned char>& bytes,
+                      const std::string& source, long imageId, long useImageId);
+// A value without its enclosing quotes (a lone opening quote is dropped).
+std::string Unquote(const char* value);
+// Appends a line to a multi-line text (lines joined with CR LF).
+void AppendLine(std::string& text, bool& any, const std::string& line);
 
 // Writes the attributes of the context's current item.
 void WriteItemAttributes(CircuitFileContext& file);

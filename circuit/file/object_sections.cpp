@@ -204,6 +204,10 @@ void WriteEndPoints(CircuitFileContext& file, std::uint16_t flags) {
 }
 
 // The pen keys; type 0 is a grid text (no Object key).
+}  // namespace
+
+namespace circuit_file {
+
 void WriteObjectPen(CircuitFileContext& file, int type, const ItemStyle& style) {
   if (type) {
     int written = type;
@@ -249,7 +253,7 @@ void WriteObjectStyleOld(CircuitFileContext& file, int type, const ItemStyle& st
   if (!words.empty()) file.WriteValue("Style", words.c_str());
 }
 
-}  // namespace
+}  // namespace circuit_file
 
 // ---------------------------------------------------------------- embedded pictures
 
@@ -357,7 +361,7 @@ void DecodeImageData(std::vector<unsigned char>& out, std::size_t capacity, cons
 
 void ClearImageIdMap(CircuitFileContext& file) { file.imageIdMap.clear(); }
 
-namespace {
+namespace circuit_file {
 
 void WriteEmbeddedImage(CircuitFileContext& file, int row) {
   for (const auto& [id, mapped] : file.imageIdMap)
@@ -387,7 +391,7 @@ int BindEmbeddedImage(CircuitFileContext& file, const std::vector<unsigned char>
   return row;
 }
 
-}  // namespace
+}  // namespace circuit_file
 
 // ---------------------------------------------------------------- [Object]
 
@@ -568,7 +572,7 @@ int ReadWriteObjectSection(CircuitFileContext& file) {
 
 // ---------------------------------------------------------------- [Grid Text] and [Flag]
 
-namespace {
+namespace circuit_file {
 
 std::string Unquote(const char* value) {
   std::string s(value ? value : "");
@@ -582,6 +586,10 @@ void AppendLine(std::string& text, bool& any, const std::string& line) {
   text += line;
   any = true;
 }
+
+}  // namespace circuit_file
+
+namespace {
 
 void WriteGridText(CircuitFileContext& file, GridTextItem* text) {
   const bool flag = (text->flags & kGridTextFlagMarker) != 0;

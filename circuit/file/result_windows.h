@@ -87,6 +87,7 @@ struct ResultWindow {
   ToolState tools;
   std::vector<PlotPage> pages;
   std::vector<ResultCurve> curves;
+  std::vector<PlotObject> objects;  // drawn over the plots
   // Appends a curve for the window's kind with the smallest alias id its
   // curves do not use; null when memory ran out.
   ResultCurve* AddCurve(int windowKind);

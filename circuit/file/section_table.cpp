@@ -7,6 +7,7 @@
 
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/file/plot_objects.h"
 #include "circuit/file/result_windows.h"
 #include "circuit/node_names.h"
 #include "core/profile/profile_names.h"
@@ -160,6 +161,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWritePerformanceSection(file);
     case kSecFFT:
       return ReadWriteFFTSection(file);
+    case kSecAObject:
+      return ReadWriteAObjectSection(file);
     case kSecFFTWaveForm:
       return ReadWriteFFTWaveFormSection(file);
     case kSecPerformanceWaveForm:
@@ -221,8 +224,10 @@ int CallCircuitSection(CircuitFileContext& file, int index) {
   if (index != kSecTools) file.currentTools = nullptr;
   // The sub-sections of a result window follow its section.
   if (index != kSecTools && index != kSecAPage && index != kSecAObject && index != kSecFFTWaveForm &&
-      index != kSecPerformanceWaveForm && index != kSecDistNumOut)
+      index != kSecPerformanceWaveForm && index != kSecDistNumOut) {
     file.currentWindow = nullptr;
+    file.currentAnalysis = nullptr;
+  }
   bool found = false;
   const int rc = OwnHandler(file, index, &found);
   if (found) return rc;

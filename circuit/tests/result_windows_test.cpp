@@ -9,6 +9,7 @@
 #include <string>
 
 #include "circuit/file/circuit_file.h"
+#include "core/profile/number_format.h"
 #include "core/profile/profile_names.h"
 
 namespace orvx {
@@ -250,6 +251,104 @@ TEST_F(ResultWindowsTest, RoundTripOfEveryWindowKind) {
     return t.substr(a, b - a) + t.substr(c, t.find("[Pane]") - c);
   };
   EXPECT_EQ(curves(Text(kCircuitVersionCurrent)), curves(text));
+}
+
+// Plot objects of the analysis windows and of a result window.
+TEST_F(ResultWindowsTest, PlotObjectsByTarget) {
+  AnalysisSettings& tran = *doc_->Analysis(kAnalysisTransient);
+  ASSERT_EQ(Load("11.01",
+                 "[Transient]\r\n[AObject]\r\nObject=Poly\r\nFirst=Yes\r\nPos=MIN,1.5k\r\nPos=2.5,MAX\r\n"
+                 "CreatedBy=curve_fit\r\nOrder=auto\r\nXMin=1u\r\n"
+                 "[AObject]\r\nObject=Text\r\nw=2\r\nAnalysis=AC\r\nText=\"moved\"\r\nText=\"on\"\r\n"
+                 "Pos=1,2,3,4\r\nPage=\"P2\"\r\n"),
+            0);
+  ASSERT_EQ(tran.objects.size(), 1u);
+  const PlotObject& poly = tran.objects[0];
+  ASSERT_EQ(poly.vertices.size(), 2u);
+  EXPECT_EQ(poly.vertices[0].kind[0], 1);
+  EXPECT_EQ(poly.vertices[0].y, 1500.0);
+  EXPECT_EQ(poly.vertices[1].kind[1], 2);
+  EXPECT_EQ(poly.order, -1);
+  EXPECT_EQ(poly.creator, kCreatedCurveFit);
+  EXPECT_EQ(poly.first, 1);
+  ASSERT_EQ(doc_->Analysis(kAnalysisAC)->objects.size(), 1u);
+  const PlotObject& moved = doc_->Analysis(kAnalysisAC)->objects[0];
+  EXPECT_EQ(moved.text, "moved\r\non");
+  EXPECT_EQ(moved.curve, 2);
+  EXPECT_EQ(moved.pos[3], 4.0);
+  EXPECT_EQ(moved.page, "P2");
+
+  tran.objects[0].creator = kCreatedByUser;
+  tran.objects[0].vertices[1].kind[1] = 0;
+  tran.objects[0].vertices[1].y = 1500;
+  PlotObject label;
+  label.type = 12;
+  label.text = "H2";
+  label.creator = kCreatedDistLabel;
+  PlotObject empty;
+  empty.type = 12;
+  PlotObject tag;
+  tag.type = 17;
+  tag.text = "p";
+  PlotObject block;
+  block.type = 19;
+  PlotObject fit;
+  fit.type = 1;
+  fit.creator = kCreatedCurveFit;
+  fit.order = -1;
+  for (const PlotObject& o : {label, empty, tag, block, fit}) tran.objects.push_back(o);
+
+  const std::string v11 = Text(kCircuitVersionCurrent);
+  EXPECT_NE(v11.find("First=Yes\r\nPos=MIN,1.5k\r\nPos=2.5,1.5k\r\n"), std::string::npos)
+      << v11.substr(v11.find("[AObject]"), 300);
+  EXPECT_NE(v11.find("CreatedBy=DIST_LABELWAVEFORM\r\n"), std::string::npos);
+  EXPECT_NE(v11.find("Order=Auto\r\n"), std::string::npos);
+  EXPECT_NE(v11.find("Object=TitleBlock"), std::string::npos);
+  EXPECT_EQ(Count(v11, "[AObject]"), 6u);  // the empty text is left out
+  const std::string v10 = Text(FileVersion(10, 0));
+  EXPECT_NE(v10.find("LabelWaveform=True\r\n"), std::string::npos);
+  EXPECT_EQ(v10.find("CreatedBy"), std::string::npos);
+  EXPECT_EQ(v10.find("Object=TitleBlock"), std::string::npos);
+  const std::string v8 = Text(FileVersion(8, 0));
+  EXPECT_EQ(v8.find("Object=PTag"), std::string::npos);
+  EXPECT_NE(v8.find("[AObject]\r\nAnalysis=AC\r\n"), std::string::npos);
+
+  // Read back: the objects and the label's creator.
+  doc_->Analysis(kAnalysisAC)->objects.clear();
+  tran.objects.clear();
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "o.cir", v10, kOpenQuiet), 0);
+  ASSERT_EQ(tran.objects.size(), 4u);  // poly, label, tag, fit: no empty text, no title block at 10.0
+  EXPECT_EQ(tran.objects[1].creator, kCreatedDistLabel);
+  EXPECT_EQ(tran.objects[1].text, "H2");
+  EXPECT_EQ(doc_->Analysis(kAnalysisAC)->objects.size(), 1u);
+}
+
+TEST_F(ResultWindowsTest, ResultWindowObjectsFollowTheirWindow) {
+  auto mc = std::make_unique<MonteCarloWindow>();
+  mc->expression.windowKind = kDocKindMonteCarlo;
+  PlotObject tag;
+  tag.type = 8;
+  tag.curve = 1;
+  tag.pos[0] = 0.25;
+  SetFormatSpec(&tag.format, "4");
+  mc->objects.push_back(tag);
+  R().monteCarlo[0].push_back(std::move(mc));
+  const std::string v11 = Text(kCircuitVersionCurrent);
+  const std::size_t at = v11.find("[AObject]");
+  ASSERT_NE(at, std::string::npos);
+  const std::string section = v11.substr(at, v11.find('[', at + 1) - at);
+  EXPECT_EQ(section.find("w="), std::string::npos);  // histograms have no curve references
+  EXPECT_EQ(section.find("Analysis="), std::string::npos);
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "m.cir", v11, kOpenQuiet), 0);
+  ASSERT_EQ(R().monteCarlo[0].size(), 2u);
+  ASSERT_EQ(R().monteCarlo[0][1]->objects.size(), 1u);
+  EXPECT_EQ(R().monteCarlo[0][1]->objects[0].pos[0], 0.25);
+  EXPECT_EQ(R().monteCarlo[0][1]->objects[0].format, R().monteCarlo[0][0]->objects[0].format);
+  EXPECT_TRUE(doc_->Analysis(kAnalysisTransient)->objects.empty());
+
+  // With no window before it, an [AObject] is passed over.
+  ASSERT_EQ(Load("11.01", "[AObject]\r\nObject=Line\r\n"), 0);
+  EXPECT_TRUE(doc_->Analysis(kAnalysisTransient)->objects.empty());
 }
 
 TEST(PerformanceFunctions, ComposeAndParse) {
