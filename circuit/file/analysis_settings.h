@@ -75,6 +75,20 @@ struct MonteCarloOptions {
   bool operator==(const MonteCarloOptions&) const = default;
 };
 
+// The live-analysis windows (DynamicAC, DynamicDC): their temperature,
+// frequency list and slider step texts, the two values shown at each node
+// (1447 to 1450: magnitude, magnitude in dB, real part, none; 1451 to 1454:
+// phase in degrees, in radians, imaginary part, none) and where the result
+// text goes (drawing units; 0,0 not placed).
+inline constexpr std::int32_t kFirstValueMag = 1447;
+inline constexpr std::int32_t kSecondValuePhaseDeg = 1451;
+struct DynamicSettings {
+  std::string temp, freqList, sliderPer;
+  std::int32_t firstValue = kFirstValueMag, secondValue = kSecondValuePhaseDeg;
+  std::int32_t textPosition[2] = {0, 0};
+  bool operator==(const DynamicSettings&) const = default;
+};
+
 struct AnalysisSettings {
   // Set when the settings were read or used; written from 8.0 only then.
   std::int32_t settingsPresent = 0;
@@ -123,6 +137,7 @@ struct AnalysisSettings {
   FormatSpec waveFormat{}, stateVariablesFormat{};
   std::int32_t printIndividualPages = 0;
   MonteCarloOptions monteCarlo;
+  DynamicSettings dynamic;  // DynamicAC and DynamicDC
   std::vector<PlotObject> objects;  // drawn over the plots
 };
 

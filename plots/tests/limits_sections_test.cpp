@@ -212,5 +212,37 @@ TEST_F(LimitsSectionsTest, WaveFormReadingIgnoresWhatItCannotPlace) {
   EXPECT_EQ(doc_->Analysis(1)->settingsPresent, 1);
 }
 
+TEST_F(LimitsSectionsTest, LiveAnalysisLimits) {
+  AnalysisSettings& dyn = *doc_->EnsureAnalysis(kAnalysisDynamicAC);
+  dyn.dynamic.temp = "50";
+  dyn.dynamic.freqList = "1k,10k";
+  dyn.dynamic.secondValue = 1453;  // Imag
+  dyn.dynamic.textPosition[0] = 84;
+  dyn.dynamic.textPosition[1] = 164;
+  dyn.placeText = 1;
+  doc_->EnsureAnalysis(kAnalysisDynamicDC)->dynamic.sliderPer = "5";
+
+  const std::string v11 = Text(kCircuitVersionCurrent);
+  EXPECT_NE(
+      v11.find("[Limits]\r\nAnalysis=DynamicAC\r\nTemp=50\r\nFreqList=1k,10k\r\n"
+               "FirstValueDisplay=Mag\r\nSecondValueDisplay=Imag\r\nPlaceText=True\r\nTextPx=84,164\r\n"),
+      std::string::npos);
+  EXPECT_NE(v11.find("Analysis=DynamicDC\r\nSliderPer=5\r\nPlaceText=False\r\n\r\n"), std::string::npos);
+  EXPECT_NE(Text(FileVersion(10, 0)).find("TextGrid=11,21\r\n"), std::string::npos);  // rounded half up
+  EXPECT_EQ(Text(FileVersion(7, 0)).find("DynamicAC"), std::string::npos);
+
+  const DynamicSettings saved = dyn.dynamic;
+  dyn.dynamic = DynamicSettings{};
+  dyn.placeText = 0;
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "d.cir", v11, kOpenQuiet), 0);
+  EXPECT_EQ(dyn.dynamic, saved);
+  EXPECT_EQ(dyn.placeText, 1);
+  ASSERT_EQ(Load("10.00", "[Limits]\r\nAnalysis=DynamicAC\r\nTextGrid=3,4\r\nFirstValueDisplay=Bogus\r\n"),
+            0);
+  EXPECT_EQ(dyn.dynamic.textPosition[0], 24);
+  EXPECT_EQ(dyn.dynamic.textPosition[1], 32);
+  EXPECT_EQ(dyn.dynamic.firstValue, kFirstValueMag);
+}
+
 }  // namespace
 }  // namespace orvx
