@@ -208,6 +208,37 @@ int ReadWriteSteppingSection(CircuitFileContext& file) {
 
 // ---------------------------------------------------------------- [DSP]
 
+int ReadWriteTFSection(CircuitFileContext& file) {
+  if (SkipsAnalysisSettings(file)) return file.Writing() ? 0 : file.SkipSection();
+  TransferFunctionSettings& tf = file.cirDoc->fileSettings.transferFunction;
+  if (file.Writing()) {
+    if (Before(file, 6) || !tf.resultPresent) return 0;
+    file.WriteSectionHeader("TF");
+    for (const std::string& output : tf.outputs)
+      if (!output.empty()) file.WriteValue("Output", output.c_str());
+    file.WriteValue("Input Source", tf.inputSource.c_str());
+    file.WriteBool("Place Text", tf.placeText != 0);
+    WriteTextPosition(file, tf.textPosition);
+    return file.status;
+  }
+  tf.resultPresent = 1;
+  int outputs = 0;
+  char* key = nullptr;
+  char* value = nullptr;
+  while (NextKey(file, &key, &value)) {
+    if (!std::strcmp(key, "OUTPUT")) {
+      if (outputs < kTransferFunctionOutputs) tf.outputs[outputs++] = value;
+    } else if (!std::strcmp(key, "INPUT SOURCE")) {
+      tf.inputSource = value;
+    } else if (!std::strcmp(key, "PLACE TEXT")) {
+      tf.placeText = IsTrue(value);
+    } else {
+      ReadTextPositionKey(key, value, tf.textPosition);
+    }
+  }
+  return file.status;
+}
+
 int ReadWriteDSPSection(CircuitFileContext& file) {
   if (SkipsAnalysisSettings(file)) return file.Writing() ? 0 : file.SkipSection();
   CCirDoc& doc = *file.cirDoc;

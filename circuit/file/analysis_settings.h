@@ -149,6 +149,8 @@ void ApplyLimitsOptWord(AnalysisSettings& settings, int kind, std::uint32_t word
 
 int ReadWriteSteppingSection(CircuitFileContext& file);
 int ReadWriteDSPSection(CircuitFileContext& file);
+// The transfer-function settings ([TF]), written from 6.0 when results exist.
+int ReadWriteTFSection(CircuitFileContext& file);
 int ReadWritePaneSection(CircuitFileContext& file);
 // The per-analysis section of kind 0-5 ([Transient], [AC], [DC],
 // [HmDistortion] ("Distortion" before 10.0), [ImDistortion], [Stability]).

@@ -130,6 +130,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWritePrinterSection(file);
     case kSecStepping:
       return ReadWriteSteppingSection(file);
+    case kSecTF:
+      return ReadWriteTFSection(file);
     case kSecDSP:
       return ReadWriteDSPSection(file);
     case kSecPane:

@@ -1,6 +1,7 @@
 #include "circuit/file/settings_codecs.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,25 @@ int OldTMinTextBinding(CProfileFile& file, const char* text, void* target, int i
     return 0;
   }
   return file.WriteValue(text, TStartAsTMin(*value).c_str());
+}
+
+int WriteTextPosition(CProfileFile& file, const std::int32_t position[2]) {
+  if (!position[0] || !position[1]) return 0;
+  if (file.version >= FileVersion(11, 0)) return file.WriteIntPair("TextPx", position[0], position[1]);
+  return file.WriteIntPair("TextGrid", GridSteps(position[0]), GridSteps(position[1]));
+}
+
+int ReadTextPositionKey(const char* key, const char* value, std::int32_t position[2]) {
+  const bool grid = str_equal_nocase(key, "TextGrid");
+  if (!grid && !str_equal_nocase(key, "TextPx")) return 0;
+  std::int32_t pair[2] = {0, 0};
+  ParseIntPair(value, pair);
+  const std::int64_t scale = grid ? 8 : 1;
+  for (int n = 0; n < 2; ++n) {
+    const std::int64_t v = pair[n] * scale;
+    position[n] = static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+  }
+  return 1;
 }
 
 }  // namespace orvx

@@ -351,6 +351,25 @@ TEST_F(ResultWindowsTest, ResultWindowObjectsFollowTheirWindow) {
   EXPECT_TRUE(doc_->Analysis(kAnalysisTransient)->objects.empty());
 }
 
+TEST_F(ResultWindowsTest, TransferFunctionSettings) {
+  std::string body = "[TF]\r\n";
+  for (int n = 0; n < kTransferFunctionOutputs + 2; ++n) body += "Output=V(" + std::to_string(n) + ")\r\n";
+  body += "Input Source=V1\r\nPlace Text=True\r\nTextGrid=5,6\r\n";
+  ASSERT_EQ(Load("10.00", body), 0);
+  const TransferFunctionSettings& tf = doc_->fileSettings.transferFunction;
+  EXPECT_EQ(tf.resultPresent, 1);
+  EXPECT_EQ(tf.outputs[kTransferFunctionOutputs - 1],
+            "V(" + std::to_string(kTransferFunctionOutputs - 1) + ")");
+  EXPECT_EQ(tf.inputSource, "V1");
+  EXPECT_EQ(tf.textPosition[1], 48);
+  const std::string v11 = Text(kCircuitVersionCurrent);
+  EXPECT_NE(v11.find("Output=V(9)\r\nInput Source=V1\r\nPlace Text=True\r\nTextPx=40,48\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Text(FileVersion(5, 20)).find("[TF]"), std::string::npos);
+  doc_->fileSettings.transferFunction = TransferFunctionSettings{};
+  EXPECT_EQ(Text(kCircuitVersionCurrent).find("[TF]"), std::string::npos);  // no results, nothing written
+}
+
 TEST(PerformanceFunctions, ComposeAndParse) {
   PerformanceFunction f;
   f.index = PerformanceFunctionIndex(" x_range ");

@@ -5,13 +5,11 @@
 #include <mutex>
 #include <string>
 
-#include "circuit/drawing_item.h"
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/settings_codecs.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
-#include "core/profile/value_encodings.h"
 #include "core/str/str.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
@@ -97,12 +95,7 @@ void WriteDynamicLimits(CircuitFileContext& file, const AnalysisSettings& s, int
     file.WriteValue("SliderPer", d.sliderPer.c_str());
   }
   file.WriteBool("PlaceText", s.placeText != 0);
-  if (d.textPosition[0] && d.textPosition[1]) {
-    if (AtLeast(file, 11))
-      file.WriteIntPair("TextPx", d.textPosition[0], d.textPosition[1]);
-    else
-      file.WriteIntPair("TextGrid", GridSteps(d.textPosition[0]), GridSteps(d.textPosition[1]));
-  }
+  WriteTextPosition(file, d.textPosition);
 }
 
 bool ReadDynamicKey(AnalysisSettings& s, int kind, const char* key, const char* value) {
@@ -113,12 +106,7 @@ bool ReadDynamicKey(AnalysisSettings& s, int kind, const char* key, const char* 
     d.sliderPer = value;
   } else if (!std::strcmp(key, "PLACETEXT")) {
     s.placeText = IsTrue(value);
-  } else if (!std::strcmp(key, "TEXTGRID") || !std::strcmp(key, "TEXTPX")) {
-    std::int32_t pair[2] = {0, 0};
-    ParseIntPair(value, pair);
-    const std::int64_t scale = key[4] == 'G' ? 8 : 1;
-    d.textPosition[0] = SaturateToInt32(pair[0] * scale);
-    d.textPosition[1] = SaturateToInt32(pair[1] * scale);
+  } else if (ReadTextPositionKey(key, value, d.textPosition)) {
   } else if (kind == kAnalysisDynamicAC && !std::strcmp(key, "FREQLIST")) {
     d.freqList = value;
   } else if (kind == kAnalysisDynamicAC && !std::strcmp(key, "FIRSTVALUEDISPLAY")) {
