@@ -112,6 +112,9 @@ class CircuitFileContext : public SectionFileContext {
   // The analysis window read last, whose [APage] and [AObject] sections
   // follow it (its kind is analysisKind); null after any other section.
   AnalysisSettings* currentAnalysis = nullptr;
+  // Set when [Schematic] gave the circuit window's scale: the per-pane
+  // scales of the pages read after it then leave the window's scale alone.
+  bool schematicScaleRead = false;
   // The line of the file the last key came from (for messages).
   int LineNumber() const { return lineNumber; }
 

@@ -614,6 +614,16 @@ TEST_F(CircuitFileTest, SchematicLayoutKeysAreSnappedClampedAndRoundTrip) {
   EXPECT_EQ(back->fileSettings.layout.gridType, 17423);
   EXPECT_EQ(back->fileSettings.layout.calcRMS, 1);
   EXPECT_EQ(back->fileSettings.layout.shareScales, 1);
+  // The window's scale survives the pages' own pane scales read after it.
+  EXPECT_DOUBLE_EQ(back->zoom, 8.0 / 3);
+  const std::size_t page = now.find("Scale 3=1\r\n");  // the last pane of the only schematic page
+  ASSERT_NE(page, std::string::npos);
+  std::string noWindowScale = now;
+  noWindowScale.replace(page, 11, "Scale 3=4\r\n");
+  noWindowScale.erase(noWindowScale.find("Scale=2.6666666666666665\r\n"), 26);
+  DocPtr pageScale = Open(Write("page.cir", noWindowScale));
+  ASSERT_TRUE(pageScale);
+  EXPECT_DOUBLE_EQ(pageScale->zoom, 4.0);
 
   const std::string old = Save(doc.get(), FileVersion(5, 20));
   EXPECT_NE(old.find("Scale=2\r\n"), std::string::npos);
