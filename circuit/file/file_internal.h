@@ -47,6 +47,20 @@ void WriteObjectStyleOld(CircuitFileContext& file, int type, const ItemStyle& st
 void WriteEmbeddedImage(CircuitFileContext& file, int row);
 int BindEmbeddedImage(CircuitFileContext& file, const std::vector<unsigned char>& bytes,
                       const std::string& source, long imageId, long useImageId);
+// The picture-data keys of an object section being read.
+struct EmbeddedImageKeys {
+  std::vector<unsigned char> bytes;
+  std::size_t capacity = 0;
+  long imageId = -1, useImageId = -1;
+  // 1 when key (upper case) is "DATASIZE", "DATA", "IMAGEID" or
+  // "USEIMAGEID"; -1 for a size beyond what a circuit file may hold.
+  int Read(const char* key, const char* value);
+  bool Any() const { return !bytes.empty() || useImageId >= 0; }
+  // The image-table row of what was read (BindEmbeddedImage).
+  int Bind(CircuitFileContext& file, const std::string& source) const {
+    return BindEmbeddedImage(file, bytes, source, imageId, useImageId);
+  }
+};
 // A value without its enclosing quotes (a lone opening quote is dropped).
 std::string Unquote(const char* value);
 // Appends a line to a multi-line text (lines joined with CR LF).

@@ -379,6 +379,28 @@ void WriteEmbeddedImage(CircuitFileContext& file, int row) {
 }
 
 // The row of the picture: shared through UseImageID, or made from the bytes.
+int EmbeddedImageKeys::Read(const char* key, const char* value) {
+  if (!std::strcmp(key, "DATASIZE")) {
+    const long long size = std::strtoll(value, nullptr, 10);
+    // The bytes take at least two characters each: a size beyond what the
+    // rest of the file can hold, or beyond the limit, marks a damaged file.
+    if (size < 0 || size > kMaxEmbeddedImageBytes) return -1;
+    if (size > 0 && capacity == 0) {
+      capacity = static_cast<std::size_t>(size);
+      bytes.reserve(std::min<std::size_t>(capacity, 1 << 20));
+    }
+  } else if (!std::strcmp(key, "DATA")) {
+    if (capacity) DecodeImageData(bytes, capacity, value);
+  } else if (!std::strcmp(key, "IMAGEID")) {
+    imageId = ToLong(value);
+  } else if (!std::strcmp(key, "USEIMAGEID")) {
+    useImageId = ToLong(value);
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
 int BindEmbeddedImage(CircuitFileContext& file, const std::vector<unsigned char>& bytes,
                       const std::string& source, long imageId, long useImageId) {
   if (useImageId >= 0) {
@@ -452,11 +474,9 @@ int ReadObject(CircuitFileContext& file) {
   CCirDoc* doc = file.cirDoc;
   GraphicObjectItem* object = nullptr;
   file.currentObject = nullptr;
-  std::vector<unsigned char> bytes;
-  std::size_t capacity = 0;
+  EmbeddedImageKeys picture;
   bool embed = false;
   std::string source;
-  long imageId = -1, useImageId = -1;
   char* key = nullptr;
   char* value = nullptr;
   while (NextKey(file, &key, &value)) {
@@ -507,21 +527,8 @@ int ReadObject(CircuitFileContext& file) {
       object->windowId = static_cast<std::int32_t>(ToLong(value));
     } else if (!std::strcmp(key, "ORGNAME")) {
       source = value;
-    } else if (!std::strcmp(key, "DATASIZE")) {
-      const long long size = std::strtoll(value, nullptr, 10);
-      // The bytes take at least two characters each: a size beyond what the
-      // rest of the file can hold, or beyond the limit, marks a damaged file.
-      if (size < 0 || size > kMaxEmbeddedImageBytes) return kErrNotCircuitFile;
-      if (size > 0 && capacity == 0) {
-        capacity = static_cast<std::size_t>(size);
-        bytes.reserve(std::min<std::size_t>(capacity, 1 << 20));
-      }
-    } else if (!std::strcmp(key, "DATA")) {
-      if (capacity) DecodeImageData(bytes, capacity, value);
-    } else if (!std::strcmp(key, "IMAGEID")) {
-      imageId = ToLong(value);
-    } else if (!std::strcmp(key, "USEIMAGEID")) {
-      useImageId = ToLong(value);
+    } else if (const int image = picture.Read(key, value)) {
+      if (image < 0) return kErrNotCircuitFile;
     } else if (!std::strcmp(key, "PLACEMENT")) {
       object->placement = PlacementFromName(value);
     } else if (ReadObjectPenKey(file, &object->style, key, value)) {
@@ -538,8 +545,8 @@ int ReadObject(CircuitFileContext& file) {
   }
   if (object->objectType == 10) {
     object->picture = new PictureRecord;
-    if (embed && (!bytes.empty() || useImageId >= 0)) {
-      object->picture->imageRow = BindEmbeddedImage(file, bytes, source, imageId, useImageId);
+    if (embed && picture.Any()) {
+      object->picture->imageRow = picture.Bind(file, source);
       object->picture->embedded = true;
     }
     if (!source.empty() || embed) object->picture->sourceName = source;

@@ -222,9 +222,7 @@ int ReadOne(CircuitFileContext& file, std::vector<PlotObject>& objects, int wind
   }
   std::string text, rtf, source;
   bool anyText = false, anyRtf = false;
-  std::vector<unsigned char> bytes;
-  std::size_t capacity = 0;
-  long imageId = -1, useImageId = -1;
+  EmbeddedImageKeys picture;
   char* key = nullptr;
   char* value = nullptr;
   while (NextKey(file, &key, &value)) {
@@ -319,16 +317,11 @@ int ReadOne(CircuitFileContext& file, std::vector<PlotObject>& objects, int wind
       o.embedded = IsTrue(value);
     } else if (!std::strcmp(key, "ORGNAME")) {
       source = value;
-    } else if (!std::strcmp(key, "DATASIZE")) {
-      const long long size = std::strtoll(value, nullptr, 10);
-      if (size < 0 || size > kMaxEmbeddedImageBytes) return kErrNotCircuitFile;
-      if (size > 0 && capacity == 0) capacity = static_cast<std::size_t>(size);
-    } else if (!std::strcmp(key, "DATA")) {
-      if (capacity) DecodeImageData(bytes, capacity, value);
-    } else if (!std::strcmp(key, "IMAGEID")) {
-      imageId = ToLong(value);
-    } else if (!std::strcmp(key, "USEIMAGEID")) {
-      useImageId = ToLong(value);
+    } else if (const int image = picture.Read(key, value)) {
+      if (image < 0) {
+        file.SkipSection();
+        return kErrNotCircuitFile;
+      }
     } else if (!std::strcmp(key, "CREATEDBY")) {
       o.creator = CreatorFromName(value);
     } else if (!std::strcmp(key, "XMIN")) {
@@ -356,8 +349,7 @@ int ReadOne(CircuitFileContext& file, std::vector<PlotObject>& objects, int wind
   if (o.type == kTypePicture) {
     // Files up to 11.0 may name the picture only in its text.
     if (source.empty() && file.version <= FileVersion(11, 0)) source = text;
-    if (o.embedded && (!bytes.empty() || useImageId >= 0))
-      o.imageRow = BindEmbeddedImage(file, bytes, source, imageId, useImageId);
+    if (o.embedded && picture.Any()) o.imageRow = picture.Bind(file, source);
     o.pictureName = source;
   } else {
     o.text = text;
