@@ -104,7 +104,7 @@ std::uint32_t ParseDistortionQuantity(int analysisKind, const char* text, std::i
   const DistortionQuantityCodec codec = Codec();
   if (codec.parse) return codec.parse(analysisKind, text ? text : "", index);
   // The stand-in form: "0x<code>" with an optional ":<index>".
-  if (!text || std::strncmp(text, "0x", 2)) return 0;
+  if (!text || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
   char* end = nullptr;
   const std::uint32_t code = static_cast<std::uint32_t>(std::strtoul(text + 2, &end, 16));
   if (end == text + 2) return 0;
@@ -126,6 +126,11 @@ std::string FormatDistortionQuantity(int analysisKind, std::uint32_t code, std::
 bool NormalizePlotQuantities(PlotExpression& e) {
   const DistortionQuantityCodec codec = Codec();
   return codec.normalize ? codec.normalize(e) : false;
+}
+
+void MakeDistortionTables(PerformanceWindow& window) {
+  const DistortionQuantityCodec codec = Codec();
+  if (codec.makeTables) codec.makeTables(window);
 }
 
 // ---------------------------------------------------------------- curve keys

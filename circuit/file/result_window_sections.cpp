@@ -455,6 +455,12 @@ int ReadWritePerformanceSection(CircuitFileContext& file) {
         AddPerformanceWindowKeys(file, w, kind, options, table);
         table.Write(file);
         WriteSubSections(file, w, kDocKindPerformance, true, kSecPerformanceWaveForm);
+        if (AtLeast(file, 10) && (kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion)) {
+          file.currentWindow = &w;
+          file.currentWindowKind = kDocKindPerformance;
+          ReadWriteDistNumOutSection(file);
+          file.currentWindow = nullptr;
+        }
       }
     return file.status;
   }
@@ -473,6 +479,7 @@ int ReadWritePerformanceSection(CircuitFileContext& file) {
       if (w) finish();
       w = NewWindow(results.performance[kind], kind);
       if (!w) return file.SkipSection();
+      if (kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion) MakeDistortionTables(*w);
       options = kNoOptionsWord;
       table.Clear();
       AddPerformanceWindowKeys(file, *w, kind, options, table);
@@ -485,6 +492,117 @@ int ReadWritePerformanceSection(CircuitFileContext& file) {
     file.currentWindow = w;
     file.currentWindowKind = kDocKindPerformance;
     file.currentTools = &w->tools;
+  }
+  return file.status;
+}
+
+// ---------------------------------------------------------------- [DistNumOut]
+
+int DistNumOutColumnCount(const PerformanceWindow& w) {
+  if (w.analysisKind == kAnalysisHmDistortion) return 189;
+  const std::size_t count = 4 * w.products.size() + 25;
+  return static_cast<int>(count > 100 ? 100 : count);
+}
+
+namespace {
+
+constexpr std::uint32_t kImQuantityBits = 0x1F | 0x4010200;
+
+// An intermodulation product's code as a quantity line names it.
+std::uint32_t ProductKey(std::uint32_t product) {
+  if (product & 0x10000) product &= 0xCE07FFFF;
+  if (product & 0x20000) product &= 0xFE1FFFFF;
+  if (product & 0x40000) product &= 0xFFE7FFFF;
+  return product & ~kQuantityDisplayBits;
+}
+
+// The entry of the window's quantity list a quantity line names; -1 none.
+int FindQuantity(const PerformanceWindow& w, std::uint32_t code, std::int32_t index, bool user) {
+  if (w.analysisKind == kAnalysisImDistortion) {
+    if (user || !(code & kImQuantityBits)) {
+      const std::uint32_t key = code & ~kQuantityDisplayBits;
+      std::int32_t position = 0;
+      for (std::size_t p = 0; p < w.products.size(); ++p)
+        if (ProductKey(w.products[p]) == key) {
+          code = (code & kQuantityDisplayBits) | kQuantityUser;
+          position = static_cast<std::int32_t>(p);
+          break;
+        }
+      index = position;
+    } else {
+      index = 0;
+    }
+  }
+  const bool byIndex = (code & (kQuantityHarmonic | kQuantityUser)) != 0;
+  for (std::size_t q = 0; q < w.quantities.size(); ++q)
+    if (w.quantities[q].code == code && (!byIndex || w.quantities[q].index == index))
+      return static_cast<int>(q);
+  return -1;
+}
+
+void WriteDistNumOut(CircuitFileContext& file, PerformanceWindow& w) {
+  const int count = DistNumOutColumnCount(w);
+  for (int column = 0; column < count && column < static_cast<int>(w.columns.size()); ++column) {
+    file.WriteSectionHeader("DistNumOut");
+    const std::int32_t shown = w.columns[static_cast<std::size_t>(column)];
+    if (shown < 0 || shown >= static_cast<std::int32_t>(w.quantities.size())) continue;
+    const DistQuantity& q = w.quantities[static_cast<std::size_t>(shown)];
+    std::string text = FormatDistortionQuantity(w.analysisKind, q.code, q.index);
+    for (char& c : text)
+      if (c == '=') c = ' ';
+    if (q.code & kQuantityUser) file.WriteBool("User", true);
+    file.WriteInt(text.c_str(), column);
+    file.WriteBool("Show", q.show != 0);
+    // An empty spec reads as "3" as well.
+    if (q.format.text[0] && std::strcmp(q.format.text, "3")) file.WriteValue("Format", q.format.text);
+    if (q.scaleFactor != "None") file.WriteQuoted("ScaleFactor", q.scaleFactor.c_str());
+    if (q.scaleFactor != "Auto") file.WriteQuoted("ScaleUnits", q.scaleUnits.c_str());
+    if (file.status) return;
+  }
+}
+
+}  // namespace
+
+int ReadWriteDistNumOutSection(CircuitFileContext& file) {
+  auto* w = file.currentWindow && file.currentWindowKind == kDocKindPerformance
+                ? static_cast<PerformanceWindow*>(file.currentWindow)
+                : nullptr;
+  const bool distortion =
+      w && (w->analysisKind == kAnalysisHmDistortion || w->analysisKind == kAnalysisImDistortion);
+  if (!distortion || file.Has(kOpenNoAnalysisWindows)) return file.Writing() ? 0 : file.SkipSection();
+  if (file.Writing()) {
+    WriteDistNumOut(file, *w);
+    return file.status;
+  }
+  const int count = DistNumOutColumnCount(*w);
+  bool user = false;
+  DistQuantity* matched = nullptr;
+  char* key = nullptr;
+  char* value = nullptr;
+  while (NextKey(file, &key, &value)) {
+    if (!std::strcmp(key, "USER")) {
+      user = IsTrue(value);
+    } else if (!std::strcmp(key, "SHOW")) {
+      if (matched) matched->show = IsTrue(value);
+    } else if (!std::strcmp(key, "FORMAT")) {
+      if (matched) SetFormatSpec(&matched->format, value);
+    } else if (!std::strcmp(key, "SCALEFACTOR")) {
+      if (matched) matched->scaleFactor = Unquote(value);
+    } else if (!std::strcmp(key, "SCALEUNITS")) {
+      if (matched) matched->scaleUnits = Unquote(value);
+    } else {
+      std::int32_t index = 0;
+      const std::uint32_t code = ParseDistortionQuantity(w->analysisKind, key, &index);
+      matched = nullptr;
+      if (!code) continue;
+      const int found = FindQuantity(*w, code, index, user);
+      if (found >= 0) matched = &w->quantities[static_cast<std::size_t>(found)];
+      const long column = ToLong(value);
+      if (column < 0 || column >= count) continue;
+      if (w->columns.size() < static_cast<std::size_t>(count))
+        w->columns.resize(static_cast<std::size_t>(count), -1);
+      w->columns[static_cast<std::size_t>(column)] = found;
+    }
   }
   return file.status;
 }

@@ -51,11 +51,15 @@ struct DistortionQuantityCodec {
   std::function<std::string(int analysisKind, std::uint32_t code, std::int32_t index)> format;
   // Makes the RMS/peak and unit bits of the two codes agree; true when changed.
   std::function<bool(PlotExpression& expression)> normalize;
+  // Gives a new distortion performance window its quantity and product
+  // lists (PerformanceWindow, declared below).
+  std::function<void(struct PerformanceWindow& window)> makeTables;
 };
 void SetDistortionQuantityCodec(DistortionQuantityCodec codec);
 std::uint32_t ParseDistortionQuantity(int analysisKind, const char* text, std::int32_t* index);
 std::string FormatDistortionQuantity(int analysisKind, std::uint32_t code, std::int32_t index);
 bool NormalizePlotQuantities(PlotExpression& expression);
+void MakeDistortionTables(struct PerformanceWindow& window);
 
 // One curve of a result window.
 inline constexpr std::int32_t kFFTWhatDB = 1657;
@@ -129,6 +133,20 @@ struct Graph3DWindow : ResultWindow {
   PerformanceFunction function;
 };
 
+// One quantity of a distortion window's numeric output.
+struct DistQuantity {
+  std::uint32_t code = 0;
+  std::int32_t index = 0;  // harmonic number, or product position
+  std::int32_t show = 1;
+  FormatSpec format{};
+  std::string scaleFactor = "None", scaleUnits;
+  bool operator==(const DistQuantity&) const = default;
+};
+// Bits of distortion quantity codes the numeric output tests.
+inline constexpr std::uint32_t kQuantityUser = 0x8000;
+inline constexpr std::uint32_t kQuantityHarmonic = 0x80000;
+inline constexpr std::uint32_t kQuantityDisplayBits = 0x1E0;
+
 struct PerformanceWindow : ResultWindow {
   NumOutSettings numOut;
   // Distortion windows.
@@ -139,7 +157,15 @@ struct PerformanceWindow : ResultWindow {
   std::string numOutFile;
   std::int32_t numOutGroupBy = 0;
   std::int32_t numOutWriteVariableHeader = 0;
+  // The numeric output of a distortion window: its quantities, the
+  // intermodulation products, and per column the quantity shown (-1 none).
+  std::vector<DistQuantity> quantities;
+  std::vector<std::uint32_t> products;
+  std::vector<std::int32_t> columns;
 };
+// Columns of a distortion window's numeric output: 189 for harmonic
+// distortion; for intermodulation four per product plus 25, at most 100.
+int DistNumOutColumnCount(const PerformanceWindow& window);
 
 struct ResultWindows {
   std::vector<std::unique_ptr<FFTWindow>> fft;  // made from the Transient analysis
@@ -162,6 +188,8 @@ int ReadWriteGraph3DSection(CircuitFileContext& file);
 int ReadWritePerformanceSection(CircuitFileContext& file);
 int ReadWriteFFTWaveFormSection(CircuitFileContext& file);
 int ReadWritePerformanceWaveFormSection(CircuitFileContext& file);
+// One section per numeric-output column of the current distortion window.
+int ReadWriteDistNumOutSection(CircuitFileContext& file);
 
 // ---- Curve keys
 void AddCurveKeys(CircuitFileContext& file, ResultCurve& curve, SettingsKeyTable& table);

@@ -165,6 +165,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteFFTSection(file);
     case kSecAObject:
       return ReadWriteAObjectSection(file);
+    case kSecDistNumOut:
+      return ReadWriteDistNumOutSection(file);
     case kSecFFTWaveForm:
       return ReadWriteFFTWaveFormSection(file);
     case kSecPerformanceWaveForm:

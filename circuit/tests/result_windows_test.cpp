@@ -299,8 +299,7 @@ TEST_F(ResultWindowsTest, PlotObjectsByTarget) {
   for (const PlotObject& o : {label, empty, tag, block, fit}) tran.objects.push_back(o);
 
   const std::string v11 = Text(kCircuitVersionCurrent);
-  EXPECT_NE(v11.find("First=Yes\r\nPos=MIN,1.5k\r\nPos=2.5,1.5k\r\n"), std::string::npos)
-      << v11.substr(v11.find("[AObject]"), 300);
+  EXPECT_NE(v11.find("First=Yes\r\nPos=MIN,1.5k\r\nPos=2.5,1.5k\r\n"), std::string::npos);
   EXPECT_NE(v11.find("CreatedBy=DIST_LABELWAVEFORM\r\n"), std::string::npos);
   EXPECT_NE(v11.find("Order=Auto\r\n"), std::string::npos);
   EXPECT_NE(v11.find("Object=TitleBlock"), std::string::npos);
@@ -368,6 +367,53 @@ TEST_F(ResultWindowsTest, TransferFunctionSettings) {
   EXPECT_EQ(Text(FileVersion(5, 20)).find("[TF]"), std::string::npos);
   doc_->fileSettings.transferFunction = TransferFunctionSettings{};
   EXPECT_EQ(Text(kCircuitVersionCurrent).find("[TF]"), std::string::npos);  // no results, nothing written
+}
+
+TEST_F(ResultWindowsTest, DistortionNumericOutputColumns) {
+  auto pm = std::make_unique<PerformanceWindow>();
+  pm->analysisKind = kAnalysisHmDistortion;
+  DistQuantity thd;
+  thd.code = 0x248;
+  thd.scaleFactor = "Auto";
+  DistQuantity h3;
+  h3.code = kQuantityHarmonic | 0x200;
+  h3.index = 3;
+  h3.show = 0;
+  SetFormatSpec(&h3.format, "5");
+  pm->quantities = {thd, h3};
+  pm->columns = {1, -1, 0};
+  R().performance[kAnalysisHmDistortion].push_back(std::move(pm));
+
+  const std::string v10 = Text(FileVersion(10, 0));
+  EXPECT_EQ(Count(v10, "[DistNumOut]"), 3u);
+  EXPECT_NE(v10.find("[DistNumOut]\r\n0x80200:3=0\r\nShow=False\r\nFormat=5\r\nScaleUnits\r\n"),
+            std::string::npos);
+  EXPECT_NE(v10.find("[DistNumOut]\r\n\r\n[DistNumOut]\r\n0x248=2\r\nShow=True\r\nScaleFactor=\"Auto\"\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Text(FileVersion(9, 0)).find("[DistNumOut]"), std::string::npos);
+
+  // Read back into a new window that gets the same quantity list; a
+  // quantity text that does not parse changes nothing.
+  DistortionQuantityCodec codec;
+  const std::vector<DistQuantity> listed = {thd, h3};
+  codec.makeTables = [&listed](PerformanceWindow& w) {
+    w.quantities = listed;
+    for (DistQuantity& q : w.quantities) q = DistQuantity{q.code, q.index};
+  };
+  SetDistortionQuantityCodec(codec);
+  std::string text = v10;
+  text.insert(text.find("0x248=2"), "nonsense=1\r\nShow=False\r\n");
+  text.insert(text.find("0x80200:3=0"), "0x248=999\r\n");
+  ASSERT_EQ(Load("10.00", text.substr(text.find("[Performance]"))), 0);
+  SetDistortionQuantityCodec({});
+  ASSERT_EQ(R().performance[kAnalysisHmDistortion].size(), 1u);
+  const PerformanceWindow& read = *R().performance[kAnalysisHmDistortion][0];
+  ASSERT_EQ(read.columns.size(), 189u);
+  EXPECT_EQ(read.columns[0], 1);
+  EXPECT_EQ(read.columns[1], -1);
+  EXPECT_EQ(read.columns[2], 0);
+  EXPECT_EQ(read.quantities[0], thd);
+  EXPECT_EQ(read.quantities[1], h3);
 }
 
 TEST(PerformanceFunctions, ComposeAndParse) {
