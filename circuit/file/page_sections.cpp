@@ -380,6 +380,9 @@ constexpr double kZoomSteps[] = {16, 8, 4, 8.0 / 3, 2, 4.0 / 3, 1, 2.0 / 3, 0.5,
 }  // namespace
 
 double SnapZoomScale(double value) {
+  // Far outside the steps (or not a number): no step, and no conversion
+  // of a value an integer cannot hold.
+  if (!(value > -1000 && value < 1000)) return 1.0;
   const long long wanted = static_cast<long long>(value * 100);
   for (double step : kZoomSteps)
     if (static_cast<long long>(step * 100) == wanted) return step;

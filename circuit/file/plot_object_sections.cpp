@@ -345,6 +345,11 @@ int ReadOne(CircuitFileContext& file, std::vector<PlotObject>& objects, int wind
     }
   }
   PlotObject& o = list->back();
+  if (o.type == 0) {
+    // No known object type: nothing to keep (as for [Object]).
+    list->pop_back();
+    return file.status;
+  }
   o.rtf = rtf;
   if (o.type == kTypePicture) {
     // Files up to 11.0 may name the picture only in its text.
