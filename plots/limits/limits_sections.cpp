@@ -169,7 +169,7 @@ void WriteLimits(CircuitFileContext& file, CCirDoc& doc, int kind) {
   }
 }
 
-void ReadLimitsKey(CircuitFileContext& file, AnalysisSettings& s, CAnalysisLimitsDoc* limits, int kind,
+void ReadLimitsKey(CircuitFileContext& /*file*/, AnalysisSettings& s, CAnalysisLimitsDoc* limits, int kind,
                    const char* key, const char* value) {
   if (kind == kAnalysisDynamicAC || kind == kAnalysisDynamicDC) {
     ReadDynamicKey(s, kind, key, value);

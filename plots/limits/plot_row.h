@@ -1,8 +1,8 @@
 // A plot row: one curve definition of an analysis (what is plotted against
 // what, on which page and plot, over which ranges, with which grid, style,
 // number formats and chart type, and whether its values go to the numeric
-// output). The record, its operations, the row clipboard and the
-// circuit-file keys of its fields.
+// output). The record, its operations and the row clipboard; its
+// circuit-file keys are those of the [WaveForm] section (limits_sections.h).
 #pragma once
 
 #include <array>
@@ -105,15 +105,7 @@ bool RowClipboardFilled(int type);
 void ResetRowClipboard();
 void FreeRowClipboard();
 
-// ---- Circuit-file keys
-// Builds the key table of a row's fields (style, expressions, ranges, grid,
-// options, chart, data points, waveform-save settings ...).
-std::vector<ProfileKeyBinding> PlotRowKeyBindings(PlotRow* row);
-// Key of the plot number.
+// Key of the plot number in the circuit file ([WaveForm], AddPlotRowKeys).
 inline constexpr const char* kPlotNumberKey = "Plt";
-// Reads one key line into the row; 1 when the key is one of the row's.
-int ReadPlotRowKey(CProfileFile& file, PlotRow* row, const char* key, const char* value);
-// Writes the row's keys; 0 or the file's status.
-int WritePlotRowKeys(CProfileFile& file, PlotRow* row);
 
 }  // namespace orvx
