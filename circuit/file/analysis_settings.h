@@ -137,7 +137,7 @@ struct AnalysisSettings {
   FormatSpec waveFormat{}, stateVariablesFormat{};
   std::int32_t printIndividualPages = 0;
   MonteCarloOptions monteCarlo;
-  DynamicSettings dynamic;  // DynamicAC and DynamicDC
+  DynamicSettings dynamic;          // DynamicAC and DynamicDC
   std::vector<PlotObject> objects;  // drawn over the plots
 };
 

@@ -219,8 +219,8 @@ int ReadWriteAPageSection(CircuitFileContext& file) {
   if (file.Writing()) return 0;  // written with its window's section
   CCirDoc* doc = file.cirDoc;
   ResultWindow* window = file.currentWindow;
-  AnalysisSettings* s = doc && !window && !file.Has(kOpenNoAnalysisWindows) ? doc->Analysis(file.analysisKind)
-                                                                          : nullptr;
+  AnalysisSettings* s =
+      doc && !window && !file.Has(kOpenNoAnalysisWindows) ? doc->Analysis(file.analysisKind) : nullptr;
   if (!s && !window) return file.SkipSection();
   std::vector<PlotPage>* pages = window ? &window->pages : &s->pages;
   try {

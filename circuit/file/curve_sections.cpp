@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/file_internal.h"
@@ -38,16 +39,14 @@ void ResetPlotExpression(PlotExpression& e, int analysisKind) {
 }
 
 ResultCurve* ResultWindow::AddCurve(int windowKind) {
+  if (curves.size() >= kMaxWindowCurves) return nullptr;
   std::int32_t id = 0;
-  for (bool used = true; used;) {
-    used = false;
-    for (const ResultCurve& c : curves)
-      if (c.aliasId == id) {
-        ++id;
-        used = true;
-      }
-  }
   try {
+    // The smallest id no curve uses lies in 0..count.
+    std::vector<bool> used(curves.size() + 1, false);
+    for (const ResultCurve& c : curves)
+      if (c.aliasId >= 0 && static_cast<std::size_t>(c.aliasId) < used.size()) used[c.aliasId] = true;
+    while (used[static_cast<std::size_t>(id)]) ++id;
     curves.emplace_back();
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -294,6 +293,8 @@ int ReadWriteFFTWaveFormSection(CircuitFileContext& file) {
     }
     return file.status;
   }
+  // A window already holding all the curves it takes passes over more.
+  if (w->curves.size() >= kMaxWindowCurves) return file.SkipSection();
   ResultCurve* c = w->AddCurve(kDocKindFFT);
   if (!c) {
     file.SkipSection();
@@ -337,6 +338,8 @@ int ReadWritePerformanceWaveFormSection(CircuitFileContext& file) {
     }
     return file.status;
   }
+  // A window already holding all the curves it takes passes over more.
+  if (w->curves.size() >= kMaxWindowCurves) return file.SkipSection();
   ResultCurve* c = w->AddCurve(kDocKindPerformance);
   if (!c) {
     file.SkipSection();

@@ -207,6 +207,7 @@ std::vector<PlotObject>* MovedTo(CircuitFileContext& file, int windowKind, int c
 }
 
 int ReadOne(CircuitFileContext& file, std::vector<PlotObject>& objects, int windowKind, int analysisKind) {
+  if (objects.size() >= kMaxWindowObjects) return file.SkipSection();
   std::vector<PlotObject>* list = &objects;
   try {
     list->emplace_back();

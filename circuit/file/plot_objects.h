@@ -70,6 +70,9 @@ struct PlotObject {
   int createdByObject = 0;  // type of the object fitted
 };
 
+// Objects a window takes from a file (more are passed over).
+inline constexpr std::size_t kMaxWindowObjects = 100000;
+
 // The [AObject] sections of the context's current plot window: writing
 // gives every object it keeps, reading appends one.
 int ReadWriteAObjectSection(CircuitFileContext& file);

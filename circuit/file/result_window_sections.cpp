@@ -63,9 +63,11 @@ int WriteSubSections(CircuitFileContext& file, ResultWindow& w, int kind, bool p
 }
 
 // Makes a window of type W for the analysis and appends it to list; null
-// when memory ran out.
+// when memory ran out or the list is full.
 template <class W>
 W* NewWindow(std::vector<std::unique_ptr<W>>& list, int kind) {
+  // A damaged file never makes windows without bound.
+  if (list.size() >= static_cast<std::size_t>(kMaxFileSections)) return nullptr;
   try {
     list.push_back(std::make_unique<W>());
   } catch (const std::bad_alloc&) {

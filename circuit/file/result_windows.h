@@ -84,6 +84,10 @@ struct ResultCurve {
   std::int32_t windowFunction = 0;  // 0 none, 200 to 213
 };
 
+// Curves a window takes from a file: far above any real window, low
+// enough that a damaged file never makes reading slow or huge.
+inline constexpr std::size_t kMaxWindowCurves = 10000;
+
 // What every result window has.
 struct ResultWindow {
   int analysisKind = 0;
@@ -93,7 +97,7 @@ struct ResultWindow {
   std::vector<ResultCurve> curves;
   std::vector<PlotObject> objects;  // drawn over the plots
   // Appends a curve for the window's kind with the smallest alias id its
-  // curves do not use; null when memory ran out.
+  // curves do not use; null when memory ran out or the window is full.
   ResultCurve* AddCurve(int windowKind);
 };
 

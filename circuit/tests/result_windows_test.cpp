@@ -398,7 +398,12 @@ TEST_F(ResultWindowsTest, DistortionNumericOutputColumns) {
   const std::vector<DistQuantity> listed = {thd, h3};
   codec.makeTables = [&listed](PerformanceWindow& w) {
     w.quantities = listed;
-    for (DistQuantity& q : w.quantities) q = DistQuantity{q.code, q.index};
+    for (DistQuantity& q : w.quantities) {
+      DistQuantity fresh;
+      fresh.code = q.code;
+      fresh.index = q.index;
+      q = fresh;
+    }
   };
   SetDistortionQuantityCodec(codec);
   std::string text = v10;

@@ -7,6 +7,7 @@
 
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/file/result_windows.h"
 #include "circuit/file/settings_codecs.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
@@ -193,6 +194,12 @@ int ReadWriteWaveFormSection(CircuitFileContext& file) {
       if (named < kAnalysisTransient || named > kAnalysisStability) continue;
       CAnalysisLimitsDoc* target = LimitsDocOf(doc, named);
       AnalysisSettings* settings = doc->Analysis(named);
+      // A damaged file never makes rows without bound.
+      if (target && target->PlotRowCount() >= static_cast<int>(kMaxWindowCurves)) {
+        flush();
+        limits = nullptr;
+        continue;
+      }
       if (!target) continue;
       flush();
       if (settings) settings->settingsPresent = 1;
