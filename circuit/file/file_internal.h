@@ -38,6 +38,12 @@ long ToLong(const char* text);
 // Index read from a file: negative (or clipboard mode) gives 0.
 std::int32_t FileIndex(CircuitFileContext& file, const char* value);
 
+// Files before 11.0 carry a text's angle in its font style: 0x10 90
+// degrees, 0x20 270, 0x40 180 (bits 0x70). The bits of an angle, and the
+// angle of a style (its bits then cleared; false when it has none).
+std::uint8_t AngleStyleBits(int angle);
+bool TakeAngleFromStyle(std::uint8_t* style, std::int32_t* angle);
+
 // The type and pen keys of an object ("Object", style, weight, colours),
 // and the one-line form of files of version 5.20.
 void WriteObjectPen(CircuitFileContext& file, int type, const ItemStyle& style);

@@ -581,6 +581,20 @@ int ReadWriteObjectSection(CircuitFileContext& file) {
 
 namespace circuit_file {
 
+std::uint8_t AngleStyleBits(int a) {
+  if (a >= 45 && a <= 134) return 0x10;
+  if (a >= 135 && a <= 224) return 0x40;
+  if (a >= 225 && a <= 314) return 0x20;
+  return 0;
+}
+
+bool TakeAngleFromStyle(std::uint8_t* style, std::int32_t* angle) {
+  if (!(*style & 0x70)) return false;
+  *angle = (*style & 0x10) ? 90 : (*style & 0x20) ? 270 : 180;
+  *style &= 0x8F;
+  return true;
+}
+
 std::string Unquote(const char* value) {
   std::string s(value ? value : "");
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
@@ -612,15 +626,7 @@ void WriteGridText(CircuitFileContext& file, GridTextItem* text) {
   if (text->flags & kGridTextBannerTF) file.WriteBool("BannerTF", true);
   file.WritePoint("Grid", "Px", text->x, text->y, AtLeast(file, 11));
   FontDesc font = text->font;
-  if (Before(file, 11)) {
-    const int a = text->block.angle;
-    if (a >= 45 && a <= 134)
-      font.style |= 0x10;
-    else if (a >= 135 && a <= 224)
-      font.style |= 0x40;
-    else if (a >= 225 && a <= 314)
-      font.style |= 0x20;
-  }
+  if (Before(file, 11)) font.style |= AngleStyleBits(text->block.angle);
   if (file.IsPaste()) {
     file.WriteFontDiff(font, nullptr);
   } else {
@@ -684,10 +690,9 @@ int ReadGridText(CircuitFileContext& file) {
       text->font.height = static_cast<std::int16_t>(ToLong(value));
     } else if (!std::strcmp(key, "FSTYLE")) {
       std::uint8_t style = static_cast<std::uint8_t>(ToLong(value));
-      if (style & 0x70) {
-        text->block.angle = (style & 0x10) ? 90 : (style & 0x20) ? 270 : 180;
-        style &= 0x8F;
-      }
+      std::int32_t angle = 0;
+      if (TakeAngleFromStyle(&style, &angle))
+        text->block.angle = static_cast<decltype(text->block.angle)>(angle);
       text->font.style = style;
     } else if (!std::strcmp(key, "ENABLE")) {
       text->style.disabled = IsTrue(value) ? 0 : 1;

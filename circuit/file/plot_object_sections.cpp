@@ -130,15 +130,7 @@ void WriteOne(CircuitFileContext& file, PlotObject& o, int windowKind, int analy
   if (HasFont(t)) {
     FontDesc font = o.font;
     if (file.version == FileVersion(5, 20)) font.style &= 0x8F;
-    if (t == kTypeText && Before(file, 11)) {
-      const int a = o.angle;
-      if (a >= 45 && a <= 134)
-        font.style |= 0x10;
-      else if (a >= 135 && a <= 224)
-        font.style |= 0x40;
-      else if (a >= 225 && a <= 314)
-        font.style |= 0x20;
-    }
+    if (t == kTypeText && Before(file, 11)) font.style |= AngleStyleBits(o.angle);
     file.WriteFont("Font", font);
   }
   if (AtLeast(file, 9) && (IsMeasure(t) || t == kTypeTag || t == kTypePointTag)) {
@@ -290,10 +282,7 @@ int ReadOne(CircuitFileContext& file, std::vector<PlotObject>& objects, int wind
     } else if (ReadObjectPenKey(file, &o.style, key, value)) {
     } else if (!std::strcmp(key, "FONT")) {
       DecodeFont(value, &o.font, true);
-      if (o.font.style & 0x70) {
-        o.angle = (o.font.style & 0x10) ? 90 : (o.font.style & 0x20) ? 270 : 180;
-        o.font.style &= 0x8F;
-      }
+      TakeAngleFromStyle(&o.font.style, &o.angle);
     } else if (!std::strcmp(key, "FORMAT")) {
       SetFormatSpec(&o.format, value);
     } else if (!std::strcmp(key, "FORMATY")) {
