@@ -178,6 +178,9 @@ int ReadWriteSteppingSection(CircuitFileContext& file) {
       const long n = ToLong(value);
       record = &selected->steps[n >= 1 && n <= kStepFileRecords ? n - 1 : 0];
       record->flags = 0;
+      // A window whose records were read keeps them in the next save
+      // (files from 8.0 carry records only of windows that were used).
+      selected->settingsPresent = 1;
       continue;
     }
     if (!record) continue;

@@ -157,7 +157,9 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind) {
       rc = ReadWriteToolsSection(file);
     }
     if (rc == 0) rc = WriteAPageSections(file, kind);
-    if (rc == 0) {
+    // Older targets carry the objects of the first three windows after
+    // the common [Analysis] section instead.
+    if (rc == 0 && AtLeast(file, 8)) {
       file.currentAnalysis = s;
       file.analysisKind = kind;
       rc = ReadWriteAObjectSection(file);

@@ -727,7 +727,12 @@ TEST_F(CircuitFileTest, SteppingRecordsRoundTripAndBadIndexesMapToTheFirst) {
   EXPECT_EQ(tran.steps[1].flags, kStepList | kStepVariable);
   EXPECT_EQ(tran.steps[0], StepRecord{});
 
+  // Windows whose records were read keep them in the next save.
+  EXPECT_EQ(tran.settingsPresent, 1);
+  EXPECT_NE(Save(doc.get(), kCircuitVersionCurrent).find("Analysis=Transient\r\nIndex=2\r\n"),
+            std::string::npos);
   // Only windows with settings are written from 8.0; a blank record is left out.
+  doc->Analysis(0)->settingsPresent = 0;
   doc->Analysis(1)->settingsPresent = 1;
   const std::string now = Save(doc.get(), kCircuitVersionCurrent);
   EXPECT_NE(now.find("[Stepping]\r\nAnalysis=AC\r\nIndex=1\r\nSimultaneous=Yes\r\nStatus=On\r\nMethod=Log\r\n"
