@@ -89,6 +89,40 @@ void Populate(Circuit& c) {
     text.text = "note";
     text.angle = 90;
     s.objects.push_back(text);
+    PlotObject poly;
+    poly.type = 11;
+    poly.vertices = {PlotVertex{1500, 0, {0, 1}}, PlotVertex{2.5, 3, {0, 0}}};
+    poly.first = 1;
+    s.objects.push_back(poly);
+    PlotObject measure;
+    measure.type = 7;
+    measure.curve = 0;
+    measure.curve2 = 1;
+    measure.pos[0] = 0.125;
+    measure.posm = 2;
+    SetFormatSpec(&measure.format, "4");
+    s.objects.push_back(measure);
+    PlotObject tag;
+    tag.type = 17;
+    tag.text = "p";
+    tag.page = "P2";
+    s.objects.push_back(tag);
+    PlotObject fit;
+    fit.type = 1;
+    fit.creator = kCreatedCurveFit;
+    fit.order = 3;
+    fit.xMin = "1u";
+    fit.showRMSError = 1;
+    s.objects.push_back(fit);
+    PlotObject label;
+    label.type = 12;
+    label.text = "H2";
+    label.creator = kCreatedDistLabel;
+    s.objects.push_back(label);
+    PlotPage page;
+    page.name = "P2";
+    page.heights[1] = 0.25;
+    s.pages.push_back(page);
   }
   doc.Analysis(kAnalysisDynamicAC)->dynamic.temp = "40";
   doc.fileSettings.transferFunction.resultPresent = 1;
@@ -101,11 +135,31 @@ void Populate(Circuit& c) {
     l.rows[0].xExp = "T";
     l.rows[0].yExp = "v(1) ;out";
     l.rows[1].yRng = "AutoAlways";
+    l.rows[1].page = "P2";
+    l.rows[1].commentY = ";c";
+    l.rows[1].chartType = 1;
+    l.rows[1].smithScaleFactor = "2";
+    l.rows[1].waveformSave.title = "w.wav";
+    l.rows[1].waveformSave.pointCount = 50;
+    l.rows[1].waveformSave.cases.run = 2;
+    l.rows[1].slopeCalculation = 2;
+    l.rows[1].style.lineWidth = 3;
+    l.rows[1].scaleUnits[1] = "mV";
   }
   ResultWindows& r = ResultWindowsOf(doc);
   for (int n = 0; n < 2; ++n) {
     auto fft = std::make_unique<FFTWindow>();
-    fft->AddCurve(kDocKindFFT)->fftExpression = "v(1)";
+    ResultCurve* curve = fft->AddCurve(kDocKindFFT);
+    curve->fftExpression = "v(1)";
+    curve->windowFunction = 213;
+    curve->what = 1659;
+    curve->linearY = 0;
+    fft->pages.emplace_back();
+    fft->pages[0].heights[0] = 1;
+    PlotObject tag;
+    tag.type = 8;
+    tag.curve = 0;
+    fft->objects.push_back(tag);
     r.fft.push_back(std::move(fft));
   }
   // What the reader makes of a new window's expression: the buffer flag of
@@ -123,10 +177,18 @@ void Populate(Circuit& c) {
     auto mc = std::make_unique<MonteCarloWindow>();
     mc->analysisKind = kind;
     expression(mc->expression, kDocKindMonteCarlo, kind, "Peak_Y(v(1),1,1)");
+    mc->autoRange[1] = 0;
+    mc->rangeLow[1] = "0";
+    mc->rangeHigh[1] = "1k";
+    mc->showValues = 1;
     r.monteCarlo[kind].push_back(std::move(mc));
     auto g = std::make_unique<Graph3DWindow>();
     g->analysisKind = kind;
     expression(g->expression, kDocKindGraph3D, kind, "High_Y(v(1),1)");
+    g->colorScheme = 2;
+    g->rotation[1] = 0.5;
+    g->display[3] = 1;
+    g->flipZ = 1;
     r.graph3D[kind].push_back(std::move(g));
     auto pm = std::make_unique<PerformanceWindow>();
     pm->analysisKind = kind;
@@ -135,6 +197,10 @@ void Populate(Circuit& c) {
     PlotObject tag;
     tag.type = 8;
     pm->objects.push_back(tag);
+    pm->numOutFile = "n.txt";
+    pm->showIM3Intercept = kind == kAnalysisImDistortion;
+    curve->plotNumber = 3;
+    curve->expression.cases.tempCase = kCountAll;
     r.performance[kind].push_back(std::move(pm));
   }
 }
