@@ -542,12 +542,22 @@ int FindQuantity(const PerformanceWindow& w, std::uint32_t code, std::int32_t in
   return -1;
 }
 
+// The quantity a column shows; -1 none.
+std::int32_t ColumnQuantity(const PerformanceWindow& w, int column) {
+  if (column >= static_cast<int>(w.columns.size())) return -1;
+  const std::int32_t shown = w.columns[static_cast<std::size_t>(column)];
+  return shown >= 0 && shown < static_cast<std::int32_t>(w.quantities.size()) ? shown : -1;
+}
+
 void WriteDistNumOut(CircuitFileContext& file, PerformanceWindow& w) {
-  const int count = DistNumOutColumnCount(w);
-  for (int column = 0; column < count && column < static_cast<int>(w.columns.size()); ++column) {
+  int count = DistNumOutColumnCount(w);
+  // Intermodulation windows write up to the last column showing a quantity.
+  if (w.analysisKind == kAnalysisImDistortion)
+    while (count > 0 && ColumnQuantity(w, count - 1) < 0) --count;
+  for (int column = 0; column < count; ++column) {
     file.WriteSectionHeader("DistNumOut");
-    const std::int32_t shown = w.columns[static_cast<std::size_t>(column)];
-    if (shown < 0 || shown >= static_cast<std::int32_t>(w.quantities.size())) continue;
+    const std::int32_t shown = ColumnQuantity(w, column);
+    if (shown < 0) continue;
     const DistQuantity& q = w.quantities[static_cast<std::size_t>(shown)];
     std::string text = FormatDistortionQuantity(w.analysisKind, q.code, q.index);
     for (char& c : text)

@@ -385,12 +385,20 @@ TEST_F(ResultWindowsTest, DistortionNumericOutputColumns) {
   R().performance[kAnalysisHmDistortion].push_back(std::move(pm));
 
   const std::string v10 = Text(FileVersion(10, 0));
-  EXPECT_EQ(Count(v10, "[DistNumOut]"), 3u);
+  EXPECT_EQ(Count(v10, "[DistNumOut]"), 189u);  // every column of a harmonic window
   EXPECT_NE(v10.find("[DistNumOut]\r\n0x80200:3=0\r\nShow=False\r\nFormat=5\r\nScaleUnits\r\n"),
             std::string::npos);
   EXPECT_NE(v10.find("[DistNumOut]\r\n\r\n[DistNumOut]\r\n0x248=2\r\nShow=True\r\nScaleFactor=\"Auto\"\r\n"),
             std::string::npos);
   EXPECT_EQ(Text(FileVersion(9, 0)).find("[DistNumOut]"), std::string::npos);
+  // An intermodulation window writes up to its last column showing a quantity.
+  auto im = std::make_unique<PerformanceWindow>();
+  im->analysisKind = kAnalysisImDistortion;
+  im->quantities = {thd};
+  im->columns = {-1, 0, -1, -1};
+  R().performance[kAnalysisImDistortion].push_back(std::move(im));
+  EXPECT_EQ(Count(Text(FileVersion(10, 0)), "[DistNumOut]"), 189u + 2u);
+  R().performance[kAnalysisImDistortion].clear();
 
   // Read back into a new window that gets the same quantity list; a
   // quantity text that does not parse changes nothing.

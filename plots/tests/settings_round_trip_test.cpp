@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
@@ -17,6 +18,16 @@
 
 namespace orvx {
 namespace {
+
+// The quantity list the analysis drivers give a new distortion window.
+std::vector<DistQuantity> DistortionQuantities() {
+  DistQuantity thd;
+  thd.code = 0x248;
+  DistQuantity h2;
+  h2.code = kQuantityHarmonic | 0x200;
+  h2.index = 2;
+  return {thd, h2};
+}
 
 // A circuit with its analysis windows and their limits documents.
 struct Circuit {
@@ -33,6 +44,11 @@ struct Circuit {
 class SettingsRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
+    DistortionQuantityCodec codec;
+    codec.makeTables = [](PerformanceWindow& w) {
+      if (w.analysisKind == kAnalysisHmDistortion) w.quantities = DistortionQuantities();
+    };
+    SetDistortionQuantityCodec(codec);
     RegisterLimitsSections();
     SetLimitsDocResolver([this](CCirDoc* doc, int kind) -> CAnalysisLimitsDoc* {
       Circuit* c = doc == source_.doc.get() ? &source_ : &read_;
@@ -41,6 +57,7 @@ class SettingsRoundTrip : public ::testing::Test {
     });
   }
   void TearDown() override {
+    SetDistortionQuantityCodec({});
     SetLimitsDocResolver(nullptr);
     RegisterCircuitSectionHandler(kSecLimits, nullptr);
     RegisterCircuitSectionHandler(kSecWaveForm, nullptr);
@@ -198,6 +215,14 @@ void Populate(Circuit& c) {
     tag.type = 8;
     pm->objects.push_back(tag);
     pm->numOutFile = "n.txt";
+    if (kind == kAnalysisHmDistortion) {
+      pm->quantities = DistortionQuantities();
+      pm->quantities[1].show = 0;
+      pm->quantities[0].scaleFactor = "Auto";
+      pm->columns.assign(static_cast<std::size_t>(DistNumOutColumnCount(*pm)), -1);
+      pm->columns[0] = 1;
+      pm->columns[2] = 0;
+    }
     pm->showIM3Intercept = kind == kAnalysisImDistortion;
     curve->plotNumber = 3;
     curve->expression.cases.tempCase = kCountAll;
@@ -216,7 +241,8 @@ TEST_F(SettingsRoundTrip, EveryTargetReachesAFixedPointAfterOneRead) {
     EXPECT_EQ(FirstDifference(twice, once), "");
     // Nothing the first text carried is lost or doubled by reading it.
     for (const char* section : {"[AObject]", "[WaveForm]", "[FFT WaveForm]", "[Performance WaveForm]",
-                                "[Monte Carlo]", "[Graph 3D]", "[Stepping]", "[TF]", "[Limits]"})
+                                "[Monte Carlo]", "[Graph 3D]", "[Stepping]", "[TF]", "[Limits]",
+                                "[DistNumOut]", "[APage]", "0x80200:2=0", "0x248=2"})
       EXPECT_EQ(Count(once, section), Count(first, section)) << section;
     if (version >= FileVersion(8, 0)) {
       EXPECT_NE(once.find("[FFT WaveForm]"), std::string::npos);
