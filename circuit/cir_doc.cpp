@@ -5,6 +5,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "circuit/file/analysis_settings.h"
+#include "circuit/file/result_windows.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
 #include "platform/sys/global_locks.h"

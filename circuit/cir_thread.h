@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "circuit/attributes.h"
@@ -24,6 +24,7 @@ namespace orvx {
 class CCirView;
 class CCirDoc;
 struct AnalysisSettings;
+struct ResultWindows;
 
 // Document kinds of the context.
 inline constexpr int kDocSchematic = 1;
@@ -347,6 +348,18 @@ struct CircuitWindowLayout {
   std::int32_t blackBorder[6] = {};
 };
 
+// The transfer-function settings of a circuit: whether results exist, the
+// output expressions, the input source, and the result text (placed or
+// not, its position in drawing units; 0,0 not placed).
+inline constexpr int kTransferFunctionOutputs = 10;
+struct TransferFunctionSettings {
+  std::int32_t resultPresent = 0;
+  std::string outputs[kTransferFunctionOutputs];
+  std::string inputSource;
+  std::int32_t placeText = 0;
+  std::int32_t textPosition[2] = {0, 0};
+};
+
 // Document-wide settings the circuit file keeps in [Circuit] (and, in files
 // before 6.0, [FontAndColor] and [Window Placement]).
 inline constexpr int kAnalysisWindowKinds = 6;
@@ -369,6 +382,7 @@ struct CircuitFileSettings {
   // Connection Warnings, Cross, Attribute Text, Grid Text.
   std::int32_t show[kDisplaySwitchCount] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
   CircuitWindowLayout layout;
+  TransferFunctionSettings transferFunction;  // [TF]
 };
 
 // The headless half of a circuit or SPICE text document.
@@ -384,7 +398,7 @@ class CCirDoc : public CDoc {
   bool loading = false;
   bool hidden = false;
   CCirDoc* sourceDocument = nullptr;  // a hidden copy: the open document it copies
-  std::uint32_t fileVersion = 0;  // version of the file it was read from
+  std::uint32_t fileVersion = 0;      // version of the file it was read from
   std::uint32_t componentLibraryVersion = 0;
   std::uint32_t shapeLibraryVersion = 0;
   double zoom = 1.0;  // the current zoom of the panes
@@ -392,8 +406,12 @@ class CCirDoc : public CDoc {
   // Settings of the analysis windows by analysis kind (0-7); null where the
   // circuit has no window of that kind.
   std::unique_ptr<AnalysisSettings> analyses[8];
-  AnalysisSettings* Analysis(int kind) const { return kind >= 0 && kind < 8 ? analyses[kind].get() : nullptr; }
+  AnalysisSettings* Analysis(int kind) const {
+    return kind >= 0 && kind < 8 ? analyses[kind].get() : nullptr;
+  }
   AnalysisSettings* EnsureAnalysis(int kind);
+  // The FFT, Monte Carlo, 3D and performance windows; null until one is made.
+  std::unique_ptr<ResultWindows> resultWindows;
 
   // Records a labelled snapshot of the sections; 0 or kErrOutOfMemory.
   int SaveUndo(const char* label) override;

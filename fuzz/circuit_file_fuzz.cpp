@@ -2,21 +2,37 @@
 // never crash, hang or allocate without bound.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/limits/limits_sections.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;
   const std::string text(reinterpret_cast<const char*>(data), size);
   CCirDoc* document = NewCircuitDocument();
   if (!document) return 0;
-  // Every analysis window and a tool bar, so the settings sections are read
-  // rather than skipped.
-  for (int kind = 0; kind < kAnalysisKindCount; ++kind) document->EnsureAnalysis(kind);
+  // Every analysis window with its limits and a tool bar, so the settings
+  // sections (limits and plot rows included) are read rather than skipped.
+  std::unique_ptr<CAnalysisLimitsDoc> limits[kAnalysisKindCount];
+  for (int kind = 0; kind < kAnalysisKindCount; ++kind) {
+    document->EnsureAnalysis(kind);
+    limits[kind] = std::make_unique<CAnalysisLimitsDoc>(kind);
+  }
+  RegisterLimitsSections();
+  SetLimitsDocResolver([&limits](CCirDoc*, int kind) -> CAnalysisLimitsDoc* {
+    return kind >= 0 && kind < kAnalysisKindCount ? limits[kind].get() : nullptr;
+  });
   document->fileSettings.layout.tools.entries = {{17210, 0}, {17211, 1}};
   LoadCircuitDocumentFromText(document, "fuzz.cir", text, kOpenQuiet | kOpenHidden);
+  // What was read is written again: every gate and codec of the writer runs
+  // over the values the reader let through.
+  std::string written;
+  WriteCircuitText(document, kCircuitVersionCurrent, &written);
+  SetLimitsDocResolver(nullptr);
   delete document;
   return 0;
 }

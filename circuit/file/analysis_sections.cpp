@@ -178,6 +178,9 @@ int ReadWriteSteppingSection(CircuitFileContext& file) {
       const long n = ToLong(value);
       record = &selected->steps[n >= 1 && n <= kStepFileRecords ? n - 1 : 0];
       record->flags = 0;
+      // A window whose records were read keeps them in the next save
+      // (files from 8.0 carry records only of windows that were used).
+      selected->settingsPresent = 1;
       continue;
     }
     if (!record) continue;
@@ -207,6 +210,37 @@ int ReadWriteSteppingSection(CircuitFileContext& file) {
 }
 
 // ---------------------------------------------------------------- [DSP]
+
+int ReadWriteTFSection(CircuitFileContext& file) {
+  if (SkipsAnalysisSettings(file)) return file.Writing() ? 0 : file.SkipSection();
+  TransferFunctionSettings& tf = file.cirDoc->fileSettings.transferFunction;
+  if (file.Writing()) {
+    if (Before(file, 6) || !tf.resultPresent) return 0;
+    file.WriteSectionHeader("TF");
+    for (const std::string& output : tf.outputs)
+      if (!output.empty()) file.WriteValue("Output", output.c_str());
+    file.WriteValue("Input Source", tf.inputSource.c_str());
+    file.WriteBool("Place Text", tf.placeText != 0);
+    WriteTextPosition(file, tf.textPosition);
+    return file.status;
+  }
+  tf.resultPresent = 1;
+  int outputs = 0;
+  char* key = nullptr;
+  char* value = nullptr;
+  while (NextKey(file, &key, &value)) {
+    if (!std::strcmp(key, "OUTPUT")) {
+      if (outputs < kTransferFunctionOutputs) tf.outputs[outputs++] = value;
+    } else if (!std::strcmp(key, "INPUT SOURCE")) {
+      tf.inputSource = value;
+    } else if (!std::strcmp(key, "PLACE TEXT")) {
+      tf.placeText = IsTrue(value);
+    } else {
+      ReadTextPositionKey(key, value, tf.textPosition);
+    }
+  }
+  return file.status;
+}
 
 int ReadWriteDSPSection(CircuitFileContext& file) {
   if (SkipsAnalysisSettings(file)) return file.Writing() ? 0 : file.SkipSection();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "circuit/cir_thread.h"
+#include "circuit/file/plot_objects.h"
 #include "circuit/file/settings_keys.h"
 
 namespace orvx {
@@ -62,6 +63,32 @@ struct PlotPage {
   bool operator==(const PlotPage&) const = default;
 };
 
+// Monte Carlo options of an analysis: the option word holds the
+// distribution in bits 0-1 (1 Normal, 2 Linear, 3 Worst Case, 0 none) and
+// kMonteCarloOn.
+inline constexpr std::int32_t kMonteCarloOn = 0x1000;
+inline constexpr std::int32_t kDistributionBits = 0x3;
+struct MonteCarloOptions {
+  std::int32_t option = 0;
+  std::int32_t zeroTolerance = 0, eliminateOutliers = 0;
+  std::string runs, seed, performance;
+  bool operator==(const MonteCarloOptions&) const = default;
+};
+
+// The live-analysis windows (DynamicAC, DynamicDC): their temperature,
+// frequency list and slider step texts, the two values shown at each node
+// (1447 to 1450: magnitude, magnitude in dB, real part, none; 1451 to 1454:
+// phase in degrees, in radians, imaginary part, none) and where the result
+// text goes (drawing units; 0,0 not placed).
+inline constexpr std::int32_t kFirstValueMag = 1447;
+inline constexpr std::int32_t kSecondValuePhaseDeg = 1451;
+struct DynamicSettings {
+  std::string temp, freqList, sliderPer;
+  std::int32_t firstValue = kFirstValueMag, secondValue = kSecondValuePhaseDeg;
+  std::int32_t textPosition[2] = {0, 0};
+  bool operator==(const DynamicSettings&) const = default;
+};
+
 struct AnalysisSettings {
   // Set when the settings were read or used; written from 8.0 only then.
   std::int32_t settingsPresent = 0;
@@ -109,6 +136,9 @@ struct AnalysisSettings {
   std::int32_t autoSaveWave = 0;
   FormatSpec waveFormat{}, stateVariablesFormat{};
   std::int32_t printIndividualPages = 0;
+  MonteCarloOptions monteCarlo;
+  DynamicSettings dynamic;          // DynamicAC and DynamicDC
+  std::vector<PlotObject> objects;  // drawn over the plots
 };
 
 // The "OPT" word of [Limits] for a target version (kind: analysis kind).
@@ -119,6 +149,8 @@ void ApplyLimitsOptWord(AnalysisSettings& settings, int kind, std::uint32_t word
 
 int ReadWriteSteppingSection(CircuitFileContext& file);
 int ReadWriteDSPSection(CircuitFileContext& file);
+// The transfer-function settings ([TF]), written from 6.0 when results exist.
+int ReadWriteTFSection(CircuitFileContext& file);
 int ReadWritePaneSection(CircuitFileContext& file);
 // The per-analysis section of kind 0-5 ([Transient], [AC], [DC],
 // [HmDistortion] ("Distortion" before 10.0), [ImDistortion], [Stability]).
@@ -127,6 +159,9 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind);
 // reads one [APage] into the window of the last analysis section read.
 int WriteAPageSections(CircuitFileContext& file, int kind);
 int ReadWriteAPageSection(CircuitFileContext& file);
+// One [APage] per page; kind -1 for a result window's pages (which carry
+// only their pane heights).
+int WritePlotPages(CircuitFileContext& file, const std::vector<PlotPage>& pages, int kind);
 // The common section of files before 8.0, bound to the transient window;
 // on reading the other windows take its window, title and plot settings.
 int ReadWriteOldAnalysisSection(CircuitFileContext& file);

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/file_internal.h"
+#include "circuit/file/result_windows.h"
 #include "circuit/file/settings_codecs.h"
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"
@@ -22,13 +24,7 @@ namespace {
 void Normalize(AnalysisSettings& s) {
   NormalizePlotWindowSettings(s.window);
   if (s.saveForFuture != 0 && s.saveForFuture != 1) s.saveForFuture = 0;
-  if (s.fft.nPts.empty()) s.fft.nPts = "8192";
-  if (s.fft.autoScaleHarmonics.empty()) s.fft.autoScaleHarmonics = "10";
-}
-
-// Old files drew grid weight 1 with the patterns that are now 6 to 9.
-void ShiftOldGridPatterns(PlotWindowSettings& w) {
-  if (w.gridWeight == 1 && w.gridPattern >= 1 && w.gridPattern <= 4) w.gridPattern += 5;
+  NormalizeFFTSettings(s.fft);
 }
 
 void BuildTable(CircuitFileContext& file, CCirDoc& doc, AnalysisSettings& s, int a, SettingsKeyTable& t) {
@@ -161,6 +157,14 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind) {
       rc = ReadWriteToolsSection(file);
     }
     if (rc == 0) rc = WriteAPageSections(file, kind);
+    // Older targets carry the objects of the first three windows after
+    // the common [Analysis] section instead.
+    if (rc == 0 && AtLeast(file, 8)) {
+      file.currentAnalysis = s;
+      file.analysisKind = kind;
+      rc = ReadWriteAObjectSection(file);
+      file.currentAnalysis = nullptr;
+    }
     return rc;
   }
   const bool stability = kind == kAnalysisStability && AtLeast(file, 11);
@@ -174,6 +178,7 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind) {
   s->settingsPresent = 1;
   file.analysisKind = kind;
   file.currentTools = &s->tools;
+  file.currentAnalysis = s;
   Normalize(*s);
   if (Before(file, 8)) ShiftOldGridPatterns(s->window);
   return rc;
@@ -183,15 +188,22 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind) {
 
 int WriteAPageSections(CircuitFileContext& file, int kind) {
   const AnalysisSettings* s = file.cirDoc ? file.cirDoc->Analysis(kind) : nullptr;
-  if (!s || Before(file, 9)) return 0;
-  for (const PlotPage& page : s->pages) {
-    SettingsKeyTable table;
-    PlotPage copy = page;
+  return s ? WritePlotPages(file, s->pages, kind) : 0;
+}
+
+int WritePlotPages(CircuitFileContext& file, const std::vector<PlotPage>& pages, int kind) {
+  if (Before(file, 9)) return 0;
+  for (const PlotPage& page : pages) {
     file.WriteSectionHeader("APage");
-    file.WriteAnalysis(kind);
-    table.Add("Name", &copy.name, PV_QUOTED_CSTRING);
-    table.AddPreview("PrintPreview", copy.printPreview);
-    table.Write(file);
+    if (kind >= 0) {
+      // Only the analysis windows name their pages.
+      SettingsKeyTable table;
+      PlotPage copy = page;
+      file.WriteAnalysis(kind);
+      table.Add("Name", &copy.name, PV_QUOTED_CSTRING);
+      table.AddPreview("PrintPreview", copy.printPreview);
+      table.Write(file);
+    }
     if (AtLeast(file, 11))
       for (int n = 0; n < kPlotPaneHeights; ++n) {
         if (page.heights[n] == 0) continue;
@@ -208,10 +220,17 @@ int WriteAPageSections(CircuitFileContext& file, int kind) {
 int ReadWriteAPageSection(CircuitFileContext& file) {
   if (file.Writing()) return 0;  // written with its window's section
   CCirDoc* doc = file.cirDoc;
-  AnalysisSettings* s = doc && !file.Has(kOpenNoAnalysisWindows) ? doc->Analysis(file.analysisKind) : nullptr;
-  if (!s) return file.SkipSection();
-  std::vector<PlotPage>* pages = &s->pages;
-  pages->emplace_back();
+  ResultWindow* window = file.currentWindow;
+  AnalysisSettings* s =
+      doc && !window && !file.Has(kOpenNoAnalysisWindows) ? doc->Analysis(file.analysisKind) : nullptr;
+  if (!s && !window) return file.SkipSection();
+  std::vector<PlotPage>* pages = window ? &window->pages : &s->pages;
+  try {
+    pages->emplace_back();
+  } catch (const std::bad_alloc&) {
+    file.SkipSection();
+    return kErrOutOfMemory;
+  }
   char* key = nullptr;
   char* value = nullptr;
   while (NextKey(file, &key, &value)) {
@@ -227,7 +246,7 @@ int ReadWriteAPageSection(CircuitFileContext& file) {
       const long n = std::strtol(key + 7, &end, 10);
       if (end != key + 7 && !*end && n >= 0 && n < kPlotPaneHeights)
         page.heights[n] = std::strtod(value, nullptr);
-    } else if (!std::strcmp(key, "ANALYSIS")) {
+    } else if (!window && !std::strcmp(key, "ANALYSIS")) {
       // The page belongs to another analysis window: move it there; the
       // following lines go to that window's page.
       const int kind = AnalysisFromKeyword(value);
@@ -292,12 +311,21 @@ int ReadWriteOldAnalysisSection(CircuitFileContext& file) {
       file.currentTools = &tran->tools;
       rc = ReadWriteToolsSection(file);
     }
+    for (int k = 0; k < 3 && rc == 0; ++k) {
+      if (!three[k]) continue;
+      file.currentAnalysis = three[k];
+      file.analysisKind = k;
+      rc = ReadWriteAObjectSection(file);
+    }
+    file.currentAnalysis = nullptr;
     return rc;
   }
   for (AnalysisSettings* s : three)
     if (s) s->settingsPresent = 1;
   const int rc = file.ExchangeSection("Analysis", t.Rows(), t.Count());
   file.currentTools = &tran->tools;
+  file.currentAnalysis = tran;
+  file.analysisKind = kAnalysisTransient;
   NormalizePlotWindowSettings(w);
   for (int kind = kAnalysisAC; kind <= kAnalysisStability; ++kind) {
     AnalysisSettings* other = doc->Analysis(kind);

@@ -15,6 +15,10 @@
 
 namespace orvx {
 
+struct AnalysisSettings;
+struct PlotPage;
+struct ResultWindow;
+
 // ---- Option bits of an open (`OpenFlags`)
 inline constexpr std::uint32_t kOpenKeepPositions = 0x2;
 inline constexpr std::uint32_t kOpenRefuseProtected = 0x4;
@@ -101,6 +105,16 @@ class CircuitFileContext : public SectionFileContext {
   // The tool bar that a [Tools] section belongs to: the window whose
   // section came last (null: the section is skipped and not written).
   ToolState* currentTools = nullptr;
+  // The result window whose sub-sections ([Tools], [APage], [AObject], its
+  // curves) come next, with its kind; null after any other section.
+  ResultWindow* currentWindow = nullptr;
+  int currentWindowKind = 0;
+  // The analysis window read last, whose [APage] and [AObject] sections
+  // follow it (its kind is analysisKind); null after any other section.
+  AnalysisSettings* currentAnalysis = nullptr;
+  // Set when [Schematic] gave the circuit window's scale: the per-pane
+  // scales of the pages read after it then leave the window's scale alone.
+  bool schematicScaleRead = false;
   // The line of the file the last key came from (for messages).
   int LineNumber() const { return lineNumber; }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "circuit/file/circuit_file.h"
 #include "core/profile/profile_names.h"
@@ -36,6 +37,40 @@ bool NextKey(CircuitFileContext& file, char** key, char** value);
 long ToLong(const char* text);
 // Index read from a file: negative (or clipboard mode) gives 0.
 std::int32_t FileIndex(CircuitFileContext& file, const char* value);
+
+// Files before 11.0 carry a text's angle in its font style: 0x10 90
+// degrees, 0x20 270, 0x40 180 (bits 0x70). The bits of an angle, and the
+// angle of a style (its bits then cleared; false when it has none).
+std::uint8_t AngleStyleBits(int angle);
+bool TakeAngleFromStyle(std::uint8_t* style, std::int32_t* angle);
+
+// The type and pen keys of an object ("Object", style, weight, colours),
+// and the one-line form of files of version 5.20.
+void WriteObjectPen(CircuitFileContext& file, int type, const ItemStyle& style);
+void WriteObjectStyleOld(CircuitFileContext& file, int type, const ItemStyle& style);
+// Pictures of objects: an embedded picture's data (or the id of one
+// written before) and its row of the image table when read (-1 when none).
+void WriteEmbeddedImage(CircuitFileContext& file, int row);
+int BindEmbeddedImage(CircuitFileContext& file, const std::vector<unsigned char>& bytes,
+                      const std::string& source, long imageId, long useImageId);
+// The picture-data keys of an object section being read.
+struct EmbeddedImageKeys {
+  std::vector<unsigned char> bytes;
+  std::size_t capacity = 0;
+  long imageId = -1, useImageId = -1;
+  // 1 when key (upper case) is "DATASIZE", "DATA", "IMAGEID" or
+  // "USEIMAGEID"; -1 for a size beyond what a circuit file may hold.
+  int Read(const char* key, const char* value);
+  bool Any() const { return !bytes.empty() || useImageId >= 0; }
+  // The image-table row of what was read (BindEmbeddedImage).
+  int Bind(CircuitFileContext& file, const std::string& source) const {
+    return BindEmbeddedImage(file, bytes, source, imageId, useImageId);
+  }
+};
+// A value without its enclosing quotes (a lone opening quote is dropped).
+std::string Unquote(const char* value);
+// Appends a line to a multi-line text (lines joined with CR LF).
+void AppendLine(std::string& text, bool& any, const std::string& line);
 
 // Writes the attributes of the context's current item.
 void WriteItemAttributes(CircuitFileContext& file);

@@ -204,6 +204,10 @@ void WriteEndPoints(CircuitFileContext& file, std::uint16_t flags) {
 }
 
 // The pen keys; type 0 is a grid text (no Object key).
+}  // namespace
+
+namespace circuit_file {
+
 void WriteObjectPen(CircuitFileContext& file, int type, const ItemStyle& style) {
   if (type) {
     int written = type;
@@ -249,7 +253,7 @@ void WriteObjectStyleOld(CircuitFileContext& file, int type, const ItemStyle& st
   if (!words.empty()) file.WriteValue("Style", words.c_str());
 }
 
-}  // namespace
+}  // namespace circuit_file
 
 // ---------------------------------------------------------------- embedded pictures
 
@@ -357,7 +361,7 @@ void DecodeImageData(std::vector<unsigned char>& out, std::size_t capacity, cons
 
 void ClearImageIdMap(CircuitFileContext& file) { file.imageIdMap.clear(); }
 
-namespace {
+namespace circuit_file {
 
 void WriteEmbeddedImage(CircuitFileContext& file, int row) {
   for (const auto& [id, mapped] : file.imageIdMap)
@@ -375,6 +379,28 @@ void WriteEmbeddedImage(CircuitFileContext& file, int row) {
 }
 
 // The row of the picture: shared through UseImageID, or made from the bytes.
+int EmbeddedImageKeys::Read(const char* key, const char* value) {
+  if (!std::strcmp(key, "DATASIZE")) {
+    const long long size = std::strtoll(value, nullptr, 10);
+    // The bytes take at least two characters each: a size beyond what the
+    // rest of the file can hold, or beyond the limit, marks a damaged file.
+    if (size < 0 || size > kMaxEmbeddedImageBytes) return -1;
+    if (size > 0 && capacity == 0) {
+      capacity = static_cast<std::size_t>(size);
+      bytes.reserve(std::min<std::size_t>(capacity, 1 << 20));
+    }
+  } else if (!std::strcmp(key, "DATA")) {
+    if (capacity) DecodeImageData(bytes, capacity, value);
+  } else if (!std::strcmp(key, "IMAGEID")) {
+    imageId = ToLong(value);
+  } else if (!std::strcmp(key, "USEIMAGEID")) {
+    useImageId = ToLong(value);
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
 int BindEmbeddedImage(CircuitFileContext& file, const std::vector<unsigned char>& bytes,
                       const std::string& source, long imageId, long useImageId) {
   if (useImageId >= 0) {
@@ -387,7 +413,7 @@ int BindEmbeddedImage(CircuitFileContext& file, const std::vector<unsigned char>
   return row;
 }
 
-}  // namespace
+}  // namespace circuit_file
 
 // ---------------------------------------------------------------- [Object]
 
@@ -448,11 +474,9 @@ int ReadObject(CircuitFileContext& file) {
   CCirDoc* doc = file.cirDoc;
   GraphicObjectItem* object = nullptr;
   file.currentObject = nullptr;
-  std::vector<unsigned char> bytes;
-  std::size_t capacity = 0;
+  EmbeddedImageKeys picture;
   bool embed = false;
   std::string source;
-  long imageId = -1, useImageId = -1;
   char* key = nullptr;
   char* value = nullptr;
   while (NextKey(file, &key, &value)) {
@@ -503,21 +527,8 @@ int ReadObject(CircuitFileContext& file) {
       object->windowId = static_cast<std::int32_t>(ToLong(value));
     } else if (!std::strcmp(key, "ORGNAME")) {
       source = value;
-    } else if (!std::strcmp(key, "DATASIZE")) {
-      const long long size = std::strtoll(value, nullptr, 10);
-      // The bytes take at least two characters each: a size beyond what the
-      // rest of the file can hold, or beyond the limit, marks a damaged file.
-      if (size < 0 || size > kMaxEmbeddedImageBytes) return kErrNotCircuitFile;
-      if (size > 0 && capacity == 0) {
-        capacity = static_cast<std::size_t>(size);
-        bytes.reserve(std::min<std::size_t>(capacity, 1 << 20));
-      }
-    } else if (!std::strcmp(key, "DATA")) {
-      if (capacity) DecodeImageData(bytes, capacity, value);
-    } else if (!std::strcmp(key, "IMAGEID")) {
-      imageId = ToLong(value);
-    } else if (!std::strcmp(key, "USEIMAGEID")) {
-      useImageId = ToLong(value);
+    } else if (const int image = picture.Read(key, value)) {
+      if (image < 0) return kErrNotCircuitFile;
     } else if (!std::strcmp(key, "PLACEMENT")) {
       object->placement = PlacementFromName(value);
     } else if (ReadObjectPenKey(file, &object->style, key, value)) {
@@ -534,8 +545,8 @@ int ReadObject(CircuitFileContext& file) {
   }
   if (object->objectType == 10) {
     object->picture = new PictureRecord;
-    if (embed && (!bytes.empty() || useImageId >= 0)) {
-      object->picture->imageRow = BindEmbeddedImage(file, bytes, source, imageId, useImageId);
+    if (embed && picture.Any()) {
+      object->picture->imageRow = picture.Bind(file, source);
       object->picture->embedded = true;
     }
     if (!source.empty() || embed) object->picture->sourceName = source;
@@ -568,7 +579,21 @@ int ReadWriteObjectSection(CircuitFileContext& file) {
 
 // ---------------------------------------------------------------- [Grid Text] and [Flag]
 
-namespace {
+namespace circuit_file {
+
+std::uint8_t AngleStyleBits(int a) {
+  if (a >= 45 && a <= 134) return 0x10;
+  if (a >= 135 && a <= 224) return 0x40;
+  if (a >= 225 && a <= 314) return 0x20;
+  return 0;
+}
+
+bool TakeAngleFromStyle(std::uint8_t* style, std::int32_t* angle) {
+  if (!(*style & 0x70)) return false;
+  *angle = (*style & 0x10) ? 90 : (*style & 0x20) ? 270 : 180;
+  *style &= 0x8F;
+  return true;
+}
 
 std::string Unquote(const char* value) {
   std::string s(value ? value : "");
@@ -582,6 +607,10 @@ void AppendLine(std::string& text, bool& any, const std::string& line) {
   text += line;
   any = true;
 }
+
+}  // namespace circuit_file
+
+namespace {
 
 void WriteGridText(CircuitFileContext& file, GridTextItem* text) {
   const bool flag = (text->flags & kGridTextFlagMarker) != 0;
@@ -597,15 +626,7 @@ void WriteGridText(CircuitFileContext& file, GridTextItem* text) {
   if (text->flags & kGridTextBannerTF) file.WriteBool("BannerTF", true);
   file.WritePoint("Grid", "Px", text->x, text->y, AtLeast(file, 11));
   FontDesc font = text->font;
-  if (Before(file, 11)) {
-    const int a = text->block.angle;
-    if (a >= 45 && a <= 134)
-      font.style |= 0x10;
-    else if (a >= 135 && a <= 224)
-      font.style |= 0x40;
-    else if (a >= 225 && a <= 314)
-      font.style |= 0x20;
-  }
+  if (Before(file, 11)) font.style |= AngleStyleBits(text->block.angle);
   if (file.IsPaste()) {
     file.WriteFontDiff(font, nullptr);
   } else {
@@ -669,10 +690,9 @@ int ReadGridText(CircuitFileContext& file) {
       text->font.height = static_cast<std::int16_t>(ToLong(value));
     } else if (!std::strcmp(key, "FSTYLE")) {
       std::uint8_t style = static_cast<std::uint8_t>(ToLong(value));
-      if (style & 0x70) {
-        text->block.angle = (style & 0x10) ? 90 : (style & 0x20) ? 270 : 180;
-        style &= 0x8F;
-      }
+      std::int32_t angle = 0;
+      if (TakeAngleFromStyle(&style, &angle))
+        text->block.angle = static_cast<decltype(text->block.angle)>(angle);
       text->font.style = style;
     } else if (!std::strcmp(key, "ENABLE")) {
       text->style.disabled = IsTrue(value) ? 0 : 1;

@@ -485,7 +485,9 @@ int ReadWritePageSection(CircuitFileContext& file) {
         scratch.scrollY[n] = static_cast<std::int32_t>(v[1]);
       } else {
         scratch.Scale[n] = SnapZoomScale(std::strtod(value, nullptr));
-        if (file.cirDoc) file.cirDoc->zoom = scratch.Scale[n];
+        // The saved window scale of [Schematic] is the one the window shows;
+        // a page's pane scale stands in for it only in files without one.
+        if (file.cirDoc && !file.schematicScaleRead) file.cirDoc->zoom = scratch.Scale[n];
       }
     } else if (!std::strcmp(key, "PX") || !std::strcmp(key, "GRID")) {
       std::int64_t v[2] = {0, 0};

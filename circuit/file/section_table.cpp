@@ -7,6 +7,8 @@
 
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/file/plot_objects.h"
+#include "circuit/file/result_windows.h"
 #include "circuit/node_names.h"
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"
@@ -128,6 +130,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWritePrinterSection(file);
     case kSecStepping:
       return ReadWriteSteppingSection(file);
+    case kSecTF:
+      return ReadWriteTFSection(file);
     case kSecDSP:
       return ReadWriteDSPSection(file);
     case kSecPane:
@@ -149,6 +153,24 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteAPageSection(file);
     case kSecAnalysis:
       return ReadWriteOldAnalysisSection(file);
+    case kSecMonteCarloOptions:
+      return ReadWriteMonteCarloOptionsSection(file);
+    case kSecMonteCarlo:
+      return ReadWriteMonteCarloSection(file);
+    case kSecGraph3D:
+      return ReadWriteGraph3DSection(file);
+    case kSecPerformance:
+      return ReadWritePerformanceSection(file);
+    case kSecFFT:
+      return ReadWriteFFTSection(file);
+    case kSecAObject:
+      return ReadWriteAObjectSection(file);
+    case kSecDistNumOut:
+      return ReadWriteDistNumOutSection(file);
+    case kSecFFTWaveForm:
+      return ReadWriteFFTWaveFormSection(file);
+    case kSecPerformanceWaveForm:
+      return ReadWritePerformanceWaveFormSection(file);
     default:
       *found = false;
       return 0;
@@ -204,6 +226,12 @@ int CallCircuitSection(CircuitFileContext& file, int index) {
   // A [Tools] section belongs to the window of the section just before it;
   // every other section handler names its own window anew (or none).
   if (index != kSecTools) file.currentTools = nullptr;
+  // The sub-sections of a result window follow its section.
+  if (index != kSecTools && index != kSecAPage && index != kSecAObject && index != kSecFFTWaveForm &&
+      index != kSecPerformanceWaveForm && index != kSecDistNumOut) {
+    file.currentWindow = nullptr;
+    file.currentAnalysis = nullptr;
+  }
   bool found = false;
   const int rc = OwnHandler(file, index, &found);
   if (found) return rc;

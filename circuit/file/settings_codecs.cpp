@@ -1,9 +1,12 @@
 #include "circuit/file/settings_codecs.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/numbers/engineering_numbers.h"
@@ -137,11 +140,16 @@ int FormatSpecCompatBinding(CProfileFile& file, const char* text, void* target, 
   return WriteFormatSpecCompat(file, text, *spec);
 }
 
-std::string TStartAsTMin(std::string text) {
-  for (std::size_t at = 0; (at = text.find("TSTART", at)) != std::string::npos; at += 4)
-    text.replace(at, 6, "TMIN");
+namespace {
+std::string ReplaceEvery(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
   return text;
 }
+}  // namespace
+
+std::string TStartAsTMin(std::string text) { return ReplaceEvery(std::move(text), "TSTART", "TMIN"); }
+std::string TMinAsTStart(std::string text) { return ReplaceEvery(std::move(text), "TMIN", "TSTART"); }
 
 int OldTMinTextBinding(CProfileFile& file, const char* text, void* target, int indexTimes32) {
   auto* value = static_cast<std::string*>(target);
@@ -150,6 +158,25 @@ int OldTMinTextBinding(CProfileFile& file, const char* text, void* target, int i
     return 0;
   }
   return file.WriteValue(text, TStartAsTMin(*value).c_str());
+}
+
+int WriteTextPosition(CProfileFile& file, const std::int32_t position[2]) {
+  if (!position[0] || !position[1]) return 0;
+  if (file.version >= FileVersion(11, 0)) return file.WriteIntPair("TextPx", position[0], position[1]);
+  return file.WriteIntPair("TextGrid", GridSteps(position[0]), GridSteps(position[1]));
+}
+
+int ReadTextPositionKey(const char* key, const char* value, std::int32_t position[2]) {
+  const bool grid = str_equal_nocase(key, "TextGrid");
+  if (!grid && !str_equal_nocase(key, "TextPx")) return 0;
+  std::int32_t pair[2] = {0, 0};
+  ParseIntPair(value, pair);
+  const std::int64_t scale = grid ? 8 : 1;
+  for (int n = 0; n < 2; ++n) {
+    const std::int64_t v = pair[n] * scale;
+    position[n] = static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+  }
+  return 1;
 }
 
 }  // namespace orvx

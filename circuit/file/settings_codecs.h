@@ -55,8 +55,16 @@ int FormatSpecCompatBinding(CProfileFile& file, const char* text, void* target, 
 
 // The text with every "TSTART" spelled "TMIN", the name older files know.
 std::string TStartAsTMin(std::string text);
+// The reverse, for expressions read from files before 10.0.
+std::string TMinAsTStart(std::string text);
 // Callback of a text (target std::string) that targets before 10.0 get
 // unquoted and with TStartAsTMin; reads the value as it stands.
 int OldTMinTextBinding(CProfileFile& file, const char* text, void* target, int indexTimes32);
+
+// The position of a result text in drawing units ("TextPx" from 11.0,
+// "TextGrid" in grid steps before), written when both coordinates are set;
+// reading takes either key (1 when the key was one of them).
+int WriteTextPosition(CProfileFile& file, const std::int32_t position[2]);
+int ReadTextPositionKey(const char* key, const char* value, std::int32_t position[2]);
 
 }  // namespace orvx

@@ -348,4 +348,13 @@ void NormalizePlotWindowSettings(PlotWindowSettings& w) {
   if (w.gridsY < 2) w.gridsY = 2;
 }
 
+void NormalizeFFTSettings(FFTSettings& fft) {
+  if (fft.nPts.empty()) fft.nPts = "8192";
+  if (fft.autoScaleHarmonics.empty()) fft.autoScaleHarmonics = "10";
+}
+
+void ShiftOldGridPatterns(PlotWindowSettings& w) {
+  if (w.gridWeight == 1 && w.gridPattern >= 1 && w.gridPattern <= 4) w.gridPattern += 5;
+}
+
 }  // namespace orvx

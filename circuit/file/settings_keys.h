@@ -224,6 +224,10 @@ void AddCursorColorKeys(SectionFileContext& file, PlotWindowSettings& w, int ana
 // Values the groups keep in range after either direction: flags other than
 // 0 and 1 become 0, grid counts below 2 become 2.
 void NormalizePlotWindowSettings(PlotWindowSettings& w);
+// Empty FFT_NPts becomes "8192", empty FFT_AutoScale_Harmonics "10".
+void NormalizeFFTSettings(FFTSettings& fft);
+// Files before 8.0 drew grid weight 1 with the patterns that are now 6 to 9.
+void ShiftOldGridPatterns(PlotWindowSettings& w);
 
 // The stability margin text: its flag and its font are written under the
 // same key "Margin Text", flag first. When reading, a value that is a font

@@ -159,6 +159,7 @@ int ReadSchematic(CircuitFileContext& file, CCirDoc& doc) {
       layout.splitterY = number;
     } else if (!std::strcmp(key, "SCALE")) {
       doc.zoom = SnapZoomScale(std::strtod(value, nullptr));
+      file.schematicScaleRead = true;
     } else if (!std::strcmp(key, "PRINTERSCALE")) {
       file.scale = std::strtod(value, nullptr);
     } else if (!std::strcmp(key, "VIEW")) {

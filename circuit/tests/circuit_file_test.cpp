@@ -600,6 +600,8 @@ TEST_F(CircuitFileTest, SchematicLayoutKeysAreSnappedClampedAndRoundTrip) {
 
   DocPtr big;
   Load("[Schematic]\r\nGridUser=900\r\nScale=1.5\r\nDisplayMeasure=Median\r\n", kOpenQuiet, nullptr, &big);
+  EXPECT_DOUBLE_EQ(SnapZoomScale(2.6e68), 1.0);
+  EXPECT_DOUBLE_EQ(SnapZoomScale(std::nan("")), 1.0);
   EXPECT_EQ(big->fileSettings.layout.gridUser, 500);
   EXPECT_DOUBLE_EQ(big->zoom, 1.0);
   EXPECT_EQ(big->fileSettings.layout.displayMeasure, 0);
@@ -617,6 +619,16 @@ TEST_F(CircuitFileTest, SchematicLayoutKeysAreSnappedClampedAndRoundTrip) {
   EXPECT_EQ(back->fileSettings.layout.gridType, 17423);
   EXPECT_EQ(back->fileSettings.layout.calcRMS, 1);
   EXPECT_EQ(back->fileSettings.layout.shareScales, 1);
+  // The window's scale survives the pages' own pane scales read after it.
+  EXPECT_DOUBLE_EQ(back->zoom, 8.0 / 3);
+  const std::size_t page = now.find("Scale 3=1\r\n");  // the last pane of the only schematic page
+  ASSERT_NE(page, std::string::npos);
+  std::string noWindowScale = now;
+  noWindowScale.replace(page, 11, "Scale 3=4\r\n");
+  noWindowScale.erase(noWindowScale.find("Scale=2.6666666666666665\r\n"), 26);
+  DocPtr pageScale = Open(Write("page.cir", noWindowScale));
+  ASSERT_TRUE(pageScale);
+  EXPECT_DOUBLE_EQ(pageScale->zoom, 4.0);
 
   const std::string old = Save(doc.get(), FileVersion(5, 20));
   EXPECT_NE(old.find("Scale=2\r\n"), std::string::npos);
@@ -717,7 +729,12 @@ TEST_F(CircuitFileTest, SteppingRecordsRoundTripAndBadIndexesMapToTheFirst) {
   EXPECT_EQ(tran.steps[1].flags, kStepList | kStepVariable);
   EXPECT_EQ(tran.steps[0], StepRecord{});
 
+  // Windows whose records were read keep them in the next save.
+  EXPECT_EQ(tran.settingsPresent, 1);
+  EXPECT_NE(Save(doc.get(), kCircuitVersionCurrent).find("Analysis=Transient\r\nIndex=2\r\n"),
+            std::string::npos);
   // Only windows with settings are written from 8.0; a blank record is left out.
+  doc->Analysis(0)->settingsPresent = 0;
   doc->Analysis(1)->settingsPresent = 1;
   const std::string now = Save(doc.get(), kCircuitVersionCurrent);
   EXPECT_NE(now.find("[Stepping]\r\nAnalysis=AC\r\nIndex=1\r\nSimultaneous=Yes\r\nStatus=On\r\nMethod=Log\r\n"

@@ -8,6 +8,7 @@
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/settings_codecs.h"
+#include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/str/str.h"
 #include "plots/limits/limit_fields.h"
@@ -20,14 +21,11 @@ namespace {
 std::mutex g_lock;
 LimitsDocResolver g_resolver;
 
-CAnalysisLimitsDoc* LimitsDoc(CCirDoc* circuit, int kind) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  return g_resolver ? g_resolver(circuit, kind) : nullptr;
-}
-
 const char* const kStateVarWords[] = {"Zero", "Read", "Leave", "Retrace"};
 const char* const kRunOptionWords[] = {"Normal", "Save", "Retrieve", "Save V and I"};
 const char* const kOldHmNames[] = {"F0", "ISource", "ISourceAmp", "Temp", "Cycles"};
+const char* const kFirstValueWords[] = {"Mag", "MagDB", "Real", "None"};
+const char* const kSecondValueWords[] = {"PhaseDeg", "PhaseRad", "Imag", "None"};
 
 bool AtLeast(const CProfileFile& f, int major) { return f.version >= FileVersion(major, 0); }
 bool Before(const CProfileFile& f, int major) { return f.version < FileVersion(major, 0); }
@@ -51,6 +49,9 @@ bool WrittenForTarget(const CircuitFileContext& file, const AnalysisSettings& s,
       return AtLeast(file, 10) && s.settingsPresent;
     case kAnalysisStability:
       return AtLeast(file, 11) && s.settingsPresent;
+    case kAnalysisDynamicAC:
+    case kAnalysisDynamicDC:
+      return AtLeast(file, 8);
     default:
       return false;
   }
@@ -80,9 +81,54 @@ bool IsOldHmName(const char* name) {
   return false;
 }
 
+// The live-analysis windows keep their own settings instead of limit texts.
+void WriteDynamicLimits(CircuitFileContext& file, const AnalysisSettings& s, int kind) {
+  const DynamicSettings& d = s.dynamic;
+  if (!d.temp.empty()) file.WriteValue("Temp", d.temp.c_str());
+  if (kind == kAnalysisDynamicAC) {
+    if (!d.freqList.empty()) file.WriteValue("FreqList", d.freqList.c_str());
+    if (!d.sliderPer.empty()) file.WriteValue("SliderPer", d.sliderPer.c_str());
+    const int first = d.firstValue - kFirstValueMag, second = d.secondValue - kSecondValuePhaseDeg;
+    if (first >= 0 && first < 4) file.WriteValue("FirstValueDisplay", kFirstValueWords[first]);
+    if (second >= 0 && second < 4) file.WriteValue("SecondValueDisplay", kSecondValueWords[second]);
+  } else if (!d.sliderPer.empty()) {
+    file.WriteValue("SliderPer", d.sliderPer.c_str());
+  }
+  file.WriteBool("PlaceText", s.placeText != 0);
+  WriteTextPosition(file, d.textPosition);
+}
+
+bool ReadDynamicKey(AnalysisSettings& s, int kind, const char* key, const char* value) {
+  DynamicSettings& d = s.dynamic;
+  if (!std::strcmp(key, "TEMP")) {
+    d.temp = value;
+  } else if (!std::strcmp(key, "SLIDERPER")) {
+    d.sliderPer = value;
+  } else if (!std::strcmp(key, "PLACETEXT")) {
+    s.placeText = IsTrue(value);
+  } else if (ReadTextPositionKey(key, value, d.textPosition)) {
+  } else if (kind == kAnalysisDynamicAC && !std::strcmp(key, "FREQLIST")) {
+    d.freqList = value;
+  } else if (kind == kAnalysisDynamicAC && !std::strcmp(key, "FIRSTVALUEDISPLAY")) {
+    d.firstValue = kFirstValueMag + WordIndex(value, kFirstValueWords, 4, d.firstValue - kFirstValueMag);
+  } else if (kind == kAnalysisDynamicAC && !std::strcmp(key, "SECONDVALUEDISPLAY")) {
+    d.secondValue =
+        kSecondValuePhaseDeg + WordIndex(value, kSecondValueWords, 4, d.secondValue - kSecondValuePhaseDeg);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void WriteLimits(CircuitFileContext& file, CCirDoc& doc, int kind) {
   AnalysisSettings& s = *doc.Analysis(kind);
-  CAnalysisLimitsDoc* limits = LimitsDoc(&doc, kind);
+  if (kind == kAnalysisDynamicAC || kind == kAnalysisDynamicDC) {
+    file.WriteSectionHeader("Limits");
+    file.WriteAnalysis(kind);
+    WriteDynamicLimits(file, s, kind);
+    return;
+  }
+  CAnalysisLimitsDoc* limits = LimitsDocOf(&doc, kind);
   file.WriteSectionHeader("Limits");
   file.WriteAnalysis(kind);
   const int count = GetLimitFieldCount(kind);
@@ -123,8 +169,12 @@ void WriteLimits(CircuitFileContext& file, CCirDoc& doc, int kind) {
   }
 }
 
-void ReadLimitsKey(CircuitFileContext& file, AnalysisSettings& s, CAnalysisLimitsDoc* limits, int kind,
+void ReadLimitsKey(CircuitFileContext& /*file*/, AnalysisSettings& s, CAnalysisLimitsDoc* limits, int kind,
                    const char* key, const char* value) {
+  if (kind == kAnalysisDynamicAC || kind == kAnalysisDynamicDC) {
+    ReadDynamicKey(s, kind, key, value);
+    return;
+  }
   if (!std::strcmp(key, "TEMPERATURE TYPE")) {
     s.temperatureMethod = MethodFromText(value);
   } else if (!std::strcmp(key, "OPT")) {
@@ -170,6 +220,15 @@ void ReadLimitsKey(CircuitFileContext& file, AnalysisSettings& s, CAnalysisLimit
 
 }  // namespace
 
+CAnalysisLimitsDoc* LimitsDocOf(CCirDoc* circuit, int kind) {
+  LimitsDocResolver resolver;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    resolver = g_resolver;
+  }
+  return resolver ? resolver(circuit, kind) : nullptr;
+}
+
 void SetLimitsDocResolver(LimitsDocResolver resolver) {
   std::lock_guard<std::mutex> hold(g_lock);
   g_resolver = std::move(resolver);
@@ -181,9 +240,13 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
   for (int kind = 0; doc && kind < kAnalysisKindCount; ++kind) any = any || doc->Analysis(kind);
   if (!any || file.Has(kOpenNoAnalysisWindows)) return file.Writing() ? 0 : file.SkipSection();
   if (file.Writing()) {
-    for (int kind = 0; kind <= kAnalysisStability; ++kind) {
+    for (int kind = 0; kind <= kAnalysisDynamicDC; ++kind) {
       const AnalysisSettings* s = doc->Analysis(kind);
-      if (s && WrittenForTarget(file, *s, kind)) WriteLimits(file, *doc, kind);
+      if (s && WrittenForTarget(file, *s, kind)) {
+        WriteLimits(file, *doc, kind);
+        CAnalysisLimitsDoc* limits = kind <= kAnalysisStability ? LimitsDocOf(doc, kind) : nullptr;
+        if (limits) WriteWaveFormSections(file, *limits, kind);
+      }
       if (file.status) return file.status;
     }
     return file.status;
@@ -197,8 +260,8 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
     file.SplitCurrentLine(&key, &value);
     if (!std::strcmp(key, "ANALYSIS")) {
       kind = AnalysisFromKeyword(value);
-      selected = kind >= 0 && kind <= kAnalysisStability ? doc->Analysis(kind) : nullptr;
-      limits = selected ? LimitsDoc(doc, kind) : nullptr;
+      selected = kind >= 0 && kind <= kAnalysisDynamicDC ? doc->Analysis(kind) : nullptr;
+      limits = selected && kind <= kAnalysisStability ? LimitsDocOf(doc, kind) : nullptr;
       continue;
     }
     if (selected) ReadLimitsKey(file, *selected, limits, kind, key, value);
@@ -211,6 +274,9 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
   return file.status;
 }
 
-void RegisterLimitsSections() { RegisterCircuitSectionHandler(kSecLimits, ReadWriteLimitsSection); }
+void RegisterLimitsSections() {
+  RegisterCircuitSectionHandler(kSecLimits, ReadWriteLimitsSection);
+  RegisterCircuitSectionHandler(kSecWaveForm, ReadWriteWaveFormSection);
+}
 
 }  // namespace orvx

@@ -11,13 +11,30 @@ namespace orvx {
 class CAnalysisLimitsDoc;
 class CCirDoc;
 class CircuitFileContext;
+class SectionFileContext;
+class SettingsKeyTable;
+struct PlotRow;
 
 // The limits document of an analysis kind of a circuit; null when none.
 using LimitsDocResolver = std::function<CAnalysisLimitsDoc*(CCirDoc* circuit, int kind)>;
 void SetLimitsDocResolver(LimitsDocResolver resolver);
+// What the resolver gives; null without a resolver.
+CAnalysisLimitsDoc* LimitsDocOf(CCirDoc* circuit, int kind);
 
 int ReadWriteLimitsSection(CircuitFileContext& file);
-// Registers the handler with the circuit file's section table.
+// The plot rows of an analysis: [WaveForm] sections, one row each. Writing
+// (from the [Limits] section of the analysis) gives every row the file
+// keeps, the rows before the first a run generated; reading appends one row
+// to the analysis the section names (Transient to Stability; others and
+// lines before "Analysis" are ignored).
+int WriteWaveFormSections(CircuitFileContext& file, CAnalysisLimitsDoc& limits, int kind);
+int ReadWriteWaveFormSection(CircuitFileContext& file);
+// The key table of a row's own fields for the file's direction and version
+// (without "Plt", the curve style and the number formats).
+void AddPlotRowKeys(SectionFileContext& file, PlotRow& row, int kind, SettingsKeyTable& table);
+
+// Registers the [Limits] and [WaveForm] handlers with the circuit file's
+// section table.
 void RegisterLimitsSections();
 
 }  // namespace orvx

@@ -28,16 +28,6 @@ RowClipboard& Clipboard() {
 
 bool ClipboardType(int type) { return type >= 0 && type < 6; }
 
-// Plot-number key: read bounded to the char[4] field, written when set.
-int PlotNumberBinding(CProfileFile& file, const char* text, void* target, int indexTimes32) {
-  auto* row = static_cast<PlotRow*>(target);
-  if (indexTimes32 == -1) {
-    SetPlotRowGroupText(row, text);
-    return 0;
-  }
-  return row->plotNumber[0] ? file.WriteValue(text, row->plotNumber) : 0;
-}
-
 }  // namespace
 
 const PrefPlotDefaults& PlotRowDefaults() { return GetProgramGlobals().prefAnalysisDefaults.plot; }
@@ -64,10 +54,27 @@ void CopyPlotRow(PlotRow* to, const PlotRow& from) {
 }
 
 void FreePlotRowStrings(PlotRow* row) {
-  for (std::string* s :
-       {&row->page, &row->xExp, &row->yExp, &row->xRng, &row->yRng, &row->oldSyntaxX, &row->oldSyntaxY,
-        &row->alias, &row->rangeGridX, &row->rangeGridY, &row->rangeBoldX, &row->rangeBoldY, &row->commentX,
-        &row->commentY, &row->dataPoints, &row->smithScaleFactor, &row->waveformSave.title})
+  for (std::string* s : {&row->page,
+                         &row->xExp,
+                         &row->yExp,
+                         &row->xRng,
+                         &row->yRng,
+                         &row->oldSyntaxX,
+                         &row->oldSyntaxY,
+                         &row->alias,
+                         &row->rangeGridX,
+                         &row->rangeGridY,
+                         &row->rangeBoldX,
+                         &row->rangeBoldY,
+                         &row->commentX,
+                         &row->commentY,
+                         &row->dataPoints,
+                         &row->smithScaleFactor,
+                         &row->waveformSave.title,
+                         &row->scaleFactor[0],
+                         &row->scaleFactor[1],
+                         &row->scaleUnits[0],
+                         &row->scaleUnits[1]})
     std::string().swap(*s);
 }
 
@@ -143,70 +150,6 @@ void FreeRowClipboard() {
     FreePlotRowStrings(&c.rows[i]);
     c.filled[i] = false;
   }
-}
-
-std::vector<ProfileKeyBinding> PlotRowKeyBindings(PlotRow* row) {
-  auto bind = [](const char* name, void* target, std::int32_t type, ProfileCallback callback = nullptr) {
-    ProfileKeyBinding b;
-    b.name = name;
-    b.target = target;
-    b.type = type;
-    b.callback = callback;
-    b.firstLetter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return b;
-  };
-  CurveStyle& s = row->style;
-  WaveformSaveSettings& w = row->waveformSave;
-  // Colours are kept as their numbers, so marks such as 0x0F000000 (the
-  // default colour) read back unchanged.
-  return {
-      bind("Text Color", &s.textColor, PV_INT),
-      bind("Line Color", &s.lineColor, PV_INT),
-      bind("LWdth", &s.lineWidth, PV_INT),
-      bind("Rainbow", &s.rainbow, PV_INT),
-      bind("DPS", &s.dataPointStyle, PV_POINT_STYLE),
-      bind("CS", &s.curveKind, PV_CURVE_KIND),
-      bind("Pattern", &s.linePattern, PV_LINE_PATTERN),
-      bind("Enable", &row->enable, PV_INT),
-      bind("Page", &row->page, PV_CSTRING),
-      bind(kPlotNumberKey, row, PV_CALLBACK, PlotNumberBinding),
-      bind("XExp", &row->xExp, PV_CSTRING),
-      bind("YExp", &row->yExp, PV_CSTRING),
-      bind("XRng", &row->xRng, PV_CSTRING),
-      bind("YRng", &row->yRng, PV_CSTRING),
-      bind("Num Out Order", &row->numOutOrder, PV_INT),
-      bind("Alias", &row->alias, PV_CSTRING),
-      bind("AliasID", &row->aliasId, PV_INT),
-      bind("Range Grid X", &row->rangeGridX, PV_CSTRING),
-      bind("Range Grid Y", &row->rangeGridY, PV_CSTRING),
-      bind("Range Bold X", &row->rangeBoldX, PV_CSTRING),
-      bind("Range Bold Y", &row->rangeBoldY, PV_CSTRING),
-      bind("Comment X", &row->commentX, PV_CSTRING),
-      bind("Comment Y", &row->commentY, PV_CSTRING),
-      bind("Options", &row->options, PV_OUTPUT_FLAGS),
-      bind("Slope Calculation", &row->slopeCalculation, PV_SLOPE_UNIT),
-      bind("Chart Type", &row->chartType, PV_PLOT_KIND),
-      bind("Data Points", &row->dataPoints, PV_CSTRING),
-      bind("SmithScaleFactor", &row->smithScaleFactor, PV_QUOTED_CSTRING),
-      bind("WSP Title", &w.title, PV_QUOTED_CSTRING),
-      bind("WSP NOP", &w.pointCount, PV_INT),
-      bind("WSP Save Actual Data", &w.saveActualData, PV_TRUE_FALSE),
-      bind("WSP Checked", &w.checked, PV_TRUE_FALSE),
-      bind("WSP Wav Order", &w.waveOrder, PV_INT),
-      bind("Show Data Points", &row->showDataPoints, PV_TRUE_FALSE_BYTE),
-      bind("Show Data Points LabelY", &row->showDataPointsLabelY, PV_TRUE_FALSE_BYTE),
-  };
-}
-
-int ReadPlotRowKey(CProfileFile& file, PlotRow* row, const char* key, const char* value) {
-  std::vector<ProfileKeyBinding> table = PlotRowKeyBindings(row);
-  return ApplyBinding(file, table.data(), static_cast<int>(table.size()), key, value ? value : "");
-}
-
-int WritePlotRowKeys(CProfileFile& file, PlotRow* row) {
-  std::vector<ProfileKeyBinding> table = PlotRowKeyBindings(row);
-  file.WriteBindings(table.data(), static_cast<int>(table.size()));
-  return file.status;
 }
 
 }  // namespace orvx

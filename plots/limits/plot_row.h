@@ -1,8 +1,8 @@
 // A plot row: one curve definition of an analysis (what is plotted against
 // what, on which page and plot, over which ranges, with which grid, style,
 // number formats and chart type, and whether its values go to the numeric
-// output). The record, its operations, the row clipboard and the
-// circuit-file keys of its fields.
+// output). The record, its operations and the row clipboard; its
+// circuit-file keys are those of the [WaveForm] section (limits_sections.h).
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/file/settings_keys.h"
 #include "core/profile/key_bindings.h"
 #include "core/profile/number_format.h"
 #include "core/profile/value_records.h"
@@ -38,11 +39,16 @@ struct WaveformSaveSettings {
   std::int32_t saveActualData = 0;
   std::int32_t checked = 0;
   std::int32_t waveOrder = 0;
+  CaseSelection cases;  // which cases the saved file takes
 };
 
 struct PlotRow {
   CurveStyle style;
+  // Number formats: first[] the scale labels, second[] the values (cursors
+  // and slopes), third[] the numeric output; [0] X, [1] Y. The scale factor
+  // and scale units of each axis go with them.
   PlotNumberFormats formats{};
+  std::string scaleFactor[2], scaleUnits[2];
   std::int32_t enable = 0;  // 2: left out of the netlist's .PLOT and .PRINT lines
   std::string page;         // empty means "Main"
   std::string xExp, yExp;
@@ -66,6 +72,7 @@ struct PlotRow {
   std::uint8_t bufferMark = 0;
   std::uint8_t showDataPoints = 0;
   std::uint8_t showDataPointsLabelY = 0;
+  std::uint8_t defined = 0;  // read from a file or entered
 };
 
 // The program's default properties for new rows and curves.
@@ -98,15 +105,7 @@ bool RowClipboardFilled(int type);
 void ResetRowClipboard();
 void FreeRowClipboard();
 
-// ---- Circuit-file keys
-// Builds the key table of a row's fields (style, expressions, ranges, grid,
-// options, chart, data points, waveform-save settings ...).
-std::vector<ProfileKeyBinding> PlotRowKeyBindings(PlotRow* row);
-// Key of the plot number.
+// Key of the plot number in the circuit file ([WaveForm], AddPlotRowKeys).
 inline constexpr const char* kPlotNumberKey = "Plt";
-// Reads one key line into the row; 1 when the key is one of the row's.
-int ReadPlotRowKey(CProfileFile& file, PlotRow* row, const char* key, const char* value);
-// Writes the row's keys; 0 or the file's status.
-int WritePlotRowKeys(CProfileFile& file, PlotRow* row);
 
 }  // namespace orvx

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@ class LimitsSectionsTest : public ::testing::Test {
   void TearDown() override {
     SetLimitsDocResolver(nullptr);
     RegisterCircuitSectionHandler(kSecLimits, nullptr);
+    RegisterCircuitSectionHandler(kSecWaveForm, nullptr);
   }
   int Load(const std::string& version, const std::string& body) {
     return LoadCircuitDocumentFromText(
@@ -117,6 +119,129 @@ TEST_F(LimitsSectionsTest, OldDistortionAndDCForms) {
   EXPECT_EQ(doc_->Analysis(2)->sweep2Type, 1);
   doc_->Analysis(2)->sweep2Type = 0;
   EXPECT_NE(Text(FileVersion(5, 20)).find("I2=None\r\n"), std::string::npos);
+}
+
+// One row with every gated field, written for old and current targets.
+TEST_F(LimitsSectionsTest, WaveFormRowsByTarget) {
+  CAnalysisLimitsDoc& tran = *limits_[0];
+  ASSERT_EQ(tran.SetPlotRowCount(2), 0);
+  PlotRow& row = tran.rows[0];
+  std::snprintf(row.plotNumber, sizeof row.plotNumber, "12");
+  row.xExp = "T ; the time";
+  row.yExp = "v(1)+\"a;b\" ;note";
+  row.xRng = "TMAX,TSTART";
+  row.yRng = "AutoAlways";
+  row.page = "P2";
+  row.alias = "out";
+  row.numOutOrder = 3;
+  row.commentX = ";the time";
+  row.waveformSave.title = "save.wav";
+  row.waveformSave.pointCount = 100;
+  row.waveformSave.cases.tempCase = kCountAll;
+  row.waveformSave.waveOrder = 2;
+  row.enable = 2;
+  row.style.lineWidth = 9;
+  row.formats.second[1].text[0] = '4';  // a value format of Y
+  row.formats.second[1].Parse();
+  row.scaleUnits[0] = "ms";
+  tran.rows[1].parentRow = 0;  // made by a run: not kept
+  doc_->Analysis(0)->settingsPresent = 1;
+
+  const std::string v10 = Text(FileVersion(10, 0));
+  EXPECT_NE(v10.find("[WaveForm]\r\nAnalysis=Transient\r\nPlt=9\r\n"), std::string::npos);
+  EXPECT_NE(v10.find("XExp=T\r\n"), std::string::npos);
+  EXPECT_NE(v10.find("YExp=v(1)+\"a;b\"\r\n"), std::string::npos);
+  EXPECT_NE(v10.find("XRng=\"TMAX,TSTART\"\r\n"), std::string::npos);
+  EXPECT_NE(v10.find("WSP TempCase=All\r\n"), std::string::npos);
+  EXPECT_NE(v10.find("Enable=DontRun\r\n"), std::string::npos);
+  EXPECT_EQ(v10.find("Comment X"), std::string::npos);
+  EXPECT_EQ(v10.find("[WaveForm]", v10.find("[WaveForm]") + 1), std::string::npos);
+  const std::string v9 = Text(FileVersion(9, 0));
+  EXPECT_NE(v9.find("XRng=TMAX,TMIN\r\n"), std::string::npos);
+  EXPECT_NE(v9.find("YRng=AutoAlways\r\n"), std::string::npos);
+  EXPECT_EQ(v9.find("WSP Wav Order"), std::string::npos);
+  const std::string v7 = Text(FileVersion(7, 0));
+  EXPECT_NE(v7.find("YRng=Auto\r\n"), std::string::npos);
+  EXPECT_EQ(v7.find("Page="), std::string::npos);
+  EXPECT_EQ(v7.find("WSP"), std::string::npos);
+  EXPECT_NE(v7.find("LWdth=7\r\n"), std::string::npos);
+
+  // The current version keeps everything.
+  const std::string now = Text(kCircuitVersionCurrent);
+  EXPECT_NE(now.find("Plt=12\r\n"), std::string::npos);
+  const PlotRow saved = row;
+  tran.FreePlotRows();
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "w.cir", now, kOpenQuiet), 0);
+  ASSERT_EQ(tran.PlotRowCount(), 1);
+  const PlotRow& back = tran.rows[0];
+  EXPECT_STREQ(back.plotNumber, "12");
+  EXPECT_EQ(back.xExp, saved.xExp);
+  EXPECT_EQ(back.yExp, saved.yExp);
+  EXPECT_EQ(back.xRng, saved.xRng);
+  EXPECT_EQ(back.yRng, saved.yRng);
+  EXPECT_EQ(back.page, "P2");
+  EXPECT_EQ(back.alias, "out");
+  EXPECT_EQ(back.numOutOrder, 3);
+  EXPECT_EQ(back.commentX, saved.commentX);
+  EXPECT_EQ(back.waveformSave.title, "save.wav");
+  EXPECT_EQ(back.waveformSave.pointCount, 100);
+  EXPECT_EQ(back.waveformSave.cases, saved.waveformSave.cases);
+  EXPECT_EQ(back.waveformSave.waveOrder, 2);
+  EXPECT_EQ(back.enable, 2);
+  EXPECT_EQ(back.style.lineWidth, 9);
+  EXPECT_EQ(back.formats, saved.formats);
+  EXPECT_EQ(back.scaleUnits[0], "ms");
+  EXPECT_EQ(back.defined, 1);
+}
+
+TEST_F(LimitsSectionsTest, WaveFormReadingIgnoresWhatItCannotPlace) {
+  limits_[6] = std::make_unique<CAnalysisLimitsDoc>(6);
+  doc_->EnsureAnalysis(6);
+  ASSERT_EQ(Load("11.01",
+                 "[WaveForm]\r\nXExp=lost\r\nAnalysis=DynamicAC\r\nXExp=f\r\n"
+                 "[WaveForm]\r\nAnalysis=AC\r\nColor=#00FF00\r\nSmithScaleFactor=\"2\"\r\n"
+                 "[WaveForm]\r\nAnalysis=Transient\r\nSmithScaleFactor=\"2\"\r\nPlt=4000\r\n"),
+            0);
+  EXPECT_EQ(limits_[6]->PlotRowCount(), 0);
+  ASSERT_EQ(limits_[1]->PlotRowCount(), 1);
+  EXPECT_EQ(limits_[1]->rows[0].style.lineColor, limits_[1]->rows[0].style.textColor);
+  EXPECT_EQ(limits_[1]->rows[0].smithScaleFactor, "2");
+  ASSERT_EQ(limits_[0]->PlotRowCount(), 1);
+  EXPECT_EQ(limits_[0]->rows[0].smithScaleFactor, "1");
+  EXPECT_STREQ(limits_[0]->rows[0].plotNumber, "19");
+  EXPECT_EQ(doc_->Analysis(1)->settingsPresent, 1);
+}
+
+TEST_F(LimitsSectionsTest, LiveAnalysisLimits) {
+  AnalysisSettings& dyn = *doc_->EnsureAnalysis(kAnalysisDynamicAC);
+  dyn.dynamic.temp = "50";
+  dyn.dynamic.freqList = "1k,10k";
+  dyn.dynamic.secondValue = 1453;  // Imag
+  dyn.dynamic.textPosition[0] = 84;
+  dyn.dynamic.textPosition[1] = 164;
+  dyn.placeText = 1;
+  doc_->EnsureAnalysis(kAnalysisDynamicDC)->dynamic.sliderPer = "5";
+
+  const std::string v11 = Text(kCircuitVersionCurrent);
+  EXPECT_NE(
+      v11.find("[Limits]\r\nAnalysis=DynamicAC\r\nTemp=50\r\nFreqList=1k,10k\r\n"
+               "FirstValueDisplay=Mag\r\nSecondValueDisplay=Imag\r\nPlaceText=True\r\nTextPx=84,164\r\n"),
+      std::string::npos);
+  EXPECT_NE(v11.find("Analysis=DynamicDC\r\nSliderPer=5\r\nPlaceText=False\r\n\r\n"), std::string::npos);
+  EXPECT_NE(Text(FileVersion(10, 0)).find("TextGrid=11,21\r\n"), std::string::npos);  // rounded half up
+  EXPECT_EQ(Text(FileVersion(7, 0)).find("DynamicAC"), std::string::npos);
+
+  const DynamicSettings saved = dyn.dynamic;
+  dyn.dynamic = DynamicSettings{};
+  dyn.placeText = 0;
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "d.cir", v11, kOpenQuiet), 0);
+  EXPECT_EQ(dyn.dynamic, saved);
+  EXPECT_EQ(dyn.placeText, 1);
+  ASSERT_EQ(Load("10.00", "[Limits]\r\nAnalysis=DynamicAC\r\nTextGrid=3,4\r\nFirstValueDisplay=Bogus\r\n"),
+            0);
+  EXPECT_EQ(dyn.dynamic.textPosition[0], 24);
+  EXPECT_EQ(dyn.dynamic.textPosition[1], 32);
+  EXPECT_EQ(dyn.dynamic.firstValue, kFirstValueMag);
 }
 
 }  // namespace

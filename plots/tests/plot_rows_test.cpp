@@ -268,7 +268,7 @@ TEST_F(plots_rows, RangeFromCurve) {
   EXPECT_EQ(doc.rows[0].xRng, "");
 }
 
-TEST_F(plots_rows, ClipboardAndFileKeys) {
+TEST_F(plots_rows, Clipboard) {
   PlotRow row;
   InitPlotRow(&row, 0);
   row.style = CurveStyle{0x0F000000, 0x123456, 2, 1, 2, 1, 3};
@@ -293,46 +293,8 @@ TEST_F(plots_rows, ClipboardAndFileKeys) {
   row.waveformSave.checked = 1;
   row.showDataPoints = 1;
 
-  std::string text;
-  CProfileFile out;
-  ASSERT_EQ(out.OpenStringSink(&text), 0);
-  EXPECT_EQ(WritePlotRowKeys(out, &row), 0);
-  out.Close();
-
+  // The file keys of a row are exercised by the [WaveForm] section tests.
   PlotRow back;
-  InitPlotRow(&back, 0);
-  CProfileFile in;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t eq = line.find('=');
-    const std::string key = line.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
-    EXPECT_EQ(ReadPlotRowKey(in, &back, key.c_str(), value.c_str()), 1) << line;
-  }
-  back.errorMarks = row.errorMarks;
-  EXPECT_EQ(back.style, row.style);
-  for (auto [a, b] :
-       {std::pair{&back.page, &row.page}, std::pair{&back.yExp, &row.yExp}, std::pair{&back.xRng, &row.xRng},
-        std::pair{&back.alias, &row.alias}, std::pair{&back.commentX, &row.commentX},
-        std::pair{&back.smithScaleFactor, &row.smithScaleFactor},
-        std::pair{&back.waveformSave.title, &row.waveformSave.title}})
-    EXPECT_EQ(*a, *b);
-  EXPECT_STREQ(back.plotNumber, "12");
-  EXPECT_EQ(back.options, row.options);
-  EXPECT_EQ(back.chartType, 2);
-  EXPECT_EQ(back.slopeCalculation, 1);
-  EXPECT_EQ(back.enable, 2);
-  EXPECT_EQ(back.aliasId, 4);
-  EXPECT_EQ(back.numOutOrder, 3);
-  EXPECT_EQ(back.waveformSave.pointCount, 100);
-  EXPECT_EQ(back.waveformSave.checked, 1);
-  EXPECT_EQ(back.showDataPoints, 1);
-  // An over-long plot number from a file stays within its field.
-  EXPECT_EQ(ReadPlotRowKey(in, &back, "PLT", "4000"), 1);
-  EXPECT_STREQ(back.plotNumber, "19");
-  EXPECT_EQ(ReadPlotRowKey(in, &back, "Unknown", "1"), 0);
-
   ResetRowClipboard();
   EXPECT_FALSE(PasteRowFromClipboard(1, &back));
   CopyRowToClipboard(1, row);
