@@ -246,6 +246,9 @@ public:
   // Paints the view's plot into its drawing context (transparent background).
   virtual void PaintPlot(CMDIView* /*view*/) {}
   virtual void UpdateNow(CMDIView* /*view*/) {}
+  // Takes (hold) or releases the view's drawing context for a bracket of
+  // drawing calls (transparent background while held).
+  virtual void HoldDrawingContext(CMDIView* /*view*/, bool /*hold*/) {}
   // The range of graphic objects the view draws when asked for objects only.
   virtual void SetObjectDrawRange(CMDIView* /*view*/, void* /*first*/, void* /*last*/) {}
   virtual void ClearHoverObject(CMDIView* /*view*/) {}

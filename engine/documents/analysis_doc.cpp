@@ -242,9 +242,12 @@ void CANDoc::SetCursorPoint(int record, int cursor, int point, double* value) {
 }
 
 void CANDoc::MoveCursor(int record, int cursor, int point, int /*moveFlags*/) {
-  if (record < 0 || record >= recordCount) return;
+  if (record < 0 || record >= recordCount || cursor < 0 || cursor > 1) return;
   ShowCursors(0, plotRecords[record].plotGroup, -1);
+  const int before = BranchOfPoint(plotRecords[record], plotRecords[record].cursorPoint[cursor]);
   SetCursorPoint(record, cursor, point, nullptr);
+  const int after = BranchOfPoint(plotRecords[record], point);
+  if (IsStabilityPlot() && after >= 0 && after != before) RecomputeStabilityMargins(record, after);
 }
 
 void CANDoc::AlignCursorsToFirst() {
