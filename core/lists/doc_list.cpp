@@ -127,6 +127,16 @@ void CDoc::ClearSelectionArea() {
   selectionSection = -1;
 }
 
+void CDoc::SetProbeMode(bool hide) {
+  Services::Windows().ShowToolButton(this, kCmdProbe, !hide);
+  if (hide) {
+    if (tool == kCmdProbe) tool = kCmdSelect;
+    if (previousTool == kCmdProbe) previousTool = kCmdSelect;
+  } else {
+    tool = kCmdProbe;
+  }
+}
+
 void CDoc::SetTitle(const char* path) {
   if (!path) path = "";
   IWindowService& windows = Services::Windows();
@@ -216,7 +226,7 @@ int CDoc::UndoRedoCommand(int undo) {
       code = RestoreRecord(record);
     restoringRecord = nullptr;
     if (undo) currentUndo = record->prev;
-    AfterUndoStep();
+    AfterUndoStep(record);
     guard.Check();
   } catch (std::exception& e) {
     AppendErrorStack(e, "CDoc::UndoRedoCommand");

@@ -203,7 +203,7 @@ class CDoc {
   // document's preparation (back to the top level, caches dropped) and its
   // update afterwards (definitions re-read, text colouring rebuilt).
   virtual void BeforeUndoStep() {}
-  virtual void AfterUndoStep() {}
+  virtual void AfterUndoStep(UndoRecord* /*record*/) {}
 
   // ---- undo list
   UndoRecord* CurrentUndoRecord() const { return static_cast<UndoRecord*>(currentUndo); }
@@ -234,6 +234,9 @@ class CDoc {
 
   // Sets the selection area, page and section to "none".
   void ClearSelectionArea();
+  // Hides (true) or shows the PROBE tool: hiding turns a current or
+  // previous PROBE tool into SELECT, showing makes PROBE the current tool.
+  void SetProbeMode(bool hide);
 
   // The record UndoRedoCommand is restoring while it dispatches, else null,
   // and whether the step is an undo (1) or a redo (0).

@@ -327,6 +327,9 @@ public:
     events.push_back("tabs:" + std::to_string(onlyWhenChanged));
   }
   void RefreshModelProgramPanel() override { events.push_back("model-program-panel"); }
+  void ShowToolButton(CDoc*, int command, bool show) override {
+    events.push_back((show ? "show-tool:" : "hide-tool:") + std::to_string(command));
+  }
 
 private:
   static std::string Name(const CDoc* doc) { return doc->pathName; }

@@ -163,6 +163,22 @@ TEST_F(DocumentBaseTest, TitleFollowsTheFullPathPreferenceAndRebuildsTabsOnlyOnC
   EXPECT_EQ(plot.pathName, "Transient Analysis");
 }
 
+TEST_F(DocumentBaseTest, ProbeModeHidesTheToolAndFallsBackToSelect) {
+  CDoc doc;
+  doc.tool = kCmdProbe;
+  doc.previousTool = kCmdProbe;
+  doc.SetProbeMode(true);
+  EXPECT_EQ(doc.tool, kCmdSelect);
+  EXPECT_EQ(doc.previousTool, kCmdSelect);
+  doc.tool = kCmdCursor;
+  doc.SetProbeMode(true);
+  EXPECT_EQ(doc.tool, kCmdCursor);  // another tool stays
+  doc.SetProbeMode(false);
+  EXPECT_EQ(doc.tool, kCmdProbe);
+  EXPECT_EQ(Count(windows.events, "hide-tool:17590"), 2);
+  EXPECT_EQ(Count(windows.events, "show-tool:17590"), 1);
+}
+
 TEST_F(DocumentBaseTest, LongPathsAreKeptWholeAndComparedWhole) {
   // Two paths that agree in their first 300 bytes: a cut path would make
   // them one document and save the second through the first's name.

@@ -100,6 +100,10 @@ class CCTDoc : public CDoc {
   // current one and every context's run plot, then the base step.
   void OnCloseDocument() override;
 
+  // Titles the document and stamps the path's source-name index on the
+  // circuit and its objects, so messages name the right file.
+  void SetTitle(const char* path) override;
+
   // ---- undo (records CTUndoRecord)
   // Trims a circuit's list, then the base step.
   void AddUndoRecord(int recordKind, const char* label) override;
@@ -110,7 +114,8 @@ class CCTDoc : public CDoc {
   // selection area and the views' refresh.
   void RestoreUndo(UndoRecord* record) override;
   int RestoreRecord(UndoRecord* record) override;
-  void AfterUndoStep() override;
+  // An object step refreshes the view; a circuit recounts its part names.
+  void AfterUndoStep(UndoRecord* record) override;
   // Kind 14: the whole text, selection and first visible line of the page's
   // editor; nothing without one.
   void SaveEditorUndo(const char* label, int section, int page);
@@ -256,6 +261,10 @@ class CG2DDoc : public CAPDoc,
   std::int32_t waveformFileOption = 0;
   double scaleValue = 1.0;
   std::string plotPageNames[kPlotPanels];
+  // Per view: the plot it showed (with the option below).
+  std::int32_t savedPlotGroups[kPlotPanels] = {};
+  static constexpr std::int32_t kKeepViewSelections = 0x40;
+  std::int32_t plotOptions = 0;
   std::int32_t runFinished = 0;
 
   // Clears the normal placement and takes the program's plot defaults for
@@ -283,6 +292,12 @@ class CG2DDoc : public CAPDoc,
   virtual bool QuietDrawing() const { return modelProgramDriver != nullptr; }
 
   bool IsStabilityPlot() const override { return kind == kKindPlot2D && stabilityFlag; }
+
+  // ---- per-view plot selections, kept across a new run when the option
+  // kKeepViewSelections is set and the document has plot pages: each
+  // view's plot, and its page by name (case ignored; page 0 when gone).
+  void SavePlotSelections();
+  void RestorePlotSelections();
 
   // ---- titles
   // "$NAMEEXT", " $PAGENAME" for a plot of a document with several pages,

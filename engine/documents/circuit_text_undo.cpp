@@ -18,6 +18,7 @@ namespace {
 // Refresh flags of the view after an undo step.
 constexpr int kRefreshAfterSnapshot = 65592;
 constexpr int kRefreshCircuitWithoutAnalysis = 66616;
+constexpr int kRefreshAfterObject = 197688;
 
 void FreeCTUndoRecord(CNode* node) {
   auto* record = static_cast<CTUndoRecord*>(node);
@@ -74,7 +75,10 @@ int CCTDoc::SaveUndo(const char* label) {
 void CCTDoc::RestoreUndo(UndoRecord* base) {
   auto* record = static_cast<CTUndoRecord*>(base);
   if (!record) return;
-  if (CThread* context = threads ? threads[0] : nullptr) ExchangeSections(*context, record);
+  if (CThread* context = threads ? threads[0] : nullptr) {
+    ExchangeSections(*context, record);
+    context->SetFileNameIndex(pathName.c_str());
+  }
   CDoc::RestoreUndo(record);
   const bool analysisActive = CurrentAnalysisType() != kNoAnalysis;
   RefreshView(kind == kKindCircuit && !analysisActive ? kRefreshCircuitWithoutAnalysis
@@ -123,7 +127,8 @@ int CCTDoc::RestoreRecord(UndoRecord* base) {
   }
 }
 
-void CCTDoc::AfterUndoStep() {
+void CCTDoc::AfterUndoStep(UndoRecord* record) {
+  if (record->recordKind == kUndoObject) RefreshView(kRefreshAfterObject);
   CThread* context = threads ? threads[0] : nullptr;
   if (context && kind == kKindCircuit) context->ResetPartCounters(-1);
 }

@@ -10,6 +10,7 @@
 #include "catalog/program_globals.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -146,6 +147,33 @@ void CG2DDoc::EndViewDrawing() {
   viewContextsHeld = false;
 }
 
+void CG2DDoc::SavePlotSelections() {
+  if (!(plotOptions & kKeepViewSelections) || pages.empty()) return;
+  IAnalysisViewService& views = Services::AnalysisViews();
+  const std::vector<CMDIView*> all = AllViews();
+  for (std::size_t i = 0; i < all.size() && i < static_cast<std::size_t>(kPlotPanels); ++i) {
+    savedPlotGroups[i] = views.PlotGroup(all[i]);
+    const int page = views.PlotPage(all[i]);
+    plotPageNames[i] = page >= 0 && page < PageCount() ? pages[static_cast<std::size_t>(page)].name : "";
+  }
+}
+
+void CG2DDoc::RestorePlotSelections() {
+  if (!(plotOptions & kKeepViewSelections) || pages.empty()) return;
+  IAnalysisViewService& views = Services::AnalysisViews();
+  const std::vector<CMDIView*> all = AllViews();
+  for (std::size_t i = 0; i < all.size() && i < static_cast<std::size_t>(kPlotPanels); ++i) {
+    views.SetPlotGroup(all[i], savedPlotGroups[i]);
+    int page = 0;
+    for (int p = 0; p < PageCount(); ++p)
+      if (str_equal_nocase(pages[static_cast<std::size_t>(p)].name.c_str(), plotPageNames[i].c_str())) {
+        page = p;
+        break;
+      }
+    views.SetPlotPage(all[i], page);
+  }
+}
+
 std::string CG2DDoc::BuildTitleTemplate(int branch, int plot, int /*option*/) {
   std::string text = "$NAMEEXT";
   if (plot >= 0 && PageCount() > 1) text += " $PAGENAME";
@@ -174,6 +202,11 @@ std::int32_t CCTDoc::NextFreeAnalysisNumber() const {
   for (std::int32_t number : used)
     if (number == n) ++n;
   return n;
+}
+
+void CCTDoc::SetTitle(const char* path) {
+  CDoc::SetTitle(path);
+  if (CThread* context = threads ? threads[0] : nullptr) context->SetFileNameIndex(pathName.c_str());
 }
 
 void CCTDoc::ClearAnalysisNumbers() {

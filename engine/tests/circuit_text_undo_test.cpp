@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "circuit/circuit_services.h"
 #include "core/errors/math_error.h"
@@ -155,6 +156,24 @@ TEST_F(CircuitTextUndoTest, WithoutAViewNothingIsRecorded) {
   EXPECT_EQ(doc->SaveUndo("x"), 0);
   doc->SaveEditorUndo("y", 0, 0);
   EXPECT_EQ(doc->undoList.count, 0);
+}
+
+TEST_F(CircuitTextUndoTest, ViewRefreshFlagsFollowTheStepAndTheDocumentKind) {
+  class Refreshing : public CCTDoc {
+   public:
+    explicit Refreshing(int kind) : CCTDoc(kind) {}
+    void RefreshView(int flags) override { refreshed.push_back(flags); }
+    std::vector<int> refreshed;
+  };
+  for (int kind : {kKindCircuit, kKindSpiceText}) {
+    Refreshing d(kind);
+    d.view = Token();
+    ASSERT_EQ(d.SaveUndo("Snapshot"), 0);
+    d.AddUndoRecord(kUndoObject, "Move");
+    d.Undo();
+    d.Undo();
+    EXPECT_EQ(d.refreshed, (std::vector<int>{197688, kind == kKindCircuit ? 66616 : 65592}));
+  }
 }
 
 TEST(UndoTrim, LimitFollowsTheCircuitSize) {

@@ -3,12 +3,14 @@
 // plot documents with their numbers.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/source_names/source_names.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -22,7 +24,12 @@ CMDIView* Token(int n) { return reinterpret_cast<CMDIView*>(static_cast<std::uin
 class HoldingViews : public IAnalysisViewService {
  public:
   void HoldDrawingContext(CMDIView*, bool hold) override { held += hold ? 1 : -1; }
+  int PlotGroup(CMDIView* v) override { return group[v]; }
+  void SetPlotGroup(CMDIView* v, int g) override { group[v] = g; }
+  int PlotPage(CMDIView* v) override { return page[v]; }
+  void SetPlotPage(CMDIView* v, int p) override { page[v] = p; }
   int held = 0;
+  std::map<CMDIView*, int> group, page;
 };
 
 class PlotDocumentTest : public ::testing::Test {
@@ -130,6 +137,34 @@ TEST_F(PlotDocumentTest, DrawingBracketHoldsTheContextsUntilTheOutermostEnd) {
   doc.BeginViewDrawing();
   EXPECT_EQ(views.held, 0);
   doc.EndViewDrawing();
+}
+
+TEST_F(PlotDocumentTest, ViewsGetTheirPlotAndPageBackByName) {
+  CG2DDoc doc(1, kPlotNoPerformanceTexts);
+  doc.view = Token(1);
+  ASSERT_EQ(doc.AddPage(), 0);
+  ASSERT_EQ(doc.AddPage(), 0);
+  doc.pages[1].name = "Gain";
+  views.group[Token(1)] = 3;
+  views.page[Token(1)] = 1;
+  doc.SavePlotSelections();  // option off: nothing kept
+  EXPECT_EQ(doc.plotPageNames[0], "");
+  doc.plotOptions = CG2DDoc::kKeepViewSelections;
+  doc.SavePlotSelections();
+  EXPECT_EQ(doc.plotPageNames[0], "Gain");
+
+  views.group[Token(1)] = 0;
+  views.page[Token(1)] = 0;
+  doc.pages[0].name = "Phase";  // the pages were made again in another order
+  doc.pages[1].name = "Main";
+  ASSERT_EQ(doc.AddPage(), 0);
+  doc.pages[2].name = "GAIN";
+  doc.RestorePlotSelections();
+  EXPECT_EQ(views.group[Token(1)], 3);
+  EXPECT_EQ(views.page[Token(1)], 2);
+  doc.pages[2].name = "Other";
+  doc.RestorePlotSelections();
+  EXPECT_EQ(views.page[Token(1)], 0);  // gone: the first page
 }
 
 TEST_F(PlotDocumentTest, TitleTemplateAndTrimmedValues) {
@@ -252,6 +287,10 @@ TEST_F(PlotDocumentTest, CircuitTableNumbersAndCloseRules) {
   EXPECT_EQ(circuit->currentAnalysisDoc, nullptr);
   EXPECT_EQ(GetRunDocument(), nullptr);
   delete fourth;
+
+  // The title stamps the file's source-name index on the circuit.
+  circuit->SetTitle("/work/circuits/amp.cir");
+  EXPECT_STREQ(GetSourceName(GetDocThread(circuit)->fileNameIndex), "/work/circuits/amp.cir");
 
   GetDocThread(circuit)->runPlotDocument = circuit->analysisDocs[0];
   circuit->OnCloseDocument();

@@ -5,9 +5,28 @@
 
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/context/thread.h"
 #include "ui/commands/command_rows.h"
 
 namespace orvx {
+
+int CreateViewFurniture(CCTDoc& document, CMDIView* view, int paneCount, bool noFurniture,
+                        IViewFurniture& windows) {
+  if (noFurniture) return 0;
+  document.view = view;
+  if (CThread* context = GetDocThread(&document))
+    for (int s = 0; s < context->GetSectionCount(); ++s)
+      for (int p = 0; p < context->GetPageCount(s); ++p)
+        if (document.TextPage(s, p) && !windows.OpenPageEditor(s, p)) return -1;
+  paneCount = paneCount < 1 ? 1 : paneCount > kMaxViewPanes ? kMaxViewPanes : paneCount;
+  for (int pane = 0; pane < paneCount; ++pane)
+    if (!windows.CreateScrollBar(kPaneHScrollBase + pane, true) ||
+        !windows.CreateScrollBar(kPaneVScrollBase + pane, false) ||
+        !windows.CreateTabBar(kPageTabBarBase + pane, false) ||
+        !windows.CreateTabBar(kSectionTabBarBase + pane, true))
+      return -1;
+  return 0;
+}
 
 bool ZoomTextFont(FontDesc& font, int command) {
   const int height = font.height;

@@ -12,7 +12,32 @@
 namespace orvx {
 
 class CCTDoc;
+class CMDIView;
 struct CommandRow;
+
+// Pane furniture of a circuit or text view, per pane p (0..3): scroll bars
+// and the page and section tab bars.
+inline constexpr int kPaneHScrollBase = 12382;
+inline constexpr int kPaneVScrollBase = 12386;
+inline constexpr int kPageTabBarBase = 12450;
+inline constexpr int kSectionTabBarBase = 12454;
+inline constexpr int kMaxViewPanes = 4;
+// What creating the view asks of the window layer; each false is a failure.
+class IViewFurniture {
+ public:
+  virtual ~IViewFurniture() = default;
+  // Opens the editor window of a Text or Info page and hides its own scroll
+  // bars.
+  virtual bool OpenPageEditor(int section, int page) = 0;
+  virtual bool CreateScrollBar(int controlId, bool horizontal) = 0;
+  virtual bool CreateTabBar(int controlId, bool sectionTabs) = 0;
+};
+// The view's creation after its base: unless the view is marked to have no
+// furniture, binds it to the document, opens the editor of every Text and
+// Info page, then per pane the horizontal and vertical scroll bar and the
+// page and section tab bar. 0, or -1 when any step fails.
+int CreateViewFurniture(CCTDoc& document, CMDIView* view, int paneCount, bool noFurniture,
+                        IViewFurniture& windows);
 
 inline constexpr int kCmdZoomIn = 17504;
 inline constexpr int kCmdZoomOut = 17505;

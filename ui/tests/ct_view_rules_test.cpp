@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "circuit/circuit_services.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -68,6 +71,42 @@ TEST_F(TextPageCommandsTest, ZoomAndColourRecordOnlyRealChanges) {
   EXPECT_EQ(Font().height, -71);
   doc->Undo();
   EXPECT_EQ(Font().height, -72);
+}
+
+TEST_F(TextPageCommandsTest, FourPanesGetTheirScrollAndTabBarsAfterThePageEditors) {
+  struct Recorder : IViewFurniture {
+    bool OpenPageEditor(int s, int p) override {
+      return Log("editor:" + std::to_string(s) + "." + std::to_string(p));
+    }
+    bool CreateScrollBar(int id, bool horizontal) override {
+      return Log((horizontal ? "h:" : "v:") + std::to_string(id));
+    }
+    bool CreateTabBar(int id, bool sections) override {
+      return Log((sections ? "sections:" : "pages:") + std::to_string(id));
+    }
+    bool Log(std::string entry) {
+      log.push_back(std::move(entry));
+      return static_cast<int>(log.size()) != failAt;
+    }
+    std::vector<std::string> log;
+    int failAt = -1;
+  } windows;
+  CMDIView* view = reinterpret_cast<CMDIView*>(std::uintptr_t{0x2000});
+  ASSERT_EQ(CreateViewFurniture(*doc, view, 4, false, windows), 0);
+  EXPECT_EQ(doc->view, view);
+  ASSERT_EQ(windows.log.size(), 17u);
+  EXPECT_EQ(windows.log[0], "editor:0.0");
+  EXPECT_EQ((std::vector<std::string>(windows.log.begin() + 1, windows.log.begin() + 5)),
+            (std::vector<std::string>{"h:12382", "v:12386", "pages:12450", "sections:12454"}));
+  EXPECT_EQ(windows.log.back(), "sections:12457");
+
+  windows.log.clear();
+  windows.failAt = 3;  // the first vertical scroll bar
+  EXPECT_EQ(CreateViewFurniture(*doc, view, 4, false, windows), -1);
+  EXPECT_EQ(windows.log.size(), 3u);
+  windows.log.clear();
+  EXPECT_EQ(CreateViewFurniture(*doc, view, 4, true, windows), 0);
+  EXPECT_TRUE(windows.log.empty());
 }
 
 TEST(SharedKey, RepeatAndExitAnalysisFollowTheAnalysisState) {
