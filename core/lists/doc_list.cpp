@@ -175,13 +175,17 @@ void CDoc::AddUndoRecord(int recordKind, const char* label) {
   record->recordKind = recordKind;
 }
 
+UndoRecord* CDoc::MakeUndoRecord(int recordKind, const char* label) {
+  CNode* before = currentUndo;
+  AddUndoRecord(recordKind, label);
+  return currentUndo && currentUndo != before ? CurrentUndoRecord() : nullptr;
+}
+
 int CDoc::SaveUndo(const char* label) {
   // Nothing is recorded while locked or without a view, and that is no error.
   if (undoLocked || !view) return 0;
-  CNode* before = currentUndo;
-  AddUndoRecord(kUndoSnapshot, label);
-  UndoRecord* record = CurrentUndoRecord();
-  if (!record || currentUndo == before) return kErrOutOfMemory;
+  UndoRecord* record = MakeUndoRecord(kUndoSnapshot, label);
+  if (!record) return kErrOutOfMemory;
   record->savedRect = selectionRect;
   return 0;
 }

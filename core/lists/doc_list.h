@@ -189,6 +189,9 @@ class CDoc {
   // made the last remaining record is current (callers compare currentUndo
   // before and after).
   virtual void AddUndoRecord(int recordKind, const char* label);
+  // AddUndoRecord, then the record it made; null when none was made
+  // (locked, no view, out of memory).
+  UndoRecord* MakeUndoRecord(int recordKind, const char* label);
   // Records the selection area (kind 12); 0, or 15002 when no record could
   // be made.
   virtual int SaveUndo(const char* label);

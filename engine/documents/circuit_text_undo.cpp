@@ -138,10 +138,8 @@ void CCTDoc::SaveEditorUndo(const char* label, int section, int page) {
   CircuitPage* p = TextPage(section, page);
   if (!p || !p->textWindow) return;
   UndoEditScope hold(*this);
-  CNode* before = currentUndo;
-  AddUndoRecord(kUndoEditorState, label);
-  auto* record = static_cast<CTUndoRecord*>(currentUndo);
-  if (!record || record == before) return;
+  auto* record = static_cast<CTUndoRecord*>(MakeUndoRecord(kUndoEditorState, label));
+  if (!record) return;
   record->section = section;
   record->page = page;
   record->text = str_dup(p->textWindow->GetText().c_str());
@@ -158,9 +156,7 @@ bool CCTDoc::ChangeFont(int section, int page, const FontDesc& font, const char*
   if (!p) return false;
   if (undoLabel) {
     UndoEditScope hold(*this);
-    CNode* before = currentUndo;
-    AddUndoRecord(kUndoAttributeText, undoLabel);
-    if (auto* record = static_cast<CTUndoRecord*>(currentUndo); record && record != before) {
+    if (auto* record = static_cast<CTUndoRecord*>(MakeUndoRecord(kUndoAttributeText, undoLabel))) {
       record->font = p->display.textFont;
       record->section = section;
       record->page = page;
