@@ -135,6 +135,9 @@ class CCTDoc : public CDoc {
   }
   bool modified = false;
   std::int32_t changeCount = 0;
+  // Every Text and Info page outside placeholder sections takes the font
+  // when one is given, and passes its font to its editor.
+  void ApplyTextFont(const FontDesc* font);
   // The Text or Info page (null for another page or none).
   CircuitPage* TextPage(int section, int page) const;
 

@@ -46,6 +46,21 @@ CircuitPage* CCTDoc::TextPage(int section, int page) const {
   return p && IsTextPageType(p->Type) ? p : nullptr;
 }
 
+void CCTDoc::ApplyTextFont(const FontDesc* font) {
+  CThread* context = threads ? threads[0] : nullptr;
+  if (!context) return;
+  for (int s = 0; s < context->sectionCount; ++s) {
+    CircuitSection& section = context->sections[s];
+    if (section.Type == kSectionPlaceholder) continue;
+    for (int p = 0; p < section.pageCount; ++p) {
+      CircuitPage& page = section.pages[p];
+      if (!IsTextPageType(page.Type)) continue;
+      if (font) page.display.textFont = *font;
+      if (page.textWindow) page.textWindow->SetFont(page.display.textFont);
+    }
+  }
+}
+
 void CCTDoc::AddUndoRecord(int recordKind, const char* label) {
   if (undoLocked || !view) return;
   UndoEditScope hold(*this);

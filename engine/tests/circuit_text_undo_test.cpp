@@ -176,6 +176,15 @@ TEST_F(CircuitTextUndoTest, ViewRefreshFlagsFollowTheStepAndTheDocumentKind) {
   }
 }
 
+TEST_F(CircuitTextUndoTest, ApplyTextFontReachesEveryTextPageAndItsEditor) {
+  FontDesc font;
+  font.height = -14;
+  doc->ApplyTextFont(&font);
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(Font(p).height, -14) << p;
+  EXPECT_EQ(static_cast<HeadlessTextEdit*>(Editor(1))->Font().height, -14);
+  EXPECT_EQ(doc->undoList.count, 0);  // no undo step of its own
+}
+
 TEST(UndoTrim, LimitFollowsTheCircuitSize) {
   EXPECT_EQ(UndoTrimLimit(999), 100);
   EXPECT_EQ(UndoTrimLimit(20000), 10);
