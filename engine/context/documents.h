@@ -125,6 +125,9 @@ class CCTDoc : public CDoc {
   // The editor's own undo step of a kind-11 record (the text editor side
   // registers it by overriding; headless: nothing).
   virtual int UndoTextEdit(CTxtEdit* /*editor*/, int /*undo*/) { return 0; }
+  // Rebuilds the line classes (colouring) of the Text pages of a section
+  // (-1: all), repainting them when asked; the text editor side overrides.
+  virtual void ReclassifyTextPanes(int /*section*/, bool /*repaint*/) {}
   // The view's refresh with flags (65592; 66616 for a circuit without an
   // active analysis; 197688 after an object step).
   virtual void RefreshView(int /*flags*/) {}

@@ -9,6 +9,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/gen/regenerate_sections.h"
 #include "expr/analysis_type.h"
 
 namespace orvx {
@@ -91,6 +92,8 @@ void CCTDoc::RestoreUndo(UndoRecord* base) {
   auto* record = static_cast<CTUndoRecord*>(base);
   if (!record) return;
   if (CThread* context = threads ? threads[0] : nullptr) {
+    // The generated data belong to the sections that go.
+    ResetSections(*context, -1);
     ExchangeSections(*context, record);
     context->SetFileNameIndex(pathName.c_str());
   }
@@ -145,7 +148,11 @@ int CCTDoc::RestoreRecord(UndoRecord* base) {
 void CCTDoc::AfterUndoStep(UndoRecord* record) {
   if (record->recordKind == kUndoObject) RefreshView(kRefreshAfterObject);
   CThread* context = threads ? threads[0] : nullptr;
-  if (context && kind == kKindCircuit) context->ResetPartCounters(-1);
+  if (!context) return;
+  if (kind == kKindCircuit) context->ResetPartCounters(-1);
+  // The definitions of the restored texts are read again.
+  RegenerateSections(*context, -1, 0, 0);
+  ReclassifyTextPanes(-1, true);
 }
 
 void CCTDoc::SaveEditorUndo(const char* label, int section, int page) {
