@@ -32,16 +32,24 @@ class CG2DDoc;
 
 // Undo record of circuit and text documents: the section snapshot of a
 // kind-12 record (with the selection of a kind-14 one), and the text page a
-// kind-10, -11 or -14 record concerns. A kind-11 record names its page only:
-// the page's editor is looked up when the record is applied or freed, so a
-// record never outlives the editor it points to.
+// kind-10, -11 or -14 record concerns. A kind-11 record names its page, never
+// its editor: the page's editor is looked up when the record is applied or
+// freed (null when the page or its editor is gone), so no record keeps a
+// pointer to an editor that a snapshot or a page deletion destroyed.
+class CCTDoc;
 struct CTUndoRecord : CircuitUndoRecord {
   FontDesc font;         // kind 10: the page's font on the other side of the step
   std::int32_t section;  // kinds 10, 11, 14
   std::int32_t page;
   char* text;  // kind 14: the editor's whole text (owned)
   std::int32_t firstLine;
+  void* editorUndo;  // kind 11: the editor's own undo state (owned; the editor side frees it)
+  CCTDoc* document;  // the owning document (records never outlive it)
 };
+// How the text editor side frees a kind-11 record's state; liveEditor is
+// the editor of the record's page now, null when there is none.
+using EditorUndoFree = void (*)(void* state, CTxtEdit* liveEditor);
+void SetEditorUndoFree(EditorUndoFree release);
 
 // Trimming of circuit documents' undo lists: with n drawing items at most
 // clamp(100000 / (n + 1), 10, 200) records are kept before one is added.
@@ -124,7 +132,7 @@ class CCTDoc : public CDoc {
   bool ChangeFont(int section, int page, const FontDesc& font, const char* undoLabel);
   // The editor's own undo step of a kind-11 record (the text editor side
   // registers it by overriding; headless: nothing).
-  virtual int UndoTextEdit(CTxtEdit* /*editor*/, int /*undo*/) { return 0; }
+  virtual int UndoTextEdit(CTUndoRecord& /*record*/, CTxtEdit* /*editor*/, int /*undo*/) { return 0; }
   // Rebuilds the line classes (colouring) of the Text pages of a section
   // (-1: all), repainting them when asked; the text editor side overrides.
   virtual void ReclassifyTextPanes(int /*section*/, bool /*repaint*/) {}

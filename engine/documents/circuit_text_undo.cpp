@@ -2,6 +2,7 @@
 // fonts, editor states and the editor's own steps, and the trimming of a
 // circuit's list.
 #include <algorithm>
+#include <atomic>
 
 #include "circuit/circuit_services.h"
 #include "core/errors/result_codes.h"
@@ -21,14 +22,25 @@ constexpr int kRefreshAfterSnapshot = 65592;
 constexpr int kRefreshCircuitWithoutAnalysis = 66616;
 constexpr int kRefreshAfterObject = 197688;
 
+std::atomic<EditorUndoFree> g_editorUndoFree{nullptr};
+
 void FreeCTUndoRecord(CNode* node) {
   auto* record = static_cast<CTUndoRecord*>(node);
+  if (record->editorUndo) {
+    const CircuitPage* page =
+        record->document ? record->document->TextPage(record->section, record->page) : nullptr;
+    if (EditorUndoFree release = g_editorUndoFree.load(std::memory_order_acquire))
+      release(record->editorUndo, page ? page->textWindow : nullptr);
+    record->editorUndo = nullptr;
+  }
   str_free(&record->text);
   FreeCircuitUndoRecord(node);
   record->activeSection = -1;
 }
 
 }  // namespace
+
+void SetEditorUndoFree(EditorUndoFree release) { g_editorUndoFree.store(release, std::memory_order_release); }
 
 int UndoTrimLimit(int drawingItems) {
   const int limit = static_cast<int>(100000.0 / (std::max(drawingItems, 0) + 1));
@@ -72,6 +84,7 @@ void CCTDoc::AddUndoRecord(int recordKind, const char* label) {
       undoList.RemoveAndFree(undoList.head);
   }
   CDoc::AddUndoRecord(recordKind, label);
+  if (auto* record = static_cast<CTUndoRecord*>(currentUndo)) record->document = this;
 }
 
 int CCTDoc::SaveUndo(const char* label) {
@@ -118,7 +131,7 @@ int CCTDoc::RestoreRecord(UndoRecord* base) {
     case kUndoTextPage: {
       CircuitPage* page = TextPage(record->section, record->page);
       if (!page || !page->textWindow) return 0;  // the page or its editor is gone
-      return UndoTextEdit(page->textWindow, restoringUndo);
+      return UndoTextEdit(*record, page->textWindow, restoringUndo);
     }
     case kUndoEditorState: {
       CircuitPage* page = TextPage(record->section, record->page);

@@ -185,6 +185,32 @@ TEST_F(CircuitTextUndoTest, ApplyTextFontReachesEveryTextPageAndItsEditor) {
   EXPECT_EQ(doc->undoList.count, 0);  // no undo step of its own
 }
 
+// The editor state a kind-11 record owns is freed against the editor its
+// page has at that time, never one the record remembered.
+std::vector<const CTxtEdit*> g_freedAgainst;
+TEST_F(CircuitTextUndoTest, TextEditRecordsFindTheirEditorByPageWhenFreed) {
+  SetEditorUndoFree([](void* state, CTxtEdit* live) {
+    delete static_cast<int*>(state);
+    g_freedAgainst.push_back(live);
+  });
+  g_freedAgainst.clear();
+  for (int page : {0, 1}) {
+    auto* record = static_cast<CTUndoRecord*>(doc->MakeUndoRecord(kUndoTextPage, "Text change"));
+    ASSERT_NE(record, nullptr);
+    record->section = 0;
+    record->page = page;
+    record->editorUndo = new int(page);
+  }
+  // The Info page goes (its editor with it) while its record remains.
+  CircuitPage& info = GetDocThread(doc)->sections[0].pages[1];
+  const CTxtEdit* textEditor = Editor(0);
+  info.Free();
+  info.Type = kPageSchematic;
+  doc->ClearUndo();
+  EXPECT_EQ(g_freedAgainst, (std::vector<const CTxtEdit*>{textEditor, nullptr}));
+  SetEditorUndoFree(nullptr);
+}
+
 TEST(UndoTrim, LimitFollowsTheCircuitSize) {
   EXPECT_EQ(UndoTrimLimit(999), 100);
   EXPECT_EQ(UndoTrimLimit(20000), 10);
