@@ -216,6 +216,7 @@ int CDoc::UndoRedoCommand(int undo) {
   UndoEditScope hold(*this);
   try {
     MathGuardScope guard;
+    Services::ReportHost().ClearErrorBarOnEdit();
     BeforeUndoStep();
     if (!undo) currentUndo = record;
     restoringRecord = record;

@@ -158,6 +158,8 @@ public:
   bool SoundOption(int) override { return true; }
   bool HelpInErrorWindow() override { return helpInErrorWindow; }
   bool IsErrorBarShown() override { return errorBarShown; }
+  void ClearErrorBarOnEdit() override { ++editClears; }
+  int editClears = 0;
   bool IsErrorWindowCollecting() override { return collecting; }
   void AddErrorMessage(const std::string& text, CThread*, const DrawingItem*, const GridTextItem*, const SourcePos*,
                        bool raise, bool) override {

@@ -117,12 +117,16 @@ TEST_F(CircuitTextUndoTest, SnapshotRestoresSectionsAndKeepsTheLiveEditor) {
 }
 
 TEST_F(CircuitTextUndoTest, NewEditAfterTwoUndosDropsTheirRecordsAndEmptyEndsDoNothing) {
+  doubles::RecordingReportHost host;
+  Services::SetReportHost(&host);
   doc->Undo();
   doc->Redo();
+  EXPECT_EQ(host.editClears, 0);  // nothing to undo or redo: no step taken
   EXPECT_TRUE(messages.messages.empty());
   for (int i = 0; i < 4; ++i) doc->SaveEditorUndo(("step " + std::to_string(i)).c_str(), 0, 0);
   doc->Undo();
   doc->Undo();
+  EXPECT_EQ(host.editClears, 2);  // each step clears the error bar (when its option says so)
   doc->SaveEditorUndo("new", 0, 0);
   EXPECT_EQ(doc->undoList.count, 3);
   EXPECT_EQ(doc->RedoMenuText(), "");
