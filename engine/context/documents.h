@@ -95,6 +95,10 @@ class CCTDoc : public CDoc {
   // Monte Carlo histograms, performance plots and FFT windows. Each carries
   // a plot number (windowNumber) unique within the circuit.
   std::vector<CANDoc*> resultDocs[6][4];
+  // Enters a result window (3D plot, Monte Carlo, performance or FFT
+  // window of analysis kinds 0-5) in its list, or takes it out.
+  void AddResultDocument(CANDoc* document);
+  void RemoveResultDocument(CANDoc* document);
 
   // The smallest plot number from 1 that no plot picture of the circuit,
   // no plot document of kinds 0-5 and no result window uses.
@@ -105,7 +109,8 @@ class CCTDoc : public CDoc {
   // circuit layer answers (headless: none).
   virtual void CollectPlotPictureNumbers(std::vector<std::int32_t>& /*numbers*/) const {}
   // Closes the eight plot documents (their slots cleared), forgets the
-  // current one and every context's run plot, then the base step.
+  // current one, every context's run plot and the result windows' link to
+  // it, then the base step.
   void OnCloseDocument() override;
 
   // Titles the document and stamps the path's source-name index on the

@@ -192,6 +192,8 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   void RestoreObjectUndo(void* object) override;
   void SaveObjectUndo(void* object, const char* label) override;
   bool OnNewDocument() override { return CDoc::OnNewDocument(); }
+  // A result window leaves its circuit's list of result windows.
+  void OnCloseDocument() override;
 
   // ---- operations the plot documents fill in
   virtual const char* GetAnalysisLabel() { return nullptr; }

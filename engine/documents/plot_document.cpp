@@ -188,6 +188,42 @@ std::string CG2DDoc::BuildTitleTemplate(int branch, int plot, int /*option*/) {
 
 // ---- the circuit or text document's plot documents
 
+namespace {
+// The list of a result-window kind: 3D plots, Monte Carlo, performance, FFT.
+int ResultListOf(int kind) {
+  switch (kind) {
+    case kKindPlot3D:
+      return 0;
+    case kKindMonteCarlo:
+      return 1;
+    case kKindPerformance:
+      return 2;
+    case kKindFFT:
+      return 3;
+    default:
+      return -1;
+  }
+}
+}  // namespace
+
+void CCTDoc::AddResultDocument(CANDoc* document) {
+  const int list = document ? ResultListOf(document->kind) : -1;
+  const int analysis = document ? document->analysisKind : -1;
+  if (list < 0 || analysis < 0 || analysis >= 6) return;
+  std::vector<CANDoc*>& docs = resultDocs[analysis][list];
+  if (std::find(docs.begin(), docs.end(), document) == docs.end()) docs.push_back(document);
+}
+
+void CCTDoc::RemoveResultDocument(CANDoc* document) {
+  for (auto& lists : resultDocs)
+    for (std::vector<CANDoc*>& docs : lists) std::erase(docs, document);
+}
+
+void CANDoc::OnCloseDocument() {
+  if (ownerDoc) ownerDoc->RemoveResultDocument(this);
+  CAnalysisDoc::OnCloseDocument();
+}
+
 std::int32_t CCTDoc::NextFreeAnalysisNumber() const {
   std::vector<std::int32_t> used;
   CollectPlotPictureNumbers(used);
@@ -223,6 +259,11 @@ void CCTDoc::OnCloseDocument() {
     delete closing;
   }
   currentAnalysisDoc = nullptr;
+  for (auto& lists : resultDocs)
+    for (std::vector<CANDoc*>& docs : lists) {
+      for (CANDoc* doc : docs) doc->ownerDoc = nullptr;
+      docs.clear();
+    }
   if (threads)
     for (std::int32_t i = 0; i < threadCapacity; ++i)
       if (threads[i]) threads[i]->runPlotDocument = nullptr;

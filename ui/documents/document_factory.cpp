@@ -128,6 +128,7 @@ CDoc* CreateAnalysisChildDocument(CANDoc* parent, int kind, const char* path) {
   child->ownerDoc = parent->ownerDoc;
   if (child->windowNumber == 0 && child->ownerDoc)
     child->windowNumber = child->ownerDoc->NextFreeAnalysisNumber();
+  if (child->ownerDoc) child->ownerDoc->AddResultDocument(child);
   return doc;
 }
 

@@ -121,7 +121,16 @@ TEST_F(DocumentFactoryTest, AnalysisDocumentsBelongToTheCurrentCircuitAndChildre
   EXPECT_EQ(histogram->parentPlot, &parent);
   EXPECT_EQ(histogram->analysisKind, 2);
   EXPECT_EQ(histogram->windowNumber, 1);
+  ASSERT_EQ(circuit->resultDocs[2][1].size(), 1u);  // DC, Monte Carlo list
+  EXPECT_EQ(circuit->NextFreeAnalysisNumber(), 2);
+  CDoc* second = CreateAnalysisChildDocument(&parent, kKindMonteCarlo, "MC2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->windowNumber, 2);
   CloseAndDeleteDocument(child);
+  EXPECT_EQ(circuit->resultDocs[2][1].size(), 1u);  // closing leaves the list
+  EXPECT_EQ(circuit->NextFreeAnalysisNumber(), 1);
+  CloseAndDeleteDocument(second);
+  EXPECT_TRUE(circuit->resultDocs[2][1].empty());
   SetCurrentCircuitDocument(nullptr);
   delete circuit;
 }
