@@ -1,6 +1,7 @@
 // Circuit and SPICE text documents (their headless halves), their undo
 // snapshots of sections, and the walks over every open circuit document.
 #include <new>
+#include <utility>
 
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
@@ -12,13 +13,62 @@
 
 namespace orvx {
 
-namespace {
 void FreeCircuitUndoRecord(CNode* node) {
   auto* record = static_cast<CircuitUndoRecord*>(node);
   FreeUndoRecord(node);
   FreeSectionArray(&record->sections, &record->sectionCount);
 }
-}  // namespace
+
+int SnapshotSections(const CCirThread& circuit, CircuitUndoRecord* record) {
+  const int count = circuit.sectionCount;
+  record->activeSection = circuit.activeSection;
+  if (count <= 0) return 0;
+  record->sections =
+      static_cast<CircuitSection*>(alloc1(static_cast<std::uint64_t>(count), sizeof(CircuitSection)));
+  if (!record->sections) return kErrOutOfMemory;
+  record->sectionCount = count;
+  for (int i = 0; i < count; ++i) record->sections[i].Name = EmptyString();
+  for (int i = 0; i < count; ++i)
+    if (record->sections[i].CopyFrom(circuit.sections[i])) return kErrOutOfMemory;
+  return 0;
+}
+
+void ExchangeSections(CCirThread& circuit, CircuitUndoRecord* record) {
+  std::swap(circuit.sections, record->sections);
+  std::swap(circuit.sectionCount, record->sectionCount);
+  std::swap(circuit.activeSection, record->activeSection);
+  for (int s = 0; s < record->sectionCount; ++s)
+    for (int p = 0; p < record->sections[s].pageCount; ++p) {
+      CircuitPage& old = record->sections[s].pages[p];
+      if (!old.textWindow) continue;
+      // The outgoing page keeps its text; its editor serves the restored
+      // page at the same place when there is one.
+      char* text = str_dup(CCirThread::GetPageText(old).c_str());
+      if (text) {
+        str_free(&old.savedText);
+        old.savedText = text;
+      }
+      old.savedFirstLine = old.textWindow->FirstVisibleLine();
+      old.textWindow->GetSelection(&old.savedSelStart, &old.savedSelEnd);
+      CircuitPage* now = circuit.GetPage(s, p);
+      if (!now || !IsTextPageType(now->Type) || now->textWindow) continue;
+      now->textWindow = old.textWindow;
+      old.textWindow = nullptr;
+      now->textWindow->SetFont(now->display.textFont);
+      if (now->savedText) now->textWindow->SetText(now->savedText);
+      now->textWindow->SetSelection(now->savedSelStart, now->savedSelEnd);
+      now->textWindow->ScrollToLine(now->savedFirstLine);
+      str_free(&now->savedText);
+    }
+  // Editors of pages that have no counterpart any more go with the record.
+  for (int s = 0; s < record->sectionCount; ++s)
+    for (int p = 0; p < record->sections[s].pageCount; ++p)
+      if (CTxtEdit*& editor = record->sections[s].pages[p].textWindow) {
+        editor->DestroyWindow();
+        delete editor;
+        editor = nullptr;
+      }
+}
 
 CCirDoc::CCirDoc(int documentKind) {
   kind = documentKind;
@@ -45,27 +95,10 @@ int CCirDoc::SaveUndo(const char* label) {
   if (!record) return kErrOutOfMemory;
   undoList.AddTail(record);
   record->label = str_dup(label ? label : "");
-  int count = circuit.sectionCount;
-  if (!record->label) {
+  if (!record->label || SnapshotSections(circuit, record)) {
     undoList.RemoveAndFree(record);
     return kErrOutOfMemory;
   }
-  if (count > 0) {
-    record->sections =
-        static_cast<CircuitSection*>(alloc1(static_cast<std::uint64_t>(count), sizeof(CircuitSection)));
-    if (!record->sections) {
-      undoList.RemoveAndFree(record);
-      return kErrOutOfMemory;
-    }
-    record->sectionCount = count;
-    for (int i = 0; i < count; ++i) record->sections[i].Name = EmptyString();
-    for (int i = 0; i < count; ++i)
-      if (record->sections[i].CopyFrom(circuit.sections[i])) {
-        undoList.RemoveAndFree(record);
-        return kErrOutOfMemory;
-      }
-  }
-  record->activeSection = circuit.activeSection;
   record->recordKind = kUndoSnapshot;
   currentUndo = record;
   return 0;

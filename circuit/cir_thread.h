@@ -313,6 +313,17 @@ struct CircuitUndoRecord : UndoRecord {
   std::int32_t activeSection;
   std::int64_t selStart, selEnd;
 };
+// Free callback of the record: the label, then the section copies.
+void FreeCircuitUndoRecord(CNode* node);
+// Copies every section of the circuit (pages and their texts included) and
+// the current section into the record; 0 or kErrOutOfMemory (then the
+// record holds whatever was made, freed with it).
+int SnapshotSections(const CCirThread& circuit, CircuitUndoRecord* record);
+// Exchanges the circuit's sections with the record's copies: the live page
+// editors move to the restored Text and Info pages (text, first line and
+// selection from the pages), and the pages that go into the record keep
+// their texts without editors.
+void ExchangeSections(CCirThread& circuit, CircuitUndoRecord* record);
 
 // Tool bar of a window: its side (0 Left, 1 Top, 2 Right, 3 Bottom) and the
 // state of each tool the window has.

@@ -318,7 +318,7 @@ int CCirThread::SyncMainSectionName() {
     doc = macro ? macro->document : nullptr;
   }
   if (!doc) return 0;
-  std::string title = GetFileTitle(doc->pathName);
+  std::string title = GetFileTitle(doc->pathName.c_str());
   int main = FindFirstMainSectionOfView();
   CircuitSection* s = GetSection(main);
   if (!s || std::strcmp(s->Name ? s->Name : "", title.c_str()) == 0) return 0;

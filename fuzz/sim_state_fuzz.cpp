@@ -18,7 +18,7 @@ namespace {
 struct Run {
   orvx::CCTDoc* doc = nullptr;
   orvx::CThread* context = nullptr;
-  orvx::CG2DDoc plot;
+  orvx::CG2DDoc plot{0};  // a transient plot
   orvx::testing::FamilyStates families;
 
   Run() {
@@ -27,7 +27,7 @@ struct Run {
     std::ofstream(circuitPath) << "circuit";
     doc = NewCTDocument(1);
     if (!doc) return;
-    std::strncpy(doc->pathName, circuitPath.c_str(), sizeof doc->pathName - 1);
+    doc->pathName = circuitPath;
     doc->kind = 1;
     context = GetDocThread(doc);
     plot.ownerDoc = doc;

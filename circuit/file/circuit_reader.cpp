@@ -360,8 +360,8 @@ CCirDoc* CloneCircuitDocument(CCirDoc* source, std::uint32_t openFlags, int* res
   if (rc == 0) copy = NewCircuitDocument();
   if (rc == 0 && !copy) rc = kErrOutOfMemory;
   if (rc == 0) {
-    std::memcpy(copy->pathName, source->pathName, sizeof copy->pathName);
-    rc = LoadDocument(copy, source->pathName, openFlags | kOpenHidden | kOpenQuiet, &text);
+    copy->pathName = source->pathName;
+    rc = LoadDocument(copy, source->pathName.c_str(), openFlags | kOpenHidden | kOpenQuiet, &text);
   }
   if (rc) {
     delete copy;
@@ -380,7 +380,7 @@ bool IsCircuitFile(const char* path, int* passwordFile) {
   {
     sys::GlobalLockGuard guard(sys::GlobalLock::DocumentList);
     for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
-      if (std::strcmp(doc->pathName, path) == 0) return doc->kind == kDocSchematic;
+      if (doc->pathName == path) return doc->kind == kDocSchematic;
   }
   if (!str_equal_nocase(GetExtension(path).c_str(), ".cir")) return false;
   CircuitFileContext file;
@@ -399,7 +399,7 @@ CCirDoc* OpenCircuitDocument(const char* path, std::uint32_t openFlags, int* res
   CCirDoc* document = NewCircuitDocument();
   if (!document) rc = kErrOutOfMemory;
   if (document) {
-    str_ncpy(document->pathName, sizeof document->pathName, path ? path : "");
+    document->pathName = path ? path : "";
     rc = LoadCircuitDocument(document, path, openFlags);
     if (rc) {
       delete document;

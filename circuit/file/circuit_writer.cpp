@@ -163,7 +163,7 @@ int WriteCircuitText(CCirDoc* document, std::uint32_t targetVersion, std::string
 
 int WriteCircuitFile(CCirDoc* document, const char* path, std::uint32_t targetVersion, unsigned flags) {
   if (!document || !path) return kErrAlreadyReported;
-  std::string finalPath(path, strnlen(path, kDocPathSize));
+  std::string finalPath(path);
   if (int rc = CheckSavePath(finalPath)) return rc;
   CircuitFileContext file;
   file.cirDoc = document;

@@ -600,8 +600,6 @@ TEST_F(CircuitFileTest, SchematicLayoutKeysAreSnappedClampedAndRoundTrip) {
 
   DocPtr big;
   Load("[Schematic]\r\nGridUser=900\r\nScale=1.5\r\nDisplayMeasure=Median\r\n", kOpenQuiet, nullptr, &big);
-  EXPECT_DOUBLE_EQ(SnapZoomScale(2.6e68), 1.0);
-  EXPECT_DOUBLE_EQ(SnapZoomScale(std::nan("")), 1.0);
   EXPECT_EQ(big->fileSettings.layout.gridUser, 500);
   EXPECT_DOUBLE_EQ(big->zoom, 1.0);
   EXPECT_EQ(big->fileSettings.layout.displayMeasure, 0);

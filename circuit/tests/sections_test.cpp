@@ -300,7 +300,7 @@ TEST_F(SectionTest, PageMoveHandsTheWindowOver) {
 
 TEST_F(SectionTest, SyncMainSectionName) {
   auto doc = NewCircuit();
-  std::snprintf(doc->pathName, sizeof(doc->pathName), "%s", "/home/user/circuits/amp stage.cir");
+  doc->pathName = "/home/user/circuits/amp stage.cir";
   EXPECT_EQ(doc->circuit.SyncMainSectionName(), 1);
   EXPECT_STREQ(doc->circuit.sections[0].Name, "amp stage");
   EXPECT_EQ(doc->circuit.SyncMainSectionName(), 0);

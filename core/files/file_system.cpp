@@ -77,10 +77,11 @@ int IsFileWritable(const char* path) {
   return regular && access(path, W_OK) == 0 ? 1 : 0;
 }
 
-void FixPathCase(char* path) {
-  if (!path || !*path || std::strpbrk(path, "*?")) return;
+std::string PathCaseOnDisk(const std::string& name) {
+  const char* path = name.c_str();
+  if (!*path || std::strpbrk(path, "*?")) return name;
   struct stat st;
-  if (stat(path, &st) == 0) return;  // spelled as on disk already
+  if (stat(path, &st) == 0) return name;  // spelled as on disk already
   // fixed keeps the caller's separators; onDisk is the same path with '/'.
   std::string fixed, onDisk;
   const char* p = path;
@@ -95,7 +96,7 @@ void FixPathCase(char* path) {
     if (!component.empty() && component != "." && component != ".." &&
         lstat((onDisk + component).c_str(), &st) != 0) {
       DIR* dir = opendir(onDisk.empty() ? "." : onDisk.c_str());
-      if (!dir) return;
+      if (!dir) return name;
       bool found = false;
       while (dirent* entry = readdir(dir)) {
         if (str_equal_nocase(entry->d_name, component.c_str())) {
@@ -105,7 +106,7 @@ void FixPathCase(char* path) {
         }
       }
       closedir(dir);
-      if (!found) return;  // not on disk: the path stays as it was
+      if (!found) return name;  // not on disk: the path stays as it was
     }
     fixed += component;
     onDisk += component;
@@ -115,19 +116,23 @@ void FixPathCase(char* path) {
     }
     p = end;
   }
+  return fixed;
+}
+
+void FixPathCase(char* path) {
+  if (!path || !*path) return;
+  const std::string fixed = PathCaseOnDisk(path);
   if (fixed.size() < static_cast<std::size_t>(kMaxPath)) std::memcpy(path, fixed.c_str(), fixed.size() + 1);
 }
 
 std::string ResolveInputPath(const char* path) {
   struct stat st;
   if (!path || stat(path, &st) == 0) return path ? path : "";
-  char buffer[kMaxPath];
-  if (std::strlen(path) >= sizeof buffer) return path;
-  std::strcpy(buffer, path);
-  for (char* p = buffer; *p; ++p)
-    if (*p == '\\') *p = '/';
-  FixPathCase(buffer);
-  return stat(buffer, &st) == 0 ? std::string(buffer) : std::string(path);
+  std::string name(path);
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  name = PathCaseOnDisk(name);
+  return stat(name.c_str(), &st) == 0 ? name : std::string(path);
 }
 
 std::string ResolveOutputPath(const char* path) {
@@ -139,13 +144,8 @@ std::string ResolveOutputPath(const char* path) {
   // The folder must exist already: find it as a reader would; the new name
   // itself keeps its letters.
   const std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos || slash == 0 || name.size() >= static_cast<std::size_t>(kMaxPath))
-    return name;
-  char folder[kMaxPath];
-  std::memcpy(folder, name.data(), slash);
-  folder[slash] = 0;
-  FixPathCase(folder);
-  return std::string(folder) + name.substr(slash);
+  if (slash == std::string::npos || slash == 0) return name;
+  return PathCaseOnDisk(name.substr(0, slash)) + name.substr(slash);
 }
 
 CDoc* FindOpenDocByPath(const char* path) {
@@ -153,8 +153,7 @@ CDoc* FindOpenDocByPath(const char* path) {
   sys::GlobalLockGuard hold(sys::GlobalLock::DocumentList);
   for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc) {
     if (!doc->view) continue;
-    char name[kDocPathSize];
-    if (SamePath(doc->CopyPathName(name), path)) return doc;
+    if (SamePath(doc->pathName.c_str(), path)) return doc;
   }
   return nullptr;
 }

@@ -22,8 +22,12 @@ std::int64_t SourceModTime(const char* path);
 // 1 when the file may be written (or created); never changes the file and
 // never blocks: anything but a regular file (a pipe, a device) gives 0.
 int IsFileWritable(const char* path);
-// Replaces path (a buffer of kMaxPath bytes) by its spelling on disk when a
-// file of that name exists with another letter case; patterns are left alone.
+// The path spelled as on disk when a file of that name exists with another
+// letter case (any length); patterns and names not found are returned as
+// they are.
+std::string PathCaseOnDisk(const std::string& path);
+// The same in place for a buffer of kMaxPath bytes (a longer result leaves
+// the buffer unchanged).
 void FixPathCase(char* path);
 // The name under which an existing file is opened for reading: path itself
 // when it exists, else path with '\\' read as '/' and each component found

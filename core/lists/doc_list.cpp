@@ -5,7 +5,10 @@
 #include <mutex>
 #include <new>
 
+#include "core/errors/fp_guard.h"
+#include "core/errors/math_error.h"
 #include "core/folders/folders.h"
+#include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "platform/sys/global_locks.h"
@@ -124,21 +127,23 @@ void CDoc::ClearSelectionArea() {
   selectionSection = -1;
 }
 
-char* CDoc::CopyPathName(char* buffer) const {
-  std::size_t n = strnlen(pathName, kDocPathSize - 1);
-  std::memcpy(buffer, pathName, n);
-  buffer[n] = '\0';
-  return buffer;
+void CDoc::SetProbeMode(bool hide) {
+  Services::Windows().ShowToolButton(this, kCmdProbe, !hide);
+  if (hide) {
+    if (tool == kCmdProbe) tool = kCmdSelect;
+    if (previousTool == kCmdProbe) previousTool = kCmdSelect;
+  } else {
+    tool = kCmdProbe;
+  }
 }
 
 void CDoc::SetTitle(const char* path) {
   if (!path) path = "";
   IWindowService& windows = Services::Windows();
-  bool changed = std::strncmp(pathName, path, kDocPathSize - 1) != 0 ||
-                 std::strlen(path) > static_cast<std::size_t>(kDocPathSize - 1);
+  const bool changed = pathName != path;
   // GetFileName drops a leading "<Group>" prefix too.
   std::string text = (!windows.ShowFullPathsInTitle() && ioDocument == 1) ? GetFileName(path) : path;
-  str_ncpy(pathName, kDocPathSize, path);
+  pathName = path;
   if (text != title) title = std::move(text);
   if (changed) windows.RefreshDocumentTabs(0);
 }
@@ -170,13 +175,17 @@ void CDoc::AddUndoRecord(int recordKind, const char* label) {
   record->recordKind = recordKind;
 }
 
+UndoRecord* CDoc::MakeUndoRecord(int recordKind, const char* label) {
+  CNode* before = currentUndo;
+  AddUndoRecord(recordKind, label);
+  return currentUndo && currentUndo != before ? CurrentUndoRecord() : nullptr;
+}
+
 int CDoc::SaveUndo(const char* label) {
   // Nothing is recorded while locked or without a view, and that is no error.
   if (undoLocked || !view) return 0;
-  CNode* before = currentUndo;
-  AddUndoRecord(kUndoSnapshot, label);
-  UndoRecord* record = CurrentUndoRecord();
-  if (!record || currentUndo == before) return kErrOutOfMemory;
+  UndoRecord* record = MakeUndoRecord(kUndoSnapshot, label);
+  if (!record) return kErrOutOfMemory;
   record->savedRect = selectionRect;
   return 0;
 }
@@ -205,17 +214,34 @@ int CDoc::UndoRedoCommand(int undo) {
   }
   int code = 0;
   UndoEditScope hold(*this);
-  restoringRecord = record;
-  // Each record swaps its saved state with the document's, so one body
-  // serves undo and redo.
-  if (record->recordKind == kUndoSnapshot)
-    RestoreUndo(record);
-  else if (record->recordKind == kUndoObject)
-    RestoreObjectUndo(record->object);
-  else
-    code = RestoreRecord(record);
-  restoringRecord = nullptr;
-  currentUndo = undo ? record->prev : record;
+  try {
+    MathGuardScope guard;
+    Services::ReportHost().ClearErrorBarOnEdit();
+    BeforeUndoStep();
+    if (!undo) currentUndo = record;
+    restoringRecord = record;
+    restoringUndo = undo;
+    // Each record swaps its saved state with the document's, so one body
+    // serves undo and redo.
+    if (record->recordKind == kUndoSnapshot)
+      RestoreUndo(record);
+    else if (record->recordKind == kUndoObject)
+      RestoreObjectUndo(record->object);
+    else
+      code = RestoreRecord(record);
+    restoringRecord = nullptr;
+    if (undo) currentUndo = record->prev;
+    AfterUndoStep(record);
+    guard.Check();
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CDoc::UndoRedoCommand");
+    // The list stays where the failed step left it.
+    restoringRecord = nullptr;
+    std::string text;
+    GetExceptionText(text, e);
+    ReportMessage(nullptr, 0, "P%SZ", view, text.c_str());
+    return 0;
+  }
   return code;
 }
 

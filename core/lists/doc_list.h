@@ -32,8 +32,6 @@ struct ObjList {
 using DocList = ObjList<CDoc>;
 using AnalysisDocList = ObjList<CAnalysisDoc>;
 
-inline constexpr int kDocPathSize = 260;
-
 // Window kinds of documents, views and frames.
 inline constexpr int kKindCircuit = 1;
 inline constexpr int kKindSpiceText = 2;
@@ -152,7 +150,8 @@ class CDoc {
   std::int32_t dragCopy = 0;         // a selection drag copies (Ctrl held)
   FontDesc objectFont;               // default font of new graphic objects
 
-  char pathName[kDocPathSize] = {};
+  // Full path of the document's file (any length: the title path is never cut).
+  std::string pathName;
   std::string title;  // the window title the document last set
 
   // ---- the framework's document steps
@@ -190,6 +189,9 @@ class CDoc {
   // made the last remaining record is current (callers compare currentUndo
   // before and after).
   virtual void AddUndoRecord(int recordKind, const char* label);
+  // AddUndoRecord, then the record it made; null when none was made
+  // (locked, no view, out of memory).
+  UndoRecord* MakeUndoRecord(int recordKind, const char* label);
   // Records the selection area (kind 12); 0, or 15002 when no record could
   // be made.
   virtual int SaveUndo(const char* label);
@@ -200,6 +202,11 @@ class CDoc {
   // Reverts one step of a record whose kind the base does not know; the
   // documents that make such records override it.
   virtual int RestoreRecord(UndoRecord* /*record*/) { return 0; }
+  // Around every undo or redo step (inside the floating-point guard): the
+  // document's preparation (back to the top level, caches dropped) and its
+  // update afterwards (definitions re-read, text colouring rebuilt).
+  virtual void BeforeUndoStep() {}
+  virtual void AfterUndoStep(UndoRecord* /*record*/) {}
 
   // ---- undo list
   UndoRecord* CurrentUndoRecord() const { return static_cast<UndoRecord*>(currentUndo); }
@@ -222,9 +229,6 @@ class CDoc {
   // where another thread may trim the history.
   void ClearUndo();
 
-  // Copies the path name into buffer (kDocPathSize bytes, always terminated).
-  char* CopyPathName(char* buffer) const;
-
   // Fills the tool list from the kind's command list (MARGINLINE and
   // MARGINARROW only for analysis type 5); false when the list cannot be
   // made or the kind has none.
@@ -233,9 +237,14 @@ class CDoc {
 
   // Sets the selection area, page and section to "none".
   void ClearSelectionArea();
+  // Hides (true) or shows the PROBE tool: hiding turns a current or
+  // previous PROBE tool into SELECT, showing makes PROBE the current tool.
+  void SetProbeMode(bool hide);
 
-  // The record UndoRedoCommand is restoring while it dispatches, else null.
+  // The record UndoRedoCommand is restoring while it dispatches, else null,
+  // and whether the step is an undo (1) or a redo (0).
   UndoRecord* restoringRecord = nullptr;
+  std::int32_t restoringUndo = 0;
 
   // Held by the thread that edits the undo list or moves the current record;
   // the out-of-memory recovery only tries it. ClearUndo does not take it

@@ -33,6 +33,7 @@ inline constexpr unsigned kReportNeverDialog = 0x80;    // never a dialog
 
 // The Undo command (its hint is added to some messages).
 inline constexpr int kCmdUndo = 57643;
+inline constexpr int kCmdRedo = 57644;
 
 // Context of code Z. Null members are skipped.
 struct ReportContext {

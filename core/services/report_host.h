@@ -94,6 +94,9 @@ class IReportHost {
   virtual bool SoundOption(int /*kind 0..2*/) { return false; }
   virtual bool HelpInErrorWindow() { return false; }
   virtual bool IsErrorBarShown() { return false; }
+  // An edit is undone or redone: the error bar is cleared when its
+  // "ClearOnEdit" option is on.
+  virtual void ClearErrorBarOnEdit() {}
   // The error window collects messages (IsErrorWindowCollecting): generation
   // then goes on after an error to report the ones that follow.
   virtual bool IsErrorWindowCollecting() { return false; }

@@ -231,6 +231,9 @@ public:
   virtual void SetViewTitle(CMDIView* /*view*/, std::string_view /*text*/) {}
   // Repaints a view after its document changed what it shows.
   virtual void RedrawView(CMDIView* /*view*/) {}
+  // Hides or shows a command's button on the document's tool bar (when it
+  // has one) and refreshes the tool bar's state.
+  virtual void ShowToolButton(CDoc* /*document*/, int /*command*/, bool /*show*/) {}
 };
 
 // What the analysis documents ask of their views (panel index, plot group,
@@ -242,10 +245,17 @@ public:
   virtual ~IAnalysisViewService() = default;
   virtual int PanelIndex(CMDIView* /*view*/) { return 0; }
   virtual int PlotGroup(CMDIView* /*view*/) { return 0; }
+  // The plot a view shows and the plot page it is on; setting them.
+  virtual void SetPlotGroup(CMDIView* /*view*/, int /*group*/) {}
+  virtual int PlotPage(CMDIView* /*view*/) { return 0; }
+  virtual void SetPlotPage(CMDIView* /*view*/, int /*page*/) {}
   virtual void Invalidate(CMDIView* /*view*/, bool /*erase*/) {}
   // Paints the view's plot into its drawing context (transparent background).
   virtual void PaintPlot(CMDIView* /*view*/) {}
   virtual void UpdateNow(CMDIView* /*view*/) {}
+  // Takes (hold) or releases the view's drawing context for a bracket of
+  // drawing calls (transparent background while held).
+  virtual void HoldDrawingContext(CMDIView* /*view*/, bool /*hold*/) {}
   // The range of graphic objects the view draws when asked for objects only.
   virtual void SetObjectDrawRange(CMDIView* /*view*/, void* /*first*/, void* /*last*/) {}
   virtual void ClearHoverObject(CMDIView* /*view*/) {}

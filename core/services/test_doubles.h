@@ -158,6 +158,8 @@ public:
   bool SoundOption(int) override { return true; }
   bool HelpInErrorWindow() override { return helpInErrorWindow; }
   bool IsErrorBarShown() override { return errorBarShown; }
+  void ClearErrorBarOnEdit() override { ++editClears; }
+  int editClears = 0;
   bool IsErrorWindowCollecting() override { return collecting; }
   void AddErrorMessage(const std::string& text, CThread*, const DrawingItem*, const GridTextItem*, const SourcePos*,
                        bool raise, bool) override {
@@ -327,6 +329,9 @@ public:
     events.push_back("tabs:" + std::to_string(onlyWhenChanged));
   }
   void RefreshModelProgramPanel() override { events.push_back("model-program-panel"); }
+  void ShowToolButton(CDoc*, int command, bool show) override {
+    events.push_back((show ? "show-tool:" : "hide-tool:") + std::to_string(command));
+  }
 
 private:
   static std::string Name(const CDoc* doc) { return doc->pathName; }

@@ -20,7 +20,7 @@ using Events = std::vector<std::string>;
 class FakeAnalysisDoc : public CAnalysisDoc {
  public:
   FakeAnalysisDoc(const char* name, Events* log) : log_(log) {
-    std::snprintf(pathName, kDocPathSize, "%s", name);
+    pathName = name;
   }
   int Recalculate(int mode, int option) override {
     log_->push_back("recalc:" + std::string(pathName) + ":" + std::to_string(mode) + ":" +

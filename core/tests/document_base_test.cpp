@@ -146,7 +146,7 @@ TEST_F(DocumentBaseTest, TitleFollowsTheFullPathPreferenceAndRebuildsTabsOnlyOnC
   doc.ioDocument = 1;
   doc.SetTitle("/home/user/circuits/amp.cir");
   EXPECT_EQ(doc.title, "amp.cir");
-  EXPECT_STREQ(doc.pathName, "/home/user/circuits/amp.cir");
+  EXPECT_EQ(doc.pathName, "/home/user/circuits/amp.cir");
   doc.SetTitle("/home/user/circuits/amp.cir");
   EXPECT_EQ(Count(windows.events, "tabs:0"), 1);
 
@@ -160,8 +160,39 @@ TEST_F(DocumentBaseTest, TitleFollowsTheFullPathPreferenceAndRebuildsTabsOnlyOnC
   CDoc plot;  // not file based: the text is the title
   plot.SetTitle("Transient Analysis");
   EXPECT_EQ(plot.title, "Transient Analysis");
-  char buffer[kDocPathSize];
-  EXPECT_STREQ(plot.CopyPathName(buffer), "Transient Analysis");
+  EXPECT_EQ(plot.pathName, "Transient Analysis");
+}
+
+TEST_F(DocumentBaseTest, ProbeModeHidesTheToolAndFallsBackToSelect) {
+  CDoc doc;
+  doc.tool = kCmdProbe;
+  doc.previousTool = kCmdProbe;
+  doc.SetProbeMode(true);
+  EXPECT_EQ(doc.tool, kCmdSelect);
+  EXPECT_EQ(doc.previousTool, kCmdSelect);
+  doc.tool = kCmdCursor;
+  doc.SetProbeMode(true);
+  EXPECT_EQ(doc.tool, kCmdCursor);  // another tool stays
+  doc.SetProbeMode(false);
+  EXPECT_EQ(doc.tool, kCmdProbe);
+  EXPECT_EQ(Count(windows.events, "hide-tool:17590"), 2);
+  EXPECT_EQ(Count(windows.events, "show-tool:17590"), 1);
+}
+
+TEST_F(DocumentBaseTest, LongPathsAreKeptWholeAndComparedWhole) {
+  // Two paths that agree in their first 300 bytes: a cut path would make
+  // them one document and save the second through the first's name.
+  const std::string folder = "/data/" + std::string(300, 'd') + "/";
+  CDoc doc;
+  doc.ioDocument = 1;
+  doc.SetTitle((folder + "first.cir").c_str());
+  EXPECT_EQ(doc.pathName, folder + "first.cir");
+  EXPECT_EQ(doc.title, "first.cir");
+  doc.SetTitle((folder + "first.cir").c_str());
+  EXPECT_EQ(Count(windows.events, "tabs:0"), 1);  // the same long path again
+  doc.SetTitle((folder + "second.cir").c_str());
+  EXPECT_EQ(doc.pathName, folder + "second.cir");
+  EXPECT_EQ(Count(windows.events, "tabs:0"), 2);
 }
 
 TEST_F(DocumentBaseTest, ToolListComesFromTheKindAndKeepsMarginToolsForStabilityOnly) {

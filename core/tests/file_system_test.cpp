@@ -77,6 +77,14 @@ TEST(FileSystem, InputPathsFromOtherSystemsAreFound) {
   EXPECT_EQ(ResolveInputPath((base + "models\\DIODE.LIB").c_str()), base + "Models/Diode.lib");
   EXPECT_EQ(ResolveInputPath((base + "Models/Diode.lib").c_str()), base + "Models/Diode.lib");
   EXPECT_EQ(ResolveInputPath((base + "models\\none.lib").c_str()), base + "models\\none.lib");
+
+  // Paths longer than the old 260-byte buffers are found and spelled too.
+  const std::string deep = "Models/" + std::string(200, 'L') + "/" + std::string(120, 'M');
+  std::filesystem::create_directories(dir.Path(deep));
+  dir.Write(deep + "/Deep.lib", "D\r\n");
+  const std::string asked = base + "models\\" + std::string(200, 'l') + "\\" + std::string(120, 'M');
+  EXPECT_EQ(ResolveInputPath((asked + "\\DEEP.LIB").c_str()), base + deep + "/Deep.lib");
+  EXPECT_EQ(ResolveOutputPath((asked + "\\new.lib").c_str()), base + deep + "/new.lib");
 }
 
 TEST(FileSystem, ArchiveExtensionsAndFolders) {
@@ -120,7 +128,7 @@ namespace {
 // A document in the open-document list for the length of a test.
 struct ListedDoc {
   explicit ListedDoc(const char* path, CMDIView* view) {
-    std::strcpy(doc.pathName, path);
+    doc.pathName = path;
     doc.view = view;
     DocListAdd(&GetOpenDocumentList(), &doc);
   }

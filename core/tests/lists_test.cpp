@@ -245,7 +245,7 @@ struct UndoRecord : CNode {
 };
 int g_undoFreed = 0;
 
-TEST(DocTest, ClearUndoAndCopyPathName) {
+TEST(DocTest, ClearUndoFreesEveryRecord) {
   CDoc doc;
   EXPECT_EQ(doc.undoList.insertMode, 2);
   doc.undoList.nodeSize = sizeof(UndoRecord);
@@ -257,13 +257,6 @@ TEST(DocTest, ClearUndoAndCopyPathName) {
   EXPECT_EQ(doc.undoList.count, 0);
   EXPECT_EQ(doc.undoList.head, nullptr);
   EXPECT_EQ(doc.currentUndo, nullptr);
-
-  std::memset(doc.pathName, 'p', sizeof doc.pathName);  // no terminator at all
-  char buffer[kDocPathSize];
-  EXPECT_EQ(doc.CopyPathName(buffer), buffer);
-  EXPECT_EQ(std::strlen(buffer), static_cast<std::size_t>(kDocPathSize - 1));
-  std::strcpy(doc.pathName, "/tmp/a.cir");
-  EXPECT_STREQ(doc.CopyPathName(buffer), "/tmp/a.cir");
 }
 
 }  // namespace

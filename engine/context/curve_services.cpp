@@ -261,7 +261,7 @@ int StateOf(double value) {
 void CG2DDoc::ReportWarningConditions() {
   const bool outputOpen = numericOutput && numericOutput->mode == 1;
   CThread* context = ownerDoc ? GetDocThread(ownerDoc) : nullptr;
-  const char* circuitName = ownerDoc ? ownerDoc->pathName : "";
+  const char* circuitName = ownerDoc ? ownerDoc->pathName.c_str() : "";
   std::size_t caseCount = 0;
   for (const PlotWaveform& c : Records())
     caseCount = std::max(caseCount, std::min(c.firstPoint.size(), c.lastPoint.size()));

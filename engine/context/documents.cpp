@@ -42,11 +42,15 @@ CCTDoc::CCTDoc(int documentKind) {
   static const bool installed = (SetCurrentContextLookup(&LookupCurrentContext), true);
   (void)installed;
   kind = documentKind;
+  InitUndoList();
+  flags |= kDocCircuitOrText;
   createThreadsCode = CreateThreads();
 }
 
 CCTDoc::~CCTDoc() {
   if (GetCurrentCircuitDocument() == this) SetCurrentCircuitDocument(nullptr);
+  // The records hold section copies: free them while the callback is ours.
+  ClearUndo();
   // The plot documents of the circuit go with it.
   for (CG2DDoc*& plot : analysisDocs) {
     if (!plot) continue;

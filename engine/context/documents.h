@@ -9,12 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "catalog/program_globals_records.h"
+#include "circuit/cir_thread.h"
 #include "core/files/string_lists.h"
 #include "core/lists/doc_list.h"
+#include "core/lists/string_array.h"
+#include "core/profile/number_format.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
 #include "engine/documents/analysis_doc.h"
+#include "engine/documents/plot_states.h"
 #include "engine/op/op_methods.h"
 #include "engine/state/state_exchange.h"
 
@@ -24,6 +29,31 @@ class CThread;
 class CTextFile;
 class CWnd;
 class CG2DDoc;
+
+// Undo record of circuit and text documents: the section snapshot of a
+// kind-12 record (with the selection of a kind-14 one), and the text page a
+// kind-10, -11 or -14 record concerns. A kind-11 record names its page, never
+// its editor: the page's editor is looked up when the record is applied or
+// freed (null when the page or its editor is gone), so no record keeps a
+// pointer to an editor that a snapshot or a page deletion destroyed.
+class CCTDoc;
+struct CTUndoRecord : CircuitUndoRecord {
+  FontDesc font;         // kind 10: the page's font on the other side of the step
+  std::int32_t section;  // kinds 10, 11, 14
+  std::int32_t page;
+  char* text;  // kind 14: the editor's whole text (owned)
+  std::int32_t firstLine;
+  void* editorUndo;  // kind 11: the editor's own undo state (owned; the editor side frees it)
+  CCTDoc* document;  // the owning document (records never outlive it)
+};
+// How the text editor side frees a kind-11 record's state; liveEditor is
+// the editor of the record's page now, null when there is none.
+using EditorUndoFree = void (*)(void* state, CTxtEdit* liveEditor);
+void SetEditorUndoFree(EditorUndoFree release);
+
+// Trimming of circuit documents' undo lists: with n drawing items at most
+// clamp(100000 / (n + 1), 10, 200) records are kept before one is added.
+int UndoTrimLimit(int drawingItems);
 
 class CCTDoc : public CDoc {
  public:
@@ -56,11 +86,79 @@ class CCTDoc : public CDoc {
   void MarkStateFilesStale(int stale);
   // The operating-point methods of each analysis kind.
   OPMethodsRecord opMethods[8];
-  // The 2D plot documents of the eight analysis types (null where none).
+  // The 2D plot documents of the eight analysis types (null where none),
+  // made with the document (CreatePlotDocuments) and closed with it.
   CG2DDoc* analysisDocs[8] = {};
-  // The next free number of the circuit's analysis windows (from 1).
-  std::int32_t NextAnalysisWindowNumber() { return ++lastWindowNumber; }
-  std::int32_t lastWindowNumber = 0;
+  // The plot document of the current or last run started from here.
+  CG2DDoc* currentAnalysisDoc = nullptr;
+  // Result windows opened from the plots, per analysis kind 0-5: 3D plots,
+  // Monte Carlo histograms, performance plots and FFT windows. Each carries
+  // a plot number (windowNumber) unique within the circuit.
+  std::vector<CANDoc*> resultDocs[6][4];
+  // Enters a result window (3D plot, Monte Carlo, performance or FFT
+  // window of analysis kinds 0-5) in its list, or takes it out.
+  void AddResultDocument(CANDoc* document);
+  void RemoveResultDocument(CANDoc* document);
+
+  // The smallest plot number from 1 that no plot picture of the circuit,
+  // no plot document of kinds 0-5 and no result window uses.
+  std::int32_t NextFreeAnalysisNumber() const;
+  // Every plot document's number becomes 0 (before a circuit file is read).
+  void ClearAnalysisNumbers();
+  // Numbers of the plots shown by plot pictures on the circuit's pages; the
+  // circuit layer answers (headless: none).
+  virtual void CollectPlotPictureNumbers(std::vector<std::int32_t>& /*numbers*/) const {}
+  // Closes the eight plot documents (their slots cleared), forgets the
+  // current one, every context's run plot and the result windows' link to
+  // it, then the base step.
+  void OnCloseDocument() override;
+
+  // Titles the document and stamps the path's source-name index on the
+  // circuit and its objects, so messages name the right file.
+  void SetTitle(const char* path) override;
+
+  // ---- undo (records CTUndoRecord)
+  // Trims a circuit's list, then the base step.
+  void AddUndoRecord(int recordKind, const char* label) override;
+  // Kind 12 with the selection area and a copy of every section; 0, or
+  // 15002 with no record left behind.
+  int SaveUndo(const char* label) override;
+  // Kind 12: the sections exchanged (editors re-attached), then the
+  // selection area and the views' refresh.
+  void RestoreUndo(UndoRecord* record) override;
+  int RestoreRecord(UndoRecord* record) override;
+  // An object step refreshes the view; a circuit recounts its part names.
+  void AfterUndoStep(UndoRecord* record) override;
+  // Kind 14: the whole text, selection and first visible line of the page's
+  // editor; nothing without one.
+  void SaveEditorUndo(const char* label, int section, int page);
+  // Sets a text page's font (with a kind-10 record labelled undoLabel when
+  // given) and marks the document changed; false when nothing changed.
+  bool ChangeFont(int section, int page, const FontDesc& font, const char* undoLabel);
+  // The editor's own undo step of a kind-11 record (the text editor side
+  // registers it by overriding; headless: nothing).
+  virtual int UndoTextEdit(CTUndoRecord& /*record*/, CTxtEdit* /*editor*/, int /*undo*/) { return 0; }
+  // Rebuilds the line classes (colouring) of the Text pages of a section
+  // (-1: all), repainting them when asked; the text editor side overrides.
+  virtual void ReclassifyTextPanes(int /*section*/, bool /*repaint*/) {}
+  // The view's refresh with flags (65592; 66616 for a circuit without an
+  // active analysis; 197688 after an object step).
+  virtual void RefreshView(int /*flags*/) {}
+  // Marks the document modified and its circuit for regeneration.
+  void SetChanged() {
+    modified = true;
+    ++changeCount;
+  }
+  bool modified = false;
+  std::int32_t changeCount = 0;
+  // Every Text and Info page outside placeholder sections takes the font
+  // when one is given, and passes its font to its editor.
+  void ApplyTextFont(const FontDesc* font);
+  // The Text or Info page (null for another page or none).
+  CircuitPage* TextPage(int section, int page) const;
+
+ private:
+  void InitUndoList();
 };
 
 // A circuit or text document that is usable: null (and *code = 15002) when
@@ -88,10 +186,148 @@ class CG2DDoc;
 // Index of a variable name in the plot document's list (added when new).
 int RegisterVariableName(CG2DDoc* plot, const char* name);
 
-class CG2DDoc : public CAPDoc, public DCSweepSettings {
+// Engineering form with two digits and one trailing blank removed: the
+// values of the worst-case, Monte Carlo and performance windows.
+std::string FormatValueTrim(double value);
+
+// The three default parameter values of each of the 27 performance
+// functions, registered by their owner; headless: zeros.
+using PerformanceDefaultSource = double (*)(int function, int parameter);
+void SetPerformanceDefaultSource(PerformanceDefaultSource source);
+inline constexpr int kPerformanceFunctionCount = 27;
+// Construction flag: the performance parameter texts stay empty.
+inline constexpr int kPlotNoPerformanceTexts = 8;
+
+class CG2DDoc : public CAPDoc,
+                public RunMarkerState,
+                public DCSweepSettings,
+                public RetraceState,
+                public DistortionSettings,
+                public StabilityState,
+                public DynamicDisplaySettings,
+                public DynamicDisplayTexts {
  public:
-  CG2DDoc() { kind = kKindPlot2D; }
-  ~CG2DDoc() override = default;
+  // A plot document of an analysis type (-1: none, as dynamic creation
+  // makes it); flags kPlotNoPerformanceTexts.
+  explicit CG2DDoc(int analysisType = -1, int flags = 0);
+  ~CG2DDoc() override;
+  // The plot document of a type with its flags; null when out of memory.
+  static CG2DDoc* CreateForAnalysis(int analysisType, int flags);
+
+  // ---- settings of the analysis (see the constructor for the defaults)
+  WindowPlacement probePlacement;  // the frame's place in probe mode
+  FFTParameters fftParameters{5};
+  FormatSpec numberFormat;     // written by the plot sheet's format page
+  FormatSpec numberFormat5E;   // "5E"
+  FormatSpec numberFormat17E;  // "17E"
+  CStringArray2 namedList;     // emptied with the run data
+  std::int64_t firstRunWord = 0;
+  std::int32_t rememberedCircuitSetting = 0;
+  std::int32_t runStartWords[6] = {};
+  std::int32_t timingViolationReported = 0;
+  std::int32_t endOfRunRefresh = 0;
+  std::int32_t runMade = 0;
+  std::int32_t stateVariableMode = 0;  // 3: retrace
+  std::int32_t option17115 = 0;
+  std::int32_t option17116 = 0;
+  std::int32_t autoScaleOption = 0;  // check box 17105
+  std::int32_t pssEndPending = 0;
+  std::int32_t pssEnabled = 0;
+  std::string pssTexts[3];
+  // Shared with the run threads.
+  std::atomic<int> holdFlag{0};
+  std::atomic<int> resultRefreshRequest{0};
+  std::atomic<int> resumeInProgress{0};
+  std::int32_t rescaleRequested[2] = {0, 0};  // at 25 % and 50 % of a transient
+  // Stepping: rows in use and the rows the user may step.
+  std::int32_t paramRowsInUse = 50;
+  std::int32_t userParamRows = 50;
+  ParamRef stepRecords[kMaxSteppingCases];
+  void* modelProgramDriver = nullptr;  // not owned
+  // Every-N-points redraw: N (never below 1) and whether it happens.
+  std::int32_t refreshInterval = 1;
+  std::int32_t periodicRedraw = 0;
+  void SetRefreshInterval(int n) { refreshInterval = n < 1 ? 1 : n; }
+  std::int32_t deviceValueMode = 0;
+  std::int32_t deviceValueModeDefault = 0;
+  std::int32_t stabilityFlag = 0;
+  // Monte Carlo.
+  std::int32_t monteCarloActive = 0;
+  std::int32_t monteCarloRuns = 1;
+  std::int32_t monteCarloSeed = 0;
+  std::int32_t monteCarloOptions = 1;
+  std::string runsText = "10";
+  std::string seedText = "0";
+  std::int32_t zeroTolerance = 0;
+  std::int32_t eliminateOutliers = 0;
+  std::string performanceText;
+  std::string performanceTexts[3 * kPerformanceFunctionCount];
+  // Schematic animation during a run.
+  std::int32_t animationMode = 0;
+  std::int32_t animationDelay = 500;  // milliseconds
+  std::uint32_t runStartTick = 0;
+  double animationThreshold = 0;
+  std::string animationThresholdText = "0";
+  // Runs.
+  std::int32_t runCount = 0;
+  std::int32_t runCountCopy = 0;
+  std::vector<std::int32_t> slotMap;  // context index per run slot
+  std::int32_t stepCases = 0;
+  std::int32_t runMode = 0;
+  std::int32_t keepPreviousRuns = 0;  // earlier runs stay shown
+  std::int32_t keptRuns = 0;          // runs kept so far
+  std::string waveformFileName;
+  std::int32_t waveformFileOption = 0;
+  double scaleValue = 1.0;
+  std::string plotPageNames[kPlotPanels];
+  // Per view: the plot it showed (with the option below).
+  std::int32_t savedPlotGroups[kPlotPanels] = {};
+  static constexpr std::int32_t kKeepViewSelections = 0x40;
+  std::int32_t plotOptions = 0;
+  std::int32_t runFinished = 0;
+
+  // Clears the normal placement and takes the program's plot defaults for
+  // the type.
+  void ApplyDefaultSettings(int analysisType);
+
+  // ---- closing and run data
+  // Forgets the document as the run's plot document and in its circuit's
+  // table (the first entry equal to it), then the base step.
+  void OnCloseDocument() override;
+  // Per-context curve data of the owner's contexts, then the base's data,
+  // then the named list.
+  void FreeAnalysisData() override;
+  // A document that keeps earlier runs keeps its run data once it has any.
+  bool KeepsRunData() const override { return keepPreviousRuns && keptRuns > 0; }
+  void FreeRunData() override;
+
+  // ---- drawing bracket: the views' drawing contexts are held from the
+  // outermost Begin to its End (not in dynamic mode, tool-driven or
+  // model-program runs).
+  void BeginViewDrawing() override;
+  void EndViewDrawing() override;
+  std::int32_t drawingDepth = 0;
+  bool viewContextsHeld = false;
+  virtual bool QuietDrawing() const { return modelProgramDriver != nullptr; }
+
+  bool IsStabilityPlot() const override { return kind == kKindPlot2D && stabilityFlag; }
+
+  // ---- per-view plot selections, kept across a new run when the option
+  // kKeepViewSelections is set and the document has plot pages: each
+  // view's plot, and its page by name (case ignored; page 0 when gone).
+  void SavePlotSelections();
+  void RestorePlotSelections();
+
+  // ---- titles
+  // "$NAMEEXT", " $PAGENAME" for a plot of a document with several pages,
+  // " Run=%d" for the transient retrace's branch 0, then the branch macros.
+  std::string BuildTitleTemplate(int branch, int plot, int option);
+  virtual std::string BuildTitleMacroList(int /*branch*/) { return {}; }
+  // The window title before macro expansion: the template when the title
+  // is automatic, else the document's own text.
+  std::string FormatPlotTitle(int branch, int plot, int option) {
+    return autoTitle ? BuildTitleTemplate(branch, plot, option) : titleText;
+  }
 
   // Deletes contexts 1 and up of the circuit document; counts of contexts
   // in use, prepared and started become 0; context 0 stays.
@@ -150,8 +386,8 @@ class CG2DDoc : public CAPDoc, public DCSweepSettings {
   std::int32_t monteCarloRun = 0;       // the run repeats its cases for Monte Carlo
   std::int32_t monteCarloIndex = 1;
   std::int32_t stepIndex = 1;
-  std::int32_t optimizerRun = 0;  // an optimizer run works on this document
-  std::int32_t dcSweepKind = 0;   // 2: the DC run sweeps the temperature itself
+  std::int32_t optimizerRun = 0;        // an optimizer run works on this document
+  std::int32_t dcSweepKind = 0;         // 2: the DC run sweeps the temperature itself
   double intermodulationFrequency = 0;  // distortion runs: the period-giving frequency
   std::int32_t distortionPeriods = 0;   // and the number of its periods simulated
   // Text of a limit field of the document's analysis ("" headless).
@@ -176,7 +412,8 @@ class CG2DDoc : public CAPDoc, public DCSweepSettings {
   int GetTempListMode() const { return temperatures.mode; }
   // The text of the analysis's temperature field, "27" when it has none.
   virtual std::string GetTempText(int /*analysisType*/) { return "27"; }
-  int EvalRangeField(CThread* context, int field, double* end, double* start, double* step, int* count, int mode);
+  int EvalRangeField(CThread* context, int field, double* end, double* start, double* step, int* count,
+                     int mode);
   int BuildRangeValues(double start, double end, double step, int mode);
 
   // ---- DC sweep (engine/analysis/dc_sweep_settings.cpp)

@@ -242,9 +242,12 @@ void CANDoc::SetCursorPoint(int record, int cursor, int point, double* value) {
 }
 
 void CANDoc::MoveCursor(int record, int cursor, int point, int /*moveFlags*/) {
-  if (record < 0 || record >= recordCount) return;
+  if (record < 0 || record >= recordCount || cursor < 0 || cursor > 1) return;
   ShowCursors(0, plotRecords[record].plotGroup, -1);
+  const int before = BranchOfPoint(plotRecords[record], plotRecords[record].cursorPoint[cursor]);
   SetCursorPoint(record, cursor, point, nullptr);
+  const int after = BranchOfPoint(plotRecords[record], point);
+  if (IsStabilityPlot() && after >= 0 && after != before) RecomputeStabilityMargins(record, after);
 }
 
 void CANDoc::AlignCursorsToFirst() {
@@ -671,10 +674,8 @@ void CANDoc::SaveObjectUndo(void* target, const char* label) {
   auto* object = static_cast<PlotGraphicObject*>(target);
   if (!object) return;
   UndoEditScope hold(*this);
-  CNode* before = currentUndo;
-  AddUndoRecord(kUndoObject, label);
-  auto* record = static_cast<AnalysisUndoRecord*>(currentUndo);
-  if (!record || record == before) return;
+  auto* record = static_cast<AnalysisUndoRecord*>(MakeUndoRecord(kUndoObject, label));
+  if (!record) return;
   record->object = object;
   if (CopyGraphicObject(this, &record->saved, *object, 0, 0, object->recordIndex, object->plotGroup,
                         object->panel, 0)) {
@@ -756,10 +757,8 @@ void CAPDoc::FreeAnalysisData() {
 void CAPDoc::SaveScaleUndo(const char* label) {
   if (undoLocked) return;
   UndoEditScope hold(*this);
-  CNode* before = currentUndo;
-  AddUndoRecord(kUndoScale, label);
-  auto* record = static_cast<AnalysisUndoRecord*>(currentUndo);
-  if (!record || record == before || recordCount <= 0) return;
+  auto* record = static_cast<AnalysisUndoRecord*>(MakeUndoRecord(kUndoScale, label));
+  if (!record || recordCount <= 0) return;
   auto* table = static_cast<double*>(MyMalloc(static_cast<std::uint64_t>(recordCount) * 6 * sizeof(double)));
   if (!table) return;  // the record stays, without a table
   for (std::int32_t i = 0; i < recordCount; ++i) {

@@ -192,6 +192,8 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   void RestoreObjectUndo(void* object) override;
   void SaveObjectUndo(void* object, const char* label) override;
   bool OnNewDocument() override { return CDoc::OnNewDocument(); }
+  // A result window leaves its circuit's list of result windows.
+  void OnCloseDocument() override;
 
   // ---- operations the plot documents fill in
   virtual const char* GetAnalysisLabel() { return nullptr; }
@@ -209,7 +211,14 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   }
   virtual std::optional<std::string> GetTitleText(int /*a*/, int /*b*/, int /*c*/) { return std::nullopt; }
   virtual void ShowCursors(int /*show*/, int /*group*/, int /*plot*/) {}
+  // Hides the cursors of the record's plot group and places the cursor; in
+  // a stability plot a cursor that moved to another run branch has the
+  // margins recomputed for that branch.
   virtual void MoveCursor(int record, int cursor, int point, int moveFlags);
+  virtual bool IsStabilityPlot() const { return false; }
+  // The gain and phase margins of the branch (the text-output side
+  // registers the computation; headless: nothing).
+  virtual void RecomputeStabilityMargins(int /*record*/, int /*branch*/) {}
   // Places cursor 0 (left) or 1 (right) of a record at a point index.
   virtual void SetCursorPoint(int record, int cursor, int point, double* value);
   // Drawing brackets of the 2D plot document around cursor moves.

@@ -230,7 +230,7 @@ void CCTDoc::MarkStateFilesStale(int stale) {
 
 std::string CG2DDoc::SimFileName() const {
   if (!ownerDoc) return {};
-  return StateFileName(ownerDoc->pathName, ownerDoc->kind, analysisKind);
+  return StateFileName(ownerDoc->pathName.c_str(), ownerDoc->kind, analysisKind);
 }
 
 void CG2DDoc::ApplyBatchStateMode(unsigned batchFlags) {

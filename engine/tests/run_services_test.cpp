@@ -496,7 +496,7 @@ class DifferenceTest : public RunServicesTest {
  protected:
   void SetUp() override {
     RunServicesTest::SetUp();
-    std::snprintf(doc->pathName, sizeof doc->pathName, "amp.cir");
+    doc->pathName = "amp.cir";
   }
   // Stores points (x, y) from index `from` in columns 4 and 5.
   void Store(int from, const std::vector<std::pair<double, double>>& points) {

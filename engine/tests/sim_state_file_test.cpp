@@ -39,7 +39,7 @@ class engine_state_file_io : public ::testing::Test {
     std::ofstream(circuitPath) << "circuit";
     doc = NewCTDocument(1);
     ASSERT_NE(doc, nullptr);
-    std::strncpy(doc->pathName, circuitPath.c_str(), sizeof doc->pathName - 1);
+    doc->pathName = circuitPath;
     doc->kind = 1;
     t = GetDocThread(doc);
     plot.ownerDoc = doc;
@@ -98,7 +98,7 @@ class engine_state_file_io : public ::testing::Test {
   std::string circuitPath;
   CCTDoc* doc = nullptr;
   CThread* t = nullptr;
-  CG2DDoc plot;
+  CG2DDoc plot{0};  // a transient plot
   FamilyStates families;
   ScopedServicesReset reset;
   doubles::MapStrings Strings;

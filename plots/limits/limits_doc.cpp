@@ -36,7 +36,7 @@ template struct HeapArrayAllocator<PlotRow>;
 
 bool HasFixedLeadingRows(int type) { return type == 3 || type == 4 || type == 5; }
 
-CAnalysisLimitsDoc::CAnalysisLimitsDoc(int type) { analysisKind = type; }
+CAnalysisLimitsDoc::CAnalysisLimitsDoc(int type) : CG2DDoc(type) {}
 
 std::string CAnalysisLimitsDoc::GetTempText(int analysisType) {
   const int field = TempFieldIndex(analysisType);

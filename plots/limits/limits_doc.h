@@ -85,6 +85,11 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // 0, or 15002 when the array cannot grow (the rows are kept).
   int SetPlotRowCount(int count);
   void FreePlotRows();
+  // One row for the distortion and stability analyses, else three: row 0
+  // on plot 1, row 1 on plot 1 (transient) or 2 (AC), all Y-linear, X-linear
+  // for transient, DC and distortion. 0 or 15002. The plot template calls
+  // it for a new document; a document read from a file takes its rows.
+  int InitDefaultPlotRows();
   int NextAliasID(int after) const;
   // Index of the new row, -1 when memory ran out.
   int InsertPlotRow(int position, bool countOnly);

@@ -38,10 +38,7 @@ int AddShapeLibrary(ShapeLibraryList& list, const char* path) {
   std::string spelled = path ? path : "";
   if (!spelled.empty()) {
     // The spelling found on disk, so one file is never listed twice.
-    std::vector<char> buffer(spelled.begin(), spelled.end());
-    buffer.push_back(0);
-    FixPathCase(buffer.data());
-    spelled = buffer.data();
+    spelled = PathCaseOnDisk(spelled);
   }
   const int again = FindShapeLibrary(list, spelled.c_str());
   if (again >= 0) return again;

@@ -14,11 +14,7 @@ namespace {
 DocumentMaker g_templates[kKindFFT + 1];
 
 PlotDocumentMaker DefaultPlotMaker() {
-  return [](int type, int) -> CG2DDoc* {
-    auto* doc = new (std::nothrow) CG2DDoc();
-    if (doc) doc->analysisKind = type;
-    return doc;
-  };
+  return [](int type, int flags) { return CG2DDoc::CreateForAnalysis(type, flags); };
 }
 PlotDocumentMaker g_plotTemplate = DefaultPlotMaker();
 
@@ -97,7 +93,7 @@ bool CreatePlotDocuments(CDoc* circuitDoc, int flags) {
       return false;
     }
     plot->ownerDoc = circuit;
-    plot->windowNumber = circuit->NextAnalysisWindowNumber();
+    plot->windowNumber = circuit->NextFreeAnalysisNumber();
   }
   return true;
 }
@@ -131,7 +127,8 @@ CDoc* CreateAnalysisChildDocument(CANDoc* parent, int kind, const char* path) {
   child->parentPlot = parent;
   child->ownerDoc = parent->ownerDoc;
   if (child->windowNumber == 0 && child->ownerDoc)
-    child->windowNumber = child->ownerDoc->NextAnalysisWindowNumber();
+    child->windowNumber = child->ownerDoc->NextFreeAnalysisNumber();
+  if (child->ownerDoc) child->ownerDoc->AddResultDocument(child);
   return doc;
 }
 

@@ -1,0 +1,273 @@
+// The 2D plot document's own part: construction for an analysis type,
+// closing, run data, the drawing bracket and the title template; and the
+// circuit or text document's table of plot documents and plot numbers.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "catalog/program_globals.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "expr/analysis_type.h"
+
+namespace orvx {
+
+namespace {
+
+std::atomic<PerformanceDefaultSource> g_performanceDefaults{nullptr};
+
+// The text stays as given ("17E" asks for more digits than the formatter
+// gives; it writes 16).
+void SetFormatText(FormatSpec& spec, const char* text) {
+  std::snprintf(spec.text, sizeof spec.text, "%s", text);
+  spec.Parse();
+  std::snprintf(spec.text, sizeof spec.text, "%s", text);
+}
+
+}  // namespace
+
+void SetPerformanceDefaultSource(PerformanceDefaultSource source) {
+  g_performanceDefaults.store(source, std::memory_order_release);
+}
+
+std::string FormatValueTrim(double value) {
+  // Exponent compacted without "+", bit 0x2 as the callers pass it.
+  std::string text = FormatNumber(value, 2, 0, kNumDropExponentPlus | kNumCompactExponent | 0x2);
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+CG2DDoc::CG2DDoc(int analysisType, int flags) : DistortionSettings(analysisType) {
+  analysisKind = analysisType;
+  kind = kKindPlot2D;
+  SetFormatText(numberFormat5E, "5E");
+  SetFormatText(numberFormat17E, "17E");
+
+  paramRowsInUse = IsDistortionAnalysis(analysisType) ? 52 : analysisType == kAnalysisStability ? 51 : 50;
+  userParamRows = analysisType == kAnalysisStability ? paramRowsInUse - 1 : paramRowsInUse;
+  if (IsDistortionAnalysis(analysisType)) stepRecords[kDistortionInputRow].name = "VIN";
+
+  SetRefreshInterval(1);
+  periodicRedraw = 0;
+  LoadKindToolbar(analysisType);
+  stateVariableMode = 0;
+
+  if (!(flags & kPlotNoPerformanceTexts)) {
+    PerformanceDefaultSource source = g_performanceDefaults.load(std::memory_order_acquire);
+    char text[32];
+    for (int f = 0; f < kPerformanceFunctionCount; ++f)
+      for (int p = 0; p < 3; ++p) {
+        std::snprintf(text, sizeof text, "%.8g", source ? source(f, p) : 0.0);
+        performanceTexts[3 * f + p] = text;
+      }
+  }
+
+  ApplyDefaultSettings(analysisType);
+  if (IsDistortionAnalysis(analysisType)) autoScaleOption = 1;
+  option17115 = analysisType == kAnalysisTransient || analysisType == kAnalysisAC ||
+                (analysisType >= kAnalysisHmDistortion && analysisType <= kAnalysisDynamicAC);
+
+  runCount = 0;
+  slotMap.assign(static_cast<std::size_t>(ContextArraySize()), 0);
+
+  pssEnabled = pssEndPending = IsDistortionAnalysis(analysisType) ? 1 : 0;
+  stabilityFlag = analysisType == kAnalysisStability ? 1 : 0;
+}
+
+CG2DDoc::~CG2DDoc() {
+  ClearUndo();
+  namedList.RemoveAll();
+  ownerDoc = nullptr;
+  modelProgramDriver = nullptr;
+}
+
+CG2DDoc* CG2DDoc::CreateForAnalysis(int analysisType, int flags) {
+  try {
+    return new CG2DDoc(analysisType, flags);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void CG2DDoc::ApplyDefaultSettings(int /*analysisType*/) {
+  framePlacement = WindowPlacement{};
+  fftParameters = GetProgramGlobals().prefAnalysisDefaults.fft;
+}
+
+void CG2DDoc::OnCloseDocument() {
+  if (GetRunDocument() == this) SetRunDocument(nullptr);
+  if (CCTDoc* circuit = ownerDoc) {
+    for (CG2DDoc*& slot : circuit->analysisDocs)
+      if (slot == this) {
+        slot = nullptr;
+        break;
+      }
+    if (circuit->currentAnalysisDoc == this) circuit->currentAnalysisDoc = nullptr;
+  }
+  CDoc::OnCloseDocument();
+}
+
+void CG2DDoc::FreeRunData() {
+  branches.clear();
+  pointStore.FreeAll();
+}
+
+void CG2DDoc::FreeAnalysisData() {
+  // The curves' per-context records (compiled expressions, point caches)
+  // of every context of the circuit.
+  if (CCTDoc* circuit = ownerDoc; circuit && circuit->threads)
+    for (std::int32_t c = 0; c < circuit->threadCapacity; ++c)
+      if (circuit->threads[c])
+        for (PlotWaveform& record : Records())
+          if (PlotWaveformContext* own = record.ContextRecord(c)) *own = PlotWaveformContext{};
+  CAPDoc::FreeAnalysisData();
+  namedList.RemoveAll();
+  namedList.ListName.clear();
+  namedList.ListIndex = -1;
+}
+
+void CG2DDoc::BeginViewDrawing() {
+  if (drawingDepth++ != 0 || viewContextsHeld || QuietDrawing() || kind != kKindPlot2D) return;
+  IAnalysisViewService& views = Services::AnalysisViews();
+  for (CMDIView* v : AllViews()) views.HoldDrawingContext(v, true);
+  viewContextsHeld = true;
+}
+
+void CG2DDoc::EndViewDrawing() {
+  if (drawingDepth <= 0) return;
+  if (--drawingDepth != 0 || !viewContextsHeld) return;
+  IAnalysisViewService& views = Services::AnalysisViews();
+  for (CMDIView* v : AllViews()) views.HoldDrawingContext(v, false);
+  viewContextsHeld = false;
+}
+
+void CG2DDoc::SavePlotSelections() {
+  if (!(plotOptions & kKeepViewSelections) || pages.empty()) return;
+  IAnalysisViewService& views = Services::AnalysisViews();
+  const std::vector<CMDIView*> all = AllViews();
+  for (std::size_t i = 0; i < all.size() && i < static_cast<std::size_t>(kPlotPanels); ++i) {
+    savedPlotGroups[i] = views.PlotGroup(all[i]);
+    const int page = views.PlotPage(all[i]);
+    plotPageNames[i] = page >= 0 && page < PageCount() ? pages[static_cast<std::size_t>(page)].name : "";
+  }
+}
+
+void CG2DDoc::RestorePlotSelections() {
+  if (!(plotOptions & kKeepViewSelections) || pages.empty()) return;
+  IAnalysisViewService& views = Services::AnalysisViews();
+  const std::vector<CMDIView*> all = AllViews();
+  for (std::size_t i = 0; i < all.size() && i < static_cast<std::size_t>(kPlotPanels); ++i) {
+    views.SetPlotGroup(all[i], savedPlotGroups[i]);
+    int page = 0;
+    for (int p = 0; p < PageCount(); ++p)
+      if (str_equal_nocase(pages[static_cast<std::size_t>(p)].name.c_str(), plotPageNames[i].c_str())) {
+        page = p;
+        break;
+      }
+    views.SetPlotPage(all[i], page);
+  }
+}
+
+std::string CG2DDoc::BuildTitleTemplate(int branch, int plot, int /*option*/) {
+  std::string text = "$NAMEEXT";
+  if (plot >= 0 && PageCount() > 1) text += " $PAGENAME";
+  const CG2DDoc* current = ownerDoc && ownerDoc->currentAnalysisDoc ? ownerDoc->currentAnalysisDoc : this;
+  if (CurrentAnalysisType() == kAnalysisTransient && branch == 0 && stateVariableMode == 3 &&
+      current->retraceRuns > 1)
+    text += " Run=" + std::to_string(current->retraceRun + 1);
+  std::string macros = BuildTitleMacroList(branch);
+  if (!macros.empty()) text += " " + macros;
+  return text;
+}
+
+// ---- the circuit or text document's plot documents
+
+namespace {
+// The list of a result-window kind: 3D plots, Monte Carlo, performance, FFT.
+int ResultListOf(int kind) {
+  switch (kind) {
+    case kKindPlot3D:
+      return 0;
+    case kKindMonteCarlo:
+      return 1;
+    case kKindPerformance:
+      return 2;
+    case kKindFFT:
+      return 3;
+    default:
+      return -1;
+  }
+}
+}  // namespace
+
+void CCTDoc::AddResultDocument(CANDoc* document) {
+  const int list = document ? ResultListOf(document->kind) : -1;
+  const int analysis = document ? document->analysisKind : -1;
+  if (list < 0 || analysis < 0 || analysis >= 6) return;
+  std::vector<CANDoc*>& docs = resultDocs[analysis][list];
+  if (std::find(docs.begin(), docs.end(), document) == docs.end()) docs.push_back(document);
+}
+
+void CCTDoc::RemoveResultDocument(CANDoc* document) {
+  for (auto& lists : resultDocs)
+    for (std::vector<CANDoc*>& docs : lists) std::erase(docs, document);
+}
+
+void CANDoc::OnCloseDocument() {
+  if (ownerDoc) ownerDoc->RemoveResultDocument(this);
+  CAnalysisDoc::OnCloseDocument();
+}
+
+std::int32_t CCTDoc::NextFreeAnalysisNumber() const {
+  std::vector<std::int32_t> used;
+  CollectPlotPictureNumbers(used);
+  for (int k = 0; k < 6; ++k) {
+    if (analysisDocs[k]) used.push_back(analysisDocs[k]->windowNumber);
+    for (const std::vector<CANDoc*>& list : resultDocs[k])
+      for (const CANDoc* doc : list)
+        if (doc) used.push_back(doc->windowNumber);
+  }
+  std::sort(used.begin(), used.end());
+  std::int32_t n = 1;
+  for (std::int32_t number : used)
+    if (number == n) ++n;
+  return n;
+}
+
+void CCTDoc::SetTitle(const char* path) {
+  CDoc::SetTitle(path);
+  if (CThread* context = threads ? threads[0] : nullptr) context->SetFileNameIndex(pathName.c_str());
+}
+
+void CCTDoc::ClearAnalysisNumbers() {
+  for (CG2DDoc* plot : analysisDocs)
+    if (plot) plot->windowNumber = 0;
+}
+
+void CCTDoc::OnCloseDocument() {
+  for (CG2DDoc*& plot : analysisDocs) {
+    if (!plot) continue;
+    CG2DDoc* closing = plot;
+    closing->OnCloseDocument();  // clears its slot
+    plot = nullptr;
+    delete closing;
+  }
+  currentAnalysisDoc = nullptr;
+  for (auto& lists : resultDocs)
+    for (std::vector<CANDoc*>& docs : lists) {
+      for (CANDoc* doc : docs) doc->ownerDoc = nullptr;
+      docs.clear();
+    }
+  if (threads)
+    for (std::int32_t i = 0; i < threadCapacity; ++i)
+      if (threads[i]) threads[i]->runPlotDocument = nullptr;
+  CDoc::OnCloseDocument();
+}
+
+}  // namespace orvx
