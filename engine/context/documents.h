@@ -11,6 +11,7 @@
 
 #include "catalog/program_globals_records.h"
 #include "circuit/cir_thread.h"
+#include "circuit/file/performance_functions.h"  // kPerformanceFunctionCount
 #include "core/files/string_lists.h"
 #include "core/lists/doc_list.h"
 #include "core/lists/string_array.h"
@@ -194,7 +195,6 @@ std::string FormatValueTrim(double value);
 // functions, registered by their owner; headless: zeros.
 using PerformanceDefaultSource = double (*)(int function, int parameter);
 void SetPerformanceDefaultSource(PerformanceDefaultSource source);
-inline constexpr int kPerformanceFunctionCount = 27;
 // Construction flag: the performance parameter texts stay empty.
 inline constexpr int kPlotNoPerformanceTexts = 8;
 

@@ -13,12 +13,12 @@
 #include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/subckt_reader.h"
+#include "circuit/file/settings_keys.h"
 
 namespace orvx {
 
 namespace {
 
-constexpr int kAnalysisAC = 1;
 constexpr int kFirstExpandingDialect = 19602;
 constexpr int kLastExpandingDialect = 19605;
 
@@ -27,8 +27,8 @@ std::atomic<ISpiceTextRunDocuments*> g_documents{nullptr};
 // The source-name index of the context's document.
 int DocumentSourceIndex(CThread& context) {
   if (context.fileNameIndex >= 0) return context.fileNameIndex;
-  if (context.ownerDocument && context.ownerDocument->pathName[0])
-    return AddSourceName(context.ownerDocument->pathName);
+  if (context.ownerDocument && !context.ownerDocument->pathName.empty())
+    return AddSourceName(context.ownerDocument->pathName.c_str());
   return -1;
 }
 
