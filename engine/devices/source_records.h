@@ -104,14 +104,14 @@ class CSampleHoldRecord : public CSampleHoldRecordBase, public CGeneratedFields 
   double precision = 1e-4;
 };
 
-// A timer: four pins, its three reporting sources and the input expression.
-class CTimerRecord : public CDevice, public CGeneratedFields {
+// A timer: four pins, its three reporting sources and the input expression
+// (the text of the record's expression).
+class CTimerRecord : public CDevice, public CValueExpressionRecord, public CGeneratedFields {
  public:
   std::int32_t pins[4] = {};
   CDevice* elapsedTime = nullptr;
   CDevice* count = nullptr;
   CDevice* lastTime = nullptr;
-  std::string inputExpression;
   double elapsedScale = 0, increment = 0, initial = 0, minimum = 0, maximum = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/sources.h"
+#include "engine/gen/type_table.h"
 #include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
@@ -234,6 +235,7 @@ void InstallExpansionHandlers() {
   RegisterGenerateHandler(GenerateOp::kCapacitor, GenerateCapacitor);
   RegisterGenerateHandler(GenerateOp::kInductor, GenerateInductor);
   InstallSourceHandlers();
+  InstallSourceSwitchLineHandlers();
 }
 
 void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {
