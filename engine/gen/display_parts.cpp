@@ -160,8 +160,7 @@ int GenerateAnimatedMeter(CThread& context, ComponentItem& part) {
   if (!meter) return kErrOutOfMemory;
   int code = 0;
   meter->low = EvaluatePartAttribute(context, &part, kAttrIdLow, &code);
-  const double input =
-      AttributeIs(part, kAttrIdAmpsOrVolts, "Amps") ? kMeterAmpsResistance : 1 / GminConductance(context);
+  const double input = IsAmpsDisplay(&part) ? kMeterAmpsResistance : 1 / GminConductance(context);
   const double resistance = EvaluateOptionalAttribute(context, &part, kAttrIdInputResistance, input, &code);
   const int inner = Inner(context, part, "_NodeM", &code);
   meter->sense[0] = Sense(context, meter, meter->pins[0], inner, "V", &code);
@@ -265,8 +264,7 @@ int GenerateSpstSwitch(CThread& context, ComponentItem& part) {
   LinkPartAndDevice(context, &part, spst);
   int code = 0;
   double ron = 0, roff = 0;
-  const bool closed =
-      ContactResistance(context, part, AttributeIs(part, kAttrIdState, "Closed"), &code, &ron, &roff);
+  const bool closed = ContactResistance(context, part, IsStateClosed(&part), &code, &ron, &roff);
   const int inner = Inner(context, part, "_S_INT", &code);
   spst->contacts[0] = Resistor(context, spst, closed ? ron : roff, inner, spst->pins[1], "R1", &code);
   spst->sense[0] = Sense(context, spst, spst->pins[0], inner, "V1", &code);
@@ -280,7 +278,7 @@ int GenerateSpdtSwitch(CThread& context, ComponentItem& part) {
   if (!spdt) return kErrOutOfMemory;
   int code = 0;
   double ron = 0, roff = 0;
-  const bool up = ContactResistance(context, part, AttributeIs(part, kAttrIdState, "Up"), &code, &ron, &roff);
+  const bool up = ContactResistance(context, part, IsStateUp(&part), &code, &ron, &roff);
   const int inner[3] = {Inner(context, part, "_R1_INT", &code), Inner(context, part, "_R2_INT", &code),
                         Inner(context, part, "_R3_INT", &code)};
   spdt->contacts[0] = Resistor(context, spdt, up ? ron : roff, inner[0], inner[2], "R1", &code);
@@ -300,8 +298,7 @@ int GenerateDpstSwitch(CThread& context, ComponentItem& part) {
   if (!dpst) return kErrOutOfMemory;
   int code = 0;
   double ron = 0, roff = 0;
-  const bool closed =
-      ContactResistance(context, part, AttributeIs(part, kAttrIdState, "Closed"), &code, &ron, &roff);
+  const bool closed = ContactResistance(context, part, IsStateClosed(&part), &code, &ron, &roff);
   const int inner[2] = {Inner(context, part, "_R1_INT", &code), Inner(context, part, "_R2_INT", &code)};
   dpst->contacts[0] = Resistor(context, dpst, closed ? ron : roff, inner[0], dpst->pins[1], "R1", &code);
   dpst->contacts[1] = Resistor(context, dpst, closed ? ron : roff, inner[1], dpst->pins[3], "R2", &code);

@@ -40,7 +40,13 @@ int SourceFromValue(CThread& context, ComponentItem& part, int plus, int minus, 
 // FILE, REPEAT and ENABLE_EXPR, which both file sources read.
 int ReadFileSource(CThread& context, ComponentItem& part, CUserSourceRecord& source) {
   int code = 0;
-  source.fileName = GetPartValue(*context.definitions, &part, kAttrIdFile, &code, false);
+  // The file name through the definitions, as text.
+  if (context.definitions) {
+    source.fileName = GetPartValue(*context.definitions, &part, kAttrIdFile, &code, false);
+  } else {
+    const char* file = GetAttributeText(&part, kAttrIdFile);
+    source.fileName = file ? file : "";
+  }
   if (code) return code;
   source.repeat = RoundHalfAway(EvaluateOptionalAttribute(context, &part, kAttrIdRepeat, 0, &code));
   source.enableExpression = ReadPartText(context, &part, kAttrIdEnableExpr, &code);
