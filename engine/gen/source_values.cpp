@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kMsgMissingValue = 11901;
 constexpr int kMsgToleranceFirst = 11852;
-constexpr int kMaxRepeatDepth = 64;  // nesting of REPEAT blocks in one source
 constexpr const char* kValuePlaceholder = "<value>";
 
 std::function<void(CThread&, const ToleranceListEntry&)>& ToleranceSink() {
@@ -461,7 +460,7 @@ int SourceValueReader::ReadPwlFields(FieldReader& reader, bool fromFile) {
       } else {
         return Fail(kMsgRepeatWord, std::string(reader.Text(how)).c_str());
       }
-      if (++repeatLevel_ > kMaxRepeatDepth) return Fail(kMsgUnexpectedField, std::string(word).c_str());
+      ++repeatLevel_;
       d.repeatDepth = std::max(d.repeatDepth, repeatLevel_);
       d.points.push_back(std::move(entry));
     } else if (IsWord(word, "ENDREPEAT")) {
