@@ -19,15 +19,6 @@
 namespace orvx {
 namespace {
 
-template <class Record>
-Record* NewTwoPinRecord(CThread& context, int family, ComponentItem& part) {
-  auto* record = AppendNewRecord<Record>(context.families[family]);
-  if (!record) return nullptr;
-  record->node1 = PartPinNode(part, 0);
-  record->node2 = PartPinNode(part, 1);
-  return record;
-}
-
 // VALUE through the definitions as the source's value text.
 int SourceFromValue(CThread& context, ComponentItem& part, int plus, int minus, int kind, bool tabsToBlanks) {
   int code = 0;

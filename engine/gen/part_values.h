@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/gen/passives.h"
+
 namespace orvx {
 
-class CThread;
-class CDevice;
-struct DrawingItem;
 struct ModelRecord;
 
 // The attribute's text through the definitions, trimmed; empty when the part
@@ -32,6 +33,17 @@ double ModelParameterValue(const ModelRecord* model, int index);
 // Rounded to the nearest integer, halves away from zero, clamped to the
 // int32 range.
 std::int32_t RoundHalfAway(double value);
+
+// A new record of the family on the part's pins 1 and 2; null when memory
+// runs out.
+template <class Record>
+Record* NewTwoPinRecord(CThread& context, int family, DrawingItem& part) {
+  auto* record = AppendNewRecord<Record>(context.families[family]);
+  if (!record) return nullptr;
+  record->node1 = PartPinNode(part, 0);
+  record->node2 = PartPinNode(part, 1);
+  return record;
+}
 
 // Part and device point at each other without the name being checked or
 // registered.
