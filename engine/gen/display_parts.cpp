@@ -84,11 +84,17 @@ ModelRecord* PrivateDiodeModel(CThread& context, ComponentItem& part, int* code)
     if (!*code) *code = kErrAlreadyReported;
     return nullptr;
   }
-  auto* copy = new (std::nothrow) ModelRecord;
-  if (!copy) {
+  // The shared model's list is set up for model records: the copy is made
+  // and freed the way the list's own records are.
+  CNodeList& list = context.modelLists[kModelD];
+  CNode* node = list.NewNode(kModelD + 100);
+  if (!node) {
     *code = kErrOutOfMemory;
     return nullptr;
   }
+  auto* copy = new (node) ModelRecord();
+  copy->next = copy->prev = nullptr;
+  list.AddTail(copy);
   copy->Init(kModelD);
   copy->Allocate(shared->definitionsRow, kModelD);
   CopyModelValues(*copy, *shared, static_cast<int>(shared->ModelValues.size()));
@@ -99,7 +105,6 @@ ModelRecord* PrivateDiodeModel(CThread& context, ComponentItem& part, int* code)
   copy->entryIndex = kPrivateModelEntry;
   copy->sourceModel = shared;
   copy->scopedName = shared->scopedName;
-  context.modelLists[kModelD].AddTail(copy);
   return copy;
 }
 
