@@ -36,8 +36,8 @@ void RemoveOuterBraces(CThread& context, std::string& text) {
   if (static_cast<std::size_t>(length) != trimmed.size() || trimmed.back() != '}') return;
   const std::string inner(trimmed.substr(1, trimmed.size() - 2));
   const std::string innerTrimmed(str_trim_blanks(inner));
-  const int first =
-      GetNextField(&context, innerTrimmed.c_str(), context.definitionsRow, nullptr, 0, kFieldNoTrailing);
+  const int first = GetNextField(&context, innerTrimmed.c_str(), context.definitionsRow, nullptr, 0,
+                                 kFieldNoTrailing | kFieldEqualsEnds | kFieldExpression);
   if (static_cast<std::size_t>(first) < innerTrimmed.size()) text = inner;
 }
 
@@ -98,12 +98,16 @@ int GenerateLossyLine(CThread& context, ComponentItem& part, ModelRecord* model,
   // A leading value that is no keyword is the length.
   const std::string trimmed(str_trim_blanks(text));
   const int first = GetNextField(&context, trimmed.c_str(), context.definitionsRow, nullptr, 0,
-                                 kFieldNoTrailing | kFieldEqualsEnds);
-  const std::string word = str_upper_copy(trimmed.substr(0, static_cast<std::size_t>(first)));
+                                 kFieldNoTrailing | kFieldEqualsEnds | kFieldExpression);
+  const std::string leading = trimmed.substr(0, static_cast<std::size_t>(first));
+  const std::string word = str_upper_copy(leading);
   if (first > 0 && word != "LEN" && word != "R" && word != "L" && word != "G" && word != "C" &&
       word.front() != '(') {
+    std::string expression = leading;
+    if (expression.size() >= 2 && expression.front() == '{' && expression.back() == '}')
+      expression = expression.substr(1, expression.size() - 2);
     std::string error;
-    line->length = EvaluateTextWithResult(word.c_str(), &error, &context, 0);
+    line->length = EvaluateTextWithResult(expression.c_str(), &error, &context, 0);
     if (!error.empty()) {
       ReportMessage(&context, 0, "NMF", &part, "Attribute:", "VALUE", "#E%s", error.c_str());
       return kErrAlreadyReported;

@@ -270,9 +270,9 @@ TEST_F(PartExpansion, TransmissionLines) {
   // Lossy: a bare length; R from the part's R_VALUE, else the model's; G
   // from the model.
   Model(".MODEL LOSSY TRN(R=5 L=1u G=1m C=1p)");
-  ASSERT_EQ(GenerateTline(context,
-                          *Part("T4", kTypeTline,
-                                {{kAttrIdValue, "10"}, {kAttrIdModel, "LOSSY"}, {kAttrIdRValue, "{X*2}"}})),
+  ASSERT_EQ(GenerateTline(
+                context, *Part("T4", kTypeTline,
+                               {{kAttrIdValue, "{5*2}"}, {kAttrIdModel, "LOSSY"}, {kAttrIdRValue, "{X*2}"}})),
             0)
       << LastError();
   auto* lossy = Records<CLossyLineRecord>(context, kFamLossyLine).back();
