@@ -251,7 +251,7 @@ class SourceValueReader {
     return field >= 0 && field < kSourceParameterSlots ? d.parameters[field] : 0.0;
   }
 
-  int ReadTolerance(const Field& keyword, bool* consumed);
+  int ReadToleranceField(const Field& keyword, bool* consumed);
   int ReadDc(const Field& keyword);
   int ReadAc(const Field& keyword);
   int ReadFunction(const Field& keyword);
@@ -282,7 +282,7 @@ class SourceValueReader {
   std::string fileName_;
 };
 
-int SourceValueReader::ReadTolerance(const Field& keyword, bool* consumed) {
+int SourceValueReader::ReadToleranceField(const Field& keyword, bool* consumed) {
   *consumed = false;
   const std::string_view word = fields_.Text(keyword);
   ToleranceSpec spec;
@@ -363,7 +363,7 @@ int SourceValueReader::ReadParameters(int type, std::string_view keyword) {
     if (ParseToleranceSpec(word, spec, true) > 0) {
       fields_.Next();
       bool consumed = false;
-      if (const int code = ReadTolerance(next, &consumed)) return code;
+      if (const int code = ReadToleranceField(next, &consumed)) return code;
       continue;
     }
     if (!IsValueField(context_, word)) {
@@ -563,7 +563,7 @@ int SourceValueReader::Read() {
   for (Field field = fields_.Next(); !field.Empty(); field = fields_.Next()) {
     const std::string_view word = fields_.Text(field);
     bool consumed = false;
-    if (const int code = ReadTolerance(field, &consumed)) return code;
+    if (const int code = ReadToleranceField(field, &consumed)) return code;
     if (consumed) continue;
     int code = 0;
     if (IsWord(word, "DC")) {
