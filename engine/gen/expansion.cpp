@@ -24,6 +24,7 @@
 #include "engine/gen/poly_expansion.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/sources.h"
+#include "engine/gen/type_table.h"
 #include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
@@ -406,6 +407,7 @@ void InstallExpansionHandlers() {
   RegisterGenerateHandler(GenerateOp::kInductor, GenerateInductor);
   InstallSourceHandlers();
   InstallOpampAndPolyHandlers();
+  InstallSourceSwitchLineHandlers();
 }
 
 void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {

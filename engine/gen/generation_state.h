@@ -91,6 +91,9 @@ struct GenerationState {
   // flat array (each list ends with -1); between the passes the counts.
   std::vector<std::int32_t> nodeLinkStarts;
   std::vector<std::int32_t> nodeLinks;
+  // The loop-gain probe named by the stability settings, once expanded.
+  std::string activeProbeName;
+  int probeActive = 0;
 };
 
 }  // namespace orvx

@@ -14,6 +14,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
+#include "engine/gen/part_values.h"
 #include "engine/gen/sources.h"
 #include "engine/gen/value_text.h"
 #include "engine/spice/define_table.h"
@@ -138,15 +139,6 @@ bool IsConstantText(CThread& context, const std::string& text) {
   return EvaluateTextConstant(&context, text.c_str(), 0, result) != 0;
 }
 
-template <class Record>
-Record* NewPassive(CThread& context, int family, ComponentItem& part) {
-  auto* record = NewDeviceRecord<Record>(context.families[family]);
-  if (!record) return nullptr;
-  record->node1 = PartPinNode(part, 0);
-  record->node2 = PartPinNode(part, 1);
-  return record;
-}
-
 }  // namespace
 
 int PartPinNode(const DrawingItem& part, int pin) {
@@ -156,7 +148,7 @@ int PartPinNode(const DrawingItem& part, int pin) {
 void SetModelNotUsedWarningEnabled(bool on) { g_modelNotUsedWarning = on; }
 
 int GenerateResistor(CThread& context, ComponentItem& part) {
-  auto* resistor = NewPassive<CResistorRecord>(context, kFamResistor, part);
+  auto* resistor = NewTwoPinRecord<CResistorRecord>(context, kFamResistor, part);
   if (!resistor) return kErrOutOfMemory;
   double value = kDefaultResistance;
   // A part read from SPICE text may give its model before or after the
@@ -194,7 +186,7 @@ namespace {
 // The capacitor's steps; *reading names the attribute being read, for the
 // report of a thrown error.
 int ExpandCapacitor(CThread& context, ComponentItem& part, AttributeId* reading) {
-  auto* capacitor = NewPassive<CCapacitorRecord>(context, kFamCapacitor, part);
+  auto* capacitor = NewTwoPinRecord<CCapacitorRecord>(context, kFamCapacitor, part);
   if (!capacitor) return kErrOutOfMemory;
   double value = 1;
   // A part read from SPICE text may give its model before or after the
@@ -274,7 +266,7 @@ int GenerateCapacitor(CThread& context, ComponentItem& part) {
 }
 
 int GenerateInductor(CThread& context, ComponentItem& part) {
-  auto* inductor = NewPassive<CInductorRecord>(context, kFamInductor, part);
+  auto* inductor = NewTwoPinRecord<CInductorRecord>(context, kFamInductor, part);
   if (!inductor) return kErrOutOfMemory;
   double value = 0;
   // A part read from SPICE text may give its model before or after the

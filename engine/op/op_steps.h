@@ -2,13 +2,13 @@
 #pragma once
 
 #include "engine/context/thread.h"
+#include "engine/devices/family_table.h"
 
 namespace orvx {
 
 inline constexpr int kInitFloat = 1;     // normal Newton
 inline constexpr int kInitJunction = 2;  // devices start from their junction values
 inline constexpr int kInitFixed = 3;     // after a junction pass that did not converge
-inline constexpr int kFamLossyLine = 46;
 
 // Which guard applies: source stepping, the Gmin methods, the pseudo-transient.
 enum SteppingKind { kStepSources, kStepGmin, kStepPseudoTransient };

@@ -14,14 +14,6 @@ namespace {
 IRunTeardownHost g_headlessTeardownHost;
 IRunTeardownHost* g_teardownHost = &g_headlessTeardownHost;
 
-constexpr int kFamSevenSeg = 49;
-constexpr int kFamLed = 50;
-constexpr int kFamTrafficLight = 55;
-constexpr int kFamAnimatedMeter = 56;
-constexpr int kFamAnalogBar = 57;
-constexpr int kFamRelay = 58;
-constexpr int kFamAnalogLed = 59;
-constexpr int kFamMotor = 60;
 constexpr int kDynamicAc = 6;
 
 template <class T>

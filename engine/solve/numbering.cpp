@@ -1,17 +1,10 @@
 // Numbering of the branch-current unknowns that follow the node voltages.
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/family_table.h"
 
 namespace orvx {
 namespace {
-
-enum : int {
-  kFamPulseSource = 26,
-  kFamTransmissionLine = 33,
-  kFamUserSource = 34,
-  kFamWavSource = 35,
-  kFamLossyLine = 46,
-};
 
 bool LinkedToFunctionSource(CDevice* d) {
   CBranchRecord* b = BranchOf(d);

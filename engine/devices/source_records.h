@@ -1,0 +1,195 @@
+// Records of the independent sources, switches, lines, probes and display
+// parts that component expansion creates, with the fields generation
+// writes. Like expansion_records.h, the families extend them with their
+// working fields; generation only relies on what is here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/devices/core_records.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/record_bases.h"
+#include "engine/spice/model_binding.h"  // ToleranceRecord
+
+namespace orvx {
+
+// Field indexes of a source value: the transient parameters 0 to 6 (for a
+// piece-wise linear function 0 is its keyword), then DC, AC magnitude and
+// AC phase.
+inline constexpr int kSourceFieldDc = 7;
+inline constexpr int kSourceFieldAcMagnitude = 8;
+inline constexpr int kSourceFieldAcPhase = 9;
+inline constexpr int kSourceFieldCount = 10;
+inline constexpr int kSourceParameterSlots = 8;
+
+// Kinds of a piece-wise linear entry.
+inline constexpr std::int32_t kPwlRepeatStart = 1;
+inline constexpr std::int32_t kPwlRepeatEnd = 2;
+inline constexpr std::int32_t kPwlPoint = 3;
+inline constexpr std::int32_t kPwlForever = -1;
+
+// One entry of a piece-wise linear function: a point (its time and the
+// value's text, evaluated by the run), or the start of a repeat block (its
+// count, -1 for FOREVER) or its end.
+struct PwlEntry {
+  double time = 0;  // the point's time, or the repeat count
+  std::string valueText;
+  std::int32_t kind = kPwlPoint;
+  std::int32_t repeatCount = 0;
+};
+
+// What a source's value text describes: DC, AC and one transient function
+// (kinds in engine/run/source_value_text.h) with its parameters, the nominal
+// copies a run restores, the piece-wise linear form and a tolerance per
+// field.
+struct SourceDescription {
+  std::int32_t transientType = 0;
+  double dc = 0;
+  double dcCopy = 0;  // the DC value's second slot
+  std::int32_t dcGiven = 0;
+  double parameters[kSourceParameterSlots] = {};
+  std::int32_t parameterCount = 0;
+  double acMagnitude = 0, acPhase = 0;
+  std::int32_t nominal = 0;  // the nominal copies below are set
+  double nominalParameters[kSourceParameterSlots] = {};
+  double nominalDc = 0, nominalAcMagnitude = 0, nominalAcPhase = 0;
+  // Piece-wise linear.
+  double timeScale = 1.0, valueScale = 1.0;
+  std::int32_t noBreakpoints = 0;
+  std::string trigger;
+  std::vector<PwlEntry> points;
+  std::int32_t repeatDepth = 0;  // the deepest nesting of repeat blocks
+  std::vector<std::int32_t> repeatCounters, repeatStarts;
+  std::vector<double> repeatTimes;
+  ToleranceRecord tolerances[kSourceFieldCount];
+};
+
+// A SPICE source with its value description (auxiliary zero-volt sources
+// are plain CSpiceSourceRecords).
+class CIndependentSourceRecord : public CSpiceSourceRecord {
+ public:
+  SourceDescription description;
+};
+
+// Pulse and sine sources of the schematic: their model gives the waveform.
+class CPulseSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {};
+class CSineSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {
+ public:
+  CDevice* seriesResistor = nullptr;  // RS of the model, when not zero
+};
+
+// A source that plays a file: a user file of points or a WAV file.
+class CUserSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {
+ public:
+  std::string fileName;
+  std::string expression;        // user source: the value as a function of the file's columns
+  std::string enableExpression;  // "1" when the part gives none
+  std::int32_t repeat = 0;
+  std::int32_t channel = 0;  // WAV only
+  double scale = 1.0;        // WAV only
+};
+
+// S (4 pins) and W (2 pins) switches: CSwitchSWRecord with a name for the
+// relay that owns its contact switch.
+class CSWSwitchRecord : public CSwitchSWRecord, public CGeneratedFields {};
+
+// Sample and hold: the input and sample expressions (texts in the base's
+// expressions 0 and 1), the period when one is given, the precision.
+class CSampleHoldRecord : public CSampleHoldRecordBase, public CGeneratedFields {
+ public:
+  double period = 0;
+  std::int32_t periodGiven = 0;
+  double precision = 1e-4;
+};
+
+// A timer: four pins, its three reporting sources and the input expression
+// (the text of the record's expression).
+class CTimerRecord : public CDevice, public CValueExpressionRecord, public CGeneratedFields {
+ public:
+  std::int32_t pins[4] = {};
+  CDevice* elapsedTime = nullptr;
+  CDevice* count = nullptr;
+  CDevice* lastTime = nullptr;
+  double elapsedScale = 0, increment = 0, initial = 0, minimum = 0, maximum = 0;
+};
+
+// An ideal line: the instance values (those given override the model's),
+// pins in the order 2, 1, 4, 3 and the two internal nodes.
+class CIdealLineRecord : public CLineRecordBase, public CGeneratedFields {
+ public:
+  double zo = 0, td = 0, f = 0, nl = 0;
+  std::int32_t zoGiven = 0, tdGiven = 0, fGiven = 0, nlGiven = 0;
+  std::int32_t pins[4] = {};
+  std::int32_t leftInner = 0, rightInner = 0;
+};
+
+// A lossy line: length; R, L, G and C each a value and, when the part gives
+// one, an expression text (parameters[i].expression.text of the base); pins
+// 1 to 4.
+inline constexpr int kLineR = 0, kLineL = 1, kLineG = 2, kLineC = 3;
+class CLossyLineRecord : public CLossyLineRecordBase, public CGeneratedFields {
+ public:
+  double length = 0;
+  std::int32_t lengthGiven = 0;
+  double values[4] = {};
+  std::int32_t pins[4] = {};
+};
+
+// The loop-gain probe: pins 1 and 2, the injection node and its sources.
+class CLoopGainProbeRecord : public CDevice, public CGeneratedFields {
+ public:
+  std::int32_t pin1 = 0, pin2 = 0;
+  std::int32_t injectionNode = 0;
+  CDevice* voltageInjection = nullptr;
+  CDevice* currentInjection = nullptr;
+  CDevice* sense = nullptr;
+  std::int32_t active = 0;
+};
+
+// Display parts: each keeps its pins, the values it is drawn from and the
+// zero-volt sources whose currents it reads.
+class CDisplayRecord : public CDevice, public CGeneratedFields {
+ public:
+  std::int32_t pins[7] = {};
+  double low = 0, high = 0;
+  CDevice* sense[3] = {};
+};
+
+class CRelayRecord : public CDisplayRecord {
+ public:
+  double lin = 0, ion = 0, ioff = 0, ron = 0, roff = 0, rin = 0;
+  std::int32_t bidirectional = 0;
+  CDevice* coil = nullptr;
+  CDevice* contact = nullptr;
+};
+
+class CMotorRecord : public CDisplayRecord {
+ public:
+  CDevice* winding[2] = {};  // resistor, inductor
+  CDevice* speed = nullptr;  // the function source "NFVVelocity"
+};
+
+// SPST, SPDT and DPST switches: contact resistors and shunts.
+class CAnimatedSwitchRecord : public CDisplayRecord {
+ public:
+  CDevice* contacts[2] = {};
+  CDevice* shunts[3] = {};
+};
+
+class CTrafficLightRecord : public CDisplayRecord {
+ public:
+  double turnOnVoltage = 0;
+  CDevice* lamps[3] = {};
+};
+
+class CAnalogLedRecord : public CDisplayRecord {
+ public:
+  double litVoltage = 0, litCurrent = 0;
+  CDevice* diode = nullptr;
+  std::string colourName;
+  std::string colourRef;
+};
+
+}  // namespace orvx

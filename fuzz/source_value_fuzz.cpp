@@ -1,0 +1,42 @@
+// Any bytes as the value text of an independent source (evaluated, split
+// into texts and into spans) and as the point file a piece-wise linear
+// source reads: fields, tolerances, the PWL keywords and repeat blocks.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "core/folders/folders.h"
+#include "engine/context/thread.h"
+#include "engine/devices/source_records.h"
+#include "engine/gen/source_values.h"
+#include "fuzz_root.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orvx;
+  fuzz::UseScratchRoot();
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  fuzz::WriteRootFile("points.txt", data, size);
+  CThread context;
+  ComponentItem* part = context.NewComponent();
+  SetAttribute(part, kAttrIdPart, "V1");
+  part->place.macroInstance = 1;
+  {
+    CIndependentSourceRecord record;
+    ParseSourceValue(context, &record, nullptr, input, true, nullptr, part, "VALUE:", 0);
+  }
+  SourceFieldTexts texts;
+  ParseSourceValue(context, nullptr, nullptr, input, false, &texts, part, nullptr, 0);
+  SourceFieldSpans spans;
+  ParseSourceValue(context, nullptr, &spans, input, false, nullptr, part, nullptr, 0);
+  for (const SourceFieldSpan& span : spans)
+    if (span.start > span.end || span.end > static_cast<int>(input.size())) __builtin_trap();
+  {
+    CIndependentSourceRecord record;
+    const std::string file = "PWL TIME_SCALE_FACTOR 2 FILE \"" + RootFolderPath("points.txt") + "\"";
+    ParseSourceValue(context, &record, nullptr, file, true, nullptr, part, "VALUE:", 0);
+  }
+  context.FreeAllObjects();
+  return 0;
+}
