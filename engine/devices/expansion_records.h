@@ -218,6 +218,15 @@ class CDiodeRecord : public CDevice, public CGeneratedFields, public CSemiconduc
   double area = 1, multiplier = 1;
   double initialVoltage = 0;
   std::int32_t anode = 0, cathode = 0, innerCathode = 0;
+  // What the load keeps between evaluations and reports.
+  double powerRating = 1;  // POWER attribute (watts)
+  double powerDissipated = 0, powerStored = 0;
+  double currents[2] = {0, 0};  // junction current and second current, when kept
+  double junctionCurrent = 0, secondCurrent = 0;
+  double lastVoltage = 0, lastCurrent = 0, lastConductance = 0;
+  double capacitance = 0;  // of the last charge evaluation (small-signal analyses)
+  std::int32_t stateCode = 0;  // 2 forward, 3 reverse, 4 over power rating, 5 breakdown
+  std::uint8_t keepCurrents = 0, keepPower = 0;
 };
 
 // A bipolar transistor: pins, the internal terminals (the pin's node when
