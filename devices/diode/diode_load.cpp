@@ -144,7 +144,7 @@ void AccountDiode(CThread& t, CDiodeRecord& d, double vd, double gRS, bool bypas
   t.powerTotals[kTotalDissipated] += d.powerDissipated;
   t.powerTotals[kTotalStored] += d.powerStored;
   const double BV = d.model->ModelValues[kDioBv];
-  if (d.powerDissipated > d.powerRating)
+  if (d.powerDissipated > d.power)
     d.stateCode = kStateOverPower;
   else if (d.lastVoltage > 0.5)
     d.stateCode = kStateForward;

@@ -196,6 +196,30 @@ TEST_F(DiodeBench, LimitingOffDevicesAndSmallSignalSetUp) {
   EXPECT_EQ(t.rhs[1], 0);
 }
 
+TEST_F(DiodeBench, PowerAndDisplayState) {
+  Prepared(27, [](ModelRecord* m) { Give(m, kDioBv, 5); });
+  CDiodeRecord* d = Diode(1, 0, 0);
+  d->power = 1;  // watts, as generation gives a diode without POWER
+  d->keepPower = d->keepCurrents = 1;
+  StandIn(4, 1);
+  t.analysisMode = 1;
+  t.initMode = 1;
+  const struct {
+    double volts, rating;
+    int state;
+  } cases[] = {{0.7, 1, 2}, {0.7, 1e-3, 4}, {0.3, 1, 3}, {-1, 1, 3}, {-5.3, 1e9, 5}};
+  for (const auto& c : cases) {
+    d->power = c.rating;
+    t.solution[1] = d->lastVoltage = c.volts;
+    t.powerTotals[kTotalDissipated] = 0;
+    ASSERT_EQ(Load(kFamDiode), 0);
+    EXPECT_EQ(d->stateCode, c.state) << c.volts;
+    EXPECT_DOUBLE_EQ(d->powerDissipated, d->junctionCurrent * d->lastVoltage) << c.volts;
+    EXPECT_DOUBLE_EQ(t.powerTotals[kTotalDissipated], d->powerDissipated);
+    EXPECT_EQ(d->currents[0], d->junctionCurrent);
+  }
+}
+
 // The stamped conductance is the derivative of the loaded current, in both
 // levels and in breakdown (finite differences).
 TEST_F(DiodeBench, ConductanceIsTheCurrentsDerivative) {

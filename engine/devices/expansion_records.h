@@ -218,8 +218,8 @@ class CDiodeRecord : public CDevice, public CGeneratedFields, public CSemiconduc
   double area = 1, multiplier = 1;
   double initialVoltage = 0;
   std::int32_t anode = 0, cathode = 0, innerCathode = 0;
-  // What the load keeps between evaluations and reports.
-  double powerRating = 1;  // POWER attribute (watts)
+  // What the load keeps between evaluations and reports (the power rating
+  // is the generated `power`).
   double powerDissipated = 0, powerStored = 0;
   double currents[2] = {0, 0};  // junction current and second current, when kept
   double junctionCurrent = 0, secondCurrent = 0;
