@@ -2,8 +2,10 @@
 // the engine and compared with hand values and with the reference
 // simulator on the same decks (the voltage source is the solve tests'
 // stand-in: its family belongs to the sources).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +82,52 @@ class Circuits : public DeviceTest {
                   cjo, tt);
     *referenceLine = line;
     return m;
+  }
+  // Fixed trapezoidal steps of dt from rest (initial conditions in use)
+  // up to stop; drive(time) sets the sources before each step. The voltage
+  // of node 2 at every point, time 0 first; empty when a step failed.
+  std::vector<double> Transient(int nodes, double dt, double stop, const std::function<void(double)>& drive) {
+    std::vector<double> values = {0};
+    if (t.LayoutStates() != 0) return {};
+    t.nodeCount = nodes;
+    t.analysisMode = 2;
+    t.useInitialConditions = 1;
+    t.options.integrationMethod = 2;
+    t.dt = dt;
+    for (double& s : t.stepSizes) s = dt;
+    t.integrationOrder = 1;
+    t.ComputeIntegrationCoefficients();
+    if (t.SetUp(1, &t.transientMatrix[0], &t.transientElementHandles) != 0) return {};
+    t.initMode = 5;
+    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+      t.time = step * dt;
+      drive(t.time);
+      if (t.iter8(50, 0) != 0) {
+        ADD_FAILURE() << "step " << step;
+        return {};
+      }
+      values.push_back(Node(2));
+      t.ShiftStateHistory();
+      t.PushAcceptedSolution();
+      t.integrationOrder = 2;
+      t.ComputeIntegrationCoefficients();
+      t.initMode = 6;
+    }
+    return values;
+  }
+  // The largest difference between the reference's v(2) and ours (steps of
+  // dt, interpolated linearly at the reference's times).
+  static double WorstDifference(const std::vector<std::map<std::string, double>>& points,
+                                const std::vector<double>& values, double dt) {
+    double worst = 0;
+    for (const auto& p : points) {
+      const double time = p.at("time");
+      const std::size_t i = std::min(static_cast<std::size_t>(time / dt), values.size() - 2);
+      const double f = time / dt - static_cast<double>(i);
+      const double ours = values[i] + f * (values[i + 1] - values[i]);
+      worst = std::max(worst, std::fabs(ours - p.at("v(2)")));
+    }
+    return worst;
   }
   double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
 };
@@ -177,48 +225,21 @@ TEST_F(Circuits, RcStepAgainstTheReferenceSimulator) {
   c->instance.initial = 0;
   double T = 27;
   ASSERT_EQ(t.tmpupd(&T), 0);
-  ASSERT_EQ(t.LayoutStates(), 0);
-  t.nodeCount = 2;
-  t.analysisMode = 2;
-  t.useInitialConditions = 1;
-  t.options.integrationMethod = 2;  // trapezoidal
-  const double dt = 1e-6, stop = 5e-3;
-  t.dt = dt;
-  for (double& s : t.stepSizes) s = dt;
-  t.integrationOrder = 1;
-  t.ComputeIntegrationCoefficients();
-  ASSERT_EQ(t.SetUp(1, &t.transientMatrix[0], &t.transientElementHandles), 0);
-
-  std::vector<double> times = {0}, values = {0};
-  t.initMode = 5;
-  for (int step = 1; step * dt <= stop + dt / 2; ++step) {
-    t.time = step * dt;
-    ASSERT_EQ(t.iter8(50, 0), 0) << step;
-    times.push_back(t.time);
-    values.push_back(Node(2));
-    t.ShiftStateHistory();
-    t.integrationOrder = 2;
-    t.ComputeIntegrationCoefficients();
-    t.initMode = 6;
-  }
+  const double dt = 1e-6;
+  const std::vector<double> values = Transient(2, dt, 5e-3, [](double) {});
+  ASSERT_FALSE(values.empty());
   // By hand: 1 - exp(-t/RC) within the trapezoidal error of 1 us steps.
   double worstHand = 0;
-  for (std::size_t i = 0; i < times.size(); ++i)
-    worstHand = std::max(worstHand, std::fabs(values[i] - (1 - std::exp(-times[i] / 1e-3))));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    worstHand =
+        std::max(worstHand, std::fabs(values[i] - (1 - std::exp(-static_cast<double>(i) * dt / 1e-3))));
   EXPECT_LT(worstHand, 1e-6);
 
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   const auto points = RunReferenceSimulatorPoints(
       "rc\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1u IC=0\n.tran 10u 5m 0 10u UIC\n.end\n");
   ASSERT_GT(points.size(), 100u);
-  double worst = 0;
-  for (const auto& p : points) {
-    const double time = p.at("time");
-    const std::size_t i = std::min(static_cast<std::size_t>(time / dt), times.size() - 2);
-    const double f = (time - times[i]) / dt;
-    const double ours = values[i] + f * (values[i + 1] - values[i]);
-    worst = std::max(worst, std::fabs(ours - p.at("v(2)")));
-  }
+  const double worst = WorstDifference(points, values, dt);
   RecordProperty("worst_difference_volts",
                  Text(worst) + " over " + std::to_string(points.size()) + " points");
   EXPECT_LT(worst, 1e-4);
@@ -273,32 +294,10 @@ TEST_F(Circuits, HalfWaveRectifierAgainstTheReferenceSimulator) {
   ASSERT_EQ(t.modchk(27), 0);
   double T = 27;
   ASSERT_EQ(t.tmpupd(&T), 0);
-  ASSERT_EQ(t.LayoutStates(), 0);
-  t.nodeCount = 2;
-  t.analysisMode = 2;
-  t.useInitialConditions = 1;
-  t.options.integrationMethod = 2;  // trapezoidal
-  const double dt = 1e-6, stop = 2e-3, pi = 3.14159265358979323846;
-  t.dt = dt;
-  for (double& s : t.stepSizes) s = dt;
-  t.integrationOrder = 1;
-  t.ComputeIntegrationCoefficients();
-  ASSERT_EQ(t.SetUp(1, &t.transientMatrix[0], &t.transientElementHandles), 0);
-
-  std::vector<double> times = {0}, values = {0};
-  t.initMode = 5;
-  for (int step = 1; step * dt <= stop + dt / 2; ++step) {
-    t.time = step * dt;
-    v->value = 5 * std::sin(2 * pi * 1e3 * t.time);
-    ASSERT_EQ(t.iter8(50, 0), 0) << step;
-    times.push_back(t.time);
-    values.push_back(Node(2));
-    t.ShiftStateHistory();
-    t.PushAcceptedSolution();
-    t.integrationOrder = 2;
-    t.ComputeIntegrationCoefficients();
-    t.initMode = 6;
-  }
+  const double dt = 1e-6, pi = 3.14159265358979323846;
+  const std::vector<double> values =
+      Transient(2, dt, 2e-3, [&](double time) { v->value = 5 * std::sin(2 * pi * 1e3 * time); });
+  ASSERT_FALSE(values.empty());
   // The capacitor charges to about a diode drop below the peak.
   const double peak = *std::max_element(values.begin(), values.end());
   EXPECT_GT(peak, 4.0);
@@ -310,14 +309,7 @@ TEST_F(Circuits, HalfWaveRectifierAgainstTheReferenceSimulator) {
       "C1 2 0 1u IC=0\n" +
       modelLine + ".tran 1u 2m 0 1u UIC\n.end\n");
   ASSERT_GT(points.size(), 1000u);
-  double worst = 0;
-  for (const auto& p : points) {
-    const double time = p.at("time");
-    const std::size_t i = std::min(static_cast<std::size_t>(time / dt), times.size() - 2);
-    const double f = (time - times[i]) / dt;
-    const double ours = values[i] + f * (values[i + 1] - values[i]);
-    worst = std::max(worst, std::fabs(ours - p.at("v(2)")));
-  }
+  const double worst = WorstDifference(points, values, dt);
   RecordProperty("worst_difference_volts",
                  Text(worst) + " over " + std::to_string(points.size()) + " points");
   EXPECT_LT(worst, 5e-4);
