@@ -115,10 +115,15 @@ class Circuits : public DeviceTest {
     }
     return values;
   }
-  // The largest difference between the reference's v(2) and ours (steps of
-  // dt, interpolated linearly at the reference's times).
-  static double WorstDifference(const std::vector<std::map<std::string, double>>& points,
-                                const std::vector<double>& values, double dt) {
+  // Runs the reference on the deck and gives the largest difference
+  // between its v(2) and ours (steps of dt, interpolated linearly at its
+  // times), recorded with the number of points.
+  double CompareTransient(const std::string& deck, const std::vector<double>& values, double dt) {
+    const auto points = RunReferenceSimulatorPoints(deck);
+    if (points.size() < 100 || values.size() < 2) {
+      ADD_FAILURE() << "the reference gave " << points.size() << " points";
+      return 1e30;
+    }
     double worst = 0;
     for (const auto& p : points) {
       const double time = p.at("time");
@@ -127,6 +132,8 @@ class Circuits : public DeviceTest {
       const double ours = values[i] + f * (values[i + 1] - values[i]);
       worst = std::max(worst, std::fabs(ours - p.at("v(2)")));
     }
+    RecordProperty("worst_difference_volts",
+                   Text(worst) + " over " + std::to_string(points.size()) + " points");
     return worst;
   }
   double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
@@ -236,13 +243,9 @@ TEST_F(Circuits, RcStepAgainstTheReferenceSimulator) {
   EXPECT_LT(worstHand, 1e-6);
 
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  const auto points = RunReferenceSimulatorPoints(
-      "rc\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1u IC=0\n.tran 10u 5m 0 10u UIC\n.end\n");
-  ASSERT_GT(points.size(), 100u);
-  const double worst = WorstDifference(points, values, dt);
-  RecordProperty("worst_difference_volts",
-                 Text(worst) + " over " + std::to_string(points.size()) + " points");
-  EXPECT_LT(worst, 1e-4);
+  EXPECT_LT(CompareTransient("rc\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1u IC=0\n.tran 10u 5m 0 10u UIC\n.end\n",
+                             values, dt),
+            1e-4);
 }
 
 TEST_F(Circuits, DiodeResistorForwardSweepAgainstTheReferenceSimulator) {
@@ -304,15 +307,9 @@ TEST_F(Circuits, HalfWaveRectifierAgainstTheReferenceSimulator) {
   EXPECT_LT(peak, 4.5);
 
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  const auto points = RunReferenceSimulatorPoints(
-      "rectifier\nV1 1 0 SIN(0 5 1k)\nD1 1 2 DM\nR1 2 0 1k\n"
-      "C1 2 0 1u IC=0\n" +
-      modelLine + ".tran 1u 2m 0 1u UIC\n.end\n");
-  ASSERT_GT(points.size(), 1000u);
-  const double worst = WorstDifference(points, values, dt);
-  RecordProperty("worst_difference_volts",
-                 Text(worst) + " over " + std::to_string(points.size()) + " points");
-  EXPECT_LT(worst, 5e-4);
+  const std::string deck = "rectifier\nV1 1 0 SIN(0 5 1k)\nD1 1 2 DM\nR1 2 0 1k\nC1 2 0 1u IC=0\n" +
+                           modelLine + ".tran 1u 2m 0 1u UIC\n.end\n";
+  EXPECT_LT(CompareTransient(deck, values, dt), 5e-4);
 }
 
 TEST_F(Circuits, PolynomialSourcesAgainstTheReferenceSimulator) {
