@@ -220,6 +220,36 @@ TEST_F(DiodeBench, PowerAndDisplayState) {
   }
 }
 
+TEST_F(DiodeBench, BypassReusesTheLastEvaluation) {
+  Prepared();
+  CDiodeRecord* d = Diode(1, 0, 0);
+  d->keepPower = 1;
+  d->power = 1;
+  StandIn(4, 1);
+  t.analysisMode = 1;
+  t.initMode = 1;
+  t.solution[1] = d->lastVoltage = 0.65;
+  ASSERT_EQ(Load(kFamDiode), 0);
+  const double id = d->lastCurrent, gd = d->lastConductance, dissipated = d->powerDissipated;
+  // Nearly the same bias: the device is not evaluated again, its last
+  // values are stamped and its power values reused.
+  t.bypassAllowed = 1;
+  t.solution[1] = 0.65 + 1e-9;
+  d->lastCurrent = id * (1 + 1e-6);  // marks a re-evaluation, within the current tolerance
+  t.nonConverged = 0;
+  ASSERT_EQ(Load(kFamDiode), 0);
+  EXPECT_EQ(d->lastCurrent, id * (1 + 1e-6));
+  EXPECT_EQ(d->lastVoltage, 0.65);
+  EXPECT_EQ(cells[3], gd);
+  EXPECT_DOUBLE_EQ(t.rhs[1], -(id * (1 + 1e-6) - gd * 0.65));
+  EXPECT_EQ(d->powerDissipated, dissipated);
+  EXPECT_EQ(t.nonConverged, 0);
+  // A real change is evaluated.
+  t.solution[1] = 0.66;
+  ASSERT_EQ(Load(kFamDiode), 0);
+  EXPECT_EQ(d->lastVoltage, 0.66);
+}
+
 // The stamped conductance is the derivative of the loaded current, in both
 // levels and in breakdown (finite differences).
 TEST_F(DiodeBench, ConductanceIsTheCurrentsDerivative) {
