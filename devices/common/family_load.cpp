@@ -4,6 +4,7 @@
 
 #include "core/errors/math_error.h"
 #include "core/math/complex_value.h"
+#include "engine/context/documents.h"
 #include "engine/devices/core_records.h"
 #include "engine/solve/solve_types.h"
 #include "expr/compiler/rpn_header.h"
@@ -74,6 +75,10 @@ void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h) {
 void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
   double ceq = 0;
   IntegrateCharge(t, geq, &ceq, C, h);
+}
+
+bool ReplayingDeviceStates(const CThread& t) {
+  return t.runPlotDocument && t.runPlotDocument->stateMode == 2;
 }
 
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {

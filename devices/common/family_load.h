@@ -64,6 +64,10 @@ inline double AcceptedVoltage(const CThread& t, int age, int n1, int n2) {
   return a < x.size() && b < x.size() ? x[a] - x[b] : 0;
 }
 
+// The run's plot document replays stored device states: the loads keep the
+// stored terminal currents instead of the ones they compute.
+bool ReplayingDeviceStates(const CThread& t);
+
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));

@@ -238,7 +238,7 @@ int LoadDiode(CThread& t, CDevice* device) {
       }
     }
     d->lastVoltage = vd;
-    d->junctionCurrent = d->lastCurrent = id;
+    if (!ReplayingDeviceStates(t)) d->junctionCurrent = d->lastCurrent = id;
     d->lastConductance = gd;
   }
 

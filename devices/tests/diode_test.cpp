@@ -8,6 +8,7 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/family_load.h"
 #include "devices/tests/device_fixture.h"
+#include "engine/context/documents.h"
 
 namespace orvx::testing {
 namespace {
@@ -149,6 +150,17 @@ TEST_F(DiodeBench, ForwardLoadStampsAndRightHandSide) {
   d->lastVoltage = 0;
   ASSERT_EQ(Load(kFamDiode), 0);
   EXPECT_EQ(d->lastCurrent, 0);
+
+  // While the plot document replays stored states the stored current stays.
+  CG2DDoc plot;
+  plot.stateMode = 2;
+  t.runPlotDocument = &plot;
+  d->junctionCurrent = d->lastCurrent = 1e-3;
+  t.solution[1] = d->lastVoltage = 0.7;
+  ASSERT_EQ(Load(kFamDiode), 0);
+  t.runPlotDocument = nullptr;
+  EXPECT_EQ(d->junctionCurrent, 1e-3);
+  EXPECT_NEAR(d->lastConductance, gd, 1e-6);
 }
 
 TEST_F(DiodeBench, LimitingOffDevicesAndSmallSignalSetUp) {
