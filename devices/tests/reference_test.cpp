@@ -59,27 +59,30 @@ class Circuits : public DeviceTest {
     t.initMode = initMode;
     return t.iter8(100, 0);
   }
-  CDiodeRecord* D(int anode, int cathode, ModelRecord* model) {
+  // inner: the node between junction and series resistance (-1: none).
+  CDiodeRecord* D(int anode, int cathode, ModelRecord* model, int inner = -1) {
     auto* d = Add(kFamDiode, new CDiodeRecord);
     d->model = model;
     d->anode = anode;
-    d->cathode = d->innerCathode = cathode;
+    d->cathode = cathode;
+    d->innerCathode = inner < 0 ? cathode : inner;
     return d;
   }
-  // A diode model IS = 1e-14, N = 1 (plus the given text) as this system
+  // A diode model IS = 1e-14, N = 1 (and the values given) as this system
   // reads it, and the reference simulator's model line for the same
   // junction. The reference uses newer values of the Boltzmann constant and
   // the electron charge: its N is scaled so that both have the same N*kT/q.
-  ModelRecord* DiodeModel(double cjo, double tt, std::string* referenceLine) {
+  ModelRecord* DiodeModel(double cjo, double tt, std::string* referenceLine, double rs = 0) {
     ModelRecord* m = ListedModel(kModelD);
     Give(m, kDioIs, 1e-14);
     Give(m, kDioN, 1);
+    Give(m, kDioRs, rs);
     Give(m, kDioCjo, cjo);
     Give(m, kDioTt, tt);
     const double ours = kBoltzmann / kCharge, reference = 1.38064852e-23 / 1.6021766208e-19;
-    char line[160];
-    std::snprintf(line, sizeof line, ".model DM D(IS=1e-14 N=%.17g CJO=%.17g TT=%.17g)\n", ours / reference,
-                  cjo, tt);
+    char line[200];
+    std::snprintf(line, sizeof line, ".model DM D(IS=1e-14 N=%.17g CJO=%.17g TT=%.17g RS=%.17g)\n",
+                  ours / reference, cjo, tt, rs);
     *referenceLine = line;
     return m;
   }
@@ -250,22 +253,25 @@ TEST_F(Circuits, RcStepAgainstTheReferenceSimulator) {
 
 TEST_F(Circuits, DiodeResistorForwardSweepAgainstTheReferenceSimulator) {
   std::string modelLine;
-  ModelRecord* m = DiodeModel(0, 0, &modelLine);
+  ModelRecord* m = DiodeModel(0, 0, &modelLine, 20);
   TestVoltageSource* v = V(1, 0, 0);
   R(1, 2, 1e3);
-  D(2, 0, m);
+  D(2, 0, m, 3);  // 20 ohm between the junction (node 3) and ground
   ASSERT_EQ(t.modchk(27), 0);
   double T = 27;
   ASSERT_EQ(t.tmpupd(&T), 0);
   const auto solve = [&](double volts) {
     v->value = volts;
     t.FreeAnalysisMatrices();
-    EXPECT_EQ(OperatingPoint(2, 2), 0) << volts;
+    EXPECT_EQ(OperatingPoint(3, 2), 0) << volts;
     return Node(2);
   };
-  // By hand at 5 V: the diode current (5 - v2)/1k equals IS(exp(v2/vt) - 1) + GMIN v2.
+  // By hand at 5 V: the current i = (5 - v2)/1k through 20 ohm leaves the
+  // junction at v2 - 20 i, where it equals IS(exp(v/vt) - 1) + GMIN v.
   const double v2 = solve(5), vt = m->ModelValues[kDioVt];
-  EXPECT_NEAR((5 - v2) / 1e3, 1e-14 * std::expm1(v2 / vt) + 1e-12 * v2, 1e-9);
+  const double i = (5 - v2) / 1e3, vj = v2 - 20 * i;
+  EXPECT_NEAR(Node(3), 20 * i, 1e-12);
+  EXPECT_NEAR(i, 1e-14 * std::expm1(vj / vt) + 1e-12 * vj, 1e-9);
 
   // The reference's own sweep stops its Newton loop early at its default
   // tolerances (1e-4 relative at 1.1 V); tight tolerances there leave the
