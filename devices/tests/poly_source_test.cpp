@@ -110,6 +110,17 @@ TEST_F(PolyBench, VoltageOutputsAndUnitGain) {
   ASSERT_EQ(Load(kFamSpicePoly), 0);
   EXPECT_DOUBLE_EQ(cells[4], -(10 + 0.2));
   EXPECT_DOUBLE_EQ(t.rhs[4], 1 + 2 + 0.02 - 10.2 * 0.2);
+
+  // F from 2 to ground, 0.5 + 2 I(branch 3): (out+, a) +g, (out-, a) -g and
+  // the constant part leaving out+.
+  t.FreeDevices(0);
+  Source(kPolyF, 2, 0, {{3, 0}}, {0.5, 2});
+  StandIn(2, 3);
+  ASSERT_EQ(Load(kFamSpicePoly), 0);
+  EXPECT_DOUBLE_EQ(cells[0], 2);
+  EXPECT_DOUBLE_EQ(cells[1], -2);
+  EXPECT_DOUBLE_EQ(t.rhs[2], -0.5);
+  EXPECT_DOUBLE_EQ(t.rhs[0], 0.5);
 }
 
 TEST_F(PolyBench, ControllingValuesOfTheIterationModes) {
