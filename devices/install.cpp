@@ -3,6 +3,7 @@
 #include "devices/diode/diode.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/opamp/opamp.h"
+#include "devices/poly/poly_source.h"
 #include "devices/resistor/resistor.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
@@ -16,6 +17,8 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamResistor, {nullptr, ResistorDeclareNodeLinks, ResistorLoad, ResistorSetup});
   RegisterFamilyOperations(kFamCapacitor, {nullptr, nullptr, CapacitorLoad, CapacitorSetup});
   RegisterFamilyOperations(kFamOpamp, {nullptr, nullptr, OpampLoad, OpampSetup});
+  RegisterFamilyOperations(kFamDiode, {nullptr, DiodeDeclareNodeLinks, DiodeLoad, DiodeSetup});
+  RegisterFamilyOperations(kFamSpicePoly, {nullptr, PolyDeclareNodeLinks, PolyLoad, PolySetup});
   // The engine core loads these families; only their node pairs are ours.
   RegisterFamilyOperations(kFamDependentSource, {nullptr, DependentSourceNodeLinks, nullptr, nullptr});
   for (int family :
@@ -49,6 +52,10 @@ void InstallDeviceFamilies() {
   });
   RegisterTemperatureStep(TemperatureStep::Resistors, [](CThread& c, double T) {
     ResistorUpdateTemperature(c.families[kFamResistor], T);
+    return 0;
+  });
+  RegisterTemperatureStep(TemperatureStep::Diodes, [](CThread& c, double T) {
+    DiodeUpdateTemperature(c, T);
     return 0;
   });
   RegisterTemperatureStep(TemperatureStep::SwitchTerms, [](CThread& c, double) {

@@ -4,6 +4,7 @@
 
 #include "core/errors/math_error.h"
 #include "core/math/complex_value.h"
+#include "engine/context/documents.h"
 #include "engine/devices/core_records.h"
 #include "engine/solve/solve_types.h"
 #include "expr/compiler/rpn_header.h"
@@ -61,10 +62,23 @@ double NearestStandardValue(const std::vector<double>& list, double value) {
 }
 
 void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h) {
-  t.IntegrateState(h / 4);
+  *geq = *ceq = 0;
   const std::size_t s = static_cast<std::size_t>(h);
-  *ceq = t.stateDerivative[s] - t.ag0 * t.state[s];
-  *geq = t.ag0 * C;
+  const int method = t.options.integrationMethod;
+  if (h < 0 || s + 3 >= t.state.size() || s + 3 >= t.stateDerivative.size() || method < 0 || method > 2)
+    return;
+  t.IntegrateState(h / 4);
+  *ceq = t.stateDerivative[s] - t.ag[0] * t.state[s];
+  *geq = t.ag[0] * C;
+}
+
+void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
+  double ceq = 0;
+  IntegrateCharge(t, geq, &ceq, C, h);
+}
+
+bool ReplayingDeviceStates(const CThread& t) {
+  return t.runPlotDocument && t.runPlotDocument->stateMode == 2;
 }
 
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {

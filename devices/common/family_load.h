@@ -47,9 +47,26 @@ inline bool AcTypeAnalysis(const CThread& t) { return t.analysisKind == 1 || t.a
 // The list value nearest to value.
 double NearestStandardValue(const std::vector<double>& list, double value);
 
-// Charge integration of one state (first slot h of the state vectors):
-// writes the present current and gives geq = Ag0*C and ceq = i0 - Ag0*q0.
+// Charge integration of one state (first slot h of the state vectors, the
+// present charge already in it): writes the present current by the run's
+// method and order and gives geq = a0*C and ceq = i0 - a0*q0. Under a method
+// the engine does not know, or without the state's slots, the current is
+// left as it is and geq = ceq = 0, so the caller never reads an unset value.
 void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h);
+// The same for loads that form their own right-hand-side current.
+void IntegrateChargeConductance(CThread& t, double* geq, double C, int h);
+
+// V(n1) - V(n2) at an accepted time point: age 0 the newest, 1 the one
+// before it (0 while the run has none).
+inline double AcceptedVoltage(const CThread& t, int age, int n1, int n2) {
+  const std::vector<double>& x = t.acceptedSolution[age];
+  const std::size_t a = static_cast<std::size_t>(n1), b = static_cast<std::size_t>(n2);
+  return a < x.size() && b < x.size() ? x[a] - x[b] : 0;
+}
+
+// The run's plot document replays stored device states: the loads keep the
+// stored terminal currents instead of the ones they compute.
+bool ReplayingDeviceStates(const CThread& t);
 
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.

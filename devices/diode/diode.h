@@ -1,10 +1,13 @@
-// The diode family's share of the model check: clamps, depletion
-// coefficients and the breakdown voltage of level-1 models.
+// The diode family: its share of the model check (clamps, depletion
+// coefficients, the breakdown voltage of level-1 models), the temperature
+// update of its models, matrix set-up, node pairs and load.
 #pragma once
 
 namespace orvx {
 
 class CThread;
+class CDeviceHeader;
+class CDiodeRecord;
 struct ModelRecord;
 
 enum DiodeSlot : int {
@@ -39,9 +42,13 @@ enum DiodeSlot : int {
   kDioTAbs,
   kDioTRelGlobal,
   kDioTRelLocal,
-  kDioCoefA = 33,
-  kDioCoefB = 34,
-  kDioCoefC = 35
+  kDioDeviceTemp,  // derived: device temperature (degrees Celsius)
+  kDioVt,          // derived: thermal voltage at the device temperature
+  kDioCoefA,       // derived: depletion-charge coefficients
+  kDioCoefB,
+  kDioCoefC,
+  kDioVcrit,  // derived: critical voltage of the junction
+  kDioValueCount
 };
 
 // Clamps of every diode model (no result code).
@@ -50,5 +57,16 @@ void ClampDiodeModels(CThread& context);
 void PrepareDiodeModels(CThread& context);
 // The breakdown rule for one model; returns the passes the iteration took.
 int DiodeBreakdown(CThread& context, ModelRecord& model);
+
+// Brings every diode model of the run to its device temperature (T: the
+// circuit temperature in degrees Celsius); devices with an area or
+// multiplicity of 0 or less get 1.
+void DiodeUpdateTemperature(CThread& context, double T);
+// area/RS of the device's model, 0 without a series resistance.
+double DiodeSeriesConductance(const CDiodeRecord& diode);
+// The family operations.
+void DiodeDeclareNodeLinks(CDeviceHeader& header, int pass);
+int DiodeSetup(CDeviceHeader& header);
+int DiodeLoad(CDeviceHeader& header);
 
 }  // namespace orvx

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/attributes.h"
@@ -41,8 +42,9 @@ class DeviceTest : public ::testing::Test {
     t.DeriveTolerances();
   }
   void TearDown() override {
-    for (int f :
-         {kFamResistor, kFamCapacitor, kFamOpamp, kFamDependentSource, kFamSwitch, kFamSDevice, kFamWDevice})
+    for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
+    for (int f : {kFamResistor, kFamCapacitor, kFamOpamp, kFamDependentSource, kFamSwitch, kFamSDevice,
+                  kFamWDevice, kFamDiode, kFamSpicePoly})
       RegisterFamilyOperations(f, {});
     RegisterDevicePreparation({});
     t.FreeAllObjects();
@@ -75,6 +77,14 @@ class DeviceTest : public ::testing::Test {
     m->Init(type);
     m->Allocate(0, type);
     m->SetDefaults();
+    return m;
+  }
+  // The same, in the context's list of its type, where the model check and
+  // the temperature update find it.
+  ModelRecord* ListedModel(int type) {
+    ModelRecord* m = Model(type);
+    t.modelLists[type].AddTail(m);
+    listed.emplace_back(type, m);
     return m;
   }
   static void Give(ModelRecord* m, int slot, double value) {
@@ -118,6 +128,7 @@ class DeviceTest : public ::testing::Test {
   ScopedServicesReset services;
   CThread t;
   std::vector<std::unique_ptr<ModelRecord>> models;
+  std::vector<std::pair<int, ModelRecord*>> listed;
   std::vector<double> cells;
   std::vector<double*> handles;
 };

@@ -2,12 +2,16 @@
 // the engine and compared with hand values and with the reference
 // simulator on the same decks (the voltage source is the solve tests'
 // stand-in: its family belongs to the sources).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "devices/common/device_constants.h"
+#include "devices/diode/diode.h"
 #include "devices/opamp/opamp.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/tests/reference_simulator.h"
@@ -45,14 +49,95 @@ class Circuits : public DeviceTest {
     v->value = value;
     return v;
   }
-  int OperatingPoint(int nodes) {
+  // initMode 2 starts junctions at their critical voltage.
+  int OperatingPoint(int nodes, int initMode = 1) {
     t.nodeCount = nodes;
     t.operatingPoint = 1;
     t.analysisMode = 1;
     t.dcForm = 1;
     if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
-    t.initMode = 1;
+    t.initMode = initMode;
     return t.iter8(100, 0);
+  }
+  // inner: the node between junction and series resistance (-1: none).
+  CDiodeRecord* D(int anode, int cathode, ModelRecord* model, int inner = -1) {
+    auto* d = Add(kFamDiode, new CDiodeRecord);
+    d->model = model;
+    d->anode = anode;
+    d->cathode = cathode;
+    d->innerCathode = inner < 0 ? cathode : inner;
+    return d;
+  }
+  // A diode model IS = 1e-14, N = 1 (and the values given) as this system
+  // reads it, and the reference simulator's model line for the same
+  // junction. The reference uses newer values of the Boltzmann constant and
+  // the electron charge: its N is scaled so that both have the same N*kT/q.
+  ModelRecord* DiodeModel(double cjo, double tt, std::string* referenceLine, double rs = 0) {
+    ModelRecord* m = ListedModel(kModelD);
+    Give(m, kDioIs, 1e-14);
+    Give(m, kDioN, 1);
+    Give(m, kDioRs, rs);
+    Give(m, kDioCjo, cjo);
+    Give(m, kDioTt, tt);
+    const double ours = kBoltzmann / kCharge, reference = 1.38064852e-23 / 1.6021766208e-19;
+    char line[200];
+    std::snprintf(line, sizeof line, ".model DM D(IS=1e-14 N=%.17g CJO=%.17g TT=%.17g RS=%.17g)\n",
+                  ours / reference, cjo, tt, rs);
+    *referenceLine = line;
+    return m;
+  }
+  // Fixed trapezoidal steps of dt from rest (initial conditions in use)
+  // up to stop; drive(time) sets the sources before each step. The voltage
+  // of node 2 at every point, time 0 first; empty when a step failed.
+  std::vector<double> Transient(int nodes, double dt, double stop, const std::function<void(double)>& drive) {
+    std::vector<double> values = {0};
+    if (t.LayoutStates() != 0) return {};
+    t.nodeCount = nodes;
+    t.analysisMode = 2;
+    t.useInitialConditions = 1;
+    t.options.integrationMethod = 2;
+    t.dt = dt;
+    for (double& s : t.stepSizes) s = dt;
+    t.integrationOrder = 1;
+    t.ComputeIntegrationCoefficients();
+    if (t.SetUp(1, &t.transientMatrix[0], &t.transientElementHandles) != 0) return {};
+    t.initMode = 5;
+    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+      t.time = step * dt;
+      drive(t.time);
+      if (t.iter8(50, 0) != 0) {
+        ADD_FAILURE() << "step " << step;
+        return {};
+      }
+      values.push_back(Node(2));
+      t.ShiftStateHistory();
+      t.PushAcceptedSolution();
+      t.integrationOrder = 2;
+      t.ComputeIntegrationCoefficients();
+      t.initMode = 6;
+    }
+    return values;
+  }
+  // Runs the reference on the deck and gives the largest difference
+  // between its v(2) and ours (steps of dt, interpolated linearly at its
+  // times), recorded with the number of points.
+  double CompareTransient(const std::string& deck, const std::vector<double>& values, double dt) {
+    const auto points = RunReferenceSimulatorPoints(deck);
+    if (points.size() < 100 || values.size() < 2) {
+      ADD_FAILURE() << "the reference gave " << points.size() << " points";
+      return 1e30;
+    }
+    double worst = 0;
+    for (const auto& p : points) {
+      const double time = p.at("time");
+      const std::size_t i = std::min(static_cast<std::size_t>(time / dt), values.size() - 2);
+      const double f = time / dt - static_cast<double>(i);
+      const double ours = values[i] + f * (values[i + 1] - values[i]);
+      worst = std::max(worst, std::fabs(ours - p.at("v(2)")));
+    }
+    RecordProperty("worst_difference_volts",
+                   Text(worst) + " over " + std::to_string(points.size()) + " points");
+    return worst;
   }
   double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
 };
@@ -150,51 +235,123 @@ TEST_F(Circuits, RcStepAgainstTheReferenceSimulator) {
   c->instance.initial = 0;
   double T = 27;
   ASSERT_EQ(t.tmpupd(&T), 0);
-  ASSERT_EQ(t.LayoutStates(), 0);
-  t.nodeCount = 2;
-  t.analysisMode = 2;
-  t.useInitialConditions = 1;
-  t.options.integrationMethod = 2;  // trapezoidal
-  const double dt = 1e-6, stop = 5e-3;
-  t.dt = dt;
-  for (double& s : t.stepSizes) s = dt;
-  t.integrationOrder = 1;
-  t.ComputeIntegrationCoefficients();
-  ASSERT_EQ(t.SetUp(1, &t.transientMatrix[0], &t.transientElementHandles), 0);
-
-  std::vector<double> times = {0}, values = {0};
-  t.initMode = 5;
-  for (int step = 1; step * dt <= stop + dt / 2; ++step) {
-    t.time = step * dt;
-    ASSERT_EQ(t.iter8(50, 0), 0) << step;
-    times.push_back(t.time);
-    values.push_back(Node(2));
-    t.ShiftStateHistory();
-    t.integrationOrder = 2;
-    t.ComputeIntegrationCoefficients();
-    t.initMode = 6;
-  }
+  const double dt = 1e-6;
+  const std::vector<double> values = Transient(2, dt, 5e-3, [](double) {});
+  ASSERT_FALSE(values.empty());
   // By hand: 1 - exp(-t/RC) within the trapezoidal error of 1 us steps.
   double worstHand = 0;
-  for (std::size_t i = 0; i < times.size(); ++i)
-    worstHand = std::max(worstHand, std::fabs(values[i] - (1 - std::exp(-times[i] / 1e-3))));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    worstHand =
+        std::max(worstHand, std::fabs(values[i] - (1 - std::exp(-static_cast<double>(i) * dt / 1e-3))));
   EXPECT_LT(worstHand, 1e-6);
 
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  const auto points = RunReferenceSimulatorPoints(
-      "rc\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1u IC=0\n.tran 10u 5m 0 10u UIC\n.end\n");
-  ASSERT_GT(points.size(), 100u);
+  EXPECT_LT(CompareTransient("rc\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1u IC=0\n.tran 10u 5m 0 10u UIC\n.end\n",
+                             values, dt),
+            1e-4);
+}
+
+TEST_F(Circuits, DiodeResistorForwardSweepAgainstTheReferenceSimulator) {
+  std::string modelLine;
+  ModelRecord* m = DiodeModel(0, 0, &modelLine, 20);
+  TestVoltageSource* v = V(1, 0, 0);
+  R(1, 2, 1e3);
+  D(2, 0, m, 3);  // 20 ohm between the junction (node 3) and ground
+  ASSERT_EQ(t.modchk(27), 0);
+  double T = 27;
+  ASSERT_EQ(t.tmpupd(&T), 0);
+  const auto solve = [&](double volts) {
+    v->value = volts;
+    t.FreeAnalysisMatrices();
+    EXPECT_EQ(OperatingPoint(3, 2), 0) << volts;
+    return Node(2);
+  };
+  // By hand at 5 V: the current i = (5 - v2)/1k through 20 ohm leaves the
+  // junction at v2 - 20 i, where it equals IS(exp(v/vt) - 1) + GMIN v.
+  const double v2 = solve(5), vt = m->ModelValues[kDioVt];
+  const double i = (5 - v2) / 1e3, vj = v2 - 20 * i;
+  EXPECT_NEAR(Node(3), 20 * i, 1e-12);
+  EXPECT_NEAR(i, 1e-14 * std::expm1(vj / vt) + 1e-12 * vj, 1e-9);
+
+  // The reference's own sweep stops its Newton loop early at its default
+  // tolerances (1e-4 relative at 1.1 V); tight tolerances there leave the
+  // model as the only difference.
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  const auto points =
+      RunReferenceSimulatorPoints("diode sweep\nV1 1 0 0\nR1 1 2 1k\nD1 2 0 DM\n" + modelLine +
+                                  ".options reltol=1e-9 vntol=1e-12 abstol=1e-18\n.dc V1 0.1 10 0.1\n.end\n");
+  ASSERT_GT(points.size(), 90u);
   double worst = 0;
   for (const auto& p : points) {
-    const double time = p.at("time");
-    const std::size_t i = std::min(static_cast<std::size_t>(time / dt), times.size() - 2);
-    const double f = (time - times[i]) / dt;
-    const double ours = values[i] + f * (values[i + 1] - values[i]);
-    worst = std::max(worst, std::fabs(ours - p.at("v(2)")));
+    const double ours = solve(p.at("v(1)")), reference = p.at("v(2)");
+    worst = std::max(worst, std::fabs(ours - reference) / std::fabs(reference));
   }
-  RecordProperty("worst_difference_volts",
+  RecordProperty("worst_relative_difference",
                  Text(worst) + " over " + std::to_string(points.size()) + " points");
-  EXPECT_LT(worst, 1e-4);
+  EXPECT_LT(worst, 1e-6);
+}
+
+TEST_F(Circuits, HalfWaveRectifierAgainstTheReferenceSimulator) {
+  // 5 V, 1 kHz through a diode with junction and transit-time charge into
+  // 1k parallel 1 uF, from rest (initial conditions in use).
+  std::string modelLine;
+  ModelRecord* m = DiodeModel(5e-12, 10e-9, &modelLine);
+  TestVoltageSource* v = V(1, 0, 0);
+  D(1, 2, m);
+  R(2, 0, 1e3);
+  C(2, 0, 1e-6)->instance.initial = 0;
+  ASSERT_EQ(t.modchk(27), 0);
+  double T = 27;
+  ASSERT_EQ(t.tmpupd(&T), 0);
+  const double dt = 1e-6, pi = 3.14159265358979323846;
+  const std::vector<double> values =
+      Transient(2, dt, 2e-3, [&](double time) { v->value = 5 * std::sin(2 * pi * 1e3 * time); });
+  ASSERT_FALSE(values.empty());
+  // The capacitor charges to about a diode drop below the peak.
+  const double peak = *std::max_element(values.begin(), values.end());
+  EXPECT_GT(peak, 4.0);
+  EXPECT_LT(peak, 4.5);
+
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  const std::string deck = "rectifier\nV1 1 0 SIN(0 5 1k)\nD1 1 2 DM\nR1 2 0 1k\nC1 2 0 1u IC=0\n" +
+                           modelLine + ".tran 1u 2m 0 1u UIC\n.end\n";
+  EXPECT_LT(CompareTransient(deck, values, dt), 5e-4);
+}
+
+TEST_F(Circuits, PolynomialSourcesAgainstTheReferenceSimulator) {
+  // G: 0.5 + 2 V(1) + 3 V(2) + 4 V(1)^2 from node 3 to ground into 1k;
+  // E: V(3) + 0.1 V(3)^2 at node 4 into 1k.
+  V(1, 0, 1.5);
+  V(2, 0, -0.25);
+  R(3, 0, 1e3);
+  R(4, 0, 1e3);
+  auto source = [&](int kind, int plus, std::vector<int> controls, std::vector<double> coefficients) {
+    auto* s = Add(kFamSpicePoly, new CSpicePolyRecord);
+    s->recordKind = kind;
+    s->outPlus = plus;
+    for (int c : controls) {
+      PolyInput in;
+      in.nodePlus = c;
+      s->inputs.push_back(in);
+    }
+    s->dimension = static_cast<int>(controls.size());
+    s->coefficients = std::move(coefficients);
+  };
+  source(kPolyG, 3, {1, 2}, {0.5, 2, 3, 4});
+  source(kPolyE, 4, {3}, {0, 1, 0.1});
+  ASSERT_EQ(OperatingPoint(4), 0);
+  const double v3 = -1e3 * (0.5 + 2 * 1.5 + 3 * -0.25 + 4 * 1.5 * 1.5);
+  EXPECT_NEAR(Node(3), v3, 1e-9 * std::fabs(v3));
+  EXPECT_NEAR(Node(4), v3 + 0.1 * v3 * v3, 1e-6 * std::fabs(v3 + 0.1 * v3 * v3));
+
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  const auto ref = RunReferenceSimulator(
+      "poly\nV1 1 0 1.5\nV2 2 0 -0.25\nG1 3 0 POLY(2) 1 0 2 0 0.5 2 3 4\nR3 3 0 1k\n"
+      "E1 4 0 POLY(1) 3 0 0 1 0.1\nR4 4 0 1k\n.op\n.end\n");
+  ASSERT_TRUE(ref.count("v(3)") && ref.count("v(4)"));
+  RecordProperty("difference_v4", Text(Node(4) - ref.at("v(4)")));
+  EXPECT_NEAR(Node(3), ref.at("v(3)"), 1e-6 * std::fabs(ref.at("v(3)")));
+  EXPECT_NEAR(Node(4), ref.at("v(4)"), 1e-6 * std::fabs(ref.at("v(4)")));
 }
 
 }  // namespace

@@ -211,13 +211,30 @@ struct CSemiconductorInstance {
   std::int32_t temperatureGiven = 0;
 };
 
+// The two-terminal junction base a diode shares with the compact-model
+// kit's junction devices: display state, power values, the kept currents
+// and their flags, the terminals and the junction current (the second
+// current is 0 for diodes).
+class CJunctionDevice : public CDevice {
+ public:
+  std::int32_t stateCode = 0;  // 2 forward, 3 reverse, 4 over power rating, 5 breakdown
+  double powerDissipated = 0, powerStored = 0;
+  double currents[2] = {0, 0};  // junction current and second current, when kept
+  std::uint8_t keepCurrents = 0, keepPower = 0;
+  std::int32_t anode = 0, cathode = 0;
+  double junctionCurrent = 0, secondCurrent = 0;
+};
+
 // A junction diode: anode, cathode and the inner cathode (the cathode
-// itself when the model has no series resistance).
-class CDiodeRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
+// itself when the model has no series resistance); what the load keeps
+// between evaluations (the power rating is the generated `power`).
+class CDiodeRecord : public CJunctionDevice, public CGeneratedFields, public CSemiconductorInstance {
  public:
   double area = 1, multiplier = 1;
   double initialVoltage = 0;
-  std::int32_t anode = 0, cathode = 0, innerCathode = 0;
+  std::int32_t innerCathode = 0;
+  double lastVoltage = 0, lastCurrent = 0, lastConductance = 0;
+  double capacitance = 0;  // of the last charge evaluation (small-signal analyses)
 };
 
 // A bipolar transistor: pins, the internal terminals (the pin's node when

@@ -112,6 +112,9 @@ struct PolyInput {
   std::string sourceName;
   CDevice* source = nullptr;
   std::int32_t branch = 0;
+  // The load's values: controlling value and partial derivative of the last
+  // load, and the IC value the junction initialisation starts from.
+  double value = 0, initial = 0, derivative = 0;
 };
 
 class CSpicePolyRecord : public CDevice, public CGeneratedFields, public CBranchRecord {
@@ -122,6 +125,9 @@ class CSpicePolyRecord : public CDevice, public CGeneratedFields, public CBranch
   std::vector<PolyInput> inputs;         // index 0 is input 1
   std::vector<double> coefficients;      // constant term first
   CDevice* controllingDevice = nullptr;  // made inside an op-amp
+  double outputValue = 0;  // the polynomial's value at the last load
+  double current = 0, powerGenerated = 0;  // when kept
+  std::uint8_t keepCurrents = 0, keepPower = 0;
 };
 
 }  // namespace orvx
