@@ -147,6 +147,12 @@ std::int32_t SaturateToInt32(std::int64_t value) {
   return static_cast<std::int32_t>(value);
 }
 
+std::int32_t ScaledToInt32(std::int64_t value, std::int64_t scale) {
+  constexpr std::int64_t kHold = std::int64_t{1} << 40;  // far beyond 32 bits, far from overflow
+  const std::int64_t held = value > kHold ? kHold : value < -kHold ? -kHold : value;
+  return SaturateToInt32(held * scale);
+}
+
 namespace {
 
 using Offset64 = GridPoint64;

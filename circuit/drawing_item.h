@@ -201,6 +201,9 @@ void RotateOffset(int code, std::int32_t* outX, std::int32_t* outY, std::int32_t
 // Coordinates are computed in 64 bits; a position beyond the 32-bit range is
 // held at the range's end (positions come from files and libraries).
 std::int32_t SaturateToInt32(std::int64_t value);
+// value * scale held the same way; any 64-bit value may come in (a file's
+// number), so it is held before the product could overflow.
+std::int32_t ScaledToInt32(std::int64_t value, std::int64_t scale);
 
 // Exact grid position of a pin of a component or a line of a bus connector
 // after rotation, in 64 bits; false for other kinds and pins.

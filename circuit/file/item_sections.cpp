@@ -225,8 +225,8 @@ int ReadComp(CircuitFileContext& file) {
       std::int64_t v[2] = {0, 0};
       ReadIntegers(value, v, 2);
       const long scale = key[0] == 'G' ? 8 : 1;
-      part->x = SaturateToInt32(static_cast<std::int64_t>(v[0]) * scale);
-      part->y = SaturateToInt32(static_cast<std::int64_t>(v[1]) * scale);
+      part->x = ScaledToInt32(v[0], scale);
+      part->y = ScaledToInt32(v[1], scale);
       if (!file.IsPaste()) ValidateItemPosition(file, &part->x, &part->y);
     } else if (!std::strcmp(key, "ROT")) {
       const long rot = ToLong(value);
@@ -239,8 +239,8 @@ int ReadComp(CircuitFileContext& file) {
       std::int64_t v[4] = {0, 0, 0, 0};
       ReadIntegers(value, v, 4);
       const long scale = std::strcmp(key, "AUTOMACRORECT") == 0 ? 8 : 1;
-      pending.rect = {SaturateToInt32(v[0] * scale), SaturateToInt32(v[1] * scale),
-                      SaturateToInt32(v[2] * scale), SaturateToInt32(v[3] * scale)};
+      pending.rect = {ScaledToInt32(v[0], scale), ScaledToInt32(v[1], scale),
+                      ScaledToInt32(v[2], scale), ScaledToInt32(v[3], scale)};
     } else if (!std::strcmp(key, "AUTOMACROPINCNT")) {
       pending.count = ToLong(value);
       if (pending.count < 0 || pending.count > kMaxAutoMacroPins) return kErrNotCircuitFile;
@@ -582,10 +582,10 @@ int ReadWriteWireSection(CircuitFileContext& file) {
       std::int64_t v[4] = {0, 0, 0, 0};
       ReadIntegers(value, v, 4);
       const std::int64_t scale = key[0] == 'G' ? 8 : 1;
-      wire->x = SaturateToInt32(v[0] * scale);
-      wire->y = SaturateToInt32(v[1] * scale);
-      wire->endX = SaturateToInt32(v[2] * scale);
-      wire->endY = SaturateToInt32(v[3] * scale);
+      wire->x = ScaledToInt32(v[0], scale);
+      wire->y = ScaledToInt32(v[1], scale);
+      wire->endX = ScaledToInt32(v[2], scale);
+      wire->endY = ScaledToInt32(v[3], scale);
     } else if (!std::strcmp(key, "PAGE")) {
       // A negative index would reach past the page array: 0 as for the other items.
       wire->place.page = FileIndex(file, value);

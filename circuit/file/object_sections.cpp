@@ -497,10 +497,10 @@ int ReadObject(CircuitFileContext& file) {
       std::int64_t v[4] = {0, 0, 0, 0};
       ReadIntegers(value, v, 4);
       const std::int64_t scale = key[0] == 'G' ? 8 : 1;
-      object->x = SaturateToInt32(v[0] * scale);
-      object->y = SaturateToInt32(v[1] * scale);
-      object->endX = SaturateToInt32(v[2] * scale);
-      object->endY = SaturateToInt32(v[3] * scale);
+      object->x = ScaledToInt32(v[0], scale);
+      object->y = ScaledToInt32(v[1], scale);
+      object->endX = ScaledToInt32(v[2], scale);
+      object->endY = ScaledToInt32(v[3], scale);
       if (object->objectType == 19) {
         if (object->x == object->endX) object->endX += 80;
         if (object->y == object->endY) object->endY += 80;
@@ -712,8 +712,8 @@ int ReadGridText(CircuitFileContext& file) {
       std::int64_t v[2] = {0, 0};
       ReadIntegers(value, v, 2);
       const std::int64_t scale = key[0] == 'G' ? 8 : 1;
-      text->x = SaturateToInt32(v[0] * scale);
-      text->y = SaturateToInt32(v[1] * scale);
+      text->x = ScaledToInt32(v[0], scale);
+      text->y = ScaledToInt32(v[1], scale);
       if (scale == 8) {
         byGrid = true;
         text->block.justifyV = 2;

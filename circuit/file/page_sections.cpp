@@ -493,11 +493,8 @@ int ReadWritePageSection(CircuitFileContext& file) {
       std::int64_t v[2] = {0, 0};
       ReadIntegers(value, v, 2);
       const std::int64_t scale = key[0] == 'G' ? 8 : 1;
-      // Clamped before scaling: the product of a damaged file's number could
-      // overflow before it saturates.
-      constexpr std::int64_t kLimit = std::int64_t{1} << 40;
-      scratch.gridOriginX = SaturateToInt32(std::clamp(v[0], -kLimit, kLimit) * scale);
-      scratch.gridOriginY = SaturateToInt32(std::clamp(v[1], -kLimit, kLimit) * scale);
+      scratch.gridOriginX = ScaledToInt32(v[0], scale);
+      scratch.gridOriginY = ScaledToInt32(v[1], scale);
     } else {
       const char* dot = std::strchr(key, '.');
       if (!dot || std::strcmp(dot, ".PRINTPREVIEW") != 0) continue;

@@ -458,6 +458,11 @@ TEST(CircuitSectionTable, NamesInTableOrder) {
   EXPECT_EQ(SnapZoomScale(0.6667), 2.0 / 3);
   // A damaged file's scale is no step, and never overflows the conversion.
   for (double bad : {3.3e85, -1e300, 0.0, std::nan("")}) EXPECT_EQ(SnapZoomScale(bad), 1.0) << bad;
+  // Grid positions of a damaged file: any 64-bit number scales without overflow.
+  EXPECT_EQ(ScaledToInt32(100, 8), 800);
+  EXPECT_EQ(ScaledToInt32(-3, 1), -3);
+  EXPECT_EQ(ScaledToInt32(INT64_MIN, 8), INT32_MIN);
+  EXPECT_EQ(ScaledToInt32(INT64_MAX, 8), INT32_MAX);
 }
 
 }  // namespace
