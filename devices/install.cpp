@@ -1,7 +1,9 @@
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/preparation.h"
 #include "devices/diode/diode.h"
+#include "devices/ekv/ekv.h"
 #include "devices/gaasfet/gaasfet.h"
+#include "devices/mosfet/mosfet.h"
 #include "devices/opamp/opamp.h"
 #include "devices/resistor/resistor.h"
 #include "devices/sources/node_pairs.h"
@@ -10,12 +12,19 @@
 #include "engine/context/device_preparation.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/gen/mosfets.h"
+#include "engine/solve/solve_types.h"
 
 namespace orvx {
 void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamResistor, {nullptr, ResistorDeclareNodeLinks, ResistorLoad, ResistorSetup});
   RegisterFamilyOperations(kFamCapacitor, {nullptr, nullptr, CapacitorLoad, CapacitorSetup});
   RegisterFamilyOperations(kFamOpamp, {nullptr, nullptr, OpampLoad, OpampSetup});
+  RegisterFamilyOperations(kFamMosfet, {nullptr, MosfetDeclareNodeLinks, MosfetLoad, MosfetSetup});
+  // BSIM1 and BSIM2 declare the same node pairs.
+  RegisterFamilyOperations(kFamBsim1, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
+  RegisterFamilyOperations(kFamBsim2, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
+  SolveHooks().familyHistoryShift[kFamMosfet] = MosfetAdvanceStates;
   // The engine core loads these families; only their node pairs are ours.
   RegisterFamilyOperations(kFamDependentSource, {nullptr, DependentSourceNodeLinks, nullptr, nullptr});
   for (int family :
@@ -40,6 +49,35 @@ void InstallDeviceFamilies() {
     PrepareGaAsFetModels(c);
     return 0;
   });
+  RegisterCheckStep(CheckStep::MosfetProcessN,
+                    [](CThread& c, double T) { return CheckMosfetProcess(c, kModelTypeNmos, T); });
+  RegisterCheckStep(CheckStep::MosfetProcessP,
+                    [](CThread& c, double T) { return CheckMosfetProcess(c, kModelTypePmos, T); });
+  RegisterCheckStep(CheckStep::MosfetClampsN, [](CThread& c, double) {
+    ClampMosfetModels(c, kModelTypeNmos);
+    return 0;
+  });
+  RegisterCheckStep(CheckStep::MosfetClampsP, [](CThread& c, double) {
+    ClampMosfetModels(c, kModelTypePmos);
+    return 0;
+  });
+  RegisterCheckStep(CheckStep::MosfetConversionsN, [](CThread& c, double) {
+    ConvertMosfetModels(c, kModelTypeNmos);
+    return 0;
+  });
+  RegisterCheckStep(CheckStep::MosfetConversionsP, [](CThread& c, double) {
+    ConvertMosfetModels(c, kModelTypePmos);
+    return 0;
+  });
+  RegisterCheckStep(CheckStep::MosfetInstanceDefaults, [](CThread& c, double) {
+    MosfetInstanceDefaults(c);
+    return 0;
+  });
+  RegisterCheckStep(CheckStep::EkvPreparation, [](CThread& c, double T) {
+    PrepareEkvDevices(c, T);
+    return 0;
+  });
+  SetNewMosfetSetups(nullptr, PrepareNewEkvDevice);
   RegisterCheckStep(CheckStep::SwitchResistances,
                     [](CThread& c, double) { return CheckSwitchResistances(c); });
 
@@ -51,6 +89,12 @@ void InstallDeviceFamilies() {
     ResistorUpdateTemperature(c.families[kFamResistor], T);
     return 0;
   });
+  RegisterTemperatureStep(TemperatureStep::MosfetMultipliers, [](CThread& c, double) {
+    MosfetMultipliers(c);
+    return 0;
+  });
+  RegisterTemperatureStep(TemperatureStep::MosfetSpiceLevels,
+                          [](CThread& c, double T) { return MosfetTemperature(c, T); });
   RegisterTemperatureStep(TemperatureStep::SwitchTerms, [](CThread& c, double) {
     UpdateSwitchTerms(c);
     return 0;
