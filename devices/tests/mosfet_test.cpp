@@ -279,6 +279,78 @@ TEST_F(Mosfets, HugeVoltagesAreClampedAndRestoreRebuildsTheMode) {
   EXPECT_TRUE(std::isfinite(q->cd));
 }
 
+TEST_F(Mosfets, JunctionPassIsNotTestedAgainstStaleCurrents) {
+  // The junction pass has no predicted currents: values a previous device
+  // or run left behind must not mark the device as not converged.
+  ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}});
+  CMosfetRecord* q = M(m, 1, 2, 0, 0, 10e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 2);
+  t.matrixReady = 1;
+  t.analysisMode = 1;
+  t.operatingPoint = 1;
+  q->cd = 5;
+  q->cbs = 3;
+  t.initMode = 2;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_EQ(t.nonConverged, 0);
+  EXPECT_EQ(t.failureCount, 0);
+  // A general iteration far from the stored currents is counted.
+  t.initMode = 1;
+  t.solution[1] = 5;
+  t.solution[2] = 5;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_EQ(t.nonConverged, 1);
+  EXPECT_EQ(t.failures[0].kind, 2);  // the drain current moved
+}
+
+TEST_F(Mosfets, LevelTwoAtZeroDrainVoltageGivesOnlyTheOutputConductance) {
+  ModelRecord* m = MosModel(true, {{kMosLevel, "LEVEL", 2}, {kMosVto, "VTO", 0.7}, {kMosKp, "KP", 5e-5}});
+  CMosfetRecord* q = M(m, 1, 2, 0, 0, 2e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  const double* v = m->ModelValues.data();
+  const MosEquationResult on = MosfetLevel2(*q, v, 3, 1e-11, 0, v[kMosVt]);
+  EXPECT_EQ(on.cdrain, 0);
+  EXPECT_EQ(on.gm, 0);
+  EXPECT_GT(on.gds, 0);
+  EXPECT_EQ(on.region, 6);
+  const MosEquationResult off = MosfetLevel2(*q, v, 0.2, 1e-11, 0, v[kMosVt]);
+  EXPECT_EQ(off.gds, 0);
+  EXPECT_EQ(off.region, 3);
+}
+
+TEST_F(Mosfets, PowerAboveTheLimitAndJunctionClampWhileCollecting) {
+  ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}, {kMosKp, "KP", 1e-4}});
+  CMosfetRecord* q = M(m, 1, 2, 0, 0, 10e-6, 10e-6);
+  q->power = 1e-3;  // the part's POWER limit
+  q->variableMark = 1;
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 2);
+  t.matrixReady = 1;
+  t.analysisMode = 1;
+  t.initMode = 4;
+  q->vds = 5;
+  q->vgs = 5;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_GT(q->dissipated, 1e-3);
+  EXPECT_EQ(q->region, 4);
+  // Forward bulk bias above 2 V is held at 2 V while the auxiliary matrix
+  // is collected.
+  t.collectAuxMatrix = 1;
+  t.initMode = 1;
+  t.solution[1] = 0.5;  // drain
+  q->bulk = q->innerBody = 2;
+  t.solution[2] = 3;  // bulk 3 V above the source
+  q->gate = q->innerGate = 0;
+  q->vbs = 2;
+  q->vds = 0.5;
+  q->vgs = 0;
+  q->vbd = 1.5;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_EQ(q->vbs, 2);
+  EXPECT_EQ(q->vbd, 1.5);
+}
+
 TEST_F(Mosfets, MeyerCapacitancesByRegion) {
   double cgs, cgd, cgb;
   MeyerCapacitances(-2, -2, 1, 0, 0.6, 3e-15, &cgs, &cgd, &cgb);  // accumulation
