@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "circuit/attributes.h"
+#include "circuit/attributes.h"
 #include "core/errors/math_error.h"
 #include "core/math/complex_value.h"
 #include "engine/devices/core_records.h"
@@ -65,6 +67,11 @@ void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h) {
   const std::size_t s = static_cast<std::size_t>(h);
   *ceq = t.stateDerivative[s] - t.ag0 * t.state[s];
   *geq = t.ag0 * C;
+}
+
+const char* DevicePartName(const CDevice* device) {
+  const char* name = device && device->part ? GetAttributeText(device->part, kAttrIdPart) : nullptr;
+  return name ? name : "";
 }
 
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {

@@ -51,6 +51,9 @@ double NearestStandardValue(const std::vector<double>& list, double value);
 // writes the present current and gives geq = Ag0*C and ceq = i0 - Ag0*q0.
 void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h);
 
+// The PART name of the component a record was generated for ("" for none).
+const char* DevicePartName(const CDevice* device);
+
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));

@@ -10,6 +10,7 @@
 #include "core/math/guarded_math.h"
 #include "core/report/report_message.h"
 #include "devices/common/device_constants.h"
+#include "devices/common/family_load.h"
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/mosfet/mosfet.h"
@@ -23,17 +24,6 @@ constexpr double kIntrinsicPerM3 = kIntrinsicDensity * 1e6;  // 1.45e16
 bool NotGiven(double v) { return IsNotGiven(v); }
 
 double Polarity(const double* v) { return v[kMosPolarity] < 0 ? -1.0 : 1.0; }
-
-// The working slot of a resistance as a conductance; the value comes from
-// the model as read (the snapshot), so a second check does not invert it
-// twice.
-void ResistanceToConductance(CThread& context, ModelRecord& m, int slot) {
-  double& v = m.ModelValues[static_cast<std::size_t>(slot)];
-  if (v == 0) return;
-  const auto s = static_cast<std::size_t>(slot);
-  const double given = m.ModelSnapshot && m.ModelSnapshot->size() > s ? (*m.ModelSnapshot)[s] : v;
-  v = 1 / std::max(given, context.options.RMIN);
-}
 
 template <class F>
 void ForEachMosfetModel(CThread& context, int modelType, F f) {
@@ -67,11 +57,6 @@ double PotentialFactor(double kelvin) {
          (1.5 * std::log(kelvin / kReferenceKelvin) +
           kCharge * (kBandGapAtReference / (2 * kBoltzmann * kReferenceKelvin) -
                      BandGap(kelvin) / (2 * kBoltzmann * kelvin)));
-}
-
-const char* PartName(const CDevice* d) {
-  const char* name = d->part ? GetAttributeText(d->part, kAttrIdPart) : nullptr;
-  return name ? name : "";
 }
 
 }  // namespace
@@ -317,7 +302,7 @@ int MosfetTemperature(CThread& context, double T) {
     if (!(q->weff > 0) || !(q->leff > 0)) {
       // The drain-current equations divide by both: such a device is refused
       // rather than simulated with an infinite or negative gain.
-      ReportMessage(&context, 0, "NE", q->part, kMsgEffectiveGeometry, PartName(q), q->leff, q->weff);
+      ReportMessage(&context, 0, "NE", q->part, kMsgEffectiveGeometry, DevicePartName(q), q->leff, q->weff);
       result = kErrAlreadyReported;
       continue;
     }

@@ -50,6 +50,54 @@ void StampPositions(const Nodes& n, int (&rc)[32][2]) {
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 double Clamp(double v) { return std::clamp(v, -kVoltageClamp, kVoltageClamp); }
 
+// The conductances of the resistive part of a device.
+struct SeriesConductances {
+  double rds, d, s, g, b;
+};
+struct GateConductances {
+  double gs, gd, gb;
+};
+
+// Adds the 32 stamps in table order; xnrm and xrev select the direction
+// of gm and gmbs (both 0 in the set-up pass).
+void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, const GateConductances& c,
+               double xnrm, double xrev) {
+  const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs, sgn = xnrm - xrev;
+  for (double x : {-r.rds,
+                   -r.rds,
+                   r.rds,
+                   r.rds,
+                   r.d,
+                   r.g + c.gs + c.gd + c.gb,
+                   -r.g,
+                   -r.g,
+                   r.g,
+                   r.s,
+                   gbs + gbd + c.gb + r.b,
+                   -r.b,
+                   -r.b,
+                   r.b,
+                   r.d + gds + gbd + xrev * (gm + gmbs) + c.gd,
+                   r.s + gds + gbs + xnrm * (gm + gmbs) + c.gs,
+                   -r.d,
+                   -c.gb,
+                   -c.gd,
+                   -c.gs,
+                   -r.s,
+                   -gbd,
+                   -gbs,
+                   -gds - xnrm * (gm + gmbs),
+                   -r.d,
+                   -c.gb,
+                   sgn * gm - c.gd,
+                   -sgn * gm - c.gs,
+                   -r.s,
+                   -gbd + sgn * gmbs,
+                   -gbs - sgn * gmbs,
+                   -gds - xrev * (gm + gmbs)})
+    t.Stamp(x);
+}
+
 // The published level-1 (Shichman-Hodges) drain current.
 MosEquationResult Level1(CThread& t, const CMosfetRecord& q, const double* m, double vgs, double vds,
                          double vbs) {
@@ -132,39 +180,7 @@ int LoadMosfet(CThread& t, CDevice* device) {
 
   // The set-up pass only fixes the structure.
   if (!t.matrixReady) {
-    for (double x : {-gRds,
-                     -gRds,
-                     gRds,
-                     gRds,
-                     gD,
-                     gG,
-                     -gG,
-                     -gG,
-                     gG,
-                     gS,
-                     q->gbs + q->gbd + gB,
-                     -gB,
-                     -gB,
-                     gB,
-                     gD + q->gds + q->gbd,
-                     gS + q->gds + q->gbs,
-                     -gD,
-                     0.0,
-                     0.0,
-                     0.0,
-                     -gS,
-                     -q->gbd,
-                     -q->gbs,
-                     -q->gds,
-                     -gD,
-                     0.0,
-                     0.0,
-                     0.0,
-                     -gS,
-                     -q->gbd,
-                     -q->gbs,
-                     -q->gds})
-      t.Stamp(x);
+    AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {0, 0, 0}, 0, 0);
     return 0;
   }
 
@@ -427,41 +443,8 @@ int LoadMosfet(CThread& t, CDevice* device) {
   rhs(n.sp) += cdreq + ceqbs + p * ceqgs;
 
   // The 32 stamps.
-  const double xnrm = normal ? 1 : 0, xrev = normal ? 0 : 1, sgn = xnrm - xrev;
-  const double gm = q->gm, gds = q->gds, gmbs = q->gmbs, gbd = q->gbd, gbs = q->gbs;
-  for (double x : {-gRds,
-                   -gRds,
-                   gRds,
-                   gRds,
-                   gD,
-                   gG + gcgs + gcgd + gcgb,
-                   -gG,
-                   -gG,
-                   gG,
-                   gS,
-                   gbs + gbd + gcgb + gB,
-                   -gB,
-                   -gB,
-                   gB,
-                   gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
-                   gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
-                   -gD,
-                   -gcgb,
-                   -gcgd,
-                   -gcgs,
-                   -gS,
-                   -gbd,
-                   -gbs,
-                   -gds - xnrm * (gm + gmbs),
-                   -gD,
-                   -gcgb,
-                   sgn * gm - gcgd,
-                   -sgn * gm - gcgs,
-                   -gS,
-                   -gbd + sgn * gmbs,
-                   -gbs - sgn * gmbs,
-                   -gds - xrev * (gm + gmbs)})
-    t.Stamp(x);
+  const double xnrm = normal ? 1 : 0, xrev = normal ? 0 : 1;
+  AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {gcgs, gcgd, gcgb}, xnrm, xrev);
 
   // Terminal currents, power and region.
   const double cqgs = cs ? cs[kQgs] : 0, cqgd = cs ? cs[kQgd] : 0, cqgb = cs ? cs[kQgb] : 0;
