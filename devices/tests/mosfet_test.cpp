@@ -1,6 +1,7 @@
 // The SPICE-level MOSFETs: model preparation by hand values, the stamp
 // protocol, and operating points of an inverter and a differential pair at
-// levels 1, 2 and 3 compared with the reference simulator on the same decks.
+// levels 1, 2 and 3, and an inverter's transient response, compared with the
+// reference simulator on the same decks.
 #include "devices/mosfet/mosfet.h"
 
 #include <cmath>
@@ -512,6 +513,94 @@ TEST_F(Mosfets, DifferentialPairOperatingPointsMatchTheReference) {
             << "level " << level.level << " vin " << vin << " " << name;
       }
     }
+}
+
+// The input of the transient run: 0 V, up to 5 V between 1 and 3 ns, down
+// again between 10 and 12 ns.
+double InverterInput(double time) {
+  const double ns = time * 1e9;
+  if (ns <= 1) return 0;
+  if (ns <= 3) return 5 * (ns - 1) / 2;
+  if (ns <= 10) return 5;
+  if (ns <= 12) return 5 * (12 - ns) / 2;
+  return 0;
+}
+
+TEST_F(Mosfets, InverterTransientMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  t.options.integrationMethod = 2;  // trapezoidal
+  const std::vector<Param> charges = {{kMosTox, "tox", 2e-8},
+                                      {kMosCgso, "cgso", 3e-10},
+                                      {kMosCgdo, "cgdo", 3e-10},
+                                      {kMosCbd, "cbd", 5e-15},
+                                      {kMosCbs, "cbs", 5e-15}};
+  for (const LevelModels& level : Levels()) {
+    ClearModels();
+    std::vector<Param> n = level.n, p = level.p;
+    for (const Param& c : charges) {
+      if (c.slot == kMosTox && level.level > 1) continue;  // the process set has it
+      n.push_back(c);
+      p.push_back(c);
+    }
+    V(1, 0, 5);
+    TestVoltageSource* in = V(2, 0, 0);
+    M(MosModel(true, n), 3, 2, 0, 0, 2e-6, 10e-6);
+    M(MosModel(false, p), 3, 2, 1, 1, 2e-6, 20e-6);
+    C(3, 0, 100e-15);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(3), 0);
+
+    // The operating point is the starting point and both earlier points of
+    // the history.
+    ASSERT_EQ(t.LayoutStates(), 0);
+    t.operatingPoint = 0;
+    t.analysisMode = 2;
+    t.dcForm = 0;
+    const double dt = 10e-12, stop = 20e-9;
+    t.dt = dt;
+    for (double& s : t.stepSizes) s = dt;
+    t.integrationOrder = 1;
+    t.ComputeIntegrationCoefficients();
+    const std::vector<double> start = t.solution;
+    ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
+    t.solution = start;
+    t.ShiftMosHistory();
+    t.ShiftMosHistory();
+    std::vector<double> times = {0}, values = {Node(3)};
+    t.initMode = 5;
+    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+      t.time = step * dt;
+      in->value = InverterInput(t.time);
+      ASSERT_EQ(t.iter8(50, 0), 0) << level.level << " " << step;
+      times.push_back(t.time);
+      values.push_back(Node(3));
+      t.ShiftStateHistory();
+      t.ShiftMosHistory();
+      t.integrationOrder = 2;
+      t.ComputeIntegrationCoefficients();
+      t.initMode = 6;
+    }
+    const auto points = RunReferenceSimulatorPoints(
+        "inverter\nV1 1 0 5\nV2 2 0 PWL(0 0 1n 0 3n 5 10n 5 12n 0)\nM1 3 2 0 0 nm L=2u W=10u\n"
+        "M2 3 2 1 1 pm L=2u W=20u\nC1 3 0 100f\n" +
+        ModelLine("nm", true, n) + ModelLine("pm", false, p) +
+        ".options reltol=1e-6 vntol=1e-9 abstol=1e-15 badmos3\n.tran 10p 20n 0 10p\n.end\n");
+    ASSERT_GT(points.size(), 100u);
+    double worst = 0;
+    for (const auto& point : points) {
+      const double time = point.at("time");
+      const std::size_t i = std::min(static_cast<std::size_t>(time / dt), times.size() - 2);
+      const double f = (time - times[i]) / dt;
+      worst = std::max(worst, std::fabs(values[i] + f * (values[i + 1] - values[i]) - point.at("v(3)")));
+    }
+    char value[32];
+    std::snprintf(value, sizeof value, "%.3g", worst);
+    RecordProperty("transient_level" + std::to_string(level.level) + "_worst_volts", value);
+    EXPECT_LT(worst, 0.02) << "level " << level.level;
+  }
 }
 
 }  // namespace
