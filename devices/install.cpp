@@ -1,3 +1,4 @@
+#include "devices/bsim/bsim.h"
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/preparation.h"
 #include "devices/diode/diode.h"
@@ -24,6 +25,7 @@ void InstallDeviceFamilies() {
   // BSIM1 and BSIM2 declare the same node pairs.
   RegisterFamilyOperations(kFamBsim1, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
   RegisterFamilyOperations(kFamBsim2, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
+  RegisterFamilyOperations(kFamBsim3, {nullptr, Bsim3DeclareNodeLinks, nullptr, nullptr});
   SolveHooks().familyHistoryShift[kFamMosfet] = MosfetAdvanceStates;
   // The engine core loads these families; only their node pairs are ours.
   RegisterFamilyOperations(kFamDependentSource, {nullptr, DependentSourceNodeLinks, nullptr, nullptr});
@@ -95,6 +97,9 @@ void InstallDeviceFamilies() {
   });
   RegisterTemperatureStep(TemperatureStep::MosfetSpiceLevels,
                           [](CThread& c, double T) { return MosfetTemperature(c, T); });
+  RegisterTemperatureStep(TemperatureStep::Bsim1, PrepareBsim1Devices);
+  RegisterTemperatureStep(TemperatureStep::Bsim2, PrepareBsim2Devices);
+  RegisterTemperatureStep(TemperatureStep::Bsim3, PrepareBsim3Devices);
   RegisterTemperatureStep(TemperatureStep::SwitchTerms, [](CThread& c, double) {
     UpdateSwitchTerms(c);
     return 0;

@@ -86,7 +86,8 @@ inline constexpr int kModelTypePmos = 16;
 // Messages of the check.
 inline constexpr int kMsgSubstrateDopingLow = 13661;
 inline constexpr int kMsgOxideThickness = 13662;
-inline constexpr int kMsgEffectiveGeometry = 15031;
+inline constexpr int kMsgMosWeffNotPositive = 14548;
+inline constexpr int kMsgMosLeffNotPositive = 14549;
 
 // Model check steps (model type NMOS or PMOS); the process step may fail
 // with 15055 after reporting.
@@ -103,6 +104,8 @@ int MosfetTemperature(CThread& context, double T);
 
 // Family operations.
 void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass);
+// The same pairs and the charge node of a BSIM3 device with S'.
+void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass);
 int MosfetSetup(CDeviceHeader& header);
 int MosfetLoad(CDeviceHeader& header);
 // After a saved state is read back: the three voltage sets and the mode of

@@ -299,10 +299,13 @@ int MosfetTemperature(CThread& context, double T) {
     }
     q->weff = q->w - 2 * v[kMosWd] * q->m;
     q->leff = q->l - 2 * v[kMosLd];
+    // The drain-current equations divide by both: such a device is refused
+    // rather than simulated with an infinite or negative gain (the messages
+    // of the BSIM devices).
     if (!(q->weff > 0) || !(q->leff > 0)) {
-      // The drain-current equations divide by both: such a device is refused
-      // rather than simulated with an infinite or negative gain.
-      ReportMessage(&context, 0, "NE", q->part, kMsgEffectiveGeometry, DevicePartName(q), q->leff, q->weff);
+      const bool width = !(q->weff > 0);
+      ReportMessage(&context, 0, "NE", q->part, width ? kMsgMosWeffNotPositive : kMsgMosLeffNotPositive,
+                    width ? q->weff : q->leff);
       result = kErrAlreadyReported;
       continue;
     }

@@ -518,6 +518,14 @@ void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass) {
   }
 }
 
+void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass) {
+  MosfetDeclareNodeLinks(header, pass);
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const auto* q = static_cast<CMosfetRecord*>(d);
+    if (q->chargeNode) AddNodeLink(*header.owner, pass, q->chargeNode, q->innerSource);
+  }
+}
+
 int MosfetSetup(CDeviceHeader& header) {
   CThread& t = *header.owner;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {

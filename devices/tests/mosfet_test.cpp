@@ -198,7 +198,7 @@ TEST_F(Mosfets, NonPositiveEffectiveGeometryIsRefused) {
   ASSERT_EQ(t.modchk(27), 0);
   double T = 27;
   EXPECT_EQ(t.tmpupd(&T), kErrAlreadyReported);
-  EXPECT_TRUE(Reported(kMsgEffectiveGeometry));
+  EXPECT_TRUE(Reported(kMsgMosLeffNotPositive));
 }
 
 // ---- set-up and load

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace orvx {
 
@@ -42,6 +43,12 @@ struct SpiceMosFields {
   double f2d = 0, f3d = 0, f4d = 0, f2s = 0, f3s = 0, f4s = 0;
   double depCap = 0;
   double vbi = 0, phi = 0, oxideCap = 0, beta = 0, surfaceMobility = 0, bulkPot = 0;
+
+  // BSIM1 to BSIM3: the size-dependent parameter set (one value per model
+  // slot, binned where the model bins), the C-V lengths, the oxide
+  // capacitance per area and the threshold.
+  std::vector<double> sizeParams;
+  double leffCV = 0, weffCV = 0, cox = 0, threshold = 0;
 };
 
 }  // namespace orvx
