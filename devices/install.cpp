@@ -27,6 +27,7 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamBsim2, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
   RegisterFamilyOperations(kFamBsim3, {nullptr, Bsim3DeclareNodeLinks, nullptr, nullptr});
   SolveHooks().familyHistoryShift[kFamMosfet] = MosfetAdvanceStates;
+  InstallMosfetFailureValues();
   // The engine core loads these families; only their node pairs are ours.
   RegisterFamilyOperations(kFamDependentSource, {nullptr, DependentSourceNodeLinks, nullptr, nullptr});
   for (int family :

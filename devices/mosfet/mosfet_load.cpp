@@ -518,6 +518,35 @@ void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass) {
   }
 }
 
+namespace {
+// The failure-value service in place before this family's, for the kinds
+// of other families.
+void (*g_otherFailureValues)(const CDevice*, int, double[4]) = nullptr;
+
+void FailureValues(const CDevice* device, int kind, double values[4]) {
+  const auto* q = dynamic_cast<const CMosfetRecord*>(device);
+  if (!q || kind < kFailLimited || kind > kFailBulkCurrent) {
+    if (g_otherFailureValues) g_otherFailureValues(device, kind, values);
+    return;
+  }
+  if (kind == kFailLimited) {
+    values[0] = q->vbs;
+    values[1] = q->vbd;
+    values[2] = q->sourceVcrit;
+    values[3] = q->drainVcrit;
+  } else {
+    values[0] = kind == kFailDrainCurrent ? q->cd : q->cbs + q->cbd;
+  }
+}
+}  // namespace
+
+void InstallMosfetFailureValues() {
+  auto& hook = SolveHooks().failureValues;
+  if (hook == FailureValues) return;
+  g_otherFailureValues = hook;
+  hook = FailureValues;
+}
+
 void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass) {
   MosfetDeclareNodeLinks(header, pass);
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {

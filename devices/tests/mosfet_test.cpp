@@ -43,6 +43,7 @@ class Mosfets : public DeviceTest {
     RegisterFamilyOperations(kFamBsim1, {});
     RegisterFamilyOperations(kFamBsim2, {});
     SolveHooks().familyHistoryShift[kFamMosfet] = nullptr;
+    SolveHooks().failureValues = nullptr;
     DeviceTest::TearDown();
   }
   ModelRecord* MosModel(bool nChannel, const std::vector<Param>& params) {
@@ -303,6 +304,12 @@ TEST_F(Mosfets, JunctionPassIsNotTestedAgainstStaleCurrents) {
   ASSERT_EQ(Load(kFamMosfet), 0);
   EXPECT_EQ(t.nonConverged, 1);
   EXPECT_EQ(t.failures[0].kind, 2);  // the drain current moved
+  double values[4] = {};
+  ASSERT_TRUE(SolveHooks().failureValues);
+  SolveHooks().failureValues(q, 2, values);
+  EXPECT_EQ(values[0], q->cd);
+  SolveHooks().failureValues(q, 1, values);
+  EXPECT_EQ(values[3], q->drainVcrit);
 }
 
 TEST_F(Mosfets, LevelTwoAtZeroDrainVoltageGivesOnlyTheOutputConductance) {
