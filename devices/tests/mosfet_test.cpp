@@ -576,13 +576,12 @@ TEST_F(Mosfets, InverterTransientMatchesTheReference) {
     t.solution = start;
     t.ShiftMosHistory();
     t.ShiftMosHistory();
-    std::vector<double> times = {0}, values = {Node(3)};
+    std::vector<double> values = {Node(3)};
     t.initMode = 5;
     for (int step = 1; step * dt <= stop + dt / 2; ++step) {
       t.time = step * dt;
       in->value = InverterInput(t.time);
       ASSERT_EQ(t.iter8(50, 0), 0) << level.level << " " << step;
-      times.push_back(t.time);
       values.push_back(Node(3));
       t.ShiftStateHistory();
       t.ShiftMosHistory();
@@ -596,13 +595,7 @@ TEST_F(Mosfets, InverterTransientMatchesTheReference) {
         ModelLine("nm", true, n) + ModelLine("pm", false, p) +
         ".options reltol=1e-6 vntol=1e-9 abstol=1e-15 badmos3\n.tran 10p 20n 0 10p\n.end\n");
     ASSERT_GT(points.size(), 100u);
-    double worst = 0;
-    for (const auto& point : points) {
-      const double time = point.at("time");
-      const std::size_t i = std::min(static_cast<std::size_t>(time / dt), times.size() - 2);
-      const double f = (time - times[i]) / dt;
-      worst = std::max(worst, std::fabs(values[i] + f * (values[i + 1] - values[i]) - point.at("v(3)")));
-    }
+    const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
     char value[32];
     std::snprintf(value, sizeof value, "%.3g", worst);
     RecordProperty("transient_level" + std::to_string(level.level) + "_worst_volts", value);

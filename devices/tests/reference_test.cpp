@@ -184,14 +184,7 @@ TEST_F(Circuits, RcStepAgainstTheReferenceSimulator) {
   const auto points = RunReferenceSimulatorPoints(
       "rc\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1u IC=0\n.tran 10u 5m 0 10u UIC\n.end\n");
   ASSERT_GT(points.size(), 100u);
-  double worst = 0;
-  for (const auto& p : points) {
-    const double time = p.at("time");
-    const std::size_t i = std::min(static_cast<std::size_t>(time / dt), times.size() - 2);
-    const double f = (time - times[i]) / dt;
-    const double ours = values[i] + f * (values[i + 1] - values[i]);
-    worst = std::max(worst, std::fabs(ours - p.at("v(2)")));
-  }
+  const double worst = WorstInterpolatedDifference(points, values, dt, "v(2)");
   RecordProperty("worst_difference_volts",
                  Text(worst) + " over " + std::to_string(points.size()) + " points");
   EXPECT_LT(worst, 1e-4);
