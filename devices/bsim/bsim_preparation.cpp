@@ -214,6 +214,10 @@ const Bsim3Slots& B3() {
   return s;
 }
 
+// Computed slots after the parameters.
+constexpr std::size_t kB3DeviceTemperature = 422, kB3OxideFactor = 423, kB3ThermalVoltage = 425;
+constexpr double kB3SiliconPermittivity = 1.03594e-10;
+
 // The binned quadruples: the value slot with its L, W and P terms, found by
 // name from VTH0 on.
 struct Quadruple {
@@ -251,6 +255,11 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   const double Td =
       GuardedDeviceTemperature(context, model, T, s.tAbs, s.tRelGlobal, s.tRelLocal) + kCelsiusToKelvin;
   const double Tn = v[s.tMeasured] + kCelsiusToKelvin;
+  if (model.ModelValues.size() > kB3ThermalVoltage) {
+    v[kB3DeviceTemperature] = Td;
+    v[kB3OxideFactor] = std::sqrt(kB3SiliconPermittivity / kOxidePermittivity * v[s.tox]);
+    v[kB3ThermalVoltage] = kBoltzmannOverCharge * Td;
+  }
   if (v[s.pb] < 0.1) v[s.pb] = 0.1;
   if (v[s.pbsw] < 0.1) v[s.pbsw] = 0.1;
   if (!given(s.pbswg)) v[s.pbswg] = v[s.pbsw];
@@ -323,6 +332,27 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
                                {s.vbm, 13685},  {s.gamma1, 13686}, {s.gamma2, 13687}};
     for (const auto& [slot, message] : ignored)
       if (given(slot)) ReportMessage(&context, 0, "E", message, name.c_str());
+  }
+
+  // Body factors and, without K1 and K2, the two-slope threshold terms from
+  // the doping (the published derivation at the reference temperature).
+  const double cox = kOxidePermittivity / v[s.tox];
+  const double vtm0 = kBoltzmannOverCharge * Tn;
+  const double ni = 1.45e10 * (Tn / kReferenceKelvin) * std::sqrt(Tn / kReferenceKelvin) *
+                    std::exp(21.5565981 - BandGap(Tn) / (2 * vtm0));
+  const double phi = 2 * vtm0 * std::log(p[s.nch] / ni);
+  if (!given(s.gamma1)) p[s.gamma1] = 5.753e-12 * std::sqrt(p[s.nch]) / cox;
+  if (!given(s.gamma2)) p[s.gamma2] = 5.753e-12 * std::sqrt(p[s.nsub]) / cox;
+  if (!given(s.k1) && !given(s.k2)) {
+    if (!given(s.vbx)) p[s.vbx] = phi - 7.7348e-4 * p[s.nch] * p[s.xt] * p[s.xt];
+    if (p[s.vbx] > 0) p[s.vbx] = -p[s.vbx];
+    if (p[s.vbm] > 0) p[s.vbm] = -p[s.vbm];
+    const double sqrtPhi = std::sqrt(phi);
+    const double t0 = p[s.gamma1] - p[s.gamma2];
+    const double t1 = std::sqrt(phi - p[s.vbx]) - sqrtPhi;
+    const double t2 = std::sqrt(phi * (phi - p[s.vbm])) - phi;
+    p[s.k2] = t0 * t1 / (2 * t2 + p[s.vbm]);
+    p[s.k1] = p[s.gamma2] - 2 * p[s.k2] * std::sqrt(phi - p[s.vbm]);
   }
 
   // 7: the parameter check.
@@ -416,7 +446,7 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   q.gateSourceOverlapCap = v[s.cgso] * q.weffCV;
   q.gateDrainOverlapCap = v[s.cgdo] * q.weffCV;
   q.gateBulkOverlapCap = v[s.cgbo] * q.leffCV;
-  q.cox = kOxidePermittivity / v[s.tox];
+  q.cox = cox;
   q.vgs1 = q.vbs1 = q.vds1 = q.vgs2 = q.vbs2 = q.vds2 = 0;
   return result;
 }
