@@ -10,6 +10,7 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/family_load.h"
 #include "devices/common/temperature_functions.h"
+#include "devices/mosfet/mosfet.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
@@ -33,6 +34,8 @@ constexpr int kB1Phi = 38, kB1K1 = 41, kB1K2 = 44, kB1Vfb = 35, kB1Muz = 56, kB1
               kB1X2ms = 63, kB1X3ms = 66;
 constexpr int kB2Vdd = 147, kB2Vgg = 148, kB2Vbb = 149, kB2Mu0 = 53, kB2Mus0 = 57, kB2Musb = 60, kB2Mu0b = 54;
 constexpr double kOxidePerCm = 3.453e-13;
+constexpr int kB12Pb = 13, kB12Pbsw = 14;
+constexpr MosJunctionSlots kBsim12Junction{9, 10, 11, 12, kB12Pb, kB12Pbsw, 15, 16, 17, 18, 19, 20, 21};
 
 double* Values(CMosfetRecord& q) { return q.model->ModelValues.data(); }
 
@@ -61,6 +64,10 @@ int PrepareBsim12(CThread& context, double T, int family, const Bsim12Table& tab
         GuardedDeviceTemperature(context, *q->model, T, kB12TAbs, kB12TRelGlobal, kB12TRelLocal) +
         kCelsiusToKelvin;
     q->cox = kOxidePerCm / (v[kB12Tox] * 1e-4);
+    // Junction values at the device temperature.
+    if (v[kB12Pb] < 0.1) v[kB12Pb] = 0.1;
+    if (v[kB12Pbsw] < 0.1) v[kB12Pbsw] = 0.1;
+    MosJunctionTemperature(*q, v, kBsim12Junction, v[kB12Tmeasured] + kCelsiusToKelvin, Td);
     if (!(q->weff > 0)) {
       result = GeometryFailure(*q, kMsgWeffNotPositive, q->weff);
       continue;

@@ -99,6 +99,15 @@ void MosfetInstanceDefaults(CThread& context);
 // Temperature update: multiplier and parasitic conductances of the same
 // families, then the temperature values of the Mosfet family.
 void MosfetMultipliers(CThread& context);
+// The junction values of a MOSFET-like device at Td (kelvin) from a model
+// measured at Tn: emission voltage, saturation currents, bulk potential,
+// junction capacitances with their forward-bias continuation and the
+// critical voltages. The slots name the model table's junction parameters.
+struct MosJunctionSlots {
+  int is, js, jsw, n, pb, pbsw, cbd, cbs, cj, cjsw, mj, mjsw, fc;
+};
+void MosJunctionTemperature(CMosfetRecord& device, const double* model, const MosJunctionSlots& slots,
+                            double Tn, double Td);
 // Fails (15055, after reporting the device) when Leff or Weff is not above 0.
 int MosfetTemperature(CThread& context, double T);
 

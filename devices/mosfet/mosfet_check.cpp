@@ -59,6 +59,9 @@ double PotentialFactor(double kelvin) {
                      BandGap(kelvin) / (2 * kBoltzmann * kelvin)));
 }
 
+constexpr MosJunctionSlots kSpiceJunction{kMosIs,  kMosJs, kMosJsw,  kMosN,  kMosPb,   kMosPbsw, kMosCbd,
+                                          kMosCbs, kMosCj, kMosCjsw, kMosMj, kMosMjsw, kMosFc};
+
 }  // namespace
 
 int CheckMosfetProcess(CThread& context, int modelType, double T) {
@@ -228,6 +231,62 @@ void MosfetMultipliers(CThread& context) {
     }
 }
 
+void MosJunctionTemperature(CMosfetRecord& device, const double* v, const MosJunctionSlots& slots, double Tn,
+                            double Td) {
+  CMosfetRecord* q = &device;
+  const double fact1 = Tn / kReferenceKelvin, fact2 = Td / kReferenceKelvin;
+  const double vtn = kBoltzmannOverCharge * Tn, vt = kBoltzmannOverCharge * Td;
+  const double pbfact1 = PotentialFactor(Tn), pbfact2 = PotentialFactor(Td);
+  q->junctionVt = v[slots.n] * vt;
+  const double satFactor = limited_exp(BandGap(Tn) / vtn - BandGap(Td) / vt);
+  const double isT = v[slots.is] * satFactor, jsT = v[slots.js] * satFactor;
+  q->bulkPot = (v[slots.pb] - pbfact1) / fact1 * fact2 + pbfact2;
+  const double F = v[slots.fc];
+  q->depCap = q->bulkPot * F;
+  // Junction capacitances at the device temperature.
+  auto scaled = [&](double value, double pb, double grading) {
+    const double pbo = (pb - pbfact1) / fact1;
+    const double pbT = pbo * fact2 + pbfact2;
+    const double old = 1 + grading * (4e-4 * (Tn - kReferenceKelvin) - (pb - pbo) / pbo);
+    const double now = 1 + grading * (4e-4 * (Td - kReferenceKelvin) - (pbT - pbo) / pbo);
+    return value / old * now;
+  };
+  const double mj = v[slots.mj], mjsw = v[slots.mjsw];
+  const double cbdT = scaled(v[slots.cbd], v[slots.pb], mj);
+  const double cbsT = scaled(v[slots.cbs], v[slots.pb], mj);
+  const double cjT = scaled(v[slots.cj], v[slots.pb], mj);
+  const double cjswT = scaled(v[slots.cjsw], v[slots.pbsw], mjsw);
+  const bool densities = jsT != 0 && q->ad != 0 && q->as != 0;
+  if (densities) {
+    q->drainVcrit = vt * std::log(vt / (std::numbers::sqrt2 * jsT * q->ad));
+    q->sourceVcrit = vt * std::log(vt / (std::numbers::sqrt2 * jsT * q->as));
+  } else {
+    q->drainVcrit = q->sourceVcrit = vt * std::log(vt / (std::numbers::sqrt2 * isT));
+  }
+  const double a = 1 - F;
+  const double s = std::pow(a, -mj), sw = std::pow(a, -mjsw);
+  auto side = [&](double c0, double csw, double* f2, double* f3, double* f4) {
+    *f2 = ((1 - (1 + mjsw) * F) * csw * sw + (1 - (1 + mj) * F) * c0 * s) / a;
+    *f3 = (csw * mjsw * sw + c0 * mj * s) / a / q->bulkPot;
+    *f4 = (1 - sw * a) * q->bulkPot * csw / (1 - mjsw) + (1 - s * a) * q->bulkPot * c0 / (1 - mj) -
+          q->depCap * q->depCap * *f3 / 2 - q->depCap * *f2;
+  };
+  q->cbd0 = cbdT != 0 ? cbdT : cjT * q->ad;
+  q->cbdsw = cjswT * q->pd;
+  side(q->cbd0, q->cbdsw, &q->f2d, &q->f3d, &q->f4d);
+  q->cbs0 = cbsT != 0 ? cbsT : cjT * q->as;
+  q->cbssw = cjswT * q->ps;
+  side(q->cbs0, q->cbssw, &q->f2s, &q->f3s, &q->f4s);
+  // The sidewall saturation current density is not temperature scaled.
+  const double jsw = v[slots.jsw];
+  if (densities) {
+    q->drainSatCur = q->ad * jsT + (jsw != 0 ? q->pd * jsw : 0);
+    q->sourceSatCur = q->as * jsT + (jsw != 0 ? q->ps * jsw : 0);
+  } else {
+    q->drainSatCur = q->sourceSatCur = isT;
+  }
+}
+
 int MosfetTemperature(CThread& context, double T) {
   int result = 0;
   for (CDevice* d = context.families[kFamMosfet].First(); d; d = CDeviceHeader::Next(d)) {
@@ -242,7 +301,7 @@ int MosfetTemperature(CThread& context, double T) {
                       kCelsiusToKelvin;
     v[kMosDeviceTemp] = Td;
     const double r = Td / Tn, fact1 = Tn / kReferenceKelvin, fact2 = Td / kReferenceKelvin;
-    const double vtn = kBoltzmannOverCharge * Tn, vt = kBoltzmannOverCharge * Td;
+    const double vt = kBoltzmannOverCharge * Td;
     const double pbfact1 = PotentialFactor(Tn), pbfact2 = PotentialFactor(Td);
     const double ratio15 = std::pow(r, -1.5);
     q->surfaceMobility = v[kMosUo] * ratio15;
@@ -252,51 +311,7 @@ int MosfetTemperature(CThread& context, double T) {
              (egTn - egTd) / 2 + p * (q->phi - v[kMosPhi]) / 2;
     q->vto = q->vbi + p * v[kMosGamma] * SafeSqrt(context, q->phi, Td, model->entryIndex);
     v[kMosVt] = vt;
-    q->junctionVt = v[kMosN] * vt;
-    const double satFactor = limited_exp(egTn / vtn - egTd / vt);
-    const double isT = v[kMosIs] * satFactor, jsT = v[kMosJs] * satFactor;
-    q->bulkPot = (v[kMosPb] - pbfact1) / fact1 * fact2 + pbfact2;
-    const double F = v[kMosFc];
-    q->depCap = q->bulkPot * F;
-    // Junction capacitances at the device temperature.
-    auto scaled = [&](double value, double pb, double grading) {
-      const double pbo = (pb - pbfact1) / fact1;
-      const double pbT = pbo * fact2 + pbfact2;
-      const double old = 1 + grading * (4e-4 * (Tn - kReferenceKelvin) - (pb - pbo) / pbo);
-      const double now = 1 + grading * (4e-4 * (Td - kReferenceKelvin) - (pbT - pbo) / pbo);
-      return value / old * now;
-    };
-    const double cbdT = scaled(v[kMosCbd], v[kMosPb], v[kMosMj]);
-    const double cbsT = scaled(v[kMosCbs], v[kMosPb], v[kMosMj]);
-    const double cjT = scaled(v[kMosCj], v[kMosPb], v[kMosMj]);
-    const double cjswT = scaled(v[kMosCjsw], v[kMosPbsw], v[kMosMjsw]);
-    const bool densities = jsT != 0 && q->ad != 0 && q->as != 0;
-    if (densities) {
-      q->drainVcrit = vt * std::log(vt / (std::numbers::sqrt2 * jsT * q->ad));
-      q->sourceVcrit = vt * std::log(vt / (std::numbers::sqrt2 * jsT * q->as));
-    } else {
-      q->drainVcrit = q->sourceVcrit = vt * std::log(vt / (std::numbers::sqrt2 * isT));
-    }
-    const double a = 1 - F, mj = v[kMosMj], mjsw = v[kMosMjsw];
-    const double s = std::pow(a, -mj), sw = std::pow(a, -mjsw);
-    auto side = [&](double c0, double csw, double* f2, double* f3, double* f4) {
-      *f2 = ((1 - (1 + mjsw) * F) * csw * sw + (1 - (1 + mj) * F) * c0 * s) / a;
-      *f3 = (csw * mjsw * sw + c0 * mj * s) / a / q->bulkPot;
-      *f4 = (1 - sw * a) * q->bulkPot * csw / (1 - mjsw) + (1 - s * a) * q->bulkPot * c0 / (1 - mj) -
-            q->depCap * q->depCap * *f3 / 2 - q->depCap * *f2;
-    };
-    q->cbd0 = cbdT != 0 ? cbdT : cjT * q->ad;
-    q->cbdsw = cjswT * q->pd;
-    side(q->cbd0, q->cbdsw, &q->f2d, &q->f3d, &q->f4d);
-    q->cbs0 = cbsT != 0 ? cbsT : cjT * q->as;
-    q->cbssw = cjswT * q->ps;
-    side(q->cbs0, q->cbssw, &q->f2s, &q->f3s, &q->f4s);
-    if (densities) {
-      q->drainSatCur = q->ad * jsT + (v[kMosJsw] != 0 ? q->pd * v[kMosJsw] : 0);
-      q->sourceSatCur = q->as * jsT + (v[kMosJsw] != 0 ? q->ps * v[kMosJsw] : 0);
-    } else {
-      q->drainSatCur = q->sourceSatCur = isT;
-    }
+    MosJunctionTemperature(*q, v, kSpiceJunction, Tn, Td);
     q->weff = q->w - 2 * v[kMosWd] * q->m;
     q->leff = q->l - 2 * v[kMosLd];
     // The drain-current equations divide by both: such a device is refused

@@ -48,8 +48,14 @@ TEST_F(Bsim, Bsim1LengthOfTwiceTheDiffusionIsRefused) {
   Give(m, 32, 1);     // DL in micrometres
   Give(m, 34, 2e-8);  // TOX
   Device(kFamBsim1, m, 2e-6, 10e-6);
+  CMosfetRecord* good = Device(kFamBsim1, m, 4e-6, 10e-6);
   EXPECT_EQ(PrepareBsim1Devices(t, 27), kErrAlreadyReported);
   EXPECT_TRUE(Reported(kMsgLeffNotPositive));
+  // The other device is prepared: at the measured temperature the junction
+  // keeps the model's saturation current and potential.
+  EXPECT_NEAR(good->leff, 2e-6, 1e-18);
+  EXPECT_NEAR(good->drainSatCur, m->ModelValues[9], 1e-20);
+  EXPECT_NEAR(good->bulkPot, m->ModelValues[13], 1e-12);
 }
 
 TEST_F(Bsim, Bsim3VersionBinningAndDefaults) {
