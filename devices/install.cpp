@@ -1,7 +1,10 @@
+#include "devices/bsim/bsim.h"
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/preparation.h"
 #include "devices/diode/diode.h"
+#include "devices/ekv/ekv.h"
 #include "devices/gaasfet/gaasfet.h"
+#include "devices/mosfet/mosfet.h"
 #include "devices/opamp/opamp.h"
 #include "devices/poly/poly_source.h"
 #include "devices/resistor/resistor.h"
@@ -11,6 +14,8 @@
 #include "engine/context/device_preparation.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/gen/mosfets.h"
+#include "engine/solve/solve_types.h"
 
 namespace orvx {
 void InstallDeviceFamilies() {
@@ -19,6 +24,13 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamOpamp, {nullptr, nullptr, OpampLoad, OpampSetup});
   RegisterFamilyOperations(kFamDiode, {nullptr, DiodeDeclareNodeLinks, DiodeLoad, DiodeSetup});
   RegisterFamilyOperations(kFamSpicePoly, {nullptr, PolyDeclareNodeLinks, PolyLoad, PolySetup});
+  RegisterFamilyOperations(kFamMosfet, {nullptr, MosfetDeclareNodeLinks, MosfetLoad, MosfetSetup});
+  // BSIM1 and BSIM2 declare the same node pairs.
+  RegisterFamilyOperations(kFamBsim1, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
+  RegisterFamilyOperations(kFamBsim2, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
+  RegisterFamilyOperations(kFamBsim3, {nullptr, Bsim3DeclareNodeLinks, nullptr, nullptr});
+  SolveHooks().familyHistoryShift[kFamMosfet] = MosfetAdvanceStates;
+  InstallMosfetFailureValues();
   // The engine core loads these families; only their node pairs are ours.
   RegisterFamilyOperations(kFamDependentSource, {nullptr, DependentSourceNodeLinks, nullptr, nullptr});
   for (int family :
@@ -43,6 +55,35 @@ void InstallDeviceFamilies() {
     PrepareGaAsFetModels(c);
     return 0;
   });
+  RegisterCheckStep(CheckStep::MosfetProcessN,
+                    [](CThread& c, double T) { return CheckMosfetProcess(c, kModelTypeNmos, T); });
+  RegisterCheckStep(CheckStep::MosfetProcessP,
+                    [](CThread& c, double T) { return CheckMosfetProcess(c, kModelTypePmos, T); });
+  RegisterCheckStep(CheckStep::MosfetClampsN, [](CThread& c, double) {
+    ClampMosfetModels(c, kModelTypeNmos);
+    return 0;
+  });
+  RegisterCheckStep(CheckStep::MosfetClampsP, [](CThread& c, double) {
+    ClampMosfetModels(c, kModelTypePmos);
+    return 0;
+  });
+  RegisterCheckStep(CheckStep::MosfetConversionsN, [](CThread& c, double) {
+    ConvertMosfetModels(c, kModelTypeNmos);
+    return 0;
+  });
+  RegisterCheckStep(CheckStep::MosfetConversionsP, [](CThread& c, double) {
+    ConvertMosfetModels(c, kModelTypePmos);
+    return 0;
+  });
+  RegisterCheckStep(CheckStep::MosfetInstanceDefaults, [](CThread& c, double) {
+    MosfetInstanceDefaults(c);
+    return 0;
+  });
+  RegisterCheckStep(CheckStep::EkvPreparation, [](CThread& c, double T) {
+    PrepareEkvDevices(c, T);
+    return 0;
+  });
+  SetNewMosfetSetups(nullptr, PrepareNewEkvDevice);
   RegisterCheckStep(CheckStep::SwitchResistances,
                     [](CThread& c, double) { return CheckSwitchResistances(c); });
 
@@ -58,6 +99,15 @@ void InstallDeviceFamilies() {
     DiodeUpdateTemperature(c, T);
     return 0;
   });
+  RegisterTemperatureStep(TemperatureStep::MosfetMultipliers, [](CThread& c, double) {
+    MosfetMultipliers(c);
+    return 0;
+  });
+  RegisterTemperatureStep(TemperatureStep::MosfetSpiceLevels,
+                          [](CThread& c, double T) { return MosfetTemperature(c, T); });
+  RegisterTemperatureStep(TemperatureStep::Bsim1, PrepareBsim1Devices);
+  RegisterTemperatureStep(TemperatureStep::Bsim2, PrepareBsim2Devices);
+  RegisterTemperatureStep(TemperatureStep::Bsim3, PrepareBsim3Devices);
   RegisterTemperatureStep(TemperatureStep::SwitchTerms, [](CThread& c, double) {
     UpdateSwitchTerms(c);
     return 0;

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "circuit/attributes.h"
+#include "circuit/attributes.h"
 #include "core/errors/math_error.h"
 #include "core/math/complex_value.h"
 #include "engine/context/documents.h"
@@ -79,6 +81,11 @@ void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
 
 bool ReplayingDeviceStates(const CThread& t) {
   return t.runPlotDocument && t.runPlotDocument->stateMode == 2;
+}
+
+const char* DevicePartName(const CDevice* device) {
+  const char* name = device && device->part ? GetAttributeText(device->part, kAttrIdPart) : nullptr;
+  return name ? name : "";
 }
 
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {

@@ -68,6 +68,9 @@ inline double AcceptedVoltage(const CThread& t, int age, int n1, int n2) {
 // stored terminal currents instead of the ones they compute.
 bool ReplayingDeviceStates(const CThread& t);
 
+// The PART name of the component a record was generated for ("" for none).
+const char* DevicePartName(const CDevice* device);
+
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));

@@ -64,7 +64,8 @@ bool CheckStepMayFail(CheckStep step) {
 }
 
 bool TemperatureStepMayFail(TemperatureStep step) {
-  return step >= TemperatureStep::Bsim1 && step <= TemperatureStep::Ekv;
+  return step == TemperatureStep::MosfetSpiceLevels ||
+         (step >= TemperatureStep::Bsim1 && step <= TemperatureStep::Ekv);
 }
 
 int ModelCheck(CThread& context, double T) {

@@ -66,7 +66,7 @@ enum class TemperatureStep : int {
   JfetDevices,
   GaAsFets,
   MosfetMultipliers,
-  MosfetSpiceLevels,
+  MosfetSpiceLevels,  // may fail
   Bsim1,
   Bsim2,
   Bsim3,

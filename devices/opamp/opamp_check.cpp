@@ -6,6 +6,7 @@
 #include "circuit/attributes.h"
 #include "core/report/report_message.h"
 #include "devices/common/device_constants.h"
+#include "devices/common/family_load.h"
 #include "devices/opamp/opamp.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
@@ -22,13 +23,8 @@ constexpr int kDiodeTMeasured = 27;
 constexpr int kBipolarIs = 1, kBipolarBf = 2, kBipolarTMeasured = 52;
 constexpr int kJfetVto = 0, kJfetBeta = 1, kJfetIs = 3, kJfetTMeasured = 16;
 
-const char* PartName(const CDevice* d) {
-  const char* name = d->part ? GetAttributeText(d->part, kAttrIdPart) : nullptr;
-  return name ? name : "";
-}
-
 int Fail(CThread& t, const COpampRecord& o, int message, const std::string& detail = {}) {
-  ReportMessage(&t, 0, "NE", o.part, message, PartName(&o), detail.c_str());
+  ReportMessage(&t, 0, "NE", o.part, message, DevicePartName(&o), detail.c_str());
   return kErrAlreadyReported;
 }
 

@@ -127,14 +127,7 @@ class Circuits : public DeviceTest {
       ADD_FAILURE() << "the reference gave " << points.size() << " points";
       return 1e30;
     }
-    double worst = 0;
-    for (const auto& p : points) {
-      const double time = p.at("time");
-      const std::size_t i = std::min(static_cast<std::size_t>(time / dt), values.size() - 2);
-      const double f = time / dt - static_cast<double>(i);
-      const double ours = values[i] + f * (values[i + 1] - values[i]);
-      worst = std::max(worst, std::fabs(ours - p.at("v(2)")));
-    }
+    const double worst = WorstInterpolatedDifference(points, values, dt, "v(2)");
     RecordProperty("worst_difference_volts",
                    Text(worst) + " over " + std::to_string(points.size()) + " points");
     return worst;

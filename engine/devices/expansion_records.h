@@ -10,7 +10,9 @@
 
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
+#include "engine/devices/ekv_fields.h"
 #include "engine/devices/record_bases.h"
+#include "engine/devices/spice_mos_fields.h"
 #include "engine/devices/valued_device.h"
 #include "engine/spice/model_binding.h"  // ToleranceRecord
 
@@ -283,7 +285,10 @@ class CIgbtRecord : public CDevice, public CGeneratedFields, public CSemiconduct
 // the Mosfet, BSIM 1, BSIM 2 and BSIM 3 families): instance parameters,
 // pins and the internal terminals (the pin's node where the model has no
 // resistance there).
-class CMosfetRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
+class CMosfetRecord : public CDevice,
+                      public CGeneratedFields,
+                      public CSemiconductorInstance,
+                      public SpiceMosFields {
  public:
   double m = 1, l = 0, w = 0, ad = 0, as = 0, pd = 0, ps = 0, nrd = 0, nrs = 0, nrb = 0, nrg = 0;
   // Bit per value given on the instance, in the order L, W, AD, AS, PD, PS,
@@ -377,6 +382,6 @@ class CInstanceMosfetRecord : public CDevice, public CGeneratedFields, public CS
   double Value(int index, double fallback) const { return given >> index & 1 ? values[index] : fallback; }
 };
 using CBsim4Record = CInstanceMosfetRecord<kBsim4InstanceCount>;
-using CEkvRecord = CInstanceMosfetRecord<kEkvInstanceCount>;
+class CEkvRecord : public CInstanceMosfetRecord<kEkvInstanceCount>, public EkvPreparedFields {};
 
 }  // namespace orvx

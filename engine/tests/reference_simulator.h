@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +134,23 @@ inline std::vector<std::map<std::string, double>> RunReferenceSimulatorPoints(co
 inline std::map<std::string, double> RunReferenceSimulator(const std::string& deck) {
   std::vector<std::map<std::string, double>> points = RunReferenceSimulatorPoints(deck);
   return points.empty() ? std::map<std::string, double>() : points.front();
+}
+
+// The largest difference between the reference's points of a vector and
+// our values at fixed steps dt from time 0 (values[i] at i*dt), read
+// between our points by linear interpolation.
+inline double WorstInterpolatedDifference(const std::vector<std::map<std::string, double>>& points,
+                                          const std::vector<double>& values, double dt,
+                                          const std::string& vector) {
+  double worst = 0;
+  if (values.size() < 2) return worst;
+  for (const auto& p : points) {
+    const double time = p.at("time");
+    const std::size_t i = std::min(static_cast<std::size_t>(time / dt), values.size() - 2);
+    const double f = (time - static_cast<double>(i) * dt) / dt;
+    worst = std::max(worst, std::fabs(values[i] + f * (values[i + 1] - values[i]) - p.at(vector)));
+  }
+  return worst;
 }
 
 }  // namespace orvx::testing

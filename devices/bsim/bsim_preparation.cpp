@@ -1,0 +1,480 @@
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalog/param_arrays.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "devices/bsim/bsim.h"
+#include "devices/common/device_constants.h"
+#include "devices/common/family_load.h"
+#include "devices/common/temperature_functions.h"
+#include "devices/mosfet/mosfet.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/spice/model_binding.h"
+
+namespace orvx {
+namespace {
+
+// ---- BSIM1 and BSIM2: shared first slots, binned triples (value, L term,
+// W term) from slot 35 with one single value among them.
+constexpr int kB12Dl = 32, kB12Dw = 33, kB12Tox = 34, kB12FirstBinned = 35;
+constexpr int kB12Rg = 5, kB12Rds = 7, kB12Rd = 3, kB12Rs = 4, kB12Rb = 6;
+constexpr int kB12Cgso = 23, kB12Cgdo = 24, kB12Cgbo = 25;
+constexpr int kB12Tmeasured = 28, kB12TAbs = 29, kB12TRelGlobal = 30, kB12TRelLocal = 31;
+struct Bsim12Table {
+  int single, end;  // the unbinned slot among the triples; the first slot after them
+};
+constexpr Bsim12Table kBsim1Table{56, 93};
+constexpr Bsim12Table kBsim2Table{53, 147};
+constexpr int kB1Phi = 38, kB1K1 = 41, kB1K2 = 44, kB1Vfb = 35, kB1Muz = 56, kB1X2mz = 57, kB1Mus = 60,
+              kB1X2ms = 63, kB1X3ms = 66;
+constexpr int kB2Vdd = 147, kB2Vgg = 148, kB2Vbb = 149, kB2Mu0 = 53, kB2Mus0 = 57, kB2Musb = 60, kB2Mu0b = 54;
+constexpr double kOxidePerCm = 3.453e-13;
+constexpr int kB12Pb = 13, kB12Pbsw = 14;
+constexpr MosJunctionSlots kBsim12Junction{9, 10, 11, 12, kB12Pb, kB12Pbsw, 15, 16, 17, 18, 19, 20, 21};
+
+double* Values(CMosfetRecord& q) { return q.model->ModelValues.data(); }
+
+// Reports a geometry message without a context (the part and the value).
+int GeometryFailure(const CMosfetRecord& q, int message, double value) {
+  ReportMessage(nullptr, 0, "NE", q.part, message, value);
+  return kErrAlreadyReported;
+}
+
+void LowerConductances(CThread& context, double* v) {
+  for (int slot : {kB12Rg, kB12Rds, kB12Rd, kB12Rs, kB12Rb})
+    if (v[slot] != 0 && v[slot] > context.maxConductance) v[slot] = context.maxConductance;
+}
+
+int PrepareBsim12(CThread& context, double T, int family, const Bsim12Table& table) {
+  int result = 0;
+  for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* q = static_cast<CMosfetRecord*>(d);
+    if (!q->model || q->model->ModelValues.size() <= static_cast<std::size_t>(table.end)) continue;
+    double* v = Values(*q);
+    const double M = q->m;
+    q->weff = q->w - 2e-6 * v[kB12Dw] * M;
+    q->leff = q->l - 2e-6 * v[kB12Dl];
+    if (IsNotGiven(v[kB12Tmeasured])) v[kB12Tmeasured] = context.options.TNOM;
+    const double Td =
+        GuardedDeviceTemperature(context, *q->model, T, kB12TAbs, kB12TRelGlobal, kB12TRelLocal) +
+        kCelsiusToKelvin;
+    q->cox = kOxidePerCm / (v[kB12Tox] * 1e-4);
+    // Junction values at the device temperature.
+    if (v[kB12Pb] < 0.1) v[kB12Pb] = 0.1;
+    if (v[kB12Pbsw] < 0.1) v[kB12Pbsw] = 0.1;
+    MosJunctionTemperature(*q, v, kBsim12Junction, v[kB12Tmeasured] + kCelsiusToKelvin, Td);
+    if (!(q->weff > 0)) {
+      result = GeometryFailure(*q, kMsgWeffNotPositive, q->weff);
+      continue;
+    }
+    if (!(q->leff > 0)) {
+      result = GeometryFailure(*q, kMsgLeffNotPositive, q->leff);
+      continue;
+    }
+    q->gateSourceOverlapCap = v[kB12Cgso] * q->weff;
+    q->gateDrainOverlapCap = v[kB12Cgdo] * q->weff;
+    q->gateBulkOverlapCap = v[kB12Cgbo] * q->leff;
+    // Size dependence.
+    const double l = 1e-6 / q->leff, w = 1e-6 / (q->weff / M);
+    q->sizeParams.assign(q->model->ModelValues.begin(), q->model->ModelValues.end());
+    double* p = q->sizeParams.data();
+    for (int slot = kB12FirstBinned; slot < table.end;) {
+      if (slot == table.single) {
+        ++slot;
+        continue;
+      }
+      p[slot] = v[slot] + v[slot + 1] * l + v[slot + 2] * w;
+      slot += 3;
+    }
+    const double g = q->weff * q->cox / q->leff;
+    if (family == kFamBsim1) {
+      if (p[kB1Phi] < 0.1) p[kB1Phi] = 0.1;
+      if (p[kB1K1] < 0) p[kB1K1] = 1e-50;
+      if (p[kB1K2] < 0) p[kB1K2] = 1e-50;
+      for (int slot : {kB1Muz, kB1X2mz, kB1Mus, kB1X2ms}) p[slot] *= g;
+      p[kB1X3ms] = std::max(p[kB1X3ms] * g, 0.0);
+      q->threshold = p[kB1Vfb] + p[kB1Phi] +
+                     p[kB1K1] * SafeSqrt(context, p[kB1Phi], Td, q->model->entryIndex) - p[kB1K2] * p[kB1Phi];
+    } else {
+      p[kB2Vdd + 0] = v[kB2Vdd];
+      if (p[kB2Mus0] < 1.01 * p[kB2Mu0]) p[kB2Mus0] = 1.01 * p[kB2Mu0];
+      const double vbb = v[kB2Vbb];
+      if (p[kB2Mus0] - p[kB2Mu0] - vbb * p[kB2Mu0b] + vbb * p[kB2Musb] < 0 && vbb != 0)
+        p[kB2Musb] = (p[kB2Mu0] + vbb * p[kB2Mu0b] - p[kB2Mus0]) / vbb;
+      for (int slot = kB2Mu0; slot < 90; ++slot) p[slot] *= g;  // the mobility terms MU0 to MU4G
+      (void)kB2Vgg;
+    }
+    LowerConductances(context, v);
+    q->vgs1 = q->vbs1 = q->vds1 = q->vgs2 = q->vbs2 = q->vds2 = 0;
+  }
+  return result;
+}
+
+// ---- BSIM3
+
+// Slot of a BSIM3 parameter by name (-1 when the table has none).
+int Bsim3Slot(const char* name) {
+  for (int i = 0; i < 421; ++i)
+    if (std::strcmp(g_bsim3Params[i].Name, name) == 0) return i;
+  return -1;
+}
+
+struct Bsim3Slots {
+  int version, tnom, tMeasured, tAbs, tRelGlobal, tRelLocal, pb, pbsw, pbswg, binunit, binflag, lref, wref;
+  int lint, wint, ll, lln, lw, lwn, lwl, wl, wln, ww, wwn, wwl, dlc, dwc, llc, lwc, lwlc, wlc, wwc, wwlc;
+  int nch, nsub, xt, vbm, gamma1, gamma2, vbx, k1, k2, vth0, ngate, tox, toxm, lintnoi, nlx, xj, dvt1, dvt1w,
+      w0, dsub, b1, u0, ute, delta, vsat, at, pclm, drout, noff, voffcv, clc, moin, capmod, acde, paramchk,
+      dvt0, nfactor, cdsc, cdscd, eta0, a1, a2, rdsw, prt, wr, pdiblc1, pdiblc2, cgdo, cgso, cgbo, ijth,
+      polarity;
+};
+const Bsim3Slots& B3() {
+  static const Bsim3Slots s{Bsim3Slot("VERSION"),
+                            Bsim3Slot("TNOM"),
+                            Bsim3Slot("T_MEASURED"),
+                            Bsim3Slot("T_ABS"),
+                            Bsim3Slot("T_REL_GLOBAL"),
+                            Bsim3Slot("T_REL_LOCAL"),
+                            Bsim3Slot("PB"),
+                            Bsim3Slot("PBSW"),
+                            Bsim3Slot("PBSWG"),
+                            Bsim3Slot("BINUNIT"),
+                            Bsim3Slot("BINFLAG"),
+                            Bsim3Slot("LREF"),
+                            Bsim3Slot("WREF"),
+                            Bsim3Slot("LINT"),
+                            Bsim3Slot("WINT"),
+                            Bsim3Slot("LL"),
+                            Bsim3Slot("LLN"),
+                            Bsim3Slot("LW"),
+                            Bsim3Slot("LWN"),
+                            Bsim3Slot("LWL"),
+                            Bsim3Slot("WL"),
+                            Bsim3Slot("WLN"),
+                            Bsim3Slot("WW"),
+                            Bsim3Slot("WWN"),
+                            Bsim3Slot("WWL"),
+                            Bsim3Slot("DLC"),
+                            Bsim3Slot("DWC"),
+                            Bsim3Slot("LLC"),
+                            Bsim3Slot("LWC"),
+                            Bsim3Slot("LWLC"),
+                            Bsim3Slot("WLC"),
+                            Bsim3Slot("WWC"),
+                            Bsim3Slot("WWLC"),
+                            Bsim3Slot("NCH"),
+                            Bsim3Slot("NSUB"),
+                            Bsim3Slot("XT"),
+                            Bsim3Slot("VBM"),
+                            Bsim3Slot("GAMMA1"),
+                            Bsim3Slot("GAMMA2"),
+                            Bsim3Slot("VBX"),
+                            Bsim3Slot("K1"),
+                            Bsim3Slot("K2"),
+                            Bsim3Slot("VTH0"),
+                            Bsim3Slot("NGATE"),
+                            Bsim3Slot("TOX"),
+                            Bsim3Slot("TOXM"),
+                            Bsim3Slot("LINTNOI"),
+                            Bsim3Slot("NLX"),
+                            Bsim3Slot("XJ"),
+                            Bsim3Slot("DVT1"),
+                            Bsim3Slot("DVT1W"),
+                            Bsim3Slot("W0"),
+                            Bsim3Slot("DSUB"),
+                            Bsim3Slot("B1"),
+                            Bsim3Slot("U0"),
+                            Bsim3Slot("UTE"),
+                            Bsim3Slot("DELTA"),
+                            Bsim3Slot("VSAT"),
+                            Bsim3Slot("AT"),
+                            Bsim3Slot("PCLM"),
+                            Bsim3Slot("DROUT"),
+                            Bsim3Slot("NOFF"),
+                            Bsim3Slot("VOFFCV"),
+                            Bsim3Slot("CLC"),
+                            Bsim3Slot("MOIN"),
+                            Bsim3Slot("CAPMOD"),
+                            Bsim3Slot("ACDE"),
+                            Bsim3Slot("PARAMCHK"),
+                            Bsim3Slot("DVT0"),
+                            Bsim3Slot("NFACTOR"),
+                            Bsim3Slot("CDSC"),
+                            Bsim3Slot("CDSCD"),
+                            Bsim3Slot("ETA0"),
+                            Bsim3Slot("A1"),
+                            Bsim3Slot("A2"),
+                            Bsim3Slot("RDSW"),
+                            Bsim3Slot("PRT"),
+                            Bsim3Slot("WR"),
+                            Bsim3Slot("PDIBLC1"),
+                            Bsim3Slot("PDIBLC2"),
+                            Bsim3Slot("CGDO"),
+                            Bsim3Slot("CGSO"),
+                            Bsim3Slot("CGBO"),
+                            Bsim3Slot("IJTH"),
+                            421};
+  return s;
+}
+
+// Computed slots after the parameters.
+constexpr std::size_t kB3DeviceTemperature = 422, kB3OxideFactor = 423, kB3ThermalVoltage = 425;
+constexpr double kB3SiliconPermittivity = 1.03594e-10;
+
+// The binned quadruples: the value slot with its L, W and P terms, found by
+// name from VTH0 on.
+struct Quadruple {
+  int value, l, w, p;
+};
+const std::vector<Quadruple>& Bsim3Quadruples() {
+  static const std::vector<Quadruple> list = [] {
+    std::vector<Quadruple> q;
+    for (int i = Bsim3Slot("VTH0"); i >= 0 && i < 421; ++i) {
+      const std::string name = g_bsim3Params[i].Name;
+      const int l = Bsim3Slot(("L" + name).c_str()), w = Bsim3Slot(("W" + name).c_str()),
+                p = Bsim3Slot(("P" + name).c_str());
+      if (l >= 0 && w >= 0 && p >= 0) q.push_back({i, l, w, p});
+    }
+    return q;
+  }();
+  return list;
+}
+
+std::string ModelNameOf(CThread& context, const ModelRecord& m) {
+  ModelList& list = CurrentModelList(context);
+  if (m.entryIndex >= 0 && m.entryIndex < list.Count())
+    return list.entries[static_cast<std::size_t>(m.entryIndex)].name;
+  return "NA";
+}
+
+int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
+  const Bsim3Slots& s = B3();
+  ModelRecord& model = *q.model;
+  double* v = model.ModelValues.data();
+  const auto given = [&model](int slot) { return model.Given(slot); };
+  // 1-2: version, temperature, potentials and C-V length coefficients.
+  if (!given(s.version)) v[s.version] = 3.3;
+  if (IsNotGiven(v[s.tMeasured])) v[s.tMeasured] = given(s.tnom) ? v[s.tnom] : context.options.TNOM;
+  const double Td =
+      GuardedDeviceTemperature(context, model, T, s.tAbs, s.tRelGlobal, s.tRelLocal) + kCelsiusToKelvin;
+  const double Tn = v[s.tMeasured] + kCelsiusToKelvin;
+  if (model.ModelValues.size() > kB3ThermalVoltage) {
+    v[kB3DeviceTemperature] = Td;
+    v[kB3OxideFactor] = std::sqrt(kB3SiliconPermittivity / kOxidePermittivity * v[s.tox]);
+    v[kB3ThermalVoltage] = kBoltzmannOverCharge * Td;
+  }
+  if (v[s.pb] < 0.1) v[s.pb] = 0.1;
+  if (v[s.pbsw] < 0.1) v[s.pbsw] = 0.1;
+  if (!given(s.pbswg)) v[s.pbswg] = v[s.pbsw];
+  for (auto [cv, plain] : {std::pair{s.llc, s.ll},
+                           {s.lwc, s.lw},
+                           {s.lwlc, s.lwl},
+                           {s.wlc, s.wl},
+                           {s.wwc, s.ww},
+                           {s.wwlc, s.wwl}})
+    if (!given(cv)) v[cv] = v[plain];
+  if (!given(s.dlc)) v[s.dlc] = v[s.lint];
+  if (!given(s.dwc)) v[s.dwc] = v[s.wint];
+
+  // 3: effective lengths.
+  const double L = q.l, W = q.w;
+  const double t0 = std::pow(L, v[s.lln]), t1 = std::pow(W, v[s.lwn]);
+  const double dl = v[s.lint] + v[s.ll] / t0 + v[s.lw] / t1 + v[s.lwl] / (t0 * t1);
+  const double dlc = v[s.dlc] + v[s.llc] / t0 + v[s.lwc] / t1 + v[s.lwlc] / (t0 * t1);
+  const double t2 = std::pow(L, v[s.wln]), t3 = std::pow(W, v[s.wwn]);
+  const double dw = v[s.wint] + v[s.wl] / t2 + v[s.ww] / t3 + v[s.wwl] / (t2 * t3);
+  const double dwc = v[s.dwc] + v[s.wlc] / t2 + v[s.wwc] / t3 + v[s.wwlc] / (t2 * t3);
+  q.leff = L - 2 * dl;
+  q.weff = W - 2 * dw;
+  q.leffCV = L - 2 * dlc;
+  q.weffCV = W - 2 * dwc;
+  if (!(q.weff > 0)) return GeometryFailure(q, kMsgWeffNotPositive, q.weff);
+  if (!(q.leff > 0)) return GeometryFailure(q, kMsgLeffNotPositive, q.leff);
+  if (!(q.leffCV > 0)) return GeometryFailure(q, kMsgLeffCvNotPositive, q.leffCV);
+  if (!(q.weffCV > 0)) return GeometryFailure(q, kMsgWeffCvNotPositive, q.weffCV);
+
+  // Model defaults of the threshold parameters, binned below like the rest.
+  const double polarity = model.ModelValues.size() > 421 && model.ModelValues[421] < 0 ? -1 : 1;
+  const std::pair<int, double> defaults[] = {
+      {s.nch, 1.7e17}, {s.nsub, 6e16}, {s.xt, 1.55e-7}, {s.vbm, -3}, {s.vth0, polarity > 0 ? 0.7 : -0.7}};
+  for (auto [slot, value] : defaults)
+    if (!given(slot)) v[slot] = value;
+
+  // 4: binning. BINUNIT 1 (the default) means the L, W and P terms were
+  // fitted in micrometres, as in the published model.
+  const double c = v[s.binunit] == 1 ? 1e-6 : 1;
+  double invL = c / q.leff, invW = c / q.weff, invLW = c * c / (q.leff * q.weff);
+  if (v[s.binflag] > 0.9 && given(s.lref) && given(s.wref)) {
+    invL -= c / v[s.lref];
+    invW -= c / v[s.wref];
+    invLW -= c * c / (v[s.lref] * v[s.wref]);
+  }
+  q.sizeParams.assign(model.ModelValues.begin(), model.ModelValues.end());
+  double* p = q.sizeParams.data();
+  for (const Quadruple& b : Bsim3Quadruples())
+    p[b.value] = v[b.value] + v[b.l] * invL + v[b.w] * invW + v[b.p] * invLW;
+
+  // 5-6: defaults and conversions of the threshold parameters.
+  int result = 0;
+  if (p[s.nch] > 1e20) p[s.nch] *= 1e-6;
+  if (given(s.ngate) && !(p[s.ngate] > 0)) {
+    ReportMessage(&context, 0, "NE", q.part, 14562, p[s.ngate]);
+    result = kErrAlreadyReported;
+  }
+  if (given(s.k1) || given(s.k2)) {
+    const std::string name = ModelNameOf(context, model);
+    if (!given(s.k1)) {
+      p[s.k1] = 0.53;
+      ReportMessage(&context, 0, "E", 13680, name.c_str());
+    }
+    if (!given(s.k2)) {
+      p[s.k2] = -0.0186;
+      ReportMessage(&context, 0, "E", 13681, name.c_str());
+    }
+    const int ignored[6][2] = {{s.nsub, 13682}, {s.xt, 13683},     {s.vbx, 13684},
+                               {s.vbm, 13685},  {s.gamma1, 13686}, {s.gamma2, 13687}};
+    for (const auto& [slot, message] : ignored)
+      if (given(slot)) ReportMessage(&context, 0, "E", message, name.c_str());
+  }
+
+  // Body factors and, without K1 and K2, the two-slope threshold terms from
+  // the doping (the published derivation at the reference temperature).
+  const double cox = kOxidePermittivity / v[s.tox];
+  const double vtm0 = kBoltzmannOverCharge * Tn;
+  const double ni = 1.45e10 * (Tn / kReferenceKelvin) * std::sqrt(Tn / kReferenceKelvin) *
+                    std::exp(21.5565981 - BandGap(Tn) / (2 * vtm0));
+  const double phi = 2 * vtm0 * std::log(p[s.nch] / ni);
+  if (!given(s.gamma1)) p[s.gamma1] = 5.753e-12 * std::sqrt(p[s.nch]) / cox;
+  if (!given(s.gamma2)) p[s.gamma2] = 5.753e-12 * std::sqrt(p[s.nsub]) / cox;
+  if (!given(s.k1) && !given(s.k2)) {
+    if (!given(s.vbx)) p[s.vbx] = phi - 7.7348e-4 * p[s.nch] * p[s.xt] * p[s.xt];
+    if (p[s.vbx] > 0) p[s.vbx] = -p[s.vbx];
+    if (p[s.vbm] > 0) p[s.vbm] = -p[s.vbm];
+    const double sqrtPhi = std::sqrt(phi);
+    const double t0 = p[s.gamma1] - p[s.gamma2];
+    const double t1 = std::sqrt(phi - p[s.vbx]) - sqrtPhi;
+    const double t2 = std::sqrt(phi * (phi - p[s.vbm])) - phi;
+    p[s.k2] = t0 * t1 / (2 * t2 + p[s.vbm]);
+    p[s.k1] = p[s.gamma2] - 2 * p[s.k2] * std::sqrt(phi - p[s.vbm]);
+  }
+
+  // 7: the parameter check.
+  const double u0T = p[s.u0] * std::pow(Td / Tn, p[s.ute]);
+  const double vsatT = p[s.vsat] - p[s.at] * (Td / Tn - 1);
+  const double leff = q.leff, weff = q.weff;
+  auto fatal = [&](bool condition, int message, double value) {
+    if (!condition) return;
+    ReportMessage(&context, 0, "NE", q.part, message, value);
+    result = kErrAlreadyReported;
+  };
+  auto warn = [&](bool condition, int message, double value) {
+    if (condition) ReportMessage(&context, 0, "NE", q.part, message, value);
+  };
+  fatal(p[s.nlx] < -leff, 14500, p[s.nlx]);
+  fatal(!(v[s.tox] > 0), 14501, v[s.tox]);
+  fatal(given(s.toxm) && !(v[s.toxm] > 0), 14552, v[s.toxm]);
+  fatal(v[s.lintnoi] > leff / 2, 14561, v[s.lintnoi]);
+  fatal(!(p[s.nch] > 0), 14502, p[s.nch]);
+  fatal(!(p[s.nsub] > 0), 14503, p[s.nsub]);
+  fatal(p[s.ngate] > 1e35, 14505, p[s.ngate]);
+  fatal(!(p[s.xj] > 0), 14506, p[s.xj]);
+  fatal(p[s.dvt1] < 0, 14507, p[s.dvt1]);
+  fatal(p[s.dvt1w] < 0, 14508, p[s.dvt1w]);
+  fatal(p[s.w0] == -weff, 14509, p[s.w0]);
+  fatal(p[s.dsub] < 0, 14510, p[s.dsub]);
+  fatal(p[s.b1] == -weff, 14511, p[s.b1]);
+  fatal(!(u0T > 0), 14512, u0T);
+  fatal(p[s.delta] < 0, 14513, p[s.delta]);
+  fatal(!(vsatT > 0), 14514, vsatT);
+  fatal(!(p[s.pclm] > 0), 14515, p[s.pclm]);
+  fatal(p[s.drout] < 0, 14516, p[s.drout]);
+  warn(p[s.noff] < 0.1, 14553, p[s.noff]);
+  fatal(p[s.noff] > 4, 14554, p[s.noff]);
+  fatal(p[s.voffcv] < -0.5, 14555, p[s.voffcv]);
+  fatal(p[s.voffcv] > 0.5, 14556, p[s.voffcv]);
+  fatal(p[s.clc] < 0, 14519, p[s.clc]);
+  fatal(p[s.moin] < 5, 14557, p[s.moin]);
+  fatal(p[s.moin] > 25, 14558, p[s.moin]);
+  if (v[s.capmod] == 3) {
+    fatal(p[s.acde] < 0.4, 14559, p[s.acde]);
+    fatal(p[s.acde] > 1.6, 14560, p[s.acde]);
+  }
+  fatal(v[s.ijth] < 0, 14563, v[s.ijth]);
+  if (v[s.paramchk] == 1) {
+    warn(leff <= 5e-8, 14520, leff);
+    warn(q.leffCV <= 5e-8, 14521, q.leffCV);
+    warn(weff <= 1e-7, 14522, weff);
+    warn(q.weffCV <= 1e-7, 14523, q.weffCV);
+    warn(p[s.nlx] < 0, 14524, p[s.nlx]);
+    warn(v[s.tox] < 1e-9, 14525, v[s.tox]);
+    if (p[s.nch] <= 1e15)
+      warn(true, 14526, p[s.nch]);
+    else
+      warn(p[s.nch] >= 1e21, 14527, p[s.nch]);
+    if (p[s.nsub] <= 1e14)
+      warn(true, 14528, p[s.nsub]);
+    else
+      warn(p[s.nsub] >= 1e21, 14529, p[s.nsub]);
+    warn(p[s.ngate] > 0 && p[s.ngate] <= 1e18, 14530, p[s.ngate]);
+    warn(p[s.dvt0] < 0, 14531, p[s.dvt0]);
+    warn(std::fabs(1e-6 / (p[s.w0] + weff)) > 10, 14532, 1e-6 / (p[s.w0] + weff));
+    warn(p[s.nfactor] < 0, 14533, p[s.nfactor]);
+    warn(p[s.cdsc] < 0, 14534, p[s.cdsc]);
+    warn(p[s.cdscd] < 0, 14535, p[s.cdscd]);
+    warn(p[s.eta0] < 0, 14536, p[s.eta0]);
+    warn(std::fabs(1e-6 / (p[s.b1] + weff)) > 10, 14537, 1e-6 / (p[s.b1] + weff));
+    if (p[s.a2] < 0.01) {
+      warn(true, 14538, p[s.a2]);
+      p[s.a2] = 0.01;
+    } else if (p[s.a2] > 1) {
+      warn(true, 14539, p[s.a2]);
+      p[s.a2] = 1;
+      p[s.a1] = 0;
+    }
+    if (p[s.rdsw] < 0) {
+      warn(true, 14540, p[s.rdsw]);
+      p[s.rdsw] = 0;
+    }
+    const double rds0 = (p[s.rdsw] + p[s.prt] * (Td / Tn - 1)) / std::pow(weff * 1e6, p[s.wr]);
+    warn(rds0 < 0, 14541, rds0);
+    warn(vsatT < 1e3, 14542, vsatT);
+    warn(p[s.pdiblc1] < 0, 14543, p[s.pdiblc1]);
+    warn(p[s.pdiblc2] < 0, 14544, p[s.pdiblc2]);
+  }
+  for (auto [slot, message] : {std::pair{s.cgdo, 14545}, {s.cgso, 14546}, {s.cgbo, 14547}})
+    if (v[slot] < 0) {
+      if (v[s.paramchk] == 1) warn(true, message, v[slot]);
+      v[slot] = 0;
+    }
+  q.gateSourceOverlapCap = v[s.cgso] * q.weffCV;
+  q.gateDrainOverlapCap = v[s.cgdo] * q.weffCV;
+  q.gateBulkOverlapCap = v[s.cgbo] * q.leffCV;
+  q.cox = cox;
+  q.vgs1 = q.vbs1 = q.vds1 = q.vgs2 = q.vbs2 = q.vds2 = 0;
+  return result;
+}
+
+}  // namespace
+
+int PrepareBsim1Devices(CThread& context, double T) {
+  return PrepareBsim12(context, T, kFamBsim1, kBsim1Table);
+}
+int PrepareBsim2Devices(CThread& context, double T) {
+  return PrepareBsim12(context, T, kFamBsim2, kBsim2Table);
+}
+
+int PrepareBsim3Devices(CThread& context, double T) {
+  int result = 0;
+  for (CDevice* d = context.families[kFamBsim3].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* q = static_cast<CMosfetRecord*>(d);
+    if (!q->model || q->model->ModelValues.size() < 421) continue;
+    if (const int code = PrepareBsim3Device(context, *q, T)) result = code;
+  }
+  return result;
+}
+
+}  // namespace orvx

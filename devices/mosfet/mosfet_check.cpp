@@ -1,0 +1,339 @@
+// Model check and temperature update of the SPICE-level MOSFETs, and the
+// instance defaults, multipliers and parasitic conductances they share with
+// the BSIM1 to BSIM3 devices.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "circuit/attributes.h"
+#include "core/errors/result_codes.h"
+#include "core/math/guarded_math.h"
+#include "core/report/report_message.h"
+#include "devices/common/device_constants.h"
+#include "devices/common/family_load.h"
+#include "devices/common/model_walk.h"
+#include "devices/common/temperature_functions.h"
+#include "devices/mosfet/mosfet.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+namespace {
+
+constexpr double kIntrinsicPerM3 = kIntrinsicDensity * 1e6;  // 1.45e16
+
+bool NotGiven(double v) { return IsNotGiven(v); }
+
+double Polarity(const double* v) { return v[kMosPolarity] < 0 ? -1.0 : 1.0; }
+
+template <class F>
+void ForEachMosfetModel(CThread& context, int modelType, F f) {
+  ForEachModel(context, modelType, [&f](ModelRecord& m) {
+    if (m.ModelValues.size() >= kMosSlotCount) f(m, m.ModelValues.data());
+  });
+}
+
+int Level(const double* v) { return static_cast<int>(v[kMosLevel]); }
+
+// Device families that share the instance defaults and conductances.
+constexpr int kMosLikeFamilies[] = {kFamMosfet, kFamBsim1, kFamBsim2, kFamBsim3};
+
+// Resistance slots of the model of a device: SPICE levels or BSIM tables.
+struct ConductanceSlots {
+  int rg, rds, rd, rs, rb, rsh;
+};
+constexpr ConductanceSlots kSpiceConductances{kMosRg, kMosRds, kMosRd, kMosRs, kMosRb, kMosRsh};
+constexpr ConductanceSlots kBsimConductances{5, 7, 3, 4, 6, 8};
+
+double Slot(const ModelRecord* m, int slot) {
+  return m && static_cast<std::size_t>(slot) < m->ModelValues.size()
+             ? m->ModelValues[static_cast<std::size_t>(slot)]
+             : 0.0;
+}
+
+// The Fermi-level temperature term of a potential: pbfact at T kelvin.
+double PotentialFactor(double kelvin) {
+  const double vt = kBoltzmannOverCharge * kelvin;
+  return -2 * vt *
+         (1.5 * std::log(kelvin / kReferenceKelvin) +
+          kCharge * (kBandGapAtReference / (2 * kBoltzmann * kReferenceKelvin) -
+                     BandGap(kelvin) / (2 * kBoltzmann * kelvin)));
+}
+
+constexpr MosJunctionSlots kSpiceJunction{kMosIs,  kMosJs, kMosJsw,  kMosN,  kMosPb,   kMosPbsw, kMosCbd,
+                                          kMosCbs, kMosCj, kMosCjsw, kMosMj, kMosMjsw, kMosFc};
+
+}  // namespace
+
+int CheckMosfetProcess(CThread& context, int modelType, double T) {
+  const double Eg = BandGap(T + kCelsiusToKelvin);
+  int result = 0;
+  ForEachMosfetModel(context, modelType, [&](ModelRecord&, double* v) {
+    const double p = Polarity(v);
+    if (v[kMosTox] == 0) v[kMosTox] = kNotGiven;
+    if (NotGiven(v[kMosLevel]) || v[kMosLevel] == 0) v[kMosLevel] = 1;
+    const double level = v[kMosLevel];
+    if (NotGiven(v[kMosTox]) && level == std::floor(level) && level > 1) v[kMosTox] = 1e-7;
+    double cox = 0;
+    if (!NotGiven(v[kMosTox])) {
+      if (v[kMosTox] <= 0) {
+        v[kMosTox] = 1;
+        ReportMessage(&context, 0, "E", kMsgOxideThickness);
+        result = kErrAlreadyReported;
+      }
+      cox = kOxidePermittivity / v[kMosTox];
+      if (NotGiven(v[kMosKp])) {
+        if (NotGiven(v[kMosUo])) v[kMosUo] = 600;
+        v[kMosKp] = cox * v[kMosUo] * 1e-4;
+      }
+    }
+    if (!NotGiven(v[kMosNsub])) {
+      const double N = v[kMosNsub] * 1e6;
+      if (N > kIntrinsicPerM3) {
+        if (NotGiven(v[kMosPhi])) {
+          if (NotGiven(v[kMosTMeasured])) v[kMosTMeasured] = context.options.TNOM;
+          const double vt = kBoltzmannOverCharge * (v[kMosTMeasured] + kCelsiusToKelvin);
+          v[kMosPhi] = std::max(2 * vt * std::log(N / kIntrinsicPerM3), 0.1);
+        }
+        if (NotGiven(v[kMosTpg])) v[kMosTpg] = 1;
+        const double gate = v[kMosTpg] != 0 ? Eg / 2 + 3.25 - v[kMosTpg] * p * Eg / 2 : 3.2;
+        const double wf = gate - (Eg / 2 + 3.25 + p * v[kMosPhi] / 2);
+        // Without an oxide capacitance (level 1 without TOX) the doping gives
+        // no body factor and no surface-state term.
+        if (NotGiven(v[kMosGamma]))
+          v[kMosGamma] = cox > 0 ? std::sqrt(2 * kSiliconPermittivity * kCharge * N) / cox : 0;
+        const double root = v[kMosPhi] > 0 ? std::sqrt(v[kMosPhi]) : 0.001;
+        if (!NotGiven(v[kMosVto])) {
+          v[kMosVbiNominal] = v[kMosVto] - (root * v[kMosGamma] + v[kMosPhi]) * p;
+        } else {
+          if (NotGiven(v[kMosNss])) v[kMosNss] = 0;
+          v[kMosVbiNominal] = wf - (cox > 0 ? v[kMosNss] * 1e4 * kCharge / cox : 0);
+          v[kMosVto] = (root * v[kMosGamma] + v[kMosPhi]) * p + v[kMosVbiNominal];
+        }
+        v[kMosDepletion] = std::sqrt(2 * kSiliconPermittivity / (N * kCharge));
+      } else if (v[kMosNsub] != 0) {
+        v[kMosNsub] = 0;
+        ReportMessage(&context, 0, "E", kMsgSubstrateDopingLow);
+        result = kErrAlreadyReported;
+      }
+    }
+    if (Level(v) == 3) {
+      if (NotGiven(v[kMosKappa]) || v[kMosKappa] == 0) v[kMosKappa] = 0.2;
+      v[kMosLambda] = v[kMosUcrit] = v[kMosUexp] = 0;
+      if (NotGiven(v[kMosUtra]) || v[kMosUtra] == 0) v[kMosUtra] = 0.2;
+    }
+    const std::pair<int, double> defaults[] = {{kMosGamma, 0}, {kMosTox, 0},  {kMosKp, 2e-5}, {kMosVto, 0},
+                                               {kMosPhi, 0.6}, {kMosUo, 600}, {kMosNsub, 0},  {kMosTpg, 1}};
+    for (auto [slot, value] : defaults)
+      if (NotGiven(v[slot])) v[slot] = value;
+  });
+  return result;
+}
+
+void ClampMosfetModels(CThread& context, int modelType) {
+  ForEachMosfetModel(context, modelType, [](ModelRecord&, double* v) {
+    v[kMosAf] = ClampAF(v[kMosAf]);
+    v[kMosFc] = ClampFC(v[kMosFc]);
+    if (v[kMosNsub] > 0 && !(v[kMosCbs] > 0) && !(v[kMosCj] > 0))
+      v[kMosCj] = std::sqrt(kSiliconPermittivity * kCharge * v[kMosNsub] * 1e6 / (2 * v[kMosPb]));
+    if (Level(v) != 2) v[kMosXqc] = 1;
+  });
+}
+
+void ConvertMosfetModels(CThread& context, int modelType) {
+  ForEachMosfetModel(context, modelType, [&context](ModelRecord& m, double* v) {
+    if (!context.reGenerating)
+      for (int slot : {kMosRds, kMosRg, kMosRd, kMosRs, kMosRb, kMosRsh})
+        ResistanceToConductance(context, m, slot);
+    if (v[kMosNeff] == 0) v[kMosNeff] = 1;
+    v[kMosNsub] *= 1e6;
+    if (!NotGiven(v[kMosNss])) v[kMosNss] *= 1e4;
+    v[kMosNfs] *= 1e4;
+    if (v[kMosTox] != 0) v[kMosTox] = kOxidePermittivity / v[kMosTox];
+    const double cox = v[kMosTox];
+    v[kMosUo] *= 1e-4;
+    const int level = Level(v);
+    if (level == 2 && (NotGiven(v[kMosUcrit]) || v[kMosUcrit] == 0)) v[kMosUcrit] = 1e4;
+    if (level != 3) {
+      v[kMosUcrit] *= 100;
+    } else {
+      v[kMosUcrit] = v[kMosTheta];
+      v[kMosUtra] = v[kMosKappa];
+      v[kMosDelta] = cox != 0 ? v[kMosDelta] * (std::numbers::pi / 2) * kSiliconPermittivity / cox : 0;
+      v[kMosUexp] = cox != 0 ? v[kMosEta] * 8.15e-22 / cox : 0;
+      if (v[kMosNsub] > 0) v[kMosLambda] = 2 * kSiliconPermittivity / (v[kMosNsub] * kCharge);
+    }
+    v[kMosFc] = v[kMosPb] * v[kMosFc];
+    if (v[kMosFc] >= 1) v[kMosFc] = 0.999;
+    const double p = Polarity(v);
+    v[kMosVbiNominal] =
+        v[kMosVto] - SafeSqrt(context, v[kMosPhi], kLowestTemperature, m.entryIndex) * p * v[kMosGamma];
+    if (cox != 0 && level != 3) v[kMosUcrit] = kSiliconPermittivity * v[kMosUcrit] / cox;
+    if (!(v[kMosIs] > 0)) v[kMosIs] = 1e-14;
+  });
+}
+
+void MosfetInstanceDefaults(CThread& context) {
+  const SimulatorOptions& o = context.options;
+  for (int family : kMosLikeFamilies)
+    for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
+      auto* q = static_cast<CMosfetRecord*>(d);
+      double* values[8] = {&q->l, &q->w, &q->ad, &q->as, &q->pd, &q->ps, &q->nrd, &q->nrs};
+      if (!q->generatedKept) {
+        for (int i = 0; i < 8; ++i) q->generated[i] = *values[i];
+        q->generatedKept = 1;
+      }
+      for (int i = 0; i < 8; ++i) *values[i] = q->generated[i];
+      auto given = [q](int bit) { return (q->given >> bit) & 1; };
+      if (!given(2)) q->ad = o.DEFAD;
+      if (!given(3)) q->as = o.DEFAS;
+      if (q->level <= 5) {
+        const bool spice = q->level <= 3;
+        if (!given(0) || q->l == 0) {
+          q->l = Slot(q->model, spice ? kMosL : 1);
+          if (q->l == 0) q->l = o.DEFL;
+        }
+        if (!given(1) || q->w == 0) {
+          q->w = Slot(q->model, spice ? kMosW : 2);
+          if (q->w == 0) q->w = o.DEFW;
+        }
+      }
+      if (!given(6)) q->nrd = o.DEFNRD;
+      if (!given(7)) q->nrs = o.DEFNRS;
+      if (!given(4)) q->pd = o.DEFPD;
+      if (!given(5)) q->ps = o.DEFPS;
+    }
+}
+
+void MosfetMultipliers(CThread& context) {
+  for (int family : kMosLikeFamilies)
+    for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
+      auto* q = static_cast<CMosfetRecord*>(d);
+      const double M = q->m;
+      if (M != 1)
+        for (double* x : {&q->w, &q->ad, &q->as, &q->pd, &q->ps}) *x *= M;
+      ModelRecord* model = q->model;
+      const ConductanceSlots& s = family == kFamMosfet ? kSpiceConductances : kBsimConductances;
+      if (model && model->ModelValues.size() >
+                       static_cast<std::size_t>(std::max({s.rg, s.rds, s.rd, s.rs, s.rb, s.rsh})))
+        for (int slot : {s.rg, s.rds, s.rd, s.rs, s.rb}) {
+          double& g = model->ModelValues[static_cast<std::size_t>(slot)];
+          if (g != 0 && g > context.maxConductance) g = context.maxConductance;
+        }
+      const double sheet = Slot(model, s.rsh);
+      auto conductance = [&](int slot, double squares) {
+        const double g = Slot(model, slot);
+        return M * (g > 0 ? g : squares > 0 ? sheet / squares : 0.0);
+      };
+      q->drainConductance = conductance(s.rd, q->nrd);
+      q->sourceConductance = conductance(s.rs, q->nrs);
+      q->gateConductance = conductance(s.rg, q->nrg);
+      q->bulkConductance = conductance(s.rb, q->nrb);
+    }
+}
+
+void MosJunctionTemperature(CMosfetRecord& device, const double* v, const MosJunctionSlots& slots, double Tn,
+                            double Td) {
+  CMosfetRecord* q = &device;
+  const double fact1 = Tn / kReferenceKelvin, fact2 = Td / kReferenceKelvin;
+  const double vtn = kBoltzmannOverCharge * Tn, vt = kBoltzmannOverCharge * Td;
+  const double pbfact1 = PotentialFactor(Tn), pbfact2 = PotentialFactor(Td);
+  q->junctionVt = v[slots.n] * vt;
+  const double satFactor = limited_exp(BandGap(Tn) / vtn - BandGap(Td) / vt);
+  const double isT = v[slots.is] * satFactor, jsT = v[slots.js] * satFactor;
+  q->bulkPot = (v[slots.pb] - pbfact1) / fact1 * fact2 + pbfact2;
+  const double F = v[slots.fc];
+  q->depCap = q->bulkPot * F;
+  // Junction capacitances at the device temperature.
+  auto scaled = [&](double value, double pb, double grading) {
+    const double pbo = (pb - pbfact1) / fact1;
+    const double pbT = pbo * fact2 + pbfact2;
+    const double old = 1 + grading * (4e-4 * (Tn - kReferenceKelvin) - (pb - pbo) / pbo);
+    const double now = 1 + grading * (4e-4 * (Td - kReferenceKelvin) - (pbT - pbo) / pbo);
+    return value / old * now;
+  };
+  const double mj = v[slots.mj], mjsw = v[slots.mjsw];
+  const double cbdT = scaled(v[slots.cbd], v[slots.pb], mj);
+  const double cbsT = scaled(v[slots.cbs], v[slots.pb], mj);
+  const double cjT = scaled(v[slots.cj], v[slots.pb], mj);
+  const double cjswT = scaled(v[slots.cjsw], v[slots.pbsw], mjsw);
+  const bool densities = jsT != 0 && q->ad != 0 && q->as != 0;
+  if (densities) {
+    q->drainVcrit = vt * std::log(vt / (std::numbers::sqrt2 * jsT * q->ad));
+    q->sourceVcrit = vt * std::log(vt / (std::numbers::sqrt2 * jsT * q->as));
+  } else {
+    q->drainVcrit = q->sourceVcrit = vt * std::log(vt / (std::numbers::sqrt2 * isT));
+  }
+  const double a = 1 - F;
+  const double s = std::pow(a, -mj), sw = std::pow(a, -mjsw);
+  auto side = [&](double c0, double csw, double* f2, double* f3, double* f4) {
+    *f2 = ((1 - (1 + mjsw) * F) * csw * sw + (1 - (1 + mj) * F) * c0 * s) / a;
+    *f3 = (csw * mjsw * sw + c0 * mj * s) / a / q->bulkPot;
+    *f4 = (1 - sw * a) * q->bulkPot * csw / (1 - mjsw) + (1 - s * a) * q->bulkPot * c0 / (1 - mj) -
+          q->depCap * q->depCap * *f3 / 2 - q->depCap * *f2;
+  };
+  q->cbd0 = cbdT != 0 ? cbdT : cjT * q->ad;
+  q->cbdsw = cjswT * q->pd;
+  side(q->cbd0, q->cbdsw, &q->f2d, &q->f3d, &q->f4d);
+  q->cbs0 = cbsT != 0 ? cbsT : cjT * q->as;
+  q->cbssw = cjswT * q->ps;
+  side(q->cbs0, q->cbssw, &q->f2s, &q->f3s, &q->f4s);
+  // The sidewall saturation current density is not temperature scaled.
+  const double jsw = v[slots.jsw];
+  if (densities) {
+    q->drainSatCur = q->ad * jsT + (jsw != 0 ? q->pd * jsw : 0);
+    q->sourceSatCur = q->as * jsT + (jsw != 0 ? q->ps * jsw : 0);
+  } else {
+    q->drainSatCur = q->sourceSatCur = isT;
+  }
+}
+
+int MosfetTemperature(CThread& context, double T) {
+  int result = 0;
+  for (CDevice* d = context.families[kFamMosfet].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* q = static_cast<CMosfetRecord*>(d);
+    ModelRecord* model = q->model;
+    if (!model || model->ModelValues.size() < kMosSlotCount) continue;
+    double* v = model->ModelValues.data();
+    if (NotGiven(v[kMosTMeasured])) v[kMosTMeasured] = context.options.TNOM;
+    const double p = Polarity(v);
+    const double Tn = v[kMosTMeasured] + kCelsiusToKelvin;
+    const double Td = GuardedDeviceTemperature(context, *model, T, kMosTAbs, kMosTRelGlobal, kMosTRelLocal) +
+                      kCelsiusToKelvin;
+    v[kMosDeviceTemp] = Td;
+    const double r = Td / Tn, fact1 = Tn / kReferenceKelvin, fact2 = Td / kReferenceKelvin;
+    const double vt = kBoltzmannOverCharge * Td;
+    const double pbfact1 = PotentialFactor(Tn), pbfact2 = PotentialFactor(Td);
+    const double ratio15 = std::pow(r, -1.5);
+    q->surfaceMobility = v[kMosUo] * ratio15;
+    q->phi = (v[kMosPhi] - pbfact1) / fact1 * fact2 + pbfact2;
+    const double egTn = BandGap(Tn), egTd = BandGap(Td);
+    q->vbi = v[kMosVto] - p * v[kMosGamma] * SafeSqrt(context, v[kMosPhi], Td, model->entryIndex) +
+             (egTn - egTd) / 2 + p * (q->phi - v[kMosPhi]) / 2;
+    q->vto = q->vbi + p * v[kMosGamma] * SafeSqrt(context, q->phi, Td, model->entryIndex);
+    v[kMosVt] = vt;
+    MosJunctionTemperature(*q, v, kSpiceJunction, Tn, Td);
+    q->weff = q->w - 2 * v[kMosWd] * q->m;
+    q->leff = q->l - 2 * v[kMosLd];
+    // The drain-current equations divide by both: such a device is refused
+    // rather than simulated with an infinite or negative gain (the messages
+    // of the BSIM devices).
+    if (!(q->weff > 0) || !(q->leff > 0)) {
+      const bool width = !(q->weff > 0);
+      ReportMessage(&context, 0, "NE", q->part, width ? kMsgMosWeffNotPositive : kMsgMosLeffNotPositive,
+                    width ? q->weff : q->leff);
+      result = kErrAlreadyReported;
+      continue;
+    }
+    q->gateSourceOverlapCap = q->weff * v[kMosCgso];
+    q->gateDrainOverlapCap = q->weff * v[kMosCgdo];
+    q->gateBulkOverlapCap = q->leff * v[kMosCgbo];
+    q->beta = v[kMosKp] * ratio15 * q->weff / q->leff;
+    q->oxideCap = q->weff * q->leff * v[kMosTox];
+    if (context.analysisKind != 1 && context.analysisKind != 5)
+      q->capgs0 = q->capgs1 = q->capgd0 = q->capgd1 = q->capgb0 = q->capgb1 = 1e-12;
+    q->vgs1 = q->vbs1 = q->vds1 = q->vgs2 = q->vbs2 = q->vds2 = 0;
+  }
+  return result;
+}
+
+}  // namespace orvx

@@ -1,0 +1,613 @@
+// Matrix set-up, node pairs and load of the SPICE-level MOSFETs: voltage
+// prediction and limiting, device bypass, the drain current of the level,
+// depletion junctions, Meyer gate capacitances, companion models, terminal
+// currents, power and the operating region.
+#include <algorithm>
+#include <cmath>
+
+#include "core/math/guarded_math.h"
+#include "devices/common/family_load.h"
+#include "devices/common/temperature_functions.h"
+#include "devices/mosfet/mosfet.h"
+#include "engine/devices/family_table.h"
+#include "engine/gen/expansion.h"
+#include "engine/solve/solve_types.h"
+
+namespace orvx {
+namespace {
+
+constexpr double kVoltageClamp = 1e10;
+constexpr double kCollectionClamp = 2.0;  // forward junction bias while collecting the auxiliary matrix
+constexpr int kRegionSaturation = 1;
+constexpr int kRegionCutOff = 3;
+constexpr int kRegionPower = 4;
+constexpr int kRegionLinear = 6;
+
+// State slots of a device (four entries each).
+constexpr int kQgs = 0, kQgd = 4, kQgb = 8, kQbd = 12, kQbs = 16;
+
+// Reasons of the convergence test.
+constexpr int kFailLimited = 1, kFailDrainCurrent = 2, kFailBulkCurrent = 3;
+
+struct Nodes {
+  int g, d, s, b, gp, dp, sp, bp;
+};
+Nodes NodesOf(const CMosfetRecord& q) {
+  return {q.gate, q.drain, q.source, q.bulk, q.innerGate, q.innerDrain, q.innerSource, q.innerBody};
+}
+
+// The 32 matrix positions in stamp order.
+void StampPositions(const Nodes& n, int (&rc)[32][2]) {
+  const int table[32][2] = {
+      {n.dp, n.sp}, {n.sp, n.dp}, {n.dp, n.dp}, {n.sp, n.sp}, {n.d, n.d},   {n.gp, n.gp}, {n.gp, n.g},
+      {n.g, n.gp},  {n.g, n.g},   {n.s, n.s},   {n.bp, n.bp}, {n.bp, n.b},  {n.b, n.bp},  {n.b, n.b},
+      {n.dp, n.dp}, {n.sp, n.sp}, {n.d, n.dp},  {n.gp, n.bp}, {n.gp, n.dp}, {n.gp, n.sp}, {n.s, n.sp},
+      {n.bp, n.dp}, {n.bp, n.sp}, {n.dp, n.sp}, {n.dp, n.d},  {n.bp, n.gp}, {n.dp, n.gp}, {n.sp, n.gp},
+      {n.sp, n.s},  {n.dp, n.bp}, {n.sp, n.bp}, {n.sp, n.dp}};
+  for (int i = 0; i < 32; ++i) rc[i][0] = table[i][0], rc[i][1] = table[i][1];
+}
+
+double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
+double Clamp(double v) { return std::clamp(v, -kVoltageClamp, kVoltageClamp); }
+
+// The conductances of the resistive part of a device.
+struct SeriesConductances {
+  double rds, d, s, g, b;
+};
+struct GateConductances {
+  double gs, gd, gb;
+};
+
+// Adds the 32 stamps in table order; xnrm and xrev select the direction
+// of gm and gmbs (both 0 in the set-up pass).
+void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, const GateConductances& c,
+               double xnrm, double xrev) {
+  const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs, sgn = xnrm - xrev;
+  for (double x : {-r.rds,
+                   -r.rds,
+                   r.rds,
+                   r.rds,
+                   r.d,
+                   r.g + c.gs + c.gd + c.gb,
+                   -r.g,
+                   -r.g,
+                   r.g,
+                   r.s,
+                   gbs + gbd + c.gb + r.b,
+                   -r.b,
+                   -r.b,
+                   r.b,
+                   r.d + gds + gbd + xrev * (gm + gmbs) + c.gd,
+                   r.s + gds + gbs + xnrm * (gm + gmbs) + c.gs,
+                   -r.d,
+                   -c.gb,
+                   -c.gd,
+                   -c.gs,
+                   -r.s,
+                   -gbd,
+                   -gbs,
+                   -gds - xnrm * (gm + gmbs),
+                   -r.d,
+                   -c.gb,
+                   sgn * gm - c.gd,
+                   -sgn * gm - c.gs,
+                   -r.s,
+                   -gbd + sgn * gmbs,
+                   -gbs - sgn * gmbs,
+                   -gds - xrev * (gm + gmbs)})
+    t.Stamp(x);
+}
+
+// The published level-1 (Shichman-Hodges) drain current.
+MosEquationResult Level1(CThread& t, const CMosfetRecord& q, const double* m, double vgs, double vds,
+                         double vbs) {
+  MosEquationResult r;
+  const double gamma = m[kMosGamma], lambda = m[kMosLambda], p = m[kMosPolarity] < 0 ? -1.0 : 1.0;
+  const int entry = q.model ? q.model->entryIndex : -1;
+  const double Td = m[kMosDeviceTemp];
+  double sarg;
+  if (vbs <= 0) {
+    sarg = SafeSqrt(t, q.phi - vbs, Td, entry);
+  } else {
+    const double root = SafeSqrt(t, q.phi, Td, entry);
+    sarg = std::max(root - vbs / (2 * root), 0.0);
+  }
+  r.von = p * q.vbi + gamma * sarg;
+  const double vgst = vgs - r.von;
+  r.vdsat = std::max(vgst, 0.0);
+  const double arg = sarg > 0 ? gamma / (2 * sarg) : 0;
+  if (vgst <= 0) {
+    r.region = kRegionCutOff;
+    return r;
+  }
+  const double betap = q.beta * (1 + lambda * vds);
+  if (vgst > vds) {
+    r.region = kRegionLinear;
+    r.cdrain = betap * vds * (vgst - vds / 2);
+    r.gm = betap * vds;
+    r.gds = betap * (vgst - vds) + lambda * q.beta * vds * (vgst - vds / 2);
+  } else {
+    r.region = kRegionSaturation;
+    r.cdrain = betap * vgst * vgst / 2;
+    r.gm = betap * vgst;
+    r.gds = lambda * q.beta * vgst * vgst / 2;
+  }
+  r.gmbs = r.gm * arg;
+  return r;
+}
+
+// Depletion charge and capacitance of one bulk junction.
+void JunctionCharge(const CMosfetRecord& q, const double* m, double v, double c0, double csw, double f2,
+                    double f3, double f4, double current, double g, double* charge, double* capacitance) {
+  const double tt = m[kMosTt], mj = m[kMosMj], mjsw = m[kMosMjsw];
+  if (c0 == 0 && csw == 0) {
+    *charge = *capacitance = 0;
+    return;
+  }
+  if (v >= q.depCap) {
+    *charge = tt * current + f4 + v * (f2 + v * f3 / 2);
+    *capacitance = tt * g + f2 + f3 * v;
+    return;
+  }
+  const double arg = 1 - v / q.bulkPot;
+  auto power = [arg](double grading) {
+    return grading == 0.5 ? 1 / std::sqrt(std::fabs(arg)) : std::pow(arg, -grading);
+  };
+  const double sarg = power(mj);
+  const double sargsw = mj == mjsw ? sarg : power(mjsw);
+  *charge =
+      q.bulkPot * (c0 * (1 - arg * sarg) / (1 - mj) + csw * (1 - arg * sargsw) / (1 - mjsw)) + tt * current;
+  *capacitance = c0 * sarg + csw * sargsw + tt * g;
+}
+
+// The run's DC kind: 1 operating point, 2 transient operating point, 3 DC
+// sweep; 0 otherwise.
+int DcKind(const CThread& t) {
+  if (t.analysisMode == 1)
+    return t.useInitialConditions && t.analysisKind == 2 ? 2 : t.operatingPoint ? 1 : 3;
+  return 0;
+}
+
+int LoadMosfet(CThread& t, CDevice* device) {
+  auto* q = static_cast<CMosfetRecord*>(device);
+  if (!q->model || q->model->ModelValues.size() < kMosSlotCount) return 0;
+  const double* m = q->model->ModelValues.data();
+  const double p = m[kMosPolarity] < 0 ? -1.0 : 1.0;
+  const double gRds = m[kMosRds];
+  const double gD = q->drainConductance, gS = q->sourceConductance, gG = q->gateConductance,
+               gB = q->bulkConductance;
+  const Nodes n = NodesOf(*q);
+
+  // The set-up pass only fixes the structure.
+  if (!t.matrixReady) {
+    AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {0, 0, 0}, 0, 0);
+    return 0;
+  }
+
+  const int initMode = t.initMode;
+  const bool transient = t.analysisMode == 2;
+  const bool predict = transient && (initMode == 5 || initMode == 6);
+  const bool charges = t.loadFlags.chargeStorage;
+  const int dcKind = DcKind(t);
+  const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
+  const double bypassTol = reltol / 1000;
+  const std::size_t base = static_cast<std::size_t>(q->firstState);
+  double* qs = t.state.empty() ? nullptr : &t.state[base];
+  double* cs = t.stateDerivative.empty() ? nullptr : &t.stateDerivative[base];
+
+  double vbs = 0, vgs = 0, vds = 0;
+  bool limit = true;  // limiting and the bypass test apply
+  if (predict) {
+    q->vbs = q->vbs1;
+    q->vgs = q->vgs1;
+    q->vds = q->vds1;
+    q->vbd = q->vbs1 - q->vds1;
+    const double c1 = t.stepRatioPlusOne, c0 = t.stepRatio;
+    vbs = c1 * q->vbs1 - c0 * q->vbs2;
+    vgs = c1 * q->vgs1 - c0 * q->vgs2;
+    vds = c1 * q->vds1 - c0 * q->vds2;
+  } else if (initMode == 1 || (initMode == 3 && !q->off) || initMode == 5 || initMode == 6) {
+    vbs = p * (V(t, n.bp) - V(t, n.sp));
+    vgs = p * (V(t, n.gp) - V(t, n.sp));
+    vds = p * (V(t, n.dp) - V(t, n.sp));
+  } else if (initMode == 4) {
+    vbs = q->vbs;
+    vgs = q->vgs;
+    vds = q->vds;
+  } else if (initMode == 2 && !q->off) {
+    vds = p * q->initial[0];
+    vgs = p * q->initial[1];
+    vbs = p * q->initial[2];
+    if (vds == 0 && vgs == 0 && vbs == 0 &&
+        (transient || dcKind == 1 || dcKind == 3 || !t.useInitialConditions)) {
+      vbs = -1;
+      vgs = p * q->vto;
+      vds = 0;
+    }
+    limit = false;
+  } else {
+    limit = false;
+  }
+
+  vbs = Clamp(vbs);
+  vgs = Clamp(vgs);
+  vds = Clamp(vds);
+  double vbd = vbs - vds, vgd = vgs - vds;
+  if (t.collectAuxMatrix) {
+    vbs = std::min(vbs, kCollectionClamp);
+    vbd = std::min(vbs - vds, kCollectionClamp);
+  }
+
+  // Predicted currents and the bypass test.
+  const double vgdo = q->vgs - q->vds;
+  const double dvbs = vbs - q->vbs, dvbd = vbd - q->vbd, dvgs = vgs - q->vgs, dvds = vds - q->vds,
+               dvgd = vgd - vgdo;
+  const double cdhat = q->modeSign >= 0
+                           ? q->cd - q->gbd * dvbd + q->gmbs * dvbs + q->gm * dvgs + q->gds * dvds
+                           : q->cd - (q->gbd - q->gmbs) * dvbd - q->gm * dvgd + q->gds * dvds;
+  const double cbhat = q->cbs + q->cbd + q->gbd * dvbd + q->gbs * dvbs;
+  const double cbOld = q->cbs + q->cbd;
+  bool bypassed = false;
+  if (limit && !predict && initMode != 4 &&
+      std::fabs(cbhat - cbOld) < (std::max(std::fabs(cbhat), std::fabs(cbOld)) + abstol) * bypassTol &&
+      std::fabs(dvbs) < bypassTol * std::max(std::fabs(vbs), std::fabs(q->vbs)) + vntol &&
+      std::fabs(dvbd) < bypassTol * std::max(std::fabs(vbd), std::fabs(q->vbd)) + vntol &&
+      std::fabs(dvgs) < bypassTol * std::max(std::fabs(vgs), std::fabs(q->vgs)) + vntol &&
+      std::fabs(dvds) < bypassTol * std::max(std::fabs(vds), std::fabs(q->vds)) + vntol &&
+      std::fabs(cdhat - q->cd) < bypassTol * std::max(std::fabs(cdhat), std::fabs(q->cd)) + abstol)
+    bypassed = true;
+
+  double cdrain = 0;
+  int limited = 0;
+  const bool evaluated = !bypassed;
+  if (bypassed) {
+    vbs = q->vbs;
+    vbd = q->vbd;
+    vgs = q->vgs;
+    vds = q->vds;
+    vgd = vgs - vds;
+    cdrain = q->modeSign * (q->cd + q->cbd);
+    if (transient || dcKind == 2) {
+      q->capgs = q->capgs0 + q->capgs1 + q->gateSourceOverlapCap;
+      q->capgd = q->capgd0 + q->capgd1 + q->gateDrainOverlapCap;
+      q->capgb = q->capgb0 + q->capgb1 + q->gateBulkOverlapCap;
+    }
+  } else {
+    if (limit) {
+      const double von = p * q->von;
+      if (q->vds >= 0) {
+        vgs = FetLimit(vgs, q->vgs, von);
+        vds = vgs - vgd;
+        vds = LimitDrainVoltage(vds, q->vds);
+        vgd = vgs - vds;
+      } else {
+        vgd = FetLimit(vgd, vgdo, von);
+        vds = vgs - vgd;
+        vds = -LimitDrainVoltage(-vds, -q->vds);
+        vgs = vgd + vds;
+      }
+      limited = 1;
+      if (vds >= 0) {
+        vbs = LimitJunctionStep(vbs, q->vbs, q->junctionVt, q->sourceVcrit, &limited);
+        vbd = vbs - vds;
+      } else {
+        vbd = LimitJunctionStep(vbd, q->vbd, q->junctionVt, q->drainVcrit, &limited);
+        vbs = vbd + vds;
+      }
+    }
+    // Bulk junctions.
+    const double vt = q->junctionVt > 0 ? q->junctionVt : 0.025864186;
+    const double gmin = t.options.GMIN;
+    const double es = limited_exp(vbs / vt), ed = limited_exp(vbd / vt);
+    q->cbs = q->sourceSatCur * (es - 1) + gmin * vbs;
+    q->gbs = q->sourceSatCur * es / vt + gmin;
+    q->cbd = q->drainSatCur * (ed - 1) + gmin * vbd;
+    q->gbd = q->drainSatCur * ed / vt + gmin;
+    ClampTinyValue(q->cbs);
+    ClampTinyValue(q->cbd);
+
+    q->modeSign = vds >= 0 ? 1.0 : -1.0;
+    const bool normal = q->modeSign > 0;
+    const double vbx = normal ? vbs : vbd, vgx = normal ? vgs : vgd, vdx = q->modeSign * vds;
+    MosEquationResult r;
+    const int level = q->level;
+    const double vtDevice = m[kMosVt];
+    if (level == 1)
+      r = Level1(t, *q, m, vgx, vdx, vbx);
+    else if (level == 2)
+      r = MosfetLevel2(*q, m, vgx, vdx, vbx, vtDevice);
+    else if (level == 3)
+      r = MosfetLevel3(*q, m, vgx, vdx, vbx, vtDevice);
+    if (level >= 1 && level <= 3) {
+      cdrain = r.cdrain;
+      q->gm = r.gm;
+      q->gds = r.gds;
+      q->gmbs = r.gmbs;
+      if (r.region) q->region = r.region;
+    }
+    q->von = p * r.von;
+    q->vdsat = p * r.vdsat;
+    q->cd = q->modeSign * cdrain - q->cbd;
+
+    if (charges && qs) {
+      double qbs = 0, qbd = 0;
+      JunctionCharge(*q, m, vbs, q->cbs0, q->cbssw, q->f2s, q->f3s, q->f4s, q->cbs, q->gbs, &qbs, &q->capbs);
+      JunctionCharge(*q, m, vbd, q->cbd0, q->cbdsw, q->f2d, q->f3d, q->f4d, q->cbd, q->gbd, &qbd, &q->capbd);
+      qs[kQbs] = qbs;
+      qs[kQbd] = qbd;
+      if (transient || (initMode == 5 && !t.useInitialConditions)) {
+        if (initMode == 5)
+          for (int k : {kQbd, kQbs}) qs[k + 1] = qs[k + 2] = qs[k + 3] = qs[k];
+        double geq = 0, ceq = 0;
+        IntegrateCharge(t, &geq, &ceq, q->capbd, q->firstState + kQbd);
+        q->gbd += geq;
+        q->cbd += cs[kQbd];
+        q->cd -= cs[kQbd];
+        IntegrateCharge(t, &geq, &ceq, q->capbs, q->firstState + kQbs);
+        q->gbs += geq;
+        q->cbs += cs[kQbs];
+      }
+    }
+
+    // Convergence test. Passes that skip prediction (the junction pass and
+    // off devices while fixing) have no predicted currents to compare with:
+    // they are not tested.
+    const bool predicted = limit;
+    if ((!q->off || (initMode != 3 && initMode != 4)) && predicted) {
+      const double cbNew = q->cbs + q->cbd;
+      int reason = 0;
+      double value = 0;
+      if (limited) {
+        reason = kFailLimited;
+      } else if (std::fabs(cdhat - q->cd) >= reltol * std::max(std::fabs(cdhat), std::fabs(q->cd)) + abstol) {
+        reason = kFailDrainCurrent;
+        value = cdhat;
+      } else if (std::fabs(cbhat - cbNew) > reltol * std::max(std::fabs(cbhat), std::fabs(cbNew)) + abstol) {
+        reason = kFailBulkCurrent;
+        value = cbhat;
+      }
+      if (reason) {
+        ++t.nonConverged;
+        t.RecordDeviceFailure(q, reason, value);
+      }
+    }
+    q->vbs = vbs;
+    q->vbd = vbd;
+    q->vgs = vgs;
+    q->vds = vds;
+  }
+
+  // Gate capacitances and charges.
+  double gcgs = 0, gcgd = 0, gcgb = 0, ceqgs = 0, ceqgd = 0, ceqgb = 0;
+  const double vgb = vgs - vbs;
+  if (charges && qs) {
+    if (evaluated) {
+      if (q->oxideCap > 0) {
+        if (q->modeSign > 0)
+          MeyerCapacitances(vgs, vgd, p * q->von, p * q->vdsat, q->phi, q->oxideCap, &q->capgs0, &q->capgd0,
+                            &q->capgb0);
+        else
+          MeyerCapacitances(vgd, vgs, p * q->von, p * q->vdsat, q->phi, q->oxideCap, &q->capgd0, &q->capgs0,
+                            &q->capgb0);
+      } else {
+        q->capgs0 = q->capgd0 = q->capgb0 = 0;
+      }
+      if (dcKind == 2 || initMode == 4) {
+        q->capgs = 2 * q->capgs0 + q->gateSourceOverlapCap;
+        q->capgd = 2 * q->capgd0 + q->gateDrainOverlapCap;
+        q->capgb = 2 * q->capgb0 + q->gateBulkOverlapCap;
+      } else {
+        q->capgs = q->capgs0 + q->capgs1 + q->gateSourceOverlapCap;
+        q->capgd = q->capgd0 + q->capgd1 + q->gateDrainOverlapCap;
+        q->capgb = q->capgb0 + q->capgb1 + q->gateBulkOverlapCap;
+      }
+    }
+    if (predict) {
+      const double c1 = t.stepRatioPlusOne, c0 = t.stepRatio;
+      for (int k : {kQgs, kQgd, kQgb}) qs[k] = c1 * qs[k + 1] - c0 * qs[k + 2];
+    } else if (transient) {
+      qs[kQgs] = (vgs - q->vgs1) * q->capgs + qs[kQgs + 1];
+      qs[kQgd] = (vgd - (q->vgs1 - q->vds1)) * q->capgd + qs[kQgd + 1];
+      qs[kQgb] = (vgb - (q->vgs1 - q->vbs1)) * q->capgb + qs[kQgb + 1];
+    } else {
+      qs[kQgs] = vgs * q->capgs;
+      qs[kQgd] = vgd * q->capgd;
+      qs[kQgb] = vgb * q->capgb;
+    }
+    if (transient && initMode != 5) {
+      double ceq = 0;
+      const std::pair<int, double> gates[3] = {{kQgs, q->capgs}, {kQgd, q->capgd}, {kQgb, q->capgb}};
+      double* g[3] = {&gcgs, &gcgd, &gcgb};
+      double* e[3] = {&ceqgs, &ceqgd, &ceqgb};
+      const double vs[3] = {vgs, vgd, vgb};
+      for (int i = 0; i < 3; ++i) {
+        const auto [k, c] = gates[i];
+        if (c == 0) cs[k] = 0;
+        IntegrateCharge(t, g[i], &ceq, c, q->firstState + k);
+        *e[i] = ceq - *g[i] * vs[i] + t.ag0 * qs[k];
+      }
+    }
+    if (initMode == 5)
+      for (int k : {kQgs, kQgd, kQgb}) cs[k + 1] = cs[k + 2] = cs[k + 3] = cs[k];
+  }
+
+  // Right-hand side.
+  const double ceqbs = p * (q->cbs - q->gbs * vbs), ceqbd = p * (q->cbd - q->gbd * vbd);
+  const bool normal = q->modeSign > 0;
+  const double cdreq = normal ? p * (cdrain - q->gds * vds - q->gm * vgs - q->gmbs * vbs)
+                              : -p * (cdrain + q->gds * vds - q->gm * vgd - q->gmbs * vbd);
+  auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
+  rhs(n.gp) -= p * (ceqgs + ceqgd + ceqgb);
+  rhs(n.bp) -= ceqbs + ceqbd - p * ceqgb;
+  rhs(n.dp) += ceqbd - cdreq + p * ceqgd;
+  rhs(n.sp) += cdreq + ceqbs + p * ceqgs;
+
+  // The 32 stamps.
+  const double xnrm = normal ? 1 : 0, xrev = normal ? 0 : 1;
+  AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {gcgs, gcgd, gcgb}, xnrm, xrev);
+
+  // Terminal currents, power and region.
+  const double cqgs = cs ? cs[kQgs] : 0, cqgd = cs ? cs[kQgd] : 0, cqgb = cs ? cs[kQgb] : 0;
+  const double cqbd = cs ? cs[kQbd] : 0, cqbs = cs ? cs[kQbs] : 0;
+  const bool wantPower = q->variableMark != 0;
+  const bool wantCurrents = q->valueMark != 0 || wantPower;
+  if (evaluated && wantCurrents) {
+    q->gateCurrent = p * (cqgs + cqgd + cqgb);
+    q->drainCurrent = p * (q->cd - cqgd + q->vds * gRds);
+    q->bulkCurrent = p * (q->cbd + q->cbs - cqgb);
+    q->sourceCurrent = -(q->gateCurrent + q->drainCurrent + q->bulkCurrent);
+  }
+  if (wantPower) {
+    if (evaluated) {
+      double power = std::fabs((q->cbs - cqbs) * vbs) + std::fabs(vds * cdrain) + vds * vds * gRds +
+                     std::fabs((q->cbd - cqbd) * vbd);
+      const std::pair<double, double> series[4] = {
+          {q->drainCurrent, gD}, {q->sourceCurrent, gS}, {q->gateCurrent, gG}, {q->bulkCurrent, gB}};
+      for (auto [i, g] : series)
+        if (g != 0) power += i * i / g;
+      q->dissipated = power;
+      q->reactivePower = vgd * cqgd + vbd * cqbd + vgs * cqgs + vbs * cqbs + vgb * cqgb;
+    }
+    t.powerTotals[kTotalDissipated] += std::fabs(q->dissipated);
+    t.powerTotals[kTotalStored] += q->reactivePower;
+  }
+  if (evaluated && q->power > 0 && q->dissipated > q->power) q->region = kRegionPower;
+  return 0;
+}
+
+}  // namespace
+
+void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox,
+                       double* capgs, double* capgd, double* capgb) {
+  const double vgst = vgs - von;
+  if (vgst <= -phi) {
+    *capgb = cox / 2;
+    *capgs = *capgd = 0;
+  } else if (vgst <= -phi / 2) {
+    *capgb = -vgst * cox / (2 * phi);
+    *capgs = *capgd = 0;
+  } else if (vgst <= 0) {
+    *capgb = -vgst * cox / (2 * phi);
+    *capgs = vgst * cox / (1.5 * phi) + cox / 3;
+    *capgd = 0;
+  } else {
+    *capgb = 0;
+    const double vds = vgs - vgd;
+    if (vdsat > vds) {
+      const double d = 1 / ((2 * vdsat - vds) * (2 * vdsat - vds));
+      *capgd = (1 - vdsat * vdsat * d) * cox / 3;
+      *capgs = (1 - (vdsat - vds) * (vdsat - vds) * d) * cox / 3;
+    } else {
+      *capgs = cox / 3;
+      *capgd = 0;
+    }
+  }
+}
+
+void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const Nodes n = NodesOf(*static_cast<CMosfetRecord*>(d));
+    for (auto [a, b] : {std::pair{n.g, n.gp},
+                        {n.d, n.dp},
+                        {n.dp, n.sp},
+                        {n.s, n.sp},
+                        {n.dp, n.bp},
+                        {n.sp, n.bp},
+                        {n.b, n.bp}})
+      AddNodeLink(*header.owner, pass, a, b);
+  }
+}
+
+namespace {
+// The failure-value service in place before this family's, for the kinds
+// of other families.
+void (*g_otherFailureValues)(const CDevice*, int, double[4]) = nullptr;
+
+void FailureValues(const CDevice* device, int kind, double values[4]) {
+  const auto* q = dynamic_cast<const CMosfetRecord*>(device);
+  if (!q || kind < kFailLimited || kind > kFailBulkCurrent) {
+    if (g_otherFailureValues) g_otherFailureValues(device, kind, values);
+    return;
+  }
+  if (kind == kFailLimited) {
+    values[0] = q->vbs;
+    values[1] = q->vbd;
+    values[2] = q->sourceVcrit;
+    values[3] = q->drainVcrit;
+  } else {
+    values[0] = kind == kFailDrainCurrent ? q->cd : q->cbs + q->cbd;
+  }
+}
+}  // namespace
+
+void InstallMosfetFailureValues() {
+  auto& hook = SolveHooks().failureValues;
+  if (hook == FailureValues) return;
+  g_otherFailureValues = hook;
+  hook = FailureValues;
+}
+
+void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass) {
+  MosfetDeclareNodeLinks(header, pass);
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const auto* q = static_cast<CMosfetRecord*>(d);
+    if (q->chargeNode) AddNodeLink(*header.owner, pass, q->chargeNode, q->innerSource);
+  }
+}
+
+int MosfetSetup(CDeviceHeader& header) {
+  CThread& t = *header.owner;
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    int rc[32][2];
+    StampPositions(NodesOf(*static_cast<CMosfetRecord*>(d)), rc);
+    for (const auto& e : rc)
+      if (const int code = t.AllocMatrixElement(e[0], e[1])) return code;
+  }
+  return 0;
+}
+
+int MosfetLoad(CDeviceHeader& header) {
+  return GuardedFamilyLoad(header, "CMosfetDeviceHeader::LoadDevices", LoadMosfet);
+}
+
+void MosfetRestoreVoltages(CDeviceHeader& header, const double* present, const double* accepted,
+                           const double* older) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    auto* q = static_cast<CMosfetRecord*>(d);
+    const double p =
+        q->model && q->model->ModelValues.size() > kMosPolarity && q->model->ModelValues[kMosPolarity] < 0
+            ? -1.0
+            : 1.0;
+    const Nodes n = NodesOf(*q);
+    auto set = [&](const double* x, double* vbs, double* vgs, double* vds) {
+      if (!x) return;
+      *vbs = p * (x[n.bp] - x[n.sp]);
+      *vgs = p * (x[n.gp] - x[n.sp]);
+      *vds = p * (x[n.dp] - x[n.sp]);
+    };
+    set(present, &q->vbs, &q->vgs, &q->vds);
+    q->vbd = q->vbs - q->vds;
+    set(accepted, &q->vbs1, &q->vgs1, &q->vds1);
+    set(older, &q->vbs2, &q->vgs2, &q->vds2);
+    q->modeSign = q->vds < 0 ? -1.0 : 1.0;
+  }
+}
+
+void MosfetAdvanceStates(CThread& context, CDeviceHeader& header) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    auto* q = static_cast<CMosfetRecord*>(d);
+    q->vbs2 = q->vbs1;
+    q->vgs2 = q->vgs1;
+    q->vds2 = q->vds1;
+    q->vbs1 = q->vbs;
+    q->vgs1 = q->vgs;
+    q->vds1 = q->vds;
+    if (context.analysisMode == 2) {
+      q->capgs1 = q->capgs0;
+      q->capgd1 = q->capgd0;
+      q->capgb1 = q->capgb0;
+    }
+  }
+}
+
+}  // namespace orvx

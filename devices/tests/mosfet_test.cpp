@@ -1,0 +1,607 @@
+// The SPICE-level MOSFETs: model preparation by hand values, the stamp
+// protocol, and operating points of an inverter and a differential pair at
+// levels 1, 2 and 3, and an inverter's transient response, compared with the
+// reference simulator on the same decks.
+#include "devices/mosfet/mosfet.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "devices/common/device_constants.h"
+#include "devices/tests/device_fixture.h"
+#include "engine/devices/family_table.h"
+#include "engine/solve/solve_types.h"
+#include "engine/tests/reference_simulator.h"
+#include "engine/tests/solve_fixtures.h"
+
+namespace orvx::testing {
+namespace {
+
+struct Param {
+  int slot;
+  const char* name;
+  double value;
+};
+
+class Mosfets : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    SetStampCheck(true);
+    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
+    t.options.DEFL = 100e-6;
+    t.options.DEFW = 100e-6;
+    t.options.PIVREL = 1e-3;
+    t.options.PIVTOL = 1e-13;
+  }
+  void TearDown() override {
+    ClearModels();
+    RegisterFamilyOperations(kFamSpiceSource, {});
+    RegisterFamilyOperations(kFamMosfet, {});
+    RegisterFamilyOperations(kFamBsim1, {});
+    RegisterFamilyOperations(kFamBsim2, {});
+    SolveHooks().familyHistoryShift[kFamMosfet] = nullptr;
+    SolveHooks().failureValues = nullptr;
+    DeviceTest::TearDown();
+  }
+  ModelRecord* MosModel(bool nChannel, const std::vector<Param>& params) {
+    ModelRecord* m = Model(nChannel ? kModelTypeNmos : kModelTypePmos);
+    m->ModelValues[kMosPolarity] = nChannel ? 1 : -1;
+    for (const Param& p : params) Give(m, p.slot, p.value);
+    const int type = nChannel ? kModelTypeNmos : kModelTypePmos;
+    t.modelLists[type].AddTail(m);
+    listed.emplace_back(type, m);
+    return m;
+  }
+  // Devices and models of the last circuit gone.
+  void ClearModels() {
+    for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
+    listed.clear();
+    t.FreeDevices(0);
+    models.clear();
+  }
+  std::vector<std::pair<int, ModelRecord*>> listed;
+  // A device with drain, gate, source, bulk; L and W given.
+  CMosfetRecord* M(ModelRecord* model, int d, int g, int s, int b, double l, double w) {
+    auto* q = Add(kFamMosfet, new CMosfetRecord);
+    q->model = model;
+    q->drain = q->innerDrain = d;
+    q->gate = q->innerGate = g;
+    q->source = q->innerSource = s;
+    q->bulk = q->innerBody = b;
+    q->l = l;
+    q->w = w;
+    q->given = 3;
+    q->level = model->Given(kMosLevel) ? static_cast<int>(model->ModelValues[kMosLevel]) : 1;
+    return q;
+  }
+  TestVoltageSource* V(int a, int b, double value) {
+    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
+    v->node1 = a;
+    v->node2 = b;
+    v->value = value;
+    return v;
+  }
+  int Prepare() {
+    if (const int code = t.modchk(27)) return code;
+    double T = 27;
+    return t.tmpupd(&T);
+  }
+  int OperatingPoint(int nodes) {
+    t.nodeCount = nodes;
+    t.operatingPoint = 1;
+    t.analysisMode = 1;
+    t.dcForm = 1;
+    t.FreeAnalysisMatrices();
+    if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
+    t.initMode = 2;
+    const int code = t.iter8(200, 0);
+    if (code) {
+      for (int i = 0; i < t.failureCount; ++i)
+        std::fprintf(stderr, "fail kind %d value %g\n", t.failures[i].kind, t.failures[i].value);
+      for (int i = 1; i <= nodes; ++i) std::fprintf(stderr, "v%d=%g\n", i, Node(i));
+      for (CDevice* d = t.families[kFamMosfet].First(); d; d = CDeviceHeader::Next(d)) {
+        auto* q = static_cast<CMosfetRecord*>(d);
+        std::fprintf(stderr, "vgs %g vds %g vbs %g cd %g gm %g gds %g reg %d\n", q->vgs, q->vds, q->vbs,
+                     q->cd, q->gm, q->gds, q->region);
+      }
+    }
+    return code;
+  }
+  double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
+  void RecordDifference(const char* what, int level, double bias, double difference) {
+    char key[80], value[32];
+    std::snprintf(key, sizeof key, "%s_level%d_at_%g", what, level, bias);
+    std::snprintf(value, sizeof value, "%.3g", difference);
+    RecordProperty(key, value);
+  }
+};
+
+// ---- model preparation
+
+TEST_F(Mosfets, LevelOneWithOnlyThresholdAndGain) {
+  ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}, {kMosKp, "KP", 3e-5}});
+  ASSERT_EQ(t.modchk(27), 0);
+  const double* v = m->ModelValues.data();
+  EXPECT_EQ(v[kMosLevel], 1);
+  EXPECT_EQ(v[kMosTox], 0);  // no oxide capacitance
+  EXPECT_EQ(v[kMosPhi], 0.6);
+  EXPECT_EQ(v[kMosGamma], 0);
+  EXPECT_EQ(v[kMosKp], 3e-5);
+  EXPECT_NEAR(v[kMosVbiNominal], 1 - std::sqrt(0.6) * 0, 1e-15);
+}
+
+TEST_F(Mosfets, LevelTwoWithoutOxideThicknessAndDopingDerivedValues) {
+  ModelRecord* two = MosModel(true, {{kMosLevel, "LEVEL", 2}});
+  ModelRecord* doped =
+      MosModel(true, {{kMosLevel, "LEVEL", 2}, {kMosTox, "TOX", 1e-7}, {kMosNsub, "NSUB", 1e15}});
+  ASSERT_EQ(t.modchk(27), 0);
+  const double cox = kOxidePermittivity / 1e-7;
+  EXPECT_NEAR(two->ModelValues[kMosKp], cox * 600 * 1e-4, 1e-18);
+  EXPECT_NEAR(two->ModelValues[kMosTox], cox, 1e-15);  // converted to Cox
+  // By hand: N = 1e21 per m^3; PHI = 2 vt ln(N/1.45e16) at 27 C; the gate
+  // work function of TPG 1 gives VTO.
+  const double vt = kBoltzmannOverCharge * 300.15, N = 1e21;
+  const double phi = 2 * vt * std::log(N / 1.45e16);
+  const double* v = doped->ModelValues.data();
+  EXPECT_NEAR(v[kMosPhi], phi, 1e-12);
+  const double gamma = std::sqrt(2 * kSiliconPermittivity * kCharge * N) / cox;
+  EXPECT_NEAR(v[kMosGamma], gamma, 1e-12);
+  const double Eg = BandGap(300.15);
+  const double wf = Eg / 2 + 3.25 - Eg / 2 - (Eg / 2 + 3.25 + phi / 2);
+  EXPECT_NEAR(v[kMosVto], std::sqrt(phi) * gamma + phi + wf, 1e-12);
+  EXPECT_NEAR(v[kMosDepletion], std::sqrt(2 * kSiliconPermittivity / (N * kCharge)), 1e-15);
+  EXPECT_NEAR(v[kMosNsub], N, 1);  // per m^3 after the conversions
+}
+
+TEST_F(Mosfets, BadDopingAndOxideStopTheRun) {
+  for (const Param& bad : {Param{kMosNsub, "NSUB", 1e9}, Param{kMosTox, "TOX", -1e-8}}) {
+    host.errorWindow.clear();
+    ClearModels();
+    MosModel(true, {{kMosLevel, "LEVEL", 2}, bad});
+    EXPECT_EQ(t.modchk(27), kErrAlreadyReported) << bad.name;
+    EXPECT_TRUE(Reported(bad.slot == kMosNsub ? kMsgSubstrateDopingLow : kMsgOxideThickness)) << bad.name;
+  }
+}
+
+TEST_F(Mosfets, InstanceDefaultsMultiplierAndSheetConductance) {
+  ModelRecord* m = MosModel(true, {{kMosL, "L", 2e-6}, {kMosRsh, "RSH", 50}, {kMosWd, "WD", 0.1e-6}});
+  ModelRecord* zero = MosModel(true, {});
+  CMosfetRecord* q = M(m, 1, 2, 0, 0, 0, 10e-6);
+  q->given = 2;  // W only
+  q->nrd = 2;
+  q->given |= 1 << 6;
+  q->m = 2;
+  q->ad = q->as = 1e-12;
+  q->pd = q->ps = 4e-6;
+  q->given |= 0x3c;
+  CMosfetRecord* r = M(zero, 1, 2, 0, 0, 0, 10e-6);
+  r->given = 2;
+  ASSERT_EQ(Prepare(), 0);
+  EXPECT_EQ(q->l, 2e-6);
+  EXPECT_EQ(r->l, t.options.DEFL);
+  EXPECT_NEAR(q->drainConductance, 2 / (50.0 * 2), 1e-15);
+  EXPECT_EQ(q->sourceConductance, 0);  // NRS 0
+  EXPECT_EQ(q->w, 20e-6);
+  EXPECT_EQ(q->ad, 2e-12);
+  EXPECT_EQ(q->ps, 8e-6);
+  EXPECT_NEAR(q->weff, 20e-6 - 2 * 0.1e-6 * 2, 1e-18);
+  // A second check restores the instance values before the multiplier.
+  ASSERT_EQ(Prepare(), 0);
+  EXPECT_EQ(q->w, 20e-6);
+}
+
+TEST_F(Mosfets, NonPositiveEffectiveGeometryIsRefused) {
+  ModelRecord* m = MosModel(true, {{kMosLd, "LD", 1.5e-6}});
+  M(m, 1, 2, 0, 0, 2e-6, 10e-6);
+  ASSERT_EQ(t.modchk(27), 0);
+  double T = 27;
+  EXPECT_EQ(t.tmpupd(&T), kErrAlreadyReported);
+  EXPECT_TRUE(Reported(kMsgMosLeffNotPositive));
+}
+
+// ---- set-up and load
+
+TEST_F(Mosfets, ThirtyTwoStampsInTableOrderAndReverseMode) {
+  ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}, {kMosKp, "KP", 2e-5}, {kMosLambda, "LAMBDA", 0.02}});
+  CMosfetRecord* q = M(m, 1, 2, 3, 4, 10e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 4);
+  t.matrixReady = 1;
+  t.initMode = 4;  // evaluates the stored voltages, never bypassed
+  t.analysisMode = 1;
+  // Forward: vds = 3, vgs = 3, vbs = 0.
+  q->vds = 3;
+  q->vgs = 3;
+  q->vbs = 0;
+  q->vbd = -3;
+  q->von = 1;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  const double beta = 2e-5;  // W/L 1
+  EXPECT_EQ(q->modeSign, 1.0);
+  EXPECT_EQ(q->region, 1);
+  EXPECT_NEAR(q->gm, beta * (1 + 0.02 * 3) * 2, 1e-15);
+  const std::vector<double> forward = cells;
+  EXPECT_NEAR(forward[23], -q->gds - (q->gm + q->gmbs), 1e-15);  // stamp 24
+  EXPECT_NEAR(forward[26], q->gm, 1e-15);                        // stamp 27
+  // Reverse: drain and source exchanged by the voltages.
+  q->vds = -3;
+  q->vgs = 0;
+  q->vbs = -3;
+  q->vbd = 0;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_EQ(q->modeSign, -1.0);
+  EXPECT_NEAR(cells[14], q->gds + q->gbd + q->gm + q->gmbs, 1e-15);  // stamp 15 takes gm
+  EXPECT_NEAR(cells[31], -q->gds - (q->gm + q->gmbs), 1e-15);        // stamp 32
+  EXPECT_NEAR(cells[26], -q->gm, 1e-15);                             // stamp 27
+  EXPECT_NEAR(cells[27], q->gm, 1e-15);                              // stamp 28
+}
+
+TEST_F(Mosfets, JunctionPassStartsAtThresholdOrZeroWithInitialConditions) {
+  ModelRecord* m = MosModel(false, {{kMosVto, "VTO", -1}, {kMosKp, "KP", 2e-5}});
+  CMosfetRecord* q = M(m, 1, 2, 0, 0, 10e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 2);
+  t.matrixReady = 1;
+  t.initMode = 2;
+  t.analysisMode = 1;
+  t.operatingPoint = 1;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_EQ(q->vbs, -1);
+  EXPECT_NEAR(q->vgs, -1 * q->vto, 1e-15);
+  EXPECT_EQ(q->vds, 0);
+  // A transient operating point with UIC starts from zeros.
+  t.operatingPoint = 0;
+  t.useInitialConditions = 1;
+  t.analysisKind = 2;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_EQ(q->vbs, 0);
+  EXPECT_EQ(q->vgs, 0);
+}
+
+TEST_F(Mosfets, HugeVoltagesAreClampedAndRestoreRebuildsTheMode) {
+  ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}});
+  CMosfetRecord* q = M(m, 1, 2, 0, 0, 10e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 2);
+  const double present[4] = {0, -2, 1, 0}, accepted[4] = {0, 1, 1, 0};
+  MosfetRestoreVoltages(t.families[kFamMosfet], present, accepted, nullptr);
+  EXPECT_EQ(q->modeSign, -1.0);
+  EXPECT_EQ(q->vds, -2);
+  EXPECT_EQ(q->vds1, 1);
+  t.matrixReady = 1;
+  t.initMode = 4;
+  t.analysisMode = 1;
+  q->vds = 5e12;
+  q->vgs = 2;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_EQ(q->vds, 1e10);
+  EXPECT_TRUE(std::isfinite(q->cd));
+}
+
+TEST_F(Mosfets, JunctionPassIsNotTestedAgainstStaleCurrents) {
+  // The junction pass has no predicted currents: values a previous device
+  // or run left behind must not mark the device as not converged.
+  ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}});
+  CMosfetRecord* q = M(m, 1, 2, 0, 0, 10e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 2);
+  t.matrixReady = 1;
+  t.analysisMode = 1;
+  t.operatingPoint = 1;
+  q->cd = 5;
+  q->cbs = 3;
+  t.initMode = 2;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_EQ(t.nonConverged, 0);
+  EXPECT_EQ(t.failureCount, 0);
+  // A general iteration far from the stored currents is counted.
+  t.initMode = 1;
+  t.solution[1] = 5;
+  t.solution[2] = 5;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_EQ(t.nonConverged, 1);
+  EXPECT_EQ(t.failures[0].kind, 2);  // the drain current moved
+  double values[4] = {};
+  ASSERT_TRUE(SolveHooks().failureValues);
+  SolveHooks().failureValues(q, 2, values);
+  EXPECT_EQ(values[0], q->cd);
+  SolveHooks().failureValues(q, 1, values);
+  EXPECT_EQ(values[3], q->drainVcrit);
+}
+
+TEST_F(Mosfets, LevelTwoAtZeroDrainVoltageGivesOnlyTheOutputConductance) {
+  ModelRecord* m = MosModel(true, {{kMosLevel, "LEVEL", 2}, {kMosVto, "VTO", 0.7}, {kMosKp, "KP", 5e-5}});
+  CMosfetRecord* q = M(m, 1, 2, 0, 0, 2e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  const double* v = m->ModelValues.data();
+  const MosEquationResult on = MosfetLevel2(*q, v, 3, 1e-11, 0, v[kMosVt]);
+  EXPECT_EQ(on.cdrain, 0);
+  EXPECT_EQ(on.gm, 0);
+  EXPECT_GT(on.gds, 0);
+  EXPECT_EQ(on.region, 6);
+  const MosEquationResult off = MosfetLevel2(*q, v, 0.2, 1e-11, 0, v[kMosVt]);
+  EXPECT_EQ(off.gds, 0);
+  EXPECT_EQ(off.region, 3);
+}
+
+TEST_F(Mosfets, PowerAboveTheLimitAndJunctionClampWhileCollecting) {
+  ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}, {kMosKp, "KP", 1e-4}});
+  CMosfetRecord* q = M(m, 1, 2, 0, 0, 10e-6, 10e-6);
+  q->power = 1e-3;  // the part's POWER limit
+  q->variableMark = 1;
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 2);
+  t.matrixReady = 1;
+  t.analysisMode = 1;
+  t.initMode = 4;
+  q->vds = 5;
+  q->vgs = 5;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_GT(q->dissipated, 1e-3);
+  EXPECT_EQ(q->region, 4);
+  // Forward bulk bias above 2 V is held at 2 V while the auxiliary matrix
+  // is collected.
+  t.collectAuxMatrix = 1;
+  t.initMode = 1;
+  t.solution[1] = 0.5;  // drain
+  q->bulk = q->innerBody = 2;
+  t.solution[2] = 3;  // bulk 3 V above the source
+  q->gate = q->innerGate = 0;
+  q->vbs = 2;
+  q->vds = 0.5;
+  q->vgs = 0;
+  q->vbd = 1.5;
+  ASSERT_EQ(Load(kFamMosfet), 0);
+  EXPECT_EQ(q->vbs, 2);
+  EXPECT_EQ(q->vbd, 1.5);
+}
+
+TEST_F(Mosfets, MeyerCapacitancesByRegion) {
+  double cgs, cgd, cgb;
+  MeyerCapacitances(-2, -2, 1, 0, 0.6, 3e-15, &cgs, &cgd, &cgb);  // accumulation
+  EXPECT_EQ(cgb, 1.5e-15);
+  EXPECT_EQ(cgs + cgd, 0);
+  MeyerCapacitances(3, 3, 1, 2, 0.6, 3e-15, &cgs, &cgd, &cgb);  // vds 0, linear
+  EXPECT_NEAR(cgs, (1 - 0.25) * 1e-15, 1e-27);
+  EXPECT_NEAR(cgd, (1 - 0.25) * 1e-15, 1e-27);
+  MeyerCapacitances(3, 0, 1, 2, 0.6, 3e-15, &cgs, &cgd, &cgb);  // saturation
+  EXPECT_NEAR(cgs, 1e-15, 1e-30);
+  EXPECT_EQ(cgd, 0);
+}
+
+// ---- against the reference simulator
+
+struct LevelModels {
+  int level;
+  std::vector<Param> n, p;
+};
+
+std::string ModelLine(const char* name, bool nChannel, const std::vector<Param>& params) {
+  std::string line = std::string(".model ") + name + (nChannel ? " nmos" : " pmos");
+  for (const Param& p : params) {
+    char field[64];
+    std::snprintf(field, sizeof field, " %s=%.12g", p.name, p.value);
+    line += field;
+  }
+  return line + "\n";
+}
+
+std::vector<LevelModels> Levels() {
+  const std::vector<Param> process = {
+      {kMosTox, "tox", 2e-8}, {kMosNsub, "nsub", 1e16}, {kMosXj, "xj", 0.2e-6}, {kMosLd, "ld", 0.1e-6}};
+  auto with = [&](std::vector<Param> a, const std::vector<Param>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  return {
+      {1,
+       {{kMosLevel, "level", 1},
+        {kMosVto, "vto", 0.7},
+        {kMosKp, "kp", 50e-6},
+        {kMosGamma, "gamma", 0.4},
+        {kMosPhi, "phi", 0.65},
+        {kMosLambda, "lambda", 0.02}},
+       {{kMosLevel, "level", 1},
+        {kMosVto, "vto", -0.8},
+        {kMosKp, "kp", 20e-6},
+        {kMosGamma, "gamma", 0.5},
+        {kMosPhi, "phi", 0.65},
+        {kMosLambda, "lambda", 0.03}}},
+      {2,
+       with({{kMosLevel, "level", 2},
+             {kMosVto, "vto", 0.7},
+             {kMosKp, "kp", 50e-6},
+             {kMosGamma, "gamma", 0.4},
+             {kMosPhi, "phi", 0.65},
+             {kMosUexp, "uexp", 0.1},
+             {kMosDelta, "delta", 0.5},
+             {kMosNfs, "nfs", 1e11},
+             {kMosVmax, "vmax", 5e4}},
+            process),
+       with({{kMosLevel, "level", 2},
+             {kMosVto, "vto", -0.8},
+             {kMosKp, "kp", 20e-6},
+             {kMosGamma, "gamma", 0.5},
+             {kMosPhi, "phi", 0.65},
+             {kMosUexp, "uexp", 0.15},
+             {kMosLambda, "lambda", 0.03}},
+            process)},
+      {3,
+       with({{kMosLevel, "level", 3},
+             {kMosVto, "vto", 0.7},
+             {kMosKp, "kp", 50e-6},
+             {kMosGamma, "gamma", 0.4},
+             {kMosPhi, "phi", 0.65},
+             {kMosTheta, "theta", 0.05},
+             {kMosEta, "eta", 0.1},
+             {kMosKappa, "kappa", 0.3},
+             {kMosVmax, "vmax", 1e5},
+             {kMosNfs, "nfs", 1e11},
+             {kMosDelta, "delta", 0.5}},
+            process),
+       with({{kMosLevel, "level", 3},
+             {kMosVto, "vto", -0.8},
+             {kMosKp, "kp", 20e-6},
+             {kMosGamma, "gamma", 0.5},
+             {kMosPhi, "phi", 0.65},
+             {kMosTheta, "theta", 0.05},
+             {kMosEta, "eta", 0.1},
+             {kMosKappa, "kappa", 0.3}},
+            process)},
+  };
+}
+
+// The reference runs at tight tolerances so both sides stop close to the
+// exact solution; the classic level-3 channel-length modulation is
+// selected there (the reference simulator's default revises it).
+constexpr const char* kReferenceOptions = ".options reltol=1e-6 vntol=1e-9 abstol=1e-15 badmos3\n.op\n.end\n";
+constexpr double kAgreement = 1e-5;  // volts
+
+TEST_F(Mosfets, InverterOperatingPointsMatchTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  for (const LevelModels& level : Levels())
+    for (double vin : {0.5, 1.5, 2.5, 3.5}) {
+      ClearModels();
+      V(1, 0, 5);
+      V(2, 0, vin);
+      M(MosModel(true, level.n), 3, 2, 0, 0, 2e-6, 10e-6);
+      M(MosModel(false, level.p), 3, 2, 1, 1, 2e-6, 20e-6);
+      ASSERT_EQ(Prepare(), 0);
+      ASSERT_EQ(OperatingPoint(3), 0) << level.level << " " << vin;
+      char head[160];
+      std::snprintf(head, sizeof head,
+                    "inverter\nV1 1 0 5\nV2 2 0 %g\nM1 3 2 0 0 nm L=2u W=10u\nM2 3 2 1 1 pm L=2u W=20u\n",
+                    vin);
+      const auto ref = RunReferenceSimulator(std::string(head) + ModelLine("nm", true, level.n) +
+                                             ModelLine("pm", false, level.p) + kReferenceOptions);
+      ASSERT_TRUE(ref.count("v(3)"));
+      RecordDifference("inverter", level.level, vin, Node(3) - ref.at("v(3)"));
+      EXPECT_NEAR(Node(3), ref.at("v(3)"), kAgreement) << "level " << level.level << " vin " << vin;
+    }
+}
+
+TEST_F(Mosfets, DifferentialPairOperatingPointsMatchTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  for (const LevelModels& level : Levels())
+    for (double vin : {-0.2, 0.0, 0.1, 0.3}) {
+      ClearModels();
+      V(1, 0, 5);
+      V(2, 0, -5);
+      V(3, 0, vin);
+      R(1, 4, 10e3);
+      R(1, 5, 10e3);
+      R(6, 2, 20e3);
+      ModelRecord* n = MosModel(true, level.n);
+      M(n, 4, 3, 6, 2, 2e-6, 10e-6);
+      M(n, 5, 0, 6, 2, 2e-6, 10e-6);
+      ASSERT_EQ(Prepare(), 0);
+      ASSERT_EQ(OperatingPoint(6), 0) << level.level << " " << vin;
+      char head[240];
+      std::snprintf(head, sizeof head,
+                    "pair\nV1 1 0 5\nV2 2 0 -5\nV3 3 0 %g\nR1 1 4 10k\nR2 1 5 10k\nR3 6 2 20k\n"
+                    "M1 4 3 6 2 nm L=2u W=10u\nM2 5 0 6 2 nm L=2u W=10u\n",
+                    vin);
+      const auto ref =
+          RunReferenceSimulator(std::string(head) + ModelLine("nm", true, level.n) + kReferenceOptions);
+      for (int node : {4, 5, 6}) {
+        const std::string name = "v(" + std::to_string(node) + ")";
+        ASSERT_TRUE(ref.count(name));
+        RecordDifference(name.c_str(), level.level, vin, Node(node) - ref.at(name));
+        EXPECT_NEAR(Node(node), ref.at(name), kAgreement)
+            << "level " << level.level << " vin " << vin << " " << name;
+      }
+    }
+}
+
+// The input of the transient run: 0 V, up to 5 V between 1 and 3 ns, down
+// again between 10 and 12 ns.
+double InverterInput(double time) {
+  const double ns = time * 1e9;
+  if (ns <= 1) return 0;
+  if (ns <= 3) return 5 * (ns - 1) / 2;
+  if (ns <= 10) return 5;
+  if (ns <= 12) return 5 * (12 - ns) / 2;
+  return 0;
+}
+
+TEST_F(Mosfets, InverterTransientMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  t.options.integrationMethod = 2;  // trapezoidal
+  const std::vector<Param> charges = {{kMosTox, "tox", 2e-8},
+                                      {kMosCgso, "cgso", 3e-10},
+                                      {kMosCgdo, "cgdo", 3e-10},
+                                      {kMosCbd, "cbd", 5e-15},
+                                      {kMosCbs, "cbs", 5e-15}};
+  for (const LevelModels& level : Levels()) {
+    ClearModels();
+    std::vector<Param> n = level.n, p = level.p;
+    for (const Param& c : charges) {
+      if (c.slot == kMosTox && level.level > 1) continue;  // the process set has it
+      n.push_back(c);
+      p.push_back(c);
+    }
+    V(1, 0, 5);
+    TestVoltageSource* in = V(2, 0, 0);
+    M(MosModel(true, n), 3, 2, 0, 0, 2e-6, 10e-6);
+    M(MosModel(false, p), 3, 2, 1, 1, 2e-6, 20e-6);
+    C(3, 0, 100e-15);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(3), 0);
+
+    // The operating point is the starting point and both earlier points of
+    // the history.
+    ASSERT_EQ(t.LayoutStates(), 0);
+    t.operatingPoint = 0;
+    t.analysisMode = 2;
+    t.dcForm = 0;
+    const double dt = 10e-12, stop = 20e-9;
+    t.dt = dt;
+    for (double& s : t.stepSizes) s = dt;
+    t.integrationOrder = 1;
+    t.ComputeIntegrationCoefficients();
+    const std::vector<double> start = t.solution;
+    ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
+    t.solution = start;
+    t.ShiftMosHistory();
+    t.ShiftMosHistory();
+    std::vector<double> values = {Node(3)};
+    t.initMode = 5;
+    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+      t.time = step * dt;
+      in->value = InverterInput(t.time);
+      ASSERT_EQ(t.iter8(50, 0), 0) << level.level << " " << step;
+      values.push_back(Node(3));
+      t.ShiftStateHistory();
+      t.ShiftMosHistory();
+      t.integrationOrder = 2;
+      t.ComputeIntegrationCoefficients();
+      t.initMode = 6;
+    }
+    const auto points = RunReferenceSimulatorPoints(
+        "inverter\nV1 1 0 5\nV2 2 0 PWL(0 0 1n 0 3n 5 10n 5 12n 0)\nM1 3 2 0 0 nm L=2u W=10u\n"
+        "M2 3 2 1 1 pm L=2u W=20u\nC1 3 0 100f\n" +
+        ModelLine("nm", true, n) + ModelLine("pm", false, p) +
+        ".options reltol=1e-6 vntol=1e-9 abstol=1e-15 badmos3\n.tran 10p 20n 0 10p\n.end\n");
+    ASSERT_GT(points.size(), 100u);
+    const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
+    char value[32];
+    std::snprintf(value, sizeof value, "%.3g", worst);
+    RecordProperty("transient_level" + std::to_string(level.level) + "_worst_volts", value);
+    EXPECT_LT(worst, 0.02) << "level " << level.level;
+  }
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -1,0 +1,54 @@
+// Working values of a MOSFET of the SPICE levels (also used by the BSIM1 to
+// BSIM3 records for their instance defaults and parasitic conductances):
+// the instance values as generation made them, the temperature values the
+// preparation fills and what each load pass leaves for the next one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace orvx {
+
+struct SpiceMosFields {
+  // The eight instance values (L, W, AD, AS, PD, PS, NRD, NRS) as
+  // generation made them; the model check restores them from here.
+  double generated[8] = {};
+  std::int32_t generatedKept = 0;
+
+  // Terminal outputs and power (the limit is the part's POWER value, kept
+  // by generation; 0 for none).
+  double gateCurrent = 0, drainCurrent = 0, sourceCurrent = 0, bulkCurrent = 0;
+  double dissipated = 0, reactivePower = 0;
+  std::int32_t region = 0;
+
+  // Conductances of the series resistances (0 when absent).
+  double drainConductance = 0, sourceConductance = 0, gateConductance = 0, bulkConductance = 0;
+  double vdsat = 0, von = 0;
+  double modeSign = 1.0;  // +1 normal, -1 drain and source exchanged
+  double vto = 0;
+  double vbs = 0, vgs = 0, vds = 0, vbd = 0;  // present iterate
+  double vgs1 = 0, vbs1 = 0, vds1 = 0;        // last accepted point
+  double vbs2 = 0, vgs2 = 0, vds2 = 0;        // the point before
+  double cd = 0, cbs = 0, cbd = 0;
+  double gm = 0, gds = 0, gmbs = 0, gbd = 0, gbs = 0;
+  double capgb = 0, capgd = 0, capgs = 0;
+  double gateSourceOverlapCap = 0, gateDrainOverlapCap = 0, gateBulkOverlapCap = 0;
+  double capbd = 0, capbs = 0;
+  double sourceVcrit = 0, drainVcrit = 0;
+  double cbd0 = 0, cbs0 = 0, cbdsw = 0, cbssw = 0;
+  double junctionVt = 0;
+  double sourceSatCur = 0, drainSatCur = 0;
+  double leff = 0, weff = 0;
+  double capgs0 = 0, capgs1 = 0, capgd0 = 0, capgd1 = 0, capgb0 = 0, capgb1 = 0;
+  double f2d = 0, f3d = 0, f4d = 0, f2s = 0, f3s = 0, f4s = 0;
+  double depCap = 0;
+  double vbi = 0, phi = 0, oxideCap = 0, beta = 0, surfaceMobility = 0, bulkPot = 0;
+
+  // BSIM1 to BSIM3: the size-dependent parameter set (one value per model
+  // slot, binned where the model bins), the C-V lengths, the oxide
+  // capacitance per area and the threshold.
+  std::vector<double> sizeParams;
+  double leffCV = 0, weffCV = 0, cox = 0, threshold = 0;
+};
+
+}  // namespace orvx
