@@ -36,8 +36,16 @@ class FuzzCircuit final : public orvx::IExprCircuit {
   orvx::ExprDefinition DefinitionAt(int index) override {
     return index == 0 ? orvx::ExprDefinition{0, true, 2, "F2"} : orvx::ExprDefinition{};
   }
-  void* ResolveCircuitVariable(std::string_view function, std::string_view argument) override {
-    return (function == "I" && argument == "R1") ? &current : nullptr;
+  bool FindPart(std::string_view name, int, orvx::ExprDevice* device) override {
+    if (name != "R1") return false;
+    device->handle = &current;
+    device->partName = "R1";
+    device->componentType = orvx::kPartResistor;
+    device->classBits = 0x8001;
+    return true;
+  }
+  void* DeviceValue(const orvx::ExprDevice&, orvx::ExprValue kind, std::string_view name, bool) override {
+    return kind == orvx::ExprValue::kCurrent && name == "I" ? &current : nullptr;
   }
   double nodes[8] = {0, 1, 2, 3, 0.5, 0, 0, 0};
   alignas(8) std::uint8_t states[8][8] = {};

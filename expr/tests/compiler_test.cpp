@@ -53,8 +53,16 @@ class TestCircuit final : public IExprCircuit {
     if (index == 0) return {0, true, 2, "F2"};
     return {};
   }
-  void* ResolveCircuitVariable(std::string_view function, std::string_view argument) override {
-    return (function == "I" && argument == "R1") ? &current : nullptr;
+  bool FindPart(std::string_view name, int, ExprDevice* device) override {
+    if (name != "R1") return false;
+    device->handle = &current;
+    device->partName = "R1";
+    device->componentType = kPartResistor;
+    device->classBits = 0x8001;
+    return true;
+  }
+  void* DeviceValue(const ExprDevice&, ExprValue kind, std::string_view name, bool) override {
+    return kind == ExprValue::kCurrent && name == "I" ? &current : nullptr;
   }
   int Differentiate(CRPNHeader& branch, const void*, std::string*) override {
     ++derivatives;
@@ -481,7 +489,12 @@ TEST_F(CompilerTest, LoopGainRetriesInStoredWaveformMode) {
   e.quiet = true;
   EXPECT_EQ(e.setuprpn(), 0) << header_.errorText;
   EXPECT_TRUE(e.storedWaveformMode);
-  EXPECT_EQ(header_.nodeCount, 1);
+  // The stored waveform LOOPGAIN at the current case (-1).
+  ASSERT_EQ(header_.nodeCount, 2);
+  EXPECT_EQ(header_.first->op, kOpWaveformRef);
+  EXPECT_EQ(header_.first->index, -1);
+  EXPECT_EQ(header_.last->op, kOpStoredWaveformAt);
+  EXPECT_EQ(header_.last->text, "LOOPGAIN");
 }
 
 TEST_F(CompilerTest, LoopVariablesOfSeriesAndProd) {
