@@ -1079,6 +1079,12 @@ int Lexer::Resolve(const std::string& word, size_t start) {
   // 3. Measurements and curves of the plot document.
   if ((e.measureMode || (e.modeFlags & 0x47f)) && e.document) {
     int record = circuit.FindRunDataName(word);
+    if (record < 0 && e.measureMode && !paren) {
+      // Results of the plot's measurements, "'MeasureN'." prefix included.
+      int code = 0;
+      record = e.ResolveMeasureReference(e.text.substr(start, word.size()), &code);
+      if (code) return code;
+    }
     if (record >= 0) {
       if (int rc = e.PushToken(kOpRunDataName, kPrecOperand, word)) return rc;
       e.tokens[e.tokenIndex].index = record;
