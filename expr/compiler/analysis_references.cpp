@@ -10,6 +10,7 @@
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
+#include "expr/compiler/rpn_header.h"
 #include "expr/expr_symbol.h"
 #include "expr/symbol_lookup.h"
 
@@ -235,6 +236,68 @@ int CExpr::MakeCurveRef(std::string_view name, size_t* position, bool noBind) {
   if (int rc = PushToken(kOpCurveRef, kPrecOperand, curveText)) return rc;
   tokens[tokenIndex].index = found;
   if (acType) header->complex = 1;
+  return 0;
+}
+
+int CExpr::BindBodeCurve(int reference, std::string_view name) {
+  constexpr int kOpDb = 96;
+  bool bode = false;
+  if (reference >= 0 && reference % 2 == 1) {
+    int curve = reference / 2;
+    CRPNHeader* y = plot->CurveExpression(curve, 1);
+    const RPNNode* last = y ? y->last : nullptr;
+    bode = last && (last->op == kOpDb || last->op == kOpPh) && plot->Curve(curve).x == "F";
+  }
+  if (!bode) return ReportError(10438, name);
+  std::string error;
+  if (plot->BindBodeCurve(reference, &error)) return ReportError(kErrMessageReady, error);
+  return 0;
+}
+
+int RebindCurveReferences(CThread* context, IExprPlot& plot, bool quiet, std::string* errorText) {
+  const bool stability = plot.AnalysisKind() == 5;
+  const int curves = plot.CurveCount();
+  for (int i = 0; i < curves; ++i) {
+    for (int which = 0; which < 2; ++which) {
+      CRPNHeader* compiled = plot.CurveExpression(i, which);
+      if (!compiled) continue;
+      for (RPNNode* node = compiled->first; node; node = node->next) {
+        if (node->op != kOpWaveformRef || (node->index != -10 && node->index != -9)) continue;
+        const bool bodeMarker = node->index == -10;
+        std::string argument = node->text.substr(0, ArgumentEnd(node->text, 0));
+        CRPNHeader scratch;
+        CExpr e(context);
+        e.SetCircuit(&CircuitOfContext(context));
+        e.Init(0, nullptr, argument, &scratch, 0x1, 0x800);
+        e.plot = &plot;
+        e.quiet = quiet;
+        int found = stability ? FindCurveByText(plot, argument, 0) : e.FindCurveInPlot(argument);
+        if (found < 0) {
+          // Not a curve: compiled on its own; when even that fails, a
+          // curve of that text is made.
+          CRPNHeader sub;
+          int position = 0;
+          SubExpressionRequest request;
+          request.context = context;
+          request.text = argument;
+          request.position = &position;
+          request.target = &sub;
+          request.quiet = true;
+          if (CompileSubExpression(request) == 0) {
+            if (stability) plot.RegisterPerformanceExpression(sub);
+          } else {
+            int added = plot.AddCurve(argument);
+            if (added >= 0) found = added * 2 + 1;
+          }
+        }
+        node->index = found;
+        int rc = bodeMarker ? e.BindBodeCurve(found, argument) : 0;
+        if (rc && errorText) *errorText = scratch.errorText;
+        e.Reset();
+        if (rc) return rc;
+      }
+    }
+  }
   return 0;
 }
 

@@ -216,6 +216,10 @@ class CExpr {
   // A measurement result or instance named by the text; its index, or -1
   // (*code set when an error was reported).
   int ResolveMeasureReference(std::string_view name, int* code);
+  // A curve reference marked for a Bode curve: the performance machinery
+  // binds it when it is a Y reference whose curve is DB or PH over F; else
+  // 10438. 0 or 15055.
+  int BindBodeCurve(int reference, std::string_view name);
   // Rewrites the text of an IMPORT, BUFFER, CURVEX or CURVEY reference from
   // its data-list entry.
   void FormatDataReference(std::string& text, int opcode);
@@ -360,6 +364,13 @@ double& CompileSharedZero();
 // blanks removed, braces read as brackets, case ignored; TIME retried as T.
 // Index times 2 plus 0 (X) or 1 (Y); -1 none.
 int FindCurveByText(IExprPlot& plot, std::string_view text, int plotGroup, int page = -1, int curve = -1);
+// Binds the curve-argument references of the plot's compiled curves that
+// were left unbound (markers -10 for a Bode curve, -9 for any curve) once
+// the plot's curves are set up: to a curve of that text, or a curve made
+// for it. 0 or the code of the first failure (reported, or with quiet its
+// text in *errorText).
+int RebindCurveReferences(CThread* context, IExprPlot& plot, bool quiet = false,
+                          std::string* errorText = nullptr);
 // Length of a "'MeasureN'." prefix of the text (any case), with N in
 // *number; 0 when there is none.
 size_t ParseMeasurePrefix(std::string_view text, int* number);

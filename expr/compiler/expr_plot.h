@@ -13,6 +13,7 @@
 namespace orvx {
 
 class CThread;
+class CRPNHeader;
 
 // The cursor position a cursor curve keeps.
 struct ExprCursorRecord {
@@ -79,6 +80,14 @@ class IExprPlot {
   virtual int MeasureInstance(std::string_view /*name*/, const std::vector<std::string>& /*arguments*/) {
     return -1;
   }
+  // The compiled X (which 0) or Y (1) expression of a curve; null when none.
+  virtual CRPNHeader* CurveExpression(int /*index*/, int /*which*/) { return nullptr; }
+  // A sub-expression compiled for a curve argument of a stability plot,
+  // handed to the performance machinery.
+  virtual void RegisterPerformanceExpression(CRPNHeader& /*expression*/) {}
+  // The performance machinery binds a Bode curve reference (curve index
+  // times 2 plus 1); 0, or a code with its text in *error.
+  virtual int BindBodeCurve(int /*reference*/, std::string* /*error*/) { return 0; }
   // A performance function of that name.
   virtual bool IsPerformanceFunction(std::string_view /*name*/) { return false; }
 };

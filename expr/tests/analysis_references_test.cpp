@@ -56,6 +56,15 @@ class FakePlot final : public IExprPlot {
   bool HasMeasureDefinition(std::string_view name, int, int count) override {
     return name == "DELAY" && (count == -1 || count == 2);
   }
+  CRPNHeader* CurveExpression(int index, int which) override {
+    return which == 1 && index < static_cast<int>(compiled.size()) ? compiled[static_cast<size_t>(index)]
+                                                                   : nullptr;
+  }
+  int BindBodeCurve(int reference, std::string*) override {
+    bound.push_back(reference);
+    return 0;
+  }
+  int AnalysisKind() override { return 5; }
   int MeasureInstance(std::string_view, const std::vector<std::string>& arguments) override {
     instanceArguments = arguments;
     return 11;
@@ -69,7 +78,19 @@ class FakePlot final : public IExprPlot {
   std::string method;
   std::vector<std::string> lookups;
   std::vector<std::string> instanceArguments;
+  std::vector<CRPNHeader*> compiled;
+  std::vector<int> bound;
 };
+
+// A compiled list of one node.
+void OneNode(CRPNHeader& header, int op, int64_t index, const char* text) {
+  RPNNode* node = header.NewNode(kNodeTagCompiled);
+  ASSERT_NE(node, nullptr);
+  node->op = op;
+  node->index = index;
+  node->text = text;
+  header.LinkNode(node);
+}
 
 class AnalysisReferences : public ::testing::Test {
  protected:
@@ -179,6 +200,27 @@ TEST_F(AnalysisReferences, CurvesByText) {
   EXPECT_NE(e_.MakeCurveRef("V", &position, false), 0);
   EXPECT_NE(header_.errorText.find("E10464"), std::string::npos);
   e_.Reset();
+}
+
+TEST_F(AnalysisReferences, LateBindingOfCurveArguments) {
+  CRPNHeader db, margin, other, any;
+  OneNode(db, 96, 0, "DB");
+  OneNode(margin, kOpWaveformRef, -10, "DB(V(2))");
+  OneNode(other, kOpWaveformRef, -10, "V(3)");
+  OneNode(any, kOpWaveformRef, -9, "1+,2");
+  plot_.curves = {{"F", "DB(V(2))"}, {"F", "PHASE_MARGIN(DB(V(2)))"}, {"T", "V(3)"}, {"T", "X"}};
+  plot_.compiled = {&db, &margin, nullptr, &any};
+  ASSERT_EQ(RebindCurveReferences(nullptr, plot_, true), 0);
+  EXPECT_EQ(margin.first->index, 1);  // the Y expression of curve 0
+  EXPECT_EQ(plot_.bound, (std::vector<int>{1}));
+  // Not a curve and not an expression: a curve of that text is made.
+  EXPECT_EQ(any.first->index, 9);
+  EXPECT_EQ(plot_.curves.back().y, "1+");
+  // A Bode marker on a curve that is not DB or PH over F.
+  plot_.compiled = {&db, &other};
+  std::string error;
+  EXPECT_NE(RebindCurveReferences(nullptr, plot_, true, &error), 0);
+  EXPECT_NE(error.find("E10438"), std::string::npos) << error;
 }
 
 TEST_F(AnalysisReferences, MeasurementReferences) {
