@@ -283,7 +283,10 @@ ExprDevice DescribeDevice(CDevice& device) {
   } else if (auto* z = dynamic_cast<CIgbtRecord*>(&device)) {
     SetPins(d, {{z->pins[0], z->pins[0]}, {z->pins[1], z->pins[1]}, {z->pins[2], z->pins[2]}});
   }
-  if (auto* inductor = dynamic_cast<CInductorRecord*>(&device)) d.coupled = inductor->related != nullptr;
+  if (auto* inductor = dynamic_cast<CInductorRecord*>(&device)) {
+    d.coupled = dynamic_cast<CMutualInductorRecord*>(inductor->related) != nullptr;
+    d.hasCore = dynamic_cast<CCoreRecord*>(inductor->related) != nullptr;
+  }
   return d;
 }
 
@@ -341,7 +344,14 @@ bool CThreadExprCircuit::DeviceOfClass(uint32_t classBit, int index, ExprDevice*
 
 void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, std::string_view name, bool) {
   auto* record = static_cast<CDevice*>(device.handle);
-  if (!record || kind != ExprValue::kField) return nullptr;
+  if (!record) return nullptr;
+  if (kind == ExprValue::kCurrent && name == "I") {
+    if (auto* s = dynamic_cast<CDependentSourceRecord*>(record)) return &s->current;
+    if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return &s->current;
+    if (auto* s = dynamic_cast<CSwitchSWRecord*>(record)) return &s->current;
+    return nullptr;
+  }
+  if (kind != ExprValue::kField) return nullptr;
   if (auto* r = dynamic_cast<CResistorRecord*>(record); r && name == "R") return &r->resistance;
   if (auto* c = dynamic_cast<CCapacitorRecord*>(record); c && name == "C") return &c->capacitance;
   if (auto* l = dynamic_cast<CInductorRecord*>(record); l && name == "L") return &l->inductance;

@@ -289,6 +289,9 @@ TEST(ExprBindingParts, PartsResolveToTheirRecords) {
   EXPECT_EQ(Evaluate(*compile("V(R1)")).re, 3);
   EXPECT_EQ(Evaluate(*compile("R(R1)")).re, 1500);
   EXPECT_EQ(Evaluate(*compile("C(R1)")).re, 2e-12);
+  // The analysis variable that lives at an address of the context.
+  EXPECT_EQ(FindVariableByAddress(circuit, &t.time), "T");
+  EXPECT_EQ(FindVariableByAddress(circuit, &resistorType), "");
   t.FreeAllObjects();
 }
 
