@@ -170,6 +170,10 @@ class CExpr {
   int FindDeviceBetweenNodes(int nodeA, int nodeB, std::string_view nameA, std::string_view nameB,
                              uint32_t classMask, std::string_view symbolName, ExprDevice* device,
                              int* reverseCount);
+  // The device of a call's argument: a part, or the one device between
+  // two nodes (with how often it runs the other way).
+  int FindCallDevice(CallContext& call, int count, uint32_t classMask, ExprDevice* device,
+                     std::string* argText, int* reverseCount);
   int EmitPartVoltage(const ExprDevice& device, std::string_view name);
   int EmitPartCurrent(CallContext& call, int count);
   int EmitPartImpedance(CallContext& call, bool conductance);

@@ -582,28 +582,33 @@ int CExpr::EmitCurrentOperand(const ExprDevice& d, std::string_view name, bool n
   return 0;
 }
 
+int CExpr::FindCallDevice(CallContext& c, int count, uint32_t classMask, ExprDevice* device,
+                          std::string* argText, int* reverseCount) {
+  const std::string symName = ExprSymbolAt(c.symbol).name;
+  *reverseCount = 0;
+  if (count == 1) {
+    // One argument names a part; a node there has no such quantity.
+    if (c.nodeOperands > 0) return Fail(10416, symName, c.pinTexts[0]);
+    *argText = c.pinTexts[0];
+    return FindPartDevice(c.pinTexts[0], classMask, symName, true, device);
+  }
+  if (c.nodeOperands < 2) return Fail(10413, c.pinTexts[c.nodeOperands], symName);
+  *argText = c.pinTexts[0] + "," + c.pinTexts[1];
+  return FindDeviceBetweenNodes(c.nodes[0], c.nodes[1], c.pinTexts[0], c.pinTexts[1], classMask, symName,
+                                device, reverseCount);
+}
+
 int CExpr::EmitPartCurrent(CallContext& c, int count) {
   const ExprSymbol& sym = ExprSymbolAt(c.symbol);
   std::string symName = sym.name;
   const bool impedance = c.opcode == kOpImpedance || c.opcode == kOpConductance;
   ExprDevice d;
-  bool negate = false;
-  std::string opText;
   std::string name = (symName == "I" || impedance) ? "I" : symName;
-  if (count == 1 && (c.nodeOperands == 0 || impedance)) {
-    if (int rc = FindPartDevice(c.pinTexts[0], c.classMask, symName, true, &d)) return rc;
-    opText = name + "(" + c.pinTexts[0] + ")";
-  } else if (count == 1) {
-    return Fail(10416, symName, c.pinTexts[0]);
-  } else {
-    if (c.nodeOperands < 2) return Fail(10413, c.pinTexts[c.nodeOperands], symName);
-    int reverse = 0;
-    if (int rc = FindDeviceBetweenNodes(c.nodes[0], c.nodes[1], c.pinTexts[0], c.pinTexts[1], c.classMask,
-                                        symName, &d, &reverse))
-      return rc;
-    negate = reverse != 0;
-    opText = symName + "(" + c.pinTexts[0] + "," + c.pinTexts[1] + ")";
-  }
+  std::string argText;
+  int reverse = 0;
+  if (int rc = FindCallDevice(c, count, c.classMask, &d, &argText, &reverse)) return rc;
+  const bool negate = reverse != 0;
+  std::string opText = (count == 1 ? name : symName) + "(" + argText + ")";
   if (needsMask) Circuit().MarkNeeds(d, needsMask);
   if (!menuProbe) tokenIndex = c.parenIndex - 1;
   return EmitCurrentOperand(d, name, negate, opText);
@@ -646,22 +651,11 @@ int CExpr::ResolveCircuitCall(CallContext& c, int count) {
   if (opcode == kOpImpedance) return EmitPartImpedance(c, false);
   if (opcode == kOpConductance) return EmitPartImpedance(c, true);
 
-  // One part argument, or (for the two-argument forms) a node pair.
   ExprDevice d;
   std::string argText;
-  if (count == 1) {
-    if (c.nodeOperands > 0 && opcode != kOpVoltage) return Fail(10416, symName, c.pinTexts[0]);
-    uint32_t mask = (opcode == kOpPower || opcode == kOpEnergy) ? kAnyClass : c.classMask;
-    if (int rc = FindPartDevice(c.pinTexts[0], mask, symName, true, &d)) return rc;
-    argText = c.pinTexts[0];
-  } else {
-    if (c.nodeOperands < 2) return Fail(10413, c.pinTexts[c.nodeOperands], symName);
-    int reverse = 0;
-    if (int rc = FindDeviceBetweenNodes(c.nodes[0], c.nodes[1], c.pinTexts[0], c.pinTexts[1], c.classMask,
-                                        symName, &d, &reverse))
-      return rc;
-    argText = c.pinTexts[0] + "," + c.pinTexts[1];
-  }
+  int reverse = 0;
+  uint32_t mask = (opcode == kOpPower || opcode == kOpEnergy) ? kAnyClass : c.classMask;
+  if (int rc = FindCallDevice(c, count, mask, &d, &argText, &reverse)) return rc;
   const std::string opText = symName + "(" + argText + ")";
   // The operand replaces "(" and the argument.
   if (!menuProbe) tokenIndex = c.parenIndex - 1;
@@ -755,15 +749,12 @@ int CExpr::EmitCapacitanceVariable(const ExprDevice& d, int symbol, std::string_
       address = circuit.DeviceValue(d, ExprValue::kField, "CJ", false);
     }
   } else {
-    DeviceFamily family;
     const CapacitanceSource* entry = nullptr;
-    if (ToDeviceFamily(d.family, &family)) {
-      for (int i = 0; i < sym.sourceCount; ++i) {
-        const CapacitanceSource& s = sym.sources[i];
-        if (s.family == family && (s.kind == 1) == d.kitModel) {
-          entry = &s;
-          break;
-        }
+    for (int i = 0; i < sym.sourceCount; ++i) {
+      const CapacitanceSource& s = sym.sources[i];
+      if (s.family == d.family && (s.kind == 1) == d.kitModel) {
+        entry = &s;
+        break;
       }
     }
     if (entry && entry->kind == 1) {

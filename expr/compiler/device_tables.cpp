@@ -333,12 +333,6 @@ std::string FamilyLabel(const ExprDevice& device) {
   }
 }
 
-bool ToDeviceFamily(ExprFamily family, DeviceFamily* out) {
-  if (static_cast<int>(family) > static_cast<int>(ExprFamily::kIgbt)) return false;
-  *out = static_cast<DeviceFamily>(static_cast<int>(family));
-  return true;
-}
-
 bool IsBipolarPart(int type) {
   switch (type) {
     case kPartNpn:

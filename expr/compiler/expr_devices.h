@@ -14,36 +14,8 @@ namespace orvx {
 
 struct DrawingItem;
 
-// Families the resolvers tell apart beyond the ones a capacitance source
-// list names (DeviceFamily): the junction diodes, and "any other family".
-enum class ExprFamily : int32_t {
-  kBipolar,
-  kMextram,
-  kModella,
-  kMos11,
-  kMos20,
-  kMos31,
-  kMos40,
-  kMosfetPsp,
-  kMosfetPspNqs,
-  kMosfet,
-  kBsim1,
-  kBsim2,
-  kBsim3,
-  kBsim4,
-  kEkv,
-  kGaAsFet,
-  kJfet,
-  kIgbt,
-  kDiode,
-  kJuncap4,
-  kJuncap200,
-  kOther,
-};
-
-// The capacitance-list family of an ExprFamily (the first eighteen are the
-// same); false for the diode families and kOther.
-bool ToDeviceFamily(ExprFamily family, DeviceFamily* out);
+// The device families, as the capacitance lists name them and beyond.
+using ExprFamily = DeviceFamily;
 
 // Terminal positions of ExprDevice::nodes, by part kind. A position a kind
 // does not have stays -1.

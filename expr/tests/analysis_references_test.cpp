@@ -12,14 +12,11 @@
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
-
+#include "expr/tests/numbered_strings.h"
 namespace orvx {
 namespace {
 
-class NumberedStrings final : public IStringTable {
- public:
-  std::string GetString(int id) override { return "E" + std::to_string(id) + ":%s|%s|%s|%s"; }
-};
+using testing_doubles::NumberedStrings;
 
 class Nodes final : public IExprCircuit {
  public:

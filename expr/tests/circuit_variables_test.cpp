@@ -16,14 +16,11 @@
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/device_tables.h"
 #include "expr/compiler/expr_opcodes.h"
-
+#include "expr/tests/numbered_strings.h"
 namespace orvx {
 namespace {
 
-class NumberedStrings final : public IStringTable {
- public:
-  std::string GetString(int id) override { return "E" + std::to_string(id) + ":%s|%s|%s|%s"; }
-};
+using testing_doubles::NumberedStrings;
 
 // A circuit of fake devices. Nodes: 1 "A", 2 "B", 3 "C", 4..9 transistor
 // and internal nodes; branch unknowns follow the nodes in the same vector.

@@ -18,16 +18,11 @@
 #include "expr/expr_symbol.h"
 #include "expr/symbol_index.h"
 #include "expr/symbol_lookup.h"
-
+#include "expr/tests/numbered_strings.h"
 namespace orvx {
 namespace {
 
-// Message texts that carry their own number, so a quiet compile's error
-// text tells which message it was.
-class NumberedStrings final : public IStringTable {
- public:
-  std::string GetString(int id) override { return "E" + std::to_string(id) + ":%s|%s|%s|%s"; }
-};
+using testing_doubles::NumberedStrings;
 
 class TestCircuit final : public IExprCircuit {
  public:
