@@ -793,7 +793,9 @@ int CExpr::EmitDevicePower(const ExprDevice& d, std::string_view symbolName, std
   if (int rc = PushToken(kOpComplexAddress, kPrecOperand,
                          std::string(symbolName) + "(" + std::string(partName) + ")"))
     return rc;
-  tokens[tokenIndex].address = address ? address : &CompileSharedZero();
+  // The operand reads a complex value: without an accumulator, a complex zero.
+  static ComplexValue noPower;
+  tokens[tokenIndex].address = address ? address : &noPower;
   header->complex = 1;
   return code;
 }

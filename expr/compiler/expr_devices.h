@@ -56,10 +56,13 @@ struct ExprDevice {
   int mextramStates[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-// Values a device record keeps that an expression may read by address.
+// Values a device record keeps that an expression may read by address. Each
+// is a double, except the power accumulators and, asked with complex set,
+// the stored currents: those are ComplexValue.
 enum class ExprValue : int {
   kCurrent,          // stored terminal current: "I", or a pin-current name (IB, ID, IQGS ...)
-  kPower,            // power accumulators: "D" dissipated, "S" stored, "G" generated
+  kPower,            // power accumulators "D" dissipated, "S" stored, "G" generated: a ComplexValue
+                     // (the real accumulator with a zero imaginary part, or with complex the complex one)
   kInternalVoltage,  // IGBT internal voltages (VGS, VDS, VEB, VBC, VDG, VAE, VES)
   kField,            // value fields: "C", "L", "R", "CJ" (junction capacitance), capacitance names
   kCharge,           // charges kept as values (BSIM 3, BSIM 4 and IGBT rows)
