@@ -108,7 +108,8 @@ int CExpr::AppendTimeStartArgs(int functionToken) {
   void* start = Circuit().SweepStartAddress(false);
   if (int rc = synthetic(PushAddress(start ? start : &CompileSharedZero(), "STARTVAR"))) return rc;
   if (int rc = synthetic(PushCloseParen())) return rc;
-  if (functionToken >= 0) tokens[functionToken].value = ComplexValue{1, 0};
+  // The running function's start was given.
+  if (functionToken >= 0) tokens[functionToken].index = 1;
   return 0;
 }
 

@@ -202,8 +202,8 @@ class CExpr {
   // Pushes the independent variable (T with timeOnly, else the sweep
   // variable of the analysis: T, DCINPUT1 or F).
   int PushAxisVariable(bool timeOnly);
-  // Appends ", T, STARTVAR )" to a running function; the function token's
-  // value becomes 1 (functionToken -1: none).
+  // Appends ", T, STARTVAR )" to a running function, whose token then
+  // records that its start was given (functionToken -1: none).
   int AppendTimeStartArgs(int functionToken);
   // In stored-waveform mode: the variable written by the tokens from
   // firstToken on, followed in the text at *position by "@n" or "@@n" (or

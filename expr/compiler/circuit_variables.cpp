@@ -696,10 +696,11 @@ int CExpr::ResolveCircuitCall(CallContext& c, int count) {
         return rc;
       };
       if (int rc = synthetic(PushToken(kOpSum, kPrecFunction, "SUM"))) return rc;
+      const int sum = tokenIndex;
       if (int rc = synthetic(PushOpenParen())) return rc;
       header->featureFlags |= 0x200000;
       if (int rc = EmitDevicePower(d, powerName, argText)) return rc;
-      return AppendTimeStartArgs(-1);
+      return AppendTimeStartArgs(sum);
     }
     default:
       return Fail(10413, argText, symName);

@@ -287,7 +287,7 @@ TEST_F(AnalysisReferences, AxisVariableAndStartArguments) {
   int fn = e_.tokenIndex;
   ASSERT_EQ(e_.AppendTimeStartArgs(fn), 0);
   EXPECT_EQ(e_.Token(e_.tokenIndex - 1).text, "STARTVAR");
-  EXPECT_EQ(e_.Token(fn).value.re, 1);
+  EXPECT_EQ(e_.Token(fn).index, 1);
   e_.Reset();
 }
 

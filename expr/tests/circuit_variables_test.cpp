@@ -439,6 +439,7 @@ TEST_F(CircuitVariables, PowerAndEnergy) {
   EXPECT_TRUE(header_.complex);
   ASSERT_EQ(Compile("ES(R1)").rc, 0) << result_.error;
   EXPECT_EQ(Ops().back(), kOpSum);
+  EXPECT_EQ(result_.nodes.back()->index, 1);  // its start was given
   EXPECT_NE(header_.featureFlags & 0x200000, 0u);
   // Only D, S and G name an accumulator.
   header_.Clear();
