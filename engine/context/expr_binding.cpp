@@ -306,6 +306,24 @@ bool CThreadExprCircuit::FindPart(std::string_view name, int macroIndex, ExprDev
   return false;
 }
 
+bool CThreadExprCircuit::TopLevelPart(int index, ExprPartEntry* entry) {
+  for (CNode* n = thread_.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || item->place.macroInstance != 1 || index-- > 0) continue;
+    entry->name = CopyPartName(item);
+    entry->active = !IsSwitchedOff(item->style);
+    entry->device = ExprDevice();
+    for (CFamilyHeader& header : thread_.families)
+      for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
+        if (d->part == item && IsMainDevice(d)) {
+          entry->device = DescribeDevice(*d);
+          return true;
+        }
+    return true;
+  }
+  return false;
+}
+
 bool CThreadExprCircuit::ParasiticDevice(const ExprDevice& owner, int componentType, int which,
                                          ExprDevice* device) {
   static constexpr int kFamilyOfType[] = {-1, -1, 0, 2, 1};  // resistor, inductor, capacitor families

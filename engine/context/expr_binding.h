@@ -64,6 +64,7 @@ class CThreadExprCircuit : public IExprCircuit {
   double* NodeValueAddress(int node) override;
   bool HasSolution() override { return !thread_.solution.empty(); }
   bool FindPart(std::string_view name, int macroIndex, ExprDevice* device) override;
+  bool TopLevelPart(int index, ExprPartEntry* entry) override;
   bool ParasiticDevice(const ExprDevice& owner, int componentType, int which, ExprDevice* device) override;
   bool DeviceOfClass(uint32_t classBit, int index, ExprDevice* device) override;
   void* DeviceValue(const ExprDevice& device, ExprValue kind, std::string_view name, bool complex) override;

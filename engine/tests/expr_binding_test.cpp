@@ -275,6 +275,12 @@ TEST(ExprBindingParts, PartsResolveToTheirRecords) {
   EXPECT_EQ(d.componentType, 2);
   EXPECT_EQ(d.familyName, "Resistor");
   EXPECT_FALSE(circuit.FindPart("R1", 2, &d));
+  ExprPartEntry entry;
+  ASSERT_TRUE(circuit.TopLevelPart(0, &entry));
+  EXPECT_EQ(entry.name, "R1");
+  EXPECT_TRUE(entry.active);
+  EXPECT_EQ(entry.device.handle, r);
+  EXPECT_FALSE(circuit.TopLevelPart(1, &entry));
 
   auto compile = [&](const char* text) {
     auto header = std::make_unique<CRPNHeader>();
