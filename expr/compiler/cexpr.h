@@ -248,7 +248,7 @@ class CExpr {
   bool reopenLimits = false;
   bool quiet = false;
   bool quietVariant = false;
-  bool curveOption = false;
+  bool curveOption = false;  // curve-reference mode: circuit quantities and stored values name curves
   int measureSelector = 0;
   bool measureMode = false;
   bool toErrorBar = false;

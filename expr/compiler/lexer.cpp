@@ -1205,11 +1205,13 @@ int Lexer::FoundSymbol(int record, const std::string& word, bool paren) {
   if (word == "LOOPGAIN" && !e.storedWaveformMode) return kErrRetryStoredWaveform;
   if (e.storedWaveformMode && (sym.kinds & 0x4000080000ULL)) return Err(10459, word);
 
+  // In curve-reference mode circuit quantities and stored values name
+  // curves of the plot.
+  if (e.curveOption && !e.storedWaveformMode && (sym.flags & 0x2001000))
+    return e.MakeCurveRef(word, &p, false);
   if ((sym.flags & kTakesArguments) && paren) return OpenCall(record, word, -1);
 
   if (sym.flags & 0xE000000) {
-    if (e.curveOption && !e.storedWaveformMode && (sym.flags & 0x2000000))
-      return e.MakeCurveRef(word, &p, false);
     int rc = StoredVariable(record, word);
     if (rc) return rc;
     return StoredWaveformAfter(e.tokenIndex, record);

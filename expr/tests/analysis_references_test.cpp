@@ -191,6 +191,21 @@ TEST_F(AnalysisReferences, CurvesByText) {
   EXPECT_EQ(plot_.curves.back().y, "V(1)");
   EXPECT_EQ(e_.Token(e_.tokenIndex).kind, static_cast<uint32_t>(kOpCurveRef));
   EXPECT_EQ(e_.Token(e_.tokenIndex).index, 5);
+  e_.Reset();
+  // In curve-reference mode a circuit quantity names a curve.
+  header_.Clear();
+  CExpr curve(nullptr);
+  curve.SetCircuit(&circuit_);
+  curve.Init(0, nullptr, "2*v( 1 )", &header_, 0x1, 0x800);
+  curve.quiet = true;
+  curve.plot = &plot_;
+  curve.curveOption = true;
+  ASSERT_EQ(curve.setuprpn(), 0) << header_.errorText;
+  EXPECT_EQ(header_.last->op, kOpMultiply);
+  EXPECT_EQ(header_.first->next->op, kOpCurveRef);
+  EXPECT_EQ(header_.first->next->index, 5);  // the curve added above
+  curve.Reset();
+  Start("1");
   e_.mayAddCurves = false;
   position = 0;
   e_.text = "(9)";
