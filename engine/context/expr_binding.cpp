@@ -374,6 +374,7 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
   if (auto* c = dynamic_cast<CCapacitorRecord*>(record); c && name == "C") return &c->capacitance;
   if (auto* l = dynamic_cast<CInductorRecord*>(record); l && name == "L") return &l->inductance;
   if (auto* s = dynamic_cast<CSwitchSWRecord*>(record); s && name == "RSWITCH") return &s->previousResistance;
+  if (auto* s = dynamic_cast<CSwitchRecord*>(record); s && name == "R") return &s->resistance;
   return nullptr;
 }
 
