@@ -380,6 +380,23 @@ TEST_F(CircuitVariables, ChargeOffsetsByFamily) {
   EXPECT_EQ(Compile("QGS(E1)").code, 10455);
 }
 
+TEST(DeviceTables, FamilyLabels) {
+  const std::pair<ExprFamily, const char*> labels[] = {
+      {ExprFamily::kBipolar, "Bipolar"},      {ExprFamily::kMextram, "Mextram"},
+      {ExprFamily::kModella, "Modella"},      {ExprFamily::kEkv, "EKV"},
+      {ExprFamily::kMos11, "Mosfet11"},       {ExprFamily::kMos20, "Mosfet20"},
+      {ExprFamily::kMos31, "Mosfet31"},       {ExprFamily::kMos40, "Mosfet40"},
+      {ExprFamily::kMosfetPsp, "Mosfet PSP"}, {ExprFamily::kMosfetPspNqs, "Mosfet PSP NQS"},
+      {ExprFamily::kBsim4, "BSIM4"},          {ExprFamily::kBsim3, "BSIM 3"},  // the display name
+  };
+  for (auto [family, label] : labels) {
+    ExprDevice d;
+    d.family = family;
+    d.familyName = "BSIM 3";
+    EXPECT_EQ(FamilyLabel(d), label);
+  }
+}
+
 TEST_F(CircuitVariables, CapacitancesAskTheKitByName) {
   struct Case {
     const char* text;
