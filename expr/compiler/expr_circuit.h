@@ -112,7 +112,8 @@ class IExprCircuit {
     return 15060;
   }
   // The branch of the zero-volt source that carries the current of pin
-  // `pin` (0 the first) of a device of the circuit. In the insertion pass
+  // `pin` (0 the first; of a transistor, its terminal position in
+  // ExprDevice::nodes) of a device of the circuit. In the insertion pass
   // (insert) a missing one is put in series with the pin on a new node of
   // `part` named with the suffix, running from the pin's old node to the new
   // one when fromOldNode is set; outside it a missing probe gives 0. -1 when
