@@ -40,6 +40,14 @@ std::string_view DeviceFamilyName(DeviceFamily family) {
       return "Jfet";
     case DeviceFamily::kIgbt:
       return "IGBT";
+    case DeviceFamily::kDiode:
+      return "Diode";
+    case DeviceFamily::kJuncap4:
+      return "Juncap 4";
+    case DeviceFamily::kJuncap200:
+      return "Juncap 200";
+    case DeviceFamily::kOther:
+      break;
   }
   return {};
 }
@@ -69,6 +77,11 @@ uint32_t DeviceFamilyClass(DeviceFamily family) {
       return 0x80;
     case DeviceFamily::kIgbt:
       return 0x2000000;
+    case DeviceFamily::kDiode:
+    case DeviceFamily::kJuncap4:
+    case DeviceFamily::kJuncap200:
+    case DeviceFamily::kOther:
+      break;
   }
   return 0;
 }

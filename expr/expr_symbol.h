@@ -36,6 +36,11 @@ enum class DeviceFamily : int32_t {
   kGaAsFet,
   kJfet,
   kIgbt,
+  // Families no capacitance list names, which expressions still tell apart.
+  kDiode,
+  kJuncap4,
+  kJuncap200,
+  kOther,
 };
 
 // The family name text of the simulation context's family header ("Bipolar",

@@ -36,12 +36,36 @@ class FuzzCircuit final : public orvx::IExprCircuit {
   orvx::ExprDefinition DefinitionAt(int index) override {
     return index == 0 ? orvx::ExprDefinition{0, true, 2, "F2"} : orvx::ExprDefinition{};
   }
-  void* ResolveCircuitVariable(std::string_view function, std::string_view argument) override {
-    return (function == "I" && argument == "R1") ? &current : nullptr;
+  // R1 between nodes 1 and 2, Q1 an NPN on nodes 1, 2, 3; both top level.
+  bool FindPart(std::string_view name, int, orvx::ExprDevice* device) override {
+    if (name != "R1" && name != "Q1") return false;
+    const bool resistor = name == "R1";
+    device->handle = resistor ? static_cast<void*>(&current) : static_cast<void*>(&complexValue);
+    device->partName = std::string(name);
+    device->componentType = resistor ? orvx::kPartResistor : orvx::kPartNpn;
+    device->classBits = resistor ? 0x8001 : 0x10;
+    device->family = resistor ? orvx::ExprFamily::kOther : orvx::ExprFamily::kBipolar;
+    for (int i = 0; i < 4; ++i) device->nodes[i] = device->internal[i] = i < 3 ? i + 1 : 0;
+    device->firstState = 0;
+    return true;
   }
+  bool TopLevelPart(int index, orvx::ExprPartEntry* entry) override {
+    if (index > 1) return false;
+    entry->name = index == 0 ? "R1" : "Q1";
+    entry->active = true;
+    return FindPart(entry->name, 1, &entry->device);
+  }
+  // Doubles, except what is read as a complex value.
+  void* DeviceValue(const orvx::ExprDevice&, orvx::ExprValue kind, std::string_view, bool complex) override {
+    if (kind == orvx::ExprValue::kPower || (kind == orvx::ExprValue::kCurrent && complex))
+      return &complexValue;
+    return &current;
+  }
+  void* KitVariable(const orvx::ExprDevice&, std::string_view) override { return &current; }
   double nodes[8] = {0, 1, 2, 3, 0.5, 0, 0, 0};
   alignas(8) std::uint8_t states[8][8] = {};
   double current = 1e-3;
+  orvx::ComplexValue complexValue{1e-3, 0};
 };
 
 struct Mode {
@@ -72,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compile.Init(0, nullptr, text, &header, mode.flags, mode.mask);
     compile.quiet = true;
     compile.SetNameTable(&names);
+    compile.partPatterns = (data[0] >> 6) & 1;
+    compile.acType = (data[0] >> 5) & 1;
     rc = compile.setuprpn();
     compile.Reset();
   }

@@ -4,7 +4,14 @@
 #include <cstddef>
 #include <mutex>
 
+#include "catalog/component_type.h"
+#include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
+#include "core/str/str.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
 #include "engine/gen/current_probes.h"
+#include "engine/spice/define_table.h"
 
 namespace orvx {
 namespace {
@@ -197,6 +204,178 @@ int CThreadExprCircuit::InsertCurrentProbe(DrawingItem* part, void* device, int 
                                            std::string_view suffix, bool insert) {
   return orvx::InsertCurrentProbe(thread_, part, static_cast<CDevice*>(device), pin, fromOldNode, suffix,
                                   insert);
+}
+
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+ExprFamily FamilyOfIndex(int index) {
+  static constexpr struct {
+    int family;
+    ExprFamily kind;
+  } kFamilies[] = {
+      {3, ExprFamily::kDiode},   {4, ExprFamily::kJuncap4},    {5, ExprFamily::kJuncap200},
+      {8, ExprFamily::kBipolar}, {9, ExprFamily::kMextram},    {10, ExprFamily::kModella},
+      {11, ExprFamily::kMos11},  {12, ExprFamily::kMos20},     {13, ExprFamily::kMos31},
+      {14, ExprFamily::kMos40},  {15, ExprFamily::kMosfetPsp}, {16, ExprFamily::kMosfetPspNqs},
+      {17, ExprFamily::kMosfet}, {18, ExprFamily::kBsim1},     {19, ExprFamily::kBsim2},
+      {20, ExprFamily::kBsim3},  {21, ExprFamily::kBsim4},     {22, ExprFamily::kEkv},
+      {23, ExprFamily::kJfet},   {37, ExprFamily::kGaAsFet},   {65, ExprFamily::kIgbt},
+  };
+  for (const auto& row : kFamilies)
+    if (row.family == index) return row.kind;
+  return ExprFamily::kOther;
+}
+
+void SetPins(ExprDevice& d, std::initializer_list<std::pair<int, int>> pins) {
+  int i = 0;
+  for (auto [node, inner] : pins) {
+    d.nodes[i] = node;
+    d.internal[i] = inner;
+    ++i;
+  }
+}
+
+// The record a part was generated for: its own, not an auxiliary one.
+bool IsMainDevice(CDevice* device) {
+  CGeneratedFields* fields = GeneratedFieldsOf(device);
+  return device->part && (!fields || !fields->owner);
+}
+
+}  // namespace
+
+ExprDevice DescribeDevice(CDevice& device) {
+  ExprDevice d;
+  d.handle = &device;
+  d.part = device.part;
+  if (device.part) {
+    d.partName = CopyPartName(device.part);
+    if (device.part->definition) d.componentType = device.part->definition->type;
+  }
+  d.boundToPart = device.part != nullptr;
+  d.classBits = ComponentTypeRow(d.componentType).deviceClasses;
+  if (auto* header = dynamic_cast<CFamilyHeader*>(device.header)) {
+    d.family = FamilyOfIndex(header->familyIndex);
+    if (header->familyIndex >= 0 && header->familyIndex < kFamilyCount) {
+      const FamilyInfo& info = GetFamilyInfo(header->familyIndex);
+      d.familyName = info.displayName;
+      d.kitModel = info.compactModelKit;
+    }
+  }
+  d.diodeFamily = d.family == ExprFamily::kDiode;
+  d.firstState = device.firstState;
+  if (CBranchRecord* branch = BranchOf(&device)) d.branch = branch->branch;
+  if (auto* two = dynamic_cast<CTwoTerminalDevice*>(&device)) {
+    SetPins(d, {{two->node1, two->node1}, {two->node2, two->node2}});
+  } else if (auto* diode = dynamic_cast<CDiodeRecord*>(&device)) {
+    SetPins(d, {{diode->anode, diode->anode}, {diode->cathode, diode->innerCathode}});
+  } else if (auto* q = dynamic_cast<CBipolarRecord*>(&device)) {
+    SetPins(d, {{q->base, q->innerBase},
+                {q->collector, q->innerCollector},
+                {q->emitter, q->innerEmitter},
+                {q->substrate, q->substrate}});
+  } else if (auto* j = dynamic_cast<CJfetRecord*>(&device)) {
+    SetPins(d, {{j->gate, j->gate}, {j->drain, j->innerDrain}, {j->source, j->innerSource}});
+  } else if (auto* g = dynamic_cast<CGaAsFetRecord*>(&device)) {
+    SetPins(d, {{g->gate, g->innerGate}, {g->drain, g->innerDrain}, {g->source, g->innerSource}});
+  } else if (auto* z = dynamic_cast<CIgbtRecord*>(&device)) {
+    SetPins(d, {{z->pins[0], z->pins[0]}, {z->pins[1], z->pins[1]}, {z->pins[2], z->pins[2]}});
+  }
+  if (auto* inductor = dynamic_cast<CInductorRecord*>(&device)) {
+    d.coupled = dynamic_cast<CMutualInductorRecord*>(inductor->related) != nullptr;
+    d.hasCore = dynamic_cast<CCoreRecord*>(inductor->related) != nullptr;
+  }
+  return d;
+}
+
+double* CThreadExprCircuit::NodeValueAddress(int node) {
+  if (node < 0 || static_cast<std::size_t>(node) >= thread_.solution.size()) return nullptr;
+  return &thread_.solution[static_cast<std::size_t>(node)];
+}
+
+bool CThreadExprCircuit::FindPart(std::string_view name, int macroIndex, ExprDevice* device) {
+  for (CFamilyHeader& header : thread_.families)
+    for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+      if (!IsMainDevice(d) || d->part->place.macroInstance != macroIndex) continue;
+      if (!str_equal_nocase(CopyPartName(d->part), name)) continue;
+      *device = DescribeDevice(*d);
+      return true;
+    }
+  return false;
+}
+
+bool CThreadExprCircuit::TopLevelPart(int index, ExprPartEntry* entry) {
+  for (CNode* n = thread_.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || item->place.macroInstance != 1 || index-- > 0) continue;
+    entry->name = CopyPartName(item);
+    entry->active = !IsSwitchedOff(item->style);
+    entry->device = ExprDevice();
+    for (CFamilyHeader& header : thread_.families)
+      for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
+        if (d->part == item && IsMainDevice(d)) {
+          entry->device = DescribeDevice(*d);
+          return true;
+        }
+    return true;
+  }
+  return false;
+}
+
+bool CThreadExprCircuit::ParasiticDevice(const ExprDevice& owner, int componentType, int which,
+                                         ExprDevice* device) {
+  static constexpr int kFamilyOfType[] = {-1, -1, 0, 2, 1};  // resistor, inductor, capacitor families
+  if (componentType < 2 || componentType > 4) return false;
+  CFamilyHeader& header = thread_.families[kFamilyOfType[componentType]];
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    CGeneratedFields* fields = GeneratedFieldsOf(d);
+    if (!fields || fields->owner != owner.handle || which-- > 0) continue;
+    *device = DescribeDevice(*d);
+    device->componentType = componentType;
+    return true;
+  }
+  return false;
+}
+
+bool CThreadExprCircuit::DeviceOfClass(uint32_t classBit, int index, ExprDevice* device) {
+  // Resistors, capacitors and inductors (their parasitic sub-devices
+  // included) and the two-terminal sources.
+  static constexpr struct {
+    uint32_t bit;
+    int family;
+  } kSearched[] = {{0x1, 0},   {0x2, 1},    {0x4, 2},     {0x8, 3},     {0x8, 4},        {0x8, 5},
+                   {0x400, 6}, {0x100, 26}, {0x4000, 27}, {0x1000, 34}, {0x8000000, 35}, {0x800, 41}};
+  for (const auto& row : kSearched) {
+    if (row.bit != classBit) continue;
+    for (CDevice* d = thread_.families[row.family].First(); d; d = CDeviceHeader::Next(d)) {
+      if (index-- > 0) continue;
+      *device = DescribeDevice(*d);
+      CGeneratedFields* fields = GeneratedFieldsOf(d);
+      device->boundToPart = d->part != nullptr || (fields && fields->owner && fields->owner->part);
+      return true;
+    }
+  }
+  return false;
+}
+
+void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, std::string_view name, bool) {
+  auto* record = static_cast<CDevice*>(device.handle);
+  if (!record) return nullptr;
+  if (kind == ExprValue::kCurrent && name == "I") {
+    if (auto* s = dynamic_cast<CDependentSourceRecord*>(record)) return &s->current;
+    if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return &s->current;
+    if (auto* s = dynamic_cast<CSwitchSWRecord*>(record)) return &s->current;
+    return nullptr;
+  }
+  if (kind != ExprValue::kField) return nullptr;
+  if (auto* r = dynamic_cast<CResistorRecord*>(record); r && name == "R") return &r->resistance;
+  if (auto* c = dynamic_cast<CCapacitorRecord*>(record); c && name == "C") return &c->capacitance;
+  if (auto* l = dynamic_cast<CInductorRecord*>(record); l && name == "L") return &l->inductance;
+  if (auto* s = dynamic_cast<CSwitchSWRecord*>(record); s && name == "RSWITCH") return &s->previousResistance;
+  if (auto* s = dynamic_cast<CSwitchRecord*>(record); s && name == "R") return &s->resistance;
+  return nullptr;
 }
 
 }  // namespace orvx

@@ -29,6 +29,10 @@
 
 namespace orvx {
 
+// The expression compiler's view of a device record of the context: part,
+// component type and class, family, terminals, branch and state block.
+ExprDevice DescribeDevice(CDevice& device);
+
 // Brings the evaluator's copies of the context's own fields up to date and
 // returns the context's evaluation context.
 ExprContext& RefreshExprContext(CThread& thread);
@@ -54,6 +58,16 @@ class CThreadExprCircuit : public IExprCircuit {
   RandomContext& Random() override { return thread_.random; }
   int InsertCurrentProbe(DrawingItem* part, void* device, int pin, bool fromOldNode, std::string_view suffix,
                          bool insert) override;
+  // Parts and their devices as the generated circuit holds them: the main
+  // device of the part (not an auxiliary one), its terminals, branch, state
+  // block and the value fields its record keeps.
+  double* NodeValueAddress(int node) override;
+  bool HasSolution() override { return !thread_.solution.empty(); }
+  bool FindPart(std::string_view name, int macroIndex, ExprDevice* device) override;
+  bool TopLevelPart(int index, ExprPartEntry* entry) override;
+  bool ParasiticDevice(const ExprDevice& owner, int componentType, int which, ExprDevice* device) override;
+  bool DeviceOfClass(uint32_t classBit, int index, ExprDevice* device) override;
+  void* DeviceValue(const ExprDevice& device, ExprValue kind, std::string_view name, bool complex) override;
   CThread& Thread() { return thread_; }
 
  private:

@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "engine/devices/expansion_records.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/rpn_header.h"
@@ -234,6 +237,68 @@ TEST(engine_expr_binding, RecordsOfNoContextEvaluateStandalone) {
   other.join();
   EXPECT_NE(theirs, mine);
   EXPECT_EQ(value, 7);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Parts of the generated circuit seen by the compiler: a resistor with a
+// parasitic capacitor between nodes 1 and 2.
+TEST(ExprBindingParts, PartsResolveToTheirRecords) {
+  CThread t;
+  ComponentDef resistorType;
+  resistorType.type = 2;
+  ComponentItem* part = t.NewComponent();
+  SetAttribute(part, kAttrIdPart, "R1");
+  part->place.macroInstance = 1;
+  part->definition = &resistorType;
+  auto* r = AppendNewRecord<CResistorRecord>(t.families[0]);
+  ASSERT_NE(r, nullptr);
+  r->part = part;
+  r->node1 = 1;
+  r->node2 = 2;
+  r->resistance = 1500;
+  auto* c = AppendNewRecord<CCapacitorRecord>(t.families[1]);
+  ASSERT_NE(c, nullptr);
+  c->part = part;
+  c->owner = r;
+  c->capacitance = 2e-12;
+  t.solution = {0, 5, 2};
+
+  NumberedNodes circuit(t);
+  ExprDevice d;
+  ASSERT_TRUE(circuit.FindPart("r1", 1, &d));
+  EXPECT_EQ(d.handle, r);
+  EXPECT_EQ(d.componentType, 2);
+  EXPECT_EQ(d.familyName, "Resistor");
+  EXPECT_FALSE(circuit.FindPart("R1", 2, &d));
+  ExprPartEntry entry;
+  ASSERT_TRUE(circuit.TopLevelPart(0, &entry));
+  EXPECT_EQ(entry.name, "R1");
+  EXPECT_TRUE(entry.active);
+  EXPECT_EQ(entry.device.handle, r);
+  EXPECT_FALSE(circuit.TopLevelPart(1, &entry));
+
+  auto compile = [&](const char* text) {
+    auto header = std::make_unique<CRPNHeader>();
+    CExpr e(&t);
+    e.SetCircuit(&circuit);
+    e.Init(0, nullptr, text, header.get(), 0x1, 0x800);
+    e.quiet = true;
+    EXPECT_EQ(e.setuprpn(), 0) << text << ": " << header->errorText;
+    e.Reset();
+    return header;
+  };
+  EXPECT_EQ(Evaluate(*compile("V(R1)")).re, 3);
+  EXPECT_EQ(Evaluate(*compile("R(R1)")).re, 1500);
+  EXPECT_EQ(Evaluate(*compile("C(R1)")).re, 2e-12);
+  // The analysis variable that lives at an address of the context.
+  EXPECT_EQ(FindVariableByAddress(circuit, &t.time), "T");
+  EXPECT_EQ(FindVariableByAddress(circuit, &resistorType), "");
+  t.FreeAllObjects();
 }
 
 }  // namespace

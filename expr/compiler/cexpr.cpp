@@ -56,6 +56,11 @@ IExprCircuit& NoCircuit() {
   return circuit;
 }
 
+IExprPlot& NoPlot() {
+  static IExprPlot plot;
+  return plot;
+}
+
 namespace {
 std::atomic<IExprCircuit* (*)(CThread*)> g_circuitLookup{nullptr};
 }  // namespace
@@ -110,6 +115,11 @@ CExpr::CExpr(CThread* t) : thread(t), circuit_(&CircuitOfContext(t)) {}
 
 int CExpr::InsertCurrentProbe(int pin, bool fromOldNode, std::string_view suffix, void* device) {
   return Circuit().InsertCurrentProbe(item, device, pin, fromOldNode, suffix, insertProbes);
+}
+
+double& CompileSharedZero() {
+  static double zero = 0;
+  return zero;
 }
 
 CExpr::~CExpr() {

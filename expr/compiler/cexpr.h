@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "expr/compiler/expr_circuit.h"
+#include "expr/compiler/expr_devices.h"
+#include "expr/compiler/expr_plot.h"
 #include "expr/compiler/expr_token.h"
 #include "expr/compiler/rpn_header.h"
 
@@ -156,6 +158,76 @@ class CExpr {
   // IExprCircuit::InsertCurrentProbe); made in the probe-insertion pass.
   int InsertCurrentProbe(int pin, bool fromOldNode, std::string_view suffix, void* device);
 
+  // Circuit variables: parts, their voltages, currents, impedance and
+  // conductance, and the quantities inside their devices. Each returns 0 or
+  // the code of an error already reported (nothing reported in menuProbe).
+  int ResolveCircuitCall(CallContext& call, int count);
+  int FindPartDevice(std::string_view name, uint32_t classMask, std::string_view symbolName, bool mustExist,
+                     ExprDevice* device);
+  // The first active top-level part with a device whose name starts (any
+  // case) with the pattern's text before its closing "@".
+  bool MatchPartPattern(std::string_view pattern, ExprDevice* device);
+  int FindDeviceBetweenNodes(int nodeA, int nodeB, std::string_view nameA, std::string_view nameB,
+                             uint32_t classMask, std::string_view symbolName, ExprDevice* device,
+                             int* reverseCount);
+  // The device of a call's argument: a part, or the one device between
+  // two nodes (with how often it runs the other way).
+  int FindCallDevice(CallContext& call, int count, uint32_t classMask, ExprDevice* device,
+                     std::string* argText, int* reverseCount);
+  int EmitPartVoltage(const ExprDevice& device, std::string_view name);
+  int EmitPartCurrent(CallContext& call, int count);
+  int EmitPartImpedance(CallContext& call, bool conductance);
+  int EmitCurrentOperand(const ExprDevice& device, std::string_view name, bool negate, std::string_view text);
+  int ResolveCurrentProbe(const ExprDevice& device, std::string_view name, int* branch, void** address);
+  int EmitNodeVoltage(int node);
+  int EmitNodeDifference(int nodeA, int nodeB);
+  int EmitChargeVariable(const ExprDevice& device, std::string_view name, std::string_view text);
+  int EmitCapacitanceVariable(const ExprDevice& device, int symbol, std::string_view text);
+  int EmitResistanceVariable(const ExprDevice& device, std::string_view text);
+  int EmitDevicePower(const ExprDevice& device, std::string_view symbolName, std::string_view partName);
+  // PART.NAME: 1 when NAME is a quantity of the part's device (operand
+  // pushed), else 0.
+  int EmitPartParameter(const ExprDevice& device, std::string_view name, std::string_view text);
+  // Reports unless probing the menus; the code to return.
+  int Fail(int code, std::string_view text1 = {}, std::string_view text2 = {}, std::string_view text3 = {},
+           std::string_view text4 = {});
+  // True in the analyses whose solution is complex (AC and stability).
+  bool ComplexAnalysis() const;
+
+  // Analysis variables and references to curves, stored waveforms and
+  // measurements.
+  // Address of a located variable: a cursor of the plot document, or a value
+  // of the simulation context; null when there is none.
+  void* VariableAddress(int symbol);
+  // Pushes the independent variable (T with timeOnly, else the sweep
+  // variable of the analysis: T, DCINPUT1 or F).
+  int PushAxisVariable(bool timeOnly);
+  // Appends ", T, STARTVAR )" to a running function, whose token then
+  // records that its start was given (functionToken -1: none).
+  int AppendTimeStartArgs(int functionToken);
+  // In stored-waveform mode: the variable written by the tokens from
+  // firstToken on, followed in the text at *position by "@n" or "@@n" (or
+  // nothing: the current case), becomes a reference to that stepping case of
+  // the stored waveform. markedFrame: inside a curve argument.
+  int MakeStoredWaveformRef(size_t* position, int firstToken, int symbol, bool markedFrame);
+  // In curve-reference mode: the name, its bracketed argument at *position
+  // and an "@" suffix name a curve of the plot (added when there is none and
+  // adding is allowed).
+  int MakeCurveRef(std::string_view name, size_t* position, bool noBind);
+  // Curve of this text on the expression's own plot (texts compared as
+  // written, case ignored): index times 2 plus 0 (X) or 1 (Y); -1 none.
+  int FindCurveInPlot(std::string_view text);
+  // A measurement result or instance named by the text; its index, or -1
+  // (*code set when an error was reported).
+  int ResolveMeasureReference(std::string_view name, int* code);
+  // A curve reference marked for a Bode curve: the performance machinery
+  // binds it when it is a Y reference whose curve is DB or PH over F; else
+  // 10438. 0 or 15055.
+  int BindBodeCurve(int reference, std::string_view name);
+  // Rewrites the text of an IMPORT, BUFFER, CURVEX or CURVEY reference from
+  // its data-list entry.
+  void FormatDataReference(std::string& text, int opcode);
+
   // Binding.
   CWnd* ownerWnd = nullptr;
   CThread* thread = nullptr;
@@ -176,7 +248,7 @@ class CExpr {
   bool reopenLimits = false;
   bool quiet = false;
   bool quietVariant = false;
-  bool curveOption = false;
+  bool curveOption = false;  // curve-reference mode: circuit quantities and stored values name curves
   int measureSelector = 0;
   bool measureMode = false;
   bool toErrorBar = false;
@@ -205,6 +277,19 @@ class CExpr {
   // The text given to Init was cut from a prepared text (an argument of
   // it): its else parts are there already. Not reset by Init.
   bool cutFromPreparedText = false;
+  // Probing for the variable menus: no reports, no token changes.
+  bool menuProbe = false;
+  // Devices whose currents or power the expression reads are marked with
+  // it, so the engine keeps those values (0: no marks).
+  uint64_t needsMask = 0;
+  // Parts may be named by a pattern ending in "@".
+  bool partPatterns = false;
+  // The plot document names refer to; the headless default has no curves.
+  IExprPlot* plot = &NoPlot();
+  // Curve references may add curves to the plot document.
+  bool mayAddCurves = true;
+  // The expression's data list (IMPORT, BUFFER, CURVEX and CURVEY texts).
+  std::vector<ExprDataEntry> dataList;
   // Every name the tokenizer meets, once each, when given.
   std::vector<std::string>* collectedNames = nullptr;
   LoopVariableList loopVariables;
@@ -273,6 +358,32 @@ void CollapseSignRuns(std::string& text);
 // supplied already passes supplyElseParts = false.
 std::string PrepareExpressionText(std::string_view text, bool* tooLarge = nullptr,
                                   bool supplyElseParts = true);
+
+// Read by operands of a check-only compile, and by operands a compile
+// without a simulation context cannot bind.
+double& CompileSharedZero();
+
+// Curve of the plot with that text, among the curves of the plot group
+// (those of the page, and of the curve, first when given, -1 not given):
+// blanks removed, braces read as brackets, case ignored; TIME retried as T.
+// Index times 2 plus 0 (X) or 1 (Y); -1 none.
+int FindCurveByText(IExprPlot& plot, std::string_view text, int plotGroup, int page = -1, int curve = -1);
+// Binds the curve-argument references of the plot's compiled curves that
+// were left unbound (markers -10 for a Bode curve, -9 for any curve) once
+// the plot's curves are set up: to a curve of that text, or a curve made
+// for it. 0 or the code of the first failure (reported, or with quiet its
+// text in *errorText).
+int RebindCurveReferences(CThread* context, IExprPlot& plot, bool quiet = false,
+                          std::string* errorText = nullptr);
+// Length of a "'MeasureN'." prefix of the text (any case), with N in
+// *number; 0 when there is none.
+size_t ParseMeasurePrefix(std::string_view text, int* number);
+// Reads "[a]" and "[b]" (brackets optional) at *position; returns b (-1
+// when missing) with a in *first; the indexes as read go to out when given.
+int ParseDataIndexes(std::string_view text, size_t* position, std::string* out, int* first);
+// The name of the located real variable whose value lives at that address
+// in the circuit; empty when none.
+std::string FindVariableByAddress(IExprCircuit& circuit, const void* address);
 
 // A token that yields an operand at run time.
 bool IsOperandToken(const ExprToken& token);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/math/random.h"
+#include "expr/compiler/expr_devices.h"
 
 namespace orvx {
 
@@ -39,7 +40,10 @@ class IExprCircuit {
   virtual void* NodeStateAddress(int /*node*/) { return nullptr; }
   // Device-class bits of the part of that name (0 when there is no part
   // of that name among classMask; classMask 0 accepts any part).
-  virtual uint32_t FindPartDevice(std::string_view /*name*/, uint32_t /*classMask*/) { return 0; }
+  virtual uint32_t FindPartDevice(std::string_view name, uint32_t /*classMask*/) {
+    ExprDevice device;
+    return FindPart(name, 1, &device) && device.handle ? device.classBits : 0;
+  }
   // Address of a stored variable of the symbol table (record number), kind
   // 4, 6 or 11 as the record says; null when the context has none.
   virtual void* VariableAddress(int /*record*/) { return nullptr; }
@@ -49,12 +53,49 @@ class IExprCircuit {
   // Definitions of the current section seen from the macro instance.
   virtual ExprDefinition FindDefinition(std::string_view /*name*/, int /*macroIndex*/) { return {}; }
   virtual ExprDefinition DefinitionAt(int /*index*/) { return {}; }
-  // Resolves a circuit-variable call such as V(part), I(R1) or Q(C1) whose
-  // arguments are not plain nodes. The default knows no parts: 0 means
-  // "unknown".
-  virtual void* ResolveCircuitVariable(std::string_view /*function*/, std::string_view /*argument*/) {
+  // The part of that name seen from the macro instance; false when there is
+  // none. *device describes its device (handle null when it has none).
+  virtual bool FindPart(std::string_view /*name*/, int /*macroIndex*/, ExprDevice* /*device*/) {
+    return false;
+  }
+  // The top-level parts of the circuit document in list order; false past
+  // the end (and when no document is attached).
+  virtual bool TopLevelPart(int /*index*/, ExprPartEntry* /*entry*/) { return false; }
+  // The parasitic sub-device of that component type (2, 3 or 4) of a
+  // resistor, inductor or capacitor; `which` counts sub-devices of the type.
+  virtual bool ParasiticDevice(const ExprDevice& /*owner*/, int /*componentType*/, int /*which*/,
+                               ExprDevice* /*device*/) {
+    return false;
+  }
+  // The devices bound to parts of the families one class bit searches, in
+  // family order (including the parasitic sub-devices of that class); false
+  // past the end.
+  virtual bool DeviceOfClass(uint32_t /*classBit*/, int /*index*/, ExprDevice* /*device*/) { return false; }
+  // The element of an animated part that carries the current a name asks
+  // for ("SWITCH", "A", "B", "C", "AB", "CD", "R", "Y", "G", "LAMP", "IN",
+  // "OUT").
+  virtual bool PartElement(const ExprDevice& /*device*/, std::string_view /*element*/, ExprDevice* /*out*/) {
+    return false;
+  }
+  // Address of a value the device record keeps (see ExprValue); the complex
+  // value when complex is set and the value has one; null when it has none.
+  virtual void* DeviceValue(const ExprDevice& /*device*/, ExprValue /*kind*/, std::string_view /*name*/,
+                            bool /*complex*/) {
     return nullptr;
   }
+  // Address of an operating-point variable of the compact-model kit; null
+  // when the device's kit has none of that name.
+  virtual void* KitVariable(const ExprDevice& /*device*/, std::string_view /*name*/) { return nullptr; }
+  // Binds the branch of a meter's measuring element into the device (the
+  // real, or with ac the complex, solution entry).
+  virtual void BindMeterCurrent(const ExprDevice& /*device*/, bool /*ac*/) {}
+  // Marks the device, its family and the context with an expression's
+  // needs mask, so the engine keeps the value the expression reads.
+  virtual void MarkNeeds(const ExprDevice& /*device*/, uint64_t /*mask*/) {}
+  // The name of a node number.
+  virtual std::string NodeName(int node) { return std::to_string(node); }
+  // The run has a solution vector to read.
+  virtual bool HasSolution() { return true; }
   // Address of the sweep start of the run (run start time, first frequency
   // or DC sweep start; alternate: the start RMS and AVG take); null when
   // there is none.
@@ -71,7 +112,8 @@ class IExprCircuit {
     return 15060;
   }
   // The branch of the zero-volt source that carries the current of pin
-  // `pin` (0 the first) of a device of the circuit. In the insertion pass
+  // `pin` (0 the first; of a transistor, its terminal position in
+  // ExprDevice::nodes) of a device of the circuit. In the insertion pass
   // (insert) a missing one is put in series with the pin on a new node of
   // `part` named with the suffix, running from the pin's old node to the new
   // one when fromOldNode is set; outside it a missing probe gives 0. -1 when

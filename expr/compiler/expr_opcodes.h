@@ -26,9 +26,12 @@ inline constexpr int kOpStateByIndex = 145;  // device state value by index
 inline constexpr int kOpModelParameter = 155;
 inline constexpr int kOpRandomConstant = 180;  // RNDC: a random number drawn at compile time
 inline constexpr int kOpRunDataName = 400;
+inline constexpr int kOpCurveRef = 516;  // curve index times 2, plus 1 for its Y expression
 inline constexpr int kOpWaveformRef = 517;
-inline constexpr int kOpBranch = 553;     // value: index of the header's branch sub-expression
-inline constexpr int kOpLocalName = 576;  // address of a local (SERIES/PROD index) slot
+inline constexpr int kOpStoredWaveformAt = 628;    // stored waveform at a stepping case ("@n")
+inline constexpr int kOpStoredWaveformAtAt = 629;  // the same, "@@n"
+inline constexpr int kOpBranch = 553;              // value: index of the header's branch sub-expression
+inline constexpr int kOpLocalName = 576;           // address of a local (SERIES/PROD index) slot
 inline constexpr int kOpUserFunction = 604;
 inline constexpr int kOpDefinedName = 630;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "core/errors/result_codes.h"
 #include "core/math/random.h"
@@ -34,9 +35,7 @@ constexpr uint64_t kFeatureRunHistory = 0x100000000000ULL;
 constexpr uint64_t kScopeUnits = 0x300003ffffULL;
 constexpr uint32_t kTakesArguments = 0x380de9;
 
-// Read by operands of a check-only compile, and by stored variables a
-// compile without a simulation context cannot bind.
-double g_sharedZero = 0;
+double& g_sharedZero = CompileSharedZero();
 
 bool IsBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -108,6 +107,13 @@ class Lexer {
   int CloseCircuitCall(CallContext& c, int count);
   int ConstantArgument(CallContext& c);
   int PushXVariable();
+  int StoredVariable(int record, const std::string& word);
+  bool InCurveArgument() const;
+  // In stored-waveform mode, the variable just written becomes a reference
+  // to a stepping case of its stored waveform.
+  int StoredWaveformAfter(int firstToken, int symbol);
+  // PART.NAME: a named quantity of the part's device; 1 when pushed.
+  int PartQuantity(const std::string& word, const std::string& written);
   int PushStartValue(CallContext& c, bool alternate);
   int PushSyntheticConstant(double value, const char* text);
   int NewLocalName(const std::string& word, CallContext& c);
@@ -389,6 +395,7 @@ int Lexer::PinText() {
     }
   }
   if (c.argCount == 0 && (c.argClass & 0x400)) {
+    if (e.partPatterns && At(p) == '@') pin = s.substr(start, ++p - start);
     c.pinTexts[0] = pin;
     std::string text = (c.argClass & 0x1000) ? c.name + "(" + pin + ")" : pin;
     if (int rc = e.PushAddress(nullptr, text)) return rc;
@@ -741,13 +748,7 @@ int Lexer::PushSyntheticConstant(double value, const char* text) {
 }
 
 int Lexer::PushXVariable() {
-  const char* name = "T";
-  if (calls.back().opcode == kOpSd || calls.back().opcode == kOpDd) name = SweepVariableName();
-  int record = FindSymbol(name);
-  void* address = record >= 0 ? circuit.VariableAddress(record) : nullptr;
-  if (int rc = e.PushAddress(address ? address : &g_sharedZero, name)) return rc;
-  e.tokens[e.tokenIndex].synthetic = 1;
-  return 0;
+  return e.PushAxisVariable(!(calls.back().opcode == kOpSd || calls.back().opcode == kOpDd));
 }
 
 int Lexer::PushStartValue(CallContext& c, bool alternate) {
@@ -964,23 +965,29 @@ int Lexer::CloseCircuitCall(CallContext& c, int count) {
       // The node operand stands alone.
       e.tokens[open] = std::move(e.tokens[open + 1]);
       e.tokenIndex = open;
-      return 0;
+    } else if (int rc = e.PushCloseParen()) {
+      return rc;
     }
-    return e.PushCloseParen();
+    return StoredWaveformAfter(open, c.symbol);
   }
   // Parts and device quantities belong to the circuit.
-  std::string argument = c.pinTexts[0];
-  void* address = circuit.ResolveCircuitVariable(c.name, argument);
-  if (!address || count != 1) {
-    e.errorStart = c.namePos;
-    return Err(10413, argument.empty() ? e.tokens[e.tokenIndex].text : argument, c.name);
-  }
-  e.tokens[open] = std::move(e.tokens[open + 1]);
-  e.tokens[open].kind = kOpRealAddress;
-  e.tokens[open].address = address;
-  e.tokens[open].text = c.name + "(" + argument + ")";
-  e.tokenIndex = open;
-  return 0;
+  e.errorStart = c.namePos;
+  int before = e.tokenIndex;
+  if (int rc = e.ResolveCircuitCall(c, count)) return rc;
+  // A part kind without that voltage leaves the argument as it was.
+  if (e.tokenIndex == open - 1) e.tokenIndex = before;
+  return StoredWaveformAfter(open, c.symbol);
+}
+
+bool Lexer::InCurveArgument() const {
+  for (size_t i = 0; i + 1 < calls.size(); ++i)
+    if (calls[i].featureFlags & 0x80000000ULL) return true;
+  return false;
+}
+
+int Lexer::StoredWaveformAfter(int firstToken, int symbol) {
+  if (!e.storedWaveformMode) return 0;
+  return e.MakeStoredWaveformRef(&p, firstToken, symbol, InCurveArgument());
 }
 
 int Lexer::Word() {
@@ -1072,6 +1079,12 @@ int Lexer::Resolve(const std::string& word, size_t start) {
   // 3. Measurements and curves of the plot document.
   if ((e.measureMode || (e.modeFlags & 0x47f)) && e.document) {
     int record = circuit.FindRunDataName(word);
+    if (record < 0 && e.measureMode && !paren) {
+      // Results of the plot's measurements, "'MeasureN'." prefix included.
+      int code = 0;
+      record = e.ResolveMeasureReference(e.text.substr(start, word.size()), &code);
+      if (code) return code;
+    }
     if (record >= 0) {
       if (int rc = e.PushToken(kOpRunDataName, kPrecOperand, word)) return rc;
       e.tokens[e.tokenIndex].index = record;
@@ -1096,7 +1109,13 @@ int Lexer::Resolve(const std::string& word, size_t start) {
       return 0;
     }
   }
-  // 5. The symbol table.
+  // 5. Named quantities of a part's device (PART.NAME).
+  if (!paren && word.find('.') != std::string::npos &&
+      PartQuantity(word, e.text.substr(start, word.size()))) {
+    NoteDisplay(kDisplayAnalog);
+    return 0;
+  }
+  // 6. The symbol table.
   SymbolUse use;
   use.hasArgumentList = paren;
   if (paren) {
@@ -1109,13 +1128,16 @@ int Lexer::Resolve(const std::string& word, size_t start) {
       size_t b = a;
       while (b < s.size() && b - a < 99 && (IsLetter(s[b]) || IsDigit(s[b]) || s[b] == '.')) ++b;
       use.firstArgumentDeviceClasses = circuit.FindPartDevice(s.substr(a, b - a), 0);
+      ExprDevice matched;
+      if (e.partPatterns && At(b) == '@' && e.MatchPartPattern(s.substr(a, b - a + 1), &matched))
+        use.firstArgumentDeviceClasses = matched.classBits;
     }
   }
   uint32_t classes = c.argClass;
   if (c.opcode == kOpCase && InLastArgument(p)) classes = ~c.argClass & 0xfffffu;  // a CASE default
   int record = ResolveSymbol(word, use, classes, e.modeFlags);
   if (record >= 0) return FoundSymbol(record, word, paren);
-  // 6. Model parameters in netlist mode.
+  // 7. Model parameters in netlist mode.
   if ((e.modeFlags & 0x900) == 0x900 && e.modelType >= 0 && !paren) {
     int parameter = ModelParamIndex(e.modelType, word);
     if (parameter >= 0) {
@@ -1125,7 +1147,7 @@ int Lexer::Resolve(const std::string& word, size_t start) {
       return 0;
     }
   }
-  // 7. Free names of a check-only compile.
+  // 8. Free names of a check-only compile.
   if (e.boundMode == 1 && !paren && IsLetter(word[0]) && e.BindFreeParameter(word)) {
     NoteDisplay(kDisplayAnalog);
     return 0;
@@ -1183,32 +1205,55 @@ int Lexer::FoundSymbol(int record, const std::string& word, bool paren) {
   if (word == "LOOPGAIN" && !e.storedWaveformMode) return kErrRetryStoredWaveform;
   if (e.storedWaveformMode && (sym.kinds & 0x4000080000ULL)) return Err(10459, word);
 
+  // In curve-reference mode circuit quantities and stored values name
+  // curves of the plot.
+  if (e.curveOption && !e.storedWaveformMode && (sym.flags & 0x2001000))
+    return e.MakeCurveRef(word, &p, false);
   if ((sym.flags & kTakesArguments) && paren) return OpenCall(record, word, -1);
 
-  if (sym.flags & 0x2000000) {
-    if (sym.opcode == kOpImport || sym.opcode == kOpBuffer || sym.opcode == kOpCurveX ||
-        sym.opcode == kOpCurveY)
-      return e.PushToken(kOpCurveNoTable, kPrecOperand, word);
-    void* address = circuit.VariableAddress(record);
-    return e.PushAddress(address ? address : &g_sharedZero, word);
-  }
-  if (sym.flags & 0x8000000) {
-    int rc = e.PushToken(kOpIntAddress, kPrecOperand, word);
-    if (!rc) e.tokens[e.tokenIndex].address = circuit.VariableAddress(record);
-    return rc;
-  }
-  if (sym.flags & 0x4000000) {
-    int kind = (sym.opcode == kOpImport || sym.opcode == kOpBuffer || sym.opcode == kOpCurveX ||
-                sym.opcode == kOpCurveY)
-                   ? kOpCurveNoTable
-                   : kOpComplexAddress;
-    int rc = e.PushToken(kind, kPrecOperand, word);
-    if (!rc && kind == kOpComplexAddress) e.tokens[e.tokenIndex].address = circuit.VariableAddress(record);
-    return rc;
+  if (sym.flags & 0xE000000) {
+    int rc = StoredVariable(record, word);
+    if (rc) return rc;
+    return StoredWaveformAfter(e.tokenIndex, record);
   }
   if (sym.flags & 0x1400000) return e.PushToken(sym.opcode, sym.binding, word);
   if (sym.flags & 0x800000) return e.PushConstant(sym.value, word);
   return Err(10402, word, e.text);
+}
+
+int Lexer::StoredVariable(int record, const std::string& word) {
+  const ExprSymbol& sym = ExprSymbolAt(record);
+  const bool data = sym.opcode == kOpImport || sym.opcode == kOpBuffer || sym.opcode == kOpCurveX ||
+                    sym.opcode == kOpCurveY;
+  void* address = nullptr;
+  if (!data) {
+    address = e.VariableAddress(record);
+    // A cursor of a plot without cursors has no value to read.
+    if (!address && StorageHomeOf(sym.flags) == StorageHome::kPlotCursor) return Err(810, word);
+  }
+  if (sym.flags & 0x2000000) {
+    if (data) return e.PushToken(kOpCurveNoTable, kPrecOperand, word);
+    return e.PushAddress(address ? address : &g_sharedZero, word);
+  }
+  if (sym.flags & 0x8000000) {
+    int rc = e.PushToken(kOpIntAddress, kPrecOperand, word);
+    if (!rc) e.tokens[e.tokenIndex].address = address;
+    return rc;
+  }
+  int rc = e.PushToken(data ? kOpCurveNoTable : kOpComplexAddress, kPrecOperand, word);
+  if (!rc && !data) e.tokens[e.tokenIndex].address = address;
+  return rc;
+}
+
+int Lexer::PartQuantity(const std::string& word, const std::string& written) {
+  size_t dot = word.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == word.size() || written.size() != word.size())
+    return 0;
+  ExprDevice device;
+  if (!circuit.FindPart(word.substr(0, dot), e.macroIndex, &device) || !device.handle) return 0;
+  if (ComponentTypeRow(device.componentType).modelType < 0) return 0;
+  // The quantity's name is compared as written, case included.
+  return e.EmitPartParameter(device, written.substr(dot + 1), word);
 }
 
 int Lexer::OpenCall(int record, const std::string& word, int definition) {
@@ -1254,10 +1299,11 @@ int CExpr::SetNodeOperand(int index, int node, bool digital) {
   } else if (acType) {
     t.kind = kOpNodeByIndex;
     t.index = node;
+    header->complex = 1;
   } else {
     t.kind = kOpRealAddress;
     double* a = Circuit().NodeValueAddress(node);
-    t.address = node < 0 ? nullptr : (boundMode == 1 || !a) ? &g_sharedZero : a;
+    t.address = node < 0 ? nullptr : (boundMode == 1 || insertProbes || !a) ? &g_sharedZero : a;
   }
   return 0;
 }

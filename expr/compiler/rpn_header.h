@@ -182,6 +182,11 @@ class CRPNHeader {
   std::vector<std::unique_ptr<CRPNHeader>> preSubs;
   std::unique_ptr<NodeNumberList> nodeNumbers;
   std::string templateText;
+  // The "@" pattern the expression named its part by (kept across
+  // compiles), and the parts it refers to when the header keeps them.
+  std::string partPattern;
+  bool keepsReferencedParts = false;
+  std::vector<std::string> referencedParts;
   std::unique_ptr<ComplexValue> resultSlot;
   // Local (SERIES/PROD index) names with their slots; slots never move.
   std::vector<std::pair<std::string, double*>> localNames;

@@ -15,14 +15,11 @@
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_documents.h"
 #include "expr/compiler/expr_opcodes.h"
-
+#include "expr/tests/numbered_strings.h"
 namespace orvx {
 namespace {
 
-class NumberedStrings final : public IStringTable {
- public:
-  std::string GetString(int id) override { return "#E" + std::to_string(id) + ":%s|%s|%s|%s"; }
-};
+using testing_doubles::NumberedStrings;
 
 // Every call the compiler makes on the documents, in order, with the plot
 // document and context it named.
@@ -109,7 +106,7 @@ class CompileDocumentsTest : public ::testing::Test {
   }
 
   ScopedServicesReset reset_;
-  NumberedStrings strings_;
+  NumberedStrings strings_{"#E"};
   WindowedHost host_;
   LoggingExpressions expressions_;
   RecordingDocuments documents_;

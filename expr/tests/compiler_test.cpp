@@ -18,16 +18,11 @@
 #include "expr/expr_symbol.h"
 #include "expr/symbol_index.h"
 #include "expr/symbol_lookup.h"
-
+#include "expr/tests/numbered_strings.h"
 namespace orvx {
 namespace {
 
-// Message texts that carry their own number, so a quiet compile's error
-// text tells which message it was.
-class NumberedStrings final : public IStringTable {
- public:
-  std::string GetString(int id) override { return "E" + std::to_string(id) + ":%s|%s|%s|%s"; }
-};
+using testing_doubles::NumberedStrings;
 
 class TestCircuit final : public IExprCircuit {
  public:
@@ -53,8 +48,16 @@ class TestCircuit final : public IExprCircuit {
     if (index == 0) return {0, true, 2, "F2"};
     return {};
   }
-  void* ResolveCircuitVariable(std::string_view function, std::string_view argument) override {
-    return (function == "I" && argument == "R1") ? &current : nullptr;
+  bool FindPart(std::string_view name, int, ExprDevice* device) override {
+    if (name != "R1") return false;
+    device->handle = &current;
+    device->partName = "R1";
+    device->componentType = kPartResistor;
+    device->classBits = 0x8001;
+    return true;
+  }
+  void* DeviceValue(const ExprDevice&, ExprValue kind, std::string_view name, bool) override {
+    return kind == ExprValue::kCurrent && name == "I" ? &current : nullptr;
   }
   int Differentiate(CRPNHeader& branch, const void*, std::string*) override {
     ++derivatives;
@@ -481,7 +484,12 @@ TEST_F(CompilerTest, LoopGainRetriesInStoredWaveformMode) {
   e.quiet = true;
   EXPECT_EQ(e.setuprpn(), 0) << header_.errorText;
   EXPECT_TRUE(e.storedWaveformMode);
-  EXPECT_EQ(header_.nodeCount, 1);
+  // The stored waveform LOOPGAIN at the current case (-1).
+  ASSERT_EQ(header_.nodeCount, 2);
+  EXPECT_EQ(header_.first->op, kOpWaveformRef);
+  EXPECT_EQ(header_.first->index, -1);
+  EXPECT_EQ(header_.last->op, kOpStoredWaveformAt);
+  EXPECT_EQ(header_.last->text, "LOOPGAIN");
 }
 
 TEST_F(CompilerTest, LoopVariablesOfSeriesAndProd) {
