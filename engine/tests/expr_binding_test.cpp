@@ -255,13 +255,13 @@ TEST(ExprBindingParts, PartsResolveToTheirRecords) {
   SetAttribute(part, kAttrIdPart, "R1");
   part->place.macroInstance = 1;
   part->definition = &resistorType;
-  auto* r = AppendNewRecord<CResistorRecord>(t.families[0]);
+  auto* r = NewDeviceRecord<CResistorRecord>(t.families[0]);
   ASSERT_NE(r, nullptr);
   r->part = part;
   r->node1 = 1;
   r->node2 = 2;
   r->resistance = 1500;
-  auto* c = AppendNewRecord<CCapacitorRecord>(t.families[1]);
+  auto* c = NewDeviceRecord<CCapacitorRecord>(t.families[1]);
   ASSERT_NE(c, nullptr);
   c->part = part;
   c->owner = r;
