@@ -452,7 +452,7 @@ std::optional<std::string> GetSubcktText(CThread& context, ComponentItem& part, 
     request->section = request->page = -1;
   }
   auto inThisDocument = [&state](const SubcktInstanceRecord& record) {
-    return state.topLevelFromDocument && record.text && record.text == state.topLevelText.get();
+    return state.topLevelFromDocument && record.text && record.text == state.topLevelText;
   };
   // A replacement that cannot go where the definition was goes to the
   // "Models" page of the part's section.
@@ -751,7 +751,7 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
     for (int i = 2; i < index; ++i) {
       const SubcktInstanceRecord& earlier = state.Instance(i);
       if (earlier.headerPosition < 0 || earlier.definitionDepth > parentDepth) continue;
-      if (!str_equal_nocase(earlier.name, name) || earlier.text != state.topLevelText.get()) continue;
+      if (!str_equal_nocase(earlier.name, name) || earlier.text != state.topLevelText) continue;
       start = earlier.headerPosition;
       startLine = earlier.positionLine;
       startConditions = earlier.headerConditions;
@@ -866,7 +866,7 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
           record.headerPosition = withComments ? runStart : position;
           record.positionLine = withComments ? runLine : current->logicalFirstLine;
           record.firstLine = current->logicalFirstLine;
-          record.text = text.get();
+          record.text = text;
         }
         record.section = current->section;
         record.page = current->page;

@@ -47,7 +47,9 @@ struct SubcktInstanceRecord {
   int section = 0, page = 0;
   std::optional<IfBlockState> headerConditions;
   int protectedFlags[2] = {};
-  const std::string* text = nullptr;  // the text that holds the definition
+  // The text that holds the definition; held, so that a later text can
+  // never take its address and pass for it.
+  std::shared_ptr<const std::string> text;
 };
 
 // A text the reader may search: its name and contents.
