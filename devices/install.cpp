@@ -2,6 +2,7 @@
 #include "devices/common/preparation.h"
 #include "devices/diode/diode.h"
 #include "devices/gaasfet/gaasfet.h"
+#include "devices/inductor/inductor.h"
 #include "devices/opamp/opamp.h"
 #include "devices/poly/poly_source.h"
 #include "devices/resistor/resistor.h"
@@ -16,6 +17,7 @@ namespace orvx {
 void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamResistor, {nullptr, ResistorDeclareNodeLinks, ResistorLoad, ResistorSetup});
   RegisterFamilyOperations(kFamCapacitor, {nullptr, nullptr, CapacitorLoad, CapacitorSetup});
+  RegisterFamilyOperations(kFamInductor, {nullptr, ResistorDeclareNodeLinks, InductorLoad, InductorSetup});
   RegisterFamilyOperations(kFamOpamp, {nullptr, nullptr, OpampLoad, OpampSetup});
   RegisterFamilyOperations(kFamDiode, {nullptr, DiodeDeclareNodeLinks, DiodeLoad, DiodeSetup});
   RegisterFamilyOperations(kFamSpicePoly, {nullptr, PolyDeclareNodeLinks, PolyLoad, PolySetup});
@@ -48,6 +50,10 @@ void InstallDeviceFamilies() {
 
   RegisterTemperatureStep(TemperatureStep::Capacitors, [](CThread& c, double T) {
     CapacitorUpdateTemperature(c.families[kFamCapacitor], T);
+    return 0;
+  });
+  RegisterTemperatureStep(TemperatureStep::Inductors, [](CThread& c, double T) {
+    InductorUpdateTemperature(c, T);
     return 0;
   });
   RegisterTemperatureStep(TemperatureStep::Resistors, [](CThread& c, double T) {
