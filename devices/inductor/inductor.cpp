@@ -188,6 +188,12 @@ CInductorRecord* FindInductor(CThread& context, int n) {
   return d ? AsInductor(d) : nullptr;
 }
 
+double InductorTruncation(CThread& context, CDeviceHeader& header, double running) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
+    if (HasState(context, d->firstState)) running = context.TruncationStep(d->firstState / 4, running);
+  return running;
+}
+
 int InductorSetup(CDeviceHeader& header) {
   CThread& t = *header.owner;
   LinkInductorParasitics(t);

@@ -49,6 +49,8 @@ inline constexpr int kMsgCouplingRange = 10836;
 int InductorSetup(CDeviceHeader& header);
 int InductorLoad(CDeviceHeader& header);
 void InductorUpdateTemperature(CThread& context, double T);
+// The time step the truncation error of every inductor's flux allows.
+double InductorTruncation(CThread& context, CDeviceHeader& header, double running);
 
 // The n-th inductor of the family, counting from 1; null when there is none.
 CInductorRecord* FindInductor(CThread& context, int n);
