@@ -195,23 +195,21 @@ void ShiftCoreStates(CThread& t, int kind) {
         c.memoryM = 0;
         break;
       case 1:
-        c.lastH = c.H;
-        c.lastM = c.M;
-        c.lastApplied = c.applied;
-        c.lastAnhysteretic = c.anhysteretic;
-        c.lastSlope = c.slope;
-        c.lastChord = c.chord;
-        c.memoryM = c.M;
-        break;
-      case 2:
-        c.H = c.lastH;
-        c.M = c.lastM;
-        c.applied = c.lastApplied;
-        c.anhysteretic = c.lastAnhysteretic;
-        c.slope = c.lastSlope;
-        c.chord = c.lastChord;
+      case 2: {
+        // Save the present values at an accepted point, or take the saved
+        // ones back after a rejected step; the M memory follows either way.
+        double* present[6] = {&c.H, &c.M, &c.applied, &c.anhysteretic, &c.slope, &c.chord};
+        double* last[6] = {&c.lastH,     &c.lastM,    &c.lastApplied, &c.lastAnhysteretic,
+                           &c.lastSlope, &c.lastChord};
+        for (int i = 0; i < 6; ++i) {
+          if (kind == 1)
+            *last[i] = *present[i];
+          else
+            *present[i] = *last[i];
+        }
         c.memoryM = c.lastM;
         break;
+      }
       default:
         break;
     }

@@ -233,19 +233,8 @@ void InductorUpdateTemperature(CThread& t, double T) {
       l->tc1 = l->tc2 = 0;
       l->linear = 1;
     } else {
-      auto fill = [model](int slot, double value) {
-        double& v = model->ModelValues[static_cast<std::size_t>(slot)];
-        if (v == kNotGiven) v = value;
-        return v;
-      };
-      const double measured = fill(kIndTMeasured, t.options.TNOM);
-      const double tc1 = fill(kIndTc1, 0), tc2 = fill(kIndTc2, 0);
-      const double il1 = fill(kIndIl1, 0), il2 = fill(kIndIl2, 0);
-      const double Td = GuardedDeviceTemperature(t, *model, T, kIndTAbs, kIndTRelGlobal, kIndTRelLocal);
-      l->tc1 = l->instance.tc1Given ? l->instance.tc1 : tc1;
-      l->tc2 = l->instance.tc2Given ? l->instance.tc2 : tc2;
-      const double dT = Td - measured;
-      l->tempFactor = 1 + l->tc1 * dT + l->tc2 * dT * dT;
+      const double il1 = DefaultIfNotGiven(*model, kIndIl1, 0), il2 = DefaultIfNotGiven(*model, kIndIl2, 0);
+      ReactiveTemperatureFactor(t, *model, T, l->instance, *l);
       // Either coefficient alone makes the inductance current-dependent.
       l->linear = il1 == 0 && il2 == 0 ? 1 : 0;
     }
