@@ -141,6 +141,33 @@ TEST_F(Inductors, ValueLimitsModelTemperatureAndNonlinearFlux) {
   EXPECT_EQ(FindInductor(t, 2), nullptr);
 }
 
+TEST_F(Inductors, CurrentAndPowerWithSeriesResistance) {
+  StandIn(5, 3);
+  CInductorRecord* l = L(1, 2, 3, 1e-3);
+  l->valueMark = 1;
+  InductorUpdateTemperature(t, 27);
+  States();
+  t.analysisMode = 1;
+  t.solution[1] = 2;
+  t.solution[2] = 0.5;
+  t.solution[3] = 0.25;
+  ASSERT_EQ(Load(kFamInductor), 0);
+  EXPECT_EQ(l->current, 0.25);
+  EXPECT_EQ(l->reactivePower, 1.5 * 0.25);
+  EXPECT_EQ(l->powerDissipated, 0);
+  // RS from node 2 to ground: its current and loss; an RS of 0 adds none.
+  CResistorRecord* rs = R(2, 0, 10);
+  rs->effectiveValue = 10;
+  l->seriesRes = rs;
+  ASSERT_EQ(Load(kFamInductor), 0);
+  EXPECT_EQ(l->current, 0.05);
+  EXPECT_DOUBLE_EQ(l->powerDissipated, 0.05 * 0.5);
+  rs->effectiveValue = 0;
+  ASSERT_EQ(Load(kFamInductor), 0);
+  EXPECT_EQ(l->powerDissipated, 0);
+  EXPECT_TRUE(std::isfinite(l->current));
+}
+
 TEST_F(Inductors, LinearCouplingAddsPartnerFluxAndStampsBothBranches) {
   StandIn(12, 4);  // two inductors of five handles, then the coupling's two
   CInductorRecord* l1 = L(1, 0, 3, 1e-3);
@@ -299,6 +326,20 @@ TEST_F(Cores, SingleStepByHandWindingValuesAndFailedSolve) {
   EXPECT_GE(t.nonConverged, 1);
   EXPECT_TRUE(std::any_of(t.failures, t.failures + t.failureCount,
                           [](const FailureRecord& f) { return f.kind == kFailCoreSolve && f.value == 0; }));
+}
+
+TEST_F(Cores, WindingInitialCurrentSetsTheCore) {
+  CInductorRecord* w = Winding(10, 0);
+  w->instance.initialGiven = 1;
+  w->instance.initial = 0.5;
+  w->effectiveValue = 2e-3;
+  t.useInitialConditions = 1;
+  t.initMode = 5;
+  ASSERT_EQ(UpdateCoreMutuals(t), 0);
+  EXPECT_DOUBLE_EQ(core->H, 10 / 0.01 * 0.5);
+  EXPECT_DOUBLE_EQ(core->lastApplied, 10 / 0.01 * 0.5);
+  EXPECT_DOUBLE_EQ(core->M, 2e-3 * 0.5 / (1e-4 * kMu0));
+  EXPECT_DOUBLE_EQ(core->lastM, core->M);
 }
 
 TEST_F(Cores, StatesClearSaveRestoreAndPack) {

@@ -15,6 +15,8 @@
 #include "devices/inductor/inductor.h"
 #include "devices/opamp/opamp.h"
 #include "devices/tests/device_fixture.h"
+#include "engine/gen/couplings.h"
+#include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
 
@@ -316,6 +318,47 @@ TEST_F(Circuits, CoupledInductorsAgainstTheReferenceSimulator) {
   // The difference is the two integrations' error: it falls with the square
   // of the step (5e-6 V with 0.2 us steps on both sides).
   EXPECT_LT(CompareTransient(deck, values, dt), 3e-4);
+}
+
+TEST_F(Circuits, CoreWindingTracesASaturatingLoopInTransient) {
+  // 100 V, 1 kHz through 10 ohm into 20 turns on a core of 1 cm^2 and
+  // 10 cm path: up to about 2000 A/m, far beyond the shape parameter A.
+  TestVoltageSource* v = V(1, 0, 0);
+  R(1, 2, 10);
+  auto* core = Add(kFamCore, new CCoreRecord);
+  ModelRecord* model = Model(kModelCore);
+  Give(model, kCorePath, 10);
+  core->model = model;
+  CInductorRecord* w = L(2, 0, 20);
+  w->instance.initialGiven = 0;
+  w->turns = 20;
+  w->core = core;
+  auto* k = Add(kFamMutualInductor, new CMutualInductorRecord);
+  k->primary = w;
+  k->constant = 1;
+  k->couplingValue = 1;
+  double T = 27;
+  ASSERT_EQ(t.tmpupd(&T), 0);
+  ShiftCoreStates(t, 0);
+  const double dt = 1e-6, pi = 3.14159265358979323846;
+  std::vector<double> M;
+  const std::vector<double> values = Transient(2, dt, 3e-3, [&](double time) {
+    if (time > dt) {  // the point before was accepted
+      ShiftCoreStates(t, 1);
+      M.push_back(core->M);
+    }
+    v->value = 100 * std::sin(2 * pi * 1e3 * time);
+  });
+  ASSERT_FALSE(values.empty());
+  ASSERT_GT(M.size(), 2990u);
+  const double peak = *std::max_element(M.begin(), M.end());
+  EXPECT_GT(peak, 0.9 * 400000);
+  EXPECT_LE(peak, 400000);
+  // The second and third periods trace the same loop.
+  double worst = 0;
+  for (std::size_t i = 1000; i < 1990; ++i) worst = std::max(worst, std::fabs(M[i] - M[i + 1000]));
+  RecordProperty("peak_m_and_loop_difference", Text(peak) + " " + Text(worst));
+  EXPECT_LT(worst, 0.01 * 400000);
 }
 
 TEST_F(Circuits, DiodeResistorForwardSweepAgainstTheReferenceSimulator) {
