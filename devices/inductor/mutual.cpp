@@ -3,6 +3,7 @@
 
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "devices/common/family_load.h"
 #include "devices/inductor/inductor.h"
 #include "engine/context/thread.h"
@@ -77,7 +78,7 @@ int EvaluateCoupling(CThread& t, CMutualInductorRecord& m, double* K) {
     *K = k;
     return 0;
   }
-  ReportMessage(&t, 0, "NE", m.part, kMsgCouplingRange, k);
+  ReportMessage(&t, 0, "PNE", Services::ReportHost().MainWindow(), m.part, kMsgCouplingRange, k);
   return kErrAlreadyReported;
 }
 
