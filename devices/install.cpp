@@ -4,6 +4,7 @@
 #include "devices/diode/diode.h"
 #include "devices/ekv/ekv.h"
 #include "devices/gaasfet/gaasfet.h"
+#include "devices/inductor/inductor.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/opamp/opamp.h"
 #include "devices/poly/poly_source.h"
@@ -21,6 +22,8 @@ namespace orvx {
 void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamResistor, {nullptr, ResistorDeclareNodeLinks, ResistorLoad, ResistorSetup});
   RegisterFamilyOperations(kFamCapacitor, {nullptr, nullptr, CapacitorLoad, CapacitorSetup});
+  RegisterFamilyOperations(kFamInductor, {nullptr, ResistorDeclareNodeLinks, InductorLoad, InductorSetup});
+  SolveHooks().familyTruncation[kFamInductor] = InductorTruncation;
   RegisterFamilyOperations(kFamOpamp, {nullptr, nullptr, OpampLoad, OpampSetup});
   RegisterFamilyOperations(kFamDiode, {nullptr, DiodeDeclareNodeLinks, DiodeLoad, DiodeSetup});
   RegisterFamilyOperations(kFamSpicePoly, {nullptr, PolyDeclareNodeLinks, PolyLoad, PolySetup});
@@ -89,6 +92,10 @@ void InstallDeviceFamilies() {
 
   RegisterTemperatureStep(TemperatureStep::Capacitors, [](CThread& c, double T) {
     CapacitorUpdateTemperature(c.families[kFamCapacitor], T);
+    return 0;
+  });
+  RegisterTemperatureStep(TemperatureStep::Inductors, [](CThread& c, double T) {
+    InductorUpdateTemperature(c, T);
     return 0;
   });
   RegisterTemperatureStep(TemperatureStep::Resistors, [](CThread& c, double T) {

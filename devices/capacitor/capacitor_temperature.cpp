@@ -23,20 +23,9 @@ void CapacitorUpdateTemperature(CDeviceHeader& header, double T) {
       WarnTemperatureCoefficients(t, c);
       continue;
     }
-    auto fill = [model](int slot, double value) {
-      double& v = model->ModelValues[static_cast<std::size_t>(slot)];
-      if (v == kNotGiven) v = value;
-      return v;
-    };
-    const double measured = fill(kCapTMeasured, t.options.TNOM);
-    const double tc1 = fill(kCapTc1, 0), tc2 = fill(kCapTc2, 0);
-    const double vc1 = fill(kCapVc1, 0), vc2 = fill(kCapVc2, 0);
+    const double vc1 = DefaultIfNotGiven(*model, kCapVc1, 0), vc2 = DefaultIfNotGiven(*model, kCapVc2, 0);
     c->linear = vc1 == 0 && vc2 == 0 ? 1 : 0;
-    const double Td = GuardedDeviceTemperature(t, *model, T, kCapTAbs, kCapTRelGlobal, kCapTRelLocal);
-    c->tc1 = c->instance.tc1Given ? c->instance.tc1 : tc1;
-    c->tc2 = c->instance.tc2Given ? c->instance.tc2 : tc2;
-    const double dT = Td - measured;
-    c->tempFactor = 1 + c->tc1 * dT + c->tc2 * dT * dT;
+    ReactiveTemperatureFactor(t, *model, T, c->instance, *c);
     WarnTemperatureCoefficients(t, c);
   }
 }

@@ -14,6 +14,7 @@
 #include "core/report/report_message.h"
 #include "devices/common/device_constants.h"
 #include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
@@ -218,6 +219,23 @@ bool CheckModelTemperature(CThread& context, double celsius, const std::string& 
   if (celsius > kLowestTemperature) return true;
   ReportMessage(&context, 0, "EM", 13588, "Model", modelName.c_str());
   return false;
+}
+
+double DefaultIfNotGiven(ModelRecord& model, int slot, double value) {
+  double& v = model.ModelValues[static_cast<std::size_t>(slot)];
+  if (v == kNotGiven) v = value;
+  return v;
+}
+
+void ReactiveTemperatureFactor(CThread& context, ModelRecord& model, double T,
+                               const PassiveInstance& instance, ValuedDevice& valued) {
+  const double measured = DefaultIfNotGiven(model, 5, context.options.TNOM);
+  const double tc1 = DefaultIfNotGiven(model, 3, 0), tc2 = DefaultIfNotGiven(model, 4, 0);
+  const double Td = GuardedDeviceTemperature(context, model, T, 6, 7, 8);
+  valued.tc1 = instance.tc1Given ? instance.tc1 : tc1;
+  valued.tc2 = instance.tc2Given ? instance.tc2 : tc2;
+  const double dT = Td - measured;
+  valued.tempFactor = 1 + valued.tc1 * dT + valued.tc2 * dT * dT;
 }
 
 }  // namespace orvx

@@ -13,6 +13,8 @@ namespace orvx {
 class CThread;
 struct ModelRecord;
 struct DrawingItem;
+struct PassiveInstance;
+class ValuedDevice;
 
 struct JunctionTemperatureResult {
   double vt = 0, ratio = 0, lnRatio = 0, dT = 0, dT2 = 0;
@@ -44,6 +46,16 @@ double DeviceTemperature(CThread& context, const ModelRecord& model, double T, i
 // model's name and the run temperature T is used instead.
 double GuardedDeviceTemperature(CThread& context, const ModelRecord& model, double T, int tAbsSlot,
                                 int tRelGlobalSlot, int tRelLocalSlot);
+
+// A model slot that was not given takes value; the slot's value.
+double DefaultIfNotGiven(ModelRecord& model, int slot, double value);
+
+// Capacitors and inductors: slots 3 to 8 of their models hold TC1, TC2,
+// T_MEASURED, T_ABS, T_REL_GLOBAL and T_REL_LOCAL. Fills the unset ones
+// (T_MEASURED from TNOM), takes the part's TC1/TC2 when given, and writes
+// the working coefficients and 1 + TC1 dT + TC2 dT^2 into the record.
+void ReactiveTemperatureFactor(CThread& context, ModelRecord& model, double T,
+                               const PassiveInstance& instance, ValuedDevice& valued);
 
 // Models with both TNOM and T_MEASURED.
 void ResolveReferenceTemperature(CThread& context, ModelRecord& model, int tnomSlot, int tMeasuredSlot,

@@ -44,7 +44,7 @@ class DeviceTest : public ::testing::Test {
   void TearDown() override {
     for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
     for (int f : {kFamResistor, kFamCapacitor, kFamOpamp, kFamDependentSource, kFamSwitch, kFamSDevice,
-                  kFamWDevice, kFamDiode, kFamSpicePoly})
+                  kFamWDevice, kFamDiode, kFamSpicePoly, kFamInductor})
       RegisterFamilyOperations(f, {});
     RegisterDevicePreparation({});
     t.FreeAllObjects();

@@ -12,8 +12,11 @@
 
 #include "devices/common/device_constants.h"
 #include "devices/diode/diode.h"
+#include "devices/inductor/inductor.h"
 #include "devices/opamp/opamp.h"
 #include "devices/tests/device_fixture.h"
+#include "engine/gen/couplings.h"
+#include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
 
@@ -133,6 +136,15 @@ class Circuits : public DeviceTest {
     return worst;
   }
   double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
+  // An inductor starting with no current (initial conditions in use).
+  CInductorRecord* L(int a, int b, double value) {
+    auto* l = Add(kFamInductor, new CInductorRecord);
+    l->node1 = a;
+    l->node2 = b;
+    l->value = l->nominalValue = value;
+    l->instance.initialGiven = 1;
+    return l;
+  }
 };
 
 TEST_F(Circuits, ResistorNetworkAtTemperature) {
@@ -242,6 +254,104 @@ TEST_F(Circuits, RcStepAgainstTheReferenceSimulator) {
   EXPECT_LT(CompareTransient("rc\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1u IC=0\n.tran 10u 5m 0 10u UIC\n.end\n",
                              values, dt),
             1e-4);
+}
+
+TEST_F(Circuits, RlStepAgainstTheReferenceSimulator) {
+  // 1 V through 10 ohm into 1 mH that starts without current.
+  V(1, 0, 1);
+  R(1, 2, 10);
+  L(2, 0, 1e-3);
+  double T = 27;
+  ASSERT_EQ(t.tmpupd(&T), 0);
+  const double dt = 1e-6;
+  std::vector<double> values = Transient(2, dt, 1e-3, [](double) {});
+  ASSERT_FALSE(values.empty());
+  values[0] = 1;  // at time 0 the whole step lies across the inductor
+  // By hand: exp(-t R/L) within the trapezoidal error of 1 us steps.
+  double worstHand = 0;
+  for (std::size_t i = 1; i < values.size(); ++i)
+    worstHand = std::max(worstHand, std::fabs(values[i] - std::exp(-static_cast<double>(i) * dt / 1e-4)));
+  EXPECT_LT(worstHand, 1e-4);
+
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  EXPECT_LT(CompareTransient("rl\nV1 1 0 DC 1\nR1 1 2 10\nL1 2 0 1m IC=0\n.tran 1u 1m 0 1u UIC\n.end\n",
+                             values, dt),
+            1e-4);
+}
+
+TEST_F(Circuits, CoupledInductorsAgainstTheReferenceSimulator) {
+  // 1 V, 1 kHz through 10 ohm into 1 mH, coupled with K = 0.5 to 4 mH
+  // loaded by 100 ohm (node 2).
+  TestVoltageSource* v = V(1, 0, 0);
+  R(1, 3, 10);
+  CInductorRecord* l1 = L(3, 0, 1e-3);
+  CInductorRecord* l2 = L(2, 0, 4e-3);
+  R(2, 0, 100);
+  auto* k = Add(kFamMutualInductor, new CMutualInductorRecord);
+  k->primary = l1;
+  k->secondary = l2;
+  k->constant = 1;
+  k->couplingValue = 0.5;
+  double T = 27;
+  ASSERT_EQ(t.tmpupd(&T), 0);
+  const double dt = 1e-6, pi = 3.14159265358979323846;
+  const std::vector<double> values =
+      Transient(3, dt, 2e-3, [&](double time) { v->value = std::sin(2 * pi * 1e3 * time); });
+  ASSERT_FALSE(values.empty());
+  // Some of the drive reaches the secondary, less than the turns ratio 2
+  // of an ideal transformer would give.
+  const double peak = *std::max_element(values.begin(), values.end());
+  EXPECT_GT(peak, 0.1);
+  EXPECT_LT(peak, 2);
+
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  const std::string deck =
+      "coupled\nV1 1 0 SIN(0 1 1k)\nR1 1 3 10\nL1 3 0 1m IC=0\nL2 2 0 4m IC=0\nK1 L1 L2 0.5\n"
+      "R2 2 0 100\n.tran 1u 2m 0 1u UIC\n.end\n";
+  // The difference is the two integrations' error: it falls with the square
+  // of the step (5e-6 V with 0.2 us steps on both sides).
+  EXPECT_LT(CompareTransient(deck, values, dt), 3e-4);
+}
+
+TEST_F(Circuits, CoreWindingTracesASaturatingLoopInTransient) {
+  // 100 V, 1 kHz through 10 ohm into 20 turns on a core of 1 cm^2 and
+  // 10 cm path: up to about 2000 A/m, far beyond the shape parameter A.
+  TestVoltageSource* v = V(1, 0, 0);
+  R(1, 2, 10);
+  auto* core = Add(kFamCore, new CCoreRecord);
+  ModelRecord* model = Model(kModelCore);
+  Give(model, kCorePath, 10);
+  core->model = model;
+  CInductorRecord* w = L(2, 0, 20);
+  w->instance.initialGiven = 0;
+  w->turns = 20;
+  w->core = core;
+  auto* k = Add(kFamMutualInductor, new CMutualInductorRecord);
+  k->primary = w;
+  k->constant = 1;
+  k->couplingValue = 1;
+  double T = 27;
+  ASSERT_EQ(t.tmpupd(&T), 0);
+  ShiftCoreStates(t, 0);
+  const double dt = 1e-6, pi = 3.14159265358979323846;
+  std::vector<double> M;
+  const std::vector<double> values = Transient(2, dt, 3e-3, [&](double time) {
+    if (time > dt) {  // the point before was accepted
+      ShiftCoreStates(t, 1);
+      M.push_back(core->M);
+    }
+    v->value = 100 * std::sin(2 * pi * 1e3 * time);
+  });
+  ASSERT_FALSE(values.empty());
+  ASSERT_GT(M.size(), 2990u);
+  const double peak = *std::max_element(M.begin(), M.end());
+  EXPECT_GT(peak, 0.9 * 400000);
+  EXPECT_LE(peak, 400000);
+  // The second and third periods trace the same loop.
+  double worst = 0;
+  for (std::size_t i = 1000; i < 1990; ++i) worst = std::max(worst, std::fabs(M[i] - M[i + 1000]));
+  RecordProperty("peak_m_and_loop_difference", Text(peak) + " " + Text(worst));
+  EXPECT_LT(worst, 0.01 * 400000);
 }
 
 TEST_F(Circuits, DiodeResistorForwardSweepAgainstTheReferenceSimulator) {

@@ -104,7 +104,7 @@ class CInductorRecord : public CTwoTerminalDevice,
                         public CPassiveValue,
                         public CGeneratedFields,
                         public CBranchRecord,
-                        public ValuedDevice,
+                        public InductorFields,
                         public CLotTolerance {
  public:
   double inductance = 0;
@@ -195,6 +195,15 @@ class CMutualInductorRecord : public CDevice, public CPassiveValue, public CGene
   CDevice* primary = nullptr;
   CDevice* secondary = nullptr;
   std::string couplingText;
+  // Working fields of the coupling: the constant or last evaluated K, its
+  // expression (a core's couplings use the core's), the core of a coupling
+  // part, and whether set-up reserved the two coupling handles.
+  double couplingValue = 0;
+  RecordExpression ownExpression;
+  const RecordExpression* couplingExpression = nullptr;
+  CDevice* core = nullptr;
+  std::int32_t constant = 0;
+  std::uint8_t reserved = 0;
 };
 
 // A magnetic core (K): the coupling text; the inductors it couples are
@@ -202,6 +211,18 @@ class CMutualInductorRecord : public CDevice, public CPassiveValue, public CGene
 class CCoreRecord : public CDevice, public CGeneratedFields {
  public:
   std::string couplingText;
+  // Magnetic state, each with its value at the last accepted time point.
+  double anhysteretic = 0, lastAnhysteretic = 0;
+  double M = 0, lastM = 0;
+  double H = 0, lastH = 0;
+  double applied = 0, lastApplied = 0;
+  double slope = 0, chord = 0, lastSlope = 0, lastChord = 0;
+  double memoryM = 0, memoryH = 0;
+  // Derived from the CORE model by the temperature update.
+  double flexing = 0, pinning = 0, muAreaPerPath = 0, pathLength = 0, area = 0, muArea = 0;
+  RecordExpression couplingExpression;
+  double storedCoupling = 0;
+  std::uint8_t solved = 0;
 };
 
 // What every semiconductor instance line may give besides its own values:

@@ -66,4 +66,25 @@ class CapacitorFields : public ValuedDevice {
   bool Carried() const { return (expression.compiled && !plainExpression) || chargeExpression.compiled; }
 };
 
+// Working fields of an inductor: flux and its memory, the core it winds
+// (turns instead of henries then), the mutual that made it, its RS and CP
+// devices, the function source carrying it, and bookkeeping the loads keep.
+class InductorFields : public ValuedDevice {
+ public:
+  RecordExpression fluxExpression;  // FLUX, when not constant
+  double flux = 0, fluxMemory = 0;
+  double turns = 0;
+  double capacitorCurrentMemory = 0;
+  CDevice* core = nullptr;    // CCoreRecord when a winding on a magnetic core
+  CDevice* mutual = nullptr;  // the mutual record that made this winding
+  CDevice* seriesRes = nullptr;
+  CDevice* parallelCap = nullptr;
+  CDevice* companion = nullptr;  // function source standing in for the inductor
+  std::uint8_t powerWanted = 1;
+  std::uint8_t powerInternal = 0;
+  std::uint8_t linear = 1;
+  std::uint8_t fieldContributed = 0, windingUpdated = 0;
+  std::uint8_t reserved = 0;  // set-up reserved its five handles
+};
+
 }  // namespace orvx

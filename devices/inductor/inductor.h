@@ -1,0 +1,86 @@
+// The Inductor family with the couplings it drives: set-up, load and
+// temperature update of inductors (value, IND model, flux expression,
+// companion source), the mutual couplings between two windings, and
+// windings on a magnetic core solved with a hysteresis model.
+#pragma once
+
+namespace orvx {
+
+class CDevice;
+class CDeviceHeader;
+class CThread;
+class CCoreRecord;
+class CInductorRecord;
+class CMutualInductorRecord;
+
+// Model-type row of the IND model and its slots.
+inline constexpr int kModelInd = 13;
+enum InductorSlot : int {
+  kIndL = 0,
+  kIndIl1,
+  kIndIl2,
+  kIndTc1,
+  kIndTc2,
+  kIndTMeasured,
+  kIndTAbs,
+  kIndTRelGlobal,
+  kIndTRelLocal,
+  kIndCp,
+  kIndRs
+};
+
+// Slots of the CORE model.
+enum CoreSlot : int { kCoreArea = 0, kCorePath, kCoreGap, kCoreMs, kCoreA, kCoreC, kCoreK };
+
+// Vacuum permeability, H/m.
+inline constexpr double kMu0 = 1.2566370614359173e-6;
+
+// Failure kinds noted for the non-convergence listing.
+inline constexpr int kFailCoreSolve = 19;
+inline constexpr int kFailCoreM = 20;
+inline constexpr int kFailCoreH = 21;
+inline constexpr int kFailInductance = 22;
+inline constexpr int kFailFlux = 35;
+
+// Message: a coupling coefficient outside -1..1.
+inline constexpr int kMsgCouplingRange = 10836;
+
+// Family operations (node pairs are the resistors' ResistorDeclareNodeLinks).
+int InductorSetup(CDeviceHeader& header);
+int InductorLoad(CDeviceHeader& header);
+void InductorUpdateTemperature(CThread& context, double T);
+// The time step the truncation error of every inductor's flux allows.
+double InductorTruncation(CThread& context, CDeviceHeader& header, double running);
+
+// The n-th inductor of the family, counting from 1; null when there is none.
+CInductorRecord* FindInductor(CThread& context, int n);
+
+// Steps of the load, callable on their own (the periodic steady-state
+// iteration updates the cores before its passes).
+int UpdateInductances(CThread& context);
+int LoadTheInductors(CThread& context);
+
+// Couplings.
+int EvaluateCoupling(CThread& context, CMutualInductorRecord& mutual, double* K);
+int SetupMutuals(CThread& context);
+int UpdateLinearMutuals(CThread& context);
+int LoadTheMutuals(CThread& context);
+double MutualFluxTerm(const CThread& context, const CInductorRecord& winding, double x);
+
+// Magnetic cores.
+int UpdateCoreMutuals(CThread& context);
+void SolveCore(CThread& context, CCoreRecord& core);
+void CoreWindingUpdate(CThread& context, CInductorRecord* winding, double K);
+int CoreValueChanged(CThread& context, double a, double b);
+// kind 0 clears, 1 saves at an accepted point, 2 restores after a rejected step.
+void ShiftCoreStates(CThread& context, int kind);
+// direction 0 cores to array, 1 array to cores, 2 only counts; the values
+// start after the first 3 * equations + 10 entries. The number of values.
+int PackCoreStates(CThread& context, double* array, int direction);
+// Derived constants of a core from its CORE model.
+void PrepareCore(CCoreRecord& core);
+
+// Pass limit of the core solve.
+inline constexpr int kCorePassLimit = 50;
+
+}  // namespace orvx
