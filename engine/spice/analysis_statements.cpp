@@ -116,8 +116,10 @@ int ReadOpCommand(SpiceStatementContext& context, std::string_view) {
 
 int ReadTranCommand(SpiceStatementContext& context, std::string_view line) {
   CThread& thread = Reader(context).Thread();
-  if (thread.regeneratingSections) return 0;
+  // Seen also while regenerating: the whole-text run decides from it whether
+  // the text asks for an operating point only.
   thread.subcktReader.tranRead = 1;
+  if (thread.regeneratingSections) return 0;
   TokenLine fields;
   if (const int code = Split(fields, line, kTokenAnyNameChar)) return code;
   AnalysisStatementTarget* target = Target(thread);
