@@ -18,6 +18,7 @@
 #include "engine/spice/line_services.h"
 #include "engine/spice/text_place.h"
 #include "engine/spice/text_run.h"
+#include "engine/tests/document_pages.h"
 #include "engine/tests/text_contains.h"
 
 namespace orvx {
@@ -412,6 +413,32 @@ TEST_F(AnalysisStatements, WithoutDocumentsOnlyTheContextIsWritten) {
   EXPECT_EQ(context.subcktReader.tranRead, 1);
   EXPECT_EQ(context.useInitialConditions, 1);
   EXPECT_TRUE(host.errorWindow.empty());
+}
+
+// The whole-text run of a document applies the stored plot lines once the
+// text is read; regenerating leaves the limits alone.
+TEST_F(AnalysisStatements, DocumentRunAppliesThePlotLines) {
+  testing_support::DocumentPages pages;
+  Services::SetPages(&pages);
+  documents.target.sensitivityOutputs = {"old"};
+  pages.text = "title\nR1 1 0 1K\n.TRAN 1n 1u\n.PLOT TRAN V(1) (0,5)\n.PRINT TRAN V(1)\n.SENS V(1)\n.END\n";
+  ASSERT_EQ(ProcessSpiceDocument(context), 0) << LastError();
+  const std::vector<StatementPlotRow>& rows = Limits(kStatementTransient).rows;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].yRange, "5,0");
+  EXPECT_EQ(rows[0].plotGroup, "1");
+  EXPECT_EQ(rows[0].flags & kRowPrinted, kRowPrinted);
+  EXPECT_EQ(Limits(kStatementTransient).limits[kTranTRange], "1U");  // the run reads upper-cased lines
+  EXPECT_EQ(documents.target.sensitivityOutputs, std::vector<std::string>{"V(1)"});
+
+  context.regeneratingSections = 1;
+  pages.text = "title\n.TRAN 1n 5u\n.AC DEC 10 1 1K\n.PLOT TRAN V(2)\n.END\n";
+  ASSERT_EQ(ProcessSpiceDocument(context), 0) << LastError();
+  EXPECT_EQ(Limits(kStatementTransient).limits[kTranTRange], "1U");
+  EXPECT_TRUE(Limits(kStatementAC).limits[kAcFRange].empty());
+  EXPECT_EQ(rows[0].yExpression, "V(1)");
+  context.regeneratingSections = 0;
+  Services::SetPages(nullptr);
 }
 
 }  // namespace
