@@ -480,9 +480,11 @@ int ReadStepCommand(SpiceStatementContext& context, std::string_view line) {
   record->fromText = StepWord(cursor);
   record->toText = StepWord(cursor);
   const std::string step = StepWord(cursor);
-  if (logKind != 0) {
-    const double points = Number(step.c_str());
+  const double points = Number(step.c_str());
+  if (logKind != 0 && points > 0) {
     record->stepText = FormatG(std::pow(logKind == 1 ? 10.0 : 2.0, 1.0 / points), "%.16g");
+  } else if (logKind != 0) {
+    record->stepText = "0";  // no points per decade: no ratio either
   } else {
     record->stepText = step;
   }
@@ -675,7 +677,8 @@ std::string FormatStepCommand(const AnalysisStatementLimits& limits, int index, 
       step = (EvaluateTextDefault(record.fromText.c_str(), nullptr) -
               EvaluateTextDefault(record.toText.c_str(), nullptr)) *
              0.02;
-    if (record.flags & kStepLogarithmic) step = std::log(10.0) / std::log(step);
+    // Points per decade; a ratio that gives none is written as 0 points.
+    if (record.flags & kStepLogarithmic) step = step > 0 && step != 1 ? std::log(10.0) / std::log(step) : 0;
     line = ".STEP " + std::string(kindWord) + " " + name + " " + record.fromText + " " + record.toText + " " +
            FormatG(step);
   } else {
@@ -729,7 +732,7 @@ int ReadPlotCommand(CThread& context, std::string_view line, const SourcePos& pl
   const int type = AnalysisKeywordType(fields[1]);
   if (type == kStatementDistortion) {
     ReportMessage(&context, 0, "EL", kMsgDistortionPlot, context.macroInstanceIndex);
-    if (const CTextFile* source = context.CurrentSource()) MarkTextErrorPlace(*source);
+    SetErrorPlace(context, place);
     return 0;
   }
   if (type < 0) {

@@ -287,6 +287,8 @@ TEST_F(AnalysisStatements, SteppingReadAndWrittenBack) {
        ".STEP  NPN Q1(BF) LIST 50 100 150"},
       {".STEP C1 1p 10p 1p ;$OVE IC", 0x10 | 0x02 | 0x08, "C1", "IC", "1p", "1p",
        ".STEP LIN C1 1p 10p 1e-12 ;$OVE IC"},
+      {".STEP DEC R2 1 100 0", 0x10 | 0x01 | 0x08, "R2", "Value", "1", "0",
+       ".STEP DEC R2 1 100 0 ;$OVE Value"},
       {".STEP TEMP 0 100 25", 0x10 | 0x02, "", "", "0", "25", ".STEP LIN  0 100 25"},
   };
   AnalysisStatementLimits& tran = Limits(kStatementTransient);
@@ -306,6 +308,7 @@ TEST_F(AnalysisStatements, SteppingReadAndWrittenBack) {
   EXPECT_EQ(FormatStepCommand(tran, index, kStatementTransient), "");
   // A value with a blank is written in parentheses.
   tran.stepRecords[index] = tran.stepRecords[3];
+  ASSERT_EQ(tran.stepRecords[index].flags, 0x10u | 0x04u | 0x40u);
   tran.stepRecords[index].fromText = "(1 2),3";
   EXPECT_EQ(FormatStepCommand(tran, index, kStatementTransient), ".STEP  NPN Q1(BF) LIST (1 2) 3" + comment);
   // The 51st line is dropped.
