@@ -31,19 +31,7 @@ namespace {
 bool IsBlank(char c) { return HasClass(c, CC_BLANK); }
 bool IsLetter(char c) { return HasClass(c, CC_LOWER | CC_UPPER); }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-std::string Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
+std::string Trim(std::string_view text) { return std::string(str_trim_blanks(text)); }
 
 std::string FormatG(double value, const char* format = "%g") {
   char buffer[64];
@@ -91,13 +79,31 @@ std::string_view AfterKeyword(std::string_view line) {
 
 // ---- analysis statements
 
-int ReadDcCommand(SpiceStatementContext& context, std::string_view line) {
-  CThread& thread = Reader(context).Thread();
-  if (thread.regeneratingSections) return 0;
+// The opening of the statements that only write the documents' limits:
+// nothing while regenerating or without documents (null, code 0), else the
+// line split (null and the splitter's code when that fails).
+AnalysisStatementTarget* BeginLimitsStatement(CThread& thread, std::string_view line, TokenLine& fields,
+                                              int* code) {
+  *code = 0;
+  if (thread.regeneratingSections) return nullptr;
   AnalysisStatementTarget* target = Target(thread);
-  if (!target) return 0;
+  if (!target) return nullptr;
+  *code = Split(fields, line, kTokenAnyNameChar);
+  return *code ? nullptr : target;
+}
+
+// A range text: the highest value first, then "," and the lowest when given.
+std::string RangeText(const char* stop, const char* start) {
+  std::string range = stop;
+  if (*start) range += std::string(",") + start;
+  return range;
+}
+
+int ReadDcCommand(SpiceStatementContext& context, std::string_view line) {
   TokenLine fields;
-  if (const int code = Split(fields, line, kTokenAnyNameChar)) return code;
+  int code = 0;
+  AnalysisStatementTarget* target = BeginLimitsStatement(Reader(context).Thread(), line, fields, &code);
+  if (!target) return code;
   AnalysisStatementLimits& dc = target->analyses[kStatementDC];
   int kind = 0;
   const int next = ReadSweepClause(fields, 1, dc, kDcI1, kDcI1Range, &kind, true);
@@ -124,7 +130,7 @@ int ReadTranCommand(SpiceStatementContext& context, std::string_view line) {
   if (const int code = Split(fields, line, kTokenAnyNameChar)) return code;
   AnalysisStatementTarget* target = Target(thread);
   AnalysisStatementLimits* tran = target ? &target->analyses[kStatementTransient] : nullptr;
-  const auto isUic = [&](int i) { return SameNoCase(fields[i], "UIC"); };
+  const auto isUic = [&](int i) { return str_equal_nocase(fields[i], "UIC"); };
   if (!*fields[2]) {
     if (tran) tran->limits[kTranTRange] = fields[1];
   } else if (tran) {
@@ -146,21 +152,19 @@ int ReadTranCommand(SpiceStatementContext& context, std::string_view line) {
 }
 
 int ReadAcCommand(SpiceStatementContext& context, std::string_view line) {
-  CThread& thread = Reader(context).Thread();
-  if (thread.regeneratingSections) return 0;
-  AnalysisStatementTarget* target = Target(thread);
-  if (!target) return 0;
   TokenLine fields;
-  if (const int code = Split(fields, line, kTokenAnyNameChar)) return code;
+  int code = 0;
+  AnalysisStatementTarget* target = BeginLimitsStatement(Reader(context).Thread(), line, fields, &code);
+  if (!target) return code;
   AnalysisStatementLimits& ac = target->analyses[kStatementAC];
   const std::string_view kindWord = fields[1];
   int first = 2;
   int kind = 0;  // 0 no kind word, 1 LIN, 2 DEC, 3 OCT
-  if (SameNoCase(kindWord, "DEC"))
+  if (str_equal_nocase(kindWord, "DEC"))
     kind = 2;
-  else if (SameNoCase(kindWord, "OCT"))
+  else if (str_equal_nocase(kindWord, "OCT"))
     kind = 3;
-  else if (SameNoCase(kindWord, "LIN"))
+  else if (str_equal_nocase(kindWord, "LIN"))
     kind = 1;
   else
     first = 1;
@@ -174,20 +178,16 @@ int ReadAcCommand(SpiceStatementContext& context, std::string_view line) {
     const double ratio = stop / start;
     ac.limits[kAcNPts] = FormatG(count * (kind == 2 ? std::log10(ratio) : std::log2(ratio)) + 1);
   }
-  std::string range = fields[first + 2];
-  if (*fields[first + 1]) range += std::string(",") + fields[first + 1];
-  ac.limits[kAcFRange] = range;
+  ac.limits[kAcFRange] = RangeText(fields[first + 2], fields[first + 1]);
   return 0;
 }
 
 int ReadNoiseCommand(SpiceStatementContext& context, std::string_view line) {
-  CThread& thread = Reader(context).Thread();
-  if (thread.regeneratingSections) return 0;
-  AnalysisStatementTarget* target = Target(thread);
-  if (!target) return 0;
   TokenLine fields;
-  if (const int code = Split(fields, line, kTokenAnyNameChar)) return code;
-  if (!SameNoCase(fields[1], "V") || std::string_view(fields[2]) != "(") return 0;
+  int code = 0;
+  AnalysisStatementTarget* target = BeginLimitsStatement(Reader(context).Thread(), line, fields, &code);
+  if (!target) return code;
+  if (!str_equal_nocase(fields[1], "V") || std::string_view(fields[2]) != "(") return 0;
   AnalysisStatementLimits& ac = target->analyses[kStatementAC];
   std::string output;
   int i = 3;
@@ -211,7 +211,8 @@ int ReadTfCommand(SpiceStatementContext& context, std::string_view line) {
   tf.transferInput = text.substr(blank);
   const std::string output = Trim(std::string_view(text).substr(0, blank));
   // Added at the front, no case-insensitive duplicates, the oldest dropped.
-  std::erase_if(tf.transferOutputs, [&](const std::string& entry) { return SameNoCase(entry, output); });
+  std::erase_if(tf.transferOutputs,
+                [&](const std::string& entry) { return str_equal_nocase(entry, output); });
   tf.transferOutputs.insert(tf.transferOutputs.begin(), output);
   if (tf.transferOutputs.size() > kMaxTransferOutputs) tf.transferOutputs.resize(kMaxTransferOutputs);
   return 0;
@@ -234,9 +235,9 @@ int ReadSensCommand(SpiceStatementContext& context, std::string_view line) {
 
 // The analysis type a TRAN, AC or DC word names; -1 otherwise.
 int TranAcDcType(std::string_view word) {
-  if (SameNoCase(word, "TRAN")) return kStatementTransient;
-  if (SameNoCase(word, "AC")) return kStatementAC;
-  if (SameNoCase(word, "DC")) return kStatementDC;
+  if (str_equal_nocase(word, "TRAN")) return kStatementTransient;
+  if (str_equal_nocase(word, "AC")) return kStatementAC;
+  if (str_equal_nocase(word, "DC")) return kStatementDC;
   return -1;
 }
 
@@ -254,10 +255,10 @@ std::string NextListField(CThread& thread, const char*& cursor) {
 
 bool EndsWorstCaseList(std::string_view field) {
   for (const char* word : {"YMAX", "MAX", "MIN"})
-    if (SameNoCase(field, word)) return true;
+    if (str_equal_nocase(field, word)) return true;
   for (const char* prefix : {"RISE_EDGE", "FALL_EDGE"}) {
     const std::string_view p(prefix);
-    if (field.size() >= p.size() && SameNoCase(field.substr(0, p.size()), p)) return true;
+    if (field.size() >= p.size() && str_equal_nocase(field.substr(0, p.size()), p)) return true;
   }
   return false;
 }
@@ -343,7 +344,10 @@ int ReadPssCommand(SpiceStatementContext& context, std::string_view line) {
     const char* start = p;
     while (*p && !IsBlank(*p) && *p != '=' && p - start < 97) ++p;
     const std::string key(start, p);
-    const int slot = SameNoCase(key, "N") ? 0 : SameNoCase(key, "I") ? 1 : SameNoCase(key, "E") ? 2 : -1;
+    const int slot = str_equal_nocase(key, "N")   ? 0
+                     : str_equal_nocase(key, "I") ? 1
+                     : str_equal_nocase(key, "E") ? 2
+                                                  : -1;
     if (slot < 0) return ReportLine(thread, line, kMsgUnknownPssKey, {key.c_str()});
     if (*p != '=') return ReportLine(thread, line, kMsgParameterMissingEquals, {"=", key.c_str()});
     ++p;
@@ -443,20 +447,20 @@ int ReadStepCommand(SpiceStatementContext& context, std::string_view line) {
   const char* before = cursor;
   std::string word = StepWord(cursor);
   int logKind = 0;  // 1 decade, 2 octave
-  if (SameNoCase(word, "LIN")) {
+  if (str_equal_nocase(word, "LIN")) {
     record->flags |= kStepLinear;
-  } else if (SameNoCase(word, "DEC") || SameNoCase(word, "OCT")) {
+  } else if (str_equal_nocase(word, "DEC") || str_equal_nocase(word, "OCT")) {
     record->flags |= kStepLogarithmic;
-    logKind = SameNoCase(word, "DEC") ? 1 : 2;
+    logKind = str_equal_nocase(word, "DEC") ? 1 : 2;
   } else {
     record->flags |= kStepLinear;
     cursor = before;
   }
   word = StepWord(cursor);
-  if (SameNoCase(word, "PARAM")) {
+  if (str_equal_nocase(word, "PARAM")) {
     record->flags |= kStepDefineParameter;
     record->name = StepWord(cursor);
-  } else if (SameNoCase(word, "TEMP")) {
+  } else if (str_equal_nocase(word, "TEMP")) {
     // Temperature stepping: no kind bit and no name.
   } else if (!word.empty() && ModelTypeIndex(word) >= 0) {
     record->flags |= kStepModelParameter;
@@ -471,7 +475,7 @@ int ReadStepCommand(SpiceStatementContext& context, std::string_view line) {
   }
   before = cursor;
   word = StepWord(cursor);
-  if (SameNoCase(word, "LIST")) {
+  if (str_equal_nocase(word, "LIST")) {
     record->flags = (record->flags & ~(kStepLogarithmic | kStepLinear)) | kStepValueList;
     record->fromText = StepValueList(cursor);
     return 0;
@@ -503,7 +507,7 @@ int ReadMcCommand(SpiceStatementContext& context, std::string_view line) {
   limits.runsText = fields[1];
   limits.monteCarloOptions |= kMonteCarloOn;
   for (int i = 2; *fields[i]; ++i)
-    if (SameNoCase(fields[i], "SEED") && std::string_view(fields[i + 1]) == "=") {
+    if (str_equal_nocase(fields[i], "SEED") && std::string_view(fields[i + 1]) == "=") {
       limits.seedText = fields[i + 2];
       break;
     }
@@ -553,23 +557,23 @@ int ReadSweepClause(const TokenLine& fields, int first, AnalysisStatementLimits&
                     int rangeField, int* kind, bool firstSweep) {
   int i = first;
   int logKind = 0;  // 1 decade, 2 octave
-  if (SameNoCase(fields[i], "DEC") || SameNoCase(fields[i], "OCT")) {
-    logKind = SameNoCase(fields[i], "DEC") ? 1 : 2;
+  if (str_equal_nocase(fields[i], "DEC") || str_equal_nocase(fields[i], "OCT")) {
+    logKind = str_equal_nocase(fields[i], "DEC") ? 1 : 2;
     *kind = 2;
     ++i;
-  } else if (SameNoCase(fields[i], "LIN")) {
+  } else if (str_equal_nocase(fields[i], "LIN")) {
     *kind = 1;
     ++i;
   } else {
     *kind = 1;
   }
   int v = i + 1;
-  if (SameNoCase(fields[i], "PARAM")) {
+  if (str_equal_nocase(fields[i], "PARAM")) {
     v = i + 2;
   } else if (*fields[i] && ModelTypeIndex(fields[i]) >= 0) {
     v = std::string_view(fields[i + 2]) == "(" ? i + 5 : i + 2;
   }
-  if (SameNoCase(fields[v], "LIST")) *kind = 3;
+  if (str_equal_nocase(fields[v], "LIST")) *kind = 3;
   std::string name;
   bool joined = false;
   for (int k = i; k < v && *fields[k]; ++k) {
@@ -587,8 +591,7 @@ int ReadSweepClause(const TokenLine& fields, int first, AnalysisStatementLimits&
   const char* start = fields[v];
   const char* stop = fields[v + 1];
   const char* step = fields[v + 2];
-  range = stop;
-  if (*start) range += std::string(",") + start;
+  range = RangeText(stop, start);
   const double stepValue = Number(step);
   if (logKind != 0) {
     // Points per decade or octave become the ratio of neighbouring points.
