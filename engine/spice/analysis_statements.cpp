@@ -317,7 +317,8 @@ int ReadWatchCommand(SpiceStatementContext& context, std::string_view line) {
   if (type < 0) return ReportLine(thread, line, kMsgNoAnalysisKeyword, {word.c_str()});
   if (type != current) return 0;
   for (;;) {
-    while (*cursor && IsBlank(*cursor)) ++cursor;
+    // A comma between watch expressions separates them like a blank.
+    while (*cursor && (IsBlank(*cursor) || *cursor == ',')) ++cursor;
     if (!*cursor || *cursor == ';') break;
     const std::string field = NextListField(thread, cursor);
     if (field.empty()) {

@@ -257,6 +257,9 @@ TEST_F(AnalysisStatements, WatchAndWorstCaseFollowTheCurrentAnalysis) {
   EXPECT_TRUE(Limits(kStatementAC).watchList.empty() && tran.watchList.empty());
   EXPECT_EQ(Read(".WATCH TRAN V(1) (V(2), 5) I(R1)"), 0);
   EXPECT_EQ(tran.watchList, (std::vector<std::string>{"V(1)", "I(R1)"}));
+  tran.watchList.clear();
+  EXPECT_EQ(Read(".WATCH TRAN V(1), V(2)"), 0);
+  EXPECT_EQ(tran.watchList, (std::vector<std::string>{"V(1)", "V(2)"}));
   EXPECT_EQ(Read(".WATCH FOO V(1)"), 15055);
   EXPECT_TRUE(Contains(LastError(), "Unknown analysis FOO"));
 
