@@ -211,6 +211,7 @@ int ReadTfCommand(SpiceStatementContext& context, std::string_view line) {
   tf.transferInput = text.substr(blank);
   const std::string output = Trim(std::string_view(text).substr(0, blank));
   // Added at the front, no case-insensitive duplicates, the oldest dropped.
+  if (output.empty()) return 0;
   std::erase_if(tf.transferOutputs,
                 [&](const std::string& entry) { return str_equal_nocase(entry, output); });
   tf.transferOutputs.insert(tf.transferOutputs.begin(), output);

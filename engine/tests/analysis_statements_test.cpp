@@ -242,6 +242,7 @@ TEST_F(AnalysisStatements, PssTempNoiseTfSens) {
   EXPECT_EQ(Read(".TF V(OUT) VIN"), 0);
   EXPECT_EQ(Read(".TF I(R1) V1"), 0);
   EXPECT_EQ(Read(".TF v(out)  V2"), 0);
+  EXPECT_EQ(Read(".TF V2"), 0);  // no output: the list stays
   const AnalysisStatementState& state = context.subcktReader.analysisStatements;
   EXPECT_EQ(state.transferInput, "V2");
   EXPECT_EQ(state.transferOutputs, (std::vector<std::string>{"v(out)", "I(R1)"}));
