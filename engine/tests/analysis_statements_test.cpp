@@ -139,6 +139,7 @@ TEST_F(AnalysisStatements, DcSweepClauses) {
       {".DC V1 LIST 1 2 5", "V1", "1,2,5", "", 3},
       {".DC NPN Q1(BF) 50 150 10", "NPN Q1(BF)", "150,50,10", "10", 1},
       {".DC PARAM X 1 2 1", "PARAM X", "2,1,1", "1", 1},
+      {".DC V1 -5 5 2.5", "V1", "5,-5,2.5", "4", 1},
   };
   for (const auto& c : cases) {
     Limits(kStatementDC) = {};
