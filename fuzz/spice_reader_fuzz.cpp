@@ -2,6 +2,9 @@
 // conditional text) read from memory, each dispatched by its letter or dot
 // keyword to the registered readers (.INC and .LIB open files relative to a
 // scratch folder, .PATH adds folders); included files are read in turn.
+// The analysis, stepping and plot statements write into recorded plot
+// documents (the input's length picks the current analysis), which are
+// then given the stored plot lines and written back.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,17 +15,30 @@
 
 #include "catalog/spice_dispatch.h"
 #include "core/files/search_paths.h"
+#include "core/files/spice_dialect.h"
 #include "core/files/text_file.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
+#include "engine/spice/analysis_statements.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/if_block_state.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
+#include "engine/spice/text_run.h"
 #include "fuzz/fuzz_root.h"
+
+namespace {
+class RecordedDocuments : public orvx::ISpiceTextRunDocuments {
+ public:
+  int SelectedAnalysis(orvx::CThread&) override { return analysis; }
+  orvx::AnalysisStatementTarget* StatementTarget(orvx::CThread&) override { return &target; }
+  int analysis = 0;
+  orvx::AnalysisStatementTarget target;
+};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;
@@ -37,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.mainWindow = true;
   Services::SetReportHost(&host);
   ClearTextErrorPlace();
+  static RecordedDocuments documents;
+  documents.target = AnalysisStatementTarget{};
+  documents.analysis = static_cast<int>(size % 3);
+  SetSpiceTextRunDocuments(&documents);
   {
     CThread context;
     CTextFile main;
@@ -54,11 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (rc && rc != 15055) break;
       if (line) DispatchSpiceLine(context, *line);
     }
+    ApplyPlotCommands(context);
+    for (int type = 0; type < 3; ++type) {
+      AnalysisStatementLimits& limits = documents.target.analyses[type];
+      for (int record = 0; record < kStatementStepRecords; ++record) FormatStepCommand(limits, record, type);
+      FormatMcCommand(limits, type, kPSpice);
+      ApplyNumericDigits(limits, 5);
+    }
     context.FreeAllObjects();
     CloseAllIncludes(context);
     main.Close();
   }
   ClearDotPathAdditions();
+  SetSpiceTextRunDocuments(nullptr);
   Services::SetReportHost(nullptr);
   return 0;
 }

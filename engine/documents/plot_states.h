@@ -63,6 +63,12 @@ struct DynamicDisplayTexts {
 struct ParamRef {
   std::string name;
   std::string parameter;
+  // Stepping: the range (or the value list), the step (for logarithmic
+  // stepping the ratio of neighbouring values), the kind flags and the
+  // kind used while a value list is expanded.
+  std::string fromText, toText, stepText;
+  std::uint32_t flags = 0;
+  std::uint32_t activeKind = 0;
   bool Empty() const { return name.empty() && parameter.empty(); }
 };
 inline constexpr int kDistortionInputRow = 51;  // "VIN", the input amplitude

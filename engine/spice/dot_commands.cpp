@@ -14,6 +14,7 @@
 #include "core/text/char_class.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
+#include "engine/spice/analysis_statements.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/model_library_services.h"
@@ -116,18 +117,6 @@ int EndMeasureCommand(SpiceStatementContext& context, std::string_view) {
   return 0;
 }
 
-// The analysis readers come with the analysis statements; until then the
-// whole-text run still learns that the text asks for a transient run or an
-// operating point.
-int NoteTranCommand(SpiceStatementContext& context, std::string_view) {
-  Reader(context).Thread().subcktReader.tranRead = 1;
-  return 0;
-}
-int NoteOpCommand(SpiceStatementContext& context, std::string_view) {
-  Reader(context).Thread().subcktReader.opRead = 1;
-  return 0;
-}
-
 int RejectSpiceCommand(SpiceStatementContext&, std::string_view) { return kMsgSpiceInSpiceText; }
 
 int AcceptStatement(SpiceStatementContext&, std::string_view) { return 0; }
@@ -147,14 +136,10 @@ void RegisterSpiceReaders() {
   RegisterDotStatementReader(D::kFunc, ReadFuncCommand);
   RegisterDotStatementReader(D::kLoadOP, ReadLoadOpCommand);
   RegisterDotStatementReader(D::kSpice, RejectSpiceCommand);
-  RegisterDotStatementReader(D::kTran, NoteTranCommand);
-  RegisterDotStatementReader(D::kOP, NoteOpCommand);
-  // Readers of the analysis, stepping, plot, measurement, definition,
-  // parameter and path statements come with the parts that own them.
-  for (D reader :
-       {D::kDC, D::kTF, D::kSens, D::kWcase, D::kAC, D::kNoise, D::kPSS, D::kMC, D::kPrint, D::kMeasure,
-        D::kTemp, D::kDefine, D::kParam, D::kTR, D::kReltol, D::kStep, D::kWatch, D::kPath})
-    RegisterDotStatementReader(reader, AcceptStatement);
+  // Readers of the measurement, definition, parameter and path statements
+  // come with the parts that own them.
+  for (D reader : {D::kMeasure, D::kDefine, D::kParam, D::kPath}) RegisterDotStatementReader(reader, AcceptStatement);
+  RegisterAnalysisStatementReaders();
   for (int id = 1; id < static_cast<int>(ElementReader::kCount); ++id)
     RegisterElementLineReader(static_cast<ElementReader>(id), AcceptElementLine);
   InstallModelLibraryServices();

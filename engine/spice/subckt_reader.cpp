@@ -584,6 +584,7 @@ int RunSpiceText(CThread& context, CTextFile& top, std::string_view name) {
           ? std::string(top.Buffer(), static_cast<std::size_t>(std::max<std::int64_t>(top.bufferLength, 0)))
           : std::string());
   state.tranRead = state.opRead = 0;
+  state.analysisStatements.Reset();
   state.modelKindPartRead = 0;
   state.lastPrompt.clear();
   state.deliveredAtStart = DeliveredMessageCount();

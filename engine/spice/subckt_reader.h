@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "circuit/attributes.h"
+#include "engine/spice/analysis_statement_state.h"
 #include "engine/spice/if_block_state.h"
 
 namespace orvx {
@@ -67,6 +68,7 @@ struct SubcktReaderState {
   bool topLevelFromDocument = false;  // it is the context's own document page
   int modelKindPartRead = 0;          // a device line of a model-dependent kind was read
   int tranRead = 0, opRead = 0;
+  AnalysisStatementState analysisStatements;  // stored plot lines, .TF values
   int progressPrompts = 1;
   std::string lastPrompt;
   int deliveredAtStart = 0;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "circuit/file/settings_keys.h"
 #include "circuit/grid_text.h"
 #include "core/errors/result_codes.h"
 #include "core/files/text_file.h"
@@ -11,9 +12,9 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
+#include "engine/spice/analysis_statements.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/subckt_reader.h"
-#include "circuit/file/settings_keys.h"
 
 namespace orvx {
 
@@ -61,10 +62,15 @@ int ProcessSpiceDocument(CThread& context) {
     documents.ResetRunCounter(context, analysis);
   }
 
+  if (AnalysisStatementTarget* target = documents.StatementTarget(context))
+    target->sensitivityOutputs.clear();
+
   SubcktReaderState& state = context.subcktReader;
   state.topLevelFromDocument = true;
   const char* name = sourceIndex >= 0 ? GetSourceName(sourceIndex) : nullptr;
-  const int result = RunSpiceText(context, top, name ? name : "");
+  int result = RunSpiceText(context, top, name ? name : "");
+  // The .PLOT and .PRINT lines become rows once the whole text is read.
+  if (result == 0) result = ApplyPlotCommands(context);
   if (analysis >= 0) {
     if (result == 0 && !state.tranRead && state.opRead) documents.SetOperatingPointOnly(context);
     documents.SetOperatingPointRead(context, analysis, state.opRead);

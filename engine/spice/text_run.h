@@ -15,6 +15,7 @@ namespace orvx {
 
 class CThread;
 struct GridTextItem;
+struct AnalysisStatementTarget;
 
 // The periodic-steady-state texts a whole-text run starts from (periods,
 // iterations, error) with their switch on.
@@ -53,6 +54,9 @@ class ISpiceTextRunDocuments {
   virtual void SetOperatingPointRead(CThread&, int /*analysis*/, int /*opRead*/) {}
   // The plot rows of the analysis's limits.
   virtual std::vector<AnalysisPlotRowText> PlotRows(CThread&, int /*analysis*/) { return {}; }
+  // What the analysis, stepping and plot statements write into the plot
+  // documents; null: nothing is written there.
+  virtual AnalysisStatementTarget* StatementTarget(CThread&) { return nullptr; }
 };
 
 ISpiceTextRunDocuments& SpiceTextRunDocuments();

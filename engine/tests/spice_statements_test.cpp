@@ -117,7 +117,9 @@ TEST_F(SpiceStatements, DotDispatchOverTheWholeTable) {
       EXPECT_EQ(host.errorWindow.empty(), expected == 0) << line;
       continue;
     }
-    if (entry.reader == DotReader::kInclude || entry.reader == DotReader::kLib) continue;  // need a name
+    // These need a name or a time table.
+    if (entry.reader == DotReader::kInclude || entry.reader == DotReader::kLib || entry.reader == DotReader::kTR)
+      continue;
     context.macroInstanceIndex = 1;
     const int expected = entry.reader == DotReader::kSpice ? 10820 : 0;
     EXPECT_EQ(DispatchSpiceLine(context, line), expected) << line;

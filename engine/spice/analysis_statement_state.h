@@ -1,0 +1,33 @@
+// The context's part of the analysis and plot statements of SPICE text:
+// what the reader keeps between a statement and the generation steps after
+// the whole text was read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/run/run_messages.h"
+
+namespace orvx {
+
+inline constexpr std::size_t kMaxTransferOutputs = 10;
+
+// The stored .PLOT and .PRINT lines with their places, the next row per
+// analysis and the plot-group counter; reset with the reader.
+struct StoredPlotCommand {
+  std::string line;
+  SourcePos place;
+};
+struct AnalysisStatementState {
+  std::vector<StoredPlotCommand> plotCommands;
+  std::int32_t nextRow[3] = {0, 0, 0};
+  std::int32_t plotGroupCounter = 0;
+  // .TF: the input source and the output expressions, newest first.
+  std::string transferInput;
+  std::vector<std::string> transferOutputs;
+  void Reset() { *this = AnalysisStatementState{}; }
+};
+
+}  // namespace orvx
