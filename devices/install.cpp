@@ -3,6 +3,7 @@
 #include "devices/diode/diode.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/opamp/opamp.h"
+#include "devices/passive_ac/passive_ac.h"
 #include "devices/poly/poly_source.h"
 #include "devices/resistor/resistor.h"
 #include "devices/sources/node_pairs.h"
@@ -24,6 +25,7 @@ void InstallDeviceFamilies() {
   for (int family :
        {static_cast<int>(kFamSwitch), static_cast<int>(kFamSDevice), static_cast<int>(kFamWDevice)})
     RegisterFamilyOperations(family, {nullptr, SwitchNodeLinks, nullptr, nullptr});
+  InstallPassiveACRoutines();
 
   RegisterCheckStep(CheckStep::Opamps, CheckOpamps);
   RegisterCheckStep(CheckStep::DiodeClamps, [](CThread& c, double) {
