@@ -107,6 +107,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10833, "%EA point of the table is incomplete."},
     {10834, "%EThe model %s named by the part %s is not found."},
     {10835, "%EThe switch value %s is not valid: it must start with T, V or I and give two different thresholds."},
+    {10836, "%EThe coupling coefficient of a mutual inductance must lie between -1 and 1."},
     {10838, "%EThe circuit has no ground (node 0)."},
     {10839, "%EThe source has a second DC value."},
     {10840, "%EThe area of the part must not be zero."},

@@ -37,7 +37,8 @@ int InductorAC(CThread& context, int flag) {
       continue;
     }
     // Stored power 1/2 V conj(I) of the branch current.
-    const ComplexValue i = SolutionValue(context, k), va = SolutionValue(context, a), vb = SolutionValue(context, b);
+    const ComplexValue i = SolutionValue(context, k), va = SolutionValue(context, a),
+                       vb = SolutionValue(context, b);
     const ComplexValue v{va.re - vb.re, va.im - vb.im};
     context.ac.PST.re += 0.5 * (v.re * i.re + v.im * i.im);
     context.ac.PST.im += 0.5 * (v.im * i.re - v.re * i.im);
@@ -54,7 +55,9 @@ int MutualInductorAC(CThread& context, int flag) {
     if (!l1 || !l2) continue;
     double k = 0;
     if (const int code = CouplingCoefficient(context, m, &k)) return code;
-    const auto inductance = [](CInductorRecord* l) { return l->effectiveValue != 0 ? l->effectiveValue : l->value; };
+    const auto inductance = [](CInductorRecord* l) {
+      return l->effectiveValue != 0 ? l->effectiveValue : l->value;
+    };
     const double M = k * std::sqrt(inductance(l1) * inductance(l2));
     const int b1 = BranchNumber(l1), b2 = BranchNumber(l2);
     int code = StampImag(context, b1, b2, -context.ac.omega * M);

@@ -1,15 +1,17 @@
 // The AC system: replayed element handles, the order of the stamp
 // operations, the transposed noise form, the one-frequency solve with its
 // iteration rule, the power helpers and the N-port interpolation.
+#include "engine/analysis/ac/ac_system.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/sparse/sparse_matrix.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
@@ -62,7 +64,8 @@ TEST_F(AcSystem, BranchAndConductanceStampsKeepTheirOrder) {
     return code ? code : StampConductance(c, 1, 2, 0.5);
   };
   ASSERT_EQ(BuildACSystem(t), 0);
-  const std::vector<std::pair<int, int>> order = {{3, 1}, {3, 2}, {1, 3}, {2, 3}, {1, 1}, {2, 2}, {1, 2}, {2, 1}};
+  const std::vector<std::pair<int, int>> order = {{3, 1}, {3, 2}, {1, 3}, {2, 3},
+                                                  {1, 1}, {2, 2}, {1, 2}, {2, 1}};
   const std::vector<double> values = {1, -1, 1, -1, 0.5, 0.5, -0.5, -0.5};
   ASSERT_EQ(t.ac.handles.size(), order.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -211,6 +214,55 @@ TEST_F(AcSystem, PowerHelpers) {
   EXPECT_EQ(ComplexAdd(s, {1, 2}, {3, 4}), 4);
   EXPECT_EQ(ComplexSubtract(s, {1, 2}, {3, 5}), -2);
   EXPECT_EQ(s.im, -3);
+}
+
+TEST(AcStampPass, FamilyOrder) {
+  const std::vector<std::string> expected = {"Capacitor",
+                                             "Inductor",
+                                             "Mutual Inductor",
+                                             "Resistor",
+                                             "Switch",
+                                             "S Device",
+                                             "W Device",
+                                             "Diode",
+                                             "Juncap 4",
+                                             "Juncap 200",
+                                             "Bipolar",
+                                             "Mextram",
+                                             "Modella",
+                                             "MOS 11",
+                                             "MOS 20",
+                                             "MOS 31",
+                                             "MOS 40",
+                                             "Mosfet PSP",
+                                             "Mosfet PSP NQS",
+                                             "Jfet",
+                                             "GaAsFET",
+                                             "Mosfet",
+                                             "BSIM 1",
+                                             "BSIM 2",
+                                             "BSIM 3",
+                                             "BSIM 4",
+                                             "EKV",
+                                             "IGBT",
+                                             "Dependent Source",
+                                             "Sine source",
+                                             "PulseSource",
+                                             "User Source",
+                                             "WAV File Source",
+                                             "Spice Source",
+                                             "Spice Poly",
+                                             "Opamp",
+                                             "Transmission Line",
+                                             "Lossy Transmission Line",
+                                             "Laplace Source",
+                                             "NPort",
+                                             "Table3 Source",
+                                             "Function Source",
+                                             "Table Source"};
+  std::vector<std::string> names;
+  for (int family : ACStampOrder()) names.emplace_back(GetFamilyInfo(family).displayName);
+  EXPECT_EQ(names, expected);
 }
 
 ComplexValue Polar(double dB, double degrees) {

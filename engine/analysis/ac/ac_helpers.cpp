@@ -9,7 +9,9 @@
 namespace orvx {
 namespace {
 
-ComplexValue Mul(ComplexValue a, ComplexValue b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+ComplexValue Mul(ComplexValue a, ComplexValue b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
 ComplexValue Sub(ComplexValue a, ComplexValue b) { return {a.re - b.re, a.im - b.im}; }
 // 1/2 V conj(I), scaled by sign.
 ComplexValue HalfPower(ComplexValue v, ComplexValue i, double sign) {
@@ -120,7 +122,8 @@ double ControlledSourcePower(CThread& context, ComplexValue gain, int kind, int 
   return power.re;
 }
 
-double SusceptancePower(CThread& context, ComplexValue& power, ComplexValue& current, double B, int a, int b) {
+double SusceptancePower(CThread& context, ComplexValue& power, ComplexValue& current, double B, int a,
+                        int b) {
   const ComplexValue v = Across(context, a, b);
   current = Mul(ComplexValue{0, B}, v);
   const ComplexValue p = HalfPower(v, current, 1);
@@ -129,7 +132,8 @@ double SusceptancePower(CThread& context, ComplexValue& power, ComplexValue& cur
   return p.re;
 }
 
-double ConductancePower(CThread& context, ComplexValue& power, ComplexValue& current, double G, int a, int b) {
+double ConductancePower(CThread& context, ComplexValue& power, ComplexValue& current, double G, int a,
+                        int b) {
   const ComplexValue v = Across(context, a, b);
   current = ComplexValue{G * v.re, G * v.im};
   const ComplexValue p = HalfPower(v, current, 1);
@@ -138,7 +142,8 @@ double ConductancePower(CThread& context, ComplexValue& power, ComplexValue& cur
   return p.re;
 }
 
-double LinePortPower(CThread& context, ComplexValue& power, int br1, int br2, int a1, int b1, int a2, int b2) {
+double LinePortPower(CThread& context, ComplexValue& power, int br1, int br2, int a1, int b1, int a2,
+                     int b2) {
   ComplexValue p = HalfPower(Across(context, a1, b1), SolutionValue(context, br1), 1);
   Add(p, HalfPower(Across(context, a2, b2), SolutionValue(context, br2), 1));
   Add(power, p);

@@ -33,7 +33,8 @@ int StampControlledSource(CThread& context, int stampInput, int stampOutput, int
                           int outBranch, int in1, int in2, int out1, int out2, double re, double im);
 
 // Value-pass power routines (x the complex solution of the point).
-double VoltageSourcePower(CThread& context, ComplexValue& power, ComplexValue& current, int a, int b, int branch);
+double VoltageSourcePower(CThread& context, ComplexValue& power, ComplexValue& current, int a, int b,
+                          int branch);
 double ControlledSourcePower(CThread& context, ComplexValue gain, int kind, int ctlBranch, int outBranch,
                              ComplexValue& power, ComplexValue& current, int c1, int c2, int o1, int o2);
 double SusceptancePower(CThread& context, ComplexValue& power, ComplexValue& current, double B, int a, int b);

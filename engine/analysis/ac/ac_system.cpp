@@ -9,11 +9,11 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/sparse/sparse_matrix.h"
-#include "platform/sys/tick.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
+#include "platform/sys/tick.h"
 
 namespace orvx {
 namespace {
@@ -33,12 +33,14 @@ CouplingRoutine& RegisteredCoupling() {
 // The value pass leaves out the mutual inductances and calls the compact
 // models' power operations last (apart from the two junction models).
 const std::vector<int>& ACValueOrder() {
+  // clang-format off
   static const std::vector<int> order = {
       kFamCapacitor, kFamInductor, kFamResistor, kFamSwitch, kFamSDevice, kFamWDevice, kFamDiode, 4, 5,
       kFamBipolar, kFamJfet, kFamGaAsFet, kFamMosfet, 18, 19, 20, 21, kFamEkv, kFamIgbt, kFamDependentSource,
       kFamSpicePoly, kFamOpamp, kFamLaplaceSource, kFamSineSource, kFamPulseSource, kFamUserSource,
       kFamWavSource, kFamSpiceSource, kFamFunctionSource, kFamNPort, 31, kFamTableSource,
       kFamTransmissionLine, kFamLossyLine, kFamMextram, kFamModella, 11, 12, 13, 14, kFamPsp, kFamPspNqs};
+  // clang-format on
   return order;
 }
 
@@ -92,6 +94,7 @@ ACFamilyRoutine GetACRoutine(int family) {
 }
 
 const std::vector<int>& ACStampOrder() {
+  // clang-format off
   static const std::vector<int> order = {
       kFamCapacitor, kFamInductor, kFamMutualInductor, kFamResistor, kFamSwitch, kFamSDevice, kFamWDevice,
       kFamDiode, 4, 5, kFamBipolar, kFamMextram, kFamModella, 11, 12, 13, 14, kFamPsp, kFamPspNqs, kFamJfet,
@@ -99,6 +102,7 @@ const std::vector<int>& ACStampOrder() {
       kFamPulseSource, kFamUserSource, kFamWavSource, kFamSpiceSource, kFamSpicePoly, kFamOpamp,
       kFamTransmissionLine, kFamLossyLine, kFamLaplaceSource, kFamNPort, 31, kFamFunctionSource,
       kFamTableSource};
+  // clang-format on
   return order;
 }
 
