@@ -75,6 +75,15 @@ TEST_F(AcSystem, BranchAndConductanceStampsKeepTheirOrder) {
   }
 }
 
+TEST_F(AcSystem, ElementThatCannotBeMadeIsOutOfMemory) {
+  Size(1, 0);
+  Body() = [](CThread& c, int) { return StampReal(c, -1, 1, 1); };
+  EXPECT_EQ(BuildACSystem(t), kErrOutOfMemory);
+  EXPECT_EQ(t.ac.matrix, nullptr);  // nothing half-built is kept
+  EXPECT_TRUE(t.ac.handles.empty());
+  EXPECT_EQ(StampReal(t, 1, 1, 1), kErrInvalidArgument);  // no pass: no handle to replay
+}
+
 TEST_F(AcSystem, ControlledSourceEntries) {
   Size(2, 0);
   Body() = [](CThread& c, int) { return StampControlledSource(c, 0, 0, kVccs, 0, 0, 1, 0, 2, 0, 1e-3, 0); };
@@ -217,49 +226,15 @@ TEST_F(AcSystem, PowerHelpers) {
 }
 
 TEST(AcStampPass, FamilyOrder) {
-  const std::vector<std::string> expected = {"Capacitor",
-                                             "Inductor",
-                                             "Mutual Inductor",
-                                             "Resistor",
-                                             "Switch",
-                                             "S Device",
-                                             "W Device",
-                                             "Diode",
-                                             "Juncap 4",
-                                             "Juncap 200",
-                                             "Bipolar",
-                                             "Mextram",
-                                             "Modella",
-                                             "MOS 11",
-                                             "MOS 20",
-                                             "MOS 31",
-                                             "MOS 40",
-                                             "Mosfet PSP",
-                                             "Mosfet PSP NQS",
-                                             "Jfet",
-                                             "GaAsFET",
-                                             "Mosfet",
-                                             "BSIM 1",
-                                             "BSIM 2",
-                                             "BSIM 3",
-                                             "BSIM 4",
-                                             "EKV",
-                                             "IGBT",
-                                             "Dependent Source",
-                                             "Sine source",
-                                             "PulseSource",
-                                             "User Source",
-                                             "WAV File Source",
-                                             "Spice Source",
-                                             "Spice Poly",
-                                             "Opamp",
-                                             "Transmission Line",
-                                             "Lossy Transmission Line",
-                                             "Laplace Source",
-                                             "NPort",
-                                             "Table3 Source",
-                                             "Function Source",
-                                             "Table Source"};
+  // clang-format off
+  const std::vector<std::string> expected = {
+      "Capacitor", "Inductor", "Mutual Inductor", "Resistor", "Switch", "S Device", "W Device", "Diode",
+      "Juncap 4", "Juncap 200", "Bipolar", "Mextram", "Modella", "MOS 11", "MOS 20", "MOS 31", "MOS 40",
+      "Mosfet PSP", "Mosfet PSP NQS", "Jfet", "GaAsFET", "Mosfet", "BSIM 1", "BSIM 2", "BSIM 3", "BSIM 4", "EKV",
+      "IGBT", "Dependent Source", "Sine source", "PulseSource", "User Source", "WAV File Source", "Spice Source",
+      "Spice Poly", "Opamp", "Transmission Line", "Lossy Transmission Line", "Laplace Source", "NPort",
+      "Table3 Source", "Function Source", "Table Source"};
+  // clang-format on
   std::vector<std::string> names;
   for (int family : ACStampOrder()) names.emplace_back(GetFamilyInfo(family).displayName);
   EXPECT_EQ(names, expected);

@@ -54,11 +54,13 @@ int Stamp(CThread& t, int row, int col, double x, int part) {
     try {
       list.push_back(nullptr);
     } catch (const std::bad_alloc&) {
+      t.elementCursor = 0;
       return kErrOutOfMemory;
     }
     SparseElement* e = ac.noise ? MatrixGetElement(m, col, row) : MatrixGetElement(m, row, col);
     if (!e) {
       list.pop_back();
+      t.elementCursor = 0;
       return kErrOutOfMemory;
     }
     list.back() = &e->re;
@@ -162,9 +164,9 @@ int ACLoad(CThread& context) {
   const std::uint64_t start = sys::TickMilliseconds();
   ac.formulaValues = 0;
   ac.stampCalls = 0;
-  context.elementCursor = 0;
-  std::fill(context.rhs.begin(), context.rhs.end(), 0.0);
-  if (!ac.setupPass && context.matrixHolder) MatrixClear(*context.matrixHolder);
+  // Rewinds the cursor, zeroes the right-hand side and, outside the set-up
+  // pass, the matrix values.
+  context.ClearMatrix(ac.setupPass);
   for (int family : ACStampOrder())
     if (const int code = CallFamily(context, family, 0)) return code;
   if (ac.noise) {
