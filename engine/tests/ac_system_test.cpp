@@ -134,6 +134,7 @@ TEST_F(AcSystem, LaterPassesReplayTheSetUpPass) {
     ASSERT_EQ(SolveACPoint(t), 0);
     EXPECT_EQ(t.ac.stampCalls, calls);
     EXPECT_NEAR(t.solution[2], 1, 1e-15);
+    EXPECT_EQ(t.smallSignal, t.solution);  // where expressions read the point's values
   }
   EXPECT_EQ(t.ac.setupPasses, 1);
 

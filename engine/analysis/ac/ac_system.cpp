@@ -214,7 +214,11 @@ int SolveACPoint(CThread& context) {
         code = context.SolveComplex(context.solution);
       }
       if (code) return code;
+      if (context.solution.size() > 1) context.solution[1] = 0;  // ground, imaginary part
     }
+    // Expressions read the complex solution of the point from here (value
+    // expressions of the next iteration, device values of the value pass).
+    context.smallSignal = context.solution;
     if (ac.deviceValues)
       if (const int code = ACPowerPass(context)) return code;
     if (!ac.formulaValues && !ac.iterate) return 0;

@@ -80,7 +80,9 @@ int ACLoad(CThread& context);
 int ACPowerPass(CThread& context);
 
 // Solves the present frequency (omega set), iterating while value
-// expressions move; 0, the solver's code, a family's code or 14190.
+// expressions move; 0, the solver's code, a family's code or 14190. The
+// complex solution is left in the context's solution vector and mirrored
+// into its small-signal vector, where expressions read complex values.
 int SolveACPoint(CThread& context);
 
 // Coupling coefficient of a mutual inductance (a constant, a model value or
