@@ -1,3 +1,4 @@
+#include "core/errors/result_codes.h"
 #include "devices/bsim/bsim.h"
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/preparation.h"
@@ -7,11 +8,13 @@
 #include "devices/inductor/inductor.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/opamp/opamp.h"
+#include "devices/passive_ac/passive_ac.h"
 #include "devices/poly/poly_source.h"
 #include "devices/resistor/resistor.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
 #include "devices/switches/switch_terms.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -24,6 +27,12 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamCapacitor, {nullptr, nullptr, CapacitorLoad, CapacitorSetup});
   RegisterFamilyOperations(kFamInductor, {nullptr, ResistorDeclareNodeLinks, InductorLoad, InductorSetup});
   SolveHooks().familyTruncation[kFamInductor] = InductorTruncation;
+  // The small-signal system reads coupling coefficients the way the
+  // transient load does (expressions, cores, the +-1 limits and 10836).
+  RegisterCouplingRoutine([](CThread& context, CDevice* mutual, double* k) {
+    auto* record = dynamic_cast<CMutualInductorRecord*>(mutual);
+    return record ? EvaluateCoupling(context, *record, k) : kErrInvalidArgument;
+  });
   RegisterFamilyOperations(kFamOpamp, {nullptr, nullptr, OpampLoad, OpampSetup});
   RegisterFamilyOperations(kFamDiode, {nullptr, DiodeDeclareNodeLinks, DiodeLoad, DiodeSetup});
   RegisterFamilyOperations(kFamSpicePoly, {nullptr, PolyDeclareNodeLinks, PolyLoad, PolySetup});
@@ -39,6 +48,7 @@ void InstallDeviceFamilies() {
   for (int family :
        {static_cast<int>(kFamSwitch), static_cast<int>(kFamSDevice), static_cast<int>(kFamWDevice)})
     RegisterFamilyOperations(family, {nullptr, SwitchNodeLinks, nullptr, nullptr});
+  InstallPassiveACRoutines();
 
   RegisterCheckStep(CheckStep::Opamps, CheckOpamps);
   RegisterCheckStep(CheckStep::DiodeClamps, [](CThread& c, double) {

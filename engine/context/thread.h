@@ -20,6 +20,7 @@
 #include "core/math/random.h"
 #include "core/sparse/sparse_matrix.h"
 #include "core/text/token_line.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/point_store.h"
 #include "engine/context/worker.h"
@@ -264,6 +265,7 @@ class CThread : public CPointStore,
   std::int32_t nodeCount = 0;
   std::vector<double> solution, previousSolution, rhs, startingPoint, state, stateDerivative, work;
   std::vector<double> smallSignal;  // complex, two doubles per unknown
+  ACSystem ac;  // the AC matrix, its handles and the AC run's flags (engine/analysis/ac)
   std::vector<std::vector<double>> indexBuffers;
   // The run's time breakpoints (engine/analysis/time_breakpoints.cpp).
   BreakpointList breakpoints;

@@ -71,7 +71,13 @@ inline std::vector<std::map<std::string, double>> ReadAsciiRawPoints(const std::
           if (!(fields >> number)) break;
         }
         double value;
-        if (fields >> value) point[names[i]] = value;
+        if (fields >> value) {
+          point[names[i]] = value;
+          // A complex value (AC results) is written "re,im": its imaginary
+          // part goes under "im:" and the name.
+          double imaginary;
+          if (fields.peek() == ',' && fields.ignore() && fields >> imaginary) point["im:" + names[i]] = imaginary;
+        }
         if (++i == variables) {
           points.push_back(point);
           point.clear();

@@ -1,0 +1,70 @@
+// AC routines of inductors and mutual inductances. Each inductor has a
+// branch whose row reads V(a) - V(b) - j omega L I = 0, its current leaving
+// node a and entering node b; a mutual inductance couples two such rows.
+#include <cmath>
+
+#include "devices/passive_ac/passive_ac.h"
+#include "engine/analysis/ac/ac_helpers.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+namespace {
+
+int BranchNumber(CDevice* d) {
+  CBranchRecord* b = BranchOf(d);
+  return b ? b->branch : 0;
+}
+
+}  // namespace
+
+int InductorAC(CThread& context, int flag) {
+  for (CDevice* d = context.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* l = static_cast<CInductorRecord*>(d);
+    double L = 0;
+    if (const int code = PassiveACValue(context, l, *l, false, &L)) return code;
+    const int a = l->node1, b = l->node2, k = BranchNumber(l);
+    if (flag == 0) {
+      int code = StampReal(context, a, k, 1);
+      if (!code) code = StampReal(context, k, a, 1);
+      if (!code) code = StampReal(context, k, b, -1);
+      if (!code) code = StampReal(context, b, k, -1);
+      if (!code) code = StampImag(context, k, k, -context.ac.omega * L);
+      if (code) return code;
+      continue;
+    }
+    // Stored power 1/2 V conj(I) of the branch current.
+    const ComplexValue i = SolutionValue(context, k), va = SolutionValue(context, a),
+                       vb = SolutionValue(context, b);
+    const ComplexValue v{va.re - vb.re, va.im - vb.im};
+    context.ac.PST.re += 0.5 * (v.re * i.re + v.im * i.im);
+    context.ac.PST.im += 0.5 * (v.im * i.re - v.re * i.im);
+  }
+  return 0;
+}
+
+int MutualInductorAC(CThread& context, int flag) {
+  if (flag != 0) return 0;  // mutual inductances take no part in the value pass
+  for (CDevice* d = context.families[kFamMutualInductor].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* m = static_cast<CMutualInductorRecord*>(d);
+    auto* l1 = dynamic_cast<CInductorRecord*>(m->primary);
+    auto* l2 = dynamic_cast<CInductorRecord*>(m->secondary);
+    if (!l1 || !l2) continue;
+    double k = 0;
+    if (const int code = CouplingCoefficient(context, m, &k)) return code;
+    const auto inductance = [](CInductorRecord* l) {
+      return l->effectiveValue != 0 ? l->effectiveValue : l->value;
+    };
+    const double M = k * std::sqrt(inductance(l1) * inductance(l2));
+    const int b1 = BranchNumber(l1), b2 = BranchNumber(l2);
+    int code = StampImag(context, b1, b2, -context.ac.omega * M);
+    if (!code) code = StampImag(context, b2, b1, -context.ac.omega * M);
+    if (code) return code;
+  }
+  return 0;
+}
+
+}  // namespace orvx

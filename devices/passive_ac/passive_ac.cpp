@@ -1,0 +1,127 @@
+#include "devices/passive_ac/passive_ac.h"
+
+#include <cmath>
+
+#include "devices/common/family_load.h"
+#include "engine/analysis/ac/ac_helpers.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+namespace {
+
+void ClampSigned(double& v, double floor) {
+  if (std::fabs(v) < floor) v = v < 0 ? -floor : floor;
+}
+
+template <class Body>
+int ForEachDevice(CThread& t, int family, Body body) {
+  for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d))
+    if (const int code = body(d)) return code;
+  return 0;
+}
+
+}  // namespace
+
+int PassiveACValue(CThread& context, CDevice* record, ValuedDevice& valued, bool resistance, double* value) {
+  CPassiveValue* passive = PassiveOf(record);
+  const bool stepped = passive && passive->varied;
+  const RecordExpression& e = valued.useFrequencyExpression && valued.frequencyExpression.compiled
+                                  ? valued.frequencyExpression
+                                  : valued.expression;
+  if (e.compiled && !stepped && !valued.hold) {
+    context.ac.formulaValues = 1;
+    double v = 0;
+    if (const int code = EvaluateRecordExpression(context, record, e, &v)) return code;
+    if (resistance)
+      ClampSigned(v, context.options.RMIN);
+    else
+      ClampSigned(v, 1e-100);
+    if (passive) passive->value = v;
+    valued.baseValue = valued.effectiveValue = v;
+    *value = v;
+    return 0;
+  }
+  *value = valued.effectiveValue != 0 ? valued.effectiveValue : passive ? passive->value : 0;
+  // A resistance of 0 never reaches 1/R.
+  if (resistance) context.ClampToRmin(*value);
+  return 0;
+}
+
+int ResistorAC(CThread& context, int flag) {
+  return ForEachDevice(context, kFamResistor, [&](CDevice* d) {
+    auto* r = static_cast<CResistorRecord*>(d);
+    double R = 0;
+    if (const int code = PassiveACValue(context, r, *r, true, &R)) return code;
+    const double G = 1 / R;
+    if (flag == 0) return StampConductance(context, r->node1, r->node2, G);
+    ComplexValue power, current;
+    ConductancePower(context, power, current, G, r->node1, r->node2);
+    return 0;
+  });
+}
+
+int CapacitorAC(CThread& context, int flag) {
+  return ForEachDevice(context, kFamCapacitor, [&](CDevice* d) {
+    auto* c = static_cast<CCapacitorRecord*>(d);
+    double C = 0;
+    if (const int code = PassiveACValue(context, c, *c, false, &C)) return code;
+    const double B = context.ac.omega * C;
+    const int a = c->node1, b = c->node2;
+    if (flag == 0) {
+      int code = StampImag(context, a, a, B);
+      if (!code) code = StampImag(context, b, b, B);
+      if (!code) code = StampImag(context, a, b, -B);
+      if (!code) code = StampImag(context, b, a, -B);
+      return code;
+    }
+    ComplexValue power, current;
+    SusceptancePower(context, power, current, B, a, b);
+    return 0;
+  });
+}
+
+namespace {
+
+int StampOrPowerConductance(CThread& context, int flag, int a, int b, double R) {
+  if (R == 0) R = context.options.RMIN;  // a switch the operating point never loaded
+  const double G = R != 0 ? 1 / R : 0;
+  if (flag == 0) return StampConductance(context, a, b, G);
+  ComplexValue power, current;
+  ConductancePower(context, power, current, G, a, b);
+  return 0;
+}
+
+int SwitchSWAC(CThread& context, int family, int flag) {
+  return ForEachDevice(context, family, [&](CDevice* d) {
+    auto* s = static_cast<CSwitchSWRecord*>(d);
+    return StampOrPowerConductance(context, flag, s->nodePlus, s->nodeMinus, s->previousResistance);
+  });
+}
+
+}  // namespace
+
+int SwitchAC(CThread& context, int flag) {
+  return ForEachDevice(context, kFamSwitch, [&](CDevice* d) {
+    auto* s = static_cast<CSwitchRecord*>(d);
+    return StampOrPowerConductance(context, flag, s->node1, s->node2, s->resistance);
+  });
+}
+
+int SDeviceAC(CThread& context, int flag) { return SwitchSWAC(context, kFamSDevice, flag); }
+int WDeviceAC(CThread& context, int flag) { return SwitchSWAC(context, kFamWDevice, flag); }
+
+void InstallPassiveACRoutines() {
+  RegisterACRoutine(kFamResistor, ResistorAC);
+  RegisterACRoutine(kFamCapacitor, CapacitorAC);
+  RegisterACRoutine(kFamInductor, InductorAC);
+  RegisterACRoutine(kFamMutualInductor, MutualInductorAC);
+  RegisterACRoutine(kFamSwitch, SwitchAC);
+  RegisterACRoutine(kFamSDevice, SDeviceAC);
+  RegisterACRoutine(kFamWDevice, WDeviceAC);
+}
+
+}  // namespace orvx

@@ -1,0 +1,31 @@
+// AC routines of the resistor, capacitor, inductor, mutual-inductance and
+// switch families: flag 0 stamps their admittances at the point's omega,
+// flag 1 adds each device's complex power to the point's totals.
+#pragma once
+
+namespace orvx {
+
+class CDevice;
+class CThread;
+class ValuedDevice;
+
+int ResistorAC(CThread& context, int flag);
+int CapacitorAC(CThread& context, int flag);
+int InductorAC(CThread& context, int flag);
+int MutualInductorAC(CThread& context, int flag);  // stamp pass only
+int SwitchAC(CThread& context, int flag);
+int SDeviceAC(CThread& context, int flag);
+int WDeviceAC(CThread& context, int flag);
+
+// The value a passive device stamps at this point: a value expression (not
+// the target of a stepped parameter) is evaluated at the present solution,
+// marks the point as iterated and is clamped (resistances to RMIN in
+// magnitude, capacitances and inductances to 1e-100; zero goes positive);
+// otherwise the value of the last operating-point load. 0 or the
+// evaluation's code.
+int PassiveACValue(CThread& context, CDevice* record, ValuedDevice& valued, bool resistance, double* value);
+
+// Registers the routines above with the AC system.
+void InstallPassiveACRoutines();
+
+}  // namespace orvx
