@@ -86,7 +86,9 @@ void GeneratedNodeTable::Clear() {
   used = 0;
   netGroupCounter = 0;
   groundUsed = 0;
-  tiedGroups.clear();
+  ties.clear();
+  analogCount = digitalCount = 0;
+  digitalHigh = digitalLow = digitalUndefined = 0;
 }
 
 int GrowNodeTableCapacity(int capacity, int sizeHint) {
@@ -103,10 +105,6 @@ bool IsNoConnectNodeName(std::string_view name) { return str_equal_nocase(name, 
 bool IsGlobalNodeName(std::string_view name) {
   return name.starts_with("$G_") || str_equal_nocase(name, "$D_HI") || str_equal_nocase(name, "$D_LO") ||
          str_equal_nocase(name, "$D_X");
-}
-
-void TieNetGroups(CThread& context, int a, int b) {
-  if (a != b) context.generatedNodes.tiedGroups.emplace_back(a, b);
 }
 
 int AddNode(CThread& context, DrawingItem* part, std::string& name, int& node, int scope, int netGroup,
@@ -145,9 +143,9 @@ int AddNode(CThread& context, DrawingItem* part, std::string& name, int& node, i
     const std::string plain = str_upper_copy(name);
     const int known = ground ? context.nameTries.FindNode("0") : context.nameTries.FindNode(plain);
     if (known >= 0 && scope != 1 && name.starts_with("$G_")) {
-      if ((flags & kNodeLinkGroups) && netGroup > 0 && known < table.used)
-        TieNetGroups(context, netGroup, table.entries[known].netGroup);
       node = known;
+      if ((flags & kNodeLinkGroups) && netGroup > 0 && known < table.used)
+        return TieNetGroups(context, netGroup, table.entries[known].netGroup);
       return 0;
     }
     if (known >= 0 && netGroup <= 0) {

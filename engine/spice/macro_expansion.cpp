@@ -1,0 +1,155 @@
+#include "engine/spice/macro_expansion.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "catalog/component_type.h"
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
+#include "circuit/sections.h"
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "core/resources/string_table.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/gen/generate.h"
+#include "engine/gen/generation_services.h"
+#include "engine/run/run_utilities.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/model_statement.h"
+#include "engine/spice/node_ties.h"
+#include "engine/spice/subckt_reader.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kMsgRecursiveMacro = 10878;
+constexpr int kPromptExpandingCall = 17903;
+constexpr int kPromptNumberingNodes = 17904;
+constexpr int kPromptDigitalNodes = 17907;
+
+int ComponentTypeOf(const DrawingItem& item) {
+  if (item.kind != kItemComponent) return 0;
+  const auto& part = static_cast<const ComponentItem&>(item);
+  return part.definition ? part.definition->type : 0;
+}
+
+void ShowPrompt(int id, const std::string& first = {}, const std::string& second = {}) {
+  if (!GetRunHost().StatusBarShown()) return;
+  std::string text(ProgramString(id));
+  if (text.empty()) return;
+  for (const auto& [mark, value] : {std::pair{"%1", &first}, std::pair{"%2", &second}})
+    if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, *value);
+  Services::Status().SetPrompt(text);
+}
+
+int ExpandSubcktCalls(CThread& context, DrawingItem* single) {
+  IGenerationServices& services = GenerationServices();
+  const int section = context.generation.currentSection;
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (ComponentTypeOf(*item) != kRowSubckt || !context.IsComponentEnabled(item, section)) continue;
+    if (single && item != single) continue;
+    if (!context.noKeyPolling && !services.NoPolling() && PollEscapeKey() == kKeyEscape) return kErrUserStop;
+    auto& part = static_cast<ComponentItem&>(*item);
+    const char* name = GetAttributeText(&part, kAttrIdName);
+    ShowPrompt(kPromptExpandingCall, GetScopedPartName(&context, &part), name ? name : "");
+    int result = ProcessSubckt(context, 0, part);
+    if (result != 0 && result != kErrOutOfMemory && result != kErrAlreadyReported) {
+      ReportMessage(&context, 0, "E", result);
+      result = kErrAlreadyReported;
+    }
+    if (result) return result;
+    if (CDefineTable* table = context.definitions)
+      if (const int r = table->ResolveRow(0, context.instanceCount - 1)) return r;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CheckMacroRecursion(CThread& context, int instance) {
+  if (instance < 2 || instance >= context.instanceCount) return 0;
+  const MacroInstance& self = context.instances[instance];
+  const DrawingItem* part = self.owner;
+  if (!part) return 0;
+  const std::string& name = context.subcktReader.Instance(instance).name;
+  for (int s = part->place.macroInstance; s >= 1 && s < context.instanceCount;) {
+    const MacroInstance& ancestor = context.instances[s];
+    bool same = false;
+    if (ancestor.kind == self.kind && self.kind == kRowMacro)
+      same = ancestor.sourceIndex == self.sourceIndex && ancestor.shownSection == self.shownSection;
+    else if (ancestor.kind == self.kind && self.kind == kRowSubckt)
+      same = s >= 2 && str_equal_nocase(context.subcktReader.Instance(s).name, name);
+    if (same) {
+      const char* macro = self.kind == kRowMacro && self.name ? self.name : name.c_str();
+      ReportMessage(&context, 0, "EN", kMsgRecursiveMacro, const_cast<DrawingItem*>(part), macro);
+      return kErrAlreadyReported;
+    }
+    if (!ancestor.owner) break;
+    s = ancestor.owner->place.macroInstance;
+  }
+  return 0;
+}
+
+int SplitArgumentList(CThread& context, std::vector<std::string>& out, std::string_view text, int& result) {
+  result = 0;
+  auto add = [&](std::string_view element) {
+    std::string value;
+    for (char c : element)
+      if (c != '\r' && c != '\n') value += c;
+    value = str_upper_copy(str_trim_blanks(value));
+    for (std::size_t at = value.find(" ="); at != std::string::npos; at = value.find(" ="))
+      value.erase(at, 1);
+    out.push_back(std::move(value));
+  };
+  try {
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth < 0) {
+        const std::string_view element = text.substr(start, i - start);
+        // "()" is an empty list, not one empty element.
+        if (!(out.empty() && start == 0 && str_trim_blanks(element).empty())) add(element);
+        for (std::size_t j = i + 1; j < text.size(); ++j)
+          if (text[j] != ' ' && text[j] != '\t') return -1;
+        return static_cast<int>(out.size());
+      } else if (c == ',' && depth == 0) {
+        add(text.substr(start, i - start));
+        start = i + 1;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    ReportMessage(&context, 0, "E", kErrOutOfMemory);
+    result = kErrAlreadyReported;
+  }
+  return -1;
+}
+
+int ExpandMacros(CThread& context, int flags, DrawingItem* single) {
+  try {
+    if (flags & kExpandCalls) {
+      if (const int r = ExpandSubcktCalls(context, single)) return r;
+      if (flags & kExpandFinish) ShowPrompt(kPromptDigitalNodes);
+    }
+    const bool exporting = context.definitions && context.definitions->exportMode;
+    if (!exporting && (flags & kExpandFinish)) {
+      ShowPrompt(kPromptNumberingNodes);
+      return NumberAnalogDigitalNodes(context, false);
+    }
+    return 0;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::ExpandMacros");
+    throw;
+  }
+}
+
+}  // namespace orvx

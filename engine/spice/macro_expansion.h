@@ -1,0 +1,37 @@
+// Driving the expansion of a generated circuit's macro and subcircuit calls:
+// every call is expanded into its own instance (calls made inside an
+// instance are reached by the same walk), a call that contains itself is
+// refused, and at the end every node gets its analog or digital number.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvx {
+
+class CThread;
+struct ComponentItem;
+struct DrawingItem;
+
+// Flags of ExpandMacros.
+inline constexpr int kExpandCalls = 0x04;     // expand macro and subcircuit calls
+inline constexpr int kExpandFinish = 0x08;    // then the digital/global processing and the numbering
+inline constexpr int kExpandNoSearch = 0x10;  // macros are not searched for
+
+// CThread::ExpandMacros: expands the calls of the circuit, or only `single`.
+// 0, 15002, 15055 (reported) or 15056 (stopped with Esc).
+int ExpandMacros(CThread& context, int flags, DrawingItem* single);
+
+// CheckMacroRecursion: 10878 (and 15055) when an ancestor of the instance
+// expands the same macro: for a schematic macro the same file and section,
+// for a subcircuit the same name (any case).
+int CheckMacroRecursion(CThread& context, int instance);
+
+// SplitArgumentList: the elements of a list whose text starts after its
+// "(": split at top-level commas, trimmed, upper case, blanks before "="
+// removed. The number of elements, or -1 when the list is not closed by ")"
+// or text other than blanks follows it (the elements found stay in `out`).
+int SplitArgumentList(CThread& context, std::vector<std::string>& out, std::string_view text, int& result);
+
+}  // namespace orvx
