@@ -228,7 +228,8 @@ int BindSubcktHeader(CThread& context, ComponentItem& part, int instance) {
     if (pin < 0 || pin >= pins) return 0;
     record.pinMap[static_cast<std::size_t>(formal)] = pin;
     for (const auto& [earlierName, earlierPin] : bound)
-      if (str_equal_nocase(earlierName, name)) return AddNodeTie(context, &part.nodes[pin], &part.nodes[earlierPin]);
+      if (str_equal_nocase(earlierName, name))
+        return AddNodeTie(context, &part.nodes[pin], &part.nodes[earlierPin]);
     bound.emplace_back(name, pin);
     const int outer = part.nodes[pin];
     const int group = outer >= 0 && outer < context.generatedNodes.used
