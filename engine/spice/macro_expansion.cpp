@@ -6,10 +6,13 @@
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
+#include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/sections.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
@@ -29,6 +32,8 @@ namespace orvx {
 namespace {
 
 constexpr int kMsgRecursiveMacro = 10878;
+constexpr int kMsgUnclosedValueList = 10874;
+constexpr int kMsgUnconnectedPins = 10877;
 constexpr int kPromptExpandingCall = 17903;
 constexpr int kPromptNumberingNodes = 17904;
 constexpr int kPromptDigitalNodes = 17907;
@@ -150,6 +155,90 @@ int ExpandMacros(CThread& context, int flags, DrawingItem* single) {
     AppendErrorStack(e, "CThread::ExpandMacros");
     throw;
   }
+}
+
+namespace {
+
+std::string_view Unquoted(std::string_view name) {
+  name = str_trim_blanks(name);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+    name = str_trim_blanks(name.substr(1, name.size() - 2));
+  return name;
+}
+
+// Position of the extension's dot in the file part of a name, or npos.
+std::size_t ExtensionDot(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return std::string_view::npos;
+  return dot;
+}
+
+}  // namespace
+
+void ResolveMacroFileName(std::string& name, std::vector<std::string>* tried) {
+  name = std::string(Unquoted(name));
+  if (name.empty()) return;
+  std::vector<std::string> folders;
+  std::vector<std::string>* collect = tried ? tried : &folders;
+  if (ExtensionDot(name) != std::string::npos) {
+    std::string found = name;
+    if (FindFileInPaths(found, kPathLibrary, nullptr, collect) == 0) name = found;
+    return;
+  }
+  for (const char* extension : {".MAC", ".CIR"}) {
+    std::string found = name + extension;
+    if (FindFileInPaths(found, kPathLibrary, nullptr, collect) == 0) {
+      name = found;
+      return;
+    }
+  }
+}
+
+int ResolveMacroFile(CThread& context, std::string_view text, std::string& fileName, std::string& title,
+                     std::vector<std::string>* supplied, DrawingItem* part) {
+  std::string_view name = text;
+  if (supplied) {
+    supplied->clear();
+    if (const std::size_t open = text.find('('); open != std::string_view::npos) {
+      name = text.substr(0, open);
+      int result = 0;
+      if (SplitArgumentList(context, *supplied, text.substr(open + 1), result) < 0) {
+        if (result) return result;
+        ReportMessage(&context, 0, "EN", kMsgUnclosedValueList, part, std::string(text).c_str());
+        return kErrAlreadyReported;
+      }
+    }
+  }
+  fileName = std::string(Unquoted(name));
+  title = fileName;
+  if (const std::size_t slash = title.find_last_of("/\\"); slash != std::string::npos)
+    title.erase(0, slash + 1);
+  if (const std::size_t dot = ExtensionDot(title); dot != std::string::npos) title.erase(dot);
+  ResolveMacroFileName(fileName);
+  return 0;
+}
+
+void ReportMacroFileNotFound(CThread& context, DrawingItem* part, const std::string& name) {
+  std::vector<std::string> tried;
+  std::string searched = name;
+  ResolveMacroFileName(searched, &tried);
+  std::string folders;
+  AppendTriedPaths(folders, tried);
+  ReportMessage(&context, 0, "ENM", kErrNoSuchFile, part, "", folders.c_str(), name.c_str());
+}
+
+int ReportUnconnectedPins(CThread& context, ComponentItem& part, const std::vector<int>& pinMap) {
+  std::string list;
+  for (std::size_t pin = 0; pin < pinMap.size(); ++pin) {
+    if (pinMap[pin] != -1) continue;
+    if (!list.empty()) list += ", ";
+    list += part.definition ? part.definition->GetPinName(static_cast<int>(pin)) : std::to_string(pin + 1);
+  }
+  if (list.empty()) return 0;
+  ReportMessage(&context, 0, "EN", kMsgUnconnectedPins, static_cast<DrawingItem*>(&part), list.c_str());
+  return kErrAlreadyReported;
 }
 
 }  // namespace orvx

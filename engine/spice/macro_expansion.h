@@ -34,4 +34,23 @@ int CheckMacroRecursion(CThread& context, int instance);
 // or text other than blanks follows it (the elements found stay in `out`).
 int SplitArgumentList(CThread& context, std::vector<std::string>& out, std::string_view text, int& result);
 
+// ResolveMacroFileName: quotes and blanks go; a name without extension is
+// searched in the library folders as NAME.MAC, then NAME.CIR; a found name
+// becomes its full path, else the name keeps the form it was given in.
+// `tried` (may be null) collects the folders searched.
+void ResolveMacroFileName(std::string& name, std::vector<std::string>* tried = nullptr);
+// ResolveMacroFile: the file name of a macro text, optionally followed by a
+// parenthesised value list that goes into `supplied` (when given). The name
+// is resolved with ResolveMacroFileName and its title (no folder, no
+// extension) returned in `title`. 0, or 15055 after 10874 for an unclosed
+// list.
+int ResolveMacroFile(CThread& context, std::string_view text, std::string& fileName, std::string& title,
+                     std::vector<std::string>* supplied, DrawingItem* part);
+// The 15952 message of a macro file that is not found, with the folders
+// searched for it.
+void ReportMacroFileNotFound(CThread& context, DrawingItem* part, const std::string& name);
+// ReportUnconnectedPins: every pin whose map entry is still -1 is named in
+// message 10877 (15055); 0 when all pins are mapped.
+int ReportUnconnectedPins(CThread& context, ComponentItem& part, const std::vector<int>& pinMap);
+
 }  // namespace orvx

@@ -1,7 +1,10 @@
 #include "engine/spice/macro_expansion.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,11 +13,13 @@
 #include "circuit/drawing_item.h"
 #include "circuit/node_numbering.h"
 #include "core/errors/result_codes.h"
+#include "core/files/search_paths.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
 #include "engine/spice/node_table.h"
 #include "engine/spice/node_ties.h"
+#include "engine/tests/text_contains.h"
 
 namespace orvx {
 namespace {
@@ -178,6 +183,83 @@ TEST_F(NodeNumbering, PinsTheDefinitionShortsAreTied) {
   EXPECT_EQ(rr->nodes[0], 0);
   EXPECT_NE(rs->nodes[0], rp->nodes[0]);
   EXPECT_EQ(Table().analogCount, 3);  // P-Q, S and Z
+}
+
+// Macro files in a scratch folder that is the Library search list.
+class MacroFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    folder = std::filesystem::temp_directory_path() / ("orvx_macro_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    SetPathSetting(kPathLibrary, folder.string());
+  }
+  void TearDown() override {
+    SetPathSetting(kPathLibrary, "");
+    std::filesystem::remove_all(folder);
+  }
+  void Touch(const char* name) { std::ofstream(folder / name) << "x\n"; }
+  std::string LastError() const {
+    return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text;
+  }
+
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  CThread context;
+  std::filesystem::path folder;
+};
+
+TEST_F(MacroFiles, MacFoundBeforeCirAndNamesKeepTheirForm) {
+  Touch("AMP.MAC");
+  Touch("AMP.CIR");
+  std::string name = " \"amp\" ";
+  ResolveMacroFileName(name);
+  EXPECT_EQ(name, (folder / "AMP.MAC").string());
+  std::filesystem::remove(folder / "AMP.MAC");
+  name = "AMP";
+  ResolveMacroFileName(name);
+  EXPECT_EQ(name, (folder / "AMP.CIR").string());
+  name = "NONE";
+  ResolveMacroFileName(name);
+  EXPECT_EQ(name, "NONE");
+  name = "AMP.CIR";  // an extension is searched unchanged
+  ResolveMacroFileName(name);
+  EXPECT_EQ(name, (folder / "AMP.CIR").string());
+}
+
+TEST_F(MacroFiles, MacroTextWithValues) {
+  Touch("AMPFILE.MAC");
+  std::vector<std::string> supplied;
+  std::string file, title;
+  ASSERT_EQ(ResolveMacroFile(context, "AMPFILE(5, x = 6)", file, title, &supplied, nullptr), 0);
+  EXPECT_EQ(file, (folder / "AMPFILE.MAC").string());
+  EXPECT_EQ(title, "AMPFILE");
+  EXPECT_EQ(supplied, (std::vector<std::string>{"5", "X= 6"}));
+  // Without the value outputs the whole text is the name.
+  ASSERT_EQ(ResolveMacroFile(context, "sub/NAME.CIR", file, title, nullptr, nullptr), 0);
+  EXPECT_EQ(title, "NAME");
+  EXPECT_EQ(ResolveMacroFile(context, "AMPFILE(5,6", file, title, &supplied, nullptr), kErrAlreadyReported);
+  EXPECT_TRUE(testing_support::Contains(LastError(), "AMPFILE(5,6")) << LastError();
+  EXPECT_TRUE(testing_support::Contains(LastError(), "not closed")) << LastError();
+  ReportMacroFileNotFound(context, nullptr, "LOST");
+  EXPECT_TRUE(testing_support::Contains(LastError(), folder.string())) << LastError();
+}
+
+TEST_F(MacroFiles, UnconnectedPinsAreListed) {
+  ComponentDef definition;
+  definition.type = kRowMacro;
+  for (const char* pin : {"IN", "OUT", "VCC"}) {
+    PinDef p;
+    p.name = pin;
+    definition.pins.push_back(p);
+  }
+  ComponentItem* part = context.NewComponent();
+  part->definition = &definition;
+  EXPECT_EQ(ReportUnconnectedPins(context, *part, {3, 4, 0}), 0);
+  EXPECT_EQ(ReportUnconnectedPins(context, *part, {-1, 4, -1}), kErrAlreadyReported);
+  EXPECT_TRUE(testing_support::Contains(LastError(), "IN, VCC")) << LastError();
+  context.FreeAllObjects();
 }
 
 }  // namespace
