@@ -8,6 +8,7 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
@@ -239,6 +240,62 @@ int ReportUnconnectedPins(CThread& context, ComponentItem& part, const std::vect
   if (list.empty()) return 0;
   ReportMessage(&context, 0, "EN", kMsgUnconnectedPins, static_cast<DrawingItem*>(&part), list.c_str());
   return kErrAlreadyReported;
+}
+
+GridTextItem* AddGridText(CThread& context, std::string_view text, int scope) {
+  GridTextItem* item = context.NewGridTextInInstance(scope);
+  if (!item) return nullptr;
+  item->place.macroInstance = scope;
+  item->block.text = str_dup(std::string(text).c_str());
+  if (!item->block.text) {
+    context.gridTexts.RemoveAndFree(item);
+    return nullptr;
+  }
+  item->UpdateFlags();
+  return item;
+}
+
+bool IsTextActive(const CThread& context, const GridTextItem& text, int section) {
+  return context.IsGridTextEnabled(&text, section < 0 ? context.generation.currentSection : section);
+}
+
+GridTextItem* FindMacroStatement(CThread& context, std::string& text, std::string_view name,
+                                 const DrawingItem& part) {
+  constexpr std::string_view kKeyword = ".MACRO";
+  constexpr std::size_t kMostText = 685;
+  const int scope = part.place.macroInstance;
+  for (CNode* n = context.gridTexts.head; n; n = n->next) {
+    auto* item = static_cast<GridTextItem*>(n);
+    if (item->place.macroInstance != scope || !item->block.text || !IsTextActive(context, *item, -1))
+      continue;
+    std::string_view line = str_trim_blanks(item->block.text);
+    if (line.size() <= kKeyword.size() || !str_equal_nocase(line.substr(0, kKeyword.size()), kKeyword))
+      continue;
+    line = str_trim_blanks(line.substr(kKeyword.size()));
+    const std::size_t end = line.find_first_of(" \t");
+    if (!str_equal_nocase(line.substr(0, end), name)) continue;
+    const std::string_view rest =
+        end == std::string_view::npos ? std::string_view() : str_trim_blanks(line.substr(end));
+    text = std::string(rest.substr(0, kMostText));
+    return item;
+  }
+  return nullptr;
+}
+
+int FindMacroSection(const CThread& context, const DrawingItem& part, std::string_view name) {
+  int count = 0;
+  const int scope = part.place.macroInstance;
+  const CircuitSection* sections =
+      scope > 1 ? context.GetSectionsOf(scope, &count) : context.GetSections(&count);
+  for (int i = 0; sections && i < count; ++i)
+    if (sections[i].pageCount > 0 && sections[i].Name && str_equal_nocase(sections[i].Name, name)) return i;
+  return -1;
+}
+
+int FindMacroInstanceOf(const CThread& context, const DrawingItem& part) {
+  for (int i = 2; i < context.instanceCount; ++i)
+    if (context.instances[i].owner == &part) return i;
+  return -1;
 }
 
 }  // namespace orvx

@@ -13,6 +13,7 @@ namespace orvx {
 class CThread;
 struct ComponentItem;
 struct DrawingItem;
+struct GridTextItem;
 
 // Flags of ExpandMacros.
 inline constexpr int kExpandCalls = 0x04;     // expand macro and subcircuit calls
@@ -52,5 +53,22 @@ void ReportMacroFileNotFound(CThread& context, DrawingItem* part, const std::str
 // ReportUnconnectedPins: every pin whose map entry is still -1 is named in
 // message 10877 (15055); 0 when all pins are mapped.
 int ReportUnconnectedPins(CThread& context, ComponentItem& part, const std::vector<int>& pinMap);
+
+// CThread::AddGridText: a new grid text of `scope` holding the text (its
+// node-label flag set from it); null when memory ran out.
+GridTextItem* AddGridText(CThread& context, std::string_view text, int scope);
+// IsTextActive: the text is not switched off and, at the top level, lies on
+// a page of `section` (-1: the section being generated) that takes part.
+bool IsTextActive(const CThread& context, const GridTextItem& text, int section);
+// FindMacroStatement: the active ".MACRO <name> <text>" grid text of the
+// part's scope for the name (any case); its text after the name, trimmed and
+// at most 685 characters, goes to `text`. Null when there is none.
+GridTextItem* FindMacroStatement(CThread& context, std::string& text, std::string_view name,
+                                 const DrawingItem& part);
+// FindMacroSection: the section of the part's circuit named like `name` (any
+// case) that has pages, or -1.
+int FindMacroSection(const CThread& context, const DrawingItem& part, std::string_view name);
+// FindMacroInstanceOf: the instance a part expands, or -1.
+int FindMacroInstanceOf(const CThread& context, const DrawingItem& part);
 
 }  // namespace orvx

@@ -13,6 +13,7 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/macro_expansion.h"
 
 namespace orvx {
 
@@ -34,14 +35,7 @@ NodeTextMaker& TextMaker() {
 
 GridTextItem* MakeNodeText(CThread& context, int scope, std::string_view name) {
   if (const NodeTextMaker& maker = TextMaker()) return maker(context, scope, name);
-  GridTextItem* text = context.NewGridTextInInstance(scope);
-  if (!text) return nullptr;
-  text->block.text = str_dup(std::string(name).c_str());
-  if (!text->block.text) {
-    context.gridTexts.RemoveAndFree(text);
-    return nullptr;
-  }
-  return text;
+  return AddGridText(context, name, scope);
 }
 
 // A node of a device line written as a grid text of a schematic page: the

@@ -11,11 +11,14 @@
 #include "catalog/component_type.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
 #include "circuit/node_numbering.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/files/search_paths.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/spice/node_table.h"
 #include "engine/spice/node_ties.h"
@@ -259,6 +262,45 @@ TEST_F(MacroFiles, UnconnectedPinsAreListed) {
   EXPECT_EQ(ReportUnconnectedPins(context, *part, {3, 4, 0}), 0);
   EXPECT_EQ(ReportUnconnectedPins(context, *part, {-1, 4, -1}), kErrAlreadyReported);
   EXPECT_TRUE(testing_support::Contains(LastError(), "IN, VCC")) << LastError();
+  context.FreeAllObjects();
+}
+
+TEST(MacroLookups, StatementSectionAndInstanceOfAPart) {
+  doubles::RecordingReportHost host;
+  Services::SetReportHost(&host);
+  CThread context;
+  ASSERT_EQ(context.SetSectionCount(2), 0);
+  context.sections[0].Name = str_dup("Main");
+  context.sections[1].Name = str_dup("Amp");
+  ASSERT_GE(context.AddPage(1, kPageText, "Text", false), 0);
+  ComponentItem* part = context.NewComponent();
+  part->place.macroInstance = 1;
+  part->place.placeKind = kPlaceTextLine;
+
+  // A section with pages named like the macro is the macro.
+  EXPECT_EQ(FindMacroSection(context, *part, "AMP"), 1);
+  EXPECT_EQ(FindMacroSection(context, *part, "Main"), -1);  // no pages
+  EXPECT_EQ(FindMacroSection(context, *part, "Other"), -1);
+
+  const int inner = context.AddMacroInstance(kRowMacro, "X1", nullptr);
+  for (const auto& [text, scope] :
+       {std::pair{".MACRO AMPLIFIER other.cir", 1}, std::pair{".macro amp  AMPFILE(5, 6) ", 1},
+        std::pair{".MACRO AMP2 x.cir", inner}}) {
+    GridTextItem* item = AddGridText(context, text, scope);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->block.text, text);
+    item->place.placeKind = kPlaceTextLine;  // not on a schematic page
+  }
+  std::string text;
+  GridTextItem* found = FindMacroStatement(context, text, "AMP", *part);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(text, "AMPFILE(5, 6)");
+  EXPECT_EQ(FindMacroStatement(context, text, "AMP2", *part), nullptr);  // another scope
+  EXPECT_EQ(FindMacroStatement(context, text, "AM", *part), nullptr);
+
+  EXPECT_EQ(FindMacroInstanceOf(context, *part), -1);
+  context.instances[inner].owner = part;
+  EXPECT_EQ(FindMacroInstanceOf(context, *part), inner);
   context.FreeAllObjects();
 }
 
