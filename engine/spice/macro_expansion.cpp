@@ -14,6 +14,7 @@
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
+#include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
@@ -105,39 +106,13 @@ int CheckMacroRecursion(CThread& context, int instance) {
 
 int SplitArgumentList(CThread& context, std::vector<std::string>& out, std::string_view text, int& result) {
   result = 0;
-  auto add = [&](std::string_view element) {
-    std::string value;
-    for (char c : element)
-      if (c != '\r' && c != '\n') value += c;
-    value = str_upper_copy(str_trim_blanks(value));
-    for (std::size_t at = value.find(" ="); at != std::string::npos; at = value.find(" ="))
-      value.erase(at, 1);
-    out.push_back(std::move(value));
-  };
   try {
-    int depth = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      if (c == '(') {
-        ++depth;
-      } else if (c == ')' && --depth < 0) {
-        const std::string_view element = text.substr(start, i - start);
-        // "()" is an empty list, not one empty element.
-        if (!(out.empty() && start == 0 && str_trim_blanks(element).empty())) add(element);
-        for (std::size_t j = i + 1; j < text.size(); ++j)
-          if (text[j] != ' ' && text[j] != '\t') return -1;
-        return static_cast<int>(out.size());
-      } else if (c == ',' && depth == 0) {
-        add(text.substr(start, i - start));
-        start = i + 1;
-      }
-    }
+    return SplitArgumentList(out, text);
   } catch (const std::bad_alloc&) {
     ReportMessage(&context, 0, "E", kErrOutOfMemory);
     result = kErrAlreadyReported;
+    return -1;
   }
-  return -1;
 }
 
 int ExpandMacros(CThread& context, int flags, DrawingItem* single) {
@@ -167,14 +142,7 @@ std::string_view Unquoted(std::string_view name) {
   return name;
 }
 
-// Position of the extension's dot in the file part of a name, or npos.
-std::size_t ExtensionDot(std::string_view name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-    return std::string_view::npos;
-  return dot;
-}
+bool HasExtension(std::string_view name) { return GetFileName(name).find('.') != std::string::npos; }
 
 }  // namespace
 
@@ -183,7 +151,7 @@ void ResolveMacroFileName(std::string& name, std::vector<std::string>* tried) {
   if (name.empty()) return;
   std::vector<std::string> folders;
   std::vector<std::string>* collect = tried ? tried : &folders;
-  if (ExtensionDot(name) != std::string::npos) {
+  if (HasExtension(name)) {
     std::string found = name;
     if (FindFileInPaths(found, kPathLibrary, nullptr, collect) == 0) name = found;
     return;
@@ -213,10 +181,7 @@ int ResolveMacroFile(CThread& context, std::string_view text, std::string& fileN
     }
   }
   fileName = std::string(Unquoted(name));
-  title = fileName;
-  if (const std::size_t slash = title.find_last_of("/\\"); slash != std::string::npos)
-    title.erase(0, slash + 1);
-  if (const std::size_t dot = ExtensionDot(title); dot != std::string::npos) title.erase(dot);
+  title = GetFileTitle(fileName);
   ResolveMacroFileName(fileName);
   return 0;
 }

@@ -29,10 +29,8 @@ int ExpandMacros(CThread& context, int flags, DrawingItem* single);
 // for a subcircuit the same name (any case).
 int CheckMacroRecursion(CThread& context, int instance);
 
-// SplitArgumentList: the elements of a list whose text starts after its
-// "(": split at top-level commas, trimmed, upper case, blanks before "="
-// removed. The number of elements, or -1 when the list is not closed by ")"
-// or text other than blanks follows it (the elements found stay in `out`).
+// SplitArgumentList of the definition table, with a failed allocation
+// reported (15002) and `result` set to 15055.
 int SplitArgumentList(CThread& context, std::vector<std::string>& out, std::string_view text, int& result);
 
 // ResolveMacroFileName: quotes and blanks go; a name without extension is
