@@ -68,7 +68,7 @@ int IGenerationServices::ProcessSpiceText(CThread& context) { return ProcessSpic
 int IGenerationServices::RegenerateSections(CThread& context, int section, int spiceText, int force) {
   return orvx::RegenerateSections(context, section, spiceText, force);
 }
-void IGenerationServices::FreeMacroInstances(CThread&) {}
+void IGenerationServices::FreeMacroInstances(CThread& context) { orvx::FreeMacroInstances(context); }
 void IGenerationServices::ApplyGlobalSettings(CThread&, int) {}
 void IGenerationServices::ClearGivenOptionMarks() {}
 int IGenerationServices::BindModelByName(CThread& context, ComponentItem& part) {

@@ -207,6 +207,18 @@ int ReportUnconnectedPins(CThread& context, ComponentItem& part, const std::vect
   return kErrAlreadyReported;
 }
 
+void FreeMacroInstances(CThread& context) {
+  for (int i = 0; i < context.instanceCount; ++i) {
+    FreeSectionArray(&context.instances[i].sections, &context.instances[i].sectionCount);
+    str_free(&context.instances[i].name);
+    context.instances[i] = MacroInstance{};
+    context.instances[i].sourceIndex = -1;
+  }
+  context.instanceCount = 0;
+  context.subcktReader.instances.clear();
+  FreeNodeTies(context);
+}
+
 GridTextItem* AddGridText(CThread& context, std::string_view text, int scope) {
   GridTextItem* item = context.NewGridTextInInstance(scope);
   if (!item) return nullptr;

@@ -52,6 +52,9 @@ void ReportMacroFileNotFound(CThread& context, DrawingItem* part, const std::str
 // message 10877 (15055); 0 when all pins are mapped.
 int ReportUnconnectedPins(CThread& context, ComponentItem& part, const std::vector<int>& pinMap);
 
+// FreeMacroInstances: every instance's texts and sections, the reader's
+// records of them and the node ties go; no instance is left in use.
+void FreeMacroInstances(CThread& context);
 // CThread::AddGridText: a new grid text of `scope` holding the text (its
 // node-label flag set from it); null when memory ran out.
 GridTextItem* AddGridText(CThread& context, std::string_view text, int scope);

@@ -593,6 +593,19 @@ TEST_F(SubcktReader, CallsThroughAnotherSubcircuitAreRefused) {
   EXPECT_EQ(context.instanceCount, 2 + 3);  // the refused instance stays until the next reset
 }
 
+TEST_F(SubcktReader, FreedInstancesAndTiesAreMadeAgain) {
+  ASSERT_EQ(ProcessSpiceText(context, "t\nX1 A B S\n.SUBCKT S P 0\nR1 P 0 1\n.ENDS\n", "d.cir"), 0);
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  EXPECT_EQ(context.instanceCount, 3);
+  EXPECT_EQ(context.generatedNodes.ties.size(), 1u);  // B to ground
+  FreeMacroInstances(context);
+  EXPECT_EQ(context.instanceCount, 0);
+  EXPECT_TRUE(context.generatedNodes.ties.empty());
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  EXPECT_EQ(context.instanceCount, 3);
+  EXPECT_NE(PartNamed("R1", 2), nullptr);
+}
+
 TEST_F(SubcktReader, EscapeStopsTheExpansion) {
   doubles::ScriptedKeys keys;
   keys.keys = {27};
