@@ -55,6 +55,14 @@ void ShowPrompt(int id, const std::string& first = {}, const std::string& second
   Services::Status().SetPrompt(text);
 }
 
+bool HasDrawnParts(const CThread& context) {
+  for (const CNode* n = context.items.head; n; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    if (item->kind == kItemComponent && item->place.placeKind == kPlaceDrawingItem) return true;
+  }
+  return false;
+}
+
 int ExpandSubcktCalls(CThread& context, DrawingItem* single) {
   IGenerationServices& services = GenerationServices();
   const int section = context.generation.currentSection;
@@ -116,6 +124,10 @@ int SplitArgumentList(CThread& context, std::vector<std::string>& out, std::stri
 }
 
 int ExpandMacros(CThread& context, int flags, DrawingItem* single) {
+  // The pins of parts drawn on schematic pages hold their section's node
+  // numbers until the scopes are mapped to generated nodes; that mapping is
+  // not made here, so a circuit with drawn parts is left as it stands.
+  if (HasDrawnParts(context)) return 0;
   try {
     if (flags & kExpandCalls) {
       if (const int r = ExpandSubcktCalls(context, single)) return r;

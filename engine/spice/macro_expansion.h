@@ -21,7 +21,9 @@ inline constexpr int kExpandFinish = 0x08;    // then the digital/global process
 inline constexpr int kExpandNoSearch = 0x10;  // macros are not searched for
 
 // CThread::ExpandMacros: expands the calls of the circuit, or only `single`.
-// 0, 15002, 15055 (reported) or 15056 (stopped with Esc).
+// 0, 15002, 15055 (reported) or 15056 (stopped with Esc). A circuit with
+// parts drawn on schematic pages is left alone (their scopes are not mapped
+// to generated nodes yet).
 int ExpandMacros(CThread& context, int flags, DrawingItem* single);
 
 // CheckMacroRecursion: 10878 (and 15055) when an ancestor of the instance
