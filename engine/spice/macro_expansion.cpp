@@ -40,12 +40,6 @@ constexpr int kPromptExpandingCall = 17903;
 constexpr int kPromptNumberingNodes = 17904;
 constexpr int kPromptDigitalNodes = 17907;
 
-int ComponentTypeOf(const DrawingItem& item) {
-  if (item.kind != kItemComponent) return 0;
-  const auto& part = static_cast<const ComponentItem&>(item);
-  return part.definition ? part.definition->type : 0;
-}
-
 void ShowPrompt(int id, const std::string& first = {}, const std::string& second = {}) {
   if (!GetRunHost().StatusBarShown()) return;
   std::string text(ProgramString(id));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "catalog/component_type.h"
+#include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/node_numbering.h"
 #include "core/errors/result_codes.h"
@@ -21,8 +22,6 @@ namespace {
 int GroupOf(const GeneratedNodeTable& table, int node) {
   return node >= 0 && node < table.used ? table.entries[static_cast<std::size_t>(node)].netGroup : -1;
 }
-
-int ComponentTypeOf(const ComponentItem& part) { return part.definition ? part.definition->type : 0; }
 
 bool IsCallType(int type) { return type == kRowMacro || type == kRowSubckt; }
 
@@ -51,6 +50,12 @@ std::int32_t* PinOnGroup(CThread& context, int group) {
 }
 
 }  // namespace
+
+int ComponentTypeOf(const DrawingItem& item) {
+  if (item.kind != kItemComponent) return 0;
+  const auto& part = static_cast<const ComponentItem&>(item);
+  return part.definition ? part.definition->type : 0;
+}
 
 int AddNodeTie(CThread& context, std::int32_t* from, std::int32_t* to) {
   if (!from) return 0;

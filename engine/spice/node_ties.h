@@ -12,6 +12,11 @@ namespace orvx {
 
 class CThread;
 struct ComponentItem;
+struct DrawingItem;
+
+// The component type of an item (0 for other items and parts without a
+// definition).
+int ComponentTypeOf(const DrawingItem& item);
 
 // Appends a tie (`to` null: ground). Nothing when both slots hold the same
 // node; a tie from ground is turned round so that ground stays the target.
