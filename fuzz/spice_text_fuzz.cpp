@@ -1,19 +1,24 @@
 // Any bytes as a SPICE text: the whole-text run (title, definitions, .END,
 // protected blocks, conditional text) with stand-in readers for R and X
 // lines, then the expansion of every call (header binding, parameters,
-// nested and missing definitions), bounded in the number of calls. The same
+// nested and missing definitions), bounded in the number of calls, and the
+// node numbering with the ties the expansion made; the bytes also as a
+// macro's value list. The same
 // bytes are then the page of a text document: its run, and the editors'
 // requests for the called definitions with a replacement cut from the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "circuit/circuit_services.h"
 #include "circuit/sections.h"
 #include "core/services/services.h"
 #include "engine/context/thread.h"
 #include "engine/spice/dot_commands.h"
+#include "engine/spice/macro_expansion.h"
+#include "engine/spice/node_ties.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/spice/text_run.h"
 #include "engine/tests/device_line_stand_ins.h"
@@ -36,7 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     CThread context;
     context.subcktReader.progressPrompts = 0;
-    if (ProcessSpiceText(context, input, "fuzz.cir") == 0) lines.ExpandCalls(context, 64);
+    if (ProcessSpiceText(context, input, "fuzz.cir") == 0 && lines.ExpandCalls(context, 64) == 0)
+      NumberAnalogDigitalNodes(context, false);
+    // The bytes as the value list of a macro text.
+    std::vector<std::string> values;
+    int result = 0;
+    SplitArgumentList(context, values, input, result);
     context.FreeAllObjects();
   }
   lines.parts.clear();

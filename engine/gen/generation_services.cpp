@@ -11,6 +11,7 @@
 #include "engine/gen/regenerate_sections.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/include_stack.h"
+#include "engine/spice/macro_expansion.h"
 #include "engine/spice/model_library_services.h"
 #include "engine/spice/text_run.h"
 #include "platform/sys/global_locks.h"
@@ -60,12 +61,14 @@ void IGenerationServices::FreeLibraryList(CThread& context, int list) {
 int IGenerationServices::ReadModelStatement(CThread&, std::string_view, const PlaceRecord&) { return 0; }
 void IGenerationServices::FreeModels(CThread&) {}
 int IGenerationServices::ApplyOptionLines(CThread&, int) { return 0; }
-int IGenerationServices::ExpandMacros(CThread&, int, DrawingItem*) { return 0; }
+int IGenerationServices::ExpandMacros(CThread& context, int flags, DrawingItem* single) {
+  return orvx::ExpandMacros(context, flags, single);
+}
 int IGenerationServices::ProcessSpiceText(CThread& context) { return ProcessSpiceDocument(context); }
 int IGenerationServices::RegenerateSections(CThread& context, int section, int spiceText, int force) {
   return orvx::RegenerateSections(context, section, spiceText, force);
 }
-void IGenerationServices::FreeMacroInstances(CThread&) {}
+void IGenerationServices::FreeMacroInstances(CThread& context) { orvx::FreeMacroInstances(context); }
 void IGenerationServices::ApplyGlobalSettings(CThread&, int) {}
 void IGenerationServices::ClearGivenOptionMarks() {}
 int IGenerationServices::BindModelByName(CThread& context, ComponentItem& part) {

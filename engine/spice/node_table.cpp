@@ -13,6 +13,7 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/macro_expansion.h"
 
 namespace orvx {
 
@@ -34,14 +35,7 @@ NodeTextMaker& TextMaker() {
 
 GridTextItem* MakeNodeText(CThread& context, int scope, std::string_view name) {
   if (const NodeTextMaker& maker = TextMaker()) return maker(context, scope, name);
-  GridTextItem* text = context.NewGridTextInInstance(scope);
-  if (!text) return nullptr;
-  text->block.text = str_dup(std::string(name).c_str());
-  if (!text->block.text) {
-    context.gridTexts.RemoveAndFree(text);
-    return nullptr;
-  }
-  return text;
+  return AddGridText(context, name, scope);
 }
 
 // A node of a device line written as a grid text of a schematic page: the
@@ -86,7 +80,9 @@ void GeneratedNodeTable::Clear() {
   used = 0;
   netGroupCounter = 0;
   groundUsed = 0;
-  tiedGroups.clear();
+  ties.clear();
+  analogCount = digitalCount = 0;
+  digitalHigh = digitalLow = digitalUndefined = 0;
 }
 
 int GrowNodeTableCapacity(int capacity, int sizeHint) {
@@ -103,10 +99,6 @@ bool IsNoConnectNodeName(std::string_view name) { return str_equal_nocase(name, 
 bool IsGlobalNodeName(std::string_view name) {
   return name.starts_with("$G_") || str_equal_nocase(name, "$D_HI") || str_equal_nocase(name, "$D_LO") ||
          str_equal_nocase(name, "$D_X");
-}
-
-void TieNetGroups(CThread& context, int a, int b) {
-  if (a != b) context.generatedNodes.tiedGroups.emplace_back(a, b);
 }
 
 int AddNode(CThread& context, DrawingItem* part, std::string& name, int& node, int scope, int netGroup,
@@ -145,9 +137,9 @@ int AddNode(CThread& context, DrawingItem* part, std::string& name, int& node, i
     const std::string plain = str_upper_copy(name);
     const int known = ground ? context.nameTries.FindNode("0") : context.nameTries.FindNode(plain);
     if (known >= 0 && scope != 1 && name.starts_with("$G_")) {
-      if ((flags & kNodeLinkGroups) && netGroup > 0 && known < table.used)
-        TieNetGroups(context, netGroup, table.entries[known].netGroup);
       node = known;
+      if ((flags & kNodeLinkGroups) && netGroup > 0 && known < table.used)
+        return TieNetGroups(context, netGroup, table.entries[known].netGroup);
       return 0;
     }
     if (known >= 0 && netGroup <= 0) {

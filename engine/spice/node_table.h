@@ -27,6 +27,18 @@ struct GeneratedNode {
   int netGroup = 0;
   int scope = 1;
   int link = -1;
+  // Set by the analog/digital numbering: -1 undecided, 0 analog, 1 digital,
+  // and the number within that kind's range.
+  int kind = -1;
+  int number = 0;
+};
+
+// A node tie: the net of the node held in `from` joins the net of the node
+// held in `to`, or ground when `to` is null. The slots are elements of part
+// pin arrays, so a later renumbering of the pins is seen.
+struct NodeTie {
+  std::int32_t* from = nullptr;
+  std::int32_t* to = nullptr;
 };
 
 struct GeneratedNodeTable {
@@ -37,9 +49,13 @@ struct GeneratedNodeTable {
   // Nodes, branches and texts of the schematic: the first allocation holds
   // room for them and 100 more (1000 at least).
   int sizeHint = 0;
-  // Net groups tied together by a global name met inside a macro; the node
-  // mapping merges them.
-  std::vector<std::pair<int, int>> tiedGroups;
+  // Ties collected while macros and subcircuits expand, applied once by the
+  // analog/digital numbering.
+  std::vector<NodeTie> ties;
+  // Results of the analog/digital numbering: the counts of each kind and the
+  // digital numbers of the three global level nodes (0 when absent).
+  int analogCount = 0, digitalCount = 0;
+  int digitalHigh = 0, digitalLow = 0, digitalUndefined = 0;
   // Set while a device line written as a grid text of a schematic page is
   // read: its new nodes are the node-name texts of that page.
   int gridTextDeviceMode = 0;
@@ -74,8 +90,10 @@ int AddNode(CThread& context, DrawingItem* part, std::string& name, int& node, i
 using NodeTextMaker = std::function<GridTextItem*(CThread&, int scope, std::string_view text)>;
 NodeTextMaker SetNodeTextMaker(NodeTextMaker maker);
 
-// Ties two net groups (recorded for the node mapping).
-void TieNetGroups(CThread& context, int a, int b);
+// Ties two net groups: a pin of an active part on group `a` is tied to a pin
+// of an active part on group `b` (nothing when either group has none).
+// 0 or 15002.
+int TieNetGroups(CThread& context, int a, int b);
 
 // CThread::MapNodeAlias: inside a macro instance a "$.O <name>" attribute
 // of the instance's part renames the node.

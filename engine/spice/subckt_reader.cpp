@@ -21,7 +21,9 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/macro_expansion.h"
 #include "engine/spice/node_table.h"
+#include "engine/spice/node_ties.h"
 #include "engine/spice/part_kinds.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
@@ -219,9 +221,16 @@ int BindSubcktHeader(CThread& context, ComponentItem& part, int instance) {
                   "Macro File:", file.c_str());
     return kErrAlreadyReported;
   };
+  // Header names already bound: a name written twice shorts the two pins of
+  // the call, which becomes a tie of their nets.
+  std::vector<std::pair<std::string, int>> bound;
   auto bindPin = [&](int formal, int pin, const std::string& name) -> int {
     if (pin < 0 || pin >= pins) return 0;
     record.pinMap[static_cast<std::size_t>(formal)] = pin;
+    for (const auto& [earlierName, earlierPin] : bound)
+      if (str_equal_nocase(earlierName, name))
+        return AddNodeTie(context, &part.nodes[pin], &part.nodes[earlierPin]);
+    bound.emplace_back(name, pin);
     const int outer = part.nodes[pin];
     const int group = outer >= 0 && outer < context.generatedNodes.used
                           ? context.generatedNodes.entries[static_cast<std::size_t>(outer)].netGroup
@@ -267,6 +276,9 @@ int BindSubcktHeader(CThread& context, ComponentItem& part, int instance) {
         const int pin = PinIndexByName(context, part, token, formal);
         if (pin < 0) return kErrAlreadyReported;
         if (const int r = bindPin(formal, pin, token)) return r;
+      } else if (formal < pins) {
+        // A pin on the definition's ground puts the caller's net on ground.
+        if (const int r = AddNodeTie(context, &part.nodes[formal], nullptr)) return r;
       }
       ++formal;
       ++field;
@@ -678,13 +690,6 @@ int ProcessSpiceText(CThread& context, std::string_view text, std::string_view n
 
 namespace {
 
-// The ancestors of an instance already expanding this subcircuit.
-bool CallsItself(CThread& context, int parent, const std::string& name) {
-  for (int s = parent; s >= 2 && s < context.instanceCount; s = ParentScope(&context, s))
-    if (str_equal_nocase(context.subcktReader.Instance(s).name, name)) return true;
-  return false;
-}
-
 int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* header) {
   SubcktReaderState& state = context.subcktReader;
   const int parent = part.place.macroInstance > 0 ? part.place.macroInstance : 1;
@@ -725,10 +730,8 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
   record = SubcktInstanceRecord{};
   record.name = name;
 
-  if (!headerOnly && CallsItself(context, parent, name)) {
-    ReportMessage(&context, 0, "EN", 10878, static_cast<DrawingItem*>(&part), name.c_str());
-    return finish(kErrAlreadyReported);
-  }
+  if (!headerOnly)
+    if (const int r = CheckMacroRecursion(context, index)) return finish(r);
 
   // Where an earlier expansion found the definition.
   std::shared_ptr<const std::string> text = state.topLevelText;

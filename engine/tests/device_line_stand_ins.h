@@ -9,12 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/component_type.h"
 #include "catalog/spice_dispatch.h"
 #include "circuit/attributes.h"
+#include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/node_numbering.h"
 #include "engine/context/thread.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/macro_expansion.h"
 #include "engine/spice/node_table.h"
 #include "engine/spice/subckt_reader.h"
 
@@ -27,6 +30,23 @@ inline std::vector<std::string> Words(std::string_view line, std::size_t limit =
   return out;
 }
 
+// Definitions of the parts the stand-ins make: resistors and subcircuit calls.
+inline const ComponentDef* DefinitionOfType(int type) {
+  static const ComponentDef resistor = [] {
+    ComponentDef d;
+    d.name = "Resistor";
+    d.type = kRowResistor;
+    return d;
+  }();
+  static const ComponentDef call = [] {
+    ComponentDef d;
+    d.name = "Subckt";
+    d.type = kRowSubckt;
+    return d;
+  }();
+  return type == kRowSubckt ? &call : &resistor;
+}
+
 struct DeviceLines {
   std::vector<ComponentItem*> parts, calls;
 
@@ -36,6 +56,7 @@ struct DeviceLines {
     ComponentItem* part = thread.NewComponent();
     part->place.macroInstance = thread.macroInstanceIndex;
     part->place.placeKind = kPlaceTextLine;
+    part->definition = DefinitionOfType(call ? kRowSubckt : kRowResistor);
     SetAttribute(part, kAttrIdPart, words[0].c_str());
     std::size_t pinsEnd = std::min<std::size_t>(3, words.size());
     if (call) {
@@ -66,9 +87,10 @@ struct DeviceLines {
     });
   }
 
-  // The expansion loop: every call, also those made inside instances, at
-  // most `limit` of them.
-  int ExpandCalls(CThread& context, std::size_t limit = 1000) {
+  // The expansion loop: every call, also those made inside instances; with a
+  // limit at most that many of them (the fuzz harness bounds its work).
+  int ExpandCalls(CThread& context, std::size_t limit = 0) {
+    if (limit == 0) return ExpandMacros(context, kExpandCalls, nullptr);
     for (std::size_t i = 0; i < calls.size() && i < limit; ++i)
       if (const int r = ProcessSubckt(context, 0, *calls[i])) return r;
     return 0;

@@ -96,9 +96,21 @@ TEST_F(SpiceCircuit, NodeNamesAreScopedExceptGroundAndGlobals) {
 
 TEST_F(SpiceCircuit, GlobalNameWithGroupTiesTheGroups) {
   const int vdd = Node("$G_VDD", 1);
+  // Without pins on the groups there is nothing to tie.
   EXPECT_EQ(Node("$G_VDD", x1, 7, kNodeLinkGroups), vdd);
-  ASSERT_EQ(context.generatedNodes.tiedGroups.size(), 1u);
-  EXPECT_EQ(context.generatedNodes.tiedGroups[0].first, 7);
+  EXPECT_TRUE(context.generatedNodes.ties.empty());
+  // A pin on group 7 is tied to a pin on the global node's group.
+  const int inner = Node("N7", 1, 7);
+  ComponentItem* onInner = Part(kTypeNpn, nullptr);
+  ComponentItem* onVdd = Part(kTypeNpn, nullptr);
+  SizeNodeArray(onInner, 1);
+  SizeNodeArray(onVdd, 1);
+  onInner->nodes[0] = inner;
+  onVdd->nodes[0] = vdd;
+  EXPECT_EQ(Node("$G_VDD", x1, 7, kNodeLinkGroups), vdd);
+  ASSERT_EQ(context.generatedNodes.ties.size(), 1u);
+  EXPECT_EQ(context.generatedNodes.ties[0].from, &onInner->nodes[0]);
+  EXPECT_EQ(context.generatedNodes.ties[0].to, &onVdd->nodes[0]);
   // Treated as local, the name is scoped like any other.
   const int local = Node("$G_VDD", x1, -1, kNodeGlobalsLocal);
   EXPECT_NE(local, vdd);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,9 +28,11 @@
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/macro_expansion.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/node_table.h"
+#include "engine/spice/node_ties.h"
 #include "engine/spice/part_kinds.h"
 #include "engine/spice/text_place.h"
 #include "engine/spice/text_run.h"
@@ -234,13 +237,15 @@ TEST_F(SubcktReader, TextErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     host.errorWindow.clear();
+    context.FreeAllObjects();  // the expansion walks every call of the circuit
     calls.clear();
+    parts.clear();
     int r = ProcessSpiceText(context, c.text, "deck.cir");
     if (c.expand && r == 0) r = ExpandCalls();
     EXPECT_EQ(r, kErrAlreadyReported);
     EXPECT_EQ(Errors(c.message), 1) << LastError();
+    if (!c.expand) EXPECT_EQ(PartNamed("R2", 1), nullptr);  // a stray .ENDS stops the run
   }
-  EXPECT_EQ(PartNamed("R2", 1), nullptr);  // a stray .ENDS stops the run
 }
 
 TEST_F(SubcktReader, MissingPinsNameTheMacroFile) {
@@ -527,6 +532,104 @@ TEST_F(DocumentRun, FourBitAdderDeckExpandsEveryCall) {
   EXPECT_EQ(r2->nodes[1], 0);
   EXPECT_NE(NodeOf("X1.X2.X2.X9.8"), -1);
   EXPECT_TRUE(host.errorWindow.empty()) << LastError();
+
+  // Numbering: only the R lines make parts here, so the nets a resistor
+  // reaches are the 4 inner nodes of each NAND (5, 6, 7, 8), the supply 99
+  // and the 5 output nets; nets that join only calls become ground.
+  ASSERT_EQ(NumberAnalogDigitalNodes(context, false), 0);
+  EXPECT_EQ(context.generatedNodes.digitalCount, 0);
+  EXPECT_EQ(context.generatedNodes.analogCount, 36 * 4 + 1 + 5);
+  const int firstNand = context.instanceCount - 36;  // calls expand level by level
+  const ComponentItem* rbFirst = PartNamed("RB", firstNand);
+  const ComponentItem* rbLast = PartNamed("RB", context.instanceCount - 1);
+  const ComponentItem* r1Last = PartNamed("R1", context.instanceCount - 1);
+  ASSERT_TRUE(rbFirst && rbLast && r1Last);
+  // The supply reaches every NAND through four levels of pins.
+  EXPECT_EQ(rbFirst->nodes[0], rbLast->nodes[0]);
+  EXPECT_EQ(r1Last->nodes[0], rbLast->nodes[0]);
+  EXPECT_NE(rbFirst->nodes[1], rbLast->nodes[1]);  // node 5 of two NANDs
+  EXPECT_EQ(r2->nodes[1], 0);
+  std::vector<bool> used(static_cast<std::size_t>(context.generatedNodes.analogCount) + 1);
+  for (const ComponentItem* p : parts)
+    for (int pin = 0; pin < p->nodeCount; ++pin) {
+      const int node = p->nodes[pin];
+      ASSERT_TRUE(node >= 0 && node <= context.generatedNodes.analogCount) << node;
+      used[static_cast<std::size_t>(node)] = true;
+    }
+  EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);  // 1..N all taken
+}
+
+// A definition that puts a pin on its ground, or names one pin twice, ties
+// the caller's nets.
+TEST_F(SubcktReader, HeaderGroundAndRepeatedPinsTieTheCallersNets) {
+  ASSERT_EQ(ProcessSpiceText(context,
+                             "t\nX1 N1 N2 N3 N4 S\nR1 N1 Z 1\nR2 N2 Z 1\nR3 N3 Z 1\nR4 N4 Z 1\n"
+                             ".SUBCKT S A A 0 B\nR9 A B 1\n.ENDS\n",
+                             "d.cir"),
+            0)
+      << LastError();
+  ASSERT_EQ(ExpandMacros(context, kExpandCalls | kExpandFinish, nullptr), 0) << LastError();
+  const ComponentItem* r1 = PartNamed("R1", 1);
+  const ComponentItem* r2 = PartNamed("R2", 1);
+  const ComponentItem* r3 = PartNamed("R3", 1);
+  const ComponentItem* r4 = PartNamed("R4", 1);
+  const ComponentItem* r9 = PartNamed("R9", 2);
+  ASSERT_TRUE(r1 && r2 && r3 && r4 && r9);
+  EXPECT_EQ(r1->nodes[0], r2->nodes[0]);
+  EXPECT_GT(r1->nodes[0], 0);
+  EXPECT_EQ(r3->nodes[0], 0);
+  EXPECT_EQ(r9->nodes[0], r1->nodes[0]);
+  EXPECT_EQ(r9->nodes[1], r4->nodes[0]);
+  EXPECT_EQ(context.generatedNodes.analogCount, 3);  // N1-N2, N4, Z
+}
+
+TEST_F(SubcktReader, CallsThroughAnotherSubcircuitAreRefused) {
+  ASSERT_EQ(ProcessSpiceText(context,
+                             "t\nX1 A P\n.SUBCKT P IN\nX2 IN Q\n.ENDS\n.SUBCKT Q IN\nX3 IN P\n.ENDS\n",
+                             "d.cir"),
+            0);
+  EXPECT_EQ(ExpandCalls(), kErrAlreadyReported);
+  EXPECT_EQ(Errors("P contains a call of itself"), 1) << LastError();
+  EXPECT_EQ(context.instanceCount, 2 + 3);  // the refused instance stays until the next reset
+}
+
+TEST_F(SubcktReader, FreedInstancesAndTiesAreMadeAgain) {
+  ASSERT_EQ(ProcessSpiceText(context, "t\nX1 A B S\n.SUBCKT S P 0\nR1 P 0 1\n.ENDS\n", "d.cir"), 0);
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  EXPECT_EQ(context.instanceCount, 3);
+  EXPECT_EQ(context.generatedNodes.ties.size(), 1u);  // B to ground
+  FreeMacroInstances(context);
+  EXPECT_EQ(context.instanceCount, 0);
+  EXPECT_TRUE(context.generatedNodes.ties.empty());
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  EXPECT_EQ(context.instanceCount, 3);
+  EXPECT_NE(PartNamed("R1", 2), nullptr);
+}
+
+// Drawn parts carry their page's node numbers, which the expansion of text
+// calls must not take for generated nodes: such a circuit is left alone.
+TEST_F(SubcktReader, CircuitWithDrawnPartsIsNotExpanded) {
+  ASSERT_EQ(ProcessSpiceText(context, "t\nX1 A B AMP\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n", "d.cir"), 0);
+  ComponentItem* drawn = context.NewComponent();
+  drawn->place.macroInstance = 1;
+  drawn->place.placeKind = kPlaceDrawingItem;
+  SizeNodeArray(drawn, 1);
+  drawn->nodes[0] = 7;
+  EXPECT_EQ(ExpandMacros(context, kExpandCalls | kExpandFinish, nullptr), 0);
+  EXPECT_EQ(PartNamed("R1", 2), nullptr);
+  EXPECT_EQ(drawn->nodes[0], 7);
+}
+
+TEST_F(SubcktReader, EscapeStopsTheExpansion) {
+  doubles::ScriptedKeys keys;
+  keys.keys = {27};
+  Services::SetKeys(&keys);
+  ASSERT_EQ(ProcessSpiceText(context, "t\nX1 A B AMP\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n", "d.cir"), 0);
+  EXPECT_EQ(ExpandCalls(), kErrUserStop);
+  EXPECT_EQ(PartNamed("R1", 2), nullptr);
+  Services::SetKeys(nullptr);
+  EXPECT_EQ(ExpandCalls(), 0);
+  EXPECT_NE(PartNamed("R1", 2), nullptr);
 }
 
 TEST_F(DocumentRun, WithoutAnOpenPageTheContextsOwnPageIsRead) {

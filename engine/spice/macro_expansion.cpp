@@ -1,0 +1,284 @@
+#include "engine/spice/macro_expansion.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "catalog/component_type.h"
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
+#include "circuit/sections.h"
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
+#include "core/folders/folders.h"
+#include "core/report/report_message.h"
+#include "core/resources/string_table.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/gen/generate.h"
+#include "engine/gen/generation_services.h"
+#include "engine/run/run_utilities.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/model_statement.h"
+#include "engine/spice/node_ties.h"
+#include "engine/spice/subckt_reader.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kMsgRecursiveMacro = 10878;
+constexpr int kMsgUnclosedValueList = 10874;
+constexpr int kMsgUnconnectedPins = 10877;
+constexpr int kPromptExpandingCall = 17903;
+constexpr int kPromptNumberingNodes = 17904;
+constexpr int kPromptDigitalNodes = 17907;
+
+void ShowPrompt(int id, const std::string& first = {}, const std::string& second = {}) {
+  if (!GetRunHost().StatusBarShown()) return;
+  std::string text(ProgramString(id));
+  if (text.empty()) return;
+  for (const auto& [mark, value] : {std::pair{"%1", &first}, std::pair{"%2", &second}})
+    if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, *value);
+  Services::Status().SetPrompt(text);
+}
+
+bool HasDrawnParts(const CThread& context) {
+  for (const CNode* n = context.items.head; n; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    if (item->kind == kItemComponent && item->place.placeKind == kPlaceDrawingItem) return true;
+  }
+  return false;
+}
+
+int ExpandSubcktCalls(CThread& context, DrawingItem* single) {
+  IGenerationServices& services = GenerationServices();
+  const int section = context.generation.currentSection;
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (ComponentTypeOf(*item) != kRowSubckt || !context.IsComponentEnabled(item, section)) continue;
+    if (single && item != single) continue;
+    if (!context.noKeyPolling && !services.NoPolling() && PollEscapeKey() == kKeyEscape) return kErrUserStop;
+    auto& part = static_cast<ComponentItem&>(*item);
+    const char* name = GetAttributeText(&part, kAttrIdName);
+    ShowPrompt(kPromptExpandingCall, GetScopedPartName(&context, &part), name ? name : "");
+    int result = ProcessSubckt(context, 0, part);
+    if (result != 0 && result != kErrOutOfMemory && result != kErrAlreadyReported) {
+      ReportMessage(&context, 0, "E", result);
+      result = kErrAlreadyReported;
+    }
+    if (result) return result;
+    if (CDefineTable* table = context.definitions)
+      if (const int r = table->ResolveRow(0, context.instanceCount - 1)) return r;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CheckMacroRecursion(CThread& context, int instance) {
+  if (instance < 2 || instance >= context.instanceCount) return 0;
+  const MacroInstance& self = context.instances[instance];
+  const DrawingItem* part = self.owner;
+  if (!part) return 0;
+  const std::string& name = context.subcktReader.Instance(instance).name;
+  for (int s = part->place.macroInstance; s >= 1 && s < context.instanceCount;) {
+    const MacroInstance& ancestor = context.instances[s];
+    bool same = false;
+    if (ancestor.kind == self.kind && self.kind == kRowMacro)
+      same = ancestor.sourceIndex == self.sourceIndex && ancestor.shownSection == self.shownSection;
+    else if (ancestor.kind == self.kind && self.kind == kRowSubckt)
+      same = s >= 2 && str_equal_nocase(context.subcktReader.Instance(s).name, name);
+    if (same) {
+      const char* macro = self.kind == kRowMacro && self.name ? self.name : name.c_str();
+      ReportMessage(&context, 0, "EN", kMsgRecursiveMacro, const_cast<DrawingItem*>(part), macro);
+      return kErrAlreadyReported;
+    }
+    if (!ancestor.owner) break;
+    s = ancestor.owner->place.macroInstance;
+  }
+  return 0;
+}
+
+int SplitArgumentList(CThread& context, std::vector<std::string>& out, std::string_view text, int& result) {
+  result = 0;
+  try {
+    return SplitArgumentList(out, text);
+  } catch (const std::bad_alloc&) {
+    ReportMessage(&context, 0, "E", kErrOutOfMemory);
+    result = kErrAlreadyReported;
+    return -1;
+  }
+}
+
+int ExpandMacros(CThread& context, int flags, DrawingItem* single) {
+  // The pins of parts drawn on schematic pages hold their section's node
+  // numbers until the scopes are mapped to generated nodes; that mapping is
+  // not made here, so a circuit with drawn parts is left as it stands.
+  if (HasDrawnParts(context)) return 0;
+  try {
+    if (flags & kExpandCalls) {
+      if (const int r = ExpandSubcktCalls(context, single)) return r;
+      if (flags & kExpandFinish) ShowPrompt(kPromptDigitalNodes);
+    }
+    const bool exporting = context.definitions && context.definitions->exportMode;
+    if (!exporting && (flags & kExpandFinish)) {
+      ShowPrompt(kPromptNumberingNodes);
+      return NumberAnalogDigitalNodes(context, false);
+    }
+    return 0;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::ExpandMacros");
+    throw;
+  }
+}
+
+namespace {
+
+std::string_view Unquoted(std::string_view name) {
+  name = str_trim_blanks(name);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+    name = str_trim_blanks(name.substr(1, name.size() - 2));
+  return name;
+}
+
+bool HasExtension(std::string_view name) { return GetFileName(name).find('.') != std::string::npos; }
+
+}  // namespace
+
+void ResolveMacroFileName(std::string& name, std::vector<std::string>* tried) {
+  name = std::string(Unquoted(name));
+  if (name.empty()) return;
+  std::vector<std::string> folders;
+  std::vector<std::string>* collect = tried ? tried : &folders;
+  if (HasExtension(name)) {
+    std::string found = name;
+    if (FindFileInPaths(found, kPathLibrary, nullptr, collect) == 0) name = found;
+    return;
+  }
+  for (const char* extension : {".MAC", ".CIR"}) {
+    std::string found = name + extension;
+    if (FindFileInPaths(found, kPathLibrary, nullptr, collect) == 0) {
+      name = found;
+      return;
+    }
+  }
+}
+
+int ResolveMacroFile(CThread& context, std::string_view text, std::string& fileName, std::string& title,
+                     std::vector<std::string>* supplied, DrawingItem* part) {
+  std::string_view name = text;
+  if (supplied) {
+    supplied->clear();
+    if (const std::size_t open = text.find('('); open != std::string_view::npos) {
+      name = text.substr(0, open);
+      int result = 0;
+      if (SplitArgumentList(context, *supplied, text.substr(open + 1), result) < 0) {
+        if (result) return result;
+        ReportMessage(&context, 0, "EN", kMsgUnclosedValueList, part, std::string(text).c_str());
+        return kErrAlreadyReported;
+      }
+    }
+  }
+  fileName = std::string(Unquoted(name));
+  title = GetFileTitle(fileName);
+  ResolveMacroFileName(fileName);
+  return 0;
+}
+
+void ReportMacroFileNotFound(CThread& context, DrawingItem* part, const std::string& name) {
+  std::vector<std::string> tried;
+  std::string searched = name;
+  ResolveMacroFileName(searched, &tried);
+  std::string folders;
+  AppendTriedPaths(folders, tried);
+  ReportMessage(&context, 0, "ENM", kErrNoSuchFile, part, "", folders.c_str(), name.c_str());
+}
+
+int ReportUnconnectedPins(CThread& context, ComponentItem& part, const std::vector<int>& pinMap) {
+  std::string list;
+  for (std::size_t pin = 0; pin < pinMap.size(); ++pin) {
+    if (pinMap[pin] != -1) continue;
+    if (!list.empty()) list += ", ";
+    list += part.definition ? part.definition->GetPinName(static_cast<int>(pin)) : std::to_string(pin + 1);
+  }
+  if (list.empty()) return 0;
+  ReportMessage(&context, 0, "EN", kMsgUnconnectedPins, static_cast<DrawingItem*>(&part), list.c_str());
+  return kErrAlreadyReported;
+}
+
+void FreeMacroInstances(CThread& context) {
+  for (int i = 0; i < context.instanceCount; ++i) {
+    FreeSectionArray(&context.instances[i].sections, &context.instances[i].sectionCount);
+    str_free(&context.instances[i].name);
+    context.instances[i] = MacroInstance{};
+    context.instances[i].sourceIndex = -1;
+  }
+  context.instanceCount = 0;
+  context.subcktReader.instances.clear();
+  FreeNodeTies(context);
+}
+
+GridTextItem* AddGridText(CThread& context, std::string_view text, int scope) {
+  GridTextItem* item = context.NewGridTextInInstance(scope);
+  if (!item) return nullptr;
+  item->place.macroInstance = scope;
+  item->block.text = str_dup(std::string(text).c_str());
+  if (!item->block.text) {
+    context.gridTexts.RemoveAndFree(item);
+    return nullptr;
+  }
+  item->UpdateFlags();
+  return item;
+}
+
+bool IsTextActive(const CThread& context, const GridTextItem& text, int section) {
+  return context.IsGridTextEnabled(&text, section < 0 ? context.generation.currentSection : section);
+}
+
+GridTextItem* FindMacroStatement(CThread& context, std::string& text, std::string_view name,
+                                 const DrawingItem& part) {
+  constexpr std::string_view kKeyword = ".MACRO";
+  constexpr std::size_t kMostText = 685;
+  const int scope = part.place.macroInstance;
+  for (CNode* n = context.gridTexts.head; n; n = n->next) {
+    auto* item = static_cast<GridTextItem*>(n);
+    if (item->place.macroInstance != scope || !item->block.text || !IsTextActive(context, *item, -1))
+      continue;
+    std::string_view line = str_trim_blanks(item->block.text);
+    if (line.size() <= kKeyword.size() || !str_equal_nocase(line.substr(0, kKeyword.size()), kKeyword))
+      continue;
+    line = str_trim_blanks(line.substr(kKeyword.size()));
+    const std::size_t end = line.find_first_of(" \t");
+    if (!str_equal_nocase(line.substr(0, end), name)) continue;
+    const std::string_view rest =
+        end == std::string_view::npos ? std::string_view() : str_trim_blanks(line.substr(end));
+    text = std::string(rest.substr(0, kMostText));
+    return item;
+  }
+  return nullptr;
+}
+
+int FindMacroSection(const CThread& context, const DrawingItem& part, std::string_view name) {
+  int count = 0;
+  const int scope = part.place.macroInstance;
+  const CircuitSection* sections =
+      scope > 1 ? context.GetSectionsOf(scope, &count) : context.GetSections(&count);
+  for (int i = 0; sections && i < count; ++i)
+    if (sections[i].pageCount > 0 && sections[i].Name && str_equal_nocase(sections[i].Name, name)) return i;
+  return -1;
+}
+
+int FindMacroInstanceOf(const CThread& context, const DrawingItem& part) {
+  for (int i = 2; i < context.instanceCount; ++i)
+    if (context.instances[i].owner == &part) return i;
+  return -1;
+}
+
+}  // namespace orvx

@@ -1,0 +1,219 @@
+#include "engine/spice/node_ties.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "catalog/component_type.h"
+#include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
+#include "circuit/node_numbering.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/node_table.h"
+
+namespace orvx {
+
+namespace {
+
+int GroupOf(const GeneratedNodeTable& table, int node) {
+  return node >= 0 && node < table.used ? table.entries[static_cast<std::size_t>(node)].netGroup : -1;
+}
+
+bool IsCallType(int type) { return type == kRowMacro || type == kRowSubckt; }
+
+// An ordinary part that takes part in the circuit: a component that is not
+// switched off and not a macro or subcircuit call.
+bool TakesPart(const CThread& context, const DrawingItem* item) {
+  return context.IsComponentEnabled(item, context.generation.currentSection);
+}
+
+const ComponentItem* ActivePart(const CThread& context, const CNode* n) {
+  const auto* item = static_cast<const DrawingItem*>(n);
+  if (item->kind != kItemComponent || !TakesPart(context, item) || !item->nodes || item->nodeCount <= 0)
+    return nullptr;
+  const auto* part = static_cast<const ComponentItem*>(item);
+  return IsCallType(ComponentTypeOf(*part)) ? nullptr : part;
+}
+
+std::int32_t* PinOnGroup(CThread& context, int group) {
+  for (CNode* n = context.items.head; n; n = n->next) {
+    const ComponentItem* part = ActivePart(context, n);
+    if (!part) continue;
+    for (int pin = 0; pin < part->nodeCount; ++pin)
+      if (GroupOf(context.generatedNodes, part->nodes[pin]) == group) return &part->nodes[pin];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int ComponentTypeOf(const DrawingItem& item) {
+  if (item.kind != kItemComponent) return 0;
+  const auto& part = static_cast<const ComponentItem&>(item);
+  return part.definition ? part.definition->type : 0;
+}
+
+int AddNodeTie(CThread& context, std::int32_t* from, std::int32_t* to) {
+  if (!from) return 0;
+  if (to && *to == *from) return 0;
+  if (to && *from == 0) std::swap(from, to);
+  try {
+    context.generatedNodes.ties.push_back(NodeTie{from, to});
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+  return 0;
+}
+
+int TieNetGroups(CThread& context, int a, int b) {
+  if (a == b) return 0;
+  std::int32_t* first = PinOnGroup(context, a);
+  std::int32_t* second = first ? PinOnGroup(context, b) : nullptr;
+  if (!first || !second) return 0;
+  return AddNodeTie(context, first, second);
+}
+
+int RecordInternalPinTies(CThread& context, ComponentItem& part, const std::vector<int>& pinMap) {
+  const int pins = std::min<int>(part.nodes ? part.nodeCount : 0, static_cast<int>(pinMap.size()));
+  for (int i = 0; i < pins; ++i) {
+    if (pinMap[static_cast<std::size_t>(i)] == 0)
+      if (const int r = AddNodeTie(context, &part.nodes[i], nullptr)) return r;
+    for (int j = i + 1; j < pins; ++j) {
+      const int mapped = pinMap[static_cast<std::size_t>(j)];
+      if (mapped < 0 || mapped != pinMap[static_cast<std::size_t>(i)]) continue;
+      if (IsDigitalPin(&part, i) != IsDigitalPin(&part, j)) continue;
+      if (const int r = AddNodeTie(context, &part.nodes[i], &part.nodes[j])) return r;
+    }
+  }
+  return 0;
+}
+
+void ApplyNodeTies(CThread& context) {
+  GeneratedNodeTable& table = context.generatedNodes;
+  std::vector<NodeTie>& ties = table.ties;
+  for (const NodeTie& tie : ties)
+    for (NodeTie& other : ties)
+      if (other.to && *other.to == *tie.from) other.to = tie.to;
+  for (const NodeTie& tie : ties) {
+    const int from = GroupOf(table, *tie.from);
+    if (from < 0) continue;
+    const int to = tie.to ? GroupOf(table, *tie.to) : 0;
+    if (to < 0 || to == from) continue;
+    for (int i = 0; i < table.used; ++i)
+      if (table.entries[static_cast<std::size_t>(i)].netGroup == from)
+        table.entries[static_cast<std::size_t>(i)].netGroup = to;
+  }
+}
+
+void FreeNodeTies(CThread& context) {
+  context.generatedNodes.ties.clear();
+  context.generatedNodes.ties.shrink_to_fit();
+}
+
+int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
+  if (context.definitions && context.definitions->exportMode) return 0;
+  ApplyNodeTies(context);
+  GeneratedNodeTable& table = context.generatedNodes;
+  table.analogCount = table.digitalCount = 0;
+  table.digitalHigh = table.digitalLow = table.digitalUndefined = 0;
+  if (table.used <= 0) return 0;
+
+  struct FirstPin {
+    const ComponentItem* part = nullptr;
+    int pin = 0;
+  };
+  std::vector<FirstPin> first;
+  try {
+    int groups = 0;
+    for (int i = 0; i < table.used; ++i)
+      groups = std::max(groups, table.entries[static_cast<std::size_t>(i)].netGroup + 1);
+    first.resize(static_cast<std::size_t>(groups));
+  } catch (const std::bad_alloc&) {
+    ReportMessage(&context, 0, "E", kErrOutOfMemory);
+    return kErrAlreadyReported;
+  }
+  for (int i = 0; i < table.used; ++i) {
+    GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
+    entry.kind = -1;
+    entry.number = 0;
+  }
+
+  for (const CNode* n = context.items.head; n; n = n->next) {
+    const ComponentItem* part = ActivePart(context, n);
+    if (!part) continue;
+    for (int pin = 0; pin < part->nodeCount; ++pin) {
+      const int group = GroupOf(table, part->nodes[pin]);
+      if (group >= 0 && !first[static_cast<std::size_t>(group)].part)
+        first[static_cast<std::size_t>(group)] = FirstPin{part, pin};
+    }
+  }
+
+  for (int i = 0; i < table.used; ++i) {
+    GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
+    const int group = entry.netGroup;
+    if (entry.kind != -1 || group < 0) continue;
+    const FirstPin& seen = first[static_cast<std::size_t>(group)];
+    if (!seen.part || GroupOf(table, seen.part->nodes[seen.pin]) != group) continue;
+    const int kind = allAnalog ? 0 : (IsDigitalPin(seen.part, seen.pin) ? 1 : 0);
+    if (kind == 1 && group != 0) {
+      entry.kind = 1;
+      entry.number = ++table.digitalCount;
+      // Only the exact upper-case names are the global level nodes.
+      if (entry.name == "$D_HI") table.digitalHigh = entry.number;
+      if (entry.name == "$D_LO") table.digitalLow = entry.number;
+      if (entry.name == "$D_X") table.digitalUndefined = entry.number;
+    } else {
+      entry.kind = 0;
+      // A net tied to ground is ground, whichever entry comes first.
+      entry.number = group == 0 ? 0 : ++table.analogCount;
+    }
+    for (int j = i + 1; j < table.used; ++j) {
+      GeneratedNode& other = table.entries[static_cast<std::size_t>(j)];
+      if (other.kind == -1 && other.netGroup == group) {
+        other.kind = entry.kind;
+        other.number = entry.number;
+      }
+    }
+  }
+
+  // Nodes that only calls reach are ground; then every pin takes the number
+  // of its node, or is left unconnected when its kind differs.
+  auto nodeOf = [&](int node) -> GeneratedNode* {
+    return node >= 0 && node < table.used ? &table.entries[static_cast<std::size_t>(node)] : nullptr;
+  };
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || !TakesPart(context, item) || !item->nodes) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    if (!IsCallType(ComponentTypeOf(*part))) continue;
+    for (int pin = 0; pin < part->nodeCount; ++pin) {
+      GeneratedNode* node = nodeOf(part->nodes[pin]);
+      if (!node || node->kind != -1) continue;
+      const int group = node->netGroup;
+      for (int j = 0; j < table.used; ++j) {
+        GeneratedNode& other = table.entries[static_cast<std::size_t>(j)];
+        if (other.kind == -1 && other.netGroup == group) {
+          other.kind = 0;
+          other.number = 0;
+        }
+      }
+    }
+  }
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || !TakesPart(context, item) || !item->nodes) continue;
+    for (int pin = 0; pin < item->nodeCount; ++pin) {
+      const GeneratedNode* node = nodeOf(item->nodes[pin]);
+      if (!node) continue;
+      const int pinKind = allAnalog ? 0 : (IsDigitalPin(item, pin) ? 1 : 0);
+      item->nodes[pin] = node->kind == -1 || node->kind == pinKind ? node->number : -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace orvx
