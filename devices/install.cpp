@@ -5,12 +5,14 @@
 #include "devices/opamp/opamp.h"
 #include "devices/poly/poly_source.h"
 #include "devices/resistor/resistor.h"
+#include "devices/sources/independent_sources.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
 #include "devices/switches/switch_terms.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/solve/solve_types.h"
 
 namespace orvx {
 void InstallDeviceFamilies() {
@@ -39,6 +41,10 @@ void InstallDeviceFamilies() {
     return 0;
   });
   RegisterCheckStep(CheckStep::PulseModels, [](CThread& c, double) { return OrderPulseModels(c); });
+  RegisterCheckStep(CheckStep::SpicePulses, [](CThread& c, double) {
+    AdjustSpicePulses(c);
+    return 0;
+  });
   RegisterCheckStep(CheckStep::GaAsFetConductances, [](CThread& c, double) {
     PrepareGaAsFetModels(c);
     return 0;
@@ -64,6 +70,12 @@ void InstallDeviceFamilies() {
   });
 
   RegisterDevicePreparation({ModelCheck, TemperatureUpdate});
+
+  InstallIndependentSources();
+  // Sources whose value reads the circuit (a PWL trigger) follow every
+  // Newton iteration of a static solution.
+  if (!SolveHooks().reevaluateSources)
+    SolveHooks().reevaluateSources = [](CThread& c) { return UpdateSourceValues(c, true); };
 }
 
 }  // namespace orvx
