@@ -19,7 +19,7 @@ inline constexpr double kGaussianWidthFactor = 0.6005284650492433;  // FWHM / (2
 inline constexpr double kNoEnvelopePeriod = 1e30;
 inline constexpr double kSineArgumentLimit = 1e8;
 inline constexpr double kMillionPoints = 1e6;
-inline constexpr std::int64_t kTableHardLimit = 50000000;  // points: beyond this a table is refused
+inline constexpr std::int64_t kTableHardLimit = 10000000;  // points: beyond this a table is refused
 
 // Analysis kinds a run is in (copied into the run by its driver).
 inline constexpr int kAnalysisTransient = 0, kAnalysisAc = 1, kAnalysisDc = 2, kAnalysisHarmonic = 3,
