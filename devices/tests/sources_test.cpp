@@ -257,6 +257,28 @@ TEST_F(Sources, PulseDefaultsAndBreakpoints) {
         << corner;
 }
 
+TEST_F(Sources, BreakpointsOnEveryCorner) {
+  t.stopTime = 2.5e-6;
+  t.digitalTimeStep = t.stopTime * 1e-9;
+  Source("PULSE(0 1 1u 0.1u 0.2u 0.3u 1u)");
+  Source("EXP(0 1 0.25u 0.1u 0.75u 0.1u)");
+  int asked = 0;
+  ASSERT_EQ(SpiceSourceBreakpoints(t, &asked), 0);
+  std::vector<std::uint32_t> expected;
+  for (double time : {0.25e-6, 0.75e-6, 1e-6, 1.1e-6, 1.4e-6, 1.6e-6, 2e-6, 2.1e-6, 2.4e-6})
+    expected.push_back(static_cast<std::uint32_t>(time / t.digitalTimeStep + 0.5));
+  EXPECT_EQ(t.breakpoints.Times(), expected);
+}
+
+TEST_F(Sources, ModelCheckGivesZeroEdgesOfAPulseAWidth) {
+  CIndependentSourceRecord* s = Source("PULSE(0 1 0 0 0 5n 10n)");
+  ASSERT_EQ(t.modchk(27), 0);
+  const double* p = s->description.parameters;
+  EXPECT_NEAR(p[3], 5e-15, 1e-27);
+  EXPECT_NEAR(p[4], 5e-15, 1e-27);
+  EXPECT_NEAR(p[5], 5e-9 - 5e-15, 1e-24);
+}
+
 TEST_F(Sources, PulseChecksAndPeriods) {
   t.stopTime = 1e-3;
   t.digitalTimeStep = t.stopTime * 1e-9;
