@@ -149,6 +149,11 @@ TEST_F(Sources, PwlTablesLookups) {
   ASSERT_EQ(BuildSourceTable(t, *stuck, false), 0);
   EXPECT_LE(stuck->table.times.size(), 5u);
 
+  // A counted block; the points after it are absolute again.
+  CIndependentSourceRecord* counted = Source("PWL REPEAT FOR 2 0,0 1u,1 ENDREPEAT 3u,5");
+  ASSERT_EQ(BuildSourceTable(t, *counted, false), 0);
+  EXPECT_EQ(counted->table.times, (std::vector<double>{0, 1e-6, 1e-6, 2e-6, 3e-6}));
+
   CIndependentSourceRecord* step = Source("PWL 0,0 1u,0 1u,4 2u,4");
   Play();
   EXPECT_NEAR(At(step, 1e-6), 2, 1e-12);  // the mean at a repeated time
