@@ -107,6 +107,17 @@ TEST_F(Sources, WaveformShapes) {
   }
 }
 
+TEST_F(Sources, IntermodulationInputTakesBothTones) {
+  CIndependentSourceRecord* input = Source("SIN(0 1 1k)");
+  CIndependentSourceRecord* other = Source("SIN(0 1 1k)");
+  RunIntermodSettings() = {3e3, 0.5, input};
+  const double time = 0.1e-3, pi = kSourcePi;
+  EXPECT_NEAR(At(input, time, kAnalysisIntermod),
+              0.5 * std::sin(2 * pi * 1e3 * time) + std::sin(2 * pi * 3e3 * time), 1e-12);
+  EXPECT_NEAR(At(other, time, kAnalysisIntermod), std::sin(2 * pi * 1e3 * time), 1e-12);
+  RunIntermodSettings() = {};
+}
+
 TEST_F(Sources, SineModelEnvelopeRestartsOnlyWithAPeriod) {
   ModelRecord* m = Model(kModelSineSource);
   for (double& v : m->ModelValues) v = 0;
