@@ -11,6 +11,7 @@
 #include "devices/passive_ac/passive_ac.h"
 #include "devices/poly/poly_source.h"
 #include "devices/resistor/resistor.h"
+#include "devices/sources/independent_sources.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
 #include "devices/switches/switch_terms.h"
@@ -64,6 +65,10 @@ void InstallDeviceFamilies() {
     return 0;
   });
   RegisterCheckStep(CheckStep::PulseModels, [](CThread& c, double) { return OrderPulseModels(c); });
+  RegisterCheckStep(CheckStep::SpicePulses, [](CThread& c, double) {
+    AdjustSpicePulses(c);
+    return 0;
+  });
   RegisterCheckStep(CheckStep::GaAsFetConductances, [](CThread& c, double) {
     PrepareGaAsFetModels(c);
     return 0;
@@ -131,6 +136,12 @@ void InstallDeviceFamilies() {
   });
 
   RegisterDevicePreparation({ModelCheck, TemperatureUpdate});
+
+  InstallIndependentSources();
+  // Sources whose value reads the circuit (a PWL trigger) follow every
+  // Newton iteration of a static solution.
+  if (!SolveHooks().reevaluateSources)
+    SolveHooks().reevaluateSources = [](CThread& c) { return UpdateSourceValues(c, true); };
 }
 
 }  // namespace orvx

@@ -2,6 +2,10 @@
 
 #include "core/report/report_message.h"
 #include "devices/common/model_walk.h"
+#include "engine/context/thread.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/source_records.h"
+#include "engine/run/source_value_text.h"
 
 namespace orvx {
 namespace {
@@ -39,6 +43,19 @@ void AdjustSpicePulse(SpicePulseTimes& pulse) {
     pulse.PW -= b;
     if (pulse.TR == 0) pulse.TR = b;
     if (pulse.TF == 0) pulse.TF = b;
+  }
+}
+
+void AdjustSpicePulses(CThread& context) {
+  for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* s = dynamic_cast<CIndependentSourceRecord*>(d);
+    if (!s || s->description.transientType != kSourceFunctionPulse) continue;
+    double* p = s->description.parameters;
+    SpicePulseTimes pulse{p[0], p[1], p[2], p[3], p[4], p[5], p[6]};
+    AdjustSpicePulse(pulse);
+    p[3] = pulse.TR;
+    p[4] = pulse.TF;
+    p[5] = pulse.PW;
   }
 }
 

@@ -21,5 +21,7 @@ struct SpicePulseTimes {
 // A zero TR or TF becomes a millionth of the width (1e-12 for a zero
 // width), and the width gives up that time.
 void AdjustSpicePulse(SpicePulseTimes& pulse);
+// The same for every SPICE PULSE source of the run.
+void AdjustSpicePulses(CThread& context);
 
 }  // namespace orvx

@@ -14,8 +14,11 @@
 #include "devices/diode/diode.h"
 #include "devices/inductor/inductor.h"
 #include "devices/opamp/opamp.h"
+#include "devices/sources/independent_sources.h"
 #include "devices/tests/device_fixture.h"
+#include "engine/devices/source_records.h"
 #include "engine/gen/couplings.h"
+#include "engine/gen/source_values.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
@@ -456,6 +459,42 @@ TEST_F(Circuits, PolynomialSourcesAgainstTheReferenceSimulator) {
   EXPECT_NEAR(Node(3), ref.at("v(3)"), 1e-6 * std::fabs(ref.at("v(3)")));
   EXPECT_NEAR(Node(4), ref.at("v(4)"), 1e-6 * std::fabs(ref.at("v(4)")));
 }
+
+// An RC low pass (1k, 0.1 uF, from rest) driven by each fully specified
+// waveform; fixed 1 us trapezoidal steps land on every corner.
+class SourceWaveforms : public Circuits, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SourceWaveforms, AgainstTheReferenceSimulator) {
+  const char* text = GetParam();
+  RegisterFamilyOperations(kFamSpiceSource,
+                           {nullptr, SpiceSourceNodeLinks, SpiceSourceLoad, SpiceSourceSetup});
+  auto* v = Add(kFamSpiceSource, new CIndependentSourceRecord);
+  v->node1 = 1;
+  v->recordKind = v->sourceKind = kSourceVoltageKind;
+  ASSERT_EQ(ParseSourceValue(t, v, nullptr, text, true, nullptr, nullptr, "VALUE:", 0), 0);
+  R(1, 2, 1e3);
+  C(2, 0, 1e-7)->instance.initial = 0;
+  t.sourceFactor = 1;
+  t.analysisKind = kAnalysisTransient;
+  t.stopTime = 2e-3;
+  ASSERT_EQ(BuildSourceTables(t), 0);
+  ResetSourceTriggers(t);
+  t.time = 0;
+  LatchSourceTriggers(t);
+  const double dt = 1e-6;
+  const std::vector<double> values =
+      Transient(2, dt, 2e-3, [&](double) { ASSERT_EQ(UpdateSourceValues(t, false), 0); });
+  ASSERT_FALSE(values.empty());
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  const std::string deck =
+      std::string("source\nV1 1 0 ") + text + "\nR1 1 2 1k\nC1 2 0 0.1u IC=0\n.tran 1u 2m 0 1u UIC\n.end\n";
+  EXPECT_LT(CompareTransient(deck, values, dt), 5e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waveforms, SourceWaveforms,
+                         ::testing::Values("PULSE(0 1 0.1m 0.05m 0.05m 0.3m 1m)", "SIN(0.5 1 2k 0.1m 500 0)",
+                                           "EXP(0 1 0.2m 0.1m 1m 0.2m)",
+                                           "PWL(0 0 0.2m 1 0.5m 1 0.6m -0.5 1m 0)", "SFFM(0 1 5k 2 1k)"));
 
 }  // namespace
 }  // namespace orvx::testing

@@ -556,6 +556,7 @@ class CThread : public CPointStore,
   std::int64_t sourceSteppingIterations = 0;
   std::int32_t pseudoTransientGaveUp = 0;
   double startTime = 0;  // TSTART
+  std::int32_t outputPoints = 0;  // points the transient run prints (source defaults read it)
   // False while a transient or distortion run is still before its TSTART
   // (by more than a relative 1e-4): such points are computed, not shown.
   bool IsAtOrPastStart() const;

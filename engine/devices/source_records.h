@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis/time_breakpoints.h"  // SourcePointTable
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
@@ -71,13 +72,42 @@ struct SourceDescription {
 class CIndependentSourceRecord : public CSpiceSourceRecord {
  public:
   SourceDescription description;
+  // What a run builds of a PWL or NOISE function: the table (its times also
+  // serve as breakpoints), the lookup cursor and the trigger state.
+  SourcePointTable table;
+  std::vector<double> tableValues;
+  std::int32_t cursor = 0;
+  double triggerTime = 0;
+  std::int32_t triggerLatched = 0;
+  double triggerLast = 0;  // the trigger's last value, for its convergence test
 };
 
 // Pulse and sine sources of the schematic: their model gives the waveform.
-class CPulseSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {};
-class CSineSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {
+// Both drive a branch: node1 is the plus node (for a sine source with RS its
+// internal node), node2 the minus node.
+class CPulseSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
+ public:
+  double value = 0;
+};
+class CSineSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
  public:
   CDevice* seriesResistor = nullptr;  // RS of the model, when not zero
+  double value = 0;
+};
+
+// The analog output of a digital-to-analog converter: the digital side
+// writes the codes (in half steps of the reference), the family ramps the
+// output between them. Its model gives the minimum, typical and maximum
+// switching times.
+class CDacRecord : public CDevice, public CGeneratedFields, public CBranchRecord {
+ public:
+  std::int32_t output = 0, reference = 0, ground = 0;
+  std::int32_t bitCount = 0;
+  std::vector<std::int32_t> inputs;  // most significant first
+  double lastChange = 0;             // time of the last code change
+  double previousCode = 0, newCode = 0;
+  std::int32_t selector = 2;  // 1 minimum, 2 typical, 3 maximum switching time
+  double outputValue = 0;    // the output of the last load
 };
 
 // A source that plays a file: a user file of points or a WAV file.

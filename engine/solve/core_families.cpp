@@ -11,37 +11,13 @@
 #include "circuit/drawing_item.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/solve/guarded_load.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
 namespace {
 
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
-
-std::string PartSource(const CDevice* d) {
-  return SolveHooks().partName ? SolveHooks().partName(d) : std::string();
-}
-
-// A failure inside one device is reported for that device; any other
-// exception type is a fault of its own kind.
-template <class Body>
-int GuardedLoad(CDeviceHeader& header, const char* method, Body body) {
-  CDevice* device = nullptr;
-  try {
-    for (device = header.First(); device; device = CDeviceHeader::Next(device)) {
-      if (int code = body(device)) return code;
-      // A fault in this device's evaluation is this device's failure: under
-      // the guard it is raised here and reported against the device.
-      CheckMathGuard();
-    }
-    return 0;
-  } catch (CMathErrorStr& e) {
-    AppendErrorStack(e, method);
-    return ReportRunException(*header.owner, nullptr, e, PartSource(device), device ? device->part : nullptr);
-  } catch (...) {
-    return kErrStructuredOther;
-  }
-}
 
 // Allocates the matrix elements at the (row, column) places given, in order.
 int AllocElements(CThread& t, std::initializer_list<std::pair<int, int>> places) {

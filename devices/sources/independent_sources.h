@@ -1,0 +1,110 @@
+// The independent sources: waveform shapes, the value of every source at
+// the run's present time, PWL and NOISE tables, defaults and breakpoints,
+// and the set-up and load of the pulse, sine, SPICE-style and DAC families.
+#pragma once
+
+#include <cstdint>
+
+namespace orvx {
+
+class CThread;
+class CDeviceHeader;
+class CIndependentSourceRecord;
+class CDacRecord;
+
+inline constexpr int kSourceVoltageKind = 30;  // a SPICE-style source of this kind is a voltage source
+inline constexpr double kSourcePi = 3.141592653589793;
+inline constexpr double kDegreesToRadians = 0.017453292519943295;
+inline constexpr double kGaussianWidthFactor = 0.6005284650492433;  // FWHM / (2 sqrt(ln 2))
+inline constexpr double kNoEnvelopePeriod = 1e30;
+inline constexpr double kSineArgumentLimit = 1e8;
+inline constexpr double kMillionPoints = 1e6;
+inline constexpr std::int64_t kTableHardLimit = 10000000;  // points: beyond this a table is refused
+
+// Analysis kinds a run is in (copied into the run by its driver).
+inline constexpr int kAnalysisTransient = 0, kAnalysisAc = 1, kAnalysisDc = 2, kAnalysisHarmonic = 3,
+                     kAnalysisIntermod = 4, kAnalysisStability = 5, kAnalysisDynamicAc = 6,
+                     kAnalysisDynamicDc = 7;
+
+// ---- shapes
+double PulseShape(double t, double low, double high, double delay, double riseEnd, double highEnd,
+                  double fallEnd, double period);
+double ExpShape(double t, double V1, double V2, double TD1, double TAU1, double TD2, double TAU2);
+// kind 5 adds the frequency modulation (modulationIndex, modulationFrequency).
+double SineShape(const CThread& run, int kind, double offset, double frequency, double amplitude,
+                 double envelopeTau, double envelopePeriod, double delay, double phase,
+                 double modulationIndex, double modulationFrequency, bool isDistortionInput);
+double GaussianShape(double t, double amplitude, double centre, double width, double period);
+
+// Intermodulation settings of the run's analysis and the source that takes
+// the two tones (set by the analysis driver; defaults: none).
+struct IntermodSettings {
+  double secondFrequency = 0;
+  double firstToneFactor = 1;
+  const void* distortionInput = nullptr;  // the record that is the distortion input
+};
+IntermodSettings& RunIntermodSettings();
+
+// ---- values
+// Stores the source's value for the run's present time and analysis kind; 0
+// or the table lookup's failure.
+int EvaluateSpiceSource(CThread& run, CIndependentSourceRecord& source);
+// Refreshes every source (or, with onlyIterationDependent, only those whose
+// value reads the circuit); 0 or the first SPICE-style failure.
+int UpdateSourceValues(CThread& run, bool onlyIterationDependent);
+// The largest time step the sources allow (1e30 when none limits it).
+double MaxSourceStep(const CThread& run);
+// A PULSE with a negative PER, PW, TF or TR (tested in that order) is
+// reported; 0 or 15055.
+int CheckPulseParameters(CThread& run, const CIndependentSourceRecord& source);
+// Two levels and five absolute pulse times (VZERO, VONE, P1..P5) as PULSE
+// parameters V1 V2 TD TR TF PW PER.
+void PulseTimesToSpicePulse(const double* pulseTimes, double* spicePulse);
+
+// ---- tables
+// Trigger state of a PWL source: 3 no trigger (or not evaluated in this
+// analysis kind, or its evaluation failed), 1 true, 0 false. The
+// expression side installs the evaluator; without one every trigger is 3.
+using SourceTriggerEvaluator = int (*)(CThread& run, CIndependentSourceRecord& source, double* value);
+void SetSourceTriggerEvaluator(SourceTriggerEvaluator evaluator);
+int SourceTriggerState(CThread& run, CIndependentSourceRecord& source);
+// 0, 15055 (refused) or 15002.
+int BuildSourceTable(CThread& run, CIndependentSourceRecord& source, bool previewOnly);
+int BuildSourceTables(CThread& run);
+// 0 or 15055 (a table out of time order, reported).
+int LookupSourceTable(CThread& run, CIndependentSourceRecord& source, double time, double* result);
+void ResetSourceTriggers(CThread& run);
+void LatchSourceTriggers(CThread& run);
+
+// ---- defaults and breakpoints
+// The print step of the run: its length over (points - 1), over 1 below 3 points.
+double SourcePrintStep(const CThread& run, int points);
+void ApplySourceDefaults(const CThread& run, CIndependentSourceRecord& source, double printStep);
+// Both families' breakpoints; the question about too many breakpoints is
+// asked at most once (*asked). 0 or a failure code.
+int PulseSourceBreakpoints(CThread& run, int* asked);
+int SpiceSourceBreakpoints(CThread& run, int* asked);
+
+// ---- families
+int PulseSourceSetup(CDeviceHeader& header);
+int PulseSourceLoad(CDeviceHeader& header);
+void PulseSourceNodeLinks(CDeviceHeader& header, int pass);
+int SineSourceSetup(CDeviceHeader& header);
+int SineSourceLoad(CDeviceHeader& header);
+void SineSourceNodeLinks(CDeviceHeader& header, int pass);
+int SpiceSourceSetup(CDeviceHeader& header);
+int SpiceSourceLoad(CDeviceHeader& header);
+void SpiceSourceNodeLinks(CDeviceHeader& header, int pass);
+int DacSetup(CDeviceHeader& header);
+int DacLoad(CDeviceHeader& header);
+// The digital side's refresh of a DAC's code during a static solution
+// (default: the code stays).
+using DacCodeRefresh = void (*)(CThread& run, CDacRecord& dac);
+void SetDacCodeRefresh(DacCodeRefresh refresh);
+// Half steps of a code: input k (0 the most significant) at one adds
+// 2^(n-k), undefined adds half that. States: 0, 1, anything else undefined.
+double DacHalfSteps(const std::int32_t* states, int bitCount);
+
+void InstallIndependentSources();
+
+}  // namespace orvx
