@@ -1,7 +1,8 @@
 // Any bytes as the lines of ".OPTIONS", ".ARRAY" and ".VAR" statements: each
 // line is read as an option list of the top level and of a macro, and as an
 // array or variable statement; then the records are compiled, the statements
-// applied as circuit texts and an option written back into a Text page.
+// applied as circuit texts, an option written back into a Text page and the
+// Info listing written.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/spice/array_statement.h"
+#include "engine/spice/info_listing.h"
 #include "engine/spice/options_statement.h"
 #include "fuzz_root.h"
 
@@ -51,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       editor->SetText(input);
       WriteOptionValue(context, &context.options.ABSTOL);
       WriteOptionValue(context, &context.options.ITL1);
+    }
+    if (context.AddPage(0, kPageInfo, "Info", false) >= 0) {
+      for (ArrayDefinition& record : CurrentArrays(context)) record.used = 1;
+      WriteInfoPage(context, 0);
     }
   }
   context.FreeAllObjects();

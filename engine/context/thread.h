@@ -235,6 +235,9 @@ class CThread : public CPointStore,
   std::int32_t definitionsRow = 0;
   // The .ARRAY and .VAR records of each section (index: section).
   std::vector<ArrayList> sectionArrays;
+  // Length of the definitions listing last written into the Info page; run
+  // information replaces the text after it.
+  std::int64_t infoListingLength = 0;
   std::int32_t runTimeModels = 0;  // a bound model value is to be evaluated again during the run
   // Binned model names (scope, type, name) already asked of the libraries.
   struct TriedBinnedName {
