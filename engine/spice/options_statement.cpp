@@ -221,10 +221,7 @@ class OptionReader {
     if (passedOver) {
       WarnPassedOver();
     } else {
-      const ModelBindingHooks hooks = SetModelBindingHooks({});
-      SetModelBindingHooks(hooks);
-      ModelWarningList* list = hooks.warnings ? hooks.warnings(context_) : &DefaultModelWarnings();
-      if (list) {
+      if (ModelWarningList* list = RunWarningList(context_)) {
         ModelWarning w;
         w.text = name;
         w.kind = kWarningUnknownOption;
