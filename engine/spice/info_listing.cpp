@@ -347,6 +347,47 @@ std::string WriteInfoPage(CThread& context, int result) {
   return text;
 }
 
+namespace {
+
+CTxtEdit* TopInfoEditor(CThread& context) {
+  const int section = context.GetActiveSectionIndexOf(1);
+  CircuitPage* page = context.GetPage(section, context.FindInfoPage(1, section));
+  return page ? page->textWindow : nullptr;
+}
+
+}  // namespace
+
+void AppendRunInfo(CThread& context) {
+  const InfoListingHooks hooks = Hooks();
+  if (hooks.suppressed && hooks.suppressed(context)) return;
+  CTxtEdit* editor = TopInfoEditor(context);
+  if (!editor || !hooks.runInformation) return;
+  const std::string run = hooks.runInformation(context);
+  {
+    std::lock_guard<std::mutex> guard(g_pageLock);
+    std::string text = editor->GetText();
+    const std::size_t keep = std::min<std::size_t>(
+        text.size(), static_cast<std::size_t>(std::max<std::int64_t>(context.infoListingLength, 0)));
+    const int firstLine = editor->FirstVisibleLine();
+    editor->SetText(text.substr(0, keep) + run);
+    editor->ScrollToLine(firstLine);
+  }
+  CopyInfoToShownMacro(context);
+}
+
+void CopyInfoToShownMacro(CThread& context) {
+  const InfoListingHooks hooks = Hooks();
+  const int instance = hooks.shownInstance ? hooks.shownInstance(context) : 1;
+  if (instance <= 1) return;
+  CTxtEdit* source = TopInfoEditor(context);
+  const int section = context.GetActiveSectionIndexOf(instance);
+  int count = 0;
+  CircuitPage* pages = context.GetSectionPagesOf(instance, section, &count);
+  const int page = context.FindInfoPage(instance, section);
+  if (!source || !pages || page < 0 || page >= count || !pages[page].textWindow) return;
+  pages[page].textWindow->SetText(source->GetText());
+}
+
 void InstallInfoListing() {
   RegisterGenPass(GenPass::kWriteListing, [](CThread& context, int result) {
     WriteInfoPage(context, result);

@@ -38,6 +38,11 @@ struct InfoListingHooks {
   std::function<std::vector<std::string>(CThread&)> componentCounts;
   // The .MEASURE lines of a scope (already formatted, without indent).
   std::function<std::vector<std::string>(CThread&, int scope)> measurements;
+  // After a run: its information (run times, iteration statistics, data
+  // points and notes), already formatted; empty when nothing is to be added.
+  std::function<std::string(CThread&)> runInformation;
+  // The macro instance the view shows (1 or less: the top level).
+  std::function<int(CThread&)> shownInstance;
 };
 InfoListingHooks SetInfoListingHooks(InfoListingHooks hooks);
 
@@ -88,6 +93,13 @@ void ListModels(CThread& context, InfoListing& listing, std::string& out, int sc
 // CThread::WriteInfoPage: the listing into the Info page of the top level's
 // active section ("Out of Memory" for result 15002). Returns the text.
 std::string WriteInfoPage(CThread& context, int result);
+
+// CThread::AppendRunInfo: the text after the listing becomes the run's
+// information; then copied to the shown macro instance.
+void AppendRunInfo(CThread& context);
+// CThread::CopyInfoToShownMacro: the top-level Info text into the Info page
+// of the shown instance's active section.
+void CopyInfoToShownMacro(CThread& context);
 
 // Registers the listing as the generation's listing pass.
 void InstallInfoListing();

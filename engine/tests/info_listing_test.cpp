@@ -128,6 +128,17 @@ TEST_F(InfoPage, ListsWhatTheCircuitDefinesAndUses) {
   EXPECT_NE(twoSections.find("'Diode' at Main:Page 1 (used)"), std::string::npos) << twoSections;
   EXPECT_EQ(DescribeLocation(context, 2, 0, 9), "(deleted page)");
 
+  // Run information replaces what follows the listing, each time anew.
+  const std::string listing = PageText();
+  hooks = {};
+  int runs = 0;
+  hooks.runInformation = [&runs](CThread&) { return "Run " + std::to_string(++runs) + "\r\n"; };
+  SetInfoListingHooks(hooks);
+  AppendRunInfo(context);
+  AppendRunInfo(context);
+  EXPECT_EQ(PageText(), listing + "Run 2\r\n");
+  SetInfoListingHooks({});
+
   EXPECT_EQ(WriteInfoPage(context, kErrOutOfMemory), "Out of Memory");
   EXPECT_EQ(PageText(), "Out of Memory");
   context.contextIndex = 1;  // only the first context writes
