@@ -121,11 +121,7 @@ TEST_F(InfoPage, ListsWhatTheCircuitDefinesAndUses) {
   const std::string all = WriteInfoPage(context, 0);
   EXPECT_NE(all.find("    .DEFINE 'B' '6' at Page 1 (not used)\r\n"), std::string::npos) << all;
   SetInfoListingHooks({});
-  ASSERT_EQ(context.SetSectionCount(2), 0);
-  str_free(&context.GetSection(0)->Name);
-  context.GetSection(0)->Name = str_dup("Main");
-  const std::string twoSections = WriteInfoPage(context, 0);
-  EXPECT_NE(twoSections.find("'Diode' at Main:Page 1 (used)"), std::string::npos) << twoSections;
+  EXPECT_EQ(DescribeLocation(context, 1, 0, 0), "Page 1");
   EXPECT_EQ(DescribeLocation(context, 2, 0, 9), "(deleted page)");
 
   // Run information replaces what follows the listing, each time anew.
@@ -143,6 +139,17 @@ TEST_F(InfoPage, ListsWhatTheCircuitDefinesAndUses) {
   EXPECT_EQ(PageText(), "Out of Memory");
   context.contextIndex = 1;  // only the first context writes
   EXPECT_EQ(WriteInfoPage(context, 0), "");
+  context.contextIndex = 0;  // later contexts borrow their windows: the first frees them
+}
+
+TEST(InfoLocations, TwoSectionsNameTheSectionToo) {
+  CThread context;
+  ASSERT_EQ(context.SetSectionCount(2), 0);
+  str_free(&context.GetSection(0)->Name);
+  context.GetSection(0)->Name = str_dup("Main");
+  ASSERT_GE(context.AddPage(0, kPageSchematic, "Page 1", false), 0);
+  EXPECT_EQ(DescribeLocation(context, 1, 0, 0), "Main:Page 1");
+  context.FreeAllObjects();
 }
 
 }  // namespace
