@@ -63,6 +63,7 @@ void CThread::ClearSectionDefinitions(int section) {
   // Only a table already made can hold anything.
   if (section >= 0 && static_cast<std::size_t>(section) < sectionDefinitions.size() && sectionDefinitions[section])
     sectionDefinitions[section]->Clear();
+  if (section >= 0 && static_cast<std::size_t>(section) < sectionArrays.size()) sectionArrays[section].clear();
   CCirThread::ClearSectionDefinitions(section);
 }
 

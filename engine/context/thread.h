@@ -29,6 +29,7 @@
 #include "engine/fourier/work_buffers.h"
 #include "engine/gen/generation_state.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/array_records.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
 #include "engine/spice/node_table.h"
@@ -157,6 +158,9 @@ struct SimulatorOptions {
   std::int32_t REFACTOR = 0;
   std::int32_t BYPASS_OP_CHECK = 0;
   double MAXTIMESTEP = 0;
+  std::int32_t NUMDGT = -1;  // digits of numeric output; -1 when no statement gave it
+  // ".OPTIONS" items passed over inside macros that were warned about.
+  std::int32_t passedOverWarnings = 0;
 };
 
 // A .WARNING condition of the context: its two compiled expressions (owned
@@ -230,6 +234,11 @@ class CThread : public CPointStore,
   // The .MODEL statements of each definitions row and the row in use.
   std::vector<ModelList> modelStatementLists;
   std::int32_t definitionsRow = 0;
+  // The .ARRAY and .VAR records of each section (index: section).
+  std::vector<ArrayList> sectionArrays;
+  // Length of the definitions listing last written into the Info page; run
+  // information replaces the text after it.
+  std::int64_t infoListingLength = 0;
   std::int32_t runTimeModels = 0;  // a bound model value is to be evaluated again during the run
   // Binned model names (scope, type, name) already asked of the libraries.
   struct TriedBinnedName {

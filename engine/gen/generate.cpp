@@ -26,6 +26,7 @@
 #include "engine/gen/document_kind.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
+#include "engine/spice/array_statement.h"
 #include "engine/run/run_utilities.h"
 
 namespace orvx {
@@ -325,6 +326,11 @@ int generate2(CThread& context, int flags) {
         }
       }
     }
+
+    // The .ARRAY and .VAR elements that are not constant are compiled now
+    // that every scope's parts exist.
+    for (int s = 0; ok() && s <= std::max(g.macroInstanceCount, 1); ++s)
+      result = EvaluateArrays(context, s, kArrayCompile);
 
     // 12-14: measurements, text analyses, device expressions.
     ShowPrompt(kPromptMeasurements);

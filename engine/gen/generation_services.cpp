@@ -6,13 +6,16 @@
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "core/folders/folders.h"
+#include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/regenerate_sections.h"
+#include "engine/spice/array_statement.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/model_library_services.h"
+#include "engine/spice/options_statement.h"
 #include "engine/spice/text_run.h"
 #include "platform/sys/global_locks.h"
 
@@ -60,7 +63,9 @@ void IGenerationServices::FreeLibraryList(CThread& context, int list) {
 
 int IGenerationServices::ReadModelStatement(CThread&, std::string_view, const PlaceRecord&) { return 0; }
 void IGenerationServices::FreeModels(CThread&) {}
-int IGenerationServices::ApplyOptionLines(CThread&, int) { return 0; }
+int IGenerationServices::ApplyOptionLines(CThread& context, int topLevel) {
+  return ApplyOptionStatements(context, topLevel);
+}
 int IGenerationServices::ExpandMacros(CThread& context, int flags, DrawingItem* single) {
   return orvx::ExpandMacros(context, flags, single);
 }
@@ -70,7 +75,7 @@ int IGenerationServices::RegenerateSections(CThread& context, int section, int s
 }
 void IGenerationServices::FreeMacroInstances(CThread& context) { orvx::FreeMacroInstances(context); }
 void IGenerationServices::ApplyGlobalSettings(CThread&, int) {}
-void IGenerationServices::ClearGivenOptionMarks() {}
+void IGenerationServices::ClearGivenOptionMarks() { ClearOptionGivenMarks(); }
 int IGenerationServices::BindModelByName(CThread& context, ComponentItem& part) {
   int code = 0;
   orvx::BindModelByName(context, -1, &part, kAttrIdModel, &code);
@@ -90,6 +95,7 @@ int IGenerationServices::RunPass(CThread& context, GenPass pass, int argument) {
 }
 int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, std::string_view line,
                                         const PlaceRecord& place) {
+  if (reader == SetUpReader::kArrayOrVar) return ReadArrayStatement(context, line, AsSourcePos(place), nullptr);
   if (reader == SetUpReader::kParam && context.definitions) {
     const std::string text(line);
     return ProcessParamLine(*context.definitions, text.c_str(), AsSourcePos(place));

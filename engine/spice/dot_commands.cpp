@@ -16,6 +16,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/include_stack.h"
+#include "engine/spice/info_listing.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
@@ -143,6 +144,7 @@ void RegisterSpiceReaders() {
   for (int id = 1; id < static_cast<int>(ElementReader::kCount); ++id)
     RegisterElementLineReader(static_cast<ElementReader>(id), AcceptElementLine);
   InstallModelLibraryServices();
+  InstallInfoListing();
 }
 
 void SetModelLibraryRegistrar(ModelLibraryRegistrar registrar) {

@@ -412,9 +412,13 @@ std::vector<ModelWarning> ModelWarningList::Snapshot() const {
   return warnings_;
 }
 
-int RecordModelWarning(CThread& context, int entryIndex, std::string_view text, int kind) {
+ModelWarningList* RunWarningList(CThread& context) {
   const ModelBindingHooks hooks = Hooks();
-  ModelWarningList* list = hooks.warnings ? hooks.warnings(context) : &DefaultModelWarnings();
+  return hooks.warnings ? hooks.warnings(context) : &DefaultModelWarnings();
+}
+
+int RecordModelWarning(CThread& context, int entryIndex, std::string_view text, int kind) {
+  ModelWarningList* list = RunWarningList(context);
   if (!list) return 0;
   ModelWarning w;
   w.text = std::string(text);

@@ -143,6 +143,9 @@ class ModelWarningList {
   mutable std::mutex lock_;
   std::vector<ModelWarning> warnings_;
 };
+// The run-time warning list of the context's analysis document (null when
+// it has none).
+ModelWarningList* RunWarningList(CThread& context);
 int RecordModelWarning(CThread& context, int entryIndex, std::string_view text, int kind);
 
 // The source-name flag of the entry's file.

@@ -1,0 +1,146 @@
+// .ARRAY and .VAR statements: dimensions, element values in row-major order,
+// constant and compiled elements, and the messages of bad statements.
+#include "engine/spice/array_statement.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/errors/result_codes.h"
+#include "core/numbers/evaluate_text.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/thread.h"
+#include "engine/spice/dot_keywords.h"
+#include "engine/tests/text_contains.h"
+
+namespace orvx {
+namespace {
+
+using testing_support::Contains;
+
+class Arrays : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    Services::SetExpressions(&expressions);
+    expressions.outcomes["2*3"].value[0] = 6;
+    expressions.outcomes["TIME*2"].dependencies = kExprNonConstantBits;
+    place.placeKind = 2;
+    place.macroInstance = 1;
+  }
+  void TearDown() override { context.FreeAllObjects(); }
+  int Read(const char* line, int scope = 1) {
+    place.macroInstance = scope;
+    host.errorWindow.clear();
+    return ReadArrayStatement(context, line, place, &index);
+  }
+  const ArrayDefinition& Record() const {
+    return context.sectionArrays.at(0).at(static_cast<std::size_t>(index));
+  }
+  double Value(int flat) const { return Record().elements.at(static_cast<std::size_t>(flat)).value[0]; }
+  std::string LastError() const {
+    return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text;
+  }
+
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  doubles::ScriptedExpressions expressions;
+  CThread context;
+  SourcePos place{};
+  int index = -1;
+};
+
+TEST_F(Arrays, AVariableIsOneConstantElement) {
+  ASSERT_EQ(Read(".VAR x=2*3"), 0);
+  EXPECT_EQ(Record().name, "X");
+  EXPECT_EQ(Record().kind, kDotVar);
+  EXPECT_EQ(Record().dimensions, std::vector<int>{1});
+  EXPECT_EQ(Record().elements[0].constant, 1);
+  EXPECT_DOUBLE_EQ(Value(0), 6);
+  EXPECT_EQ(IsArrayName(context, "X", 1), 1);
+  EXPECT_EQ(IsArrayName(context, "X", 2), 0);
+}
+
+TEST_F(Arrays, ValuesFillRowMajorAndMissingOnesAreZero) {
+  ASSERT_EQ(Read(".ARRAY A(2,3) {{1,2,3},{4,5,6}}"), 0);
+  EXPECT_EQ(Record().dimensions, (std::vector<int>{2, 3}));
+  EXPECT_EQ(Record().FlatIndex({1, 0}), 3);
+  EXPECT_DOUBLE_EQ(Value(Record().FlatIndex({1, 0})), 4);
+  EXPECT_DOUBLE_EQ(Value(5), 6);
+  EXPECT_EQ(Record().FlatIndex({2, 0}), -1);
+  EXPECT_EQ(Record().FlatIndex({}), 0);
+
+  ASSERT_EQ(Read(".ARRAY B(2,3) {1,2},{4}"), 0);
+  const double expected[] = {1, 2, 0, 4, 0, 0};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_DOUBLE_EQ(Value(k), expected[k]) << k;
+    EXPECT_EQ(Record().elements[static_cast<std::size_t>(k)].constant, 1);
+  }
+  ASSERT_EQ(Read(".ARRAY C 1, 2, 3"), 0);
+  EXPECT_EQ(Record().dimensions, std::vector<int>{3});
+  EXPECT_DOUBLE_EQ(Value(2), 3);
+  EXPECT_EQ(Record().ElementCount(), 3);
+}
+
+TEST_F(Arrays, RedundantBracketsAreRemoved) {
+  EXPECT_EQ(NormalizeArrayText(" {1,2,3} "), "1,2,3");
+  EXPECT_EQ(NormalizeArrayText("(1,2),(3)"), "1,2 , 3");
+  EXPECT_EQ(NormalizeArrayText("{1,2},{3,4}"), "{1,2},{3,4}");
+}
+
+TEST_F(Arrays, BadStatementsGiveTheirMessages) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {".VAR X 5", "needs '='"},
+      {".ARRAY A(0) 1", "A must be a positive integer"},
+      {".ARRAY A(1.5) 1", "A must be a positive integer"},
+      {".ARRAY A(2,) 1", "dimension is empty"},
+      {".ARRAY A(2,1", "parenthesis of the dimensions is missing"},
+      {".ARRAY A 1, 2 3", "after the list of values"},
+      {".ARRAY A(2) 1,2,3", "wrong place: ,3"},
+      {".ARRAY A(2,2) {1,2},3", "Too many values: 3"},
+      {".ARRAY A(2,2) {1,2},{3,4", "not balanced"},
+      {".ARRAY A(2) 1 2", "after a value"},
+      {".ARRAY (2) 1", "names nothing"},
+      {".ARRAY A(1000,1000,1000) 1", "more than"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Read(c.line), kErrAlreadyReported) << c.line;
+    EXPECT_TRUE(Contains(LastError(), c.message)) << c.line << ": " << LastError();
+    EXPECT_EQ(index, -1);
+  }
+  EXPECT_TRUE(context.sectionArrays.empty() || context.sectionArrays[0].empty());
+
+  std::string many = ".ARRAY A(";
+  for (int k = 0; k < 129; ++k) many += k ? ",1" : "1";
+  many += ") 1";
+  EXPECT_EQ(Read(many.c_str()), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "at most 128"));
+}
+
+TEST_F(Arrays, ANameIsDefinedOncePerScope) {
+  ASSERT_EQ(Read(".VAR X=1"), 0);
+  EXPECT_EQ(Read(".VAR X=2"), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), ".VAR: the name is already"));
+  EXPECT_EQ(Read(".VAR X=2", 2), 0);  // another macro instance
+  EXPECT_EQ(context.sectionArrays[0].size(), 2u);
+  EXPECT_EQ(Read(".VAR _X=1"), 0);
+  EXPECT_EQ(Read(".VAR PI=1"), 0);
+}
+
+TEST_F(Arrays, ATimeDependentVariableIsCompiledAtGeneration) {
+  ASSERT_EQ(Read(".VAR T2=TIME*2"), 0);
+  EXPECT_EQ(Record().elements[0].constant, 0);
+  EXPECT_EQ(Record().elements[0].status, 15060);
+  EXPECT_EQ(Record().elements[0].expression, nullptr);
+  ASSERT_EQ(EvaluateArrays(context, 1, kArrayCompile), 0) << LastError();
+  EXPECT_EQ(Record().elements[0].status, 0);
+  EXPECT_NE(Record().elements[0].expression, nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
