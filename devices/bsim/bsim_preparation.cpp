@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -203,7 +204,6 @@ constexpr std::size_t kB3DeviceTemperature = 422, kB3OxideFactor = 423, kB3Therm
 constexpr double kB3SiliconPermittivity = 1.03594e-10;
 constexpr double kB3Charge = 1.60219e-19;
 constexpr double kB3ExpThreshold = 34.0, kB3MinExp = 1.713908431e-15;
-constexpr double kPi = 3.14159265358979323846;
 
 // The binned quadruples: the value slot with its L, W and P terms, found by
 // name from VTH0 on.
@@ -551,7 +551,7 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
     }
   // 8: the derived values. The fringing capacitance, when not given,
   // follows from the oxide thickness.
-  if (!given(s.cf)) p[s.cf] = 2 * kOxidePermittivity / kPi * std::log(1 + 0.4e-6 / v[s.tox]);
+  if (!given(s.cf)) p[s.cf] = 2 * kOxidePermittivity / std::numbers::pi * std::log(1 + 0.4e-6 / v[s.tox]);
   q.gateSourceOverlapCap = (v[s.cgso] + p[s.cf]) * q.weffCV;
   q.gateDrainOverlapCap = (v[s.cgdo] + p[s.cf]) * q.weffCV;
   q.gateBulkOverlapCap = v[s.cgbo] * q.leffCV;
