@@ -13,6 +13,48 @@ inline constexpr int kMsgLeffNotPositive = 14549;
 inline constexpr int kMsgLeffCvNotPositive = 14550;
 inline constexpr int kMsgWeffCvNotPositive = 14551;
 
+// Values each BSIM2 device derives from its size-dependent set (the
+// `derived` vector of the record).
+enum Bsim2Derived { kB2CoxWL, kB2SqrtPhi, kB2Phis3, kB2Arg, kB2DerivedCount };
+
+// Values each BSIM3 device derives: the junction values of its model at the
+// device temperature, then the size- and temperature-dependent terms the
+// loader uses.
+enum Bsim3Derived {
+  kB3JsT,   // saturation current density
+  kB3JswT,  // sidewall saturation current density
+  kB3CjT,   // bottom, sidewall and gate-sidewall capacitances
+  kB3CjswT,
+  kB3CjswgT,
+  kB3PhiB,  // bottom, sidewall and gate-sidewall potentials
+  kB3PhiBsw,
+  kB3PhiBswg,
+  kB3Vtm,  // thermal voltage at the device temperature
+  kB3AbulkCvFactor,
+  kB3U0Temp,  // mobility and saturation velocity at the device temperature
+  kB3VsatTemp,
+  kB3Rds0,
+  kB3Tconst,
+  kB3Phi,
+  kB3SqrtPhi,
+  kB3Phis3,
+  kB3Xdep0,
+  kB3SqrtXdep0,
+  kB3Litl,
+  kB3Vbi,
+  kB3Cdep0,
+  kB3Ldeb,
+  kB3Vbsc,
+  kB3Vfb,
+  kB3Vth0,
+  kB3K1ox,
+  kB3K2ox,
+  kB3Theta0vb0,
+  kB3ThetaRout,
+  kB3Vfbzb,
+  kB3DerivedCount
+};
+
 // Each returns 0 or 15055 after reporting (the run does not start).
 int PrepareBsim1Devices(CThread& context, double T);
 int PrepareBsim2Devices(CThread& context, double T);

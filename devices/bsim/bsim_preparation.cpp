@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "catalog/param_arrays.h"
@@ -27,17 +30,26 @@ constexpr int kB12Cgso = 23, kB12Cgdo = 24, kB12Cgbo = 25;
 constexpr int kB12Tmeasured = 28, kB12TAbs = 29, kB12TRelGlobal = 30, kB12TRelLocal = 31;
 struct Bsim12Table {
   int single, end;  // the unbinned slot among the triples; the first slot after them
+  int computed;     // the first computed slot after the parameters
+  int slots;        // the slots a model needs, computed ones included
 };
-constexpr Bsim12Table kBsim1Table{56, 93};
-constexpr Bsim12Table kBsim2Table{53, 147};
+constexpr Bsim12Table kBsim1Table{56, 93, 98, 100};
+constexpr Bsim12Table kBsim2Table{53, 147, 154, 159};
 constexpr int kB1Phi = 38, kB1K1 = 41, kB1K2 = 44, kB1Vfb = 35, kB1Muz = 56, kB1X2mz = 57, kB1Mus = 60,
               kB1X2ms = 63, kB1X3ms = 66;
 constexpr int kB2Vdd = 147, kB2Vgg = 148, kB2Vbb = 149, kB2Mu0 = 53, kB2Mus0 = 57, kB2Musb = 60, kB2Mu0b = 54;
+constexpr int kB2Vfb = 35, kB2Phi = 38, kB2K1 = 41, kB2K2 = 44, kB2Mu3b = 75, kB2Mu4b = 84, kB2N0 = 111;
+// The mobility terms scaled by Cox*Weff/Leff (the MU2 terms are not).
+constexpr int kB2ScaledMobility[] = {kB2Mu0, kB2Mu0b, kB2Mus0, kB2Musb, 72, kB2Mu3b, 78, 81, kB2Mu4b, 87};
+constexpr double kB2ThermalVoltagePerKelvin = 8.625e-5;
 constexpr double kOxidePerCm = 3.453e-13;
 constexpr int kB12Pb = 13, kB12Pbsw = 14;
 constexpr MosJunctionSlots kBsim12Junction{9, 10, 11, 12, kB12Pb, kB12Pbsw, 15, 16, 17, 18, 19, 20, 21};
 
 double* Values(CMosfetRecord& q) { return q.model->ModelValues.data(); }
+
+// The N-channel rows of the BSIM tables are the even model types.
+bool IsNChannel(const ModelRecord& m) { return m.modelType % 2 == 0; }
 
 // Reports a geometry message without a context (the part and the value).
 int GeometryFailure(const CMosfetRecord& q, int message, double value) {
@@ -54,7 +66,7 @@ int PrepareBsim12(CThread& context, double T, int family, const Bsim12Table& tab
   int result = 0;
   for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CMosfetRecord*>(d);
-    if (!q->model || q->model->ModelValues.size() <= static_cast<std::size_t>(table.end)) continue;
+    if (!q->model || q->model->ModelValues.size() < static_cast<std::size_t>(table.slots)) continue;
     double* v = Values(*q);
     const double M = q->m;
     q->weff = q->w - 2e-6 * v[kB12Dw] * M;
@@ -63,6 +75,14 @@ int PrepareBsim12(CThread& context, double T, int family, const Bsim12Table& tab
     const double Td =
         GuardedDeviceTemperature(context, *q->model, T, kB12TAbs, kB12TRelGlobal, kB12TRelLocal) +
         kCelsiusToKelvin;
+    // Computed slots: BSIM1 keeps the polarity and the device temperature,
+    // BSIM2 the device temperature after its four voltage terms.
+    if (family == kFamBsim1) {
+      v[table.computed] = IsNChannel(*q->model) ? 1 : -1;
+      v[table.computed + 1] = Td;
+    } else {
+      v[table.computed + 4] = Td;
+    }
     q->cox = kOxidePerCm / (v[kB12Tox] * 1e-4);
     // Junction values at the device temperature.
     if (v[kB12Pb] < 0.1) v[kB12Pb] = 0.1;
@@ -101,13 +121,26 @@ int PrepareBsim12(CThread& context, double T, int family, const Bsim12Table& tab
       q->threshold = p[kB1Vfb] + p[kB1Phi] +
                      p[kB1K1] * SafeSqrt(context, p[kB1Phi], Td, q->model->entryIndex) - p[kB1K2] * p[kB1Phi];
     } else {
-      p[kB2Vdd + 0] = v[kB2Vdd];
+      // Computed slots: the doubled supply voltages and the thermal voltage.
+      v[table.computed] = 2 * v[kB2Vdd];
+      v[table.computed + 1] = 2 * v[kB2Vgg];
+      v[table.computed + 2] = 2 * v[kB2Vbb];
+      v[table.computed + 3] = kB2ThermalVoltagePerKelvin * Td;
       if (p[kB2Mus0] < 1.01 * p[kB2Mu0]) p[kB2Mus0] = 1.01 * p[kB2Mu0];
       const double vbb = v[kB2Vbb];
       if (p[kB2Mus0] - p[kB2Mu0] - vbb * p[kB2Mu0b] + vbb * p[kB2Musb] < 0 && vbb != 0)
         p[kB2Musb] = (p[kB2Mu0] + vbb * p[kB2Mu0b] - p[kB2Mus0]) / vbb;
-      for (int slot = kB2Mu0; slot < 90; ++slot) p[slot] *= g;  // the mobility terms MU0 to MU4G
-      (void)kB2Vgg;
+      for (int slot : kB2ScaledMobility) p[slot] *= g;
+      if (p[kB2N0] < 0) p[kB2N0] = 0;
+      const double vdd = v[kB2Vdd];
+      q->derived.assign(kB2DerivedCount, 0.0);
+      double* e = q->derived.data();
+      e[kB2CoxWL] = q->cox * q->leff * q->weff * 1e4;
+      e[kB2SqrtPhi] = SafeSqrt(context, p[kB2Phi], Td, q->model->entryIndex);
+      e[kB2Phis3] = e[kB2SqrtPhi] * p[kB2Phi];
+      e[kB2Arg] = p[kB2Musb] - p[kB2Mu0b] - vdd * (p[kB2Mu3b] - vdd * p[kB2Mu4b]);
+      q->threshold = p[kB2Vfb] + p[kB2Phi] + p[kB2K1] * e[kB2SqrtPhi] - p[kB2K2] * p[kB2Phi];
+      q->von = q->threshold;
     }
     LowerConductances(context, v);
     q->vgs1 = q->vbs1 = q->vds1 = q->vgs2 = q->vbs2 = q->vds2 = 0;
@@ -129,101 +162,48 @@ struct Bsim3Slots {
   int lint, wint, ll, lln, lw, lwn, lwl, wl, wln, ww, wwn, wwl, dlc, dwc, llc, lwc, lwlc, wlc, wwc, wwlc;
   int nch, nsub, xt, vbm, gamma1, gamma2, vbx, k1, k2, vth0, ngate, tox, toxm, lintnoi, nlx, xj, dvt1, dvt1w,
       w0, dsub, b1, u0, ute, delta, vsat, at, pclm, drout, noff, voffcv, clc, moin, capmod, acde, paramchk,
-      dvt0, nfactor, cdsc, cdscd, eta0, a1, a2, rdsw, prt, wr, pdiblc1, pdiblc2, cgdo, cgso, cgbo, ijth,
-      polarity;
+      dvt0, nfactor, cdsc, cdscd, eta0, a1, a2, rdsw, prt, wr, pdiblc1, pdiblc2, cgdo, cgso, cgbo, ijth, js,
+      jsw, nj, xti, cj, cjsw, cjswg, tcj, tcjsw, tcjswg, tpb, tpbsw, tpbswg, cle, ua, ub, uc, ua1, ub1, uc1,
+      elm, cf, dvt0w, k3, kt1, kt1l, vfb, polarity;
 };
 const Bsim3Slots& B3() {
-  static const Bsim3Slots s{Bsim3Slot("VERSION"),
-                            Bsim3Slot("TNOM"),
-                            Bsim3Slot("T_MEASURED"),
-                            Bsim3Slot("T_ABS"),
-                            Bsim3Slot("T_REL_GLOBAL"),
-                            Bsim3Slot("T_REL_LOCAL"),
-                            Bsim3Slot("PB"),
-                            Bsim3Slot("PBSW"),
-                            Bsim3Slot("PBSWG"),
-                            Bsim3Slot("BINUNIT"),
-                            Bsim3Slot("BINFLAG"),
-                            Bsim3Slot("LREF"),
-                            Bsim3Slot("WREF"),
-                            Bsim3Slot("LINT"),
-                            Bsim3Slot("WINT"),
-                            Bsim3Slot("LL"),
-                            Bsim3Slot("LLN"),
-                            Bsim3Slot("LW"),
-                            Bsim3Slot("LWN"),
-                            Bsim3Slot("LWL"),
-                            Bsim3Slot("WL"),
-                            Bsim3Slot("WLN"),
-                            Bsim3Slot("WW"),
-                            Bsim3Slot("WWN"),
-                            Bsim3Slot("WWL"),
-                            Bsim3Slot("DLC"),
-                            Bsim3Slot("DWC"),
-                            Bsim3Slot("LLC"),
-                            Bsim3Slot("LWC"),
-                            Bsim3Slot("LWLC"),
-                            Bsim3Slot("WLC"),
-                            Bsim3Slot("WWC"),
-                            Bsim3Slot("WWLC"),
-                            Bsim3Slot("NCH"),
-                            Bsim3Slot("NSUB"),
-                            Bsim3Slot("XT"),
-                            Bsim3Slot("VBM"),
-                            Bsim3Slot("GAMMA1"),
-                            Bsim3Slot("GAMMA2"),
-                            Bsim3Slot("VBX"),
-                            Bsim3Slot("K1"),
-                            Bsim3Slot("K2"),
-                            Bsim3Slot("VTH0"),
-                            Bsim3Slot("NGATE"),
-                            Bsim3Slot("TOX"),
-                            Bsim3Slot("TOXM"),
-                            Bsim3Slot("LINTNOI"),
-                            Bsim3Slot("NLX"),
-                            Bsim3Slot("XJ"),
-                            Bsim3Slot("DVT1"),
-                            Bsim3Slot("DVT1W"),
-                            Bsim3Slot("W0"),
-                            Bsim3Slot("DSUB"),
-                            Bsim3Slot("B1"),
-                            Bsim3Slot("U0"),
-                            Bsim3Slot("UTE"),
-                            Bsim3Slot("DELTA"),
-                            Bsim3Slot("VSAT"),
-                            Bsim3Slot("AT"),
-                            Bsim3Slot("PCLM"),
-                            Bsim3Slot("DROUT"),
-                            Bsim3Slot("NOFF"),
-                            Bsim3Slot("VOFFCV"),
-                            Bsim3Slot("CLC"),
-                            Bsim3Slot("MOIN"),
-                            Bsim3Slot("CAPMOD"),
-                            Bsim3Slot("ACDE"),
-                            Bsim3Slot("PARAMCHK"),
-                            Bsim3Slot("DVT0"),
-                            Bsim3Slot("NFACTOR"),
-                            Bsim3Slot("CDSC"),
-                            Bsim3Slot("CDSCD"),
-                            Bsim3Slot("ETA0"),
-                            Bsim3Slot("A1"),
-                            Bsim3Slot("A2"),
-                            Bsim3Slot("RDSW"),
-                            Bsim3Slot("PRT"),
-                            Bsim3Slot("WR"),
-                            Bsim3Slot("PDIBLC1"),
-                            Bsim3Slot("PDIBLC2"),
-                            Bsim3Slot("CGDO"),
-                            Bsim3Slot("CGSO"),
-                            Bsim3Slot("CGBO"),
-                            Bsim3Slot("IJTH"),
-                            421};
+  static const Bsim3Slots s{
+      Bsim3Slot("VERSION"),      Bsim3Slot("TNOM"),        Bsim3Slot("T_MEASURED"), Bsim3Slot("T_ABS"),
+      Bsim3Slot("T_REL_GLOBAL"), Bsim3Slot("T_REL_LOCAL"), Bsim3Slot("PB"),         Bsim3Slot("PBSW"),
+      Bsim3Slot("PBSWG"),        Bsim3Slot("BINUNIT"),     Bsim3Slot("BINFLAG"),    Bsim3Slot("LREF"),
+      Bsim3Slot("WREF"),         Bsim3Slot("LINT"),        Bsim3Slot("WINT"),       Bsim3Slot("LL"),
+      Bsim3Slot("LLN"),          Bsim3Slot("LW"),          Bsim3Slot("LWN"),        Bsim3Slot("LWL"),
+      Bsim3Slot("WL"),           Bsim3Slot("WLN"),         Bsim3Slot("WW"),         Bsim3Slot("WWN"),
+      Bsim3Slot("WWL"),          Bsim3Slot("DLC"),         Bsim3Slot("DWC"),        Bsim3Slot("LLC"),
+      Bsim3Slot("LWC"),          Bsim3Slot("LWLC"),        Bsim3Slot("WLC"),        Bsim3Slot("WWC"),
+      Bsim3Slot("WWLC"),         Bsim3Slot("NCH"),         Bsim3Slot("NSUB"),       Bsim3Slot("XT"),
+      Bsim3Slot("VBM"),          Bsim3Slot("GAMMA1"),      Bsim3Slot("GAMMA2"),     Bsim3Slot("VBX"),
+      Bsim3Slot("K1"),           Bsim3Slot("K2"),          Bsim3Slot("VTH0"),       Bsim3Slot("NGATE"),
+      Bsim3Slot("TOX"),          Bsim3Slot("TOXM"),        Bsim3Slot("LINTNOI"),    Bsim3Slot("NLX"),
+      Bsim3Slot("XJ"),           Bsim3Slot("DVT1"),        Bsim3Slot("DVT1W"),      Bsim3Slot("W0"),
+      Bsim3Slot("DSUB"),         Bsim3Slot("B1"),          Bsim3Slot("U0"),         Bsim3Slot("UTE"),
+      Bsim3Slot("DELTA"),        Bsim3Slot("VSAT"),        Bsim3Slot("AT"),         Bsim3Slot("PCLM"),
+      Bsim3Slot("DROUT"),        Bsim3Slot("NOFF"),        Bsim3Slot("VOFFCV"),     Bsim3Slot("CLC"),
+      Bsim3Slot("MOIN"),         Bsim3Slot("CAPMOD"),      Bsim3Slot("ACDE"),       Bsim3Slot("PARAMCHK"),
+      Bsim3Slot("DVT0"),         Bsim3Slot("NFACTOR"),     Bsim3Slot("CDSC"),       Bsim3Slot("CDSCD"),
+      Bsim3Slot("ETA0"),         Bsim3Slot("A1"),          Bsim3Slot("A2"),         Bsim3Slot("RDSW"),
+      Bsim3Slot("PRT"),          Bsim3Slot("WR"),          Bsim3Slot("PDIBLC1"),    Bsim3Slot("PDIBLC2"),
+      Bsim3Slot("CGDO"),         Bsim3Slot("CGSO"),        Bsim3Slot("CGBO"),       Bsim3Slot("IJTH"),
+      Bsim3Slot("JS"),           Bsim3Slot("JSW"),         Bsim3Slot("NJ"),         Bsim3Slot("XTI"),
+      Bsim3Slot("CJ"),           Bsim3Slot("CJSW"),        Bsim3Slot("CJSWG"),      Bsim3Slot("TCJ"),
+      Bsim3Slot("TCJSW"),        Bsim3Slot("TCJSWG"),      Bsim3Slot("TPB"),        Bsim3Slot("TPBSW"),
+      Bsim3Slot("TPBSWG"),       Bsim3Slot("CLE"),         Bsim3Slot("UA"),         Bsim3Slot("UB"),
+      Bsim3Slot("UC"),           Bsim3Slot("UA1"),         Bsim3Slot("UB1"),        Bsim3Slot("UC1"),
+      Bsim3Slot("ELM"),          Bsim3Slot("CF"),          Bsim3Slot("DVT0W"),      Bsim3Slot("K3"),
+      Bsim3Slot("KT1"),          Bsim3Slot("KT1L"),        Bsim3Slot("VFB"),        421};
   return s;
 }
 
 // Computed slots after the parameters.
 constexpr std::size_t kB3DeviceTemperature = 422, kB3OxideFactor = 423, kB3ThermalVoltage = 425;
 constexpr double kB3SiliconPermittivity = 1.03594e-10;
+constexpr double kB3Charge = 1.60219e-19;
+constexpr double kB3ExpThreshold = 34.0, kB3MinExp = 1.713908431e-15;
 
 // The binned quadruples: the value slot with its L, W and P terms, found by
 // name from VTH0 on.
@@ -242,6 +222,106 @@ const std::vector<Quadruple>& Bsim3Quadruples() {
     return q;
   }();
   return list;
+}
+
+// The junction values of a BSIM3 model at the device temperature. They
+// are read from the model's own values, which this does not change (a
+// negative temperature factor only clears a positive capacitance), so every
+// device of the model gets the same values.
+void Bsim3JunctionTemperature(double* v, double Tn, double Td, double* e) {
+  const Bsim3Slots& s = B3();
+  const double vtm0 = kBoltzmannOverCharge * Tn, vtm = kBoltzmannOverCharge * Td;
+  double factor = 1;
+  if (Td != Tn)
+    factor = std::exp((BandGap(Tn) / vtm0 - BandGap(Td) / vtm + v[s.xti] * std::log(Td / Tn)) / v[s.nj]);
+  e[kB3JsT] = std::max(v[s.js] * factor, 0.0);
+  e[kB3JswT] = std::max(v[s.jsw] * factor, 0.0);
+  const double dT = Td - Tn;
+  for (auto [cap, coefficient, out] :
+       {std::tuple{s.cj, s.tcj, kB3CjT}, {s.cjsw, s.tcjsw, kB3CjswT}, {s.cjswg, s.tcjswg, kB3CjswgT}}) {
+    const double t0 = v[coefficient] * dT;
+    if (t0 >= -1) {
+      e[out] = v[cap] * (1 + t0);
+    } else {
+      e[out] = 0;
+      if (v[cap] > 0) v[cap] = 0;
+    }
+  }
+  e[kB3PhiB] = std::max(v[s.pb] - v[s.tpb] * dT, 0.01);
+  e[kB3PhiBsw] = std::max(v[s.pbsw] - v[s.tpbsw] * dT, 0.01);
+  e[kB3PhiBswg] = std::max(v[s.pbswg] - v[s.tpbswg] * dT, 0.01);
+  e[kB3Vtm] = vtm;
+}
+
+// Saturation current of one junction: the densities times area and
+// perimeter, or a small fixed current for a junction without either.
+double Bsim3SatCurrent(const double* e, double area, double perimeter) {
+  if (area <= 0 && perimeter <= 0) return 1e-14;
+  return area * e[kB3JsT] + perimeter * e[kB3JswT];
+}
+
+// The terms the BSIM3 loader takes from the binned set at the device
+// temperature: body-effect and depletion values, the flat-band voltage and
+// threshold, short-channel and DIBL factors and the C-V values.
+void Bsim3DerivedValues(const CMosfetRecord& q, const ModelRecord& model, double* p, double* e, double phi,
+                        double ni, double vtm0, double tRatio) {
+  const Bsim3Slots& s = B3();
+  const double* v = model.ModelValues.data();
+  const double type = IsNChannel(model) ? 1 : -1;
+  const double tox = v[s.tox], toxm = model.Given(s.toxm) ? v[s.toxm] : tox;
+  const double cox = kOxidePermittivity / tox;
+  const double leff = q.leff, weff = q.weff, leffCV = q.leffCV, weffCV = q.weffCV;
+  const double npeak = p[s.nch];
+  e[kB3AbulkCvFactor] = 1 + std::pow(p[s.clc] / leffCV, p[s.cle]);
+  e[kB3Tconst] = e[kB3U0Temp] * p[s.elm] / (cox * weffCV * leffCV * leffCV * leffCV);
+  e[kB3Phi] = phi;
+  e[kB3SqrtPhi] = std::sqrt(phi);
+  e[kB3Phis3] = e[kB3SqrtPhi] * phi;
+  e[kB3Xdep0] = std::sqrt(2 * kB3SiliconPermittivity / (kB3Charge * npeak * 1e6)) * e[kB3SqrtPhi];
+  e[kB3SqrtXdep0] = std::sqrt(e[kB3Xdep0]);
+  e[kB3Litl] = std::sqrt(3 * p[s.xj] * tox);
+  e[kB3Vbi] = vtm0 * std::log(1e20 * npeak / (ni * ni));
+  e[kB3Cdep0] = std::sqrt(kB3Charge * kB3SiliconPermittivity * npeak * 1e6 / 2 / phi);
+  e[kB3Ldeb] = std::sqrt(kB3SiliconPermittivity * vtm0 / (kB3Charge * npeak * 1e6)) / 3;
+  p[s.acde] *= std::pow(npeak / 2e16, -0.25);
+
+  // The most negative body bias the threshold formula holds for.
+  double vbsc = -30;
+  if (p[s.k2] < 0) {
+    const double t0 = 0.5 * p[s.k1] / p[s.k2];
+    vbsc = std::clamp(0.9 * (phi - t0 * t0), -30.0, -3.0);
+  }
+  e[kB3Vbsc] = std::min(vbsc, p[s.vbm]);
+
+  // Flat-band voltage and threshold, each from the other when not given.
+  double vfb = p[s.vfb], vth0 = p[s.vth0];
+  if (!model.Given(s.vfb)) vfb = model.Given(s.vth0) ? type * vth0 - phi - p[s.k1] * e[kB3SqrtPhi] : -1;
+  if (!model.Given(s.vth0)) vth0 = type * (vfb + phi + p[s.k1] * e[kB3SqrtPhi]);
+  e[kB3Vfb] = vfb;
+  e[kB3Vth0] = vth0;
+  e[kB3K1ox] = p[s.k1] * tox / toxm;
+  e[kB3K2ox] = p[s.k2] * tox / toxm;
+
+  // Short-channel and DIBL factors.
+  const auto shortChannel = [](double x) {
+    const double t1 = x > -kB3ExpThreshold ? std::exp(x) : kB3MinExp;
+    return t1 * (1 + 2 * t1);
+  };
+  const double lt = std::sqrt(kB3SiliconPermittivity / kOxidePermittivity * tox * e[kB3Xdep0]);
+  e[kB3Theta0vb0] = shortChannel(-0.5 * p[s.dsub] * leff / lt);
+  e[kB3ThetaRout] = p[s.pdiblc1] * shortChannel(-0.5 * p[s.drout] * leff / lt) + p[s.pdiblc2];
+
+  // Flat-band voltage at zero body bias, with the narrow-width, short-channel
+  // and temperature shifts of the threshold taken out.
+  const double tmp1 = e[kB3Vbi] - phi;
+  const double tmp2 = std::sqrt(kB3SiliconPermittivity / kOxidePermittivity * tox) * e[kB3SqrtXdep0];
+  const double narrow = p[s.dvt0w] * shortChannel(-0.5 * p[s.dvt1w] * weff * leff / tmp2) * tmp1;
+  const double shortL = p[s.dvt0] * shortChannel(-0.5 * p[s.dvt1] * leff / tmp2) * tmp1;
+  const double t4 = tox * phi / (weff + p[s.w0]);
+  const double t5 = e[kB3K1ox] * (std::sqrt(1 + p[s.nlx] / leff) - 1) * e[kB3SqrtPhi] +
+                    (p[s.kt1] + p[s.kt1l] / leff) * (tRatio - 1);
+  const double vth = type * vth0 - narrow - shortL + p[s.k3] * t4 + t5;
+  e[kB3Vfbzb] = vth - phi - p[s.k1] * e[kB3SqrtPhi];
 }
 
 std::string ModelNameOf(CThread& context, const ModelRecord& m) {
@@ -263,6 +343,7 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
       GuardedDeviceTemperature(context, model, T, s.tAbs, s.tRelGlobal, s.tRelLocal) + kCelsiusToKelvin;
   const double Tn = v[s.tMeasured] + kCelsiusToKelvin;
   if (model.ModelValues.size() > kB3ThermalVoltage) {
+    v[421] = IsNChannel(model) ? 1 : -1;
     v[kB3DeviceTemperature] = Td;
     v[kB3OxideFactor] = std::sqrt(kB3SiliconPermittivity / kOxidePermittivity * v[s.tox]);
     v[kB3ThermalVoltage] = kBoltzmannOverCharge * Td;
@@ -270,6 +351,9 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   if (v[s.pb] < 0.1) v[s.pb] = 0.1;
   if (v[s.pbsw] < 0.1) v[s.pbsw] = 0.1;
   if (!given(s.pbswg)) v[s.pbswg] = v[s.pbsw];
+  q.derived.assign(kB3DerivedCount, 0.0);
+  double* e = q.derived.data();
+  Bsim3JunctionTemperature(v, Tn, Td, e);
   for (auto [cv, plain] : {std::pair{s.llc, s.ll},
                            {s.lwc, s.lw},
                            {s.lwlc, s.lwl},
@@ -320,7 +404,9 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
 
   // 5-6: defaults and conversions of the threshold parameters.
   int result = 0;
+  // Dopings given per cubic metre are taken per cubic centimetre.
   if (p[s.nch] > 1e20) p[s.nch] *= 1e-6;
+  if (p[s.ngate] > 1e23) p[s.ngate] *= 1e-6;
   if (given(s.ngate) && !(p[s.ngate] > 0)) {
     ReportMessage(&context, 0, "NE", q.part, 14562, p[s.ngate]);
     result = kErrAlreadyReported;
@@ -347,6 +433,8 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   const double vtm0 = kBoltzmannOverCharge * Tn;
   const double ni = 1.45e10 * (Tn / kReferenceKelvin) * std::sqrt(Tn / kReferenceKelvin) *
                     std::exp(21.5565981 - BandGap(Tn) / (2 * vtm0));
+  // Without NCH, a given GAMMA1 sets the doping.
+  if (!given(s.nch) && given(s.gamma1)) p[s.nch] = 3.021e22 * (p[s.gamma1] * cox) * (p[s.gamma1] * cox);
   const double phi = 2 * vtm0 * std::log(p[s.nch] / ni);
   if (!given(s.gamma1)) p[s.gamma1] = 5.753e-12 * std::sqrt(p[s.nch]) / cox;
   if (!given(s.gamma2)) p[s.gamma2] = 5.753e-12 * std::sqrt(p[s.nsub]) / cox;
@@ -363,8 +451,16 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   }
 
   // 7: the parameter check.
-  const double u0T = p[s.u0] * std::pow(Td / Tn, p[s.ute]);
-  const double vsatT = p[s.vsat] - p[s.at] * (Td / Tn - 1);
+  // Mobility, saturation velocity and source/drain resistance at the
+  // device temperature; a mobility above 1 was given in cm^2/Vs.
+  const double tRatio = Td / Tn;
+  p[s.ua] += p[s.ua1] * (tRatio - 1);
+  p[s.ub] += p[s.ub1] * (tRatio - 1);
+  p[s.uc] += p[s.uc1] * (tRatio - 1);
+  if (p[s.u0] > 1) p[s.u0] /= 1e4;
+  const double u0T = e[kB3U0Temp] = p[s.u0] * std::pow(tRatio, p[s.ute]);
+  const double vsatT = e[kB3VsatTemp] = p[s.vsat] - p[s.at] * (tRatio - 1);
+  e[kB3Rds0] = (p[s.rdsw] + p[s.prt] * (tRatio - 1)) / std::pow(q.weff * 1e6, p[s.wr]);
   const double leff = q.leff, weff = q.weff;
   auto fatal = [&](bool condition, int message, double value) {
     if (!condition) return;
@@ -438,9 +534,12 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
     if (p[s.rdsw] < 0) {
       warn(true, 14540, p[s.rdsw]);
       p[s.rdsw] = 0;
+      e[kB3Rds0] = 0;
     }
-    const double rds0 = (p[s.rdsw] + p[s.prt] * (Td / Tn - 1)) / std::pow(weff * 1e6, p[s.wr]);
-    warn(rds0 < 0, 14541, rds0);
+    if (e[kB3Rds0] < 0) {
+      warn(true, 14541, e[kB3Rds0]);
+      e[kB3Rds0] = 0;
+    }
     warn(vsatT < 1e3, 14542, vsatT);
     warn(p[s.pdiblc1] < 0, 14543, p[s.pdiblc1]);
     warn(p[s.pdiblc2] < 0, 14544, p[s.pdiblc2]);
@@ -450,10 +549,26 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
       if (v[s.paramchk] == 1) warn(true, message, v[slot]);
       v[slot] = 0;
     }
-  q.gateSourceOverlapCap = v[s.cgso] * q.weffCV;
-  q.gateDrainOverlapCap = v[s.cgdo] * q.weffCV;
+  // 8: the derived values. The fringing capacitance, when not given,
+  // follows from the oxide thickness.
+  if (!given(s.cf)) p[s.cf] = 2 * kOxidePermittivity / std::numbers::pi * std::log(1 + 0.4e-6 / v[s.tox]);
+  q.gateSourceOverlapCap = (v[s.cgso] + p[s.cf]) * q.weffCV;
+  q.gateDrainOverlapCap = (v[s.cgdo] + p[s.cf]) * q.weffCV;
   q.gateBulkOverlapCap = v[s.cgbo] * q.leffCV;
   q.cox = cox;
+  Bsim3DerivedValues(q, model, p, e, phi, ni, vtm0, tRatio);
+  // Junction values of the device.
+  q.junctionVt = e[kB3Vtm] * v[s.nj];
+  q.sourceSatCur = Bsim3SatCurrent(e, q.as, q.ps);
+  q.drainSatCur = Bsim3SatCurrent(e, q.ad, q.pd);
+  const double vt0 = kBoltzmannOverCharge * kReferenceKelvin;
+  q.sourceVcrit = q.drainVcrit = vt0 * std::log(vt0 / (std::sqrt(2.0) * 1e-14));
+  q.cbs0 = e[kB3CjT] * q.as;
+  q.cbd0 = e[kB3CjT] * q.ad;
+  q.cbssw = e[kB3CjswT] * q.ps;
+  q.cbdsw = e[kB3CjswT] * q.pd;
+  q.bulkPot = e[kB3PhiB];
+  q.threshold = e[kB3Vth0];
   q.vgs1 = q.vbs1 = q.vds1 = q.vgs2 = q.vbs2 = q.vds2 = 0;
   return result;
 }

@@ -1,9 +1,12 @@
-// Device preparation of BSIM1 and BSIM3 MOSFETs: geometry failures, the
-// version default, binning, the threshold-parameter defaults and the
-// parameter check.
+// Device preparation of BSIM1, BSIM2 and BSIM3 MOSFETs: geometry failures,
+// computed slots, the BSIM2 mobility limits and threshold, the BSIM3 version
+// default, binning, threshold-parameter defaults, junction values at the
+// device temperature, derived values and the parameter check. Expected
+// numbers are worked by hand from the published formulas.
 #include "devices/bsim/bsim.h"
 
 #include <cstring>
+#include <utility>
 
 #include "catalog/param_arrays.h"
 #include "devices/tests/device_fixture.h"
@@ -12,7 +15,7 @@
 namespace orvx::testing {
 namespace {
 
-constexpr int kBsim1N = 32, kBsim3N = 36;
+constexpr int kBsim1N = 32, kBsim1P = 33, kBsim2N = 34, kBsim3N = 36;
 
 int B3(const char* name) {
   for (int i = 0; i < 421; ++i)
@@ -56,6 +59,90 @@ TEST_F(Bsim, Bsim1LengthOfTwiceTheDiffusionIsRefused) {
   EXPECT_NEAR(good->leff, 2e-6, 1e-18);
   EXPECT_NEAR(good->drainSatCur, m->ModelValues[9], 1e-20);
   EXPECT_NEAR(good->bulkPot, m->ModelValues[13], 1e-12);
+}
+
+TEST_F(Bsim, Bsim1ComputedSlotsHoldPolarityAndTemperature) {
+  for (int type : {kBsim1N, kBsim1P}) {
+    ModelRecord* m = Model(type);
+    Give(m, 34, 2e-8);  // TOX
+    Device(kFamBsim1, m, 2e-6, 10e-6);
+    ASSERT_EQ(PrepareBsim1Devices(t, 77), 0);
+    EXPECT_EQ(m->ModelValues[98], type == kBsim1N ? 1 : -1);
+    EXPECT_NEAR(m->ModelValues[99], 350.15, 1e-12);
+    t.FreeDevices(0);
+  }
+}
+
+TEST_F(Bsim, Bsim2MobilityLimitsScalingAndThreshold) {
+  ModelRecord* m = Model(kBsim2N);
+  const std::pair<int, double> values[] = {
+      {32, 0},   {33, 0}, {34, 2e-8}, {35, -0.5}, {38, 0.7},  {41, 0.5}, {44, 0.1}, {53, 400}, {54, 0},
+      {57, 100}, {60, 1}, {63, 1.5},  {75, 0.2},  {84, 0.01}, {111, -1}, {147, 5},  {148, 5},  {149, -5}};
+  for (auto [slot, value] : values) Give(m, slot, value);
+  for (int slot : {36, 37, 39, 40, 42, 43, 45, 46, 55, 56, 58, 59, 61, 62, 64, 65, 76, 77, 85, 86, 112, 113})
+    Give(m, slot, 0);  // no size dependence
+  CMosfetRecord* q = Device(kFamBsim2, m, 2e-6, 10e-6);
+  ASSERT_EQ(PrepareBsim2Devices(t, 27), 0);
+  // Computed slots: 2*VDD, 2*VGG, 2*VBB, the thermal voltage, Td.
+  EXPECT_EQ(m->ModelValues[154], 10);
+  EXPECT_EQ(m->ModelValues[155], 10);
+  EXPECT_EQ(m->ModelValues[156], -10);
+  EXPECT_NEAR(m->ModelValues[157], 0.0258879375, 1e-12);
+  EXPECT_NEAR(m->ModelValues[158], 300.15, 1e-12);
+  // Cox*W/L = 0.86325: MUS0 raised to 1.01*MU0 = 404, MUSB limited to 0.8,
+  // both scaled; MU20 is not scaled; a negative N0 becomes 0.
+  EXPECT_NEAR(q->sizeParams[57], 348.753, 1e-9);
+  EXPECT_NEAR(q->sizeParams[60], 0.6906, 1e-12);
+  EXPECT_EQ(q->sizeParams[63], 1.5);
+  EXPECT_EQ(q->sizeParams[111], 0);
+  ASSERT_EQ(q->derived.size(), static_cast<std::size_t>(kB2DerivedCount));
+  EXPECT_NEAR(q->derived[kB2Arg], 0.0431625, 1e-12);
+  EXPECT_NEAR(q->threshold, 0.5483300132670378, 1e-12);
+}
+
+TEST_F(Bsim, Bsim3JunctionValuesAtTheDeviceTemperature) {
+  ModelRecord* m = Bsim3Model();
+  const std::pair<const char*, double> values[] = {
+      {"JS", 1e-4}, {"JSW", 1e-10}, {"NJ", 1},      {"XTI", 3},      {"CJ", 5e-4},    {"TCJ", 1e-3},
+      {"PB", 1},    {"TPB", 1e-3},  {"PBSW", 0.05}, {"TPBSW", 0.01}, {"CJSW", 1e-10}, {"TCJSW", -0.03}};
+  for (auto [name, value] : values) Give(m, B3(name), value);
+  CMosfetRecord* first = Device(kFamBsim3, m, 2e-6, 10e-6);
+  first->as = 1e-12;
+  first->ps = 4e-6;
+  CMosfetRecord* second = Device(kFamBsim3, m, 2e-6, 10e-6);
+  ASSERT_EQ(PrepareBsim3Devices(t, 77), 0);  // 50 K above the measured temperature
+  for (CMosfetRecord* q : {first, second}) {
+    ASSERT_EQ(q->derived.size(), static_cast<std::size_t>(kB3DerivedCount));
+    EXPECT_NEAR(q->derived[kB3JsT], 0.11955856777367706, 1e-12);
+    EXPECT_NEAR(q->derived[kB3CjT], 5.25e-4, 1e-15);
+    EXPECT_EQ(q->derived[kB3CjswT], 0);  // factor below 0
+    EXPECT_NEAR(q->derived[kB3PhiB], 0.95, 1e-12);
+    EXPECT_EQ(q->derived[kB3PhiBsw], 0.01);  // PBSW raised to 0.1, then at least 0.01
+    EXPECT_NEAR(q->bulkPot, 0.95, 1e-12);
+  }
+  EXPECT_EQ(m->ModelValues[static_cast<std::size_t>(B3("PB"))], 1);
+  EXPECT_EQ(m->ModelValues[static_cast<std::size_t>(B3("CJSW"))], 0);
+  EXPECT_NEAR(first->sourceSatCur, 5.977928388683852e-13, 1e-24);
+  EXPECT_EQ(first->drainSatCur, 1e-14);  // no area, no perimeter
+}
+
+TEST_F(Bsim, Bsim3DerivedValues) {
+  ModelRecord* m = Bsim3Model();
+  const std::pair<const char*, double> values[] = {{"LINT", 0},   {"TOX", 1.5e-8}, {"DSUB", 0.56},
+                                                   {"VTH0", 0.7}, {"K1", 0.6},     {"NGATE", 5e25},
+                                                   {"U0", 670},   {"UTE", -1.5}};
+  for (auto [name, value] : values) Give(m, B3(name), value);
+  CMosfetRecord* q = Device(kFamBsim3, m, 2e-6, 10e-6);
+  ASSERT_EQ(PrepareBsim3Devices(t, 27), 0);
+  const double* e = q->derived.data();
+  EXPECT_NEAR(e[kB3Phi], 0.8419910180470143, 1e-12);
+  EXPECT_NEAR(e[kB3Vbi], 1.006930220095097, 1e-12);
+  EXPECT_NEAR(e[kB3Vfb], -0.6925514293525541, 1e-12);  // from the given VTH0
+  EXPECT_EQ(e[kB3Vth0], 0.7);
+  EXPECT_NEAR(e[kB3Theta0vb0], 8.859792693012758e-05, 1e-15);
+  EXPECT_EQ(e[kB3Vbsc], -30);               // K2 = -0.0186 puts it beyond the floor
+  EXPECT_NEAR(e[kB3U0Temp], 0.067, 1e-15);  // given in cm^2/Vs
+  EXPECT_NEAR(q->sizeParams[static_cast<std::size_t>(B3("NGATE"))], 5e19, 1e5);  // per cm^3
 }
 
 TEST_F(Bsim, Bsim3VersionBinningAndDefaults) {

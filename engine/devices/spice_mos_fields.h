@@ -46,8 +46,10 @@ struct SpiceMosFields {
 
   // BSIM1 to BSIM3: the size-dependent parameter set (one value per model
   // slot, binned where the model bins), the C-V lengths, the oxide
-  // capacitance per area and the threshold.
+  // capacitance per area and the threshold; the further values derived
+  // from that set (indexed by the family's own list, see devices/bsim).
   std::vector<double> sizeParams;
+  std::vector<double> derived;
   double leffCV = 0, weffCV = 0, cox = 0, threshold = 0;
 };
 
