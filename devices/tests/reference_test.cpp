@@ -10,18 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
 #include "devices/common/device_constants.h"
 #include "devices/diode/diode.h"
 #include "devices/inductor/inductor.h"
 #include "devices/opamp/opamp.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/tests/device_fixture.h"
+#include "engine/context/expr_binding.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/couplings.h"
 #include "engine/gen/source_values.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
+#include "expr/compiler/cexpr.h"
+#include "expr/compiler/rpn_header.h"
 
 namespace orvx::testing {
 namespace {
@@ -176,6 +181,42 @@ TEST_F(Circuits, ResistorNetworkAtTemperature) {
   RecordProperty("difference_v3", Text(Node(3) - ref.at("v(3)")));
   EXPECT_NEAR(Node(2), ref.at("v(2)"), 1e-6 * std::fabs(ref.at("v(2)")));
   EXPECT_NEAR(Node(3), ref.at("v(3)"), 1e-6 * std::fabs(ref.at("v(3)")));
+}
+
+// I(R1) in an expression reads the current the resistor keeps once the
+// expression has marked it.
+TEST_F(Circuits, CurrentOfAResistorInAnExpression) {
+  V(1, 0, 10);
+  CResistorRecord* r1 = R(1, 2, 1e3);
+  R(2, 0, 3e3);
+  ComponentDef resistorType;
+  resistorType.type = 2;
+  ComponentItem* part = t.NewComponent();
+  SetAttribute(part, kAttrIdPart, "R1");
+  part->place.macroInstance = 1;
+  part->definition = &resistorType;
+  r1->part = part;
+
+  CThreadExprCircuit circuit(t);
+  CRPNHeader header;
+  CExpr e(&t);
+  e.SetCircuit(&circuit);
+  e.Init(0, nullptr, "I(R1)", &header, 0x1, 0x800);
+  e.quiet = true;
+  e.needsMask = 1;
+  ASSERT_EQ(e.setuprpn(), 0) << header.errorText;
+  e.Reset();
+  EXPECT_TRUE(r1->variableMark & 1);
+  ASSERT_EQ(OperatingPoint(2), 0);
+  ComplexValue current{-1, -1};
+  ASSERT_EQ(header.gettotal(nullptr, &current), 0);
+  EXPECT_NEAR(current.re, 10 / 4e3, 1e-12);  // by hand: 10 V over 4k
+
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  const auto ref =
+      RunReferenceSimulator("divider\nV1 1 0 10\nR1 1 2 1k\nR2 2 0 3k\n.save all @r1[i]\n.op\n.end\n");
+  ASSERT_TRUE(ref.count("i(@r1[i])"));
+  EXPECT_NEAR(current.re, ref.at("i(@r1[i])"), 1e-9);
 }
 
 TEST_F(Circuits, OpampLevelsOneAndTwoInInvertingAmplifiers) {

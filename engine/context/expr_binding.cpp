@@ -10,6 +10,7 @@
 #include "core/str/str.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/valued_device.h"
 #include "engine/gen/current_probes.h"
 #include "engine/spice/define_table.h"
 
@@ -367,6 +368,9 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
     if (auto* s = dynamic_cast<CDependentSourceRecord*>(record)) return &s->current;
     if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return &s->current;
     if (auto* s = dynamic_cast<CSwitchSWRecord*>(record)) return &s->current;
+    // Resistors, capacitors, inductors and op-amps keep their terminal
+    // current while they are marked for it (MarkNeeds).
+    if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->current;
     return nullptr;
   }
   if (kind != ExprValue::kField) return nullptr;
@@ -376,6 +380,12 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
   if (auto* s = dynamic_cast<CSwitchSWRecord*>(record); s && name == "RSWITCH") return &s->previousResistance;
   if (auto* s = dynamic_cast<CSwitchRecord*>(record); s && name == "R") return &s->resistance;
   return nullptr;
+}
+
+void CThreadExprCircuit::MarkNeeds(const ExprDevice& device, uint64_t mask) {
+  // The record's marks are one byte wide: the needs of plots, probes and
+  // reports. Marking its variables asks its family for current and power.
+  thread_.MarkDeviceVariables(static_cast<CDevice*>(device.handle), static_cast<std::uint8_t>(mask & 0xff));
 }
 
 }  // namespace orvx

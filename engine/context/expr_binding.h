@@ -68,6 +68,7 @@ class CThreadExprCircuit : public IExprCircuit {
   bool ParasiticDevice(const ExprDevice& owner, int componentType, int which, ExprDevice* device) override;
   bool DeviceOfClass(uint32_t classBit, int index, ExprDevice* device) override;
   void* DeviceValue(const ExprDevice& device, ExprValue kind, std::string_view name, bool complex) override;
+  void MarkNeeds(const ExprDevice& device, uint64_t mask) override;
   CThread& Thread() { return thread_; }
 
  private:

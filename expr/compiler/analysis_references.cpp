@@ -240,6 +240,66 @@ int CExpr::MakeCurveRef(std::string_view name, size_t* position, bool noBind) {
   return 0;
 }
 
+int CExpr::FindOrCompileCurve(int* out, std::string_view argument, int /*position*/, CRPNHeader& temporary,
+                              std::string* outText) {
+  std::string curveText(argument);
+  while (!curveText.empty() && IsBlankChar(curveText.back())) curveText.pop_back();
+  while (!curveText.empty() && IsBlankChar(curveText.front())) curveText.erase(0, 1);
+  if (outText) *outText = curveText;
+  int found = FindCurveByText(*plot, curveText, 0);
+  if (found >= 0 && !plot->Curve(found / 2).usable) found = -1;
+  if (found >= 0) {
+    *out = found;
+    return 0;
+  }
+  // Not a curve: the text is compiled on its own.
+  int end = 0;
+  SubExpressionRequest request;
+  request.context = thread;
+  request.document = document;
+  request.text = curveText;
+  request.position = &end;
+  request.target = &temporary;
+  request.mode = contextMask;
+  request.flags = modeFlags;
+  request.acType = acType;
+  request.quiet = true;
+  request.circuit = circuit_;
+  request.loops = loops;
+  if (int rc = CompileSubExpression(request)) return rc;
+  // A stability plot takes the compiled text as a new curve of its own.
+  if (plot->DocumentKind() == 5) {
+    int added = plot->AddCurve(curveText);
+    if (added >= 0) {
+      *out = added * 2 + 1;
+      return 0;
+    }
+  }
+  const RPNNode* only = temporary.first;
+  if (!only || only->next || only->op != kOpWaveformRef) return 10435;
+  *out = only->index;
+  return 0;
+}
+
+int CExpr::ParseCurveArgument(size_t* position, uint32_t* frameClass) {
+  *frameClass |= 0x200000;
+  size_t start = *position;
+  size_t end = ArgumentEnd(text, start);
+  std::string argument = text.substr(start, end - start);
+  CRPNHeader temporary;
+  std::string curveText;
+  int reference = -1;
+  if (FindOrCompileCurve(&reference, argument, static_cast<int>(start), temporary, &curveText) != 0) {
+    errorStart = static_cast<int>(start);
+    errorEnd = static_cast<int>(end);
+    return ReportError(10435, argument, text);
+  }
+  if (int rc = PushToken(kOpWaveformRef, kPrecOperand, curveText)) return rc;
+  tokens[tokenIndex].index = reference;
+  *position = end;
+  return 0;
+}
+
 int CExpr::BindBodeCurve(int reference, std::string_view name) {
   constexpr int kOpDb = 96;
   bool bode = false;

@@ -217,6 +217,18 @@ class CExpr {
   // Curve of this text on the expression's own plot (texts compared as
   // written, case ignored): index times 2 plus 0 (X) or 1 (Y); -1 none.
   int FindCurveInPlot(std::string_view text);
+  // A curve argument at *position (up to the next comma at bracket depth 0
+  // or the closing bracket): the frame's class is marked as a curve
+  // argument and the argument becomes one waveform-reference operand with
+  // its text (FindOrCompileCurve), else 10435. *position moves past it.
+  int ParseCurveArgument(size_t* position, uint32_t* frameClass);
+  // The curve reference a curve argument's text gives: a curve of the plot
+  // with that text, or the text compiled on its own into temporary, which
+  // must be one waveform reference; a plot document of kind 5 takes the
+  // compiled text as a new curve. *out: curve index times 2 plus 0 (X) or
+  // 1 (Y); 0, or the sub-compile's code, or 10435 (not reported here).
+  int FindOrCompileCurve(int* out, std::string_view text, int position, CRPNHeader& temporary,
+                         std::string* outText);
   // A measurement result or instance named by the text; its index, or -1
   // (*code set when an error was reported).
   int ResolveMeasureReference(std::string_view name, int* code);

@@ -593,6 +593,8 @@ int Lexer::AtComma(CallContext& c) {
     case kOpPn:
       if (c.argCount == 1) c.argClass = 0x800;
       return 0;
+    case kOpAddCurves:
+      return e.ParseCurveArgument(&p, &c.argClass);
     case 513:
     case 514:
     case 515:
@@ -678,6 +680,12 @@ int Lexer::AtOpen(CallContext& c) {
         waveform = std::atoi(digits.c_str());
     }
     if (waveform < 0) waveform = circuit.FindCurve(arg);
+    if (waveform < 0) {
+      CRPNHeader temporary;
+      int reference = -1;
+      if (e.FindOrCompileCurve(&reference, arg, static_cast<int>(p), temporary, nullptr) == 0)
+        waveform = reference;
+    }
     if (waveform < 0 && e.measureFallback)
       waveform = (c.name == "PHASE_MARGIN" || c.name == "GAIN_MARGIN") ? -10 : -9;
     if (waveform == -1) {
@@ -690,10 +698,7 @@ int Lexer::AtOpen(CallContext& c) {
     p = end;
     return 0;
   }
-  if (c.opcode == kOpAddCurves) {
-    size_t end = ArgumentEnd(p);
-    return Err(10435, e.text.substr(p, end - p));
-  }
+  if (c.opcode == kOpAddCurves) return e.ParseCurveArgument(&p, &c.argClass);
   if (c.argClass & 0x4) return ConstantArgument(c);
   return 0;
 }

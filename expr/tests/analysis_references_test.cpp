@@ -235,6 +235,55 @@ TEST_F(AnalysisReferences, LateBindingOfCurveArguments) {
   EXPECT_NE(error.find("E10438"), std::string::npos) << error;
 }
 
+TEST_F(AnalysisReferences, CurveArguments) {
+  plot_.curves = {{"T", "V(1)"}, {"F", "DB(V(2))"}};
+  // Each of ADD's five arguments names a curve: its reference is the curve index
+  // times 2 plus 1 for a Y text, 0 for an X text; blanks and case ignored.
+  ASSERT_EQ(Compile("ADD(db(V(2)), V (1),T,V(1),F)", 0x402), 0) << header_.errorText;
+  std::vector<int64_t> references;
+  std::vector<std::string> texts;
+  for (const RPNNode* n : nodes_)
+    if (n->op == kOpWaveformRef) {
+      references.push_back(n->index);
+      texts.push_back(n->text);
+    }
+  EXPECT_EQ(references, (std::vector<int64_t>{3, 1, 0, 1, 2}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"db(V(2))", "V (1)", "T", "V(1)", "F"}));
+  // Not a curve: a stability plot takes the compiled text as a new curve.
+  ASSERT_EQ(Compile("ADD(V(1)*2,T,T,T,T)", 0x402), 0) << header_.errorText;
+  ASSERT_EQ(plot_.curves.size(), 3u);
+  EXPECT_EQ(plot_.curves.back().y, "V(1)*2");
+  EXPECT_EQ(nodes_[0]->index, 5);
+  // Another plot kind keeps no new curve: a text that is not one
+  // waveform reference, or does not compile, is 10435.
+  plot_.kind = 0;
+  for (const char* text : {"ADD(V(1)*3,T,T,T,T)", "ADD(T,T,T,T,NOCURVE)", "ADD(1+,T,T,T,T)"}) {
+    EXPECT_NE(Compile(text, 0x402), 0) << text;
+    EXPECT_EQ(Code(), 10435) << text;
+  }
+  EXPECT_EQ(plot_.curves.size(), 3u);
+  // A curve the current simulation thread cannot use is not found.
+  plot_.curves[0].usable = false;
+  EXPECT_NE(Compile("ADD(V(1),T,T,T,T)", 0x402), 0);
+  EXPECT_EQ(Code(), 10435);
+}
+
+TEST_F(AnalysisReferences, PerformanceFunctionsFindOrCompileTheirCurve) {
+  plot_.curves = {{"T", "V(1)"}};
+  ASSERT_EQ(Compile("RISE_TIME(v(1),1,2,3,4)", 0x401), 0) << header_.errorText;
+  EXPECT_EQ(nodes_[0]->op, kOpWaveformRef);
+  EXPECT_EQ(nodes_[0]->index, 1);
+  // An explicit waveform index keeps its number.
+  ASSERT_EQ(Compile("RISE_TIME(WAVEINDEX[4],1,2,3,4)", 0x401), 0) << header_.errorText;
+  EXPECT_EQ(nodes_[0]->index, 4);
+  ASSERT_EQ(Compile("RISE_TIME(V(1)+1,1,2,3,4)", 0x401), 0) << header_.errorText;
+  EXPECT_EQ(plot_.curves.back().y, "V(1)+1");
+  EXPECT_EQ(nodes_[0]->index, 3);
+  plot_.kind = 0;
+  EXPECT_NE(Compile("RISE_TIME(V(1)+2,1,2,3,4)", 0x401), 0);
+  EXPECT_EQ(Code(), 10435);
+}
+
 TEST_F(AnalysisReferences, MeasurementReferences) {
   int number = 0;
   EXPECT_EQ(ParseMeasurePrefix("'measure2'.RISE", &number), 11u);
