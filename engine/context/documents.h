@@ -157,6 +157,30 @@ class CCTDoc : public CDoc {
   void ApplyTextFont(const FontDesc* font);
   // The Text or Info page (null for another page or none).
   CircuitPage* TextPage(int section, int page) const;
+  // Every Text and Info page editor of a section (-1: all) resynchronises
+  // its line index and scroll bars, and is ready to paint from then on.
+  void RefreshTextPanes(int section);
+
+  // ---- files read into the circuit that changed on disk
+  // The time the document was loaded (MarkFilesLoaded at the end of loading).
+  std::int64_t loadTime = 0;
+  void MarkFilesLoaded();
+  // Run when a circuit or text frame is activated and at idle: when the
+  // program's "ORVX.INC" (if the circuit's definitions came from it) or any
+  // included file is newer than the load time, a circuit is marked for a new
+  // generation, the view refreshed (66616) and the editors of the shown text
+  // pages refreshed; true then. Does nothing while a check is pending; while
+  // it must wait (FilesCheckMustWait) it marks the check pending.
+  bool CheckFilesChanged();
+  // Idle processing: clears the pending mark and checks again.
+  void RunPendingFilesCheck();
+  bool filesCheckPending = false;
+  // A run is shown outside dynamic AC/DC mode or a modal dialog is open; the
+  // window layer answers (headless: never).
+  virtual bool FilesCheckMustWait() { return false; }
+  // Refreshes the editors of the Text and Info pages shown in the panes (all
+  // panes of a text document, the visible ones of a circuit); headless: all.
+  virtual void RefreshShownTextPages();
 
  private:
   void InitUndoList();
