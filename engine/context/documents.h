@@ -52,6 +52,9 @@ struct CTUndoRecord : CircuitUndoRecord {
 using EditorUndoFree = void (*)(void* state, CTxtEdit* liveEditor);
 void SetEditorUndoFree(EditorUndoFree release);
 
+// Document flag: closing the document leaves the error bar as it is.
+inline constexpr int kDocKeepErrorBar = 0x2;
+
 // Trimming of circuit documents' undo lists: with n drawing items at most
 // clamp(100000 / (n + 1), 10, 200) records are kept before one is added.
 int UndoTrimLimit(int drawingItems);
@@ -110,8 +113,9 @@ class CCTDoc : public CDoc {
   // circuit layer answers (headless: none).
   virtual void CollectPlotPictureNumbers(std::vector<std::int32_t>& /*numbers*/) const {}
   // Closes the eight plot documents (their slots cleared), forgets the
-  // current one, every context's run plot and the result windows' link to
-  // it, then the base step.
+  // current one, clears the error bar when a line names the circuit's file
+  // (unless kDocKeepErrorBar), forgets every context's run plot and the
+  // result windows' link to it, then the base step.
   void OnCloseDocument() override;
 
   // Titles the document and stamps the path's source-name index on the

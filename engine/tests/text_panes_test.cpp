@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "circuit/circuit_services.h"
 #include "core/services/services.h"
@@ -173,6 +174,35 @@ TEST_F(TextPanesTest, MissingFilesAndATextDocumentAreHandled) {
   const int changes = text.changeCount;
   EXPECT_TRUE(text.CheckFilesChanged());
   EXPECT_EQ(text.changeCount, changes) << "a text document is not regenerated";
+}
+
+class ErrorBarHost : public IReportHost {
+ public:
+  void ClearErrorBarNaming(int sourceIndex) override { cleared.push_back(sourceIndex); }
+  std::vector<int> cleared;
+};
+
+TEST_F(TextPanesTest, TitleTakesTheSpellingOnDiskAndClosingClearsItsErrorLines) {
+  const std::string file = folder.Write("Amp.cir", "*\n");
+  std::string typed = file;
+  typed.replace(typed.size() - 7, 7, "AMP.CIR");
+  doc.SetTitle(typed.c_str());
+  EXPECT_EQ(doc.pathName, file);
+  EXPECT_STREQ(GetSourceName(Context().fileNameIndex), file.c_str());
+  const std::string longName = "/" + std::string(400, 'x') + "/missing.cir";
+  doc.SetTitle(longName.c_str());
+  EXPECT_EQ(doc.pathName, longName) << "a long path is kept whole";
+
+  ErrorBarHost host;
+  Services::SetReportHost(&host);
+  WatchedDoc keeping(kKindCircuit);
+  keeping.flags |= kDocKeepErrorBar;
+  keeping.SetTitle(file.c_str());
+  keeping.OnCloseDocument();
+  EXPECT_TRUE(host.cleared.empty());
+  doc.OnCloseDocument();
+  ASSERT_EQ(host.cleared.size(), 1u);
+  EXPECT_EQ(host.cleared[0], Context().fileNameIndex);
 }
 
 }  // namespace
