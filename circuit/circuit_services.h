@@ -52,6 +52,11 @@ class CTxtEdit {
   virtual void ShowScrollBars(bool show) = 0;
   virtual void Focus() = 0;
   virtual bool HasFocus() const = 0;
+  // Sets the refresh flag and resynchronises the line index and scroll bars
+  // with the text; the editor paints from then on (it is ready).
+  virtual void Refresh() {}
+  // Updates the window and lets pending paint requests run.
+  virtual void FlushPaint() {}
 };
 
 // The in-memory editor used when no window layer is registered.
@@ -73,7 +78,16 @@ class HeadlessTextEdit : public CTxtEdit {
   void ShowScrollBars(bool show) override { scrollBars_ = show; }
   void Focus() override;
   bool HasFocus() const override;
+  void Refresh() override {
+    ready_ = true;
+    ++refreshes_;
+  }
+  void FlushPaint() override { ++flushes_; }
   ~HeadlessTextEdit() override;
+
+  bool Ready() const { return ready_; }
+  int Refreshes() const { return refreshes_; }
+  int Flushes() const { return flushes_; }
 
   const FontDesc& Font() const { return font_; }
   bool ScrollBarsShown() const { return scrollBars_; }
@@ -87,6 +101,9 @@ class HeadlessTextEdit : public CTxtEdit {
   bool created_ = false;
   bool redraw_ = false;
   bool scrollBars_ = true;
+  bool ready_ = false;
+  int refreshes_ = 0;
+  int flushes_ = 0;
   FontDesc font_{};
 };
 

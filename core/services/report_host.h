@@ -97,6 +97,9 @@ class IReportHost {
   // An edit is undone or redone: the error bar is cleared when its
   // "ClearOnEdit" option is on.
   virtual void ClearErrorBarOnEdit() {}
+  // A document of that source closes: the error bar is cleared when one of
+  // its lines names the source index.
+  virtual void ClearErrorBarNaming(int /*sourceIndex*/) {}
   // The error window collects messages (IsErrorWindowCollecting): generation
   // then goes on after an error to report the ones that follow.
   virtual bool IsErrorWindowCollecting() { return false; }

@@ -52,6 +52,9 @@ struct CTUndoRecord : CircuitUndoRecord {
 using EditorUndoFree = void (*)(void* state, CTxtEdit* liveEditor);
 void SetEditorUndoFree(EditorUndoFree release);
 
+// Document flag: closing the document leaves the error bar as it is.
+inline constexpr int kDocKeepErrorBar = 0x2;
+
 // Trimming of circuit documents' undo lists: with n drawing items at most
 // clamp(100000 / (n + 1), 10, 200) records are kept before one is added.
 int UndoTrimLimit(int drawingItems);
@@ -110,8 +113,9 @@ class CCTDoc : public CDoc {
   // circuit layer answers (headless: none).
   virtual void CollectPlotPictureNumbers(std::vector<std::int32_t>& /*numbers*/) const {}
   // Closes the eight plot documents (their slots cleared), forgets the
-  // current one, every context's run plot and the result windows' link to
-  // it, then the base step.
+  // current one, clears the error bar when a line names the circuit's file
+  // (unless kDocKeepErrorBar), forgets every context's run plot and the
+  // result windows' link to it, then the base step.
   void OnCloseDocument() override;
 
   // Titles the document and stamps the path's source-name index on the
@@ -157,6 +161,30 @@ class CCTDoc : public CDoc {
   void ApplyTextFont(const FontDesc* font);
   // The Text or Info page (null for another page or none).
   CircuitPage* TextPage(int section, int page) const;
+  // Every Text and Info page editor of a section (-1: all) resynchronises
+  // its line index and scroll bars, and is ready to paint from then on.
+  void RefreshTextPanes(int section);
+
+  // ---- files read into the circuit that changed on disk
+  // The time the document was loaded (MarkFilesLoaded at the end of loading).
+  std::int64_t loadTime = 0;
+  void MarkFilesLoaded();
+  // Run when a circuit or text frame is activated and at idle: when the
+  // program's "ORVX.INC" (if the circuit's definitions came from it) or any
+  // included file is newer than the load time, a circuit is marked for a new
+  // generation, the view refreshed (66616) and the editors of the shown text
+  // pages refreshed; true then. Does nothing while a check is pending; while
+  // it must wait (FilesCheckMustWait) it marks the check pending.
+  bool CheckFilesChanged();
+  // Idle processing: clears the pending mark and checks again.
+  void RunPendingFilesCheck();
+  bool filesCheckPending = false;
+  // A run is shown outside dynamic AC/DC mode or a modal dialog is open; the
+  // window layer answers (headless: never).
+  virtual bool FilesCheckMustWait() { return false; }
+  // Refreshes the editors of the Text and Info pages shown in the panes (all
+  // panes of a text document, the visible ones of a circuit); headless: all.
+  virtual void RefreshShownTextPages();
 
  private:
   void InitUndoList();

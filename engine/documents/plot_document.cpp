@@ -8,6 +8,7 @@
 #include <new>
 
 #include "catalog/program_globals.h"
+#include "core/files/file_system.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
@@ -241,7 +242,10 @@ std::int32_t CCTDoc::NextFreeAnalysisNumber() const {
 }
 
 void CCTDoc::SetTitle(const char* path) {
-  CDoc::SetTitle(path);
+  // The file's spelling on disk, so one file is one source name whatever
+  // case the caller typed; any length (a cut-off path would name another file).
+  const std::string onDisk = PathCaseOnDisk(path ? path : "");
+  CDoc::SetTitle(onDisk.c_str());
   if (CThread* context = threads ? threads[0] : nullptr) context->SetFileNameIndex(pathName.c_str());
 }
 
@@ -264,9 +268,12 @@ void CCTDoc::OnCloseDocument() {
       for (CANDoc* doc : docs) doc->ownerDoc = nullptr;
       docs.clear();
     }
-  if (threads)
+  if (threads) {
+    if (!(flags & kDocKeepErrorBar) && threads[0])
+      Services::ReportHost().ClearErrorBarNaming(threads[0]->fileNameIndex);
     for (std::int32_t i = 0; i < threadCapacity; ++i)
       if (threads[i]) threads[i]->runPlotDocument = nullptr;
+  }
   CDoc::OnCloseDocument();
 }
 

@@ -69,6 +69,9 @@ struct GenerationState {
   int sectionModelsMark = 0;
   std::vector<std::pair<int, int>> pagesRead;  // (section, page) of the text pages read
   std::vector<int> includeList;
+  // The program's "ORVX.INC" was read into the definitions: a later change
+  // of that file calls for a new generation (CheckFilesChanged).
+  int programIncludeRead = 0;
   std::vector<std::string> embeddedIncludes;  // files of .SPICE blocks being read, outermost first  // source
                                               // indexes of the section's include files
   std::vector<ModelLibraryEntry> libraries;

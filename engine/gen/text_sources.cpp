@@ -196,7 +196,9 @@ std::string MeasureLibraryPath() {
 }
 
 int ReadProgramInclude(CThread& context, int definitionsOnly) {
-  return ReadProgramFile(context, ProgramIncludePath(), definitionsOnly);
+  const std::string path = ProgramIncludePath();
+  context.generation.programIncludeRead = !path.empty() && FileAccess(path.c_str(), 0) == 0;
+  return ReadProgramFile(context, path, definitionsOnly);
 }
 
 int ReadMeasureLibrary(CThread& context) { return ReadProgramFile(context, MeasureLibraryPath(), 0); }

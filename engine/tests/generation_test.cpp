@@ -587,6 +587,7 @@ TEST_F(GenFixture, SectionTextsAreReadInTheirOrder) {
     ASSERT_GE(found, 0) << step;
     at = found + 1;
   }
+  EXPECT_EQ(context->generation.programIncludeRead, 1) << "its changes are watched";
   // An unsaved document registers the default library in place of its file.
   ASSERT_FALSE(context->generation.libraries.empty());
   EXPECT_EQ(context->generation.libraries.front().path, "NOM.LIB");
@@ -653,6 +654,7 @@ TEST_F(GenFixture, DefinitionsGoIntoTheSectionTable) {
 
 TEST_F(GenFixture, MissingProgramFilesAreSilent) {
   ASSERT_EQ(ReadProgramInclude(*context, 0), 0);
+  EXPECT_EQ(context->generation.programIncludeRead, 0);
   ASSERT_EQ(ReadMeasureLibrary(*context), 0);
   EXPECT_TRUE(host.errorWindow.empty());
 }
