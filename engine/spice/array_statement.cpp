@@ -115,6 +115,16 @@ class ArrayEvaluator {
       }
     }
     if (mode_ != kArrayCheck) {
+      long long total = count;
+      for (const ArrayDefinition& other : CurrentArrays(context_))
+        if (&other != &record_) total += other.ElementCount();
+      if (total > kMaxArrayElementsInSection) {
+        SetErrorPlace(context_, record_.place);
+        ReportMessage(&context_, 0, "sFWt", 'E',
+                      "%s would make the arrays of its section hold more than %d elements.", &record_.place,
+                      heading_.c_str(), record_.name.c_str(), kMaxArrayElementsInSection);
+        return kErrAlreadyReported;
+      }
       record_.dimensions = std::move(dimensions);
       record_.elements.clear();
       record_.elements.resize(static_cast<std::size_t>(count));

@@ -24,9 +24,12 @@ inline constexpr int kMsgTooManyValues = 10939;
 inline constexpr int kMsgTextAfterValue = 10940;
 inline constexpr int kMsgDimensionsNotClosed = 10941;
 inline constexpr int kMsgVarWithoutEquals = 11010;
-// The most elements one record may have: a product of many dimensions would
-// otherwise ask for more memory than any circuit can use.
-inline constexpr int kMaxArrayElements = 1 << 20;
+// The most elements one record may have, and all records of a section
+// together: a product of many dimensions (or many large statements) would
+// otherwise ask for more memory and time than any circuit can use; each
+// element keeps its text and compiled value.
+inline constexpr int kMaxArrayElements = 1 << 16;
+inline constexpr int kMaxArrayElementsInSection = 1 << 18;
 
 // Evaluation modes.
 inline constexpr int kArrayDefine = 0;   // on reading: non-constant elements keep a message

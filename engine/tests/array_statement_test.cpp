@@ -84,6 +84,15 @@ TEST_F(Arrays, ValuesFillRowMajorAndMissingOnesAreZero) {
   EXPECT_EQ(Record().ElementCount(), 3);
 }
 
+TEST_F(Arrays, SectionHoldsABoundedNumberOfElements) {
+  // Each statement is small text; together they may not ask for unbounded
+  // memory and time.
+  for (const char* name : {"A", "B", "C", "D"})
+    ASSERT_EQ(Read((std::string(".ARRAY ") + name + "(256,256) 1").c_str()), 0) << LastError();
+  EXPECT_EQ(Read(".ARRAY F(2) 1"), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "would make the arrays of its section hold more than")) << LastError();
+}
+
 TEST_F(Arrays, RedundantBracketsAreRemoved) {
   EXPECT_EQ(NormalizeArrayText(" {1,2,3} "), "1,2,3");
   EXPECT_EQ(NormalizeArrayText("(1,2),(3)"), "1,2 , 3");
