@@ -8,6 +8,7 @@
 #include "core/errors/result_codes.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
 
 namespace orvx {
 namespace {
@@ -58,6 +59,10 @@ CCTDoc::~CCTDoc() {
     delete plot;
     plot = nullptr;
   }
+  // Every context forgets its generated sections (definitions, models,
+  // macro instances, library lists) before it goes.
+  for (int i = 0; threads && i < threadCapacity; ++i)
+    if (threads[i]) GenerationServices().ResetSections(*threads[i], -1);
   DeleteThreads();
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
@@ -12,6 +13,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
 
 namespace orvx {
 namespace {
@@ -265,6 +267,26 @@ TEST(engine_context_store, PointStoreName) {
     t.SetStoreName(c.path, c.plot, c.index);
     EXPECT_EQ(t.StoreName(), c.name);
   }
+}
+
+struct CountingResets : IGenerationServices {
+  std::vector<int> sections;
+  void ResetSections(CThread&, int section) override { sections.push_back(section); }
+};
+
+TEST(engine_context_documents, ClosingADocumentResetsTheSectionsOfEveryContext) {
+  CountingResets resets;
+  SetGenerationServices(&resets);
+  CCTDoc* doc = NewCTDocument(1);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(CCTDoc::GetThread(doc, 2), nullptr);
+  std::vector<int> expected;
+  for (int i = 0; i < doc->threadCapacity; ++i)
+    if (doc->threads[i]) expected.push_back(-1);
+  ASSERT_GE(expected.size(), 2u);
+  delete doc;
+  SetGenerationServices(nullptr);
+  EXPECT_EQ(resets.sections, expected);  // every context, all sections
 }
 
 }  // namespace
