@@ -289,8 +289,8 @@ TEST_F(PlotDocumentTest, CircuitTableNumbersAndCloseRules) {
   delete fourth;
 
   // The title stamps the file's source-name index on the circuit.
-  circuit->SetTitle("/work/circuits/amp.cir");
-  EXPECT_STREQ(GetSourceName(GetDocThread(circuit)->fileNameIndex), "/work/circuits/amp.cir");
+  circuit->SetTitle("/home/user/circuits/amp.cir");
+  EXPECT_STREQ(GetSourceName(GetDocThread(circuit)->fileNameIndex), "/home/user/circuits/amp.cir");
 
   GetDocThread(circuit)->runPlotDocument = circuit->analysisDocs[0];
   circuit->OnCloseDocument();
