@@ -30,6 +30,8 @@ inline constexpr int kItemBus = 3;
 inline constexpr int kPlaceGridText = 1;
 inline constexpr int kPlaceTextLine = 2;
 inline constexpr int kPlaceDrawingItem = 4;
+// Items netlist generation inserts (analog/digital interface parts).
+inline constexpr int kPlaceGenerated = 7;
 
 // SPICE dialect of an item's text that states none.
 inline constexpr std::int32_t kDialectNone = kSpiceTypeNotStated;
@@ -150,6 +152,9 @@ struct PictureRecord {
 
 // Title-block placements.
 inline constexpr int kPlacementUser = 4;
+
+// Graphic object types with a meaning outside the drawing code.
+inline constexpr int kObjectPicture = 10;
 
 struct GraphicObjectItem : DrawingItem {
   GraphicPrimitive* object;

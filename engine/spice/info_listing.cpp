@@ -2,21 +2,29 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <span>
 
 #include "catalog/model_types.h"
+#include "circuit/attributes.h"
 #include "circuit/circuit_services.h"
+#include "circuit/drawing_item.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/resources/resource_texts.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/passives.h"
 #include "engine/spice/array_statement.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/dot_keywords.h"
@@ -262,6 +270,120 @@ void ListScope(CThread& context, InfoListing& listing, std::string& out, int sco
     for (const std::string& line : hooks.measurements(context, scope)) out += kIndent + line + kNewLine;
 }
 
+// The instance whose name is the scope path before the last dot, or 0.
+int ParentInstance(const CThread& context, int index) {
+  const char* name = context.instances[index].name;
+  if (!name) return 0;
+  const std::string_view path(name);
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return 0;
+  for (int i = 2; i < context.instanceCount; ++i)
+    if (i != index && context.instances[i].name && path.substr(0, dot) == context.instances[i].name) return i;
+  return 0;
+}
+
+bool IsProtectedInstance(const MacroInstance& m) {
+  return m.protectedMark || (m.sourceIndex >= 0 && GetSourceFlag(m.sourceIndex));
+}
+
+// Whether an instance lies inside a password-protected one.
+bool InsideProtectedInstance(const CThread& context, int index) {
+  for (int parent = ParentInstance(context, index), steps = 0; parent > 1 && steps < context.instanceCount;
+       parent = ParentInstance(context, parent), ++steps)
+    if (IsProtectedInstance(context.instances[parent])) return true;
+  return false;
+}
+
+// An instance of an analog/digital interface part that generation inserted:
+// the interface description its JUCTION attribute holds (node, other names;
+// the digital parts; the new node), written first, third, second.
+void ListInterfacePart(const MacroInstance& m, std::string& out) {
+  out += std::string(kIndent) + FormatWithStringId(kStrInterfacePart) + kNewLine;
+  const char* text = GetAttributeText(m.owner, AttrName("JUCTION"));
+  if (!text || !*text) return;
+  std::string pieces[3];
+  const std::string_view all(text);
+  std::size_t from = 0;
+  for (int k = 0; k < 3 && from <= all.size(); ++k) {
+    const std::size_t end = k < 2 ? all.find('\n', from) : std::string_view::npos;
+    pieces[k] = std::string(all.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+    if (!pieces[k].empty() && pieces[k].back() == '\r') pieces[k].pop_back();
+    if (end == std::string_view::npos) break;
+    from = end + 1;
+  }
+  out += FormatWithStringId(kStrInterfaceDescription, {kIndent, pieces[0], pieces[2], pieces[1]}) + kNewLine;
+}
+
+// A file named in an attribute, found beside the document or in the search
+// paths; empty when it does not exist.
+std::string ExistingFile(std::string name, int kind, const std::string& documentFolder) {
+  if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
+    name = name.substr(1, name.size() - 2);
+  if (name.empty() ||
+      FindFileInPaths(name, kind, documentFolder.empty() ? nullptr : documentFolder.c_str()) != 0)
+    return {};
+  std::error_code error;
+  return std::filesystem::is_regular_file(name, error) ? name : std::string();
+}
+
+bool ListedScope(const InfoListing& listing, const DrawingItem* item) {
+  return item->place.macroInstance <= 1 || listing.options.instances;
+}
+
+// The files the generated circuit reads besides its texts: device data
+// files, WAV sources (each with its description), the FSV tables of
+// resistors, capacitors and inductors, and the pictures on the pages.
+void ListDataFiles(CThread& context, InfoListing& listing, std::string& out) {
+  const InfoListingHooks hooks = Hooks();
+  if (hooks.dataFiles) {
+    const InfoDataFiles files = hooks.dataFiles(context, listing.options.instances);
+    for (const std::string& file : files.files) listing.AddUsedFile(file);
+    for (std::size_t k = 0; k < files.wavSources.size(); ++k) {
+      if (k == 0) out += "\nWAV File Sources:\n";
+      out += files.wavSources[k].description;
+      std::error_code error;
+      if (!files.wavSources[k].file.empty() && std::filesystem::exists(files.wavSources[k].file, error))
+        listing.AddUsedFile(files.wavSources[k].file);
+    }
+  }
+  const std::string document = listing.circuitFile;
+  const std::size_t slash = document.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? std::string() : document.substr(0, slash);
+  const int section = context.generation.currentSection;
+  for (CNode* node = context.items.head; node; node = node->next) {
+    auto* item = static_cast<DrawingItem*>(node);
+    if (!ListedScope(listing, item) || !context.IsComponentEnabled(item, section)) continue;
+    if (item->kind == kItemComponent) {
+      const auto* part = static_cast<ComponentItem*>(item);
+      const int type = part->definition ? part->definition->type : 0;
+      if (type != kTypeResistor && type != kTypeCapacitor && type != kTypeInductor) continue;
+      const char* table = GetAttributeText(item, kAttrIdFsv);
+      if (table && *table) listing.AddUsedFile(ExistingFile(table, kPathData, folder));
+    } else if (item->kind == kItemGraphicObject) {
+      const auto* object = static_cast<GraphicObjectItem*>(item);
+      if (object->objectType == kObjectPicture && object->picture)
+        listing.AddUsedFile(ExistingFile(object->picture->sourceName, kPathPicture, folder));
+    }
+  }
+}
+
+// Enabled parts with a WARNING attribute, under their own heading.
+void ListPartWarnings(CThread& context, const InfoListing& listing, std::string& out) {
+  const int section = context.generation.currentSection;
+  bool first = true;
+  for (CNode* node = context.items.head; node; node = node->next) {
+    auto* item = static_cast<DrawingItem*>(node);
+    if (item->kind != kItemComponent || !ListedScope(listing, item) || !context.IsComponentEnabled(item, section))
+      continue;
+    const char* warning = GetAttributeText(item, kAttrIdWarning);
+    if (!warning || !*warning) continue;
+    if (first) out += kNewLine + FormatWithStringId(kStrPartWarnings) + kNewLine;
+    first = false;
+    const std::string name = GetScopedPartName(&context, item);
+    out += FormatReportText("%s%s %s\r\n", std::initializer_list<ReportArg>{kIndent, name, warning});
+  }
+}
+
 std::string BuildListing(CThread& context, InfoListing& listing) {
   std::string out;
   const InfoListingHooks hooks = Hooks();
@@ -270,25 +392,40 @@ std::string BuildListing(CThread& context, InfoListing& listing) {
     out += kNewLine + FormatWithStringId(kStrSystemInformation) + kNewLine;
     for (const std::string& line : hooks.systemInformation()) out += kIndent + line + kNewLine;
   }
-  // Global scope: the circuit's own items, then those of other files.
+  // Global scope: the circuit's own items, then those of the measurement
+  // library, then the global definitions of every other file that is not a
+  // macro instance's.
   out += kNewLine + FormatWithStringId(kStrGlobalHeading, {listing.circuitFile}) + kNewLine;
   ListScope(context, listing, out, 0, -1);
+  const std::string measureLibrary = MeasureLibraryPath();
+  const int measureIndex = measureLibrary.empty() ? -1 : GetSourceNameTable().Find(measureLibrary.c_str());
+  if (!measureLibrary.empty()) {
+    out += kNewLine + FormatWithStringId(kStrGlobalHeading, {measureLibrary}) + kNewLine;
+    if (measureIndex >= 0) ListScope(context, listing, out, 0, measureIndex);
+  }
+  auto instanceFile = [&context](int file) {
+    for (int i = 2; context.instances && i < context.instanceCount; ++i)
+      if (context.instances[i].sourceIndex == file) return true;
+    return false;
+  };
   std::vector<int> otherFiles;
   if (context.definitions && context.definitions->RowCount() > 0)
     for (const DefineEntry& e : context.definitions->rows[0])
-      if (e.place.fileIndex >= 0 && SourceFile(e.place.fileIndex) != listing.circuitFile &&
+      if (e.place.fileIndex >= 0 && e.place.fileIndex != measureIndex &&
+          SourceFile(e.place.fileIndex) != listing.circuitFile && !instanceFile(e.place.fileIndex) &&
           std::find(otherFiles.begin(), otherFiles.end(), e.place.fileIndex) == otherFiles.end())
         otherFiles.push_back(e.place.fileIndex);
   for (int file : otherFiles) {
     out += kNewLine + FormatWithStringId(kStrGlobalHeading, {SourceFile(file)}) + kNewLine;
-    ListScope(context, listing, out, 0, file);
+    ListDefinitions(context, listing, out, 0, file);
   }
   // The top level and the instances.
   out += kNewLine + FormatWithStringId(kStrCircuitHeading, {listing.circuitFile}) + kNewLine;
   listing.AddUsedFile(listing.circuitFile);
   ListScope(context, listing, out, 1, -1);
-  for (int i = 2; listing.options.instances && context.instances && i <= context.instanceCount; ++i) {
+  for (int i = 2; listing.options.instances && context.instances && i < context.instanceCount; ++i) {
     const MacroInstance& m = context.instances[i];
+    if (InsideProtectedInstance(context, i)) continue;
     const std::string name = m.name ? m.name : "";
     const std::size_t dot = name.rfind('.');
     const std::string parent = dot == std::string::npos ? listing.circuitFile : name.substr(0, dot);
@@ -297,22 +434,31 @@ std::string BuildListing(CThread& context, InfoListing& listing) {
            FormatWithStringId(kStrInstanceHeading, {name, parent, m.macroCircuit ? "Macro" : "SubCkt", name});
     out += file.empty() ? FormatWithStringId(kStrFromFile, {FormatWithStringId(kStrPageMissing)})
                         : FormatWithStringId(kStrFromFile, {file});
+    if (m.owner && m.owner->place.placeKind == kPlaceDrawingItem)
+      out += FormatWithStringId(kStrLocation, {DescribeLocation(context, m.owner->place.macroInstance,
+                                                                m.owner->place.section, m.owner->place.page)});
     out += kNewLine;
     listing.AddUsedFile(file);
-    if (m.protectedMark) {
+    if (IsProtectedInstance(m)) {
       out += std::string(kIndent) + "Macro is password protected\r\n";
       continue;
     }
+    if (m.owner && m.owner->place.placeKind == kPlaceGenerated) ListInterfacePart(m, out);
     ListScope(context, listing, out, i, -1);
   }
+  ListDataFiles(context, listing, out);
   if (listing.options.componentCounts && hooks.componentCounts) {
     out += kNewLine + FormatWithStringId(kStrComponentCounts) + kNewLine;
     for (const std::string& line : hooks.componentCounts(context)) out += kIndent + line + kNewLine;
   }
+  ListPartWarnings(context, listing, out);
+  // The files the reader opened (includes and libraries it read).
+  for (int index : context.generation.includeList) listing.AddUsedFile(SourceFile(index));
   out += kNewLine + FormatWithStringId(kStrFilesUsed) + kNewLine;
   for (const std::string& file : listing.usedFiles) out += kIndent + file + kNewLine;
   out += kNewLine + FormatWithStringId(kStrAnalogNodes, {context.nodeCount}) + kNewLine;
   out += FormatWithStringId(kStrDigitalNodes, {context.digitalNodeCount}) + "\r\n\r\n";
+  out += GenerationNotes();
   return out;
 }
 

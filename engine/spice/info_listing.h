@@ -27,9 +27,19 @@ struct InfoListingOptions {
   bool componentCounts = false;
 };
 
+// Files the generated devices read, as the device layers report them.
+struct InfoDataFiles {
+  std::vector<std::string> files;
+  struct WavSource {
+    std::string description;
+    std::string file;  // added to the used files when it exists
+  };
+  std::vector<WavSource> wavSources;
+};
+
 // Services of the document and program layers; the headless defaults list
 // with the options above, suppress nothing and know no system information,
-// component counts or measurements.
+// component counts, measurements or device data files.
 struct InfoListingHooks {
   std::function<InfoListingOptions(CThread&)> options;
   // A program-wide flag or the document suppresses output.
@@ -43,6 +53,11 @@ struct InfoListingHooks {
   std::function<std::string(CThread&)> runInformation;
   // The macro instance the view shows (1 or less: the top level).
   std::function<int(CThread&)> shownInstance;
+  // The data files of the generated devices the device layers keep (N-port
+  // data, digital stimuli, user sources whose file exists, programmable
+  // logic) and the WAV file sources; `instances`: devices inside macro
+  // instances count too.
+  std::function<InfoDataFiles(CThread&, bool instances)> dataFiles;
 };
 InfoListingHooks SetInfoListingHooks(InfoListingHooks hooks);
 
@@ -61,6 +76,8 @@ inline constexpr int kStrComponentCounts = 10608;
 inline constexpr int kStrFilesUsed = 10609;
 inline constexpr int kStrAnalogNodes = 10610;
 inline constexpr int kStrDigitalNodes = 10611;
+inline constexpr int kStrInterfacePart = 10602;
+inline constexpr int kStrInterfaceDescription = 10603;
 inline constexpr int kStrPassedLabel = 10612;
 inline constexpr int kStrSystemInformation = 10613;
 inline constexpr int kStrPartWarnings = 10616;

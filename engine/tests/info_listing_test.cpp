@@ -6,15 +6,24 @@
 
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+
 #include "catalog/model_types.h"
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
 #include "circuit/circuit_services.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/passives.h"
 #include "engine/spice/array_statement.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
@@ -140,6 +149,85 @@ TEST_F(InfoPage, ListsWhatTheCircuitDefinesAndUses) {
   context.contextIndex = 1;  // only the first context writes
   EXPECT_EQ(WriteInfoPage(context, 0), "");
   context.contextIndex = 0;  // later contexts borrow their windows: the first frees them
+}
+
+TEST_F(InfoPage, FilesPartWarningsInterfacePartsAndProtectedInstances) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvx_info_listing_files";
+  std::filesystem::create_directories(folder);
+  const std::string table = (folder / "r1.fsv").string(), sound = (folder / "in.wav").string();
+  std::ofstream(table) << "1k 1\n";
+  std::ofstream(sound) << "RIFF";
+
+  // A resistor with an existing frequency table and a warning, one whose
+  // table is missing, and a capacitor of a macro instance with a warning.
+  ComponentDef resistor{}, capacitor{};
+  resistor.type = kTypeResistor;
+  capacitor.type = kTypeCapacitor;
+  ComponentItem* r1 = context.NewComponent();
+  r1->definition = &resistor;
+  SetAttribute(r1, kAttrIdPart, "R1");
+  SetAttribute(r1, kAttrIdFsv, ("\"" + table + "\"").c_str());
+  SetAttribute(r1, kAttrIdWarning, "check the tolerance");
+  ComponentItem* r2 = context.NewComponent();
+  r2->definition = &resistor;
+  SetAttribute(r2, kAttrIdPart, "R2");
+  SetAttribute(r2, kAttrIdFsv, (folder / "missing.fsv").string().c_str());
+
+  // X1 made from an interface part generation inserted; X2 protected, so
+  // X2.X3 inside it is left out.
+  ComponentItem* bridge = context.NewComponent();
+  SetAttribute(bridge, kAttrIdPart, "X1");
+  bridge->place.placeKind = kPlaceGenerated;
+  SetAttribute(bridge, AttrName("JUCTION"), "'N1' (aka 'A')\n'U1','U2'\n'N1$D'");
+  const int x1 = context.AddMacroInstance(0, "X1", nullptr);
+  const int x2 = context.AddMacroInstance(0, "X2", nullptr);
+  const int x3 = context.AddMacroInstance(0, "X2.X3", nullptr);
+  ASSERT_GE(x1, 2);
+  ASSERT_GE(x3, 2);
+  context.instances[x1].owner = bridge;
+  context.instances[x2].protectedMark = 1;
+  ComponentItem* c1 = context.NewComponent();
+  c1->definition = &capacitor;
+  c1->place.macroInstance = x1;
+  SetAttribute(c1, kAttrIdPart, "C1");
+  SetAttribute(c1, kAttrIdWarning, "inside X1");
+
+  context.generation.includeList.push_back(AddSourceName("/lib/parts.inc"));
+  GenerationNotes() = "Q1: TEMP given\r\n";
+  InfoListingHooks hooks;
+  hooks.dataFiles = [&sound](CThread&, bool) {
+    InfoDataFiles files;
+    files.files.push_back("/data/filter.s2p");
+    files.wavSources.push_back({"    V1 in.wav\n", sound});
+    files.wavSources.push_back({"    V2 gone.wav\n", "/nowhere/gone.wav"});
+    return files;
+  };
+  SetInfoListingHooks(hooks);
+
+  const std::string text = WriteInfoPage(context, 0);
+  auto has = [&text](const std::string& piece) { return text.find(piece) != std::string::npos; };
+  EXPECT_TRUE(has("    Made from a part with an interface description\r\n"
+                  "    'N1' (aka 'A') 'N1$D' 'U1','U2'\r\n")) << text;
+  EXPECT_TRUE(has("    Macro is password protected\r\n")) << text;
+  EXPECT_FALSE(has("X2.X3")) << text;
+  EXPECT_TRUE(has("\nWAV File Sources:\n    V1 in.wav\n    V2 gone.wav\n")) << text;
+  EXPECT_TRUE(has("\r\nPart warnings\r\n    R1 check the tolerance\r\n    X1.C1 inside X1\r\n")) << text;
+  // Files used: only those that exist, once each, and the reader's files.
+  const std::size_t files = text.find("Files used\r\n");
+  ASSERT_NE(files, std::string::npos) << text;
+  const std::string used = text.substr(files);
+  EXPECT_NE(used.find("    /data/filter.s2p\r\n"), std::string::npos) << used;
+  EXPECT_NE(used.find("    " + sound + "\r\n"), std::string::npos) << used;
+  EXPECT_NE(used.find("    " + table + "\r\n"), std::string::npos) << used;
+  EXPECT_NE(used.find("    /lib/parts.inc\r\n"), std::string::npos) << used;
+  EXPECT_EQ(used.find("missing.fsv"), std::string::npos) << used;
+  EXPECT_EQ(used.find("gone.wav"), std::string::npos) << used;
+  // The generation notes close the listing.
+  EXPECT_EQ(text.substr(text.size() - 20), "\r\n\r\nQ1: TEMP given\r\n") << text;
+
+  SetInfoListingHooks({});
+  GenerationNotes().clear();
+  std::filesystem::remove_all(folder);
 }
 
 TEST(InfoLocations, TwoSectionsNameTheSectionToo) {
