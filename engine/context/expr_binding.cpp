@@ -12,6 +12,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/devices/valued_device.h"
 #include "engine/gen/current_probes.h"
+#include "engine/spice/array_statement.h"
 #include "engine/spice/define_table.h"
 
 namespace orvx {
@@ -387,5 +388,11 @@ void CThreadExprCircuit::MarkNeeds(const ExprDevice& device, uint64_t mask) {
   // reports. Marking its variables asks its family for current and power.
   thread_.MarkDeviceVariables(static_cast<CDevice*>(device.handle), static_cast<std::uint8_t>(mask & 0xff));
 }
+
+ExprDefinition CThreadExprCircuit::FindDefinition(std::string_view name, int macroIndex) {
+  return FindArrayDefinition(thread_, name, macroIndex);
+}
+
+ExprDefinition CThreadExprCircuit::DefinitionAt(int index) { return ArrayDefinitionAt(thread_, index); }
 
 }  // namespace orvx

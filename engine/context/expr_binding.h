@@ -69,6 +69,9 @@ class CThreadExprCircuit : public IExprCircuit {
   bool DeviceOfClass(uint32_t classBit, int index, ExprDevice* device) override;
   void* DeviceValue(const ExprDevice& device, ExprValue kind, std::string_view name, bool complex) override;
   void MarkNeeds(const ExprDevice& device, uint64_t mask) override;
+  // The .ARRAY and .VAR records of the current section.
+  ExprDefinition FindDefinition(std::string_view name, int macroIndex) override;
+  ExprDefinition DefinitionAt(int index) override;
   CThread& Thread() { return thread_; }
 
  private:

@@ -495,6 +495,9 @@ class CThread : public CPointStore,
   // its copies of fields held above (time, solution, case ...) are
   // refreshed from them before every evaluation (expr_binding.h).
   ExprContext expression;
+  // The .ARRAY/.VAR records of the current section as the evaluator reads
+  // them (expression.definitions points here while they are compiled).
+  std::vector<DefinitionEntry> arrayDefinitions;
   // What compiles bound to this context see of it (its stored variables);
   // the generated circuit replaces it with one that also knows its names.
   std::unique_ptr<IExprCircuit> exprCircuit;

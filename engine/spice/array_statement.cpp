@@ -7,9 +7,11 @@
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/dot_keywords.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/text_place.h"
 #include "expr/compiler/cexpr.h"
 
@@ -463,6 +465,7 @@ int EvaluateArrays(CThread& context, int scope, int mode) {
   const int count = static_cast<int>(CurrentArrays(context).size());
   for (int i = 0; i < count; ++i)
     if (const int code = EvaluateArray(context, i, scope, mode)) return code;
+  if (mode == kArrayCompile || mode == kArrayCompileForgiving) PublishArrayDefinitions(context);
   return 0;
 }
 
@@ -478,9 +481,58 @@ int IsArrayName(CThread& context, std::string_view name, int scope) {
   return FindArray(context, context.generation.currentSection, name, scope) >= 0 ? 1 : 0;
 }
 
+ExprDefinition ArrayDefinitionAt(CThread& context, int index) {
+  ExprDefinition definition;
+  ArrayList& list = CurrentArrays(context);
+  if (index < 0 || index >= static_cast<int>(list.size())) return definition;
+  const ArrayDefinition& record = list[static_cast<std::size_t>(index)];
+  definition.index = index;
+  definition.name = record.name;
+  definition.isFunction = record.kind != kDotVar && !record.dimensions.empty();
+  definition.parameterCount = definition.isFunction ? static_cast<int>(record.dimensions.size()) : 0;
+  return definition;
+}
+
+ExprDefinition FindArrayDefinition(CThread& context, std::string_view name, int scope) {
+  const std::string upper = str_upper_copy(std::string(name));
+  const int section = context.generation.currentSection;
+  for (int s = scope < 1 ? 1 : scope, steps = 0; s >= 0 && steps <= context.instanceCount + 1;
+       s = ParentScope(&context, s), ++steps) {
+    const int index = FindArray(context, section, upper, s);
+    if (index < 0) continue;
+    CurrentArrays(context)[static_cast<std::size_t>(index)].used = 1;
+    return ArrayDefinitionAt(context, index);
+  }
+  return {};
+}
+
+void PublishArrayDefinitions(CThread& context) {
+  ArrayList& list = CurrentArrays(context);
+  std::vector<DefinitionEntry>& table = context.arrayDefinitions;
+  table.clear();
+  table.reserve(list.size());
+  for (ArrayDefinition& record : list) {
+    DefinitionEntry& entry = table.emplace_back();
+    entry.name = record.name;
+    if (record.kind != kDotVar) entry.dims = record.dimensions;
+    entry.elements.reserve(record.elements.size());
+    for (ArrayElement& element : record.elements) {
+      DefinitionElement& d = entry.elements.emplace_back();
+      d.expr = element.constant ? nullptr : element.expression.get();
+      d.fixedValue = !d.expr;
+      d.value = {element.value[0], element.value[1]};
+      if (element.status == kStatusMessage) d.pendingMessage = element.errorText;
+    }
+  }
+  context.expression.definitions = &table;
+}
+
 void FreeArrays(CThread& context, int section) {
   if (section >= 0 && static_cast<std::size_t>(section) < context.sectionArrays.size())
     context.sectionArrays[static_cast<std::size_t>(section)].clear();
+  // The evaluator's table points into the records.
+  context.expression.definitions = nullptr;
+  context.arrayDefinitions.clear();
 }
 
 }  // namespace orvx

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/spice/array_records.h"
+#include "expr/compiler/expr_circuit.h"
 
 namespace orvx {
 
@@ -55,6 +56,14 @@ int IsArrayName(CThread& context, std::string_view name, int scope);
 // array, variable or measurement (keyword: its dot-keyword row). 0, or
 // 15055 after a message.
 int CheckStatementName(CThread& context, std::string_view name, const SourcePos& place, int keyword);
+// The records as definitions of expressions: a name found in the scope or
+// the scopes that contain it (the record is marked used) and the definition
+// of an index, for the compiler; the evaluator reads the elements through
+// the table published after compiling (one entry per record of the current
+// section, in order, pointing at the compiled elements).
+ExprDefinition FindArrayDefinition(CThread& context, std::string_view name, int scope);
+ExprDefinition ArrayDefinitionAt(CThread& context, int index);
+void PublishArrayDefinitions(CThread& context);
 // CThread::FreeArrays: the section's records.
 void FreeArrays(CThread& context, int section);
 

@@ -10,9 +10,13 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/lists/doc_list.h"
+#include "engine/context/expr_binding.h"
 #include "engine/context/thread.h"
 #include "engine/spice/dot_keywords.h"
 #include "engine/tests/text_contains.h"
+#include "expr/compiler/cexpr.h"
+#include "expr/compiler/rpn_header.h"
 
 namespace orvx {
 namespace {
@@ -149,6 +153,56 @@ TEST_F(Arrays, ATimeDependentVariableIsCompiledAtGeneration) {
   ASSERT_EQ(EvaluateArrays(context, 1, kArrayCompile), 0) << LastError();
   EXPECT_EQ(Record().elements[0].status, 0);
   EXPECT_NE(Record().elements[0].expression, nullptr);
+}
+
+// Expressions of the circuit read array elements by their indexes (row-major)
+// and variables by name; a compiled element is evaluated on each use, so it
+// follows the run.
+TEST_F(Arrays, ExpressionsReadElementsAndVariables) {
+  expressions.outcomes["1"].value[0] = 1;
+  expressions.outcomes["2"].value[0] = 2;
+  expressions.outcomes["3"].value[0] = 3;
+  expressions.outcomes["5"].value[0] = 5;
+  ASSERT_EQ(Read(".ARRAY M(2,3) {1,2,3},{5}"), 0) << LastError();
+  ASSERT_EQ(Read(".VAR T2=TIME*2"), 0) << LastError();
+  ASSERT_EQ(EvaluateArrays(context, 1, kArrayCompile), 0) << LastError();
+  InstallExprContextLookup();
+  CThreadExprCircuit circuit(context);
+  CDoc document;
+  auto compile = [&](const std::string& text, std::unique_ptr<CRPNHeader>* header) {
+    *header = std::make_unique<CRPNHeader>();
+    CExpr e(&context);
+    e.SetCircuit(&circuit);
+    e.Init(0, &document, text, header->get(), 0x1, 0x800);
+    e.quiet = true;
+    const int rc = e.setuprpn();
+    const std::string error = (*header)->errorText;
+    e.Reset();
+    return rc == 0 ? std::string() : error + " ";
+  };
+  auto value = [](CRPNHeader& header, int* code) {
+    ComplexValue v{-99, -99};
+    *code = header.gettotal(nullptr, &v);
+    return v.re;
+  };
+  std::unique_ptr<CRPNHeader> sum, missing, variable;
+  ASSERT_EQ(compile("M(0,2)+10*M(1,0)+100*M(1,2)", &sum), "");
+  int code = -1;
+  EXPECT_EQ(value(*sum, &code), 3 + 10 * 5 + 0);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(context.sectionArrays.at(0).at(0).used, 1);
+
+  ASSERT_EQ(compile("M(2,0)", &missing), "");
+  value(*missing, &code);
+  EXPECT_EQ(code, kErrMessageReady);
+  EXPECT_NE(missing->errorText.find("'M' not found."), std::string::npos) << missing->errorText;
+
+  ASSERT_EQ(compile("T2+1", &variable), "");
+  context.time = 1.5;
+  EXPECT_EQ(value(*variable, &code), 4);
+  context.time = 2.5;
+  EXPECT_EQ(value(*variable, &code), 6);
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

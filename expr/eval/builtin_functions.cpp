@@ -12,6 +12,7 @@
 #include "core/errors/result_codes.h"
 #include "core/math/complex_value.h"
 #include "core/math/guarded_math.h"
+#include "core/numbers/evaluate_text.h"
 #include "expr/analysis_type.h"
 #include "expr/eval/digital_expressions.h"
 #include "expr/eval/eval_internal.h"
@@ -833,10 +834,15 @@ int Fail(EvalFrame& f, std::string text) {
   return kErrMessageReady;
 }
 
-// Evaluates one element of a definition (once, then cached).
+// Evaluates one element of a definition: once, then cached, unless its
+// value follows the run (time, node voltages), which would otherwise keep
+// its first value.
 int ElementValue(EvalFrame& f, DefinitionElement& e, ComplexValue& out) {
   if (!e.pendingMessage.empty()) return Fail(f, e.pendingMessage);
-  if (e.expr && !e.fixedValue && !e.evaluated) {
+  // The random draws (RND, RNDR, RNDC) stay as drawn.
+  constexpr uint64_t kRandomBits = 0x800000000ULL | 0x200000000000ULL | 0x400000000ULL;
+  const bool follows = (e.expr ? e.expr->featureFlags : 0) & kExprNonConstantBits & ~kRandomBits;
+  if (e.expr && !e.fixedValue && (!e.evaluated || follows)) {
     ExprContext& c = f.context;
     if (++c.parameterNesting > 100) {
       --c.parameterNesting;
