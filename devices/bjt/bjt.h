@@ -107,8 +107,8 @@ int BipolarSetup(CDeviceHeader& header);
 int BipolarLoad(CDeviceHeader& header);
 // Matrix elements one device uses (the stamp table's rows that apply).
 int BipolarElementCount(const CBipolarRecord& device);
-// The device values of the family's convergence-failure lines, chained
-// before the failure-value service already installed.
+// The device values of the family's convergence-failure lines, added to
+// the context's failure report.
 void InstallBipolarFailureValues();
 
 }  // namespace orvx

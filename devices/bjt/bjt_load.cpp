@@ -72,7 +72,7 @@ bool HasStates(const CThread& t, const CBipolarRecord& q) {
 
 int LoadBipolar(CThread& t, CDevice* device) {
   auto* q = static_cast<CBipolarRecord*>(device);
-  if (!q->model || q->model->ModelValues.size() < kBjtSlotCount) return kErrInvalidArgument;
+  if (!BipolarModelUsable(*q)) return kErrInvalidArgument;
   const double* v = q->model->ModelValues.data();
   const BipolarNodes n = BipolarNodesOf(*q);
   const bool lpnp = q->modelKind == kModelLpnp;
@@ -497,7 +497,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
   }
 
   // 18. Stamps.
-  ForEachBipolarStamp(*q, g, [&t](int, int, double value) { t.Stamp(value); });
+  StampTable(t, [q, &g](auto f) { ForEachBipolarStamp(*q, g, f); });
 
   if (!evaluated) return 0;
   // 19. Output values.
@@ -538,23 +538,13 @@ int BipolarLoad(CDeviceHeader& header) {
 }
 
 namespace {
-void (*g_otherFailureValues)(const CDevice*, int, double[4]) = nullptr;
-
 void FailureValues(const CDevice* device, int kind, double values[4]) {
   const auto* q = dynamic_cast<const CBipolarRecord*>(device);
-  if (!q || kind < kFailJunction || kind > kFailSubstrate) {
-    if (g_otherFailureValues) g_otherFailureValues(device, kind, values);
-    return;
-  }
+  if (!q) return;
   values[0] = kind == kFailCollector ? q->cc : kind == kFailBase ? q->cb : q->csub;
 }
 }  // namespace
 
-void InstallBipolarFailureValues() {
-  auto& hook = SolveHooks().failureValues;
-  if (hook == FailureValues) return;
-  g_otherFailureValues = hook;
-  hook = FailureValues;
-}
+void InstallBipolarFailureValues() { AddFailureValues(kFailJunction, kFailSubstrate, FailureValues); }
 
 }  // namespace orvx

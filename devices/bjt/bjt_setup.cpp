@@ -1,6 +1,7 @@
 // Node pairs and matrix set-up of the bipolar family; the stamp table the
 // set-up and the load share.
 #include "devices/bjt/bjt_stamps.h"
+#include "devices/common/family_load.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/model_statement.h"
@@ -23,8 +24,12 @@ BipolarNodes BipolarNodesOf(const CBipolarRecord& q) {
   return n;
 }
 
+bool BipolarModelUsable(const CBipolarRecord& q) {
+  return q.model && q.model->ModelValues.size() >= kBjtSlotCount;
+}
+
 bool BipolarQuasiSaturation(const CBipolarRecord& q) {
-  return q.model && q.model->ModelValues.size() >= kBjtSlotCount && q.model->ModelValues[kBjtRco] > 0;
+  return BipolarModelUsable(q) && q.model->ModelValues[kBjtRco] > 0;
 }
 
 void BipolarDeclareNodeLinks(CDeviceHeader& header, int pass) {
@@ -47,6 +52,7 @@ void BipolarDeclareNodeLinks(CDeviceHeader& header, int pass) {
 
 int BipolarElementCount(const CBipolarRecord& q) {
   int count = 0;
+  if (!BipolarModelUsable(q)) return 0;
   ForEachBipolarStamp(q, BipolarConductances{}, [&count](int, int, double) { ++count; });
   return count;
 }
@@ -54,12 +60,11 @@ int BipolarElementCount(const CBipolarRecord& q) {
 int BipolarSetup(CDeviceHeader& header) {
   CThread& t = *header.owner;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    int code = 0;
-    ForEachBipolarStamp(*static_cast<CBipolarRecord*>(d), BipolarConductances{},
-                        [&t, &code](int row, int column, double) {
-                          if (!code) code = t.AllocMatrixElement(row, column);
-                        });
-    if (code) return code;
+    const auto& q = *static_cast<CBipolarRecord*>(d);
+    if (!BipolarModelUsable(q)) continue;  // its load fails the run
+    if (const int code =
+            ReserveTableElements(t, [&q](auto f) { ForEachBipolarStamp(q, BipolarConductances{}, f); }))
+      return code;
   }
   return 0;
 }

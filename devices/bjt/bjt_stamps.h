@@ -16,6 +16,8 @@ struct BipolarNodes {
   int b = 0, e = 0, c = 0, s = 0, bp = 0, ep = 0, cp = 0, cpp = 0, cx = 0, sx = 0;
 };
 BipolarNodes BipolarNodesOf(const CBipolarRecord& q);
+// The device's model has every slot of the bipolar table.
+bool BipolarModelUsable(const CBipolarRecord& q);
 // RCO > 0: the device has an epitaxial collector region.
 bool BipolarQuasiSaturation(const CBipolarRecord& q);
 

@@ -387,7 +387,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
   rhs(gp) -= ceqgs + ceqgd;
   rhs(dp) += ceqgd - cdreq;
   rhs(sp) += cdreq + ceqgs;
-  ForEachGaAsFetStamp(*q, mv, g, [&t](int, int, double value) { t.Stamp(value); });
+  StampTable(t, [q, &mv, &g](auto f) { ForEachGaAsFetStamp(*q, mv, g, f); });
   return 0;
 }
 
@@ -411,11 +411,10 @@ int GaAsFetSetup(CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& q = *static_cast<CGaAsFetRecord*>(d);
     if (!Usable(q)) continue;
-    int code = 0;
-    ForEachGaAsFetStamp(q, ViewOf(q), GaAsFetConductances{}, [&t, &code](int row, int column, double) {
-      if (!code) code = t.AllocMatrixElement(row, column);
-    });
-    if (code) return code;
+    const ModelView mv = ViewOf(q);
+    if (const int code =
+            ReserveTableElements(t, [&q, &mv](auto f) { ForEachGaAsFetStamp(q, mv, GaAsFetConductances{}, f); }))
+      return code;
   }
   return 0;
 }
@@ -428,23 +427,13 @@ int GaAsFetLoad(CDeviceHeader& header) {
 }
 
 namespace {
-void (*g_otherFailureValues)(const CDevice*, int, double[4]) = nullptr;
-
 void FailureValues(const CDevice* device, int kind, double values[4]) {
   const auto* q = dynamic_cast<const CGaAsFetRecord*>(device);
-  if (!q || kind < kFailJunction || kind > kFailDrain) {
-    if (g_otherFailureValues) g_otherFailureValues(device, kind, values);
-    return;
-  }
+  if (!q) return;
   values[0] = kind == kFailGate ? q->cg : q->cd;
 }
 }  // namespace
 
-void InstallGaAsFetFailureValues() {
-  auto& hook = SolveHooks().failureValues;
-  if (hook == FailureValues) return;
-  g_otherFailureValues = hook;
-  hook = FailureValues;
-}
+void InstallGaAsFetFailureValues() { AddFailureValues(kFailJunction, kFailDrain, FailureValues); }
 
 }  // namespace orvx

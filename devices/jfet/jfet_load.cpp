@@ -300,7 +300,7 @@ int LoadJfet(CThread& t, CDevice* device) {
   rhs(dp) += ceqgd - cdreq;
   rhs(sp) += cdreq + ceqgs;
   // 11. Stamps.
-  ForEachJfetStamp(*j, g, [&t](int, int, double value) { t.Stamp(value); });
+  StampTable(t, [j, &g](auto f) { ForEachJfetStamp(*j, g, f); });
   return 0;
 }
 
@@ -324,11 +324,8 @@ int JfetSetup(CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& j = *static_cast<CJfetRecord*>(d);
     if (!Usable(j)) continue;
-    int code = 0;
-    ForEachJfetStamp(j, JfetConductances{}, [&t, &code](int row, int column, double) {
-      if (!code) code = t.AllocMatrixElement(row, column);
-    });
-    if (code) return code;
+    if (const int code = ReserveTableElements(t, [&j](auto f) { ForEachJfetStamp(j, JfetConductances{}, f); }))
+      return code;
   }
   return 0;
 }
@@ -336,23 +333,13 @@ int JfetSetup(CDeviceHeader& header) {
 int JfetLoad(CDeviceHeader& header) { return GuardedFamilyLoad(header, "CJfetHeader::LoadDevices", LoadJfet); }
 
 namespace {
-void (*g_otherFailureValues)(const CDevice*, int, double[4]) = nullptr;
-
 void FailureValues(const CDevice* device, int kind, double values[4]) {
   const auto* j = dynamic_cast<const CJfetRecord*>(device);
-  if (!j || kind < kFailJunction || kind > kFailDrain) {
-    if (g_otherFailureValues) g_otherFailureValues(device, kind, values);
-    return;
-  }
+  if (!j) return;
   values[0] = kind == kFailGate ? j->cg : j->cd;
 }
 }  // namespace
 
-void InstallJfetFailureValues() {
-  auto& hook = SolveHooks().failureValues;
-  if (hook == FailureValues) return;
-  g_otherFailureValues = hook;
-  hook = FailureValues;
-}
+void InstallJfetFailureValues() { AddFailureValues(kFailJunction, kFailDrain, FailureValues); }
 
 }  // namespace orvx

@@ -11,58 +11,16 @@
 #include <vector>
 
 #include "devices/bjt/bjt.h"
-#include "devices/common/device_constants.h"
-#include "devices/tests/device_fixture.h"
-#include "engine/devices/family_table.h"
-#include "engine/solve/solve_types.h"
+#include "devices/tests/transistor_fixture.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
-#include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
 namespace {
 
-struct Param {
-  int slot;
-  const char* name;
-  double value;
-};
-
-// The reference simulator's Boltzmann constant and electron charge are
-// newer values: emission coefficients in its decks are scaled so that both
-// sides have the same N*kT/q.
-const double kEmissionScale = (kBoltzmann / kCharge) / (1.38064852e-23 / 1.6021766208e-19);
-
-class Bipolars : public DeviceTest {
+class Bipolars : public TransistorTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    SetStampCheck(true);
-    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
-    t.options.PIVREL = 1e-3;
-    t.options.PIVTOL = 1e-13;
-    t.options.CHGTOL = 1e-14;
-    t.options.TRTOL = 7;
-  }
-  void TearDown() override {
-    ClearCircuit();
-    RegisterFamilyOperations(kFamSpiceSource, {});
-    RegisterFamilyOperations(kFamBipolar, {});
-    RegisterFamilyOperations(kFamJfet, {});
-    SolveHooks().failureValues = nullptr;
-    DeviceTest::TearDown();
-  }
-  void ClearCircuit() {
-    for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
-    listed.clear();
-    t.FreeDevices(0);
-    models.clear();
-  }
-  ModelRecord* BjtModel(int type, const std::vector<Param>& params) {
-    ModelRecord* m = ListedModel(type);
-    for (const Param& p : params) Give(m, p.slot, p.value);
-    return m;
-  }
+  ModelRecord* BjtModel(int type, const std::vector<Param>& params) { return ModelWith(type, params); }
   // A transistor (collector, base, emitter, substrate); inner nodes as the
   // generation would make them for the model (next free numbers from
   // `next`).
@@ -88,31 +46,8 @@ class Bipolars : public DeviceTest {
     }
     return q;
   }
-  TestVoltageSource* V(int a, int b, double value) {
-    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
-    v->node1 = a;
-    v->node2 = b;
-    v->value = value;
-    return v;
-  }
-  int Prepare() {
-    if (const int code = t.modchk(27)) return code;
-    double T = 27;
-    return t.tmpupd(&T);
-  }
-  int OperatingPoint(int nodes) {
-    t.nodeCount = nodes;
-    t.operatingPoint = 1;
-    t.analysisMode = 1;
-    t.dcForm = 1;
-    t.FreeAnalysisMatrices();
-    if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
-    t.initMode = 2;
-    return t.iter8(200, 0);
-  }
-  double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
   // The reference's .model line for the parameters (emission coefficients
-  // scaled, see above).
+  // scaled by kEmissionScale).
   static std::string ModelLine(const char* name, const char* type, const std::vector<Param>& params) {
     std::string line = std::string(".model ") + name + " " + type + "(";
     bool nf = false, nr = false, ne = false, nc = false;
@@ -368,9 +303,6 @@ TEST_F(Bipolars, LateralPnpSubstrateSitsOnTheBase) {
 
 // ---- against the reference simulator
 
-constexpr const char* kReferenceOptions = ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.op\n.end\n";
-constexpr double kAgreement = 1e-5;  // volts
-
 std::vector<Param> AmplifierModel() {
   return {{kBjtIs, "is", 1e-15}, {kBjtBf, "bf", 120},  {kBjtBr, "br", 2},     {kBjtVaf, "vaf", 60},
           {kBjtVar, "var", 20},  {kBjtIkf, "ikf", 5e-3}, {kBjtIkr, "ikr", 1e-3}, {kBjtIse, "ise", 1e-13},
@@ -380,9 +312,7 @@ std::vector<Param> AmplifierModel() {
 
 TEST_F(Bipolars, CommonEmitterOperatingPointsMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  t.options.RELTOL = 1e-6;
-  t.options.VNTOL = 1e-9;
-  t.options.ABSTOL = 1e-15;
+  TightTolerances();
   for (int type : {kModelNpn, kModelPnp})
     for (double vin : {0.5, 0.65, 0.7, 0.8, 1.2}) {
       ClearCircuit();
@@ -404,10 +334,8 @@ TEST_F(Bipolars, CommonEmitterOperatingPointsMatchTheReference) {
       for (int node : {3, 4}) {
         const std::string name = "v(" + std::to_string(node) + ")";
         ASSERT_TRUE(ref.count(name));
-        char key[64], value[32];
-        std::snprintf(key, sizeof key, "%s_%s_at_%g", type == kModelNpn ? "npn" : "pnp", name.c_str(), vin);
-        std::snprintf(value, sizeof value, "%.3g", Node(node) - ref.at(name));
-        RecordProperty(key, value);
+        RecordDifference(std::string(type == kModelNpn ? "npn_" : "pnp_") + name + "_at_" + std::to_string(vin),
+                         Node(node) - ref.at(name));
         EXPECT_NEAR(Node(node), ref.at(name), kAgreement) << type << " " << vin << " " << name;
       }
     }
@@ -415,9 +343,7 @@ TEST_F(Bipolars, CommonEmitterOperatingPointsMatchTheReference) {
 
 TEST_F(Bipolars, DiodeConnectedTransistorMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  t.options.RELTOL = 1e-6;
-  t.options.VNTOL = 1e-9;
-  t.options.ABSTOL = 1e-15;
+  TightTolerances();
   const std::vector<Param> model = {{kBjtIs, "is", 2e-16}, {kBjtBf, "bf", 80},  {kBjtVaf, "vaf", 40},
                                     {kBjtIkf, "ikf", 1e-2}, {kBjtRb, "rb", 50}, {kBjtRe, "re", 1}};
   for (double volts : {0.3, 1.0, 5.0, 20.0}) {
@@ -434,6 +360,73 @@ TEST_F(Bipolars, DiodeConnectedTransistorMatchesTheReference) {
     ASSERT_TRUE(ref.count("v(2)"));
     EXPECT_NEAR(Node(2), ref.at("v(2)"), kAgreement) << volts;
   }
+}
+
+// The base drive of the switching run: 0 V, up to 2 V between 1 and 2 ns,
+// down again between 15 and 16 ns.
+double SwitchInput(double time) {
+  const double ns = time * 1e9;
+  if (ns <= 1) return 0;
+  if (ns <= 2) return 2 * (ns - 1);
+  if (ns <= 15) return 2;
+  if (ns <= 16) return 2 * (16 - ns);
+  return 0;
+}
+
+TEST_F(Bipolars, SwitchingTransientMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TightTolerances();
+  t.options.integrationMethod = 2;  // trapezoidal
+  const std::vector<Param> model = {
+      {kBjtIs, "is", 1e-16},   {kBjtBf, "bf", 100},     {kBjtBr, "br", 1},      {kBjtVaf, "vaf", 50},
+      {kBjtIkf, "ikf", 0.02},  {kBjtRb, "rb", 50},      {kBjtRc, "rc", 10},     {kBjtCje, "cje", 1e-12},
+      {kBjtMje, "mje", 0.4},   {kBjtCjc, "cjc", 5e-13}, {kBjtXcjc, "xcjc", 0.6}, {kBjtCjs, "cjs", 3e-13},
+      {kBjtMjs, "mjs", 0.3},   {kBjtTf, "tf", 3e-10},   {kBjtXtf, "xtf", 2},    {kBjtVtf, "vtf", 3},
+      {kBjtItf, "itf", 0.01},  {kBjtTr, "tr", 5e-9}};
+  V(1, 0, 5);
+  TestVoltageSource* in = V(2, 0, 0);
+  R(1, 3, 1e3);
+  R(2, 4, 2e3);
+  int next = 5;
+  Q(BjtModel(kModelNpn, model), 3, 4, 0, 0, &next);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(next - 1), 0);
+
+  // The operating point is the starting point and the accepted history.
+  ASSERT_EQ(t.LayoutStates(), 0);
+  t.operatingPoint = 0;
+  t.analysisMode = 2;
+  t.dcForm = 0;
+  const double dt = 10e-12, stop = 30e-9;
+  t.dt = dt;
+  for (double& s : t.stepSizes) s = dt;
+  t.integrationOrder = 1;
+  t.ComputeIntegrationCoefficients();
+  const std::vector<double> start = t.solution;
+  ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
+  t.solution = start;
+  t.SetAcceptedSolution();
+  t.PushAcceptedSolution();
+  std::vector<double> values = {Node(3)};
+  t.initMode = 5;
+  for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+    t.time = step * dt;
+    in->value = SwitchInput(t.time);
+    ASSERT_EQ(t.iter8(50, 0), 0) << step;
+    values.push_back(Node(3));
+    t.ShiftStateHistory();
+    t.PushAcceptedSolution();
+    t.integrationOrder = 2;
+    t.ComputeIntegrationCoefficients();
+    t.initMode = 6;
+  }
+  const auto points = RunReferenceSimulatorPoints(
+      "switch\nV1 1 0 5\nV2 2 0 PWL(0 0 1n 0 2n 2 15n 2 16n 0)\nR1 1 3 1k\nR2 2 4 2k\nQ1 3 4 0 qm\n" +
+      ModelLine("qm", "npn", model) + ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.tran 10p 30n 0 10p\n.end\n");
+  ASSERT_GT(points.size(), 100u);
+  const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
+  RecordDifference("transient_worst_volts", worst);
+  EXPECT_LT(worst, 0.02);
 }
 
 }  // namespace

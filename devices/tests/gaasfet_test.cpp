@@ -14,52 +14,16 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/model_walk.h"
 #include "devices/gaasfet/gaasfet.h"
-#include "devices/tests/device_fixture.h"
-#include "engine/devices/family_table.h"
-#include "engine/solve/solve_types.h"
+#include "devices/tests/transistor_fixture.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
-#include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
 namespace {
 
-struct Param {
-  int slot;
-  const char* name;
-  double value;
-};
-
-class GaAsFets : public DeviceTest {
+class GaAsFets : public TransistorTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    SetStampCheck(true);
-    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
-    t.options.PIVREL = 1e-3;
-    t.options.PIVTOL = 1e-13;
-  }
-  void TearDown() override {
-    ClearCircuit();
-    RegisterFamilyOperations(kFamSpiceSource, {});
-    RegisterFamilyOperations(kFamBipolar, {});
-    RegisterFamilyOperations(kFamJfet, {});
-    RegisterFamilyOperations(kFamGaAsFet, {});
-    SolveHooks().failureValues = nullptr;
-    SolveHooks().familyHistoryShift[kFamGaAsFet] = nullptr;
-    DeviceTest::TearDown();
-  }
-  void ClearCircuit() {
-    for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
-    listed.clear();
-    t.FreeDevices(0);
-    models.clear();
-  }
-  ModelRecord* GasModel(int type, const std::vector<Param>& params) {
-    ModelRecord* m = ListedModel(type);
-    for (const Param& p : params) Give(m, p.slot, p.value);
-    return m;
-  }
+  ModelRecord* GasModel(int type, const std::vector<Param>& params) { return ModelWith(type, params); }
   // drain, gate, source; inner nodes from `next` for the resistances given.
   CGaAsFetRecord* Z(ModelRecord* m, int d, int g, int s, int* next = nullptr) {
     auto* q = Add(kFamGaAsFet, new CGaAsFetRecord);
@@ -70,34 +34,13 @@ class GaAsFets : public DeviceTest {
     q->source = q->innerSource = s;
     const bool parker = m->modelType == kModelTypeParkerSkellern;
     const double* v = m->ModelValues.data();
-    if (next && v[parker ? kPsRg : kGasRg] != 0) q->innerGate = (*next)++;
-    if (next && v[parker ? kPsRd : kGasRd] != 0) q->innerDrain = (*next)++;
-    if (next && v[parker ? kPsRs : kGasRs] != 0) q->innerSource = (*next)++;
+    const int rg = parker ? int{kPsRg} : int{kGasRg}, rd = parker ? int{kPsRd} : int{kGasRd},
+              rs = parker ? int{kPsRs} : int{kGasRs};
+    if (next && v[rg] != 0) q->innerGate = (*next)++;
+    if (next && v[rd] != 0) q->innerDrain = (*next)++;
+    if (next && v[rs] != 0) q->innerSource = (*next)++;
     return q;
   }
-  TestVoltageSource* V(int a, int b, double value) {
-    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
-    v->node1 = a;
-    v->node2 = b;
-    v->value = value;
-    return v;
-  }
-  int Prepare() {
-    if (const int code = t.modchk(27)) return code;
-    double T = 27;
-    return t.tmpupd(&T);
-  }
-  int OperatingPoint(int nodes) {
-    t.nodeCount = nodes;
-    t.operatingPoint = 1;
-    t.analysisMode = 1;
-    t.dcForm = 1;
-    t.FreeAnalysisMatrices();
-    if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
-    t.initMode = 2;
-    return t.iter8(200, 0);
-  }
-  double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
 };
 
 // The derivative of f by central differences.
@@ -281,11 +224,9 @@ TEST_F(GaAsFets, ParkerSkellernChargeAndAdmittanceLimits) {
 
 TEST_F(GaAsFets, StatzOperatingPointsMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  t.options.RELTOL = 1e-6;
-  t.options.VNTOL = 1e-9;
-  t.options.ABSTOL = 1e-15;
+  TightTolerances();
   // The reference's gate diodes use its own kT/q: N scales ours to it.
-  const double nScale = (1.38064852e-23 / 1.6021766208e-19) / (kBoltzmann / kCharge);
+  const double nScale = 1 / kEmissionScale;
   for (double vin : {-2.5, -1.0, -0.5, 0.0, 0.6})
     for (double supply : {0.4, 5.0}) {
       ClearCircuit();
@@ -308,11 +249,8 @@ TEST_F(GaAsFets, StatzOperatingPointsMatchTheReference) {
                     supply, vin);
       const auto ref = RunReferenceSimulator(deck);
       ASSERT_TRUE(ref.count("v(3)"));
-      char key[64], value[32];
-      std::snprintf(key, sizeof key, "statz_v3_at_%g_%g", supply, vin);
-      std::snprintf(value, sizeof value, "%.3g", Node(3) - ref.at("v(3)"));
-      RecordProperty(key, value);
-      EXPECT_NEAR(Node(3), ref.at("v(3)"), 1e-5) << supply << " " << vin;
+      RecordDifference("statz_v3_at_" + std::to_string(supply) + "_" + std::to_string(vin), Node(3) - ref.at("v(3)"));
+      EXPECT_NEAR(Node(3), ref.at("v(3)"), kAgreement) << supply << " " << vin;
     }
 }
 

@@ -9,49 +9,15 @@
 
 #include "devices/common/device_constants.h"
 #include "devices/jfet/jfet.h"
-#include "devices/tests/device_fixture.h"
-#include "engine/devices/family_table.h"
-#include "engine/solve/solve_types.h"
+#include "devices/tests/transistor_fixture.h"
 #include "engine/tests/reference_simulator.h"
-#include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
 namespace {
 
-struct Param {
-  int slot;
-  const char* name;
-  double value;
-};
-
-class Jfets : public DeviceTest {
+class Jfets : public TransistorTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    SetStampCheck(true);
-    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
-    t.options.PIVREL = 1e-3;
-    t.options.PIVTOL = 1e-13;
-  }
-  void TearDown() override {
-    ClearCircuit();
-    RegisterFamilyOperations(kFamSpiceSource, {});
-    RegisterFamilyOperations(kFamBipolar, {});
-    RegisterFamilyOperations(kFamJfet, {});
-    SolveHooks().failureValues = nullptr;
-    DeviceTest::TearDown();
-  }
-  void ClearCircuit() {
-    for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
-    listed.clear();
-    t.FreeDevices(0);
-    models.clear();
-  }
-  ModelRecord* JfModel(int type, const std::vector<Param>& params) {
-    ModelRecord* m = ListedModel(type);
-    for (const Param& p : params) Give(m, p.slot, p.value);
-    return m;
-  }
+  ModelRecord* JfModel(int type, const std::vector<Param>& params) { return ModelWith(type, params); }
   // drain, gate, source; inner nodes from `next` where the model has RD, RS.
   CJfetRecord* J(ModelRecord* m, int d, int g, int s, int* next = nullptr) {
     auto* j = Add(kFamJfet, new CJfetRecord);
@@ -65,28 +31,6 @@ class Jfets : public DeviceTest {
     if (next && m->ModelValues[kJfRs] != 0) j->innerSource = (*next)++;
     return j;
   }
-  TestVoltageSource* V(int a, int b, double value) {
-    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
-    v->node1 = a;
-    v->node2 = b;
-    v->value = value;
-    return v;
-  }
-  int Prepare(double T = 27) {
-    if (const int code = t.modchk(T)) return code;
-    return t.tmpupd(&T);
-  }
-  int OperatingPoint(int nodes) {
-    t.nodeCount = nodes;
-    t.operatingPoint = 1;
-    t.analysisMode = 1;
-    t.dcForm = 1;
-    t.FreeAnalysisMatrices();
-    if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
-    t.initMode = 2;
-    return t.iter8(200, 0);
-  }
-  double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
   // One pass at the voltages (the record already there, so nothing is
   // limited).
   void LoadAt(CJfetRecord* j, double vd, double vg, double vs) {
@@ -223,9 +167,6 @@ TEST_F(Jfets, BypassedDeviceLoadsTheSameRightHandSide) {
 
 // ---- against the reference simulator
 
-constexpr const char* kReferenceOptions = ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.op\n.end\n";
-constexpr double kAgreement = 1e-5;  // volts
-
 // Our model with the reference simulator's kT/q for the gate diodes (N
 // scaled: the reference has no emission coefficient), and its line.
 std::vector<Param> SourceFollowerModel() {
@@ -235,10 +176,8 @@ std::vector<Param> SourceFollowerModel() {
 
 TEST_F(Jfets, CommonSourceAndDiodeConnectedOperatingPointsMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  t.options.RELTOL = 1e-6;
-  t.options.VNTOL = 1e-9;
-  t.options.ABSTOL = 1e-15;
-  const double nScale = (1.38064852e-23 / 1.6021766208e-19) / (kBoltzmann / kCharge);
+  TightTolerances();
+  const double nScale = 1 / kEmissionScale;
   auto line = [](const char* type) {
     std::string s = std::string(".model jm ") + type + "(";
     for (const Param& p : SourceFollowerModel()) {
@@ -269,10 +208,8 @@ TEST_F(Jfets, CommonSourceAndDiodeConnectedOperatingPointsMatchTheReference) {
       for (int node : {3, 4}) {
         const std::string name = "v(" + std::to_string(node) + ")";
         ASSERT_TRUE(ref.count(name));
-        char key[64], value[32];
-        std::snprintf(key, sizeof key, "%s_%s_at_%g", s > 0 ? "njf" : "pjf", name.c_str(), vin);
-        std::snprintf(value, sizeof value, "%.3g", Node(node) - ref.at(name));
-        RecordProperty(key, value);
+        RecordDifference(std::string(s > 0 ? "njf_" : "pjf_") + name + "_at_" + std::to_string(vin),
+                         Node(node) - ref.at(name));
         EXPECT_NEAR(Node(node), ref.at(name), kAgreement) << s << " " << vin << " " << name;
       }
     }
