@@ -301,6 +301,62 @@ TEST_F(Bipolars, LateralPnpSubstrateSitsOnTheBase) {
   EXPECT_NEAR(cells[1], q->gmu + q->go + q->geqbx, 1e-15);
 }
 
+TEST_F(Bipolars, QuasiSaturationCurrentAndItsDerivatives) {
+  // RCO > 0 without RC: the epi node C'' is the collector itself.
+  ModelRecord* m = BjtModel(kModelNpn, {{kBjtIs, "", 1e-16}, {kBjtRco, "", 50}, {kBjtGamma, "", 1e-9}, {kBjtVo, "", 2}});
+  int next = 4;
+  CBipolarRecord* q = Q(m, 1, 2, 0, 0, &next);
+  ASSERT_EQ(q->secondCollector, 1);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(64, static_cast<std::size_t>(next));
+  t.initMode = 1;
+  t.analysisMode = 1;
+  const int cp = q->innerCollector;
+  // Base 0.75 V, intrinsic collector at vc, epi node at vx.
+  auto load = [&](double vc, double vx) {
+    t.solution[2] = 0.75;
+    t.solution[static_cast<std::size_t>(cp)] = vc;
+    t.solution[1] = vx;
+    q->vbe = 0.75;
+    q->vbc = 0.75 - vc;
+    q->vbcx = 0.75 - vx;
+    EXPECT_EQ(Load(kFamBipolar), 0);
+    return q->iepi;
+  };
+  const double vt = m->ModelValues[kBjtVt];
+  for (auto [vc, vx] : {std::pair{0.3, 1.0}, std::pair{0.6, 0.4}, std::pair{0.1, 3.0}}) {
+    const double i = load(vc, vx), g1 = q->gepiBc, g2 = q->gepiBcx;
+    const double vbc = 0.75 - vc, vbcx = 0.75 - vx;
+    const double kbc = std::sqrt(1 + 1e-9 * std::exp(vbc / vt)), kbcx = std::sqrt(1 + 1e-9 * std::exp(vbcx / vt));
+    const double w = vt * (kbc - kbcx - std::log((1 + kbc) / (1 + kbcx))) + vbc - vbcx;
+    EXPECT_NEAR(i, w / (50 * (1 + std::fabs(vbc - vbcx) / 2)), 1e-12 * std::fabs(i)) << vc << " " << vx;
+    const double h = 1e-7;
+    EXPECT_NEAR(g1, (load(vc - h, vx) - load(vc + h, vx)) / (2 * h), 1e-5 * std::fabs(g1)) << vc << " " << vx;
+    EXPECT_NEAR(g2, (load(vc, vx - h) - load(vc, vx + h)) / (2 * h), 1e-5 * std::fabs(g2)) << vc << " " << vx;
+  }
+}
+
+TEST_F(Bipolars, NoExcessPhaseInADcPass) {
+  // The same bias with and without PTF gives the same collector current
+  // outside transient runs.
+  double cc[2];
+  for (int i = 0; i < 2; ++i) {
+    ClearCircuit();
+    CBipolarRecord* q = Q(BjtModel(kModelNpn, {{kBjtTf, "", 1e-9}, {kBjtPtf, "", i == 0 ? 0.0 : 40.0}}), 1, 2, 0, 0);
+    ASSERT_EQ(Prepare(), 0);
+    StandIn(64, 3);
+    t.initMode = 1;
+    t.analysisMode = 1;
+    t.solution[1] = 2;
+    t.solution[2] = 0.7;
+    q->vbe = 0.7;
+    q->vbc = -1.3;
+    ASSERT_EQ(Load(kFamBipolar), 0);
+    cc[i] = q->cc;
+  }
+  EXPECT_EQ(cc[0], cc[1]);
+}
+
 // ---- against the reference simulator
 
 std::vector<Param> AmplifierModel() {

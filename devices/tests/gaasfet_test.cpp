@@ -254,5 +254,69 @@ TEST_F(GaAsFets, StatzOperatingPointsMatchTheReference) {
     }
 }
 
+// The gate drive of the switching run: -2.5 V, up to 0 V between 1 and 2
+// ns, down again between 10 and 11 ns.
+double GateInput(double time) {
+  const double ns = time * 1e9;
+  if (ns <= 1) return -2.5;
+  if (ns <= 2) return -2.5 + 2.5 * (ns - 1);
+  if (ns <= 10) return 0;
+  if (ns <= 11) return -2.5 * (ns - 10);
+  return -2.5;
+}
+
+TEST_F(GaAsFets, StatzSwitchingTransientMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TightTolerances();
+  t.options.integrationMethod = 2;  // trapezoidal
+  V(1, 0, 5);
+  TestVoltageSource* in = V(2, 0, -2.5);
+  R(1, 3, 1e3);
+  R(2, 4, 200);
+  int next = 5;
+  ModelRecord* m = GasModel(kModelGasfet, {{kGasLevel, "", 2}, {kGasVto, "", -2}, {kGasAlpha, "", 2.5},
+                                           {kGasBeta, "", 1e-3}, {kGasB, "", 0.3}, {kGasLambda, "", 0.05},
+                                           {kGasIs, "", 1e-14}, {kGasRd, "", 10}, {kGasRs, "", 5},
+                                           {kGasCgs, "", 1e-12}, {kGasCgd, "", 2e-13}, {kGasN, "", 1 / kEmissionScale}});
+  Z(m, 3, 4, 0, &next);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(next - 1), 0);
+  ASSERT_EQ(t.LayoutStates(), 0);
+  t.operatingPoint = 0;
+  t.analysisMode = 2;
+  t.dcForm = 0;
+  const double dt = 10e-12, stop = 20e-9;
+  t.dt = dt;
+  for (double& s : t.stepSizes) s = dt;
+  t.integrationOrder = 1;
+  t.ComputeIntegrationCoefficients();
+  const std::vector<double> start = t.solution;
+  ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
+  t.solution = start;
+  t.SetAcceptedSolution();
+  t.PushAcceptedSolution();
+  std::vector<double> values = {Node(3)};
+  t.initMode = 5;
+  for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+    t.time = step * dt;
+    in->value = GateInput(t.time);
+    ASSERT_EQ(t.iter8(50, 0), 0) << step;
+    values.push_back(Node(3));
+    t.ShiftStateHistory();
+    t.PushAcceptedSolution();
+    t.integrationOrder = 2;
+    t.ComputeIntegrationCoefficients();
+    t.initMode = 6;
+  }
+  const auto points = RunReferenceSimulatorPoints(
+      "mes switch\nV1 1 0 5\nV2 2 0 PWL(0 -2.5 1n -2.5 2n 0 10n 0 11n -2.5)\nR1 1 3 1k\nR2 2 4 200\n"
+      "Z1 3 4 0 mm\n.model mm nmf(level=1 vto=-2 alpha=2.5 beta=1e-3 b=0.3 lambda=0.05 is=1e-14 rd=10 rs=5 "
+      "cgs=1p cgd=0.2p)\n.options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.tran 10p 20n 0 10p\n.end\n");
+  ASSERT_GT(points.size(), 100u);
+  const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
+  RecordDifference("statz_transient_worst_volts", worst);
+  EXPECT_LT(worst, 0.02);
+}
+
 }  // namespace
 }  // namespace orvx::testing
