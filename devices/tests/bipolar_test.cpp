@@ -357,6 +357,31 @@ TEST_F(Bipolars, NoExcessPhaseInADcPass) {
   EXPECT_EQ(cc[0], cc[1]);
 }
 
+TEST_F(Bipolars, BaseCurrentIsTestedOnlyWhileNothingElseFailed) {
+  CBipolarRecord* q = Q(BjtModel(kModelNpn, {{kBjtIs, "", 1e-16}}), 1, 2, 0, 0);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(64, 3);
+  t.initMode = 1;
+  t.analysisMode = 1;
+  t.solution[1] = 2;
+  t.solution[2] = 0.7;
+  q->vbe = 0.7;
+  q->vbc = -1.3;
+  ASSERT_EQ(Load(kFamBipolar), 0);  // the record now holds this bias
+  for (int earlier : {0, 1}) {
+    q->cb *= 2;  // a base current the new one cannot match
+    t.nonConverged = earlier;
+    t.failureCount = 0;
+    ASSERT_EQ(Load(kFamBipolar), 0);
+    if (earlier) {
+      EXPECT_EQ(t.failureCount, 0);
+    } else {
+      ASSERT_EQ(t.failureCount, 1);
+      EXPECT_EQ(t.failures[0].kind, 16);
+    }
+  }
+}
+
 // ---- against the reference simulator
 
 std::vector<Param> AmplifierModel() {
