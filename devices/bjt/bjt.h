@@ -88,9 +88,6 @@ enum BipolarSlot : int {
   kBjtSlotCount = 74
 };
 
-
-
-
 // Model check steps for the models of one type (NPN, PNP or LPNP).
 void ClampBipolarModels(CThread& context, int modelType);
 void MultiplyBipolarLeakage(CThread& context, int modelType);

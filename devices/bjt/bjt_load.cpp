@@ -324,12 +324,12 @@ int LoadBipolar(CThread& t, CDevice* device) {
       }
       const double cjc = v[kBjtCjc] * area, xcjc = v[kBjtXcjc];
       const int base = q->firstState;
-      t.JunctionCharge(v, kBjtFc, kBjtBeCoefA, states ? base + kQbe : -1, vbe, v[kBjtVje], v[kBjtMje], TF, cbeQ,
-                       v[kBjtCje] * area, gbeQ, &capbe);
+      t.JunctionCharge(v, kBjtFc, kBjtBeCoefA, states ? base + kQbe : -1, vbe, v[kBjtVje], v[kBjtMje], TF,
+                       cbeQ, v[kBjtCje] * area, gbeQ, &capbe);
       t.JunctionCharge(v, kBjtFcVjc, kBjtBcCoefA, states ? base + kQbc : -1, vbc, v[kBjtVjc], v[kBjtMjc],
                        v[kBjtTr], cbc, cjc * xcjc, gbc, &capbc);
-      t.JunctionCharge(v, kBjtFcVjc, kBjtBcCoefA, states ? base + kQbx : -1, vbx, v[kBjtVjc], v[kBjtMjc], 0, 0,
-                       cjc * (1 - xcjc), 0, &capbx);
+      t.JunctionCharge(v, kBjtFcVjc, kBjtBcCoefA, states ? base + kQbx : -1, vbx, v[kBjtVjc], v[kBjtMjc], 0,
+                       0, cjc * (1 - xcjc), 0, &capbx);
       if (qs) qs[kQcs] = qcs;
       if (quasi) {
         const double qco = v[kBjtQco] * area;
@@ -511,7 +511,8 @@ int LoadBipolar(CThread& t, CDevice* device) {
   // 20. Power and region.
   if (wantPower) {
     const double vbe = u.vbe, vbc = u.vbc;
-    double power = vbc * (cbc / v[kBjtBr] + cbcn) + vbe * (cbe / v[kBjtBf] + cben) + (vbe - vbc) * (cbe - cbc) / qb;
+    double power =
+        vbc * (cbc / v[kBjtBr] + cbcn) + vbe * (cbe / v[kBjtBf] + cben) + (vbe - vbc) * (cbe - cbc) / qb;
     const double gE = v[kBjtRe] * area, gC = v[kBjtRc] * area;
     const std::pair<double, double> series[3] = {
         {q->collectorCurrent, gC}, {q->emitterCurrent, gE}, {q->baseCurrent, g.gx}};

@@ -31,7 +31,8 @@ void BipolarModelTemperature(CThread& t, int modelType, double T) {
     v[kBjtDeviceTemp] = Td;
 
     const double vje = v[kBjtVje];
-    const JunctionTemperatureResult r = JunctionTemperature(v[kBjtTMeasured], Td, v, kBjtCje, kBjtVje, v[kBjtMje]);
+    const JunctionTemperatureResult r =
+        JunctionTemperature(v[kBjtTMeasured], Td, v, kBjtCje, kBjtVje, v[kBjtMje]);
     const double vt = r.vt;
     v[kBjtVt] = vt;
     v[kBjtIs] *= SaturationTempFactor(r.ratio, v[kBjtEg], 1, vt, v[kBjtXti]);
@@ -73,7 +74,8 @@ void BipolarModelTemperature(CThread& t, int modelType, double T) {
     if (v[kBjtRco] != 0 && v[kBjtQuasimod] == 1) {
       const double TdK = Td + kCelsiusToKelvin, TnK = v[kBjtTMeasured] + kCelsiusToKelvin;
       const double ratio = TdK / TnK;
-      v[kBjtGamma] *= ratio * ratio * ratio * std::exp(-(v[kBjtVg] / kBoltzmannOverCharge) * (1 / TdK - 1 / TnK));
+      v[kBjtGamma] *=
+          ratio * ratio * ratio * std::exp(-(v[kBjtVg] / kBoltzmannOverCharge) * (1 / TdK - 1 / TnK));
       v[kBjtRco] *= std::pow(ratio, kRcoExponent);
       v[kBjtVo] *= std::pow(ratio, kVoExponent);
     }

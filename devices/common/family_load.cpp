@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "circuit/attributes.h"
-#include "circuit/attributes.h"
 #include "core/errors/math_error.h"
 #include "core/math/complex_value.h"
 #include "engine/context/documents.h"

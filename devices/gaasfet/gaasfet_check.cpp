@@ -1,9 +1,9 @@
 #include <algorithm>
 
+#include "core/report/report_message.h"
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/gaasfet/gaasfet.h"
-#include "core/report/report_message.h"
 #include "engine/context/thread.h"
 
 namespace orvx {

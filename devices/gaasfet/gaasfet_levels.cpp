@@ -30,7 +30,8 @@ void CurticeCurrent(GaasfetScratch& s) {
   const double prod = 1 + s.lambda * s.vds;
   s.cdrain = s.beta * prod * vgst * vgst * th;
   s.gm = 2 * s.beta * prod * vgst * th;
-  s.gds = s.lambda * s.beta * vgst * vgst * th + 4 * s.alpha * s.beta * prod * vgst * vgst / ((ep + em) * (ep + em));
+  s.gds = s.lambda * s.beta * vgst * vgst * th +
+          4 * s.alpha * s.beta * prod * vgst * vgst / ((ep + em) * (ep + em));
   s.region = kRegionConducting;
 }
 
@@ -38,7 +39,7 @@ void StatzCurrent(GaasfetScratch& s) {
   const double vgst = s.vgs - s.vto;
   if (vgst <= 0) return CutOff(s);
   const double d = 1 + s.b * vgst, prod = 1 + s.lambda * s.vds;
-  const double a = s.beta * vgst * vgst / d;                  // the saturated current without CLM
+  const double a = s.beta * vgst * vgst / d;                     // the saturated current without CLM
   const double da = s.beta * vgst * (2 + s.b * vgst) / (d * d);  // its derivative by vgs
   if (s.alpha * s.vds >= kSaturationKnee) {
     s.cdrain = a * prod;

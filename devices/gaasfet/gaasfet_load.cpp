@@ -34,7 +34,8 @@ struct ModelView {
 
 bool Usable(const CGaAsFetRecord& g) {
   if (!g.model) return false;
-  const std::size_t need = g.modelKind == kModelTypeParkerSkellern ? std::size_t{kPsSlotCount} : std::size_t{kGasSlotCount};
+  const std::size_t need =
+      g.modelKind == kModelTypeParkerSkellern ? std::size_t{kPsSlotCount} : std::size_t{kGasSlotCount};
   return g.model->ModelValues.size() >= need;
 }
 
@@ -292,7 +293,9 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
         // The Statz charge, integrated from the last accepted point.
         const double vgs1 = AcceptedVoltage(t, 0, gp, sp), vgd1 = AcceptedVoltage(t, 0, gp, dp);
         const double ia = 1 / v[kGasAlpha], vdel = v[kGasVdelta], vmax = v[kGasVmax];
-        auto Q = [&](double a, double b) { return StatzCharge(a, b, mv.vbi, ia, mv.vto, vdel, vmax, cgsA, cgdA); };
+        auto Q = [&](double a, double b) {
+          return StatzCharge(a, b, mv.vbi, ia, mv.vto, vdel, vmax, cgsA, cgdA);
+        };
         const GateCharge q11 = Q(vgs, vgd), q21 = Q(vgs1, vgd), q12 = Q(vgs, vgd1), q22 = Q(vgs1, vgd1);
         if (qs && mode == 5) qs[kQgs + 1] = qs[kQgd + 1] = q11.charge;
         const double qgs1 = qs ? qs[kQgs + 1] : 0, qgd1 = qs ? qs[kQgd + 1] : 0;
@@ -412,8 +415,8 @@ int GaAsFetSetup(CDeviceHeader& header) {
     const auto& q = *static_cast<CGaAsFetRecord*>(d);
     if (!Usable(q)) continue;
     const ModelView mv = ViewOf(q);
-    if (const int code =
-            ReserveTableElements(t, [&q, &mv](auto f) { ForEachGaAsFetStamp(q, mv, GaAsFetConductances{}, f); }))
+    if (const int code = ReserveTableElements(
+            t, [&q, &mv](auto f) { ForEachGaAsFetStamp(q, mv, GaAsFetConductances{}, f); }))
       return code;
   }
   return 0;

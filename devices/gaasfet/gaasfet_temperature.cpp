@@ -22,14 +22,15 @@ struct Slots {
   int cgd, cgs, vbi, is, n, eg, xti, fc, coefB, coefC, vcrit, beta, betatce, vto, vtotc;
   int rg, rd, rs, trg1, trd1, trs1;
 };
-constexpr Slots kGasfetSlots = {kGasTMeasured, kGasTAbs, kGasTRelGlobal, kGasTRelLocal, kGasDeviceTemp, kGasVt,
-                                kGasCgd, kGasCgs, kGasVbi, kGasIs, kGasN, kGasEg, kGasXti, kGasFc, kGasCoefB,
-                                kGasCoefC, kGasVcrit, kGasBeta, kGasBetatce, kGasVto, kGasVtotc, kGasRg, kGasRd,
-                                kGasRs, kGasTrg1, kGasTrd1, kGasTrs1};
-constexpr Slots kParkerSlots = {kPsTMeasured, kPsTAbs, kPsTRelGlobal, kPsTRelLocal, kPsDeviceTemp, kPsVt,
-                                kPsCgd, kPsCgs, kPsVbi, kPsIs, kPsN, kPsEg, kPsXti, kPsFc, kPsCoefB,
-                                kPsCoefC, kPsVcrit, kPsBeta, kPsBetatce, kPsVto, kPsVtotc, kPsRg, kPsRd,
-                                kPsRs, kPsTrg1, kPsTrd1, kPsTrs1};
+constexpr Slots kGasfetSlots = {
+    kGasTMeasured, kGasTAbs,  kGasTRelGlobal, kGasTRelLocal, kGasDeviceTemp, kGasVt,  kGasCgd,
+    kGasCgs,       kGasVbi,   kGasIs,         kGasN,         kGasEg,         kGasXti, kGasFc,
+    kGasCoefB,     kGasCoefC, kGasVcrit,      kGasBeta,      kGasBetatce,    kGasVto, kGasVtotc,
+    kGasRg,        kGasRd,    kGasRs,         kGasTrg1,      kGasTrd1,       kGasTrs1};
+constexpr Slots kParkerSlots = {
+    kPsTMeasured, kPsTAbs, kPsTRelGlobal, kPsTRelLocal, kPsDeviceTemp, kPsVt,    kPsCgd,   kPsCgs,   kPsVbi,
+    kPsIs,        kPsN,    kPsEg,         kPsXti,       kPsFc,         kPsCoefB, kPsCoefC, kPsVcrit, kPsBeta,
+    kPsBetatce,   kPsVto,  kPsVtotc,      kPsRg,        kPsRd,         kPsRs,    kPsTrg1,  kPsTrd1,  kPsTrs1};
 
 void ModelTemperature(CThread& t, ModelRecord& m, double T, const Slots& s, bool parker) {
   double* v = m.ModelValues.data();

@@ -88,7 +88,8 @@ int LoadJfet(CThread& t, CDevice* device) {
   const auto node = [&t](int n) { return t.solution[static_cast<std::size_t>(n)]; };
   const int g0 = j->gate, dp = j->innerDrain, sp = j->innerSource;
   const std::size_t base = static_cast<std::size_t>(j->firstState);
-  const bool states = j->firstState >= 0 && base + kQgd + 3 < t.state.size() && base + kQgd + 3 < t.stateDerivative.size();
+  const bool states =
+      j->firstState >= 0 && base + kQgd + 3 < t.state.size() && base + kQgd + 3 < t.stateDerivative.size();
   double* qs = states ? &t.state[base] : nullptr;
   double* cs = states ? &t.stateDerivative[base] : nullptr;
 
@@ -324,13 +325,16 @@ int JfetSetup(CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& j = *static_cast<CJfetRecord*>(d);
     if (!Usable(j)) continue;
-    if (const int code = ReserveTableElements(t, [&j](auto f) { ForEachJfetStamp(j, JfetConductances{}, f); }))
+    if (const int code =
+            ReserveTableElements(t, [&j](auto f) { ForEachJfetStamp(j, JfetConductances{}, f); }))
       return code;
   }
   return 0;
 }
 
-int JfetLoad(CDeviceHeader& header) { return GuardedFamilyLoad(header, "CJfetHeader::LoadDevices", LoadJfet); }
+int JfetLoad(CDeviceHeader& header) {
+  return GuardedFamilyLoad(header, "CJfetHeader::LoadDevices", LoadJfet);
+}
 
 namespace {
 void FailureValues(const CDevice* device, int kind, double values[4]) {

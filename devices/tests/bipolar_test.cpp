@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/bjt/bjt.h"
@@ -83,10 +83,18 @@ class Bipolars : public TransistorTest {
 
 TEST_F(Bipolars, ModelCheckTable) {
   t.options.RMIN = 1e-3;
-  ModelRecord* a = BjtModel(kModelNpn, {{kBjtIs, "", 1e-16}, {kBjtIse, "", 2}, {kBjtIsc, "", 0.5},
-                                        {kBjtRb, "", 100}, {kBjtMjc, "", 1}, {kBjtRe, "", 1e-6}});
-  ModelRecord* b = BjtModel(kModelPnp, {{kBjtRb, "", 100}, {kBjtRbm, "", 200}, {kBjtMjc, "", 1.001},
-                                        {kBjtVaf, "", 50}, {kBjtIkf, "", 0.1}, {kBjtRc, "", 10}});
+  ModelRecord* a = BjtModel(kModelNpn, {{kBjtIs, "", 1e-16},
+                                        {kBjtIse, "", 2},
+                                        {kBjtIsc, "", 0.5},
+                                        {kBjtRb, "", 100},
+                                        {kBjtMjc, "", 1},
+                                        {kBjtRe, "", 1e-6}});
+  ModelRecord* b = BjtModel(kModelPnp, {{kBjtRb, "", 100},
+                                        {kBjtRbm, "", 200},
+                                        {kBjtMjc, "", 1.001},
+                                        {kBjtVaf, "", 50},
+                                        {kBjtIkf, "", 0.1},
+                                        {kBjtRc, "", 10}});
   ModelRecord* c = BjtModel(kModelLpnp, {{kBjtVtf, "", 2}, {kBjtTf, "", 1e-9}, {kBjtPtf, "", 30}});
   // The values as the model statements gave them (what binding keeps).
   for (ModelRecord* m : {a, b, c}) m->ModelSnapshot = std::make_shared<std::vector<double>>(m->ModelValues);
@@ -119,9 +127,14 @@ TEST_F(Bipolars, ModelCheckTable) {
 }
 
 TEST_F(Bipolars, TemperatureUpdateAtNominalAndAbove) {
-  ModelRecord* m = BjtModel(kModelNpn, {{kBjtIs, "", 1e-16}, {kBjtIse, "", 1e-14}, {kBjtBf, "", 100},
-                                        {kBjtCje, "", 1e-12}, {kBjtRb, "", 50}, {kBjtIkf, "", 0.01},
-                                        {kBjtXtb, "", 1.5}, {kBjtTrb1, "", 0.01}});
+  ModelRecord* m = BjtModel(kModelNpn, {{kBjtIs, "", 1e-16},
+                                        {kBjtIse, "", 1e-14},
+                                        {kBjtBf, "", 100},
+                                        {kBjtCje, "", 1e-12},
+                                        {kBjtRb, "", 50},
+                                        {kBjtIkf, "", 0.01},
+                                        {kBjtXtb, "", 1.5},
+                                        {kBjtTrb1, "", 0.01}});
   CBipolarRecord* q = Q(m, 1, 2, 3, 0);
   q->area = 2;
   q->multiplier = 0;
@@ -149,8 +162,13 @@ TEST_F(Bipolars, TemperatureUpdateAtNominalAndAbove) {
   // 50 degrees above: beta grows by r^XTB, RB by 1 + TRB1 dT, IS by the
   // saturation factor.
   ClearCircuit();
-  m = BjtModel(kModelNpn, {{kBjtIs, "", 1e-16}, {kBjtBf, "", 100}, {kBjtXtb, "", 1.5}, {kBjtRb, "", 50},
-                           {kBjtTrb1, "", 0.01}, {kBjtRco, "", 100}, {kBjtQuasimod, "", 1}});
+  m = BjtModel(kModelNpn, {{kBjtIs, "", 1e-16},
+                           {kBjtBf, "", 100},
+                           {kBjtXtb, "", 1.5},
+                           {kBjtRb, "", 50},
+                           {kBjtTrb1, "", 0.01},
+                           {kBjtRco, "", 100},
+                           {kBjtQuasimod, "", 1}});
   ASSERT_EQ(t.modchk(77), 0);
   double T = 77;
   ASSERT_EQ(t.tmpupd(&T), 0);
@@ -225,7 +243,8 @@ TEST_F(Bipolars, HighInjectionFormsAndRegionCodes) {
   // is Early only. With IKF the NK = 0.5 form is the square root.
   for (double nk : {0.5, 0.7}) {
     ClearCircuit();
-    ModelRecord* m = BjtModel(kModelNpn, {{kBjtIs, "", 1e-16}, {kBjtIkf, "", 1e-3}, {kBjtNk, "", nk}, {kBjtBf, "", 100}});
+    ModelRecord* m =
+        BjtModel(kModelNpn, {{kBjtIs, "", 1e-16}, {kBjtIkf, "", 1e-3}, {kBjtNk, "", nk}, {kBjtBf, "", 100}});
     CBipolarRecord* q = Q(m, 1, 2, 0, 0);
     q->variableMark = 1;
     ASSERT_EQ(Prepare(), 0);
@@ -303,7 +322,8 @@ TEST_F(Bipolars, LateralPnpSubstrateSitsOnTheBase) {
 
 TEST_F(Bipolars, QuasiSaturationCurrentAndItsDerivatives) {
   // RCO > 0 without RC: the epi node C'' is the collector itself.
-  ModelRecord* m = BjtModel(kModelNpn, {{kBjtIs, "", 1e-16}, {kBjtRco, "", 50}, {kBjtGamma, "", 1e-9}, {kBjtVo, "", 2}});
+  ModelRecord* m =
+      BjtModel(kModelNpn, {{kBjtIs, "", 1e-16}, {kBjtRco, "", 50}, {kBjtGamma, "", 1e-9}, {kBjtVo, "", 2}});
   int next = 4;
   CBipolarRecord* q = Q(m, 1, 2, 0, 0, &next);
   ASSERT_EQ(q->secondCollector, 1);
@@ -327,7 +347,8 @@ TEST_F(Bipolars, QuasiSaturationCurrentAndItsDerivatives) {
   for (auto [vc, vx] : {std::pair{0.3, 1.0}, std::pair{0.6, 0.4}, std::pair{0.1, 3.0}}) {
     const double i = load(vc, vx), g1 = q->gepiBc, g2 = q->gepiBcx;
     const double vbc = 0.75 - vc, vbcx = 0.75 - vx;
-    const double kbc = std::sqrt(1 + 1e-9 * std::exp(vbc / vt)), kbcx = std::sqrt(1 + 1e-9 * std::exp(vbcx / vt));
+    const double kbc = std::sqrt(1 + 1e-9 * std::exp(vbc / vt)),
+                 kbcx = std::sqrt(1 + 1e-9 * std::exp(vbcx / vt));
     const double w = vt * (kbc - kbcx - std::log((1 + kbc) / (1 + kbcx))) + vbc - vbcx;
     EXPECT_NEAR(i, w / (50 * (1 + std::fabs(vbc - vbcx) / 2)), 1e-12 * std::fabs(i)) << vc << " " << vx;
     const double h = 1e-7;
@@ -342,7 +363,8 @@ TEST_F(Bipolars, NoExcessPhaseInADcPass) {
   double cc[2];
   for (int i = 0; i < 2; ++i) {
     ClearCircuit();
-    CBipolarRecord* q = Q(BjtModel(kModelNpn, {{kBjtTf, "", 1e-9}, {kBjtPtf, "", i == 0 ? 0.0 : 40.0}}), 1, 2, 0, 0);
+    CBipolarRecord* q =
+        Q(BjtModel(kModelNpn, {{kBjtTf, "", 1e-9}, {kBjtPtf, "", i == 0 ? 0.0 : 40.0}}), 1, 2, 0, 0);
     ASSERT_EQ(Prepare(), 0);
     StandIn(64, 3);
     t.initMode = 1;
@@ -385,10 +407,10 @@ TEST_F(Bipolars, BaseCurrentIsTestedOnlyWhileNothingElseFailed) {
 // ---- against the reference simulator
 
 std::vector<Param> AmplifierModel() {
-  return {{kBjtIs, "is", 1e-15}, {kBjtBf, "bf", 120},  {kBjtBr, "br", 2},     {kBjtVaf, "vaf", 60},
-          {kBjtVar, "var", 20},  {kBjtIkf, "ikf", 5e-3}, {kBjtIkr, "ikr", 1e-3}, {kBjtIse, "ise", 1e-13},
-          {kBjtIsc, "isc", 1e-13}, {kBjtRb, "rb", 100}, {kBjtRbm, "rbm", 10},  {kBjtIrb, "irb", 1e-4},
-          {kBjtRe, "re", 2},     {kBjtRc, "rc", 20},   {kBjtNf, "nf", 1.02}};
+  return {{kBjtIs, "is", 1e-15},   {kBjtBf, "bf", 120},    {kBjtBr, "br", 2},      {kBjtVaf, "vaf", 60},
+          {kBjtVar, "var", 20},    {kBjtIkf, "ikf", 5e-3}, {kBjtIkr, "ikr", 1e-3}, {kBjtIse, "ise", 1e-13},
+          {kBjtIsc, "isc", 1e-13}, {kBjtRb, "rb", 100},    {kBjtRbm, "rbm", 10},   {kBjtIrb, "irb", 1e-4},
+          {kBjtRe, "re", 2},       {kBjtRc, "rc", 20},     {kBjtNf, "nf", 1.02}};
 }
 
 TEST_F(Bipolars, CommonEmitterOperatingPointsMatchTheReference) {
@@ -409,14 +431,15 @@ TEST_F(Bipolars, CommonEmitterOperatingPointsMatchTheReference) {
       char head[200];
       std::snprintf(head, sizeof head, "ce\nV1 1 0 %g\nV2 2 0 %g\nR1 1 3 2k\nR2 2 4 1k\nQ1 3 4 0 qm\n", 5 * s,
                     vin * s);
-      const auto ref = RunReferenceSimulator(std::string(head) +
-                                             ModelLine("qm", type == kModelNpn ? "npn" : "pnp", AmplifierModel()) +
-                                             kReferenceOptions);
+      const auto ref = RunReferenceSimulator(
+          std::string(head) + ModelLine("qm", type == kModelNpn ? "npn" : "pnp", AmplifierModel()) +
+          kReferenceOptions);
       for (int node : {3, 4}) {
         const std::string name = "v(" + std::to_string(node) + ")";
         ASSERT_TRUE(ref.count(name));
-        RecordDifference(std::string(type == kModelNpn ? "npn_" : "pnp_") + name + "_at_" + std::to_string(vin),
-                         Node(node) - ref.at(name));
+        RecordDifference(
+            std::string(type == kModelNpn ? "npn_" : "pnp_") + name + "_at_" + std::to_string(vin),
+            Node(node) - ref.at(name));
         EXPECT_NEAR(Node(node), ref.at(name), kAgreement) << type << " " << vin << " " << name;
       }
     }
@@ -425,7 +448,7 @@ TEST_F(Bipolars, CommonEmitterOperatingPointsMatchTheReference) {
 TEST_F(Bipolars, DiodeConnectedTransistorMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   TightTolerances();
-  const std::vector<Param> model = {{kBjtIs, "is", 2e-16}, {kBjtBf, "bf", 80},  {kBjtVaf, "vaf", 40},
+  const std::vector<Param> model = {{kBjtIs, "is", 2e-16},  {kBjtBf, "bf", 80}, {kBjtVaf, "vaf", 40},
                                     {kBjtIkf, "ikf", 1e-2}, {kBjtRb, "rb", 50}, {kBjtRe, "re", 1}};
   for (double volts : {0.3, 1.0, 5.0, 20.0}) {
     ClearCircuit();
@@ -437,7 +460,8 @@ TEST_F(Bipolars, DiodeConnectedTransistorMatchesTheReference) {
     ASSERT_EQ(OperatingPoint(next - 1), 0) << volts;
     char head[120];
     std::snprintf(head, sizeof head, "diode-connected\nV1 1 0 %g\nR1 1 2 1k\nQ1 2 2 0 qm\n", volts);
-    const auto ref = RunReferenceSimulator(std::string(head) + ModelLine("qm", "npn", model) + kReferenceOptions);
+    const auto ref =
+        RunReferenceSimulator(std::string(head) + ModelLine("qm", "npn", model) + kReferenceOptions);
     ASSERT_TRUE(ref.count("v(2)"));
     EXPECT_NEAR(Node(2), ref.at("v(2)"), kAgreement) << volts;
   }
@@ -458,12 +482,12 @@ TEST_F(Bipolars, SwitchingTransientMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   TightTolerances();
   t.options.integrationMethod = 2;  // trapezoidal
-  const std::vector<Param> model = {
-      {kBjtIs, "is", 1e-16},   {kBjtBf, "bf", 100},     {kBjtBr, "br", 1},      {kBjtVaf, "vaf", 50},
-      {kBjtIkf, "ikf", 0.02},  {kBjtRb, "rb", 50},      {kBjtRc, "rc", 10},     {kBjtCje, "cje", 1e-12},
-      {kBjtMje, "mje", 0.4},   {kBjtCjc, "cjc", 5e-13}, {kBjtXcjc, "xcjc", 0.6}, {kBjtCjs, "cjs", 3e-13},
-      {kBjtMjs, "mjs", 0.3},   {kBjtTf, "tf", 3e-10},   {kBjtXtf, "xtf", 2},    {kBjtVtf, "vtf", 3},
-      {kBjtItf, "itf", 0.01},  {kBjtTr, "tr", 5e-9}};
+  const std::vector<Param> model = {{kBjtIs, "is", 1e-16},   {kBjtBf, "bf", 100},     {kBjtBr, "br", 1},
+                                    {kBjtVaf, "vaf", 50},    {kBjtIkf, "ikf", 0.02},  {kBjtRb, "rb", 50},
+                                    {kBjtRc, "rc", 10},      {kBjtCje, "cje", 1e-12}, {kBjtMje, "mje", 0.4},
+                                    {kBjtCjc, "cjc", 5e-13}, {kBjtXcjc, "xcjc", 0.6}, {kBjtCjs, "cjs", 3e-13},
+                                    {kBjtMjs, "mjs", 0.3},   {kBjtTf, "tf", 3e-10},   {kBjtXtf, "xtf", 2},
+                                    {kBjtVtf, "vtf", 3},     {kBjtItf, "itf", 0.01},  {kBjtTr, "tr", 5e-9}};
   V(1, 0, 5);
   TestVoltageSource* in = V(2, 0, 0);
   R(1, 3, 1e3);
@@ -503,7 +527,8 @@ TEST_F(Bipolars, SwitchingTransientMatchesTheReference) {
   }
   const auto points = RunReferenceSimulatorPoints(
       "switch\nV1 1 0 5\nV2 2 0 PWL(0 0 1n 0 2n 2 15n 2 16n 0)\nR1 1 3 1k\nR2 2 4 2k\nQ1 3 4 0 qm\n" +
-      ModelLine("qm", "npn", model) + ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.tran 10p 30n 0 10p\n.end\n");
+      ModelLine("qm", "npn", model) +
+      ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.tran 10p 30n 0 10p\n.end\n");
   ASSERT_GT(points.size(), 100u);
   const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
   RecordDifference("transient_worst_volts", worst);

@@ -4,6 +4,8 @@
 // admittance against independent evaluations, the model check's refusals,
 // the gate resistance (never area-scaled), and Statz operating points
 // against the reference simulator's MESFET on the same decks.
+#include "devices/gaasfet/gaasfet.h"
+
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -13,7 +15,6 @@
 
 #include "devices/common/device_constants.h"
 #include "devices/common/model_walk.h"
-#include "devices/gaasfet/gaasfet.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
@@ -99,8 +100,20 @@ TEST_F(GaAsFets, LevelCurrentsByHandAndTheirDerivatives) {
       for (double vds : {0.3, 0.9, 2.5}) {
         GaasfetScratch at = Scratch(vgs, vds);
         level(at);
-        const double gm = Slope([&](double x) { GaasfetScratch u = Scratch(x, vds); level(u); return u.cdrain; }, vgs);
-        const double gds = Slope([&](double x) { GaasfetScratch u = Scratch(vgs, x); level(u); return u.cdrain; }, vds);
+        const double gm = Slope(
+            [&](double x) {
+              GaasfetScratch u = Scratch(x, vds);
+              level(u);
+              return u.cdrain;
+            },
+            vgs);
+        const double gds = Slope(
+            [&](double x) {
+              GaasfetScratch u = Scratch(vgs, x);
+              level(u);
+              return u.cdrain;
+            },
+            vds);
         EXPECT_NEAR(at.gm, gm, 1e-7 * std::fabs(gm) + 1e-12) << vgs << " " << vds;
         EXPECT_NEAR(at.gds, gds, 1e-7 * std::fabs(gds) + 1e-12) << vgs << " " << vds;
       }
@@ -140,19 +153,19 @@ TEST_F(GaAsFets, GateResistanceIsNotScaledAndDrainResistanceIs) {
   t.initMode = 2;
   t.analysisMode = 1;
   ASSERT_EQ(Load(kFamGaAsFet), 0);
-  EXPECT_EQ(t.elementCursor, 15u);  // 3 + 3 + 9
-  EXPECT_DOUBLE_EQ(cells[2], 0.1);      // G, G: 1/RG
+  EXPECT_EQ(t.elementCursor, 15u);       // 3 + 3 + 9
+  EXPECT_DOUBLE_EQ(cells[2], 0.1);       // G, G: 1/RG
   EXPECT_DOUBLE_EQ(cells[5], 2 * 0.25);  // D, D: area/RD
   EXPECT_EQ(q->vgs, -1);                 // the junction pass starts at -1
 }
 
 std::vector<Param> ParkerModel() {
-  return {{kPsVto, "", -1.2}, {kPsBeta, "", 5e-3}, {kPsLambda, "", 0.04}, {kPsVst, "", 0.05},
-          {kPsMvst, "", 0.1},  {kPsXi, "", 4},      {kPsMxi, "", 0.1},     {kPsZ, "", 0.6},
-          {kPsP, "", 2.2},     {kPsQ, "", 1.8},     {kPsDelta, "", 0.3},   {kPsLfgam, "", 0.02},
-          {kPsLfg1, "", 0.01}, {kPsLfg2, "", 0.005}, {kPsHfeta, "", 0.01},  {kPsHfgam, "", 0.015},
-          {kPsHfe1, "", 0.002}, {kPsHfg1, "", 0.003}, {kPsAcgam, "", 0.1},  {kPsXc, "", 0.2},
-          {kPsCgs, "", 1e-12}, {kPsCgd, "", 2e-13}, {kPsIbd, "", 1e-9},    {kPsVbd, "", 5}};
+  return {{kPsVto, "", -1.2},   {kPsBeta, "", 5e-3},  {kPsLambda, "", 0.04}, {kPsVst, "", 0.05},
+          {kPsMvst, "", 0.1},   {kPsXi, "", 4},       {kPsMxi, "", 0.1},     {kPsZ, "", 0.6},
+          {kPsP, "", 2.2},      {kPsQ, "", 1.8},      {kPsDelta, "", 0.3},   {kPsLfgam, "", 0.02},
+          {kPsLfg1, "", 0.01},  {kPsLfg2, "", 0.005}, {kPsHfeta, "", 0.01},  {kPsHfgam, "", 0.015},
+          {kPsHfe1, "", 0.002}, {kPsHfg1, "", 0.003}, {kPsAcgam, "", 0.1},   {kPsXc, "", 0.2},
+          {kPsCgs, "", 1e-12},  {kPsCgd, "", 2e-13},  {kPsIbd, "", 1e-9},    {kPsVbd, "", 5}};
 }
 
 TEST_F(GaAsFets, ParkerSkellernCurrentHasExactDerivativesAndNoDispersionInAnOperatingPoint) {
@@ -179,7 +192,8 @@ TEST_F(GaAsFets, ParkerSkellernCurrentHasExactDerivativesAndNoDispersionInAnOper
   // Beyond 40 thermal voltages the diode continues linearly with e^40.
   const ParkerSkellernResult hot = ParkerSkellernLoad(t, *q, 1.2, -2);
   const double vt = kBoltzmannOverCharge * 300.15, x = 1.2 / vt;
-  EXPECT_NEAR(hot.cgs, (x - 39) * 1e-14 * 2.3538526683702e17 - 1e-14 + 1.2e-12 + 1e-9 * (1 - std::exp(-1.2 / 5)),
+  EXPECT_NEAR(hot.cgs,
+              (x - 39) * 1e-14 * 2.3538526683702e17 - 1e-14 + 1.2e-12 + 1e-9 * (1 - std::exp(-1.2 / 5)),
               1e-9 * hot.cgs);
 }
 
@@ -234,22 +248,30 @@ TEST_F(GaAsFets, StatzOperatingPointsMatchTheReference) {
       V(2, 0, vin);
       R(1, 3, 1e3);
       int next = 4;
-      ModelRecord* m = GasModel(kModelGasfet, {{kGasLevel, "", 2}, {kGasVto, "", -2}, {kGasAlpha, "", 2.5},
-                                               {kGasBeta, "", 1e-3}, {kGasB, "", 0.3}, {kGasLambda, "", 0.05},
-                                               {kGasIs, "", 1e-14}, {kGasRd, "", 10}, {kGasRs, "", 5},
+      ModelRecord* m = GasModel(kModelGasfet, {{kGasLevel, "", 2},
+                                               {kGasVto, "", -2},
+                                               {kGasAlpha, "", 2.5},
+                                               {kGasBeta, "", 1e-3},
+                                               {kGasB, "", 0.3},
+                                               {kGasLambda, "", 0.05},
+                                               {kGasIs, "", 1e-14},
+                                               {kGasRd, "", 10},
+                                               {kGasRs, "", 5},
                                                {kGasN, "", nScale}});
       Z(m, 3, 2, 0, &next);
       ASSERT_EQ(Prepare(), 0);
       ASSERT_EQ(OperatingPoint(next - 1), 0) << vin;
       char deck[400];
-      std::snprintf(deck, sizeof deck,
-                    "mes\nV1 1 0 %g\nV2 2 0 %g\nR1 1 3 1k\nZ1 3 2 0 mm\n.model mm nmf(level=1 vto=-2 alpha=2.5 "
-                    "beta=1e-3 b=0.3 lambda=0.05 is=1e-14 rd=10 rs=5)\n"
-                    ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.op\n.end\n",
-                    supply, vin);
+      std::snprintf(
+          deck, sizeof deck,
+          "mes\nV1 1 0 %g\nV2 2 0 %g\nR1 1 3 1k\nZ1 3 2 0 mm\n.model mm nmf(level=1 vto=-2 alpha=2.5 "
+          "beta=1e-3 b=0.3 lambda=0.05 is=1e-14 rd=10 rs=5)\n"
+          ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.op\n.end\n",
+          supply, vin);
       const auto ref = RunReferenceSimulator(deck);
       ASSERT_TRUE(ref.count("v(3)"));
-      RecordDifference("statz_v3_at_" + std::to_string(supply) + "_" + std::to_string(vin), Node(3) - ref.at("v(3)"));
+      RecordDifference("statz_v3_at_" + std::to_string(supply) + "_" + std::to_string(vin),
+                       Node(3) - ref.at("v(3)"));
       EXPECT_NEAR(Node(3), ref.at("v(3)"), kAgreement) << supply << " " << vin;
     }
 }
@@ -274,10 +296,18 @@ TEST_F(GaAsFets, StatzSwitchingTransientMatchesTheReference) {
   R(1, 3, 1e3);
   R(2, 4, 200);
   int next = 5;
-  ModelRecord* m = GasModel(kModelGasfet, {{kGasLevel, "", 2}, {kGasVto, "", -2}, {kGasAlpha, "", 2.5},
-                                           {kGasBeta, "", 1e-3}, {kGasB, "", 0.3}, {kGasLambda, "", 0.05},
-                                           {kGasIs, "", 1e-14}, {kGasRd, "", 10}, {kGasRs, "", 5},
-                                           {kGasCgs, "", 1e-12}, {kGasCgd, "", 2e-13}, {kGasN, "", 1 / kEmissionScale}});
+  ModelRecord* m = GasModel(kModelGasfet, {{kGasLevel, "", 2},
+                                           {kGasVto, "", -2},
+                                           {kGasAlpha, "", 2.5},
+                                           {kGasBeta, "", 1e-3},
+                                           {kGasB, "", 0.3},
+                                           {kGasLambda, "", 0.05},
+                                           {kGasIs, "", 1e-14},
+                                           {kGasRd, "", 10},
+                                           {kGasRs, "", 5},
+                                           {kGasCgs, "", 1e-12},
+                                           {kGasCgd, "", 2e-13},
+                                           {kGasN, "", 1 / kEmissionScale}});
   Z(m, 3, 4, 0, &next);
   ASSERT_EQ(Prepare(), 0);
   ASSERT_EQ(OperatingPoint(next - 1), 0);

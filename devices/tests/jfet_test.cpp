@@ -2,13 +2,14 @@
 // stamp rows of the series resistances, reverse mode and impact
 // ionization, the recombination current, bypass, and operating points of
 // small circuits against the reference simulator on the same decks.
+#include "devices/jfet/jfet.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "devices/common/device_constants.h"
-#include "devices/jfet/jfet.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/tests/reference_simulator.h"
 
@@ -45,8 +46,13 @@ class Jfets : public TransistorTest {
 
 TEST_F(Jfets, PreparationAtNominalAndAboveTemperature) {
   t.options.RMIN = 1e-3;
-  ModelRecord* m = JfModel(kModelTypeNjf, {{kJfRd, "", 1e-6}, {kJfRs, "", 10}, {kJfM, "", 1}, {kJfIs, "", 1e-14},
-                                           {kJfBetatce, "", -0.5}, {kJfVtotc, "", -2e-3}, {kJfCgs, "", 1e-12}});
+  ModelRecord* m = JfModel(kModelTypeNjf, {{kJfRd, "", 1e-6},
+                                           {kJfRs, "", 10},
+                                           {kJfM, "", 1},
+                                           {kJfIs, "", 1e-14},
+                                           {kJfBetatce, "", -0.5},
+                                           {kJfVtotc, "", -2e-3},
+                                           {kJfCgs, "", 1e-12}});
   J(m, 1, 2, 0);
   ASSERT_EQ(Prepare(), 0);
   const double* v = m->ModelValues.data();
@@ -78,7 +84,8 @@ TEST_F(Jfets, StartVoltagesAndSeriesResistanceRows) {
     std::vector<Param> params;
     std::size_t elements;
   };
-  for (const Case& c : {Case{{}, 9}, Case{{{kJfRd, "", 10}}, 12}, Case{{{kJfRd, "", 10}, {kJfRs, "", 10}}, 15}}) {
+  for (const Case& c :
+       {Case{{}, 9}, Case{{{kJfRd, "", 10}}, 12}, Case{{{kJfRd, "", 10}, {kJfRs, "", 10}}, 15}}) {
     ClearCircuit();
     int next = 4;
     ModelRecord* m = JfModel(kModelTypeNjf, c.params);
@@ -130,7 +137,8 @@ TEST_F(Jfets, ImpactIonizationOnlyInForwardSaturation) {
 }
 
 TEST_F(Jfets, RecombinationCurrentAndItsFactor) {
-  ModelRecord* m = JfModel(kModelTypeNjf, {{kJfIsr, "", 1e-12}, {kJfNr, "", 2}, {kJfM, "", 0.5}, {kJfPb, "", 0.8}});
+  ModelRecord* m =
+      JfModel(kModelTypeNjf, {{kJfIsr, "", 1e-12}, {kJfNr, "", 2}, {kJfM, "", 0.5}, {kJfPb, "", 0.8}});
   CJfetRecord* j = J(m, 1, 2, 3);
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, 3);
@@ -139,8 +147,8 @@ TEST_F(Jfets, RecombinationCurrentAndItsFactor) {
   // The gate at the junction potential: the factor's base is 0.005.
   LoadAt(j, 0.8, 0.8, 0);
   const double vt = m->ModelValues[kJfVt];
-  const double expected = 1e-14 * std::expm1(0.8 / vt) + 1e-12 * 0.8 +
-                          std::pow(0.005, 0.25) * 1e-12 * std::expm1(0.8 / (2 * vt));
+  const double expected =
+      1e-14 * std::expm1(0.8 / vt) + 1e-12 * 0.8 + std::pow(0.005, 0.25) * 1e-12 * std::expm1(0.8 / (2 * vt));
   EXPECT_NEAR(j->cgs, expected, 1e-9 * expected);
   ASSERT_TRUE(std::isfinite(j->ggs));
   // ISR 0: the plain diode.
@@ -202,9 +210,10 @@ TEST_F(Jfets, CommonSourceAndDiodeConnectedOperatingPointsMatchTheReference) {
       ASSERT_EQ(Prepare(), 0);
       ASSERT_EQ(OperatingPoint(next - 1), 0) << vin;
       char head[200];
-      std::snprintf(head, sizeof head, "cs\nV1 1 0 %g\nV2 2 0 %g\nR1 1 3 4.7k\nR2 2 4 1k\nJ1 3 4 0 jm\n", 10 * s,
-                    vin * s);
-      const auto ref = RunReferenceSimulator(head + line(type == kModelTypeNjf ? "njf" : "pjf") + kReferenceOptions);
+      std::snprintf(head, sizeof head, "cs\nV1 1 0 %g\nV2 2 0 %g\nR1 1 3 4.7k\nR2 2 4 1k\nJ1 3 4 0 jm\n",
+                    10 * s, vin * s);
+      const auto ref =
+          RunReferenceSimulator(head + line(type == kModelTypeNjf ? "njf" : "pjf") + kReferenceOptions);
       for (int node : {3, 4}) {
         const std::string name = "v(" + std::to_string(node) + ")";
         ASSERT_TRUE(ref.count(name));
