@@ -481,7 +481,6 @@ double SwitchInput(double time) {
 TEST_F(Bipolars, SwitchingTransientMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   TightTolerances();
-  t.options.integrationMethod = 2;  // trapezoidal
   const std::vector<Param> model = {{kBjtIs, "is", 1e-16},   {kBjtBf, "bf", 100},     {kBjtBr, "br", 1},
                                     {kBjtVaf, "vaf", 50},    {kBjtIkf, "ikf", 0.02},  {kBjtRb, "rb", 50},
                                     {kBjtRc, "rc", 10},      {kBjtCje, "cje", 1e-12}, {kBjtMje, "mje", 0.4},
@@ -497,34 +496,10 @@ TEST_F(Bipolars, SwitchingTransientMatchesTheReference) {
   ASSERT_EQ(Prepare(), 0);
   ASSERT_EQ(OperatingPoint(next - 1), 0);
 
-  // The operating point is the starting point and the accepted history.
-  ASSERT_EQ(t.LayoutStates(), 0);
-  t.operatingPoint = 0;
-  t.analysisMode = 2;
-  t.dcForm = 0;
-  const double dt = 10e-12, stop = 30e-9;
-  t.dt = dt;
-  for (double& s : t.stepSizes) s = dt;
-  t.integrationOrder = 1;
-  t.ComputeIntegrationCoefficients();
-  const std::vector<double> start = t.solution;
-  ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
-  t.solution = start;
-  t.SetAcceptedSolution();
-  t.PushAcceptedSolution();
-  std::vector<double> values = {Node(3)};
-  t.initMode = 5;
-  for (int step = 1; step * dt <= stop + dt / 2; ++step) {
-    t.time = step * dt;
-    in->value = SwitchInput(t.time);
-    ASSERT_EQ(t.iter8(50, 0), 0) << step;
-    values.push_back(Node(3));
-    t.ShiftStateHistory();
-    t.PushAcceptedSolution();
-    t.integrationOrder = 2;
-    t.ComputeIntegrationCoefficients();
-    t.initMode = 6;
-  }
+  const double dt = 10e-12;
+  const std::vector<double> values =
+      TransientFromOperatingPoint(dt, 30e-9, 3, [in](double time) { in->value = SwitchInput(time); });
+  ASSERT_FALSE(values.empty());
   const auto points = RunReferenceSimulatorPoints(
       "switch\nV1 1 0 5\nV2 2 0 PWL(0 0 1n 0 2n 2 15n 2 16n 0)\nR1 1 3 1k\nR2 2 4 2k\nQ1 3 4 0 qm\n" +
       ModelLine("qm", "npn", model) +

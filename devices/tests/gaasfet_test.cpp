@@ -290,7 +290,6 @@ double GateInput(double time) {
 TEST_F(GaAsFets, StatzSwitchingTransientMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   TightTolerances();
-  t.options.integrationMethod = 2;  // trapezoidal
   V(1, 0, 5);
   TestVoltageSource* in = V(2, 0, -2.5);
   R(1, 3, 1e3);
@@ -311,33 +310,10 @@ TEST_F(GaAsFets, StatzSwitchingTransientMatchesTheReference) {
   Z(m, 3, 4, 0, &next);
   ASSERT_EQ(Prepare(), 0);
   ASSERT_EQ(OperatingPoint(next - 1), 0);
-  ASSERT_EQ(t.LayoutStates(), 0);
-  t.operatingPoint = 0;
-  t.analysisMode = 2;
-  t.dcForm = 0;
-  const double dt = 10e-12, stop = 20e-9;
-  t.dt = dt;
-  for (double& s : t.stepSizes) s = dt;
-  t.integrationOrder = 1;
-  t.ComputeIntegrationCoefficients();
-  const std::vector<double> start = t.solution;
-  ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
-  t.solution = start;
-  t.SetAcceptedSolution();
-  t.PushAcceptedSolution();
-  std::vector<double> values = {Node(3)};
-  t.initMode = 5;
-  for (int step = 1; step * dt <= stop + dt / 2; ++step) {
-    t.time = step * dt;
-    in->value = GateInput(t.time);
-    ASSERT_EQ(t.iter8(50, 0), 0) << step;
-    values.push_back(Node(3));
-    t.ShiftStateHistory();
-    t.PushAcceptedSolution();
-    t.integrationOrder = 2;
-    t.ComputeIntegrationCoefficients();
-    t.initMode = 6;
-  }
+  const double dt = 10e-12;
+  const std::vector<double> values =
+      TransientFromOperatingPoint(dt, 20e-9, 3, [in](double time) { in->value = GateInput(time); });
+  ASSERT_FALSE(values.empty());
   const auto points = RunReferenceSimulatorPoints(
       "mes switch\nV1 1 0 5\nV2 2 0 PWL(0 -2.5 1n -2.5 2n 0 10n 0 11n -2.5)\nR1 1 3 1k\nR2 2 4 200\n"
       "Z1 3 4 0 mm\n.model mm nmf(level=1 vto=-2 alpha=2.5 beta=1e-3 b=0.3 lambda=0.05 is=1e-14 rd=10 rs=5 "

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,44 @@ class TransistorTest : public DeviceTest {
     if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
     t.initMode = 2;
     return t.iter8(200, 0);
+  }
+  // Fixed trapezoidal steps of dt up to stop from the operating point just
+  // solved (the starting point and the accepted history); drive(time) sets
+  // the sources before each step. The voltage of `node` at every point,
+  // time 0 first; empty (after a failure) when a step did not converge.
+  std::vector<double> TransientFromOperatingPoint(double dt, double stop, int node,
+                                                  const std::function<void(double)>& drive) {
+    if (t.LayoutStates() != 0) return {};
+    t.options.integrationMethod = 2;
+    t.operatingPoint = 0;
+    t.analysisMode = 2;
+    t.dcForm = 0;
+    t.dt = dt;
+    for (double& s : t.stepSizes) s = dt;
+    t.integrationOrder = 1;
+    t.ComputeIntegrationCoefficients();
+    const std::vector<double> start = t.solution;
+    if (t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles) != 0) return {};
+    t.solution = start;
+    t.SetAcceptedSolution();
+    t.PushAcceptedSolution();
+    std::vector<double> values = {Node(node)};
+    t.initMode = 5;
+    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+      t.time = step * dt;
+      drive(t.time);
+      if (t.iter8(50, 0) != 0) {
+        ADD_FAILURE() << "step " << step;
+        return {};
+      }
+      values.push_back(Node(node));
+      t.ShiftStateHistory();
+      t.PushAcceptedSolution();
+      t.integrationOrder = 2;
+      t.ComputeIntegrationCoefficients();
+      t.initMode = 6;
+    }
+    return values;
   }
   // The tolerances the reference comparisons run at on both sides.
   void TightTolerances() {
