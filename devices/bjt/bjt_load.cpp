@@ -85,7 +85,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
   double* qs = states ? &t.state[static_cast<std::size_t>(q->firstState)] : nullptr;
   double* cs = states ? &t.stateDerivative[static_cast<std::size_t>(q->firstState)] : nullptr;
 
-  // 1. Start voltages.
+  // Start voltages.
   Voltages u;
   double vbx = 0;
   bool evaluate = true;  // limiting and the bypass test apply
@@ -128,7 +128,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
   bool bypassed = false;
   int limited = 1;
   if (evaluate) {
-    // 2. Clamp.
+    // Clamp.
     u.vbe = ClampMagnitude(u.vbe);
     u.vbc = ClampMagnitude(u.vbc);
     u.vsub = ClampMagnitude(u.vsub);
@@ -137,7 +137,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
       u.vbc = std::min(u.vbc, kCollectionClamp);
     }
     vbx = p * (V(t, n.b) - V(t, n.cp));
-    // 3. Predicted currents and bypass.
+    // Predicted currents and bypass.
     const double dvbe = u.vbe - q->vbe, dvbc = u.vbc - q->vbc, dvsub = u.vsub - q->vsub,
                  dvbcx = u.vbcx - q->vbcx;
     csubhat = q->csub + q->gcs * dvsub;
@@ -160,7 +160,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
   bool evaluated = !bypassed;
   bool tested = true;
   if (!bypassed) {
-    // 4. Limiting.
+    // Limiting.
     if (evaluate) {
       int beFlag = 1, bcFlag = 1, subFlag = 1;
       LimitJunctionVoltage(u.vbe, q->vbe, q->nfVt, v[kBjtBeVcrit], &beFlag);
@@ -174,7 +174,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
     }
     const double vbe = u.vbe, vbc = u.vbc, vbcx = u.vbcx, vsub = u.vsub;
 
-    // 5. Quasi-saturation factors.
+    // Quasi-saturation factors.
     double kbc = 0, kbcx = 0, dkbc = 0, dkbcx = 0;
     const double GAMMA = v[kBjtGamma];
     if (quasi) {
@@ -185,7 +185,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
       dkbcx = GAMMA / (2 * vt) * ebcx / kbcx;
     }
 
-    // 6. Junction currents.
+    // Junction currents.
     const double ebe = limited_exp(vbe / q->nfVt);
     cbe = q->satCur * (ebe - 1) + gmin * vbe;
     double gbe = q->satCur * ebe / q->nfVt + gmin;
@@ -211,7 +211,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
       gsubDiode = q->subSatCur * e / q->nsVt + gmin;
     }
 
-    // 7. Base charge (the VAF and VAR slots hold inverse Early voltages).
+    // Base charge (the VAF and VAR slots hold inverse Early voltages).
     const double invVaf = v[kBjtVaf], invVar = v[kBjtVar], NK = v[kBjtNk];
     const double q1 = 1 / (1 - vbc * invVaf - vbe * invVar);
     double dqbdve, dqbdvc;
@@ -231,7 +231,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
       dqbdvc = q1 * q1 * invVaf;
     }
 
-    // 8. Excess phase.
+    // Excess phase.
     double cc0 = 0, cex = cbe, gex = gbe;
     const double td = v[kBjtPtf];
     if (t.analysisMode != 1 && td != 0 && cs) {
@@ -247,12 +247,12 @@ int LoadBipolar(CThread& t, CDevice* device) {
       h[0] = cc0 + cex / qb;
     }
 
-    // 9. Model terminal currents.
+    // Model terminal currents.
     const double BF = v[kBjtBf], BR = v[kBjtBr];
     cc = cc0 + (cex - cbc) / qb - cbc / BR - cbcn;
     cb = cbe / BF + cben + cbc / BR + cbcn;
 
-    // 10. Base resistance.
+    // Base resistance.
     const double RB = v[kBjtRb], RBM = v[kBjtRbm];
     const double rbpr = std::min(RBM, RB) / area, rbpi = RB / area - rbpr;
     double rb;
@@ -266,13 +266,13 @@ int LoadBipolar(CThread& t, CDevice* device) {
     }
     g.gx = rb != 0 ? 1 / rb : 0;
 
-    // 11. Conductances.
+    // Conductances.
     g.gpi = gbe / BF + gben;
     g.gmu = gbc / BR + gbcn;
     g.go = (gbc + (cex - cbc) * dqbdvc / qb) / qb;
     g.gm = (gex - (cex - cbc) * dqbdve / qb) / qb - g.go;
 
-    // 12. Quasi-saturation current (its equivalent current is formed with
+    // Quasi-saturation current (its equivalent current is formed with
     // the right-hand side).
     if (quasi) {
       const double RCO = v[kBjtRco], VO = v[kBjtVo];
@@ -287,7 +287,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
       g.g2 = area * (dwdvbcx * den + w * dden) / (den * den);
     }
 
-    // 13. Charges.
+    // Charges.
     double capbe = 0, capbc = 0, capcs = 0, capbx = 0, capo = 0, capw = 0;
     double geqcb = 0, geqbx = 0, geqcs = 0;
     if (t.analysisMode != 1 || uic || mode == 4) {
@@ -394,7 +394,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
     g.gcs = geqcs + gsubDiode;
 
     if (!fromRecord) {
-      // 14. Convergence test.
+      // Convergence test.
       if (tested && !(mode == 3 && q->off)) {
         const double rel = t.options.RELTOL, abstol = t.options.ABSTOL;
         auto apart = [rel, abstol](double a, double hat) {
@@ -413,7 +413,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
           if (t.nonConverged == 0 && quasi && apart(iepi, iepihat)) fail(kFailSubstrate, iepihat);
         }
       }
-      // 15. The record takes the new values.
+      // The record takes the new values.
       q->vbe = vbe;
       q->vbc = vbc;
       q->vbcx = vbcx;
@@ -458,7 +458,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
     u = {q->vbe, q->vbc, q->vbcx, q->vsub};
   }
 
-  // 16. Right-hand side.
+  // Right-hand side.
   const bool charged = t.analysisMode != 1 && cs;
   const double cqbx = charged ? cs[kQbx] : 0;
   const double ceqbx = p * (cqbx - vbx * g.geqbx);
@@ -480,7 +480,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
     rhs(n.bp) -= ceqo + ceqw;
   }
 
-  // 17. Terminal currents.
+  // Terminal currents.
   const bool wantPower = q->variableMark != 0;
   const bool wantCurrents = q->valueMark != 0 || wantPower;
   if (evaluated && wantCurrents && !ReplayingDeviceStates(t)) {
@@ -496,11 +496,11 @@ int LoadBipolar(CThread& t, CDevice* device) {
     q->emitterCurrent = -(q->collectorCurrent + q->baseCurrent + q->substrateCurrent);
   }
 
-  // 18. Stamps.
+  // Stamps.
   StampTable(t, [q, &g](auto f) { ForEachBipolarStamp(*q, g, f); });
 
   if (!evaluated) return 0;
-  // 19. Output values.
+  // Output values.
   q->betaDC = q->cb != 0 ? q->cc / q->cb : 0;
   q->betaAC = q->gpi != 0 ? q->gm / q->gpi : 0;
   q->rpi = q->gpi != 0 ? 1 / q->gpi : 0;
@@ -508,7 +508,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
   q->ro = q->go != 0 ? 1 / q->go : 0;
   q->ft = q->gm / (2 * std::numbers::pi * std::max(q->capbe + q->capbc + q->capbx, kFtFloor));
 
-  // 20. Power and region.
+  // Power and region.
   if (wantPower) {
     const double vbe = u.vbe, vbc = u.vbc;
     double power =

@@ -175,7 +175,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
   double* cs = states ? &t.stateDerivative[base] : nullptr;
   const double area = q->area;
 
-  // 1. Start voltages.
+  // Start voltages.
   double vgs = 0, vgd = 0;
   bool evaluate = false;
   if (mode == 2) {
@@ -209,7 +209,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
   double cghat = 0, cdhat = 0;
   bool bypassed = false;
   if (evaluate) {
-    // 2. Predicted currents and bypass.
+    // Predicted currents and bypass.
     const double dvgs = vgs - q->vgs, dvgd = vgd - q->vgd;
     cghat = q->cg + q->ggd * dvgd + q->ggs * dvgs;
     cdhat = q->cd + q->gm * dvgs + q->gds * (dvgs - dvgd) - q->ggd * dvgd;
@@ -230,7 +230,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
     g.ggs = q->ggs;
     g.ggd = q->ggd;
   } else {
-    // 3. Limiting.
+    // Limiting.
     int limited = 1;
     const double nvt = mv.n * mv.vt;
     if (evaluate) {
@@ -243,7 +243,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
     }
     const double vds = vgs - vgd, gmin = t.options.GMIN;
 
-    // 4. and 5. Gate diodes and drain current.
+    // Gate diodes and drain current.
     double cdrain = 0;
     if (mv.parker) {
       const ParkerSkellernResult r = ParkerSkellernLoad(t, *q, vgs, vgd);
@@ -266,7 +266,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
     cg = cgs + cgd;
     cd = cdrain - cgd;
 
-    // 6. Charges.
+    // Charges.
     double cqgs = 0, cqgd = 0, cqds = 0;
     if (t.analysisMode == 2 || t.analysisMode == 3 || mode == 4 || uic) {
       double capgs = 0, capgd = 0, qgs = 0, qgd = 0;
@@ -337,7 +337,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
       }
     }
 
-    // 7. Convergence test, the record and the terminal currents.
+    // Convergence test, the record and the terminal currents.
     if (!(mode == 3 && q->off)) {
       auto fail = [&t, q](int reason, double value) {
         ++t.nonConverged;
@@ -366,7 +366,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
       q->drainCurrent = cd;
       q->sourceCurrent = -cdrain - cgs - cqds;
     }
-    // 10. Power.
+    // Power.
     if (wantPower) {
       double power = std::fabs((cgd - cqgd) * vgd) + std::fabs(cdrain * vds) + std::fabs((cgs - cqgs) * vgs);
       if (g.gD != 0) power += q->drainCurrent * q->drainCurrent / g.gD;
@@ -382,7 +382,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
     t.powerTotals[kTotalStored] += q->reactivePower;
   }
 
-  // 8. Right-hand side and stamps.
+  // Right-hand side and stamps.
   const double vds = vgs - vgd;
   const double ceqgs = (cg - cgd) - g.ggs * vgs, ceqgd = cgd - g.ggd * vgd;
   const double cdreq = cgd + cd - g.gds * vds - g.gm * vgs;

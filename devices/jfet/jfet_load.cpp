@@ -93,7 +93,7 @@ int LoadJfet(CThread& t, CDevice* device) {
   double* qs = states ? &t.state[base] : nullptr;
   double* cs = states ? &t.stateDerivative[base] : nullptr;
 
-  // 1. Start voltages.
+  // Start voltages.
   double vgs = 0, vgd = 0;
   bool evaluate = false;
   if (mode == 2) {
@@ -126,7 +126,7 @@ int LoadJfet(CThread& t, CDevice* device) {
   double cghat = 0, cdhat = 0;
   bool bypassed = false;
   if (evaluate) {
-    // 2. Predicted currents and bypass.
+    // Predicted currents and bypass.
     const double dvgs = vgs - j->vgs, dvgd = vgd - j->vgd;
     cghat = j->cg + j->ggd * dvgd + j->ggs * dvgs;
     cdhat = j->cd + j->gm * dvgs + j->gds * (dvgs - dvgd) - j->ggd * dvgd;
@@ -147,7 +147,7 @@ int LoadJfet(CThread& t, CDevice* device) {
     g.gds = j->gds;
     cdrain = j->cd + cgd;
   } else {
-    // 3. Limiting.
+    // Limiting.
     int limited = 1;
     if (evaluate) {
       int gsFlag = 1, gdFlag = 1;
@@ -157,12 +157,12 @@ int LoadJfet(CThread& t, CDevice* device) {
       FetLimitInPlace(vgs, j->vgs, m[kJfVto]);
       FetLimitInPlace(vgd, j->vgd, m[kJfVto]);
     }
-    // 4. Gate diodes.
+    // Gate diodes.
     const double area = j->area, gmin = t.options.GMIN;
     GateDiode(m, area, gmin, vgs, &cgs, &g.ggs);
     GateDiode(m, area, gmin, vgd, &cgd, &g.ggd);
 
-    // 5. Drain current.
+    // Drain current.
     const double vds = vgs - vgd, betaA = area * m[kJfBeta], lambda = m[kJfLambda], VTO = m[kJfVto];
     int region = kRegionCutOff;
     if (vds >= 0) {
@@ -208,7 +208,7 @@ int LoadJfet(CThread& t, CDevice* device) {
     double cg = cgs + cgd;
     double cd = cdrain - cgd;
 
-    // 6. Charges.
+    // Charges.
     double cqgs = 0, cqgd = 0;
     if (t.analysisMode == 2 || t.analysisMode == 3 || mode == 4 || uic) {
       double capgs = 0, capgd = 0;
@@ -242,7 +242,7 @@ int LoadJfet(CThread& t, CDevice* device) {
       }
     }
 
-    // 7. Convergence test.
+    // Convergence test.
     if (!(mode == 3 && j->off)) {
       auto fail = [&t, j](int reason, double value) {
         ++t.nonConverged;
@@ -255,7 +255,7 @@ int LoadJfet(CThread& t, CDevice* device) {
       else if (t.nonConverged == 0 && !t.CurrentConverged(cd, cdhat))
         fail(kFailDrain, cdhat);
     }
-    // 8. The record.
+    // The record.
     j->vgs = vgs;
     j->vgd = vgd;
     j->cg = cg;
@@ -269,14 +269,14 @@ int LoadJfet(CThread& t, CDevice* device) {
     cgs = diodeGs + cqgs;
     cgd = diodeGd + cqgd;
 
-    // 9. Terminal currents.
+    // Terminal currents.
     const bool wantPower = j->variableMark != 0;
     if ((j->valueMark != 0 || wantPower) && !ReplayingDeviceStates(t)) {
       j->gateCurrent = p * (cgd + cgs);
       j->drainCurrent = p * (cdrain - cgd);
       j->sourceCurrent = p * (-cdrain - cgs);
     }
-    // 12. Power.
+    // Power.
     if (wantPower) {
       double power = std::fabs(diodeGd * vgd) + std::fabs(cdrain * vds) + std::fabs(diodeGs * vgs);
       if (g.gD != 0) power += j->drainCurrent * j->drainCurrent / g.gD;
@@ -292,7 +292,7 @@ int LoadJfet(CThread& t, CDevice* device) {
   }
   (void)evaluated;
 
-  // 10. Right-hand side.
+  // Right-hand side.
   const double vds = vgs - vgd;
   const double ceqgs = p * (cgs - g.ggs * vgs), ceqgd = p * (cgd - g.ggd * vgd);
   const double cdreq = p * (cdrain - g.gds * vds - g.gm * vgs);
@@ -300,7 +300,7 @@ int LoadJfet(CThread& t, CDevice* device) {
   rhs(g0) -= ceqgs + ceqgd;
   rhs(dp) += ceqgd - cdreq;
   rhs(sp) += cdreq + ceqgs;
-  // 11. Stamps.
+  // Stamps.
   StampTable(t, [j, &g](auto f) { ForEachJfetStamp(*j, g, f); });
   return 0;
 }
