@@ -1,4 +1,5 @@
 #include "core/errors/result_codes.h"
+#include "devices/bjt/bjt.h"
 #include "devices/bsim/bsim.h"
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/preparation.h"
@@ -6,6 +7,7 @@
 #include "devices/ekv/ekv.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/inductor/inductor.h"
+#include "devices/jfet/jfet.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/opamp/opamp.h"
 #include "devices/passive_ac/passive_ac.h"
@@ -36,6 +38,13 @@ void InstallDeviceFamilies() {
   });
   RegisterFamilyOperations(kFamOpamp, {nullptr, nullptr, OpampLoad, OpampSetup});
   RegisterFamilyOperations(kFamDiode, {nullptr, DiodeDeclareNodeLinks, DiodeLoad, DiodeSetup});
+  RegisterFamilyOperations(kFamBipolar, {nullptr, BipolarDeclareNodeLinks, BipolarLoad, BipolarSetup});
+  InstallBipolarFailureValues();
+  RegisterFamilyOperations(kFamJfet, {nullptr, JfetDeclareNodeLinks, JfetLoad, JfetSetup});
+  InstallJfetFailureValues();
+  RegisterFamilyOperations(kFamGaAsFet, {nullptr, GaAsFetDeclareNodeLinks, GaAsFetLoad, GaAsFetSetup});
+  SolveHooks().familyHistoryShift[kFamGaAsFet] = ParkerSkellernAdvance;
+  InstallGaAsFetFailureValues();
   RegisterFamilyOperations(kFamSpicePoly, {nullptr, PolyDeclareNodeLinks, PolyLoad, PolySetup});
   RegisterFamilyOperations(kFamMosfet, {nullptr, MosfetDeclareNodeLinks, MosfetLoad, MosfetSetup});
   // BSIM1 and BSIM2 declare the same node pairs.
@@ -56,6 +65,8 @@ void InstallDeviceFamilies() {
     ClampDiodeModels(c);
     return 0;
   });
+  RegisterBipolarPreparation();
+  RegisterJfetPreparation();
   RegisterCheckStep(CheckStep::GaAsFetClamps, [](CThread& c, double) {
     ClampGaAsFetModels(c);
     return 0;
@@ -71,6 +82,10 @@ void InstallDeviceFamilies() {
   });
   RegisterCheckStep(CheckStep::GaAsFetConductances, [](CThread& c, double) {
     PrepareGaAsFetModels(c);
+    return CheckGaAsFetDivisors(c);
+  });
+  RegisterTemperatureStep(TemperatureStep::GaAsFets, [](CThread& c, double T) {
+    GaAsFetUpdateTemperature(c, T);
     return 0;
   });
   RegisterCheckStep(CheckStep::MosfetProcessN,

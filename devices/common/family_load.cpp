@@ -1,8 +1,9 @@
 #include "devices/common/family_load.h"
 
+#include <array>
 #include <exception>
+#include <mutex>
 
-#include "circuit/attributes.h"
 #include "circuit/attributes.h"
 #include "core/errors/math_error.h"
 #include "core/math/complex_value.h"
@@ -86,6 +87,38 @@ bool ReplayingDeviceStates(const CThread& t) {
 const char* DevicePartName(const CDevice* device) {
   const char* name = device && device->part ? GetAttributeText(device->part, kAttrIdPart) : nullptr;
   return name ? name : "";
+}
+
+namespace {
+
+struct FailureValueEntry {
+  int first = 0, last = -1;
+  FailureValueRoutine routine = nullptr;
+};
+std::array<FailureValueEntry, 8> g_failureValueTable;
+FailureValueRoutine g_earlierFailureValues = nullptr;
+std::mutex g_failureValueLock;
+
+void TableFailureValues(const CDevice* device, int kind, double values[4]) {
+  for (const FailureValueEntry& e : g_failureValueTable)
+    if (e.routine && kind >= e.first && kind <= e.last) return e.routine(device, kind, values);
+  if (g_earlierFailureValues) g_earlierFailureValues(device, kind, values);
+}
+
+}  // namespace
+
+void AddFailureValues(int firstKind, int lastKind, FailureValueRoutine routine) {
+  std::lock_guard<std::mutex> lock(g_failureValueLock);
+  auto& hook = SolveHooks().failureValues;
+  if (hook != TableFailureValues) {
+    g_earlierFailureValues = hook;
+    hook = TableFailureValues;
+  }
+  for (FailureValueEntry& e : g_failureValueTable)
+    if (e.routine == routine || !e.routine) {
+      e = {firstKind, lastKind, routine};
+      return;
+    }
 }
 
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {

@@ -71,6 +71,29 @@ bool ReplayingDeviceStates(const CThread& t);
 // The PART name of the component a record was generated for ("" for none).
 const char* DevicePartName(const CDevice* device);
 
+// Set-up and load of a family whose stamps come from one table: table(f)
+// calls f(row, column, value) for every element of a device in order. The
+// set-up reserves the elements (0 or the first failure's code), the load
+// adds the values at the cursor.
+template <class Table>
+int ReserveTableElements(CThread& t, Table table) {
+  int code = 0;
+  table([&t, &code](int row, int column, double) {
+    if (!code) code = t.AllocMatrixElement(row, column);
+  });
+  return code;
+}
+template <class Table>
+void StampTable(CThread& t, Table table) {
+  table([&t](int, int, double value) { t.Stamp(value); });
+}
+
+// The device values a family shows in its convergence-failure lines of the
+// kinds first to last (kinds of the context's failure report); installed
+// once at start-up in front of the routines already there.
+using FailureValueRoutine = void (*)(const CDevice* device, int kind, double values[4]);
+void AddFailureValues(int firstKind, int lastKind, FailureValueRoutine routine);
+
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));

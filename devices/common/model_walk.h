@@ -15,6 +15,13 @@ inline constexpr int kModelTypeOpamp = 0;
 inline constexpr int kModelTypeCapacitor = 12;
 inline constexpr int kModelTypeParkerSkellern = 112;
 
+// The value the model statement gave a slot, before any check rewrote it
+// (the working value when the model keeps no snapshot).
+inline double SnapshotValue(const ModelRecord& m, int slot) {
+  const auto s = static_cast<std::size_t>(slot);
+  return m.ModelSnapshot && m.ModelSnapshot->size() > s ? (*m.ModelSnapshot)[s] : m.ModelValues[s];
+}
+
 // A model's series resistance as its conductance in the working slot (0:
 // none): 1/max(R, RMIN) from the value as the model statement gave it, so a
 // second check does not invert the slot twice.
@@ -22,8 +29,7 @@ inline void ResistanceToConductance(CThread& context, ModelRecord& m, int slot) 
   const auto s = static_cast<std::size_t>(slot);
   double& v = m.ModelValues[s];
   if (v == 0) return;
-  const double given = m.ModelSnapshot && m.ModelSnapshot->size() > s ? (*m.ModelSnapshot)[s] : v;
-  v = 1 / std::max(given, context.options.RMIN);
+  v = 1 / std::max(SnapshotValue(m, slot), context.options.RMIN);
 }
 
 template <class F>

@@ -54,6 +54,7 @@ bool CheckStepMayFail(CheckStep step) {
     case CheckStep::MosfetProcessN:
     case CheckStep::MosfetProcessP:
     case CheckStep::PulseModels:
+    case CheckStep::GaAsFetConductances:
     case CheckStep::Bsim4Checks:
     case CheckStep::SwitchResistances:
     case CheckStep::TransmissionLines:

@@ -1,8 +1,10 @@
 #include <algorithm>
 
+#include "core/report/report_message.h"
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/gaasfet/gaasfet.h"
+#include "engine/context/thread.h"
 
 namespace orvx {
 
@@ -37,6 +39,29 @@ void PrepareGaAsFetModels(CThread& context) {
     double* v = m.ModelValues.data();
     DepletionCoefficients(v, kPsFc, kPsCoefA, kPsCoefB, kPsCoefC, v[kPsFc], v[kPsVbi], 0.5);
   });
+}
+
+int CheckGaAsFetDivisors(CThread& context) {
+  int result = 0;
+  auto refuse = [&context, &result](const ModelRecord& m, const char* what, double value) {
+    ReportMessage(&context, 0, "E", kMsgGaAsFetNotPositive, m.scopedName.c_str(), what, value);
+    result = kErrAlreadyReported;
+  };
+  // The Statz charge divides by ALPHA and VBI; every level's junctions by VBI.
+  ForEachModel(context, kModelGasfet, [&refuse](ModelRecord& m) {
+    if (m.ModelValues.size() <= kGasCoefC) return;
+    const double* v = m.ModelValues.data();
+    if (!(v[kGasAlpha] > 0)) refuse(m, "ALPHA", v[kGasAlpha]);
+    if (!(v[kGasVbi] > 0)) refuse(m, "VBI", v[kGasVbi]);
+  });
+  // The knee and power-law terms divide by VBI - VTO.
+  ForEachModel(context, kModelTypeParkerSkellern, [&refuse](ModelRecord& m) {
+    if (m.ModelValues.size() <= kPsCoefC) return;
+    const double* v = m.ModelValues.data();
+    if (!(v[kPsVbi] > 0)) refuse(m, "VBI", v[kPsVbi]);
+    if (!(v[kPsVbi] - v[kPsVto] > 0)) refuse(m, "VBI - VTO", v[kPsVbi] - v[kPsVto]);
+  });
+  return result;
 }
 
 }  // namespace orvx

@@ -114,8 +114,8 @@ int MosfetTemperature(CThread& context, double T);
 // Family operations.
 void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass);
 // The device values of the three convergence-failure lines of the family
-// (voltages and critical voltages, drain current, bulk currents), chained
-// before the failure-value service already installed.
+// (voltages and critical voltages, drain current, bulk currents), added to
+// the context's failure report.
 void InstallMosfetFailureValues();
 // The same pairs and the charge node of a BSIM3 device with S'.
 void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass);

@@ -519,16 +519,9 @@ void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 namespace {
-// The failure-value service in place before this family's, for the kinds
-// of other families.
-void (*g_otherFailureValues)(const CDevice*, int, double[4]) = nullptr;
-
 void FailureValues(const CDevice* device, int kind, double values[4]) {
   const auto* q = dynamic_cast<const CMosfetRecord*>(device);
-  if (!q || kind < kFailLimited || kind > kFailBulkCurrent) {
-    if (g_otherFailureValues) g_otherFailureValues(device, kind, values);
-    return;
-  }
+  if (!q) return;
   if (kind == kFailLimited) {
     values[0] = q->vbs;
     values[1] = q->vbd;
@@ -540,12 +533,7 @@ void FailureValues(const CDevice* device, int kind, double values[4]) {
 }
 }  // namespace
 
-void InstallMosfetFailureValues() {
-  auto& hook = SolveHooks().failureValues;
-  if (hook == FailureValues) return;
-  g_otherFailureValues = hook;
-  hook = FailureValues;
-}
+void InstallMosfetFailureValues() { AddFailureValues(kFailLimited, kFailBulkCurrent, FailureValues); }
 
 void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass) {
   MosfetDeclareNodeLinks(header, pass);

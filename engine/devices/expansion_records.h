@@ -11,6 +11,7 @@
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
 #include "engine/devices/ekv_fields.h"
+#include "engine/devices/junction_transistor_fields.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/spice_mos_fields.h"
 #include "engine/devices/valued_device.h"
@@ -262,7 +263,10 @@ class CDiodeRecord : public CJunctionDevice, public CGeneratedFields, public CSe
 
 // A bipolar transistor: pins, the internal terminals (the pin's node when
 // the model has no series resistance there) and the polarity.
-class CBipolarRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
+class CBipolarRecord : public CDevice,
+                       public CGeneratedFields,
+                       public CSemiconductorInstance,
+                       public BipolarFields {
  public:
   std::int32_t serial = 0;  // the family's device count right after it was appended
   double area = 1;
@@ -274,7 +278,7 @@ class CBipolarRecord : public CDevice, public CGeneratedFields, public CSemicond
 
 // A JFET: pins, the internal drain and source (the pins' nodes when the
 // model has no RD or RS) and the polarity.
-class CJfetRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
+class CJfetRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance, public JfetFields {
  public:
   std::int32_t serial = 0;  // the family's device count right after it was appended
   double area = 1;
@@ -284,7 +288,10 @@ class CJfetRecord : public CDevice, public CGeneratedFields, public CSemiconduct
 };
 
 // A GaAsFET: pins and the internal gate, drain and source.
-class CGaAsFetRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
+class CGaAsFetRecord : public CDevice,
+                       public CGeneratedFields,
+                       public CSemiconductorInstance,
+                       public GaAsFetFields {
  public:
   std::int32_t serial = 0;
   double area = 1;

@@ -1,0 +1,442 @@
+// Node pairs, matrix set-up and load of the GaAsFET family: the JFET
+// loading scheme (two gate diodes, bypass, junction and FET limiting, the
+// convergence test) with a gate resistance that the area does not scale,
+// a fixed drain-source capacitance, the drain current of the level
+// (mirrored in reverse mode) and the level's gate charges.
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors/result_codes.h"
+#include "core/math/guarded_math.h"
+#include "devices/common/family_load.h"
+#include "devices/common/model_walk.h"
+#include "devices/gaasfet/gaasfet.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/gen/expansion.h"
+#include "engine/solve/solve_types.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kQgs = 0, kQgd = 4, kQds = 8;
+constexpr int kFailJunction = 11, kFailGate = 12, kFailDrain = 13;
+constexpr int kRegionOverPower = 4;
+
+// The values of either model type the load reads.
+struct ModelView {
+  bool parker = false;
+  int level = 0;
+  double vto = 0, beta = 0, is = 0, n = 1, m = 0.5, vbi = 1, cgd = 0, cgs = 0, cds = 0;
+  double gRg = 0, gRd = 0, gRs = 0, vt = 0, vcrit = 0;
+  int fcSlot = kGasFc, coefA = kGasCoefA;
+};
+
+bool Usable(const CGaAsFetRecord& g) {
+  if (!g.model) return false;
+  const std::size_t need =
+      g.modelKind == kModelTypeParkerSkellern ? std::size_t{kPsSlotCount} : std::size_t{kGasSlotCount};
+  return g.model->ModelValues.size() >= need;
+}
+
+ModelView ViewOf(const CGaAsFetRecord& g) {
+  ModelView mv;
+  const double* v = g.model->ModelValues.data();
+  if (g.modelKind == kModelTypeParkerSkellern) {
+    mv.parker = true;
+    mv.level = 4;
+    mv.vto = v[kPsVto];
+    mv.beta = v[kPsBeta];
+    mv.is = v[kPsIs];
+    mv.n = v[kPsN];
+    mv.vbi = v[kPsVbi];
+    mv.cgd = v[kPsCgd];
+    mv.cgs = v[kPsCgs];
+    mv.cds = v[kPsCds];
+    mv.gRg = v[kPsRg];
+    mv.gRd = v[kPsRd];
+    mv.gRs = v[kPsRs];
+    mv.vt = v[kPsVt];
+    mv.vcrit = v[kPsVcrit];
+    mv.fcSlot = kPsFc;
+    mv.coefA = kPsCoefA;
+    return mv;
+  }
+  mv.level = static_cast<int>(v[kGasLevel]);
+  mv.vto = v[kGasVto];
+  mv.beta = v[kGasBeta];
+  mv.is = v[kGasIs];
+  mv.n = v[kGasN];
+  mv.m = v[kGasM];
+  mv.vbi = v[kGasVbi];
+  mv.cgd = v[kGasCgd];
+  mv.cgs = v[kGasCgs];
+  mv.cds = v[kGasCds];
+  mv.gRg = v[kGasRg];
+  mv.gRd = v[kGasRd];
+  mv.gRs = v[kGasRs];
+  mv.vt = v[kGasVt];
+  mv.vcrit = v[kGasVcrit];
+  return mv;
+}
+
+struct GaAsFetConductances {
+  double gG = 0, gD = 0, gS = 0, ggd = 0, ggs = 0, gm = 0, gds = 0;
+};
+
+// The 18-row stamp table; rows 1-3, 4-6 and 7-9 only with a gate, drain or
+// source resistance (RG is not scaled by the area).
+template <class F>
+void ForEachGaAsFetStamp(const CGaAsFetRecord& q, const ModelView& mv, const GaAsFetConductances& g, F f) {
+  const int G = q.gate, D = q.drain, S = q.source, gp = q.innerGate, dp = q.innerDrain, sp = q.innerSource;
+  if (mv.gRg > 0) {
+    f(G, gp, -g.gG);
+    f(gp, G, -g.gG);
+    f(G, G, g.gG);
+  }
+  if (mv.gRd * q.area > 0) {
+    f(D, dp, -g.gD);
+    f(dp, D, -g.gD);
+    f(D, D, g.gD);
+  }
+  if (mv.gRs * q.area > 0) {
+    f(S, sp, -g.gS);
+    f(sp, S, -g.gS);
+    f(S, S, g.gS);
+  }
+  f(gp, dp, -g.ggd);
+  f(gp, sp, -g.ggs);
+  f(dp, gp, g.gm - g.ggd);
+  f(dp, sp, -(g.gds + g.gm));
+  f(sp, gp, -(g.ggs + g.gm));
+  f(sp, dp, -g.gds);
+  f(gp, gp, g.ggd + g.ggs + g.gG);
+  f(dp, dp, g.gD + g.gds + g.ggd);
+  f(sp, sp, g.gS + g.gds + g.gm + g.ggs);
+}
+
+// The drain current of levels 1 to 3; reverse mode runs the equations with
+// vgd and -vds and mirrors the result.
+void LevelCurrent(const double* v, const ModelView& mv, double area, double vgs, double vgd, double* cdrain,
+                  double* gm, double* gds, int* region) {
+  const double vds = vgs - vgd;
+  const bool reverse = vds < 0;
+  GaasfetScratch s;
+  s.vgs = reverse ? vgd : vgs;
+  s.vds = reverse ? -vds : vds;
+  s.beta = area * mv.beta;
+  s.vto = mv.vto;
+  s.lambda = v[kGasLambda];
+  s.b = v[kGasB];
+  s.q = v[kGasQ];
+  s.gamma = v[kGasGamma];
+  s.delta = v[kGasDelta];
+  s.alpha = v[kGasAlpha];
+  switch (mv.level) {
+    case 1:
+      CurticeCurrent(s);
+      break;
+    case 2:
+      StatzCurrent(s);
+      break;
+    case 3:
+      TriQuintCurrent(s);
+      break;
+    default:  // other levels draw no current
+      s.region = *region;
+      break;
+  }
+  *region = s.region;
+  if (!reverse) {
+    *cdrain = s.cdrain;
+    *gm = s.gm;
+    *gds = s.gds;
+  } else {
+    // I = -f(vgd, -vds): by vgs at fixed vds -f1, by vds at fixed vgs f1 + f2.
+    *cdrain = -s.cdrain;
+    *gm = -s.gm;
+    *gds = s.gds + s.gm;
+  }
+}
+
+int LoadGaAsFet(CThread& t, CDevice* device) {
+  auto* q = static_cast<CGaAsFetRecord*>(device);
+  if (!Usable(*q)) return kErrInvalidArgument;
+  const double* v = q->model->ModelValues.data();
+  const ModelView mv = ViewOf(*q);
+  const int mode = t.initMode;
+  const bool uic = t.operatingPoint == 2 && t.useInitialConditions;
+  const int gp = q->innerGate, dp = q->innerDrain, sp = q->innerSource;
+  const auto node = [&t](int n) { return t.solution[static_cast<std::size_t>(n)]; };
+  const std::size_t base = static_cast<std::size_t>(q->firstState);
+  const bool states =
+      q->firstState >= 0 && base + kQds + 3 < t.state.size() && base + kQds + 3 < t.stateDerivative.size();
+  double* qs = states ? &t.state[base] : nullptr;
+  double* cs = states ? &t.stateDerivative[base] : nullptr;
+  const double area = q->area;
+
+  // Start voltages.
+  double vgs = 0, vgd = 0;
+  bool evaluate = false;
+  if (mode == 2) {
+    if (uic) {
+      vgs = q->initialVgs;
+      vgd = q->initialVgs - q->initialVds;
+    } else if (!q->off) {
+      vgs = vgd = -1;
+    }
+  } else if (mode == 3 && q->off) {
+  } else if (mode == 4 || mode == 5) {
+    vgs = q->vgs;
+    vgd = q->vgd;
+  } else if (mode == 6) {
+    q->vgs = AcceptedVoltage(t, 0, gp, sp);
+    q->vgd = AcceptedVoltage(t, 0, gp, dp);
+    const double x = t.stepRatio;
+    vgs = (1 + x) * q->vgs - x * AcceptedVoltage(t, 1, gp, sp);
+    vgd = (1 + x) * q->vgd - x * AcceptedVoltage(t, 1, gp, dp);
+    evaluate = true;
+  } else {
+    vgs = node(gp) - node(sp);
+    vgd = node(gp) - node(dp);
+    evaluate = true;
+  }
+
+  GaAsFetConductances g;
+  g.gG = mv.gRg;
+  g.gD = area * mv.gRd;
+  g.gS = area * mv.gRs;
+  double cghat = 0, cdhat = 0;
+  bool bypassed = false;
+  if (evaluate) {
+    // Predicted currents and bypass.
+    const double dvgs = vgs - q->vgs, dvgd = vgd - q->vgd;
+    cghat = q->cg + q->ggd * dvgd + q->ggs * dvgs;
+    cdhat = q->cd + q->gm * dvgs + q->gds * (dvgs - dvgd) - q->ggd * dvgd;
+    bypassed = t.bypassAllowed && t.VoltageConverged(vgs, q->vgs) && t.VoltageConverged(vgd, q->vgd) &&
+               t.CurrentConverged(cghat, q->cg) && t.CurrentConverged(cdhat, q->cd);
+  }
+
+  double cgs = 0, cgd = 0, cg = 0, cd = 0;
+  if (bypassed) {
+    vgs = q->vgs;
+    vgd = q->vgd;
+    cg = q->cg;
+    cd = q->cd;
+    cgs = q->cgs;
+    cgd = q->cgd;
+    g.gm = q->gm;
+    g.gds = q->gds;
+    g.ggs = q->ggs;
+    g.ggd = q->ggd;
+  } else {
+    // Limiting.
+    int limited = 1;
+    const double nvt = mv.n * mv.vt;
+    if (evaluate) {
+      int gsFlag = 1, gdFlag = 1;
+      LimitJunctionVoltage(vgs, q->vgs, nvt, mv.vcrit, &gsFlag);
+      LimitJunctionVoltage(vgd, q->vgd, nvt, mv.vcrit, &gdFlag);
+      limited = gsFlag || gdFlag ? 1 : 0;
+      FetLimitInPlace(vgs, q->vgs, mv.vto);
+      FetLimitInPlace(vgd, q->vgd, mv.vto);
+    }
+    const double vds = vgs - vgd, gmin = t.options.GMIN;
+
+    // Gate diodes and drain current.
+    double cdrain = 0;
+    if (mv.parker) {
+      const ParkerSkellernResult r = ParkerSkellernLoad(t, *q, vgs, vgd);
+      cgs = r.cgs;
+      g.ggs = r.ggs;
+      cgd = r.cgd;
+      g.ggd = r.ggd;
+      cdrain = r.cdrain;
+      g.gm = r.gm;
+      g.gds = r.gds;
+    } else {
+      const double csat = area * mv.is;
+      const double es = limited_exp(vgs / nvt), ed = limited_exp(vgd / nvt);
+      cgs = csat * (es - 1) + gmin * vgs;
+      g.ggs = csat * es / nvt + gmin;
+      cgd = csat * (ed - 1) + gmin * vgd;
+      g.ggd = csat * ed / nvt + gmin;
+      LevelCurrent(v, mv, area, vgs, vgd, &cdrain, &g.gm, &g.gds, &q->region);
+    }
+    cg = cgs + cgd;
+    cd = cdrain - cgd;
+
+    // Charges.
+    double cqgs = 0, cqgd = 0, cqds = 0;
+    if (t.analysisMode == 2 || t.analysisMode == 3 || mode == 4 || uic) {
+      double capgs = 0, capgd = 0, qgs = 0, qgd = 0;
+      const double cgsA = area * mv.cgs, cgdA = area * mv.cgd;
+      if (mv.parker) {
+        ParkerSkellernCharge(t, *q, vgs, vgd);
+        capgs = q->capgs;
+        capgd = q->capgd;
+        qgs = q->psQgs;
+        qgd = q->psQgd;
+        if (qs && mode == 5) {
+          qs[kQgs + 1] = q->psQgs1;
+          qs[kQgd + 1] = q->psQgd1;
+        }
+      } else if (mv.level == 1) {
+        const int slotGs = qs ? q->firstState + kQgs : -1, slotGd = qs ? q->firstState + kQgd : -1;
+        t.JunctionCharge(v, mv.fcSlot, mv.coefA, slotGs, vgs, mv.vbi, mv.m, 0, 0, cgsA, 0, &capgs);
+        t.JunctionCharge(v, mv.fcSlot, mv.coefA, slotGd, vgd, mv.vbi, mv.m, 0, 0, cgdA, 0, &capgd);
+        if (qs) {
+          qgs = qs[kQgs];
+          qgd = qs[kQgd];
+        }
+      } else {
+        // The Statz charge, integrated from the last accepted point.
+        const double vgs1 = AcceptedVoltage(t, 0, gp, sp), vgd1 = AcceptedVoltage(t, 0, gp, dp);
+        const double ia = 1 / v[kGasAlpha], vdel = v[kGasVdelta], vmax = v[kGasVmax];
+        auto Q = [&](double a, double b) {
+          return StatzCharge(a, b, mv.vbi, ia, mv.vto, vdel, vmax, cgsA, cgdA);
+        };
+        const GateCharge q11 = Q(vgs, vgd), q21 = Q(vgs1, vgd), q12 = Q(vgs, vgd1), q22 = Q(vgs1, vgd1);
+        if (qs && mode == 5) qs[kQgs + 1] = qs[kQgd + 1] = q11.charge;
+        const double qgs1 = qs ? qs[kQgs + 1] : 0, qgd1 = qs ? qs[kQgd + 1] : 0;
+        qgs = qgs1 + ((q11.charge - q21.charge) + (q12.charge - q22.charge)) / 2;
+        qgd = qgd1 + ((q11.charge - q12.charge) + (q21.charge - q22.charge)) / 2;
+        capgs = q11.capgs;
+        capgd = q11.capgd;
+      }
+      if (qs) {
+        qs[kQgs] = qgs;
+        qs[kQgd] = qgd;
+        qs[kQds] = area * mv.cds * vds;
+      }
+      if (!(t.analysisMode == 1 && uic && mode != 4)) {
+        q->capgs = capgs;
+        q->capgd = capgd;
+        q->cds = area * mv.cds;
+        // The small-signal set-up only wants the capacitances.
+        if (mode != 4 && qs) {
+          if (mode == 5)
+            for (int k : {kQgs, kQgd, kQds}) qs[k + 1] = qs[k];
+          double geq = 0;
+          IntegrateChargeConductance(t, &geq, capgs, q->firstState + kQgs);
+          g.ggs += geq;
+          cqgs = cs[kQgs];
+          IntegrateChargeConductance(t, &geq, capgd, q->firstState + kQgd);
+          g.ggd += geq;
+          cqgd = cs[kQgd];
+          IntegrateChargeConductance(t, &geq, q->cds, q->firstState + kQds);
+          g.gds += geq;
+          cqds = cs[kQds];
+          cg += cqgs + cqgd;
+          cgs += cqgs;
+          cgd += cqgd;
+          cd += cqds - cqgd;
+          if (mode == 5)
+            for (int k : {kQgs, kQgd, kQds}) cs[k + 1] = cs[k];
+        }
+      }
+    }
+
+    // Convergence test, the record and the terminal currents.
+    if (!(mode == 3 && q->off)) {
+      auto fail = [&t, q](int reason, double value) {
+        ++t.nonConverged;
+        t.RecordDeviceFailure(q, reason, value);
+      };
+      if (limited)
+        fail(kFailJunction, 0);
+      else if (!t.CurrentConverged(cg, cghat))
+        fail(kFailGate, cghat);
+      else if (t.nonConverged == 0 && !t.CurrentConverged(cd, cdhat))
+        fail(kFailDrain, cdhat);
+    }
+    q->vgs = vgs;
+    q->vgd = vgd;
+    q->cg = cg;
+    q->cd = cd;
+    q->cgs = cgs;
+    q->cgd = cgd;
+    q->gm = g.gm;
+    q->gds = g.gds;
+    q->ggs = g.ggs;
+    q->ggd = g.ggd;
+    const bool wantPower = q->variableMark != 0;
+    if ((q->valueMark != 0 || wantPower) && !ReplayingDeviceStates(t)) {
+      q->gateCurrent = cg;
+      q->drainCurrent = cd;
+      q->sourceCurrent = -cdrain - cgs - cqds;
+    }
+    // Power.
+    if (wantPower) {
+      double power = std::fabs((cgd - cqgd) * vgd) + std::fabs(cdrain * vds) + std::fabs((cgs - cqgs) * vgs);
+      if (g.gD != 0) power += q->drainCurrent * q->drainCurrent / g.gD;
+      if (g.gS != 0) power += q->sourceCurrent * q->sourceCurrent / g.gS;
+      if (g.gG != 0) power += q->gateCurrent * q->gateCurrent / g.gG;
+      q->dissipated = power;
+      q->reactivePower = vgd * cqgd + vgs * cqgs + vds * cqds;
+      if (q->power > 0 && power > q->power) q->region = kRegionOverPower;
+    }
+  }
+  if (q->variableMark != 0) {
+    t.powerTotals[kTotalDissipated] += std::fabs(q->dissipated);
+    t.powerTotals[kTotalStored] += q->reactivePower;
+  }
+
+  // Right-hand side and stamps.
+  const double vds = vgs - vgd;
+  const double ceqgs = (cg - cgd) - g.ggs * vgs, ceqgd = cgd - g.ggd * vgd;
+  const double cdreq = cgd + cd - g.gds * vds - g.gm * vgs;
+  auto rhs = [&t](int n) -> double& { return t.rhs[static_cast<std::size_t>(n)]; };
+  rhs(gp) -= ceqgs + ceqgd;
+  rhs(dp) += ceqgd - cdreq;
+  rhs(sp) += cdreq + ceqgs;
+  StampTable(t, [q, &mv, &g](auto f) { ForEachGaAsFetStamp(*q, mv, g, f); });
+  return 0;
+}
+
+}  // namespace
+
+void GaAsFetDeclareNodeLinks(CDeviceHeader& header, int pass) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const auto& q = *static_cast<CGaAsFetRecord*>(d);
+    for (auto [a, b] : {std::pair{q.gate, q.innerGate},
+                        {q.source, q.innerSource},
+                        {q.drain, q.innerDrain},
+                        {q.innerGate, q.innerDrain},
+                        {q.innerGate, q.innerSource},
+                        {q.innerDrain, q.innerSource}})
+      AddNodeLink(*header.owner, pass, a, b);
+  }
+}
+
+int GaAsFetSetup(CDeviceHeader& header) {
+  CThread& t = *header.owner;
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const auto& q = *static_cast<CGaAsFetRecord*>(d);
+    if (!Usable(q)) continue;
+    const ModelView mv = ViewOf(q);
+    if (const int code = ReserveTableElements(
+            t, [&q, &mv](auto f) { ForEachGaAsFetStamp(q, mv, GaAsFetConductances{}, f); }))
+      return code;
+  }
+  return 0;
+}
+
+int GaAsFetLoad(CDeviceHeader& header) {
+  const int code = GuardedFamilyLoad(header, "CGaasfetHeader::LoadDevices", LoadGaAsFet);
+  // Outside transient runs the filtered states follow every load.
+  if (!code && header.owner->analysisMode != 2) ParkerSkellernAdvance(*header.owner, header);
+  return code;
+}
+
+namespace {
+void FailureValues(const CDevice* device, int kind, double values[4]) {
+  const auto* q = dynamic_cast<const CGaAsFetRecord*>(device);
+  if (!q) return;
+  values[0] = kind == kFailGate ? q->cg : q->cd;
+}
+}  // namespace
+
+void InstallGaAsFetFailureValues() { AddFailureValues(kFailJunction, kFailDrain, FailureValues); }
+
+}  // namespace orvx

@@ -1,0 +1,349 @@
+// Node pairs, matrix set-up and load of the JFET family: Shichman-Hodges
+// drain current with channel-length modulation in both directions, two
+// gate diodes with emission coefficient N and recombination current ISR,
+// impact ionization in forward saturation, depletion charges, bypass,
+// junction and FET limiting and the convergence test.
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors/result_codes.h"
+#include "core/math/guarded_math.h"
+#include "devices/common/family_load.h"
+#include "devices/jfet/jfet.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/gen/expansion.h"
+#include "engine/solve/solve_types.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kQgs = 0, kQgd = 4;
+constexpr int kFailJunction = 8, kFailGate = 9, kFailDrain = 10;
+constexpr int kRegionSaturation = 1, kRegionCutOff = 3, kRegionOverPower = 4, kRegionLinear = 6;
+// Keeps the recombination factor's base positive at the junction potential.
+constexpr double kRecombinationFloor = 0.005;
+
+struct JfetConductances {
+  double gD = 0, gS = 0, ggd = 0, ggs = 0, gm = 0, gds = 0;
+};
+
+double DrainConductance(const CJfetRecord& j) { return j.area * j.model->ModelValues[kJfRd]; }
+double SourceConductance(const CJfetRecord& j) { return j.area * j.model->ModelValues[kJfRs]; }
+
+// The 15-row stamp table; rows 1-3 and 4-6 only with a drain or source
+// resistance.
+template <class F>
+void ForEachJfetStamp(const CJfetRecord& j, const JfetConductances& g, F f) {
+  const int d = j.drain, gt = j.gate, s = j.source, dp = j.innerDrain, sp = j.innerSource;
+  if (DrainConductance(j) > 0) {
+    f(d, dp, -g.gD);
+    f(dp, d, -g.gD);
+    f(d, d, g.gD);
+  }
+  if (SourceConductance(j) > 0) {
+    f(s, sp, -g.gS);
+    f(sp, s, -g.gS);
+    f(s, s, g.gS);
+  }
+  f(gt, dp, -g.ggd);
+  f(gt, sp, -g.ggs);
+  f(dp, gt, g.gm - g.ggd);
+  f(dp, sp, -(g.gds + g.gm));
+  f(sp, gt, -(g.ggs + g.gm));
+  f(sp, dp, -g.gds);
+  f(gt, gt, g.ggd + g.ggs);
+  f(dp, dp, g.gds + g.gD + g.ggd);
+  f(sp, sp, g.gds + g.gS + g.gm + g.ggs);
+}
+
+bool Usable(const CJfetRecord& j) { return j.model && j.model->ModelValues.size() >= kJfSlotCount; }
+
+// Gate diode current and conductance at v, with the recombination current.
+void GateDiode(const double* m, double area, double gmin, double v, double* i, double* g) {
+  const double vt = m[kJfVt], nvt = m[kJfN] * vt, csat = area * m[kJfIs];
+  const double e = limited_exp(v / nvt);
+  *i = csat * (e - 1) + gmin * v;
+  *g = csat * e / nvt + gmin;
+  const double isr = area * m[kJfIsr];
+  if (isr != 0) {
+    const double PB = m[kJfPb], M = m[kJfM], nrvt = m[kJfNr] * vt;
+    const double u = 1 - v / PB;
+    const double k = u * u + kRecombinationFloor;
+    const double er = limited_exp(v / nrvt);
+    const double irec = isr * (er - 1);
+    const double kHalf = std::pow(k, M / 2);
+    *i += kHalf * irec;
+    *g += kHalf * isr * er / nrvt - M * std::pow(k, M / 2 - 1) * irec * u / PB;
+  }
+}
+
+int LoadJfet(CThread& t, CDevice* device) {
+  auto* j = static_cast<CJfetRecord*>(device);
+  if (!Usable(*j)) return kErrInvalidArgument;
+  const double* m = j->model->ModelValues.data();
+  const double p = j->polarity < 0 ? -1.0 : 1.0;
+  const int mode = t.initMode;
+  const bool uic = t.operatingPoint == 2 && t.useInitialConditions;
+  const auto node = [&t](int n) { return t.solution[static_cast<std::size_t>(n)]; };
+  const int g0 = j->gate, dp = j->innerDrain, sp = j->innerSource;
+  const std::size_t base = static_cast<std::size_t>(j->firstState);
+  const bool states =
+      j->firstState >= 0 && base + kQgd + 3 < t.state.size() && base + kQgd + 3 < t.stateDerivative.size();
+  double* qs = states ? &t.state[base] : nullptr;
+  double* cs = states ? &t.stateDerivative[base] : nullptr;
+
+  // Start voltages.
+  double vgs = 0, vgd = 0;
+  bool evaluate = false;
+  if (mode == 2) {
+    if (t.analysisMode == 1 && uic) {
+      vgs = p * j->initialVgs;
+      vgd = vgs - p * j->initialVds;
+    } else if (!j->off) {
+      vgs = vgd = -1;
+    }
+  } else if (mode == 3 && j->off) {
+  } else if (mode == 4 || mode == 5) {
+    vgs = j->vgs;
+    vgd = j->vgd;
+  } else if (mode == 6) {
+    j->vgs = p * AcceptedVoltage(t, 0, g0, sp);
+    j->vgd = p * AcceptedVoltage(t, 0, g0, dp);
+    const double x = t.stepRatio;
+    vgs = (1 + x) * j->vgs - x * p * AcceptedVoltage(t, 1, g0, sp);
+    vgd = (1 + x) * j->vgd - x * p * AcceptedVoltage(t, 1, g0, dp);
+    evaluate = true;
+  } else {
+    vgs = p * (node(g0) - node(sp));
+    vgd = p * (node(g0) - node(dp));
+    evaluate = true;
+  }
+
+  JfetConductances g;
+  g.gD = DrainConductance(*j);
+  g.gS = SourceConductance(*j);
+  double cghat = 0, cdhat = 0;
+  bool bypassed = false;
+  if (evaluate) {
+    // Predicted currents and bypass.
+    const double dvgs = vgs - j->vgs, dvgd = vgd - j->vgd;
+    cghat = j->cg + j->ggd * dvgd + j->ggs * dvgs;
+    cdhat = j->cd + j->gm * dvgs + j->gds * (dvgs - dvgd) - j->ggd * dvgd;
+    bypassed = t.bypassAllowed && t.VoltageConverged(vgs, j->vgs) && t.VoltageConverged(vgd, j->vgd) &&
+               t.CurrentConverged(cghat, j->cg) && t.CurrentConverged(cdhat, j->cd);
+  }
+
+  double cgs = 0, cgd = 0, cdrain = 0;
+  const bool evaluated = !bypassed;
+  if (bypassed) {
+    vgs = j->vgs;
+    vgd = j->vgd;
+    cgs = j->cgs + (cs ? cs[kQgs] : 0);
+    cgd = j->cgd + (cs ? cs[kQgd] : 0);
+    g.ggs = j->ggs;
+    g.ggd = j->ggd;
+    g.gm = j->gm;
+    g.gds = j->gds;
+    cdrain = j->cd + cgd;
+  } else {
+    // Limiting.
+    int limited = 1;
+    if (evaluate) {
+      int gsFlag = 1, gdFlag = 1;
+      LimitJunctionVoltage(vgs, j->vgs, m[kJfVt], m[kJfVcrit], &gsFlag);
+      LimitJunctionVoltage(vgd, j->vgd, m[kJfVt], m[kJfVcrit], &gdFlag);
+      limited = gsFlag || gdFlag ? 1 : 0;
+      FetLimitInPlace(vgs, j->vgs, m[kJfVto]);
+      FetLimitInPlace(vgd, j->vgd, m[kJfVto]);
+    }
+    // Gate diodes.
+    const double area = j->area, gmin = t.options.GMIN;
+    GateDiode(m, area, gmin, vgs, &cgs, &g.ggs);
+    GateDiode(m, area, gmin, vgd, &cgd, &g.ggd);
+
+    // Drain current.
+    const double vds = vgs - vgd, betaA = area * m[kJfBeta], lambda = m[kJfLambda], VTO = m[kJfVto];
+    int region = kRegionCutOff;
+    if (vds >= 0) {
+      const double vgst = vgs - VTO;
+      if (vgst > 0) {
+        const double betap = betaA * (1 + lambda * vds);
+        if (vds >= vgst) {
+          region = kRegionSaturation;
+          cdrain = betap * vgst * vgst;
+          g.gm = 2 * betap * vgst;
+          g.gds = lambda * betaA * vgst * vgst;
+          // Impact ionization at the drain end of the channel.
+          const double vdif = std::fabs(vds - vgst);
+          const double fi = vdif != 0 ? m[kJfAlpha] * limited_exp(-m[kJfVk] / vdif) : 0;
+          cgd += fi * cdrain * vdif;
+          g.ggs += fi * (vdif * g.gm - cdrain);
+        } else {
+          region = kRegionLinear;
+          cdrain = betap * vds * (2 * vgst - vds);
+          g.gm = 2 * betap * vds;
+          g.gds = 2 * betap * (vgst - vds) + lambda * betaA * vds * (2 * vgst - vds);
+        }
+      }
+    } else {
+      const double vgdt = vgd - VTO;
+      if (vgdt > 0) {
+        const double betap = betaA * (1 - lambda * vds);
+        if (vgdt > -vds) {
+          region = kRegionLinear;
+          cdrain = betap * vds * (2 * vgdt + vds);
+          g.gm = 2 * betap * vds;
+          g.gds = 2 * betap * vgdt - lambda * betaA * vds * (2 * vgdt + vds);
+        } else {
+          region = kRegionSaturation;
+          cdrain = -betap * vgdt * vgdt;
+          g.gm = -2 * betap * vgdt;
+          g.gds = lambda * betaA * vgdt * vgdt - g.gm;
+        }
+      }
+    }
+    j->region = region;
+    const double diodeGs = cgs, diodeGd = cgd;
+    double cg = cgs + cgd;
+    double cd = cdrain - cgd;
+
+    // Charges.
+    double cqgs = 0, cqgd = 0;
+    if (t.analysisMode == 2 || t.analysisMode == 3 || mode == 4 || uic) {
+      double capgs = 0, capgd = 0;
+      t.JunctionCharge(m, kJfFc, kJfCoefA, states ? j->firstState + kQgs : -1, vgs, m[kJfPb], m[kJfM], 0, 0,
+                       area * m[kJfCgs], 0, &capgs);
+      t.JunctionCharge(m, kJfFc, kJfCoefA, states ? j->firstState + kQgd : -1, vgd, m[kJfPb], m[kJfM], 0, 0,
+                       area * m[kJfCgd], 0, &capgd);
+      if (!(t.analysisMode == 1 && uic && mode != 4)) {
+        j->capgs = capgs;
+        j->capgd = capgd;
+        // The small-signal set-up only wants the capacitances.
+        if (mode != 4 && qs) {
+          if (mode == 5) {
+            qs[kQgs + 1] = qs[kQgs];
+            qs[kQgd + 1] = qs[kQgd];
+          }
+          double geq = 0;
+          IntegrateChargeConductance(t, &geq, capgs, j->firstState + kQgs);
+          g.ggs += geq;
+          cqgs = cs[kQgs];
+          IntegrateChargeConductance(t, &geq, capgd, j->firstState + kQgd);
+          g.ggd += geq;
+          cqgd = cs[kQgd];
+          cg += cqgs + cqgd;
+          cd -= cqgd;
+          if (mode == 5) {
+            cs[kQgs + 1] = cs[kQgs];
+            cs[kQgd + 1] = cs[kQgd];
+          }
+        }
+      }
+    }
+
+    // Convergence test.
+    if (!(mode == 3 && j->off)) {
+      auto fail = [&t, j](int reason, double value) {
+        ++t.nonConverged;
+        t.RecordDeviceFailure(j, reason, value);
+      };
+      if (limited)
+        fail(kFailJunction, 0);
+      else if (!t.CurrentConverged(cg, cghat))
+        fail(kFailGate, cghat);
+      else if (t.nonConverged == 0 && !t.CurrentConverged(cd, cdhat))
+        fail(kFailDrain, cdhat);
+    }
+    // The record.
+    j->vgs = vgs;
+    j->vgd = vgd;
+    j->cg = cg;
+    j->cd = cd;
+    j->cgs = diodeGs;
+    j->cgd = diodeGd;
+    j->gm = g.gm;
+    j->gds = g.gds;
+    j->ggs = g.ggs;
+    j->ggd = g.ggd;
+    cgs = diodeGs + cqgs;
+    cgd = diodeGd + cqgd;
+
+    // Terminal currents.
+    const bool wantPower = j->variableMark != 0;
+    if ((j->valueMark != 0 || wantPower) && !ReplayingDeviceStates(t)) {
+      j->gateCurrent = p * (cgd + cgs);
+      j->drainCurrent = p * (cdrain - cgd);
+      j->sourceCurrent = p * (-cdrain - cgs);
+    }
+    // Power.
+    if (wantPower) {
+      double power = std::fabs(diodeGd * vgd) + std::fabs(cdrain * vds) + std::fabs(diodeGs * vgs);
+      if (g.gD != 0) power += j->drainCurrent * j->drainCurrent / g.gD;
+      if (g.gS != 0) power += j->sourceCurrent * j->sourceCurrent / g.gS;
+      j->dissipated = power;
+      j->reactivePower = vgd * cqgd + vgs * cqgs;
+      if (j->power > 0 && power > j->power) j->region = kRegionOverPower;
+    }
+  }
+  if (j->variableMark != 0) {
+    t.powerTotals[kTotalDissipated] += j->dissipated;
+    t.powerTotals[kTotalStored] += j->reactivePower;
+  }
+  (void)evaluated;
+
+  // Right-hand side.
+  const double vds = vgs - vgd;
+  const double ceqgs = p * (cgs - g.ggs * vgs), ceqgd = p * (cgd - g.ggd * vgd);
+  const double cdreq = p * (cdrain - g.gds * vds - g.gm * vgs);
+  auto rhs = [&t](int n) -> double& { return t.rhs[static_cast<std::size_t>(n)]; };
+  rhs(g0) -= ceqgs + ceqgd;
+  rhs(dp) += ceqgd - cdreq;
+  rhs(sp) += cdreq + ceqgs;
+  // Stamps.
+  StampTable(t, [j, &g](auto f) { ForEachJfetStamp(*j, g, f); });
+  return 0;
+}
+
+}  // namespace
+
+void JfetDeclareNodeLinks(CDeviceHeader& header, int pass) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const auto& j = *static_cast<CJfetRecord*>(d);
+    for (auto [a, b] : {std::pair{j.drain, j.innerDrain},
+                        {j.innerDrain, j.innerSource},
+                        {j.source, j.innerSource},
+                        {j.innerSource, j.innerDrain},
+                        {j.gate, j.innerDrain},
+                        {j.gate, j.innerSource}})
+      AddNodeLink(*header.owner, pass, a, b);
+  }
+}
+
+int JfetSetup(CDeviceHeader& header) {
+  CThread& t = *header.owner;
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const auto& j = *static_cast<CJfetRecord*>(d);
+    if (!Usable(j)) continue;
+    if (const int code =
+            ReserveTableElements(t, [&j](auto f) { ForEachJfetStamp(j, JfetConductances{}, f); }))
+      return code;
+  }
+  return 0;
+}
+
+int JfetLoad(CDeviceHeader& header) {
+  return GuardedFamilyLoad(header, "CJfetHeader::LoadDevices", LoadJfet);
+}
+
+namespace {
+void FailureValues(const CDevice* device, int kind, double values[4]) {
+  const auto* j = dynamic_cast<const CJfetRecord*>(device);
+  if (!j) return;
+  values[0] = kind == kFailGate ? j->cg : j->cd;
+}
+}  // namespace
+
+void InstallJfetFailureValues() { AddFailureValues(kFailJunction, kFailDrain, FailureValues); }
+
+}  // namespace orvx

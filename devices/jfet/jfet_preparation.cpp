@@ -1,0 +1,100 @@
+// The JFET family's share of the model check (clamps, series conductances,
+// depletion coefficients) and of the temperature update.
+#include <algorithm>
+#include <cmath>
+
+#include "devices/common/device_constants.h"
+#include "devices/common/model_walk.h"
+#include "devices/common/preparation.h"
+#include "devices/common/temperature_functions.h"
+#include "devices/jfet/jfet.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+namespace {
+
+// The growth of BETA per degree and BETATCE unit.
+constexpr double kBetaTemperatureBase = 1.01;
+
+bool Complete(const ModelRecord& m) { return m.ModelValues.size() >= kJfSlotCount; }
+
+}  // namespace
+
+void ClampJfetModels(CThread& context, int modelType) {
+  ForEachModel(context, modelType, [&context](ModelRecord& m) {
+    if (!Complete(m)) return;
+    double* v = m.ModelValues.data();
+    if (v[kJfTMeasured] == kNotGiven) v[kJfTMeasured] = context.options.TNOM;
+    v[kJfAf] = ClampAF(v[kJfAf]);
+    v[kJfFc] = ClampFC(v[kJfFc]);
+    v[kJfM] = ClampGrading(v[kJfM]);
+  });
+}
+
+void ConvertJfetModels(CThread& context, int modelType) {
+  ForEachModel(context, modelType, [&context](ModelRecord& m) {
+    if (!Complete(m)) return;
+    if (!context.reGenerating)
+      for (int slot : {kJfRd, kJfRs}) ResistanceToConductance(context, m, slot);
+    double* v = m.ModelValues.data();
+    DepletionCoefficients(v, kJfFc, kJfCoefA, kJfCoefB, kJfCoefC, v[kJfFc], v[kJfPb], v[kJfM]);
+  });
+}
+
+void JfetModelTemperature(CThread& t, int modelType, double T) {
+  ForEachModel(t, modelType, [&t, T](ModelRecord& m) {
+    if (!Complete(m)) return;
+    double* v = m.ModelValues.data();
+    if (v[kJfTMeasured] == kNotGiven) v[kJfTMeasured] = t.options.TNOM;
+    const double Td = GuardedDeviceTemperature(t, m, T, kJfTAbs, kJfTRelGlobal, kJfTRelLocal);
+    v[kJfDeviceTemp] = Td;
+
+    // Both gate capacitances from the nominal potential.
+    const double pb = v[kJfPb];
+    JunctionTemperature(v[kJfTMeasured], Td, v, kJfCgd, kJfPb, v[kJfM]);
+    v[kJfPb] = pb;
+    const JunctionTemperatureResult r = JunctionTemperature(v[kJfTMeasured], Td, v, kJfCgs, kJfPb, v[kJfM]);
+
+    if (v[kJfBetatce] != 0) v[kJfBeta] *= std::pow(kBetaTemperatureBase, v[kJfBetatce] * r.dT);
+    if (v[kJfVtotc] != 0) v[kJfVto] += v[kJfVtotc] * r.dT;
+    v[kJfVt] = r.vt;
+    v[kJfIs] *= SaturationTempFactor(r.ratio, kJfetBandGap, 1, r.vt, v[kJfXti]);
+    if (pb != 0) {
+      const double q = v[kJfPb] / pb;
+      v[kJfCoefB] /= q;
+      v[kJfFc] *= q;
+      v[kJfCoefC] *= q;
+    }
+    v[kJfVcrit] = PnCriticalVoltage(r.vt, v[kJfIs]);
+    for (int slot : {kJfRd, kJfRs})
+      if (v[slot] != 0) v[slot] = std::min(v[slot], t.maxConductance);
+  });
+}
+
+void JfetDeviceTemperature(CThread& t) {
+  for (CDevice* d = t.families[kFamJfet].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* j = static_cast<CJfetRecord*>(d);
+    if (j->area <= 0) j->area = 1;
+    if (j->multiplier <= 0) j->multiplier = 1;
+  }
+}
+
+void RegisterJfetPreparation() {
+  RegisterCheckStep(CheckStep::JfetClampsNjf,
+                    [](CThread& c, double) { return ClampJfetModels(c, kModelTypeNjf), 0; });
+  RegisterCheckStep(CheckStep::JfetClampsPjf,
+                    [](CThread& c, double) { return ClampJfetModels(c, kModelTypePjf), 0; });
+  RegisterCheckStep(CheckStep::JfetConductancesNjf,
+                    [](CThread& c, double) { return ConvertJfetModels(c, kModelTypeNjf), 0; });
+  RegisterCheckStep(CheckStep::JfetConductancesPjf,
+                    [](CThread& c, double) { return ConvertJfetModels(c, kModelTypePjf), 0; });
+  RegisterTemperatureStep(TemperatureStep::JfetModelsNjf,
+                          [](CThread& c, double T) { return JfetModelTemperature(c, kModelTypeNjf, T), 0; });
+  RegisterTemperatureStep(TemperatureStep::JfetModelsPjf,
+                          [](CThread& c, double T) { return JfetModelTemperature(c, kModelTypePjf, T), 0; });
+  RegisterTemperatureStep(TemperatureStep::JfetDevices,
+                          [](CThread& c, double) { return JfetDeviceTemperature(c), 0; });
+}
+
+}  // namespace orvx

@@ -1,0 +1,143 @@
+// What the bipolar, JFET and GaAsFET tests share: models with given
+// parameters, the solve tests' voltage source, the model check and
+// temperature update at 27 degrees, an operating point from the junction
+// pass, and the scale that gives the reference simulator's decks our kT/q.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devices/common/device_constants.h"
+#include "devices/tests/device_fixture.h"
+#include "engine/devices/family_table.h"
+#include "engine/solve/solve_types.h"
+#include "engine/tests/solve_fixtures.h"
+
+namespace orvx::testing {
+
+// A model parameter: slot, the reference simulator's name, value.
+struct Param {
+  int slot;
+  const char* name;
+  double value;
+};
+
+// The reference simulator uses newer values of the Boltzmann constant and
+// the electron charge: an emission coefficient times this gives the same
+// N*kT/q on both sides (ours to theirs; its inverse the other way).
+inline const double kEmissionScale = (kBoltzmann / kCharge) / (1.38064852e-23 / 1.6021766208e-19);
+
+class TransistorTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    SetStampCheck(true);
+    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
+    t.options.PIVREL = 1e-3;
+    t.options.PIVTOL = 1e-13;
+    t.options.CHGTOL = 1e-14;
+    t.options.TRTOL = 7;
+  }
+  void TearDown() override {
+    ClearCircuit();
+    RegisterFamilyOperations(kFamSpiceSource, {});
+    for (int f : {static_cast<int>(kFamBipolar), static_cast<int>(kFamJfet), static_cast<int>(kFamGaAsFet)})
+      RegisterFamilyOperations(f, {});
+    SolveHooks().failureValues = nullptr;
+    SolveHooks().familyHistoryShift[kFamGaAsFet] = nullptr;
+    DeviceTest::TearDown();
+  }
+  // Devices and models of the last circuit gone.
+  void ClearCircuit() {
+    for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
+    listed.clear();
+    t.FreeDevices(0);
+    models.clear();
+  }
+  ModelRecord* ModelWith(int type, const std::vector<Param>& params) {
+    ModelRecord* m = ListedModel(type);
+    for (const Param& p : params) Give(m, p.slot, p.value);
+    return m;
+  }
+  TestVoltageSource* V(int a, int b, double value) {
+    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
+    v->node1 = a;
+    v->node2 = b;
+    v->value = value;
+    return v;
+  }
+  int Prepare(double T = 27) {
+    if (const int code = t.modchk(T)) return code;
+    return t.tmpupd(&T);
+  }
+  int OperatingPoint(int nodes) {
+    t.nodeCount = nodes;
+    t.operatingPoint = 1;
+    t.analysisMode = 1;
+    t.dcForm = 1;
+    t.FreeAnalysisMatrices();
+    if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
+    t.initMode = 2;
+    return t.iter8(200, 0);
+  }
+  // Fixed trapezoidal steps of dt up to stop from the operating point just
+  // solved (the starting point and the accepted history); drive(time) sets
+  // the sources before each step. The voltage of `node` at every point,
+  // time 0 first; empty (after a failure) when a step did not converge.
+  std::vector<double> TransientFromOperatingPoint(double dt, double stop, int node,
+                                                  const std::function<void(double)>& drive) {
+    if (t.LayoutStates() != 0) return {};
+    t.options.integrationMethod = 2;
+    t.operatingPoint = 0;
+    t.analysisMode = 2;
+    t.dcForm = 0;
+    t.dt = dt;
+    for (double& s : t.stepSizes) s = dt;
+    t.integrationOrder = 1;
+    t.ComputeIntegrationCoefficients();
+    const std::vector<double> start = t.solution;
+    if (t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles) != 0) return {};
+    t.solution = start;
+    t.SetAcceptedSolution();
+    t.PushAcceptedSolution();
+    std::vector<double> values = {Node(node)};
+    t.initMode = 5;
+    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+      t.time = step * dt;
+      drive(t.time);
+      if (t.iter8(50, 0) != 0) {
+        ADD_FAILURE() << "step " << step;
+        return {};
+      }
+      values.push_back(Node(node));
+      t.ShiftStateHistory();
+      t.PushAcceptedSolution();
+      t.integrationOrder = 2;
+      t.ComputeIntegrationCoefficients();
+      t.initMode = 6;
+    }
+    return values;
+  }
+  // The tolerances the reference comparisons run at on both sides.
+  void TightTolerances() {
+    t.options.RELTOL = 1e-6;
+    t.options.VNTOL = 1e-9;
+    t.options.ABSTOL = 1e-15;
+  }
+  double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
+  // Records our value minus the reference's under the key.
+  void RecordDifference(const std::string& key, double difference) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%.3g", difference);
+    RecordProperty(key, value);
+  }
+};
+
+// The reference's option line and analysis for the operating-point decks.
+inline constexpr const char* kReferenceOptions = ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.op\n.end\n";
+// Agreement asked of node voltages of operating points.
+inline constexpr double kAgreement = 1e-5;
+
+}  // namespace orvx::testing
