@@ -48,6 +48,13 @@ void InstallExprContextLookup();
 // no such value.
 void* ContextVariableAddress(CThread& thread, StoredVariable variable, bool integer);
 
+// The symbolic derivative the device layer registers: out becomes the
+// derivative of expression with respect to the variable at that address;
+// 0 or its result code (870, 10591, 15002).
+using SymbolicDerivativeRoutine = int (*)(CThread* context, const CRPNHeader& expression, CRPNHeader& out,
+                                          const void* variable);
+void RegisterSymbolicDerivative(SymbolicDerivativeRoutine routine);
+
 // What a compile bound to a context learns from the context itself: the
 // addresses of its stored variables. Names of the circuit (nodes, parts,
 // definitions) are the generated circuit's, which derives from this.
@@ -69,6 +76,7 @@ class CThreadExprCircuit : public IExprCircuit {
   bool DeviceOfClass(uint32_t classBit, int index, ExprDevice* device) override;
   void* DeviceValue(const ExprDevice& device, ExprValue kind, std::string_view name, bool complex) override;
   void MarkNeeds(const ExprDevice& device, uint64_t mask) override;
+  int Differentiate(CRPNHeader& branch, const void* variable, std::string* error) override;
   CThread& Thread() { return thread_; }
 
  private:
