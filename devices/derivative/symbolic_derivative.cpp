@@ -387,6 +387,8 @@ class Differentiator {
       if (const int code = Emit(n->a, out)) return code;
     if (n->b)
       if (const int code = Emit(n->b, out)) return code;
+    // A variable is a copy of the node it was made from.
+    if (n->kind == kVariable) return AppendNodeCopy(out, *n->source) ? 0 : kErrOutOfMemory;
     RPNNode* r = out.NewNode(kNodeTagCompiled);
     if (!r) return kErrOutOfMemory;
     if (n->kind == kConstant) {
@@ -396,16 +398,6 @@ class Differentiator {
       r->pushes = 1;
       r->value = {n->constant, 0};
       r->text = text;
-    } else if (n->kind == kVariable) {
-      const RPNNode& s = *n->source;
-      r->op = s.op;
-      r->pushes = s.pushes;
-      r->value = s.value;
-      r->address = s.address;
-      r->index = s.index;
-      r->digital = s.digital;
-      r->synthetic = s.synthetic;
-      r->text = s.text;
     } else {
       r->op = n->opcode;
       r->text = OperatorText(n);
@@ -479,18 +471,10 @@ int AppendFlat(const CRPNHeader& from, CRPNHeader& flat, int depth) {
       if (const int code = AppendFlat(*shared, flat, depth + 1)) return code;
       continue;
     }
-    RPNNode* copy = flat.NewNode(kNodeTagCompiled);
+    RPNNode* copy = AppendNodeCopy(flat, *r);
     if (!copy) return kErrOutOfMemory;
-    copy->text = r->text;
     // The conditional forms become IF.
-    copy->op = r->op >= 157 && r->op <= 159 ? kOpIf : r->op;
-    copy->pushes = r->pushes;
-    copy->value = r->value;
-    copy->address = r->address;
-    copy->index = r->index;
-    copy->synthetic = r->synthetic;
-    copy->digital = r->digital;
-    flat.LinkNode(copy);
+    if (r->op >= 157 && r->op <= 159) copy->op = kOpIf;
   }
   return 0;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -288,7 +289,10 @@ int ParseTouchstoneText(std::string_view text, int portCount, std::string_view f
       }
     }
     try {
-      if (data.points.size() == data.points.capacity()) data.points.reserve(data.points.size() + 100);
+      // At least 100 points more, and geometric, so a long table is not
+      // copied over and over.
+      if (data.points.size() == data.points.capacity())
+        data.points.reserve(std::max(data.points.size() + 100, data.points.size() * 3 / 2));
       data.points.push_back(std::move(point));
     } catch (const std::bad_alloc&) {
       return outOfMemory();

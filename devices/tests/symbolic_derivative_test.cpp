@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/tests/device_fixture.h"
+#include "engine/context/expr_binding.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
@@ -154,6 +155,24 @@ TEST_F(SymbolicDerivative, TextCommandChoosesItsVariable) {
   name.clear();
   ASSERT_EQ(DifferentiateExpression(t, "2+3", name, out), 0);
   EXPECT_EQ(out, "Can't find a valid differentiation variable.");
+  SetCurrentAnalysisType(kNoAnalysis);
+}
+
+TEST_F(SymbolicDerivative, ExpressionLanguageDerivativeFunction) {
+  SetCurrentAnalysisType(0);
+  CThreadExprCircuit circuit(t);
+  CRPNHeader header;
+  CExpr e(&t);
+  e.SetCircuit(&circuit);
+  e.Init(0, nullptr, "DER(T*T*3,T)+1", &header, 0x1, 0x800);
+  e.quiet = true;
+  ASSERT_EQ(e.setuprpn(), 0) << header.errorText;
+  e.Reset();
+  t.time = 2;
+  ComplexValue v;
+  ASSERT_EQ(header.gettotal(nullptr, &v), 0) << header.errorText;
+  // d/dT of 3 T^2 is 6 T.
+  EXPECT_NEAR(v.re, 13, 1e-12);
   SetCurrentAnalysisType(kNoAnalysis);
 }
 

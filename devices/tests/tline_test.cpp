@@ -12,6 +12,7 @@
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/devices/source_records.h"
+#include "engine/gen/lines.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
 
@@ -111,7 +112,7 @@ TEST_F(TransmissionLine, DelayLimitsTheStepAndMustBePositive) {
   EXPECT_EQ(CheckTransmissionLineDelays(t), 0);
   l->td = 0;
   EXPECT_EQ(CheckTransmissionLineDelays(t), kErrAlreadyReported);
-  EXPECT_TRUE(Reported(kMsgLineDelayNotPositive));
+  EXPECT_TRUE(Reported(kMsgLineDelayTooSmall));
 }
 
 TEST_F(TransmissionLine, InterpolatesTheHistory) {
@@ -139,78 +140,113 @@ TEST_F(TransmissionLine, InterpolatesTheHistory) {
   EXPECT_DOUBLE_EQ(w1, 0.1);
 }
 
-TEST_F(TransmissionLine, MatchedLineDelaysAStepAndPlacesABreakpoint) {
-  SetStampCheck(true);
-  RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
-  // V1 1 0; R1 1 2 50; T1 2 0 3 0 Z0=50 TD=10n; R2 3 0 50. Internal nodes 4, 5.
-  auto* v = Add(kFamSpiceSource, new TestVoltageSource);
-  v->node1 = 1;
-  R(1, 2, 50);
-  R(3, 0, 50);
-  CIdealLineRecord* l = Line({2, 0, 3, 0, 4, 5, 0, 0}, 50, 10e-9);
-  const double dt = 0.1e-9, stop = 50e-9, rise = 1e-9;
-  t.nodeCount = 5;
-  t.analysisKind = 0;
-  t.stopTime = stop;
-  t.digitalTimeStep = stop * 1e-9;
-  t.caseStartTime = 0;
+// V1 1 0 (a 1 V step rising in 1 ns); R1 1 2 source; T1 2 0 3 0 Z0=50
+// TD=10n; R2 3 0 load. Internal nodes 4, 5. Fixed steps of 0.1 ns from the
+// operating point; v(3) at every point.
+class LineStep : public TransmissionLine {
+ protected:
+  static constexpr double kStep = 0.1e-9;
+  std::vector<double> Run(double source, double load, double stop) {
+    SetStampCheck(true);
+    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
+    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
+    v->node1 = 1;
+    R(1, 2, source);
+    R(3, 0, load);
+    line = Line({2, 0, 3, 0, 4, 5, 0, 0}, 50, 10e-9);
+    t.nodeCount = 5;
+    t.analysisKind = 0;
+    t.stopTime = stop;
+    t.digitalTimeStep = stop * 1e-9;
+    t.caseStartTime = 0;
 
-  // The operating point in the DC form, then the transient matrix.
-  t.operatingPoint = 1;
-  t.analysisMode = 1;
-  t.dcForm = 1;
-  ASSERT_EQ(t.SetUp(1, &t.dcMatrix[0], &t.elementHandles), 0);
-  // The source's branch is 6, the line's two follow.
-  ASSERT_EQ(l->branch, 7);
-  ASSERT_EQ(l->branch2, 8);
-  t.initMode = 1;
-  ASSERT_EQ(t.iter8(50, 0), 0);
-  t.operatingPoint = 0;
-  t.analysisMode = 2;
-  t.dcForm = 0;
-  ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
-  double maxStep = 1;
-  ASSERT_EQ(StartLineHistories(t, &maxStep), 0);
-  EXPECT_DOUBLE_EQ(maxStep, 5e-9);
-  ASSERT_EQ(AcceptLineTimePoint(t), 0);
-
-  std::vector<double> values = {0};
-  t.initMode = 6;
-  for (int step = 1; step * dt <= stop + dt / 2; ++step) {
-    t.time = step * dt;
-    t.dt = dt;
-    t.initMode = 6;
-    v->value = std::min(t.time / rise, 1.0);
-    TransmissionLineInterpolateDelayed(t.families[kFamTransmissionLine]);
-    ASSERT_EQ(t.iter8(50, 0), 0) << "step " << step;
-    ASSERT_EQ(AcceptLineTimePoint(t), 0);
-    values.push_back(t.solution[3]);
+    // The operating point in the DC form, then the transient matrix.
+    t.operatingPoint = 1;
+    t.analysisMode = 1;
+    t.dcForm = 1;
+    EXPECT_EQ(t.SetUp(1, &t.dcMatrix[0], &t.elementHandles), 0);
+    // The source's branch is 6, the line's two follow.
+    EXPECT_EQ(line->branch, 7);
+    EXPECT_EQ(line->branch2, 8);
+    t.initMode = 1;
+    if (t.iter8(50, 0) != 0) return {};
+    t.operatingPoint = 0;
+    t.analysisMode = 2;
+    t.dcForm = 0;
+    if (t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles) != 0) return {};
+    maxStep = 1;
+    if (StartLineHistories(t, &maxStep) != 0 || AcceptLineTimePoint(t) != 0) return {};
+    std::vector<double> values = {0};
+    for (int step = 1; step * kStep <= stop + kStep / 2; ++step) {
+      t.time = step * kStep;
+      t.dt = kStep;
+      t.initMode = 6;
+      v->value = std::min(t.time / 1e-9, 1.0);
+      TransmissionLineInterpolateDelayed(t.families[kFamTransmissionLine]);
+      if (t.iter8(50, 0) != 0 || AcceptLineTimePoint(t) != 0) {
+        ADD_FAILURE() << "step " << step;
+        return {};
+      }
+      values.push_back(t.solution[3]);
+    }
+    return values;
   }
+  // The reference on the same circuit; the largest difference of v(3).
+  double Compare(double source, double load, double stop, const std::vector<double>& values) {
+    char deck[300];
+    std::snprintf(deck, sizeof deck,
+                  "line\nV1 1 0 PULSE(0 1 0 1n 1n 1 2)\nR1 1 2 %g\nT1 2 0 3 0 Z0=50 TD=10n\nR2 3 0 %g\n"
+                  ".tran 0.1n %g 0 0.1n\n.end\n",
+                  source, load, stop);
+    const auto points = RunReferenceSimulatorPoints(deck);
+    if (points.size() < 100) {
+      ADD_FAILURE() << "the reference gave " << points.size() << " points";
+      return 1e30;
+    }
+    const double worst = WorstInterpolatedDifference(points, values, kStep, "v(3)");
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3g over %zu points", worst, points.size());
+    RecordProperty("worst_difference_volts", text);
+    return worst;
+  }
+  CIdealLineRecord* line = nullptr;
+  double maxStep = 0;
+};
+
+TEST_F(LineStep, MatchedLineDelaysAStepAndPlacesABreakpoint) {
+  const std::vector<double> values = Run(50, 50, 50e-9);
+  ASSERT_EQ(values.size(), 501u);
+  EXPECT_DOUBLE_EQ(maxStep, 5e-9);
   // Nothing arrives before TD; half the step after TD + rise; the history
   // keeps only what the delay needs.
   EXPECT_NEAR(values[99], 0, 1e-12);
   EXPECT_NEAR(values[111], 0.5, 1e-9);
   EXPECT_NEAR(values.back(), 0.5, 1e-9);
-  EXPECT_LT(l->history.size(), 200u);
+  EXPECT_LT(line->history.size(), 200u);
   // The wave bends where the rise starts (while it moves): a breakpoint
   // where that bend reaches port 2, TD later.
   std::uint32_t arrival = 0;
   ASSERT_TRUE(t.TimeToUnits(10e-9, &arrival));
   EXPECT_EQ(t.breakpoints.Times(), std::vector<std::uint32_t>{arrival});
-
   t.FreeLineHistories();
-  EXPECT_TRUE(l->history.empty());
+  EXPECT_TRUE(line->history.empty());
 
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  const auto points = RunReferenceSimulatorPoints(
-      "line\nV1 1 0 PULSE(0 1 0 1n 1n 1 2)\nR1 1 2 50\nT1 2 0 3 0 Z0=50 TD=10n\nR2 3 0 50\n"
-      ".tran 0.1n 50n 0 0.1n\n.end\n");
-  ASSERT_GT(points.size(), 100u);
-  const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g over %zu points", worst, points.size());
-  RecordProperty("worst_difference_volts", text);
-  EXPECT_LT(worst, 1e-3);
+  EXPECT_LT(Compare(50, 50, 50e-9, values), 1e-6);
+}
+
+TEST_F(LineStep, MismatchedEndsReflect) {
+  // Source 25 ohm, load 150 ohm: the wave bounces between the ends. By
+  // hand: 2/3 V is launched; the load reflects 1/2 and the source -1/3, so
+  // the load sees 2/3 * 3/2 = 1 V after TD, 1 - 1/9 * 3/2 = 5/6 V after
+  // 3 TD and 5/6 + 1/54 * 3/2 = 31/36 V after 5 TD (toward 150/175).
+  const std::vector<double> values = Run(25, 150, 100e-9);
+  ASSERT_EQ(values.size(), 1001u);
+  EXPECT_NEAR(values[150], 1.0, 1e-9);
+  EXPECT_NEAR(values[350], 5.0 / 6, 1e-9);
+  EXPECT_NEAR(values[550], 31.0 / 36, 1e-9);
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  EXPECT_LT(Compare(25, 150, 100e-9, values), 1e-6);
 }
 
 }  // namespace

@@ -13,9 +13,6 @@ class CIdealLineRecord;
 class CThread;
 struct WavePoint;
 
-// A line's delay must be positive (refused at the model check).
-inline constexpr int kMsgLineDelayNotPositive = 10892;
-
 void TransmissionLineDeclareNodeLinks(CDeviceHeader& header, int pass);
 // 30 elements per line in the order of the stamp table; the rows that only
 // the DC form uses are reserved only when the context's dcForm is set.
@@ -44,7 +41,7 @@ void TransmissionLineShiftHistory(CDeviceHeader& header);
 int RecordLineHistoryPoint(CThread& context, CIdealLineRecord& line, double x);
 
 // The model-check step: a line whose delay is not positive is refused
-// (reported for its part) with 15055; 0 otherwise.
+// (10892, reported for its part) with 15055; 0 otherwise.
 int CheckTransmissionLineDelays(CThread& context);
 
 }  // namespace orvx

@@ -10,6 +10,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/gen/lines.h"
 
 namespace orvx {
 namespace {
@@ -133,7 +134,7 @@ int CheckTransmissionLineDelays(CThread& context) {
     auto* l = static_cast<CIdealLineRecord*>(d);
     // A delay of 0 would hold the time step at 0: the run could not advance.
     if (l->td > 0) continue;
-    ReportMessage(&context, 0, "NE", static_cast<DrawingItem*>(l->part), kMsgLineDelayNotPositive);
+    ReportMessage(&context, 0, "NE", static_cast<DrawingItem*>(l->part), kMsgLineDelayTooSmall);
     result = kErrAlreadyReported;
   }
   return result;

@@ -219,21 +219,8 @@ int CThreadExprCircuit::Differentiate(CRPNHeader& branch, const void* variable, 
     return code;
   }
   branch.FreeNodes();
-  for (RPNNode* r = derivative.first; r;) {
-    RPNNode* next = r->next;
-    RPNNode* copy = branch.NewNode(r->tag);
-    if (!copy) return kErrOutOfMemory;
-    copy->text = r->text;
-    copy->op = r->op;
-    copy->pushes = r->pushes;
-    copy->value = r->value;
-    copy->address = r->address;
-    copy->index = r->index;
-    copy->synthetic = r->synthetic;
-    copy->digital = r->digital;
-    branch.LinkNode(copy);
-    r = next;
-  }
+  for (const RPNNode* r = derivative.first; r; r = r->next)
+    if (!AppendNodeCopy(branch, *r)) return kErrOutOfMemory;
   return 0;
 }
 
