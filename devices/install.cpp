@@ -1,14 +1,18 @@
+#include "catalog/component_type.h"
 #include "core/errors/result_codes.h"
 #include "devices/bjt/bjt.h"
 #include "devices/bsim/bsim.h"
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/preparation.h"
+#include "devices/common/state_records.h"
+#include "devices/derivative/symbolic_derivative.h"
 #include "devices/diode/diode.h"
 #include "devices/ekv/ekv.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/inductor/inductor.h"
 #include "devices/jfet/jfet.h"
 #include "devices/mosfet/mosfet.h"
+#include "devices/nport/nport_device.h"
 #include "devices/opamp/opamp.h"
 #include "devices/passive_ac/passive_ac.h"
 #include "devices/poly/poly_source.h"
@@ -17,12 +21,16 @@
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
 #include "devices/switches/switch_terms.h"
+#include "devices/tline/tline.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/line_histories.h"
 #include "engine/context/device_preparation.h"
+#include "engine/context/expr_binding.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/gen/mosfets.h"
 #include "engine/solve/solve_types.h"
+#include "expr/compiler/rpn_header.h"
 
 namespace orvx {
 void InstallDeviceFamilies() {
@@ -59,6 +67,14 @@ void InstallDeviceFamilies() {
        {static_cast<int>(kFamSwitch), static_cast<int>(kFamSDevice), static_cast<int>(kFamWDevice)})
     RegisterFamilyOperations(family, {nullptr, SwitchNodeLinks, nullptr, nullptr});
   InstallPassiveACRoutines();
+  RegisterFamilyOperations(kFamTransmissionLine, {nullptr, TransmissionLineDeclareNodeLinks,
+                                                  TransmissionLineLoad, TransmissionLineSetup});
+  // The N-port family's evaluation is its own; the records, their node
+  // pairs and their generation from Touchstone files are here.
+  RegisterFamilyOperations(kFamNPort, {nullptr, DeclareNPortNodes, nullptr, nullptr});
+  RegisterGenerateHandler(GenerateOp::kNPort, GenerateNPortDevice);
+  RegisterTransmissionLineRoutines(
+      {TransmissionLineStartTransient, TransmissionLineAcceptTimePoint, TransmissionLineShiftHistory});
 
   RegisterCheckStep(CheckStep::Opamps, CheckOpamps);
   RegisterCheckStep(CheckStep::DiodeClamps, [](CThread& c, double) {
@@ -119,6 +135,8 @@ void InstallDeviceFamilies() {
   SetNewMosfetSetups(nullptr, PrepareNewEkvDevice);
   RegisterCheckStep(CheckStep::SwitchResistances,
                     [](CThread& c, double) { return CheckSwitchResistances(c); });
+  RegisterCheckStep(CheckStep::TransmissionLines,
+                    [](CThread& c, double) { return CheckTransmissionLineDelays(c); });
 
   RegisterTemperatureStep(TemperatureStep::Capacitors, [](CThread& c, double T) {
     CapacitorUpdateTemperature(c.families[kFamCapacitor], T);
@@ -157,6 +175,13 @@ void InstallDeviceFamilies() {
   // Newton iteration of a static solution.
   if (!SolveHooks().reevaluateSources)
     SolveHooks().reevaluateSources = [](CThread& c) { return UpdateSourceValues(c, true); };
+  // The expression language's derivative function differentiates here.
+  RegisterSymbolicDerivative(
+      [](CThread* context, const CRPNHeader& expression, CRPNHeader& out, const void* variable) {
+        return SetupDerivative(context, expression, out, variable, expression.mode);
+      });
+  // Last: the state-record operations join whatever the families registered.
+  InstallStateExchanges();
 }
 
 }  // namespace orvx

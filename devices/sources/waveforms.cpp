@@ -9,6 +9,7 @@
 #include "core/report/report_message.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/sources/pulse_edges.h"
+#include "devices/tline/tline.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -182,8 +183,10 @@ int UpdateSourceValues(CThread& run, bool onlyIterationDependent) {
     if (onlyIterationDependent && s->description.trigger.empty()) continue;
     code = EvaluateSpiceSource(run, *s);
   }
-  // User, WAV and line families refresh through their own hooks (their
-  // families are not built here).
+  // User and WAV families refresh through their own hooks (their families
+  // are not built here); the lines take their delayed waves.
+  if (!code && !onlyIterationDependent)
+    TransmissionLineInterpolateDelayed(run.families[kFamTransmissionLine]);
   return code;
 }
 

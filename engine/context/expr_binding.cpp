@@ -7,9 +7,11 @@
 #include "catalog/component_type.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "expr/compiler/rpn_header.h"
 #include "engine/devices/valued_device.h"
 #include "engine/gen/current_probes.h"
 #include "engine/spice/array_statement.h"
@@ -200,6 +202,27 @@ void* CThreadExprCircuit::VariableAddress(int record) {
   const bool integer = (symbol.flags & kSymbolStoredInt) != 0;
   if (!integer && !(symbol.flags & kSymbolStoredDouble)) return nullptr;
   return ContextVariableAddress(thread_, static_cast<StoredVariable>(symbol.storage), integer);
+}
+
+namespace {
+SymbolicDerivativeRoutine g_symbolicDerivative = nullptr;
+}  // namespace
+
+void RegisterSymbolicDerivative(SymbolicDerivativeRoutine routine) { g_symbolicDerivative = routine; }
+
+int CThreadExprCircuit::Differentiate(CRPNHeader& branch, const void* variable, std::string* error) {
+  if (!g_symbolicDerivative) return IExprCircuit::Differentiate(branch, variable, error);
+  // The derivative takes the place of the branch's own nodes.
+  CRPNHeader derivative;
+  const int code = g_symbolicDerivative(&thread_, branch, derivative, variable);
+  if (code) {
+    *error = "Unable to calculate the derivative.";
+    return code;
+  }
+  branch.FreeNodes();
+  for (const RPNNode* r = derivative.first; r; r = r->next)
+    if (!AppendNodeCopy(branch, *r)) return kErrOutOfMemory;
+  return 0;
 }
 
 int CThreadExprCircuit::InsertCurrentProbe(DrawingItem* part, void* device, int pin, bool fromOldNode,

@@ -48,6 +48,13 @@ void InstallExprContextLookup();
 // no such value.
 void* ContextVariableAddress(CThread& thread, StoredVariable variable, bool integer);
 
+// The symbolic derivative the device layer registers: out becomes the
+// derivative of expression with respect to the variable at that address;
+// 0 or its result code (870, 10591, 15002).
+using SymbolicDerivativeRoutine = int (*)(CThread* context, const CRPNHeader& expression, CRPNHeader& out,
+                                          const void* variable);
+void RegisterSymbolicDerivative(SymbolicDerivativeRoutine routine);
+
 // What a compile bound to a context learns from the context itself: the
 // addresses of its stored variables. Names of the circuit (nodes, parts,
 // definitions) are the generated circuit's, which derives from this.
@@ -72,6 +79,7 @@ class CThreadExprCircuit : public IExprCircuit {
   // The .ARRAY and .VAR records of the current section.
   ExprDefinition FindDefinition(std::string_view name, int macroIndex) override;
   ExprDefinition DefinitionAt(int index) override;
+  int Differentiate(CRPNHeader& branch, const void* variable, std::string* error) override;
   CThread& Thread() { return thread_; }
 
  private:

@@ -388,6 +388,10 @@ class CThread : public CPointStore,
   // Per case: what the state-variables mode carries of the last case's list.
   void CarryBreakpoints();
 
+  // Frees the wave histories of this context's transmission lines (end of
+  // run, transient start; engine/analysis/line_histories.cpp).
+  void FreeLineHistories();
+
   // ---- device states (engine/analysis/state_layout.cpp)
   // Blocks of the state vectors for every device of the families that keep
   // charges or fluxes; 0 or 15002.

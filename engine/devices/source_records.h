@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
+#include "engine/devices/valued_device.h"  // CDeviceOutputs
 #include "engine/spice/model_binding.h"  // ToleranceRecord
 
 namespace orvx {
@@ -145,14 +147,32 @@ class CTimerRecord : public CDevice, public CValueExpressionRecord, public CGene
   double elapsedScale = 0, increment = 0, initial = 0, minimum = 0, maximum = 0;
 };
 
+// One point of an ideal line's wave history: the waves that left port 1
+// and port 2 (port voltage plus Z times port current) at `time`.
+struct WavePoint {
+  double time = 0;
+  double wave1 = 0;
+  double wave2 = 0;
+};
+
 // An ideal line: the instance values (those given override the model's),
-// pins in the order 2, 1, 4, 3 and the two internal nodes.
-class CIdealLineRecord : public CLineRecordBase, public CGeneratedFields {
+// pins in the order 2, 1, 4, 3 (port 1 plus and minus, port 2 plus and
+// minus) and the two internal nodes. The branches (CBranchRecord::branch,
+// branch2) are the currents of the two delayed-wave sources; the rest is
+// the family's working state (devices/tline).
+class CIdealLineRecord : public CLineRecordBase,
+                         public CGeneratedFields,
+                         public CBranchRecord,
+                         public CDeviceOutputs {
  public:
   double zo = 0, td = 0, f = 0, nl = 0;
   std::int32_t zoGiven = 0, tdGiven = 0, fGiven = 0, nlGiven = 0;
   std::int32_t pins[4] = {};
   std::int32_t leftInner = 0, rightInner = 0;
+  double delayed1 = 0, delayed2 = 0;  // source values of this time point
+  std::deque<WavePoint> history;      // time-ordered
+  double lastWave1 = 0, lastSlope1 = 0, lastWave2 = 0, lastSlope2 = 0;
+  double current2 = 0;  // second port's current
 };
 
 // A lossy line: length; R, L, G and C each a value and, when the part gives

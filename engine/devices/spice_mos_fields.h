@@ -20,6 +20,10 @@ struct SpiceMosFields {
   double gateCurrent = 0, drainCurrent = 0, sourceCurrent = 0, bulkCurrent = 0;
   double dissipated = 0, reactivePower = 0;
   std::int32_t region = 0;
+  // AC-type runs: the two AC components of the terminal currents (drain,
+  // gate, source, bulk) and of the powers, as the state records keep them.
+  double terminalAc[2][4] = {};
+  double dissipatedAc[2] = {}, reactiveAc[2] = {};
 
   // Conductances of the series resistances (0 when absent).
   double drainConductance = 0, sourceConductance = 0, gateConductance = 0, bulkConductance = 0;

@@ -24,6 +24,11 @@ class CDeviceOutputs {
   double reactivePower = 0;  // stored
   double powerGenerated = 0;
   std::int32_t region = 0;
+  // The two AC components an AC-type run keeps of each value (state records).
+  double currentAc[2] = {0, 0};
+  double dissipatedAc[2] = {0, 0};
+  double reactiveAc[2] = {0, 0};
+  double generatedAc[2] = {0, 0};
 };
 inline CDeviceOutputs* OutputsOf(CDevice* device) { return dynamic_cast<CDeviceOutputs*>(device); }
 

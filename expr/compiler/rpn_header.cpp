@@ -236,4 +236,19 @@ std::vector<const RPNNode*> CRPNHeader::Nodes() const {
   return out;
 }
 
+RPNNode* AppendNodeCopy(CRPNHeader& to, const RPNNode& from) {
+  RPNNode* copy = to.NewNode(kNodeTagCompiled);
+  if (!copy) return nullptr;
+  copy->op = from.op;
+  copy->value = from.value;
+  copy->address = from.address;
+  copy->index = from.index;
+  copy->text = from.text;
+  copy->pushes = from.pushes;
+  copy->synthetic = from.synthetic;
+  copy->digital = from.digital;
+  to.LinkNode(copy);
+  return copy;
+}
+
 }  // namespace orvx

@@ -247,6 +247,11 @@ void FreeRunningState(RPNNode* node);
 // 0, or 15002 when out of memory.
 int AllocRunningState(RPNNode* node);
 
+// Appends to `to` a compiled node with the value fields of `from` (opcode,
+// value, address, index, text, pushes, synthetic, digital; no running
+// state); null when out of memory.
+RPNNode* AppendNodeCopy(CRPNHeader& to, const RPNNode& from);
+
 // Where a sub-tree ends by its last node: its first node, or null when the
 // sub-tree holds an opcode that cannot be shared.
 RPNNode* SubtreeStart(RPNNode* node);

@@ -153,17 +153,7 @@ int CRPNHeader::ShareCommonSubexpressions(int depth) {
         if (!child) return kErrOutOfMemory;
         child->complex = complex;
         for (RPNNode* n = start;; n = n->next) {
-          RPNNode* copy = child->NewNode(kNodeTagCompiled);
-          if (!copy) return kErrOutOfMemory;
-          copy->op = n->op;
-          copy->value = n->value;
-          copy->address = n->address;
-          copy->index = n->index;
-          copy->text = n->text;
-          copy->pushes = n->pushes;
-          copy->synthetic = n->synthetic;
-          copy->digital = n->digital;
-          child->LinkNode(copy);
+          if (!AppendNodeCopy(*child, *n)) return kErrOutOfMemory;
           if (n == node) break;
         }
       }

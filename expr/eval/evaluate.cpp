@@ -13,6 +13,7 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "expr/analysis_type.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/eval/eval_internal.h"
 #include "expr/expr_symbol.h"
 #include "expr/symbol_index.h"
@@ -52,6 +53,8 @@ struct HandlerTable {
     // The compiler appends the random draws of the tolerance functions.
     for (int op : {617, 624}) operands[op] += 1;
     for (int op : {625, 626}) operands[op] += 2;
+    // The compiler rewrites a DER call into its derivative's branch: one value.
+    operands[kOpDer] = 1;
   }
 };
 

@@ -1,0 +1,21 @@
+// The device part of a simulation-state record: what each family counts,
+// saves and restores per device (one operation serves the three passes, so
+// they never disagree). The families' own records hold the values.
+#pragma once
+
+namespace orvx {
+
+class CDeviceHeader;
+
+void ResistorExchangeStates(CDeviceHeader& header, int full);
+void CapacitorExchangeStates(CDeviceHeader& header, int full);
+void InductorExchangeStates(CDeviceHeader& header, int full);
+void TransmissionLineExchangeStates(CDeviceHeader& header, int full);
+void MosfetExchangeStates(CDeviceHeader& header, int full);
+void BipolarExchangeStates(CDeviceHeader& header, int full);
+
+// Puts the state operations above into the families' slots, keeping the
+// other operations registered for them (called last at installation).
+void InstallStateExchanges();
+
+}  // namespace orvx
