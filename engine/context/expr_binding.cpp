@@ -291,6 +291,10 @@ ExprDevice DescribeDevice(CDevice& device) {
   return d;
 }
 
+int CThreadExprCircuit::FindNodeNumber(std::string_view name, bool digital, int macroIndex) {
+  return thread_.FindNodeNumber(std::string(name).c_str(), macroIndex, digital ? kNodeClassDigital : kNodeClassAnalog);
+}
+
 double* CThreadExprCircuit::NodeValueAddress(int node) {
   if (node < 0 || static_cast<std::size_t>(node) >= thread_.solution.size()) return nullptr;
   return &thread_.solution[static_cast<std::size_t>(node)];
