@@ -226,14 +226,18 @@ int CAnalysisLimitsDoc::AddCurve(CThread* context, int rowIndex, std::uint32_t b
     }
   }
 
-  // Removes the curve a tolerant set-up skips; 15057 with the column.
-  auto discard = [&](int failingColumn) {
-    if (column) *column = failingColumn;
+  // Removes the curve again (only context 0 owns it) and gives the code.
+  auto drop = [&](int code) {
     if (ci == 0) {
       DiscardCurve(curve, measurementsOnEntry);
       recordCount = curve;
     }
-    return giveUp(kErrCurveDiscarded);
+    return giveUp(code);
+  };
+  // A tolerant set-up skips the curve: 15057 with the failing column.
+  auto discard = [&](int failingColumn) {
+    if (column) *column = failingColumn;
+    return drop(kErrCurveDiscarded);
   };
   IExpressionService& expressions = Services::Expressions();
 
@@ -254,11 +258,7 @@ int CAnalysisLimitsDoc::AddCurve(CThread* context, int rowIndex, std::uint32_t b
       if (code) {
         const bool silentHere = (c & (kAddSilent | kAddTolerant)) || (axis == 1 && (c & kAddListItem));
         if (!silentHere) ShowRunErrorCode(context, 2, rowIndex, axis + 2, text.c_str(), code);
-        if (ci == 0) {
-          DiscardCurve(curve, measurementsOnEntry);
-          recordCount = curve;
-        }
-        return giveUp(kErrAlreadyReported);
+        return drop(kErrAlreadyReported);
       }
     }
     SqueezeExpressionText(expanded);
@@ -267,11 +267,7 @@ int CAnalysisLimitsDoc::AddCurve(CThread* context, int rowIndex, std::uint32_t b
     const bool fromFunction = ScanWaveformFunctions(context, expanded, rowIndex, curve, axis, &scanCode);
     if (scanCode) {
       if ((c & kAddTolerant) && scanCode != kErrOutOfMemory) return discard(axis + 2);
-      if (ci == 0) {
-        DiscardCurve(curve, measurementsOnEntry);
-        recordCount = curve;
-      }
-      return giveUp(scanCode);
+      return drop(scanCode);
     }
     if (!fromFunction) {
       const int code = CompileCurveExpression(context, expanded, stripped, curve, axis, 0,
@@ -279,11 +275,7 @@ int CAnalysisLimitsDoc::AddCurve(CThread* context, int rowIndex, std::uint32_t b
       if (code) {
         const bool tolerant = (axis == 1 && (c & kAddListItem)) || (c & kAddTolerant);
         if (tolerant && code != kErrOutOfMemory) return discard(axis + 2);
-        if (ci == 0) {
-          DiscardCurve(curve, measurementsOnEntry);
-          recordCount = curve;
-        }
-        return giveUp(kErrAlreadyReported);
+        return drop(kErrAlreadyReported);
       }
     } else {
       rec.expressionText[axis] = stripped;
@@ -326,11 +318,7 @@ int CAnalysisLimitsDoc::AddCurve(CThread* context, int rowIndex, std::uint32_t b
       }
       if (found < 0) {
         const int n = PlotRowCount();
-        if (const int code = SetPlotRowCount(n + 1)) {
-          DiscardCurve(curve, measurementsOnEntry);
-          recordCount = curve;
-          return giveUp(code);
-        }
+        if (const int code = SetPlotRowCount(n + 1)) return drop(code);
         PlotRow& appended = rows[static_cast<std::size_t>(n)];
         CopyPlotRow(&appended, rows[static_cast<std::size_t>(rowIndex)]);
         appended.parentRow = rowIndex;

@@ -1,5 +1,5 @@
-// Curves of a run built from the plot rows of an analysis document over a
-// generated RC circuit (contexts 0 and 1): rows, passes, list items, pages,
+// Curves of a run built from the plot rows of an analysis document over an
+// RC circuit's node names in contexts 0 and 1: rows, passes, list items, pages,
 // compiled expressions per context, tolerant and strict set-ups, the errors
 // placed at the limits grid, ranges, the domain check and saved extents.
 #include <gtest/gtest.h>
@@ -15,9 +15,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
-#include "engine/spice/dot_commands.h"
-#include "engine/spice/text_run.h"
-#include "engine/tests/document_pages.h"
+#include "circuit/node_names.h"
 #include "expr/tests/calculator_expressions.h"
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limits_doc.h"
@@ -59,8 +57,6 @@ class Expressions : public testing_doubles::CalculatorExpressions {
   }
 };
 
-constexpr const char* kRcDeck = "rc\nV1 IN 0 1\nR1 IN OUT 1K\nC1 OUT 0 1U\n.END\n";
-
 class CurveSetup : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,24 +65,22 @@ class CurveSetup : public ::testing::Test {
     host.mainWindow = true;
     SetRunErrorSink(&RecordError);
     Errors().clear();
-    RegisterSpiceReaders();
-    pages.text = kRcDeck;
-    Services::SetPages(&pages);
     circuit = NewCTDocument(2);
     ASSERT_NE(circuit, nullptr);
     c0 = CCTDoc::GetThread(circuit, 0);
     c1 = CCTDoc::GetThread(circuit, 1);
     ASSERT_TRUE(c0 && c1);
     c1->contextIndex = 1;
+    // V1 IN 0, R1 IN OUT, C1 OUT 0: the nodes as numbering leaves them.
     for (CThread* t : {c0, c1}) {
-      ASSERT_EQ(ProcessSpiceDocument(*t), 0);
-      t->nodeCount = std::max(t->nodeCount, 3);
+      t->nodeNames.entries.push_back(NodeNameEntry{"IN", 1, 1, 0, kNodeClassAnalog});
+      t->nodeNames.entries.push_back(NodeNameEntry{"OUT", 2, 1, 0, kNodeClassAnalog});
+      t->nodeCount = 3;
     }
   }
   void TearDown() override {
     doc.reset();
     delete circuit;
-    Services::SetPages(nullptr);
     SetRunErrorSink(nullptr);
     Services::SetReportHost(nullptr);
     Services::SetExpressions(nullptr);
@@ -115,7 +109,6 @@ class CurveSetup : public ::testing::Test {
 
   Expressions expressions;
   doubles::RecordingReportHost host;
-  testing_support::DocumentPages pages;
   CCTDoc* circuit = nullptr;
   CThread* c0 = nullptr;
   CThread* c1 = nullptr;
@@ -264,6 +257,7 @@ TEST_F(CurveSetup, RangesOfTheRows) {
 
   row.chartType = kPlotSmith;  // ranges are not read
   row.xRng = "nonsense(";
+  row.yRng = "5,0";
   ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
   for (int a = 0; a < 2; ++a) {
     EXPECT_EQ(Curve(0).rangeLow[a], 1);
