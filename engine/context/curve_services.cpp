@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
@@ -23,17 +24,76 @@ void ResetExtents(CurveExtents& e) {
   e.minX = e.minY = e.min2 = 1e200;
   e.points = nullptr;
   e.count = 0;
+  e.secondaryChanged = 0;
+  e.xMaxIndex = e.xMinIndex = 0;
 }
 
-void PlotWaveform::UpdateExtents(int contextIndex) {
-  PlotWaveformContext* c = ContextRecord(contextIndex);
+CurvePointRing& CurvePointRing::operator=(CurvePointRing&& other) noexcept {
+  readCount.store(other.readCount.load());
+  writeCount.store(other.writeCount.load());
+  std::copy(std::begin(other.x), std::end(other.x), x);
+  std::copy(std::begin(other.y), std::end(other.y), y);
+  std::copy(std::begin(other.point), std::end(other.point), point);
+  return *this;
+}
+
+int CurvePointRing::Unread() const {
+  const int w = writeCount.load(std::memory_order_acquire);
+  const int r = readCount.load(std::memory_order_acquire);
+  return (w - r + kCurveRingSize) % kCurveRingSize;
+}
+
+bool CurvePointRing::Push(double xValue, double yValue, std::int32_t pointNumber, const std::atomic<int>* stop,
+                          const std::atomic<int>* hold) {
+  auto released = [&] { return (stop && stop->load()) || (hold && hold->load()); };
+  while (Unread() > kCurveRingSize - 2) {
+    if (released()) return false;
+    std::this_thread::yield();
+  }
+  const int w = writeCount.load(std::memory_order_relaxed);
+  x[w] = xValue;
+  y[w] = yValue;
+  point[w] = pointNumber;
+  writeCount.store((w + 1) % kCurveRingSize, std::memory_order_release);
+  return true;
+}
+
+void PlotWaveform::UpdateExtents(int contextIndex, int pointNumber, int storedIndex) {
+  if (pointNumber < firstCountedPoint) return;
+  PlotWaveformContext* c = ContextRecord(contextIndex < 0 ? 0 : contextIndex);
   if (!c) return;
-  extents.maxX = std::max(extents.maxX, c->xValue.re);
-  extents.minX = std::min(extents.minX, c->xValue.re);
-  extents.maxY = std::max(extents.maxY, c->yValue.re);
-  extents.minY = std::min(extents.minY, c->yValue.re);
-  extents.max2 = std::max(extents.max2, c->yValue.im);
-  extents.min2 = std::min(extents.min2, c->yValue.im);
+  const double value[2] = {c->xValue.re, c->yValue.re};
+  double* maximum[2] = {&extents.maxX, &extents.maxY};
+  double* minimum[2] = {&extents.minX, &extents.minY};
+  for (int a = 0; a < 2; ++a) {
+    const double v = value[a];
+    if (v == kNoCurveValue || (!axisLinear[a] && !(v > 0))) continue;
+    if (v > *maximum[a]) {
+      *maximum[a] = v;
+      if (a == 0) extents.xMaxIndex = storedIndex;
+    }
+    if (v < *minimum[a]) {
+      *minimum[a] = v;
+      if (a == 0) extents.xMinIndex = storedIndex;
+    }
+    // The values of an automatically scaled axis seen while the other
+    // coordinate lies inside that (fixed) axis's range.
+    const int o = 1 - a;
+    if (autoScale[a] == kAxisAutomatic && autoScale[o] != kAxisAutomatic && plotKind == kPlotRectangular) {
+      const double lo = std::min(rangeLow[o], rangeHigh[o]);
+      const double hi = std::max(rangeLow[o], rangeHigh[o]);
+      if (value[o] >= lo && value[o] <= hi) {
+        if (v > extents.max2) {
+          extents.max2 = v;
+          extents.secondaryChanged = 1;
+        }
+        if (v < extents.min2) {
+          extents.min2 = v;
+          extents.secondaryChanged = 1;
+        }
+      }
+    }
+  }
 }
 
 CThread* CG2DDoc::FirstStartedContext() {
@@ -210,7 +270,7 @@ int CG2DDoc::ProcessAdd() {
                 fail(stored, "The points of \"" + curve.expressionText[1] + "\" could not be stored.");
                 break;
               }
-              curve.UpdateExtents(t->contextIndex);
+              curve.UpdateExtents(t->contextIndex, curve.firstCountedPoint, curve.currentPoint);
               t->UpdateExpressionStates(nullptr, kPassCommit);
               t->UpdateExpressionStates(nullptr, kPassHistory);
               // A step too small to move either position ends the curve

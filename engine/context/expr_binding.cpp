@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
+#include <new>
+#include <string>
 
 #include "catalog/component_type.h"
 #include "circuit/component_def.h"
@@ -11,11 +13,11 @@
 #include "core/str/str.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
-#include "expr/compiler/rpn_header.h"
 #include "engine/devices/valued_device.h"
 #include "engine/gen/current_probes.h"
 #include "engine/spice/array_statement.h"
 #include "engine/spice/define_table.h"
+#include "expr/compiler/rpn_header.h"
 
 namespace orvx {
 namespace {
@@ -313,6 +315,18 @@ ExprDevice DescribeDevice(CDevice& device) {
     d.hasCore = dynamic_cast<CCoreRecord*>(inductor->related) != nullptr;
   }
   return d;
+}
+
+int CThreadExprCircuit::FindNodeNumber(std::string_view name, bool digital, int macroIndex) {
+  const std::string text(name);
+  const int number = thread_.FindNodeNumber(text.c_str(), macroIndex, digital ? kNodeClassDigital : kNodeClassAnalog);
+  if (number >= 0 || digital) return number;
+  // The nodes of a circuit read from SPICE text are in the name tries.
+  try {
+    return thread_.nameTries.FindNode(MakeScopedName(&thread_, text, macroIndex));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
 }
 
 double* CThreadExprCircuit::NodeValueAddress(int node) {

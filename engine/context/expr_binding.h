@@ -63,6 +63,10 @@ class CThreadExprCircuit : public IExprCircuit {
   explicit CThreadExprCircuit(CThread& thread) : thread_(thread) {}
   void* VariableAddress(int record) override;
   RandomContext& Random() override { return thread_.random; }
+  // Node names of the generated circuit (analog or digital) and the node
+  // counts, so curve expressions such as V(OUT) find their nodes.
+  int FindNodeNumber(std::string_view name, bool digital, int macroIndex) override;
+  int NodeCount(bool digital) override { return digital ? thread_.digitalNodeCount : thread_.nodeCount; }
   int InsertCurrentProbe(DrawingItem* part, void* device, int pin, bool fromOldNode, std::string_view suffix,
                          bool insert) override;
   // Parts and their devices as the generated circuit holds them: the main

@@ -4,6 +4,7 @@
 // branches of a run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,23 +16,76 @@
 
 namespace orvx {
 
+// The ring of new points a run thread hands to the drawing thread: one
+// writer (the context's run thread) and one reader (the UI thread), each
+// count published with one store. At most 127 entries are unread, so a
+// full ring never looks empty.
+inline constexpr int kCurveRingSize = 128;
+struct CurvePointRing {
+  CurvePointRing() = default;
+  // Records move when the curve array grows (never while a run writes).
+  CurvePointRing(CurvePointRing&& other) noexcept { *this = std::move(other); }
+  CurvePointRing& operator=(CurvePointRing&& other) noexcept;
+
+  std::atomic<std::int32_t> readCount{0};   // written by the reader only
+  std::atomic<std::int32_t> writeCount{0};  // written by the writer only
+  double x[kCurveRingSize] = {};
+  double y[kCurveRingSize] = {};
+  std::int32_t point[kCurveRingSize] = {};
+
+  int Unread() const;
+  // Writer: waits while more than 126 entries are unread, unless a stop or
+  // hold flag (either may be null) is set. False when the wait ended that
+  // way with the ring still full: the point is then dropped rather than
+  // written over unread entries.
+  bool Push(double xValue, double yValue, std::int32_t pointNumber, const std::atomic<int>* stop,
+            const std::atomic<int>* hold);
+  // Reader: hands the unread entries, oldest first, to take; their count.
+  template <class F>
+  int Drain(F&& take) {
+    const int w = writeCount.load(std::memory_order_acquire);
+    int r = readCount.load(std::memory_order_relaxed);
+    int n = 0;
+    for (; r != w; r = (r + 1) % kCurveRingSize, ++n) take(x[r], y[r], point[r]);
+    readCount.store(r, std::memory_order_release);
+    return n;
+  }
+  // Both counts to 0 (start of a run, extents given back).
+  void Clear() {
+    readCount.store(0, std::memory_order_relaxed);
+    writeCount.store(0, std::memory_order_relaxed);
+  }
+};
+
 // A curve's record for one simulation context.
 struct PlotWaveformContext {
   std::unique_ptr<CRPNHeader> x;  // compiled X expression
   std::unique_ptr<CRPNHeader> y;  // compiled Y expression
   ExprPointCache cache;
-  ComplexValue xValue, yValue;  // values of the latest evaluated point
+  ComplexValue xValue, yValue;   // values of the latest evaluated point
+  std::int32_t firstPoint = 1;   // the next point is drawn wherever it lies
+  std::int32_t skipNext = 0;     // the next point is not stored (the flag then cleared)
+  std::int32_t storedPoint = 0;  // cleared before each point
+  std::int32_t passedOver = 0;   // the store step passed over a point
+  double previousX = 0;
+  CurvePointRing ring;
 };
 
-// Maxima and minima of a curve's points (X, Y and the secondary pair).
+// Maxima and minima of a curve's points (X, Y and the secondary pair: the
+// values of an automatically scaled axis whose other coordinate lies in
+// that axis's range), and the stored indexes of the X maximum and minimum.
 struct CurveExtents {
   double maxX = -1e200, minX = 1e200;
   double maxY = -1e200, minY = 1e200;
   double max2 = -1e200, min2 = 1e200;
   void* points = nullptr;
   std::int32_t count = 0;
+  std::int32_t secondaryChanged = 0;
+  std::int32_t xMaxIndex = 0, xMinIndex = 0;
 };
-// Maxima to -1e200, minima to +1e200; no points.
+// The value that stands for "no value": it never changes extents.
+inline constexpr double kNoCurveValue = 1e-300;
+// Maxima to -1e200, minima to +1e200; no points, indexes and mark 0.
 void ResetExtents(CurveExtents& extents);
 
 // A branch of a run: its temperature and case number.

@@ -30,7 +30,11 @@ int PlotWaveform::AllocBranches(int count) {
   if (count <= 0) return 0;
   try {
     branches.resize(static_cast<std::size_t>(count));
+    // Compiled records are made when the curve is compiled for a context,
+    // so a record without them is never evaluated.
+    std::vector<PlotWaveformContext>(static_cast<std::size_t>(count)).swap(contexts);
   } catch (const std::bad_alloc&) {
+    FreeBranchRecords(this);
     return kErrOutOfMemory;
   }
   return 0;

@@ -28,6 +28,10 @@ inline constexpr int kPlotRectangular = 0;
 inline constexpr int kPlotPolar = 1;
 inline constexpr int kPlotSmith = 2;
 
+// Automatic-scaling marks of an axis.
+inline constexpr int kAxisNotAutomatic = -1;
+inline constexpr int kAxisAutomatic = -2;
+
 // One run branch of a curve: the compiled X and Y expressions, the display
 // flags of the compiled Y expression (radix and bus bits) and, per axis, its
 // value items; and what drawing the stored points keeps of the branch: its
@@ -163,14 +167,44 @@ struct PlotWaveform {
   std::int32_t skipCount = 0;            // leading points a difference report skips
   CurveExtents extents;
 
+  // ---- what the curve set-up writes (plots/curves)
+  std::int32_t pageIndex = 0;         // plot page of the curve
+  std::int32_t autoScale[2] = {kAxisNotAutomatic, kAxisNotAutomatic};
+  double boldStep[2] = {0, 0};        // second grid spacing per axis
+  std::uint32_t curveFlags = 0;       // OR of the add-curve flag bits; 0x4: drawn while the run goes on
+  std::int32_t fromText = 0;          // made from an expression text
+  std::int32_t expansionMode = 0;
+  std::int32_t rowId = 0;             // expression row id given to the compiler
+  std::int32_t firstCountedPoint = 0; // points numbered lower do not count for extents
+  std::int32_t displayWord3 = 0;      // set when the curve was made from a row
+  std::int32_t digitalStates = 0;     // states of a digital Y expression
+  // Per axis: 'F' or 'T' when the expression is the frequency or time
+  // variable alone, the compiler's result kind, and a "LOOPGAIN" text.
+  char axisMark[2] = {0, 0};
+  std::int32_t resultKind[2] = {0, 0};
+  std::int32_t loopGainAxis[2] = {0, 0};
+  // Stability plots: Bode gain, Bode phase, Nyquist.
+  std::int32_t bodeGain = 0, bodePhase = 0, nyquist = 0;
+  std::string alias;
+  std::int32_t aliasId = -1;
+  std::int32_t numOutOrder = 0;
+  std::int32_t slopeCalculation = 0;
+  std::string smithText = "1";
+  double smithValue = 1.0;
+
   // The record of a context; null when the curve has none for it.
   PlotWaveformContext* ContextRecord(int index) {
     return index >= 0 && static_cast<std::size_t>(index) < contexts.size() ? &contexts[index] : nullptr;
   }
-  // Folds the context's latest values into the extents.
-  void UpdateExtents(int contextIndex);
+  // Folds the latest values of the context (-1: context 0) into the
+  // extents, unless the point number is below the first counted point: a
+  // value of exactly kNoCurveValue, and on a logarithmic axis a value not
+  // above 0, changes nothing; storedIndex is kept with a new X extreme.
+  void UpdateExtents(int contextIndex, int pointNumber, int storedIndex);
 
-  // Makes `count` empty branch records; 0 or 15002.
+  // Makes `count` empty branch records and as many context records, each
+  // with its first-point flag set (their compiled records are made when the
+  // curve is compiled for the context); 0 or 15002.
   int AllocBranches(int count);
 };
 

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/result_codes.h"
 #include "engine/context/documents.h"
+#include "plots/curves/branch_titles.h"
+#include "plots/curves/curve_setup.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/plot_row.h"
 #include "engine/documents/plot_waveform.h"
@@ -106,6 +109,64 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   void AddBufferRows(const std::vector<int>& buffers, const char* viewPage, int position, bool allRows,
                      int last);
   void SetRowRangeFromCurve(int curve, int axis);
+
+  // ---- Curves of a run from the rows (plots/curves).
+  CurveSetupState curveSetup;
+  // What the run titles show of the run (filled by the run's set-up).
+  BranchTitleState titleState;
+  std::string BuildTitleMacroList(int /*branch*/) override {
+    return ::orvx::BuildTitleMacroList(*this, titleState, Context(), false, 0, false);
+  }
+  // Rebuilds the curves for one context (context 0 first): two passes over
+  // the used rows (plotted rows, then the rest), list items, X curves,
+  // pages, compiled X and Y per context, point store (context 0). 0, 15055
+  // (nothing to plot, or reported) or the first failing step's code.
+  int SetupCurves(CThread* context, bool fullSetup, int settings, bool silent);
+  // Adds (context 0) or compiles (later contexts) the next curve; see
+  // curve_setup.h for the flag bits c. 0, 15057 (tolerant skip; *column the
+  // failing grid column), 15055 (reported) or 15002.
+  int AddCurve(CThread* context, int row, std::uint32_t b, int* made, int* counter, const std::string* yText,
+               std::uint32_t c, int expansionMode, int extra, int* column);
+  // Compiles one axis (0 X, 1 Y) of a curve for the context, with the
+  // warnings 13810-13816 at the curve's row; mode 2 forces 0.
+  int CompileCurveExpression(CThread* context, const std::string& text, const std::string& stored, int curve,
+                             int axis, int mode, bool noReport, std::uint32_t bits, int rowId, int extra);
+  // The time/frequency domain check of the curves (13817 transient, 13818
+  // AC and stability); 1 when it warned.
+  int CheckCurveDomains(CThread* context);
+  // Page index of the name ("Main" when empty), case ignored; FindOrAdd
+  // appends a missing page (-1 after reporting when memory runs out).
+  int FindPlotPage(std::string_view name) const;
+  int FindOrAddPlotPage(std::string_view name);
+  int ApplyRowSettings(CThread* context, int curve, bool skipRanges, bool firstError, int* column);
+  int ComputeCurveRanges(CThread* context, int curve, int row, bool firstError, int* column);
+  // Removes the curve's data and cuts the measurements back to the count.
+  void DiscardCurve(int curve, int measurementCount);
+  void SaveCurveExtents();
+  void RestoreCurveExtents(int curve);
+  void SaveExtentsIfAccumulating();
+  // Sizes the document's point store for the curves of context 0: column 0
+  // the run's variable, a column per curve with its own X, one per Y.
+  int PrepareRunStorage(CThread* context);
+
+  // ---- Hooks of the curve set-up for services built elsewhere (headless:
+  // nothing to do).
+  // Probe and re-plot modes build their curves from the probe rows.
+  virtual int SetupProbeCurves(CThread* /*context*/, int /*settings*/) { return kErrAlreadyReported; }
+  // Final-function curves, measurement bindings, .MEASURE statements and the
+  // stepping bindings of the context.
+  virtual int SetupRunMeasurements(CThread* /*context*/, bool /*fullSetup*/, bool /*silent*/) { return 0; }
+  // Waveform-function references (IMPORT, BUFFER, CURVEX ...): true when the
+  // expression takes its data from them; *code non-zero on failure.
+  virtual bool ScanWaveformFunctions(CThread* /*context*/, const std::string& /*expanded*/, int /*row*/,
+                                     int /*curve*/, int /*axis*/, int* code) {
+    *code = 0;
+    return false;
+  }
+  // Numbers and lays out the plots; 0 or a code.
+  virtual int LayoutPlots() { return 0; }
+  // Cuts the measurement objects back to the count.
+  virtual void TruncateMeasurements(int count) { curveSetup.measurementCount = count; }
 
   // ---- Hooks of the window layer (headless defaults).
   // The other analysis documents of the same circuit, by type; null when none.

@@ -73,6 +73,11 @@ struct PlotRow {
   std::uint8_t showDataPoints = 0;
   std::uint8_t showDataPointsLabelY = 0;
   std::uint8_t defined = 0;  // read from a file or entered
+  // Curve set-up of a run: one byte per expanded item of the Y text, set
+  // when that item failed in context 0 (later contexts skip the row); and
+  // the mark of a row whose plot-number text is neither empty nor a number.
+  std::array<std::uint8_t, 6> failedItems{};
+  std::uint8_t markByte = 0;
 };
 
 // The program's default properties for new rows and curves.

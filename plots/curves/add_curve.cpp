@@ -1,0 +1,397 @@
+// Adding one curve for a plot row or a text (AddCurve), compiling its axis
+// expressions for a context with their warnings (CompileCurveExpression)
+// and the time/frequency domain check (CheckCurveDomains).
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <iterator>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_utilities.h"
+#include "expr/compiler/cexpr.h"
+#include "plots/curves/curve_setup.h"
+#include "plots/curves/expression_text.h"
+#include "plots/limits/limits_doc.h"
+
+namespace orvx {
+
+namespace {
+
+// Compile warnings of curve expressions.
+constexpr int kWarnTimeFunctionOnX = 13810;
+constexpr int kWarnTimeFunctionOverTime = 13811;
+constexpr int kWarnTimeFunctionMixed = 13812;
+constexpr int kWarnDigitalOnX = 13813;
+constexpr int kWarnDigitalInAC = 13815;
+constexpr int kWarnDigitalInStability = 13816;
+constexpr int kWarnDomainTransient = 13817;
+constexpr int kWarnDomainFrequency = 13818;
+
+constexpr std::uint64_t kFlagTimeFunctions = 0x80000;
+constexpr std::uint64_t kFlagDigital = 0x400000;
+constexpr std::uint64_t kFlagTimeVariable = 0x2000;       // X of a transient in the frequency domain
+constexpr std::uint64_t kFlagFrequencyVariable = 0x800;  // X of an AC run in the time domain
+constexpr std::uint64_t kFlagDomainBit = 1ULL << 26;
+
+bool HasOpcode(const CRPNHeader& h, std::initializer_list<int> ops) {
+  for (const RPNNode* n = h.first; n; n = n->next)
+    if (std::find(ops.begin(), ops.end(), n->op) != ops.end()) return true;
+  return false;
+}
+
+// 'T' or 'F' when the compiled expression is the time or frequency variable
+// alone.
+char AxisVariable(const CRPNHeader& h) {
+  if (!h.first || h.first != h.last) return 0;
+  const std::string& t = h.first->text;
+  if (str_equal_nocase(t, "T") || str_equal_nocase(t, "TIME")) return 'T';
+  if (str_equal_nocase(t, "F") || str_equal_nocase(t, "FREQUENCY")) return 'F';
+  return 0;
+}
+
+// The curves of the document as a compile of a curve expression sees them.
+class CurvePlot final : public IExprPlot {
+ public:
+  CurvePlot(CAnalysisLimitsDoc& doc, int contextIndex) : doc_(doc), context_(contextIndex) {}
+  int DocumentKind() override { return doc_.kind; }
+  int AnalysisKind() override { return doc_.analysisKind; }
+  int CurveCount() override { return doc_.recordCount; }
+  ExprCurveText Curve(int index) override {
+    ExprCurveText t;
+    if (index < 0 || index >= doc_.recordCount) return t;
+    const PlotWaveform& c = doc_.plotRecords[index];
+    t.x = c.expressionText[0];
+    t.y = c.expressionText[1];
+    t.plotGroup = c.plotNumber;
+    t.page = c.pageIndex;
+    return t;
+  }
+  CRPNHeader* CurveExpression(int index, int which) override {
+    if (index < 0 || index >= doc_.recordCount) return nullptr;
+    PlotWaveformContext* r = doc_.plotRecords[index].ContextRecord(context_);
+    return r ? (which ? r->y.get() : r->x.get()) : nullptr;
+  }
+
+ private:
+  CAnalysisLimitsDoc& doc_;
+  int context_;
+};
+
+}  // namespace
+
+int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::string& text,
+                                               const std::string& stored, int curve, int axis, int mode,
+                                               bool noReport, std::uint32_t bits, int rowId, int extra) {
+  (void)extra;
+  (void)bits;  // the compiler here takes no option bits of the caller
+  if (curve < 0 || curve >= recordCount || axis < 0 || axis > 1) return kErrAlreadyReported;
+  const int ci = context ? std::max(0, context->contextIndex) : 0;
+  PlotWaveform& c = plotRecords[curve];
+  if (c.contexts.size() <= static_cast<std::size_t>(ci)) c.contexts.resize(static_cast<std::size_t>(ci) + 1);
+  PlotWaveformContext& record = c.contexts[static_cast<std::size_t>(ci)];
+  const int row = c.rowIndex;
+
+  // 2. The stored axis text.
+  if (axis == 0 && analysisKind == kAnalysisDC && str_equal_nocase(stored, "DCINPUT1")) {
+    c.expressionText[0] = sweepName.empty() ? stored : sweepName;
+    c.label[0] = sweepText[0];
+  } else {
+    c.expressionText[axis] = stored;
+    if (str_equal_nocase(stored, "LOOPGAIN")) c.loopGainAxis[axis] = 1;
+  }
+  StripExpressionComment(c.expressionText[axis]);
+
+  // 3. Compile into a fresh record, kept only on success.
+  auto header = std::make_unique<CRPNHeader>();
+  const bool acType = analysisKind == kAnalysisAC || analysisKind == kAnalysisStability;
+  const bool quiet = mode != 0 || noReport;
+  int rc = 0;
+  {
+    CurvePlot plot(*this, ci);
+    CExpr e(context);
+    e.Init(0, ownerDoc, text, header.get(), (1 << std::clamp(analysisKind, 0, 7)) | 0x400, 0x800);
+    e.quiet = true;  // errors are shown at the row's cell below
+    e.acType = acType;
+    e.plot = &plot;
+    e.runDataRow = rowId;
+    e.runDataColumn = axis;
+    rc = e.setuprpn();
+    e.Reset();
+  }
+  c.rowId = rowId;
+  if (rc != 0 && mode != 2) {
+    if (!quiet) ShowRunErrorText(context, 2, axis + 2, row, text.c_str(), header->errorText.c_str());
+    return rc;
+  }
+
+  // 4. Result kind, axis variable, digital and time-function warnings.
+  const std::uint64_t flags = header->featureFlags;
+  c.resultKind[axis] = header->displayKind;
+  c.axisMark[axis] = AxisVariable(*header);
+  auto warn = [&](int code) {
+    if (!quiet) ShowRunErrorCode(context, 2, row, 2, text.c_str(), code);
+  };
+  if (axis == 0) c.digital = 0;
+  if (axis == 1) c.digital = (flags & kFlagDigital) ? 1 : 0;
+  if (flags & kFlagDigital) {
+    if (axis == 1 && c.digital) c.digitalStates = (header->displayKind & kDisplay5State) ? 5 : 2;
+    if (axis == 0) warn(kWarnDigitalOnX);
+    if (analysisKind == kAnalysisAC) warn(kWarnDigitalInAC);
+    if (analysisKind == kAnalysisStability) warn(kWarnDigitalInStability);
+  }
+  if (flags & kFlagTimeFunctions) {
+    if (axis == 0)
+      warn(kWarnTimeFunctionOnX);
+    else if (c.axisMark[0] != 'T') {
+      if (HasOpcode(*header, {50, 54, 74, 75, 76}))
+        warn(kWarnTimeFunctionMixed);
+      else if (c.axisMark[0] != 'F')
+        warn(kWarnTimeFunctionOverTime);
+    }
+  }
+  (axis == 0 ? record.x : record.y) = std::move(header);
+  return mode == 2 ? 0 : rc;
+}
+
+int CAnalysisLimitsDoc::AddCurve(CThread* context, int rowIndex, std::uint32_t b, int* made, int* counter,
+                                 const std::string* yText, std::uint32_t c, int expansionMode, int extra,
+                                 int* column) {
+  if (*made) {
+    if (*counter >= 0 && *counter < recordCount) plotRecords[*counter].curveFlags |= b;
+    return 0;
+  }
+  if (!context) return kErrAlreadyReported;
+  const int ci = std::max(0, context->contextIndex);
+  const bool hasRow = !(c & kAddNoRow) && rowIndex >= 0 && rowIndex < PlotRowCount();
+  const int curve = ++*counter;
+  const int measurementsOnEntry = curveSetup.measurementCount;
+  auto giveUp = [&](int code) {
+    --*counter;
+    return code;
+  };
+
+  if (ci == 0) {
+    int page = 0;
+    if (!(c & kAddNoRow)) {
+      page = FindOrAddPlotPage(hasRow ? std::string_view(rows[static_cast<std::size_t>(rowIndex)].page)
+                                      : std::string_view());
+      if (page < 0) return giveUp(kErrAlreadyReported);
+    }
+    if (curve >= recordTotal) {
+      if (GrowPlotRecords(&plotRecords, curve + 1, recordTotal, &recordCapacity, 0)) {
+        ReportMessage(context, 0, "dE", static_cast<CMDIView*>(nullptr), kErrOutOfMemory);
+        return giveUp(kErrAlreadyReported);
+      }
+      recordTotal = curve + 1;
+    }
+    recordCount = curve + 1;
+    PlotWaveform& fresh = plotRecords[curve];
+    const int contexts = ownerDoc && ownerDoc->threadCapacity > 0 ? ownerDoc->threadCapacity : 1;
+    if (const int code = fresh.AllocBranches(std::max(contexts, ci + 1))) {
+      ShowRunErrorCode(context, 2, rowIndex, 2, nullptr, code);
+      recordCount = curve;
+      return giveUp(code);
+    }
+    fresh.pageIndex = page;
+  } else if (curve >= recordCount) {
+    // Later contexts compile the curves context 0 made, in the same order.
+    return giveUp(kErrAlreadyReported);
+  }
+
+  PlotWaveform& rec = plotRecords[curve];
+  const PlotRow* row = hasRow ? &rows[static_cast<std::size_t>(rowIndex)] : nullptr;
+  if (ci == 0) {
+    rec.expansionMode = expansionMode;
+    rec.cursorPoint[0] = rec.cursorPoint[1] = -1;
+    rec.hidden = row ? (row->enable == 2 ? 1 : 0) : 1;
+    rec.plotKind = row ? row->chartType : kPlotRectangular;
+    rec.rowIndex = row ? rowIndex : -1;
+    rec.curveFlags |= b;
+    rec.fromText = row ? 0 : 1;
+    rec.alias = row ? row->alias : std::string();
+    if (row) {
+      const CaseSelection& cases = row->waveformSave.cases;
+      rec.rowExtra.selection = {cases.tempCase, cases.mcCase, cases.dcVar2Case, cases.run};
+      rec.rowExtra.selection.insert(rec.rowExtra.selection.end(), std::begin(cases.stepping),
+                                    std::end(cases.stepping));
+      rec.rowExtra.text = row->waveformSave.title;
+    }
+  }
+
+  // Removes the curve again (only context 0 owns it) and gives the code.
+  auto drop = [&](int code) {
+    if (ci == 0) {
+      DiscardCurve(curve, measurementsOnEntry);
+      recordCount = curve;
+    }
+    return giveUp(code);
+  };
+  // A tolerant set-up skips the curve: 15057 with the failing column.
+  auto discard = [&](int failingColumn) {
+    if (column) *column = failingColumn;
+    return drop(kErrCurveDiscarded);
+  };
+  IExpressionService& expressions = Services::Expressions();
+
+  for (int axis = 0; axis < 2; ++axis) {
+    std::string text;
+    if (axis == 1 && yText)
+      text = *yText;
+    else if (c & kAddNoRow)
+      text = axis == 0 && analysisKind <= kAnalysisStability ? DefaultXVariable(analysisKind) : "";
+    else if (row)
+      text = axis == 0 ? row->xExp : row->yExp;
+    StripExpressionComment(text);
+    const std::string stripped = text;
+
+    std::string expanded = text;
+    if (!(c & kAddNoRow)) {
+      const int code = expressions.Substitute(context, expressions.CurrentSection(context), 0, text, &expanded);
+      if (code) {
+        const bool silentHere = (c & (kAddSilent | kAddTolerant)) || (axis == 1 && (c & kAddListItem));
+        if (!silentHere) ShowRunErrorCode(context, 2, rowIndex, axis + 2, text.c_str(), code);
+        return drop(kErrAlreadyReported);
+      }
+    }
+    SqueezeExpressionText(expanded);
+
+    int scanCode = 0;
+    const bool fromFunction = ScanWaveformFunctions(context, expanded, rowIndex, curve, axis, &scanCode);
+    if (scanCode) {
+      if ((c & kAddTolerant) && scanCode != kErrOutOfMemory) return discard(axis + 2);
+      return drop(scanCode);
+    }
+    if (!fromFunction) {
+      const int code = CompileCurveExpression(context, expanded, stripped, curve, axis, 0,
+                                              (c & kAddSilent) != 0, c, rowIndex, extra);
+      if (code) {
+        const bool tolerant = (axis == 1 && (c & kAddListItem)) || (c & kAddTolerant);
+        if (tolerant && code != kErrOutOfMemory) return discard(axis + 2);
+        return drop(kErrAlreadyReported);
+      }
+    } else {
+      rec.expressionText[axis] = stripped;
+    }
+
+    // Row settings of the axis.
+    if (ci != 0) continue;
+    if (c & kAddNoRow) {
+      for (std::string& unit : rec.scaleUnit) unit = "None";
+    } else if (row && ((row->options & kRowNumericOutput) || std::isdigit(static_cast<unsigned char>(row->plotNumber[0])))) {
+      rec.aliasId = row->aliasId;
+      if (std::isdigit(static_cast<unsigned char>(row->plotNumber[0]))) rec.plotNumber = std::atoi(row->plotNumber);
+      static_cast<FormatSpec&>(rec.numberFormats[0][axis]) = row->formats.first[axis];
+      static_cast<FormatSpec&>(rec.numberFormats[1][axis]) = row->formats.second[axis];
+      static_cast<FormatSpec&>(rec.numberFormats[2][axis]) = row->formats.third[axis];
+      rec.slopeCalculation = row->slopeCalculation;
+    }
+  }
+
+  if (ci == 0) {
+    // Stability plots recognise their Bode and Nyquist curves by text.
+    if (analysisKind == kAnalysisStability) {
+      const std::string& x = rec.expressionText[0];
+      const std::string& y = rec.expressionText[1];
+      if (x == "F" && y == "dB(LoopGain)") rec.bodeGain = 1;
+      if (x == "F" && y == "ph(LoopGain)") rec.bodePhase = 1;
+      if (x == "Re(LoopGain)" && y == "Im(LoopGain)") rec.nyquist = 1;
+    }
+    // A list item gets a row of its own, appended after the primary rows.
+    if ((c & kAddListItem) && row && yText) {
+      const std::string rowX = row->xExp;
+      int found = -1;
+      for (int r = PrimaryRowCount(); r < PlotRowCount(); ++r) {
+        const PlotRow& other = rows[static_cast<std::size_t>(r)];
+        if (other.parentRow == rowIndex && !CompareExpressionText(other.xExp, rowX) &&
+            !CompareExpressionText(other.yExp, *yText)) {
+          found = r;
+          break;
+        }
+      }
+      if (found < 0) {
+        const int n = PlotRowCount();
+        if (const int code = SetPlotRowCount(n + 1)) return drop(code);
+        PlotRow& appended = rows[static_cast<std::size_t>(n)];
+        CopyPlotRow(&appended, rows[static_cast<std::size_t>(rowIndex)]);
+        appended.parentRow = rowIndex;
+        appended.yExp = *yText;
+        found = n;
+      }
+      rec.rowIndex = found;
+    }
+    // Extents: fresh, or those of the previous accumulated run.
+    if ((c & kAddFreshExtents) || probeMode || !curveSetup.accumulatePlots) {
+      ResetExtents(rec.extents);
+      rec.currentPoint = -1;
+    } else {
+      RestoreCurveExtents(curve);
+    }
+  }
+
+  *made = 1;
+  if (curveSetup.contextCurves.size() <= static_cast<std::size_t>(ci))
+    curveSetup.contextCurves.resize(static_cast<std::size_t>(ci) + 1);
+  ++curveSetup.contextCurves[static_cast<std::size_t>(ci)];
+  const PlotWaveformContext* r = rec.ContextRecord(ci);
+  if (rec.firstCountedPoint == 0 && r && r->y && (r->y->featureFlags & kFlagTimeFunctions) &&
+      !curveSetup.keepFirstPoint)
+    rec.firstCountedPoint = 1;
+  return 0;
+}
+
+int CAnalysisLimitsDoc::CheckCurveDomains(CThread* context) {
+  int& option = CurveDomainCheck();
+  const bool transient = analysisKind == kAnalysisTransient;
+  if (!option || !(transient || analysisKind == kAnalysisAC || analysisKind == kAnalysisStability)) return 0;
+  const int ci = context ? std::max(0, context->contextIndex) : 0;
+  int warned = 0;
+  for (int i = 0; i < recordCount && option; ++i) {
+    PlotWaveform& curve = plotRecords[i];
+    const PlotWaveformContext* r = curve.ContextRecord(ci);
+    if (!r || !r->y) continue;
+    const CRPNHeader& y = *r->y;
+    int m = 0;
+    bool has48 = false, has49 = false, has51 = false, has52 = false;
+    if (y.featureFlags & kFlagTimeFunctions) {
+      for (const RPNNode* n = y.first; n; n = n->next) {
+        const int op = n->op;
+        if (transient) {
+          if (op == 47 || op == 48 || op == 49 || op == 50 || op == 56 || op == 58 || op == 69 || op == 70 ||
+              op == 77 || op == 78)
+            m = 1;
+        } else if (op == 51 || op == 52) {
+          m = 1;
+        }
+        has48 |= op == 48;
+        has49 |= op == 49;
+        has51 |= op == 51;
+        has52 |= op == 52;
+      }
+    }
+    const std::uint64_t own = transient ? kFlagTimeVariable : kFlagFrequencyVariable;
+    const int x = (r->x && (r->x->featureFlags & own)) ? 1 : 0;
+    if (x == 1 && m == 0) m = (y.featureFlags & kFlagDomainBit) ? 1 : 0;
+    if ((has48 && has51) || (has49 && has52)) m = x;
+    if (m == x) continue;
+    char text[1024];
+    std::snprintf(text, sizeof text, "X=%s, Y=%s", curve.expressionText[0].c_str(),
+                  curve.expressionText[1].c_str());
+    // The first warning of a run may ask with a dialog; later ones never do.
+    const unsigned flags = curveSetup.domainReports++ ? kReportNeverDialog : 0;
+    ReportMessage(context, flags, "PCtE", static_cast<CWnd*>(nullptr), &option, text,
+                  transient ? kWarnDomainTransient : kWarnDomainFrequency);
+    SelectLimitField(2, curve.rowIndex, 2);
+    warned = 1;
+  }
+  return warned;
+}
+
+}  // namespace orvx

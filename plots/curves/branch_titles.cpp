@@ -1,0 +1,272 @@
+#include "plots/curves/branch_titles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/lists/doc_list.h"
+#include "core/resources/resource_texts.h"
+#include "core/str/str.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr std::size_t kMaxMacroList = 200;
+constexpr int kLabelRun = 20961;
+constexpr int kLabelTemperature = 20962;
+constexpr int kLabelCase = 20964;
+
+std::string Label(int id, const char* fallback) {
+  char buffer[128];
+  LoadResText(buffer, sizeof buffer, id);
+  return buffer[0] ? std::string(buffer) : std::string(fallback);
+}
+
+std::string Pair(const std::string& name, const std::string& value) { return name + "=" + value; }
+std::string Range(const std::string& name, const std::string& low, const std::string& high) {
+  return name + "=" + low + "..." + high;
+}
+
+// The contexts of the document's run threads (the owner's contexts 1 and up
+// when it runs them, else none).
+std::vector<CThread*> RunContexts(const CG2DDoc& doc) {
+  std::vector<CThread*> out;
+  CCTDoc* owner = doc.ownerDoc;
+  if (!owner || !owner->threads || owner->runThreadCount <= 0) return out;
+  for (int i = 0; i < owner->threadCapacity; ++i)
+    if (CThread* t = owner->threads[i]) out.push_back(t);
+  return out;
+}
+
+// Joins the distinct texts in order with ",".
+std::string JoinDistinct(const std::vector<std::string>& texts) {
+  std::vector<std::string> seen;
+  std::string out;
+  for (const std::string& t : texts) {
+    if (std::find(seen.begin(), seen.end(), t) != seen.end()) continue;
+    seen.push_back(t);
+    if (!out.empty()) out += ",";
+    out += t;
+  }
+  return out;
+}
+
+const std::vector<int>* LiveSteps(const BranchTitleState& state, CThread* context) {
+  const int i = context ? context->contextIndex : 0;
+  if (i < 0 || static_cast<std::size_t>(i) >= state.liveStepIndex.size()) return nullptr;
+  return &state.liveStepIndex[static_cast<std::size_t>(i)];
+}
+
+std::string StepValue(const TitleParameter& p, const std::vector<int>* steps, std::size_t e) {
+  if (!steps || e >= steps->size()) return "NA";
+  const int index = (*steps)[e];
+  if (index < 0 || static_cast<std::size_t>(index) >= p.values.size()) return "NA";
+  return p.values[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+void ReplaceMacro(std::string& text, std::string_view macro, std::string_view value) {
+  if (macro.empty()) return;
+  std::size_t from = 0;
+  while (from + macro.size() <= text.size()) {
+    std::size_t at = std::string::npos;
+    for (std::size_t i = from; i + macro.size() <= text.size(); ++i)
+      if (str_equal_nocase(std::string_view(text).substr(i, macro.size()), macro)) {
+        at = i;
+        break;
+      }
+    if (at == std::string::npos) return;
+    text.replace(at, macro.size(), value);
+    from = at + value.size();
+  }
+}
+
+bool HasMultipleBranches(const CG2DDoc& doc, const BranchTitleState& state) {
+  return state.temperatureStepping || doc.monteCarloActive || state.secondStepping ||
+         state.accumulatedRuns > 1 || state.dcSecondSweep;
+}
+
+std::string BuildTitleMacroList(CG2DDoc& doc, const BranchTitleState& state, CThread* context,
+                                bool firstBranchOnly, int temperatureFlag, bool force) {
+  const CG2DDoc* d = &doc;
+  if (doc.kind != kKindPlot2D && doc.ownerDoc && doc.ownerDoc->currentAnalysisDoc)
+    d = doc.ownerDoc->currentAnalysisDoc;
+  const bool plotKinds = doc.kind == kKindPlot2D || doc.kind == kKindAttributePlot;
+  bool temperature = state.temperatureStepping || temperatureFlag != 0;
+  if (doc.analysisKind == kAnalysisDC && plotKinds && state.dcSuppressTemperature) temperature = false;
+  std::string list;
+  if ((doc.kind == kKindPlot2D || doc.kind == kKindFFT) && state.accumulatedRuns != 0) list += "$Accumulated ";
+  if (!state.branches.empty() && temperature && temperatureFlag != -1) list += "$Temperature ";
+  if (doc.kind == kKindPlot2D || doc.kind == kKindAttributePlot || doc.kind == kKindFFT) {
+    const bool rule = !firstBranchOnly || force;
+    if (state.parameterStepping && (state.currentStep > 1 || rule)) list += "$Stepping ";
+    if (d->monteCarloActive && (state.currentCase > 1 || rule)) list += "$case ";
+  }
+  if (doc.analysisKind == kAnalysisDC && plotKinds && context && state.dcSecondSweep) list += "$DCSource2";
+  while (!list.empty() && list.back() == ' ') list.pop_back();
+  if (list.size() > kMaxMacroList) list.resize(kMaxMacroList);
+  return list;
+}
+
+namespace {
+
+std::optional<std::string> Expand(CG2DDoc& doc, const BranchTitleState& state, CThread* context,
+                                  std::string_view text, const TitleExpansion& o) {
+  const std::string runLabel = o.alternateLabels ? Label(kLabelRun, "Run") : "Run";
+  const std::string tempLabel = o.alternateLabels ? Label(kLabelTemperature, "Temperature") : "Temperature";
+  const std::string caseLabel = o.alternateLabels ? Label(kLabelCase, "Case") : "Case";
+  const std::string na = "NA";
+  const std::string end = o.multiLine ? "\n" : "";
+  const int branchCount = static_cast<int>(state.branches.size());
+  const int current = std::clamp(state.currentBranch, 0, std::max(0, branchCount - 1));
+
+  std::string out(text);
+  const int b = o.branch >= 0 && o.branch < branchCount ? o.branch : current;
+  const bool live = (o.branch < 0 && doc.runFlag.load() && !doc.pauseFlag.load()) || branchCount == 0;
+  const std::vector<CThread*> threads = live && o.listThreads ? RunContexts(doc) : std::vector<CThread*>{};
+  const bool listForm = !threads.empty();
+  const TitleBranch* branch = branchCount ? &state.branches[static_cast<std::size_t>(b)] : nullptr;
+
+  // Temperature.
+  std::string low = na, high = na, now = na, temperature;
+  if (!(doc.analysisKind == kAnalysisDC && state.dcSuppressTemperature)) {
+    const TemperatureList& list = doc.temperatures;
+    if (!list.values.empty()) {
+      const auto [lo, hi] = std::minmax_element(list.values.begin(), list.values.end());
+      low = FormatValueTrim(*lo);
+      high = FormatValueTrim(*hi);
+    }
+    if (o.allBranches && low != high) {
+      temperature = Range(tempLabel, low, high);
+    } else if (o.range && !list.values.empty()) {
+      low = FormatValueTrim(list.values.front());
+      high = FormatValueTrim(list.values.back());
+      temperature = Range(tempLabel, low, high);
+    } else {
+      if (listForm) {
+        std::vector<std::string> values;
+        for (CThread* t : threads) values.push_back(FormatValueTrim(t->options.TEMP));
+        now = JoinDistinct(values);
+      } else if (live && context) {
+        now = FormatValueTrim(context->options.TEMP);
+      } else if (branch) {
+        now = FormatValueTrim(branch->temperature);
+      }
+      temperature = Pair(tempLabel, now);
+    }
+  }
+  ReplaceMacro(out, "$TempLow", low + end);
+  ReplaceMacro(out, "$TempHigh", high + end);
+  ReplaceMacro(out, "$TempCurrent", now + end);
+  ReplaceMacro(out, "$Temperature", temperature.empty() ? std::string() : temperature + end);
+  if (doc.analysisKind == kAnalysisDC) ReplaceMacro(out, "$DCSource2", state.dcSource2);
+
+  // Monte Carlo case.
+  std::string mccase;
+  if (o.allBranches) {
+    mccase = std::to_string(state.currentCase);
+  } else if (listForm) {
+    std::vector<std::string> values;
+    for (CThread* t : threads) values.push_back(std::to_string(static_cast<int>(t->caseValue)));
+    mccase = JoinDistinct(values);
+  } else if (live && context) {
+    mccase = std::to_string(static_cast<int>(context->caseValue));
+  } else if (branch) {
+    mccase = std::to_string(branch->caseNumber);
+  }
+  ReplaceMacro(out, "$mccase", mccase + end);
+  ReplaceMacro(out, "$case", doc.monteCarloActive ? Pair(caseLabel, mccase) + end : std::string());
+
+  // Accumulated runs.
+  std::string accumulated;
+  if (const int n = state.accumulatedRuns; n > 0) {
+    if ((n != 1 && o.allBranches) || o.range)
+      accumulated = runLabel + "=1..." + std::to_string(n);
+    else if (!live && branch && !o.allBranches)
+      accumulated = Pair(runLabel, std::to_string(branch->runNumber));
+    else
+      accumulated = Pair(runLabel, std::to_string(n));
+    accumulated += end;
+  }
+  ReplaceMacro(out, "$accumulated", accumulated);
+
+  // Stepped parameters, from the highest index down so "$StepLow1" never
+  // takes the front of "$StepLow12".
+  std::string stepping;
+  if (!doc.optimizerRun) {
+    const std::size_t count =
+        o.stability && doc.analysisKind == kAnalysisStability
+            ? static_cast<std::size_t>(std::max(0, state.stabilityParameterCount))
+            : state.parameters.size();
+    std::vector<std::string> perParameter(count);
+    const std::vector<int>* steps = live ? LiveSteps(state, context) : (branch ? &branch->stepIndex : nullptr);
+    for (std::size_t e = count; e-- > 0;) {
+      const TitleParameter* p = e < state.parameters.size() ? &state.parameters[e] : nullptr;
+      std::string name = na, lo = na, hi = na, value = na, text;
+      if (p && p->active) {
+        name = p->name;
+        lo = p->low;
+        hi = p->high;
+        if (listForm) {
+          std::vector<std::string> values;
+          for (CThread* t : threads) values.push_back(StepValue(*p, LiveSteps(state, t), e));
+          value = JoinDistinct(values);
+        } else {
+          value = StepValue(*p, steps, e);
+        }
+        if ((o.allBranches && lo != hi && !hi.empty()) || o.range)
+          text = Range(name, lo, hi);
+        else
+          text = Pair(name, value);
+      } else {
+        text = na;
+      }
+      const std::string n = std::to_string(e + 1);
+      ReplaceMacro(out, "$StepLow" + n, lo + end);
+      ReplaceMacro(out, "$StepHigh" + n, hi + end);
+      ReplaceMacro(out, "$StepCurrent" + n, value + end);
+      ReplaceMacro(out, "$StepName" + n, name + end);
+      ReplaceMacro(out, "$Stepping" + n, text + end);
+      perParameter[e] = text;
+    }
+    for (const std::string& t : perParameter) {
+      if (t.empty()) continue;
+      if (!stepping.empty()) stepping += o.multiLine ? "\n" : " ";
+      stepping += t;
+    }
+  }
+  ReplaceMacro(out, "$Stepping", stepping);
+  if (o.page >= 0) {
+    const bool grid = (doc.flags & kDocPanelGrid) != 0;
+    const std::string name =
+        grid && o.page < doc.PageCount() ? doc.pages[static_cast<std::size_t>(o.page)].name : std::string();
+    ReplaceMacro(out, "$pagename", name);
+  }
+  // Named values of the circuit and the title-block macros.
+  return doc.ExpandTextMacros(context, out);
+}
+
+}  // namespace
+
+std::optional<std::string> ExpandTitleMacros(CG2DDoc& doc, const BranchTitleState& state, CThread* context,
+                                             std::string_view text, const TitleExpansion& options) {
+  try {
+    return Expand(doc, state, context, text, options);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> OutputBranchTitle(CG2DDoc& doc, const BranchTitleState& state, CThread* context,
+                                             int temperatureFlag, const TitleExpansion& options) {
+  const std::string list = BuildTitleMacroList(doc, state, context, false, temperatureFlag, false);
+  return ExpandTitleMacros(doc, state, context, list, options);
+}
+
+}  // namespace orvx

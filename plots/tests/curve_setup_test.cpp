@@ -1,0 +1,330 @@
+// Curves of a run built from the plot rows of an analysis document over an
+// RC circuit's node names in contexts 0 and 1: rows, passes, list items, pages,
+// compiled expressions per context, tolerant and strict set-ups, the errors
+// placed at the limits grid, ranges, the domain check and saved extents.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_utilities.h"
+#include "circuit/node_names.h"
+#include "expr/tests/calculator_expressions.h"
+#include "plots/curves/curve_setup.h"
+#include "plots/limits/limits_doc.h"
+
+namespace orvx {
+namespace {
+
+struct RunError {
+  std::string codes;
+  std::vector<std::string> texts;
+  std::vector<long long> numbers;
+};
+std::vector<RunError>& Errors() {
+  static std::vector<RunError> errors;
+  return errors;
+}
+int RecordError(CThread*, const char* codes, std::span<const ReportArg> args) {
+  RunError e{codes, {}, {}};
+  for (const ReportArg& a : args) {
+    if (auto* t = std::get_if<const char*>(&a.value)) e.texts.push_back(*t ? *t : "");
+    if (auto* n = std::get_if<std::int64_t>(&a.value)) e.numbers.push_back(*n);
+  }
+  Errors().push_back(e);
+  return 0;
+}
+bool HasCode(long long code) {
+  for (const RunError& e : Errors())
+    for (long long n : e.numbers)
+      if (n == code) return true;
+  return false;
+}
+
+// Definitions as text replacements; a text naming BADDEF cannot be expanded.
+class Expressions : public testing_doubles::CalculatorExpressions {
+ public:
+  int Substitute(CThread* c, int s, int r, std::string_view text, std::string* out) override {
+    if (text.find("BADDEF") != std::string_view::npos) return 10401;
+    return CalculatorExpressions::Substitute(c, s, r, text, out);
+  }
+};
+
+class CurveSetup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetExpressions(&expressions);
+    Services::SetReportHost(&host);
+    host.mainWindow = true;
+    SetRunErrorSink(&RecordError);
+    Errors().clear();
+    circuit = NewCTDocument(2);
+    ASSERT_NE(circuit, nullptr);
+    c0 = CCTDoc::GetThread(circuit, 0);
+    c1 = CCTDoc::GetThread(circuit, 1);
+    ASSERT_TRUE(c0 && c1);
+    c1->contextIndex = 1;
+    // V1 IN 0, R1 IN OUT, C1 OUT 0: the nodes as numbering leaves them.
+    for (CThread* t : {c0, c1}) {
+      t->nodeNames.entries.push_back(NodeNameEntry{"IN", 1, 1, 0, kNodeClassAnalog});
+      t->nodeNames.entries.push_back(NodeNameEntry{"OUT", 2, 1, 0, kNodeClassAnalog});
+      t->nodeCount = 3;
+    }
+  }
+  void TearDown() override {
+    doc.reset();
+    delete circuit;
+    SetRunErrorSink(nullptr);
+    Services::SetReportHost(nullptr);
+    Services::SetExpressions(nullptr);
+    CurveDomainCheck() = 1;
+  }
+  CAnalysisLimitsDoc& Doc(int type = 0) {
+    doc = std::make_unique<CAnalysisLimitsDoc>(type);
+    doc->ownerDoc = circuit;
+    doc->rows.clear();
+    return *doc;
+  }
+  PlotRow& Row(const char* page, const char* plot, const char* x, const char* y, std::uint16_t options = 0) {
+    const int n = doc->PlotRowCount();
+    EXPECT_EQ(doc->SetPlotRowCount(n + 1), 0);
+    PlotRow& row = doc->rows.back();
+    row.page = page;
+    std::strncpy(row.plotNumber, plot, 3);
+    row.xExp = x;
+    row.yExp = y;
+    row.xRng = "1m,0";
+    row.yRng = "Auto";
+    row.options = options | kRowLinearX | kRowLinearY;
+    return row;
+  }
+  PlotWaveform& Curve(int i) { return doc->plotRecords[i]; }
+
+  Expressions expressions;
+  doubles::RecordingReportHost host;
+  CCTDoc* circuit = nullptr;
+  CThread* c0 = nullptr;
+  CThread* c1 = nullptr;
+  std::unique_ptr<CAnalysisLimitsDoc> doc;
+};
+
+TEST_F(CurveSetup, RowsBecomeCurvesForEveryContext) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "1", "T", "V(OUT)");
+  Row("main", "2", "T", "V(IN) ; input");
+  Row("Second", "1", "T", "V([IN,OUT])");
+  Row("", "", "T", "V(OUT)-V(IN)", kRowNumericOutput);  // numeric output only
+  Row("", "05", "T", "V(IN)");                          // "05": not plotted
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0) << (Errors().empty() ? "" : Errors()[0].texts.back());
+
+  ASSERT_EQ(d.recordCount, 5);
+  EXPECT_STREQ(d.rows[4].plotNumber, " 5");
+  EXPECT_EQ(d.curveSetup.plotCount, 4);
+  EXPECT_EQ(d.curveSetup.xRowFlag, 1);
+  ASSERT_EQ(d.PageCount(), 2);  // "main" is the page "Main"
+  EXPECT_EQ(d.pages[0].name, "Main");
+  EXPECT_EQ(d.pages[1].name, "Second");
+  EXPECT_EQ(Curve(0).pageIndex, 0);
+  EXPECT_EQ(Curve(1).pageIndex, 0);
+  EXPECT_EQ(Curve(2).pageIndex, 1);
+  EXPECT_EQ(Curve(1).plotNumber, 2);
+  EXPECT_EQ(Curve(1).expressionText[1], "V(IN)");
+  // List items: one curve and one appended row each.
+  ASSERT_EQ(d.PlotRowCount(), 7);
+  EXPECT_EQ(Curve(2).expressionText[1], "V(IN)");
+  EXPECT_EQ(Curve(3).expressionText[1], "V(OUT)");
+  EXPECT_EQ(Curve(2).rowIndex, 5);
+  EXPECT_EQ(d.rows[5].parentRow, 2);
+  EXPECT_EQ(d.rows[6].yExp, "V(OUT)");
+  // Plotted curves are drawn as they come (+4); the numeric row has an X of
+  // its own (+1) and no page or plot number.
+  EXPECT_EQ(Curve(0).curveFlags & 0x5, 0x4u);
+  EXPECT_EQ(Curve(4).curveFlags & 0x5, 0x1u);
+  EXPECT_EQ(Curve(4).expressionText[1], "V(OUT)-V(IN)");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(Curve(i).contexts[0].x && Curve(i).contexts[0].y) << i;
+    EXPECT_FALSE(Curve(i).contexts[1].y) << i;
+    EXPECT_EQ(Curve(i).displayWord3, 1);
+  }
+  // The store holds the run's variable, the numeric row's X and five Y.
+  EXPECT_EQ(d.pointStore.Columns(), 7);
+  EXPECT_EQ(Curve(4).xColumn, 5);
+
+  // Context 1 compiles the same curves and makes no new rows.
+  ASSERT_EQ(d.SetupCurves(c1, true, 0, false), 0);
+  EXPECT_EQ(d.recordCount, 5);
+  EXPECT_EQ(d.PlotRowCount(), 7);
+  EXPECT_EQ(d.curveSetup.contextCurves[1], 5);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Curve(i).contexts[1].x && Curve(i).contexts[1].y) << i;
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CurveSetup, TolerantSetUpSkipsAFailingItemInLaterContexts) {
+  CAnalysisLimitsDoc& d = Doc();
+  d.curveSetup.markFailures = 1;
+  Row("", "1", "T", "V([OUT,NOPE,IN])");
+  Row("", "1", "T", "V(NOWHERE)");
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  ASSERT_EQ(d.recordCount, 2);
+  EXPECT_EQ(Curve(0).expressionText[1], "V(OUT)");
+  EXPECT_EQ(Curve(1).expressionText[1], "V(IN)");
+  EXPECT_EQ(d.rows[0].failedItems[1], 1);
+  EXPECT_EQ(d.rows[0].failedItems[0] + d.rows[0].failedItems[2], 0);
+  EXPECT_EQ(d.rows[1].failedItems[0], 1);
+  EXPECT_EQ(d.curveSetup.plotCount, 2);
+  EXPECT_EQ(d.curveSetup.contextCurves[0], 2);
+  // Context 1 leaves out every row with a failed item.
+  ASSERT_EQ(d.SetupCurves(c1, true, 0, false), kErrAlreadyReported);  // nothing plotted there
+  EXPECT_FALSE(Curve(0).contexts[1].y);
+}
+
+TEST_F(CurveSetup, StrictSetUpEndsAtTheFirstFailure) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "1", "T", "V(OUT)");
+  Row("", "1", "T", "V(NOWHERE)");
+  Row("", "1", "T", "V(IN)");
+  EXPECT_EQ(d.SetupCurves(c0, true, 0, false), kErrAlreadyReported);
+  EXPECT_EQ(d.recordCount, 1);  // the failed curve is gone, the count consistent
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors()[0].texts.front(), "V(NOWHERE)");
+}
+
+TEST_F(CurveSetup, NothingToPlotAndExpansionErrors) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "", "T", "V(OUT)");
+  EXPECT_EQ(d.SetupCurves(c0, true, 0, false), kErrAlreadyReported);
+  EXPECT_TRUE(HasCode(13801));
+  // Harmonic distortion plots nothing without complaint.
+  Errors().clear();
+  CAnalysisLimitsDoc& h = Doc(kAnalysisHmDistortion);
+  EXPECT_EQ(h.SetupCurves(c0, true, 0, false), 0);
+  EXPECT_FALSE(HasCode(13801));
+  // A list that cannot be expanded.
+  CAnalysisLimitsDoc& e = Doc();
+  Row("", "1", "T", "V([OUT,IN)");
+  EXPECT_EQ(e.SetupCurves(c0, true, 0, false), kErrAlreadyReported);
+  ASSERT_FALSE(host.errorWindow.empty());
+  EXPECT_NE(host.errorWindow.back().text.find("no closing bracket"), std::string::npos);
+  // A definition that cannot be expanded ends a tolerant item silently.
+  Errors().clear();
+  CAnalysisLimitsDoc& t = Doc();
+  t.curveSetup.markFailures = 1;
+  Row("", "1", "T", "V([OUT,BADDEF])");
+  EXPECT_EQ(t.SetupCurves(c0, true, 0, false), kErrAlreadyReported);
+  EXPECT_FALSE(HasCode(10401));
+}
+
+TEST_F(CurveSetup, RangesOfTheRows) {
+  CAnalysisLimitsDoc& d = Doc(kAnalysisAC);
+  PlotRow& log = Row("", "1", "F", "V(OUT)");
+  log.options &= static_cast<std::uint16_t>(~kRowLinearX);
+  log.xRng = "10,0";
+  EXPECT_EQ(d.SetupCurves(c0, true, 0, false), kErrAlreadyReported);
+  EXPECT_TRUE(HasCode(13803));
+
+  d.autoScaleOption = 1;  // "AutoScaleRanges": the default range instead
+  Errors().clear();
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  EXPECT_EQ(Curve(0).rangeLow[0], 1);
+  EXPECT_EQ(Curve(0).rangeHigh[0], 10);
+  EXPECT_EQ(Curve(0).autoScale[0], kAxisAutomatic);
+  EXPECT_EQ(Curve(0).autoScale[1], kAxisAutomatic);  // "Auto"
+  d.autoScaleOption = 0;
+
+  PlotRow& row = d.rows[0];
+  row.xRng = "2,1";
+  row.yRng = "1,1";  // high equal to low
+  row.options |= kRowLinearX;
+  Errors().clear();
+  EXPECT_EQ(d.SetupCurves(c0, true, 0, false), kErrAlreadyReported);
+  EXPECT_TRUE(HasCode(13803));
+
+  row.yRng = "AUTOALWAYS";
+  row.rangeGridX = "1e-9";  // below 1 % of the range: range / divisions
+  row.rangeBoldX = "-0.5";
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  EXPECT_DOUBLE_EQ(Curve(0).gridStep[0], 0.1);
+  EXPECT_DOUBLE_EQ(Curve(0).boldStep[0], 0.5);
+  EXPECT_EQ(Curve(0).rangeLow[0], 1);
+  EXPECT_EQ(Curve(0).rangeHigh[0], 2);
+
+  row.chartType = kPlotSmith;  // ranges are not read
+  row.xRng = "nonsense(";
+  row.yRng = "5,0";
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  for (int a = 0; a < 2; ++a) {
+    EXPECT_EQ(Curve(0).rangeLow[a], 1);
+    EXPECT_EQ(Curve(0).rangeHigh[a], 2);
+  }
+}
+
+TEST_F(CurveSetup, DomainCheckWarnsOncePerCurveWithADialogFirst) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "1", "T", "FFT(V(OUT))");
+  Row("", "2", "T", "FFT(V(IN))");
+  Row("", "3", "F", "FFT(V(IN))");  // a spectrum against frequency is right
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  std::vector<std::string> warnings;
+  for (const auto& e : host.errorWindow)
+    if (e.text.find("X=") != std::string::npos) warnings.push_back(e.text);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("X=T, Y=FFT(V(OUT))"), std::string::npos);
+  EXPECT_EQ(d.curveSetup.domainReports, 2);
+  // Switched off, nothing is checked.
+  CurveDomainCheck() = 0;
+  EXPECT_EQ(d.CheckCurveDomains(c0), 0);
+}
+
+TEST_F(CurveSetup, AccumulatedRunsKeepTheirExtents) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "1", "T", "V(OUT)");
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  Curve(0).extents.maxY = 5;
+  Curve(0).currentPoint = 9;
+  Curve(0).contexts[0].ring.Push(1, 1, 1, nullptr, nullptr);
+  // Without "Accumulate Plots" a new run starts empty.
+  d.SaveExtentsIfAccumulating();
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  EXPECT_EQ(Curve(0).extents.maxY, -1e200);
+  EXPECT_EQ(Curve(0).currentPoint, -1);
+
+  d.curveSetup.accumulatePlots = 1;
+  d.curveSetup.accumulatedRuns = 1;
+  Curve(0).extents.maxY = 5;
+  Curve(0).currentPoint = 9;
+  d.SaveExtentsIfAccumulating();
+  EXPECT_EQ(Curve(0).currentPoint, -1);
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  EXPECT_EQ(Curve(0).extents.maxY, 5);
+  EXPECT_EQ(Curve(0).currentPoint, 9);
+  EXPECT_EQ(Curve(0).contexts[0].ring.Unread(), 0);
+}
+
+TEST_F(CurveSetup, CompileWarningsGoToTheRow) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "1", "FFT(V(OUT))", "V(OUT)");  // a whole-waveform function on X
+  Row("", "2", "V(IN)", "FFT(V(OUT))");   // over neither time nor frequency
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  EXPECT_TRUE(HasCode(13810));
+  EXPECT_TRUE(HasCode(13811));
+  EXPECT_EQ(Curve(0).axisMark[0], 0);
+  EXPECT_EQ(Curve(1).axisMark[0], 0);
+}
+
+TEST_F(CurveSetup, SweepInputAndStabilityTexts) {
+  CAnalysisLimitsDoc& dc = Doc(kAnalysisDC);
+  dc.sweepName = "V1";
+  Row("", "1", "DCINPUT1", "V(OUT)");
+  ASSERT_EQ(dc.SetupCurves(c0, true, 0, false), 0) << (Errors().empty() ? "" : Errors()[0].texts.back());
+  EXPECT_EQ(Curve(0).expressionText[0], "V1");
+}
+
+}  // namespace
+}  // namespace orvx
