@@ -142,8 +142,15 @@ class FieldReader {
 };
 
 // The text of a value field to evaluate: the inside of an outer brace pair.
+// The expression of a value field: without its braces, or without the
+// parentheses the definitions pass puts around a braced expression it keeps
+// for the run (both enclose the whole text).
 std::string ValueExpression(std::string_view field) {
-  if (field.size() >= 2 && field.front() == '{' && field.back() == '}')
+  const std::string text(field);
+  auto encloses = [&text](char open, char close) {
+    return text.front() == open && text.back() == close && GroupEnd(text, 0, open, close) == text.size();
+  };
+  if (field.size() >= 2 && (encloses('{', '}') || encloses('(', ')')))
     field = field.substr(1, field.size() - 2);
   return std::string(field);
 }
