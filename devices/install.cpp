@@ -1,6 +1,7 @@
 #include "core/errors/result_codes.h"
 #include "devices/bsim/bsim.h"
 #include "devices/capacitor/capacitor.h"
+#include "devices/common/family_load.h"
 #include "devices/common/preparation.h"
 #include "devices/diode/diode.h"
 #include "devices/ekv/ekv.h"
@@ -28,6 +29,8 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamCapacitor, {nullptr, nullptr, CapacitorLoad, CapacitorSetup});
   RegisterFamilyOperations(kFamInductor, {nullptr, ResistorDeclareNodeLinks, InductorLoad, InductorSetup});
   SolveHooks().familyTruncation[kFamInductor] = InductorTruncation;
+  SolveHooks().familyTruncation[kFamCapacitor] = FirstStateTruncation;
+  SolveHooks().familyTruncation[kFamDiode] = FirstStateTruncation;
   // The small-signal system reads coupling coefficients the way the
   // transient load does (expressions, cores, the +-1 limits and 10836).
   RegisterCouplingRoutine([](CThread& context, CDevice* mutual, double* k) {
