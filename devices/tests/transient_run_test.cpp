@@ -181,7 +181,8 @@ class TransientRun : public DeviceTest {
 
   // Runs the transient of the deck through the run's entry; the accepted
   // points of V(probe) are in `points`.
-  int Run(const std::string& deck, const std::string& range, int printPoints, int probeNode) {
+  int Run(const std::string& deck, const std::string& range, int printPoints, int probeNode,
+          const std::string& maxStep = "") {
     const int nodes = Read(deck);
     probe = probeNode;
     EXPECT_EQ(t.LayoutStates(), 0);
@@ -190,6 +191,7 @@ class TransientRun : public DeviceTest {
     double T = 27;
     EXPECT_EQ(t.tmpupd(&T), 0);
     doc.fields[0] = range;
+    doc.fields[1] = maxStep;
     doc.fields[2] = std::to_string(printPoints);
     doc.fields[3] = "27";
     points.clear();
@@ -267,7 +269,10 @@ TEST_F(TransientRun, RcStepLandsOnThePulseCornersAndFollowsTheReference) {
 TEST_F(TransientRun, RlcRingingFollowsTheReference) {
   const std::string deck =
       "rlc\nV1 1 0 PULSE(0 1 0 1n 1n 5m 10m)\nR1 1 2 10\nL1 2 3 1m\nC1 3 0 1u\n.end\n";
-  ASSERT_EQ(Run(deck, "2m,0", 201, 3), 0);
+  // Ten periods of a ringing at 5 kHz: the default maximum step (2m / 50)
+  // leaves some 7 points a period, where the reference itself is off by 7 %
+  // of the range; both get a maximum step of 2 us.
+  ASSERT_EQ(Run(deck, "2m,0", 201, 3, "2u"), 0);
   // Underdamped: the capacitor overshoots the step.
   const double peak = std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
                         return a.second < b.second;
@@ -281,7 +286,9 @@ TEST_F(TransientRun, DiodeRectifierFollowsTheReference) {
   const std::string deck =
       "rectifier\nV1 1 0 SIN(0 5 1k)\nD1 1 2 DM\nR1 2 0 1k\nC1 2 0 1u\n"
       ".model DM D(IS=1e-14 N=1 CJO=5p TT=10n)\n.end\n";
-  ASSERT_EQ(Run(deck, "5m,0", 501, 2), 0);
+  // Five periods of 1 kHz through a diode: a maximum step of 10 us (the
+  // default would be 100 us, ten points a period).
+  ASSERT_EQ(Run(deck, "5m,0", 501, 2, "10u"), 0);
   const double peak = std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
                         return a.second < b.second;
                       })->second;

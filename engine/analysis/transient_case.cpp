@@ -333,6 +333,7 @@ int dctran(CThread& t) {
   t.iteration = 0;
   t.dt = t.TMAX;
   t.stepRatio = t.stepRatioPlusOne = 1.0;
+  t.sourceFactor = 1;  // the sources at their full values (source stepping lowers it)
   s.breakKind = kBreakAnalog;
   s.accepted = 0;
   s.rejected = 0;

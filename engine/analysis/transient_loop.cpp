@@ -329,10 +329,14 @@ int transient_analysis(CThread& t) {
           t.time = s.told + t.dt;
           t.TimeToUnits(t.time, &s.timeUnits);
         }
+        // A step below the resolution of the time does not advance it: it
+        // counts as too small (else a point would be taken again and again
+        // at the same time).
+        const bool stuck = analog && !(t.time > s.told);
         if (h.updateSourceValues && (code = h.updateSourceValues(t)) != 0) break;
         if (s.stopLoop) break;
 
-        if (analog) {
+        if (analog && !stuck) {
           t.initMode = s.accepted == 0 && !continuing ? 5 : 6;
           const int limit = s.accepted == 0 && s.noOperatingPoint ? t.options.ITL1 : t.options.ITL4;
           t.stepSizes[0] = t.dt;
@@ -363,7 +367,9 @@ int transient_analysis(CThread& t) {
         ++s.accepted;
         if (special && s.accepted >= 2) t.integrationOrder = 2;
         bool keep = false;
-        if (!t.iterationLimit) {
+        if (stuck) {
+          t.time = s.told;
+        } else if (!t.iterationLimit) {
           if (s.accepted == 1) {
             keep = true;
           } else if (fixed) {
@@ -420,7 +426,7 @@ int transient_analysis(CThread& t) {
         t.TimeToUnits(t.time, &s.timeUnits);
         if (!pseudo) SnapToBreakpoint(t);
 
-        if (t.dt < s.minStep) {
+        if (t.dt < s.minStep || stuck || !(s.told + t.dt > s.told)) {
           t.time = s.told + t.dt;
           s.told = t.time;
           if (pseudo) {

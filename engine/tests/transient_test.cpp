@@ -267,13 +267,13 @@ TEST_F(FailingOperatingPoints, ConvergenceAssistRestartsTwiceThenStartsFromZero)
   EXPECT_EQ(t.transient.rememberedPhase, 2);
 }
 
-TEST_F(FailingOperatingPoints, WithoutConvergenceAssistOneCaseEndsTheRun) {
+TEST_F(FailingOperatingPoints, WithoutConvergenceAssistTheRunStartsFromZeroAtOnce) {
   failing = {0};
   TransientPrefs().convergenceAssist = 0;
-  t.transient.zeroConditionsTried = 0;
-  const int code = Transient(doc);
-  EXPECT_NE(code, 0);
-  EXPECT_EQ(t.textOutput.find("Operating point failed"), std::string::npos);
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_NE(t.textOutput.find("Phase 1: Operating point failed."), std::string::npos) << t.textOutput;
+  ASSERT_FALSE(points.empty());
+  EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
 }
 
 TEST_F(TransientTest, ContinuedCasesFollowEachOther) {
