@@ -146,9 +146,9 @@ class TransientRun : public DeviceTest {
   // A diode model line: the junction values given, in this system's record.
   ModelRecord* DiodeModelOf(const std::string& line) {
     ModelRecord* m = ListedModel(kModelD);
-    const std::map<std::string, int> slots = {{"is", kDioIs},   {"n", kDioN},   {"cjo", kDioCjo},
-                                              {"tt", kDioTt},   {"vj", kDioVj}, {"m", kDioM},
-                                              {"bv", kDioBv},   {"ibv", kDioIbv}};
+    const std::map<std::string, int> slots = {{"is", kDioIs}, {"n", kDioN},    {"cjo", kDioCjo},
+                                              {"tt", kDioTt}, {"vj", kDioVj},  {"m", kDioM},
+                                              {"bv", kDioBv}, {"ibv", kDioIbv}};
     std::string text = Lower(line);
     for (char& c : text)
       if (c == '(' || c == ')' || c == '=') c = ' ';
@@ -222,8 +222,8 @@ class TransientRun : public DeviceTest {
     }
     const double relative = worst / std::max(high - low, 1e-30);
     char text[160];
-    std::snprintf(text, sizeof text, "%.3g of the range over %zu accepted points (reference %zu points)", relative,
-                  points.size(), reference.size());
+    std::snprintf(text, sizeof text, "%.3g of the range over %zu accepted points (reference %zu points)",
+                  relative, points.size(), reference.size());
     RecordProperty("worst_relative_difference", text);
     std::printf("%s: %s\n", vector.c_str(), text);
     return relative;
@@ -236,8 +236,7 @@ class TransientRun : public DeviceTest {
 };
 TransientRun* TransientRun::current = nullptr;
 
-constexpr const char* kRcDeck =
-    "rc step\nV1 1 0 PULSE(0 1 0 1n 1n 1m 2m)\nR1 1 2 1k\nC1 2 0 1u\n.end\n";
+constexpr const char* kRcDeck = "rc step\nV1 1 0 PULSE(0 1 0 1n 1n 1m 2m)\nR1 1 2 1k\nC1 2 0 1u\n.end\n";
 
 TEST_F(TransientRun, RcStepLandsOnThePulseCornersAndFollowsTheReference) {
   ASSERT_EQ(Run(kRcDeck, "5m,0", 501, 2), 0);
@@ -258,7 +257,8 @@ TEST_F(TransientRun, RcStepLandsOnThePulseCornersAndFollowsTheReference) {
   }
   // By hand: the first charge reaches 1 - exp(-1) at 1 ms (within the
   // step control's error).
-  const auto at1ms = std::find_if(points.begin(), points.end(), [](const auto& p) { return p.first >= 1e-3; });
+  const auto at1ms =
+      std::find_if(points.begin(), points.end(), [](const auto& p) { return p.first >= 1e-3; });
   ASSERT_NE(at1ms, points.end());
   EXPECT_NEAR(at1ms->second, 1 - std::exp(-1.0), 2e-3);
 
@@ -267,8 +267,7 @@ TEST_F(TransientRun, RcStepLandsOnThePulseCornersAndFollowsTheReference) {
 }
 
 TEST_F(TransientRun, RlcRingingFollowsTheReference) {
-  const std::string deck =
-      "rlc\nV1 1 0 PULSE(0 1 0 1n 1n 5m 10m)\nR1 1 2 10\nL1 2 3 1m\nC1 3 0 1u\n.end\n";
+  const std::string deck = "rlc\nV1 1 0 PULSE(0 1 0 1n 1n 5m 10m)\nR1 1 2 10\nL1 2 3 1m\nC1 3 0 1u\n.end\n";
   // Ten periods of a ringing at 5 kHz: the default maximum step (2m / 50)
   // leaves some 7 points a period, where the reference itself is off by 7 %
   // of the range; both get a maximum step of 2 us.

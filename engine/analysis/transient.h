@@ -19,12 +19,12 @@ class CG2DDoc;
 class CCTDoc;
 
 // ---- result codes and messages of the transient run
-inline constexpr int kMsgTemperatureRange = 13541;     // the temperature field is out of range
-inline constexpr int kErrTimeStepTooSmall = 13542;     // also the minimum-step restart request
-inline constexpr int kMsgTimeRange = 13545;            // TMAX, TSTART out of order
-inline constexpr int kMsgExcessiveTimeRange = 13546;   // duration / maximum step very large
-inline constexpr int kMsgNoConvergenceAt = 14190;      // no convergence at a time (shown as 14193 in AC runs)
-inline constexpr int kPromptTransient = 13991;         // prompts 13991 + analysis type
+inline constexpr int kMsgTemperatureRange = 13541;    // the temperature field is out of range
+inline constexpr int kErrTimeStepTooSmall = 13542;    // also the minimum-step restart request
+inline constexpr int kMsgTimeRange = 13545;           // TMAX, TSTART out of order
+inline constexpr int kMsgExcessiveTimeRange = 13546;  // duration / maximum step very large
+inline constexpr int kMsgNoConvergenceAt = 14190;     // no convergence at a time (shown as 14193 in AC runs)
+inline constexpr int kPromptTransient = 13991;        // prompts 13991 + analysis type
 inline constexpr int kPromptHarmonic = 13994;
 inline constexpr int kPromptIntermodulation = 13995;
 
@@ -55,7 +55,7 @@ TransientPreferences& TransientPrefs();
 // layers register theirs at start-up, before any run.
 struct TransientHooks {
   // ---- digital engine
-  int (*evaluateAtoD)(CThread&) = nullptr;          // interface devices drive their digital nodes up to T
+  int (*evaluateAtoD)(CThread&) = nullptr;  // interface devices drive their digital nodes up to T
   int (*evaluateAdc)(CThread&) = nullptr;
   void (*dtoaStepControl)(CThread&) = nullptr;
   double (*dtoaSwitchingStep)(CThread&) = nullptr;  // > 0 while a D to A switch is in progress
@@ -70,21 +70,21 @@ struct TransientHooks {
   int (*convertDigitalTiming)(CThread&) = nullptr;
   int (*reinitDigital)(CThread&, int freshStart) = nullptr;
   int (*doStim)(CThread&) = nullptr;
-  bool (*digitalLogsPending)(CThread&) = nullptr;   // ApplyLog or ChangeLog not empty
+  bool (*digitalLogsPending)(CThread&) = nullptr;  // ApplyLog or ChangeLog not empty
   // ---- device families
-  int (*updateSourceValues)(CThread&) = nullptr;    // source values at T
-  int (*prepareSources)(CThread&) = nullptr;        // sources for the run (rewound)
+  int (*updateSourceValues)(CThread&) = nullptr;  // source values at T
+  int (*prepareSources)(CThread&) = nullptr;      // sources for the run (rewound)
   double (*maxSourceStep)(const CThread&) = nullptr;
-  int (*acceptHistories)(CThread&) = nullptr;       // cores, Table3, Laplace, N-port accept a point
-  void (*stepBackHistories)(CThread&) = nullptr;    // ... and step back on a rejected point
+  int (*acceptHistories)(CThread&) = nullptr;     // cores, Table3, Laplace, N-port accept a point
+  void (*stepBackHistories)(CThread&) = nullptr;  // ... and step back on a rejected point
   void (*resetHistories)(CThread&) = nullptr;
-  int (*lineAccept)(CThread&) = nullptr;            // lossy lines accept their states
-  double (*lineStepLimit)(CThread&) = nullptr;      // half the smallest line delay (0: no lines)
+  int (*lineAccept)(CThread&) = nullptr;        // lossy lines accept their states
+  double (*lineStepLimit)(CThread&) = nullptr;  // half the smallest line delay (0: no lines)
   // Convolution devices (Laplace, Table3, N-port): set their sample count,
   // and give the smallest sample interval (0: none).
   double (*setConvolutionSamples)(CThread&, int count, double halfRate) = nullptr;
   // ---- plot and run
-  void (*plotDataPoint)(CThread&) = nullptr;        // CG2DDoc::PlotDataPoint: the point to the curves' rings
+  void (*plotDataPoint)(CThread&) = nullptr;  // CG2DDoc::PlotDataPoint: the point to the curves' rings
   void (*emptyBranch)(CThread&) = nullptr;
   // Prepares a context for the run's cases (its circuit generated and
   // checked at the case temperature); 0 or a code.

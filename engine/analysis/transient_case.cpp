@@ -36,7 +36,9 @@ constexpr int kLimitIntermodulationStep = 11;
 TransientPreferences g_prefs;
 TransientHooks g_hooks;
 
-bool Distortion(const CThread& t) { return t.runPlotDocument && IsDistortionAnalysis(t.runPlotDocument->analysisKind); }
+bool Distortion(const CThread& t) {
+  return t.runPlotDocument && IsDistortionAnalysis(t.runPlotDocument->analysisKind);
+}
 
 bool Replaying(const CThread& t) { return t.runPlotDocument && t.runPlotDocument->stateMode == 2; }
 
@@ -222,8 +224,8 @@ int SetMaxTimeStep(CG2DDoc* doc, CThread& t) {
       g_prefs.excessiveTimeRangeWarning) {
     doc->transientRun.excessiveAsked = 1;
     int showAgain = g_prefs.excessiveTimeRangeWarning;
-    const int answer = ReportMessage(&t, 0, "ESC", kMsgExcessiveTimeRange, kStyleYesNoCheck, &showAgain,
-                                     t.runSpan / step);
+    const int answer =
+        ReportMessage(&t, 0, "ESC", kMsgExcessiveTimeRange, kStyleYesNoCheck, &showAgain, t.runSpan / step);
     g_prefs.excessiveTimeRangeWarning = showAgain;
     if (answer != kAnswerYes) {
       doc->RedrawPlot();
@@ -311,7 +313,8 @@ void WriteChangedOptions(CThread& t) {
 
 int TransientSetup(CThread& t) {
   CG2DDoc* doc = t.runPlotDocument;
-  if (doc && doc->pssEnabled && t.options.integrationMethod != kMethodEuler) t.options.integrationMethod = kMethodGear;
+  if (doc && doc->pssEnabled && t.options.integrationMethod != kMethodEuler)
+    t.options.integrationMethod = kMethodGear;
   // Context 0's limits were read by the run's entry.
   if (!doc || doc->runContext != &t)
     if (int code = CalcTime(t, 1, 0)) return code;
@@ -323,7 +326,8 @@ int TransientSetup(CThread& t) {
   t.transient.phaseCounter = 0;
   t.transient.zeroConditionsTried = 0;
   if (int code = ResetCaseState(t)) return code;
-  if (doc && doc->analysisKind == kAnalysisImDistortion) t.distortionFrequency = doc->intermodulationFrequency;
+  if (doc && doc->analysisKind == kAnalysisImDistortion)
+    t.distortionFrequency = doc->intermodulationFrequency;
   return 0;
 }
 
@@ -512,9 +516,10 @@ int TransientThread(CThread& t) {
         const int phase = s.rememberedPhase;
         RestoreRetryOptions(t);
         s.rememberedPhase = phase;  // the raised options are still written back
-        t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus,
-                     "Phase %d: Operating point failed. Trying transient analysis with zero initial conditions.\n",
-                     failedPhase);
+        t.RunMessage(
+            kRunMsgNumericOutput | kRunMsgStatus,
+            "Phase %d: Operating point failed. Trying transient analysis with zero initial conditions.\n",
+            failedPhase);
       }
       if (restart) continue;
       if (skipped || code) break;
@@ -533,7 +538,8 @@ int TransientThread(CThread& t) {
                                                          : kPromptTransient;
       if (!t.threaded) Services::Status().SetPrompt(Services::Strings().GetString(prompt));
       for (;;) {
-        if (startMessage) t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Starting transient analysis.\n");
+        if (startMessage)
+          t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Starting transient analysis.\n");
         startMessage = false;
         t.periodicSteadyState = s.pssSaved;
         t.analysisMode = 2;
@@ -542,8 +548,8 @@ int TransientThread(CThread& t) {
         code = dctran(t);
         if (code == 0) break;
         if (code == kErrTimeStepTooSmall) {
-          t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Transient analysis failed at T=%g. Restarting at T=0.\n",
-                       t.time);
+          t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus,
+                       "Transient analysis failed at T=%g. Restarting at T=0.\n", t.time);
           restart = true;
           break;
         }
@@ -559,7 +565,8 @@ int TransientThread(CThread& t) {
         s.acReordered = 1;
         if (t.transientMatrix[0]) t.transientMatrix[0]->needsOrdering = 1;
         t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus,
-                     "Transient analysis failed at T=%g. Reordering AC matrix and restarting at T=0.\n", t.time);
+                     "Transient analysis failed at T=%g. Reordering AC matrix and restarting at T=0.\n",
+                     t.time);
         restart = true;
         break;
       }

@@ -29,7 +29,9 @@ constexpr int kMsgRunTimeError = 15060;
 
 // The temperature field of the transient-type limits (the limits layer
 // keeps the full table of all analysis types).
-int TemperatureField(int type) { return type == kAnalysisHmDistortion ? 6 : type == kAnalysisImDistortion ? 9 : 3; }
+int TemperatureField(int type) {
+  return type == kAnalysisHmDistortion ? 6 : type == kAnalysisImDistortion ? 9 : 3;
+}
 
 // CG2DDoc::EvalLimitCount: a count field; below 2 gives 1.
 int EvalLimitCount(CG2DDoc& doc, int field, int* count) {
@@ -137,7 +139,8 @@ void UpdateRunProgress(CG2DDoc& doc) {
   if (!run.batch.empty()) fraction = std::max(0, run.batch.front()->currentBranch) / cases;
   if (!doc.pssEnabled) {
     for (const CThread* t : run.batch)
-      if (t->transient.caseBusy && t->runSpan > 0) fraction += (t->time - t->caseStartTime) / (cases * t->runSpan);
+      if (t->transient.caseBusy && t->runSpan > 0)
+        fraction += (t->time - t->caseStartTime) / (cases * t->runSpan);
   } else if (run.batch.empty()) {
     fraction = 1;
   }
@@ -146,12 +149,14 @@ void UpdateRunProgress(CG2DDoc& doc) {
 }
 
 void DropInterruptedCases(CG2DDoc& doc, int cases) {
-  if (!IsDistortionAnalysis(doc.analysisKind) && !(doc.analysisKind == kAnalysisTransient && doc.pssEnabled)) return;
+  if (!IsDistortionAnalysis(doc.analysisKind) && !(doc.analysisKind == kAnalysisTransient && doc.pssEnabled))
+    return;
   const int branches = static_cast<int>(doc.branches.size());
   if (branches < 1) return;
   const int keep = std::max(branches - cases, 0);
   for (PlotWaveform& curve : doc.Records())
-    if (static_cast<int>(curve.lastPoint.size()) > keep) curve.lastPoint.resize(static_cast<std::size_t>(keep));
+    if (static_cast<int>(curve.lastPoint.size()) > keep)
+      curve.lastPoint.resize(static_cast<std::size_t>(keep));
   doc.branches.resize(static_cast<std::size_t>(keep));
   doc.RedrawPlot();
 }
@@ -207,7 +212,7 @@ int Transient(CG2DDoc& doc) {
     ResetOperatingPointAttempts();
     SetCaseRunModes(doc, *t0);
     run.specialSources = t0->families[kFamLaplaceSource].count + t0->families[kFamTable3Source].count +
-                                 t0->families[kFamNPort].count >
+                             t0->families[kFamNPort].count >
                          0;
 
     // ---- counts of the output grid

@@ -22,20 +22,24 @@ namespace orvx {
 namespace {
 
 constexpr int kMaxReductions = 10;
-constexpr double kSnapFactor = 1.01;   // a breakpoint this close (in steps) is reached exactly
-constexpr double kAcceptRatio = 0.9;   // a truncation step this large keeps the point
-constexpr double kNewtonCut = 0.125;   // step factor after a failed iteration
+constexpr double kSnapFactor = 1.01;  // a breakpoint this close (in steps) is reached exactly
+constexpr double kAcceptRatio = 0.9;  // a truncation step this large keeps the point
+constexpr double kNewtonCut = 0.125;  // step factor after a failed iteration
 constexpr double kNewtonCutSpecial = 0.5;
 
 bool AnalogKind(std::uint8_t kind) { return kind == kBreakAnalog || kind == kBreakNeedsDigital; }
 
 bool Replaying(const CThread& t) { return t.runPlotDocument && t.runPlotDocument->stateMode == 2; }
 
-bool FixedMaxStep(const CThread& t) { return t.runPlotDocument && t.runPlotDocument->transientRun.fixedMaxStep; }
+bool FixedMaxStep(const CThread& t) {
+  return t.runPlotDocument && t.runPlotDocument->transientRun.fixedMaxStep;
+}
 
 bool SpecialSources(const CThread& t) {
   if (t.runPlotDocument) return t.runPlotDocument->transientRun.specialSources != 0;
-  return t.families[kFamLaplaceSource].count + t.families[kFamTable3Source].count + t.families[kFamNPort].count > 0;
+  return t.families[kFamLaplaceSource].count + t.families[kFamTable3Source].count +
+             t.families[kFamNPort].count >
+         0;
 }
 
 double BreakpointTime(const CThread& t, const TimeBreakpoint* b) { return b->time * t.digitalTimeStep; }
@@ -310,7 +314,7 @@ int transient_analysis(CThread& t) {
         }
         if (doc && IsDistortionAnalysis(doc->analysisKind) && !t.periodicSteadyState) {
           const double frequency = doc->analysisKind == kAnalysisHmDistortion ? t.distortionFrequency
-                                                                               : doc->intermodulationFrequency;
+                                                                              : doc->intermodulationFrequency;
           if (frequency > 0) {
             const double base = doc->transientRun.distortionStepFactor / frequency;
             t.TMAX = t.time < t.stopTime * 0.5 ? 100 * base : t.time < t.stopTime * 0.75 ? 25 * base : base;
@@ -420,7 +424,8 @@ int transient_analysis(CThread& t) {
         ++s.rejected;
         s.firstStep = 0;
         t.stepSizes[0] = t.dt;
-        if (h.digitalLogsPending && h.digitalLogsPending(t) && h.rollBackDigitalStep) h.rollBackDigitalStep(t);
+        if (h.digitalLogsPending && h.digitalLogsPending(t) && h.rollBackDigitalStep)
+          h.rollBackDigitalStep(t);
         RestoreStates(t);
         if (h.undoDac) h.undoDac(t);
         t.TimeToUnits(t.time, &s.timeUnits);

@@ -2,20 +2,21 @@
 // tests' stand-in families: limits and their errors, the maximum step, the
 // batches of a run with several contexts, skipped cases, continued cases,
 // the Convergence Assist retries and the time-step-too-small end.
+#include "engine/analysis/transient.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
@@ -50,15 +51,17 @@ class TransientTest : public SolveTest {
     contexts.push_back(&t);
     Prepare(t);
     TranHooks().runContext = [](CG2DDoc&, int index) {
-      return index < static_cast<int>(current->contexts.size()) ? current->contexts[static_cast<std::size_t>(index)]
-                                                                : nullptr;
+      return index < static_cast<int>(current->contexts.size())
+                 ? current->contexts[static_cast<std::size_t>(index)]
+                 : nullptr;
     };
     TranHooks().plotDataPoint = [](CThread& c) {
       current->points.push_back({&c, c.currentBranch, c.time, c.solution[2]});
     };
     SetRunErrorSink([](CThread*, const char*, std::span<const ReportArg> args) {
       for (const ReportArg& a : args)
-        if (const auto* n = std::get_if<std::int64_t>(&a.value)) current->runErrors.push_back(static_cast<int>(*n));
+        if (const auto* n = std::get_if<std::int64_t>(&a.value))
+          current->runErrors.push_back(static_cast<int>(*n));
       return 0;
     });
     doc.fields = {{0, "1m"}, {2, "101"}, {3, "27"}};
@@ -180,10 +183,10 @@ TEST_F(TransientTest, ExcessiveRangeAnsweredNoStopsTheRun) {
 TEST_F(TransientTest, ConvolutionSampleCounts) {
   EXPECT_EQ(ConvolutionBaseCount(1e-3), 512);
   EXPECT_EQ(ConvolutionBaseCount(1e-6), 4096);
-  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 0), 512);           // no maximum step: the base
-  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 1e-3), 8192);       // at least 8192
-  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 1e-5), 131072);     // 1e5 up to a power of two
-  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 1e-9), 1048576);    // at most 2^20
+  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 0), 512);         // no maximum step: the base
+  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 1e-3), 8192);     // at least 8192
+  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 1e-5), 131072);   // 1e5 up to a power of two
+  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 1e-9), 1048576);  // at most 2^20
 }
 
 TEST_F(TransientTest, FourContextsRunTenCasesInBatchesOfFourFourAndTwo) {
@@ -308,7 +311,8 @@ TEST_F(TransientTest, TimeStepTooSmallRestartsOnceThenEndsTheCase) {
   EXPECT_EQ(Transient(doc), kErrAlreadyReported);  // the case failed, its curves stay
   EXPECT_NE(t.textOutput.find("Transient analysis failed at T="), std::string::npos);
   EXPECT_NE(t.textOutput.find("Restarting at T=0."), std::string::npos);
-  EXPECT_NE(t.textOutput.find("Transient analysis failed with a time step too small error at T="), std::string::npos);
+  EXPECT_NE(t.textOutput.find("Transient analysis failed with a time step too small error at T="),
+            std::string::npos);
   EXPECT_TRUE(t.transient.failureMark);
   ASSERT_FALSE(points.empty());
   EXPECT_LT(points.back().time, 0.51e-3);
