@@ -173,9 +173,9 @@ int CalcTime(CThread& t, int firstCall, int /*distortion*/) {
       tstart = t0;
       run.continuationEnd = tmax;
       if (!ContinuesPreviousCase(t)) run.timeOrigin = t0;
-    } else if (mode == 2) {
-      if (doc && !ContinuesPreviousCase(t)) doc->transientRun.timeOrigin = t0;
-    } else if (doc) {
+    } else if (doc && !t.threaded && (mode != 2 || !ContinuesPreviousCase(t))) {
+      // The run's time origin (the cases in worker threads share the one
+      // their set-up wrote).
       doc->transientRun.timeOrigin = t0;
     }
     t.digitalTimeStep = tmax * 1e-9;
