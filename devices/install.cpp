@@ -3,6 +3,7 @@
 #include "devices/bjt/bjt.h"
 #include "devices/bsim/bsim.h"
 #include "devices/capacitor/capacitor.h"
+#include "devices/common/family_load.h"
 #include "devices/common/preparation.h"
 #include "devices/common/state_records.h"
 #include "devices/derivative/symbolic_derivative.h"
@@ -38,6 +39,8 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamCapacitor, {nullptr, nullptr, CapacitorLoad, CapacitorSetup});
   RegisterFamilyOperations(kFamInductor, {nullptr, ResistorDeclareNodeLinks, InductorLoad, InductorSetup});
   SolveHooks().familyTruncation[kFamInductor] = InductorTruncation;
+  SolveHooks().familyTruncation[kFamCapacitor] = FirstStateTruncation;
+  SolveHooks().familyTruncation[kFamDiode] = FirstStateTruncation;
   // The small-signal system reads coupling coefficients the way the
   // transient load does (expressions, cores, the +-1 limits and 10836).
   RegisterCouplingRoutine([](CThread& context, CDevice* mutual, double* k) {

@@ -80,6 +80,16 @@ void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
   IntegrateCharge(t, geq, &ceq, C, h);
 }
 
+double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const int h = d->firstState;
+    if (h >= 0 && static_cast<std::size_t>(h) + 3 < t.state.size() &&
+        static_cast<std::size_t>(h) + 3 < t.stateDerivative.size())
+      running = t.TruncationStep(h / 4, running);
+  }
+  return running;
+}
+
 bool ReplayingDeviceStates(const CThread& t) {
   return t.runPlotDocument && t.runPlotDocument->stateMode == 2;
 }

@@ -55,6 +55,10 @@ double NearestStandardValue(const std::vector<double>& list, double value);
 void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h);
 // The same for loads that form their own right-hand-side current.
 void IntegrateChargeConductance(CThread& t, double* geq, double C, int h);
+// The truncation-error step of a family whose devices keep one charge at
+// their first state slot (capacitors, diodes): the running value lowered by
+// each device's state.
+double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running);
 
 // V(n1) - V(n2) at an accepted time point: age 0 the newest, 1 the one
 // before it (0 while the run has none).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "devices/sources/independent_sources.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -194,6 +195,16 @@ void InstallIndependentSources() {
                            {nullptr, SpiceSourceNodeLinks, SpiceSourceLoad, SpiceSourceSetup});
   RegisterFamilyOperations(kFamDac, {nullptr, nullptr, DacLoad, DacSetup});
   RegisterBreakpointSource(SourceBreakpoints);
+  // The transient run: values at each time, the step the waveforms allow,
+  // and the triggers rewound at the start time.
+  TransientHooks& tran = TranHooks();
+  tran.updateSourceValues = [](CThread& run) { return UpdateSourceValues(run, false); };
+  tran.maxSourceStep = MaxSourceStep;
+  tran.prepareSources = [](CThread& run) {
+    ResetSourceTriggers(run);
+    LatchSourceTriggers(run);
+    return 0;
+  };
 }
 
 }  // namespace orvx

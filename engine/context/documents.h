@@ -17,6 +17,7 @@
 #include "core/lists/string_array.h"
 #include "core/profile/number_format.h"
 #include "engine/analysis/dc_sweep_settings.h"
+#include "engine/analysis/transient_state.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
 #include "engine/documents/analysis_doc.h"
@@ -429,6 +430,9 @@ class CG2DDoc : public CAPDoc,
   virtual void MarkActiveParametersForReapply() {}
   // In dynamic mode without the dynamic display window a run takes one temperature.
   virtual bool KeepsOnlyFirstTemperature() { return false; }
+
+  // ---- the transient-type run's own values (engine/analysis/transient*.cpp)
+  TransientRunSettings transientRun;
 
   // ---- temperature list (engine/analysis/temperature_list.cpp)
   TemperatureList temperatures;

@@ -22,6 +22,7 @@
 #include "core/text/token_line.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/time_breakpoints.h"
+#include "engine/analysis/transient_state.h"
 #include "engine/context/point_store.h"
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
@@ -387,6 +388,8 @@ class CThread : public CPointStore,
   int AddDistortionBreakpoints();
   // Per case: what the state-variables mode carries of the last case's list.
   void CarryBreakpoints();
+  // The transient run's working values (engine/analysis/transient*.cpp).
+  TransientState transient;
 
   // Frees the wave histories of this context's transmission lines (end of
   // run, transient start; engine/analysis/line_histories.cpp).

@@ -1,0 +1,301 @@
+// The transient run on whole circuits: a small SPICE deck (R, C, L, V, D
+// lines and a diode model) becomes the records of this layer's families,
+// the run's entry integrates it in time with its own step control, and the
+// accepted points are compared with the reference simulator on the same
+// deck, run with a fine step so that its waveform is the exact one.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/numbers/engineering_numbers.h"
+#include "devices/common/device_constants.h"
+#include "devices/diode/diode.h"
+#include "devices/tests/device_fixture.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/documents.h"
+#include "engine/devices/source_records.h"
+#include "engine/gen/source_values.h"
+#include "engine/tests/reference_simulator.h"
+
+namespace orvx::testing {
+namespace {
+
+// A plot document whose limit fields are plain texts.
+class LimitsDoc : public CG2DDoc {
+ public:
+  LimitsDoc() : CG2DDoc(0) {}
+  std::map<int, std::string> fields;
+  std::string LimitFieldText(int field) override {
+    const auto it = fields.find(field);
+    return it == fields.end() ? std::string() : it->second;
+  }
+};
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// The kind of a SPICE-style voltage source (the sources' header names it
+// too, but its analysis constants clash with the plot document's).
+constexpr int kVoltageSourceKind = 30;
+
+double Number(const std::string& text) { return ParseNumber(text.c_str()); }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class TransientRun : public DeviceTest {
+ public:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    SetStampCheck(true);
+    t.options.CHGTOL = 1e-14;
+    t.options.TRTOL = 7;
+    t.options.PIVREL = 1e-3;
+    t.options.PIVTOL = 1e-13;
+    t.options.ITL1 = 100;
+    t.options.ITL4 = 10;
+    t.options.integrationMethod = kMethodTrap;
+    t.options.DIGERRDEFAULT = 20;
+    t.analysisKind = kAnalysisTransient;
+    current = this;
+    TranHooks().runContext = [](CG2DDoc&, int index) { return index == 0 ? &current->t : nullptr; };
+    TranHooks().plotDataPoint = [](CThread& c) {
+      current->points.emplace_back(c.time, c.solution[static_cast<std::size_t>(current->probe)]);
+    };
+  }
+  void TearDown() override {
+    TranHooks().runContext = nullptr;
+    TranHooks().plotDataPoint = nullptr;
+    t.runPlotDocument = nullptr;
+    t.FreeBreakpoints();
+    DeviceTest::TearDown();
+  }
+
+  // The circuit of a deck: R, C (IC=), L, V (any source value) and D lines
+  // with numbered nodes, and a diode .MODEL; everything else is passed over.
+  // The number of nodes.
+  int Read(const std::string& deck) {
+    std::istringstream in(deck);
+    std::string line;
+    std::getline(in, line);  // title
+    int nodes = 0;
+    std::map<std::string, ModelRecord*> models;
+    std::vector<std::pair<CDiodeRecord*, std::string>> diodes;
+    while (std::getline(in, line)) {
+      const std::vector<std::string> w = Words(line);
+      if (w.empty() || w[0][0] == '*') continue;
+      const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0][0])));
+      if (kind == '.') {
+        if (Lower(w[0]) == ".model") models[Lower(w[1])] = DiodeModelOf(line);
+        continue;
+      }
+      if (w.size() < 4) continue;
+      const int a = std::stoi(w[1]), b = std::stoi(w[2]);
+      nodes = std::max({nodes, a, b});
+      switch (kind) {
+        case 'R':
+          R(a, b, Number(w[3]));
+          break;
+        case 'C': {
+          CCapacitorRecord* c = C(a, b, Number(w[3]));
+          if (w.size() > 4 && Lower(w[4]).rfind("ic=", 0) == 0) c->instance.initial = Number(w[4].substr(3));
+          break;
+        }
+        case 'L': {
+          auto* l = Add(kFamInductor, new CInductorRecord);
+          l->node1 = a;
+          l->node2 = b;
+          l->value = l->nominalValue = Number(w[3]);
+          break;
+        }
+        case 'V': {
+          auto* v = Add(kFamSpiceSource, new CIndependentSourceRecord);
+          v->node1 = a;
+          v->node2 = b;
+          v->recordKind = v->sourceKind = kVoltageSourceKind;
+          const std::size_t at = line.find(w[3]);
+          EXPECT_EQ(ParseSourceValue(t, v, nullptr, line.substr(at), true, nullptr, nullptr, "VALUE:", 0), 0);
+          break;
+        }
+        case 'D': {
+          auto* d = Add(kFamDiode, new CDiodeRecord);
+          d->anode = a;
+          d->cathode = d->innerCathode = b;
+          diodes.emplace_back(d, Lower(w[3]));
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    for (auto& [d, name] : diodes) d->model = models[name];
+    return nodes;
+  }
+
+  // A diode model line: the junction values given, in this system's record.
+  ModelRecord* DiodeModelOf(const std::string& line) {
+    ModelRecord* m = ListedModel(kModelD);
+    const std::map<std::string, int> slots = {{"is", kDioIs}, {"n", kDioN},    {"cjo", kDioCjo},
+                                              {"tt", kDioTt}, {"vj", kDioVj},  {"m", kDioM},
+                                              {"bv", kDioBv}, {"ibv", kDioIbv}};
+    std::string text = Lower(line);
+    for (char& c : text)
+      if (c == '(' || c == ')' || c == '=') c = ' ';
+    const std::vector<std::string> w = Words(text);
+    for (std::size_t i = 3; i + 1 < w.size(); i += 2)
+      if (const auto it = slots.find(w[i]); it != slots.end()) Give(m, it->second, Number(w[i + 1]));
+    return m;
+  }
+
+  // The reference's deck: its own Boltzmann constant and electron charge
+  // differ slightly from ours, so its N is scaled to the same N*kT/q.
+  static std::string ReferenceDeck(const std::string& deck, const std::string& tran) {
+    std::string out;
+    std::istringstream in(deck);
+    const double scale = (kBoltzmann / kCharge) / (1.38064852e-23 / 1.6021766208e-19);
+    for (std::string line; std::getline(in, line);) {
+      std::string lower = Lower(line);
+      const std::size_t n = lower.find(" n=");
+      if (lower.rfind(".model", 0) == 0 && n != std::string::npos) {
+        const std::size_t end = lower.find_first_of(" )", n + 3);
+        char value[40];
+        std::snprintf(value, sizeof value, "%.17g", Number(lower.substr(n + 3, end - n - 3)) * scale);
+        line = line.substr(0, n + 3) + value + line.substr(end);
+      }
+      if (lower == ".end") break;
+      out += line + "\n";
+    }
+    return out + tran + "\n.end\n";
+  }
+
+  // Runs the transient of the deck through the run's entry; the accepted
+  // points of V(probe) are in `points`.
+  int Run(const std::string& deck, const std::string& range, int printPoints, int probeNode,
+          const std::string& maxStep = "") {
+    const int nodes = Read(deck);
+    probe = probeNode;
+    EXPECT_EQ(t.LayoutStates(), 0);
+    t.nodeCount = nodes;
+    EXPECT_EQ(t.modchk(27), 0);
+    double T = 27;
+    EXPECT_EQ(t.tmpupd(&T), 0);
+    doc.fields[0] = range;
+    doc.fields[1] = maxStep;
+    doc.fields[2] = std::to_string(printPoints);
+    doc.fields[3] = "27";
+    points.clear();
+    return Transient(doc);
+  }
+
+  // The largest difference between our accepted points and the reference's
+  // fine waveform interpolated at their times, relative to the range of the
+  // waveform; recorded with the point counts.
+  double CompareWithReference(const std::string& deck, const std::string& tran, const std::string& vector) {
+    const auto reference = RunReferenceSimulatorPoints(ReferenceDeck(deck, tran));
+    if (reference.size() < 100 || points.size() < 10) {
+      ADD_FAILURE() << "the reference gave " << reference.size() << " points, the run " << points.size();
+      return 1e30;
+    }
+    double low = 1e300, high = -1e300, worst = 0;
+    for (const auto& p : reference) {
+      low = std::min(low, p.at(vector));
+      high = std::max(high, p.at(vector));
+    }
+    std::size_t j = 0;
+    for (const auto& [time, value] : points) {
+      while (j + 2 < reference.size() && reference[j + 1].at("time") < time) ++j;
+      const double t0 = reference[j].at("time"), t1 = reference[j + 1].at("time");
+      const double v0 = reference[j].at(vector), v1 = reference[j + 1].at(vector);
+      const double expected = t1 > t0 ? v0 + (v1 - v0) * (time - t0) / (t1 - t0) : v0;
+      worst = std::max(worst, std::fabs(value - expected));
+    }
+    const double relative = worst / std::max(high - low, 1e-30);
+    char text[160];
+    std::snprintf(text, sizeof text, "%.3g of the range over %zu accepted points (reference %zu points)",
+                  relative, points.size(), reference.size());
+    RecordProperty("worst_relative_difference", text);
+    std::printf("%s: %s\n", vector.c_str(), text);
+    return relative;
+  }
+
+  static TransientRun* current;
+  LimitsDoc doc;
+  std::vector<std::pair<double, double>> points;
+  int probe = 2;
+};
+TransientRun* TransientRun::current = nullptr;
+
+constexpr const char* kRcDeck = "rc step\nV1 1 0 PULSE(0 1 0 1n 1n 1m 2m)\nR1 1 2 1k\nC1 2 0 1u\n.end\n";
+
+TEST_F(TransientRun, RcStepLandsOnThePulseCornersAndFollowsTheReference) {
+  ASSERT_EQ(Run(kRcDeck, "5m,0", 501, 2), 0);
+  ASSERT_GT(points.size(), 50u);
+  // The run starts at the operating point and ends exactly at TMAX.
+  EXPECT_EQ(points.front().first, 0);
+  EXPECT_DOUBLE_EQ(points.back().first, 5e-3);
+  // Every corner of the pulse is an accepted point.
+  for (double corner : {1e-9, 1e-3 + 1e-9, 1e-3 + 2e-9, 2e-3, 2e-3 + 1e-9, 3e-3 + 1e-9, 3e-3 + 2e-9, 4e-3}) {
+    const bool hit = std::any_of(points.begin(), points.end(),
+                                 [&](const auto& p) { return std::fabs(p.first - corner) <= 1e-12 * 5e-3; });
+    EXPECT_TRUE(hit) << "corner " << corner;
+  }
+  // Time never goes back, and no step is above the maximum step (5m / 50).
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    EXPECT_GT(points[i].first, points[i - 1].first);
+    EXPECT_LE(points[i].first - points[i - 1].first, 1e-4 * (1 + 1e-9));
+  }
+  // By hand: the first charge reaches 1 - exp(-1) at 1 ms (within the
+  // step control's error).
+  const auto at1ms =
+      std::find_if(points.begin(), points.end(), [](const auto& p) { return p.first >= 1e-3; });
+  ASSERT_NE(at1ms, points.end());
+  EXPECT_NEAR(at1ms->second, 1 - std::exp(-1.0), 2e-3);
+
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  EXPECT_LT(CompareWithReference(kRcDeck, ".tran 0.5u 5m 0 0.5u", "v(2)"), 1e-3);
+}
+
+TEST_F(TransientRun, RlcRingingFollowsTheReference) {
+  const std::string deck = "rlc\nV1 1 0 PULSE(0 1 0 1n 1n 5m 10m)\nR1 1 2 10\nL1 2 3 1m\nC1 3 0 1u\n.end\n";
+  // Ten periods of a ringing at 5 kHz: the default maximum step (2m / 50)
+  // leaves some 7 points a period, where the reference itself is off by 7 %
+  // of the range; both get a maximum step of 2 us.
+  ASSERT_EQ(Run(deck, "2m,0", 201, 3, "2u"), 0);
+  // Underdamped: the capacitor overshoots the step.
+  const double peak = std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
+                        return a.second < b.second;
+                      })->second;
+  EXPECT_GT(peak, 1.5);
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  EXPECT_LT(CompareWithReference(deck, ".tran 0.2u 2m 0 0.2u", "v(3)"), 5e-3);
+}
+
+TEST_F(TransientRun, DiodeRectifierFollowsTheReference) {
+  const std::string deck =
+      "rectifier\nV1 1 0 SIN(0 5 1k)\nD1 1 2 DM\nR1 2 0 1k\nC1 2 0 1u\n"
+      ".model DM D(IS=1e-14 N=1 CJO=5p TT=10n)\n.end\n";
+  // Five periods of 1 kHz through a diode: a maximum step of 10 us (the
+  // default would be 100 us, ten points a period).
+  ASSERT_EQ(Run(deck, "5m,0", 501, 2, "10u"), 0);
+  const double peak = std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
+                        return a.second < b.second;
+                      })->second;
+  EXPECT_GT(peak, 4.0);
+  EXPECT_LT(peak, 4.5);
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  EXPECT_LT(CompareWithReference(deck, ".tran 0.5u 5m 0 0.5u", "v(2)"), 5e-3);
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -1,0 +1,155 @@
+// The transient-type analyses (transient, harmonic and intermodulation
+// distortion): the run's entry with its case loops, the work of one case on
+// its simulation context (time limits, maximum step, operating point with
+// its retries, the time integration with its restarts) and the time-step
+// loop with truncation-error control and breakpoints. The operations of the
+// context are free functions over CThread, named after the operation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/analysis/transient_state.h"
+
+namespace orvx {
+
+class CThread;
+class CG2DDoc;
+class CCTDoc;
+
+// ---- result codes and messages of the transient run
+inline constexpr int kMsgTemperatureRange = 13541;    // the temperature field is out of range
+inline constexpr int kErrTimeStepTooSmall = 13542;    // also the minimum-step restart request
+inline constexpr int kMsgTimeRange = 13545;           // TMAX, TSTART out of order
+inline constexpr int kMsgExcessiveTimeRange = 13546;  // duration / maximum step very large
+inline constexpr int kMsgNoConvergenceAt = 14190;     // no convergence at a time (shown as 14193 in AC runs)
+inline constexpr int kPromptTransient = 13991;        // prompts 13991 + analysis type
+inline constexpr int kPromptHarmonic = 13994;
+inline constexpr int kPromptIntermodulation = 13995;
+
+// Integration methods of the METHOD option.
+inline constexpr int kMethodEuler = 0;
+inline constexpr int kMethodGear = 1;
+inline constexpr int kMethodTrap = 2;
+
+// Print points of the distortion analyses, whatever the limits hold.
+inline constexpr int kDistortionPrintPoints = 16384;
+// Sample counts of the convolution-based families.
+inline constexpr int kConvolutionMinSamples = 8192;
+inline constexpr int kConvolutionMaxSamples = 1048576;
+
+// Preferences the run reads ("Convergence Assist", "Excessive Time Range
+// Warning", "Analysis Progress Bar"); all on by default.
+struct TransientPreferences {
+  int convergenceAssist = 1;
+  int excessiveTimeRangeWarning = 1;
+  int progressBar = 1;
+  int suppressOptionWriting = 0;
+};
+TransientPreferences& TransientPrefs();
+
+// Services of neighbours the transient run calls: the digital engine, the
+// device families with histories or sources, the plot display and the
+// context set-up of a run. Empty members do nothing (codes 0); the owning
+// layers register theirs at start-up, before any run.
+struct TransientHooks {
+  // ---- digital engine
+  int (*evaluateAtoD)(CThread&) = nullptr;  // interface devices drive their digital nodes up to T
+  int (*evaluateAdc)(CThread&) = nullptr;
+  void (*dtoaStepControl)(CThread&) = nullptr;
+  double (*dtoaSwitchingStep)(CThread&) = nullptr;  // > 0 while a D to A switch is in progress
+  void (*rollBackDigitalStep)(CThread&) = nullptr;
+  void (*undoDac)(CThread&) = nullptr;
+  void (*evaluateDac)(CThread&) = nullptr;
+  void (*acceptTimers)(CThread&) = nullptr;
+  void (*resetTimers)(CThread&) = nullptr;
+  void (*shiftPinRecords)(CThread&) = nullptr;
+  void (*resetPinDelays)(CThread&) = nullptr;
+  void (*resetConstraints)(CThread&) = nullptr;
+  int (*convertDigitalTiming)(CThread&) = nullptr;
+  int (*reinitDigital)(CThread&, int freshStart) = nullptr;
+  int (*doStim)(CThread&) = nullptr;
+  bool (*digitalLogsPending)(CThread&) = nullptr;  // ApplyLog or ChangeLog not empty
+  // ---- device families
+  int (*updateSourceValues)(CThread&) = nullptr;  // source values at T
+  int (*prepareSources)(CThread&) = nullptr;      // sources for the run (rewound)
+  double (*maxSourceStep)(const CThread&) = nullptr;
+  int (*acceptHistories)(CThread&) = nullptr;     // cores, Table3, Laplace, N-port accept a point
+  void (*stepBackHistories)(CThread&) = nullptr;  // ... and step back on a rejected point
+  void (*resetHistories)(CThread&) = nullptr;
+  int (*lineAccept)(CThread&) = nullptr;        // lossy lines accept their states
+  double (*lineStepLimit)(CThread&) = nullptr;  // half the smallest line delay (0: no lines)
+  // Convolution devices (Laplace, Table3, N-port): set their sample count,
+  // and give the smallest sample interval (0: none).
+  double (*setConvolutionSamples)(CThread&, int count, double halfRate) = nullptr;
+  // ---- plot and run
+  void (*plotDataPoint)(CThread&) = nullptr;  // CG2DDoc::PlotDataPoint: the point to the curves' rings
+  void (*emptyBranch)(CThread&) = nullptr;
+  // Prepares a context for the run's cases (its circuit generated and
+  // checked at the case temperature); 0 or a code.
+  int (*prepareContext)(CThread&) = nullptr;
+  // Context number i (0 is the circuit document's own) for the plot
+  // document's run; null when it cannot be made. The default takes the
+  // circuit document's contexts.
+  CThread* (*runContext)(CG2DDoc&, int index) = nullptr;
+  // Runs the pending batch: the default runs each context's case in a
+  // worker thread when the run has several contexts, inline otherwise.
+  void (*runBatch)(std::vector<CThread*>& batch) = nullptr;
+};
+TransientHooks& TranHooks();
+
+// ---- the entry (CG2DDoc::Transient) and its helpers
+// Runs the transient-type analysis of the plot document on its circuit
+// document's contexts: limits, temperatures, stepping and Monte Carlo cases
+// in batches of the run's contexts. 0 or the code of the run.
+int Transient(CG2DDoc& document);
+void SetCaseRunModes(CG2DDoc& document, CThread& context);
+// Runs and collects the batch: *code gets the first non-zero code, *stop
+// the stop flag; *abortRun when a context failed its time set-up, *endCases
+// when a case failed.
+void RunPendingThreads(CG2DDoc& document, int* code, int* stop, int* abortRun, int* endCases);
+// Turns a failed case into a skipped one ("*%s %s skipped.\n"); codes 15002,
+// 15055 and 15056 stay.
+void SkipFailedCase(CThread& context, int* code, const char* text);
+void UpdateRunProgress(CG2DDoc& document);
+void DropInterruptedCases(CG2DDoc& document, int cases);
+
+// ---- one case
+// A later case of a run whose state-variables mode ("Leave", "Retrace")
+// carries the previous case's states and times over; in the other modes
+// every case starts like the first.
+bool ContinuesPreviousCase(const CThread& context);
+int TransientSetup(CThread& context);
+int TransientThread(CThread& context);
+int dctran(CThread& context);
+// Time limits; firstCall 1 for the validating calls before the cases.
+int CalcTime(CThread& context, int firstCall, int distortion);
+// The maximum step and the excessive-range question (CG2DDoc::SetMaxTimeStep).
+int SetMaxTimeStep(CG2DDoc* document, CThread& context);
+void SetupConvolutionSampling(CThread& context);
+// The base sample count 2^(log10(1/RELTOL) + 6) and the count n of the run.
+int ConvolutionBaseCount(double reltol);
+int ConvolutionSampleCount(double reltol, double duration, double maxStep);
+// Time tables of the options (maximum step and RELTOL against time); the
+// step limited to the maximum step.
+double ApplyTimeTables(CThread& context, double step);
+int PrepareCaseStart(CThread& context);
+int ResetCaseState(CThread& context);
+int ReinitDigital(CThread& context, int freshStart);
+void ApplyInitialConditions(CThread& context);
+void RaiseIterationLimits(CThread& context);
+// The options the Convergence Assist raised, written into the circuit's
+// .OPTIONS under the undo label ".OPTIONS change" (end of the run).
+void WriteChangedOptions(CThread& context);
+
+// ---- the time-step loop
+int transient_analysis(CThread& context);
+int AcceptTimePoint(CThread& context);
+void SnapToBreakpoint(CThread& context);
+void PopBreakpoint(CThread& context);
+void RestoreStates(CThread& context);
+void EmptyBranch(CThread& context);
+void CaptureNearEnd(CThread& context);
+
+}  // namespace orvx

@@ -1,0 +1,592 @@
+// One transient case on its simulation context: the per-context set-up, the
+// time limits and the maximum step, the start of the case, the operating
+// point with the Convergence Assist retries and the time integration with
+// its restarts.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/errors/fp_guard.h"
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/devices/family_table.h"
+#include "engine/op/op_methods.h"
+#include "engine/run/run_messages.h"
+#include "engine/run/run_utilities.h"
+#include "engine/solve/solve_types.h"
+#include "engine/spice/options_statement.h"
+
+namespace orvx {
+namespace {
+
+constexpr double kMinStepFactor = 1e-18;
+constexpr double kExcessiveRatio = 1e7;
+constexpr unsigned kStyleYesNoCheck = 0x124;  // Yes/No, question icon, No as default
+constexpr int kAnswerYes = 6;
+constexpr int kLimitTimeRange = 0;
+constexpr int kLimitMaxStep = 1;
+constexpr int kLimitHarmonicStep = 9;
+constexpr int kLimitIntermodulationStep = 11;
+
+TransientPreferences g_prefs;
+TransientHooks g_hooks;
+
+bool Distortion(const CThread& t) {
+  return t.runPlotDocument && IsDistortionAnalysis(t.runPlotDocument->analysisKind);
+}
+
+bool Replaying(const CThread& t) { return t.runPlotDocument && t.runPlotDocument->stateMode == 2; }
+
+int RunCases(const CThread& t) { return t.runPlotDocument ? t.runPlotDocument->transientRun.cases : 1; }
+
+bool NoConvergence(int code) { return code == kErrIterationLimit || code == kErrSingularMatrix; }
+
+// The value of a limit field (first number) and its second number; false
+// when the field failed (reported at the field).
+int LimitValues(CG2DDoc* doc, int field, double* first, double* second, int* count) {
+  if (!doc) return 0;
+  return doc->EvalLimitFieldValues(field, first, second, nullptr, count);
+}
+
+void SelectTransientMatrix(CThread& t) {
+  t.matrixHolder = &t.transientMatrix[0];
+  t.handleList = &t.transientElementHandles;
+  t.matrixReady = 1;
+}
+
+int PrepareTransientMatrix(CThread& t, bool rebuild) {
+  if (rebuild) FreeMatrixAndElements(&t.transientMatrix[0], &t.transientElementHandles);
+  if (!t.transientMatrix[0]) {
+    t.RunMessage(kRunMsgStatus, "Preparing the transient analysis matrix.\n");
+    if (int code = t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles)) return code;
+  } else {
+    t.RefreshPassiveValues();
+  }
+  SelectTransientMatrix(t);
+  return 0;
+}
+
+// The options a failed operating point changed go back to the run's start.
+void RestoreRetryOptions(CThread& t) {
+  t.options.ITL1 = t.transient.savedITL1 ? t.transient.savedITL1 : t.options.ITL1;
+  if (CG2DDoc* doc = t.runPlotDocument) {
+    if (doc->transientRun.savedGmin > 0) t.options.GMIN = doc->transientRun.savedGmin;
+    if (doc->transientRun.savedPivrel > 0) t.options.PIVREL = doc->transientRun.savedPivrel;
+  }
+  t.transient.rememberedPhase = 0;
+}
+
+// Copies slot 0 of every state into the older slots: the operating point
+// is the whole history of the first step.
+void SpreadOperatingPointStates(CThread& t) {
+  t.ShiftStateHistory();
+  t.SpreadStateHistory();
+  t.SetAcceptedSolution();
+  t.acceptedSolution[1] = t.solution;
+}
+
+}  // namespace
+
+TransientPreferences& TransientPrefs() { return g_prefs; }
+
+bool ContinuesPreviousCase(const CThread& t) {
+  const int mode = t.stateVariablesMode;
+  return (mode == 2 || mode == 3) && t.runPlotDocument && t.runPlotDocument->casesFinished > 0;
+}
+TransientHooks& TranHooks() { return g_hooks; }
+
+int ConvolutionBaseCount(double reltol) {
+  const double inverse = reltol != 0 ? 1 / reltol : 0;
+  const double lg = inverse > 0 ? std::log10(inverse) : -50;
+  return static_cast<int>(std::pow(2.0, lg + 6) + 0.01);
+}
+
+int ConvolutionSampleCount(double reltol, double duration, double maxStep) {
+  const int base = ConvolutionBaseCount(reltol);
+  if (!(maxStep > 0)) return base;
+  const double ratio = std::min(duration / maxStep, static_cast<double>(kConvolutionMaxSamples));
+  int m = 1;
+  while (m < ratio && m < kConvolutionMaxSamples) m <<= 1;
+  return std::clamp(std::max(base, m), kConvolutionMinSamples, kConvolutionMaxSamples);
+}
+
+double ApplyTimeTables(CThread& t, double step) {
+  TransientState& s = t.transient;
+  if (s.baseMaxStep <= 0) s.baseMaxStep = t.TMAX;
+  auto lookup = [&t](const std::vector<TimeValuePair>& table, double* value) {
+    for (const TimeValuePair& p : table)
+      if (!(p.time < t.time)) {
+        *value = p.value;
+        return true;
+      }
+    return false;
+  };
+  double value = 0;
+  if (lookup(t.maxStepTable, &value) && value > 0 && value != t.TMAX) {
+    t.TMAX = value;
+    if (g_hooks.lineStepLimit) {
+      const double line = g_hooks.lineStepLimit(t);
+      if (line > 0) t.TMAX = std::min(t.TMAX, line);
+    }
+  }
+  if (lookup(t.reltolTable, &value) && value > 0 && value != t.options.RELTOL) {
+    t.options.RELTOL = value;
+    t.DeriveTolerances();
+  }
+  return std::min(step, t.TMAX);
+}
+
+int CalcTime(CThread& t, int firstCall, int /*distortion*/) {
+  try {
+    CG2DDoc* doc = t.runPlotDocument;
+    const int mode = t.stateVariablesMode;
+    // A continued case keeps the times of the first one; the later ones
+    // continue from where the previous case ended (below).
+    if (!firstCall && mode == 3 && !ContinuesPreviousCase(t)) return 0;
+    double tmax = t.stopTime, tstart = t.startTime, t0 = 0;
+    // A case in a worker thread keeps the times its context's set-up read:
+    // the limit fields are evaluated by the user-interface thread only.
+    if (doc && !t.threaded) {
+      int count = 0;
+      tmax = 0;
+      tstart = 0;
+      if (int code = LimitValues(doc, kLimitTimeRange, &tmax, &tstart, &count)) return code;
+      if (count < 2) tstart = 0;
+    }
+    if (mode == 3 && doc) {
+      TransientRunSettings& run = doc->transientRun;
+      const double span = tmax - tstart;
+      if (ContinuesPreviousCase(t)) {
+        if (doc->probeMode == 3) {
+          t0 = run.continuationEnd - span;
+          tmax = run.continuationEnd;
+        } else {
+          t0 = run.continuationEnd;
+          tmax = run.continuationEnd + span;
+        }
+      }
+      tstart = t0;
+      run.continuationEnd = tmax;
+      if (!ContinuesPreviousCase(t)) run.timeOrigin = t0;
+    } else if (doc && !t.threaded && (mode != 2 || !ContinuesPreviousCase(t))) {
+      // The run's time origin (the cases in worker threads share the one
+      // their set-up wrote).
+      doc->transientRun.timeOrigin = t0;
+    }
+    t.digitalTimeStep = tmax * 1e-9;
+    if (!(tmax > 0) || tstart < 0 || !(tmax > tstart)) {
+      const std::string text = doc ? doc->LimitFieldText(kLimitTimeRange) : std::string();
+      ShowRunErrorCode(&t, 1, -1, kLimitTimeRange, text.c_str(), kMsgTimeRange);
+      return kErrAlreadyReported;
+    }
+    t.caseStartTime = t0;
+    t.stopTime = tmax;
+    t.startTime = tstart;
+    t.runSpan = tmax - t0;
+    const int n = doc ? doc->transientRun.printPoints : t.outputPoints;
+    t.outputPoints = n;
+    t.transient.printStep = t.runSpan / (std::max(n, 2) - 1);
+    return 0;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::CalcTime");
+    throw;
+  }
+}
+
+int SetMaxTimeStep(CG2DDoc* doc, CThread& t) {
+  double step = 0;
+  if (!doc || t.threaded) {
+    step = t.transient.baseMaxStep;  // read by the context's set-up
+  } else if (IsDistortionAnalysis(doc->analysisKind)) {
+    const bool harmonic = doc->analysisKind == kAnalysisHmDistortion;
+    if (int code = LimitValues(doc, harmonic ? kLimitHarmonicStep : kLimitIntermodulationStep, &step, nullptr,
+                               nullptr))
+      return code;
+    const double f = harmonic ? t.distortionFrequency : doc->intermodulationFrequency;
+    step = f > 0 ? step / f : 0;
+  } else {
+    if (int code = LimitValues(doc, kLimitMaxStep, &step, nullptr, nullptr)) return code;
+  }
+  // An empty field leaves the step to the run's length; MAXTIMESTEP limits
+  // either.
+  if (!(step > 0)) step = t.runSpan * 0.02;
+  if (t.options.MAXTIMESTEP > 0 && t.options.MAXTIMESTEP < step) step = t.options.MAXTIMESTEP;
+  t.TMAX = step;
+  t.transient.baseMaxStep = step;
+  t.dt = step * 0.5;
+  if (doc && step > 0 && t.runSpan / step >= kExcessiveRatio && !doc->transientRun.excessiveAsked &&
+      !t.threaded && !ContinuesPreviousCase(t) && !t.transient.operatingPointOnly &&
+      g_prefs.excessiveTimeRangeWarning) {
+    doc->transientRun.excessiveAsked = 1;
+    int showAgain = g_prefs.excessiveTimeRangeWarning;
+    const int answer =
+        ReportMessage(&t, 0, "ESC", kMsgExcessiveTimeRange, kStyleYesNoCheck, &showAgain, t.runSpan / step);
+    g_prefs.excessiveTimeRangeWarning = showAgain;
+    if (answer != kAnswerYes) {
+      doc->RedrawPlot();
+      return kErrAlreadyReported;
+    }
+  }
+  return 0;
+}
+
+void SetupConvolutionSampling(CThread& t) {
+  if (!g_hooks.setConvolutionSamples) return;
+  const double tmax = t.stopTime != 0 ? t.stopTime : 1e-6;
+  const int n = ConvolutionSampleCount(t.options.RELTOL, t.runSpan, t.TMAX);
+  const double interval = g_hooks.setConvolutionSamples(t, n, 0.5 / tmax);
+  if (interval > 0) t.TMAX = std::min(t.TMAX, interval);
+}
+
+int ReinitDigital(CThread& t, int freshStart) {
+  return g_hooks.reinitDigital ? g_hooks.reinitDigital(t, freshStart) : 0;
+}
+
+int ResetCaseState(CThread& t) {
+  const int mode = t.stateVariablesMode;
+  const bool keep = (mode == 2 || mode == 3) && ContinuesPreviousCase(t);
+  if (!keep) {
+    std::fill(t.solution.begin(), t.solution.end(), 0.0);
+    std::fill(t.previousSolution.begin(), t.previousSolution.end(), 0.0);
+    t.UpdateExpressionStates(nullptr, 2);
+    for (std::uint16_t& word : t.digitalNodeStates) word = 0x1fc;
+    t.ClearStateHistory();
+    if (g_hooks.resetHistories) g_hooks.resetHistories(t);
+    t.dt = t.TMAX * 0.5;
+    for (double& d : t.stepSizes) d = t.dt;
+  }
+  return ReinitDigital(t, keep ? 0 : 1);
+}
+
+void ApplyInitialConditions(CThread& t) {
+  for (const NodeCondition& c : t.nodeConditions.conditions) {
+    if (c.kind != 'V' || c.origin != kOriginIc) continue;
+    const std::size_t a = static_cast<std::size_t>(c.firstNode), b = static_cast<std::size_t>(c.secondNode);
+    if (a == 0 || a >= t.solution.size()) continue;
+    t.solution[a] = c.value[0] + (b > 0 && b < t.solution.size() ? t.solution[b] : 0);
+  }
+}
+
+int PrepareCaseStart(CThread& t) {
+  if (int code = ResetCaseState(t)) return code;
+  if (!ContinuesPreviousCase(t)) ApplyInitialConditions(t);
+  if (t.dt == 0) t.dt = 1;
+  return 0;
+}
+
+void RaiseIterationLimits(CThread& t) {
+  t.transientRetry = t.transient.minStepRetryUsed;
+  TightenForRetry(t);
+  if (t.transient.minStepRetryUsed) t.options.ITL4 = 50;
+  t.transient.rememberedPhase = OPState().tightenedLevel.load();
+}
+
+void WriteChangedOptions(CThread& t) {
+  if (g_prefs.suppressOptionWriting) return;
+  const TransientState& s = t.transient;
+  const int phase = s.rememberedPhase;
+  if (!s.minStepRetryUsed && phase != 1 && phase != 2) return;
+  if (t.ownerDocument) t.ownerDocument->SaveUndo(".OPTIONS change");
+  // The raised values are written, whatever the context holds now (a
+  // retry from zero initial conditions put the run's own values back).
+  const SimulatorOptions kept = t.options;
+  if (s.minStepRetryUsed) {
+    t.options.ITL4 = 50;
+    WriteOptionValue(t, &t.options.ITL4);
+  }
+  if (phase == 1 || phase == 2) {
+    t.options.ITL1 = phase == 1 ? 500 : 250;
+    WriteOptionValue(t, &t.options.ITL1);
+  }
+  if (phase == 2) {
+    t.options.PIVREL = 1.0;
+    WriteOptionValue(t, &t.options.PIVREL);
+  }
+  t.options = kept;
+  if (t.ownerDocument) t.ownerDocument->SetChanged();
+}
+
+int TransientSetup(CThread& t) {
+  CG2DDoc* doc = t.runPlotDocument;
+  if (doc && doc->pssEnabled && t.options.integrationMethod != kMethodEuler)
+    t.options.integrationMethod = kMethodGear;
+  // Context 0's limits were read by the run's entry.
+  if (!doc || doc->runContext != &t)
+    if (int code = CalcTime(t, 1, 0)) return code;
+  if (int code = SetMaxTimeStep(doc, t)) return code;
+  t.NumberBranchEquations();
+  t.transient.savedITL1 = t.options.ITL1;
+  t.transient.minStepRetryUsed = 0;
+  t.transient.rememberedPhase = 0;
+  t.transient.phaseCounter = 0;
+  t.transient.zeroConditionsTried = 0;
+  if (int code = ResetCaseState(t)) return code;
+  if (doc && doc->analysisKind == kAnalysisImDistortion)
+    t.distortionFrequency = doc->intermodulationFrequency;
+  return 0;
+}
+
+int dctran(CThread& t) {
+  TransientState& s = t.transient;
+  const TransientHooks& h = g_hooks;
+  t.iteration = 0;
+  t.dt = t.TMAX;
+  t.stepRatio = t.stepRatioPlusOne = 1.0;
+  t.sourceFactor = 1;  // the sources at their full values (source stepping lowers it)
+  s.breakKind = kBreakAnalog;
+  s.accepted = 0;
+  s.rejected = 0;
+  const bool analog = t.nodeCount > 0;
+
+  if (t.analysisMode == 2) {
+    if (!t.periodicSteadyState)
+      t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Transient Analysis start AC Fillins=%d\n",
+                   t.transientMatrix[0] ? t.transientMatrix[0]->fillinCount : 0);
+    if (analog && !Replaying(t)) {
+      t.initMode = 4;
+      if (int code = t.Devices()) return code;
+    }
+    return transient_analysis(t);
+  }
+
+  // The operating point at the start time.
+  t.time = t.caseStartTime;
+  t.TimeToUnits(t.time, &s.timeUnits);
+  if (h.updateSourceValues)
+    if (int code = h.updateSourceValues(t)) return code;
+  const int mode = t.stateVariablesMode;
+  t.initMode = (mode == 1 || mode == 2 || (mode == 3 && ContinuesPreviousCase(t)) || s.opPhaseFlag) ? 1 : 2;
+  int code = 0;
+  if (!analog) {
+    code = t.iter8(t.options.ITL1, 0);
+    return code;
+  }
+  t.operatingPoint = 1;
+  if (s.opFlag) {
+    int retry = 0;
+    code = t.OPMethod(&retry);
+  } else if (s.phaseCounter == 0) {
+    // From the initial conditions: one Newton solve.
+    code = t.iter8(std::max(t.options.ITL1, 1), 0);
+  }
+  if (code) return code;
+  if (s.opFlag) {
+    s.opComputed = 1;
+    t.initMode = 4;
+    if ((code = t.Devices())) return code;
+  }
+  SpreadOperatingPointStates(t);
+  if (s.operatingPointOnly && t.runPlotDocument) {
+    if ((code = AcceptTimePoint(t))) return code;
+    if ((code = AcceptTimePoint(t))) return code;
+  }
+  return 0;
+}
+
+int TransientThread(CThread& t) {
+  TransientState& s = t.transient;
+  CG2DDoc* doc = t.runPlotDocument;
+  const TransientHooks& h = g_hooks;
+  s.pssSaved = t.periodicSteadyState;
+  t.periodicSteadyState = 0;
+  if (int code = t.resultCode.load()) return code;
+  int code = 0;
+  try {
+    MathGuardScope guard(&t.threadRecord);
+    s.opPhaseFlag = 0;
+    s.failureMark = 0;
+    s.caseFailed = 0;
+    s.timeSetupFailed = 0;
+    s.opComputed = 0;
+    s.pointsOutput = 0;
+    s.mathError = 0;
+    s.acReordered = 0;
+    s.phaseCounter = 0;
+    s.zeroConditionsTried = 0;
+    const int cases = RunCases(t);
+    const int mode = t.stateVariablesMode;
+    bool startMessage = true;
+    for (;;) {  // restart point
+      if ((code = CalcTime(t, 0, 0)) != 0) {
+        s.timeSetupFailed = 1;
+        return t.resultCode = code;
+      }
+      if (h.convertDigitalTiming && (code = h.convertDigitalTiming(t)) != 0) {
+        s.timeSetupFailed = 1;
+        return t.resultCode = code;
+      }
+      if (!((mode == 2 || mode == 3) && ContinuesPreviousCase(t)) && h.resetTimers) h.resetTimers(t);
+      s.opFlag = s.operatingPointOption;
+      if ((code = SetMaxTimeStep(doc, t)) != 0) {
+        s.timeSetupFailed = 1;
+        return t.resultCode = code;
+      }
+      const bool lines = h.lineStepLimit && h.lineStepLimit(t) > 0;
+      if (t.stateCount == 0 && !lines) t.TMAX = std::min(t.TMAX, s.printStep);
+      if (h.maxSourceStep) t.TMAX = std::min(t.TMAX, h.maxSourceStep(t));
+      SetupConvolutionSampling(t);
+      s.baseMaxStep = t.TMAX;
+      s.minStep = t.TMAX * 1e-18;
+      t.time = t.caseStartTime;
+      if (!((mode == 2 || mode == 3) && ContinuesPreviousCase(t))) t.UpdateExpressionStates(nullptr, 2);
+      if ((code = t.SetupBreakpoints()) != 0) {
+        s.caseFailed = 1;
+        return t.resultCode = code;
+      }
+
+      // ---- the operating point, with its retries
+      bool restart = false;
+      bool skipped = false;
+      for (;;) {
+        s.stopLoop = 0;
+        if (h.prepareSources && (code = h.prepareSources(t)) != 0) break;
+        t.dt = ApplyTimeTables(t, t.dt);
+        t.nonConverged = 0;
+        for (double& d : t.stepSizes) d = t.TMAX;
+        s.noOperatingPoint = !s.opFlag;
+        t.useInitialConditions = s.noOperatingPoint || s.userIC;
+        t.analysisMode = 1;
+        if ((code = PrepareCaseStart(t)) != 0) {
+          s.caseFailed = 1;
+          return t.resultCode = code;
+        }
+        if (!t.threaded) CheckUserBreak(6);
+        if ((code = SelectDCMatrix(t, t.options.REFACTOR ? 1 : 0)) != 0) {
+          s.caseFailed = 1;
+          return t.resultCode = code;
+        }
+        t.operatingPoint = s.opFlag;
+        if (Replaying(t)) break;
+        code = dctran(t);
+        t.operatingPoint = 0;
+        if (code == 0) break;
+        if (code == kErrTimeStepTooSmall) {
+          restart = true;
+          break;
+        }
+        if (!NoConvergence(code) || s.zeroConditionsTried) {
+          RestoreRetryOptions(t);
+          if (cases < 2) {
+            s.caseFailed = 1;
+            s.failureMark = NoConvergence(code);
+            return t.resultCode = code;
+          }
+          SkipFailedCase(t, &code, nullptr);
+          skipped = true;
+          break;
+        }
+        // No convergence: a new ordering first, then the Convergence Assist
+        // phases, then the start from zero initial conditions.
+        if (!s.dcReordered) {
+          s.dcReordered = 1;
+          FreeMatrixAndElements(&t.dcMatrix[0], &t.elementHandles);
+        }
+        ++s.phaseCounter;
+        if (g_prefs.convergenceAssist && s.phaseCounter < 3) {
+          s.opPhaseFlag = s.phaseCounter < 2;
+          RaiseIterationLimits(t);
+          restart = true;
+          break;
+        }
+        if (cases >= 2) {
+          RestoreRetryOptions(t);
+          SkipFailedCase(t, &code, nullptr);
+          skipped = true;
+          break;
+        }
+        if (s.operatingPointOnly) break;
+        const int failedPhase = s.phaseCounter;
+        const int savedMode = t.stateVariablesMode;
+        t.stateVariablesMode = 0;
+        code = PrepareCaseStart(t);
+        t.stateVariablesMode = savedMode;
+        if (code) break;
+        s.opFlag = s.operatingPointOption = s.operatingPointOnly = 0;
+        s.noOperatingPoint = 1;
+        s.phaseCounter = 0;
+        ResetOperatingPointAttempts();
+        s.opPhaseFlag = 0;
+        s.minStepRetryUsed = 0;
+        s.zeroConditionsTried = 1;
+        const int phase = s.rememberedPhase;
+        RestoreRetryOptions(t);
+        s.rememberedPhase = phase;  // the raised options are still written back
+        t.RunMessage(
+            kRunMsgNumericOutput | kRunMsgStatus,
+            "Phase %d: Operating point failed. Trying transient analysis with zero initial conditions.\n",
+            failedPhase);
+      }
+      if (restart) continue;
+      if (skipped || code) break;
+
+      SpreadOperatingPointStates(t);
+      if (s.operatingPointOnly) break;
+
+      // ---- the time integration
+      if ((code = PrepareTransientMatrix(t, t.options.REFACTOR != 0)) != 0) {
+        s.caseFailed = 1;
+        return t.resultCode = code;
+      }
+      const int type = doc ? doc->analysisKind : kAnalysisTransient;
+      const int prompt = type == kAnalysisHmDistortion   ? kPromptHarmonic
+                         : type == kAnalysisImDistortion ? kPromptIntermodulation
+                                                         : kPromptTransient;
+      if (!t.threaded) Services::Status().SetPrompt(Services::Strings().GetString(prompt));
+      for (;;) {
+        if (startMessage)
+          t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Starting transient analysis.\n");
+        startMessage = false;
+        t.periodicSteadyState = s.pssSaved;
+        t.analysisMode = 2;
+        t.operatingPoint = 0;
+        s.mathError = 0;
+        code = dctran(t);
+        if (code == 0) break;
+        if (code == kErrTimeStepTooSmall) {
+          t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus,
+                       "Transient analysis failed at T=%g. Restarting at T=0.\n", t.time);
+          restart = true;
+          break;
+        }
+        if (s.acReordered || !s.mathError) {
+          if (cases < 2) {
+            s.caseFailed = 1;
+            s.failureMark = NoConvergence(code);
+            break;
+          }
+          SkipFailedCase(t, &code, nullptr);
+          break;
+        }
+        s.acReordered = 1;
+        if (t.transientMatrix[0]) t.transientMatrix[0]->needsOrdering = 1;
+        t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus,
+                     "Transient analysis failed at T=%g. Reordering AC matrix and restarting at T=0.\n",
+                     t.time);
+        restart = true;
+        break;
+      }
+      if (restart) continue;
+      break;
+    }
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::TransientThread");
+    std::string text;
+    code = GetExceptionText(text, e);
+    t.ErrorText = text;
+  }
+
+  // ---- end of the case
+  const bool stopAsked = t.StopRequested() || RunKeyboard().lastKey.load() == kKeyEscape;
+  if (stopAsked) t.stopFlag.store(1);
+  RunKeyboard().lastKey.store(0);
+  t.periodicSteadyState = s.pssSaved;
+  t.resultCode = code;
+  return code;
+}
+
+}  // namespace orvx

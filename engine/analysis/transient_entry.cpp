@@ -1,0 +1,363 @@
+// The entry of the transient-type analyses: limits, storage and contexts,
+// then every case of the run (temperature x step x Monte Carlo), handed to
+// the run's contexts in batches as large as the number of contexts.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "core/resources/string_table.h"
+#include "core/services/services.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/devices/family_table.h"
+#include "engine/op/op_methods.h"
+#include "engine/run/run_messages.h"
+#include "engine/run/run_utilities.h"
+#include "engine/solve/solve_types.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kLimitPrintPoints = 2;
+constexpr int kTemperatureRange = 10000;
+constexpr int kMsgRunTimeError = 15060;
+
+// The temperature field of the transient-type limits (the limits layer
+// keeps the full table of all analysis types).
+int TemperatureField(int type) {
+  return type == kAnalysisHmDistortion ? 6 : type == kAnalysisImDistortion ? 9 : 3;
+}
+
+// CG2DDoc::EvalLimitCount: a count field; below 2 gives 1.
+int EvalLimitCount(CG2DDoc& doc, int field, int* count) {
+  double value = 0;
+  int n = 0;
+  if (int code = doc.EvalLimitFieldValues(field, &value, nullptr, nullptr, &n)) return code;
+  *count = n > 0 && value >= 2 ? static_cast<int>(std::min(value, 2e9)) : 1;
+  return 0;
+}
+
+CThread* RunContext(CG2DDoc& doc, int index) {
+  if (TranHooks().runContext) return TranHooks().runContext(doc, index);
+  return doc.ownerDoc ? CCTDoc::GetThread(doc.ownerDoc, index) : nullptr;
+}
+
+void DefaultRunBatch(std::vector<CThread*>& batch) {
+  if (batch.size() == 1) {
+    TransientThread(*batch[0]);
+    return;
+  }
+  std::vector<CThread*> started;
+  for (CThread* t : batch) {
+    t->worker.reset();
+    if (t->CreateWorker([t] { TransientThread(*t); })) {
+      t->threaded = 1;
+      started.push_back(t);
+    } else {
+      TransientThread(*t);
+    }
+  }
+  for (CThread* t : started) t->worker->Resume();
+  for (CThread* t : started) {
+    t->worker->Join();
+    t->worker.reset();
+    t->threaded = 0;
+  }
+}
+
+std::string BranchTitle(const CThread& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Run=%d", t.currentBranch + 1);
+  return text;
+}
+
+}  // namespace
+
+void SetCaseRunModes(CG2DDoc& doc, CThread& t) {
+  TransientState& s = t.transient;
+  const TransientRunSettings& run = doc.transientRun;
+  s.operatingPointOption = 0;
+  s.operatingPointOnly = 0;
+  s.opFlag = 0;
+  int mode = doc.stateVariableMode;
+  if (doc.optimizerRun || doc.modelProgramDriver) mode = 0;
+  const bool lines = t.families[kFamLossyLine].count > 0;
+  if (lines && mode == 2) mode = 0;
+  if ((IsDistortionAnalysis(doc.analysisKind) || lines) && mode == 3) mode = 0;
+  t.stateVariablesMode = mode;
+  if (doc.casesFinished != 0 && mode == 3) return;
+  s.operatingPointOption = run.operatingPoint;
+  if (run.operatingPointOnly) {
+    s.operatingPointOption = 1;
+    s.operatingPointOnly = 1;
+  }
+}
+
+void SkipFailedCase(CThread& t, int* code, const char* given) {
+  if (*code == kErrOutOfMemory || *code == kErrAlreadyReported || *code == kErrUserStop) return;
+  std::string title = BranchTitle(t);
+  std::string text;
+  if (given && *given) {
+    text = given;
+  } else if (*code == kMsgRunTimeError) {
+    text = t.ErrorText;
+    t.ErrorText.clear();
+  } else {
+    text = std::string(ProgramString(*code));
+    if (*code == kMsgNoConvergenceAt) {
+      char buffer[256];
+      const std::string format = text;
+      std::snprintf(buffer, sizeof buffer, format.c_str(), t.time);
+      text = buffer;
+    }
+  }
+  if (text.size() >= 2 && (text[0] == '%' || text[0] == '#') && (text[1] == 'E' || text[1] == 'W')) {
+    const std::string caption = text[1] == 'E' ? "Error..." : "Warning...";
+    text = caption + text.substr(2);
+  }
+  if (text.empty()) text = "Warning...";
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  t.RunMessage(kRunMsgOutputFile | kRunMsgErrorWindow, "*%s %s skipped.\n", text.c_str(), title.c_str());
+  if (t.runPlotDocument) {
+    EmptyBranch(t);
+    t.runPlotDocument->RedrawPlot();
+  }
+  *code = 0;
+}
+
+void UpdateRunProgress(CG2DDoc& doc) {
+  if (doc.optimizerRun || doc.modelProgramDriver || doc.probeMode > 1) return;
+  TransientRunSettings& run = doc.transientRun;
+  const double cases = std::max(1, run.cases);
+  double fraction = 0;
+  if (!run.batch.empty()) fraction = std::max(0, run.batch.front()->currentBranch) / cases;
+  if (!doc.pssEnabled) {
+    for (const CThread* t : run.batch)
+      if (t->transient.caseBusy && t->runSpan > 0)
+        fraction += (t->time - t->caseStartTime) / (cases * t->runSpan);
+  } else if (run.batch.empty()) {
+    fraction = 1;
+  }
+  const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
+  if (percent != run.shownPercent) run.shownPercent = percent;
+}
+
+void DropInterruptedCases(CG2DDoc& doc, int cases) {
+  if (!IsDistortionAnalysis(doc.analysisKind) && !(doc.analysisKind == kAnalysisTransient && doc.pssEnabled))
+    return;
+  const int branches = static_cast<int>(doc.branches.size());
+  if (branches < 1) return;
+  const int keep = std::max(branches - cases, 0);
+  for (PlotWaveform& curve : doc.Records())
+    if (static_cast<int>(curve.lastPoint.size()) > keep)
+      curve.lastPoint.resize(static_cast<std::size_t>(keep));
+  doc.branches.resize(static_cast<std::size_t>(keep));
+  doc.RedrawPlot();
+}
+
+void RunPendingThreads(CG2DDoc& doc, int* code, int* stop, int* abortRun, int* endCases) {
+  TransientRunSettings& run = doc.transientRun;
+  if (TranHooks().runBatch)
+    TranHooks().runBatch(run.batch);
+  else
+    DefaultRunBatch(run.batch);
+  for (CThread* t : run.batch) {
+    const int result = t->resultCode.load();
+    if (result && !*code) *code = result;
+    if (t->stopFlag.load()) *stop = 1;
+    if (t->transient.timeSetupFailed) *abortRun = 1;
+    if (t->transient.caseFailed) *endCases = 1;
+    run.minStepRetryUsed |= t->transient.minStepRetryUsed;
+    // A case that ended early (time step too small) kept its curves and
+    // went on with code 0; the run still ends as failed.
+    if (t->transient.failureMark && result == 0) ++run.failedCases;
+    run.writeBackPhase = std::max(run.writeBackPhase, t->transient.rememberedPhase);
+    t->transient.caseBusy = 0;
+    if (result == kErrIterationLimit) run.failureTime = t->time;
+  }
+  run.batch.clear();
+  run.holding = 0;
+}
+
+int Transient(CG2DDoc& doc) {
+  TransientRunSettings& run = doc.transientRun;
+  int code = 0;
+  int stop = 0;
+  int runningBatch = 0;
+  CThread* t0 = RunContext(doc, 0);
+  if (!t0) return kErrInvalidArgument;
+  try {
+    run.savedGmin = t0->options.GMIN;
+    run.savedPivrel = t0->options.PIVREL;
+    run.excessiveAsked = 0;
+    run.writeBackPhase = 0;
+    run.minStepRetryUsed = 0;
+    run.batch.clear();
+    run.holding = 0;
+    run.largestBatch = 0;
+    run.shownPercent = -1;
+    run.failedCases = 0;
+    t0->currentBranch = 0;
+    doc.BeginViewDrawing();
+    if (t0->digitalNodeCount > 0) run.fixedMaxStep = 0;
+    t0->runPlotDocument = &doc;
+    doc.runContext = t0;
+    doc.casesFinished = 0;
+    ResetOperatingPointAttempts();
+    SetCaseRunModes(doc, *t0);
+    run.specialSources = t0->families[kFamLaplaceSource].count + t0->families[kFamTable3Source].count +
+                             t0->families[kFamNPort].count >
+                         0;
+
+    // ---- counts of the output grid
+    const int type = doc.analysisKind;
+    if (type == kAnalysisHmDistortion || type == kAnalysisImDistortion) {
+      const int first = type == kAnalysisHmDistortion ? 11 : 12;
+      run.printPoints = kDistortionPrintPoints;
+      code = EvalLimitCount(doc, first, &run.caseCounts[0]);
+      if (!code) code = EvalLimitCount(doc, first + 1, &run.caseCounts[1]);
+    } else {
+      code = EvalLimitCount(doc, kLimitPrintPoints, &run.printPoints);
+      run.caseCounts[0] = run.caseCounts[1] = run.printPoints;
+    }
+    // ---- the time limits once, before any case
+    if (!code) code = CalcTime(*t0, 1, 0);
+    // The excessive-range question is asked here, before any case runs in
+    // a worker thread.
+    if (!code) code = SetMaxTimeStep(&doc, *t0);
+    // ---- temperatures
+    if (!code) {
+      const int field = TemperatureField(type);
+      code = doc.ParseTempList(t0, field);
+      if (code && std::fabs(doc.temperatures.start) > kTemperatureRange) {
+        const std::string text = doc.LimitFieldText(field);
+        ShowRunErrorCode(t0, 1, -1, field, text.c_str(), kMsgTemperatureRange);
+        code = kErrAlreadyReported;
+      }
+    }
+    if (!code) {
+      doc.ResetTemperatureIndex();
+      const int temperatures = std::max<int>(1, static_cast<int>(doc.temperatures.values.size()));
+      const int steps = std::max(1, doc.stepCases);
+      const int monteCarlo = doc.monteCarloActive ? std::max(1, doc.monteCarloRuns) : 1;
+      run.cases = temperatures * steps * monteCarlo;
+      doc.branches.assign(static_cast<std::size_t>(run.cases), BranchRecord{});
+      // ---- contexts of the run: one when states carry over or a state
+      // file is written or read
+      int contexts = std::max(1, doc.ownerDoc ? doc.ownerDoc->runThreadCount : run.runContexts);
+      if (!TranHooks().prepareContext || doc.stateVariableMode == 2 || doc.stateVariableMode == 3 ||
+          doc.stateMode != 0)
+        contexts = 1;
+      contexts = std::min(contexts, run.cases);
+      run.runContexts = contexts;
+      for (int i = 0; i < contexts && !code; ++i) {
+        CThread* t = RunContext(doc, i);
+        if (!t) {
+          code = kErrOutOfMemory;
+          break;
+        }
+        t->runPlotDocument = &doc;
+        t->caseSlot = i;
+        if (i > 0 && t->threadIndex == 0) t->threadIndex = i;
+        if (i > 0 && TranHooks().prepareContext) code = TranHooks().prepareContext(*t);
+        if (!code) code = TransientSetup(*t);
+      }
+    }
+    if (!code) {
+      RunKeyboard().stopFlag.store(0);
+      int caseIndex = 0;
+      int nextSlot = 0;
+      bool abortAll = false;
+      for (;;) {  // temperatures
+        doc.NextTemperature();
+        const int steps = std::max(1, doc.stepCases);
+        const int monteCarlo = doc.monteCarloActive ? std::max(1, doc.monteCarloRuns) : 1;
+        bool leave = false;
+        for (doc.stepIndex = 1; doc.stepIndex <= steps && !leave; ++doc.stepIndex) {
+          for (doc.monteCarloIndex = 1; doc.monteCarloIndex <= monteCarlo; ++doc.monteCarloIndex) {
+            CThread* t = RunContext(doc, nextSlot);
+            nextSlot = (nextSlot + 1) % run.runContexts;
+            t->transient.restartOperatingPoint = t->transient.restartMatrix = 0;
+            t->transient.dcReordered = 0;
+            t->resultCode = 0;
+            t->stopFlag = 0;
+            SetCaseRunModes(doc, *t);
+            t->transient.caseTemperature = doc.temperatures.current;
+            t->caseTemperature = doc.temperatures.current;
+            t->currentBranch = caseIndex;
+            t->caseNumber = caseIndex;
+            if (static_cast<std::size_t>(caseIndex) < doc.branches.size())
+              doc.branches[static_cast<std::size_t>(caseIndex)] = {doc.temperatures.current, caseIndex};
+            ++caseIndex;
+            t->transient.caseBusy = 1;
+            run.batch.push_back(t);
+            run.holding = static_cast<int>(run.batch.size());
+            run.largestBatch = std::max(run.largestBatch, run.holding);
+            runningBatch = run.holding;
+            if (run.holding == run.runContexts) {
+              int abortRun = 0, endCases = 0;
+              RunPendingThreads(doc, &code, &stop, &abortRun, &endCases);
+              if (abortRun) {
+                abortAll = true;
+                break;
+              }
+              if (endCases) {
+                leave = true;
+                break;
+              }
+            }
+            if (doc.probeMode != 3) ++doc.casesFinished;
+            if (stop) {
+              leave = true;
+              break;
+            }
+          }
+          if (abortAll || stop) break;
+        }
+        if (abortAll) break;
+        if (code && run.cases > 1 && !run.batch.empty()) SkipFailedCase(*run.batch.back(), &code, nullptr);
+        RunKeyboard().lastKey.store(0);
+        if (code && !doc.monteCarloActive) break;
+        if (doc.monteCarloActive) code = 0;
+        if (stop || !doc.HasMoreTemperatures()) break;
+      }
+      // ---- the partial batch
+      if (!abortAll && !run.batch.empty()) {
+        int abortRun = 0, endCases = 0;
+        runningBatch = run.holding;
+        RunPendingThreads(doc, &code, &stop, &abortRun, &endCases);
+      }
+    }
+  } catch (std::exception& e) {
+    std::string text;
+    code = GetExceptionText(text, e);
+    ReportMessage(t0, 0, "%SZ", text.c_str());
+  }
+
+  // ---- end steps
+  if (TransientPrefs().progressBar && code == 0) UpdateRunProgress(doc);
+  if (code == kErrUserStop || (stop && RunKeyboard().stoppedByKey.load())) {
+    DropInterruptedCases(doc, runningBatch);
+    if (!code) code = kErrUserStop;
+  }
+  if (code == 0 && run.failedCases > 0) code = kErrAlreadyReported;
+  if (code == kErrIterationLimit) {
+    ReportMessage(t0, 0, "E", kMsgNoConvergenceAt, run.failureTime);
+    code = kErrAlreadyReported;
+  }
+  t0->transient.rememberedPhase = std::max(t0->transient.rememberedPhase, run.writeBackPhase);
+  t0->transient.minStepRetryUsed |= run.minStepRetryUsed;
+  // The end of the run (the document's own end-of-run work is not built
+  // yet): the options the Convergence Assist raised go into the circuit.
+  WriteChangedOptions(*t0);
+  doc.EndViewDrawing();
+  return code;
+}
+
+}  // namespace orvx

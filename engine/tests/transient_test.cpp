@@ -1,0 +1,323 @@
+// The transient run's entry, case body and time-step loop on the solve
+// tests' stand-in families: limits and their errors, the maximum step, the
+// batches of a run with several contexts, skipped cases, continued cases,
+// the Convergence Assist retries and the time-step-too-small end.
+#include "engine/analysis/transient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/errors/result_codes.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/documents.h"
+#include "engine/op/op_methods.h"
+#include "engine/run/run_utilities.h"
+#include "engine/tests/solve_fixtures.h"
+
+namespace orvx::testing {
+namespace {
+
+class LimitsDoc : public CG2DDoc {
+ public:
+  explicit LimitsDoc(int type = 0) : CG2DDoc(type) {}
+  std::map<int, std::string> fields;
+  std::string LimitFieldText(int field) override {
+    const auto it = fields.find(field);
+    return it == fields.end() ? std::string() : it->second;
+  }
+};
+
+struct Point {
+  const CThread* context;
+  int branch;
+  double time;
+  double value;
+};
+
+class TransientTest : public SolveTest {
+ public:
+  void SetUp() override {
+    SolveTest::SetUp();
+    Services::SetReportHost(&host);
+    current = this;
+    contexts.push_back(&t);
+    Prepare(t);
+    TranHooks().runContext = [](CG2DDoc&, int index) {
+      return index < static_cast<int>(current->contexts.size())
+                 ? current->contexts[static_cast<std::size_t>(index)]
+                 : nullptr;
+    };
+    TranHooks().plotDataPoint = [](CThread& c) {
+      current->points.push_back({&c, c.currentBranch, c.time, c.solution[2]});
+    };
+    SetRunErrorSink([](CThread*, const char*, std::span<const ReportArg> args) {
+      for (const ReportArg& a : args)
+        if (const auto* n = std::get_if<std::int64_t>(&a.value))
+          current->runErrors.push_back(static_cast<int>(*n));
+      return 0;
+    });
+    doc.fields = {{0, "1m"}, {2, "101"}, {3, "27"}};
+  }
+  void TearDown() override {
+    TranHooks() = TransientHooks{};
+    TransientPrefs() = TransientPreferences{};
+    SolveHooks().newtonStarts = nullptr;
+    SetRunErrorSink(nullptr);
+    for (CThread* c : contexts) {
+      c->runPlotDocument = nullptr;
+      c->FreeBreakpoints();
+    }
+    SolveTest::TearDown();
+  }
+  // A divider: 1 V, 1k, 1k (node 2 at 0.5 V).
+  void Prepare(CThread& c) {
+    SolveOptions(c.options);
+    c.options.ITL1 = 100;
+    c.options.ITL4 = 10;
+    c.options.integrationMethod = kMethodTrap;
+    c.nodeCount = 2;
+    auto add = [&c](int family, CDevice* d) {
+      d->header = &c.families[family];
+      c.families[family].AddDevice(d);
+    };
+    auto* v = new TestVoltageSource;
+    v->node1 = 1;
+    v->value = 1;
+    add(kFamSpiceSource, v);
+    for (auto [a, b] : {std::pair{1, 2}, std::pair{2, 0}}) {
+      auto* r = new TestConductance;
+      r->node1 = a;
+      r->node2 = b;
+      r->value = r->nominalValue = 1e3;
+      add(kFamResistor, r);
+    }
+  }
+  CThread& MoreContext() {
+    owned.push_back(std::make_unique<CThread>());
+    CThread& c = *owned.back();
+    Prepare(c);
+    contexts.push_back(&c);
+    return c;
+  }
+  std::vector<Point> PointsOf(int branch) const {
+    std::vector<Point> out;
+    for (const Point& p : points)
+      if (p.branch == branch) out.push_back(p);
+    return out;
+  }
+  bool ErrorWindowHas(const std::string& text) const {
+    return std::any_of(host.errorWindow.begin(), host.errorWindow.end(),
+                       [&](const auto& e) { return e.text.find(text) != std::string::npos; });
+  }
+
+  static TransientTest* current;
+  doubles::RecordingReportHost host;
+  LimitsDoc doc;
+  std::vector<CThread*> contexts;
+  std::vector<std::unique_ptr<CThread>> owned;
+  std::vector<Point> points;
+  std::vector<int> runErrors;
+  std::vector<std::size_t> batches;
+  std::vector<int> failing;  // branches whose operating point fails
+};
+TransientTest* TransientTest::current = nullptr;
+
+TEST_F(TransientTest, PurelyResistiveCircuitStepsAtMostThePrintStep) {
+  ASSERT_EQ(Transient(doc), 0);
+  ASSERT_GE(points.size(), 101u);
+  EXPECT_EQ(points.front().time, 0);
+  EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    EXPECT_LE(points[i].time - points[i - 1].time, 1e-5 * (1 + 1e-9)) << i;
+    EXPECT_NEAR(points[i].value, 0.5, 1e-9);
+  }
+  EXPECT_NE(t.textOutput.find("Starting transient analysis."), std::string::npos);
+  EXPECT_NE(t.textOutput.find("Transient Analysis start AC Fillins="), std::string::npos);
+  EXPECT_NE(t.textOutput.find("Transient Analysis end AC Fillins="), std::string::npos);
+}
+
+TEST_F(TransientTest, MaximumStepFromTheFieldTheRunLengthAndMaxTimeStep) {
+  t.runPlotDocument = &doc;
+  doc.transientRun.printPoints = 11;
+  ASSERT_EQ(CalcTime(t, 1, 0), 0);
+  EXPECT_DOUBLE_EQ(t.transient.printStep, 1e-4);
+  EXPECT_DOUBLE_EQ(t.digitalTimeStep, 1e-12);
+  const struct {
+    const char* field;
+    double maxTimeStep;
+    double expected;
+  } cases[] = {{"", 0, 1e-3 / 50}, {"", 1e-6, 1e-6}, {"2u", 0, 2e-6}, {"2u", 1e-6, 1e-6}, {"2u", 5e-6, 2e-6}};
+  for (const auto& c : cases) {
+    doc.fields[1] = c.field;
+    t.options.MAXTIMESTEP = c.maxTimeStep;
+    ASSERT_EQ(SetMaxTimeStep(&doc, t), 0);
+    EXPECT_DOUBLE_EQ(t.TMAX, c.expected) << c.field << " " << c.maxTimeStep;
+    EXPECT_DOUBLE_EQ(t.dt, c.expected * 0.5);
+  }
+}
+
+TEST_F(TransientTest, BadTimeRangesEndTheRunBeforeAnyCase) {
+  for (const char* range : {"0", "-1m", "1m,2m", "1m,1m", "1m,-1u"}) {
+    runErrors.clear();
+    doc.fields[0] = range;
+    EXPECT_EQ(Transient(doc), kErrAlreadyReported) << range;
+    EXPECT_NE(std::find(runErrors.begin(), runErrors.end(), kMsgTimeRange), runErrors.end()) << range;
+  }
+  EXPECT_TRUE(points.empty());
+}
+
+TEST_F(TransientTest, ExcessiveRangeAnsweredNoStopsTheRun) {
+  doc.fields[1] = "1e-13";  // 1e10 maximum steps in 1 ms
+  EXPECT_EQ(Transient(doc), kErrAlreadyReported);
+  EXPECT_TRUE(points.empty());
+}
+
+TEST_F(TransientTest, ConvolutionSampleCounts) {
+  EXPECT_EQ(ConvolutionBaseCount(1e-3), 512);
+  EXPECT_EQ(ConvolutionBaseCount(1e-6), 4096);
+  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 0), 512);         // no maximum step: the base
+  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 1e-3), 8192);     // at least 8192
+  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 1e-5), 131072);   // 1e5 up to a power of two
+  EXPECT_EQ(ConvolutionSampleCount(1e-3, 1, 1e-9), 1048576);  // at most 2^20
+}
+
+TEST_F(TransientTest, FourContextsRunTenCasesInBatchesOfFourFourAndTwo) {
+  for (int i = 0; i < 3; ++i) MoreContext();
+  doc.transientRun.runContexts = 4;
+  doc.stepCases = 10;
+  TranHooks().prepareContext = [](CThread&) { return 0; };
+  TranHooks().runBatch = [](std::vector<CThread*>& batch) {
+    current->batches.push_back(batch.size());
+    for (CThread* c : batch) TransientThread(*c);
+  };
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_EQ(batches, (std::vector<std::size_t>{4, 4, 2}));
+  EXPECT_EQ(doc.branches.size(), 10u);
+  for (int branch = 0; branch < 10; ++branch) {
+    const std::vector<Point> p = PointsOf(branch);
+    ASSERT_FALSE(p.empty()) << branch;
+    EXPECT_EQ(p.front().time, 0);
+    EXPECT_DOUBLE_EQ(p.back().time, 1e-3);
+    EXPECT_EQ(p.front().context, contexts[static_cast<std::size_t>(branch % 4)]);
+  }
+}
+
+TEST_F(TransientTest, ContextsRunInWorkerThreads) {
+  for (int i = 0; i < 3; ++i) MoreContext();
+  doc.transientRun.runContexts = 4;
+  doc.stepCases = 4;
+  TranHooks().prepareContext = [](CThread&) { return 0; };
+  static std::mutex lock;
+  TranHooks().plotDataPoint = [](CThread& c) {
+    std::lock_guard<std::mutex> hold(lock);
+    current->points.push_back({&c, c.currentBranch, c.time, c.solution[2]});
+  };
+  ASSERT_EQ(Transient(doc), 0);
+  for (int branch = 0; branch < 4; ++branch) {
+    const std::vector<Point> p = PointsOf(branch);
+    ASSERT_FALSE(p.empty()) << branch;
+    EXPECT_DOUBLE_EQ(p.back().time, 1e-3);
+  }
+}
+
+// Operating points of the cases named fail: the divider's conductance
+// reports non-convergence at every load of an operating point.
+class FailingOperatingPoints : public TransientTest {
+ public:
+  void SetUp() override {
+    TransientTest::SetUp();
+    SolveHooks().newtonStarts = [](CThread& c) {
+      const bool fail = (c.operatingPoint || c.pseudoTransient) && c.transient.opFlag &&
+                        std::find(current->failing.begin(), current->failing.end(), c.currentBranch) !=
+                            current->failing.end();
+      for (CDevice* d = c.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d))
+        static_cast<TestConductance*>(d)->stubborn = fail;
+    };
+  }
+};
+
+TEST_F(FailingOperatingPoints, AFailedCaseAmongSeveralIsSkipped) {
+  doc.stepCases = 3;
+  failing = {1};
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_FALSE(PointsOf(0).empty());
+  EXPECT_TRUE(PointsOf(1).empty());
+  EXPECT_FALSE(PointsOf(2).empty());
+  EXPECT_TRUE(ErrorWindowHas("Run=2 skipped.")) << (host.errorWindow.empty() ? "" : host.errorWindow[0].text);
+}
+
+TEST_F(FailingOperatingPoints, ConvergenceAssistRestartsTwiceThenStartsFromZero) {
+  failing = {0};
+  ResetOperatingPointAttempts();
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_NE(t.textOutput.find("Phase 3: Operating point failed. Trying transient analysis with zero initial "
+                              "conditions."),
+            std::string::npos)
+      << t.textOutput;
+  // The run went on from zero initial conditions.
+  ASSERT_FALSE(points.empty());
+  EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
+  EXPECT_NEAR(points.back().value, 0.5, 1e-6);
+  // The raised options are remembered for the write-back.
+  EXPECT_EQ(t.transient.rememberedPhase, 2);
+}
+
+TEST_F(FailingOperatingPoints, WithoutConvergenceAssistTheRunStartsFromZeroAtOnce) {
+  failing = {0};
+  TransientPrefs().convergenceAssist = 0;
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_NE(t.textOutput.find("Phase 1: Operating point failed."), std::string::npos) << t.textOutput;
+  ASSERT_FALSE(points.empty());
+  EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
+}
+
+TEST_F(TransientTest, ContinuedCasesFollowEachOther) {
+  doc.stateVariableMode = 3;
+  doc.stepCases = 4;
+  ASSERT_EQ(Transient(doc), 0);
+  for (int branch = 0; branch < 4; ++branch) {
+    const std::vector<Point> p = PointsOf(branch);
+    ASSERT_FALSE(p.empty()) << branch;
+    EXPECT_NEAR(p.front().time, branch * 1e-3, 1e-15) << branch;
+    EXPECT_NEAR(p.back().time, (branch + 1) * 1e-3, 1e-15) << branch;
+  }
+}
+
+TEST_F(TransientTest, DistortionRunsUseTheirOwnPrintPoints) {
+  LimitsDoc harmonic(kAnalysisHmDistortion);
+  harmonic.fields = {{0, "1m"}, {2, "7"}, {6, "27"}, {11, "5"}, {12, "3"}};
+  ASSERT_EQ(Transient(harmonic), 0);
+  EXPECT_EQ(harmonic.transientRun.printPoints, kDistortionPrintPoints);
+  EXPECT_EQ(harmonic.transientRun.caseCounts[0], 5);
+  EXPECT_EQ(harmonic.transientRun.caseCounts[1], 3);
+}
+
+// The divider's conductance stops converging in the time integration after
+// half the run.
+TEST_F(TransientTest, TimeStepTooSmallRestartsOnceThenEndsTheCase) {
+  SolveHooks().newtonStarts = [](CThread& c) {
+    const bool fail = c.analysisMode == 2 && c.time > 0.5e-3;
+    for (CDevice* d = c.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d))
+      static_cast<TestConductance*>(d)->stubborn = fail;
+  };
+  EXPECT_EQ(Transient(doc), kErrAlreadyReported);  // the case failed, its curves stay
+  EXPECT_NE(t.textOutput.find("Transient analysis failed at T="), std::string::npos);
+  EXPECT_NE(t.textOutput.find("Restarting at T=0."), std::string::npos);
+  EXPECT_NE(t.textOutput.find("Transient analysis failed with a time step too small error at T="),
+            std::string::npos);
+  EXPECT_TRUE(t.transient.failureMark);
+  ASSERT_FALSE(points.empty());
+  EXPECT_LT(points.back().time, 0.51e-3);
+  EXPECT_GT(points.back().time, 0.49e-3);
+}
+
+}  // namespace
+}  // namespace orvx::testing
