@@ -65,15 +65,8 @@ class AcRunReference : public ::testing::Test {
     circuit = NewCTDocument(2);
     ASSERT_NE(circuit, nullptr);
     t = GetDocThread(circuit);
-    SimulatorOptions& o = t->options;
-    o.RELTOL = 1e-3;
-    o.ABSTOL = 1e-12;
-    o.VNTOL = 1e-6;
-    o.GMIN = 1e-12;
-    o.RMIN = 1e-5;
-    o.PIVREL = 1e-3;
-    o.PIVTOL = 1e-13;
-    o.ITL1 = 100;
+    SolveTest::SolveOptions(t->options);
+    t->options.ITL1 = 100;
     t->options.TNOM = 27;
     plot.ownerDoc = circuit;
     SetRunDocument(&plot);

@@ -123,15 +123,8 @@ class AcRun : public ::testing::Test {
     t = GetDocThread(circuit);
     plot.ownerDoc = circuit;
     SetRunDocument(&plot);
-    SimulatorOptions& o = t->options;
-    o.RELTOL = 1e-3;
-    o.ABSTOL = 1e-12;
-    o.VNTOL = 1e-6;
-    o.GMIN = 1e-12;
-    o.RMIN = 1e-6;
-    o.PIVREL = 1e-3;
-    o.PIVTOL = 1e-13;
-    o.ITL1 = 100;
+    SolveTest::SolveOptions(t->options);
+    t->options.ITL1 = 100;
     ACHooks().operatingPoint = [this](CThread& c) {
       ++solves;
       if (failingCase == c.caseNumber) return kErrIterationLimit;
