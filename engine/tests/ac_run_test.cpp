@@ -219,10 +219,12 @@ TEST_F(AcRun, SweepMethodsRunTheirFrequencies) {
       {kSweepList, "10,1K,100", "0", {10, 100, 1000}},                  // sorted
       {kSweepLog, "1K", "0", {1000}},                                   // one value: a list
       {kSweepList, "0,10", "0", {1e-30, 10}},                           // 0 Hz runs at 1e-30
+      {kSweepLog, "1.0000001,1", "2e9", {1, 1.0000001}},                 // a step that cannot move F ends
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
     ASSERT_EQ(Run(c.method, c.range, c.count), 0);
+    if (std::string(c.range) == "1K") EXPECT_EQ(plot.chosenMethod, kSweepList);  // a list from now on
     const std::vector<double> f = plot.Frequencies();
     ASSERT_EQ(f.size(), c.frequencies.size());
     for (std::size_t i = 0; i < f.size(); ++i) EXPECT_NEAR(f[i], c.frequencies[i], 1e-9 * c.frequencies[i]) << i;
@@ -232,7 +234,6 @@ TEST_F(AcRun, SweepMethodsRunTheirFrequencies) {
       EXPECT_NEAR(std::abs(p.v2 - h), 0, 1e-9) << p.f;
     }
   }
-  EXPECT_EQ(plot.chosenMethod, kSweepList);  // the one-value range stays a list
 
   // Logarithmic with 0 points uses 10, and the last point is the upper
   // frequency exactly.

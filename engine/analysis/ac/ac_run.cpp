@@ -184,7 +184,8 @@ void CG2DDoc::ShowACProgress() {
   const int cases = CaseCount(*this);
   if (!t || span == 0 || cases == 0) return;
   const double fraction = (t->currentBranch * span + (t->ac.frequency - lower)) / (cases * span);
-  const int percent = static_cast<int>(fraction * 100);
+  if (!std::isfinite(fraction)) return;
+  const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
   if (percent != progressPercent) {
     progressPercent = percent;
     ShowProgressPercent(percent);

@@ -79,7 +79,7 @@ int ACSweepLimits::Read(CThread& context0) {
     double count = 0;
     int found = 0;
     if (const int code = doc.EvalLimitFieldValues(1, &count, nullptr, nullptr, &found)) return code;
-    points = found ? static_cast<std::int32_t>(std::clamp(count, -1.0, 2e9)) : 0;
+    points = found && std::isfinite(count) ? static_cast<std::int32_t>(std::clamp(count, -1.0, 2e9)) : 0;
     // A single point cannot span a range; 0 or less asks for the method's
     // default count (51 linear, 10 logarithmic).
     if (points == 1) points = 2;
@@ -202,6 +202,11 @@ void CG2DDoc::NextFrequency(CThread& context) {
   }
   ClampFrequency(doc, f);
   if (doc.activeMethod != kSweepList) f = std::min(f, doc.upper);
+  // A step too small to move the frequency (a huge point count over a
+  // narrow range) would never reach the end: the sweep ends there instead.
+  if ((doc.activeMethod == kSweepLinear || doc.activeMethod == kSweepLog) && run.point > 0 && !(f > previous) &&
+      previous < doc.upper)
+    f = doc.upper;
   // A change of sign reorders the pivots at the next factorization.
   if (Sign(f) != Sign(ac.frequency) && ac.matrix) ac.matrix->needsOrdering = 1;
   ac.omega = kTwoPi * f;
