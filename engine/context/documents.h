@@ -16,6 +16,7 @@
 #include "core/lists/doc_list.h"
 #include "core/lists/string_array.h"
 #include "core/profile/number_format.h"
+#include "engine/analysis/ac/ac_sweep.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/analysis/transient_state.h"
 #include "engine/context/plot_curves.h"
@@ -229,6 +230,7 @@ inline constexpr int kPlotNoPerformanceTexts = 8;
 
 class CG2DDoc : public CAPDoc,
                 public RunMarkerState,
+                public ACSweepLimits,
                 public DCSweepSettings,
                 public RetraceState,
                 public DistortionSettings,
@@ -447,6 +449,51 @@ class CG2DDoc : public CAPDoc,
   int EvalRangeField(CThread* context, int field, double* end, double* start, double* step, int* count,
                      int mode);
   int BuildRangeValues(double start, double end, double step, int mode);
+
+  // ---- AC run (engine/analysis/ac): hooks of the plot window and its
+  // tools, headless defaults
+  // Dynamic AC display: the mode, its window, its frequency setting text.
+  virtual bool DynamicACMode() { return false; }
+  virtual bool DynamicACWindowOpen() { return false; }
+  virtual std::string DynamicACFrequencySetting() { return {}; }
+  // The open limits dialog shows the sweep method (a one-value range became a list).
+  virtual void ShowSweepMethod(int /*method*/) {}
+  // Where the context's newest point of the first curve of the current plot
+  // view lies on the screen: X and Y in pixels, the curve's vertical extent
+  // H (0 for the default 200) and whether X lies outside the plot. False
+  // without curves. The headless default maps the sweep onto 1000 x 200
+  // pixels (X linear or logarithmic like the sweep, Y over the curve's extents).
+  virtual bool ACScreenPoint(CThread* context, double* x, double* y, int* height, bool* outside);
+  // The filter designer's two band edges (document kind 9); false elsewhere.
+  virtual bool FilterBandEdges(double* /*edges*/) { return false; }
+  // An accepted AC point: plotted and the display brought up to date. The
+  // headless default stores every curve's point.
+  virtual int PlotACPoint(CThread* context);
+  // The progress of the running cases in percent (the main window's bar).
+  virtual void ShowProgressPercent(int /*percent*/) {}
+  std::int32_t progressPercent = -1;
+  // The run: analysis type 1 (AC) or 5 (loop gain); the run's result code.
+  int ACAnalysis(int analysisType);
+  // Compiles the curves for context 0 and sets the noise flag; 0 or 15055
+  // (noise functions mixed with quantities a noise run does not give).
+  int CheckNoiseCurves(CThread& context0, std::int32_t& noiseFlag);
+  void ShowACProgress();
+  // Before an AC run from the menu: markers reset, the AC window set up and
+  // the limits opened.
+  int OpenACLimits();
+  // The steps of the active method, then the noise nodes; 0 or 15055.
+  int PrepareFrequencySweep(CThread& context0);
+  // F and omega of the context's next point.
+  void NextFrequency(CThread& context);
+  // The text that names the frequency range in messages.
+  std::string FrequencyFieldText(int noValue);
+  // Operating-point reuse: 1 when the context must compute a new one.
+  int NeedsNewOperatingPoint(CThread& context);
+  // Forgets what every context's operating point was computed for.
+  void ResetRunMarkers();
+  // 14190 becomes message 14191 and 15055; each context's failure mark set
+  // when its own case did not converge.
+  void MarkNonConvergedCases(int& code);
 
   // ---- DC sweep (engine/analysis/dc_sweep_settings.cpp)
   int CheckLogSweepRange(CThread* context, int variable);

@@ -92,6 +92,7 @@ void ResetExtents(CurveExtents& extents);
 struct BranchRecord {
   double temperature = 27;
   std::int32_t caseNumber = 0;
+  std::int32_t code = 0;  // a skipped case: why (its branch stays empty)
 };
 
 }  // namespace orvx

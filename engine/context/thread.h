@@ -20,6 +20,7 @@
 #include "core/math/random.h"
 #include "core/sparse/sparse_matrix.h"
 #include "core/text/token_line.h"
+#include "engine/analysis/ac/ac_run_state.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient_state.h"
@@ -276,6 +277,7 @@ class CThread : public CPointStore,
   std::vector<double> solution, previousSolution, rhs, startingPoint, state, stateDerivative, work;
   std::vector<double> smallSignal;  // complex, two doubles per unknown
   ACSystem ac;  // the AC matrix, its handles and the AC run's flags (engine/analysis/ac)
+  ACRunState acRun;  // sweep, case flags and operating-point markers of AC runs
   std::vector<std::vector<double>> indexBuffers;
   // The run's time breakpoints (engine/analysis/time_breakpoints.cpp).
   BreakpointList breakpoints;
@@ -394,6 +396,23 @@ class CThread : public CPointStore,
   // Frees the wave histories of this context's transmission lines (end of
   // run, transient start; engine/analysis/line_histories.cpp).
   void FreeLineHistories();
+
+  // ---- AC and loop-gain runs (engine/analysis/ac)
+  // Per-context set-up before the first case of a run, and one case.
+  int ACSetup();
+  int ACThread();
+  // Takes the operating point, or keeps the last one when nothing changed;
+  // 14190 and 15051 mean it did not converge.
+  int ACOperatingPoint(CG2DDoc& document);
+  // Output of one accepted frequency point.
+  int AcceptACPoint();
+  // Clean-up of a failed case: matrices dropped, markers cleared, the other
+  // contexts of the run told to stop.
+  void AbortACRun();
+  // 0, 15056 (stop) or the document's pending run error.
+  int CheckACBreak();
+  // Auto-method step control after a computed point; 1: redo with half the step.
+  int AutoFrequencyStep();
 
   // ---- device states (engine/analysis/state_layout.cpp)
   // Blocks of the state vectors for every device of the families that keep

@@ -118,6 +118,21 @@ inline int DiodeSetup(CDeviceHeader& h) {
 
 // A context with the test families registered and default options.
 class SolveTest : public ::testing::Test {
+ public:
+  // The options of the solve tests (also used by whole-run tests).
+  static void SolveOptions(SimulatorOptions& o) {
+    o.RELTOL = 1e-3;
+    o.ABSTOL = 1e-12;
+    o.VNTOL = 1e-6;
+    o.CHGTOL = 1e-14;
+    o.TRTOL = 7;
+    o.GMIN = 1e-12;
+    o.RMIN = 1e-6;
+    o.DIGERRDEFAULT = 20;
+    o.PIVREL = 1e-3;
+    o.PIVTOL = 1e-13;
+  }
+
  protected:
   void SetUp() override {
     SetStampCheck(true);
@@ -134,18 +149,6 @@ class SolveTest : public ::testing::Test {
     for (int f : {kFamResistor, kFamSpiceSource, kFamDiode}) RegisterFamilyOperations(f, {});
     SetStampMismatchHandler(nullptr);
     ResetRunKeyboard();
-  }
-  static void SolveOptions(SimulatorOptions& o) {
-    o.RELTOL = 1e-3;
-    o.ABSTOL = 1e-12;
-    o.VNTOL = 1e-6;
-    o.CHGTOL = 1e-14;
-    o.TRTOL = 7;
-    o.GMIN = 1e-12;
-    o.RMIN = 1e-6;
-    o.DIGERRDEFAULT = 20;
-    o.PIVREL = 1e-3;
-    o.PIVTOL = 1e-13;
   }
   TestConductance* R(int a, int b, double value) {
     auto* r = new TestConductance;

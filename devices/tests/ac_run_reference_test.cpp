@@ -1,0 +1,171 @@
+// Whole AC runs (operating point, AC system, logarithmic sweep) of an RC
+// ladder and an RLC resonator with this layer's passive families, compared
+// point by point with the reference simulator's .ac on the same decks:
+// magnitude within 0.01 dB and phase within 0.1 degree. The voltage source
+// is the solve tests' stand-in with a unit AC excitation (its family is the
+// sources').
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "devices/common/preparation.h"
+#include "engine/analysis/ac/ac_run.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/device_preparation.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/tests/reference_simulator.h"
+#include "engine/tests/solve_fixtures.h"
+
+namespace orvx::testing {
+namespace {
+
+using Complex = std::complex<double>;
+
+int UnitSourceAC(CThread& t, int flag) {
+  if (flag) return 0;
+  for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* v = static_cast<TestVoltageSource*>(d);
+    if (const int code = StampBranch(t, v->branch, v->node1, v->node2)) return code;
+    t.rhs[2 * static_cast<std::size_t>(v->branch)] += 1;
+  }
+  return 0;
+}
+
+class Plot : public CG2DDoc {
+ public:
+  Plot() : CG2DDoc(1, 0) {}
+  std::string fields[4] = {"", "", "27", ""};
+  int node = 2;
+  std::vector<std::pair<double, Complex>> points;
+  std::string LimitFieldText(int field) override { return field >= 0 && field < 4 ? fields[field] : ""; }
+  int PlotACPoint(CThread* t) override {
+    const std::size_t k = 2 * static_cast<std::size_t>(node);
+    points.emplace_back(t->ac.frequency, Complex(t->solution[k], t->solution[k + 1]));
+    return 0;
+  }
+};
+
+class AcRunReference : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    InstallDeviceFamilies();
+    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
+    RegisterACRoutine(kFamSpiceSource, UnitSourceAC);
+    circuit = NewCTDocument(2);
+    ASSERT_NE(circuit, nullptr);
+    t = GetDocThread(circuit);
+    SolveTest::SolveOptions(t->options);
+    t->options.ITL1 = 100;
+    t->options.TNOM = 27;
+    plot.ownerDoc = circuit;
+    SetRunDocument(&plot);
+  }
+  void TearDown() override {
+    for (int f : {kFamResistor, kFamCapacitor, kFamInductor, kFamSpiceSource}) RegisterFamilyOperations(f, {});
+    RegisterACRoutine(kFamSpiceSource, nullptr);
+    RegisterDevicePreparation({});
+    SetRunDocument(nullptr);
+    plot.ownerDoc = nullptr;
+    if (t) t->FreeAllObjects();
+    delete circuit;
+  }
+  template <class Record>
+  Record* Add(int family, Record* r, int a, int b, double value) {
+    r->node1 = a;
+    r->node2 = b;
+    r->value = r->nominalValue = value;
+    r->header = &t->families[family];
+    t->families[family].AddDevice(r);
+    return r;
+  }
+  void V(int a, int b) {
+    auto* v = new TestVoltageSource;
+    v->node1 = a;
+    v->node2 = b;
+    v->header = &t->families[kFamSpiceSource];
+    t->families[kFamSpiceSource].AddDevice(v);
+  }
+  void R(int a, int b, double v) { Add(kFamResistor, new CResistorRecord, a, b, v); }
+  void C(int a, int b, double v) { Add(kFamCapacitor, new CCapacitorRecord, a, b, v); }
+  void L(int a, int b, double v) { Add(kFamInductor, new CInductorRecord, a, b, v); }
+
+  // Runs our logarithmic sweep over the reference's decade sweep (points
+  // per decade, from, to) and compares v(node) at every point; the worst
+  // differences are kept for the report.
+  void Compare(const std::string& netlist, int nodes, int node, int perDecade, double from, double to) {
+    if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+    char line[120];
+    std::snprintf(line, sizeof line, ".ac dec %d %g %g\n.end\n", perDecade, from, to);
+    const auto reference = RunReferenceSimulatorPoints("deck\n" + netlist + line);
+    ASSERT_FALSE(reference.empty());
+
+    t->nodeCount = nodes;
+    plot.node = node;
+    plot.chosenMethod = 2;
+    std::snprintf(line, sizeof line, "%.17g,%.17g", to, from);
+    plot.fields[0] = line;
+    plot.fields[1] = std::to_string(reference.size());
+    ASSERT_EQ(plot.ACAnalysis(1), 0);
+    ASSERT_EQ(plot.points.size(), reference.size());
+    const std::string name = "v(" + std::to_string(node) + ")";
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+      const double f = reference[i].at("frequency");
+      EXPECT_NEAR(plot.points[i].first, f, 1e-9 * f);
+      const Complex ref(reference[i].at(name), reference[i].at("im:" + name));
+      const Complex ours = plot.points[i].second;
+      const double dB = std::fabs(20 * std::log10(std::abs(ours) / std::abs(ref)));
+      double degrees = std::fabs(std::arg(ours / ref)) * 180 / M_PI;
+      worstDb = std::max(worstDb, dB);
+      worstDegrees = std::max(worstDegrees, degrees);
+      EXPECT_LT(dB, 0.01) << f;
+      EXPECT_LT(degrees, 0.1) << f;
+    }
+    RecordProperty("worst_dB", std::to_string(worstDb));
+    RecordProperty("worst_degrees", std::to_string(worstDegrees));
+    std::printf("%s: worst %.3g dB, %.3g degrees over %zu points\n", name.c_str(), worstDb, worstDegrees,
+                reference.size());
+  }
+
+  doubles::RecordingReportHost host;
+  ScopedServicesReset services;
+  CCTDoc* circuit = nullptr;
+  CThread* t = nullptr;
+  Plot plot;
+  double worstDb = 0, worstDegrees = 0;
+};
+
+TEST_F(AcRunReference, RcLadder) {
+  V(1, 0);
+  R(1, 2, 1e3);
+  C(2, 0, 100e-9);
+  R(2, 3, 1e3);
+  C(3, 0, 100e-9);
+  R(3, 4, 1e3);
+  C(4, 0, 100e-9);
+  Compare("V1 1 0 DC 0 AC 1\nR1 1 2 1k\nC1 2 0 100n\nR2 2 3 1k\nC2 3 0 100n\nR3 3 4 1k\nC3 4 0 100n\n", 4, 4, 10,
+          10, 1e6);
+}
+
+TEST_F(AcRunReference, RlcResonator) {
+  // A parallel tank fed through 1k: resonance at 1/(2 pi sqrt(LC)) = 1591.5 Hz.
+  V(1, 0);
+  R(1, 2, 1e3);
+  L(2, 0, 10e-3);
+  C(2, 0, 1e-6);
+  R(2, 0, 10e3);
+  Compare("V1 1 0 DC 0 AC 1\nR1 1 2 1k\nL1 2 0 10m\nC1 2 0 1u\nR2 2 0 10k\n", 2, 2, 20, 100, 1e5);
+}
+
+}  // namespace
+}  // namespace orvx::testing

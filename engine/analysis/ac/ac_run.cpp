@@ -1,0 +1,426 @@
+#include "engine/analysis/ac/ac_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/errors/fp_guard.h"
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
+#include "core/resources/string_table.h"
+#include "core/services/services.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/op/op_methods.h"
+#include "engine/run/run_messages.h"
+#include "engine/run/run_utilities.h"
+#include "engine/solve/solve_types.h"
+#include "platform/sys/tick.h"
+
+namespace orvx {
+namespace {
+
+bool NotConverged(int code) { return code == kErrIterationLimit || code == kErrSingularMatrix; }
+
+int CaseCount(const CG2DDoc& doc) {
+  const int runs = doc.monteCarloActive ? std::max(1, doc.monteCarloRuns) : 1;
+  return std::max<int>(1, static_cast<int>(doc.temperatures.values.size())) * std::max(1, doc.stepCases) * runs;
+}
+
+// The AC vectors of the context: two doubles per unknown.
+void SizeACVectors(CThread& t) {
+  t.equationCount = t.EquationCount();
+  t.ResizeSolveVectors();
+}
+
+// One case on the context (run inline): its branch, its case values, the
+// body, then the values restored. The case's code.
+int RunACCase(CG2DDoc& doc, CThread& t, int analysisType) {
+  const int branch = static_cast<int>(doc.branches.size());
+  doc.branches.push_back({doc.temperatures.current, doc.casesFinished, 0});
+  t.currentBranch = branch;
+  t.caseNumber = doc.casesFinished;
+  t.analysisKind = analysisType;
+  t.resultCode = 0;
+  t.prepareFailed = 0;
+  if (ACHooks().prepareCase) {
+    if (const int code = ACHooks().prepareCase(doc, t)) {
+      t.prepareFailed = 1;
+      t.resultCode = code;
+    }
+  }
+  const int code = t.ACThread();
+  t.resultCode = code;
+  if (ACHooks().restoreCase) ACHooks().restoreCase(doc, t);
+  ++doc.casesFinished;
+  return code;
+}
+
+}  // namespace
+
+double MaxOfValueList(CThread& context, const char* list) {
+  if (!list) return 0;
+  int count = 0;
+  std::string error;
+  std::vector<double> values = SplitCommaList(&context, list, &count, &error);
+  if (!error.empty() || values.empty()) return 0;
+  return *std::max_element(values.begin(), values.end());
+}
+
+// ---- entry
+
+int CG2DDoc::ACAnalysis(int analysisType) {
+  CThread* context0 = GetDocThread(ownerDoc);
+  if (!context0) return kErrInvalidArgument;
+  CThread& t0 = *context0;
+  t0.currentBranch = 0;
+  t0.time = 0;
+  t0.runPlotDocument = this;
+  t0.stopFlag = 0;
+  runContext = context0;
+  analysisKind = analysisType;
+  t0.analysisKind = analysisType;
+  abortAll = 0;
+  casesFinished = 0;
+  branches.clear();
+  ResetOperatingPointAttempts();
+  BeginViewDrawing();
+
+  int code = CheckNoiseCurves(t0, noiseFlag);
+  if (!code) {
+    activeMethod = chosenMethod;
+    if (DynamicACMode() && !optimizerRun) activeMethod = kSweepList;
+    code = ParseTempList(&t0, 2);
+  }
+  if (!code) code = ACSweepLimits::Read(t0);
+  if (!code) {
+    ShowAnalysisPrompt();
+    if (analysisType == kAnalysisStability && ACHooks().stabilitySetup) code = ACHooks().stabilitySetup(*this);
+  }
+  if (!code) code = PrepareFrequencySweep(t0);
+  if (!code) {
+    runNoiseFlag = noiseFlag;
+    SizeACVectors(t0);
+    ResetTemperatureIndex();
+    code = t0.ACSetup();
+  }
+  if (!code && (stateMode == 1 || stateMode == 2)) {
+    // Points saved under another noise setting cannot be replayed.
+    if (probeMode && storedNoiseFlag != noiseFlag) stateMode = 1;
+    int retry = 0;
+    if (OpenSimFile(&retry, 0)) {
+      CloseSimFile();
+      if (stateMode != 1 && !probeMode) {
+        stateMode = 1;
+        if (OpenSimFile(&retry, 0)) {
+          CloseSimFile();
+          stateMode = 0;
+        }
+      } else {
+        stateMode = 0;
+      }
+    }
+    if (stateMode == 1) storedNoiseFlag = noiseFlag;
+  }
+
+  // Case loops: temperatures, step cases, Monte Carlo runs; every case runs
+  // on context 0, so each batch holds one case.
+  bool stop = false;
+  const int steps = std::max(1, stepCases);
+  while (!code && !stop && HasMoreTemperatures()) {
+    NextTemperature();
+    for (stepIndex = 1; !code && !stop && stepIndex <= steps; ++stepIndex) {
+      const int runs = monteCarloActive ? std::max(1, monteCarloRuns) : 1;
+      for (monteCarloIndex = 1; !code && !stop && monteCarloIndex <= runs; ++monteCarloIndex) {
+        t0.caseTemperature = temperatures.current;
+        code = RunACCase(*this, t0, analysisType);
+        if (t0.stopFlag) stop = true;
+        // A case that failed stops the run (its own code, never the stop it
+        // caused); an aborted case also ends the Monte Carlo runs.
+        if (abortAll && !code) code = kErrUserStop;
+      }
+    }
+  }
+
+  // End steps.
+  MarkNonConvergedCases(code);
+  CloseSimFile();
+  SumRunCounters();
+  EndViewDrawing();
+  limitsChanged = 0;
+  if (code) ResetRunMarkers();
+  return code;
+}
+
+int CG2DDoc::CheckNoiseCurves(CThread& context0, std::int32_t& noise) {
+  noise = 0;
+  int result = 0;
+  bool withoutNoise = false;
+  for (PlotWaveform& curve : Records()) {
+    PlotWaveformContext* c = curve.ContextRecord(context0.contextIndex);
+    if (!c) continue;
+    for (const CRPNHeader* h : {c->x.get(), c->y.get()}) {
+      if (!h) continue;
+      if (h->featureFlags & kQuantityNoise) noise = 1;
+      if (h->featureFlags & kQuantitiesWithoutNoise) withoutNoise = true;
+      if (noise && withoutNoise) {
+        if (!result) ShowRunErrorCode(&context0, 0, 0, 0, nullptr, kMsgNoiseMixed);
+        result = kErrAlreadyReported;
+        noise = 0;
+      }
+    }
+  }
+  return result;
+}
+
+void CG2DDoc::ShowACProgress() {
+  if (DynamicACMode() || optimizerRun || modelProgramDriver || probeMode > 1) return;
+  CThread* t = GetDocThread(ownerDoc);
+  const double span = upper - lower;
+  const int cases = CaseCount(*this);
+  if (!t || span == 0 || cases == 0) return;
+  const double fraction = (t->currentBranch * span + (t->ac.frequency - lower)) / (cases * span);
+  if (!std::isfinite(fraction)) return;
+  const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
+  if (percent != progressPercent) {
+    progressPercent = percent;
+    ShowProgressPercent(percent);
+  }
+}
+
+int CG2DDoc::OpenACLimits() {
+  ResetRunMarkers();
+  if (!probeMode) OpenLimit();
+  return 0;
+}
+
+bool CG2DDoc::ACScreenPoint(CThread* context, double* x, double* y, int* height, bool* outside) {
+  if (!context || Records().empty()) return false;
+  PlotWaveform& curve = Records()[0];
+  PlotWaveformContext* c = curve.ContextRecord(context->contextIndex);
+  if (!c) return false;
+  const double f = context->ac.frequency;
+  double fx = 0;
+  if (lower > 0 && upper > lower && f > 0)
+    fx = std::log(f / lower) / std::log(upper / lower);
+  else if (upper > lower)
+    fx = (f - lower) / (upper - lower);
+  *x = 1000 * fx;
+  const double range = curve.extents.maxY - curve.extents.minY;
+  *y = range > 0 && range < 1e300 ? 200 * (1 - (c->yValue.re - curve.extents.minY) / range) : 0;
+  *height = 200;
+  *outside = fx < 0 || fx > 1;
+  return true;
+}
+
+int CG2DDoc::PlotACPoint(CThread* context) {
+  int result = 0;
+  const int count = static_cast<int>(Records().size());
+  // Points are stored once the run's storage has columns for them.
+  const bool storing = ChoosePointStore(pointStore, context).Columns() > 0;
+  for (int i = 0; i < count; ++i) {
+    const int code = storing ? StoreCurvePoint(context, i, 0, 0) : 0;
+    if (code && !result) result = code;
+    Records()[static_cast<std::size_t>(i)].UpdateExtents(context->contextIndex);
+  }
+  return result;
+}
+
+// ---- per context
+
+int CThread::ACSetup() {
+  acRun.point = 0;
+  SizeACVectors(*this);
+  acRun.replayStep = 1.0;
+  return 0;
+}
+
+void CThread::AbortACRun() {
+  FreeAnalysisMatrices();
+  FreeACSystem(*this);
+  acRun.noiseNodesAtOperatingPoint[0] = acRun.noiseNodesAtOperatingPoint[1] = -2;
+  acRun.setupDone = 0;
+  acRun.operatingPointValid = 0;
+  if (runPlotDocument) {
+    runPlotDocument->monteCarloRun = 0;
+    runPlotDocument->abortAll = 1;
+  }
+  stopFlag = 1;
+}
+
+int CThread::CheckACBreak() {
+  CG2DDoc* doc = runPlotDocument;
+  if (!threaded) {
+    if (CheckUserBreak(1) == kKeyEscape) return kErrUserStop;
+    return doc && doc->abortAll ? kErrUserStop : 0;
+  }
+  if (doc && doc->pendingRunError) return doc->pendingRunError;
+  if (RunKeyboard().lastKey == kKeyEscape || (doc && doc->abortAll)) return kErrUserStop;
+  return 0;
+}
+
+int CThread::AcceptACPoint() {
+  CG2DDoc& doc = *runPlotDocument;
+  ACRunState& run = acRun;
+  ++run.acceptedPoints;
+  ++pointsAccepted;
+  if (contextIndex == 0) doc.ShowACProgress();
+  int code = doc.PlotACPoint(this);
+  if (!doc.Records().empty()) {
+    double x = 0, y = 0;
+    int height = 0;
+    bool outside = false;
+    if (doc.ACScreenPoint(this, &x, &y, &height, &outside) && outside) run.visibleCounter = -2;
+  }
+  ++run.visibleCounter;
+  run.previousScreenY = run.screenY;
+  run.previousAngle = run.angle;
+  run.hasPreviousPoint = 1;
+  run.frequencyBeforePrevious = run.previousFrequency;
+  run.previousFrequency = ac.frequency;
+  if (!code && doc.stateMode == 1) {
+    if (run.saveOperatingPoint) {
+      // The record holds a whole vector: the operating point padded to it.
+      std::vector<double> op(static_cast<std::size_t>(equationCount) + 2, 0.0);
+      std::copy_n(run.operatingPoint.begin(), std::min(op.size(), run.operatingPoint.size()), op.begin());
+      code = doc.SaveSim(this, ac.frequency, op.data(), 1);
+      run.saveOperatingPoint = 0;
+    }
+    if (!code) code = doc.SaveSim(this, ac.frequency, solution.data(), 1);
+  }
+  return code;
+}
+
+int CThread::ACThread() {
+  if (!runPlotDocument) return kErrInvalidArgument;
+  if (prepareFailed && resultCode) return resultCode;
+  CG2DDoc& doc = *runPlotDocument;
+  ACRunState& run = acRun;
+  const ACRunHooks& hooks = ACHooks();
+  MathGuardScope guard(&threadRecord);
+  int code = 0;
+  try {
+    // A failing exit: the case is aborted and marked failed.
+    auto fail = [&](int failure) {
+      AbortACRun();
+      run.failed = 1;
+      return failure;
+    };
+    code = analysisKind == kAnalysisStability ? (hooks.loopGainProbe ? hooks.loopGainProbe(*this) : 0)
+                                             : ResolveNoiseNodes(*this);
+    if (code) return fail(code);
+    if ((code = doc.ImportAllWaveforms(this))) return fail(code);
+
+    run.visibleCounter = -2;
+    run.halvings = 0;
+    run.previousFrequency = 0;
+    run.autoStep = doc.initialAutoStep;
+    run.previousScreenX = 0;
+    ac.noise = doc.runNoiseFlag;
+    ac.frequency = doc.lower;
+
+    code = ACOperatingPoint(doc);
+    if (code) {
+      const bool cases = std::max(1, doc.stepCases) > 1 || (doc.monteCarloActive && doc.monteCarloRuns > 1);
+      if (NotConverged(code) && cases) {
+        // The case is skipped: its branch stays empty and keeps the code.
+        const std::size_t branch = static_cast<std::size_t>(std::max(0, currentBranch));
+        if (branch < doc.branches.size()) doc.branches[branch].code = code;
+        RunMessage(kRunMsgNumericOutput, "Case %d skipped: the operating point did not converge.\n",
+                   caseNumber + 1);
+        return 0;
+      }
+      return fail(code);
+    }
+
+    if (hooks.resetFrequencySources) hooks.resetFrequencySources(*this);
+    run.noiseNodesAtOperatingPoint[0] = run.noiseInputNodes[0];
+    run.noiseNodesAtOperatingPoint[1] = run.noiseInputNodes[1];
+    run.noiseFlagAtOperatingPoint = doc.runNoiseFlag;
+    analysisMode = 3;
+    SizeACVectors(*this);
+    std::fill(solution.begin(), solution.end(), 0.0);
+    SelectACSystem(*this);
+    run.sweepPoints = doc.activeMethod == kSweepList ? doc.frequencyListCount : doc.points;
+    if (!ac.matrix)
+      if ((code = BuildACSystem(*this))) return fail(code);
+    run.setupDone = 1;
+    if (hooks.allocateNoiseTables)
+      if ((code = hooks.allocateNoiseTables(*this))) return fail(code);
+
+    StartFrequencySweep(doc, *this);
+    run.hasPreviousPoint = 0;
+    run.firstPoint = 1;
+    run.saveOperatingPoint = 1;
+    Services::Status().SetPrompt(
+        Services::Strings().GetString(analysisKind == kAnalysisStability ? kPromptLoopGainRun : kPromptACRun));
+    ac.pivotRetried = 0;
+
+    bool stop = false;
+    bool lastRecord = false;
+    while (!run.sweepEnd && !stop) {
+      doc.NextFrequency(*this);
+      ac.PGT = ac.PDT = ac.PST = ComplexValue{};
+      if (!run.sweepEnd) {
+        if (doc.stateMode == 2) {
+          // Replay: the stored points, never a solve.
+          double f = run.previousFrequency, step = 0;
+          if (run.firstPoint) {
+            double opFrequency = 0;
+            std::vector<double> op(solution.size(), 0.0);
+            if ((code = doc.GetSim(this, 0, nullptr, &opFrequency, nullptr, op.data()))) return code;
+          }
+          if ((code = doc.GetSim(this, doc.activeMethod == kSweepLog, nullptr, &f, &step, solution.data())))
+            return code;
+          lastRecord = finishFlag.load() != 0;
+          ac.frequency = f;
+          ac.omega = kTwoPi * f;
+          if (doc.activeMethod == kSweepAuto)
+            run.autoStep = step;
+          else if (doc.activeMethod != kSweepList)
+            doc.step = step;
+          smallSignal = solution;
+        } else if ((code = SolveACPoint(*this))) {
+          return fail(code);
+        }
+        if (hooks.setupNoiseSources)
+          if ((code = hooks.setupNoiseSources(*this))) return fail(code);
+        ++run.iterations;
+        run.firstPoint = 0;
+        const std::uint64_t start = sys::TickMilliseconds();
+        if ((code = doc.EvaluateCurvePoint(this, -1, 8))) return fail(code);
+        if (ac.noise && hooks.computeNoiseTotals)
+          if ((code = hooks.computeNoiseTotals(*this))) return fail(code);
+        if (!AutoFrequencyStep()) {
+          if (ac.noise && hooks.writeNoiseLine)
+            if ((code = hooks.writeNoiseLine(*this))) return fail(code);
+          if ((code = AcceptACPoint())) return fail(code);
+        }
+        run.outputTime += static_cast<double>(sys::TickMilliseconds() - start);
+        guard.Check();
+        if ((code = CheckACBreak())) {
+          stopFlag = 1;
+          return code;
+        }
+        stop = RunKeyboard().lastKey.load() == kKeyEscape || run.sweepEnd || lastRecord;
+        RunKeyboard().lastKey = 0;
+      }
+      ++run.point;
+      if (!doc.ACSweepLimits::MorePoints(*this) || run.sweepEnd) break;
+    }
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::ACThread");
+    std::string text;
+    code = GetExceptionText(text, e);
+    ErrorText = text;
+    run.failed = 1;
+    return code ? code : kErrAlreadyReported;
+  }
+  return code;
+}
+
+}  // namespace orvx
