@@ -296,11 +296,6 @@ double* CThreadExprCircuit::NodeValueAddress(int node) {
   return &thread_.solution[static_cast<std::size_t>(node)];
 }
 
-int CThreadExprCircuit::FindNodeNumber(std::string_view name, bool digital, int macroIndex) {
-  const std::string text(name);
-  return thread_.FindNodeNumber(text.c_str(), macroIndex, digital ? kNodeClassDigital : kNodeClassAnalog);
-}
-
 bool CThreadExprCircuit::FindPart(std::string_view name, int macroIndex, ExprDevice* device) {
   for (CFamilyHeader& header : thread_.families)
     for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {

@@ -62,9 +62,6 @@ class CThreadExprCircuit : public IExprCircuit {
   // device of the part (not an auxiliary one), its terminals, branch, state
   // block and the value fields its record keeps.
   double* NodeValueAddress(int node) override;
-  // Node names of the generated circuit, seen from the macro instance.
-  int FindNodeNumber(std::string_view name, bool digital, int macroIndex) override;
-  int NodeCount(bool digital) override { return digital ? thread_.digitalNodeCount : thread_.nodeCount; }
   bool HasSolution() override { return !thread_.solution.empty(); }
   bool FindPart(std::string_view name, int macroIndex, ExprDevice* device) override;
   bool TopLevelPart(int index, ExprPartEntry* entry) override;

@@ -11,6 +11,7 @@
 #include "circuit/attributes.h"
 #include "circuit/node_names.h"
 #include "core/errors/result_codes.h"
+#include "engine/context/expr_binding.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -50,11 +51,23 @@ class Preferences : public IGenerationServices {
   }
 };
 
+// The generated circuit's node names are not part of these tests: nodes
+// "1" to "9" stand for node numbers 1 to 9.
+class NumberedNodes : public CThreadExprCircuit {
+ public:
+  using CThreadExprCircuit::CThreadExprCircuit;
+  int FindNodeNumber(std::string_view name, bool digital, int) override {
+    return (!digital && name.size() == 1 && name[0] >= '1' && name[0] <= '9') ? name[0] - '0' : -1;
+  }
+  int NodeCount(bool digital) override { return digital ? 0 : 10; }
+};
+
 class PostExpansion : public PartFixture {
  protected:
   void SetUp() override {
     PartFixture::SetUp();
     SetGenerationServices(&preferences);
+    context.exprCircuit = std::make_unique<NumberedNodes>(context);
   }
   void TearDown() override {
     SetGenerationServices(nullptr);
