@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
@@ -148,6 +150,21 @@ class CFunctionSourceRecord : public CDevice,
   std::int32_t derivative = 0;
   std::string noiseExpression, frequencyExpression;
   SmoothingSettings smoothing;
+  // Compiled at generation: the frequency (AC) expression in AC-type
+  // analyses, and the noise expression.
+  RecordExpression acExpression, noiseCompiled;
+  std::int32_t hasAcExpression = 0;
+  // The partial derivatives of the transient expression: numeric (0),
+  // algebraic (1) or none (2); one record per solution entry the expression
+  // reads, with its compiled derivative in algebraic mode; and the entries
+  // the AC expression reads.
+  std::int32_t derivativeMode = 1;
+  struct PartialDerivative {
+    std::int32_t equation = 0;
+    RecordExpression compiled;
+  };
+  std::vector<std::unique_ptr<PartialDerivative>> partials;
+  std::vector<std::int32_t> acEquations;
 };
 
 // A table source: the input nodes are the base's node1 and node2, the

@@ -82,6 +82,10 @@ class CIndependentSourceRecord : public CSpiceSourceRecord {
   double triggerTime = 0;
   std::int32_t triggerLatched = 0;
   double triggerLast = 0;  // the trigger's last value, for its convergence test
+  // The PWL trigger compiled at generation; triggered when it has
+  // sub-expressions the run evaluates.
+  RecordExpression triggerExpression;
+  std::int32_t triggered = 0;
 };
 
 // Pulse and sine sources of the schematic: their model gives the waveform.
@@ -121,6 +125,10 @@ class CUserSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {
   std::int32_t repeat = 0;
   std::int32_t channel = 0;  // WAV only
   double scale = 1.0;        // WAV only
+  // The enable (trigger) expression compiled at generation; triggered when
+  // it has sub-expressions the run evaluates.
+  RecordExpression triggerExpression;
+  std::int32_t triggered = 0;
 };
 
 // S (4 pins) and W (2 pins) switches: CSwitchSWRecord with a name for the
@@ -185,6 +193,10 @@ class CLossyLineRecord : public CLossyLineRecordBase, public CGeneratedFields {
   std::int32_t lengthGiven = 0;
   double values[4] = {};
   std::int32_t pins[4] = {};
+  // The lossy lines of one model in family order: the first of them, and
+  // the next one.
+  CLossyLineRecord* firstOnModel = nullptr;
+  CLossyLineRecord* nextOnModel = nullptr;
 };
 
 // The loop-gain probe: pins 1 and 2, the injection node and its sources.

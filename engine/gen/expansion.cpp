@@ -1,4 +1,5 @@
 #include "engine/gen/expansion.h"
+#include "engine/gen/expression_compile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -408,6 +409,7 @@ void InstallExpansionHandlers() {
   InstallSourceHandlers();
   InstallOpampAndPolyHandlers();
   InstallSourceSwitchLineHandlers();
+  InstallPostExpansionPasses();
 }
 
 void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {

@@ -1,6 +1,9 @@
 #include "engine/gen/generation_services.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #include "catalog/component_type.h"
@@ -129,8 +132,11 @@ int IGenerationServices::CloseGenerationDocuments(CThread& context) {
 }
 
 int* IGenerationServices::WarningSwitch(const char* name) {
-  static int duplicateNames = 1, changedNames = 1;
-  return std::string_view(name) == "Spice_Dup_Part_Name" ? &duplicateNames : &changedNames;
+  // Entries of a map never move, so the pointers stay valid.
+  static std::mutex lock;
+  static std::map<std::string, int, std::less<>> switches;
+  std::lock_guard<std::mutex> guard(lock);
+  return &switches.try_emplace(std::string(name ? name : ""), 1).first->second;
 }
 std::string IGenerationServices::ProgramFolder() { return orvx::ProgramFolder(); }
 bool IGenerationServices::DocumentHasView(CThread& context) { return context.view != nullptr; }

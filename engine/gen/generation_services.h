@@ -200,7 +200,8 @@ class IGenerationServices {
   // The rename-components dialog after a rename request.
   virtual void RunRenameDialog(CThread&) {}
   // The preference switch of a warning ("Spice_Dup_Part_Name",
-  // "Spice_Changed_Part_Name"): 1 shows it; the message dialog may clear it.
+  // "Spice_Changed_Part_Name", "AC Signal Warning" ...): 1 shows it; the
+  // message dialog may clear it. The default keeps one switch per name, on.
   virtual int* WarningSwitch(const char* name);
   // Closes the open documents the context opened only for generation (those
   // it owns); documents the user opened stay. The count closed.
@@ -215,6 +216,20 @@ class IGenerationServices {
   // The document's active view shows values of a run.
   virtual bool ViewShowsRunValues(CThread&) { return false; }
   virtual void SetAnalysisTarget(CThread&, int /*section*/) {}
+
+  // ---- the passes after the component loop (fix-ups, topology checks)
+  // The preference "Add DC Path To Ground".
+  virtual bool AddDcPathToGround() { return false; }
+  // The schematic document shows the run in dynamic AC or DC mode.
+  virtual bool DynamicAcDcMode(CThread&) { return false; }
+  // A loop of voltage sources was found: when the transfer-function
+  // analysis is armed it notes the loop and true is returned (no message).
+  virtual bool NoteTransferFunctionLoop(CThread&) { return false; }
+  // A demonstration plays, or a batch run is in progress.
+  virtual bool DemonstrationPlaying() { return false; }
+  virtual bool BatchRunInProgress() { return false; }
+  // Shows the error window when it is hidden.
+  virtual void ShowErrorWindow(CThread&) {}
 };
 
 IGenerationServices& GenerationServices();
