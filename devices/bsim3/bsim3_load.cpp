@@ -611,10 +611,9 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
       qs[kQDef] = qdef * kChargeScale;
       qs[kQCheq] = qcheq;
     }
-    if (mode == 4) return 0;  // small-signal values stored; nothing loaded
     const int slots[5] = {kQBulk, kQGate, kQDrain, kQDef, kQCheq};
     const int stored = nqs ? 5 : 3;
-    if (transient) {
+    if (transient && mode != 4) {
       if (mode == 5)
         for (int k = 0; k < stored; ++k) qs[slots[k] + 1] = qs[slots[k]];
       double geq = 0, ceq = 0;
@@ -628,8 +627,6 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
       // transient run.
       g = ChargeTerms{};
     }
-  } else if (mode == 4) {
-    return 0;
   }
   if (!chargeTerms) {
     g = ChargeTerms{};
@@ -679,12 +676,17 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
   const double ceqqg = tau * g.ceqqg, ceqqb = tau * g.ceqqb, ceqqd = tau * g.ceqqd, cqdef = tau * g.cqdef,
                cqcheq = tau * g.cqcheq;
 
-  auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
-  rhs(n.gp) -= ceqqg;
-  rhs(n.bp) -= ceqbs + ceqbd + ceqqb;
-  rhs(n.dp) += ceqbd - cdreq - ceqqd;
-  rhs(n.sp) += cdreq + ceqbs + ceqqg + ceqqb + ceqqd;
-  if (nqs) rhs(n.q) += cqcheq - cqdef;
+  // Small-signal initialisation only stores the operating point: nothing
+  // is loaded and no element consumed.
+  const bool load = mode != 4;
+  if (load) {
+    auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
+    rhs(n.gp) -= ceqqg;
+    rhs(n.bp) -= ceqbs + ceqbd + ceqqb;
+    rhs(n.dp) += ceqbd - cdreq - ceqqd;
+    rhs(n.sp) += cdreq + ceqbs + ceqqg + ceqqb + ceqqd;
+    if (nqs) rhs(n.q) += cqcheq - cqdef;
+  }
 
   const double T1 = nqs ? qdef * o.gtau : 0;
   const double gbd = q->gbd, gbs = q->gbs, gds = q->gds;
@@ -729,7 +731,8 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
       g.ggtd - g.gcqdb,
       g.ggts - g.gcqsb,
       g.ggtb - g.gcqbb};
-  for (int i = 0; i < handles; ++i) t.Stamp(values[i]);
+  if (load)
+    for (int i = 0; i < handles; ++i) t.Stamp(values[i]);
 
   // Terminal currents and power.
   const double iGate = cs ? cs[kQGate] : 0, iBulk = cs ? cs[kQBulk] : 0, iDrain = cs ? cs[kQDrain] : 0;

@@ -86,6 +86,9 @@ class Bsim3 : public DeviceTest {
     RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
     t.options.PIVREL = 1e-3;
     t.options.PIVTOL = 1e-13;
+    // The reference runs its BSIM3 loads in parallel threads by default;
+    // on a busy machine their waiting costs minutes for a small circuit.
+    setenv("OMP_NUM_THREADS", "1", 0);
   }
   void TearDown() override {
     t.FreeDevices(0);
@@ -228,6 +231,45 @@ TEST_F(Bsim3, FirstOperatingPointIterationStartsAboveThresholdUnlessInitialCondi
   ASSERT_EQ(Load(kFamBsim3), 0);
   EXPECT_EQ(t.elementCursor, 0u);
   EXPECT_EQ(t.nonConverged, 3);
+}
+
+// ---- junctions, multiplier, power
+
+// Small-signal initialisation evaluates the stored bias without limiting.
+TEST_F(Bsim3, JunctionLimitCurrentMultiplierAndPowerLimit) {
+  ModelRecord* m = Card(true, kNmosCard, {{"JS", 0}, {"IJTH", 0.1}});
+  CMosfetRecord* one = M(m, 1, 2, 0, 0, 0.5e-6, 5e-6);
+  CMosfetRecord* two = M(m, 1, 2, 0, 0, 0.5e-6, 5e-6);
+  two->m = 2;  // two parts of 5 um: 10 um in all
+  one->as = two->as = 1e-12;  // source: an area without current density
+  one->given = two->given = 0x0b;
+  ASSERT_EQ(Prepare(), 0);
+  EXPECT_EQ(one->sourceSatCur, 0);
+  EXPECT_EQ(one->drainSatCur, 1e-14);  // no area, no perimeter
+  StandIn(64, 2);
+  t.matrixReady = 1;
+  t.analysisMode = 1;
+  t.operatingPoint = 1;
+  t.initMode = 4;
+  for (CMosfetRecord* q : {one, two}) {
+    q->vgs = 1.5;
+    q->vds = -0.9;  // the drain junction 0.9 V forward, past the IJTH limit
+    q->vbs = 0;
+    q->variableMark = 1;
+    q->power = 1e-9;
+  }
+  ASSERT_EQ(Load(kFamBsim3), 0);
+  const double nvt = m->ModelValues[static_cast<std::size_t>(Slot("NJ"))] * m->ModelValues[kB3ModelVtm];
+  const double vlim = nvt * std::log(0.1 / 1e-14 + 1), k = (1e-14 + 0.1) / nvt;
+  EXPECT_NEAR(one->gbd, k + 1e-12, 1e-9 * k);
+  EXPECT_NEAR(one->cbd, (0.9 - vlim) * k + 0.1 + 1e-12 * 0.9, 1e-12);
+  EXPECT_EQ(one->gbs, 1e-12);  // GMIN only
+  EXPECT_EQ(one->cbs, 0);
+  // Two parts in parallel carry twice the channel current.
+  EXPECT_EQ(one->modeSign, -1);
+  EXPECT_NEAR(two->cd, 2 * one->cd, 1e-9 * std::fabs(one->cd));
+  EXPECT_NEAR(two->gm, 2 * one->gm, 1e-9 * std::fabs(one->gm));
+  EXPECT_EQ(one->region, 4);  // far above its power limit
 }
 
 // ---- Jacobian
@@ -398,70 +440,87 @@ double InverterInput(double time) {
   return 0;
 }
 
+// Every capacitance model and partition, and the NQS model, on the same
+// inverter (the default model is CAPMOD 3 with the 40/60 partition).
 TEST_F(Bsim3, InverterTransientMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   t.options.RELTOL = 1e-6;
   t.options.VNTOL = 1e-9;
   t.options.ABSTOL = 1e-15;
   t.options.integrationMethod = 2;  // trapezoidal
-  V(1, 0, 3.3);
-  TestVoltageSource* in = V(2, 0, 0);
-  CMosfetRecord* n = M(Card(true, kNmosCard), 3, 2, 0, 0, 0.5e-6, 5e-6);
-  CMosfetRecord* p = M(Card(false, kPmosCard), 3, 2, 1, 1, 0.5e-6, 10e-6);
-  n->ad = n->as = 5e-12;
-  n->pd = n->ps = 12e-6;
-  p->ad = p->as = 10e-12;
-  p->pd = p->ps = 22e-6;
-  n->given = p->given = 0x3f;  // L, W, AD, AS, PD, PS
-  C(3, 0, 20e-15);
-  ASSERT_EQ(Prepare(), 0);
-  ASSERT_EQ(OperatingPoint(3), 0);
-
-  ASSERT_EQ(t.LayoutStates(), 0);
-  t.operatingPoint = 0;
-  t.analysisMode = 2;
-  t.dcForm = 0;
-  const double dt = 5e-12, stop = 5e-9;
-  t.dt = dt;
-  for (double& s : t.stepSizes) s = dt;
-  t.integrationOrder = 1;
-  t.ComputeIntegrationCoefficients();
-  const std::vector<double> start = t.solution;
-  ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
-  t.solution = start;
-  t.ShiftMosHistory();
-  t.ShiftMosHistory();
-  std::vector<double> values = {Node(3)};
-  t.initMode = 5;
-  for (int step = 1; step * dt <= stop + dt / 2; ++step) {
-    t.time = step * dt;
-    in->value = InverterInput(t.time);
-    ASSERT_EQ(t.iter8(50, 0), 0) << step;
-    values.push_back(Node(3));
-    t.ShiftStateHistory();
-    t.ShiftMosHistory();
-    t.integrationOrder = 2;
-    t.ComputeIntegrationCoefficients();
-    t.initMode = 6;
-  }
-  const auto points = RunReferenceSimulatorPoints(
-      "inverter\nV1 1 0 3.3\nV2 2 0 PWL(0 0 1n 0 1.2n 3.3 3n 3.3 3.2n 0)\n"
-      "M1 3 2 0 0 nm L=0.5u W=5u AD=5p AS=5p PD=12u PS=12u\n"
-      "M2 3 2 1 1 pm L=0.5u W=10u AD=10p AS=10p PD=22u PS=22u\nC1 3 0 20f\n" +
-      CardText("nm", true, kNmosCard) + CardText("pm", false, kPmosCard) +
-      ".options reltol=1e-6 vntol=1e-9 abstol=1e-15 method=trap\n.tran 5p 5n 0 5p\n.end\n");
-  ASSERT_GT(points.size(), 100u);
-  const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
-  if (std::getenv("B3DEBUG"))
-    for (std::size_t i = 0; i < points.size(); i += 20) {
-      const double tm = points[i].at("time");
-      const std::size_t k = std::min(static_cast<std::size_t>(tm / dt + 0.5), values.size() - 1);
-      std::fprintf(stderr, "t %g ref %g ours %g\n", tm, points[i].at("v(3)"), values[k]);
+  const JacobianCase cases[] = {{3, 0, false}, {0, 0.5, false}, {1, 0.5, false}, {2, 1, false}, {3, 0, true}};
+  for (const JacobianCase& c : cases) {
+    t.FreeDevices(0);
+    std::vector<Param> extra = {{"CAPMOD", static_cast<double>(c.capmod)}, {"XPART", c.xpart}};
+    // The reference's instance set-up divides the channel's Elmore time
+    // constant by another length term than the published formula: the NQS
+    // comparison runs with the diffusion part of the relaxation only.
+    if (c.nqs) extra.push_back({"ELM", 0});
+    V(1, 0, 3.3);
+    TestVoltageSource* in = V(2, 0, 0);
+    CMosfetRecord* n = M(Card(true, kNmosCard, extra), 3, 2, 0, 0, 0.5e-6, 5e-6);
+    CMosfetRecord* p = M(Card(false, kPmosCard, extra), 3, 2, 1, 1, 0.5e-6, 10e-6);
+    n->ad = n->as = 5e-12;
+    n->pd = n->ps = 12e-6;
+    p->ad = p->as = 10e-12;
+    p->pd = p->ps = 22e-6;
+    n->given = p->given = 0x3f;  // L, W, AD, AS, PD, PS
+    if (c.nqs) {
+      n->nqsMode = p->nqsMode = 1;
+      n->chargeNode = 4;
+      p->chargeNode = 5;
     }
-  char value[32];
-  std::snprintf(value, sizeof value, "%.3g", worst);
-  RecordProperty("inverter_transient_worst_volts", value);
-  EXPECT_LT(worst, 0.02);
+    C(3, 0, 20e-15);
+    const int nodes = c.nqs ? 5 : 3;
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(nodes), 0);
+
+    ASSERT_EQ(t.LayoutStates(), 0);
+    t.operatingPoint = 0;
+    t.analysisMode = 2;
+    t.dcForm = 0;
+    const double dt = 5e-12, stop = 5e-9;
+    t.dt = dt;
+    for (double& s : t.stepSizes) s = dt;
+    t.integrationOrder = 1;
+    t.ComputeIntegrationCoefficients();
+    const std::vector<double> start = t.solution;
+    ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
+    t.solution = start;
+    t.ShiftMosHistory();
+    t.ShiftMosHistory();
+    std::vector<double> values = {Node(3)};
+    t.initMode = 5;
+    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+      t.time = step * dt;
+      in->value = InverterInput(t.time);
+      ASSERT_EQ(t.iter8(50, 0), 0) << step;
+      values.push_back(Node(3));
+      t.ShiftStateHistory();
+      t.ShiftMosHistory();
+      t.integrationOrder = 2;
+      t.ComputeIntegrationCoefficients();
+      t.initMode = 6;
+    }
+    char selectors[80];
+    std::snprintf(selectors, sizeof selectors, " capmod=%d xpart=%g nqsmod=%d%s", c.capmod, c.xpart, c.nqs ? 1 : 0,
+                  c.nqs ? " elm=0" : "");
+    std::string nCard = CardText("nm", true, kNmosCard), pCard = CardText("pm", false, kPmosCard);
+    nCard.insert(nCard.size() - 2, selectors);
+    pCard.insert(pCard.size() - 2, selectors);
+    const auto points = RunReferenceSimulatorPoints(
+        "inverter\nV1 1 0 3.3\nV2 2 0 PWL(0 0 1n 0 1.2n 3.3 3n 3.3 3.2n 0)\n"
+        "M1 3 2 0 0 nm L=0.5u W=5u AD=5p AS=5p PD=12u PS=12u\n"
+        "M2 3 2 1 1 pm L=0.5u W=10u AD=10p AS=10p PD=22u PS=22u\nC1 3 0 20f\n" +
+        nCard + pCard + ".options reltol=1e-6 vntol=1e-9 abstol=1e-15 method=trap\n.tran 5p 5n 0 5p\n.end\n");
+    ASSERT_GT(points.size(), 100u) << selectors;
+    const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
+    char key[64], value[32];
+    std::snprintf(key, sizeof key, "inverter_capmod%d_xpart%g_nqs%d_worst_volts", c.capmod, c.xpart, c.nqs ? 1 : 0);
+    std::snprintf(value, sizeof value, "%.3g", worst);
+    RecordProperty(key, value);
+    EXPECT_LT(worst, 0.02) << selectors;
+  }
 }
 
 }  // namespace
