@@ -13,6 +13,13 @@ class CDeviceHeader;
 class CMosfetRecord;
 class CThread;
 
+// Constants of the published model: the exponent threshold with the
+// exponentials at its two ends, and the silicon permittivity.
+inline constexpr double kB3ExpThreshold = 34.0;
+inline constexpr double kB3MinExp = 1.713908431e-15;
+inline constexpr double kB3MaxExp = 5.834617425e14;
+inline constexpr double kB3EpsSi = 1.03594e-10;
+
 // Model value slots the load reads (resolved by name once).
 struct Bsim3ModelSlots {
   int rds, nj, pb, pbsw, pbswg, mj, mjsw, mjswg, tt, tMeasured, mobmod, capmod, ijth, xpart, tox, vth0m;

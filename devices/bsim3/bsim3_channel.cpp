@@ -14,10 +14,6 @@
 namespace orvx {
 namespace {
 
-constexpr double kExpThreshold = 34.0;
-constexpr double kMinExp = 1.713908431e-15;
-constexpr double kMaxExp = 5.834617425e14;
-constexpr double kEpsSi = 1.03594e-10;
 // 1e6 x electron charge x silicon permittivity (poly depletion).
 constexpr double kPolyDepletionProduct = 1.6597727086e-23;
 
@@ -28,11 +24,11 @@ struct ShortChannelShape {
   double value, x, slope;  // slope: d value / d t
 };
 ShortChannelShape Shape(double t) {
-  if (t > -kExpThreshold) {
+  if (t > -kB3ExpThreshold) {
     const double x = std::exp(t);
     return {x * (1 + 2 * x), x, (1 + 4 * x) * x};
   }
-  return {kMinExp * (1 + 2 * kMinExp), kMinExp, 0};
+  return {kB3MinExp * (1 + 2 * kB3MinExp), kB3MinExp, 0};
 }
 
 // The characteristic length of the threshold roll-off with its body-bias
@@ -181,7 +177,7 @@ void EvaluateBsim3Channel(const CMosfetRecord& q, const double* model, const Bsi
 
   // Subthreshold swing.
   {
-    const double tmp2 = P(s.nfactor) * kEpsSi / Xdep;
+    const double tmp2 = P(s.nfactor) * kB3EpsSi / Xdep;
     const double tmp3 = P(s.cdsc) + P(s.cdscb) * Vbseff + P(s.cdscd) * Vds;
     const double tmp4 = (tmp2 + tmp3 * Theta0 + P(s.cit)) / cox;
     const double dnb = (-tmp2 / Xdep * dXdep_dVb + tmp3 * dTheta0_dVb + P(s.cdscb) * Theta0) / cox;
@@ -227,12 +223,12 @@ void EvaluateBsim3Channel(const CMosfetRecord& q, const double* model, const Bsi
     const double t10 = 2 * n * Vtm;
     const double vgstNVt = Vgst / t10;
     const double expArg = (2 * voff - Vgst) / t10;
-    if (vgstNVt > kExpThreshold) {
+    if (vgstNVt > kB3ExpThreshold) {
       Vgsteff = Vgst;
       dVgsteff_dVg = dVgs_eff_dVg;
       dVgsteff_dVd = -dVth_dVd;
       dVgsteff_dVb = -dVth_dVb;
-    } else if (expArg > kExpThreshold) {
+    } else if (expArg > kB3ExpThreshold) {
       const double t = (Vgst - voff) / (n * Vtm);
       Vgsteff = Vtm * cdep0 / cox * std::exp(t);
       // Never exactly zero: later terms divide by it.
@@ -516,7 +512,7 @@ void EvaluateBsim3Channel(const CMosfetRecord& q, const double* model, const Bsi
 
   // Channel-length modulation.
   const double litl = e[kB3Litl];
-  double VACLM = kMaxExp, dVACLM_dVg = 0, dVACLM_dVd = 0, dVACLM_dVb = 0;
+  double VACLM = kB3MaxExp, dVACLM_dVg = 0, dVACLM_dVd = 0, dVACLM_dVb = 0;
   if (P(s.pclm) > 0 && diffVds > 1e-10) {
     const double t = 1 / (P(s.pclm) * Abulk * litl);
     const double dT_dVb = -t / Abulk * dAbulk_dVb, dT_dVg = -t / Abulk * dAbulk_dVg;
@@ -533,7 +529,7 @@ void EvaluateBsim3Channel(const CMosfetRecord& q, const double* model, const Bsi
   }
 
   // Drain-induced barrier lowering of the output resistance.
-  double VADIBL = kMaxExp, dVADIBL_dVg = 0, dVADIBL_dVd = 0, dVADIBL_dVb = 0;
+  double VADIBL = kB3MaxExp, dVADIBL_dVg = 0, dVADIBL_dVd = 0, dVADIBL_dVb = 0;
   if (e[kB3ThetaRout] > 0) {
     const double t8 = Abulk * Vdsat;
     const double a = Vgst2Vtm * t8;
@@ -600,9 +596,9 @@ void EvaluateBsim3Channel(const CMosfetRecord& q, const double* model, const Bsi
   }
 
   // Substrate current induced body effect.
-  double VASCBE = kMaxExp, dVASCBE_dVg = 0, dVASCBE_dVd = 0, dVASCBE_dVb = 0;
+  double VASCBE = kB3MaxExp, dVASCBE_dVg = 0, dVASCBE_dVd = 0, dVASCBE_dVb = 0;
   if (P(s.pscbe2) > 0) {
-    if (diffVds > P(s.pscbe1) * litl / kExpThreshold) {
+    if (diffVds > P(s.pscbe1) * litl / kB3ExpThreshold) {
       const double t = P(s.pscbe1) * litl / diffVds;
       VASCBE = Leff * std::exp(t) / P(s.pscbe2);
       const double t1 = t * VASCBE / diffVds;
@@ -610,7 +606,7 @@ void EvaluateBsim3Channel(const CMosfetRecord& q, const double* model, const Bsi
       dVASCBE_dVd = -t1 * (1 - dVdseff_dVd);
       dVASCBE_dVb = t1 * dVdseff_dVb;
     } else {
-      VASCBE = kMaxExp * Leff / P(s.pscbe2);
+      VASCBE = kB3MaxExp * Leff / P(s.pscbe2);
     }
   }
 
@@ -671,7 +667,7 @@ void EvaluateBsim3Channel(const CMosfetRecord& q, const double* model, const Bsi
   if (alpha > 0 && beta0 > 0) {
     const double t2 = alpha / Leff;
     double f, df_dVg, df_dVd, df_dVb;
-    if (diffVds > beta0 / kExpThreshold) {
+    if (diffVds > beta0 / kB3ExpThreshold) {
       const double t = -beta0 / diffVds;
       f = t2 * diffVds * std::exp(t);
       const double t3 = f / diffVds * (t - 1);
@@ -679,7 +675,7 @@ void EvaluateBsim3Channel(const CMosfetRecord& q, const double* model, const Bsi
       df_dVd = t3 * (dVdseff_dVd - 1);
       df_dVb = t3 * dVdseff_dVb;
     } else {
-      const double t3 = t2 * kMinExp;
+      const double t3 = t2 * kB3MinExp;
       f = t3 * diffVds;
       df_dVg = -t3 * dVdseff_dVg;
       df_dVd = t3 * (1 - dVdseff_dVd);

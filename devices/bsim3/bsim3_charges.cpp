@@ -11,10 +11,6 @@
 namespace orvx {
 namespace {
 
-constexpr double kExpThreshold = 34.0;
-constexpr double kMinExp = 1.713908431e-15;
-constexpr double kMaxExp = 5.834617425e14;
-constexpr double kEpsSi = 1.03594e-10;
 constexpr double kDelta3 = 0.02, kDelta4 = 0.02;
 
 enum class Partition { Zero100, Fifty50, Forty60 };
@@ -213,10 +209,10 @@ CvOverdrive CvVgsteff(const CMosfetRecord& q, const double* model, const Bsim3Ch
   const double voffcv = p[s.voffcv];
   const double arg = (c.vgst - voffcv) / t0;
   CvOverdrive o{};
-  if (arg > kExpThreshold) {
+  if (arg > kB3ExpThreshold) {
     o = {c.vgst - voffcv, c.dVgsEff_dVg, -c.dVth_dVd, -c.dVth_dVb};
-  } else if (arg < -kExpThreshold) {
-    o.v = t0 * std::log(1 + kMinExp);
+  } else if (arg < -kB3ExpThreshold) {
+    o.v = t0 * std::log(1 + kB3MinExp);
     o.dg = 0;
     o.dd = o.v / noff * dnoff_dVd;
     o.db = o.v / noff * dnoff_dVb;
@@ -488,16 +484,16 @@ void ShortChannel(const CMosfetRecord& q, const double* model, const Bsim3Bias& 
     const double t0 = (Vgs_eff - VbseffCV - vfbzb) / Tox;
     const double dT0_dVg = dVgs_eff_dVg / Tox, dT0_dVb = -dVbseffCV_dVb / Tox;
     const double x = t0 * acde;
-    if (-kExpThreshold < x && x < kExpThreshold) {
+    if (-kB3ExpThreshold < x && x < kB3ExpThreshold) {
       Tcen = ldeb * std::exp(x);
       dTcen_dVg = acde * Tcen;
       dTcen_dVb = dTcen_dVg * dT0_dVb;
       dTcen_dVg *= dT0_dVg;
-    } else if (x <= -kExpThreshold) {
-      Tcen = ldeb * kMinExp;
+    } else if (x <= -kB3ExpThreshold) {
+      Tcen = ldeb * kB3MinExp;
       dTcen_dVg = dTcen_dVb = 0;
     } else {
-      Tcen = ldeb * kMaxExp;
+      Tcen = ldeb * kB3MaxExp;
       dTcen_dVg = dTcen_dVb = 0;
     }
     const double link = 1e-3 * model[s.tox];
@@ -508,7 +504,7 @@ void ShortChannel(const CMosfetRecord& q, const double* model, const Bsim3Bias& 
     dTcen_dVg *= t1;
     dTcen_dVb *= t1;
   }
-  double Ccen = kEpsSi / Tcen;
+  double Ccen = kB3EpsSi / Tcen;
   double t2 = Cox / (Cox + Ccen);
   double Coxeff = t2 * Ccen;
   double t3 = -Ccen / Tcen;
@@ -589,7 +585,7 @@ void ShortChannel(const CMosfetRecord& q, const double* model, const Bsim3Bias& 
     dTcen_dVd *= dx_dVd;
     dTcen_dVg *= dVgsteff_dVg;
   }
-  Ccen = kEpsSi / Tcen;
+  Ccen = kB3EpsSi / Tcen;
   t0 = Cox / (Cox + Ccen);
   Coxeff = t0 * Ccen;
   t1 = -Ccen / Tcen;

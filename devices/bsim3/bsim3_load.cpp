@@ -9,6 +9,7 @@
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
 #include "devices/common/family_load.h"
+#include "devices/mosfet/mosfet.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
@@ -473,25 +474,8 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
       qdef = o.qdef;
       vgd = vgs - vds;
     } else {
-      const double von = q->von;
-      if (q->vds >= 0) {
-        vgs = FetLimit(vgs, q->vgs, von);
-        vds = vgs - vgd;
-        vds = LimitDrainVoltage(vds, q->vds);
-        vgd = vgs - vds;
-      } else {
-        vgd = FetLimit(vgd, vgdo, von);
-        vds = vgs - vgd;
-        vds = -LimitDrainVoltage(-vds, -q->vds);
-        vgs = vgd + vds;
-      }
-      if (vds >= 0) {
-        vbs = LimitJunctionStep(vbs, q->vbs, q->junctionVt, q->sourceVcrit, &check);
-        vbd = vbs - vds;
-      } else {
-        vbd = LimitJunctionStep(vbd, q->vbd, q->junctionVt, q->drainVcrit, &check);
-        vbs = vbd + vds;
-      }
+      // The junction limiter works with the device's own N kT/q.
+      LimitMosfetBias(*q, q->von, vbs, vbd, vgs, vds, vgd, &check);
     }
   }
   vbd = vbs - vds;
