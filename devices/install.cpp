@@ -2,6 +2,7 @@
 #include "core/errors/result_codes.h"
 #include "devices/bjt/bjt.h"
 #include "devices/bsim/bsim.h"
+#include "devices/bsim3/bsim3.h"
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/family_load.h"
 #include "devices/common/preparation.h"
@@ -61,7 +62,8 @@ void InstallDeviceFamilies() {
   // BSIM1 and BSIM2 declare the same node pairs.
   RegisterFamilyOperations(kFamBsim1, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
   RegisterFamilyOperations(kFamBsim2, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
-  RegisterFamilyOperations(kFamBsim3, {nullptr, Bsim3DeclareNodeLinks, nullptr, nullptr});
+  RegisterFamilyOperations(kFamBsim3, {nullptr, Bsim3DeclareNodeLinks, Bsim3Load, Bsim3Setup});
+  SolveHooks().familyHistoryShift[kFamBsim3] = MosfetAdvanceStates;
   SolveHooks().familyHistoryShift[kFamMosfet] = MosfetAdvanceStates;
   InstallMosfetFailureValues();
   // The engine core loads these families; only their node pairs are ours.

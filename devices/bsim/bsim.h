@@ -55,6 +55,9 @@ enum Bsim3Derived {
   kB3DerivedCount
 };
 
+// Slot of a BSIM3 parameter by name (-1 when the table has none).
+int Bsim3Slot(const char* name);
+
 // Each returns 0 or 15055 after reporting (the run does not start).
 int PrepareBsim1Devices(CThread& context, double T);
 int PrepareBsim2Devices(CThread& context, double T);

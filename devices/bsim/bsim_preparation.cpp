@@ -150,12 +150,15 @@ int PrepareBsim12(CThread& context, double T, int family, const Bsim12Table& tab
 
 // ---- BSIM3
 
-// Slot of a BSIM3 parameter by name (-1 when the table has none).
+}  // namespace
+
 int Bsim3Slot(const char* name) {
   for (int i = 0; i < 421; ++i)
     if (std::strcmp(g_bsim3Params[i].Name, name) == 0) return i;
   return -1;
 }
+
+namespace {
 
 struct Bsim3Slots {
   int version, tnom, tMeasured, tAbs, tRelGlobal, tRelLocal, pb, pbsw, pbswg, binunit, binflag, lref, wref;
@@ -200,7 +203,10 @@ const Bsim3Slots& B3() {
 }
 
 // Computed slots after the parameters.
-constexpr std::size_t kB3DeviceTemperature = 422, kB3OxideFactor = 423, kB3ThermalVoltage = 425;
+constexpr std::size_t kB3DeviceTemperature = 422, kB3OxideFactor = 423, kB3OxideCapacitance = 424,
+                      kB3ThermalVoltage = 425;
+// The model's oxide capacitance per area is this over TOX.
+constexpr double kB3OxideCapPerTox = 3.453133e-11;
 constexpr double kB3SiliconPermittivity = 1.03594e-10;
 constexpr double kB3Charge = 1.60219e-19;
 constexpr double kB3ExpThreshold = 34.0, kB3MinExp = 1.713908431e-15;
@@ -344,13 +350,18 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   const double Tn = v[s.tMeasured] + kCelsiusToKelvin;
   if (model.ModelValues.size() > kB3ThermalVoltage) {
     v[421] = IsNChannel(model) ? 1 : -1;
-    v[kB3DeviceTemperature] = Td;
+    v[kB3DeviceTemperature] = Td - kCelsiusToKelvin;
+    v[kB3OxideCapacitance] = kB3OxideCapPerTox / v[B3().tox];
     v[kB3OxideFactor] = std::sqrt(kB3SiliconPermittivity / kOxidePermittivity * v[s.tox]);
     v[kB3ThermalVoltage] = kBoltzmannOverCharge * Td;
   }
   if (v[s.pb] < 0.1) v[s.pb] = 0.1;
   if (v[s.pbsw] < 0.1) v[s.pbsw] = 0.1;
   if (!given(s.pbswg)) v[s.pbswg] = v[s.pbsw];
+  // The gate-edge sidewall junction takes the field sidewall's values
+  // unless given.
+  if (!given(s.cjswg)) v[s.cjswg] = v[s.cjsw];
+  if (static const int mjswg = Bsim3Slot("MJSWG"), mjsw = Bsim3Slot("MJSW"); !given(mjswg)) v[mjswg] = v[mjsw];
   q.derived.assign(kB3DerivedCount, 0.0);
   double* e = q.derived.data();
   Bsim3JunctionTemperature(v, Tn, Td, e);
@@ -373,7 +384,8 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   const double dw = v[s.wint] + v[s.wl] / t2 + v[s.ww] / t3 + v[s.wwl] / (t2 * t3);
   const double dwc = v[s.dwc] + v[s.wlc] / t2 + v[s.wwc] / t3 + v[s.wwlc] / (t2 * t3);
   q.leff = L - 2 * dl;
-  q.weff = W - 2 * dw;
+  // W is the width of all M parallel parts: each part loses its own edges.
+  q.weff = W - 2 * dw * q.m;
   q.leffCV = L - 2 * dlc;
   q.weffCV = W - 2 * dwc;
   if (!(q.weff > 0)) return GeometryFailure(q, kMsgWeffNotPositive, q.weff);

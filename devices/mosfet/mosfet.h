@@ -140,6 +140,12 @@ MosEquationResult MosfetLevel2(const CMosfetRecord& d, const double* model, doub
                                double vbs, double vt);
 MosEquationResult MosfetLevel3(const CMosfetRecord& d, const double* model, double vgs, double vds,
                                double vbs, double vt);
+// Step limiting of a MOSFET's type-normalised bias against the values its
+// record stored: vgs (or vgd in reverse) and vds by the FET limits with
+// threshold von, then the conducting junction; *limited as the junction
+// limiter leaves it (1 when it changed the voltage, else 0).
+void LimitMosfetBias(const CMosfetRecord& q, double von, double& vbs, double& vbd, double& vgs, double& vds,
+                     double& vgd, int* limited);
 // Meyer gate capacitances (half values) into capgs, capgd, capgb.
 void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox,
                        double* capgs, double* capgd, double* capgb);

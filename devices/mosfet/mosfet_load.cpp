@@ -274,26 +274,8 @@ int LoadMosfet(CThread& t, CDevice* device) {
     }
   } else {
     if (limit) {
-      const double von = p * q->von;
-      if (q->vds >= 0) {
-        vgs = FetLimit(vgs, q->vgs, von);
-        vds = vgs - vgd;
-        vds = LimitDrainVoltage(vds, q->vds);
-        vgd = vgs - vds;
-      } else {
-        vgd = FetLimit(vgd, vgdo, von);
-        vds = vgs - vgd;
-        vds = -LimitDrainVoltage(-vds, -q->vds);
-        vgs = vgd + vds;
-      }
       limited = 1;
-      if (vds >= 0) {
-        vbs = LimitJunctionStep(vbs, q->vbs, q->junctionVt, q->sourceVcrit, &limited);
-        vbd = vbs - vds;
-      } else {
-        vbd = LimitJunctionStep(vbd, q->vbd, q->junctionVt, q->drainVcrit, &limited);
-        vbs = vbd + vds;
-      }
+      LimitMosfetBias(*q, p * q->von, vbs, vbd, vgs, vds, vgd, &limited);
     }
     // Bulk junctions.
     const double vt = q->junctionVt > 0 ? q->junctionVt : 0.025864186;
@@ -476,6 +458,28 @@ int LoadMosfet(CThread& t, CDevice* device) {
 }
 
 }  // namespace
+
+void LimitMosfetBias(const CMosfetRecord& q, double von, double& vbs, double& vbd, double& vgs, double& vds,
+                     double& vgd, int* limited) {
+  if (q.vds >= 0) {
+    vgs = FetLimit(vgs, q.vgs, von);
+    vds = vgs - vgd;
+    vds = LimitDrainVoltage(vds, q.vds);
+    vgd = vgs - vds;
+  } else {
+    vgd = FetLimit(vgd, q.vgs - q.vds, von);
+    vds = vgs - vgd;
+    vds = -LimitDrainVoltage(-vds, -q.vds);
+    vgs = vgd + vds;
+  }
+  if (vds >= 0) {
+    vbs = LimitJunctionStep(vbs, q.vbs, q.junctionVt, q.sourceVcrit, limited);
+    vbd = vbs - vds;
+  } else {
+    vbd = LimitJunctionStep(vbd, q.vbd, q.junctionVt, q.drainVcrit, limited);
+    vbs = vbd + vds;
+  }
+}
 
 void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox,
                        double* capgs, double* capgd, double* capgb) {

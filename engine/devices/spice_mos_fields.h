@@ -9,6 +9,18 @@
 
 namespace orvx {
 
+// What a BSIM3 load leaves in its record for the next iteration, the
+// small-signal analysis and the displays (zero until the first load).
+struct Bsim3OperatingValues {
+  double csub = 0, gbbs = 0, gbgs = 0, gbds = 0, Idtot = 0;
+  double qgate = 0, qbulk = 0, qdrn = 0, qinv = 0, qdef = 0, qbs = 0, qbd = 0;
+  double cggb = 0, cgdb = 0, cgsb = 0, cbgb = 0, cbdb = 0, cbsb = 0, cdgb = 0, cddb = 0, cdsb = 0;
+  double cqgb = 0, cqdb = 0, cqsb = 0, cqbb = 0;
+  double cgdo = 0, cgso = 0;  // bias-dependent overlap capacitances
+  double gtau = 0, taunet = 0;
+  double vgsteff = 0, vdseff = 0, abulk = 0, abovVgst2Vtm = 0, ueff = 0, rds = 0, thetavth = 0;
+};
+
 struct SpiceMosFields {
   // The eight instance values (L, W, AD, AS, PD, PS, NRD, NRS) as
   // generation made them; the model check restores them from here.
@@ -55,6 +67,7 @@ struct SpiceMosFields {
   std::vector<double> sizeParams;
   std::vector<double> derived;
   double leffCV = 0, weffCV = 0, cox = 0, threshold = 0;
+  Bsim3OperatingValues b3;
 };
 
 }  // namespace orvx
