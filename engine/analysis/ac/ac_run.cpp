@@ -225,7 +225,8 @@ int CG2DDoc::PlotACPoint(CThread* context) {
   for (int i = 0; i < count; ++i) {
     const int code = storing ? StoreCurvePoint(context, i, 0, 0) : 0;
     if (code && !result) result = code;
-    Records()[static_cast<std::size_t>(i)].UpdateExtents(context->contextIndex);
+    PlotWaveform& curve = Records()[static_cast<std::size_t>(i)];
+    curve.UpdateExtents(context->contextIndex, curve.firstCountedPoint, curve.currentPoint);
   }
   return result;
 }
