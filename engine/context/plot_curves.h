@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/math/complex_value.h"
+#include "engine/context/point_ring.h"
 #include "expr/compiler/rpn_header.h"
 #include "expr/eval/evaluate.h"
 
@@ -21,6 +22,7 @@ struct PlotWaveformContext {
   std::unique_ptr<CRPNHeader> y;  // compiled Y expression
   ExprPointCache cache;
   ComplexValue xValue, yValue;  // values of the latest evaluated point
+  PointRing ring;               // newest points for the live drawing (run_threads.h)
 };
 
 // Maxima and minima of a curve's points (X, Y and the secondary pair).
