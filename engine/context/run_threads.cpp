@@ -622,7 +622,10 @@ void CCTDoc::ResumeWaitingThreads(CG2DDoc* plot) {
   for (int i = 0; threads && i < threadsInUse; ++i) {
     CThread* context = threads[i];
     if (!context || !context->IsWorkerRunning()) continue;
-    if (context->waitingAtPause.load() || context->waitingAtRefresh.load()) context->suspended.store(0);
+    // A parked worker may already have seen the cleared pause and left its
+    // waiting point: it is no longer suspended either.
+    if (context->suspended.load() || context->waitingAtPause.load() || context->waitingAtRefresh.load())
+      context->suspended.store(0);
   }
   if (plot) {
     std::lock_guard<std::mutex> hold(plot->pauseLock);
