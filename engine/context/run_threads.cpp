@@ -102,7 +102,9 @@ bool NeedsSingleContext(const CThread& context) {
 int RunThreadProc(CThread* context) {
   if (!context) return -1;
   CThread* target = context->runTarget ? context->runTarget : context;
-  int code = context->runBody ? (target->*(context->runBody))(context->runArgument) : 0;
+  const RunBody body = context->runBody;
+  const double argument = context->runArgument;
+  int code = body ? (target->*body)(argument) : 0;
   context->resultCode.store(code, std::memory_order_release);
   return 0;
 }
