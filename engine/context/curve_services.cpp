@@ -28,36 +28,6 @@ void ResetExtents(CurveExtents& e) {
   e.xMaxIndex = e.xMinIndex = 0;
 }
 
-CurvePointRing& CurvePointRing::operator=(CurvePointRing&& other) noexcept {
-  readCount.store(other.readCount.load());
-  writeCount.store(other.writeCount.load());
-  std::copy(std::begin(other.x), std::end(other.x), x);
-  std::copy(std::begin(other.y), std::end(other.y), y);
-  std::copy(std::begin(other.point), std::end(other.point), point);
-  return *this;
-}
-
-int CurvePointRing::Unread() const {
-  const int w = writeCount.load(std::memory_order_acquire);
-  const int r = readCount.load(std::memory_order_acquire);
-  return (w - r + kCurveRingSize) % kCurveRingSize;
-}
-
-bool CurvePointRing::Push(double xValue, double yValue, std::int32_t pointNumber, const std::atomic<int>* stop,
-                          const std::atomic<int>* hold) {
-  auto released = [&] { return (stop && stop->load()) || (hold && hold->load()); };
-  while (Unread() > kCurveRingSize - 2) {
-    if (released()) return false;
-    std::this_thread::yield();
-  }
-  const int w = writeCount.load(std::memory_order_relaxed);
-  x[w] = xValue;
-  y[w] = yValue;
-  point[w] = pointNumber;
-  writeCount.store((w + 1) % kCurveRingSize, std::memory_order_release);
-  return true;
-}
-
 void PlotWaveform::UpdateExtents(int contextIndex, int pointNumber, int storedIndex) {
   if (pointNumber < firstCountedPoint) return;
   PlotWaveformContext* c = ContextRecord(contextIndex < 0 ? 0 : contextIndex);

@@ -12,7 +12,10 @@ void RegisterDevicePreparation(const DevicePreparation& preparation) { g_prepara
 int CThread::modchk(double T) { return g_preparation.modelCheck ? g_preparation.modelCheck(*this, T) : 0; }
 
 int CThread::tmpupd(double* T) {
-  return g_preparation.temperatureUpdate ? g_preparation.temperatureUpdate(*this, T) : 0;
+  int code = g_preparation.temperatureUpdate ? g_preparation.temperatureUpdate(*this, T) : 0;
+  // Kit instances keep their own copies of the parameters the update changed.
+  if (code == 0) code = RefreshKitParameters();
+  return code;
 }
 
 }  // namespace orvx

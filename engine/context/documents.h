@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,9 +23,11 @@
 #include "engine/analysis/transient_state.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
+#include "engine/context/run_threads.h"
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/plot_states.h"
 #include "engine/op/op_methods.h"
+#include "engine/run/value_statistics.h"
 #include "engine/state/state_exchange.h"
 
 namespace orvx {
@@ -75,6 +79,18 @@ class CCTDoc : public CDoc {
   // Context index of the document, made when its entry is empty; null when
   // it cannot be made or the index is outside the array.
   static CThread* GetThread(CCTDoc* document, int index);
+
+  // Run statistics switches of a schematic (engine/run/value_statistics.h).
+  StatisticsSettings statistics;
+
+  // ---- run threads (engine/context/run_threads.cpp)
+  // The UI thread's wait while the plot document's workers run: results and
+  // requests served, new ring points drawn, the keyboard polled; afterwards
+  // a break gives 15056 to every worker without a code of its own and the
+  // workers are deleted.
+  void WaitForRunThreads(CG2DDoc* plot);
+  // Resumes every context parked at a waiting point.
+  void ResumeWaitingThreads(CG2DDoc* plot);
 
   CThread** threads = nullptr;
   std::int32_t threadCapacity = 0;  // entries of the array
@@ -516,6 +532,106 @@ class CG2DDoc : public CAPDoc,
   void ReportNonConvergence();
   // Forgets the context in the stepped-parameter records.
   virtual void ClearSteppedEntries(CThread*) {}
+
+  // ---- run threads (engine/context/run_threads.cpp)
+  std::atomic<int> threadedRun{0};     // the batch's cases run in worker threads
+  std::atomic<int> uiDrawing{0};       // the UI thread draws new points while they run
+  std::atomic<int> pauseRequest{0};    // the view's pause command: refresh the live values
+  std::atomic<int> refreshRequest{0};
+  std::atomic<int> redrawRequest{0};
+  std::atomic<int> statusRequest{0};
+  std::atomic<int> firstErrorCode{0};  // the first non-zero result code of the batch
+  std::int32_t noDisplay = 0;          // the run shows nothing live
+  std::int32_t immediateDrawing = 0;   // new points are drawn as soon as there are two
+  std::int32_t oneCaseAtATime = 0;     // every batch has one case
+  std::int32_t toolRunSwitch = 0;      // the document's own re-run mode switch
+  std::int32_t batchMarker = 0;
+  std::int32_t runCaseTotal = 1;       // cases of the whole run
+  // The three case counters (each from its start to its end) and, for a DC
+  // sweep, the outer sweep counter.
+  struct CaseCounter {
+    std::int32_t index = 0;
+    std::int32_t end = 0;
+  };
+  CaseCounter caseCounters[3];
+  CaseCounter outerSweepCounter;
+  // Workers park at their waiting points on this gate; the UI thread wakes
+  // from its wait when a worker ends.
+  std::mutex pauseLock;
+  std::condition_variable pauseGate;
+  std::mutex runEventLock;
+  std::condition_variable runEvent;
+
+  // Contexts for the batch: how many, made and filled from context 0, then
+  // the analysis's set-up callback on each. 0 or the first code.
+  int PrepareRunThreads(RunSetup setup);
+  void BeginCaseSequence();
+  int NextCaseSlot();
+  CThread* AssignNextCase();
+  void ResetRunContexts();
+  // Starts the next case: body with its argument on the context at the
+  // started position (worker or direct call). Returns the preparation code.
+  int RunInThread(RunBody body, double argument, double caseValue, int caseIndex);
+  // The same without the case preparation; the body's code, or 10980 when the
+  // worker cannot be made.
+  int RunBodyInThread(RunBody body, double argument);
+  // Resumes the workers, waits for them and merges their results; the first
+  // error code goes to *result when that is still 0.
+  void StartRunThreads(int* result);
+  // Returns when every running worker is parked at its waiting point.
+  void PauseRunThreads();
+  void ResumeRunThreads();
+  // The worker's waiting point (called by the per-point callback): parks
+  // while the document is paused and not resuming and no break was seen.
+  void WaitAtPausePoint(CThread* context);
+  void DropPendingRingPoints();
+  void CollectRunResults(int* code, int* stop, int* finish, int* failed);
+  void MergeRunResults();
+  void MergeNumericOutput();
+  CThread* LastRunContext();
+  CThread* FindCaseContext(int caseNumber, int needSlot);
+  void ClearThreadedRun();
+  void ResetCaseCounters();
+  void FlushContextOutputs();
+  void FlushAllContextOutputs();
+  int ToolRunMode();
+  // The started context at a position of the case order; null when none.
+  CThread* StartedContext(int position);
+
+  // ---- what the run threads ask of the plot window and of stepping
+  // (headless defaults)
+  virtual int PrepareRunCase(CThread* /*context*/, int /*firstOfSteppedBatch*/) { return 0; }
+  virtual int BeginBranch(CThread* /*context*/) { return 0; }
+  // Generates a context's circuit again for a case and applies the stepped
+  // values; the default runs the generation body.
+  virtual int ReRunGenerate(CThread* context, int flags);
+  // The plot document's own preparation of a (re)filled context.
+  virtual int PrepareRunContext(CThread* /*context*/) { return 0; }
+  virtual int SetupDistortionCase(CThread* /*context*/) { return 0; }
+  // The batch ends at this case (nothing more is started).
+  virtual bool StopsBatchAt(CThread* /*context*/) { return false; }
+  // The plot document's own single-context conditions.
+  virtual bool WantsSingleContext() { return false; }
+  // An attached tool object or tool dialog drives the runs; its mode (-1: none).
+  virtual bool ToolDrivesRun() { return false; }
+  virtual int ActiveToolMode() { return -1; }
+  // A tool dialog forbids drawing.
+  virtual bool DrawingForbidden() { return false; }
+  virtual void DrawRunLabelsInViews() {}
+  virtual void UpdateRunDisplay() {}
+  virtual void RunMeasurements() {}
+  // Points of the context's case into the document's store and branch tables.
+  virtual void MergeContextPoints(CThread* context);
+  virtual void FinishCase(CThread* /*context*/) {}
+  // Per-case stepping and Monte Carlo data of a context to the document.
+  virtual void TakeContextOutputs(CThread* /*context*/) {}
+  virtual bool ContextOutputsTaken() { return false; }
+  virtual void ResetCaseData(CThread* /*zero*/) {}
+  virtual void UpdateResultView() {}
+  virtual std::vector<RunDrawingView*> RunDrawingViews() { return {}; }
+  virtual void RestoreModelParameters(CThread* /*context*/) {}
+  virtual bool ForbidsTransientSetUp() { return false; }
+  virtual void PrepareNodeData(CThread* /*context*/) {}
 
   // ---- curves (the plot records) and branches of the run
   // (engine/context/curve_services.cpp)

@@ -11,51 +11,11 @@
 #include <vector>
 
 #include "core/math/complex_value.h"
+#include "engine/context/point_ring.h"
 #include "expr/compiler/rpn_header.h"
 #include "expr/eval/evaluate.h"
 
 namespace orvx {
-
-// The ring of new points a run thread hands to the drawing thread: one
-// writer (the context's run thread) and one reader (the UI thread), each
-// count published with one store. At most 127 entries are unread, so a
-// full ring never looks empty.
-inline constexpr int kCurveRingSize = 128;
-struct CurvePointRing {
-  CurvePointRing() = default;
-  // Records move when the curve array grows (never while a run writes).
-  CurvePointRing(CurvePointRing&& other) noexcept { *this = std::move(other); }
-  CurvePointRing& operator=(CurvePointRing&& other) noexcept;
-
-  std::atomic<std::int32_t> readCount{0};   // written by the reader only
-  std::atomic<std::int32_t> writeCount{0};  // written by the writer only
-  double x[kCurveRingSize] = {};
-  double y[kCurveRingSize] = {};
-  std::int32_t point[kCurveRingSize] = {};
-
-  int Unread() const;
-  // Writer: waits while more than 126 entries are unread, unless a stop or
-  // hold flag (either may be null) is set. False when the wait ended that
-  // way with the ring still full: the point is then dropped rather than
-  // written over unread entries.
-  bool Push(double xValue, double yValue, std::int32_t pointNumber, const std::atomic<int>* stop,
-            const std::atomic<int>* hold);
-  // Reader: hands the unread entries, oldest first, to take; their count.
-  template <class F>
-  int Drain(F&& take) {
-    const int w = writeCount.load(std::memory_order_acquire);
-    int r = readCount.load(std::memory_order_relaxed);
-    int n = 0;
-    for (; r != w; r = (r + 1) % kCurveRingSize, ++n) take(x[r], y[r], point[r]);
-    readCount.store(r, std::memory_order_release);
-    return n;
-  }
-  // Both counts to 0 (start of a run, extents given back).
-  void Clear() {
-    readCount.store(0, std::memory_order_relaxed);
-    writeCount.store(0, std::memory_order_relaxed);
-  }
-};
 
 // A curve's record for one simulation context.
 struct PlotWaveformContext {
@@ -68,7 +28,7 @@ struct PlotWaveformContext {
   std::int32_t storedPoint = 0;  // cleared before each point
   std::int32_t passedOver = 0;   // the store step passed over a point
   double previousX = 0;
-  CurvePointRing ring;
+  PointRing ring;  // newest points for the live drawing (run_threads.h)
 };
 
 // Maxima and minima of a curve's points (X, Y and the secondary pair: the

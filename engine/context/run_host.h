@@ -5,6 +5,8 @@
 // host at start-up, tests register doubles.
 #pragma once
 
+#include <string>
+
 namespace orvx {
 
 class CCTDoc;
@@ -34,6 +36,14 @@ class IRunHost {
   // Processor count (at least 1) and the configured number of run threads.
   virtual int ProcessorCount();
   virtual int RunThreadCount() { return ProcessorCount(); }
+  // The ring drawing threshold (the "Data Point Buffer Size" preference).
+  virtual int RingDrawThreshold() { return 10; }
+  // The main window's thread status shows the text ("Threads=%d").
+  virtual void ShowThreadStatus(const std::string& /*text*/) {}
+  // Text a run appends to the program's output text.
+  virtual void AppendProgramOutput(const std::string& /*text*/) {}
+  // Pumps the message queue once (after Esc or a break, so the UI stays live).
+  virtual void PumpMessages() {}
 };
 
 IRunHost& GetRunHost();

@@ -25,9 +25,11 @@
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient_state.h"
 #include "engine/context/point_store.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/kit_binding.h"
 #include "engine/fourier/work_buffers.h"
 #include "engine/gen/generation_state.h"
 #include "engine/solve/solve_types.h"
@@ -219,6 +221,44 @@ class CThread : public CPointStore,
   CThread* runTarget = nullptr;
   int (CThread::*runBody)(double) = nullptr;
   double runArgument = 0;
+
+  // ---- run threads (engine/context/run_threads.cpp)
+  std::atomic<int> startedMark{0};     // started in the present batch
+  std::atomic<int> resultsMerged{0};   // its points are in the plot document
+  std::atomic<int> outputsPending{0};  // per-case stepping or Monte Carlo data wait for the plot document
+  std::string outputFileName;          // the numeric-output file behind outputFile
+  std::int32_t runCaseCount = 0;       // cases of the run
+  std::int32_t threadedRun = 0;        // the plot document's threaded-run flag for this batch
+  std::int32_t needsRefill = 0;        // edited since filled, or its last generation failed
+  std::int32_t generatedByGenerationThread = 0;  // read by the dot-command handlers during generation
+  double rangeValues[4] = {0, 0, 0, 0};  // result-record ranges: first, second, third, second - first
+  // Fills this run context from context 0: path, store name, current
+  // section, sections (text pages share the source's text); a schematic
+  // borrows context 0's drawing items and grid texts. 0, 15002 or the code
+  // of a section copy.
+  int CopyFromContext(CThread& source);
+  // Per-case start inside the set-up callbacks: case slot 0, the case seed,
+  // the compiled run expression cleared, then the plot document's case
+  // preparation. 0 or the first code.
+  int PrepareCaseRun();
+  // A context without a solution vector is generated again through the plot
+  // document (its result code keeps the first failure). Returns the result code.
+  int EnsureGenerated();
+  // The generation body (run in the UI thread): generate, check the models
+  // and update temperatures at 27 degrees; for the transient also set up.
+  int GenerateThread(double argument);
+  // The worker exists, the context runs threaded and the worker has not ended.
+  bool IsWorkerRunning() const;
+  // Read and write index of this context's ring of every curve to 0.
+  void ResetRings();
+  // The point store's name: "%s_%s_%d" (circuit file, plot document, index).
+  void SetStoreName();
+  using CPointStore::SetStoreName;
+  // Measurement rows flagged 0x20 and enabled set the parameter of their
+  // name ("%.17g"); then the four range values from the record.
+  void ApplyResultValues(const ResultRecord& record);
+  void ApplyCaseResultValues(const ResultRecord& record, int flag, int caseIndex);
+  void GetResultRange(ResultRecord& record) const;
 
   // ---- results
   std::atomic<int> resultCode{0};
@@ -566,9 +606,13 @@ class CThread : public CPointStore,
   // The live schematic values of a new transient run (the window layer's).
   void PrepareLiveValues();
 
-  // ---- compact-model kit binding
-  void* kitInterface = nullptr;
+  // ---- compact-model kit binding (engine/devices/kit_families.cpp)
+  KitSimulatorInterface kitInterface;
   std::vector<double> kitValues;
+  std::int32_t loadFlag = 0;  // 1 while kit families load, 0 while they are set up
+  // After a temperature update: every kit instance whose record uses a model
+  // of a kit type reads its parameters again (switched-off parts skipped).
+  int RefreshKitParameters();
 
   // ---- families (device_marks.cpp)
   void InitDeviceHeaders();
@@ -614,6 +658,16 @@ class CThread : public CPointStore,
   int TestSteadyNode(int node) const;
   void RestoreStartingPoint();
   int VerifyOperatingPoint(int previous);
+
+  // ---- run statistics of a schematic's transient run
+  // (engine/run/value_statistics.cpp); they act on schematic contexts only.
+  void SetupRunStatistics();
+  void CheckStatisticsSelector(CCTDoc* document);
+  // Mode 0 counts the entries, 1 enters them, 2 computes branch voltages;
+  // returns the count of mode 0 (entries entered for mode 1).
+  int CollectStatistics(int mode);
+  void ComputeStatisticsVoltages();
+  void UpdateRunStatistics(int clear);
 
   // ---- end of a run (engine/run/teardown.cpp)
   void FreeRunData(int final);

@@ -7,6 +7,7 @@ namespace orvx {
 
 int KitLoad(CDeviceHeader& header);
 int KitSetup(CDeviceHeader& header);
+void KitExchangeStates(CDeviceHeader& header);
 
 namespace {
 
@@ -126,6 +127,8 @@ void CFamilyHeader::ExchangeStates(int includeMarked) {
   const FamilyOperations& ops = GetFamilyOperations(familyIndex);
   if (ops.exchangeStates)
     ops.exchangeStates(*this, includeMarked);
+  else if (GetFamilyInfo(familyIndex).compactModelKit)
+    KitExchangeStates(*this);  // kit_families.cpp
   else
     CDeviceHeader::ExchangeStates(includeMarked);
 }

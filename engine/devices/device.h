@@ -5,6 +5,7 @@
 // through the four operations of its header, in a fixed family order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace orvx {
@@ -57,6 +58,11 @@ class CDevice {
 
   // 1 when the record is found walking its own header's list, else 0.
   int IsListed() const;
+
+  // A kit record's instance state slots (groups first, then single slots):
+  // direction 0 copies buffer[cursor] into each slot, 1 each slot into
+  // buffer[cursor], any other only counts; the cursor advances per slot.
+  static void ExchangeKitStates(CDevice* record, int direction, double* buffer, std::size_t* cursor);
 };
 
 // Two-terminal records continue with their terminal node numbers.
@@ -90,6 +96,18 @@ class CDeviceHeader {
   // Slot 2 and 3: the base is the compact-model kit load and set-up.
   virtual int LoadDevices();
   virtual int SetupDevices();
+
+  // ---- compact-model kit families (engine/devices/kit_families.cpp)
+  // Terminal voltages to every instance, then 1 more non-converged device in
+  // the context when an instance changed by more than min(RELTOL, 1e-5) or
+  // ITER is below 1: at most 1 per family and iteration.
+  void CheckKitConvergence();
+  // Noise of every instance from the small-signal solution at its terminals,
+  // added to the family's noise total; returns the total.
+  double AddKitNoise();
+  // Case start of every instance, each followed by the mode operation 240;
+  // stops at (and returns) the first refusal.
+  int StartKitCase();
 
   // List operations. Null records are ignored.
   void AddDevice(CDevice* record);

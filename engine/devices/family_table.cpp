@@ -97,7 +97,6 @@ constexpr std::array<FamilyOperations, kFamilyCount> kCoreOperations = CoreOpera
 
 // Written only by registration at start-up (and by tests between runs).
 std::array<FamilyOperations, kFamilyCount> g_operations = kCoreOperations;
-KitOperations g_kit{};
 
 }  // namespace
 
@@ -124,11 +123,5 @@ const FamilyOperations& GetFamilyOperations(int family) {
   (void)GetFamilyInfo(family);
   return g_operations[static_cast<std::size_t>(family)];
 }
-
-void RegisterKitOperations(const KitOperations& operations) { g_kit = operations; }
-
-// The kit side of the base header (used from device.cpp).
-int KitLoad(CDeviceHeader& header) { return g_kit.load ? g_kit.load(header) : -1; }
-int KitSetup(CDeviceHeader& header) { return g_kit.setup ? g_kit.setup(header) : -1; }
 
 }  // namespace orvx

@@ -105,12 +105,4 @@ const FamilyInfo& GetFamilyInfo(int family);  // the family must be 0 to 66
 void RegisterFamilyOperations(int family, const FamilyOperations& operations);
 const FamilyOperations& GetFamilyOperations(int family);
 
-// Load and set-up of the compact-model kit families. There is no kit in
-// this build: the default refuses a non-empty family with a clear error.
-struct KitOperations {
-  int (*load)(CDeviceHeader& header) = nullptr;
-  int (*setup)(CDeviceHeader& header) = nullptr;
-};
-void RegisterKitOperations(const KitOperations& operations);
-
 }  // namespace orvx

@@ -5,6 +5,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/run/value_statistics.h"
 #include "engine/spice/library_search.h"
 
 namespace orvx {
@@ -25,6 +26,8 @@ void Release(std::vector<T>& v) {
 
 IRunTeardownHost& GetRunTeardownHost() { return *g_teardownHost; }
 void SetRunTeardownHost(IRunTeardownHost* host) { g_teardownHost = host ? host : &g_headlessTeardownHost; }
+
+void IRunTeardownHost::FreeStatisticsTable() { ::orvx::FreeStatisticsTable(); }
 
 void CThread::FreeRunData(int final) {
   IRunTeardownHost& host = GetRunTeardownHost();

@@ -43,7 +43,9 @@ class IRunTeardownHost {
   virtual void ClearGenerated(CThread&, unsigned /*flags*/) {}
   // Run-wide tables of other layers.
   virtual void FreeTimedRandomValues(CThread&) {}
-  virtual void FreeStatisticsTable() {}
+  // Default: the engine's run-statistics table (value_statistics.h), whose
+  // entries point into the records about to be freed.
+  virtual void FreeStatisticsTable();
   virtual void ReleaseSpiceRunData(CThread&) {}
   virtual void FreeModelTables(CThread&) {}
   virtual void FreeDigitalStimulusTables(CThread&) {}

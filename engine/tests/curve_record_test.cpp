@@ -1,5 +1,5 @@
-// A curve's extents, its per-context records and the ring of new points a
-// run thread hands to the drawing thread.
+// A curve's extents and its per-context records (the ring of new points is
+// tested with the run threads).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,7 +17,7 @@ TEST(CurveRecord, BranchesStartWithTheFirstPointFlag) {
   ASSERT_EQ(c.contexts.size(), 3u);
   for (const PlotWaveformContext& r : c.contexts) {
     EXPECT_EQ(r.firstPoint, 1);
-    EXPECT_EQ(r.ring.Unread(), 0);
+    EXPECT_EQ(r.ring.Pending(), 0);
   }
   EXPECT_EQ(c.extents.maxX, -1e200);
   EXPECT_EQ(c.extents.minY, 1e200);
@@ -76,48 +76,6 @@ TEST(CurveRecord, SecondaryExtentsOfAnAutomaticAxisInsideTheFixedRange) {
   c.UpdateExtents(0, 0, 0);
   EXPECT_EQ(c.extents.max2, -1e200);
   EXPECT_EQ(c.extents.secondaryChanged, 0);
-}
-
-TEST(CurveRecord, RingHoldsAtMost127UnreadPoints) {
-  CurvePointRing ring;
-  std::atomic<int> stop{0}, hold{0};
-  for (int i = 0; i < 127; ++i) ASSERT_TRUE(ring.Push(i, -i, i, &stop, &hold));
-  EXPECT_EQ(ring.Unread(), 127);
-  // A full ring gives the point up when the run stops or is held.
-  stop = 1;
-  EXPECT_FALSE(ring.Push(500, 0, 500, &stop, &hold));
-  stop = 0;
-  hold = 1;
-  EXPECT_FALSE(ring.Push(500, 0, 500, &stop, &hold));
-  hold = 0;
-  EXPECT_EQ(ring.Unread(), 127);
-  std::vector<int> points;
-  EXPECT_EQ(ring.Drain([&](double x, double y, int n) {
-    EXPECT_EQ(x, n);
-    EXPECT_EQ(y, -n);
-    points.push_back(n);
-  }),
-            127);
-  ASSERT_EQ(points.size(), 127u);
-  EXPECT_EQ(points.front(), 0);
-  EXPECT_EQ(points.back(), 126);
-  EXPECT_EQ(ring.Unread(), 0);
-}
-
-TEST(CurveRecord, WriterWaitsForTheReader) {
-  CurvePointRing ring;
-  std::atomic<int> stop{0}, hold{0};
-  constexpr int kPoints = 2000;
-  std::thread writer([&] {
-    for (int i = 0; i < kPoints; ++i) ring.Push(i, 0, i, &stop, &hold);
-  });
-  std::vector<int> points;
-  while (static_cast<int>(points.size()) < kPoints) {
-    ring.Drain([&](double, double, int n) { points.push_back(n); });
-    EXPECT_LE(ring.Unread(), 127);
-  }
-  writer.join();
-  for (int i = 0; i < kPoints; ++i) ASSERT_EQ(points[static_cast<std::size_t>(i)], i);
 }
 
 }  // namespace

@@ -474,17 +474,7 @@ void ResetModelProgramFormats() {
   SetFormat(d.mdlParam, "3");
 }
 
-ThreadPreferences& ThreadSettings() {
-  static ThreadPreferences settings;
-  return settings;
-}
-
-void SetThreadDefaults() {
-  const int n = GetRunHost().ProcessorCount();
-  ThreadPreferences& t = ThreadSettings();
-  t.processorsToUse = n > 2 ? n - 1 : n;
-  t.useThreads = t.useExtraForPlotting = n > 1 ? 1 : 0;
-}
+void SetThreadDefaults() { SetDefaultThreadCounts(ThreadSettings(), GetRunHost().ProcessorCount()); }
 
 void SetDefaultPreferences() {
   DefaultRecords& d = Defaults();

@@ -13,6 +13,7 @@
 #include "core/profile/number_format.h"
 #include "core/profile/palette.h"
 #include "core/profile/value_records.h"
+#include "engine/context/run_threads.h"
 
 namespace orvx {
 
@@ -231,10 +232,7 @@ void ResetModelProgramFormats();
 // Processors to use and thread switches from the processor count.
 void SetThreadDefaults();
 
-// Settings of the engine's threads the preferences store.
-struct ThreadPreferences {
-  std::int32_t processorsToUse = 1, useThreads = 0, useExtraForPlotting = 0;
-};
-ThreadPreferences& ThreadSettings();
+// The engine's thread settings (ThreadPreferences, ThreadSettings) are
+// engine/context/run_threads.h; the preferences store them.
 
 }  // namespace orvx

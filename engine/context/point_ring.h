@@ -1,0 +1,68 @@
+// The ring through which a worker hands the newest points of a curve to the
+// user-interface thread for drawing while the run goes on: 128 entries, one
+// ring per curve and context. One producer (the worker) writes an entry and
+// then publishes it by advancing the write index (release); one consumer
+// (the UI thread) reads entries before the write index (acquire) and moves
+// the read index. An entry is never overwritten while the consumer may still
+// read it: a full ring takes no new point (the point is only missing from
+// the live drawing; the stored run data keep it).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace orvx {
+
+inline constexpr int kRingSize = 128;
+
+struct RingEntry {
+  double x = 0;
+  double y = 0;
+  std::uint8_t flag = 0;  // handed to the drawing with the point
+};
+
+// Entries between read and write, as a non-negative remainder modulo 128.
+constexpr int PendingRingEntries(int write, int read) {
+  return ((write - read) % kRingSize + kRingSize) % kRingSize;
+}
+
+class PointRing {
+ public:
+  PointRing() = default;
+  // Rings are copied only with their records, never while a run uses them.
+  PointRing(const PointRing& other) { CopyFrom(other); }
+  PointRing& operator=(const PointRing& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+
+  int Pending() const {
+    return PendingRingEntries(write.load(std::memory_order_acquire), read.load(std::memory_order_acquire));
+  }
+  // Producer: false (nothing written) when the ring is full.
+  bool Push(double x, double y, std::uint8_t flag) {
+    const int w = write.load(std::memory_order_relaxed);
+    if (PendingRingEntries(w, read.load(std::memory_order_acquire)) >= kRingSize - 1) return false;
+    entries[w] = {x, y, flag};
+    write.store((w + 1) % kRingSize, std::memory_order_release);
+    return true;
+  }
+  // Both indexes to 0 (a case is prepared; no worker runs).
+  void Reset() {
+    read.store(0, std::memory_order_relaxed);
+    write.store(0, std::memory_order_release);
+  }
+
+  RingEntry entries[kRingSize];
+  std::atomic<std::int32_t> read{0};
+  std::atomic<std::int32_t> write{0};
+
+ private:
+  void CopyFrom(const PointRing& other) {
+    for (int i = 0; i < kRingSize; ++i) entries[i] = other.entries[i];
+    read.store(other.read.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    write.store(other.write.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
+};
+
+}  // namespace orvx

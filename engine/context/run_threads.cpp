@@ -1,0 +1,875 @@
+// Run threads: preparation of the batch's contexts, the start, pause, resume
+// and wait of their workers, the drawing of new ring points, and the
+// collection and merging of the contexts' results.
+#include "engine/context/run_threads.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "catalog/model_types.h"
+#include "core/errors/fp_guard.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "engine/context/critical_sections.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/devices/family_table.h"
+#include "engine/documents/plot_mapping.h"
+#include "engine/gen/generate.h"
+#include "engine/run/run_utilities.h"
+#include "engine/spice/define_table.h"
+#include "expr/compiler/rpn_header.h"
+#include "core/log/verbose_log.h"
+
+namespace orvx {
+
+namespace {
+
+// The UI thread never spins: between polls it sleeps on the run event (a
+// worker that ends wakes it at once).
+constexpr auto kPollInterval = std::chrono::milliseconds(2);
+// Workers parked at a waiting point look at the break flag this often.
+constexpr auto kParkInterval = std::chrono::milliseconds(5);
+
+// The "do not show again" switch of the start-mode notice (1: shown).
+int g_startModeNotice = 1;
+
+bool BreakSeen() {
+  RunKeyboardState& keys = RunKeyboard();
+  return keys.stopFlag.load(std::memory_order_acquire) != 0 ||
+         keys.lastKey.load(std::memory_order_acquire) == kKeyEscape;
+}
+
+// The circuit's context array entry, or null (never made here).
+CThread* ContextAt(CCTDoc* circuit, int index) {
+  if (!circuit || !circuit->threads || index < 0 || index >= circuit->threadCapacity) return nullptr;
+  return circuit->threads[index];
+}
+
+void WaitForRunEvent(CG2DDoc& plot) {
+  std::unique_lock<std::mutex> hold(plot.runEventLock);
+  plot.runEvent.wait_for(hold, kPollInterval);
+}
+
+// Model kinds of "MOS 11" that run one case at a time.
+bool IsSingleContextMos11Kind(int kind) {
+  return kind == 11021 || kind == 11022 || kind == 11024 || kind == 11025 || kind == 11026;
+}
+
+}  // namespace
+
+// ---- settings
+
+ThreadPreferences& ThreadSettings() {
+  static ThreadPreferences settings = [] {
+    ThreadPreferences made;
+    SetDefaultThreadCounts(made, IRunHost().ProcessorCount());
+    return made;
+  }();
+  return settings;
+}
+
+void SetDefaultThreadCounts(ThreadPreferences& settings, int processorCount) {
+  const int n = std::max(1, processorCount);
+  settings.processorsToUse = n > 2 ? n - 1 : n;
+  settings.useThreads = settings.useExtraForPlotting = n > 1 ? 1 : 0;
+}
+
+std::string ThreadStatusText(int threads) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Threads=%d", threads);
+  return text;
+}
+
+int RingDrawThreshold() { return std::clamp(GetRunHost().RingDrawThreshold(), 1, kRingSize - 1); }
+
+bool NeedsSingleContext(const CThread& context) {
+  for (int family : {kFamMextram, kFamPsp, kFamPspNqs})
+    if (context.families[family].First()) return true;
+  for (const CDevice* r = context.families[kFamMos11].First(); r; r = CDeviceHeader::Next(r))
+    if (IsSingleContextMos11Kind(r->modelKind)) return true;
+  return false;
+}
+
+// ---- workers
+
+// The member-pointer call on its own: GCC's vptr check of such a call reads
+// through a temporary of the caller's frame (a false report), so this one
+// call is left out of that check; the body itself is checked as usual.
+__attribute__((no_sanitize("vptr"))) static int CallRunBody(CThread* target, RunBody body, double argument) {
+  return (target->*body)(argument);
+}
+
+int RunThreadProc(CThread* context) {
+  if (!context) return -1;
+  CThread* target = context->runTarget ? context->runTarget : context;
+  const RunBody body = context->runBody;
+  int code = body ? CallRunBody(target, body, context->runArgument) : 0;
+  context->resultCode.store(code, std::memory_order_release);
+  return 0;
+}
+
+int CreateRunThread(CThread* context, RunBody body, double argument) {
+  if (!context) return 0;
+  context->runTarget = context;
+  context->runBody = body;
+  context->runArgument = argument;
+  CG2DDoc* plot = context->runPlotDocument;
+  bool made = context->CreateWorker([context, plot] {
+    RunThreadProc(context);
+    if (plot) {
+      // Under the lock, so the waiting UI thread cannot miss the wake-up.
+      std::lock_guard<std::mutex> hold(plot->runEventLock);
+      plot->runEvent.notify_all();
+    }
+  });
+  return made ? 1 : 0;
+}
+
+bool CThread::IsWorkerRunning() const {
+  return threaded.load(std::memory_order_acquire) && worker && worker->IsRunning();
+}
+
+// ---- drawing
+
+void RunDrawingView::MapPoint(const PlotWaveform& curve, double x, double y, int* px, int* py) {
+  *px = ValueToPixel(curve, panel, 0, x);
+  *py = ValueToPixel(curve, panel, 1, y);
+}
+
+int DrawNewCurvePoints(CThread* context, int flush, double /*value*/, PlotWaveform* curve) {
+  CG2DDoc* plot = context ? context->runPlotDocument : nullptr;
+  if (!plot) return 0;
+  const int threshold = RingDrawThreshold();
+  int drew = 0;
+  auto drawCurve = [&](PlotWaveform& c) {
+    PlotWaveformContext* record = c.ContextRecord(context->contextIndex);
+    if (!record) return;
+    PointRing& ring = record->ring;
+    const int read = ring.read.load(std::memory_order_relaxed);
+    const int pending = PendingRingEntries(ring.write.load(std::memory_order_acquire), read);
+    if (!(pending >= threshold || (pending > 1 && (flush || plot->immediateDrawing)))) return;
+    const bool logX = c.axisLinear[0] == 0, logY = c.axisLinear[1] == 0;
+    if (!plot->DrawingForbidden()) {
+      for (RunDrawingView* view : plot->RunDrawingViews()) {
+        if (!view || !view->ShowsPlot(c)) continue;
+        view->BeginCurve(c);
+        bool penDown = false;
+        int lastX = 0, lastY = 0;
+        // The entry at the read index is the newest of the last segment:
+        // the new line starts there.
+        for (int k = 0; k < pending; ++k) {
+          const RingEntry& e = ring.entries[(read + k) % kRingSize];
+          if ((logX && !(e.x > 0)) || (logY && !(e.y > 0))) {
+            penDown = false;
+            continue;
+          }
+          int x = 0, y = 0;
+          view->MapPoint(c, e.x, e.y, &x, &y);
+          if (penDown) {
+            view->LineTo(lastX, lastY, x, y, e.flag);
+            drew = 1;
+          } else if (view->ShowsDataPoints(c)) {
+            view->DrawPoint(x, y, e.flag);
+          }
+          lastX = x;
+          lastY = y;
+          penDown = true;
+        }
+        view->EndCurve();
+      }
+    }
+    ring.read.store((read + pending - 1) % kRingSize, std::memory_order_release);
+  };
+  if (curve)
+    drawCurve(*curve);
+  else
+    for (PlotWaveform& c : plot->Records().first(std::min<std::size_t>(
+             plot->Records().size(), static_cast<std::size_t>(std::max(0, plot->recordCount)))))
+      drawCurve(c);
+  return drew;
+}
+
+void CThread::ResetRings() {
+  CG2DDoc* plot = runPlotDocument;
+  if (!plot) return;
+  for (PlotWaveform& c : plot->Records())
+    if (PlotWaveformContext* record = c.ContextRecord(contextIndex)) record->ring.Reset();
+}
+
+void CG2DDoc::DropPendingRingPoints() {
+  for (int position = 0; position < startedCount; ++position) {
+    CThread* context = StartedContext(position);
+    if (!context) continue;
+    for (PlotWaveform& c : Records()) {
+      PlotWaveformContext* record = c.ContextRecord(context->contextIndex);
+      if (!record) continue;
+      const int read = record->ring.read.load(std::memory_order_relaxed);
+      const int pending = PendingRingEntries(record->ring.write.load(std::memory_order_acquire), read);
+      if (pending > 1) record->ring.read.store((read + pending - 1) % kRingSize, std::memory_order_release);
+    }
+  }
+}
+
+// ---- preparation
+
+CThread* CG2DDoc::StartedContext(int position) {
+  if (position < 0 || static_cast<std::size_t>(position) >= slotMap.size()) return nullptr;
+  return ContextAt(ownerDoc, slotMap[static_cast<std::size_t>(position)]);
+}
+
+void CThread::SetStoreName() {
+  const char* path = ownerDocument ? ownerDocument->pathName.c_str() : "";
+  const char* plotName = runPlotDocument ? runPlotDocument->name.c_str() : "";
+  CPointStore::SetStoreName(path, plotName, threadIndex);
+}
+
+int CThread::CopyFromContext(CThread& source) {
+  if (&source == this) return 0;
+  if (ownerDocument) SetFileNameIndex(ownerDocument->pathName.c_str());
+  SetStoreName();
+  std::copy(std::begin(source.currentSection), std::end(source.currentSection), std::begin(currentSection));
+  activeSection = source.activeSection;
+  FreeDevices(0);
+  // A run context borrows context 0's drawing items and grid texts (the
+  // document marks them lent); it only forgets what it held before.
+  if (ownerDocument && ownerDocument->listsBorrowed) {
+    items.head = items.tail = nullptr;
+    items.count = 0;
+    gridTexts.head = gridTexts.tail = nullptr;
+    gridTexts.count = 0;
+  } else {
+    FreeAllObjects();
+  }
+  for (int i = 0; i < sectionCount; ++i) sections[i].Free();
+  if (int code = SetSectionCount(0)) return code;
+  if (int code = SetSectionCount(source.sectionCount)) return code;
+  for (int i = 0; i < source.sectionCount; ++i)
+    if (int code = sections[i].CopyFrom(source.sections[i])) return code;
+  if (documentKind == kKindSchematic && ownerDocument) {
+    ownerDocument->listsBorrowed = 1;
+    items = source.items;
+    gridTexts = source.gridTexts;
+  }
+  return 0;
+}
+
+int CThread::PrepareCaseRun() {
+  caseSlot = 0;
+  SeedCase();
+  if (runExpression) runExpression->Clear();
+  return runPlotDocument ? runPlotDocument->PrepareRunCase(this, 0) : 0;
+}
+
+int CThread::EnsureGenerated() {
+  if (solution.empty() && runPlotDocument) {
+    int code = runPlotDocument->ReRunGenerate(this, 0);
+    int expected = 0;
+    if (code) resultCode.compare_exchange_strong(expected, code);
+    preparedByRegeneration.store(1, std::memory_order_release);
+  }
+  return resultCode.load(std::memory_order_acquire);
+}
+
+int CG2DDoc::ReRunGenerate(CThread* context, int /*flags*/) { return context ? context->GenerateThread(0) : 0; }
+
+int CThread::GenerateThread(double /*argument*/) {
+  analysisMode = 1;
+  dcSweepMode = 1;
+  singlePass = 0;
+  int code = 0;
+  ThreadRecord* record = threadRecord.thread == std::thread::id() ? GetThreadRecord() : &threadRecord;
+  try {
+    generatedByGenerationThread = 1;
+    code = generate(*this, std::max(0, currentSection[0]), kGenFromWorker);
+    generatedByGenerationThread = 0;
+    if (runPlotDocument) runPlotDocument->ClearSteppedEntries(this);
+    if (code) return code;
+    integrationOrder = 1;
+    MathGuardScope guard(record);
+    if (runPlotDocument) runPlotDocument->RestoreModelParameters(this);
+    double T = 27;
+    if ((code = modchk(T)) != 0) return code;
+    if ((code = tmpupd(&T)) != 0) return code;
+    if (!runPlotDocument || runPlotDocument->analysisKind != 0) return 0;
+    runPlotDocument->PrepareNodeData(this);
+    operatingPoint = 1;
+    if (!runPlotDocument->ForbidsTransientSetUp()) {
+      const int ready = matrixReady;
+      matrixReady = 0;
+      code = SetUp(1, dcMatrix, &elementHandles);
+      matrixReady = ready;
+    }
+    return code;
+  } catch (std::exception& e) {
+    generatedByGenerationThread = 0;
+    AppendErrorStack(e, "CThread::GenerateThread");
+    return GetExceptionText(ErrorText, e);
+  } catch (...) {
+    generatedByGenerationThread = 0;
+    return GetExceptionText(ErrorText, std::current_exception());
+  }
+}
+
+int CG2DDoc::PrepareRunThreads(RunSetup setup) {
+  pauseFlag.store(0);
+  redrawRequest.store(0);
+  resumeInProgress.store(0);
+  refreshRequest.store(0);
+  startedCount = 0;
+  CCTDoc* circuit = ownerDoc;
+  CThread* zero = GetDocThread(circuit);
+  if (!zero) return kErrOutOfMemory;
+
+  const ThreadPreferences& settings = ThreadSettings();
+  const int runThreads = std::clamp(settings.processorsToUse, 1, std::max(1, circuit->threadCapacity));
+  const int remaining = std::max(1, runCaseTotal - casesFinished);
+  int count = oneCaseAtATime ? 1 : std::min(runThreads, remaining);
+  bool single = !settings.useThreads || NeedsSingleContext(*zero) || kind == 9 || kind == 10 ||
+                WantsSingleContext() || (noDisplay && !ToolDrivesRun());
+  if (!single && (zero->startMode == 2 || zero->startMode == 3)) {
+    // Cases that start from a stored state run one after the other.
+    single = true;
+    if (count >= 2 && g_startModeNotice)
+      ReportMessage(zero, 0, "dCE", static_cast<CMDIView*>(nullptr), &g_startModeNotice, kMsgStartModeSingleContext);
+  }
+  if (single) count = 1;
+
+  circuit->threadsInUse = 0;
+  preparedCount = 0;
+  int code = 0;
+  for (int i = 0; i < count && code == 0; ++i) {
+    const bool made = ContextAt(circuit, i) == nullptr;
+    CThread* context = CCTDoc::GetThread(circuit, i);
+    if (!context) {
+      code = kErrOutOfMemory;
+      break;
+    }
+    context->runPlotDocument = this;
+    if (i > 0 && (made || context->needsRefill)) {
+      if (int failed = context->CopyFromContext(*zero)) {
+        int expected = 0;
+        firstErrorCode.compare_exchange_strong(expected, failed);
+        code = failed;
+        break;
+      }
+    }
+    preparedCount = i + 1;
+    circuit->threadsInUse = std::max(circuit->threadsInUse, i + 1);
+    context->caseNumber = 0;
+    context->runCaseCount = runCaseTotal;
+    context->threaded.store(0);
+    context->waitingAtPause.store(0);
+    context->waitingAtRefresh.store(0);
+    context->suspended.store(0);
+    context->ClearTimings();
+    if (i == 0) context->SetStoreName();
+    if (context->needsRefill) {
+      code = PrepareRunContext(context);
+      if (code == 0) context->needsRefill = 0;
+    }
+    if (code == 0 && context->threadIndex > 0) {
+      context->columnCount = 1;
+      code = context->CPointStore::Setup(0, 0, 0);
+    }
+    if (code == 0 && context->solution.empty()) code = context->GenerateThread(0);
+  }
+
+  int drawing = 0, threadedBatch = 0;
+  if (!single) {
+    drawing = settings.useThreads && settings.useExtraForPlotting && !probeMode && preparedCount > 0 &&
+              preparedCount < GetRunHost().ProcessorCount() && !ToolDrivesRun();
+    threadedBatch = settings.useThreads && (preparedCount > 1 || drawing);
+  }
+  uiDrawing.store(drawing);
+  threadedRun.store(threadedBatch);
+  for (int i = 0; i < preparedCount; ++i)
+    if (CThread* context = ContextAt(circuit, i)) context->threadedRun = threadedBatch;
+
+  for (int i = 0; i < preparedCount && code == 0 && setup; ++i)
+    if (CThread* context = ContextAt(circuit, i)) code = (context->*setup)();
+  return code;
+}
+
+// ---- cases
+
+int CG2DDoc::NextCaseSlot() {
+  if (startedCount + 1 == preparedCount) return 0;
+  bool allAtEnd = true;
+  for (const CaseCounter& counter : caseCounters) allAtEnd = allAtEnd && counter.index >= counter.end;
+  if (analysisKind == 2) allAtEnd = allAtEnd && outerSweepCounter.index >= outerSweepCounter.end;
+  return allAtEnd ? 0 : startedCount + 1;
+}
+
+CThread* CG2DDoc::AssignNextCase() {
+  const int index = NextCaseSlot();
+  if (slotMap.size() <= static_cast<std::size_t>(startedCount))
+    slotMap.resize(static_cast<std::size_t>(startedCount) + 1, 0);
+  slotMap[static_cast<std::size_t>(startedCount)] = index;
+  CThread* context = ContextAt(ownerDoc, index);
+  if (context) context->caseSlot = startedCount;
+  return context;
+}
+
+void CG2DDoc::BeginCaseSequence() {
+  for (CaseCounter& counter : caseCounters) counter.index = 0;
+  outerSweepCounter.index = 0;
+  if (HasMoreTemperatures()) NextTemperature();
+  if (CThread* context = AssignNextCase()) context->caseTemperature = temperatures.current;
+  preparedCount = 0;
+}
+
+void CG2DDoc::ResetRunContexts() {
+  CCTDoc* circuit = ownerDoc;
+  for (int i = 0; circuit && i < circuit->threadsInUse; ++i) {
+    CThread* context = ContextAt(circuit, i);
+    if (!context) continue;
+    context->resultCode.store(0);
+    context->ErrorText.clear();
+    context->textOutput.clear();
+    context->preparedByRegeneration.store(0);
+    context->prepareFailed.store(0);
+    context->finishFlag.store(0);
+    context->startedMark.store(0);
+    context->resultsMerged.store(0);
+  }
+  startedSlots.clear();
+  firstErrorCode.store(0);
+}
+
+int CG2DDoc::RunInThread(RunBody body, double argument, double caseValue, int caseIndex) {
+  const int position = startedCount;
+  if (position == 0) ResetRunContexts();
+  CThread* context = StartedContext(position);
+  if (!context) return kErrOutOfMemory;
+  context->caseValue = caseValue;
+  context->caseIndex = caseIndex;
+  context->ErrorText.clear();
+  if (context->threadIndex > 0) context->EnsureGenerated();
+  int code = 0;
+  if (!context->preparedByRegeneration.load()) {
+    code = PrepareRunCase(context, position == 0 && stepCases > 0);
+    if (code) {
+      context->prepareFailed.store(1);
+      context->resultCode.store(code);
+    } else {
+      code = BeginBranch(context);
+    }
+  }
+  if (analysisKind == 3 || analysisKind == 4) SetupDistortionCase(context);
+  if (StopsBatchAt(context)) return code;
+  context->startedMark.store(1);
+  startedSlots.push_back(slotMap[static_cast<std::size_t>(position)]);
+  // A case whose preparation failed is counted as started (its failure is
+  // collected with the others) but its body does not run on an unprepared
+  // context.
+  const bool runBody = !context->prepareFailed.load();
+  if (threadedRun.load()) {
+    if (runBody && !CreateRunThread(context, body, argument)) context->resultCode.store(kErrRunThreadCreate);
+    ++startedCount;
+  } else {
+    ++startedCount;
+    if (runBody) {
+      context->runTarget = context;
+      context->runBody = body;
+      context->runArgument = argument;
+      RunThreadProc(context);
+    }
+  }
+  return code;
+}
+
+int CG2DDoc::RunBodyInThread(RunBody body, double argument) {
+  const int position = startedCount;
+  if (position == 0) ResetRunContexts();
+  CThread* context = StartedContext(position);
+  if (!context) return kErrOutOfMemory;
+  context->startedMark.store(1);
+  startedSlots.push_back(slotMap[static_cast<std::size_t>(position)]);
+  ++startedCount;
+  if (threadedRun.load()) {
+    if (!CreateRunThread(context, body, argument)) {
+      context->resultCode.store(kErrRunThreadCreate);
+      return kErrRunThreadCreate;
+    }
+    return 0;
+  }
+  context->runTarget = context;
+  context->runBody = body;
+  context->runArgument = argument;
+  RunThreadProc(context);
+  return context->resultCode.load();
+}
+
+// ---- start, wait, pause
+
+void CG2DDoc::StartRunThreads(int* result) {
+  IRunHost& host = GetRunHost();
+  if (threadedRun.load()) {
+    if (kind != 9 && kind != 10 && !ToolDrivesRun() && !noDisplay) {
+      CriticalSectionGuard hold(kCsPlotDrawing);
+      DrawRunLabelsInViews();
+    }
+    for (int position = 0; position < startedCount; ++position) {
+      CThread* context = StartedContext(position);
+      if (!context || !context->worker) continue;
+      context->threaded.store(1, std::memory_order_release);
+      context->worker->Resume();
+    }
+    host.ShowThreadStatus(ThreadStatusText(startedCount));
+    if (ownerDoc) ownerDoc->WaitForRunThreads(this);
+  }
+  for (int position = 0; position < startedCount; ++position)
+    if (CThread* context = StartedContext(position)) {
+      int expected = 0;
+      if (int code = context->resultCode.load()) firstErrorCode.compare_exchange_strong(expected, code);
+    }
+  const int breakFlag = RunKeyboard().stopFlag.load();
+  if (!probeMode) RunMeasurements();
+  MergeRunResults();
+  for (int position = 0; position < startedCount; ++position)
+    if (CThread* context = StartedContext(position); context && !context->textOutput.empty())
+      host.AppendProgramOutput(context->textOutput);
+  MergeNumericOutput();
+  RunKeyboard().stopFlag.store(breakFlag);
+  batchMarker = 0;
+  UpdateResultView();
+  if (result && *result == 0) *result = firstErrorCode.load();
+}
+
+void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
+  if (!plot) return;
+  IRunHost& host = GetRunHost();
+  RunKeyboardState& keys = RunKeyboard();
+  while (plot->startedCount > 0) {
+    bool running = false;
+    for (int position = 0; position < plot->startedCount; ++position) {
+      CThread* context = plot->StartedContext(position);
+      if (!context) continue;
+      int expected = 0;
+      if (int code = context->resultCode.load()) plot->firstErrorCode.compare_exchange_strong(expected, code);
+      if (context->IsWorkerRunning()) {
+        if (!plot->probeMode && !plot->noDisplay && plot->uiDrawing.load()) {
+          CriticalSectionGuard hold(kCsPlotDrawing);
+          DrawNewCurvePoints(context, 0, 0, nullptr);
+        }
+        running = true;
+      }
+    }
+    if (plot->statusRequest.exchange(0)) host.UpdateModePane();
+    if (plot->pauseRequest.load()) {
+      plot->PauseRunThreads();
+      plot->UpdateRunDisplay();
+      plot->ResumeRunThreads();
+      plot->pauseRequest.store(0);
+    }
+    if (plot->pauseFlag.load()) {
+      plot->PauseRunThreads();
+      {
+        CriticalSectionGuard hold(kCsPlotDrawing);
+        plot->RedrawPlot();
+      }
+      plot->ResumeRunThreads();
+      plot->pauseFlag.store(0);
+    }
+    if (plot->redrawRequest.exchange(0)) {
+      CriticalSectionGuard hold(kCsPlotDrawing);
+      plot->RedrawPlot();
+    }
+    if (!running) break;
+    if (keys.stopFlag.load() || keys.lastKey.load() == kKeyEscape)
+      host.PumpMessages();
+    else
+      CheckUserBreak(6);
+    WaitForRunEvent(*plot);
+  }
+  if (!keys.stopFlag.load()) CheckUserBreak(6);
+  const bool broken = keys.stopFlag.load() != 0;
+  for (int position = 0; position < plot->startedCount; ++position) {
+    CThread* context = plot->StartedContext(position);
+    if (!context || !context->worker) continue;
+    context->StopWorker();  // the body has returned: this only joins the thread
+    int expected = 0;
+    if (broken) context->resultCode.compare_exchange_strong(expected, kErrUserStop);
+    context->waitingAtPause.store(0);
+    context->waitingAtRefresh.store(0);
+    if (plot->uiDrawing.load()) {
+      CriticalSectionGuard hold(kCsPlotDrawing);
+      DrawNewCurvePoints(context, 1, 0, nullptr);
+    }
+  }
+}
+
+void CG2DDoc::PauseRunThreads() {
+  if (!threadedRun.load()) return;
+  if (!pauseRequest.load()) pauseFlag.store(1);
+  for (;;) {
+    bool anyRunning = false, allParked = true;
+    for (int position = 0; position < startedCount; ++position) {
+      CThread* context = StartedContext(position);
+      if (!context || !context->IsWorkerRunning()) continue;
+      anyRunning = true;
+      if (context->waitingAtPause.load() || context->waitingAtRefresh.load())
+        context->suspended.store(1);
+      else
+        allParked = false;
+    }
+    if (allParked || !anyRunning || RunKeyboard().stopFlag.load()) return;
+    CheckUserBreak(6);
+    WaitForRunEvent(*this);
+  }
+}
+
+void CCTDoc::ResumeWaitingThreads(CG2DDoc* plot) {
+  for (int i = 0; threads && i < threadsInUse; ++i) {
+    CThread* context = threads[i];
+    if (!context || !context->IsWorkerRunning()) continue;
+    // A parked worker may already have seen the cleared pause and left its
+    // waiting point: it is no longer suspended either.
+    if (context->suspended.load() || context->waitingAtPause.load() || context->waitingAtRefresh.load())
+      context->suspended.store(0);
+  }
+  if (plot) {
+    std::lock_guard<std::mutex> hold(plot->pauseLock);
+    plot->pauseGate.notify_all();
+  }
+}
+
+void CG2DDoc::ResumeRunThreads() {
+  if (!threadedRun.load()) return;
+  resumeInProgress.store(1);
+  pauseRequest.store(0);
+  pauseFlag.store(0);
+  if (ownerDoc) ownerDoc->ResumeWaitingThreads(this);
+  for (;;) {
+    bool released = true;
+    for (int position = 0; position < startedCount; ++position) {
+      CThread* context = StartedContext(position);
+      if (!context || !context->IsWorkerRunning()) continue;
+      const bool waiting =
+          pauseRequest.load() ? context->waitingAtRefresh.load() != 0 : context->waitingAtPause.load() != 0;
+      if (waiting) released = false;
+    }
+    if (released || RunKeyboard().stopFlag.load()) break;
+    CheckUserBreak(6);
+    WaitForRunEvent(*this);
+  }
+  resumeInProgress.store(0);
+}
+
+void CG2DDoc::WaitAtPausePoint(CThread* context) {
+  if (!context) return;
+  // A pause request (refresh of the live values) and a pause each park the
+  // worker under its own flag, so that the UI thread knows which it waits for.
+  const bool refresh = pauseRequest.load() != 0;
+  if (!refresh && !pauseFlag.load()) return;
+  std::atomic<int>& flag = refresh ? context->waitingAtRefresh : context->waitingAtPause;
+  flag.store(1, std::memory_order_release);
+  {
+    std::unique_lock<std::mutex> hold(pauseLock);
+    while ((refresh ? pauseRequest.load() : pauseFlag.load()) && !resumeInProgress.load() && !BreakSeen())
+      pauseGate.wait_for(hold, kParkInterval);
+  }
+  flag.store(0, std::memory_order_release);
+  std::lock_guard<std::mutex> hold(runEventLock);
+  runEvent.notify_all();
+}
+
+// ---- results
+
+void CG2DDoc::CollectRunResults(int* code, int* stop, int* finish, int* failed) {
+  *finish = 0;
+  *failed = 0;
+  CThread* zero = GetDocThread(ownerDoc);
+  for (int position = 0; position < startedCount; ++position) {
+    CThread* context = StartedContext(position);
+    if (!context) continue;
+    if (*code) {
+      *stop = 1;
+    } else if (int rc = context->resultCode.load()) {
+      *code = rc;
+      // Messages are shown from context 0: carry the text over.
+      if (rc == kErrMessageReady && context->threadIndex > 0 && !context->ErrorText.empty() && zero)
+        zero->ErrorText = context->ErrorText;
+      *stop = 1;
+    } else if (context->stopFlag.load() || context->preparedByRegeneration.load()) {
+      *stop = 1;
+    }
+    if (context->finishFlag.load()) *finish = 1;
+    if (context->prepareFailed.load()) *failed = 1;
+  }
+}
+
+void CG2DDoc::MergeContextPoints(CThread* context) {
+  const std::size_t branch = static_cast<std::size_t>(std::max(0, context->currentBranch));
+  for (PlotWaveform& c : Records()) {
+    if (branch >= c.lastPoint.size()) continue;
+    const int first = branch < c.firstPoint.size() ? std::max(0, c.firstPoint[branch]) : 0;
+    const int last = c.lastPoint[branch];
+    for (int point = first; point <= last; ++point)
+      for (int column : {c.xColumn, c.yColumn}) {
+        const double value = *context->ReadPoint(column, point);
+        pointStore.WritePoint(column, point, &value);
+      }
+    c.UpdateExtents(context->contextIndex);
+  }
+}
+
+void CG2DDoc::MergeRunResults() {
+  for (int position = 1; position < startedCount; ++position) {
+    CThread* context = StartedContext(position);
+    if (!context || context->resultsMerged.load() || context->prepareFailed.load()) continue;
+    MergeContextPoints(context);
+    context->resultsMerged.store(1);
+    context->pointsInDocumentStore.store(1);
+    FinishCase(context);
+  }
+  if (!probeMode && !ToolDrivesRun() && !noDisplay) {
+    CriticalSectionGuard hold(kCsPlotDrawing);
+    RedrawPlot();
+  }
+}
+
+void CG2DDoc::MergeNumericOutput() {
+  // The numeric output of the run is context 0's file; the other started
+  // contexts' files are appended to it in case order.
+  CThread* first = GetDocThread(ownerDoc);
+  if (!first) return;
+  for (int position = 0; position < startedCount; ++position) {
+    CThread* context = StartedContext(position);
+    if (!context || context == first || !context->outputFile) continue;
+    bool merged = false;
+    std::FILE* source = context->outputFile;
+    context->outputFile = nullptr;
+    std::fflush(source);
+    if (!context->outputFileName.empty()) {
+      std::fclose(source);
+      source = std::fopen(context->outputFileName.c_str(), "rb");
+    } else {
+      std::rewind(source);
+    }
+    if (source && first->outputFile) {
+      char block[1000];
+      merged = true;
+      for (std::size_t n; (n = std::fread(block, 1, sizeof block, source)) > 0;)
+        if (std::fwrite(block, 1, n, first->outputFile) != n) merged = false;
+      if (std::ferror(source)) merged = false;
+    }
+    if (source) std::fclose(source);
+    // The context's file is a run's private output: once its lines are in
+    // the first file it goes; kept when they could not be moved.
+    if (merged && !context->outputFileName.empty()) std::remove(context->outputFileName.c_str());
+    context->outputFileName.clear();
+  }
+  if (first->outputFile) {
+    std::fclose(first->outputFile);
+    first->outputFile = nullptr;
+  }
+}
+
+CThread* CG2DDoc::LastRunContext() {
+  CCTDoc* circuit = ownerDoc;
+  for (int i = circuit ? circuit->threadsInUse - 1 : 0; i >= 1; --i)
+    if (CThread* context = ContextAt(circuit, i); context && context->startedMark.load()) return context;
+  return GetDocThread(circuit);
+}
+
+CThread* CG2DDoc::FindCaseContext(int caseNumber, int needSlot) {
+  for (int position = 0; position < startedCount; ++position) {
+    CThread* context = StartedContext(position);
+    if (context && context->caseNumber == caseNumber && (!needSlot || context->caseSlot != 0)) return context;
+  }
+  return nullptr;
+}
+
+void CG2DDoc::ClearThreadedRun() {
+  threadedRun.store(0);
+  uiDrawing.store(0);
+  CCTDoc* circuit = ownerDoc;
+  for (int i = 0; circuit && i < circuit->threadsInUse; ++i) {
+    CThread* context = ContextAt(circuit, i);
+    if (!context) continue;
+    context->threadedRun = 0;
+    for (CFamilyHeader& set : context->setAside) set.DeleteAllDevices();
+    if (context->runExpression) context->runExpression->Clear();
+  }
+}
+
+void CG2DDoc::ResetCaseCounters() {
+  for (CaseCounter& counter : caseCounters) counter.index = 0;
+  outerSweepCounter.index = 0;
+  startedCount = 0;
+  CCTDoc* circuit = ownerDoc;
+  for (int i = 0; circuit && i < circuit->threadsInUse; ++i)
+    if (CThread* context = ContextAt(circuit, i)) {
+      context->caseIndex = -1;
+      context->caseNumber = -1;
+    }
+  ResetCaseData(GetDocThread(circuit));
+}
+
+void CG2DDoc::FlushContextOutputs() {
+  CCTDoc* circuit = ownerDoc;
+  for (int i = 0; circuit && i < circuit->threadsInUse; ++i)
+    if (CThread* context = ContextAt(circuit, i); context && context->outputsPending.exchange(0))
+      TakeContextOutputs(context);
+}
+
+void CG2DDoc::FlushAllContextOutputs() {
+  if (ContextOutputsTaken()) return;
+  CCTDoc* circuit = ownerDoc;
+  for (int i = 0; circuit && i < circuit->threadsInUse; ++i)
+    if (CThread* context = ContextAt(circuit, i)) {
+      context->outputsPending.store(0);
+      TakeContextOutputs(context);
+    }
+}
+
+int CG2DDoc::ToolRunMode() {
+  const int mode = ActiveToolMode();
+  if (mode >= 0) return mode == 2 || mode == 3 ? 1 : 0;
+  return toolRunSwitch ? 1 : 0;
+}
+
+// ---- result values
+
+void CThread::ApplyResultValues(const ResultRecord& record) {
+  const bool log = VerboseLevel() == 1;
+  if (log) VerboseLog("RTV s\n");
+  for (const ResultRecord::Row& row : record.rows) {
+    if (!(row.flags & kResultRowToParameter) || !row.enabled || !definitions) continue;
+    std::string name = row.name;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (DefineEntry* entry = definitions->Find(name, 0, definitionsRow, nullptr, 1, nullptr)) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", row.value);
+      entry->value = text;
+    }
+  }
+  if (log) VerboseLog("RTV 5\n");
+  rangeValues[0] = record.range[0];
+  rangeValues[1] = record.range[1];
+  rangeValues[2] = record.range[2];
+  rangeValues[3] = record.range[1] - record.range[0];
+  if (log) VerboseLog("RTV e\n");
+}
+
+void CThread::ApplyCaseResultValues(const ResultRecord& record, int /*flag*/, int caseIndex) {
+  this->caseIndex = caseIndex;
+  ApplyResultValues(record);
+}
+
+void CThread::GetResultRange(ResultRecord& record) const {
+  record.range[0] = rangeValues[0];
+  record.range[1] = rangeValues[1];
+  record.range[2] = rangeValues[2];
+  record.changed = 0;
+}
+
+}  // namespace orvx

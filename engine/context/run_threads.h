@@ -1,0 +1,98 @@
+// Run threads: the cases of one batch of an analysis run spread over several
+// simulation contexts of the circuit document, each run by a worker thread,
+// while the user-interface thread waits, draws the points the workers leave
+// in the curves' rings, serves pause and redraw requests and the keyboard,
+// and finally merges the contexts' results into the plot document. The
+// thread settings, the ring drawing and the worker procedure live here; the
+// run-thread operations are members of CG2DDoc, CCTDoc and CThread
+// (documents.h, thread.h), implemented in run_threads.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+class CThread;
+class CG2DDoc;
+struct PlotWaveform;
+
+// ---- thread settings (program-wide; the preferences keep them)
+struct ThreadPreferences {
+  std::int32_t processorsToUse = 1;      // run threads: contexts one batch may use
+  std::int32_t useThreads = 0;           // multithreading: cases run in worker threads
+  std::int32_t useExtraForPlotting = 0;  // parallel drawing: the UI thread draws while workers run
+};
+ThreadPreferences& ThreadSettings();
+// The defaults for a processor count: as many run threads, one less above
+// 2 processors; both switches on exactly when there is more than one.
+void SetDefaultThreadCounts(ThreadPreferences& settings, int processorCount);
+// The thread status text of the main window: "Threads=%d".
+std::string ThreadStatusText(int threads);
+// The ring drawing threshold N (the "Data Point Buffer Size" preference,
+// through the run host) clamped to 1 .. 127.
+int RingDrawThreshold();
+
+// Message numbers of the run threads.
+inline constexpr int kMsgStartModeSingleContext = 10968;
+inline constexpr int kErrRunThreadCreate = 10980;
+
+// ---- run bodies: members of CThread given as pointers to members
+using RunBody = int (CThread::*)(double);
+using RunSetup = int (CThread::*)();
+
+// Stores the body in the context and makes its worker, parked until
+// StartRunThreads resumes it. 1 when the worker exists, else 0.
+int CreateRunThread(CThread* context, RunBody body, double argument);
+// The worker's procedure: -1 for a null context; else runs the stored body
+// on its target, keeps its code as the context's result code, returns 0.
+int RunThreadProc(CThread* context);
+
+// ---- drawing of new ring points
+// A panel view of a plot document while a run draws its newest points. The
+// window layer implements it over its off-screen image; tests record.
+class RunDrawingView {
+ public:
+  virtual ~RunDrawingView() = default;
+  virtual bool ShowsPlot(const PlotWaveform& curve) = 0;
+  // The view or the curve shows data points (a lone point is then marked).
+  virtual bool ShowsDataPoints(const PlotWaveform& /*curve*/) { return false; }
+  virtual void BeginCurve(const PlotWaveform& curve) = 0;
+  // Pixels of a value pair; the default maps through the curve's scales.
+  virtual void MapPoint(const PlotWaveform& curve, double x, double y, int* px, int* py);
+  virtual void LineTo(int x0, int y0, int x1, int y1, std::uint8_t flag) = 0;
+  virtual void DrawPoint(int x, int y, std::uint8_t flag) = 0;
+  virtual void EndCurve() = 0;
+  int panel = 0;  // the view's panel index in the plot document
+};
+
+// Draws the pending entries of the context's ring of the curve (every curve
+// of the plot document when curve is null) in every panel view showing its
+// plot: when pending reaches the threshold N, or when pending > 1 and
+// flushing or the document draws immediately. The read index then rests on
+// the newest entry. 1 when a line was drawn. Callers hold critical section 0
+// while workers may run.
+int DrawNewCurvePoints(CThread* context, int flush, double value, PlotWaveform* curve);
+
+// True when the circuit of the context has records the compact-model kit may
+// not evaluate from several threads at once: "Mextram", "Mosfet PSP" or
+// "Mosfet PSP NQS", or "MOS 11" records of model kind 11021, 11022, 11024,
+// 11025 or 11026.
+bool NeedsSingleContext(const CThread& context);
+
+// ---- result values of the performance-plot and FFT documents
+inline constexpr std::uint32_t kResultRowToParameter = 0x20;
+struct ResultRecord {
+  struct Row {
+    std::string name;
+    double value = 0;
+    std::uint32_t flags = 0;
+    std::int32_t enabled = 1;
+  };
+  std::vector<Row> rows;
+  double range[3] = {0, 0, 0};
+  std::int32_t changed = 0;
+};
+
+}  // namespace orvx

@@ -1,0 +1,113 @@
+// What the engine needs of the compact-model kit: the kit instance a kit
+// device record holds, the kit's operation table, the simulator-interface
+// record of a context, and the binding's services behind one seam. This
+// build links no kit: without a registered binding every kit family that
+// holds records refuses to run with a clear message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+class CDevice;
+class CDeviceHeader;
+class CThread;
+struct ModelRecord;
+struct KitInstance;
+
+// Set by the engine before each set-up and load pass of a kit family.
+struct KitSimulatorInterface {
+  CThread* context = nullptr;
+  std::int32_t iteration = 0;                      // ITER + 1 during a load pass
+  std::vector<double*>* elementList = nullptr;     // the element handles of the set-up in use
+};
+
+// The operations of a kit device definition the engine calls directly.
+struct KitOperationTable {
+  // Start of a case; non-zero refuses.
+  int (*caseStart)(KitInstance& instance) = nullptr;
+  // The mode operation (the engine passes 240 after a case start).
+  int (*setMode)(KitInstance& instance, int mode) = nullptr;
+  // Noise from the terminal small-signal voltages (real and imaginary part
+  // per terminal): new noise data (owned by the caller afterwards) and the
+  // noise power.
+  int (*noise)(KitInstance& instance, const double* real, const double* imag, KitSimulatorInterface& sim,
+               void** noiseData, double* noisePower) = nullptr;
+  // Frees noise data the noise operation made.
+  void (*freeNoise)(void* noiseData) = nullptr;
+};
+
+// A value group member: its value slot and the two terminals it lies between.
+struct KitValueMember {
+  std::int32_t terminal1 = 0;
+  std::int32_t terminal2 = 0;
+  std::int32_t value = 0;  // index into KitInstance::values
+};
+struct KitValueGroup {
+  std::string name;
+  std::vector<KitValueMember> members;
+};
+struct KitSingleValue {
+  std::string name;
+  std::int32_t value = 0;
+};
+
+struct KitDefinition {
+  std::string name;
+  KitOperationTable operations;
+  std::vector<std::string> terminalNames;
+  std::vector<KitValueGroup> valueGroups;
+  std::vector<KitSingleValue> singleValues;
+};
+
+// State slots of an instance: groups (a base slot and the offsets of its
+// values from it), then single slots; indexes into KitInstance::states.
+struct KitStateGroup {
+  std::int32_t base = 0;
+  std::vector<std::int32_t> offsets;
+};
+struct KitStateDescription {
+  std::vector<KitStateGroup> groups;
+  std::vector<std::int32_t> singles;
+};
+
+struct KitInstance {
+  const KitDefinition* definition = nullptr;
+  std::int32_t terminalCount = 0;
+  std::vector<std::int32_t> terminalNodes;
+  void* noiseData = nullptr;  // of the last noise evaluation; freed by the definition's freeNoise
+  std::vector<double> values;
+  std::vector<double> states;
+  KitStateDescription stateDescription;
+};
+
+// The instance of a kit device record (the word after its model), or null.
+KitInstance* KitInstanceOf(const CDevice* record);
+void SetKitInstance(CDevice* record, KitInstance* instance);
+
+// The binding's services. Load, terminal voltages and parameter refresh may
+// throw (kit errors are exceptions); the engine turns them into run errors.
+class IKitBinding {
+ public:
+  virtual ~IKitBinding() = default;
+  // Set-up pass (the context's load flag 0): allocate the instance's matrix
+  // elements from sim.elementList; load pass: evaluate and stamp.
+  virtual void LoadInstance(KitInstance& instance, KitSimulatorInterface& sim) = 0;
+  // Terminal voltages of every instance of the family from the context's
+  // solution; 0, or non-zero at the first instance that refuses.
+  virtual int SetTerminalVoltages(CDeviceHeader& family) = 0;
+  // Largest relative change of the instance's internal quantities since its
+  // last evaluation.
+  virtual double ConvergenceMeasure(const KitInstance& instance) = 0;
+  virtual void SetInstanceParameters(KitInstance& instance, ModelRecord* model) = 0;
+  // Called for each record after its instance was loaded.
+  virtual void RecordHook(CDevice& /*record*/) {}
+};
+
+// Non-owning; null: no kit (the default).
+void RegisterKitBinding(IKitBinding* binding);
+IKitBinding* GetKitBinding();
+
+}  // namespace orvx

@@ -1,0 +1,253 @@
+// The compact-model kit families on a fake kit: convergence check, set-up
+// and load through the binding (and their failures), case start, noise,
+// named values, stepping names and state exchange.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "catalog/model_parameter.h"
+#include "catalog/model_types.h"
+#include "core/errors/result_codes.h"
+#include "engine/context/thread.h"
+#include "engine/devices/kit_binding.h"
+#include "engine/devices/kit_families.h"
+
+namespace orvx {
+namespace {
+
+// Per instance, values[0] is its convergence measure; values[1] set makes the
+// set-up pass throw, values[2] the load pass.
+class FakeKit : public IKitBinding {
+ public:
+  void LoadInstance(KitInstance& instance, KitSimulatorInterface& sim) override {
+    const int flag = sim.context->loadFlag;
+    loadFlags.push_back(flag);
+    iterations.push_back(sim.iteration);
+    lists.push_back(sim.elementList);
+    if (flag == 0 && instance.values[1] != 0) throw std::runtime_error("kit set-up failed");
+    if (flag == 1 && instance.values[2] != 0) throw std::runtime_error("kit load failed");
+  }
+  int SetTerminalVoltages(CDeviceHeader&) override {
+    ++voltageCalls;
+    return 0;
+  }
+  double ConvergenceMeasure(const KitInstance& instance) override { return instance.values[0]; }
+  void SetInstanceParameters(KitInstance&, ModelRecord*) override { ++refreshes; }
+  void RecordHook(CDevice&) override { ++hooks; }
+
+  std::vector<int> loadFlags, iterations;
+  std::vector<std::vector<double*>*> lists;
+  int voltageCalls = 0, refreshes = 0, hooks = 0;
+};
+
+std::vector<std::string> g_calls;
+
+int CaseStart(KitInstance& instance) {
+  g_calls.push_back("start " + std::to_string(instance.terminalCount));
+  return instance.terminalCount == 99 ? 3 : 0;
+}
+int SetMode(KitInstance& instance, int mode) {
+  g_calls.push_back("mode " + std::to_string(instance.terminalCount) + " " + std::to_string(mode));
+  return 0;
+}
+int Noise(KitInstance&, const double* re, const double* im, KitSimulatorInterface&, void** data, double* power) {
+  *data = new double(re[0]);
+  *power = re[0] * re[0] + im[1] * im[1];
+  return 0;
+}
+void FreeNoise(void* data) { delete static_cast<double*>(data); }
+
+class KitFamiliesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterKitBinding(&kit);
+    definition.operations = {CaseStart, SetMode, Noise, FreeNoise};
+    definition.terminalNames = {"D", "G", "S", "B"};
+    definition.valueGroups = {{"ids", {{0, 2, 3}}}, {"c", {{0, 1, 4}, {1, 2, 5}}}};
+    definition.singleValues = {{"gm", 6}, {"ids", 7}};
+    g_calls.clear();
+  }
+  void TearDown() override {
+    RegisterKitBinding(nullptr);
+    for (CDeviceHeader& h : context.families) h.DeleteAllDevices();
+    for (KitInstance& i : instances)
+      if (i.noiseData) FreeNoise(i.noiseData);
+  }
+  CDevice* Add(int family, double measure = 0, int terminals = 4) {
+    instances.emplace_back();
+    KitInstance& i = instances.back();
+    i.definition = &definition;
+    i.terminalCount = terminals;
+    i.terminalNodes = {1, 2, 0, 0};
+    i.values.assign(8, 0.0);
+    i.values[0] = measure;
+    auto* record = new CDevice();
+    SetKitInstance(record, &i);
+    context.families[family].AddDevice(record);
+    return record;
+  }
+  KitInstance& Instance(std::size_t n) { return instances[n]; }
+
+  FakeKit kit;
+  KitDefinition definition;
+  std::deque<KitInstance> instances;
+  CThread context;
+};
+
+TEST_F(KitFamiliesTest, ConvergenceAddsAtMostOnePerFamilyAndIteration) {
+  struct Case {
+    double reltol;
+    int iter;
+    std::vector<double> measures;
+    int added;
+  } cases[] = {
+      {0.001, 3, {2e-5}, 1},        {0.001, 3, {0.9e-5}, 0},  // threshold min(RELTOL, 1e-5) = 1e-5
+      {1e-6, 3, {2e-6}, 1},         {1e-6, 3, {0.5e-6}, 0},   // threshold 1e-6
+      {0.001, 0, {0.0}, 1},                                   // ITER 0 never counts as converged
+      {0.001, 3, {1.0, 1.0, 1.0}, 1},                         // several over: still one
+      {0.001, 0, {}, 0},                                      // an empty family adds nothing
+  };
+  for (const Case& c : cases) {
+    context.families[kFamMos20].DeleteAllDevices();
+    for (double m : c.measures) Add(kFamMos20, m);
+    context.options.RELTOL = c.reltol;
+    context.iteration = c.iter;
+    context.nonConverged = 0;
+    context.families[kFamMos20].CheckKitConvergence();
+    EXPECT_EQ(context.nonConverged, c.added) << c.reltol << " " << c.iter;
+  }
+}
+
+TEST_F(KitFamiliesTest, SetupAndLoadRunEveryInstanceAndRestoreTheLoadFlag) {
+  Add(kFamPsp);
+  Add(kFamPsp);
+  context.loadFlag = 7;
+  context.iteration = 4;
+  EXPECT_EQ(context.families[kFamPsp].SetupDevices(), 0);
+  EXPECT_EQ(kit.loadFlags, (std::vector<int>{0, 0}));
+  EXPECT_EQ(kit.lists[0], &context.elementHandles);
+  EXPECT_EQ(context.loadFlag, 7);
+  kit.loadFlags.clear();
+  kit.iterations.clear();
+  EXPECT_EQ(context.families[kFamPsp].LoadDevices(), 0);
+  EXPECT_EQ(kit.voltageCalls, 1) << "the convergence check comes first";
+  EXPECT_EQ(kit.loadFlags, (std::vector<int>{1, 1}));
+  EXPECT_EQ(kit.iterations, (std::vector<int>{5, 5}));  // ITER + 1
+  EXPECT_EQ(kit.hooks, 2);
+  EXPECT_EQ(context.loadFlag, 7);
+}
+
+TEST_F(KitFamiliesTest, AKitExceptionIsReportedForItsRecordAndStopsTheWalk) {
+  for (int pass : {1, 2}) {
+    context.families[kFamMextram].DeleteAllDevices();
+    instances.clear();
+    kit.loadFlags.clear();
+    Add(kFamMextram);
+    Add(kFamMextram);
+    Instance(1).values[static_cast<std::size_t>(pass)] = 1;
+    Add(kFamMextram);
+    context.loadFlag = 5;
+    context.ErrorText.clear();
+    const int code = pass == 1 ? context.families[kFamMextram].SetupDevices()
+                               : context.families[kFamMextram].LoadDevices();
+    EXPECT_EQ(code, kErrMessageReady);
+    EXPECT_NE(context.ErrorText.find(pass == 1 ? "kit set-up failed" : "kit load failed"), std::string::npos)
+        << context.ErrorText;
+    EXPECT_EQ(kit.loadFlags.size(), 2u) << "the third instance is not reached";
+    EXPECT_EQ(context.loadFlag, 5);
+  }
+}
+
+TEST_F(KitFamiliesTest, WithoutAKitAFamilyWithRecordsIsRefused) {
+  RegisterKitBinding(nullptr);
+  EXPECT_EQ(context.families[kFamMos11].LoadDevices(), 0);  // empty: nothing to refuse
+  Add(kFamMos11);
+  EXPECT_EQ(context.families[kFamMos11].SetupDevices(), kErrMessageReady);
+  EXPECT_NE(context.ErrorText.find("compact-model kit"), std::string::npos);
+}
+
+TEST_F(KitFamiliesTest, CaseStartIsFollowedByMode240AndStopsAtARefusal) {
+  Add(kFamJuncap4, 0, 1);
+  Add(kFamJuncap4, 0, 99);
+  Add(kFamJuncap4, 0, 3);
+  EXPECT_EQ(context.families[kFamJuncap4].StartKitCase(), 3);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"start 1", "mode 1 240", "start 99"}));
+}
+
+TEST_F(KitFamiliesTest, NoiseUsesTheTerminalSmallSignalValues) {
+  CDeviceHeader& family = context.families[kFamMos40];
+  family.noiseTotal = 0.5;
+  EXPECT_EQ(family.AddKitNoise(), 0.5);  // empty: unchanged
+  Add(kFamMos40);
+  context.smallSignal = {0, 0, 3, 0, 0, 4};  // node 1: 3 + 0j, node 2: 0 + 4j
+  EXPECT_EQ(family.AddKitNoise(), 0.5 + 9 + 16);
+  void* first = Instance(0).noiseData;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(family.AddKitNoise(), 0.5 + 2 * 25);
+  EXPECT_NE(Instance(0).noiseData, nullptr);  // the first data were freed (the leak check sees it)
+}
+
+TEST_F(KitFamiliesTest, FindKitValueIgnoresCaseAndNamesGroupMembersByTerminals) {
+  CDevice* record = Add(kFamMos31);
+  KitInstance& i = Instance(0);
+  EXPECT_EQ(FindKitValue(record, "IDS"), &i.values[3]) << "a one-member group by its name, before singles";
+  EXPECT_EQ(FindKitValue(record, "cdg"), &i.values[4]);
+  EXPECT_EQ(FindKitValue(record, "CGS"), &i.values[5]);
+  EXPECT_EQ(FindKitValue(record, "Gm"), &i.values[6]);
+  EXPECT_EQ(FindKitValue(record, "c"), nullptr);
+  EXPECT_EQ(FindKitValue(record, "vth"), nullptr);
+  EXPECT_EQ(FindKitValue(nullptr, "gm"), nullptr);
+}
+
+TEST_F(KitFamiliesTest, StepParametersOfAKitTypeAreItsFlaggedParameters) {
+  ModelParameter params[3] = {};
+  params[0].Name = "TOX";
+  params[0].Flags = kParamKitInstance;
+  params[1].Name = "Vth0";
+  params[1].Flags = 0;
+  params[2].Name = "MULT_L";
+  params[2].Flags = kParamKitInstance | kParamBinning;
+  const int row = 5;
+  ModelTypeEntry& entry = ModelTypeRow(row);
+  const ModelTypeEntry saved = entry;
+  entry.Params = params;
+  entry.ParamCount = 3;
+  entry.TypeFlags = kTypeKit;
+  std::vector<StepChoice> list;
+  AddKitStepParameters(row, list, "M1");
+  entry.TypeFlags = 0;
+  AddKitStepParameters(row, list, "M2");  // not a kit type: nothing
+  entry = saved;
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "value.tox");
+  EXPECT_EQ(list[1].name, "value.mult_l");
+  EXPECT_EQ(list[0].kind, 8);
+  EXPECT_EQ(list[1].part, "M1");
+}
+
+TEST_F(KitFamiliesTest, StateExchangeWalksGroupsThenSingles) {
+  CDevice* record = Add(kFamModella);
+  KitInstance& i = Instance(0);
+  i.states = {10, 11, 12, 13, 14, 15};
+  i.stateDescription.groups = {{0, {0, 2}}, {4, {1}}};
+  i.stateDescription.singles = {3};
+  double buffer[6] = {0, 0, 0, 0, 0, 0};
+  std::size_t cursor = 1;
+  CDevice::ExchangeKitStates(record, 1, buffer, &cursor);
+  EXPECT_EQ(cursor, 5u);
+  EXPECT_EQ(std::vector<double>(buffer, buffer + 6), (std::vector<double>{0, 10, 12, 15, 13, 0}));
+  for (double& b : buffer) b += 100;
+  cursor = 1;
+  CDevice::ExchangeKitStates(record, 0, buffer, &cursor);
+  EXPECT_EQ(i.states, (std::vector<double>{110, 11, 112, 113, 14, 115}));
+  cursor = 0;
+  CDevice::ExchangeKitStates(record, 2, nullptr, &cursor);
+  EXPECT_EQ(cursor, 4u);
+  EXPECT_EQ(i.states[0], 110);
+}
+
+}  // namespace
+}  // namespace orvx
