@@ -717,7 +717,7 @@ void CG2DDoc::MergeContextPoints(CThread* context) {
         const double value = *context->ReadPoint(column, point);
         pointStore.WritePoint(column, point, &value);
       }
-    c.UpdateExtents(context->contextIndex);
+    c.UpdateExtents(context->contextIndex, c.firstCountedPoint, last);
   }
 }
 

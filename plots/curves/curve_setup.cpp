@@ -109,7 +109,7 @@ void CAnalysisLimitsDoc::RestoreCurveExtents(int curve) {
   c.lastPoint = std::move(s.lastPoint);
   c.extents = s.extents;
   c.currentPoint = s.lastIndex;
-  for (PlotWaveformContext& r : c.contexts) r.ring.Clear();
+  for (PlotWaveformContext& r : c.contexts) r.ring.Reset();
   s.firstPoint.clear();
   s.lastPoint.clear();
   ResetExtents(s.extents);

@@ -288,7 +288,7 @@ TEST_F(CurveSetup, AccumulatedRunsKeepTheirExtents) {
   ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
   Curve(0).extents.maxY = 5;
   Curve(0).currentPoint = 9;
-  Curve(0).contexts[0].ring.Push(1, 1, 1, nullptr, nullptr);
+  Curve(0).contexts[0].ring.Push(1, 1, 0);
   // Without "Accumulate Plots" a new run starts empty.
   d.SaveExtentsIfAccumulating();
   ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
@@ -304,7 +304,7 @@ TEST_F(CurveSetup, AccumulatedRunsKeepTheirExtents) {
   ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
   EXPECT_EQ(Curve(0).extents.maxY, 5);
   EXPECT_EQ(Curve(0).currentPoint, 9);
-  EXPECT_EQ(Curve(0).contexts[0].ring.Unread(), 0);
+  EXPECT_EQ(Curve(0).contexts[0].ring.Pending(), 0);
 }
 
 TEST_F(CurveSetup, CompileWarningsGoToTheRow) {
