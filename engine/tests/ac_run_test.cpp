@@ -19,6 +19,8 @@
 #include "core/services/test_doubles.h"
 #include "engine/analysis/ac/ac_sweep.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -148,6 +150,7 @@ class AcRun : public ::testing::Test {
     for (int f : {kFamResistor, kFamSpiceSource, kFamCapacitor}) RegisterFamilyOperations(f, {});
     for (int f : {kFamResistor, kFamCapacitor, kFamSpiceSource}) RegisterACRoutine(f, nullptr);
     ACHooks() = {};
+    RegisterDevicePreparation({});
     OPState().retrySetting = 1;
     OPState().timingMode = 0;
     SetRunErrorSink(nullptr);
@@ -330,6 +333,45 @@ TEST_F(AcRun, OperatingPointIsReusedUntilSomethingChanges) {
   ASSERT_EQ(Run(kSweepLog, "1K,10", "3"), 0);
   EXPECT_EQ(solves - stepped, 2);
   EXPECT_EQ(plot.points.size(), 6u);
+}
+
+// The temperature update of the low-pass: R grows 1 % per degree above 27.
+std::vector<double> g_temperatures;
+int g_modelChecks = 0;
+int CheckModels(CThread&, double) {
+  ++g_modelChecks;
+  return 0;
+}
+int UpdateTemperature(CThread& c, double* T) {
+  g_temperatures.push_back(*T);
+  auto* r = static_cast<TestConductance*>(c.families[kFamResistor].First());
+  r->value = r->nominalValue * (1 + 0.01 * (*T - 27));
+  return 0;
+}
+
+TEST_F(AcRun, OperatingPointOfEachTemperatureComesFromTheTransientDriver) {
+  ACHooks().operatingPoint = nullptr;
+  RegisterDevicePreparation({CheckModels, UpdateTemperature});
+  g_temperatures.clear();
+  g_modelChecks = 0;
+  // omega = 1000: H = 1 / (1 + j omega R C) with R = 1k at 27 and 2k at 127.
+  plot.fields[2] = "127,27,100";  // final, start, step
+  const int first = Run(kSweepList, "159.15494309189535");
+  const bool solvedByDctran = t->transient.opComputed != 0;
+  plot.fields[2] = "127";
+  const int second = Run(kSweepList, "159.15494309189535");
+  ASSERT_EQ(first, 0);
+  EXPECT_TRUE(solvedByDctran);
+  EXPECT_EQ(g_temperatures, (std::vector<double>{27, 127}));  // the second run reused the last one
+  EXPECT_EQ(g_modelChecks, 2);
+  ASSERT_EQ(second, 0);
+  ASSERT_EQ(plot.points.size(), 1u);
+  EXPECT_NEAR(std::abs(plot.points[0].v2 - Complex(0.2, -0.4)), 0, 1e-9);
+  plot.fields[2] = "127,27,100";  // final, start, step
+  ASSERT_EQ(Run(kSweepList, "159.15494309189535"), 0);
+  ASSERT_EQ(plot.points.size(), 2u);
+  EXPECT_NEAR(std::abs(plot.points[0].v2 - Complex(0.5, -0.5)), 0, 1e-9);
+  EXPECT_NEAR(std::abs(plot.points[1].v2 - Complex(0.2, -0.4)), 0, 1e-9);
 }
 
 TEST_F(AcRun, NoiseFunctionsWithQuantitiesANoiseRunLacksAreRefused) {
