@@ -15,18 +15,12 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/context/documents.h"
+#include "engine/tests/dc_sweep_doc.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
 namespace {
-
-class SweepDoc : public CG2DDoc {
- public:
-  SweepDoc() : CG2DDoc(2) {}
-  std::string fields[8];
-  std::string LimitFieldText(int field) override { return field >= 0 && field < 8 ? fields[field] : ""; }
-};
 
 TestVoltageSource* g_source = nullptr;
 CResistorRecord* g_resistor = nullptr;

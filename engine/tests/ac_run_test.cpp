@@ -27,6 +27,7 @@
 #include "engine/documents/plot_waveform.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
+#include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/solve_fixtures.h"
 #include "expr/tests/rpn_builder.h"
 
@@ -335,25 +336,9 @@ TEST_F(AcRun, OperatingPointIsReusedUntilSomethingChanges) {
   EXPECT_EQ(plot.points.size(), 6u);
 }
 
-// The temperature update of the low-pass: R grows 1 % per degree above 27.
-std::vector<double> g_temperatures;
-int g_modelChecks = 0;
-int CheckModels(CThread&, double) {
-  ++g_modelChecks;
-  return 0;
-}
-int UpdateTemperature(CThread& c, double* T) {
-  g_temperatures.push_back(*T);
-  auto* r = static_cast<TestConductance*>(c.families[kFamResistor].First());
-  r->value = r->nominalValue * (1 + 0.01 * (*T - 27));
-  return 0;
-}
-
 TEST_F(AcRun, OperatingPointOfEachTemperatureComesFromTheTransientDriver) {
   ACHooks().operatingPoint = nullptr;
-  RegisterDevicePreparation({CheckModels, UpdateTemperature});
-  g_temperatures.clear();
-  g_modelChecks = 0;
+  UseCaseTemperatureFixture();
   // omega = 1000: H = 1 / (1 + j omega R C) with R = 1k at 27 and 2k at 127.
   plot.fields[2] = "127,27,100";  // final, start, step
   const int first = Run(kSweepList, "159.15494309189535");
@@ -362,7 +347,7 @@ TEST_F(AcRun, OperatingPointOfEachTemperatureComesFromTheTransientDriver) {
   const int second = Run(kSweepList, "159.15494309189535");
   ASSERT_EQ(first, 0);
   EXPECT_TRUE(solvedByDctran);
-  EXPECT_EQ(g_temperatures, (std::vector<double>{27, 127}));  // the second run reused the last one
+  EXPECT_EQ(g_caseTemperatures, (std::vector<double>{27, 127}));  // the second run reused the last one
   EXPECT_EQ(g_modelChecks, 2);
   ASSERT_EQ(second, 0);
   ASSERT_EQ(plot.points.size(), 1u);

@@ -14,16 +14,10 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/tests/dc_sweep_doc.h"
 
 namespace orvx::testing {
 namespace {
-
-class SweepDoc : public CG2DDoc {
- public:
-  SweepDoc() : CG2DDoc(2) {}
-  std::string fields[8];
-  std::string LimitFieldText(int field) override { return field >= 0 && field < 8 ? fields[field] : ""; }
-};
 
 std::vector<int> g_codes;
 int RecordCodes(CThread*, const char*, std::span<const ReportArg> args) {

@@ -22,6 +22,7 @@
 #include "engine/context/documents.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
+#include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
@@ -333,30 +334,13 @@ TEST_F(TransientTest, TimeStepTooSmallRestartsOnceThenEndsTheCase) {
   EXPECT_GT(points.back().time, 0.49e-3);
 }
 
-// The temperature update of the stand-in circuit: the upper resistor of
-// the divider grows 1 % per degree above 27; the temperatures seen are kept.
-std::vector<double> g_temperatures;
-int g_modelChecks = 0;
-int CheckModels(CThread&, double) {
-  ++g_modelChecks;
-  return 0;
-}
-int UpdateTemperature(CThread& c, double* T) {
-  g_temperatures.push_back(*T);
-  auto* upper = static_cast<TestConductance*>(c.families[kFamResistor].First());
-  upper->value = upper->nominalValue * (1 + 0.01 * (*T - 27));
-  return 0;
-}
-
 TEST_F(TransientTest, EachCaseGetsItsSteppedValuesAndTemperature) {
-  RegisterDevicePreparation({CheckModels, UpdateTemperature});
-  g_temperatures.clear();
-  g_modelChecks = 0;
+  UseCaseTemperatureFixture();
   doc.fields[3] = "50,27,23";  // final, start, step
   doc.stepCases = 2;
   doc.steppedLower = {1e3, 3e3};
   ASSERT_EQ(Transient(doc), 0);
-  EXPECT_EQ(g_temperatures, (std::vector<double>{27, 27, 50, 50}));
+  EXPECT_EQ(g_caseTemperatures, (std::vector<double>{27, 27, 50, 50}));
   EXPECT_EQ(g_modelChecks, 4);
   // V(2) = lower / (upper + lower), upper = 1k at 27 and 1.23k at 50.
   const double expected[4] = {0.5, 0.75, 1 / 2.23, 3 / 4.23};
