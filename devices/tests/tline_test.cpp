@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "engine/devices/source_records.h"
 #include "engine/gen/lines.h"
 #include "engine/tests/reference_simulator.h"
+#include "engine/tests/text_limits_doc.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
@@ -254,16 +254,6 @@ TEST_F(LineStep, MismatchedEndsReflect) {
 }
 
 // The matched line of LineStep run by the transient driver itself.
-class LineLimits : public CG2DDoc {
- public:
-  LineLimits() : CG2DDoc(0) {}
-  std::map<int, std::string> fields;
-  std::string LimitFieldText(int field) override {
-    const auto it = fields.find(field);
-    return it == fields.end() ? std::string() : it->second;
-  }
-};
-
 struct LinePoint {
   double time, v3;
 };
@@ -292,7 +282,7 @@ TEST_F(TransmissionLine, TransientRunCarriesTheWaveAndBoundsTheStep) {
     TransmissionLineInterpolateDelayed(c.families[kFamTransmissionLine]);
     return 0;
   };
-  LineLimits doc;
+  TextLimitsDoc doc;
   // Fine print grid (0.1 ns): the wave arrives TD later at half its height.
   doc.fields = {{0, "50n"}, {2, "501"}, {3, "27"}};
   g_linePoints.clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
@@ -283,6 +284,33 @@ void WriteSweepCells(CG2DDoc& doc, CThread& t) {
   const DCSweepState& s = SweepStateOf(doc, t);
   for (int v = 0; v < 2; ++v)
     if (s.cell[v]) *s.cell[v] = s.value[v];
+}
+
+int ResolveSweepCells(CG2DDoc& doc, CThread& t) {
+  DCSweepState& s = SweepStateOf(doc, t);
+  double* cells[2] = {nullptr, nullptr};
+  if (doc.sweepMethod[1] != kSweepNone)
+    if (const int code = ResolveSweepVariable(doc, t, 1, true, &cells[1], false)) return code;
+  if (const int code = ResolveSweepVariable(doc, t, 0, true, &cells[0], false)) return code;
+  s.cell[0] = cells[0];
+  s.cell[1] = cells[1];
+  WriteSweepCells(doc, t);
+  return 0;
+}
+
+int PrepareSweepPoint(CG2DDoc& doc, CThread& t, int v, int* regenerated) {
+  *regenerated = 0;
+  WriteSweepCells(doc, t);
+  if (!doc.sweepNeedsPreparation[v]) return 0;
+  // A .PARAM is read while the circuit is generated: the context's circuit
+  // is made again with the new value, and the cells then point into it.
+  if (doc.sweepKind[v] == kSweepParameter) {
+    *regenerated = 1;
+    if (const int code = doc.ReRunGenerate(&t, v == 0 ? 1 : 0)) return code;
+    if (const int code = ResolveSweepCells(doc, t)) return code;
+  }
+  doc.RestoreModelParameters(&t);
+  return PrepareCaseTemperature(t);
 }
 
 }  // namespace orvx

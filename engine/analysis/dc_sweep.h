@@ -91,5 +91,15 @@ bool SweepHasNext(CG2DDoc& document, CThread& context, int v);
 // Writes the current values into their cells (variable 1, then variable 2
 // when it has a cell).
 void WriteSweepCells(CG2DDoc& document, CThread& context);
+// The cells resolved again after the context's circuit was generated anew
+// (without committing), then the values written. 0 or 15055.
+int ResolveSweepCells(CG2DDoc& document, CThread& context);
+// Makes the circuit take variable v's present value before a point is
+// solved: a value that acts through the circuit's preparation (a .PARAM,
+// the temperature, a model parameter) has the circuit generated again when
+// a .PARAM is swept, then its models checked and its devices brought to the
+// temperature; any other value is only written. *regenerated is set when
+// the circuit was generated again. 0 or the code of a step.
+int PrepareSweepPoint(CG2DDoc& document, CThread& context, int v, int* regenerated);
 
 }  // namespace orvx

@@ -14,6 +14,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/dc_sweep_doc.h"
 
 namespace orvx::testing {
@@ -27,6 +28,16 @@ int RecordCodes(CThread*, const char*, std::span<const ReportArg> args) {
 }
 
 double g_gain = 0, g_value = 0, g_bf = 0;
+
+// Counts the generations a swept .PARAM asks for.
+class RegeneratingDoc : public SweepDoc {
+ public:
+  int generations = 0;
+  int ReRunGenerate(CThread*, int) override {
+    ++generations;
+    return 0;
+  }
+};
 
 class DCSweep : public ::testing::Test {
  protected:
@@ -50,6 +61,7 @@ class DCSweep : public ::testing::Test {
   }
   void TearDown() override {
     DCSweepHooks() = DCSweepServices{};
+    RegisterDevicePreparation({});
     SetRunErrorSink(nullptr);
   }
   // Sets variable v up from its range text with the method; the values it
@@ -71,7 +83,7 @@ class DCSweep : public ::testing::Test {
     }
     return out;
   }
-  SweepDoc doc;
+  RegeneratingDoc doc;
   CThread t;
 };
 
@@ -176,6 +188,52 @@ TEST_F(DCSweep, NamesResolveToTheirCellsOrAreRefused) {
   EXPECT_EQ(doc.sweepParameter[0], "BF");
   doc.fields[kDCFieldName1] = "TEMP X";
   EXPECT_EQ(ResolveSweepVariable(doc, t, 0, true, &cell, true), kErrAlreadyReported);
+}
+
+TEST_F(DCSweep, PointsPrepareTheCircuitForWhatTheyChange) {
+  // A stand-in circuit whose first resistor follows the temperature.
+  auto* r = new TestConductance;
+  r->value = r->nominalValue = 1e3;
+  r->header = &t.families[kFamResistor];
+  t.families[kFamResistor].AddDevice(r);
+  UseCaseTemperatureFixture();
+  const struct {
+    const char* name;
+    int generations;
+    std::vector<double> temperatures;  // seen by the temperature update
+    double* cell;
+  } cases[] = {
+      {"TEMP", 0, {27, 50}, &t.caseTemperature},
+      {"PARAM GAIN", 2, {25, 25}, &g_gain},  // the context's temperature stays
+      {"V1", 0, {}, &g_value},               // a value only: nothing to prepare
+  };
+  for (const auto& c : cases) {
+    g_caseTemperatures.clear();
+    doc.generations = 0;
+    t.caseTemperature = 25;
+    doc.sweepMethod[0] = kSweepLinear;
+    doc.sweepStep[0] = 0;
+    doc.fields[kDCFieldName1] = c.name;
+    doc.fields[kDCFieldRange1] = "50,27,23";
+    doc.sweepMethod[1] = kSweepNone;
+    ASSERT_EQ(SetupSweepVariable(doc, t, 0, true), 0) << c.name;
+    ASSERT_EQ(SetupSweepVariable(doc, t, 1, true), 0) << c.name;
+    std::vector<double> written;
+    FirstSweepValue(doc, t, 0);
+    for (;;) {
+      int regenerated = 0;
+      ASSERT_EQ(PrepareSweepPoint(doc, t, 0, &regenerated), 0) << c.name;
+      EXPECT_EQ(regenerated, c.generations > 0) << c.name;
+      written.push_back(*c.cell);
+      ++SweepStateOf(doc, t).index[0];
+      if (!SweepHasNext(doc, t, 0)) break;
+      NextSweepValue(doc, t, 0);
+    }
+    EXPECT_EQ(written, (std::vector<double>{27, 50})) << c.name;
+    EXPECT_EQ(doc.generations, c.generations) << c.name;
+    EXPECT_EQ(g_caseTemperatures, c.temperatures) << c.name;
+    if (std::string(c.name) == "TEMP") EXPECT_DOUBLE_EQ(r->value, 1.23e3);  // the devices at 50 degrees
+  }
 }
 
 }  // namespace

@@ -24,18 +24,14 @@
 #include "engine/run/run_utilities.h"
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/solve_fixtures.h"
+#include "engine/tests/text_limits_doc.h"
 
 namespace orvx::testing {
 namespace {
 
-class LimitsDoc : public CG2DDoc {
+class LimitsDoc : public TextLimitsDoc {
  public:
-  explicit LimitsDoc(int type = 0) : CG2DDoc(type) {}
-  std::map<int, std::string> fields;
-  std::string LimitFieldText(int field) override {
-    const auto it = fields.find(field);
-    return it == fields.end() ? std::string() : it->second;
-  }
+  explicit LimitsDoc(int type = 0) : TextLimitsDoc(type) {}
   // Stepping stand-in: the value of the divider's lower resistor per step
   // index (none: left alone); a code fails the case.
   std::vector<double> steppedLower;
