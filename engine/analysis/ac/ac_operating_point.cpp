@@ -85,6 +85,7 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
   // Convergence Assist phases tried after a non-converged operating point.
   for (int phases = 0; !RunKeyboard().stopFlag.load() && phases < 4; ++phases) {
     run.phaseFlag = 0;
+    SetupConvolutionSampling(*this);
     if (ACHooks().updateCoreMutuals)
       if ((code = ACHooks().updateCoreMutuals(*this))) return code;
     const int need = doc.NeedsNewOperatingPoint(*this);
