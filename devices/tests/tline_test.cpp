@@ -3,6 +3,7 @@
 // into a matched line against hand values and the reference simulator.
 #include "devices/tline/tline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -11,9 +12,12 @@
 
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/line_histories.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/documents.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/lines.h"
 #include "engine/tests/reference_simulator.h"
+#include "engine/tests/text_limits_doc.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
@@ -247,6 +251,66 @@ TEST_F(LineStep, MismatchedEndsReflect) {
   EXPECT_NEAR(values[550], 31.0 / 36, 1e-9);
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   EXPECT_LT(Compare(25, 150, 100e-9, values), 1e-6);
+}
+
+// The matched line of LineStep run by the transient driver itself.
+struct LinePoint {
+  double time, v3;
+};
+std::vector<LinePoint> g_linePoints;
+CThread* g_lineContext = nullptr;
+TestVoltageSource* g_lineSource = nullptr;
+
+TEST_F(TransmissionLine, TransientRunCarriesTheWaveAndBoundsTheStep) {
+  SetStampCheck(true);
+  RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
+  auto* v = Add(kFamSpiceSource, new TestVoltageSource);
+  v->node1 = 1;
+  R(1, 2, 50);
+  R(3, 0, 50);
+  CIdealLineRecord* line = Line({2, 0, 3, 0, 4, 5, 0, 0}, 50, 10e-9);
+  t.nodeCount = 5;
+  t.analysisKind = 0;
+  g_lineContext = &t;
+  g_lineSource = v;
+  const TransientHooks saved = TranHooks();
+  TranHooks().runContext = [](CG2DDoc&, int index) { return index == 0 ? g_lineContext : nullptr; };
+  TranHooks().plotDataPoint = [](CThread& c) { g_linePoints.push_back({c.time, c.solution[3]}); };
+  // A 1 V step rising in 1 ns; the lines take their delayed waves at T.
+  TranHooks().updateSourceValues = [](CThread& c) {
+    g_lineSource->value = std::min(c.time / 1e-9, 1.0);
+    TransmissionLineInterpolateDelayed(c.families[kFamTransmissionLine]);
+    return 0;
+  };
+  TextLimitsDoc doc;
+  // Fine print grid (0.1 ns): the wave arrives TD later at half its height.
+  doc.fields = {{0, "50n"}, {2, "501"}, {3, "27"}};
+  g_linePoints.clear();
+  const int fine = Transient(doc);
+  const std::vector<LinePoint> finePoints = g_linePoints;
+  const bool freed = line->history.empty();
+  // Coarse print grid: the step is bounded by half the delay.
+  doc.fields = {{0, "1u"}, {2, "3"}, {3, "27"}};
+  g_linePoints.clear();
+  const int coarse = Transient(doc);
+  TranHooks() = saved;
+  t.runPlotDocument = nullptr;
+  t.FreeBreakpoints();
+
+  ASSERT_EQ(fine, 0);
+  EXPECT_TRUE(freed);  // state mode 0 frees the histories after the case
+  ASSERT_GE(finePoints.size(), 500u);
+  EXPECT_DOUBLE_EQ(finePoints.back().time, 50e-9);
+  for (const LinePoint& p : finePoints) {
+    const double expected = 0.5 * std::clamp((p.time - 10e-9) / 1e-9, 0.0, 1.0);
+    if (p.time < 9.9e-9 || p.time > 11.2e-9 || (p.time > 10.15e-9 && p.time < 10.85e-9))
+      EXPECT_NEAR(p.v3, expected, 1e-9) << p.time;
+  }
+  ASSERT_EQ(coarse, 0);
+  ASSERT_GE(g_linePoints.size(), 200u);
+  for (std::size_t i = 1; i < g_linePoints.size(); ++i)
+    EXPECT_LE(g_linePoints[i].time - g_linePoints[i - 1].time, 5e-9 * (1 + 1e-9)) << i;
+  EXPECT_NEAR(g_linePoints.back().v3, 0.5, 1e-9);
 }
 
 }  // namespace

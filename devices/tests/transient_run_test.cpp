@@ -21,20 +21,12 @@
 #include "engine/devices/source_records.h"
 #include "engine/gen/source_values.h"
 #include "engine/tests/reference_simulator.h"
+#include "engine/tests/text_limits_doc.h"
 
 namespace orvx::testing {
 namespace {
 
-// A plot document whose limit fields are plain texts.
-class LimitsDoc : public CG2DDoc {
- public:
-  LimitsDoc() : CG2DDoc(0) {}
-  std::map<int, std::string> fields;
-  std::string LimitFieldText(int field) override {
-    const auto it = fields.find(field);
-    return it == fields.end() ? std::string() : it->second;
-  }
-};
+using LimitsDoc = TextLimitsDoc;
 
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis/dc_sweep_state.h"
+
 namespace orvx {
 
 // Sweep methods of a DC sweep variable.
@@ -39,6 +41,18 @@ class DCSweepSettings {
   std::intptr_t dcReserved9;
   std::int32_t dcReserved10;
   std::string sweepName;
+  // What each variable stands for (kSweepParameter ...), its number of
+  // values, whether a point needs preparation (parameter, temperature,
+  // model parameter), and for a model parameter the names that bind it.
+  std::int32_t sweepKind[2] = {0, 0};
+  std::int32_t sweepCount[2] = {1, 1};
+  std::int32_t sweepNeedsPreparation[2] = {0, 0};
+  std::string sweepModelType[2], sweepModel[2], sweepParameter[2];
+  // The values variable 2 took, in order (its methods other than list).
+  std::vector<double> outerValues;
+  // The working values of the sweep in each context of the run, by context
+  // number (see SweepStateOf).
+  std::vector<DCSweepState> contextSweeps;
 
   // The sweep range of each variable, shared by all documents.
   static double sweepEnd[2];

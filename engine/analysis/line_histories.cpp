@@ -1,5 +1,7 @@
 #include "engine/analysis/line_histories.h"
 
+#include <algorithm>
+
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -18,6 +20,12 @@ int StartLineHistories(CThread& context, double* maxStep) {
   return g_routines.startTransient
              ? g_routines.startTransient(context.families[kFamTransmissionLine], maxStep)
              : 0;
+}
+
+void KeepLineHistories(CThread& context, double* maxStep) {
+  for (CDevice* d = context.families[kFamTransmissionLine].First(); d; d = CDeviceHeader::Next(d))
+    if (auto* line = dynamic_cast<CIdealLineRecord*>(d)) *maxStep = std::min(*maxStep, line->td / 2);
+  ShiftLineHistories(context);
 }
 
 int AcceptLineTimePoint(CThread& context) {

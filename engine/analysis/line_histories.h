@@ -22,6 +22,10 @@ void RegisterTransmissionLineRoutines(const TransmissionLineRoutines& routines);
 // Transient (and pseudo-transient) start: the lines limit *maxStep to half
 // their delay and record their first history point. 0 or the family's code.
 int StartLineHistories(CThread& context, double* maxStep);
+// A case that keeps the previous case's states (state mode "Leave"): the
+// kept histories move back by the previous run's length, and *maxStep is
+// limited to half of every line's delay as at a start.
+void KeepLineHistories(CThread& context, double* maxStep);
 // After each accepted time point; 0 or the family's code.
 int AcceptLineTimePoint(CThread& context);
 // Between the periods of a periodic run.

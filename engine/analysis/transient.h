@@ -135,6 +135,10 @@ int ConvolutionSampleCount(double reltol, double duration, double maxStep);
 // step limited to the maximum step.
 double ApplyTimeTables(CThread& context, double step);
 int PrepareCaseStart(CThread& context);
+// The circuit's models checked and its devices brought to the context's
+// case temperature (after the case's stepped values are in place); 0 or
+// the code of the check or update.
+int PrepareCaseTemperature(CThread& context);
 int ResetCaseState(CThread& context);
 int ReinitDigital(CThread& context, int freshStart);
 void ApplyInitialConditions(CThread& context);
@@ -151,5 +155,11 @@ void PopBreakpoint(CThread& context);
 void RestoreStates(CThread& context);
 void EmptyBranch(CThread& context);
 void CaptureNearEnd(CThread& context);
+// The predictor of a time point: the solution extrapolated from the last
+// two accepted points to T, the Newton iteration's starting point.
+void PredictSolution(CThread& context);
+// Replay: the next stored point of the simulation-state file into the
+// context (time, step, solution and states). 15056 after Esc or a stop.
+int ReadReplayRecord(CThread& context);
 
 }  // namespace orvx

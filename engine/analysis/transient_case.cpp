@@ -11,6 +11,7 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "engine/analysis/line_histories.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -41,6 +42,13 @@ bool Distortion(const CThread& t) {
 }
 
 bool Replaying(const CThread& t) { return t.runPlotDocument && t.runPlotDocument->stateMode == 2; }
+
+// Transient, harmonic or intermodulation distortion (the AC and DC runs
+// call dctran for their operating point too).
+bool TransientType(const CThread& t) {
+  const int type = t.runPlotDocument ? t.runPlotDocument->analysisKind : t.analysisKind;
+  return type == kAnalysisTransient || IsDistortionAnalysis(type);
+}
 
 int RunCases(const CThread& t) { return t.runPlotDocument ? t.runPlotDocument->transientRun.cases : 1; }
 
@@ -272,6 +280,12 @@ void ApplyInitialConditions(CThread& t) {
   }
 }
 
+int PrepareCaseTemperature(CThread& t) {
+  double T = t.caseTemperature;
+  if (int code = t.modchk(T)) return code;
+  return t.tmpupd(&T);
+}
+
 int PrepareCaseStart(CThread& t) {
   if (int code = ResetCaseState(t)) return code;
   if (!ContinuesPreviousCase(t)) ApplyInitialConditions(t);
@@ -319,7 +333,7 @@ int TransientSetup(CThread& t) {
   if (!doc || doc->runContext != &t)
     if (int code = CalcTime(t, 1, 0)) return code;
   if (int code = SetMaxTimeStep(doc, t)) return code;
-  t.NumberBranchEquations();
+  t.equationCount = t.NumberBranchEquations();  // kept: the state file records it
   t.transient.savedITL1 = t.options.ITL1;
   t.transient.minStepRetryUsed = 0;
   t.transient.rememberedPhase = 0;
@@ -335,7 +349,8 @@ int dctran(CThread& t) {
   TransientState& s = t.transient;
   const TransientHooks& h = g_hooks;
   t.iteration = 0;
-  t.dt = t.TMAX;
+  // (An operating point outside a transient run keeps the step its caller set.)
+  if (t.TMAX > 0) t.dt = t.TMAX;
   t.stepRatio = t.stepRatioPlusOne = 1.0;
   t.sourceFactor = 1;  // the sources at their full values (source stepping lowers it)
   s.breakKind = kBreakAnalog;
@@ -347,15 +362,20 @@ int dctran(CThread& t) {
     if (!t.periodicSteadyState)
       t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Transient Analysis start AC Fillins=%d\n",
                    t.transientMatrix[0] ? t.transientMatrix[0]->fillinCount : 0);
-    if (analog && !Replaying(t)) {
+    if (Replaying(t)) {
+      // The first stored record is the start point of the replay (every
+      // record is output once, whether or not it holds an operating point).
+      t.finishFlag.store(0);
+      if (int code = ReadReplayRecord(t)) return code;
+    } else if (analog) {
       t.initMode = 4;
       if (int code = t.Devices()) return code;
     }
     return transient_analysis(t);
   }
 
-  // The operating point at the start time.
-  t.time = t.caseStartTime;
+  // The operating point at the start time (transient-type runs) or at 0.
+  t.time = TransientType(t) ? t.caseStartTime : 0;
   t.TimeToUnits(t.time, &s.timeUnits);
   if (h.updateSourceValues)
     if (int code = h.updateSourceValues(t)) return code;
@@ -381,7 +401,7 @@ int dctran(CThread& t) {
     if ((code = t.Devices())) return code;
   }
   SpreadOperatingPointStates(t);
-  if (s.operatingPointOnly && t.runPlotDocument) {
+  if (s.operatingPointOnly && t.runPlotDocument && TransientType(t)) {
     if ((code = AcceptTimePoint(t))) return code;
     if ((code = AcceptTimePoint(t))) return code;
   }
@@ -525,6 +545,15 @@ int TransientThread(CThread& t) {
       if (skipped || code) break;
 
       SpreadOperatingPointStates(t);
+      // The transmission lines start their wave histories at T0 (a kept
+      // case moves the previous ones back) and bound the step by half their
+      // delay.
+      if (ContinuesPreviousCase(t) && mode == 2) {
+        KeepLineHistories(t, &t.TMAX);
+      } else if ((code = StartLineHistories(t, &t.TMAX)) != 0) {
+        s.caseFailed = 1;
+        return t.resultCode = code;
+      }
       if (s.operatingPointOnly) break;
 
       // ---- the time integration
@@ -584,6 +613,7 @@ int TransientThread(CThread& t) {
   const bool stopAsked = t.StopRequested() || RunKeyboard().lastKey.load() == kKeyEscape;
   if (stopAsked) t.stopFlag.store(1);
   RunKeyboard().lastKey.store(0);
+  if (t.stateVariablesMode == 0 || t.stateVariablesMode == 1) t.FreeLineHistories();
   t.periodicSteadyState = s.pssSaved;
   t.resultCode = code;
   return code;

@@ -269,6 +269,11 @@ int Transient(CG2DDoc& doc) {
         if (!code) code = TransientSetup(*t);
       }
     }
+    // The simulation-state file the run writes or replays.
+    if (!code && (doc.stateMode == 1 || doc.stateMode == 2)) {
+      int retry = 0;
+      code = doc.OpenSimFile(&retry, 0);
+    }
     if (!code) {
       RunKeyboard().stopFlag.store(0);
       int caseIndex = 0;
@@ -294,6 +299,11 @@ int Transient(CG2DDoc& doc) {
             t->caseNumber = caseIndex;
             if (static_cast<std::size_t>(caseIndex) < doc.branches.size())
               doc.branches[static_cast<std::size_t>(caseIndex)] = {doc.temperatures.current, caseIndex};
+            // The case's stepped and Monte Carlo values, then its temperature;
+            // a failed preparation is the case's code (its body returns it).
+            int prepared = doc.PrepareRunCase(t, run.batch.empty() && doc.stepCases > 0);
+            if (!prepared) prepared = PrepareCaseTemperature(*t);
+            if (prepared) t->resultCode = prepared;
             ++caseIndex;
             t->transient.caseBusy = 1;
             run.batch.push_back(t);
@@ -356,6 +366,8 @@ int Transient(CG2DDoc& doc) {
   // The end of the run (the document's own end-of-run work is not built
   // yet): the options the Convergence Assist raised go into the circuit.
   WriteChangedOptions(*t0);
+  if (doc.stateMode == 1) doc.FlushPendingSim(t0);
+  doc.CloseSimFile();
   doc.EndViewDrawing();
   return code;
 }

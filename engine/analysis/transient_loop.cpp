@@ -9,6 +9,7 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
+#include "engine/analysis/line_histories.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -55,6 +56,35 @@ void DropPassedBreakpoints(CThread& t) {
 void StepCurveExpressions(CThread& t, int pass) { t.UpdateExpressionStates(nullptr, pass); }
 
 }  // namespace
+
+void PredictSolution(CThread& t) {
+  const std::vector<double>& last = t.acceptedSolution[0];
+  const std::vector<double>& before = t.acceptedSolution[1];
+  const std::size_t n = std::min({t.solution.size(), last.size(), before.size()});
+  const double previous = t.stepSizes[1];
+  if (n == 0 || !(previous > 0)) return;
+  const double ratio = t.dt / previous;
+  for (std::size_t i = 1; i < n; ++i) t.solution[i] = last[i] + ratio * (last[i] - before[i]);
+  t.solution[0] = 0;
+}
+
+int ReadReplayRecord(CThread& t) {
+  CG2DDoc* doc = t.runPlotDocument;
+  if (!doc) return kErrInvalidArgument;
+  if (!t.threaded) CheckUserBreak(100);
+  if (const int pending = doc->pendingRunError.load()) return pending;
+  RunKeyboardState& keys = RunKeyboard();
+  if (keys.stopFlag.load() || keys.lastKey.load() == kKeyEscape) {
+    keys.stopFlag.store(1);
+    return kErrUserStop;
+  }
+  double time = t.time, step = 0;
+  if (const int code = doc->GetSim(&t, 0, nullptr, &time, &step, t.solution.data())) return code;
+  t.time = time;
+  if (step > 0) t.dt = step;
+  t.TimeToUnits(t.time, &t.transient.timeUnits);
+  return 0;
+}
 
 void PopBreakpoint(CThread& t) {
   t.transient.firstStep = 0;
@@ -197,7 +227,8 @@ int transient_analysis(CThread& t) {
 
       // ---- output of the last accepted point
       bool output = false;
-      if (!pseudo && (s.accepted > 0 || s.opComputed || mode == 1 || mode == 2 || (mode == 3 && later)) &&
+      if (!pseudo &&
+          (replaying || s.accepted > 0 || s.opComputed || mode == 1 || mode == 2 || (mode == 3 && later)) &&
           (AnalogKind(s.breakKind) || atEnd || (replaying && s.breakKind == kBreakDigitalEvent))) {
         if ((code = AcceptTimePoint(t)) != 0) break;
         output = true;
@@ -212,6 +243,7 @@ int transient_analysis(CThread& t) {
             if (doc) doc->CommitMinMax(&t);
             t.ShiftStateHistory();
             t.PushAcceptedSolution();
+            if ((code = AcceptLineTimePoint(t)) != 0) break;
             t.ShiftMosHistory();
             t.ShiftGaAsFetHistory();
             if (h.evaluateDac) h.evaluateDac(t);
@@ -239,6 +271,14 @@ int transient_analysis(CThread& t) {
       if (atEnd) {
         if (output) StepCurveExpressions(t, 3);
         break;
+      }
+      // A replay outputs the stored points one after the other; the last
+      // one ends it.
+      if (replaying) {
+        if (t.finishFlag.load()) break;
+        if ((code = ReadReplayRecord(t)) != 0) break;
+        ++s.accepted;
+        continue;
       }
 
       // ---- a breakpoint was reached: remove it, and start small after it
@@ -345,6 +385,7 @@ int transient_analysis(CThread& t) {
           const int limit = s.accepted == 0 && s.noOperatingPoint ? t.options.ITL1 : t.options.ITL4;
           t.stepSizes[0] = t.dt;
           t.ComputeIntegrationCoefficients();
+          if (s.breakKind == kBreakAnalog) PredictSolution(t);
           code = t.iter8(std::max(limit, 1), 0);
           if (code) {
             if (code >= kErrFpInvalid && code <= kErrFpUnderflow) s.mathError = 1;

@@ -19,12 +19,15 @@
 #include "core/services/test_doubles.h"
 #include "engine/analysis/ac/ac_sweep.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/plot_waveform.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
+#include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/solve_fixtures.h"
 #include "expr/tests/rpn_builder.h"
 
@@ -148,6 +151,7 @@ class AcRun : public ::testing::Test {
     for (int f : {kFamResistor, kFamSpiceSource, kFamCapacitor}) RegisterFamilyOperations(f, {});
     for (int f : {kFamResistor, kFamCapacitor, kFamSpiceSource}) RegisterACRoutine(f, nullptr);
     ACHooks() = {};
+    RegisterDevicePreparation({});
     OPState().retrySetting = 1;
     OPState().timingMode = 0;
     SetRunErrorSink(nullptr);
@@ -330,6 +334,29 @@ TEST_F(AcRun, OperatingPointIsReusedUntilSomethingChanges) {
   ASSERT_EQ(Run(kSweepLog, "1K,10", "3"), 0);
   EXPECT_EQ(solves - stepped, 2);
   EXPECT_EQ(plot.points.size(), 6u);
+}
+
+TEST_F(AcRun, OperatingPointOfEachTemperatureComesFromTheTransientDriver) {
+  ACHooks().operatingPoint = nullptr;
+  UseCaseTemperatureFixture();
+  // omega = 1000: H = 1 / (1 + j omega R C) with R = 1k at 27 and 2k at 127.
+  plot.fields[2] = "127,27,100";  // final, start, step
+  const int first = Run(kSweepList, "159.15494309189535");
+  const bool solvedByDctran = t->transient.opComputed != 0;
+  plot.fields[2] = "127";
+  const int second = Run(kSweepList, "159.15494309189535");
+  ASSERT_EQ(first, 0);
+  EXPECT_TRUE(solvedByDctran);
+  EXPECT_EQ(g_caseTemperatures, (std::vector<double>{27, 127}));  // the second run reused the last one
+  EXPECT_EQ(g_modelChecks, 2);
+  ASSERT_EQ(second, 0);
+  ASSERT_EQ(plot.points.size(), 1u);
+  EXPECT_NEAR(std::abs(plot.points[0].v2 - Complex(0.2, -0.4)), 0, 1e-9);
+  plot.fields[2] = "127,27,100";  // final, start, step
+  ASSERT_EQ(Run(kSweepList, "159.15494309189535"), 0);
+  ASSERT_EQ(plot.points.size(), 2u);
+  EXPECT_NEAR(std::abs(plot.points[0].v2 - Complex(0.5, -0.5)), 0, 1e-9);
+  EXPECT_NEAR(std::abs(plot.points[1].v2 - Complex(0.2, -0.4)), 0, 1e-9);
 }
 
 TEST_F(AcRun, NoiseFunctionsWithQuantitiesANoiseRunLacksAreRefused) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,21 +18,30 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
+#include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/solve_fixtures.h"
+#include "engine/tests/text_limits_doc.h"
 
 namespace orvx::testing {
 namespace {
 
-class LimitsDoc : public CG2DDoc {
+class LimitsDoc : public TextLimitsDoc {
  public:
-  explicit LimitsDoc(int type = 0) : CG2DDoc(type) {}
-  std::map<int, std::string> fields;
-  std::string LimitFieldText(int field) override {
-    const auto it = fields.find(field);
-    return it == fields.end() ? std::string() : it->second;
+  explicit LimitsDoc(int type = 0) : TextLimitsDoc(type) {}
+  // Stepping stand-in: the value of the divider's lower resistor per step
+  // index (none: left alone); a code fails the case.
+  std::vector<double> steppedLower;
+  int failPreparation = 0;
+  int PrepareRunCase(CThread* context, int) override {
+    if (failPreparation) return failPreparation;
+    if (steppedLower.empty()) return 0;
+    CDevice* lower = CDeviceHeader::Next(context->families[kFamResistor].First());
+    static_cast<TestConductance*>(lower)->value = steppedLower[static_cast<std::size_t>(stepIndex - 1)];
+    return 0;
   }
 };
 
@@ -70,6 +80,7 @@ class TransientTest : public SolveTest {
     TranHooks() = TransientHooks{};
     TransientPrefs() = TransientPreferences{};
     SolveHooks().newtonStarts = nullptr;
+    RegisterDevicePreparation({});
     SetRunErrorSink(nullptr);
     for (CThread* c : contexts) {
       c->runPlotDocument = nullptr;
@@ -317,6 +328,79 @@ TEST_F(TransientTest, TimeStepTooSmallRestartsOnceThenEndsTheCase) {
   ASSERT_FALSE(points.empty());
   EXPECT_LT(points.back().time, 0.51e-3);
   EXPECT_GT(points.back().time, 0.49e-3);
+}
+
+TEST_F(TransientTest, EachCaseGetsItsSteppedValuesAndTemperature) {
+  UseCaseTemperatureFixture();
+  doc.fields[3] = "50,27,23";  // final, start, step
+  doc.stepCases = 2;
+  doc.steppedLower = {1e3, 3e3};
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_EQ(g_caseTemperatures, (std::vector<double>{27, 27, 50, 50}));
+  EXPECT_EQ(g_modelChecks, 4);
+  // V(2) = lower / (upper + lower), upper = 1k at 27 and 1.23k at 50.
+  const double expected[4] = {0.5, 0.75, 1 / 2.23, 3 / 4.23};
+  for (int branch = 0; branch < 4; ++branch) {
+    const std::vector<Point> p = PointsOf(branch);
+    ASSERT_FALSE(p.empty()) << branch;
+    EXPECT_NEAR(p.back().value, expected[branch], 1e-9) << branch;
+  }
+}
+
+TEST_F(TransientTest, AFailedCasePreparationIsTheRunsCode) {
+  doc.failPreparation = kErrOutOfMemory;
+  EXPECT_EQ(Transient(doc), kErrOutOfMemory);
+  EXPECT_TRUE(points.empty());
+}
+
+// An RC charging curve (V1 1 0 1, R 1k, C 1u as a state) is not needed:
+// the predictor's extrapolation is checked on the vectors themselves.
+TEST_F(TransientTest, PredictorExtrapolatesTheLastTwoAcceptedPoints) {
+  t.solution = {0, 1, 2, 4};
+  t.acceptedSolution[0] = {0, 1, 2, 4};  // at Told
+  t.acceptedSolution[1] = {0, 1, 1, 5};  // one previous step (2 us) before
+  t.stepSizes[1] = 2e-6;
+  t.dt = 1e-6;
+  PredictSolution(t);
+  EXPECT_EQ(t.solution, (std::vector<double>{0, 1, 2.5, 3.5}));
+  // Without a previous step nothing is predicted.
+  t.stepSizes[1] = 0;
+  t.solution = {0, 1, 2, 4};
+  PredictSolution(t);
+  EXPECT_EQ(t.solution, (std::vector<double>{0, 1, 2, 4}));
+}
+
+TEST_F(TransientTest, ReplayOutputsTheSavedPointsWithoutSolving) {
+  CCTDoc* circuit = NewCTDocument(2);
+  ASSERT_NE(circuit, nullptr);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvx_transient_replay";
+  std::filesystem::create_directories(folder);
+  circuit->pathName = (folder / "divider.cir").string();
+  doc.ownerDoc = circuit;
+  doc.stateMode = 1;
+  doc.fields[2] = "11";
+  ASSERT_EQ(Transient(doc), 0);
+  const std::vector<Point> saved = points;
+  ASSERT_GE(saved.size(), 11u);
+
+  points.clear();
+  doc.stateMode = 2;
+  int newtonStarts = 0;
+  static int* starts = nullptr;
+  starts = &newtonStarts;
+  SolveHooks().newtonStarts = [](CThread&) { ++*starts; };
+  // The replayed points come from the file, not from the circuit.
+  static_cast<TestConductance*>(t.families[kFamResistor].First())->value = 3e3;
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_EQ(newtonStarts, 0);
+  ASSERT_EQ(points.size(), saved.size());
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    EXPECT_DOUBLE_EQ(points[i].time, saved[i].time) << i;
+    EXPECT_DOUBLE_EQ(points[i].value, saved[i].value) << i;
+  }
+  doc.ownerDoc = nullptr;
+  delete circuit;
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/report/report_message.h"
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/op/op_methods.h"
@@ -26,11 +27,26 @@ bool MethodsTestRun() { return OPState().timingMode.load() != 0; }
 
 bool NotConverged(int code) { return code == kErrIterationLimit || code == kErrSingularMatrix; }
 
-int SolveOperatingPoint(CThread& t) {
+// The operating-point-only run of the transient driver's dctran on the DC
+// matrix set up already: the working operating-point flag from the
+// context's, the Convergence Assist phase flag of this attempt, the
+// stimulus of the digital engine first.
+int SolveOperatingPoint(CThread& t, CG2DDoc& doc) {
   if (ACHooks().operatingPoint) return ACHooks().operatingPoint(t);
-  t.initMode = 1;
-  int retry = 0;
-  return t.OPMethod(&retry);
+  TransientState& s = t.transient;
+  s.opFlag = s.operatingPointOption = t.acRun.operatingPointFlag;
+  s.operatingPointOnly = 1;
+  s.opPhaseFlag = t.acRun.phaseFlag;
+  s.phaseCounter = 0;  // the AC run counts its phases itself
+  s.opComputed = 0;
+  t.dt = 1000;
+  if (TranHooks().doStim)
+    if (int code = TranHooks().doStim(t)) return code;
+  t.stateVariablesMode = doc.stateVariableMode;
+  t.analysisMode = 1;
+  const int code = dctran(t);
+  s.operatingPointOnly = 0;
+  return code;
 }
 
 }  // namespace
@@ -69,6 +85,7 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
   // Convergence Assist phases tried after a non-converged operating point.
   for (int phases = 0; !RunKeyboard().stopFlag.load() && phases < 4; ++phases) {
     run.phaseFlag = 0;
+    SetupConvolutionSampling(*this);
     if (ACHooks().updateCoreMutuals)
       if ((code = ACHooks().updateCoreMutuals(*this))) return code;
     const int need = doc.NeedsNewOperatingPoint(*this);
@@ -97,11 +114,11 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
     operatingPoint = 1;
     analysisMode = 1;
     dcForm = 1;
-    code = SetUp(mode == 0 ? 1 : 0, &dcMatrix[0], &elementHandles);
-    if (!code) {
-      dt = 1000;
-      code = SolveOperatingPoint(*this);
-    }
+    // The models checked and the devices at the case temperature first.
+    code = PrepareCaseTemperature(*this);
+    if (!code) code = SetUp(mode == 0 ? 1 : 0, &dcMatrix[0], &elementHandles);
+    if (!code) code = ReinitDigital(*this, mode == 0 ? 1 : 0);
+    if (!code) code = SolveOperatingPoint(*this, doc);
     run.computingOperatingPoint = 0;
     operatingPoint = 0;
     if (code && !NotConverged(code)) return code;

@@ -47,11 +47,12 @@ int RunACCase(CG2DDoc& doc, CThread& t, int analysisType) {
   t.analysisKind = analysisType;
   t.resultCode = 0;
   t.prepareFailed = 0;
-  if (ACHooks().prepareCase) {
-    if (const int code = ACHooks().prepareCase(doc, t)) {
-      t.prepareFailed = 1;
-      t.resultCode = code;
-    }
+  // The case's stepped and Monte Carlo values (the document's case
+  // preparation unless the hook replaces it).
+  const int prepared = ACHooks().prepareCase ? ACHooks().prepareCase(doc, t) : doc.PrepareRunCase(&t, 0);
+  if (prepared) {
+    t.prepareFailed = 1;
+    t.resultCode = prepared;
   }
   const int code = t.ACThread();
   t.resultCode = code;

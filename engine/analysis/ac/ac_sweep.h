@@ -61,7 +61,7 @@ struct ACSweepLimits {
   std::int32_t storedNoiseFlag = 0;  // the noise flag the state file was written under
   std::int32_t thdnFlag = 0;         // the distortion analysis runs its AC pre-run
   std::int32_t zeroFrequencyFlag = 0;  // a frequency of 0 stays 0
-  std::int32_t operatingPointOption = 0;
+  std::int32_t operatingPointOption = 1;  // the case computes its operating point (0: a Newton solve from the initial conditions)
   std::int32_t stateVariablesOption = 0;
   std::int32_t steppingFlag = 0;  // a stepping run is active
   // A failing case stops its siblings through this flag; readers never clear

@@ -1,0 +1,316 @@
+// The DC sweep variables: names, ranges, default steps, value counts and
+// the generation of the values.
+#include "engine/analysis/dc_sweep.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors/result_codes.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_utilities.h"
+#include "engine/stepping/range_steps.h"
+
+namespace orvx {
+namespace {
+
+DCSweepServices g_services;
+
+constexpr double kEndTolerance = 1e-4;  // of the step (linear) or of 1 (log)
+constexpr int kDefaultSteps[2] = {50, 10};  // default linear steps per range (variables 1, 2)
+// Device kinds whose value a DC sweep can set.
+constexpr int kSweptDeviceKinds[] = {2, 11, 13, 16, 17, 30, 154};
+
+int NameField(int v) { return v == 0 ? kDCFieldName1 : kDCFieldName2; }
+int RangeField(int v) { return v == 0 ? kDCFieldRange1 : kDCFieldRange2; }
+
+std::string Trim(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  const std::size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+int ShowNameError(CG2DDoc& doc, CThread& t, int v, bool report, int code) {
+  const std::string text = doc.LimitFieldText(NameField(v));
+  ShowRunErrorCode(&t, 1, -1, NameField(v), text.c_str(), code);
+  return report ? kErrAlreadyReported : code;
+}
+
+// The value has reached the final one in the sweep's direction (the step's
+// sign, or the factor above or below 1), or lies within the end tolerance.
+bool Reached(double value, double final, double step, bool logarithmic) {
+  if (logarithmic) {
+    if (final == 0) return true;
+    const double ratio = std::fabs(value / final);
+    if (std::fabs(ratio - 1) <= kEndTolerance) return true;
+    return std::fabs(step) > 1 ? ratio >= 1 : ratio <= 1;
+  }
+  if ((value != 0 || final != 0) && std::fabs(value - final) <= kEndTolerance * std::fabs(step)) return true;
+  if (step == 0) return true;
+  return step > 0 ? value >= final : value <= final;
+}
+
+}  // namespace
+
+DCSweepServices& DCSweepHooks() { return g_services; }
+
+DCSweepState& SweepStateOf(CG2DDoc& doc, const CThread& t) {
+  const std::size_t i = static_cast<std::size_t>(std::max(0, t.contextIndex));
+  if (doc.contextSweeps.size() <= i) doc.contextSweeps.resize(i + 1);
+  return doc.contextSweeps[i];
+}
+
+int SplitSweepName(const std::string& text, SweepName* out) {
+  *out = SweepName{};
+  std::string name = Upper(text);
+  const std::size_t open = name.find('(');
+  if (open != std::string::npos) {
+    const std::size_t close = name.find(')', open);
+    if (close == std::string::npos) return kMsgSweepParenthesis;
+    out->parameter = Trim(name.substr(open + 1, close - open - 1));
+    out->hasParameter = true;
+    name.erase(open);
+  }
+  name = Trim(name);
+  const std::size_t blank = name.find_first_of(" \t");
+  if (blank != std::string::npos) {
+    out->second = Trim(name.substr(blank + 1));
+    name.erase(blank);
+  }
+  out->first = Trim(name);
+  return 0;
+}
+
+int ResolveSweepVariable(CG2DDoc& doc, CThread& t, int v, bool report, double** cell, bool commit) {
+  *cell = nullptr;
+  SweepName n;
+  if (const int code = SplitSweepName(doc.LimitFieldText(NameField(v)), &n))
+    return ShowNameError(doc, t, v, report, code);
+  const bool words = !n.second.empty();
+  int kind = kSweepUnresolved;
+  if (n.first == "PARAM" && words && !n.hasParameter) {
+    if (g_services.parameterCell) *cell = g_services.parameterCell(t, n.second);
+    if (!*cell) return ShowNameError(doc, t, v, report, kMsgSweepNameUnknown);
+    kind = kSweepParameter;
+  } else if (n.first == "TEMP") {
+    if (words || n.hasParameter) return ShowNameError(doc, t, v, report, kMsgSweepNameUnknown);
+    *cell = &t.caseTemperature;
+    kind = kSweepTemperature;
+  } else if (words && n.hasParameter) {
+    int error = kMsgSweepNameUnknown;
+    if (g_services.modelParameterCell) *cell = g_services.modelParameterCell(t, n.first, n.second, n.parameter, &error);
+    if (!*cell) return ShowNameError(doc, t, v, report, error ? error : kMsgSweepNameUnknown);
+    kind = kSweepModelParameter;
+    if (commit) {
+      doc.sweepModelType[v] = n.first;
+      doc.sweepModel[v] = n.second;
+      doc.sweepParameter[v] = n.parameter;
+    }
+  } else if (words || n.hasParameter || n.first.empty()) {
+    if (commit) doc.sweepKind[v] = kSweepModelParameter;
+    return ShowNameError(doc, t, v, report, kMsgSweepNameUnknown);
+  } else {
+    int deviceKind = 0;
+    if (g_services.componentCell) *cell = g_services.componentCell(t, n.first, &deviceKind);
+    const bool sweepable = std::find(std::begin(kSweptDeviceKinds), std::end(kSweptDeviceKinds), deviceKind) !=
+                           std::end(kSweptDeviceKinds);
+    if (!*cell || !sweepable) {
+      *cell = nullptr;
+      return ShowNameError(doc, t, v, report, kMsgUnknownSweepPart);
+    }
+    kind = kSweepComponent;
+  }
+  if (commit) {
+    doc.sweepKind[v] = kind;
+    doc.sweepNeedsPreparation[v] = kind == kSweepParameter || kind == kSweepTemperature ||
+                                   kind == kSweepModelParameter;
+  }
+  return 0;
+}
+
+int ReadSweepList(CG2DDoc& doc, CThread& t, int v) {
+  const std::string text = doc.LimitFieldText(RangeField(v));
+  int count = 0;
+  std::string error;
+  const std::vector<double> values = SplitCommaList(&t, text.c_str(), &count, &error);
+  if (error.empty() && values.empty()) error = "The list of sweep values is empty.";
+  if (!error.empty()) {
+    ShowRunErrorText(&t, 1, RangeField(v), -1, text.c_str(), error.c_str());
+    return kErrAlreadyReported;
+  }
+  if (!doc.SetListValues(v, values.data(), static_cast<int>(values.size()))) return kErrOutOfMemory;
+  DCSweepSettings::sweepStart[v] = *std::min_element(values.begin(), values.end());
+  DCSweepSettings::sweepEnd[v] = *std::max_element(values.begin(), values.end());
+  return 0;
+}
+
+int SetDefaultSweepStep(CG2DDoc& doc, CThread& t, int v) {
+  const int method = doc.sweepMethod[v];
+  if (method == kSweepList) return 0;
+  const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+  double& step = doc.sweepStep[v];
+  if (step == 0) {
+    if (method == kSweepLog)
+      step = start != 0 ? std::exp(std::log(final / start) * 0.1) : 0;
+    else
+      step = (final - start) / kDefaultSteps[v];
+  }
+  SweepStateOf(doc, t).step[v] = step;
+  if (method == kSweepLog) {
+    if (const int code = CheckLogRange(start, final, step)) {
+      const std::string text = doc.LimitFieldText(RangeField(v));
+      ShowRunErrorCode(&t, 1, -1, RangeField(v), text.c_str(), code);
+      return kErrAlreadyReported;
+    }
+  }
+  if (method == kSweepLinear || method == kSweepLog) {
+    step = AdjustStep(start, final, step, method == kSweepLog);
+    SweepStateOf(doc, t).step[v] = step;
+  }
+  return 0;
+}
+
+int CountSweepValues(CG2DDoc& doc, CThread& /*t*/, int v) {
+  const int method = doc.sweepMethod[v];
+  const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+  const double step = doc.sweepStep[v];
+  int count = 1;
+  if (method == kSweepList) {
+    count = std::max(1, doc.listCount[v]);
+  } else if ((method == kSweepLinear && step != 0) || (method == kSweepLog && step > 0 && step != 1)) {
+    const bool log = method == kSweepLog;
+    double value = start;
+    while (!Reached(value, final, step, log) && count < kMaxRangeValues) {
+      value = log ? value * step : value + step;
+      ++count;
+    }
+  }
+  doc.sweepCount[v] = count;
+  if (v == 1 && method != kSweepList) doc.outerValues.assign(static_cast<std::size_t>(count), 0.0);
+  return count;
+}
+
+int SetupSweepVariable(CG2DDoc& doc, CThread& t, int v, bool commit) {
+  if (commit) SweepStateOf(doc, t).value[v] = 1;
+  if (v == 1 && doc.sweepMethod[1] == kSweepNone) {
+    DCSweepSettings::sweepStart[1] = DCSweepSettings::sweepEnd[1] = 0;
+    doc.sweepStep[1] = 0;
+    doc.sweepKind[1] = kSweepUnresolved;
+    doc.sweepNeedsPreparation[1] = 0;
+    SweepStateOf(doc, t).cell[1] = nullptr;
+    SweepStateOf(doc, t).step[1] = 0;
+    doc.sweepCount[1] = 1;
+    doc.outerValues.assign(1, 0.0);
+    return 0;
+  }
+  if (const int code = ResolveSweepVariable(doc, t, v, true, &SweepStateOf(doc, t).cell[v], commit)) return code;
+  if (t.contextIndex == 0) {
+    if (doc.sweepMethod[v] == kSweepList) {
+      if (const int code = ReadSweepList(doc, t, v)) return code;
+    } else {
+      double final = 0, start = 0, step = 0;
+      int count = 0;
+      if (doc.EvalLimitFieldValues(RangeField(v), &final, &start, &step, &count)) return kErrAlreadyReported;
+      DCSweepSettings::sweepEnd[v] = final;
+      DCSweepSettings::sweepStart[v] = count >= 2 ? start : 0;
+      doc.sweepStep[v] = count >= 3 ? step : 0;
+    }
+  }
+  if (const int code = SetDefaultSweepStep(doc, t, v)) return code;
+  CountSweepValues(doc, t, v);
+  if (doc.sweepMethod[v] == kSweepLog) {
+    const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+    if (start == 0 || final / start < 0) return 1;
+    SweepStateOf(doc, t).step[v] = doc.sweepStep[v];
+  }
+  return 0;
+}
+
+void FirstSweepValue(CG2DDoc& doc, CThread& t, int v) {
+  DCSweepState& s = SweepStateOf(doc, t);
+  const int method = doc.sweepMethod[v];
+  s.index[v] = 0;
+  if (method == kSweepList) {
+    s.step[v] = doc.sweepStep[v];
+    s.value[v] = doc.listCount[v] > 0 ? doc.listValues[v][0] : 0;
+  } else {
+    if (method == kSweepAuto && v == 0) s.step[v] = doc.sweepStep[v] * 0.01;
+    s.value[v] = DCSweepSettings::sweepStart[v];
+  }
+  if (v == 1 && !doc.outerValues.empty()) doc.outerValues[0] = s.value[1];
+}
+
+void NextSweepValue(CG2DDoc& doc, CThread& t, int v) {
+  DCSweepState& s = SweepStateOf(doc, t);
+  const int method = doc.sweepMethod[v];
+  if (method == kSweepList) {
+    if (s.index[v] >= 0 && s.index[v] < doc.listCount[v]) s.value[v] = doc.listValues[v][s.index[v]];
+    return;
+  }
+  if (method == kSweepLog)
+    s.value[v] *= s.step[v];
+  else
+    s.value[v] += s.step[v];
+  if (v == 1 && s.index[1] >= 0 && static_cast<std::size_t>(s.index[1]) < doc.outerValues.size())
+    doc.outerValues[static_cast<std::size_t>(s.index[1])] = s.value[1];
+}
+
+void ClampSweepValue(CG2DDoc& doc, CThread& t, int v) {
+  if (doc.sweepMethod[v] == kSweepList) return;
+  const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+  double& value = SweepStateOf(doc, t).value[v];
+  value = start < final ? std::min(value, final) : std::max(value, final);
+}
+
+bool SweepHasNext(CG2DDoc& doc, CThread& t, int v) {
+  const DCSweepState& s = SweepStateOf(doc, t);
+  const int method = doc.sweepMethod[v];
+  if (v == 1 && method == kSweepNone) return false;
+  if (method == kSweepList) return s.index[v] < doc.listCount[v];
+  return !Reached(s.value[v], DCSweepSettings::sweepEnd[v], s.step[v], method == kSweepLog);
+}
+
+void WriteSweepCells(CG2DDoc& doc, CThread& t) {
+  const DCSweepState& s = SweepStateOf(doc, t);
+  for (int v = 0; v < 2; ++v)
+    if (s.cell[v]) *s.cell[v] = s.value[v];
+}
+
+int ResolveSweepCells(CG2DDoc& doc, CThread& t) {
+  DCSweepState& s = SweepStateOf(doc, t);
+  double* cells[2] = {nullptr, nullptr};
+  if (doc.sweepMethod[1] != kSweepNone)
+    if (const int code = ResolveSweepVariable(doc, t, 1, true, &cells[1], false)) return code;
+  if (const int code = ResolveSweepVariable(doc, t, 0, true, &cells[0], false)) return code;
+  s.cell[0] = cells[0];
+  s.cell[1] = cells[1];
+  WriteSweepCells(doc, t);
+  return 0;
+}
+
+int PrepareSweepPoint(CG2DDoc& doc, CThread& t, int v, int* regenerated) {
+  *regenerated = 0;
+  WriteSweepCells(doc, t);
+  if (!doc.sweepNeedsPreparation[v]) return 0;
+  // A .PARAM is read while the circuit is generated: the context's circuit
+  // is made again with the new value, and the cells then point into it.
+  if (doc.sweepKind[v] == kSweepParameter) {
+    *regenerated = 1;
+    if (const int code = doc.ReRunGenerate(&t, v == 0 ? 1 : 0)) return code;
+    if (const int code = ResolveSweepCells(doc, t)) return code;
+  }
+  doc.RestoreModelParameters(&t);
+  return PrepareCaseTemperature(t);
+}
+
+}  // namespace orvx

@@ -1,0 +1,240 @@
+// The DC sweep variables: the default steps, value counts and values of the
+// four methods (hand values), list ranges, and what a name resolves to with
+// its errors.
+#include "engine/analysis/dc_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors/result_codes.h"
+#include "engine/analysis/dc_sweep_settings.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_utilities.h"
+#include "engine/tests/case_temperature_fixture.h"
+#include "engine/tests/dc_sweep_doc.h"
+
+namespace orvx::testing {
+namespace {
+
+std::vector<int> g_codes;
+int RecordCodes(CThread*, const char*, std::span<const ReportArg> args) {
+  for (const ReportArg& a : args)
+    if (const auto* n = std::get_if<std::int64_t>(&a.value)) g_codes.push_back(static_cast<int>(*n));
+  return 0;
+}
+
+double g_gain = 0, g_value = 0, g_bf = 0;
+
+// Counts the generations a swept .PARAM asks for.
+class RegeneratingDoc : public SweepDoc {
+ public:
+  int generations = 0;
+  int ReRunGenerate(CThread*, int) override {
+    ++generations;
+    return 0;
+  }
+};
+
+class DCSweep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetRunErrorSink(&RecordCodes);
+    g_codes.clear();
+    DCSweepHooks().componentCell = [](CThread&, const std::string& name, int* kind) -> double* {
+      *kind = name == "V1" ? 30 : name == "L1" ? 3 : 0;
+      return *kind ? &g_value : nullptr;
+    };
+    DCSweepHooks().parameterCell = [](CThread&, const std::string& name) -> double* {
+      return name == "GAIN" ? &g_gain : nullptr;
+    };
+    DCSweepHooks().modelParameterCell = [](CThread&, const std::string& type, const std::string& model,
+                                           const std::string& parameter, int* error) -> double* {
+      if (type != "NPN" || model != "Q1") return nullptr;
+      if (parameter == "BF") return &g_bf;
+      *error = kMsgSweepModelParameter;
+      return nullptr;
+    };
+  }
+  void TearDown() override {
+    DCSweepHooks() = DCSweepServices{};
+    RegisterDevicePreparation({});
+    SetRunErrorSink(nullptr);
+  }
+  // Sets variable v up from its range text with the method; the values it
+  // runs through (at most 100).
+  std::vector<double> Values(int v, int method, const std::string& range) {
+    doc.sweepMethod[v] = method;
+    doc.sweepStep[v] = 0;
+    doc.fields[v == 0 ? kDCFieldRange1 : kDCFieldRange2] = range;
+    doc.fields[v == 0 ? kDCFieldName1 : kDCFieldName2] = "V1";
+    EXPECT_EQ(SetupSweepVariable(doc, t, v, true), 0) << range;
+    std::vector<double> out;
+    FirstSweepValue(doc, t, v);
+    for (;;) {
+      ClampSweepValue(doc, t, v);
+      out.push_back(SweepStateOf(doc, t).value[v]);
+      ++SweepStateOf(doc, t).index[v];
+      if (!SweepHasNext(doc, t, v) || out.size() >= 100) break;
+      NextSweepValue(doc, t, v);
+    }
+    return out;
+  }
+  RegeneratingDoc doc;
+  CThread t;
+};
+
+TEST_F(DCSweep, DefaultStepsCountsAndValues) {
+  // 0..10 with step 0: 0.2 (50 steps) for variable 1, 1 (10 steps) for variable 2.
+  std::vector<double> v = Values(0, kSweepLinear, "10,0,0");
+  EXPECT_DOUBLE_EQ(doc.sweepStep[0], 0.2);
+  EXPECT_EQ(doc.sweepCount[0], 51);
+  ASSERT_EQ(v.size(), 51u);
+  EXPECT_DOUBLE_EQ(v.back(), 10);
+  v = Values(1, kSweepLinear, "10,0,0");
+  EXPECT_DOUBLE_EQ(doc.sweepStep[1], 1);
+  EXPECT_EQ(doc.sweepCount[1], 11);
+  EXPECT_EQ(v.size(), 11u);
+  EXPECT_EQ(doc.outerValues.size(), 11u);
+  // Log 1..1000 with factor 0: 1000^0.1 for both variables.
+  for (int variable : {0, 1}) {
+    v = Values(variable, kSweepLog, "1000,1,0");
+    EXPECT_NEAR(doc.sweepStep[variable], std::pow(1000, 0.1), 1e-12);
+    ASSERT_EQ(v.size(), 11u);
+    EXPECT_NEAR(v[5], std::sqrt(1000.0), 1e-9);
+    EXPECT_DOUBLE_EQ(v.back(), 1000);
+  }
+  // 10 down to 0 with step 1: the step points down, 11 values.
+  v = Values(0, kSweepLinear, "0,10,1");
+  EXPECT_DOUBLE_EQ(doc.sweepStep[0], -1);
+  ASSERT_EQ(v.size(), 11u);
+  EXPECT_DOUBLE_EQ(v[1], 9);
+  EXPECT_DOUBLE_EQ(v.back(), 0);
+  // A list keeps its order; start and final are its extremes.
+  v = Values(0, kSweepList, "5,1,3");
+  EXPECT_EQ(v, (std::vector<double>{5, 1, 3}));
+  EXPECT_EQ(DCSweepSettings::sweepStart[0], 1);
+  EXPECT_EQ(DCSweepSettings::sweepEnd[0], 5);
+  // Variable 2 without a method: one value, no cell.
+  doc.sweepMethod[1] = kSweepNone;
+  ASSERT_EQ(SetupSweepVariable(doc, t, 1, true), 0);
+  EXPECT_EQ(doc.sweepCount[1], 1);
+  EXPECT_EQ(SweepStateOf(doc, t).cell[1], nullptr);
+  EXPECT_FALSE(SweepHasNext(doc, t, 1));
+}
+
+TEST_F(DCSweep, BadRangesAreShownOnTheRangeField) {
+  const struct {
+    int method;
+    const char* range;
+    int code;
+  } cases[] = {{kSweepLog, "1000,0,2", 13587}, {kSweepLog, "1000,-1,2", 13585}, {kSweepLog, "1000,1,-2", 13586}};
+  for (const auto& c : cases) {
+    g_codes.clear();
+    doc.sweepMethod[0] = c.method;
+    doc.sweepStep[0] = 0;
+    doc.fields[kDCFieldRange1] = c.range;
+    doc.fields[kDCFieldName1] = "V1";
+    EXPECT_EQ(SetupSweepVariable(doc, t, 0, true), kErrAlreadyReported) << c.range;
+    EXPECT_NE(std::find(g_codes.begin(), g_codes.end(), c.code), g_codes.end()) << c.range;
+  }
+  // A list that does not evaluate.
+  doc.sweepMethod[0] = kSweepList;
+  doc.fields[kDCFieldRange1] = "1,*2";
+  EXPECT_EQ(SetupSweepVariable(doc, t, 0, true), kErrAlreadyReported);
+}
+
+TEST_F(DCSweep, NamesResolveToTheirCellsOrAreRefused) {
+  const struct {
+    const char* name;
+    int code;  // 0: resolves
+    int kind;
+    const double* cell;
+  } cases[] = {
+      {"temp", 0, kSweepTemperature, &t.caseTemperature},
+      {"TEMP X", kMsgSweepNameUnknown, 0, nullptr},
+      {"PARAM gain", 0, kSweepParameter, &g_gain},
+      {"PARAM OTHER", kMsgSweepNameUnknown, 0, nullptr},
+      {"NPN Q1(BF)", 0, kSweepModelParameter, &g_bf},
+      {"NPN Q1(XYZ)", kMsgSweepModelParameter, 0, nullptr},
+      {"NPN Q2(BF)", kMsgSweepNameUnknown, 0, nullptr},
+      {"NPN Q1(BF", kMsgSweepParenthesis, 0, nullptr},
+      {"NPN Q1", kMsgSweepNameUnknown, 0, nullptr},
+      {"V1", 0, kSweepComponent, &g_value},
+      {"L1", kMsgUnknownSweepPart, 0, nullptr},  // an inductor's value is not swept
+      {"R9", kMsgUnknownSweepPart, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    g_codes.clear();
+    doc.fields[kDCFieldName1] = c.name;
+    doc.sweepKind[0] = 0;
+    double* cell = nullptr;
+    EXPECT_EQ(ResolveSweepVariable(doc, t, 0, false, &cell, true), c.code) << c.name;
+    EXPECT_EQ(cell, c.cell) << c.name;
+    if (c.code) {
+      EXPECT_NE(std::find(g_codes.begin(), g_codes.end(), c.code), g_codes.end()) << c.name;
+    } else {
+      EXPECT_EQ(doc.sweepKind[0], c.kind) << c.name;
+    }
+  }
+  // With the report flag an error is 15055; the model parameter's names are kept.
+  doc.fields[kDCFieldName1] = "NPN Q1(BF)";
+  double* cell = nullptr;
+  ASSERT_EQ(ResolveSweepVariable(doc, t, 0, true, &cell, true), 0);
+  EXPECT_EQ(doc.sweepModel[0], "Q1");
+  EXPECT_EQ(doc.sweepParameter[0], "BF");
+  doc.fields[kDCFieldName1] = "TEMP X";
+  EXPECT_EQ(ResolveSweepVariable(doc, t, 0, true, &cell, true), kErrAlreadyReported);
+}
+
+TEST_F(DCSweep, PointsPrepareTheCircuitForWhatTheyChange) {
+  // A stand-in circuit whose first resistor follows the temperature.
+  auto* r = new TestConductance;
+  r->value = r->nominalValue = 1e3;
+  r->header = &t.families[kFamResistor];
+  t.families[kFamResistor].AddDevice(r);
+  UseCaseTemperatureFixture();
+  const struct {
+    const char* name;
+    int generations;
+    std::vector<double> temperatures;  // seen by the temperature update
+    double* cell;
+  } cases[] = {
+      {"TEMP", 0, {27, 50}, &t.caseTemperature},
+      {"PARAM GAIN", 2, {25, 25}, &g_gain},  // the context's temperature stays
+      {"V1", 0, {}, &g_value},               // a value only: nothing to prepare
+  };
+  for (const auto& c : cases) {
+    g_caseTemperatures.clear();
+    doc.generations = 0;
+    t.caseTemperature = 25;
+    doc.sweepMethod[0] = kSweepLinear;
+    doc.sweepStep[0] = 0;
+    doc.fields[kDCFieldName1] = c.name;
+    doc.fields[kDCFieldRange1] = "50,27,23";
+    doc.sweepMethod[1] = kSweepNone;
+    ASSERT_EQ(SetupSweepVariable(doc, t, 0, true), 0) << c.name;
+    ASSERT_EQ(SetupSweepVariable(doc, t, 1, true), 0) << c.name;
+    std::vector<double> written;
+    FirstSweepValue(doc, t, 0);
+    for (;;) {
+      int regenerated = 0;
+      ASSERT_EQ(PrepareSweepPoint(doc, t, 0, &regenerated), 0) << c.name;
+      EXPECT_EQ(regenerated, c.generations > 0) << c.name;
+      written.push_back(*c.cell);
+      ++SweepStateOf(doc, t).index[0];
+      if (!SweepHasNext(doc, t, 0)) break;
+      NextSweepValue(doc, t, 0);
+    }
+    EXPECT_EQ(written, (std::vector<double>{27, 50})) << c.name;
+    EXPECT_EQ(doc.generations, c.generations) << c.name;
+    EXPECT_EQ(g_caseTemperatures, c.temperatures) << c.name;
+    if (std::string(c.name) == "TEMP") EXPECT_DOUBLE_EQ(r->value, 1.23e3);  // the devices at 50 degrees
+  }
+}
+
+}  // namespace
+}  // namespace orvx::testing
