@@ -196,6 +196,9 @@ int LtraTruncError(CThread& t, const CLossyLineRecord& l, double time, double* e
   *error = 0;
   if (kind == kLtraRg || kind == kLtraLc) return 0;
   if (kind != kLtraRlc && kind != kLtraRc) return 1;
+  // The divided differences need two stored points (with one the estimate
+  // would divide 0 by 0).
+  if (n < 1) return 0;
   // Second divided difference at index i from a, b, c at i-2, i-1, i (the
   // time at i is `time` when i is the present point).
   const auto second = [&](int i, double a, double b, double c) {

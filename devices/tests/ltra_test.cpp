@@ -306,6 +306,106 @@ TEST_F(LossyLineStep, LossyLinesAgainstTheReference) {
   }
 }
 
+TEST_F(LossyLine, DcLayoutOfALosslessLine) {
+  ModelRecord* model = LineModel(0, 250e-9, 0, 100e-12, 1);
+  CLossyLineRecord* line = Line(model, 1, 0, 2, 0);
+  line->branch = 3, line->branch2 = 4;
+  ASSERT_EQ(LtraCheck(t), 0);
+  ASSERT_EQ(LtraPrepare(t), 0);
+  StandIn(9, 4);
+  t.analysisMode = 1;
+  t.matrixReady = 1;
+  // While the engine solves for a DC solution the last element holds a
+  // small conductance instead of -R·LEN = 0.
+  for (int dcForm : {1, 0}) {
+    t.dcForm = dcForm;
+    ASSERT_EQ(Load(kFamLossyLine), 0);
+    const std::vector<double> expected = {1, -1, 1, -1, 1, 1, 1, -1, dcForm ? -0.1 * t.options.GMIN : 0.0};
+    EXPECT_EQ(cells, expected) << dcForm;
+  }
+}
+
+// Histories by hand: two lines of one model on a stand-in solution.
+class LossyLineHistory : public LossyLine {
+ protected:
+  void SetUp() override {
+    LossyLine::SetUp();
+    model = LineModel(10, 250e-9, 0, 100e-12, 1);
+    for (int k = 0; k < 2; ++k) {
+      lines[k] = Line(model, 1 + 2 * k, 0, 2 + 2 * k, 0);
+      lines[k]->branch = 5 + 2 * k;
+      lines[k]->branch2 = 6 + 2 * k;
+    }
+    ASSERT_EQ(LtraCheck(t), 0);
+    ASSERT_EQ(LtraPrepare(t), 0);
+    t.solution.assign(10, 0.0);
+  }
+  // Accepts a point at time with every port voltage of line k at v[k].
+  int Accept(double time, double v0, double v1, int mode = 6) {
+    t.time = time;
+    t.initMode = mode;
+    t.solution[1] = t.solution[2] = v0;
+    t.solution[3] = t.solution[4] = v1;
+    return LtraAcceptTimePoint(t);
+  }
+  ModelRecord* model = nullptr;
+  CLossyLineRecord* lines[2] = {};
+};
+
+TEST_F(LossyLineHistory, CompactionNeedsEveryLineStraight) {
+  t.options.TRYTOCOMPACT = 1;
+  ASSERT_EQ(Accept(0, 0, 0, 5), 0);
+  EXPECT_EQ(lines[0]->historyCapacity, 100u);
+  EXPECT_EQ(lines[0]->v1.size(), 101u);
+  ASSERT_EQ(Accept(1e-9, 1, 0), 0);
+  // The second line bends: nothing is compacted.
+  ASSERT_EQ(Accept(2e-9, 2, 5), 0);
+  EXPECT_EQ(LtraRunOf(t).timeIndex, 2);
+  // Both straight from here: the newest point replaces its predecessor,
+  // each time.
+  ASSERT_EQ(Accept(3e-9, 3, 10), 0);
+  EXPECT_EQ(LtraRunOf(t).timeIndex, 2);
+  ASSERT_EQ(Accept(4e-9, 4, 15), 0);
+  const LtraRun& run = LtraRunOf(t);
+  EXPECT_EQ(run.timeIndex, 2);
+  EXPECT_EQ(run.timePoints[2], 4e-9);
+  EXPECT_EQ(lines[0]->v1[2], 4);
+  EXPECT_EQ(lines[1]->v1[2], 15);
+  EXPECT_EQ(lines[1]->v1[1], 0);
+  // Without compaction every point stays.
+  LtraFree(t);
+  t.options.TRYTOCOMPACT = 0;
+  for (int k = 0; k <= 4; ++k) ASSERT_EQ(Accept(k * 1e-9, k, 5.0 * k, k == 0 ? 5 : 6), 0);
+  EXPECT_EQ(LtraRunOf(t).timeIndex, 4);
+}
+
+TEST_F(LossyLineHistory, HistoriesGrowPastTheirCapacity) {
+  ASSERT_EQ(Accept(0, 0, 0, 5), 0);
+  for (int k = 1; k <= 150; ++k) ASSERT_EQ(Accept(k * 1e-10, k, -k), 0);
+  EXPECT_GE(lines[1]->historyCapacity, 150u);
+  EXPECT_EQ(lines[1]->v1[150], -150);
+  EXPECT_EQ(lines[0]->i2.size(), lines[0]->historyCapacity + 1);
+  EXPECT_GE(model->ModelValues[kLtraCapacity], 150);
+}
+
+TEST_F(LossyLineHistory, StepBoundsAndTheDelayedPoint) {
+  ASSERT_EQ(Accept(0, 0, 0, 5), 0);
+  const double td = model->ModelValues[kLtraTd];
+  // The step never exceeds the delay, nor the maximum safe step.
+  t.options.TRTOL = 7;
+  double step = 1;
+  t.time = 0.1e-9;
+  ASSERT_EQ(LtraTruncate(t, &step), 0);
+  EXPECT_EQ(step, std::min(td, model->ModelValues[kLtraMaxSafeStep]));
+  // A first step longer than the delay has no stored point before it.
+  t.analysisMode = 2;
+  t.matrixReady = 1;
+  t.initMode = 6;
+  t.time = 2 * td;
+  StandIn(28, 9);
+  EXPECT_EQ(Load(kFamLossyLine), kLtraDelayedBeforeHistory);
+}
+
 TEST_F(LossyLine, RgLineStampsItsDcLayoutOnly) {
   ModelRecord* model = LineModel(1, 0, 1e-3, 0, 1);
   CLossyLineRecord* line = Line(model, 1, 0, 2, 0);
