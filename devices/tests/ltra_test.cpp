@@ -82,6 +82,14 @@ class LossyLine : public SolvedCircuitTest {
     m->ModelValues[kLtraLosslessMarker] = 0;
     return m;
   }
+  // One checked and prepared line from node 1 to node 2, branches 3 and 4.
+  CLossyLineRecord* PreparedLine(double R, double L, double G, double C) {
+    CLossyLineRecord* line = Line(LineModel(R, L, G, C, 1), 1, 0, 2, 0);
+    line->branch = 3, line->branch2 = 4;
+    EXPECT_EQ(LtraCheck(t), 0);
+    EXPECT_EQ(LtraPrepare(t), 0);
+    return line;
+  }
   CLossyLineRecord* Line(ModelRecord* model, int p1, int n1, int p2, int n2) {
     auto* line = Add(kFamLossyLine, new CLossyLineRecord);
     line->model = model;
@@ -307,11 +315,7 @@ TEST_F(LossyLineStep, LossyLinesAgainstTheReference) {
 }
 
 TEST_F(LossyLine, DcLayoutOfALosslessLine) {
-  ModelRecord* model = LineModel(0, 250e-9, 0, 100e-12, 1);
-  CLossyLineRecord* line = Line(model, 1, 0, 2, 0);
-  line->branch = 3, line->branch2 = 4;
-  ASSERT_EQ(LtraCheck(t), 0);
-  ASSERT_EQ(LtraPrepare(t), 0);
+  PreparedLine(0, 250e-9, 0, 100e-12);
   StandIn(9, 4);
   t.analysisMode = 1;
   t.matrixReady = 1;
@@ -407,11 +411,8 @@ TEST_F(LossyLineHistory, StepBoundsAndTheDelayedPoint) {
 }
 
 TEST_F(LossyLine, RgLineStampsItsDcLayoutOnly) {
-  ModelRecord* model = LineModel(1, 0, 1e-3, 0, 1);
-  CLossyLineRecord* line = Line(model, 1, 0, 2, 0);
-  line->branch = 3, line->branch2 = 4;
-  ASSERT_EQ(LtraCheck(t), 0);
-  ASSERT_EQ(LtraPrepare(t), 0);
+  CLossyLineRecord* line = PreparedLine(1, 0, 1e-3, 0);
+  ModelRecord* model = line->model;
   StandIn(13, 4);
   t.analysisMode = 2;
   t.initMode = 6;
