@@ -410,6 +410,26 @@ TEST_F(LossyLineHistory, StepBoundsAndTheDelayedPoint) {
   EXPECT_EQ(Load(kFamLossyLine), kLtraDelayedBeforeHistory);
 }
 
+TEST_F(LossyLineHistory, ErrorEstimate) {
+  ASSERT_EQ(Accept(0, 0, 0, 5), 0);
+  const double td = model->ModelValues[kLtraTd];
+  double error = -1;
+  // One stored point: nothing to estimate from.
+  EXPECT_EQ(LtraTruncError(t, *lines[0], 0.5e-9, &error), 0);
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(Accept(1e-9, 1, 1), 0);
+  // Past the delay, the first point more than td back is the start point:
+  // no stored point before it.
+  EXPECT_EQ(LtraTruncError(t, *lines[0], td + 0.5e-9, &error), kLtraErrorNoPoint);
+  // Before the delay only the newest interval counts: finite, not negative.
+  EXPECT_EQ(LtraTruncError(t, *lines[0], 1.5e-9, &error), 0);
+  EXPECT_TRUE(std::isfinite(error));
+  EXPECT_GE(error, 0);
+  // A line kind that failed its check.
+  model->ModelValues[kLtraKind] = 0;
+  EXPECT_EQ(LtraTruncError(t, *lines[0], 1.5e-9, &error), 1);
+}
+
 TEST_F(LossyLine, RgLineStampsItsDcLayoutOnly) {
   CLossyLineRecord* line = PreparedLine(1, 0, 1e-3, 0);
   ModelRecord* model = line->model;
