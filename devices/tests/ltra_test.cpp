@@ -410,6 +410,32 @@ TEST_F(LossyLineHistory, StepBoundsAndTheDelayedPoint) {
   EXPECT_EQ(Load(kFamLossyLine), kLtraDelayedBeforeHistory);
 }
 
+TEST_F(LossyLineHistory, ErrorControlShortensTheStep) {
+  t.options.TRTOL = 7;
+  t.options.RELTOL = 1e-3;
+  t.options.ABSTOL = 1e-12;
+  model->ModelValues[kLtraNoCutSwitch] = 1;
+  // Port 1 of the first line bends at 3 ns; the delayed terms see it 5 ns
+  // later.
+  ASSERT_EQ(Accept(0, 0, 0, 5), 0);
+  for (int k = 1; k <= 8; ++k) ASSERT_EQ(Accept(k * 1e-9, k <= 3 ? 0 : 10.0 * (k - 3), 0), 0);
+  t.time = 8.5e-9;
+  double error = 0;
+  ASSERT_EQ(LtraTruncError(t, *lines[0], t.time, &error), 0);
+  ASSERT_GT(error, 0);
+  const double limit = model->ModelValues[kLtraTd];
+  double halved = limit;
+  ASSERT_EQ(LtraTruncate(t, &halved), 0);
+  EXPECT_LT(halved, limit);
+  // The Newton form solves for the step instead.
+  model->ModelValues[kLtraNewtonSwitch] = 1;
+  double solved = limit;
+  ASSERT_EQ(LtraTruncate(t, &solved), 0);
+  EXPECT_TRUE(std::isfinite(solved));
+  EXPECT_GT(solved, 0);
+  EXPECT_LT(solved, limit);
+}
+
 TEST_F(LossyLineHistory, ErrorEstimate) {
   ASSERT_EQ(Accept(0, 0, 0, 5), 0);
   const double td = model->ModelValues[kLtraTd];
