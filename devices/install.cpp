@@ -13,6 +13,7 @@
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/inductor/inductor.h"
 #include "devices/jfet/jfet.h"
+#include "devices/ltra/ltra.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/nport/nport_device.h"
 #include "devices/opamp/opamp.h"
@@ -78,6 +79,7 @@ void InstallDeviceFamilies() {
   // pairs and their generation from Touchstone files are here.
   RegisterFamilyOperations(kFamNPort, {nullptr, DeclareNPortNodes, nullptr, nullptr});
   RegisterGenerateHandler(GenerateOp::kNPort, GenerateNPortDevice);
+  InstallLossyLineFamily();
   RegisterTransmissionLineRoutines(
       {TransmissionLineStartTransient, TransmissionLineAcceptTimePoint, TransmissionLineShiftHistory});
 
@@ -140,8 +142,12 @@ void InstallDeviceFamilies() {
   SetNewMosfetSetups(nullptr, PrepareNewEkvDevice);
   RegisterCheckStep(CheckStep::SwitchResistances,
                     [](CThread& c, double) { return CheckSwitchResistances(c); });
-  RegisterCheckStep(CheckStep::TransmissionLines,
-                    [](CThread& c, double) { return CheckTransmissionLineDelays(c); });
+  // The lossy lines' check is the last step.
+  RegisterCheckStep(CheckStep::TransmissionLines, [](CThread& c, double) {
+    if (const int code = CheckTransmissionLineDelays(c)) return code;
+    return LtraCheck(c);
+  });
+  RegisterTemperatureStep(TemperatureStep::LossyLines, [](CThread& c, double) { return LtraPrepare(c); });
 
   RegisterTemperatureStep(TemperatureStep::Capacitors, [](CThread& c, double T) {
     CapacitorUpdateTemperature(c.families[kFamCapacitor], T);

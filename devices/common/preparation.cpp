@@ -65,7 +65,7 @@ bool CheckStepMayFail(CheckStep step) {
 }
 
 bool TemperatureStepMayFail(TemperatureStep step) {
-  return step == TemperatureStep::MosfetSpiceLevels ||
+  return step == TemperatureStep::MosfetSpiceLevels || step == TemperatureStep::LossyLines ||
          (step >= TemperatureStep::Bsim1 && step <= TemperatureStep::Ekv);
 }
 

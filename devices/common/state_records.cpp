@@ -1,6 +1,9 @@
 #include "devices/common/state_records.h"
 
+#include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/opamp_record.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/state/state_exchange.h"
@@ -59,7 +62,28 @@ void Walk(CDeviceHeader& header, bool countShortcut, Body body) {
   }
 }
 
+int FamilyOf(CDeviceHeader& header) {
+  const auto* family = dynamic_cast<const CFamilyHeader*>(&header);
+  return family ? family->familyIndex : -1;
+}
+
 bool Requested(const CDevice& d) { return d.valueMark || d.variableMark; }
+
+// Power and stored power of a transistor record with their AC components.
+template <class Record>
+void TransistorPowers(Record& q) {
+  Value(q.dissipated);
+  Value(q.reactivePower);
+  Ac(q.dissipatedAc);
+  Ac(q.reactiveAc);
+}
+
+void GeneratedPowers(CGeneratedFields::StateValues& s) {
+  Value(s.dissipated);
+  Value(s.reactive);
+  Ac(s.dissipatedAc);
+  Ac(s.reactiveAc);
+}
 
 }  // namespace
 
@@ -122,10 +146,156 @@ void MosfetExchangeStates(CDeviceHeader& header, int full) {
   });
 }
 
-void BipolarExchangeStates(CDeviceHeader& header, int) {
+void BipolarExchangeStates(CDeviceHeader& header, int full) {
   // Base, collector, emitter and substrate currents in the record's four
   // terminal blocks, their AC components grouped after them.
-  Walk<CBipolarRecord>(header, false, [](CBipolarRecord& q) { ExchangeDeviceRecordStates(q); });
+  Walk<CBipolarRecord>(header, false, [full](CBipolarRecord& q) {
+    ExchangeDeviceRecordStates(q);
+    if (!full) return;
+    TransistorPowers(q);
+    for (double* cap : {&q.capbe, &q.capbc, &q.capcs}) Value(*cap);
+  });
+}
+
+void JunctionFetExchangeStates(CDeviceHeader& header, int full) {
+  const auto body = [full](auto& q) {
+    // The gate (the record's second terminal) first, then drain and source.
+    double* currents[3] = {&q.gateCurrent, &q.drainCurrent, &q.sourceCurrent};
+    for (double* c : currents) Value(*c);
+    if (AcType())
+      for (auto& component : q.terminalAc)
+        for (double& c : component) Value(c);
+    if (!full) return;
+    TransistorPowers(q);
+    Value(q.capgs);
+    Value(q.capgd);
+  };
+  if (FamilyOf(header) == kFamJfet)
+    Walk<CJfetRecord>(header, false, body);
+  else
+    Walk<CGaAsFetRecord>(header, false, body);
+}
+
+// BSIM 4 and EKV: the four terminal blocks as for the bipolar record; with
+// the full state the powers and (EKV) five values of the family's own.
+void InstanceMosfetExchangeStates(CDeviceHeader& header, int full) {
+  const int own = FamilyOf(header) == kFamEkv ? 5 : 0;
+  const auto body = [full, own](auto& m) {
+    ExchangeDeviceRecordStates(m);
+    if (!full) return;
+    GeneratedPowers(m.stateValues);
+    for (int k = 0; k < own; ++k) Value(m.stateValues.own[k]);
+  };
+  if (FamilyOf(header) == kFamEkv)
+    Walk<CEkvRecord>(header, false, body);
+  else
+    Walk<CBsim4Record>(header, false, body);
+}
+
+// IGBT: collector, gate and emitter currents, each followed by its AC
+// components (the first three blocks); with the full state the powers and
+// twelve values of the family's own.
+void IgbtExchangeStates(CDeviceHeader& header, int full) {
+  Walk<CIgbtRecord>(header, false, [full](CIgbtRecord& z) {
+    for (int k = 0; k < 3; ++k) {
+      Value(z.statistics[k].rms);
+      if (!AcType()) continue;
+      Value(z.statistics[k].peak);
+      Value(z.statistics[k].previous);
+    }
+    if (!full) return;
+    GeneratedPowers(z.stateValues);
+    for (double& v : z.stateValues.own) Value(v);
+  });
+}
+
+void DiodeExchangeStates(CDeviceHeader& header, int full) {
+  Walk<CDiodeRecord>(header, false, [full](CDiodeRecord& d) {
+    CGeneratedFields::StateValues& s = d.stateValues;
+    ValueAc(d.junctionCurrent, s.currentAc);
+    // The junction voltage with one AC component.
+    Value(d.lastVoltage);
+    if (AcType()) Value(s.ownAc[0]);
+    if (!full) return;
+    Value(d.capacitance);
+    Value(d.powerDissipated);
+    Value(d.powerStored);
+    Ac(s.dissipatedAc);
+    Ac(s.reactiveAc);
+  });
+}
+
+// S and W switches: the current; with the full state the switch value (its
+// resistance) and the power.
+void SwitchExchangeStates(CDeviceHeader& header, int full) {
+  Walk<CSWSwitchRecord>(header, false, [full](CSWSwitchRecord& w) {
+    ValueAc(w.current, w.stateValues.currentAc);
+    if (!full) return;
+    Value(w.previousResistance);
+    ValueAc(w.CSwitchSWRecord::power, w.stateValues.dissipatedAc);
+  });
+}
+
+void LossyLineExchangeStates(CDeviceHeader& header, int full) {
+  Walk<CLossyLineRecord>(header, false, [full](CLossyLineRecord& l) {
+    CGeneratedFields::StateValues& s = l.stateValues;
+    ValueAc(s.current, s.currentAc);
+    if (full) ValueAc(s.reactive, s.reactiveAc);
+  });
+}
+
+// The sources: the family's own values (own, count), the current and with
+// the full state the generated power. A record with a branch saves the
+// branch current of the present solution as its current.
+void SourceExchangeStates(CDeviceHeader& header, int full) {
+  const int family = FamilyOf(header);
+  int own = 0;
+  if (family == kFamDependentSource || family == kFamSpiceSource || family == kFamTableSource ||
+      family == kFamSpicePoly)
+    own = 1;
+  else if (family == kFamLaplaceSource)
+    own = 2;
+  else if (family == kFamTable3Source)
+    own = 3;
+  const bool shortcut = family == kFamPulseSource;
+  const CThread* t = header.owner;
+  Walk<CDevice>(header, shortcut, [&](CDevice& d) {
+    auto* generated = dynamic_cast<CGeneratedFields*>(&d);
+    CGeneratedFields::StateValues scratch;
+    CGeneratedFields::StateValues& s = generated ? generated->stateValues : scratch;
+    double* ownValues[3] = {&s.own[0], &s.own[1], &s.own[2]};
+    double* current = &s.current;
+    double* generatedPower = generated ? &generated->power : &scratch.dissipated;
+    if (auto* e = dynamic_cast<CDependentSourceRecord*>(&d)) {
+      ownValues[0] = &e->outputValue;
+      current = &e->current;
+      generatedPower = &e->power;
+    } else if (auto* p = dynamic_cast<CSpicePolyRecord*>(&d)) {
+      ownValues[0] = &p->outputValue;
+      current = &p->current;
+      generatedPower = &p->powerGenerated;
+    } else if (auto* v = dynamic_cast<CSpiceSourceRecord*>(&d)) {
+      ownValues[0] = &v->value;
+    }
+    const CBranchRecord* branch = dynamic_cast<CBranchRecord*>(&d);
+    if (branch && current == &s.current && t && ActiveStateExchange()->direction == kExchangeSave &&
+        branch->branch > 0 && static_cast<std::size_t>(branch->branch) < t->solution.size())
+      s.current = t->solution[static_cast<std::size_t>(branch->branch)];
+    for (int k = 0; k < own; ++k) Value(*ownValues[k]);
+    ValueAc(*current, s.currentAc);
+    if (full) ValueAc(*generatedPower, s.generatedAc);
+  });
+}
+
+// Couplings through a magnetic core: the core's magnetic state at the last
+// accepted point (only in full-state records).
+void MutualInductorExchangeStates(CDeviceHeader& header, int full) {
+  if (!full) return;
+  Walk<CMutualInductorRecord>(header, false, [](CMutualInductorRecord& k) {
+    auto* core = dynamic_cast<CCoreRecord*>(k.core);
+    if (!core) return;
+    for (double* v : {&core->lastApplied, &core->lastH, &core->lastM}) Value(*v);
+  });
 }
 
 void InstallStateExchanges() {
@@ -137,7 +307,19 @@ void InstallStateExchanges() {
       {kFamInductor, InductorExchangeStates}, {kFamTransmissionLine, TransmissionLineExchangeStates},
       {kFamMosfet, MosfetExchangeStates},     {kFamBsim1, MosfetExchangeStates},
       {kFamBsim2, MosfetExchangeStates},      {kFamBsim3, MosfetExchangeStates},
-      {kFamBipolar, BipolarExchangeStates}};
+      {kFamBipolar, BipolarExchangeStates},   {kFamJfet, JunctionFetExchangeStates},
+      {kFamGaAsFet, JunctionFetExchangeStates}, {kFamBsim4, InstanceMosfetExchangeStates},
+      {kFamEkv, InstanceMosfetExchangeStates},  {kFamIgbt, IgbtExchangeStates},
+      {kFamDiode, DiodeExchangeStates},         {kFamSDevice, SwitchExchangeStates},
+      {kFamWDevice, SwitchExchangeStates},      {kFamLossyLine, LossyLineExchangeStates},
+      {kFamMutualInductor, MutualInductorExchangeStates}};
+  for (int family : {kFamSineSource, kFamSpiceSource, kFamSpicePoly, kFamPulseSource, kFamUserSource,
+                     kFamWavSource, kFamSampleAndHold, kFamDependentSource, kFamFunctionSource, kFamTableSource,
+                     kFamLaplaceSource, kFamTable3Source}) {
+    FamilyOperations operations = GetFamilyOperations(family);
+    operations.exchangeStates = SourceExchangeStates;
+    RegisterFamilyOperations(family, operations);
+  }
   for (const auto& f : families) {
     FamilyOperations operations = GetFamilyOperations(f.family);
     operations.exchangeStates = f.exchange;

@@ -13,6 +13,14 @@ void InductorExchangeStates(CDeviceHeader& header, int full);
 void TransmissionLineExchangeStates(CDeviceHeader& header, int full);
 void MosfetExchangeStates(CDeviceHeader& header, int full);
 void BipolarExchangeStates(CDeviceHeader& header, int full);
+void JunctionFetExchangeStates(CDeviceHeader& header, int full);  // JFET and GaAsFET
+void InstanceMosfetExchangeStates(CDeviceHeader& header, int full);  // BSIM 4 and EKV
+void IgbtExchangeStates(CDeviceHeader& header, int full);
+void DiodeExchangeStates(CDeviceHeader& header, int full);
+void SwitchExchangeStates(CDeviceHeader& header, int full);  // S and W devices
+void LossyLineExchangeStates(CDeviceHeader& header, int full);
+void SourceExchangeStates(CDeviceHeader& header, int full);  // every source family
+void MutualInductorExchangeStates(CDeviceHeader& header, int full);
 
 // Puts the state operations above into the families' slots, keeping the
 // other operations registered for them (called last at installation).

@@ -9,6 +9,7 @@
 #include "core/errors/result_codes.h"
 #include "core/math/guarded_math.h"
 #include "devices/common/family_load.h"
+#include "devices/common/junction_fet_load.h"
 #include "devices/common/model_walk.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "engine/devices/expansion_records.h"
@@ -20,7 +21,7 @@ namespace orvx {
 namespace {
 
 constexpr int kQgs = 0, kQgd = 4, kQds = 8;
-constexpr int kFailJunction = 11, kFailGate = 12, kFailDrain = 13;
+constexpr int kFailJunction = 11, kFailDrain = 13;  // the gate kind between them
 constexpr int kRegionOverPower = 4;
 
 // The values of either model type the load reads.
@@ -167,7 +168,6 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
   const int mode = t.initMode;
   const bool uic = t.operatingPoint == 2 && t.useInitialConditions;
   const int gp = q->innerGate, dp = q->innerDrain, sp = q->innerSource;
-  const auto node = [&t](int n) { return t.solution[static_cast<std::size_t>(n)]; };
   const std::size_t base = static_cast<std::size_t>(q->firstState);
   const bool states =
       q->firstState >= 0 && base + kQds + 3 < t.state.size() && base + kQds + 3 < t.stateDerivative.size();
@@ -177,30 +177,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
 
   // Start voltages.
   double vgs = 0, vgd = 0;
-  bool evaluate = false;
-  if (mode == 2) {
-    if (uic) {
-      vgs = q->initialVgs;
-      vgd = q->initialVgs - q->initialVds;
-    } else if (!q->off) {
-      vgs = vgd = -1;
-    }
-  } else if (mode == 3 && q->off) {
-  } else if (mode == 4 || mode == 5) {
-    vgs = q->vgs;
-    vgd = q->vgd;
-  } else if (mode == 6) {
-    q->vgs = AcceptedVoltage(t, 0, gp, sp);
-    q->vgd = AcceptedVoltage(t, 0, gp, dp);
-    const double x = t.stepRatio;
-    vgs = (1 + x) * q->vgs - x * AcceptedVoltage(t, 1, gp, sp);
-    vgd = (1 + x) * q->vgd - x * AcceptedVoltage(t, 1, gp, dp);
-    evaluate = true;
-  } else {
-    vgs = node(gp) - node(sp);
-    vgd = node(gp) - node(dp);
-    evaluate = true;
-  }
+  const bool evaluate = JunctionFetStartVoltages(t, *q, 1.0, false, gp, dp, sp, &vgs, &vgd);
 
   GaAsFetConductances g;
   g.gG = mv.gRg;
@@ -208,14 +185,8 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
   g.gS = area * mv.gRs;
   double cghat = 0, cdhat = 0;
   bool bypassed = false;
-  if (evaluate) {
-    // Predicted currents and bypass.
-    const double dvgs = vgs - q->vgs, dvgd = vgd - q->vgd;
-    cghat = q->cg + q->ggd * dvgd + q->ggs * dvgs;
-    cdhat = q->cd + q->gm * dvgs + q->gds * (dvgs - dvgd) - q->ggd * dvgd;
-    bypassed = t.bypassAllowed && t.VoltageConverged(vgs, q->vgs) && t.VoltageConverged(vgd, q->vgd) &&
-               t.CurrentConverged(cghat, q->cg) && t.CurrentConverged(cdhat, q->cd);
-  }
+  // Predicted currents and bypass.
+  if (evaluate) bypassed = JunctionFetPredict(t, *q, vgs, vgd, &cghat, &cdhat);
 
   double cgs = 0, cgd = 0, cg = 0, cd = 0;
   if (bypassed) {
@@ -315,51 +286,24 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
         q->cds = area * mv.cds;
         // The small-signal set-up only wants the capacitances.
         if (mode != 4 && qs) {
-          if (mode == 5)
-            for (int k : {kQgs, kQgd, kQds}) qs[k + 1] = qs[k];
+          JunctionFetGateCharges(t, *q, capgs, capgd, kQgs, kQgd, qs, cs, g, &cqgs, &cqgd);
+          if (mode == 5) qs[kQds + 1] = qs[kQds];
           double geq = 0;
-          IntegrateChargeConductance(t, &geq, capgs, q->firstState + kQgs);
-          g.ggs += geq;
-          cqgs = cs[kQgs];
-          IntegrateChargeConductance(t, &geq, capgd, q->firstState + kQgd);
-          g.ggd += geq;
-          cqgd = cs[kQgd];
           IntegrateChargeConductance(t, &geq, q->cds, q->firstState + kQds);
           g.gds += geq;
           cqds = cs[kQds];
+          if (mode == 5) cs[kQds + 1] = cs[kQds];
           cg += cqgs + cqgd;
           cgs += cqgs;
           cgd += cqgd;
           cd += cqds - cqgd;
-          if (mode == 5)
-            for (int k : {kQgs, kQgd, kQds}) cs[k + 1] = cs[k];
         }
       }
     }
 
     // Convergence test, the record and the terminal currents.
-    if (!(mode == 3 && q->off)) {
-      auto fail = [&t, q](int reason, double value) {
-        ++t.nonConverged;
-        t.RecordDeviceFailure(q, reason, value);
-      };
-      if (limited)
-        fail(kFailJunction, 0);
-      else if (!t.CurrentConverged(cg, cghat))
-        fail(kFailGate, cghat);
-      else if (t.nonConverged == 0 && !t.CurrentConverged(cd, cdhat))
-        fail(kFailDrain, cdhat);
-    }
-    q->vgs = vgs;
-    q->vgd = vgd;
-    q->cg = cg;
-    q->cd = cd;
-    q->cgs = cgs;
-    q->cgd = cgd;
-    q->gm = g.gm;
-    q->gds = g.gds;
-    q->ggs = g.ggs;
-    q->ggd = g.ggd;
+    JunctionFetConvergence(t, q, limited, cg, cghat, cd, cdhat, kFailJunction);
+    JunctionFetKeep(*q, vgs, vgd, cg, cd, cgs, cgd, g);
     const bool wantPower = q->variableMark != 0;
     if ((q->valueMark != 0 || wantPower) && !ReplayingDeviceStates(t)) {
       q->gateCurrent = cg;
@@ -429,14 +373,6 @@ int GaAsFetLoad(CDeviceHeader& header) {
   return code;
 }
 
-namespace {
-void FailureValues(const CDevice* device, int kind, double values[4]) {
-  const auto* q = dynamic_cast<const CGaAsFetRecord*>(device);
-  if (!q) return;
-  values[0] = kind == kFailGate ? q->cg : q->cd;
-}
-}  // namespace
-
-void InstallGaAsFetFailureValues() { AddFailureValues(kFailJunction, kFailDrain, FailureValues); }
+void InstallGaAsFetFailureValues() { AddFailureValues(kFailJunction, kFailDrain, JunctionFetFailureValues<CGaAsFetRecord, kFailJunction>); }
 
 }  // namespace orvx

@@ -9,6 +9,7 @@
 #include "core/errors/result_codes.h"
 #include "core/math/guarded_math.h"
 #include "devices/common/family_load.h"
+#include "devices/common/junction_fet_load.h"
 #include "devices/jfet/jfet.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
@@ -19,7 +20,7 @@ namespace orvx {
 namespace {
 
 constexpr int kQgs = 0, kQgd = 4;
-constexpr int kFailJunction = 8, kFailGate = 9, kFailDrain = 10;
+constexpr int kFailJunction = 8, kFailDrain = 10;  // the gate kind between them
 constexpr int kRegionSaturation = 1, kRegionCutOff = 3, kRegionOverPower = 4, kRegionLinear = 6;
 // Keeps the recombination factor's base positive at the junction potential.
 constexpr double kRecombinationFloor = 0.005;
@@ -85,7 +86,6 @@ int LoadJfet(CThread& t, CDevice* device) {
   const double p = j->polarity < 0 ? -1.0 : 1.0;
   const int mode = t.initMode;
   const bool uic = t.operatingPoint == 2 && t.useInitialConditions;
-  const auto node = [&t](int n) { return t.solution[static_cast<std::size_t>(n)]; };
   const int g0 = j->gate, dp = j->innerDrain, sp = j->innerSource;
   const std::size_t base = static_cast<std::size_t>(j->firstState);
   const bool states =
@@ -95,44 +95,15 @@ int LoadJfet(CThread& t, CDevice* device) {
 
   // Start voltages.
   double vgs = 0, vgd = 0;
-  bool evaluate = false;
-  if (mode == 2) {
-    if (t.analysisMode == 1 && uic) {
-      vgs = p * j->initialVgs;
-      vgd = vgs - p * j->initialVds;
-    } else if (!j->off) {
-      vgs = vgd = -1;
-    }
-  } else if (mode == 3 && j->off) {
-  } else if (mode == 4 || mode == 5) {
-    vgs = j->vgs;
-    vgd = j->vgd;
-  } else if (mode == 6) {
-    j->vgs = p * AcceptedVoltage(t, 0, g0, sp);
-    j->vgd = p * AcceptedVoltage(t, 0, g0, dp);
-    const double x = t.stepRatio;
-    vgs = (1 + x) * j->vgs - x * p * AcceptedVoltage(t, 1, g0, sp);
-    vgd = (1 + x) * j->vgd - x * p * AcceptedVoltage(t, 1, g0, dp);
-    evaluate = true;
-  } else {
-    vgs = p * (node(g0) - node(sp));
-    vgd = p * (node(g0) - node(dp));
-    evaluate = true;
-  }
+  const bool evaluate = JunctionFetStartVoltages(t, *j, p, true, g0, dp, sp, &vgs, &vgd);
 
   JfetConductances g;
   g.gD = DrainConductance(*j);
   g.gS = SourceConductance(*j);
   double cghat = 0, cdhat = 0;
   bool bypassed = false;
-  if (evaluate) {
-    // Predicted currents and bypass.
-    const double dvgs = vgs - j->vgs, dvgd = vgd - j->vgd;
-    cghat = j->cg + j->ggd * dvgd + j->ggs * dvgs;
-    cdhat = j->cd + j->gm * dvgs + j->gds * (dvgs - dvgd) - j->ggd * dvgd;
-    bypassed = t.bypassAllowed && t.VoltageConverged(vgs, j->vgs) && t.VoltageConverged(vgd, j->vgd) &&
-               t.CurrentConverged(cghat, j->cg) && t.CurrentConverged(cdhat, j->cd);
-  }
+  // Predicted currents and bypass.
+  if (evaluate) bypassed = JunctionFetPredict(t, *j, vgs, vgd, &cghat, &cdhat);
 
   double cgs = 0, cgd = 0, cdrain = 0;
   const bool evaluated = !bypassed;
@@ -221,51 +192,16 @@ int LoadJfet(CThread& t, CDevice* device) {
         j->capgd = capgd;
         // The small-signal set-up only wants the capacitances.
         if (mode != 4 && qs) {
-          if (mode == 5) {
-            qs[kQgs + 1] = qs[kQgs];
-            qs[kQgd + 1] = qs[kQgd];
-          }
-          double geq = 0;
-          IntegrateChargeConductance(t, &geq, capgs, j->firstState + kQgs);
-          g.ggs += geq;
-          cqgs = cs[kQgs];
-          IntegrateChargeConductance(t, &geq, capgd, j->firstState + kQgd);
-          g.ggd += geq;
-          cqgd = cs[kQgd];
+          JunctionFetGateCharges(t, *j, capgs, capgd, kQgs, kQgd, qs, cs, g, &cqgs, &cqgd);
           cg += cqgs + cqgd;
           cd -= cqgd;
-          if (mode == 5) {
-            cs[kQgs + 1] = cs[kQgs];
-            cs[kQgd + 1] = cs[kQgd];
-          }
         }
       }
     }
 
-    // Convergence test.
-    if (!(mode == 3 && j->off)) {
-      auto fail = [&t, j](int reason, double value) {
-        ++t.nonConverged;
-        t.RecordDeviceFailure(j, reason, value);
-      };
-      if (limited)
-        fail(kFailJunction, 0);
-      else if (!t.CurrentConverged(cg, cghat))
-        fail(kFailGate, cghat);
-      else if (t.nonConverged == 0 && !t.CurrentConverged(cd, cdhat))
-        fail(kFailDrain, cdhat);
-    }
-    // The record.
-    j->vgs = vgs;
-    j->vgd = vgd;
-    j->cg = cg;
-    j->cd = cd;
-    j->cgs = diodeGs;
-    j->cgd = diodeGd;
-    j->gm = g.gm;
-    j->gds = g.gds;
-    j->ggs = g.ggs;
-    j->ggd = g.ggd;
+    // Convergence test and the record.
+    JunctionFetConvergence(t, j, limited, cg, cghat, cd, cdhat, kFailJunction);
+    JunctionFetKeep(*j, vgs, vgd, cg, cd, diodeGs, diodeGd, g);
     cgs = diodeGs + cqgs;
     cgd = diodeGd + cqgd;
 
@@ -336,14 +272,6 @@ int JfetLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CJfetHeader::LoadDevices", LoadJfet);
 }
 
-namespace {
-void FailureValues(const CDevice* device, int kind, double values[4]) {
-  const auto* j = dynamic_cast<const CJfetRecord*>(device);
-  if (!j) return;
-  values[0] = kind == kFailGate ? j->cg : j->cd;
-}
-}  // namespace
-
-void InstallJfetFailureValues() { AddFailureValues(kFailJunction, kFailDrain, FailureValues); }
+void InstallJfetFailureValues() { AddFailureValues(kFailJunction, kFailDrain, JunctionFetFailureValues<CJfetRecord, kFailJunction>); }
 
 }  // namespace orvx

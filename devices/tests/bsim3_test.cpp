@@ -15,7 +15,7 @@
 #include "core/sparse/sparse_matrix.h"
 #include "devices/bsim/bsim.h"
 #include "devices/mosfet/mosfet.h"
-#include "devices/tests/device_fixture.h"
+#include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
 #include "engine/tests/reference_simulator.h"
@@ -78,30 +78,15 @@ int Slot(const char* name) {
   return s;
 }
 
-class Bsim3 : public DeviceTest {
+class Bsim3 : public SolvedCircuitTest {
  protected:
   void SetUp() override {
-    DeviceTest::SetUp();
-    SetStampCheck(true);
-    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
-    t.options.PIVREL = 1e-3;
-    t.options.PIVTOL = 1e-13;
+    SolvedCircuitTest::SetUp();
     // The reference runs its BSIM3 loads in parallel threads by default;
     // on a busy machine their waiting costs minutes for a small circuit.
     setenv("OMP_NUM_THREADS", "1", 0);
   }
-  void TearDown() override {
-    t.FreeDevices(0);
-    RegisterFamilyOperations(kFamSpiceSource, {});
-    RegisterFamilyOperations(kFamMosfet, {});
-    RegisterFamilyOperations(kFamBsim1, {});
-    RegisterFamilyOperations(kFamBsim2, {});
-    RegisterFamilyOperations(kFamBsim3, {});
-    SolveHooks().familyHistoryShift[kFamMosfet] = nullptr;
-    SolveHooks().familyHistoryShift[kFamBsim3] = nullptr;
-    SolveHooks().failureValues = nullptr;
-    DeviceTest::TearDown();
-  }
+  void TearDown() override { TearDownCircuit({kFamMosfet, kFamBsim1, kFamBsim2, kFamBsim3}); }
   ModelRecord* Card(bool nChannel, const std::vector<Param>& card, const std::vector<Param>& extra = {}) {
     ModelRecord* m = ListedModel(nChannel ? kBsim3N : kBsim3P);
     m->ModelValues[kB3ModelType] = nChannel ? 1 : -1;
@@ -123,29 +108,6 @@ class Bsim3 : public DeviceTest {
     q->level = 8;
     return q;
   }
-  TestVoltageSource* V(int a, int b, double value) {
-    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
-    v->node1 = a;
-    v->node2 = b;
-    v->value = value;
-    return v;
-  }
-  int Prepare() {
-    if (const int code = t.modchk(27)) return code;
-    double T = 27;
-    return t.tmpupd(&T);
-  }
-  int OperatingPoint(int nodes) {
-    t.nodeCount = nodes;
-    t.operatingPoint = 1;
-    t.analysisMode = 1;
-    t.dcForm = 1;
-    t.FreeAnalysisMatrices();
-    if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
-    t.initMode = 2;
-    return t.iter8(200, 0);
-  }
-  double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
 };
 
 // ---- set-up

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "devices/common/device_constants.h"
-#include "devices/tests/device_fixture.h"
+#include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
 #include "engine/tests/reference_simulator.h"
@@ -25,44 +25,20 @@ struct Param {
   double value;
 };
 
-class Mosfets : public DeviceTest {
+class Mosfets : public SolvedCircuitTest {
  protected:
   void SetUp() override {
-    DeviceTest::SetUp();
-    SetStampCheck(true);
-    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
+    SolvedCircuitTest::SetUp();
     t.options.DEFL = 100e-6;
     t.options.DEFW = 100e-6;
-    t.options.PIVREL = 1e-3;
-    t.options.PIVTOL = 1e-13;
   }
-  void TearDown() override {
-    ClearModels();
-    RegisterFamilyOperations(kFamSpiceSource, {});
-    RegisterFamilyOperations(kFamMosfet, {});
-    RegisterFamilyOperations(kFamBsim1, {});
-    RegisterFamilyOperations(kFamBsim2, {});
-    SolveHooks().familyHistoryShift[kFamMosfet] = nullptr;
-    SolveHooks().failureValues = nullptr;
-    DeviceTest::TearDown();
-  }
+  void TearDown() override { TearDownCircuit({kFamMosfet, kFamBsim1, kFamBsim2}); }
   ModelRecord* MosModel(bool nChannel, const std::vector<Param>& params) {
-    ModelRecord* m = Model(nChannel ? kModelTypeNmos : kModelTypePmos);
+    ModelRecord* m = ListedModel(nChannel ? kModelTypeNmos : kModelTypePmos);
     m->ModelValues[kMosPolarity] = nChannel ? 1 : -1;
     for (const Param& p : params) Give(m, p.slot, p.value);
-    const int type = nChannel ? kModelTypeNmos : kModelTypePmos;
-    t.modelLists[type].AddTail(m);
-    listed.emplace_back(type, m);
     return m;
   }
-  // Devices and models of the last circuit gone.
-  void ClearModels() {
-    for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
-    listed.clear();
-    t.FreeDevices(0);
-    models.clear();
-  }
-  std::vector<std::pair<int, ModelRecord*>> listed;
   // A device with drain, gate, source, bulk; L and W given.
   CMosfetRecord* M(ModelRecord* model, int d, int g, int s, int b, double l, double w) {
     auto* q = Add(kFamMosfet, new CMosfetRecord);
@@ -77,40 +53,6 @@ class Mosfets : public DeviceTest {
     q->level = model->Given(kMosLevel) ? static_cast<int>(model->ModelValues[kMosLevel]) : 1;
     return q;
   }
-  TestVoltageSource* V(int a, int b, double value) {
-    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
-    v->node1 = a;
-    v->node2 = b;
-    v->value = value;
-    return v;
-  }
-  int Prepare() {
-    if (const int code = t.modchk(27)) return code;
-    double T = 27;
-    return t.tmpupd(&T);
-  }
-  int OperatingPoint(int nodes) {
-    t.nodeCount = nodes;
-    t.operatingPoint = 1;
-    t.analysisMode = 1;
-    t.dcForm = 1;
-    t.FreeAnalysisMatrices();
-    if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
-    t.initMode = 2;
-    const int code = t.iter8(200, 0);
-    if (code) {
-      for (int i = 0; i < t.failureCount; ++i)
-        std::fprintf(stderr, "fail kind %d value %g\n", t.failures[i].kind, t.failures[i].value);
-      for (int i = 1; i <= nodes; ++i) std::fprintf(stderr, "v%d=%g\n", i, Node(i));
-      for (CDevice* d = t.families[kFamMosfet].First(); d; d = CDeviceHeader::Next(d)) {
-        auto* q = static_cast<CMosfetRecord*>(d);
-        std::fprintf(stderr, "vgs %g vds %g vbs %g cd %g gm %g gds %g reg %d\n", q->vgs, q->vds, q->vbs,
-                     q->cd, q->gm, q->gds, q->region);
-      }
-    }
-    return code;
-  }
-  double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
   void RecordDifference(const char* what, int level, double bias, double difference) {
     char key[80], value[32];
     std::snprintf(key, sizeof key, "%s_level%d_at_%g", what, level, bias);
@@ -159,7 +101,7 @@ TEST_F(Mosfets, LevelTwoWithoutOxideThicknessAndDopingDerivedValues) {
 TEST_F(Mosfets, BadDopingAndOxideStopTheRun) {
   for (const Param& bad : {Param{kMosNsub, "NSUB", 1e9}, Param{kMosTox, "TOX", -1e-8}}) {
     host.errorWindow.clear();
-    ClearModels();
+    ClearCircuit();
     MosModel(true, {{kMosLevel, "LEVEL", 2}, bad});
     EXPECT_EQ(t.modchk(27), kErrAlreadyReported) << bad.name;
     EXPECT_TRUE(Reported(bad.slot == kMosNsub ? kMsgSubstrateDopingLow : kMsgOxideThickness)) << bad.name;
@@ -467,7 +409,7 @@ TEST_F(Mosfets, InverterOperatingPointsMatchTheReference) {
   t.options.ABSTOL = 1e-15;
   for (const LevelModels& level : Levels())
     for (double vin : {0.5, 1.5, 2.5, 3.5}) {
-      ClearModels();
+      ClearCircuit();
       V(1, 0, 5);
       V(2, 0, vin);
       M(MosModel(true, level.n), 3, 2, 0, 0, 2e-6, 10e-6);
@@ -493,7 +435,7 @@ TEST_F(Mosfets, DifferentialPairOperatingPointsMatchTheReference) {
   t.options.ABSTOL = 1e-15;
   for (const LevelModels& level : Levels())
     for (double vin : {-0.2, 0.0, 0.1, 0.3}) {
-      ClearModels();
+      ClearCircuit();
       V(1, 0, 5);
       V(2, 0, -5);
       V(3, 0, vin);
@@ -545,7 +487,7 @@ TEST_F(Mosfets, InverterTransientMatchesTheReference) {
                                       {kMosCbd, "cbd", 5e-15},
                                       {kMosCbs, "cbs", 5e-15}};
   for (const LevelModels& level : Levels()) {
-    ClearModels();
+    ClearCircuit();
     std::vector<Param> n = level.n, p = level.p;
     for (const Param& c : charges) {
       if (c.slot == kMosTox && level.level > 1) continue;  // the process set has it

@@ -17,7 +17,7 @@
 #include "devices/inductor/inductor.h"
 #include "devices/opamp/opamp.h"
 #include "devices/sources/independent_sources.h"
-#include "devices/tests/device_fixture.h"
+#include "devices/tests/solved_circuit_fixture.h"
 #include "engine/context/expr_binding.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/couplings.h"
@@ -37,29 +37,15 @@ std::string Text(double value) {
   return text;
 }
 
-class Circuits : public DeviceTest {
+class Circuits : public SolvedCircuitTest {
  protected:
   void SetUp() override {
-    DeviceTest::SetUp();
-    SetStampCheck(true);
-    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
+    SolvedCircuitTest::SetUp();
     t.options.CHGTOL = 1e-14;
     t.options.TRTOL = 7;
-    t.options.PIVREL = 1e-3;
-    t.options.PIVTOL = 1e-13;
     t.options.DIGERRDEFAULT = 20;
   }
-  void TearDown() override {
-    RegisterFamilyOperations(kFamSpiceSource, {});
-    DeviceTest::TearDown();
-  }
-  TestVoltageSource* V(int a, int b, double value) {
-    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
-    v->node1 = a;
-    v->node2 = b;
-    v->value = value;
-    return v;
-  }
+  void TearDown() override { TearDownCircuit({}); }
   // initMode 2 starts junctions at their critical voltage.
   int OperatingPoint(int nodes, int initMode = 1) {
     t.nodeCount = nodes;
@@ -143,7 +129,6 @@ class Circuits : public DeviceTest {
                    Text(worst) + " over " + std::to_string(points.size()) + " points");
     return worst;
   }
-  double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
   // An inductor starting with no current (initial conditions in use).
   CInductorRecord* L(int a, int b, double value) {
     auto* l = Add(kFamInductor, new CInductorRecord);

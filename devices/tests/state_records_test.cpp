@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "devices/tests/device_fixture.h"
+#include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/gen/couplings.h"
 #include "engine/state/sim_state_file.h"
 #include "engine/state/state_exchange.h"
 
@@ -26,6 +28,21 @@ class StateRecords : public DeviceTest {
     return buffer.cursor;
   }
   std::size_t Count(int family, bool full, bool ac = false) { return Pass(family, kExchangeCount, full, ac); }
+  struct Case {
+    int family;
+    bool full, ac;
+    std::size_t slots;
+  };
+  template <std::size_t N>
+  void CheckSlots(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+      const std::size_t counted = Count(c.family, c.full, c.ac);
+      EXPECT_EQ(counted, c.slots) << GetFamilyInfo(c.family).displayName << " full " << c.full << " ac " << c.ac;
+      // Counting, saving and restoring walk the same slots.
+      EXPECT_EQ(Pass(c.family, kExchangeSave, c.full, c.ac), counted);
+      EXPECT_EQ(Pass(c.family, kExchangeRestore, c.full, c.ac), counted);
+    }
+  }
   SimStateBuffer buffer;
 };
 
@@ -35,11 +52,7 @@ TEST_F(StateRecords, SlotsPerDevice) {
   auto* q = Add(kFamBipolar, new CBipolarRecord);
   Add(kFamMosfet, new CMosfetRecord);
   Add(kFamTransmissionLine, new CIdealLineRecord);
-  struct Case {
-    int family;
-    bool full, ac;
-    std::size_t slots;
-  } cases[] = {
+  const Case cases[] = {
       {kFamResistor, false, false, 2},         {kFamCapacitor, false, false, 1},
       {kFamBipolar, false, false, 4},          {kFamMosfet, false, false, 4},
       {kFamResistor, true, false, 4},          {kFamCapacitor, true, false, 4},
@@ -48,19 +61,71 @@ TEST_F(StateRecords, SlotsPerDevice) {
       {kFamTransmissionLine, false, false, 1}, {kFamTransmissionLine, true, true, 6},
       {kFamInductor, true, false, 0},
   };
-  for (const Case& c : cases) {
-    const std::size_t counted = Count(c.family, c.full, c.ac);
-    EXPECT_EQ(counted, c.slots) << GetFamilyInfo(c.family).displayName << " full " << c.full << " ac " << c.ac;
-    // Counting, saving and restoring walk the same slots.
-    EXPECT_EQ(Pass(c.family, kExchangeSave, c.full, c.ac), counted);
-    EXPECT_EQ(Pass(c.family, kExchangeRestore, c.full, c.ac), counted);
-  }
+  CheckSlots(cases);
   // The bipolar record's four terminal blocks round trip.
   q->statistics[2].rms = 1.5e-3;
   Pass(kFamBipolar, kExchangeSave, false, false);
   q->statistics[2].rms = 0;
   Pass(kFamBipolar, kExchangeRestore, false, false);
   EXPECT_EQ(q->statistics[2].rms, 1.5e-3);
+}
+
+TEST_F(StateRecords, SlotsOfTheOtherFamilies) {
+  Add(kFamBipolar, new CBipolarRecord);
+  Add(kFamDiode, new CDiodeRecord);
+  Add(kFamJfet, new CJfetRecord);
+  Add(kFamGaAsFet, new CGaAsFetRecord);
+  Add(kFamSDevice, new CSWSwitchRecord);
+  Add(kFamPulseSource, new CPulseSourceRecord);
+  Add(kFamPulseSource, new CPulseSourceRecord);
+  Add(kFamDependentSource, new CDependentSourceRecord);
+  Add(kFamLaplaceSource, new CLaplaceSourceRecord);
+  Add(kFamTable3Source, new CTable3SourceRecord);
+  Add(kFamLossyLine, new CLossyLineRecord);
+  Add(kFamEkv, new CEkvRecord);
+  Add(kFamIgbt, new CIgbtRecord);
+  // One coupling through a core, one without.
+  auto* core = Add(kFamCore, new CCoreRecord);
+  Add(kFamMutualInductor, new CMutualInductorRecord)->core = core;
+  Add(kFamMutualInductor, new CMutualInductorRecord);
+  const Case cases[] = {
+      {kFamBipolar, true, false, 9},          {kFamBipolar, true, true, 21},
+      {kFamDiode, false, false, 2},           {kFamDiode, false, true, 5},
+      {kFamDiode, true, false, 5},            {kFamDiode, true, true, 12},
+      {kFamJfet, false, false, 3},            {kFamJfet, false, true, 9},
+      {kFamJfet, true, false, 7},             {kFamGaAsFet, true, true, 17},
+      {kFamSDevice, false, false, 1},         {kFamSDevice, true, true, 7},
+      {kFamPulseSource, false, false, 2},     {kFamPulseSource, true, true, 12},
+      {kFamDependentSource, false, false, 2}, {kFamDependentSource, true, true, 7},
+      {kFamLaplaceSource, false, false, 3},   {kFamTable3Source, false, true, 6},
+      {kFamLossyLine, false, false, 1},       {kFamLossyLine, true, true, 6},
+      {kFamEkv, false, false, 4},             {kFamEkv, true, false, 11},
+      {kFamIgbt, false, true, 9},             {kFamIgbt, true, false, 17},
+      {kFamMutualInductor, false, false, 0},  {kFamMutualInductor, true, false, 3},
+  };
+  CheckSlots(cases);
+}
+
+TEST_F(StateRecords, ValuesComeBackWhereTheyWere) {
+  auto* j = Add(kFamJfet, new CJfetRecord);
+  auto* v = Add(kFamSpiceSource, new CSpiceSourceRecord);
+  v->branch = 3;
+  t.solution.assign(5, 0.0);
+  t.solution[3] = -2e-3;
+  j->gateCurrent = 1e-9;
+  j->capgd = 2e-12;
+  v->power = 0.25;
+  Pass(kFamJfet, kExchangeSave, true, false);
+  j->gateCurrent = j->capgd = 0;
+  Pass(kFamJfet, kExchangeRestore, true, false);
+  EXPECT_EQ(j->gateCurrent, 1e-9);
+  EXPECT_EQ(j->capgd, 2e-12);
+  // A source with a branch saves its branch current.
+  Pass(kFamSpiceSource, kExchangeSave, true, false);
+  v->power = v->stateValues.current = 0;
+  Pass(kFamSpiceSource, kExchangeRestore, true, false);
+  EXPECT_EQ(v->stateValues.current, -2e-3);
+  EXPECT_EQ(v->power, 0.25);
 }
 
 TEST_F(StateRecords, CountShortcutAndPowerSlotsWithoutRequests) {

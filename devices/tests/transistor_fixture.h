@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "devices/common/device_constants.h"
-#include "devices/tests/device_fixture.h"
-#include "engine/devices/family_table.h"
-#include "engine/solve/solve_types.h"
-#include "engine/tests/solve_fixtures.h"
+#include "devices/tests/solved_circuit_fixture.h"
 
 namespace orvx::testing {
 
@@ -29,58 +26,18 @@ struct Param {
 // N*kT/q on both sides (ours to theirs; its inverse the other way).
 inline const double kEmissionScale = (kBoltzmann / kCharge) / (1.38064852e-23 / 1.6021766208e-19);
 
-class TransistorTest : public DeviceTest {
+class TransistorTest : public SolvedCircuitTest {
  protected:
   void SetUp() override {
-    DeviceTest::SetUp();
-    SetStampCheck(true);
-    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
-    t.options.PIVREL = 1e-3;
-    t.options.PIVTOL = 1e-13;
+    SolvedCircuitTest::SetUp();
     t.options.CHGTOL = 1e-14;
     t.options.TRTOL = 7;
   }
-  void TearDown() override {
-    ClearCircuit();
-    RegisterFamilyOperations(kFamSpiceSource, {});
-    for (int f : {static_cast<int>(kFamBipolar), static_cast<int>(kFamJfet), static_cast<int>(kFamGaAsFet)})
-      RegisterFamilyOperations(f, {});
-    SolveHooks().failureValues = nullptr;
-    SolveHooks().familyHistoryShift[kFamGaAsFet] = nullptr;
-    DeviceTest::TearDown();
-  }
-  // Devices and models of the last circuit gone.
-  void ClearCircuit() {
-    for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
-    listed.clear();
-    t.FreeDevices(0);
-    models.clear();
-  }
+  void TearDown() override { TearDownCircuit({kFamBipolar, kFamJfet, kFamGaAsFet}); }
   ModelRecord* ModelWith(int type, const std::vector<Param>& params) {
     ModelRecord* m = ListedModel(type);
     for (const Param& p : params) Give(m, p.slot, p.value);
     return m;
-  }
-  TestVoltageSource* V(int a, int b, double value) {
-    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
-    v->node1 = a;
-    v->node2 = b;
-    v->value = value;
-    return v;
-  }
-  int Prepare(double T = 27) {
-    if (const int code = t.modchk(T)) return code;
-    return t.tmpupd(&T);
-  }
-  int OperatingPoint(int nodes) {
-    t.nodeCount = nodes;
-    t.operatingPoint = 1;
-    t.analysisMode = 1;
-    t.dcForm = 1;
-    t.FreeAnalysisMatrices();
-    if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
-    t.initMode = 2;
-    return t.iter8(200, 0);
   }
   // Fixed trapezoidal steps of dt up to stop from the operating point just
   // solved (the starting point and the accepted history); drive(time) sets
@@ -126,7 +83,6 @@ class TransistorTest : public DeviceTest {
     t.options.VNTOL = 1e-9;
     t.options.ABSTOL = 1e-15;
   }
-  double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
   // Records our value minus the reference's under the key.
   void RecordDifference(const std::string& key, double difference) {
     char value[32];

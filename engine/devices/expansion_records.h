@@ -30,6 +30,19 @@ class CGeneratedFields {
   CDevice* owner = nullptr;
   std::string name;
   double power = 0;
+  // What a simulation-state record keeps of the device where the record has
+  // no field of its own: the current, the dissipated and stored powers, the
+  // two AC components of each in AC-type runs, and the family's own values
+  // (with the AC components of the first).
+  struct StateValues {
+    double current = 0, currentAc[2] = {0, 0};
+    double dissipated = 0, dissipatedAc[2] = {0, 0};
+    double reactive = 0, reactiveAc[2] = {0, 0};
+    double generatedAc[2] = {0, 0};
+    double own[12] = {};
+    double ownAc[2] = {0, 0};
+  };
+  StateValues stateValues;
   // Makes the record the owner's sub-device `name` (none: "").
   void OwnedBy(CDevice* device, const char* subName) {
     owner = device;

@@ -12,6 +12,10 @@ namespace orvx {
 struct TransistorOutputs {
   double dissipated = 0, reactivePower = 0;
   std::int32_t region = 0;
+  // The two AC components an AC-type run keeps of the powers and terminal
+  // currents (state records).
+  double dissipatedAc[2] = {0, 0}, reactiveAc[2] = {0, 0};
+  double terminalAc[2][3] = {};
 };
 
 struct BipolarFields : TransistorOutputs {

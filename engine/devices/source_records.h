@@ -187,7 +187,7 @@ class CIdealLineRecord : public CLineRecordBase,
 // one, an expression text (parameters[i].expression.text of the base); pins
 // 1 to 4.
 inline constexpr int kLineR = 0, kLineL = 1, kLineG = 2, kLineC = 3;
-class CLossyLineRecord : public CLossyLineRecordBase, public CGeneratedFields {
+class CLossyLineRecord : public CLossyLineRecordBase, public CGeneratedFields, public CBranchRecord {
  public:
   double length = 0;
   std::int32_t lengthGiven = 0;
@@ -197,6 +197,14 @@ class CLossyLineRecord : public CLossyLineRecordBase, public CGeneratedFields {
   // the next one.
   CLossyLineRecord* firstOnModel = nullptr;
   CLossyLineRecord* nextOnModel = nullptr;
+  // The family's working state (devices/ltra): the history terms of the two
+  // branch equations, the port values at the start of the transient run,
+  // and port 1 voltage and current and port 2 voltage and current at every
+  // stored time point (capacity + 1 entries each).
+  double input1 = 0, input2 = 0;
+  double initialV1 = 0, initialI1 = 0, initialV2 = 0, initialI2 = 0;
+  std::vector<double> v1, i1, v2, i2;
+  std::size_t historyCapacity = 0;
 };
 
 // The loop-gain probe: pins 1 and 2, the injection node and its sources.

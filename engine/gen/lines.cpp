@@ -25,6 +25,13 @@
 namespace orvx {
 namespace {
 
+// The working value of a TRN model that tells the two line families apart:
+// 1 for a model of lossless lines, anything else for lossy lines.
+void SetLosslessMarker(ModelRecord* model, double marker) {
+  constexpr std::size_t kSlot = 21;
+  if (model && model->ModelValues.size() > kSlot) model->ModelValues[kSlot] = marker;
+}
+
 bool Contains(const std::string& text, const char* piece) { return text.find(piece) != std::string::npos; }
 
 // An outer pair of braces around a text of more than one field goes.
@@ -49,6 +56,7 @@ void ApplySteppedLineValues(CThread& context, ComponentItem& part, CDevice* line
 }
 
 int GenerateIdealLine(CThread& context, ComponentItem& part, ModelRecord* model, const std::string& text) {
+  SetLosslessMarker(model, 1);
   std::string pattern = Contains(text, "TD") ? kIdealLineDelayTemplate : kIdealLineFrequencyTemplate;
   if (Contains(text, "ZO")) pattern.replace(pattern.find("Z0"), 2, "ZO");
   GivenValue zo, second, third;
@@ -94,6 +102,7 @@ int GenerateLossyLine(CThread& context, ComponentItem& part, ModelRecord* model,
   auto* line = NewDeviceRecord<CLossyLineRecord>(context.families[kFamLossyLine]);
   if (!line) return kErrOutOfMemory;
   line->model = model;
+  SetLosslessMarker(model, 0);
   line->length = ModelParameterValue(model, kLineParamLEN);
   // A leading value that is no keyword is the length.
   const std::string trimmed(str_trim_blanks(text));

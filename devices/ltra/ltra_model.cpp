@@ -1,0 +1,229 @@
+// Model check, preparation before a run and device values of the lossy
+// line family; the DC coefficients of the RG line and the node links.
+#include <cmath>
+
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
+#include "core/math/guarded_math.h"
+#include "core/report/report_message.h"
+#include "devices/common/family_load.h"
+#include "devices/common/model_walk.h"
+#include "devices/ltra/ltra.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/source_records.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/expression_compile.h"
+#include "engine/solve/guarded_load.h"
+
+namespace orvx {
+namespace {
+
+constexpr double kNotGivenValue = 1.232343e18;
+
+// A parameter or switch counts as given when it is neither 0 nor the
+// not-given value.
+bool Given(const double* m, int slot) { return m[slot] != 0 && m[slot] != kNotGivenValue; }
+
+CLossyLineRecord* FirstDeviceOf(CThread& t, const ModelRecord& model) {
+  for (CDevice* d = t.families[kFamLossyLine].First(); d; d = CDeviceHeader::Next(d))
+    if (d->model == &model) return static_cast<CLossyLineRecord*>(d);
+  return nullptr;
+}
+
+// The line kind from which of R, L, G, C are non-zero; 0 for a kind that is
+// accepted, else the rejection's code.
+int Classify(double* m) {
+  const bool R = m[kLtraR] != 0, L = m[kLtraL] != 0, G = m[kLtraG] != 0, C = m[kLtraC] != 0;
+  if (!R && !G && L && C) {
+    m[kLtraKind] = kLtraLc;
+  } else if (R && L && C && !G) {
+    m[kLtraKind] = kLtraRlc;
+  } else if (R && C && !L && !G) {
+    m[kLtraKind] = kLtraRc;
+  } else if (R && L && !G && !C) {
+    m[kLtraKind] = kLtraRl;
+    return kLtraUnsupportedKind;
+  } else if (R && G && !L && !C) {
+    m[kLtraKind] = kLtraRg;
+  } else if (G && (L || C)) {
+    m[kLtraKind] = 0;
+    return kLtraUnsupportedKind;
+  } else if (R + L + G + C <= 1) {
+    return kLtraTooFewValues;
+  }
+  return 0;
+}
+
+// The largest step over which h2 of an RLC line stays straight enough:
+// bisection of (td, 10·td) with at most 51 straight-line tests.
+double MaximumSafeStep(const double* m) {
+  const double td = m[kLtraTd], alpha = m[kLtraAlpha], beta = m[kLtraBeta];
+  const double rel = m[kLtraCompactRel], abs = m[kLtraCompactAbs];
+  double xsmall = td, xbig = 10 * td, xmid = (xbig + xsmall) / 2;
+  const double ysmall = LtraH2(xsmall, td, alpha, beta);
+  double ybig = LtraH2(xbig, td, alpha, beta), ymid = LtraH2(xmid, td, alpha, beta);
+  int tests = 1;
+  while (!LtraStraightLine(xbig, ybig, xmid, ymid, xsmall, ysmall, rel, abs) && tests < 51) {
+    xbig = xmid;
+    xmid = (xbig + xsmall) / 2;
+    ybig = LtraH2(xbig, td, alpha, beta);
+    ymid = LtraH2(xmid, td, alpha, beta);
+    ++tests;
+  }
+  return xbig - td;
+}
+
+// One of R (4), L (5), C (7), G (6) of a device: an expression on the device
+// sets the model's value for every device of the model.
+int EvalValue(CThread& t, CLossyLineRecord& line, int index, int slot) {
+  ModelRecord& model = *line.model;
+  LineParameterRecord& parameter = line.parameters[index];
+  if (parameter.values[kLineStateSlot] == kLineExpression && parameter.expression.compiled) {
+    double value = 0;
+    if (const int code = EvaluateRecordExpression(t, &line, parameter.expression, &value)) return code;
+    model.ModelValues[static_cast<std::size_t>(slot)] = value;
+    line.values[index] = value;
+  } else if (model.Given(slot)) {
+    line.values[index] = model.ModelValues[static_cast<std::size_t>(slot)];
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsLossyModel(ModelRecord& model) {
+  if (model.ModelValues.size() < kLtraSlotCount) model.ModelValues.resize(kLtraSlotCount, 0.0);
+  return model.ModelValues[kLtraLosslessMarker] != 1;
+}
+
+int LtraCheck(CThread& t) {
+  int result = 0;
+  for (CNode* node = t.modelLists[kModelTrn].head; node && !result; node = node->next) {
+    ModelRecord& model = *static_cast<ModelRecord*>(node);
+    if (!IsLossyModel(model)) continue;
+    double* m = model.ModelValues.data();
+    if (!Given(m, kLtraRel)) m[kLtraRel] = 1;
+    if (!Given(m, kLtraAbs)) m[kLtraAbs] = 1;
+    m[kLtraTolerance1] = 0.001;
+    m[kLtraTolerance2] = 1e-12;
+    if (!Given(m, kLtraCompactRel)) m[kLtraCompactRel] = t.options.RELTOL;
+    if (!Given(m, kLtraCompactAbs)) m[kLtraCompactAbs] = t.options.ABSTOL;
+    if (Given(m, kLtraQuadraticSwitch)) m[kLtraInterpolation] = kLtraQuadratic;
+    if (Given(m, kLtraLinearSwitch)) m[kLtraInterpolation] = kLtraLinear;
+    if (Given(m, kLtraMixedSwitch)) m[kLtraInterpolation] = kLtraMixed;
+    m[kLtraControlKind] = Given(m, kLtraNoControlSwitch) ? kLtraControlOff : kLtraControlOn;
+    m[kLtraStepLimitKind] = Given(m, kLtraNoStepLimitSwitch) ? kLtraStepLimitNone : kLtraStepLimitDelay;
+    if (Given(m, kLtraNewtonSwitch)) m[kLtraNewtonSwitch] = 1;
+    if (Given(m, kLtraNoCutSwitch)) m[kLtraNoCutSwitch] = 1;
+    const double kind = m[kLtraInterpolation];
+    if (kind != kLtraLinear && kind != kLtraQuadratic && kind != kLtraMixed)
+      m[kLtraInterpolation] = t.options.TRYTOCOMPACT ? kLtraLinear : kLtraQuadratic;
+    for (int slot : {kLtraR, kLtraL, kLtraG, kLtraC})
+      if (m[slot] == kNotGivenValue) m[slot] = 0;
+    if (!Given(m, kLtraLen)) {
+      // Reported for the model's first device (the model keeps no text line
+      // of its own here).
+      CLossyLineRecord* first = FirstDeviceOf(t, model);
+      if (first && first->part)
+        ReportMessage(&t, 0, "dNE", static_cast<CMDIView*>(nullptr), static_cast<DrawingItem*>(first->part),
+                      kLtraNoLength);
+      else
+        ReportMessage(&t, 0, "dE", static_cast<CMDIView*>(nullptr), kLtraNoLength);
+      return kErrAlreadyReported;
+    }
+    result = Classify(m);
+  }
+  return result;
+}
+
+void LtraRGCoefficients(double* m) {
+  const double R = m[kLtraR], G = m[kLtraG], len = m[kLtraLen];
+  const double d = std::min(std::sqrt(G * R) * len, 700.0);
+  const double em = std::min(limited_exp(-d), 1e31), ep = std::min(limited_exp(d), 1e31);
+  m[kLtraRgCosh] = (em + ep) / 2;
+  m[kLtraRgR] = G > 1e-10 ? std::sqrt(R / G) * (ep - em) / 2 : R * len;
+  m[kLtraRgG] = R > 1e-10 ? std::sqrt(G / R) * (ep - em) / 2 : G * len;
+}
+
+int LtraPrepare(CThread& t) {
+  for (CNode* node = t.modelLists[kModelTrn].head; node; node = node->next) {
+    ModelRecord& model = *static_cast<ModelRecord*>(node);
+    if (!IsLossyModel(model)) continue;
+    double* m = model.ModelValues.data();
+    for (CDevice* d = t.families[kFamLossyLine].First(); d; d = CDeviceHeader::Next(d)) {
+      if (d->model != &model) continue;
+      const double R = m[kLtraR], L = m[kLtraL], C = m[kLtraC], len = m[kLtraLen];
+      switch (static_cast<int>(m[kLtraKind])) {
+        case kLtraLc:
+          m[kLtraAttenuation] = 1;
+          m[kLtraZ0] = std::sqrt(L / C);
+          m[kLtraTd] = std::sqrt(L * C) * len;
+          m[kLtraY0] = 1 / m[kLtraZ0];
+          break;
+        case kLtraRg:
+          LtraRGCoefficients(m);
+          break;
+        case kLtraRc:
+          m[kLtraH1Integral] = 0;
+          m[kLtraH2Integral] = 1;
+          m[kLtraH3Integral] = 0;
+          m[kLtraCByR] = C / R;
+          m[kLtraRclsq] = R * C * len * len;
+          break;
+        case kLtraRlc: {
+          m[kLtraZ0] = std::sqrt(L / C);
+          m[kLtraY0] = 1 / m[kLtraZ0];
+          m[kLtraTd] = std::sqrt(L * C) * len;
+          m[kLtraAlpha] = m[kLtraBeta] = 0.5 * R / L;
+          m[kLtraAttenuation] = limited_exp(-m[kLtraAlpha] * m[kLtraTd]);
+          if (m[kLtraAlpha] > 0) {
+            m[kLtraH1Integral] = -1;
+            m[kLtraH2Integral] = 1 - m[kLtraAttenuation];
+            m[kLtraH3Integral] = -m[kLtraAttenuation];
+          } else if (m[kLtraAlpha] == 0) {
+            m[kLtraH1Integral] = m[kLtraH2Integral] = m[kLtraH3Integral] = 0;
+          }
+          if (!Given(m, kLtraNoCutSwitch)) m[kLtraMaxSafeStep] = MaximumSafeStep(m);
+          break;
+        }
+        default:
+          return kLtraUnsupportedKind;
+      }
+      // A run never sees the histories of the run before.
+      auto* line = static_cast<CLossyLineRecord*>(d);
+      for (std::vector<double>* h : {&line->v1, &line->i1, &line->v2, &line->i2}) std::vector<double>().swap(*h);
+      line->historyCapacity = 0;
+    }
+  }
+  return 0;
+}
+
+int LtraCalcRPN(CDeviceHeader& header) {
+  CThread& t = *header.owner;
+  CDevice* device = nullptr;
+  try {
+    for (device = header.First(); device; device = CDeviceHeader::Next(device)) {
+      auto& line = *static_cast<CLossyLineRecord*>(device);
+      if (!line.model) continue;
+      IsLossyModel(*line.model);
+      for (auto [index, slot] : {std::pair{kLineR, kLtraR}, {kLineL, kLtraL}, {kLineC, kLtraC}, {kLineG, kLtraG}})
+        if (const int code = EvalValue(t, line, index, slot)) return code;
+    }
+    return 0;
+  } catch (CMathErrorStr& e) {
+    AppendErrorStack(e, "CltraHeader::CalcRPN");
+    return ReportRunException(t, nullptr, e, LoadPartSource(device), device ? device->part : nullptr);
+  } catch (...) {
+    return kErrStructuredOther;
+  }
+}
+
+void LtraDeclareNodeLinks(CDeviceHeader& header, int pass) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const auto& line = *static_cast<CLossyLineRecord*>(d);
+    AddNodeLink(*header.owner, pass, line.pins[0], line.pins[1]);
+    AddNodeLink(*header.owner, pass, line.pins[2], line.pins[3]);
+  }
+}
+
+}  // namespace orvx

@@ -1,0 +1,68 @@
+// Circuits of hand-made records solved by the engine: the solve tests'
+// voltage source, the model check and temperature update, an operating
+// point from the junction pass, node voltages, and the listed models and
+// devices of one circuit cleared for the next.
+#pragma once
+
+#include <initializer_list>
+
+#include "devices/tests/device_fixture.h"
+#include "engine/devices/family_table.h"
+#include "engine/solve/solve_types.h"
+#include "engine/tests/solve_fixtures.h"
+
+namespace orvx::testing {
+
+class SolvedCircuitTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    SetStampCheck(true);
+    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
+    t.options.PIVREL = 1e-3;
+    t.options.PIVTOL = 1e-13;
+  }
+  // The test's tear-down: also unregisters the families' operations and
+  // history shifts the test installed.
+  void TearDownCircuit(std::initializer_list<int> families) {
+    ClearCircuit();
+    RegisterFamilyOperations(kFamSpiceSource, {});
+    for (int f : families) {
+      RegisterFamilyOperations(f, {});
+      SolveHooks().familyHistoryShift[f] = nullptr;
+    }
+    SolveHooks().failureValues = nullptr;
+    DeviceTest::TearDown();
+  }
+  // Devices and models of the last circuit gone.
+  void ClearCircuit() {
+    for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
+    listed.clear();
+    t.FreeDevices(0);
+    models.clear();
+  }
+  TestVoltageSource* V(int a, int b, double value) {
+    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
+    v->node1 = a;
+    v->node2 = b;
+    v->value = value;
+    return v;
+  }
+  int Prepare(double T = 27) {
+    if (const int code = t.modchk(T)) return code;
+    return t.tmpupd(&T);
+  }
+  int OperatingPoint(int nodes) {
+    t.nodeCount = nodes;
+    t.operatingPoint = 1;
+    t.analysisMode = 1;
+    t.dcForm = 1;
+    t.FreeAnalysisMatrices();
+    if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
+    t.initMode = 2;
+    return t.iter8(200, 0);
+  }
+  double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
+};
+
+}  // namespace orvx::testing
