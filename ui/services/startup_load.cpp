@@ -126,7 +126,7 @@ StartupResult StartupLoad(CommandArgs& args, const StartupSteps& steps) {
   VerboseLog("Load %s.\n", settingsPath.c_str());
   // The language chosen before the strings were loaded stays in force.
   std::string language = GetProgramGlobals().language;
-  LoadSettings(nullptr);
+  LoadSettings(&result.currentFiles);
   GetProgramGlobals().language = language;
   VerboseLog("Finished Loading %s.\n", settingsPath.c_str());
   if (steps.modelProgramDefaults) steps.modelProgramDefaults();
@@ -154,11 +154,32 @@ StartupResult StartupLoad(CommandArgs& args, const StartupSteps& steps) {
 
 void OpenCommandLineFiles(const std::string& first, CommandArgs& rest, const StartupSteps& steps) {
   if (!AutoRunState().commandFile.empty() || first.empty() || !steps.openDocument) return;
+  Settings().openingDocuments = true;
   steps.openDocument(first);
+  Settings().openingDocuments = false;
   int mode = AutoRunMode();
   if (mode == kAutoRunRetrieve || mode == kAutoRunSaveAll || mode == kAutoRunNormal || mode == kAutoRunSaveVI) return;
-  for (const std::string& path : rest)
-    if (!IsSwitchArgument(path)) steps.openDocument(path);
+  for (const std::string& path : rest) {
+    if (IsSwitchArgument(path)) continue;
+    Settings().openingDocuments = true;
+    steps.openDocument(path);
+    Settings().openingDocuments = false;
+  }
+}
+
+void ReopenCurrentFiles(const CurrentFilesList& list, const ReopenSteps& steps) {
+  void* top = steps.topFrame ? steps.topFrame() : nullptr;
+  for (const CurrentFileEntry& entry : list.files) {
+    Settings().openingDocuments = true;
+    if (steps.holdTabUpdates) steps.holdTabUpdates(true);
+    void* frame = steps.open ? steps.open(entry.path) : nullptr;
+    if (steps.holdTabUpdates) steps.holdTabUpdates(false);
+    Settings().openingDocuments = false;
+    if (frame && entry.hasPlacement && steps.restorePlacement) steps.restorePlacement(frame, entry.placement);
+  }
+  if (steps.refreshTabs) steps.refreshTabs();
+  if (!top && !list.front.empty() && steps.frameOfOpenDocument) top = steps.frameOfOpenDocument(list.front);
+  if (top && steps.bringToTop) steps.bringToTop(top);
 }
 
 void FreeStartupStrings() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/folders/command_switches.h"
+#include "ui/settings/settings_file.h"
 
 namespace orvx {
 
@@ -28,7 +29,22 @@ struct StartupSteps {
 struct StartupResult {
   int analysisSwitch = kAnalysisSwitchNone;  // analysis to run on the opened file
   bool demo = false;
+  CurrentFilesList currentFiles;  // the documents open when the program last ended
 };
+
+// The window work of reopening the last session's documents.
+struct ReopenSteps {
+  std::function<void*()> topFrame;                            // the frame on top now, or null
+  std::function<void*(const std::string& path)> open;         // the new document's frame, null on failure
+  std::function<void(void* frame, const WindowPlacement&)> restorePlacement;
+  std::function<void(bool hold)> holdTabUpdates;
+  std::function<void()> refreshTabs;
+  std::function<void*(const std::string& path)> frameOfOpenDocument;  // null when not open
+  std::function<void(void* frame)> bringToTop;
+};
+// Reopens the documents in list order with their placements, then brings
+// back on top the frame that was, or else the one the list names.
+void ReopenCurrentFiles(const CurrentFilesList& list, const ReopenSteps& steps);
 extern bool FatalExitFlag;
 
 // Runs start-up over the command line's arguments (program and root folders

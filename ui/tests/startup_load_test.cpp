@@ -88,5 +88,28 @@ TEST(StartupLoad, ALibraryFailureEndsTheProgramUnlessAMenuBatchRuns) {
   SetAutoRunFromMenu(false);
 }
 
+TEST(StartupLoad, ReopenedDocumentsKeepPlacesAndTheFrontOne) {
+  CurrentFilesList list;
+  list.files = {{"a.cir", {}, true}, {"gone.cir", {}, true}, {"b.txt", {}, false}};
+  list.front = "a.cir";
+  std::string log;
+  static int frames[2];
+  ReopenSteps steps;
+  steps.topFrame = [] { return nullptr; };
+  steps.open = [&](const std::string& path) -> void* {
+    log += "open " + path + (Settings().openingDocuments ? " (opening)" : "") + "\n";
+    if (path == "gone.cir") return nullptr;
+    return path == "a.cir" ? &frames[0] : &frames[1];
+  };
+  steps.restorePlacement = [&](void* frame, const WindowPlacement&) {
+    log += std::string("place ") + (frame == &frames[0] ? "a" : "b") + "\n";
+  };
+  steps.frameOfOpenDocument = [&](const std::string& path) -> void* { return path == "a.cir" ? &frames[0] : nullptr; };
+  steps.bringToTop = [&](void* frame) { log += std::string("top ") + (frame == &frames[0] ? "a" : "b") + "\n"; };
+  ReopenCurrentFiles(list, steps);
+  EXPECT_EQ(log, "open a.cir (opening)\nplace a\nopen gone.cir (opening)\nopen b.txt (opening)\ntop a\n");
+  EXPECT_FALSE(Settings().openingDocuments);
+}
+
 }  // namespace
 }  // namespace orvx
