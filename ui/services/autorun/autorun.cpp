@@ -1,0 +1,461 @@
+#include "ui/services/autorun/autorun.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "core/files/text_file.h"
+#include "core/folders/folders.h"
+#include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
+#include "core/resources/string_table.h"
+#include "core/str/str.h"
+#include "core/utilities/small_texts.h"
+#include "ui/services/autorun/autorun_report.h"
+#include "ui/services/autorun/batch_state.h"
+
+namespace orvx {
+namespace {
+
+// A command file larger than this is refused rather than read whole.
+constexpr std::size_t kMaxCommandFileBytes = 16u << 20;
+// GOTO jumps in a row without a run line between them: a loop that runs
+// nothing would otherwise never end.
+constexpr int kMaxIdleJumps = 10000;
+
+IBatchHost* g_host = nullptr;
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  std::size_t n = std::char_traits<char>::length(prefix);
+  if (text.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string Trimmed(const std::string& text) {
+  std::size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  std::size_t e = text.find_last_not_of(' ');
+  return text.substr(b, e - b + 1);
+}
+
+// Reads the command file whole: 0, or a file error code.
+int LoadCommandFile(AutoRunBatch& batch) {
+  batch.lines.clear();
+  batch.nextLine = 0;
+  batch.commandOpen = false;
+  std::ifstream in(batch.commandFile, std::ios::binary);
+  if (!in) return FileAccessError(batch.commandFile) ? FileAccessError(batch.commandFile) : 15950 + 2;
+  std::string line;
+  std::size_t total = 0;
+  while (std::getline(in, line)) {
+    total += line.size() + 1;
+    if (total > kMaxCommandFileBytes) return 15950 + 27;  // too large
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    batch.lines.push_back(line);
+  }
+  batch.commandOpen = true;
+  return 0;
+}
+
+void CloseCommandFile(AutoRunBatch& batch) {
+  batch.lines.clear();
+  batch.nextLine = 0;
+  batch.commandOpen = false;
+}
+
+// A VAR line with its '=': the variable is set and true is returned.
+bool TakeVarLine(AutoRunBatch& batch, const std::string& line) {
+  if (!StartsWithNoCase(line, "VAR")) return false;
+  std::size_t pos = 3;
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  std::size_t start = pos;
+  while (pos < line.size() && (std::isalnum(static_cast<unsigned char>(line[pos])) || line[pos] == '_')) ++pos;
+  std::string name = line.substr(start, pos - start);
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  if (pos >= line.size() || line[pos] != '=') return false;
+  ++pos;
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  std::string value = line.substr(pos);
+  if (!value.empty() && value.front() == '"') {
+    value.erase(0, 1);
+    if (!value.empty() && value.back() == '"') value.pop_back();
+  }
+  for (std::size_t i = 0; i < batch.varNames.size(); ++i) {
+    if (EqualsNoCase(batch.varNames[i], name)) {
+      batch.varValues[i] = value;
+      return true;
+    }
+  }
+  batch.varNames.push_back(name);
+  batch.varValues.push_back(value);
+  return true;
+}
+
+// After a GOTO: reading goes on after the LABEL line of the label. False
+// when there is none.
+bool JumpToLabel(AutoRunBatch& batch, const std::string& label) {
+  batch.nextLine = 0;
+  std::string line;
+  while (!ReadCommandLine(line)) {
+    if (StartsWithNoCase(line, "LABEL") && EqualsNoCase(Trimmed(line.substr(5)), label)) return true;
+  }
+  return false;
+}
+
+// Reads lines until a run line is complete: false at the end of the file or
+// when the batch ended.
+bool ReadRunLine(AutoRunBatch& batch, std::string& runLine) {
+  std::string line;
+  int idleJumps = 0;
+  for (;;) {
+    if (ReadCommandLine(line)) return false;
+    if (line.empty()) continue;
+    if (EqualsNoCase(line, "BEGIN_COMMAND")) {
+      runLine.clear();
+      bool ended = false;
+      while (!ReadCommandLine(line)) {
+        if (line.empty()) continue;
+        if (EqualsNoCase(line, "END_COMMAND")) {
+          ended = true;
+          break;
+        }
+        if (EqualsNoCase(line, "BEGIN_COMMAND")) {
+          if (batch.runningPass) ReportPrintf("Can't nest BEGIN_COMMAND\n");
+          break;
+        }
+        runLine += ' ';
+        runLine += line;
+      }
+      if (!ended && batch.runningPass) ReportPrintf("Missing END_COMMAND\n");
+      return true;
+    }
+    if (TakeVarLine(batch, line)) continue;
+    if (StartsWithNoCase(line, "GOTO")) {
+      std::string label = Trimmed(line.substr(4));
+      bool jumped = false;
+      for (const std::string& l : batch.jumpedLabels) jumped = jumped || EqualsNoCase(l, label);
+      if (!batch.runningPass && jumped) continue;
+      if (!jumped) batch.jumpedLabels.push_back(label);
+      if (batch.runningPass) {
+        if (g_host && g_host->PollStop()) batch.stop = true;
+        if (batch.stop) {
+          EndAutoRun();
+          return false;
+        }
+        if (++idleJumps > kMaxIdleJumps) {
+          ReportText(nullptr, 0, "GOTO %s loops without running anything: the batch ends", label.c_str());
+          EndAutoRun();
+          return false;
+        }
+      }
+      if (!JumpToLabel(batch, label)) {
+        if (batch.runningPass) {
+          ReportText(nullptr, 0, "Can't Find LABEL %s", label.c_str());
+          EndAutoRun();
+        }
+        return false;
+      }
+      continue;
+    }
+    if (StartsWithNoCase(line, "LABEL")) continue;
+    runLine = line;
+    return true;
+  }
+}
+
+// The report's time total: the string used as a format of one text, the
+// duration to the nearest whole second.
+void WriteTimeTotal(int stringId, double seconds) {
+  std::string format(ProgramString(stringId));
+  std::string text = FormatDuration(std::llround(seconds));
+  ReportPrintf(format.c_str(), text.c_str());
+}
+
+}  // namespace
+
+double IBatchHost::Now() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+std::string IBatchHost::DateAndTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[91], time[91];
+  std::strftime(date, sizeof date, "%x", &local);
+  std::strftime(time, sizeof time, "%X", &local);
+  return std::string(date) + " " + time;
+}
+
+AutoRunBatch& AutoRunState() {
+  static AutoRunBatch batch;
+  return batch;
+}
+
+void SetBatchHost(IBatchHost* host) { g_host = host; }
+IBatchHost* BatchHost() { return g_host; }
+
+bool AutoRunReportOpen() { return AutoRunState().report != nullptr; }
+
+void ReportPrintf(const char* format, ...) {
+  AutoRunBatch& batch = AutoRunState();
+  if (!batch.report) return;
+  va_list args;
+  va_start(args, format);
+  batch.report->VPrintf(format, args);
+  va_end(args);
+}
+
+int ReadCommandLine(std::string& line) {
+  AutoRunBatch& batch = AutoRunState();
+  line.clear();
+  batch.pictures.clear();
+  if (!batch.commandOpen || batch.nextLine >= batch.lines.size()) return 1;
+  line = batch.lines[batch.nextLine++];
+  std::size_t semicolon = line.find(';');
+  if (semicolon != std::string::npos) line.erase(semicolon);
+  for (char& c : line)
+    if (c == '\t') c = ' ';
+  line = Trimmed(line);
+  if (!line.empty() && (line[0] == '*' || line[0] == ':')) line.clear();
+  return 0;
+}
+
+void StartAutoRun() {
+  AutoRunBatch& batch = AutoRunState();
+  batch.runTimeSum = 0;
+  batch.setupSumMs = 0;
+  for (double& s : batch.accumulatorSumMs) s = 0;
+  batch.stop = false;
+  batch.ended = false;
+  batch.exitCode = 0;
+  int mode = AutoRunMode();
+  if (mode != kAutoRunRetrieve && mode != kAutoRunSaveAll && mode != kAutoRunNormal && mode != kAutoRunSaveVI) return;
+  if (batch.menuStarted && g_host && g_host->TopDocument()) batch.commandFile = g_host->DocumentPath(g_host->TopDocument());
+
+  batch.reportPath = batch.commandFile;
+  SetFileExtension(batch.reportPath, "DOC");
+  // A command file named with the report's extension would be overwritten
+  // by its own report.
+  int code = 0;
+  if (batch.reportPath == batch.commandFile) {
+    code = 15950 + 17;  // the file exists
+  } else {
+    auto* file = new CTextFile();
+    code = file->OpenOutputText(batch.reportPath.c_str());
+    if (code) {
+      delete file;
+    } else {
+      batch.report = file;
+      AutoRunReport().file = file;
+      AutoRunReport().writing = true;
+    }
+  }
+  if (code) {
+    ReportMessage(nullptr, 0, "E", code, batch.reportPath.c_str());
+    if (!batch.menuStarted) {
+      batch.exitCode = 1;
+      batch.ended = true;
+      if (g_host) g_host->ExitProcess(1);
+    }
+    return;
+  }
+  ReportPrintf("%s %s\n", batch.commandFile.c_str(), g_host ? g_host->DateAndTime().c_str() : "");
+  MeasureAutoRunFile();
+  WriteAutoRunHeader();
+  if (int rc = LoadCommandFile(batch)) {
+    ReportMessage(nullptr, 0, "PE", rc, batch.commandFile.c_str());
+    EndAutoRun();
+  }
+}
+
+void MeasureAutoRunFile() {
+  AutoRunBatch& batch = AutoRunState();
+  batch.totalRuns = 0;
+  batch.widestRunLabel = 0;
+  batch.widestFileName = 0;
+  if (LoadCommandFile(batch) == 0) {
+    int widestFile = 0, widestLabel = 0, runs = 0;
+    RunAutoRunFile(&widestFile, &widestLabel, &runs);
+    batch.widestFileName = widestFile;
+    batch.widestRunLabel = widestLabel;
+    batch.totalRuns = runs;
+  }
+  CloseCommandFile(batch);
+}
+
+void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
+  AutoRunBatch& batch = AutoRunState();
+  batch.varNames.clear();
+  batch.varValues.clear();
+  batch.jumpedLabels.clear();
+  batch.runningPass = widestFileName == nullptr;
+  batch.batchStart = g_host ? g_host->Now() : 0;
+  batch.totalCircuits = batch.totalSimulations = batch.runsWithErrors = batch.runsWithDifaErrors = 0;
+  batch.runNumber = 0;
+  if (!batch.runningPass) {
+    *widestFileName = *widestRunLabel = *totalRuns = 0;
+    batch.widestFileName = batch.widestRunLabel = batch.totalRuns = 0;
+  }
+  if (AutoRunMode() == kAutoRunNone || !g_host) return;
+  if (batch.runningPass && !batch.report) return;
+
+  std::string line;
+  while (!batch.ended) {
+    if (!ReadRunLine(batch, line)) {
+      if (batch.runningPass && !batch.ended) EndAutoRun();
+      break;
+    }
+    batch.lineAsRead = Trimmed(line);
+    batch.lineText = line;
+    if (!ParseRunLine(batch.fileName, batch.lineText, batch.runningPass)) continue;
+    // Windows-only skips never apply here; this program is the 64-bit one.
+    if (batch.options.skipQuiet && batch.switches.quiet) continue;
+    if (batch.options.skip64) continue;
+
+    // A relative name is taken from the command file's folder when the
+    // file is there (the batch then runs from any working folder).
+    if (!batch.fileName.empty() && batch.fileName[0] != '/') {
+      std::string beside = GetFolder(batch.commandFile) + batch.fileName;
+      if (!GetFolder(batch.commandFile).empty() && FileAccessError(beside) == 0) batch.fileName = beside;
+    }
+    int kind = g_host->FindDocumentFile(batch.fileName);
+    std::string extension = GetExtension(batch.fileName);
+    bool ibis = EqualsNoCase(extension, ".IBS");
+    bool modelProgram = kind == kBatchDocModelProgram;
+
+    CDoc* doc = nullptr;
+    bool keepOpen = false;
+    CDoc* top = g_host->TopDocument();
+    if (top && g_host->DocumentPath(top) == batch.fileName) {
+      doc = top;
+      keepOpen = batch.menuStarted;
+    } else {
+      if (!batch.menuStarted && top && batch.runningPass) g_host->CloseDocument(top);
+      bool skipped = false;
+      if (batch.runningPass) {
+        if (modelProgram) {
+          if (batch.options.probe)
+            skipped = true;
+          else
+            doc = g_host->OpenModelProgramDocument(batch.fileName);
+        } else if (ibis) {
+          skipped = batch.options.probe;
+        } else {
+          doc = g_host->OpenCircuitFile(batch.fileName, kind);
+          if (doc && (batch.options.printCircuit || batch.switches.printCircuit)) g_host->PrintCircuit(doc);
+          if (doc) ExportCircuitPictures(doc);
+        }
+      }
+      if (skipped) continue;
+      ++batch.totalCircuits;
+      if (g_host->PollStop()) batch.stop = true;
+      if (batch.runningPass && !doc && !ibis) {
+        if (batch.stop) {
+          EndAutoRun();
+          break;
+        }
+        continue;
+      }
+    }
+
+    bool textLeft = !Trimmed(batch.lineText).empty();
+    if (batch.runningPass) {
+      bool commandLineWritten = false;
+      if (textLeft) {
+        ReportPrintf("Command Line %s\n", batch.lineAsRead.c_str());
+        ReportMessage(nullptr, 0, "E", 10150, Trimmed(batch.lineText).c_str());
+        commandLineWritten = true;
+      }
+      bool headerWritten = commandLineWritten;
+      for (const PictureRequest& request : batch.pictures) {
+        if (request.error.empty() && request.extraText.empty()) continue;
+        if (!headerWritten) {
+          ReportPrintf("Command Line: %s\n", batch.lineAsRead.c_str());
+          headerWritten = true;
+        }
+        if (!request.error.empty()) ReportPrintf("   %s\n", request.error.c_str());
+        if (!request.extraText.empty()) ReportPrintf("   Extra Text on command line %s\n", request.extraText.c_str());
+      }
+    }
+
+    if (!batch.runningPass) {
+      if (kind == kBatchDocUnknown) break;
+      batch.widestFileName = std::max<int>(batch.widestFileName, static_cast<int>(GetFileName(batch.fileName).size()));
+      batch.totalRuns += CountLineRuns(modelProgram, ibis);
+      *widestFileName = batch.widestFileName;
+      *widestRunLabel = batch.widestRunLabel;
+      *totalRuns = batch.totalRuns;
+      continue;
+    }
+
+    RunLineRuns(doc, kind, ibis, textLeft);
+    if (batch.ended) break;
+    if (doc) {
+      if (batch.switches.save) g_host->SaveDocument(doc);
+      // The model-program line closed its own document.
+      if (!keepOpen && !modelProgram) g_host->CloseDocument(doc);
+    }
+    if (g_host->PollStop()) batch.stop = true;
+    if (batch.stop || batch.commandFile.empty()) {
+      EndAutoRun();
+      break;
+    }
+  }
+}
+
+void EndAutoRun() {
+  AutoRunBatch& batch = AutoRunState();
+  if (batch.ended) return;
+  batch.ended = true;
+  CloseCommandFile(batch);
+  if (batch.report) {
+    double now = g_host ? g_host->Now() : 0;
+    WriteTimeTotal(13374, now - batch.batchStart);
+    WriteTimeTotal(13373, batch.runTimeSum);
+    WriteTimeTotal(13375, batch.setupSumMs / 1000);
+    WriteTimeTotal(13376, batch.accumulatorSumMs[4] / 1000);
+    WriteTimeTotal(13377, batch.accumulatorSumMs[0] / 1000);
+    WriteTimeTotal(13395, batch.accumulatorSumMs[5] / 1000);
+    WriteTimeTotal(13378, batch.accumulatorSumMs[1] / 1000);
+    WriteTimeTotal(13379, batch.accumulatorSumMs[2] / 1000);
+    WriteTimeTotal(13380, batch.accumulatorSumMs[3] / 1000);
+    ReportPrintf("Total Circuits\t\t\t          %d\n", batch.totalCircuits);
+    ReportPrintf("Total Simulations\t\t          %d\n", batch.totalSimulations);
+    ReportPrintf("Total runs with Error/Warnings %d\n", batch.runsWithErrors);
+    ReportPrintf("Total runs with Difa Errors    %d\n", batch.runsWithDifaErrors);
+    AutoRunReport().writing = false;
+    AutoRunReport().file = nullptr;
+    batch.report->Close();
+    delete batch.report;
+    batch.report = nullptr;
+  }
+  batch.commandFile.clear();
+  if (batch.menuStarted) return;
+  // A batch whose runs failed does not end as a success: scripts read the
+  // exit code, not the report.
+  batch.exitCode = batch.stop ? 27 : (batch.runsWithErrors || batch.runsWithDifaErrors) ? 2 : 0;
+  if (VerboseLevel() == 2) SetVerboseLevel(1);
+  if (VerboseLevel()) {
+    VerboseLog("End AutoRun %d\n", batch.exitCode);
+    StopVerboseLog();
+  }
+  if (g_host) g_host->ExitProcess(batch.exitCode);
+}
+
+}  // namespace orvx
