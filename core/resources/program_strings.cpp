@@ -265,6 +265,7 @@ constexpr StringEntry kProgramStrings[] = {
     {11035, "%WThe condition of the measurement was never met."},
     {11036, "%EOnly .MEASURE and .END_MEASURE statements may follow .BEGIN_MEASURE: %s"},
     {11037, "%EA .BEGIN_MEASURE block has no .END_MEASURE."},
+    {11038, "%E%s %s has no .MEASURE statement named like the block."},
     {11039, "%E.END_MEASURE without a .BEGIN_MEASURE: %s"},
     {11350, "%E.ELSE without an open .IF, or a second .ELSE in one block."},
     {11351, "%E.ELIF without an open .IF, or after the .ELSE of its block."},

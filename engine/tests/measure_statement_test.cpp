@@ -181,3 +181,69 @@ TEST_F(Measures, KeptLinesAreParsedAtTheEndOfGeneration) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(Measures, BlocksTheirArgumentsAndInstances) {
+  int block = -1;
+  ASSERT_EQ(ParseMeasureBlockHeader(context, ".BEGIN_MEASURE rise(sig, lvl=0.5) AUTO_ADD ; curves", place, &block), 0)
+      << LastError();
+  ASSERT_EQ(block, 0);
+  const MeasureBlock& b = plot.measures.blocks[0];
+  EXPECT_EQ(b.name, "RISE");
+  EXPECT_EQ(b.minimumArguments, 1);
+  EXPECT_EQ(b.autoAdd, 1);
+  AddMeasureBlockLine(context, ".MEASURE t10 WHEN sig=lvl*0.2 RISE=1", place, block);
+  AddMeasureBlockLine(context, ".MEASURE rise PARAM t10*2", place, block);
+  EXPECT_EQ(FindMeasureBlock(context, "rise", 1, false, 1), 0);
+  EXPECT_EQ(FindMeasureBlock(context, "rise", 1, false, 2), 0);
+  EXPECT_EQ(FindMeasureBlock(context, "rise", 1, false, 3), -1);
+
+  int code = 0;
+  int result = InstantiateMeasureBlock(context, block, {"v(out)"}, &code, 1, false, -1, -1, 0);
+  ASSERT_GE(result, 0) << LastError();
+  const MeasureStatement& r = plot.measures.statements[static_cast<std::size_t>(result)];
+  EXPECT_EQ(r.DisplayName(), "rise(v(out),0.5)");
+  EXPECT_EQ(plot.measures.statements[0].whenLeft, "v(out)");
+  EXPECT_EQ(plot.measures.statements[0].whenRight, "0.5*0.2");
+  EXPECT_EQ(plot.measures.statements[0].instanceResult, result);
+  // The same arguments find the instance; others make a second one.
+  std::vector<std::string> same{"V(OUT)"};
+  EXPECT_EQ(FindMeasure(context, "rise", 1, block, 1, &same), result);
+  std::vector<std::string> other{"v(in)"};
+  EXPECT_EQ(FindMeasure(context, "rise", 1, block, 1, &other), -1);
+  EXPECT_GE(InstantiateMeasureBlock(context, block, other, &code, 1, false, -1, -1, 0), 0);
+  EXPECT_EQ(plot.measures.instanceCounter, 2);
+}
+
+TEST_F(Measures, BadBlocks) {
+  int block = -1;
+  EXPECT_EQ(ParseMeasureBlockHeader(context, ".BEGIN_MEASURE b AUTO_ADDX", place, &block), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "AUTO_ADDX")) << LastError();
+  EXPECT_EQ(ParseMeasureBlockHeader(context, ".BEGIN_MEASURE b(x", place, &block), kErrAlreadyReported);
+  EXPECT_EQ(ParseMeasureBlockHeader(context, ".BEGIN_MEASURE 9b", place, &block), kErrAlreadyReported);
+
+  // A block without a statement of its own name fails when it is called.
+  ASSERT_EQ(ParseMeasureBlockText(context,
+                                  ".BEGIN_MEASURE nores(a)\n.MEASURE other MAX a\n.END_MEASURE\nignored text\n",
+                                  place),
+            0)
+      << LastError();
+  ASSERT_EQ(plot.measures.blocks.size(), 1u);
+  EXPECT_EQ(plot.measures.blocks[0].lines.size(), 1u);
+  int code = 0;
+  EXPECT_EQ(InstantiateMeasureBlock(context, 0, {"v(x)"}, &code, 1, false, -1, -1, 0), -1);
+  EXPECT_EQ(code, kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "has no .MEASURE statement named like the block")) << LastError();
+
+  EXPECT_EQ(ParseMeasureBlockText(context, ".BEGIN_MEASURE open2\n.MEASURE open2 MAX 1\n", place),
+            kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "no .END_MEASURE")) << LastError();
+  EXPECT_EQ(ParseMeasureBlockText(context, ".BEGIN_MEASURE x3\n.MEASUREX a=1\n.END_MEASURE\n", place),
+            kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "Only .MEASURE")) << LastError();
+}
+
+}  // namespace
+}  // namespace orvx

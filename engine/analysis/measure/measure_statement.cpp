@@ -37,7 +37,6 @@ constexpr int kMsgFindAndDerivative = 11033;
 constexpr int kMsgFindAfterWhen = 11034;
 
 MeasureTextCompiler g_compiler = nullptr;
-MeasureBlockShapeSource g_blockShapes = nullptr;
 
 bool Is(const std::string& word, const char* keyword) { return str_equal_nocase(word, keyword); }
 
@@ -277,7 +276,6 @@ std::string MeasureStatement::DisplayName() const {
 MeasureLists& MeasuresOf(CG2DDoc& plot) { return plot.measures; }
 
 void SetMeasureTextCompiler(MeasureTextCompiler compiler) { g_compiler = compiler; }
-void SetMeasureBlockShapeSource(MeasureBlockShapeSource source) { g_blockShapes = source; }
 
 int ParseMeasure(CThread& context, const std::string& text, const SourcePos& place, int curve, int curveRow,
                  int silent, int instance, int block, int* outIndex, std::string* outName) {
@@ -403,8 +401,8 @@ int FindMeasure(CThread& context, const std::string& name, int scope, int key, i
   if (!context.runPlotDocument) return -1;
   const std::string scoped = MakeScopedName(&context, name, scope, true);
   const MeasureLists& lists = MeasuresOf(*context.runPlotDocument);
-  MeasureBlockShape shape;
-  const bool haveShape = argumentCount >= 0 && g_blockShapes && g_blockShapes(context, key, &shape);
+  const MeasureBlock* shape =
+      argumentCount >= 0 && key >= 0 && key < static_cast<int>(lists.blocks.size()) ? &lists.blocks[key] : nullptr;
   for (std::size_t i = 0; i < lists.statements.size(); ++i) {
     const MeasureStatement& m = lists.statements[i];
     if (!str_equal_nocase(m.name, scoped)) continue;
@@ -413,14 +411,14 @@ int FindMeasure(CThread& context, const std::string& name, int scope, int key, i
       continue;
     }
     if (m.block != key || !m.hasArguments) continue;
-    const int minimum = haveShape ? shape.minimumArguments : 0;
+    const int minimum = shape ? shape->minimumArguments : 0;
     if (argumentCount < minimum || argumentCount > static_cast<int>(m.arguments.size())) continue;
     bool fits = true;
     for (std::size_t a = 0; a < m.arguments.size() && fits; ++a) {
       if (static_cast<int>(a) < argumentCount) {
         fits = arguments && a < arguments->size() && str_equal_nocase(m.arguments[a], (*arguments)[a]);
       } else {
-        const std::string def = haveShape && a < shape.defaults.size() ? shape.defaults[a] : std::string();
+        const std::string def = shape && a < shape->defaults.size() ? shape->defaults[a] : std::string();
         fits = def.empty() || str_equal_nocase(m.arguments[a], def);
       }
     }

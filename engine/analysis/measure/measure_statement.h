@@ -92,11 +92,25 @@ struct MeasureText {
   SourcePos place;
 };
 
+// A named, parameterised group of statements (.BEGIN_MEASURE ...
+// .END_MEASURE) that an expression calls like a function.
+struct MeasureBlock {
+  std::string name;  // scoped, upper case
+  std::int32_t minimumArguments = 0;
+  std::string header;
+  std::vector<std::string> parameters;
+  std::vector<std::string> defaults;
+  std::vector<MeasureText> lines;  // text and place of each statement
+  SourcePos place;
+  std::int32_t autoAdd = 0;
+};
+
 // What a plot document holds of its measurements.
 struct MeasureLists {
   std::vector<std::uint32_t> order;  // evaluation order
   std::int32_t instanceCounter = 0;
   std::vector<MeasureStatement> statements;
+  std::vector<MeasureBlock> blocks;
   std::vector<MeasureText> texts;
 };
 
@@ -131,13 +145,21 @@ int CheckMeasureName(CThread& context, const std::string& name, const SourcePos&
 // failure.
 int CheckMeasureTexts(CThread& context, int index);
 
-// Minimum argument count and defaults of a block, for FindMeasure; the
-// block layer fills it.
-struct MeasureBlockShape {
-  int minimumArguments = 0;
-  std::vector<std::string> defaults;
-};
-using MeasureBlockShapeSource = bool (*)(CThread& context, int block, MeasureBlockShape* shape);
-void SetMeasureBlockShapeSource(MeasureBlockShapeSource source);
+// Blocks (measure_block.cpp).
+// Parses a header and appends its block (while a run is active, finds the
+// existing one); 0 or 15055.
+int ParseMeasureBlockHeader(CThread& context, const std::string& text, const SourcePos& place, int* outIndex);
+int AddMeasureBlockLine(CThread& context, const std::string& text, const SourcePos& place, int block);
+// A whole block in one text: header, statements, .END_MEASURE.
+int ParseMeasureBlockText(CThread& context, const std::string& text, const SourcePos& place);
+// One logical line of a block text from *position, which moves past it.
+std::string ReadMeasureLogicalLine(const std::string& text, std::size_t* position);
+// The block of that name whose parameters accept the argument count (-1:
+// any), in the scope, then (unless ownScopeOnly) in the global scope.
+int FindMeasureBlock(CThread& context, const std::string& name, int scope, bool ownScopeOnly, int argumentCount);
+// Makes an instance of the block for the arguments: the index of its
+// result measurement, or -1 with *code set.
+int InstantiateMeasureBlock(CThread& context, int block, const std::vector<std::string>& arguments, int* code,
+                            int callScope, bool quiet, int curve, int curveRow, int silent);
 
 }  // namespace orvx
