@@ -251,6 +251,7 @@ constexpr StringEntry kProgramStrings[] = {
     {11010, "%EA .VAR statement needs '=' before its value."},
     {11021, "%EUnknown item in the measurement: %s"},
     {11022, "%EFROM and TO do not apply to a PARAM measurement."},
+    {11023, "%EThe measurements refer to each other in a circle:\n%s"},
     {11024, "%EUnknown measurement kind %s (expected PARAM, AVG, MIN, MAX, PP, RMS, INTEG, TRIG, TARG, FIND, DERIVATIVE or WHEN)."},
     {11025, "%E%s is given twice for one side of the measurement."},
     {11026, "%E%s: a side of the measurement already has CROSS, RISE, FALL or AT."},

@@ -247,3 +247,69 @@ TEST_F(Measures, BadBlocks) {
 
 }  // namespace
 }  // namespace orvx
+
+#include "engine/analysis/measure/measure_run.h"
+
+namespace orvx {
+namespace {
+
+TEST_F(Measures, EvaluationOrderFollowsReferences) {
+  ASSERT_EQ(Parse(".MEASURE a PARAM b*2"), 0);
+  ASSERT_EQ(Parse(".MEASURE b MAX v(x)"), 0);
+  ASSERT_EQ(Parse(".MEASURE c PARAM a+b"), 0);
+  // a refers to b, c to a and b.
+  auto deps = [](int i) -> std::optional<std::vector<std::uint32_t>> {
+    if (i == 0) return std::vector<std::uint32_t>{1};
+    if (i == 2) return std::vector<std::uint32_t>{0, 1};
+    return std::vector<std::uint32_t>{};
+  };
+  EXPECT_EQ(OrderMeasures(context, plot.measures, deps), 0);
+  EXPECT_EQ(plot.measures.order, (std::vector<std::uint32_t>{1, 0, 2}));
+
+  // A text that does not compile keeps the list order (its error comes when
+  // the measurements are compiled).
+  auto broken = [](int i) -> std::optional<std::vector<std::uint32_t>> {
+    if (i == 1) return std::nullopt;
+    return std::vector<std::uint32_t>{};
+  };
+  EXPECT_EQ(OrderMeasures(context, plot.measures, broken), 0);
+  EXPECT_EQ(plot.measures.order, (std::vector<std::uint32_t>{0, 1, 2}));
+
+  // a and c refer to each other; c came from a block.
+  plot.measures.blocks.emplace_back();
+  plot.measures.blocks[0].name = "BLK";
+  plot.measures.statements[2].block = 0;
+  auto circle = [](int i) -> std::optional<std::vector<std::uint32_t>> {
+    if (i == 0) return std::vector<std::uint32_t>{2};
+    if (i == 2) return std::vector<std::uint32_t>{0};
+    return std::vector<std::uint32_t>{};
+  };
+  EXPECT_EQ(OrderMeasures(context, plot.measures, circle), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "a\nc from Block BLK")) << LastError();
+}
+
+TEST_F(Measures, TransientWindowsBecomeBreakpoints) {
+  ASSERT_EQ(Parse(".MEASURE a AVG v(x) FROM=1.5n TO=500n"), 0);
+  ASSERT_EQ(Parse(".MEASURE f FIND v(x) AT=1u"), 0);
+  context.digitalTimeStep = 1e-9;
+  context.stopTime = 2e-6;
+  EXPECT_EQ(AddMeasureBreakpoints(context, plot.measures), 0);
+  EXPECT_EQ(context.breakpoints.Times(), (std::vector<std::uint32_t>{2, 500, 1000}));
+  context.breakpoints.Clear();
+  SetCurrentAnalysisType(1);
+  EXPECT_EQ(AddMeasureBreakpoints(context, plot.measures), 0);
+  EXPECT_EQ(context.breakpoints.Count(), 0);
+
+  EXPECT_EQ(AllocMeasureResults(plot.measures, 3), 0);
+  EXPECT_EQ(plot.measures.statements[0].results.size(), 3u);
+  plot.measures.statements[1].formulaMark = 1;
+  DropFormulaMeasures(plot.measures);
+  EXPECT_EQ(plot.measures.statements.size(), 1u);
+  FreeMeasureRunData(plot.measures);
+  EXPECT_TRUE(plot.measures.statements[0].results.empty());
+  ClearMeasures(context);
+  EXPECT_TRUE(plot.measures.statements.empty());
+}
+
+}  // namespace
+}  // namespace orvx
