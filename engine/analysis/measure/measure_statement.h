@@ -117,6 +117,9 @@ struct MeasureLists {
 // The measurement lists of a plot document (created with it).
 MeasureLists& MeasuresOf(CG2DDoc& plot);
 
+// Registers generation's measurement pass (the kept statements parsed).
+void InstallMeasurementPasses();
+
 // Compiles one text of a measurement for a check (the run cycle installs
 // the compiler); 0 or a result code. Without one every text passes.
 using MeasureTextCompiler = int (*)(CThread& context, MeasureStatement& measure, const std::string& text);
