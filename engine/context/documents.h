@@ -20,6 +20,7 @@
 #include "core/profile/number_format.h"
 #include "engine/analysis/ac/ac_sweep.h"
 #include "engine/analysis/dc_sweep_settings.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/analysis/transient_state.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
@@ -303,6 +304,8 @@ class CG2DDoc : public CAPDoc,
   std::int32_t monteCarloRuns = 1;
   std::int32_t monteCarloSeed = 0;
   std::int32_t monteCarloOptions = 1;
+  // Measurement statements, their kept lines and evaluation order.
+  MeasureLists measures;
   std::string runsText = "10";
   std::string seedText = "0";
   std::int32_t zeroTolerance = 0;

@@ -100,6 +100,9 @@ class CTextSource {
 
   std::int32_t macroInstanceIndex = 1;  // 1 the top level, above 1 an expanded macro
   std::int32_t measureBlockRow = -1;    // -1 when no measurement block is open
+  // Set while a window compiles expressions for display: only then are
+  // measurements parsed during an active analysis.
+  std::int32_t measureFormulaFlag = 0;
   std::int32_t regeneratingSections = 0;
   std::int32_t loadOperatingPoint = 0;
   std::int32_t readerSection = 0;        // section whose text is being read

@@ -6,6 +6,8 @@
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "engine/context/thread.h"
+#include "engine/analysis/measure/measure_run.h"
+#include "engine/context/documents.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/spice/include_stack.h"
@@ -59,6 +61,12 @@ void ClearGroup(CThread& context, const ClearStep& step) {
       } else {
         CloseAllIncludes(context);
         context.measureBlockRow = -1;
+        // During an analysis the measurement records stay (regeneration only
+        // refreshes their places); the kept lines go.
+        if (!services.AnalysisRunActive(context))
+          ClearMeasures(context);
+        else if (context.contextIndex == 0 && context.runPlotDocument)
+          context.runPlotDocument->measures.texts.clear();
         g.changedNames.clear();
       }
       break;

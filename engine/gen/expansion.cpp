@@ -1,4 +1,6 @@
 #include "engine/gen/expansion.h"
+
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expression_compile.h"
 
 #include <algorithm>
@@ -410,6 +412,7 @@ void InstallExpansionHandlers() {
   InstallOpampAndPolyHandlers();
   InstallSourceSwitchLineHandlers();
   InstallPostExpansionPasses();
+  InstallMeasurementPasses();
 }
 
 void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {

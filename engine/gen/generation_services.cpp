@@ -1,5 +1,7 @@
 #include "engine/gen/generation_services.h"
 
+#include "engine/analysis/measure/measure_statement.h"
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -102,6 +104,17 @@ int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, st
   if (reader == SetUpReader::kParam && context.definitions) {
     const std::string text(line);
     return ProcessParamLine(*context.definitions, text.c_str(), AsSourcePos(place));
+  }
+  // Measurement statements are kept and parsed at the end of generation;
+  // inside a .BEGIN_MEASURE block they belong to the block.
+  if (reader == SetUpReader::kMeasure) return StoreMeasureText(context, std::string(line), AsSourcePos(place));
+  if (reader == SetUpReader::kMeasureInBlock)
+    return AddMeasureBlockLine(context, std::string(line), AsSourcePos(place), context.measureBlockRow);
+  if (reader == SetUpReader::kBeginMeasure) {
+    int block = -1;
+    const int rc = ParseMeasureBlockHeader(context, std::string(line), AsSourcePos(place), &block);
+    context.measureBlockRow = block;
+    return rc;
   }
   return 0;
 }
