@@ -697,6 +697,12 @@ void CG2DDoc::CollectRunResults(int* code, int* stop, int* finish, int* failed) 
       // Messages are shown from context 0: carry the text over.
       if (rc == kErrMessageReady && context->threadIndex > 0 && !context->ErrorText.empty() && zero)
         zero->ErrorText = context->ErrorText;
+      // So is a pending math error of the worker's record.
+      if (context->threadIndex > 0) {
+        MathErrorRecord* own = ErrorRecord(context->threadIndex);
+        MathErrorRecord* main = ErrorRecord(0);
+        if (own && main) *main = *own;
+      }
       *stop = 1;
     } else if (context->stopFlag.load() || context->preparedByRegeneration.load()) {
       *stop = 1;
