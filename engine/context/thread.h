@@ -262,6 +262,8 @@ class CThread : public CPointStore,
 
   // ---- results
   std::atomic<int> resultCode{0};
+  // Set while a curve of the plot document is added for this context.
+  std::atomic<int> curveBusy{0};
   std::atomic<int> stopFlag{0};
   std::atomic<int> finishFlag{0};
   std::atomic<int> preparedByRegeneration{0};
