@@ -147,6 +147,7 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   void SaveCurveExtents();
   void RestoreCurveExtents(int curve);
   void SaveExtentsIfAccumulating();
+  void KeepCurveExtentsForAccumulation() override { SaveCurveExtents(); }
   // Sizes the document's point store for the curves of context 0: column 0
   // the run's variable, a column per curve with its own X, one per Y.
   int PrepareRunStorage(CThread* context);
