@@ -560,6 +560,9 @@ class CG2DDoc : public CAPDoc,
   // Re-generates context 0 when its flag asks for it (stability method or
   // loop-gain name changed); 0 or the code of the re-generation.
   int RegenerateIfNeeded(CThread* context);
+  // The per-point callback of the run bodies, on the run thread, after the
+  // point was evaluated and stored (engine/documents/plot_data_point.cpp).
+  void PlotDataPoint(CThread* context);
   // Accumulated runs start from the extents of the runs before (the curve
   // layer keeps them).
   virtual void KeepCurveExtentsForAccumulation() {}

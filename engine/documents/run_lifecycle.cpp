@@ -437,6 +437,12 @@ int CG2DDoc::RunAnalysis(int type) {
   }
   if (type < 0 || type > kAnalysisStability) return 0;
   analysisKind = type;
+  // The transient's accepted points come back through the per-point
+  // callback (unless a neighbour registered its own).
+  if (!TranHooks().plotDataPoint)
+    TranHooks().plotDataPoint = [](CThread& t) {
+      if (t.runPlotDocument) t.runPlotDocument->PlotDataPoint(&t);
+    };
   auto drive = [&](int t) {
     int code = PrepareRun();
     if (!code) code = g_hooks.driver ? g_hooks.driver(*this, t) : DefaultDriver(*this, t);

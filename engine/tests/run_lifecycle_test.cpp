@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,80 @@ TEST(RunLifecycleValues, CommandsSeedsAndThresholds) {
   CThread context;
   plot.analysisKind = kAnalysisDC;
   EXPECT_EQ(EvaluateFourierWindow(plot, context), 0);
+}
+
+// The per-point callback: extents by slot 0 only, the periodic redraw under
+// the plot lock, parking on the hold flag and its release by Esc.
+class CountingPlot : public CG2DDoc {
+ public:
+  CountingPlot() : CG2DDoc(0) {}
+  void DrawCurvesInViews(int curve) override { redraws.push_back(curve); }
+  std::vector<int> redraws;
+};
+
+class PlotDataPointTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 1, 0, &plot.recordCapacity, 0), 0);
+    plot.recordTotal = plot.recordCount = 1;
+    ASSERT_EQ(Curve().AllocBranches(2), 0);
+    Curve().lastPoint = {0};
+    for (int i = 0; i < 2; ++i) {
+      contexts[i].contextIndex = i;
+      contexts[i].caseSlot = i;
+      contexts[i].pointCounter = 0;
+      contexts[i].currentBranch = 0;
+    }
+    ResetRunKeyboard();
+  }
+  void TearDown() override {
+    plot.view = nullptr;
+    ResetRunKeyboard();
+  }
+  PlotWaveform& Curve() { return plot.plotRecords[0]; }
+  void Point(CThread& c, double x, double y) {
+    Curve().contexts[static_cast<std::size_t>(c.contextIndex)].xValue = {x, 0};
+    Curve().contexts[static_cast<std::size_t>(c.contextIndex)].yValue = {y, 0};
+    plot.PlotDataPoint(&c);
+  }
+  CountingPlot plot;
+  CThread contexts[2];
+};
+
+TEST_F(PlotDataPointTest, OnlySlotZeroKeepsExtentsAndRedraws) {
+  Point(contexts[1], 5, 50);  // slot 1 stores but never changes the extents
+  EXPECT_EQ(Curve().extents.maxY, -1e200);
+  Point(contexts[0], 1, 10);
+  EXPECT_EQ(Curve().extents.maxY, 10);
+  EXPECT_TRUE(plot.redraws.empty()) << "periodic redraw is off by default";
+  // With N = 1 slot 0 redraws everything at each point; slot 1 never.
+  plot.view = reinterpret_cast<CMDIView*>(0x1000);
+  plot.periodicRedraw = 1;
+  plot.SetRefreshInterval(1);
+  Point(contexts[0], 2, 20);
+  Point(contexts[0], 3, 30);
+  Point(contexts[1], 4, 40);
+  EXPECT_EQ(plot.redraws, (std::vector<int>{-1, -1}));
+  // A probe run keeps no extents but still redraws.
+  plot.runMode = 1;
+  Point(contexts[0], 9, 90);
+  EXPECT_EQ(Curve().extents.maxY, 30);
+  EXPECT_EQ(plot.redraws.size(), 3u);
+}
+
+TEST_F(PlotDataPointTest, HoldParksTheThreadUntilReleasedOrEscaped) {
+  for (int release = 0; release < 2; ++release) {
+    plot.holdFlag = 1;
+    std::thread worker([&] { Point(contexts[0], 1, 1); });
+    while (!contexts[0].waitingAtPause.load()) std::this_thread::yield();
+    if (release == 0)
+      plot.holdFlag = 0;  // resumed
+    else
+      RunKeyboard().lastKey = kKeyEscape;  // Esc releases a parked thread
+    worker.join();
+    EXPECT_EQ(contexts[0].waitingAtPause.load(), 0);
+  }
+  plot.holdFlag = 0;
 }
 
 }  // namespace
