@@ -268,6 +268,7 @@ TEST_F(KitFamiliesTest, ParameterRefreshSkipsPartsLeftOutOfTheSimulation) {
     EXPECT_EQ(kit.refreshes, c.refreshed) << c.instance << " " << c.page << " " << c.disabled;
     record->part = nullptr;
     record->model = nullptr;
+    context.DeleteItem(part);
   }
   entry = saved;
 }
