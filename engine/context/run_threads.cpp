@@ -608,7 +608,10 @@ void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
 
 void CG2DDoc::PauseRunThreads() {
   if (!threadedRun.load()) return;
-  if (!pauseRequest.load()) pauseFlag.store(1);
+  if (!pauseRequest.load()) {
+    pauseFlag.store(1);
+    holdFlag.store(1);  // the per-point callback parks on it
+  }
   for (;;) {
     bool anyRunning = false, allParked = true;
     for (int position = 0; position < startedCount; ++position) {
@@ -646,6 +649,7 @@ void CG2DDoc::ResumeRunThreads() {
   resumeInProgress.store(1);
   pauseRequest.store(0);
   pauseFlag.store(0);
+  holdFlag.store(0);
   if (ownerDoc) ownerDoc->ResumeWaitingThreads(this);
   for (;;) {
     bool released = true;

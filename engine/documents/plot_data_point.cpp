@@ -47,6 +47,8 @@ void CG2DDoc::PlotDataPoint(CThread* context) {
     std::lock_guard<std::mutex> lock(runEventLock);
     runEvent.notify_all();
   }
+  // A pause request of the view (refresh of the live values) parks here too.
+  WaitAtPausePoint(context);
   // 2. The point's number.
   const int point = context->pointCounter;
   const int slot = std::max(0, context->caseSlot);

@@ -66,7 +66,7 @@ class TestContext : public CSchematicThread {
     ++g_bodiesStarted;
     if (argument < 0) return kErrAlreadyReported;
     while (!g_release.load() && !StopRequested()) {
-      runPlotDocument->WaitAtPausePoint(this);
+      runPlotDocument->PlotDataPoint(this);  // parks while held or paused
       points.fetch_add(1);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -212,6 +212,7 @@ TEST_F(RunThreadsTest, PauseParksEveryWorkerAndResumeReleasesThem) {
   ASSERT_TRUE(WaitFor([&] { return Context(0)->points.load() > 0 && Context(1)->points.load() > 0 &&
                                    Context(2)->points.load() > 0; }));
   plot->PauseRunThreads();
+  EXPECT_EQ(plot->holdFlag.load(), 1);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Context(i)->waitingAtPause.load(), 1) << i;
     EXPECT_EQ(Context(i)->suspended.load(), 1) << i;
@@ -227,6 +228,7 @@ TEST_F(RunThreadsTest, PauseParksEveryWorkerAndResumeReleasesThem) {
     EXPECT_EQ(Context(i)->waitingAtPause.load(), 0);
   }
   EXPECT_EQ(plot->pauseFlag.load(), 0);
+  EXPECT_EQ(plot->holdFlag.load(), 0);
   EXPECT_TRUE(WaitFor([&] { return Context(0)->points.load() > frozen[0] + 2; }));
   g_release = 1;
   circuit->WaitForRunThreads(plot);
