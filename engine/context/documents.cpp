@@ -53,11 +53,14 @@ CCTDoc::~CCTDoc() {
   // The records hold section copies: free them while the callback is ours.
   ClearUndo();
   // The plot documents of the circuit go with it.
-  for (CG2DDoc*& plot : analysisDocs) {
+  // The slot is emptied first: closing a plot document that names this
+  // circuit as its owner clears its slot itself.
+  for (CG2DDoc*& slot : analysisDocs) {
+    CG2DDoc* plot = slot;
+    slot = nullptr;
     if (!plot) continue;
     plot->OnCloseDocument();
     delete plot;
-    plot = nullptr;
   }
   // Every context forgets its generated sections (definitions, models,
   // macro instances, library lists) before it goes.

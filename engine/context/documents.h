@@ -93,6 +93,19 @@ class CCTDoc : public CDoc {
   // Resumes every context parked at a waiting point.
   void ResumeWaitingThreads(CG2DDoc* plot);
 
+  // ---- analysis start (engine/documents/run_lifecycle.cpp)
+  // Picks the kind's plot document and starts the analysis on it
+  // (CG2DDoc::TryandRunAnAnalysis); 0 or the start's code (reported).
+  int RunAnalysis(int kind, int probe = 0);
+  // Makes this document, the section and the kind's plot document current;
+  // the plot document (null when the kind has none).
+  CG2DDoc* SetAnalysisTarget(int section, int kind);
+  // Ends analysis mode for the document (keepLimits: the limits stay as
+  // they are in the text).
+  void closeallanalysisports(int keepLimits);
+  std::int64_t setupTimeMs = 0;  // spent in the last analysis start
+  std::int32_t sectionToGenerate = 0;
+
   CThread** threads = nullptr;
   std::int32_t threadCapacity = 0;  // entries of the array
   std::int32_t threadsInUse = 0;
@@ -535,6 +548,35 @@ class CG2DDoc : public CAPDoc,
   void ReportNonConvergence();
   // Forgets the context in the stepped-parameter records.
   virtual void ClearSteppedEntries(CThread*) {}
+
+  // ---- run lifecycle (engine/documents/run_lifecycle.cpp)
+  // Generation, model checks and engine set-up of an analysis start, then
+  // the plot window; 0 or the code (reported once).
+  int TryandRunAnAnalysis(int kind);
+  // Runs the analysis of the type through its driver (transient-type runs
+  // repeated for a retrace); 0, 15056, 15055 or a driver code.
+  int RunAnalysis(int type);
+  // The run's start inside a driver; 0 or the first failure's code.
+  int PrepareRun();
+  // The end of a run: reports a failure once; 0, 15056 or 15055.
+  int FinishRun(int code);
+  // Re-generates context 0 when its flag asks for it (stability method or
+  // loop-gain name changed); 0 or the code of the re-generation.
+  int RegenerateIfNeeded(CThread* context);
+  // The per-point callback of the run bodies, on the run thread, after the
+  // point was evaluated and stored (engine/documents/plot_data_point.cpp).
+  void PlotDataPoint(CThread* context);
+  // Accumulated runs start from the extents of the runs before (the curve
+  // layer keeps them).
+  virtual void KeepCurveExtentsForAccumulation() {}
+  std::int32_t probeRequest = 0;   // the start asked for probe mode
+  std::int32_t errorSkip = 0;      // a failed start leaves the window open
+  std::int32_t freeAfterRun = 0;   // the run data is freed after each run
+  std::int32_t warningFlag = 0;    // a context raised a run warning
+  std::int32_t singlePass = 0;     // command 18899: one pass without cases
+  std::int32_t outputPending = 0;  // the numeric output of the start is due
+  std::int64_t runStartMs = 0;
+  std::int64_t runEndSeconds = 0;
 
   // ---- run threads (engine/context/run_threads.cpp)
   std::atomic<int> threadedRun{0};     // the batch's cases run in worker threads

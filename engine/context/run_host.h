@@ -44,6 +44,8 @@ class IRunHost {
   virtual void AppendProgramOutput(const std::string& /*text*/) {}
   // Pumps the message queue once (after Esc or a break, so the UI stays live).
   virtual void PumpMessages() {}
+  // The numeric-output file given on the command line ("" when none).
+  virtual std::string NumericOutputPath() { return {}; }
 };
 
 IRunHost& GetRunHost();

@@ -608,7 +608,10 @@ void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
 
 void CG2DDoc::PauseRunThreads() {
   if (!threadedRun.load()) return;
-  if (!pauseRequest.load()) pauseFlag.store(1);
+  if (!pauseRequest.load()) {
+    pauseFlag.store(1);
+    holdFlag.store(1);  // the per-point callback parks on it
+  }
   for (;;) {
     bool anyRunning = false, allParked = true;
     for (int position = 0; position < startedCount; ++position) {
@@ -646,6 +649,7 @@ void CG2DDoc::ResumeRunThreads() {
   resumeInProgress.store(1);
   pauseRequest.store(0);
   pauseFlag.store(0);
+  holdFlag.store(0);
   if (ownerDoc) ownerDoc->ResumeWaitingThreads(this);
   for (;;) {
     bool released = true;
@@ -697,6 +701,12 @@ void CG2DDoc::CollectRunResults(int* code, int* stop, int* finish, int* failed) 
       // Messages are shown from context 0: carry the text over.
       if (rc == kErrMessageReady && context->threadIndex > 0 && !context->ErrorText.empty() && zero)
         zero->ErrorText = context->ErrorText;
+      // So is a pending math error of the worker's record.
+      if (context->threadIndex > 0) {
+        MathErrorRecord* own = ErrorRecord(context->threadIndex);
+        MathErrorRecord* main = ErrorRecord(0);
+        if (own && main) *main = *own;
+      }
       *stop = 1;
     } else if (context->stopFlag.load() || context->preparedByRegeneration.load()) {
       *stop = 1;

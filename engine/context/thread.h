@@ -265,9 +265,16 @@ class CThread : public CPointStore,
 
   // ---- results
   std::atomic<int> resultCode{0};
+  // Set while a curve of the plot document is added for this context.
+  std::atomic<int> curveBusy{0};
   std::atomic<int> stopFlag{0};
   std::atomic<int> finishFlag{0};
   std::atomic<int> preparedByRegeneration{0};
+  // The circuit must be generated again before the next run; the stability
+  // method ("Tian" or not, -1 unknown) and loop-gain name it was made for.
+  std::int32_t regenerateFlag = 0;
+  std::int32_t tianMethod = -1;
+  std::string loopGainName;
   std::atomic<int> prepareFailed{0};
   std::string textOutput;
   std::FILE* outputFile = nullptr;  // the run's numeric-output file; not owned

@@ -223,7 +223,9 @@ int CThread::RefreshKitParameters() {
         KitInstance* instance = KitInstanceOf(record);
         ModelRecord* model = record->model;
         if (!instance || !model || !(ModelTypeRow(model->modelType).TypeFlags & kTypeKit)) continue;
-        if (record->part && IsSwitchedOff(record->part->style)) continue;
+        // Disabled or excluded parts, and top-level parts on a section or
+        // page left out of the simulation, keep their parameters.
+        if (record->part && !IsComponentEnabled(record->part, -1)) continue;
         kit->SetInstanceParameters(*instance, model);
       }
     } catch (...) {

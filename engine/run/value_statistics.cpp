@@ -162,6 +162,10 @@ int FollowedType(CThread& context, int family, CDevice* record) {
     return family == kFamInductor && record->related ? kRowInductor : -1;
   }
   if (!g_hooks.followsInstance(context, record->part->place.macroInstance)) return -1;
+  // A part that shows none of its run values (current, power, condition) is
+  // not followed.
+  const ComponentItem* part = record->part;
+  if (!part->showCurrent && !part->showPower && !part->showCondition) return -1;
   return context.GetEffectiveType(record->part);
 }
 

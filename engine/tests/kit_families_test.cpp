@@ -14,6 +14,9 @@
 #include "engine/context/thread.h"
 #include "engine/devices/kit_binding.h"
 #include "engine/devices/kit_families.h"
+#include "engine/spice/model_binding.h"
+#include "circuit/drawing_item.h"
+#include "circuit/sections.h"
 
 namespace orvx {
 namespace {
@@ -226,6 +229,48 @@ TEST_F(KitFamiliesTest, StepParametersOfAKitTypeAreItsFlaggedParameters) {
   EXPECT_EQ(list[1].name, "value.mult_l");
   EXPECT_EQ(list[0].kind, 8);
   EXPECT_EQ(list[1].part, "M1");
+}
+
+TEST_F(KitFamiliesTest, ParameterRefreshSkipsPartsLeftOutOfTheSimulation) {
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  ASSERT_GE(context.AddPage(0, kPageSchematic, "Page 1", false), 0);
+  ASSERT_GE(context.AddPage(0, kPageSchematic, "Page 2", false), 0);
+  context.sections[0].pages[1].Enable = 0;
+  const int row = 5;
+  ModelTypeEntry& entry = ModelTypeRow(row);
+  const ModelTypeEntry saved = entry;
+  entry.TypeFlags = kTypeKit;
+  ModelRecord model;
+  model.modelType = row;
+  struct Case {
+    int instance, page;
+    bool disabled;
+    int refreshed;
+  } cases[] = {
+      {1, 0, false, 1},  // an enabled page
+      {1, 1, false, 0},  // a page left out
+      {1, 0, true, 0},   // a disabled part
+      {2, 1, false, 1},  // inside a macro the page test does not apply
+  };
+  for (const Case& c : cases) {
+    context.families[kFamPsp].DeleteAllDevices();
+    CDevice* record = Add(kFamPsp);
+    ComponentItem* part = context.NewComponent();
+    part->place.placeKind = kPlaceDrawingItem;
+    part->place.macroInstance = c.instance;
+    part->place.section = 0;
+    part->place.page = c.page;
+    part->style.disabled = c.disabled ? 1 : 0;
+    record->part = part;
+    record->model = &model;
+    kit.refreshes = 0;
+    EXPECT_EQ(context.RefreshKitParameters(), 0);
+    EXPECT_EQ(kit.refreshes, c.refreshed) << c.instance << " " << c.page << " " << c.disabled;
+    record->part = nullptr;
+    record->model = nullptr;
+    context.DeleteItem(part);
+  }
+  entry = saved;
 }
 
 TEST_F(KitFamiliesTest, StateExchangeWalksGroupsThenSingles) {

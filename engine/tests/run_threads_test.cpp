@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -65,7 +66,7 @@ class TestContext : public CSchematicThread {
     ++g_bodiesStarted;
     if (argument < 0) return kErrAlreadyReported;
     while (!g_release.load() && !StopRequested()) {
-      runPlotDocument->WaitAtPausePoint(this);
+      runPlotDocument->PlotDataPoint(this);  // parks while held or paused
       points.fetch_add(1);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -211,6 +212,7 @@ TEST_F(RunThreadsTest, PauseParksEveryWorkerAndResumeReleasesThem) {
   ASSERT_TRUE(WaitFor([&] { return Context(0)->points.load() > 0 && Context(1)->points.load() > 0 &&
                                    Context(2)->points.load() > 0; }));
   plot->PauseRunThreads();
+  EXPECT_EQ(plot->holdFlag.load(), 1);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Context(i)->waitingAtPause.load(), 1) << i;
     EXPECT_EQ(Context(i)->suspended.load(), 1) << i;
@@ -226,6 +228,7 @@ TEST_F(RunThreadsTest, PauseParksEveryWorkerAndResumeReleasesThem) {
     EXPECT_EQ(Context(i)->waitingAtPause.load(), 0);
   }
   EXPECT_EQ(plot->pauseFlag.load(), 0);
+  EXPECT_EQ(plot->holdFlag.load(), 0);
   EXPECT_TRUE(WaitFor([&] { return Context(0)->points.load() > frozen[0] + 2; }));
   g_release = 1;
   circuit->WaitForRunThreads(plot);
@@ -259,10 +262,19 @@ TEST_F(RunThreadsTest, CollectCarriesAMessageOfALaterContextToContextZero) {
   Context(2)->resultCode = kErrMessageReady;
   Context(2)->ErrorText = "#EThe device failed.";
   Context(0)->resultCode = kErrOutOfMemory;
+  // The worker's pending math error goes to the main thread's record too.
+  InitError(4);
+  ASSERT_EQ(Context(2)->threadIndex, 2);
+  ErrorRecord(2)->code = 15071;
+  ErrorRecord(2)->argument = "R1";
   int code = 0, stop = 0, finish = 0, failed = 0;
   plot->CollectRunResults(&code, &stop, &finish, &failed);
   EXPECT_EQ(code, kErrMessageReady);  // context 2 is started before context 0
   EXPECT_EQ(Context(0)->ErrorText, "#EThe device failed.");
+  EXPECT_EQ(ErrorRecord(0)->code, 15071);
+  EXPECT_EQ(ErrorRecord(0)->argument, "R1");
+  ClearMathRecord(ErrorRecord(0));
+  ClearMathRecord(ErrorRecord(2));
   EXPECT_EQ(stop, 1);
   EXPECT_EQ(plot->LastRunContext(), Context(2));
   EXPECT_EQ(plot->FindCaseContext(0, 0), Context(1));

@@ -8,6 +8,8 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/run/value_statistics.h"
+#include "catalog/component_type.h"
+#include "circuit/drawing_item.h"
 
 namespace orvx {
 namespace {
@@ -117,6 +119,40 @@ TEST_F(StatisticsTableTest, TableFollowsCurrentAndPowerBlocks) {
   EXPECT_DOUBLE_EQ(inductor->statistics[0].rms, 0.5 * 2);
   context->UpdateRunStatistics(1);
   EXPECT_EQ(inductor->statistics[3].rms, 0);
+}
+
+TEST_F(StatisticsTableTest, PartsFollowedByInstanceMarkAndDisplayFlags) {
+  const int base = context->CollectStatistics(0);  // the coupled inductor
+  auto* resistor = new CResistorRecord();
+  context->families[kFamResistor].AddDevice(resistor);
+  ComponentItem* part = context->NewComponent();
+  ASSERT_NE(part, nullptr);
+  resistor->part = part;
+  const int macro = context->AddMacroInstance(kRowMacro, "X1", nullptr);
+  const int other = context->AddMacroInstance(kRowMacro + 1, "X2", nullptr);
+  ASSERT_GT(other, macro);
+  struct Case {
+    int instance;
+    int shown;  // current, power and condition flags set
+    bool followed;
+  } cases[] = {
+      {1, 1, true},       // the top level
+      {macro, 1, true},   // an instance marked 22
+      {other, 1, false},  // an instance with another mark
+      {1, 0, false},      // a part that shows none of its run values
+  };
+  int followedCount = 0;
+  for (const Case& c : cases) {
+    part->place.macroInstance = c.instance;
+    part->showCurrent = part->showPower = part->showCondition = static_cast<std::uint8_t>(c.shown);
+    const int count = context->CollectStatistics(0);
+    EXPECT_EQ(count > base, c.followed) << c.instance << " " << c.shown;
+    if (c.followed) followedCount = count - base;
+  }
+  EXPECT_GE(followedCount, 3);  // a current and the two power blocks
+  part->showPower = 1;  // one flag shown is enough
+  EXPECT_EQ(context->CollectStatistics(0), base + followedCount);
+  resistor->part = nullptr;
 }
 
 TEST_F(StatisticsTableTest, AllSwitchesOffFreesTheOldTableAndBuildsNone) {

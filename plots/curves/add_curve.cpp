@@ -2,6 +2,7 @@
 // expressions for a context with their warnings (CompileCurveExpression)
 // and the time/frequency domain check (CheckCurveDomains).
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
@@ -169,6 +170,19 @@ int CAnalysisLimitsDoc::AddCurve(CThread* context, int rowIndex, std::uint32_t b
     return 0;
   }
   if (!context) return kErrAlreadyReported;
+  // The context is busy while its curve is made; the flag drops on every
+  // way out, an exception included.
+  struct BusyScope {
+    std::atomic<int>& flag;
+    explicit BusyScope(std::atomic<int>& f) : flag(f) { flag.store(1); }
+    ~BusyScope() { flag.store(0); }
+  } busy(context->curveBusy);
+  return AddCurveOnContext(context, rowIndex, b, made, counter, yText, c, expansionMode, extra, column);
+}
+
+int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::uint32_t b, int* made,
+                                          int* counter, const std::string* yText, std::uint32_t c,
+                                          int expansionMode, int extra, int* column) {
   const int ci = std::max(0, context->contextIndex);
   const bool hasRow = !(c & kAddNoRow) && rowIndex >= 0 && rowIndex < PlotRowCount();
   const int curve = ++*counter;
@@ -288,6 +302,7 @@ int CAnalysisLimitsDoc::AddCurve(CThread* context, int rowIndex, std::uint32_t b
     } else if (row && ((row->options & kRowNumericOutput) || std::isdigit(static_cast<unsigned char>(row->plotNumber[0])))) {
       rec.aliasId = row->aliasId;
       if (std::isdigit(static_cast<unsigned char>(row->plotNumber[0]))) rec.plotNumber = std::atoi(row->plotNumber);
+      if (axis == 0 && RowNeedsAfterEditUpdate(*row)) CircuitAfterEditUpdate();  // once per curve
       static_cast<FormatSpec&>(rec.numberFormats[0][axis]) = row->formats.first[axis];
       static_cast<FormatSpec&>(rec.numberFormats[1][axis]) = row->formats.second[axis];
       static_cast<FormatSpec&>(rec.numberFormats[2][axis]) = row->formats.third[axis];

@@ -69,7 +69,36 @@ std::string StepValue(const TitleParameter& p, const std::vector<int>* steps, st
   return p.values[static_cast<std::size_t>(index)];
 }
 
+void DefaultDCSweepTitle(CG2DDoc&, const BranchTitleState& state, CThread*, std::string& text, bool,
+                         bool multiLine, bool) {
+  ReplaceMacro(text, "$DCSource2", state.dcSource2.empty() ? state.dcSource2 : state.dcSource2 + (multiLine ? "\n" : ""));
+}
+
+DCSweepTitleExpander g_dcSweepTitle = DefaultDCSweepTitle;
+
 }  // namespace
+
+DCSweepTitleExpander SetDCSweepTitleExpander(DCSweepTitleExpander expander) {
+  DCSweepTitleExpander previous = g_dcSweepTitle;
+  g_dcSweepTitle = expander ? expander : DefaultDCSweepTitle;
+  return previous;
+}
+
+void FillTitleStateFromRun(const CG2DDoc& doc, BranchTitleState& state, CThread* context) {
+  state.temperatureStepping = doc.temperatures.values.size() > 1 ? 1 : 0;
+  state.accumulatedRuns = doc.keepPreviousRuns ? doc.keptRuns : 0;
+  state.currentCase = doc.monteCarloIndex;
+  state.currentStep = doc.stepIndex;
+  if (context) state.currentBranch = context->currentBranch;
+  const std::size_t n = doc.branches.size();
+  state.branches.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    state.branches[i].temperature = doc.branches[i].temperature;
+    state.branches[i].caseNumber = doc.branches[i].caseNumber;
+    if (state.branches[i].runNumber < 1) state.branches[i].runNumber = static_cast<int>(i) + 1;
+  }
+  state.dcSecondSweep = doc.analysisKind == kAnalysisDC && !doc.sweepText[1].empty() ? 1 : 0;
+}
 
 void ReplaceMacro(std::string& text, std::string_view macro, std::string_view value) {
   if (macro.empty()) return;
@@ -165,7 +194,7 @@ std::optional<std::string> Expand(CG2DDoc& doc, const BranchTitleState& state, C
   ReplaceMacro(out, "$TempHigh", high + end);
   ReplaceMacro(out, "$TempCurrent", now + end);
   ReplaceMacro(out, "$Temperature", temperature.empty() ? std::string() : temperature + end);
-  if (doc.analysisKind == kAnalysisDC) ReplaceMacro(out, "$DCSource2", state.dcSource2);
+  if (doc.analysisKind == kAnalysisDC) g_dcSweepTitle(doc, state, context, out, o.allBranches, o.multiLine, o.range);
 
   // Monte Carlo case.
   std::string mccase;

@@ -78,6 +78,20 @@ std::optional<std::string> OutputBranchTitle(CG2DDoc& doc, const BranchTitleStat
 // The run has several branches to tell apart.
 bool HasMultipleBranches(const CG2DDoc& doc, const BranchTitleState& state);
 
+// Takes what the titles show from the plot document's run: temperature
+// stepping (more than one temperature), accumulated runs, stepping and Monte
+// Carlo counters, the branch records (temperature and case) and whether the
+// DC run has a second sweep. Step indexes, parameters and the second
+// sweep's text (the DC run's) stay as they are.
+void FillTitleStateFromRun(const CG2DDoc& doc, BranchTitleState& state, CThread* context);
+
+// The DC run's second-sweep macros in a title text. The DC sweep run
+// registers its own expansion; the default puts the state's second-sweep
+// text in place of "$DCSource2". Returns the previous expander.
+using DCSweepTitleExpander = void (*)(CG2DDoc& doc, const BranchTitleState& state, CThread* context,
+                                      std::string& text, bool allBranches, bool multiLine, bool force);
+DCSweepTitleExpander SetDCSweepTitleExpander(DCSweepTitleExpander expander);
+
 // Replaces every occurrence of macro (case ignored) by value.
 void ReplaceMacro(std::string& text, std::string_view macro, std::string_view value);
 

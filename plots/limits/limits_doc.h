@@ -112,9 +112,11 @@ class CAnalysisLimitsDoc : public CG2DDoc {
 
   // ---- Curves of a run from the rows (plots/curves).
   CurveSetupState curveSetup;
-  // What the run titles show of the run (filled by the run's set-up).
+  // What the run titles show of the run (the run's counters and branches
+  // are taken up each time a title is built).
   BranchTitleState titleState;
   std::string BuildTitleMacroList(int /*branch*/) override {
+    FillTitleStateFromRun(*this, titleState, Context());
     return ::orvx::BuildTitleMacroList(*this, titleState, Context(), false, 0, false);
   }
   // Rebuilds the curves for one context (context 0 first): two passes over
@@ -145,6 +147,7 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   void SaveCurveExtents();
   void RestoreCurveExtents(int curve);
   void SaveExtentsIfAccumulating();
+  void KeepCurveExtentsForAccumulation() override { SaveCurveExtents(); }
   // Sizes the document's point store for the curves of context 0: column 0
   // the run's variable, a column per curve with its own X, one per Y.
   int PrepareRunStorage(CThread* context);
@@ -165,6 +168,10 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   }
   // Numbers and lays out the plots; 0 or a code.
   virtual int LayoutPlots() { return 0; }
+  // A numbered row whose settings the circuit must take up (the limits
+  // layer answers), and the circuit document's after-edit update it runs.
+  virtual bool RowNeedsAfterEditUpdate(const PlotRow& /*row*/) const { return false; }
+  virtual void CircuitAfterEditUpdate() {}
   // Cuts the measurement objects back to the count.
   virtual void TruncateMeasurements(int count) { curveSetup.measurementCount = count; }
 
@@ -190,6 +197,8 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   void SelectLimitField(int placeKind, int index, int column) override;
 
  private:
+  int AddCurveOnContext(CThread* context, int row, std::uint32_t b, int* made, int* counter,
+                        const std::string* yText, std::uint32_t c, int expansionMode, int extra, int* column);
   // Default nodes handed out by SetDefaultLimits: one counter and pass flag
   // per kind (0 analog, 1 digital).
   struct NodeWalk {

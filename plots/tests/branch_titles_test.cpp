@@ -143,5 +143,44 @@ TEST_F(BranchTitles, CasesRunsAndPages) {
   EXPECT_EQ(Expand("$case", alternate), "Case=4");
 }
 
+TEST_F(BranchTitles, StateTakenFromTheRunAndTheDcSecondSweep) {
+  doc.temperatures.values = {0, 50};
+  doc.keepPreviousRuns = 1;
+  doc.keptRuns = 2;
+  doc.monteCarloIndex = 3;
+  doc.branches = {BranchRecord{0, 1, 0}, BranchRecord{50, 2, 0}};
+  context->currentBranch = 1;
+  FillTitleStateFromRun(doc, state, context);
+  EXPECT_EQ(state.temperatureStepping, 1);
+  EXPECT_EQ(state.accumulatedRuns, 2);
+  EXPECT_EQ(state.currentCase, 3);
+  ASSERT_EQ(state.branches.size(), 2u);
+  EXPECT_EQ(Expand("$Temperature"), "Temperature=50");
+  EXPECT_EQ(state.dcSecondSweep, 0);
+  EXPECT_EQ(doc.BuildTitleMacroList(0), "$Accumulated $Temperature");  // the document fills its own
+
+  // A DC run with a second sweep: its macro is listed and expanded by the
+  // DC run's expander when one is registered, else from the state's text.
+  doc.analysisKind = kAnalysisDC;
+  doc.sweepText[1] = "0,5,1";
+  doc.temperatures.values.clear();
+  doc.keepPreviousRuns = 0;
+  FillTitleStateFromRun(doc, state, context);
+  EXPECT_EQ(state.dcSecondSweep, 1);
+  EXPECT_EQ(BuildTitleMacroList(doc, state, context, false, 0, false), "$DCSource2");
+  state.dcSource2 = "V2=1";
+  EXPECT_EQ(Expand("[$dcsource2]"), "[V2=1]");
+  const DCSweepTitleExpander previous = SetDCSweepTitleExpander(
+      [](CG2DDoc&, const BranchTitleState&, CThread* c, std::string& text, bool all, bool, bool) {
+        ReplaceMacro(text, "$DCSource2", all ? "V2=0...5" : "V2=" + std::to_string(c->currentBranch));
+      });
+  EXPECT_EQ(Expand("$DCSource2"), "V2=1");
+  TitleExpansion all;
+  all.allBranches = true;
+  EXPECT_EQ(Expand("$DCSource2", all), "V2=0...5");
+  SetDCSweepTitleExpander(previous);
+  doc.analysisKind = 0;
+}
+
 }  // namespace
 }  // namespace orvx

@@ -326,5 +326,30 @@ TEST_F(CurveSetup, SweepInputAndStabilityTexts) {
   EXPECT_EQ(Curve(0).expressionText[0], "V1");
 }
 
+TEST_F(CurveSetup, NumberedRowsRunTheAfterEditUpdateWhileTheContextIsBusy) {
+  class Updating : public CAnalysisLimitsDoc {
+   public:
+    Updating() : CAnalysisLimitsDoc(0) {}
+    bool RowNeedsAfterEditUpdate(const PlotRow& row) const override { return row.yExp == "V(IN)"; }
+    void CircuitAfterEditUpdate() override { busyAtUpdate.push_back(Context()->curveBusy.load()); }
+    std::vector<int> busyAtUpdate;
+  };
+  auto updating = std::make_unique<Updating>();
+  Updating* u = updating.get();
+  doc = std::move(updating);
+  doc->ownerDoc = circuit;
+  doc->rows.clear();
+  Row("", "1", "T", "V(OUT)");
+  Row("", "2", "T", "V(IN)");
+  Row("", "", "T", "V(IN)");  // not numbered: no update
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  EXPECT_EQ(u->busyAtUpdate, (std::vector<int>{1}));
+  EXPECT_EQ(c0->curveBusy.load(), 0);
+  // A failing curve clears the flag too.
+  Row("", "3", "T", "V(BADDEF)");
+  EXPECT_NE(doc->SetupCurves(c0, true, 0, false), 0);
+  EXPECT_EQ(c0->curveBusy.load(), 0);
+}
+
 }  // namespace
 }  // namespace orvx

@@ -1,0 +1,507 @@
+// The life of an analysis run: start from a circuit or text document,
+// dispatch to the drivers, case seeds, end of the run.
+#include "engine/documents/run_lifecycle.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "core/errors/fp_guard.h"
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
+#include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
+#include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/gen/generate.h"
+#include "engine/run/run_utilities.h"
+
+namespace orvx {
+
+namespace {
+
+CurrentAnalysisState g_analysis;
+GlobalRunFlags g_runFlags;
+RunLifecycleHooks g_hooks;
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int DefaultTransientSetUp(CThread& context) {
+  context.operatingPoint = 1;
+  const int ready = context.matrixReady;
+  context.matrixReady = 0;
+  const int code = context.SetUp(1, context.dcMatrix, &context.elementHandles);
+  context.matrixReady = ready;
+  return code;
+}
+
+int DefaultDriver(CG2DDoc& document, int type) {
+  switch (type) {
+    case kAnalysisTransient:
+    case kAnalysisHmDistortion:
+    case kAnalysisImDistortion:
+      return Transient(document);
+    case kAnalysisAC:
+    case kAnalysisStability:
+      return document.ACAnalysis(type);
+    default:
+      // The DC sweep driver joins here when it is registered.
+      return 0;
+  }
+}
+
+bool WorstCaseOpen() { return g_hooks.worstCaseOpen && g_hooks.worstCaseOpen(); }
+bool TransferFunctionRun(CThread& context) {
+  return g_hooks.transferFunctionRun && g_hooks.transferFunctionRun(context);
+}
+
+// A quiet start touches no window: dynamic mode, a model-program owner or a
+// worst-case run.
+bool QuietStart(const CG2DDoc& plot) {
+  return g_analysis.dynamicMode >= 0 || plot.modelProgramDriver != nullptr || WorstCaseOpen();
+}
+
+// A run is interactive when none of the quiet conditions holds.
+bool InteractiveRun(CG2DDoc& plot) {
+  return g_analysis.dynamicMode < 0 && !plot.optimizerRun && !plot.ToolDrivesRun() &&
+         plot.modelProgramDriver == nullptr && !GetRunHost().QuietBatch() && !plot.singlePass;
+}
+
+// The first section the generation takes: the first main section.
+int FirstVisibleSection(CThread& context) { return std::max(0, context.FindFirstMainSection()); }
+
+void Log(const char* text) {
+  if (VerboseLevel() >= 1) VerboseLog("%s", text);
+}
+
+// Reports a failed start once: 15060 with the context's text ("PF", nothing
+// for an empty text), any other code by number ("PE").
+void ReportStartFailure(CThread* context, int code) {
+  CWnd* main = Services::ReportHost().MainWindow();
+  if (code == kErrMessageReady) {
+    if (context && !context->ErrorText.empty()) ReportMessage(context, 0, "PF", main, context->ErrorText.c_str());
+    return;
+  }
+  if (code == kErrAlreadyReported || code == kErrUserStop) return;
+  ReportMessage(context, 0, "PE", main, code);
+}
+
+}  // namespace
+
+CurrentAnalysisState& CurrentAnalysis() { return g_analysis; }
+GlobalRunFlags& RunFlags() { return g_runFlags; }
+RunLifecycleHooks& LifecycleHooks() { return g_hooks; }
+
+int AnalysisKindOfCommand(int command, int* probe) {
+  struct Entry {
+    int command, kind, probe;
+  };
+  static const Entry kEntries[] = {
+      {kCmdTransient, kAnalysisTransient, 0},         {kCmdAC, kAnalysisAC, 0},
+      {kCmdDC, kAnalysisDC, 0},                       {kCmdHmDistortion, kAnalysisHmDistortion, 0},
+      {kCmdImDistortion, kAnalysisImDistortion, 0},   {kCmdStability, kAnalysisStability, 0},
+      {kCmdProbeTransient, kAnalysisTransient, 1},    {kCmdProbeAC, kAnalysisAC, 1},
+      {kCmdProbeDC, kAnalysisDC, 1},
+  };
+  for (const Entry& e : kEntries)
+    if (e.command == command) {
+      if (probe) *probe = e.probe;
+      return e.kind;
+    }
+  return -1;
+}
+
+int RunAnalysisCommand(CCTDoc* document, int command) {
+  int probe = 0;
+  const int kind = AnalysisKindOfCommand(command, &probe);
+  if (kind < 0 || !document || g_analysis.currentKind >= 0) return -1;
+  g_analysis.dynamicMode = -1;  // the commands leave dynamic mode
+  return document->RunAnalysis(kind, probe);
+}
+
+void ClearAnalysisTarget() {
+  if (CCTDoc* circuit = g_analysis.circuitDocument) {
+    if (CThread* zero = GetDocThread(circuit)) zero->runPlotDocument = nullptr;
+    circuit->currentAnalysisDoc = nullptr;
+  }
+  g_analysis.plotDocument = nullptr;
+  g_analysis.shownKind = -1;
+  SetRunDocument(nullptr);
+}
+
+const char* AnalysisExtensionLetters(int kind) {
+  static const char* const kLetters[] = {"T", "A", "D", "H", "I", "S", "DA", "DD"};
+  return kind >= 0 && kind < 8 ? kLetters[kind] : "";
+}
+
+std::string BuildAnalysisFilePath(CCTDoc* document, const char* tail, bool underscore) {
+  const std::string end = tail ? tail : "";
+  const int kind = g_analysis.dynamicMode == kKindDynamicDC  ? kKindDynamicDC
+                   : g_analysis.dynamicMode == kKindDynamicAC ? kKindDynamicAC
+                                                              : g_analysis.currentKind;
+  const std::string extension = std::string(AnalysisExtensionLetters(kind)) + end;
+  const std::string commandLine = GetRunHost().NumericOutputPath();
+  std::string path;
+  bool keepExtension = false;
+  if (!commandLine.empty() && str_equal_nocase(end, "NO")) {
+    path = commandLine;
+    // A command-line name with an extension of its own keeps it.
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    keepExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  } else if (document) {
+    path = document->pathName;
+  }
+  if (underscore) {
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string::npos) path[dot] = '_';
+    keepExtension = false;
+  }
+  if (!keepExtension) SetFileExtension(path, extension);
+  // The buffer of the callers holds 260 characters.
+  if (path.size() > 259) path.resize(259);
+  return path;
+}
+
+int RoundSeed(double value) {
+  const double r = std::round(value);  // halves away from zero
+  if (!(r < 2147483647.0)) return 2147483647;
+  if (!(r > -2147483648.0)) return -2147483647 - 1;
+  return static_cast<int>(r);
+}
+
+int BranchSeed(int seed, int branch) {
+  if (seed <= 0) return 0;
+  return CaseSeed(seed, branch);
+}
+
+int MonteCarloThreshold(const CG2DDoc& document, bool worstCaseRunning) {
+  return document.zeroTolerance && !worstCaseRunning ? 2 : 1;
+}
+
+int EvaluateFourierWindow(CG2DDoc& document, CThread& /*context*/) {
+  if (document.analysisKind == kAnalysisDC || g_analysis.dynamicMode >= 0) return 0;
+  // The distortion limits and the FFT window are evaluated by their own
+  // layers when they exist; headless there is nothing to evaluate.
+  return 0;
+}
+
+// ---- the start from a circuit or text document
+
+CG2DDoc* CCTDoc::SetAnalysisTarget(int section, int kind) {
+  g_analysis.circuitDocument = this;
+  SetCurrentCircuitDocument(this);
+  sectionToGenerate = section;
+  int slot = kind;
+  if (g_analysis.dynamicMode >= 0 && !WorstCaseOpen()) slot = g_analysis.dynamicMode;
+  currentAnalysisDoc = slot >= 0 && slot < 8 ? analysisDocs[slot] : nullptr;
+  if (CThread* zero = GetDocThread(this)) zero->runPlotDocument = currentAnalysisDoc;
+  g_analysis.plotDocument = currentAnalysisDoc;
+  return currentAnalysisDoc;
+}
+
+int CCTDoc::RunAnalysis(int kind, int probe) {
+  const std::int64_t began = NowMs();
+  CThread* zero = GetDocThread(this);
+  const int section = zero ? FirstVisibleSection(*zero) : 0;
+  CG2DDoc* plot = SetAnalysisTarget(section, kind);
+  if (!plot) return kErrInvalidArgument;
+  plot->runCount = 0;
+  plot->runCountCopy = 0;
+  plot->probeRequest = probe;
+  plot->ownerDoc = this;
+  for (int i = 0; i < threadCapacity; ++i)
+    if (threads && threads[i]) threads[i]->runPlotDocument = plot;
+  const int code = plot->TryandRunAnAnalysis(kind);
+  if (!code && probe) plot->probeMode = 1;
+  setupTimeMs = NowMs() - began;
+  return code;
+}
+
+int CG2DDoc::TryandRunAnAnalysis(int kind) {
+  Log("TRAA start");
+  CCTDoc* circuit = ownerDoc;
+  CThread* c = GetDocThread(circuit);
+  if (!circuit || !c) return kErrInvalidArgument;
+  const bool quiet = QuietStart(*this);
+  if (probeRequest) probeMode = 1;
+  analysisKind = kind;
+
+  // The current kind and the value of "ANALYSIS".
+  g_analysis.currentKind = kind;
+  g_analysis.analysisValue = kind;
+  g_analysis.shownKind = kind;
+  if (g_analysis.dynamicMode >= 0) {
+    g_analysis.shownKind = kind == 0 ? kKindDynamicDC : kKindDynamicAC;
+    g_analysis.analysisValue = g_analysis.shownKind;
+    if (TransferFunctionRun(*c))
+      g_analysis.analysisValue = 8;
+    else if (WorstCaseOpen())
+      g_analysis.analysisValue = 9;
+  }
+  SetRunDocument(this);
+
+  // Generation (setupforgen): the first visible section with the run's flags.
+  int code = 0;
+  {
+    Log("setupforgen");
+    GetRunHost().UpdateModePane();
+    c->time = 0;
+    const int section = FirstVisibleSection(*c);
+    code = g_hooks.generate ? g_hooks.generate(*c, section, kGenerateForAnalysis)
+                            : generate(*c, section, kGenerateForAnalysis);
+    c->regenerateFlag = 0;
+    // The loop-gain circuit is made for the method and probe name of now.
+    const bool stability = kind == kAnalysisStability;
+    c->tianMethod = stability ? (str_equal_nocase(LimitFieldText(4), "Tian") ? 1 : 0) : -1;
+    c->loopGainName = stability ? LimitFieldText(3) : std::string();
+    if (!code) Log("setupforgen 5");
+    if (!code) Log("end setupforgen");
+  }
+  Log("TRAA 5");
+
+  if (!code && !TransferFunctionRun(*c)) {
+    outputPending = 1;
+    RestoreModelParameters(c);
+    double T = kSetupTemperature;
+    code = c->modchk(T);
+    if (!code) code = c->tmpupd(&T);
+    Log("TRAA 7");
+  }
+
+  const bool window = circuit->view != nullptr && this->kind != kKindFilterDesigner &&
+                      this->kind != kKindAttributePlot && !ToolDrivesRun();
+  auto openWindow = [&]() {
+    if (quiet || modelProgramDriver) {
+      if (g_hooks.prepareLimitsOnly) g_hooks.prepareLimitsOnly(*this, kind);
+      return 0;
+    }
+    if (!window || !g_hooks.openAnalysisWindow) return 0;
+    return g_hooks.openAnalysisWindow(*this, kind);
+  };
+  if (!code) {
+    try {
+      switch (kind) {
+        case kAnalysisTransient: {
+          MathGuardScope guard(&c->threadRecord);
+          code = g_hooks.transientSetUp ? g_hooks.transientSetUp(*c) : DefaultTransientSetUp(*c);
+          if (!code) code = openWindow();
+          break;
+        }
+        case kAnalysisAC:
+        case kAnalysisDC:
+          code = openWindow();
+          break;
+        case kAnalysisStability:
+          if (g_hooks.stabilityPrecondition && !g_hooks.stabilityPrecondition(*c))
+            code = kMsgNoStabilityProbe;
+          else
+            code = openWindow();
+          break;
+        case kAnalysisHmDistortion:
+        case kAnalysisImDistortion: {
+          if (g_hooks.hasDistortionSource && !g_hooks.hasDistortionSource(*c)) {
+            code = kMsgNoDistortionSource;
+            break;
+          }
+          MathGuardScope guard(&c->threadRecord);
+          code = g_hooks.transientSetUp ? g_hooks.transientSetUp(*c) : DefaultTransientSetUp(*c);
+          if (!code) code = openWindow();
+          break;
+        }
+        default:
+          break;
+      }
+    } catch (std::exception& e) {
+      AppendErrorStack(e, "CG2DDoc::TryandRunAnAnalysis");
+      code = GetExceptionText(c->ErrorText, e);
+    } catch (...) {
+      code = GetExceptionText(c->ErrorText, std::current_exception());
+    }
+  }
+
+  if (code) {
+    // A failed start is reported once and leaves analysis mode.
+    ReportStartFailure(c, code);
+    if (!errorSkip && this->kind != kKindFilterDesigner) {
+      circuit->closeallanalysisports(1);
+      ClearAnalysisTarget();
+    }
+  }
+  outputPending = 0;
+  return code;
+}
+
+void CCTDoc::closeallanalysisports(int /*keepLimits*/) {
+  CG2DDoc* plot = currentAnalysisDoc;
+  if (!plot) return;
+  plot->runCount = 0;
+  plot->FreeAnalysisData();
+  for (int i = 0; i < threadCapacity; ++i)
+    if (threads && threads[i]) threads[i]->runPlotDocument = nullptr;
+  plot->probeMode = 0;
+  g_analysis.currentKind = -1;
+  g_analysis.analysisValue = -1.0;
+}
+
+// ---- the run
+
+int CG2DDoc::RegenerateIfNeeded(CThread* context) {
+  if (!context) return 0;
+  if (analysisKind == kAnalysisStability && context->tianMethod >= 0) {
+    // The loop-gain circuit is made for one method and one probe name.
+    const int tian = str_equal_nocase(LimitFieldText(4), "Tian") ? 1 : 0;
+    const std::string name = LimitFieldText(3);
+    if (tian != context->tianMethod || !str_equal_nocase(name, context->loopGainName)) {
+      context->regenerateFlag = 1;
+      context->tianMethod = tian;
+      context->loopGainName = name;
+    }
+  }
+  if (!context->regenerateFlag) return 0;
+  const int wasActive = g_runFlags.runActive.exchange(0);
+  const int code = ReRunGenerate(context, 0);
+  g_runFlags.runActive.store(wasActive);
+  context->regenerateFlag = 0;
+  return code;
+}
+
+int CG2DDoc::PrepareRun() {
+  CThread* zero = GetDocThread(ownerDoc);
+  if (!zero) return kErrInvalidArgument;
+  warningFlag = 0;
+  // Monte Carlo seed from its text, nearest integer.
+  monteCarloSeed = 0;
+  if (monteCarloActive && !seedText.empty()) {
+    double value = 0;
+    std::string error;
+    int rc = 0;
+    if (g_hooks.evaluateSeed) {
+      rc = g_hooks.evaluateSeed(*zero, seedText, &value, &error);
+    } else {
+      char* end = nullptr;
+      value = std::strtod(seedText.c_str(), &end);
+      if (end == seedText.c_str() || *end) {
+        rc = kErrInvalidArgument;
+        error = "Syntax error: " + seedText;
+      }
+    }
+    if (rc) {
+      const std::string text = error + "\n" + "In Monte Carlo Options Seed";
+      ReportMessage(zero, 0, "d%SZ", static_cast<CMDIView*>(nullptr), text.c_str());
+      return kErrAlreadyReported;
+    }
+    monteCarloSeed = RoundSeed(value);
+  }
+  if (const int code = RegenerateIfNeeded(zero)) return code;
+  g_runFlags.runActive.store(1);
+  g_runFlags.stoppedByUser.store(0);
+  if (analysisKind != kAnalysisAC && analysisKind != kAnalysisStability && runMode == 0 && keepPreviousRuns &&
+      runCount > 0)
+    KeepCurveExtentsForAccumulation();
+  monteCarloRuns = 1;
+  runStartMs = NowMs();
+  if (!GetRunHost().BatchRun() && kind != kKindAttributePlot && !modelProgramDriver) ResetRunKeyboard();
+  runCount = runMode == 0 && keepPreviousRuns ? runCount + 1 : 0;
+  runCountCopy = runCount;
+  runMade = probeMode ? runMade : 1;
+  rescaleRequested[0] = rescaleRequested[1] = 0;
+  ClearMathRecord(GetThreadMathRecord());
+  return 0;
+}
+
+int CG2DDoc::RunAnalysis(int type) {
+  const std::int64_t began = NowMs();
+  CThread* zero = GetDocThread(ownerDoc);
+  if (zero && zero->regenerateFlag) {
+    ResetRunMarkers();
+    const int code = RegenerateIfNeeded(zero);
+    if (code) {
+      FreeAnalysisData();
+      runCount = 0;
+      return code;
+    }
+  }
+  if (type < 0 || type > kAnalysisStability) return 0;
+  analysisKind = type;
+  // The transient's accepted points come back through the per-point
+  // callback (unless a neighbour registered its own).
+  if (!TranHooks().plotDataPoint)
+    TranHooks().plotDataPoint = [](CThread& t) {
+      if (t.runPlotDocument) t.runPlotDocument->PlotDataPoint(&t);
+    };
+  auto drive = [&](int t) {
+    int code = PrepareRun();
+    if (!code) code = g_hooks.driver ? g_hooks.driver(*this, t) : DefaultDriver(*this, t);
+    return FinishRun(code);
+  };
+  int result = 0;
+  if (type == kAnalysisAC || type == kAnalysisDC || type == kAnalysisStability) {
+    result = drive(type);
+  } else {
+    // Transient-type runs; a retrace repeats the transient (limit field 4).
+    retraceRuns = 1;
+    if (type == kAnalysisTransient && stateVariableMode == 3 && InteractiveRun(*this) && runMode == 0) {
+      double runs = 1, unused = 0;
+      int count = 0;
+      if (EvalLimitFieldValues(4, &runs, &unused, &unused, &count) == 0 && count > 0 && runs >= 1)
+        retraceRuns = runs < 1e6 ? static_cast<int>(runs) : 1000000;
+    }
+    retraceRun = 0;
+    retraceLastRun = 0;
+    while (retraceRun < retraceRuns) {
+      retraceLastRun = retraceRun == retraceRuns - 1 ? 1 : 0;
+      result = drive(type);
+      if (result) break;
+      ++retraceRun;
+    }
+    retraceLastRun = 1;
+  }
+  runFinished = 1;
+  if (ownerDoc) ownerDoc->setupTimeMs = NowMs() - began;
+  return result;
+}
+
+int CG2DDoc::FinishRun(int code) {
+  CThread* zero = GetDocThread(ownerDoc);
+  if (code == 0) code = GetMathError(zero);
+  SumRunCounters();
+  if (code == kErrOutOfMemory || freeAfterRun) FreeAnalysisData();
+  g_runFlags.stoppedByUser.store(code == kErrUserStop ? 1 : 0);
+  runEndSeconds = NowMs() / 1000;
+
+  // One report at most; afterwards the caller sees 15055.
+  if (code != 0 && code != kErrUserStop && code != kErrAlreadyReported) {
+    CMDIView* plotView = view;
+    if (code == kErrMessageReady) {
+      if (zero && !zero->ErrorText.empty())
+        ReportMessage(zero, 0, "dBF", plotView, "Error", zero->ErrorText.c_str());
+    } else {
+      ReportMessage(zero, 0, "dE", plotView, code);
+    }
+    code = kErrAlreadyReported;
+  }
+  if (warningFlag && !GetRunHost().BatchRun())
+    ReportMessage(zero, 0, "PE", Services::ReportHost().MainWindow(), kMsgRunWarnings);
+
+  if (runMode == 3) runMode = 5;
+  g_runFlags.runActive.store(0);
+  if (g_runFlags.closePendingAfterStop.exchange(0)) RunPlotCommand(0);
+  if (code) runCount = 0;
+  return code;
+}
+
+}  // namespace orvx

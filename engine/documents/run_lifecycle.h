@@ -1,0 +1,123 @@
+// The life of an analysis run, headless: the start from a circuit or text
+// document (CCTDoc::RunAnalysis, CG2DDoc::TryandRunAnAnalysis with its
+// generation set-up), the run dispatch to the analysis drivers
+// (CG2DDoc::RunAnalysis with its retrace loop and CG2DDoc::PrepareRun), the
+// case seeds and thresholds, and the end of the run (CG2DDoc::FinishRun:
+// one report at most, then 15055). The window layer's steps go through
+// RunLifecycleHooks, whose defaults touch no window.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace orvx {
+
+class CCTDoc;
+class CG2DDoc;
+class CThread;
+
+// ---- main-frame analysis commands
+inline constexpr int kCmdTransient = 17622;
+inline constexpr int kCmdAC = 17623;
+inline constexpr int kCmdDC = 17624;
+inline constexpr int kCmdProbeTransient = 17625;
+inline constexpr int kCmdProbeAC = 17626;
+inline constexpr int kCmdProbeDC = 17627;
+inline constexpr int kCmdHmDistortion = 17630;
+inline constexpr int kCmdImDistortion = 17631;
+inline constexpr int kCmdStability = 17632;
+inline constexpr int kCmdSinglePass = 18899;
+
+// ---- generation flags of a run start, messages and prompts
+inline constexpr int kGenerateForAnalysis = 132;
+inline constexpr int kMsgNoDistortionSource = 10500;
+inline constexpr int kMsgNoStabilityProbe = 11232;
+inline constexpr int kMsgRunWarnings = 13589;
+inline constexpr int kMsgModelWarnings = 13590;
+inline constexpr int kPromptSettingUp = 17916;
+inline constexpr int kModePaneRun = 17888;
+inline constexpr double kSetupTemperature = 27.0;
+
+// Analysis kinds of the dynamic modes (shown kind, "ANALYSIS").
+inline constexpr int kKindDynamicAC = 6;
+inline constexpr int kKindDynamicDC = 7;
+
+// The program-wide analysis state (written on the user-interface thread).
+struct CurrentAnalysisState {
+  int currentKind = -1;  // -1: analysis mode off
+  int shownKind = -1;    // the kind, 6 or 7 in dynamic mode
+  double analysisValue = -1.0;  // the expression variable "ANALYSIS"
+  int dynamicMode = -1;         // -1, 6 (dynamic AC) or 7 (dynamic DC)
+  CCTDoc* circuitDocument = nullptr;
+  CG2DDoc* plotDocument = nullptr;
+};
+CurrentAnalysisState& CurrentAnalysis();
+
+// Program-wide run flags read by the run threads and the plot view.
+struct GlobalRunFlags {
+  std::atomic<int> runActive{0};             // a run is in progress
+  std::atomic<int> closePendingAfterStop{0};  // the plot window closes after the run
+  std::atomic<int> stoppedByUser{0};          // the last run ended with 15056
+};
+GlobalRunFlags& RunFlags();
+
+// The analysis kind of a main-frame command (-1 for another command) and
+// whether it is a probe form.
+int AnalysisKindOfCommand(int command, int* probe);
+// A main-frame command on the document: runs it only while no analysis is
+// active. 0, the run's code, or -1 when it was not run.
+int RunAnalysisCommand(CCTDoc* document, int command);
+
+// Forgets the current plot document (also context 0's) and the shown kind.
+void ClearAnalysisTarget();
+
+// The extension letters of an analysis kind ("T", "A", "D", "H", "I", "S",
+// "DA", "DD"); "" for another kind.
+const char* AnalysisExtensionLetters(int kind);
+// The path of an analysis output file of the circuit: the document's path
+// (or the numeric-output file of the command line for the tail "NO"), with
+// the last '.' made '_' when asked, and the extension letters of the
+// current analysis followed by the tail.
+std::string BuildAnalysisFilePath(CCTDoc* document, const char* tail, bool underscore);
+
+// The nearest integer of a Monte Carlo seed value, halves away from zero.
+int RoundSeed(double value);
+// A case's generator seed: the context's seed s for branch 0, else the mixed
+// seed of s and the branch; 0 when s is not positive (the generator stays).
+int BranchSeed(int seed, int branch);
+// The Monte Carlo case from which deviates apply: 2 with the zero-tolerance
+// option outside a worst-case analysis (the first run keeps nominal values).
+int MonteCarloThreshold(const CG2DDoc& document, bool worstCaseRunning);
+// The Fourier or distortion window of the case: DC sweeps and the dynamic
+// modes have none (0).
+int EvaluateFourierWindow(CG2DDoc& document, CThread& context);
+
+// Services of the window layer and of the drivers; empty members take the
+// headless defaults (see run_lifecycle.cpp).
+struct RunLifecycleHooks {
+  // CThread::generate of the analysis start.
+  int (*generate)(CThread& context, int section, int flags) = nullptr;
+  // The engine set-up of a transient-type run (CThread::SetUp).
+  int (*transientSetUp)(CThread& context) = nullptr;
+  // Sets up the plot window of the kind and opens its limits (not quiet).
+  int (*openAnalysisWindow)(CG2DDoc& document, int kind) = nullptr;
+  // The kind's limits filled without a window (quiet runs).
+  void (*prepareLimitsOnly)(CG2DDoc& document, int kind) = nullptr;
+  // The circuit holds a stability probe / a source usable for distortion.
+  bool (*stabilityPrecondition)(CThread& context) = nullptr;
+  bool (*hasDistortionSource)(CThread& context) = nullptr;
+  // The analysis drivers by type (0, 3, 4 transient; 1 AC; 2 DC; 5
+  // stability): the default calls the engine's drivers.
+  int (*driver)(CG2DDoc& document, int type) = nullptr;
+  // Evaluates the document's Monte Carlo seed text in context 0; 0 or the
+  // error text's code (text in *error).
+  int (*evaluateSeed)(CThread& context, const std::string& text, double* value, std::string* error) = nullptr;
+  // The dynamic-display window is open / the worst-case dialog / a
+  // transfer-function run drives the circuit.
+  bool (*worstCaseOpen)() = nullptr;
+  bool (*transferFunctionRun)(CThread& context) = nullptr;
+};
+RunLifecycleHooks& LifecycleHooks();
+
+}  // namespace orvx

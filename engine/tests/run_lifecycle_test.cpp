@@ -1,0 +1,400 @@
+// The life of an analysis run: the start from a circuit document (the
+// generation, its failures reported once, analysis mode left after one),
+// the dispatch with the retrace loop, the run's start and end (codes, the
+// stopped-by-user flag, one report at most), output file paths, case seeds.
+#include "engine/documents/run_lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "core/errors/result_codes.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_utilities.h"
+
+namespace orvx {
+namespace {
+
+class PathHost : public IRunHost {
+ public:
+  std::string NumericOutputPath() override { return nofPath; }
+  std::string nofPath;
+};
+
+// A plot document whose limit fields and re-generation the tests set.
+class RunPlot : public CG2DDoc {
+ public:
+  explicit RunPlot(int type) : CG2DDoc(type) {}
+  std::map<int, std::string> fields;
+  std::string LimitFieldText(int field) override { return fields.count(field) ? fields[field] : ""; }
+  int EvalLimitFieldValues(int n, double* v1, double*, double*, int* count) override {
+    *v1 = std::atof(LimitFieldText(n).c_str());
+    *count = 1;
+    return 0;
+  }
+  int ReRunGenerate(CThread*, int) override {
+    ++regenerations;
+    return 0;
+  }
+  int regenerations = 0;
+};
+
+struct DriverCall {
+  int type;
+  int lastRun;
+};
+std::vector<DriverCall> g_calls;
+std::vector<int> g_driverCodes;  // code of each call in turn (0 after the list)
+struct GenerateCall {
+  int section, flags;
+};
+std::vector<GenerateCall> g_generates;
+int g_generateCode = 0;
+int g_setUps = 0;
+
+class RunLifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    SetRunHost(&runHost);
+    circuit = NewCTDocument(2);
+    ASSERT_NE(circuit, nullptr);
+    circuit->pathName = "/tmp/rc filter.cir";
+    zero = GetDocThread(circuit);
+    for (int k = 0; k < 6; ++k) {
+      plots[k] = new RunPlot(k);
+      circuit->analysisDocs[k] = plots[k];
+    }
+    g_calls.clear();
+    g_driverCodes.clear();
+    g_generates.clear();
+    g_generateCode = 0;
+    g_setUps = 0;
+    RunLifecycleHooks& h = LifecycleHooks();
+    h.generate = [](CThread& c, int section, int flags) {
+      g_generates.push_back({section, flags});
+      if (g_generateCode == kErrMessageReady) c.ErrorText = errorText;
+      return g_generateCode;
+    };
+    h.transientSetUp = [](CThread&) {
+      ++g_setUps;
+      return 0;
+    };
+    h.driver = [](CG2DDoc& doc, int type) {
+      const std::size_t n = g_calls.size();
+      g_calls.push_back({type, doc.retraceLastRun});
+      return n < g_driverCodes.size() ? g_driverCodes[n] : 0;
+    };
+  }
+  void TearDown() override {
+    LifecycleHooks() = RunLifecycleHooks{};
+    CurrentAnalysis() = CurrentAnalysisState{};
+    RunFlags().stoppedByUser = 0;
+    delete circuit;
+    SetRunHost(nullptr);
+    Services::SetReportHost(nullptr);
+  }
+  int Reports() const { return static_cast<int>(host.errorWindow.size()); }
+  bool Reported(const std::string& text) const {
+    for (const auto& e : host.errorWindow)
+      if (e.text.find(text) != std::string::npos) return true;
+    for (const auto& d : host.dialogs)
+      if (d.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  static std::string errorText;
+  doubles::RecordingReportHost host;
+  PathHost runHost;
+  CCTDoc* circuit = nullptr;
+  CThread* zero = nullptr;
+  RunPlot* plots[6] = {};
+};
+std::string RunLifecycle::errorText;
+
+TEST_F(RunLifecycle, StartGeneratesAndEntersAnalysisMode) {
+  ASSERT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 0);
+  ASSERT_EQ(g_generates.size(), 1u);
+  EXPECT_EQ(g_generates[0].flags, kGenerateForAnalysis);
+  EXPECT_EQ(g_setUps, 1);
+  EXPECT_EQ(circuit->currentAnalysisDoc, plots[0]);
+  EXPECT_EQ(zero->runPlotDocument, plots[0]);
+  EXPECT_EQ(CurrentAnalysis().currentKind, 0);
+  EXPECT_EQ(CurrentAnalysis().analysisValue, 0.0);
+  EXPECT_EQ(GetCurrentCircuitDocument(), circuit);
+  EXPECT_EQ(Reports(), 0);
+  // A second command while the analysis is active does nothing.
+  EXPECT_EQ(RunAnalysisCommand(circuit, kCmdAC), -1);
+  circuit->closeallanalysisports(1);
+  EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+  EXPECT_EQ(CurrentAnalysis().analysisValue, -1.0);
+  // The probe form starts probe mode on success.
+  EXPECT_EQ(RunAnalysisCommand(circuit, kCmdProbeAC), 0);
+  EXPECT_EQ(plots[1]->probeMode, 1);
+  EXPECT_EQ(g_setUps, 1) << "only transient-type starts set up the engine";
+}
+
+TEST_F(RunLifecycle, FailedStartsAreReportedOnceAndLeaveAnalysisMode) {
+  struct Case {
+    int kind, generateCode;
+    std::string text;
+    int reports;
+    int code;
+  } cases[] = {
+      {kAnalysisTransient, kErrMessageReady, "#EThe netlist is bad.", 1, kErrMessageReady},
+      {kAnalysisTransient, kErrMessageReady, "", 0, kErrMessageReady},  // nothing to show
+      {kAnalysisAC, 10401, "", 1, 10401},
+      {kAnalysisAC, kErrAlreadyReported, "", 0, kErrAlreadyReported},
+  };
+  for (const Case& c : cases) {
+    host.errorWindow.clear();
+    zero->ErrorText.clear();
+    g_generateCode = c.generateCode;
+    errorText = c.text;
+    EXPECT_EQ(circuit->RunAnalysis(c.kind, 0), c.code);
+    EXPECT_EQ(Reports(), c.reports) << c.generateCode << " " << c.text;
+    if (!c.text.empty()) EXPECT_TRUE(Reported("The netlist is bad."));
+    EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+    EXPECT_EQ(circuit->currentAnalysisDoc, nullptr);
+  }
+  g_generateCode = 0;
+  // Stability needs its probe, distortion a source.
+  LifecycleHooks().stabilityPrecondition = [](CThread&) { return false; };
+  LifecycleHooks().hasDistortionSource = [](CThread&) { return false; };
+  host.errorWindow.clear();
+  EXPECT_EQ(circuit->RunAnalysis(kAnalysisStability, 0), kMsgNoStabilityProbe);
+  EXPECT_EQ(circuit->RunAnalysis(kAnalysisHmDistortion, 0), kMsgNoDistortionSource);
+  EXPECT_EQ(Reports(), 2);
+  EXPECT_EQ(g_setUps, 0);
+}
+
+TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
+  CurrentAnalysis().dynamicMode = kKindDynamicDC;
+  circuit->analysisDocs[kKindDynamicDC] = new RunPlot(kAnalysisDC);
+  ASSERT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 0);
+  EXPECT_EQ(circuit->currentAnalysisDoc, circuit->analysisDocs[kKindDynamicDC]);
+  EXPECT_EQ(CurrentAnalysis().shownKind, kKindDynamicDC);  // kind 0 shows 7
+  EXPECT_EQ(CurrentAnalysis().analysisValue, 7.0);
+  LifecycleHooks().worstCaseOpen = [] { return true; };
+  circuit->closeallanalysisports(1);
+  ASSERT_EQ(circuit->RunAnalysis(kAnalysisAC, 0), 0);
+  EXPECT_EQ(CurrentAnalysis().shownKind, kKindDynamicAC);
+  EXPECT_EQ(CurrentAnalysis().analysisValue, 9.0);  // the worst-case dialog is open
+}
+
+TEST_F(RunLifecycle, RetraceRunsTheTransientForEachRunWithTheLastFlagOnTheLast) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  plot.stateVariableMode = 3;
+  plot.fields[4] = "3";
+  ASSERT_EQ(plot.RunAnalysis(kAnalysisTransient), 0);
+  ASSERT_EQ(g_calls.size(), 3u);
+  EXPECT_EQ(g_calls[0].lastRun, 0);
+  EXPECT_EQ(g_calls[1].lastRun, 0);
+  EXPECT_EQ(g_calls[2].lastRun, 1);
+  EXPECT_EQ(plot.runFinished, 1);
+  EXPECT_EQ(RunFlags().runActive.load(), 0);
+
+  // A failure in the second run stops the loop; it is reported once.
+  g_calls.clear();
+  g_driverCodes = {0, 10401};
+  EXPECT_EQ(plot.RunAnalysis(kAnalysisTransient), kErrAlreadyReported);
+  EXPECT_EQ(g_calls.size(), 2u);
+  EXPECT_EQ(Reports(), 1);
+
+  // Other types run once; types above 5 do nothing.
+  g_calls.clear();
+  g_driverCodes.clear();
+  plots[1]->ownerDoc = circuit;
+  EXPECT_EQ(plots[1]->RunAnalysis(kAnalysisAC), 0);
+  EXPECT_EQ(plots[1]->RunAnalysis(6), 0);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].type, kAnalysisAC);
+}
+
+TEST_F(RunLifecycle, EndOfRunCodes) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  // A stop by the user: no report, the flag set, the code kept.
+  g_driverCodes = {kErrUserStop};
+  EXPECT_EQ(plot.RunAnalysis(kAnalysisTransient), kErrUserStop);
+  EXPECT_EQ(RunFlags().stoppedByUser.load(), 1);
+  EXPECT_EQ(Reports(), 0);
+  // A message of context 0 is shown with its caption, then 15055.
+  zero->ErrorText = "#EDevice R1 failed.";
+  EXPECT_EQ(plot.FinishRun(kErrMessageReady), kErrAlreadyReported);
+  EXPECT_EQ(RunFlags().stoppedByUser.load(), 0);
+  EXPECT_EQ(Reports(), 1);
+  EXPECT_TRUE(Reported("Device R1 failed."));
+  // Already reported: nothing more; any other code once by number.
+  EXPECT_EQ(plot.FinishRun(kErrAlreadyReported), kErrAlreadyReported);
+  EXPECT_EQ(Reports(), 1);
+  EXPECT_EQ(plot.FinishRun(kErrOutOfMemory), kErrAlreadyReported);
+  EXPECT_EQ(Reports(), 2);
+  // A run warning is told after the run.
+  plot.warningFlag = 1;
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(Reports(), 3);
+}
+
+TEST_F(RunLifecycle, PrepareRunTakesTheMonteCarloSeedAndRegeneratesWhenAsked) {
+  RunPlot& plot = *plots[5];
+  plot.ownerDoc = circuit;
+  plot.monteCarloActive = 1;
+  for (auto [text, seed] : {std::pair{"2.5", 3}, std::pair{"-2.5", -3}, std::pair{"7", 7}}) {
+    plot.seedText = text;
+    ASSERT_EQ(plot.PrepareRun(), 0) << text;
+    EXPECT_EQ(plot.monteCarloSeed, seed) << text;
+  }
+  plot.seedText = "x";
+  EXPECT_EQ(plot.PrepareRun(), kErrAlreadyReported);
+  EXPECT_TRUE(Reported("In Monte Carlo Options Seed"));
+  plot.seedText.clear();
+  // Stability: a change of method or loop-gain name generates again (the
+  // start made the circuit for the method and name it found).
+  zero->tianMethod = 0;
+  zero->loopGainName.clear();
+  plot.fields[3] = "LOOP_GAIN";
+  plot.fields[4] = "Tian";
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.regenerations, 1);
+  plot.fields[3] = "loop_gain";  // the name compares without case
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.regenerations, 1);
+  plot.fields[4] = "Middlebrook";
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.regenerations, 2);
+}
+
+TEST_F(RunLifecycle, AnalysisFilePaths) {
+  const char* letters[] = {"T", "A", "D", "H", "I", "S"};
+  for (int kind = 0; kind < 6; ++kind) {
+    CurrentAnalysis().currentKind = kind;
+    EXPECT_EQ(BuildAnalysisFilePath(circuit, "NO", false), std::string("/tmp/rc filter.") + letters[kind] + "NO");
+  }
+  CurrentAnalysis().currentKind = 0;
+  CurrentAnalysis().dynamicMode = kKindDynamicAC;
+  EXPECT_EQ(BuildAnalysisFilePath(circuit, "NO", false), "/tmp/rc filter.DANO");
+  CurrentAnalysis().dynamicMode = kKindDynamicDC;
+  EXPECT_EQ(BuildAnalysisFilePath(circuit, "", false), "/tmp/rc filter.DD");
+  CurrentAnalysis().dynamicMode = -1;
+  EXPECT_EQ(BuildAnalysisFilePath(circuit, "SV", true), "/tmp/rc filter_cir.TSV");
+  // The command line's numeric-output file serves the tail "NO" only.
+  runHost.nofPath = "/out/run.txt";
+  EXPECT_EQ(BuildAnalysisFilePath(circuit, "no", false), "/out/run.txt");
+  EXPECT_EQ(BuildAnalysisFilePath(circuit, "SV", false), "/tmp/rc filter.TSV");
+  runHost.nofPath = "/out/run";
+  EXPECT_EQ(BuildAnalysisFilePath(circuit, "NO", false), "/out/run.TNO");
+}
+
+TEST(RunLifecycleValues, CommandsSeedsAndThresholds) {
+  struct Command {
+    int command, kind, probe;
+  } commands[] = {{17622, 0, 0}, {17623, 1, 0}, {17624, 2, 0}, {17630, 3, 0}, {17631, 4, 0},
+                  {17632, 5, 0}, {17625, 0, 1}, {17626, 1, 1}, {17627, 2, 1}, {18899, -1, 0}};
+  for (const Command& c : commands) {
+    int probe = 0;
+    EXPECT_EQ(AnalysisKindOfCommand(c.command, &probe), c.kind) << c.command;
+    EXPECT_EQ(probe, c.probe) << c.command;
+  }
+  EXPECT_EQ(BranchSeed(5, 0), 5);
+  const std::uint32_t mixed = (5u * 2u * 248273u) >> 16 & 0x7FFF;
+  EXPECT_EQ(BranchSeed(5, 2), static_cast<int>(mixed));
+  // Unsigned wrap: 40000 * 3 * 248273 overflows 32 bits.
+  EXPECT_EQ(BranchSeed(40000, 3), static_cast<int>((40000u * 3u * 248273u) >> 16 & 0x7FFF));
+  EXPECT_EQ(BranchSeed(0, 2), 0);
+  EXPECT_EQ(BranchSeed(-4, 0), 0);
+  CG2DDoc plot(0);
+  EXPECT_EQ(MonteCarloThreshold(plot, false), 1);
+  plot.zeroTolerance = 1;
+  EXPECT_EQ(MonteCarloThreshold(plot, false), 2);
+  EXPECT_EQ(MonteCarloThreshold(plot, true), 1);
+  CThread context;
+  plot.analysisKind = kAnalysisDC;
+  EXPECT_EQ(EvaluateFourierWindow(plot, context), 0);
+}
+
+// The per-point callback: extents by slot 0 only, the periodic redraw under
+// the plot lock, parking on the hold flag and its release by Esc.
+class CountingPlot : public CG2DDoc {
+ public:
+  CountingPlot() : CG2DDoc(0) {}
+  void DrawCurvesInViews(int curve) override { redraws.push_back(curve); }
+  std::vector<int> redraws;
+};
+
+class PlotDataPointTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 1, 0, &plot.recordCapacity, 0), 0);
+    plot.recordTotal = plot.recordCount = 1;
+    ASSERT_EQ(Curve().AllocBranches(2), 0);
+    Curve().lastPoint = {0};
+    for (int i = 0; i < 2; ++i) {
+      contexts[i].contextIndex = i;
+      contexts[i].caseSlot = i;
+      contexts[i].pointCounter = 0;
+      contexts[i].currentBranch = 0;
+    }
+    ResetRunKeyboard();
+  }
+  void TearDown() override {
+    plot.view = nullptr;
+    ResetRunKeyboard();
+  }
+  PlotWaveform& Curve() { return plot.plotRecords[0]; }
+  void Point(CThread& c, double x, double y) {
+    Curve().contexts[static_cast<std::size_t>(c.contextIndex)].xValue = {x, 0};
+    Curve().contexts[static_cast<std::size_t>(c.contextIndex)].yValue = {y, 0};
+    plot.PlotDataPoint(&c);
+  }
+  CountingPlot plot;
+  CThread contexts[2];
+};
+
+TEST_F(PlotDataPointTest, OnlySlotZeroKeepsExtentsAndRedraws) {
+  Point(contexts[1], 5, 50);  // slot 1 stores but never changes the extents
+  EXPECT_EQ(Curve().extents.maxY, -1e200);
+  Point(contexts[0], 1, 10);
+  EXPECT_EQ(Curve().extents.maxY, 10);
+  EXPECT_TRUE(plot.redraws.empty()) << "periodic redraw is off by default";
+  // With N = 1 slot 0 redraws everything at each point; slot 1 never.
+  plot.view = reinterpret_cast<CMDIView*>(0x1000);
+  plot.periodicRedraw = 1;
+  plot.SetRefreshInterval(1);
+  Point(contexts[0], 2, 20);
+  Point(contexts[0], 3, 30);
+  Point(contexts[1], 4, 40);
+  EXPECT_EQ(plot.redraws, (std::vector<int>{-1, -1}));
+  // A probe run keeps no extents but still redraws.
+  plot.runMode = 1;
+  Point(contexts[0], 9, 90);
+  EXPECT_EQ(Curve().extents.maxY, 30);
+  EXPECT_EQ(plot.redraws.size(), 3u);
+}
+
+TEST_F(PlotDataPointTest, HoldParksTheThreadUntilReleasedOrEscaped) {
+  for (int release = 0; release < 2; ++release) {
+    plot.holdFlag = 1;
+    std::thread worker([&] { Point(contexts[0], 1, 1); });
+    while (!contexts[0].waitingAtPause.load()) std::this_thread::yield();
+    if (release == 0)
+      plot.holdFlag = 0;  // resumed
+    else
+      RunKeyboard().lastKey = kKeyEscape;  // Esc releases a parked thread
+    worker.join();
+    EXPECT_EQ(contexts[0].waitingAtPause.load(), 0);
+  }
+  plot.holdFlag = 0;
+}
+
+}  // namespace
+}  // namespace orvx
