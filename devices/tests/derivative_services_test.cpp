@@ -72,11 +72,13 @@ TEST_F(DerivativeServicesTest, CapacitanceFromCharge) {
   auto* c = NewDeviceRecord<CCapacitorRecord>(t.families[kFamCapacitor]);
   c->part = Part("C1");
   std::string value;
-  ASSERT_EQ(DeriveValueFromChargeOrFlux(t, *c, value, "1p*V(C1)^2 + 2p*v(c1)", 'V', kMsgChargeWithoutVoltage), 0)
+  ASSERT_EQ(DeriveValueFromChargeOrFlux(t, *c, value, "1p*V(C1)^2 + 2p*v(c1)", 'V', kMsgChargeWithoutVoltage),
+            0)
       << value;
   ASSERT_NE(value.find("V(C1)"), std::string::npos) << value;
   std::string atX = value;
-  for (std::size_t at = atX.find("V(C1)"); at != std::string::npos; at = atX.find("V(C1)")) atX.replace(at, 5, "XXX");
+  for (std::size_t at = atX.find("V(C1)"); at != std::string::npos; at = atX.find("V(C1)"))
+    atX.replace(at, 5, "XXX");
   EXPECT_NEAR(Evaluate(atX), 2e-12 * x + 2e-12, 1e-24);
 }
 

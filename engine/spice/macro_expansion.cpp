@@ -71,7 +71,8 @@ int ExpandMacroParts(CThread& context, DrawingItem* single, bool searchAllowed) 
       continue;
     }
     const char* file = GetAttributeText(&part, kAttrIdFile);
-    ReportMessage(&context, 0, "NF", item, "#EThe macro part %s (%s) cannot be expanded: its circuit cannot be copied in.",
+    ReportMessage(&context, 0, "NF", item,
+                  "#EThe macro part %s (%s) cannot be expanded: its circuit cannot be copied in.",
                   GetScopedPartName(&context, &part).c_str(), file ? file : "");
     return kErrAlreadyReported;
   }

@@ -10,13 +10,13 @@
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "core/errors/math_error.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/node_table.h"
 #include "engine/spice/node_ties.h"
@@ -99,7 +99,7 @@ int GroupOfNode(const CThread& context, int node) {
 
 int At(const std::vector<int>& values, int index, int fallback) {
   return index >= 0 && index < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(index)]
-                                                                : fallback;
+                                                               : fallback;
 }
 
 void WarnNumericLabel(CThread& context, GridTextItem& label) {
@@ -173,7 +173,8 @@ void CountMacroNodes(CThread& context, int scope, int& mapSize, int& entryCount)
   ForEachScopePart(context, scope, [&](ComponentItem& part) {
     for (int pin = 0; pin < part.nodeCount; ++pin) highest = std::max(highest, part.nodes[pin]);
   });
-  ForEachScopeLabel(context, scope, [&](GridTextItem& label) { highest = std::max(highest, label.labelNode); });
+  ForEachScopeLabel(context, scope,
+                    [&](GridTextItem& label) { highest = std::max(highest, label.labelNode); });
   mapSize = highest + 1;
 }
 
@@ -249,7 +250,8 @@ int RemapNodes(CThread& context, int scope, const std::vector<int>& pinMap) {
     stage = 50;
     const int parent = part->place.macroInstance;
     const CircuitSection* parentSection = ScopeSection(context, parent);
-    const int parentEntries = parentSection && parentSection->nodeCount > 0 ? parentSection->nodeCount + 1 : 0;
+    const int parentEntries =
+        parentSection && parentSection->nodeCount > 0 ? parentSection->nodeCount + 1 : 0;
     const ScopeNodeNumbers parentNumbers = ScopeNumbers(context, parent, parentEntries);
     ScopeNodeNumbers& numbers = ScopeNumbers(context, scope, n);
     for (int i = 1; i < n; ++i) {
@@ -303,7 +305,8 @@ int NameMacroNodes(CThread& context, int scope, bool globalPass, std::vector<int
       const unsigned link = globalPass ? kNodeLinkGroups : 0;
       int node = -1;
       if (exporting) {
-        std::string name = made || !AllDigits(text) ? std::string(text) : ExportLabelName(context, scope, label);
+        std::string name =
+            made || !AllDigits(text) ? std::string(text) : ExportLabelName(context, scope, label);
         if (name != text) {
           char* copy = str_dup(name.c_str());
           if (!copy) {

@@ -67,15 +67,17 @@ class NodeMapping : public ::testing::Test {
       std::vector<int> pins(static_cast<std::size_t>(part.nodeCount), -1);
       for (CNode* n = c.gridTexts.head; n; n = n->next) {
         auto* text = static_cast<GridTextItem*>(n);
-        if (text->place.macroInstance == scope) MapPinNodeByName(part, pins, text->block.text, text->labelNode);
+        if (text->place.macroInstance == scope)
+          MapPinNodeByName(part, pins, text->block.text, text->labelNode);
       }
       if (const int r = ReportUnconnectedPins(c, part, pins)) return r;
       return RemapNodes(c, scope, pins);
     });
   }
   int Warnings(const char* text) const {
-    return static_cast<int>(std::count_if(host.errorWindow.begin(), host.errorWindow.end(),
-                                          [&](const auto& e) { return e.text.find(text) != std::string::npos; }));
+    return static_cast<int>(
+        std::count_if(host.errorWindow.begin(), host.errorWindow.end(),
+                      [&](const auto& e) { return e.text.find(text) != std::string::npos; }));
   }
 
   doubles::RecordingReportHost host;
