@@ -7,6 +7,7 @@
 #include "devices/common/family_load.h"
 #include "devices/common/preparation.h"
 #include "devices/common/state_records.h"
+#include "devices/derivative/derivative_services.h"
 #include "devices/derivative/symbolic_derivative.h"
 #include "devices/diode/diode.h"
 #include "devices/ekv/ekv.h"
@@ -191,6 +192,8 @@ void InstallDeviceFamilies() {
       [](CThread* context, const CRPNHeader& expression, CRPNHeader& out, const void* variable) {
         return SetupDerivative(context, expression, out, variable, expression.mode);
       });
+  // Generation derives CHARGE and FLUX values and function-source partials.
+  InstallDerivativeServices();
   // Last: the state-record operations join whatever the families registered.
   InstallStateExchanges();
 }

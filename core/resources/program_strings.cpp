@@ -185,6 +185,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10873, "%EThe number of parameter values does not match the parameters of the macro."},
     {10874, "%EThe list of values is not closed by \")\": %s"},
     {10875, "%EThe macro has a second .PARAMETERS statement: %s"},
+    {10876, "%WThe node label %s is a number; numbers also name the nodes of a macro, so the label may join nodes it does not mean to."},
     {10877, "%EThese pins have no node label of the same name inside the macro: %s"},
     {10878, "%EThe subcircuit %s contains a call of itself."},
     {10879, "The library %s is open with unsaved changes. Save it before the library index is built?"},

@@ -215,6 +215,9 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
                              public CBranchRecord {
  public:
   std::int32_t outputPlus = 0, outputMinus = 0;
+  // The transfer expression of AC-type analyses, when the source has one of
+  // its own (compiled only for those analyses).
+  RecordExpression acExpression;
   std::int32_t dataPoints[2] = {0, 0};
 };
 

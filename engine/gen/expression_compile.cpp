@@ -315,6 +315,10 @@ int CompileFunctionSourceExpressions(CThread& context) {
       if (result) return result;
     }
   }
+  // The measurements read now may name the probes those compiles made.
+  for (int section = 0; section <= std::max(context.generation.macroInstanceCount, 0); ++section)
+    if (const int code = GenerationServices().RunPass(context, GenPass::kReadMeasureDefinitionsEarly, section))
+      return code;
   return 0;
 }
 
@@ -325,6 +329,7 @@ int CompileDeviceExpressions(CThread& context, int* result) {
                      static_cast<int>(kFamTimer)})
     context.families[family].expressionDevices = 0;
   context.families[kFamSampleAndHold].secondExpressionDevices = 0;
+  if (*result == 0) *result = GenerationServices().RunPass(context, GenPass::kCompileWarningConditions, 0);
   const bool ac = IsAcType(context);
   auto family = [&](int index) -> CDeviceHeader& { return context.families[index]; };
   auto mark = [&](int index, int reevaluate) {
@@ -346,6 +351,12 @@ int CompileDeviceExpressions(CThread& context, int* result) {
     auto* s = static_cast<CLaplaceSourceRecord*>(d);
     mark(kFamLaplaceSource, CompileValueExpression(context, s->expression, s->expression.text, {s->part}, result));
     if (s->expression.compiled && (s->expression.compiled->featureFlags & ~kLaplaceUsageBits)) {
+      ReportMessage(&context, 0, "NE", s->part, kMsgLaplaceSymbols);
+      Keep(result, kErrAlreadyReported);
+    }
+    if (!ac) continue;
+    CompileValueExpression(context, s->acExpression, s->acExpression.text, {s->part, true}, result);
+    if (s->acExpression.compiled && (s->acExpression.compiled->featureFlags & ~kLaplaceUsageBits)) {
       ReportMessage(&context, 0, "NE", s->part, kMsgLaplaceSymbols);
       Keep(result, kErrAlreadyReported);
     }

@@ -61,6 +61,8 @@ enum class GenPass : int {
   kEvaluateFormulaObjects,  // section set-up: the section's formula objects
   kBindGridTexts,
   kFixUpEmbeddedNodes,  // argument: the level; numbers the nodes of new items
+  kCompileWarningConditions,    // the .WARNING conditions, before the device expressions
+  kReadMeasureDefinitionsEarly,  // argument: the section, mode 1 (after the function sources)
   kCount
 };
 

@@ -21,11 +21,13 @@
 #include "core/str/str.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/node_mapping.h"
 #include "engine/spice/node_ties.h"
 #include "engine/spice/subckt_reader.h"
 
@@ -49,12 +51,43 @@ void ShowPrompt(int id, const std::string& first = {}, const std::string& second
   Services::Status().SetPrompt(text);
 }
 
-bool HasDrawnParts(const CThread& context) {
-  for (const CNode* n = context.items.head; n; n = n->next) {
-    const auto* item = static_cast<const DrawingItem*>(n);
-    if (item->kind == kItemComponent && item->place.placeKind == kPlaceDrawingItem) return true;
+MacroPartExpander& PartExpander() {
+  static MacroPartExpander expander;
+  return expander;
+}
+
+// Macro parts of a schematic: each is expanded into a new scope; the copies
+// are appended to the item list, so macros inside macros are reached by the
+// same walk.
+int ExpandMacroParts(CThread& context, DrawingItem* single, bool searchAllowed) {
+  const int section = context.generation.currentSection;
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (ComponentTypeOf(*item) != kRowMacro || !context.IsComponentEnabled(item, section)) continue;
+    if (single && item != single) continue;
+    auto& part = static_cast<ComponentItem&>(*item);
+    if (const MacroPartExpander& expand = PartExpander()) {
+      if (const int r = expand(context, part, searchAllowed)) return r;
+      continue;
+    }
+    const char* file = GetAttributeText(&part, kAttrIdFile);
+    ReportMessage(&context, 0, "NF", item,
+                  "#EThe macro part %s (%s) cannot be expanded: its circuit cannot be copied in.",
+                  GetScopedPartName(&context, &part).c_str(), file ? file : "");
+    return kErrAlreadyReported;
   }
-  return false;
+  return 0;
+}
+
+// The scope mapping of a schematic: the top level and every instance made
+// from a macro circuit, in index order (a scope's pins are mapped before the
+// scopes inside it).
+int MapSchematicScopes(CThread& context) {
+  for (int scope = 1; scope < std::max(context.instanceCount, 2); ++scope) {
+    if (scope >= 2 && !context.instances[scope].macroCircuit) continue;
+    if (const int r = MapScopeNodes(context, scope)) return r;
+  }
+  return 0;
 }
 
 int ExpandSubcktCalls(CThread& context, DrawingItem* single) {
@@ -117,12 +150,29 @@ int SplitArgumentList(CThread& context, std::vector<std::string>& out, std::stri
   }
 }
 
+MacroPartExpander SetMacroPartExpander(MacroPartExpander expander) {
+  MacroPartExpander old = std::move(PartExpander());
+  PartExpander() = std::move(expander);
+  return old;
+}
+
 int ExpandMacros(CThread& context, int flags, DrawingItem* single) {
-  // The pins of parts drawn on schematic pages hold their section's node
-  // numbers until the scopes are mapped to generated nodes; that mapping is
-  // not made here, so a circuit with drawn parts is left as it stands.
-  if (HasDrawnParts(context)) return 0;
   try {
+    // The pins of parts drawn on schematic pages hold their section's node
+    // numbers: the scopes are mapped to generated nodes before any
+    // subcircuit call reads the nodes of its pins.
+    if (IsSchematicContext(context)) {
+      ResetTopLevelNodeNumbers(context);
+      if (flags & kExpandCalls)
+        if (const int r = ExpandMacroParts(context, single, !(flags & kExpandNoSearch))) return r;
+      if (const int r = MapSchematicScopes(context)) {
+        if (r == kErrOutOfMemory) {
+          ReportMessage(&context, 0, "E", kErrOutOfMemory);
+          return kErrAlreadyReported;
+        }
+        return r;
+      }
+    }
     if (flags & kExpandCalls) {
       if (const int r = ExpandSubcktCalls(context, single)) return r;
       if (flags & kExpandFinish) ShowPrompt(kPromptDigitalNodes);
@@ -222,6 +272,7 @@ void FreeMacroInstances(CThread& context) {
   }
   context.instanceCount = 0;
   context.subcktReader.instances.clear();
+  context.generatedNodes.scopeNodes.clear();
   FreeNodeTies(context);
 }
 

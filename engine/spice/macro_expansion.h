@@ -4,6 +4,7 @@
 // refused, and at the end every node gets its analog or digital number.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,19 @@ inline constexpr int kExpandFinish = 0x08;    // then the digital/global process
 inline constexpr int kExpandNoSearch = 0x10;  // macros are not searched for
 
 // CThread::ExpandMacros: expands the calls of the circuit, or only `single`.
-// 0, 15002, 15055 (reported) or 15056 (stopped with Esc). A circuit with
-// parts drawn on schematic pages is left alone (their scopes are not mapped
-// to generated nodes yet).
+// In a schematic the macro parts are expanded first, then every scope's
+// section nodes are mapped to generated nodes (node_mapping.h), then the
+// subcircuit calls are expanded. 0, 15002, 15055 (reported) or 15056
+// (stopped with Esc).
 int ExpandMacros(CThread& context, int flags, DrawingItem* single);
+
+// The expansion of one macro part of a schematic into a new scope (copying
+// the macro circuit's parts and texts, reading its definitions and
+// parameters, then RemapNodes with the pin map). Copying drawing items
+// between circuits is not available yet: without an expander a macro part is
+// reported rather than left out of the circuit. Returns the old one.
+using MacroPartExpander = std::function<int(CThread&, ComponentItem& part, bool searchAllowed)>;
+MacroPartExpander SetMacroPartExpander(MacroPartExpander expander);
 
 // CheckMacroRecursion: 10878 (and 15055) when an ancestor of the instance
 // expands the same macro: for a schematic macro the same file and section,

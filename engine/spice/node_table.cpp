@@ -81,6 +81,7 @@ void GeneratedNodeTable::Clear() {
   netGroupCounter = 0;
   groundUsed = 0;
   ties.clear();
+  scopeNodes.clear();
   analogCount = digitalCount = 0;
   digitalHigh = digitalLow = digitalUndefined = 0;
 }

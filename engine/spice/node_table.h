@@ -41,6 +41,15 @@ struct NodeTie {
   std::int32_t* to = nullptr;
 };
 
+// The generated number and the shown number of each entry of a scope's
+// section node table (index: the entry's own number), written by the node
+// mapping of schematic scopes. A scope without a record maps every entry to
+// itself.
+struct ScopeNodeNumbers {
+  std::vector<int> generated;
+  std::vector<int> shown;
+};
+
 struct GeneratedNodeTable {
   std::vector<GeneratedNode> entries;  // size() is the capacity
   int used = 0;
@@ -52,6 +61,8 @@ struct GeneratedNodeTable {
   // Ties collected while macros and subcircuits expand, applied once by the
   // analog/digital numbering.
   std::vector<NodeTie> ties;
+  // Per scope (macro instance) of a schematic: its section entries' numbers.
+  std::vector<ScopeNodeNumbers> scopeNodes;
   // Results of the analog/digital numbering: the counts of each kind and the
   // digital numbers of the three global level nodes (0 when absent).
   int analogCount = 0, digitalCount = 0;

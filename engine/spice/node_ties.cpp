@@ -8,10 +8,12 @@
 #include "catalog/component_type.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
 #include "circuit/node_numbering.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "engine/context/thread.h"
+#include "engine/gen/document_kind.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/node_table.h"
 
@@ -213,6 +215,15 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
       item->nodes[pin] = node->kind == -1 || node->kind == pinKind ? node->number : -1;
     }
   }
+  // Node labels of a schematic name generated nodes by now.
+  if (IsSchematicContext(context))
+    for (CNode* n = context.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (!(text->flags & kGridTextNodeLabel)) continue;
+      if (const GeneratedNode* node = nodeOf(text->labelNode)) text->labelNode = node->number;
+    }
+  // The matrix's node equations are the analog nodes.
+  context.nodeCount = table.analogCount;
   return 0;
 }
 

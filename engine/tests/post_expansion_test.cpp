@@ -168,6 +168,69 @@ TEST_F(PostExpansion, LaplaceExpressionsUseOnlySAndFrequency) {
   EXPECT_TRUE(ErrorSays("Laplace expression may use only S"));
 }
 
+// The AC transfer expression is compiled, and checked, only in AC-type
+// analyses.
+TEST_F(PostExpansion, LaplaceAcExpressionInAcAnalysesOnly) {
+  auto* source = NewDeviceRecord<CLaplaceSourceRecord>(context.families[kFamLaplaceSource]);
+  source->part = Part("E1", 31, {});
+  source->expression.text = "1/(1+S)";
+  source->acExpression.text = "TIME/(1+S)";
+  int result = 0;
+  context.analysisKind = 0;
+  EXPECT_EQ(CompileDeviceExpressions(context, &result), 0) << LastError();
+  EXPECT_EQ(source->acExpression.compiled, nullptr);
+  context.analysisKind = 1;
+  EXPECT_EQ(CompileDeviceExpressions(context, &result), kErrAlreadyReported);
+  EXPECT_TRUE(ErrorSays("Laplace expression may use only S"));
+  result = 0;
+  source->acExpression.text = "2/(1+S/1k)";
+  EXPECT_EQ(CompileDeviceExpressions(context, &result), 0) << LastError();
+  EXPECT_NE(source->acExpression.compiled, nullptr);
+  context.analysisKind = 0;
+}
+
+// A sample-and-hold device whose second (sampling) expression must be
+// evaluated during the run marks the family for it; the mark is made anew
+// by every compile.
+TEST_F(PostExpansion, SampleAndHoldSecondExpressionFlag) {
+  auto* sh = NewDeviceRecord<CSampleHoldRecord>(context.families[kFamSampleAndHold]);
+  sh->part = Part("SH1", 0, {});
+  sh->expressions[0].text = "SDT(V(1))";  // a running integral: evaluated as the run goes
+  sh->expressions[1].text = "SDT(V(2))>0.5";
+  int result = 0;
+  ASSERT_EQ(CompileDeviceExpressions(context, &result), 0) << LastError();
+  EXPECT_EQ(context.families[kFamSampleAndHold].expressionDevices, 1);
+  EXPECT_EQ(context.families[kFamSampleAndHold].secondExpressionDevices, 1);
+  sh->expressions[1].text = "1";
+  ASSERT_EQ(CompileDeviceExpressions(context, &result), 0) << LastError();
+  EXPECT_EQ(context.families[kFamSampleAndHold].secondExpressionDevices, 0);
+}
+
+// The .WARNING conditions and the early measurement reading belong to the
+// text-output side: their passes run at their places, and a failure of the
+// conditions is the compile's result.
+std::vector<int> g_measureSections;
+int g_warningCode = 0;
+TEST_F(PostExpansion, WarningConditionsAndEarlyMeasurementsRunAsPasses) {
+  RegisterGenPass(GenPass::kCompileWarningConditions, [](CThread&, int) { return g_warningCode; });
+  RegisterGenPass(GenPass::kReadMeasureDefinitionsEarly, [](CThread&, int section) {
+    g_measureSections.push_back(section);
+    return 0;
+  });
+  g_warningCode = kErrAlreadyReported;
+  int result = 0;
+  EXPECT_EQ(CompileDeviceExpressions(context, &result), kErrAlreadyReported);
+  g_warningCode = 0;
+  result = 0;
+  EXPECT_EQ(CompileDeviceExpressions(context, &result), 0);
+  context.generation.macroInstanceCount = 2;
+  g_measureSections.clear();
+  EXPECT_EQ(CompileFunctionSourceExpressions(context), 0);
+  EXPECT_EQ(g_measureSections, (std::vector<int>{0, 1, 2}));
+  RegisterGenPass(GenPass::kCompileWarningConditions, nullptr);
+  RegisterGenPass(GenPass::kReadMeasureDefinitionsEarly, nullptr);
+}
+
 TEST_F(PostExpansion, ChargeAndFluxMustNameTheirOwnVoltageOrCurrent) {
   CCapacitorRecord* c = Capacitor("C1", 1, 2);
   c->chargeText = "1p*V(1)";

@@ -606,20 +606,6 @@ TEST_F(SubcktReader, FreedInstancesAndTiesAreMadeAgain) {
   EXPECT_NE(PartNamed("R1", 2), nullptr);
 }
 
-// Drawn parts carry their page's node numbers, which the expansion of text
-// calls must not take for generated nodes: such a circuit is left alone.
-TEST_F(SubcktReader, CircuitWithDrawnPartsIsNotExpanded) {
-  ASSERT_EQ(ProcessSpiceText(context, "t\nX1 A B AMP\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n", "d.cir"), 0);
-  ComponentItem* drawn = context.NewComponent();
-  drawn->place.macroInstance = 1;
-  drawn->place.placeKind = kPlaceDrawingItem;
-  SizeNodeArray(drawn, 1);
-  drawn->nodes[0] = 7;
-  EXPECT_EQ(ExpandMacros(context, kExpandCalls | kExpandFinish, nullptr), 0);
-  EXPECT_EQ(PartNamed("R1", 2), nullptr);
-  EXPECT_EQ(drawn->nodes[0], 7);
-}
-
 TEST_F(SubcktReader, EscapeStopsTheExpansion) {
   doubles::ScriptedKeys keys;
   keys.keys = {27};
