@@ -60,6 +60,7 @@ void ClearGroup(CThread& context, const ClearStep& step) {
         CloseAllIncludes(context);
         context.measureBlockRow = -1;
         g.changedNames.clear();
+        g.changedNameCount = 0;
       }
       break;
     case kClearItems:

@@ -76,6 +76,7 @@ struct GenerationState {
                                               // indexes of the section's include files
   std::vector<ModelLibraryEntry> libraries;
   std::vector<std::string> changedNames;  // "%s changed to %s"
+  int changedNameCount = 0;               // every change, also those not listed
   std::vector<std::string> nameRecords;
   std::string scratch;
 
