@@ -61,6 +61,7 @@ void ClearGroup(CThread& context, const ClearStep& step) {
         context.measureBlockRow = -1;
         g.changedNames.clear();
         g.changedNameCount = 0;
+        g.digitalPowerNames.clear();
       }
       break;
     case kClearItems:

@@ -1,5 +1,6 @@
 // Digital device lines (U primitives, N and O interface lines), subcircuit
 // calls (X lines) and the generated component definitions they use.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -232,6 +233,14 @@ int ReadULine(CThread& context, std::string_view line) {
       pins = DefinitionPinCount(DefinitionPins{baseRow, made->data1, made->data2, {}});
     if (pins <= 0) return Report(context, *first, kMsgNoPinCount, primitive);
     if (made->SetPinCount(static_cast<int>(pins))) return kErrOutOfMemory;
+    // Outputs come last: the interface pass tells a driven node by them.
+    std::int64_t outputs = 1;
+    if (NameIs(row, kFourPinFlipFlops) || NameIs(row, kThreePinFlipFlops)) outputs = 2;
+    if (isStim) outputs = pins;
+    if (name == "LOGICEXP") outputs = params[1];
+    if (name == "PINDLY") outputs = params[0];
+    if (name == "CONSTRAINT") outputs = 0;
+    made->inputPins = static_cast<std::int32_t>(std::max<std::int64_t>(0, pins - outputs));
     definition = made;
   }
   const int defPins = definition->PinCount();
@@ -408,7 +417,6 @@ int ReadULine(CThread& context, std::string_view line) {
       ++t;
       if (token(t) == "=") ++t;
       int error = 0;
-      --t;
       v = JoinFieldsAsExpression(context, t, error);
       if (error) return error;
       if (const int r = SetText(*first, Attr("SIGNAMES"), v)) return r;
@@ -418,7 +426,7 @@ int ReadULine(CThread& context, std::string_view line) {
   }
   // The rest of the line: the primitive's text, or nothing.
   int error = 0;
-  int field = t - 1;
+  int field = t;
   std::string rest = t < count ? JoinFieldsAsExpression(context, field, error) : std::string();
   if (error) return error;
   const char* restAttribute = name == "LOGICEXP"     ? "LOGIC"

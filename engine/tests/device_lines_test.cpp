@@ -16,6 +16,10 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
 #include "engine/gen/device_lines.h"
+#include "engine/gen/digital_interfaces.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
+#include "catalog/model_types.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
@@ -324,6 +328,13 @@ TEST_F(DeviceLines, DigitalPrimitives) {
   EXPECT_EQ(Pins(Item("U4")), "PRE CLR CLK J1 K1 Q1 QB1");
   EXPECT_EQ(Pins(Item("U4__1")), "PRE CLR CLK J2 K2 Q2 QB2");
 
+  ASSERT_EQ(Read("U5 LOGICEXP(2,1) P G A B Y D IO IO_LEVEL=2 (Y = A & B)"), 0) << LastError();
+  ComponentItem* u5 = Item("U5");
+  EXPECT_EQ(Pins(u5), "A B Y");
+  EXPECT_EQ(u5->definition->GetPinName(2), "Y");
+  EXPECT_EQ(Text(u5, "IO_LEVEL"), "2");
+  EXPECT_EQ(Text(u5, "LOGIC"), "Y=A & B");
+
   const struct {
     const char* line;
     const char* shows;
@@ -334,7 +345,7 @@ TEST_F(DeviceLines, DigitalPrimitives) {
                 {"U10 AND(2) P G A B", "no node name"},
                 {"U11 ANDA(2,99999) P G A B Y D IO", "no node name"},
                 {"U12 ANDA(2,99999999999) P G A B Y D IO", "99999999999"},
-                {"U13 AND(2) P G A B Y D IO EXTRA", "EXTRA"}};
+                {"U13 AND(2) P G A B Y D IO EXTRA", "statement: EXTRA"}};
   for (const auto& e : errors) {
     host.errorWindow.clear();
     EXPECT_EQ(Read(e.line), 15055) << e.line;
@@ -360,6 +371,86 @@ TEST_F(DeviceLines, SubcircuitCalls) {
 
   EXPECT_EQ(Read("X3"), 15055);
   EXPECT_TRUE(Contains(LastError(), "subckt name")) << LastError();
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+class DigitalInterfaces : public DeviceLines {
+ protected:
+  void SetUp() override {
+    DeviceLines::SetUp();
+    InitModelTypeTable();
+    PrepareModelTables();
+    SourcePos place;
+    place.placeKind = kModelPlaceText;
+    place.macroInstance = 1;
+    int entry = -1;
+    ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL IO UIO(INLD=1P OUTLD=2P DRVH=96 DRVL=104)", place, 0, &entry),
+              0)
+        << LastError();
+  }
+  void TearDown() override {
+    FreeModelRecords(context);
+    DeviceLines::TearDown();
+  }
+  std::vector<ComponentItem*> Interfaces() {
+    std::vector<ComponentItem*> out;
+    for (ComponentItem* item : Items())
+      if (item->place.placeKind == 7) out.push_back(item);
+    return out;
+  }
+};
+
+TEST_F(DigitalInterfaces, MixedNodesGetTheirInterfaces) {
+  for (const char* line : {"R1 IN 0 1K", "U1 BUF P G IN OUT DLY IO", "U2 BUF P G IN OUT2 DLY IO", "C1 OUT 0 1P"})
+    ASSERT_EQ(Read(line), 0) << line << LastError();
+  ASSERT_EQ(InsertDigitalInterfaces(context), 0) << LastError();
+  EXPECT_EQ(Pins(Item("U1")), "IN$ATOD OUT$DTOA");
+  EXPECT_EQ(Pins(Item("U2")), "IN$ATOD OUT2");  // one new node for both gates
+  EXPECT_EQ(Pins(Item("R1")), "IN 0");
+  EXPECT_EQ(Text(Item("U1"), " ISDTOA "), "TRUE");
+  EXPECT_EQ(Text(Item("U2"), " ISDTOA "), "");
+  const std::vector<ComponentItem*> made = Interfaces();
+  ASSERT_EQ(made.size(), 3u);  // A/D, D/A and one power supply
+  EXPECT_EQ(Text(made[0], "NAME"), "AtoDDefault");
+  EXPECT_EQ(Pins(made[0]), "IN IN$ATOD P G");
+  EXPECT_EQ(Text(made[0], "PARAMS:"), "CAPACITANCE=1e-12 DRVH=96 DRVL=104");
+  EXPECT_TRUE(Contains(Text(made[0], "JUCTION"), "'IN'")) << Text(made[0], "JUCTION");
+  EXPECT_TRUE(Contains(Text(made[0], "JUCTION"), "'IN$ATOD'")) << Text(made[0], "JUCTION");
+  EXPECT_EQ(Text(made[1], "NAME"), "DIGIFPWR");
+  EXPECT_EQ(Pins(made[1]), "0");
+  EXPECT_EQ(Text(made[2], "NAME"), "DtoADefault");
+  EXPECT_EQ(Pins(made[2]), "OUT$DTOA OUT P G");
+  EXPECT_EQ(Text(made[2], "PARAMS:"), "CAPACITANCE=2e-12 DRVH=96 DRVL=104");
+}
+
+TEST_F(DigitalInterfaces, RefusedNodesAndParts) {
+  const struct {
+    std::vector<std::string> lines;
+    const char* clear;  // attribute emptied on U1
+    const char* shows;
+  } cases[] = {
+      {{"R2 $D_HI 0 1"}, nullptr, "$D_HI"},
+      {{"R1 IN 0 1K", "U1 BUF P G IN OUT DLY IO"}, "POWER NODE", "POWER NODE"},
+      {{"R1 IN 0 1K", "U1 BUF P G IN OUT DLY IO"}, "GROUND NODE", "GROUND NODE"},
+      {{"N1 A LO HI DIN DGTLNET=D1 IO", "U1 BUF P G A Y DLY IO"}, nullptr, "mixed"},
+      {{"R1 LONG 0 1K", "U1 BUF P G LONG Y DLY IO"}, nullptr, "too long"},
+  };
+  for (const auto& c : cases) {
+    context.FreeAllObjects();
+    host.errorWindow.clear();
+    for (const std::string& line : c.lines) ASSERT_EQ(Read(line), 0) << line << LastError();
+    if (c.clear) SetAttribute(Item("U1"), LookupAttributeIndex(c.clear), "");
+    // Field readers keep 99 characters: a longer name comes from scopes.
+    if (std::string(c.shows) == "too long")
+      context.generatedNodes.entries[static_cast<std::size_t>(Item("R1")->nodes[0])].name = std::string(200, 'N');
+    EXPECT_EQ(InsertDigitalInterfaces(context), 15055) << c.shows;
+    EXPECT_TRUE(Contains(LastError(), c.shows)) << c.shows << ": " << LastError();
+  }
 }
 
 }  // namespace
