@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text/spice_field.h"
+#include "engine/spice/spice_fields.h"
 
 namespace orvx::device_line_text {
 
@@ -81,5 +83,15 @@ struct Cursor {
     return group;
   }
 };
+
+// The name and `count` node fields of a line (ReadNameAndArgs); the cursor
+// ends after them.
+inline std::vector<std::string> ReadLineHead(Cursor& cur, int count) {
+  std::vector<std::string> fields;
+  const char* p = cur.text.c_str() + cur.pos;
+  ReadNameAndArgs(fields, count, p);
+  cur.pos = static_cast<std::size_t>(p - cur.text.c_str());
+  return fields;
+}
 
 }  // namespace orvx::device_line_text

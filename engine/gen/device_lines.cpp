@@ -78,32 +78,6 @@ bool ReadOptionalNode(Cursor& cur, std::string& node) {
 
 AttributeId Attr(const char* name) { return LookupAttributeIndex(name); }
 
-int ReportItem(CThread& context, ComponentItem& item, int message) {
-  ReportMessage(&context, 0, "EN", message, static_cast<DrawingItem*>(&item));
-  return kErrAlreadyReported;
-}
-int ReportItem(CThread& context, ComponentItem& item, int message, const std::string& a) {
-  ReportMessage(&context, 0, "EN", message, static_cast<DrawingItem*>(&item), a.c_str());
-  return kErrAlreadyReported;
-}
-int ReportItem(CThread& context, ComponentItem& item, int message, const std::string& a, const std::string& b) {
-  ReportMessage(&context, 0, "EN", message, static_cast<DrawingItem*>(&item), a.c_str(), b.c_str());
-  return kErrAlreadyReported;
-}
-
-int SetText(ComponentItem& item, AttributeId id, const std::string& text) {
-  return SetAttribute(&item, id, text.c_str()) ? 0 : kErrOutOfMemory;
-}
-
-// Name and `count` node fields of a line; the cursor ends after them.
-std::vector<std::string> ReadHead(Cursor& cur, int count) {
-  std::vector<std::string> fields;
-  const char* p = cur.text.c_str() + cur.pos;
-  ReadNameAndArgs(fields, count, p);
-  cur.pos = static_cast<std::size_t>(p - cur.text.c_str());
-  return fields;
-}
-
 // The ORVXSPICE passive value: value field, optional tolerance and the
 // type's IC or TC groups; returns the length of the value text.
 std::size_t OrvxPassiveValueLength(CThread& context, std::string_view text, int type) {
@@ -224,9 +198,18 @@ ComponentItem* CreateSpiceItem(CThread& context, std::string_view name, int type
   return item;
 }
 
+int ReportLineItem(CThread& context, ComponentItem& item, int message, const std::string& a, const std::string& b) {
+  ReportMessage(&context, 0, "EN", message, static_cast<DrawingItem*>(&item), a.c_str(), b.c_str());
+  return kErrAlreadyReported;
+}
+
+int SetItemText(DrawingItem& item, AttributeId id, const std::string& text) {
+  return SetAttribute(&item, id, text.c_str()) ? 0 : kErrOutOfMemory;
+}
+
 int SetPartValueText(ComponentItem& item, std::string_view text) {
   const auto id = static_cast<AttributeId>(GetValueAttributeIndex(&item));
-  return SetText(item, id, std::string(TrimText(text)));
+  return SetItemText(item, id, std::string(TrimText(text)));
 }
 
 int ReadSourceKeywords(CThread& context, ComponentItem& item, std::string_view text, unsigned selector) {
@@ -247,7 +230,7 @@ int ReadSourceKeywords(CThread& context, ComponentItem& item, std::string_view t
     const std::string word = cur.Word();
     if (word.empty()) {
       if (cur.AtEnd()) return 0;
-      return ReportItem(context, item, kMsgUnexpectedText, std::string(cur.Rest()));
+      return ReportLineItem(context, item, kMsgUnexpectedText, std::string(cur.Rest()));
     }
     cur.SkipBlanks();
     if (cur.Peek() == '=') ++cur.pos;
@@ -258,16 +241,16 @@ int ReadSourceKeywords(CThread& context, ComponentItem& item, std::string_view t
       if (!(selector & k.bit) || word != k.word) continue;
       known = true;
       if (k.attribute)
-        if (const int r = SetText(item, Attr(k.attribute), value)) return r;
+        if (const int r = SetItemText(item, Attr(k.attribute), value)) return r;
     }
-    if (!known) return ReportItem(context, item, kMsgUnexpectedText, cur.text.substr(wordStart));
+    if (!known) return ReportLineItem(context, item, kMsgUnexpectedText, cur.text.substr(wordStart));
   }
   return 0;
 }
 
 int ReadGenericDeviceLine(CThread& context, std::string_view line, int type, int nodeCount) {
   Cursor cur{std::string(line), 0};
-  std::vector<std::string> fields = ReadHead(cur, nodeCount);
+  std::vector<std::string> fields = ReadLineHead(cur, nodeCount);
   int extra = 0;
   if (type == kTypeNpn || type == kTypeNmos) {
     const int allowed = type == kTypeNpn ? 2 : 1;
@@ -287,14 +270,14 @@ int ReadGenericDeviceLine(CThread& context, std::string_view line, int type, int
   const ComponentTypeEntry& row = ComponentTypeRow(type);
   if (row.modelType >= 0 && !(row.flags & kFlagModelOptional)) {
     cur.SkipBlanks();
-    if (const int r = SetText(*item, kAttrIdModel, cur.ValueToken())) return r;
+    if (const int r = SetItemText(*item, kAttrIdModel, cur.ValueToken())) return r;
   }
   return SetPartValueText(*item, cur.Rest());
 }
 
 int ReadPassiveLine(CThread& context, std::string_view line, int type) {
   Cursor cur{std::string(line), 0};
-  const std::vector<std::string> fields = ReadHead(cur, 2);
+  const std::vector<std::string> fields = ReadLineHead(cur, 2);
   int code = 0;
   ComponentItem* item = CreateSpiceItem(context, fields[0], type, code);
   if (!item) return code;
@@ -328,7 +311,7 @@ int ReadPassiveLine(CThread& context, std::string_view line, int type) {
     const bool noModel =
         first.empty() || second.empty() || str_equal_nocase(second, "LOT") || after.Peek() == '=';
     if (!noModel) {
-      if (const int r = SetText(*item, kAttrIdModel, first)) return r;
+      if (const int r = SetItemText(*item, kAttrIdModel, first)) return r;
       Cursor skip = cur;
       skip.Word();
       skip.SkipBlanks();
@@ -347,7 +330,7 @@ int ReadPassiveLine(CThread& context, std::string_view line, int type) {
 
 int ReadKLine(CThread& context, std::string_view line) {
   Cursor cur{std::string(line), 0};
-  const std::vector<std::string> fields = ReadHead(cur, 0);
+  const std::vector<std::string> fields = ReadLineHead(cur, 0);
   int code = 0;
   ComponentItem* item = CreateSpiceItem(context, fields[0], kRowCouplingCore, code);
   if (!item) return code;
@@ -356,7 +339,7 @@ int ReadKLine(CThread& context, std::string_view line) {
 
 int ReadTLine(CThread& context, std::string_view line) {
   Cursor cur{std::string(line), 0};
-  const std::vector<std::string> fields = ReadHead(cur, 4);
+  const std::vector<std::string> fields = ReadLineHead(cur, 4);
   int code = 0;
   ComponentItem* item = CreateSpiceItem(context, fields[0], kTypeTline, code);
   if (!item) return code;
@@ -366,7 +349,7 @@ int ReadTLine(CThread& context, std::string_view line) {
   Cursor after = probe;
   after.SkipBlanks();
   if (!word.empty() && after.Peek() != '=') {
-    if (const int r = SetText(*item, kAttrIdModel, word)) return r;
+    if (const int r = SetItemText(*item, kAttrIdModel, word)) return r;
     cur = probe;
   }
   return SetPartValueText(*item, cur.Rest());
@@ -374,17 +357,17 @@ int ReadTLine(CThread& context, std::string_view line) {
 
 int ReadWLine(CThread& context, std::string_view line) {
   Cursor cur{std::string(line), 0};
-  const std::vector<std::string> fields = ReadHead(cur, 2);
+  const std::vector<std::string> fields = ReadLineHead(cur, 2);
   const std::string ref = cur.Word();
   const std::string model = cur.Word();
   int code = 0;
   ComponentItem* item = CreateSpiceItem(context, fields[0], kTypeWSwitch, code);
   if (!item) return code;
   if (const int r = ConnectPins(context, *item, fields, 1, 0, 2)) return r;
-  if (const int r = SetText(*item, Attr("REF"), ref)) return r;
-  if (const int r = SetText(*item, kAttrIdModel, model)) return r;
+  if (const int r = SetItemText(*item, Attr("REF"), ref)) return r;
+  if (const int r = SetItemText(*item, kAttrIdModel, model)) return r;
   cur.SkipBlanks();
-  if (!cur.AtEnd()) return ReportItem(context, *item, kMsgUnexpectedText, std::string(cur.Rest()));
+  if (!cur.AtEnd()) return ReportLineItem(context, *item, kMsgUnexpectedText, std::string(cur.Rest()));
   return 0;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "circuit/attributes.h"
+
 namespace orvx {
 
 class CThread;
@@ -44,6 +46,12 @@ ComponentItem* CreateSpiceItem(CThread& context, std::string_view name, int type
 // "_" by "_"; a changed name is noted in the error bar when it is shown,
 // otherwise in the changed-names list (the first ten changes, then "...").
 void CheckPartName(CThread& context, ComponentItem& item);
+
+// Reports the message with the item (its text place); 15055.
+int ReportLineItem(CThread& context, ComponentItem& item, int message, const std::string& a = {},
+                   const std::string& b = {});
+// Sets the attribute; 0 or 15002.
+int SetItemText(DrawingItem& item, AttributeId id, const std::string& text);
 
 // Stores the text (trimmed) as the item's value attribute (RESISTANCE,
 // INDUCTANCE, CAPACITANCE, COUPLING or VALUE by its type). 0 or 15002.

@@ -55,12 +55,6 @@ std::string PartName(const CThread& context, const ComponentItem& item) {
   return scoped.empty() ? std::string(GetAttributeText(&item, kAttrIdPart)) : scoped;
 }
 
-int ReportItem(CThread& context, ComponentItem& item, int message, const std::string& a = {},
-               const std::string& b = {}) {
-  ReportMessage(&context, 0, "EN", message, static_cast<DrawingItem*>(&item), a.c_str(), b.c_str());
-  return kErrAlreadyReported;
-}
-
 // A new Subckt item of the pass in the scope with its generated definition.
 ComponentItem* NewInterfaceItem(CThread& context, int scope, int pins, ComponentDef*& definition) {
   definition = MakeAnonymousDefinition(context, kRowSubckt);
@@ -89,9 +83,9 @@ struct Pass {
     if (IsInstance(digital)) return 0;
     const int scope = digital.place.macroInstance;
     const std::string groundName = GetAttributeText(&digital, Attr("GROUND NODE"));
-    if (groundName.empty()) return ReportItem(context, digital, kMsgNoGroundNode);
+    if (groundName.empty()) return ReportLineItem(context, digital, kMsgNoGroundNode);
     const std::string powerName = GetAttributeText(&digital, Attr("POWER NODE"));
-    if (powerName.empty()) return ReportItem(context, digital, kMsgNoPowerNode);
+    if (powerName.empty()) return ReportLineItem(context, digital, kMsgNoPowerNode);
     int power = 0, ground = 0;
     if (const int r = NodeNamed(context, digital, powerName, scope, power)) return r;
     if (const int r = NodeNamed(context, digital, groundName, scope, ground)) return r;
@@ -174,7 +168,7 @@ struct Pass {
       const int type = item.definition->type;
       const bool digital = IsDigitalPin(item, pin);
       if (type == kRowDigitalInput || type == kRowDigitalOutput)
-        return ReportItem(context, item, digital ? kMsgInterfaceDigitalPin : kMsgInterfaceAnalogPin,
+        return ReportLineItem(context, item, digital ? kMsgInterfaceDigitalPin : kMsgInterfaceAnalogPin,
                           ComponentTypeRow(type).name, name);
       if (!digital) continue;
       if (direction == 2) {
@@ -237,7 +231,7 @@ struct Pass {
       mark[static_cast<std::size_t>(group)] = 0;
       if (m == 1 && (node.name == "$D_HI" || node.name == "$D_LO" || node.name == "$D_X" || node.name == "$D_NC")) {
         ComponentItem& item = *pins[static_cast<std::size_t>(group)].front().first;
-        return ReportItem(context, item, kMsgConstantNodeAnalogOnly, node.name);
+        return ReportLineItem(context, item, kMsgConstantNodeAnalogOnly, node.name);
       }
       if (m != 3) continue;
       // The description: the node and its other names, the digital parts.

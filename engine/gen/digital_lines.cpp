@@ -38,27 +38,12 @@ namespace {
 // multiply into node counts and item counts.
 constexpr std::int64_t kMaxPrimitiveParameter = 100000;
 
-int Report(CThread& context, ComponentItem& item, int message, const std::string& a = {},
-           const std::string& b = {}) {
-  if (!b.empty())
-    ReportMessage(&context, 0, "EN", message, static_cast<DrawingItem*>(&item), a.c_str(), b.c_str());
-  else if (!a.empty())
-    ReportMessage(&context, 0, "EN", message, static_cast<DrawingItem*>(&item), a.c_str());
-  else
-    ReportMessage(&context, 0, "EN", message, static_cast<DrawingItem*>(&item));
-  return kErrAlreadyReported;
-}
-
-int SetText(DrawingItem& item, AttributeId id, const std::string& text) {
-  return SetAttribute(&item, id, text.c_str()) ? 0 : kErrOutOfMemory;
-}
-
 AttributeId Attr(const char* name) { return LookupAttributeIndex(name); }
 
 // "=" at the cursor, passed with the blanks after it.
 int ExpectEquals(CThread& context, ComponentItem& item, Cursor& cur) {
   cur.SkipBlanks();
-  if (cur.Peek() != '=') return Report(context, item, kMsgMissingToken, "=");
+  if (cur.Peek() != '=') return ReportLineItem(context, item, kMsgMissingToken, "=");
   ++cur.pos;
   cur.SkipBlanks();
   return 0;
@@ -68,36 +53,31 @@ int ExpectEquals(CThread& context, ComponentItem& item, Cursor& cur) {
 // I/O model and (N only) IS = state.
 int ReadInterfaceLine(CThread& context, std::string_view line, int type, int levelNodes) {
   Cursor cur{std::string(line), 0};
-  std::vector<std::string> fields;
-  {
-    const char* p = cur.text.c_str();
-    ReadNameAndArgs(fields, levelNodes, p);
-    cur.pos = static_cast<std::size_t>(p - cur.text.c_str());
-  }
+  const std::vector<std::string> fields = ReadLineHead(cur, levelNodes);
   const std::string model = cur.Word();
   int code = 0;
   ComponentItem* item = CreateSpiceItem(context, fields[0], type, code);
   if (!item) return code;
   for (int pin = 0; pin < levelNodes; ++pin)
     if (const int r = AddPinNode(context, *item, fields[static_cast<std::size_t>(pin) + 1], pin)) return r;
-  if (const int r = SetText(*item, kAttrIdModel, model)) return r;
+  if (const int r = SetItemText(*item, kAttrIdModel, model)) return r;
   const std::string keyword = cur.Word();
-  if (keyword != "DGTLNET") return Report(context, *item, kMsgExpectedKeyword, "DGTLNET", keyword.empty() ? "nothing" : keyword);
+  if (keyword != "DGTLNET") return ReportLineItem(context, *item, kMsgExpectedKeyword, "DGTLNET", keyword.empty() ? "nothing" : keyword);
   if (const int r = ExpectEquals(context, *item, cur)) return r;
   if (const int r = AddPinNode(context, *item, cur.Word(), levelNodes)) return r;
-  if (const int r = SetText(*item, Attr("I/O MODEL"), cur.Word())) return r;
+  if (const int r = SetItemText(*item, Attr("I/O MODEL"), cur.Word())) return r;
   if (type == kRowDigitalInput) {
     Cursor probe = cur;
     if (probe.Word() == "IS") {
       probe.SkipBlanks();
-      if (probe.Peek() != '=') return Report(context, *item, kMsgMissingAfter, "=", "IS");
+      if (probe.Peek() != '=') return ReportLineItem(context, *item, kMsgMissingAfter, "=", "IS");
       ++probe.pos;
-      if (const int r = SetText(*item, Attr("IS"), probe.Word())) return r;
+      if (const int r = SetItemText(*item, Attr("IS"), probe.Word())) return r;
       cur = probe;
     }
   }
   cur.SkipBlanks();
-  if (!cur.AtEnd()) return Report(context, *item, kMsgUnexpectedText, std::string(cur.Rest()));
+  if (!cur.AtEnd()) return ReportLineItem(context, *item, kMsgUnexpectedText, std::string(cur.Rest()));
   return 0;
 }
 
@@ -179,18 +159,18 @@ int ReadULine(CThread& context, std::string_view line) {
   std::int64_t params[3] = {0, 0, 0};
   int t = 2;
   if (paramCount > 0) {
-    if (token(t) != "(") return Report(context, *first, kMsgMissingToken, "(");
+    if (token(t) != "(") return ReportLineItem(context, *first, kMsgMissingToken, "(");
     ++t;
     for (int i = 0; i < paramCount; ++i) {
       if (i > 0) {
-        if (token(t) != ",") return Report(context, *first, kMsgMissingToken, ",");
+        if (token(t) != ",") return ReportLineItem(context, *first, kMsgMissingToken, ",");
         ++t;
       }
-      if (token(t) == ")") return Report(context, *first, kMsgMissingToken, "value");
-      if (!IsWholeNumber(tokens.Token(t), params[i])) return Report(context, *first, kMsgParameterNotWhole, token(t));
+      if (token(t) == ")") return ReportLineItem(context, *first, kMsgMissingToken, "value");
+      if (!IsWholeNumber(tokens.Token(t), params[i])) return ReportLineItem(context, *first, kMsgParameterNotWhole, token(t));
       ++t;
     }
-    if (token(t) != ")") return Report(context, *first, kMsgMissingToken, ")");
+    if (token(t) != ")") return ReportLineItem(context, *first, kMsgMissingToken, ")");
     ++t;
   }
   const std::string_view name = entry.name;
@@ -206,7 +186,7 @@ int ReadULine(CThread& context, std::string_view line) {
     if (flags & (kFlagNInputs | kFlagData1Address | kFlagData1Bits)) inputs = params[0];
     if (entry.flags & kFlagMOutputs) subKind = params[1];
   }
-  if (gates < 1) return Report(context, *first, kMsgGateCountBelowOne, std::to_string(gates));
+  if (gates < 1) return ReportLineItem(context, *first, kMsgGateCountBelowOne, std::to_string(gates));
 
   // The definition: shared by equal input count and sub-kind, except for the
   // and-or gates and the three-parameter types.
@@ -231,7 +211,7 @@ int ReadULine(CThread& context, std::string_view line) {
       pins = inputs;
     else
       pins = DefinitionPinCount(DefinitionPins{baseRow, made->data1, made->data2, {}});
-    if (pins <= 0) return Report(context, *first, kMsgNoPinCount, primitive);
+    if (pins <= 0) return ReportLineItem(context, *first, kMsgNoPinCount, primitive);
     if (made->SetPinCount(static_cast<int>(pins))) return kErrOutOfMemory;
     // Outputs come last: the interface pass tells a driven node by them.
     std::int64_t outputs = 1;
@@ -266,7 +246,7 @@ int ReadULine(CThread& context, std::string_view line) {
   const int itemCount = andOr ? 1 : static_cast<int>(gates);
   // Every node token must be on the line: counts from the line never make
   // more items than it can wire.
-  if (t + 2 + w > count) return Report(context, *first, kMsgNodeMissing);
+  if (t + 2 + w > count) return ReportLineItem(context, *first, kMsgNodeMissing);
 
   // Power and ground nodes, then the items.
   std::string power = token(t), ground = token(t + 1);
@@ -286,9 +266,9 @@ int ReadULine(CThread& context, std::string_view line) {
   for (ComponentItem* item : items)
     for (int p = 0; p < item->nodeCount; ++p) item->nodes[p] = 0;
   if (name == "STIM")
-    if (const int r = SetText(*first, Attr("FORMAT"), std::to_string(params[1]))) return r;
-  if (const int r = SetText(*first, Attr("POWER NODE"), power)) return r;
-  if (const int r = SetText(*first, Attr("GROUND NODE"), ground)) return r;
+    if (const int r = SetItemText(*first, Attr("FORMAT"), std::to_string(params[1]))) return r;
+  if (const int r = SetItemText(*first, Attr("POWER NODE"), power)) return r;
+  if (const int r = SetItemText(*first, Attr("GROUND NODE"), ground)) return r;
 
   const bool namedPins = name == "LOGICEXP" || name == "PINDLY" || name == "CONSTRAINT";
   auto* namedDefinition = const_cast<ComponentDef*>(definition);
@@ -330,7 +310,7 @@ int ReadULine(CThread& context, std::string_view line) {
         break;
     }
     if (namedPins) {
-      if (nodeName == "0") return Report(context, *first, kMsgGroundOnNamedPin, nodeName);
+      if (nodeName == "0") return ReportLineItem(context, *first, kMsgGroundOnNamedPin, nodeName);
       char kind = 'i';
       if (name == "LOGICEXP") kind = m < inputs ? 'i' : 'o';
       if (name == "PINDLY") {
@@ -348,13 +328,13 @@ int ReadULine(CThread& context, std::string_view line) {
   }
 
   if (entry.modelType >= 0 && !token(t).empty() && token(t) != "(")
-    if (const int r = SetText(*first, Attr("TIMING MODEL"), token(t++))) return r;
+    if (const int r = SetItemText(*first, Attr("TIMING MODEL"), token(t++))) return r;
   if (!token(t).empty())
-    if (const int r = SetText(*first, Attr("I/O MODEL"), token(t++))) return r;
+    if (const int r = SetItemText(*first, Attr("I/O MODEL"), token(t++))) return r;
 
   // Keyword assignments, any order.
   auto value = [&](std::string& out) -> int {
-    if (token(t) != "=") return Report(context, *first, kMsgMissingToken, "=");
+    if (token(t) != "=") return ReportLineItem(context, *first, kMsgMissingToken, "=");
     ++t;
     if (token(t) != "{") {
       out = token(t++);
@@ -376,7 +356,7 @@ int ReadULine(CThread& context, std::string_view line) {
         out += tk;
       }
     }
-    return Report(context, *first, kMsgMissingToken, "}");
+    return ReportLineItem(context, *first, kMsgMissingToken, "}");
   };
   for (;;) {
     const std::string key = token(t);
@@ -384,10 +364,10 @@ int ReadULine(CThread& context, std::string_view line) {
     if (key == "IO_LEVEL" || key == "MNTYMXDLY" || (key == "TIMESTEP" && name == "STIM")) {
       ++t;
       if (const int r = value(v)) return r;
-      if (const int r = SetText(*first, Attr(key.c_str()), v)) return r;
+      if (const int r = SetItemText(*first, Attr(key.c_str()), v)) return r;
     } else if (key == "DATA" && (entry.flags & kFlagMOutputs) && name.starts_with("PL")) {
       ++t;
-      if (token(t) != "=") return Report(context, *first, kMsgMissingToken, "=");
+      if (token(t) != "=") return ReportLineItem(context, *first, kMsgMissingToken, "=");
       ++t;
       int dollars = 0;
       for (; t < count && dollars < 2; ++t) {
@@ -397,29 +377,29 @@ int ReadULine(CThread& context, std::string_view line) {
         if (tk.find('$') != std::string::npos) ++dollars;
       }
       while (token(t) == ")" || token(t) == "}") ++t;
-      if (const int r = SetText(*first, Attr("DATA"), v)) return r;
+      if (const int r = SetItemText(*first, Attr("DATA"), v)) return r;
     } else if (key == "FILE" && name == "FSTIM") {
       ++t;
-      if (token(t) != "=") return Report(context, *first, kMsgMissingToken, "=");
+      if (token(t) != "=") return ReportLineItem(context, *first, kMsgMissingToken, "=");
       ++t;
       if (token(t) == "|") {
         std::string joined;
         for (++t; t < count && token(t) != "|"; ++t) joined += token(t);
-        if (token(t) != "|") return Report(context, *first, kMsgMissingToken, "|");
+        if (token(t) != "|") return ReportLineItem(context, *first, kMsgMissingToken, "|");
         ++t;
         v = "{" + joined + "}";
       } else {
         v = token(t++);
       }
-      if (const int r = SetText(*first, kAttrIdFile, v)) return r;
-      if (const int r = SetText(*first, Attr("REPEAT"), "1")) return r;
+      if (const int r = SetItemText(*first, kAttrIdFile, v)) return r;
+      if (const int r = SetItemText(*first, Attr("REPEAT"), "1")) return r;
     } else if (key == "SIGNAMES" && name == "FSTIM") {
       ++t;
       if (token(t) == "=") ++t;
       int error = 0;
       v = JoinFieldsAsExpression(context, t, error);
       if (error) return error;
-      if (const int r = SetText(*first, Attr("SIGNAMES"), v)) return r;
+      if (const int r = SetItemText(*first, Attr("SIGNAMES"), v)) return r;
     } else {
       break;
     }
@@ -436,9 +416,9 @@ int ReadULine(CThread& context, std::string_view line) {
                                                      : nullptr;
   if (restAttribute) {
     if (name == "LOGICEXP") StripOuterParens(rest);
-    if (const int r = SetText(*first, Attr(restAttribute), rest)) return r;
+    if (const int r = SetItemText(*first, Attr(restAttribute), rest)) return r;
   } else if (!TrimText(rest).empty()) {
-    return Report(context, *first, kMsgUnexpectedText, rest);
+    return ReportLineItem(context, *first, kMsgUnexpectedText, rest);
   }
   const std::string partName = GetAttributeText(first, kAttrIdPart);
   for (std::size_t i = 1; i < items.size(); ++i) {
@@ -491,12 +471,12 @@ int ReadXLine(CThread& context, std::string_view line) {
     definition->SetPin(pin, '?', counted[static_cast<std::size_t>(pin)].c_str(), nullptr);
     if (const int r = AddPinNode(context, *item, counted[static_cast<std::size_t>(pin)], pin)) return r;
   }
-  if (const int r = SetText(*item, kAttrIdName, counted.back())) return r;
+  if (const int r = SetItemText(*item, kAttrIdName, counted.back())) return r;
   // FILE: where the call's level was read from, when that is not the text
   // of the document itself.
   if (const CTextFile* source = context.CurrentSource(); source && source->sourceIndex >= 0 && context.includeDepth > 0)
     if (const char* file = GetSourceName(source->sourceIndex))
-      if (const int r = SetText(*item, kAttrIdFile, file)) return r;
+      if (const int r = SetItemText(*item, kAttrIdFile, file)) return r;
   return 0;
 }
 

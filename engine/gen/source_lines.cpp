@@ -44,18 +44,6 @@ SourceForm FormOfWord(const std::string& word) {
   return SourceForm::kLinear;
 }
 
-int Report(CThread& context, ComponentItem& item, int message, const char* a = nullptr) {
-  if (a)
-    ReportMessage(&context, 0, "EN", message, static_cast<DrawingItem*>(&item), a);
-  else
-    ReportMessage(&context, 0, "EN", message, static_cast<DrawingItem*>(&item));
-  return kErrAlreadyReported;
-}
-
-int SetText(ComponentItem& item, AttributeId id, const std::string& text) {
-  return SetAttribute(&item, id, text.c_str()) ? 0 : kErrOutOfMemory;
-}
-
 int NodeOf(CThread& context, ComponentItem& item, std::string name, int& node) {
   MapNodeAlias(context, item.place.macroInstance, name);
   return AddNode(context, &item, name, node, item.place.macroInstance, -1, 0);
@@ -116,8 +104,8 @@ int ConnectControl(CThread& context, ComponentItem& item, const std::string& gro
   if (!control) return code;
   control->place = item.place;
   control->spiceDialect = item.spiceDialect;
-  if (const int r = SetText(*control, kAttrIdValue, group)) return r;
-  if (const int r = SetText(*control, LookupAttributeIndex(" WHOADDEDME"), partName)) return r;
+  if (const int r = SetItemText(*control, kAttrIdValue, group)) return r;
+  if (const int r = SetItemText(*control, LookupAttributeIndex(" WHOADDEDME"), partName)) return r;
   if (const int r = NodeOf(context, item, partName + "_NFV", node)) return r;
   if (control->nodes && control->nodeCount >= 2) {
     control->nodes[0] = node;
@@ -132,12 +120,7 @@ int ConnectControl(CThread& context, ComponentItem& item, const std::string& gro
 
 int ReadControlledSourceLine(CThread& context, std::string_view line, const int (&types)[5]) {
   Cursor cur{std::string(line), 0};
-  std::vector<std::string> fields;
-  {
-    const char* p = cur.text.c_str();
-    ReadNameAndArgs(fields, 2, p);
-    cur.pos = static_cast<std::size_t>(p - cur.text.c_str());
-  }
+  const std::vector<std::string> fields = ReadLineHead(cur, 2);
   const std::size_t afterNodes = cur.pos;
   const std::string word = cur.Word();
   SourceForm form = FormOfWord(word);
@@ -168,10 +151,10 @@ int ReadControlledSourceLine(CThread& context, std::string_view line, const int 
   for (int pin = 0; pin < 2; ++pin)
     if (const int r = AddPinNode(context, *item, fields[static_cast<std::size_t>(pin) + 1], pin)) return r;
 
-  if (form == SourceForm::kChebyshev) return Report(context, *item, kMsgChebyshevRefused);
+  if (form == SourceForm::kChebyshev) return ReportLineItem(context, *item, kMsgChebyshevRefused);
   if (form == SourceForm::kLaplace || form == SourceForm::kFreq) {
-    if (const int r = SetText(*item, LookupAttributeIndex("NUMBER_OF_DATAPOINTS"), "8192")) return r;
-    if (const int r = SetText(*item, LookupAttributeIndex("TMAX_FOR_CONVOLUTION"), "")) return r;
+    if (const int r = SetItemText(*item, LookupAttributeIndex("NUMBER_OF_DATAPOINTS"), "8192")) return r;
+    if (const int r = SetItemText(*item, LookupAttributeIndex("TMAX_FOR_CONVOLUTION"), "")) return r;
   }
   if (form == SourceForm::kLinear) return SetPartValueText(*item, std::string_view(cur.text).substr(afterNodes));
 
@@ -179,14 +162,14 @@ int ReadControlledSourceLine(CThread& context, std::string_view line, const int 
     cur.SkipBlanks();
     if (cur.Peek() == '=') ++cur.pos;
     cur.SkipBlanks();
-    if (cur.Peek() != '{') return Report(context, *item, kMsgMissingToken, "{");
+    if (cur.Peek() != '{') return ReportLineItem(context, *item, kMsgMissingToken, "{");
     const std::size_t start = cur.pos;
     int depth = 0;
     for (; cur.pos < cur.text.size(); ++cur.pos) {
       if (cur.text[cur.pos] == '{') ++depth;
       if (cur.text[cur.pos] == '}' && --depth == 0) break;
     }
-    if (cur.AtEnd()) return Report(context, *item, kMsgMissingToken, "}");
+    if (cur.AtEnd()) return ReportLineItem(context, *item, kMsgMissingToken, "}");
     ++cur.pos;
     const std::string group = cur.text.substr(start, cur.pos - start);
     if (const int r = ConnectControl(context, *item, group)) return r;
@@ -202,7 +185,7 @@ int ReadControlledSourceLine(CThread& context, std::string_view line, const int 
         cur = probe;
       }
       if (!keywords.empty())
-        if (const int r = SetText(*item, LookupAttributeIndex("KEYWORD"), keywords)) return r;
+        if (const int r = SetItemText(*item, LookupAttributeIndex("KEYWORD"), keywords)) return r;
     }
     return SetPartValueText(*item, cur.Rest());
   }
@@ -224,16 +207,10 @@ int ReadControlledSourceLine(CThread& context, std::string_view line, const int 
 int ReadBLine(CThread& context, std::string_view line) {
   CTextFile* source = context.CurrentSource();
   int dialect = CurrentDialect(context);
-  auto head = [&](Cursor& cur, std::vector<std::string>& fields) {
-    const char* p = cur.text.c_str();
-    ReadNameAndArgs(fields, 2, p);
-    cur.pos = static_cast<std::size_t>(p - cur.text.c_str());
-  };
   if (dialect == kAmbiguousSpice) {
     // The first B line decides the text's dialect.
     Cursor cur{std::string(line), 0};
-    std::vector<std::string> fields;
-    head(cur, fields);
+    const std::vector<std::string> fields = ReadLineHead(cur, 2);
     const std::string word = cur.Word();
     cur.SkipBlanks();
     dialect = ((word == "I" || word == "V") && cur.Peek() == '=') ? kSpice3 : kPSpice;
@@ -245,8 +222,7 @@ int ReadBLine(CThread& context, std::string_view line) {
   if (dialect != kSpice3 && dialect != kHSpice) return ReadGenericDeviceLine(context, line, kTypeGaAsFet, 3);
 
   Cursor cur{std::string(line), 0};
-  std::vector<std::string> fields;
-  head(cur, fields);
+  const std::vector<std::string> fields = ReadLineHead(cur, 2);
   const std::string word = cur.Word();
   cur.SkipBlanks();
   if (cur.Peek() == '=') ++cur.pos;
@@ -290,7 +266,7 @@ int ReadALine(CThread& context, std::string_view line) {
   if (!item) return code;
   for (int pin = 0; pin < 4; ++pin)
     if (const int r = AddPinNode(context, *item, names[pin], pin)) return r;
-  return SetText(*item, kAttrIdModel, model);
+  return SetItemText(*item, kAttrIdModel, model);
 }
 
 }  // namespace orvx
