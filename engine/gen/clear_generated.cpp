@@ -68,6 +68,8 @@ void ClearGroup(CThread& context, const ClearStep& step) {
         else if (context.contextIndex == 0 && context.runPlotDocument)
           context.runPlotDocument->measures.texts.clear();
         g.changedNames.clear();
+        g.changedNameCount = 0;
+        g.digitalPowerNames.clear();
       }
       break;
     case kClearItems:

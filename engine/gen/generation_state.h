@@ -76,6 +76,8 @@ struct GenerationState {
                                               // indexes of the section's include files
   std::vector<ModelLibraryEntry> libraries;
   std::vector<std::string> changedNames;  // "%s changed to %s"
+  int changedNameCount = 0;               // every change, also those not listed
+  std::vector<std::string> digitalPowerNames;  // DIGPOWER supplies placed by the interface pass
   std::vector<std::string> nameRecords;
   std::string scratch;
 

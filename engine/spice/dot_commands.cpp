@@ -13,6 +13,7 @@
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "engine/context/thread.h"
+#include "engine/gen/device_lines.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/include_stack.h"
@@ -121,7 +122,6 @@ int EndMeasureCommand(SpiceStatementContext& context, std::string_view) {
 int RejectSpiceCommand(SpiceStatementContext&, std::string_view) { return kMsgSpiceInSpiceText; }
 
 int AcceptStatement(SpiceStatementContext&, std::string_view) { return 0; }
-int AcceptElementLine(SpiceStatementContext&, std::string_view, const ElementReaderArgs&) { return 0; }
 
 }  // namespace
 
@@ -141,8 +141,7 @@ void RegisterSpiceReaders() {
   // come with the parts that own them.
   for (D reader : {D::kMeasure, D::kDefine, D::kParam, D::kPath}) RegisterDotStatementReader(reader, AcceptStatement);
   RegisterAnalysisStatementReaders();
-  for (int id = 1; id < static_cast<int>(ElementReader::kCount); ++id)
-    RegisterElementLineReader(static_cast<ElementReader>(id), AcceptElementLine);
+  RegisterDeviceLineReaders();
   InstallModelLibraryServices();
   InstallInfoListing();
 }

@@ -22,6 +22,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
+#include "engine/gen/digital_interfaces.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/run_utilities.h"
@@ -177,6 +178,9 @@ int ExpandMacros(CThread& context, int flags, DrawingItem* single) {
       if (const int r = ExpandSubcktCalls(context, single)) return r;
       if (flags & kExpandFinish) ShowPrompt(kPromptDigitalNodes);
     }
+    // Mixed analog and digital nodes are split before the nodes are numbered.
+    if (flags & kExpandFinish)
+      if (const int r = InsertDigitalInterfaces(context)) return r;
     const bool exporting = context.definitions && context.definitions->exportMode;
     if (!exporting && (flags & kExpandFinish)) {
       ShowPrompt(kPromptNumberingNodes);

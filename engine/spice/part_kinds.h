@@ -32,6 +32,10 @@ struct TypeDefinitionCache {
   const ComponentDef* slots[10] = {};
   std::vector<std::unique_ptr<ComponentDef>> made;
   std::vector<const ComponentDef*> circuitDefinitions;  // the definitions the circuit itself holds
+  // Definitions made for device lines (digital primitives, subcircuit calls),
+  // named by a running number.
+  std::vector<std::unique_ptr<ComponentDef>> generated;
+  int generatedCounter = 0;
 };
 
 // Index of the word in "MAG", "DB", "DEG", "RAD", "R_I" (exact case), -1 else.

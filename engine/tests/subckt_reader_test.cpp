@@ -515,6 +515,10 @@ TEST_F(DocumentRun, FourBitAdderDeckExpandsEveryCall) {
   ASSERT_EQ(context.AddPage(0, kPageText, "Text", false), 0);
   context.GetPage(0, 0)->textWindow->SetText(deck.str());
   documents.analysis = 0;
+  // The numbering below counts the nets of the resistors alone: the
+  // transistor, diode and source lines are read without making parts.
+  RegisterElementLineReader(ElementReader::kDevice,
+                            [](SpiceStatementContext&, std::string_view, const ElementReaderArgs&) { return 0; });
   ASSERT_EQ(Run(""), 0) << LastError();
   EXPECT_EQ(documents.log.back(), "op read 0 0");  // .TRAN and no .OP
   ASSERT_EQ(ExpandCalls(), 0) << LastError();
