@@ -7,14 +7,18 @@
 #include "devices/common/family_load.h"
 #include "devices/common/preparation.h"
 #include "devices/common/state_records.h"
+#include "devices/convolution/convolution.h"
 #include "devices/derivative/symbolic_derivative.h"
 #include "devices/diode/diode.h"
 #include "devices/ekv/ekv.h"
+#include "devices/ftable/table3_source.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/inductor/inductor.h"
 #include "devices/jfet/jfet.h"
+#include "devices/laplace/laplace_source.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/nport/nport_device.h"
+#include "devices/nport/nport_load.h"
 #include "devices/opamp/opamp.h"
 #include "devices/passive_ac/passive_ac.h"
 #include "devices/poly/poly_source.h"
@@ -74,9 +78,12 @@ void InstallDeviceFamilies() {
   InstallPassiveACRoutines();
   RegisterFamilyOperations(kFamTransmissionLine, {nullptr, TransmissionLineDeclareNodeLinks,
                                                   TransmissionLineLoad, TransmissionLineSetup});
-  // The N-port family's evaluation is its own; the records, their node
-  // pairs and their generation from Touchstone files are here.
-  RegisterFamilyOperations(kFamNPort, {nullptr, DeclareNPortNodes, nullptr, nullptr});
+  // N-ports: records, node pairs, generation from Touchstone files and load.
+  RegisterFamilyOperations(kFamNPort, {nullptr, DeclareNPortNodes, NPortLoad, NPortSetup});
+  // The frequency-domain sources convolve in transient runs.
+  RegisterFamilyOperations(kFamLaplaceSource, {nullptr, LaplaceDeclareNodeLinks, LaplaceLoad, LaplaceSetup});
+  RegisterFamilyOperations(kFamTable3Source, {nullptr, Table3DeclareNodeLinks, Table3Load, Table3Setup});
+  InstallConvolutionRunHooks();
   RegisterGenerateHandler(GenerateOp::kNPort, GenerateNPortDevice);
   RegisterTransmissionLineRoutines(
       {TransmissionLineStartTransient, TransmissionLineAcceptTimePoint, TransmissionLineShiftHistory});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/devices/convolution_records.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
 #include "engine/devices/ekv_fields.h"
@@ -190,6 +191,9 @@ class CTable3SourceRecord : public CTable3SourceRecordBase, public CGeneratedFie
   std::int32_t phaseUnit = kPhaseDeg;
   std::string tableText;
   std::int32_t dataPoints = 0;
+  ConvolutionSampling sampling;
+  ConvolutionChannel channel;
+  ConvolutionReport reported;
 };
 
 // A Laplace source: controlling nodes node1 and node2 of the base, then the
@@ -203,6 +207,9 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
  public:
   std::int32_t outputPlus = 0, outputMinus = 0;
   std::int32_t dataPoints[2] = {0, 0};
+  ConvolutionSampling sampling;
+  ConvolutionChannel channel;
+  ConvolutionReport reported;
 };
 
 // The coupling of a transformer's two windings: each winding's inductor
