@@ -84,6 +84,7 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamLaplaceSource, {nullptr, LaplaceDeclareNodeLinks, LaplaceLoad, LaplaceSetup});
   RegisterFamilyOperations(kFamTable3Source, {nullptr, Table3DeclareNodeLinks, Table3Load, Table3Setup});
   InstallConvolutionRunHooks();
+  InstallConvolutionSourcesAC();
   RegisterGenerateHandler(GenerateOp::kNPort, GenerateNPortDevice);
   RegisterTransmissionLineRoutines(
       {TransmissionLineStartTransient, TransmissionLineAcceptTimePoint, TransmissionLineShiftHistory});

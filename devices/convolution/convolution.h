@@ -138,5 +138,7 @@ double PlanConvolutionSampling(CThread& t, int plan, double df);
 // Registers the sampling plan and the accept and reject synchronisation
 // with the transient run.
 void InstallConvolutionRunHooks();
+// Registers the three families' small-signal stamps.
+void InstallConvolutionSourcesAC();
 
 }  // namespace orvx

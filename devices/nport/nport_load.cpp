@@ -11,6 +11,7 @@
 #include "devices/common/family_load.h"
 #include "devices/convolution/convolution.h"
 #include "devices/nport/nport_device.h"
+#include "engine/analysis/ac/ac_helpers.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 
@@ -29,8 +30,6 @@ int ReportNoData(CThread& t, CNPortDevice& device) {
   return ReportRunError(t, nullptr, "#EThe N-port's file holds no data points.", DevicePartName(&device),
                         device.part);
 }
-
-double Log10(double f) { return f > 0 ? std::log10(f) : -50; }
 
 int LoadNPortDevice(CThread& t, CDevice* record) {
   CNPortDevice& device = Record(record);
@@ -132,25 +131,9 @@ int NPortSegment(const CNPortDevice& device, double f) {
 }
 
 ComplexValue NPortParameterAt(const CNPortDevice& device, int k, int element, double f) {
-  const int count = device.PointCount();
-  if (count < 1) return {};
-  const std::size_t e = static_cast<std::size_t>(element);
-  const NPortPoint& first = device.points.front();
-  const NPortPoint& last = device.points.back();
-  if (count == 1 || !(f > first.frequency)) return first.matrix[e];
-  if (!(f < last.frequency)) return last.matrix[e];
-  k = std::clamp(k, 1, count - 1);
-  const NPortPoint& a = device.points[static_cast<std::size_t>(k - 1)];
-  const NPortPoint& b = device.points[static_cast<std::size_t>(k)];
-  double dbA = 0, degA = 0, dbB = 0, degB = 0;
-  ComplexToDbDeg(a.matrix[e], &dbA, &degA);
-  ComplexToDbDeg(b.matrix[e], &dbB, &degB);
-  if (degA > 90 && degB < -90) degB += 360;
-  if (degB > 90 && degA < -90) degA += 360;
-  const double span = Log10(b.frequency) - Log10(a.frequency);
-  const double x = span > 0 ? (Log10(f) - Log10(a.frequency)) / span : 0;
-  const double y = b.frequency > a.frequency ? (f - a.frequency) / (b.frequency - a.frequency) : 0;
-  return DbToComplex(dbA + x * (dbB - dbA), degA + y * (degB - degA));
+  ComplexValue value;
+  InterpolateNPortParameter(device.points, value, k, element, f);
+  return value;
 }
 
 int NPortToAdmittance(CNPortDevice& device) {

@@ -16,10 +16,9 @@ class CNPortDevice;
 // below f; count - 1 above them all.
 int NPortSegment(const CNPortDevice& device, double f);
 
-// Element e of the data at f over segment (k - 1, k): magnitude in dB
-// linear in log10 f, phase in degrees linear in f (a phase above 90 paired
-// with one below -90 moved up by a turn first); the end points' values
-// outside the data.
+// Element e of the data at f over segment (k - 1, k), interpolated as the
+// AC system interpolates N-port tables; the end points' values outside the
+// data.
 ComplexValue NPortParameterAt(const CNPortDevice& device, int k, int element, double f);
 
 // Values in the device's own parameter kind at one frequency (its first
