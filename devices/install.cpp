@@ -27,8 +27,10 @@
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
 #include "devices/switches/switch_terms.h"
+#include "devices/table/table_source.h"
 #include "devices/tline/tline.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/transient.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/expr_binding.h"
@@ -80,11 +82,20 @@ void InstallDeviceFamilies() {
                                                   TransmissionLineLoad, TransmissionLineSetup});
   // N-ports: records, node pairs, generation from Touchstone files and load.
   RegisterFamilyOperations(kFamNPort, {nullptr, DeclareNPortNodes, NPortLoad, NPortSetup});
-  // The frequency-domain sources convolve in transient runs.
+  // Table sources keep their segment at accepted points; the
+  // frequency-domain sources convolve in transient runs (their hooks run
+  // after whatever was registered before).
+  if (!TranHooks().acceptHistories)
+    TranHooks().acceptHistories = [](CThread& c) {
+      AcceptTableSources(c);
+      return 0;
+    };
   RegisterFamilyOperations(kFamLaplaceSource, {nullptr, LaplaceDeclareNodeLinks, LaplaceLoad, LaplaceSetup});
   RegisterFamilyOperations(kFamTable3Source, {nullptr, Table3DeclareNodeLinks, Table3Load, Table3Setup});
   InstallConvolutionRunHooks();
   InstallConvolutionSourcesAC();
+  RegisterFamilyOperations(kFamTableSource, {nullptr, TableDeclareNodeLinks, TableLoad, TableSetup});
+  RegisterACRoutine(kFamTableSource, TableSourcesAC);
   RegisterGenerateHandler(GenerateOp::kNPort, GenerateNPortDevice);
   RegisterTransmissionLineRoutines(
       {TransmissionLineStartTransient, TransmissionLineAcceptTimePoint, TransmissionLineShiftHistory});

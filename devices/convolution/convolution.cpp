@@ -113,7 +113,7 @@ int ReserveControlledSource(CThread& t, const ControlledPins& p) {
 }
 
 void StampControlledOutput(CThread& t, const ControlledPins& p, double w, double a, double u,
-                           ConvolutionReport& report) {
+                           ControlledSourceReport& report) {
   switch (p.kind) {
     case 2:
       t.rhs[static_cast<std::size_t>(p.branch)] = a;

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "core/math/complex_value.h"
 #include "engine/devices/convolution_records.h"
 
 namespace orvx {
@@ -99,7 +100,7 @@ int ReserveControlledSource(CThread& t, const ControlledPins& pins);
 // through the reserved elements; then the current and power when asked
 // (u is the output current of the current-output kinds).
 void StampControlledOutput(CThread& t, const ControlledPins& pins, double w, double a, double u,
-                           ConvolutionReport& report);
+                           ControlledSourceReport& report);
 
 // The load of a Laplace or frequency-table source after the operating
 // point: at the first point of a run without an operating point y0 takes
@@ -138,6 +139,10 @@ double PlanConvolutionSampling(CThread& t, int plan, double df);
 // Registers the sampling plan and the accept and reject synchronisation
 // with the transient run.
 void InstallConvolutionRunHooks();
+// The small-signal form of a controlled source of complex gain: flag 0
+// stamps it, flag 1 adds its generated power to the point's total. 0 or
+// the stamp's code.
+int StampControlledGain(CThread& t, const ControlledPins& pins, ComplexValue gain, int flag);
 // Registers the three families' small-signal stamps.
 void InstallConvolutionSourcesAC();
 

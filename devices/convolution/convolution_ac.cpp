@@ -24,17 +24,6 @@ ControlledPins PinsOf(const Record& s, int firstKind) {
   return {s.recordKind - firstKind, s.branch, s.node1, s.node2, s.outputPlus, s.outputMinus};
 }
 
-int StampGain(CThread& t, const ControlledPins& p, ComplexValue gain, int flag) {
-  const int outBranch = p.kind == 3 ? p.branch + 1 : p.branch;
-  if (flag == 0)
-    return StampControlledSource(t, 1, 1, p.kind, p.branch, outBranch, p.controlPlus, p.controlMinus,
-                                 p.outputPlus, p.outputMinus, gain.re, gain.im);
-  ComplexValue power, current;
-  ControlledSourcePower(t, gain, p.kind, p.branch, outBranch, power, current, p.controlPlus, p.controlMinus,
-                        p.outputPlus, p.outputMinus);
-  return 0;
-}
-
 int LaplaceAC(CThread& t, int flag) {
   // S = j 2 pi f: the expressions see the point's frequency.
   double& F = t.expression.F;
@@ -44,7 +33,8 @@ int LaplaceAC(CThread& t, int flag) {
   for (CDevice* d = t.families[kFamLaplaceSource].First(); d && !code; d = CDeviceHeader::Next(d)) {
     auto& s = *static_cast<CLaplaceSourceRecord*>(d);
     ComplexValue H;
-    if (!(code = LaplaceTransferAt(t, s, &H))) code = StampGain(t, PinsOf(s, kLaplaceKindFirst), H, flag);
+    if (!(code = LaplaceTransferAt(t, s, &H)))
+      code = StampControlledGain(t, PinsOf(s, kLaplaceKindFirst), H, flag);
   }
   F = saved;
   return code;
@@ -54,8 +44,8 @@ int Table3AC(CThread& t, int flag) {
   const double f = t.ac.frequency;
   for (CDevice* d = t.families[kFamTable3Source].First(); d; d = CDeviceHeader::Next(d)) {
     auto& s = *static_cast<CTable3SourceRecord*>(d);
-    if (const int code =
-            StampGain(t, PinsOf(s, kTable3KindFirst), Table3ResponseAt(s, FrequencyTableRow(s, f), f), flag))
+    if (const int code = StampControlledGain(t, PinsOf(s, kTable3KindFirst),
+                                             Table3ResponseAt(s, FrequencyTableRow(s, f), f), flag))
       return code;
   }
   return 0;
@@ -86,6 +76,17 @@ int NPortAC(CThread& t, int flag) {
 }
 
 }  // namespace
+
+int StampControlledGain(CThread& t, const ControlledPins& p, ComplexValue gain, int flag) {
+  const int outBranch = p.kind == 3 ? p.branch + 1 : p.branch;
+  if (flag == 0)
+    return StampControlledSource(t, 1, 1, p.kind, p.branch, outBranch, p.controlPlus, p.controlMinus,
+                                 p.outputPlus, p.outputMinus, gain.re, gain.im);
+  ComplexValue power, current;
+  ControlledSourcePower(t, gain, p.kind, p.branch, outBranch, power, current, p.controlPlus, p.controlMinus,
+                        p.outputPlus, p.outputMinus);
+  return 0;
+}
 
 void InstallConvolutionSourcesAC() {
   RegisterACRoutine(kFamLaplaceSource, LaplaceAC);

@@ -61,7 +61,7 @@ class CNPortDevice : public CDevice, public NPortDevice {
   std::vector<ComplexValue> work;  // N values
   NPortPoint workPoints[2];        // N x N each
   ConvolutionSampling sampling;
-  ConvolutionReport reported;
+  ControlledSourceReport reported;
   std::vector<ComplexValue> portCurrents;  // per output port, real part used
   int PointCount() const { return static_cast<int>(points.size()); }
 };

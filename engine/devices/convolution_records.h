@@ -28,7 +28,7 @@ struct ConvolutionChannel {
 
 // The current and power a device reports when asked (the request flags are
 // set with those of every other device).
-struct ConvolutionReport {
+struct ControlledSourceReport {
   std::uint8_t keepCurrents = 0, keepPower = 0;
   double current = 0;
   double power = 0;  // generated

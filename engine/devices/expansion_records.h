@@ -175,6 +175,12 @@ class CTableSourceRecord : public CTableSourceRecordBase, public CGeneratedField
  public:
   std::int32_t outputPlus = 0, outputMinus = 0;
   SmoothingSettings smoothing;
+  // What the load leaves: the segment and input it used, the slope it
+  // stamped and its output (the change test's baseline); the segment and
+  // input at the last accepted time point.
+  std::int32_t segment = 1, acceptedSegment = 1;
+  double lastOutput = 0, lastInput = 0, acceptedInput = 0, slope = 0;
+  ControlledSourceReport reported;
 };
 
 // Units of a frequency table.
@@ -193,7 +199,7 @@ class CTable3SourceRecord : public CTable3SourceRecordBase, public CGeneratedFie
   std::int32_t dataPoints = 0;
   ConvolutionSampling sampling;
   ConvolutionChannel channel;
-  ConvolutionReport reported;
+  ControlledSourceReport reported;
 };
 
 // A Laplace source: controlling nodes node1 and node2 of the base, then the
@@ -209,7 +215,7 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
   std::int32_t dataPoints[2] = {0, 0};
   ConvolutionSampling sampling;
   ConvolutionChannel channel;
-  ConvolutionReport reported;
+  ControlledSourceReport reported;
 };
 
 // The coupling of a transformer's two windings: each winding's inductor
