@@ -12,6 +12,7 @@
 #include "devices/diode/diode.h"
 #include "devices/ekv/ekv.h"
 #include "devices/ftable/table3_source.h"
+#include "devices/function/function_source.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/inductor/inductor.h"
 #include "devices/jfet/jfet.h"
@@ -96,6 +97,8 @@ void InstallDeviceFamilies() {
   InstallConvolutionSourcesAC();
   RegisterFamilyOperations(kFamTableSource, {nullptr, TableDeclareNodeLinks, TableLoad, TableSetup});
   RegisterACRoutine(kFamTableSource, TableSourcesAC);
+  RegisterFamilyOperations(kFamFunctionSource,
+                           {nullptr, FunctionDeclareNodeLinks, FunctionLoad, FunctionSetup});
   RegisterGenerateHandler(GenerateOp::kNPort, GenerateNPortDevice);
   RegisterTransmissionLineRoutines(
       {TransmissionLineStartTransient, TransmissionLineAcceptTimePoint, TransmissionLineShiftHistory});

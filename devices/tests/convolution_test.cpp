@@ -1,10 +1,11 @@
 // The frequency-domain sources: the sampling plan, the change tests, the
 // convolution step, the frequency table's interpolation and the loads of
 // the Laplace, frequency-table and N-port families, checked by hand values.
+#include "devices/convolution/convolution.h"
+
 #include <cmath>
 #include <vector>
 
-#include "devices/convolution/convolution.h"
 #include "devices/ftable/table3_source.h"
 #include "devices/laplace/laplace_source.h"
 #include "devices/nport/nport_device.h"
@@ -68,9 +69,8 @@ class Convolution : public DeviceTest {
 TEST_F(Convolution, PointCountsArePowersOfTwoWithinTheLimits) {
   struct Case {
     int requested, plan, points;
-  } cases[] = {{0, 512, 512},          {0, 415, 512},         {100000, 512, 131072},
-               {0, 0, 8},              {-5, 8192, 8192},      {5000000, 512, 1 << 20},
-               {0, 1 << 20, 1 << 20}};
+  } cases[] = {{0, 512, 512},    {0, 415, 512},           {100000, 512, 131072}, {0, 0, 8},
+               {-5, 8192, 8192}, {5000000, 512, 1 << 20}, {0, 1 << 20, 1 << 20}};
   for (const Case& c : cases)
     EXPECT_EQ(ConvolutionPoints(c.requested, c.plan), c.points) << c.requested << " " << c.plan;
 }
@@ -112,7 +112,8 @@ TEST_F(Convolution, ChangeTestsUseTheirKindsTolerancesAndAlwaysStoreBoth) {
   for (const Case& c : cases) {
     double storedOutput = 0, storedInput = 0;
     t.nonConverged = 0;
-    EXPECT_EQ(SourceAndInputChanged(t, c.kind, c.outputChange, storedOutput, c.inputChange, storedInput), c.fired)
+    EXPECT_EQ(SourceAndInputChanged(t, c.kind, c.outputChange, storedOutput, c.inputChange, storedInput),
+              c.fired)
         << c.kind;
     EXPECT_EQ(t.nonConverged, c.fired);
     EXPECT_EQ(storedOutput, c.outputChange);

@@ -163,9 +163,14 @@ class CFunctionSourceRecord : public CDevice,
   struct PartialDerivative {
     std::int32_t equation = 0;
     RecordExpression compiled;
+    // The derivative stamped by the last load and the baseline of its
+    // change test.
+    double stamped = 0, previous = 0;
   };
   std::vector<std::unique_ptr<PartialDerivative>> partials;
   std::vector<std::int32_t> acEquations;
+  double lastValue = 0;  // the expression's value at the last load
+  ControlledSourceReport reported;
 };
 
 // A table source: the input nodes are the base's node1 and node2, the
