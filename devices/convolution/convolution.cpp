@@ -93,6 +93,12 @@ int SampleArrays::Allocate(int n) {
   return 0;
 }
 
+int SampleArrays::AllocateForFamily(const CDeviceHeader& family, int (*pointsOf)(CDevice*)) {
+  int largest = 0;
+  for (CDevice* d = family.First(); d; d = CDeviceHeader::Next(d)) largest = std::max(largest, pointsOf(d));
+  return Allocate(largest);
+}
+
 double ControlledInputValue(const CThread& t, const ControlledPins& p) {
   return p.kind == 1 || p.kind == 3 ? Solution(t, p.branch)
                                     : Solution(t, p.controlPlus) - Solution(t, p.controlMinus);
@@ -102,14 +108,22 @@ double ControlledOutputValue(const CThread& t, const ControlledPins& p) {
   return p.kind >= 2 ? Solution(t, p.outputPlus) - Solution(t, p.outputMinus) : Solution(t, p.branch);
 }
 
-void DeclareControlledNodeLinks(CThread& t, int pass, const ControlledPins& p) {
-  if (p.kind >= 2) AddNodeLink(t, pass, p.outputPlus, p.outputMinus);
-  if (p.kind == 1 || p.kind == 3) AddNodeLink(t, pass, p.controlPlus, p.controlMinus);
+void DeclareControlledFamily(CDeviceHeader& header, int pass, ControlledPins (*pinsOf)(CDevice*)) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const ControlledPins p = pinsOf(d);
+    if (p.kind >= 2) AddNodeLink(*header.owner, pass, p.outputPlus, p.outputMinus);
+    if (p.kind == 1 || p.kind == 3) AddNodeLink(*header.owner, pass, p.controlPlus, p.controlMinus);
+  }
 }
 
-int ReserveControlledSource(CThread& t, const ControlledPins& p) {
-  return t.AllocDependentSourceElements(p.kind, p.branch, p.controlPlus, p.controlMinus, p.outputPlus,
-                                        p.outputMinus);
+int ReserveControlledFamily(CDeviceHeader& header, ControlledPins (*pinsOf)(CDevice*)) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const ControlledPins p = pinsOf(d);
+    if (const int code = header.owner->AllocDependentSourceElements(
+            p.kind, p.branch, p.controlPlus, p.controlMinus, p.outputPlus, p.outputMinus))
+      return code;
+  }
+  return 0;
 }
 
 void StampControlledOutput(CThread& t, const ControlledPins& p, double w, double a, double u,

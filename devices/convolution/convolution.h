@@ -81,6 +81,8 @@ int SourceChanged(CThread& t, int kindCode, double newValue, double& storedValue
 struct SampleArrays {
   std::vector<double> re, im;
   int Allocate(int n);  // 0 or 15002
+  // Sized for the largest N of the family's devices; 0 or 15002.
+  int AllocateForFamily(const CDeviceHeader& family, int (*pointsOf)(CDevice*));
 };
 
 // A controlled source of kind 0..3 with input pins (c+, c-) and output pins
@@ -94,8 +96,9 @@ struct ControlledPins {
 // the branch unknown (0, 1).
 double ControlledInputValue(const CThread& t, const ControlledPins& pins);
 double ControlledOutputValue(const CThread& t, const ControlledPins& pins);
-void DeclareControlledNodeLinks(CThread& t, int pass, const ControlledPins& pins);
-int ReserveControlledSource(CThread& t, const ControlledPins& pins);
+// Node pairs and element reservations of a family of controlled sources.
+void DeclareControlledFamily(CDeviceHeader& header, int pass, ControlledPins (*pinsOf)(CDevice*));
+int ReserveControlledFamily(CDeviceHeader& header, ControlledPins (*pinsOf)(CDevice*));
 // Output = w input + a: the constant to the right-hand side, the gain
 // through the reserved elements; then the current and power when asked
 // (u is the output current of the current-output kinds).

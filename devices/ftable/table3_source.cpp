@@ -27,6 +27,8 @@ CTable3SourceRecord& Record(CDevice* d) { return *static_cast<CTable3SourceRecor
 ControlledPins Pins(const CTable3SourceRecord& s) {
   return {s.recordKind - kTable3KindFirst, s.branch, s.node1, s.node2, s.outputPlus, s.outputMinus};
 }
+ControlledPins PinsOf(CDevice* d) { return Pins(Record(d)); }
+int PointsOf(CDevice* d) { return Record(d).sampling.points; }
 
 int Rows(const CTable3SourceRecord& s) {
   return std::min(s.tableCount, static_cast<std::int32_t>(s.buffer.size() / 3));
@@ -120,11 +122,8 @@ ComplexValue Table3ResponseAt(const CTable3SourceRecord& s, int j, double f) {
 
 int Table3DetermineImpulseResponse(CThread& t) {
   CDeviceHeader& family = t.families[kFamTable3Source];
-  int largest = 0;
-  for (CDevice* d = family.First(); d; d = CDeviceHeader::Next(d))
-    largest = std::max(largest, Record(d).sampling.points);
   SampleArrays work;
-  if (work.Allocate(largest)) return kErrOutOfMemory;
+  if (work.AllocateForFamily(family, PointsOf)) return kErrOutOfMemory;
   for (CDevice* d = family.First(); d; d = CDeviceHeader::Next(d)) {
     CTable3SourceRecord& s = Record(d);
     const ConvolutionSampling& sampling = s.sampling;
@@ -144,23 +143,17 @@ int Table3DetermineImpulseResponse(CThread& t) {
 }
 
 void Table3DeclareNodeLinks(CDeviceHeader& header, int pass) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
-    DeclareControlledNodeLinks(*header.owner, pass, Pins(Record(d)));
+  DeclareControlledFamily(header, pass, PinsOf);
 }
 
-int Table3Setup(CDeviceHeader& header) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
-    if (const int code = ReserveControlledSource(*header.owner, Pins(Record(d)))) return code;
-  return 0;
-}
+int Table3Setup(CDeviceHeader& header) { return ReserveControlledFamily(header, PinsOf); }
 
 int Table3Load(CDeviceHeader& header) {
   CThread& t = *header.owner;
   if (header.count < 1) return 0;
   if (const int code = PrepareFamilyResponses(
           t, header, kReadyTable3, Table3DetermineImpulseResponse,
-          [](CDevice* d) -> ConvolutionChannel& { return Record(d).channel; },
-          [](CDevice* d) { return Record(d).sampling.points; }))
+          [](CDevice* d) -> ConvolutionChannel& { return Record(d).channel; }, PointsOf))
     return code;
   return GuardedFamilyLoad(header, "CTable3SourceHeader::LoadDevices", LoadTable3Device);
 }

@@ -30,6 +30,8 @@ CLaplaceSourceRecord& Record(CDevice* d) { return *static_cast<CLaplaceSourceRec
 ControlledPins Pins(const CLaplaceSourceRecord& s) {
   return {s.recordKind - kLaplaceKindFirst, s.branch, s.node1, s.node2, s.outputPlus, s.outputMinus};
 }
+ControlledPins PinsOf(CDevice* d) { return Pins(Record(d)); }
+int PointsOf(CDevice* d) { return Record(d).sampling.points; }
 
 int LoadLaplaceDevice(CThread& t, CDevice* device) {
   CLaplaceSourceRecord& s = Record(device);
@@ -87,11 +89,8 @@ int LaplaceTransferAt(CThread& t, CLaplaceSourceRecord& s, ComplexValue* H) {
 
 int LaplaceDetermineImpulseResponse(CThread& t) {
   CDeviceHeader& family = t.families[kFamLaplaceSource];
-  int largest = 0;
-  for (CDevice* d = family.First(); d; d = CDeviceHeader::Next(d))
-    largest = std::max(largest, Record(d).sampling.points);
   SampleArrays work;
-  if (work.Allocate(largest)) return kErrOutOfMemory;
+  if (work.AllocateForFamily(family, PointsOf)) return kErrOutOfMemory;
   double& sigma = t.expression.transientS;
   const double savedF = t.expression.F;
   int code = 0;
@@ -120,23 +119,17 @@ int LaplaceDetermineImpulseResponse(CThread& t) {
 }
 
 void LaplaceDeclareNodeLinks(CDeviceHeader& header, int pass) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
-    DeclareControlledNodeLinks(*header.owner, pass, Pins(Record(d)));
+  DeclareControlledFamily(header, pass, PinsOf);
 }
 
-int LaplaceSetup(CDeviceHeader& header) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
-    if (const int code = ReserveControlledSource(*header.owner, Pins(Record(d)))) return code;
-  return 0;
-}
+int LaplaceSetup(CDeviceHeader& header) { return ReserveControlledFamily(header, PinsOf); }
 
 int LaplaceLoad(CDeviceHeader& header) {
   CThread& t = *header.owner;
   if (header.count < 1) return 0;
   if (const int code = PrepareFamilyResponses(
           t, header, kReadyLaplace, LaplaceDetermineImpulseResponse,
-          [](CDevice* d) -> ConvolutionChannel& { return Record(d).channel; },
-          [](CDevice* d) { return Record(d).sampling.points; }))
+          [](CDevice* d) -> ConvolutionChannel& { return Record(d).channel; }, PointsOf))
     return code;
   return GuardedFamilyLoad(header, "CLaplaceSourceHeader::LoadDevices", LoadLaplaceDevice);
 }

@@ -25,6 +25,7 @@ constexpr int kAnalysisTransientKind = 0;
 constexpr double kDcFrequency = 1e-20;
 
 CNPortDevice& Record(CDevice* d) { return *static_cast<CNPortDevice*>(d); }
+int PointsOf(CDevice* d) { return Record(d).sampling.points; }
 
 int ReportNoData(CThread& t, CNPortDevice& device) {
   return ReportRunError(t, nullptr, "#EThe N-port's file holds no data points.", DevicePartName(&device),
@@ -143,11 +144,8 @@ int NPortToAdmittance(CNPortDevice& device) {
 
 int NPortDetermineImpulseResponse(CThread& t) {
   CDeviceHeader& family = t.families[kFamNPort];
-  int largest = 0;
-  for (CDevice* d = family.First(); d; d = CDeviceHeader::Next(d))
-    largest = std::max(largest, Record(d).sampling.points);
   SampleArrays work;
-  if (work.Allocate(largest)) return kErrOutOfMemory;
+  if (work.AllocateForFamily(family, PointsOf)) return kErrOutOfMemory;
   CDevice* device = nullptr;
   try {
     for (device = family.First(); device; device = CDeviceHeader::Next(device))

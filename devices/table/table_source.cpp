@@ -22,6 +22,7 @@ CTableSourceRecord& Record(CDevice* d) { return *static_cast<CTableSourceRecord*
 ControlledPins Pins(const CTableSourceRecord& s) {
   return {s.recordKind - kTableKindFirst, s.branch, s.node1, s.node2, s.outputPlus, s.outputMinus};
 }
+ControlledPins PinsOf(CDevice* d) { return Pins(Record(d)); }
 
 int Points(const CTableSourceRecord& s) {
   return std::min(s.tableCount, static_cast<std::int32_t>(s.buffers[0].size() / 2));
@@ -113,16 +114,9 @@ TableValue TableSourceValue(const CTableSourceRecord& s, double g, bool smoothin
   return r;
 }
 
-void TableDeclareNodeLinks(CDeviceHeader& header, int pass) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
-    DeclareControlledNodeLinks(*header.owner, pass, Pins(Record(d)));
-}
+void TableDeclareNodeLinks(CDeviceHeader& header, int pass) { DeclareControlledFamily(header, pass, PinsOf); }
 
-int TableSetup(CDeviceHeader& header) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
-    if (const int code = ReserveControlledSource(*header.owner, Pins(Record(d)))) return code;
-  return 0;
-}
+int TableSetup(CDeviceHeader& header) { return ReserveControlledFamily(header, PinsOf); }
 
 int TableLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CTableSourceHeader::LoadDevices", LoadTableDevice);
