@@ -51,7 +51,6 @@ void ReleaseArrays(ConvolutionChannel& c) {
 // first); they run before ours.
 int (*g_previousAccept)(CThread&) = nullptr;
 void (*g_previousStepBack)(CThread&) = nullptr;
-bool g_installed = false;
 
 int AcceptConvolutionStates(CThread& t) {
   if (g_previousAccept)
@@ -335,13 +334,17 @@ double PlanConvolutionSampling(CThread& t, int plan, double df) {
 }
 
 void InstallConvolutionRunHooks() {
+  // Installing again (or after the hooks were reset) never chains a hook
+  // to itself.
   TransientHooks& h = TranHooks();
-  if (g_installed) return;
-  g_installed = true;
-  g_previousAccept = h.acceptHistories;
-  g_previousStepBack = h.stepBackHistories;
-  h.acceptHistories = AcceptConvolutionStates;
-  h.stepBackHistories = StepBackConvolutionStates;
+  if (h.acceptHistories != AcceptConvolutionStates) {
+    g_previousAccept = h.acceptHistories;
+    h.acceptHistories = AcceptConvolutionStates;
+  }
+  if (h.stepBackHistories != StepBackConvolutionStates) {
+    g_previousStepBack = h.stepBackHistories;
+    h.stepBackHistories = StepBackConvolutionStates;
+  }
   h.setConvolutionSamples = SetConvolutionSamples;
 }
 
