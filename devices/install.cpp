@@ -24,6 +24,7 @@
 #include "devices/passive_ac/passive_ac.h"
 #include "devices/poly/poly_source.h"
 #include "devices/resistor/resistor.h"
+#include "devices/sample_hold/sample_hold.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
@@ -33,6 +34,7 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/transient.h"
 #include "engine/analysis/line_histories.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/expr_binding.h"
 #include "engine/context/thread.h"
@@ -83,14 +85,27 @@ void InstallDeviceFamilies() {
                                                   TransmissionLineLoad, TransmissionLineSetup});
   // N-ports: records, node pairs, generation from Touchstone files and load.
   RegisterFamilyOperations(kFamNPort, {nullptr, DeclareNPortNodes, NPortLoad, NPortSetup});
-  // Table sources keep their segment at accepted points; the
-  // frequency-domain sources convolve in transient runs (their hooks run
-  // after whatever was registered before).
-  if (!TranHooks().acceptHistories)
-    TranHooks().acceptHistories = [](CThread& c) {
+  // Table sources keep their segment at accepted points and sample-and-
+  // holds their held value; the frequency-domain sources convolve in
+  // transient runs (their hooks run after these).
+  RegisterFamilyOperations(kFamSampleAndHold,
+                           {nullptr, SampleHoldDeclareNodeLinks, SampleHoldLoad, SampleHoldSetup});
+  SolveHooks().clearSampleHoldFlags = ClearSampleNowFlags;
+  static bool breakpointsRegistered = false;
+  if (!breakpointsRegistered) RegisterBreakpointSource(SampleAndHoldBreakpoints);
+  breakpointsRegistered = true;
+  TransientHooks& run = TranHooks();
+  if (!run.acceptHistories)
+    run.acceptHistories = [](CThread& c) {
       AcceptTableSources(c);
+      AcceptSampleAndHold(c);
       return 0;
     };
+  if (!run.stepBackHistories) run.stepBackHistories = RestoreSampleAndHold;
+  run.setConvolutionSamples = [](CThread& c, int plan, double df) {
+    InitSampleAndHold(c, KeepsRunStates(c) ? 0 : 1);
+    return StartConvolutionRun(c, plan, df);
+  };
   RegisterFamilyOperations(kFamLaplaceSource, {nullptr, LaplaceDeclareNodeLinks, LaplaceLoad, LaplaceSetup});
   RegisterFamilyOperations(kFamTable3Source, {nullptr, Table3DeclareNodeLinks, Table3Load, Table3Setup});
   InstallConvolutionRunHooks();

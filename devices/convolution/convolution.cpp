@@ -68,18 +68,6 @@ void StepBackConvolutionStates(CThread& t) {
   Table3SyncStates(t, 2);
 }
 
-double SetConvolutionSamples(CThread& t, int plan, double df) {
-  const double smallest = PlanConvolutionSampling(t, plan, df);
-  // A later case that carries the states of the last one keeps its
-  // operating-point values.
-  const int mode = t.stateVariablesMode;
-  ResetConvolutionStates(t, (mode == 2 || mode == 3) && ContinuesPreviousCase(t));
-  LaplaceSyncStates(t, 0);
-  NPortSyncStates(t, 0);
-  Table3SyncStates(t, 0);
-  return smallest;
-}
-
 }  // namespace
 
 int SampleArrays::Allocate(int n) {
@@ -333,6 +321,22 @@ double PlanConvolutionSampling(CThread& t, int plan, double df) {
   return smallest;
 }
 
+double StartConvolutionRun(CThread& t, int plan, double df) {
+  const double smallest = PlanConvolutionSampling(t, plan, df);
+  // A later case that carries the states of the last one keeps its
+  // operating-point values.
+  ResetConvolutionStates(t, KeepsRunStates(t));
+  LaplaceSyncStates(t, 0);
+  NPortSyncStates(t, 0);
+  Table3SyncStates(t, 0);
+  return smallest;
+}
+
+bool KeepsRunStates(const CThread& t) {
+  const int mode = t.stateVariablesMode;
+  return (mode == 2 || mode == 3) && ContinuesPreviousCase(t);
+}
+
 void InstallConvolutionRunHooks() {
   // Installing again (or after the hooks were reset) never chains a hook
   // to itself.
@@ -345,7 +349,6 @@ void InstallConvolutionRunHooks() {
     g_previousStepBack = h.stepBackHistories;
     h.stepBackHistories = StepBackConvolutionStates;
   }
-  h.setConvolutionSamples = SetConvolutionSamples;
 }
 
 }  // namespace orvx

@@ -139,8 +139,15 @@ int ResetConvolutionStates(CThread& t, int keep);
 // dt from the plan; the smallest dt (0 when there is no such device).
 double PlanConvolutionSampling(CThread& t, int plan, double df);
 
-// Registers the sampling plan and the accept and reject synchronisation
-// with the transient run.
+// The start of a transient case: the plan, the operating-point values reset
+// (unless the case keeps the last one's states) and the states cleared;
+// the smallest dt.
+double StartConvolutionRun(CThread& t, int plan, double df);
+// A later case that carries the states of the last one ("Leave",
+// "Retrace").
+bool KeepsRunStates(const CThread& t);
+// Registers the accept and reject synchronisation with the transient run
+// (after the hooks already there).
 void InstallConvolutionRunHooks();
 // The small-signal form of a controlled source of complex gain: flag 0
 // stamps it, flag 1 adds its generated power to the point's total. 0 or
