@@ -355,5 +355,40 @@ TEST_F(TransientRun, LaplaceLowPassFollowsItsRcCircuit) {
   }
 }
 
+// A function source V = V(1) * V(2) with algebraic derivatives, driven by a
+// sine and a constant, against the reference simulator's B source on the
+// same expression.
+TEST_F(TransientRun, FunctionSourceProductFollowsTheReference) {
+  const std::string deck =
+      "product\nV1 1 0 SIN(0 1 1k)\nV2 2 0 DC 2\nR1 1 0 1k\nR2 2 0 1k\nB1 3 0 V=V(1)*V(2)\nR3 3 0 1k\n.end\n";
+  InstallExprContextLookup();
+  test::Rpn product, byFirst, bySecond;
+  product.push(kOpNodeByIndex, 1).push(kOpNodeByIndex, 2).op(kOpMultiply);
+  byFirst.push(kOpNodeByIndex, 2);
+  bySecond.push(kOpNodeByIndex, 1);
+  auto* b = Add(kFamFunctionSource, new CFunctionSourceRecord);
+  b->typeNumber = 37;
+  b->kindMark = '%';
+  b->plus = 3;
+  b->derivativeMode = 1;
+  for (auto [unknown, derivative] : {std::pair{1, &byFirst}, std::pair{2, &bySecond}}) {
+    auto partial = std::make_unique<CFunctionSourceRecord::PartialDerivative>();
+    partial->equation = unknown;
+    partial->compiled.compiled = derivative->h.get();
+    b->partials.push_back(std::move(partial));
+  }
+  b->expression.compiled = product.h.get();
+  for (test::Rpn* r : {&product, &byFirst, &bySecond}) r->h->thread = &t;
+  const int code = Run(deck, "2m,0", 201, 3, "5u");
+  b->expression.compiled = nullptr;
+  for (auto& partial : b->partials) partial->compiled.compiled = nullptr;
+  ASSERT_EQ(code, 0);
+  ASSERT_GT(points.size(), 50u);
+  // By hand: twice the sine.
+  for (const auto& [time, value] : points) EXPECT_NEAR(value, 2 * std::sin(2 * M_PI * 1e3 * time), 1e-6) << time;
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  EXPECT_LT(CompareWithReference(deck, ".tran 0.5u 2m 0 0.5u", "v(3)"), 1e-3);
+}
+
 }  // namespace
 }  // namespace orvx::testing
