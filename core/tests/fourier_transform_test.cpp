@@ -13,8 +13,8 @@ namespace {
 
 // The direct sum of the transform of one direction (sign of the kernel's
 // exponent), unscaled.
-void DirectSum(const std::vector<double>& re, const std::vector<double>& im, double sign, std::vector<double>& outRe,
-               std::vector<double>& outIm) {
+void DirectSum(const std::vector<double>& re, const std::vector<double>& im, double sign,
+               std::vector<double>& outRe, std::vector<double>& outIm) {
   const std::size_t n = re.size();
   outRe.assign(n, 0);
   outIm.assign(n, 0);

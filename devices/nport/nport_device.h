@@ -48,7 +48,7 @@ class CNPortDevice : public CDevice, public NPortDevice {
  public:
   struct Element {
     std::int32_t plusJ = 0, minusJ = 0, plusI = 0, minusI = 0;
-    double* handles[4] = {};  // the family's element handles
+    double* handles[4] = {};         // the family's element handles
     ConvolutionChannel convolution;  // Yij realised in transient runs
   };
   std::vector<std::int32_t> plusNodes, minusNodes;

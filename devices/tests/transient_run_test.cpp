@@ -385,7 +385,8 @@ TEST_F(TransientRun, FunctionSourceProductFollowsTheReference) {
   ASSERT_EQ(code, 0);
   ASSERT_GT(points.size(), 50u);
   // By hand: twice the sine.
-  for (const auto& [time, value] : points) EXPECT_NEAR(value, 2 * std::sin(2 * M_PI * 1e3 * time), 1e-6) << time;
+  for (const auto& [time, value] : points)
+    EXPECT_NEAR(value, 2 * std::sin(2 * M_PI * 1e3 * time), 1e-6) << time;
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   EXPECT_LT(CompareWithReference(deck, ".tran 0.5u 2m 0 0.5u", "v(3)"), 1e-3);
 }
