@@ -8,26 +8,35 @@
 #include "devices/common/preparation.h"
 #include "devices/common/state_records.h"
 #include "devices/derivative/derivative_services.h"
+#include "devices/convolution/convolution.h"
 #include "devices/derivative/symbolic_derivative.h"
 #include "devices/diode/diode.h"
 #include "devices/ekv/ekv.h"
+#include "devices/ftable/table3_source.h"
+#include "devices/function/function_source.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/inductor/inductor.h"
 #include "devices/jfet/jfet.h"
 #include "devices/ltra/ltra.h"
+#include "devices/laplace/laplace_source.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/nport/nport_device.h"
+#include "devices/nport/nport_load.h"
 #include "devices/opamp/opamp.h"
 #include "devices/passive_ac/passive_ac.h"
 #include "devices/poly/poly_source.h"
 #include "devices/resistor/resistor.h"
+#include "devices/sample_hold/sample_hold.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
 #include "devices/switches/switch_terms.h"
+#include "devices/table/table_source.h"
 #include "devices/tline/tline.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/transient.h"
 #include "engine/analysis/line_histories.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/expr_binding.h"
 #include "engine/context/thread.h"
@@ -76,9 +85,37 @@ void InstallDeviceFamilies() {
   InstallPassiveACRoutines();
   RegisterFamilyOperations(kFamTransmissionLine, {nullptr, TransmissionLineDeclareNodeLinks,
                                                   TransmissionLineLoad, TransmissionLineSetup});
-  // The N-port family's evaluation is its own; the records, their node
-  // pairs and their generation from Touchstone files are here.
-  RegisterFamilyOperations(kFamNPort, {nullptr, DeclareNPortNodes, nullptr, nullptr});
+  // N-ports: records, node pairs, generation from Touchstone files and load.
+  RegisterFamilyOperations(kFamNPort, {nullptr, DeclareNPortNodes, NPortLoad, NPortSetup});
+  // Table sources keep their segment at accepted points and sample-and-
+  // holds their held value; the frequency-domain sources convolve in
+  // transient runs (their hooks run after these).
+  RegisterFamilyOperations(kFamSampleAndHold,
+                           {nullptr, SampleHoldDeclareNodeLinks, SampleHoldLoad, SampleHoldSetup});
+  SolveHooks().clearSampleHoldFlags = ClearSampleNowFlags;
+  static bool breakpointsRegistered = false;
+  if (!breakpointsRegistered) RegisterBreakpointSource(SampleAndHoldBreakpoints);
+  breakpointsRegistered = true;
+  TransientHooks& run = TranHooks();
+  if (!run.acceptHistories)
+    run.acceptHistories = [](CThread& c) {
+      AcceptTableSources(c);
+      AcceptSampleAndHold(c);
+      return 0;
+    };
+  if (!run.stepBackHistories) run.stepBackHistories = RestoreSampleAndHold;
+  run.setConvolutionSamples = [](CThread& c, int plan, double df) {
+    InitSampleAndHold(c, KeepsRunStates(c) ? 0 : 1);
+    return StartConvolutionRun(c, plan, df);
+  };
+  RegisterFamilyOperations(kFamLaplaceSource, {nullptr, LaplaceDeclareNodeLinks, LaplaceLoad, LaplaceSetup});
+  RegisterFamilyOperations(kFamTable3Source, {nullptr, Table3DeclareNodeLinks, Table3Load, Table3Setup});
+  InstallConvolutionRunHooks();
+  InstallConvolutionSourcesAC();
+  RegisterFamilyOperations(kFamTableSource, {nullptr, TableDeclareNodeLinks, TableLoad, TableSetup});
+  RegisterACRoutine(kFamTableSource, TableSourcesAC);
+  RegisterFamilyOperations(kFamFunctionSource,
+                           {nullptr, FunctionDeclareNodeLinks, FunctionLoad, FunctionSetup});
   RegisterGenerateHandler(GenerateOp::kNPort, GenerateNPortDevice);
   InstallLossyLineFamily();
   RegisterTransmissionLineRoutines(

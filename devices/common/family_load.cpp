@@ -24,6 +24,14 @@ std::string DeviceSource(const CDevice* device) {
 }  // namespace
 
 int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression& expression, double* value) {
+  ComplexValue result;
+  if (const int code = EvaluateRecordExpressionComplex(t, device, expression, &result)) return code;
+  if (expression.compiled) *value = result.re;
+  return 0;
+}
+
+int EvaluateRecordExpressionComplex(CThread& t, CDevice* device, const RecordExpression& expression,
+                                    ComplexValue* value) {
   if (!expression.compiled) return 0;
   ComplexValue result;
   if (const int code = expression.compiled->gettotal(nullptr, &result)) {
@@ -33,7 +41,7 @@ int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression
     if (!expression.text.empty()) source += (source.empty() ? "" : ": ") + expression.text;
     return ReportRunError(t, nullptr, text, source, device ? device->part : nullptr);
   }
-  *value = result.re;
+  *value = result;
   return 0;
 }
 

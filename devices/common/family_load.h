@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/math/complex_value.h"
 #include "engine/context/thread.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/valued_device.h"
@@ -30,6 +31,9 @@ inline constexpr int kTotalStored = 2;
 // evaluator's code. Nothing is evaluated without a compiled expression. An
 // error whose text is ready (15060) is reported first, naming the device.
 int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression& expression, double* value);
+// The same, the whole complex value (a transfer function of S).
+int EvaluateRecordExpressionComplex(CThread& t, CDevice* device, const RecordExpression& expression,
+                                    ComplexValue* value);
 
 // Unless the record holds its value, the value expression (the FREQ one in
 // AC-type analyses when generation chose it) into the record's value, with

@@ -12,6 +12,7 @@
 
 #include "core/math/complex_value.h"
 #include "core/math/network_params.h"
+#include "engine/devices/convolution_records.h"
 #include "engine/devices/device.h"
 
 namespace orvx {
@@ -47,7 +48,8 @@ class CNPortDevice : public CDevice, public NPortDevice {
  public:
   struct Element {
     std::int32_t plusJ = 0, minusJ = 0, plusI = 0, minusI = 0;
-    double* handles[4] = {};  // the family's element handles
+    double* handles[4] = {};         // the family's element handles
+    ConvolutionChannel convolution;  // Yij realised in transient runs
   };
   std::vector<std::int32_t> plusNodes, minusNodes;
   std::string fileName;
@@ -58,6 +60,9 @@ class CNPortDevice : public CDevice, public NPortDevice {
   std::vector<Element> elements;   // (i, j) at i * N + j
   std::vector<ComplexValue> work;  // N values
   NPortPoint workPoints[2];        // N x N each
+  ConvolutionSampling sampling;
+  ControlledSourceReport reported;
+  std::vector<ComplexValue> portCurrents;  // per output port, real part used
   int PointCount() const { return static_cast<int>(points.size()); }
 };
 

@@ -55,6 +55,7 @@ int GenerateNPortDevice(CThread& context, ComponentItem& part) {
   if (!device) return kErrOutOfMemory;
   if (const int code = BindNPortFile(context, *device, part)) return code;
   if (const int code = ReadTouchstoneFile(&context, *device, &part)) return code;
+  if (const int code = ReadDataPointCount(context, &device->sampling.requested, nullptr, &part)) return code;
   const int n = device->portCount;
   const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
   try {
@@ -62,6 +63,7 @@ int GenerateNPortDevice(CThread& context, ComponentItem& part) {
     device->minusNodes.resize(static_cast<std::size_t>(n));
     device->elements.resize(cells);
     device->work.assign(static_cast<std::size_t>(n), ComplexValue{});
+    device->portCurrents.assign(static_cast<std::size_t>(n), ComplexValue{});
     for (NPortPoint& p : device->workPoints) p.matrix.assign(cells, ComplexValue{});
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;

@@ -13,10 +13,12 @@
 #include "core/sparse/sparse_matrix.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/context/expr_binding.h"
 #include "engine/devices/core_records.h"
 #include "engine/solve/solve_types.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
@@ -255,6 +257,44 @@ TEST_F(PassiveAc, SwitchesStampTheirPresentResistance) {
   const double v1 = 2.0 / 3, v2 = 1.0 / 3;
   EXPECT_NEAR(t.ac.PDT.re, 0.5 * (v1 * v1 + 2 * v2 * v2) / 1e3, 1e-15);
   EXPECT_EQ(t.ac.PST.re, 0);
+}
+
+// A Laplace low-pass 1/(1 + S RC) beside the RC circuit it stands for, and
+// a frequency table of magnitude 2 at 90 degrees, each into a load.
+TEST_F(PassiveAc, LaplaceLowPassMatchesItsRcCircuitAndTablesTheirRows) {
+  InstallExprContextLookup();
+  test::Rpn lowPass;
+  lowPass.c(1).c(1).push(29).c(1e-3).op(kOpMultiply).op(kOpAdd).op(kOpDivide);
+  lowPass.h->thread = &t;
+  lowPass.h->complex = 1;
+  V(1, 0, 1);
+  R(1, 2, 1e3);
+  C(2, 0, 1e-6);
+  auto* laplace = Add(kFamLaplaceSource, new CLaplaceSourceRecord);
+  laplace->recordKind = 33;
+  laplace->node1 = 1;
+  laplace->outputPlus = 3;
+  laplace->expression.compiled = lowPass.h.get();
+  branchRecords.push_back(laplace);
+  R(3, 0, 1e3);
+  auto* table = Add(kFamTable3Source, new CTable3SourceRecord);
+  table->recordKind = 45;
+  table->node1 = 1;
+  table->outputPlus = 4;
+  table->buffer = {1, 2, 90, 1e9, 2, 90};
+  table->tableCount = 2;
+  table->magnitudeUnit = kMagnitudeMag;
+  branchRecords.push_back(table);
+  R(4, 0, 1e3);
+  const int built = Build(4);
+  for (double f : {1.0, 159.15494309189535, 1e4}) {
+    if (built || SolveAt(f)) break;
+    EXPECT_NEAR(std::abs(X(3) - X(2)), 0, 1e-12) << f;
+    EXPECT_NEAR(std::abs(X(3) - 1.0 / Complex(1, 2 * M_PI * f * 1e-3)), 0, 1e-12) << f;
+    EXPECT_NEAR(std::abs(X(4) - Complex(0, 2)), 0, 1e-12) << f;
+  }
+  laplace->expression.compiled = nullptr;
+  EXPECT_EQ(built, 0);
 }
 
 }  // namespace

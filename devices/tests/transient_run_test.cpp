@@ -18,10 +18,13 @@
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/expr_binding.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/source_values.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/text_limits_doc.h"
+#include "expr/compiler/expr_opcodes.h"
+#include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
 namespace {
@@ -287,6 +290,97 @@ TEST_F(TransientRun, DiodeRectifierFollowsTheReference) {
   EXPECT_LT(peak, 4.5);
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   EXPECT_LT(CompareWithReference(deck, ".tran 0.5u 5m 0 0.5u", "v(2)"), 5e-3);
+}
+
+// Frequency-domain sources driven by a step: a first-order Laplace
+// low-pass beside the RC circuit it stands for, an integrator 1/S, a unit
+// transfer function and a frequency table of constant gain 2, each into a
+// load resistor.
+TEST_F(TransientRun, LaplaceLowPassFollowsItsRcCircuit) {
+  const double tau = 1 / (2 * M_PI * 1e3);
+  const std::string deck =
+      "laplace\nV1 1 0 PULSE(0 1 0 1n 1n 1 2)\nR1 1 2 1k\nC1 2 0 159.1549431n\n"
+      "R2 3 0 1k\nR3 4 0 1k\nR4 5 0 1k\nR5 6 0 1k\n.end\n";
+  InstallExprContextLookup();
+  test::Rpn lowPass, integrator, one;
+  lowPass.c(1).c(1).push(29).c(1 / tau).op(kOpDivide).op(kOpAdd).op(kOpDivide);
+  integrator.c(1).push(29).op(kOpDivide);
+  one.c(1);
+  std::vector<CLaplaceSourceRecord*> sources;
+  for (auto [transfer, node] : {std::pair{&lowPass, 3}, std::pair{&integrator, 5}, std::pair{&one, 6}}) {
+    auto* s = Add(kFamLaplaceSource, new CLaplaceSourceRecord);
+    s->recordKind = 33;
+    s->node1 = 1;
+    s->outputPlus = node;
+    transfer->h->thread = &t;
+    transfer->h->complex = 1;  // as the compiler marks an expression of S
+    s->expression.compiled = transfer->h.get();
+    sources.push_back(s);
+  }
+  auto* table = Add(kFamTable3Source, new CTable3SourceRecord);
+  table->recordKind = 45;
+  table->node1 = 1;
+  table->outputPlus = 4;
+  table->buffer = {1, 2, 0, 1e9, 2, 0};
+  table->tableCount = 2;
+  table->magnitudeUnit = kMagnitudeMag;
+  static std::vector<std::vector<double>>* solutions = nullptr;
+  std::vector<std::vector<double>> kept;
+  solutions = &kept;
+  TranHooks().plotDataPoint = [](CThread& c) {
+    solutions->push_back(c.solution);
+    solutions->back()[0] = c.time;
+  };
+  const int code = Run(deck, "1m,0", 201, 3);
+  for (CLaplaceSourceRecord* s : sources) s->expression.compiled = nullptr;
+  ASSERT_EQ(code, 0);
+  ASSERT_GT(kept.size(), 50u);
+  EXPECT_LE(kept.back()[0], 1e-3 * (1 + 1e-9));
+  for (const std::vector<double>& v : kept) {
+    const double time = v[0];
+    if (time < 1e-6) continue;  // the step's own nanosecond edge
+    EXPECT_NEAR(v[3], 1 - std::exp(-time / tau), 0.01) << time;
+    EXPECT_NEAR(v[3], v[2], 0.01) << time;
+    EXPECT_NEAR(v[6], v[1], 1e-3) << time;
+    EXPECT_NEAR(v[4], 2 * v[1], 2e-3) << time;
+    EXPECT_NEAR(v[5], time, 0.02 * time + 1e-6) << time;
+  }
+}
+
+// A function source V = V(1) * V(2) with algebraic derivatives, driven by a
+// sine and a constant, against the reference simulator's B source on the
+// same expression.
+TEST_F(TransientRun, FunctionSourceProductFollowsTheReference) {
+  const std::string deck =
+      "product\nV1 1 0 SIN(0 1 1k)\nV2 2 0 DC 2\nR1 1 0 1k\nR2 2 0 1k\nB1 3 0 V=V(1)*V(2)\nR3 3 0 1k\n.end\n";
+  InstallExprContextLookup();
+  test::Rpn product, byFirst, bySecond;
+  product.push(kOpNodeByIndex, 1).push(kOpNodeByIndex, 2).op(kOpMultiply);
+  byFirst.push(kOpNodeByIndex, 2);
+  bySecond.push(kOpNodeByIndex, 1);
+  auto* b = Add(kFamFunctionSource, new CFunctionSourceRecord);
+  b->typeNumber = 37;
+  b->kindMark = '%';
+  b->plus = 3;
+  b->derivativeMode = 1;
+  for (auto [unknown, derivative] : {std::pair{1, &byFirst}, std::pair{2, &bySecond}}) {
+    auto partial = std::make_unique<CFunctionSourceRecord::PartialDerivative>();
+    partial->equation = unknown;
+    partial->compiled.compiled = derivative->h.get();
+    b->partials.push_back(std::move(partial));
+  }
+  b->expression.compiled = product.h.get();
+  for (test::Rpn* r : {&product, &byFirst, &bySecond}) r->h->thread = &t;
+  const int code = Run(deck, "2m,0", 201, 3, "5u");
+  b->expression.compiled = nullptr;
+  for (auto& partial : b->partials) partial->compiled.compiled = nullptr;
+  ASSERT_EQ(code, 0);
+  ASSERT_GT(points.size(), 50u);
+  // By hand: twice the sine.
+  for (const auto& [time, value] : points)
+    EXPECT_NEAR(value, 2 * std::sin(2 * M_PI * 1e3 * time), 1e-6) << time;
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  EXPECT_LT(CompareWithReference(deck, ".tran 0.5u 2m 0 0.5u", "v(3)"), 1e-3);
 }
 
 }  // namespace

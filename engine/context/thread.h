@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/math/fourier_transform.h"
 #include "circuit/cir_thread.h"
 #include "catalog/model_types.h"
 #include "circuit/initial_conditions.h"
@@ -393,6 +394,11 @@ class CThread : public CPointStore,
   double loadStepLimit[2] = {1, 1e30};
   double digitalTimeStep = 0, stopTime = 0, stepRatio = 1, stepRatioPlusOne = 2, lastTimePoint = 0;
   double powerTotals[6] = {};
+  // Frequency-domain sources: whether the Laplace, frequency-table and
+  // N-port families built their impulse responses for this run, and the
+  // transform's table, kept between the families and runs.
+  std::int32_t impulseResponsesReady[3] = {};
+  FourierTwiddles fourierTwiddles;
   NodeConditionList nodeConditions;  // initial conditions and nodesets of the circuit
   // Shunt elements of G and F outputs were reserved in the present matrix;
   // loads test this, not the options, so a matrix reused in another mode

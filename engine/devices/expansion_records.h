@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/devices/convolution_records.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
 #include "engine/devices/ekv_fields.h"
@@ -175,9 +176,14 @@ class CFunctionSourceRecord : public CDevice,
   struct PartialDerivative {
     std::int32_t equation = 0;
     RecordExpression compiled;
+    // The derivative stamped by the last load and the baseline of its
+    // change test.
+    double stamped = 0, previous = 0;
   };
   std::vector<std::unique_ptr<PartialDerivative>> partials;
   std::vector<std::int32_t> acEquations;
+  double lastValue = 0;  // the expression's value at the last load
+  ControlledSourceReport reported;
 };
 
 // A table source: the input nodes are the base's node1 and node2, the
@@ -187,6 +193,12 @@ class CTableSourceRecord : public CTableSourceRecordBase, public CGeneratedField
  public:
   std::int32_t outputPlus = 0, outputMinus = 0;
   SmoothingSettings smoothing;
+  // What the load leaves: the segment and input it used, the slope it
+  // stamped and its output (the change test's baseline); the segment and
+  // input at the last accepted time point.
+  std::int32_t segment = 1, acceptedSegment = 1;
+  double lastOutput = 0, lastInput = 0, acceptedInput = 0, slope = 0;
+  ControlledSourceReport reported;
 };
 
 // Units of a frequency table.
@@ -203,6 +215,9 @@ class CTable3SourceRecord : public CTable3SourceRecordBase, public CGeneratedFie
   std::int32_t phaseUnit = kPhaseDeg;
   std::string tableText;
   std::int32_t dataPoints = 0;
+  ConvolutionSampling sampling;
+  ConvolutionChannel channel;
+  ControlledSourceReport reported;
 };
 
 // A Laplace source: controlling nodes node1 and node2 of the base, then the
@@ -219,6 +234,9 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
   // its own (compiled only for those analyses).
   RecordExpression acExpression;
   std::int32_t dataPoints[2] = {0, 0};
+  ConvolutionSampling sampling;
+  ConvolutionChannel channel;
+  ControlledSourceReport reported;
 };
 
 // The coupling of a transformer's two windings: each winding's inductor

@@ -137,11 +137,16 @@ class CSWSwitchRecord : public CSwitchSWRecord, public CGeneratedFields {};
 
 // Sample and hold: the input and sample expressions (texts in the base's
 // expressions 0 and 1), the period when one is given, the precision.
-class CSampleHoldRecord : public CSampleHoldRecordBase, public CGeneratedFields {
+class CSampleHoldRecord : public CSampleHoldRecordBase, public CGeneratedFields, public CBranchRecord {
  public:
   double period = 0;
   std::int32_t periodGiven = 0;
   double precision = 1e-4;
+  // The value driven now and at the last accepted time point; whether the
+  // present load pass found the time inside a sampling window.
+  double held = 0, acceptedHeld = 0;
+  std::int32_t sampleNow = 0;
+  ControlledSourceReport reported;
 };
 
 // A timer: four pins, its three reporting sources and the input expression

@@ -166,7 +166,7 @@ struct ExprContext {
   double fmin = 0, fmax = 0;      // the document's frequency range
   double dcStart = 0, dcEnd = 0;  // the global DC sweep settings
   double timeQuantum = 1e-15;     // seconds per breakpoint time unit
-  double transientS = 0;          // S in transient analysis
+  double transientS = 0;          // damping constant sigma: S = sigma + j 2 pi F
   double inoise = 0, onoise = 0;
   double logicThreshold = 2.5, trueLevel = 5, falseLevel = 0;
   int phaseUnwrap = 1;

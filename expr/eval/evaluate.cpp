@@ -189,8 +189,10 @@ int PushCore(EvalFrame& f, RPNNode& n) {
 }
 
 int PushS(EvalFrame& f, RPNNode&) {
-  double w = 2 * M_PI * f.context.F;
-  Top(f).value = CurrentAnalysisType() == 0 ? ComplexValue{f.context.transientS, 0} : ComplexValue{0, w};
+  // The damping constant is non-zero only while a transient run samples a
+  // transfer function (it sets and clears it); everywhere else S = j 2 pi F.
+  const double w = 2 * M_PI * f.context.F;
+  Top(f).value = ComplexValue{f.context.transientS, w};
   return 0;
 }
 

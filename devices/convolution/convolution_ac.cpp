@@ -1,0 +1,97 @@
+// The frequency-domain sources in the small-signal analysis: each stamps
+// its response at the point's frequency as a complex controlled source
+// (the Laplace source H(j 2 pi f), the frequency table its interpolated
+// row, the N-port every element of its Y matrix), and the value pass gives
+// their generated power.
+#include <algorithm>
+
+#include "devices/convolution/convolution.h"
+#include "devices/ftable/table3_source.h"
+#include "devices/laplace/laplace_source.h"
+#include "devices/nport/nport_device.h"
+#include "devices/nport/nport_load.h"
+#include "engine/analysis/ac/ac_helpers.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+namespace {
+
+template <class Record>
+ControlledPins PinsOf(const Record& s, int firstKind) {
+  return {s.recordKind - firstKind, s.branch, s.node1, s.node2, s.outputPlus, s.outputMinus};
+}
+
+int LaplaceAC(CThread& t, int flag) {
+  // S = j 2 pi f: the expressions see the point's frequency.
+  double& F = t.expression.F;
+  const double saved = F;
+  F = t.ac.frequency;
+  int code = 0;
+  for (CDevice* d = t.families[kFamLaplaceSource].First(); d && !code; d = CDeviceHeader::Next(d)) {
+    auto& s = *static_cast<CLaplaceSourceRecord*>(d);
+    ComplexValue H;
+    if (!(code = LaplaceTransferAt(t, s, &H)))
+      code = StampControlledGain(t, PinsOf(s, kLaplaceKindFirst), H, flag);
+  }
+  F = saved;
+  return code;
+}
+
+int Table3AC(CThread& t, int flag) {
+  const double f = t.ac.frequency;
+  for (CDevice* d = t.families[kFamTable3Source].First(); d; d = CDeviceHeader::Next(d)) {
+    auto& s = *static_cast<CTable3SourceRecord*>(d);
+    if (const int code = StampControlledGain(t, PinsOf(s, kTable3KindFirst),
+                                             Table3ResponseAt(s, FrequencyTableRow(s, f), f), flag))
+      return code;
+  }
+  return 0;
+}
+
+int NPortAC(CThread& t, int flag) {
+  const double f = t.ac.frequency;
+  for (CDevice* d = t.families[kFamNPort].First(); d; d = CDeviceHeader::Next(d)) {
+    auto& device = *static_cast<CNPortDevice*>(d);
+    const int cells = device.portCount * device.portCount;
+    const int k = NPortSegment(device, f);
+    for (int e = 0; e < cells; ++e)
+      device.workPoints[0].matrix[static_cast<std::size_t>(e)] = NPortParameterAt(device, k, e, f);
+    if (const int code = NPortToAdmittance(device)) return code;
+    for (int e = 0; e < cells; ++e) {
+      const CNPortDevice::Element& el = device.elements[static_cast<std::size_t>(e)];
+      const ComplexValue y = device.workPoints[1].matrix[static_cast<std::size_t>(e)];
+      if (flag == 0) {
+        if (const int code = StampTransadmittance(t, el.plusJ, el.minusJ, el.plusI, el.minusI, y.re, y.im))
+          return code;
+      } else {
+        ComplexValue power, current;
+        TransconductancePower(t, power, current, y, el.plusJ, el.minusJ, el.plusI, el.minusI);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int StampControlledGain(CThread& t, const ControlledPins& p, ComplexValue gain, int flag) {
+  const int outBranch = p.kind == 3 ? p.branch + 1 : p.branch;
+  if (flag == 0)
+    return StampControlledSource(t, 1, 1, p.kind, p.branch, outBranch, p.controlPlus, p.controlMinus,
+                                 p.outputPlus, p.outputMinus, gain.re, gain.im);
+  ComplexValue power, current;
+  ControlledSourcePower(t, gain, p.kind, p.branch, outBranch, power, current, p.controlPlus, p.controlMinus,
+                        p.outputPlus, p.outputMinus);
+  return 0;
+}
+
+void InstallConvolutionSourcesAC() {
+  RegisterACRoutine(kFamLaplaceSource, LaplaceAC);
+  RegisterACRoutine(kFamTable3Source, Table3AC);
+  RegisterACRoutine(kFamNPort, NPortAC);
+}
+
+}  // namespace orvx
