@@ -6,6 +6,7 @@
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/family_load.h"
 #include "devices/common/preparation.h"
+#include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/derivative/symbolic_derivative.h"
 #include "devices/diode/diode.h"
@@ -72,6 +73,7 @@ void InstallDeviceFamilies() {
        {static_cast<int>(kFamSwitch), static_cast<int>(kFamSDevice), static_cast<int>(kFamWDevice)})
     RegisterFamilyOperations(family, {nullptr, SwitchNodeLinks, nullptr, nullptr});
   InstallPassiveACRoutines();
+  InstallSmallSignalRoutines();
   RegisterFamilyOperations(kFamTransmissionLine, {nullptr, TransmissionLineDeclareNodeLinks,
                                                   TransmissionLineLoad, TransmissionLineSetup});
   // The N-port family's evaluation is its own; the records, their node

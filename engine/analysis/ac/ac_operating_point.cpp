@@ -27,10 +27,21 @@ bool MethodsTestRun() { return OPState().timingMode.load() != 0; }
 bool NotConverged(int code) { return code == kErrIterationLimit || code == kErrSingularMatrix; }
 
 int SolveOperatingPoint(CThread& t) {
-  if (ACHooks().operatingPoint) return ACHooks().operatingPoint(t);
-  t.initMode = 1;
-  int retry = 0;
-  return t.OPMethod(&retry);
+  int code = 0;
+  if (ACHooks().operatingPoint) {
+    code = ACHooks().operatingPoint(t);
+  } else {
+    t.initMode = 1;
+    int retry = 0;
+    code = t.OPMethod(&retry);
+  }
+  // One more load at the solution leaves the devices' small-signal
+  // capacitances in their records for the AC stamps.
+  if (!code) {
+    t.initMode = 4;
+    code = t.Devices();
+  }
+  return code;
 }
 
 }  // namespace
