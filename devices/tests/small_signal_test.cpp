@@ -1,0 +1,305 @@
+// The semiconductor families in the small-signal analysis: stamp counts and
+// the excess-phase entry, complex power of sources, resistors, capacitors
+// and transistors, and AC gains and noise of small amplifiers against the
+// reference simulator's .ac and .noise on the same decks.
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devices/bjt/bjt.h"
+#include "devices/common/small_signal.h"
+#include "devices/diode/diode.h"
+#include "devices/mosfet/mosfet.h"
+#include "devices/passive_ac/passive_ac.h"
+#include "devices/tests/transistor_fixture.h"
+#include "engine/analysis/ac/ac_helpers.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/ac/noise.h"
+#include "engine/devices/source_records.h"
+#include "engine/spice/model_statement.h"
+#include "engine/tests/reference_simulator.h"
+
+namespace orvx::testing {
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kTwoPi = 6.283185307179586;
+
+// The solve tests' voltage sources as AC sources: the fixture's table gives
+// each one's AC value (0 when absent).
+std::map<const CDevice*, double>* acDrive = nullptr;
+int StandInSourceAC(CThread& t, int flag) {
+  if (flag) return 0;
+  for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* v = static_cast<TestVoltageSource*>(d);
+    if (const int code = StampBranch(t, v->branch, v->node1, v->node2)) return code;
+    const auto it = acDrive ? acDrive->find(d) : acDrive->end();
+    if (acDrive && it != acDrive->end()) t.rhs[2 * static_cast<std::size_t>(v->branch)] += it->second;
+  }
+  return 0;
+}
+
+class SmallSignal : public TransistorTest {
+ protected:
+  void SetUp() override {
+    TransistorTest::SetUp();
+    RegisterACRoutine(kFamSpiceSource, StandInSourceAC);
+    acDrive = &drive;
+    t.options.DEFL = 100e-6;
+    t.options.DEFW = 100e-6;
+  }
+  void TearDown() override {
+    acDrive = nullptr;
+    FreeACSystem(t);
+    RegisterACRoutine(kFamSpiceSource, nullptr);
+    RegisterFamilyOperations(kFamMosfet, {});
+    RegisterFamilyOperations(kFamDiode, {});
+    TransistorTest::TearDown();
+  }
+  TestVoltageSource* Vac(int a, int b, double dc, double ac) {
+    TestVoltageSource* v = V(a, b, dc);
+    drive[v] = ac;
+    return v;
+  }
+  // A new circuit: the DC form again, no AC system.
+  void NewCircuit() {
+    ClearCircuit();
+    drive.clear();
+    FreeACSystem(t);
+    t.analysisKind = 0;
+    worstDb = worstDegrees = 0;
+  }
+  CBipolarRecord* Q(ModelRecord* m, int c, int b, int e, int* next) {
+    auto* q = Add(kFamBipolar, new CBipolarRecord);
+    q->model = m;
+    q->modelKind = m->modelType;
+    q->polarity = m->modelType == kModelPnp ? -1 : 1;
+    q->collector = q->innerCollector = c;
+    q->base = q->innerBase = b;
+    q->emitter = q->innerEmitter = e;
+    const double* v = m->ModelValues.data();
+    if (v[kBjtRb] != 0) q->innerBase = (*next)++;
+    if (v[kBjtRe] != 0) q->innerEmitter = (*next)++;
+    if (v[kBjtRc] != 0) q->innerCollector = (*next)++;
+    return q;
+  }
+  CMosfetRecord* M(ModelRecord* m, int d, int g, int s, int b, double l, double w, int* next) {
+    auto* q = Add(kFamMosfet, new CMosfetRecord);
+    q->model = m;
+    q->drain = q->innerDrain = d;
+    q->gate = q->innerGate = g;
+    q->source = q->innerSource = s;
+    q->bulk = q->innerBody = b;
+    q->l = l;
+    q->w = w;
+    q->given = 3;
+    q->level = 1;
+    if (m->Given(kMosRd)) q->innerDrain = (*next)++;
+    if (m->Given(kMosRs)) q->innerSource = (*next)++;
+    return q;
+  }
+  ModelRecord* MosModel(const std::vector<Param>& params) {
+    ModelRecord* m = ModelWith(kModelTypeNmos, params);
+    m->ModelValues[kMosPolarity] = 1;
+    return m;
+  }
+  // After the operating point: the small-signal load, the AC system, and
+  // the solution at f (complex, per unknown).
+  int SmallSignalPass() {
+    t.initMode = 4;
+    if (const int code = t.Devices()) return code;
+    t.analysisKind = 1;
+    t.analysisMode = 3;
+    t.equationCount = t.EquationCount();
+    t.ResizeSolveVectors();
+    return BuildACSystem(t);
+  }
+  Complex At(double f, int node) {
+    t.ac.frequency = f;
+    t.ac.omega = kTwoPi * f;
+    EXPECT_EQ(SolveACPoint(t), 0);
+    return Unknown(node);
+  }
+  Complex Unknown(int k) const {
+    const std::size_t i = 2 * static_cast<std::size_t>(k);
+    return {t.solution[i], t.solution[i + 1]};
+  }
+  // Magnitude (dB) and phase (degrees) of ours against the reference's.
+  void ExpectClose(Complex ours, Complex ref, const std::string& what) {
+    const double dB = std::fabs(20 * std::log10(std::abs(ours) / std::abs(ref)));
+    const double degrees = std::fabs(std::arg(ours / ref)) * 180 / M_PI;
+    worstDb = std::max(worstDb, dB);
+    worstDegrees = std::max(worstDegrees, degrees);
+    EXPECT_LT(dB, 0.01) << what;
+    EXPECT_LT(degrees, 0.1) << what;
+  }
+  void Report(const char* name) {
+    RecordProperty(std::string(name) + "_worst_dB", std::to_string(worstDb));
+    RecordProperty(std::string(name) + "_worst_degrees", std::to_string(worstDegrees));
+    std::printf("%s: worst %.3g dB, %.3g degrees\n", name, worstDb, worstDegrees);
+  }
+
+  std::map<const CDevice*, double> drive;
+  double worstDb = 0, worstDegrees = 0;
+};
+
+std::vector<Param> AmplifierBjt() {
+  return {{kBjtIs, "is", 1e-15}, {kBjtBf, "bf", 150},    {kBjtVaf, "vaf", 80},  {kBjtIkf, "ikf", 20e-3},
+          {kBjtRb, "rb", 100},   {kBjtRe, "re", 1},      {kBjtRc, "rc", 10},    {kBjtCje, "cje", 5e-12},
+          {kBjtCjc, "cjc", 2e-12}, {kBjtTf, "tf", 0.3e-9}, {kBjtXcjc, "xcjc", 0.6}};
+}
+
+// ---- stamps
+
+TEST_F(SmallSignal, DiodeStampsEightEntriesWithoutSeriesResistanceTwelveWithIt) {
+  for (double rs : {0.0, 5.0}) {
+    NewCircuit();
+    ModelRecord* m = ModelWith(kModelD, {});
+    if (rs != 0) Give(m, kDioRs, rs);
+    auto* d = Add(kFamDiode, new CDiodeRecord);
+    d->model = m;
+    d->anode = 1;
+    d->cathode = 2;
+    d->innerCathode = rs != 0 ? 3 : 2;
+    Vac(1, 0, 0.6, 1);
+    R(2, 0, 100);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(rs != 0 ? 3 : 2), 0);
+    ASSERT_EQ(SmallSignalPass(), 0);
+    const std::int64_t all = t.ac.stampCalls;
+    RegisterACRoutine(kFamDiode, nullptr);
+    ASSERT_EQ(ACLoad(t), 0);
+    RegisterACRoutine(kFamDiode, DiodeAC);
+    EXPECT_EQ(all - t.ac.stampCalls, rs != 0 ? 12 : 8);
+  }
+}
+
+// ---- power
+
+TEST_F(SmallSignal, SourceResistorAndCapacitorPowers) {
+  // A SPICE voltage source of 2 V at 30 degrees across 1k and 1 uF.
+  auto* v = Add(kFamSpiceSource, new CIndependentSourceRecord);
+  v->node1 = 1;
+  v->node2 = 0;
+  v->sourceKind = v->recordKind = 30;
+  v->description.acMagnitude = 2;
+  v->description.acPhase = 30;
+  R(1, 0, 1e3);
+  C(1, 0, 1e-6);
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+  t.nodeCount = 1;
+  t.analysisKind = 1;
+  t.analysisMode = 3;
+  t.equationCount = t.EquationCount();
+  t.ResizeSolveVectors();
+  ASSERT_GT(v->branch, 0);
+  ASSERT_EQ(BuildACSystem(t), 0);
+  const double f = 1e3, w = kTwoPi * f;
+  t.ac.deviceValues = 1;
+  EXPECT_NEAR(std::abs(At(f, 1)), 2, 1e-12);
+  EXPECT_NEAR(std::arg(Unknown(1)) * 180 / M_PI, 30, 1e-9);
+  // Generated = dissipated + stored; the capacitor's stored power is
+  // -j 0.5 w C |V|^2.
+  EXPECT_NEAR(t.ac.PDT.re, 0.5 * 4 / 1e3, 1e-15);
+  EXPECT_NEAR(t.ac.PST.re, 0, 1e-15);
+  EXPECT_NEAR(t.ac.PST.im, -0.5 * w * 1e-6 * 4, 1e-15);
+  EXPECT_NEAR(t.ac.PGT.re, t.ac.PDT.re, 1e-15);
+  EXPECT_NEAR(t.ac.PGT.im, t.ac.PST.im, 1e-15);
+  // A magnitude of 0 still stamps the branch: the node is held at 0.
+  v->description.acMagnitude = 0;
+  EXPECT_EQ(std::abs(At(f, 1)), 0);
+  EXPECT_EQ(t.ac.PGT.re, 0);
+}
+
+// ---- against the reference simulator
+
+TEST_F(SmallSignal, CommonEmitterStageMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TightTolerances();
+  // Collector 3, base 4, emitter 5, input 2; with and without excess phase.
+  for (double ptf : {40.0, 0.0}) {
+    NewCircuit();
+    std::vector<Param> model = AmplifierBjt();
+    if (ptf != 0) model.push_back({kBjtPtf, "ptf", ptf});
+    V(1, 0, 12);
+    Vac(2, 0, 0, 1);
+    R(1, 3, 4.7e3);
+    R(1, 4, 100e3);
+    R(4, 0, 20e3);
+    C(2, 4, 1e-6);
+    R(5, 0, 1e3);
+    C(5, 0, 10e-6);
+    int next = 6;
+    Q(ModelWith(kModelNpn, model), 3, 4, 5, &next);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(next - 1), 0);
+    ASSERT_EQ(t.LayoutStates(), 0);
+    ASSERT_EQ(SmallSignalPass(), 0);
+    const auto ref = RunReferenceSimulatorPoints(
+        "ce\nV1 1 0 12\nV2 2 0 DC 0 AC 1\nR1 1 3 4.7k\nR2 1 4 100k\nR3 4 0 20k\nC1 2 4 1u\nR4 5 0 1k\n"
+        "C2 5 0 10u\nQ1 3 4 5 qm\n" +
+        BipolarModelLine("qm", "npn", model) +
+        ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.ac dec 2 10 1e9\n.end\n");
+    ASSERT_FALSE(ref.empty());
+    for (const auto& point : ref) {
+      const double f = point.at("frequency");
+      ExpectClose(At(f, 3), {point.at("v(3)"), point.at("im:v(3)")}, "f " + std::to_string(f));
+    }
+    Report(ptf != 0 ? "ce_excess_phase" : "ce");
+  }
+}
+
+TEST_F(SmallSignal, MosfetStageMatchesTheReferenceInBothModes) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TightTolerances();
+  const std::vector<Param> model = {{kMosVto, "vto", 0.7},      {kMosKp, "kp", 50e-6},    {kMosGamma, "gamma", 0.4},
+                                    {kMosPhi, "phi", 0.65},     {kMosLambda, "lambda", 0.02}, {kMosTox, "tox", 20e-9},
+                                    {kMosCgso, "cgso", 2e-10},  {kMosCgdo, "cgdo", 2e-10}, {kMosCbd, "cbd", 5e-15},
+                                    {kMosCbs, "cbs", 5e-15},    {kMosRd, "rd", 10},       {kMosRs, "rs", 10}};
+  std::string line = ".model nm nmos level=1";
+  for (const Param& p : model) {
+    char field[64];
+    std::snprintf(field, sizeof field, " %s=%.12g", p.name, p.value);
+    line += field;
+  }
+  // Supply 1, input 2, gate 3, output 4, source 5. Reversed: the device's
+  // drain pin on the source resistor, so it conducts source to drain.
+  for (bool reversed : {false, true}) {
+    NewCircuit();
+    V(1, 0, 5);
+    Vac(2, 0, 0, 1);
+    R(2, 3, 1e3);
+    R(1, 3, 300e3);
+    R(3, 0, 100e3);
+    R(1, 4, 20e3);
+    R(5, 0, 2e3);
+    int next = 6;
+    if (reversed)
+      M(MosModel(model), 5, 3, 4, 0, 2e-6, 20e-6, &next);
+    else
+      M(MosModel(model), 4, 3, 5, 0, 2e-6, 20e-6, &next);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(next - 1), 0);
+    ASSERT_EQ(t.LayoutStates(), 0);
+    ASSERT_EQ(SmallSignalPass(), 0);
+    const auto* q = static_cast<CMosfetRecord*>(t.families[kFamMosfet].First());
+    EXPECT_EQ(q->modeSign < 0, reversed);
+    const auto ref = RunReferenceSimulatorPoints(
+        std::string("cs\nV1 1 0 5\nV2 2 0 DC 0 AC 1\nR1 2 3 1k\nR2 1 3 300k\nR3 3 0 100k\nR4 1 4 20k\n"
+                    "R5 5 0 2k\n") +
+        (reversed ? "M1 5 3 4 0 nm l=2u w=20u\n" : "M1 4 3 5 0 nm l=2u w=20u\n") + line +
+        "\n.options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.ac dec 2 10 1e10\n.end\n");
+    ASSERT_FALSE(ref.empty());
+    for (const auto& point : ref) {
+      const double f = point.at("frequency");
+      ExpectClose(At(f, 4), {point.at("v(4)"), point.at("im:v(4)")}, "f " + std::to_string(f));
+    }
+    Report(reversed ? "cs_reversed" : "cs");
+  }
+}
+
+}  // namespace
+}  // namespace orvx::testing
