@@ -53,6 +53,7 @@ class SmallSignal : public TransistorTest {
   }
   void TearDown() override {
     acDrive = nullptr;
+    FreeNoiseTables(t);
     FreeACSystem(t);
     RegisterACRoutine(kFamSpiceSource, nullptr);
     RegisterFamilyOperations(kFamMosfet, {});
@@ -70,6 +71,7 @@ class SmallSignal : public TransistorTest {
     drive.clear();
     FreeACSystem(t);
     t.analysisKind = 0;
+    t.ac.noise = 0;
     worstDb = worstDegrees = 0;
   }
   CBipolarRecord* Q(ModelRecord* m, int c, int b, int e, int* next) {
@@ -140,6 +142,45 @@ class SmallSignal : public TransistorTest {
     RecordProperty(std::string(name) + "_worst_dB", std::to_string(worstDb));
     RecordProperty(std::string(name) + "_worst_degrees", std::to_string(worstDegrees));
     std::printf("%s: worst %.3g dB, %.3g degrees\n", name, worstDb, worstDegrees);
+  }
+
+  // The noise form of the system: transposed, excited at `out`; the input
+  // is the voltage source `in`.
+  int NoisePass(int out, const TestVoltageSource* in) {
+    t.ac.noise = 1;
+    t.ac.noiseOutPlus = 2 * out;
+    t.ac.noiseOutMinus = 0;
+    t.acRun.noiseInputNodes[0] = in->node1;
+    t.acRun.noiseInputNodes[1] = in->node2;
+    t.ac.noiseTable.inputBranch = in->branch;
+    t.ac.noiseTable.inputScale = 1;
+    if (const int code = SmallSignalPass()) return code;
+    return AllocateNoiseTables(t);
+  }
+  // ONOISE and INOISE at f.
+  std::pair<double, double> NoiseAt(double f) {
+    t.ac.frequency = f;
+    t.ac.omega = kTwoPi * f;
+    EXPECT_EQ(SolveACPoint(t), 0);
+    EXPECT_EQ(SetupNoiseSources(t), 0);
+    EXPECT_EQ(ComputeNoiseTotals(t), 0);
+    return {t.ac.noiseTable.onoise, t.ac.noiseTable.inoise};
+  }
+  void ExpectNoiseClose(double ours, double ref, const std::string& what) {
+    const double dB = std::fabs(20 * std::log10(ours / ref));
+    worstDb = std::max(worstDb, dB);
+    EXPECT_LT(dB, 0.1) << what;
+  }
+  // Our ONOISE and INOISE against the reference's spectra at its points.
+  void CompareNoise(const std::vector<std::map<std::string, double>>& ref) {
+    ASSERT_FALSE(ref.empty());
+    for (const auto& point : ref) {
+      const double f = point.at("frequency");
+      ASSERT_TRUE(point.count("onoise_spectrum") && point.count("inoise_spectrum"));
+      const auto [onoise, inoise] = NoiseAt(f);
+      ExpectNoiseClose(onoise, point.at("onoise_spectrum"), "onoise at " + std::to_string(f));
+      ExpectNoiseClose(inoise, point.at("inoise_spectrum"), "inoise at " + std::to_string(f));
+    }
   }
 
   std::map<const CDevice*, double> drive;
@@ -299,6 +340,104 @@ TEST_F(SmallSignal, MosfetStageMatchesTheReferenceInBothModes) {
     }
     Report(reversed ? "cs_reversed" : "cs");
   }
+}
+
+
+// ---- noise
+
+TEST_F(SmallSignal, ResistorNoiseFromANoiselessCurrentDrive) {
+  // A unit AC current source into 1k to ground at 27 degrees: ONOISE is
+  // sqrt(4k x 300.15 / 1000) x 1000 at every frequency; the gain is 1000 V/A.
+  auto* in = Add(kFamSpiceSource, new CIndependentSourceRecord);
+  in->node1 = 0;
+  in->node2 = 1;
+  in->sourceKind = in->recordKind = 11;
+  in->description.acMagnitude = 1;
+  CResistorRecord* out = R(1, 0, 1e3);
+  CResistorRecord* same = R(1, 1, 1e3);  // both ends on one node: no source
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+  t.nodeCount = 1;
+  t.temperature = 300.15;
+  t.ac.noise = 1;
+  t.ac.noiseOutPlus = 2;
+  t.acRun.noiseInputNodes[0] = 1;  // the source's nodes as resolved: ground second
+  t.acRun.noiseInputNodes[1] = 0;
+  t.ac.noiseTable.inputBranch = 0;
+  ASSERT_EQ(SmallSignalPass(), 0);
+  ASSERT_EQ(AllocateNoiseTables(t), 0);
+  const double expected = std::sqrt(kNoiseFourK * 300.15 / 1e3) * 1e3;
+  EXPECT_NEAR(expected, 4.0713e-9, 1e-13);
+  for (double f : {1.0, 1e3, 1e9}) {
+    const auto [onoise, inoise] = NoiseAt(f);
+    EXPECT_NEAR(onoise, expected, 1e-12 * expected) << f;
+    EXPECT_NEAR(inoise, onoise / 1e3, 1e-12 * inoise) << f;
+  }
+  EXPECT_GE(out->noiseIndex, 0);
+  EXPECT_EQ(same->noiseIndex, -1);
+  EXPECT_EQ(t.ac.noiseTable.count, t.ac.noiseTable.capacity - 1);
+  // The noise run leaves the power totals alone.
+  t.ac.deviceValues = 1;
+  t.ac.PGT = t.ac.PDT = t.ac.PST = ComplexValue{};
+  ASSERT_EQ(ACPowerPass(t), 0);
+  EXPECT_EQ(t.ac.PDT.re, 0);
+}
+
+TEST_F(SmallSignal, FlickerDensityFollowsTheNoiseLevel) {
+  // NLEV 1: KF |Id|^AF / (COX W L f); NLEV 2: gm^2 / f^AF.
+  const double kf = 1e-25, id = 1e-3, gm = 2e-3, cox = 1e-3, w = 10e-6, l = 1e-6;
+  for (double f : {10.0, 1e4}) {
+    EXPECT_DOUBLE_EQ(MosfetFlickerPower(1, kf, 1, id, gm, cox, w, l, f), kf * id / (cox * w * l * f));
+    EXPECT_DOUBLE_EQ(MosfetFlickerPower(2, kf, 1.2, id, gm, cox, w, l, f),
+                     kf * gm * gm / (cox * w * l * std::pow(f, 1.2)));
+  }
+  EXPECT_DOUBLE_EQ(MosfetFlickerPower(0, kf, 1, id, gm, cox, w, l, 1), kf * id / (cox * l * l));
+  EXPECT_EQ(MosfetFlickerPower(4, kf, 1, id, gm, cox, w, l, 1), 0);   // no such level
+  EXPECT_EQ(MosfetFlickerPower(1, kf, 1, id, gm, 0, w, l, 1), 0);     // no oxide
+}
+
+TEST_F(SmallSignal, ResistorDividerNoiseMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TestVoltageSource* in = Vac(1, 0, 0, 1);
+  R(1, 2, 1e3);
+  R(2, 0, 2e3);
+  C(2, 0, 1e-9);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(2), 0);
+  ASSERT_EQ(NoisePass(2, in), 0);
+  CompareNoise(RunReferenceSimulatorPoints(
+      "divider\nV1 1 0 DC 0 AC 1\nR1 1 2 1k\nR2 2 0 2k\nC1 2 0 1n\n.noise v(2) V1 dec 2 10 1e8\n.end\n"));
+  RecordProperty("divider_worst_dB", std::to_string(worstDb));
+  std::printf("divider noise: worst %.3g dB\n", worstDb);
+}
+
+TEST_F(SmallSignal, CommonEmitterNoiseMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TightTolerances();
+  std::vector<Param> model = AmplifierBjt();
+  model.push_back({kBjtKf, "kf", 1e-15});
+  model.push_back({kBjtAf, "af", 1.2});
+  V(1, 0, 12);
+  TestVoltageSource* in = Vac(2, 0, 0, 1);
+  R(2, 6, 50);
+  R(1, 3, 4.7e3);
+  R(1, 4, 100e3);
+  R(4, 0, 20e3);
+  C(6, 4, 1e-6);
+  R(5, 0, 1e3);
+  C(5, 0, 10e-6);
+  int next = 7;
+  Q(ModelWith(kModelNpn, model), 3, 4, 5, &next);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(next - 1), 0);
+  ASSERT_EQ(t.LayoutStates(), 0);
+  ASSERT_EQ(NoisePass(3, in), 0);
+  CompareNoise(RunReferenceSimulatorPoints(
+      "ce\nV1 1 0 12\nV2 2 0 DC 0 AC 1\nRS 2 6 50\nR1 1 3 4.7k\nR2 1 4 100k\nR3 4 0 20k\nC1 6 4 1u\n"
+      "R4 5 0 1k\nC2 5 0 10u\nQ1 3 4 5 qm\n" +
+      BipolarModelLine("qm", "npn", model) +
+      ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.noise v(3) V2 dec 2 10 1e9\n.end\n"));
+  RecordProperty("ce_noise_worst_dB", std::to_string(worstDb));
+  std::printf("common-emitter noise: worst %.3g dB\n", worstDb);
 }
 
 }  // namespace

@@ -132,9 +132,8 @@ int ResolveNoiseNodesOf(CThread& context) {
 }
 
 int AllocateNoiseTables(CThread& context) {
-  CG2DDoc* doc = context.runPlotDocument;
   NoiseTable& table = context.ac.noiseTable;
-  if (!doc || !doc->runNoiseFlag) return 0;
+  if (!context.ac.noise) return 0;
   const CThread& t = context;
   const long long capacity =
       1LL * CountOf(t, kFamResistor) +
