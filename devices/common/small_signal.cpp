@@ -15,6 +15,7 @@ void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
   RegisterACRoutine(kFamSineSource, SineSourcesAC);
   RegisterACRoutine(kFamPulseSource, PulseSourcesAC);
+  RegisterACRoutine(kFamTransmissionLine, TransmissionLineAC);
 
   RegisterNoiseRoutine(kFamResistor, ResistorNoise);
   RegisterNoiseRoutine(kFamSwitch, SwitchNoise);

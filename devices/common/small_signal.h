@@ -17,6 +17,7 @@ int MosfetAC(CThread& context, int flag);
 int IndependentSourcesAC(CThread& context, int flag);  // SPICE sources
 int SineSourcesAC(CThread& context, int flag);
 int PulseSourcesAC(CThread& context, int flag);
+int TransmissionLineAC(CThread& context, int flag);
 
 int ResistorNoise(CThread& context, double f);
 int SwitchNoise(CThread& context, double f);

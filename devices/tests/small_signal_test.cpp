@@ -12,6 +12,7 @@
 #include "devices/bjt/bjt.h"
 #include "devices/common/small_signal.h"
 #include "devices/diode/diode.h"
+#include "devices/jfet/jfet.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/passive_ac/passive_ac.h"
 #include "devices/tests/transistor_fixture.h"
@@ -342,6 +343,107 @@ TEST_F(SmallSignal, MosfetStageMatchesTheReferenceInBothModes) {
   }
 }
 
+
+TEST_F(SmallSignal, DiodeDividerAndJfetAmplifierMatchTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TightTolerances();
+  const std::string options = ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.ac dec 2 10 1e10\n.end\n";
+  {
+    // 10k feeding a diode with RS, CJO and TT; the reference's N carries
+    // its own kT/q.
+    TestVoltageSource* in = Vac(1, 0, 5, 1);
+    (void)in;
+    R(1, 2, 10e3);
+    ModelRecord* m = ModelWith(kModelD, {{kDioIs, "is", 1e-14}, {kDioRs, "rs", 20}, {kDioCjo, "cjo", 5e-12},
+                                         {kDioTt, "tt", 10e-9}});
+    auto* d = Add(kFamDiode, new CDiodeRecord);
+    d->model = m;
+    d->anode = 2;
+    d->cathode = 0;
+    d->innerCathode = 3;
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(3), 0);
+    ASSERT_EQ(t.LayoutStates(), 0);
+    ASSERT_EQ(SmallSignalPass(), 0);
+    char line[160];
+    std::snprintf(line, sizeof line, ".model dm d(is=1e-14 rs=20 cjo=5p tt=10n n=%.17g)\n", kEmissionScale);
+    const auto ref =
+        RunReferenceSimulatorPoints(std::string("diode\nV1 1 0 DC 5 AC 1\nR1 1 2 10k\nD1 2 0 dm\n") + line + options);
+    ASSERT_FALSE(ref.empty());
+    for (const auto& point : ref)
+      ExpectClose(At(point.at("frequency"), 2), {point.at("v(2)"), point.at("im:v(2)")}, "diode");
+    Report("diode");
+  }
+  {
+    NewCircuit();
+    // Common source with a self-biasing source resistor and its bypass.
+    const std::vector<Param> model = {{kJfVto, "vto", -1.8}, {kJfBeta, "beta", 1.3e-3}, {kJfLambda, "lambda", 0.02},
+                                      {kJfRd, "rd", 20},     {kJfRs, "rs", 15},         {kJfIs, "is", 1e-14},
+                                      {kJfCgs, "cgs", 3e-12}, {kJfCgd, "cgd", 1e-12}};
+    V(1, 0, 15);
+    Vac(2, 0, 0, 1);
+    C(2, 4, 1e-6);
+    R(4, 0, 1e6);
+    R(1, 3, 4.7e3);
+    R(5, 0, 1e3);
+    C(5, 0, 10e-6);
+    ModelRecord* m = ModelWith(kModelTypeNjf, model);
+    Give(m, kJfN, 1 / kEmissionScale);
+    auto* j = Add(kFamJfet, new CJfetRecord);
+    j->model = m;
+    j->modelKind = m->modelType;
+    j->drain = 3;
+    j->gate = 4;
+    j->source = 5;
+    j->innerDrain = 6;
+    j->innerSource = 7;
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(7), 0);
+    ASSERT_EQ(t.LayoutStates(), 0);
+    ASSERT_EQ(SmallSignalPass(), 0);
+    std::string line = ".model jm njf(";
+    for (const Param& p : model) {
+      char item[64];
+      std::snprintf(item, sizeof item, " %s=%.17g", p.name, p.value);
+      line += item;
+    }
+    const auto ref = RunReferenceSimulatorPoints(
+        "jfet\nV1 1 0 15\nV2 2 0 DC 0 AC 1\nC1 2 4 1u\nR1 4 0 1meg\nR2 1 3 4.7k\nR3 5 0 1k\nC2 5 0 10u\n"
+        "J1 3 4 5 jm\n" +
+        line + ")\n" + options);
+    ASSERT_FALSE(ref.empty());
+    for (const auto& point : ref)
+      ExpectClose(At(point.at("frequency"), 3), {point.at("v(3)"), point.at("im:v(3)")}, "jfet");
+    Report("jfet");
+  }
+}
+
+TEST_F(SmallSignal, LosslessLineMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  // 50 ohm source, a 75 ohm line of 1 ns, 100 ohm load.
+  Vac(1, 0, 1, 1);
+  R(1, 2, 50);
+  R(3, 0, 100);
+  auto* l = Add(kFamTransmissionLine, new CIdealLineRecord);
+  const int pins[4] = {2, 0, 3, 0};
+  for (int i = 0; i < 4; ++i) l->pins[i] = pins[i];
+  l->leftInner = 4;
+  l->rightInner = 5;
+  l->zo = 75;
+  l->td = 1e-9;
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(5), 0);
+  ASSERT_EQ(SmallSignalPass(), 0);
+  ASSERT_GT(l->branch, 0);
+  const auto ref = RunReferenceSimulatorPoints(
+      "line\nV1 1 0 DC 1 AC 1\nR1 1 2 50\nR2 3 0 100\nT1 2 0 3 0 z0=75 td=1n\n.ac lin 7 1e3 1.5e9\n.end\n");
+  ASSERT_FALSE(ref.empty());
+  for (const auto& point : ref)
+    ExpectClose(At(point.at("frequency"), 3), {point.at("v(3)"), point.at("im:v(3)")}, "line");
+  // At omega 0 the line passes the voltage: 100 / 150 of the source.
+  EXPECT_NEAR(std::abs(At(0, 3)), 100.0 / 150, 1e-12);
+  Report("line");
+}
 
 // ---- noise
 
