@@ -16,6 +16,8 @@ void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamSineSource, SineSourcesAC);
   RegisterACRoutine(kFamPulseSource, PulseSourcesAC);
   RegisterACRoutine(kFamTransmissionLine, TransmissionLineAC);
+  RegisterACRoutine(kFamDependentSource, DependentSourcesAC);
+  RegisterACRoutine(kFamSpicePoly, SpicePolyAC);
 
   RegisterNoiseRoutine(kFamResistor, ResistorNoise);
   RegisterNoiseRoutine(kFamSwitch, SwitchNoise);

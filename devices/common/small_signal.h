@@ -18,6 +18,8 @@ int IndependentSourcesAC(CThread& context, int flag);  // SPICE sources
 int SineSourcesAC(CThread& context, int flag);
 int PulseSourcesAC(CThread& context, int flag);
 int TransmissionLineAC(CThread& context, int flag);
+int DependentSourcesAC(CThread& context, int flag);
+int SpicePolyAC(CThread& context, int flag);
 
 int ResistorNoise(CThread& context, double f);
 int SwitchNoise(CThread& context, double f);

@@ -111,9 +111,10 @@ class SmallSignal : public TransistorTest {
   }
   // After the operating point: the small-signal load, the AC system, and
   // the solution at f (complex, per unknown).
-  int SmallSignalPass() {
+  int SmallSignalPass(bool afterOperatingPoint = true) {
     t.initMode = 4;
-    if (const int code = t.Devices()) return code;
+    if (afterOperatingPoint)
+      if (const int code = t.Devices()) return code;
     t.analysisKind = 1;
     t.analysisMode = 3;
     t.equationCount = t.EquationCount();
@@ -233,12 +234,8 @@ TEST_F(SmallSignal, SourceResistorAndCapacitorPowers) {
   C(1, 0, 1e-6);
   RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
   t.nodeCount = 1;
-  t.analysisKind = 1;
-  t.analysisMode = 3;
-  t.equationCount = t.EquationCount();
-  t.ResizeSolveVectors();
+  ASSERT_EQ(SmallSignalPass(false), 0);
   ASSERT_GT(v->branch, 0);
-  ASSERT_EQ(BuildACSystem(t), 0);
   const double f = 1e3, w = kTwoPi * f;
   t.ac.deviceValues = 1;
   EXPECT_NEAR(std::abs(At(f, 1)), 2, 1e-12);
@@ -445,6 +442,44 @@ TEST_F(SmallSignal, LosslessLineMatchesTheReference) {
   Report("line");
 }
 
+TEST_F(SmallSignal, ControlledSourcesOfEachKind) {
+  // V1 1 0 AC 1, 1k from 1 to 2, 1k from the control node to ground; the
+  // current-controlled kinds sense through a short from 2 to 4. The output
+  // drives 1k from 3 to ground.
+  struct Case {
+    int kind;
+    double gain, v3;
+  } cases[] = {{26, 2e-3, -1}, {27, 2, -1}, {28, 10, 5}, {29, 1e4, 5}};
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+  for (const Case& c : cases) {
+    NewCircuit();
+    const bool currentControlled = c.kind == 27 || c.kind == 29;
+    auto* v = Add(kFamSpiceSource, new CIndependentSourceRecord);
+    v->node1 = 1;
+    v->sourceKind = v->recordKind = 30;
+    v->description.acMagnitude = 1;
+    R(1, 2, 1e3);
+    R(currentControlled ? 4 : 2, 0, 1e3);
+    R(3, 0, 1e3);
+    auto* e = Add(kFamDependentSource, new CDependentSourceRecord);
+    e->recordKind = c.kind;
+    e->controlPlus = 2;
+    e->controlMinus = currentControlled ? 4 : 0;
+    e->outputPlus = 3;
+    e->gain = c.gain;
+    t.nodeCount = currentControlled ? 4 : 3;
+    t.temperature = 300.15;
+    ASSERT_EQ(SmallSignalPass(false), 0) << c.kind;
+    t.ac.deviceValues = 1;
+    const Complex v3 = At(1e3, 3);
+    EXPECT_NEAR(v3.real(), c.v3, 1e-12) << c.kind;
+    EXPECT_NEAR(v3.imag(), 0, 1e-12) << c.kind;
+    // What the sources generate the resistors dissipate.
+    EXPECT_NEAR(t.ac.PGT.re, t.ac.PDT.re, 1e-12) << c.kind;
+    EXPECT_GT(t.ac.PDT.re, 0) << c.kind;
+  }
+}
+
 // ---- noise
 
 TEST_F(SmallSignal, ResistorNoiseFromANoiselessCurrentDrive) {
@@ -465,7 +500,7 @@ TEST_F(SmallSignal, ResistorNoiseFromANoiselessCurrentDrive) {
   t.acRun.noiseInputNodes[0] = 1;  // the source's nodes as resolved: ground second
   t.acRun.noiseInputNodes[1] = 0;
   t.ac.noiseTable.inputBranch = 0;
-  ASSERT_EQ(SmallSignalPass(), 0);
+  ASSERT_EQ(SmallSignalPass(false), 0);
   ASSERT_EQ(AllocateNoiseTables(t), 0);
   const double expected = std::sqrt(kNoiseFourK * 300.15 / 1e3) * 1e3;
   EXPECT_NEAR(expected, 4.0713e-9, 1e-13);
