@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "devices/bjt/bjt.h"
+#include "devices/bjt/bjt_stamps.h"
 #include "devices/common/small_signal.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
@@ -19,7 +20,10 @@ namespace {
 
 struct BipolarValues {
   int C, Cp, B, Bp, E, Ep, S, W;
+  bool quasi;
+  int Cpp;  // with quasi-saturation: the node RC ends at, before the epitaxial region
   double gcpr, gepr, gpi, gmu, gm, go, gx, gsub, xgm;
+  double gq, g1, g2;  // quasi-saturation: RC's conductance and the epitaxial current's derivatives
   double Bpi, Bmu, Bbx, Bcs, Bmcb;
 };
 
@@ -35,6 +39,16 @@ BipolarValues ValuesOf(const CThread& t, const CBipolarRecord& q) {
   // The lateral PNP's substrate junction sits at the inner base.
   s.W = q.modelKind == kModelLpnp ? s.Bp : s.Cp;
   s.gcpr = q.collectorConductance;
+  if (BipolarQuasiSaturation(q)) {
+    // RC ends at C'' and the epitaxial region joins C'' to C': the entries
+    // of RC move there (after the device's own list).
+    s.quasi = true;
+    s.Cpp = q.secondCollector;
+    s.gq = s.gcpr;
+    s.gcpr = 0;
+    s.g1 = q.gepiBc;
+    s.g2 = q.gepiBcx;
+  }
   s.gepr = q.emitterConductance;
   s.gpi = q.gpi;
   s.gmu = q.gmu;
@@ -58,12 +72,18 @@ BipolarValues ValuesOf(const CThread& t, const CBipolarRecord& q) {
 }
 
 int Stamp(CThread& t, const BipolarValues& s) {
-  struct Entry {
-    char part;
-    int row, col;
-    double x;
-  };
-  const Entry entries[] = {
+  if (s.quasi) {
+    int code = StampConductance(t, s.C, s.Cpp, s.gq);
+    if (!code)
+      code = StampEntries(t, {{'R', s.Cpp, s.Bp, s.g1 + s.g2},
+                              {'R', s.Cpp, s.Cp, -s.g1},
+                              {'R', s.Cp, s.Bp, -(s.g1 + s.g2)},
+                              {'R', s.Cp, s.Cp, s.g1},
+                              {'R', s.Cpp, s.Cpp, -s.g2},
+                              {'R', s.Cp, s.Cpp, s.g2}});
+    if (code) return code;
+  }
+  return StampEntries(t, {
       {'R', s.W, s.S, -s.gsub},
       {'R', s.S, s.W, -s.gsub},
       {'R', s.S, s.S, s.gsub},
@@ -102,11 +122,7 @@ int Stamp(CThread& t, const BipolarValues& s) {
       {'I', s.S, s.W, -s.Bcs},
       {'I', s.B, s.Cp, -s.Bbx},
       {'I', s.Cp, s.B, -s.Bbx},
-  };
-  for (const Entry& e : entries)
-    if (const int code = e.part == 'R' ? StampReal(t, e.row, e.col, e.x) : StampImag(t, e.row, e.col, e.x))
-      return code;
-  return 0;
+  });
 }
 
 ComplexValue Plus(ComplexValue a, ComplexValue b) { return {a.re + b.re, a.im + b.im}; }
@@ -118,7 +134,7 @@ void Power(CThread& t, CBipolarRecord& q, const BipolarValues& s) {
   const double rb = v ? std::max(v[kBjtRb], v[kBjtRbm]) : 0;
   const double gb = rb != 0 ? q.area / rb : 0;
   ComplexValue ic, ib, ibx, ie, isub, isubc, unused;
-  ConductancePower(t, q.acDissipated, ic, s.gcpr, s.C, s.Cp);
+  ConductancePower(t, q.acDissipated, ic, s.gcpr + s.gq, s.C, s.quasi ? s.Cpp : s.Cp);
   ConductancePower(t, q.acDissipated, ie, s.gepr, s.E, s.Ep);
   ConductancePower(t, q.acDissipated, ib, gb, s.B, s.Bp);
   ConductancePower(t, q.acDissipated, unused, s.gpi, s.Bp, s.Ep);

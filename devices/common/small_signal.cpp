@@ -6,6 +6,13 @@
 
 namespace orvx {
 
+int StampEntries(CThread& context, std::initializer_list<StampEntry> entries) {
+  for (const StampEntry& e : entries)
+    if (const int code = e.part == 'R' ? StampReal(context, e.row, e.col, e.x) : StampImag(context, e.row, e.col, e.x))
+      return code;
+  return 0;
+}
+
 void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamDiode, DiodeAC);
   RegisterACRoutine(kFamBipolar, BipolarAC);

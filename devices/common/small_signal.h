@@ -5,9 +5,22 @@
 // frequency f). Each lives in its family's folder.
 #pragma once
 
+#include <initializer_list>
+
 namespace orvx {
 
 class CThread;
+
+// One entry of a device's small-signal stamp: the real ('R') or imaginary
+// ('I') part of element (row, col) gets x. A device's entries go in their
+// fixed order (the element handles are replayed in call order).
+struct StampEntry {
+  char part;
+  int row, col;
+  double x;
+};
+// Stamps the entries in order; 0 or the first failure.
+int StampEntries(CThread& context, std::initializer_list<StampEntry> entries);
 
 int DiodeAC(CThread& context, int flag);
 int BipolarAC(CThread& context, int flag);

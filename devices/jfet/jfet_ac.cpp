@@ -16,12 +16,7 @@
 namespace orvx {
 
 int StampJfetSmallSignal(CThread& t, const JfetSmallSignal& s) {
-  struct Entry {
-    char part;
-    int row, col;
-    double x;
-  };
-  const Entry entries[] = {
+  return StampEntries(t, {
       {'R', s.G, s.G, s.gG},
       {'R', s.G, s.Gi, -s.gG},
       {'R', s.Gi, s.G, -s.gG},
@@ -49,11 +44,7 @@ int StampJfetSmallSignal(CThread& t, const JfetSmallSignal& s) {
       {'R', s.Si, s.Di, -s.gds},
       {'I', s.Si, s.Di, -s.Bds},
       {'I', s.Di, s.Si, -(s.Bds + s.xgm)},
-  };
-  for (const Entry& e : entries)
-    if (const int code = e.part == 'R' ? StampReal(t, e.row, e.col, e.x) : StampImag(t, e.row, e.col, e.x))
-      return code;
-  return 0;
+  });
 }
 
 // The device's complex power and its gate, drain and source currents from

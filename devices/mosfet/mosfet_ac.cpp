@@ -57,13 +57,8 @@ MosValues ValuesOf(const CThread& t, const CMosfetRecord& q) {
 }
 
 int Stamp(CThread& t, const MosValues& s) {
-  struct Entry {
-    char part;
-    int row, col;
-    double x;
-  };
   const double dir = s.xnrm - s.xrev;
-  const Entry entries[] = {
+  return StampEntries(t, {
       {'I', s.Gp, s.Gp, s.xgd + s.xgs + s.xgb},
       {'I', s.Bp, s.Bp, s.xbd + s.xgb + s.xbs},
       {'I', s.Dp, s.Dp, s.xbd + s.xgd},
@@ -102,11 +97,7 @@ int Stamp(CThread& t, const MosValues& s) {
       {'R', s.Sp, s.S, -s.gS},
       {'R', s.Sp, s.Bp, -(s.gbs + dir * s.gmbs)},
       {'R', s.Sp, s.Dp, -(s.gds + s.xrev * (s.gm + s.gmbs))},
-  };
-  for (const Entry& e : entries)
-    if (const int code = e.part == 'R' ? StampReal(t, e.row, e.col, e.x) : StampImag(t, e.row, e.col, e.x))
-      return code;
-  return 0;
+  });
 }
 
 ComplexValue Negated(ComplexValue z) { return {-z.re, -z.im}; }

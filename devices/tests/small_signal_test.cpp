@@ -480,6 +480,37 @@ TEST_F(SmallSignal, ControlledSourcesOfEachKind) {
   }
 }
 
+TEST_F(SmallSignal, QuasiSaturationGainAtLowFrequencyIsTheOperatingPointSlope) {
+  // The epitaxial collector region: the small-signal gain near omega 0
+  // equals the slope of two operating points a microvolt apart.
+  std::vector<Param> model = AmplifierBjt();
+  model.push_back({kBjtRco, "rco", 200});
+  model.push_back({kBjtGamma, "gamma", 1e-11});
+  model.push_back({kBjtVo, "vo", 10});
+  const auto output = [&](double vin, bool ac) {
+    NewCircuit();
+    V(1, 0, 12);
+    Vac(2, 0, vin, 1);
+    R(2, 4, 1e3);
+    R(1, 3, 2e3);
+    int next = 5;
+    CBipolarRecord* q = Q(ModelWith(kModelNpn, model), 3, 4, 0, &next);
+    q->secondCollector = next++;  // C'' behind RC
+    EXPECT_EQ(Prepare(), 0);
+    EXPECT_EQ(OperatingPoint(next - 1), 0);
+    if (!ac) return Complex(Node(3), 0);
+    EXPECT_EQ(t.LayoutStates(), 0);
+    EXPECT_EQ(SmallSignalPass(), 0);
+    return At(1e-3, 3);
+  };
+  TightTolerances();
+  const double h = 1e-6;
+  const double slope = (output(0.75 + h, false).real() - output(0.75 - h, false).real()) / (2 * h);
+  const Complex gain = output(0.75, true);
+  EXPECT_NEAR(gain.real(), slope, 1e-4 * std::fabs(slope));
+  EXPECT_LT(std::fabs(gain.imag()), 1e-6 * std::fabs(slope));
+}
+
 // ---- noise
 
 TEST_F(SmallSignal, ResistorNoiseFromANoiselessCurrentDrive) {
