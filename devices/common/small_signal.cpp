@@ -25,6 +25,7 @@ void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamTransmissionLine, TransmissionLineAC);
   RegisterACRoutine(kFamDependentSource, DependentSourcesAC);
   RegisterACRoutine(kFamSpicePoly, SpicePolyAC);
+  RegisterACRoutine(kFamOpamp, OpampsAC);
 
   RegisterNoiseRoutine(kFamResistor, ResistorNoise);
   RegisterNoiseRoutine(kFamSwitch, SwitchNoise);

@@ -33,6 +33,7 @@ int PulseSourcesAC(CThread& context, int flag);
 int TransmissionLineAC(CThread& context, int flag);
 int DependentSourcesAC(CThread& context, int flag);
 int SpicePolyAC(CThread& context, int flag);
+int OpampsAC(CThread& context, int flag);  // levels 1 and 2
 
 int ResistorNoise(CThread& context, double f);
 int SwitchNoise(CThread& context, double f);

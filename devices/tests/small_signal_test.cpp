@@ -14,6 +14,7 @@
 #include "devices/diode/diode.h"
 #include "devices/jfet/jfet.h"
 #include "devices/mosfet/mosfet.h"
+#include "engine/devices/opamp_record.h"
 #include "devices/passive_ac/passive_ac.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/analysis/ac/ac_helpers.h"
@@ -509,6 +510,49 @@ TEST_F(SmallSignal, QuasiSaturationGainAtLowFrequencyIsTheOperatingPointSlope) {
   const Complex gain = output(0.75, true);
   EXPECT_NEAR(gain.real(), slope, 1e-4 * std::fabs(slope));
   EXPECT_LT(std::fabs(gain.imag()), 1e-6 * std::fabs(slope));
+}
+
+TEST_F(SmallSignal, OpampStagesGiveTheOperatingPointGainAtLowFrequency) {
+  // The inverting amplifier is linear: its AC gain near omega 0 is its DC
+  // output for 1 V in, for both levels; level 2 rolls off above.
+  for (int level : {1, 2}) {
+    NewCircuit();
+    Vac(1, 0, 1, 1);
+    R(1, 2, 1e3);
+    R(2, 3, 10e3);
+    auto* o = Add(kFamOpamp, new COpampRecord);
+    o->model = Model(0);
+    o->level = level;
+    o->inMinus = 2;
+    o->out = 3;
+    if (level == 1) {
+      o->r1 = R(3, 0, 1);
+    } else {
+      o->stage1 = 4;
+      o->stage2 = 5;
+      o->r1 = R(4, 0, 200);
+      o->r2 = R(5, 0, 200);
+      o->rout = R(3, 0, 200);
+      o->c1 = C(0, 4, 1);
+      o->c2 = C(0, 5, 1);
+    }
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(level == 1 ? 3 : 5), 0);
+    const double dc = Node(3);
+    ASSERT_EQ(SmallSignalPass(), 0);
+    const Complex gain = At(1e-6, 3);
+    EXPECT_NEAR(gain.real(), dc, 1e-6 * std::fabs(dc)) << level;
+    t.ac.deviceValues = 1;
+    const Complex high = At(1e6, 3);
+    if (level == 2) {
+      EXPECT_LT(std::abs(high), 0.5 * std::fabs(dc));
+    }
+    // The stages and the input source (not in the totals here: a stand-in)
+    // generate what the resistors dissipate.
+    const Complex input = (1.0 - Unknown(2)) / 1e3;
+    const double source = 0.5 * input.real();
+    EXPECT_NEAR(t.ac.PGT.re + source, t.ac.PDT.re, 1e-9 * std::fabs(t.ac.PDT.re)) << level;
+  }
 }
 
 // ---- noise
