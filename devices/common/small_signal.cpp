@@ -26,6 +26,7 @@ void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamDependentSource, DependentSourcesAC);
   RegisterACRoutine(kFamSpicePoly, SpicePolyAC);
   RegisterACRoutine(kFamOpamp, OpampsAC);
+  RegisterACRoutine(kFamNPort, NPortsAC);
 
   RegisterNoiseRoutine(kFamResistor, ResistorNoise);
   RegisterNoiseRoutine(kFamSwitch, SwitchNoise);

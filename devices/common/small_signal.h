@@ -34,6 +34,7 @@ int TransmissionLineAC(CThread& context, int flag);
 int DependentSourcesAC(CThread& context, int flag);
 int SpicePolyAC(CThread& context, int flag);
 int OpampsAC(CThread& context, int flag);  // levels 1 and 2
+int NPortsAC(CThread& context, int flag);
 
 int ResistorNoise(CThread& context, double f);
 int SwitchNoise(CThread& context, double f);

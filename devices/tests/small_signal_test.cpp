@@ -14,6 +14,7 @@
 #include "devices/diode/diode.h"
 #include "devices/jfet/jfet.h"
 #include "devices/mosfet/mosfet.h"
+#include "devices/nport/nport_device.h"
 #include "engine/devices/opamp_record.h"
 #include "devices/passive_ac/passive_ac.h"
 #include "devices/tests/transistor_fixture.h"
@@ -552,6 +553,41 @@ TEST_F(SmallSignal, OpampStagesGiveTheOperatingPointGainAtLowFrequency) {
     const Complex input = (1.0 - Unknown(2)) / 1e3;
     const double source = 0.5 * input.real();
     EXPECT_NEAR(t.ac.PGT.re + source, t.ac.PDT.re, 1e-9 * std::fabs(t.ac.PDT.re)) << level;
+  }
+}
+
+TEST_F(SmallSignal, MatchedAttenuatorNPort) {
+  // S21 = S12 = 0.5, S11 = S22 = 0 at 50 ohms, between a 50 ohm source of
+  // 1 V and a 50 ohm load: half the incident 0.5 V reaches the load, at
+  // every frequency (one table point, and below and above a second one).
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+  for (int points : {1, 2}) {
+    NewCircuit();
+    auto* v = Add(kFamSpiceSource, new CIndependentSourceRecord);
+    v->node1 = 1;
+    v->sourceKind = v->recordKind = 30;
+    v->description.acMagnitude = 1;
+    R(1, 2, 50);
+    R(3, 0, 50);
+    auto* n = Add(kFamNPort, new CNPortDevice);
+    n->portCount = 2;
+    n->referenceResistance = 50;
+    n->typeLetter = 'S';
+    n->plusNodes = {2, 3};
+    n->minusNodes = {0, 0};
+    for (int k = 0; k < points; ++k)
+      n->points.push_back({1e6 * (k + 1), {ComplexValue{}, {0.5, 0}, {0.5, 0}, ComplexValue{}}});
+    t.nodeCount = 3;
+    ASSERT_EQ(SmallSignalPass(false), 0);
+    t.ac.deviceValues = 1;
+    for (double f : {1e3, 1.5e6, 1e9}) {
+      const Complex out = At(f, 3);
+      EXPECT_NEAR(out.real(), 0.25, 1e-12) << f;
+      EXPECT_NEAR(out.imag(), 0, 1e-12) << f;
+      EXPECT_NEAR(Unknown(2).real(), 0.5, 1e-12) << f;  // matched input
+      // Port 2 delivers 0.25 V x 5 mA into the load.
+      EXPECT_NEAR(n->work[1].re, -0.25 / 50, 1e-12) << f;
+    }
   }
 }
 
