@@ -591,6 +591,25 @@ TEST_F(SmallSignal, MatchedAttenuatorNPort) {
   }
 }
 
+TEST_F(SmallSignal, SineAndPulseSourcesExciteWithOneVoltExceptInLoopGainRuns) {
+  RegisterACRoutine(kFamSpiceSource, nullptr);
+  auto* sine = Add(kFamSineSource, new CSineSourceRecord);
+  sine->node1 = 1;
+  auto* pulse = Add(kFamPulseSource, new CPulseSourceRecord);
+  pulse->node1 = 2;
+  pulse->value = 5;  // its transient value plays no part
+  R(1, 0, 1e3);
+  R(2, 0, 1e3);
+  t.nodeCount = 2;
+  ASSERT_EQ(SmallSignalPass(false), 0);
+  ASSERT_GT(sine->branch, 0);
+  EXPECT_EQ(At(1e3, 1), Complex(1, 0));
+  EXPECT_EQ(Unknown(2), Complex(1, 0));
+  t.analysisKind = 5;
+  EXPECT_EQ(At(1e3, 1), Complex(0, 0));
+  EXPECT_EQ(Unknown(2), Complex(0, 0));
+}
+
 // ---- noise
 
 TEST_F(SmallSignal, ResistorNoiseFromANoiselessCurrentDrive) {
