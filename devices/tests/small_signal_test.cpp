@@ -224,7 +224,7 @@ TEST_F(SmallSignal, DiodeStampsEightEntriesWithoutSeriesResistanceTwelveWithIt) 
 
 // ---- power
 
-TEST_F(SmallSignal, SourceResistorAndCapacitorPowers) {
+TEST_F(SmallSignal, SourceResistorCapacitorAndInductorPowers) {
   // A SPICE voltage source of 2 V at 30 degrees across 1k and 1 uF.
   auto* v = Add(kFamSpiceSource, new CIndependentSourceRecord);
   v->node1 = 1;
@@ -233,7 +233,7 @@ TEST_F(SmallSignal, SourceResistorAndCapacitorPowers) {
   v->description.acMagnitude = 2;
   v->description.acPhase = 30;
   R(1, 0, 1e3);
-  C(1, 0, 1e-6);
+  CCapacitorRecord* c = C(1, 0, 1e-6);
   RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
   t.nodeCount = 1;
   ASSERT_EQ(SmallSignalPass(false), 0);
@@ -249,6 +249,19 @@ TEST_F(SmallSignal, SourceResistorAndCapacitorPowers) {
   EXPECT_NEAR(t.ac.PST.im, -0.5 * w * 1e-6 * 4, 1e-15);
   EXPECT_NEAR(t.ac.PGT.re, t.ac.PDT.re, 1e-15);
   EXPECT_NEAR(t.ac.PGT.im, t.ac.PST.im, 1e-15);
+  // An inductor instead of the capacitor stores +j 0.5 w L |I|^2.
+  FreeACSystem(t);
+  c->value = c->nominalValue = 0;
+  auto* l = Add(kFamInductor, new CInductorRecord);
+  l->node1 = 1;
+  l->value = l->nominalValue = 1e-3;
+  ASSERT_EQ(SmallSignalPass(false), 0);
+  At(f, 1);
+  const Complex il = Unknown(l->branch);
+  EXPECT_NEAR(std::abs(il), 2 / (w * 1e-3), 1e-9);
+  EXPECT_NEAR(t.ac.PST.re, 0, 1e-12);
+  EXPECT_NEAR(t.ac.PST.im, 0.5 * w * 1e-3 * std::norm(il), 1e-12);
+  EXPECT_NEAR(t.ac.PGT.im, t.ac.PST.im, 1e-12);
   // A magnitude of 0 still stamps the branch: the node is held at 0.
   v->description.acMagnitude = 0;
   EXPECT_EQ(std::abs(At(f, 1)), 0);
