@@ -84,45 +84,45 @@ int Stamp(CThread& t, const BipolarValues& s) {
     if (code) return code;
   }
   return StampEntries(t, {
-      {'R', s.W, s.S, -s.gsub},
-      {'R', s.S, s.W, -s.gsub},
-      {'R', s.S, s.S, s.gsub},
-      {'R', s.W, s.W, s.gsub},
-      {'R', s.C, s.C, s.gcpr},
-      {'R', s.B, s.B, s.gx},
-      {'I', s.B, s.B, s.Bbx},
-      {'R', s.E, s.E, s.gepr},
-      {'R', s.Cp, s.Cp, s.go + s.gmu + s.gcpr},
-      {'I', s.W, s.W, s.Bcs},
-      {'I', s.Cp, s.Cp, s.Bbx + s.Bmu},
-      {'R', s.Bp, s.Bp, s.gx + s.gpi + s.gmu},
-      {'I', s.Bp, s.Bp, s.Bmu + s.Bpi + s.Bmcb},
-      {'R', s.Ep, s.Ep, s.gpi + s.gepr + s.gm + s.go},
-      {'I', s.Ep, s.Ep, s.Bpi + s.xgm},
-      {'R', s.C, s.Cp, -s.gcpr},
-      {'R', s.B, s.Bp, -s.gx},
-      {'R', s.E, s.Ep, -s.gepr},
-      {'R', s.Cp, s.C, -s.gcpr},
-      {'R', s.Cp, s.Bp, s.gm - s.gmu},
-      {'I', s.Cp, s.Bp, s.xgm - s.Bmu},
-      {'R', s.Cp, s.Ep, -(s.gm + s.go)},
-      {'I', s.Cp, s.Ep, -s.xgm},
-      {'R', s.Bp, s.B, -s.gx},
-      {'R', s.Bp, s.Cp, -s.gmu},
-      {'I', s.Bp, s.Cp, -(s.Bmu + s.Bmcb)},
-      {'R', s.Bp, s.Ep, -s.gpi},
-      {'I', s.Bp, s.Ep, -s.Bpi},
-      {'R', s.Ep, s.E, -s.gepr},
-      {'R', s.Ep, s.Cp, -s.go},
-      {'I', s.Ep, s.Cp, s.Bmcb},
-      {'R', s.Ep, s.Bp, -(s.gpi + s.gm)},
-      {'I', s.Ep, s.Bp, -(s.Bpi + s.xgm + s.Bmcb)},
-      {'I', s.S, s.S, s.Bcs},
-      {'I', s.W, s.S, -s.Bcs},
-      {'I', s.S, s.W, -s.Bcs},
-      {'I', s.B, s.Cp, -s.Bbx},
-      {'I', s.Cp, s.B, -s.Bbx},
-  });
+                             {'R', s.W, s.S, -s.gsub},
+                             {'R', s.S, s.W, -s.gsub},
+                             {'R', s.S, s.S, s.gsub},
+                             {'R', s.W, s.W, s.gsub},
+                             {'R', s.C, s.C, s.gcpr},
+                             {'R', s.B, s.B, s.gx},
+                             {'I', s.B, s.B, s.Bbx},
+                             {'R', s.E, s.E, s.gepr},
+                             {'R', s.Cp, s.Cp, s.go + s.gmu + s.gcpr},
+                             {'I', s.W, s.W, s.Bcs},
+                             {'I', s.Cp, s.Cp, s.Bbx + s.Bmu},
+                             {'R', s.Bp, s.Bp, s.gx + s.gpi + s.gmu},
+                             {'I', s.Bp, s.Bp, s.Bmu + s.Bpi + s.Bmcb},
+                             {'R', s.Ep, s.Ep, s.gpi + s.gepr + s.gm + s.go},
+                             {'I', s.Ep, s.Ep, s.Bpi + s.xgm},
+                             {'R', s.C, s.Cp, -s.gcpr},
+                             {'R', s.B, s.Bp, -s.gx},
+                             {'R', s.E, s.Ep, -s.gepr},
+                             {'R', s.Cp, s.C, -s.gcpr},
+                             {'R', s.Cp, s.Bp, s.gm - s.gmu},
+                             {'I', s.Cp, s.Bp, s.xgm - s.Bmu},
+                             {'R', s.Cp, s.Ep, -(s.gm + s.go)},
+                             {'I', s.Cp, s.Ep, -s.xgm},
+                             {'R', s.Bp, s.B, -s.gx},
+                             {'R', s.Bp, s.Cp, -s.gmu},
+                             {'I', s.Bp, s.Cp, -(s.Bmu + s.Bmcb)},
+                             {'R', s.Bp, s.Ep, -s.gpi},
+                             {'I', s.Bp, s.Ep, -s.Bpi},
+                             {'R', s.Ep, s.E, -s.gepr},
+                             {'R', s.Ep, s.Cp, -s.go},
+                             {'I', s.Ep, s.Cp, s.Bmcb},
+                             {'R', s.Ep, s.Bp, -(s.gpi + s.gm)},
+                             {'I', s.Ep, s.Bp, -(s.Bpi + s.xgm + s.Bmcb)},
+                             {'I', s.S, s.S, s.Bcs},
+                             {'I', s.W, s.S, -s.Bcs},
+                             {'I', s.S, s.W, -s.Bcs},
+                             {'I', s.B, s.Cp, -s.Bbx},
+                             {'I', s.Cp, s.B, -s.Bbx},
+                         });
 }
 
 ComplexValue Plus(ComplexValue a, ComplexValue b) { return {a.re + b.re, a.im + b.im}; }
@@ -181,10 +181,12 @@ int BipolarNoise(CThread& context, double f) {
     for (int& index : q.noiseIndex) index = -1;
     if (fourKT > 0) {
       const double RB = v[kBjtRb];
-      q.noiseIndex[0] = AddNoiseSource(context, q.base, q.innerBase, RB != 0 ? std::sqrt(fourKT * q.area / RB) : 0);
+      q.noiseIndex[0] =
+          AddNoiseSource(context, q.base, q.innerBase, RB != 0 ? std::sqrt(fourKT * q.area / RB) : 0);
       q.noiseIndex[1] =
           AddNoiseSource(context, q.collector, q.innerCollector, std::sqrt(fourKT * q.collectorConductance));
-      q.noiseIndex[2] = AddNoiseSource(context, q.emitter, q.innerEmitter, std::sqrt(fourKT * q.emitterConductance));
+      q.noiseIndex[2] =
+          AddNoiseSource(context, q.emitter, q.innerEmitter, std::sqrt(fourKT * q.emitterConductance));
     }
     const double ic = std::fabs(q.cc), ib = std::fabs(q.cb);
     q.noiseIndex[3] = AddNoiseSource(context, q.innerCollector, q.innerEmitter, std::sqrt(kNoiseTwoQ * ic));

@@ -8,7 +8,8 @@ namespace orvx {
 
 int StampEntries(CThread& context, std::initializer_list<StampEntry> entries) {
   for (const StampEntry& e : entries)
-    if (const int code = e.part == 'R' ? StampReal(context, e.row, e.col, e.x) : StampImag(context, e.row, e.col, e.x))
+    if (const int code =
+            e.part == 'R' ? StampReal(context, e.row, e.col, e.x) : StampImag(context, e.row, e.col, e.x))
       return code;
   return 0;
 }

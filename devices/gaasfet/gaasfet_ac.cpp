@@ -28,7 +28,8 @@ int Slot(bool parker, int parkerSlot, int gasfetSlot) { return parker ? parkerSl
 
 bool Usable(const CGaAsFetRecord& q) {
   if (!q.model) return false;
-  return q.model->ModelValues.size() >= static_cast<std::size_t>(Slot(Parker(q), kPsSlotCount, kGasSlotCount));
+  return q.model->ModelValues.size() >=
+         static_cast<std::size_t>(Slot(Parker(q), kPsSlotCount, kGasSlotCount));
 }
 
 JfetSmallSignal ValuesOf(const CThread& t, const CGaAsFetRecord& q) {
@@ -89,14 +90,15 @@ int GaAsFetNoise(CThread& context, double f) {
     const double T = m[Slot(ps, kPsDeviceTemp, kGasDeviceTemp)] + kNoiseKelvin, fourKT = kNoiseFourK * T;
     for (int& index : q.noiseIndex) index = -1;
     if (fourKT > 0) {
-      q.noiseIndex[0] = AddNoiseSource(context, q.gate, q.innerGate, std::sqrt(fourKT * m[Slot(ps, kPsRg, kGasRg)]));
-      q.noiseIndex[1] =
-          AddNoiseSource(context, q.drain, q.innerDrain, std::sqrt(fourKT * m[Slot(ps, kPsRd, kGasRd)] * q.area));
-      q.noiseIndex[2] =
-          AddNoiseSource(context, q.source, q.innerSource, std::sqrt(fourKT * m[Slot(ps, kPsRs, kGasRs)] * q.area));
+      q.noiseIndex[0] =
+          AddNoiseSource(context, q.gate, q.innerGate, std::sqrt(fourKT * m[Slot(ps, kPsRg, kGasRg)]));
+      q.noiseIndex[1] = AddNoiseSource(context, q.drain, q.innerDrain,
+                                       std::sqrt(fourKT * m[Slot(ps, kPsRd, kGasRd)] * q.area));
+      q.noiseIndex[2] = AddNoiseSource(context, q.source, q.innerSource,
+                                       std::sqrt(fourKT * m[Slot(ps, kPsRs, kGasRs)] * q.area));
     }
-    q.noiseIndex[3] =
-        AddNoiseSource(context, q.innerDrain, q.innerSource, std::sqrt(kNoiseEightKThird * T * std::fabs(q.gm)));
+    q.noiseIndex[3] = AddNoiseSource(context, q.innerDrain, q.innerSource,
+                                     std::sqrt(kNoiseEightKThird * T * std::fabs(q.gm)));
     const double kf = m[Slot(ps, kPsKf, kGasKf)], af = m[Slot(ps, kPsAf, kGasAf)];
     const double flicker = f > 0 ? kf * std::pow(std::fabs(q.cd), af) / f : 0;
     q.noiseIndex[4] = AddNoiseSource(context, q.innerDrain, q.innerSource, std::sqrt(std::fabs(flicker)));

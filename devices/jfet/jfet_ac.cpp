@@ -17,34 +17,34 @@ namespace orvx {
 
 int StampJfetSmallSignal(CThread& t, const JfetSmallSignal& s) {
   return StampEntries(t, {
-      {'R', s.G, s.G, s.gG},
-      {'R', s.G, s.Gi, -s.gG},
-      {'R', s.Gi, s.G, -s.gG},
-      {'R', s.D, s.D, s.gD},
-      {'R', s.Gi, s.Gi, s.ggd + s.gG + s.ggs},
-      {'I', s.Gi, s.Gi, s.Bgs + s.Bgd},
-      {'R', s.S, s.S, s.gS},
-      {'R', s.Di, s.Di, s.gD + s.gds + s.ggd},
-      {'I', s.Di, s.Di, s.Bgd + s.Bds},
-      {'R', s.Si, s.Si, s.gS + s.gds + s.gm + s.ggs},
-      {'I', s.Si, s.Si, s.Bgs + s.Bds + s.xgm},
-      {'R', s.D, s.Di, -s.gD},
-      {'R', s.Gi, s.Di, -s.ggd},
-      {'I', s.Gi, s.Di, -s.Bgd},
-      {'R', s.Gi, s.Si, -s.ggs},
-      {'I', s.Gi, s.Si, -s.Bgs},
-      {'R', s.S, s.Si, -s.gS},
-      {'R', s.Di, s.D, -s.gD},
-      {'R', s.Di, s.Gi, s.gm - s.ggd},
-      {'I', s.Di, s.Gi, s.xgm - s.Bgd},
-      {'R', s.Di, s.Si, -(s.gds + s.gm)},
-      {'R', s.Si, s.Gi, -(s.ggs + s.gm)},
-      {'I', s.Si, s.Gi, -(s.Bgs + s.xgm)},
-      {'R', s.Si, s.S, -s.gS},
-      {'R', s.Si, s.Di, -s.gds},
-      {'I', s.Si, s.Di, -s.Bds},
-      {'I', s.Di, s.Si, -(s.Bds + s.xgm)},
-  });
+                             {'R', s.G, s.G, s.gG},
+                             {'R', s.G, s.Gi, -s.gG},
+                             {'R', s.Gi, s.G, -s.gG},
+                             {'R', s.D, s.D, s.gD},
+                             {'R', s.Gi, s.Gi, s.ggd + s.gG + s.ggs},
+                             {'I', s.Gi, s.Gi, s.Bgs + s.Bgd},
+                             {'R', s.S, s.S, s.gS},
+                             {'R', s.Di, s.Di, s.gD + s.gds + s.ggd},
+                             {'I', s.Di, s.Di, s.Bgd + s.Bds},
+                             {'R', s.Si, s.Si, s.gS + s.gds + s.gm + s.ggs},
+                             {'I', s.Si, s.Si, s.Bgs + s.Bds + s.xgm},
+                             {'R', s.D, s.Di, -s.gD},
+                             {'R', s.Gi, s.Di, -s.ggd},
+                             {'I', s.Gi, s.Di, -s.Bgd},
+                             {'R', s.Gi, s.Si, -s.ggs},
+                             {'I', s.Gi, s.Si, -s.Bgs},
+                             {'R', s.S, s.Si, -s.gS},
+                             {'R', s.Di, s.D, -s.gD},
+                             {'R', s.Di, s.Gi, s.gm - s.ggd},
+                             {'I', s.Di, s.Gi, s.xgm - s.Bgd},
+                             {'R', s.Di, s.Si, -(s.gds + s.gm)},
+                             {'R', s.Si, s.Gi, -(s.ggs + s.gm)},
+                             {'I', s.Si, s.Gi, -(s.Bgs + s.xgm)},
+                             {'R', s.Si, s.S, -s.gS},
+                             {'R', s.Si, s.Di, -s.gds},
+                             {'I', s.Si, s.Di, -s.Bds},
+                             {'I', s.Di, s.Si, -(s.Bds + s.xgm)},
+                         });
 }
 
 // The device's complex power and its gate, drain and source currents from
@@ -125,10 +125,11 @@ int JfetNoise(CThread& context, double f) {
     for (int& index : j.noiseIndex) index = -1;
     if (fourKT > 0) {
       j.noiseIndex[0] = AddNoiseSource(context, j.drain, j.innerDrain, std::sqrt(fourKT * m[kJfRd] * j.area));
-      j.noiseIndex[1] = AddNoiseSource(context, j.source, j.innerSource, std::sqrt(fourKT * m[kJfRs] * j.area));
+      j.noiseIndex[1] =
+          AddNoiseSource(context, j.source, j.innerSource, std::sqrt(fourKT * m[kJfRs] * j.area));
     }
-    j.noiseIndex[2] =
-        AddNoiseSource(context, j.innerDrain, j.innerSource, std::sqrt(kNoiseEightKThird * T * std::fabs(j.gm)));
+    j.noiseIndex[2] = AddNoiseSource(context, j.innerDrain, j.innerSource,
+                                     std::sqrt(kNoiseEightKThird * T * std::fabs(j.gm)));
     const double flicker = f > 0 ? m[kJfKf] * std::pow(std::fabs(j.cd), m[kJfAf]) / f : 0;
     j.noiseIndex[3] = AddNoiseSource(context, j.innerDrain, j.innerSource, std::sqrt(std::fabs(flicker)));
   }

@@ -59,45 +59,45 @@ MosValues ValuesOf(const CThread& t, const CMosfetRecord& q) {
 int Stamp(CThread& t, const MosValues& s) {
   const double dir = s.xnrm - s.xrev;
   return StampEntries(t, {
-      {'I', s.Gp, s.Gp, s.xgd + s.xgs + s.xgb},
-      {'I', s.Bp, s.Bp, s.xbd + s.xgb + s.xbs},
-      {'I', s.Dp, s.Dp, s.xbd + s.xgd},
-      {'I', s.Sp, s.Sp, s.xbs + s.xgs},
-      {'I', s.Gp, s.Bp, -s.xgb},
-      {'I', s.Gp, s.Dp, -s.xgd},
-      {'I', s.Gp, s.Sp, -s.xgs},
-      {'I', s.Bp, s.Gp, -s.xgb},
-      {'I', s.Bp, s.Dp, -s.xbd},
-      {'I', s.Bp, s.Sp, -s.xbs},
-      {'I', s.Dp, s.Gp, -s.xgd},
-      {'I', s.Dp, s.Bp, -s.xbd},
-      {'I', s.Sp, s.Gp, -s.xgs},
-      {'I', s.Sp, s.Bp, -s.xbs},
-      {'R', s.G, s.G, s.gG},
-      {'R', s.Gp, s.Gp, s.gG},
-      {'R', s.G, s.Gp, -s.gG},
-      {'R', s.Gp, s.G, -s.gG},
-      {'R', s.D, s.D, s.gD},
-      {'R', s.S, s.S, s.gS},
-      {'R', s.Bp, s.Bp, s.gbs + s.gbd + s.gB},
-      {'R', s.Bp, s.B, -s.gB},
-      {'R', s.B, s.Bp, -s.gB},
-      {'R', s.B, s.B, s.gB},
-      {'R', s.Dp, s.Dp, s.gD + s.gds + s.gbd + s.xrev * (s.gm + s.gmbs)},
-      {'R', s.Sp, s.Sp, s.gS + s.gds + s.gbs + s.xnrm * (s.gm + s.gmbs)},
-      {'R', s.D, s.Dp, -s.gD},
-      {'R', s.S, s.Sp, -s.gS},
-      {'R', s.Bp, s.Dp, -s.gbd},
-      {'R', s.Bp, s.Sp, -s.gbs},
-      {'R', s.Dp, s.D, -s.gD},
-      {'R', s.Dp, s.Gp, dir * s.gm},
-      {'R', s.Dp, s.Bp, dir * s.gmbs - s.gbd},
-      {'R', s.Dp, s.Sp, -(s.gds + s.xnrm * (s.gm + s.gmbs))},
-      {'R', s.Sp, s.Gp, -dir * s.gm},
-      {'R', s.Sp, s.S, -s.gS},
-      {'R', s.Sp, s.Bp, -(s.gbs + dir * s.gmbs)},
-      {'R', s.Sp, s.Dp, -(s.gds + s.xrev * (s.gm + s.gmbs))},
-  });
+                             {'I', s.Gp, s.Gp, s.xgd + s.xgs + s.xgb},
+                             {'I', s.Bp, s.Bp, s.xbd + s.xgb + s.xbs},
+                             {'I', s.Dp, s.Dp, s.xbd + s.xgd},
+                             {'I', s.Sp, s.Sp, s.xbs + s.xgs},
+                             {'I', s.Gp, s.Bp, -s.xgb},
+                             {'I', s.Gp, s.Dp, -s.xgd},
+                             {'I', s.Gp, s.Sp, -s.xgs},
+                             {'I', s.Bp, s.Gp, -s.xgb},
+                             {'I', s.Bp, s.Dp, -s.xbd},
+                             {'I', s.Bp, s.Sp, -s.xbs},
+                             {'I', s.Dp, s.Gp, -s.xgd},
+                             {'I', s.Dp, s.Bp, -s.xbd},
+                             {'I', s.Sp, s.Gp, -s.xgs},
+                             {'I', s.Sp, s.Bp, -s.xbs},
+                             {'R', s.G, s.G, s.gG},
+                             {'R', s.Gp, s.Gp, s.gG},
+                             {'R', s.G, s.Gp, -s.gG},
+                             {'R', s.Gp, s.G, -s.gG},
+                             {'R', s.D, s.D, s.gD},
+                             {'R', s.S, s.S, s.gS},
+                             {'R', s.Bp, s.Bp, s.gbs + s.gbd + s.gB},
+                             {'R', s.Bp, s.B, -s.gB},
+                             {'R', s.B, s.Bp, -s.gB},
+                             {'R', s.B, s.B, s.gB},
+                             {'R', s.Dp, s.Dp, s.gD + s.gds + s.gbd + s.xrev * (s.gm + s.gmbs)},
+                             {'R', s.Sp, s.Sp, s.gS + s.gds + s.gbs + s.xnrm * (s.gm + s.gmbs)},
+                             {'R', s.D, s.Dp, -s.gD},
+                             {'R', s.S, s.Sp, -s.gS},
+                             {'R', s.Bp, s.Dp, -s.gbd},
+                             {'R', s.Bp, s.Sp, -s.gbs},
+                             {'R', s.Dp, s.D, -s.gD},
+                             {'R', s.Dp, s.Gp, dir * s.gm},
+                             {'R', s.Dp, s.Bp, dir * s.gmbs - s.gbd},
+                             {'R', s.Dp, s.Sp, -(s.gds + s.xnrm * (s.gm + s.gmbs))},
+                             {'R', s.Sp, s.Gp, -dir * s.gm},
+                             {'R', s.Sp, s.S, -s.gS},
+                             {'R', s.Sp, s.Bp, -(s.gbs + dir * s.gmbs)},
+                             {'R', s.Sp, s.Dp, -(s.gds + s.xrev * (s.gm + s.gmbs))},
+                         });
 }
 
 ComplexValue Negated(ComplexValue z) { return {-z.re, -z.im}; }
@@ -194,7 +194,8 @@ int MosfetNoise(CThread& context, double f) {
     const double fourKT = kNoiseFourK * T;
     for (int& index : q.noiseIndex) index = -1;
     q.noiseIndex[0] = AddNoiseSource(context, q.drain, q.innerDrain, std::sqrt(fourKT * q.drainConductance));
-    q.noiseIndex[1] = AddNoiseSource(context, q.source, q.innerSource, std::sqrt(fourKT * q.sourceConductance));
+    q.noiseIndex[1] =
+        AddNoiseSource(context, q.source, q.innerSource, std::sqrt(fourKT * q.sourceConductance));
     q.noiseIndex[2] = AddNoiseSource(context, q.gate, q.innerGate, std::sqrt(fourKT * q.gateConductance));
     q.noiseIndex[3] = AddNoiseSource(context, q.bulk, q.innerBody, std::sqrt(fourKT * q.bulkConductance));
     const int nlev = model.Given(kMosNlev) ? static_cast<int>(v[kMosNlev]) : -1;
@@ -204,8 +205,8 @@ int MosfetNoise(CThread& context, double f) {
       const double vgs = reversed ? q.vgs - q.vds : q.vgs;
       const double vds = std::fabs(q.vds), vdsat = std::fabs(q.vdsat);
       const double eta = vds <= vdsat && vdsat > 0 ? 1 - vds / vdsat : 0;
-      thermal = kNoiseEightKThird * T * std::fabs((vgs - q.von) * q.beta) * (1 + eta + eta * eta) / (1 + eta) *
-                v[kMosGdsnoi];
+      thermal = kNoiseEightKThird * T * std::fabs((vgs - q.von) * q.beta) * (1 + eta + eta * eta) /
+                (1 + eta) * v[kMosGdsnoi];
     }
     q.noiseIndex[4] = AddNoiseSource(context, q.innerDrain, q.innerSource, std::sqrt(std::fabs(thermal)));
     const double cox = model.Given(kMosTox) ? v[kMosTox] : 0;  // per area after the model check

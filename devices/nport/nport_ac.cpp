@@ -46,8 +46,8 @@ int NPortsAC(CThread& context, int flag) {
       for (std::size_t j = 0; j < N; ++j) {
         const ComplexValue g = y.matrix[i * N + j];
         if (flag == 0) {
-          if (const int code = StampTransadmittance(context, n->plusNodes[j], n->minusNodes[j], n->plusNodes[i],
-                                                    n->minusNodes[i], g.re, g.im))
+          if (const int code = StampTransadmittance(context, n->plusNodes[j], n->minusNodes[j],
+                                                    n->plusNodes[i], n->minusNodes[i], g.re, g.im))
             return code;
           continue;
         }

@@ -39,8 +39,8 @@ int DependentSourcesAC(CThread& context, int flag) {
       continue;
     }
     ComplexValue power, current;
-    ControlledSourcePower(context, ComplexValue{s->gain, 0}, type, s->branch, out, power, current, s->controlPlus,
-                          s->controlMinus, s->outputPlus, s->outputMinus);
+    ControlledSourcePower(context, ComplexValue{s->gain, 0}, type, s->branch, out, power, current,
+                          s->controlPlus, s->controlMinus, s->outputPlus, s->outputMinus);
   }
   return 0;
 }
@@ -55,9 +55,9 @@ int SpicePolyAC(CThread& context, int flag) {
     if (flag == 0) {
       for (std::size_t i = 0; i < s->inputs.size(); ++i) {
         const PolyInput& in = s->inputs[i];
-        if (const int code = StampControlledSource(context, 0, i == 0 ? 1 : 0, type, ControlBranch(in), s->branch,
-                                                   in.nodePlus, in.nodeMinus, s->outPlus, s->outMinus,
-                                                   in.derivative, 0))
+        if (const int code =
+                StampControlledSource(context, 0, i == 0 ? 1 : 0, type, ControlBranch(in), s->branch,
+                                      in.nodePlus, in.nodeMinus, s->outPlus, s->outMinus, in.derivative, 0))
           return code;
       }
       continue;
@@ -69,11 +69,11 @@ int SpicePolyAC(CThread& context, int flag) {
     }
     for (const PolyInput& in : s->inputs) {
       if (type == kVccs)
-        TransconductancePower(context, power, current, ComplexValue{in.derivative, 0}, in.nodePlus, in.nodeMinus,
-                              s->outPlus, s->outMinus);
+        TransconductancePower(context, power, current, ComplexValue{in.derivative, 0}, in.nodePlus,
+                              in.nodeMinus, s->outPlus, s->outMinus);
       else
-        CurrentGainPower(context, power, current, ComplexValue{in.derivative, 0}, ControlBranch(in), s->outPlus,
-                         s->outMinus);
+        CurrentGainPower(context, power, current, ComplexValue{in.derivative, 0}, ControlBranch(in),
+                         s->outPlus, s->outMinus);
     }
   }
   return 0;

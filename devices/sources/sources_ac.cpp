@@ -40,7 +40,8 @@ int UnitVoltageSources(CThread& t, int family, int flag) {
     auto* s = dynamic_cast<Record*>(d);
     if (!s) continue;
     if (flag == 0) {
-      if (const int code = StampVoltage(t, s->branch, s->node1, s->node2, ComplexValue{value, 0})) return code;
+      if (const int code = StampVoltage(t, s->branch, s->node1, s->node2, ComplexValue{value, 0}))
+        return code;
     } else {
       ComplexValue power, current;
       VoltageSourcePower(t, power, current, s->node1, s->node2, s->branch);

@@ -2,6 +2,8 @@
 // the excess-phase entry, complex power of sources, resistors, capacitors
 // and transistors, and AC gains and noise of small amplifiers against the
 // reference simulator's .ac and .noise on the same decks.
+#include "devices/common/small_signal.h"
+
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -10,17 +12,16 @@
 #include <vector>
 
 #include "devices/bjt/bjt.h"
-#include "devices/common/small_signal.h"
 #include "devices/diode/diode.h"
 #include "devices/jfet/jfet.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/nport/nport_device.h"
-#include "engine/devices/opamp_record.h"
 #include "devices/passive_ac/passive_ac.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
@@ -192,8 +193,8 @@ class SmallSignal : public TransistorTest {
 };
 
 std::vector<Param> AmplifierBjt() {
-  return {{kBjtIs, "is", 1e-15}, {kBjtBf, "bf", 150},    {kBjtVaf, "vaf", 80},  {kBjtIkf, "ikf", 20e-3},
-          {kBjtRb, "rb", 100},   {kBjtRe, "re", 1},      {kBjtRc, "rc", 10},    {kBjtCje, "cje", 5e-12},
+  return {{kBjtIs, "is", 1e-15},   {kBjtBf, "bf", 150},    {kBjtVaf, "vaf", 80},   {kBjtIkf, "ikf", 20e-3},
+          {kBjtRb, "rb", 100},     {kBjtRe, "re", 1},      {kBjtRc, "rc", 10},     {kBjtCje, "cje", 5e-12},
           {kBjtCjc, "cjc", 2e-12}, {kBjtTf, "tf", 0.3e-9}, {kBjtXcjc, "xcjc", 0.6}};
 }
 
@@ -309,10 +310,11 @@ TEST_F(SmallSignal, CommonEmitterStageMatchesTheReference) {
 TEST_F(SmallSignal, MosfetStageMatchesTheReferenceInBothModes) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   TightTolerances();
-  const std::vector<Param> model = {{kMosVto, "vto", 0.7},      {kMosKp, "kp", 50e-6},    {kMosGamma, "gamma", 0.4},
-                                    {kMosPhi, "phi", 0.65},     {kMosLambda, "lambda", 0.02}, {kMosTox, "tox", 20e-9},
-                                    {kMosCgso, "cgso", 2e-10},  {kMosCgdo, "cgdo", 2e-10}, {kMosCbd, "cbd", 5e-15},
-                                    {kMosCbs, "cbs", 5e-15},    {kMosRd, "rd", 10},       {kMosRs, "rs", 10}};
+  const std::vector<Param> model = {
+      {kMosVto, "vto", 0.7},     {kMosKp, "kp", 50e-6},        {kMosGamma, "gamma", 0.4},
+      {kMosPhi, "phi", 0.65},    {kMosLambda, "lambda", 0.02}, {kMosTox, "tox", 20e-9},
+      {kMosCgso, "cgso", 2e-10}, {kMosCgdo, "cgdo", 2e-10},    {kMosCbd, "cbd", 5e-15},
+      {kMosCbs, "cbs", 5e-15},   {kMosRd, "rd", 10},           {kMosRs, "rs", 10}};
   std::string line = ".model nm nmos level=1";
   for (const Param& p : model) {
     char field[64];
@@ -355,7 +357,6 @@ TEST_F(SmallSignal, MosfetStageMatchesTheReferenceInBothModes) {
   }
 }
 
-
 TEST_F(SmallSignal, DiodeDividerAndJfetAmplifierMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   TightTolerances();
@@ -366,8 +367,8 @@ TEST_F(SmallSignal, DiodeDividerAndJfetAmplifierMatchTheReference) {
     TestVoltageSource* in = Vac(1, 0, 5, 1);
     (void)in;
     R(1, 2, 10e3);
-    ModelRecord* m = ModelWith(kModelD, {{kDioIs, "is", 1e-14}, {kDioRs, "rs", 20}, {kDioCjo, "cjo", 5e-12},
-                                         {kDioTt, "tt", 10e-9}});
+    ModelRecord* m = ModelWith(
+        kModelD, {{kDioIs, "is", 1e-14}, {kDioRs, "rs", 20}, {kDioCjo, "cjo", 5e-12}, {kDioTt, "tt", 10e-9}});
     auto* d = Add(kFamDiode, new CDiodeRecord);
     d->model = m;
     d->anode = 2;
@@ -379,8 +380,8 @@ TEST_F(SmallSignal, DiodeDividerAndJfetAmplifierMatchTheReference) {
     ASSERT_EQ(SmallSignalPass(), 0);
     char line[160];
     std::snprintf(line, sizeof line, ".model dm d(is=1e-14 rs=20 cjo=5p tt=10n n=%.17g)\n", kEmissionScale);
-    const auto ref =
-        RunReferenceSimulatorPoints(std::string("diode\nV1 1 0 DC 5 AC 1\nR1 1 2 10k\nD1 2 0 dm\n") + line + options);
+    const auto ref = RunReferenceSimulatorPoints(
+        std::string("diode\nV1 1 0 DC 5 AC 1\nR1 1 2 10k\nD1 2 0 dm\n") + line + options);
     ASSERT_FALSE(ref.empty());
     for (const auto& point : ref)
       ExpectClose(At(point.at("frequency"), 2), {point.at("v(2)"), point.at("im:v(2)")}, "diode");
@@ -389,9 +390,10 @@ TEST_F(SmallSignal, DiodeDividerAndJfetAmplifierMatchTheReference) {
   {
     NewCircuit();
     // Common source with a self-biasing source resistor and its bypass.
-    const std::vector<Param> model = {{kJfVto, "vto", -1.8}, {kJfBeta, "beta", 1.3e-3}, {kJfLambda, "lambda", 0.02},
-                                      {kJfRd, "rd", 20},     {kJfRs, "rs", 15},         {kJfIs, "is", 1e-14},
-                                      {kJfCgs, "cgs", 3e-12}, {kJfCgd, "cgd", 1e-12}};
+    const std::vector<Param> model = {{kJfVto, "vto", -1.8},       {kJfBeta, "beta", 1.3e-3},
+                                      {kJfLambda, "lambda", 0.02}, {kJfRd, "rd", 20},
+                                      {kJfRs, "rs", 15},           {kJfIs, "is", 1e-14},
+                                      {kJfCgs, "cgs", 3e-12},      {kJfCgd, "cgd", 1e-12}};
     V(1, 0, 15);
     Vac(2, 0, 0, 1);
     C(2, 4, 1e-6);
@@ -671,8 +673,8 @@ TEST_F(SmallSignal, FlickerDensityFollowsTheNoiseLevel) {
                      kf * gm * gm / (cox * w * l * std::pow(f, 1.2)));
   }
   EXPECT_DOUBLE_EQ(MosfetFlickerPower(0, kf, 1, id, gm, cox, w, l, 1), kf * id / (cox * l * l));
-  EXPECT_EQ(MosfetFlickerPower(4, kf, 1, id, gm, cox, w, l, 1), 0);   // no such level
-  EXPECT_EQ(MosfetFlickerPower(1, kf, 1, id, gm, 0, w, l, 1), 0);     // no oxide
+  EXPECT_EQ(MosfetFlickerPower(4, kf, 1, id, gm, cox, w, l, 1), 0);  // no such level
+  EXPECT_EQ(MosfetFlickerPower(1, kf, 1, id, gm, 0, w, l, 1), 0);    // no oxide
 }
 
 TEST_F(SmallSignal, ResistorDividerNoiseMatchesTheReference) {

@@ -49,10 +49,14 @@ class Noise : public ::testing::Test {
     // Sources by name: V1 (kind 30, nodes 1 and 0, branch 4), I1 (kind 11,
     // nodes 2 and 1), R1 (a resistor).
     SetNoiseInputLookup([](CThread&, const std::string& name, NoiseInputPart& part) {
-      if (name == "V1") part = {30, {1, 0}, 4};
-      else if (name == "I1") part = {11, {2, 1}, 0};
-      else if (name == "R1") part = {-1, {1, 2}, 0};
-      else return false;
+      if (name == "V1")
+        part = {30, {1, 0}, 4};
+      else if (name == "I1")
+        part = {11, {2, 1}, 0};
+      else if (name == "R1")
+        part = {-1, {1, 2}, 0};
+      else
+        return false;
       return true;
     });
   }

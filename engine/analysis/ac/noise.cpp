@@ -34,12 +34,12 @@ NoiseInputLookup& Lookup() {
 }
 
 // Families in the order their sources enter the table.
-constexpr int kNoiseOrder[] = {kFamResistor, kFamSwitch,   kFamSDevice, kFamWDevice, kFamDiode,
-                               kFamBipolar,  kFamMosfet,   kFamBsim1,   kFamBsim2,   kFamBsim3,
-                               kFamBsim4,    kFamEkv,      kFamJfet,    kFamGaAsFet, kFamFunctionSource};
+constexpr int kNoiseOrder[] = {kFamResistor, kFamSwitch, kFamSDevice, kFamWDevice, kFamDiode,
+                               kFamBipolar,  kFamMosfet, kFamBsim1,   kFamBsim2,   kFamBsim3,
+                               kFamBsim4,    kFamEkv,    kFamJfet,    kFamGaAsFet, kFamFunctionSource};
 // The compact-model kit families, whose noise the kit computes.
-constexpr int kKitNoiseFamilies[] = {kFamMextram, kFamModella, kFamMos11,   kFamMos20,    kFamMos31,
-                                     kFamMos40,   kFamPsp,     kFamPspNqs,  kFamJuncap4, kFamJuncap200};
+constexpr int kKitNoiseFamilies[] = {kFamMextram, kFamModella, kFamMos11,  kFamMos20,   kFamMos31,
+                                     kFamMos40,   kFamPsp,     kFamPspNqs, kFamJuncap4, kFamJuncap200};
 
 // The default lookup: the top-level part of that name among the generated
 // independent sources. SPICE sources carry their kind (11 current, 30
@@ -47,8 +47,11 @@ constexpr int kKitNoiseFamilies[] = {kFamMextram, kFamModella, kFamMos11,   kFam
 bool DefaultLookup(CThread& context, const std::string& name, NoiseInputPart& out) {
   DrawingItem* item = FindPart(context, name, 1);
   if (!item) return false;
-  const std::pair<int, int> families[] = {{kFamSpiceSource, 0}, {kFamSineSource, 13}, {kFamPulseSource, 16},
-                                          {kFamUserSource, 17},  {kFamWavSource, 154}};
+  const std::pair<int, int> families[] = {{kFamSpiceSource, 0},
+                                          {kFamSineSource, 13},
+                                          {kFamPulseSource, 16},
+                                          {kFamUserSource, 17},
+                                          {kFamWavSource, 154}};
   for (auto [family, kind] : families)
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
       if (static_cast<DrawingItem*>(d->part) != item) continue;
@@ -68,7 +71,8 @@ bool DefaultLookup(CThread& context, const std::string& name, NoiseInputPart& ou
 }
 
 bool Accepted(int kind) {
-  return std::find(std::begin(kNoiseInputKinds), std::end(kNoiseInputKinds), kind) != std::end(kNoiseInputKinds);
+  return std::find(std::begin(kNoiseInputKinds), std::end(kNoiseInputKinds), kind) !=
+         std::end(kNoiseInputKinds);
 }
 
 int CountOf(const CThread& t, int family) { return std::max(0, t.families[family].count); }
@@ -135,13 +139,13 @@ int AllocateNoiseTables(CThread& context) {
   NoiseTable& table = context.ac.noiseTable;
   if (!context.ac.noise) return 0;
   const CThread& t = context;
-  const long long capacity =
-      1LL * CountOf(t, kFamResistor) +
-      6LL * (CountOf(t, kFamBipolar) + CountOf(t, kFamMosfet) + CountOf(t, kFamBsim1) + CountOf(t, kFamBsim2) +
-             CountOf(t, kFamBsim3) + CountOf(t, kFamEkv)) +
-      3LL * CountOf(t, kFamDiode) + 4LL * CountOf(t, kFamJfet) + 5LL * CountOf(t, kFamGaAsFet) +
-      14LL * CountOf(t, kFamBsim4) + CountOf(t, kFamSwitch) + CountOf(t, kFamSDevice) +
-      CountOf(t, kFamWDevice) + CountOf(t, kFamFunctionSource);
+  const long long capacity = 1LL * CountOf(t, kFamResistor) +
+                             6LL * (CountOf(t, kFamBipolar) + CountOf(t, kFamMosfet) + CountOf(t, kFamBsim1) +
+                                    CountOf(t, kFamBsim2) + CountOf(t, kFamBsim3) + CountOf(t, kFamEkv)) +
+                             3LL * CountOf(t, kFamDiode) + 4LL * CountOf(t, kFamJfet) +
+                             5LL * CountOf(t, kFamGaAsFet) + 14LL * CountOf(t, kFamBsim4) +
+                             CountOf(t, kFamSwitch) + CountOf(t, kFamSDevice) + CountOf(t, kFamWDevice) +
+                             CountOf(t, kFamFunctionSource);
   try {
     const std::size_t n = static_cast<std::size_t>(capacity) + 1;
     table.density.assign(n, 0.0);
@@ -235,7 +239,8 @@ int ComputeNoiseTotals(CThread& context) {
     add(table.inputBranch);
   } else {
     add(context.acRun.noiseInputNodes[0]);
-    if (context.acRun.noiseInputNodes[1] != context.acRun.noiseInputNodes[0]) add(context.acRun.noiseInputNodes[1]);
+    if (context.acRun.noiseInputNodes[1] != context.acRun.noiseInputNodes[0])
+      add(context.acRun.noiseInputNodes[1]);
   }
   const double scale = table.inputScale != 0 ? table.inputScale : 1;
   table.gain = std::hypot(re, im) / scale;

@@ -16,8 +16,8 @@ namespace orvx {
 class CThread;
 
 // Physical constants of the noise models (older values, kept as they are).
-inline constexpr double kNoiseFourK = 5.5224904e-23;     // 4k, J/K
-inline constexpr double kNoiseTwoQ = 3.2043836e-19;      // 2q, C
+inline constexpr double kNoiseFourK = 5.5224904e-23;  // 4k, J/K
+inline constexpr double kNoiseTwoQ = 3.2043836e-19;   // 2q, C
 inline constexpr double kNoiseEightKThird = 1.10449808e-22 * (1.0 / 3.0);
 inline constexpr double kNoiseOxidePermittivity = 3.453133e-11;  // F/m
 inline constexpr double kNoiseKelvin = 273.15;
