@@ -6,6 +6,7 @@
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/family_load.h"
 #include "devices/common/preparation.h"
+#include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/derivative/derivative_services.h"
 #include "devices/convolution/convolution.h"
@@ -83,6 +84,7 @@ void InstallDeviceFamilies() {
        {static_cast<int>(kFamSwitch), static_cast<int>(kFamSDevice), static_cast<int>(kFamWDevice)})
     RegisterFamilyOperations(family, {nullptr, SwitchNodeLinks, nullptr, nullptr});
   InstallPassiveACRoutines();
+  InstallSmallSignalRoutines();
   RegisterFamilyOperations(kFamTransmissionLine, {nullptr, TransmissionLineDeclareNodeLinks,
                                                   TransmissionLineLoad, TransmissionLineSetup});
   // N-ports: records, node pairs, generation from Touchstone files and load.

@@ -46,36 +46,8 @@ class Bipolars : public TransistorTest {
     }
     return q;
   }
-  // The reference's .model line for the parameters (emission coefficients
-  // scaled by kEmissionScale).
   static std::string ModelLine(const char* name, const char* type, const std::vector<Param>& params) {
-    std::string line = std::string(".model ") + name + " " + type + "(";
-    bool nf = false, nr = false, ne = false, nc = false;
-    for (const Param& p : params) {
-      double value = p.value;
-      const std::string key = p.name;
-      if (key == "nf" || key == "nr" || key == "ne" || key == "nc") {
-        value *= kEmissionScale;
-        nf |= key == "nf";
-        nr |= key == "nr";
-        ne |= key == "ne";
-        nc |= key == "nc";
-      }
-      char item[80];
-      std::snprintf(item, sizeof item, " %s=%.17g", p.name, value);
-      line += item;
-    }
-    // Emission coefficients not given: their defaults (NF, NR 1, NE 1.5,
-    // NC 2), scaled as well.
-    const std::pair<bool, std::pair<const char*, double>> defaults[4] = {
-        {nf, {"nf", 1}}, {nr, {"nr", 1}}, {ne, {"ne", 1.5}}, {nc, {"nc", 2}}};
-    for (const auto& [given, d] : defaults)
-      if (!given) {
-        char item[80];
-        std::snprintf(item, sizeof item, " %s=%.17g", d.first, d.second * kEmissionScale);
-        line += item;
-      }
-    return line + ")\n";
+    return BipolarModelLine(name, type, params);
   }
 };
 

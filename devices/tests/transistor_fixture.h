@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/common/device_constants.h"
@@ -90,6 +91,38 @@ class TransistorTest : public SolvedCircuitTest {
     RecordProperty(key, value);
   }
 };
+
+// The reference's .model line for the parameters (emission coefficients
+// scaled by kEmissionScale).
+inline std::string BipolarModelLine(const char* name, const char* type, const std::vector<Param>& params) {
+  std::string line = std::string(".model ") + name + " " + type + "(";
+  bool nf = false, nr = false, ne = false, nc = false;
+  for (const Param& p : params) {
+    double value = p.value;
+    const std::string key = p.name;
+    if (key == "nf" || key == "nr" || key == "ne" || key == "nc") {
+      value *= kEmissionScale;
+      nf |= key == "nf";
+      nr |= key == "nr";
+      ne |= key == "ne";
+      nc |= key == "nc";
+    }
+    char item[80];
+    std::snprintf(item, sizeof item, " %s=%.17g", p.name, value);
+    line += item;
+  }
+  // Emission coefficients not given: their defaults (NF, NR 1, NE 1.5,
+  // NC 2), scaled as well.
+  const std::pair<bool, std::pair<const char*, double>> defaults[4] = {
+      {nf, {"nf", 1}}, {nr, {"nr", 1}}, {ne, {"ne", 1.5}}, {nc, {"nc", 2}}};
+  for (const auto& [given, d] : defaults)
+    if (!given) {
+      char item[80];
+      std::snprintf(item, sizeof item, " %s=%.17g", d.first, d.second * kEmissionScale);
+      line += item;
+    }
+  return line + ")\n";
+}
 
 // The reference's option line and analysis for the operating-point decks.
 inline constexpr const char* kReferenceOptions = ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.op\n.end\n";

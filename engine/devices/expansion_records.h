@@ -16,6 +16,7 @@
 #include "engine/devices/ekv_fields.h"
 #include "engine/devices/junction_transistor_fields.h"
 #include "engine/devices/record_bases.h"
+#include "engine/devices/small_signal_fields.h"
 #include "engine/devices/spice_mos_fields.h"
 #include "engine/devices/valued_device.h"
 #include "engine/spice/model_binding.h"  // ToleranceRecord
@@ -103,6 +104,7 @@ class CResistorRecord : public CTwoTerminalDevice,
  public:
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
+  std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
   PassiveInstance instance;
 };
 
@@ -303,7 +305,10 @@ class CJunctionDevice : public CDevice {
 // A junction diode: anode, cathode and the inner cathode (the cathode
 // itself when the model has no series resistance); what the load keeps
 // between evaluations (the power rating is the generated `power`).
-class CDiodeRecord : public CJunctionDevice, public CGeneratedFields, public CSemiconductorInstance {
+class CDiodeRecord : public CJunctionDevice,
+                     public CGeneratedFields,
+                     public CSemiconductorInstance,
+                     public SmallSignalFields {
  public:
   double area = 1, multiplier = 1;
   double initialVoltage = 0;
@@ -317,7 +322,8 @@ class CDiodeRecord : public CJunctionDevice, public CGeneratedFields, public CSe
 class CBipolarRecord : public CDevice,
                        public CGeneratedFields,
                        public CSemiconductorInstance,
-                       public BipolarFields {
+                       public BipolarFields,
+                       public SmallSignalFields {
  public:
   std::int32_t serial = 0;  // the family's device count right after it was appended
   double area = 1;
@@ -329,7 +335,11 @@ class CBipolarRecord : public CDevice,
 
 // A JFET: pins, the internal drain and source (the pins' nodes when the
 // model has no RD or RS) and the polarity.
-class CJfetRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance, public JfetFields {
+class CJfetRecord : public CDevice,
+                    public CGeneratedFields,
+                    public CSemiconductorInstance,
+                    public JfetFields,
+                    public SmallSignalFields {
  public:
   std::int32_t serial = 0;  // the family's device count right after it was appended
   double area = 1;
@@ -342,7 +352,8 @@ class CJfetRecord : public CDevice, public CGeneratedFields, public CSemiconduct
 class CGaAsFetRecord : public CDevice,
                        public CGeneratedFields,
                        public CSemiconductorInstance,
-                       public GaAsFetFields {
+                       public GaAsFetFields,
+                       public SmallSignalFields {
  public:
   std::int32_t serial = 0;
   double area = 1;
@@ -367,7 +378,8 @@ class CIgbtRecord : public CDevice, public CGeneratedFields, public CSemiconduct
 class CMosfetRecord : public CDevice,
                       public CGeneratedFields,
                       public CSemiconductorInstance,
-                      public SpiceMosFields {
+                      public SpiceMosFields,
+                      public SmallSignalFields {
  public:
   double m = 1, l = 0, w = 0, ad = 0, as = 0, pd = 0, ps = 0, nrd = 0, nrs = 0, nrb = 0, nrg = 0;
   // Bit per value given on the instance, in the order L, W, AD, AS, PD, PS,

@@ -95,6 +95,11 @@ class Plot : public CG2DDoc {
     points.push_back({t->ac.frequency, {t->solution[k], t->solution[k + 1]}});
     return CG2DDoc::PlotACPoint(t);
   }
+  std::string order;  // 'n' noise totals, 'c' curves, in the run's order
+  int EvaluateCurvePoint(CThread* context, int curve, int mode) override {
+    order += 'c';
+    return CG2DDoc::EvaluateCurvePoint(context, curve, mode);
+  }
   std::vector<double> Frequencies() const {
     std::vector<double> f;
     for (const Point& p : points) f.push_back(p.f);
@@ -367,6 +372,16 @@ TEST_F(AcRun, NoiseFunctionsWithQuantitiesANoiseRunLacksAreRefused) {
   EXPECT_EQ(plot.noiseFlag, 0);
   EXPECT_TRUE(plot.points.empty());
   EXPECT_EQ(solves, 0);
+}
+
+TEST_F(AcRun, NoiseTotalsOfAPointComeBeforeItsCurves) {
+  AddCurve(0, kQuantityNoise);
+  ACHooks().computeNoiseTotals = [this](CThread&) {
+    plot.order += 'n';
+    return 0;
+  };
+  ASSERT_EQ(Run(kSweepLog, "1K,10", "3"), 0);
+  EXPECT_EQ(plot.order, "ncncnc");
 }
 
 TEST_F(AcRun, MonteCarloCaseThatDoesNotConvergeLeavesAnEmptyBranch) {

@@ -32,20 +32,30 @@ bool NotConverged(int code) { return code == kErrIterationLimit || code == kErrS
 // context's, the Convergence Assist phase flag of this attempt, the
 // stimulus of the digital engine first.
 int SolveOperatingPoint(CThread& t, CG2DDoc& doc) {
-  if (ACHooks().operatingPoint) return ACHooks().operatingPoint(t);
-  TransientState& s = t.transient;
-  s.opFlag = s.operatingPointOption = t.acRun.operatingPointFlag;
-  s.operatingPointOnly = 1;
-  s.opPhaseFlag = t.acRun.phaseFlag;
-  s.phaseCounter = 0;  // the AC run counts its phases itself
-  s.opComputed = 0;
-  t.dt = 1000;
-  if (TranHooks().doStim)
-    if (int code = TranHooks().doStim(t)) return code;
-  t.stateVariablesMode = doc.stateVariableMode;
-  t.analysisMode = 1;
-  const int code = dctran(t);
-  s.operatingPointOnly = 0;
+  int code = 0;
+  if (ACHooks().operatingPoint) {
+    code = ACHooks().operatingPoint(t);
+  } else {
+    TransientState& s = t.transient;
+    s.opFlag = s.operatingPointOption = t.acRun.operatingPointFlag;
+    s.operatingPointOnly = 1;
+    s.opPhaseFlag = t.acRun.phaseFlag;
+    s.phaseCounter = 0;  // the AC run counts its phases itself
+    s.opComputed = 0;
+    t.dt = 1000;
+    if (TranHooks().doStim)
+      if (int stim = TranHooks().doStim(t)) return stim;
+    t.stateVariablesMode = doc.stateVariableMode;
+    t.analysisMode = 1;
+    code = dctran(t);
+    s.operatingPointOnly = 0;
+  }
+  // One more load at the solution leaves the devices' small-signal
+  // capacitances in their records for the AC stamps.
+  if (!code) {
+    t.initMode = 4;
+    code = t.Devices();
+  }
   return code;
 }
 

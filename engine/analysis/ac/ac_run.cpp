@@ -394,9 +394,10 @@ int CThread::ACThread() {
         ++run.iterations;
         run.firstPoint = 0;
         const std::uint64_t start = sys::TickMilliseconds();
-        if ((code = doc.EvaluateCurvePoint(this, -1, 8))) return fail(code);
+        // The curves read ONOISE and INOISE of this point.
         if (ac.noise && hooks.computeNoiseTotals)
           if ((code = hooks.computeNoiseTotals(*this))) return fail(code);
+        if ((code = doc.EvaluateCurvePoint(this, -1, 8))) return fail(code);
         if (!AutoFrequencyStep()) {
           if (ac.noise && hooks.writeNoiseLine)
             if ((code = hooks.writeNoiseLine(*this))) return fail(code);

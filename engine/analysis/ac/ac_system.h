@@ -20,6 +20,20 @@ class CThread;
 class CDevice;
 struct SparseMatrix;
 
+// The noise-source table of a context, rebuilt at every frequency: one
+// current source (density in A/sqrt(Hz)) between two nodes per entry, and
+// the totals of the point.
+struct NoiseTable {
+  std::int32_t capacity = 0;  // entries the device counts ask for (the table grows past it if need be)
+  std::int32_t count = 0;
+  std::vector<double> density;
+  std::vector<std::int32_t> first, second;  // nodes; 0 for ground
+  std::int32_t outOfMemory = 0;             // an entry could not be added at this point
+  double inputScale = 1;                    // the input source's AC magnitude (1.0 for fixed-unit sources)
+  std::int32_t inputBranch = 0;             // branch of a voltage-source input, 0 for a current input
+  double onoise = 0, gain = 0, inoise = 0;  // V/sqrt(Hz), transfer magnitude, ONOISE/gain
+};
+
 // The AC side of a simulation context.
 struct ACSystem {
   ACSystem() = default;
@@ -41,6 +55,7 @@ struct ACSystem {
   std::int32_t noise = 0;
   std::int32_t noiseOutPlus = 0, noiseOutMinus = 0;
   std::vector<double> savedExcitation;  // the untransposed right-hand side of the last noise pass
+  NoiseTable noiseTable;
   std::int32_t pivotRetried = 0;        // the case already retried a singular system with PIVREL 1
   double loadTime = 0;                  // milliseconds spent in stamp passes
   std::int64_t stampCalls = 0;          // stamp calls of the last pass

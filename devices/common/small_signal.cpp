@@ -1,0 +1,44 @@
+#include "devices/common/small_signal.h"
+
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/ac/noise.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+
+int StampEntries(CThread& context, std::initializer_list<StampEntry> entries) {
+  for (const StampEntry& e : entries)
+    if (const int code =
+            e.part == 'R' ? StampReal(context, e.row, e.col, e.x) : StampImag(context, e.row, e.col, e.x))
+      return code;
+  return 0;
+}
+
+void InstallSmallSignalRoutines() {
+  RegisterACRoutine(kFamDiode, DiodeAC);
+  RegisterACRoutine(kFamBipolar, BipolarAC);
+  RegisterACRoutine(kFamJfet, JfetAC);
+  RegisterACRoutine(kFamGaAsFet, GaAsFetAC);
+  RegisterACRoutine(kFamMosfet, MosfetAC);
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+  RegisterACRoutine(kFamSineSource, SineSourcesAC);
+  RegisterACRoutine(kFamPulseSource, PulseSourcesAC);
+  RegisterACRoutine(kFamTransmissionLine, TransmissionLineAC);
+  RegisterACRoutine(kFamDependentSource, DependentSourcesAC);
+  RegisterACRoutine(kFamSpicePoly, SpicePolyAC);
+  RegisterACRoutine(kFamOpamp, OpampsAC);
+  RegisterACRoutine(kFamNPort, NPortsAC);
+
+  RegisterNoiseRoutine(kFamResistor, ResistorNoise);
+  RegisterNoiseRoutine(kFamSwitch, SwitchNoise);
+  RegisterNoiseRoutine(kFamSDevice, SDeviceNoise);
+  RegisterNoiseRoutine(kFamWDevice, WDeviceNoise);
+  RegisterNoiseRoutine(kFamDiode, DiodeNoise);
+  RegisterNoiseRoutine(kFamBipolar, BipolarNoise);
+  RegisterNoiseRoutine(kFamMosfet, MosfetNoise);
+  RegisterNoiseRoutine(kFamJfet, JfetNoise);
+  RegisterNoiseRoutine(kFamGaAsFet, GaAsFetNoise);
+  InstallNoiseAnalysis();
+}
+
+}  // namespace orvx

@@ -1,0 +1,63 @@
+// The small-signal routines of the semiconductor families and of the
+// independent sources: AC routines (flag 0 stamps the linearized device at
+// the point's omega, flag 1 fills the device's currents and complex power
+// from the solution) and noise routines (the device's noise sources at
+// frequency f). Each lives in its family's folder.
+#pragma once
+
+#include <initializer_list>
+
+namespace orvx {
+
+class CThread;
+
+// One entry of a device's small-signal stamp: the real ('R') or imaginary
+// ('I') part of element (row, col) gets x. A device's entries go in their
+// fixed order (the element handles are replayed in call order).
+struct StampEntry {
+  char part;
+  int row, col;
+  double x;
+};
+// Stamps the entries in order; 0 or the first failure.
+int StampEntries(CThread& context, std::initializer_list<StampEntry> entries);
+
+int DiodeAC(CThread& context, int flag);
+int BipolarAC(CThread& context, int flag);
+int JfetAC(CThread& context, int flag);
+int GaAsFetAC(CThread& context, int flag);
+int MosfetAC(CThread& context, int flag);
+int IndependentSourcesAC(CThread& context, int flag);  // SPICE sources
+int SineSourcesAC(CThread& context, int flag);
+int PulseSourcesAC(CThread& context, int flag);
+int TransmissionLineAC(CThread& context, int flag);
+int DependentSourcesAC(CThread& context, int flag);
+int SpicePolyAC(CThread& context, int flag);
+int OpampsAC(CThread& context, int flag);  // levels 1 and 2
+int NPortsAC(CThread& context, int flag);
+
+int ResistorNoise(CThread& context, double f);
+int SwitchNoise(CThread& context, double f);
+int SDeviceNoise(CThread& context, double f);
+int WDeviceNoise(CThread& context, double f);
+int DiodeNoise(CThread& context, double f);
+int BipolarNoise(CThread& context, double f);
+int JfetNoise(CThread& context, double f);
+int GaAsFetNoise(CThread& context, double f);
+int MosfetNoise(CThread& context, double f);
+
+// The field-effect stamp the JFET and GaAsFET share: gate, drain and source
+// with their internal nodes, the series conductances gG, gD, gS, the
+// transconductance gm + j xgm, gds, the gate junction conductances and the
+// susceptances.
+struct JfetSmallSignal {
+  int G = 0, Gi = 0, D = 0, Di = 0, S = 0, Si = 0;
+  double gG = 0, gD = 0, gS = 0, gm = 0, xgm = 0, gds = 0, ggs = 0, ggd = 0;
+  double Bgs = 0, Bgd = 0, Bds = 0;
+};
+int StampJfetSmallSignal(CThread& context, const JfetSmallSignal& s);
+
+// Registers the routines above with the AC system and the noise analysis.
+void InstallSmallSignalRoutines();
+
+}  // namespace orvx

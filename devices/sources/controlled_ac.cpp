@@ -1,0 +1,82 @@
+// Controlled sources of fixed gain in the small-signal analysis: dependent
+// sources (kinds 26 to 29: VCCS, CCCS, VCVS, CCVS) with their gain, and
+// polynomial sources (50 to 53) with each input's first-order coefficient
+// at the operating point. The value pass gives their generated power.
+#include "devices/common/small_signal.h"
+#include "engine/analysis/ac/ac_helpers.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/opamp_record.h"
+
+namespace orvx {
+namespace {
+
+// The output branch of a voltage output: b for VCVS, the second branch
+// (b + 1) for CCVS.
+int OutputBranch(int type, const CBranchRecord& b) { return type == kCcvs ? b.branch2 : b.branch; }
+
+// A polynomial input's controlling branch: its voltage source's branch.
+int ControlBranch(const PolyInput& in) {
+  const CBranchRecord* b = in.source ? BranchOf(in.source) : nullptr;
+  return b ? b->branch : in.branch;
+}
+
+}  // namespace
+
+int DependentSourcesAC(CThread& context, int flag) {
+  for (CDevice* d = context.families[kFamDependentSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* s = dynamic_cast<CDependentSourceRecord*>(d);
+    if (!s) continue;
+    const int type = s->recordKind - 26;
+    if (type < kVccs || type > kCcvs) continue;
+    const int out = OutputBranch(type, *s);
+    if (flag == 0) {
+      if (const int code = StampControlledSource(context, 1, 1, type, s->branch, out, s->controlPlus,
+                                                 s->controlMinus, s->outputPlus, s->outputMinus, s->gain, 0))
+        return code;
+      continue;
+    }
+    ComplexValue power, current;
+    ControlledSourcePower(context, ComplexValue{s->gain, 0}, type, s->branch, out, power, current,
+                          s->controlPlus, s->controlMinus, s->outputPlus, s->outputMinus);
+  }
+  return 0;
+}
+
+int SpicePolyAC(CThread& context, int flag) {
+  for (CDevice* d = context.families[kFamSpicePoly].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* s = dynamic_cast<CSpicePolyRecord*>(d);
+    if (!s) continue;
+    const int type = s->recordKind - 50;
+    if (type < kVccs || type > kCcvs) continue;
+    const bool voltageOutput = type == kVcvs || type == kCcvs;
+    if (flag == 0) {
+      for (std::size_t i = 0; i < s->inputs.size(); ++i) {
+        const PolyInput& in = s->inputs[i];
+        if (const int code =
+                StampControlledSource(context, 0, i == 0 ? 1 : 0, type, ControlBranch(in), s->branch,
+                                      in.nodePlus, in.nodeMinus, s->outPlus, s->outMinus, in.derivative, 0))
+          return code;
+      }
+      continue;
+    }
+    ComplexValue power, current;
+    if (voltageOutput) {
+      VoltageSourcePower(context, power, current, s->outPlus, s->outMinus, s->branch);
+      continue;
+    }
+    for (const PolyInput& in : s->inputs) {
+      if (type == kVccs)
+        TransconductancePower(context, power, current, ComplexValue{in.derivative, 0}, in.nodePlus,
+                              in.nodeMinus, s->outPlus, s->outMinus);
+      else
+        CurrentGainPower(context, power, current, ComplexValue{in.derivative, 0}, ControlBranch(in),
+                         s->outPlus, s->outMinus);
+    }
+  }
+  return 0;
+}
+
+}  // namespace orvx
