@@ -304,6 +304,9 @@ class CG2DDoc : public CAPDoc,
   std::int32_t monteCarloSeed = 0;
   std::int32_t monteCarloOptions = 1;
   std::string runsText = "10";
+  std::string reportWhenText;              // Monte Carlo "Report When" condition
+  std::int32_t simultaneousStepping = 0;   // stepped values move together instead of nested
+  std::int32_t ignoreExprErrors = 0;       // check box 17102
   std::string seedText = "0";
   std::int32_t zeroTolerance = 0;
   std::int32_t eliminateOutliers = 0;
