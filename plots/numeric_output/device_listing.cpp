@@ -560,22 +560,25 @@ void DeviceListing::ListSources(CThread& t, int family, const char* title, int n
   FamilyFrame(*this, t, t.families[family], -1, title, 12, [&](CDevice* first) {
     ListBranchVoltageRow(t, first, 1 + nodeOffset, 2 + nodeOffset);
     ListPowerHeading(t, DynamicAC(), DynamicAC());
+    // A source with a branch of its own carries the branch's current (into
+    // its + terminal); a current source drives its value from + to -
+    // through itself.
+    auto branchOf = [&](CDevice* d) {
+      const CBranchRecord* b = BranchOf(d);
+      const auto* s = dynamic_cast<CSpiceSourceRecord*>(d);
+      return b && b->branch > 0 && (!s || s->sourceKind == kSourceKindVoltage) ? b->branch : 0;
+    };
     auto current = [&](CDevice* d) {
-      if (auto* s = dynamic_cast<CSpiceSourceRecord*>(d)) {
-        if (s->sourceKind != kSourceKindVoltage) return s->value;
-        const std::size_t b = static_cast<std::size_t>(s->branch);
-        return b > 0 && b < t.solution.size() ? t.solution[b] : 0.0;
-      }
+      if (const int b = branchOf(d); b > 0)
+        return static_cast<std::size_t>(b) < t.solution.size() ? t.solution[static_cast<std::size_t>(b)] : 0.0;
+      if (auto* s = dynamic_cast<CSpiceSourceRecord*>(d)) return s->value;
       return OutCurrent(d);
     };
     ListValueRow(t, "PG", first, [&](CDevice* d) {
-      if (auto* s = dynamic_cast<CSpiceSourceRecord*>(d)) {
-        const double v = NodeVoltage(t, s->node1) - NodeVoltage(t, s->node2);
-        // A voltage source's branch current enters its + terminal; a current
-        // source drives its current from + to - through itself.
-        return s->sourceKind == kSourceKindVoltage ? -v * current(d) : -v * s->value;
-      }
-      return Out(d) ? Out(d)->powerGenerated : 0.0;
+      auto* two = dynamic_cast<CTwoTerminalDevice*>(d);
+      if (!two || (!branchOf(d) && !dynamic_cast<CSpiceSourceRecord*>(d)))
+        return Out(d) ? Out(d)->powerGenerated : 0.0;
+      return -(NodeVoltage(t, two->node1) - NodeVoltage(t, two->node2)) * current(d);
     });
     ListPinCurrentHeading(t, DynamicAC());
     ListValueRow(t, "ISource", first, current);
@@ -714,6 +717,12 @@ void DeviceListing::WriteReport(CThread& context) {
     while (std::fgets(line, sizeof line, context.noiseFile)) std::fputs(line, stream_);
     CloseNoiseFile(context);
   }
+}
+
+void MarkDevicesForOperatingPointReport(CThread& context) {
+  context.SetDeviceMarks(kMarkOperatingPointReport);
+  for (CDevice* d = context.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
+    if (auto* junction = dynamic_cast<CJunctionDevice*>(d)) junction->keepPower = junction->keepCurrents = 1;
 }
 
 void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* device) {

@@ -124,6 +124,11 @@ class DeviceListing {
   void EndBlock();
 };
 
+// Asks the loads of every device for the currents and powers the
+// operating-point report lists (device marks; the junction devices' keep
+// flags).
+void MarkDevicesForOperatingPointReport(CThread& context);
+
 // The operating-point text of one device for the schematic; empty without
 // an operating point.
 void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* device);

@@ -138,6 +138,9 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
     }
   }
   if (context.caseNumber <= 0) state.headerWritten = 0;
+  // The operating-point report lists currents and powers, which the loads
+  // keep only for marked devices.
+  if (state.settings.write && state.settings.operatingPoint) MarkDevicesForOperatingPointReport(context);
   int code = 0;
   if (!stream) {
     code = kFileErrorBase + (errno > 0 ? errno : 5);

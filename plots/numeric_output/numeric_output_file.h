@@ -5,6 +5,7 @@
 // engine/documents/numeric_output.h (InstallNumericOutputWriters).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +21,9 @@ inline constexpr int kMsgNumericOutputNameRefused = 12531;
 inline constexpr int kPromptWritingNumericOutput = 20900;
 inline constexpr int kStrEndOfRunWarning = 13690;
 inline constexpr int kStrEndOfRunWarningsEnd = 13691;
+// The device mark that asks the loads for currents and powers while the
+// numeric output lists the operating point.
+inline constexpr std::uint8_t kMarkOperatingPointReport = 0x80;
 
 // Installs the writers of this folder as the engine's numeric-output hooks.
 void InstallNumericOutputWriters();

@@ -1,0 +1,148 @@
+// The operating-point part of the numeric output of a common-emitter stage
+// with a diode beside it, solved by the device layer's families and read
+// back from the written file: node voltages of the node table and the
+// listed transistor and diode quantities against the reference
+// simulator's .op of the same deck.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "devices/bjt/bjt.h"
+#include "devices/diode/diode.h"
+#include "devices/tests/transistor_fixture.h"
+#include "engine/context/documents.h"
+#include "engine/spice/model_statement.h"
+#include "engine/tests/reference_simulator.h"
+#include "plots/numeric_output/device_listing.h"
+#include "plots/numeric_output/numeric_output_file.h"
+
+namespace orvx::testing {
+namespace {
+
+class OpListing : public TransistorTest {};
+
+// The first number of the row labelled `label` after `from` in the text.
+double RowValue(const std::string& text, std::size_t from, const std::string& label) {
+  const std::size_t at = text.find("\n" + label + " ", from);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no row " << label;
+    return 0;
+  }
+  return std::strtod(text.c_str() + at + 1 + label.size(), nullptr);
+}
+
+// The value after a node's name in the node table.
+double NodeValue(const std::string& text, const std::string& name) {
+  const std::size_t table = text.find("DC Operating Point Node Voltages");
+  const std::size_t at = text.find(name + " ", table);
+  if (table == std::string::npos || at == std::string::npos) {
+    ADD_FAILURE() << "no node " << name;
+    return 0;
+  }
+  return std::strtod(text.c_str() + at + name.size(), nullptr);
+}
+
+TEST_F(OpListing, NodeVoltagesAndDeviceQuantitiesMatchTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TightTolerances();
+  const std::vector<Param> bjt = {{kBjtIs, "is", 1e-15}, {kBjtBf, "bf", 120}, {kBjtVaf, "vaf", 60},
+                                  {kBjtNf, "nf", 1.0}};
+  V(1, 0, 5);
+  V(2, 0, 0.72);
+  R(1, 3, 2e3);
+  R(2, 4, 1e3);
+  ModelRecord* qm = ModelWith(kModelNpn, bjt);
+  auto* q = Add(kFamBipolar, new CBipolarRecord);
+  q->model = qm;
+  q->modelKind = kModelNpn;
+  q->name = "Q1";
+  q->collector = q->innerCollector = 3;
+  q->base = q->innerBase = 4;
+  q->emitter = q->innerEmitter = 0;
+  R(1, 5, 4.7e3);
+  ModelRecord* dm = ModelWith(kModelD, {{kDioIs, "is", 1e-14}, {kDioN, "n", 1.0}});
+  auto* d = Add(kFamDiode, new CDiodeRecord);
+  d->model = dm;
+  d->name = "D1";
+  d->power = 1.0;  // the rating generation gives a diode without POWER
+  d->anode = 5;
+  d->cathode = d->innerCathode = 0;
+  for (int n = 1; n <= 5; ++n) t.nodeNames.entries.push_back(NodeNameEntry{"N" + std::to_string(n), n, 1, 0, 0});
+  // As the report's opening does: the loads keep currents and powers of
+  // marked devices.
+  MarkDevicesForOperatingPointReport(t);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(5), 0);
+
+  CG2DDoc plot(0, 0);
+  plot.numericOut.settings.write = 1;
+  plot.numericOut.settings.operatingPoint = 1;
+  plot.numericOut.settings.format = FormatSpec{0, "12E", 12, 'E'};
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("orvx_op_listing_" + std::to_string(::getpid()) + ".TNO");
+  t.outputFile = std::fopen(path.string().c_str(), "w");
+  ASSERT_NE(t.outputFile, nullptr);
+  DeviceListing listing(&plot, ' ');
+  listing.WriteReport(t);
+  std::fclose(t.outputFile);
+  t.outputFile = nullptr;
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string text = s.str();
+  std::filesystem::remove(path);
+  if (std::getenv("ORVX_SHOW_LISTING")) std::fputs(text.c_str(), stdout);
+
+  std::string deck = "ce\nV1 1 0 5\nV2 2 0 0.72\nR1 1 3 2k\nR2 2 4 1k\nQ1 3 4 0 qm\nR3 1 5 4.7k\nD1 5 0 dm\n";
+  char model[200];
+  std::snprintf(model, sizeof model, ".model qm npn(is=1e-15 bf=120 vaf=60 nf=%.17g nr=%.17g ne=%.17g nc=%.17g)\n",
+                kEmissionScale, kEmissionScale, 1.5 * kEmissionScale, 2 * kEmissionScale);
+  deck += model;
+  std::snprintf(model, sizeof model, ".model dm d(is=1e-14 n=%.17g)\n", kEmissionScale);
+  deck += model;
+  deck += ".save all @q1[ic] @q1[ib] @q1[gm] @q1[gpi] @d1[id] @d1[gd]\n";
+  const auto ref = RunReferenceSimulator(deck + kReferenceOptions);
+  ASSERT_FALSE(ref.empty());
+
+  for (int n : {3, 4, 5})
+    EXPECT_NEAR(NodeValue(text, "N" + std::to_string(n)), ref.at("v(" + std::to_string(n) + ")"), kAgreement) << n;
+
+  const std::size_t bipolars = text.find("Instance:", text.find("NPN"));
+  ASSERT_NE(bipolars, std::string::npos) << text;
+  const double ic = ref.at("i(@q1[ic])"), ib = ref.at("i(@q1[ib])"), gm = ref.at("@q1[gm]");
+  EXPECT_NEAR(RowValue(text, bipolars, "IC"), ic, 1e-4 * std::fabs(ic));
+  EXPECT_NEAR(RowValue(text, bipolars, "IB"), ib, 1e-4 * std::fabs(ib));
+  EXPECT_NEAR(RowValue(text, bipolars, "GM"), gm, 1e-4 * std::fabs(gm));
+  EXPECT_NEAR(RowValue(text, bipolars, "BETADC"), ic / ib, 1e-3 * ic / ib);
+  EXPECT_NEAR(RowValue(text, bipolars, "VBE"), ref.at("v(4)"), kAgreement);
+  EXPECT_NEAR(RowValue(text, bipolars, "VCE"), ref.at("v(3)"), kAgreement);
+  EXPECT_NEAR(RowValue(text, bipolars, "RPI"), 1 / ref.at("@q1[gpi]"), 1e-3 / ref.at("@q1[gpi]"));
+  EXPECT_NEAR(RowValue(text, bipolars, "Ib"), ib, 1e-4 * std::fabs(ib));
+  EXPECT_NEAR(RowValue(text, bipolars, "Ic"), ic, 1e-4 * std::fabs(ic));
+  EXPECT_NEAR(RowValue(text, bipolars, "PD"), ic * ref.at("v(3)") + ib * ref.at("v(4)"), 1e-4 * ic * ref.at("v(3)"));
+
+  const std::size_t diodes = text.find("Instance:", text.find("Diode"));
+  ASSERT_NE(diodes, std::string::npos) << text;
+  const double id = ref.at("i(@d1[id])");
+  EXPECT_NEAR(RowValue(text, diodes, "ID"), id, 1e-4 * std::fabs(id));
+  EXPECT_NEAR(RowValue(text, diodes, "REQ"), 1 / ref.at("@d1[gd]"), 1e-3 / ref.at("@d1[gd]"));
+  EXPECT_NEAR(RowValue(text, diodes, "VD"), ref.at("v(5)"), kAgreement);
+  EXPECT_NEAR(RowValue(text, diodes, "PD"), id * ref.at("v(5)"), 1e-4 * id * ref.at("v(5)"));
+  const std::size_t state = text.find("\nState ", diodes);
+  ASSERT_NE(state, std::string::npos);
+  EXPECT_EQ(text.substr(state, text.find('\n', state + 1) - state).substr(text.find('\n', state + 1) - state - 3), " ON");
+
+  // The sources: V1 feeds the collector and the diode; the power it gives.
+  const std::size_t sources = text.find("Instance:", text.find("SPICE Source"));
+  ASSERT_NE(sources, std::string::npos) << text;
+  EXPECT_NEAR(RowValue(text, sources, "ISource"), ref.at("i(v1)"), 1e-4 * std::fabs(ref.at("i(v1)")));
+  EXPECT_NEAR(RowValue(text, sources, "PG"), -5 * ref.at("i(v1)"), 1e-4 * std::fabs(5 * ref.at("i(v1)")));
+}
+
+}  // namespace
+}  // namespace orvx::testing
