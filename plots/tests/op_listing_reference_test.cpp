@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "catalog/model_types.h"
 #include "devices/bjt/bjt.h"
 #include "devices/diode/diode.h"
 #include "devices/tests/transistor_fixture.h"
@@ -24,7 +25,11 @@
 namespace orvx::testing {
 namespace {
 
-class OpListing : public TransistorTest {};
+class OpListing : public TransistorTest {
+ protected:
+  // As at program start: the parameter arrays' alphabetical order.
+  static void SetUpTestSuite() { PrepareModelTables(); }
+};
 
 // The first number of the row labelled `label` after `from` in the text.
 double RowValue(const std::string& text, std::size_t from, const std::string& label) {
@@ -96,7 +101,6 @@ TEST_F(OpListing, NodeVoltagesAndDeviceQuantitiesMatchTheReference) {
   s << in.rdbuf();
   const std::string text = s.str();
   std::filesystem::remove(path);
-  if (std::getenv("ORVX_SHOW_LISTING")) std::fputs(text.c_str(), stdout);
 
   std::string deck = "ce\nV1 1 0 5\nV2 2 0 0.72\nR1 1 3 2k\nR2 2 4 1k\nQ1 3 4 0 qm\nR3 1 5 4.7k\nD1 5 0 dm\n";
   char model[200];
@@ -142,6 +146,49 @@ TEST_F(OpListing, NodeVoltagesAndDeviceQuantitiesMatchTheReference) {
   ASSERT_NE(sources, std::string::npos) << text;
   EXPECT_NEAR(RowValue(text, sources, "ISource"), ref.at("i(v1)"), 1e-4 * std::fabs(ref.at("i(v1)")));
   EXPECT_NEAR(RowValue(text, sources, "PG"), -5 * ref.at("i(v1)"), 1e-4 * std::fabs(5 * ref.at("i(v1)")));
+}
+
+// The model-parameter table of a diode: given values without a mark, values
+// left at their default hidden unless asked for, then marked "(*)".
+TEST_F(OpListing, ModelTableShowsGivenValuesAndMarksDefaults) {
+  ModelRecord* dm = ModelWith(kModelD, {{kDioIs, "is", 1e-14}, {kDioRs, "rs", 10}});
+  auto* d = Add(kFamDiode, new CDiodeRecord);
+  d->model = dm;
+  d->name = "D1";
+  CG2DDoc plot(0, 0);
+  NumericOutputSettings& s = plot.numericOut.settings;
+  s.write = s.models = 1;
+  s.format = FormatSpec{0, "3E", 3, 'E'};
+  auto listing = [&] {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("orvx_models_" + std::to_string(::getpid()) + ".TNO");
+    t.outputFile = std::fopen(path.string().c_str(), "w");
+    EXPECT_NE(t.outputFile, nullptr);
+    DeviceListing l(&plot, ' ');
+    l.WriteReport(t);
+    std::fclose(t.outputFile);
+    t.outputFile = nullptr;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(path);
+    return text.str();
+  };
+  const std::string thin = listing();
+  const std::string title = "Model parameters for devices of type " + std::string(ModelTypeRow(kModelD).Description);
+  EXPECT_EQ(thin.rfind(title + "\n" + std::string(title.size(), '=') + "\nInstance:", 0), 0u) << thin;
+  EXPECT_NE(thin.find("\nIS "), std::string::npos) << thin;
+  EXPECT_NE(thin.find(" 1.000E-014   \n"), std::string::npos) << thin;  // given: no mark even at the default
+  EXPECT_NE(thin.find("\nRS "), std::string::npos) << thin;
+  EXPECT_EQ(thin.find("\nN "), std::string::npos) << thin;
+  EXPECT_EQ(thin.find("(*)"), std::string::npos) << thin;
+
+  s.zeroModels = s.undefinedModels = 1;
+  const std::string all = listing();
+  const std::size_t n = all.find("\nN ");
+  ASSERT_NE(n, std::string::npos) << all;
+  EXPECT_EQ(all.substr(n, all.find('\n', n + 1) - n).substr(all.find('\n', n + 1) - n - 3), "(*)");
+  EXPECT_NE(all.find("(*) Default Parameter\n"), std::string::npos);
 }
 
 }  // namespace
