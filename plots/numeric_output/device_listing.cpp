@@ -553,8 +553,115 @@ void DeviceListing::ListBipolars(CThread& t, int type) {
   });
 }
 
-void DeviceListing::ListJfets(CThread&, int) {}
-void DeviceListing::ListMosfets(CThread&, int, int) {}
+void DeviceListing::ListJfets(CThread& t, int type) {
+  FamilyFrame(*this, t, t.families[kFamJfet], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+    auto j = [](CDevice* d) { return static_cast<CJfetRecord*>(d); };
+    auto pin = [&](int CJfetRecord::*p) { return [&, p](CDevice* d) { return j(d)->*p; }; };
+    if (!DynamicAC()) {
+      ListSectionBreak(t, kStrCapacitances);
+      ListValueRow(t, "CGS", first, [&](CDevice* d) { return j(d)->capgs; });
+      ListValueRow(t, "CGD", first, [&](CDevice* d) { return j(d)->capgd; });
+      ListSectionBreak(t, kStrConductances);
+      ListValueRow(t, "GM", first, [&](CDevice* d) { return j(d)->gm; });
+      ListValueRow(t, "GDS", first, [&](CDevice* d) { return j(d)->gds; });
+      ListSectionBreak(t, kStrCurrents);
+      ListValueRow(t, "ID", first, [&](CDevice* d) { return j(d)->cd; });
+      ListSectionBreak(t, kStrVoltages);
+      ListNodeDifferenceRow(t, "VGS", first, pin(&CJfetRecord::gate), pin(&CJfetRecord::source));
+      ListNodeDifferenceRow(t, "VDS", first, pin(&CJfetRecord::drain), pin(&CJfetRecord::source));
+      ListNodeDifferenceRow(t, "VGD", first, pin(&CJfetRecord::gate), pin(&CJfetRecord::drain));
+      if (singleDevice) Put("\n");
+    }
+    ListPowerHeading(t, DynamicAC(), true);
+    ListValueRow(t, "PD", first, [&](CDevice* d) { return j(d)->dissipated; });
+    ListValueRow(t, "PS", first, [&](CDevice* d) { return j(d)->reactivePower; });
+    ListPinCurrentHeading(t, DynamicAC());
+    ListValueRow(t, "Ig", first, [&](CDevice* d) { return j(d)->gateCurrent; });
+    ListValueRow(t, "Id", first, [&](CDevice* d) { return j(d)->drainCurrent; });
+    ListValueRow(t, "Is", first, [&](CDevice* d) { return j(d)->sourceCurrent; });
+    if (!DynamicAC()) {
+      ListStateRow(t, first, true, [&](CDevice* d) { return j(d)->region; });
+      Put("\n\nDevice Variables:");
+      ListValueRow(t, "area", first, [&](CDevice* d) { return j(d)->area; });
+      ListValueRow(t, "vds", first, [&](CDevice* d) { return j(d)->initialVds; });
+      ListValueRow(t, "vgs", first, [&](CDevice* d) { return j(d)->initialVgs; });
+    }
+  });
+}
+
+void DeviceListing::ListMosfets(CThread& t, int family, int type) {
+  FamilyFrame(*this, t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+    auto m = [](CDevice* d) { return static_cast<CMosfetRecord*>(d); };
+    auto pin = [&](int CMosfetRecord::*p) { return [&, p](CDevice* d) { return m(d)->*p; }; };
+    const bool bsim3 = family == kFamBsim3;
+    if (!DynamicAC()) {
+      ListSectionBreak(t, kStrCapacitances);
+      ListValueRow(t, "CBD", first, [&](CDevice* d) { return m(d)->capbd; });
+      ListValueRow(t, "CBS", first, [&](CDevice* d) { return m(d)->capbs; });
+      ListValueRow(t, "CGSOVL", first, [&](CDevice* d) { return m(d)->gateSourceOverlapCap; });
+      ListValueRow(t, "CGDOVL", first, [&](CDevice* d) { return m(d)->gateDrainOverlapCap; });
+      ListValueRow(t, "CGBOVL", first, [&](CDevice* d) { return m(d)->gateBulkOverlapCap; });
+      ListValueRow(t, "CGS", first, [&](CDevice* d) { return m(d)->capgs - m(d)->gateSourceOverlapCap; });
+      ListValueRow(t, "CGD", first, [&](CDevice* d) { return m(d)->capgd - m(d)->gateDrainOverlapCap; });
+      ListValueRow(t, "CGB", first, [&](CDevice* d) { return m(d)->capgb - m(d)->gateBulkOverlapCap; });
+      ListSectionBreak(t, kStrConductances);
+      ListValueRow(t, "GM", first, [&](CDevice* d) { return m(d)->gm; });
+      ListValueRow(t, "GDS", first, [&](CDevice* d) { return m(d)->gds; });
+      ListValueRow(t, "GMBS", first, [&](CDevice* d) { return m(d)->gmbs; });
+      if (bsim3) {
+        ListValueRow(t, "gbd", first, [&](CDevice* d) { return m(d)->gbd; });
+        ListValueRow(t, "gbs", first, [&](CDevice* d) { return m(d)->gbs; });
+      }
+      ListSectionBreak(t, kStrCurrents);
+      ListValueRow(t, "ID", first, [&](CDevice* d) { return m(d)->cd; });
+      ListSectionBreak(t, kStrVoltages);
+      ListNodeDifferenceRow(t, "VGS", first, pin(&CMosfetRecord::gate), pin(&CMosfetRecord::source));
+      ListNodeDifferenceRow(t, "VDS", first, pin(&CMosfetRecord::drain), pin(&CMosfetRecord::source));
+      ListNodeDifferenceRow(t, "VBS", first, pin(&CMosfetRecord::bulk), pin(&CMosfetRecord::source));
+      ListNodeDifferenceRow(t, "VGB", first, pin(&CMosfetRecord::gate), pin(&CMosfetRecord::bulk));
+      ListNodeDifferenceRow(t, "VGD", first, pin(&CMosfetRecord::gate), pin(&CMosfetRecord::drain));
+      ListNodeDifferenceRow(t, "VDB", first, pin(&CMosfetRecord::drain), pin(&CMosfetRecord::bulk));
+      ListValueRow(t, "VTH", first, [&](CDevice* d) { return m(d)->von; });
+      ListValueRow(t, "VDSAT", first, [&](CDevice* d) { return m(d)->vdsat; });
+      if (singleDevice) Put("\n");
+    }
+    ListPowerHeading(t, DynamicAC(), true);
+    ListValueRow(t, "PD", first, [&](CDevice* d) { return m(d)->dissipated; });
+    ListValueRow(t, "PS", first, [&](CDevice* d) { return m(d)->reactivePower; });
+    ListPinCurrentHeading(t, DynamicAC());
+    ListValueRow(t, "Ig", first, [&](CDevice* d) { return m(d)->gateCurrent; });
+    ListValueRow(t, "Id", first, [&](CDevice* d) { return m(d)->drainCurrent; });
+    ListValueRow(t, "Is", first, [&](CDevice* d) { return m(d)->sourceCurrent; });
+    ListValueRow(t, "Ib", first, [&](CDevice* d) { return m(d)->bulkCurrent; });
+    if (!DynamicAC()) {
+      ListStateRow(t, first, true, [&](CDevice* d) { return m(d)->region; });
+      Put("\n\nDevice Variables:");
+      // The instance values with their given bits (L, W, AD, AS, PD, PS,
+      // NRD, NRS); a single device shows only the given ones.
+      const struct {
+        const char* name;
+        double CMosfetRecord::*value;
+        int givenBit;
+      } variables[] = {{"m", &CMosfetRecord::m, -1},     {"l", &CMosfetRecord::l, 0},
+                       {"w", &CMosfetRecord::w, 1},      {"ad", &CMosfetRecord::ad, 2},
+                       {"as", &CMosfetRecord::as, 3},    {"pd", &CMosfetRecord::pd, 4},
+                       {"ps", &CMosfetRecord::ps, 5},    {"nrd", &CMosfetRecord::nrd, 6},
+                       {"nrs", &CMosfetRecord::nrs, 7},  {"nrb", &CMosfetRecord::nrb, -2},
+                       {"nrg", &CMosfetRecord::nrg, -2}};
+      for (const auto& v : variables) {
+        if (singleDevice && v.givenBit >= 0 && !(m(singleDevice)->given & (1 << v.givenBit))) continue;
+        ListValueRow(t, v.name, first, [&](CDevice* d) { return m(d)->*v.value; });
+      }
+      ListValueRow(t, "vds", first, [&](CDevice* d) { return m(d)->initial[0]; });
+      ListValueRow(t, "vgs", first, [&](CDevice* d) { return m(d)->initial[1]; });
+      ListValueRow(t, "vbs", first, [&](CDevice* d) { return m(d)->initial[2]; });
+      if (bsim3) {
+        ListValueRow(t, "nqsmod", first, [&](CDevice* d) { return m(d)->nqsMode; });
+        ListValueRow(t, "acnqsmod", first, [&](CDevice* d) { return m(d)->acNqsMode; });
+      }
+    }
+  });
+}
 
 void DeviceListing::ListSources(CThread& t, int family, const char* title, int nodeOffset) {
   FamilyFrame(*this, t, t.families[family], -1, title, 12, [&](CDevice* first) {
@@ -588,6 +695,11 @@ void DeviceListing::ListSources(CThread& t, int family, const char* title, int n
 void DeviceListing::ListFamilies(CThread& t) {
   ListDiodes(t);
   for (int type : {2, 15, 38}) ListBipolars(t, type);
+  for (int type : {4, 17}) ListJfets(t, type);
+  for (int type : {3, 16}) ListMosfets(t, kFamMosfet, type);
+  for (int type : {32, 33}) ListMosfets(t, kFamBsim1, type);
+  for (int type : {34, 35}) ListMosfets(t, kFamBsim2, type);
+  for (int type : {36, 37}) ListMosfets(t, kFamBsim3, type);
   ListResistors(t);
   ListInductors(t);
   ListCapacitors(t);
@@ -736,6 +848,11 @@ void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* 
   auto is = [&](int family) { return header == &context.families[family]; };
   if (is(kFamDiode)) listing.ListDiodes(context);
   else if (is(kFamBipolar)) listing.ListBipolars(context, device->model ? device->model->modelType : 2);
+  else if (is(kFamJfet)) listing.ListJfets(context, device->model ? device->model->modelType : 4);
+  else if (is(kFamMosfet) || is(kFamBsim1) || is(kFamBsim2) || is(kFamBsim3))
+    listing.ListMosfets(context,
+                        is(kFamMosfet) ? kFamMosfet : is(kFamBsim1) ? kFamBsim1 : is(kFamBsim2) ? kFamBsim2 : kFamBsim3,
+                        device->model ? device->model->modelType : 3);
   else if (is(kFamResistor)) listing.ListResistors(context);
   else if (is(kFamInductor)) listing.ListInductors(context);
   else if (is(kFamCapacitor)) listing.ListCapacitors(context);

@@ -15,6 +15,7 @@
 #include "catalog/model_types.h"
 #include "devices/bjt/bjt.h"
 #include "devices/diode/diode.h"
+#include "devices/mosfet/mosfet.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/context/documents.h"
 #include "engine/spice/model_statement.h"
@@ -29,6 +30,28 @@ class OpListing : public TransistorTest {
  protected:
   // As at program start: the parameter arrays' alphabetical order.
   static void SetUpTestSuite() { PrepareModelTables(); }
+  void TearDown() override {
+    ClearCircuit();
+    RegisterFamilyOperations(kFamMosfet, {});
+    SolveHooks().familyHistoryShift[kFamMosfet] = nullptr;
+    TransistorTest::TearDown();
+  }
+  // The report of the plot document's settings for the context, as written.
+  std::string Report(CG2DDoc& plot) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("orvx_op_listing_" + std::to_string(::getpid()) + ".TNO");
+    t.outputFile = std::fopen(path.string().c_str(), "w");
+    EXPECT_NE(t.outputFile, nullptr);
+    DeviceListing listing(&plot, ' ');
+    listing.WriteReport(t);
+    std::fclose(t.outputFile);
+    t.outputFile = nullptr;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(path);
+    return text.str();
+  }
 };
 
 // The first number of the row labelled `label` after `from` in the text.
@@ -88,19 +111,7 @@ TEST_F(OpListing, NodeVoltagesAndDeviceQuantitiesMatchTheReference) {
   plot.numericOut.settings.write = 1;
   plot.numericOut.settings.operatingPoint = 1;
   plot.numericOut.settings.format = FormatSpec{0, "12E", 12, 'E'};
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("orvx_op_listing_" + std::to_string(::getpid()) + ".TNO");
-  t.outputFile = std::fopen(path.string().c_str(), "w");
-  ASSERT_NE(t.outputFile, nullptr);
-  DeviceListing listing(&plot, ' ');
-  listing.WriteReport(t);
-  std::fclose(t.outputFile);
-  t.outputFile = nullptr;
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string text = s.str();
-  std::filesystem::remove(path);
+  const std::string text = Report(plot);
 
   std::string deck = "ce\nV1 1 0 5\nV2 2 0 0.72\nR1 1 3 2k\nR2 2 4 1k\nQ1 3 4 0 qm\nR3 1 5 4.7k\nD1 5 0 dm\n";
   char model[200];
@@ -159,21 +170,7 @@ TEST_F(OpListing, ModelTableShowsGivenValuesAndMarksDefaults) {
   NumericOutputSettings& s = plot.numericOut.settings;
   s.write = s.models = 1;
   s.format = FormatSpec{0, "3E", 3, 'E'};
-  auto listing = [&] {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("orvx_models_" + std::to_string(::getpid()) + ".TNO");
-    t.outputFile = std::fopen(path.string().c_str(), "w");
-    EXPECT_NE(t.outputFile, nullptr);
-    DeviceListing l(&plot, ' ');
-    l.WriteReport(t);
-    std::fclose(t.outputFile);
-    t.outputFile = nullptr;
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::filesystem::remove(path);
-    return text.str();
-  };
+  auto listing = [&] { return Report(plot); };
   const std::string thin = listing();
   const std::string title = "Model parameters for devices of type " + std::string(ModelTypeRow(kModelD).Description);
   EXPECT_EQ(thin.rfind(title + "\n" + std::string(title.size(), '=') + "\nInstance:", 0), 0u) << thin;
@@ -189,6 +186,67 @@ TEST_F(OpListing, ModelTableShowsGivenValuesAndMarksDefaults) {
   ASSERT_NE(n, std::string::npos) << all;
   EXPECT_EQ(all.substr(n, all.find('\n', n + 1) - n).substr(all.find('\n', n + 1) - n - 3), "(*)");
   EXPECT_NE(all.find("(*) Default Parameter\n"), std::string::npos);
+}
+
+TEST_F(OpListing, MosfetQuantitiesAndSingleDeviceText) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TightTolerances();
+  V(1, 0, 5);
+  V(2, 0, 2);
+  R(1, 3, 10e3);
+  ModelRecord* nm = ListedModel(kModelTypeNmos);
+  nm->ModelValues[kMosPolarity] = 1;
+  Give(nm, kMosLevel, 1);
+  Give(nm, kMosVto, 0.8);
+  Give(nm, kMosKp, 50e-6);
+  Give(nm, kMosLambda, 0.02);
+  auto* m = Add(kFamMosfet, new CMosfetRecord);
+  m->model = nm;
+  m->name = "M1";
+  m->drain = m->innerDrain = 3;
+  m->gate = m->innerGate = 2;
+  m->source = m->innerSource = 0;
+  m->bulk = m->innerBody = 0;
+  m->l = 2e-6;
+  m->w = 10e-6;
+  m->given = 3;  // L and W
+  MarkDevicesForOperatingPointReport(t);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(3), 0);
+
+  CG2DDoc plot(0, 0);
+  plot.numericOut.settings.write = plot.numericOut.settings.operatingPoint = 1;
+  plot.numericOut.settings.format = FormatSpec{0, "12E", 12, 'E'};
+  const std::string text = Report(plot);
+  const auto ref = RunReferenceSimulator(
+      "nmos\nV1 1 0 5\nV2 2 0 2\nR1 1 3 10k\nM1 3 2 0 0 nm L=2u W=10u\n"
+      ".model nm nmos(level=1 vto=0.8 kp=50u lambda=0.02)\n"
+      ".save all @m1[id] @m1[gm] @m1[gds]\n" +
+      std::string(kReferenceOptions));
+  ASSERT_FALSE(ref.empty());
+  const std::size_t block = text.find("Instance:", text.find("NMOS"));
+  ASSERT_NE(block, std::string::npos) << text;
+  const double id = ref.at("i(@m1[id])");
+  EXPECT_NEAR(RowValue(text, block, "ID"), id, 1e-4 * std::fabs(id));
+  EXPECT_NEAR(RowValue(text, block, "GM"), ref.at("@m1[gm]"), 1e-4 * ref.at("@m1[gm]"));
+  EXPECT_NEAR(RowValue(text, block, "GDS"), ref.at("@m1[gds]"), 1e-4 * ref.at("@m1[gds]"));
+  EXPECT_NEAR(RowValue(text, block, "VTH"), 0.8, 1e-12);  // VTO at VBS = 0 (the reference gives none at level 1)
+  EXPECT_NEAR(RowValue(text, block, "VDS"), ref.at("v(3)"), kAgreement);
+  EXPECT_NEAR(RowValue(text, block, "Id"), id, 1e-4 * std::fabs(id));
+
+  // The compact text of the one device: rows as "NAME=value ", given
+  // instance values only.
+  std::string info;
+  DeviceInfoText(t, &plot, info, m);
+  EXPECT_EQ(info.find("Instance:"), std::string::npos) << info;
+  const std::size_t at = info.find("ID=");
+  ASSERT_NE(at, std::string::npos) << info;
+  EXPECT_NEAR(std::strtod(info.c_str() + at + 3, nullptr), id, 1e-4 * std::fabs(id));
+  const std::size_t l = info.find("\nl=") != std::string::npos ? info.find("\nl=") : info.find(" l=");
+  ASSERT_NE(l, std::string::npos) << info;
+  EXPECT_DOUBLE_EQ(std::strtod(info.c_str() + l + 3, nullptr), 2e-6) << info;
+  EXPECT_EQ(info.find("ad="), std::string::npos) << info;
+  EXPECT_NE(info.find("State=SAT"), std::string::npos) << info;
 }
 
 }  // namespace
