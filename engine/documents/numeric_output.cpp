@@ -15,7 +15,15 @@ NumericOutputHooks& Hooks() {
   return hooks;
 }
 
+NoiseValueSource& NoiseSource() {
+  static NoiseValueSource source;
+  return source;
+}
+
 }  // namespace
+
+void SetNoiseValueSource(const NoiseValueSource& source) { NoiseSource() = source; }
+const NoiseValueSource& GetNoiseValueSource() { return NoiseSource(); }
 
 void SetNumericOutputHooks(const NumericOutputHooks& hooks) { Hooks() = hooks; }
 const NumericOutputHooks& GetNumericOutputHooks() { return Hooks(); }

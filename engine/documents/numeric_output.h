@@ -18,6 +18,7 @@ namespace orvx {
 
 class CThread;
 class CG2DDoc;
+class CDevice;
 
 // What the numeric output of a plot document writes (the "Num Out" keys).
 struct NumericOutputSettings {
@@ -61,6 +62,23 @@ struct NumericOutputHooks {
 };
 void SetNumericOutputHooks(const NumericOutputHooks& hooks);
 const NumericOutputHooks& GetNumericOutputHooks();
+
+// What the noise report reads of a noise run (the AC analysis registers
+// it): the totals of the context's current frequency point, and the squared
+// output noise voltage of one noise source of a device (sources numbered
+// from 0 in the family's order; 0 for a source the device does not have).
+struct NoisePointTotals {
+  double frequency = 0;
+  double outputNoise = 0;  // ONOISE, V/sqrt(Hz)
+  double transfer = 0;     // V(OUT)/V1
+  double inputNoise = 0;   // INOISE, V/sqrt(Hz)
+};
+struct NoiseValueSource {
+  bool (*totals)(CThread& context, NoisePointTotals* out) = nullptr;
+  double (*sourceValue)(CThread& context, CDevice* device, int source) = nullptr;
+};
+void SetNoiseValueSource(const NoiseValueSource& source);
+const NoiseValueSource& GetNoiseValueSource();
 
 // The calls the run code makes (each does nothing without its hook).
 // Analysis start (before the model checks): case 0 opens the document stream.

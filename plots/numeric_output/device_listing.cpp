@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 
 #include "catalog/model_types.h"
@@ -140,7 +141,8 @@ std::vector<CDevice*> DeviceListing::BlockDevices(CDevice* first, int type) cons
 
 void DeviceListing::Put(const std::string& piece) {
   if (pass != 1) return;
-  if (singleDevice) text += piece;
+  if (target) *target += piece;
+  else if (singleDevice) text += piece;
   else if (stream_) std::fputs(piece.c_str(), stream_);
 }
 
@@ -860,6 +862,107 @@ void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* 
   out = listing.text;
 }
 
-void WriteNoisePoint(CG2DDoc& /*plot*/, CThread& /*context*/) {}
+double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, int type,
+                                     const std::vector<const char*>& sources, const std::string& title) {
+  CDevice* first = FirstListedDevice(family, type);
+  if (!first) return 0;
+  const NoiseValueSource& values = GetNoiseValueSource();
+  auto value = [&](CDevice* d, int k) { return values.sourceValue ? values.sourceValue(t, d, k) : 0.0; };
+  if (pass == 1) {
+    const std::string heading = title + " SQUARED NOISE VOLTAGES (SQ V/HZ)";
+    Put(heading + "\n" + std::string(heading.size(), '=') + "\n");
+  }
+  double sum = 0;
+  modelType = type;
+  for (CDevice* d = first; d; d = NextDeviceBlock(d)) {
+    std::string heads;
+    ListDeviceHeads(t, heads, d, type, false);
+    Put(heads);
+    const std::vector<CDevice*> block = BlockDevices(d, type);
+    auto row = [&](const char* label, const std::function<double(CDevice*)>& cell) {
+      Put(Printf("\n%-*.*s", labelWidth, labelWidth, label));
+      for (CDevice* dev : block) ListValueCell(cell(dev));
+    };
+    if (sources.size() > 1)
+      for (std::size_t k = 0; k < sources.size(); ++k)
+        row(sources[k], [&](CDevice* dev) { return value(dev, static_cast<int>(k)); });
+    auto total = [&](CDevice* dev) {
+      double v = 0;
+      for (std::size_t k = 0; k < std::max<std::size_t>(sources.size(), 1); ++k) v += value(dev, static_cast<int>(k));
+      return v;
+    };
+    row("TOTAL", total);
+    for (CDevice* dev : block) sum += total(dev);
+    Put("\n\n\n");
+  }
+  return sum;
+}
+
+void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
+  const NumericOutputState& state = plot.numericOut;
+  if (!state.settings.write || !state.settings.noise || !state.runComputesNoise) return;
+  NoisePointTotals totals;
+  const NoiseValueSource& values = GetNoiseValueSource();
+  if (!values.totals || !values.totals(context, &totals)) return;
+  if (!context.noiseFile) {
+    // Beside the circuit: "<name>.NOISE_<case><n>" with the first n whose
+    // file does not exist, so a file an aborted run left is never reused.
+    std::string stem = plot.ownerDoc ? plot.ownerDoc->pathName : std::string("untitled");
+    const std::size_t slash = stem.find_last_of("/\\"), dot = stem.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.erase(dot);
+    for (int n = 0; n < 10000 && context.noiseFileName.empty(); ++n) {
+      const std::string name =
+          stem + ".NOISE_" + std::to_string(std::max(context.caseNumber, 0)) + std::to_string(n);
+      if (!std::filesystem::exists(name)) context.noiseFileName = name;
+    }
+    if (context.noiseFileName.empty()) return;
+    context.noiseFile = std::fopen(context.noiseFileName.c_str(), "w+");
+    if (!context.noiseFile) {
+      context.noiseFileName.clear();
+      return;
+    }
+  }
+  static const std::vector<const char*> kDiode = {"RS", "ID", "FN"};
+  static const std::vector<const char*> kBipolar = {"RB", "RC", "RE", "IBSN", "IC", "IBFN"};
+  static const std::vector<const char*> kMosfet = {"RD", "RS", "RG", "RB", "ID", "FN"};
+  static const std::vector<const char*> kJfet = {"RD", "RS", "ID", "FN"};
+  static const std::vector<const char*> kOne = {"TOTAL"};
+  struct Table {
+    int family, type;
+    const std::vector<const char*>* sources;
+  };
+  static const Table kTables[] = {
+      {kFamDiode, 1, &kDiode},     {kFamBipolar, 2, &kBipolar}, {kFamBipolar, 15, &kBipolar},
+      {kFamBipolar, 38, &kBipolar}, {kFamMosfet, 3, &kMosfet},   {kFamMosfet, 16, &kMosfet},
+      {kFamBsim1, 32, &kMosfet},   {kFamBsim1, 33, &kMosfet},   {kFamBsim2, 34, &kMosfet},
+      {kFamBsim2, 35, &kMosfet},   {kFamBsim3, 36, &kMosfet},   {kFamBsim3, 37, &kMosfet},
+      {kFamJfet, 4, &kJfet},       {kFamJfet, 17, &kJfet},      {kFamResistor, 14, &kOne}};
+  DeviceListing listing(&plot, state.settings.delimiter);
+  listing.labelWidth = 12;
+  const int width = NumericOutputWidth(context);
+  std::string report;
+  for (int pass = 0; pass < 2; ++pass) {
+    listing.pass = pass;
+    if (pass == 0) {
+      listing.columnsPerBlock = 1;
+    } else {
+      listing.columnWidth = std::max(listing.columnWidth, 10);
+      listing.columnsPerBlock = std::max((width - 6) / (listing.columnWidth + 4), 1);
+    }
+    std::string body;
+    listing.target = &body;
+    listing.Put(Printf("***   NOISE ANALYSIS  FREQUENCY =  %g HZ\n\n", totals.frequency));
+    for (const Table& table : kTables)
+      listing.ListNoiseTable(context, context.families[table.family], table.type, *table.sources,
+                             ModelTypeDescription(table.type));
+    if (pass == 1) report = body;
+  }
+  report += Printf("TOTAL OUTPUT NOISE VOLTAGE            =  %g SQ V/HZ\n", totals.outputNoise * totals.outputNoise);
+  report += Printf("(ONOISE)                              =  %g V/RT HZ\n", totals.outputNoise);
+  report += "TRANSFER FUNCTION VALUE:\n";
+  report += Printf("V(OUT)/V1                             =  %g\n", totals.transfer);
+  report += Printf("EQUIVALENT INPUT NOISE AT V1 (INOISE) =  %g V/RT HZ\n\n\n\n", totals.inputNoise);
+  std::fputs(report.c_str(), context.noiseFile);
+}
 
 }  // namespace orvx

@@ -111,8 +111,14 @@ class DeviceListing {
   void ListCapacitors(CThread& context);
   void ListSources(CThread& context, int family, const char* title, int nodeOffset);
 
+  // ---- noise report: one family table (the sum of its TOTAL row)
+  double ListNoiseTable(CThread& context, const CDeviceHeader& family, int type,
+                        const std::vector<const char*>& sources, const std::string& title);
+  // Where the noise tables are built (null: the listing's own output).
+  std::string* target = nullptr;
+
   // The listing's output: the stream in a file listing, the text in
-  // single-device mode.
+  // single-device mode (or the target text when set).
   void Put(const std::string& piece);
 
  private:

@@ -346,5 +346,58 @@ TEST_F(NumericOutput, CompactModelNamesSortEffectiveSizesLast) {
   EXPECT_STREQ(RegionName(11), "");
 }
 
+// A stand-in for the AC noise analysis: totals of the point and a value per
+// device and source.
+bool FakeTotals(CThread& context, NoisePointTotals* out) {
+  out->frequency = context.time;
+  out->outputNoise = 2e-9;
+  out->transfer = 10;
+  out->inputNoise = 2e-10;
+  return true;
+}
+double FakeSource(CThread&, CDevice* device, int source) {
+  return (static_cast<CResistorRecord*>(device)->name == "R1" ? 1e-18 : 3e-18) * (source + 1);
+}
+
+TEST_F(NumericOutput, NoiseReportGoesThroughAFreshSideFileIntoTheOutput) {
+  Plot& p = MakePlot(1);
+  p.numericOut.settings.noise = p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3E", 3, 'E'};
+  p.numericOut.runComputesNoise = 1;
+  SetNoiseValueSource({FakeTotals, FakeSource});
+  for (const char* name : {"R1", "R2"}) {
+    auto* r = NewDeviceRecord<CResistorRecord>(context->families[kFamResistor]);
+    r->name = name;
+  }
+  std::ofstream(folder / "amp.NOISE_00") << "stale";  // an aborted run's file is never reused
+  context->time = 1000;
+  WriteNoisePoint(p, *context);
+  context->time = 2000;
+  WriteNoisePoint(p, *context);
+  EXPECT_EQ(context->noiseFileName, (folder / "amp.NOISE_01").string());
+
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  EXPECT_EQ(context->noiseFile, nullptr);
+  EXPECT_FALSE(fs::exists(folder / "amp.NOISE_01"));
+  EXPECT_TRUE(fs::exists(folder / "amp.NOISE_00"));
+  FinishNumericOutput(p);
+  const std::string text = ReadFile(folder / "amp.ANO");
+  SetNoiseValueSource({});
+  const std::string title = ModelTypeRow(14).Description + std::string(" SQUARED NOISE VOLTAGES (SQ V/HZ)");
+  const std::string point =
+      "***   NOISE ANALYSIS  FREQUENCY =  1000 HZ\n\n" + title + "\n" + std::string(title.size(), '=') +
+      "\nInstance:" + std::string(16, ' ') + "R1" + std::string(13, ' ') + "R2" +
+      "\nTOTAL" + std::string(12, ' ') + "1.000E-018     3.000E-018\n\n\n"
+      "TOTAL OUTPUT NOISE VOLTAGE            =  4e-18 SQ V/HZ\n"
+      "(ONOISE)                              =  2e-09 V/RT HZ\n"
+      "TRANSFER FUNCTION VALUE:\n"
+      "V(OUT)/V1                             =  10\n"
+      "EQUIVALENT INPUT NOISE AT V1 (INOISE) =  2e-10 V/RT HZ\n\n\n\n"
+      "***   NOISE ANALYSIS  FREQUENCY =  2000 HZ\n\n";
+  EXPECT_NE(text.find(point), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace orvx
