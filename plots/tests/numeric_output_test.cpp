@@ -399,5 +399,46 @@ TEST_F(NumericOutput, NoiseReportGoesThroughAFreshSideFileIntoTheOutput) {
   EXPECT_NE(text.find(point), std::string::npos) << text;
 }
 
+TEST_F(NumericOutput, WriteErrorStopsTheHeaderAndIsReportedAtClose) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.mainHeader = p.numericOut.settings.limits = 1;
+  p.numericOut.waveformPrinting = 1;
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  p.numericOut.documentStream = full;
+  p.numericOut.documentPath = "/dev/full";
+  context->outputFile = full;
+  context->currentBranch = 0;
+  WriteNumericOutputHeader(p, *context, 0, 0);
+  EXPECT_EQ(p.numericOut.waveformPrinting, 0);
+  EXPECT_EQ(CloseNumericOutput(&p, *context, nullptr), 0);  // borrowed: no report
+  EXPECT_TRUE(host.errorWindow.empty() && host.dialogs.empty());
+  EXPECT_NE(CloseDocumentOutput(p), 0);
+  bool named = false;
+  for (const auto& e : host.errorWindow) named = named || e.text.find("/dev/full") != std::string::npos;
+  for (const auto& m : host.dialogs) named = named || m.text.find("/dev/full") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
+TEST_F(NumericOutput, EndOfRunWarningsFollowTheRun) {
+  Plot& p = MakePlot(0);
+  ModelWarning w;
+  w.kind = 3;
+  w.modelName = "QX";
+  w.text = "value clamped";
+  p.numericOut.warnings.Record(w);
+  p.numericOut.settings.limits = 1;
+  context->currentBranch = 0;
+  WriteNumericOutputHeader(p, *context, 0, 0);
+  const std::string text = Output();
+  // Only a title and a line end in the header; the text at the end.
+  EXPECT_NE(text.find("Warnings\n========\n\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nWarning: model QX: value clamped\n"), std::string::npos) << text;
+  const std::string last = "\nResults near these conditions may be less accurate.\n";
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
+}
+
 }  // namespace
 }  // namespace orvx
