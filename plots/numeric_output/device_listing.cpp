@@ -555,40 +555,56 @@ void DeviceListing::ListBipolars(CThread& t, int type) {
   });
 }
 
-void DeviceListing::ListJfets(CThread& t, int type) {
-  FamilyFrame(*this, t, t.families[kFamJfet], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
-    auto j = [](CDevice* d) { return static_cast<CJfetRecord*>(d); };
-    auto pin = [&](int CJfetRecord::*p) { return [&, p](CDevice* d) { return j(d)->*p; }; };
-    if (!DynamicAC()) {
-      ListSectionBreak(t, kStrCapacitances);
-      ListValueRow(t, "CGS", first, [&](CDevice* d) { return j(d)->capgs; });
-      ListValueRow(t, "CGD", first, [&](CDevice* d) { return j(d)->capgd; });
-      ListSectionBreak(t, kStrConductances);
-      ListValueRow(t, "GM", first, [&](CDevice* d) { return j(d)->gm; });
-      ListValueRow(t, "GDS", first, [&](CDevice* d) { return j(d)->gds; });
-      ListSectionBreak(t, kStrCurrents);
-      ListValueRow(t, "ID", first, [&](CDevice* d) { return j(d)->cd; });
-      ListSectionBreak(t, kStrVoltages);
-      ListNodeDifferenceRow(t, "VGS", first, pin(&CJfetRecord::gate), pin(&CJfetRecord::source));
-      ListNodeDifferenceRow(t, "VDS", first, pin(&CJfetRecord::drain), pin(&CJfetRecord::source));
-      ListNodeDifferenceRow(t, "VGD", first, pin(&CJfetRecord::gate), pin(&CJfetRecord::drain));
-      if (singleDevice) Put("\n");
+namespace {
+
+double FetCds(const CJfetRecord*) { return 0; }
+double FetCds(const CGaAsFetRecord* d) { return d->cds; }
+
+// JFETs and GaAsFETs share their rows; the GaAsFET adds CDS.
+template <class Record>
+void ListFetFamily(DeviceListing& l, CThread& t, int family, int type, bool withCds) {
+  FamilyFrame(l, t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+    auto j = [](CDevice* d) { return static_cast<Record*>(d); };
+    auto pin = [&](int Record::*p) { return [&, p](CDevice* d) { return j(d)->*p; }; };
+    const bool dynamic = DynamicAC();
+    if (!dynamic) {
+      l.ListSectionBreak(t, kStrCapacitances);
+      l.ListValueRow(t, "CGS", first, [&](CDevice* d) { return j(d)->capgs; });
+      l.ListValueRow(t, "CGD", first, [&](CDevice* d) { return j(d)->capgd; });
+      if (withCds) l.ListValueRow(t, "CDS", first, [&](CDevice* d) { return FetCds(j(d)); });
+      l.ListSectionBreak(t, kStrConductances);
+      l.ListValueRow(t, "GM", first, [&](CDevice* d) { return j(d)->gm; });
+      l.ListValueRow(t, "GDS", first, [&](CDevice* d) { return j(d)->gds; });
+      l.ListSectionBreak(t, kStrCurrents);
+      l.ListValueRow(t, "ID", first, [&](CDevice* d) { return j(d)->cd; });
+      l.ListSectionBreak(t, kStrVoltages);
+      l.ListNodeDifferenceRow(t, "VGS", first, pin(&Record::gate), pin(&Record::source));
+      l.ListNodeDifferenceRow(t, "VDS", first, pin(&Record::drain), pin(&Record::source));
+      l.ListNodeDifferenceRow(t, "VGD", first, pin(&Record::gate), pin(&Record::drain));
+      if (l.singleDevice) l.Put("\n");
     }
-    ListPowerHeading(t, DynamicAC(), true);
-    ListValueRow(t, "PD", first, [&](CDevice* d) { return j(d)->dissipated; });
-    ListValueRow(t, "PS", first, [&](CDevice* d) { return j(d)->reactivePower; });
-    ListPinCurrentHeading(t, DynamicAC());
-    ListValueRow(t, "Ig", first, [&](CDevice* d) { return j(d)->gateCurrent; });
-    ListValueRow(t, "Id", first, [&](CDevice* d) { return j(d)->drainCurrent; });
-    ListValueRow(t, "Is", first, [&](CDevice* d) { return j(d)->sourceCurrent; });
-    if (!DynamicAC()) {
-      ListStateRow(t, first, true, [&](CDevice* d) { return j(d)->region; });
-      Put("\n\nDevice Variables:");
-      ListValueRow(t, "area", first, [&](CDevice* d) { return j(d)->area; });
-      ListValueRow(t, "vds", first, [&](CDevice* d) { return j(d)->initialVds; });
-      ListValueRow(t, "vgs", first, [&](CDevice* d) { return j(d)->initialVgs; });
+    l.ListPowerHeading(t, dynamic, true);
+    l.ListValueRow(t, "PD", first, [&](CDevice* d) { return j(d)->dissipated; });
+    l.ListValueRow(t, "PS", first, [&](CDevice* d) { return j(d)->reactivePower; });
+    l.ListPinCurrentHeading(t, dynamic);
+    l.ListValueRow(t, "Ig", first, [&](CDevice* d) { return j(d)->gateCurrent; });
+    l.ListValueRow(t, "Id", first, [&](CDevice* d) { return j(d)->drainCurrent; });
+    l.ListValueRow(t, "Is", first, [&](CDevice* d) { return j(d)->sourceCurrent; });
+    if (!dynamic) {
+      l.ListStateRow(t, first, true, [&](CDevice* d) { return j(d)->region; });
+      l.Put("\n\nDevice Variables:");
+      l.ListValueRow(t, "area", first, [&](CDevice* d) { return j(d)->area; });
+      l.ListValueRow(t, "vds", first, [&](CDevice* d) { return j(d)->initialVds; });
+      l.ListValueRow(t, "vgs", first, [&](CDevice* d) { return j(d)->initialVgs; });
     }
   });
+}
+
+}  // namespace
+
+void DeviceListing::ListJfets(CThread& t, int type) { ListFetFamily<CJfetRecord>(*this, t, kFamJfet, type, false); }
+void DeviceListing::ListGaAsFets(CThread& t, int type) {
+  ListFetFamily<CGaAsFetRecord>(*this, t, kFamGaAsFet, type, true);
 }
 
 void DeviceListing::ListMosfets(CThread& t, int family, int type) {
@@ -702,6 +718,7 @@ void DeviceListing::ListFamilies(CThread& t) {
   for (int type : {32, 33}) ListMosfets(t, kFamBsim1, type);
   for (int type : {34, 35}) ListMosfets(t, kFamBsim2, type);
   for (int type : {36, 37}) ListMosfets(t, kFamBsim3, type);
+  for (int type : {9, 112}) ListGaAsFets(t, type);
   ListResistors(t);
   ListInductors(t);
   ListCapacitors(t);
@@ -851,6 +868,7 @@ void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* 
   if (is(kFamDiode)) listing.ListDiodes(context);
   else if (is(kFamBipolar)) listing.ListBipolars(context, device->model ? device->model->modelType : 2);
   else if (is(kFamJfet)) listing.ListJfets(context, device->model ? device->model->modelType : 4);
+  else if (is(kFamGaAsFet)) listing.ListGaAsFets(context, device->model ? device->model->modelType : 9);
   else if (is(kFamMosfet) || is(kFamBsim1) || is(kFamBsim2) || is(kFamBsim3))
     listing.ListMosfets(context,
                         is(kFamMosfet) ? kFamMosfet : is(kFamBsim1) ? kFamBsim1 : is(kFamBsim2) ? kFamBsim2 : kFamBsim3,

@@ -105,6 +105,7 @@ class DeviceListing {
   void ListDiodes(CThread& context);
   void ListBipolars(CThread& context, int type);
   void ListJfets(CThread& context, int type);
+  void ListGaAsFets(CThread& context, int type);
   void ListMosfets(CThread& context, int family, int type);
   void ListResistors(CThread& context);
   void ListInductors(CThread& context);

@@ -18,6 +18,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/spice/model_binding.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/plot2d/dynamic_mode.h"
@@ -438,6 +439,44 @@ TEST_F(NumericOutput, EndOfRunWarningsFollowTheRun) {
   const std::string last = "\nResults near these conditions may be less accurate.\n";
   ASSERT_GE(text.size(), last.size());
   EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
+}
+
+TEST_F(NumericOutput, GaAsFetsOfOneModelTypeGiveOneBlockWithTheirRows) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  ModelRecord model;
+  model.Init(9);
+  model.scopedName = "GF";
+  context->nodeCount = 3;
+  context->solution = {0, 3, -0.5, 0.25, 0};
+  for (int i = 0; i < 2; ++i) {
+    auto* f = NewDeviceRecord<CGaAsFetRecord>(context->families[kFamGaAsFet]);
+    f->model = &model;
+    f->name = i ? "Z2" : "Z1";
+    f->drain = 1;
+    f->gate = 2;
+    f->source = 3;
+    f->capgd = 1.5;
+    f->cds = 2.5 + i;
+    f->cd = 0.125;
+  }
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  const std::string title = std::string(ModelTypeRow(9).Description) + " Operating Point Values\n";
+  ASSERT_NE(text.find(title), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::string(ModelTypeRow(112).Description) + " Operating Point"), std::string::npos);
+  EXPECT_NE(text.find("Using model:            GF            GF\n"), std::string::npos) << text;
+  // CDS follows CGD; VGS = -0.5 - 0.25, VDS = 3 - 0.25.
+  EXPECT_NE(text.find("\nCGD                  1.500         1.500\nCDS                  2.500         3.500\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nVGS                 -0.750        -0.750\nVDS                  2.750         2.750"),
+            std::string::npos)
+      << text;
+  for (CDevice* d = context->families[kFamGaAsFet].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
 }
 
 }  // namespace
