@@ -710,6 +710,31 @@ void DeviceListing::ListSources(CThread& t, int family, const char* title, int n
   });
 }
 
+namespace {
+
+// The three switch families: power, the current through the switch and its
+// state (closed "ON", open "OFF", in transition "TRANS").
+template <class Record>
+void ListSwitchFamily(DeviceListing& l, CThread& t, int family, int type, const std::string& title) {
+  FamilyFrame(l, t, t.families[family], type, title, 13, [&](CDevice* first) {
+    auto s = [](CDevice* d) { return static_cast<Record*>(d); };
+    const bool dynamic = DynamicAC();
+    l.ListPowerHeading(t, dynamic, dynamic);
+    l.ListValueRow(t, "PD", first, [&](CDevice* d) { return s(d)->power; });
+    l.ListPinCurrentHeading(t, dynamic);
+    l.ListValueRow(t, "ISource", first, [&](CDevice* d) { return s(d)->current; });
+    if (!dynamic) l.ListStateRow(t, first, true, [&](CDevice* d) { return s(d)->state; });
+  });
+}
+
+}  // namespace
+
+void DeviceListing::ListSwitches(CThread& t) {
+  ListSwitchFamily<CSwitchRecord>(*this, t, kFamSwitch, -1, "Switch");
+  ListSwitchFamily<CSwitchSWRecord>(*this, t, kFamWDevice, 11, ModelTypeDescription(11));
+  ListSwitchFamily<CSwitchSWRecord>(*this, t, kFamSDevice, 10, ModelTypeDescription(10));
+}
+
 void DeviceListing::ListFamilies(CThread& t) {
   ListDiodes(t);
   for (int type : {2, 15, 38}) ListBipolars(t, type);
@@ -722,6 +747,7 @@ void DeviceListing::ListFamilies(CThread& t) {
   ListResistors(t);
   ListInductors(t);
   ListCapacitors(t);
+  ListSwitches(t);
   ListSources(t, kFamSpiceSource, "SPICE Source", 0);
 }
 
@@ -876,6 +902,7 @@ void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* 
   else if (is(kFamResistor)) listing.ListResistors(context);
   else if (is(kFamInductor)) listing.ListInductors(context);
   else if (is(kFamCapacitor)) listing.ListCapacitors(context);
+  else if (is(kFamSwitch) || is(kFamSDevice) || is(kFamWDevice)) listing.ListSwitches(context);
   else if (is(kFamSpiceSource)) listing.ListSources(context, kFamSpiceSource, "SPICE Source", 0);
   out = listing.text;
 }

@@ -110,6 +110,8 @@ class DeviceListing {
   void ListResistors(CThread& context);
   void ListInductors(CThread& context);
   void ListCapacitors(CThread& context);
+  // The plain, W and S switches, in that order.
+  void ListSwitches(CThread& context);
   void ListSources(CThread& context, int family, const char* title, int nodeOffset);
 
   // ---- noise report: one family table (the sum of its TOTAL row)

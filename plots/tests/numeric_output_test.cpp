@@ -16,6 +16,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/spice/model_binding.h"
@@ -477,6 +478,29 @@ TEST_F(NumericOutput, GaAsFetsOfOneModelTypeGiveOneBlockWithTheirRows) {
             std::string::npos)
       << text;
   for (CDevice* d = context->families[kFamGaAsFet].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
+}
+
+TEST_F(NumericOutput, SwitchesListPowerCurrentAndState) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  const int states[] = {kSwitchClosed, kSwitchOpen, kSwitchTransition};
+  for (int i = 0; i < 3; ++i) {
+    auto* s = NewDeviceRecord<CSwitchSWRecord>(context->families[kFamSDevice]);
+    s->current = 0.5 * i;
+    s->power = 0.25;
+    s->state = states[i];
+  }
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  EXPECT_NE(text.find(std::string(ModelTypeRow(10).Description) + " Operating Point Values\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nPD                    0.250         0.250         0.250\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nISource               0.000         0.500         1.000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nCondition:\nState                    ON           OFF         TRANS"), std::string::npos)
+      << text;
 }
 
 }  // namespace
