@@ -735,6 +735,13 @@ void DeviceListing::ListSwitches(CThread& t) {
   ListSwitchFamily<CSwitchSWRecord>(*this, t, kFamSDevice, 10, ModelTypeDescription(10));
 }
 
+void DeviceListing::ListOpamps(CThread& t) {
+  if (DynamicAC()) return;
+  FamilyFrame(*this, t, t.families[kFamOpamp], 0, ModelTypeDescription(0), 12, [&](CDevice* first) {
+    ListStateRow(t, first, false, [](CDevice* d) { return Out(d) ? Out(d)->region : 0; });
+  });
+}
+
 void DeviceListing::ListFamilies(CThread& t) {
   ListDiodes(t);
   for (int type : {2, 15, 38}) ListBipolars(t, type);
@@ -747,6 +754,7 @@ void DeviceListing::ListFamilies(CThread& t) {
   ListResistors(t);
   ListInductors(t);
   ListCapacitors(t);
+  ListOpamps(t);
   ListSwitches(t);
   ListSources(t, kFamSpiceSource, "SPICE Source", 0);
 }
@@ -902,6 +910,7 @@ void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* 
   else if (is(kFamResistor)) listing.ListResistors(context);
   else if (is(kFamInductor)) listing.ListInductors(context);
   else if (is(kFamCapacitor)) listing.ListCapacitors(context);
+  else if (is(kFamOpamp)) listing.ListOpamps(context);
   else if (is(kFamSwitch) || is(kFamSDevice) || is(kFamWDevice)) listing.ListSwitches(context);
   else if (is(kFamSpiceSource)) listing.ListSources(context, kFamSpiceSource, "SPICE Source", 0);
   out = listing.text;

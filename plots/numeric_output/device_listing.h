@@ -110,6 +110,8 @@ class DeviceListing {
   void ListResistors(CThread& context);
   void ListInductors(CThread& context);
   void ListCapacitors(CThread& context);
+  // Opamps: their state only (left out in dynamic AC mode).
+  void ListOpamps(CThread& context);
   // The plain, W and S switches, in that order.
   void ListSwitches(CThread& context);
   void ListSources(CThread& context, int family, const char* title, int nodeOffset);

@@ -18,6 +18,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/opamp_record.h"
 #include "engine/devices/family_table.h"
 #include "engine/spice/model_binding.h"
 #include "plots/numeric_output/device_listing.h"
@@ -480,7 +481,7 @@ TEST_F(NumericOutput, GaAsFetsOfOneModelTypeGiveOneBlockWithTheirRows) {
   for (CDevice* d = context->families[kFamGaAsFet].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
 }
 
-TEST_F(NumericOutput, SwitchesListPowerCurrentAndState) {
+TEST_F(NumericOutput, SwitchesAndOpampsListTheirStates) {
   Plot& p = MakePlot(0);
   p.numericOut.settings.operatingPoint = 1;
   p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
@@ -492,9 +493,14 @@ TEST_F(NumericOutput, SwitchesListPowerCurrentAndState) {
     s->power = 0.25;
     s->state = states[i];
   }
+  auto* opamp = NewDeviceRecord<COpampRecord>(context->families[kFamOpamp]);
+  opamp->region = 1;
   DeviceListing listing(&p, ' ');
   listing.WriteReport(*context);
   const std::string text = Output();
+  // The opamp block holds only its state, without a blank line before it.
+  EXPECT_NE(text.find(std::string(ModelTypeRow(0).Description) + " Operating Point Values\n"), std::string::npos);
+  EXPECT_NE(text.find("\nCondition:\nState" + std::string(18, ' ') + "SAT\n\n\n"), std::string::npos) << text;
   EXPECT_NE(text.find(std::string(ModelTypeRow(10).Description) + " Operating Point Values\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("\nPD                    0.250         0.250         0.250\n"), std::string::npos) << text;
