@@ -320,6 +320,9 @@ class CG2DDoc : public CAPDoc,
   // Measurement statements, their kept lines and evaluation order.
   MeasureLists measures;
   std::string runsText = "10";
+  std::string reportWhenText;              // Monte Carlo "Report When" condition
+  std::int32_t simultaneousStepping = 0;   // stepped values move together instead of nested
+  std::int32_t ignoreExprErrors = 0;       // check box 17102
   std::string seedText = "0";
   std::int32_t zeroTolerance = 0;
   std::int32_t eliminateOutliers = 0;

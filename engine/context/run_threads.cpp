@@ -778,8 +778,14 @@ void CG2DDoc::MergeNumericOutput() {
     context->outputFileName.clear();
   }
   if (first->outputFile) {
-    std::fclose(first->outputFile);
-    first->outputFile = nullptr;
+    // Case 0 may borrow the document's own stream: that one is closed (and
+    // a write failure reported) by the document.
+    if (first->outputFile == numericOut.documentStream) {
+      CloseDocumentOutput(*this);
+    } else {
+      std::fclose(first->outputFile);
+      first->outputFile = nullptr;
+    }
   }
 }
 

@@ -279,6 +279,9 @@ class CThread : public CPointStore,
   std::atomic<int> prepareFailed{0};
   std::string textOutput;
   std::FILE* outputFile = nullptr;  // the run's numeric-output file; not owned
+  std::int32_t numericOutputTime = 0;  // milliseconds spent in the numeric-output writers
+  std::FILE* noiseFile = nullptr;      // the noise report's side file while a noise run writes it
+  std::string noiseFileName;
   int errorWritten = 0;
 
   // ---- generated circuit (items, grid texts, sections and instances are

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/lists/doc_list.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/plot_waveform.h"
 
@@ -242,6 +243,8 @@ class CAPDoc : public CANDoc {
   ~CAPDoc() override;
 
   std::int32_t alignCursors = 0;
+  // The numeric output file's settings and run state (plots/numeric_output).
+  NumericOutputState numericOut;
   int GetAlignCursors() const override { return alignCursors; }
   void SetAlignCursors(int on) override { alignCursors = on; }
 

@@ -188,6 +188,8 @@ struct PlotWaveform {
   std::string alias;
   std::int32_t aliasId = -1;
   std::int32_t numOutOrder = 0;
+  std::int32_t numOutPrintY = 0;        // the Y column goes to the numeric output
+  std::int32_t numOutWidth[2] = {0, 0};  // X and Y column widths of the numeric output's tables
   std::int32_t slopeCalculation = 0;
   std::string smithText = "1";
   double smithValue = 1.0;

@@ -131,6 +131,12 @@ struct ModelWarning {
   int kind = 0;  // 1 unknown parameter, 2 given twice, 3 a model check's warning
   std::string modelName;
   SourcePos place;
+  // Out-of-range values (kinds 5 too small, 6 too big): the value, the
+  // parameter's index and model type, and the file the model came from.
+  double value = 0;
+  int parameterIndex = -1;
+  int modelType = -1;
+  std::string path;
 };
 class ModelWarningList {
  public:

@@ -177,6 +177,9 @@ TEST_F(RunThreadsTest, SixCasesOnThreeWorkerContextsMergeInCaseOrder) {
       Context(i)->outputFile = std::fopen(name.c_str(), "w");
       ASSERT_NE(Context(i)->outputFile, nullptr);
     }
+    // In the second batch case 0 writes the plot document's own stream,
+    // which the merge then closes through the document.
+    if (batch == 1) plot->numericOut.documentStream = Context(0)->outputFile;
     StartCases(static_cast<RunBody>(&TestContext::CaseBody), {3.0 * batch, 3.0 * batch + 1, 3.0 * batch + 2});
     // Contexts 1 and 2 take the first cases, context 0 the last.
     EXPECT_EQ(plot->slotMap[0], 1);
@@ -193,6 +196,7 @@ TEST_F(RunThreadsTest, SixCasesOnThreeWorkerContextsMergeInCaseOrder) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(Context(i)->worker);
     // Context 0's file holds its own line, then the others' in case order.
     EXPECT_EQ(Context(0)->outputFile, nullptr);
+    EXPECT_EQ(plot->numericOut.documentStream, nullptr);
     std::ifstream in(folder / ("out" + std::to_string(batch) + "0"));
     std::stringstream all;
     all << in.rdbuf();

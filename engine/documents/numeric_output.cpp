@@ -1,0 +1,91 @@
+#include "engine/documents/numeric_output.h"
+
+#include <cerrno>
+
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+
+namespace orvx {
+namespace {
+
+NumericOutputHooks& Hooks() {
+  static NumericOutputHooks hooks;
+  return hooks;
+}
+
+NoiseValueSource& NoiseSource() {
+  static NoiseValueSource source;
+  return source;
+}
+
+}  // namespace
+
+void SetNoiseValueSource(const NoiseValueSource& source) { NoiseSource() = source; }
+const NoiseValueSource& GetNoiseValueSource() { return NoiseSource(); }
+
+void SetNumericOutputHooks(const NumericOutputHooks& hooks) { Hooks() = hooks; }
+const NumericOutputHooks& GetNumericOutputHooks() { return Hooks(); }
+
+int OpenRunNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
+  return Hooks().open ? Hooks().open(plot, context, useDocumentStream) : 0;
+}
+
+void WriteRunNumericHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle) {
+  if (Hooks().writeHeader) Hooks().writeHeader(plot, context, withOperatingPoint, forceBranchTitle);
+}
+
+void WriteRunNoisePoint(CG2DDoc& plot, CThread& context) {
+  if (Hooks().writeNoisePoint) Hooks().writeNoisePoint(plot, context);
+}
+
+void FinishRunNumericOutput(CG2DDoc& plot) {
+  if (Hooks().finishRun) Hooks().finishRun(plot);
+}
+
+int CloseNumericOutput(CG2DDoc* plot, CThread& context, const char* fileName) {
+  std::FILE* stream = context.outputFile;
+  if (!stream) return 0;
+  context.outputFile = nullptr;
+  if (plot && stream == plot->numericOut.documentStream) return 0;  // borrowed: the document closes it
+  const bool failed = std::ferror(stream) != 0;
+  const int closeFailed = std::fclose(stream);
+  int code = 0;
+  if (failed || closeFailed) code = kFileErrorBase + (errno > 0 ? errno : 5);
+  std::string name = fileName && *fileName ? fileName : context.outputFileName;
+  if (name.empty() && plot && plot->ownerDoc) name = plot->ownerDoc->pathName;
+  context.outputFileName.clear();
+  if (code) ReportMessage(nullptr, 0, "sEf", 'E', code, name.c_str());
+  return code;
+}
+
+int CloseDocumentOutput(CG2DDoc& plot) {
+  NumericOutputState& state = plot.numericOut;
+  if (!state.documentStream) return 0;
+  CCTDoc* circuit = plot.ownerDoc;
+  for (int i = 0; circuit && i < circuit->threadsInUse; ++i)
+    if (CThread* context = circuit->threads ? circuit->threads[i] : nullptr;
+        context && context->outputFile == state.documentStream)
+      context->outputFile = nullptr;
+  std::FILE* stream = state.documentStream;
+  state.documentStream = nullptr;
+  const bool failed = std::ferror(stream) != 0;
+  const int closeFailed = std::fclose(stream);
+  int code = 0;
+  if (failed || closeFailed) {
+    code = kFileErrorBase + (errno > 0 ? errno : 5);
+    ReportMessage(nullptr, 0, "sEf", 'E', code, state.documentPath.c_str());
+  }
+  return code;
+}
+
+int NumericOutputWidth(const CThread& context) {
+  int width = context.options.WIDTH;
+  if (width <= 0) width = 80;
+  if (width < 10) width = 10;
+  if (width > 1000) width = 1000;
+  return width;
+}
+
+}  // namespace orvx

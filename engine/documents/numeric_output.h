@@ -1,0 +1,104 @@
+// The numeric output file of a plot document's run: its settings, the
+// document's run state (its own stream, the header mark, the parameter
+// warnings of the run), and the narrow seam through which the engine's
+// run code reaches the writers the plot layer installs. The writers live
+// in plots/numeric_output; the engine only calls through here, so a run
+// without them installed simply writes nothing.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/profile/number_format.h"
+#include "engine/spice/model_binding.h"
+
+namespace orvx {
+
+class CThread;
+class CG2DDoc;
+class CDevice;
+
+// What the numeric output of a plot document writes (the "Num Out" keys).
+struct NumericOutputSettings {
+  std::string headerLeft, headerCenter, headerRight;
+  char delimiter = ' ';
+  std::string fileName;  // "" for the default name
+  std::int32_t write = 0, mainHeader = 0, limits = 0, branchHeader = 0, models = 0, zeroModels = 0,
+               undefinedModels = 0, operatingPoint = 0, measurementValues = 0, noise = 0, values = 0,
+               waveformHeader = 0;
+  std::int32_t columnFormat = 0;
+  FormatSpec format{0, "5E", 5, 'E'};  // "Num Out Format": digits and letter of every value
+};
+
+// The document's run state of its numeric output.
+struct NumericOutputState {
+  NumericOutputSettings settings;
+  std::FILE* documentStream = nullptr;  // case 0's file, borrowed by the context that runs it
+  std::string documentPath;
+  std::int32_t headerWritten = 0;
+  std::int32_t waveformPrinting = 0;  // some curve row prints its values
+  std::vector<std::uint8_t> branchTitleWritten;
+  std::int32_t quietRun = 0;     // these two silence every run output
+  std::int32_t hostToolLink = 0;
+  std::int32_t runComputesNoise = 0;
+  // The run's parameter warnings: the netlist and model checks of every
+  // context append here (the model binding's run warning list).
+  ModelWarningList warnings;
+};
+
+// The writers the plot layer installs. Every member may be null.
+struct NumericOutputHooks {
+  // Makes the context's stream valid (document stream for case 0 when
+  // useDocumentStream is set); 0 or the open failure's code.
+  int (*open)(CG2DDoc& plot, CThread& context, int useDocumentStream) = nullptr;
+  // The file header and, on request, the operating-point report.
+  void (*writeHeader)(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle) = nullptr;
+  // The noise report of the context's current frequency point.
+  void (*writeNoisePoint)(CG2DDoc& plot, CThread& context) = nullptr;
+  // End of run: end-of-run warnings, every stream closed, noise files gone.
+  void (*finishRun)(CG2DDoc& plot) = nullptr;
+};
+void SetNumericOutputHooks(const NumericOutputHooks& hooks);
+const NumericOutputHooks& GetNumericOutputHooks();
+
+// What the noise report reads of a noise run (the AC analysis registers
+// it): the totals of the context's current frequency point, and the squared
+// output noise voltage of one noise source of a device (sources numbered
+// from 0 in the family's order; 0 for a source the device does not have).
+struct NoisePointTotals {
+  double frequency = 0;
+  double outputNoise = 0;  // ONOISE, V/sqrt(Hz)
+  double transfer = 0;     // V(OUT)/V1
+  double inputNoise = 0;   // INOISE, V/sqrt(Hz)
+};
+struct NoiseValueSource {
+  bool (*totals)(CThread& context, NoisePointTotals* out) = nullptr;
+  double (*sourceValue)(CThread& context, CDevice* device, int source) = nullptr;
+};
+void SetNoiseValueSource(const NoiseValueSource& source);
+const NoiseValueSource& GetNoiseValueSource();
+
+// The calls the run code makes (each does nothing without its hook).
+// Analysis start (before the model checks): case 0 opens the document stream.
+int OpenRunNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream);
+// After the operating point of a case (transient: its own request; AC, DC: 1).
+void WriteRunNumericHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle);
+// After each noise point of an AC run.
+void WriteRunNoisePoint(CG2DDoc& plot, CThread& context);
+// End of run, after the final functions, before the final-value rewrite.
+void FinishRunNumericOutput(CG2DDoc& plot);
+
+// Closes the context's stream when the context owns it; a borrowed document
+// stream is only detached. A close failure is reported with the file name
+// (or the circuit's name when none is given) and returned.
+int CloseNumericOutput(CG2DDoc* plot, CThread& context, const char* fileName);
+// Closes the document's own stream after detaching every context that
+// still points at it; the close result.
+int CloseDocumentOutput(CG2DDoc& plot);
+// The page width of the writers: WIDTH of the context's options (80 when
+// unset), kept within 10 to 1000.
+int NumericOutputWidth(const CThread& context);
+
+}  // namespace orvx

@@ -1,0 +1,1022 @@
+#include "plots/numeric_output/device_listing.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+
+#include "catalog/model_types.h"
+#include "core/numbers/engineering_numbers.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/valued_device.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/generation_state.h"
+#include "engine/spice/model_binding.h"
+#include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/resource_text.h"
+#include "plots/plot2d/dynamic_mode.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kFormatListValue = 14;    // sign column, zeros kept to the precision
+constexpr int kFormatSingleValue = 70;  // trimmed, no sign column
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  char buffer[1200];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+bool DynamicAC() { return CurrentDynamicMode() == kDynamicAC; }
+
+std::string OwnName(CDevice* device) {
+  const CGeneratedFields* g = GeneratedFieldsOf(device);
+  return g ? g->name : std::string();
+}
+
+std::string ModelTypeDescription(int type) {
+  const char* d = ModelTypeRow(type).Description;
+  return d ? d : "";
+}
+
+}  // namespace
+
+const char* RegionName(int code) {
+  static const char* const kNames[] = {"SAT", "ON", "OFF", "HOT", "ZENER", "LIN", "WEAK", "TRANS", "SUB", "ACC"};
+  return code >= 1 && code <= 10 ? kNames[code - 1] : "";
+}
+
+char DigitalStateChar(unsigned stateWord) {
+  static const char kLetters[] = "0RF1XZ?";
+  const unsigned level = stateWord & 0xF;
+  return level < 6 ? kLetters[level] : '?';
+}
+
+int CompareParamNamesWLLast(const char* a, const char* b) {
+  auto key = [](const char* name) -> std::string {
+    if (std::strcmp(name, "weff") == 0) return "zweff";
+    if (std::strcmp(name, "leff") == 0) return "zleff";
+    return name;
+  };
+  const std::string x = key(a), y = key(b);
+  for (std::size_t i = 0;; ++i) {
+    const int cx = i < x.size() ? std::tolower(static_cast<unsigned char>(x[i])) : 0;
+    const int cy = i < y.size() ? std::tolower(static_cast<unsigned char>(y[i])) : 0;
+    if (cx != cy) return cx < cy ? -1 : 1;
+    if (!cx) return 0;
+  }
+}
+
+std::string DeviceScopedName(CThread& context, CDevice* device) {
+  if (!device) return {};
+  if (device->part)
+    if (const PartBinding* binding = FindPartBinding(context, device->part); binding && !binding->scopedName.empty())
+      return binding->scopedName;
+  const std::string own = OwnName(device);
+  const CGeneratedFields* g = GeneratedFieldsOf(device);
+  if (g && g->owner && g->owner != device) {
+    const std::string parent = DeviceScopedName(context, g->owner);
+    if (!parent.empty()) return own.empty() ? parent : parent + "." + own;
+  }
+  return own;
+}
+
+DeviceListing::DeviceListing(CG2DDoc* plot, char separatorChar) : plotDocument(plot), separator(separatorChar) {
+  circuitDocument = plot ? plot->ownerDoc : nullptr;
+  if (plot) {
+    const FormatSpec& f = plot->numericOut.settings.format;
+    precision_ = f.digits;
+    format_ = f.letter;
+  }
+}
+
+// ---- selection
+
+bool DeviceListing::Counts(CDevice* device, int type) const {
+  if (!device) return false;
+  if (singleDevice) return device == singleDevice;
+  if (withModelOnly && !device->model) return false;
+  if ((type == 12 || type == 14) && !device->part && OwnName(device).empty()) return false;
+  return type == -1 || !device->model || device->model->modelType == type;
+}
+
+CDevice* DeviceListing::FirstListedDevice(const CDeviceHeader& family, int type) const {
+  for (CDevice* d = family.First(); d; d = CDeviceHeader::Next(d))
+    if (Counts(d, type)) return d;
+  return nullptr;
+}
+
+CDevice* DeviceListing::SkipDevices(CDevice* device, int type) const {
+  const int n = std::max(columnsPerBlock, 1);
+  int seen = 0;
+  for (CDevice* d = device; d; d = CDeviceHeader::Next(d)) {
+    if (!Counts(d, type)) continue;
+    if (seen == n) return d;
+    ++seen;
+  }
+  return nullptr;
+}
+
+std::vector<CDevice*> DeviceListing::BlockDevices(CDevice* first, int type) const {
+  std::vector<CDevice*> block;
+  const std::size_t n = static_cast<std::size_t>(std::max(columnsPerBlock, 1));
+  for (CDevice* d = first; d && block.size() < n; d = CDeviceHeader::Next(d))
+    if (Counts(d, type)) block.push_back(d);
+  return block;
+}
+
+// ---- output and cells
+
+void DeviceListing::Put(const std::string& piece) {
+  if (pass != 1) return;
+  if (target) *target += piece;
+  else if (singleDevice) text += piece;
+  else if (stream_) std::fputs(piece.c_str(), stream_);
+}
+
+std::string DeviceListing::ValueText(double value) const {
+  char buffer[350];
+  FormatNumber(buffer, sizeof buffer, &value, precision_, format_, kFormatListValue);
+  return buffer;
+}
+
+std::string DeviceListing::FormatValueText(double value) const {
+  if (value == 0) return "0 ";
+  char buffer[350];
+  FormatNumber(buffer, sizeof buffer, &value, precision_, format_, kFormatSingleValue);
+  std::string s = buffer;
+  const std::size_t b = s.find_first_not_of(' ');
+  const std::size_t e = s.find_last_not_of(' ');
+  s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+  return s + " ";
+}
+
+void DeviceListing::LabelCell(const char* label) {
+  if (singleDevice) Put(Printf("%s=", label));
+  else Put(Printf("\n%-*.*s", labelWidth, labelWidth, label));
+}
+
+void DeviceListing::ListTextCell(const std::string& cell) {
+  if (singleDevice) {
+    Put(cell + " ");
+    return;
+  }
+  if (pass == 0) columnWidth = std::max(columnWidth, static_cast<std::int32_t>(cell.size()));
+  else Put(Printf("%c   %*s", separator, columnWidth, cell.c_str()));
+}
+
+void DeviceListing::ListValueCell(double value) {
+  if (singleDevice) Put(FormatValueText(value));
+  else ListTextCell(ValueText(value));
+}
+
+double DeviceListing::NodeVoltage(CThread& context, int node) const {
+  if (node <= 0 || static_cast<std::size_t>(node) >= context.solution.size()) return 0;
+  return context.solution[static_cast<std::size_t>(node)];
+}
+
+void DeviceListing::ListValueRow(CThread& /*context*/, const char* label, CDevice* first, const Value& value) {
+  LabelCell(label);
+  for (CDevice* d : BlockDevices(first, modelType)) ListValueCell(value(d));
+}
+
+void DeviceListing::ListNodeDifferenceRow(CThread& context, const char* label, CDevice* first,
+                                          const std::function<int(CDevice*)>& nodeA,
+                                          const std::function<int(CDevice*)>& nodeB) {
+  ListValueRow(context, label, first,
+               [&](CDevice* d) { return NodeVoltage(context, nodeA(d)) - NodeVoltage(context, nodeB(d)); });
+}
+
+void DeviceListing::ListBranchVoltageRow(CThread& context, CDevice* first, int nodeA, int nodeB) {
+  if (DynamicAC()) return;
+  auto node = [](CDevice* d, int which) {
+    auto* two = dynamic_cast<CTwoTerminalDevice*>(d);
+    return two ? (which == 1 ? two->node1 : which == 2 ? two->node2 : 0) : 0;
+  };
+  ListNodeDifferenceRow(context, "V", first, [&](CDevice* d) { return node(d, nodeA); },
+                        [&](CDevice* d) { return node(d, nodeB); });
+  if (singleDevice) Put("\n");
+}
+
+void DeviceListing::ListStateRow(CThread& /*context*/, CDevice* first, bool blankLine,
+                                 const std::function<int(CDevice*)>& region) {
+  if (blankLine && !singleDevice) Put("\n");
+  Put("\nCondition:");
+  LabelCell("State");
+  for (CDevice* d : BlockDevices(first, modelType)) {
+    const char* name = RegionName(region(d));
+    if (singleDevice) Put(name);
+    else if (pass == 0) columnWidth = std::max(columnWidth, static_cast<std::int32_t>(std::strlen(name)));
+    else Put(Printf("   %c%*.*s", separator, columnWidth, columnWidth, name));
+  }
+}
+
+// ---- headings
+
+void DeviceListing::ListDeviceHeads(CThread& context, std::string& target, CDevice* first, int type,
+                                    bool valueSuffixes) {
+  const std::vector<CDevice*> block = BlockDevices(first, type);
+  const char* suffix = valueSuffixes ? "   " : "";
+  const int w = columnWidth + 3;
+  std::string names = Printf("%-*.*s", labelWidth, labelWidth, "Instance:");
+  for (CDevice* d : block) {
+    const std::string name = DeviceScopedName(context, d) + suffix;
+    if (pass == 0) columnWidth = std::max(columnWidth, static_cast<std::int32_t>(name.size()));
+    names += Printf("%c%*.*s", separator, w, w, name.c_str());
+  }
+  std::string models;
+  if (!block.empty() && block.front()->model) {
+    models = Printf("\n%-*.*s", labelWidth, labelWidth, "Using model:");
+    for (CDevice* d : block) {
+      std::string name = d->model && !d->model->scopedName.empty() ? d->model->scopedName : "NA";
+      name += suffix;
+      if (pass == 0) columnWidth = std::max(columnWidth, static_cast<std::int32_t>(name.size()));
+      models += Printf("%c%*.*s", separator, w, w, name.c_str());
+    }
+  }
+  if (pass == 1) target += names + models;
+}
+
+void DeviceListing::WriteDeviceHeads(CThread& context, CDevice* first, int type, bool valueSuffixes) {
+  modelType = type;
+  if (singleDevice) return;
+  std::string heads;
+  ListDeviceHeads(context, heads, first, type, valueSuffixes);
+  Put(heads);
+}
+
+void DeviceListing::ListFamilyHeading(CThread& /*context*/, const std::string& familyWord) {
+  if (singleDevice || pass != 1) return;
+  const std::string title = Printf(ResourceText(kStrFamilyTitle).c_str(), familyWord.c_str());
+  Put("\n" + title + "\n" + std::string(title.size(), '=') + "\n");
+}
+
+void DeviceListing::ListPowerHeading(CThread& /*context*/, bool isAC, bool addBlankLine) {
+  const std::string power = ResourceText(kStrPower), tail = ResourceText(kStrHeadingTail);
+  if (singleDevice) {
+    Put(Printf("\n%s%s %s", power.c_str(), isAC ? "AC " : "", tail.c_str()));
+    return;
+  }
+  if (addBlankLine) Put("\n");
+  Put(Printf("\n%s %s %s", power.c_str(), isAC ? "AC" : "DC", tail.c_str()));
+}
+
+void DeviceListing::ListPinCurrentHeading(CThread& /*context*/, bool isAC) {
+  if (singleDevice) Put(Printf("\n%s%s", isAC ? "AC " : "", "Pin Currents:"));
+  else Put(Printf("\n\n%s %s", isAC ? "AC" : "DC", "Pin Currents:"));
+}
+
+void DeviceListing::ListSectionBreak(CThread& /*context*/, int stringId) {
+  if (stringId)
+    Put(Printf("\n\n%s %s", ResourceText(stringId).c_str(), ResourceText(kStrHeadingTail).c_str()));
+  else
+    Put(singleDevice ? "\n\n" : "\n");
+}
+
+void DeviceListing::EndBlock() {
+  if (!singleDevice) Put("\n\n\n");
+}
+
+// ---- operating-point tables
+
+void DeviceListing::ListOperatingPointTables(CThread& context) {
+  if (singleDevice || pass != 1 || !stream_) return;
+  const int lineWidth = NumericOutputWidth(context);
+  const bool dynamic = DynamicAC();
+  const int nodes = std::max(context.nodeCount, 0);
+  auto nodeName = [&](int n) {
+    const char* name = context.GetNodeNameByNumber(n, 1, kNodeClassAnalog, true);
+    return name && *name ? std::string(name) : ResourceText(kStrUnnamedNode);
+  };
+  auto nodeValue = [&](int n) {
+    if (dynamic) {
+      const std::size_t k = 2 * static_cast<std::size_t>(n);
+      const double re = k < context.smallSignal.size() ? context.smallSignal[k] : 0;
+      const double im = k + 1 < context.smallSignal.size() ? context.smallSignal[k + 1] : 0;
+      return ValueText(std::hypot(re, im));
+    }
+    return ValueText(NodeVoltage(context, n));
+  };
+  std::vector<CInductorRecord*> inductors;
+  for (CDevice* d = context.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
+    if (auto* l = dynamic_cast<CInductorRecord*>(d)) inductors.push_back(l);
+  auto inductorCurrent = [&](CInductorRecord* l) {
+    const std::size_t b = static_cast<std::size_t>(l->branch);
+    return b > 0 && b < context.solution.size() ? context.solution[b] : 0.0;
+  };
+
+  std::size_t g = 11, m = 8;
+  for (int n = 1; n <= nodes; ++n) {
+    g = std::max(g, nodeValue(n).size());
+    m = std::max(m, nodeName(n).size());
+  }
+  for (CInductorRecord* l : inductors) {
+    g = std::max(g, ValueText(inductorCurrent(l)).size());
+    m = std::max(m, DeviceScopedName(context, l).size());
+  }
+  const int G = static_cast<int>(g), M = static_cast<int>(m);
+  const int N = std::max(lineWidth / (M + G + 3), 1);
+  auto put = [&](const std::string& s) { std::fputs(s.c_str(), stream_); };
+
+  if (nodes > 0) {
+    const std::string title = dynamic ? Printf(ResourceText(kStrDynamicNodeTableTitle).c_str(),
+                                               context.ac.frequency, "")
+                                      : ResourceText(kStrNodeTableTitle);
+    put(SectionTitleText(title));
+    const std::string volts = ResourceText(kStrVoltages);
+    for (int c = 0; c < std::min(nodes, N); ++c) {
+      if (c) put(std::string(1, separator));
+      put(Printf("%-*.*s%c%*.*s ", M, M, "Node", separator, G, G, volts.c_str()));
+    }
+    put("\n");
+    for (int j = 1; j <= nodes; ++j) {
+      if ((j - 1) % N) put(std::string(1, separator));
+      put(Printf("%-*.*s%c%*s ", M, M, nodeName(j).c_str(), separator, G, nodeValue(j).c_str()));
+      if (j % N == 0) put("\n");
+    }
+    if (nodes % N) put("\n");
+    put("\n");
+  }
+
+  if (!dynamic && !inductors.empty()) {
+    const int count = static_cast<int>(inductors.size());
+    put(SectionTitleText("DC Operating Point Inductor Current"));
+    const std::string currents = ResourceText(kStrCurrents);
+    for (int c = 0; c < std::min(count, N); ++c) {
+      if (c) put(std::string(1, separator));
+      put(Printf("%*.*s%c%*.*s ", M, M, "Inductor", separator, G, G, currents.c_str()));
+    }
+    put("\n");
+    for (int i = 1; i <= count; ++i) {
+      CInductorRecord* l = inductors[static_cast<std::size_t>(i - 1)];
+      if ((i - 1) % N) put(std::string(1, separator));
+      const std::string value = ValueText(inductorCurrent(l));
+      put(Printf("%-*.*s%c%*.*s ", M, M, DeviceScopedName(context, l).c_str(), separator, G, G, value.c_str()));
+      if (i % N == 0) put("\n");
+    }
+    put(count % N == 0 ? "\n" : "\n\n");
+  }
+
+  const int digital = static_cast<int>(context.digitalNodeStates.size()) - 1;
+  if (digital > 0) {
+    auto digitalName = [&](int i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      return k < context.digitalNames.size() && !context.digitalNames[k].empty() ? context.digitalNames[k]
+                                                                                 : ResourceText(kStrUnnamedNode);
+    };
+    std::size_t d = 8;
+    for (int i = 1; i <= digital; ++i) d = std::max(d, digitalName(i).size());
+    const int D = static_cast<int>(d);
+    const int ND = std::max(lineWidth / (D + 8), 1);
+    put(SectionTitleText("DC Operating Point Digital States"));
+    for (int c = 0; c < std::min(digital, ND); ++c) {
+      if (c) put(std::string(1, separator));
+      put(Printf("%-*.*s%c%*.*s", D, D, "Node", separator, 5, 5, "State"));
+    }
+    put("\n");
+    for (int i = 1; i <= digital; ++i) {
+      if ((i - 1) % ND) put(std::string(1, separator));
+      const char state[2] = {DigitalStateChar(context.digitalNodeStates[static_cast<std::size_t>(i)]), 0};
+      put(Printf("%-*.*s%c%-*.*s", D, D, digitalName(i).c_str(), separator, 5, 5, state));
+      if (i % ND == 0) put("\n");
+    }
+    if (digital % ND) put("\n");
+    put("\n");
+  }
+  columnsPerBlock = N;
+}
+
+// ---- families
+
+namespace {
+
+// A family block frame: the heading, then per block the device heads, the
+// rows and the three line ends.
+template <class Rows>
+void FamilyFrame(DeviceListing& l, CThread& t, const CDeviceHeader& family, int type, const std::string& title,
+                 int labelWidth, Rows rows) {
+  CDevice* first = l.FirstListedDevice(family, type);
+  if (!first) return;
+  l.ListFamilyHeading(t, title);
+  l.labelWidth = labelWidth;
+  for (CDevice* d = first; d; d = l.SkipDevices(d, type)) {
+    l.WriteDeviceHeads(t, d, type, false);
+    rows(d);
+    if (!l.singleDevice) l.Put("\n\n\n");
+    else break;
+  }
+}
+
+double Reciprocal(double v) { return v == 0 ? 0 : 1 / v; }
+
+CDeviceOutputs* Out(CDevice* d) { return OutputsOf(d); }
+double OutCurrent(CDevice* d) { return Out(d) ? Out(d)->current : 0; }
+double OutPD(CDevice* d) { return Out(d) ? Out(d)->powerDissipated : 0; }
+double OutPS(CDevice* d) { return Out(d) ? Out(d)->reactivePower : 0; }
+
+}  // namespace
+
+void DeviceListing::ListResistors(CThread& t) {
+  FamilyFrame(*this, t, t.families[kFamResistor], 14, ModelTypeDescription(14), 13, [&](CDevice* first) {
+    ListBranchVoltageRow(t, first, 1, 2);
+    ListPowerHeading(t, DynamicAC(), DynamicAC());
+    ListValueRow(t, "PD", first, OutPD);
+    ListPinCurrentHeading(t, DynamicAC());
+    ListValueRow(t, "Ir", first, OutCurrent);
+    if (!DynamicAC()) {
+      Put("\n\nDevice Variables:");
+      ListValueRow(t, "tc1", first, [](CDevice* d) { return static_cast<CResistorRecord*>(d)->instance.tc1; });
+      ListValueRow(t, "tc2", first, [](CDevice* d) { return static_cast<CResistorRecord*>(d)->instance.tc2; });
+    }
+  });
+}
+
+void DeviceListing::ListInductors(CThread& t) {
+  FamilyFrame(*this, t, t.families[kFamInductor], 13, ModelTypeDescription(13), 13, [&](CDevice* first) {
+    ListBranchVoltageRow(t, first, 1, 2);
+    ListPowerHeading(t, DynamicAC(), DynamicAC());
+    ListValueRow(t, "PS", first, OutPS);
+    ListPinCurrentHeading(t, DynamicAC());
+    ListValueRow(t, "Il", first, [&](CDevice* d) {
+      auto* l = static_cast<CInductorRecord*>(d);
+      const std::size_t b = static_cast<std::size_t>(l->branch);
+      return b > 0 && b < t.solution.size() ? t.solution[b] : OutCurrent(d);
+    });
+    if (!DynamicAC()) {
+      Put("\n\nDevice Variables:");
+      ListValueRow(t, "ic", first, [](CDevice* d) { return static_cast<CInductorRecord*>(d)->instance.initial; });
+    }
+  });
+}
+
+void DeviceListing::ListCapacitors(CThread& t) {
+  FamilyFrame(*this, t, t.families[kFamCapacitor], 12, ModelTypeDescription(12), 13, [&](CDevice* first) {
+    ListBranchVoltageRow(t, first, 1, 2);
+    ListPowerHeading(t, DynamicAC(), DynamicAC());
+    ListValueRow(t, "PS", first, OutPS);
+    ListPinCurrentHeading(t, DynamicAC());
+    ListValueRow(t, "Ic", first, OutCurrent);
+    if (!DynamicAC()) {
+      Put("\n\nDevice Variables:");
+      ListValueRow(t, "ic", first, [](CDevice* d) { return static_cast<CCapacitorRecord*>(d)->instance.initial; });
+    }
+  });
+}
+
+void DeviceListing::ListDiodes(CThread& t) {
+  FamilyFrame(*this, t, t.families[kFamDiode], 1, ModelTypeDescription(1), 12, [&](CDevice* first) {
+    auto f = [](CDevice* d) { return static_cast<CDiodeRecord*>(d); };
+    if (!DynamicAC()) {
+      ListSectionBreak(t, kStrCapacitances);
+      ListValueRow(t, "CAP", first, [&](CDevice* d) { return f(d)->capacitance; });
+      ListSectionBreak(t, kStrCurrents);
+      ListValueRow(t, "ID", first, [&](CDevice* d) { return f(d)->lastCurrent; });
+      ListSectionBreak(t, kStrResistances);
+      ListValueRow(t, "REQ", first, [&](CDevice* d) { return Reciprocal(f(d)->lastConductance); });
+      ListSectionBreak(t, kStrVoltages);
+      ListNodeDifferenceRow(t, "VD", first, [&](CDevice* d) { return f(d)->anode; },
+                            [&](CDevice* d) { return f(d)->cathode; });
+      if (singleDevice) Put("\n");
+    }
+    ListPowerHeading(t, DynamicAC(), true);
+    ListValueRow(t, "PD", first, [&](CDevice* d) { return f(d)->powerDissipated; });
+    ListValueRow(t, "PS", first, [&](CDevice* d) { return f(d)->powerStored; });
+    ListPinCurrentHeading(t, DynamicAC());
+    ListValueRow(t, "Id", first, [&](CDevice* d) { return f(d)->lastCurrent; });
+    if (!DynamicAC()) {
+      ListStateRow(t, first, true, [&](CDevice* d) { return f(d)->stateCode; });
+      Put("\n\nDevice Variables:");
+      ListValueRow(t, "area", first, [&](CDevice* d) { return f(d)->area; });
+      ListValueRow(t, "ic", first, [&](CDevice* d) { return f(d)->initialVoltage; });
+    }
+  });
+}
+
+void DeviceListing::ListBipolars(CThread& t, int type) {
+  FamilyFrame(*this, t, t.families[kFamBipolar], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+    auto q = [](CDevice* d) { return static_cast<CBipolarRecord*>(d); };
+    auto node = [&](int CBipolarRecord::*pin) { return [&, pin](CDevice* d) { return q(d)->*pin; }; };
+    if (!DynamicAC()) {
+      ListSectionBreak(t, kStrCurrentGains);
+      ListValueRow(t, "BETADC", first, [&](CDevice* d) { return q(d)->cb == 0 ? 0 : q(d)->cc / q(d)->cb; });
+      ListValueRow(t, "BETAAC", first, [&](CDevice* d) { return q(d)->gpi == 0 ? 0 : q(d)->gm / q(d)->gpi; });
+      ListSectionBreak(t, kStrCapacitances);
+      ListValueRow(t, "CPI", first, [&](CDevice* d) { return q(d)->capbe; });
+      ListValueRow(t, "CMU", first, [&](CDevice* d) { return q(d)->capbc; });
+      ListValueRow(t, "CBX", first, [&](CDevice* d) { return q(d)->capbx; });
+      ListValueRow(t, "CJS", first, [&](CDevice* d) { return q(d)->capcs; });
+      ListSectionBreak(t, kStrConductances);
+      ListValueRow(t, "GM", first, [&](CDevice* d) { return q(d)->gm; });
+      ListSectionBreak(t, kStrCurrents);
+      ListValueRow(t, "IB", first, [&](CDevice* d) { return q(d)->cb; });
+      ListValueRow(t, "IC", first, [&](CDevice* d) { return q(d)->cc; });
+      ListSectionBreak(t, kStrResistances);
+      ListValueRow(t, "RPI", first, [&](CDevice* d) { return Reciprocal(q(d)->gpi); });
+      ListValueRow(t, "RX", first, [&](CDevice* d) { return Reciprocal(q(d)->gx); });
+      ListValueRow(t, "RO", first, [&](CDevice* d) { return Reciprocal(q(d)->go); });
+      ListSectionBreak(t, kStrVoltages);
+      ListNodeDifferenceRow(t, "VBE", first, node(&CBipolarRecord::base), node(&CBipolarRecord::emitter));
+      ListNodeDifferenceRow(t, "VBC", first, node(&CBipolarRecord::base), node(&CBipolarRecord::collector));
+      ListNodeDifferenceRow(t, "VCE", first, node(&CBipolarRecord::collector), node(&CBipolarRecord::emitter));
+      ListSectionBreak(t, kStrFrequency);
+      ListValueRow(t, "FT", first, [&](CDevice* d) {
+        const double c = std::max(q(d)->capbe + q(d)->capbc + q(d)->capbx, 1e-20);
+        return q(d)->gm / (2 * std::numbers::pi * c);
+      });
+      if (singleDevice) Put("\n");
+    }
+    ListPowerHeading(t, DynamicAC(), true);
+    ListValueRow(t, "PD", first, [&](CDevice* d) { return q(d)->dissipated; });
+    ListValueRow(t, "PS", first, [&](CDevice* d) { return q(d)->reactivePower; });
+    ListPinCurrentHeading(t, DynamicAC());
+    ListValueRow(t, "Ib", first, [&](CDevice* d) { return q(d)->baseCurrent; });
+    ListValueRow(t, "Ic", first, [&](CDevice* d) { return q(d)->collectorCurrent; });
+    ListValueRow(t, "Ie", first, [&](CDevice* d) { return q(d)->emitterCurrent; });
+    ListValueRow(t, "Is", first, [&](CDevice* d) { return q(d)->substrateCurrent; });
+    if (!DynamicAC()) {
+      ListStateRow(t, first, true, [&](CDevice* d) { return q(d)->region; });
+      Put("\n\nDevice Variables:");
+      ListValueRow(t, "area", first, [&](CDevice* d) { return q(d)->area; });
+      ListValueRow(t, "vbe", first, [&](CDevice* d) { return q(d)->initialVbe; });
+      ListValueRow(t, "vce", first, [&](CDevice* d) { return q(d)->initialVce; });
+    }
+  });
+}
+
+namespace {
+
+double FetCds(const CJfetRecord*) { return 0; }
+double FetCds(const CGaAsFetRecord* d) { return d->cds; }
+
+// JFETs and GaAsFETs share their rows; the GaAsFET adds CDS.
+template <class Record>
+void ListFetFamily(DeviceListing& l, CThread& t, int family, int type, bool withCds) {
+  FamilyFrame(l, t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+    auto j = [](CDevice* d) { return static_cast<Record*>(d); };
+    auto pin = [&](int Record::*p) { return [&, p](CDevice* d) { return j(d)->*p; }; };
+    const bool dynamic = DynamicAC();
+    if (!dynamic) {
+      l.ListSectionBreak(t, kStrCapacitances);
+      l.ListValueRow(t, "CGS", first, [&](CDevice* d) { return j(d)->capgs; });
+      l.ListValueRow(t, "CGD", first, [&](CDevice* d) { return j(d)->capgd; });
+      if (withCds) l.ListValueRow(t, "CDS", first, [&](CDevice* d) { return FetCds(j(d)); });
+      l.ListSectionBreak(t, kStrConductances);
+      l.ListValueRow(t, "GM", first, [&](CDevice* d) { return j(d)->gm; });
+      l.ListValueRow(t, "GDS", first, [&](CDevice* d) { return j(d)->gds; });
+      l.ListSectionBreak(t, kStrCurrents);
+      l.ListValueRow(t, "ID", first, [&](CDevice* d) { return j(d)->cd; });
+      l.ListSectionBreak(t, kStrVoltages);
+      l.ListNodeDifferenceRow(t, "VGS", first, pin(&Record::gate), pin(&Record::source));
+      l.ListNodeDifferenceRow(t, "VDS", first, pin(&Record::drain), pin(&Record::source));
+      l.ListNodeDifferenceRow(t, "VGD", first, pin(&Record::gate), pin(&Record::drain));
+      if (l.singleDevice) l.Put("\n");
+    }
+    l.ListPowerHeading(t, dynamic, true);
+    l.ListValueRow(t, "PD", first, [&](CDevice* d) { return j(d)->dissipated; });
+    l.ListValueRow(t, "PS", first, [&](CDevice* d) { return j(d)->reactivePower; });
+    l.ListPinCurrentHeading(t, dynamic);
+    l.ListValueRow(t, "Ig", first, [&](CDevice* d) { return j(d)->gateCurrent; });
+    l.ListValueRow(t, "Id", first, [&](CDevice* d) { return j(d)->drainCurrent; });
+    l.ListValueRow(t, "Is", first, [&](CDevice* d) { return j(d)->sourceCurrent; });
+    if (!dynamic) {
+      l.ListStateRow(t, first, true, [&](CDevice* d) { return j(d)->region; });
+      l.Put("\n\nDevice Variables:");
+      l.ListValueRow(t, "area", first, [&](CDevice* d) { return j(d)->area; });
+      l.ListValueRow(t, "vds", first, [&](CDevice* d) { return j(d)->initialVds; });
+      l.ListValueRow(t, "vgs", first, [&](CDevice* d) { return j(d)->initialVgs; });
+    }
+  });
+}
+
+}  // namespace
+
+void DeviceListing::ListJfets(CThread& t, int type) { ListFetFamily<CJfetRecord>(*this, t, kFamJfet, type, false); }
+void DeviceListing::ListGaAsFets(CThread& t, int type) {
+  ListFetFamily<CGaAsFetRecord>(*this, t, kFamGaAsFet, type, true);
+}
+
+void DeviceListing::ListMosfets(CThread& t, int family, int type) {
+  FamilyFrame(*this, t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+    auto m = [](CDevice* d) { return static_cast<CMosfetRecord*>(d); };
+    auto pin = [&](int CMosfetRecord::*p) { return [&, p](CDevice* d) { return m(d)->*p; }; };
+    const bool bsim3 = family == kFamBsim3;
+    if (!DynamicAC()) {
+      ListSectionBreak(t, kStrCapacitances);
+      ListValueRow(t, "CBD", first, [&](CDevice* d) { return m(d)->capbd; });
+      ListValueRow(t, "CBS", first, [&](CDevice* d) { return m(d)->capbs; });
+      ListValueRow(t, "CGSOVL", first, [&](CDevice* d) { return m(d)->gateSourceOverlapCap; });
+      ListValueRow(t, "CGDOVL", first, [&](CDevice* d) { return m(d)->gateDrainOverlapCap; });
+      ListValueRow(t, "CGBOVL", first, [&](CDevice* d) { return m(d)->gateBulkOverlapCap; });
+      ListValueRow(t, "CGS", first, [&](CDevice* d) { return m(d)->capgs - m(d)->gateSourceOverlapCap; });
+      ListValueRow(t, "CGD", first, [&](CDevice* d) { return m(d)->capgd - m(d)->gateDrainOverlapCap; });
+      ListValueRow(t, "CGB", first, [&](CDevice* d) { return m(d)->capgb - m(d)->gateBulkOverlapCap; });
+      ListSectionBreak(t, kStrConductances);
+      ListValueRow(t, "GM", first, [&](CDevice* d) { return m(d)->gm; });
+      ListValueRow(t, "GDS", first, [&](CDevice* d) { return m(d)->gds; });
+      ListValueRow(t, "GMBS", first, [&](CDevice* d) { return m(d)->gmbs; });
+      if (bsim3) {
+        ListValueRow(t, "gbd", first, [&](CDevice* d) { return m(d)->gbd; });
+        ListValueRow(t, "gbs", first, [&](CDevice* d) { return m(d)->gbs; });
+      }
+      ListSectionBreak(t, kStrCurrents);
+      ListValueRow(t, "ID", first, [&](CDevice* d) { return m(d)->cd; });
+      ListSectionBreak(t, kStrVoltages);
+      ListNodeDifferenceRow(t, "VGS", first, pin(&CMosfetRecord::gate), pin(&CMosfetRecord::source));
+      ListNodeDifferenceRow(t, "VDS", first, pin(&CMosfetRecord::drain), pin(&CMosfetRecord::source));
+      ListNodeDifferenceRow(t, "VBS", first, pin(&CMosfetRecord::bulk), pin(&CMosfetRecord::source));
+      ListNodeDifferenceRow(t, "VGB", first, pin(&CMosfetRecord::gate), pin(&CMosfetRecord::bulk));
+      ListNodeDifferenceRow(t, "VGD", first, pin(&CMosfetRecord::gate), pin(&CMosfetRecord::drain));
+      ListNodeDifferenceRow(t, "VDB", first, pin(&CMosfetRecord::drain), pin(&CMosfetRecord::bulk));
+      ListValueRow(t, "VTH", first, [&](CDevice* d) { return m(d)->von; });
+      ListValueRow(t, "VDSAT", first, [&](CDevice* d) { return m(d)->vdsat; });
+      if (singleDevice) Put("\n");
+    }
+    ListPowerHeading(t, DynamicAC(), true);
+    ListValueRow(t, "PD", first, [&](CDevice* d) { return m(d)->dissipated; });
+    ListValueRow(t, "PS", first, [&](CDevice* d) { return m(d)->reactivePower; });
+    ListPinCurrentHeading(t, DynamicAC());
+    ListValueRow(t, "Ig", first, [&](CDevice* d) { return m(d)->gateCurrent; });
+    ListValueRow(t, "Id", first, [&](CDevice* d) { return m(d)->drainCurrent; });
+    ListValueRow(t, "Is", first, [&](CDevice* d) { return m(d)->sourceCurrent; });
+    ListValueRow(t, "Ib", first, [&](CDevice* d) { return m(d)->bulkCurrent; });
+    if (!DynamicAC()) {
+      ListStateRow(t, first, true, [&](CDevice* d) { return m(d)->region; });
+      Put("\n\nDevice Variables:");
+      // The instance values with their given bits (L, W, AD, AS, PD, PS,
+      // NRD, NRS); a single device shows only the given ones.
+      const struct {
+        const char* name;
+        double CMosfetRecord::*value;
+        int givenBit;
+      } variables[] = {{"m", &CMosfetRecord::m, -1},     {"l", &CMosfetRecord::l, 0},
+                       {"w", &CMosfetRecord::w, 1},      {"ad", &CMosfetRecord::ad, 2},
+                       {"as", &CMosfetRecord::as, 3},    {"pd", &CMosfetRecord::pd, 4},
+                       {"ps", &CMosfetRecord::ps, 5},    {"nrd", &CMosfetRecord::nrd, 6},
+                       {"nrs", &CMosfetRecord::nrs, 7},  {"nrb", &CMosfetRecord::nrb, -2},
+                       {"nrg", &CMosfetRecord::nrg, -2}};
+      for (const auto& v : variables) {
+        if (singleDevice && v.givenBit >= 0 && !(m(singleDevice)->given & (1 << v.givenBit))) continue;
+        ListValueRow(t, v.name, first, [&](CDevice* d) { return m(d)->*v.value; });
+      }
+      ListValueRow(t, "vds", first, [&](CDevice* d) { return m(d)->initial[0]; });
+      ListValueRow(t, "vgs", first, [&](CDevice* d) { return m(d)->initial[1]; });
+      ListValueRow(t, "vbs", first, [&](CDevice* d) { return m(d)->initial[2]; });
+      if (bsim3) {
+        ListValueRow(t, "nqsmod", first, [&](CDevice* d) { return m(d)->nqsMode; });
+        ListValueRow(t, "acnqsmod", first, [&](CDevice* d) { return m(d)->acNqsMode; });
+      }
+    }
+  });
+}
+
+void DeviceListing::ListSources(CThread& t, int family, const char* title, int nodeOffset) {
+  FamilyFrame(*this, t, t.families[family], -1, title, 12, [&](CDevice* first) {
+    ListBranchVoltageRow(t, first, 1 + nodeOffset, 2 + nodeOffset);
+    ListPowerHeading(t, DynamicAC(), DynamicAC());
+    // A source with a branch of its own carries the branch's current (into
+    // its + terminal); a current source drives its value from + to -
+    // through itself.
+    auto branchOf = [&](CDevice* d) {
+      const CBranchRecord* b = BranchOf(d);
+      const auto* s = dynamic_cast<CSpiceSourceRecord*>(d);
+      return b && b->branch > 0 && (!s || s->sourceKind == kSourceKindVoltage) ? b->branch : 0;
+    };
+    auto current = [&](CDevice* d) {
+      if (const int b = branchOf(d); b > 0)
+        return static_cast<std::size_t>(b) < t.solution.size() ? t.solution[static_cast<std::size_t>(b)] : 0.0;
+      if (auto* s = dynamic_cast<CSpiceSourceRecord*>(d)) return s->value;
+      return OutCurrent(d);
+    };
+    ListValueRow(t, "PG", first, [&](CDevice* d) {
+      auto* two = dynamic_cast<CTwoTerminalDevice*>(d);
+      if (!two || (!branchOf(d) && !dynamic_cast<CSpiceSourceRecord*>(d)))
+        return Out(d) ? Out(d)->powerGenerated : 0.0;
+      return -(NodeVoltage(t, two->node1) - NodeVoltage(t, two->node2)) * current(d);
+    });
+    ListPinCurrentHeading(t, DynamicAC());
+    ListValueRow(t, "ISource", first, current);
+  });
+}
+
+namespace {
+
+// The three switch families: power, the current through the switch and its
+// state (closed "ON", open "OFF", in transition "TRANS").
+template <class Record>
+void ListSwitchFamily(DeviceListing& l, CThread& t, int family, int type, const std::string& title) {
+  FamilyFrame(l, t, t.families[family], type, title, 13, [&](CDevice* first) {
+    auto s = [](CDevice* d) { return static_cast<Record*>(d); };
+    const bool dynamic = DynamicAC();
+    l.ListPowerHeading(t, dynamic, dynamic);
+    l.ListValueRow(t, "PD", first, [&](CDevice* d) { return s(d)->power; });
+    l.ListPinCurrentHeading(t, dynamic);
+    l.ListValueRow(t, "ISource", first, [&](CDevice* d) { return s(d)->current; });
+    if (!dynamic) l.ListStateRow(t, first, true, [&](CDevice* d) { return s(d)->state; });
+  });
+}
+
+}  // namespace
+
+void DeviceListing::ListSwitches(CThread& t) {
+  ListSwitchFamily<CSwitchRecord>(*this, t, kFamSwitch, -1, "Switch");
+  ListSwitchFamily<CSwitchSWRecord>(*this, t, kFamWDevice, 11, ModelTypeDescription(11));
+  ListSwitchFamily<CSwitchSWRecord>(*this, t, kFamSDevice, 10, ModelTypeDescription(10));
+}
+
+void DeviceListing::ListOpamps(CThread& t) {
+  if (DynamicAC()) return;
+  FamilyFrame(*this, t, t.families[kFamOpamp], 0, ModelTypeDescription(0), 12, [&](CDevice* first) {
+    ListStateRow(t, first, false, [](CDevice* d) { return Out(d) ? Out(d)->region : 0; });
+  });
+}
+
+void DeviceListing::ListFamilies(CThread& t) {
+  ListDiodes(t);
+  for (int type : {2, 15, 38}) ListBipolars(t, type);
+  for (int type : {4, 17}) ListJfets(t, type);
+  for (int type : {3, 16}) ListMosfets(t, kFamMosfet, type);
+  for (int type : {32, 33}) ListMosfets(t, kFamBsim1, type);
+  for (int type : {34, 35}) ListMosfets(t, kFamBsim2, type);
+  for (int type : {36, 37}) ListMosfets(t, kFamBsim3, type);
+  for (int type : {9, 112}) ListGaAsFets(t, type);
+  ListResistors(t);
+  ListInductors(t);
+  ListCapacitors(t);
+  ListOpamps(t);
+  ListSwitches(t);
+  ListSources(t, kFamSpiceSource, "SPICE Source", 0);
+}
+
+// ---- model-parameter tables
+
+void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int type) {
+  withModelOnly = 1;
+  CDevice* first = FirstListedDevice(family, type);
+  const ModelTypeEntry& row = ModelTypeRow(type);
+  if (!first || !row.Params || row.ParamCount <= 0) {
+    withModelOnly = 0;
+    return;
+  }
+  const NumericOutputSettings& s = plotDocument->numericOut.settings;
+  const bool showAll = s.zeroModels && s.undefinedModels;
+  labelWidth = std::max(12, static_cast<int>(row.MaxNameLength));
+  if (pass == 1) Put(SectionTitleText(Printf("Model parameters for devices of type %s", ModelTypeDescription(type).c_str())));
+  const int polarity = row.Polarity;
+  bool defaultMarked = false;
+  for (CDevice* d = first; d; d = SkipDevices(d, type)) {
+    WriteDeviceHeads(t, d, type, true);
+    Put("\n");
+    const std::vector<CDevice*> block = BlockDevices(d, type);
+    for (int i = 0; i < row.ParamCount; ++i) {
+      const int p = row.Params[i].SortIndex;
+      if (p < 0 || p >= row.ParamCount) continue;
+      const ModelParameter& param = row.Params[p];
+      auto slot = [&](CDevice* dev) {
+        const std::vector<double>& v = dev->model->ModelValues;
+        return static_cast<std::size_t>(p) < v.size() ? v[static_cast<std::size_t>(p)] : kNotGiven;
+      };
+      auto atDefault = [&](CDevice* dev) {
+        if (dev->model->Given(p)) return false;
+        return param.ValueType != kValueNumber || slot(dev) == param.Default(polarity);
+      };
+      if (!showAll) {
+        bool shown = false;
+        for (CDevice* dev : block)
+          if ((s.undefinedModels || !atDefault(dev)) && (s.zeroModels || param.ValueType != kValueNumber || slot(dev) != 0))
+            shown = true;
+        if (!shown) continue;
+      }
+      if (pass == 1) Put(Printf("%-*.*s", labelWidth, labelWidth, param.Name ? param.Name : ""));
+      for (CDevice* dev : block) {
+        const double v = slot(dev);
+        std::string cell;
+        if (param.ValueType == kValueNumber) {
+          if (v == kNotGiven) cell = "UNDEFINED";
+          else if (param.Flags & kParamLevel) cell = Printf("%lld", static_cast<long long>(v));
+          else cell = ValueText(v);
+        } else if (param.ValueType == kValueStateChar) {
+          cell = std::string(1, static_cast<char>(StateCharOf(v)));
+        } else {
+          const char* txt = dev->model->Text(p);
+          cell = txt ? txt : "";
+        }
+        const bool marked = !dev->model->Given(p) &&
+                            (param.ValueType == kValueNumber ? v == param.Default(polarity) : true);
+        cell = cell.substr(0, 349 - 3) + (marked ? "(*)" : "   ");
+        if (marked && pass == 1) defaultMarked = true;
+        if (pass == 0) columnWidth = std::max(columnWidth, static_cast<std::int32_t>(cell.size()));
+        else Put(Printf("%c   %*s", separator, columnWidth, cell.c_str()));
+      }
+      Put("\n");
+    }
+    if (defaultMarked) Put("(*) Default Parameter\n");
+    Put("\n\n\n");
+  }
+  withModelOnly = 0;
+}
+
+void DeviceListing::ListModelTables(CThread& t) {
+  if (!plotDocument || !plotDocument->numericOut.settings.models) return;
+  struct Entry {
+    int family;
+    int type;
+  };
+  static const Entry kOrder[] = {{kFamResistor, 14}, {kFamCapacitor, 12}, {kFamInductor, 13}, {kFamDiode, 1},
+                                 {kFamSineSource, 6}, {kFamBipolar, 2},   {kFamBipolar, 15},  {kFamBipolar, 38},
+                                 {kFamMosfet, 3},     {kFamMosfet, 16},   {kFamBsim1, 32},    {kFamBsim1, 33},
+                                 {kFamBsim2, 34},     {kFamBsim2, 35},    {kFamBsim3, 36},    {kFamBsim3, 37},
+                                 {kFamBsim4, 39},     {kFamBsim4, 40},    {kFamEkv, 41},      {kFamEkv, 42},
+                                 {kFamIgbt, 43},      {kFamJfet, 4},      {kFamJfet, 17},     {kFamOpamp, 0},
+                                 {kFamPulseSource, 5}, {kFamGaAsFet, 9},  {kFamGaAsFet, 112}, {kFamSDevice, 10},
+                                 {kFamWDevice, 11}};
+  for (const Entry& e : kOrder) ListModelTable(t, t.families[e.family], e.type);
+}
+
+// ---- the report driver
+
+void DeviceListing::WriteReport(CThread& context) {
+  columnWidth = 10;
+  stream_ = context.outputFile;
+  if (!stream_ || !plotDocument) return;
+  pass = 1;
+  const NumericOutputState& state = plotDocument->numericOut;
+  const int width = NumericOutputWidth(context);
+  auto blockColumns = [&] {
+    columnWidth = std::max(columnWidth, 10);
+    const int n = (width - 6) / (columnWidth + 4);
+    return n < 1 ? 1 : n;
+  };
+  if (state.settings.models && CurrentDynamicMode() == kNoDynamicMode) {
+    pass = 0;
+    columnsPerBlock = 1;
+    ListModelTables(context);
+    pass = 1;
+    columnsPerBlock = blockColumns();
+    ListModelTables(context);
+  }
+  if (state.settings.operatingPoint) {
+    pass = 1;
+    ListOperatingPointTables(context);
+    pass = 0;
+    columnsPerBlock = 1;
+    ListFamilies(context);
+    pass = 1;
+    columnsPerBlock = blockColumns();
+    ListFamilies(context);
+  }
+  if (state.settings.noise && state.runComputesNoise && context.noiseFile) {
+    std::rewind(context.noiseFile);
+    char line[1000];
+    while (std::fgets(line, sizeof line, context.noiseFile)) std::fputs(line, stream_);
+    CloseNoiseFile(context);
+  }
+}
+
+void MarkDevicesForOperatingPointReport(CThread& context) {
+  context.SetDeviceMarks(kMarkOperatingPointReport);
+  for (CDevice* d = context.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
+    if (auto* junction = dynamic_cast<CJunctionDevice*>(d)) junction->keepPower = junction->keepCurrents = 1;
+}
+
+void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* device) {
+  out.clear();
+  if (!device || context.solution.empty() || !context.operatingPoint) return;
+  DeviceListing listing(plot, ' ');
+  listing.columnsPerBlock = 1;
+  listing.pass = 1;
+  listing.singleDevice = device;
+  const CDeviceHeader* header = device->header;
+  auto is = [&](int family) { return header == &context.families[family]; };
+  if (is(kFamDiode)) listing.ListDiodes(context);
+  else if (is(kFamBipolar)) listing.ListBipolars(context, device->model ? device->model->modelType : 2);
+  else if (is(kFamJfet)) listing.ListJfets(context, device->model ? device->model->modelType : 4);
+  else if (is(kFamGaAsFet)) listing.ListGaAsFets(context, device->model ? device->model->modelType : 9);
+  else if (is(kFamMosfet) || is(kFamBsim1) || is(kFamBsim2) || is(kFamBsim3))
+    listing.ListMosfets(context,
+                        is(kFamMosfet) ? kFamMosfet : is(kFamBsim1) ? kFamBsim1 : is(kFamBsim2) ? kFamBsim2 : kFamBsim3,
+                        device->model ? device->model->modelType : 3);
+  else if (is(kFamResistor)) listing.ListResistors(context);
+  else if (is(kFamInductor)) listing.ListInductors(context);
+  else if (is(kFamCapacitor)) listing.ListCapacitors(context);
+  else if (is(kFamOpamp)) listing.ListOpamps(context);
+  else if (is(kFamSwitch) || is(kFamSDevice) || is(kFamWDevice)) listing.ListSwitches(context);
+  else if (is(kFamSpiceSource)) listing.ListSources(context, kFamSpiceSource, "SPICE Source", 0);
+  out = listing.text;
+}
+
+double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, int type,
+                                     const std::vector<const char*>& sources, const std::string& title) {
+  CDevice* first = FirstListedDevice(family, type);
+  if (!first) return 0;
+  const NoiseValueSource& values = GetNoiseValueSource();
+  auto value = [&](CDevice* d, int k) { return values.sourceValue ? values.sourceValue(t, d, k) : 0.0; };
+  if (pass == 1) {
+    const std::string heading = title + " SQUARED NOISE VOLTAGES (SQ V/HZ)";
+    Put(heading + "\n" + std::string(heading.size(), '=') + "\n");
+  }
+  double sum = 0;
+  modelType = type;
+  for (CDevice* d = first; d; d = NextDeviceBlock(d)) {
+    std::string heads;
+    ListDeviceHeads(t, heads, d, type, false);
+    Put(heads);
+    const std::vector<CDevice*> block = BlockDevices(d, type);
+    auto row = [&](const char* label, const std::function<double(CDevice*)>& cell) {
+      Put(Printf("\n%-*.*s", labelWidth, labelWidth, label));
+      for (CDevice* dev : block) ListValueCell(cell(dev));
+    };
+    if (sources.size() > 1)
+      for (std::size_t k = 0; k < sources.size(); ++k)
+        row(sources[k], [&](CDevice* dev) { return value(dev, static_cast<int>(k)); });
+    auto total = [&](CDevice* dev) {
+      double v = 0;
+      for (std::size_t k = 0; k < std::max<std::size_t>(sources.size(), 1); ++k) v += value(dev, static_cast<int>(k));
+      return v;
+    };
+    row("TOTAL", total);
+    for (CDevice* dev : block) sum += total(dev);
+    Put("\n\n\n");
+  }
+  return sum;
+}
+
+void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
+  const NumericOutputState& state = plot.numericOut;
+  if (!state.settings.write || !state.settings.noise || !state.runComputesNoise) return;
+  NoisePointTotals totals;
+  const NoiseValueSource& values = GetNoiseValueSource();
+  if (!values.totals || !values.totals(context, &totals)) return;
+  if (!context.noiseFile) {
+    // Beside the circuit: "<name>.NOISE_<case><n>" with the first n whose
+    // file does not exist, so a file an aborted run left is never reused.
+    std::string stem = plot.ownerDoc ? plot.ownerDoc->pathName : std::string("untitled");
+    const std::size_t slash = stem.find_last_of("/\\"), dot = stem.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.erase(dot);
+    for (int n = 0; n < 10000 && context.noiseFileName.empty(); ++n) {
+      const std::string name =
+          stem + ".NOISE_" + std::to_string(std::max(context.caseNumber, 0)) + std::to_string(n);
+      if (!std::filesystem::exists(name)) context.noiseFileName = name;
+    }
+    if (context.noiseFileName.empty()) return;
+    context.noiseFile = std::fopen(context.noiseFileName.c_str(), "w+");
+    if (!context.noiseFile) {
+      context.noiseFileName.clear();
+      return;
+    }
+  }
+  static const std::vector<const char*> kDiode = {"RS", "ID", "FN"};
+  static const std::vector<const char*> kBipolar = {"RB", "RC", "RE", "IBSN", "IC", "IBFN"};
+  static const std::vector<const char*> kMosfet = {"RD", "RS", "RG", "RB", "ID", "FN"};
+  static const std::vector<const char*> kJfet = {"RD", "RS", "ID", "FN"};
+  static const std::vector<const char*> kOne = {"TOTAL"};
+  struct Table {
+    int family, type;
+    const std::vector<const char*>* sources;
+  };
+  static const Table kTables[] = {
+      {kFamDiode, 1, &kDiode},     {kFamBipolar, 2, &kBipolar}, {kFamBipolar, 15, &kBipolar},
+      {kFamBipolar, 38, &kBipolar}, {kFamMosfet, 3, &kMosfet},   {kFamMosfet, 16, &kMosfet},
+      {kFamBsim1, 32, &kMosfet},   {kFamBsim1, 33, &kMosfet},   {kFamBsim2, 34, &kMosfet},
+      {kFamBsim2, 35, &kMosfet},   {kFamBsim3, 36, &kMosfet},   {kFamBsim3, 37, &kMosfet},
+      {kFamJfet, 4, &kJfet},       {kFamJfet, 17, &kJfet},      {kFamResistor, 14, &kOne}};
+  DeviceListing listing(&plot, state.settings.delimiter);
+  listing.labelWidth = 12;
+  const int width = NumericOutputWidth(context);
+  std::string report;
+  for (int pass = 0; pass < 2; ++pass) {
+    listing.pass = pass;
+    if (pass == 0) {
+      listing.columnsPerBlock = 1;
+    } else {
+      listing.columnWidth = std::max(listing.columnWidth, 10);
+      listing.columnsPerBlock = std::max((width - 6) / (listing.columnWidth + 4), 1);
+    }
+    std::string body;
+    listing.target = &body;
+    listing.Put(Printf("***   NOISE ANALYSIS  FREQUENCY =  %g HZ\n\n", totals.frequency));
+    for (const Table& table : kTables)
+      listing.ListNoiseTable(context, context.families[table.family], table.type, *table.sources,
+                             ModelTypeDescription(table.type));
+    if (pass == 1) report = body;
+  }
+  report += Printf("TOTAL OUTPUT NOISE VOLTAGE            =  %g SQ V/HZ\n", totals.outputNoise * totals.outputNoise);
+  report += Printf("(ONOISE)                              =  %g V/RT HZ\n", totals.outputNoise);
+  report += "TRANSFER FUNCTION VALUE:\n";
+  report += Printf("V(OUT)/V1                             =  %g\n", totals.transfer);
+  report += Printf("EQUIVALENT INPUT NOISE AT V1 (INOISE) =  %g V/RT HZ\n\n\n\n", totals.inputNoise);
+  std::fputs(report.c_str(), context.noiseFile);
+}
+
+}  // namespace orvx

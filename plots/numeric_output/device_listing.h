@@ -1,0 +1,151 @@
+// Device listings of the numeric output: one column per device of a family,
+// one row per quantity, in blocks of as many columns as fit the page. A
+// listing runs twice (a measuring pass that finds the column width, then a
+// printing pass). The same writers build the operating-point text of one
+// device for the schematic (single-device mode). This file also holds the
+// operating-point tables (nodes, inductor currents, digital states), the
+// model-parameter tables and the noise report.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+class CDevice;
+class CDeviceHeader;
+class CG2DDoc;
+class CCTDoc;
+class CThread;
+
+// String ids of the listings' headings.
+inline constexpr int kStrConductances = 20901;
+inline constexpr int kStrCapacitances = 20902;
+inline constexpr int kStrCurrents = 20903;
+inline constexpr int kStrResistances = 20904;
+inline constexpr int kStrVoltages = 20905;
+inline constexpr int kStrCharges = 20906;
+inline constexpr int kStrExternalVoltages = 20907;
+inline constexpr int kStrInternalVoltages = 20908;
+inline constexpr int kStrPower = 20909;
+inline constexpr int kStrCurrentGains = 20910;
+inline constexpr int kStrFrequency = 20911;
+inline constexpr int kStrHeadingTail = 20915;
+inline constexpr int kStrFamilyTitle = 20916;
+inline constexpr int kStrDynamicFamilyTitle = 20917;
+inline constexpr int kStrNodeTableTitle = 20918;
+inline constexpr int kStrDynamicNodeTableTitle = 20919;
+inline constexpr int kStrUnnamedNode = 15082;
+
+// The name of a region code 1-10 ("SAT" ... "ACC"); "" for any other.
+const char* RegionName(int code);
+// The letter of a digital node's state word: one of "0RF1XZ?".
+char DigitalStateChar(unsigned stateWord);
+// Sort order of the compact-model formatter's parameter names: "weff" and
+// "leff" (exactly) compare as "zweff" and "zleff", then case ignored.
+int CompareParamNamesWLLast(const char* a, const char* b);
+// The scoped name a device is listed under: its part's name, or its own
+// name under its owner's ("%s.%s").
+std::string DeviceScopedName(CThread& context, CDevice* device);
+
+class DeviceListing {
+ public:
+  DeviceListing(CG2DDoc* plot, char separator);
+
+  std::int32_t columnsPerBlock = 0;
+  std::int32_t pass = 1;  // 0 measures, 1 prints
+  std::int32_t columnWidth = 0;
+  std::int32_t labelWidth = 12;
+  CDevice* singleDevice = nullptr;
+  std::string text;  // single-device mode
+  std::int32_t modelType = -1;
+  std::int32_t withModelOnly = 0;
+  CCTDoc* circuitDocument = nullptr;
+  CG2DDoc* plotDocument = nullptr;
+  char separator = ' ';
+
+  // ---- device selection
+  bool Counts(CDevice* device, int type) const;
+  CDevice* FirstListedDevice(const CDeviceHeader& family, int type) const;
+  // From device, passes over columnsPerBlock counted devices; the next
+  // counted one, or null at the end of the family.
+  CDevice* SkipDevices(CDevice* device, int type) const;
+  CDevice* NextDeviceBlock(CDevice* device) const { return SkipDevices(device, modelType); }
+  // The counted devices of the block starting at first (at most columnsPerBlock).
+  std::vector<CDevice*> BlockDevices(CDevice* first, int type) const;
+
+  // ---- rows shared by every listing
+  void ListDeviceHeads(CThread& context, std::string& target, CDevice* first, int type, bool valueSuffixes);
+  void WriteDeviceHeads(CThread& context, CDevice* first, int type, bool valueSuffixes);
+  void ListFamilyHeading(CThread& context, const std::string& familyWord);
+  void ListPowerHeading(CThread& context, bool isAC, bool addBlankLine);
+  void ListPinCurrentHeading(CThread& context, bool isAC);
+  void ListSectionBreak(CThread& context, int stringId);
+  using Value = std::function<double(CDevice*)>;
+  void ListValueRow(CThread& context, const char* label, CDevice* first, const Value& value);
+  void ListBranchVoltageRow(CThread& context, CDevice* first, int nodeA, int nodeB);
+  void ListNodeDifferenceRow(CThread& context, const char* label, CDevice* first,
+                             const std::function<int(CDevice*)>& nodeA, const std::function<int(CDevice*)>& nodeB);
+  void ListStateRow(CThread& context, CDevice* first, bool blankLine, const std::function<int(CDevice*)>& region);
+  void ListValueCell(double value);
+  void ListTextCell(const std::string& cell);
+  std::string FormatValueText(double value) const;
+  std::string ValueText(double value) const;  // a file listing's number text
+
+  // ---- the report (the numeric output's operating-point part)
+  void WriteReport(CThread& context);
+  void ListOperatingPointTables(CThread& context);
+  void ListModelTables(CThread& context);
+  void ListModelTable(CThread& context, const CDeviceHeader& family, int type);
+  void ListFamilies(CThread& context);
+
+  // ---- family listings
+  void ListDiodes(CThread& context);
+  void ListBipolars(CThread& context, int type);
+  void ListJfets(CThread& context, int type);
+  void ListGaAsFets(CThread& context, int type);
+  void ListMosfets(CThread& context, int family, int type);
+  void ListResistors(CThread& context);
+  void ListInductors(CThread& context);
+  void ListCapacitors(CThread& context);
+  // Opamps: their state only (left out in dynamic AC mode).
+  void ListOpamps(CThread& context);
+  // The plain, W and S switches, in that order.
+  void ListSwitches(CThread& context);
+  void ListSources(CThread& context, int family, const char* title, int nodeOffset);
+
+  // ---- noise report: one family table (the sum of its TOTAL row)
+  double ListNoiseTable(CThread& context, const CDeviceHeader& family, int type,
+                        const std::vector<const char*>& sources, const std::string& title);
+  // Where the noise tables are built (null: the listing's own output).
+  std::string* target = nullptr;
+
+  // The listing's output: the stream in a file listing, the text in
+  // single-device mode (or the target text when set).
+  void Put(const std::string& piece);
+
+ private:
+  std::FILE* stream_ = nullptr;
+  int precision_ = 5;
+  char format_ = 'E';
+  double NodeVoltage(CThread& context, int node) const;
+  void LabelCell(const char* label);
+  void EndBlock();
+};
+
+// Asks the loads of every device for the currents and powers the
+// operating-point report lists (device marks; the junction devices' keep
+// flags).
+void MarkDevicesForOperatingPointReport(CThread& context);
+
+// The operating-point text of one device for the schematic; empty without
+// an operating point.
+void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* device);
+
+// The noise report of the context's current frequency point into its noise
+// side file (made on the first point).
+void WriteNoisePoint(CG2DDoc& plot, CThread& context);
+
+}  // namespace orvx

@@ -1,0 +1,274 @@
+#include "plots/numeric_output/numeric_output_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+
+#include "core/errors/result_codes.h"
+#include "core/lists/doc_list.h"
+#include "core/report/report_message.h"
+#include "core/resources/resource_texts.h"
+#include "core/services/services.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "platform/sys/global_locks.h"
+#include "platform/sys/tick.h"
+#include "plots/numeric_output/device_listing.h"
+#include "plots/numeric_output/resource_text.h"
+#include "plots/plot2d/dynamic_mode.h"
+
+namespace orvx {
+namespace {
+
+std::string& OverridePath() {
+  static std::string path;
+  return path;
+}
+
+bool EqualNoCase(const std::string& a, const char* b) {
+  const std::size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The extension of a path (with its dot), "" when the file name has none.
+std::string ExtensionOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+std::string ReplaceExtension(const std::string& path, const std::string& extension) {
+  const std::string old = ExtensionOf(path);
+  return path.substr(0, path.size() - old.size()) + "." + extension;
+}
+
+// A circuit window (any open document but a text window) has this path.
+bool OpenCircuitHasPath(const std::string& path) {
+  if (path.empty()) return false;
+  sys::GlobalLockGuard hold(sys::GlobalLock::DocumentList);
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (doc->kind != kKindSpiceText && doc->kind != kKindPlot2D && !doc->pathName.empty() &&
+        std::filesystem::path(doc->pathName).lexically_normal() == std::filesystem::path(path).lexically_normal())
+      return true;
+  return false;
+}
+
+std::string DefaultPath(CG2DDoc& plot) {
+  const std::string extension = NumericOutputExtension(plot.analysisKind, CurrentDynamicMode());
+  const std::string& nof = OverridePath();
+  if (!nof.empty()) return ExtensionOf(nof).empty() ? nof + "." + extension : nof;
+  const std::string circuit = plot.ownerDoc ? plot.ownerDoc->pathName : std::string();
+  return ReplaceExtension(circuit.empty() ? std::string("untitled") : circuit, extension);
+}
+
+bool Silenced(CG2DDoc& plot) {
+  const NumericOutputState& s = plot.numericOut;
+  return plot.probeMode || plot.analysisKind == kKindFilterDesigner || plot.analysisKind == kKindAttributePlot ||
+         s.quietRun || s.hostToolLink || plot.optimizerRun || !s.settings.write;
+}
+
+void ResetCurveWidths(CG2DDoc& plot) {
+  for (PlotWaveform& curve : plot.Records()) curve.numOutWidth[0] = curve.numOutWidth[1] = 0;
+}
+
+}  // namespace
+
+std::string NumericOutputExtension(int analysisKind, int dynamicMode) {
+  if (dynamicMode == kDynamicAC) return "DANO";
+  if (dynamicMode == kDynamicDC) return "DDNO";
+  static const char* const kLetters[] = {"T", "A", "D", "H", "I", "S"};
+  const char* letters = analysisKind >= 0 && analysisKind < 6 ? kLetters[analysisKind] : "T";
+  return std::string(letters) + "NO";
+}
+
+void SetNumericOutputOverride(const std::string& path) { OverridePath() = path; }
+const std::string& NumericOutputOverride() { return OverridePath(); }
+
+bool IsRefusedNumericOutputName(const std::string& path) {
+  static const char* const kRefused[] = {".cir", ".lib", ".mac", ".ckt", ".lbr", ".exe", ".shp",
+                                         ".cmp", ".pkg", ".pdf", ".bin", ".bmp", ".emf", ".wmf",
+                                         ".gif", ".tif", ".tiff", ".jpg", ".jpeg"};
+  const std::string extension = ExtensionOf(path);
+  for (const char* refused : kRefused)
+    if (EqualNoCase(extension, refused)) return true;
+  return OpenCircuitHasPath(path);
+}
+
+std::string GetNumericOutputPath(CG2DDoc& plot) {
+  std::string& chosen = plot.numericOut.settings.fileName;
+  if (chosen.empty()) return DefaultPath(plot);
+  std::string path = chosen.substr(0, 259);
+  if (IsRefusedNumericOutputName(path)) {
+    ReportMessage(nullptr, 0, "sE", 'E', kMsgNumericOutputNameRefused, path.c_str());
+    chosen.clear();
+    return DefaultPath(plot);
+  }
+  return path;
+}
+
+int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
+  NumericOutputState& state = plot.numericOut;
+  std::string path = GetNumericOutputPath(plot);
+  std::FILE* stream = nullptr;
+  if (!useDocumentStream && context.caseNumber > 0) {
+    path += std::to_string(context.caseNumber);
+    stream = std::fopen(path.c_str(), "w");
+    if (stream) {
+      context.outputFile = stream;
+      context.outputFileName = path;
+    }
+  } else {
+    if (state.documentStream) {
+      context.outputFile = state.documentStream;
+      return 0;
+    }
+    stream = std::fopen(path.c_str(), "w");
+    if (stream) {
+      state.documentStream = stream;
+      state.documentPath = path;
+      context.outputFile = stream;
+    }
+  }
+  if (context.caseNumber <= 0) state.headerWritten = 0;
+  // The operating-point report lists currents and powers, which the loads
+  // keep only for marked devices.
+  if (state.settings.write && state.settings.operatingPoint) MarkDevicesForOperatingPointReport(context);
+  int code = 0;
+  if (!stream) {
+    code = kFileErrorBase + (errno > 0 ? errno : 5);
+    ReportMessage(nullptr, 0, "sEf", 'E', code, path.c_str());
+  }
+  ResetCurveWidths(plot);
+  return code;
+}
+
+void CloseContextOutputs(CG2DDoc& plot) {
+  CCTDoc* circuit = plot.ownerDoc;
+  for (int i = 0; circuit && circuit->threads && i < circuit->threadsInUse; ++i)
+    if (CThread* context = circuit->threads[i]) CloseNumericOutput(&plot, *context, nullptr);
+}
+
+bool DeleteEmptyNumericOutput(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  std::fclose(f);
+  return size >= 0 && size <= 2 && std::remove(path.c_str()) == 0;
+}
+
+std::string SectionTitleText(const std::string& title) {
+  return title + "\n" + std::string(title.size(), '=') + "\n";
+}
+
+void WriteSectionTitle(std::FILE* stream, const char* title) {
+  if (stream && title) std::fputs(SectionTitleText(title).c_str(), stream);
+}
+
+void AppendBoxedLine(std::string& text, int width, const char* format, ...) {
+  char buffer[1000];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  char line[1100];
+  std::snprintf(line, sizeof line, "*   %-*s   *\r\n", width, buffer);
+  text += line;
+}
+
+std::string PageHeaderText(const NumericOutputSettings& settings, int width) {
+  const int inner = std::max(width - 8, 1);
+  const std::string row(static_cast<std::size_t>(inner + 8), '*');
+  std::string text = row + "\n";
+  for (const std::string* part : {&settings.headerLeft, &settings.headerCenter, &settings.headerRight}) {
+    if (part->empty()) continue;
+    char line[1100];
+    std::snprintf(line, sizeof line, "*** %-*.*s ***\n", inner, inner, part->c_str());
+    text += line;
+  }
+  return text + row + "\n";
+}
+
+void WriteNumericOutputHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle) {
+  if (Silenced(plot)) return;
+  NumericOutputState& state = plot.numericOut;
+  const std::uint64_t start = sys::TickMilliseconds();
+  if (!context.outputFile) OpenNumericOutput(plot, context, 0);
+  std::FILE* stream = context.outputFile;
+  if (!stream) return;
+  Services::Status().SetPrompt(ResourceText(kPromptWritingNumericOutput));
+  const bool branchTitleDue = state.waveformPrinting || withOperatingPoint || forceBranchTitle;
+  if (branchTitleDue || !state.warnings.Snapshot().empty() || state.settings.limits) {
+    if (context.currentBranch <= 0 && !state.headerWritten) {
+      if (state.settings.mainHeader)
+        std::fputs(PageHeaderText(state.settings, NumericOutputWidth(context)).c_str(), stream);
+      state.headerWritten = 1;
+      if (std::ferror(stream)) {
+        state.waveformPrinting = 0;
+        return;
+      }
+      if (state.settings.limits && CurrentDynamicMode() == kNoDynamicMode) WriteLimitsSection(plot, stream);
+      WriteParameterWarnings(plot, stream);
+      WriteAliasList(plot, stream);
+    }
+    // The branch title block belongs to the per-branch writer; it is marked
+    // here so that it is written once per branch.
+    const int branch = context.currentBranch;
+    if (branchTitleDue && branch >= 0) {
+      if (state.branchTitleWritten.size() <= static_cast<std::size_t>(branch))
+        state.branchTitleWritten.resize(static_cast<std::size_t>(branch) + 1, 0);
+      state.branchTitleWritten[static_cast<std::size_t>(branch)] = 1;
+    }
+    if (withOperatingPoint) {
+      DeviceListing listing(&plot, state.settings.delimiter);
+      listing.WriteReport(context);
+    }
+  }
+  context.numericOutputTime += static_cast<std::int32_t>(sys::TickMilliseconds() - start);
+}
+
+void CloseNoiseFile(CThread& context) {
+  if (context.noiseFile) {
+    std::fclose(context.noiseFile);
+    context.noiseFile = nullptr;
+  }
+  if (!context.noiseFileName.empty()) std::remove(context.noiseFileName.c_str());
+  context.noiseFileName.clear();
+}
+
+void FinishNumericOutput(CG2DDoc& plot) {
+  NumericOutputState& state = plot.numericOut;
+  if (state.settings.write && !state.warnings.Snapshot().empty() && state.documentStream)
+    WriteEndOfRunWarnings(plot, state.documentStream);
+  CloseContextOutputs(plot);
+  CloseDocumentOutput(plot);
+  CCTDoc* circuit = plot.ownerDoc;
+  for (int i = 0; circuit && circuit->threads && i < circuit->threadsInUse; ++i)
+    if (CThread* context = circuit->threads[i]) CloseNoiseFile(*context);
+}
+
+void InstallNumericOutputWriters() {
+  NumericOutputHooks hooks;
+  hooks.open = OpenNumericOutput;
+  hooks.writeHeader = WriteNumericOutputHeader;
+  hooks.writeNoisePoint = WriteNoisePoint;
+  hooks.finishRun = FinishNumericOutput;
+  SetNumericOutputHooks(hooks);
+  // The netlist and model checks of a run put their warnings on the list of
+  // the context's plot document, which the "Warnings" section prints.
+  ModelBindingHooks binding = SetModelBindingHooks({});
+  binding.warnings = [](CThread& context) -> ModelWarningList* {
+    return context.runPlotDocument ? &context.runPlotDocument->numericOut.warnings : &DefaultModelWarnings();
+  };
+  SetModelBindingHooks(binding);
+}
+
+}  // namespace orvx

@@ -1,0 +1,513 @@
+// The numeric output file: names and refusals, the document stream and the
+// per-case side files, removal of empty files, the header block (page
+// header, Limits, Warnings, alias list) and the operating-point tables and
+// listing blocks, on a headless plot document with hand-made devices.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "catalog/model_types.h"
+#include "circuit/file/analysis_settings.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/opamp_record.h"
+#include "engine/devices/family_table.h"
+#include "engine/spice/model_binding.h"
+#include "plots/numeric_output/device_listing.h"
+#include "plots/numeric_output/numeric_output_file.h"
+#include "plots/plot2d/dynamic_mode.h"
+
+namespace orvx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Plot : public CG2DDoc {
+ public:
+  explicit Plot(int type) : CG2DDoc(type, 0) { analysisKind = type; }
+  std::string fields[14];
+  std::string LimitFieldText(int n) override { return n >= 0 && n < 14 ? fields[n] : ""; }
+};
+
+class NumericOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    folder = fs::temp_directory_path() / ("orvx_numout_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder);
+    circuit = NewCTDocument(2);
+    ASSERT_NE(circuit, nullptr);
+    circuit->pathName = (folder / "amp.cir").string();
+    context = GetDocThread(circuit);
+    context->caseNumber = 0;
+  }
+  void TearDown() override {
+    if (plot) {
+      FinishNumericOutput(*plot);
+      plot->ownerDoc = nullptr;
+    }
+    SetNumericOutputOverride("");
+    SetCurrentDynamicMode(kNoDynamicMode);
+    if (context) context->FreeDevices(0);
+    delete circuit;
+    fs::remove_all(folder);
+  }
+  Plot& MakePlot(int type) {
+    plot = std::make_unique<Plot>(type);
+    plot->ownerDoc = circuit;
+    context->runPlotDocument = plot.get();
+    plot->numericOut.settings.write = 1;
+    return *plot;
+  }
+  std::string Output() {
+    FinishNumericOutput(*plot);
+    return ReadFile(folder / "amp.TNO");
+  }
+
+  doubles::RecordingReportHost host;
+  ScopedServicesReset services;
+  fs::path folder;
+  CCTDoc* circuit = nullptr;
+  CThread* context = nullptr;
+  std::unique_ptr<Plot> plot;
+};
+
+TEST_F(NumericOutput, ExtensionsByAnalysisAndDynamicMode) {
+  const struct {
+    int kind, dynamic;
+    const char* extension;
+  } cases[] = {{0, -1, "TNO"}, {1, -1, "ANO"}, {2, -1, "DNO"},  {3, -1, "HNO"},
+               {4, -1, "INO"}, {5, -1, "SNO"}, {1, 6, "DANO"}, {2, 7, "DDNO"}, {0, 6, "DANO"}};
+  for (const auto& c : cases) EXPECT_EQ(NumericOutputExtension(c.kind, c.dynamic), c.extension) << c.kind;
+}
+
+TEST_F(NumericOutput, DefaultNameOverrideAndRefusedNames) {
+  Plot& p = MakePlot(0);
+  EXPECT_EQ(GetNumericOutputPath(p), (folder / "amp.TNO").string());
+  SetCurrentDynamicMode(kDynamicAC);
+  EXPECT_EQ(GetNumericOutputPath(p), (folder / "amp.DANO").string());
+  SetCurrentDynamicMode(kNoDynamicMode);
+
+  SetNumericOutputOverride((folder / "batch").string());
+  EXPECT_EQ(GetNumericOutputPath(p), (folder / "batch.TNO").string());
+  SetNumericOutputOverride((folder / "batch.out").string());
+  EXPECT_EQ(GetNumericOutputPath(p), (folder / "batch.out").string());
+  SetNumericOutputOverride("");
+
+  for (const char* refused : {"result.CIR", "x.Lib", "pic.jpeg", "a.TIFF"}) {
+    host.dialogs.clear();
+    host.errorWindow.clear();
+    p.numericOut.settings.fileName = (folder / refused).string();
+    EXPECT_EQ(GetNumericOutputPath(p), (folder / "amp.TNO").string()) << refused;
+    EXPECT_TRUE(p.numericOut.settings.fileName.empty()) << refused;
+    bool named = false;
+    for (const auto& m : host.dialogs) named = named || m.text.find(refused) != std::string::npos;
+    for (const auto& e : host.errorWindow) named = named || e.text.find(refused) != std::string::npos;
+    EXPECT_TRUE(named) << refused;
+  }
+  p.numericOut.settings.fileName = (folder / "mine.txt").string();
+  EXPECT_EQ(GetNumericOutputPath(p), (folder / "mine.txt").string());
+}
+
+TEST_F(NumericOutput, DocumentStreamAndCaseSideFiles) {
+  Plot& p = MakePlot(0);
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  std::FILE* stream = context->outputFile;
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream, p.numericOut.documentStream);
+  std::fputs("case 0\n", stream);
+  // A second open of the document stream leaves the file as it is.
+  EXPECT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  EXPECT_EQ(context->outputFile, stream);
+
+  CThread other;
+  other.caseNumber = 2;
+  ASSERT_EQ(OpenNumericOutput(p, other, 0), 0);
+  EXPECT_EQ(other.outputFileName, (folder / "amp.TNO2").string());
+  EXPECT_TRUE(fs::exists(folder / "amp.TNO2"));
+  EXPECT_EQ(CloseNumericOutput(&p, other, nullptr), 0);
+  EXPECT_EQ(other.outputFile, nullptr);
+
+  // Closing the borrowing context only detaches it; the document closes the file.
+  EXPECT_EQ(CloseNumericOutput(&p, *context, nullptr), 0);
+  EXPECT_EQ(p.numericOut.documentStream, stream);
+  EXPECT_EQ(CloseDocumentOutput(p), 0);
+  EXPECT_EQ(p.numericOut.documentStream, nullptr);
+  EXPECT_EQ(ReadFile(folder / "amp.TNO"), "case 0\n");
+  EXPECT_TRUE(host.errorWindow.empty());
+}
+
+TEST_F(NumericOutput, UnwritableFileIsReportedOnceAndTheRunGoesOnWithout) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.fileName = (folder / "missing" / "out.txt").string();
+  EXPECT_NE(OpenNumericOutput(p, *context, 1), 0);
+  EXPECT_EQ(context->outputFile, nullptr);
+  int named = 0;
+  for (const auto& e : host.errorWindow) named += e.text.find("out.txt") != std::string::npos;
+  for (const auto& m : host.dialogs) named += m.text.find("out.txt") != std::string::npos;
+  EXPECT_GE(named, 1);
+  // The header writer then writes nothing and does not fail.
+  p.numericOut.settings.fileName.clear();
+  fs::remove_all(folder);
+  WriteNumericOutputHeader(p, *context, 1, 0);
+  EXPECT_EQ(context->outputFile, nullptr);
+  fs::create_directories(folder);
+}
+
+TEST_F(NumericOutput, EmptyFilesOfAtMostTwoBytesAreRemoved) {
+  for (int size : {0, 1, 2, 3}) {
+    const fs::path path = folder / ("f" + std::to_string(size));
+    std::ofstream(path) << std::string(static_cast<std::size_t>(size), 'x');
+    EXPECT_EQ(DeleteEmptyNumericOutput(path.string()), size <= 2) << size;
+    EXPECT_EQ(fs::exists(path), size > 2) << size;
+  }
+  EXPECT_FALSE(DeleteEmptyNumericOutput((folder / "none").string()));
+}
+
+TEST_F(NumericOutput, SectionTitleAndBoxedLine) {
+  EXPECT_EQ(SectionTitleText("Limits"), "Limits\n======\n");
+  std::string text;
+  AppendBoxedLine(text, 10, "R=%d", 47);
+  EXPECT_EQ(text, "*   R=47         *\r\n");
+}
+
+TEST_F(NumericOutput, HeaderWritesPageHeaderLimitsWarningsAndAliasesOnce) {
+  Plot& p = MakePlot(0);
+  NumericOutputSettings& s = p.numericOut.settings;
+  s.mainHeader = s.limits = s.waveformHeader = 1;
+  s.headerLeft = "Amplifier";
+  p.fields[0] = "1u";
+
+  ModelWarning w;
+  w.kind = 1;
+  w.text = "XYZ";
+  w.modelName = "DM";
+  p.numericOut.warnings.Record(w);
+  w.kind = 2;
+  w.text = "IS";
+  p.numericOut.warnings.Record(w);
+  w.kind = 4;
+  w.text = "FOO";
+  p.numericOut.warnings.Record(w);
+  ModelWarning range;
+  range.kind = 5;
+  range.modelType = 1;
+  range.parameterIndex = ModelParamIndex(1, "IS");
+  range.value = 1e-30;
+  range.modelName = "DM";
+  range.path = "/lib/d.lib";
+  p.numericOut.warnings.Record(range);
+
+  ASSERT_EQ(AllocPlotRecords(&p.plotRecords, &p.recordTotal, 2), 0);
+  p.recordCount = 2;
+  p.plotRecords[0].alias = "GAIN";
+  p.plotRecords[0].expressionText[1] = "V(OUT)/V(IN)";
+  p.plotRecords[0].numOutPrintY = 1;
+  p.plotRecords[1].alias = "NOTPRINTED";
+  p.plotRecords[1].expressionText[1] = "V(X)";
+
+  context->currentBranch = 0;
+  WriteNumericOutputHeader(p, *context, 0, 1);
+  WriteNumericOutputHeader(p, *context, 0, 1);  // the header goes once per file
+  const std::string text = Output();
+
+  const std::string row(80, '*');
+  const std::string expectedHeader = row + "\n*** " + std::string("Amplifier") + std::string(72 - 9, ' ') + " ***\n" +
+                                     row + "\n";
+  EXPECT_EQ(text.substr(0, expectedHeader.size()), expectedHeader);
+  EXPECT_EQ(text.find(row + "\n", expectedHeader.size()), std::string::npos);
+  EXPECT_NE(text.find("Limits\n======\n"), std::string::npos);
+  EXPECT_NE(text.find(" 1u\n"), std::string::npos);
+  EXPECT_NE(text.find("Run Option"), std::string::npos);
+  EXPECT_NE(text.find(" Normal\n"), std::string::npos);
+  EXPECT_NE(text.find("Warnings\n========\n"
+                      "Warning unknown parameter XYZ in model DM.\n"
+                      "Warning duplicated parameter IS in model DM.\n"
+                      "Warning unknown .options parameter FOO.\n"
+                      "Warning parameter IS=1e-30 is too small(min="),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(") in model DM. From File /lib/d.lib\n\nAlias:\nGAIN=V(OUT)/V(IN)\n\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("NOTPRINTED"), std::string::npos);
+  ASSERT_FALSE(host.errorWindow.empty());
+  EXPECT_EQ(host.errorWindow.front().text, "Warnings\n");
+  FreePlotRecordArray(&p.plotRecords, p.recordTotal);
+  p.recordTotal = p.recordCount = 0;
+}
+
+TEST_F(NumericOutput, DcLimitsListTheSweepsInTheirOrder) {
+  Plot& p = MakePlot(2);
+  for (int n = 0; n < 7; ++n) p.fields[n] = "F" + std::to_string(n);
+  p.sweepMethod[0] = kSweepLinear;
+  p.sweepMethod[1] = kSweepAuto;
+  const std::string text = ListLimitsText(p, false);
+  std::size_t at = 0;
+  for (const char* value : {" Linear\n", " F3\n", " F2\n", " None\n", " F1\n", " F0\n", " F5\n", " F4\n", " F6\n"}) {
+    const std::size_t next = text.find(value, at);
+    ASSERT_NE(next, std::string::npos) << value << "\n" << text;
+    at = next;
+  }
+  // Tabbed form: no padding, no stepping block.
+  p.stepRecords[0].flags = kStepOn | kStepList;
+  p.stepRecords[0].name = "R1";
+  p.stepRecords[0].fromText = "1k,2k";
+  EXPECT_EQ(ListLimitsText(p, true).find("Stepping"), std::string::npos);
+  const std::string untabbed = ListLimitsText(p, false);
+  EXPECT_NE(untabbed.find("Stepping Options\n================\nStepping is Nested\n\nStep What  R1 \n"
+                          "From       1k,2k\nMethod     List\n\n"),
+            std::string::npos)
+      << untabbed;
+}
+
+TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  const char* names[] = {"", "1", "OUT", "IN", "N4"};
+  for (int n = 1; n <= 4; ++n) context->nodeNames.entries.push_back(NodeNameEntry{names[n], n, 1, 0, 0});
+  context->nodeCount = 4;
+  context->solution = {0, 5, 2.5, -1, 0.25, 0.001, -0.002, 0};
+  for (int i = 0; i < 2; ++i) {
+    auto* l = NewDeviceRecord<CInductorRecord>(context->families[kFamInductor]);
+    l->name = i ? "L2" : "L1";
+    l->branch = 5 + i;
+  }
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);  // nothing is switched on: nothing written
+  p.numericOut.settings.operatingPoint = 1;
+  DeviceListing op(&p, ' ');
+  op.WriteReport(*context);
+  const std::string text = Output();
+  // Names in 8 columns, values right-aligned in 11, a blank after each
+  // cell and the separator between cells: 80 / 22 = 3 cells a line.
+  auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
+  const std::string expected =
+      "DC Operating Point Node Voltages\n"
+      "================================\n"
+      "Node        Voltages  Node        Voltages  Node        Voltages \n"
+      "1" + blanks(14) + "5.000  OUT" + blanks(12) + "2.500  IN" + blanks(12) + "-1.000 \n"
+      "N4" + blanks(13) + "0.250 \n"
+      "\n"
+      "DC Operating Point Inductor Current\n"
+      "===================================\n"
+      "Inductor    Currents  Inductor    Currents \n"
+      "L1" + blanks(13) + "0.001  L2" + blanks(12) + "-0.002 \n\n";
+  EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+}
+
+TEST_F(NumericOutput, ListingBlocksRepeatTheirHeadsAndSkipUnnamedResistors) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
+  context->options.WIDTH = 48;  // (48 - 6) / (10 + 4) = 3 devices a block
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  context->nodeCount = 1;
+  context->solution = {0, 1, 0};
+  for (int i = 0; i < 8; ++i) {
+    auto* r = NewDeviceRecord<CResistorRecord>(context->families[kFamResistor]);
+    r->node1 = 1;
+    r->name = i < 7 ? "R" + std::to_string(i + 1) : "";  // the last one is internal
+  }
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  int blocks = 0;
+  for (std::size_t at = 0; (at = text.find("Instance:", at)) != std::string::npos; ++at) ++blocks;
+  EXPECT_EQ(blocks, 3) << text;
+  EXPECT_NE(text.find("Instance:                R7\n"), std::string::npos);
+  EXPECT_NE(text.find("Instance:                R1            R2            R3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nV                     1.000         1.000         1.000\n"), std::string::npos) << text;
+}
+
+TEST_F(NumericOutput, CompactModelNamesSortEffectiveSizesLast) {
+  std::vector<std::string> names = {"leff", "a", "weff", "b", "Weff"};
+  std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
+    return CompareParamNamesWLLast(x.c_str(), y.c_str()) < 0;
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "Weff", "leff", "weff"}));
+  EXPECT_STREQ(RegionName(1), "SAT");
+  EXPECT_STREQ(RegionName(10), "ACC");
+  EXPECT_STREQ(RegionName(0), "");
+  EXPECT_STREQ(RegionName(11), "");
+}
+
+// A stand-in for the AC noise analysis: totals of the point and a value per
+// device and source.
+bool FakeTotals(CThread& context, NoisePointTotals* out) {
+  out->frequency = context.time;
+  out->outputNoise = 2e-9;
+  out->transfer = 10;
+  out->inputNoise = 2e-10;
+  return true;
+}
+double FakeSource(CThread&, CDevice* device, int source) {
+  return (static_cast<CResistorRecord*>(device)->name == "R1" ? 1e-18 : 3e-18) * (source + 1);
+}
+
+TEST_F(NumericOutput, NoiseReportGoesThroughAFreshSideFileIntoTheOutput) {
+  Plot& p = MakePlot(1);
+  p.numericOut.settings.noise = p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3E", 3, 'E'};
+  p.numericOut.runComputesNoise = 1;
+  SetNoiseValueSource({FakeTotals, FakeSource});
+  for (const char* name : {"R1", "R2"}) {
+    auto* r = NewDeviceRecord<CResistorRecord>(context->families[kFamResistor]);
+    r->name = name;
+  }
+  std::ofstream(folder / "amp.NOISE_00") << "stale";  // an aborted run's file is never reused
+  context->time = 1000;
+  WriteNoisePoint(p, *context);
+  context->time = 2000;
+  WriteNoisePoint(p, *context);
+  EXPECT_EQ(context->noiseFileName, (folder / "amp.NOISE_01").string());
+
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  EXPECT_EQ(context->noiseFile, nullptr);
+  EXPECT_FALSE(fs::exists(folder / "amp.NOISE_01"));
+  EXPECT_TRUE(fs::exists(folder / "amp.NOISE_00"));
+  FinishNumericOutput(p);
+  const std::string text = ReadFile(folder / "amp.ANO");
+  SetNoiseValueSource({});
+  const std::string title = ModelTypeRow(14).Description + std::string(" SQUARED NOISE VOLTAGES (SQ V/HZ)");
+  const std::string point =
+      "***   NOISE ANALYSIS  FREQUENCY =  1000 HZ\n\n" + title + "\n" + std::string(title.size(), '=') +
+      "\nInstance:" + std::string(16, ' ') + "R1" + std::string(13, ' ') + "R2" +
+      "\nTOTAL" + std::string(12, ' ') + "1.000E-018     3.000E-018\n\n\n"
+      "TOTAL OUTPUT NOISE VOLTAGE            =  4e-18 SQ V/HZ\n"
+      "(ONOISE)                              =  2e-09 V/RT HZ\n"
+      "TRANSFER FUNCTION VALUE:\n"
+      "V(OUT)/V1                             =  10\n"
+      "EQUIVALENT INPUT NOISE AT V1 (INOISE) =  2e-10 V/RT HZ\n\n\n\n"
+      "***   NOISE ANALYSIS  FREQUENCY =  2000 HZ\n\n";
+  EXPECT_NE(text.find(point), std::string::npos) << text;
+}
+
+TEST_F(NumericOutput, WriteErrorStopsTheHeaderAndIsReportedAtClose) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.mainHeader = p.numericOut.settings.limits = 1;
+  p.numericOut.waveformPrinting = 1;
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  p.numericOut.documentStream = full;
+  p.numericOut.documentPath = "/dev/full";
+  context->outputFile = full;
+  context->currentBranch = 0;
+  WriteNumericOutputHeader(p, *context, 0, 0);
+  EXPECT_EQ(p.numericOut.waveformPrinting, 0);
+  EXPECT_EQ(CloseNumericOutput(&p, *context, nullptr), 0);  // borrowed: no report
+  EXPECT_TRUE(host.errorWindow.empty() && host.dialogs.empty());
+  EXPECT_NE(CloseDocumentOutput(p), 0);
+  bool named = false;
+  for (const auto& e : host.errorWindow) named = named || e.text.find("/dev/full") != std::string::npos;
+  for (const auto& m : host.dialogs) named = named || m.text.find("/dev/full") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
+TEST_F(NumericOutput, EndOfRunWarningsFollowTheRun) {
+  Plot& p = MakePlot(0);
+  ModelWarning w;
+  w.kind = 3;
+  w.modelName = "QX";
+  w.text = "value clamped";
+  p.numericOut.warnings.Record(w);
+  p.numericOut.settings.limits = 1;
+  context->currentBranch = 0;
+  WriteNumericOutputHeader(p, *context, 0, 0);
+  const std::string text = Output();
+  // Only a title and a line end in the header; the text at the end.
+  EXPECT_NE(text.find("Warnings\n========\n\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nWarning: model QX: value clamped\n"), std::string::npos) << text;
+  const std::string last = "\nResults near these conditions may be less accurate.\n";
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
+}
+
+TEST_F(NumericOutput, GaAsFetsOfOneModelTypeGiveOneBlockWithTheirRows) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  ModelRecord model;
+  model.Init(9);
+  model.scopedName = "GF";
+  context->nodeCount = 3;
+  context->solution = {0, 3, -0.5, 0.25, 0};
+  for (int i = 0; i < 2; ++i) {
+    auto* f = NewDeviceRecord<CGaAsFetRecord>(context->families[kFamGaAsFet]);
+    f->model = &model;
+    f->name = i ? "Z2" : "Z1";
+    f->drain = 1;
+    f->gate = 2;
+    f->source = 3;
+    f->capgd = 1.5;
+    f->cds = 2.5 + i;
+    f->cd = 0.125;
+  }
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  const std::string title = std::string(ModelTypeRow(9).Description) + " Operating Point Values\n";
+  ASSERT_NE(text.find(title), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::string(ModelTypeRow(112).Description) + " Operating Point"), std::string::npos);
+  EXPECT_NE(text.find("Using model:            GF            GF\n"), std::string::npos) << text;
+  // CDS follows CGD; VGS = -0.5 - 0.25, VDS = 3 - 0.25.
+  EXPECT_NE(text.find("\nCGD                  1.500         1.500\nCDS                  2.500         3.500\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nVGS                 -0.750        -0.750\nVDS                  2.750         2.750"),
+            std::string::npos)
+      << text;
+  for (CDevice* d = context->families[kFamGaAsFet].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
+}
+
+TEST_F(NumericOutput, SwitchesAndOpampsListTheirStates) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  const int states[] = {kSwitchClosed, kSwitchOpen, kSwitchTransition};
+  for (int i = 0; i < 3; ++i) {
+    auto* s = NewDeviceRecord<CSwitchSWRecord>(context->families[kFamSDevice]);
+    s->current = 0.5 * i;
+    s->power = 0.25;
+    s->state = states[i];
+  }
+  auto* opamp = NewDeviceRecord<COpampRecord>(context->families[kFamOpamp]);
+  opamp->region = 1;
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  // The opamp block holds only its state, without a blank line before it.
+  EXPECT_NE(text.find(std::string(ModelTypeRow(0).Description) + " Operating Point Values\n"), std::string::npos);
+  EXPECT_NE(text.find("\nCondition:\nState" + std::string(18, ' ') + "SAT\n\n\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string(ModelTypeRow(10).Description) + " Operating Point Values\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nPD                    0.250         0.250         0.250\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nISource               0.000         0.500         1.000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nCondition:\nState                    ON           OFF         TRANS"), std::string::npos)
+      << text;
+}
+
+}  // namespace
+}  // namespace orvx
