@@ -1,15 +1,13 @@
 // The frequency-domain sources in the small-signal analysis: each stamps
 // its response at the point's frequency as a complex controlled source
 // (the Laplace source H(j 2 pi f), the frequency table its interpolated
-// row, the N-port every element of its Y matrix), and the value pass gives
-// their generated power.
+// row), and the value pass gives their generated power. N-ports stamp
+// through the small-signal routines of devices/nport.
 #include <algorithm>
 
 #include "devices/convolution/convolution.h"
 #include "devices/ftable/table3_source.h"
 #include "devices/laplace/laplace_source.h"
-#include "devices/nport/nport_device.h"
-#include "devices/nport/nport_load.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/thread.h"
@@ -51,30 +49,6 @@ int Table3AC(CThread& t, int flag) {
   return 0;
 }
 
-int NPortAC(CThread& t, int flag) {
-  const double f = t.ac.frequency;
-  for (CDevice* d = t.families[kFamNPort].First(); d; d = CDeviceHeader::Next(d)) {
-    auto& device = *static_cast<CNPortDevice*>(d);
-    const int cells = device.portCount * device.portCount;
-    const int k = NPortSegment(device, f);
-    for (int e = 0; e < cells; ++e)
-      device.workPoints[0].matrix[static_cast<std::size_t>(e)] = NPortParameterAt(device, k, e, f);
-    if (const int code = NPortToAdmittance(device)) return code;
-    for (int e = 0; e < cells; ++e) {
-      const CNPortDevice::Element& el = device.elements[static_cast<std::size_t>(e)];
-      const ComplexValue y = device.workPoints[1].matrix[static_cast<std::size_t>(e)];
-      if (flag == 0) {
-        if (const int code = StampTransadmittance(t, el.plusJ, el.minusJ, el.plusI, el.minusI, y.re, y.im))
-          return code;
-      } else {
-        ComplexValue power, current;
-        TransconductancePower(t, power, current, y, el.plusJ, el.minusJ, el.plusI, el.minusI);
-      }
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 int StampControlledGain(CThread& t, const ControlledPins& p, ComplexValue gain, int flag) {
@@ -91,7 +65,6 @@ int StampControlledGain(CThread& t, const ControlledPins& p, ComplexValue gain, 
 void InstallConvolutionSourcesAC() {
   RegisterACRoutine(kFamLaplaceSource, LaplaceAC);
   RegisterACRoutine(kFamTable3Source, Table3AC);
-  RegisterACRoutine(kFamNPort, NPortAC);
 }
 
 }  // namespace orvx
