@@ -313,6 +313,7 @@ constexpr StringEntry kProgramStrings[] = {
     {12517, "%EThe macro file is not a circuit file."},
     {12531, "%EThe numeric output file name %s is not allowed (a circuit, library, program or picture name); the default name is used."},
     {13281, "%EA linear range with a step of 0 needs equal start and end values."},
+    {13287, "%EThe list of step values is empty."},
     {13370, "Circuit"},
     {13371, " Nodes  Iterations   Rejected   Solutions       Run     Setup      Load     Solve    Acc 2    Acc 3    Acc 4    Acc 6"},
     {13372, "                                                (s)       (s)       (s)       (s)      (s)      (s)      (s)      (s)\n"},
