@@ -20,10 +20,13 @@ class SteppingFixture : public ::testing::Test {
     host.mainWindow = true;
     Services::SetReportHost(&host);
   }
-  // Whether a shown message contains the text.
+  // Whether a shown message contains the text (in its body or a line).
   bool Shown(const std::string& text) const {
-    for (const auto& m : host.dialogs)
+    for (const auto& m : host.dialogs) {
       if (m.text.find(text) != std::string::npos) return true;
+      for (const auto& line : m.lines)
+        if (line.label.find(text) != std::string::npos || line.text.find(text) != std::string::npos) return true;
+    }
     return false;
   }
 
