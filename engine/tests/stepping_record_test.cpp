@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "catalog/model_types.h"
+#include "engine/stepping/model_reprocess.h"
 #include "engine/stepping/range_steps.h"
 #include "engine/tests/stepping_fixture.h"
 
@@ -168,6 +170,30 @@ TEST(SteppingRecord, UnbindKeepsTextsAndSharedBindings) {
   s.bindingsShared = 0;
   s.UnbindAll();
   EXPECT_EQ(s.bindings, nullptr);
+}
+
+TEST(SteppingRecord, ModelReprocessRules) {
+  struct Case {
+    int type, index, instanceLevel;
+    double from, to;
+    int expected;
+  };
+  const Case cases[] = {
+      {4, 4, 0, 0, 5, 1},       // zero crossing of a zero-crossing row
+      {4, 4, 0, 5, 0, 1},
+      {4, 4, 0, 1, 2, 0},       // no crossing
+      {4, 4, 0, 0, 0, 0},       // unchanged zero
+      {0, 1, 0, 1, 2, 1},       // always
+      {1, 0, 1, 1, 2, 1},       // the level with an instance level
+      {1, 0, 0, 1, 2, 0},
+      {39, 632, 0, 0, 1, 1},
+      {39, 632, 0, 1, 2, 0},
+      {36, 420, 0, 1, 2, 1},
+      {5, 4, 0, 0, 5, 0},       // a type without rules
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NeedsModelReprocess(c.type, c.index, c.instanceLevel, c.from, c.to), c.expected)
+        << c.type << " " << c.index;
 }
 
 }  // namespace
