@@ -12,25 +12,13 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/profile/number_format.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "engine/stepping/range_steps.h"
 
 namespace orvx {
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-bool IsValueWord(std::string_view param) { return EqualNoCase(param, "VALUE") || EqualNoCase(param, "DC.VALUE"); }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
+bool IsValueWord(std::string_view param) { return str_equal_nocase(param, "VALUE") || str_equal_nocase(param, "DC.VALUE"); }
 
 // Designation tokens: words split at blanks, with a parenthesised group
 // "(...)" a token of its own (its inside, without the parentheses).
@@ -49,7 +37,7 @@ std::vector<DesignationToken> Tokenize(std::string_view text) {
     } else if (c == '(') {
       const std::size_t close = text.find(')', i + 1);
       const std::size_t end = close == std::string_view::npos ? text.size() : close;
-      tokens.push_back({std::string(Trim(text.substr(i + 1, end - i - 1))), true});
+      tokens.push_back({std::string(str_trim_blanks(text.substr(i + 1, end - i - 1))), true});
       i = end + 1;
     } else {
       std::size_t end = i;
@@ -59,11 +47,6 @@ std::vector<DesignationToken> Tokenize(std::string_view text) {
     }
   }
   return tokens;
-}
-
-bool CloseToEnd(double value, double end) {
-  const double scale = std::max({std::fabs(value), std::fabs(end), 1e-50});
-  return std::fabs(end - value) / scale < 1e-6;
 }
 
 }  // namespace
@@ -102,19 +85,19 @@ void CStepping::UnbindAll() {
 void CStepping::ParseDesignation(std::string_view text, const std::function<bool(std::string_view)>& isDCSource) {
   *this = CStepping();
   flags = 0;
-  text = Trim(text);
+  text = str_trim_blanks(text);
   if (!text.empty() && text.front() == '*')
     text.remove_prefix(1);
   else
     flags = kSteppingOn;
   const std::vector<DesignationToken> tokens = Tokenize(text);
   std::size_t at = 0;
-  if (!tokens.empty() && (EqualNoCase(tokens[0].text, "DEC") || EqualNoCase(tokens[0].text, "OCT"))) {
+  if (!tokens.empty() && (str_equal_nocase(tokens[0].text, "DEC") || str_equal_nocase(tokens[0].text, "OCT"))) {
     flags |= kSteppingLog;
     at = 1;
   } else {
     flags |= kSteppingLinear;
-    if (!tokens.empty() && EqualNoCase(tokens[0].text, "LIN")) at = 1;
+    if (!tokens.empty() && str_equal_nocase(tokens[0].text, "LIN")) at = 1;
   }
   if (at >= tokens.size()) {
     flags |= kSteppingComponent;
@@ -124,7 +107,7 @@ void CStepping::ParseDesignation(std::string_view text, const std::function<bool
   const auto paramAfter = [&](std::size_t index) {
     return index < tokens.size() && tokens[index].parenthesised ? tokens[index].text : std::string();
   };
-  if (EqualNoCase(word, "PARAM")) {
+  if (str_equal_nocase(word, "PARAM")) {
     flags |= kSteppingSymbolic;
     if (at + 1 < tokens.size()) name = tokens[at + 1].text;
   } else if (ModelTypeIndex(word) >= 0) {
@@ -172,7 +155,7 @@ int CStepping::ParseList(CThread* context) {
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t comma = text.find(',', start);
-    const std::string item(Trim(std::string_view(text).substr(start, comma - start)));
+    const std::string item(str_trim_blanks(std::string_view(text).substr(start, comma - start)));
     start = comma + 1;
     if (item.empty()) continue;
     double value = 0;
@@ -252,7 +235,7 @@ void CStepping::CountSteps(bool worstCase) {
       break;
     }
     add(value);
-    if (CloseToEnd(value, toValue) || (logarithmic && worstCase)) break;
+    if (CloseToRangeEnd(value, toValue) || (logarithmic && worstCase)) break;
     value = logarithmic ? value * stepValue : value + stepValue;
   }
   stepCount = ListCount();

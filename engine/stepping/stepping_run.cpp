@@ -12,6 +12,7 @@
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 
 namespace orvx {
@@ -23,11 +24,6 @@ struct SteppingError {
   int code;
   std::string text;
 };
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 double Evaluate(const std::string& text, CThread& context, int code) {
   std::string error;
@@ -46,7 +42,7 @@ SteppingBinding* BindingOf(CStepping& record, int slot) {
 std::string DuplicateKey(const CStepping& record) {
   std::string key = record.param.empty() ? record.name : record.name + "." + record.param;
   if (key.size() > 100) key.resize(100);
-  return Upper(key);
+  return str_upper_copy(key);
 }
 
 void ReportNamed(CThread& context, const std::string& name, int code) {
@@ -99,7 +95,7 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report) {
   (*record.bindings)[slot] = SteppingBinding();
   record.Unbind();
   if (!(record.flags & kSteppingOn)) return 0;
-  record.lookupName = Upper(record.name);
+  record.lookupName = str_upper_copy(record.name);
   if (record.lookupName.empty()) return 0;
   if (record.flags & kSteppingVariable) return 0;  // the temperature list of the analysis steps it
 
