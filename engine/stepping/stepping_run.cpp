@@ -14,6 +14,7 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/stepping/model_reprocess.h"
 
 namespace orvx {
 namespace {
@@ -109,6 +110,8 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report) {
     record.directTarget = 1;
     record.bound = 1;
     record.multiplicity = target.multiplicity;
+    record.modelType = target.modelType;
+    record.paramIndex = target.paramIndex;
     record.needsRegenerate = target.needsRegenerate || (record.flags & kSteppingSymbolic) != 0;
     if (record.needsRegenerate) context.regenerateFlag = 1;
   } else if (target.code) {
@@ -151,6 +154,8 @@ int ApplyStepOperation(CStepping& record, CThread& /*context*/, int slot, int op
   if (!binding || !binding->target) return 0;
   double* target = static_cast<double*>(binding->target);
   const auto write = [&](double value) {
+    if (record.paramIndex >= 0 && NeedsModelReprocess(record.modelType, record.paramIndex, 0, value, *target))
+      binding->changed = 1;
     *target = value;
     if (binding->tolerance) *binding->tolerance = record.appliedTolerance;
     if (binding->givenFlag) *binding->givenFlag = 1;

@@ -39,6 +39,10 @@ struct SteppingTarget {
   int code = 0;
   int needsRegenerate = 0;  // writing it needs a new netlist
   int multiplicity = 1;
+  // A model parameter written in place: its model type and parameter index
+  // (-1 otherwise), so that structural changes ask for a new netlist.
+  int modelType = -1;
+  int paramIndex = -1;
 };
 
 struct SteppingServices {

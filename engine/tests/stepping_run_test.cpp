@@ -104,6 +104,31 @@ TEST_F(SteppingRun, SimultaneousAndLogSteps) {
   EXPECT_TRUE(Shown("R2.VALUE steps=2"));
 }
 
+// A model parameter that matters only when it becomes or stops being zero
+// asks for a new netlist exactly at those cases.
+TEST_F(SteppingRun, ZeroCrossingsOfStructuralParametersRegenerate) {
+  SteppingHooks().findTarget = [this](CThread&, const CStepping&) {
+    SteppingTarget t;
+    t.value = &values["R2"];
+    t.modelType = 4;
+    t.paramIndex = 4;
+    return t;
+  };
+  values["R2"] = 2;
+  CStepping records[] = {Record("R2", kSteppingList, "1,0,3")};
+  SteppingTable table{records};
+  ASSERT_EQ(SetupSteps(table, context, 0), 0);
+  ASSERT_EQ(SetFirstStepValues(table, context, 0), 0);
+  std::vector<int> regenerated;
+  for (int c = 0; c < table.stepCases; ++c) {
+    int regenerate = -1;
+    ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, nullptr), 0);
+    regenerated.push_back(regenerate);
+  }
+  EXPECT_EQ(regenerated, (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(values["R2"], 3);
+}
+
 TEST_F(SteppingRun, TableAndBindingErrors) {
   struct Case {
     std::vector<CStepping> records;
