@@ -4,14 +4,10 @@
 #include <cmath>
 
 namespace orvx {
-namespace {
-
-bool CloseToEnd(double value, double end) {
+bool CloseToRangeEnd(double value, double end) {
   const double scale = std::max({std::fabs(value), std::fabs(end), 1e-50});
   return std::fabs(end - value) / scale < 1e-6;
 }
-
-}  // namespace
 
 double AdjustStep(double start, double end, double step, bool logarithmic) {
   if (!logarithmic) {
@@ -35,7 +31,7 @@ int StepCountLinear(double start, double end, double step) {
   if (step == 0) return 1;
   double value = start;
   for (int count = 1; count < kMaxRangeValues; ++count) {
-    if (CloseToEnd(value, end)) return count;
+    if (CloseToRangeEnd(value, end)) return count;
     value += step;
     const bool beyond = step > 0 ? value > end : value < end;
     if (beyond) return count + 1;
@@ -46,7 +42,7 @@ int StepCountLinear(double start, double end, double step) {
 int StepCountLog(double start, double end, double factor) {
   double value = start;
   for (int count = 1; count < kMaxRangeValues; ++count) {
-    if (CloseToEnd(value, end)) return count;
+    if (CloseToRangeEnd(value, end)) return count;
     value *= factor;
     const bool beyond = factor > 1 ? std::fabs(value) > std::fabs(end) : std::fabs(value) < std::fabs(end);
     if (beyond) return count + 1;

@@ -7,6 +7,10 @@ namespace orvx {
 
 inline constexpr int kMaxRangeValues = 30001;
 
+// A value within a relative 1e-6 of the end (scale at least 1e-50) is the
+// last of a range.
+bool CloseToRangeEnd(double value, double end);
+
 // The step actually used: linear steps point from start to end and never
 // overshoot the whole span; logarithmic factors point the same way.
 double AdjustStep(double start, double end, double step, bool logarithmic);

@@ -22,9 +22,11 @@
 #include "engine/context/documents.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/stepping_run.h"
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/solve_fixtures.h"
 #include "engine/tests/text_limits_doc.h"
+#include "expr/tests/calculator_expressions.h"
 
 namespace orvx::testing {
 namespace {
@@ -36,8 +38,17 @@ class LimitsDoc : public TextLimitsDoc {
   // index (none: left alone); a code fails the case.
   std::vector<double> steppedLower;
   int failPreparation = 0;
+  // A stepping table walked per case instead (its first values at the
+  // first case of each temperature).
+  SteppingTable* stepping = nullptr;
   int PrepareRunCase(CThread* context, int) override {
     if (failPreparation) return failPreparation;
+    if (stepping) {
+      if (stepIndex == 1)
+        if (const int code = SetFirstStepValues(*stepping, *context, 0)) return code;
+      int regenerate = 0;
+      return ApplySteps(*stepping, *context, 0, true, &regenerate, nullptr);
+    }
     if (steppedLower.empty()) return 0;
     CDevice* lower = CDeviceHeader::Next(context->families[kFamResistor].First());
     static_cast<TestConductance*>(lower)->value = steppedLower[static_cast<std::size_t>(stepIndex - 1)];
@@ -345,6 +356,45 @@ TEST_F(TransientTest, EachCaseGetsItsSteppedValuesAndTemperature) {
     ASSERT_FALSE(p.empty()) << branch;
     EXPECT_NEAR(p.back().value, expected[branch], 1e-9) << branch;
   }
+}
+
+// The stepping walk drives the run: the lower divider resistor stepped
+// 1k..5k by 2k, nested in two temperatures, then put back.
+TEST_F(TransientTest, SteppedResistorAndTemperatureCases) {
+  ScopedServicesReset services;
+  testing_doubles::CalculatorExpressions expressions;
+  Services::SetExpressions(&expressions);
+  UseCaseTemperatureFixture();
+  auto* lower = static_cast<TestConductance*>(CDeviceHeader::Next(t.families[kFamResistor].First()));
+  const double original = lower->value;
+  SteppingHooks().findTarget = [lower](CThread&, const CStepping& r) {
+    SteppingTarget target;
+    if (r.lookupName == "R2") target.value = &lower->value;
+    return target;
+  };
+  CStepping records[1];
+  records[0].ParseDesignation("R2");
+  records[0].fromText = "1k";
+  records[0].toText = "5k";
+  records[0].stepText = "2k";
+  SteppingTable table{records};
+  ASSERT_EQ(SetupSteps(table, t, 0), 0);
+  ASSERT_EQ(SaveSteppedOriginals(table, t, 0), 0);
+  doc.stepping = &table;
+  doc.stepCases = table.stepCases;
+  doc.fields[3] = "50,27,23";
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_EQ(g_caseTemperatures, (std::vector<double>{27, 27, 27, 50, 50, 50}));
+  // V(2) = lower / (upper + lower), upper = 1k at 27 and 1.23k at 50.
+  const double expected[6] = {0.5, 0.75, 5 / 6.0, 1 / 2.23, 3 / 4.23, 5 / 6.23};
+  for (int branch = 0; branch < 6; ++branch) {
+    const std::vector<Point> p = PointsOf(branch);
+    ASSERT_FALSE(p.empty()) << branch;
+    EXPECT_NEAR(p.back().value, expected[branch], 1e-9) << branch;
+  }
+  ASSERT_EQ(RestoreSteppedValues(table, t, 0), 0);
+  EXPECT_EQ(lower->value, original);
+  SteppingHooks() = {};
 }
 
 TEST_F(TransientTest, AFailedCasePreparationIsTheRunsCode) {

@@ -1,0 +1,87 @@
+// Stepping runs: binding the stepped quantities of a table to an engine
+// context, checking and counting the table before a run, and setting each
+// case's values (nested: the last record moves fastest; simultaneous: all
+// records move together). The lookup of a named quantity in a generated
+// circuit goes through `SteppingHooks`; netlist generation registers it.
+#pragma once
+
+#include <functional>
+#include <span>
+
+#include "engine/stepping/stepping_record.h"
+
+namespace orvx {
+
+inline constexpr int kMaxStepCount = 30000;
+
+inline constexpr int kMsgStepModelNotFound = 13271;
+inline constexpr int kMsgStepNotNumeric = 13274;
+inline constexpr int kMsgStepUnknownParameter = 13275;
+inline constexpr int kMsgStepNoParameter = 13276;
+inline constexpr int kMsgStepComponentNotFound = 13277;
+inline constexpr int kMsgStepQuantityNotFound = 13278;
+inline constexpr int kMsgTooManySteps = 13279;
+inline constexpr int kMsgBadStepValue = 13281;
+inline constexpr int kMsgBadStepFrom = 13282;
+inline constexpr int kMsgBadStepTo = 13283;
+inline constexpr int kMsgDuplicateStep = 13284;
+inline constexpr int kMsgStepTargetNotFound = 13285;
+inline constexpr int kMsgUnequalStepCounts = 13286;
+
+// Write operations of a bound record.
+enum SteppingOperation { kStepFirst = 1, kStepNext = 2, kStepRestore = 3, kStepReapply = 4, kStepCapture = 5 };
+
+// What a context's circuit holds under a record's name: the double that
+// receives the value, or 0 with the message number saying why not.
+struct SteppingTarget {
+  double* value = nullptr;
+  int* givenFlag = nullptr;
+  int code = 0;
+  int needsRegenerate = 0;  // writing it needs a new netlist
+  int multiplicity = 1;
+  // A model parameter written in place: its model type and parameter index
+  // (-1 otherwise), so that structural changes ask for a new netlist.
+  int modelType = -1;
+  int paramIndex = -1;
+};
+
+struct SteppingServices {
+  std::function<SteppingTarget(CThread&, const CStepping&)> findTarget;
+};
+// The registered lookups (empty: nothing is found).
+SteppingServices& SteppingHooks();
+
+// Binds the record in the context's binding slot: finds its target,
+// evaluates From, To and the step (or the value list) and checks the
+// range. 0, 15055 after a report (report set) or the message number.
+int SetupStepValue(CStepping& record, CThread& context, int slot, bool report);
+// Writes the first, next or current, saved or applied value; captures the
+// value before stepping. A record that is not bound does nothing.
+int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operation, bool advance);
+
+// A table of stepped records and its run state.
+struct SteppingTable {
+  std::span<CStepping> records;
+  bool simultaneous = false;
+  int stepCases = 0;
+  int steppingOn = 0;
+  int moreThanOneStep = 0;
+  int errorRow = -1;  // row marked by the last failed check
+};
+
+// Before a run: binds every record, counts the steps and checks the table
+// (too many steps 13279, duplicates 13284, unequal counts in simultaneous
+// mode 13286); sets the number of step cases. 0 or 15055 (reported).
+int SetupSteps(SteppingTable& table, CThread& context, int slot);
+// At the start of each temperature: every bound record writes its first
+// value; the next ApplySteps then gives the first case.
+int SetFirstStepValues(SteppingTable& table, CThread& context, int slot);
+// Per case: advance (or re-write) the values. regenerate is set when the
+// case needs a new netlist, symbolic when a .define record changed.
+int ApplySteps(SteppingTable& table, CThread& context, int slot, bool advance, int* regenerate, int* symbolic);
+// Captures, restores and re-applies the values around a run or a new netlist.
+int SaveSteppedOriginals(SteppingTable& table, CThread& context, int slot);
+int RestoreSteppedValues(SteppingTable& table, CThread& context, int slot);
+int ReapplySteppedValues(SteppingTable& table, CThread& context, int slot);
+
+}  // namespace orvx
