@@ -214,7 +214,7 @@ void ProgramBatchHost::ResetAnalysisLimits(CThread& context, int analysis) {
 
 AnalysisStatementTarget* ProgramBatchHost::StatementTarget(CThread& context) { return &targets_[&context]; }
 
-void ProgramBatchHost::SetOperatingPointRead(CThread& context, int /*analysis*/, int /*opRead*/) {
+void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int opRead) {
   // The whole deck is read: its analysis limits go into the documents.
   CCTDoc* circuit = context.ownerDocument;
   if (!circuit) circuit = GetCurrentCircuitDocument();
@@ -227,6 +227,14 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int /*analysis*/,
       if (!target.analyses[type].limits[f].empty()) plot->limitStrings[f] = target.analyses[type].limits[f];
     // What the deck leaves open takes the analysis's defaults.
     plot->SetDefaultLimits(false, false, false);
+    // A batch run writes its numeric output file with its header; .OP adds
+    // the operating-point report.
+    if (type == analysis) {
+      NumericOutputSettings& out = plot->numericOut.settings;
+      out.write = 1;
+      out.mainHeader = 1;
+      out.operatingPoint = opRead ? 1 : 0;
+    }
   }
 }
 
