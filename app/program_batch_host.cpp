@@ -45,8 +45,7 @@ bool FileExists(const std::string& path) {
 
 CCTDoc* AsCircuit(CDoc* doc) { return dynamic_cast<CCTDoc*>(doc); }
 
-}  // namespace
-
+// Reads a whole text file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string* text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -56,6 +55,8 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
   *text = buffer.str();
   return true;
 }
+
+}  // namespace
 
 ProgramBatchHost::ProgramBatchHost() {
   // Plot documents keep the limit fields the deck's statements set.
@@ -143,7 +144,7 @@ void ProgramBatchHost::CloseDocument(CDoc* doc) {
     CurrentAnalysis().circuitDocument = nullptr;
   }
   if (GetCurrentCircuitDocument() == circuit) SetCurrentCircuitDocument(nullptr);
-  for (CThread*& key : std::vector<CThread*>{GetDocThread(circuit)}) targets_.erase(key);
+  targets_.erase(GetDocThread(circuit));
   CloseAndDeleteDocument(circuit);
 }
 

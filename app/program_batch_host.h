@@ -53,7 +53,4 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments {
   std::map<CThread*, AnalysisStatementTarget> targets_;
 };
 
-// Reads a whole text file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* text);
-
 }  // namespace orvx
