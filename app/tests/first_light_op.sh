@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the example batch with the built program and compares the operating
 # point of the RC deck (the capacitor's voltage, i.e. V(OUT), and the
-# resistor's voltage V(IN)-V(OUT)) with ngspice on the same deck: within
+# resistor's voltage V(IN)-V(OUT); 0.75 V and 0.25 V by hand) with ngspice on the same deck: within
 # 1e-6 relative + 1 uV. Exit 77 (skipped) without ngspice unless
 # ORVX_REQUIRE_NGSPICE is set.
 set -e
