@@ -1,9 +1,12 @@
-// ORVX 11 program entry. The application shell is not built yet: the program
-// sets up its folders, diagnostic log and error services, reports what it can
-// do and exits.
+// ORVX 11 program entry. Without windows the program runs AutoRun batches:
+// "orvx @commands.txt" runs the decks and analyses the command file lists
+// and writes the batch report; the exit code is the batch's.
 #include <cstdio>
 #include <cstring>
 
+#include "app/program_batch_host.h"
+#include "app/program_expressions.h"
+#include "app/program_startup.h"
 #include "core/errors/crash_report.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/fp_guard.h"
@@ -11,6 +14,10 @@
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "ui/services/autorun/autorun.h"
+#include "ui/services/autorun/batch_state.h"
+#include "ui/services/startup_load.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -38,10 +45,33 @@ int main(int argc, char** argv) {
   orvx::FindSwitch(args, "/DEBUGEND");
   if (orvx::VerboseLevel()) orvx::VerboseLog("Root folder %s\n", orvx::RootFolder().c_str());
 
-  std::printf(
-      "ORVX 11.1: circuit simulator libraries built (core, catalog, expressions, schematic model, engine core).\n"
-      "No analysis can be run yet: the circuit reader, device models, analysis drivers and user interface\n"
-      "are not built.\n");
+  orvx::BatchReportHost reportHost;
+  orvx::Services::SetReportHost(&reportHost);
+  orvx::ContextExpressions expressions;
+  orvx::Services::SetExpressions(&expressions);
+  orvx::InstallProgramServices();
+  orvx::ProgramBatchHost host;
+  orvx::SetBatchHost(&host);
+
+  orvx::StartupSteps steps;  // no libraries or menus without windows
+  orvx::StartupLoad(args, steps);
+
+  int code = 0;
+  if (orvx::AutoRunMode() != orvx::kAutoRunNone && !orvx::AutoRunState().commandFile.empty()) {
+    orvx::StartAutoRun();
+    orvx::RunAutoRunFile(nullptr, nullptr, nullptr);
+    code = host.exited ? host.exitCode : orvx::AutoRunState().exitCode;
+    if (!orvx::AutoRunState().reportPath.empty())
+      std::printf("AutoRun report: %s\n", orvx::AutoRunState().reportPath.c_str());
+  } else {
+    std::printf(
+        "ORVX 11.1: without windows the program runs AutoRun batches: orvx @commands.txt\n"
+        "(each line names a SPICE deck and its analyses, e.g. \"rc.cir /T\").\n");
+  }
+  orvx::SetBatchHost(nullptr);
+  orvx::Services::SetExpressions(nullptr);
+  orvx::Services::SetReportHost(nullptr);
+  orvx::FreeStartupStrings();
   orvx::FreeErrorRecords();
-  return 0;
+  return code;
 }

@@ -14,6 +14,7 @@
 #include "engine/analysis/line_histories.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/op/op_methods.h"
@@ -545,6 +546,8 @@ int TransientThread(CThread& t) {
       if (skipped || code) break;
 
       SpreadOperatingPointStates(t);
+      // The numeric output's header and, when the deck asks, the operating point.
+      if (doc) WriteRunNumericHeader(*doc, t, doc->numericOut.settings.operatingPoint, 0);
       // The transmission lines start their wave histories at T0 (a kept
       // case moves the previous ones back) and bound the step by half their
       // delay.

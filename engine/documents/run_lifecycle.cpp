@@ -22,6 +22,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
 
@@ -445,6 +446,12 @@ int CG2DDoc::RunAnalysis(int type) {
     };
   auto drive = [&](int t) {
     int code = PrepareRun();
+    if (!code) {
+      // Each run starts its numeric output afresh: the warnings of the
+      // previous run are dropped and case 0 opens the document's file.
+      numericOut.warnings.FreeRunWarnings();
+      if (CThread* zero = GetDocThread(ownerDoc)) code = OpenRunNumericOutput(*this, *zero, 1);
+    }
     if (!code) code = g_hooks.driver ? g_hooks.driver(*this, t) : DefaultDriver(*this, t);
     return FinishRun(code);
   };
@@ -479,6 +486,7 @@ int CG2DDoc::FinishRun(int code) {
   CThread* zero = GetDocThread(ownerDoc);
   if (code == 0) code = GetMathError(zero);
   SumRunCounters();
+  FinishRunNumericOutput(*this);
   if (code == kErrOutOfMemory || freeAfterRun) FreeAnalysisData();
   g_runFlags.stoppedByUser.store(code == kErrUserStop ? 1 : 0);
   runEndSeconds = NowMs() / 1000;

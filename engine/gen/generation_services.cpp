@@ -1,5 +1,7 @@
 #include "engine/gen/generation_services.h"
 
+#include "engine/gen/document_kind.h"
+
 #include "engine/analysis/measure/measure_statement.h"
 
 #include <atomic>
@@ -123,6 +125,10 @@ int IGenerationServices::GenerateComponent(CThread& context, ComponentItem& part
   const ComponentTypeEntry& row = ComponentTypeRow(type);
   if (ComponentGenerateHandler handler = FindGenerateHandler(row.generate)) return handler(context, part);
   return 0;
+}
+
+void IGenerationServices::RegisterGroundNode(CThread& context) {
+  if (IsTextContext(context) && context.generatedNodes.groundUsed) context.generation.groundFound = 1;
 }
 
 int IGenerationServices::FirstVisibleSection(CThread& context) {

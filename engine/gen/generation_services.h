@@ -154,8 +154,9 @@ class IGenerationServices {
   virtual int GenerateComponent(CThread& context, ComponentItem& part, int type);
 
   // CThread::LookupNodeName of "0" at the top level when no node is
-  // registered yet, so node 0 is the ground.
-  virtual void RegisterGroundNode(CThread&) {}
+  // registered yet, so node 0 is the ground. A SPICE text that named the
+  // ground node (0 or GND) on a line has its ground.
+  virtual void RegisterGroundNode(CThread& context);
   // The component forgets the device record bound to it.
   virtual void UnbindComponent(CThread&, ComponentItem&) {}
   // Usage statistics of component types and of real components.

@@ -315,7 +315,7 @@ TEST(AutoRunRunLine, SwitchesOfARunLine) {
   std::string file;
   std::string line = "<dir>/Amp.cir /t /POINTS=200 /TOL 1e-2 /SVI /P /NOF \"Out/amp.TNO\"";
   EXPECT_TRUE(ParseRunLine(file, line, false));
-  const RunOptions& o = AutoRunState().options;
+  const BatchRunOptions& o = AutoRunState().options;
   EXPECT_EQ(file, "/tmp/Circuits/Amp.cir");  // the file name keeps its case
   EXPECT_TRUE(o.analysis[0]);
   EXPECT_FALSE(o.analysis[1]);

@@ -21,7 +21,7 @@ struct PictureRequest {
 };
 
 // The options of one run line, reset for every line.
-struct RunOptions {
+struct BatchRunOptions {
   bool analysis[6] = {};  // T, A, D, HD, ID, STABILITY
   int points = 400;
   bool golden = false, standard = false;
@@ -67,7 +67,7 @@ struct AutoRunBatch {
   double setupSumMs = 0, accumulatorSumMs[6] = {};
   // The current line.
   std::string lineText, lineAsRead, fileName;
-  RunOptions options;
+  BatchRunOptions options;
   std::vector<PictureRequest> pictures;
 };
 AutoRunBatch& AutoRunState();

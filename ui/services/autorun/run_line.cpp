@@ -90,7 +90,7 @@ void ReportPathError(const std::string& path) {
 bool LineModeSaves(int mode) { return mode == kAutoRunRetrieve || mode == kAutoRunSaveAll || mode == kAutoRunSaveVI; }
 
 // The analyses of a worst-case or optimizer line, or of the six flags.
-std::vector<int> LineAnalyses(const RunOptions& o) {
+std::vector<int> LineAnalyses(const BatchRunOptions& o) {
   std::vector<int> runs;
   if (o.worstCase) {
     for (const AutoRunWcRun& run : AutoRunWcChecks().runs) runs.push_back(run.analysis);
@@ -198,7 +198,7 @@ void WriteRunLine(CDoc* doc, int index, bool checkRun) {
 void RunOne(CDoc* doc, int index) {
   AutoRunBatch& batch = AutoRunState();
   IBatchHost* host = BatchHost();
-  const RunOptions& o = batch.options;
+  const BatchRunOptions& o = batch.options;
   bool checkRun = o.worstCase || o.optimize;
   batch.runStart = batch.runEnd = host->Now();
   NextRunNumber();
@@ -397,15 +397,15 @@ void SubstituteVars(std::string& fileName) {
 }
 
 std::string RunLabel(int analysis) {
-  const RunOptions& o = AutoRunState().options;
+  const BatchRunOptions& o = AutoRunState().options;
   if (o.worstCase || o.optimize) return AutoRunAnalysisName(o.optimize, analysis);
   return AutoRunAnalysisName(false, analysis).substr(4);
 }
 
 bool ParseRunLine(std::string& fileName, std::string& line, bool runningPass) {
   AutoRunBatch& batch = AutoRunState();
-  RunOptions& o = batch.options;
-  o = RunOptions();
+  BatchRunOptions& o = batch.options;
+  o = BatchRunOptions();
   fileName.clear();
   CommandLineDefinitions().Clear();
   ResetAutoRunCheckLists();
@@ -586,7 +586,7 @@ void ExportCircuitPictures(CDoc* doc) {
 void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
   AutoRunBatch& batch = AutoRunState();
   IBatchHost* host = BatchHost();
-  RunOptions& o = batch.options;
+  BatchRunOptions& o = batch.options;
   const char* file = batch.fileName.c_str();
 
   if (ibis) {

@@ -1,0 +1,242 @@
+#include "app/program_batch_host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include "circuit/sections.h"
+#include "core/errors/result_codes.h"
+#include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
+#include "core/report/report_message.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "plots/limits/limits_doc.h"
+#include "ui/documents/document_factory.h"
+
+namespace orvx {
+
+namespace {
+
+std::string UpperExtension(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// Extensions of SPICE decks the program opens as text documents.
+bool IsDeckExtension(const std::string& ext) {
+  static const char* const kDecks[] = {"CIR", "CKT", "SP", "SPI", "SPICE", "NET", "TXT"};
+  return std::any_of(std::begin(kDecks), std::end(kDecks), [&](const char* e) { return ext == e; });
+}
+
+bool FileExists(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return static_cast<bool>(in);
+}
+
+CCTDoc* AsCircuit(CDoc* doc) { return dynamic_cast<CCTDoc*>(doc); }
+
+// Reads a whole text file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  *text = buffer.str();
+  return true;
+}
+
+}  // namespace
+
+ProgramBatchHost::ProgramBatchHost() {
+  // Plot documents keep the limit fields the deck's statements set.
+  SetPlotDocumentTemplate([](int type, int /*flags*/) -> CG2DDoc* {
+    return new (std::nothrow) CAnalysisLimitsDoc(type);
+  });
+  SetSpiceTextRunDocuments(this);
+}
+
+ProgramBatchHost::~ProgramBatchHost() {
+  SetSpiceTextRunDocuments(nullptr);
+  SetPlotDocumentTemplate(nullptr);
+}
+
+int ProgramBatchHost::FindDocumentFile(std::string& path) {
+  std::string ext = UpperExtension(path);
+  if (ext.empty()) {
+    for (const char* e : {".cir", ".CIR", ".ckt", ".sp", ".net"})
+      if (FileExists(path + e)) {
+        path += e;
+        return kKindSpiceText;
+      }
+    return kBatchDocUnknown;
+  }
+  return IsDeckExtension(ext) ? kKindSpiceText : kBatchDocUnknown;
+}
+
+CDoc* ProgramBatchHost::TopDocument() { return top_; }
+
+std::string ProgramBatchHost::DocumentPath(CDoc* doc) {
+  CCTDoc* circuit = AsCircuit(doc);
+  return circuit ? circuit->pathName : std::string();
+}
+
+CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
+  if (kind != kKindSpiceText) {
+    ReportMessage(nullptr, 0, "PE", kErrInvalidArgument, path.c_str());
+    return nullptr;
+  }
+  std::string text;
+  if (!ReadWholeFile(path, &text)) {
+    const int access = FileAccessError(path);
+    ReportMessage(nullptr, 0, "PE", access ? access : kErrInvalidArgument, path.c_str());
+    return nullptr;
+  }
+  int code = 0;
+  CCTDoc* circuit = NewCTDocument(kDocSpiceText, &code);
+  if (!circuit) {
+    ReportMessage(nullptr, 0, "PE", code ? code : kErrOutOfMemory, path.c_str());
+    return nullptr;
+  }
+  circuit->pathName = path;
+  CThread* zero = GetDocThread(circuit);
+  // The deck's text is the first page of the first section.
+  if (zero && zero->sectionCount == 0) {
+    if (zero->SetSectionCount(1) != 0)
+      zero = nullptr;
+    else
+      zero->sections[0].Type = kSectionMain;
+  }
+  CircuitPage* page = zero ? zero->GetPage(0, 0) : nullptr;
+  if (zero && !page && zero->AddPage(0, kPageText, "Text", false) == 0) page = zero->GetPage(0, 0);
+  if (!page || !page->textWindow || !CreatePlotDocuments(circuit, 0)) {
+    ReportMessage(nullptr, 0, "PE", code ? code : kErrOutOfMemory, path.c_str());
+    CloseAndDeleteDocument(circuit);
+    return nullptr;
+  }
+  page->textWindow->SetText(text);
+  top_ = circuit;
+  return circuit;
+}
+
+CDoc* ProgramBatchHost::OpenModelProgramDocument(const std::string& path) {
+  ReportMessage(nullptr, 0, "PE", kErrInvalidArgument, path.c_str());
+  return nullptr;
+}
+
+void ProgramBatchHost::CloseDocument(CDoc* doc) {
+  CCTDoc* circuit = AsCircuit(doc);
+  if (!circuit) return;
+  if (circuit == top_) top_ = nullptr;
+  if (CurrentAnalysis().circuitDocument == circuit) {
+    circuit->closeallanalysisports(1);
+    ClearAnalysisTarget();
+    CurrentAnalysis().circuitDocument = nullptr;
+  }
+  if (GetCurrentCircuitDocument() == circuit) SetCurrentCircuitDocument(nullptr);
+  targets_.erase(GetDocThread(circuit));
+  CloseAndDeleteDocument(circuit);
+}
+
+bool ProgramBatchHost::IsTextDocument(CDoc* doc) {
+  CCTDoc* circuit = AsCircuit(doc);
+  CThread* zero = circuit ? GetDocThread(circuit) : nullptr;
+  return zero && zero->documentKind == kDocSpiceText;
+}
+
+void ProgramBatchHost::StartAnalysis(CDoc* doc, int index, bool probe) {
+  CCTDoc* circuit = AsCircuit(doc);
+  startCode_ = circuit ? circuit->RunAnalysis(index, probe ? 1 : 0) : kErrInvalidArgument;
+}
+
+bool ProgramBatchHost::AnalysisCurrent(CDoc* doc) {
+  CCTDoc* circuit = AsCircuit(doc);
+  return circuit && startCode_ == 0 && CurrentAnalysis().circuitDocument == circuit &&
+         CurrentAnalysis().currentKind >= 0 && circuit->currentAnalysisDoc;
+}
+
+int ProgramBatchHost::RunCurrentAnalysis(CDoc* doc, int lineMode) {
+  CCTDoc* circuit = AsCircuit(doc);
+  if (!circuit || !circuit->currentAnalysisDoc) return kErrInvalidArgument;
+  CG2DDoc* plot = circuit->currentAnalysisDoc;
+  plot->runMode = lineMode == 8 ? 0 : plot->runMode;
+  return plot->RunAnalysis(plot->analysisKind);
+}
+
+BatchRunFigures ProgramBatchHost::RunFigures(CDoc* doc) {
+  BatchRunFigures f;
+  CCTDoc* circuit = AsCircuit(doc);
+  CThread* zero = circuit ? GetDocThread(circuit) : nullptr;
+  if (!zero) return f;
+  f.analogNodes = static_cast<std::uint32_t>(std::max(zero->nodeCount, 0));
+  f.iterations = static_cast<std::uint64_t>(std::max<std::int64_t>(zero->totalIterations, 0));
+  f.setupMs = static_cast<double>(circuit->setupTimeMs);
+  f.accumulatorMs[0] = zero->solveTime;
+  f.accumulatorMs[4] = zero->loadTime;
+  for (int m = 0; m < 5; ++m) {
+    f.methodIterations[m] = zero->methodIterations[m];
+    f.methodUsed[m] = zero->methodIterations[m] > 0;
+  }
+  return f;
+}
+
+bool ProgramBatchHost::HasPlotView(CDoc* doc) { return AnalysisCurrent(doc); }
+
+void ProgramBatchHost::ClosePlotView(CDoc* doc) {
+  CCTDoc* circuit = AsCircuit(doc);
+  if (!circuit) return;
+  circuit->closeallanalysisports(1);
+  ClearAnalysisTarget();
+}
+
+void ProgramBatchHost::ExitProcess(int code) {
+  exitCode = code;
+  exited = true;
+}
+
+// ---- the deck's statements into the analysis documents
+
+int ProgramBatchHost::SelectedAnalysis(CThread& /*context*/) { return CurrentAnalysis().currentKind; }
+
+void ProgramBatchHost::ResetAnalysisLimits(CThread& context, int analysis) {
+  AnalysisStatementTarget& target = targets_[&context];
+  if (analysis >= 0 && analysis < kStatementAnalysisTypes) target.analyses[analysis] = AnalysisStatementLimits{};
+}
+
+AnalysisStatementTarget* ProgramBatchHost::StatementTarget(CThread& context) { return &targets_[&context]; }
+
+void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int opRead) {
+  // The whole deck is read: its analysis limits go into the documents.
+  CCTDoc* circuit = context.ownerDocument;
+  if (!circuit) circuit = GetCurrentCircuitDocument();
+  if (!circuit) return;
+  const AnalysisStatementTarget& target = targets_[&context];
+  for (int type = 0; type < kStatementAnalysisTypes && type < 8; ++type) {
+    auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[type]);
+    if (!plot) continue;
+    for (int f = 0; f < kStatementLimitFields; ++f)
+      if (!target.analyses[type].limits[f].empty()) plot->limitStrings[f] = target.analyses[type].limits[f];
+    // What the deck leaves open takes the analysis's defaults.
+    plot->SetDefaultLimits(false, false, false);
+    // A batch run writes its numeric output file with its header; .OP adds
+    // the operating-point report.
+    if (type == analysis) {
+      NumericOutputSettings& out = plot->numericOut.settings;
+      out.write = 1;
+      out.mainHeader = 1;
+      out.operatingPoint = opRead ? 1 : 0;
+    }
+  }
+}
+
+}  // namespace orvx

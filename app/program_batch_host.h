@@ -1,0 +1,56 @@
+// The program's batch host without windows: a SPICE deck opens as a text
+// document whose one text page holds the file, its analyses run through the
+// document's run lifecycle, and the report's run figures come from the
+// circuit's context. Analysis statements of the deck become the limit
+// fields of the document's analysis documents.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/spice/analysis_statements.h"
+#include "engine/spice/text_run.h"
+#include "ui/services/autorun/batch_host.h"
+
+namespace orvx {
+
+class CCTDoc;
+
+class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments {
+ public:
+  ProgramBatchHost();
+  ~ProgramBatchHost() override;
+
+  // IBatchHost
+  int FindDocumentFile(std::string& path) override;
+  CDoc* TopDocument() override;
+  std::string DocumentPath(CDoc* doc) override;
+  CDoc* OpenCircuitFile(const std::string& path, int kind) override;
+  CDoc* OpenModelProgramDocument(const std::string& path) override;
+  void CloseDocument(CDoc* doc) override;
+  bool IsTextDocument(CDoc* doc) override;
+  void StartAnalysis(CDoc* doc, int index, bool probe) override;
+  bool AnalysisCurrent(CDoc* doc) override;
+  int RunCurrentAnalysis(CDoc* doc, int lineMode) override;
+  BatchRunFigures RunFigures(CDoc* doc) override;
+  bool HasPlotView(CDoc* doc) override;
+  void ClosePlotView(CDoc* doc) override;
+  void ExitProcess(int code) override;
+
+  // ISpiceTextRunDocuments: the statements of the deck go to the analysis
+  // documents of the run's circuit.
+  int SelectedAnalysis(CThread& context) override;
+  void ResetAnalysisLimits(CThread& context, int analysis) override;
+  void SetOperatingPointRead(CThread& context, int analysis, int opRead) override;
+  AnalysisStatementTarget* StatementTarget(CThread& context) override;
+
+  int exitCode = 0;
+  bool exited = false;
+
+ private:
+  CCTDoc* top_ = nullptr;
+  int startCode_ = 0;
+  std::map<CThread*, AnalysisStatementTarget> targets_;
+};
+
+}  // namespace orvx

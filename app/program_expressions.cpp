@@ -1,0 +1,42 @@
+#include "app/program_expressions.h"
+
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "expr/compiler/cexpr.h"
+#include "expr/eval/evaluate.h"
+
+namespace orvx {
+
+ExpressionOutcome ContextExpressions::Evaluate(CThread* context, std::string_view text, unsigned mask1,
+                                               unsigned mask2, int /*exprFlags*/) {
+  ExpressionOutcome out;
+  CRPNHeader header;
+  {
+    CExpr compile(context);
+    compile.Init(0, nullptr, text, &header, static_cast<int>(mask1), static_cast<int>(mask2));
+    compile.quiet = true;
+    out.code = compile.setuprpn();
+    compile.Reset();
+  }
+  out.dependencies = header.featureFlags;
+  if (out.code) {
+    out.error = header.errorText.empty() ? "Syntax error" : header.errorText;
+    return out;
+  }
+  ThreadRecord local;
+  ThreadRecord* guard = context ? &context->threadRecord : &local;
+  ComplexValue value{};
+  out.code = RPNGetTotal(header, guard, &value, nullptr);
+  if (out.code) {
+    out.error = header.errorText;
+    return out;
+  }
+  out.value[0] = value.re;
+  out.value[1] = value.im;
+  return out;
+}
+
+CThread* ContextExpressions::CurrentCircuitContext() { return GetDocThread(GetCurrentCircuitDocument()); }
+
+}  // namespace orvx
