@@ -151,6 +151,10 @@ void LtraFree(CThread& t);
 int LtraTruncate(CThread& t, double* step);
 int LtraTruncError(CThread& t, const CLossyLineRecord& line, double time, double* error);
 
+// The small-signal stamps (flag 0) and the ports' power (flag 1); 0,
+// the coefficient expressions' code or 14181.
+int LtraAC(CThread& t, int flag);
+
 // Installs the family's operations.
 void InstallLossyLineFamily();
 

@@ -14,6 +14,7 @@
 #include "core/report/report_message.h"
 #include "devices/common/family_load.h"
 #include "devices/ltra/ltra.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -358,6 +359,7 @@ void InstallLossyLineFamily() {
   run.lineAccept = DriverAcceptTimePoint;
   run.lineTruncate = DriverTruncate;
   run.lineFree = LtraFree;
+  RegisterACRoutine(kFamLossyLine, LtraAC);
 }
 
 }  // namespace orvx
