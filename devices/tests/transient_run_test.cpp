@@ -418,20 +418,44 @@ TEST_F(TransientRun, FunctionSourceProductFollowsTheReference) {
 // travels a 5 ns line into a mismatched load.
 class LossyLineRun : public TransientRun {
  protected:
-  void Check(const std::string& model) {
+  // maxStep "": the run chooses its steps (truncation error and the
+  // lines' bounds) and is compared at its own points; otherwise also
+  // straight lines between our points at every reference point.
+  void Check(const std::string& model, const std::string& maxStep = "0.01n") {
     const std::string deck = "lossy line\nV1 1 0 PULSE(0 1 0 1n 1n 20n 100n)\nR1 1 2 50\n"
                              "O1 2 0 3 0 LMOD\nR2 3 0 1k\n.model LMOD LTRA " + model + "\n.end\n";
-    ASSERT_EQ(Run(deck, "40n,0", 401, 3), 0);
-    ASSERT_GT(points.size(), 40u);
+    // A step fine enough that straight lines between our points also follow
+    // the corners the delayed pulse makes between them.
+    ASSERT_EQ(Run(deck, "30n,0", 301, 3, maxStep), 0);
+    ASSERT_GT(points.size(), 30u);
     EXPECT_DOUBLE_EQ(points.front().first, 0);
-    EXPECT_NEAR(points.back().first, 40e-9, 1e-15);
+    EXPECT_NEAR(points.back().first, 30e-9, 1e-15);
+    // The case's end freed the model's coefficient arrays.
+    EXPECT_EQ(static_cast<ModelRecord*>(t.modelLists[kModelTrn].head)->ModelValues[kLtraCapacity], 0);
     if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-    EXPECT_LT(CompareWithReference(deck, ".tran 0.01n 40n 0 0.01n", "v(3)"), 5e-3);
+    const std::string tran = ".tran 0.01n 30n 0 0.01n";
+    EXPECT_LT(CompareWithReference(deck, tran, "v(3)"), 5e-3);
+    if (maxStep.empty()) return;
+    // And the other way: our waveform at every reference point.
+    const auto reference = RunReferenceSimulatorPoints(ReferenceDeck(deck, tran));
+    double low = 1e300, high = -1e300, worst = 0;
+    for (const auto& p : reference) low = std::min(low, p.at("v(3)")), high = std::max(high, p.at("v(3)"));
+    std::size_t j = 0;
+    for (const auto& p : reference) {
+      const double time = p.at("time");
+      while (j + 2 < points.size() && points[j + 1].first < time) ++j;
+      const auto [t0, v0] = points[j];
+      const auto [t1, v1] = points[j + 1];
+      const double ours = t1 > t0 ? v0 + (v1 - v0) * (time - t0) / (t1 - t0) : v0;
+      worst = std::max(worst, std::fabs(ours - p.at("v(3)")));
+    }
+    EXPECT_LT(worst / std::max(high - low, 1e-30), 5e-3);
   }
 };
 
 TEST_F(LossyLineRun, RlcLineFollowsTheReference) { Check("R=10 L=250n C=100p LEN=1"); }
 TEST_F(LossyLineRun, RcLineFollowsTheReference) { Check("R=100 C=100p LEN=1"); }
+TEST_F(LossyLineRun, RlcLineWithItsOwnStepsFollowsTheReference) { Check("R=10 L=250n C=100p LEN=1", ""); }
 
 }  // namespace
 }  // namespace orvx::testing
