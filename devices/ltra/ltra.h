@@ -121,6 +121,8 @@ void LtraDeclareNodeLinks(CDeviceHeader& header, int pass);
 bool IsLossyModel(ModelRecord& model);
 
 // ---- matrix set-up and load
+// Whether a device of the family uses the model.
+bool LtraModelUsed(CDeviceHeader& header, const ModelRecord& model);
 int LtraSetup(CDeviceHeader& header);
 int LtraLoad(CDeviceHeader& header);
 

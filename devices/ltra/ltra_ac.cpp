@@ -111,9 +111,7 @@ int LtraAC(CThread& t, int flag) {
       E = {a * std::cos(phase), a * std::sin(phase)};
       Y = {y0.re * E.re - y0.im * E.im, y0.re * E.im + y0.im * E.re};
     } else {
-      bool used = false;
-      for (CDevice* d = header.First(); d && !used; d = CDeviceHeader::Next(d)) used = d->model == &model;
-      if (used) return kLtraUnsupportedKind;
+      if (LtraModelUsed(header, model)) return kLtraUnsupportedKind;
       continue;
     }
     for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
