@@ -121,6 +121,8 @@ void LtraDeclareNodeLinks(CDeviceHeader& header, int pass);
 bool IsLossyModel(ModelRecord& model);
 
 // ---- matrix set-up and load
+// Whether a device of the family uses the model.
+bool LtraModelUsed(CDeviceHeader& header, const ModelRecord& model);
 int LtraSetup(CDeviceHeader& header);
 int LtraLoad(CDeviceHeader& header);
 
@@ -150,6 +152,10 @@ void LtraFree(CThread& t);
 // step and the convolution's truncation error.
 int LtraTruncate(CThread& t, double* step);
 int LtraTruncError(CThread& t, const CLossyLineRecord& line, double time, double* error);
+
+// The small-signal stamps (flag 0) and the ports' power (flag 1); 0,
+// the coefficient expressions' code or 14181.
+int LtraAC(CThread& t, int flag);
 
 // Installs the family's operations.
 void InstallLossyLineFamily();

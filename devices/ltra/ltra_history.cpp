@@ -14,6 +14,9 @@
 #include "core/report/report_message.h"
 #include "devices/common/family_load.h"
 #include "devices/ltra/ltra.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/solve/guarded_load.h"
@@ -318,8 +321,45 @@ int LtraTruncate(CThread& t, double* step) {
   }
 }
 
+namespace {
+
+bool RunsLossyLines(const CThread& t) { return t.families[kFamLossyLine].count > 0 && !t.pseudoTransient; }
+
+// The driver's accepted point: the first one of a run (nothing stored yet,
+// the previous run freed at the set-up) starts the time points and the
+// histories, whatever initialisation mode the driver is still in.
+// Whether the context's run has stored a time point (the operating point's
+// loads make the record, but store nothing).
+bool RunStarted(const CThread& t) {
+  std::lock_guard<std::mutex> lock(g_runsLock);
+  const auto it = Runs().find(&t);
+  return it != Runs().end() && !it->second->timePoints.empty();
+}
+
+int DriverAcceptTimePoint(CThread& t) {
+  if (!RunsLossyLines(t)) return 0;
+  const int mode = t.initMode;
+  t.initMode = RunStarted(t) ? 6 : 5;
+  const int code = LtraAcceptTimePoint(t);
+  t.initMode = mode;
+  return code;
+}
+
+int DriverTruncate(CThread& t, double* step) {
+  if (!RunsLossyLines(t)) return 0;
+  if (!RunStarted(t)) return 0;  // no accepted point yet
+  return LtraTruncate(t, step);
+}
+
+}  // namespace
+
 void InstallLossyLineFamily() {
   RegisterFamilyOperations(kFamLossyLine, {nullptr, LtraDeclareNodeLinks, LtraLoad, LtraSetup});
+  TransientHooks& run = TranHooks();
+  run.lineAccept = DriverAcceptTimePoint;
+  run.lineTruncate = DriverTruncate;
+  run.lineFree = LtraFree;
+  RegisterACRoutine(kFamLossyLine, LtraAC);
 }
 
 }  // namespace orvx

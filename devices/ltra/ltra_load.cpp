@@ -219,6 +219,12 @@ int LoadModel(CThread& t, LtraRun& run, ModelRecord& model) {
 
 }  // namespace
 
+bool LtraModelUsed(CDeviceHeader& header, const ModelRecord& model) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
+    if (d->model == &model) return true;
+  return false;
+}
+
 int LtraSetup(CDeviceHeader& header) {
   CThread& t = *header.owner;
   for (CNode* node = t.modelLists[kModelTrn].head; node; node = node->next) {
@@ -226,9 +232,7 @@ int LtraSetup(CDeviceHeader& header) {
     if (!IsLossyModel(model)) continue;
     const double* m = model.ModelValues.data();
     if (!KnownKind(static_cast<int>(m[kLtraKind]))) {
-      bool any = false;
-      for (CDevice* d = header.First(); d && !any; d = CDeviceHeader::Next(d)) any = d->model == &model;
-      if (any) return kLtraUnsupportedKind;
+      if (LtraModelUsed(header, model)) return kLtraUnsupportedKind;
       continue;
     }
     for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "devices/common/preparation.h"
+#include "devices/ltra/ltra.h"
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/device_preparation.h"
@@ -22,6 +24,8 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/source_records.h"
+#include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
 
@@ -72,6 +76,7 @@ class AcRunReference : public ::testing::Test {
     SetRunDocument(&plot);
   }
   void TearDown() override {
+    for (auto& m : models) t->modelLists[kModelTrn].Unlink(m.get());
     for (int f : {kFamResistor, kFamCapacitor, kFamInductor, kFamSpiceSource}) RegisterFamilyOperations(f, {});
     RegisterACRoutine(kFamSpiceSource, nullptr);
     RegisterDevicePreparation({});
@@ -99,6 +104,29 @@ class AcRunReference : public ::testing::Test {
   void R(int a, int b, double v) { Add(kFamResistor, new CResistorRecord, a, b, v); }
   void C(int a, int b, double v) { Add(kFamCapacitor, new CCapacitorRecord, a, b, v); }
   void L(int a, int b, double v) { Add(kFamInductor, new CInductorRecord, a, b, v); }
+
+  // A lossy line O1 from p1 to p2 (both against ground) with R, L, C and LEN (0: not given).
+  void LossyLine(int p1, int p2, double R, double L, double C, double len) {
+    models.push_back(std::make_unique<ModelRecord>());
+    ModelRecord* m = models.back().get();
+    m->Init(kModelTrn);
+    m->Allocate(0, kModelTrn);
+    m->SetDefaults();
+    m->ModelValues.resize(kLtraSlotCount, 0.0);
+    m->ModelGiven.resize(kLtraSlotCount, 0);
+    const double values[4] = {R, L, C, len};
+    const int slots[4] = {kLtraR, kLtraL, kLtraC, kLtraLen};
+    for (int k = 0; k < 4; ++k)
+      if (values[k] != 0) m->ModelValues[slots[k]] = values[k], m->ModelGiven[slots[k]] = 1;
+    m->ModelValues[kLtraLosslessMarker] = 0;
+    t->modelLists[kModelTrn].AddTail(m);
+    auto* l = new CLossyLineRecord;
+    l->model = m;
+    l->part = t->NewComponent();
+    l->pins[0] = p1, l->pins[2] = p2;
+    l->header = &t->families[kFamLossyLine];
+    t->families[kFamLossyLine].AddDevice(l);
+  }
 
   // Runs our logarithmic sweep over the reference's decade sweep (points
   // per decade, from, to) and compares v(node) at every point; the worst
@@ -142,6 +170,7 @@ class AcRunReference : public ::testing::Test {
   CCTDoc* circuit = nullptr;
   CThread* t = nullptr;
   Plot plot;
+  std::vector<std::unique_ptr<ModelRecord>> models;
   double worstDb = 0, worstDegrees = 0;
 };
 
@@ -166,6 +195,24 @@ TEST_F(AcRunReference, RlcResonator) {
   R(2, 0, 10e3);
   Compare("V1 1 0 DC 0 AC 1\nR1 1 2 1k\nL1 2 0 10m\nC1 2 0 1u\nR2 2 0 10k\n", 2, 2, 20, 100, 1e5);
 }
+
+// Lossy lines between a 50 ohm source and a 1k load, up to frequencies
+// where the line is many wavelengths long.
+class AcLossyLineReference : public AcRunReference {
+ protected:
+  void Check(double R, double L, const std::string& card) {
+    V(1, 0);
+    this->R(1, 2, 50);
+    LossyLine(2, 3, R, L, 100e-12, 1);
+    this->R(3, 0, 1e3);
+    Compare("V1 1 0 DC 0 AC 1\nR1 1 2 50\nO1 2 0 3 0 LMOD\nR2 3 0 1k\n.model LMOD LTRA " + card + "\n", 3, 3, 10,
+            1e5, 1e9);
+  }
+};
+
+TEST_F(AcLossyLineReference, RlcLine) { Check(10, 250e-9, "R=10 L=250n C=100p LEN=1"); }
+TEST_F(AcLossyLineReference, RcLine) { Check(100, 0, "R=100 C=100p LEN=1"); }
+TEST_F(AcLossyLineReference, LosslessLine) { Check(0, 250e-9, "L=250n C=100p LEN=1"); }
 
 }  // namespace
 }  // namespace orvx::testing

@@ -15,6 +15,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "devices/common/device_constants.h"
 #include "devices/diode/diode.h"
+#include "devices/ltra/ltra.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
@@ -87,12 +88,14 @@ class TransientRun : public DeviceTest {
     int nodes = 0;
     std::map<std::string, ModelRecord*> models;
     std::vector<std::pair<CDiodeRecord*, std::string>> diodes;
+    std::vector<std::pair<CLossyLineRecord*, std::string>> lines;
     while (std::getline(in, line)) {
       const std::vector<std::string> w = Words(line);
       if (w.empty() || w[0][0] == '*') continue;
       const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0][0])));
       if (kind == '.') {
-        if (Lower(w[0]) == ".model") models[Lower(w[1])] = DiodeModelOf(line);
+        if (Lower(w[0]) == ".model")
+          models[Lower(w[1])] = Lower(w[2]) == "ltra" ? LossyLineModelOf(line) : DiodeModelOf(line);
         continue;
       }
       if (w.size() < 4) continue;
@@ -130,11 +133,22 @@ class TransientRun : public DeviceTest {
           diodes.emplace_back(d, Lower(w[3]));
           break;
         }
+        case 'O': {  // O name p1 n1 p2 n2 model
+          if (w.size() < 6) break;
+          auto* l = Add(kFamLossyLine, new CLossyLineRecord);
+          l->part = Part(w[0].c_str());
+          const int c = std::stoi(w[3]), d = std::stoi(w[4]);
+          l->pins[0] = a, l->pins[1] = b, l->pins[2] = c, l->pins[3] = d;
+          nodes = std::max({nodes, c, d});
+          lines.emplace_back(l, Lower(w[5]));
+          break;
+        }
         default:
           break;
       }
     }
     for (auto& [d, name] : diodes) d->model = models[name];
+    for (auto& [l, name] : lines) l->model = models[name];
     return nodes;
   }
 
@@ -147,6 +161,22 @@ class TransientRun : public DeviceTest {
     std::string text = Lower(line);
     for (char& c : text)
       if (c == '(' || c == ')' || c == '=') c = ' ';
+    const std::vector<std::string> w = Words(text);
+    for (std::size_t i = 3; i + 1 < w.size(); i += 2)
+      if (const auto it = slots.find(w[i]); it != slots.end()) Give(m, it->second, Number(w[i + 1]));
+    return m;
+  }
+
+  // A lossy line model line: R, L, G, C and LEN as given.
+  ModelRecord* LossyLineModelOf(const std::string& line) {
+    ModelRecord* m = ListedModel(kModelTrn);
+    m->ModelValues.resize(kLtraSlotCount, 0.0);
+    m->ModelGiven.resize(kLtraSlotCount, 0);
+    m->ModelValues[kLtraLosslessMarker] = 0;
+    const std::map<std::string, int> slots = {{"r", kLtraR}, {"l", kLtraL}, {"g", kLtraG}, {"c", kLtraC}, {"len", kLtraLen}};
+    std::string text = Lower(line);
+    for (char& c : text)
+      if (c == '=') c = ' ';
     const std::vector<std::string> w = Words(text);
     for (std::size_t i = 3; i + 1 < w.size(); i += 2)
       if (const auto it = slots.find(w[i]); it != slots.end()) Give(m, it->second, Number(w[i + 1]));
@@ -382,6 +412,50 @@ TEST_F(TransientRun, FunctionSourceProductFollowsTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   EXPECT_LT(CompareWithReference(deck, ".tran 0.5u 2m 0 0.5u", "v(3)"), 1e-3);
 }
+
+// Lossy lines in a whole run: the driver keeps their time points, lets them
+// bound the step and frees their arrays at the end of the case. The pulse
+// travels a 5 ns line into a mismatched load.
+class LossyLineRun : public TransientRun {
+ protected:
+  // maxStep "": the run chooses its steps (truncation error and the
+  // lines' bounds) and is compared at its own points; otherwise also
+  // straight lines between our points at every reference point.
+  void Check(const std::string& model, const std::string& maxStep = "0.01n") {
+    const std::string deck = "lossy line\nV1 1 0 PULSE(0 1 0 1n 1n 20n 100n)\nR1 1 2 50\n"
+                             "O1 2 0 3 0 LMOD\nR2 3 0 1k\n.model LMOD LTRA " + model + "\n.end\n";
+    // A step fine enough that straight lines between our points also follow
+    // the corners the delayed pulse makes between them.
+    ASSERT_EQ(Run(deck, "30n,0", 301, 3, maxStep), 0);
+    ASSERT_GT(points.size(), 30u);
+    EXPECT_DOUBLE_EQ(points.front().first, 0);
+    EXPECT_NEAR(points.back().first, 30e-9, 1e-15);
+    // The case's end freed the model's coefficient arrays.
+    EXPECT_EQ(static_cast<ModelRecord*>(t.modelLists[kModelTrn].head)->ModelValues[kLtraCapacity], 0);
+    if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+    const std::string tran = ".tran 0.01n 30n 0 0.01n";
+    EXPECT_LT(CompareWithReference(deck, tran, "v(3)"), 5e-3);
+    if (maxStep.empty()) return;
+    // And the other way: our waveform at every reference point.
+    const auto reference = RunReferenceSimulatorPoints(ReferenceDeck(deck, tran));
+    double low = 1e300, high = -1e300, worst = 0;
+    for (const auto& p : reference) low = std::min(low, p.at("v(3)")), high = std::max(high, p.at("v(3)"));
+    std::size_t j = 0;
+    for (const auto& p : reference) {
+      const double time = p.at("time");
+      while (j + 2 < points.size() && points[j + 1].first < time) ++j;
+      const auto [t0, v0] = points[j];
+      const auto [t1, v1] = points[j + 1];
+      const double ours = t1 > t0 ? v0 + (v1 - v0) * (time - t0) / (t1 - t0) : v0;
+      worst = std::max(worst, std::fabs(ours - p.at("v(3)")));
+    }
+    EXPECT_LT(worst / std::max(high - low, 1e-30), 5e-3);
+  }
+};
+
+TEST_F(LossyLineRun, RlcLineFollowsTheReference) { Check("R=10 L=250n C=100p LEN=1"); }
+TEST_F(LossyLineRun, RcLineFollowsTheReference) { Check("R=100 C=100p LEN=1"); }
+TEST_F(LossyLineRun, RlcLineWithItsOwnStepsFollowsTheReference) { Check("R=10 L=250n C=100p LEN=1", ""); }
 
 }  // namespace
 }  // namespace orvx::testing

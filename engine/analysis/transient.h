@@ -80,6 +80,9 @@ struct TransientHooks {
   void (*resetHistories)(CThread&) = nullptr;
   int (*lineAccept)(CThread&) = nullptr;        // lossy lines accept their states
   double (*lineStepLimit)(CThread&) = nullptr;  // half the smallest line delay (0: no lines)
+  // Lossy lines bound the proposed next step (in/out); 0 or a code.
+  int (*lineTruncate)(CThread&, double* step) = nullptr;
+  void (*lineFree)(CThread&) = nullptr;  // lossy lines drop the run's time points and arrays
   // Convolution devices (Laplace, Table3, N-port): set their sample count,
   // and give the smallest sample interval (0: none).
   double (*setConvolutionSamples)(CThread&, int count, double halfRate) = nullptr;

@@ -72,7 +72,13 @@ int PrepareTransientMatrix(CThread& t, bool rebuild) {
   if (rebuild) FreeMatrixAndElements(&t.transientMatrix[0], &t.transientElementHandles);
   if (!t.transientMatrix[0]) {
     t.RunMessage(kRunMsgStatus, "Preparing the transient analysis matrix.\n");
-    if (int code = t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles)) return code;
+    // The families lay out their transient elements (the case is still in
+    // its operating-point mode here).
+    const int mode = t.analysisMode;
+    t.analysisMode = 2;
+    const int code = t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles);
+    t.analysisMode = mode;
+    if (code) return code;
   } else {
     t.RefreshPassiveValues();
   }
@@ -340,6 +346,7 @@ int TransientSetup(CThread& t) {
   t.transient.rememberedPhase = 0;
   t.transient.phaseCounter = 0;
   t.transient.zeroConditionsTried = 0;
+  if (g_hooks.lineFree) g_hooks.lineFree(t);
   if (int code = ResetCaseState(t)) return code;
   if (doc && doc->analysisKind == kAnalysisImDistortion)
     t.distortionFrequency = doc->intermodulationFrequency;
@@ -617,6 +624,7 @@ int TransientThread(CThread& t) {
   if (stopAsked) t.stopFlag.store(1);
   RunKeyboard().lastKey.store(0);
   if (t.stateVariablesMode == 0 || t.stateVariablesMode == 1) t.FreeLineHistories();
+  if (g_hooks.lineFree) g_hooks.lineFree(t);
   t.periodicSteadyState = s.pssSaved;
   t.resultCode = code;
   return code;

@@ -177,6 +177,7 @@ int transient_analysis(CThread& t) {
     const bool analog = t.nodeCount > 0;
     const bool special = SpecialSources(t);
     const bool fixed = FixedMaxStep(t);
+    const bool lossyLines = t.families[kFamLossyLine].count > 0;
     const bool continuing = mode == 1 || t.periodicSteadyState || ((mode == 2 || mode == 3) && later);
 
     // ---- start
@@ -305,6 +306,9 @@ int transient_analysis(CThread& t) {
             if (small < step) step = small;
             if (step < t.dt) t.dt = std::max(step, s.minStep);
           }
+          // Lossy lines start with a tenth of the step: their convolutions
+          // need points close to the start.
+          if (lossyLines && s.accepted == 0) t.dt *= 0.1;
         }
         if (fixed) t.dt = t.TMAX;
         if (s.continuationStep) t.dt = s.rememberedStep;
@@ -429,6 +433,7 @@ int transient_analysis(CThread& t) {
               const double line = h.lineStepLimit(t);
               if (line > 0) next = std::min(next, line);
             }
+            if (h.lineTruncate && !replaying && (code = h.lineTruncate(t, &next)) != 0) break;
             // The magnetic cores lower their factor below 1 when they limit
             // the step; the interface factor stays at 1e30 unless limited.
             if (t.loadStepLimit[0] < 1) next = std::min(next, t.loadStepLimit[0] * t.dt);
