@@ -176,6 +176,11 @@ int CG2DDoc::DCAnalysis() {
       code = ParseTempList(&t0, kDCFieldTemperature);
     }
   }
+  // A sweep downwards runs with negative steps (set before any case runs:
+  // the cases only read it).
+  if (!code && (sweepMethod[0] == kSweepAuto || sweepMethod[0] == kSweepLinear) &&
+      DCSweepSettings::sweepStart[0] > DCSweepSettings::sweepEnd[0])
+    sweepStep[0] = -std::fabs(sweepStep[0]);
   int countField = 1;
   if (!code) code = ReadCountField(*this, kDCFieldCount, &countField);
   if (!code) code = ReadMaxChange(*this, &maxChangeFraction);
@@ -400,11 +405,7 @@ int CThread::DCThread(double /*unused*/) {
     if ((code = doc.ImportAllWaveforms(this))) return fail(code);
     if ((code = PrepareCaseTemperature(*this))) return fail(code);
 
-    // A sweep downwards runs with negative steps.
     const int method = doc.sweepMethod[0];
-    const double start = DCSweepSettings::sweepStart[0], final = DCSweepSettings::sweepEnd[0];
-    if ((method == kSweepAuto || method == kSweepLinear) && start > final)
-      doc.sweepStep[0] = -std::fabs(doc.sweepStep[0]);
     const double maxStep = doc.sweepStep[0];
 
     s.index[0] = 0;

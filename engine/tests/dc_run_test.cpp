@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ class Plot : public CG2DDoc {
   std::map<int, std::string> fields;
   std::vector<Point> points;
   double yRange = 0;
+  std::mutex lock;  // cases of a batch store from their worker threads
   std::string LimitFieldText(int field) override {
     const auto it = fields.find(field);
     return it == fields.end() ? std::string() : it->second;
@@ -62,6 +64,7 @@ class Plot : public CG2DDoc {
   }
   int PlotDCPoint(CThread* t) override {
     const DCSweepState& s = SweepStateOf(*this, *t);
+    std::lock_guard<std::mutex> hold(lock);
     points.push_back({t->contextIndex, t->currentBranch, s.value[0], s.value[1], t->solution[2]});
     return 0;
   }
