@@ -69,6 +69,40 @@ class DCSweepReference : public DeviceTest {
     plot.ownerDoc = nullptr;
     return code;
   }
+  // V1 1 0, R1 1 2 1k, D1 2 0 (IS=1e-14) at tight tolerances; the deck of
+  // the same circuit and its nested sweep for the reference.
+  static std::string DiodeDeck() {
+    // The reference's Boltzmann constant and charge differ slightly from
+    // ours: its N is scaled to the same N*kT/q.
+    const double n = (kBoltzmann / kCharge) / (1.38064852e-23 / 1.6021766208e-19);
+    char deck[400];
+    std::snprintf(deck, sizeof deck,
+                  "sweep\nV1 1 0 DC 0\nR1 1 2 1k\nD1 2 0 dmod\n.model dmod D(IS=1e-14 N=%.17g)\n"
+                  ".options reltol=1e-6 vntol=1e-12 abstol=1e-15\n.dc V1 0 5 0.05 R1 1k 5k 2k\n.end\n",
+                  n);
+    return deck;
+  }
+  void DiodeCircuit() {
+    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
+    g_source = Add(kFamSpiceSource, new TestVoltageSource);
+    g_source->node1 = 1;
+    g_resistor = R(1, 2, 1e3);
+    auto* d = Add(kFamDiode, new CDiodeRecord);
+    d->anode = 2;
+    d->cathode = d->innerCathode = 0;
+    d->model = ListedModel(kModelD);
+    Give(d->model, kDioIs, 1e-14);
+    Give(d->model, kDioN, 1);
+    t.nodeCount = 2;
+    t.options.RELTOL = 1e-6;
+    t.options.VNTOL = 1e-12;
+    t.options.ABSTOL = 1e-15;
+    t.DeriveTolerances();
+    DCSweepHooks().componentCell = [](CThread&, const std::string& name, int* kind) -> double* {
+      *kind = name == "V1" ? 30 : name == "R1" ? 2 : 0;
+      return name == "V1" ? &g_source->value : name == "R1" ? &g_resistor->value : nullptr;
+    };
+  }
   CCTDoc* circuit = nullptr;
   CThread* own = nullptr;
   std::vector<std::pair<int, ModelRecord*>> mosModels;
@@ -76,41 +110,14 @@ class DCSweepReference : public DeviceTest {
 
 TEST_F(DCSweepReference, NestedSweepOfADiodeBehindAResistor) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  // The reference's Boltzmann constant and charge differ slightly from
-  // ours: its N is scaled to the same N*kT/q.
-  const double n = (kBoltzmann / kCharge) / (1.38064852e-23 / 1.6021766208e-19);
-  char deck[400];
-  std::snprintf(deck, sizeof deck,
-                "sweep\nV1 1 0 DC 0\nR1 1 2 1k\nD1 2 0 dmod\n.model dmod D(IS=1e-14 N=%.17g)\n"
-                ".options reltol=1e-6 vntol=1e-12 abstol=1e-15\n.dc V1 0 5 0.05 R1 1k 5k 2k\n.end\n",
-                n);
-  const auto reference = RunReferenceSimulatorPoints(deck);
+  const auto reference = RunReferenceSimulatorPoints(DiodeDeck());
   ASSERT_EQ(reference.size(), 3u * 101u);
-
-  RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
-  g_source = Add(kFamSpiceSource, new TestVoltageSource);
-  g_source->node1 = 1;
-  g_resistor = R(1, 2, 1e3);
-  auto* d = Add(kFamDiode, new CDiodeRecord);
-  d->anode = 2;
-  d->cathode = d->innerCathode = 0;
-  d->model = ListedModel(kModelD);
-  Give(d->model, kDioIs, 1e-14);
-  Give(d->model, kDioN, 1);
-  t.nodeCount = 2;
+  DiodeCircuit();
   t.analysisKind = 2;
-  t.options.RELTOL = 1e-6;
-  t.options.VNTOL = 1e-12;
-  t.options.ABSTOL = 1e-15;
-  t.DeriveTolerances();
   ASSERT_EQ(t.LayoutStates(), 0);
   ASSERT_EQ(t.modchk(27), 0);
   double T = 27;
   ASSERT_EQ(t.tmpupd(&T), 0);
-  DCSweepHooks().componentCell = [](CThread&, const std::string& name, int* kind) -> double* {
-    *kind = name == "V1" ? 30 : name == "R1" ? 2 : 0;
-    return name == "V1" ? &g_source->value : name == "R1" ? &g_resistor->value : nullptr;
-  };
 
   SweepDoc doc;
   doc.fields[kDCFieldName1] = "v1";
@@ -170,36 +177,11 @@ namespace {
 // and the operating points through the transient driver.
 TEST_F(DCSweepReference, RunOfTheNestedSweepMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  const double n = (kBoltzmann / kCharge) / (1.38064852e-23 / 1.6021766208e-19);
-  char deck[400];
-  std::snprintf(deck, sizeof deck,
-                "sweep\nV1 1 0 DC 0\nR1 1 2 1k\nD1 2 0 dmod\n.model dmod D(IS=1e-14 N=%.17g)\n"
-                ".options reltol=1e-6 vntol=1e-12 abstol=1e-15\n.dc V1 0 5 0.05 R1 1k 5k 2k\n.end\n",
-                n);
-  const auto reference = RunReferenceSimulatorPoints(deck);
+  const auto reference = RunReferenceSimulatorPoints(DiodeDeck());
   ASSERT_EQ(reference.size(), 3u * 101u);
-
-  RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
-  g_source = Add(kFamSpiceSource, new TestVoltageSource);
-  g_source->node1 = 1;
-  g_resistor = R(1, 2, 1e3);
-  auto* d = Add(kFamDiode, new CDiodeRecord);
-  d->anode = 2;
-  d->cathode = d->innerCathode = 0;
-  d->model = ListedModel(kModelD);
-  Give(d->model, kDioIs, 1e-14);
-  Give(d->model, kDioN, 1);
-  t.nodeCount = 2;
-  t.options.RELTOL = 1e-6;
-  t.options.VNTOL = 1e-12;
-  t.options.ABSTOL = 1e-15;
+  DiodeCircuit();
   t.options.ITL1 = 100;
-  t.DeriveTolerances();
   ASSERT_EQ(t.LayoutStates(), 0);
-  DCSweepHooks().componentCell = [](CThread&, const std::string& name, int* kind) -> double* {
-    *kind = name == "V1" ? 30 : name == "R1" ? 2 : 0;
-    return name == "V1" ? &g_source->value : name == "R1" ? &g_resistor->value : nullptr;
-  };
   SweepPlot plot;
   plot.fields[kDCFieldName1] = "V1";
   plot.fields[kDCFieldRange1] = "5,0,0.05";
