@@ -451,6 +451,8 @@ int CThread::DCThread(double /*unused*/) {
           dc.caseError = 1;
           return fail(code);
         }
+        s.value[0] = value;
+        if (method == kSweepAuto) s.step[0] = step;
         if ((code = doc.EvaluateCurvePoint(this, -1, 8))) return fail(code);
       } else {
         dc.savedSolution = solution;

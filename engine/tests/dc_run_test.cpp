@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -293,6 +294,32 @@ TEST_F(DCRun, EscEndsTheRunAndTheStepCaseDoesNotAdvance) {
   // The point solved when Esc came is not stored.
   EXPECT_EQ(plot.points.size(), 6u);
   EXPECT_EQ(RunKeyboard().lastKey.load(), 0);
+}
+
+TEST_F(DCRun, ReadBackGivesTheSavedPointsWithoutSolving) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvx_dc_replay";
+  std::filesystem::create_directories(folder);
+  circuit->pathName = (folder / "divider.cir").string();
+  int solves = 0;
+  DCHooks().operatingPoint = [&solves](CThread& c, bool) {
+    ++solves;
+    c.initMode = 1;
+    return c.iter8(100, 0);
+  };
+  plot.stateMode = 1;
+  ASSERT_EQ(Run(), 0);
+  const std::vector<Point> saved = plot.points;
+  ASSERT_EQ(saved.size(), 15u);
+  plot.stateMode = 2;
+  const int before = solves;
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(solves, before);
+  ASSERT_EQ(plot.points.size(), saved.size());
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    EXPECT_EQ(plot.points[i].v1, saved[i].v1);
+    EXPECT_EQ(plot.points[i].v2, saved[i].v2);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(DCRun, RefusalsBeforeAnyCaseRuns) {
