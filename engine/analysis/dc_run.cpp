@@ -87,7 +87,11 @@ int SolveDCPoint(CG2DDoc& doc, CThread& t, bool cold) {
   t.stateVariablesMode = 0;
   t.analysisMode = 1;
   t.dcForm = 1;
+  // A warm point is a sweep continuation: Newton from the prediction with
+  // the sweep's iteration limit, no operating-point status per iteration.
+  t.dcSweepMode = cold ? 0 : 1;
   const int code = dctran(t);
+  t.dcSweepMode = 0;
   s.operatingPointOnly = 0;
   s.opPhaseFlag = 0;
   return code;

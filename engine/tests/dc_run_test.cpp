@@ -158,7 +158,8 @@ class DCRun : public ::testing::Test {
   }
 
   struct StatusBarHost : IRunHost {
-    bool StatusBarShown() override { return true; }
+    bool shown = true;
+    bool StatusBarShown() override { return shown; }
   } host;
   doubles::RecordingReportHost messages;
   doubles::RecordingStatus status;
@@ -273,7 +274,9 @@ TEST_F(DCRun, FiveOuterValuesOnTwoContextsRunInBatchesOfTwoTwoOne) {
     EXPECT_NEAR(p.v2, p.v1 * p.outer / (1e3 + p.outer), 1e-9);
   }
 
-  // The same in worker threads.
+  // The same in worker threads (the recording status sink is for one thread).
+  host.shown = false;
+  for (int i = 0; i < 2; ++i) CCTDoc::GetThread(circuit, i)->statusDisplay = 0;
   DCHooks().runBatch = nullptr;
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(plot.points.size(), 25u);
