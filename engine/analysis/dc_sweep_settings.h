@@ -53,6 +53,12 @@ class DCSweepSettings {
   // The working values of the sweep in each context of the run, by context
   // number (see SweepStateOf).
   std::vector<DCSweepState> contextSweeps;
+  // The run: the auto method's maximum change of the first curve per point
+  // (a fraction of its Y range), the variable-1 value where a point did not
+  // converge, and the run's total case time.
+  double maxChangeFraction = 0;
+  double failedSweepValue = 0;
+  double dcRunTime = 0;
 
   // The sweep range of each variable, shared by all documents.
   static double sweepEnd[2];

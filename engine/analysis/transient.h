@@ -108,6 +108,10 @@ TransientHooks& TranHooks();
 // in batches of the run's contexts. 0 or the code of the run.
 int Transient(CG2DDoc& document);
 void SetCaseRunModes(CG2DDoc& document, CThread& context);
+// Runs the body on every context of the batch: one inline, several in
+// worker threads started together and joined (inline when a worker cannot
+// be made).
+void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&));
 // Runs and collects the batch: *code gets the first non-zero code, *stop
 // the stop flag; *abortRun when a context failed its time set-up, *endCases
 // when a case failed.

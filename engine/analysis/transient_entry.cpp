@@ -47,19 +47,29 @@ CThread* RunContext(CG2DDoc& doc, int index) {
   return doc.ownerDoc ? CCTDoc::GetThread(doc.ownerDoc, index) : nullptr;
 }
 
-void DefaultRunBatch(std::vector<CThread*>& batch) {
+void DefaultRunBatch(std::vector<CThread*>& batch) { RunContextsInWorkers(batch, TransientThread); }
+
+std::string BranchTitle(const CThread& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Run=%d", t.currentBranch + 1);
+  return text;
+}
+
+}  // namespace
+
+void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&)) {
   if (batch.size() == 1) {
-    TransientThread(*batch[0]);
+    body(*batch[0]);
     return;
   }
   std::vector<CThread*> started;
   for (CThread* t : batch) {
     t->worker.reset();
-    if (t->CreateWorker([t] { TransientThread(*t); })) {
+    if (t->CreateWorker([t, body] { body(*t); })) {
       t->threaded = 1;
       started.push_back(t);
     } else {
-      TransientThread(*t);
+      body(*t);
     }
   }
   for (CThread* t : started) t->worker->Resume();
@@ -69,14 +79,6 @@ void DefaultRunBatch(std::vector<CThread*>& batch) {
     t->threaded = 0;
   }
 }
-
-std::string BranchTitle(const CThread& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Run=%d", t.currentBranch + 1);
-  return text;
-}
-
-}  // namespace
 
 void SetCaseRunModes(CG2DDoc& doc, CThread& t) {
   TransientState& s = t.transient;

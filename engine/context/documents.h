@@ -530,7 +530,22 @@ class CG2DDoc : public CAPDoc,
   // when its own case did not converge.
   void MarkNonConvergedCases(int& code);
 
-  // ---- DC sweep (engine/analysis/dc_sweep_settings.cpp)
+  // ---- DC sweep (engine/analysis/dc_sweep_settings.cpp, dc_run.cpp)
+  // The run: analysis type 2; 0, 15055, 15056 or the run's code.
+  int DCAnalysis();
+  void ShowDCProgress();
+  // Before a DC run from a circuit window: the analysis type set and the
+  // limits opened (not in a probe run).
+  int SetupDCRun();
+  // The first curve's newest Y value in the context and the Y range of its
+  // scale; false without a curve. The headless default reads the curve's
+  // record and its extents.
+  virtual bool DCFirstCurve(CThread* context, double* y, double* yRange);
+  // An accepted DC point stored and plotted; the default stores every
+  // curve's point as an AC point is stored.
+  virtual int PlotDCPoint(CThread* context) { return CG2DDoc::PlotACPoint(context); }
+  // Parameter sliders are active on the document (none headless).
+  virtual bool SlidersActive() { return false; }
   int CheckLogSweepRange(CThread* context, int variable);
   int SweepHasMorePoints(CThread* context, int variable, double value);
 

@@ -23,6 +23,7 @@
 #include "core/text/token_line.h"
 #include "engine/analysis/ac/ac_run_state.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/dc_run_state.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient_state.h"
 #include "engine/context/point_store.h"
@@ -332,6 +333,7 @@ class CThread : public CPointStore,
   std::vector<double> smallSignal;  // complex, two doubles per unknown
   ACSystem ac;  // the AC matrix, its handles and the AC run's flags (engine/analysis/ac)
   ACRunState acRun;  // sweep, case flags and operating-point markers of AC runs
+  DCRunState dcRun;  // case flags, predictor steps and counters of DC sweep runs
   std::vector<std::vector<double>> indexBuffers;
   // The run's time breakpoints (engine/analysis/time_breakpoints.cpp).
   BreakpointList breakpoints;
@@ -460,6 +462,11 @@ class CThread : public CPointStore,
   // Per-context set-up before the first case of a run, and one case.
   int ACSetup();
   int ACThread();
+  // ---- DC sweep runs (engine/analysis/dc_run.cpp)
+  // Per-context set-up before the cases, and one case (one variable-2
+  // value: the sweep of variable 1); the argument is unused.
+  int DCSetup();
+  int DCThread(double unused = 0);
   // Takes the operating point, or keeps the last one when nothing changed;
   // 14190 and 15051 mean it did not converge.
   int ACOperatingPoint(CG2DDoc& document);
