@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/analysis/measure/measure_compile.h"
+#include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 #include "expr/compiler/cexpr.h"
@@ -61,7 +64,25 @@ char AxisVariable(const CRPNHeader& h) {
 // The curves of the document as a compile of a curve expression sees them.
 class CurvePlot final : public IExprPlot {
  public:
-  CurvePlot(CAnalysisLimitsDoc& doc, int contextIndex) : doc_(doc), context_(contextIndex) {}
+  CurvePlot(CAnalysisLimitsDoc& doc, int contextIndex, CThread* thread) : doc_(doc), context_(contextIndex) {
+    if (!thread || !thread->runPlotDocument) return;
+    const MeasureLists& lists = MeasuresOf(*thread->runPlotDocument);
+    if (!lists.statements.empty() || !lists.blocks.empty()) measures_.emplace(*thread, 0, 0, 0);
+  }
+  // Measurement names and block calls in a curve's expressions resolve in
+  // the global scope of the run's measurements.
+  int FindMeasureResult(std::string_view name, int caseIndex, int number) override {
+    return measures_ ? measures_->FindMeasureResult(name, caseIndex, number) : -1;
+  }
+  int MeasureNumber(std::string_view name) override { return measures_ ? measures_->MeasureNumber(name) : -1; }
+  bool HasMeasureDefinition(std::string_view name, int caseIndex, int argumentCount) override {
+    return measures_ && measures_->HasMeasureDefinition(name, caseIndex, argumentCount);
+  }
+  int MeasureInstance(std::string_view name, const std::vector<std::string>& arguments) override {
+    return measures_ ? measures_->MeasureInstance(name, arguments) : -1;
+  }
+  // Whether the run has measurements the expression may name.
+  bool HasMeasures() const { return measures_.has_value(); }
   int DocumentKind() override { return doc_.kind; }
   int AnalysisKind() override { return doc_.analysisKind; }
   int CurveCount() override { return doc_.recordCount; }
@@ -84,6 +105,7 @@ class CurvePlot final : public IExprPlot {
  private:
   CAnalysisLimitsDoc& doc_;
   int context_;
+  std::optional<MeasureExprPlot> measures_;
 };
 
 }  // namespace
@@ -116,10 +138,11 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
   const bool quiet = mode != 0 || noReport;
   int rc = 0;
   {
-    CurvePlot plot(*this, ci);
+    CurvePlot plot(*this, ci, context);
     CExpr e(context);
     e.Init(0, ownerDoc, text, header.get(), (1 << std::clamp(analysisKind, 0, 7)) | 0x400, 0x800);
     e.quiet = true;  // errors are shown at the row's cell below
+    e.measureMode = plot.HasMeasures();
     e.acType = acType;
     e.plot = &plot;
     e.runDataRow = rowId;

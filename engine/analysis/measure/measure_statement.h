@@ -7,6 +7,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ namespace orvx {
 
 class CThread;
 class CG2DDoc;
+class CRPNHeader;
+
+// One compiled text per simulation context (created on first use).
+using MeasureSlots = std::vector<std::shared_ptr<CRPNHeader>>;
 
 // Kinds of statement.
 inline constexpr int kMeasureUnset = 0;
@@ -77,6 +82,12 @@ struct MeasureStatement {
   std::string findAt;
   std::int32_t findCrossing = kCrossNone;
   std::string findCount;
+  // Compiled per-point texts: the expression; each side's expression (side 0
+  // also the when left side) and val; find, derivative and when right side.
+  MeasureSlots expressionSlots;
+  MeasureSlots sideSlots[2];
+  MeasureSlots valSlots[2];
+  MeasureSlots findSlots, derivativeSlots, whenRightSlots;
 
   // Frees what a run builds (results and failures); the parsed texts stay.
   void FreeRunData();
