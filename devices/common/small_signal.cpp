@@ -20,6 +20,7 @@ void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamJfet, JfetAC);
   RegisterACRoutine(kFamGaAsFet, GaAsFetAC);
   RegisterACRoutine(kFamMosfet, MosfetAC);
+  RegisterACRoutine(kFamBsim3, Bsim3AC);
   RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
   RegisterACRoutine(kFamSineSource, SineSourcesAC);
   RegisterACRoutine(kFamPulseSource, PulseSourcesAC);

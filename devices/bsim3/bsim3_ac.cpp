@@ -1,0 +1,238 @@
+// The BSIM3 family in the small-signal analysis: the conductances and the
+// charge-based transcapacitances of the last operating-point load, with the
+// quasi-static 0.4/0.6 partition, the charge node of the non-quasi-static
+// model or the AC non-quasi-static factors, and the gate and bulk series
+// conductances.
+#include <cmath>
+
+#include "devices/bsim/bsim.h"
+#include "devices/bsim3/bsim3.h"
+#include "devices/common/small_signal.h"
+#include "devices/mosfet/mosfet.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+namespace {
+
+constexpr double kChargeScale = 1e-9;  // the charge node's variable as stored
+
+bool Usable(const CMosfetRecord& q) {
+  return q.model && q.model->ModelValues.size() >= kB3ModelValueCount &&
+         q.derived.size() >= static_cast<std::size_t>(kB3DerivedCount) && q.sizeParams.size() >= 421;
+}
+
+// Partition of the channel charge between the oriented drain-side terminal
+// and the other one, with the derivatives of the drain-side share (the
+// load's rule for the non-quasi-static model).
+struct Partition {
+  double share, dNear, dG, dFar;
+};
+Partition ShareOf(const CMosfetRecord& q, const double* model) {
+  const Bsim3OperatingValues& o = q.b3;
+  const double xpart = model[Bsim3Slots().xpart];
+  Partition p{xpart < 0.5 ? 0.4 : xpart > 0.5 ? 0.0 : 0.5, 0, 0, 0};
+  const double qcheq = -(o.qgate + o.qbulk);
+  if (std::fabs(qcheq) <= 1e-5 * model[kB3ModelCox] * q.weffCV * q.leffCV) return p;
+  p.share = o.qdrn / qcheq;
+  const double cNear = o.cddb, cFarN = -(o.cgdb + o.cddb + o.cbdb);
+  const double cNg = o.cdgb, cFg = -(o.cggb + o.cdgb + o.cbgb);
+  const double cNs = o.cdsb, cFs = -(o.cgsb + o.cdsb + o.cbsb);
+  p.dNear = (cNear - p.share * (cNear + cFarN)) / qcheq;
+  p.dG = (cNg - p.share * (cNg + cFg)) / qcheq;
+  p.dFar = (cNs - p.share * (cNs + cFs)) / qcheq;
+  return p;
+}
+
+int StampDevice(CThread& t, const CMosfetRecord& q) {
+  const double* model = q.model->ModelValues.data();
+  const Bsim3OperatingValues& o = q.b3;
+  const double omega = t.ac.omega;
+  const bool nqs = q.nqsMode != 0 && q.chargeNode != 0;
+  const bool acNqs = q.acNqsMode != 0;
+
+  const double Csd = -(o.cddb + o.cgdb + o.cbdb), Csg = -(o.cdgb + o.cggb + o.cbgb),
+               Css = -(o.cdsb + o.cgsb + o.cbsb);
+  double gmr = q.gm, gmbsr = q.gmbs, gds = q.gds, gmi = 0, gmbsi = 0, gdsi = 0;
+  double Cddr = o.cddb, Cdgr = o.cdgb, Cdsr = o.cdsb, Csdr = Csd, Csgr = Csg, Cssr = Css;
+  double Cgdr = o.cgdb, Cggr = o.cggb, Cgsr = o.cgsb;
+  double Cddi = 0, Cdgi = 0, Cdsi = 0, Cdbi = 0, Csdi = 0, Csgi = 0, Cssi = 0, Csbi = 0;
+  double Cgdi = 0, Cggi = 0, Cgsi = 0, Cgbi = 0;
+  if (acNqs) {
+    // The channel responds through a first-order lag of time constant taunet.
+    const double T0 = omega * o.taunet, T2 = 1 / (1 + T0 * T0), T3 = T0 * T2;
+    gmr = q.gm * T2, gmbsr = q.gmbs * T2, gds = q.gds * T2;
+    gmi = -q.gm * T3, gmbsi = -q.gmbs * T3, gdsi = -q.gds * T3;
+    Cddr = o.cddb * T2, Cdgr = o.cdgb * T2, Cdsr = o.cdsb * T2;
+    Cddi = o.cddb * T3 * omega, Cdgi = o.cdgb * T3 * omega, Cdsi = o.cdsb * T3 * omega;
+    Cdbi = -(Cddi + Cdgi + Cdsi);
+    Csdr = Csd * T2, Csgr = Csg * T2, Cssr = Css * T2;
+    Csdi = Csd * T3 * omega, Csgi = Csg * T3 * omega, Cssi = Css * T3 * omega;
+    Csbi = -(Csdi + Csgi + Cssi);
+    Cgdr = -(Cddr + Csdr + o.cbdb), Cggr = -(Cdgr + Csgr + o.cbgb), Cgsr = -(Cdsr + Cssr + o.cbsb);
+    Cgdi = -(Cddi + Csdi), Cggi = -(Cdgi + Csgi), Cgsi = -(Cdsi + Cssi);
+    Cgbi = -(Cgdi + Cggi + Cgsi);
+  }
+
+  const bool normal = q.modeSign >= 0;
+  const bool quasiStatic = !nqs || acNqs;
+  // Non-quasi-static charge-node couplings as the load computed them.
+  const double qcheq = -(o.qgate + o.qbulk);
+  const double tq = (qcheq > 0 ? 1 : -1) * q.derived[kB3Tconst] * o.qdef * kChargeScale;
+  double Gm, Gmbs, FwdSum, RevSum, Gmi, Gmbsi, FwdSumi, RevSumi;
+  double gbbdp, gbbsp, gbdpg, gbdpb, gbdpdp, gbdpsp, gbspg, gbspb, gbspdp, gbspsp;
+  double cggb = 0, cgsb = 0, cgdb = 0, cbgb = 0, cbsb = 0, cbdb = 0, cdgb = 0, cdsb = 0, cddb = 0;
+  double xgtg = 0, xgtd = 0, xgts = 0, xgtb = 0, xcqgb = 0, xcqdb = 0, xcqsb = 0, xcqbb = 0;
+  double dxpart, sxpart, ddVd = 0, ddVg = 0, ddVs = 0, ddVb = 0, dsVd = 0, dsVg = 0, dsVs = 0, dsVb = 0;
+  double xcdgbi, xcsgbi, xcddbi, xcdsbi, xcsdbi, xcssbi, xcdbbi, xcsbbi, xcggbi = Cggi, xcgdbi, xcgsbi,
+      xcgbbi = Cgbi;
+  if (!quasiStatic) {
+    xgtg = tq * o.cqgb, xgtb = tq * o.cqbb, xgtd = tq * o.cqdb, xgts = tq * o.cqsb;
+    xcqgb = o.cqgb * omega, xcqbb = o.cqbb * omega;
+    xcqdb = (normal ? o.cqdb : o.cqsb) * omega;
+    xcqsb = (normal ? o.cqsb : o.cqdb) * omega;
+  }
+  if (normal) {
+    Gm = gmr, Gmbs = gmbsr, FwdSum = Gm + Gmbs, RevSum = 0;
+    Gmi = gmi, Gmbsi = gmbsi, FwdSumi = Gmi + Gmbsi, RevSumi = 0;
+    gbbdp = -o.gbds, gbbsp = o.gbds + o.gbgs + o.gbbs;
+    gbdpg = o.gbgs, gbdpb = o.gbbs, gbdpdp = o.gbds, gbdpsp = -(gbdpg + gbdpb + gbdpdp);
+    gbspdp = gbspg = gbspb = gbspsp = 0;
+    if (quasiStatic) {
+      cggb = Cggr, cgsb = Cgsr, cgdb = Cgdr, cbgb = o.cbgb, cbsb = o.cbsb, cbdb = o.cbdb;
+      cdgb = Cdgr, cdsb = Cdsr, cddb = Cddr;
+      sxpart = 0.6, dxpart = 0.4;
+    } else {
+      const Partition p = ShareOf(q, model);
+      dxpart = p.share, ddVd = p.dNear, ddVg = p.dG, ddVs = p.dFar;
+      ddVb = -(ddVd + ddVg + ddVs);
+      sxpart = 1 - dxpart, dsVd = -ddVd, dsVg = -ddVg, dsVs = -ddVs;
+      dsVb = -(dsVd + dsVg + dsVs);
+    }
+    xcdgbi = Cdgi, xcsgbi = Csgi, xcddbi = Cddi, xcdsbi = Cdsi, xcsdbi = Csdi, xcssbi = Cssi;
+    xcdbbi = Cdbi, xcsbbi = Csbi, xcgdbi = Cgdi, xcgsbi = Cgsi;
+  } else {
+    Gm = -gmr, Gmbs = -gmbsr, FwdSum = 0, RevSum = -(Gm + Gmbs);
+    Gmi = -gmi, Gmbsi = -gmbsi, FwdSumi = 0, RevSumi = -(Gmi + Gmbsi);
+    gbbsp = -o.gbds, gbbdp = o.gbds + o.gbgs + o.gbbs;
+    gbdpg = gbdpsp = gbdpb = gbdpdp = 0;
+    gbspg = o.gbgs, gbspsp = o.gbds, gbspb = o.gbbs, gbspdp = -(gbspg + gbspsp + gbspb);
+    if (quasiStatic) {
+      cggb = Cggr, cgsb = Cgdr, cgdb = Cgsr, cbgb = o.cbgb, cbsb = o.cbdb, cbdb = o.cbsb;
+      cdgb = -(Cdgr + cggb + cbgb), cdsb = -(Cddr + cgsb + cbsb), cddb = -(Cdsr + cgdb + cbdb);
+      sxpart = 0.4, dxpart = 0.6;
+    } else {
+      // The channel's drain side is the source terminal.
+      const Partition p = ShareOf(q, model);
+      sxpart = p.share, dsVs = p.dNear, dsVg = p.dG, dsVd = p.dFar;
+      dsVb = -(dsVd + dsVg + dsVs);
+      dxpart = 1 - sxpart, ddVd = -dsVd, ddVg = -dsVg, ddVs = -dsVs;
+      ddVb = -(ddVd + ddVg + ddVs);
+    }
+    xcdgbi = Csgi, xcsgbi = Cdgi, xcddbi = Cssi, xcdsbi = Csdi, xcsdbi = Cdsi, xcssbi = Cddi;
+    xcdbbi = Csbi, xcsbbi = Cdbi, xcgdbi = Cgsi, xcgsbi = Cgdi;
+  }
+
+  const double T1 = nqs ? o.qdef * o.gtau : 0;
+  const double gdpr = q.drainConductance, gspr = q.sourceConductance, gG = q.gateConductance,
+               gB = q.bulkConductance;
+  const double gRds = model[Bsim3Slots().rds];
+  const double gbd = q.gbd, gbs = q.gbs, capbd = q.capbd, capbs = q.capbs;
+  const double cgso = o.cgso, cgdo = o.cgdo, cgbo = q.gateBulkOverlapCap;
+  const double xcdgb = (cdgb - cgdo) * omega, xcddb = (cddb + capbd + cgdo) * omega, xcdsb = cdsb * omega;
+  const double xcsgb = -(cggb + cbgb + cdgb + cgso) * omega, xcsdb = -(cgdb + cbdb + cddb) * omega;
+  const double xcssb = (capbs + cgso - (cgsb + cbsb + cdsb)) * omega;
+  const double xcggb = (cggb + cgdo + cgso + cgbo) * omega, xcgdb = (cgdb - cgdo) * omega,
+               xcgsb = (cgsb - cgso) * omega;
+  const double xcbgb = (cbgb - cgbo) * omega, xcbdb = (cbdb - capbd) * omega, xcbsb = (cbsb - capbs) * omega;
+
+  const int G = q.gate, Gp = q.innerGate, D = q.drain, Dp = q.innerDrain, S = q.source, Sp = q.innerSource,
+            B = q.bulk, Bp = q.innerBody, Q = q.chargeNode;
+  if (const int code = StampEntries(
+          t, {
+                 {'I', Gp, Gp, xcggb},
+                 {'I', Bp, Bp, -(xcbgb + xcbdb + xcbsb)},
+                 {'I', Dp, Dp, xcddb + gdsi + RevSumi},
+                 {'I', Sp, Sp, xcssb + gdsi + FwdSumi},
+                 {'I', Gp, Bp, -(xcggb + xcgdb + xcgsb)},
+                 {'I', Gp, Dp, xcgdb},
+                 {'I', Gp, Sp, xcgsb},
+                 {'I', Bp, Gp, xcbgb},
+                 {'I', Bp, Dp, xcbdb},
+                 {'I', Bp, Sp, xcbsb},
+                 {'I', Dp, Gp, xcdgb + Gmi},
+                 {'I', Dp, Bp, -(xcdgb + xcddb + xcdsb + Gmbsi)},
+                 {'I', Dp, Sp, xcdsb - gdsi - FwdSumi},
+                 {'I', Sp, Gp, xcsgb - Gmi},
+                 {'I', Sp, Bp, -(xcsgb + xcsdb + xcssb - Gmbsi)},
+                 {'I', Sp, Dp, xcsdb - gdsi - RevSumi},
+                 {'R', D, D, gdpr},
+                 {'R', S, S, gspr},
+                 {'R', Bp, Bp, gbd + gbs - o.gbbs},
+                 {'R', Dp, Dp, gdpr + gds + gbd + RevSum + xcddbi + dxpart * xgtd + T1 * ddVd + gbdpdp + gRds},
+                 {'R', Sp, Sp, gspr + gds + gbs + FwdSum + xcssbi + sxpart * xgts + T1 * dsVs + gbspsp + gRds},
+                 {'R', D, Dp, -gdpr},
+                 {'R', S, Sp, -gspr},
+                 {'R', Bp, Gp, -o.gbgs},
+                 {'R', Bp, Dp, -(gbd - gbbdp)},
+                 {'R', Bp, Sp, -(gbs - gbbsp)},
+                 {'R', Dp, D, -gdpr},
+                 {'R', Dp, Gp, Gm + dxpart * xgtg + T1 * ddVg + gbdpg + xcdgbi},
+                 {'R', Dp, Bp, -(gbd - Gmbs - dxpart * xgtb - T1 * ddVb - gbdpb - xcdbbi)},
+                 {'R', Dp, Sp, -(gds + FwdSum - dxpart * xgts - T1 * ddVs - gbdpsp - xcdsbi + gRds)},
+                 {'R', Sp, Gp, -(Gm - sxpart * xgtg - T1 * dsVg - gbspg - xcsgbi)},
+                 {'R', Sp, S, -gspr},
+                 {'R', Sp, Bp, -(gbs + Gmbs - sxpart * xgtb - T1 * dsVb - gbspb - xcsbbi)},
+                 {'R', Sp, Dp, -(gds + RevSum - sxpart * xgtd - T1 * dsVd - gbspdp - xcsdbi + gRds)},
+                 {'R', Gp, Gp, -(xgtg - xcggbi)},
+                 {'R', Gp, Bp, -(xgtb - xcgbbi)},
+                 {'R', Gp, Dp, -(xgtd - xcgdbi)},
+                 {'R', Gp, Sp, -(xgts - xcgsbi)},
+                 {'R', G, G, gG},
+                 {'R', Gp, Gp, gG},
+                 {'R', G, Gp, -gG},
+                 {'R', Gp, G, -gG},
+                 {'R', B, B, gB},
+                 {'R', Bp, Bp, gB},
+                 {'R', B, Bp, -gB},
+                 {'R', Bp, B, -gB},
+             }))
+    return code;
+  if (!nqs) return 0;
+  if (acNqs) {
+    // The charge node stays in the matrix but decoupled.
+    return StampEntries(t, {{'I', Q, Q, 1}, {'R', Q, Gp, 0}, {'R', Q, Dp, 0}, {'R', Q, Sp, 0},
+                            {'R', Q, Bp, 0}, {'R', Dp, Q, 0}, {'R', Sp, Q, 0}, {'R', Gp, Q, 0}});
+  }
+  return StampEntries(t, {
+                             {'I', Q, Q, omega * kChargeScale},
+                             {'I', Q, Gp, -xcqgb},
+                             {'I', Q, Dp, -xcqdb},
+                             {'I', Q, Sp, -xcqsb},
+                             {'I', Q, Bp, -xcqbb},
+                             {'R', Q, Q, o.gtau},
+                             {'R', Dp, Q, dxpart * o.gtau},
+                             {'R', Sp, Q, sxpart * o.gtau},
+                             {'R', Gp, Q, -o.gtau},
+                             {'R', Q, Gp, xgtg},
+                             {'R', Q, Dp, xgtd},
+                             {'R', Q, Sp, xgts},
+                             {'R', Q, Bp, xgtb},
+                         });
+}
+
+}  // namespace
+
+int Bsim3AC(CThread& context, int flag) {
+  if (flag != 0) return 0;
+  for (CDevice* p = context.families[kFamBsim3].First(); p; p = CDeviceHeader::Next(p)) {
+    const auto& q = *static_cast<CMosfetRecord*>(p);
+    if (!Usable(q)) continue;
+    if (const int code = StampDevice(context, q)) return code;
+  }
+  return 0;
+}
+
+}  // namespace orvx
