@@ -3,13 +3,17 @@
 // quasi-static 0.4/0.6 partition, the charge node of the non-quasi-static
 // model or the AC non-quasi-static factors, and the gate and bulk series
 // conductances.
+#include <algorithm>
 #include <cmath>
+
+#include "core/math/guarded_math.h"
 
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
 #include "devices/common/small_signal.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/ac/noise.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
@@ -223,7 +227,123 @@ int StampDevice(CThread& t, const CMosfetRecord& q) {
                          });
 }
 
+// Model values of the noise rules (resolved by name once).
+struct NoiseSlots {
+  int noimod, kf, af, ef, em, noia, noib, noic, lintnoi, nlev;
+};
+const NoiseSlots& NoiseSlotsOf() {
+  static const NoiseSlots slots{Bsim3Slot("NOIMOD"), Bsim3Slot("KF"),   Bsim3Slot("AF"),
+                                Bsim3Slot("EF"),     Bsim3Slot("EM"),   Bsim3Slot("NOIA"),
+                                Bsim3Slot("NOIB"),   Bsim3Slot("NOIC"), Bsim3Slot("LINTNOI"),
+                                Bsim3Slot("NLEV")};
+  return slots;
+}
+
+constexpr double kBoltzmannOverQ = 8.62e-5;
+constexpr double kInverseQ = 6.241449993689894e18;
+constexpr double kCharge = 1 / kInverseQ;
+constexpr double kTrapOffset = 2e14;  // N* of the unified flicker model
+
+// Flicker power in strong inversion of the unified model (oxide traps over
+// the channel and the clamped length-modulation region).
+double StrongInversionFlicker(const CMosfetRecord& q, const double* model, const NoiseSlots& n, double vds,
+                              double f, double T) {
+  const Bsim3OperatingValues& o = q.b3;
+  const double cd = std::fabs(q.cd), cox = model[kB3ModelCox];
+  const double leff = q.leff - 2 * model[n.lintnoi], leffSq = leff * leff;
+  const double litl = q.derived[kB3Litl];
+  const double esat = 2 * q.derived[kB3VsatTemp] / o.ueff;
+  double delClm = 0;
+  if (model[n.em] > 0) {
+    const double t0 = ((vds - o.vdseff) / litl + model[n.em]) / esat;
+    delClm = std::max(0.0, litl * std::log(std::max(t0, 1e-38)));
+  }
+  const double effFreq = std::pow(f, model[n.ef]);
+  const double A = model[n.noia], B = model[n.noib], C = model[n.noic];
+  const double t1 = kCharge * kCharge * kBoltzmannOverQ * cd * T * o.ueff;
+  const double t2 = 1e8 * effFreq * o.abulk * cox * leffSq;
+  const double n0 = cox * o.vgsteff * kInverseQ;
+  const double nl = cox * o.vgsteff * (1 - o.abovVgst2Vtm * o.vdseff) * kInverseQ;
+  const double t3 = A * std::log(std::max((n0 + kTrapOffset) / (nl + kTrapOffset), 1e-38));
+  const double t4 = B * (n0 - nl);
+  const double t5 = C * 0.5 * (n0 * n0 - nl * nl);
+  const double t6 = kBoltzmannOverQ * T * cd * cd;
+  const double t7 = 1e8 * effFreq * leffSq * q.weff;
+  const double t8 = A + B * nl + C * nl * nl;
+  const double t9 = (nl + kTrapOffset) * (nl + kTrapOffset);
+  return t1 / t2 * (t3 + t4 + t5) + t6 / t7 * delClm * t8 / t9;
+}
+
+// Channel thermal and flicker powers of one device at f.
+std::pair<double, double> ChannelNoise(const CMosfetRecord& q, const double* model, double f, double T) {
+  const NoiseSlots& n = NoiseSlotsOf();
+  const ModelRecord& m = *q.model;
+  const double fourKT = kNoiseFourK * T;
+  if (m.Given(n.nlev)) {
+    // The SPICE noise equations selected by NLEV.
+    const double thermal = kNoiseEightKThird * T * std::fabs(q.gm);
+    return {thermal, MosfetFlickerPower(static_cast<int>(model[n.nlev]), model[n.kf], model[n.af], q.cd, q.gm,
+                                        model[kB3ModelCox], q.weff, q.leff, f)};
+  }
+  const int noimod = static_cast<int>(model[n.noimod]);
+  const Bsim3OperatingValues& o = q.b3;
+  const double g = std::fabs(q.gm + q.gds + q.gmbs);
+  double thermal = 0, flicker = 0;
+  switch (noimod) {
+    case 1:
+    case 3:
+      thermal = kNoiseEightKThird * T * g;
+      break;
+    case 5:
+    case 6: {
+      const double vds = std::min(q.vds, q.vdsat);
+      thermal = q.vdsat != 0 ? fourKT * g * (3 - vds / q.vdsat) / 3 : 0;
+      break;
+    }
+    case 2:
+    case 4: {
+      const double uq = o.ueff * std::fabs(o.qinv);
+      const double den = q.leff * q.leff + uq * o.rds;
+      thermal = den != 0 ? fourKT * uq / den : 0;
+      break;
+    }
+    default:
+      // Outside the model's range: no channel noise.
+      return {0, 0};
+  }
+  if (noimod == 1 || noimod == 4 || noimod == 5) {
+    const double den = std::pow(f, model[n.ef]) * q.leff * q.leff * model[kB3ModelCox];
+    if (den != 0) flicker = model[n.kf] * guarded_pow(std::max(std::fabs(q.cd), 1e-38), model[n.af]) / den;
+  } else {
+    const double ssi = StrongInversionFlicker(q, model, n, std::fabs(q.vds), f, T);
+    const double swi = model[n.noia] * kBoltzmannOverQ * T * q.cd * q.cd /
+                       (std::pow(f, model[n.ef]) * q.weff * q.leff * 4e36);
+    const double sum = ssi + swi;
+    flicker = sum > 0 ? ssi * swi / sum : 0;
+  }
+  return {std::fabs(thermal), flicker > 0 ? flicker : 0};
+}
+
 }  // namespace
+
+int Bsim3Noise(CThread& context, double f) {
+  for (CDevice* p = context.families[kFamBsim3].First(); p; p = CDeviceHeader::Next(p)) {
+    auto& q = *static_cast<CMosfetRecord*>(p);
+    if (!Usable(q)) continue;
+    const double* model = q.model->ModelValues.data();
+    const double T = model[kB3ModelCelsius] + kNoiseKelvin;
+    const double fourKT = kNoiseFourK * T;
+    for (int& index : q.noiseIndex) index = -1;
+    q.noiseIndex[0] = AddNoiseSource(context, q.drain, q.innerDrain, std::sqrt(fourKT * q.drainConductance));
+    q.noiseIndex[1] = AddNoiseSource(context, q.source, q.innerSource, std::sqrt(fourKT * q.sourceConductance));
+    q.noiseIndex[2] = AddNoiseSource(context, q.gate, q.innerGate, std::sqrt(fourKT * q.gateConductance));
+    q.noiseIndex[3] = AddNoiseSource(context, q.bulk, q.innerBody, std::sqrt(fourKT * q.bulkConductance));
+    const auto [thermal, flicker] = ChannelNoise(q, model, f, T);
+    q.noiseIndex[4] = AddNoiseSource(context, q.innerDrain, q.innerSource, std::sqrt(thermal));
+    q.noiseIndex[5] = AddNoiseSource(context, q.innerDrain, q.innerSource, std::sqrt(flicker));
+  }
+  return 0;
+}
 
 int Bsim3AC(CThread& context, int flag) {
   if (flag != 0) return 0;

@@ -37,6 +37,7 @@ void InstallSmallSignalRoutines() {
   RegisterNoiseRoutine(kFamDiode, DiodeNoise);
   RegisterNoiseRoutine(kFamBipolar, BipolarNoise);
   RegisterNoiseRoutine(kFamMosfet, MosfetNoise);
+  RegisterNoiseRoutine(kFamBsim3, Bsim3Noise);
   RegisterNoiseRoutine(kFamJfet, JfetNoise);
   RegisterNoiseRoutine(kFamGaAsFet, GaAsFetNoise);
   InstallNoiseAnalysis();

@@ -46,6 +46,7 @@ int BipolarNoise(CThread& context, double f);
 int JfetNoise(CThread& context, double f);
 int GaAsFetNoise(CThread& context, double f);
 int MosfetNoise(CThread& context, double f);
+int Bsim3Noise(CThread& context, double f);
 
 // The field-effect stamp the JFET and GaAsFET share: gate, drain and source
 // with their internal nodes, the series conductances gG, gD, gS, the

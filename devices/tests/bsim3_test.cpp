@@ -20,6 +20,7 @@
 #include "devices/mosfet/mosfet.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/ac/noise.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
@@ -505,6 +506,18 @@ int UnitDriveSourceAC(CThread& t, int flag) {
   return 0;
 }
 
+// After the operating point: the small-signal load and the AC system.
+int SmallSignalSystem(CThread& t) {
+  if (const int code = t.LayoutStates()) return code;
+  t.initMode = 4;
+  if (const int code = t.Devices()) return code;
+  t.analysisKind = 1;
+  t.analysisMode = 3;
+  t.equationCount = t.EquationCount();
+  t.ResizeSolveVectors();
+  return BuildACSystem(t);
+}
+
 // The drain and gate admittances of a biased device (drain source on 1, gate
 // source on 2 with the AC drive), in normal and reverse mode, with the
 // charge partitions, the charge node and the AC non-quasi-static model, against the
@@ -546,14 +559,7 @@ TEST_F(Bsim3, SmallSignalAdmittancesMatchTheReference) {
     ASSERT_EQ(Prepare(), 0);
     ASSERT_EQ(OperatingPoint(c.nqs ? 3 : 2), 0);
     EXPECT_EQ(q->modeSign < 0, c.reversed);
-    ASSERT_EQ(t.LayoutStates(), 0);
-    t.initMode = 4;
-    ASSERT_EQ(t.Devices(), 0);
-    t.analysisKind = 1;
-    t.analysisMode = 3;
-    t.equationCount = t.EquationCount();
-    t.ResizeSolveVectors();
-    ASSERT_EQ(BuildACSystem(t), 0);
+    ASSERT_EQ(SmallSignalSystem(t), 0);
 
     std::string card = CardText("nm", true, kNmosCard);
     card.insert(card.size() - 2, selectors);
@@ -585,6 +591,73 @@ TEST_F(Bsim3, SmallSignalAdmittancesMatchTheReference) {
   }
   acDriven = nullptr;
   FreeACSystem(t);
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+}
+
+// Output and input noise of a common-source stage (supply 1, gate 2 driven
+// through 1k from 4, output 3 with a 5k load) under each noise model,
+// against the reference's .noise on the same card.
+TEST_F(Bsim3, NoiseOfEachNoiseModelMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
+  for (int noimod = 1; noimod <= 6; ++noimod) {
+    t.FreeDevices(0);
+    FreeNoiseTables(t);
+    FreeACSystem(t);
+    t.analysisKind = 0;
+    t.ac.noise = 0;
+    const std::vector<Param> extra = {{"NOIMOD", static_cast<double>(noimod)}, {"KF", 1e-26}, {"AF", 1.2},
+                                      {"EF", 1.1}};
+    V(1, 0, 3.3);
+    TestVoltageSource* in = V(4, 0, 0.9);
+    acDriven = in;
+    R(4, 2, 1e3);
+    R(1, 3, 5e3);
+    M(Card(true, kNmosCard, extra), 3, 2, 0, 0, 0.5e-6, 5e-6);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(4), 0);
+    t.ac.noise = 1;
+    t.ac.noiseOutPlus = 2 * 3;
+    t.ac.noiseOutMinus = 0;
+    t.acRun.noiseInputNodes[0] = in->node1;
+    t.acRun.noiseInputNodes[1] = in->node2;
+    t.ac.noiseTable.inputBranch = in->branch;
+    t.ac.noiseTable.inputScale = 1;
+    ASSERT_EQ(SmallSignalSystem(t), 0);
+    ASSERT_EQ(AllocateNoiseTables(t), 0);
+
+    char selectors[80];
+    std::snprintf(selectors, sizeof selectors, " noimod=%d kf=1e-26 af=1.2 ef=1.1", noimod);
+    std::string card = CardText("nm", true, kNmosCard);
+    card.insert(card.size() - 2, selectors);
+    const auto points = RunReferenceSimulatorPoints(
+        "cs\nV1 1 0 3.3\nV4 4 0 DC 0.9 AC 1\nR4 4 2 1k\nR1 1 3 5k\nM1 3 2 0 0 nm L=0.5u W=5u\n" + card +
+        kReferenceOptions + ".noise v(3) V4 dec 2 10 1e9\n.end\n");
+    ASSERT_GT(points.size(), 10u) << selectors;
+    double worstDb = 0;
+    for (const auto& p : points) {
+      const double f = p.at("frequency");
+      t.ac.frequency = f;
+      t.ac.omega = 2 * M_PI * f;
+      ASSERT_EQ(SolveACPoint(t), 0);
+      ASSERT_EQ(SetupNoiseSources(t), 0);
+      ASSERT_EQ(ComputeNoiseTotals(t), 0);
+      for (const auto& [ours, name] : {std::pair{t.ac.noiseTable.onoise, "onoise_spectrum"},
+                                       std::pair{t.ac.noiseTable.inoise, "inoise_spectrum"}}) {
+        const double dB = std::fabs(20 * std::log10(ours / p.at(name)));
+        worstDb = std::max(worstDb, dB);
+        EXPECT_LT(dB, 0.1) << selectors << " " << name << " f " << f;
+      }
+    }
+    std::printf("%s: worst %.3g dB\n", selectors, worstDb);
+  }
+  acDriven = nullptr;
+  FreeNoiseTables(t);
+  FreeACSystem(t);
+  t.ac.noise = 0;
   RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
 }
 
