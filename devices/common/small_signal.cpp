@@ -29,6 +29,7 @@ void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamSpicePoly, SpicePolyAC);
   RegisterACRoutine(kFamOpamp, OpampsAC);
   RegisterACRoutine(kFamNPort, NPortsAC);
+  RegisterACRoutine(kFamFunctionSource, FunctionSourcesAC);
 
   RegisterNoiseRoutine(kFamResistor, ResistorNoise);
   RegisterNoiseRoutine(kFamSwitch, SwitchNoise);
@@ -40,6 +41,7 @@ void InstallSmallSignalRoutines() {
   RegisterNoiseRoutine(kFamBsim3, Bsim3Noise);
   RegisterNoiseRoutine(kFamJfet, JfetNoise);
   RegisterNoiseRoutine(kFamGaAsFet, GaAsFetNoise);
+  RegisterNoiseRoutine(kFamFunctionSource, FunctionSourceNoise);
   InstallNoiseAnalysis();
 }
 

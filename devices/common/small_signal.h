@@ -36,6 +36,7 @@ int DependentSourcesAC(CThread& context, int flag);
 int SpicePolyAC(CThread& context, int flag);
 int OpampsAC(CThread& context, int flag);  // levels 1 and 2
 int NPortsAC(CThread& context, int flag);
+int FunctionSourcesAC(CThread& context, int flag);
 
 int ResistorNoise(CThread& context, double f);
 int SwitchNoise(CThread& context, double f);
@@ -47,6 +48,7 @@ int JfetNoise(CThread& context, double f);
 int GaAsFetNoise(CThread& context, double f);
 int MosfetNoise(CThread& context, double f);
 int Bsim3Noise(CThread& context, double f);
+int FunctionSourceNoise(CThread& context, double f);  // 15055 after a reported failure
 
 // The field-effect stamp the JFET and GaAsFET share: gate, drain and source
 // with their internal nodes, the series conductances gG, gD, gS, the
