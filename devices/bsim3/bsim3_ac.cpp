@@ -5,6 +5,7 @@
 // conductances.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/math/guarded_math.h"
 
@@ -12,6 +13,7 @@
 #include "devices/bsim3/bsim3.h"
 #include "devices/common/small_signal.h"
 #include "devices/mosfet/mosfet.h"
+#include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/context/thread.h"
@@ -50,7 +52,14 @@ Partition ShareOf(const CMosfetRecord& q, const double* model) {
   return p;
 }
 
-int StampDevice(CThread& t, const CMosfetRecord& q) {
+// What the value pass needs besides the entries.
+struct Bsim3Small {
+  double gm, gmbs, gds, xgs, xgd, xgb, xbd, xbs;
+  bool normal;
+};
+
+// The device's small-signal entries at the point's omega, in stamp order.
+std::vector<StampEntry> EntriesOf(const CThread& t, const CMosfetRecord& q, Bsim3Small* small, bool roles = false) {
   const double* model = q.model->ModelValues.data();
   const Bsim3OperatingValues& o = q.b3;
   const double omega = t.ac.omega;
@@ -152,10 +161,13 @@ int StampDevice(CThread& t, const CMosfetRecord& q) {
                xcgsb = (cgsb - cgso) * omega;
   const double xcbgb = (cbgb - cgbo) * omega, xcbdb = (cbdb - capbd) * omega, xcbsb = (cbsb - capbs) * omega;
 
-  const int G = q.gate, Gp = q.innerGate, D = q.drain, Dp = q.innerDrain, S = q.source, Sp = q.innerSource,
-            B = q.bulk, Bp = q.innerBody, Q = q.chargeNode;
-  if (const int code = StampEntries(
-          t, {
+  // With roles, each of the nine nodes gets its own number (1 to 9 in this
+  // order), so entries can be told apart where nodes coincide.
+  const int G = roles ? 1 : q.gate, Gp = roles ? 2 : q.innerGate, D = roles ? 3 : q.drain,
+            Dp = roles ? 4 : q.innerDrain, S = roles ? 5 : q.source, Sp = roles ? 6 : q.innerSource,
+            B = roles ? 7 : q.bulk, Bp = roles ? 8 : q.innerBody, Q = roles ? 9 : q.chargeNode;
+  *small = {gmr, gmbsr, gds, -xcgsb, -xcgdb, xcggb + xcgdb + xcgsb, omega * capbd, omega * capbs, normal};
+  std::vector<StampEntry> e = {
                  {'I', Gp, Gp, xcggb},
                  {'I', Bp, Bp, -(xcbgb + xcbdb + xcbsb)},
                  {'I', Dp, Dp, xcddb + gdsi + RevSumi},
@@ -202,15 +214,15 @@ int StampDevice(CThread& t, const CMosfetRecord& q) {
                  {'R', Bp, Bp, gB},
                  {'R', B, Bp, -gB},
                  {'R', Bp, B, -gB},
-             }))
-    return code;
-  if (!nqs) return 0;
+             };
+  if (!nqs) return e;
   if (acNqs) {
     // The charge node stays in the matrix but decoupled.
-    return StampEntries(t, {{'I', Q, Q, 1}, {'R', Q, Gp, 0}, {'R', Q, Dp, 0}, {'R', Q, Sp, 0},
-                            {'R', Q, Bp, 0}, {'R', Dp, Q, 0}, {'R', Sp, Q, 0}, {'R', Gp, Q, 0}});
+    e.insert(e.end(), {{'I', Q, Q, 1}, {'R', Q, Gp, 0}, {'R', Q, Dp, 0}, {'R', Q, Sp, 0},
+                       {'R', Q, Bp, 0}, {'R', Dp, Q, 0}, {'R', Sp, Q, 0}, {'R', Gp, Q, 0}});
+    return e;
   }
-  return StampEntries(t, {
+  e.insert(e.end(), {
                              {'I', Q, Q, omega * kChargeScale},
                              {'I', Q, Gp, -xcqgb},
                              {'I', Q, Dp, -xcqdb},
@@ -225,6 +237,63 @@ int StampDevice(CThread& t, const CMosfetRecord& q) {
                              {'R', Q, Sp, xgts},
                              {'R', Q, Bp, xgtb},
                          });
+  return e;
+}
+
+int Stamp(CThread& t, const std::vector<StampEntry>& entries) {
+  for (const StampEntry& e : entries)
+    if (const int code = e.part == 'R' ? StampReal(t, e.row, e.col, e.x) : StampImag(t, e.row, e.col, e.x))
+      return code;
+  return 0;
+}
+
+// Complex power and terminal currents from the solution: the series and
+// junction conductances and gds dissipate, gm and gmbs generate on the side
+// the mode gives, the gate-source, gate-drain, gate-bulk and junction
+// capacitances store; each terminal current is what the device's entries
+// of the terminal's row draw (through the series resistance when there is
+// one, else at the internal node).
+void Power(CThread& t, CMosfetRecord& q, const std::vector<StampEntry>& entries, const Bsim3Small& s) {
+  q.ClearPower();
+  ComplexValue unused;
+  ConductancePower(t, q.acDissipated, unused, q.gateConductance, q.gate, q.innerGate);
+  ConductancePower(t, q.acDissipated, unused, q.drainConductance, q.drain, q.innerDrain);
+  ConductancePower(t, q.acDissipated, unused, q.sourceConductance, q.source, q.innerSource);
+  ConductancePower(t, q.acDissipated, unused, q.bulkConductance, q.bulk, q.innerBody);
+  ConductancePower(t, q.acDissipated, unused, s.gds, q.innerDrain, q.innerSource);
+  ConductancePower(t, q.acDissipated, unused, q.gbd, q.innerBody, q.innerDrain);
+  ConductancePower(t, q.acDissipated, unused, q.gbs, q.innerBody, q.innerSource);
+  const int Gp = q.innerGate, Dp = q.innerDrain, Sp = q.innerSource, Bp = q.innerBody;
+  const int ref = s.normal ? Sp : Dp, out = s.normal ? Dp : Sp;
+  TransconductancePower(t, q.acGenerated, unused, ComplexValue{s.gm, 0}, Gp, ref, out, ref);
+  TransconductancePower(t, q.acGenerated, unused, ComplexValue{s.gmbs, 0}, Bp, ref, out, ref);
+  SusceptancePower(t, q.acStored, unused, s.xgs, Gp, Sp);
+  SusceptancePower(t, q.acStored, unused, s.xgd, Gp, Dp);
+  SusceptancePower(t, q.acStored, unused, s.xgb, Gp, Bp);
+  SusceptancePower(t, q.acStored, unused, s.xbd, Bp, Dp);
+  SusceptancePower(t, q.acStored, unused, s.xbs, Bp, Sp);
+  // The terminal's own row when a series resistance separates it from its
+  // internal node, else the internal node's row.
+  Bsim3Small unusedSmall{};
+  const std::vector<StampEntry> roleEntries = EntriesOf(t, q, &unusedSmall, true);
+  const int outer[4] = {q.gate, q.drain, q.source, q.bulk}, inner[4] = {Gp, Dp, Sp, Bp};
+  for (int k = 0; k < 4; ++k) {
+    const int role = 2 * k + (outer[k] != inner[k] ? 1 : 2);
+    ComplexValue i{};
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+      const StampEntry& e = entries[n];
+      if (roleEntries[n].row != role) continue;
+      const ComplexValue v = SolutionValue(t, e.col);
+      if (e.part == 'R') {
+        i.re += e.x * v.re;
+        i.im += e.x * v.im;
+      } else {
+        i.re -= e.x * v.im;
+        i.im += e.x * v.re;
+      }
+    }
+    q.acCurrent[k] = i;
+  }
 }
 
 // Model values of the noise rules (resolved by name once).
@@ -346,11 +415,15 @@ int Bsim3Noise(CThread& context, double f) {
 }
 
 int Bsim3AC(CThread& context, int flag) {
-  if (flag != 0) return 0;
   for (CDevice* p = context.families[kFamBsim3].First(); p; p = CDeviceHeader::Next(p)) {
-    const auto& q = *static_cast<CMosfetRecord*>(p);
+    auto& q = *static_cast<CMosfetRecord*>(p);
     if (!Usable(q)) continue;
-    if (const int code = StampDevice(context, q)) return code;
+    Bsim3Small small{};
+    const std::vector<StampEntry> entries = EntriesOf(context, q, &small);
+    if (flag != 0)
+      Power(context, q, entries, small);
+    else if (const int code = Stamp(context, entries))
+      return code;
   }
   return 0;
 }

@@ -27,7 +27,7 @@ int BipolarAC(CThread& context, int flag);
 int JfetAC(CThread& context, int flag);
 int GaAsFetAC(CThread& context, int flag);
 int MosfetAC(CThread& context, int flag);
-int Bsim3AC(CThread& context, int flag);  // flag 1 does nothing yet
+int Bsim3AC(CThread& context, int flag);
 int IndependentSourcesAC(CThread& context, int flag);  // SPICE sources
 int SineSourcesAC(CThread& context, int flag);
 int PulseSourcesAC(CThread& context, int flag);

@@ -586,6 +586,19 @@ TEST_F(Bsim3, SmallSignalAdmittancesMatchTheReference) {
         EXPECT_LT(dB, 0.01) << what << " i(" << name << ") f " << f;
         EXPECT_LT(degrees, 0.1) << what << " i(" << name << ") f " << f;
       }
+      // The value pass: the terminal currents the device draws are the
+      // sources' branch currents (gate, drain) and sum to zero.
+      t.ac.deviceValues = 1;
+      ASSERT_EQ(Bsim3AC(t, 1), 0);
+      const std::size_t d = 2 * static_cast<std::size_t>(vd->branch), g = 2 * static_cast<std::size_t>(vg->branch);
+      const int drainPin = c.reversed ? 2 : 1;  // the source pin is on the drain supply when reversed
+      const std::complex<double> ig{q->acCurrent[0].re, q->acCurrent[0].im},
+          id{q->acCurrent[drainPin].re, q->acCurrent[drainPin].im};
+      EXPECT_LT(std::abs(ig + std::complex<double>{t.solution[g], t.solution[g + 1]}), 1e-9 * std::abs(ig) + 1e-18);
+      EXPECT_LT(std::abs(id + std::complex<double>{t.solution[d], t.solution[d + 1]}), 1e-9 * std::abs(id) + 1e-18);
+      std::complex<double> sum{};
+      for (const ComplexValue& i : q->acCurrent) sum += std::complex<double>{i.re, i.im};
+      EXPECT_LT(std::abs(sum), 1e-9 * std::abs(id) + 1e-18);
     }
     std::printf("%s: worst %.3g dB, %.3g degrees\n", what.c_str(), worstDb, worstDegrees);
   }
