@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/math/guarded_math.h"
-
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
 #include "devices/common/small_signal.h"
@@ -59,7 +58,8 @@ struct Bsim3Small {
 };
 
 // The device's small-signal entries at the point's omega, in stamp order.
-std::vector<StampEntry> EntriesOf(const CThread& t, const CMosfetRecord& q, Bsim3Small* small, bool roles = false) {
+std::vector<StampEntry> EntriesOf(const CThread& t, const CMosfetRecord& q, Bsim3Small* small,
+                                  bool roles = false) {
   const double* model = q.model->ModelValues.data();
   const Bsim3OperatingValues& o = q.b3;
   const double omega = t.ac.omega;
@@ -100,7 +100,7 @@ std::vector<StampEntry> EntriesOf(const CThread& t, const CMosfetRecord& q, Bsim
   double xgtg = 0, xgtd = 0, xgts = 0, xgtb = 0, xcqgb = 0, xcqdb = 0, xcqsb = 0, xcqbb = 0;
   double dxpart, sxpart, ddVd = 0, ddVg = 0, ddVs = 0, ddVb = 0, dsVd = 0, dsVg = 0, dsVs = 0, dsVb = 0;
   double xcdgbi, xcsgbi, xcddbi, xcdsbi, xcsdbi, xcssbi, xcdbbi, xcsbbi, xcggbi = Cggi, xcgdbi, xcgsbi,
-      xcgbbi = Cgbi;
+                                                                         xcgbbi = Cgbi;
   if (!quasiStatic) {
     xgtg = tq * o.cqgb, xgtb = tq * o.cqbb, xgtd = tq * o.cqdb, xgts = tq * o.cqsb;
     xcqgb = o.cqgb * omega, xcqbb = o.cqbb * omega;
@@ -168,83 +168,82 @@ std::vector<StampEntry> EntriesOf(const CThread& t, const CMosfetRecord& q, Bsim
             B = roles ? 7 : q.bulk, Bp = roles ? 8 : q.innerBody, Q = roles ? 9 : q.chargeNode;
   *small = {gmr, gmbsr, gds, -xcgsb, -xcgdb, xcggb + xcgdb + xcgsb, omega * capbd, omega * capbs, normal};
   std::vector<StampEntry> e = {
-                 {'I', Gp, Gp, xcggb},
-                 {'I', Bp, Bp, -(xcbgb + xcbdb + xcbsb)},
-                 {'I', Dp, Dp, xcddb + gdsi + RevSumi},
-                 {'I', Sp, Sp, xcssb + gdsi + FwdSumi},
-                 {'I', Gp, Bp, -(xcggb + xcgdb + xcgsb)},
-                 {'I', Gp, Dp, xcgdb},
-                 {'I', Gp, Sp, xcgsb},
-                 {'I', Bp, Gp, xcbgb},
-                 {'I', Bp, Dp, xcbdb},
-                 {'I', Bp, Sp, xcbsb},
-                 {'I', Dp, Gp, xcdgb + Gmi},
-                 {'I', Dp, Bp, -(xcdgb + xcddb + xcdsb + Gmbsi)},
-                 {'I', Dp, Sp, xcdsb - gdsi - FwdSumi},
-                 {'I', Sp, Gp, xcsgb - Gmi},
-                 {'I', Sp, Bp, -(xcsgb + xcsdb + xcssb - Gmbsi)},
-                 {'I', Sp, Dp, xcsdb - gdsi - RevSumi},
-                 {'R', D, D, gdpr},
-                 {'R', S, S, gspr},
-                 {'R', Bp, Bp, gbd + gbs - o.gbbs},
-                 {'R', Dp, Dp, gdpr + gds + gbd + RevSum + xcddbi + dxpart * xgtd + T1 * ddVd + gbdpdp + gRds},
-                 {'R', Sp, Sp, gspr + gds + gbs + FwdSum + xcssbi + sxpart * xgts + T1 * dsVs + gbspsp + gRds},
-                 {'R', D, Dp, -gdpr},
-                 {'R', S, Sp, -gspr},
-                 {'R', Bp, Gp, -o.gbgs},
-                 {'R', Bp, Dp, -(gbd - gbbdp)},
-                 {'R', Bp, Sp, -(gbs - gbbsp)},
-                 {'R', Dp, D, -gdpr},
-                 {'R', Dp, Gp, Gm + dxpart * xgtg + T1 * ddVg + gbdpg + xcdgbi},
-                 {'R', Dp, Bp, -(gbd - Gmbs - dxpart * xgtb - T1 * ddVb - gbdpb - xcdbbi)},
-                 {'R', Dp, Sp, -(gds + FwdSum - dxpart * xgts - T1 * ddVs - gbdpsp - xcdsbi + gRds)},
-                 {'R', Sp, Gp, -(Gm - sxpart * xgtg - T1 * dsVg - gbspg - xcsgbi)},
-                 {'R', Sp, S, -gspr},
-                 {'R', Sp, Bp, -(gbs + Gmbs - sxpart * xgtb - T1 * dsVb - gbspb - xcsbbi)},
-                 {'R', Sp, Dp, -(gds + RevSum - sxpart * xgtd - T1 * dsVd - gbspdp - xcsdbi + gRds)},
-                 {'R', Gp, Gp, -(xgtg - xcggbi)},
-                 {'R', Gp, Bp, -(xgtb - xcgbbi)},
-                 {'R', Gp, Dp, -(xgtd - xcgdbi)},
-                 {'R', Gp, Sp, -(xgts - xcgsbi)},
-                 {'R', G, G, gG},
-                 {'R', Gp, Gp, gG},
-                 {'R', G, Gp, -gG},
-                 {'R', Gp, G, -gG},
-                 {'R', B, B, gB},
-                 {'R', Bp, Bp, gB},
-                 {'R', B, Bp, -gB},
-                 {'R', Bp, B, -gB},
-             };
+      {'I', Gp, Gp, xcggb},
+      {'I', Bp, Bp, -(xcbgb + xcbdb + xcbsb)},
+      {'I', Dp, Dp, xcddb + gdsi + RevSumi},
+      {'I', Sp, Sp, xcssb + gdsi + FwdSumi},
+      {'I', Gp, Bp, -(xcggb + xcgdb + xcgsb)},
+      {'I', Gp, Dp, xcgdb},
+      {'I', Gp, Sp, xcgsb},
+      {'I', Bp, Gp, xcbgb},
+      {'I', Bp, Dp, xcbdb},
+      {'I', Bp, Sp, xcbsb},
+      {'I', Dp, Gp, xcdgb + Gmi},
+      {'I', Dp, Bp, -(xcdgb + xcddb + xcdsb + Gmbsi)},
+      {'I', Dp, Sp, xcdsb - gdsi - FwdSumi},
+      {'I', Sp, Gp, xcsgb - Gmi},
+      {'I', Sp, Bp, -(xcsgb + xcsdb + xcssb - Gmbsi)},
+      {'I', Sp, Dp, xcsdb - gdsi - RevSumi},
+      {'R', D, D, gdpr},
+      {'R', S, S, gspr},
+      {'R', Bp, Bp, gbd + gbs - o.gbbs},
+      {'R', Dp, Dp, gdpr + gds + gbd + RevSum + xcddbi + dxpart * xgtd + T1 * ddVd + gbdpdp + gRds},
+      {'R', Sp, Sp, gspr + gds + gbs + FwdSum + xcssbi + sxpart * xgts + T1 * dsVs + gbspsp + gRds},
+      {'R', D, Dp, -gdpr},
+      {'R', S, Sp, -gspr},
+      {'R', Bp, Gp, -o.gbgs},
+      {'R', Bp, Dp, -(gbd - gbbdp)},
+      {'R', Bp, Sp, -(gbs - gbbsp)},
+      {'R', Dp, D, -gdpr},
+      {'R', Dp, Gp, Gm + dxpart * xgtg + T1 * ddVg + gbdpg + xcdgbi},
+      {'R', Dp, Bp, -(gbd - Gmbs - dxpart * xgtb - T1 * ddVb - gbdpb - xcdbbi)},
+      {'R', Dp, Sp, -(gds + FwdSum - dxpart * xgts - T1 * ddVs - gbdpsp - xcdsbi + gRds)},
+      {'R', Sp, Gp, -(Gm - sxpart * xgtg - T1 * dsVg - gbspg - xcsgbi)},
+      {'R', Sp, S, -gspr},
+      {'R', Sp, Bp, -(gbs + Gmbs - sxpart * xgtb - T1 * dsVb - gbspb - xcsbbi)},
+      {'R', Sp, Dp, -(gds + RevSum - sxpart * xgtd - T1 * dsVd - gbspdp - xcsdbi + gRds)},
+      {'R', Gp, Gp, -(xgtg - xcggbi)},
+      {'R', Gp, Bp, -(xgtb - xcgbbi)},
+      {'R', Gp, Dp, -(xgtd - xcgdbi)},
+      {'R', Gp, Sp, -(xgts - xcgsbi)},
+      {'R', G, G, gG},
+      {'R', Gp, Gp, gG},
+      {'R', G, Gp, -gG},
+      {'R', Gp, G, -gG},
+      {'R', B, B, gB},
+      {'R', Bp, Bp, gB},
+      {'R', B, Bp, -gB},
+      {'R', Bp, B, -gB},
+  };
   if (!nqs) return e;
   if (acNqs) {
     // The charge node stays in the matrix but decoupled.
-    e.insert(e.end(), {{'I', Q, Q, 1}, {'R', Q, Gp, 0}, {'R', Q, Dp, 0}, {'R', Q, Sp, 0},
-                       {'R', Q, Bp, 0}, {'R', Dp, Q, 0}, {'R', Sp, Q, 0}, {'R', Gp, Q, 0}});
+    e.insert(e.end(), {{'I', Q, Q, 1},
+                       {'R', Q, Gp, 0},
+                       {'R', Q, Dp, 0},
+                       {'R', Q, Sp, 0},
+                       {'R', Q, Bp, 0},
+                       {'R', Dp, Q, 0},
+                       {'R', Sp, Q, 0},
+                       {'R', Gp, Q, 0}});
     return e;
   }
   e.insert(e.end(), {
-                             {'I', Q, Q, omega * kChargeScale},
-                             {'I', Q, Gp, -xcqgb},
-                             {'I', Q, Dp, -xcqdb},
-                             {'I', Q, Sp, -xcqsb},
-                             {'I', Q, Bp, -xcqbb},
-                             {'R', Q, Q, o.gtau},
-                             {'R', Dp, Q, dxpart * o.gtau},
-                             {'R', Sp, Q, sxpart * o.gtau},
-                             {'R', Gp, Q, -o.gtau},
-                             {'R', Q, Gp, xgtg},
-                             {'R', Q, Dp, xgtd},
-                             {'R', Q, Sp, xgts},
-                             {'R', Q, Bp, xgtb},
-                         });
+                        {'I', Q, Q, omega * kChargeScale},
+                        {'I', Q, Gp, -xcqgb},
+                        {'I', Q, Dp, -xcqdb},
+                        {'I', Q, Sp, -xcqsb},
+                        {'I', Q, Bp, -xcqbb},
+                        {'R', Q, Q, o.gtau},
+                        {'R', Dp, Q, dxpart * o.gtau},
+                        {'R', Sp, Q, sxpart * o.gtau},
+                        {'R', Gp, Q, -o.gtau},
+                        {'R', Q, Gp, xgtg},
+                        {'R', Q, Dp, xgtd},
+                        {'R', Q, Sp, xgts},
+                        {'R', Q, Bp, xgtb},
+                    });
   return e;
-}
-
-int Stamp(CThread& t, const std::vector<StampEntry>& entries) {
-  for (const StampEntry& e : entries)
-    if (const int code = e.part == 'R' ? StampReal(t, e.row, e.col, e.x) : StampImag(t, e.row, e.col, e.x))
-      return code;
-  return 0;
 }
 
 // Complex power and terminal currents from the solution: the series and
@@ -301,10 +300,9 @@ struct NoiseSlots {
   int noimod, kf, af, ef, em, noia, noib, noic, lintnoi, nlev;
 };
 const NoiseSlots& NoiseSlotsOf() {
-  static const NoiseSlots slots{Bsim3Slot("NOIMOD"), Bsim3Slot("KF"),   Bsim3Slot("AF"),
-                                Bsim3Slot("EF"),     Bsim3Slot("EM"),   Bsim3Slot("NOIA"),
-                                Bsim3Slot("NOIB"),   Bsim3Slot("NOIC"), Bsim3Slot("LINTNOI"),
-                                Bsim3Slot("NLEV")};
+  static const NoiseSlots slots{Bsim3Slot("NOIMOD"),  Bsim3Slot("KF"),   Bsim3Slot("AF"),   Bsim3Slot("EF"),
+                                Bsim3Slot("EM"),      Bsim3Slot("NOIA"), Bsim3Slot("NOIB"), Bsim3Slot("NOIC"),
+                                Bsim3Slot("LINTNOI"), Bsim3Slot("NLEV")};
   return slots;
 }
 
@@ -404,7 +402,8 @@ int Bsim3Noise(CThread& context, double f) {
     const double fourKT = kNoiseFourK * T;
     for (int& index : q.noiseIndex) index = -1;
     q.noiseIndex[0] = AddNoiseSource(context, q.drain, q.innerDrain, std::sqrt(fourKT * q.drainConductance));
-    q.noiseIndex[1] = AddNoiseSource(context, q.source, q.innerSource, std::sqrt(fourKT * q.sourceConductance));
+    q.noiseIndex[1] =
+        AddNoiseSource(context, q.source, q.innerSource, std::sqrt(fourKT * q.sourceConductance));
     q.noiseIndex[2] = AddNoiseSource(context, q.gate, q.innerGate, std::sqrt(fourKT * q.gateConductance));
     q.noiseIndex[3] = AddNoiseSource(context, q.bulk, q.innerBody, std::sqrt(fourKT * q.bulkConductance));
     const auto [thermal, flicker] = ChannelNoise(q, model, f, T);
@@ -422,7 +421,7 @@ int Bsim3AC(CThread& context, int flag) {
     const std::vector<StampEntry> entries = EntriesOf(context, q, &small);
     if (flag != 0)
       Power(context, q, entries, small);
-    else if (const int code = Stamp(context, entries))
+    else if (const int code = StampEntries(context, entries))
       return code;
   }
   return 0;

@@ -6,13 +6,21 @@
 
 namespace orvx {
 
-int StampEntries(CThread& context, std::initializer_list<StampEntry> entries) {
+namespace {
+template <class Entries>
+int StampAll(CThread& context, const Entries& entries) {
   for (const StampEntry& e : entries)
     if (const int code =
             e.part == 'R' ? StampReal(context, e.row, e.col, e.x) : StampImag(context, e.row, e.col, e.x))
       return code;
   return 0;
 }
+}  // namespace
+
+int StampEntries(CThread& context, std::initializer_list<StampEntry> entries) {
+  return StampAll(context, entries);
+}
+int StampEntries(CThread& context, const std::vector<StampEntry>& entries) { return StampAll(context, entries); }
 
 void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamDiode, DiodeAC);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 namespace orvx {
 
@@ -21,6 +22,7 @@ struct StampEntry {
 };
 // Stamps the entries in order; 0 or the first failure.
 int StampEntries(CThread& context, std::initializer_list<StampEntry> entries);
+int StampEntries(CThread& context, const std::vector<StampEntry>& entries);
 
 int DiodeAC(CThread& context, int flag);
 int BipolarAC(CThread& context, int flag);
