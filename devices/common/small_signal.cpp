@@ -6,13 +6,21 @@
 
 namespace orvx {
 
-int StampEntries(CThread& context, std::initializer_list<StampEntry> entries) {
+namespace {
+template <class Entries>
+int StampAll(CThread& context, const Entries& entries) {
   for (const StampEntry& e : entries)
     if (const int code =
             e.part == 'R' ? StampReal(context, e.row, e.col, e.x) : StampImag(context, e.row, e.col, e.x))
       return code;
   return 0;
 }
+}  // namespace
+
+int StampEntries(CThread& context, std::initializer_list<StampEntry> entries) {
+  return StampAll(context, entries);
+}
+int StampEntries(CThread& context, const std::vector<StampEntry>& entries) { return StampAll(context, entries); }
 
 void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamDiode, DiodeAC);
@@ -20,6 +28,7 @@ void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamJfet, JfetAC);
   RegisterACRoutine(kFamGaAsFet, GaAsFetAC);
   RegisterACRoutine(kFamMosfet, MosfetAC);
+  RegisterACRoutine(kFamBsim3, Bsim3AC);
   RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
   RegisterACRoutine(kFamSineSource, SineSourcesAC);
   RegisterACRoutine(kFamPulseSource, PulseSourcesAC);
@@ -28,6 +37,7 @@ void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamSpicePoly, SpicePolyAC);
   RegisterACRoutine(kFamOpamp, OpampsAC);
   RegisterACRoutine(kFamNPort, NPortsAC);
+  RegisterACRoutine(kFamFunctionSource, FunctionSourcesAC);
 
   RegisterNoiseRoutine(kFamResistor, ResistorNoise);
   RegisterNoiseRoutine(kFamSwitch, SwitchNoise);
@@ -36,8 +46,10 @@ void InstallSmallSignalRoutines() {
   RegisterNoiseRoutine(kFamDiode, DiodeNoise);
   RegisterNoiseRoutine(kFamBipolar, BipolarNoise);
   RegisterNoiseRoutine(kFamMosfet, MosfetNoise);
+  RegisterNoiseRoutine(kFamBsim3, Bsim3Noise);
   RegisterNoiseRoutine(kFamJfet, JfetNoise);
   RegisterNoiseRoutine(kFamGaAsFet, GaAsFetNoise);
+  RegisterNoiseRoutine(kFamFunctionSource, FunctionSourceNoise);
   InstallNoiseAnalysis();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 namespace orvx {
 
@@ -21,12 +22,14 @@ struct StampEntry {
 };
 // Stamps the entries in order; 0 or the first failure.
 int StampEntries(CThread& context, std::initializer_list<StampEntry> entries);
+int StampEntries(CThread& context, const std::vector<StampEntry>& entries);
 
 int DiodeAC(CThread& context, int flag);
 int BipolarAC(CThread& context, int flag);
 int JfetAC(CThread& context, int flag);
 int GaAsFetAC(CThread& context, int flag);
 int MosfetAC(CThread& context, int flag);
+int Bsim3AC(CThread& context, int flag);
 int IndependentSourcesAC(CThread& context, int flag);  // SPICE sources
 int SineSourcesAC(CThread& context, int flag);
 int PulseSourcesAC(CThread& context, int flag);
@@ -35,6 +38,7 @@ int DependentSourcesAC(CThread& context, int flag);
 int SpicePolyAC(CThread& context, int flag);
 int OpampsAC(CThread& context, int flag);  // levels 1 and 2
 int NPortsAC(CThread& context, int flag);
+int FunctionSourcesAC(CThread& context, int flag);
 
 int ResistorNoise(CThread& context, double f);
 int SwitchNoise(CThread& context, double f);
@@ -45,6 +49,8 @@ int BipolarNoise(CThread& context, double f);
 int JfetNoise(CThread& context, double f);
 int GaAsFetNoise(CThread& context, double f);
 int MosfetNoise(CThread& context, double f);
+int Bsim3Noise(CThread& context, double f);
+int FunctionSourceNoise(CThread& context, double f);  // 15055 after a reported failure
 
 // The field-effect stamp the JFET and GaAsFET share: gate, drain and source
 // with their internal nodes, the series conductances gG, gD, gS, the

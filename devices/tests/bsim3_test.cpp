@@ -6,7 +6,9 @@
 // model cards.
 #include "devices/bsim3/bsim3.h"
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -14,7 +16,11 @@
 
 #include "core/sparse/sparse_matrix.h"
 #include "devices/bsim/bsim.h"
+#include "devices/common/small_signal.h"
 #include "devices/mosfet/mosfet.h"
+#include "engine/analysis/ac/ac_helpers.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/ac/noise.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
@@ -483,6 +489,189 @@ TEST_F(Bsim3, InverterTransientMatchesTheReference) {
     RecordProperty(key, value);
     EXPECT_LT(worst, 0.02) << selectors;
   }
+}
+
+// ---- small-signal analysis
+
+// The voltage sources of the solved circuits in the AC system: each one's
+// branch, with a unit drive on the one marked.
+const CDevice* acDriven = nullptr;
+int UnitDriveSourceAC(CThread& t, int flag) {
+  if (flag) return 0;
+  for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* v = static_cast<TestVoltageSource*>(d);
+    if (const int code = StampBranch(t, v->branch, v->node1, v->node2)) return code;
+    if (d == acDriven) t.rhs[2 * static_cast<std::size_t>(v->branch)] += 1;
+  }
+  return 0;
+}
+
+// After the operating point: the small-signal load and the AC system.
+int SmallSignalSystem(CThread& t) {
+  if (const int code = t.LayoutStates()) return code;
+  t.initMode = 4;
+  if (const int code = t.Devices()) return code;
+  t.analysisKind = 1;
+  t.analysisMode = 3;
+  t.equationCount = t.EquationCount();
+  t.ResizeSolveVectors();
+  return BuildACSystem(t);
+}
+
+// The drain and gate admittances of a biased device (drain source on 1, gate
+// source on 2 with the AC drive), in normal and reverse mode, with the
+// charge partitions, the charge node and the AC non-quasi-static model, against the
+// reference's .ac on the same card.
+TEST_F(Bsim3, SmallSignalAdmittancesMatchTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
+  struct Case {
+    bool reversed;
+    int capmod;
+    double xpart;
+    bool acNqs, nqs;
+  };
+  const Case cases[] = {{false, 3, 0, false, false}, {true, 3, 0, false, false}, {false, 2, 1, false, false},
+                        {true, 1, 0.5, false, false}, {false, 3, 0, true, false},  {true, 3, 0, true, false},
+                        {false, 3, 0, false, true},   {true, 3, 0.5, false, true}, {false, 3, 0, true, true}};
+  for (const Case& c : cases) {
+    t.FreeDevices(0);
+    FreeACSystem(t);
+    t.analysisKind = 0;
+    char selectors[80];
+    std::snprintf(selectors, sizeof selectors, " capmod=%d xpart=%g elm=0", c.capmod, c.xpart);
+    const std::vector<Param> extra = {{"CAPMOD", static_cast<double>(c.capmod)}, {"XPART", c.xpart}, {"ELM", 0}};
+    TestVoltageSource* vd = V(1, 0, 2.0);
+    TestVoltageSource* vg = V(2, 0, 1.0);
+    acDriven = vg;
+    // Reversed: the drain pin on ground, so the channel conducts from the
+    // source pin to it.
+    CMosfetRecord* q = c.reversed ? M(Card(true, kNmosCard, extra), 0, 2, 1, 0, 0.5e-6, 5e-6)
+                                  : M(Card(true, kNmosCard, extra), 1, 2, 0, 0, 0.5e-6, 5e-6);
+    q->acNqsMode = c.acNqs ? 1 : 0;
+    if (c.nqs) {
+      q->nqsMode = 1;
+      q->chargeNode = 3;
+    }
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(c.nqs ? 3 : 2), 0);
+    EXPECT_EQ(q->modeSign < 0, c.reversed);
+    ASSERT_EQ(SmallSignalSystem(t), 0);
+
+    std::string card = CardText("nm", true, kNmosCard);
+    card.insert(card.size() - 2, selectors);
+    const auto points = RunReferenceSimulatorPoints(
+        std::string("y\nVD 1 0 2\nVG 2 0 DC 1 AC 1\n") +
+        (c.reversed ? "M1 0 2 1 0 nm L=0.5u W=5u" : "M1 1 2 0 0 nm L=0.5u W=5u") +
+        (c.acNqs ? " acnqsmod=1" : "") + (c.nqs ? " nqsmod=1\n" : "\n") + card + kReferenceOptions + ".ac dec 2 1e3 1e12\n.end\n");
+    ASSERT_GT(points.size(), 10u) << selectors;
+    double worstDb = 0, worstDegrees = 0;
+    const std::string what = std::string(selectors) + (c.reversed ? " reversed" : "") + (c.acNqs ? " acnqs" : "") + (c.nqs ? " nqs" : "");
+    for (const auto& p : points) {
+      const double f = p.at("frequency");
+      t.ac.frequency = f;
+      t.ac.omega = 2 * M_PI * f;
+      ASSERT_EQ(SolveACPoint(t), 0);
+      for (const auto& [source, name] : {std::pair{vd, std::string("vd")}, std::pair{vg, std::string("vg")}}) {
+        const std::size_t k = 2 * static_cast<std::size_t>(source->branch);
+        const std::complex<double> ours{t.solution[k], t.solution[k + 1]},
+            ref{p.at("i(" + name + ")"), p.at("im:i(" + name + ")")};
+        const double dB = std::fabs(20 * std::log10(std::abs(ours) / std::abs(ref)));
+        const double degrees = std::fabs(std::arg(ours / ref)) * 180 / M_PI;
+        worstDb = std::max(worstDb, dB);
+        worstDegrees = std::max(worstDegrees, degrees);
+        EXPECT_LT(dB, 0.01) << what << " i(" << name << ") f " << f;
+        EXPECT_LT(degrees, 0.1) << what << " i(" << name << ") f " << f;
+      }
+      // The value pass: the terminal currents the device draws are the
+      // sources' branch currents (gate, drain) and sum to zero.
+      t.ac.deviceValues = 1;
+      ASSERT_EQ(Bsim3AC(t, 1), 0);
+      const std::size_t d = 2 * static_cast<std::size_t>(vd->branch), g = 2 * static_cast<std::size_t>(vg->branch);
+      const int drainPin = c.reversed ? 2 : 1;  // the source pin is on the drain supply when reversed
+      const std::complex<double> ig{q->acCurrent[0].re, q->acCurrent[0].im},
+          id{q->acCurrent[drainPin].re, q->acCurrent[drainPin].im};
+      EXPECT_LT(std::abs(ig + std::complex<double>{t.solution[g], t.solution[g + 1]}), 1e-9 * std::abs(ig) + 1e-18);
+      EXPECT_LT(std::abs(id + std::complex<double>{t.solution[d], t.solution[d + 1]}), 1e-9 * std::abs(id) + 1e-18);
+      std::complex<double> sum{};
+      for (const ComplexValue& i : q->acCurrent) sum += std::complex<double>{i.re, i.im};
+      EXPECT_LT(std::abs(sum), 1e-9 * std::abs(id) + 1e-18);
+    }
+    std::printf("%s: worst %.3g dB, %.3g degrees\n", what.c_str(), worstDb, worstDegrees);
+  }
+  acDriven = nullptr;
+  FreeACSystem(t);
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+}
+
+// Output and input noise of a common-source stage (supply 1, gate 2 driven
+// through 1k from 4, output 3 with a 5k load) under each noise model,
+// against the reference's .noise on the same card.
+TEST_F(Bsim3, NoiseOfEachNoiseModelMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
+  for (int noimod = 1; noimod <= 6; ++noimod) {
+    t.FreeDevices(0);
+    FreeNoiseTables(t);
+    FreeACSystem(t);
+    t.analysisKind = 0;
+    t.ac.noise = 0;
+    const std::vector<Param> extra = {{"NOIMOD", static_cast<double>(noimod)}, {"KF", 1e-26}, {"AF", 1.2},
+                                      {"EF", 1.1}};
+    V(1, 0, 3.3);
+    TestVoltageSource* in = V(4, 0, 0.9);
+    acDriven = in;
+    R(4, 2, 1e3);
+    R(1, 3, 5e3);
+    M(Card(true, kNmosCard, extra), 3, 2, 0, 0, 0.5e-6, 5e-6);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(4), 0);
+    t.ac.noise = 1;
+    t.ac.noiseOutPlus = 2 * 3;
+    t.ac.noiseOutMinus = 0;
+    t.acRun.noiseInputNodes[0] = in->node1;
+    t.acRun.noiseInputNodes[1] = in->node2;
+    t.ac.noiseTable.inputBranch = in->branch;
+    t.ac.noiseTable.inputScale = 1;
+    ASSERT_EQ(SmallSignalSystem(t), 0);
+    ASSERT_EQ(AllocateNoiseTables(t), 0);
+
+    char selectors[80];
+    std::snprintf(selectors, sizeof selectors, " noimod=%d kf=1e-26 af=1.2 ef=1.1", noimod);
+    std::string card = CardText("nm", true, kNmosCard);
+    card.insert(card.size() - 2, selectors);
+    const auto points = RunReferenceSimulatorPoints(
+        "cs\nV1 1 0 3.3\nV4 4 0 DC 0.9 AC 1\nR4 4 2 1k\nR1 1 3 5k\nM1 3 2 0 0 nm L=0.5u W=5u\n" + card +
+        kReferenceOptions + ".noise v(3) V4 dec 2 10 1e9\n.end\n");
+    ASSERT_GT(points.size(), 10u) << selectors;
+    double worstDb = 0;
+    for (const auto& p : points) {
+      const double f = p.at("frequency");
+      t.ac.frequency = f;
+      t.ac.omega = 2 * M_PI * f;
+      ASSERT_EQ(SolveACPoint(t), 0);
+      ASSERT_EQ(SetupNoiseSources(t), 0);
+      ASSERT_EQ(ComputeNoiseTotals(t), 0);
+      for (const auto& [ours, name] : {std::pair{t.ac.noiseTable.onoise, "onoise_spectrum"},
+                                       std::pair{t.ac.noiseTable.inoise, "inoise_spectrum"}}) {
+        const double dB = std::fabs(20 * std::log10(ours / p.at(name)));
+        worstDb = std::max(worstDb, dB);
+        EXPECT_LT(dB, 0.1) << selectors << " " << name << " f " << f;
+      }
+    }
+    std::printf("%s: worst %.3g dB\n", selectors, worstDb);
+  }
+  acDriven = nullptr;
+  FreeNoiseTables(t);
+  FreeACSystem(t);
+  t.ac.noise = 0;
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
 }
 
 }  // namespace

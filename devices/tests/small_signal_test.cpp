@@ -8,11 +8,13 @@
 #include <complex>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "devices/bjt/bjt.h"
 #include "devices/diode/diode.h"
+#include "devices/function/function_source.h"
 #include "devices/jfet/jfet.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/nport/nport_device.h"
@@ -25,6 +27,7 @@
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
+#include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
 namespace {
@@ -662,6 +665,49 @@ TEST_F(SmallSignal, ResistorNoiseFromANoiselessCurrentDrive) {
   t.ac.PGT = t.ac.PDT = t.ac.PST = ComplexValue{};
   ASSERT_EQ(ACPowerPass(t), 0);
   EXPECT_EQ(t.ac.PDT.re, 0);
+}
+
+// A function source linearized at the operating point: 0.5 mS x v(1) out of
+// node 2 into 1k gives a gain of -0.5; its noise expression (1 nA per root
+// hertz) adds to the resistor's thermal noise at the output.
+TEST_F(SmallSignal, FunctionSourceGainAndNoiseExpression) {
+  test::Rpn slope, density;
+  slope.c(0.5e-3);
+  density.c(1e-9);
+  slope.h->thread = density.h->thread = &t;
+  for (bool noise : {false, true}) {
+    NewCircuit();
+    auto* s = Add(kFamFunctionSource, new CFunctionSourceRecord);
+    s->typeNumber = 35;
+    s->plus = 2;
+    s->derivativeMode = kDerivativeAlgebraic;
+    auto partial = std::make_unique<CFunctionSourceRecord::PartialDerivative>();
+    partial->equation = 1;
+    partial->compiled.compiled = slope.h.get();
+    s->partials.push_back(std::move(partial));
+    s->noiseCompiled.compiled = density.h.get();
+    TestVoltageSource* in = Vac(1, 0, 0, 1);
+    R(2, 0, 1e3);
+    t.temperature = 300.15;
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(2), 0);
+    if (!noise) {
+      ASSERT_EQ(SmallSignalPass(), 0);
+      const Complex v = At(1e3, 2);
+      EXPECT_NEAR(v.real(), -0.5, 1e-12);
+      EXPECT_EQ(v.imag(), 0);
+    } else {
+      ASSERT_EQ(NoisePass(2, in), 0);
+      const double thermal = kNoiseFourK * 300.15 * 1e3;  // 4kT/R x R^2
+      for (double f : {10.0, 1e6}) {
+        const auto [onoise, inoise] = NoiseAt(f);
+        EXPECT_NEAR(onoise, std::sqrt(1e-12 + thermal), 1e-9 * onoise) << f;
+        EXPECT_NEAR(inoise, onoise / 0.5, 1e-9 * inoise) << f;
+      }
+    }
+    s->partials[0]->compiled.compiled = nullptr;
+    s->noiseCompiled.compiled = nullptr;
+  }
 }
 
 TEST_F(SmallSignal, FlickerDensityFollowsTheNoiseLevel) {

@@ -84,8 +84,10 @@ int CThread::Devices() {
       hooks.clearSampleHoldFlags(*this);
     periodicSteadyFlag = matrixReady && periodicSteadyState && (iteration > 0 || pointsAccepted == 0);
 
-    const bool check =
-        StampCheckOn() && familyHandleCounts.size() == static_cast<std::size_t>(activeFamilyCount);
+    // The small-signal initialisation only stores operating points: a
+    // family may load nothing there.
+    const bool check = StampCheckOn() && initMode != 4 &&
+                       familyHandleCounts.size() == static_cast<std::size_t>(activeFamilyCount);
     for (int i = 0; i < activeFamilyCount; ++i) {
       const std::size_t before = elementCursor;
       if (int code = activeFamilies[i]->LoadDevices()) return code;

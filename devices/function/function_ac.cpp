@@ -1,0 +1,133 @@
+// Function sources in the small-signal analysis: linearized at the
+// operating point (the partial derivatives of the last load), or, with a
+// frequency expression, evaluated with the complex AC solution and
+// linearized numerically around it; and their noise expressions.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "devices/common/family_load.h"
+#include "devices/common/small_signal.h"
+#include "devices/function/function_source.h"
+#include "devices/sources/independent_sources.h"
+#include "engine/analysis/ac/ac_helpers.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/ac/noise.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kVoltageOutput = 37;
+
+struct Control {
+  int k;
+  ComplexValue d;
+};
+
+// The value of the frequency expression at the present AC solution, the
+// complex derivatives by each unknown it reads and the constant term
+// f - sum d x.
+int NumericLinearization(CThread& t, CFunctionSourceRecord& s, std::vector<Control>* controls,
+                         ComplexValue* f0) {
+  t.ac.formulaValues = 1;
+  ComplexValue f{};
+  if (t.analysisKind != kAnalysisStability)
+    if (const int code = EvaluateRecordExpressionComplex(t, &s, s.acExpression, &f)) return code;
+  ComplexValue constant = f;
+  for (const int k : s.acEquations) {
+    double& re = t.solution[2 * static_cast<std::size_t>(k)];
+    const double im = t.solution[2 * static_cast<std::size_t>(k) + 1];
+    const double saved = re;
+    double h = re == 0 ? 1e-6 : 1e-6 * re;
+    if (re != 0 && std::fabs(re) < 1e-50) {
+      re = re < 0 ? -1e-50 : 1e-50;
+      h = re < 0 ? -1e-56 : 1e-56;
+    }
+    const double base = re;
+    re = base + h;
+    ComplexValue g{};
+    const int code = EvaluateRecordExpressionComplex(t, &s, s.acExpression, &g);
+    re = saved;
+    if (code) return code;
+    const ComplexValue d{(g.re - f.re) / h, (g.im - f.im) / h};
+    constant.re -= d.re * base - d.im * im;
+    constant.im -= d.re * im + d.im * base;
+    controls->push_back({k, d});
+  }
+  *f0 = constant;
+  return 0;
+}
+
+int StampFunctionSource(CThread& t, CFunctionSourceRecord& s) {
+  const bool voltage = s.typeNumber == kVoltageOutput;
+  if (voltage)
+    if (const int code = StampBranch(t, s.branch, s.plus, s.minus)) return code;
+  const bool numeric = s.hasAcExpression != 0;
+  std::vector<Control> controls;
+  ComplexValue f0{};
+  if (numeric) {
+    if (const int code = NumericLinearization(t, s, &controls, &f0)) return code;
+  } else if (s.derivativeMode != kDerivativeZero) {
+    for (const auto& partial : s.partials) controls.push_back({partial->equation, {partial->stamped, 0}});
+  }
+  for (const Control& c : controls) {
+    int code = 0;
+    if (voltage) {
+      code = StampReal(t, s.branch, c.k, -c.d.re);
+      if (!code && numeric) code = StampImag(t, s.branch, c.k, -c.d.im);
+    } else if (c.k > t.nodeCount) {
+      code = StampReal(t, s.plus, c.k, c.d.re);
+      if (!code) code = StampReal(t, s.minus, c.k, -c.d.re);
+      if (!code && numeric) code = StampImag(t, s.plus, c.k, c.d.im);
+      if (!code && numeric) code = StampImag(t, s.minus, c.k, -c.d.im);
+    } else {
+      code = numeric ? StampTransadmittance(t, c.k, 0, s.plus, s.minus, c.d.re, c.d.im)
+                     : StampTransconductance(t, c.k, 0, s.plus, s.minus, c.d.re);
+    }
+    if (code) return code;
+  }
+  if (!numeric) return 0;
+  const auto rhs = [&t](int k, int part) -> double& { return t.rhs[2 * static_cast<std::size_t>(k) + part]; };
+  if (voltage) {
+    rhs(s.branch, 0) = f0.re;
+    rhs(s.branch, 1) = f0.im;
+  } else {
+    rhs(s.plus, 0) -= f0.re;
+    rhs(s.plus, 1) -= f0.im;
+    rhs(s.minus, 0) += f0.re;
+    rhs(s.minus, 1) += f0.im;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int FunctionSourcesAC(CThread& context, int flag) {
+  if (flag != 0) return 0;
+  for (CDevice* d = context.families[kFamFunctionSource].First(); d; d = CDeviceHeader::Next(d))
+    if (const int code = StampFunctionSource(context, *static_cast<CFunctionSourceRecord*>(d))) return code;
+  return 0;
+}
+
+int FunctionSourceNoise(CThread& context, double) {
+  for (CDevice* d = context.families[kFamFunctionSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto& s = *static_cast<CFunctionSourceRecord*>(d);
+    if (!s.noiseCompiled.compiled) continue;
+    ComplexValue value{};
+    if (s.noiseCompiled.compiled->gettotal(nullptr, &value)) {
+      const std::string text = s.noiseCompiled.compiled->errorText + "\n" + s.noiseExpression;
+      ReportViewPartText(&context, 0, nullptr, s.part, "%s", text.c_str());
+      return kErrAlreadyReported;
+    }
+    // The expression gives the density itself (A per root hertz).
+    if (value.re != 0) AddNoiseSource(context, s.plus, s.minus, value.re);
+  }
+  return 0;
+}
+
+}  // namespace orvx
