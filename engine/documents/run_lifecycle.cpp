@@ -58,8 +58,9 @@ int DefaultDriver(CG2DDoc& document, int type) {
     case kAnalysisAC:
     case kAnalysisStability:
       return document.ACAnalysis(type);
+    case kAnalysisDC:
+      return document.DCAnalysis();
     default:
-      // The DC sweep driver joins here when it is registered.
       return 0;
   }
 }
