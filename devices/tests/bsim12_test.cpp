@@ -1,7 +1,7 @@
 // The BSIM1 and BSIM2 families: output characteristics and inverter
 // transfer points solved as operating points and compared with the
-// reference simulator's BSIM1 and BSIM2 on the same model cards, and the
-// first iteration's bias.
+// reference simulator's BSIM1 and BSIM2 on the same model cards, reverse
+// mode and the cut-off of the subthreshold current.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -179,6 +179,27 @@ TEST_F(Bsim12, InverterOperatingPointsMatchTheReference) {
       EXPECT_NEAR(Node(3), v3, 1e-6 * std::fabs(v3) + 1e-6) << "level " << lv.level << " vin " << input;
     }
   }
+}
+
+TEST_F(Bsim12, ReverseModeAndNoSubthresholdCurrentAboveN0Limit) {
+  std::vector<Param> card = kBsim1N1;
+  card.push_back({"N0", 250});  // the later value wins: no subthreshold current
+  CMosfetRecord* q = M(kFamBsim1, Card(kBsim1N, card), 1, 2, 0, 0, 2e-6, 10e-6);
+  V(1, 0, -2);  // drain below source: the device runs exchanged
+  V(2, 0, 3);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(2), 0);
+  EXPECT_EQ(q->modeSign, -1.0);
+  // Current flows from source to drain: the drain terminal current is negative.
+  EXPECT_LT(q->drainCurrent, 0);
+  const double* m = q->model->ModelValues.data();
+  const Bsim12Result below = EvaluateBsim1(*q, m, 1.0, -1.0, q->threshold - 0.3);
+  EXPECT_EQ(below.cdrain, 0);
+  EXPECT_EQ(below.gm, 0);
+  EXPECT_EQ(below.region, 3);
+  const Bsim12Result above = EvaluateBsim1(*q, m, 0.05, 0.0, q->threshold + 2);
+  EXPECT_EQ(above.region, 6);
+  EXPECT_GT(above.cdrain, 0);
 }
 
 }  // namespace
