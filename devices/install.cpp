@@ -2,6 +2,7 @@
 #include "core/errors/result_codes.h"
 #include "devices/bjt/bjt.h"
 #include "devices/bsim/bsim.h"
+#include "devices/bsim/bsim12.h"
 #include "devices/bsim3/bsim3.h"
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/family_load.h"
@@ -72,8 +73,10 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamSpicePoly, {nullptr, PolyDeclareNodeLinks, PolyLoad, PolySetup});
   RegisterFamilyOperations(kFamMosfet, {nullptr, MosfetDeclareNodeLinks, MosfetLoad, MosfetSetup});
   // BSIM1 and BSIM2 declare the same node pairs.
-  RegisterFamilyOperations(kFamBsim1, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
-  RegisterFamilyOperations(kFamBsim2, {nullptr, MosfetDeclareNodeLinks, nullptr, nullptr});
+  RegisterFamilyOperations(kFamBsim1, {nullptr, MosfetDeclareNodeLinks, Bsim1Load, MosfetSetup});
+  RegisterFamilyOperations(kFamBsim2, {nullptr, MosfetDeclareNodeLinks, Bsim2Load, MosfetSetup});
+  SolveHooks().familyHistoryShift[kFamBsim1] = MosfetAdvanceStates;
+  SolveHooks().familyHistoryShift[kFamBsim2] = MosfetAdvanceStates;
   RegisterFamilyOperations(kFamBsim3, {nullptr, Bsim3DeclareNodeLinks, Bsim3Load, Bsim3Setup});
   SolveHooks().familyHistoryShift[kFamBsim3] = MosfetAdvanceStates;
   SolveHooks().familyHistoryShift[kFamMosfet] = MosfetAdvanceStates;
