@@ -23,10 +23,13 @@
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
+#include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/document_kind.h"
+#include "engine/gen/generate.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/macro_parameters.h"
@@ -301,5 +304,44 @@ int ProcessMacro(CThread& context, ComponentItem& part, bool searchAllowed) {
 }
 
 void InstallMacroProcessing() { SetMacroPartExpander(ProcessMacro); }
+
+}  // namespace orvx
+
+namespace orvx {
+
+int InitTopLevelScopes(CThread& context) {
+  if (context.instanceCount > 2) FreeMacroInstances(context);
+  if (context.instanceCount < 2) {
+    const auto old = static_cast<std::uint64_t>(std::max(context.instanceCount, 0));
+    if (!CRealloc(&context.instances, sizeof(MacroInstance) * 2, sizeof(MacroInstance) * old))
+      return kErrOutOfMemory;
+    for (std::uint64_t i = old; i < 2; ++i) {
+      context.instances[i] = MacroInstance{};
+      context.instances[i].sourceIndex = -1;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    MacroInstance& instance = context.instances[i];
+    str_free(&instance.name);
+    instance.owner = nullptr;
+  }
+  MacroInstance& global = context.instances[0];
+  global.kind = kRowSubckt;
+  global.macroCircuit = nullptr;
+  global.name = str_dup("'GLOBAL'");
+  const std::string include = ProgramIncludePath();
+  global.sourceIndex = include.empty() ? -1 : AddSourceName(include.c_str());
+  MacroInstance& top = context.instances[1];
+  top.kind = IsSchematicContext(context) ? kRowMacro : kRowSubckt;
+  top.name = str_dup("");  // the top level's scope path is empty
+  top.macroCircuit = &context;
+  top.sourceIndex = context.fileNameIndex;
+  top.shownSection = context.generation.currentSection;
+  top.firstItem = context.items.head;
+  top.firstGridText = context.gridTexts.head;
+  context.instanceCount = 2;
+  if (!global.name || !top.name) return kErrOutOfMemory;
+  return 0;
+}
 
 }  // namespace orvx
