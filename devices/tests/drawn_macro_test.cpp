@@ -129,6 +129,14 @@ TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
     copies += static_cast<DrawingItem*>(n)->place.macroInstance >= 2;
   EXPECT_EQ(copies, 6);
   EXPECT_EQ(c->nodeCount, 3);
+  EXPECT_GE(c->nameTries.FindNode("X1.B"), 0);
+
+  // The caller's reset takes the copies, the generated nodes and the names.
+  ResetGenerated(*c, 1);
+  EXPECT_EQ(c->generatedNodes.used, 0);
+  EXPECT_LT(c->nameTries.FindNode("X1.B"), 0);
+  for (CNode* n = c->items.head; n; n = n->next)
+    EXPECT_EQ(static_cast<DrawingItem*>(n)->place.macroInstance, 1);
 }
 
 TEST_F(DrawnMacro, MissingMacroIsReportedWithItsName) {
