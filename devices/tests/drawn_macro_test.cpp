@@ -151,5 +151,32 @@ TEST_F(DrawnMacro, MissingMacroIsReportedWithItsName) {
   EXPECT_NE(host.errorWindow.front().text.find("NOSUCH"), std::string::npos) << host.errorWindow.front().text;
 }
 
+// Faults inside the macro circuit: a macro that places itself, and a node
+// label named like a built-in variable.
+TEST_F(DrawnMacro, SelfPlacingMacroAndBuiltinLabelAreRefused) {
+  ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  for (const char* fault : {"recursive", "built-in"}) {
+    SCOPED_TRACE(fault);
+    const bool recursive = fault[0] == 'r';
+    DrawingItem* inner = recursive ? b.Part(divider, 50, 30, 0, 1, 0, "XR") : nullptr;
+    if (inner) SetAttribute(inner, kAttrIdFile, "DIV");
+    GridTextItem* label = recursive ? nullptr : b.Label("TIME", 54, 10, 0, 1);
+    DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
+    SetAttribute(x1, kAttrIdFile, "DIV");
+    b.Ground(16, 6);
+    c->renumberFlag = 1;
+    ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+    host.errorWindow.clear();
+    EXPECT_EQ(generate(*c, 0, kGenFromWorker), kErrAlreadyReported);
+    ASSERT_FALSE(host.errorWindow.empty());
+    const std::string& text = host.errorWindow.front().text;
+    EXPECT_NE(text.find(recursive ? "DIV" : "TIME"), std::string::npos) << text;
+    EXPECT_NE(text.find(recursive ? "itself" : "built-in"), std::string::npos) << text;
+    ResetGenerated(*c, 1);
+    if (inner) c->DeleteItem(inner);
+    if (label) c->DeleteGridText(label);
+  }
+}
+
 }  // namespace
 }  // namespace orvx::testing

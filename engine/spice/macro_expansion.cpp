@@ -130,7 +130,7 @@ int CheckMacroRecursion(CThread& context, int instance) {
     else if (ancestor.kind == self.kind && self.kind == kRowSubckt)
       same = s >= 2 && str_equal_nocase(context.subcktReader.Instance(s).name, name);
     if (same) {
-      const char* macro = self.kind == kRowMacro && self.name ? self.name : name.c_str();
+      const char* macro = self.kind == kRowMacro && name.empty() && self.name ? self.name : name.c_str();
       ReportMessage(&context, 0, "EN", kMsgRecursiveMacro, const_cast<DrawingItem*>(part), macro);
       return kErrAlreadyReported;
     }

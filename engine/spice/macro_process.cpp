@@ -126,6 +126,7 @@ class MacroExpansion {
     const std::string fileText = fileAttribute ? fileAttribute : "";
     std::string fileName, title;
     if (const int r = ResolveMacroFile(c_, fileText, fileName, title, nullptr, &part_)) return r;
+    c_.subcktReader.Instance(scope_).name = title;  // the macro's name, for messages
 
     stage_ = 20;
     const bool hasParams = HasParamAttributes(part_);
@@ -159,6 +160,7 @@ class MacroExpansion {
       std::string text;
       if (FindMacroStatement(c_, text, title, part_)) {
         if (const int r = ResolveMacroFile(c_, text, fileName, title, &parameters_.supplied, &part_)) return r;
+        c_.subcktReader.Instance(scope_).name = title;
         positional_ = true;
         if (!IsDirectFile(fileName)) {
           result = kErrNoSuchFile;
@@ -210,7 +212,10 @@ class MacroExpansion {
       auto* text = static_cast<GridTextItem*>(n);
       if (text->place.macroInstance != scope_ || !text->block.text || !IsTextActive(c_, *text, -1)) continue;
       const std::string whole = str_upper_copy(str_trim_blanks(text->block.text));
-      if (IsReservedSymbolName(whole, false, AnalysisBit(CurrentAnalysisType()))) {
+      // With no analysis running, a name of any analysis counts.
+      const int analysis = CurrentAnalysisType();
+      const std::int32_t mask = analysis == kNoAnalysis ? 0xFF | kAnalysisNone : AnalysisBit(analysis);
+      if (IsReservedSymbolName(whole, false, mask)) {
         ReportMessage(&c_, 0, "EN", kMsgBuiltinName, text, whole.c_str());
         return kErrAlreadyReported;
       }
