@@ -16,6 +16,7 @@
 #include "core/str/str.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/tests/device_fixture.h"
+#include "devices/tests/generated_operating_point.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
@@ -97,14 +98,7 @@ TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
   EXPECT_EQ(c->nodeCount, 3);
   EXPECT_EQ(c->families[kFamResistor].count, 4);
 
-  c->operatingPoint = 1;
-  c->analysisMode = 1;
-  c->dcForm = 1;
-  ASSERT_EQ(c->SetUp(1, &c->dcMatrix[0], &c->elementHandles), 0);
-  c->sourceFactor = 1;
-  ASSERT_EQ(UpdateSourceValues(*c, false), 0);
-  c->initMode = 1;
-  ASSERT_EQ(c->iter8(100, 0), 0);
+  ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
   // By hand: X1's lower 1k is loaded by X2's 4k, 0.8k; 2 V * 0.8/1.8 at X1's
   // output, half of it at X2's.
   const int mid = x1->nodes[1], out = x2->nodes[1];
