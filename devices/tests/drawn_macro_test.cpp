@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
@@ -61,7 +63,16 @@ class DrawnMacro : public ::testing::Test {
     b.Label("A", 50, 10, 0, 1);
     b.Label("B", 54, 10, 0, 1);
     b.Label(".PARAMETERS(RT=1k, RB=1k)", 60, 20, 0, 1);
+    b.Label(".MODEL DX D", 60, 24, 0, 1);
   }
+  // Records the scopes of the .MODEL texts read.
+  struct ModelTexts : IGenerationServices {
+    int ReadModelStatement(CThread&, std::string_view, const PlaceRecord& place) override {
+      scopes.push_back(place.macroInstance);
+      return 0;
+    }
+    std::vector<int> scopes;
+  };
   void TearDown() override {
     SetMacroPartExpander(nullptr);
     c->FreeAllObjects();
@@ -91,9 +102,13 @@ TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
   c->renumberFlag = 1;
   ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
 
+  ModelTexts models;
+  SetGenerationServices(&models);
   const int result = generate(*c, 0, kGenFromWorker);
+  SetGenerationServices(nullptr);
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
   ASSERT_EQ(result, 0);
+  EXPECT_EQ(models.scopes, (std::vector<int>{2, 3}));  // the macro's .MODEL, once per placement
   // Supply, X1's output (X2's input), X2's output; four copied resistors.
   EXPECT_EQ(c->nodeCount, 3);
   EXPECT_EQ(c->families[kFamResistor].count, 4);

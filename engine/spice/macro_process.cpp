@@ -30,6 +30,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
+#include "engine/gen/generation_services.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/macro_parameters.h"
@@ -225,6 +226,8 @@ class MacroExpansion {
 
     stage_ = 170;
     if (const int r = ReportUnconnectedPins(c_, part_, pinMap)) return r;
+    stage_ = 180;
+    if (const int r = ReadModelTexts()) return r;
     stage_ = 190;
     if (const int r = RemapNodes(c_, scope_, pinMap)) return r;
     stage_ = 200;
@@ -263,6 +266,19 @@ class MacroExpansion {
           return kErrAlreadyReported;
         }
       if (n == last) break;
+    }
+    return 0;
+  }
+
+  // The .MODEL statements written as texts inside the macro go to the
+  // models of the section being generated, with their place in the scope.
+  int ReadModelTexts() {
+    for (CNode* n = c_.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (text->place.macroInstance != scope_ || !text->block.text || !IsTextActive(c_, *text, -1)) continue;
+      const std::string_view line = str_trim_blanks(text->block.text);
+      if (line.size() < 6 || !str_equal_nocase(line.substr(0, 6), ".MODEL")) continue;
+      if (const int r = GenerationServices().ReadModelStatement(c_, line, text->place)) return r;
     }
     return 0;
   }
