@@ -14,6 +14,7 @@
 #include "core/services/test_doubles.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/tests/device_fixture.h"
+#include "devices/tests/generated_operating_point.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
@@ -71,14 +72,7 @@ TEST(SchematicGeneration, BatteryAndTwoResistors) {
 
   // The operating point: 0.5 V at the midpoint, 0.5 mA through the battery
   // (by hand: 1 V over 2k).
-  c->operatingPoint = 1;
-  c->analysisMode = 1;
-  c->dcForm = 1;
-  ASSERT_EQ(c->SetUp(1, &c->dcMatrix[0], &c->elementHandles), 0);
-  c->sourceFactor = 1;
-  ASSERT_EQ(UpdateSourceValues(*c, false), 0);
-  c->initMode = 1;
-  ASSERT_EQ(c->iter8(100, 0), 0);
+  ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
   EXPECT_NEAR(c->solution[1], 1.0, 1e-12);
   EXPECT_NEAR(c->solution[2], 0.5, 1e-12);
   const int branch = BranchOf(c->families[kFamSpiceSource].First())->branch;

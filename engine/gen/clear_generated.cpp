@@ -74,6 +74,10 @@ void ClearGroup(CThread& context, const ClearStep& step) {
       break;
     case kClearItems:
       RemoveGeneratedItems(context);
+      // The generated nodes and the node and part names belong to the items
+      // just removed: a later generation must not find a label by its old node.
+      context.generatedNodes.Clear();
+      context.nameTries.Reset();
       break;
     case kClearDocuments:
       services.CloseGenerationDocuments(context);

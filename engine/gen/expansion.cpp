@@ -30,6 +30,7 @@
 #include "engine/gen/type_table.h"
 #include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/macro_process.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
@@ -399,6 +400,7 @@ int ApplySteppedValues(CThread& context, DrawingItem* part, CDevice* device, int
 
 void InstallExpansionHandlers() {
   SetCallableNameTest(IsCallableNameInCircuit);
+  InstallMacroProcessing();
   RegisterGenerateHandler(GenerateOp::kDiode, GenerateDiode);
   RegisterGenerateHandler(GenerateOp::kBipolar, GenerateBipolar);
   RegisterGenerateHandler(GenerateOp::kJfet, GenerateJfet);

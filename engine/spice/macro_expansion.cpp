@@ -130,7 +130,7 @@ int CheckMacroRecursion(CThread& context, int instance) {
     else if (ancestor.kind == self.kind && self.kind == kRowSubckt)
       same = s >= 2 && str_equal_nocase(context.subcktReader.Instance(s).name, name);
     if (same) {
-      const char* macro = self.kind == kRowMacro && self.name ? self.name : name.c_str();
+      const char* macro = self.kind == kRowMacro && name.empty() && self.name ? self.name : name.c_str();
       ReportMessage(&context, 0, "EN", kMsgRecursiveMacro, const_cast<DrawingItem*>(part), macro);
       return kErrAlreadyReported;
     }
@@ -268,6 +268,18 @@ int ReportUnconnectedPins(CThread& context, ComponentItem& part, const std::vect
 }
 
 void FreeMacroInstances(CThread& context) {
+  // The parts and texts copied into macro instances go with them, so that a
+  // later generation copies the macro afresh.
+  for (CNode* n = context.items.head; n;) {
+    auto* item = static_cast<DrawingItem*>(n);
+    n = n->next;
+    if (item->place.macroInstance >= 2 && item->place.placeKind == kPlaceDrawingItem) context.DeleteItem(item);
+  }
+  for (CNode* n = context.gridTexts.head; n;) {
+    auto* text = static_cast<GridTextItem*>(n);
+    n = n->next;
+    if (text->place.macroInstance >= 2) context.DeleteGridText(text);
+  }
   for (int i = 0; i < context.instanceCount; ++i) {
     FreeSectionArray(&context.instances[i].sections, &context.instances[i].sectionCount);
     str_free(&context.instances[i].name);

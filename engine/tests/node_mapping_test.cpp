@@ -32,6 +32,7 @@ class NodeMapping : public ::testing::Test {
   void SetUp() override {
     host.mainWindow = true;
     Services::SetReportHost(&host);
+    SetMacroPartExpander(nullptr);
     for (CThread* c : {context.get(), macro.get()}) {
       ASSERT_EQ(c->SetSectionCount(1), 0);
       ASSERT_EQ(c->SetPageCount(0, 1), 0);

@@ -1,0 +1,22 @@
+// Copying drawing items and grid texts from one circuit into a scope of
+// another (or the same) circuit: what expanding a drawn macro needs. The copy
+// keeps the position, style, attributes and place of the original; its pins
+// get their numbers when the scope is numbered.
+#pragma once
+
+namespace orvx {
+
+class CCirThread;
+struct DrawingItem;
+struct GridTextItem;
+
+// A copy of a component or wire appended to `to`'s item list in scope
+// `instance` (which records it as its first item when it has none). Null
+// when memory ran out or the kind carries nothing electrical (graphic
+// objects, bus connectors): `*copyable` tells the two apart.
+DrawingItem* CopyDrawingItem(CCirThread& to, const DrawingItem& from, int instance, bool* copyable);
+// A copy of a grid text appended to `to`'s text list in scope `instance`;
+// null when memory ran out.
+GridTextItem* CopyGridText(CCirThread& to, const GridTextItem& from, int instance);
+
+}  // namespace orvx

@@ -1,0 +1,368 @@
+#include "engine/spice/macro_process.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <list>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "catalog/component_type.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/drawing_item.h"
+#include "circuit/file/circuit_file.h"
+#include "circuit/grid_text.h"
+#include "circuit/item_copy.h"
+#include "circuit/sections.h"
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
+#include "core/mem/mem.h"
+#include "core/report/report_message.h"
+#include "core/source_names/source_names.h"
+#include "core/str/str.h"
+#include "engine/context/thread.h"
+#include "engine/gen/document_kind.h"
+#include "engine/gen/generate.h"
+#include "engine/gen/generation_services.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/macro_expansion.h"
+#include "engine/spice/macro_parameters.h"
+#include "engine/spice/node_mapping.h"
+#include "expr/analysis_type.h"
+#include "expr/expr_symbol.h"
+#include "expr/symbol_index.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kMsgBuiltinName = 10889;
+
+// Opened macro documents stay open: their parts are referenced by the
+// copies until the instances are freed.
+CCirThread* OpenMacroDocument(const std::string& path, std::uint32_t flags, int& result) {
+  static std::map<std::string, std::unique_ptr<CCirDoc>> open;
+  if (auto it = open.find(path); it != open.end()) return &it->second->circuit;
+  CCirDoc* document = OpenCircuitDocument(path.c_str(), flags, &result);
+  if (!document) return nullptr;
+  result = 0;
+  open[path].reset(document);
+  return &document->circuit;
+}
+
+MacroCircuitOpener& Opener() {
+  static MacroCircuitOpener opener = OpenMacroDocument;
+  return opener;
+}
+
+// An absolute path (drive or leading separator) that can be read.
+bool IsDirectFile(const std::string& name) {
+  const std::string head = name.substr(0, 2);
+  if (head.find(':') == std::string::npos && head.find('\\') == std::string::npos && name.rfind('/', 0) != 0)
+    return false;
+  return ::access(name.c_str(), R_OK) == 0;
+}
+
+bool HasParamAttributes(const DrawingItem& part) {
+  for (CNode* n = part.attributes.head; n; n = n->next)
+    if (IsParam(static_cast<AttributeNode*>(n))) return true;
+  return false;
+}
+
+std::string ScopePath(const CThread& context, const DrawingItem& part) {
+  std::string path;
+  const int parent = part.place.macroInstance;
+  if (parent >= 2 && parent < context.instanceCount && context.instances[parent].name)
+    path = context.instances[parent].name;
+  if (!path.empty()) path += '.';
+  const char* name = GetAttributeText(&part, kAttrIdPart);
+  path += name ? name : "";
+  return str_upper_copy(path);
+}
+
+// Whether the macro circuit's item takes part: its page is active in the
+// macro circuit and in the instance's own copy of the section.
+bool PlaceCopied(const CCirThread& macro, const MacroInstance& instance, const PlaceRecord& place, int section) {
+  if (place.macroInstance != 1 || place.section != section) return false;
+  if (section < 0 || section >= instance.sectionCount) return false;
+  const CircuitSection& own = instance.sections[section];
+  if (place.page < 0 || place.page >= own.pageCount || !own.pages) return false;
+  (void)macro;
+  return true;
+}
+
+class MacroExpansion {
+ public:
+  MacroExpansion(CThread& context, ComponentItem& part, bool searchAllowed)
+      : c_(context), part_(part), search_(searchAllowed) {}
+
+  int Run() {
+    try {
+      return Steps();
+    } catch (std::exception& e) {
+      const char* name = GetAttributeText(&part_, kAttrIdPart);
+      const char* file = GetAttributeText(&part_, kAttrIdFile);
+      char line[600];
+      std::snprintf(line, sizeof line, "%s(%s,%s,%d)", "CThread::processmacro", name ? name : "",
+                    file ? file : "", stage_);
+      AppendErrorStack(e, line);
+      throw;
+    }
+  }
+
+ private:
+  int Steps() {
+    stage_ = 10;
+    scope_ = c_.AddMacroInstance(kRowMacro, ScopePath(c_, part_).c_str(), nullptr);
+    if (scope_ < 0) return kErrOutOfMemory;
+    c_.instances[scope_].owner = &part_;
+    const char* fileAttribute = GetAttributeText(&part_, kAttrIdFile);
+    const std::string fileText = fileAttribute ? fileAttribute : "";
+    std::string fileName, title;
+    if (const int r = ResolveMacroFile(c_, fileText, fileName, title, nullptr, &part_)) return r;
+    c_.subcktReader.Instance(scope_).name = title;  // the macro's name, for messages
+
+    stage_ = 20;
+    const bool hasParams = HasParamAttributes(part_);
+    c_.instances[scope_].sourceIndex = AddSourceName(fileName.c_str());
+
+    stage_ = 30;
+    CCirThread* macro = nullptr;
+    int section = -1, result = 0;
+    const bool direct = IsDirectFile(fileName);
+    if (search_ || !direct) {
+      section = FindMacroSection(c_, part_, fileText);
+      if (section >= 0) {
+        const int parent = part_.place.macroInstance;
+        if (parent >= 1 && parent < c_.instanceCount) {
+          c_.instances[scope_].sourceIndex = c_.instances[parent].sourceIndex;
+          macro = parent >= 2 && c_.instances[parent].macroCircuit ? c_.instances[parent].macroCircuit : &c_;
+        } else {
+          macro = &c_;
+        }
+      }
+    }
+    if (!macro && direct) {
+      macro = Opener()(fileName, kOpenMacroFile, result);
+      if (macro) section = ActiveSection(*macro);
+    } else if (!macro) {
+      result = kErrNoSuchFile;
+    }
+
+    stage_ = 40;
+    if (!macro && (result == 0 || result == kErrNoSuchFile) && !hasParams) {
+      std::string text;
+      if (FindMacroStatement(c_, text, title, part_)) {
+        if (const int r = ResolveMacroFile(c_, text, fileName, title, &parameters_.supplied, &part_)) return r;
+        c_.subcktReader.Instance(scope_).name = title;
+        positional_ = true;
+        if (!IsDirectFile(fileName)) {
+          result = kErrNoSuchFile;
+        } else {
+          result = 0;
+          macro = Opener()(fileName, kOpenMacroStatementFile, result);
+          if (macro) section = ActiveSection(*macro);
+          c_.instances[scope_].sourceIndex = AddSourceName(fileName.c_str());
+        }
+      }
+    }
+
+    stage_ = 50;
+    if (!macro || result) {
+      if (result == kErrOutOfMemory) return result;
+      if (result == kErrNoSuchFile || result == 0) {
+        ReportMacroFileNotFound(c_, &part_, fileName);
+      } else {
+        ReportMessage(&c_, 0, "EN", result, &part_, fileName.c_str());
+      }
+      return kErrAlreadyReported;
+    }
+
+    stage_ = 60;
+    c_.instances[scope_].macroCircuit = macro;
+    if (const int r = c_.BuildMacroInstanceSections(scope_, section)) return r < 0 ? kErrAlreadyReported : r;
+
+    stage_ = 70;
+    if (const int r = CheckMacroRecursion(c_, scope_)) return r;
+
+    stage_ = 90;
+    if (const int r = CopyParts(*macro, section)) return r;
+    stage_ = 100;
+    std::vector<int> pinMap(static_cast<std::size_t>(std::max(part_.nodeCount, 0)), -1);
+    stage_ = 110;
+    if (const int r = CopyTexts(*macro, section)) return r;
+
+    stage_ = 120;
+    if (const int r = ReadDefinitions()) return r;
+    c_.renumberFlag = 1;
+    if (const int r = c_.UpDateTheNodes(true, false, scope_, -1)) return r;
+
+    stage_ = 150;
+    if (c_.definitions)
+      if (const int r = c_.definitions->ResolveRow(0, scope_)) return r;
+
+    stage_ = 160;
+    for (CNode* n = c_.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (text->place.macroInstance != scope_ || !text->block.text || !IsTextActive(c_, *text, -1)) continue;
+      const std::string whole = str_upper_copy(str_trim_blanks(text->block.text));
+      // With no analysis running, a name of any analysis counts.
+      const int analysis = CurrentAnalysisType();
+      const std::int32_t mask = analysis == kNoAnalysis ? 0xFF | kAnalysisNone : AnalysisBit(analysis);
+      if (IsReservedSymbolName(whole, false, mask)) {
+        ReportMessage(&c_, 0, "EN", kMsgBuiltinName, text, whole.c_str());
+        return kErrAlreadyReported;
+      }
+      const int node = (text->flags & kGridTextNodeLabel) ? text->labelNode : -1;
+      MapPinNodeByName(part_, pinMap, text->block.text, node);
+    }
+
+    stage_ = 170;
+    if (const int r = ReportUnconnectedPins(c_, part_, pinMap)) return r;
+    stage_ = 180;
+    if (const int r = ReadModelTexts()) return r;
+    stage_ = 190;
+    if (const int r = RemapNodes(c_, scope_, pinMap)) return r;
+    stage_ = 200;
+    if (positional_)
+      if (const int r = CheckSuppliedCount(c_, parameters_, part_)) return r;
+    return 0;
+  }
+
+  static int ActiveSection(const CCirThread& circuit) {
+    const int s = circuit.FindFirstMainSection();
+    return s >= 0 ? s : 0;
+  }
+
+  int CopyParts(CCirThread& macro, int section) {
+    // Copies are appended to the list being read when the macro is a section
+    // of this circuit: the walk stops at the last original.
+    CNode* last = macro.items.tail;
+    for (CNode* n = macro.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (PlaceCopied(macro, c_.instances[scope_], item->place, section) && macro.IsComponentEnabled(item, section)) {
+        bool copyable = false;
+        if (!CopyDrawingItem(c_, *item, scope_, &copyable) && copyable) return kErrOutOfMemory;
+      }
+      if (n == last) break;
+    }
+    return 0;
+  }
+
+  int CopyTexts(CCirThread& macro, int section) {
+    CNode* last = macro.gridTexts.tail;
+    for (CNode* n = macro.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (PlaceCopied(macro, c_.instances[scope_], text->place, section) && macro.IsGridTextEnabled(text, section))
+        if (!CopyGridText(c_, *text, scope_)) {
+          ReportMessage(&c_, 0, "E", kErrOutOfMemory);
+          return kErrAlreadyReported;
+        }
+      if (n == last) break;
+    }
+    return 0;
+  }
+
+  // The .MODEL statements written as texts inside the macro go to the
+  // models of the section being generated, with their place in the scope.
+  int ReadModelTexts() {
+    for (CNode* n = c_.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (text->place.macroInstance != scope_ || !text->block.text || !IsTextActive(c_, *text, -1)) continue;
+      const std::string_view line = str_trim_blanks(text->block.text);
+      if (line.size() < 6 || !str_equal_nocase(line.substr(0, 6), ".MODEL")) continue;
+      if (const int r = GenerationServices().ReadModelStatement(c_, line, text->place)) return r;
+    }
+    return 0;
+  }
+
+  // The definition statements of the scope's texts, then the parameters of
+  // the instance passed in.
+  int ReadDefinitions() {
+    CDefineTable* table = c_.definitions;
+    if (!table) return 0;
+    for (CNode* n = c_.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (text->place.macroInstance != scope_ || !text->block.text || !IsTextActive(c_, *text, -1)) continue;
+      SourcePos place{};
+      place.placeKind = kPlaceGridText;
+      place.macroInstance = scope_;
+      place.object = text;
+      place.fileIndex = c_.instances[scope_].sourceIndex;
+      if (const int r = ReadDefinitionStatement(*table, text->block.text, place, 0)) return r;
+    }
+    if (const int r = FindParametersStatement(c_, kAnyTextKind, scope_, parameters_, &part_)) return r;
+    if (!parameters_.found) return 0;
+    return PassMacroParameters(c_, parameters_, positional_, part_, c_.instances[scope_].sourceIndex, scope_);
+  }
+
+  CThread& c_;
+  ComponentItem& part_;
+  bool search_;
+  int stage_ = 0;
+  int scope_ = -1;
+  bool positional_ = false;
+  MacroParameters parameters_;
+};
+
+}  // namespace
+
+MacroCircuitOpener SetMacroCircuitOpener(MacroCircuitOpener opener) {
+  MacroCircuitOpener old = std::move(Opener());
+  Opener() = opener ? std::move(opener) : MacroCircuitOpener(OpenMacroDocument);
+  return old;
+}
+
+int ProcessMacro(CThread& context, ComponentItem& part, bool searchAllowed) {
+  return MacroExpansion(context, part, searchAllowed).Run();
+}
+
+void InstallMacroProcessing() { SetMacroPartExpander(ProcessMacro); }
+
+}  // namespace orvx
+
+namespace orvx {
+
+int InitTopLevelScopes(CThread& context) {
+  if (context.instanceCount > 2) FreeMacroInstances(context);
+  if (context.instanceCount < 2) {
+    const auto old = static_cast<std::uint64_t>(std::max(context.instanceCount, 0));
+    if (!CRealloc(&context.instances, sizeof(MacroInstance) * 2, sizeof(MacroInstance) * old))
+      return kErrOutOfMemory;
+    for (std::uint64_t i = old; i < 2; ++i) {
+      context.instances[i] = MacroInstance{};
+      context.instances[i].sourceIndex = -1;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    MacroInstance& instance = context.instances[i];
+    str_free(&instance.name);
+    instance.owner = nullptr;
+  }
+  MacroInstance& global = context.instances[0];
+  global.kind = kRowSubckt;
+  global.macroCircuit = nullptr;
+  global.name = str_dup("'GLOBAL'");
+  const std::string include = ProgramIncludePath();
+  global.sourceIndex = include.empty() ? -1 : AddSourceName(include.c_str());
+  MacroInstance& top = context.instances[1];
+  top.kind = IsSchematicContext(context) ? kRowMacro : kRowSubckt;
+  top.name = str_dup("");  // the top level's scope path is empty
+  top.macroCircuit = &context;
+  top.sourceIndex = context.fileNameIndex;
+  top.shownSection = context.generation.currentSection;
+  top.firstItem = context.items.head;
+  top.firstGridText = context.gridTexts.head;
+  context.instanceCount = 2;
+  if (!global.name || !top.name) return kErrOutOfMemory;
+  return 0;
+}
+
+}  // namespace orvx
