@@ -179,22 +179,7 @@ int LoadBsim12(CThread& t, CDevice* device) {
     const double cd = q->modeSign * cdrain - cbd;
 
     if (predictAndLimit && !(initMode == 3 && q->off)) {
-      const double cb = cbs + cbd;
-      int reason = 0;
-      double value = 0;
-      if (limited) {
-        reason = kFailLimited;
-      } else if (std::fabs(cdhat - cd) >= reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + abstol) {
-        reason = kFailCurrent;
-        value = cdhat;
-      } else if (std::fabs(cbhat - cb) > reltol * std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) {
-        reason = kFailCurrent;
-        value = cbhat;
-      }
-      if (reason) {
-        ++t.nonConverged;
-        t.RecordDeviceFailure(q, reason, value);
-      }
+      TestPredictedCurrents(t, q, limited, cdhat, cd, cbhat, cbs + cbd, reltol, abstol, kFailCurrent, kFailCurrent);
     } else if (!(initMode == 3 && q->off) && limited) {
       // Passes without limiting (junction, small-signal and transient
       // initialisation) are not converged yet.

@@ -1,6 +1,8 @@
 #include "devices/common/family_load.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <mutex>
 
@@ -152,6 +154,24 @@ int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CTh
   } catch (...) {
     return kErrStructuredOther;
   }
+}
+
+void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd, double cbhat,
+                           double cb, double reltol, double abstol, int drainReason, int bulkReason) {
+  int reason = 0;
+  double value = 0;
+  if (limited) {
+    reason = 1;
+  } else if (std::fabs(cdhat - cd) >= reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + abstol) {
+    reason = drainReason;
+    value = cdhat;
+  } else if (std::fabs(cbhat - cb) > reltol * std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) {
+    reason = bulkReason;
+    value = cbhat;
+  }
+  if (!reason) return;
+  ++t.nonConverged;
+  t.RecordDeviceFailure(device, reason, value);
 }
 
 }  // namespace orvx

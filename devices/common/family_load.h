@@ -102,6 +102,13 @@ void StampTable(CThread& t, Table table) {
 using FailureValueRoutine = void (*)(const CDevice* device, int kind, double values[4]);
 void AddFailureValues(int firstKind, int lastKind, FailureValueRoutine routine);
 
+// The convergence test of a MOSFET-like device: not converged when its bias
+// was limited (reason 1), or when the drain or the bulk current moved from
+// its prediction by more than the tolerances (drainReason, bulkReason, with
+// the predicted value); such a device is counted and recorded.
+void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd, double cbhat,
+                           double cb, double reltol, double abstol, int drainReason, int bulkReason);
+
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));

@@ -336,22 +336,8 @@ int LoadMosfet(CThread& t, CDevice* device) {
     // they are not tested.
     const bool predicted = limit;
     if ((!q->off || (initMode != 3 && initMode != 4)) && predicted) {
-      const double cbNew = q->cbs + q->cbd;
-      int reason = 0;
-      double value = 0;
-      if (limited) {
-        reason = kFailLimited;
-      } else if (std::fabs(cdhat - q->cd) >= reltol * std::max(std::fabs(cdhat), std::fabs(q->cd)) + abstol) {
-        reason = kFailDrainCurrent;
-        value = cdhat;
-      } else if (std::fabs(cbhat - cbNew) > reltol * std::max(std::fabs(cbhat), std::fabs(cbNew)) + abstol) {
-        reason = kFailBulkCurrent;
-        value = cbhat;
-      }
-      if (reason) {
-        ++t.nonConverged;
-        t.RecordDeviceFailure(q, reason, value);
-      }
+      TestPredictedCurrents(t, q, limited, cdhat, q->cd, cbhat, q->cbs + q->cbd, reltol, abstol, kFailDrainCurrent,
+                            kFailBulkCurrent);
     }
     q->vbs = vbs;
     q->vbd = vbd;
