@@ -443,32 +443,15 @@ TEST_F(Bsim3, InverterTransientMatchesTheReference) {
     ASSERT_EQ(Prepare(), 0);
     ASSERT_EQ(OperatingPoint(nodes), 0);
 
-    ASSERT_EQ(t.LayoutStates(), 0);
-    t.operatingPoint = 0;
-    t.analysisMode = 2;
-    t.dcForm = 0;
     const double dt = 5e-12, stop = 5e-9;
-    t.dt = dt;
-    for (double& s : t.stepSizes) s = dt;
-    t.integrationOrder = 1;
-    t.ComputeIntegrationCoefficients();
-    const std::vector<double> start = t.solution;
-    ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
-    t.solution = start;
-    t.ShiftMosHistory();
-    t.ShiftMosHistory();
+    ASSERT_EQ(StartFixedStepTransient(dt), 0);
     std::vector<double> values = {Node(3)};
-    t.initMode = 5;
     for (int step = 1; step * dt <= stop + dt / 2; ++step) {
       t.time = step * dt;
       in->value = InverterInput(t.time);
       ASSERT_EQ(t.iter8(50, 0), 0) << step;
       values.push_back(Node(3));
-      t.ShiftStateHistory();
-      t.ShiftMosHistory();
-      t.integrationOrder = 2;
-      t.ComputeIntegrationCoefficients();
-      t.initMode = 6;
+      AcceptFixedStep();
     }
     char selectors[80];
     std::snprintf(selectors, sizeof selectors, " capmod=%d xpart=%g nqsmod=%d%s", c.capmod, c.xpart, c.nqs ? 1 : 0,

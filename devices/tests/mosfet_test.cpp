@@ -502,34 +502,15 @@ TEST_F(Mosfets, InverterTransientMatchesTheReference) {
     ASSERT_EQ(Prepare(), 0);
     ASSERT_EQ(OperatingPoint(3), 0);
 
-    // The operating point is the starting point and both earlier points of
-    // the history.
-    ASSERT_EQ(t.LayoutStates(), 0);
-    t.operatingPoint = 0;
-    t.analysisMode = 2;
-    t.dcForm = 0;
     const double dt = 10e-12, stop = 20e-9;
-    t.dt = dt;
-    for (double& s : t.stepSizes) s = dt;
-    t.integrationOrder = 1;
-    t.ComputeIntegrationCoefficients();
-    const std::vector<double> start = t.solution;
-    ASSERT_EQ(t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles), 0);
-    t.solution = start;
-    t.ShiftMosHistory();
-    t.ShiftMosHistory();
+    ASSERT_EQ(StartFixedStepTransient(dt), 0);
     std::vector<double> values = {Node(3)};
-    t.initMode = 5;
     for (int step = 1; step * dt <= stop + dt / 2; ++step) {
       t.time = step * dt;
       in->value = InverterInput(t.time);
       ASSERT_EQ(t.iter8(50, 0), 0) << level.level << " " << step;
       values.push_back(Node(3));
-      t.ShiftStateHistory();
-      t.ShiftMosHistory();
-      t.integrationOrder = 2;
-      t.ComputeIntegrationCoefficients();
-      t.initMode = 6;
+      AcceptFixedStep();
     }
     const auto points = RunReferenceSimulatorPoints(
         "inverter\nV1 1 0 5\nV2 2 0 PWL(0 0 1n 0 3n 5 10n 5 12n 0)\nM1 3 2 0 0 nm L=2u W=10u\n"

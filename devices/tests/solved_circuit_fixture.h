@@ -63,6 +63,33 @@ class SolvedCircuitTest : public DeviceTest {
     return t.iter8(200, 0);
   }
   double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
+  // A transient of fixed steps dt from the operating point just solved: the
+  // operating point is the start and both earlier points of the history.
+  int StartFixedStepTransient(double dt) {
+    if (const int code = t.LayoutStates()) return code;
+    t.operatingPoint = 0;
+    t.analysisMode = 2;
+    t.dcForm = 0;
+    t.dt = dt;
+    for (double& s : t.stepSizes) s = dt;
+    t.integrationOrder = 1;
+    t.ComputeIntegrationCoefficients();
+    const std::vector<double> start = t.solution;
+    if (const int code = t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles)) return code;
+    t.solution = start;
+    t.ShiftMosHistory();
+    t.ShiftMosHistory();
+    t.initMode = 5;
+    return 0;
+  }
+  // After an accepted fixed step: histories shifted, second order from now.
+  void AcceptFixedStep() {
+    t.ShiftStateHistory();
+    t.ShiftMosHistory();
+    t.integrationOrder = 2;
+    t.ComputeIntegrationCoefficients();
+    t.initMode = 6;
+  }
 };
 
 }  // namespace orvx::testing
