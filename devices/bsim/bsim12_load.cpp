@@ -84,15 +84,12 @@ int LoadBsim12(CThread& t, CDevice* device) {
     vgs = q->vgs1;
   } else if (initMode == 2) {
     if (!q->off) {
-      vds = p * q->initial[0];
-      vgs = p * q->initial[1];
-      vbs = p * q->initial[2];
-      if (vds == 0 && vgs == 0 && vbs == 0 &&
-          (transient || dcKind == 1 || dcKind == 3 || !t.useInitialConditions)) {
-        vbs = -1;
-        vgs = p * q->threshold;
-        vds = 0;
-      }
+      const MosBias b = InitialConditionBias(q->initial, p,
+                                             transient || dcKind == 1 || dcKind == 3 || !t.useInitialConditions,
+                                             {0, p * q->threshold, -1});
+      vds = b.vds;
+      vgs = b.vgs;
+      vbs = b.vbs;
     }
   } else if (initMode == 3 && q->off) {
   } else if (initMode == 4) {

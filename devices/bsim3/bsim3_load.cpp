@@ -405,15 +405,12 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
   } else if ((mode == 2 || mode == 3) && q->off) {
     // Fixed at zero bias.
   } else if (mode == 2) {
-    vds = tau * q->initial[0];
-    vgs = tau * q->initial[1];
-    vbs = tau * q->initial[2];
-    if (vds == 0 && vgs == 0 && vbs == 0 &&
-        (transient || ac || dcKind == 1 || dcKind == 3 || !t.useInitialConditions)) {
-      vbs = 0;
-      vgs = tau * DeviceVth0(*q, model) + 0.1;
-      vds = 0.1;
-    }
+    const MosBias b = InitialConditionBias(q->initial, tau,
+                                           transient || ac || dcKind == 1 || dcKind == 3 || !t.useInitialConditions,
+                                           {0.1, tau * DeviceVth0(*q, model) + 0.1, 0});
+    vds = b.vds;
+    vgs = b.vgs;
+    vbs = b.vbs;
   } else {
     predicted = true;
     if (mode == 6) {

@@ -174,4 +174,10 @@ void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, doub
   t.RecordDeviceFailure(device, reason, value);
 }
 
+MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool useStart, MosBias start) {
+  const MosBias given{polarity * initial[0], polarity * initial[1], polarity * initial[2]};
+  if (given.vds == 0 && given.vgs == 0 && given.vbs == 0 && useStart) return start;
+  return given;
+}
+
 }  // namespace orvx

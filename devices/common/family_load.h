@@ -102,6 +102,14 @@ void StampTable(CThread& t, Table table) {
 using FailureValueRoutine = void (*)(const CDevice* device, int kind, double values[4]);
 void AddFailureValues(int firstKind, int lastKind, FailureValueRoutine routine);
 
+// The bias of a MOSFET-like device in the initial-condition pass: its
+// initial VDS, VGS, VBS times the polarity, or, when they are all zero and
+// the run gives them no meaning (useStart), the family's starting bias.
+struct MosBias {
+  double vds, vgs, vbs;
+};
+MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool useStart, MosBias start);
+
 // The convergence test of a MOSFET-like device: not converged when its bias
 // was limited (reason 1), or when the drain or the bulk current moved from
 // its prediction by more than the tolerances (drainReason, bulkReason, with

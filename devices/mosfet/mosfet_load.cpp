@@ -215,15 +215,12 @@ int LoadMosfet(CThread& t, CDevice* device) {
     vgs = q->vgs;
     vds = q->vds;
   } else if (initMode == 2 && !q->off) {
-    vds = p * q->initial[0];
-    vgs = p * q->initial[1];
-    vbs = p * q->initial[2];
-    if (vds == 0 && vgs == 0 && vbs == 0 &&
-        (transient || dcKind == 1 || dcKind == 3 || !t.useInitialConditions)) {
-      vbs = -1;
-      vgs = p * q->vto;
-      vds = 0;
-    }
+    const MosBias b = InitialConditionBias(q->initial, p,
+                                           transient || dcKind == 1 || dcKind == 3 || !t.useInitialConditions,
+                                           {0, p * q->vto, -1});
+    vds = b.vds;
+    vgs = b.vgs;
+    vbs = b.vbs;
     limit = false;
   } else {
     limit = false;

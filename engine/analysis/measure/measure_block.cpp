@@ -32,22 +32,15 @@ const char* const kHeaderKeyword = ".BEGIN_MEASURE";
 bool NameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool NameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-bool StartsWithKeyword(const std::string& text, std::size_t at, const char* keyword) {
-  const std::size_t n = std::char_traits<char>::length(keyword);
-  if (text.size() - at < n || !str_equal_nocase(std::string_view(text).substr(at, n), keyword)) return false;
-  return at + n == text.size() || !NameChar(text[at + n]);
-}
-
 bool IsMeasureLine(const std::string& text, std::size_t at) {
-  return StartsWithKeyword(text, at, ".MEASURE") || StartsWithKeyword(text, at, ".MEAS");
+  return MatchDotKeyword(std::string_view(text).substr(at), kDotMeasure) != 0;
 }
 
-std::string TrimBlanks(std::string_view text) {
-  std::size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  std::size_t e = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(b, e - b + 1));
+bool IsEndMeasureLine(const std::string& text, std::size_t at) {
+  return MatchDotKeyword(std::string_view(text).substr(at), kDotEndMeasure) != 0;
 }
+
+std::string TrimBlanks(std::string_view text) { return std::string(str_trim_blanks(text)); }
 
 bool RunActiveOutsideFormulas(CThread& context) {
   return GenerationServices().AnalysisRunActive(context) && !context.measureFormulaFlag;
@@ -233,7 +226,7 @@ int ParseMeasureBlockText(CThread& context, const std::string& text, const Sourc
       ReportMessage(&context, 0, "EW", kMsgNoEnd, &place);
       return kAlreadyReported;
     }
-    if (StartsWithKeyword(text, position, ".END_MEASURE")) return 0;
+    if (IsEndMeasureLine(text, position)) return 0;
     if (!IsMeasureLine(text, position)) {
       ReportMessage(&context, 0, "EW", kMsgNotMeasure, &place, text.c_str());
       return kAlreadyReported;

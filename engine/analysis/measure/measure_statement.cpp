@@ -41,11 +41,8 @@ MeasureTextCompiler g_compiler = nullptr;
 bool Is(const std::string& word, const char* keyword) { return str_equal_nocase(word, keyword); }
 
 // The field as stored: trimmed, and a single-quoted text put in braces.
-std::string StoreField(std::string text) {
-  std::size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  std::size_t e = text.find_last_not_of(" \t\r\n");
-  text = text.substr(b, e - b + 1);
+std::string StoreField(std::string_view field) {
+  std::string text(str_trim_blanks(field));
   if (text.size() > 1 && text.front() == '\'' && text.back() == '\'') {
     text.front() = '{';
     text.back() = '}';

@@ -29,27 +29,11 @@ constexpr int kMaxIdleJumps = 10000;
 
 IBatchHost* g_host = nullptr;
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  std::size_t n = std::char_traits<char>::length(prefix);
-  if (text.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  return true;
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && str_equal_nocase(text.substr(0, prefix.size()), prefix);
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string Trimmed(const std::string& text) {
-  std::size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  std::size_t e = text.find_last_not_of(' ');
-  return text.substr(b, e - b + 1);
-}
+std::string Trimmed(std::string_view text) { return std::string(str_trim_blanks(text)); }
 
 // Reads the command file whole: 0, or a file error code.
 int LoadCommandFile(AutoRunBatch& batch) {
@@ -94,7 +78,7 @@ bool TakeVarLine(AutoRunBatch& batch, const std::string& line) {
     if (!value.empty() && value.back() == '"') value.pop_back();
   }
   for (std::size_t i = 0; i < batch.varNames.size(); ++i) {
-    if (EqualsNoCase(batch.varNames[i], name)) {
+    if (str_equal_nocase(batch.varNames[i], name)) {
       batch.varValues[i] = value;
       return true;
     }
@@ -110,7 +94,7 @@ bool JumpToLabel(AutoRunBatch& batch, const std::string& label) {
   batch.nextLine = 0;
   std::string line;
   while (!ReadCommandLine(line)) {
-    if (StartsWithNoCase(line, "LABEL") && EqualsNoCase(Trimmed(line.substr(5)), label)) return true;
+    if (StartsWithNoCase(line, "LABEL") && str_equal_nocase(Trimmed(line.substr(5)), label)) return true;
   }
   return false;
 }
@@ -123,16 +107,16 @@ bool ReadRunLine(AutoRunBatch& batch, std::string& runLine) {
   for (;;) {
     if (ReadCommandLine(line)) return false;
     if (line.empty()) continue;
-    if (EqualsNoCase(line, "BEGIN_COMMAND")) {
+    if (str_equal_nocase(line, "BEGIN_COMMAND")) {
       runLine.clear();
       bool ended = false;
       while (!ReadCommandLine(line)) {
         if (line.empty()) continue;
-        if (EqualsNoCase(line, "END_COMMAND")) {
+        if (str_equal_nocase(line, "END_COMMAND")) {
           ended = true;
           break;
         }
-        if (EqualsNoCase(line, "BEGIN_COMMAND")) {
+        if (str_equal_nocase(line, "BEGIN_COMMAND")) {
           if (batch.runningPass) ReportPrintf("Can't nest BEGIN_COMMAND\n");
           break;
         }
@@ -146,7 +130,7 @@ bool ReadRunLine(AutoRunBatch& batch, std::string& runLine) {
     if (StartsWithNoCase(line, "GOTO")) {
       std::string label = Trimmed(line.substr(4));
       bool jumped = false;
-      for (const std::string& l : batch.jumpedLabels) jumped = jumped || EqualsNoCase(l, label);
+      for (const std::string& l : batch.jumpedLabels) jumped = jumped || str_equal_nocase(l, label);
       if (!batch.runningPass && jumped) continue;
       if (!jumped) batch.jumpedLabels.push_back(label);
       if (batch.runningPass) {
@@ -336,7 +320,7 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
     }
     int kind = g_host->FindDocumentFile(batch.fileName);
     std::string extension = GetExtension(batch.fileName);
-    bool ibis = EqualsNoCase(extension, ".IBS");
+    bool ibis = str_equal_nocase(extension, ".IBS");
     bool modelProgram = kind == kBatchDocModelProgram;
 
     CDoc* doc = nullptr;

@@ -35,21 +35,10 @@ bool Found(std::string& line, const char* switchText) { return FindSwitch(line, 
 
 bool IsBlank(char c) { return c == ' '; }
 
-std::string Trim(std::string text) {
-  std::size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  std::size_t e = text.find_last_not_of(' ');
-  return text.substr(b, e - b + 1);
-}
+std::string Trim(std::string_view text) { return std::string(str_trim_blanks(text)); }
 
-bool MatchNoCase(const std::string& text, std::size_t pos, const char* word) {
-  std::size_t n = std::strlen(word);
-  if (pos + n > text.size()) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(text[pos + i])) !=
-        std::toupper(static_cast<unsigned char>(word[i])))
-      return false;
-  return true;
+bool MatchNoCase(std::string_view text, std::size_t pos, std::string_view word) {
+  return pos + word.size() <= text.size() && str_equal_nocase(text.substr(pos, word.size()), word);
 }
 
 // Position of word outside double quotes, at the start of a token and
