@@ -49,7 +49,9 @@ def rc_mesh(n=50):
 def ring_oscillator(stages=101):
     """A ring of CMOS inverters at MOS level 1, started by a kick on one node."""
     lines = [f"{stages}-stage CMOS ring oscillator, MOS level 1"]
-    lines.append("VDD VDD 0 3.3")
+    # The supply ramps up from 0 V: the operating point of a symmetric odd ring
+    # at full supply is a hard problem for either simulator, and not the one timed.
+    lines.append("VDD VDD 0 PULSE(0 3.3 0 1N 1N 1 2)")
     lines.append(".MODEL NM NMOS (LEVEL=1 VTO=0.7 KP=110U GAMMA=0.4 LAMBDA=0.04 PHI=0.7"
                  " CGSO=0.3N CGDO=0.3N CJ=0.5M)")
     lines.append(".MODEL PM PMOS (LEVEL=1 VTO=-0.7 KP=50U GAMMA=0.5 LAMBDA=0.05 PHI=0.7"
