@@ -37,7 +37,8 @@ inline CBranchRecord* BranchOf(CDevice* device) { return dynamic_cast<CBranchRec
 
 // Resistors, capacitors, inductors and mutual inductors: the working value
 // the loads use, the nominal value it is restored from, and whether a
-// parameter variation of the run (a slider, stepping) targets it.
+// parameter variation of the run (a slider, stepping) targets it. A device
+// record class deriving from it overrides CDevice::AsPassive.
 class CPassiveValue {
  public:
   virtual ~CPassiveValue() = default;
@@ -45,7 +46,7 @@ class CPassiveValue {
   double nominalValue = 0;
   std::uint8_t varied = 0;
 };
-inline CPassiveValue* PassiveOf(CDevice* device) { return dynamic_cast<CPassiveValue*>(device); }
+inline CPassiveValue* PassiveOf(CDevice* device) { return device ? device->AsPassive() : nullptr; }
 
 // G (26), F (27), E (28) and H (29) sources. Control nodes b, c (for F and
 // H the zero-volt sense branch between them), output nodes d, e.

@@ -12,6 +12,7 @@ namespace orvx {
 
 class CThread;
 class CDeviceHeader;
+class CPassiveValue;
 struct ComponentItem;
 struct ModelRecord;
 
@@ -58,6 +59,12 @@ class CDevice {
 
   // 1 when the record is found walking its own header's list, else 0.
   int IsListed() const;
+
+  // The working value of a resistor, capacitor, inductor or coupling, null
+  // for other records. The loads ask for it at every evaluation, so it is a
+  // virtual call rather than a cross-cast: every class that derives from
+  // CPassiveValue overrides it.
+  virtual CPassiveValue* AsPassive() { return nullptr; }
 
   // A kit record's instance state slots (groups first, then single slots):
   // direction 0 copies buffer[cursor] into each slot, 1 each slot into

@@ -102,6 +102,7 @@ class CResistorRecord : public CTwoTerminalDevice,
                         public ResistorFields,
                         public CLotTolerance {
  public:
+  CPassiveValue* AsPassive() override { return this; }
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
   std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
@@ -114,6 +115,7 @@ class CCapacitorRecord : public CTwoTerminalDevice,
                          public CapacitorFields,
                          public CLotTolerance {
  public:
+  CPassiveValue* AsPassive() override { return this; }
   double capacitance = 0;
   PassiveInstance instance;
   std::string chargeText;  // CHARGE, when given
@@ -126,6 +128,7 @@ class CInductorRecord : public CTwoTerminalDevice,
                         public InductorFields,
                         public CLotTolerance {
  public:
+  CPassiveValue* AsPassive() override { return this; }
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
   PassiveInstance instance;
@@ -246,6 +249,7 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
 // as text (an expression may need the run).
 class CMutualInductorRecord : public CDevice, public CPassiveValue, public CGeneratedFields {
  public:
+  CPassiveValue* AsPassive() override { return this; }
   CDevice* primary = nullptr;
   CDevice* secondary = nullptr;
   std::string couplingText;

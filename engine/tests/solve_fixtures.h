@@ -22,6 +22,7 @@ namespace orvx::testing {
 // only two of its four handles.
 class TestConductance : public CTwoTerminalDevice, public CPassiveValue {
  public:
+  CPassiveValue* AsPassive() override { return this; }
   bool stubborn = false;
   bool shortLoad = false;
 };

@@ -300,7 +300,10 @@ TEST_F(SolveTest, ACircuitWithoutNodesSetsUpNothing) {
 }
 
 TEST_F(SolveTest, TinyPassiveValuesAreClampedBeforeSetUp) {
-  class Capacitor : public CTwoTerminalDevice, public CPassiveValue {};
+  class Capacitor : public CTwoTerminalDevice, public CPassiveValue {
+   public:
+    CPassiveValue* AsPassive() override { return this; }
+  };
   TestConductance* zero = R(1, 0, 0);
   TestConductance* negative = R(1, 0, -1e-9);
   TestConductance* normal = R(1, 0, 50);
