@@ -885,7 +885,8 @@ bool SparseMatrix::BuildCompact() {
   // Nothing counts as plain until factors have been looked at.
   lowerPlain = static_cast<std::uint8_t*>(MyCalloc(slots));
   upperPlain = static_cast<std::uint8_t*>(MyCalloc(slots));
-  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot || !lowerPlain || !upperPlain) {
+  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot || !lowerPlain ||
+      !upperPlain) {
     FreeCompact();
     error = kErrOutOfMemory;
     return false;
