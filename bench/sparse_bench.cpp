@@ -479,8 +479,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   for (const Problem& p : Problems()) {
     const bool large = p.n > 20000;
+    // Every benchmark refers to the one copy of its matrix (a copy each
+    // would hold the stamps of the large circuits a dozen times over).
     auto reg = [&](const std::string& name, void (*fn)(benchmark::State&, const Problem&)) {
-      auto* b = benchmark::RegisterBenchmark(name.c_str(), fn, p);
+      const Problem* problem = &p;
+      auto* b = benchmark::RegisterBenchmark(name.c_str(),
+                                             [fn, problem](benchmark::State& state) { fn(state, *problem); });
       b->Unit(benchmark::kMicrosecond);
       if (large) b->Iterations(name.find("/order") != std::string::npos ? 1 : 5);
     };

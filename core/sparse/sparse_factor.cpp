@@ -33,6 +33,7 @@ constexpr std::int32_t kMaxProduct = 2147483646;
 constexpr int kMaxTies = 100;
 constexpr std::int64_t kTiesMultiplier = 5;
 constexpr double kTiny = 1e-100;
+constexpr double kHuge = 1e100;
 // Indices per block of the least products.
 constexpr int kProductBlock = 64;
 
@@ -788,7 +789,7 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   // where the solve reads them.
   if (error == 0 && BuildCompact() && AllocateValues(complex ? 2 : 1)) {
     GatherValues(complex != 0);
-    CopyRowValues();
+    CopyRowValues(true);
   }
   FreeLineIndex(lineIndex);
   lineIndex = nullptr;
@@ -849,6 +850,10 @@ void SparseMatrix::FreeCompact() {
     std::free(*a);
     *a = nullptr;
   }
+  for (std::uint8_t** a : {&lowerPlain, &upperPlain}) {
+    std::free(*a);
+    *a = nullptr;
+  }
   std::free(valueSlot);
   valueSlot = nullptr;
   std::free(colValues);
@@ -877,7 +882,11 @@ bool SparseMatrix::BuildCompact() {
   valueSlot = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
   rowStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   rowSlot = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot) {
+  // Nothing counts as plain until factors have been looked at.
+  lowerPlain = static_cast<std::uint8_t*>(MyCalloc(slots));
+  upperPlain = static_cast<std::uint8_t*>(MyCalloc(slots));
+  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot || !lowerPlain ||
+      !upperPlain) {
     FreeCompact();
     error = kErrOutOfMemory;
     return false;
@@ -969,7 +978,15 @@ bool SparseMatrix::AllocateValues(int width) {
   return true;
 }
 
-void SparseMatrix::CopyRowValues() {
+bool SparseMatrix::LowerColumnPlain(int k) const {
+  for (std::int32_t p = colDiag[k] + 1, end = colStart[k + 1]; p < end; ++p) {
+    const double l = std::fabs(colValues[p]);
+    if (!(l > kTiny && l < kHuge)) return false;
+  }
+  return true;
+}
+
+void SparseMatrix::CopyRowValues(bool markColumns) {
   const int n = size;
   std::int32_t* next = rowSlot;
   for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
@@ -985,6 +1002,14 @@ void SparseMatrix::CopyRowValues() {
     for (int c = 1; c <= n; ++c)
       for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
         u[next[colRows[q]]++] = v[q];
+    for (int r = 1; r <= n; ++r) {
+      bool plain = true;
+      for (std::int32_t q = rowStart[r], end = rowStart[r + 1]; q < end; ++q)
+        if (!(std::fabs(u[q]) > kTiny)) plain = false;
+      upperPlain[r] = plain;
+    }
+    if (markColumns)
+      for (int c = 1; c <= n; ++c) lowerPlain[c] = LowerColumnPlain(c);
   }
 }
 
@@ -1102,8 +1127,13 @@ int SparseMatrix::FactorReal() {
   factorsInValuesOnly = 1;
   double* v = colValues;
   const int code = FactorRealWith([v](std::int32_t p) -> double& { return v[p]; });
-  if (code != 0) return code;
-  CopyRowValues();
+  if (code != 0) {
+    // The columns not reached keep the values of the last factorisation:
+    // none counts as plain.
+    std::fill(lowerPlain, lowerPlain + size + 2, std::uint8_t{0});
+    return code;
+  }
+  CopyRowValues(false);
   factored = 1;
   error = 0;
   return 0;
@@ -1115,7 +1145,10 @@ int SparseMatrix::FactorRealWith(Value value) {
   const std::int32_t* rows = colRows;
   const std::int32_t* dpos = colDiag;
   const std::int32_t* start = colStart;
-  if (n >= 1) value(dpos[1]) = 1.0 / value(dpos[1]);
+  if (n >= 1) {
+    value(dpos[1]) = 1.0 / value(dpos[1]);
+    lowerPlain[1] = LowerColumnPlain(1);
+  }
   for (int k = 2; k <= n; ++k) {
     if (!diag[k]) return FailAtStep(k);
     const int begin = start[k];
@@ -1133,6 +1166,10 @@ int SparseMatrix::FactorRealWith(Value value) {
         const double m = w[r] * value(dpos[r]);
         value(p) = m;
         if (!(std::fabs(m) > kTiny)) continue;
+        if (lowerPlain[r]) {  // every l passes the test below
+          for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) w[rows[q]] -= m * value(q);
+          continue;
+        }
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
           const double l = value(q);
           if (std::fabs(l) > kTiny) w[rows[q]] -= m * l;
@@ -1159,6 +1196,7 @@ int SparseMatrix::FactorRealWith(Value value) {
       }
       pivot = value(dk);
     }
+    lowerPlain[k] = LowerColumnPlain(k);
     if (IsZeroOrNaN(pivot)) return FailAtStep(k);
     value(dk) = 1.0 / pivot;
   }
@@ -1179,7 +1217,7 @@ int SparseMatrix::FactorComplex() {
   factorsInValuesOnly = 1;
   const int code = FactorComplexValues();
   if (code != 0) return code;
-  CopyRowValues();
+  CopyRowValues(false);
   factored = 1;
   error = 0;
   return 0;

@@ -710,6 +710,16 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
     b[i] = t;
     const double at = std::fabs(t);
     if (!(at > kTiny)) continue;
+    if (lowerPlain[i]) {  // every l passes its tests below
+      const int first = colDiag[i] + 1;
+      const int end = colStart[i + 1];
+      if (at < kHuge) {
+        for (int p = first; p < end; ++p) b[colRows[p]] -= v[p] * t;
+      } else if (first < end) {
+        dropped = true;
+      }
+      continue;
+    }
     for (int p = colDiag[i] + 1, end = colStart[i + 1]; p < end; ++p) {
       const double l = v[p];
       const double al = std::fabs(l);
@@ -723,6 +733,19 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
 
   for (int i = n; i >= 1; --i) {
     double t = b[i];
+    if (upperPlain[i]) {  // every u passes its test below
+      for (int p = rowStart[i], end = rowStart[i + 1]; p < end; ++p) {
+        const double x = b[rowCols[p]];
+        const double ax = std::fabs(x);
+        if (!(ax > kTiny)) continue;
+        if (ax < kHuge)
+          t -= rowValues[p] * x;
+        else
+          dropped = true;
+      }
+      b[i] = t;
+      continue;
+    }
     for (int p = rowStart[i], end = rowStart[i + 1]; p < end; ++p) {
       const double x = b[rowCols[p]];
       const double ax = std::fabs(x);

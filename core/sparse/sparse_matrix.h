@@ -154,6 +154,13 @@ struct SparseMatrix {
   double* rowValues;
   // Per row, the entry of the column being factored.
   std::int32_t* rowSlot;
+  // Real factors only. Per column, 1 when every factor below the diagonal
+  // lies strictly between 1e-100 and 1e100 in magnitude; per row, 1 when
+  // every factor right of the diagonal is above 1e-100. Such entries pass
+  // every magnitude test of the refactorisation and the solve, whose inner
+  // loops then run without them (the same operations in the same order).
+  std::uint8_t* lowerPlain;
+  std::uint8_t* upperPlain;
   // A refactorisation leaves its factors in colValues alone: the element
   // records keep the values loaded into them until the solver itself reads
   // them again (another factorisation, a handle asked for, a Gmin step, a
@@ -262,8 +269,11 @@ struct SparseMatrix {
   bool AllocateValues(int width);
   void GatherValues(bool withImaginary);
   void ScatterValues(bool withImaginary);
-  // Copies the factors right of the diagonal into rowValues.
-  void CopyRowValues();
+  // Copies the factors right of the diagonal into rowValues and, for real
+  // factors, marks the plain rows (and the plain columns with markColumns).
+  void CopyRowValues(bool markColumns);
+  // Whether column k's factors below the diagonal are plain (real values).
+  bool LowerColumnPlain(int k) const;
   // Copies the factors of the last refactorisation back into the element
   // records, where everything but the solve and the refactorisation reads them.
   void SyncElements();

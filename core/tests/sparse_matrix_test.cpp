@@ -507,6 +507,36 @@ TEST(SparseMatrix, TinyRightHandSideIsNotDividedByThePivot) {
   EXPECT_EQ(x[2], 1e-99 * 0.125);
 }
 
+// A factor at or below 1e-100 takes no part in the solve, even against a
+// large entry, while one just above does; in a column or row of the lower
+// or upper factor, after the ordering and after a refactorisation alike.
+TEST(SparseMatrix, TinyFactorsAreSkippedBySolvesAfterEveryFactorisation) {
+  struct Case {
+    bool lower;  // the factor lies below the diagonal (else right of it)
+    double factor;
+    double expected;  // the other unknown
+  } cases[] = {
+      {true, 1e-101, 1.0},
+      {true, 1e-99, 1.0 - 1e-99 * 1e90},
+      {false, 1e-101, 1.0},
+      {false, 1e-99, 1.0 - 1e-99 * 1e90},
+  };
+  for (const Case& c : cases) {
+    // [[1 0] [f 1]] x = [1e90 1] or [[1 f] [0 1]] x = [1 1e90]: no
+    // exchanges, unit pivots.
+    const std::vector<Stamp> stamps = {
+        {1, 1, 1}, {2, 2, 1}, c.lower ? Stamp{2, 1, c.factor} : Stamp{1, 2, c.factor}};
+    Matrix a;
+    a.Load(stamps);
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass) a.Reload(stamps);
+      ASSERT_EQ(a->Factor(), 0);
+      const std::vector<double> x = c.lower ? a.Solve({0, 1e90, 1}) : a.Solve({0, 1, 1e90});
+      EXPECT_EQ(x[c.lower ? 2 : 1], c.expected) << c.lower << " " << c.factor << " pass " << pass;
+    }
+  }
+}
+
 TEST(SparseMatrix, FirstRealClearAfterComplexUseZeroesImaginaryParts) {
   Matrix a({}, 0, true);
   SparseElement* e = a->GetElement(1, 1);
