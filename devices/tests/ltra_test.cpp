@@ -142,6 +142,43 @@ TEST_F(LossyLine, ModelCheckKinds) {
   EXPECT_EQ(LtraCheck(t), 0);
 }
 
+// The lossy line's tolerances and switches are model parameters: each name
+// reaches its slot, and a given switch changes what the check decides.
+TEST_F(LossyLine, SwitchesAreModelParameters) {
+  struct Case {
+    const char* name;
+    int slot, decided;
+    double expected;
+  } cases[] = {
+      {"REL", kLtraRel, kLtraRel, 0.5},
+      {"ABS", kLtraAbs, kLtraAbs, 0.5},
+      {"NOSTEPLIMIT", kLtraNoStepLimitSwitch, kLtraStepLimitKind, kLtraStepLimitNone},
+      {"NOCONTROL", kLtraNoControlSwitch, kLtraControlKind, kLtraControlOff},
+      {"LININTERP", kLtraLinearSwitch, kLtraInterpolation, kLtraLinear},
+      {"MIXEDINTERP", kLtraMixedSwitch, kLtraInterpolation, kLtraMixed},
+      {"QUADINTERP", kLtraQuadraticSwitch, kLtraInterpolation, kLtraQuadratic},
+      {"COMPACTREL", kLtraCompactRelGiven, kLtraCompactRel, 0.5},
+      {"COMPACTABS", kLtraCompactAbsGiven, kLtraCompactAbs, 0.5},
+      {"TRUNCNR", kLtraNewtonSwitch, kLtraNewtonSwitch, 1},
+      {"TRUNCDONTCUT", kLtraNoCutSwitch, kLtraNoCutSwitch, 1},
+  };
+  t.options.TRYTOCOMPACT = 1;  // linear interpolation unless a switch says otherwise
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ModelParamIndex(kModelTrn, c.name), c.slot);
+    ClearCircuit();
+    ModelRecord* model = PreparedLine(10, 250e-9, 0, 100e-12)->model;
+    double* m = model->ModelValues.data();
+    m[kLtraMaxSafeStep] = -1;
+    Give(model, c.slot, c.decided == c.slot ? c.expected : 0.5);
+    ASSERT_EQ(LtraCheck(t), 0);
+    ASSERT_EQ(LtraPrepare(t), 0);
+    EXPECT_EQ(m[c.decided], c.expected);
+    // Without the no-cut switch the preparation computes the safe step.
+    EXPECT_EQ(m[kLtraMaxSafeStep] == -1, c.slot == kLtraNoCutSwitch);
+  }
+}
+
 TEST_F(LossyLine, MissingLengthIsReportedForTheFirstDevice) {
   ModelRecord* model = LineModel(0, 250e-9, 0, 100e-12, 0);
   Line(model, 1, 0, 2, 0);
