@@ -181,6 +181,164 @@ TEST_F(Bsim12, InverterOperatingPointsMatchTheReference) {
   }
 }
 
+// The input of the inverter's transient: 1 V, up to 4 V between 1 and
+// 1.2 ns, down again between 3 and 3.2 ns (neither simulator finishes an
+// operating point with one of the devices cut off).
+double InverterInput(double time) {
+  const double ns = time * 1e9;
+  if (ns <= 1) return 1;
+  if (ns <= 1.2) return 1 + 3 * (ns - 1) / 0.2;
+  if (ns <= 3) return 4;
+  if (ns <= 3.2) return 1 + 3 * (3.2 - ns) / 0.2;
+  return 1;
+}
+
+// Junction and overlap capacitances on the cards: the charges of both
+// models, their partitions and the junction charges in a transient.
+TEST_F(Bsim12, InverterTransientMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  t.options.GMIN = 1e-15;
+  t.options.integrationMethod = 2;  // trapezoidal
+  const std::vector<Param> caps = {{"CJ", 3e-4},  {"CJSW", 5e-10}, {"MJ", 0.45},  {"MJSW", 0.3},   {"PB", 0.75},
+                                   {"PBSW", 0.9}, {"CGSO", 3e-10}, {"CGDO", 3e-10}, {"CGBO", 2e-10}};
+  struct Case {
+    const Level* level;
+    double xpart;
+  } cases[] = {{&kLevels[0], 0}, {&kLevels[0], 1}, {&kLevels[1], 0}};
+  for (const Case& c : cases) {
+    const Level& lv = *c.level;
+    std::vector<Param> nCard = *lv.nCard, pCard = *lv.pCard;
+    for (std::vector<Param>* card : {&nCard, &pCard}) {
+      card->insert(card->end(), caps.begin(), caps.end());
+      card->push_back({"XPART", c.xpart});  // the later value wins
+    }
+    ClearCircuit();
+    V(1, 0, 5);
+    TestVoltageSource* in = V(2, 0, 1);
+    CMosfetRecord* n = M(lv.family, Card(lv.nType, nCard), 3, 2, 0, 0, 2e-6, 10e-6);
+    CMosfetRecord* p = M(lv.family, Card(lv.pType, pCard), 3, 2, 1, 1, 2e-6, 20e-6);
+    n->pd = n->ps = p->pd = p->ps = 12e-6;
+    n->given = p->given = 0x3f;  // L, W, AD, AS, PD, PS
+    C(3, 0, 20e-15);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(3), 0);
+    const double dt = 5e-12, stop = 5e-9;
+    ASSERT_EQ(StartFixedStepTransient(dt), 0);
+    std::vector<double> values = {Node(3)};
+    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+      t.time = step * dt;
+      in->value = InverterInput(t.time);
+      ASSERT_EQ(t.iter8(50, 0), 0) << step;
+      values.push_back(Node(3));
+      AcceptFixedStep();
+    }
+    // The reference reads BSIM1's XPART as a switch that any value turns
+    // on: its cards leave it out for the 40/60 partition.
+    std::vector<Param> nRef, pRef;
+    for (auto [from, to] : {std::pair{&nCard, &nRef}, {&pCard, &pRef}})
+      for (const Param& q : *from)
+        if (!(lv.level == 4 && std::string(q.name) == "XPART" && c.xpart < 1)) to->push_back(q);
+    const auto points = RunReferenceSimulatorPoints(
+        "inverter\nvdd 1 0 5\nvin 2 0 PWL(0 1 1n 1 1.2n 4 3n 4 3.2n 1)\n"
+        "mn 3 2 0 0 nch l=2u w=10u ad=10p as=10p pd=12u ps=12u\n"
+        "mp 3 2 1 1 pch l=2u w=20u ad=10p as=10p pd=12u ps=12u\nc1 3 0 20f\n" +
+        CardText("nch", true, lv.level, nRef) + CardText("pch", false, lv.level, pRef) +
+        ".options reltol=1e-6 vntol=1e-9 abstol=1e-15 gmin=1e-15 method=trap\n.tran 5p 5n 0 5p\n.end\n");
+    ASSERT_GT(points.size(), 100u) << "level " << lv.level << " xpart " << c.xpart;
+    const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
+    char key[64], value[32];
+    std::snprintf(key, sizeof key, "inverter_level%d_xpart%g_worst_volts", lv.level, c.xpart);
+    std::snprintf(value, sizeof value, "%.3g", worst);
+    RecordProperty(key, value);
+    // Within 0.5% of the 5 V swing at every reference point.
+    EXPECT_LT(worst, 0.025) << "level " << lv.level << " xpart " << c.xpart;
+  }
+}
+
+// The nine capacitances are the derivatives of the three charges, in every
+// charge region of both models and both BSIM1 partitions (central
+// differences; a source capacitance is minus the sum over the other three
+// terminals).
+TEST_F(Bsim12, CapacitancesAreTheChargeDerivatives) {
+  struct Case {
+    int family, type;
+    const std::vector<Param>* card;
+    double xpart;
+  } cases[] = {{kFamBsim1, kBsim1N, &kBsim1N1, 0}, {kFamBsim1, kBsim1N, &kBsim1N1, 1},
+               {kFamBsim2, kBsim2N, &kBsim2N1, 0}};
+  // (vds, vbs, vgs): accumulation, depletion, linear, saturation, and a
+  // strongly inverted channel at a small body bias.
+  const double biases[][3] = {{1, -1, -2}, {1, -1, 0.2}, {0.2, -1, 3}, {3, -1, 2}, {2, -0.3, 4}};
+  for (const Case& c : cases) {
+    ClearCircuit();
+    std::vector<Param> card = *c.card;
+    card.push_back({"XPART", c.xpart});
+    CMosfetRecord* q = M(c.family, Card(c.type, card), 1, 2, 0, 0, 2e-6, 10e-6);
+    ASSERT_EQ(Prepare(), 0);
+    const double* m = q->model->ModelValues.data();
+    const auto eval = [&](double vds, double vbs, double vgs) {
+      return c.family == kFamBsim1 ? EvaluateBsim1(*q, m, vds, vbs, vgs, true)
+                                   : EvaluateBsim2(*q, m, vds, vbs, vgs, true);
+    };
+    const double scale = q->cox * q->leff * q->weff * 1e4, h = 1e-6;
+    for (const auto& b : biases) {
+      const Bsim12Result r = eval(b[0], b[1], b[2]);
+      // Derivatives of (qg, qb, qd) along vgs, vds, vbs.
+      double d[3][3];
+      for (int k = 0; k < 3; ++k) {
+        double up[3] = {b[0], b[1], b[2]}, down[3] = {b[0], b[1], b[2]};
+        const int at = k == 0 ? 2 : k == 1 ? 0 : 1;
+        up[at] += h, down[at] -= h;
+        const Bsim12Result ru = eval(up[0], up[1], up[2]), rd = eval(down[0], down[1], down[2]);
+        d[0][k] = (ru.qg - rd.qg) / (2 * h);
+        d[1][k] = (ru.qb - rd.qb) / (2 * h);
+        d[2][k] = (ru.qd - rd.qd) / (2 * h);
+      }
+      for (int row = 0; row < 3; ++row) {
+        const double expected[3] = {d[row][0], d[row][1], -(d[row][0] + d[row][1] + d[row][2])};
+        for (int col = 0; col < 3; ++col)
+          EXPECT_NEAR(r.c[3 * row + col], expected[col], 1e-4 * scale)
+              << "family " << c.family << " xpart " << c.xpart << " bias " << b[0] << " " << b[1] << " " << b[2]
+              << " entry " << 3 * row + col << " region " << r.region;
+      }
+    }
+  }
+}
+
+// BSIM2 diagnostics: XPART -2 .. -24 put a derivative, a charge or a
+// capacitance (in pico units) in place of the drain current, the charges
+// computed even in a DC operating point from -5 on; XPART 2 gives no
+// charges at all.
+TEST_F(Bsim12, Bsim2DiagnosticOutputs) {
+  CMosfetRecord* q = M(kFamBsim2, Card(kBsim2N, kBsim2N1), 1, 2, 0, 0, 2e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  double* m = q->model->ModelValues.data();
+  const Bsim12Result r = EvaluateBsim2(*q, m, 1, -1, 3, true);
+  ASSERT_NE(r.qg, 0);
+  const double* c = r.c;
+  const double pico = 1e12;
+  const double expected[] = {r.gm, r.gds, 1 / r.gds, r.gmbs, r.qg * pico, r.qb * pico, r.qd * pico,
+                             -(r.qb + r.qg + r.qd) * pico, c[kCgg] * pico, c[kCgd] * pico, c[kCgs] * pico,
+                             -(c[kCgg] + c[kCgd] + c[kCgs]) * pico, c[kCbg] * pico, c[kCbd] * pico, c[kCbs] * pico,
+                             -(c[kCbg] + c[kCbd] + c[kCbs]) * pico, c[kCdg] * pico, c[kCdd] * pico, c[kCds] * pico,
+                             -(c[kCdg] + c[kCdd] + c[kCds]) * pico, -(c[kCgg] + c[kCdg] + c[kCbg]) * pico,
+                             -(c[kCgd] + c[kCdd] + c[kCbd]) * pico, -(c[kCgs] + c[kCds] + c[kCbs]) * pico};
+  for (int xpart = -2; xpart >= -24; --xpart) {
+    m[150] = xpart;
+    EXPECT_DOUBLE_EQ(EvaluateBsim2(*q, m, 1, -1, 3, false).cdrain, expected[-2 - xpart]) << xpart;
+  }
+  m[150] = -4.5;  // truncated to -4: no charges without the run asking
+  EXPECT_EQ(EvaluateBsim2(*q, m, 1, -1, 3, false).qg, 0);
+  m[150] = 2;
+  const Bsim12Result none = EvaluateBsim2(*q, m, 1, -1, 3, true);
+  EXPECT_EQ(none.qg, 0);
+  EXPECT_EQ(none.c[kCgg], 0);
+  EXPECT_EQ(none.cdrain, r.cdrain);
+}
+
 TEST_F(Bsim12, ReverseModeAndNoSubthresholdCurrentAboveN0Limit) {
   std::vector<Param> card = kBsim1N1;
   card.push_back({"N0", 250});  // the later value wins: no subthreshold current
@@ -193,11 +351,11 @@ TEST_F(Bsim12, ReverseModeAndNoSubthresholdCurrentAboveN0Limit) {
   // Current flows from source to drain: the drain terminal current is negative.
   EXPECT_LT(q->drainCurrent, 0);
   const double* m = q->model->ModelValues.data();
-  const Bsim12Result below = EvaluateBsim1(*q, m, 1.0, -1.0, q->threshold - 0.3);
+  const Bsim12Result below = EvaluateBsim1(*q, m, 1.0, -1.0, q->threshold - 0.3, false);
   EXPECT_EQ(below.cdrain, 0);
   EXPECT_EQ(below.gm, 0);
   EXPECT_EQ(below.region, 3);
-  const Bsim12Result above = EvaluateBsim1(*q, m, 0.05, 0.0, q->threshold + 2);
+  const Bsim12Result above = EvaluateBsim1(*q, m, 0.05, 0.0, q->threshold + 2, false);
   EXPECT_EQ(above.region, 6);
   EXPECT_GT(above.cdrain, 0);
 }
