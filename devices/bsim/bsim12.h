@@ -7,6 +7,7 @@
 namespace orvx {
 
 class CDeviceHeader;
+class CThread;
 
 // One evaluation: the drain current, its derivatives, von and vdsat, and
 // the operating region (0 leaves the record's region as it is); with
@@ -29,7 +30,27 @@ Bsim12Result EvaluateBsim1(const CMosfetRecord& q, const double* model, double v
 Bsim12Result EvaluateBsim2(const CMosfetRecord& q, const double* model, double vds, double vbs, double vgs,
                            bool charges);
 
+// The conductances of the charges (rows gate, bulk, drain, source against
+// the gate, drain and source) and the terminal charges.
+struct Bsim12ChargeTerms {
+  double gg = 0, gd = 0, gs = 0, bg = 0, bd = 0, bs = 0, dg = 0, dd = 0, ds = 0, sg = 0, sd = 0, ss = 0;
+  double qgate = 0, qbulk = 0, qdrain = 0;
+};
+// The charge conductances (the capacitances c of the device's own terminals,
+// with the overlap and junction capacitances, times scale: the integration
+// coefficient, or omega) and the terminal charges from the evaluation's
+// gate, bulk and drain charges at the bias given.
+Bsim12ChargeTerms Bsim12ChargeConductances(const CMosfetRecord& q, const double* c, double scale, bool normal,
+                                           double vgd, double vgs, double vgb, double qg, double qb, double qNear);
+// The nine capacitances of the device's last load, in Bsim12Cap order.
+void Bsim12Capacitances(const CMosfetRecord& q, double* c);
+
 int Bsim1Load(CDeviceHeader& header);
 int Bsim2Load(CDeviceHeader& header);
+// The small-signal stamps (flag 1: nothing) and the noise sources.
+int Bsim1AC(CThread& context, int flag);
+int Bsim2AC(CThread& context, int flag);
+int Bsim1Noise(CThread& context, double f);
+int Bsim2Noise(CThread& context, double f);
 
 }  // namespace orvx

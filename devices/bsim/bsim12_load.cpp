@@ -38,13 +38,6 @@ int DcKind(const CThread& t) {
 constexpr int kQg = 0, kQb = 4, kQd = 8, kQbd = 12, kQbs = 16;
 constexpr int kSlotMj = 19, kSlotMjsw = 20, kSlotTt = 22;
 
-// The conductances of the charges (rows gate, bulk, drain, source against
-// the gate, drain and source) and the terminal charges.
-struct ChargeTerms {
-  double gg = 0, gd = 0, gs = 0, bg = 0, bd = 0, bs = 0, dg = 0, dd = 0, ds = 0, sg = 0, sd = 0, ss = 0;
-  double qgate = 0, qbulk = 0, qdrain = 0;
-};
-
 // The intrinsic capacitances in the frame of the evaluation (its drain is
 // the source in reverse mode) turned to the device's own terminals; the
 // drain row of a reversed device follows from charge conservation.
@@ -61,45 +54,12 @@ void DeviceCapacitances(const double* frame, bool normal, double* c) {
   c[kCds] = -(c[kCgs] + c[kCbs] + css);
 }
 
-// The charge conductances and terminal charges with the overlap
-// capacitances and the junction capacitances, from the device's nine
-// capacitances. The charge routine is written for the side the channel
-// charge is partitioned to (the drain, the source in reverse mode: "near")
-// and the other side ("far"); qNear is the evaluation's drain charge.
-ChargeTerms ChargeConductances(const CMosfetRecord& q, const double* c, double a0, bool normal, double vgd,
-                               double vgs, double vgb, double qg, double qb, double qNear) {
-  const double ovD = q.gateDrainOverlapCap, ovS = q.gateSourceOverlapCap, ovB = q.gateBulkOverlapCap;
-  const double ovN = normal ? ovD : ovS, ovF = normal ? ovS : ovD;
-  const double capN = normal ? q.capbd : q.capbs, capF = normal ? q.capbs : q.capbd;
-  const double cgN = normal ? c[kCgd] : c[kCgs], cgF = normal ? c[kCgs] : c[kCgd];
-  const double cbN = normal ? c[kCbd] : c[kCbs], cbF = normal ? c[kCbs] : c[kCbd];
-  // The near side's row: the drain row, or the source row of a reversed device.
-  const double cng = normal ? c[kCdg] : -(c[kCgg] + c[kCbg] + c[kCdg]);
-  const double cnn = normal ? c[kCdd] : -(c[kCgs] + c[kCbs] + c[kCds]);
-  const double cnf = normal ? c[kCds] : -(c[kCgd] + c[kCbd] + c[kCdd]);
-  const double vgN = normal ? vgd : vgs, vgF = normal ? vgs : vgd;
-  const double ng = (cng - ovN) * a0, nn = (cnn + capN + ovN) * a0, nf = cnf * a0;
-  const double fg = -(c[kCgg] + c[kCbg] + cng + ovF) * a0;
-  const double fn = -(cgN + cbN + cnn) * a0;
-  const double ff = (capF + ovF - (cgF + cbF + cnf)) * a0;
-  ChargeTerms g;
-  g.gg = (c[kCgg] + ovN + ovF + ovB) * a0;
-  const double gN = (cgN - ovN) * a0, gF = (cgF - ovF) * a0;
-  g.bg = (c[kCbg] - ovB) * a0;
-  const double bN = (cbN - capN) * a0, bF = (cbF - capF) * a0;
-  g.qgate = qg + ovN * vgN + ovF * vgF + ovB * vgb;
-  g.qbulk = qb - ovB * vgb;
-  const double qN = qNear - ovN * vgN;
-  if (normal) {
-    g.gd = gN, g.gs = gF, g.bd = bN, g.bs = bF;
-    g.dg = ng, g.dd = nn, g.ds = nf, g.sg = fg, g.sd = fn, g.ss = ff;
-    g.qdrain = qN;
-  } else {
-    g.gs = gN, g.gd = gF, g.bs = bN, g.bd = bF;
-    g.sg = ng, g.ss = nn, g.sd = nf, g.dg = fg, g.ds = fn, g.dd = ff;
-    g.qdrain = -(g.qgate + g.qbulk + qN);
-  }
-  return g;
+// The nine capacitances kept in the record.
+void StoreCapacitances(CMosfetRecord& q, const double* c) {
+  Bsim3OperatingValues& o = q.b3;
+  o.cggb = c[kCgg], o.cgdb = c[kCgd], o.cgsb = c[kCgs];
+  o.cbgb = c[kCbg], o.cbdb = c[kCbd], o.cbsb = c[kCbs];
+  o.cdgb = c[kCdg], o.cddb = c[kCdd], o.cdsb = c[kCds];
 }
 
 // Charge and capacitance of one bulk junction (bottom and sidewall).
@@ -162,7 +122,7 @@ int LoadBsim12(CThread& t, CDevice* device) {
   const int gp = q->innerGate, dp = q->innerDrain, sp = q->innerSource, bp = q->innerBody;
 
   auto stamp = [&](double gm, double gds, double gmbs, double gbd, double gbs, double xnrm, double xrev,
-                   const ChargeTerms& c) {
+                   const Bsim12ChargeTerms& c) {
     const double sg = xnrm - xrev;
     for (double x : {-gRds, -gRds, gRds, gRds, gD, c.gg + gG, -gG, -gG, gG, gS,
                      gbd + gbs - c.bg - c.bd - c.bs + gB, -gB, -gB, gB,
@@ -174,7 +134,7 @@ int LoadBsim12(CThread& t, CDevice* device) {
       t.Stamp(x);
   };
   if (!t.matrixReady) {
-    stamp(0, 0, 0, 0, 0, 0, 0, ChargeTerms{});
+    stamp(0, 0, 0, 0, 0, 0, 0, Bsim12ChargeTerms{});
     return 0;
   }
 
@@ -261,7 +221,8 @@ int LoadBsim12(CThread& t, CDevice* device) {
   const std::size_t base = static_cast<std::size_t>(q->firstState);
   double* qs = charges && base + 28 <= t.state.size() ? &t.state[base] : nullptr;
   double* cs = qs && base + 28 <= t.stateDerivative.size() ? &t.stateDerivative[base] : nullptr;
-  double* caps = &q->b3.cggb;  // the nine capacitances of the last load
+  double caps[9];  // the nine capacitances of the last load
+  Bsim12Capacitances(*q, caps);
   if (!bypassed) {
     // Bulk junctions.
     const double vt = q->junctionVt;
@@ -326,6 +287,7 @@ int LoadBsim12(CThread& t, CDevice* device) {
     q->cbs = cbs;
     q->cbd = cbd;
     DeviceCapacitances(r.c, normal, caps);
+    StoreCapacitances(*q, caps);
     q->capbd = capbd;
     q->capbs = capbs;
   }
@@ -335,11 +297,11 @@ int LoadBsim12(CThread& t, CDevice* device) {
   // the charge currents of its last load.
   const bool normal = q->modeSign > 0;
   const double vgb = vgs - vbs;
-  ChargeTerms g;
+  Bsim12ChargeTerms g;
   double ceqqg = 0, ceqqb = 0, ceqqd = 0;
   bool chargeTerms = false;
   if (charges && qs && cs) {
-    g = ChargeConductances(*q, caps, t.ag0, normal, vgd, vgs, vgb, qgIntrinsic, qbIntrinsic, qdIntrinsic);
+    g = Bsim12ChargeConductances(*q, caps, t.ag0, normal, vgd, vgs, vgb, qgIntrinsic, qbIntrinsic, qdIntrinsic);
     // Integrated in transient time steps only (a transient operating
     // point from initial conditions keeps the charges without currents).
     const bool dynamic = t.analysisMode == 2;
@@ -373,7 +335,7 @@ int LoadBsim12(CThread& t, CDevice* device) {
     t.elementCursor += kElementCount;
     return 0;
   }
-  if (!chargeTerms) g = ChargeTerms{};
+  if (!chargeTerms) g = Bsim12ChargeTerms{};
 
   // Right-hand side.
   const double ceqbs = p * (q->cbs - (q->gbs - gmin) * vbs);
@@ -391,6 +353,53 @@ int LoadBsim12(CThread& t, CDevice* device) {
 }
 
 }  // namespace
+
+// The charge conductances and terminal charges with the overlap
+// capacitances and the junction capacitances, from the device's nine
+// capacitances. The charge routine is written for the side the channel
+// charge is partitioned to (the drain, the source in reverse mode: "near")
+// and the other side ("far"); qNear is the evaluation's drain charge.
+Bsim12ChargeTerms Bsim12ChargeConductances(const CMosfetRecord& q, const double* c, double a0, bool normal, double vgd,
+                               double vgs, double vgb, double qg, double qb, double qNear) {
+  const double ovD = q.gateDrainOverlapCap, ovS = q.gateSourceOverlapCap, ovB = q.gateBulkOverlapCap;
+  const double ovN = normal ? ovD : ovS, ovF = normal ? ovS : ovD;
+  const double capN = normal ? q.capbd : q.capbs, capF = normal ? q.capbs : q.capbd;
+  const double cgN = normal ? c[kCgd] : c[kCgs], cgF = normal ? c[kCgs] : c[kCgd];
+  const double cbN = normal ? c[kCbd] : c[kCbs], cbF = normal ? c[kCbs] : c[kCbd];
+  // The near side's row: the drain row, or the source row of a reversed device.
+  const double cng = normal ? c[kCdg] : -(c[kCgg] + c[kCbg] + c[kCdg]);
+  const double cnn = normal ? c[kCdd] : -(c[kCgs] + c[kCbs] + c[kCds]);
+  const double cnf = normal ? c[kCds] : -(c[kCgd] + c[kCbd] + c[kCdd]);
+  const double vgN = normal ? vgd : vgs, vgF = normal ? vgs : vgd;
+  const double ng = (cng - ovN) * a0, nn = (cnn + capN + ovN) * a0, nf = cnf * a0;
+  const double fg = -(c[kCgg] + c[kCbg] + cng + ovF) * a0;
+  const double fn = -(cgN + cbN + cnn) * a0;
+  const double ff = (capF + ovF - (cgF + cbF + cnf)) * a0;
+  Bsim12ChargeTerms g;
+  g.gg = (c[kCgg] + ovN + ovF + ovB) * a0;
+  const double gN = (cgN - ovN) * a0, gF = (cgF - ovF) * a0;
+  g.bg = (c[kCbg] - ovB) * a0;
+  const double bN = (cbN - capN) * a0, bF = (cbF - capF) * a0;
+  g.qgate = qg + ovN * vgN + ovF * vgF + ovB * vgb;
+  g.qbulk = qb - ovB * vgb;
+  const double qN = qNear - ovN * vgN;
+  if (normal) {
+    g.gd = gN, g.gs = gF, g.bd = bN, g.bs = bF;
+    g.dg = ng, g.dd = nn, g.ds = nf, g.sg = fg, g.sd = fn, g.ss = ff;
+    g.qdrain = qN;
+  } else {
+    g.gs = gN, g.gd = gF, g.bs = bN, g.bd = bF;
+    g.sg = ng, g.ss = nn, g.sd = nf, g.dg = fg, g.ds = fn, g.dd = ff;
+    g.qdrain = -(g.qgate + g.qbulk + qN);
+  }
+  return g;
+}
+
+void Bsim12Capacitances(const CMosfetRecord& q, double* c) {
+  const Bsim3OperatingValues& o = q.b3;
+  const double stored[9] = {o.cggb, o.cgdb, o.cgsb, o.cbgb, o.cbdb, o.cbsb, o.cdgb, o.cddb, o.cdsb};
+  std::copy(stored, stored + 9, c);
+}
 
 int Bsim1Load(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CBSim1DeviceHeader::LoadDevices", LoadBsim12<false>);

@@ -4,6 +4,7 @@
 // mode and the cut-off of the subthreshold current.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "devices/bsim/bsim12.h"
+#include "devices/common/small_signal.h"
+#include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/solved_circuit_fixture.h"
+#include "engine/analysis/ac/noise.h"
 #include "engine/devices/family_table.h"
 #include "engine/tests/reference_simulator.h"
 
@@ -256,6 +260,101 @@ TEST_F(Bsim12, InverterTransientMatchesTheReference) {
     // Within 0.5% of the 5 V swing at every reference point.
     EXPECT_LT(worst, 0.025) << "level " << lv.level << " xpart " << c.xpart;
   }
+}
+
+// A common-source stage (supply 1, gate 2 driven through 1k from 4, output 3
+// with a 20k load) in the small-signal analysis against the reference's .ac
+// (the charge-based capacitances with the overlap and junction
+// capacitances), and its output noise by hand: the reference's BSIM1 and
+// BSIM2 channel noise takes a state-vector offset for gm.
+TEST_F(Bsim12, CommonSourceStageAcAndNoiseMatchTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  t.options.GMIN = 1e-15;
+  RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
+  const std::vector<Param> extra = {{"CJ", 3e-4},    {"CJSW", 5e-10}, {"MJ", 0.45},    {"MJSW", 0.3},
+                                    {"PB", 0.75},    {"PBSW", 0.9},   {"CGSO", 3e-10}, {"CGDO", 3e-10},
+                                    {"CGBO", 2e-10}, {"XPART", 1},    {"KF", 0}};
+  for (const Level& lv : kLevels) {
+    ClearCircuit();
+    FreeNoiseTables(t);
+    FreeACSystem(t);
+    t.analysisKind = 0;
+    t.ac.noise = 0;
+    std::vector<Param> card = *lv.nCard;
+    card.insert(card.end(), extra.begin(), extra.end());
+    V(1, 0, 5);
+    TestVoltageSource* in = V(4, 0, 2);
+    acDriven = in;
+    R(4, 2, 1e3);
+    R(1, 3, 20e3);
+    CMosfetRecord* q = M(lv.family, Card(lv.nType, card), 3, 2, 0, 0, 2e-6, 10e-6);
+    q->pd = q->ps = 12e-6;
+    q->given = 0x3f;  // L, W, AD, AS, PD, PS
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(4), 0);
+    ASSERT_EQ(SmallSignalSystem(t), 0);
+    std::vector<Param> refCard;
+    for (const Param& p : card)
+      if (!(lv.level == 4 && std::string(p.name) == "XPART")) refCard.push_back(p);
+    if (lv.level == 4) refCard.push_back({"XPART", 1});  // a switch there: any value is 0/100
+    const std::string deck = "cs\nV1 1 0 5\nV4 4 0 DC 2 AC 1\nR4 4 2 1k\nR1 1 3 20k\n"
+                             "M1 3 2 0 0 nch l=2u w=10u ad=10p as=10p pd=12u ps=12u\n" +
+                             CardText("nch", true, lv.level, refCard) + kOptions;
+    const auto ac = RunReferenceSimulatorPoints(deck + ".ac dec 2 1e3 1e11\n.end\n");
+    ASSERT_GT(ac.size(), 10u);
+    double worstDb = 0, worstDegrees = 0, worstNoiseDb = 0;
+    for (const auto& p : ac) {
+      const double f = p.at("frequency");
+      t.ac.frequency = f;
+      t.ac.omega = 2 * M_PI * f;
+      ASSERT_EQ(SolveACPoint(t), 0);
+      const std::complex<double> ours{t.solution[6], t.solution[7]}, ref{p.at("v(3)"), p.at("im:v(3)")};
+      const double dB = std::fabs(20 * std::log10(std::abs(ours) / std::abs(ref)));
+      const double degrees = std::fabs(std::arg(ours / ref)) * 180 / M_PI;
+      worstDb = std::max(worstDb, dB);
+      worstDegrees = std::max(worstDegrees, degrees);
+      EXPECT_LT(dB, 0.01) << "level " << lv.level << " f " << f;
+      EXPECT_LT(degrees, 0.1) << "level " << lv.level << " f " << f;
+    }
+    t.ac.noise = 1;
+    t.ac.noiseOutPlus = 2 * 3;
+    t.ac.noiseOutMinus = 0;
+    t.acRun.noiseInputNodes[0] = in->node1;
+    t.acRun.noiseInputNodes[1] = in->node2;
+    t.ac.noiseTable.inputBranch = in->branch;
+    t.ac.noiseTable.inputScale = 1;
+    ASSERT_EQ(BuildACSystem(t), 0);
+    ASSERT_EQ(AllocateNoiseTables(t), 0);
+    // The noise by hand at low frequencies (capacitances negligible, no
+    // flicker noise): the channel's 8kT/3 gm, R1's 4kT/R1 at the output and
+    // R4's 4kT R4 at the gate amplified by gm, all over the output
+    // conductance gds + 1/R1.
+    const double fourKT = kNoiseFourK * 300.15, g1 = 1 / 20e3, gout = q->gds + g1;
+    const double expected =
+        std::sqrt((fourKT * 2 / 3 * q->gm + fourKT * g1 + fourKT * 1e3 * q->gm * q->gm) / (gout * gout));
+    for (double f : {10.0, 1e3}) {
+      t.ac.frequency = f;
+      t.ac.omega = 2 * M_PI * f;
+      ASSERT_EQ(SolveACPoint(t), 0);
+      ASSERT_EQ(SetupNoiseSources(t), 0);
+      ASSERT_EQ(ComputeNoiseTotals(t), 0);
+      const double dB = std::fabs(20 * std::log10(t.ac.noiseTable.onoise / expected));
+      worstNoiseDb = std::max(worstNoiseDb, dB);
+      EXPECT_LT(dB, 1e-3) << "level " << lv.level << " f " << f;
+    }
+    char key[64], value[80];
+    std::snprintf(key, sizeof key, "common_source_level%d_worst", lv.level);
+    std::snprintf(value, sizeof value, "%.3g dB %.3g degrees, noise %.3g dB", worstDb, worstDegrees, worstNoiseDb);
+    RecordProperty(key, value);
+  }
+  acDriven = nullptr;
+  FreeNoiseTables(t);
+  FreeACSystem(t);
+  t.ac.noise = 0;
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
 }
 
 // The nine capacitances are the derivatives of the three charges, in every

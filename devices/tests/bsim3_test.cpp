@@ -21,6 +21,7 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
+#include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
@@ -475,31 +476,6 @@ TEST_F(Bsim3, InverterTransientMatchesTheReference) {
 }
 
 // ---- small-signal analysis
-
-// The voltage sources of the solved circuits in the AC system: each one's
-// branch, with a unit drive on the one marked.
-const CDevice* acDriven = nullptr;
-int UnitDriveSourceAC(CThread& t, int flag) {
-  if (flag) return 0;
-  for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
-    auto* v = static_cast<TestVoltageSource*>(d);
-    if (const int code = StampBranch(t, v->branch, v->node1, v->node2)) return code;
-    if (d == acDriven) t.rhs[2 * static_cast<std::size_t>(v->branch)] += 1;
-  }
-  return 0;
-}
-
-// After the operating point: the small-signal load and the AC system.
-int SmallSignalSystem(CThread& t) {
-  if (const int code = t.LayoutStates()) return code;
-  t.initMode = 4;
-  if (const int code = t.Devices()) return code;
-  t.analysisKind = 1;
-  t.analysisMode = 3;
-  t.equationCount = t.EquationCount();
-  t.ResizeSolveVectors();
-  return BuildACSystem(t);
-}
 
 // The drain and gate admittances of a biased device (drain source on 1, gate
 // source on 2 with the AC drive), in normal and reverse mode, with the
