@@ -357,6 +357,105 @@ TEST_F(Bsim12, CommonSourceStageAcAndNoiseMatchTheReference) {
   RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
 }
 
+// A device running reversed (its drain pin on the low side) is the same
+// device as its mirror with the pins exchanged: the supplies' small-signal
+// currents agree (the capacitances are kept for the
+// device's own terminals whatever the mode).
+TEST_F(Bsim12, ReversedDeviceMatchesItsMirrorInTheSmallSignalAnalysis) {
+  t.options.RELTOL = 1e-9;
+  t.options.VNTOL = 1e-12;
+  t.options.ABSTOL = 1e-18;
+  t.options.GMIN = 1e-15;
+  RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
+  const std::vector<Param> extra = {{"CJ", 3e-4},  {"CJSW", 5e-10}, {"MJ", 0.45},    {"MJSW", 0.3},
+                                    {"PB", 0.75},  {"PBSW", 0.9},   {"CGSO", 3e-10}, {"CGDO", 3e-10},
+                                    {"CGBO", 2e-10}, {"XPART", 0}};
+  for (const Level& lv : kLevels) {
+    std::complex<double> currents[2][2];
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      ClearCircuit();
+      FreeACSystem(t);
+      t.analysisKind = 0;
+      std::vector<Param> card = *lv.nCard;
+      card.insert(card.end(), extra.begin(), extra.end());
+      // The supply reaches the upper terminal through 1k: it moves in AC.
+      TestVoltageSource* vd = V(4, 0, 2);
+      R(4, 1, 1e3);
+      TestVoltageSource* vg = V(2, 0, 3);
+      acDriven = vg;
+      CMosfetRecord* q = reversed ? M(lv.family, Card(lv.nType, card), 0, 2, 1, 0, 2e-6, 10e-6)
+                                  : M(lv.family, Card(lv.nType, card), 1, 2, 0, 0, 2e-6, 10e-6);
+      q->pd = q->ps = 12e-6;
+      q->given = 0x3f;
+      ASSERT_EQ(Prepare(), 0);
+      ASSERT_EQ(OperatingPoint(4), 0);
+      EXPECT_EQ(q->modeSign < 0, reversed == 1);
+      ASSERT_EQ(SmallSignalSystem(t), 0);
+      t.ac.frequency = 1e9;
+      t.ac.omega = 2 * M_PI * t.ac.frequency;
+      ASSERT_EQ(SolveACPoint(t), 0);
+      for (int k = 0; k < 2; ++k) {
+        const std::size_t b = 2 * static_cast<std::size_t>((k == 0 ? vd : vg)->branch);
+        currents[reversed][k] = {t.solution[b], t.solution[b + 1]};
+      }
+    }
+    for (int k = 0; k < 2; ++k)
+      EXPECT_LT(std::abs(currents[1][k] - currents[0][k]), 1e-6 * std::abs(currents[0][k]))
+          << "level " << lv.level << (k == 0 ? " drain supply " : " gate supply ") << currents[0][k] << " "
+          << currents[1][k];
+  }
+  acDriven = nullptr;
+  FreeACSystem(t);
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+}
+
+// The same mirror in a transient: the gate falls from 3 V to 1 V in 1 ns,
+// taking the device from the linear region through saturation; the
+// reversed device's charges and their stamps follow its mirror's.
+TEST_F(Bsim12, ReversedDeviceMatchesItsMirrorInATransient) {
+  t.options.RELTOL = 1e-9;
+  t.options.VNTOL = 1e-12;
+  t.options.ABSTOL = 1e-18;
+  t.options.GMIN = 1e-15;
+  t.options.integrationMethod = 2;
+  const std::vector<Param> extra = {{"CJ", 3e-4},  {"CJSW", 5e-10}, {"MJ", 0.45},    {"MJSW", 0.3},
+                                    {"PB", 0.75},  {"PBSW", 0.9},   {"CGSO", 3e-10}, {"CGDO", 3e-10},
+                                    {"CGBO", 2e-10}, {"TT", 1e-10}};
+  for (const Level& lv : kLevels) {
+    for (double xpart : {0.0, 1.0}) {
+      std::vector<double> waves[2];
+      for (int reversed = 0; reversed < 2; ++reversed) {
+        ClearCircuit();
+        std::vector<Param> card = *lv.nCard;
+        card.insert(card.end(), extra.begin(), extra.end());
+        card.push_back({"XPART", xpart});
+        V(4, 0, 2);
+        R(4, 1, 1e3);
+        TestVoltageSource* vg = V(2, 0, 3);
+        CMosfetRecord* q = reversed ? M(lv.family, Card(lv.nType, card), 0, 2, 1, 0, 2e-6, 10e-6)
+                                    : M(lv.family, Card(lv.nType, card), 1, 2, 0, 0, 2e-6, 10e-6);
+        q->pd = q->ps = 12e-6;
+        q->given = 0x3f;
+        ASSERT_EQ(Prepare(), 0);
+        ASSERT_EQ(OperatingPoint(4), 0);
+        const double dt = 10e-12;
+        ASSERT_EQ(StartFixedStepTransient(dt), 0);
+        for (int step = 1; step <= 150; ++step) {
+          t.time = step * dt;
+          vg->value = std::max(1.0, 3 - 2 * t.time / 1e-9);
+          ASSERT_EQ(t.iter8(50, 0), 0) << step;
+          waves[reversed].push_back(Node(1));
+          AcceptFixedStep();
+        }
+        EXPECT_EQ(q->modeSign < 0, reversed == 1);
+      }
+      double worst = 0;
+      for (std::size_t k = 0; k < waves[0].size(); ++k) worst = std::max(worst, std::fabs(waves[1][k] - waves[0][k]));
+      EXPECT_LT(worst, 1e-6) << "level " << lv.level << " xpart " << xpart;
+    }
+  }
+}
+
 // The nine capacitances are the derivatives of the three charges, in every
 // charge region of both models and both BSIM1 partitions (central
 // differences; a source capacitance is minus the sum over the other three
