@@ -113,6 +113,34 @@ struct Level {
 const Level kLevels[] = {{kFamBsim1, 4, kBsim1N, kBsim1P, &kBsim1N1, &kBsim1P1},
                          {kFamBsim2, 5, kBsim2N, kBsim2P, &kBsim2N1, &kBsim2P1}};
 
+// The mirror stage of the reverse-mode tests: an N-channel device of the
+// level with junction and overlap capacitances between node 1 and ground,
+// its drain pin on ground when reversed; node 1 on a 2 V supply (source on
+// 4) through 1k, so it moves in AC; the gate on a 3 V source (on 2). Solved
+// at its operating point.
+class Bsim12Mirror : public Bsim12 {
+ protected:
+  void Build(const Level& lv, std::vector<Param> card, bool reversed) {
+    ClearCircuit();
+    const std::vector<Param> extra = {{"CJ", 3e-4},    {"CJSW", 5e-10}, {"MJ", 0.45},    {"MJSW", 0.3},
+                                      {"PB", 0.75},    {"PBSW", 0.9},   {"CGSO", 3e-10}, {"CGDO", 3e-10},
+                                      {"CGBO", 2e-10}};
+    card.insert(card.end(), extra.begin(), extra.end());
+    supply = V(4, 0, 2);
+    R(4, 1, 1e3);
+    gate = V(2, 0, 3);
+    device = reversed ? M(lv.family, Card(lv.nType, card), 0, 2, 1, 0, 2e-6, 10e-6)
+                      : M(lv.family, Card(lv.nType, card), 1, 2, 0, 0, 2e-6, 10e-6);
+    device->pd = device->ps = 12e-6;
+    device->given = 0x3f;  // L, W, AD, AS, PD, PS
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(4), 0);
+    EXPECT_EQ(device->modeSign < 0, reversed);
+  }
+  TestVoltageSource *supply = nullptr, *gate = nullptr;
+  CMosfetRecord* device = nullptr;
+};
+
 TEST_F(Bsim12, OutputCharacteristicsMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   t.options.RELTOL = 1e-6;
@@ -185,17 +213,6 @@ TEST_F(Bsim12, InverterOperatingPointsMatchTheReference) {
   }
 }
 
-// The input of the inverter's transient: 1 V, up to 4 V between 1 and
-// 1.2 ns, down again between 3 and 3.2 ns (neither simulator finishes an
-// operating point with one of the devices cut off).
-double InverterInput(double time) {
-  const double ns = time * 1e9;
-  if (ns <= 1) return 1;
-  if (ns <= 1.2) return 1 + 3 * (ns - 1) / 0.2;
-  if (ns <= 3) return 4;
-  if (ns <= 3.2) return 1 + 3 * (3.2 - ns) / 0.2;
-  return 1;
-}
 
 // Junction and overlap capacitances on the cards: the charges of both
 // models, their partitions and the junction charges in a transient.
@@ -229,16 +246,12 @@ TEST_F(Bsim12, InverterTransientMatchesTheReference) {
     C(3, 0, 20e-15);
     ASSERT_EQ(Prepare(), 0);
     ASSERT_EQ(OperatingPoint(3), 0);
+    // From 1 V: neither simulator finishes an operating point with one of
+    // the devices cut off.
     const double dt = 5e-12, stop = 5e-9;
-    ASSERT_EQ(StartFixedStepTransient(dt), 0);
-    std::vector<double> values = {Node(3)};
-    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
-      t.time = step * dt;
-      in->value = InverterInput(t.time);
-      ASSERT_EQ(t.iter8(50, 0), 0) << step;
-      values.push_back(Node(3));
-      AcceptFixedStep();
-    }
+    const std::vector<double> values = FixedStepWaveform(
+        dt, stop, 3, [&](double time) { in->value = TrapezoidInput(time, 1, 4, 1e-9, 1.2e-9, 3e-9, 3.2e-9); });
+    ASSERT_FALSE(values.empty());
     // The reference reads BSIM1's XPART as a switch that any value turns
     // on: its cards leave it out for the 40/60 partition.
     std::vector<Param> nRef, pRef;
@@ -359,50 +372,35 @@ TEST_F(Bsim12, CommonSourceStageAcAndNoiseMatchTheReference) {
 
 // A device running reversed (its drain pin on the low side) is the same
 // device as its mirror with the pins exchanged: the supplies' small-signal
-// currents agree (the capacitances are kept for the
-// device's own terminals whatever the mode).
-TEST_F(Bsim12, ReversedDeviceMatchesItsMirrorInTheSmallSignalAnalysis) {
+// currents agree (the capacitances are kept for the device's own terminals
+// whatever the mode).
+TEST_F(Bsim12Mirror, ReversedDeviceMatchesItsMirrorInTheSmallSignalAnalysis) {
   t.options.RELTOL = 1e-9;
   t.options.VNTOL = 1e-12;
   t.options.ABSTOL = 1e-18;
   t.options.GMIN = 1e-15;
   RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
-  const std::vector<Param> extra = {{"CJ", 3e-4},  {"CJSW", 5e-10}, {"MJ", 0.45},    {"MJSW", 0.3},
-                                    {"PB", 0.75},  {"PBSW", 0.9},   {"CGSO", 3e-10}, {"CGDO", 3e-10},
-                                    {"CGBO", 2e-10}, {"XPART", 0}};
   for (const Level& lv : kLevels) {
     std::complex<double> currents[2][2];
     for (int reversed = 0; reversed < 2; ++reversed) {
-      ClearCircuit();
       FreeACSystem(t);
       t.analysisKind = 0;
       std::vector<Param> card = *lv.nCard;
-      card.insert(card.end(), extra.begin(), extra.end());
-      // The supply reaches the upper terminal through 1k: it moves in AC.
-      TestVoltageSource* vd = V(4, 0, 2);
-      R(4, 1, 1e3);
-      TestVoltageSource* vg = V(2, 0, 3);
-      acDriven = vg;
-      CMosfetRecord* q = reversed ? M(lv.family, Card(lv.nType, card), 0, 2, 1, 0, 2e-6, 10e-6)
-                                  : M(lv.family, Card(lv.nType, card), 1, 2, 0, 0, 2e-6, 10e-6);
-      q->pd = q->ps = 12e-6;
-      q->given = 0x3f;
-      ASSERT_EQ(Prepare(), 0);
-      ASSERT_EQ(OperatingPoint(4), 0);
-      EXPECT_EQ(q->modeSign < 0, reversed == 1);
+      card.push_back({"XPART", 0});
+      Build(lv, card, reversed == 1);
+      acDriven = gate;
       ASSERT_EQ(SmallSignalSystem(t), 0);
       t.ac.frequency = 1e9;
       t.ac.omega = 2 * M_PI * t.ac.frequency;
       ASSERT_EQ(SolveACPoint(t), 0);
       for (int k = 0; k < 2; ++k) {
-        const std::size_t b = 2 * static_cast<std::size_t>((k == 0 ? vd : vg)->branch);
+        const std::size_t b = 2 * static_cast<std::size_t>((k == 0 ? supply : gate)->branch);
         currents[reversed][k] = {t.solution[b], t.solution[b + 1]};
       }
     }
     for (int k = 0; k < 2; ++k)
       EXPECT_LT(std::abs(currents[1][k] - currents[0][k]), 1e-6 * std::abs(currents[0][k]))
-          << "level " << lv.level << (k == 0 ? " drain supply " : " gate supply ") << currents[0][k] << " "
-          << currents[1][k];
+          << "level " << lv.level << (k == 0 ? " supply " : " gate ") << currents[0][k] << " " << currents[1][k];
   }
   acDriven = nullptr;
   FreeACSystem(t);
@@ -411,43 +409,25 @@ TEST_F(Bsim12, ReversedDeviceMatchesItsMirrorInTheSmallSignalAnalysis) {
 
 // The same mirror in a transient: the gate falls from 3 V to 1 V in 1 ns,
 // taking the device from the linear region through saturation; the
-// reversed device's charges and their stamps follow its mirror's.
-TEST_F(Bsim12, ReversedDeviceMatchesItsMirrorInATransient) {
+// reversed device's charges (with a transit time) and their stamps follow
+// its mirror's.
+TEST_F(Bsim12Mirror, ReversedDeviceMatchesItsMirrorInATransient) {
   t.options.RELTOL = 1e-9;
   t.options.VNTOL = 1e-12;
   t.options.ABSTOL = 1e-18;
   t.options.GMIN = 1e-15;
   t.options.integrationMethod = 2;
-  const std::vector<Param> extra = {{"CJ", 3e-4},  {"CJSW", 5e-10}, {"MJ", 0.45},    {"MJSW", 0.3},
-                                    {"PB", 0.75},  {"PBSW", 0.9},   {"CGSO", 3e-10}, {"CGDO", 3e-10},
-                                    {"CGBO", 2e-10}, {"TT", 1e-10}};
   for (const Level& lv : kLevels) {
     for (double xpart : {0.0, 1.0}) {
       std::vector<double> waves[2];
       for (int reversed = 0; reversed < 2; ++reversed) {
-        ClearCircuit();
         std::vector<Param> card = *lv.nCard;
-        card.insert(card.end(), extra.begin(), extra.end());
         card.push_back({"XPART", xpart});
-        V(4, 0, 2);
-        R(4, 1, 1e3);
-        TestVoltageSource* vg = V(2, 0, 3);
-        CMosfetRecord* q = reversed ? M(lv.family, Card(lv.nType, card), 0, 2, 1, 0, 2e-6, 10e-6)
-                                    : M(lv.family, Card(lv.nType, card), 1, 2, 0, 0, 2e-6, 10e-6);
-        q->pd = q->ps = 12e-6;
-        q->given = 0x3f;
-        ASSERT_EQ(Prepare(), 0);
-        ASSERT_EQ(OperatingPoint(4), 0);
-        const double dt = 10e-12;
-        ASSERT_EQ(StartFixedStepTransient(dt), 0);
-        for (int step = 1; step <= 150; ++step) {
-          t.time = step * dt;
-          vg->value = std::max(1.0, 3 - 2 * t.time / 1e-9);
-          ASSERT_EQ(t.iter8(50, 0), 0) << step;
-          waves[reversed].push_back(Node(1));
-          AcceptFixedStep();
-        }
-        EXPECT_EQ(q->modeSign < 0, reversed == 1);
+        card.push_back({"TT", 1e-10});
+        Build(lv, card, reversed == 1);
+        waves[reversed] = FixedStepWaveform(
+            10e-12, 1.5e-9, 1, [&](double time) { gate->value = std::max(1.0, 3 - 2 * time / 1e-9); });
+        ASSERT_FALSE(waves[reversed].empty());
       }
       double worst = 0;
       for (std::size_t k = 0; k < waves[0].size(); ++k) worst = std::max(worst, std::fabs(waves[1][k] - waves[0][k]));
