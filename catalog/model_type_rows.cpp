@@ -19,7 +19,7 @@ const ModelTypeRowData kModelTypeRowData[kModelTypeRows] = {
     {25, 31, 25, g_jfetParams, 16, "NJF", 0, 0, 0, 1, "Jfet NJF", "NJFET"},                             // 4
     {7, 7, 13, g_pulseParams, 0, "PUL", 0, 0, 0, 1, "Pulse", "PULSE"},                                  // 5
     {7, 7, 17, g_sineParams, 0, "SIN", 0, 0, 0, 1, "Sine Source", "SINUSOIDAL"},                        // 6
-    {9, 52, 15, g_tlineParams, 0, "TRN", 0, 0, 0, 1, "Transmission Line", "Tline"},                     // 7
+    {20, 52, 15, g_tlineParams, 0, "TRN", 0, 0, 0, 1, "Transmission Line", "Tline"},                     // 7
     {7, 7, 123, g_coreParams, 0, "CORE", 0, 0, 0, 1, "Core", "CORE"},                                   // 8
     {36, 42, 48, g_gaasfetParams, 32, "GASFET", 0, 0, 0, 1, "GaAsFET", "GAASFET"},                      // 9
     {6, 6, 115, g_vswitchParams, 0, "VSWITCH", 0, 0, 0, 1, "S", "S"},                                   // 10

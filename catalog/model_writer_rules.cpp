@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kTlineRow = 7;
 constexpr int kTlineFirstLossy = 4;
-constexpr int kTlineLastLossy = 8;
+constexpr int kTlineLastLossy = 19;
 
 bool At(std::span<const bool> flags, int index) {
   return index >= 0 && static_cast<std::size_t>(index) < flags.size() &&

@@ -13,7 +13,7 @@ extern ModelParameter g_mosfetParams[58];
 extern ModelParameter g_jfetParams[25];
 extern ModelParameter g_pulseParams[7];
 extern ModelParameter g_sineParams[7];
-extern ModelParameter g_tlineParams[9];
+extern ModelParameter g_tlineParams[20];
 extern ModelParameter g_coreParams[7];
 extern ModelParameter g_gaasfetParams[36];
 extern ModelParameter g_vswitchParams[6];

@@ -60,8 +60,8 @@ ModelParameter g_sineParams[7] = {
     {"TAU", 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0x201, "Exponential time constant", 0},
 };
 
-// Transmission line (row 7): records 0-3 lossless, 4-8 lossy.
-ModelParameter g_tlineParams[9] = {
+// Transmission line (row 7): records 0-3 lossless, 4-19 lossy.
+ModelParameter g_tlineParams[20] = {
     {"ZO", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x205, "Characteristic impedance",
      0},
     {"TD", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x205, "Transmission delay", 0},
@@ -76,6 +76,29 @@ ModelParameter g_tlineParams[9] = {
     {"C", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x205,
      "Per unit length capacitance", 0},
     {"LEN", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x205, "Electrical length", 0},
+    // Lossy-line tolerances and switches (a switch is on when given non-zero).
+    {"REL", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "Relative tolerance of the slope-change test", 0},
+    {"ABS", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "Absolute tolerance of the slope-change test", 0},
+    {"NOSTEPLIMIT", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "Time steps may exceed the delay", 0},
+    {"NOCONTROL", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "No time-step control by the convolution error", 0},
+    {"LININTERP", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "Linear interpolation of delayed values", 0},
+    {"MIXEDINTERP", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "Quadratic interpolation, linear where it overshoots", 0},
+    {"QUADINTERP", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "Quadratic interpolation of delayed values", 0},
+    {"COMPACTREL", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "Relative tolerance of history compaction", 0},
+    {"COMPACTABS", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "Absolute tolerance of history compaction", 0},
+    {"TRUNCNR", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "Newton solution for the step of the error control", 0},
+    {"TRUNCDONTCUT", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x209,
+     "No maximum safe step", 0},
 };
 
 // Magnetic core (row 8).

@@ -14,8 +14,9 @@ inline constexpr int kMsgLeffCvNotPositive = 14550;
 inline constexpr int kMsgWeffCvNotPositive = 14551;
 
 // Values each BSIM2 device derives from its size-dependent set (the
-// `derived` vector of the record).
-enum Bsim2Derived { kB2CoxWL, kB2SqrtPhi, kB2Phis3, kB2Arg, kB2DerivedCount };
+// `derived` vector of the record); the sidewall junction potential at the
+// device temperature is kept for BSIM1 devices too.
+enum Bsim2Derived { kB2CoxWL, kB2SqrtPhi, kB2Phis3, kB2Arg, kB12SidewallPotential, kB2DerivedCount };
 
 // Values each BSIM3 device derives: the junction values of its model at the
 // device temperature, then the size- and temperature-dependent terms the

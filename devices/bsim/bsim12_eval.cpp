@@ -25,16 +25,249 @@ constexpr int kB2Vfb = 35, kB2Phi = 38, kB2K1 = 41, kB2K2 = 44, kB2Eta0 = 47, kB
               kB2N0 = 111, kB2NB = 114, kB2ND = 117, kB2Vof0 = 120, kB2VofB = 123, kB2VofD = 126, kB2Ai0 = 129,
               kB2AiB = 132, kB2Bi0 = 135, kB2BiB = 138, kB2Vghigh = 141, kB2Vglow = 144, kB2Vdd = 147,
               kB2Vdd2 = 154, kB2Vgg2 = 155, kB2Vbb2 = 156, kB2Vtm = 157;
+constexpr int kB1Xpart = 94, kB2Xpart = 150;
 
-constexpr int kRegionSaturation = 1, kRegionSubthreshold = 3, kRegionLinear = 6;
+constexpr int kRegionSaturation = 1, kRegionSubthreshold = 3, kRegionLinear = 6, kRegionDepletion = 9,
+              kRegionAccumulation = 10;
 
 // Thermal voltage at the nominal 27 degrees the BSIM1 subthreshold current
 // is characterised at.
 constexpr double kVtNominal = kBoltzmannOverCharge * kReferenceKelvin;
 
+// The BSIM1 charge model: accumulation below flat band, depletion below the
+// zero-drain threshold, then the triode and saturated channel, with the
+// drain taking 0% (0/100 partition) or 40% (40/60) of the saturated
+// channel charge. The bulk-drain and bulk-bulk capacitances only serve to
+// form the source columns (each row sums to zero).
+void Bsim1Charges(double wlCox, double Vfb, double Phi, double K1, double Vpb, double SqrtVpb, double vds,
+                  double vbs, double vgs, bool fortySixty, Bsim12Result& r) {
+  double* c = r.c;
+  const double G = 1. - 1. / (1.744 + 0.8364 * Vpb);
+  const double A = std::max(1. + 0.5 * G * K1 / SqrtVpb, 1.0);
+  const double dAdVbs = 0.5 * K1 * (0.5 * G / Vpb - 0.8364 * (1 - G) * (1 - G)) / SqrtVpb;
+  const double dVthdVbs = -0.5 * K1 / SqrtVpb;
+  const double Vth0 = Vfb + Phi + K1 * SqrtVpb;
+  const double Vgs_Vth = vgs - Vth0;
+  const double Arg1 = A * vds;
+  const double Arg3 = vds - Arg1;
+  const double Ent = std::max(Vgs_Vth - 0.5 * Arg1, 1.0e-8);
+  const double dEntdVds = -0.5 * A;
+  const double dEntdVbs = -dVthdVbs - 0.5 * vds * dAdVbs;
+  const double VdsPinchoff = std::max(Vgs_Vth / A, 0.0);
+  const double Vgb_Vfb = vgs - vbs - Vfb;
+  if (Vgb_Vfb < 0) {
+    r.region = kRegionAccumulation;
+    r.qg = wlCox * Vgb_Vfb;
+    r.qb = -r.qg;
+    c[kCgg] = wlCox;
+    c[kCbg] = -wlCox;
+    return;
+  }
+  if (vgs < Vth0) {
+    r.region = kRegionDepletion;
+    const double root = std::sqrt(1 + 4 * Vgb_Vfb / (K1 * K1));
+    r.qg = 0.5 * wlCox * K1 * K1 * (root - 1);
+    r.qb = -r.qg;
+    c[kCgg] = wlCox / root;
+    c[kCbg] = -c[kCgg];
+    return;
+  }
+  double cgbb, cbbb, cdbb;
+  if (vds < VdsPinchoff) {
+    r.region = kRegionLinear;
+    const double Ent2 = Ent * Ent, twelveEnt2 = 12 * Ent2, oneMinusA = 1.0 - A, Arg1Vds = Arg1 * vds;
+    const double Vcom = Vgs_Vth * Vgs_Vth / 6.0 - 0.125 * Arg1 * Vgs_Vth + 0.025 * Arg1 * Arg1;
+    const bool tiny = !(Ent > 1.0e-8);
+    const double ratio = tiny ? 2.0 : Arg1 / Ent;  // A·vds over the effective overdrive
+    r.qg = wlCox * (vgs - Vfb - Phi - 0.5 * vds + vds * ratio / 12);
+    r.qb = wlCox * (-Vth0 + Vfb + Phi + 0.5 * Arg3 - Arg3 * ratio / 12);
+    c[kCgg] = wlCox * (1.0 - Arg1Vds / twelveEnt2);
+    c[kCgd] = wlCox * (-0.5 + Arg1 / (6 * Ent) - Arg1Vds * dEntdVds / twelveEnt2);
+    cgbb = wlCox * (vds * vds * dAdVbs * Ent - Arg1Vds * dEntdVbs) / twelveEnt2;
+    c[kCbg] = wlCox * Arg1Vds * oneMinusA / twelveEnt2;
+    c[kCbd] = wlCox * oneMinusA * (0.5 - Arg1 / (6 * Ent) + Arg1Vds * dEntdVds / twelveEnt2);
+    cbbb = -wlCox * (dVthdVbs + 0.5 * vds * dAdVbs +
+                     vds * vds * ((1.0 - 2.0 * A) * dAdVbs * Ent - oneMinusA * A * dEntdVbs) / twelveEnt2);
+    if (fortySixty) {
+      const double share = tiny ? 4.0 / 15 : Vcom / Ent2;
+      const double cube = Vcom / Ent / Ent2;
+      r.qd = -wlCox * (0.5 * (Vgs_Vth - Arg1) + Arg1 * share);
+      c[kCdg] = -wlCox * (0.5 + Arg1 * (4.0 * Vgs_Vth - 1.5 * Arg1) / twelveEnt2 - 2.0 * Arg1 * cube);
+      c[kCdd] = wlCox * (0.5 * A + 2.0 * Arg1 * dEntdVds * cube -
+                         A * (2.0 * Vgs_Vth * Vgs_Vth - 3.0 * Arg1 * Vgs_Vth + 0.9 * Arg1 * Arg1) / twelveEnt2);
+      cdbb = wlCox * (0.5 * dVthdVbs + 0.5 * vds * dAdVbs + 2.0 * Arg1 * dEntdVbs * cube -
+                      vds *
+                          (2.0 * Vgs_Vth * Vgs_Vth * dAdVbs - 4.0 * A * Vgs_Vth * dVthdVbs -
+                           3.0 * Arg1 * Vgs_Vth * dAdVbs + 1.5 * A * Arg1 * dVthdVbs + 0.9 * Arg1 * Arg1 * dAdVbs) /
+                          twelveEnt2);
+    } else {
+      const double half = 0.125 * ratio * ratio;
+      r.qd = -wlCox * (0.5 * Vgs_Vth - 0.75 * Arg1 + 0.125 * Arg1 * ratio);
+      c[kCdg] = -wlCox * (0.5 - half);
+      c[kCdd] = wlCox * (0.75 * A - 0.25 * A * Arg1 / Ent + half * dEntdVds);
+      cdbb = wlCox * (0.5 * dVthdVbs + vds * dAdVbs * (0.75 - 0.25 * ratio) + half * dEntdVbs);
+    }
+  } else {
+    r.region = kRegionSaturation;
+    const double third = 1.0 / (3.0 * A);
+    r.qg = wlCox * (vgs - Vfb - Phi - Vgs_Vth * third);
+    r.qb = wlCox * (Vfb + Phi - Vth0 + (1.0 - A) * Vgs_Vth * third);
+    c[kCgg] = wlCox * (1.0 - third);
+    cgbb = wlCox * third * (dVthdVbs + Vgs_Vth * dAdVbs / A);
+    c[kCbg] = wlCox * (third - 1.0 / 3.0);
+    cbbb = -wlCox * ((2.0 / 3.0 + third) * dVthdVbs + Vgs_Vth * third * dAdVbs / A);
+    cdbb = 0;
+    if (fortySixty) {
+      constexpr double kFourFifteenths = 4.0 / 15.0;
+      r.qd = -kFourFifteenths * wlCox * Vgs_Vth;
+      c[kCdg] = -kFourFifteenths * wlCox;
+      cdbb = kFourFifteenths * wlCox * dVthdVbs;
+    }
+  }
+  c[kCgs] = -(c[kCgg] + c[kCgd] + cgbb);
+  c[kCbs] = -(c[kCbg] + c[kCbd] + cbbb);
+  c[kCds] = -(c[kCdg] + c[kCdd] + cdbb);
+}
+
+// What the BSIM2 charge model takes from the current part.
+struct Bsim2ChargeInputs {
+  double coxWL, vfb, phi, vghigh, Vgs, Vds, Vbs, Vgst, dVth_dVd, dVth_dVb, Phisb, dPhisb_dVb;
+  double Ua, Ub, UaB, UbB, U1s, U1B, Inv_Aa, dAa_dVb;
+  double Vdsat, dVdsat_dVd, dVdsat_dVg, dVdsat_dVb;  // in: above VGHIGH; out: the one used
+};
+
+// The BSIM2 charge model: accumulation, depletion, then the channel in the
+// linear and saturated regions with the 40/60 drain/source partition.
+void Bsim2Charges(Bsim2ChargeInputs& in, Bsim12Result& r) {
+  double* c = r.c;
+  const double coxWL = in.coxWL, third = coxWL / 3.0, twoThirds = 2.0 * third;
+  const double Vbseff = in.Vbs < 0.0 ? in.Vbs : in.phi - in.Phisb;
+  const double dVbseff_dVb = in.Vbs < 0.0 ? 1.0 : -in.dPhisb_dVb;
+  const double Arg1 = in.Vgs - Vbseff - in.vfb;  // gate over flat band
+  const double Vgst = in.Vgst;
+  const double Qbulk = third * (Arg1 - Vgst);
+  const double dQbulk_dVb = third * (in.dVth_dVb - dVbseff_dVb);
+  const double dQbulk_dVd = third * in.dVth_dVd;
+  if (Arg1 <= 0.0) {
+    r.qg = coxWL * Arg1;
+    r.qb = -r.qg;
+    c[kCgg] = coxWL;
+    c[kCgs] = -coxWL * (1.0 - dVbseff_dVb);
+    c[kCbg] = -coxWL;
+    c[kCbs] = -c[kCgs];
+    return;
+  }
+  if (Vgst <= 0.0) {
+    const double T2 = Arg1 / (Arg1 - Vgst);
+    const double T3 = T2 * T2 * (coxWL - twoThirds * T2);
+    r.qg = coxWL * Arg1 * (1.0 - T2 * (1.0 - T2 / 3.0));
+    r.qb = -r.qg;
+    c[kCgg] = coxWL * (1.0 - T2 * (2.0 - T2));
+    c[kCgd] = T3 * in.dVth_dVd;
+    c[kCgs] = -(c[kCgg] + c[kCgd] + T3 * in.dVth_dVb - (c[kCgg] + T3) * dVbseff_dVb);
+    c[kCbg] = -c[kCgg];
+    c[kCbd] = -c[kCgd];
+    c[kCbs] = -c[kCgs];
+    return;
+  }
+  if (Vgst < in.vghigh) {
+    // Below VGHIGH the current part used the smoothed overdrive: the
+    // saturation voltage of the charges comes from the overdrive itself.
+    const double Uvert = std::max(1.0 + Vgst * (in.Ua + Vgst * in.Ub), 0.2), Inv_Uvert = 1.0 / Uvert;
+    const double dUvert_dVg = in.Ua + 2.0 * in.Ub * Vgst;
+    const double dUvert_dVd = -dUvert_dVg * in.dVth_dVd;
+    const double dUvert_dVb = -dUvert_dVg * in.dVth_dVb + Vgst * (in.UaB + Vgst * in.UbB);
+    double T8 = in.U1s * in.Inv_Aa * Inv_Uvert;
+    const double Vc = T8 * Vgst, T9 = Vc * Inv_Uvert;
+    const double dVc_dVg = T8 - T9 * dUvert_dVg;
+    const double dVc_dVd = -T8 * in.dVth_dVd - T9 * dUvert_dVd;
+    const double dVc_dVb = -T8 * in.dVth_dVb + in.U1B * Vgst * in.Inv_Aa * Inv_Uvert - Vc * in.Inv_Aa * in.dAa_dVb -
+                           T9 * dUvert_dVb;
+    const double root = std::sqrt(1.0 + 2.0 * Vc);
+    const double Kk = 0.5 * (1.0 + Vc + root), dKk_dVc = 0.5 + 0.5 / root;
+    T8 = in.Inv_Aa / std::sqrt(Kk);
+    in.Vdsat = Vgst * T8;
+    const double T = 0.5 * in.Vdsat / Kk * dKk_dVc;
+    in.dVdsat_dVd = -T8 * in.dVth_dVd - T * dVc_dVd;
+    in.dVdsat_dVg = T8 - T * dVc_dVg;
+    in.dVdsat_dVb = -T8 * in.dVth_dVb - T * dVc_dVb - in.Vdsat * in.Inv_Aa * in.dAa_dVb;
+  }
+  if (in.Vds >= in.Vdsat) {
+    r.region = kRegionSaturation;
+    c[kCgg] = twoThirds;
+    c[kCgd] = -twoThirds * in.dVth_dVd + dQbulk_dVd;
+    c[kCgs] = -(c[kCgg] + c[kCgd] - twoThirds * in.dVth_dVb + dQbulk_dVb);
+    c[kCbd] = -dQbulk_dVd;
+    c[kCbs] = dQbulk_dVd + dQbulk_dVb;
+    c[kCdg] = -0.4 * twoThirds;
+    c[kCdd] = -c[kCdg] * in.dVth_dVd;
+    c[kCds] = -(c[kCdg] + c[kCdd] - c[kCdg] * in.dVth_dVb);
+    r.qb = -Qbulk;
+    r.qg = twoThirds * Vgst + Qbulk;
+    r.qd = c[kCdg] * Vgst;
+    return;
+  }
+  r.region = kRegionLinear;
+  const double T7 = in.Vds / in.Vdsat, T8 = Vgst / in.Vdsat, T6 = T7 * T8, T9 = 1.0 - T7;
+  const double Vgdt = Vgst * T9;  // the overdrive at the drain end
+  const double T0 = Vgst / (Vgst + Vgdt), T1 = Vgdt / (Vgst + Vgdt), T5 = T0 * T1;
+  double T2 = 1.0 - T1 + T5, T3 = 1.0 - T0 + T5;
+  const double dVgdt_dVg = T9 + T6 * in.dVdsat_dVg;
+  const double dVgdt_dVd = T6 * in.dVdsat_dVd - T8 - T9 * in.dVth_dVd;
+  const double dVgdt_dVb = T6 * in.dVdsat_dVb - T9 * in.dVth_dVb;
+  r.qg = twoThirds * (Vgst + Vgdt - Vgdt * T0) + Qbulk;
+  r.qb = -Qbulk;
+  r.qd = -third * (0.2 * Vgdt + 0.8 * Vgst + Vgdt * T1 + 0.2 * T5 * (Vgdt - Vgst));
+  c[kCgg] = twoThirds * (T2 + T3 * dVgdt_dVg);
+  c[kCgd] = twoThirds * (T3 * dVgdt_dVd - T2 * in.dVth_dVd) + dQbulk_dVd;
+  c[kCgs] = -(c[kCgg] + c[kCgd] + dQbulk_dVb + twoThirds * (T3 * dVgdt_dVb - T2 * in.dVth_dVb));
+  T2 = 0.8 - 0.4 * T1 * (2.0 * T1 + T0 + T0 * (T1 - T0));
+  T3 = 0.2 + T1 + T0 * (1.0 - 0.4 * T0 * (T1 + 3.0 * T0));
+  c[kCdg] = -third * (T2 + T3 * dVgdt_dVg);
+  c[kCdd] = third * (T2 * in.dVth_dVd - T3 * dVgdt_dVd);
+  c[kCds] = -(c[kCdg] + c[kCdd] + third * (T2 * in.dVth_dVb - T3 * dVgdt_dVb));
+  c[kCbd] = -dQbulk_dVd;
+  c[kCbs] = dQbulk_dVd + dQbulk_dVb;
+}
+
+// The drain-current output: the current floored at 1e-50, or for an XPART
+// from -2 to -24 the diagnostic quantity in its place (charges and
+// capacitances in pico units).
+double Bsim2Output(const Bsim12Result& r, double Ids, int xpart) {
+  const double* c = r.c;
+  constexpr double kPico = 1e12;
+  switch (xpart) {
+    case -2: return r.gm;
+    case -3: return r.gds;
+    case -4: return 1.0 / r.gds;
+    case -5: return r.gmbs;
+    case -6: return r.qg * kPico;
+    case -7: return r.qb * kPico;
+    case -8: return r.qd * kPico;
+    case -9: return -(r.qb + r.qg + r.qd) * kPico;
+    case -10: return c[kCgg] * kPico;
+    case -11: return c[kCgd] * kPico;
+    case -12: return c[kCgs] * kPico;
+    case -13: return -(c[kCgg] + c[kCgd] + c[kCgs]) * kPico;
+    case -14: return c[kCbg] * kPico;
+    case -15: return c[kCbd] * kPico;
+    case -16: return c[kCbs] * kPico;
+    case -17: return -(c[kCbg] + c[kCbd] + c[kCbs]) * kPico;
+    case -18: return c[kCdg] * kPico;
+    case -19: return c[kCdd] * kPico;
+    case -20: return c[kCds] * kPico;
+    case -21: return -(c[kCdg] + c[kCdd] + c[kCds]) * kPico;
+    case -22: return -(c[kCgg] + c[kCdg] + c[kCbg]) * kPico;
+    case -23: return -(c[kCgd] + c[kCdd] + c[kCbd]) * kPico;
+    case -24: return -(c[kCgs] + c[kCds] + c[kCbs]) * kPico;
+    default: return std::max(Ids, 1e-50);
+  }
+}
+
 }  // namespace
 
-Bsim12Result EvaluateBsim1(const CMosfetRecord& q, const double* model, double vds, double vbs, double vgs) {
+Bsim12Result EvaluateBsim1(const CMosfetRecord& q, const double* model, double vds, double vbs, double vgs,
+                           bool charges) {
   Bsim12Result r;
   const double* p = q.sizeParams.data();
   const double Vfb = p[kB1Vfb], Phi = p[kB1Phi], K1 = p[kB1K1], K2 = p[kB1K2], Vdd = model[kB1Vdd];
@@ -153,10 +386,14 @@ Bsim12Result EvaluateBsim1(const CMosfetRecord& q, const double* model, double v
   r.gm = std::max(gm, 0.0);
   r.gds = std::max(gds, 0.0);
   r.gmbs = std::max(gmbs, 0.0);
+  if (charges)
+    Bsim1Charges(q.cox * q.leff * q.weff * 1e4, Vfb, std::max(Phi, 0.1), K1, Vpb, SqrtVpb, vds, vbs, vgs,
+                 model[kB1Xpart] < 1, r);
   return r;
 }
 
-Bsim12Result EvaluateBsim2(const CMosfetRecord& q, const double* model, double Vds, double Vbs, double Vgs) {
+Bsim12Result EvaluateBsim2(const CMosfetRecord& q, const double* model, double Vds, double Vbs, double Vgs,
+                           bool charges) {
   Bsim12Result r;
   const double* p = q.sizeParams.data();
   const double* e = q.derived.data();
@@ -250,6 +487,9 @@ Bsim12Result EvaluateBsim2(const CMosfetRecord& q, const double* model, double V
     }
   }
   double Ids = 0, gm = 0, gds = 0, gmb = 0;
+  // The saturation voltage of the current part and its derivatives (the
+  // charge part takes them above VGHIGH).
+  double VdsatI = 0, dVdsatI_dVd = 0, dVdsatI_dVg = 0, dVdsatI_dVb = 0;
   if (Vgeff > 0.0) {
     const double Uvert = std::max(1.0 + Vgeff * (Ua + Vgeff * Ub), 0.2);
     const double Inv_Uvert = 1.0 / Uvert;
@@ -274,6 +514,7 @@ Bsim12Result EvaluateBsim2(const CMosfetRecord& q, const double* model, double V
     const double dVdsat_dVd = S8 * dVgeff_dVd - S9 * dVc_dVd;
     const double dVdsat_dVg = S8 * dVgeff_dVg - S9 * dVc_dVg;
     const double dVdsat_dVb = S8 * dVgeff_dVb - S9 * dVc_dVb - Vdsat * Inv_Aa * dAa_dVb;
+    VdsatI = Vdsat, dVdsatI_dVd = dVdsat_dVd, dVdsatI_dVg = dVdsat_dVg, dVdsatI_dVb = dVdsat_dVb;
     const double Beta0 = p[kB2Beta0] + p[kB2Beta0B] * Vbs;
     const double Betas = p[kB2Betas0] + p[kB2BetasB] * Vbs;
     const double Beta2 = p[kB2Beta20] + p[kB2Beta2B] * Vbs + p[kB2Beta2G] * Vgs;
@@ -363,7 +604,26 @@ Bsim12Result EvaluateBsim2(const CMosfetRecord& q, const double* model, double V
   r.gm = gm;
   r.gds = std::max(gds, 1.0e-20);
   r.gmbs = gmb;
-  r.cdrain = std::max(Ids, 1e-50);
+  const int xpart = static_cast<int>(model[kB2Xpart]);
+  if (xpart <= 1 && (charges || xpart <= -5)) {
+    Bsim2ChargeInputs in;
+    in.coxWL = e[kB2CoxWL];
+    in.vfb = p[kB2Vfb];
+    in.phi = phi;
+    in.vghigh = Vghigh;
+    in.Vgs = Vgs, in.Vds = Vds, in.Vbs = Vbs;
+    in.Vgst = Vgst;
+    in.dVth_dVd = dVth_dVd, in.dVth_dVb = dVth_dVb;
+    in.Phisb = Phisb, in.dPhisb_dVb = dPhisb_dVb;
+    in.Ua = Ua, in.Ub = Ub, in.UaB = p[kB2UaB], in.UbB = p[kB2UbB];
+    in.U1s = U1s, in.U1B = p[kB2U1B];
+    in.Inv_Aa = Inv_Aa, in.dAa_dVb = dAa_dVb;
+    in.Vdsat = VdsatI, in.dVdsat_dVd = dVdsatI_dVd, in.dVdsat_dVg = dVdsatI_dVg, in.dVdsat_dVb = dVdsatI_dVb;
+    Bsim2Charges(in, r);
+    // The saturation voltage of the charge part is the one reported.
+    if (Vgst > 0.0) r.vdsat = in.Vdsat;
+  }
+  r.cdrain = Bsim2Output(r, Ids, xpart);
   return r;
 }
 

@@ -1,11 +1,13 @@
 // The load shared by the BSIM1 and BSIM2 families: bias selection by
 // iteration mode, prediction, bypass, limiting, bulk junctions, the model
-// evaluation in the conducting direction, convergence test and the stamps
-// of the drain, junction and terminal conductances.
+// evaluation in the conducting direction, junction and intrinsic charges
+// with the overlap charges, their integration, convergence test and the
+// stamps of the drain, junction, charge and terminal conductances.
 #include <algorithm>
 #include <cmath>
 
 #include "core/math/guarded_math.h"
+#include "devices/bsim/bsim.h"
 #include "devices/bsim/bsim12.h"
 #include "devices/common/family_load.h"
 #include "devices/mosfet/mosfet.h"
@@ -31,16 +33,79 @@ int DcKind(const CThread& t) {
   return 0;
 }
 
-// BSIM2 diagnostics: a negative integer XPART puts a derivative in place of
-// the drain current.
-double Bsim2Output(const Bsim12Result& r, double xpart) {
-  switch (static_cast<int>(xpart)) {
-    case -2: return r.gm;
-    case -3: return r.gds;
-    case -4: return 1 / r.gds;
-    case -5: return r.gmbs;
-    default: return r.cdrain;
+// States of a device (four slots each): gate, bulk and drain charges, the
+// drain-bulk and source-bulk junction charges.
+constexpr int kQg = 0, kQb = 4, kQd = 8, kQbd = 12, kQbs = 16;
+constexpr int kSlotMj = 19, kSlotMjsw = 20, kSlotTt = 22;
+
+// The intrinsic capacitances in the frame of the evaluation (its drain is
+// the source in reverse mode) turned to the device's own terminals; the
+// drain row of a reversed device follows from charge conservation.
+void DeviceCapacitances(const double* frame, bool normal, double* c) {
+  if (normal) {
+    std::copy(frame, frame + 9, c);
+    return;
   }
+  c[kCgg] = frame[kCgg], c[kCgs] = frame[kCgd], c[kCgd] = frame[kCgs];
+  c[kCbg] = frame[kCbg], c[kCbs] = frame[kCbd], c[kCbd] = frame[kCbs];
+  const double csg = frame[kCdg], css = frame[kCdd], csd = frame[kCds];
+  c[kCdg] = -(c[kCgg] + c[kCbg] + csg);
+  c[kCdd] = -(c[kCgd] + c[kCbd] + csd);
+  c[kCds] = -(c[kCgs] + c[kCbs] + css);
+}
+
+// The nine capacitances kept in the record.
+void StoreCapacitances(CMosfetRecord& q, const double* c) {
+  Bsim3OperatingValues& o = q.b3;
+  o.cggb = c[kCgg], o.cgdb = c[kCgd], o.cgsb = c[kCgs];
+  o.cbgb = c[kCbg], o.cbdb = c[kCbd], o.cbsb = c[kCbs];
+  o.cdgb = c[kCdg], o.cddb = c[kCdd], o.cdsb = c[kCds];
+}
+
+// Charge and capacitance of one bulk junction (bottom and sidewall).
+void JunctionCharge(double v, double cz, double czsw, double pb, double pbsw, double mj, double mjsw, double* q,
+                    double* cap) {
+  if (v >= 0) {
+    *q = v * (cz + czsw) + v * v * (cz * mj / (2 * pb) + czsw * mjsw / (2 * pbsw));
+    *cap = cz + czsw + v * (cz * mj / pb + czsw * mjsw / pbsw);
+    return;
+  }
+  const double a = 1 - v / pb, asw = 1 - v / pbsw;
+  const double s = limited_exp(-mj * std::log(a)), ssw = limited_exp(-mjsw * std::log(asw));
+  *q = pb * cz * (1 - a * s) / (1 - mj) + pbsw * czsw * (1 - asw * ssw) / (1 - mjsw);
+  *cap = cz * s + czsw * ssw;
+}
+
+constexpr std::size_t kElementCount = 32;
+
+// Terminal currents and power of a device that records them; cs holds the
+// charge currents of gate, bulk and drain (null without charge terms).
+// A bypassed device with charge terms keeps the values of its last load.
+void Display(CThread& t, CMosfetRecord& q, double p, double gRds, double vds, double vbs, double vbd,
+             double vgs, double cdrain, const double* cs, bool evaluated) {
+  const double iqg = cs ? cs[kQg] : 0, iqb = cs ? cs[kQb] : 0, iqd = cs ? cs[kQd] : 0;
+  const bool wantPower = q.variableMark != 0;
+  const bool wantCurrents = q.valueMark != 0 || wantPower;
+  if (evaluated && wantCurrents) {
+    q.gateCurrent = p * iqg;
+    q.drainCurrent = p * (iqd + q.cd + gRds * vds);
+    q.bulkCurrent = p * (q.cbd + q.cbs + iqb);
+    q.sourceCurrent = -(q.gateCurrent + q.drainCurrent + q.bulkCurrent);
+  }
+  if (!wantPower) return;
+  if (evaluated) {
+    double power = std::fabs(vds * cdrain) + gRds * vds * vds + std::fabs(vbs * q.cbs) + std::fabs(vbd * q.cbd);
+    const std::pair<double, double> series[4] = {{q.drainCurrent, q.drainConductance},
+                                                 {q.sourceCurrent, q.sourceConductance},
+                                                 {q.gateCurrent, q.gateConductance},
+                                                 {q.bulkCurrent, q.bulkConductance}};
+    for (auto [i, gc] : series)
+      if (gc != 0) power += i * i / gc;
+    q.dissipated = power;
+    q.reactivePower = vds * iqd + vbs * iqb + vgs * iqg;
+  }
+  t.powerTotals[kTotalDissipated] += std::fabs(q.dissipated);
+  t.powerTotals[kTotalStored] += q.reactivePower;
 }
 
 template <bool kBsim2>
@@ -56,16 +121,20 @@ int LoadBsim12(CThread& t, CDevice* device) {
                gB = q->bulkConductance;
   const int gp = q->innerGate, dp = q->innerDrain, sp = q->innerSource, bp = q->innerBody;
 
-  auto stamp = [&](double gm, double gds, double gmbs, double gbd, double gbs, double xnrm, double xrev) {
+  auto stamp = [&](double gm, double gds, double gmbs, double gbd, double gbs, double xnrm, double xrev,
+                   const Bsim12ChargeTerms& c) {
     const double sg = xnrm - xrev;
-    for (double x : {-gRds, -gRds, gRds, gRds, gD, gG, -gG, -gG, gG, gS, gbd + gbs + gB, -gB, -gB, gB,
-                     gD + gds + gbd + xrev * (gm + gmbs), gS + gds + gbs + xnrm * (gm + gmbs), -gD, 0.0, 0.0,
-                     0.0, -gS, -gbd, -gbs, -gds - xnrm * (gm + gmbs), -gD, 0.0, sg * gm, -sg * gm, -gS,
-                     sg * gmbs - gbd, -gbs - sg * gmbs, -gds - xrev * (gm + gmbs)})
+    for (double x : {-gRds, -gRds, gRds, gRds, gD, c.gg + gG, -gG, -gG, gG, gS,
+                     gbd + gbs - c.bg - c.bd - c.bs + gB, -gB, -gB, gB,
+                     gD + gds + gbd + xrev * (gm + gmbs) + c.dd, gS + gds + gbs + xnrm * (gm + gmbs) + c.ss, -gD,
+                     -c.gg - c.gd - c.gs, c.gd, c.gs, -gS, c.bd - gbd, c.bs - gbs,
+                     c.ds - gds - xnrm * (gm + gmbs), -gD, c.bg, sg * gm + c.dg, c.sg - sg * gm, -gS,
+                     sg * gmbs - gbd - c.dg - c.dd - c.ds, -gbs - sg * gmbs - c.sg - c.sd - c.ss,
+                     c.sd - gds - xrev * (gm + gmbs)})
       t.Stamp(x);
   };
   if (!t.matrixReady) {
-    stamp(0, 0, 0, 0, 0, 0, 0);
+    stamp(0, 0, 0, 0, 0, 0, 0, Bsim12ChargeTerms{});
     return 0;
   }
 
@@ -75,6 +144,7 @@ int LoadBsim12(CThread& t, CDevice* device) {
   const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
   const double gmin = t.options.GMIN;
   const double bypassTol = reltol / 1000;
+  const bool charges = t.loadFlags.chargeStorage;
 
   double vbs = 0, vgs = 0, vds = 0;
   bool predictAndLimit = false;
@@ -120,6 +190,8 @@ int LoadBsim12(CThread& t, CDevice* device) {
   double cdhat = 0, cbhat = 0;
   int limited = 1;  // a device that skips limiting counts as not converged
   double cdrain = 0;
+  double qgIntrinsic = 0, qbIntrinsic = 0, qdIntrinsic = 0;
+  double capbd = 0, capbs = 0;
   bool bypassed = false;
   if (predictAndLimit) {
     const double dvbs = vbs - q->vbs, dvbd = vbd - q->vbd, dvgs = vgs - q->vgs, dvds = vds - q->vds,
@@ -146,6 +218,11 @@ int LoadBsim12(CThread& t, CDevice* device) {
     }
   }
 
+  const std::size_t base = static_cast<std::size_t>(q->firstState);
+  double* qs = charges && base + 28 <= t.state.size() ? &t.state[base] : nullptr;
+  double* cs = qs && base + 28 <= t.stateDerivative.size() ? &t.stateDerivative[base] : nullptr;
+  double caps[9];  // the nine capacitances of the last load
+  Bsim12Capacitances(*q, caps);
   if (!bypassed) {
     // Bulk junctions.
     const double vt = q->junctionVt;
@@ -165,15 +242,29 @@ int LoadBsim12(CThread& t, CDevice* device) {
 
     q->modeSign = vds >= 0 ? 1.0 : -1.0;
     const bool normal = vds >= 0;
-    const Bsim12Result r = kBsim2 ? EvaluateBsim2(*q, m, normal ? vds : -vds, normal ? vbs : vbd,
-                                                  normal ? vgs : vgd)
-                                  : EvaluateBsim1(*q, m, normal ? vds : -vds, normal ? vbs : vbd,
-                                                  normal ? vgs : vgd);
-    cdrain = kBsim2 ? Bsim2Output(r, m[kBsim2Xpart]) : r.cdrain;
+    const double ev[3] = {normal ? vds : -vds, normal ? vbs : vbd, normal ? vgs : vgd};
+    const Bsim12Result r = kBsim2 ? EvaluateBsim2(*q, m, ev[0], ev[1], ev[2], charges)
+                                  : EvaluateBsim1(*q, m, ev[0], ev[1], ev[2], charges);
+    cdrain = r.cdrain;
     if (r.region) q->region = r.region;
     q->von = p * r.von;
     q->vdsat = p * r.vdsat;
+    qgIntrinsic = r.qg, qbIntrinsic = r.qb, qdIntrinsic = r.qd;
     const double cd = q->modeSign * cdrain - cbd;
+
+    // Junction charges; the transit-time part follows the junction
+    // currents of the load before this one.
+    if (charges && qs) {
+      const double pb = q->bulkPot, pbsw = q->derived[kB12SidewallPotential];
+      JunctionCharge(vbs, q->cbs0, q->cbssw, pb, pbsw, m[kSlotMj], m[kSlotMjsw], &qs[kQbs], &capbs);
+      JunctionCharge(vbd, q->cbd0, q->cbdsw, pb, pbsw, m[kSlotMj], m[kSlotMjsw], &qs[kQbd], &capbd);
+      if (const double tt = m[kSlotTt]; tt > 0) {
+        qs[kQbs] += tt * q->cbs;
+        capbs += tt * q->gbs;
+        qs[kQbd] += tt * q->cbd;
+        capbd += tt * q->gbd;
+      }
+    }
 
     if (predictAndLimit && !(initMode == 3 && q->off)) {
       TestPredictedCurrents(t, q, limited, cdhat, cd, cbhat, cbs + cbd, reltol, abstol, kFailCurrent, kFailCurrent);
@@ -195,48 +286,120 @@ int LoadBsim12(CThread& t, CDevice* device) {
     q->gbd = gbd;
     q->cbs = cbs;
     q->cbd = cbd;
-    // Intrinsic and junction charges are not modelled: the small-signal
-    // pass has nothing further to store and stamps nothing.
-    q->capbd = q->capbs = 0;
-    if (initMode == 4) return 0;
+    DeviceCapacitances(r.c, normal, caps);
+    StoreCapacitances(*q, caps);
+    q->capbd = capbd;
+    q->capbs = capbs;
   }
 
-  // Right-hand side.
+  // Charges: conductances, terminal charges, integration. A bypassed
+  // device forms the conductances from its stored capacitances and keeps
+  // the charge currents of its last load.
   const bool normal = q->modeSign > 0;
+  const double vgb = vgs - vbs;
+  Bsim12ChargeTerms g;
+  double ceqqg = 0, ceqqb = 0, ceqqd = 0;
+  bool chargeTerms = false;
+  if (charges && qs && cs) {
+    g = Bsim12ChargeConductances(*q, caps, t.ag0, normal, vgd, vgs, vgb, qgIntrinsic, qbIntrinsic, qdIntrinsic);
+    // Integrated in transient time steps only (a transient operating
+    // point from initial conditions keeps the charges without currents).
+    const bool dynamic = t.analysisMode == 2;
+    if (!bypassed) {
+      qs[kQg] = g.qgate;
+      qs[kQb] = g.qbulk + qs[kQbd] + qs[kQbs];
+      qs[kQd] = g.qdrain - qs[kQbd];
+    }
+    if (initMode == 4) {
+      // Small-signal set-up: the capacitances are kept for the AC stamps;
+      // nothing is stamped, the cursor moves past the device's elements.
+      t.elementCursor += kElementCount;
+      Display(t, *q, p, gRds, vds, vbs, vbd, vgs, cdrain, cs, false);
+      return 0;
+    }
+    if (dynamic) {
+      if (!bypassed) {
+        if (initMode == 5)
+          for (int k : {kQg, kQb, kQd}) qs[k + 1] = qs[k];
+        double geq = 0, ceq = 0;
+        for (int k : {kQg, kQb, kQd}) IntegrateCharge(t, &geq, &ceq, 0, q->firstState + k);
+      }
+      ceqqg = cs[kQg] - g.gg * vgb + g.gd * vbd + g.gs * vbs;
+      ceqqb = cs[kQb] - g.bg * vgb + g.bd * vbd + g.bs * vbs;
+      ceqqd = cs[kQd] - g.dg * vgb + g.dd * vbd + g.ds * vbs;
+      if (initMode == 5)
+        for (int k : {kQg, kQb, kQd}) cs[k + 1] = cs[k + 2] = cs[k + 3] = cs[k];
+      chargeTerms = true;
+    }
+  } else if (initMode == 4) {
+    t.elementCursor += kElementCount;
+    return 0;
+  }
+  if (!chargeTerms) g = Bsim12ChargeTerms{};
+
+  // Right-hand side.
   const double ceqbs = p * (q->cbs - (q->gbs - gmin) * vbs);
   const double ceqbd = p * (q->cbd - (q->gbd - gmin) * vbd);
   const double cdreq = normal ? p * (cdrain - q->gds * vds - q->gm * vgs - q->gmbs * vbs)
                               : -p * (cdrain + q->gds * vds - q->gm * vgd - q->gmbs * vbd);
   auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
-  rhs(bp) -= ceqbs + ceqbd;
-  rhs(dp) += ceqbd - cdreq;
-  rhs(sp) += ceqbs + cdreq;
-  stamp(q->gm, q->gds, q->gmbs, q->gbd, q->gbs, normal ? 1 : 0, normal ? 0 : 1);
-
-  // Terminal currents and power.
-  const bool wantPower = q->variableMark != 0;
-  const bool wantCurrents = q->valueMark != 0 || wantPower;
-  if (wantCurrents) {
-    q->gateCurrent = 0;
-    q->drainCurrent = p * (q->cd + gRds * vds);
-    q->bulkCurrent = p * (q->cbd + q->cbs);
-    q->sourceCurrent = -(q->gateCurrent + q->drainCurrent + q->bulkCurrent);
-  }
-  if (wantPower) {
-    double power = std::fabs(vds * cdrain) + gRds * vds * vds + std::fabs(vbs * q->cbs) + std::fabs(vbd * q->cbd);
-    const std::pair<double, double> series[4] = {
-        {q->drainCurrent, gD}, {q->sourceCurrent, gS}, {q->gateCurrent, gG}, {q->bulkCurrent, gB}};
-    for (auto [i, gc] : series)
-      if (gc != 0) power += i * i / gc;
-    q->dissipated = power;
-    q->reactivePower = 0;
-    t.powerTotals[kTotalDissipated] += std::fabs(q->dissipated);
-    t.powerTotals[kTotalStored] += q->reactivePower;
-  }
+  rhs(gp) -= p * ceqqg;
+  rhs(bp) -= ceqbs + ceqbd + p * ceqqb;
+  rhs(dp) += ceqbd - cdreq - p * ceqqd;
+  rhs(sp) += ceqbs + cdreq + p * (ceqqg + ceqqb + ceqqd);
+  stamp(q->gm, q->gds, q->gmbs, q->gbd, q->gbs, normal ? 1 : 0, normal ? 0 : 1, g);
+  Display(t, *q, p, gRds, vds, vbs, vbd, vgs, cdrain, chargeTerms ? cs : nullptr, !(bypassed && chargeTerms));
   return 0;
 }
 
 }  // namespace
+
+// The charge conductances and terminal charges with the overlap
+// capacitances and the junction capacitances, from the device's nine
+// capacitances. The charge routine is written for the side the channel
+// charge is partitioned to (the drain, the source in reverse mode: "near")
+// and the other side ("far"); qNear is the evaluation's drain charge.
+Bsim12ChargeTerms Bsim12ChargeConductances(const CMosfetRecord& q, const double* c, double a0, bool normal, double vgd,
+                               double vgs, double vgb, double qg, double qb, double qNear) {
+  const double ovD = q.gateDrainOverlapCap, ovS = q.gateSourceOverlapCap, ovB = q.gateBulkOverlapCap;
+  const double ovN = normal ? ovD : ovS, ovF = normal ? ovS : ovD;
+  const double capN = normal ? q.capbd : q.capbs, capF = normal ? q.capbs : q.capbd;
+  const double cgN = normal ? c[kCgd] : c[kCgs], cgF = normal ? c[kCgs] : c[kCgd];
+  const double cbN = normal ? c[kCbd] : c[kCbs], cbF = normal ? c[kCbs] : c[kCbd];
+  // The near side's row: the drain row, or the source row of a reversed device.
+  const double cng = normal ? c[kCdg] : -(c[kCgg] + c[kCbg] + c[kCdg]);
+  const double cnn = normal ? c[kCdd] : -(c[kCgs] + c[kCbs] + c[kCds]);
+  const double cnf = normal ? c[kCds] : -(c[kCgd] + c[kCbd] + c[kCdd]);
+  const double vgN = normal ? vgd : vgs, vgF = normal ? vgs : vgd;
+  const double ng = (cng - ovN) * a0, nn = (cnn + capN + ovN) * a0, nf = cnf * a0;
+  const double fg = -(c[kCgg] + c[kCbg] + cng + ovF) * a0;
+  const double fn = -(cgN + cbN + cnn) * a0;
+  const double ff = (capF + ovF - (cgF + cbF + cnf)) * a0;
+  Bsim12ChargeTerms g;
+  g.gg = (c[kCgg] + ovN + ovF + ovB) * a0;
+  const double gN = (cgN - ovN) * a0, gF = (cgF - ovF) * a0;
+  g.bg = (c[kCbg] - ovB) * a0;
+  const double bN = (cbN - capN) * a0, bF = (cbF - capF) * a0;
+  g.qgate = qg + ovN * vgN + ovF * vgF + ovB * vgb;
+  g.qbulk = qb - ovB * vgb;
+  const double qN = qNear - ovN * vgN;
+  if (normal) {
+    g.gd = gN, g.gs = gF, g.bd = bN, g.bs = bF;
+    g.dg = ng, g.dd = nn, g.ds = nf, g.sg = fg, g.sd = fn, g.ss = ff;
+    g.qdrain = qN;
+  } else {
+    g.gs = gN, g.gd = gF, g.bs = bN, g.bd = bF;
+    g.sg = ng, g.ss = nn, g.sd = nf, g.dg = fg, g.ds = fn, g.dd = ff;
+    g.qdrain = -(g.qgate + g.qbulk + qN);
+  }
+  return g;
+}
+
+void Bsim12Capacitances(const CMosfetRecord& q, double* c) {
+  const Bsim3OperatingValues& o = q.b3;
+  const double stored[9] = {o.cggb, o.cgdb, o.cgsb, o.cbgb, o.cbdb, o.cbsb, o.cdgb, o.cddb, o.cdsb};
+  std::copy(stored, stored + 9, c);
+}
 
 int Bsim1Load(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CBSim1DeviceHeader::LoadDevices", LoadBsim12<false>);

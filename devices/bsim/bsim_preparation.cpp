@@ -120,6 +120,7 @@ int PrepareBsim12(CThread& context, double T, int family, const Bsim12Table& tab
       p[kB1X3ms] = std::max(p[kB1X3ms] * g, 0.0);
       q->threshold = p[kB1Vfb] + p[kB1Phi] +
                      p[kB1K1] * SafeSqrt(context, p[kB1Phi], Td, q->model->entryIndex) - p[kB1K2] * p[kB1Phi];
+      q->derived.assign(kB2DerivedCount, 0.0);
     } else {
       // Computed slots: the doubled supply voltages and the thermal voltage.
       v[table.computed] = 2 * v[kB2Vdd];
@@ -142,6 +143,9 @@ int PrepareBsim12(CThread& context, double T, int family, const Bsim12Table& tab
       q->threshold = p[kB2Vfb] + p[kB2Phi] + p[kB2K1] * e[kB2SqrtPhi] - p[kB2K2] * p[kB2Phi];
       q->von = q->threshold;
     }
+    // The sidewall potential moves with the temperature as the bottom one.
+    q->derived[kB12SidewallPotential] =
+        q->bulkPot + (v[kB12Pbsw] - v[kB12Pb]) * Td / (v[kB12Tmeasured] + kCelsiusToKelvin);
     LowerConductances(context, v);
     q->vgs1 = q->vbs1 = q->vds1 = q->vgs2 = q->vbs2 = q->vds2 = 0;
   }

@@ -1,5 +1,6 @@
 #include "devices/common/small_signal.h"
 
+#include "devices/bsim/bsim12.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/devices/family_table.h"
@@ -28,6 +29,8 @@ void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamJfet, JfetAC);
   RegisterACRoutine(kFamGaAsFet, GaAsFetAC);
   RegisterACRoutine(kFamMosfet, MosfetAC);
+  RegisterACRoutine(kFamBsim1, Bsim1AC);
+  RegisterACRoutine(kFamBsim2, Bsim2AC);
   RegisterACRoutine(kFamBsim3, Bsim3AC);
   RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
   RegisterACRoutine(kFamSineSource, SineSourcesAC);
@@ -46,6 +49,8 @@ void InstallSmallSignalRoutines() {
   RegisterNoiseRoutine(kFamDiode, DiodeNoise);
   RegisterNoiseRoutine(kFamBipolar, BipolarNoise);
   RegisterNoiseRoutine(kFamMosfet, MosfetNoise);
+  RegisterNoiseRoutine(kFamBsim1, Bsim1Noise);
+  RegisterNoiseRoutine(kFamBsim2, Bsim2Noise);
   RegisterNoiseRoutine(kFamBsim3, Bsim3Noise);
   RegisterNoiseRoutine(kFamJfet, JfetNoise);
   RegisterNoiseRoutine(kFamGaAsFet, GaAsFetNoise);

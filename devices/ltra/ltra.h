@@ -16,7 +16,9 @@ class CLossyLineRecord;
 class CThread;
 struct ModelRecord;
 
-// Working values of a TRN model (after its 9 parameters).
+// Working values of a TRN model. Slots 0-19 are the model's parameters (the
+// lossless line's four, R, L, G, C, LEN, then the lossy line's tolerances
+// and switches); the rest are working values of the two line families.
 enum LtraSlot {
   kLtraTd = 1,  // TD, overwritten with the computed delay of RLC and LC lines
   kLtraR = 4,
@@ -31,8 +33,8 @@ enum LtraSlot {
   kLtraLinearSwitch = 13,
   kLtraMixedSwitch = 14,
   kLtraQuadraticSwitch = 15,
-  kLtraTolerance1 = 16,
-  kLtraTolerance2 = 17,
+  kLtraCompactRelGiven = 16,  // COMPACTREL as given; the check copies it to slot 40
+  kLtraCompactAbsGiven = 17,  // COMPACTABS as given; to slot 42
   kLtraNewtonSwitch = 18,
   kLtraNoCutSwitch = 19,
   kLtraStepLimitKind = 20,

@@ -63,16 +63,16 @@ double At(const std::vector<double>& h, int j) {
   return j >= 0 && static_cast<std::size_t>(j) < h.size() ? h[static_cast<std::size_t>(j)] : 0.0;
 }
 
-// The last stored point more than td before time (the one before it on an
-// exact tie); -1 when there is none.
+// The delayed index of the error estimate: the last stored point more than
+// td before time, searching down to index 1 at the lowest (the divided
+// difference there needs the point before it), then the point before it
+// on an exact tie. Early in a run, when the delay has just passed, that
+// leaves index 1 rather than failing for want of a point before the start.
 int DelayedIndex(const LtraRun& run, double time, double td) {
   int i = run.timeIndex;
-  for (; i >= 0; --i) {
-    const double elapsed = time - run.timePoints[static_cast<std::size_t>(i)];
-    if (elapsed == td) return i - 1;
-    if (elapsed > td) return i;
-  }
-  return -1;
+  while (i > 1 && time - run.timePoints[static_cast<std::size_t>(i)] < td) --i;
+  if (time - run.timePoints[static_cast<std::size_t>(i)] == td) --i;
+  return i;
 }
 
 }  // namespace
@@ -97,21 +97,40 @@ void LtraFree(CThread& t) {
   Runs().erase(&t);
 }
 
+namespace {
+
+// Entries for the time points still to come: the time left over the run's
+// largest step, capped so that a tiny step cannot ask for an absurd array
+// (the array still grows past the cap when the run needs it).
+std::size_t PlannedEntries(double time, double step) {
+  constexpr double kMostPlanned = 1 << 20;
+  const double entries = step > 0 ? time / step + 0.5 : 0;
+  return static_cast<std::size_t>(std::clamp(entries, 1.0, kMostPlanned));
+}
+
+}  // namespace
+
 int LtraAcceptTimePoint(CThread& t) {
   LtraRun& run = LtraRunOf(t);
   try {
     if (t.initMode == 5) {
-      run.timePoints.assign(1, t.time);
-      run.timeIndex = 0;
-    } else {
-      ++run.timeIndex;
-      if (run.timePoints.size() <= static_cast<std::size_t>(run.timeIndex)) {
-        // The driver's growth: by the increment, which grows by 1.4 each time.
-        run.timePoints.resize(run.timePoints.size() + static_cast<std::size_t>(run.growthIncrement));
-        run.growthIncrement *= 1.4;
-      }
-      run.timePoints[static_cast<std::size_t>(run.timeIndex)] = t.time;
+      // A fresh array for the run: room for the whole run at its largest
+      // step, the index before the first entry.
+      run.growthIncrement = 10;
+      std::vector<double>(PlannedEntries(t.runSpan, t.TMAX), 0.0).swap(run.timePoints);
+      run.timeIndex = -1;
     }
+    ++run.timeIndex;
+    const auto index = static_cast<std::size_t>(run.timeIndex);
+    if (index >= run.timePoints.size()) {
+      // The rest of the run at the largest step, at least the increment,
+      // which grows by 1.4 each time.
+      const std::size_t more =
+          std::max(PlannedEntries(t.stopTime - t.time, t.TMAX), static_cast<std::size_t>(run.growthIncrement));
+      run.timePoints.resize(run.timePoints.size() + more, 0.0);
+      run.growthIncrement *= 1.4;
+    }
+    run.timePoints[index] = t.time;
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
@@ -165,6 +184,13 @@ int LtraStore(CThread& t) {
       l.v2[k] = x(l.pins[2]) - x(l.pins[3]);
       l.i1[k] = x(l.branch);
       l.i2[k] = x(l.branch2);
+      // The run's first point is the line's start, also when the driver's
+      // first step has no first-step iteration of its own (a run that
+      // continues from read state variables).
+      if (t.initMode == 5 && !t.useInitialConditions) {
+        l.initialV1 = l.v1[k], l.initialV2 = l.v2[k];
+        l.initialI1 = l.i1[k], l.initialI2 = l.i2[k];
+      }
       if (t.options.TRYTOCOMPACT && n >= 2 && allStraight) {
         const double rel = m[kLtraCompactRel] / 10, abs = m[kLtraCompactAbs] / 10;
         for (const std::vector<double>* h : {&l.v1, &l.v2, &l.i1, &l.i2}) {
@@ -299,17 +325,28 @@ int LtraTruncate(CThread& t, double* step) {
           *step /= 2;
           continue;
         }
+        // The time at which the estimate meets the tolerance; an estimate
+        // that does not grow with the time gives no such point, and the
+        // step is halved instead.
         double when = T, y = e;
+        bool solved = true;
         for (;;) {
           const double delta = 0.01 * (when - tp(n));
           double ahead = 0;
           if (const int code = LtraTruncError(t, l, when + delta, &ahead)) return code;
           const double slope = (ahead - y) / delta;
+          if (!(slope > 0) || !std::isfinite(slope)) {
+            solved = false;
+            break;
+          }
           when += (tolerance - y) / slope;
           if (++newtonSteps >= 2) break;
           if (const int code = LtraTruncError(t, l, when, &y)) return code;
         }
-        *step = std::min(*step, when - tp(n));
+        if (solved && when - tp(n) > 0)
+          *step = std::min(*step, when - tp(n));
+        else
+          *step /= 2;
       }
     }
     return 0;

@@ -104,10 +104,10 @@ int LtraCheck(CThread& t) {
     double* m = model.ModelValues.data();
     if (!Given(m, kLtraRel)) m[kLtraRel] = 1;
     if (!Given(m, kLtraAbs)) m[kLtraAbs] = 1;
-    m[kLtraTolerance1] = 0.001;
-    m[kLtraTolerance2] = 1e-12;
-    if (!Given(m, kLtraCompactRel)) m[kLtraCompactRel] = t.options.RELTOL;
-    if (!Given(m, kLtraCompactAbs)) m[kLtraCompactAbs] = t.options.ABSTOL;
+    // The compaction tolerances as given on the model, else the run's
+    // (taken afresh at every check: a run with other options gets its own).
+    m[kLtraCompactRel] = Given(m, kLtraCompactRelGiven) ? m[kLtraCompactRelGiven] : t.options.RELTOL;
+    m[kLtraCompactAbs] = Given(m, kLtraCompactAbsGiven) ? m[kLtraCompactAbsGiven] : t.options.ABSTOL;
     if (Given(m, kLtraQuadraticSwitch)) m[kLtraInterpolation] = kLtraQuadratic;
     if (Given(m, kLtraLinearSwitch)) m[kLtraInterpolation] = kLtraLinear;
     if (Given(m, kLtraMixedSwitch)) m[kLtraInterpolation] = kLtraMixed;

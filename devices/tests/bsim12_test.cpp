@@ -4,6 +4,7 @@
 // mode and the cut-off of the subthreshold current.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "devices/bsim/bsim12.h"
+#include "devices/common/small_signal.h"
+#include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/solved_circuit_fixture.h"
+#include "engine/analysis/ac/noise.h"
 #include "engine/devices/family_table.h"
 #include "engine/tests/reference_simulator.h"
 
@@ -109,6 +113,34 @@ struct Level {
 const Level kLevels[] = {{kFamBsim1, 4, kBsim1N, kBsim1P, &kBsim1N1, &kBsim1P1},
                          {kFamBsim2, 5, kBsim2N, kBsim2P, &kBsim2N1, &kBsim2P1}};
 
+// The mirror stage of the reverse-mode tests: an N-channel device of the
+// level with junction and overlap capacitances between node 1 and ground,
+// its drain pin on ground when reversed; node 1 on a 2 V supply (source on
+// 4) through 1k, so it moves in AC; the gate on a 3 V source (on 2). Solved
+// at its operating point.
+class Bsim12Mirror : public Bsim12 {
+ protected:
+  void Build(const Level& lv, std::vector<Param> card, bool reversed) {
+    ClearCircuit();
+    const std::vector<Param> extra = {{"CJ", 3e-4},    {"CJSW", 5e-10}, {"MJ", 0.45},    {"MJSW", 0.3},
+                                      {"PB", 0.75},    {"PBSW", 0.9},   {"CGSO", 3e-10}, {"CGDO", 3e-10},
+                                      {"CGBO", 2e-10}};
+    card.insert(card.end(), extra.begin(), extra.end());
+    supply = V(4, 0, 2);
+    R(4, 1, 1e3);
+    gate = V(2, 0, 3);
+    device = reversed ? M(lv.family, Card(lv.nType, card), 0, 2, 1, 0, 2e-6, 10e-6)
+                      : M(lv.family, Card(lv.nType, card), 1, 2, 0, 0, 2e-6, 10e-6);
+    device->pd = device->ps = 12e-6;
+    device->given = 0x3f;  // L, W, AD, AS, PD, PS
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(4), 0);
+    EXPECT_EQ(device->modeSign < 0, reversed);
+  }
+  TestVoltageSource *supply = nullptr, *gate = nullptr;
+  CMosfetRecord* device = nullptr;
+};
+
 TEST_F(Bsim12, OutputCharacteristicsMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   t.options.RELTOL = 1e-6;
@@ -181,6 +213,310 @@ TEST_F(Bsim12, InverterOperatingPointsMatchTheReference) {
   }
 }
 
+
+// Junction and overlap capacitances on the cards: the charges of both
+// models, their partitions and the junction charges in a transient.
+TEST_F(Bsim12, InverterTransientMatchesTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  t.options.GMIN = 1e-15;
+  t.options.integrationMethod = 2;  // trapezoidal
+  const std::vector<Param> caps = {{"CJ", 3e-4},  {"CJSW", 5e-10}, {"MJ", 0.45},  {"MJSW", 0.3},   {"PB", 0.75},
+                                   {"PBSW", 0.9}, {"CGSO", 3e-10}, {"CGDO", 3e-10}, {"CGBO", 2e-10}};
+  struct Case {
+    const Level* level;
+    double xpart;
+  } cases[] = {{&kLevels[0], 0}, {&kLevels[0], 1}, {&kLevels[1], 0}};
+  for (const Case& c : cases) {
+    const Level& lv = *c.level;
+    std::vector<Param> nCard = *lv.nCard, pCard = *lv.pCard;
+    for (std::vector<Param>* card : {&nCard, &pCard}) {
+      card->insert(card->end(), caps.begin(), caps.end());
+      card->push_back({"XPART", c.xpart});  // the later value wins
+    }
+    ClearCircuit();
+    V(1, 0, 5);
+    TestVoltageSource* in = V(2, 0, 1);
+    CMosfetRecord* n = M(lv.family, Card(lv.nType, nCard), 3, 2, 0, 0, 2e-6, 10e-6);
+    CMosfetRecord* p = M(lv.family, Card(lv.pType, pCard), 3, 2, 1, 1, 2e-6, 20e-6);
+    n->pd = n->ps = p->pd = p->ps = 12e-6;
+    n->given = p->given = 0x3f;  // L, W, AD, AS, PD, PS
+    C(3, 0, 20e-15);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(3), 0);
+    // From 1 V: neither simulator finishes an operating point with one of
+    // the devices cut off.
+    const double dt = 5e-12, stop = 5e-9;
+    const std::vector<double> values = FixedStepWaveform(
+        dt, stop, 3, [&](double time) { in->value = TrapezoidInput(time, 1, 4, 1e-9, 1.2e-9, 3e-9, 3.2e-9); });
+    ASSERT_FALSE(values.empty());
+    // The reference reads BSIM1's XPART as a switch that any value turns
+    // on: its cards leave it out for the 40/60 partition.
+    std::vector<Param> nRef, pRef;
+    for (auto [from, to] : {std::pair{&nCard, &nRef}, {&pCard, &pRef}})
+      for (const Param& q : *from)
+        if (!(lv.level == 4 && std::string(q.name) == "XPART" && c.xpart < 1)) to->push_back(q);
+    const auto points = RunReferenceSimulatorPoints(
+        "inverter\nvdd 1 0 5\nvin 2 0 PWL(0 1 1n 1 1.2n 4 3n 4 3.2n 1)\n"
+        "mn 3 2 0 0 nch l=2u w=10u ad=10p as=10p pd=12u ps=12u\n"
+        "mp 3 2 1 1 pch l=2u w=20u ad=10p as=10p pd=12u ps=12u\nc1 3 0 20f\n" +
+        CardText("nch", true, lv.level, nRef) + CardText("pch", false, lv.level, pRef) +
+        ".options reltol=1e-6 vntol=1e-9 abstol=1e-15 gmin=1e-15 method=trap\n.tran 5p 5n 0 5p\n.end\n");
+    ASSERT_GT(points.size(), 100u) << "level " << lv.level << " xpart " << c.xpart;
+    const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
+    char key[64], value[32];
+    std::snprintf(key, sizeof key, "inverter_level%d_xpart%g_worst_volts", lv.level, c.xpart);
+    std::snprintf(value, sizeof value, "%.3g", worst);
+    RecordProperty(key, value);
+    // Within 0.5% of the 5 V swing at every reference point.
+    EXPECT_LT(worst, 0.025) << "level " << lv.level << " xpart " << c.xpart;
+  }
+}
+
+// A common-source stage (supply 1, gate 2 driven through 1k from 4, output 3
+// with a 20k load) in the small-signal analysis against the reference's .ac
+// (the charge-based capacitances with the overlap and junction
+// capacitances), and its output noise by hand: the reference's BSIM1 and
+// BSIM2 channel noise takes a state-vector offset for gm.
+TEST_F(Bsim12, CommonSourceStageAcAndNoiseMatchTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  t.options.GMIN = 1e-15;
+  RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
+  const std::vector<Param> extra = {{"CJ", 3e-4},    {"CJSW", 5e-10}, {"MJ", 0.45},    {"MJSW", 0.3},
+                                    {"PB", 0.75},    {"PBSW", 0.9},   {"CGSO", 3e-10}, {"CGDO", 3e-10},
+                                    {"CGBO", 2e-10}, {"XPART", 1},    {"KF", 0}};
+  for (const Level& lv : kLevels) {
+    ClearCircuit();
+    FreeNoiseTables(t);
+    FreeACSystem(t);
+    t.analysisKind = 0;
+    t.ac.noise = 0;
+    std::vector<Param> card = *lv.nCard;
+    card.insert(card.end(), extra.begin(), extra.end());
+    V(1, 0, 5);
+    TestVoltageSource* in = V(4, 0, 2);
+    acDriven = in;
+    R(4, 2, 1e3);
+    R(1, 3, 20e3);
+    CMosfetRecord* q = M(lv.family, Card(lv.nType, card), 3, 2, 0, 0, 2e-6, 10e-6);
+    q->pd = q->ps = 12e-6;
+    q->given = 0x3f;  // L, W, AD, AS, PD, PS
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(4), 0);
+    ASSERT_EQ(SmallSignalSystem(t), 0);
+    std::vector<Param> refCard;
+    for (const Param& p : card)
+      if (!(lv.level == 4 && std::string(p.name) == "XPART")) refCard.push_back(p);
+    if (lv.level == 4) refCard.push_back({"XPART", 1});  // a switch there: any value is 0/100
+    const std::string deck = "cs\nV1 1 0 5\nV4 4 0 DC 2 AC 1\nR4 4 2 1k\nR1 1 3 20k\n"
+                             "M1 3 2 0 0 nch l=2u w=10u ad=10p as=10p pd=12u ps=12u\n" +
+                             CardText("nch", true, lv.level, refCard) + kOptions;
+    const auto ac = RunReferenceSimulatorPoints(deck + ".ac dec 2 1e3 1e11\n.end\n");
+    ASSERT_GT(ac.size(), 10u);
+    double worstDb = 0, worstDegrees = 0, worstNoiseDb = 0;
+    for (const auto& p : ac) {
+      const double f = p.at("frequency");
+      t.ac.frequency = f;
+      t.ac.omega = 2 * M_PI * f;
+      ASSERT_EQ(SolveACPoint(t), 0);
+      const std::complex<double> ours{t.solution[6], t.solution[7]}, ref{p.at("v(3)"), p.at("im:v(3)")};
+      const double dB = std::fabs(20 * std::log10(std::abs(ours) / std::abs(ref)));
+      const double degrees = std::fabs(std::arg(ours / ref)) * 180 / M_PI;
+      worstDb = std::max(worstDb, dB);
+      worstDegrees = std::max(worstDegrees, degrees);
+      EXPECT_LT(dB, 0.01) << "level " << lv.level << " f " << f;
+      EXPECT_LT(degrees, 0.1) << "level " << lv.level << " f " << f;
+    }
+    t.ac.noise = 1;
+    t.ac.noiseOutPlus = 2 * 3;
+    t.ac.noiseOutMinus = 0;
+    t.acRun.noiseInputNodes[0] = in->node1;
+    t.acRun.noiseInputNodes[1] = in->node2;
+    t.ac.noiseTable.inputBranch = in->branch;
+    t.ac.noiseTable.inputScale = 1;
+    ASSERT_EQ(BuildACSystem(t), 0);
+    ASSERT_EQ(AllocateNoiseTables(t), 0);
+    // The noise by hand at low frequencies (capacitances negligible, no
+    // flicker noise): the channel's 8kT/3 gm, R1's 4kT/R1 at the output and
+    // R4's 4kT R4 at the gate amplified by gm, all over the output
+    // conductance gds + 1/R1.
+    const double fourKT = kNoiseFourK * 300.15, g1 = 1 / 20e3, gout = q->gds + g1;
+    const double expected =
+        std::sqrt((fourKT * 2 / 3 * q->gm + fourKT * g1 + fourKT * 1e3 * q->gm * q->gm) / (gout * gout));
+    for (double f : {10.0, 1e3}) {
+      t.ac.frequency = f;
+      t.ac.omega = 2 * M_PI * f;
+      ASSERT_EQ(SolveACPoint(t), 0);
+      ASSERT_EQ(SetupNoiseSources(t), 0);
+      ASSERT_EQ(ComputeNoiseTotals(t), 0);
+      const double dB = std::fabs(20 * std::log10(t.ac.noiseTable.onoise / expected));
+      worstNoiseDb = std::max(worstNoiseDb, dB);
+      EXPECT_LT(dB, 1e-3) << "level " << lv.level << " f " << f;
+    }
+    char key[64], value[80];
+    std::snprintf(key, sizeof key, "common_source_level%d_worst", lv.level);
+    std::snprintf(value, sizeof value, "%.3g dB %.3g degrees, noise %.3g dB", worstDb, worstDegrees, worstNoiseDb);
+    RecordProperty(key, value);
+  }
+  acDriven = nullptr;
+  FreeNoiseTables(t);
+  FreeACSystem(t);
+  t.ac.noise = 0;
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+}
+
+// A device running reversed (its drain pin on the low side) is the same
+// device as its mirror with the pins exchanged: the supplies' small-signal
+// currents agree (the capacitances are kept for the device's own terminals
+// whatever the mode).
+TEST_F(Bsim12Mirror, ReversedDeviceMatchesItsMirrorInTheSmallSignalAnalysis) {
+  t.options.RELTOL = 1e-9;
+  t.options.VNTOL = 1e-12;
+  t.options.ABSTOL = 1e-18;
+  t.options.GMIN = 1e-15;
+  RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
+  for (const Level& lv : kLevels) {
+    std::complex<double> currents[2][2];
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      FreeACSystem(t);
+      t.analysisKind = 0;
+      std::vector<Param> card = *lv.nCard;
+      card.push_back({"XPART", 0});
+      Build(lv, card, reversed == 1);
+      acDriven = gate;
+      ASSERT_EQ(SmallSignalSystem(t), 0);
+      t.ac.frequency = 1e9;
+      t.ac.omega = 2 * M_PI * t.ac.frequency;
+      ASSERT_EQ(SolveACPoint(t), 0);
+      for (int k = 0; k < 2; ++k) {
+        const std::size_t b = 2 * static_cast<std::size_t>((k == 0 ? supply : gate)->branch);
+        currents[reversed][k] = {t.solution[b], t.solution[b + 1]};
+      }
+    }
+    for (int k = 0; k < 2; ++k)
+      EXPECT_LT(std::abs(currents[1][k] - currents[0][k]), 1e-6 * std::abs(currents[0][k]))
+          << "level " << lv.level << (k == 0 ? " supply " : " gate ") << currents[0][k] << " " << currents[1][k];
+  }
+  acDriven = nullptr;
+  FreeACSystem(t);
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+}
+
+// The same mirror in a transient: the gate falls from 3 V to 1 V in 1 ns,
+// taking the device from the linear region through saturation; the
+// reversed device's charges (with a transit time) and their stamps follow
+// its mirror's.
+TEST_F(Bsim12Mirror, ReversedDeviceMatchesItsMirrorInATransient) {
+  t.options.RELTOL = 1e-9;
+  t.options.VNTOL = 1e-12;
+  t.options.ABSTOL = 1e-18;
+  t.options.GMIN = 1e-15;
+  t.options.integrationMethod = 2;
+  for (const Level& lv : kLevels) {
+    for (double xpart : {0.0, 1.0}) {
+      std::vector<double> waves[2];
+      for (int reversed = 0; reversed < 2; ++reversed) {
+        std::vector<Param> card = *lv.nCard;
+        card.push_back({"XPART", xpart});
+        card.push_back({"TT", 1e-10});
+        Build(lv, card, reversed == 1);
+        waves[reversed] = FixedStepWaveform(
+            10e-12, 1.5e-9, 1, [&](double time) { gate->value = std::max(1.0, 3 - 2 * time / 1e-9); });
+        ASSERT_FALSE(waves[reversed].empty());
+      }
+      double worst = 0;
+      for (std::size_t k = 0; k < waves[0].size(); ++k) worst = std::max(worst, std::fabs(waves[1][k] - waves[0][k]));
+      EXPECT_LT(worst, 1e-6) << "level " << lv.level << " xpart " << xpart;
+    }
+  }
+}
+
+// The nine capacitances are the derivatives of the three charges, in every
+// charge region of both models and both BSIM1 partitions (central
+// differences; a source capacitance is minus the sum over the other three
+// terminals).
+TEST_F(Bsim12, CapacitancesAreTheChargeDerivatives) {
+  struct Case {
+    int family, type;
+    const std::vector<Param>* card;
+    double xpart;
+  } cases[] = {{kFamBsim1, kBsim1N, &kBsim1N1, 0}, {kFamBsim1, kBsim1N, &kBsim1N1, 1},
+               {kFamBsim2, kBsim2N, &kBsim2N1, 0}};
+  // (vds, vbs, vgs): accumulation, depletion, linear, saturation, and a
+  // strongly inverted channel at a small body bias.
+  const double biases[][3] = {{1, -1, -2}, {1, -1, 0.2}, {0.2, -1, 3}, {3, -1, 2}, {2, -0.3, 4}};
+  for (const Case& c : cases) {
+    ClearCircuit();
+    std::vector<Param> card = *c.card;
+    card.push_back({"XPART", c.xpart});
+    CMosfetRecord* q = M(c.family, Card(c.type, card), 1, 2, 0, 0, 2e-6, 10e-6);
+    ASSERT_EQ(Prepare(), 0);
+    const double* m = q->model->ModelValues.data();
+    const auto eval = [&](double vds, double vbs, double vgs) {
+      return c.family == kFamBsim1 ? EvaluateBsim1(*q, m, vds, vbs, vgs, true)
+                                   : EvaluateBsim2(*q, m, vds, vbs, vgs, true);
+    };
+    const double scale = q->cox * q->leff * q->weff * 1e4, h = 1e-6;
+    for (const auto& b : biases) {
+      const Bsim12Result r = eval(b[0], b[1], b[2]);
+      // Derivatives of (qg, qb, qd) along vgs, vds, vbs.
+      double d[3][3];
+      for (int k = 0; k < 3; ++k) {
+        double up[3] = {b[0], b[1], b[2]}, down[3] = {b[0], b[1], b[2]};
+        const int at = k == 0 ? 2 : k == 1 ? 0 : 1;
+        up[at] += h, down[at] -= h;
+        const Bsim12Result ru = eval(up[0], up[1], up[2]), rd = eval(down[0], down[1], down[2]);
+        d[0][k] = (ru.qg - rd.qg) / (2 * h);
+        d[1][k] = (ru.qb - rd.qb) / (2 * h);
+        d[2][k] = (ru.qd - rd.qd) / (2 * h);
+      }
+      for (int row = 0; row < 3; ++row) {
+        const double expected[3] = {d[row][0], d[row][1], -(d[row][0] + d[row][1] + d[row][2])};
+        for (int col = 0; col < 3; ++col)
+          EXPECT_NEAR(r.c[3 * row + col], expected[col], 1e-4 * scale)
+              << "family " << c.family << " xpart " << c.xpart << " bias " << b[0] << " " << b[1] << " " << b[2]
+              << " entry " << 3 * row + col << " region " << r.region;
+      }
+    }
+  }
+}
+
+// BSIM2 diagnostics: XPART -2 .. -24 put a derivative, a charge or a
+// capacitance (in pico units) in place of the drain current, the charges
+// computed even in a DC operating point from -5 on; XPART 2 gives no
+// charges at all.
+TEST_F(Bsim12, Bsim2DiagnosticOutputs) {
+  CMosfetRecord* q = M(kFamBsim2, Card(kBsim2N, kBsim2N1), 1, 2, 0, 0, 2e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  double* m = q->model->ModelValues.data();
+  const Bsim12Result r = EvaluateBsim2(*q, m, 1, -1, 3, true);
+  ASSERT_NE(r.qg, 0);
+  const double* c = r.c;
+  const double pico = 1e12;
+  const double expected[] = {r.gm, r.gds, 1 / r.gds, r.gmbs, r.qg * pico, r.qb * pico, r.qd * pico,
+                             -(r.qb + r.qg + r.qd) * pico, c[kCgg] * pico, c[kCgd] * pico, c[kCgs] * pico,
+                             -(c[kCgg] + c[kCgd] + c[kCgs]) * pico, c[kCbg] * pico, c[kCbd] * pico, c[kCbs] * pico,
+                             -(c[kCbg] + c[kCbd] + c[kCbs]) * pico, c[kCdg] * pico, c[kCdd] * pico, c[kCds] * pico,
+                             -(c[kCdg] + c[kCdd] + c[kCds]) * pico, -(c[kCgg] + c[kCdg] + c[kCbg]) * pico,
+                             -(c[kCgd] + c[kCdd] + c[kCbd]) * pico, -(c[kCgs] + c[kCds] + c[kCbs]) * pico};
+  for (int xpart = -2; xpart >= -24; --xpart) {
+    m[150] = xpart;
+    EXPECT_DOUBLE_EQ(EvaluateBsim2(*q, m, 1, -1, 3, false).cdrain, expected[-2 - xpart]) << xpart;
+  }
+  m[150] = -4.5;  // truncated to -4: no charges without the run asking
+  EXPECT_EQ(EvaluateBsim2(*q, m, 1, -1, 3, false).qg, 0);
+  m[150] = 2;
+  const Bsim12Result none = EvaluateBsim2(*q, m, 1, -1, 3, true);
+  EXPECT_EQ(none.qg, 0);
+  EXPECT_EQ(none.c[kCgg], 0);
+  EXPECT_EQ(none.cdrain, r.cdrain);
+}
+
 TEST_F(Bsim12, ReverseModeAndNoSubthresholdCurrentAboveN0Limit) {
   std::vector<Param> card = kBsim1N1;
   card.push_back({"N0", 250});  // the later value wins: no subthreshold current
@@ -193,11 +529,11 @@ TEST_F(Bsim12, ReverseModeAndNoSubthresholdCurrentAboveN0Limit) {
   // Current flows from source to drain: the drain terminal current is negative.
   EXPECT_LT(q->drainCurrent, 0);
   const double* m = q->model->ModelValues.data();
-  const Bsim12Result below = EvaluateBsim1(*q, m, 1.0, -1.0, q->threshold - 0.3);
+  const Bsim12Result below = EvaluateBsim1(*q, m, 1.0, -1.0, q->threshold - 0.3, false);
   EXPECT_EQ(below.cdrain, 0);
   EXPECT_EQ(below.gm, 0);
   EXPECT_EQ(below.region, 3);
-  const Bsim12Result above = EvaluateBsim1(*q, m, 0.05, 0.0, q->threshold + 2);
+  const Bsim12Result above = EvaluateBsim1(*q, m, 0.05, 0.0, q->threshold + 2, false);
   EXPECT_EQ(above.region, 6);
   EXPECT_GT(above.cdrain, 0);
 }

@@ -21,6 +21,7 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
+#include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
@@ -397,16 +398,6 @@ TEST_F(Bsim3, DrainCurrentFamiliesMatchTheReference) {
   }
 }
 
-// The input of the transient run: 0 V, up to 3.3 V between 1 and 1.2 ns,
-// down again between 3 and 3.2 ns.
-double InverterInput(double time) {
-  const double ns = time * 1e9;
-  if (ns <= 1) return 0;
-  if (ns <= 1.2) return 3.3 * (ns - 1) / 0.2;
-  if (ns <= 3) return 3.3;
-  if (ns <= 3.2) return 3.3 * (3.2 - ns) / 0.2;
-  return 0;
-}
 
 // Every capacitance model and partition, and the NQS model, on the same
 // inverter (the default model is CAPMOD 3 with the 40/60 partition).
@@ -444,15 +435,9 @@ TEST_F(Bsim3, InverterTransientMatchesTheReference) {
     ASSERT_EQ(OperatingPoint(nodes), 0);
 
     const double dt = 5e-12, stop = 5e-9;
-    ASSERT_EQ(StartFixedStepTransient(dt), 0);
-    std::vector<double> values = {Node(3)};
-    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
-      t.time = step * dt;
-      in->value = InverterInput(t.time);
-      ASSERT_EQ(t.iter8(50, 0), 0) << step;
-      values.push_back(Node(3));
-      AcceptFixedStep();
-    }
+    const std::vector<double> values = FixedStepWaveform(
+        dt, stop, 3, [&](double time) { in->value = TrapezoidInput(time, 0, 3.3, 1e-9, 1.2e-9, 3e-9, 3.2e-9); });
+    ASSERT_FALSE(values.empty());
     char selectors[80];
     std::snprintf(selectors, sizeof selectors, " capmod=%d xpart=%g nqsmod=%d%s", c.capmod, c.xpart, c.nqs ? 1 : 0,
                   c.nqs ? " elm=0" : "");
@@ -475,31 +460,6 @@ TEST_F(Bsim3, InverterTransientMatchesTheReference) {
 }
 
 // ---- small-signal analysis
-
-// The voltage sources of the solved circuits in the AC system: each one's
-// branch, with a unit drive on the one marked.
-const CDevice* acDriven = nullptr;
-int UnitDriveSourceAC(CThread& t, int flag) {
-  if (flag) return 0;
-  for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
-    auto* v = static_cast<TestVoltageSource*>(d);
-    if (const int code = StampBranch(t, v->branch, v->node1, v->node2)) return code;
-    if (d == acDriven) t.rhs[2 * static_cast<std::size_t>(v->branch)] += 1;
-  }
-  return 0;
-}
-
-// After the operating point: the small-signal load and the AC system.
-int SmallSignalSystem(CThread& t) {
-  if (const int code = t.LayoutStates()) return code;
-  t.initMode = 4;
-  if (const int code = t.Devices()) return code;
-  t.analysisKind = 1;
-  t.analysisMode = 3;
-  t.equationCount = t.EquationCount();
-  t.ResizeSolveVectors();
-  return BuildACSystem(t);
-}
 
 // The drain and gate admittances of a biased device (drain source on 1, gate
 // source on 2 with the AC drive), in normal and reverse mode, with the

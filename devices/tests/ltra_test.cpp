@@ -142,6 +142,43 @@ TEST_F(LossyLine, ModelCheckKinds) {
   EXPECT_EQ(LtraCheck(t), 0);
 }
 
+// The lossy line's tolerances and switches are model parameters: each name
+// reaches its slot, and a given switch changes what the check decides.
+TEST_F(LossyLine, SwitchesAreModelParameters) {
+  struct Case {
+    const char* name;
+    int slot, decided;
+    double expected;
+  } cases[] = {
+      {"REL", kLtraRel, kLtraRel, 0.5},
+      {"ABS", kLtraAbs, kLtraAbs, 0.5},
+      {"NOSTEPLIMIT", kLtraNoStepLimitSwitch, kLtraStepLimitKind, kLtraStepLimitNone},
+      {"NOCONTROL", kLtraNoControlSwitch, kLtraControlKind, kLtraControlOff},
+      {"LININTERP", kLtraLinearSwitch, kLtraInterpolation, kLtraLinear},
+      {"MIXEDINTERP", kLtraMixedSwitch, kLtraInterpolation, kLtraMixed},
+      {"QUADINTERP", kLtraQuadraticSwitch, kLtraInterpolation, kLtraQuadratic},
+      {"COMPACTREL", kLtraCompactRelGiven, kLtraCompactRel, 0.5},
+      {"COMPACTABS", kLtraCompactAbsGiven, kLtraCompactAbs, 0.5},
+      {"TRUNCNR", kLtraNewtonSwitch, kLtraNewtonSwitch, 1},
+      {"TRUNCDONTCUT", kLtraNoCutSwitch, kLtraNoCutSwitch, 1},
+  };
+  t.options.TRYTOCOMPACT = 1;  // linear interpolation unless a switch says otherwise
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ModelParamIndex(kModelTrn, c.name), c.slot);
+    ClearCircuit();
+    ModelRecord* model = PreparedLine(10, 250e-9, 0, 100e-12)->model;
+    double* m = model->ModelValues.data();
+    m[kLtraMaxSafeStep] = -1;
+    Give(model, c.slot, c.decided == c.slot ? c.expected : 0.5);
+    ASSERT_EQ(LtraCheck(t), 0);
+    ASSERT_EQ(LtraPrepare(t), 0);
+    EXPECT_EQ(m[c.decided], c.expected);
+    // Without the no-cut switch the preparation computes the safe step.
+    EXPECT_EQ(m[kLtraMaxSafeStep] == -1, c.slot == kLtraNoCutSwitch);
+  }
+}
+
 TEST_F(LossyLine, MissingLengthIsReportedForTheFirstDevice) {
   ModelRecord* model = LineModel(0, 250e-9, 0, 100e-12, 0);
   Line(model, 1, 0, 2, 0);
@@ -384,8 +421,23 @@ TEST_F(LossyLineHistory, CompactionNeedsEveryLineStraight) {
 }
 
 TEST_F(LossyLineHistory, HistoriesGrowPastTheirCapacity) {
+  // A 10 ns run at a largest step of 0.2 ns: room for 50 time points, then
+  // the rest of the run at that step but at least the increment (10, then
+  // 14, 19.6).
+  t.runSpan = t.stopTime = 10e-9;
+  t.TMAX = 0.2e-9;
   ASSERT_EQ(Accept(0, 0, 0, 5), 0);
-  for (int k = 1; k <= 150; ++k) ASSERT_EQ(Accept(k * 1e-10, k, -k), 0);
+  const std::vector<double>& times = LtraRunOf(t).timePoints;
+  EXPECT_EQ(times.size(), 50u);
+  std::vector<std::size_t> sizes;
+  for (int k = 1; k <= 150; ++k) {
+    ASSERT_EQ(Accept(k * 1e-10, k, -k), 0);
+    if (sizes.empty() || sizes.back() != times.size()) sizes.push_back(times.size());
+  }
+  // Grown at 5 ns (25 left), 7.5 ns (13 < 14), 8.9 ns (6 < 19), then by the
+  // increment alone past the end.
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{50, 75, 89, 108, 135, 173}));
+  EXPECT_DOUBLE_EQ(times[150], 150e-10);
   EXPECT_GE(lines[1]->historyCapacity, 150u);
   EXPECT_EQ(lines[1]->v1[150], -150);
   EXPECT_EQ(lines[0]->i2.size(), lines[0]->historyCapacity + 1);
@@ -444,13 +496,18 @@ TEST_F(LossyLineHistory, ErrorEstimate) {
   EXPECT_EQ(LtraTruncError(t, *lines[0], 0.5e-9, &error), 0);
   EXPECT_EQ(error, 0);
   ASSERT_EQ(Accept(1e-9, 1, 1), 0);
-  // Past the delay, the first point more than td back is the start point:
-  // no stored point before it.
-  EXPECT_EQ(LtraTruncError(t, *lines[0], td + 0.5e-9, &error), kLtraErrorNoPoint);
+  // Just past the delay the start point is the only one more than td back:
+  // the delayed difference is taken at index 1 instead (a run whose first
+  // step is not cut, as in state mode "Read", gets here).
+  EXPECT_EQ(LtraTruncError(t, *lines[0], td + 0.5e-9, &error), 0);
+  EXPECT_TRUE(std::isfinite(error));
   // Before the delay only the newest interval counts: finite, not negative.
   EXPECT_EQ(LtraTruncError(t, *lines[0], 1.5e-9, &error), 0);
   EXPECT_TRUE(std::isfinite(error));
   EXPECT_GE(error, 0);
+  // A tie at index 1 leaves no point before the delayed one.
+  LtraRunOf(t).timePoints[1] = td;
+  EXPECT_EQ(LtraTruncError(t, *lines[0], 2 * td, &error), kLtraErrorNoPoint);
   // A line kind that failed its check.
   model->ModelValues[kLtraKind] = 0;
   EXPECT_EQ(LtraTruncError(t, *lines[0], 1.5e-9, &error), 1);

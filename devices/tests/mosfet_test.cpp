@@ -464,16 +464,6 @@ TEST_F(Mosfets, DifferentialPairOperatingPointsMatchTheReference) {
     }
 }
 
-// The input of the transient run: 0 V, up to 5 V between 1 and 3 ns, down
-// again between 10 and 12 ns.
-double InverterInput(double time) {
-  const double ns = time * 1e9;
-  if (ns <= 1) return 0;
-  if (ns <= 3) return 5 * (ns - 1) / 2;
-  if (ns <= 10) return 5;
-  if (ns <= 12) return 5 * (12 - ns) / 2;
-  return 0;
-}
 
 TEST_F(Mosfets, InverterTransientMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
@@ -503,15 +493,9 @@ TEST_F(Mosfets, InverterTransientMatchesTheReference) {
     ASSERT_EQ(OperatingPoint(3), 0);
 
     const double dt = 10e-12, stop = 20e-9;
-    ASSERT_EQ(StartFixedStepTransient(dt), 0);
-    std::vector<double> values = {Node(3)};
-    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
-      t.time = step * dt;
-      in->value = InverterInput(t.time);
-      ASSERT_EQ(t.iter8(50, 0), 0) << level.level << " " << step;
-      values.push_back(Node(3));
-      AcceptFixedStep();
-    }
+    const std::vector<double> values = FixedStepWaveform(
+        dt, stop, 3, [&](double time) { in->value = TrapezoidInput(time, 0, 5, 1e-9, 3e-9, 10e-9, 12e-9); });
+    ASSERT_FALSE(values.empty()) << level.level;
     const auto points = RunReferenceSimulatorPoints(
         "inverter\nV1 1 0 5\nV2 2 0 PWL(0 0 1n 0 3n 5 10n 5 12n 0)\nM1 3 2 0 0 nm L=2u W=10u\n"
         "M2 3 2 1 1 pm L=2u W=20u\nC1 3 0 100f\n" +

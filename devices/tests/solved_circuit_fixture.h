@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "devices/tests/device_fixture.h"
 #include "engine/devices/family_table.h"
@@ -12,6 +13,16 @@
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
+
+// A trapezoidal input of the transient tests: low until t1, rising to high
+// at t2, high until t3, falling to low at t4 (times in seconds).
+inline double TrapezoidInput(double time, double low, double high, double t1, double t2, double t3, double t4) {
+  if (time <= t1) return low;
+  if (time <= t2) return low + (high - low) * (time - t1) / (t2 - t1);
+  if (time <= t3) return high;
+  if (time <= t4) return low + (high - low) * (t4 - time) / (t4 - t3);
+  return low;
+}
 
 class SolvedCircuitTest : public DeviceTest {
  protected:
@@ -81,6 +92,28 @@ class SolvedCircuitTest : public DeviceTest {
     t.ShiftMosHistory();
     t.initMode = 5;
     return 0;
+  }
+  // V(node) at the operating point just solved and after each fixed step dt
+  // up to stop, drive(time) setting the sources first; empty (with a
+  // failure recorded) when the start or a step fails.
+  template <class Drive>
+  std::vector<double> FixedStepWaveform(double dt, double stop, int node, Drive drive) {
+    if (const int code = StartFixedStepTransient(dt)) {
+      ADD_FAILURE() << "transient start " << code;
+      return {};
+    }
+    std::vector<double> values = {Node(node)};
+    for (int step = 1; step * dt <= stop + dt / 2; ++step) {
+      t.time = step * dt;
+      drive(t.time);
+      if (const int code = t.iter8(50, 0)) {
+        ADD_FAILURE() << "step " << step << " code " << code;
+        return {};
+      }
+      values.push_back(Node(node));
+      AcceptFixedStep();
+    }
+    return values;
   }
   // After an accepted fixed step: histories shifted, second order from now.
   void AcceptFixedStep() {

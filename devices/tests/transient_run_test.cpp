@@ -421,8 +421,9 @@ class LossyLineRun : public TransientRun {
   // maxStep "": the run chooses its steps (truncation error and the
   // lines' bounds) and is compared at its own points; otherwise also
   // straight lines between our points at every reference point.
-  void Check(const std::string& model, const std::string& maxStep = "0.01n") {
-    const std::string deck = "lossy line\nV1 1 0 PULSE(0 1 0 1n 1n 20n 100n)\nR1 1 2 50\n"
+  void Check(const std::string& model, const std::string& maxStep = "0.01n",
+             const std::string& source = "V1 1 0 PULSE(0 1 0 1n 1n 20n 100n)") {
+    const std::string deck = "lossy line\n" + source + "\nR1 1 2 50\n"
                              "O1 2 0 3 0 LMOD\nR2 3 0 1k\n.model LMOD LTRA " + model + "\n.end\n";
     // A step fine enough that straight lines between our points also follow
     // the corners the delayed pulse makes between them.
@@ -456,6 +457,14 @@ class LossyLineRun : public TransientRun {
 TEST_F(LossyLineRun, RlcLineFollowsTheReference) { Check("R=10 L=250n C=100p LEN=1"); }
 TEST_F(LossyLineRun, RcLineFollowsTheReference) { Check("R=100 C=100p LEN=1"); }
 TEST_F(LossyLineRun, RlcLineWithItsOwnStepsFollowsTheReference) { Check("R=10 L=250n C=100p LEN=1", ""); }
+// State mode "Read": the run starts from the operating point without a
+// first-step iteration, so the lines take their start values from the
+// first stored point. A line biased by a DC source shows it: start values
+// of 0 would send a wave down the line.
+TEST_F(LossyLineRun, RlcLineInStateModeRead) {
+  doc.stateVariableMode = 1;
+  Check("R=10 L=250n C=100p LEN=1", "0.01n", "V1 1 0 PULSE(1 2 0 1n 1n 20n 100n)");
+}
 
 }  // namespace
 }  // namespace orvx::testing

@@ -1,0 +1,38 @@
+// The solved circuits of the device tests in the small-signal analysis: the
+// test voltage sources in the AC system and the system after an operating
+// point.
+#pragma once
+
+#include "devices/tests/solved_circuit_fixture.h"
+#include "engine/analysis/ac/ac_helpers.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx::testing {
+
+// The voltage sources of the solved circuits in the AC system: each one's
+// branch, with a unit drive on the one marked.
+inline const CDevice* acDriven = nullptr;
+inline int UnitDriveSourceAC(CThread& t, int flag) {
+  if (flag) return 0;
+  for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* v = static_cast<TestVoltageSource*>(d);
+    if (const int code = StampBranch(t, v->branch, v->node1, v->node2)) return code;
+    if (d == acDriven) t.rhs[2 * static_cast<std::size_t>(v->branch)] += 1;
+  }
+  return 0;
+}
+
+// After the operating point: the small-signal load and the AC system.
+inline int SmallSignalSystem(CThread& t) {
+  if (const int code = t.LayoutStates()) return code;
+  t.initMode = 4;
+  if (const int code = t.Devices()) return code;
+  t.analysisKind = 1;
+  t.analysisMode = 3;
+  t.equationCount = t.EquationCount();
+  t.ResizeSolveVectors();
+  return BuildACSystem(t);
+}
+
+}  // namespace orvx::testing
