@@ -12,11 +12,14 @@
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/option_table.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/printed_curves.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {
@@ -110,6 +113,12 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
   }
   circuit->pathName = path;
   CThread* zero = GetDocThread(circuit);
+  // Without a document's global settings the run options start at their
+  // defaults (trapezoidal integration); the deck's .OPTIONS lines change them.
+  if (zero) {
+    SetDefaultOptionValues(zero->options);
+    zero->options.integrationMethod = kMethodTrap;
+  }
   // The deck's text is the first page of the first section.
   if (zero && zero->sectionCount == 0) {
     if (zero->SetSectionCount(1) != 0)
@@ -170,6 +179,8 @@ int ProgramBatchHost::RunCurrentAnalysis(CDoc* doc, int lineMode) {
   if (!circuit || !circuit->currentAnalysisDoc) return kErrInvalidArgument;
   CG2DDoc* plot = circuit->currentAnalysisDoc;
   plot->runMode = lineMode == 8 ? 0 : plot->runMode;
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot))
+    if (const int code = SetupBatchCurves(*circuit, *limits)) return code;
   return plot->RunAnalysis(plot->analysisKind);
 }
 
@@ -224,6 +235,7 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
   for (int type = 0; type < kStatementAnalysisTypes && type < 8; ++type) {
     auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[type]);
     if (!plot) continue;
+    if (type == analysis) TakeBatchPlotRows(*plot, target.analyses[type]);
     for (int f = 0; f < kStatementLimitFields; ++f)
       if (!target.analyses[type].limits[f].empty()) plot->limitStrings[f] = target.analyses[type].limits[f];
     // What the deck leaves open takes the analysis's defaults.
@@ -235,6 +247,7 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
       out.write = 1;
       out.mainHeader = 1;
       out.operatingPoint = opRead ? 1 : 0;
+      out.branchHeader = out.values = out.waveformHeader = 1;
     }
   }
 }

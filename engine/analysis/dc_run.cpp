@@ -20,6 +20,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "platform/sys/tick.h"
@@ -425,6 +426,7 @@ int CThread::DCThread(double /*unused*/) {
     dc.storedPoints = 0;
     dc.retries = 0;
     if ((code = SetUpOperatingPoint(*this))) return fail(code);
+    WriteRunNumericHeader(doc, *this, 1, 0);
     // A swept temperature as variable 2 takes its value from the branch.
     if (doc.sweepKind[1] == kSweepTemperature && s.cell[1]) *s.cell[1] = s.value[1];
 
@@ -545,6 +547,7 @@ int CThread::DCThread(double /*unused*/) {
   RunKeyboard().lastKey.store(0);
   dc.runTime += static_cast<double>(sys::TickMilliseconds() - began);
   if (esc) return kErrUserStop;
+  if (code == 0) WriteRunBranchValues(doc, *this);
   return code;
 }
 

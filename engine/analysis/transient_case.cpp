@@ -619,7 +619,8 @@ int TransientThread(CThread& t) {
     t.ErrorText = text;
   }
 
-  // ---- end of the case
+  // ---- end of the case: the branch's sampled values
+  if (code == 0 && doc && !s.caseFailed) WriteRunBranchValues(*doc, t);
   const bool stopAsked = t.StopRequested() || RunKeyboard().lastKey.load() == kKeyEscape;
   if (stopAsked) t.stopFlag.store(1);
   RunKeyboard().lastKey.store(0);

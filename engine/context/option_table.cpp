@@ -117,6 +117,12 @@ void SetOptionValue(SimulatorOptions& options, int row, double value) {
     options.*r.integer = value != 0 ? 1 : 0;
 }
 
+void SetDefaultOptionValues(SimulatorOptions& options) {
+  for (int row = 0; row < kOptionRowCount; ++row)
+    if (const char* text = kRows[static_cast<std::size_t>(row)].defaultText)
+      SetOptionValue(options, row, ParseNumber(text));
+}
+
 bool OptionGiven(int row) { return g_given[static_cast<std::size_t>(row)].load() != 0; }
 void MarkOptionGiven(int row) { g_given[static_cast<std::size_t>(row)].store(1); }
 void ClearOptionGivenMarks() {

@@ -35,6 +35,9 @@ struct OptionTableRow {
 inline constexpr int kOptionRowCount = 55;
 const std::array<OptionTableRow, kOptionRowCount>& OptionTable();
 
+// Every option at its default value (the first default text of its row).
+void SetDefaultOptionValues(SimulatorOptions& options);
+
 // Row of an upper-case name (exact comparison); -1 for none.
 int FindOptionRow(std::string_view name);
 // Row whose field is at that address within the options; -1 for none.

@@ -40,6 +40,10 @@ void WriteRunNoisePoint(CG2DDoc& plot, CThread& context) {
   if (Hooks().writeNoisePoint) Hooks().writeNoisePoint(plot, context);
 }
 
+void WriteRunBranchValues(CG2DDoc& plot, CThread& context) {
+  if (Hooks().writeBranchValues) Hooks().writeBranchValues(plot, context);
+}
+
 void FinishRunNumericOutput(CG2DDoc& plot) {
   if (Hooks().finishRun) Hooks().finishRun(plot);
 }

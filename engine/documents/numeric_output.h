@@ -59,6 +59,8 @@ struct NumericOutputHooks {
   void (*writeNoisePoint)(CG2DDoc& plot, CThread& context) = nullptr;
   // End of run: end-of-run warnings, every stream closed, noise files gone.
   void (*finishRun)(CG2DDoc& plot) = nullptr;
+  // End of a branch: its measurement values and sampled waveform values.
+  void (*writeBranchValues)(CG2DDoc& plot, CThread& context) = nullptr;
 };
 void SetNumericOutputHooks(const NumericOutputHooks& hooks);
 const NumericOutputHooks& GetNumericOutputHooks();
@@ -87,6 +89,8 @@ int OpenRunNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream)
 void WriteRunNumericHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle);
 // After each noise point of an AC run.
 void WriteRunNoisePoint(CG2DDoc& plot, CThread& context);
+// End of each branch of a case (the run's data of the branch is stored).
+void WriteRunBranchValues(CG2DDoc& plot, CThread& context);
 // End of run, after the final functions, before the final-value rewrite.
 void FinishRunNumericOutput(CG2DDoc& plot);
 

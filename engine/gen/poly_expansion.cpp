@@ -267,6 +267,9 @@ void InstallOpampAndPolyHandlers() {
   });
   RegisterGenPass(GenPass::kAddShuntCapacitors,
                   [](CThread& c, int) { return AddNodeCapacitors(c, c.options.CSHUNT); });
+  // Every device with charges gets its slots of the state vectors (the
+  // transient integrates nothing without them).
+  RegisterGenPass(GenPass::kAssignStateSlots, [](CThread& c, int) { return c.LayoutStates(); });
   RegisterGenPass(GenPass::kAddShuntResistors,
                   [](CThread& c, int) { return AddNodeResistors(c, c.options.RSHUNT); });
   RegisterGenPass(GenPass::kAddSourceResistors,

@@ -18,6 +18,7 @@
 #include "platform/sys/tick.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/resource_text.h"
+#include "plots/numeric_output/waveform_values.h"
 #include "plots/plot2d/dynamic_mode.h"
 
 namespace orvx {
@@ -137,7 +138,10 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
       context.outputFile = stream;
     }
   }
-  if (context.caseNumber <= 0) state.headerWritten = 0;
+  if (context.caseNumber <= 0) {
+    state.headerWritten = 0;
+    state.branchTitleWritten.clear();
+  }
   // The operating-point report lists currents and powers, which the loads
   // keep only for marked devices.
   if (state.settings.write && state.settings.operatingPoint) MarkDevicesForOperatingPointReport(context);
@@ -219,14 +223,11 @@ void WriteNumericOutputHeader(CG2DDoc& plot, CThread& context, int withOperating
       WriteParameterWarnings(plot, stream);
       WriteAliasList(plot, stream);
     }
-    // The branch title block belongs to the per-branch writer; it is marked
-    // here so that it is written once per branch.
-    const int branch = context.currentBranch;
-    if (branchTitleDue && branch >= 0) {
-      if (state.branchTitleWritten.size() <= static_cast<std::size_t>(branch))
-        state.branchTitleWritten.resize(static_cast<std::size_t>(branch) + 1, 0);
-      state.branchTitleWritten[static_cast<std::size_t>(branch)] = 1;
-    }
+    // The branch title, once per branch.
+    const std::size_t branch = static_cast<std::size_t>(context.currentBranch);
+    if (branchTitleDue && context.currentBranch >= 0 &&
+        (branch >= state.branchTitleWritten.size() || !state.branchTitleWritten[branch]))
+      WriteBranchTitle(plot, context, 0, -1);
     if (withOperatingPoint) {
       DeviceListing listing(&plot, state.settings.delimiter);
       listing.WriteReport(context);
@@ -261,6 +262,7 @@ void InstallNumericOutputWriters() {
   hooks.writeHeader = WriteNumericOutputHeader;
   hooks.writeNoisePoint = WriteNoisePoint;
   hooks.finishRun = FinishNumericOutput;
+  hooks.writeBranchValues = WriteBranchValues;
   SetNumericOutputHooks(hooks);
   // The netlist and model checks of a run put their warnings on the list of
   // the context's plot document, which the "Warnings" section prints.

@@ -15,6 +15,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
@@ -339,6 +340,7 @@ int CThread::ACThread() {
       return fail(code);
     }
 
+    WriteRunNumericHeader(doc, *this, 1, 0);
     if (hooks.resetFrequencySources) hooks.resetFrequencySources(*this);
     run.noiseNodesAtOperatingPoint[0] = run.noiseInputNodes[0];
     run.noiseNodesAtOperatingPoint[1] = run.noiseInputNodes[1];
@@ -415,6 +417,7 @@ int CThread::ACThread() {
       ++run.point;
       if (!doc.ACSweepLimits::MorePoints(*this) || run.sweepEnd) break;
     }
+    if (code == 0 && !stopFlag.load()) WriteRunBranchValues(doc, *this);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::ACThread");
     std::string text;

@@ -212,6 +212,11 @@ void CG2DDoc::NextFrequency(CThread& context) {
   ac.omega = kTwoPi * f;
   if (std::fabs(f - doc.upper) <= doc.endTolerance) f = doc.upper;
   ac.frequency = f;
+  // The expressions' frequency variable F follows the sweep.
+  ExprContext& e = context.expression;
+  e.fBeforePrevious = e.previousF;
+  e.previousF = e.F;
+  e.F = f;
 }
 
 int CThread::AutoFrequencyStep() {

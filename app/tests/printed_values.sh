@@ -1,0 +1,78 @@
+#!/bin/sh
+# Runs an RC low-pass deck with .PRINT lines through the built program in
+# batch (a transient step and an AC sweep) and compares the sampled values
+# of the numeric output files with ngspice's print of the same decks: the
+# transient within 0.5% of the waveform's range at every row, the AC sweep
+# within 0.01 dB and 0.1 degree. Exit 77 (skipped) without ngspice unless
+# ORVX_REQUIRE_NGSPICE is set.
+set -e
+program="$1"
+if ! command -v ngspice >/dev/null 2>&1; then
+  if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
+    echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
+  fi
+  exit 77
+fi
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+cat > "$d"/step.cir <<'DECK'
+RC low-pass step
+V1 IN 0 PULSE(0 1 0 1u 1u 10m 20m)
+R1 IN OUT 1k
+C1 OUT 0 1u
+.TRAN 20u 5m
+.PRINT TRAN V(OUT)
+.END
+DECK
+cat > "$d"/sweep.cir <<'DECK'
+RC low-pass sweep
+V1 IN 0 AC 1
+R1 IN OUT 1k
+C1 OUT 0 1u
+.AC DEC 10 10 100k
+.PRINT AC DB(V(OUT)) PH(V(OUT))
+.END
+DECK
+printf 'step.cir /T\nsweep.cir /A\n' > "$d"/batch.txt
+(cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null)
+# ngspice prints on the same rows: the transient interpolated at every
+# TSTEP, the sweep at its own points (phase in radians).
+sed 's/^\.END/.OPTIONS INTERP\n.END/' "$d"/step.cir > "$d"/step_ng.cir
+sed 's/^\.PRINT AC .*/.PRINT AC VDB(OUT) VP(OUT)/' "$d"/sweep.cir > "$d"/sweep_ng.cir
+(cd "$d" && ngspice -b step_ng.cir > step_ng.txt 2>/dev/null && ngspice -b sweep_ng.cir > sweep_ng.txt 2>/dev/null)
+# The rows of our tables: the lines after "Waveform Values" that begin with a number.
+rows() {
+  awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print }' "$1"
+}
+theirs() {
+  awk '$1 ~ /^[0-9]+$/ && NF >= 3 { $1 = ""; print }' "$1"
+}
+rows "$d"/step.TNO > "$d"/step_ours.txt
+theirs "$d"/step_ng.txt > "$d"/step_theirs.txt
+rows "$d"/sweep.ANO > "$d"/sweep_ours.txt
+theirs "$d"/sweep_ng.txt > "$d"/sweep_theirs.txt
+paste "$d"/step_ours.txt "$d"/step_theirs.txt | awk '
+  { n++; x[n] = $1; a[n] = $2; t[n] = $3; b[n] = $4
+    if (n == 1 || $4 > hi) hi = $4; if (n == 1 || $4 < lo) lo = $4 }
+  END {
+    if (n != 251) { print "transient rows: " n; exit 1 }
+    for (i = 1; i <= n; i++) {
+      dx = x[i] - t[i]; if (dx < 0) dx = -dx
+      d = a[i] - b[i]; if (d < 0) d = -d
+      if (d > worst) worst = d
+      if (dx > 1e-12 || d > 0.005 * (hi - lo)) { print "transient row " i ": " x[i] " " a[i] " vs " t[i] " " b[i]; exit 1 }
+    }
+    printf "transient: %d rows, worst %.3g of a range %.3g\n", n, worst, hi - lo
+  }'
+paste "$d"/sweep_ours.txt "$d"/sweep_theirs.txt | awk '
+  { n++
+    f = $1 - $4; if (f < 0) f = -f
+    g = $2 - $5; if (g < 0) g = -g
+    p = $3 - $6 * 180 / 3.14159265358979; if (p < 0) p = -p
+    if (g > wg) wg = g; if (p > wp) wp = p
+    if (f > 1e-5 * $4 || g > 0.01 || p > 0.1) { print "AC row " n ": " $0; bad = 1; exit 1 } }
+  END {
+    if (bad) exit 1
+    if (n != 41) { print "AC rows: " n; exit 1 }
+    printf "AC: %d rows, worst %.3g dB, %.3g degrees\n", n, wg, wp
+  }'

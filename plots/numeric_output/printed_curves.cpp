@@ -1,0 +1,49 @@
+#include "plots/numeric_output/printed_curves.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/spice/analysis_statements.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/limits/plot_row.h"
+#include "plots/numeric_output/waveform_values.h"
+
+namespace orvx {
+
+void TakeBatchPlotRows(CAnalysisLimitsDoc& plot, const AnalysisStatementLimits& limits) {
+  const int count = static_cast<int>(limits.rows.size());
+  const int before = plot.PlotRowCount();
+  if (plot.SetPlotRowCount(count) != 0) return;
+  for (int i = 0; i < count; ++i) {
+    const StatementPlotRow& in = limits.rows[static_cast<std::size_t>(i)];
+    PlotRow& row = plot.rows[static_cast<std::size_t>(i)];
+    if (i >= before) InitPlotRow(&row, i);
+    row.xExp = in.xExpression;
+    row.yExp = in.yExpression;
+    row.xRng = in.xRange;
+    row.yRng = in.yRange;
+    int group = std::atoi(in.plotGroup.c_str());
+    if (group <= 0 && (in.flags & kRowPrinted)) group = 1;
+    SetPlotRowGroup(&row, group);
+    row.options = in.flags;
+  }
+}
+
+int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
+  CThread* zero = GetDocThread(&circuit);
+  if (!zero) return 0;
+  bool any = false;
+  for (int r = 0; r < plot.PlotRowCount(); ++r) {
+    const PlotRow& row = plot.rows[static_cast<std::size_t>(r)];
+    if ((row.options & kRowNumericOutput) && !row.yExp.empty()) any = true;
+  }
+  if (!any) return 0;
+  zero->runPlotDocument = &plot;
+  if (const int code = plot.SetupCurves(zero, true, 0, false)) return code;
+  PrepareWaveformPrinting(plot);
+  return 0;
+}
+
+}  // namespace orvx

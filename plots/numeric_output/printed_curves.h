@@ -1,0 +1,22 @@
+// The curves of a run without a plot window: the rows the deck's .PLOT and
+// .PRINT lines made go into the analysis document, and the run's curves are
+// made from them before it starts, so that the printed rows' values reach
+// the numeric output file.
+#pragma once
+
+namespace orvx {
+
+class CCTDoc;
+class CAnalysisLimitsDoc;
+struct AnalysisStatementLimits;
+
+// The statement rows as the document's plot rows. A printed row without a
+// plot gets plot 1 (nothing is drawn without a window, and a run needs a
+// plotted row to make its curves).
+void TakeBatchPlotRows(CAnalysisLimitsDoc& plot, const AnalysisStatementLimits& limits);
+
+// Makes the curves of context 0 from the rows and marks the printed ones;
+// 0 when there is nothing to make, else the set-up's code.
+int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot);
+
+}  // namespace orvx

@@ -1,0 +1,120 @@
+// The level search on stored columns: exact points, levels outside the
+// data, the last of several crossings, nearest-point mode, logarithmic
+// interpolation, the polynomial order chosen near the end of the data and
+// the bisection of a rising column.
+#include "plots/numeric_output/level_crossing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace orvx {
+namespace {
+
+// Columns as plain arrays: column 0 the search column, 1 the values.
+ColumnReader Columns(const std::vector<std::vector<double>>& data) {
+  return [&data](int column, int index) { return data[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)]; };
+}
+
+LevelCrossingRequest Request(double level, int last, int flags = 0) {
+  LevelCrossingRequest r;
+  r.level = level;
+  r.searchColumn = 0;
+  r.valueColumn = 1;
+  r.start = 0;
+  r.last = last;
+  r.flags = flags;
+  return r;
+}
+
+TEST(LevelCrossing, SearchesOnAStoredColumn) {
+  const std::vector<std::vector<double>> data = {{0, 1, 2, 3}, {10, 20, 30, 40}};
+  struct Case {
+    double level;
+    int mode;
+    double value;
+    int found;
+    int index;
+  } cases[] = {
+      {2.0, kCrossingInterpolate, 30.0, 1, 1},   // a stored point: its value, no interpolation
+      {2.5, kCrossingInterpolate, 35.0, 1, 2},   // between points: linear
+      {2.4, kCrossingNearestPoint, 30.0, 1, 2},  // nearest-point mode keeps stored values
+      {5.0, kCrossingInterpolate, 40.0, 0, 3},   // above every value: the last point, not found
+      {-1.0, kCrossingInterpolate, 0.0, 0, 0},   // before the range on the run variable: extrapolated
+  };
+  for (const Case& c : cases) {
+    LevelCrossingRequest r = Request(c.level, 3);
+    r.mode = c.mode;
+    double value = -1;
+    int found = -1;
+    const int index = FindLevelCrossing(Columns(data), r, &value, &found);
+    EXPECT_DOUBLE_EQ(value, c.value) << "level " << c.level;
+    EXPECT_EQ(found, c.found) << "level " << c.level;
+    EXPECT_EQ(index, c.index) << "level " << c.level;
+  }
+}
+
+TEST(LevelCrossing, FirstOrLastOfSeveralCrossings) {
+  // The search column rises and falls three times through 0.5.
+  const std::vector<std::vector<double>> data = {{0, 1, 0, 1}, {0, 1, 2, 3}};
+  double value = 0;
+  FindLevelCrossing(Columns(data), Request(0.5, 3), &value, nullptr);
+  EXPECT_DOUBLE_EQ(value, 0.5);
+  FindLevelCrossing(Columns(data), Request(0.5, 3, kInterpolateLastCrossing), &value, nullptr);
+  EXPECT_DOUBLE_EQ(value, 2.5);
+}
+
+TEST(LevelCrossing, LinearAndLogarithmicInterpolation) {
+  EXPECT_DOUBLE_EQ(LinearInterpolateAt(2, 4, 7, 1, 1), 3);  // a flat segment: the mean
+  EXPECT_DOUBLE_EQ(LinearInterpolateAt(2, 4, 1.5, 1, 2), 3);
+  // Logarithmic X: halfway in decades.
+  EXPECT_NEAR(InterpolateLinLog(kInterpolateLogX, 2, 1, std::sqrt(10.0), 10, 1), 1.5, 1e-12);
+  // Logarithmic Y: a zero end met exactly gives 1e-50; negative values are
+  // taken by magnitude, so the result is positive.
+  EXPECT_EQ(InterpolateLinLog(kInterpolateLogY, 5, 0, 1, 2, 1), 1e-50);
+  EXPECT_NEAR(InterpolateLinLog(kInterpolateLogY, -100, -1, 1.5, 2, 1), 10.0, 1e-9);
+}
+
+TEST(LevelCrossing, PolynomialOrderFollowsThePointsAvailable) {
+  // V = S^3 on S = 0..3: inside the data order 3 is exact; in the last
+  // segment only one point lies to the right and the order drops to 2.
+  std::vector<std::vector<double>> data = {{0, 1, 2, 3, 4}, {0, 1, 8, 27, 64}};
+  const int base = 0;
+  LevelCrossingRequest r = Request(1.5, 4);
+  r.orderBase = &base;
+  r.order = 3;
+  double value = 0;
+  FindLevelCrossing(Columns(data), r, &value, nullptr);
+  EXPECT_NEAR(value, 3.375, 1e-12);
+  r.level = 2.5;
+  r.last = 3;
+  FindLevelCrossing(Columns(data), r, &value, nullptr);
+  EXPECT_NEAR(value, 16.0, 1e-12);  // the parabola through S = 1, 2, 3
+  r.order = 1;
+  FindLevelCrossing(Columns(data), r, &value, nullptr);
+  EXPECT_NEAR(value, 17.5, 1e-12);
+  // Points that share an X value have no polynomial.
+  const double xs[] = {1, 1}, ys[] = {1, 2};
+  double out = 0;
+  EXPECT_NE(PolynomialInterpolate(xs, ys, 2, 1, &out), 0);
+}
+
+TEST(LevelCrossing, BisectionStartsAtOrBelowTheLevel) {
+  std::vector<std::vector<double>> data(2);
+  for (int i = 0; i < 100; ++i) {
+    data[0].push_back(i);
+    data[1].push_back(2.0 * i);
+  }
+  const int start = BisectStart(Columns(data), 50.5, 0, 99, 0);
+  EXPECT_LE(data[0][static_cast<std::size_t>(start)], 50.5);
+  EXPECT_GE(start, 46);
+  double value = 0;
+  LevelCrossingRequest r = Request(50.5, 99);
+  r.start = start;
+  FindLevelCrossing(Columns(data), r, &value, nullptr);
+  EXPECT_DOUBLE_EQ(value, 101.0);
+}
+
+}  // namespace
+}  // namespace orvx

@@ -1,0 +1,180 @@
+// The per-branch blocks of the numeric output: the framed branch title and
+// the sampled "Waveform Values" tables of two curves stored by hand in a
+// transient plot document (layouts, shared X columns, interpolation between
+// stored points, a single row, headings with units).
+#include "plots/numeric_output/waveform_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+
+namespace orvx {
+namespace {
+
+class Plot : public CG2DDoc {
+ public:
+  Plot() : CG2DDoc(0, 0) { analysisKind = 0; }
+};
+
+class WaveformValues : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetReportHost(&host);
+    circuit = NewCTDocument(2);
+    ASSERT_NE(circuit, nullptr);
+    context = GetDocThread(circuit);
+    plot.ownerDoc = circuit;
+    context->runPlotDocument = &plot;
+    context->currentBranch = 0;
+    context->startTime = 0;
+    context->stopTime = 1e-3;
+    NumericOutputSettings& s = plot.numericOut.settings;
+    s.write = s.values = s.waveformHeader = s.branchHeader = 1;
+    plot.numericOut.waveformPrinting = 1;
+
+    // V(A) = 2000 t stored at T = 0, 0.4m, 1m; V(B) = 5 at the same times.
+    ASSERT_EQ(AllocPlotRecords(&plot.plotRecords, &plot.recordTotal, 2), 0);
+    plot.recordCount = 2;
+    plot.pointStore.columnCount = 5;
+    ASSERT_EQ(plot.pointStore.Setup(0, 0, 0), 0);
+    const double times[] = {0, 0.4e-3, 1e-3};
+    const char* names[] = {"V(A)", "V(B)"};
+    for (int c = 0; c < 2; ++c) {
+      PlotWaveform& w = plot.plotRecords[c];
+      w.expressionText[0] = "T";
+      w.expressionText[1] = names[c];
+      w.axisMark[0] = 'T';
+      w.xColumn = 1 + 2 * c;
+      w.yColumn = 2 + 2 * c;
+      w.numOutPrintY = 1;
+      w.lastPoint = {2};
+      for (int axis = 0; axis < 2; ++axis) SetFormatSpec(&w.numberFormats[2][axis], "3E");
+      for (int i = 0; i < 3; ++i) {
+        const double y = c == 0 ? 2000 * times[i] : 5.0;
+        plot.SetPointValue(context, w.xColumn, i, &times[i]);
+        plot.SetPointValue(context, w.yColumn, i, &y);
+      }
+    }
+    plot.plotRecords[0].scaleUnit[1] = "V";
+    file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    context->outputFile = file;
+  }
+  void TearDown() override {
+    context->outputFile = nullptr;
+    if (file) std::fclose(file);
+    context->runPlotDocument = nullptr;
+    plot.ownerDoc = nullptr;
+    delete circuit;
+    Services::SetReportHost(nullptr);
+  }
+  std::string Written() {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    return text;
+  }
+
+  doubles::RecordingReportHost host;
+  Plot plot;
+  CCTDoc* circuit = nullptr;
+  CThread* context = nullptr;
+  std::FILE* file = nullptr;
+};
+
+// One table row: a leading blank, then each cell after a blank (the
+// delimiter), right-aligned in 11 characters ("3E" values: digits + 8).
+std::string Row(std::initializer_list<const char*> cells) {
+  std::string line = " ";
+  for (const char* cell : cells) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, " %11s", cell);
+    line += buffer;
+  }
+  return line + "\n";
+}
+
+TEST_F(WaveformValues, HorizontalLayoutSharesTheXColumnAndInterpolates) {
+  WriteWaveformValues(plot, *context, 3, 3);
+  EXPECT_EQ(Written(), "Waveform Values\n===============\n" + Row({"T", "V(A)", "V(B)"}) + Row({"", "(V)", ""}) +
+                           Row({"0.000E00", "0.000E00", "5.000E00"}) + Row({"5.000E-04", "1.000E00", "5.000E00"}) +
+                           Row({"1.000E-03", "2.000E00", "5.000E00"}) + "\n");
+}
+
+TEST_F(WaveformValues, LayoutsAndASingleRow) {
+  struct Case {
+    int layout;
+    int points;
+    std::string expected;
+  } cases[] = {
+      // Alternate: every curve's X column gets a table of its own; one
+      // point is the row at the end of the range.
+      {kLayoutVerticalAlternate, 1,
+       Row({"T"}) + Row({"1.000E-03"}) + "\n" + Row({"V(A)"}) + Row({"(V)"}) + Row({"2.000E00"}) + "\n" +
+           Row({"T"}) + Row({"1.000E-03"}) + "\n" + Row({"V(B)"}) + Row({"5.000E00"}) + "\n"},
+      // Pairs: one table per curve with both its columns.
+      {kLayoutVerticalPairs, 2,
+       Row({"T", "V(A)"}) + Row({"", "(V)"}) + Row({"0.000E00", "0.000E00"}) + Row({"1.000E-03", "2.000E00"}) +
+           "\n" + Row({"T", "V(B)"}) + Row({"0.000E00", "5.000E00"}) + Row({"1.000E-03", "5.000E00"}) + "\n"},
+  };
+  for (const Case& c : cases) {
+    plot.numericOut.settings.columnFormat = c.layout;
+    std::fclose(file);
+    file = std::tmpfile();
+    context->outputFile = file;
+    WriteWaveformValues(plot, *context, c.points, c.points);
+    EXPECT_EQ(Written(), "Waveform Values\n===============\n" + c.expected) << "layout " << c.layout;
+  }
+}
+
+TEST_F(WaveformValues, NothingWithoutItsSwitchesOrStoredPoints) {
+  plot.numericOut.settings.values = 0;
+  WriteWaveformValues(plot, *context, 3, 3);
+  EXPECT_EQ(Written(), "");
+  plot.numericOut.settings.values = 1;
+  plot.numericOut.settings.waveformHeader = 0;
+  for (int i = 0; i < 2; ++i) plot.plotRecords[i].lastPoint = {-1};
+  WriteWaveformValues(plot, *context, 3, 3);
+  EXPECT_EQ(Written(), "");
+}
+
+TEST(BranchTitle, FramedAtTwoThirdsOfThePageWidth) {
+  // 2 x 80 / 3 - 8 = 45 wide; a 20-character line is centred in it.
+  const std::string title = FrameBranchTitle("Temperature=27 Case1\n", 80);
+  const std::string row(53, '*');
+  EXPECT_EQ(title, "\n" + row + "\n*** " + std::string(12, ' ') + "Temperature=27 Case1" + std::string(13, ' ') +
+                       " ***\n" + row + "\n");
+  // A longer line widens the frame; blank lines and surrounding blanks go.
+  const std::string wide = FrameBranchTitle("  " + std::string(60, 'x') + "  \n\nR1=1k", 80);
+  EXPECT_EQ(wide, "\n" + std::string(68, '*') + "\n*** " + std::string(60, 'x') + " ***\n*** " +
+                      std::string(27, ' ') + "R1=1k" + std::string(28, ' ') + " ***\n" + std::string(68, '*') + "\n");
+}
+
+TEST(UnitTexts, ScaleAndUnitOfAColumn) {
+  PlotWaveform w;
+  EXPECT_EQ(ColumnUnitText(w, 1), "");
+  w.unitText[1] = "m";
+  w.scaleUnit[1] = "V";
+  EXPECT_EQ(ColumnUnitText(w, 1), "mV");
+  EXPECT_EQ(ColumnUnitText(w, 1, true), "V");  // no scale on a complex Y
+  w.unitText[1] = "Auto";
+  w.numberFormats[2][1].suffixLetter = 'M';
+  w.scaleUnit[1] = "None";
+  EXPECT_EQ(ColumnUnitText(w, 1), "MEG");
+  EXPECT_EQ(UnitIndexOfBit(0x2000), 13);
+  EXPECT_STREQ(UnitNameOfBit(1ull << 47), "V/V");
+  EXPECT_EQ(UnitIndexOfBit(0x3), -1);
+}
+
+}  // namespace
+}  // namespace orvx
