@@ -3,7 +3,8 @@
 # batch (a transient step and an AC sweep) and compares the sampled values
 # of the numeric output files with ngspice's print of the same decks: the
 # transient within 0.5% of the waveform's range at every row, the AC sweep
-# within 0.01 dB and 0.1 degree. Exit 77 (skipped) without ngspice unless
+# within 0.01 dB and 0.1 degree, the noise sweep's output and input noise
+# within 0.1%. Exit 77 (skipped) without ngspice unless
 # ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
@@ -33,13 +34,38 @@ C1 OUT 0 1u
 .PRINT AC DB(V(OUT)) PH(V(OUT))
 .END
 DECK
-printf 'step.cir /T\nsweep.cir /A\n' > "$d"/batch.txt
+cat > "$d"/noise.cir <<'DECK'
+RC low-pass noise
+V1 IN 0 AC 1
+R1 IN OUT 1k
+C1 OUT 0 1u
+.AC DEC 10 10 100k
+.NOISE V(OUT) V1
+.PRINT NOISE ONOISE INOISE
+.END
+DECK
+cat > "$d"/noise_ng.cir <<'DECK'
+RC low-pass noise
+V1 IN 0 AC 1
+R1 IN OUT 1k
+C1 OUT 0 1u
+.noise v(out) v1 dec 10 10 100k
+.control
+run
+setplot noise1
+print onoise_spectrum inoise_spectrum
+.endc
+.end
+DECK
+printf 'step.cir /T\nsweep.cir /A\nnoise.cir /A\n' > "$d"/batch.txt
 (cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null)
 # ngspice prints on the same rows: the transient interpolated at every
 # TSTEP, the sweep at its own points (phase in radians).
 sed 's/^\.END/.OPTIONS INTERP\n.END/' "$d"/step.cir > "$d"/step_ng.cir
 sed 's/^\.PRINT AC .*/.PRINT AC VDB(OUT) VP(OUT)/' "$d"/sweep.cir > "$d"/sweep_ng.cir
 (cd "$d" && ngspice -b step_ng.cir > step_ng.txt 2>/dev/null && ngspice -b sweep_ng.cir > sweep_ng.txt 2>/dev/null)
+# (ngspice ends a batch run with a control block with a non-zero code)
+(cd "$d" && ngspice -b noise_ng.cir > noise_ng.txt 2>/dev/null) || true
 # The rows of our tables: the lines after "Waveform Values" that begin with a number.
 rows() {
   awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print }' "$1"
@@ -51,6 +77,8 @@ rows "$d"/step.TNO > "$d"/step_ours.txt
 theirs "$d"/step_ng.txt > "$d"/step_theirs.txt
 rows "$d"/sweep.ANO > "$d"/sweep_ours.txt
 theirs "$d"/sweep_ng.txt > "$d"/sweep_theirs.txt
+rows "$d"/noise.ANO > "$d"/noise_ours.txt
+theirs "$d"/noise_ng.txt > "$d"/noise_theirs.txt
 paste "$d"/step_ours.txt "$d"/step_theirs.txt | awk '
   { n++; x[n] = $1; a[n] = $2; t[n] = $3; b[n] = $4
     if (n == 1 || $4 > hi) hi = $4; if (n == 1 || $4 < lo) lo = $4 }
@@ -75,4 +103,14 @@ paste "$d"/sweep_ours.txt "$d"/sweep_theirs.txt | awk '
     if (bad) exit 1
     if (n != 41) { print "AC rows: " n; exit 1 }
     printf "AC: %d rows, worst %.3g dB, %.3g degrees\n", n, wg, wp
+  }'
+paste "$d"/noise_ours.txt "$d"/noise_theirs.txt | awk '
+  function rel(a, b) { d = a - b; if (d < 0) d = -d; return b == 0 ? d : d / (b < 0 ? -b : b) }
+  { n++
+    r = rel($2, $5); if (rel($3, $6) > r) r = rel($3, $6); if (r > worst) worst = r
+    if (rel($1, $4) > 1e-5 || r > 1e-3) { print "noise row " n ": " $0; bad = 1; exit 1 } }
+  END {
+    if (bad) exit 1
+    if (n != 41) { print "noise rows: " n; exit 1 }
+    printf "noise: %d rows, worst %.3g relative\n", n, worst
   }'

@@ -29,6 +29,7 @@ struct NumericOutputSettings {
                undefinedModels = 0, operatingPoint = 0, measurementValues = 0, noise = 0, values = 0,
                waveformHeader = 0;
   std::int32_t columnFormat = 0;
+  std::string low, high;  // "Num Out Low", "Num Out High": X limits of the sampled tables ("" none)
   FormatSpec format{0, "5E", 5, 'E'};  // "Num Out Format": digits and letter of every value
 };
 

@@ -8,6 +8,7 @@
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
@@ -365,12 +366,35 @@ void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int po
       high = read(firstCurve.xColumn, last);
     }
     if (low > high) std::swap(low, high);
-
     if (state.waveformPrinting && !measureOnly) {
       WriteColumnHeadings(plot, stream, transformed, false, curve, column);
       if (stream && std::ferror(stream)) state.waveformPrinting = 0;
     }
     if (!stream || std::ferror(stream)) return;
+    // The user's X limits, evaluated in the context; an error ends the
+    // table with its text (the measuring pass ignores it).
+    const NumericOutputSettings& settings = state.settings;
+    double limits[2] = {low, high};
+    const std::string* texts[2] = {&settings.low, &settings.high};
+    const char* names[2] = {"Low Range", "High Range"};
+    for (int k = 0; k < 2; ++k) {
+      if (texts[k]->empty()) continue;
+      std::string error;
+      const double v = EvaluateTextWithResult(texts[k]->c_str(), &error, &context, 0);
+      if (!error.empty()) {
+        if (measureOnly) {
+          limits[0] = low;
+          limits[1] = high;
+          break;
+        }
+        if (stream) std::fprintf(stream, "%s %s\n", names[k], error.c_str());
+        return;
+      }
+      limits[k] = v;
+    }
+    if (limits[0] > limits[1]) std::swap(limits[0], limits[1]);
+    low = std::max(low, limits[0]);
+    high = std::min(high, limits[1]);
 
     const bool acType = plot.analysisKind == kAC || plot.analysisKind == kStability;
     const bool logSweep = acType && plot.activeMethod == kSweepLog;

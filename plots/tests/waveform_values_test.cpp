@@ -14,6 +14,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
 namespace {
@@ -27,6 +28,7 @@ class WaveformValues : public ::testing::Test {
  protected:
   void SetUp() override {
     Services::SetReportHost(&host);
+    Services::SetExpressions(&expressions);
     circuit = NewCTDocument(2);
     ASSERT_NE(circuit, nullptr);
     context = GetDocThread(circuit);
@@ -73,6 +75,7 @@ class WaveformValues : public ::testing::Test {
     context->runPlotDocument = nullptr;
     plot.ownerDoc = nullptr;
     delete circuit;
+    Services::SetExpressions(nullptr);
     Services::SetReportHost(nullptr);
   }
   std::string Written() {
@@ -86,6 +89,7 @@ class WaveformValues : public ::testing::Test {
   }
 
   doubles::RecordingReportHost host;
+  testing_doubles::CalculatorExpressions expressions;
   Plot plot;
   CCTDoc* circuit = nullptr;
   CThread* context = nullptr;
@@ -135,6 +139,38 @@ TEST_F(WaveformValues, LayoutsAndASingleRow) {
     WriteWaveformValues(plot, *context, c.points, c.points);
     EXPECT_EQ(Written(), "Waveform Values\n===============\n" + c.expected) << "layout " << c.layout;
   }
+}
+
+TEST_F(WaveformValues, UserLimitsAreOrderedClippedOrReported) {
+  struct Case {
+    const char *low, *high;
+    std::string rows;
+  } cases[] = {
+      // Swapped limits give the same table; a limit outside the run is
+      // clipped to the run's range.
+      {"1e-3", "0.2e-3", Row({"2.000E-04", "4.000E-01", "5.000E00"}) + Row({"1.000E-03", "2.000E00", "5.000E00"})},
+      {"-5", "0.6e-3", Row({"0.000E00", "0.000E00", "5.000E00"}) + Row({"6.000E-04", "1.200E00", "5.000E00"})},
+  };
+  for (const Case& c : cases) {
+    plot.numericOut.settings.low = c.low;
+    plot.numericOut.settings.high = c.high;
+    std::fclose(file);
+    file = std::tmpfile();
+    context->outputFile = file;
+    WriteWaveformValues(plot, *context, 2, 2);
+    EXPECT_EQ(Written(), "Waveform Values\n===============\n" + Row({"T", "V(A)", "V(B)"}) + Row({"", "(V)", ""}) +
+                             c.rows + "\n")
+        << c.low << " " << c.high;
+  }
+  // A limit that does not evaluate: its name and the error, no rows.
+  plot.numericOut.settings.low = "1+";
+  std::fclose(file);
+  file = std::tmpfile();
+  context->outputFile = file;
+  WriteWaveformValues(plot, *context, 2, 2);
+  const std::string text = Written();
+  EXPECT_NE(text.find(Row({"", "(V)", ""}) + "Low Range "), std::string::npos) << text;
+  EXPECT_EQ(text.find("E00"), std::string::npos) << text;
 }
 
 TEST_F(WaveformValues, NothingWithoutItsSwitchesOrStoredPoints) {

@@ -122,7 +122,10 @@ int ResolveNoiseNodesOf(CThread& context) {
     while (!name.empty() && blank(name.front())) name.erase(name.begin());
     while (!name.empty() && blank(name.back())) name.pop_back();
     if (k == 1 && name.empty()) break;
-    const int number = context.FindNodeNumber(name.c_str(), 1, 0);
+    int number = context.FindNodeNumber(name.c_str(), 1, 0);
+    // The nodes of a circuit read from SPICE text are found by the
+    // expressions' lookup.
+    if (number < 0 && context.exprCircuit) number = context.exprCircuit->FindNodeNumber(name, false, 1);
     if (number < 0 || number > context.nodeCount) {
       ShowRunErrorCode(&context, 1, -1, 5, name.c_str(), kMsgNoiseOutputNotNode);
       return kErrAlreadyReported;
