@@ -357,3 +357,43 @@ TEST_F(AnalysisReferences, AxisVariableAndStartArguments) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Analog nodes are numbered 1 to the circuit's count (0 is ground): with two
+// nodes, node 2 belongs to the circuit of a document and node 3 does not.
+class TwoNodes final : public IExprCircuit {
+ public:
+  int FindNodeNumber(std::string_view name, bool digital, int) override {
+    if (digital) return -1;
+    return name == "OUT" ? 2 : name == "FAR" ? 3 : -1;
+  }
+  int NodeCount(bool digital) override { return digital ? 0 : 2; }
+  double* NodeValueAddress(int node) override { return node >= 0 && node < 4 ? &solution[node] : nullptr; }
+  double solution[4] = {};
+};
+
+TEST(NodeRange, TheLastAnalogNodeOfADocumentIsInTheCircuit) {
+  ScopedServicesReset reset;
+  testing_doubles::NumberedStrings strings;
+  Services::SetStrings(&strings);
+  TwoNodes circuit;
+  CDoc document;
+  for (const char* text : {"V(OUT)", "V(FAR)"}) {
+    CRPNHeader header;
+    CExpr e(nullptr);
+    e.SetCircuit(&circuit);
+    e.Init(0, &document, text, &header, 0x1, 0x800);
+    e.quiet = true;
+    const int rc = e.setuprpn();
+    e.Reset();
+    if (std::string(text) == "V(OUT)")
+      EXPECT_EQ(rc, 0) << header.errorText;
+    else
+      EXPECT_NE(header.errorText.find("10408"), std::string::npos) << header.errorText;
+  }
+}
+
+}  // namespace
+}  // namespace orvx

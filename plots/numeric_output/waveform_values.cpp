@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <cstdlib>
 
 #include "core/errors/fp_guard.h"
@@ -560,6 +561,11 @@ void WriteWaveformValues(CG2DDoc& plot, CThread& context, int points, int transf
 
 void WriteBranchValues(CG2DDoc& plot, CThread& context) {
   if (!OutputAllowed(plot)) return;
+  // Cases in worker threads end their branches at any time; the column
+  // widths and cursors of the curves are shared, so one branch is written
+  // at a time (each to its own context's stream).
+  static std::mutex writing;
+  std::lock_guard<std::mutex> hold(writing);
   if (g_measurementWriter) g_measurementWriter(plot, context);
   int points = 0;
   if (TransientType(plot.analysisKind)) {
