@@ -22,7 +22,7 @@ V1 IN 0 PULSE(0 1 0 1u 1u 10m 20m)
 R1 IN OUT 1k
 C1 OUT 0 1u
 .TRAN 20u 5m
-.PRINT TRAN V(OUT)
+.PRINT TRAN V(OUT) I(R1)
 .END
 DECK
 cat > "$d"/sweep.cir <<'DECK'
@@ -61,7 +61,7 @@ printf 'step.cir /T\nsweep.cir /A\nnoise.cir /A\n' > "$d"/batch.txt
 (cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null)
 # ngspice prints on the same rows: the transient interpolated at every
 # TSTEP, the sweep at its own points (phase in radians).
-sed 's/^\.END/.OPTIONS INTERP\n.END/' "$d"/step.cir > "$d"/step_ng.cir
+sed -e 's/^\.END/.OPTIONS INTERP\n.END/' -e 's/I(R1)/I(V1)/' "$d"/step.cir > "$d"/step_ng.cir
 sed 's/^\.PRINT AC .*/.PRINT AC VDB(OUT) VP(OUT)/' "$d"/sweep.cir > "$d"/sweep_ng.cir
 (cd "$d" && ngspice -b step_ng.cir > step_ng.txt 2>/dev/null && ngspice -b sweep_ng.cir > sweep_ng.txt 2>/dev/null)
 # (ngspice ends a batch run with a control block with a non-zero code)
@@ -79,18 +79,24 @@ rows "$d"/sweep.ANO > "$d"/sweep_ours.txt
 theirs "$d"/sweep_ng.txt > "$d"/sweep_theirs.txt
 rows "$d"/noise.ANO > "$d"/noise_ours.txt
 theirs "$d"/noise_ng.txt > "$d"/noise_theirs.txt
+# Columns: our T, V(OUT), I(R1), then ngspice's time, v(out), i(v1) (the
+# current into the source's plus node: minus ours).
 paste "$d"/step_ours.txt "$d"/step_theirs.txt | awk '
-  { n++; x[n] = $1; a[n] = $2; t[n] = $3; b[n] = $4
-    if (n == 1 || $4 > hi) hi = $4; if (n == 1 || $4 < lo) lo = $4 }
+  { n++; x[n] = $1; a[n] = $2; c[n] = $3; t[n] = $4; b[n] = $5; e[n] = -$6
+    if (n == 1 || $5 > hi) hi = $5; if (n == 1 || $5 < lo) lo = $5
+    if (n == 1 || -$6 > ihi) ihi = -$6; if (n == 1 || -$6 < ilo) ilo = -$6 }
   END {
     if (n != 251) { print "transient rows: " n; exit 1 }
     for (i = 1; i <= n; i++) {
       dx = x[i] - t[i]; if (dx < 0) dx = -dx
       d = a[i] - b[i]; if (d < 0) d = -d
-      if (d > worst) worst = d
-      if (dx > 1e-12 || d > 0.005 * (hi - lo)) { print "transient row " i ": " x[i] " " a[i] " vs " t[i] " " b[i]; exit 1 }
+      g = c[i] - e[i]; if (g < 0) g = -g
+      if (d / (hi - lo) > worst) worst = d / (hi - lo)
+      if (g / (ihi - ilo) > worst) worst = g / (ihi - ilo)
+      if (dx > 1e-12 || d > 0.005 * (hi - lo) || g > 0.005 * (ihi - ilo)) {
+        print "transient row " i ": " x[i] " " a[i] " " c[i] " vs " t[i] " " b[i] " " e[i]; exit 1 }
     }
-    printf "transient: %d rows, worst %.3g of a range %.3g\n", n, worst, hi - lo
+    printf "transient: %d rows, worst %.3g of the range\n", n, worst
   }'
 paste "$d"/sweep_ours.txt "$d"/sweep_theirs.txt | awk '
   { n++

@@ -8,6 +8,7 @@
 #include "engine/spice/analysis_statements.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_row.h"
+#include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/waveform_values.h"
 
 namespace orvx {
@@ -43,6 +44,9 @@ int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
   zero->runPlotDocument = &plot;
   if (const int code = plot.SetupCurves(zero, true, 0, false)) return code;
   PrepareWaveformPrinting(plot);
+  // The loads keep device currents and powers only for marked devices; the
+  // printed rows may read any of them.
+  if (plot.numericOut.waveformPrinting) zero->SetDeviceMarks(kMarkOperatingPointReport);
   return 0;
 }
 
