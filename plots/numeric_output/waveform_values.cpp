@@ -9,6 +9,7 @@
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
+#include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
@@ -453,9 +454,9 @@ void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int po
             // taken at that rounded value.
             if (!listMode) {
               const std::string shown = FormatColumnValue(w, 0, x);
-              char* end = nullptr;
-              const double back = std::strtod(shown.c_str(), &end);
-              if (end && end != shown.c_str() && *end == '\0' && std::isfinite(back)) rowX = back;
+              int error = 0;
+              const double back = ParseNumber(shown.c_str(), &error);
+              if (!error && std::isfinite(back)) rowX = back;
             }
             rowXSet = true;
           }
