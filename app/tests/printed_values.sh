@@ -57,8 +57,32 @@ print onoise_spectrum inoise_spectrum
 .endc
 .end
 DECK
-printf 'step.cir /T\nsweep.cir /A\nnoise.cir /A\n' > "$d"/batch.txt
+cat > "$d"/temps.cir <<'DECK'
+RC low-pass at two temperatures
+V1 IN 0 PULSE(0 1 0 1u 1u 10m 20m)
+R1 IN OUT 1k TC=0.01
+C1 OUT 0 1u
+.TEMP 27 77
+.TRAN 0.5m 1m
+.PRINT TRAN V(OUT)
+.END
+DECK
+printf 'step.cir /T\nsweep.cir /A\nnoise.cir /A\ntemps.cir /T\n' > "$d"/batch.txt
 (cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null)
+# Each temperature is a branch with its framed title and its own table; at
+# 1 ms V(OUT) = 1 - exp(-(1m - 0.5u) / (R C)) by hand, R = 1k (1 + 0.01 (T - 27)).
+awk '/^\*\*\* +Temperature=/ { split($2, a, "="); temp = a[2]; titles++ }
+     $1 == "1.00000E-03" && temp != "" { v[temp] = $2 }
+     END {
+       if (titles != 2) { print "branch titles: " titles; exit 1 }
+       n = split("27 77", list, " ")
+       for (i = 1; i <= n; i++) {
+         t = list[i]; r = 1000 * (1 + 0.01 * (t - 27)); want = 1 - exp(-(1e-3 - 0.5e-6) / (r * 1e-6))
+         d = v[t] - want; if (d < 0) d = -d
+         if (v[t] == "" || d > 0.005) { print "T=" t ": " v[t] " vs " want; exit 1 }
+       }
+       print "temperatures: two branches within 0.005 of the hand values"
+     }' "$d"/temps.TNO
 # ngspice prints on the same rows: the transient interpolated at every
 # TSTEP, the sweep at its own points (phase in radians).
 sed -e 's/^\.END/.OPTIONS INTERP\n.END/' -e 's/I(R1)/I(V1)/' "$d"/step.cir > "$d"/step_ng.cir
