@@ -14,6 +14,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/documents/numeric_output.h"
@@ -75,6 +76,17 @@ std::string WithoutBlanks(const std::string& text) {
   for (char c : text)
     if (c != ' ' && c != '\t') out += c;
   return out;
+}
+
+// "PARAM R" shows "R" for a parameter sweep; a model parameter's
+// "NMOS NM(VTO)" shows "NM(VTO)".
+std::string SweepHeading(const std::string& name, int kind) {
+  if (kind == kSweepParameter && name.size() > 6 && str_equal_nocase(name.substr(0, 6), "PARAM ")) return name.substr(6);
+  if (kind == kSweepModelParameter) {
+    const std::size_t blank = name.find(' ');
+    if (blank != std::string::npos) return name.substr(blank + 1);
+  }
+  return name;
 }
 
 struct TableColumn {
@@ -320,6 +332,11 @@ void WriteColumnHeadings(CG2DDoc& plot, std::FILE* stream, bool transformed, boo
       std::string text;
       if (row == 0) {
         text = c.axis == 1 && !w.alias.empty() ? w.alias : w.expressionText[c.axis];
+        // The DC sweep variable shows the first source's name without its
+        // kind word.
+        if (c.axis == 0 && plot.analysisKind == kDC && !plot.sweepName.empty() &&
+            str_equal_nocase(text, plot.sweepName))
+          text = SweepHeading(text, plot.sweepKind[0]);
       } else {
         const std::string unit = ColumnUnitText(w, c.axis);
         if (!unit.empty()) text = "(" + unit + ")";

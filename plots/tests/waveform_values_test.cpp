@@ -12,6 +12,7 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "expr/tests/calculator_expressions.h"
@@ -171,6 +172,25 @@ TEST_F(WaveformValues, UserLimitsAreOrderedClippedOrReported) {
   const std::string text = Written();
   EXPECT_NE(text.find(Row({"", "(V)", ""}) + "Low Range "), std::string::npos) << text;
   EXPECT_EQ(text.find("E00"), std::string::npos) << text;
+}
+
+TEST_F(WaveformValues, DcSweepHeadingLosesTheKindWord) {
+  plot.analysisKind = 2;
+  struct Case {
+    int kind;
+    const char* name;
+    const char* shown;
+  } cases[] = {{kSweepParameter, "PARAM RVAL", "RVAL"}, {kSweepModelParameter, "NMOS NM(VTO)", "NM(VTO)"},
+               {kSweepComponent, "V1", "V1"}};
+  for (const Case& c : cases) {
+    plot.sweepName = c.name;
+    plot.sweepKind[0] = c.kind;
+    for (int i = 0; i < 2; ++i) plot.plotRecords[i].expressionText[0] = c.name;
+    std::fclose(file);
+    file = std::tmpfile();
+    WriteColumnHeadings(plot, file, false, false, -1, -1);
+    EXPECT_EQ(Written(), std::string("  ") + c.shown + " V(A) V(B)\n   (V) \n") << c.name;
+  }
 }
 
 TEST_F(WaveformValues, NothingWithoutItsSwitchesOrStoredPoints) {
