@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <cstdlib>
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
