@@ -188,6 +188,7 @@ void InstallDeviceFamilies() {
   // The lossy lines' check is the last step.
   RegisterCheckStep(CheckStep::TransmissionLines, [](CThread& c, double) {
     if (const int code = CheckTransmissionLineDelays(c)) return code;
+    if (const int code = LtraDeviceValues(c)) return code;
     return LtraCheck(c);
   });
   RegisterTemperatureStep(TemperatureStep::LossyLines, [](CThread& c, double) { return LtraPrepare(c); });

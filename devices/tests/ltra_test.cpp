@@ -13,8 +13,10 @@
 
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/source_records.h"
+#include "engine/gen/expression_compile.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
+#include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
 namespace {
@@ -112,12 +114,22 @@ TEST_F(LossyLine, ModelCheckKinds) {
       {no, no, 1e-3, 100e-12, kLtraUnsupportedKind, 0},
       {10, no, no, no, kLtraTooFewValues, -1},    {no, no, no, no, kLtraTooFewValues, -1},
   };
+  // A refused model is reported once, here, naming the line that uses it
+  // (the run's end reports nothing more).
   for (const Case& c : cases) {
     ClearCircuit();
+    host.errorWindow.clear();
     ModelRecord* model = LineModel(c.R, c.L, c.G, c.C, 1);
     model->ModelValues[kLtraKind] = -1;
-    EXPECT_EQ(LtraCheck(t), c.code) << c.R << " " << c.L << " " << c.G << " " << c.C;
+    model->scopedName = "LMOD";
+    const CLossyLineRecord* line = Line(model, 1, 0, 2, 0);
+    EXPECT_EQ(LtraCheck(t), c.code ? kErrAlreadyReported : 0) << c.R << " " << c.L << " " << c.G << " " << c.C;
     EXPECT_EQ(model->ModelValues[kLtraKind], c.kind) << c.R << " " << c.L << " " << c.G << " " << c.C;
+    if (!c.code) continue;
+    ASSERT_EQ(host.errorWindow.size(), 1u);
+    EXPECT_TRUE(Reported(c.code));
+    EXPECT_EQ(host.errorWindow[0].part, line->part);
+    EXPECT_NE(host.errorWindow[0].text.find("LMOD"), std::string::npos) << host.errorWindow[0].text;
   }
   // Defaults: REL and ABS 1, the compaction tolerances from the options,
   // quadratic interpolation (linear when compacting).
@@ -177,6 +189,31 @@ TEST_F(LossyLine, SwitchesAreModelParameters) {
     // Without the no-cut switch the preparation computes the safe step.
     EXPECT_EQ(m[kLtraMaxSafeStep] == -1, c.slot == kLtraNoCutSwitch);
   }
+}
+
+// A line's own L given by an expression (generation leaves 1.0 in the
+// model): the check and the preparation see its value on the first run.
+// A second line of the model without that expression would take it too:
+// refused, naming the line.
+TEST_F(LossyLine, OwnValuesReachTheCheckAndSharedModelsAgree) {
+  ModelRecord* model = LineModel(10, 1, 0, 100e-12, 1);
+  CLossyLineRecord* line = Line(model, 1, 0, 2, 0);
+  test::Rpn l;
+  l.c(250e-9);
+  l.h->thread = &t;
+  line->parameters[kLineL].values[kLineStateSlot] = kLineExpression;
+  line->parameters[kLineL].expression.compiled = l.h.get();
+  const int first = Prepare();
+  const double z0 = model->ModelValues[kLtraZ0], td = model->ModelValues[kLtraTd];
+  CLossyLineRecord* other = Line(model, 3, 0, 4, 0);
+  other->part = Part("O2");
+  const int shared = Prepare();
+  line->parameters[kLineL].expression.compiled = nullptr;
+  ASSERT_EQ(first, 0);
+  EXPECT_NEAR(z0, 50, 1e-9);
+  EXPECT_NEAR(td, 5e-9, 1e-20);
+  EXPECT_EQ(shared, kErrAlreadyReported);
+  EXPECT_TRUE(Reported(kLtraSharedModelValues));
 }
 
 TEST_F(LossyLine, MissingLengthIsReportedForTheFirstDevice) {
@@ -511,6 +548,37 @@ TEST_F(LossyLineHistory, ErrorEstimate) {
   // A line kind that failed its check.
   model->ModelValues[kLtraKind] = 0;
   EXPECT_EQ(LtraTruncError(t, *lines[0], 1.5e-9, &error), 1);
+}
+
+// The newest interval's share of the estimate, before the delay: ports
+// moving as k² at steps h have the second divided difference 1/h², and
+// over a step short against 1/beta the h1' response is -beta, so its
+// weight is the integral of -beta·s·(h - s)/2, -beta·h³/12 (hand value,
+// first order in beta·h). Both equations see it through Y0.
+TEST_F(LossyLineHistory, NewestPointErrorByHand) {
+  const double h = 1e-10, beta = model->ModelValues[kLtraBeta], y0 = model->ModelValues[kLtraY0];
+  for (int k = 0; k <= 2; ++k) ASSERT_EQ(Accept(k * h, k * k, 0, k == 0 ? 5 : 6), 0);
+  t.solution[1] = t.solution[2] = 9;
+  double error = 0;
+  ASSERT_EQ(LtraTruncError(t, *lines[0], 3 * h, &error), 0);
+  const double byHand = 2 * y0 * (beta * h * h * h / 12) / (h * h);
+  EXPECT_NEAR(error, byHand, 0.01 * byHand);
+  // An RC line: the weight of its step term is there too once the step is
+  // long against R·C·LEN²/4 (the response spreads over that time).
+  ClearCircuit();
+  LtraFree(t);
+  ModelRecord* rc = LineModel(100, 0, 0, 100e-12, 1);
+  CLossyLineRecord* line = Line(rc, 1, 0, 2, 0);
+  line->branch = 3, line->branch2 = 4;
+  ASSERT_EQ(LtraCheck(t), 0);
+  ASSERT_EQ(LtraPrepare(t), 0);
+  t.solution.assign(5, 0.0);
+  const double step = 4e-9;
+  for (int k = 0; k <= 2; ++k) ASSERT_EQ(Accept(k * step, k * k, 0, k == 0 ? 5 : 6), 0);
+  t.solution[1] = t.solution[2] = 9;
+  ASSERT_EQ(LtraTruncError(t, *line, 3 * step, &error), 0);
+  EXPECT_GT(error, 0);
+  EXPECT_TRUE(std::isfinite(error));
 }
 
 TEST_F(LossyLine, RgLineStampsItsDcLayoutOnly) {
