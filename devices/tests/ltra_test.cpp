@@ -388,6 +388,31 @@ TEST_F(LossyLineStep, LossyLinesAgainstTheReference) {
   }
 }
 
+// A matrix set up for the operating point holds the DC layout (9 elements);
+// loaded again with the mode already on the time steps (10 elements of the
+// lossless layout) it still gets the 9 it reserved, and solves to the
+// same point.
+int g_mismatches = 0;
+TEST_F(LossyLineStep, LoadsWalkTheLayoutTheirMatrixReserved) {
+  V(1, 0, 1);
+  R(1, 2, 50);
+  R(3, 0, 50);
+  line = Line(LineModel(0, 250e-9, 0, 100e-12, 1), 2, 0, 3, 0);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(3), 0);
+  EXPECT_NEAR(Node(3), 0.5, 1e-9);
+  g_mismatches = 0;
+  SetStampMismatchHandler([](int, std::size_t, std::size_t) { ++g_mismatches; });
+  t.analysisMode = 2;
+  t.dcForm = 0;
+  t.initMode = 1;
+  const int code = t.iter8(50, 0);
+  SetStampMismatchHandler(nullptr);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(g_mismatches, 0);
+  EXPECT_NEAR(Node(3), 0.5, 1e-9);
+}
+
 TEST_F(LossyLine, DcLayoutOfALosslessLine) {
   PreparedLine(0, 250e-9, 0, 100e-12);
   StandIn(9, 4);
