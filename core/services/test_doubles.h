@@ -142,6 +142,7 @@ public:
     std::string text;
     bool raise = false;
     const DrawingItem* part = nullptr;  // the part the message names
+    const SourcePos* place = nullptr;   // the text line it names
   };
   std::vector<ErrorCopy> errorWindow;
   std::vector<int> beeps;
@@ -163,8 +164,8 @@ public:
   int editClears = 0;
   bool IsErrorWindowCollecting() override { return collecting; }
   void AddErrorMessage(const std::string& text, CThread*, const DrawingItem* part, const GridTextItem*,
-                       const SourcePos*, bool raise, bool) override {
-    errorWindow.push_back({text, raise, part});
+                       const SourcePos* place, bool raise, bool) override {
+    errorWindow.push_back({text, raise, part, place});
   }
   void Beep(int type) override { beeps.push_back(type); }
   std::string CommandShortcutText(int) override { return shortcut; }

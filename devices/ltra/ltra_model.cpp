@@ -14,6 +14,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
 #include "engine/solve/guarded_load.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 namespace {
@@ -139,10 +140,17 @@ int LtraCheck(CThread& t) {
     for (int slot : {kLtraR, kLtraL, kLtraG, kLtraC})
       if (m[slot] == kNotGivenValue) m[slot] = 0;
     if (!Given(m, kLtraLen)) {
-      // Reported for the model's first device (the model keeps no text line
-      // of its own here).
+      // Reported at the model's statement when it stands on a line of the
+      // circuit's text, else for the model's first device; a model with
+      // neither gets the message alone.
+      ModelList& list = CurrentModelList(t);
+      const ModelListEntry* entry = model.entryIndex >= 0 && model.entryIndex < list.Count()
+                                        ? &list.entries[static_cast<std::size_t>(model.entryIndex)]
+                                        : nullptr;
       CLossyLineRecord* first = FirstDeviceOf(t, model);
-      if (first && first->part)
+      if (entry && entry->place.placeKind == kModelPlaceText)
+        ReportMessage(&t, 0, "dWE", static_cast<CMDIView*>(nullptr), &entry->place, kLtraNoLength);
+      else if (first && first->part)
         ReportMessage(&t, 0, "dNE", static_cast<CMDIView*>(nullptr), static_cast<DrawingItem*>(first->part),
                       kLtraNoLength);
       else

@@ -216,11 +216,26 @@ TEST_F(LossyLine, OwnValuesReachTheCheckAndSharedModelsAgree) {
   EXPECT_TRUE(Reported(kLtraSharedModelValues));
 }
 
-TEST_F(LossyLine, MissingLengthIsReportedForTheFirstDevice) {
+// No length: reported at the model's line of text when it has one, else
+// for the model's first line device.
+TEST_F(LossyLine, MissingLengthIsReportedAtTheModelOrItsFirstDevice) {
   ModelRecord* model = LineModel(0, 250e-9, 0, 100e-12, 0);
-  Line(model, 1, 0, 2, 0);
+  const CLossyLineRecord* line = Line(model, 1, 0, 2, 0);
   EXPECT_EQ(LtraCheck(t), kErrAlreadyReported);
   EXPECT_TRUE(Reported(kLtraNoLength));
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_EQ(host.errorWindow[0].part, line->part);
+  ModelList& list = CurrentModelList(t);
+  list.entries.emplace_back();
+  list.entries.back().name = "LMOD";
+  list.entries.back().place.placeKind = kModelPlaceText;
+  model->entryIndex = list.Count() - 1;
+  host.errorWindow.clear();
+  EXPECT_EQ(LtraCheck(t), kErrAlreadyReported);
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_EQ(host.errorWindow[0].place, &list.entries.back().place);
+  list.entries.pop_back();
+  model->entryIndex = -1;
 }
 
 TEST_F(LossyLine, PreparationByHand) {
@@ -580,6 +595,34 @@ TEST_F(LossyLineHistory, ErrorEstimate) {
 // over a step short against 1/beta the h1' response is -beta, so its
 // weight is the integral of -beta·s·(h - s)/2, -beta·h³/12 (hand value,
 // first order in beta·h). Both equations see it through Y0.
+// The estimate's guards: with a step longer than the delay the delayed
+// point is the newest stored one, and the point after it is the present
+// solution, not the history entry past the end (here holding junk); an
+// estimate that gives no usable slope halves the step in the Newton form.
+TEST_F(LossyLineHistory, ErrorEstimateGuards) {
+  for (int k = 0; k <= 2; ++k) ASSERT_EQ(Accept(k * 1e-9, k * k, 0, k == 0 ? 5 : 6), 0);
+  t.solution[1] = t.solution[2] = 9;
+  const double time = 2e-9 + 1.2 * model->ModelValues[kLtraTd];
+  double clean = 0, junk = 0;
+  ASSERT_EQ(LtraTruncError(t, *lines[0], time, &clean), 0);
+  for (std::vector<double>* h : {&lines[0]->v1, &lines[0]->v2, &lines[0]->i1, &lines[0]->i2}) (*h)[3] = 1e6;
+  ASSERT_EQ(LtraTruncError(t, *lines[0], time, &junk), 0);
+  EXPECT_GT(clean, 0);
+  EXPECT_EQ(junk, clean);
+  // A port value without bound: no slope to solve with (the second line,
+  // at rest, is within its tolerance).
+  t.options.TRTOL = 7;
+  t.options.RELTOL = 1e-3;
+  t.options.ABSTOL = 1e-12;
+  t.time = 2.5e-9;
+  t.solution[1] = std::numeric_limits<double>::infinity();
+  model->ModelValues[kLtraNewtonSwitch] = 1;
+  model->ModelValues[kLtraNoCutSwitch] = 1;
+  double step = 1e-9;
+  ASSERT_EQ(LtraTruncate(t, &step), 0);
+  EXPECT_EQ(step, 0.5e-9);
+}
+
 TEST_F(LossyLineHistory, NewestPointErrorByHand) {
   const double h = 1e-10, beta = model->ModelValues[kLtraBeta], y0 = model->ModelValues[kLtraY0];
   for (int k = 0; k <= 2; ++k) ASSERT_EQ(Accept(k * h, k * k, 0, k == 0 ? 5 : 6), 0);
