@@ -132,11 +132,13 @@ TEST_F(LossyLine, ModelCheckKinds) {
     EXPECT_NE(host.errorWindow[0].text.find("LMOD"), std::string::npos) << host.errorWindow[0].text;
   }
   // Defaults: REL and ABS 1, the compaction tolerances from the options,
-  // quadratic interpolation (linear when compacting).
+  // quadratic interpolation (linear when compacting), no chopping.
   ClearCircuit();
   ModelRecord* model = LineModel(0, 250e-9, 0, 100e-12, 1);
+  model->ModelValues[kLtraChopTolerance] = 0.5;
   ASSERT_EQ(LtraCheck(t), 0);
   const double* m = model->ModelValues.data();
+  EXPECT_EQ(m[kLtraChopTolerance], 0);  // the coefficient series are never cut short
   EXPECT_EQ(m[kLtraRel], 1);
   EXPECT_EQ(m[kLtraAbs], 1);
   EXPECT_EQ(m[kLtraCompactRel], t.options.RELTOL);
