@@ -75,8 +75,8 @@ void InstallDeviceFamilies() {
   // BSIM1 and BSIM2 declare the same node pairs.
   RegisterFamilyOperations(kFamBsim1, {nullptr, MosfetDeclareNodeLinks, Bsim1Load, MosfetSetup});
   RegisterFamilyOperations(kFamBsim2, {nullptr, MosfetDeclareNodeLinks, Bsim2Load, MosfetSetup});
-  SolveHooks().familyHistoryShift[kFamBsim1] = MosfetAdvanceStates;
-  SolveHooks().familyHistoryShift[kFamBsim2] = MosfetAdvanceStates;
+  SolveHooks().familyHistoryShift[kFamBsim1] = Bsim12AdvanceStates;
+  SolveHooks().familyHistoryShift[kFamBsim2] = Bsim12AdvanceStates;
   RegisterFamilyOperations(kFamBsim3, {nullptr, Bsim3DeclareNodeLinks, Bsim3Load, Bsim3Setup});
   SolveHooks().familyHistoryShift[kFamBsim3] = MosfetAdvanceStates;
   SolveHooks().familyHistoryShift[kFamMosfet] = MosfetAdvanceStates;
@@ -188,6 +188,7 @@ void InstallDeviceFamilies() {
   // The lossy lines' check is the last step.
   RegisterCheckStep(CheckStep::TransmissionLines, [](CThread& c, double) {
     if (const int code = CheckTransmissionLineDelays(c)) return code;
+    if (const int code = LtraDeviceValues(c)) return code;
     return LtraCheck(c);
   });
   RegisterTemperatureStep(TemperatureStep::LossyLines, [](CThread& c, double) { return LtraPrepare(c); });

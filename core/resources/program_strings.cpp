@@ -411,6 +411,7 @@ constexpr StringEntry kProgramStrings[] = {
     {14183, "%EThe lossy transmission line has no length LEN."},
     {14184, "%EThe lossy transmission line's error estimate has no stored point before the delayed one."},
     {14185, "%EA lossy transmission line needs at least two of R, L, G and C."},
+    {14186, "%ELossy transmission lines of one model give its %s different values; give each line its own model."},
     {14190, "%EThe analysis did not converge at T=%g."},
     {14191, "%EThe AC analysis did not converge."},
     {14192, "%EThe DC analysis did not converge at the sweep value %g."},

@@ -141,6 +141,8 @@ public:
   struct ErrorCopy {
     std::string text;
     bool raise = false;
+    const DrawingItem* part = nullptr;  // the part the message names
+    const SourcePos* place = nullptr;   // the text line it names
   };
   std::vector<ErrorCopy> errorWindow;
   std::vector<int> beeps;
@@ -161,9 +163,9 @@ public:
   void ClearErrorBarOnEdit() override { ++editClears; }
   int editClears = 0;
   bool IsErrorWindowCollecting() override { return collecting; }
-  void AddErrorMessage(const std::string& text, CThread*, const DrawingItem*, const GridTextItem*, const SourcePos*,
-                       bool raise, bool) override {
-    errorWindow.push_back({text, raise});
+  void AddErrorMessage(const std::string& text, CThread*, const DrawingItem* part, const GridTextItem*,
+                       const SourcePos* place, bool raise, bool) override {
+    errorWindow.push_back({text, raise, part, place});
   }
   void Beep(int type) override { beeps.push_back(type); }
   std::string CommandShortcutText(int) override { return shortcut; }

@@ -16,7 +16,19 @@ inline constexpr int kMsgWeffCvNotPositive = 14551;
 // Values each BSIM2 device derives from its size-dependent set (the
 // `derived` vector of the record); the sidewall junction potential at the
 // device temperature is kept for BSIM1 devices too.
-enum Bsim2Derived { kB2CoxWL, kB2SqrtPhi, kB2Phis3, kB2Arg, kB12SidewallPotential, kB2DerivedCount };
+// After them, for both families, the values of the last accepted time
+// point that a predicted step starts from: the drain and junction currents,
+// the conductances (cd, cbs, cbd, gm, gds, gmbs, gbd, gbs) and the nine
+// intrinsic capacitances.
+enum Bsim2Derived {
+  kB2CoxWL,
+  kB2SqrtPhi,
+  kB2Phis3,
+  kB2Arg,
+  kB12SidewallPotential,
+  kB12Accepted,
+  kB2DerivedCount = kB12Accepted + 17
+};
 
 // Values each BSIM3 device derives: the junction values of its model at the
 // device temperature, then the size- and temperature-dependent terms the

@@ -46,6 +46,10 @@ Bsim12ChargeTerms Bsim12ChargeConductances(const CMosfetRecord& q, const double*
 void Bsim12Capacitances(const CMosfetRecord& q, double* c);
 
 int Bsim1Load(CDeviceHeader& header);
+// At an accepted time point: the bias history of every MOSFET-like device,
+// and the currents, conductances and capacitances a predicted step of the
+// next point starts from.
+void Bsim12AdvanceStates(CThread& context, CDeviceHeader& header);
 int Bsim2Load(CDeviceHeader& header);
 // The small-signal stamps (flag 1: nothing) and the noise sources.
 int Bsim1AC(CThread& context, int flag);

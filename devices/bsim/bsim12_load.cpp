@@ -78,6 +78,22 @@ void JunctionCharge(double v, double cz, double czsw, double pb, double pbsw, do
 
 constexpr std::size_t kElementCount = 32;
 
+// The currents, conductances and capacitances kept at an accepted point,
+// in the order of the derived block.
+template <class Record, class F>
+void ForEachAcceptedValue(Record& q, F f) {
+  Bsim3OperatingValues& o = q.b3;
+  for (double* v : {&q.cd, &q.cbs, &q.cbd, &q.gm, &q.gds, &q.gmbs, &q.gbd, &q.gbs, &o.cggb, &o.cgdb, &o.cgsb,
+                    &o.cbgb, &o.cbdb, &o.cbsb, &o.cdgb, &o.cddb, &o.cdsb})
+    f(v);
+}
+
+void RestoreAcceptedValues(CMosfetRecord& q) {
+  if (q.derived.size() < kB2DerivedCount) return;
+  std::size_t k = kB12Accepted;
+  ForEachAcceptedValue(q, [&](double* v) { *v = q.derived[k++]; });
+}
+
 // Terminal currents and power of a device that records them; cs holds the
 // charge currents of gate, bulk and drain (null without charge terms).
 // A bypassed device with charge terms keeps the values of its last load.
@@ -167,10 +183,14 @@ int LoadBsim12(CThread& t, CDevice* device) {
     vbs = q->vbs;
     vgs = q->vgs;
   } else if (initMode == 6) {
+    // A predicted step starts from the last accepted point: its bias, its
+    // currents and conductances and its capacitances (the last load may
+    // have been an iteration of a step that was given up).
     q->vbs = q->vbs1;
     q->vgs = q->vgs1;
     q->vds = q->vds1;
     q->vbd = q->vbs1 - q->vds1;
+    RestoreAcceptedValues(*q);
     const double c1 = t.stepRatioPlusOne, c0 = t.stepRatio;
     vbs = c1 * q->vbs1 - c0 * q->vbs2;
     vgs = c1 * q->vgs1 - c0 * q->vgs2;
@@ -399,6 +419,16 @@ void Bsim12Capacitances(const CMosfetRecord& q, double* c) {
   const Bsim3OperatingValues& o = q.b3;
   const double stored[9] = {o.cggb, o.cgdb, o.cgsb, o.cbgb, o.cbdb, o.cbsb, o.cdgb, o.cddb, o.cdsb};
   std::copy(stored, stored + 9, c);
+}
+
+void Bsim12AdvanceStates(CThread& context, CDeviceHeader& header) {
+  MosfetAdvanceStates(context, header);
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    auto& q = *static_cast<CMosfetRecord*>(d);
+    if (q.derived.size() < kB2DerivedCount) continue;
+    std::size_t k = kB12Accepted;
+    ForEachAcceptedValue(q, [&](double* v) { q.derived[k++] = *v; });
+  }
 }
 
 int Bsim1Load(CDeviceHeader& header) {

@@ -123,12 +123,15 @@ int PrepareBsim12(CThread& context, double T, int family, const Bsim12Table& tab
       q->derived.assign(kB2DerivedCount, 0.0);
     } else {
       // Computed slots: the doubled supply voltages and the thermal voltage.
+      // VBB bounds the reverse body bias: a positive value (the table's
+      // default is 5) is taken as its magnitude, so the lowest vbs
+      // evaluated is -2·|VBB| and never lies above a reverse-biased body.
+      const double vbb = -std::fabs(v[kB2Vbb]);
       v[table.computed] = 2 * v[kB2Vdd];
       v[table.computed + 1] = 2 * v[kB2Vgg];
-      v[table.computed + 2] = 2 * v[kB2Vbb];
+      v[table.computed + 2] = 2 * vbb;
       v[table.computed + 3] = kB2ThermalVoltagePerKelvin * Td;
       if (p[kB2Mus0] < 1.01 * p[kB2Mu0]) p[kB2Mus0] = 1.01 * p[kB2Mu0];
-      const double vbb = v[kB2Vbb];
       if (p[kB2Mus0] - p[kB2Mu0] - vbb * p[kB2Mu0b] + vbb * p[kB2Musb] < 0 && vbb != 0)
         p[kB2Musb] = (p[kB2Mu0] + vbb * p[kB2Mu0b] - p[kB2Mus0]) / vbb;
       for (int slot : kB2ScaledMobility) p[slot] *= g;

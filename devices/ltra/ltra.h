@@ -84,6 +84,7 @@ inline constexpr int kLtraDelayedBeforeHistory = 14182;
 inline constexpr int kLtraNoLength = 14183;
 inline constexpr int kLtraErrorNoPoint = 14184;
 inline constexpr int kLtraTooFewValues = 14185;
+inline constexpr int kLtraSharedModelValues = 14186;
 
 // ---- numeric functions
 double BesselI0Exp(double x);  // I0(x)·e^-x (e^-|x| from 3.75 on)
@@ -117,6 +118,10 @@ int LtraCheck(CThread& t);
 int LtraPrepare(CThread& t);
 void LtraRGCoefficients(double* model);
 int LtraCalcRPN(CDeviceHeader& header);
+// The devices' own R, L, G, C into their models before the check reads
+// them; lines of one model whose own values differ are refused (14186 is
+// reported, 15055 returned).
+int LtraDeviceValues(CThread& t);
 void LtraDeclareNodeLinks(CDeviceHeader& header, int pass);
 // Whether the model is one of this family's (its lossless marker is not 1);
 // its working values are grown to the family's 52 slots.

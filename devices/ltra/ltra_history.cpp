@@ -75,6 +75,24 @@ int DelayedIndex(const LtraRun& run, double time, double td) {
   return i;
 }
 
+// The error weight of the newest interval [0, delta] of a convolution whose
+// impulse response has the twice-integrated term S (S(0) = 0): the integral
+// of h(s)·s·(delta - s)/2, which integration by parts turns into
+// 0.5·delta·S(delta) minus the integral of S over the interval. Taking that
+// last integral along the straight line from (0, 0) to (delta, S(delta))
+// would give exactly 0 and leave the newest point out of the error control;
+// composite Simpson over eight panels is exact for the cubic S of a short
+// interval and follows S closely beyond.
+template <class F>
+double NewestPointWeight(double delta, F S) {
+  if (!(delta > 0)) return 0;
+  constexpr int kPanels = 8;
+  const double h = delta / kPanels;
+  double sum = S(delta);  // S(0) = 0
+  for (int k = 1; k < kPanels; ++k) sum += (k % 2 ? 4 : 2) * S(k * h);
+  return 0.5 * delta * S(delta) - sum * h / 3;
+}
+
 }  // namespace
 
 LtraModelArrays& LtraRun::ArraysOf(const ModelRecord* model) {
@@ -238,14 +256,13 @@ int LtraTruncError(CThread& t, const CLossyLineRecord& l, double time, double* e
   const double present1 = second(n + 1, At(l.v1, n - 1), At(l.v1, n), x(l.pins[0]) - x(l.pins[1]));
   const double present2 = second(n + 1, At(l.v2, n - 1), At(l.v2, n), x(l.pins[2]) - x(l.pins[3]));
   if (kind == kLtraRc) {
-    const double s = LtraRCStepTerm(delta, m[kLtraRclsq]);
-    const double w = 0.5 * s * delta - LtraIntLinear(0, delta, 0, s, 0, delta);
+    const double k = m[kLtraRclsq];
+    const double w = NewestPointWeight(delta, [k](double s) { return LtraRCStepTerm(s, k); });
     *error = std::fabs(present1 * w) + std::fabs(present2 * w);
     return 0;
   }
   const double td = m[kLtraTd], alpha = m[kLtraAlpha], beta = m[kLtraBeta], y0 = m[kLtraY0];
-  const double s1 = LtraH1Term(delta, beta);
-  const double w1 = 0.5 * s1 * delta - LtraIntLinear(0, delta, 0, s1, 0, delta);
+  const double w1 = NewestPointWeight(delta, [beta](double s) { return LtraH1Term(s, beta); });
   double eq1 = y0 * std::fabs(present1 * w1), eq2 = y0 * std::fabs(present2 * w1);
   if (time > td) {
     const int e = DelayedIndex(run, time, td);

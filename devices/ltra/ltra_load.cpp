@@ -17,9 +17,31 @@
 namespace orvx {
 namespace {
 
-// The DC layout applies in DC mode and for RG lines in every mode (the
-// mode is read at each call: a matrix set up in DC mode is loaded in it).
-bool DcLayout(const CThread& t, int kind) { return t.analysisMode == 1 || kind == kLtraRg; }
+// The DC layout applies in DC mode and for RG lines in every mode. The set-up
+// decides it once per matrix and keeps it on the device: the matrices of
+// the operating point and of the time steps are set up in their own modes,
+// and a load in another mode (an operating point solved again in the
+// matrix of the time steps, say) still walks the elements that matrix
+// reserved. A matrix the device was never set up in goes by the mode.
+bool DcLayout(const CThread& t, const CLossyLineRecord& line, int kind) {
+  if (kind == kLtraRg) return true;
+  for (const CLossyLineRecord::ReservedLayout& r : line.reserved)
+    if (r.handles && r.handles == t.handleList) return r.dc;
+  return t.analysisMode == 1;
+}
+
+// The set-up's decision for the matrix being set up.
+void ReserveLayout(const CThread& t, CLossyLineRecord& line) {
+  CLossyLineRecord::ReservedLayout* slot = nullptr;
+  for (CLossyLineRecord::ReservedLayout& r : line.reserved)
+    if (r.handles == t.handleList) slot = &r;
+  if (!slot) {
+    line.reserved[1] = line.reserved[0];
+    slot = &line.reserved[0];
+  }
+  slot->handles = t.handleList;
+  slot->dc = t.analysisMode == 1;
+}
 
 // The elements of one device with their values, in layout order.
 template <class F>
@@ -27,6 +49,7 @@ void ForEachLtraElement(const CThread& t, const CLossyLineRecord& line, const do
   const int P1 = line.pins[0], N1 = line.pins[1], P2 = line.pins[2], N2 = line.pins[3];
   const int B1 = line.branch, B2 = line.branch2;
   const int kind = static_cast<int>(m[kLtraKind]);
+  const bool dcLayout = DcLayout(t, line, kind);
   if (kind == kLtraRg) {
     const double c = m[kLtraRgCosh], r = m[kLtraRgR], g = m[kLtraRgG], gm = 1 + t.options.GMIN;
     f(B1, P1, 1.0), f(B1, N1, -1.0), f(B1, P2, -c), f(B1, N2, c), f(B1, B2, gm * r);
@@ -34,7 +57,7 @@ void ForEachLtraElement(const CThread& t, const CLossyLineRecord& line, const do
     f(P1, B1, 1.0), f(N1, B1, -1.0), f(P2, B2, 1.0), f(N2, B2, -1.0);
     return;
   }
-  if (DcLayout(t, kind)) {
+  if (dcLayout) {
     const double rLen = m[kLtraR] * m[kLtraLen];
     const double last = t.dcForm && rLen <= 0 ? -0.1 * t.options.GMIN : -rLen;
     f(P1, B1, 1.0), f(N1, B1, -1.0), f(P2, B2, 1.0), f(N2, B2, -1.0);
@@ -197,7 +220,7 @@ int LoadModel(CThread& t, LtraRun& run, ModelRecord& model) {
   for (CDevice* d = t.families[kFamLossyLine].First(); d; d = CDeviceHeader::Next(d)) {
     if (d->model != &model) continue;
     auto& line = *static_cast<CLossyLineRecord*>(d);
-    if (dc || kind == kLtraRg) {
+    if (DcLayout(t, line, kind)) {
       ForEachLtraElement(t, line, m, [&t](int, int, double v) { t.Stamp(v); });
       line.input1 = line.input2 = 0;
       continue;
@@ -237,7 +260,8 @@ int LtraSetup(CDeviceHeader& header) {
     }
     for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
       if (d->model != &model) continue;
-      const auto& line = *static_cast<CLossyLineRecord*>(d);
+      auto& line = *static_cast<CLossyLineRecord*>(d);
+      ReserveLayout(t, line);
       if (const int code = ReserveTableElements(
               t, [&](auto f) { ForEachLtraElement(t, line, m, f); }))
         return code;

@@ -14,6 +14,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
 #include "engine/solve/guarded_load.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 namespace {
@@ -73,6 +74,19 @@ double MaximumSafeStep(const double* m) {
   return xbig - td;
 }
 
+// The report of a model the check refuses: the message names the model's
+// first device (the line the user wrote) and the model; a model no device
+// uses has neither to show.
+int ReportRefusedModel(CThread& t, const ModelRecord& model, int code) {
+  CLossyLineRecord* first = FirstDeviceOf(t, model);
+  DrawingItem* part = first ? static_cast<DrawingItem*>(first->part) : nullptr;
+  if (!model.scopedName.empty())
+    ReportMessage(&t, 0, "NME", part, "Model:", model.scopedName.c_str(), code);
+  else
+    ReportMessage(&t, 0, "NE", part, code);
+  return kErrAlreadyReported;
+}
+
 // One of R (4), L (5), C (7), G (6) of a device: an expression on the device
 // sets the model's value for every device of the model.
 int EvalValue(CThread& t, CLossyLineRecord& line, int index, int slot) {
@@ -115,25 +129,62 @@ int LtraCheck(CThread& t) {
     m[kLtraStepLimitKind] = Given(m, kLtraNoStepLimitSwitch) ? kLtraStepLimitNone : kLtraStepLimitDelay;
     if (Given(m, kLtraNewtonSwitch)) m[kLtraNewtonSwitch] = 1;
     if (Given(m, kLtraNoCutSwitch)) m[kLtraNoCutSwitch] = 1;
+    // The coefficient series run over every stored point. The responses'
+    // tails fall only as t^-3/2, so a relative cut that saves work drops
+    // several per cent of a line's response once a run is long against
+    // 1/beta (or R·C·LEN²): the series are never chopped.
+    m[kLtraChopTolerance] = 0;
     const double kind = m[kLtraInterpolation];
     if (kind != kLtraLinear && kind != kLtraQuadratic && kind != kLtraMixed)
       m[kLtraInterpolation] = t.options.TRYTOCOMPACT ? kLtraLinear : kLtraQuadratic;
     for (int slot : {kLtraR, kLtraL, kLtraG, kLtraC})
       if (m[slot] == kNotGivenValue) m[slot] = 0;
     if (!Given(m, kLtraLen)) {
-      // Reported for the model's first device (the model keeps no text line
-      // of its own here).
+      // Reported at the model's statement when it stands on a line of the
+      // circuit's text, else for the model's first device; a model with
+      // neither gets the message alone.
+      ModelList& list = CurrentModelList(t);
+      const ModelListEntry* entry = model.entryIndex >= 0 && model.entryIndex < list.Count()
+                                        ? &list.entries[static_cast<std::size_t>(model.entryIndex)]
+                                        : nullptr;
       CLossyLineRecord* first = FirstDeviceOf(t, model);
-      if (first && first->part)
+      if (entry && entry->place.placeKind == kModelPlaceText)
+        ReportMessage(&t, 0, "dWE", static_cast<CMDIView*>(nullptr), &entry->place, kLtraNoLength);
+      else if (first && first->part)
         ReportMessage(&t, 0, "dNE", static_cast<CMDIView*>(nullptr), static_cast<DrawingItem*>(first->part),
                       kLtraNoLength);
       else
         ReportMessage(&t, 0, "dE", static_cast<CMDIView*>(nullptr), kLtraNoLength);
       return kErrAlreadyReported;
     }
-    result = Classify(m);
+    if (const int code = Classify(m)) return ReportRefusedModel(t, model, code);
   }
   return result;
+}
+
+int LtraDeviceValues(CThread& t) {
+  CDeviceHeader& header = t.families[kFamLossyLine];
+  if (const int code = LtraCalcRPN(header)) return code;
+  // Lines that share a model share its R, L, G and C: a quantity that one
+  // of them gives by an expression must be given so by all of them, with
+  // one value, or the lines would take each other's values.
+  constexpr const char* kNames[4] = {"R", "L", "G", "C"};
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    auto& line = *static_cast<CLossyLineRecord*>(d);
+    if (!line.model) continue;
+    CLossyLineRecord* first = FirstDeviceOf(t, *line.model);
+    if (!first || first == &line) continue;
+    for (int i = 0; i < 4; ++i) {
+      const auto own = [i](const CLossyLineRecord& l) {
+        return l.parameters[i].values[kLineStateSlot] == kLineExpression && l.parameters[i].expression.compiled;
+      };
+      if (!own(line) && !own(*first)) continue;
+      if (own(line) && own(*first) && line.values[i] == first->values[i]) continue;
+      ReportMessage(&t, 0, "NE", static_cast<DrawingItem*>(line.part), kLtraSharedModelValues, kNames[i]);
+      return kErrAlreadyReported;
+    }
+  }
+  return 0;
 }
 
 void LtraRGCoefficients(double* m) {

@@ -538,5 +538,72 @@ TEST_F(Bsim12, ReverseModeAndNoSubthresholdCurrentAboveN0Limit) {
   EXPECT_GT(above.cdrain, 0);
 }
 
+// The passes of the load without a solve: the junction pass's start bias,
+// the small-signal set-up stamping nothing but moving past the device's 32
+// elements, and a predicted step starting from the values of the accepted
+// point rather than from an iteration of a step that was given up.
+TEST_F(Bsim12, LoadPassesAndThePredictedStep) {
+  CMosfetRecord* q = M(kFamBsim1, Card(kBsim1P, kBsim1P1), 1, 2, 0, 0, 2e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 2);
+  t.matrixReady = 1;
+  t.analysisMode = 1;
+  t.operatingPoint = 1;
+  t.initMode = 2;
+  ASSERT_EQ(Load(kFamBsim1), 0);
+  EXPECT_EQ(q->vbs, -1);
+  EXPECT_EQ(q->vds, 0);
+  EXPECT_DOUBLE_EQ(q->vgs, -q->threshold);  // p-channel: the threshold's sign turned
+  t.initMode = 4;
+  ASSERT_EQ(Load(kFamBsim1), 0);
+  EXPECT_EQ(t.elementCursor, 32u);
+  for (double c : cells) EXPECT_EQ(c, 0);
+
+  ClearCircuit();
+  q = M(kFamBsim2, Card(kBsim2N, kBsim2N1), 1, 2, 0, 0, 2e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 2);
+  t.matrixReady = 1;
+  t.initMode = 1;
+  const auto loadAt = [&](double vd, double vg) {
+    t.solution[1] = vd, t.solution[2] = vg;
+    for (int k = 0; k < 30; ++k) ASSERT_EQ(Load(kFamBsim2), 0);
+  };
+  loadAt(2, 3);
+  Bsim12AdvanceStates(t, t.families[kFamBsim2]);  // the accepted point
+  const double accepted[3] = {q->cd, q->gm, q->gds};
+  loadAt(0.3, 1.2);  // iterations of a step that failed
+  ASSERT_NE(q->gm, accepted[1]);
+  t.initMode = 6;
+  t.stepRatio = 0, t.stepRatioPlusOne = 1;  // predicted at the accepted bias
+  t.nonConverged = 0;
+  ASSERT_EQ(Load(kFamBsim2), 0);
+  EXPECT_EQ(q->vds, 2);
+  EXPECT_DOUBLE_EQ(q->cd, accepted[0]);
+  EXPECT_DOUBLE_EQ(q->gm, accepted[1]);
+  EXPECT_DOUBLE_EQ(q->gds, accepted[2]);
+  // Predicted from the accepted point's own currents: nothing moved.
+  EXPECT_EQ(t.nonConverged, 0);
+}
+
+// VBB bounds the reverse body bias: the table's positive default is taken
+// as its magnitude, so a device at vbs = -1 is evaluated there (twice a
+// positive VBB taken literally would lift vbs to +10).
+TEST_F(Bsim12, Bsim2BodyBiasBoundIsBelowZero) {
+  std::vector<Param> positive = kBsim2N1;
+  positive.push_back({"VBB", 5});  // the later value wins
+  CMosfetRecord* a = M(kFamBsim2, Card(kBsim2N, kBsim2N1), 1, 2, 0, 0, 2e-6, 10e-6);
+  CMosfetRecord* b = M(kFamBsim2, Card(kBsim2N, positive), 1, 2, 0, 0, 2e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  const Bsim12Result ra = EvaluateBsim2(*a, a->model->ModelValues.data(), 2, -1, 3, false);
+  const Bsim12Result rb = EvaluateBsim2(*b, b->model->ModelValues.data(), 2, -1, 3, false);
+  EXPECT_GT(ra.cdrain, 0);
+  EXPECT_DOUBLE_EQ(rb.cdrain, ra.cdrain);
+  EXPECT_DOUBLE_EQ(rb.gmbs, ra.gmbs);
+  // Below the bound the bias is held there.
+  const Bsim12Result deep = EvaluateBsim2(*b, b->model->ModelValues.data(), 2, -30, 3, false);
+  EXPECT_DOUBLE_EQ(deep.cdrain, EvaluateBsim2(*b, b->model->ModelValues.data(), 2, -10, 3, false).cdrain);
+}
+
 }  // namespace
 }  // namespace orvx::testing

@@ -13,8 +13,10 @@
 
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/source_records.h"
+#include "engine/gen/expression_compile.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
+#include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
 namespace {
@@ -112,19 +114,31 @@ TEST_F(LossyLine, ModelCheckKinds) {
       {no, no, 1e-3, 100e-12, kLtraUnsupportedKind, 0},
       {10, no, no, no, kLtraTooFewValues, -1},    {no, no, no, no, kLtraTooFewValues, -1},
   };
+  // A refused model is reported once, here, naming the line that uses it
+  // (the run's end reports nothing more).
   for (const Case& c : cases) {
     ClearCircuit();
+    host.errorWindow.clear();
     ModelRecord* model = LineModel(c.R, c.L, c.G, c.C, 1);
     model->ModelValues[kLtraKind] = -1;
-    EXPECT_EQ(LtraCheck(t), c.code) << c.R << " " << c.L << " " << c.G << " " << c.C;
+    model->scopedName = "LMOD";
+    const CLossyLineRecord* line = Line(model, 1, 0, 2, 0);
+    EXPECT_EQ(LtraCheck(t), c.code ? kErrAlreadyReported : 0) << c.R << " " << c.L << " " << c.G << " " << c.C;
     EXPECT_EQ(model->ModelValues[kLtraKind], c.kind) << c.R << " " << c.L << " " << c.G << " " << c.C;
+    if (!c.code) continue;
+    ASSERT_EQ(host.errorWindow.size(), 1u);
+    EXPECT_TRUE(Reported(c.code));
+    EXPECT_EQ(host.errorWindow[0].part, line->part);
+    EXPECT_NE(host.errorWindow[0].text.find("LMOD"), std::string::npos) << host.errorWindow[0].text;
   }
   // Defaults: REL and ABS 1, the compaction tolerances from the options,
-  // quadratic interpolation (linear when compacting).
+  // quadratic interpolation (linear when compacting), no chopping.
   ClearCircuit();
   ModelRecord* model = LineModel(0, 250e-9, 0, 100e-12, 1);
+  model->ModelValues[kLtraChopTolerance] = 0.5;
   ASSERT_EQ(LtraCheck(t), 0);
   const double* m = model->ModelValues.data();
+  EXPECT_EQ(m[kLtraChopTolerance], 0);  // the coefficient series are never cut short
   EXPECT_EQ(m[kLtraRel], 1);
   EXPECT_EQ(m[kLtraAbs], 1);
   EXPECT_EQ(m[kLtraCompactRel], t.options.RELTOL);
@@ -179,11 +193,51 @@ TEST_F(LossyLine, SwitchesAreModelParameters) {
   }
 }
 
-TEST_F(LossyLine, MissingLengthIsReportedForTheFirstDevice) {
+// A line's own L given by an expression (generation leaves 1.0 in the
+// model): the check and the preparation see its value on the first run.
+// A second line of the model without that expression would take it too:
+// refused, naming the line.
+TEST_F(LossyLine, OwnValuesReachTheCheckAndSharedModelsAgree) {
+  ModelRecord* model = LineModel(10, 1, 0, 100e-12, 1);
+  CLossyLineRecord* line = Line(model, 1, 0, 2, 0);
+  test::Rpn l;
+  l.c(250e-9);
+  l.h->thread = &t;
+  line->parameters[kLineL].values[kLineStateSlot] = kLineExpression;
+  line->parameters[kLineL].expression.compiled = l.h.get();
+  const int first = Prepare();
+  const double z0 = model->ModelValues[kLtraZ0], td = model->ModelValues[kLtraTd];
+  CLossyLineRecord* other = Line(model, 3, 0, 4, 0);
+  other->part = Part("O2");
+  const int shared = Prepare();
+  line->parameters[kLineL].expression.compiled = nullptr;
+  ASSERT_EQ(first, 0);
+  EXPECT_NEAR(z0, 50, 1e-9);
+  EXPECT_NEAR(td, 5e-9, 1e-20);
+  EXPECT_EQ(shared, kErrAlreadyReported);
+  EXPECT_TRUE(Reported(kLtraSharedModelValues));
+}
+
+// No length: reported at the model's line of text when it has one, else
+// for the model's first line device.
+TEST_F(LossyLine, MissingLengthIsReportedAtTheModelOrItsFirstDevice) {
   ModelRecord* model = LineModel(0, 250e-9, 0, 100e-12, 0);
-  Line(model, 1, 0, 2, 0);
+  const CLossyLineRecord* line = Line(model, 1, 0, 2, 0);
   EXPECT_EQ(LtraCheck(t), kErrAlreadyReported);
   EXPECT_TRUE(Reported(kLtraNoLength));
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_EQ(host.errorWindow[0].part, line->part);
+  ModelList& list = CurrentModelList(t);
+  list.entries.emplace_back();
+  list.entries.back().name = "LMOD";
+  list.entries.back().place.placeKind = kModelPlaceText;
+  model->entryIndex = list.Count() - 1;
+  host.errorWindow.clear();
+  EXPECT_EQ(LtraCheck(t), kErrAlreadyReported);
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_EQ(host.errorWindow[0].place, &list.entries.back().place);
+  list.entries.pop_back();
+  model->entryIndex = -1;
 }
 
 TEST_F(LossyLine, PreparationByHand) {
@@ -351,6 +405,31 @@ TEST_F(LossyLineStep, LossyLinesAgainstTheReference) {
   }
 }
 
+// A matrix set up for the operating point holds the DC layout (9 elements);
+// loaded again with the mode already on the time steps (10 elements of the
+// lossless layout) it still gets the 9 it reserved, and solves to the
+// same point.
+int g_mismatches = 0;
+TEST_F(LossyLineStep, LoadsWalkTheLayoutTheirMatrixReserved) {
+  V(1, 0, 1);
+  R(1, 2, 50);
+  R(3, 0, 50);
+  line = Line(LineModel(0, 250e-9, 0, 100e-12, 1), 2, 0, 3, 0);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(3), 0);
+  EXPECT_NEAR(Node(3), 0.5, 1e-9);
+  g_mismatches = 0;
+  SetStampMismatchHandler([](int, std::size_t, std::size_t) { ++g_mismatches; });
+  t.analysisMode = 2;
+  t.dcForm = 0;
+  t.initMode = 1;
+  const int code = t.iter8(50, 0);
+  SetStampMismatchHandler(nullptr);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(g_mismatches, 0);
+  EXPECT_NEAR(Node(3), 0.5, 1e-9);
+}
+
 TEST_F(LossyLine, DcLayoutOfALosslessLine) {
   PreparedLine(0, 250e-9, 0, 100e-12);
   StandIn(9, 4);
@@ -511,6 +590,65 @@ TEST_F(LossyLineHistory, ErrorEstimate) {
   // A line kind that failed its check.
   model->ModelValues[kLtraKind] = 0;
   EXPECT_EQ(LtraTruncError(t, *lines[0], 1.5e-9, &error), 1);
+}
+
+// The newest interval's share of the estimate, before the delay: ports
+// moving as k² at steps h have the second divided difference 1/h², and
+// over a step short against 1/beta the h1' response is -beta, so its
+// weight is the integral of -beta·s·(h - s)/2, -beta·h³/12 (hand value,
+// first order in beta·h). Both equations see it through Y0.
+// The estimate's guards: with a step longer than the delay the delayed
+// point is the newest stored one, and the point after it is the present
+// solution, not the history entry past the end (here holding junk); an
+// estimate that gives no usable slope halves the step in the Newton form.
+TEST_F(LossyLineHistory, ErrorEstimateGuards) {
+  for (int k = 0; k <= 2; ++k) ASSERT_EQ(Accept(k * 1e-9, k * k, 0, k == 0 ? 5 : 6), 0);
+  t.solution[1] = t.solution[2] = 9;
+  const double time = 2e-9 + 1.2 * model->ModelValues[kLtraTd];
+  double clean = 0, junk = 0;
+  ASSERT_EQ(LtraTruncError(t, *lines[0], time, &clean), 0);
+  for (std::vector<double>* h : {&lines[0]->v1, &lines[0]->v2, &lines[0]->i1, &lines[0]->i2}) (*h)[3] = 1e6;
+  ASSERT_EQ(LtraTruncError(t, *lines[0], time, &junk), 0);
+  EXPECT_GT(clean, 0);
+  EXPECT_EQ(junk, clean);
+  // A port value without bound: no slope to solve with (the second line,
+  // at rest, is within its tolerance).
+  t.options.TRTOL = 7;
+  t.options.RELTOL = 1e-3;
+  t.options.ABSTOL = 1e-12;
+  t.time = 2.5e-9;
+  t.solution[1] = std::numeric_limits<double>::infinity();
+  model->ModelValues[kLtraNewtonSwitch] = 1;
+  model->ModelValues[kLtraNoCutSwitch] = 1;
+  double step = 1e-9;
+  ASSERT_EQ(LtraTruncate(t, &step), 0);
+  EXPECT_EQ(step, 0.5e-9);
+}
+
+TEST_F(LossyLineHistory, NewestPointErrorByHand) {
+  const double h = 1e-10, beta = model->ModelValues[kLtraBeta], y0 = model->ModelValues[kLtraY0];
+  for (int k = 0; k <= 2; ++k) ASSERT_EQ(Accept(k * h, k * k, 0, k == 0 ? 5 : 6), 0);
+  t.solution[1] = t.solution[2] = 9;
+  double error = 0;
+  ASSERT_EQ(LtraTruncError(t, *lines[0], 3 * h, &error), 0);
+  const double byHand = 2 * y0 * (beta * h * h * h / 12) / (h * h);
+  EXPECT_NEAR(error, byHand, 0.01 * byHand);
+  // An RC line: the weight of its step term is there too once the step is
+  // long against R·C·LEN²/4 (the response spreads over that time).
+  ClearCircuit();
+  LtraFree(t);
+  ModelRecord* rc = LineModel(100, 0, 0, 100e-12, 1);
+  CLossyLineRecord* line = Line(rc, 1, 0, 2, 0);
+  line->branch = 3, line->branch2 = 4;
+  ASSERT_EQ(LtraCheck(t), 0);
+  ASSERT_EQ(LtraPrepare(t), 0);
+  t.solution.assign(5, 0.0);
+  const double step = 4e-9;
+  for (int k = 0; k <= 2; ++k) ASSERT_EQ(Accept(k * step, k * k, 0, k == 0 ? 5 : 6), 0);
+  t.solution[1] = t.solution[2] = 9;
+  ASSERT_EQ(LtraTruncError(t, *line, 3 * step, &error), 0);
+  EXPECT_GT(error, 0);
+  EXPECT_TRUE(std::isfinite(error));
 }
 
 TEST_F(LossyLine, RgLineStampsItsDcLayoutOnly) {

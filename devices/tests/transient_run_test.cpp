@@ -457,6 +457,8 @@ class LossyLineRun : public TransientRun {
 TEST_F(LossyLineRun, RlcLineFollowsTheReference) { Check("R=10 L=250n C=100p LEN=1"); }
 TEST_F(LossyLineRun, RcLineFollowsTheReference) { Check("R=100 C=100p LEN=1"); }
 TEST_F(LossyLineRun, RlcLineWithItsOwnStepsFollowsTheReference) { Check("R=10 L=250n C=100p LEN=1", ""); }
+// The RC line's error control acts through its newest interval alone.
+TEST_F(LossyLineRun, RcLineWithItsOwnStepsFollowsTheReference) { Check("R=100 C=100p LEN=1", ""); }
 // State mode "Read": the run starts from the operating point without a
 // first-step iteration, so the lines take their start values from the
 // first stored point. A line biased by a DC source shows it: start values

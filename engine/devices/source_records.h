@@ -210,6 +210,14 @@ class CLossyLineRecord : public CLossyLineRecordBase, public CGeneratedFields, p
   double initialV1 = 0, initialI1 = 0, initialV2 = 0, initialI2 = 0;
   std::vector<double> v1, i1, v2, i2;
   std::size_t historyCapacity = 0;
+  // The element layout reserved in each matrix the line was set up in (its
+  // handle list; DC layout or the line kind's own): a load walks what the
+  // set-up reserved, whatever the analysis mode says by then.
+  struct ReservedLayout {
+    const void* handles = nullptr;
+    bool dc = false;
+  };
+  ReservedLayout reserved[2];
 };
 
 // The loop-gain probe: pins 1 and 2, the injection node and its sources.
