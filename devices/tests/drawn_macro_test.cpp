@@ -132,7 +132,7 @@ TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
 
   // A second generation copies the macro afresh instead of adding to the
   // first one's copies (two resistors and a ground per placement).
-  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  { const int r2 = generate(*c, 0, kGenFromWorker); for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text; ASSERT_EQ(r2, 0); }
   int copies = 0;
   for (CNode* n = c->items.head; n; n = n->next)
     copies += static_cast<DrawingItem*>(n)->place.macroInstance >= 2;

@@ -117,6 +117,22 @@ void SetOptionValue(SimulatorOptions& options, int row, double value) {
     options.*r.integer = value != 0 ? 1 : 0;
 }
 
+void ApplyDefaultOptions(SimulatorOptions& options, int all) {
+  for (int i = 0; i < kOptionRowCount; ++i) {
+    if (!all && OptionGiven(i)) continue;
+    const OptionTableRow& r = kRows[static_cast<std::size_t>(i)];
+    int error = 0;
+    double value = ParseNumber(r.defaultText, &error);
+    if (error) value = 0;
+    if (!(value == 0 && r.zeroIsOff)) value = value < r.minimum ? r.minimum : value > r.maximum ? r.maximum : value;
+    if (r.real)
+      options.*r.real = value;
+    else
+      options.*r.integer = r.type == kOptionInteger ? ClampToInt(value) : (value != 0 ? 1 : 0);
+  }
+  if (all || !MethodGivenByOptions()) options.integrationMethod = 2;
+}
+
 bool OptionGiven(int row) { return g_given[static_cast<std::size_t>(row)].load() != 0; }
 void MarkOptionGiven(int row) { g_given[static_cast<std::size_t>(row)].store(1); }
 void ClearOptionGivenMarks() {

@@ -45,6 +45,13 @@ int FindOptionRowByField(const SimulatorOptions& options, const void* field);
 double OptionValue(const SimulatorOptions& options, int row);
 void SetOptionValue(SimulatorOptions& options, int row, double value);
 
+// Every row from its default text (engineering suffixes and unit letters
+// allowed), clamped to the row's range (0 stays for a zero-is-off row),
+// and the trapezoidal integration method: the values of global settings
+// that hold no texts of their own. With `all` 0 the rows a statement gave
+// and a method a statement chose are kept.
+void ApplyDefaultOptions(SimulatorOptions& options, int all);
+
 // The mark a statement sets for the row (program-wide, read by the global
 // settings so that a statement's value wins at the next run start).
 bool OptionGiven(int row);

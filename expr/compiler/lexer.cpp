@@ -381,7 +381,7 @@ int Lexer::PinText() {
       }
     }
     if (node >= 0) {
-      if (e.document && node >= circuit.NodeCount(digital)) return Err(10408, pin, e.text);
+      if (e.document && node > circuit.NodeCount(digital)) return Err(10408, pin, e.text);
       if (int rc = e.PushToken(kOpRealAddress, kPrecOperand, c.name + "(" + pin + ")")) return rc;
       if (int rc = e.SetNodeOperand(e.tokenIndex, node, digital)) return rc;
       if (h.nodeNumbers && e.macroIndex == 1 && !digital && pin.find('.') == std::string::npos)
