@@ -4,6 +4,7 @@
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "core/source_names/source_names.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -16,20 +17,26 @@ CThread* ProgramReportHost::CurrentCircuitContext() {
   return circuit ? GetDocThread(circuit) : nullptr;
 }
 
-bool ProgramReportHost::HasMacroInstances(CThread* context) {
-  return context && context->instances && context->instanceCount > 0;
-}
+// The top level (instance 1) is always there, and its file is the document's.
+bool ProgramReportHost::HasMacroInstances(CThread* context) { return context != nullptr; }
 
 bool ProgramReportHost::MacroInstance(CThread* context, int index, ReportMacroInstance* out) {
-  if (!HasMacroInstances(context) || index < 0 || index >= context->instanceCount || !out) return false;
-  const orvx::MacroInstance& instance = context->instances[index];
-  out->name = instance.name ? instance.name : "";
-  out->kind = instance.kind;
-  out->fileIndex = instance.sourceIndex;
-  if (const char* file = instance.owner ? GetAttributeText(instance.owner, kAttrIdFile) : nullptr)
-    out->callerFile = file;
-  if (const char* name = instance.owner ? GetAttributeText(instance.owner, kAttrIdName) : nullptr)
-    out->callerName = name;
+  if (!context || !out || index < 1) return false;
+  const bool listed = context->instances && index < context->instanceCount;
+  if (!listed && index != 1) return false;
+  *out = ReportMacroInstance{};
+  if (listed) {
+    const orvx::MacroInstance& instance = context->instances[index];
+    out->name = instance.name ? instance.name : "";
+    out->kind = instance.kind;
+    out->fileIndex = instance.sourceIndex;
+    if (const char* file = instance.owner ? GetAttributeText(instance.owner, kAttrIdFile) : nullptr)
+      out->callerFile = file;
+    if (const char* name = instance.owner ? GetAttributeText(instance.owner, kAttrIdName) : nullptr)
+      out->callerName = name;
+  }
+  if (index == 1 && context->ownerDocument && !context->ownerDocument->pathName.empty())
+    out->fileIndex = AddSourceName(context->ownerDocument->pathName.c_str());
   return true;
 }
 
