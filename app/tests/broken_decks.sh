@@ -36,6 +36,8 @@ check unknown_model 'unknown model\nV1 1 0 DC 1\nD1 1 0 NOSUCHMODEL\n.TRAN 1u 10
   'model NOSUCHMODEL named by the part D1 is not found' "File:${tab}.*/unknown_model.cir" "Line:${tab}3"
 check missing_node 'missing node\nV1 1 0 DC 1\nR1 1\nR2 1 0 1k\n.TRAN 1u 10u\n.END\n' \
   'A pin of the part has no node name' "Part:${tab}R1" "Line:${tab}3"
+check missing_value 'missing value\nV1 1 0 DC 1\nR1 1 0\n.TRAN 1u 10u\n.END\n' \
+  'A value is missing' "Part:${tab}R1" "Line:${tab}3"
 check unbalanced_subckt 'no .ENDS\nV1 1 0 DC 1\nX1 1 0 DIV\nR9 1 0 1k\n.SUBCKT DIV A B\nR1 A B 1k\n.TRAN 1u 10u\n.END\n' \
   'The subcircuit DIV has no .ENDS line' "File:${tab}.*/unbalanced_subckt.cir" "Line:${tab}5"
 check recursive_subckt 'recursion\nV1 1 0 DC 1\nX1 1 0 LOOP\n.SUBCKT LOOP A B\nR1 A B 1k\nX2 A B LOOP\n.ENDS\n.TRAN 1u 10u\n.END\n' \
