@@ -6,6 +6,7 @@
 
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
+#include "app/program_report_host.h"
 #include "app/program_startup.h"
 #include "core/errors/crash_report.h"
 #include "core/errors/error_texts.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   orvx::FindSwitch(args, "/DEBUGEND");
   if (orvx::VerboseLevel()) orvx::VerboseLog("Root folder %s\n", orvx::RootFolder().c_str());
 
-  orvx::BatchReportHost reportHost;
+  orvx::ProgramReportHost reportHost;
   orvx::Services::SetReportHost(&reportHost);
   orvx::ContextExpressions expressions;
   orvx::Services::SetExpressions(&expressions);

@@ -115,10 +115,7 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
   CThread* zero = GetDocThread(circuit);
   // Without a document's global settings the run options start at their
   // defaults (trapezoidal integration); the deck's .OPTIONS lines change them.
-  if (zero) {
-    SetDefaultOptionValues(zero->options);
-    zero->options.integrationMethod = kMethodTrap;
-  }
+  if (zero) ApplyDefaultOptions(zero->options, 1);
   // The deck's text is the first page of the first section.
   if (zero && zero->sectionCount == 0) {
     if (zero->SetSectionCount(1) != 0)

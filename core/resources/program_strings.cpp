@@ -496,7 +496,7 @@ constexpr StringEntry kProgramStrings[] = {
     {15040, "%EA value is missing."},
     {15047, "%EA name or folder list must have double quotes at both ends or at neither: %s"},
     {15050, "%EThe op-amp %s: the power dissipation PD must be above the supply power of the input stage (%s W)."},
-    {15051, "Singular matrix."},
+    {15051, "%ESingular matrix."},
     {15056, "Stopped by the user."},
     {15057, "The curve was left out."},
     {15080, "%WComponents not found: %s"},

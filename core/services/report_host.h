@@ -130,6 +130,8 @@ class IReportHost {
   // False when the context has no instance at that index.
   virtual bool MacroInstance(CThread*, int /*index*/, ReportMacroInstance*) { return false; }
   virtual std::string PartName(const DrawingItem*) { return {}; }
+  // The line (from 1) of the text a part was read from; 0 for a drawn part.
+  virtual int PartTextLine(const DrawingItem*) { return 0; }
   virtual int PartMacroIndex(const DrawingItem*) { return -1; }
   virtual std::string AttributeName(const DrawingItem*, int /*index*/) { return {}; }
   virtual std::string AttributeText(const DrawingItem*, int /*index*/) { return {}; }

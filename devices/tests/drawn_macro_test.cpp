@@ -131,8 +131,11 @@ TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
   EXPECT_NEAR(c->solution[out], ref.at("v(3)"), 1e-9);
 
   // A second generation copies the macro afresh instead of adding to the
-  // first one's copies (two resistors and a ground per placement).
+  // first one's copies (two resistors and a ground per placement), and
+  // loads each device once (a kept copy of V1 closed a loop with it).
   ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  EXPECT_EQ(c->families[kFamResistor].count, 4);
   int copies = 0;
   for (CNode* n = c->items.head; n; n = n->next)
     copies += static_cast<DrawingItem*>(n)->place.macroInstance >= 2;

@@ -439,6 +439,9 @@ int TransientThread(CThread& t) {
     const int cases = RunCases(t);
     const int mode = t.stateVariablesMode;
     bool startMessage = true;
+    // A restart solves the same operating point again: the case's report
+    // of it is written once.
+    bool headerWritten = false;
     for (;;) {  // restart point
       if ((code = CalcTime(t, 0, 0)) != 0) {
         s.timeSetupFailed = 1;
@@ -554,7 +557,8 @@ int TransientThread(CThread& t) {
 
       SpreadOperatingPointStates(t);
       // The numeric output's header and, when the deck asks, the operating point.
-      if (doc) WriteRunNumericHeader(*doc, t, doc->numericOut.settings.operatingPoint, 0);
+      if (doc && !headerWritten) WriteRunNumericHeader(*doc, t, doc->numericOut.settings.operatingPoint, 0);
+      headerWritten = true;
       // The transmission lines start their wave histories at T0 (a kept
       // case moves the previous ones back) and bound the step by half their
       // delay.

@@ -117,10 +117,20 @@ void SetOptionValue(SimulatorOptions& options, int row, double value) {
     options.*r.integer = value != 0 ? 1 : 0;
 }
 
-void SetDefaultOptionValues(SimulatorOptions& options) {
-  for (int row = 0; row < kOptionRowCount; ++row)
-    if (const char* text = kRows[static_cast<std::size_t>(row)].defaultText)
-      SetOptionValue(options, row, ParseNumber(text));
+void ApplyDefaultOptions(SimulatorOptions& options, int all) {
+  for (int i = 0; i < kOptionRowCount; ++i) {
+    if (!all && OptionGiven(i)) continue;
+    const OptionTableRow& r = kRows[static_cast<std::size_t>(i)];
+    int error = 0;
+    double value = ParseNumber(r.defaultText, &error);
+    if (error) value = 0;
+    if (!(value == 0 && r.zeroIsOff)) value = value < r.minimum ? r.minimum : value > r.maximum ? r.maximum : value;
+    if (r.real)
+      options.*r.real = value;
+    else
+      options.*r.integer = r.type == kOptionInteger ? ClampToInt(value) : (value != 0 ? 1 : 0);
+  }
+  if (all || !MethodGivenByOptions()) options.integrationMethod = 2;
 }
 
 bool OptionGiven(int row) { return g_given[static_cast<std::size_t>(row)].load() != 0; }

@@ -35,9 +35,6 @@ struct OptionTableRow {
 inline constexpr int kOptionRowCount = 55;
 const std::array<OptionTableRow, kOptionRowCount>& OptionTable();
 
-// Every option at its default value (the first default text of its row).
-void SetDefaultOptionValues(SimulatorOptions& options);
-
 // Row of an upper-case name (exact comparison); -1 for none.
 int FindOptionRow(std::string_view name);
 // Row whose field is at that address within the options; -1 for none.
@@ -47,6 +44,13 @@ int FindOptionRowByField(const SimulatorOptions& options, const void* field);
 // through ClampToInt; flags and booleans 1 for non-zero).
 double OptionValue(const SimulatorOptions& options, int row);
 void SetOptionValue(SimulatorOptions& options, int row, double value);
+
+// Every row from its default text (engineering suffixes and unit letters
+// allowed), clamped to the row's range (0 stays for a zero-is-off row),
+// and the trapezoidal integration method: the values of global settings
+// that hold no texts of their own. With `all` 0 the rows a statement gave
+// and a method a statement chose are kept.
+void ApplyDefaultOptions(SimulatorOptions& options, int all);
 
 // The mark a statement sets for the row (program-wide, read by the global
 // settings so that a statement's value wins at the next run start).

@@ -15,6 +15,7 @@
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
+#include "core/sparse/sparse_matrix.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
@@ -22,6 +23,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
@@ -99,6 +101,30 @@ void ReportStartFailure(CThread* context, int code) {
   }
   if (code == kErrAlreadyReported || code == kErrUserStop) return;
   ReportMessage(context, 0, "PE", main, code);
+}
+
+// Reports a singular matrix with the unknown its factorisation failed at:
+// the node by name, or the part whose branch current it is (with its file
+// and line).
+void ReportSingularMatrix(CThread* context, CMDIView* view) {
+  const SparseMatrix* matrix = nullptr;
+  for (SparseMatrix* m : {context ? context->matrixHolder ? context->matrixHolder[0] : nullptr : nullptr,
+                          context ? context->dcMatrix[0] : nullptr, context ? context->transientMatrix[0] : nullptr})
+    if (m && m->singularRow > 0 && !matrix) matrix = m;
+  const int row = matrix ? matrix->singularRow : 0;
+  if (row > 0 && row <= context->nodeCount) {
+    const char* name = context->GetNodeNameByNumber(row, 1, kNodeClassAnalog, true);
+    const std::string node = name && *name ? name : std::to_string(row);
+    ReportMessage(context, 0, "dEM", view, kErrSingularMatrix, "Node:", node.c_str());
+    return;
+  }
+  for (int f = 0; row > 0 && f < context->allFamilyCount; ++f)
+    for (CDevice* d = context->allFamilies[f]->First(); d; d = CDeviceHeader::Next(d))
+      if (auto* b = dynamic_cast<CBranchRecord*>(d); b && d->part && (b->branch == row || b->branch2 == row)) {
+        ReportMessage(context, 0, "dNE", view, d->part, kErrSingularMatrix);
+        return;
+      }
+  ReportMessage(context, 0, "dE", view, kErrSingularMatrix);
 }
 
 }  // namespace
@@ -498,6 +524,8 @@ int CG2DDoc::FinishRun(int code) {
     if (code == kErrMessageReady) {
       if (zero && !zero->ErrorText.empty())
         ReportMessage(zero, 0, "dBF", plotView, "Error", zero->ErrorText.c_str());
+    } else if (code == kErrSingularMatrix) {
+      ReportSingularMatrix(zero, plotView);
     } else {
       ReportMessage(zero, 0, "dE", plotView, code);
     }

@@ -77,6 +77,7 @@ void ClearGroup(CThread& context, const ClearStep& step) {
       // The generated nodes and the node and part names belong to the items
       // just removed: a later generation must not find a label by its old node.
       context.generatedNodes.Clear();
+      context.nodeNames.Clear();
       context.nameTries.Reset();
       break;
     case kClearDocuments:

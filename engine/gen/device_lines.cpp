@@ -21,6 +21,7 @@
 #include "core/str/str.h"
 #include "core/text/spice_field.h"
 #include "engine/context/thread.h"
+#include "engine/gen/couplings.h"
 #include "engine/gen/device_line_text.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/node_table.h"
@@ -282,6 +283,9 @@ int ReadPassiveLine(CThread& context, std::string_view line, int type) {
   ComponentItem* item = CreateSpiceItem(context, fields[0], type, code);
   if (!item) return code;
   if (const int r = ConnectPins(context, *item, fields, 1, 0, 2)) return r;
+  // A line that ends after its nodes has neither value nor model: read as
+  // an empty value it would have become a short of RMIN.
+  if (TrimText(cur.Rest()).empty()) return ReportLineItem(context, *item, kErrMissingValueItem, "", "");
 
   // "R=value" (the device letter) or "=value".
   {

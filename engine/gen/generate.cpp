@@ -206,6 +206,13 @@ int generate2(CThread& context, int flags) {
     // 1-5: start from nothing.
     if (flags & kGenClearGroundWarning) g.pathToGroundShown = 0;
     context.DeleteItemDevices();
+    // Records a previous generation left in the family lists (its run did
+    // not release them) would otherwise be loaded twice: every resistor at
+    // half its value, every source closing a loop with its own copy.
+    context.FreeDevices(0);
+    // A text is read afresh: the parts, texts and nodes its last reading
+    // made go first (read again, every line would be in the circuit twice).
+    if (IsTextContext(context)) ClearGenerated(context, kClearItems);
     if (context.contextIndex == 0) services.ClearGivenOptionMarks();
     g.lastFailed = 0;
     g.variationCase = services.HasVariedParameters(context) ? 1 : 0;

@@ -81,7 +81,8 @@ int IGenerationServices::RegenerateSections(CThread& context, int section, int s
   return orvx::RegenerateSections(context, section, spiceText, force);
 }
 void IGenerationServices::FreeMacroInstances(CThread& context) { orvx::FreeMacroInstances(context); }
-void IGenerationServices::ApplyGlobalSettings(CThread&, int) {}
+// Without a settings store of its own every option takes its default text.
+void IGenerationServices::ApplyGlobalSettings(CThread& context, int flag) { ApplyDefaultOptions(context.options, flag); }
 void IGenerationServices::ClearGivenOptionMarks() { ClearOptionGivenMarks(); }
 int IGenerationServices::BindModelByName(CThread& context, ComponentItem& part) {
   int code = 0;

@@ -222,8 +222,43 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
       if (!(text->flags & kGridTextNodeLabel)) continue;
       if (const GeneratedNode* node = nodeOf(text->labelNode)) text->labelNode = node->number;
     }
+  // Every named node is known by its name from here on: the tables of the
+  // numeric output, the plots and the lookups of expressions read the
+  // node-name table, never the generation's own table.
+  if (const int code = RegisterGeneratedNodeNames(context)) {
+    ReportMessage(&context, 0, "E", code);
+    return kErrAlreadyReported;
+  }
   // The matrix's node equations are the analog nodes.
   context.nodeCount = table.analogCount;
+  return 0;
+}
+
+int RegisterGeneratedNodeNames(CThread& context) {
+  const GeneratedNodeTable& table = context.generatedNodes;
+  NodeNameTable& names = context.nodeNames;
+  try {
+    names.BuildIndex();
+    for (int i = 0; i < table.used; ++i) {
+      const GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
+      // Entries no pin reaches have no number of their own.
+      if (entry.name.empty() || entry.kind < 0 || (entry.number == 0 && entry.name != "0")) continue;
+      const std::int32_t nodeClass = entry.kind == 1 ? kNodeClassDigital : kNodeClassAnalog;
+      if (const auto known = names.index.find(entry.name); known != names.index.end()) {
+        // A name of an earlier generation takes this one's number.
+        NodeNameEntry& old = names.entries[static_cast<std::size_t>(known->second)];
+        old.number = entry.number;
+        old.instance = entry.scope;
+        old.nodeClass = nodeClass;
+        continue;
+      }
+      names.entries.push_back({entry.name, entry.number, entry.scope, 0, nodeClass});
+      names.index.emplace(entry.name, static_cast<std::int32_t>(names.entries.size() - 1));
+    }
+  } catch (const std::bad_alloc&) {
+    names.Clear();
+    return kErrOutOfMemory;
+  }
   return 0;
 }
 

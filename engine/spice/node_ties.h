@@ -26,6 +26,10 @@ int AddNodeTie(CThread& context, std::int32_t* from, std::int32_t* to);
 // the definition's ground (map entry 0) to ground, and pins with one map
 // entry and the same pin kind to each other. 0 or 15002.
 int RecordInternalPinTies(CThread& context, ComponentItem& part, const std::vector<int>& pinMap);
+// Enters the name of every numbered node of the generated node table into
+// the circuit's node-name table with its final number, kind and scope (a
+// name already there takes the new number). 0 or 15002.
+int RegisterGeneratedNodeNames(CThread& context);
 // Merges the nets of all ties (chains first closed, so A-B, B-C is one net).
 void ApplyNodeTies(CThread& context);
 void FreeNodeTies(CThread& context);

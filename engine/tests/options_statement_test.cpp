@@ -81,6 +81,39 @@ TEST(OptionTableRows, HoldTheOptionsInTheirOrderWithTheirTypes) {
   EXPECT_EQ(FindOptionRowByField(options, &options.MAXTIMESTEP), -1);
 }
 
+// A circuit without .OPTIONS runs with the table's defaults: a zero ITL1 or
+// RELTOL left in the context made every Newton run fail after one iteration.
+TEST_F(Options, DefaultsFillEveryRowAndAStatementsValueSurvivesAPartialApply) {
+  context.options = SimulatorOptions{};
+  ApplyDefaultOptions(context.options, 1);
+  const SimulatorOptions& o = context.options;
+  EXPECT_DOUBLE_EQ(o.ABSTOL, 1e-12);  // "1pA": the unit letter is dropped
+  EXPECT_DOUBLE_EQ(o.CHGTOL, 1e-14);  // ".01pC"
+  EXPECT_DOUBLE_EQ(o.DIGFREQ, 1e10);  // "10GHz"
+  EXPECT_DOUBLE_EQ(o.DIGDRVZ, 2e4);
+  EXPECT_DOUBLE_EQ(o.RELTOL, 1e-3);
+  EXPECT_DOUBLE_EQ(o.VNTOL, 1e-6);
+  EXPECT_DOUBLE_EQ(o.GMIN, 1e-12);
+  EXPECT_DOUBLE_EQ(o.TEMP, 27);
+  EXPECT_DOUBLE_EQ(o.TNOM, 27);
+  EXPECT_DOUBLE_EQ(o.DEFL, 100e-6);
+  EXPECT_EQ(o.ITL1, 100);
+  EXPECT_EQ(o.ITL4, 10);
+  EXPECT_EQ(o.WIDTH, 80);
+  EXPECT_EQ(o.PRIVATEANALOG, 1);
+  EXPECT_EQ(o.VOLTAGE_LOOP_CHECK, 1);
+  EXPECT_DOUBLE_EQ(o.RSHUNT, 0);  // zero is "off", not clamped up
+  EXPECT_EQ(o.integrationMethod, 2);
+
+  ASSERT_EQ(Read("RELTOL=5m METHOD=GEAR"), 0);
+  ApplyDefaultOptions(context.options, 0);
+  EXPECT_DOUBLE_EQ(o.RELTOL, 5e-3);
+  EXPECT_EQ(o.integrationMethod, 1);
+  ApplyDefaultOptions(context.options, 1);
+  EXPECT_DOUBLE_EQ(o.RELTOL, 1e-3);
+  EXPECT_EQ(o.integrationMethod, 2);
+}
+
 TEST_F(Options, NamesAndValuesAreReadInAnyCase) {
   ASSERT_EQ(Read("RELTOL=1m ABSTOL=1p"), 0);
   EXPECT_DOUBLE_EQ(context.options.RELTOL, 1e-3);

@@ -585,6 +585,12 @@ TEST_F(SubcktReader, HeaderGroundAndRepeatedPinsTieTheCallersNets) {
   EXPECT_EQ(r9->nodes[0], r1->nodes[0]);
   EXPECT_EQ(r9->nodes[1], r4->nodes[0]);
   EXPECT_EQ(context.generatedNodes.analogCount, 3);  // N1-N2, N4, Z
+  // The numbered nodes are known by the deck's names (the first of a tied
+  // pair names the net), as the output tables and expressions ask for them.
+  EXPECT_STREQ(context.GetNodeNameByNumber(r1->nodes[0], 1, kNodeClassAnalog, true), "N1");
+  EXPECT_STREQ(context.GetNodeNameByNumber(r4->nodes[0], 1, kNodeClassAnalog, true), "N4");
+  EXPECT_EQ(context.FindNodeNumber("n2", 1, kNodeClassAnalog), r1->nodes[0]);
+  EXPECT_EQ(context.FindNodeNumber("z", 1, kNodeClassAnalog), r1->nodes[1]);
 }
 
 TEST_F(SubcktReader, CallsThroughAnotherSubcircuitAreRefused) {

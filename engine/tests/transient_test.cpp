@@ -20,6 +20,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/stepping_run.h"
@@ -330,7 +331,16 @@ TEST_F(TransientTest, TimeStepTooSmallRestartsOnceThenEndsTheCase) {
     for (CDevice* d = c.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d))
       static_cast<TestConductance*>(d)->stubborn = fail;
   };
+  // The restart solves the operating point again; its report is written once.
+  static int headers;
+  headers = 0;
+  const NumericOutputHooks saved = GetNumericOutputHooks();
+  NumericOutputHooks counting;
+  counting.writeHeader = [](CG2DDoc&, CThread&, int, int) { ++headers; };
+  SetNumericOutputHooks(counting);
   EXPECT_EQ(Transient(doc), kErrAlreadyReported);  // the case failed, its curves stay
+  SetNumericOutputHooks(saved);
+  EXPECT_EQ(headers, 1);
   EXPECT_NE(t.textOutput.find("Transient analysis failed at T="), std::string::npos);
   EXPECT_NE(t.textOutput.find("Restarting at T=0."), std::string::npos);
   EXPECT_NE(t.textOutput.find("Transient analysis failed with a time step too small error at T="),

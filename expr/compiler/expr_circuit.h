@@ -33,6 +33,7 @@ class IExprCircuit {
   // Node number of a node name of the macro instance (1 is the top level);
   // -1 when there is none.
   virtual int FindNodeNumber(std::string_view /*name*/, bool /*digital*/, int /*macroIndex*/) { return -1; }
+  // The highest node number of that kind (nodes are 1 to the count, 0 is ground).
   virtual int NodeCount(bool /*digital*/) { return 0; }
   // Entry of the node in the real solution vector; null when there is none.
   virtual double* NodeValueAddress(int /*node*/) { return nullptr; }

@@ -31,6 +31,7 @@ class TestCircuit final : public IExprCircuit {
     if (name == "1") return 1;
     if (name == "2") return 2;
     if (name == "OUT") return 3;
+    if (name == "LAST") return 4;
     if (name == "9") return 9;
     return -1;
   }
@@ -886,6 +887,8 @@ TEST_F(CompilerTest, CircuitNamesThroughTheCircuit) {
   EXPECT_EQ(header_.first->address, &circuit_.current);
   EXPECT_EQ(header_.first->text, "I(R1)");
   EXPECT_EQ(Compile("V(9)", {.document = true}).code, 10408);
+  // Nodes are numbered 1 to the count: the last one is in the circuit.
+  EXPECT_EQ(Compile("V(LAST)", {.document = true}).rc, 0);
   // V( of a digital node reads D(; D( of an analog node reads its bridge.
   ASSERT_EQ(Compile("V(Q)", {.mask = 0x840}).rc, 0);
   EXPECT_EQ(header_.first->op, kOpDigitalNode);

@@ -1,0 +1,74 @@
+#include "app/program_report_host.h"
+
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
+#include "circuit/sections.h"
+#include "core/source_names/source_names.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_messages.h"
+
+namespace orvx {
+
+CThread* ProgramReportHost::CurrentCircuitContext() {
+  CCTDoc* circuit = GetCurrentCircuitDocument();
+  return circuit ? GetDocThread(circuit) : nullptr;
+}
+
+// The top level (instance 1) is always there, and its file is the document's.
+bool ProgramReportHost::HasMacroInstances(CThread* context) { return context != nullptr; }
+
+bool ProgramReportHost::MacroInstance(CThread* context, int index, ReportMacroInstance* out) {
+  if (!context || !out || index < 1) return false;
+  const bool listed = context->instances && index < context->instanceCount;
+  if (!listed && index != 1) return false;
+  *out = ReportMacroInstance{};
+  if (listed) {
+    const orvx::MacroInstance& instance = context->instances[index];
+    out->name = instance.name ? instance.name : "";
+    out->kind = instance.kind;
+    out->fileIndex = instance.sourceIndex;
+    if (const char* file = instance.owner ? GetAttributeText(instance.owner, kAttrIdFile) : nullptr)
+      out->callerFile = file;
+    if (const char* name = instance.owner ? GetAttributeText(instance.owner, kAttrIdName) : nullptr)
+      out->callerName = name;
+  }
+  if (index == 1 && context->ownerDocument && !context->ownerDocument->pathName.empty())
+    out->fileIndex = AddSourceName(context->ownerDocument->pathName.c_str());
+  return true;
+}
+
+std::string ProgramReportHost::PartName(const DrawingItem* part) {
+  const char* name = part ? GetAttributeText(part, kAttrIdPart) : nullptr;
+  return name ? name : "";
+}
+
+int ProgramReportHost::PartTextLine(const DrawingItem* part) {
+  if (!part || part->place.placeKind != kPlaceTextLine) return 0;
+  const std::intptr_t line = PlaceItemNumber(part->place);
+  return line >= 0 && line < 0x7fffffff ? static_cast<int>(line) + 1 : 0;
+}
+
+int ProgramReportHost::PartMacroIndex(const DrawingItem* part) { return part ? part->place.macroInstance : -1; }
+
+ReportGridText ProgramReportHost::DescribeGridText(const GridTextItem* text) {
+  ReportGridText out;
+  if (!text) return out;
+  out.text = text->block.text ? text->block.text : "";
+  out.macroIndex = text->place.macroInstance;
+  out.sourceIndex = text->place.fileIndex;
+  return out;
+}
+
+ReportSourcePos ProgramReportHost::DescribeSourcePos(const SourcePos* pos) {
+  ReportSourcePos out;
+  if (!pos) return out;
+  out.kind = pos->placeKind;
+  out.macroIndex = pos->macroInstance;
+  out.sourceIndex = pos->fileIndex;
+  return out;
+}
+
+}  // namespace orvx

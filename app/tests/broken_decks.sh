@@ -1,0 +1,61 @@
+#!/bin/sh
+# Runs broken decks through the batch program, one batch each: every one must
+# end with a clear message in the report (what is wrong, and the file and
+# line where it applies), one run with errors and a non-zero exit code;
+# never a crash, a hang or a run reported as good.
+program="$1"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+failures=0
+
+# deck name, deck text (printf format), then the patterns (extended regular
+# expressions) the report must hold.
+check() {
+  name="$1"; text="$2"; shift 2
+  printf "$text" > "$d/$name.cir"
+  echo "$name.cir /T" > "$d/$name.txt"
+  HOME="$d" timeout 60 "$program" @"$d/$name.txt" > "$d/$name.out" 2>&1
+  code=$?
+  report="$d/$name.DOC"
+  if [ "$code" -eq 124 ]; then echo "$name: hangs"; failures=$((failures + 1)); return; fi
+  if [ "$code" -eq 0 ] || [ "$code" -ge 128 ]; then
+    echo "$name: exit code $code"; failures=$((failures + 1)); return
+  fi
+  if ! grep -q 'Total runs with Error/Warnings 1' "$report"; then
+    echo "$name: the report counts no run with errors"; failures=$((failures + 1)); return
+  fi
+  for pattern in "$@"; do
+    if ! grep -Eq "$pattern" "$report"; then
+      echo "$name: the report lacks /$pattern/"; cat "$report"; failures=$((failures + 1)); return
+    fi
+  done
+}
+
+tab=$(printf '\t')
+check unknown_model 'unknown model\nV1 1 0 DC 1\nD1 1 0 NOSUCHMODEL\n.TRAN 1u 10u\n.END\n' \
+  'model NOSUCHMODEL named by the part D1 is not found' "File:${tab}.*/unknown_model.cir" "Line:${tab}3"
+check missing_node 'missing node\nV1 1 0 DC 1\nR1 1\nR2 1 0 1k\n.TRAN 1u 10u\n.END\n' \
+  'A pin of the part has no node name' "Part:${tab}R1" "Line:${tab}3"
+check missing_value 'missing value\nV1 1 0 DC 1\nR1 1 0\n.TRAN 1u 10u\n.END\n' \
+  'A value is missing' "Part:${tab}R1" "Line:${tab}3"
+check unbalanced_subckt 'no .ENDS\nV1 1 0 DC 1\nX1 1 0 DIV\nR9 1 0 1k\n.SUBCKT DIV A B\nR1 A B 1k\n.TRAN 1u 10u\n.END\n' \
+  'The subcircuit DIV has no .ENDS line' "File:${tab}.*/unbalanced_subckt.cir" "Line:${tab}5"
+check recursive_subckt 'recursion\nV1 1 0 DC 1\nX1 1 0 LOOP\n.SUBCKT LOOP A B\nR1 A B 1k\nX2 A B LOOP\n.ENDS\n.TRAN 1u 10u\n.END\n' \
+  'The subcircuit LOOP contains a call of itself' "Part:${tab}X1.X2" "Line:${tab}6"
+check unknown_subckt 'unknown subcircuit\nV1 1 0 DC 1\nX1 1 0 NOPE\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' \
+  'The subcircuit NOPE is not found' "Part:${tab}X1" "File:${tab}.*/unknown_subckt.cir" "Line:${tab}3"
+check bad_number 'bad number\nV1 1 0 DC 1\nR1 1 0 1k2x3\n.TRAN 1u 10u\n.END\n' \
+  'expression 1K2X3' "Part:${tab}R1" "File:${tab}.*/bad_number.cir" "Line:${tab}3"
+check missing_include 'missing include\n.INCLUDE nosuchfile.lib\nV1 1 0 DC 1\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' \
+  "No such file or directory 'NOSUCHFILE.LIB'" "File:${tab}.*/missing_include.cir" "Line:${tab}2"
+# An inductor across a voltage source shorts it at DC: no operating point.
+check singular 'singular\nV1 1 0 DC 1\nL1 1 0 1m\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' \
+  '^Error .*[Ss]ingular matrix' 'L1'
+check floating_node 'floating\nV1 1 0 DC 1\nR1 1 0 1k\nC1 2 3 1u\nR2 2 3 1k\n.TRAN 1u 10u\n.END\n' \
+  'These nodes have no DC path to ground: 2, 3' "File:${tab}.*/floating_node.cir" "Line:${tab}[45]"
+check source_loop 'loop\nV1 1 0 DC 1\nV2 1 0 DC 2\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' \
+  'closes a loop of voltage sources' "Part:${tab}V2" "Line:${tab}3"
+# After 5 us the source has no consistent value: the step shrinks to nothing.
+check time_step_too_small 'no solution after 5 us\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1n\nE1 N3 0 VALUE={IF(TIME>5u, IF(V(N3)>0.5, 0, 1), 0)}\nRN3 N3 0 1k\n.TRAN 1u 10u\n.END\n' \
+  'The time step became too small at T=5e-006'
+exit $failures
