@@ -120,6 +120,14 @@ int CThread::PseudoTransient(int code) {
 
   if (pseudoTransientGaveUp) result = kErrIterationLimit;
   if (result == 0 && select) result = select;
+  // The settled point must also solve the DC equations: node voltages can
+  // settle while a branch current keeps growing (a source across an
+  // inductor), and such a point is no operating point.
+  if (result == 0) {
+    int verifyIterations = 0;
+    result = VerifyCounted(*this, 0, &verifyIterations);
+    methodIterations[kMethodPseudoTransient] += verifyIterations;
+  }
   methodSucceeded[kMethodPseudoTransient] = result == 0;
   const int attempt = OPState().attempt;
   const unsigned sinks = kRunMsgNumericOutput | kRunMsgStatus;
