@@ -17,6 +17,7 @@
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/statement_limits.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {
@@ -211,6 +212,12 @@ int ProgramBatchHost::SelectedAnalysis(CThread& /*context*/) { return CurrentAna
 void ProgramBatchHost::ResetAnalysisLimits(CThread& context, int analysis) {
   AnalysisStatementTarget& target = targets_[&context];
   if (analysis >= 0 && analysis < kStatementAnalysisTypes) target.analyses[analysis] = AnalysisStatementLimits{};
+  // What an earlier read of the deck left in the document goes too: a limit
+  // the edited deck no longer gives takes its default, not the old value.
+  CCTDoc* circuit = context.ownerDocument;
+  if (!circuit) circuit = GetCurrentCircuitDocument();
+  if (circuit && analysis >= 0 && analysis < 8)
+    if (auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[analysis])) ResetPlotLimitsForText(*plot);
 }
 
 AnalysisStatementTarget* ProgramBatchHost::StatementTarget(CThread& context) { return &targets_[&context]; }

@@ -374,6 +374,13 @@ TEST_F(DeviceLines, SubcircuitCalls) {
 
   EXPECT_EQ(Read("X3"), 15055);
   EXPECT_TRUE(Contains(LastError(), "subckt name")) << LastError();
+
+  // A parameter mark: hidden, empty, named "$Param <name>".
+  ASSERT_EQ(AddParamAttribute(context, *Item("X2"), "GAIN"), 0);
+  const AttributeNode* mark = FindAttribute(Item("X2"), LookupAttributeIndex("$Param GAIN"));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_STREQ(GetAttributeText(Item("X2"), LookupAttributeIndex("$Param GAIN")), "");
+  EXPECT_NE(mark->displayFlags & kAttrTransient, 0);
 }
 
 }  // namespace
