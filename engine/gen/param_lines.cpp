@@ -11,6 +11,7 @@
 #include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/reader_switches.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {
@@ -41,6 +42,15 @@ int ReadParamLine(CThread& context, std::string_view line, const SourcePos& plac
   CDefineTable* table = context.definitions;
   if (!table) return 0;
   const bool comments = place.placeKind == kPlaceTextLine;
+  // While conditions are tried quietly nothing is reported; the result
+  // still tells.
+  const int quiet = table->quiet;
+  table->quiet = quiet || ReaderSwitches().silentEvaluation;
+  struct Restore {
+    CDefineTable& table;
+    int quiet;
+    ~Restore() { table.quiet = quiet; }
+  } restore{*table, quiet};
   try {
     std::size_t i = PassBlanks(line, 0, comments);
     const std::size_t keyStart = i;

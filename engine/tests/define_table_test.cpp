@@ -1,6 +1,7 @@
 #include "engine/tests/text_contains.h"
 #include "engine/spice/define_table.h"
 #include "engine/gen/param_lines.h"
+#include "engine/spice/reader_switches.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,14 @@ TEST_F(Definitions, ParamLineItemsEnterTheScopeOfTheirPlace) {
     EXPECT_TRUE(Contains(LastError(), b.message)) << b.line << ": " << LastError();
   }
   EXPECT_EQ(FindDefinitionInRow(table, "A2", 1), nullptr);
+  {
+    // Tried quietly: the failure is returned, nothing is reported.
+    ScopedReaderSwitch silent(&SpiceReaderSwitches::silentEvaluation, 1);
+    const std::size_t shown = host.errorWindow.size();
+    EXPECT_EQ(ReadParamLine(context, ".PARAM A4=", At(1)), kErrAlreadyReported);
+    EXPECT_EQ(host.errorWindow.size(), shown);
+  }
+  EXPECT_EQ(table.quiet, 0);
   context.definitions = nullptr;
 }
 
