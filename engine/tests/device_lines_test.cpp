@@ -468,6 +468,19 @@ TEST_F(DigitalInterfaces, ExportPassesOnlyDeclaredParameters) {
   EXPECT_EQ(named, (std::vector<std::string>{"P", "G"}));
 }
 
+// Node-table entries per net group, in table order: the ground entry in
+// group 0, entries without a group or past the count in none.
+TEST(NodeGroupLists, EntriesOfEachGroupInTableOrder) {
+  GeneratedNodeTable table;
+  for (const int group : {7, 2, 1, 2, -1, 3, 0}) table.entries.push_back({.name = "n", .netGroup = group});
+  table.used = static_cast<int>(table.entries.size());
+  std::vector<std::vector<int>> lists;
+  ASSERT_TRUE(BuildNodeGroupLists(table, 3, lists));
+  EXPECT_EQ(lists, (std::vector<std::vector<int>>{{0, 6}, {2}, {1, 3}}));
+  ASSERT_TRUE(BuildNodeGroupLists(table, 0, lists));
+  EXPECT_TRUE(lists.empty());
+}
+
 TEST_F(DigitalInterfaces, RefusedNodesAndParts) {
   const struct {
     std::vector<std::string> lines;
