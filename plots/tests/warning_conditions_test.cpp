@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/expr_binding.h"
 #include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/passives.h"
+#include "engine/tests/part_fixture.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
 
@@ -135,6 +142,63 @@ TEST(WarningPatterns, PartNamesAndReplacement) {
   std::string text = "I(R@)>1m and r@ high";
   ReplaceAllNoCase(text, "R@", "RL");
   EXPECT_EQ(text, "I(RL)>1m and RL high");
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+class WarningPatternCircuit : public testing_support::PartFixture {
+ protected:
+  void SetUp() override {
+    PartFixture::SetUp();
+    context.exprCircuit = std::make_unique<CThreadExprCircuit>(context);
+    saved = CurrentAnalysisType();
+    SetCurrentAnalysisType(-1);
+    InstallWarningConditions();
+  }
+  void TearDown() override {
+    SetCurrentAnalysisType(saved);
+    RegisterSetUpReader(SetUpReader::kWarning, nullptr);
+    RegisterGenPass(GenPass::kCompileWarningConditions, nullptr);
+    RegisterGenPass(GenPass::kFreeWarningRecords, nullptr);
+    PartFixture::TearDown();
+  }
+  void Resistor(const char* name, int n1, int n2) {
+    auto* r = NewDeviceRecord<CResistorRecord>(context.families[kFamResistor]);
+    ASSERT_EQ(BindDevice(context, r, kTypeResistor, nullptr, nullptr, Part(name, kTypeResistor, {}, {n1, n2})), 0);
+    r->node1 = n1;
+    r->node2 = n2;
+  }
+  int saved = -1;
+};
+
+// A condition that names parts by a pattern becomes one warning per
+// matching part of the generated circuit: the texts name the part.
+TEST_F(WarningPatternCircuit, OneWarningPerMatchingPart) {
+  Resistor("RA", 1, 2);
+  Resistor("C9", 2, 0);  // a resistor whose name the pattern does not match
+  Resistor("RB", 2, 0);
+  SourcePos place;
+  place.placeKind = 2;
+  place.macroInstance = 1;
+  ASSERT_EQ(ParseWarningCommand(context, ".WARNING \"Hot\" \"R@ too hot\" I(R@)>1m, I(R@)", place), 0);
+  ASSERT_EQ(ExpandWarningPatterns(context), 0) << LastError();
+  ASSERT_EQ(context.warnings.size(), 2u);
+  const char* names[] = {"RA", "RB"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const WarningCondition& w = context.warnings[i];
+    const std::string part = names[i];
+    EXPECT_EQ(w.name, "Hot");
+    EXPECT_EQ(w.message, part + " too hot");
+    EXPECT_EQ(w.conditionText, "I(" + part + ")>1m");
+    EXPECT_EQ(w.valueText, "I(" + part + ")");
+    EXPECT_NE(w.first, nullptr);
+    EXPECT_NE(w.second, nullptr);
+    EXPECT_TRUE(w.first->partPattern.empty());
+  }
 }
 
 }  // namespace
