@@ -20,6 +20,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/printed_curves.h"
+#include "plots/limits/statement_limits.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {
@@ -219,6 +220,12 @@ int ProgramBatchHost::SelectedAnalysis(CThread& /*context*/) { return CurrentAna
 void ProgramBatchHost::ResetAnalysisLimits(CThread& context, int analysis) {
   AnalysisStatementTarget& target = targets_[&context];
   if (analysis >= 0 && analysis < kStatementAnalysisTypes) target.analyses[analysis] = AnalysisStatementLimits{};
+  // What an earlier read of the deck left in the document goes too: a limit
+  // the edited deck no longer gives takes its default, not the old value.
+  CCTDoc* circuit = context.ownerDocument;
+  if (!circuit) circuit = GetCurrentCircuitDocument();
+  if (circuit && analysis >= 0 && analysis < 8)
+    if (auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[analysis])) ResetPlotLimitsForText(*plot);
 }
 
 AnalysisStatementTarget* ProgramBatchHost::StatementTarget(CThread& context) { return &targets_[&context]; }

@@ -13,6 +13,7 @@
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
+#include "plots/limits/warning_conditions.h"
 #include "plots/numeric_output/numeric_output_file.h"
 
 namespace orvx {
@@ -33,6 +34,7 @@ void InstallProgramServices() {
   InstallDeviceFamilies();
   InstallNoiseAnalysis();
   InstallNumericOutputWriters();
+  InstallWarningConditions();
 }
 
 }  // namespace orvx

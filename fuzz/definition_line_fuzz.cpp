@@ -1,7 +1,7 @@
 // Any bytes as definition statements of three scopes (the top level, a
 // schematic macro and a SPICE subcircuit inside it), read straight into a
 // definition table, finished, then used as texts to expand: the statement
-// parser, tolerances, the cycle walk and substitution with every flag
+// parser, the item-by-item parameter lines, tolerances, the cycle walk and substitution with every flag
 // callers use, in normal and in raw-text mode.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/context/thread.h"
+#include "engine/gen/param_lines.h"
 #include "engine/spice/define_table.h"
 #include "fuzz/fuzz_root.h"
 
@@ -61,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ReadDefinitionStatement(table, statement.c_str(), place, 0);
       table.ReadDefinitionLine(statement.c_str(), place, kPassedKind);
       table.ReadDefinitionLine(statement.c_str(), place, kFuncKind);
+      context.definitions = &table;
+      ReadParamLine(context, statement, place);
+      context.definitions = nullptr;
       ++index;
       if (raw) break;
     }

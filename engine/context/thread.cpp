@@ -1,5 +1,7 @@
 #include "engine/context/thread.h"
 
+#include "expr/compiler/rpn_header.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -71,6 +73,8 @@ CDefineTable* CThread::SelectDefinitionTable(int section) {
   definitions = DefinitionTableOf(section);
   return definitions;
 }
+
+void CompiledExpressionDeleter::operator()(CRPNHeader* header) const { delete header; }
 
 CThread::~CThread() {
   // No worker may outlive its context: stop it by flag and wait for it.

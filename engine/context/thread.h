@@ -172,12 +172,29 @@ struct SimulatorOptions {
   std::int32_t passedOverWarnings = 0;
 };
 
-// A .WARNING condition of the context: its two compiled expressions (owned
-// by the text-output side that made the record) and its skip flag.
+// Frees a compiled expression a record owns.
+struct CompiledExpressionDeleter {
+  void operator()(CRPNHeader* header) const;
+};
+
+// A .WARNING condition of the context: its two compiled expressions and its
+// skip flag, which the run's passes read, and the statement as the .WARNING
+// reader made it. The reader's records own their expressions (`owned`);
+// records made elsewhere leave that empty and keep their own.
 struct WarningCondition {
-  CRPNHeader* first = nullptr;
-  CRPNHeader* second = nullptr;
-  std::int32_t skip = 0;  // set when the warning is not to be evaluated
+  CRPNHeader* first = nullptr;   // the condition
+  CRPNHeader* second = nullptr;  // the value listed when it fires (may be none)
+  std::int32_t skip = 0;         // set when the warning is not to be evaluated
+  std::string name;              // the group title; empty: "Warning:"
+  std::string message;           // backslash n turned into CR LF
+  std::string conditionText;     // after .DEFINE substitution once compiled
+  std::string valueText;
+  double valueAtFiring = 0;
+  double xAtFiring = 0;
+  std::int32_t fired = 0;
+  std::int32_t groupIndex = -1;
+  PlaceRecord place{0, 0, nullptr, 0, 0, 0, -1};  // the statement's line
+  std::unique_ptr<CRPNHeader, CompiledExpressionDeleter> owned[2];
 };
 
 // An entry of the context's pending digital event list, as far as the

@@ -208,6 +208,14 @@ int SetItemText(DrawingItem& item, AttributeId id, const std::string& text) {
   return SetAttribute(&item, id, text.c_str()) ? 0 : kErrOutOfMemory;
 }
 
+int AddParamAttribute(CThread&, DrawingItem& item, std::string_view name) {
+  const std::string attribute = "$Param " + std::string(name);
+  AttributeNode* node = SetAttribute(&item, AttrName(attribute.c_str()), "");
+  if (!node) return kErrOutOfMemory;
+  node->displayFlags |= kAttrTransient;
+  return 0;
+}
+
 int SetPartValueText(ComponentItem& item, std::string_view text) {
   const auto id = static_cast<AttributeId>(GetValueAttributeIndex(&item));
   return SetItemText(item, id, std::string(TrimText(text)));

@@ -53,6 +53,10 @@ int ReportLineItem(CThread& context, ComponentItem& item, int message, const std
 // Sets the attribute; 0 or 15002.
 int SetItemText(DrawingItem& item, AttributeId id, const std::string& text);
 
+// AddParamAttribute: the hidden, empty attribute "$Param <name>" that marks
+// a parameter of the item. 0 or 15002.
+int AddParamAttribute(CThread& context, DrawingItem& item, std::string_view name);
+
 // Stores the text (trimmed) as the item's value attribute (RESISTANCE,
 // INDUCTANCE, CAPACITANCE, COUPLING or VALUE by its type). 0 or 15002.
 int SetPartValueText(ComponentItem& item, std::string_view text);

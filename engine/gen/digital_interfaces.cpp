@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/device_lines.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/macro_expansion.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/node_table.h"
@@ -107,9 +109,7 @@ struct Pass {
                  ? model->ModelValues[static_cast<std::size_t>(index)]
                  : 0.0;
     };
-    char params[160];
-    std::snprintf(params, sizeof params, "CAPACITANCE=%g DRVH=%g DRVL=%g", value(direction == 1 ? "INLD" : "OUTLD"),
-                  value("DRVH"), value("DRVL"));
+    const double load = value(direction == 1 ? "INLD" : "OUTLD"), high = value("DRVH"), low = value("DRVL");
     const std::string supply = model->Text(ModelParamIndex(kIoModel, "DIGPOWER"));
     FreeTemporaryModel(model);
 
@@ -125,8 +125,31 @@ struct Pass {
     item->nodes[1] = toDigital ? digitalNode : analogNode;
     item->nodes[2] = power;
     item->nodes[3] = ground;
-    if (!SetAttribute(item, kAttrIdName, interfaceName.c_str()) || !SetAttribute(item, kAttrIdParams, params) ||
-        !SetAttribute(item, Attr("JUCTION"), description.c_str()))
+    if (!SetAttribute(item, kAttrIdName, interfaceName.c_str())) return kErrOutOfMemory;
+    // An exported netlist names the supply nodes by texts of the scope and
+    // passes only the parameters the interface subcircuit declares.
+    const bool exporting = context.generation.netlistExport != 0;
+    if (exporting)
+      for (const std::string* node : {&powerName, &groundName}) {
+        GridTextItem* text = AddGridText(context, *node, scope);
+        if (!text) return kErrOutOfMemory;
+        text->place.placeKind = kPlaceInterface;
+        text->place.macroInstance = scope;
+      }
+    std::optional<std::string> declared;
+    if (exporting) declared = GetSubcktText(context, *item, kAttrIdParams, nullptr);
+    std::string params;
+    char field[64];
+    auto add = [&](const char* format, std::string_view word, double v) {
+      if (exporting && (!declared || !HasWord(" " + *declared, word))) return;
+      std::snprintf(field, sizeof field, format, v);
+      params += field;
+    };
+    add("CAPACITANCE=%g", "CAPACITANCE", load);
+    add(" DRVH=%g", "DRVH", high);
+    add(" DRVL=%g", "DRVL", low);
+    params = std::string(str_trim_blanks(params));
+    if (!SetAttribute(item, kAttrIdParams, params.c_str()) || !SetAttribute(item, Attr("JUCTION"), description.c_str()))
       return kErrOutOfMemory;
 
     // One power supply per DIGPOWER name.
@@ -165,6 +188,9 @@ struct Pass {
     for (const PinRef& ref : pins[static_cast<std::size_t>(group)]) {
       ComponentItem& item = *ref.first;
       const int pin = ref.second;
+      // An exported netlist keeps its subcircuits as calls: only the top
+      // level's parts are split off.
+      if (context.generation.netlistExport && item.place.macroInstance != 1) continue;
       const int type = item.definition->type;
       const bool digital = IsDigitalPin(item, pin);
       if (type == kRowDigitalInput || type == kRowDigitalOutput)
@@ -223,6 +249,11 @@ struct Pass {
     }
     // Nodes the pass makes come after these and are not visited.
     const int used = table.used;
+    std::vector<std::vector<int>> names;  // the node-table entries of each group
+    if (!BuildNodeGroupLists(table, groups, names)) {
+      ReportMessage(&context, 0, "E", kErrOutOfMemory);
+      return kErrAlreadyReported;
+    }
     for (int entry = 0; entry < used; ++entry) {
       const GeneratedNode& node = table.entries[static_cast<std::size_t>(entry)];
       const int group = entry == 0 ? 0 : std::max(0, node.netGroup);
@@ -236,10 +267,9 @@ struct Pass {
       if (m != 3) continue;
       // The description: the node and its other names, the digital parts.
       std::string others, parts;
-      for (int e = 0; e < used; ++e) {
+      for (const int e : names[static_cast<std::size_t>(group)]) {
         const GeneratedNode& other = table.entries[static_cast<std::size_t>(e)];
-        if (e != entry && (e == 0 ? 0 : other.netGroup) == group && !other.name.empty())
-          others += (others.empty() ? "'" : ",'") + other.name + "'";
+        if (e != entry && !other.name.empty()) others += (others.empty() ? "'" : ",'") + other.name + "'";
       }
       for (const PinRef& ref : pins[static_cast<std::size_t>(group)])
         if (IsDigitalPin(*ref.first, ref.second))

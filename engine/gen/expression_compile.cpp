@@ -80,7 +80,8 @@ bool SingleConstant(const CRPNHeader& header, double* value) {
 
 // Compiles text into a new header; null with *code set on failure.
 std::unique_ptr<CRPNHeader> Compile(CThread& context, std::string_view text, DrawingItem* part, int mode,
-                                    bool ac, bool quiet, bool insertProbes, int* code) {
+                                    bool ac, bool quiet, bool insertProbes, int* code, int level = -1,
+                                    bool partPatterns = false) {
   std::unique_ptr<CRPNHeader> header(new (std::nothrow) CRPNHeader);
   if (!header) {
     *code = kErrOutOfMemory;
@@ -88,7 +89,8 @@ std::unique_ptr<CRPNHeader> Compile(CThread& context, std::string_view text, Dra
   }
   CExpr e(&context);
   e.Init(0, context.ownerDocument, text, header.get(), mode, 0x800);
-  e.macroIndex = part ? part->place.macroInstance : 1;
+  e.macroIndex = level >= 0 ? level : part ? part->place.macroInstance : 1;
+  e.partPatterns = partPatterns;
   e.item = part;
   e.acType = ac;
   e.quiet = quiet;
@@ -226,6 +228,15 @@ int CompileValueExpression(CThread& context, RecordExpression& holder, std::stri
   }
   holder.compiled = header.release();
   return reevaluate;
+}
+
+CRPNHeader* CompileValueExpressionOf(CThread& context, std::string_view text, int level, bool partPatterns,
+                                     int* code) {
+  *code = 0;
+  if (context.generation.netlistExport || str_trim_blanks(text).empty()) return nullptr;
+  RegisterExpressionRelease(&DeleteCompiled);
+  return Compile(context, text, nullptr, ModeOf(context, -1), false, false, false, code, level, partPatterns)
+      .release();
 }
 
 bool CompilesWithoutCircuitQuantities(CThread& context, std::string_view text, DrawingItem* part) {

@@ -69,6 +69,15 @@ struct ValueCompileOptions {
 // evaluated again during the run (its usage carries kReevaluateBit).
 int CompileValueExpression(CThread& context, RecordExpression& holder, std::string_view text,
                            const ValueCompileOptions& options, int* result);
+// CompileValueExpressionOf: an expression of a statement rather than of a
+// device (the .WARNING conditions, limit fields), compiled in the scope
+// `level` for the context's analysis. With partPatterns a part may be named
+// by a pattern ending in "@" (the header keeps the pattern met). The
+// compiled expression, owned by the caller, or null: nothing to compile
+// (*code 0; so also in netlist export), 15002, or 15055 after the
+// compiler's report.
+CRPNHeader* CompileValueExpressionOf(CThread& context, std::string_view text, int level, bool partPatterns,
+                                     int* code);
 // Frees the compiled form a holder keeps.
 void ClearCompiledExpression(RecordExpression& holder);
 // The text compiles for the part and reads no circuit quantity (voltages,

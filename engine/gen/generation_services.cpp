@@ -16,6 +16,7 @@
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
+#include "engine/gen/param_lines.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/spice/array_statement.h"
 #include "engine/spice/define_table.h"
@@ -101,13 +102,25 @@ int IGenerationServices::RunPass(CThread& context, GenPass pass, int argument) {
   const GenPassHandler handler = g_passHandlers[static_cast<int>(pass)];
   return handler ? handler(context, argument) : 0;
 }
+namespace {
+SetUpReaderHandler g_setUpReaders[static_cast<int>(SetUpReader::kCount)] = {};
+}  // namespace
+
+void RegisterSetUpReader(SetUpReader reader, SetUpReaderHandler handler) {
+  g_setUpReaders[static_cast<int>(reader)] = handler;
+}
+
+void IGenerationServices::FreeWarnings(CThread& context) { RunPass(context, GenPass::kFreeWarningRecords, 0); }
+void IGenerationServices::FreeUnownedWarningTexts(CThread& context) {
+  RunPass(context, GenPass::kFreeUnownedWarningTexts, 0);
+}
+
 int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, std::string_view line,
                                         const PlaceRecord& place) {
+  if (const SetUpReaderHandler handler = g_setUpReaders[static_cast<int>(reader)])
+    return handler(context, line, place);
   if (reader == SetUpReader::kArrayOrVar) return ReadArrayStatement(context, line, AsSourcePos(place), nullptr);
-  if (reader == SetUpReader::kParam && context.definitions) {
-    const std::string text(line);
-    return ProcessParamLine(*context.definitions, text.c_str(), AsSourcePos(place));
-  }
+  if (reader == SetUpReader::kParam) return ReadParamLine(context, line, AsSourcePos(place));
   // Measurement statements are kept and parsed at the end of generation;
   // inside a .BEGIN_MEASURE block they belong to the block.
   if (reader == SetUpReader::kMeasure) return StoreMeasureText(context, std::string(line), AsSourcePos(place));

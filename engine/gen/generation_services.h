@@ -63,6 +63,8 @@ enum class GenPass : int {
   kFixUpEmbeddedNodes,  // argument: the level; numbers the nodes of new items
   kCompileWarningConditions,    // the .WARNING conditions, before the device expressions
   kReadMeasureDefinitionsEarly,  // argument: the section, mode 1 (after the function sources)
+  kFreeWarningRecords,           // the .WARNING records of the previous run
+  kFreeUnownedWarningTexts,      // warning texts no .WARNING record owns
   kCount
 };
 
@@ -88,6 +90,11 @@ enum class SetUpReader : int {
   kInitialCondition,
   kCount
 };
+
+// The owner's reader of a kind of dot command, used by the default
+// ReadDotCommand before its own; registered at start-up.
+using SetUpReaderHandler = int (*)(CThread& context, std::string_view line, const PlaceRecord& place);
+void RegisterSetUpReader(SetUpReader reader, SetUpReaderHandler handler);
 
 // The expression texts of the analysis document that are expanded ahead of
 // a run so that definition errors show before it starts.
@@ -163,8 +170,8 @@ class IGenerationServices {
   virtual void CountTypeUsage(int) {}
   virtual void RecordRealComponents(int) {}
   // The .WARNING records of the previous run; texts no record owns.
-  virtual void FreeWarnings(CThread&) {}
-  virtual void FreeUnownedWarningTexts(CThread&) {}
+  virtual void FreeWarnings(CThread& context);
+  virtual void FreeUnownedWarningTexts(CThread& context);
 
   // The model binding record (kind 3, option words, GMIN, TEMP, name).
   virtual void ResetModelBinding(CThread&) {}

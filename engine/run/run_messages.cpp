@@ -107,6 +107,13 @@ void SetSourcePassword(int sourceIndex, const ScrambledText& password) {
   CheckSourceIndex(sourceIndex);
   orvx::SetSourcePassword(sourceIndex, password);
 }
+
+ScrambledText GetSourcePassword(int sourceIndex) {
+  CheckSourceIndex(sourceIndex);
+  ScrambledText copy;
+  orvx::GetSourcePassword(copy, sourceIndex);
+  return copy;
+}
 }  // namespace engine
 
 int CompareDoubles(const void* a, const void* b) {

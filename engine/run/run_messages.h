@@ -53,6 +53,9 @@ namespace engine {
 int GetSourceFlag(int sourceIndex);
 void SetSourceFlag(int sourceIndex, int value);
 void SetSourcePassword(int sourceIndex, const ScrambledText& password);
+// A copy of the password stored with the entry, still scrambled: it is
+// never turned back into clear text, only compared or stored again.
+ScrambledText GetSourcePassword(int sourceIndex);
 }  // namespace engine
 
 // -1, 0 or 1 for ascending sorts; 0 when either value is not a number.

@@ -1,5 +1,7 @@
 #include "engine/spice/analysis_statements.h"
 
+#include "engine/gen/dialect_translation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -731,8 +733,11 @@ std::string FormatMcCommand(const AnalysisStatementLimits& limits, int analysisT
 
 int ReadPlotCommand(CThread& context, std::string_view line, const SourcePos& place) {
   if (context.regeneratingSections) return 0;
+  // Probe suffixes of other dialects (VDB(OUT), IP(R1)) in function form.
+  std::string text(line);
+  if (const int code = ConvertProbeFunctions(context, text)) return code;
   TokenLine fields;
-  if (const int code = Split(fields, line, kTokenAnyNameChar)) return code;
+  if (const int code = Split(fields, text, kTokenAnyNameChar)) return code;
   const bool plotLine = std::string_view(fields[0]) == ".PLOT";
   const int type = AnalysisKeywordType(fields[1]);
   if (type == kStatementDistortion) {

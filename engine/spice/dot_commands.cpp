@@ -14,6 +14,7 @@
 #include "core/text/char_class.h"
 #include "engine/context/thread.h"
 #include "engine/gen/device_lines.h"
+#include "engine/gen/param_lines.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/include_stack.h"
@@ -139,7 +140,12 @@ void RegisterSpiceReaders() {
   RegisterDotStatementReader(D::kSpice, RejectSpiceCommand);
   // Readers of the measurement, definition, parameter and path statements
   // come with the parts that own them.
-  for (D reader : {D::kMeasure, D::kDefine, D::kParam, D::kPath}) RegisterDotStatementReader(reader, AcceptStatement);
+  for (D reader : {D::kMeasure, D::kDefine, D::kPath}) RegisterDotStatementReader(reader, AcceptStatement);
+  // Top-level .PARAM lines are read by the section set-up; those of
+  // subcircuit levels here, into the level's scope.
+  RegisterDotStatementReader(D::kParam, [](SpiceStatementContext& context, std::string_view line) {
+    return ReadParamLineHere(Reader(context).Thread(), line);
+  });
   RegisterAnalysisStatementReaders();
   RegisterDeviceLineReaders();
   InstallModelLibraryServices();

@@ -120,6 +120,19 @@ void ResetIncludeStackTo(CThread& context, CTextFile& source) {
   context.includeDepth = 0;
 }
 
+void CopyTextPlace(CTextFile& destination, const CTextFile& source) {
+  destination.sourceIndex = source.sourceIndex;
+  destination.lineNumber = source.lineNumber;
+  destination.logicalFirstLine = source.logicalFirstLine;
+  destination.logicalLastLine = source.logicalLastLine;
+  destination.logicalPosition = source.logicalPosition;
+  destination.section = source.section;
+  destination.page = source.page;
+  destination.spiceType = source.spiceType;
+  destination.keepLongLines = source.keepLongLines;
+  destination.quietOutput = source.quietOutput;
+}
+
 void ClearIncludeTop(CThread& context) {
   if (context.includeDepth >= 0) {
     context.includeStack[context.includeDepth] = nullptr;

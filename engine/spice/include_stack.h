@@ -38,5 +38,9 @@ void ClearIncludeTop(CThread& context);
 void PopIncludeFile(CThread& context);
 // Closes every entry down to depth -1.
 void CloseAllIncludes(CThread& context);
+// CopyTextPlace: the position of one text-source level given to another
+// (source index, line counters, section and page, dialect and reading
+// flags), so lines read from the destination report the source's place.
+void CopyTextPlace(CTextFile& destination, const CTextFile& source);
 
 }  // namespace orvx

@@ -1,5 +1,7 @@
 #include "engine/spice/line_services.h"
 
+#include "engine/gen/spice_tables.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -14,6 +16,7 @@
 #include "core/services/services.h"
 #include "core/text/char_class.h"
 #include "engine/context/thread.h"
+#include "engine/gen/spice_tables.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/text_place.h"
 
@@ -265,6 +268,34 @@ int TextPageLineCount(CThread& context, int section, int page) {
   if (!editor) return 0;
   const std::string text = editor->GetText();
   return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void InsertTextLine(CThread& context, int section, int page, int line, std::string_view text, int mode) {
+  CTxtEdit* editor = PageEditor(context, section, page);
+  if (!editor) return;
+  std::string body = editor->GetText();
+  std::string insert(text);
+  ToCrLfInPlace(insert);
+  if (mode & kInsertWithLineEnd) insert += "\r\n";
+  if (line < 0) {
+    std::int64_t start = 0, end = 0;
+    editor->GetSelection(&start, &end);
+    const auto caret = static_cast<std::size_t>(std::clamp<std::int64_t>(start, 0, static_cast<std::int64_t>(body.size())));
+    line = static_cast<int>(std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(caret), '\n'));
+  }
+  std::size_t at = 0;
+  for (int i = 0; i < line; ++i) {
+    const std::size_t next = body.find('\n', at);
+    if (next == std::string::npos) {
+      at = body.size();  // past the last line: the end of the last line
+      break;
+    }
+    at = next + 1;
+  }
+  body.insert(at, insert);
+  editor->SetText(body);
+  const auto caret = static_cast<std::int64_t>(at + insert.size());
+  editor->SetSelection(caret, caret);
 }
 
 int ResolveIncludeFile(CThread& context, std::string& path, std::string_view line) {

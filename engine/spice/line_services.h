@@ -80,6 +80,14 @@ void SelectTextLine(CThread& context, int section, int page, int line);
 // the page has none).
 int TextPageLineCount(CThread& context, int section, int page);
 
+// Mode of InsertTextLine: a CR LF follows the inserted text.
+inline constexpr int kInsertWithLineEnd = 128;
+// CThread::InsertTextLine: inserts the text into a page's editor before the
+// line (-1: the caret's line; past the last line: at the end of the last
+// line); lone CR or LF characters of the text become CR LF. Nothing happens
+// for a page without an editor.
+void InsertTextLine(CThread& context, int section, int page, int line, std::string_view text, int mode);
+
 // CThread::ResolveIncludeFile: the name of an .INC or .LIB line, found in the
 // library folders. 0 with the path, or 15055 after a report.
 int ResolveIncludeFile(CThread& context, std::string& path, std::string_view line);

@@ -238,4 +238,21 @@ int PinIndexByName(CThread& context, ComponentItem& part, std::string_view name,
   return -1;
 }
 
+bool BuildNodeGroupLists(const GeneratedNodeTable& table, int groupCount, std::vector<std::vector<int>>& lists) {
+  try {
+    lists.assign(static_cast<std::size_t>(std::max(groupCount, 0)), {});
+    std::vector<int> counts(lists.size(), 0);
+    auto groupOf = [&](int entry) { return entry == 0 ? 0 : table.entries[static_cast<std::size_t>(entry)].netGroup; };
+    for (int e = 0; e < table.used; ++e)
+      if (const int g = groupOf(e); g >= 0 && g < groupCount) ++counts[static_cast<std::size_t>(g)];
+    for (std::size_t g = 0; g < lists.size(); ++g) lists[g].reserve(static_cast<std::size_t>(counts[g]));
+    for (int e = 0; e < table.used; ++e)
+      if (const int g = groupOf(e); g >= 0 && g < groupCount) lists[static_cast<std::size_t>(g)].push_back(e);
+  } catch (const std::bad_alloc&) {
+    lists.clear();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace orvx

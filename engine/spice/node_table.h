@@ -121,4 +121,9 @@ int AddPinNodes(CThread& context, ComponentItem& part, const std::vector<std::st
 // (10904 and -1 when none); the default index elsewhere.
 int PinIndexByName(CThread& context, ComponentItem& part, std::string_view name, int defaultIndex);
 
+// BuildNodeGroupLists: per net group below groupCount, the indices of the
+// table's used entries of that group in table order (entry 0, the ground,
+// in group 0; entries without a group in none). False when memory runs out.
+bool BuildNodeGroupLists(const GeneratedNodeTable& table, int groupCount, std::vector<std::vector<int>>& lists);
+
 }  // namespace orvx

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <string>
 #include <vector>
 
@@ -396,6 +398,20 @@ TEST_F(AnalysisStatements, PlotLineCases) {
   EXPECT_EQ(ApplyPlots({".PLOT AC VDB(2)"}), 0);
   ASSERT_EQ(Limits(kStatementAC).rows.size(), 1u);
   EXPECT_EQ(Limits(kStatementAC).rows[0].flags, kRowFlag80);
+
+  // Probe suffixes of other dialects are read as the functions they stand
+  // for; the program's own dialect keeps its text.
+  for (const auto& [dialect, first, second] :
+       {std::tuple{19602, "DB(V(OUT))", "PH(V(2,3))"}, {19605, "VDB(OUT)", "VP([2],[3])"}}) {
+    context.spiceDialect = dialect;
+    Limits(kStatementAC) = {};
+    context.subcktReader.analysisStatements.Reset();
+    EXPECT_EQ(ApplyPlots({".PRINT AC VDB(OUT) VP([2],[3])"}), 0);
+    ASSERT_EQ(Limits(kStatementAC).rows.size(), 2u);
+    EXPECT_EQ(Limits(kStatementAC).rows[0].yExpression, first) << dialect;
+    EXPECT_EQ(Limits(kStatementAC).rows[1].yExpression, second) << dialect;
+  }
+  context.spiceDialect = 19607;
 }
 
 TEST_F(AnalysisStatements, DigitsAndTemperatureSteps) {

@@ -1,5 +1,7 @@
 #include "engine/tests/text_contains.h"
 #include "engine/spice/define_table.h"
+#include "engine/gen/param_lines.h"
+#include "engine/spice/reader_switches.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +251,51 @@ TEST_F(Definitions, DuplicatesAndNames) {
   EXPECT_EQ(FindDefinitionInRow(table, "W", 1)->kind, kPassedKind);
   EXPECT_EQ(FindDefinitionInRow(table, "L", 1)->value, "0");
   EXPECT_EQ(FindDefinitionIndex(table, 1, "w"), FindDefinitionIndex(table, 1, "W"));
+}
+
+// Parameter lines as text pages, grid texts and subcircuit levels give them:
+// items one by one, "=" optional, each into the scope of the line's place.
+TEST_F(Definitions, ParamLineItemsEnterTheScopeOfTheirPlace) {
+  context.definitions = &table;
+  ASSERT_EQ(ReadParamLine(context, ".PARAM A=1, B={A*2} C(X)={X+A}", At(1)), 0);
+  ASSERT_EQ(table.rows[1].size(), 3u);
+  EXPECT_EQ(FindDefinitionInRow(table, "A", 1)->value, "1");
+  EXPECT_EQ(FindDefinitionInRow(table, "B", 1)->value, "{A*2}");
+  const DefineEntry* c = FindDefinitionInRow(table, "C", 1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->paramCount, 1);
+  EXPECT_EQ(c->value, "{X+A}");
+  EXPECT_EQ(FindDefinitionInRow(table, "A", 1)->kind, kParamKind);
+
+  // A subcircuit level's line stays in its scope; quotes become braces.
+  ASSERT_EQ(ReadParamLine(context, ".param RB 'RT*2'", At(subcircuit)), 0);
+  ASSERT_NE(FindDefinitionInRow(table, "RB", subcircuit), nullptr);
+  EXPECT_EQ(FindDefinitionInRow(table, "RB", subcircuit)->value, "{RT*2}");
+  EXPECT_EQ(FindDefinitionInRow(table, "RB", 1), nullptr);
+
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {".PARAM A2=", "Missing <value>."},
+      {".PARAM A3={1+", "Missing }."},
+      {".PARAM =5", "Unexpected text at the end of the statement: =5"},
+      {".PARAM F(X=1", "Missing )."},
+  };
+  for (const auto& b : bad) {
+    EXPECT_EQ(ReadParamLine(context, b.line, At(1)), kErrAlreadyReported) << b.line;
+    EXPECT_TRUE(Contains(LastError(), b.message)) << b.line << ": " << LastError();
+  }
+  EXPECT_EQ(FindDefinitionInRow(table, "A2", 1), nullptr);
+  {
+    // Tried quietly: the failure is returned, nothing is reported.
+    ScopedReaderSwitch silent(&SpiceReaderSwitches::silentEvaluation, 1);
+    const std::size_t shown = host.errorWindow.size();
+    EXPECT_EQ(ReadParamLine(context, ".PARAM A4=", At(1)), kErrAlreadyReported);
+    EXPECT_EQ(host.errorWindow.size(), shown);
+  }
+  EXPECT_EQ(table.quiet, 0);
+  context.definitions = nullptr;
 }
 
 TEST_F(Definitions, ParamLinesAndIncludedDefinitions) {

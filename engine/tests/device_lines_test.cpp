@@ -3,6 +3,7 @@
 // malformed lines.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/subckt_reader.h"
+#include "circuit/grid_text.h"
 #include "engine/spice/text_place.h"
 #include "engine/tests/text_contains.h"
 
@@ -371,6 +374,13 @@ TEST_F(DeviceLines, SubcircuitCalls) {
 
   EXPECT_EQ(Read("X3"), 15055);
   EXPECT_TRUE(Contains(LastError(), "subckt name")) << LastError();
+
+  // A parameter mark: hidden, empty, named "$Param <name>".
+  ASSERT_EQ(AddParamAttribute(context, *Item("X2"), "GAIN"), 0);
+  const AttributeNode* mark = FindAttribute(Item("X2"), LookupAttributeIndex("$Param GAIN"));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_STREQ(GetAttributeText(Item("X2"), LookupAttributeIndex("$Param GAIN")), "");
+  EXPECT_NE(mark->displayFlags & kAttrTransient, 0);
 }
 
 }  // namespace
@@ -426,6 +436,49 @@ TEST_F(DigitalInterfaces, MixedNodesGetTheirInterfaces) {
   EXPECT_EQ(Text(made[2], "NAME"), "DtoADefault");
   EXPECT_EQ(Pins(made[2]), "OUT$DTOA OUT P G");
   EXPECT_EQ(Text(made[2], "PARAMS:"), "CAPACITANCE=2e-12 DRVH=96 DRVL=104");
+}
+
+// A netlist written for another program: the supply nodes are named by texts
+// of the scope and only the parameters the interface subcircuit declares are
+// passed.
+TEST_F(DigitalInterfaces, ExportPassesOnlyDeclaredParameters) {
+  SubcktSourceHooks hooks;
+  hooks.findInLibraries = [library = std::make_shared<const std::string>(
+                               ".SUBCKT AtoDDefault A D PWR GND PARAMS: CAPACITANCE=0 DRVL=0\n.ENDS\n")](
+                              CThread&, DrawingItem&, std::string_view, SubcktSource& out) {
+    out.name = "lib.cir";
+    out.text = library;
+    return true;
+  };
+  SetSubcktSourceHooks(hooks);
+  context.generation.netlistExport = 1;
+  for (const char* line : {"R1 IN 0 1K", "U1 BUF P G IN OUT DLY IO"}) ASSERT_EQ(Read(line), 0) << line << LastError();
+  ASSERT_EQ(InsertDigitalInterfaces(context), 0) << LastError();
+  context.generation.netlistExport = 0;
+  SetSubcktSourceHooks({});
+  std::vector<ComponentItem*> made = Interfaces();
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(Text(made[0], "NAME"), "AtoDDefault");
+  EXPECT_EQ(Text(made[0], "PARAMS:"), "CAPACITANCE=1e-12 DRVL=104");
+  std::vector<std::string> named;
+  for (CNode* n = context.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->place.placeKind == 7 && text->block.text) named.emplace_back(text->block.text);
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"P", "G"}));
+}
+
+// Node-table entries per net group, in table order: the ground entry in
+// group 0, entries without a group or past the count in none.
+TEST(NodeGroupLists, EntriesOfEachGroupInTableOrder) {
+  GeneratedNodeTable table;
+  for (const int group : {7, 2, 1, 2, -1, 3, 0}) table.entries.push_back({.name = "n", .netGroup = group});
+  table.used = static_cast<int>(table.entries.size());
+  std::vector<std::vector<int>> lists;
+  ASSERT_TRUE(BuildNodeGroupLists(table, 3, lists));
+  EXPECT_EQ(lists, (std::vector<std::vector<int>>{{0, 6}, {2}, {1, 3}}));
+  ASSERT_TRUE(BuildNodeGroupLists(table, 0, lists));
+  EXPECT_TRUE(lists.empty());
 }
 
 TEST_F(DigitalInterfaces, RefusedNodesAndParts) {

@@ -19,6 +19,7 @@
 #include "engine/gen/device_fixups.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
+#include "engine/gen/lines.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/sources.h"
@@ -166,6 +167,44 @@ TEST_F(PostExpansion, LaplaceExpressionsUseOnlySAndFrequency) {
   bad->expression.text = "TIME/(1+S)";
   EXPECT_EQ(CompileDeviceExpressions(context, &result), kErrAlreadyReported);
   EXPECT_TRUE(ErrorSays("Laplace expression may use only S"));
+}
+
+// A lossy-line parameter that compiles to a constant becomes one; a
+// frequency-dependent one in a transient run is warned about, unless the
+// warning is switched off, and the generation goes on.
+TEST_F(PostExpansion, LossyLineParametersConstantOrFrequencyDependent) {
+  // The calculator knows no run: S counts as a run quantity here.
+  struct RunAware : testing_doubles::CalculatorExpressions {
+    ExpressionOutcome Evaluate(CThread* c, std::string_view text, unsigned a, unsigned b, int d) override {
+      ExpressionOutcome out = CalculatorExpressions::Evaluate(c, text, a, b, d);
+      if (text.find('S') != std::string_view::npos) out.runtime = 1;
+      return out;
+    }
+  } runAware;
+  Services::SetExpressions(&runAware);
+  auto* line = NewDeviceRecord<CLossyLineRecord>(context.families[kFamLossyLine]);
+  line->part = Part("T1", kTypeTline, {});
+  line->parameters[0].values[kLineStateSlot] = kLineExpression;
+  line->parameters[0].expression.text = "2*50";
+  line->parameters[1].values[kLineStateSlot] = kLineExpression;
+  line->parameters[1].expression.text = "1n*SQRT(1+S)";
+  context.analysisKind = 0;
+  int* warn = GenerationServices().WarningSwitch("TransmissionLine_FS");
+  for (const int on : {1, 0}) {
+    *warn = on;
+    host.errorWindow.clear();
+    line->parameters[0].values[kLineStateSlot] = kLineExpression;
+    line->parameters[0].expression.text = "2*50";
+    int result = 0;
+    EXPECT_EQ(CompileDeviceExpressions(context, &result), 0) << LastError();
+    EXPECT_EQ(line->parameters[0].values[kLineStateSlot], kLineConstant);
+    EXPECT_DOUBLE_EQ(line->values[0], 100);
+    EXPECT_EQ(line->parameters[1].values[kLineStateSlot], kLineExpression);
+    EXPECT_NE(line->parameters[1].values[kLineFlagsSlot] & kLineFrequencyDependent, 0);
+    EXPECT_EQ(ErrorSays("depend on frequency"), on == 1) << on;
+  }
+  *warn = 1;
+  Services::SetExpressions(&expressions);
 }
 
 // The AC transfer expression is compiled, and checked, only in AC-type

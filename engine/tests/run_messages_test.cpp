@@ -165,11 +165,18 @@ TEST(engine_context_places, TextPlaceAndSourceFlags) {
     EXPECT_THROW(engine::GetSourceFlag(bad), std::out_of_range);
     EXPECT_THROW(engine::SetSourceFlag(bad, 1), std::out_of_range);
     EXPECT_THROW(engine::SetSourcePassword(bad, ScrambledText("pw")), std::out_of_range);
+    EXPECT_THROW(engine::GetSourcePassword(bad), std::out_of_range);
   }
   ScrambledText pw("secret");
   engine::SetSourcePassword(index, pw);
   ScrambledText back;
   EXPECT_EQ(GetSourcePassword(back, index).Equals(pw), 1);
+  // The copy is the scrambled value: equal to the stored one, never the
+  // clear bytes.
+  const ScrambledText copy = engine::GetSourcePassword(index);
+  EXPECT_EQ(copy.Equals(pw), 1);
+  ASSERT_EQ(copy.length(), 6u);
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(copy.bytes()), 6), "secret");
 
   PositionRecord position{3, 4, 5, &place, 6};
   ClearPositionRecord(&position);

@@ -140,8 +140,11 @@ class RunServicesTest : public testing::Test {
 TEST_F(RunServicesTest, EachPassEvaluatesOnlyTheExpressionsThatAskForIt) {
   AddCurve(Owned(0, 0), Owned(1, kFeatureRunningState));
   AddCurve(Owned(2, kFeatureHistory), Owned(3, kFeatureWholeWaveform));
-  t->warnings.push_back({Measured(4, kFeatureRunningState), Measured(5, kFeatureWholeWaveform), 0});
-  t->warnings.push_back({Measured(6, kFeatureRunningState), nullptr, 1});  // skipped
+  t->warnings.resize(2);
+  t->warnings[0].first = Measured(4, kFeatureRunningState);
+  t->warnings[0].second = Measured(5, kFeatureWholeWaveform);
+  t->warnings[1].first = Measured(6, kFeatureRunningState);
+  t->warnings[1].skip = 1;  // skipped
   AddDevice(t, kFamResistor, Measured(7, kFeatureRunningState));
   AddDevice(t, kFamCapacitor, Measured(8, kFeatureRunningState));  // family flag clear
   AddDevice(t, kFamFunctionSource, Measured(9, kFeatureHistory));  // devices need running state

@@ -429,6 +429,27 @@ TEST_F(SpiceStatements, SpiceValuesAndTextPageLines) {
   SelectTextLine(context, 0, page, 2);
   editor->GetSelection(&from, &to);
   EXPECT_EQ(to, 19);  // the last line runs to the end of the text
+
+  // Inserting: before a line, at the caret's line, past the last line; lone
+  // line feeds of the text become CR LF, mode 128 ends it with one.
+  const struct {
+    int line;
+    const char* text;
+    int mode;
+    const char* result;
+  } inserts[] = {
+      {1, "X", kInsertWithLineEnd, "A\r\nX\r\nB"},
+      {-1, "Y\nZ", kInsertWithLineEnd, "A\r\nY\r\nZ\r\nB"},  // caret on line 1
+      {7, " +1", 0, "A\r\nB +1"},
+      {0, "", 0, "A\r\nB"},
+  };
+  for (const auto& c : inserts) {
+    editor->SetText("A\r\nB");
+    editor->SetSelection(4, 4);
+    InsertTextLine(context, 0, page, c.line, c.text, c.mode);
+    EXPECT_EQ(editor->GetText(), c.result) << c.line << " " << c.text;
+  }
+  InsertTextLine(context, 0, page + 5, 0, "lost", 0);  // no such page: nothing
 }
 
 TEST(SpiceLineEnds, NormalizedOnlyWhenNeeded) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/errors/result_codes.h"
+#include "expr/analysis_type.h"
 
 namespace orvx {
 
@@ -64,6 +65,14 @@ int TakeStatementLimits(CAnalysisLimitsDoc& document, const AnalysisStatementLim
   document.pssEnabled = limits.pssEnabled;
   for (int i = 0; i < 3; ++i) document.pssTexts[i] = limits.pssTexts[i];
   return 0;
+}
+
+void ResetPlotLimitsForText(CAnalysisLimitsDoc& document) {
+  document.FreePlotRows();
+  const int kind = CurrentAnalysisType();
+  if (kind == 0 || kind == 1 || kind == 5) document.transientRun.operatingPoint = 1;
+  document.transientRun.operatingPointOnly = 0;
+  document.ClearLimitStrings();
 }
 
 }  // namespace orvx

@@ -16,4 +16,10 @@ AnalysisStatementLimits StatementLimitsOf(const CAnalysisLimitsDoc& document);
 // its run count and seed, periodic steady state. 0 or 15002 (the rows kept).
 int TakeStatementLimits(CAnalysisLimitsDoc& document, const AnalysisStatementLimits& limits);
 
+// ResetPlotLimitsForText: before a SPICE text fills the document's limits
+// its plot rows and limit texts go; the operating point is computed when the
+// program's current analysis is a transient, AC or stability run, and the
+// operating-point-only mode is off until a statement asks for it.
+void ResetPlotLimitsForText(CAnalysisLimitsDoc& document);
+
 }  // namespace orvx

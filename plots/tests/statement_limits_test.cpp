@@ -1,5 +1,8 @@
 #include "plots/limits/statement_limits.h"
 
+#include <utility>
+
+#include "expr/analysis_type.h"
 #include "plots/tests/limits_fixture.h"
 
 namespace orvx::plots_test {
@@ -49,6 +52,26 @@ TEST_F(plots_statement_limits, RecordRoundTripsThroughTheDocument) {
   limits.rows.resize(1);
   ASSERT_EQ(TakeStatementLimits(document, limits), 0);
   EXPECT_EQ(document.PlotRowCount(), 1);
+}
+
+// Before a text fills the limits: rows and limit texts go; the operating
+// point is on for transient, AC and stability runs, operating-point-only off.
+TEST_F(plots_statement_limits, ResetBeforeATextFillsTheLimits) {
+  const int saved = CurrentAnalysisType();
+  for (const auto& [kind, operatingPoint] : {std::pair{0, 1}, {1, 1}, {5, 1}, {2, 0}}) {
+    SetCurrentAnalysisType(kind);
+    CAnalysisLimitsDoc document(kStatementTransient);
+    document.limitStrings[kTranTRange] = "1u";
+    ASSERT_EQ(document.SetPlotRowCount(2), 0);
+    document.transientRun.operatingPoint = 0;
+    document.transientRun.operatingPointOnly = 1;
+    ResetPlotLimitsForText(document);
+    EXPECT_EQ(document.PlotRowCount(), 0);
+    EXPECT_EQ(document.limitStrings[kTranTRange], "");
+    EXPECT_EQ(document.transientRun.operatingPoint, operatingPoint) << kind;
+    EXPECT_EQ(document.transientRun.operatingPointOnly, 0);
+  }
+  SetCurrentAnalysisType(saved);
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+#include "plots/limits/warning_conditions.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/errors/result_codes.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/expr_binding.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/generation_services.h"
+#include "engine/gen/passives.h"
+#include "engine/tests/part_fixture.h"
+#include "expr/analysis_type.h"
+#include "expr/compiler/rpn_header.h"
+
+namespace orvx {
+namespace {
+
+class WarningConditions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    saved = CurrentAnalysisType();
+    SetCurrentAnalysisType(-1);
+    InstallWarningConditions();
+    place.placeKind = 2;
+    place.macroInstance = 1;
+  }
+  void TearDown() override {
+    SetCurrentAnalysisType(saved);
+    RegisterSetUpReader(SetUpReader::kWarning, nullptr);
+    RegisterGenPass(GenPass::kCompileWarningConditions, nullptr);
+    RegisterGenPass(GenPass::kFreeWarningRecords, nullptr);
+  }
+  // Read through generation's dot-command seam, as a circuit text would.
+  int Read(const std::string& line) {
+    return GenerationServices().ReadDotCommand(context, SetUpReader::kWarning, line, place);
+  }
+  std::string LastError() const { return host.errorWindow.empty() ? "" : host.errorWindow.back().text; }
+
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  CThread context;
+  SourcePos place;
+  int saved = -1;
+};
+
+TEST_F(WarningConditions, StatementsGiveNameMessageConditionAndValue) {
+  const struct {
+    const char* line;
+    const char* name;
+    const char* message;
+    const char* condition;
+    const char* value;
+  } cases[] = {
+      {".WARNING \"Over\" \"Too high\" V(OUT)>5, V(OUT)", "Over", "Too high", "V(OUT)>5", "V(OUT)"},
+      {".WARNING Tran \"Only a message\" V(1)>2", "", "Only a message", "V(1)>2", ""},
+      {".warning \"A\", \"two\\nlines\", MAX(V(1),{X,Y})>1 , V(1)", "A", "two\r\nlines", "MAX(V(1),{X,Y})>1",
+       "V(1)"},
+      {".WARNING dc ; a comment\n\"m\" TIME>1", "", "m", "TIME>1", ""},
+  };
+  for (const auto& c : cases) {
+    context.warnings.clear();
+    ASSERT_EQ(Read(c.line), 0) << c.line << ": " << LastError();
+    ASSERT_EQ(context.warnings.size(), 1u) << c.line;
+    const WarningCondition& w = context.warnings[0];
+    EXPECT_EQ(w.name, c.name) << c.line;
+    EXPECT_EQ(w.message, c.message) << c.line;
+    EXPECT_EQ(w.conditionText, c.condition) << c.line;
+    EXPECT_EQ(w.valueText, c.value) << c.line;
+    EXPECT_EQ(w.fired, 0);
+    EXPECT_EQ(w.first, nullptr);  // compiled after expansion
+  }
+
+  const struct {
+    const char* line;
+    const char* shows;
+  } bad[] = {
+      {".WARNING \"no condition\"", "no condition"},
+      {".WARNING \"a\" \"b\"   ,  ", "no condition"},
+      {".WARNING Too \"m\" V(1)>1", "not closed or missing"},  // no analysis word: a text must start
+      {".WARNING \"m\" \"open V(1)>1", "not closed or missing"},
+      {".WARNING \"open", "not closed or missing"},
+  };
+  for (const auto& b : bad) {
+    context.warnings.clear();
+    EXPECT_EQ(Read(b.line), kErrAlreadyReported) << b.line;
+    EXPECT_NE(LastError().find(b.shows), std::string::npos) << b.line << ": " << LastError();
+    EXPECT_TRUE(context.warnings.empty()) << b.line;
+  }
+}
+
+TEST_F(WarningConditions, StatementsOfAnotherAnalysisArePassedOver) {
+  SetCurrentAnalysisType(0);  // a transient run
+  ASSERT_EQ(Read(".WARNING AC \"m\" V(1)>1"), 0);
+  EXPECT_TRUE(context.warnings.empty());
+  ASSERT_EQ(Read(".WARNING Transient \"m\" V(1)>1"), 0);
+  ASSERT_EQ(Read(".WARNING \"m\" V(1)>1"), 0);
+  EXPECT_EQ(context.warnings.size(), 2u);
+}
+
+TEST_F(WarningConditions, CompiledAfterExpansionAndFreedBeforeTheNext) {
+  ASSERT_EQ(Read(".WARNING \"late\" TIME>1m, TIME*2"), 0);
+  ASSERT_EQ(Read(".WARNING \"soon\" TIME<1u"), 0);
+  ASSERT_EQ(GenerationServices().RunPass(context, GenPass::kCompileWarningConditions, 0), 0) << LastError();
+  ASSERT_EQ(context.warnings.size(), 2u);
+  EXPECT_NE(context.warnings[0].first, nullptr);
+  EXPECT_NE(context.warnings[0].second, nullptr);
+  EXPECT_NE(context.warnings[1].first, nullptr);
+  EXPECT_EQ(context.warnings[1].second, nullptr);
+
+  // A condition that does not compile ends the pass; with the error window
+  // collecting, the later statements are compiled all the same.
+  for (const bool collecting : {false, true}) {
+    host.collecting = collecting;
+    context.warnings.clear();
+    ASSERT_EQ(Read(".WARNING \"bad\" 1+*2"), 0);
+    ASSERT_EQ(Read(".WARNING \"good\" TIME>1"), 0);
+    EXPECT_EQ(GenerationServices().RunPass(context, GenPass::kCompileWarningConditions, 0), kErrAlreadyReported);
+    EXPECT_EQ(context.warnings[0].first, nullptr);
+    EXPECT_EQ(context.warnings[1].first != nullptr, collecting);
+  }
+  GenerationServices().FreeWarnings(context);
+  EXPECT_TRUE(context.warnings.empty());
+}
+
+TEST(WarningPatterns, PartNamesAndReplacement) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    int result;
+  } cases[] = {{"R@", "R12", 0}, {"r@", "R1", 0}, {"R@", "R", 0}, {"R@", "C1", 1},
+               {"R1", "r1", 0},  {"R1", "R12", 1}, {"RX@", "R", 1}, {"@", "Q3", 0}};
+  for (const auto& c : cases) EXPECT_EQ(MatchesPartPattern(c.pattern, c.name), c.result) << c.pattern << c.name;
+  std::string text = "I(R@)>1m and r@ high";
+  ReplaceAllNoCase(text, "R@", "RL");
+  EXPECT_EQ(text, "I(RL)>1m and RL high");
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+class WarningPatternCircuit : public testing_support::PartFixture {
+ protected:
+  void SetUp() override {
+    PartFixture::SetUp();
+    context.exprCircuit = std::make_unique<CThreadExprCircuit>(context);
+    saved = CurrentAnalysisType();
+    SetCurrentAnalysisType(-1);
+    InstallWarningConditions();
+  }
+  void TearDown() override {
+    SetCurrentAnalysisType(saved);
+    RegisterSetUpReader(SetUpReader::kWarning, nullptr);
+    RegisterGenPass(GenPass::kCompileWarningConditions, nullptr);
+    RegisterGenPass(GenPass::kFreeWarningRecords, nullptr);
+    PartFixture::TearDown();
+  }
+  void Resistor(const char* name, int n1, int n2) {
+    auto* r = NewDeviceRecord<CResistorRecord>(context.families[kFamResistor]);
+    ASSERT_EQ(BindDevice(context, r, kTypeResistor, nullptr, nullptr, Part(name, kTypeResistor, {}, {n1, n2})), 0);
+    r->node1 = n1;
+    r->node2 = n2;
+  }
+  int saved = -1;
+};
+
+// A condition that names parts by a pattern becomes one warning per
+// matching part of the generated circuit: the texts name the part.
+TEST_F(WarningPatternCircuit, OneWarningPerMatchingPart) {
+  Resistor("RA", 1, 2);
+  Resistor("C9", 2, 0);  // a resistor whose name the pattern does not match
+  Resistor("RB", 2, 0);
+  SourcePos place;
+  place.placeKind = 2;
+  place.macroInstance = 1;
+  ASSERT_EQ(ParseWarningCommand(context, ".WARNING \"Hot\" \"R@ too hot\" I(R@)>1m, I(R@)", place), 0);
+  ASSERT_EQ(ExpandWarningPatterns(context), 0) << LastError();
+  ASSERT_EQ(context.warnings.size(), 2u);
+  const char* names[] = {"RA", "RB"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const WarningCondition& w = context.warnings[i];
+    const std::string part = names[i];
+    EXPECT_EQ(w.name, "Hot");
+    EXPECT_EQ(w.message, part + " too hot");
+    EXPECT_EQ(w.conditionText, "I(" + part + ")>1m");
+    EXPECT_EQ(w.valueText, "I(" + part + ")");
+    EXPECT_NE(w.first, nullptr);
+    EXPECT_NE(w.second, nullptr);
+    EXPECT_TRUE(w.first->partPattern.empty());
+  }
+}
+
+}  // namespace
+}  // namespace orvx
