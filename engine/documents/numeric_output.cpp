@@ -28,6 +28,16 @@ const NoiseValueSource& GetNoiseValueSource() { return NoiseSource(); }
 void SetNumericOutputHooks(const NumericOutputHooks& hooks) { Hooks() = hooks; }
 const NumericOutputHooks& GetNumericOutputHooks() { return Hooks(); }
 
+namespace {
+DeviceQuantitySource& QuantitySource() {
+  static DeviceQuantitySource source;
+  return source;
+}
+}  // namespace
+
+void SetDeviceQuantitySource(const DeviceQuantitySource& source) { QuantitySource() = source; }
+const DeviceQuantitySource& GetDeviceQuantitySource() { return QuantitySource(); }
+
 int OpenRunNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
   return Hooks().open ? Hooks().open(plot, context, useDocumentStream) : 0;
 }

@@ -80,6 +80,16 @@ struct NoiseValueSource {
 void SetNoiseValueSource(const NoiseValueSource& source);
 const NoiseValueSource& GetNoiseValueSource();
 
+// The operating-point quantities of families whose evaluation keeps them
+// by name (BSIM4, EKV, IGBT): the value of one quantity of a device, by the
+// name its listing row shows. Without a registered source every such
+// quantity reads 0.
+struct DeviceQuantitySource {
+  double (*value)(CThread& context, CDevice* device, const char* name) = nullptr;
+};
+void SetDeviceQuantitySource(const DeviceQuantitySource& source);
+const DeviceQuantitySource& GetDeviceQuantitySource();
+
 // The calls the run code makes (each does nothing without its hook).
 // Analysis start (before the model checks): case 0 opens the document stream.
 int OpenRunNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream);

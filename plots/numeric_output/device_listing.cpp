@@ -19,7 +19,9 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_state.h"
 #include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/listing_support.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/dynamic_mode.h"
 
@@ -49,6 +51,20 @@ std::string OwnName(CDevice* device) {
 std::string ModelTypeDescription(int type) {
   const char* d = ModelTypeRow(type).Description;
   return d ? d : "";
+}
+
+// Whether the device's model statement was read from a global library
+// file; such models are left out of the model-parameter tables.
+bool ModelFromGlobalLibrary(CDevice* device) {
+  const ModelRecord* model = device ? device->model : nullptr;
+  if (!model || !device->header || !device->header->owner) return false;
+  CThread& context = *device->header->owner;
+  if (model->definitionsRow < 0 || model->entryIndex < 0 ||
+      static_cast<std::size_t>(model->definitionsRow) >= context.modelStatementLists.size())
+    return false;
+  const ModelList& list = context.modelStatementLists[static_cast<std::size_t>(model->definitionsRow)];
+  if (static_cast<std::size_t>(model->entryIndex) >= list.entries.size()) return false;
+  return GetRecordSourceFlag(list.entries[static_cast<std::size_t>(model->entryIndex)]) != 0;
 }
 
 }  // namespace
@@ -109,6 +125,11 @@ bool DeviceListing::Counts(CDevice* device, int type) const {
   if (singleDevice) return device == singleDevice;
   if (withModelOnly && !device->model) return false;
   if ((type == 12 || type == 14) && !device->part && OwnName(device).empty()) return false;
+  if (withModelOnly && ModelFromGlobalLibrary(device)) return false;
+  if (kitFilter) {
+    const KitListingSource& kit = GetKitListingSource();
+    return kit.deviceCode && kit.deviceCode(device) == type;
+  }
   return type == -1 || !device->model || device->model->modelType == type;
 }
 
@@ -201,13 +222,41 @@ void DeviceListing::ListNodeDifferenceRow(CThread& context, const char* label, C
 
 void DeviceListing::ListBranchVoltageRow(CThread& context, CDevice* first, int nodeA, int nodeB) {
   if (DynamicAC()) return;
-  auto node = [](CDevice* d, int which) {
-    auto* two = dynamic_cast<CTwoTerminalDevice*>(d);
-    return two ? (which == 1 ? two->node1 : which == 2 ? two->node2 : 0) : 0;
-  };
-  ListNodeDifferenceRow(context, "V", first, [&](CDevice* d) { return node(d, nodeA); },
-                        [&](CDevice* d) { return node(d, nodeB); });
+  ListNodeDifferenceRow(context, "V", first, [&](CDevice* d) { return listing::PinNode(d, nodeA); },
+                        [&](CDevice* d) { return listing::PinNode(d, nodeB); });
   if (singleDevice) Put("\n");
+}
+
+void DeviceListing::ListValueRowIfListed(CThread& /*context*/, const char* label, CDevice* first,
+                                         const Value& value) {
+  bool labelled = false;
+  for (CDevice* d : BlockDevices(first, modelType)) {
+    if (!labelled) LabelCell(label);
+    labelled = true;
+    ListValueCell(value(d));
+  }
+}
+
+void DeviceListing::ListAcDcRow(CThread& context, const char* label, CDevice* first, const Value& dc,
+                                const ComplexOf& ac) {
+  if (!DynamicAC()) {
+    ListValueRow(context, label, first, dc);
+    return;
+  }
+  LabelCell(label);
+  for (CDevice* d : BlockDevices(first, modelType)) {
+    const ComplexValue z = ac ? ac(d) : ComplexValue{};
+    ListTextCell(FormatDynamicValue(circuitDocument, z.re, z.im, precision_, format_));
+  }
+}
+
+void DeviceListing::ListDeviceVariables(CThread& context, CDevice* first, const std::vector<DeviceVariableRow>& rows,
+                                        bool withHeading) {
+  if (withHeading) Put("\n\nDevice Variables:");
+  for (const DeviceVariableRow& row : rows) {
+    if (singleDevice && row.given && !row.given(singleDevice)) continue;
+    ListValueRow(context, row.label, first, row.value);
+  }
 }
 
 void DeviceListing::ListStateRow(CThread& /*context*/, CDevice* first, bool blankLine,
@@ -402,23 +451,6 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
 
 namespace {
 
-// A family block frame: the heading, then per block the device heads, the
-// rows and the three line ends.
-template <class Rows>
-void FamilyFrame(DeviceListing& l, CThread& t, const CDeviceHeader& family, int type, const std::string& title,
-                 int labelWidth, Rows rows) {
-  CDevice* first = l.FirstListedDevice(family, type);
-  if (!first) return;
-  l.ListFamilyHeading(t, title);
-  l.labelWidth = labelWidth;
-  for (CDevice* d = first; d; d = l.SkipDevices(d, type)) {
-    l.WriteDeviceHeads(t, d, type, false);
-    rows(d);
-    if (!l.singleDevice) l.Put("\n\n\n");
-    else break;
-  }
-}
-
 double Reciprocal(double v) { return v == 0 ? 0 : 1 / v; }
 
 CDeviceOutputs* Out(CDevice* d) { return OutputsOf(d); }
@@ -429,7 +461,7 @@ double OutPS(CDevice* d) { return Out(d) ? Out(d)->reactivePower : 0; }
 }  // namespace
 
 void DeviceListing::ListResistors(CThread& t) {
-  FamilyFrame(*this, t, t.families[kFamResistor], 14, ModelTypeDescription(14), 13, [&](CDevice* first) {
+  Frame(t, t.families[kFamResistor], 14, ModelTypeDescription(14), 13, [&](CDevice* first) {
     ListBranchVoltageRow(t, first, 1, 2);
     ListPowerHeading(t, DynamicAC(), DynamicAC());
     ListValueRow(t, "PD", first, OutPD);
@@ -444,7 +476,7 @@ void DeviceListing::ListResistors(CThread& t) {
 }
 
 void DeviceListing::ListInductors(CThread& t) {
-  FamilyFrame(*this, t, t.families[kFamInductor], 13, ModelTypeDescription(13), 13, [&](CDevice* first) {
+  Frame(t, t.families[kFamInductor], 13, ModelTypeDescription(13), 13, [&](CDevice* first) {
     ListBranchVoltageRow(t, first, 1, 2);
     ListPowerHeading(t, DynamicAC(), DynamicAC());
     ListValueRow(t, "PS", first, OutPS);
@@ -462,7 +494,7 @@ void DeviceListing::ListInductors(CThread& t) {
 }
 
 void DeviceListing::ListCapacitors(CThread& t) {
-  FamilyFrame(*this, t, t.families[kFamCapacitor], 12, ModelTypeDescription(12), 13, [&](CDevice* first) {
+  Frame(t, t.families[kFamCapacitor], 12, ModelTypeDescription(12), 13, [&](CDevice* first) {
     ListBranchVoltageRow(t, first, 1, 2);
     ListPowerHeading(t, DynamicAC(), DynamicAC());
     ListValueRow(t, "PS", first, OutPS);
@@ -476,7 +508,7 @@ void DeviceListing::ListCapacitors(CThread& t) {
 }
 
 void DeviceListing::ListDiodes(CThread& t) {
-  FamilyFrame(*this, t, t.families[kFamDiode], 1, ModelTypeDescription(1), 12, [&](CDevice* first) {
+  Frame(t, t.families[kFamDiode], 1, ModelTypeDescription(1), 12, [&](CDevice* first) {
     auto f = [](CDevice* d) { return static_cast<CDiodeRecord*>(d); };
     if (!DynamicAC()) {
       ListSectionBreak(t, kStrCapacitances);
@@ -491,10 +523,11 @@ void DeviceListing::ListDiodes(CThread& t) {
       if (singleDevice) Put("\n");
     }
     ListPowerHeading(t, DynamicAC(), true);
-    ListValueRow(t, "PD", first, [&](CDevice* d) { return f(d)->powerDissipated; });
-    ListValueRow(t, "PS", first, [&](CDevice* d) { return f(d)->powerStored; });
+    ListAcDcRow(t, "PD", first, [&](CDevice* d) { return f(d)->powerDissipated; }, listing::AcDissipated);
+    ListAcDcRow(t, "PS", first, [&](CDevice* d) { return f(d)->powerStored; }, listing::AcStored);
     ListPinCurrentHeading(t, DynamicAC());
-    ListValueRow(t, "Id", first, [&](CDevice* d) { return f(d)->lastCurrent; });
+    ListAcDcRow(t, "Id", first, [&](CDevice* d) { return f(d)->lastCurrent; },
+                [](CDevice* d) { return listing::AcCurrent(d, 0); });
     if (!DynamicAC()) {
       ListStateRow(t, first, true, [&](CDevice* d) { return f(d)->stateCode; });
       Put("\n\nDevice Variables:");
@@ -505,7 +538,7 @@ void DeviceListing::ListDiodes(CThread& t) {
 }
 
 void DeviceListing::ListBipolars(CThread& t, int type) {
-  FamilyFrame(*this, t, t.families[kFamBipolar], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+  Frame(t, t.families[kFamBipolar], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
     auto q = [](CDevice* d) { return static_cast<CBipolarRecord*>(d); };
     auto node = [&](int CBipolarRecord::*pin) { return [&, pin](CDevice* d) { return q(d)->*pin; }; };
     if (!DynamicAC()) {
@@ -538,13 +571,16 @@ void DeviceListing::ListBipolars(CThread& t, int type) {
       if (singleDevice) Put("\n");
     }
     ListPowerHeading(t, DynamicAC(), true);
-    ListValueRow(t, "PD", first, [&](CDevice* d) { return q(d)->dissipated; });
-    ListValueRow(t, "PS", first, [&](CDevice* d) { return q(d)->reactivePower; });
+    if (DynamicAC()) ListAcDcRow(t, "PG", first, nullptr, listing::AcGenerated);
+    ListAcDcRow(t, "PD", first, [&](CDevice* d) { return q(d)->dissipated; }, listing::AcDissipated);
+    ListAcDcRow(t, "PS", first, [&](CDevice* d) { return q(d)->reactivePower; }, listing::AcStored);
     ListPinCurrentHeading(t, DynamicAC());
-    ListValueRow(t, "Ib", first, [&](CDevice* d) { return q(d)->baseCurrent; });
-    ListValueRow(t, "Ic", first, [&](CDevice* d) { return q(d)->collectorCurrent; });
-    ListValueRow(t, "Ie", first, [&](CDevice* d) { return q(d)->emitterCurrent; });
-    ListValueRow(t, "Is", first, [&](CDevice* d) { return q(d)->substrateCurrent; });
+    // Small-signal terminal order: collector, base, emitter, substrate.
+    auto ac = [](int k) { return [k](CDevice* d) { return listing::AcCurrent(d, k); }; };
+    ListAcDcRow(t, "Ib", first, [&](CDevice* d) { return q(d)->baseCurrent; }, ac(1));
+    ListAcDcRow(t, "Ic", first, [&](CDevice* d) { return q(d)->collectorCurrent; }, ac(0));
+    ListAcDcRow(t, "Ie", first, [&](CDevice* d) { return q(d)->emitterCurrent; }, ac(2));
+    ListAcDcRow(t, "Is", first, [&](CDevice* d) { return q(d)->substrateCurrent; }, ac(3));
     if (!DynamicAC()) {
       ListStateRow(t, first, true, [&](CDevice* d) { return q(d)->region; });
       Put("\n\nDevice Variables:");
@@ -563,7 +599,7 @@ double FetCds(const CGaAsFetRecord* d) { return d->cds; }
 // JFETs and GaAsFETs share their rows; the GaAsFET adds CDS.
 template <class Record>
 void ListFetFamily(DeviceListing& l, CThread& t, int family, int type, bool withCds) {
-  FamilyFrame(l, t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+  l.Frame(t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
     auto j = [](CDevice* d) { return static_cast<Record*>(d); };
     auto pin = [&](int Record::*p) { return [&, p](CDevice* d) { return j(d)->*p; }; };
     const bool dynamic = DynamicAC();
@@ -584,12 +620,14 @@ void ListFetFamily(DeviceListing& l, CThread& t, int family, int type, bool with
       if (l.singleDevice) l.Put("\n");
     }
     l.ListPowerHeading(t, dynamic, true);
-    l.ListValueRow(t, "PD", first, [&](CDevice* d) { return j(d)->dissipated; });
-    l.ListValueRow(t, "PS", first, [&](CDevice* d) { return j(d)->reactivePower; });
+    l.ListAcDcRow(t, "PD", first, [&](CDevice* d) { return j(d)->dissipated; }, listing::AcDissipated);
+    l.ListAcDcRow(t, "PS", first, [&](CDevice* d) { return j(d)->reactivePower; }, listing::AcStored);
     l.ListPinCurrentHeading(t, dynamic);
-    l.ListValueRow(t, "Ig", first, [&](CDevice* d) { return j(d)->gateCurrent; });
-    l.ListValueRow(t, "Id", first, [&](CDevice* d) { return j(d)->drainCurrent; });
-    l.ListValueRow(t, "Is", first, [&](CDevice* d) { return j(d)->sourceCurrent; });
+    // Small-signal terminal order: gate, drain, source.
+    auto ac = [](int k) { return [k](CDevice* d) { return listing::AcCurrent(d, k); }; };
+    l.ListAcDcRow(t, "Ig", first, [&](CDevice* d) { return j(d)->gateCurrent; }, ac(0));
+    l.ListAcDcRow(t, "Id", first, [&](CDevice* d) { return j(d)->drainCurrent; }, ac(1));
+    l.ListAcDcRow(t, "Is", first, [&](CDevice* d) { return j(d)->sourceCurrent; }, ac(2));
     if (!dynamic) {
       l.ListStateRow(t, first, true, [&](CDevice* d) { return j(d)->region; });
       l.Put("\n\nDevice Variables:");
@@ -608,7 +646,7 @@ void DeviceListing::ListGaAsFets(CThread& t, int type) {
 }
 
 void DeviceListing::ListMosfets(CThread& t, int family, int type) {
-  FamilyFrame(*this, t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+  Frame(t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
     auto m = [](CDevice* d) { return static_cast<CMosfetRecord*>(d); };
     auto pin = [&](int CMosfetRecord::*p) { return [&, p](CDevice* d) { return m(d)->*p; }; };
     const bool bsim3 = family == kFamBsim3;
@@ -627,11 +665,17 @@ void DeviceListing::ListMosfets(CThread& t, int family, int type) {
       ListValueRow(t, "GDS", first, [&](CDevice* d) { return m(d)->gds; });
       ListValueRow(t, "GMBS", first, [&](CDevice* d) { return m(d)->gmbs; });
       if (bsim3) {
-        ListValueRow(t, "gbd", first, [&](CDevice* d) { return m(d)->gbd; });
-        ListValueRow(t, "gbs", first, [&](CDevice* d) { return m(d)->gbs; });
+        ListValueRowIfListed(t, "gbd", first, [&](CDevice* d) { return m(d)->gbd; });
+        ListValueRowIfListed(t, "gbs", first, [&](CDevice* d) { return m(d)->gbs; });
       }
       ListSectionBreak(t, kStrCurrents);
       ListValueRow(t, "ID", first, [&](CDevice* d) { return m(d)->cd; });
+      if (bsim3) {
+        ListSectionBreak(t, kStrCharges);
+        ListValueRowIfListed(t, "qb", first, [&](CDevice* d) { return m(d)->b3.qbulk; });
+        ListValueRowIfListed(t, "qd", first, [&](CDevice* d) { return m(d)->b3.qdrn; });
+        ListValueRowIfListed(t, "qg", first, [&](CDevice* d) { return m(d)->b3.qgate; });
+      }
       ListSectionBreak(t, kStrVoltages);
       ListNodeDifferenceRow(t, "VGS", first, pin(&CMosfetRecord::gate), pin(&CMosfetRecord::source));
       ListNodeDifferenceRow(t, "VDS", first, pin(&CMosfetRecord::drain), pin(&CMosfetRecord::source));
@@ -641,16 +685,25 @@ void DeviceListing::ListMosfets(CThread& t, int family, int type) {
       ListNodeDifferenceRow(t, "VDB", first, pin(&CMosfetRecord::drain), pin(&CMosfetRecord::bulk));
       ListValueRow(t, "VTH", first, [&](CDevice* d) { return m(d)->von; });
       ListValueRow(t, "VDSAT", first, [&](CDevice* d) { return m(d)->vdsat; });
+      if (bsim3) {
+        // The BSIM3 evaluation's own terminal voltages (in its mode).
+        ListSectionBreak(t, kStrInternalVoltages);
+        ListValueRowIfListed(t, "vbs", first, [&](CDevice* d) { return m(d)->vbs; });
+        ListValueRowIfListed(t, "vds", first, [&](CDevice* d) { return m(d)->vds; });
+        ListValueRowIfListed(t, "vgs", first, [&](CDevice* d) { return m(d)->vgs; });
+      }
       if (singleDevice) Put("\n");
     }
     ListPowerHeading(t, DynamicAC(), true);
-    ListValueRow(t, "PD", first, [&](CDevice* d) { return m(d)->dissipated; });
-    ListValueRow(t, "PS", first, [&](CDevice* d) { return m(d)->reactivePower; });
+    ListAcDcRow(t, "PD", first, [&](CDevice* d) { return m(d)->dissipated; }, listing::AcDissipated);
+    ListAcDcRow(t, "PS", first, [&](CDevice* d) { return m(d)->reactivePower; }, listing::AcStored);
     ListPinCurrentHeading(t, DynamicAC());
-    ListValueRow(t, "Ig", first, [&](CDevice* d) { return m(d)->gateCurrent; });
-    ListValueRow(t, "Id", first, [&](CDevice* d) { return m(d)->drainCurrent; });
-    ListValueRow(t, "Is", first, [&](CDevice* d) { return m(d)->sourceCurrent; });
-    ListValueRow(t, "Ib", first, [&](CDevice* d) { return m(d)->bulkCurrent; });
+    // Small-signal terminal order: gate, drain, source, bulk.
+    auto ac = [](int k) { return [k](CDevice* d) { return listing::AcCurrent(d, k); }; };
+    ListAcDcRow(t, "Ig", first, [&](CDevice* d) { return m(d)->gateCurrent; }, ac(0));
+    ListAcDcRow(t, "Id", first, [&](CDevice* d) { return m(d)->drainCurrent; }, ac(1));
+    ListAcDcRow(t, "Is", first, [&](CDevice* d) { return m(d)->sourceCurrent; }, ac(2));
+    ListAcDcRow(t, "Ib", first, [&](CDevice* d) { return m(d)->bulkCurrent; }, ac(3));
     if (!DynamicAC()) {
       ListStateRow(t, first, true, [&](CDevice* d) { return m(d)->region; });
       Put("\n\nDevice Variables:");
@@ -674,111 +727,51 @@ void DeviceListing::ListMosfets(CThread& t, int family, int type) {
       ListValueRow(t, "vgs", first, [&](CDevice* d) { return m(d)->initial[1]; });
       ListValueRow(t, "vbs", first, [&](CDevice* d) { return m(d)->initial[2]; });
       if (bsim3) {
-        ListValueRow(t, "nqsmod", first, [&](CDevice* d) { return m(d)->nqsMode; });
-        ListValueRow(t, "acnqsmod", first, [&](CDevice* d) { return m(d)->acNqsMode; });
+        ListValueRowIfListed(t, "nqsmod", first, [&](CDevice* d) { return m(d)->nqsMode; });
+        ListValueRowIfListed(t, "acnqsmod", first, [&](CDevice* d) { return m(d)->acNqsMode; });
       }
     }
   });
 }
 
-void DeviceListing::ListSources(CThread& t, int family, const char* title, int nodeOffset) {
-  FamilyFrame(*this, t, t.families[family], -1, title, 12, [&](CDevice* first) {
-    ListBranchVoltageRow(t, first, 1 + nodeOffset, 2 + nodeOffset);
-    ListPowerHeading(t, DynamicAC(), DynamicAC());
-    // A source with a branch of its own carries the branch's current (into
-    // its + terminal); a current source drives its value from + to -
-    // through itself.
-    auto branchOf = [&](CDevice* d) {
-      const CBranchRecord* b = BranchOf(d);
-      const auto* s = dynamic_cast<CSpiceSourceRecord*>(d);
-      return b && b->branch > 0 && (!s || s->sourceKind == kSourceKindVoltage) ? b->branch : 0;
-    };
-    auto current = [&](CDevice* d) {
-      if (const int b = branchOf(d); b > 0)
-        return static_cast<std::size_t>(b) < t.solution.size() ? t.solution[static_cast<std::size_t>(b)] : 0.0;
-      if (auto* s = dynamic_cast<CSpiceSourceRecord*>(d)) return s->value;
-      return OutCurrent(d);
-    };
-    ListValueRow(t, "PG", first, [&](CDevice* d) {
-      auto* two = dynamic_cast<CTwoTerminalDevice*>(d);
-      if (!two || (!branchOf(d) && !dynamic_cast<CSpiceSourceRecord*>(d)))
-        return Out(d) ? Out(d)->powerGenerated : 0.0;
-      return -(NodeVoltage(t, two->node1) - NodeVoltage(t, two->node2)) * current(d);
-    });
-    ListPinCurrentHeading(t, DynamicAC());
-    ListValueRow(t, "ISource", first, current);
-  });
-}
-
-namespace {
-
-// The three switch families: power, the current through the switch and its
-// state (closed "ON", open "OFF", in transition "TRANS").
-template <class Record>
-void ListSwitchFamily(DeviceListing& l, CThread& t, int family, int type, const std::string& title) {
-  FamilyFrame(l, t, t.families[family], type, title, 13, [&](CDevice* first) {
-    auto s = [](CDevice* d) { return static_cast<Record*>(d); };
-    const bool dynamic = DynamicAC();
-    l.ListPowerHeading(t, dynamic, dynamic);
-    l.ListValueRow(t, "PD", first, [&](CDevice* d) { return s(d)->power; });
-    l.ListPinCurrentHeading(t, dynamic);
-    l.ListValueRow(t, "ISource", first, [&](CDevice* d) { return s(d)->current; });
-    if (!dynamic) l.ListStateRow(t, first, true, [&](CDevice* d) { return s(d)->state; });
-  });
-}
-
-}  // namespace
-
-void DeviceListing::ListSwitches(CThread& t) {
-  ListSwitchFamily<CSwitchRecord>(*this, t, kFamSwitch, -1, "Switch");
-  ListSwitchFamily<CSwitchSWRecord>(*this, t, kFamWDevice, 11, ModelTypeDescription(11));
-  ListSwitchFamily<CSwitchSWRecord>(*this, t, kFamSDevice, 10, ModelTypeDescription(10));
-}
-
 void DeviceListing::ListOpamps(CThread& t) {
   if (DynamicAC()) return;
-  FamilyFrame(*this, t, t.families[kFamOpamp], 0, ModelTypeDescription(0), 12, [&](CDevice* first) {
+  Frame(t, t.families[kFamOpamp], 0, ModelTypeDescription(0), 12, [&](CDevice* first) {
     ListStateRow(t, first, false, [](CDevice* d) { return Out(d) ? Out(d)->region : 0; });
   });
 }
 
-void DeviceListing::ListFamilies(CThread& t) {
-  ListDiodes(t);
-  for (int type : {2, 15, 38}) ListBipolars(t, type);
-  for (int type : {4, 17}) ListJfets(t, type);
-  for (int type : {3, 16}) ListMosfets(t, kFamMosfet, type);
-  for (int type : {32, 33}) ListMosfets(t, kFamBsim1, type);
-  for (int type : {34, 35}) ListMosfets(t, kFamBsim2, type);
-  for (int type : {36, 37}) ListMosfets(t, kFamBsim3, type);
-  for (int type : {9, 112}) ListGaAsFets(t, type);
-  ListResistors(t);
-  ListInductors(t);
-  ListCapacitors(t);
-  ListOpamps(t);
-  ListSwitches(t);
-  ListSources(t, kFamSpiceSource, "SPICE Source", 0);
-}
-
 // ---- model-parameter tables
 
-void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int type) {
+void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int modelTypeOrKit, int kitCode) {
   withModelOnly = 1;
-  CDevice* first = FirstListedDevice(family, type);
+  const bool kit = modelTypeOrKit == -1;
+  const bool savedFilter = kitFilter;
+  kitFilter = kit;
+  const int filter = kit ? kitCode : modelTypeOrKit;
+  CDevice* first = FirstListedDevice(family, filter);
+  const int type = kit ? (first && first->model ? first->model->modelType : -1) : modelTypeOrKit;
   const ModelTypeEntry& row = ModelTypeRow(type);
-  if (!first || !row.Params || row.ParamCount <= 0) {
+  if (!first || type < 0 || !row.Params || row.ParamCount <= 0) {
     withModelOnly = 0;
+    kitFilter = savedFilter;
     return;
   }
   const NumericOutputSettings& s = plotDocument->numericOut.settings;
   const bool showAll = s.zeroModels && s.undefinedModels;
   labelWidth = std::max(12, static_cast<int>(row.MaxNameLength));
-  if (pass == 1) Put(SectionTitleText(Printf("Model parameters for devices of type %s", ModelTypeDescription(type).c_str())));
+  if (pass == 1) {
+    const std::string title =
+        kit ? Printf("Model parameters for devices of type %s %s", ModelTypeDescription(type).c_str(), KitTypeName(kitCode))
+            : Printf("Model parameters for devices of type %s", ModelTypeDescription(type).c_str());
+    Put(SectionTitleText(title));
+  }
   const int polarity = row.Polarity;
   bool defaultMarked = false;
-  for (CDevice* d = first; d; d = SkipDevices(d, type)) {
-    WriteDeviceHeads(t, d, type, true);
+  for (CDevice* d = first; d; d = SkipDevices(d, filter)) {
+    WriteDeviceHeads(t, d, filter, true);
     Put("\n");
-    const std::vector<CDevice*> block = BlockDevices(d, type);
+    const std::vector<CDevice*> block = BlockDevices(d, filter);
     for (int i = 0; i < row.ParamCount; ++i) {
       const int p = row.Params[i].SortIndex;
       if (p < 0 || p >= row.ParamCount) continue;
@@ -825,6 +818,7 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
     Put("\n\n\n");
   }
   withModelOnly = 0;
+  kitFilter = savedFilter;
 }
 
 void DeviceListing::ListModelTables(CThread& t) {
@@ -841,7 +835,42 @@ void DeviceListing::ListModelTables(CThread& t) {
                                  {kFamIgbt, 43},      {kFamJfet, 4},      {kFamJfet, 17},     {kFamOpamp, 0},
                                  {kFamPulseSource, 5}, {kFamGaAsFet, 9},  {kFamGaAsFet, 112}, {kFamSDevice, 10},
                                  {kFamWDevice, 11}};
-  for (const Entry& e : kOrder) ListModelTable(t, t.families[e.family], e.type);
+  // Kit families: one table per kit device kind, in the kit's order (the
+  // codes without a device definition carry no devices).
+  struct KitTables {
+    int family;
+    std::vector<int> codes;
+  };
+  static const KitTables kKitTables[] = {
+      {kFamJuncap4, {201}},
+      {kFamJuncap200, {202}},
+      {kFamMextram, {4255, 754, 4055, 554, 4355, 854, 4155, 654}},
+      {kFamModella, {950, 4850}},
+      {kFamMos11, {1294, 1394, 1094, 1194, 1295, 1395, 1095, 1195, 1096, 1196, 4695, 4795, 4495, 4595,
+                   4496, 4596, 1297, 1397, 1098, 1198, 1099, 1199, 4696, 4796, 4497, 4597, 4498, 4598}},
+      {kFamMos20, {1097, 1197, 1296, 1396, 4499, 4599, 4697, 4797, 1222, 1322, 1022, 1122}},
+      {kFamMos31, {1231, 1331, 4431, 4531}},
+      {kFamMos40, {1240, 1340, 4440, 4540}},
+      {kFamPsp, {2513, 2514, 2612}},
+      {kFamPspNqs, {2812, 2713, 2714}},
+  };
+  auto kitTables = [&](int family) {
+    for (const KitTables& k : kKitTables)
+      if (k.family == family)
+        for (int code : k.codes) ListModelTable(t, t.families[family], -1, code);
+  };
+  for (const Entry& e : kOrder) {
+    ListModelTable(t, t.families[e.family], e.type);
+    if (e.family == kFamDiode) {
+      kitTables(kFamJuncap4);
+      kitTables(kFamJuncap200);
+    } else if (e.family == kFamBipolar && e.type == 38) {
+      kitTables(kFamMextram);
+      kitTables(kFamModella);
+    } else if (e.family == kFamEkv && e.type == 42) {
+      for (int f : {kFamMos11, kFamMos20, kFamMos31, kFamMos40, kFamPsp, kFamPspNqs}) kitTables(f);
+    }
+  }
 }
 
 // ---- the report driver
@@ -897,22 +926,7 @@ void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* 
   listing.columnsPerBlock = 1;
   listing.pass = 1;
   listing.singleDevice = device;
-  const CDeviceHeader* header = device->header;
-  auto is = [&](int family) { return header == &context.families[family]; };
-  if (is(kFamDiode)) listing.ListDiodes(context);
-  else if (is(kFamBipolar)) listing.ListBipolars(context, device->model ? device->model->modelType : 2);
-  else if (is(kFamJfet)) listing.ListJfets(context, device->model ? device->model->modelType : 4);
-  else if (is(kFamGaAsFet)) listing.ListGaAsFets(context, device->model ? device->model->modelType : 9);
-  else if (is(kFamMosfet) || is(kFamBsim1) || is(kFamBsim2) || is(kFamBsim3))
-    listing.ListMosfets(context,
-                        is(kFamMosfet) ? kFamMosfet : is(kFamBsim1) ? kFamBsim1 : is(kFamBsim2) ? kFamBsim2 : kFamBsim3,
-                        device->model ? device->model->modelType : 3);
-  else if (is(kFamResistor)) listing.ListResistors(context);
-  else if (is(kFamInductor)) listing.ListInductors(context);
-  else if (is(kFamCapacitor)) listing.ListCapacitors(context);
-  else if (is(kFamOpamp)) listing.ListOpamps(context);
-  else if (is(kFamSwitch) || is(kFamSDevice) || is(kFamWDevice)) listing.ListSwitches(context);
-  else if (is(kFamSpiceSource)) listing.ListSources(context, kFamSpiceSource, "SPICE Source", 0);
+  ListOneDevice(listing, context, device);
   out = listing.text;
 }
 

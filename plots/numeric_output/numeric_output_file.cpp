@@ -8,12 +8,14 @@
 #include <filesystem>
 
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/sys/global_locks.h"
 #include "platform/sys/tick.h"
 #include "plots/numeric_output/device_listing.h"
@@ -69,10 +71,17 @@ std::string DefaultPath(CG2DDoc& plot) {
   return ReplaceExtension(circuit.empty() ? std::string("untitled") : circuit, extension);
 }
 
-bool Silenced(CG2DDoc& plot) {
+// Nothing is written for probe plots, the filter designer's and the
+// attribute dialog's plots, quiet runs, a host tool's link, while the
+// worst-case dialog or a transfer-function run drives the circuit, under
+// the optimizer, or with "Num Out Write" off.
+bool Silenced(CG2DDoc& plot, CThread& context) {
   const NumericOutputState& s = plot.numericOut;
+  const RunLifecycleHooks& hooks = LifecycleHooks();
   return plot.probeMode || plot.analysisKind == kKindFilterDesigner || plot.analysisKind == kKindAttributePlot ||
-         s.quietRun || s.hostToolLink || plot.optimizerRun || !s.settings.write;
+         s.quietRun || s.hostToolLink || plot.optimizerRun || !s.settings.write ||
+         (hooks.worstCaseOpen && hooks.worstCaseOpen()) ||
+         (hooks.transferFunctionRun && hooks.transferFunctionRun(context));
 }
 
 void ResetCurveWidths(CG2DDoc& plot) {
@@ -106,6 +115,12 @@ std::string GetNumericOutputPath(CG2DDoc& plot) {
   std::string& chosen = plot.numericOut.settings.fileName;
   if (chosen.empty()) return DefaultPath(plot);
   std::string path = chosen.substr(0, 259);
+  // A name without a full path is placed by the data-file search, beside
+  // the circuit by default.
+  std::string folder = plot.ownerDoc ? plot.ownerDoc->pathName : std::string();
+  const std::size_t slash = folder.find_last_of("/\\");
+  folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+  FindFileForKind(path, 0, folder.empty() ? nullptr : folder.c_str());
   if (IsRefusedNumericOutputName(path)) {
     ReportMessage(nullptr, 0, "sE", 'E', kMsgNumericOutputNameRefused, path.c_str());
     chosen.clear();
@@ -198,7 +213,7 @@ std::string PageHeaderText(const NumericOutputSettings& settings, int width) {
 }
 
 void WriteNumericOutputHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle) {
-  if (Silenced(plot)) return;
+  if (Silenced(plot, context)) return;
   NumericOutputState& state = plot.numericOut;
   const std::uint64_t start = sys::TickMilliseconds();
   if (!context.outputFile) OpenNumericOutput(plot, context, 0);
