@@ -18,6 +18,7 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
@@ -242,6 +243,7 @@ int CG2DDoc::DCAnalysis() {
     }
     if (abortAll) stop = true;
     if (caseError) stop = true;
+    MergeCaseOutputs(*this, batch);
     batch.clear();
   };
   if (!code) {

@@ -100,6 +100,13 @@ void WriteRunNoisePoint(CG2DDoc& plot, CThread& context);
 // End of run, after the final functions, before the final-value rewrite.
 void FinishRunNumericOutput(CG2DDoc& plot);
 
+// After a batch of cases: the side files of the batch's contexts (a case
+// above 0 writes "<path><case>") are appended, in case order, to the
+// document's stream in blocks of 1000 bytes, closed and deleted. A side
+// file stays when there is no document stream or a block could not be
+// copied, so no output is lost.
+void MergeCaseOutputs(CG2DDoc& plot, const std::vector<CThread*>& contexts);
+
 // Closes the context's stream when the context owns it; a borrowed document
 // stream is only detached. A close failure is reported with the file name
 // (or the circuit's name when none is given) and returned.

@@ -261,6 +261,11 @@ void CloseNoiseFile(CThread& context) {
 
 void FinishNumericOutput(CG2DDoc& plot) {
   NumericOutputState& state = plot.numericOut;
+  // Side files a batch runner left (a case that ended outside its batch).
+  std::vector<CThread*> contexts;
+  if (CCTDoc* owner = plot.ownerDoc; owner && owner->threads)
+    for (int i = 0; i < owner->threadsInUse; ++i) contexts.push_back(owner->threads[i]);
+  MergeCaseOutputs(plot, contexts);
   if (state.settings.write && !state.warnings.Snapshot().empty() && state.documentStream)
     WriteEndOfRunWarnings(plot, state.documentStream);
   CloseContextOutputs(plot);
