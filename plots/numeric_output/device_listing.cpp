@@ -308,7 +308,10 @@ void DeviceListing::WriteDeviceHeads(CThread& context, CDevice* first, int type,
 
 void DeviceListing::ListFamilyHeading(CThread& /*context*/, const std::string& familyWord) {
   if (singleDevice || pass != 1) return;
-  const std::string title = Printf(ResourceText(kStrFamilyTitle).c_str(), familyWord.c_str());
+  const std::string title =
+      DynamicAC() ? Printf(ResourceText(kStrDynamicFamilyTitle).c_str(), familyWord.c_str(),
+                           DynamicFormatDescription(circuitDocument).c_str())
+                  : Printf(ResourceText(kStrFamilyTitle).c_str(), familyWord.c_str());
   Put("\n" + title + "\n" + std::string(title.size(), '=') + "\n");
 }
 

@@ -61,6 +61,11 @@ std::string DeviceScopedName(CThread& context, CDevice* device);
 using DynamicValueFormatter = std::string (*)(CCTDoc* circuit, double re, double im, int precision, char format);
 void SetDynamicValueFormatter(DynamicValueFormatter formatter);
 std::string FormatDynamicValue(CCTDoc* circuit, double re, double im, int precision, char format);
+// The names of the quantities the dynamic display shows ("Mag, Degrees"
+// by default), for the family titles of a dynamic-AC listing.
+using DynamicFormatDescriber = std::string (*)(CCTDoc* circuit);
+void SetDynamicFormatDescriber(DynamicFormatDescriber describer);
+std::string DynamicFormatDescription(CCTDoc* circuit);
 
 // What the listings read of the compact-model kit: the device definition
 // of a kit type code (its operating-point variables, each a name and an

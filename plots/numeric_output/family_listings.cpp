@@ -147,6 +147,19 @@ std::string FormatDynamicValue(CCTDoc* circuit, double re, double im, int precis
   return text;
 }
 
+namespace {
+std::string DefaultDescription(CCTDoc*) { return "Mag, Degrees"; }
+DynamicFormatDescriber& Describer() {
+  static DynamicFormatDescriber describer = DefaultDescription;
+  return describer;
+}
+}  // namespace
+
+void SetDynamicFormatDescriber(DynamicFormatDescriber describer) {
+  Describer() = describer ? describer : DefaultDescription;
+}
+std::string DynamicFormatDescription(CCTDoc* circuit) { return Describer()(circuit); }
+
 void SetKitListingSource(const KitListingSource& source) { KitSource() = source; }
 const KitListingSource& GetKitListingSource() { return KitSource(); }
 
