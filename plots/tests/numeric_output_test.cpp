@@ -516,6 +516,83 @@ TEST_F(NumericOutput, SwitchesAndOpampsListTheirStates) {
       << text;
 }
 
+// The sections of a numeric output file: each starts at a title line that
+// a row of "=" underlines (the text before the first title is the page
+// header), keyed by its title.
+std::vector<std::pair<std::string, std::string>> Sections(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> out{{"(page header)", ""}};
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool title = i + 1 < lines.size() && !lines[i].empty() &&
+                       lines[i + 1] == std::string(lines[i].size(), '=');
+    if (title) out.emplace_back(lines[i], "");
+    out.back().second += lines[i] + "\n";
+  }
+  return out;
+}
+
+TEST_F(NumericOutput, LadderReportMatchesTheGoldenFileSectionBySection) {
+  // 10 V into 1k, then L1 to node 3 with 4k to ground and 2k + 2k to node
+  // 4: 3k in all, 3.333 mA; V(2) = V(3) = 6.667 V, V(4) = 3.333 V.
+  Plot& p = MakePlot(0);
+  NumericOutputSettings& s = p.numericOut.settings;
+  s.mainHeader = s.operatingPoint = 1;
+  s.headerLeft = "RC ladder with an inductor";
+  s.headerCenter = "Numeric output";
+  s.format = FormatSpec{0, "5E", 5, 'E'};
+  ModelWarning w;
+  w.kind = 1;
+  w.text = "XTI";
+  w.modelName = "RMOD";
+  p.numericOut.warnings.Record(w);
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  const char* names[] = {"", "IN", "A", "B", "OUT"};
+  for (int n = 1; n <= 4; ++n) context->nodeNames.entries.push_back(NodeNameEntry{names[n], n, 1, 0, 0});
+  context->nodeCount = 4;
+  const double i = 10.0 / 3000;
+  context->solution = {0, 10, 20.0 / 3, 20.0 / 3, 10.0 / 3, i, -i};
+  auto* v = NewDeviceRecord<CSpiceSourceRecord>(context->families[kFamSpiceSource]);
+  v->name = "V1";
+  v->node1 = 1;
+  v->branch = 6;
+  v->sourceKind = 30;
+  const struct {
+    const char* name;
+    int a, b;
+    double ohms;
+  } resistors[] = {{"R1", 1, 2, 1e3}, {"R2", 3, 0, 4e3}, {"R3", 3, 4, 2e3}, {"R4", 4, 0, 2e3}};
+  for (const auto& r : resistors) {
+    auto* rec = NewDeviceRecord<CResistorRecord>(context->families[kFamResistor]);
+    rec->name = r.name;
+    rec->node1 = r.a;
+    rec->node2 = r.b;
+    const double volts = context->solution[static_cast<std::size_t>(r.a)] - context->solution[static_cast<std::size_t>(r.b)];
+    rec->current = volts / r.ohms;
+    rec->powerDissipated = volts * volts / r.ohms;
+  }
+  auto* l = NewDeviceRecord<CInductorRecord>(context->families[kFamInductor]);
+  l->name = "L1";
+  l->node1 = 2;
+  l->node2 = 3;
+  l->branch = 5;
+  for (int k = 0; k < 2; ++k) {
+    auto* c = NewDeviceRecord<CCapacitorRecord>(context->families[kFamCapacitor]);
+    c->name = k ? "C2" : "C1";
+    c->node1 = 3 + k;
+  }
+  context->currentBranch = 0;
+  WriteNumericOutputHeader(p, *context, 1, 0);
+  const auto ours = Sections(Output());
+  const auto golden = Sections(ReadFile(fs::path(ORVX_TEST_DATA) / "ladder.TNO"));
+  ASSERT_EQ(ours.size(), golden.size());
+  for (std::size_t k = 0; k < golden.size(); ++k) {
+    EXPECT_EQ(ours[k].first, golden[k].first);
+    EXPECT_EQ(ours[k].second, golden[k].second) << "section " << golden[k].first;
+  }
+}
+
 // ---- cases, kit families, dynamic AC, the remaining families
 
 Plot* g_plot = nullptr;
