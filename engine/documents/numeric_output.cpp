@@ -51,6 +51,10 @@ void WriteRunNoisePoint(CG2DDoc& plot, CThread& context) {
   if (Hooks().writeNoisePoint) Hooks().writeNoisePoint(plot, context);
 }
 
+void FinishCaseNumericOutput(CG2DDoc& plot, CThread& context) {
+  if (Hooks().finishCase) Hooks().finishCase(plot, context);
+}
+
 void FinishRunNumericOutput(CG2DDoc& plot) {
   if (Hooks().finishRun) Hooks().finishRun(plot);
 }

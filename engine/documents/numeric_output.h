@@ -59,6 +59,8 @@ struct NumericOutputHooks {
   void (*writeNoisePoint)(CG2DDoc& plot, CThread& context) = nullptr;
   // End of run: end-of-run warnings, every stream closed, noise files gone.
   void (*finishRun)(CG2DDoc& plot) = nullptr;
+  // End of a case: its noise report copied into its stream.
+  void (*finishCase)(CG2DDoc& plot, CThread& context) = nullptr;
 };
 void SetNumericOutputHooks(const NumericOutputHooks& hooks);
 const NumericOutputHooks& GetNumericOutputHooks();
@@ -97,6 +99,8 @@ int OpenRunNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream)
 void WriteRunNumericHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle);
 // After each noise point of an AC run.
 void WriteRunNoisePoint(CG2DDoc& plot, CThread& context);
+// End of an AC case's sweep.
+void FinishCaseNumericOutput(CG2DDoc& plot, CThread& context);
 // End of run, after the final functions, before the final-value rewrite.
 void FinishRunNumericOutput(CG2DDoc& plot);
 

@@ -838,29 +838,10 @@ void DeviceListing::ListModelTables(CThread& t) {
                                  {kFamIgbt, 43},      {kFamJfet, 4},      {kFamJfet, 17},     {kFamOpamp, 0},
                                  {kFamPulseSource, 5}, {kFamGaAsFet, 9},  {kFamGaAsFet, 112}, {kFamSDevice, 10},
                                  {kFamWDevice, 11}};
-  // Kit families: one table per kit device kind, in the kit's order (the
-  // codes without a device definition carry no devices).
-  struct KitTables {
-    int family;
-    std::vector<int> codes;
-  };
-  static const KitTables kKitTables[] = {
-      {kFamJuncap4, {201}},
-      {kFamJuncap200, {202}},
-      {kFamMextram, {4255, 754, 4055, 554, 4355, 854, 4155, 654}},
-      {kFamModella, {950, 4850}},
-      {kFamMos11, {1294, 1394, 1094, 1194, 1295, 1395, 1095, 1195, 1096, 1196, 4695, 4795, 4495, 4595,
-                   4496, 4596, 1297, 1397, 1098, 1198, 1099, 1199, 4696, 4796, 4497, 4597, 4498, 4598}},
-      {kFamMos20, {1097, 1197, 1296, 1396, 4499, 4599, 4697, 4797, 1222, 1322, 1022, 1122}},
-      {kFamMos31, {1231, 1331, 4431, 4531}},
-      {kFamMos40, {1240, 1340, 4440, 4540}},
-      {kFamPsp, {2513, 2514, 2612}},
-      {kFamPspNqs, {2812, 2713, 2714}},
-  };
+  // Kit families: one table per kit device kind, in the kit's order (codes
+  // without a device definition carry no devices).
   auto kitTables = [&](int family) {
-    for (const KitTables& k : kKitTables)
-      if (k.family == family)
-        for (int code : k.codes) ListModelTable(t, t.families[family], -1, code);
+    for (int code : KitCodes(family)) ListModelTable(t, t.families[family], -1, code);
   };
   for (const Entry& e : kOrder) {
     ListModelTable(t, t.families[e.family], e.type);
@@ -934,11 +915,10 @@ void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* 
 }
 
 double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, int type,
-                                     const std::vector<const char*>& sources, const std::string& title) {
+                                     const std::vector<std::string>& sources, const std::string& title,
+                                     const NoiseValue& value) {
   CDevice* first = FirstListedDevice(family, type);
   if (!first) return 0;
-  const NoiseValueSource& values = GetNoiseValueSource();
-  auto value = [&](CDevice* d, int k) { return values.sourceValue ? values.sourceValue(t, d, k) : 0.0; };
   if (pass == 1) {
     const std::string heading = title + " SQUARED NOISE VOLTAGES (SQ V/HZ)";
     Put(heading + "\n" + std::string(heading.size(), '=') + "\n");
@@ -950,8 +930,8 @@ double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, in
     ListDeviceHeads(t, heads, d, type, false);
     Put(heads);
     const std::vector<CDevice*> block = BlockDevices(d, type);
-    auto row = [&](const char* label, const std::function<double(CDevice*)>& cell) {
-      Put(Printf("\n%-*.*s", labelWidth, labelWidth, label));
+    auto row = [&](const std::string& label, const std::function<double(CDevice*)>& cell) {
+      Put(Printf("\n%-*.*s", labelWidth, labelWidth, label.c_str()));
       for (CDevice* dev : block) ListValueCell(cell(dev));
     };
     if (sources.size() > 1)
@@ -966,6 +946,25 @@ double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, in
     for (CDevice* dev : block) sum += total(dev);
     Put("\n\n\n");
   }
+  return sum;
+}
+
+double DeviceListing::ListKitNoiseTables(CThread& t, const CDeviceHeader& family, const std::vector<int>& codes) {
+  const KitListingSource& kit = GetKitListingSource();
+  const bool savedFilter = kitFilter;
+  kitFilter = true;
+  double sum = 0;
+  for (int code : codes) {
+    CDevice* first = FirstListedDevice(family, code);
+    if (!first) continue;
+    const KitListingDefinition* definition = kit.definition ? kit.definition(code) : nullptr;
+    static const std::vector<std::string> kNoNames;
+    const std::vector<std::string>& names = definition ? definition->noiseSources : kNoNames;
+    const int modelType = first->model ? first->model->modelType : -1;
+    sum += ListNoiseTable(t, family, code, names, ModelTypeDescription(modelType) + " " + KitTypeName(code),
+                          [&](CDevice* d, int k) { return kit.noiseValue ? kit.noiseValue(d, k) : 0.0; });
+  }
+  kitFilter = savedFilter;
   return sum;
 }
 
@@ -993,24 +992,52 @@ void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
       return;
     }
   }
-  static const std::vector<const char*> kDiode = {"RS", "ID", "FN"};
-  static const std::vector<const char*> kBipolar = {"RB", "RC", "RE", "IBSN", "IC", "IBFN"};
-  static const std::vector<const char*> kMosfet = {"RD", "RS", "RG", "RB", "ID", "FN"};
-  static const std::vector<const char*> kJfet = {"RD", "RS", "ID", "FN"};
-  static const std::vector<const char*> kOne = {"TOTAL"};
+  static const std::vector<std::string> kDiode = {"RS", "ID", "FN"};
+  static const std::vector<std::string> kBipolar = {"RB", "RC", "RE", "IBSN", "IC", "IBFN"};
+  static const std::vector<std::string> kMosfet = {"RD", "RS", "RG", "RB", "ID", "FN"};
+  static const std::vector<std::string> kBsim4 = {"RD",     "RS",     "RG",     "RB",    "RBPSTN", "RBPDTN", "RBPBTN",
+                                                  "RBSBTN", "RBDBTN", "IGSFN",  "IGDFN", "IGBFN",  "ID",     "FN"};
+  static const std::vector<std::string> kJfet = {"RD", "RS", "ID", "FN"};
+  static const std::vector<std::string> kGaAsFet = {"RD", "RS", "RG", "ID", "FN"};
+  static const std::vector<std::string> kOne = {"TOTAL"};
+  // A family table, or (sources null) the kit tables of a kit family.
   struct Table {
-    int family, type;
-    const std::vector<const char*>* sources;
+    int family;
+    std::vector<int> types;
+    const std::vector<std::string>* sources;
+    const char* title;  // null: the model type's description
   };
   static const Table kTables[] = {
-      {kFamDiode, 1, &kDiode},     {kFamBipolar, 2, &kBipolar}, {kFamBipolar, 15, &kBipolar},
-      {kFamBipolar, 38, &kBipolar}, {kFamMosfet, 3, &kMosfet},   {kFamMosfet, 16, &kMosfet},
-      {kFamBsim1, 32, &kMosfet},   {kFamBsim1, 33, &kMosfet},   {kFamBsim2, 34, &kMosfet},
-      {kFamBsim2, 35, &kMosfet},   {kFamBsim3, 36, &kMosfet},   {kFamBsim3, 37, &kMosfet},
-      {kFamJfet, 4, &kJfet},       {kFamJfet, 17, &kJfet},      {kFamResistor, 14, &kOne}};
+      {kFamDiode, {1}, &kDiode, nullptr},
+      {kFamJuncap4, {}, nullptr, nullptr},
+      {kFamJuncap200, {}, nullptr, nullptr},
+      {kFamBipolar, {2, 15, 38}, &kBipolar, nullptr},
+      {kFamMextram, {}, nullptr, nullptr},
+      {kFamModella, {}, nullptr, nullptr},
+      {kFamMosfet, {3, 16}, &kMosfet, nullptr},
+      {kFamBsim1, {32, 33}, &kMosfet, nullptr},
+      {kFamBsim2, {34, 35}, &kMosfet, nullptr},
+      {kFamBsim3, {36, 37}, &kMosfet, nullptr},
+      {kFamBsim4, {39, 40}, &kBsim4, nullptr},
+      {kFamEkv, {41, 42}, &kMosfet, nullptr},
+      {kFamMos11, {}, nullptr, nullptr},
+      {kFamMos20, {}, nullptr, nullptr},
+      {kFamMos31, {}, nullptr, nullptr},
+      {kFamMos40, {}, nullptr, nullptr},
+      {kFamPsp, {}, nullptr, nullptr},
+      {kFamPspNqs, {}, nullptr, nullptr},
+      {kFamJfet, {4, 17}, &kJfet, nullptr},
+      {kFamGaAsFet, {9, 112}, &kGaAsFet, nullptr},
+      {kFamResistor, {14}, &kOne, nullptr},
+      {kFamSwitch, {-1}, &kOne, "Switch"},
+      {kFamSDevice, {10}, &kOne, nullptr},
+      {kFamWDevice, {11}, &kOne, nullptr},
+      {kFamFunctionSource, {-1}, &kOne, "Function Source"},
+  };
   DeviceListing listing(&plot, state.settings.delimiter);
   listing.labelWidth = 12;
   const int width = NumericOutputWidth(context);
+  auto value = [&](CDevice* d, int k) { return values.sourceValue ? values.sourceValue(context, d, k) : 0.0; };
   std::string report;
   for (int pass = 0; pass < 2; ++pass) {
     listing.pass = pass;
@@ -1023,9 +1050,16 @@ void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
     std::string body;
     listing.target = &body;
     listing.Put(Printf("***   NOISE ANALYSIS  FREQUENCY =  %g HZ\n\n", totals.frequency));
-    for (const Table& table : kTables)
-      listing.ListNoiseTable(context, context.families[table.family], table.type, *table.sources,
-                             ModelTypeDescription(table.type));
+    for (const Table& table : kTables) {
+      const CDeviceHeader& family = context.families[static_cast<std::size_t>(table.family)];
+      if (!table.sources) {
+        listing.ListKitNoiseTables(context, family, KitCodes(table.family));
+        continue;
+      }
+      for (int type : table.types)
+        listing.ListNoiseTable(context, family, type, *table.sources,
+                               table.title ? table.title : ModelTypeDescription(type), value);
+    }
     if (pass == 1) report = body;
   }
   report += Printf("TOTAL OUTPUT NOISE VOLTAGE            =  %g SQ V/HZ\n", totals.outputNoise * totals.outputNoise);

@@ -77,11 +77,15 @@ struct KitOperatingPointVariable {
 };
 struct KitListingDefinition {
   std::vector<KitOperatingPointVariable> variables;
+  std::vector<std::string> noiseSources;  // names of the device's noise sources
 };
 struct KitListingSource {
   const KitListingDefinition* (*definition)(int code) = nullptr;
   int (*deviceCode)(const CDevice* device) = nullptr;
   double (*value)(CDevice* device, int id) = nullptr;
+  // Squared output noise voltage of one of the device's noise sources at
+  // the present frequency.
+  double (*noiseValue)(CDevice* device, int source) = nullptr;
 };
 void SetKitListingSource(const KitListingSource& source);
 const KitListingSource& GetKitListingSource();
@@ -218,9 +222,13 @@ class DeviceListing {
   }
   double NodeVoltage(CThread& context, int node) const;
 
-  // ---- noise report: one family table (the sum of its TOTAL row)
+  // ---- noise report: one family table (the sum of its TOTAL row); the
+  // value of source k of a device by value(device, k).
+  using NoiseValue = std::function<double(CDevice*, int)>;
   double ListNoiseTable(CThread& context, const CDeviceHeader& family, int type,
-                        const std::vector<const char*>& sources, const std::string& title);
+                        const std::vector<std::string>& sources, const std::string& title, const NoiseValue& value);
+  // The kit devices of each code in turn (kit source names and values).
+  double ListKitNoiseTables(CThread& context, const CDeviceHeader& family, const std::vector<int>& codes);
   // Where the noise tables are built (null: the listing's own output).
   std::string* target = nullptr;
 

@@ -559,33 +559,40 @@ void DeviceListing::ListKitFamily(CThread& t, const CDeviceHeader& family, const
 
 // ---- report order
 
-namespace {
-
-constexpr int kJuncap4Codes[] = {201};
-constexpr int kJuncap200Codes[] = {202};
-constexpr int kMextramCodes[] = {4255, 754, 4055, 554, 4355, 854, 4155, 654};
-constexpr int kModellaCodes[] = {950, 4850};
-constexpr int kMos11Codes[] = {1294, 1394, 1094, 1194, 1295, 1395, 1095, 1195, 1096, 1196, 4695, 4795, 4495, 4595,
-                               4496, 4596, 1297, 1397, 1098, 1198, 1099, 1199, 4696, 4796, 4497, 4597, 4498, 4598};
-constexpr int kMos20Codes[] = {1097, 1197, 1296, 1396, 4499, 4599, 4697, 4797,
-                               1222, 1322, 1022, 1122, 4622, 4722, 4422, 4522};
-constexpr int kMos31Codes[] = {1231, 1331, 4431, 4531};
-constexpr int kMos40Codes[] = {1240, 1340, 4440, 4540};
-constexpr int kPspCodes[] = {2513, 2514, 2612, 2515};
-constexpr int kPspNqsCodes[] = {2812, 2713, 2714, 2715};
-
-}  // namespace
+const std::vector<int>& KitCodes(int family) {
+  static const std::vector<int> kNone;
+  static const struct {
+    int family;
+    std::vector<int> codes;
+  } kCodes[] = {
+      {kFamJuncap4, {201}},
+      {kFamJuncap200, {202}},
+      {kFamMextram, {4255, 754, 4055, 554, 4355, 854, 4155, 654}},
+      {kFamModella, {950, 4850}},
+      {kFamMos11, {1294, 1394, 1094, 1194, 1295, 1395, 1095, 1195, 1096, 1196, 4695, 4795, 4495, 4595,
+                   4496, 4596, 1297, 1397, 1098, 1198, 1099, 1199, 4696, 4796, 4497, 4597, 4498, 4598}},
+      {kFamMos20, {1097, 1197, 1296, 1396, 4499, 4599, 4697, 4797, 1222, 1322, 1022, 1122, 4622, 4722, 4422, 4522}},
+      {kFamMos31, {1231, 1331, 4431, 4531}},
+      {kFamMos40, {1240, 1340, 4440, 4540}},
+      {kFamPsp, {2513, 2514, 2612, 2515}},
+      {kFamPspNqs, {2812, 2713, 2714, 2715}},
+  };
+  for (const auto& k : kCodes)
+    if (k.family == family) return k.codes;
+  return kNone;
+}
 
 void DeviceListing::ListFamilies(CThread& t) {
-  auto kitFamily = [&](int family, const auto& codes) {
-    ListKitFamily(t, t.families[family], codes, static_cast<int>(std::size(codes)));
+  auto kitFamily = [&](int family) {
+    const std::vector<int>& codes = KitCodes(family);
+    ListKitFamily(t, t.families[family], codes.data(), static_cast<int>(codes.size()));
   };
   ListDiodes(t);
-  kitFamily(kFamJuncap4, kJuncap4Codes);
-  kitFamily(kFamJuncap200, kJuncap200Codes);
+  kitFamily(kFamJuncap4);
+  kitFamily(kFamJuncap200);
   for (int type : {2, 15, 38}) ListBipolars(t, type);
-  kitFamily(kFamMextram, kMextramCodes);
-  kitFamily(kFamModella, kModellaCodes);
+  kitFamily(kFamMextram);
+  kitFamily(kFamModella);
   for (int type : {4, 17}) ListJfets(t, type);
   for (int type : {3, 16}) ListMosfets(t, kFamMosfet, type);
   for (int type : {32, 33}) ListMosfets(t, kFamBsim1, type);
@@ -593,12 +600,12 @@ void DeviceListing::ListFamilies(CThread& t) {
   for (int type : {36, 37}) ListMosfets(t, kFamBsim3, type);
   for (int type : {39, 40}) ListBsim4s(t, type);
   for (int type : {41, 42}) ListEkvs(t, type);
-  kitFamily(kFamMos11, kMos11Codes);
-  kitFamily(kFamMos20, kMos20Codes);
-  kitFamily(kFamMos31, kMos31Codes);
-  kitFamily(kFamMos40, kMos40Codes);
-  kitFamily(kFamPsp, kPspCodes);
-  kitFamily(kFamPspNqs, kPspNqsCodes);
+  kitFamily(kFamMos11);
+  kitFamily(kFamMos20);
+  kitFamily(kFamMos31);
+  kitFamily(kFamMos40);
+  kitFamily(kFamPsp);
+  kitFamily(kFamPspNqs);
   ListIgbts(t);
   for (int type : {9, 112}) ListGaAsFets(t, type);
   ListResistors(t);

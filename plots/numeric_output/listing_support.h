@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "catalog/model_types.h"
 #include "core/math/complex_value.h"
@@ -51,6 +52,8 @@ double GeneratedPower(CDevice* device);
 
 namespace orvx {
 class DeviceListing;
+// The kit type codes of a kit family in report order (empty for others).
+const std::vector<int>& KitCodes(int family);
 // The family listing of one device (single-device mode).
 void ListOneDevice(DeviceListing& listing, CThread& context, CDevice* device);
 }  // namespace orvx

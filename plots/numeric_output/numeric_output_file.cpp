@@ -16,6 +16,13 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/ac/ac_run.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/ac/noise.h"
+#include "engine/devices/core_records.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/small_signal_fields.h"
 #include "platform/sys/global_locks.h"
 #include "platform/sys/tick.h"
 #include "plots/numeric_output/device_listing.h"
@@ -275,13 +282,70 @@ void FinishNumericOutput(CG2DDoc& plot) {
     if (CThread* context = circuit->threads[i]) CloseNoiseFile(*context);
 }
 
+namespace {
+
+// The noise report's values from the AC run's noise table: the totals of
+// the point, and each source of a device in the report's order (the
+// families keep their table indexes in their own order).
+bool RunNoiseTotals(CThread& context, NoisePointTotals* out) {
+  const NoiseTable& table = context.ac.noiseTable;
+  out->frequency = context.ac.frequency;
+  out->outputNoise = table.onoise;
+  out->transfer = table.gain;
+  out->inputNoise = table.inoise;
+  return true;
+}
+
+double RunNoiseSource(CThread& context, CDevice* device, int source) {
+  const CDeviceHeader* header = device ? device->header : nullptr;
+  auto is = [&](int family) { return header == &context.families[static_cast<std::size_t>(family)]; };
+  int index = -1;
+  if (auto* s = dynamic_cast<SmallSignalFields*>(device)) {
+    static const int kDiode[] = {2, 0, 1};               // RS, ID, FN
+    static const int kBipolar[] = {0, 1, 2, 4, 3, 5};    // RB, RC, RE, IBSN, IC, IBFN
+    static const int kGaAsFet[] = {1, 2, 0, 3, 4};       // RD, RS, RG, ID, FN
+    int slot = source;
+    if (is(kFamDiode)) slot = source < 3 ? kDiode[source] : -1;
+    else if (is(kFamBipolar)) slot = source < 6 ? kBipolar[source] : -1;
+    else if (is(kFamGaAsFet)) slot = source < 5 ? kGaAsFet[source] : -1;
+    if (slot >= 0 && slot < 6) index = s->noiseIndex[slot];
+  } else if (source == 0) {
+    if (auto* r = dynamic_cast<CResistorRecord*>(device)) index = r->noiseIndex;
+    else if (auto* w = dynamic_cast<CSwitchRecord*>(device)) index = w->noiseIndex;
+    else if (auto* sw = dynamic_cast<CSwitchSWRecord*>(device)) index = sw->noiseIndex;
+    else if (auto* f = dynamic_cast<CFunctionSourceRecord*>(device)) index = f->noiseIndex;
+  }
+  return NoiseContribution(context, index);
+}
+
+// End of an AC case: its noise report follows its operating point.
+void FinishCaseOutput(CG2DDoc& plot, CThread& context) {
+  if (!context.noiseFile) return;
+  if (context.outputFile && plot.numericOut.settings.noise) {
+    std::fflush(context.noiseFile);
+    std::rewind(context.noiseFile);
+    char line[1000];
+    while (std::fgets(line, sizeof line, context.noiseFile)) std::fputs(line, context.outputFile);
+  }
+  CloseNoiseFile(context);
+}
+
+}  // namespace
+
 void InstallNumericOutputWriters() {
   NumericOutputHooks hooks;
   hooks.open = OpenNumericOutput;
   hooks.writeHeader = WriteNumericOutputHeader;
   hooks.writeNoisePoint = WriteNoisePoint;
   hooks.finishRun = FinishNumericOutput;
+  hooks.finishCase = FinishCaseOutput;
   SetNumericOutputHooks(hooks);
+  SetNoiseValueSource({RunNoiseTotals, RunNoiseSource});
+  // Each accepted noise point of an AC run adds its report to the side file.
+  ACHooks().writeNoiseLine = [](CThread& context) {
+    if (context.runPlotDocument) WriteRunNoisePoint(*context.runPlotDocument, context);
+    return 0;
+  };
   // The netlist and model checks of a run put their warnings on the list of
   // the context's plot document, which the "Warnings" section prints.
   ModelBindingHooks binding = SetModelBindingHooks({});

@@ -18,6 +18,8 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/analysis/transient.h"
+#include "engine/analysis/ac/ac_run.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/devices/source_records.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/spice/model_statement.h"
@@ -407,6 +409,60 @@ TEST_F(NumericOutput, NoiseReportGoesThroughAFreshSideFileIntoTheOutput) {
       "EQUIVALENT INPUT NOISE AT V1 (INOISE) =  2e-10 V/RT HZ\n\n\n\n"
       "***   NOISE ANALYSIS  FREQUENCY =  2000 HZ\n\n";
   EXPECT_NE(text.find(point), std::string::npos) << text;
+}
+
+TEST_F(NumericOutput, NoisePointsOfAnAcRunReadTheNoiseTableInTheReportsOrder) {
+  // The installed writers read the run's noise table: a diode keeps its
+  // sources as shot, flicker, series resistance; the report lists them as
+  // RS, ID, FN. Each source sits between node 1 and ground, whose adjoint
+  // transfer is 1, so its value is its density squared.
+  InstallNumericOutputWriters();
+  Plot& p = MakePlot(1);
+  p.numericOut.settings.noise = 1;
+  p.numericOut.settings.format = FormatSpec{0, "1E", 1, 'E'};
+  p.numericOut.runComputesNoise = 1;
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  auto* d = NewDeviceRecord<CDiodeRecord>(context->families[kFamDiode]);
+  d->name = "D1";
+  d->noiseIndex[0] = 0;
+  d->noiseIndex[1] = 1;
+  d->noiseIndex[2] = 2;
+  auto* r = NewDeviceRecord<CResistorRecord>(context->families[kFamResistor]);
+  r->name = "R1";
+  r->noiseIndex = 3;
+  NoiseTable& table = context->ac.noiseTable;
+  table.count = 4;
+  table.density = {1e-9, 2e-9, 3e-9, 4e-9};
+  table.first = {1, 1, 1, 1};
+  table.second = {0, 0, 0, 0};
+  table.onoise = 2e-8;
+  table.gain = 4;
+  table.inoise = 5e-9;
+  context->ac.frequency = 1e3;
+  context->solution = {0, 0, 1, 0};
+  ASSERT_TRUE(ACHooks().writeNoiseLine);
+  EXPECT_EQ(ACHooks().writeNoiseLine(*context), 0);
+  const std::string sideFile = context->noiseFileName;
+  EXPECT_TRUE(fs::exists(sideFile));
+  FinishCaseNumericOutput(p, *context);
+  EXPECT_FALSE(fs::exists(sideFile)) << "copied into the case's output, then removed";
+  FinishNumericOutput(p);
+  const std::string text = ReadFile(folder / "amp.ANO");
+  ACHooks().writeNoiseLine = nullptr;
+  SetNoiseValueSource({});
+  SetNumericOutputHooks({});
+  const std::string rows = "\nRS                9.0E-018\nID                1.0E-018\nFN                4.0E-018"
+                           "\nTOTAL             1.4E-017\n";
+  EXPECT_NE(text.find("***   NOISE ANALYSIS  FREQUENCY =  1000 HZ\n\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(rows), std::string::npos) << text;
+  EXPECT_NE(text.find("\nTOTAL             1.6E-017\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("TOTAL OUTPUT NOISE VOLTAGE            =  4e-16 SQ V/HZ\n"
+                      "(ONOISE)                              =  2e-08 V/RT HZ\n"
+                      "TRANSFER FUNCTION VALUE:\n"
+                      "V(OUT)/V1                             =  4\n"
+                      "EQUIVALENT INPUT NOISE AT V1 (INOISE) =  5e-09 V/RT HZ\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(NumericOutput, WriteErrorStopsTheHeaderAndIsReportedAtClose) {

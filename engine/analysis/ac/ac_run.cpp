@@ -13,6 +13,7 @@
 #include "core/services/services.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/documents.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/op/op_methods.h"
@@ -339,6 +340,10 @@ int CThread::ACThread() {
       return fail(code);
     }
 
+    // The numeric output's header and operating-point report, while the
+    // solution still holds the operating point.
+    doc.numericOut.runComputesNoise = doc.runNoiseFlag;
+    WriteRunNumericHeader(doc, *this, 1, 0);
     if (hooks.resetFrequencySources) hooks.resetFrequencySources(*this);
     run.noiseNodesAtOperatingPoint[0] = run.noiseInputNodes[0];
     run.noiseNodesAtOperatingPoint[1] = run.noiseInputNodes[1];
@@ -415,6 +420,8 @@ int CThread::ACThread() {
       ++run.point;
       if (!doc.ACSweepLimits::MorePoints(*this) || run.sweepEnd) break;
     }
+    // The case's noise report follows its operating point in the file.
+    FinishCaseNumericOutput(doc, *this);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::ACThread");
     std::string text;
