@@ -432,6 +432,7 @@ int CThread::DCThread(double /*unused*/) {
 
     bool cold = true;
     bool retrying = false;
+    bool headerWritten = false;
     for (int pass = 0;; ++pass) {
       // A rejected point comes back here from the last stored value with
       // its smaller step.
@@ -478,6 +479,10 @@ int CThread::DCThread(double /*unused*/) {
           if (code == kErrIterationLimit) dc.failedValue = s.value[0];
           return fail(code);
         } else {
+          // The case's numeric-output header and operating-point report at
+          // its first solved point.
+          if (!headerWritten) WriteRunNumericHeader(doc, *this, 1, 0);
+          headerWritten = true;
           cold = false;
           ++dc.iterations;
           if (!threaded) CheckUserBreak(1);

@@ -25,6 +25,9 @@ struct NumericOutputSettings {
   std::string headerLeft, headerCenter, headerRight;
   char delimiter = ' ';
   std::string fileName;  // "" for the default name
+  // The name was typed by the user in this session; a name read from a
+  // circuit file is only taken relative to the circuit's folder.
+  std::int32_t fileNameFromUser = 0;
   std::int32_t write = 0, mainHeader = 0, limits = 0, branchHeader = 0, models = 0, zeroModels = 0,
                undefinedModels = 0, operatingPoint = 0, measurementValues = 0, noise = 0, values = 0,
                waveformHeader = 0;

@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
@@ -31,6 +33,22 @@
 
 namespace orvx {
 namespace {
+
+// The numeric output files this session created; only those are removed
+// when they stay empty.
+std::vector<std::string>& CreatedFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+std::mutex& CreatedFilesLock() {
+  static std::mutex lock;
+  return lock;
+}
+void NoteCreated(const std::string& path) {
+  std::lock_guard<std::mutex> hold(CreatedFilesLock());
+  std::vector<std::string>& files = CreatedFiles();
+  if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+}
 
 std::string& OverridePath() {
   static std::string path;
@@ -109,12 +127,19 @@ void SetNumericOutputOverride(const std::string& path) { OverridePath() = path; 
 const std::string& NumericOutputOverride() { return OverridePath(); }
 
 bool IsRefusedNumericOutputName(const std::string& path) {
-  static const char* const kRefused[] = {".cir", ".lib", ".mac", ".ckt", ".lbr", ".exe", ".shp",
-                                         ".cmp", ".pkg", ".pdf", ".bin", ".bmp", ".emf", ".wmf",
-                                         ".gif", ".tif", ".tiff", ".jpg", ".jpeg"};
+  // Circuits, libraries and pictures, and the files the program itself
+  // reads (settings, profiles, user waveforms, model programs, filters).
+  static const char* const kRefused[] = {".cir", ".lib", ".mac", ".ckt", ".lbr", ".exe", ".shp", ".cmp",
+                                         ".pkg", ".pdf", ".bin", ".bmp", ".emf", ".wmf", ".gif", ".tif",
+                                         ".tiff", ".jpg", ".jpeg", ".ini", ".usr", ".wav", ".mdl", ".flt"};
+  static const char* const kRefusedNames[] = {"orvx.dat", "tool.dat", "clipboard.dat"};
   const std::string extension = ExtensionOf(path);
   for (const char* refused : kRefused)
     if (EqualNoCase(extension, refused)) return true;
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const char* refused : kRefusedNames)
+    if (EqualNoCase(name, refused)) return true;
   return OpenCircuitHasPath(path);
 }
 
@@ -122,13 +147,26 @@ std::string GetNumericOutputPath(CG2DDoc& plot) {
   std::string& chosen = plot.numericOut.settings.fileName;
   if (chosen.empty()) return DefaultPath(plot);
   std::string path = chosen.substr(0, 259);
-  // A name without a full path is placed by the data-file search, beside
-  // the circuit by default.
   std::string folder = plot.ownerDoc ? plot.ownerDoc->pathName : std::string();
   const std::size_t slash = folder.find_last_of("/\\");
   folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
-  FindFileForKind(path, 0, folder.empty() ? nullptr : folder.c_str());
-  if (IsRefusedNumericOutputName(path)) {
+  bool refused = false;
+  if (plot.numericOut.settings.fileNameFromUser) {
+    // A name without a full path is placed by the data-file search, beside
+    // the circuit by default.
+    FindFileForKind(path, 0, folder.empty() ? nullptr : folder.c_str());
+  } else {
+    // A name that came with a circuit file may only name a file inside the
+    // circuit's folder: an opened circuit must not overwrite (or, when
+    // empty, delete) any other file.
+    std::string name = path;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+    refused = folder.empty() || name.find(':') != std::string::npos || relative.is_absolute() || relative.empty() ||
+              *relative.begin() == "..";
+    if (!refused) path = folder + "/" + relative.generic_string();
+  }
+  if (refused || IsRefusedNumericOutputName(path)) {
     ReportMessage(nullptr, 0, "sE", 'E', kMsgNumericOutputNameRefused, path.c_str());
     chosen.clear();
     return DefaultPath(plot);
@@ -146,6 +184,7 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
     if (stream) {
       context.outputFile = stream;
       context.outputFileName = path;
+      NoteCreated(path);
     }
   } else {
     if (state.documentStream) {
@@ -157,6 +196,7 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
       state.documentStream = stream;
       state.documentPath = path;
       context.outputFile = stream;
+      NoteCreated(path);
     }
   }
   if (context.caseNumber <= 0) state.headerWritten = 0;
@@ -179,6 +219,11 @@ void CloseContextOutputs(CG2DDoc& plot) {
 }
 
 bool DeleteEmptyNumericOutput(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> hold(CreatedFilesLock());
+    const std::vector<std::string>& files = CreatedFiles();
+    if (std::find(files.begin(), files.end(), path) == files.end()) return false;
+  }
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   std::fseek(f, 0, SEEK_END);

@@ -120,7 +120,8 @@ TEST_F(NumericOutput, DefaultNameOverrideAndRefusedNames) {
   EXPECT_EQ(GetNumericOutputPath(p), (folder / "batch.out").string());
   SetNumericOutputOverride("");
 
-  for (const char* refused : {"result.CIR", "x.Lib", "pic.jpeg", "a.TIFF"}) {
+  p.numericOut.settings.fileNameFromUser = 1;
+  for (const char* refused : {"result.CIR", "x.Lib", "pic.jpeg", "a.TIFF", "w.usr", "ORVX.DAT"}) {
     host.dialogs.clear();
     host.errorWindow.clear();
     p.numericOut.settings.fileName = (folder / refused).string();
@@ -133,6 +134,23 @@ TEST_F(NumericOutput, DefaultNameOverrideAndRefusedNames) {
   }
   p.numericOut.settings.fileName = (folder / "mine.txt").string();
   EXPECT_EQ(GetNumericOutputPath(p), (folder / "mine.txt").string());
+
+  // A name that came with the circuit file stays inside the circuit's folder.
+  p.numericOut.settings.fileNameFromUser = 0;
+  const struct {
+    std::string name;
+    std::string path;  // "" refused
+  } fromFile[] = {{"out\\run.txt", (folder / "out/run.txt").string()},
+                  {"./run.txt", (folder / "run.txt").string()},
+                  {(folder / "mine.txt").string(), ""},
+                  {"../run.txt", ""},
+                  {"sub/../../run.txt", ""},
+                  {"C:/run.txt", ""}};
+  for (const auto& c : fromFile) {
+    p.numericOut.settings.fileName = c.name;
+    EXPECT_EQ(GetNumericOutputPath(p), c.path.empty() ? (folder / "amp.TNO").string() : c.path) << c.name;
+    EXPECT_EQ(p.numericOut.settings.fileName.empty(), c.path.empty()) << c.name;
+  }
 }
 
 TEST_F(NumericOutput, DocumentStreamAndCaseSideFiles) {
@@ -165,6 +183,7 @@ TEST_F(NumericOutput, DocumentStreamAndCaseSideFiles) {
 
 TEST_F(NumericOutput, UnwritableFileIsReportedOnceAndTheRunGoesOnWithout) {
   Plot& p = MakePlot(0);
+  p.numericOut.settings.fileNameFromUser = 1;
   p.numericOut.settings.fileName = (folder / "missing" / "out.txt").string();
   EXPECT_NE(OpenNumericOutput(p, *context, 1), 0);
   EXPECT_EQ(context->outputFile, nullptr);
@@ -181,12 +200,22 @@ TEST_F(NumericOutput, UnwritableFileIsReportedOnceAndTheRunGoesOnWithout) {
 }
 
 TEST_F(NumericOutput, EmptyFilesOfAtMostTwoBytesAreRemoved) {
+  // Only files this session's runs created: an empty file of the same name
+  // made by someone else stays.
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.fileNameFromUser = 1;
   for (int size : {0, 1, 2, 3}) {
-    const fs::path path = folder / ("f" + std::to_string(size));
-    std::ofstream(path) << std::string(static_cast<std::size_t>(size), 'x');
+    const fs::path path = folder / ("f" + std::to_string(size) + ".txt");
+    p.numericOut.settings.fileName = path.string();
+    ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+    std::fputs(std::string(static_cast<std::size_t>(size), 'x').c_str(), context->outputFile);
+    FinishNumericOutput(p);
     EXPECT_EQ(DeleteEmptyNumericOutput(path.string()), size <= 2) << size;
     EXPECT_EQ(fs::exists(path), size > 2) << size;
   }
+  std::ofstream(folder / "foreign.txt") << "";
+  EXPECT_FALSE(DeleteEmptyNumericOutput((folder / "foreign.txt").string()));
+  EXPECT_TRUE(fs::exists(folder / "foreign.txt"));
   EXPECT_FALSE(DeleteEmptyNumericOutput((folder / "none").string()));
 }
 
