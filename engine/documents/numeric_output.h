@@ -41,6 +41,7 @@ struct NumericOutputState {
   std::FILE* documentStream = nullptr;  // case 0's file, borrowed by the context that runs it
   std::string documentPath;
   std::int32_t headerWritten = 0;
+  std::string failedPath;  // a file this run could not make (reported once per run)
   std::int32_t waveformPrinting = 0;  // some curve row prints its values
   std::vector<std::uint8_t> branchTitleWritten;
   std::int32_t quietRun = 0;     // these two silence every run output

@@ -177,9 +177,11 @@ std::string GetNumericOutputPath(CG2DDoc& plot) {
 int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
   NumericOutputState& state = plot.numericOut;
   std::string path = GetNumericOutputPath(plot);
+  if (!useDocumentStream && context.caseNumber > 0) path += std::to_string(context.caseNumber);
+  // Reported once per run: the later cases go on without the file.
+  if (!state.failedPath.empty() && state.failedPath == path) return kFileErrorBase + 5;
   std::FILE* stream = nullptr;
   if (!useDocumentStream && context.caseNumber > 0) {
-    path += std::to_string(context.caseNumber);
     stream = std::fopen(path.c_str(), "w");
     if (stream) {
       context.outputFile = stream;
@@ -207,6 +209,7 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
   if (!stream) {
     code = kFileErrorBase + (errno > 0 ? errno : 5);
     ReportMessage(nullptr, 0, "sEf", 'E', code, path.c_str());
+    state.failedPath = path;
   }
   ResetCurveWidths(plot);
   return code;
@@ -313,6 +316,7 @@ void CloseNoiseFile(CThread& context) {
 
 void FinishNumericOutput(CG2DDoc& plot) {
   NumericOutputState& state = plot.numericOut;
+  state.failedPath.clear();
   // Side files a batch runner left (a case that ended outside its batch).
   std::vector<CThread*> contexts;
   if (CCTDoc* owner = plot.ownerDoc; owner && owner->threads)

@@ -191,12 +191,14 @@ TEST_F(NumericOutput, UnwritableFileIsReportedOnceAndTheRunGoesOnWithout) {
   for (const auto& e : host.errorWindow) named += e.text.find("out.txt") != std::string::npos;
   for (const auto& m : host.dialogs) named += m.text.find("out.txt") != std::string::npos;
   EXPECT_GE(named, 1);
-  // The header writer then writes nothing and does not fail.
-  p.numericOut.settings.fileName.clear();
-  fs::remove_all(folder);
+  // The header writer then writes nothing, does not fail and does not
+  // report the file again in this run.
   WriteNumericOutputHeader(p, *context, 1, 0);
   EXPECT_EQ(context->outputFile, nullptr);
-  fs::create_directories(folder);
+  int again = 0;
+  for (const auto& e : host.errorWindow) again += e.text.find("out.txt") != std::string::npos;
+  for (const auto& m : host.dialogs) again += m.text.find("out.txt") != std::string::npos;
+  EXPECT_EQ(again, named);
 }
 
 TEST_F(NumericOutput, EmptyFilesOfAtMostTwoBytesAreRemoved) {
