@@ -772,6 +772,35 @@ TEST_F(NumericOutput, KitFamiliesListTheirVariablesByGroupAndStopAtAMissingDefin
   EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 
+TEST_F(NumericOutput, KitDevicesGetOneModelTablePerKind) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.models = p.numericOut.settings.zeroModels = p.numericOut.settings.undefinedModels = 1;
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  SetKitListingSource({FakeKitDefinition, FakeKitCode, FakeKitValue});
+  ModelRecord model;
+  model.Init(2);
+  model.scopedName = "QM";
+  for (int code : {754, 4255}) {
+    auto* k = NewDeviceRecord<KitRecord>(context->families[kFamMextram]);
+    k->model = &model;
+    k->name = code == 754 ? "K1" : "K2";
+    k->code = code;
+  }
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  SetKitListingSource({});
+  for (CDevice* d = context->families[kFamMextram].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
+  // In the kit's order of kinds, whatever the netlist order.
+  const std::string type = "Model parameters for devices of type " + std::string(ModelTypeRow(2).Description);
+  const std::size_t first = text.find(type + " TNST_504\n"), second = text.find(type + " TNS_504\n");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_LT(first, second);
+  EXPECT_NE(text.find("K2", first), std::string::npos);
+  EXPECT_LT(text.find("K2", first), second);
+}
+
 TEST_F(NumericOutput, DynamicAcListsComplexPowersAndCurrentsOnly) {
   Plot& p = MakePlot(0);
   p.numericOut.settings.operatingPoint = 1;
