@@ -117,6 +117,7 @@ int FunctionSourcesAC(CThread& context, int flag) {
 int FunctionSourceNoise(CThread& context, double) {
   for (CDevice* d = context.families[kFamFunctionSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto& s = *static_cast<CFunctionSourceRecord*>(d);
+    s.noiseIndex = -1;
     if (!s.noiseCompiled.compiled) continue;
     ComplexValue value{};
     if (s.noiseCompiled.compiled->gettotal(nullptr, &value)) {
@@ -125,7 +126,7 @@ int FunctionSourceNoise(CThread& context, double) {
       return kErrAlreadyReported;
     }
     // The expression gives the density itself (A per root hertz).
-    if (value.re != 0) AddNoiseSource(context, s.plus, s.minus, value.re);
+    if (value.re != 0) s.noiseIndex = AddNoiseSource(context, s.plus, s.minus, value.re);
   }
   return 0;
 }

@@ -47,7 +47,7 @@ int ResistorNoise(CThread& context, double) {
 int SwitchNoise(CThread& context, double) {
   ForEach(context, kFamSwitch, [&context](CDevice* d) {
     auto* s = static_cast<CSwitchRecord*>(d);
-    ThermalSource(context, s->node1, s->node2, context.temperature, s->resistance, 1);
+    s->noiseIndex = ThermalSource(context, s->node1, s->node2, context.temperature, s->resistance, 1);
   });
   return 0;
 }
@@ -57,7 +57,7 @@ namespace {
 int SwitchSWNoise(CThread& context, int family) {
   ForEach(context, family, [&context](CDevice* d) {
     auto* s = static_cast<CSwitchSWRecord*>(d);
-    ThermalSource(context, s->nodePlus, s->nodeMinus, context.temperature, s->previousResistance, 1);
+    s->noiseIndex = ThermalSource(context, s->nodePlus, s->nodeMinus, context.temperature, s->previousResistance, 1);
   });
   return 0;
 }

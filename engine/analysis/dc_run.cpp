@@ -18,6 +18,7 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/numeric_output.h"
@@ -243,6 +244,7 @@ int CG2DDoc::DCAnalysis() {
     }
     if (abortAll) stop = true;
     if (caseError) stop = true;
+    MergeCaseOutputs(*this, batch);
     batch.clear();
   };
   if (!code) {
@@ -432,6 +434,7 @@ int CThread::DCThread(double /*unused*/) {
 
     bool cold = true;
     bool retrying = false;
+    bool headerWritten = false;
     for (int pass = 0;; ++pass) {
       // A rejected point comes back here from the last stored value with
       // its smaller step.
@@ -478,6 +481,10 @@ int CThread::DCThread(double /*unused*/) {
           if (code == kErrIterationLimit) dc.failedValue = s.value[0];
           return fail(code);
         } else {
+          // The case's numeric-output header and operating-point report at
+          // its first solved point.
+          if (!headerWritten) WriteRunNumericHeader(doc, *this, 1, 0);
+          headerWritten = true;
           cold = false;
           ++dc.iterations;
           if (!threaded) CheckUserBreak(1);

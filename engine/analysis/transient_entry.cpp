@@ -13,6 +13,7 @@
 #include "core/services/services.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/op/op_methods.h"
@@ -183,6 +184,7 @@ void RunPendingThreads(CG2DDoc& doc, int* code, int* stop, int* abortRun, int* e
     t->transient.caseBusy = 0;
     if (result == kErrIterationLimit) run.failureTime = t->time;
   }
+  MergeCaseOutputs(doc, run.batch);
   run.batch.clear();
   run.holding = 0;
 }

@@ -76,6 +76,7 @@ class CSwitchRecord : public CDevice {
   std::int32_t state = 0;
   double resistance = 0;
   double current = 0, power = 0;
+  std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
 };
 
 // Model of an S or W switch.
@@ -98,6 +99,7 @@ class CSwitchSWRecord : public CDevice {
   std::int32_t state = 0;
   double previousResistance = 0;
   double current = 0, power = 0;
+  std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
   // Vm, Lr and Lm from the model.
   void PrepareTransition();
 };

@@ -188,6 +188,7 @@ class CFunctionSourceRecord : public CDevice,
   std::vector<std::unique_ptr<PartialDerivative>> partials;
   std::vector<std::int32_t> acEquations;
   double lastValue = 0;  // the expression's value at the last load
+  std::int32_t noiseIndex = -1;  // its noise source in the noise table, -1 for none
   ControlledSourceReport reported;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/documents/numeric_output.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/errors/result_codes.h"
@@ -28,6 +29,16 @@ const NoiseValueSource& GetNoiseValueSource() { return NoiseSource(); }
 void SetNumericOutputHooks(const NumericOutputHooks& hooks) { Hooks() = hooks; }
 const NumericOutputHooks& GetNumericOutputHooks() { return Hooks(); }
 
+namespace {
+DeviceQuantitySource& QuantitySource() {
+  static DeviceQuantitySource source;
+  return source;
+}
+}  // namespace
+
+void SetDeviceQuantitySource(const DeviceQuantitySource& source) { QuantitySource() = source; }
+const DeviceQuantitySource& GetDeviceQuantitySource() { return QuantitySource(); }
+
 int OpenRunNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
   return Hooks().open ? Hooks().open(plot, context, useDocumentStream) : 0;
 }
@@ -42,6 +53,8 @@ void WriteRunNoisePoint(CG2DDoc& plot, CThread& context) {
 
 void WriteRunBranchValues(CG2DDoc& plot, CThread& context) {
   if (Hooks().writeBranchValues) Hooks().writeBranchValues(plot, context);
+void FinishCaseNumericOutput(CG2DDoc& plot, CThread& context) {
+  if (Hooks().finishCase) Hooks().finishCase(plot, context);
 }
 
 void FinishRunNumericOutput(CG2DDoc& plot) {
@@ -62,6 +75,31 @@ int CloseNumericOutput(CG2DDoc* plot, CThread& context, const char* fileName) {
   context.outputFileName.clear();
   if (code) ReportMessage(nullptr, 0, "sEf", 'E', code, name.c_str());
   return code;
+}
+
+void MergeCaseOutputs(CG2DDoc& plot, const std::vector<CThread*>& contexts) {
+  std::vector<CThread*> sides;
+  for (CThread* context : contexts)
+    if (context && context->outputFile && context->outputFile != plot.numericOut.documentStream &&
+        !context->outputFileName.empty() && std::find(sides.begin(), sides.end(), context) == sides.end())
+      sides.push_back(context);
+  std::stable_sort(sides.begin(), sides.end(),
+                   [](const CThread* a, const CThread* b) { return a->caseNumber < b->caseNumber; });
+  for (CThread* context : sides) {
+    const std::string name = context->outputFileName;
+    if (CloseNumericOutput(&plot, *context, name.c_str())) continue;  // reported; the file stays
+    std::FILE* target = plot.numericOut.documentStream;
+    if (!target) continue;
+    std::FILE* source = std::fopen(name.c_str(), "rb");
+    if (!source) continue;
+    bool copied = true;
+    char block[1000];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, source)) > 0;)
+      if (std::fwrite(block, 1, n, target) != n) copied = false;
+    if (std::ferror(source)) copied = false;
+    std::fclose(source);
+    if (copied) std::remove(name.c_str());
+  }
 }
 
 int CloseDocumentOutput(CG2DDoc& plot) {

@@ -25,6 +25,9 @@ struct NumericOutputSettings {
   std::string headerLeft, headerCenter, headerRight;
   char delimiter = ' ';
   std::string fileName;  // "" for the default name
+  // The name was typed by the user in this session; a name read from a
+  // circuit file is only taken relative to the circuit's folder.
+  std::int32_t fileNameFromUser = 0;
   std::int32_t write = 0, mainHeader = 0, limits = 0, branchHeader = 0, models = 0, zeroModels = 0,
                undefinedModels = 0, operatingPoint = 0, measurementValues = 0, noise = 0, values = 0,
                waveformHeader = 0;
@@ -39,6 +42,7 @@ struct NumericOutputState {
   std::FILE* documentStream = nullptr;  // case 0's file, borrowed by the context that runs it
   std::string documentPath;
   std::int32_t headerWritten = 0;
+  std::string failedPath;  // a file this run could not make (reported once per run)
   std::int32_t waveformPrinting = 0;  // some curve row prints its values
   std::vector<std::uint8_t> branchTitleWritten;
   std::int32_t quietRun = 0;     // these two silence every run output
@@ -62,6 +66,8 @@ struct NumericOutputHooks {
   void (*finishRun)(CG2DDoc& plot) = nullptr;
   // End of a branch: its measurement values and sampled waveform values.
   void (*writeBranchValues)(CG2DDoc& plot, CThread& context) = nullptr;
+  // End of a case: its noise report copied into its stream.
+  void (*finishCase)(CG2DDoc& plot, CThread& context) = nullptr;
 };
 void SetNumericOutputHooks(const NumericOutputHooks& hooks);
 const NumericOutputHooks& GetNumericOutputHooks();
@@ -83,6 +89,16 @@ struct NoiseValueSource {
 void SetNoiseValueSource(const NoiseValueSource& source);
 const NoiseValueSource& GetNoiseValueSource();
 
+// The operating-point quantities of families whose evaluation keeps them
+// by name (BSIM4, EKV, IGBT): the value of one quantity of a device, by the
+// name its listing row shows. Without a registered source every such
+// quantity reads 0.
+struct DeviceQuantitySource {
+  double (*value)(CThread& context, CDevice* device, const char* name) = nullptr;
+};
+void SetDeviceQuantitySource(const DeviceQuantitySource& source);
+const DeviceQuantitySource& GetDeviceQuantitySource();
+
 // The calls the run code makes (each does nothing without its hook).
 // Analysis start (before the model checks): case 0 opens the document stream.
 int OpenRunNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream);
@@ -92,8 +108,17 @@ void WriteRunNumericHeader(CG2DDoc& plot, CThread& context, int withOperatingPoi
 void WriteRunNoisePoint(CG2DDoc& plot, CThread& context);
 // End of each branch of a case (the run's data of the branch is stored).
 void WriteRunBranchValues(CG2DDoc& plot, CThread& context);
+// End of an AC case's sweep.
+void FinishCaseNumericOutput(CG2DDoc& plot, CThread& context);
 // End of run, after the final functions, before the final-value rewrite.
 void FinishRunNumericOutput(CG2DDoc& plot);
+
+// After a batch of cases: the side files of the batch's contexts (a case
+// above 0 writes "<path><case>") are appended, in case order, to the
+// document's stream in blocks of 1000 bytes, closed and deleted. A side
+// file stays when there is no document stream or a block could not be
+// copied, so no output is lost.
+void MergeCaseOutputs(CG2DDoc& plot, const std::vector<CThread*>& contexts);
 
 // Closes the context's stream when the context owns it; a borrowed document
 // stream is only detached. A close failure is reported with the file name

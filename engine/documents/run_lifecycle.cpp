@@ -477,7 +477,8 @@ int CG2DDoc::RunAnalysis(int type) {
       // Each run starts its numeric output afresh: the warnings of the
       // previous run are dropped and case 0 opens the document's file.
       numericOut.warnings.FreeRunWarnings();
-      if (CThread* zero = GetDocThread(ownerDoc)) code = OpenRunNumericOutput(*this, *zero, 1);
+      // A file that cannot be made is reported; the run goes on without it.
+      if (CThread* zero = GetDocThread(ownerDoc)) OpenRunNumericOutput(*this, *zero, 1);
     }
     if (!code) code = g_hooks.driver ? g_hooks.driver(*this, t) : DefaultDriver(*this, t);
     return FinishRun(code);

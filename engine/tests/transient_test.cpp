@@ -5,9 +5,13 @@
 #include "engine/analysis/transient.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
+#include <sstream>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -249,6 +253,56 @@ TEST_F(TransientTest, ContextsRunInWorkerThreads) {
     ASSERT_FALSE(p.empty()) << branch;
     EXPECT_DOUBLE_EQ(p.back().time, 1e-3);
   }
+}
+
+// Stand-in writers of the numeric output: case 0 writes the document's file,
+// every later case a side file of its own ("<file><case>"), one line each.
+std::filesystem::path g_numericFolder;
+int OpenCaseFile(CG2DDoc& plot, CThread& c, int useDocumentStream) {
+  const std::string path = (g_numericFolder / "amp.TNO").string();
+  if (!useDocumentStream && c.caseNumber > 0) {
+    c.outputFileName = path + std::to_string(c.caseNumber);
+    c.outputFile = std::fopen(c.outputFileName.c_str(), "w");
+  } else {
+    if (!plot.numericOut.documentStream) plot.numericOut.documentStream = std::fopen(path.c_str(), "w");
+    c.outputFile = plot.numericOut.documentStream;
+  }
+  return c.outputFile ? 0 : kErrInvalidArgument;
+}
+void WriteCaseLine(CG2DDoc& plot, CThread& c, int, int) {
+  if (!c.outputFile) OpenCaseFile(plot, c, 0);
+  if (c.outputFile) std::fprintf(c.outputFile, "case %d\n", c.caseNumber);
+}
+
+TEST_F(TransientTest, ThreadedStepCasesLeaveOneNumericOutputInCaseOrder) {
+  g_numericFolder = std::filesystem::temp_directory_path() / ("orvx_tran_numout_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(g_numericFolder);
+  for (int i = 0; i < 2; ++i) MoreContext();
+  doc.transientRun.runContexts = 3;
+  doc.stepCases = 3;
+  TranHooks().prepareContext = [](CThread&) { return 0; };
+  static std::mutex lock;
+  TranHooks().plotDataPoint = [](CThread& c) {
+    std::lock_guard<std::mutex> hold(lock);
+    current->points.push_back({&c, c.currentBranch, c.time, c.solution[2]});
+  };
+  NumericOutputHooks hooks;
+  hooks.open = OpenCaseFile;
+  hooks.writeHeader = WriteCaseLine;
+  SetNumericOutputHooks(hooks);
+  ASSERT_EQ(OpenCaseFile(doc, t, 1), 0);
+  ASSERT_EQ(Transient(doc), 0);
+  SetNumericOutputHooks({});
+  EXPECT_EQ(CloseDocumentOutput(doc), 0);
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(g_numericFolder))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"amp.TNO"});
+  std::ifstream in(g_numericFolder / "amp.TNO");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "case 0\ncase 1\ncase 2\n");
+  std::filesystem::remove_all(g_numericFolder);
 }
 
 // Operating points of the cases named fail: the divider's conductance

@@ -19,7 +19,9 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_state.h"
 #include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/listing_support.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/dynamic_mode.h"
 
@@ -49,6 +51,20 @@ std::string OwnName(CDevice* device) {
 std::string ModelTypeDescription(int type) {
   const char* d = ModelTypeRow(type).Description;
   return d ? d : "";
+}
+
+// Whether the device's model statement was read from a global library
+// file; such models are left out of the model-parameter tables.
+bool ModelFromGlobalLibrary(CDevice* device) {
+  const ModelRecord* model = device ? device->model : nullptr;
+  if (!model || !device->header || !device->header->owner) return false;
+  CThread& context = *device->header->owner;
+  if (model->definitionsRow < 0 || model->entryIndex < 0 ||
+      static_cast<std::size_t>(model->definitionsRow) >= context.modelStatementLists.size())
+    return false;
+  const ModelList& list = context.modelStatementLists[static_cast<std::size_t>(model->definitionsRow)];
+  if (static_cast<std::size_t>(model->entryIndex) >= list.entries.size()) return false;
+  return GetRecordSourceFlag(list.entries[static_cast<std::size_t>(model->entryIndex)]) != 0;
 }
 
 }  // namespace
@@ -109,6 +125,11 @@ bool DeviceListing::Counts(CDevice* device, int type) const {
   if (singleDevice) return device == singleDevice;
   if (withModelOnly && !device->model) return false;
   if ((type == 12 || type == 14) && !device->part && OwnName(device).empty()) return false;
+  if (withModelOnly && ModelFromGlobalLibrary(device)) return false;
+  if (kitFilter) {
+    const KitListingSource& kit = GetKitListingSource();
+    return kit.deviceCode && kit.deviceCode(device) == type;
+  }
   return type == -1 || !device->model || device->model->modelType == type;
 }
 
@@ -201,13 +222,41 @@ void DeviceListing::ListNodeDifferenceRow(CThread& context, const char* label, C
 
 void DeviceListing::ListBranchVoltageRow(CThread& context, CDevice* first, int nodeA, int nodeB) {
   if (DynamicAC()) return;
-  auto node = [](CDevice* d, int which) {
-    auto* two = dynamic_cast<CTwoTerminalDevice*>(d);
-    return two ? (which == 1 ? two->node1 : which == 2 ? two->node2 : 0) : 0;
-  };
-  ListNodeDifferenceRow(context, "V", first, [&](CDevice* d) { return node(d, nodeA); },
-                        [&](CDevice* d) { return node(d, nodeB); });
+  ListNodeDifferenceRow(context, "V", first, [&](CDevice* d) { return listing::PinNode(d, nodeA); },
+                        [&](CDevice* d) { return listing::PinNode(d, nodeB); });
   if (singleDevice) Put("\n");
+}
+
+void DeviceListing::ListValueRowIfListed(CThread& /*context*/, const char* label, CDevice* first,
+                                         const Value& value) {
+  bool labelled = false;
+  for (CDevice* d : BlockDevices(first, modelType)) {
+    if (!labelled) LabelCell(label);
+    labelled = true;
+    ListValueCell(value(d));
+  }
+}
+
+void DeviceListing::ListAcDcRow(CThread& context, const char* label, CDevice* first, const Value& dc,
+                                const ComplexOf& ac) {
+  if (!DynamicAC()) {
+    ListValueRow(context, label, first, dc);
+    return;
+  }
+  LabelCell(label);
+  for (CDevice* d : BlockDevices(first, modelType)) {
+    const ComplexValue z = ac ? ac(d) : ComplexValue{};
+    ListTextCell(FormatDynamicValue(circuitDocument, z.re, z.im, precision_, format_));
+  }
+}
+
+void DeviceListing::ListDeviceVariables(CThread& context, CDevice* first, const std::vector<DeviceVariableRow>& rows,
+                                        bool withHeading) {
+  if (withHeading) Put("\n\nDevice Variables:");
+  for (const DeviceVariableRow& row : rows) {
+    if (singleDevice && row.given && !row.given(singleDevice)) continue;
+    ListValueRow(context, row.label, first, row.value);
+  }
 }
 
 void DeviceListing::ListStateRow(CThread& /*context*/, CDevice* first, bool blankLine,
@@ -259,7 +308,10 @@ void DeviceListing::WriteDeviceHeads(CThread& context, CDevice* first, int type,
 
 void DeviceListing::ListFamilyHeading(CThread& /*context*/, const std::string& familyWord) {
   if (singleDevice || pass != 1) return;
-  const std::string title = Printf(ResourceText(kStrFamilyTitle).c_str(), familyWord.c_str());
+  const std::string title =
+      DynamicAC() ? Printf(ResourceText(kStrDynamicFamilyTitle).c_str(), familyWord.c_str(),
+                           DynamicFormatDescription(circuitDocument).c_str())
+                  : Printf(ResourceText(kStrFamilyTitle).c_str(), familyWord.c_str());
   Put("\n" + title + "\n" + std::string(title.size(), '=') + "\n");
 }
 
@@ -402,23 +454,6 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
 
 namespace {
 
-// A family block frame: the heading, then per block the device heads, the
-// rows and the three line ends.
-template <class Rows>
-void FamilyFrame(DeviceListing& l, CThread& t, const CDeviceHeader& family, int type, const std::string& title,
-                 int labelWidth, Rows rows) {
-  CDevice* first = l.FirstListedDevice(family, type);
-  if (!first) return;
-  l.ListFamilyHeading(t, title);
-  l.labelWidth = labelWidth;
-  for (CDevice* d = first; d; d = l.SkipDevices(d, type)) {
-    l.WriteDeviceHeads(t, d, type, false);
-    rows(d);
-    if (!l.singleDevice) l.Put("\n\n\n");
-    else break;
-  }
-}
-
 double Reciprocal(double v) { return v == 0 ? 0 : 1 / v; }
 
 CDeviceOutputs* Out(CDevice* d) { return OutputsOf(d); }
@@ -429,7 +464,7 @@ double OutPS(CDevice* d) { return Out(d) ? Out(d)->reactivePower : 0; }
 }  // namespace
 
 void DeviceListing::ListResistors(CThread& t) {
-  FamilyFrame(*this, t, t.families[kFamResistor], 14, ModelTypeDescription(14), 13, [&](CDevice* first) {
+  Frame(t, t.families[kFamResistor], 14, ModelTypeDescription(14), 13, [&](CDevice* first) {
     ListBranchVoltageRow(t, first, 1, 2);
     ListPowerHeading(t, DynamicAC(), DynamicAC());
     ListValueRow(t, "PD", first, OutPD);
@@ -444,7 +479,7 @@ void DeviceListing::ListResistors(CThread& t) {
 }
 
 void DeviceListing::ListInductors(CThread& t) {
-  FamilyFrame(*this, t, t.families[kFamInductor], 13, ModelTypeDescription(13), 13, [&](CDevice* first) {
+  Frame(t, t.families[kFamInductor], 13, ModelTypeDescription(13), 13, [&](CDevice* first) {
     ListBranchVoltageRow(t, first, 1, 2);
     ListPowerHeading(t, DynamicAC(), DynamicAC());
     ListValueRow(t, "PS", first, OutPS);
@@ -462,7 +497,7 @@ void DeviceListing::ListInductors(CThread& t) {
 }
 
 void DeviceListing::ListCapacitors(CThread& t) {
-  FamilyFrame(*this, t, t.families[kFamCapacitor], 12, ModelTypeDescription(12), 13, [&](CDevice* first) {
+  Frame(t, t.families[kFamCapacitor], 12, ModelTypeDescription(12), 13, [&](CDevice* first) {
     ListBranchVoltageRow(t, first, 1, 2);
     ListPowerHeading(t, DynamicAC(), DynamicAC());
     ListValueRow(t, "PS", first, OutPS);
@@ -476,7 +511,7 @@ void DeviceListing::ListCapacitors(CThread& t) {
 }
 
 void DeviceListing::ListDiodes(CThread& t) {
-  FamilyFrame(*this, t, t.families[kFamDiode], 1, ModelTypeDescription(1), 12, [&](CDevice* first) {
+  Frame(t, t.families[kFamDiode], 1, ModelTypeDescription(1), 12, [&](CDevice* first) {
     auto f = [](CDevice* d) { return static_cast<CDiodeRecord*>(d); };
     if (!DynamicAC()) {
       ListSectionBreak(t, kStrCapacitances);
@@ -491,10 +526,11 @@ void DeviceListing::ListDiodes(CThread& t) {
       if (singleDevice) Put("\n");
     }
     ListPowerHeading(t, DynamicAC(), true);
-    ListValueRow(t, "PD", first, [&](CDevice* d) { return f(d)->powerDissipated; });
-    ListValueRow(t, "PS", first, [&](CDevice* d) { return f(d)->powerStored; });
+    ListAcDcRow(t, "PD", first, [&](CDevice* d) { return f(d)->powerDissipated; }, listing::AcDissipated);
+    ListAcDcRow(t, "PS", first, [&](CDevice* d) { return f(d)->powerStored; }, listing::AcStored);
     ListPinCurrentHeading(t, DynamicAC());
-    ListValueRow(t, "Id", first, [&](CDevice* d) { return f(d)->lastCurrent; });
+    ListAcDcRow(t, "Id", first, [&](CDevice* d) { return f(d)->lastCurrent; },
+                [](CDevice* d) { return listing::AcCurrent(d, 0); });
     if (!DynamicAC()) {
       ListStateRow(t, first, true, [&](CDevice* d) { return f(d)->stateCode; });
       Put("\n\nDevice Variables:");
@@ -505,7 +541,7 @@ void DeviceListing::ListDiodes(CThread& t) {
 }
 
 void DeviceListing::ListBipolars(CThread& t, int type) {
-  FamilyFrame(*this, t, t.families[kFamBipolar], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+  Frame(t, t.families[kFamBipolar], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
     auto q = [](CDevice* d) { return static_cast<CBipolarRecord*>(d); };
     auto node = [&](int CBipolarRecord::*pin) { return [&, pin](CDevice* d) { return q(d)->*pin; }; };
     if (!DynamicAC()) {
@@ -538,13 +574,16 @@ void DeviceListing::ListBipolars(CThread& t, int type) {
       if (singleDevice) Put("\n");
     }
     ListPowerHeading(t, DynamicAC(), true);
-    ListValueRow(t, "PD", first, [&](CDevice* d) { return q(d)->dissipated; });
-    ListValueRow(t, "PS", first, [&](CDevice* d) { return q(d)->reactivePower; });
+    if (DynamicAC()) ListAcDcRow(t, "PG", first, nullptr, listing::AcGenerated);
+    ListAcDcRow(t, "PD", first, [&](CDevice* d) { return q(d)->dissipated; }, listing::AcDissipated);
+    ListAcDcRow(t, "PS", first, [&](CDevice* d) { return q(d)->reactivePower; }, listing::AcStored);
     ListPinCurrentHeading(t, DynamicAC());
-    ListValueRow(t, "Ib", first, [&](CDevice* d) { return q(d)->baseCurrent; });
-    ListValueRow(t, "Ic", first, [&](CDevice* d) { return q(d)->collectorCurrent; });
-    ListValueRow(t, "Ie", first, [&](CDevice* d) { return q(d)->emitterCurrent; });
-    ListValueRow(t, "Is", first, [&](CDevice* d) { return q(d)->substrateCurrent; });
+    // Small-signal terminal order: collector, base, emitter, substrate.
+    auto ac = [](int k) { return [k](CDevice* d) { return listing::AcCurrent(d, k); }; };
+    ListAcDcRow(t, "Ib", first, [&](CDevice* d) { return q(d)->baseCurrent; }, ac(1));
+    ListAcDcRow(t, "Ic", first, [&](CDevice* d) { return q(d)->collectorCurrent; }, ac(0));
+    ListAcDcRow(t, "Ie", first, [&](CDevice* d) { return q(d)->emitterCurrent; }, ac(2));
+    ListAcDcRow(t, "Is", first, [&](CDevice* d) { return q(d)->substrateCurrent; }, ac(3));
     if (!DynamicAC()) {
       ListStateRow(t, first, true, [&](CDevice* d) { return q(d)->region; });
       Put("\n\nDevice Variables:");
@@ -563,7 +602,7 @@ double FetCds(const CGaAsFetRecord* d) { return d->cds; }
 // JFETs and GaAsFETs share their rows; the GaAsFET adds CDS.
 template <class Record>
 void ListFetFamily(DeviceListing& l, CThread& t, int family, int type, bool withCds) {
-  FamilyFrame(l, t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+  l.Frame(t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
     auto j = [](CDevice* d) { return static_cast<Record*>(d); };
     auto pin = [&](int Record::*p) { return [&, p](CDevice* d) { return j(d)->*p; }; };
     const bool dynamic = DynamicAC();
@@ -584,12 +623,14 @@ void ListFetFamily(DeviceListing& l, CThread& t, int family, int type, bool with
       if (l.singleDevice) l.Put("\n");
     }
     l.ListPowerHeading(t, dynamic, true);
-    l.ListValueRow(t, "PD", first, [&](CDevice* d) { return j(d)->dissipated; });
-    l.ListValueRow(t, "PS", first, [&](CDevice* d) { return j(d)->reactivePower; });
+    l.ListAcDcRow(t, "PD", first, [&](CDevice* d) { return j(d)->dissipated; }, listing::AcDissipated);
+    l.ListAcDcRow(t, "PS", first, [&](CDevice* d) { return j(d)->reactivePower; }, listing::AcStored);
     l.ListPinCurrentHeading(t, dynamic);
-    l.ListValueRow(t, "Ig", first, [&](CDevice* d) { return j(d)->gateCurrent; });
-    l.ListValueRow(t, "Id", first, [&](CDevice* d) { return j(d)->drainCurrent; });
-    l.ListValueRow(t, "Is", first, [&](CDevice* d) { return j(d)->sourceCurrent; });
+    // Small-signal terminal order: gate, drain, source.
+    auto ac = [](int k) { return [k](CDevice* d) { return listing::AcCurrent(d, k); }; };
+    l.ListAcDcRow(t, "Ig", first, [&](CDevice* d) { return j(d)->gateCurrent; }, ac(0));
+    l.ListAcDcRow(t, "Id", first, [&](CDevice* d) { return j(d)->drainCurrent; }, ac(1));
+    l.ListAcDcRow(t, "Is", first, [&](CDevice* d) { return j(d)->sourceCurrent; }, ac(2));
     if (!dynamic) {
       l.ListStateRow(t, first, true, [&](CDevice* d) { return j(d)->region; });
       l.Put("\n\nDevice Variables:");
@@ -608,7 +649,7 @@ void DeviceListing::ListGaAsFets(CThread& t, int type) {
 }
 
 void DeviceListing::ListMosfets(CThread& t, int family, int type) {
-  FamilyFrame(*this, t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
+  Frame(t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
     auto m = [](CDevice* d) { return static_cast<CMosfetRecord*>(d); };
     auto pin = [&](int CMosfetRecord::*p) { return [&, p](CDevice* d) { return m(d)->*p; }; };
     const bool bsim3 = family == kFamBsim3;
@@ -627,11 +668,17 @@ void DeviceListing::ListMosfets(CThread& t, int family, int type) {
       ListValueRow(t, "GDS", first, [&](CDevice* d) { return m(d)->gds; });
       ListValueRow(t, "GMBS", first, [&](CDevice* d) { return m(d)->gmbs; });
       if (bsim3) {
-        ListValueRow(t, "gbd", first, [&](CDevice* d) { return m(d)->gbd; });
-        ListValueRow(t, "gbs", first, [&](CDevice* d) { return m(d)->gbs; });
+        ListValueRowIfListed(t, "gbd", first, [&](CDevice* d) { return m(d)->gbd; });
+        ListValueRowIfListed(t, "gbs", first, [&](CDevice* d) { return m(d)->gbs; });
       }
       ListSectionBreak(t, kStrCurrents);
       ListValueRow(t, "ID", first, [&](CDevice* d) { return m(d)->cd; });
+      if (bsim3) {
+        ListSectionBreak(t, kStrCharges);
+        ListValueRowIfListed(t, "qb", first, [&](CDevice* d) { return m(d)->b3.qbulk; });
+        ListValueRowIfListed(t, "qd", first, [&](CDevice* d) { return m(d)->b3.qdrn; });
+        ListValueRowIfListed(t, "qg", first, [&](CDevice* d) { return m(d)->b3.qgate; });
+      }
       ListSectionBreak(t, kStrVoltages);
       ListNodeDifferenceRow(t, "VGS", first, pin(&CMosfetRecord::gate), pin(&CMosfetRecord::source));
       ListNodeDifferenceRow(t, "VDS", first, pin(&CMosfetRecord::drain), pin(&CMosfetRecord::source));
@@ -641,16 +688,25 @@ void DeviceListing::ListMosfets(CThread& t, int family, int type) {
       ListNodeDifferenceRow(t, "VDB", first, pin(&CMosfetRecord::drain), pin(&CMosfetRecord::bulk));
       ListValueRow(t, "VTH", first, [&](CDevice* d) { return m(d)->von; });
       ListValueRow(t, "VDSAT", first, [&](CDevice* d) { return m(d)->vdsat; });
+      if (bsim3) {
+        // The BSIM3 evaluation's own terminal voltages (in its mode).
+        ListSectionBreak(t, kStrInternalVoltages);
+        ListValueRowIfListed(t, "vbs", first, [&](CDevice* d) { return m(d)->vbs; });
+        ListValueRowIfListed(t, "vds", first, [&](CDevice* d) { return m(d)->vds; });
+        ListValueRowIfListed(t, "vgs", first, [&](CDevice* d) { return m(d)->vgs; });
+      }
       if (singleDevice) Put("\n");
     }
     ListPowerHeading(t, DynamicAC(), true);
-    ListValueRow(t, "PD", first, [&](CDevice* d) { return m(d)->dissipated; });
-    ListValueRow(t, "PS", first, [&](CDevice* d) { return m(d)->reactivePower; });
+    ListAcDcRow(t, "PD", first, [&](CDevice* d) { return m(d)->dissipated; }, listing::AcDissipated);
+    ListAcDcRow(t, "PS", first, [&](CDevice* d) { return m(d)->reactivePower; }, listing::AcStored);
     ListPinCurrentHeading(t, DynamicAC());
-    ListValueRow(t, "Ig", first, [&](CDevice* d) { return m(d)->gateCurrent; });
-    ListValueRow(t, "Id", first, [&](CDevice* d) { return m(d)->drainCurrent; });
-    ListValueRow(t, "Is", first, [&](CDevice* d) { return m(d)->sourceCurrent; });
-    ListValueRow(t, "Ib", first, [&](CDevice* d) { return m(d)->bulkCurrent; });
+    // Small-signal terminal order: gate, drain, source, bulk.
+    auto ac = [](int k) { return [k](CDevice* d) { return listing::AcCurrent(d, k); }; };
+    ListAcDcRow(t, "Ig", first, [&](CDevice* d) { return m(d)->gateCurrent; }, ac(0));
+    ListAcDcRow(t, "Id", first, [&](CDevice* d) { return m(d)->drainCurrent; }, ac(1));
+    ListAcDcRow(t, "Is", first, [&](CDevice* d) { return m(d)->sourceCurrent; }, ac(2));
+    ListAcDcRow(t, "Ib", first, [&](CDevice* d) { return m(d)->bulkCurrent; }, ac(3));
     if (!DynamicAC()) {
       ListStateRow(t, first, true, [&](CDevice* d) { return m(d)->region; });
       Put("\n\nDevice Variables:");
@@ -674,111 +730,51 @@ void DeviceListing::ListMosfets(CThread& t, int family, int type) {
       ListValueRow(t, "vgs", first, [&](CDevice* d) { return m(d)->initial[1]; });
       ListValueRow(t, "vbs", first, [&](CDevice* d) { return m(d)->initial[2]; });
       if (bsim3) {
-        ListValueRow(t, "nqsmod", first, [&](CDevice* d) { return m(d)->nqsMode; });
-        ListValueRow(t, "acnqsmod", first, [&](CDevice* d) { return m(d)->acNqsMode; });
+        ListValueRowIfListed(t, "nqsmod", first, [&](CDevice* d) { return m(d)->nqsMode; });
+        ListValueRowIfListed(t, "acnqsmod", first, [&](CDevice* d) { return m(d)->acNqsMode; });
       }
     }
   });
 }
 
-void DeviceListing::ListSources(CThread& t, int family, const char* title, int nodeOffset) {
-  FamilyFrame(*this, t, t.families[family], -1, title, 12, [&](CDevice* first) {
-    ListBranchVoltageRow(t, first, 1 + nodeOffset, 2 + nodeOffset);
-    ListPowerHeading(t, DynamicAC(), DynamicAC());
-    // A source with a branch of its own carries the branch's current (into
-    // its + terminal); a current source drives its value from + to -
-    // through itself.
-    auto branchOf = [&](CDevice* d) {
-      const CBranchRecord* b = BranchOf(d);
-      const auto* s = dynamic_cast<CSpiceSourceRecord*>(d);
-      return b && b->branch > 0 && (!s || s->sourceKind == kSourceKindVoltage) ? b->branch : 0;
-    };
-    auto current = [&](CDevice* d) {
-      if (const int b = branchOf(d); b > 0)
-        return static_cast<std::size_t>(b) < t.solution.size() ? t.solution[static_cast<std::size_t>(b)] : 0.0;
-      if (auto* s = dynamic_cast<CSpiceSourceRecord*>(d)) return s->value;
-      return OutCurrent(d);
-    };
-    ListValueRow(t, "PG", first, [&](CDevice* d) {
-      auto* two = dynamic_cast<CTwoTerminalDevice*>(d);
-      if (!two || (!branchOf(d) && !dynamic_cast<CSpiceSourceRecord*>(d)))
-        return Out(d) ? Out(d)->powerGenerated : 0.0;
-      return -(NodeVoltage(t, two->node1) - NodeVoltage(t, two->node2)) * current(d);
-    });
-    ListPinCurrentHeading(t, DynamicAC());
-    ListValueRow(t, "ISource", first, current);
-  });
-}
-
-namespace {
-
-// The three switch families: power, the current through the switch and its
-// state (closed "ON", open "OFF", in transition "TRANS").
-template <class Record>
-void ListSwitchFamily(DeviceListing& l, CThread& t, int family, int type, const std::string& title) {
-  FamilyFrame(l, t, t.families[family], type, title, 13, [&](CDevice* first) {
-    auto s = [](CDevice* d) { return static_cast<Record*>(d); };
-    const bool dynamic = DynamicAC();
-    l.ListPowerHeading(t, dynamic, dynamic);
-    l.ListValueRow(t, "PD", first, [&](CDevice* d) { return s(d)->power; });
-    l.ListPinCurrentHeading(t, dynamic);
-    l.ListValueRow(t, "ISource", first, [&](CDevice* d) { return s(d)->current; });
-    if (!dynamic) l.ListStateRow(t, first, true, [&](CDevice* d) { return s(d)->state; });
-  });
-}
-
-}  // namespace
-
-void DeviceListing::ListSwitches(CThread& t) {
-  ListSwitchFamily<CSwitchRecord>(*this, t, kFamSwitch, -1, "Switch");
-  ListSwitchFamily<CSwitchSWRecord>(*this, t, kFamWDevice, 11, ModelTypeDescription(11));
-  ListSwitchFamily<CSwitchSWRecord>(*this, t, kFamSDevice, 10, ModelTypeDescription(10));
-}
-
 void DeviceListing::ListOpamps(CThread& t) {
   if (DynamicAC()) return;
-  FamilyFrame(*this, t, t.families[kFamOpamp], 0, ModelTypeDescription(0), 12, [&](CDevice* first) {
+  Frame(t, t.families[kFamOpamp], 0, ModelTypeDescription(0), 12, [&](CDevice* first) {
     ListStateRow(t, first, false, [](CDevice* d) { return Out(d) ? Out(d)->region : 0; });
   });
 }
 
-void DeviceListing::ListFamilies(CThread& t) {
-  ListDiodes(t);
-  for (int type : {2, 15, 38}) ListBipolars(t, type);
-  for (int type : {4, 17}) ListJfets(t, type);
-  for (int type : {3, 16}) ListMosfets(t, kFamMosfet, type);
-  for (int type : {32, 33}) ListMosfets(t, kFamBsim1, type);
-  for (int type : {34, 35}) ListMosfets(t, kFamBsim2, type);
-  for (int type : {36, 37}) ListMosfets(t, kFamBsim3, type);
-  for (int type : {9, 112}) ListGaAsFets(t, type);
-  ListResistors(t);
-  ListInductors(t);
-  ListCapacitors(t);
-  ListOpamps(t);
-  ListSwitches(t);
-  ListSources(t, kFamSpiceSource, "SPICE Source", 0);
-}
-
 // ---- model-parameter tables
 
-void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int type) {
+void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int modelTypeOrKit, int kitCode) {
   withModelOnly = 1;
-  CDevice* first = FirstListedDevice(family, type);
+  const bool kit = modelTypeOrKit == -1;
+  const bool savedFilter = kitFilter;
+  kitFilter = kit;
+  const int filter = kit ? kitCode : modelTypeOrKit;
+  CDevice* first = FirstListedDevice(family, filter);
+  const int type = kit ? (first && first->model ? first->model->modelType : -1) : modelTypeOrKit;
   const ModelTypeEntry& row = ModelTypeRow(type);
-  if (!first || !row.Params || row.ParamCount <= 0) {
+  if (!first || type < 0 || !row.Params || row.ParamCount <= 0) {
     withModelOnly = 0;
+    kitFilter = savedFilter;
     return;
   }
   const NumericOutputSettings& s = plotDocument->numericOut.settings;
   const bool showAll = s.zeroModels && s.undefinedModels;
   labelWidth = std::max(12, static_cast<int>(row.MaxNameLength));
-  if (pass == 1) Put(SectionTitleText(Printf("Model parameters for devices of type %s", ModelTypeDescription(type).c_str())));
+  if (pass == 1) {
+    const std::string title =
+        kit ? Printf("Model parameters for devices of type %s %s", ModelTypeDescription(type).c_str(), KitTypeName(kitCode))
+            : Printf("Model parameters for devices of type %s", ModelTypeDescription(type).c_str());
+    Put(SectionTitleText(title));
+  }
   const int polarity = row.Polarity;
   bool defaultMarked = false;
-  for (CDevice* d = first; d; d = SkipDevices(d, type)) {
-    WriteDeviceHeads(t, d, type, true);
+  for (CDevice* d = first; d; d = SkipDevices(d, filter)) {
+    WriteDeviceHeads(t, d, filter, true);
     Put("\n");
-    const std::vector<CDevice*> block = BlockDevices(d, type);
+    const std::vector<CDevice*> block = BlockDevices(d, filter);
     for (int i = 0; i < row.ParamCount; ++i) {
       const int p = row.Params[i].SortIndex;
       if (p < 0 || p >= row.ParamCount) continue;
@@ -825,6 +821,7 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
     Put("\n\n\n");
   }
   withModelOnly = 0;
+  kitFilter = savedFilter;
 }
 
 void DeviceListing::ListModelTables(CThread& t) {
@@ -841,7 +838,23 @@ void DeviceListing::ListModelTables(CThread& t) {
                                  {kFamIgbt, 43},      {kFamJfet, 4},      {kFamJfet, 17},     {kFamOpamp, 0},
                                  {kFamPulseSource, 5}, {kFamGaAsFet, 9},  {kFamGaAsFet, 112}, {kFamSDevice, 10},
                                  {kFamWDevice, 11}};
-  for (const Entry& e : kOrder) ListModelTable(t, t.families[e.family], e.type);
+  // Kit families: one table per kit device kind, in the kit's order (codes
+  // without a device definition carry no devices).
+  auto kitTables = [&](int family) {
+    for (int code : KitCodes(family)) ListModelTable(t, t.families[family], -1, code);
+  };
+  for (const Entry& e : kOrder) {
+    ListModelTable(t, t.families[e.family], e.type);
+    if (e.family == kFamDiode) {
+      kitTables(kFamJuncap4);
+      kitTables(kFamJuncap200);
+    } else if (e.family == kFamBipolar && e.type == 38) {
+      kitTables(kFamMextram);
+      kitTables(kFamModella);
+    } else if (e.family == kFamEkv && e.type == 42) {
+      for (int f : {kFamMos11, kFamMos20, kFamMos31, kFamMos40, kFamPsp, kFamPspNqs}) kitTables(f);
+    }
+  }
 }
 
 // ---- the report driver
@@ -897,31 +910,15 @@ void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* 
   listing.columnsPerBlock = 1;
   listing.pass = 1;
   listing.singleDevice = device;
-  const CDeviceHeader* header = device->header;
-  auto is = [&](int family) { return header == &context.families[family]; };
-  if (is(kFamDiode)) listing.ListDiodes(context);
-  else if (is(kFamBipolar)) listing.ListBipolars(context, device->model ? device->model->modelType : 2);
-  else if (is(kFamJfet)) listing.ListJfets(context, device->model ? device->model->modelType : 4);
-  else if (is(kFamGaAsFet)) listing.ListGaAsFets(context, device->model ? device->model->modelType : 9);
-  else if (is(kFamMosfet) || is(kFamBsim1) || is(kFamBsim2) || is(kFamBsim3))
-    listing.ListMosfets(context,
-                        is(kFamMosfet) ? kFamMosfet : is(kFamBsim1) ? kFamBsim1 : is(kFamBsim2) ? kFamBsim2 : kFamBsim3,
-                        device->model ? device->model->modelType : 3);
-  else if (is(kFamResistor)) listing.ListResistors(context);
-  else if (is(kFamInductor)) listing.ListInductors(context);
-  else if (is(kFamCapacitor)) listing.ListCapacitors(context);
-  else if (is(kFamOpamp)) listing.ListOpamps(context);
-  else if (is(kFamSwitch) || is(kFamSDevice) || is(kFamWDevice)) listing.ListSwitches(context);
-  else if (is(kFamSpiceSource)) listing.ListSources(context, kFamSpiceSource, "SPICE Source", 0);
+  ListOneDevice(listing, context, device);
   out = listing.text;
 }
 
 double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, int type,
-                                     const std::vector<const char*>& sources, const std::string& title) {
+                                     const std::vector<std::string>& sources, const std::string& title,
+                                     const NoiseValue& value) {
   CDevice* first = FirstListedDevice(family, type);
   if (!first) return 0;
-  const NoiseValueSource& values = GetNoiseValueSource();
-  auto value = [&](CDevice* d, int k) { return values.sourceValue ? values.sourceValue(t, d, k) : 0.0; };
   if (pass == 1) {
     const std::string heading = title + " SQUARED NOISE VOLTAGES (SQ V/HZ)";
     Put(heading + "\n" + std::string(heading.size(), '=') + "\n");
@@ -933,8 +930,8 @@ double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, in
     ListDeviceHeads(t, heads, d, type, false);
     Put(heads);
     const std::vector<CDevice*> block = BlockDevices(d, type);
-    auto row = [&](const char* label, const std::function<double(CDevice*)>& cell) {
-      Put(Printf("\n%-*.*s", labelWidth, labelWidth, label));
+    auto row = [&](const std::string& label, const std::function<double(CDevice*)>& cell) {
+      Put(Printf("\n%-*.*s", labelWidth, labelWidth, label.c_str()));
       for (CDevice* dev : block) ListValueCell(cell(dev));
     };
     if (sources.size() > 1)
@@ -949,6 +946,25 @@ double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, in
     for (CDevice* dev : block) sum += total(dev);
     Put("\n\n\n");
   }
+  return sum;
+}
+
+double DeviceListing::ListKitNoiseTables(CThread& t, const CDeviceHeader& family, const std::vector<int>& codes) {
+  const KitListingSource& kit = GetKitListingSource();
+  const bool savedFilter = kitFilter;
+  kitFilter = true;
+  double sum = 0;
+  for (int code : codes) {
+    CDevice* first = FirstListedDevice(family, code);
+    if (!first) continue;
+    const KitListingDefinition* definition = kit.definition ? kit.definition(code) : nullptr;
+    static const std::vector<std::string> kNoNames;
+    const std::vector<std::string>& names = definition ? definition->noiseSources : kNoNames;
+    const int modelType = first->model ? first->model->modelType : -1;
+    sum += ListNoiseTable(t, family, code, names, ModelTypeDescription(modelType) + " " + KitTypeName(code),
+                          [&](CDevice* d, int k) { return kit.noiseValue ? kit.noiseValue(d, k) : 0.0; });
+  }
+  kitFilter = savedFilter;
   return sum;
 }
 
@@ -976,24 +992,52 @@ void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
       return;
     }
   }
-  static const std::vector<const char*> kDiode = {"RS", "ID", "FN"};
-  static const std::vector<const char*> kBipolar = {"RB", "RC", "RE", "IBSN", "IC", "IBFN"};
-  static const std::vector<const char*> kMosfet = {"RD", "RS", "RG", "RB", "ID", "FN"};
-  static const std::vector<const char*> kJfet = {"RD", "RS", "ID", "FN"};
-  static const std::vector<const char*> kOne = {"TOTAL"};
+  static const std::vector<std::string> kDiode = {"RS", "ID", "FN"};
+  static const std::vector<std::string> kBipolar = {"RB", "RC", "RE", "IBSN", "IC", "IBFN"};
+  static const std::vector<std::string> kMosfet = {"RD", "RS", "RG", "RB", "ID", "FN"};
+  static const std::vector<std::string> kBsim4 = {"RD",     "RS",     "RG",     "RB",    "RBPSTN", "RBPDTN", "RBPBTN",
+                                                  "RBSBTN", "RBDBTN", "IGSFN",  "IGDFN", "IGBFN",  "ID",     "FN"};
+  static const std::vector<std::string> kJfet = {"RD", "RS", "ID", "FN"};
+  static const std::vector<std::string> kGaAsFet = {"RD", "RS", "RG", "ID", "FN"};
+  static const std::vector<std::string> kOne = {"TOTAL"};
+  // A family table, or (sources null) the kit tables of a kit family.
   struct Table {
-    int family, type;
-    const std::vector<const char*>* sources;
+    int family;
+    std::vector<int> types;
+    const std::vector<std::string>* sources;
+    const char* title;  // null: the model type's description
   };
   static const Table kTables[] = {
-      {kFamDiode, 1, &kDiode},     {kFamBipolar, 2, &kBipolar}, {kFamBipolar, 15, &kBipolar},
-      {kFamBipolar, 38, &kBipolar}, {kFamMosfet, 3, &kMosfet},   {kFamMosfet, 16, &kMosfet},
-      {kFamBsim1, 32, &kMosfet},   {kFamBsim1, 33, &kMosfet},   {kFamBsim2, 34, &kMosfet},
-      {kFamBsim2, 35, &kMosfet},   {kFamBsim3, 36, &kMosfet},   {kFamBsim3, 37, &kMosfet},
-      {kFamJfet, 4, &kJfet},       {kFamJfet, 17, &kJfet},      {kFamResistor, 14, &kOne}};
+      {kFamDiode, {1}, &kDiode, nullptr},
+      {kFamJuncap4, {}, nullptr, nullptr},
+      {kFamJuncap200, {}, nullptr, nullptr},
+      {kFamBipolar, {2, 15, 38}, &kBipolar, nullptr},
+      {kFamMextram, {}, nullptr, nullptr},
+      {kFamModella, {}, nullptr, nullptr},
+      {kFamMosfet, {3, 16}, &kMosfet, nullptr},
+      {kFamBsim1, {32, 33}, &kMosfet, nullptr},
+      {kFamBsim2, {34, 35}, &kMosfet, nullptr},
+      {kFamBsim3, {36, 37}, &kMosfet, nullptr},
+      {kFamBsim4, {39, 40}, &kBsim4, nullptr},
+      {kFamEkv, {41, 42}, &kMosfet, nullptr},
+      {kFamMos11, {}, nullptr, nullptr},
+      {kFamMos20, {}, nullptr, nullptr},
+      {kFamMos31, {}, nullptr, nullptr},
+      {kFamMos40, {}, nullptr, nullptr},
+      {kFamPsp, {}, nullptr, nullptr},
+      {kFamPspNqs, {}, nullptr, nullptr},
+      {kFamJfet, {4, 17}, &kJfet, nullptr},
+      {kFamGaAsFet, {9, 112}, &kGaAsFet, nullptr},
+      {kFamResistor, {14}, &kOne, nullptr},
+      {kFamSwitch, {-1}, &kOne, "Switch"},
+      {kFamSDevice, {10}, &kOne, nullptr},
+      {kFamWDevice, {11}, &kOne, nullptr},
+      {kFamFunctionSource, {-1}, &kOne, "Function Source"},
+  };
   DeviceListing listing(&plot, state.settings.delimiter);
   listing.labelWidth = 12;
   const int width = NumericOutputWidth(context);
+  auto value = [&](CDevice* d, int k) { return values.sourceValue ? values.sourceValue(context, d, k) : 0.0; };
   std::string report;
   for (int pass = 0; pass < 2; ++pass) {
     listing.pass = pass;
@@ -1006,9 +1050,16 @@ void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
     std::string body;
     listing.target = &body;
     listing.Put(Printf("***   NOISE ANALYSIS  FREQUENCY =  %g HZ\n\n", totals.frequency));
-    for (const Table& table : kTables)
-      listing.ListNoiseTable(context, context.families[table.family], table.type, *table.sources,
-                             ModelTypeDescription(table.type));
+    for (const Table& table : kTables) {
+      const CDeviceHeader& family = context.families[static_cast<std::size_t>(table.family)];
+      if (!table.sources) {
+        listing.ListKitNoiseTables(context, family, KitCodes(table.family));
+        continue;
+      }
+      for (int type : table.types)
+        listing.ListNoiseTable(context, family, type, *table.sources,
+                               table.title ? table.title : ModelTypeDescription(type), value);
+    }
     if (pass == 1) report = body;
   }
   report += Printf("TOTAL OUTPUT NOISE VOLTAGE            =  %g SQ V/HZ\n", totals.outputNoise * totals.outputNoise);

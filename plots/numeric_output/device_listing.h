@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/math/complex_value.h"
+
 namespace orvx {
 
 class CDevice;
@@ -32,6 +34,9 @@ inline constexpr int kStrInternalVoltages = 20908;
 inline constexpr int kStrPower = 20909;
 inline constexpr int kStrCurrentGains = 20910;
 inline constexpr int kStrFrequency = 20911;
+inline constexpr int kStrKitGroupS = 20912;
+inline constexpr int kStrKitGroupU = 20913;
+inline constexpr int kStrKitGroupOther = 20914;
 inline constexpr int kStrHeadingTail = 20915;
 inline constexpr int kStrFamilyTitle = 20916;
 inline constexpr int kStrDynamicFamilyTitle = 20917;
@@ -50,6 +55,52 @@ int CompareParamNamesWLLast(const char* a, const char* b);
 // name under its owner's ("%s.%s").
 std::string DeviceScopedName(CThread& context, CDevice* device);
 
+// The dynamic-AC value of a row as text for the dynamic display (the
+// circuit window installs its own; the default writes the magnitude and
+// the phase in degrees with the listing's number format).
+using DynamicValueFormatter = std::string (*)(CCTDoc* circuit, double re, double im, int precision, char format);
+void SetDynamicValueFormatter(DynamicValueFormatter formatter);
+std::string FormatDynamicValue(CCTDoc* circuit, double re, double im, int precision, char format);
+// The names of the quantities the dynamic display shows ("Mag, Degrees"
+// by default), for the family titles of a dynamic-AC listing.
+using DynamicFormatDescriber = std::string (*)(CCTDoc* circuit);
+void SetDynamicFormatDescriber(DynamicFormatDescriber describer);
+std::string DynamicFormatDescription(CCTDoc* circuit);
+
+// What the listings read of the compact-model kit: the device definition
+// of a kit type code (its operating-point variables, each a name and an
+// identifier; null when the kit has none), the code a kit device carries
+// (0 for none) and one operating-point value of a device by identifier.
+struct KitOperatingPointVariable {
+  std::string name;
+  int id = 0;
+};
+struct KitListingDefinition {
+  std::vector<KitOperatingPointVariable> variables;
+  std::vector<std::string> noiseSources;  // names of the device's noise sources
+};
+struct KitListingSource {
+  const KitListingDefinition* (*definition)(int code) = nullptr;
+  int (*deviceCode)(const CDevice* device) = nullptr;
+  double (*value)(CDevice* device, int id) = nullptr;
+  // Squared output noise voltage of one of the device's noise sources at
+  // the present frequency.
+  double (*noiseValue)(CDevice* device, int source) = nullptr;
+};
+void SetKitListingSource(const KitListingSource& source);
+const KitListingSource& GetKitListingSource();
+// The kit type name of a code ("JC_1" for 201 ...), "" for a code without one.
+const char* KitTypeName(int code);
+
+// One row of the "Device Variables:" section: its label, its value and
+// the bit of the device's given word that says the netlist gave it (-1:
+// shown in single-device mode whether given or not).
+struct DeviceVariableRow {
+  const char* label;
+  std::function<double(CDevice*)> value;
+  std::function<bool(CDevice*)> given;  // null: always shown
+};
+
 class DeviceListing {
  public:
   DeviceListing(CG2DDoc* plot, char separator);
@@ -62,6 +113,8 @@ class DeviceListing {
   std::string text;  // single-device mode
   std::int32_t modelType = -1;
   std::int32_t withModelOnly = 0;
+  // The block filter is a kit type code, not a model type.
+  bool kitFilter = false;
   CCTDoc* circuitDocument = nullptr;
   CG2DDoc* plotDocument = nullptr;
   char separator = ' ';
@@ -89,6 +142,15 @@ class DeviceListing {
   void ListNodeDifferenceRow(CThread& context, const char* label, CDevice* first,
                              const std::function<int(CDevice*)>& nodeA, const std::function<int(CDevice*)>& nodeB);
   void ListStateRow(CThread& context, CDevice* first, bool blankLine, const std::function<int(CDevice*)>& region);
+  // As ListValueRow, but the label comes just before the first value cell,
+  // so a block without listed devices gets no such row.
+  void ListValueRowIfListed(CThread& context, const char* label, CDevice* first, const Value& value);
+  // Power and pin-current rows: the DC value, or in dynamic AC mode the
+  // complex value as the dynamic display's text.
+  using ComplexOf = std::function<ComplexValue(CDevice*)>;
+  void ListAcDcRow(CThread& context, const char* label, CDevice* first, const Value& dc, const ComplexOf& ac);
+  void ListDeviceVariables(CThread& context, CDevice* first, const std::vector<DeviceVariableRow>& rows,
+                           bool withHeading = true);
   void ListValueCell(double value);
   void ListTextCell(const std::string& cell);
   std::string FormatValueText(double value) const;
@@ -98,7 +160,9 @@ class DeviceListing {
   void WriteReport(CThread& context);
   void ListOperatingPointTables(CThread& context);
   void ListModelTables(CThread& context);
-  void ListModelTable(CThread& context, const CDeviceHeader& family, int type);
+  // One table: the devices of a model type, or with type -1 the kit
+  // devices of kitCode.
+  void ListModelTable(CThread& context, const CDeviceHeader& family, int type, int kitCode = 0);
   void ListFamilies(CThread& context);
 
   // ---- family listings
@@ -112,13 +176,59 @@ class DeviceListing {
   void ListCapacitors(CThread& context);
   // Opamps: their state only (left out in dynamic AC mode).
   void ListOpamps(CThread& context);
-  // The plain, W and S switches, in that order.
   void ListSwitches(CThread& context);
-  void ListSources(CThread& context, int family, const char* title, int nodeOffset);
+  void ListWSwitches(CThread& context);
+  void ListSSwitches(CThread& context);
+  void ListBsim4s(CThread& context, int type);
+  void ListEkvs(CThread& context, int type);
+  void ListIgbts(CThread& context);
+  void ListTransmissionLines(CThread& context);
+  void ListLossyLines(CThread& context);
+  void ListSampleAndHolds(CThread& context);
+  void ListSineSources(CThread& context);
+  void ListPulseSources(CThread& context);
+  void ListUserSources(CThread& context);
+  void ListWavSources(CThread& context);
+  void ListDependentSources(CThread& context);
+  void ListFunctionSources(CThread& context);
+  void ListLaplaceSources(CThread& context);
+  void ListSpicePolys(CThread& context);
+  void ListSpiceSources(CThread& context);
+  void ListTableSources(CThread& context);
+  void ListTable3Sources(CThread& context);
+  // Sources and source-like families: "V" over pins 1-2 (or 3-4 with
+  // nodeOffset 2), the generated power and the current.
+  void ListSources(CThread& context, int family, int type, const std::string& title, int labelWidth,
+                   int nodeOffset);
+  // The kit family's devices, one block group per code in turn; ends at the
+  // first code the kit has no definition for.
+  void ListKitFamily(CThread& context, const CDeviceHeader& family, const int* codes, int count);
 
-  // ---- noise report: one family table (the sum of its TOTAL row)
+  // A family block: the heading, then per block the device heads, the
+  // rows and three line ends (single-device mode: the first block only).
+  template <class Rows>
+  void Frame(CThread& context, const CDeviceHeader& family, int type, const std::string& title, int width,
+             Rows rows) {
+    CDevice* first = FirstListedDevice(family, type);
+    if (!first) return;
+    ListFamilyHeading(context, title);
+    labelWidth = width;
+    for (CDevice* d = first; d; d = SkipDevices(d, type)) {
+      WriteDeviceHeads(context, d, type, false);
+      rows(d);
+      if (singleDevice) break;
+      Put("\n\n\n");
+    }
+  }
+  double NodeVoltage(CThread& context, int node) const;
+
+  // ---- noise report: one family table (the sum of its TOTAL row); the
+  // value of source k of a device by value(device, k).
+  using NoiseValue = std::function<double(CDevice*, int)>;
   double ListNoiseTable(CThread& context, const CDeviceHeader& family, int type,
-                        const std::vector<const char*>& sources, const std::string& title);
+                        const std::vector<std::string>& sources, const std::string& title, const NoiseValue& value);
+  // The kit devices of each code in turn (kit source names and values).
+  double ListKitNoiseTables(CThread& context, const CDeviceHeader& family, const std::vector<int>& codes);
   // Where the noise tables are built (null: the listing's own output).
   std::string* target = nullptr;
 
@@ -130,7 +240,6 @@ class DeviceListing {
   std::FILE* stream_ = nullptr;
   int precision_ = 5;
   char format_ = 'E';
-  double NodeVoltage(CThread& context, int node) const;
   void LabelCell(const char* label);
   void EndBlock();
 };

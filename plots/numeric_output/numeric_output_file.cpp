@@ -6,14 +6,25 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/ac/ac_run.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/ac/noise.h"
+#include "engine/devices/core_records.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/small_signal_fields.h"
 #include "platform/sys/global_locks.h"
 #include "platform/sys/tick.h"
 #include "plots/numeric_output/device_listing.h"
@@ -23,6 +34,22 @@
 
 namespace orvx {
 namespace {
+
+// The numeric output files this session created; only those are removed
+// when they stay empty.
+std::vector<std::string>& CreatedFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+std::mutex& CreatedFilesLock() {
+  static std::mutex lock;
+  return lock;
+}
+void NoteCreated(const std::string& path) {
+  std::lock_guard<std::mutex> hold(CreatedFilesLock());
+  std::vector<std::string>& files = CreatedFiles();
+  if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+}
 
 std::string& OverridePath() {
   static std::string path;
@@ -70,10 +97,17 @@ std::string DefaultPath(CG2DDoc& plot) {
   return ReplaceExtension(circuit.empty() ? std::string("untitled") : circuit, extension);
 }
 
-bool Silenced(CG2DDoc& plot) {
+// Nothing is written for probe plots, the filter designer's and the
+// attribute dialog's plots, quiet runs, a host tool's link, while the
+// worst-case dialog or a transfer-function run drives the circuit, under
+// the optimizer, or with "Num Out Write" off.
+bool Silenced(CG2DDoc& plot, CThread& context) {
   const NumericOutputState& s = plot.numericOut;
+  const RunLifecycleHooks& hooks = LifecycleHooks();
   return plot.probeMode || plot.analysisKind == kKindFilterDesigner || plot.analysisKind == kKindAttributePlot ||
-         s.quietRun || s.hostToolLink || plot.optimizerRun || !s.settings.write;
+         s.quietRun || s.hostToolLink || plot.optimizerRun || !s.settings.write ||
+         (hooks.worstCaseOpen && hooks.worstCaseOpen()) ||
+         (hooks.transferFunctionRun && hooks.transferFunctionRun(context));
 }
 
 void ResetCurveWidths(CG2DDoc& plot) {
@@ -94,12 +128,19 @@ void SetNumericOutputOverride(const std::string& path) { OverridePath() = path; 
 const std::string& NumericOutputOverride() { return OverridePath(); }
 
 bool IsRefusedNumericOutputName(const std::string& path) {
-  static const char* const kRefused[] = {".cir", ".lib", ".mac", ".ckt", ".lbr", ".exe", ".shp",
-                                         ".cmp", ".pkg", ".pdf", ".bin", ".bmp", ".emf", ".wmf",
-                                         ".gif", ".tif", ".tiff", ".jpg", ".jpeg"};
+  // Circuits, libraries and pictures, and the files the program itself
+  // reads (settings, profiles, user waveforms, model programs, filters).
+  static const char* const kRefused[] = {".cir", ".lib", ".mac", ".ckt", ".lbr", ".exe", ".shp", ".cmp",
+                                         ".pkg", ".pdf", ".bin", ".bmp", ".emf", ".wmf", ".gif", ".tif",
+                                         ".tiff", ".jpg", ".jpeg", ".ini", ".usr", ".wav", ".mdl", ".flt"};
+  static const char* const kRefusedNames[] = {"orvx.dat", "tool.dat", "clipboard.dat"};
   const std::string extension = ExtensionOf(path);
   for (const char* refused : kRefused)
     if (EqualNoCase(extension, refused)) return true;
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const char* refused : kRefusedNames)
+    if (EqualNoCase(name, refused)) return true;
   return OpenCircuitHasPath(path);
 }
 
@@ -107,7 +148,26 @@ std::string GetNumericOutputPath(CG2DDoc& plot) {
   std::string& chosen = plot.numericOut.settings.fileName;
   if (chosen.empty()) return DefaultPath(plot);
   std::string path = chosen.substr(0, 259);
-  if (IsRefusedNumericOutputName(path)) {
+  std::string folder = plot.ownerDoc ? plot.ownerDoc->pathName : std::string();
+  const std::size_t slash = folder.find_last_of("/\\");
+  folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+  bool refused = false;
+  if (plot.numericOut.settings.fileNameFromUser) {
+    // A name without a full path is placed by the data-file search, beside
+    // the circuit by default.
+    FindFileForKind(path, 0, folder.empty() ? nullptr : folder.c_str());
+  } else {
+    // A name that came with a circuit file may only name a file inside the
+    // circuit's folder: an opened circuit must not overwrite (or, when
+    // empty, delete) any other file.
+    std::string name = path;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+    refused = folder.empty() || name.find(':') != std::string::npos || relative.is_absolute() || relative.empty() ||
+              *relative.begin() == "..";
+    if (!refused) path = folder + "/" + relative.generic_string();
+  }
+  if (refused || IsRefusedNumericOutputName(path)) {
     ReportMessage(nullptr, 0, "sE", 'E', kMsgNumericOutputNameRefused, path.c_str());
     chosen.clear();
     return DefaultPath(plot);
@@ -118,13 +178,16 @@ std::string GetNumericOutputPath(CG2DDoc& plot) {
 int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
   NumericOutputState& state = plot.numericOut;
   std::string path = GetNumericOutputPath(plot);
+  if (!useDocumentStream && context.caseNumber > 0) path += std::to_string(context.caseNumber);
+  // Reported once per run: the later cases go on without the file.
+  if (!state.failedPath.empty() && state.failedPath == path) return kFileErrorBase + 5;
   std::FILE* stream = nullptr;
   if (!useDocumentStream && context.caseNumber > 0) {
-    path += std::to_string(context.caseNumber);
     stream = std::fopen(path.c_str(), "w");
     if (stream) {
       context.outputFile = stream;
       context.outputFileName = path;
+      NoteCreated(path);
     }
   } else {
     if (state.documentStream) {
@@ -136,6 +199,7 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
       state.documentStream = stream;
       state.documentPath = path;
       context.outputFile = stream;
+      NoteCreated(path);
     }
   }
   if (context.caseNumber <= 0) {
@@ -149,6 +213,7 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
   if (!stream) {
     code = kFileErrorBase + (errno > 0 ? errno : 5);
     ReportMessage(nullptr, 0, "sEf", 'E', code, path.c_str());
+    state.failedPath = path;
   }
   ResetCurveWidths(plot);
   return code;
@@ -161,6 +226,11 @@ void CloseContextOutputs(CG2DDoc& plot) {
 }
 
 bool DeleteEmptyNumericOutput(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> hold(CreatedFilesLock());
+    const std::vector<std::string>& files = CreatedFiles();
+    if (std::find(files.begin(), files.end(), path) == files.end()) return false;
+  }
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   std::fseek(f, 0, SEEK_END);
@@ -202,7 +272,7 @@ std::string PageHeaderText(const NumericOutputSettings& settings, int width) {
 }
 
 void WriteNumericOutputHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle) {
-  if (Silenced(plot)) return;
+  if (Silenced(plot, context)) return;
   NumericOutputState& state = plot.numericOut;
   const std::uint64_t start = sys::TickMilliseconds();
   if (!context.outputFile) OpenNumericOutput(plot, context, 0);
@@ -247,6 +317,12 @@ void CloseNoiseFile(CThread& context) {
 
 void FinishNumericOutput(CG2DDoc& plot) {
   NumericOutputState& state = plot.numericOut;
+  state.failedPath.clear();
+  // Side files a batch runner left (a case that ended outside its batch).
+  std::vector<CThread*> contexts;
+  if (CCTDoc* owner = plot.ownerDoc; owner && owner->threads)
+    for (int i = 0; i < owner->threadsInUse; ++i) contexts.push_back(owner->threads[i]);
+  MergeCaseOutputs(plot, contexts);
   if (state.settings.write && !state.warnings.Snapshot().empty() && state.documentStream)
     WriteEndOfRunWarnings(plot, state.documentStream);
   CloseContextOutputs(plot);
@@ -256,6 +332,56 @@ void FinishNumericOutput(CG2DDoc& plot) {
     if (CThread* context = circuit->threads[i]) CloseNoiseFile(*context);
 }
 
+namespace {
+
+// The noise report's values from the AC run's noise table: the totals of
+// the point, and each source of a device in the report's order (the
+// families keep their table indexes in their own order).
+bool RunNoiseTotals(CThread& context, NoisePointTotals* out) {
+  const NoiseTable& table = context.ac.noiseTable;
+  out->frequency = context.ac.frequency;
+  out->outputNoise = table.onoise;
+  out->transfer = table.gain;
+  out->inputNoise = table.inoise;
+  return true;
+}
+
+double RunNoiseSource(CThread& context, CDevice* device, int source) {
+  const CDeviceHeader* header = device ? device->header : nullptr;
+  auto is = [&](int family) { return header == &context.families[static_cast<std::size_t>(family)]; };
+  int index = -1;
+  if (auto* s = dynamic_cast<SmallSignalFields*>(device)) {
+    static const int kDiode[] = {2, 0, 1};               // RS, ID, FN
+    static const int kBipolar[] = {0, 1, 2, 4, 3, 5};    // RB, RC, RE, IBSN, IC, IBFN
+    static const int kGaAsFet[] = {1, 2, 0, 3, 4};       // RD, RS, RG, ID, FN
+    int slot = source;
+    if (is(kFamDiode)) slot = source < 3 ? kDiode[source] : -1;
+    else if (is(kFamBipolar)) slot = source < 6 ? kBipolar[source] : -1;
+    else if (is(kFamGaAsFet)) slot = source < 5 ? kGaAsFet[source] : -1;
+    if (slot >= 0 && slot < 6) index = s->noiseIndex[slot];
+  } else if (source == 0) {
+    if (auto* r = dynamic_cast<CResistorRecord*>(device)) index = r->noiseIndex;
+    else if (auto* w = dynamic_cast<CSwitchRecord*>(device)) index = w->noiseIndex;
+    else if (auto* sw = dynamic_cast<CSwitchSWRecord*>(device)) index = sw->noiseIndex;
+    else if (auto* f = dynamic_cast<CFunctionSourceRecord*>(device)) index = f->noiseIndex;
+  }
+  return NoiseContribution(context, index);
+}
+
+// End of an AC case: its noise report follows its operating point.
+void FinishCaseOutput(CG2DDoc& plot, CThread& context) {
+  if (!context.noiseFile) return;
+  if (context.outputFile && plot.numericOut.settings.noise) {
+    std::fflush(context.noiseFile);
+    std::rewind(context.noiseFile);
+    char line[1000];
+    while (std::fgets(line, sizeof line, context.noiseFile)) std::fputs(line, context.outputFile);
+  }
+  CloseNoiseFile(context);
+}
+
+}  // namespace
+
 void InstallNumericOutputWriters() {
   NumericOutputHooks hooks;
   hooks.open = OpenNumericOutput;
@@ -263,7 +389,14 @@ void InstallNumericOutputWriters() {
   hooks.writeNoisePoint = WriteNoisePoint;
   hooks.finishRun = FinishNumericOutput;
   hooks.writeBranchValues = WriteBranchValues;
+  hooks.finishCase = FinishCaseOutput;
   SetNumericOutputHooks(hooks);
+  SetNoiseValueSource({RunNoiseTotals, RunNoiseSource});
+  // Each accepted noise point of an AC run adds its report to the side file.
+  ACHooks().writeNoiseLine = [](CThread& context) {
+    if (context.runPlotDocument) WriteRunNoisePoint(*context.runPlotDocument, context);
+    return 0;
+  };
   // The netlist and model checks of a run put their warnings on the list of
   // the context's plot document, which the "Warnings" section prints.
   ModelBindingHooks binding = SetModelBindingHooks({});

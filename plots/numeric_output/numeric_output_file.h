@@ -50,7 +50,7 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream);
 // CloseNumericOutput for every context of the circuit document.
 void CloseContextOutputs(CG2DDoc& plot);
 // Removes a numeric output file of at most 2 bytes (the analysis windows of
-// its circuit closed); true when removed.
+// its circuit closed) that this session created; true when removed.
 bool DeleteEmptyNumericOutput(const std::string& path);
 
 // A section title: the title, a line end, one "=" per character, a line end.

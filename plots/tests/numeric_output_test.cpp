@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,14 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/analysis/transient.h"
+#include "engine/analysis/ac/ac_run.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/devices/source_records.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/spice/model_statement.h"
+#include "core/source_names/source_names.h"
+#include "plots/numeric_output/resource_text.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/opamp_record.h"
@@ -111,7 +120,8 @@ TEST_F(NumericOutput, DefaultNameOverrideAndRefusedNames) {
   EXPECT_EQ(GetNumericOutputPath(p), (folder / "batch.out").string());
   SetNumericOutputOverride("");
 
-  for (const char* refused : {"result.CIR", "x.Lib", "pic.jpeg", "a.TIFF"}) {
+  p.numericOut.settings.fileNameFromUser = 1;
+  for (const char* refused : {"result.CIR", "x.Lib", "pic.jpeg", "a.TIFF", "w.usr", "ORVX.DAT"}) {
     host.dialogs.clear();
     host.errorWindow.clear();
     p.numericOut.settings.fileName = (folder / refused).string();
@@ -124,6 +134,23 @@ TEST_F(NumericOutput, DefaultNameOverrideAndRefusedNames) {
   }
   p.numericOut.settings.fileName = (folder / "mine.txt").string();
   EXPECT_EQ(GetNumericOutputPath(p), (folder / "mine.txt").string());
+
+  // A name that came with the circuit file stays inside the circuit's folder.
+  p.numericOut.settings.fileNameFromUser = 0;
+  const struct {
+    std::string name;
+    std::string path;  // "" refused
+  } fromFile[] = {{"out\\run.txt", (folder / "out/run.txt").string()},
+                  {"./run.txt", (folder / "run.txt").string()},
+                  {(folder / "mine.txt").string(), ""},
+                  {"../run.txt", ""},
+                  {"sub/../../run.txt", ""},
+                  {"C:/run.txt", ""}};
+  for (const auto& c : fromFile) {
+    p.numericOut.settings.fileName = c.name;
+    EXPECT_EQ(GetNumericOutputPath(p), c.path.empty() ? (folder / "amp.TNO").string() : c.path) << c.name;
+    EXPECT_EQ(p.numericOut.settings.fileName.empty(), c.path.empty()) << c.name;
+  }
 }
 
 TEST_F(NumericOutput, DocumentStreamAndCaseSideFiles) {
@@ -156,6 +183,7 @@ TEST_F(NumericOutput, DocumentStreamAndCaseSideFiles) {
 
 TEST_F(NumericOutput, UnwritableFileIsReportedOnceAndTheRunGoesOnWithout) {
   Plot& p = MakePlot(0);
+  p.numericOut.settings.fileNameFromUser = 1;
   p.numericOut.settings.fileName = (folder / "missing" / "out.txt").string();
   EXPECT_NE(OpenNumericOutput(p, *context, 1), 0);
   EXPECT_EQ(context->outputFile, nullptr);
@@ -163,21 +191,33 @@ TEST_F(NumericOutput, UnwritableFileIsReportedOnceAndTheRunGoesOnWithout) {
   for (const auto& e : host.errorWindow) named += e.text.find("out.txt") != std::string::npos;
   for (const auto& m : host.dialogs) named += m.text.find("out.txt") != std::string::npos;
   EXPECT_GE(named, 1);
-  // The header writer then writes nothing and does not fail.
-  p.numericOut.settings.fileName.clear();
-  fs::remove_all(folder);
+  // The header writer then writes nothing, does not fail and does not
+  // report the file again in this run.
   WriteNumericOutputHeader(p, *context, 1, 0);
   EXPECT_EQ(context->outputFile, nullptr);
-  fs::create_directories(folder);
+  int again = 0;
+  for (const auto& e : host.errorWindow) again += e.text.find("out.txt") != std::string::npos;
+  for (const auto& m : host.dialogs) again += m.text.find("out.txt") != std::string::npos;
+  EXPECT_EQ(again, named);
 }
 
 TEST_F(NumericOutput, EmptyFilesOfAtMostTwoBytesAreRemoved) {
+  // Only files this session's runs created: an empty file of the same name
+  // made by someone else stays.
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.fileNameFromUser = 1;
   for (int size : {0, 1, 2, 3}) {
-    const fs::path path = folder / ("f" + std::to_string(size));
-    std::ofstream(path) << std::string(static_cast<std::size_t>(size), 'x');
+    const fs::path path = folder / ("f" + std::to_string(size) + ".txt");
+    p.numericOut.settings.fileName = path.string();
+    ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+    std::fputs(std::string(static_cast<std::size_t>(size), 'x').c_str(), context->outputFile);
+    FinishNumericOutput(p);
     EXPECT_EQ(DeleteEmptyNumericOutput(path.string()), size <= 2) << size;
     EXPECT_EQ(fs::exists(path), size > 2) << size;
   }
+  std::ofstream(folder / "foreign.txt") << "";
+  EXPECT_FALSE(DeleteEmptyNumericOutput((folder / "foreign.txt").string()));
+  EXPECT_TRUE(fs::exists(folder / "foreign.txt"));
   EXPECT_FALSE(DeleteEmptyNumericOutput((folder / "none").string()));
 }
 
@@ -402,6 +442,60 @@ TEST_F(NumericOutput, NoiseReportGoesThroughAFreshSideFileIntoTheOutput) {
   EXPECT_NE(text.find(point), std::string::npos) << text;
 }
 
+TEST_F(NumericOutput, NoisePointsOfAnAcRunReadTheNoiseTableInTheReportsOrder) {
+  // The installed writers read the run's noise table: a diode keeps its
+  // sources as shot, flicker, series resistance; the report lists them as
+  // RS, ID, FN. Each source sits between node 1 and ground, whose adjoint
+  // transfer is 1, so its value is its density squared.
+  InstallNumericOutputWriters();
+  Plot& p = MakePlot(1);
+  p.numericOut.settings.noise = 1;
+  p.numericOut.settings.format = FormatSpec{0, "1E", 1, 'E'};
+  p.numericOut.runComputesNoise = 1;
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  auto* d = NewDeviceRecord<CDiodeRecord>(context->families[kFamDiode]);
+  d->name = "D1";
+  d->noiseIndex[0] = 0;
+  d->noiseIndex[1] = 1;
+  d->noiseIndex[2] = 2;
+  auto* r = NewDeviceRecord<CResistorRecord>(context->families[kFamResistor]);
+  r->name = "R1";
+  r->noiseIndex = 3;
+  NoiseTable& table = context->ac.noiseTable;
+  table.count = 4;
+  table.density = {1e-9, 2e-9, 3e-9, 4e-9};
+  table.first = {1, 1, 1, 1};
+  table.second = {0, 0, 0, 0};
+  table.onoise = 2e-8;
+  table.gain = 4;
+  table.inoise = 5e-9;
+  context->ac.frequency = 1e3;
+  context->solution = {0, 0, 1, 0};
+  ASSERT_TRUE(ACHooks().writeNoiseLine);
+  EXPECT_EQ(ACHooks().writeNoiseLine(*context), 0);
+  const std::string sideFile = context->noiseFileName;
+  EXPECT_TRUE(fs::exists(sideFile));
+  FinishCaseNumericOutput(p, *context);
+  EXPECT_FALSE(fs::exists(sideFile)) << "copied into the case's output, then removed";
+  FinishNumericOutput(p);
+  const std::string text = ReadFile(folder / "amp.ANO");
+  ACHooks().writeNoiseLine = nullptr;
+  SetNoiseValueSource({});
+  SetNumericOutputHooks({});
+  const std::string rows = "\nRS                9.0E-018\nID                1.0E-018\nFN                4.0E-018"
+                           "\nTOTAL             1.4E-017\n";
+  EXPECT_NE(text.find("***   NOISE ANALYSIS  FREQUENCY =  1000 HZ\n\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(rows), std::string::npos) << text;
+  EXPECT_NE(text.find("\nTOTAL             1.6E-017\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("TOTAL OUTPUT NOISE VOLTAGE            =  4e-16 SQ V/HZ\n"
+                      "(ONOISE)                              =  2e-08 V/RT HZ\n"
+                      "TRANSFER FUNCTION VALUE:\n"
+                      "V(OUT)/V1                             =  4\n"
+                      "EQUIVALENT INPUT NOISE AT V1 (INOISE) =  5e-09 V/RT HZ\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(NumericOutput, WriteErrorStopsTheHeaderAndIsReportedAtClose) {
   Plot& p = MakePlot(0);
   p.numericOut.settings.mainHeader = p.numericOut.settings.limits = 1;
@@ -507,6 +601,440 @@ TEST_F(NumericOutput, SwitchesAndOpampsListTheirStates) {
   EXPECT_NE(text.find("\nISource               0.000         0.500         1.000\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nCondition:\nState                    ON           OFF         TRANS"), std::string::npos)
       << text;
+}
+
+// The sections of a numeric output file: each starts at a title line that
+// a row of "=" underlines (the text before the first title is the page
+// header), keyed by its title.
+std::vector<std::pair<std::string, std::string>> Sections(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> out{{"(page header)", ""}};
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool title = i + 1 < lines.size() && !lines[i].empty() &&
+                       lines[i + 1] == std::string(lines[i].size(), '=');
+    if (title) out.emplace_back(lines[i], "");
+    out.back().second += lines[i] + "\n";
+  }
+  return out;
+}
+
+TEST_F(NumericOutput, LadderReportMatchesTheGoldenFileSectionBySection) {
+  // 10 V into 1k, then L1 to node 3 with 4k to ground and 2k + 2k to node
+  // 4: 3k in all, 3.333 mA; V(2) = V(3) = 6.667 V, V(4) = 3.333 V.
+  Plot& p = MakePlot(0);
+  NumericOutputSettings& s = p.numericOut.settings;
+  s.mainHeader = s.operatingPoint = 1;
+  s.headerLeft = "RC ladder with an inductor";
+  s.headerCenter = "Numeric output";
+  s.format = FormatSpec{0, "5E", 5, 'E'};
+  ModelWarning w;
+  w.kind = 1;
+  w.text = "XTI";
+  w.modelName = "RMOD";
+  p.numericOut.warnings.Record(w);
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  const char* names[] = {"", "IN", "A", "B", "OUT"};
+  for (int n = 1; n <= 4; ++n) context->nodeNames.entries.push_back(NodeNameEntry{names[n], n, 1, 0, 0});
+  context->nodeCount = 4;
+  const double i = 10.0 / 3000;
+  context->solution = {0, 10, 20.0 / 3, 20.0 / 3, 10.0 / 3, i, -i};
+  auto* v = NewDeviceRecord<CSpiceSourceRecord>(context->families[kFamSpiceSource]);
+  v->name = "V1";
+  v->node1 = 1;
+  v->branch = 6;
+  v->sourceKind = 30;
+  const struct {
+    const char* name;
+    int a, b;
+    double ohms;
+  } resistors[] = {{"R1", 1, 2, 1e3}, {"R2", 3, 0, 4e3}, {"R3", 3, 4, 2e3}, {"R4", 4, 0, 2e3}};
+  for (const auto& r : resistors) {
+    auto* rec = NewDeviceRecord<CResistorRecord>(context->families[kFamResistor]);
+    rec->name = r.name;
+    rec->node1 = r.a;
+    rec->node2 = r.b;
+    const double volts = context->solution[static_cast<std::size_t>(r.a)] - context->solution[static_cast<std::size_t>(r.b)];
+    rec->current = volts / r.ohms;
+    rec->powerDissipated = volts * volts / r.ohms;
+  }
+  auto* l = NewDeviceRecord<CInductorRecord>(context->families[kFamInductor]);
+  l->name = "L1";
+  l->node1 = 2;
+  l->node2 = 3;
+  l->branch = 5;
+  for (int k = 0; k < 2; ++k) {
+    auto* c = NewDeviceRecord<CCapacitorRecord>(context->families[kFamCapacitor]);
+    c->name = k ? "C2" : "C1";
+    c->node1 = 3 + k;
+  }
+  context->currentBranch = 0;
+  WriteNumericOutputHeader(p, *context, 1, 0);
+  const auto ours = Sections(Output());
+  const auto golden = Sections(ReadFile(fs::path(ORVX_TEST_DATA) / "ladder.TNO"));
+  ASSERT_EQ(ours.size(), golden.size());
+  for (std::size_t k = 0; k < golden.size(); ++k) {
+    EXPECT_EQ(ours[k].first, golden[k].first);
+    EXPECT_EQ(ours[k].second, golden[k].second) << "section " << golden[k].first;
+  }
+}
+
+// ---- cases, kit families, dynamic AC, the remaining families
+
+Plot* g_plot = nullptr;
+
+TEST_F(NumericOutput, ThreeCasesOfABatchEndInOneFileInCaseOrder) {
+  Plot& p = MakePlot(0);
+  g_plot = &p;
+  CThread second, third;
+  context->caseNumber = 0;
+  second.caseNumber = 1;
+  third.caseNumber = 2;
+  // The batch holds the cases in another order than their numbers, and the
+  // last case writes first: its file must still follow cases 0 and 1.
+  p.transientRun.batch = {&third, &second, context};
+  TranHooks().runBatch = [](std::vector<CThread*>& batch) {
+    for (CThread* c : batch) {
+      ASSERT_EQ(OpenNumericOutput(*g_plot, *c, 0), 0);
+      std::fprintf(c->outputFile, "case %d\n", c->caseNumber);
+    }
+  };
+  int code = 0, stop = 0, abortRun = 0, endCases = 0;
+  RunPendingThreads(p, &code, &stop, &abortRun, &endCases);
+  TranHooks() = TransientHooks{};
+  EXPECT_FALSE(fs::exists(folder / "amp.TNO1"));
+  EXPECT_FALSE(fs::exists(folder / "amp.TNO2"));
+  EXPECT_EQ(second.outputFile, nullptr);
+  EXPECT_EQ(Output(), "case 0\ncase 1\ncase 2\n");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"amp.TNO"});
+}
+
+class KitRecord : public CDevice, public CGeneratedFields {
+ public:
+  int code = 0;
+};
+
+const KitListingDefinition* FakeKitDefinition(int code) {
+  // The binding defines the first Mextram kind and the third, not the
+  // second: the family ends at the second.
+  static const KitListingDefinition kFirst{
+      {{"vbe", 1}, {"weff", 2}, {"ic", 3}, {"leff", 4}, {"Cbe", 5}, {"ib", 6}}};
+  static const KitListingDefinition kThird{{{"ic", 3}}};
+  return code == 4255 ? &kFirst : code == 4055 ? &kThird : nullptr;
+}
+int FakeKitCode(const CDevice* d) {
+  const auto* k = dynamic_cast<const KitRecord*>(d);
+  return k ? k->code : 0;
+}
+double FakeKitValue(CDevice* d, int id) { return id + (static_cast<KitRecord*>(d)->name == "K2" ? 0.5 : 0); }
+
+TEST_F(NumericOutput, KitFamiliesListTheirVariablesByGroupAndStopAtAMissingDefinition) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "2F", 2, 'F'};
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  SetKitListingSource({FakeKitDefinition, FakeKitCode, FakeKitValue});
+  ModelRecord model;
+  model.Init(2);
+  model.scopedName = "QM";
+  const struct {
+    const char* name;
+    int code;
+  } devices[] = {{"K1", 4255}, {"K2", 4255}, {"K3", 754}, {"K4", 4055}};
+  for (const auto& d : devices) {
+    auto* k = NewDeviceRecord<KitRecord>(context->families[kFamMextram]);
+    k->model = &model;
+    k->name = d.name;
+    k->code = d.code;
+  }
+  context->solution = {0};
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  SetKitListingSource({});
+  for (CDevice* d = context->families[kFamMextram].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
+
+  const std::string title = std::string(ModelTypeRow(2).Description) + " TNST_504 Operating Point Values\n";
+  ASSERT_NE(text.find(title), std::string::npos) << text;
+  EXPECT_EQ(text.find("K3"), std::string::npos) << "a kind without a definition ends the family";
+  EXPECT_EQ(text.find("K4"), std::string::npos) << text;
+  // Sorted without case, the effective sizes last under their own heading;
+  // a heading for each new group.
+  auto heading = [](int id) { return "\n\n" + ResourceText(id) + " " + ResourceText(kStrHeadingTail); };
+  const std::string expected = heading(kStrCapacitances) + "\nCbe                   5.00          5.50" +
+                               heading(kStrCurrents) + "\nib                    6.00          6.50" +
+                               "\nic                    3.00          3.50" + heading(kStrVoltages) +
+                               "\nvbe                   1.00          1.50" + heading(kStrKitGroupOther) +
+                               "\nleff                  4.00          4.50" + "\nweff                  2.00          2.50\n";
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
+}
+
+TEST_F(NumericOutput, KitDevicesGetOneModelTablePerKind) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.models = p.numericOut.settings.zeroModels = p.numericOut.settings.undefinedModels = 1;
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  SetKitListingSource({FakeKitDefinition, FakeKitCode, FakeKitValue});
+  ModelRecord model;
+  model.Init(2);
+  model.scopedName = "QM";
+  for (int code : {754, 4255}) {
+    auto* k = NewDeviceRecord<KitRecord>(context->families[kFamMextram]);
+    k->model = &model;
+    k->name = code == 754 ? "K1" : "K2";
+    k->code = code;
+  }
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  SetKitListingSource({});
+  for (CDevice* d = context->families[kFamMextram].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
+  // In the kit's order of kinds, whatever the netlist order.
+  const std::string type = "Model parameters for devices of type " + std::string(ModelTypeRow(2).Description);
+  const std::size_t first = text.find(type + " TNST_504\n"), second = text.find(type + " TNS_504\n");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_LT(first, second);
+  EXPECT_NE(text.find("K2", first), std::string::npos);
+  EXPECT_LT(text.find("K2", first), second);
+}
+
+TEST_F(NumericOutput, DynamicAcListsComplexPowersAndCurrentsOnly) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  SetCurrentDynamicMode(kDynamicAC);
+  ModelRecord model;
+  model.Init(2);
+  model.scopedName = "QN";
+  auto* q = NewDeviceRecord<CBipolarRecord>(context->families[kFamBipolar]);
+  q->model = &model;
+  q->name = "Q1";
+  q->cc = 1e-3;
+  q->acGenerated = {0, 2};    // magnitude 2 at 90 degrees
+  q->acDissipated = {-3, 0};  // magnitude 3 at 180 degrees
+  q->acCurrent[1] = {1, 1};   // base: sqrt(2) at 45 degrees
+  NewDeviceRecord<COpampRecord>(context->families[kFamOpamp])->region = 1;
+  context->nodeCount = 0;
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  q->model = nullptr;
+  EXPECT_NE(text.find(std::string(ModelTypeRow(2).Description) + " Dynamic AC Values of Mag, Degrees\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("BETADC"), std::string::npos) << "no small-signal sections";
+  EXPECT_EQ(text.find("State"), std::string::npos) << "no state rows, no opamp block";
+  const std::size_t pg = text.find("\nPG "), pd = text.find("\nPD ");
+  ASSERT_NE(pg, std::string::npos) << text;
+  EXPECT_LT(pg, pd);
+  EXPECT_NE(text.find("\nPG               2.000,90.000"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nPD              3.000,180.000"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nAC Pin Currents:\nIb               1.414,45.000"), std::string::npos) << text;
+}
+
+double FakeEkvQuantity(CThread&, CDevice*, const char* name) {
+  const std::string n = name;
+  return n == "Ibd" ? 1e-3 : n == "Ibs" ? 2e-3 : n == "Id" ? 5e-3 : 0;
+}
+
+TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
+  // Ibd 1m, Ibs 2m, Id 5m; gate charge currents 0.1m, 0.2m, 0.4m (c0, c4,
+  // c8); D 3 V, G 2 V, S 0, B -1 V.
+  struct Case {
+    int analysisKind;
+    int dcSolve;
+    double ib, ig, is, power;
+  } cases[] = {
+      // transient: ib = 1m + 2m - 0.4m, ig = 0.7m, is = -5m - 2.6m - 0.7m,
+      // power = 2.6m x (-1) + 5m x 3 + is x 0 + 0.7m x 2
+      {0, 0, 2.6e-3, 0.7e-3, -8.3e-3, 13.8e-3},
+      // DC set-up: ig 0; a DC analysis is not time-domain
+      {2, 1, 2.6e-3, 0, -7.6e-3, 12.4e-3},
+      // AC: all four are 0
+      {1, 0, 0, 0, 0, 0},
+  };
+  SetDeviceQuantitySource({FakeEkvQuantity});
+  for (const Case& c : cases) {
+    Plot& p = MakePlot(0);
+    p.numericOut.settings.operatingPoint = 1;
+    p.numericOut.settings.format = FormatSpec{0, "4E", 4, 'E'};
+    ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+    ModelRecord model;
+    model.Init(41);
+    auto* e = NewDeviceRecord<CEkvRecord>(context->families[kFamEkv]);
+    e->model = &model;
+    e->name = "M1";
+    e->pins[0] = 1;
+    e->pins[1] = 2;
+    e->pins[2] = 0;
+    e->pins[3] = 3;
+    e->firstState = 2;
+    context->nodeCount = 3;
+    context->solution = {0, 3, 2, -1};
+    context->state.assign(12, 0.0);
+    context->state[2] = 0.1e-3;
+    context->state[6] = 0.2e-3;
+    context->state[10] = 0.4e-3;
+    context->analysisKind = c.analysisKind;
+    context->dcSolve = c.dcSolve;
+    context->initMode = 0;
+    std::string text;
+    DeviceInfoText(*context, &p, text, e);
+    context->operatingPoint = 1;
+    DeviceInfoText(*context, &p, text, e);
+    // "label=value " after a blank or a heading's colon.
+    auto value = [&](const char* label) {
+      const std::string key = std::string(label) + "=";
+      for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        if (at > 0 && (text[at - 1] == ' ' || text[at - 1] == ':'))
+          return std::strtod(text.c_str() + at + key.size(), nullptr);
+      return -99.0;
+    };
+    EXPECT_NEAR(value("ib"), c.ib, 1e-9) << c.analysisKind << text;
+    EXPECT_NEAR(value("ig"), c.ig, 1e-9) << c.analysisKind;
+    EXPECT_NEAR(value("is"), c.is, 1e-9) << c.analysisKind;
+    EXPECT_NEAR(value("power"), c.power, 1e-9) << c.analysisKind;
+    context->operatingPoint = 0;
+    e->model = nullptr;
+    FinishNumericOutput(p);
+    context->FreeDevices(0);
+  }
+  SetDeviceQuantitySource({});
+}
+
+TEST_F(NumericOutput, SourcesListTheirOutputVoltageCurrentAndPower) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  // E source: controlled by nodes 1-0, output 2-3 through branch 4 (0.25 A).
+  auto* e = NewDeviceRecord<CDependentSourceRecord>(context->families[kFamDependentSource]);
+  e->controlPlus = 1;
+  e->outputPlus = 2;
+  e->outputMinus = 3;
+  e->branch = 4;
+  // Sample and hold over nodes 1-2 through branch 5 (-0.5 A).
+  auto* sh = NewDeviceRecord<CSampleHoldRecord>(context->families[kFamSampleAndHold]);
+  sh->node1 = 1;
+  sh->node2 = 2;
+  sh->branch = 5;
+  context->nodeCount = 3;
+  context->solution = {0, 1, 4, 1.5, 0.25, -0.5};
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  const std::size_t dep = text.find("Dependent Source Operating Point Values\n");
+  ASSERT_NE(dep, std::string::npos) << text;
+  // V over the output pair 4 - 1.5; PG = -V x I.
+  EXPECT_NE(text.find("\nV                    2.500\nPower DC Values:\nPG                  -0.625\n\n"
+                      "DC Pin Currents:\nISource              0.250\n",
+                      dep),
+            std::string::npos)
+      << text;
+  const std::size_t hold = text.find("Sample and Hold Operating Point Values\n");
+  ASSERT_NE(hold, std::string::npos) << text;
+  EXPECT_NE(text.find("\nV                    -3.000\nPower DC Values:\nPG                   -1.500\n", hold),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(NumericOutput, Bsim3RowsOnlyInBsim3Blocks) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.operatingPoint = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  ModelRecord classic, bsim3;
+  classic.Init(3);
+  bsim3.Init(36);
+  auto* m1 = NewDeviceRecord<CMosfetRecord>(context->families[kFamMosfet]);
+  m1->model = &classic;
+  m1->name = "M1";
+  auto* m2 = NewDeviceRecord<CMosfetRecord>(context->families[kFamBsim3]);
+  m2->model = &bsim3;
+  m2->name = "M2";
+  m2->b3.qgate = 2.5;
+  m2->vgs = 1.25;
+  m2->nqsMode = 1;
+  context->solution = {0};
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  m1->model = m2->model = nullptr;
+  const std::size_t second = text.find(std::string(ModelTypeRow(36).Description) + " Operating Point");
+  ASSERT_NE(second, std::string::npos) << text;
+  const std::string first = text.substr(0, second), last = text.substr(second);
+  for (const std::string row : {std::string("\ngbd "), std::string("\nqg "), std::string("\nnqsmod "),
+                                std::string("\nacnqsmod "), ResourceText(kStrInternalVoltages)}) {
+    EXPECT_EQ(first.find(row), std::string::npos) << row;
+    EXPECT_NE(last.find(row), std::string::npos) << row << last;
+  }
+  EXPECT_NE(last.find("\nqg                   2.500"), std::string::npos) << last;
+  EXPECT_NE(last.find(ResourceText(kStrInternalVoltages) + " " + ResourceText(kStrHeadingTail) +
+                      "\nvbs                  0.000\nvds                  0.000\nvgs                  1.250"),
+            std::string::npos)
+      << last;
+}
+
+TEST_F(NumericOutput, ModelsFromGlobalLibrariesGetNoTable) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.models = p.numericOut.settings.zeroModels = p.numericOut.settings.undefinedModels = 1;
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  context->modelStatementLists.resize(1);
+  ModelList& list = context->modelStatementLists[0];
+  list.entries.resize(2);
+  list.entries[0].place.fileIndex = AddSourceName((folder / "global.lib").string().c_str());
+  SetSourceFlag(list.entries[0].place.fileIndex, 1);
+  list.entries[1].place.fileIndex = AddSourceName((folder / "amp.cir").string().c_str());
+  ModelRecord global, local;
+  for (ModelRecord* m : {&global, &local}) {
+    m->Init(14);
+    m->definitionsRow = 0;
+  }
+  global.entryIndex = 0;
+  global.scopedName = "RGLOBAL";
+  local.entryIndex = 1;
+  local.scopedName = "RLOCAL";
+  auto* r1 = NewDeviceRecord<CResistorRecord>(context->families[kFamResistor]);
+  r1->name = "R1";
+  r1->model = &global;
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  EXPECT_EQ(Output().find("Model parameters"), std::string::npos);
+
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  auto* r2 = NewDeviceRecord<CResistorRecord>(context->families[kFamResistor]);
+  r2->name = "R2";
+  r2->model = &local;
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  r1->model = r2->model = nullptr;
+  SetSourceFlag(list.entries[0].place.fileIndex, 0);
+  EXPECT_NE(text.find("Model parameters for devices of type " + std::string(ModelTypeRow(14).Description)),
+            std::string::npos);
+  EXPECT_NE(text.find("RLOCAL"), std::string::npos) << text;
+  EXPECT_EQ(text.find("R1"), std::string::npos) << text;
+}
+
+TEST_F(NumericOutput, RelativeNamesGoBesideTheCircuitAndToolRunsWriteNothing) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.fileName = "result.out";
+  EXPECT_EQ(GetNumericOutputPath(p), (folder / "result.out").string());
+
+  p.numericOut.settings.limits = 1;
+  LifecycleHooks().worstCaseOpen = [] { return true; };
+  WriteNumericOutputHeader(p, *context, 0, 0);
+  LifecycleHooks().worstCaseOpen = nullptr;
+  EXPECT_EQ(context->outputFile, nullptr) << "nothing opened while the worst-case dialog drives the run";
+  LifecycleHooks().transferFunctionRun = [](CThread&) { return true; };
+  WriteNumericOutputHeader(p, *context, 0, 0);
+  LifecycleHooks().transferFunctionRun = nullptr;
+  EXPECT_EQ(context->outputFile, nullptr);
+  WriteNumericOutputHeader(p, *context, 0, 0);
+  EXPECT_NE(context->outputFile, nullptr);
 }
 
 }  // namespace

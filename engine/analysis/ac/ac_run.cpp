@@ -340,6 +340,9 @@ int CThread::ACThread() {
       return fail(code);
     }
 
+    // The numeric output's header and operating-point report, while the
+    // solution still holds the operating point.
+    doc.numericOut.runComputesNoise = doc.runNoiseFlag;
     WriteRunNumericHeader(doc, *this, 1, 0);
     if (hooks.resetFrequencySources) hooks.resetFrequencySources(*this);
     run.noiseNodesAtOperatingPoint[0] = run.noiseInputNodes[0];
@@ -417,6 +420,8 @@ int CThread::ACThread() {
       ++run.point;
       if (!doc.ACSweepLimits::MorePoints(*this) || run.sweepEnd) break;
     }
+    // The case's noise report follows its operating point in the file.
+    FinishCaseNumericOutput(doc, *this);
     if (code == 0 && !stopFlag.load()) WriteRunBranchValues(doc, *this);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::ACThread");
