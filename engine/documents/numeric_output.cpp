@@ -53,6 +53,8 @@ void WriteRunNoisePoint(CG2DDoc& plot, CThread& context) {
 
 void WriteRunBranchValues(CG2DDoc& plot, CThread& context) {
   if (Hooks().writeBranchValues) Hooks().writeBranchValues(plot, context);
+}
+
 void FinishCaseNumericOutput(CG2DDoc& plot, CThread& context) {
   if (Hooks().finishCase) Hooks().finishCase(plot, context);
 }
