@@ -13,6 +13,7 @@
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
+#include "engine/stepping/plot_stepping.h"
 #include "plots/numeric_output/numeric_output_file.h"
 
 namespace orvx {
@@ -31,6 +32,7 @@ void InstallProgramServices() {
   InstallPostExpansionPasses();
   InstallMeasurementPasses();
   InstallDeviceFamilies();
+  InstallSteppingServices();
   InstallNoiseAnalysis();
   InstallNumericOutputWriters();
 }

@@ -1,0 +1,271 @@
+#include "engine/stepping/plot_stepping.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "circuit/file/settings_keys.h"
+#include "core/errors/result_codes.h"
+#include "core/str/str.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
+#include "engine/run/run_messages.h"
+#include "engine/solve/solve_types.h"
+#include "engine/spice/analysis_statements.h"
+#include "engine/spice/define_table.h"
+
+namespace orvx {
+namespace {
+
+int SlotOf(const CThread& context) { return std::max(0, context.threadIndex); }
+
+// A row as the stepping record of a run: the same kind and method bits; a
+// row in use with no kind and no name steps the temperature.
+void RowToRecord(const ParamRef& row, CStepping& record) {
+  record = CStepping{};
+  record.flags = row.flags & (kSteppingLog | kSteppingLinear | kSteppingModel | kSteppingComponent | kSteppingOn |
+                              kSteppingSymbolic | kSteppingList);
+  constexpr std::uint32_t kKinds = kSteppingModel | kSteppingComponent | kSteppingSymbolic;
+  record.name = row.name;
+  record.param = row.parameter;
+  record.fromText = row.fromText;
+  record.toText = row.toText;
+  record.stepText = row.stepText;
+  if ((row.flags & kStepInUse) && !(row.flags & kKinds) && row.name.empty()) {
+    record.flags |= kSteppingVariable;
+    record.name = "TEMP";
+  }
+}
+
+// The temperature list a stepped temperature row gives: the list itself,
+// or "to,from,step" with the range mode.
+void TakeTemperatureRow(const CStepping& record, PlotStepping& stepping) {
+  if (record.flags & kSteppingList) {
+    stepping.temperatureText = record.fromText;
+    stepping.temperatureMode = 1;
+  } else {
+    stepping.temperatureText = record.toText + "," + record.fromText + "," + record.stepText;
+    stepping.temperatureMode = record.flags & kSteppingLog ? 2 : 0;
+  }
+}
+
+SteppingBinding* BindingAt(CStepping& record, int slot) {
+  if (!record.bindings || slot >= static_cast<int>(record.bindings->size())) return nullptr;
+  return &(*record.bindings)[static_cast<std::size_t>(slot)];
+}
+
+PlotStepping* ActiveStepping(CThread* context) {
+  CG2DDoc* doc = context ? context->runPlotDocument : nullptr;
+  PlotStepping* s = doc ? doc->stepping.get() : nullptr;
+  return s && s->table.steppingOn && s->active ? s : nullptr;
+}
+
+// The stepped value of a .define while its run generates a circuit.
+std::optional<std::string> SteppedDefineValue(CThread* context, std::string_view /*scoped*/,
+                                              std::string_view name) {
+  PlotStepping* s = ActiveStepping(context);
+  if (!s) return std::nullopt;
+  for (CStepping& record : s->records) {
+    if (!record.bound || !(record.flags & kSteppingSymbolic) || !str_equal_nocase(record.lookupName, name))
+      continue;
+    SteppingBinding* binding = BindingAt(record, SlotOf(*context));
+    if (!binding) continue;
+    if ((record.methodFlags & kSteppingList) && binding->appliedIndex < record.ListCount())
+      return record.listTexts[static_cast<std::size_t>(binding->appliedIndex)];
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", binding->applied);
+    return std::string(text);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PlotSteppingHooks& SteppingDocumentHooks() {
+  static PlotSteppingHooks hooks;
+  return hooks;
+}
+
+bool IsValueStepped(CThread& context, CDevice* device) {
+  PlotStepping* s = ActiveStepping(&context);
+  CPassiveValue* passive = PassiveOf(device);
+  if (!s || !passive) return false;
+  for (CStepping& record : s->records) {
+    if (!record.bound || !record.directTarget) continue;
+    const SteppingBinding* binding = BindingAt(record, SlotOf(context));
+    if (binding && binding->target == &passive->value) return true;
+  }
+  return false;
+}
+
+void InstallSteppingServices() {
+  DefineTableHooks definitions = SetDefineTableHooks({});
+  definitions.valueOverride = SteppedDefineValue;
+  SetDefineTableHooks(definitions);
+  SolveHooks().valueVaried = [](CThread& context, CDevice* device) { return IsValueStepped(context, device); };
+}
+
+// ---- the document's rows and runs
+
+int CG2DDoc::SetupSteps(CThread* context, int keep) {
+  stepCases = 0;
+  if (!context) return 0;
+  try {
+    if (!stepping) stepping = std::make_shared<PlotStepping>();
+    PlotStepping& s = *stepping;
+    const int rows = std::clamp<int>(paramRowsInUse, 0, kMaxSteppingCases);
+    if (!keep || static_cast<int>(s.records.size()) != rows) {
+      s.records.assign(static_cast<std::size_t>(rows), CStepping{});
+      for (int i = 0; i < rows; ++i) RowToRecord(stepRecords[i], s.records[static_cast<std::size_t>(i)]);
+    }
+    s.active = 0;
+    s.preparedStep = -1;
+    s.temperatureText.clear();
+    for (const CStepping& record : s.records)
+      if ((record.flags & kSteppingVariable) && (record.flags & kSteppingOn)) TakeTemperatureRow(record, s);
+    s.table = SteppingTable{};
+    s.table.records = s.records;
+    s.table.simultaneous = simultaneousStepping != 0;
+    s.table.acAnalysis = analysisKind == kAnalysisAC;
+    const int slot = SlotOf(*context);
+    int code = orvx::SetupSteps(s.table, *context, slot);
+    if (code) {
+      if (!GetRunHost().BatchRun() && SteppingDocumentHooks().postCommand)
+        SteppingDocumentHooks().postCommand(*this, kCommandSteppingDialog);
+      return code;
+    }
+    stepCases = s.table.stepCases;
+    if (s.table.steppingOn) {
+      if ((code = SaveSteppedOriginals(s.table, *context, slot)) != 0) return code;
+      s.active = 1;
+      if (SteppingDocumentHooks().countUse) SteppingDocumentHooks().countUse(kUsageStepping);
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+}
+
+void CG2DDoc::RestoreSteps(CThread* context) {
+  PlotStepping* s = stepping.get();
+  if (!s || !context || !s->active) return;
+  RestoreSteppedValues(s->table, *context, SlotOf(*context));
+  // A circuit generated with stepped definitions is generated again.
+  for (const CStepping& record : s->records)
+    if (record.bound && record.needsRegenerate) context->regenerateFlag = 1;
+  s->active = 0;
+}
+
+int CG2DDoc::PrepareRunCase(CThread* context, int /*firstOfSteppedBatch*/) {
+  PlotStepping* s = stepping.get();
+  if (!context || !s || !s->active) return 0;
+  SteppingTable& table = s->table;
+  const int slot = SlotOf(*context);
+  // A context bound for the first time (a further run context).
+  for (CStepping& record : s->records)
+    if (record.bound && !BindingAt(record, slot)) {
+      if (const int code = RebindSteppedRecords(table, *context, slot)) return code;
+      break;
+    }
+  // Values move once per step case: the drivers may prepare a case several
+  // times (Monte Carlo runs, the DC run's second sweep).
+  const bool newTemperature = temperatures.index != s->preparedTemperature;
+  const bool newCase = newTemperature || stepIndex != s->preparedStep;
+  int code = 0;
+  if (stepIndex == 1 && newCase) code = SetFirstStepValues(table, *context, slot);
+  int regenerate = 0, symbolic = 0;
+  if (!code) code = ApplySteps(table, *context, slot, newCase && monteCarloIndex == 1, &regenerate, &symbolic);
+  s->preparedStep = stepIndex;
+  s->preparedTemperature = temperatures.index;
+  if (!code && regenerate) {
+    code = ReRunGenerate(context, 0);
+    if (!code) code = RebindSteppedRecords(table, *context, slot);
+    if (!code) code = ReapplySteppedValues(table, *context, slot);
+  }
+  if (!code) {
+    const std::string title = SteppingCaseTitle(*s);
+    if (!title.empty()) {
+      context->RunMessage(kRunMsgNumericOutput | kRunMsgOutputFile, "Stepping %s\n", title.c_str());
+      // The case's numeric output file names its values before its reports.
+      if (numericOut.settings.write && !numericOutputFile && context->outputFile)
+        std::fprintf(context->outputFile, "Stepping %s\n", title.c_str());
+    }
+  }
+  return code;
+}
+
+std::string SteppingCaseTitle(const PlotStepping& stepping) {
+  std::string title;
+  for (const CStepping& record : stepping.records) {
+    if (!record.bound) continue;
+    std::string value;
+    if (record.currentIndex >= 0 && record.currentIndex < record.ListCount())
+      value = record.listTexts[static_cast<std::size_t>(record.currentIndex)];
+    if (value.empty()) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%g", record.currentValue);
+      value = text;
+    }
+    if (!title.empty()) title += ' ';
+    title += record.GetParamName(false) + "=" + value;
+  }
+  return title;
+}
+
+void UnbindAllSteps(CG2DDoc& document) {
+  for (ParamIterator it(document, false); it.Current(); it.Next()) it.Current()->UnbindAll();
+}
+
+void ClearThreadBindings(CG2DDoc& document, int slot) {
+  for (ParamIterator it(document, false); it.Current(); it.Next())
+    if (SteppingBinding* binding = BindingAt(*it.Current(), slot)) binding->target = nullptr;
+}
+
+std::string GetStepValueText(CG2DDoc& document, int row, int index) {
+  PlotStepping* s = document.stepping.get();
+  if (!s || row < 0 || row >= static_cast<int>(s->records.size())) return {};
+  const CStepping& record = s->records[static_cast<std::size_t>(row)];
+  return index >= 0 && index < record.ListCount() ? record.listTexts[static_cast<std::size_t>(index)]
+                                                   : std::string();
+}
+
+// ---- ParamIterator
+
+ParamIterator::ParamIterator(CG2DDoc& document, bool worstCase) : document_(&document), worstCase_(worstCase) {
+  // The optimizer's and the worst-case dialog's lists are their owners';
+  // a plot document walks its own table.
+  documentCount_ = document.stepping ? static_cast<int>(document.stepping->records.size()) : 0;
+  Select();
+}
+
+CStepping* ParamIterator::Select() {
+  current_ = nullptr;
+  if (index_ >= 0 && index_ < documentCount_ && document_->stepping)
+    current_ = &document_->stepping->records[static_cast<std::size_t>(index_)];
+  return current_;
+}
+
+CStepping* ParamIterator::First(int n) {
+  index_ = n;
+  return Select();
+}
+
+CStepping* ParamIterator::Next() {
+  ++index_;
+  return Select();
+}
+
+CStepping* ParamIterator::Previous() {
+  --index_;
+  return Select();
+}
+
+CStepping* ParamIterator::Last() {
+  index_ = documentCount_ - 1;
+  return Select();
+}
+
+}  // namespace orvx
