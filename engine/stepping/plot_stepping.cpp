@@ -11,7 +11,10 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/analysis/transient.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/gen/generate.h"
 #include "engine/run/run_messages.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/analysis_statements.h"
@@ -181,9 +184,20 @@ int CG2DDoc::PrepareRunCase(CThread* context, int /*firstOfSteppedBatch*/) {
   s->preparedStep = stepIndex;
   s->preparedTemperature = temperatures.index;
   if (!code && regenerate) {
+    // The case's circuit replaces the one before: its devices, bound models
+    // and matrices go first (the bindings are found again below).
+    ClearThreadBindings(*this, slot);
+    context->FreeDevices(0);
+    for (CNodeList& list : context->modelLists) list.FreeAll();
+    context->FreeAnalysisMatrices();
+    ClearGenerated(*context, kClearAllKeepNodes);
     code = ReRunGenerate(context, 0);
     if (!code) code = RebindSteppedRecords(table, *context, slot);
     if (!code) code = ReapplySteppedValues(table, *context, slot);
+    // A transient-type case sets its new circuit up again.
+    if (!code && (analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
+                  analysisKind == kAnalysisImDistortion))
+      code = TransientSetup(*context);
   }
   if (!code) {
     const std::string title = SteppingCaseTitle(*s);

@@ -124,8 +124,9 @@ SteppingTarget FindDefine(CThread& context, const CStepping& record) {
   CDefineTable* table = context.definitions;
   if (!table) return target;
   int index = -1;
-  DefineEntry* entry = table->Find(record.lookupName, 0, 1, nullptr, 0, &index);
-  if (!entry) return target;
+  // The top level's definitions (a function is not a value to step).
+  DefineEntry* entry = table->Lookup(record.lookupName, 1, 1, 0, &index);
+  if (!entry || entry->IsFunction()) return target;
   target.code = 0;
   target.define = entry;
   target.defineText = entry->writtenValue.empty() ? entry->value : entry->writtenValue;
