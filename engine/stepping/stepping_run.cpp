@@ -95,10 +95,14 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, b
   } catch (const std::bad_alloc&) {
     return record.lastResult = kErrOutOfMemory;
   }
-  const int savedGiven = (*record.bindings)[slot].savedGiven;
+  const SteppingBinding previous = (*record.bindings)[slot];
   (*record.bindings)[slot] = SteppingBinding();
   if (keep && record.bound) {
-    (*record.bindings)[slot].savedGiven = savedGiven;
+    // The values written so far stay with the binding.
+    SteppingBinding& kept = (*record.bindings)[slot];
+    kept.savedGiven = previous.savedGiven;
+    kept.applied = previous.applied;
+    kept.appliedIndex = previous.appliedIndex;
   } else {
     keep = false;
     record.Unbind();
