@@ -349,9 +349,11 @@ DeviceQuantity FindDeviceQuantity(CDevice* device, int componentType, int modelT
     for (const QuantityRow& row : kSources) {
       if (row.kind == kSourceRowAc && !acAnalysis) continue;
       if (row.kind != kSourceRowAc && row.kind != kSourceRowAny && row.kind != function) continue;
-      const std::string name =
-          componentType == kTypeCurrentSource ? CurrentSourceRowName(row.name) : std::string(row.name);
-      if (!str_equal_nocase(name, param)) continue;
+      // A current source's rows are its ".i" names; a ".v" name typed for
+      // it is matched as the ".i" one.
+      const bool current = componentType == kTypeCurrentSource;
+      const std::string name = current ? CurrentSourceRowName(row.name) : std::string(row.name);
+      if (!str_equal_nocase(name, current ? CurrentSourceRowName(param) : std::string(param))) continue;
       const QuantityRef ref = row.member(device, row.slot);
       found.value = ref.value;
       if (row.kind == kSourceRowAny) found.given = ref.given;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "catalog/component_type.h"
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "catalog/model_value_check.h"
@@ -82,6 +83,15 @@ SteppingTarget FindComponent(CThread& context, const CStepping& record, bool acA
   return target;
 }
 
+// The device kind of a model type: how parts of its component type are
+// generated (NPN and PNP share the bipolar kind); -1 for none.
+int DeviceKindOf(int modelType) {
+  const int row = ModelTypeRow(modelType).DefinitionIndex;
+  if (row <= 0 || !IsDefinitionIndex(row)) return -1;
+  const auto kind = static_cast<int>(ComponentTypeRow(row).generate);
+  return kind == static_cast<int>(GenerateOp::kNone) ? -1 : kind;
+}
+
 ModelRecord* FindModelOfType(CThread& context, int modelType, std::string_view name) {
   if (modelType < 0 || modelType >= kModelTypeCount) return nullptr;
   for (CNode* n = context.modelLists[modelType].head; n; n = n->next) {
@@ -106,9 +116,9 @@ SteppingTarget FindModel(CThread& context, const CStepping& record) {
   if (!model) {
     // A sibling type of the same device kind (an NPN named with the PNP
     // keyword, a level of the same family).
-    const int kind = ModelTypeRow(type).DefinitionIndex;
-    for (int t = 0; t < kModelTypeCount && !model; ++t) {
-      if (t == type || kind == 0 || ModelTypeRow(t).DefinitionIndex != kind) continue;
+    const int kind = DeviceKindOf(type);
+    for (int t = 0; t < kModelTypeCount && !model && kind >= 0; ++t) {
+      if (t == type || DeviceKindOf(t) != kind) continue;
       if ((model = FindModelOfType(context, t, modelName)) != nullptr) foundType = t;
     }
   }
