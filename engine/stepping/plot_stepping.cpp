@@ -85,6 +85,47 @@ std::optional<std::string> SteppedDefineValue(CThread* context, std::string_view
   return std::nullopt;
 }
 
+// The stepped values of a case on its context: the first values at the
+// first case of each temperature, then the next combination; a new netlist
+// when a value needs one.
+int ApplyCaseSteps(CG2DDoc& doc, PlotStepping& s, CThread& context) {
+  SteppingTable& table = s.table;
+  const int slot = SlotOf(context);
+  // A context bound for the first time (a further run context).
+  for (CStepping& record : s.records)
+    if (record.bound && !BindingAt(record, slot)) {
+      if (const int code = RebindSteppedRecords(table, context, slot)) return code;
+      break;
+    }
+  // Values move once per step case: the drivers may prepare a case several
+  // times (Monte Carlo runs, the DC run's second sweep).
+  const bool newTemperature = doc.temperatures.index != s.preparedTemperature;
+  const bool newCase = newTemperature || doc.stepIndex != s.preparedStep;
+  int code = 0;
+  if (doc.stepIndex == 1 && newCase) code = SetFirstStepValues(table, context, slot);
+  int regenerate = 0, symbolic = 0;
+  if (!code)
+    code = ApplySteps(table, context, slot, newCase && doc.monteCarloIndex == 1, &regenerate, &symbolic);
+  s.preparedStep = doc.stepIndex;
+  s.preparedTemperature = doc.temperatures.index;
+  if (code || !regenerate) return code;
+  // The case's circuit replaces the one before: its devices, bound models
+  // and matrices go first (the bindings are found again below).
+  ClearThreadBindings(doc, slot);
+  context.FreeDevices(0);
+  for (CNodeList& list : context.modelLists) list.FreeAll();
+  context.FreeAnalysisMatrices();
+  ClearGenerated(context, kClearAllKeepNodes);
+  code = doc.ReRunGenerate(&context, 0);
+  if (!code) code = RebindSteppedRecords(table, context, slot);
+  if (!code) code = ReapplySteppedValues(table, context, slot);
+  // A transient-type case sets its new circuit up again.
+  if (!code && (doc.analysisKind == kAnalysisTransient || doc.analysisKind == kAnalysisHmDistortion ||
+                doc.analysisKind == kAnalysisImDistortion))
+    code = TransientSetup(context);
+  return code;
+}
+
 }  // namespace
 
 PlotSteppingHooks& SteppingDocumentHooks() {
@@ -154,7 +195,9 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
 
 void CG2DDoc::RestoreSteps(CThread* context) {
   PlotStepping* s = stepping.get();
-  if (!s || !context || !s->active) return;
+  if (!s) return;
+  s->temperatureText.clear();
+  if (!context || !s->active) return;
   RestoreSteppedValues(s->table, *context, SlotOf(*context));
   // A circuit generated with stepped definitions is generated again.
   for (const CStepping& record : s->records)
@@ -164,51 +207,24 @@ void CG2DDoc::RestoreSteps(CThread* context) {
 
 int CG2DDoc::PrepareRunCase(CThread* context, int /*firstOfSteppedBatch*/) {
   PlotStepping* s = stepping.get();
-  if (!context || !s || !s->active) return 0;
-  SteppingTable& table = s->table;
-  const int slot = SlotOf(*context);
-  // A context bound for the first time (a further run context).
-  for (CStepping& record : s->records)
-    if (record.bound && !BindingAt(record, slot)) {
-      if (const int code = RebindSteppedRecords(table, *context, slot)) return code;
-      break;
-    }
-  // Values move once per step case: the drivers may prepare a case several
-  // times (Monte Carlo runs, the DC run's second sweep).
-  const bool newTemperature = temperatures.index != s->preparedTemperature;
-  const bool newCase = newTemperature || stepIndex != s->preparedStep;
-  int code = 0;
-  if (stepIndex == 1 && newCase) code = SetFirstStepValues(table, *context, slot);
-  int regenerate = 0, symbolic = 0;
-  if (!code) code = ApplySteps(table, *context, slot, newCase && monteCarloIndex == 1, &regenerate, &symbolic);
-  s->preparedStep = stepIndex;
-  s->preparedTemperature = temperatures.index;
-  if (!code && regenerate) {
-    // The case's circuit replaces the one before: its devices, bound models
-    // and matrices go first (the bindings are found again below).
-    ClearThreadBindings(*this, slot);
-    context->FreeDevices(0);
-    for (CNodeList& list : context->modelLists) list.FreeAll();
-    context->FreeAnalysisMatrices();
-    ClearGenerated(*context, kClearAllKeepNodes);
-    code = ReRunGenerate(context, 0);
-    if (!code) code = RebindSteppedRecords(table, *context, slot);
-    if (!code) code = ReapplySteppedValues(table, *context, slot);
-    // A transient-type case sets its new circuit up again.
-    if (!code && (analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
-                  analysisKind == kAnalysisImDistortion))
-      code = TransientSetup(*context);
+  if (!context || !s) return 0;
+  int code = s->active ? ApplyCaseSteps(*this, *s, *context) : 0;
+  if (code) return code;
+  // The case's title names its temperature (when there are several) and its
+  // stepped values.
+  std::string title = SteppingCaseTitle(*s);
+  if (temperatures.severalTemperatures) {
+    char text[48];
+    std::snprintf(text, sizeof text, "TEMP=%g", temperatures.current);
+    title = title.empty() ? std::string(text) : std::string(text) + " " + title;
   }
-  if (!code) {
-    const std::string title = SteppingCaseTitle(*s);
-    if (!title.empty()) {
-      context->RunMessage(kRunMsgNumericOutput | kRunMsgOutputFile, "Stepping %s\n", title.c_str());
-      // The case's numeric output file names its values before its reports.
-      if (numericOut.settings.write && !numericOutputFile && context->outputFile)
-        std::fprintf(context->outputFile, "Stepping %s\n", title.c_str());
-    }
+  if (!title.empty()) {
+    context->RunMessage(kRunMsgNumericOutput | kRunMsgOutputFile, "Stepping %s\n", title.c_str());
+    // The case's numeric output file names its values before its reports.
+    if (numericOut.settings.write && !numericOutputFile && context->outputFile)
+      std::fprintf(context->outputFile, "Stepping %s\n", title.c_str());
   }
-  return code;
+  return 0;
 }
 
 std::string SteppingCaseTitle(const PlotStepping& stepping) {
