@@ -22,7 +22,9 @@
 #include "engine/spice/subckt_reader.h"
 #include "engine/stepping/device_quantities.h"
 #include "engine/stepping/stepping_lookup.h"
+#include "engine/stepping/plot_stepping.h"
 #include "engine/tests/part_fixture.h"
+#include "engine/tests/text_limits_doc.h"
 
 namespace orvx {
 namespace {
@@ -180,6 +182,65 @@ TEST_F(SteppingLookup, ModelParameterWritesAreCheckedAndRestored) {
   auto* npn = static_cast<ModelRecord*>((*bf.bindings)[0].target);
   EXPECT_EQ(npn->modelType, ModelTypeIndex("NPN"));
   EXPECT_DOUBLE_EQ(ModelValueOf(*npn, ModelParamIndex(npn->modelType, "BF")), 250);
+}
+
+ParamRef Row(const char* name, const char* from, const char* to, const char* step) {
+  ParamRef row;
+  row.flags = kSteppingOn | kSteppingComponent | kSteppingLinear;
+  row.name = name;
+  row.parameter = "Value";
+  row.fromText = from;
+  row.toText = to;
+  row.stepText = step;
+  return row;
+}
+
+// The plot document's rows drive the cases: nested rows give every
+// combination (the last row fastest), Monte Carlo runs of a case keep its
+// values, the next temperature starts again, and the values from before
+// stepping come back after the run.
+TEST_F(SteppingLookup, PlotRowsGiveTheCasesOfARun) {
+  testing::TextLimitsDoc doc;
+  doc.stepRecords[0] = Row("R1", "1k", "2k", "1k");
+  doc.stepRecords[1] = Row("V1", "1", "3", "1");
+  auto* resistor = Records<CResistorRecord>(context, kFamResistor)[0];
+  auto sources = Records<CIndependentSourceRecord>(context, kFamSpiceSource);
+  CIndependentSourceRecord* v1 = sources[0]->sourceKind == 30 ? sources[0] : sources[1];
+  const double r0 = resistor->value, v0 = v1->description.dc;
+  ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
+  EXPECT_EQ(doc.stepCases, 6);
+  doc.monteCarloRuns = 3;
+  std::vector<std::pair<double, double>> cases;
+  for (int temperature = 0; temperature < 2; ++temperature) {
+    doc.temperatures.index = temperature + 1;
+    for (doc.stepIndex = 1; doc.stepIndex <= doc.stepCases; ++doc.stepIndex)
+      for (doc.monteCarloIndex = 1; doc.monteCarloIndex <= 3; ++doc.monteCarloIndex) {
+        ASSERT_EQ(doc.PrepareRunCase(&context, 0), 0);
+        if (doc.monteCarloIndex == 1) cases.emplace_back(resistor->value, v1->description.dc);
+        EXPECT_EQ(cases.back(), std::make_pair(resistor->value, v1->description.dc));
+      }
+  }
+  const std::vector<std::pair<double, double>> once = {{1000, 1}, {1000, 2}, {1000, 3},
+                                                       {2000, 1}, {2000, 2}, {2000, 3}};
+  ASSERT_EQ(cases.size(), 12u);
+  EXPECT_EQ(std::vector(cases.begin(), cases.begin() + 6), once);
+  EXPECT_EQ(std::vector(cases.begin() + 6, cases.end()), once);
+  doc.RestoreSteps(&context);
+  EXPECT_DOUBLE_EQ(resistor->value, r0);
+  EXPECT_DOUBLE_EQ(v1->description.dc, v0);
+}
+
+// A table the run refuses opens the stepping dialog, except in batch runs.
+TEST_F(SteppingLookup, ARefusedTableOpensTheSteppingDialog) {
+  testing::TextLimitsDoc doc;
+  doc.stepRecords[0] = Row("R1", "1k", "2k", "1k");
+  doc.stepRecords[1] = Row("r1", "1k", "3k", "1k");  // the same part in another case
+  std::vector<int> posted;
+  SteppingDocumentHooks().postCommand = [&posted](CG2DDoc&, int command) { posted.push_back(command); };
+  EXPECT_EQ(doc.SetupSteps(&context, 0), kErrAlreadyReported);
+  EXPECT_EQ(posted, std::vector<int>{kCommandSteppingDialog});
+  EXPECT_EQ(doc.stepCases, 0);
+  SteppingDocumentHooks() = {};
 }
 
 // The tables themselves on records made by hand: rows that cannot be
