@@ -14,11 +14,13 @@
 #include "engine/analysis/transient.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_messages.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {
@@ -145,10 +147,59 @@ bool IsValueStepped(CThread& context, CDevice* device) {
   return false;
 }
 
+int GetSteppedMosGeometry(CThread& context, DrawingItem* part, double* length, double* width) {
+  PlotStepping* s = ActiveStepping(&context);
+  if (!s || !part) return 0;
+  const std::string name = GetScopedPartName(&context, part);
+  int known = 0;
+  const std::size_t rows = std::min<std::size_t>(s->records.size(), kUserSteppingRows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    CStepping& record = s->records[i];
+    if (!record.bound || !record.directTarget || !(record.flags & kSteppingComponent) ||
+        !str_equal_nocase(record.lookupName, name))
+      continue;
+    const SteppingBinding* binding = BindingAt(record, SlotOf(context));
+    if (!binding) continue;
+    if (str_equal_nocase(record.param, "value.l")) {
+      *length = binding->applied;
+      known |= 1;
+    } else if (str_equal_nocase(record.param, "value.w")) {
+      *width = binding->applied;
+      known |= 2;
+    }
+  }
+  return known;
+}
+
+void ApplySteppedModelParameter(CThread& context, ModelRecord& model) {
+  PlotStepping* s = ActiveStepping(&context);
+  if (!s) return;
+  for (CStepping& record : s->records) {
+    if (!record.bound || record.directTarget || record.modelType != model.modelType ||
+        !str_equal_nocase(record.modelName, model.scopedName))
+      continue;
+    const SteppingBinding* binding = BindingAt(record, SlotOf(context));
+    const auto slot = static_cast<std::size_t>(record.paramIndex);
+    if (binding && record.paramIndex >= 0 && slot < model.ModelValues.size())
+      model.ModelValues[slot] = binding->applied;
+  }
+}
+
 void InstallSteppingServices() {
   DefineTableHooks definitions = SetDefineTableHooks({});
   definitions.valueOverride = SteppedDefineValue;
   SetDefineTableHooks(definitions);
+  ExpansionHooks expansion = SetExpansionHooks({});
+  expansion.steppedGeometry = GetSteppedMosGeometry;
+  SetExpansionHooks(expansion);
+  // A model bound while a stepped case is generated takes its stepped value
+  // at once, so that the devices are built for it.
+  ModelBindingHooks binding = SetModelBindingHooks({});
+  binding.prepareRun = [previous = binding.prepareRun](CThread& context, ModelRecord& model) {
+    if (previous) previous(context, model);
+    ApplySteppedModelParameter(context, model);
+  };
+  SetModelBindingHooks(binding);
   SolveHooks().valueVaried = [](CThread& context, CDevice* device) { return IsValueStepped(context, device); };
 }
 
@@ -252,6 +303,15 @@ void UnbindAllSteps(CG2DDoc& document) {
 void ClearThreadBindings(CG2DDoc& document, int slot) {
   for (ParamIterator it(document, false); it.Current(); it.Next())
     if (SteppingBinding* binding = BindingAt(*it.Current(), slot)) binding->target = nullptr;
+}
+
+std::string GetStepParamName(CG2DDoc& document, int row, bool keepValueWord) {
+  if ((document.analysisKind == kAnalysisHmDistortion || document.analysisKind == kAnalysisImDistortion) &&
+      row == kDistortionInputRow)
+    return "VIN";
+  PlotStepping* s = document.stepping.get();
+  if (!s || row < 0 || row >= static_cast<int>(s->records.size())) return {};
+  return s->records[static_cast<std::size_t>(row)].GetParamName(keepValueWord);
 }
 
 std::string GetStepValueText(CG2DDoc& document, int row, int index) {

@@ -18,6 +18,7 @@ class CG2DDoc;
 
 inline constexpr int kCommandSteppingDialog = 18100;
 inline constexpr int kUsageStepping = 13402;
+inline constexpr std::size_t kUserSteppingRows = 50;
 
 struct PlotStepping {
   std::vector<CStepping> records;
@@ -64,7 +65,14 @@ class ParamIterator {
 // generated, stepped passive values left alone by the value refresh.
 void InstallSteppingServices();
 class CDevice;
+struct DrawingItem;
+struct ModelRecord;
 bool IsValueStepped(CThread& context, CDevice* device);
+// While a stepped case is generated: the stepped "value.l" and "value.w" of
+// a MOSFET part (bit 1 length, bit 2 width set), and the stepped value of a
+// model parameter put into a model when it is bound.
+int GetSteppedMosGeometry(CThread& context, DrawingItem* part, double* length, double* width);
+void ApplySteppedModelParameter(CThread& context, ModelRecord& model);
 
 // UnbindAllSteps: forgets every binding of the document's records.
 void UnbindAllSteps(CG2DDoc& document);
@@ -72,6 +80,8 @@ void UnbindAllSteps(CG2DDoc& document);
 void ClearThreadBindings(CG2DDoc& document, int slot);
 // The case title: "name=value" of every bound record, blank separated.
 std::string SteppingCaseTitle(const PlotStepping& stepping);
+// The name a row steps ("VIN" for the input row of the distortion runs).
+std::string GetStepParamName(CG2DDoc& document, int row, bool keepValueWord);
 // The step value text of a row's list (empty past its end).
 std::string GetStepValueText(CG2DDoc& document, int row, int index);
 
