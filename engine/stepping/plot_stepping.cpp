@@ -249,10 +249,9 @@ void CG2DDoc::RestoreSteps(CThread* context) {
   if (!s) return;
   s->temperatureText.clear();
   if (!context || !s->active) return;
+  // A circuit generated again for a case keeps that case's .define values
+  // until the next analysis generates it anew.
   RestoreSteppedValues(s->table, *context, SlotOf(*context));
-  // A circuit generated with stepped definitions is generated again.
-  for (const CStepping& record : s->records)
-    if (record.bound && record.needsRegenerate) context->regenerateFlag = 1;
   s->active = 0;
 }
 
