@@ -225,6 +225,7 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
     s.table.records = s.records;
     s.table.simultaneous = simultaneousStepping != 0;
     s.table.acAnalysis = analysisKind == kAnalysisAC;
+    s.table.optimizerRun = optimizerRun != 0;
     const int slot = SlotOf(*context);
     int code = orvx::SetupSteps(s.table, *context, slot);
     if (code) {

@@ -14,6 +14,7 @@
 #include "engine/gen/generation_state.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 #include "engine/stepping/device_quantities.h"
 
 namespace orvx {
@@ -194,6 +195,29 @@ int SetModelValue(CThread& context, const CStepping& record, const SteppingBindi
       if (copy != &model && copy->sourceModel == &model) WriteOne(*copy, record, value, given);
     }
   return 0;
+}
+
+int BinnedModelChanged(CThread& context, const SteppingBinding& binding) {
+  auto* part = static_cast<DrawingItem*>(binding.part);
+  const PartBinding* generated = part ? FindPartBinding(context, part) : nullptr;
+  if (!generated || !generated->model || !generated->device) return 0;
+  const int type = generated->model->modelType;
+  double length = 0, width = 0;
+  if (type == 36 || type == 37) {
+    auto* mos = dynamic_cast<CMosfetRecord*>(generated->device);
+    if (!mos) return 0;
+    length = mos->l;
+    width = mos->w;
+  } else if (type == 39 || type == 40) {
+    auto* bsim4 = dynamic_cast<CBsim4Record*>(generated->device);
+    if (!bsim4) return 0;
+    length = bsim4->values[kB4L];
+    width = bsim4->values[kB4W];
+  } else {
+    return 0;
+  }
+  const int entry = FindBinnedModelForPart(context, part, length, width, nullptr);
+  return entry >= 0 && entry != generated->model->entryIndex ? 1 : 0;
 }
 
 }  // namespace orvx

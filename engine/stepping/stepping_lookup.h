@@ -23,6 +23,10 @@ SteppingTarget FindSteppingTarget(CThread& context, const CStepping& record, boo
 int SetModelValue(CThread& context, const CStepping& record, const SteppingBinding& binding, ModelRecord& model,
                   double value, bool check);
 
+// A part of a binned MOSFET type whose present length and width now select
+// another bin than the model in use (the case needs a new netlist).
+int BinnedModelChanged(CThread& context, const SteppingBinding& binding);
+
 // The model parameter's value (the working value).
 double ModelValueOf(const ModelRecord& model, int paramIndex);
 

@@ -425,6 +425,13 @@ int ApplySteps(SteppingTable& table, CThread& context, int slot, bool advance, i
     }
     record.maxStepNumber = std::max(record.maxStepNumber, record.stepNumber);
   }
+  // A stepped size may select another bin of a binned model.
+  if (result == 0 && !table.optimizerRun)
+    for (CStepping& record : table.records) {
+      if (regenerate) break;
+      const SteppingBinding* binding = BindingOf(record, slot);
+      if (record.bound && binding && BinnedModelChanged(context, *binding)) regenerate = 1;
+    }
   context.regenerateFlag = 0;
   if (regenerateOut) *regenerateOut = regenerate;
   return result;

@@ -79,6 +79,7 @@ struct SteppingTable {
   std::span<CStepping> records;
   bool simultaneous = false;
   bool acAnalysis = false;
+  bool optimizerRun = false;  // the optimizer's runs keep their bins
   int stepCases = 0;
   int steppingOn = 0;
   int moreThanOneStep = 0;
