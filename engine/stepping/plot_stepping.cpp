@@ -324,9 +324,10 @@ std::string GetStepValueText(CG2DDoc& document, int row, int index) {
 
 // ---- ParamIterator
 
-ParamIterator::ParamIterator(CG2DDoc& document, bool worstCase) : document_(&document), worstCase_(worstCase) {
-  // The optimizer's and the worst-case dialog's lists are their owners';
-  // a plot document walks its own table.
+ParamIterator::ParamIterator(CG2DDoc& document, bool /*worstCase*/) : document_(&document) {
+  // The optimizer's, the worst-case dialog's and the model program's lists
+  // belong to those tools (none in this build): a plot document walks its
+  // own table.
   documentCount_ = document.stepping ? static_cast<int>(document.stepping->records.size()) : 0;
   Select();
 }

@@ -58,7 +58,6 @@ class ParamIterator {
   int documentCount_ = 0;
   int index_ = 0;
   CStepping* current_ = nullptr;
-  bool worstCase_ = false;
 };
 
 // The lookups of a run: stepped .define values while its circuit is
