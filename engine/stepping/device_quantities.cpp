@@ -159,7 +159,7 @@ QuantityRef MosfetNqsMember(CDevice* d, int which) {
 QuantityRef Bsim4Member(CDevice* d, int slot) {
   auto* r = As<CBsim4Record>(d);
   if (!r) return {};
-  if (slot < 0) return {&r->initial[-slot - 1], {}};
+  if (slot < 0) return {&r->initial[-slot - 1], Bit32(r->initialGiven, -slot - 1)};
   return {&r->values[slot], Bit64(r->given, slot)};
 }
 QuantityRef EffectiveMember(CDevice* d, int slot) {
