@@ -17,6 +17,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_messages.h"
+#include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/define_table.h"
@@ -226,11 +227,23 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
     s.table.simultaneous = simultaneousStepping != 0;
     s.table.acAnalysis = analysisKind == kAnalysisAC;
     s.table.optimizerRun = optimizerRun != 0;
+    s.table.distortion = analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion;
     const int slot = SlotOf(*context);
     int code = orvx::SetupSteps(s.table, *context, slot);
     if (code) {
-      if (!GetRunHost().BatchRun() && SteppingDocumentHooks().postCommand)
-        SteppingDocumentHooks().postCommand(*this, kCommandSteppingDialog);
+      if (optimizerRun || GetRunHost().BatchRun()) return code;
+      const int row = s.table.errorRow;
+      if (s.table.distortion && row >= kDistortionSweepRow) {
+        // A sweep row of a distortion run: shown at its analysis limit.
+        const bool im = analysisKind == kAnalysisImDistortion;
+        const int field = row == kDistortionSweepRow ? (im ? 1 : 0) : (im ? 5 : 2);
+        if (code != kErrAlreadyReported) {
+          const std::string text = LimitFieldText(field);
+          ShowRunErrorCode(context, 1, -1, field, text.c_str(), code);
+        }
+        return kErrAlreadyReported;
+      }
+      if (SteppingDocumentHooks().postCommand) SteppingDocumentHooks().postCommand(*this, kCommandSteppingDialog);
       return code;
     }
     stepCases = s.table.stepCases;

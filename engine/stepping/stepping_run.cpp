@@ -305,18 +305,25 @@ int SetupSteps(SteppingTable& table, CThread& context, int slot) {
   context.regenerateFlag = 0;
   const int rows = static_cast<int>(table.records.size());
   int result = 0;
+  // The distortion runs' own sweep rows are checked quietly: their errors
+  // are shown at the analysis limit of the sweep.
+  const auto sweepRow = [&table](int i) { return table.distortion && i >= kDistortionSweepRow; };
   for (int i = 0; i < rows && result == 0; ++i) {
-    result = SetupStepValue(table.records[i], context, slot, true, table.acAnalysis, false);
+    result = SetupStepValue(table.records[i], context, slot, !sweepRow(i), table.acAnalysis, false);
     if (result) table.errorRow = i;
+    if (!result && sweepRow(i) && !table.optimizerRun) table.records[i].SortList();
   }
   for (int i = 0; i < rows && result == 0; ++i) {
     CStepping& record = table.records[i];
     if (!record.bound) continue;
     record.CountSteps();
     if (record.stepCount > kMaxStepCount) {
-      ReportMessage(&context, 0, "E", kMsgTooManySteps, kMaxStepCount);
       table.errorRow = i;
-      result = kErrAlreadyReported;
+      result = kMsgTooManySteps;
+      if (!sweepRow(i)) {
+        ReportMessage(&context, 0, "E", kMsgTooManySteps, kMaxStepCount);
+        result = kErrAlreadyReported;
+      }
     }
   }
   constexpr std::uint32_t kKindBits = kSteppingModel | kSteppingComponent | kSteppingSymbolic;

@@ -16,6 +16,7 @@ namespace orvx {
 struct ModelRecord;
 
 inline constexpr int kMaxStepCount = 30000;
+inline constexpr int kDistortionSweepRow = 50;  // rows 50 (frequency) and 51 (input level)
 
 inline constexpr int kMsgStepModelNotFound = 13271;
 inline constexpr int kMsgStepNotNumeric = 13274;
@@ -79,7 +80,8 @@ struct SteppingTable {
   std::span<CStepping> records;
   bool simultaneous = false;
   bool acAnalysis = false;
-  bool optimizerRun = false;  // the optimizer's runs keep their bins
+  bool optimizerRun = false;  // the optimizer's runs keep their bins and sweep orders
+  bool distortion = false;    // rows 50 and 51 are the distortion runs' sweeps
   int stepCases = 0;
   int steppingOn = 0;
   int moreThanOneStep = 0;

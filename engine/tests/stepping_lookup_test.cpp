@@ -243,6 +243,29 @@ TEST_F(SteppingLookup, ARefusedTableOpensTheSteppingDialog) {
   SteppingDocumentHooks() = {};
 }
 
+// The distortion runs' sweep rows: their lists are sorted, and a row that
+// fails is shown at the sweep's limit field instead of the stepping dialog.
+TEST_F(SteppingLookup, DistortionSweepRowsAreSortedAndShownAtTheirLimits) {
+  testing::TextLimitsDoc doc;
+  doc.analysisKind = kAnalysisImDistortion;
+  doc.paramRowsInUse = 52;
+  doc.stepRecords[50] = Row("R1", "3k, 1k, 2k", "", "");
+  doc.stepRecords[50].flags = kSteppingOn | kSteppingComponent | kSteppingList;
+  ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
+  EXPECT_EQ(doc.stepping->records[50].listValues, (std::vector<double>{1000, 2000, 3000}));
+  EXPECT_EQ(doc.stepCases, 3);
+
+  doc.stepRecords[51] = Row("RX", "1", "2", "1");
+  doc.fields[5] = "1m, 2m";
+  std::vector<int> posted;
+  SteppingDocumentHooks().postCommand = [&posted](CG2DDoc&, int command) { posted.push_back(command); };
+  const std::size_t shown = host.dialogs.size() + host.errorWindow.size();
+  EXPECT_EQ(doc.SetupSteps(&context, 0), kErrAlreadyReported);
+  EXPECT_TRUE(posted.empty());
+  EXPECT_GT(host.dialogs.size() + host.errorWindow.size(), shown);
+  SteppingDocumentHooks() = {};
+}
+
 // The tables themselves on records made by hand: rows that cannot be
 // named, rows that need a new netlist, unlisted kinds, given flags kept
 // in their own bits.
