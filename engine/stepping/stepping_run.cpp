@@ -114,8 +114,12 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, b
 
   int result = 0;
   SteppingBinding& binding = (*record.bindings)[slot];
-  const SteppingTarget target = SteppingHooks().findTarget ? SteppingHooks().findTarget(context, record)
-                                                           : FindSteppingTarget(context, record, acAnalysis);
+  SteppingTarget target;
+  if (record.flags & kSteppingFundamental)
+    target.value = &context.distortionFrequency;  // the context's own quantity
+  else
+    target = SteppingHooks().findTarget ? SteppingHooks().findTarget(context, record)
+                                        : FindSteppingTarget(context, record, acAnalysis);
   record.bound = 0;
   binding.part = target.part;
   if (target.value || target.model || target.define) {
