@@ -230,6 +230,31 @@ TEST_F(SteppingLookup, PlotRowsGiveTheCasesOfARun) {
   EXPECT_DOUBLE_EQ(v1->description.dc, v0);
 }
 
+// While a stepped case is generated, a model bound anew takes the stepped
+// value of its parameter at once (the devices are then built for it).
+TEST_F(SteppingLookup, AModelBoundDuringASteppedCaseTakesItsSteppedValue) {
+  testing::TextLimitsDoc doc;
+  doc.stepRecords[0] = Row("D DM", "1e-12", "1e-12", "0");
+  doc.stepRecords[0].flags = kSteppingOn | kSteppingModel | kSteppingLinear;
+  doc.stepRecords[0].parameter = "IS";
+  ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
+  ASSERT_EQ(doc.PrepareRunCase(&context, 0), 0);
+  context.runPlotDocument = &doc;
+  CStepping& record = doc.stepping->records[0];
+  ModelRecord fresh;  // as the binding makes it again from the .MODEL text
+  fresh.modelType = record.modelType;
+  fresh.scopedName = record.modelName;
+  fresh.ModelValues.assign(static_cast<std::size_t>(record.paramIndex) + 1, 1e-14);
+  ApplySteppedModelParameter(context, fresh);
+  EXPECT_EQ(fresh.ModelValues[static_cast<std::size_t>(record.paramIndex)], 1e-12);
+  fresh.scopedName = "OTHER";
+  fresh.ModelValues.back() = 1e-14;
+  ApplySteppedModelParameter(context, fresh);
+  EXPECT_EQ(fresh.ModelValues.back(), 1e-14);
+  doc.RestoreSteps(&context);
+  context.runPlotDocument = nullptr;
+}
+
 // A table the run refuses opens the stepping dialog, except in batch runs.
 TEST_F(SteppingLookup, ARefusedTableOpensTheSteppingDialog) {
   testing::TextLimitsDoc doc;
