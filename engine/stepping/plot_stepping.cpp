@@ -118,7 +118,10 @@ int ApplyCaseSteps(CG2DDoc& doc, PlotStepping& s, CThread& context) {
   context.FreeDevices(0);
   for (CNodeList& list : context.modelLists) list.FreeAll();
   context.FreeAnalysisMatrices();
-  ClearGenerated(context, kClearAllKeepNodes);
+  // What generation made of the text and macros goes too; documents, views
+  // and the shown run values are left to the end of the run.
+  ClearGenerated(context, kClearReading | kClearDefinitions | kClearMacros | kClearItems | kClearModels |
+                              kClearRecords | kClearPaths);
   code = doc.ReRunGenerate(&context, 0);
   if (!code) code = RebindSteppedRecords(table, context, slot);
   if (!code) code = ReapplySteppedValues(table, context, slot);
