@@ -112,16 +112,9 @@ int ApplyCaseSteps(CG2DDoc& doc, PlotStepping& s, CThread& context) {
   s.preparedStep = doc.stepIndex;
   s.preparedTemperature = doc.temperatures.index;
   if (code || !regenerate) return code;
-  // The case's circuit replaces the one before: its devices, bound models
-  // and matrices go first (the bindings are found again below).
+  // The case's circuit replaces the one before (the bindings are found
+  // again below).
   ClearThreadBindings(doc, slot);
-  context.FreeDevices(0);
-  for (CNodeList& list : context.modelLists) list.FreeAll();
-  context.FreeAnalysisMatrices();
-  // What generation made of the text and macros goes too; documents, views
-  // and the shown run values are left to the end of the run.
-  ClearGenerated(context, kClearReading | kClearDefinitions | kClearMacros | kClearItems | kClearModels |
-                              kClearRecords | kClearPaths);
   code = doc.ReRunGenerate(&context, 0);
   if (!code) code = RebindSteppedRecords(table, context, slot);
   if (!code) code = ReapplySteppedValues(table, context, slot);
