@@ -242,6 +242,8 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     if (type == analysis) TakeBatchPlotRows(*plot, target.analyses[type]);
     for (int f = 0; f < kStatementLimitFields; ++f)
       if (!target.analyses[type].limits[f].empty()) plot->limitStrings[f] = target.analyses[type].limits[f];
+    // The deck's .STEP statements are the stepping rows.
+    for (int i = 0; i < kStatementStepRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];
     // What the deck leaves open takes the analysis's defaults.
     plot->SetDefaultLimits(false, false, false);
     // A batch run writes its numeric output file with its header; .OP adds

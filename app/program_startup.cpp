@@ -14,6 +14,7 @@
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
 #include "plots/limits/warning_conditions.h"
+#include "engine/stepping/plot_stepping.h"
 #include "plots/numeric_output/numeric_output_file.h"
 
 namespace orvx {
@@ -32,6 +33,7 @@ void InstallProgramServices() {
   InstallPostExpansionPasses();
   InstallMeasurementPasses();
   InstallDeviceFamilies();
+  InstallSteppingServices();
   InstallNoiseAnalysis();
   InstallNumericOutputWriters();
   InstallWarningConditions();

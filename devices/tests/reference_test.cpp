@@ -23,6 +23,7 @@
 #include "engine/gen/couplings.h"
 #include "engine/gen/source_values.h"
 #include "engine/spice/model_statement.h"
+#include "engine/stepping/stepping_run.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
 #include "expr/compiler/cexpr.h"
@@ -420,6 +421,72 @@ TEST_F(Circuits, DiodeResistorForwardSweepAgainstTheReferenceSimulator) {
   }
   RecordProperty("worst_relative_difference",
                  Text(worst) + " over " + std::to_string(points.size()) + " points");
+  EXPECT_LT(worst, 1e-6);
+}
+
+// A stepped model parameter: each case's saturation current goes through
+// the model path (with its value check), the model check and temperature
+// update carry it to the diode, and the operating point follows, by hand
+// and against the reference run at each value; the value from before
+// stepping comes back.
+TEST_F(Circuits, SteppedSaturationCurrentAgainstTheReferenceSimulator) {
+  std::string modelLine;
+  ModelRecord* m = DiodeModel(0, 0, &modelLine, 20);
+  V(1, 0, 5);
+  R(1, 2, 1e3);
+  D(2, 0, m, 3);
+  SteppingHooks().findTarget = [m](CThread&, const CStepping&) {
+    SteppingTarget target;
+    target.model = m;
+    target.modelType = kModelD;
+    target.paramIndex = kDioIs;
+    return target;
+  };
+  CStepping record;
+  record.flags = kSteppingOn | kSteppingModel | kSteppingList;
+  record.name = "D DM";
+  record.param = "IS";
+  record.fromText = "1e-15, 1e-13, 1e-11";
+  SteppingTable table{std::span<CStepping>(&record, 1)};
+  ASSERT_EQ(SetupSteps(table, t, 0), 0);
+  ASSERT_EQ(table.stepCases, 3);
+  ASSERT_EQ(SaveSteppedOriginals(table, t, 0), 0);
+  ASSERT_EQ(SetFirstStepValues(table, t, 0), 0);
+  const double values[] = {1e-15, 1e-13, 1e-11};
+  std::vector<double> ours;
+  for (double is : values) {
+    int regenerate = 0;
+    ASSERT_EQ(ApplySteps(table, t, 0, true, &regenerate, nullptr), 0);
+    EXPECT_EQ(regenerate, 0);
+    EXPECT_EQ(m->ModelValues[kDioIs], is);
+    double T = 27;
+    ASSERT_EQ(t.modchk(T), 0);
+    ASSERT_EQ(t.tmpupd(&T), 0);
+    t.FreeAnalysisMatrices();
+    ASSERT_EQ(OperatingPoint(3, 2), 0) << is;
+    const double v2 = Node(2), vt = m->ModelValues[kDioVt];
+    const double i = (5 - v2) / 1e3, vj = v2 - 20 * i;
+    EXPECT_NEAR(i, is * std::expm1(vj / vt) + 1e-12 * vj, 1e-9) << is;
+    ours.push_back(v2);
+  }
+  EXPECT_GT(ours[0], ours[1]);  // more saturation current, less junction voltage
+  EXPECT_GT(ours[1], ours[2]);
+  ASSERT_EQ(RestoreSteppedValues(table, t, 0), 0);
+  EXPECT_EQ(m->ModelValues[kDioIs], 1e-14);
+  SteppingHooks() = {};
+
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  double worst = 0;
+  for (std::size_t k = 0; k < ours.size(); ++k) {
+    std::string line = modelLine;
+    line.replace(line.find("IS=1e-14"), 8, "IS=" + Text(values[k]));
+    const auto points = RunReferenceSimulatorPoints("stepped diode\nV1 1 0 5\nR1 1 2 1k\nD1 2 0 DM\n" + line +
+                                                    ".options reltol=1e-9 vntol=1e-12 abstol=1e-18\n"
+                                                    ".dc V1 5 5 1\n.end\n");
+    ASSERT_EQ(points.size(), 1u);
+    worst = std::max(worst, std::fabs(ours[k] - points[0].at("v(2)")) / points[0].at("v(2)"));
+  }
+  RecordProperty("worst_relative_difference", Text(worst) + " over 3 cases");
   EXPECT_LT(worst, 1e-6);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/range_steps.h"
 
 namespace orvx {
@@ -100,8 +101,15 @@ int CG2DDoc::ParseTempList(CThread* context, int field) {
 
   int code = 0;
   std::string errorText;
-  const std::string text = LimitFieldText(field);
-  if (list.mode != 0 && list.mode != 2) {
+  std::string text = LimitFieldText(field);
+  int mode = list.mode;
+  // A stepped temperature row replaces the field for the run.
+  const bool stepped = stepping && !stepping->temperatureText.empty();
+  if (stepped) {
+    text = stepping->temperatureText;
+    mode = stepping->temperatureMode;
+  }
+  if (mode != 0 && mode != 2) {
     int found = 0;
     if (!IsBlank(text))  // a blank field gives no value
       list.values = SplitCommaList(context, text.c_str(), &found, &errorText);
@@ -110,6 +118,18 @@ int CG2DDoc::ParseTempList(CThread* context, int field) {
       code = kErrAlreadyReported;
     } else if (KeepsOnlyFirstTemperature() && list.values.size() > 1) {
       list.values.resize(1);
+    }
+  } else if (stepped) {
+    // "to,from,step" of the row.
+    int found = 0;
+    const std::vector<double> range = SplitCommaList(context, text.c_str(), &found, &errorText);
+    if (errorText.empty() && range.size() == 3) {
+      list.end = range[0];
+      list.start = range[1];
+      list.step = range[2];
+      code = BuildRangeValues(list.start, list.end, list.step, mode);
+    } else if (errorText.empty()) {
+      errorText = "The stepped temperature needs a start, an end and a step.";
     }
   } else {
     int count = 0;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ class CThread;
 class CTextFile;
 class CWnd;
 class CG2DDoc;
+struct PlotStepping;
 
 // Undo record of circuit and text documents: the section snapshot of a
 // kind-12 record (with the selection of a kind-14 one), and the text page a
@@ -304,6 +306,13 @@ class CG2DDoc : public CAPDoc,
   std::int32_t paramRowsInUse = 50;
   std::int32_t userParamRows = 50;
   ParamRef stepRecords[kMaxSteppingCases];
+  // The stepped records of the run made from the rows (engine/stepping).
+  std::shared_ptr<PlotStepping> stepping;
+  // Binds and counts the rows before a run (keep: re-check without new
+  // values); sets the number of step cases. 0 or 15055 after a report.
+  int SetupSteps(CThread* context, int keep);
+  // After the run: the values from before stepping go back.
+  void RestoreSteps(CThread* context);
   void* modelProgramDriver = nullptr;  // not owned
   // Every-N-points redraw: N (never below 1) and whether it happens.
   std::int32_t refreshInterval = 1;
@@ -663,7 +672,9 @@ class CG2DDoc : public CAPDoc,
 
   // ---- what the run threads ask of the plot window and of stepping
   // (headless defaults)
-  virtual int PrepareRunCase(CThread* /*context*/, int /*firstOfSteppedBatch*/) { return 0; }
+  // The case's stepped values: the first values at the first case of each
+  // temperature, then the next combination (engine/stepping/plot_stepping.cpp).
+  virtual int PrepareRunCase(CThread* context, int firstOfSteppedBatch);
   virtual int BeginBranch(CThread* /*context*/) { return 0; }
   // Generates a context's circuit again for a case and applies the stepped
   // values; the default runs the generation body.

@@ -277,7 +277,12 @@ int CThread::EnsureGenerated() {
   return resultCode.load(std::memory_order_acquire);
 }
 
-int CG2DDoc::ReRunGenerate(CThread* context, int /*flags*/) { return context ? context->GenerateThread(0) : 0; }
+int CG2DDoc::ReRunGenerate(CThread* context, int /*flags*/) {
+  if (!context) return 0;
+  // Generation adds to what the context holds: the circuit before goes first.
+  FreeGeneratedCircuit(*context);
+  return context->GenerateThread(0);
+}
 
 int CThread::GenerateThread(double /*argument*/) {
   analysisMode = 1;

@@ -435,6 +435,7 @@ int CG2DDoc::PrepareRun() {
     monteCarloSeed = RoundSeed(value);
   }
   if (const int code = RegenerateIfNeeded(zero)) return code;
+  if (const int code = SetupSteps(zero, 0)) return code;
   g_runFlags.runActive.store(1);
   g_runFlags.stoppedByUser.store(0);
   if (analysisKind != kAnalysisAC && analysisKind != kAnalysisStability && runMode == 0 && keepPreviousRuns &&
@@ -514,6 +515,7 @@ int CG2DDoc::FinishRun(int code) {
   CThread* zero = GetDocThread(ownerDoc);
   if (code == 0) code = GetMathError(zero);
   SumRunCounters();
+  RestoreSteps(zero);
   FinishRunNumericOutput(*this);
   if (code == kErrOutOfMemory || freeAfterRun) FreeAnalysisData();
   g_runFlags.stoppedByUser.store(code == kErrUserStop ? 1 : 0);

@@ -8,6 +8,7 @@
 #include "engine/context/thread.h"
 #include "engine/analysis/measure/measure_run.h"
 #include "engine/context/documents.h"
+#include "engine/devices/family_table.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/spice/include_stack.h"
@@ -142,6 +143,17 @@ void RemoveGeneratedGridTexts(CThread& context) {
     if (!drawn) context.DeleteGridText(text);
     node = next;
   }
+}
+
+void FreeGeneratedCircuit(CThread& context) {
+  bool generated = false;
+  for (int i = 0; i < context.allFamilyCount && !generated; ++i) generated = context.allFamilies[i]->count != 0;
+  if (!generated) return;
+  context.FreeDevices(0);
+  for (CNodeList& list : context.modelLists) list.FreeAll();
+  context.FreeAnalysisMatrices();
+  ClearGenerated(context, kClearReading | kClearDefinitions | kClearMacros | kClearItems | kClearModels |
+                              kClearRecords | kClearPaths);
 }
 
 }  // namespace orvx

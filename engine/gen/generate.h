@@ -164,6 +164,11 @@ int ReadEmbeddedSpiceBlock(CThread& context, CTextFile& source, int level, int e
 // ---- clearing
 void ClearGenerated(CThread& context, unsigned flags);
 void ResetGenerated(CThread& context, int full);
+// Before a context's circuit is generated again in a run: its devices,
+// bound models, matrices and what generation made of the text and macros
+// (documents, views and shown run values stay). Nothing when the context
+// holds no devices.
+void FreeGeneratedCircuit(CThread& context);
 void RemoveGeneratedGridTexts(CThread& context);
 
 }  // namespace orvx

@@ -34,6 +34,17 @@ inline constexpr int kSteppingMaxValues = 30001;  // the list stops here; runs a
 
 inline constexpr int kMsgEmptyStepList = 13287;
 
+// Where a quantity's given flag lives: a byte, or a bit (mask) of a 32-bit
+// or 64-bit word. Writing it touches only its own bits.
+struct GivenFlagRef {
+  void* word = nullptr;
+  int bytes = 0;  // 1, 4 or 8; 0 none
+  std::uint64_t mask = 0;
+  explicit operator bool() const { return word != nullptr; }
+  int Get() const;
+  void Set(int on) const;
+};
+
 // What a record writes through in one engine context.
 struct SteppingBinding {
   void* part = nullptr;    // generated part found by name
@@ -43,7 +54,7 @@ struct SteppingBinding {
   int appliedIndex = 0;
   void* define = nullptr;
   double* tolerance = nullptr;
-  int* givenFlag = nullptr;
+  GivenFlagRef given;
   int savedGiven = 0;
 };
 

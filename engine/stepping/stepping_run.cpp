@@ -14,7 +14,9 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/spice/model_binding.h"
 #include "engine/stepping/model_reprocess.h"
+#include "engine/stepping/stepping_lookup.h"
 
 namespace orvx {
 namespace {
@@ -84,7 +86,7 @@ SteppingServices& SteppingHooks() {
   return services;
 }
 
-int SetupStepValue(CStepping& record, CThread& context, int slot, bool report) {
+int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, bool acAnalysis, bool keep) {
   record.lastResult = 0;
   if (slot < 0) return 0;
   try {
@@ -93,34 +95,64 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report) {
   } catch (const std::bad_alloc&) {
     return record.lastResult = kErrOutOfMemory;
   }
+  const SteppingBinding previous = (*record.bindings)[slot];
   (*record.bindings)[slot] = SteppingBinding();
-  record.Unbind();
-  if (!(record.flags & kSteppingOn)) return 0;
+  if (keep && record.bound) {
+    // The values written so far stay with the binding.
+    SteppingBinding& kept = (*record.bindings)[slot];
+    kept.savedGiven = previous.savedGiven;
+    kept.applied = previous.applied;
+    kept.appliedIndex = previous.appliedIndex;
+  } else {
+    keep = false;
+    record.Unbind();
+  }
+  if (!(record.flags & kSteppingOn)) return record.bound = 0;
   record.lookupName = str_upper_copy(record.name);
   if (record.lookupName.empty()) return 0;
   if (record.flags & kSteppingVariable) return 0;  // the temperature list of the analysis steps it
 
   int result = 0;
   SteppingBinding& binding = (*record.bindings)[slot];
-  const SteppingTarget target =
-      SteppingHooks().findTarget ? SteppingHooks().findTarget(context, record) : SteppingTarget{};
-  if (target.value) {
-    binding.target = target.value;
-    binding.givenFlag = target.givenFlag;
-    record.directTarget = 1;
+  SteppingTarget target;
+  if (record.flags & kSteppingFundamental)
+    target.value = &context.distortionFrequency;  // the context's own quantity
+  else
+    target = SteppingHooks().findTarget ? SteppingHooks().findTarget(context, record)
+                                        : FindSteppingTarget(context, record, acAnalysis);
+  record.bound = 0;
+  binding.part = target.part;
+  if (target.value || target.model || target.define) {
     record.bound = 1;
     record.multiplicity = target.multiplicity;
     record.modelType = target.modelType;
     record.paramIndex = target.paramIndex;
     record.needsRegenerate = target.needsRegenerate || (record.flags & kSteppingSymbolic) != 0;
+    if (target.value) {
+      binding.target = target.value;
+      binding.given = target.given ? target.given : GivenFlagRef{target.givenFlag, target.givenFlag ? 4 : 0, 0xffffffffu};
+      if (!keep) binding.savedGiven = binding.given.Get();
+      record.directTarget = 1;
+    } else if (target.model) {
+      binding.target = target.model;
+      record.directTarget = 0;
+      if (!keep) record.modelName = target.model->scopedName;
+    } else {
+      binding.define = target.define;
+      if (!keep) record.defineText = target.defineText;
+    }
     if (record.needsRegenerate) context.regenerateFlag = 1;
   } else if (target.code) {
     result = target.code;
     if (report) {
-      ReportNamed(context, record.name, target.code);
+      if (target.code == kMsgStepQuantityNotFound)
+        ReportMessage(&context, 0, "E", target.code, record.param.c_str(), record.name.c_str());
+      else
+        ReportNamed(context, record.name, target.code);
       result = kErrAlreadyReported;
     }
   }
+  if (keep) return record.lastResult = result;
   record.methodFlags = record.flags & kSteppingMethodMask;
   if (result == 0) {
     try {
@@ -148,32 +180,67 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report) {
   return record.lastResult = result;
 }
 
-int ApplyStepOperation(CStepping& record, CThread& /*context*/, int slot, int operation, bool advance) {
+namespace {
+
+// The value of a .define record's list text (symbolic lists keep texts).
+double SymbolicValue(CThread& context, const std::string& text) {
+  std::string error;
+  const double value = EvaluateTextInContext(text.c_str(), &error, &context, -1, 0, 0);
+  return error.empty() ? value : 0;
+}
+
+}  // namespace
+
+int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operation, bool advance) {
   if (!record.bound) return 0;
   SteppingBinding* binding = BindingOf(record, slot);
-  if (!binding || !binding->target) return 0;
-  double* target = static_cast<double*>(binding->target);
-  const auto write = [&](double value) {
-    if (record.paramIndex >= 0 && NeedsModelReprocess(record.modelType, record.paramIndex, 0, value, *target))
+  if (!binding) return 0;
+  const bool symbolic = binding->define != nullptr && !binding->target;
+  if (!symbolic && !binding->target) return 0;
+  double* direct = record.directTarget ? static_cast<double*>(binding->target) : nullptr;
+  ModelRecord* model = !record.directTarget && !symbolic ? static_cast<ModelRecord*>(binding->target) : nullptr;
+  const auto current = [&]() -> double {
+    if (direct) return *direct;
+    if (model) return ModelValueOf(*model, record.paramIndex);
+    return binding->applied;
+  };
+  // Writes a value; the model path checks it first (check set).
+  const auto write = [&](double value, bool check) -> int {
+    const double old = current();
+    if (direct) {
+      *direct = value;
+      if (binding->tolerance) *binding->tolerance = record.appliedTolerance;
+      binding->given.Set(1);
+    } else if (model) {
+      if (const int code = SetModelValue(context, record, *binding, *model, value, check)) return code;
+    } else if (binding->tolerance) {
+      *binding->tolerance = record.appliedTolerance;
+    }
+    if (record.paramIndex >= 0 && NeedsModelReprocess(record.modelType, record.paramIndex, 0, value, old))
       binding->changed = 1;
-    *target = value;
-    if (binding->tolerance) *binding->tolerance = record.appliedTolerance;
-    if (binding->givenFlag) *binding->givenFlag = 1;
+    return 0;
+  };
+  const auto listValue = [&](int index) {
+    if (index < 0 || index >= record.ListCount()) return record.currentValue;
+    return symbolic ? SymbolicValue(context, record.listTexts[index]) : record.listValues[index];
   };
   switch (operation) {
-    case kStepFirst:
+    case kStepFirst: {
       record.currentIndex = 0;
       binding->appliedIndex = 0;
-      write(record.fromValue);
+      if (symbolic && (record.methodFlags & kSteppingList)) record.fromValue = listValue(0);
+      if (symbolic) record.savedValue = SymbolicValue(context, record.defineText);
+      if (const int code = write(record.fromValue, true)) return code;
       record.currentValue = binding->applied = record.fromValue;
       return 0;
+    }
     case kStepNext:
       if (record.skipAdvance) {
         record.skipAdvance = 0;
       } else if (advance) {
         record.currentIndex = record.stepNumber;
         if (record.methodFlags & kSteppingList) {
-          if (record.currentIndex < record.ListCount()) record.currentValue = record.listValues[record.currentIndex];
+          record.currentValue = listValue(record.currentIndex);
         } else if (record.methodFlags & kSteppingLinear) {
           record.currentValue += record.stepValue;
           const bool beyond = record.stepValue > 0 ? record.currentValue > record.toValue
@@ -186,23 +253,50 @@ int ApplyStepOperation(CStepping& record, CThread& /*context*/, int slot, int op
           if (beyond) record.currentValue = record.toValue;
         }
       }
-      write(record.currentValue);
+      if (const int code = write(record.currentValue, true)) return code;
       binding->applied = record.currentValue;
       binding->appliedIndex = record.currentIndex;
       return 0;
     case kStepRestore:
-      *target = record.savedValue;
-      if (binding->tolerance) *binding->tolerance = record.savedTolerance;
-      if (binding->givenFlag) *binding->givenFlag = binding->savedGiven;
+      if (direct) {
+        *direct = record.savedValue;
+        if (binding->tolerance) *binding->tolerance = record.savedTolerance;
+        binding->given.Set(binding->savedGiven);
+      } else if (model) {
+        SetModelValue(context, record, *binding, *model, record.savedValue, false);
+      } else if (binding->tolerance) {
+        *binding->tolerance = record.savedTolerance;
+      }
       return 0;
     case kStepReapply:
-      write(binding->applied);
+      if (const int code = write(binding->applied, true)) return code;
       record.maxStepNumber = std::max(record.maxStepNumber, record.stepNumber);
       return 0;
     case kStepCapture:
-      record.savedValue = *target;
-      record.savedTolerance = binding->tolerance ? *binding->tolerance : 0;
-      if (binding->givenFlag) binding->savedGiven = *binding->givenFlag;
+      if (model) {
+        const auto slotIndex = static_cast<std::size_t>(record.paramIndex);
+        record.savedValue = ModelValueOf(*model, record.paramIndex);
+        binding->savedGiven = slotIndex < model->ModelGiven.size() ? model->ModelGiven[slotIndex] : 0;
+        record.savedTolerance = 0;
+        if (model->hasTolerances && model->tolerances && slotIndex < model->tolerances->size()) {
+          const ToleranceRecord& tolerance = (*model->tolerances)[slotIndex];
+          record.savedTolerance = tolerance.lot;
+          const double reference = model->ModelSnapshot && slotIndex < model->ModelSnapshot->size()
+                                       ? (*model->ModelSnapshot)[slotIndex]
+                                       : record.savedValue;
+          if (tolerance.percent && reference != 0) {
+            record.savedLotPercent = tolerance.lot != 0 ? tolerance.lot / reference * 100 : 0;
+            record.savedDevPercent = tolerance.dev != -1 ? tolerance.dev / reference * 100 : 0;
+          }
+        }
+      } else if (symbolic) {
+        record.savedValue = SymbolicValue(context, record.defineText);
+        record.savedTolerance = binding->tolerance ? *binding->tolerance : 0;
+      } else {
+        record.savedValue = *direct;
+        record.savedTolerance = binding->tolerance ? *binding->tolerance : 0;
+        binding->savedGiven = binding->given.Get();
+      }
       return 0;
     default:
       return 0;
@@ -215,18 +309,25 @@ int SetupSteps(SteppingTable& table, CThread& context, int slot) {
   context.regenerateFlag = 0;
   const int rows = static_cast<int>(table.records.size());
   int result = 0;
+  // The distortion runs' own sweep rows are checked quietly: their errors
+  // are shown at the analysis limit of the sweep.
+  const auto sweepRow = [&table](int i) { return table.distortion && i >= kDistortionSweepRow; };
   for (int i = 0; i < rows && result == 0; ++i) {
-    result = SetupStepValue(table.records[i], context, slot, true);
+    result = SetupStepValue(table.records[i], context, slot, !sweepRow(i), table.acAnalysis, false);
     if (result) table.errorRow = i;
+    if (!result && sweepRow(i) && !table.optimizerRun) table.records[i].SortList();
   }
   for (int i = 0; i < rows && result == 0; ++i) {
     CStepping& record = table.records[i];
     if (!record.bound) continue;
     record.CountSteps();
     if (record.stepCount > kMaxStepCount) {
-      ReportMessage(&context, 0, "E", kMsgTooManySteps, kMaxStepCount);
       table.errorRow = i;
-      result = kErrAlreadyReported;
+      result = kMsgTooManySteps;
+      if (!sweepRow(i)) {
+        ReportMessage(&context, 0, "E", kMsgTooManySteps, kMaxStepCount);
+        result = kErrAlreadyReported;
+      }
     }
   }
   constexpr std::uint32_t kKindBits = kSteppingModel | kSteppingComponent | kSteppingSymbolic;
@@ -335,6 +436,13 @@ int ApplySteps(SteppingTable& table, CThread& context, int slot, bool advance, i
     }
     record.maxStepNumber = std::max(record.maxStepNumber, record.stepNumber);
   }
+  // A stepped size may select another bin of a binned model.
+  if (result == 0 && !table.optimizerRun)
+    for (CStepping& record : table.records) {
+      if (regenerate) break;
+      const SteppingBinding* binding = BindingOf(record, slot);
+      if (record.bound && binding && BinnedModelChanged(context, *binding)) regenerate = 1;
+    }
   context.regenerateFlag = 0;
   if (regenerateOut) *regenerateOut = regenerate;
   return result;
@@ -359,6 +467,16 @@ int ReapplySteppedValues(SteppingTable& table, CThread& context, int slot) {
   for (CStepping& record : table.records)
     if (const int code = ApplyStepOperation(record, context, slot, kStepReapply, false)) return code;
   return 0;
+}
+
+int RebindSteppedRecords(SteppingTable& table, CThread& context, int slot) {
+  int result = 0;
+  for (CStepping& record : table.records) {
+    if (!record.bound) continue;
+    const int code = SetupStepValue(record, context, slot, false, table.acAnalysis, true);
+    if (code && !result) result = code;
+  }
+  return result;
 }
 
 }  // namespace orvx

@@ -7,12 +7,16 @@
 
 #include <functional>
 #include <span>
+#include <string>
 
 #include "engine/stepping/stepping_record.h"
 
 namespace orvx {
 
+struct ModelRecord;
+
 inline constexpr int kMaxStepCount = 30000;
+inline constexpr int kDistortionSweepRow = 50;  // rows 50 (frequency) and 51 (input level)
 
 inline constexpr int kMsgStepModelNotFound = 13271;
 inline constexpr int kMsgStepNotNumeric = 13274;
@@ -35,7 +39,8 @@ enum SteppingOperation { kStepFirst = 1, kStepNext = 2, kStepRestore = 3, kStepR
 // receives the value, or 0 with the message number saying why not.
 struct SteppingTarget {
   double* value = nullptr;
-  int* givenFlag = nullptr;
+  int* givenFlag = nullptr;  // a whole 32-bit given flag (or `given`)
+  GivenFlagRef given;
   int code = 0;
   int needsRegenerate = 0;  // writing it needs a new netlist
   int multiplicity = 1;
@@ -43,18 +48,29 @@ struct SteppingTarget {
   // (-1 otherwise), so that structural changes ask for a new netlist.
   int modelType = -1;
   int paramIndex = -1;
+  // The model path: parameter paramIndex of this model, written through
+  // its value check (no value then).
+  ModelRecord* model = nullptr;
+  void* part = nullptr;
+  // A .define entry and its text before stepping (the value goes into the
+  // circuit when it is generated again).
+  void* define = nullptr;
+  std::string defineText;
 };
 
 struct SteppingServices {
   std::function<SteppingTarget(CThread&, const CStepping&)> findTarget;
 };
-// The registered lookups (empty: nothing is found).
+// A replacement of the lookups (tests); empty: the circuit's own lookups.
 SteppingServices& SteppingHooks();
 
 // Binds the record in the context's binding slot: finds its target,
 // evaluates From, To and the step (or the value list) and checks the
 // range. 0, 15055 after a report (report set) or the message number.
-int SetupStepValue(CStepping& record, CThread& context, int slot, bool report);
+// keep re-binds a bound record after a new netlist: the range, the value
+// list and the saved values stay. acAnalysis admits the AC rows of sources.
+int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, bool acAnalysis = false,
+                   bool keep = false);
 // Writes the first, next or current, saved or applied value; captures the
 // value before stepping. A record that is not bound does nothing.
 int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operation, bool advance);
@@ -63,6 +79,9 @@ int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operat
 struct SteppingTable {
   std::span<CStepping> records;
   bool simultaneous = false;
+  bool acAnalysis = false;
+  bool optimizerRun = false;  // the optimizer's runs keep their bins and sweep orders
+  bool distortion = false;    // rows 50 and 51 are the distortion runs' sweeps
   int stepCases = 0;
   int steppingOn = 0;
   int moreThanOneStep = 0;
@@ -83,5 +102,8 @@ int ApplySteps(SteppingTable& table, CThread& context, int slot, bool advance, i
 int SaveSteppedOriginals(SteppingTable& table, CThread& context, int slot);
 int RestoreSteppedValues(SteppingTable& table, CThread& context, int slot);
 int ReapplySteppedValues(SteppingTable& table, CThread& context, int slot);
+// After a new netlist: every bound record finds its target again (the
+// range and values stay); 0 or the first lookup's message number.
+int RebindSteppedRecords(SteppingTable& table, CThread& context, int slot);
 
 }  // namespace orvx

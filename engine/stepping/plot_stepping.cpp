@@ -1,0 +1,371 @@
+#include "engine/stepping/plot_stepping.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "circuit/file/settings_keys.h"
+#include "core/errors/result_codes.h"
+#include "core/str/str.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/analysis/transient.h"
+#include "engine/devices/core_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/generate.h"
+#include "engine/run/run_messages.h"
+#include "engine/run/run_utilities.h"
+#include "engine/solve/solve_types.h"
+#include "engine/spice/analysis_statements.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
+
+namespace orvx {
+namespace {
+
+int SlotOf(const CThread& context) { return std::max(0, context.threadIndex); }
+
+// A row as the stepping record of a run: the same kind and method bits; a
+// row in use with no kind and no name steps the temperature.
+void RowToRecord(const ParamRef& row, CStepping& record) {
+  record = CStepping{};
+  record.flags = row.flags & (kSteppingLog | kSteppingLinear | kSteppingModel | kSteppingComponent | kSteppingOn |
+                              kSteppingSymbolic | kSteppingList);
+  constexpr std::uint32_t kKinds = kSteppingModel | kSteppingComponent | kSteppingSymbolic;
+  record.name = row.name;
+  record.param = row.parameter;
+  record.fromText = row.fromText;
+  record.toText = row.toText;
+  record.stepText = row.stepText;
+  if ((row.flags & kStepInUse) && !(row.flags & kKinds) && row.name.empty()) {
+    record.flags |= kSteppingVariable;
+    record.name = "TEMP";
+  }
+}
+
+// The temperature list a stepped temperature row gives: the list itself,
+// or "to,from,step" with the range mode.
+void TakeTemperatureRow(const CStepping& record, PlotStepping& stepping) {
+  if (record.flags & kSteppingList) {
+    stepping.temperatureText = record.fromText;
+    stepping.temperatureMode = 1;
+  } else {
+    stepping.temperatureText = record.toText + "," + record.fromText + "," + record.stepText;
+    stepping.temperatureMode = record.flags & kSteppingLog ? 2 : 0;
+  }
+}
+
+SteppingBinding* BindingAt(CStepping& record, int slot) {
+  if (!record.bindings || slot >= static_cast<int>(record.bindings->size())) return nullptr;
+  return &(*record.bindings)[static_cast<std::size_t>(slot)];
+}
+
+PlotStepping* ActiveStepping(CThread* context) {
+  CG2DDoc* doc = context ? context->runPlotDocument : nullptr;
+  PlotStepping* s = doc ? doc->stepping.get() : nullptr;
+  return s && s->table.steppingOn && s->active ? s : nullptr;
+}
+
+// The stepped value of a .define while its run generates a circuit.
+std::optional<std::string> SteppedDefineValue(CThread* context, std::string_view /*scoped*/,
+                                              std::string_view name) {
+  PlotStepping* s = ActiveStepping(context);
+  if (!s) return std::nullopt;
+  for (CStepping& record : s->records) {
+    if (!record.bound || !(record.flags & kSteppingSymbolic) || !str_equal_nocase(record.lookupName, name))
+      continue;
+    SteppingBinding* binding = BindingAt(record, SlotOf(*context));
+    if (!binding) continue;
+    if ((record.methodFlags & kSteppingList) && binding->appliedIndex < record.ListCount())
+      return record.listTexts[static_cast<std::size_t>(binding->appliedIndex)];
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", binding->applied);
+    return std::string(text);
+  }
+  return std::nullopt;
+}
+
+// The stepped values of a case on its context: the first values at the
+// first case of each temperature, then the next combination; a new netlist
+// when a value needs one.
+int ApplyCaseSteps(CG2DDoc& doc, PlotStepping& s, CThread& context) {
+  SteppingTable& table = s.table;
+  const int slot = SlotOf(context);
+  // A context bound for the first time (a further run context).
+  for (CStepping& record : s.records)
+    if (record.bound && !BindingAt(record, slot)) {
+      if (const int code = RebindSteppedRecords(table, context, slot)) return code;
+      break;
+    }
+  // Values move once per step case: the drivers may prepare a case several
+  // times (Monte Carlo runs, the DC run's second sweep).
+  const bool newTemperature = doc.temperatures.index != s.preparedTemperature;
+  const bool newCase = newTemperature || doc.stepIndex != s.preparedStep;
+  int code = 0;
+  if (doc.stepIndex == 1 && newCase) code = SetFirstStepValues(table, context, slot);
+  int regenerate = 0, symbolic = 0;
+  if (!code)
+    code = ApplySteps(table, context, slot, newCase && doc.monteCarloIndex == 1, &regenerate, &symbolic);
+  s.preparedStep = doc.stepIndex;
+  s.preparedTemperature = doc.temperatures.index;
+  if (code || !regenerate) return code;
+  // The case's circuit replaces the one before (the bindings are found
+  // again below).
+  ClearThreadBindings(doc, slot);
+  code = doc.ReRunGenerate(&context, 0);
+  if (!code) code = RebindSteppedRecords(table, context, slot);
+  if (!code) code = ReapplySteppedValues(table, context, slot);
+  // A transient-type case sets its new circuit up again.
+  if (!code && (doc.analysisKind == kAnalysisTransient || doc.analysisKind == kAnalysisHmDistortion ||
+                doc.analysisKind == kAnalysisImDistortion))
+    code = TransientSetup(context);
+  return code;
+}
+
+}  // namespace
+
+PlotSteppingHooks& SteppingDocumentHooks() {
+  static PlotSteppingHooks hooks;
+  return hooks;
+}
+
+bool IsValueStepped(CThread& context, CDevice* device) {
+  PlotStepping* s = ActiveStepping(&context);
+  CPassiveValue* passive = PassiveOf(device);
+  if (!s || !passive) return false;
+  for (CStepping& record : s->records) {
+    if (!record.bound || !record.directTarget) continue;
+    const SteppingBinding* binding = BindingAt(record, SlotOf(context));
+    if (binding && binding->target == &passive->value) return true;
+  }
+  return false;
+}
+
+int GetSteppedMosGeometry(CThread& context, DrawingItem* part, double* length, double* width) {
+  PlotStepping* s = ActiveStepping(&context);
+  if (!s || !part) return 0;
+  const std::string name = GetScopedPartName(&context, part);
+  int known = 0;
+  const std::size_t rows = std::min<std::size_t>(s->records.size(), kUserSteppingRows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    CStepping& record = s->records[i];
+    if (!record.bound || !record.directTarget || !(record.flags & kSteppingComponent) ||
+        !str_equal_nocase(record.lookupName, name))
+      continue;
+    const SteppingBinding* binding = BindingAt(record, SlotOf(context));
+    if (!binding) continue;
+    if (str_equal_nocase(record.param, "value.l")) {
+      *length = binding->applied;
+      known |= 1;
+    } else if (str_equal_nocase(record.param, "value.w")) {
+      *width = binding->applied;
+      known |= 2;
+    }
+  }
+  return known;
+}
+
+void ApplySteppedModelParameter(CThread& context, ModelRecord& model) {
+  PlotStepping* s = ActiveStepping(&context);
+  if (!s) return;
+  for (CStepping& record : s->records) {
+    if (!record.bound || record.directTarget || record.modelType != model.modelType ||
+        !str_equal_nocase(record.modelName, model.scopedName))
+      continue;
+    const SteppingBinding* binding = BindingAt(record, SlotOf(context));
+    const auto slot = static_cast<std::size_t>(record.paramIndex);
+    if (binding && record.paramIndex >= 0 && slot < model.ModelValues.size())
+      model.ModelValues[slot] = binding->applied;
+  }
+}
+
+void InstallSteppingServices() {
+  DefineTableHooks definitions = SetDefineTableHooks({});
+  definitions.valueOverride = SteppedDefineValue;
+  SetDefineTableHooks(definitions);
+  ExpansionHooks expansion = SetExpansionHooks({});
+  expansion.steppedGeometry = GetSteppedMosGeometry;
+  SetExpansionHooks(expansion);
+  // A model bound while a stepped case is generated takes its stepped value
+  // at once, so that the devices are built for it.
+  ModelBindingHooks binding = SetModelBindingHooks({});
+  binding.prepareRun = [previous = binding.prepareRun](CThread& context, ModelRecord& model) {
+    if (previous) previous(context, model);
+    ApplySteppedModelParameter(context, model);
+  };
+  SetModelBindingHooks(binding);
+  SolveHooks().valueVaried = [](CThread& context, CDevice* device) { return IsValueStepped(context, device); };
+}
+
+// ---- the document's rows and runs
+
+int CG2DDoc::SetupSteps(CThread* context, int keep) {
+  stepCases = 0;
+  if (!context) return 0;
+  try {
+    if (!stepping) stepping = std::make_shared<PlotStepping>();
+    PlotStepping& s = *stepping;
+    const int rows = std::clamp<int>(paramRowsInUse, 0, kMaxSteppingCases);
+    if (!keep || static_cast<int>(s.records.size()) != rows) {
+      s.records.assign(static_cast<std::size_t>(rows), CStepping{});
+      for (int i = 0; i < rows; ++i) RowToRecord(stepRecords[i], s.records[static_cast<std::size_t>(i)]);
+    }
+    s.active = 0;
+    s.preparedStep = -1;
+    s.temperatureText.clear();
+    for (const CStepping& record : s.records)
+      if ((record.flags & kSteppingVariable) && (record.flags & kSteppingOn)) TakeTemperatureRow(record, s);
+    s.table = SteppingTable{};
+    s.table.records = s.records;
+    s.table.simultaneous = simultaneousStepping != 0;
+    s.table.acAnalysis = analysisKind == kAnalysisAC;
+    s.table.optimizerRun = optimizerRun != 0;
+    s.table.distortion = analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion;
+    const int slot = SlotOf(*context);
+    int code = orvx::SetupSteps(s.table, *context, slot);
+    if (code) {
+      if (optimizerRun || GetRunHost().BatchRun()) return code;
+      const int row = s.table.errorRow;
+      if (s.table.distortion && row >= kDistortionSweepRow) {
+        // A sweep row of a distortion run: shown at its analysis limit.
+        const bool im = analysisKind == kAnalysisImDistortion;
+        const int field = row == kDistortionSweepRow ? (im ? 1 : 0) : (im ? 5 : 2);
+        if (code != kErrAlreadyReported) {
+          const std::string text = LimitFieldText(field);
+          ShowRunErrorCode(context, 1, -1, field, text.c_str(), code);
+        }
+        return kErrAlreadyReported;
+      }
+      if (SteppingDocumentHooks().postCommand) SteppingDocumentHooks().postCommand(*this, kCommandSteppingDialog);
+      return code;
+    }
+    stepCases = s.table.stepCases;
+    if (s.table.steppingOn) {
+      if ((code = SaveSteppedOriginals(s.table, *context, slot)) != 0) return code;
+      s.active = 1;
+      if (SteppingDocumentHooks().countUse) SteppingDocumentHooks().countUse(kUsageStepping);
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+}
+
+void CG2DDoc::RestoreSteps(CThread* context) {
+  PlotStepping* s = stepping.get();
+  if (!s) return;
+  s->temperatureText.clear();
+  if (!context || !s->active) return;
+  // A circuit generated again for a case keeps that case's .define values
+  // until the next analysis generates it anew.
+  RestoreSteppedValues(s->table, *context, SlotOf(*context));
+  s->active = 0;
+}
+
+int CG2DDoc::PrepareRunCase(CThread* context, int /*firstOfSteppedBatch*/) {
+  PlotStepping* s = stepping.get();
+  if (!context || !s) return 0;
+  int code = s->active ? ApplyCaseSteps(*this, *s, *context) : 0;
+  if (code) return code;
+  // The case's title names its temperature (when there are several) and its
+  // stepped values.
+  std::string title = SteppingCaseTitle(*s);
+  if (temperatures.severalTemperatures) {
+    char text[48];
+    std::snprintf(text, sizeof text, "TEMP=%g", temperatures.current);
+    title = title.empty() ? std::string(text) : std::string(text) + " " + title;
+  }
+  if (!title.empty()) {
+    context->RunMessage(kRunMsgNumericOutput | kRunMsgOutputFile, "Stepping %s\n", title.c_str());
+    // The case's numeric output file names its values before its reports.
+    if (numericOut.settings.write && !numericOutputFile && context->outputFile)
+      std::fprintf(context->outputFile, "Stepping %s\n", title.c_str());
+  }
+  return 0;
+}
+
+std::string SteppingCaseTitle(const PlotStepping& stepping) {
+  std::string title;
+  for (const CStepping& record : stepping.records) {
+    if (!record.bound) continue;
+    std::string value;
+    if (record.currentIndex >= 0 && record.currentIndex < record.ListCount())
+      value = record.listTexts[static_cast<std::size_t>(record.currentIndex)];
+    if (value.empty()) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%g", record.currentValue);
+      value = text;
+    }
+    if (!title.empty()) title += ' ';
+    title += record.GetParamName(false) + "=" + value;
+  }
+  return title;
+}
+
+void UnbindAllSteps(CG2DDoc& document) {
+  for (ParamIterator it(document, false); it.Current(); it.Next()) it.Current()->UnbindAll();
+}
+
+void ClearThreadBindings(CG2DDoc& document, int slot) {
+  for (ParamIterator it(document, false); it.Current(); it.Next())
+    if (SteppingBinding* binding = BindingAt(*it.Current(), slot)) binding->target = nullptr;
+}
+
+std::string GetStepParamName(CG2DDoc& document, int row, bool keepValueWord) {
+  if ((document.analysisKind == kAnalysisHmDistortion || document.analysisKind == kAnalysisImDistortion) &&
+      row == kDistortionInputRow)
+    return "VIN";
+  PlotStepping* s = document.stepping.get();
+  if (!s || row < 0 || row >= static_cast<int>(s->records.size())) return {};
+  return s->records[static_cast<std::size_t>(row)].GetParamName(keepValueWord);
+}
+
+std::string GetStepValueText(CG2DDoc& document, int row, int index) {
+  PlotStepping* s = document.stepping.get();
+  if (!s || row < 0 || row >= static_cast<int>(s->records.size())) return {};
+  const CStepping& record = s->records[static_cast<std::size_t>(row)];
+  return index >= 0 && index < record.ListCount() ? record.listTexts[static_cast<std::size_t>(index)]
+                                                   : std::string();
+}
+
+// ---- ParamIterator
+
+ParamIterator::ParamIterator(CG2DDoc& document, bool /*worstCase*/) : document_(&document) {
+  // The optimizer's, the worst-case dialog's and the model program's lists
+  // belong to those tools (none in this build): a plot document walks its
+  // own table.
+  documentCount_ = document.stepping ? static_cast<int>(document.stepping->records.size()) : 0;
+  Select();
+}
+
+CStepping* ParamIterator::Select() {
+  current_ = nullptr;
+  if (index_ >= 0 && index_ < documentCount_ && document_->stepping)
+    current_ = &document_->stepping->records[static_cast<std::size_t>(index_)];
+  return current_;
+}
+
+CStepping* ParamIterator::First(int n) {
+  index_ = n;
+  return Select();
+}
+
+CStepping* ParamIterator::Next() {
+  ++index_;
+  return Select();
+}
+
+CStepping* ParamIterator::Previous() {
+  --index_;
+  return Select();
+}
+
+CStepping* ParamIterator::Last() {
+  index_ = documentCount_ - 1;
+  return Select();
+}
+
+}  // namespace orvx

@@ -1,0 +1,354 @@
+// Stepped records bound to a circuit generated from a SPICE deck: part
+// values and device quantities, model parameters (also under a sibling
+// type), .PARAM entries; the values written, checked and restored.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalog/component_type.h"
+#include "catalog/model_types.h"
+#include "catalog/spice_dispatch.h"
+#include "circuit/component_def.h"
+#include "core/errors/result_codes.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/source_records.h"
+#include "engine/gen/expansion.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/dot_commands.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
+#include "engine/spice/subckt_reader.h"
+#include "engine/stepping/device_quantities.h"
+#include "engine/stepping/stepping_lookup.h"
+#include "engine/stepping/plot_stepping.h"
+#include "engine/tests/part_fixture.h"
+#include "engine/tests/text_limits_doc.h"
+
+namespace orvx {
+namespace {
+
+using testing_support::Records;
+
+class SteppingLookup : public testing_support::PartFixture {
+ protected:
+  void SetUp() override {
+    PartFixture::SetUp();
+    table.context = &context;
+    context.definitions = &table;
+    InitModelTypeTable();
+    PrepareModelTables();
+    RegisterSpiceReaders();
+    InstallExpansionHandlers();
+    SourcePos place;
+    place.placeKind = kModelPlaceText;
+    place.macroInstance = 1;
+    int entry = -1;
+    ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL DM D(IS=1E-14 RS=2)", place, 0, &entry), 0) << LastError();
+    ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL QN NPN(BF=100)", place, 0, &entry), 0) << LastError();
+    ASSERT_EQ(table.DefineFormatted("RV", "%s", "2K"), 0);
+    ASSERT_EQ(ProcessSpiceText(context, "deck\nV1 IN 0 DC 10\nI1 0 OUT PULSE(0 1M 0 1U 1U 5U 10U)\n"
+                                        "R1 IN OUT {RV}\nD1 OUT 0 DM\nQ1 IN OUT 0 QN\n.END\n"),
+              0)
+        << LastError();
+    ASSERT_EQ(Expand(), 0) << LastError();
+  }
+  void TearDown() override {
+    ClearSpiceStatementReaders();
+    FreeModelRecords(context);
+    PartFixture::TearDown();
+  }
+  int Expand() {
+    for (CNode* n = context.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent) continue;
+      auto* part = static_cast<ComponentItem*>(item);
+      const ComponentGenerateHandler handler =
+          FindGenerateHandler(ComponentTypeRow(part->definition->type).generate);
+      if (!handler) return -1;
+      if (const int r = handler(context, *part)) return r;
+    }
+    return 0;
+  }
+  static CStepping Record(std::uint32_t kind, const char* name, const char* param, const char* list) {
+    CStepping r;
+    r.flags = kind | kSteppingOn | kSteppingList;
+    r.name = name;
+    r.param = param;
+    r.fromText = list;
+    return r;
+  }
+  CDefineTable table;
+};
+
+TEST_F(SteppingLookup, RecordsBindToTheirTargetsOrSayWhyNot) {
+  auto* resistor = Records<CResistorRecord>(context, kFamResistor)[0];
+  auto sources = Records<CIndependentSourceRecord>(context, kFamSpiceSource);
+  ASSERT_EQ(sources.size(), 2u);
+  CIndependentSourceRecord* v1 = sources[0]->sourceKind == 30 ? sources[0] : sources[1];
+  CIndependentSourceRecord* i1 = v1 == sources[0] ? sources[1] : sources[0];
+  struct Case {
+    std::uint32_t kind;
+    const char* name;
+    const char* param;
+    bool ac;
+    int code;
+    const double* target;  // the double bound directly, null for the model and .define paths
+  };
+  const Case cases[] = {
+      {kSteppingComponent, "R1", "Value", false, 0, &resistor->value},
+      {kSteppingComponent, "r1", "value.tc1", false, 0, &resistor->instance.tc1},
+      {kSteppingComponent, "V1", "Value", false, 0, &v1->description.dc},  // a source's value is its DC
+      {kSteppingComponent, "I1", "pulse.v1", false, 0, &i1->description.parameters[0]},  // as pulse.i1
+      {kSteppingComponent, "I1", "pulse.i2", false, 0, &i1->description.parameters[1]},
+      {kSteppingComponent, "V1", "ac.magval", false, kMsgStepQuantityNotFound, nullptr},
+      {kSteppingComponent, "V1", "ac.magval", true, 0, &v1->description.acMagnitude},
+      {kSteppingComponent, "I1", "sin.vo", false, kMsgStepQuantityNotFound, nullptr},  // not its function
+      {kSteppingComponent, "R1", "value.nope", false, kMsgStepQuantityNotFound, nullptr},
+      {kSteppingComponent, "RX", "Value", false, kMsgStepComponentNotFound, nullptr},
+      {kSteppingComponent, "D1", "IS", false, 0, nullptr},
+      {kSteppingComponent, "D1", "NOSUCH", false, kMsgStepUnknownParameter, nullptr},
+      {kSteppingModel, "D DM", "RS", false, 0, nullptr},
+      {kSteppingModel, "PNP QN", "BF", false, 0, nullptr},  // found under the sibling NPN type
+      {kSteppingModel, "D DM", "", false, kMsgStepNoParameter, nullptr},
+      {kSteppingModel, "D NOSUCH", "IS", false, kMsgStepModelNotFound, nullptr},
+      {kSteppingSymbolic, "RV", "", false, 0, nullptr},
+      {kSteppingSymbolic, "NOSUCH", "", false, kMsgStepTargetNotFound, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "." + c.param);
+    CStepping r = Record(c.kind, c.name, c.param, "1,2");
+    context.regenerateFlag = 0;
+    EXPECT_EQ(SetupStepValue(r, context, 0, false, c.ac), c.code);
+    EXPECT_EQ(r.bound, c.code == 0 ? 1 : 0);
+    if (c.code) continue;
+    const SteppingBinding& b = (*r.bindings)[0];
+    if (c.target) {
+      EXPECT_EQ(r.directTarget, 1);
+      EXPECT_EQ(b.target, c.target);
+    } else if (c.kind == kSteppingSymbolic) {
+      EXPECT_NE(b.define, nullptr);
+      EXPECT_EQ(r.defineText, "2K");
+      EXPECT_EQ(r.needsRegenerate, 1);
+      EXPECT_EQ(context.regenerateFlag, 1);
+    } else {
+      EXPECT_EQ(r.directTarget, 0);
+      ASSERT_NE(b.target, nullptr);
+      EXPECT_GE(r.paramIndex, 0);
+    }
+  }
+}
+
+// A resistor stepped over a list: each written value is what the load
+// uses, and the value from before stepping comes back.
+TEST_F(SteppingLookup, SteppedResistorValuesAndRestore) {
+  auto* resistor = Records<CResistorRecord>(context, kFamResistor)[0];
+  const double before = resistor->value;
+  CStepping r = Record(kSteppingComponent, "R1", "Value", "1k,4.7k");
+  ASSERT_EQ(SetupStepValue(r, context, 0, false), 0);
+  r.CountSteps();
+  ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepCapture, false), 0);
+  ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepFirst, false), 0);
+  EXPECT_DOUBLE_EQ(resistor->value, 1000);
+  r.stepNumber = 1;
+  ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepNext, true), 0);
+  EXPECT_DOUBLE_EQ(resistor->value, 4700);
+  ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepRestore, false), 0);
+  EXPECT_DOUBLE_EQ(resistor->value, before);
+}
+
+// A model parameter goes through the value check: a rejected value leaves
+// the old one; a value of a sibling-type record lands in the bound model.
+TEST_F(SteppingLookup, ModelParameterWritesAreCheckedAndRestored) {
+  CStepping r = Record(kSteppingModel, "D DM", "IS", "1e-15,-1");
+  ASSERT_EQ(SetupStepValue(r, context, 0, false), 0);
+  r.CountSteps();
+  auto* model = static_cast<ModelRecord*>((*r.bindings)[0].target);
+  ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepCapture, false), 0);
+  EXPECT_DOUBLE_EQ(r.savedValue, 1e-14);
+  ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepFirst, false), 0);
+  EXPECT_DOUBLE_EQ(ModelValueOf(*model, r.paramIndex), 1e-15);
+  r.stepNumber = 1;
+  EXPECT_EQ(ApplyStepOperation(r, context, 0, kStepNext, true), kErrAlreadyReported);  // IS < 0
+  EXPECT_DOUBLE_EQ(ModelValueOf(*model, r.paramIndex), 1e-15);
+  ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepRestore, false), 0);
+  EXPECT_DOUBLE_EQ(ModelValueOf(*model, r.paramIndex), 1e-14);
+
+  CStepping bf = Record(kSteppingModel, "PNP QN", "BF", "250");
+  ASSERT_EQ(SetupStepValue(bf, context, 0, false), 0);
+  bf.CountSteps();
+  ASSERT_EQ(ApplyStepOperation(bf, context, 0, kStepFirst, false), 0);
+  auto* npn = static_cast<ModelRecord*>((*bf.bindings)[0].target);
+  EXPECT_EQ(npn->modelType, ModelTypeIndex("NPN"));
+  EXPECT_DOUBLE_EQ(ModelValueOf(*npn, ModelParamIndex(npn->modelType, "BF")), 250);
+}
+
+ParamRef Row(const char* name, const char* from, const char* to, const char* step) {
+  ParamRef row;
+  row.flags = kSteppingOn | kSteppingComponent | kSteppingLinear;
+  row.name = name;
+  row.parameter = "Value";
+  row.fromText = from;
+  row.toText = to;
+  row.stepText = step;
+  return row;
+}
+
+// The plot document's rows drive the cases: nested rows give every
+// combination (the last row fastest), Monte Carlo runs of a case keep its
+// values, the next temperature starts again, and the values from before
+// stepping come back after the run.
+TEST_F(SteppingLookup, PlotRowsGiveTheCasesOfARun) {
+  testing::TextLimitsDoc doc;
+  doc.stepRecords[0] = Row("R1", "1k", "2k", "1k");
+  doc.stepRecords[1] = Row("V1", "1", "3", "1");
+  auto* resistor = Records<CResistorRecord>(context, kFamResistor)[0];
+  auto sources = Records<CIndependentSourceRecord>(context, kFamSpiceSource);
+  CIndependentSourceRecord* v1 = sources[0]->sourceKind == 30 ? sources[0] : sources[1];
+  const double r0 = resistor->value, v0 = v1->description.dc;
+  ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
+  EXPECT_EQ(doc.stepCases, 6);
+  doc.monteCarloRuns = 3;
+  std::vector<std::pair<double, double>> cases;
+  for (int temperature = 0; temperature < 2; ++temperature) {
+    doc.temperatures.index = temperature + 1;
+    for (doc.stepIndex = 1; doc.stepIndex <= doc.stepCases; ++doc.stepIndex)
+      for (doc.monteCarloIndex = 1; doc.monteCarloIndex <= 3; ++doc.monteCarloIndex) {
+        ASSERT_EQ(doc.PrepareRunCase(&context, 0), 0);
+        if (doc.monteCarloIndex == 1) cases.emplace_back(resistor->value, v1->description.dc);
+        EXPECT_EQ(cases.back(), std::make_pair(resistor->value, v1->description.dc));
+      }
+  }
+  const std::vector<std::pair<double, double>> once = {{1000, 1}, {1000, 2}, {1000, 3},
+                                                       {2000, 1}, {2000, 2}, {2000, 3}};
+  ASSERT_EQ(cases.size(), 12u);
+  EXPECT_EQ(std::vector(cases.begin(), cases.begin() + 6), once);
+  EXPECT_EQ(std::vector(cases.begin() + 6, cases.end()), once);
+  doc.RestoreSteps(&context);
+  EXPECT_DOUBLE_EQ(resistor->value, r0);
+  EXPECT_DOUBLE_EQ(v1->description.dc, v0);
+}
+
+// While a stepped case is generated, a model bound anew takes the stepped
+// value of its parameter at once (the devices are then built for it).
+TEST_F(SteppingLookup, AModelBoundDuringASteppedCaseTakesItsSteppedValue) {
+  testing::TextLimitsDoc doc;
+  doc.stepRecords[0] = Row("D DM", "1e-12", "1e-12", "0");
+  doc.stepRecords[0].flags = kSteppingOn | kSteppingModel | kSteppingLinear;
+  doc.stepRecords[0].parameter = "IS";
+  ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
+  ASSERT_EQ(doc.PrepareRunCase(&context, 0), 0);
+  context.runPlotDocument = &doc;
+  CStepping& record = doc.stepping->records[0];
+  ModelRecord fresh;  // as the binding makes it again from the .MODEL text
+  fresh.modelType = record.modelType;
+  fresh.scopedName = record.modelName;
+  fresh.ModelValues.assign(static_cast<std::size_t>(record.paramIndex) + 1, 1e-14);
+  ApplySteppedModelParameter(context, fresh);
+  EXPECT_EQ(fresh.ModelValues[static_cast<std::size_t>(record.paramIndex)], 1e-12);
+  fresh.scopedName = "OTHER";
+  fresh.ModelValues.back() = 1e-14;
+  ApplySteppedModelParameter(context, fresh);
+  EXPECT_EQ(fresh.ModelValues.back(), 1e-14);
+  doc.RestoreSteps(&context);
+  context.runPlotDocument = nullptr;
+}
+
+// A table the run refuses opens the stepping dialog, except in batch runs.
+TEST_F(SteppingLookup, ARefusedTableOpensTheSteppingDialog) {
+  testing::TextLimitsDoc doc;
+  doc.stepRecords[0] = Row("R1", "1k", "2k", "1k");
+  doc.stepRecords[1] = Row("r1", "1k", "3k", "1k");  // the same part in another case
+  std::vector<int> posted;
+  SteppingDocumentHooks().postCommand = [&posted](CG2DDoc&, int command) { posted.push_back(command); };
+  EXPECT_EQ(doc.SetupSteps(&context, 0), kErrAlreadyReported);
+  EXPECT_EQ(posted, std::vector<int>{kCommandSteppingDialog});
+  EXPECT_EQ(doc.stepCases, 0);
+  SteppingDocumentHooks() = {};
+}
+
+// The distortion runs' sweep rows: their lists are sorted, and a row that
+// fails is shown at the sweep's limit field instead of the stepping dialog.
+TEST_F(SteppingLookup, DistortionSweepRowsAreSortedAndShownAtTheirLimits) {
+  testing::TextLimitsDoc doc;
+  doc.analysisKind = kAnalysisImDistortion;
+  doc.paramRowsInUse = 52;
+  doc.stepRecords[50] = Row("R1", "3k, 1k, 2k", "", "");
+  doc.stepRecords[50].flags = kSteppingOn | kSteppingComponent | kSteppingList;
+  ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
+  EXPECT_EQ(doc.stepping->records[50].listValues, (std::vector<double>{1000, 2000, 3000}));
+  EXPECT_EQ(doc.stepCases, 3);
+
+  doc.stepRecords[51] = Row("RX", "1", "2", "1");
+  doc.fields[5] = "1m, 2m";
+  std::vector<int> posted;
+  SteppingDocumentHooks().postCommand = [&posted](CG2DDoc&, int command) { posted.push_back(command); };
+  const std::size_t shown = host.dialogs.size() + host.errorWindow.size();
+  EXPECT_EQ(doc.SetupSteps(&context, 0), kErrAlreadyReported);
+  EXPECT_TRUE(posted.empty());
+  EXPECT_GT(host.dialogs.size() + host.errorWindow.size(), shown);
+  SteppingDocumentHooks() = {};
+}
+
+// The tables themselves on records made by hand: rows that cannot be
+// named, rows that need a new netlist, unlisted kinds, given flags kept
+// in their own bits.
+TEST(DeviceQuantities, TablesDecideNamesRegenerationAndGivenBits) {
+  CBsim4Record bsim4;
+  DeviceQuantity q = FindDeviceQuantity(&bsim4, 8, 39, "VALUE.NRD", false);
+  ASSERT_EQ(q.value, &bsim4.values[kB4NRD]);
+  EXPECT_EQ(q.needsRegenerate, 1);
+  q = FindDeviceQuantity(&bsim4, 8, 39, "value.sa", false);
+  ASSERT_EQ(q.value, &bsim4.values[kB4SA]);
+  EXPECT_EQ(q.needsRegenerate, 0);
+  q.given.Set(1);
+  EXPECT_EQ(bsim4.given, std::uint64_t{1} << kB4SA);
+
+  CEkvRecord ekv;
+  EXPECT_EQ(FindDeviceQuantity(&ekv, 8, 41, "value.l(eff)", false).value, nullptr);
+  EXPECT_EQ(FindDeviceQuantity(&ekv, 8, 41, "value.l", false).value, &ekv.values[kEkvL]);
+
+  CDiodeRecord diode;  // every diode quantity needs a new netlist
+  q = FindDeviceQuantity(&diode, 5, -1, "value.area", false);
+  EXPECT_EQ(q.value, &diode.area);
+  EXPECT_EQ(q.needsRegenerate, 1);
+
+  CMosfetRecord mos;  // given bits of neighbours stay as they are
+  mos.given = 0x5;
+  q = FindDeviceQuantity(&mos, 8, 36, "value.w", false);
+  ASSERT_EQ(q.value, &mos.w);
+  q.given.Set(1);
+  EXPECT_EQ(mos.given, 0x7);
+  q.given.Set(0);
+  EXPECT_EQ(mos.given, 0x5);
+  EXPECT_NE(FindDeviceQuantity(&mos, 8, 36, "value.acnqsmod", false).value, nullptr);
+  EXPECT_EQ(FindDeviceQuantity(&mos, 8, 39, "value.acnqsmod", false).value, nullptr);
+
+  CCapacitorRecord capacitor;  // an unlisted component type steps the part's own value
+  EXPECT_EQ(FindDeviceQuantity(&capacitor, 77, -1, "whatever", false).value, &capacitor.value);
+
+  EXPECT_EQ(CurrentSourceRowName("sin.va"), "sin.ia");
+  EXPECT_EQ(CurrentSourceRowName("dc.value"), "dc.value");
+}
+
+TEST(DeviceQuantities, NameListsOfferNamedRowsOnce) {
+  std::vector<SteppableNameList::Entry> entries;
+  SteppableNameList list(&entries, 0);
+  list.AddTable("M1", kQtMosfetEffective);
+  list.AddTable("M1", kQtMosfetEffective);
+  EXPECT_EQ(entries.size(), 18u);  // the six "(eff)" rows are not offered
+  for (const auto& e : entries) EXPECT_EQ(e.quantity.find("(eff)"), std::string::npos);
+
+  std::vector<SteppableNameList::Entry> source;
+  SteppableNameList names(&source, 0);
+  names.AddSourceNames("I1", 1, true, false, false);
+  ASSERT_EQ(source.size(), 8u);  // dc.value and the seven pulse rows, no AC rows
+  EXPECT_EQ(source[1].quantity, "pulse.i1");
+  SteppableNameList dcOnly(1);
+  dcOnly.AddSourceNames("V1", 1, false, true, false);
+  EXPECT_EQ(dcOnly.Count(), 1);
+}
+
+}  // namespace
+}  // namespace orvx
