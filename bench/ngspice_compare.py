@@ -27,6 +27,14 @@ def with_control(deck, analysis):
     return "\n".join(body + [".control", analysis, "quit 0", ".endc", ".END"]) + "\n"
 
 
+def finish(lines, switch, analysis, printed):
+    """Our deck from its lines, its analysis (as ngspice's control block
+    writes it) and the printed quantity; the batch switch; ngspice's copy."""
+    kind = analysis.split()[0].upper()
+    deck = "\n".join(lines + [f".{analysis.upper()}", f".PRINT {kind} {printed}"]) + "\n.END\n"
+    return deck, switch, with_control(deck, analysis)
+
+
 def rc_mesh(n=50):
     """An n x n RC mesh driven at one corner by a pulse: a transient run."""
     lines = [f"{n}x{n} RC mesh, pulse at one corner"]
@@ -40,10 +48,7 @@ def rc_mesh(n=50):
                 lines.append(f"RV{i}_{j} {node} N{i + 1}_{j} 1k")
             if j + 1 < n:
                 lines.append(f"RH{i}_{j} {node} N{i}_{j + 1} 1k")
-    lines.append(".TRAN 0.5n 200n")
-    lines.append(f".PRINT TRAN V(N{n - 1}_{n - 1})")
-    deck = "\n".join(lines) + "\n.END\n"
-    return deck, "/T", with_control(deck, "tran 0.5n 200n")
+    return finish(lines, "/T", "tran 0.5n 200n", f"V(N{n - 1}_{n - 1})")
 
 
 def ring_oscillator(stages=101):
@@ -63,10 +68,7 @@ def ring_oscillator(stages=101):
         lines.append(f"MP{k} {b} {a} VDD VDD PM L=1U W=4U AD=8P AS=8P")
     # A short current pulse into one node breaks the symmetric start.
     lines.append("IKICK 0 S0 PULSE(0 100U 0 0.1N 0.1N 1N 1)")
-    lines.append(".TRAN 0.1n 100n")
-    lines.append(".PRINT TRAN V(S0)")
-    deck = "\n".join(lines) + "\n.END\n"
-    return deck, "/T", with_control(deck, "tran 0.1n 100n")
+    return finish(lines, "/T", "tran 0.1n 100n", "V(S0)")
 
 
 def rc_ladder_ac(sections=2000):
@@ -76,10 +78,7 @@ def rc_ladder_ac(sections=2000):
     for k in range(sections):
         lines.append(f"R{k} N{k} N{k + 1} 10")
         lines.append(f"C{k} N{k + 1} 0 1p")
-    lines.append(".AC DEC 20 1k 1G")
-    lines.append(f".PRINT AC VM(N{sections})")
-    deck = "\n".join(lines) + "\n.END\n"
-    return deck, "/A", with_control(deck, "ac dec 20 1k 1G")
+    return finish(lines, "/A", "ac dec 20 1k 1G", f"VM(N{sections})")
 
 
 def bjt_amp_step(cases=32):

@@ -9,14 +9,7 @@
 set -e
 program="$1"
 deck="$2"
-if ! command -v ngspice >/dev/null 2>&1; then
-  if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
-    echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
-  fi
-  exit 77
-fi
-d=$(mktemp -d)
-trap 'rm -rf "$d"' EXIT
+. "$(dirname "$0")/ngspice_env.sh"
 cp "$deck" "$d"/deck.cir
 echo "deck.cir /T" > "$d"/b.txt
 HOME="$d" "$program" @"$d"/b.txt >/dev/null

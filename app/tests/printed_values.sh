@@ -8,14 +8,7 @@
 # ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
-if ! command -v ngspice >/dev/null 2>&1; then
-  if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
-    echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
-  fi
-  exit 77
-fi
-d=$(mktemp -d)
-trap 'rm -rf "$d"' EXIT
+. "$(dirname "$0")/ngspice_env.sh"
 cat > "$d"/step.cir <<'DECK'
 RC low-pass step
 V1 IN 0 PULSE(0 1 0 1u 1u 10m 20m)

@@ -8,14 +8,7 @@
 set -e
 program="$1"
 examples="$2"
-if ! command -v ngspice >/dev/null 2>&1; then
-  if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
-    echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
-  fi
-  exit 77
-fi
-d=$(mktemp -d)
-trap 'rm -rf "$d"' EXIT
+. "$(dirname "$0")/ngspice_env.sh"
 cp "$examples"/stepped_divider.cir "$examples"/stepped_temperature.cir "$examples"/stepped.txt "$d"/
 HOME="$d" "$program" @"$d"/stepped.txt >/dev/null
 grep -q 'Total runs with Error/Warnings 0' "$d"/stepped.DOC || { cat "$d"/stepped.DOC; exit 1; }

@@ -79,6 +79,14 @@ std::string CardText(const char* name, bool nChannel, int level, const std::vect
 class Bsim12 : public SolvedCircuitTest {
  protected:
   void TearDown() override { TearDownCircuit({kFamMosfet, kFamBsim1, kFamBsim2}); }
+  // Tolerances tighter than the defaults, for comparisons finer than they
+  // allow; GMIN small enough not to show.
+  void Tolerances(double reltol, double vntol, double abstol) {
+    t.options.RELTOL = reltol;
+    t.options.VNTOL = vntol;
+    t.options.ABSTOL = abstol;
+    t.options.GMIN = 1e-15;
+  }
   ModelRecord* Card(int type, const std::vector<Param>& card) {
     ModelRecord* m = ListedModel(type);
     for (const Param& p : card) {
@@ -143,10 +151,7 @@ class Bsim12Mirror : public Bsim12 {
 
 TEST_F(Bsim12, OutputCharacteristicsMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  t.options.RELTOL = 1e-6;
-  t.options.VNTOL = 1e-9;
-  t.options.ABSTOL = 1e-15;
-  t.options.GMIN = 1e-15;
+  Tolerances(1e-6, 1e-9, 1e-15);
   for (const Level& lv : kLevels) {
     for (bool nChannel : {true, false}) {
       const double s = nChannel ? 1 : -1;
@@ -183,10 +188,7 @@ TEST_F(Bsim12, OutputCharacteristicsMatchTheReference) {
 
 TEST_F(Bsim12, InverterOperatingPointsMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  t.options.RELTOL = 1e-6;
-  t.options.VNTOL = 1e-9;
-  t.options.ABSTOL = 1e-15;
-  t.options.GMIN = 1e-15;
+  Tolerances(1e-6, 1e-9, 1e-15);
   for (const Level& lv : kLevels) {
     // One operating point a deck, inside the transition: the reference
     // does not finish an operating point with either device cut off.
@@ -218,10 +220,7 @@ TEST_F(Bsim12, InverterOperatingPointsMatchTheReference) {
 // models, their partitions and the junction charges in a transient.
 TEST_F(Bsim12, InverterTransientMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  t.options.RELTOL = 1e-6;
-  t.options.VNTOL = 1e-9;
-  t.options.ABSTOL = 1e-15;
-  t.options.GMIN = 1e-15;
+  Tolerances(1e-6, 1e-9, 1e-15);
   t.options.integrationMethod = 2;  // trapezoidal
   const std::vector<Param> caps = {{"CJ", 3e-4},  {"CJSW", 5e-10}, {"MJ", 0.45},  {"MJSW", 0.3},   {"PB", 0.75},
                                    {"PBSW", 0.9}, {"CGSO", 3e-10}, {"CGDO", 3e-10}, {"CGBO", 2e-10}};
@@ -282,10 +281,7 @@ TEST_F(Bsim12, InverterTransientMatchesTheReference) {
 // BSIM2 channel noise takes a state-vector offset for gm.
 TEST_F(Bsim12, CommonSourceStageAcAndNoiseMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
-  t.options.RELTOL = 1e-6;
-  t.options.VNTOL = 1e-9;
-  t.options.ABSTOL = 1e-15;
-  t.options.GMIN = 1e-15;
+  Tolerances(1e-6, 1e-9, 1e-15);
   RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
   const std::vector<Param> extra = {{"CJ", 3e-4},    {"CJSW", 5e-10}, {"MJ", 0.45},    {"MJSW", 0.3},
                                     {"PB", 0.75},    {"PBSW", 0.9},   {"CGSO", 3e-10}, {"CGDO", 3e-10},
@@ -332,13 +328,7 @@ TEST_F(Bsim12, CommonSourceStageAcAndNoiseMatchTheReference) {
       EXPECT_LT(dB, 0.01) << "level " << lv.level << " f " << f;
       EXPECT_LT(degrees, 0.1) << "level " << lv.level << " f " << f;
     }
-    t.ac.noise = 1;
-    t.ac.noiseOutPlus = 2 * 3;
-    t.ac.noiseOutMinus = 0;
-    t.acRun.noiseInputNodes[0] = in->node1;
-    t.acRun.noiseInputNodes[1] = in->node2;
-    t.ac.noiseTable.inputBranch = in->branch;
-    t.ac.noiseTable.inputScale = 1;
+    SetNoiseOutputAndInput(t, 2 * 3, in);
     ASSERT_EQ(BuildACSystem(t), 0);
     ASSERT_EQ(AllocateNoiseTables(t), 0);
     // The noise by hand at low frequencies (capacitances negligible, no
@@ -375,10 +365,7 @@ TEST_F(Bsim12, CommonSourceStageAcAndNoiseMatchTheReference) {
 // currents agree (the capacitances are kept for the device's own terminals
 // whatever the mode).
 TEST_F(Bsim12Mirror, ReversedDeviceMatchesItsMirrorInTheSmallSignalAnalysis) {
-  t.options.RELTOL = 1e-9;
-  t.options.VNTOL = 1e-12;
-  t.options.ABSTOL = 1e-18;
-  t.options.GMIN = 1e-15;
+  Tolerances(1e-9, 1e-12, 1e-18);
   RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
   for (const Level& lv : kLevels) {
     std::complex<double> currents[2][2];
@@ -412,10 +399,7 @@ TEST_F(Bsim12Mirror, ReversedDeviceMatchesItsMirrorInTheSmallSignalAnalysis) {
 // reversed device's charges (with a transit time) and their stamps follow
 // its mirror's.
 TEST_F(Bsim12Mirror, ReversedDeviceMatchesItsMirrorInATransient) {
-  t.options.RELTOL = 1e-9;
-  t.options.VNTOL = 1e-12;
-  t.options.ABSTOL = 1e-18;
-  t.options.GMIN = 1e-15;
+  Tolerances(1e-9, 1e-12, 1e-18);
   t.options.integrationMethod = 2;
   for (const Level& lv : kLevels) {
     for (double xpart : {0.0, 1.0}) {

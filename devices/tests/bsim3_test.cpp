@@ -575,13 +575,7 @@ TEST_F(Bsim3, NoiseOfEachNoiseModelMatchesTheReference) {
     M(Card(true, kNmosCard, extra), 3, 2, 0, 0, 0.5e-6, 5e-6);
     ASSERT_EQ(Prepare(), 0);
     ASSERT_EQ(OperatingPoint(4), 0);
-    t.ac.noise = 1;
-    t.ac.noiseOutPlus = 2 * 3;
-    t.ac.noiseOutMinus = 0;
-    t.acRun.noiseInputNodes[0] = in->node1;
-    t.acRun.noiseInputNodes[1] = in->node2;
-    t.ac.noiseTable.inputBranch = in->branch;
-    t.ac.noiseTable.inputScale = 1;
+    SetNoiseOutputAndInput(t, 2 * 3, in);
     ASSERT_EQ(SmallSignalSystem(t), 0);
     ASSERT_EQ(AllocateNoiseTables(t), 0);
 

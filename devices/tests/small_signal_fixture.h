@@ -23,16 +23,29 @@ inline int UnitDriveSourceAC(CThread& t, int flag) {
   return 0;
 }
 
-// After the operating point: the small-signal load and the AC system.
-inline int SmallSignalSystem(CThread& t) {
+// After the operating point: the small-signal load and the AC system
+// (without the load when the devices were never loaded at a bias point).
+inline int SmallSignalSystem(CThread& t, bool afterOperatingPoint = true) {
   if (const int code = t.LayoutStates()) return code;
   t.initMode = 4;
-  if (const int code = t.Devices()) return code;
+  if (afterOperatingPoint)
+    if (const int code = t.Devices()) return code;
   t.analysisKind = 1;
   t.analysisMode = 3;
   t.equationCount = t.EquationCount();
   t.ResizeSolveVectors();
   return BuildACSystem(t);
+}
+
+// Noise at the unknown `outPlus` (to ground) referred to the source `in`.
+inline void SetNoiseOutputAndInput(CThread& t, int outPlus, const TestVoltageSource* in) {
+  t.ac.noise = 1;
+  t.ac.noiseOutPlus = outPlus;
+  t.ac.noiseOutMinus = 0;
+  t.acRun.noiseInputNodes[0] = in->node1;
+  t.acRun.noiseInputNodes[1] = in->node2;
+  t.ac.noiseTable.inputBranch = in->branch;
+  t.ac.noiseTable.inputScale = 1;
 }
 
 }  // namespace orvx::testing

@@ -19,6 +19,7 @@
 #include "devices/mosfet/mosfet.h"
 #include "devices/nport/nport_device.h"
 #include "devices/passive_ac/passive_ac.h"
+#include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
@@ -117,16 +118,7 @@ class SmallSignal : public TransistorTest {
   }
   // After the operating point: the small-signal load, the AC system, and
   // the solution at f (complex, per unknown).
-  int SmallSignalPass(bool afterOperatingPoint = true) {
-    t.initMode = 4;
-    if (afterOperatingPoint)
-      if (const int code = t.Devices()) return code;
-    t.analysisKind = 1;
-    t.analysisMode = 3;
-    t.equationCount = t.EquationCount();
-    t.ResizeSolveVectors();
-    return BuildACSystem(t);
-  }
+  int SmallSignalPass(bool afterOperatingPoint = true) { return SmallSignalSystem(t, afterOperatingPoint); }
   Complex At(double f, int node) {
     t.ac.frequency = f;
     t.ac.omega = kTwoPi * f;
