@@ -58,4 +58,8 @@ check source_loop 'loop\nV1 1 0 DC 1\nV2 1 0 DC 2\nR1 1 0 1k\n.TRAN 1u 10u\n.END
 # After 5 us the source has no consistent value: the step shrinks to nothing.
 check time_step_too_small 'no solution after 5 us\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1n\nE1 N3 0 VALUE={IF(TIME>5u, IF(V(N3)>0.5, 0, 1), 0)}\nRN3 N3 0 1k\n.TRAN 1u 10u\n.END\n' \
   'The time step became too small at T=5e-006'
+check duplicate_name 'duplicate name\nV1 1 0 DC 1\nR1 1 2 1k\nR1 2 0 1k\n.TRAN 1u 10u\n.END\n' \
+  'The part name R1 is used twice' "Part:${tab}R1" "Line:${tab}4"
+check negative_step 'negative step\nV1 1 0 DC 1\nR1 1 0 1k\n.TRAN -1u 10u\n.END\n' \
+  'print step and the times of .TRAN must not be negative' "File:${tab}.*/negative_step.cir" "Line:${tab}4"
 exit $failures

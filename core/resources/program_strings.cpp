@@ -261,6 +261,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10976, "%EThe tolerances of the .RELTOL table must be above 0."},
     {10977, "%EThe times of the .RELTOL table must not be negative."},
     {10978, "%EA tolerance of the .RELTOL table has no time."},
+    {10979, "%EThe print step and the times of .TRAN must not be negative."},
     {10980, "%EThe run thread of a case could not be made (out of system resources)."},
     {11010, "%EA .VAR statement needs '=' before its value."},
     {11021, "%EUnknown item in the measurement: %s"},

@@ -21,6 +21,7 @@
 #include "core/text/spice_field.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/gen/document_kind.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/mosfets.h"
 #include "engine/gen/passives.h"
@@ -42,8 +43,9 @@ constexpr std::size_t kMaxPartName = 100;
 constexpr std::size_t kMaxNodeBase = 300;
 constexpr std::size_t kMaxScopedNode = 500;
 // CheckSymbolName options of part names: a clash with a reserved or
-// built-in name and characters a name may not hold are reported. Duplicate
-// part names are the part-name table's concern (registration).
+// built-in name and characters a name may not hold are reported. In a text
+// the name another part of the scope has already is too (the lines are the
+// user's own; a drawing names its parts uniquely when they are placed).
 constexpr int kPartNameCheck = kSymbolReport | kSymbolCheckCharacters;
 
 std::atomic<bool> g_tempWarned{false};
@@ -111,7 +113,8 @@ int BindDevice(CThread& context, CDevice* device, int typeNumber, ModelRecord* m
     return kErrAlreadyReported;
   }
   const int scope = part->place.macroInstance;
-  if (CheckSymbolName(context, name.c_str(), scope, kPartNameCheck, part)) return kErrAlreadyReported;
+  const int check = kPartNameCheck | (IsTextContext(context) ? kSymbolRejectDuplicate : 0);
+  if (CheckSymbolName(context, name.c_str(), scope, check, part)) return kErrAlreadyReported;
   binding.model = model;
   binding.typeNumber = typeNumber;
   binding.owner = owner;

@@ -217,6 +217,7 @@ int generate2(CThread& context, int flags) {
     g.lastFailed = 0;
     g.variationCase = services.HasVariedParameters(context) ? 1 : 0;
     g.duplicateNameLines.clear();
+    context.messageList.clear();
     g.collectedLines.clear();
     g.collectedIndex = -1;
     g_messageBase = DeliveredMessageCount();
@@ -358,6 +359,10 @@ int generate2(CThread& context, int flags) {
       if (ok()) result = RunPass(context, GenPass::kCheckCoupledInductors);
       if (ok()) result = RunPass(context, GenPass::kWarnPartNodeNames);
       if (ok()) result = RunPass(context, GenPass::kFixUpNodeTable);
+      // Names collected by the part-name check (duplicate collection on)
+      // join the lines of the listing.
+      g.duplicateNameLines.insert(g.duplicateNameLines.end(), context.messageList.begin(), context.messageList.end());
+      context.messageList.clear();
       if (ok() && !g.duplicateNameLines.empty()) {
         std::string joined;
         for (const std::string& line : g.duplicateNameLines) joined += line + "\r\n";

@@ -137,6 +137,9 @@ int ReadTranCommand(SpiceStatementContext& context, std::string_view line) {
     if (tran) tran->limits[kTranTRange] = fields[1];
   } else if (tran) {
     const double step = Number(fields[1]);
+    // A negative print step or time would be read as a one-point run.
+    for (int i : {1, 2, 3})
+      if (*fields[i] && !isUic(i) && Number(fields[i]) < 0) return ReportLine(thread, line, kMsgTranTimeNegative);
     if (step != 0) tran->limits[kTranNPts] = FormatG(Number(fields[2]) / step + 1);
     std::string range = fields[2];
     if (*fields[3] && !isUic(3)) range += std::string(",") + fields[3];

@@ -208,7 +208,9 @@ int CheckSymbolName(CThread& context, const char* name, int scope, int flags, Dr
   const std::string_view given = name ? name : "";
   const std::string upper = str_upper_copy(given.substr(0, std::min(given.size(), kSymbolNameSize)));
   const bool report = flags & kSymbolReport;
-  const bool duplicate = (flags & kSymbolRejectDuplicate) && FindPart(context, upper, scope) != nullptr;
+  // A part is not a duplicate of itself (a part bound again finds its own name).
+  DrawingItem* const other = (flags & kSymbolRejectDuplicate) ? FindPart(context, upper, scope) : nullptr;
+  const bool duplicate = other != nullptr && other != part;
   if (flags & (kSymbolCheckCharacters | kSymbolLetterFirst)) {
     bool rejected = false, reported = false;
     if (!(flags & kSymbolSkipBuiltins) &&

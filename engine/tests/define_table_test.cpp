@@ -477,10 +477,16 @@ TEST_F(Definitions, PartAndNodeNames) {
   EXPECT_EQ(CheckSymbolName(context, "R#", 1, 0x08, nullptr), 1);
   EXPECT_EQ(CheckSymbolName(context, "R9", 1, 0x2A, nullptr), 0);
 
-  // Duplicate collection lists the name instead of refusing it.
-  ASSERT_TRUE(SetAttribute(sin, kAttrIdValue, "10"));
-  SetDuplicateCollection(1);
+  // A part is not a duplicate of itself.
   EXPECT_EQ(CheckSymbolName(context, "SIN", 1, 0x22, sin), 0);
+  // Duplicate collection lists the name of a second part instead of
+  // refusing it.
+  ComponentItem* second = context.NewComponent();
+  ASSERT_TRUE(SetAttribute(second, kAttrIdPart, "SIN"));
+  second->place.macroInstance = 1;
+  ASSERT_TRUE(SetAttribute(second, kAttrIdValue, "10"));
+  SetDuplicateCollection(1);
+  EXPECT_EQ(CheckSymbolName(context, "SIN", 1, 0x22, second), 0);
   SetDuplicateCollection(0);
   ASSERT_EQ(context.messageList.size(), 1u);
   EXPECT_EQ(context.messageList[0], "Part Name:\tSIN");
