@@ -10,7 +10,11 @@ its plot and print lines replaced by a .PRINT of the block's vectors, run
 with the matching switch, and our printed rows compared with ngspice's
 values linearly interpolated at our rows (ngspice's own time points are
 dense where waveforms are sharp, ours are the print grid):
-  transient and DC: within 0.5% of the waveform's range plus 1 uV / 1 pA;
+  transient and DC: within 0.5% of the waveform's range plus 1e-3 of the
+  value plus 1 uV / 1 pA (a node that hardly moves is held to its value)
+  (a transient row may lie anywhere ngspice's waveform passes through
+  within a tenth of the print step of it: the two take their own time
+  points, and at a sharp edge a small shift is a large difference);
   AC: within 0.01 dB and 0.1 degree (at magnitudes above 1e-6 of the peak);
   operating point: within 1e-6 relative plus 1 uV.
 Decks or blocks that differ by a known, documented cause are listed in
@@ -32,6 +36,11 @@ import tempfile
 KNOWN = {
     "diffpair": "its reference holds only transfer-function and sensitivity"
                 " results, which are not printed rows",
+    "mosmem": "its .OPTIONS ABSTOL of 1 uA leaves the memory cell's"
+              " high-impedance nodes (1e-11 A through them) undetermined by"
+              " about 0.1 V: each simulator stops where its own iteration"
+              " path ends (without that option ours agrees with ngspice's"
+              " operating point within 0.5 mV)",
     "res_array": "its resistors use separate AC resistances (ac=), a SCALE"
                  " and a geometric resistor model (RSH, NARROW), forms this"
                  " reader refuses",
@@ -42,6 +51,8 @@ KNOWN = {
 # deck -> [(pattern, replacement, reason)]: text this reader refuses that has
 # no effect on the analyses compared, taken out before the run.
 EDITS = {
+    "mosmem": [(r"\bmod\b", "mosmod", "its model's name MOD is a built-in function"
+                 " name, which this reader refuses as a model name")],
     "lowpass": [(r"\s+DISTOF1\s+\S+\s+DISTOF2\s+\S+", "",
                  "distortion-analysis inputs of the source (no distortion run)")],
 }
@@ -204,13 +215,14 @@ def interpolate(xs, ys, x):
     return ys[lo] + w * (ys[hi] - ys[lo])
 
 
-def compare_real(ours, names, values, kind, shift=0.0):
-    """Worst difference as a fraction of the range; (worst, failure text)."""
+def compare_real(ours, names, values, kind, shift=0.0, window=0.0):
+    """The worst difference as a fraction of its tolerance, with the vector
+    and its fraction of that vector's range; the first failure's text."""
     xs = [r[0] for r in values]
     if kind == "DC" and xs[0] > xs[-1]:
         values = values[::-1]
         xs = xs[::-1]
-    worst, failure = 0.0, None
+    worst, failure = (0.0, "", 0.0), None
     for k, name in enumerate(names[1:], start=1):
         ys = [r[k] for r in values]
         span = max(ys) - min(ys)
@@ -220,9 +232,19 @@ def compare_real(ours, names, values, kind, shift=0.0):
                 return worst, f"{name}: no column"
             want = interpolate(xs, ys, row[0] - shift)
             d = abs(row[k] - want)
-            frac = d / span if span > 0 else d
-            worst = max(worst, frac)
-            if d > 0.005 * span + floor and failure is None:
+            if window > 0 and d > 0:
+                # The two simulators take their own time points: at an edge
+                # ours may lie anywhere ngspice's waveform passes through
+                # within the window around the row.
+                lo_t, hi_t = row[0] - shift - window, row[0] - shift + window
+                inside = [want, interpolate(xs, ys, lo_t), interpolate(xs, ys, hi_t)]
+                inside += [y for x, y in zip(xs, ys) if lo_t < x < hi_t]
+                lo, hi = min(inside), max(inside)
+                d = 0.0 if lo <= row[k] <= hi else min(abs(row[k] - lo), abs(row[k] - hi))
+            tolerance = 0.005 * span + 1e-3 * abs(want) + floor
+            if d / tolerance > worst[0]:
+                worst = (d / tolerance, name, d / span if span > 0 else 0.0)
+            if d > tolerance and failure is None:
                 failure = f"{name} at {row[0]:g}: {row[k]:g} vs {want:g}"
     return worst, failure
 
@@ -304,8 +326,12 @@ def run_case(program, folder, name, work):
             results.append((plot, f"{wdb:.3g} dB, {wph:.3g} deg", failure))
         else:
             shift = SHIFTED[name][0] if name in SHIFTED and keyword == "TRAN" else 0.0
-            worst, failure = compare_real(rows, kept, values, keyword, shift)
-            results.append((plot, f"{worst:.3g} of range", failure))
+            # Transients: a tenth of the print step either way at edges.
+            window = 0.1 * (rows[1][0] - rows[0][0]) if keyword == "TRAN" and len(rows) > 1 else 0.0
+            worst, failure = compare_real(rows, kept, values, keyword, shift, window)
+            share, vector, of_range = worst
+            text = f"{share:.2g} of tolerance" + (f" ({vector}: {of_range:.2g} of range)" if vector else "")
+            results.append((plot, text, failure))
         if plot == raw[0][0] or True:
             op_block = [b for b in raw if b[0] == "Operating Point"]
             if op_block and keyword != "AC" and not any(r[0] == "Operating Point" for r in results):
