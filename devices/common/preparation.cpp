@@ -10,6 +10,7 @@
 #include "devices/common/temperature_functions.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/thread.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {
@@ -71,6 +72,10 @@ bool TemperatureStepMayFail(TemperatureStep step) {
 
 int ModelCheck(CThread& context, double T) {
   return Guarded(context, "CThread::modchk", [&] {
+    // The check converts units and fills derived values in place: it starts
+    // from the values as given, whichever check ran before (a case's check
+    // after generation's converted NSUB, NSS and UO a second time).
+    RestoreModelReferenceValues(context);
     ClearWarnedModelNames();
     context.thermalVoltage = kBoltzmann * (T + kCelsiusToKelvin) * kInverseCharge;
     return RunSteps(context, T, g_checkSteps, CheckStepMayFail);

@@ -703,7 +703,8 @@ class CG2DDoc : public CAPDoc,
   virtual void ResetCaseData(CThread* /*zero*/) {}
   virtual void UpdateResultView() {}
   virtual std::vector<RunDrawingView*> RunDrawingViews() { return {}; }
-  virtual void RestoreModelParameters(CThread* /*context*/) {}
+  // Every model's working values from its reference values.
+  virtual void RestoreModelParameters(CThread* context);
   virtual bool ForbidsTransientSetUp() { return false; }
   virtual void PrepareNodeData(CThread* /*context*/) {}
 

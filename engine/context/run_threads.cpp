@@ -22,6 +22,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/documents/plot_mapping.h"
 #include "engine/gen/generate.h"
+#include "engine/spice/model_binding.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/define_table.h"
 #include "expr/compiler/rpn_header.h"
@@ -275,6 +276,10 @@ int CThread::EnsureGenerated() {
     preparedByRegeneration.store(1, std::memory_order_release);
   }
   return resultCode.load(std::memory_order_acquire);
+}
+
+void CG2DDoc::RestoreModelParameters(CThread* context) {
+  if (context) RestoreModelReferenceValues(*context);
 }
 
 int CG2DDoc::ReRunGenerate(CThread* context, int /*flags*/) {

@@ -108,16 +108,6 @@ ModelRecord* PrivateDiodeModel(CThread& context, ComponentItem& part, int* code)
   return copy;
 }
 
-// Sets a model parameter in its working and its reference values.
-void SetModelParameter(ModelRecord& model, int index, double value) {
-  const auto slot = static_cast<std::size_t>(index);
-  if (slot < model.ModelValues.size()) {
-    model.ModelValues[slot] = value;
-    model.ModelGiven[slot] = kSetByProgram;
-  }
-  if (model.ModelSnapshot && slot < model.ModelSnapshot->size()) (*model.ModelSnapshot)[slot] = value;
-}
-
 // The animated switches: a contact resistor per pole (RON when the part's
 // STATE is `closedWord`), its sense source and a shunt on every inner node.
 int ContactResistance(CThread& context, ComponentItem& part, bool closed, int* code, double* ron,

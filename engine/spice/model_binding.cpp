@@ -330,6 +330,38 @@ bool ModelRecord::AnyDevTolerance() const {
                      [](const ToleranceRecord& t) { return t.dev != -1; });
 }
 
+void SetModelParameter(ModelRecord& model, int index, double value) {
+  const auto slot = static_cast<std::size_t>(index);
+  if (index < 0) return;
+  if (slot < model.ModelValues.size()) {
+    model.ModelValues[slot] = value;
+    if (slot < model.ModelGiven.size()) model.ModelGiven[slot] = kSetByProgram;
+  }
+  if (model.ModelSnapshot && slot < model.ModelSnapshot->size()) (*model.ModelSnapshot)[slot] = value;
+}
+
+double ModelReferenceValue(const ModelRecord& model, int index) {
+  const auto slot = static_cast<std::size_t>(index);
+  if (index < 0) return 0;
+  if (model.ModelSnapshot && slot < model.ModelSnapshot->size()) return (*model.ModelSnapshot)[slot];
+  return slot < model.ModelValues.size() ? model.ModelValues[slot] : 0;
+}
+
+void RestoreModelReferenceValues(CThread& context) {
+  for (int type = 0; type < kModelTypeCount; ++type)
+    for (CNode* n = context.modelLists[type].head; n; n = n->next) {
+      auto* model = static_cast<ModelRecord*>(n);
+      if (!model->ModelSnapshot) continue;
+      const std::vector<double>& reference = *model->ModelSnapshot;
+      const std::size_t count = std::min(reference.size(), model->ModelValues.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        // Text parameters' slots refer to their texts: left alone.
+        const ModelParameter* record = ModelParamRecord(type, static_cast<int>(i));
+        if (record && record->ValueType == kValueNumber) model->ModelValues[i] = reference[i];
+      }
+    }
+}
+
 void CopyModelValues(ModelRecord& destination, const ModelRecord& source, int count) {
   const int n = std::min(
       {count, static_cast<int>(destination.ModelValues.size()), static_cast<int>(source.ModelValues.size())});

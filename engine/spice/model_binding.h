@@ -108,6 +108,17 @@ struct ModelRecord : CNode {
 // Copies count slots; texts are duplicated.
 void CopyModelValues(ModelRecord& destination, const ModelRecord& source, int count);
 
+// A parameter's value set in its working slot and in its reference value
+// (the value the model check starts from), so that a later check keeps it.
+void SetModelParameter(ModelRecord& model, int index, double value);
+// The value a parameter has before any check rewrote it: its reference
+// value, the working value when the model keeps none.
+double ModelReferenceValue(const ModelRecord& model, int index);
+// Every bound model's numeric working values from its reference values: the
+// model check converts units and fills derived values in place, so it must
+// start from the values as given (a second check converted them twice).
+void RestoreModelReferenceValues(CThread& context);
+
 // CThread::FindModel: the bound model of an entry (types -2, -1, CORE and
 // UIO bind the entry; other types and defaultsOnly give the type's defaults).
 ModelRecord* FindModel(CThread& context, DrawingItem* part, int modelType, int entryIndex, bool textMode,

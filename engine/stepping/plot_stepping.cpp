@@ -177,8 +177,11 @@ void ApplySteppedModelParameter(CThread& context, ModelRecord& model) {
       continue;
     const SteppingBinding* binding = BindingAt(record, SlotOf(context));
     const auto slot = static_cast<std::size_t>(record.paramIndex);
-    if (binding && record.paramIndex >= 0 && slot < model.ModelValues.size())
-      model.ModelValues[slot] = binding->applied;
+    if (binding && record.paramIndex >= 0 && slot < model.ModelValues.size()) {
+      const std::uint8_t given = slot < model.ModelGiven.size() ? model.ModelGiven[slot] : 0;
+      SetModelParameter(model, record.paramIndex, binding->applied);
+      if (slot < model.ModelGiven.size()) model.ModelGiven[slot] = given;
+    }
   }
 }
 

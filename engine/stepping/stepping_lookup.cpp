@@ -157,8 +157,9 @@ SteppingTarget FindSteppingTarget(CThread& context, const CStepping& record, boo
 }
 
 double ModelValueOf(const ModelRecord& model, int paramIndex) {
+  // The value as given (the working slot may hold the check's conversion).
   const auto slot = static_cast<std::size_t>(paramIndex);
-  return paramIndex >= 0 && slot < model.ModelValues.size() ? model.ModelValues[slot] : 0;
+  return paramIndex >= 0 && slot < model.ModelValues.size() ? ModelReferenceValue(model, paramIndex) : 0;
 }
 
 namespace {
@@ -166,7 +167,7 @@ namespace {
 void WriteOne(ModelRecord& model, const CStepping& record, double value, std::uint8_t given) {
   const auto slot = static_cast<std::size_t>(record.paramIndex);
   if (slot >= model.ModelValues.size()) return;
-  model.ModelValues[slot] = value;
+  SetModelParameter(model, record.paramIndex, value);
   if (slot < model.ModelGiven.size()) model.ModelGiven[slot] = given;
   // Percentage tolerances follow the stepped value.
   if (model.hasTolerances && model.tolerances && slot < model.tolerances->size()) {
