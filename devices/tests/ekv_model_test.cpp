@@ -1,0 +1,466 @@
+// The EKV family: the interpolation function of both forms, the
+// temperature update with the area methods, hand-computed drain currents
+// in weak, moderate and strong inversion, the conductances against finite
+// differences, the intrinsic capacitances, drain-source symmetry, the
+// matrix order, and I-V families and an inverter transient that converge.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors/result_codes.h"
+#include "devices/common/device_constants.h"
+#include "devices/ekv/ekv.h"
+#include "devices/tests/solved_circuit_fixture.h"
+#include "engine/devices/family_table.h"
+#include "core/sparse/sparse_matrix.h"
+#include "engine/solve/solve_types.h"
+
+namespace orvx::testing {
+namespace {
+
+constexpr int kEkvN = 41, kEkvP = 42;
+
+// ---- interpolation
+
+TEST(EkvInterpolation, PinnedValuesContinuityAndForms) {
+  const EkvInterpolation at0 = EkvInterpolate(0, 0);
+  EXPECT_NEAR(at0.i, 0.6080368, 1e-7);
+  EXPECT_NEAR(at0.y, 0.4263027, 1e-7);
+  EXPECT_NEAR(at0.sqrtI, std::sqrt(0.6080368), 1e-7);
+  EXPECT_NEAR(EkvInterpolate(10, 0).i, 22.53872, 1e-5);
+  // The branches join where they change.
+  for (double v : {-0.35, -15.0, -23.0}) {
+    const double below = EkvInterpolate(v, 0).i, above = EkvInterpolate(std::nextafter(v, 0.0), 0).i;
+    EXPECT_NEAR(above / below, 1, 1e-6) << v;
+  }
+  // The simple form; any selector but 1 is the inverse form.
+  EXPECT_NEAR(EkvInterpolate(0, 1).i, std::log(2.0) * std::log(2.0), 1e-9);
+  EXPECT_NEAR(EkvInterpolate(10, 1).i, 25.0672, 1e-4);
+  EXPECT_NEAR(EkvInterpolate(60, 1).i, 900, 1e-9);
+  for (double v : {-40.0, -3.0, 0.5, 30.0}) EXPECT_EQ(EkvInterpolate(v, 2).i, EkvInterpolate(v, 0).i) << v;
+  // The derivative term of the simple form is di/dv.
+  for (double v : {-50.0, -2.0, 3.0, 45.0}) {
+    const double h = 1e-6 * std::max(1.0, std::fabs(v));
+    const double slope = (EkvInterpolate(v + h, 1).i - EkvInterpolate(v - h, 1).i) / (2 * h);
+    EXPECT_NEAR(EkvInterpolate(v, 1).y, slope, 1e-5 * std::max(std::fabs(slope), 1e-30)) << v;
+  }
+  EXPECT_EQ(SqrtAbs(-4), 2);
+}
+
+// ---- circuits of EKV records
+
+class EkvFamily : public SolvedCircuitTest {
+ protected:
+  void TearDown() override { TearDownCircuit({kFamEkv}); }
+  ModelRecord* Card(bool nChannel, std::initializer_list<std::pair<int, double>> params) {
+    ModelRecord* m = ListedModel(nChannel ? kEkvN : kEkvP);
+    for (auto [slot, value] : params) Give(m, slot, value);
+    m->ModelSnapshot = std::make_shared<std::vector<double>>(m->ModelValues);
+    return m;
+  }
+  CEkvRecord* M(ModelRecord* model, int d, int g, int s, int b, double l = 10e-6, double w = 10e-6) {
+    auto* q = Add(kFamEkv, new CEkvRecord);
+    q->model = model;
+    q->part = Part("M1");
+    q->pins[0] = q->drainPrime = d;
+    q->pins[1] = q->gatePrime = g;
+    q->pins[2] = q->sourcePrime = s;
+    q->pins[3] = q->bulkPrime = b;
+    q->values[kEkvL] = l;
+    q->values[kEkvW] = w;
+    q->given = 1 << kEkvL | 1 << kEkvW;
+    return q;
+  }
+  // A device prepared for direct evaluation.
+  CEkvRecord* Evaluated(ModelRecord* m, double l = 10e-6, double w = 10e-6) {
+    CEkvRecord* q = M(m, 1, 2, 0, 3, l, w);
+    EXPECT_EQ(Prepare(), 0);
+    return q;
+  }
+  bool Reported(const std::string& text) const {
+    for (const auto& e : host.errorWindow)
+      if (e.text.find(text) != std::string::npos) return true;
+    for (const auto& e : host.dialogs)
+      if (e.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// ---- temperature update and area methods
+
+TEST_F(EkvFamily, TemperatureValuesAndClamps) {
+  ModelRecord* m = Card(true, {{kEkvVto, 0.6}, {kEkvKp, 1e-4}, {kEkvPhi, 0.05}, {kEkvPb, 0.05}, {kEkvPbsw, 0.02},
+                               {kEkvFc, 1.5}, {kEkvTcv, 2e-3}, {kEkvBex, -1.5}, {kEkvUcrit, 2e6}, {kEkvUcex, 0.8},
+                               {kEkvTheta, 0.1}, {kEkvIbbt, 1e-3}, {kEkvIs, 1e-14}, {kEkvXti, 3}, {kEkvTr1, 1e-3},
+                               {kEkvRd, 50}, {kEkvRdc, 5}, {kEkvRs, 40}, {kEkvRg, 20}});
+  CEkvRecord* q = M(m, 1, 2, 0, 3);
+  ASSERT_EQ(Prepare(77), 0);
+  const double* v = m->ModelValues.data();
+  EXPECT_EQ(v[kEkvModelCelsius], 77);
+  const double T = 350.15, Tn = 300.15, rho = T / Tn;
+  EXPECT_NEAR(q->deviceTemperature, T, 1e-12);
+  EXPECT_EQ(v[kEkvFc], 0.99);
+  EXPECT_EQ(v[kEkvPb], 0.1);
+  EXPECT_EQ(v[kEkvPbsw], 0.1);
+  EXPECT_GE(v[kEkvPhi], 0.1);
+  EXPECT_NEAR(q->forwardThreshold, 0.099, 1e-15);
+  EXPECT_NEAR(q->vtoT, 0.6 - 2e-3 * 50, 1e-12);
+  EXPECT_NEAR(q->kpT, 1e-4 * std::pow(rho, -1.5), 1e-16);
+  EXPECT_NEAR(q->ucritT, 2e6 * std::pow(rho, 0.8), 1e-6);
+  EXPECT_NEAR(q->thetaT, 0.1 / (rho * rho), 1e-14);
+  EXPECT_NEAR(q->ibbT, 3e8 * (1 + 1e-3 * 50), 1e-3);
+  auto eg = [](double x) { return 1.16 - 7.02e-4 * x * x / (x + 1108); };
+  const double vt = kBoltzmannOverCharge * T, vtn = kBoltzmannOverCharge * Tn;
+  const double dv = eg(T) - 3 * vt * std::log(rho) - rho * eg(Tn);
+  EXPECT_NEAR(q->phiT, rho * v[kEkvPhi] + dv, 1e-12);
+  EXPECT_NEAR(q->pbT, rho * 0.1 + dv, 1e-12);
+  EXPECT_NEAR(q->isT, 1e-14 * std::exp(eg(Tn) / vtn - eg(T) / vt) * rho * rho * rho, 1e-24);
+  // Resistances: F = 1 + TR1 (T - Tn)/Tn; the contact resistance counted once.
+  const double F = 1 + 1e-3 * 50 / Tn;
+  EXPECT_NEAR(q->drainConductance, 1 / ((50 + 5) * F), 1e-12);
+  EXPECT_NEAR(q->sourceConductance, 1 / (40 * F), 1e-12);
+  EXPECT_NEAR(q->gateConductance, 1 / (20 * F), 1e-12);
+  EXPECT_EQ(q->bulkConductance, 0);
+  EXPECT_NEAR(q->drainVcrit, vt * std::log(vt / (std::sqrt(2.0) * q->isT)), 1e-12);
+}
+
+// Areas, perimeters, saturation currents, capacitances and resistances of
+// each area method, with and without given areas and perimeters.
+TEST_F(EkvFamily, AreaMethods) {
+  struct Case {
+    int acm, geo;
+    bool given;
+    double update;
+    double area, perimeter, sidewall, bottom, sat, rd;
+  };
+  // W 10u, NP 1, WMLT 1, SCALE 1, SCALM 1, HDIF 1u (H 1u), LDIF 0.5u,
+  // LD 0.1u; CJ 1e-3, CJSW 1e-9 (CJGATE 2e-10 given), JS 1e-5, JSW 1e-11,
+  // RSH 10, RD 100, RDC 3, NRD 2 when given; AD 20p, PD 24u when given.
+  const double W = 10e-6, H = 1e-6, dif = 0.6e-6;
+  const double rdDiffusion = dif * 100 / W;
+  const Case cases[] = {
+      // ACM 0: the instance values (given ones) scaled, sheet resistance when NR*RSH > 0.
+      {0, 0, true, 0, 20e-12, 24e-6, 24e-6 * 1e-9, 20e-12 * 1e-3, 1e-5 * 20e-12 + 24e-6 * 1e-11, (2 * 10 + 3)},
+      // ACM 1: the width alone.
+      {1, 0, false, 0, W, W, W * 1e-9, W * 1e-3, 1e-5 * W + 1e-11 * W, 3 + rdDiffusion},
+      {1, 0, false, 1, W, W, W * 1e-9, W * 1e-3, 1e-5 * W + 1e-11 * W, 0},  // LDIF given: none
+      // ACM 2 without area and perimeter, and with them.
+      {2, 0, false, 0, 2 * H * W, 2 * W + 4 * H, (W + 4 * H) * 1e-9 + 2e-10 * W, 2 * H * W * 1e-3,
+       1e-5 * 2 * H * W + 1e-11 * (2 * W + 4 * H), (H * 10 + dif * 100) / W + 3},
+      {2, 0, true, 0, 20e-12, 24e-6, (24e-6 - W) * 1e-9 + 2e-10 * W, 20e-12 * 1e-3,
+       1e-5 * 20e-12 + 24e-6 * 1e-11, 2 * 10 + 3 + rdDiffusion},
+      // ACM 3 by geometry.
+      {3, 0, false, 0, 2 * H * W, 4 * H + W, 2e-10 * W + (4 * H + W) * 1e-9, 2 * H * W * 1e-3,
+       1e-5 * 2 * H * W + 1e-11 * (4 * H + W), (H * 10 + dif * 100) / W + 3},
+      {3, 1, false, 0, H * W, 2 * H, 2e-10 * W + 2 * H * 1e-9, H * W * 1e-3, 1e-5 * H * W + 1e-11 * 2 * H,
+       (H * 10 + dif * 100) / W + 3},
+  };
+  for (const Case& c : cases) {
+    ClearCircuit();
+    ModelRecord* m = Card(true, {{kEkvAcm, static_cast<double>(c.acm)}, {kEkvUpdate, c.update}, {kEkvHdif, 1e-6},
+                                 {kEkvLdif, 0.5e-6}, {kEkvLd, 0.1e-6}, {kEkvCj, 1e-3}, {kEkvCjsw, 1e-9},
+                                 {kEkvCjgate, 2e-10}, {kEkvJs, 1e-5}, {kEkvJsw, 1e-11}, {kEkvRsh, 10},
+                                 {kEkvRd, 100}, {kEkvRdc, 3}});
+    CEkvRecord* q = M(m, 1, 2, 0, 3, 10e-6, W);
+    q->values[kEkvGEO] = c.geo;
+    q->given |= 1 << kEkvGEO;
+    if (c.given || c.acm == 0) {
+      q->values[kEkvAD] = 20e-12;
+      q->values[kEkvPD] = 24e-6;
+      q->values[kEkvNRD] = 2;
+      q->given |= 1 << kEkvAD | 1 << kEkvPD | 1 << kEkvNRD;
+    }
+    ASSERT_EQ(Prepare(), 0);
+    const std::string label = "ACM " + std::to_string(c.acm) + " GEO " + std::to_string(c.geo) +
+                              (c.given ? " given" : "") + " UPDATE " + std::to_string(c.update);
+    EXPECT_NEAR(q->drainArea, c.area, 1e-6 * c.area) << label;
+    EXPECT_NEAR(q->drainPerimeter, c.perimeter, 1e-6 * c.perimeter) << label;
+    EXPECT_NEAR(q->czbdsw, c.sidewall, 1e-6 * c.sidewall) << label;
+    EXPECT_NEAR(q->czbd, c.bottom, 1e-6 * c.bottom) << label;
+    EXPECT_NEAR(q->drainSatCur, c.sat, 1e-6 * c.sat) << label;
+    EXPECT_NEAR(q->drainConductance, c.rd > 0 ? 1 / c.rd : 0, 1e-6 / std::max(c.rd, 1.0)) << label;
+  }
+}
+
+TEST_F(EkvFamily, ForwardCoefficientsAndZeroCapacitances) {
+  ModelRecord* m = Card(true, {{kEkvCbd, 1e-13}, {kEkvCj, 1e-4}, {kEkvMj, 0.4}, {kEkvFc, 0.5}, {kEkvPb, 0.9}});
+  CEkvRecord* q = M(m, 1, 2, 0, 3);
+  ModelRecord* none = Card(true, {});
+  CEkvRecord* z = M(none, 1, 2, 0, 3);
+  ASSERT_EQ(Prepare(), 0);
+  // At the threshold the continuation meets the depletion charge and its slope.
+  const double pb = q->pbT, cj = q->czbd, c = 0.5 * 0.9, a = 1 - c / pb;
+  const double qDep = pb * cj * (1 - std::pow(a, 1 - 0.4)) / (1 - 0.4), cDep = cj * std::pow(a, -0.4);
+  EXPECT_NEAR(q->czbd, 1e-13 * (1 + 0.4 * (1 - q->pbT / 0.9)), 1e-25);
+  EXPECT_NEAR(q->drainF[0] + q->drainF[1] * c, cj * std::pow(0.5, -0.4) * (1 - 1.4 * 0.5) / 0.5 + cj * 0.4 * std::pow(0.5, -0.4) * c / (0.5 * pb), 1e-25);
+  EXPECT_GT(qDep, 0);
+  EXPECT_GT(cDep, 0);
+  for (double f : z->drainF) EXPECT_EQ(f, 0);
+  for (double f : z->sourceF) EXPECT_EQ(f, 0);
+  EXPECT_EQ(z->czbd + z->czbdsw + z->czbs + z->czbssw, 0);
+}
+
+TEST_F(EkvFamily, NonPositiveEffectiveSizeIsReportedAndStopsTheRun) {
+  ModelRecord* m = Card(true, {{kEkvDw, -20e-6}});
+  M(m, 1, 2, 0, 3);
+  ModelRecord* ok = Card(true, {});
+  CEkvRecord* fine = M(ok, 1, 2, 0, 3);
+  EXPECT_EQ(Prepare(), kErrAlreadyReported);
+  EXPECT_TRUE(Reported("effective channel width less than zero"));
+  EXPECT_GT(fine->kpT, 0);  // the other devices are still updated
+  ClearCircuit();
+  M(Card(true, {{kEkvDl, -20e-6}}), 1, 2, 0, 3);
+  EXPECT_EQ(Prepare(), kErrAlreadyReported);
+  EXPECT_TRUE(Reported("effective channel length less than zero"));
+}
+
+// ---- static model
+
+// The published equations by hand for a long device without body effect,
+// channel-length modulation, velocity saturation or mobility reduction:
+// VP from the smoothed effective gate voltage, n = 1, Leq = Leff (1 +
+// sqrt(1.01))/2 and I = beta 2 vt^2 (F((VP - VS)/vt) - F((VP - VD)/vt)).
+TEST_F(EkvFamily, HandComputedCurrentsFromWeakToStrongInversion) {
+  const double vto = 0.5, phi = 0.7, kp = 1e-4, L = 10e-6, W = 20e-6;
+  ModelRecord* m = Card(true, {{kEkvVto, vto}, {kEkvPhi, phi}, {kEkvKp, kp}, {kEkvGamma, 0}, {kEkvLambda, 0},
+                               {kEkvUcrit, 1e12}, {kEkvWeta, 0}, {kEkvLeta, 0}, {kEkvTheta, 0}, {kEkvE0, 0}});
+  CEkvRecord* q = Evaluated(m, L, W);
+  const double vt = kBoltzmannOverCharge * q->deviceTemperature, ph = q->phiT;
+  struct Point {
+    double vgs, vds, vbs;
+  };
+  // Weak, moderate and strong inversion, linear and saturated.
+  const Point points[] = {{0.2, 0.5, 0}, {0.35, 0.02, 0}, {0.5, 0.5, 0},  {0.55, 0.01, 0},
+                          {1.5, 0.05, 0}, {1.5, 2.0, 0},   {2.5, 0.3, -1}, {0.7, 1.0, -0.5}};
+  double worst = 0;
+  for (const Point& p : points) {
+    const double VG = p.vgs - p.vbs, VS = -p.vbs, VD = p.vds - p.vbs;
+    const double vgstar = VG - vto + ph;
+    const double vgprime = (vgstar + std::sqrt(vgstar * vgstar + 32 * vt * vt)) / 2;
+    const double gp = std::sqrt(0.1 * vt) / 2;
+    const double vp = vgprime - ph - gp * (std::sqrt(vgprime + gp * gp / 4) - gp / 2);
+    const double beta = kp * W / (L * (1 + std::sqrt(1.01)) / 2);
+    const double expected =
+        beta * 2 * vt * vt * (EkvInterpolate((vp - VS) / vt, 0).i - EkvInterpolate((vp - VD) / vt, 0).i);
+    const EkvStatic s = EvaluateEkv(*q, p.vds, p.vbs, p.vgs);
+    EXPECT_NEAR(s.cdrain, expected, 2e-3 * std::fabs(expected)) << p.vgs << " " << p.vds << " " << p.vbs;
+    worst = std::max(worst, std::fabs(s.cdrain / expected - 1));
+    EXPECT_NEAR(q->eval.vp, vp, 1e-9);
+    EXPECT_NEAR(q->eval.n, 1, 1e-12);
+    EXPECT_EQ(s.isub, 0);
+  }
+  RecordProperty("hand_points_worst_relative", std::to_string(worst));
+}
+
+// gm, gds and gmbs are the derivatives of the drain current (with the
+// impact-ionisation current) in every region and with each mobility form.
+TEST_F(EkvFamily, ConductancesMatchFiniteDifferences) {
+  struct Variant {
+    double e0, iba;
+  };
+  for (const Variant& var : {Variant{0, 0}, Variant{1e8, 0}, Variant{0, 2e8}, Variant{1e8, 2e8}}) {
+    ClearCircuit();
+    ModelRecord* m = Card(true, {{kEkvVto, 0.5}, {kEkvGamma, 0.6}, {kEkvPhi, 0.8}, {kEkvKp, 8e-5},
+                                 {kEkvTheta, 0.05}, {kEkvE0, var.e0}, {kEkvIba, var.iba}, {kEkvIbb, 3e8},
+                                 {kEkvUcrit, 4e6}, {kEkvLambda, 0.4}, {kEkvXj, 1.5e-7}, {kEkvQ0, 2e-4},
+                                 {kEkvLk, 3e-7}, {kEkvEkvint, 0}});
+    if (var.e0 == 0) m->ModelGiven[kEkvE0] = 0, m->ModelValues[kEkvE0] = 0;
+    CEkvRecord* q = Evaluated(m, 0.5e-6, 5e-6);
+    if (var.e0 == 0) m->ModelValues[kEkvE0] = 0;
+    for (double vgs : {0.1, 0.5, 0.8, 2.0})
+      for (double vds : {0.0, 0.05, 0.6, 3.0})
+        for (double vbs : {0.0, -1.0}) {
+          const EkvStatic s = EvaluateEkv(*q, vds, vbs, vgs);
+          const double h = 1e-6;
+          auto current = [&](double dd, double dg, double db) {
+            return EvaluateEkv(*q, vds + dd, vbs + db, vgs + dg).cdrain;
+          };
+          const double gm = (current(0, h, 0) - current(0, -h, 0)) / (2 * h);
+          const double gds = vds > 0 ? (current(h, 0, 0) - current(-h, 0, 0)) / (2 * h)
+                                     : (current(2 * h, 0, 0) - current(0, 0, 0)) / (2 * h);
+          const double gmbs = (current(0, 0, h) - current(0, 0, -h)) / (2 * h);
+          const double scale = std::fabs(gm) + std::fabs(gds) + std::fabs(gmbs) + 1e-15;
+          const std::string at = "E0 " + std::to_string(var.e0) + " IBA " + std::to_string(var.iba) + " at " +
+                                 std::to_string(vgs) + "," + std::to_string(vds) + "," + std::to_string(vbs);
+          EXPECT_NEAR(s.gm, gm, 1e-4 * scale) << at;
+          EXPECT_NEAR(s.gds, gds, 2e-4 * scale) << at;
+          EXPECT_NEAR(s.gmbs, gmbs, 1e-4 * scale) << at;
+          if (var.iba > 0 && vds >= 3 && vgs >= 0.8) {
+            EXPECT_GT(s.isub, 0) << at;
+          }
+          if (var.iba == 0) {
+            EXPECT_EQ(s.isub, 0) << at;
+          }
+        }
+  }
+}
+
+TEST_F(EkvFamily, IntrinsicCapacitances) {
+  for (double xqc : {-1.0, 0.4, 1.0}) {
+    for (double dyn : {0.0, 1.0}) {
+      ClearCircuit();
+      ModelRecord* m = Card(true, {{kEkvVto, 0.5}, {kEkvGamma, 0.6}, {kEkvKp, 1e-4}, {kEkvCox, 3e-3},
+                                   {kEkvEkvdyn, dyn}});
+      if (xqc >= 0) Give(m, kEkvXqc, xqc);
+      m->ModelSnapshot = std::make_shared<std::vector<double>>(m->ModelValues);
+      CEkvRecord* q = Evaluated(m);
+      const double unit = 3e-3 * q->weff * q->leff;
+      EvaluateEkv(*q, 3.0, 0, 2.5);  // strong inversion, saturated
+      double cgs, cgd, cgb;
+      EkvCapacitances(*q, 3.0, 0, &cgs, &cgd, &cgb);
+      const std::string label = "XQC " + std::to_string(xqc) + " EKVDYN " + std::to_string(dyn);
+      if (dyn == 0) {
+        EXPECT_EQ(cgs + cgd + cgb, 0) << label;
+        continue;
+      }
+      EXPECT_NEAR(cgs / unit, 2.0 / 3, 0.02) << label;
+      EXPECT_NEAR(cgd / unit, 0, 0.01) << label;
+      EXPECT_GE(cgb, 0) << label;
+      if (xqc == 1) {
+        const double xf = std::sqrt(q->eval.forward + 0.25), xr = std::sqrt(q->eval.reverse + 0.25);
+        const double s2 = (xf + xr) * (xf + xr);
+        EXPECT_NEAR(cgs, unit * 2 / 3 * (1 - (xr * xr + xr + xf / 2) / s2), 1e-12 * unit) << label;
+      }
+      // In the linear region at vds = 0 gate-source and gate-drain share alike.
+      EvaluateEkv(*q, 0, 0, 2.5);
+      EkvCapacitances(*q, 0, 0, &cgs, &cgd, &cgb);
+      EXPECT_NEAR(cgs, cgd, 1e-9 * unit) << label;
+      EXPECT_NEAR(cgs / unit, 0.5, 0.03) << label;
+    }
+  }
+}
+
+// ---- the family in circuits
+
+TEST_F(EkvFamily, ReservesTwentyEightElementsInOrderDeviceAfterDevice) {
+  ModelRecord* m = Card(true, {});
+  CEkvRecord* plain = M(m, 1, 2, 3, 4);  // no resistances: G' = G ...
+  CEkvRecord* inner = M(m, 1, 2, 3, 4);
+  inner->drainPrime = 5, inner->gatePrime = 6, inner->sourcePrime = 7, inner->bulkPrime = 8;
+  t.nodeCount = 8;
+  t.analysisMode = 1;
+  t.operatingPoint = 1;
+  ASSERT_EQ(t.SetUp(1, &t.dcMatrix[0], &t.elementHandles), 0);
+  ASSERT_EQ(t.elementHandles.size(), 56u);
+  std::size_t k = 0;
+  for (CEkvRecord* q : {plain, inner}) {
+    const int D = q->pins[0], G = q->pins[1], S = q->pins[2], B = q->pins[3], dp = q->drainPrime,
+              gp = q->gatePrime, sp = q->sourcePrime, bp = q->bulkPrime;
+    const int order[28][2] = {{G, G},   {G, gp},  {gp, G},  {B, B},   {B, bp},  {bp, B},  {D, D},
+                              {gp, gp}, {S, S},   {bp, bp}, {dp, dp}, {sp, sp}, {D, dp},  {gp, bp},
+                              {gp, dp}, {gp, sp}, {S, sp},  {bp, dp}, {bp, sp}, {dp, sp}, {dp, D},
+                              {bp, gp}, {dp, gp}, {sp, gp}, {sp, S},  {dp, bp}, {sp, bp}, {sp, dp}};
+    for (int i = 0; i < 28; ++i, ++k)
+      EXPECT_EQ(t.elementHandles[k], &MatrixGetElement(t.dcMatrix[0], order[i][0], order[i][1])->re)
+          << "element " << i + 1 << (q == inner ? " of the device with inner nodes" : "");
+  }
+}
+
+// Drain and source exchanged: the same current the other way.
+TEST_F(EkvFamily, DrainSourceSymmetryAndPolarity) {
+  double currents[2][2] = {};
+  for (int polarity = 0; polarity < 2; ++polarity) {
+    const double s = polarity == 0 ? 1 : -1;
+    for (int swap = 0; swap < 2; ++swap) {
+      ClearCircuit();
+      ModelRecord* m = Card(polarity == 0, {{kEkvVto, 0.5 * s}, {kEkvGamma, 0.7}, {kEkvKp, 6e-5}, {kEkvLambda, 0.5},
+                                            {kEkvUcrit, 3e6}, {kEkvE0, 5e7}, {kEkvXj, 1e-7}});
+      // Nodes: 1 terminal A at 1.2 V, 2 gate at 1.8 V, 3 bulk at -0.4 V, 4 terminal B at 0.3 V.
+      CEkvRecord* q = swap == 0 ? M(m, 1, 2, 4, 3, 1e-6, 5e-6) : M(m, 4, 2, 1, 3, 1e-6, 5e-6);
+      q->valueMark = 1;
+      V(1, 0, 1.2 * s);
+      V(2, 0, 1.8 * s);
+      V(3, 0, -0.4 * s);
+      V(4, 0, 0.3 * s);
+      ASSERT_EQ(Prepare(), 0);
+      ASSERT_EQ(OperatingPoint(4), 0);
+      // The channel current (the junctions' leakage is not symmetric in this bias).
+      currents[polarity][swap] = s * (q->cd + q->cbd);
+      EXPECT_NEAR(q->drainCurrent, s * q->cd, 1e-10);
+    }
+    EXPECT_GT(currents[polarity][0] * s, 0);
+    EXPECT_NEAR(currents[polarity][0], -currents[polarity][1], 1e-9 * std::fabs(currents[polarity][0]));
+  }
+}
+
+// Id-V families over all regions converge point after point, both
+// polarities, with terminal resistances, junctions and impact ionisation;
+// the drain current grows with the gate voltage.
+TEST_F(EkvFamily, DrainCurrentFamiliesConverge) {
+  for (bool nChannel : {true, false}) {
+    const double s = nChannel ? 1 : -1;
+    ClearCircuit();
+    ModelRecord* m = Card(nChannel, {{kEkvVto, 0.6 * s}, {kEkvGamma, 0.7}, {kEkvKp, 1e-4}, {kEkvLambda, 0.5},
+                                     {kEkvUcrit, 3e6}, {kEkvE0, 1e8}, {kEkvIba, 2e8}, {kEkvRd, 20}, {kEkvRs, 20},
+                                     {kEkvCj, 1e-3}});
+    // Drain 1, gate 2, source 0, bulk 3; D' 4 and S' 5 behind RD and RS.
+    CEkvRecord* q = M(m, 1, 2, 0, 3, 0.5e-6, 5e-6);
+    q->drainPrime = 4;
+    q->sourcePrime = 5;
+    q->valueMark = 1;
+    TestVoltageSource* vd = V(1, 0, 0);
+    TestVoltageSource* vg = V(2, 0, 0);
+    TestVoltageSource* vb = V(3, 0, 0);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_GT(q->drainConductance, 0);
+    for (double bulk : {0.0, -1.0}) {
+      vb->value = bulk * s;
+      for (double gate = 0; gate <= 3.0001; gate += 0.5) {
+        double last = -1;
+        for (double drain = -1.0; drain <= 3.0001; drain += 0.25) {
+          vd->value = drain * s;
+          vg->value = gate * s;
+          ASSERT_EQ(OperatingPoint(5), 0) << gate << " " << drain;
+          const double id = q->drainCurrent * s;
+          EXPECT_TRUE(std::isfinite(id));
+          if (drain > 0) {
+            EXPECT_GE(id, last - 1e-12) << "output characteristic falls at " << gate << " " << drain;
+            last = id;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A CMOS inverter switches both ways with fixed steps under the transient
+// load (junction and gate charges, both capacitance forms).
+TEST_F(EkvFamily, InverterTransientConverges) {
+  for (double xqc : {0.4, 1.0}) {
+    ClearCircuit();
+    auto card = [&](bool n) {
+      const double s = n ? 1 : -1;
+      ModelRecord* m = Card(n, {{kEkvVto, 0.55 * s}, {kEkvGamma, 0.6}, {kEkvKp, n ? 1.5e-4 : 5e-5},
+                                {kEkvCox, 3.45e-3}, {kEkvLambda, 0.5}, {kEkvUcrit, 3e6}, {kEkvE0, 1e8},
+                                {kEkvCgso, 3e-10}, {kEkvCgdo, 3e-10}, {kEkvCj, 1e-3}, {kEkvCjsw, 3e-10},
+                                {kEkvXqc, xqc}});
+      return m;
+    };
+    V(1, 0, 3.3);
+    TestVoltageSource* in = V(2, 0, 0);
+    CEkvRecord* n = M(card(true), 3, 2, 0, 0, 0.5e-6, 5e-6);
+    CEkvRecord* p = M(card(false), 3, 2, 1, 1, 0.5e-6, 10e-6);
+    for (CEkvRecord* q : {n, p}) {
+      q->values[kEkvAD] = q->values[kEkvAS] = 10e-12;
+      q->values[kEkvPD] = q->values[kEkvPS] = 14e-6;
+      q->given |= 1 << kEkvAD | 1 << kEkvAS | 1 << kEkvPD | 1 << kEkvPS;
+    }
+    C(3, 0, 20e-15);
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(3), 0);
+    EXPECT_NEAR(Node(3), 3.3, 0.01);
+    const std::vector<double> out = FixedStepWaveform(
+        5e-12, 5e-9, 3, [&](double time) { in->value = TrapezoidInput(time, 0, 3.3, 1e-9, 1.2e-9, 3e-9, 3.2e-9); });
+    ASSERT_FALSE(out.empty()) << xqc;
+    // Low after the rising input, high again after the falling one.
+    EXPECT_LT(out[static_cast<std::size_t>(2.8e-9 / 5e-12)], 0.05) << xqc;
+    EXPECT_GT(out.back(), 3.25) << xqc;
+    double lowest = 3.3;
+    for (double v : out) lowest = std::min(lowest, v);
+    EXPECT_GT(lowest, -0.3) << xqc;
+  }
+}
+
+}  // namespace
+}  // namespace orvx::testing
