@@ -357,6 +357,76 @@ TEST_F(EkvFamily, ReservesTwentyEightElementsInOrderDeviceAfterDevice) {
   }
 }
 
+// The static load's stamps are the derivatives of the currents it gives
+// (right-hand side and stamps together), with all four terminal
+// resistances, both junctions, both modes and both polarities.
+TEST_F(EkvFamily, StaticLoadJacobianMatchesFiniteDifferences) {
+  t.options.RELTOL = 1e-9;  // no bypass between the nearby points
+  t.options.VNTOL = 1e-15;
+  for (bool nChannel : {true, false}) {
+    const double s = nChannel ? 1 : -1;
+    ClearCircuit();
+    ModelRecord* m = Card(nChannel, {{kEkvVto, 0.5 * s}, {kEkvGamma, 0.6}, {kEkvKp, 1e-4}, {kEkvE0, 1e8},
+                                     {kEkvLambda, 0.5}, {kEkvUcrit, 3e6}, {kEkvRd, 30}, {kEkvRs, 25}, {kEkvRg, 10},
+                                     {kEkvRb, 50}, {kEkvIs, 1e-12}});
+    CEkvRecord* q = M(m, 1, 2, 3, 4, 1e-6, 5e-6);
+    q->drainPrime = 5, q->gatePrime = 6, q->sourcePrime = 7, q->bulkPrime = 8;
+    ASSERT_EQ(Prepare(), 0);
+    StandIn(28, 8);
+    t.nodeCount = 8;
+    t.matrixReady = 1;
+    t.analysisMode = 1;
+    t.operatingPoint = 1;
+    t.initMode = 1;
+    const int D = 1, G = 2, S = 3, B = 4, dp = 5, gp = 6, sp = 7, bp = 8;
+    const int order[28][2] = {{G, G},   {G, gp},  {gp, G},  {B, B},   {B, bp},  {bp, B},  {D, D},
+                              {gp, gp}, {S, S},   {bp, bp}, {dp, dp}, {sp, sp}, {D, dp},  {gp, bp},
+                              {gp, dp}, {gp, sp}, {S, sp},  {bp, dp}, {bp, sp}, {dp, sp}, {dp, D},
+                              {bp, gp}, {dp, gp}, {sp, gp}, {sp, S},  {dp, bp}, {sp, bp}, {sp, dp}};
+    // Currents leaving every node at x, and the matrix there.
+    auto evaluate = [&](const std::vector<double>& x, double (*g)[9], double* current) {
+      for (int pass = 0; pass < 2; ++pass) {  // the second pass starts where the first ended: no limiting
+        t.solution = x;
+        ASSERT_EQ(Load(kFamEkv), 0);
+      }
+      double local[9][9] = {};
+      for (int k = 0; k < 28; ++k) local[order[k][0]][order[k][1]] += cells[static_cast<std::size_t>(k)];
+      for (int i = 1; i <= 8; ++i) {
+        current[i] = -t.rhs[static_cast<std::size_t>(i)];
+        for (int j = 1; j <= 8; ++j) current[i] += local[i][j] * x[static_cast<std::size_t>(j)];
+        if (g)
+          for (int j = 1; j <= 8; ++j) g[i][j] = local[i][j];
+      }
+    };
+    // Normal and reverse mode, weak to strong inversion, a forward junction.
+    const double biases[][8] = {{1.5, 1.2, 0, -0.5, 1.45, 1.2, 0.01, -0.5},
+                                {0.1, 0.4, 1.2, 0, 0.1, 0.4, 1.19, 0},
+                                {2.0, 2.5, 0.2, 0.3, 1.9, 2.5, 0.25, 0.3},
+                                {0.3, 0.5, 0.0, 0.0, 0.3, 0.5, 0.0, 0.0}};
+    for (const auto& b : biases) {
+      std::vector<double> x(10, 0.0);
+      for (int i = 0; i < 8; ++i) x[static_cast<std::size_t>(i + 1)] = s * b[i];
+      double g[9][9] = {}, at[9];
+      evaluate(x, g, at);
+      for (int k = 1; k <= 8; ++k) {
+        const double h = 1e-6;
+        std::vector<double> up = x, down = x;
+        up[static_cast<std::size_t>(k)] += h;
+        down[static_cast<std::size_t>(k)] -= h;
+        double iu[9], id[9];
+        evaluate(up, nullptr, iu);
+        evaluate(down, nullptr, id);
+        for (int i = 1; i <= 8; ++i) {
+          const double numeric = (iu[i] - id[i]) / (2 * h);
+          EXPECT_NEAR(g[i][k], numeric, 1e-4 * std::fabs(numeric) + 1e-3 * std::fabs(g[i][i]) * 1e-3 + 1e-10)
+              << (nChannel ? "N" : "P") << " bias " << b[0] << "," << b[1] << "," << b[2] << " row " << i
+              << " column " << k;
+        }
+      }
+    }
+  }
+}
+
 // Drain and source exchanged: the same current the other way.
 TEST_F(EkvFamily, DrainSourceSymmetryAndPolarity) {
   double currents[2][2] = {};
