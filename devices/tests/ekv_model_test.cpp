@@ -427,6 +427,67 @@ TEST_F(EkvFamily, StaticLoadJacobianMatchesFiniteDifferences) {
   }
 }
 
+// Small-signal initialisation, the auxiliary-matrix clamp and the
+// transit-time charge of the junctions.
+TEST_F(EkvFamily, SmallSignalTotalsCollectionClampAndTransitTimeCharge) {
+  ModelRecord* m = Card(true, {{kEkvVto, 0.5}, {kEkvKp, 1e-4}, {kEkvCox, 3e-3}, {kEkvCgso, 2e-10},
+                               {kEkvCgdo, 3e-10}, {kEkvCgbo, 1e-10}, {kEkvCbs, 1e-14}, {kEkvCbd, 1e-14},
+                               {kEkvTt, 1e-9}, {kEkvIs, 1e-12}, {kEkvFc, 0.5}, {kEkvPb, 0.8}});
+  CEkvRecord* q = M(m, 1, 2, 3, 4);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(28, 4);
+  t.state.assign(20, 0.0);
+  t.stateDerivative.assign(20, 0.0);
+  q->firstState = 0;
+  t.nodeCount = 4;
+  t.matrixReady = 1;
+  t.analysisMode = 1;
+  t.operatingPoint = 1;
+  // Mode 4: bias from the solution, totals twice the intrinsic values plus
+  // the overlaps, nothing integrated.
+  t.initMode = 4;
+  t.solution = {0, 1.0, 2.0, 0.0, 0.0, 0};
+  ASSERT_EQ(Load(kFamEkv), 0);
+  EXPECT_NEAR(q->vgs, 2.0, 1e-12);
+  EXPECT_GT(q->capgs, 0);
+  EXPECT_NEAR(q->cgsTotal, 2 * q->capgs + 2e-10 * q->weff, 1e-20);
+  EXPECT_NEAR(q->cgdTotal, 2 * q->capgd + 3e-10 * q->weff, 1e-20);
+  EXPECT_NEAR(q->cgbTotal, 2 * q->capgb + 1e-10 * q->leff, 1e-20);
+  EXPECT_EQ(cells[7], 0);  // (G', G'): no gate-charge conductance
+  EXPECT_NEAR(t.state[0], 2.0 * q->cgsTotal, 1e-20);
+  // Below the forward-bias threshold the junction charge carries TT |i|;
+  // at and above it only the polynomial. The source junction forward:
+  // bulk 4 above source 3.
+  const double pb = q->pbT, c0 = q->czbs;
+  for (double vbs : {-1.0, 0.2, 0.6}) {
+    t.initMode = 3;  // fixed initialisation: the solution's bias, no prediction
+    t.analysisMode = 2;
+    t.solution = {0, 0.0, 0.0, 0.0, vbs, 0};
+    q->vbs = vbs, q->vbd = vbs - 1e-3, q->vgs = 0, q->vds = 1e-3;  // no limiting, no bypass
+    ASSERT_EQ(Load(kFamEkv), 0);
+    double expected;
+    if (vbs < q->forwardThreshold) {
+      const double a = 1 - vbs / pb;
+      const double vt = kBoltzmannOverCharge * q->deviceTemperature;
+      const double current = vbs > 0 ? 1e-12 * std::expm1(vbs / vt) : 1e-12 / vt * vbs;
+      expected = pb * c0 * (1 - std::sqrt(a)) / 0.5 + 1e-9 * std::fabs(current);
+    } else {
+      expected = q->sourceF[2] + q->sourceF[0] * vbs + q->sourceF[1] * vbs * vbs / 2;
+    }
+    EXPECT_NEAR(t.state[16], expected, 1e-6 * std::fabs(expected)) << vbs;
+  }
+  // Collecting the auxiliary matrix, a forward junction is taken at 2 V at most.
+  t.analysisMode = 1;
+  t.initMode = 1;
+  t.collectAuxMatrix = 1;
+  q->vbs = q->vbd = 3, q->vgs = 0, q->vds = 0;
+  t.solution = {0, 0.0, 0.0, 0.0, 3.0, 0};
+  ASSERT_EQ(Load(kFamEkv), 0);
+  EXPECT_LE(q->vbs, 2.0);
+  EXPECT_LE(q->vbd, 2.0);
+  t.collectAuxMatrix = 0;
+}
+
 // Drain and source exchanged: the same current the other way.
 TEST_F(EkvFamily, DrainSourceSymmetryAndPolarity) {
   double currents[2][2] = {};
