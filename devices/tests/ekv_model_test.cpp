@@ -19,7 +19,7 @@
 namespace orvx::testing {
 namespace {
 
-constexpr int kEkvN = 41, kEkvP = 42;
+constexpr int kEkvNmos = 41, kEkvPmos = 42;
 
 // ---- interpolation
 
@@ -54,7 +54,7 @@ class EkvFamily : public SolvedCircuitTest {
  protected:
   void TearDown() override { TearDownCircuit({kFamEkv}); }
   ModelRecord* Card(bool nChannel, std::initializer_list<std::pair<int, double>> params) {
-    ModelRecord* m = ListedModel(nChannel ? kEkvN : kEkvP);
+    ModelRecord* m = ListedModel(nChannel ? kEkvNmos : kEkvPmos);
     for (auto [slot, value] : params) Give(m, slot, value);
     m->ModelSnapshot = std::make_shared<std::vector<double>>(m->ModelValues);
     return m;
@@ -199,6 +199,20 @@ TEST_F(EkvFamily, ForwardCoefficientsAndZeroCapacitances) {
   for (double f : z->drainF) EXPECT_EQ(f, 0);
   for (double f : z->sourceF) EXPECT_EQ(f, 0);
   EXPECT_EQ(z->czbd + z->czbdsw + z->czbs + z->czbssw, 0);
+}
+
+// M and N are second names of NP and NS.
+TEST_F(EkvFamily, MultiplierAndSeriesCountBySecondName) {
+  ModelRecord* m = Card(true, {});
+  CEkvRecord* q = M(m, 1, 2, 0, 3, 2e-6, 10e-6);
+  q->values[kEkvM] = 3;
+  q->values[kEkvN] = 2;
+  q->given |= 1 << kEkvM | 1 << kEkvN;
+  ASSERT_EQ(Prepare(), 0);
+  EXPECT_EQ(q->values[kEkvNP], 3);
+  EXPECT_EQ(q->values[kEkvNS], 2);
+  EXPECT_NEAR(q->weff, 30e-6, 1e-18);
+  EXPECT_NEAR(q->leff, 4e-6, 1e-18);
 }
 
 TEST_F(EkvFamily, NonPositiveEffectiveSizeIsReportedAndStopsTheRun) {
