@@ -231,7 +231,9 @@ int LoadEkv(CThread& t, CDevice* device) {
   if (bypassed) {
     vbs = q->vbs, vbd = q->vbd, vgs = q->vgs, vds = q->vds;
     vgd = vgs - vds;
-    cdrain = q->mode * (q->cd + q->cbd);
+    // The channel current of the last evaluation: cd + cbd would also
+    // carry the gate-drain charge current cd holds for the terminal current.
+    cdrain = q->cdrain;
     if (transient || dcKind == 2) {
       q->cgsTotal = q->capgs + q->capgs1 + cgso;
       q->cgdTotal = q->capgd + q->capgd1 + cgdo;
@@ -246,6 +248,7 @@ int LoadEkv(CThread& t, CDevice* device) {
     q->mode = vds >= 0 ? 1 : -1;
     const EkvStatic s = q->mode > 0 ? EvaluateEkv(*q, vds, vbs, vgs) : EvaluateEkv(*q, -vds, vbd, vgd);
     cdrain = s.cdrain;
+    q->cdrain = cdrain;
     q->von = p * s.von;
     q->vdsat = p * s.vdsat;
     double cd = q->mode * cdrain - cbd;

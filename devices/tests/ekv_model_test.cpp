@@ -441,6 +441,94 @@ TEST_F(EkvFamily, StaticLoadJacobianMatchesFiniteDifferences) {
   }
 }
 
+// In a transient step taken at the bias of the last accepted point the
+// stamps are the derivatives of the load's currents, gate and junction
+// charges included, for both capacitance forms and with the intrinsic
+// capacitances off.
+TEST_F(EkvFamily, TransientLoadJacobianMatchesFiniteDifferences) {
+  t.options.RELTOL = 1e-9;
+  t.options.VNTOL = 1e-15;
+  t.options.integrationMethod = 2;  // trapezoidal
+  for (double dyn : {0.0, 1.0})
+    for (double xqc : {0.4, 1.0}) {
+      ClearCircuit();
+      ModelRecord* m = Card(true, {{kEkvVto, 0.5}, {kEkvGamma, 0.6}, {kEkvKp, 1e-4}, {kEkvE0, 1e8},
+                                   {kEkvCox, 3e-3}, {kEkvCgso, 3e-10}, {kEkvCgdo, 2e-10}, {kEkvCgbo, 1e-10},
+                                   {kEkvCj, 1e-3}, {kEkvCjsw, 1e-9}, {kEkvRd, 30}, {kEkvRs, 25},
+                                   {kEkvEkvdyn, dyn}, {kEkvXqc, xqc}, {kEkvIs, 1e-12}});
+      CEkvRecord* q = M(m, 1, 2, 3, 4, 1e-6, 5e-6);
+      q->drainPrime = 5, q->sourcePrime = 6;
+      q->values[kEkvAD] = q->values[kEkvAS] = 5e-12;
+      q->values[kEkvPD] = q->values[kEkvPS] = 12e-6;
+      q->given |= 1 << kEkvAD | 1 << kEkvAS | 1 << kEkvPD | 1 << kEkvPS;
+      ASSERT_EQ(Prepare(), 0);
+      StandIn(28, 6);
+      t.state.assign(20, 0.0);
+      t.stateDerivative.assign(20, 0.0);
+      q->firstState = 0;
+      t.nodeCount = 6;
+      t.matrixReady = 1;
+      t.analysisMode = 2;
+      t.operatingPoint = 0;
+      t.initMode = 1;
+      t.dt = 1e-10;
+      t.integrationOrder = 1;
+      t.ComputeIntegrationCoefficients();
+      const int D = 1, G = 2, S = 3, B = 4, dp = 5, sp = 6;
+      const int order[28][2] = {{G, G},   {G, G},   {G, G},   {B, B},   {B, B},   {B, B},   {D, D},
+                                {G, G},   {S, S},   {B, B},   {dp, dp}, {sp, sp}, {D, dp},  {G, B},
+                                {G, dp},  {G, sp},  {S, sp},  {B, dp},  {B, sp},  {dp, sp}, {dp, D},
+                                {B, G},   {dp, G},  {sp, G},  {sp, S},  {dp, B},  {sp, B},  {sp, dp}};
+      auto evaluate = [&](const std::vector<double>& x, double (*g)[7], double* current) {
+        for (int pass = 0; pass < 2; ++pass) {
+          t.solution = x;
+          ASSERT_EQ(Load(kFamEkv), 0);
+        }
+        double local[7][7] = {};
+        for (int k = 0; k < 28; ++k) local[order[k][0]][order[k][1]] += cells[static_cast<std::size_t>(k)];
+        for (int i = 1; i <= 6; ++i) {
+          current[i] = -t.rhs[static_cast<std::size_t>(i)];
+          for (int j = 1; j <= 6; ++j) current[i] += local[i][j] * x[static_cast<std::size_t>(j)];
+          if (g)
+            for (int j = 1; j <= 6; ++j) g[i][j] = local[i][j];
+        }
+      };
+      // Saturated normal mode, weak inversion, reverse mode.
+      const double biases[][6] = {{1.5, 1.2, 0, -0.5, 1.45, 0.01}, {0.6, 0.3, 0, 0, 0.6, 0.0},
+                                  {0.1, 1.4, 1.0, -0.3, 0.12, 0.98}};
+      for (const auto& b : biases) {
+        std::vector<double> x(8, 0.0);
+        for (int i = 0; i < 6; ++i) x[static_cast<std::size_t>(i + 1)] = b[i];
+        double unused[7];
+        evaluate(x, nullptr, unused);
+        // This bias becomes the last accepted point.
+        q->vbs1 = q->vbs, q->vgs1 = q->vgs, q->vds1 = q->vds;
+        q->capgs1 = q->capgs, q->capgd1 = q->capgd, q->capgb1 = q->capgb;
+        for (int k = 0; k < 20; k += 4) t.state[static_cast<std::size_t>(k + 1)] = t.state[static_cast<std::size_t>(k)];
+        double g[7][7] = {}, at[7];
+        evaluate(x, g, at);
+        if (dyn != 0) {
+          EXPECT_GT(g[G][G], 0);
+        }
+        for (int k = 1; k <= 6; ++k) {
+          const double h = 1e-6;
+          std::vector<double> up = x, down = x;
+          up[static_cast<std::size_t>(k)] += h;
+          down[static_cast<std::size_t>(k)] -= h;
+          double iu[7], id[7];
+          evaluate(up, nullptr, iu);
+          evaluate(down, nullptr, id);
+          for (int i = 1; i <= 6; ++i) {
+            const double numeric = (iu[i] - id[i]) / (2 * h);
+            EXPECT_NEAR(g[i][k], numeric, 1e-4 * std::fabs(numeric) + 1e-6 * std::fabs(g[i][i]) + 1e-10)
+                << "EKVDYN " << dyn << " XQC " << xqc << " bias " << b[0] << "," << b[1] << "," << b[2]
+                << " row " << i << " column " << k;
+          }
+        }
+      }
+    }
+}
+
 // Small-signal initialisation, the auxiliary-matrix clamp and the
 // transit-time charge of the junctions.
 TEST_F(EkvFamily, SmallSignalTotalsCollectionClampAndTransitTimeCharge) {

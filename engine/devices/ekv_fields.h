@@ -48,7 +48,9 @@ struct EkvPreparedFields {
   double von = 0, vdsat = 0;  // polarity times the value
   EkvEvaluation eval;
   double lastGate = 0;  // bulk-referred gate voltage of the last evaluation
-  double cd = 0, isub = 0, cbs = 0, cbd = 0, gmbs = 0, gm = 0, gms = 0, gds = 0, gbd = 0, gbs = 0;
+  // cdrain: the channel current of the last evaluation in its conducting
+  // direction, kept for a bypassed load (cd also carries charge currents).
+  double cdrain = 0, cd = 0, isub = 0, cbs = 0, cbd = 0, gmbs = 0, gm = 0, gms = 0, gds = 0, gbd = 0, gbs = 0;
   double capbd = 0, capbs = 0;
   std::int32_t mode = 1;
   double cgsTotal = 0, cgdTotal = 0, cgbTotal = 0;
