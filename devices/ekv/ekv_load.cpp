@@ -128,7 +128,8 @@ void Junction(double v, double isat, double vt, double gmin, double* c, double* 
 int LoadEkv(CThread& t, CDevice* device) {
   auto* q = static_cast<CEkvRecord*>(device);
   if (!q->model || q->model->ModelValues.size() < kEkvSlotCount) {
-    t.elementCursor += kElementCount;
+    // Nothing to evaluate; the device's elements are still passed.
+    AddStamps(t, Conductances{});
     return 0;
   }
   const double* m = q->model->ModelValues.data();
