@@ -291,6 +291,12 @@ int LoadEkv(CThread& t, CDevice* device) {
         EkvCapacitances(*q, vds, vbs, &q->capgs, &q->capgd, &q->capgb);
       else
         EkvCapacitances(*q, -vds, vbd, &q->capgd, &q->capgs, &q->capgb);
+      // The totals below add the values of two time points (or twice the
+      // present one): the record keeps half of each intrinsic capacitance,
+      // so that a total is the capacitance itself and not twice it.
+      q->capgs *= 0.5;
+      q->capgd *= 0.5;
+      q->capgb *= 0.5;
       if (dcKind == 2 || mode == 4) {
         q->cgsTotal = 2 * q->capgs + cgso;
         q->cgdTotal = 2 * q->capgd + cgdo;

@@ -553,6 +553,11 @@ TEST_F(EkvFamily, SmallSignalTotalsCollectionClampAndTransitTimeCharge) {
   EXPECT_NEAR(q->vgs, 2.0, 1e-12);
   EXPECT_GT(q->capgs, 0);
   EXPECT_NEAR(q->cgsTotal, 2 * q->capgs + 2e-10 * q->weff, 1e-20);
+  // The totals hold the intrinsic capacitances once (the record keeps halves).
+  double full[3];
+  EkvCapacitances(*q, 1.0, 0, &full[0], &full[1], &full[2]);
+  EXPECT_NEAR(q->cgsTotal - 2e-10 * q->weff, full[0], 1e-9 * full[0]);
+  EXPECT_NEAR(q->cgsTotal - 2e-10 * q->weff, 2.0 / 3 * 3e-3 * q->weff * q->leff, 0.05 * full[0]);
   EXPECT_NEAR(q->cgdTotal, 2 * q->capgd + 3e-10 * q->weff, 1e-20);
   EXPECT_NEAR(q->cgbTotal, 2 * q->capgb + 1e-10 * q->leff, 1e-20);
   EXPECT_EQ(cells[7], 0);  // (G', G'): no gate-charge conductance
