@@ -99,8 +99,11 @@ void JunctionCharge(const CEkvRecord& q, const double* m, double v, double cj, d
     return;
   }
   const double mj = m[kEkvMj], mjsw = m[kEkvMjsw], tt = m[kEkvTt], pb = q.pbT;
-  if (v < q.forwardThreshold) {
-    const double a = 1 - v / pb;
+  // The threshold comes from the model's PB, the depletion formula from
+  // PB(T): at a high temperature PB(T) can lie below the threshold, and
+  // between the two the formula has no value; the continuation serves.
+  const double a = pb > 0 ? 1 - v / pb : 0;
+  if (v < q.forwardThreshold && a > 0) {
     auto power = [a](double grading) {
       return grading == 0.5 ? 1 / std::sqrt(a) : limited_exp(-grading * std::log(a));
     };

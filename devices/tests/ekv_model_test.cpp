@@ -595,6 +595,32 @@ TEST_F(EkvFamily, SmallSignalTotalsCollectionClampAndTransitTimeCharge) {
   t.collectAuxMatrix = 0;
 }
 
+// Hot enough that PB(T) lies below the model's threshold FC*PB: a bias
+// between the two gets the continuation, a finite charge.
+TEST_F(EkvFamily, JunctionChargeStaysFiniteWhenHotPotentialFallsBelowTheThreshold) {
+  ModelRecord* m = Card(true, {{kEkvCj, 1e-3}, {kEkvFc, 0.5}, {kEkvPb, 0.8}, {kEkvIs, 1e-14}});
+  CEkvRecord* q = M(m, 1, 2, 3, 4);
+  q->values[kEkvAS] = q->values[kEkvAD] = 10e-12;
+  q->given |= 1 << kEkvAS | 1 << kEkvAD;
+  ASSERT_EQ(Prepare(330), 0);
+  ASSERT_LT(q->pbT, q->forwardThreshold);
+  StandIn(28, 4);
+  t.state.assign(20, 0.0);
+  t.stateDerivative.assign(20, 0.0);
+  q->firstState = 0;
+  t.nodeCount = 4;
+  t.matrixReady = 1;
+  t.analysisMode = 2;
+  t.initMode = 3;
+  const double v = (q->pbT + q->forwardThreshold) / 2;
+  t.solution = {0, 0.0, 0.0, 0.0, v, 0};
+  q->vbs = v, q->vbd = v - 1e-3, q->vgs = 0, q->vds = 1e-3;
+  ASSERT_EQ(Load(kFamEkv), 0);
+  EXPECT_TRUE(std::isfinite(t.state[16]));
+  EXPECT_NEAR(t.state[16], q->sourceF[2] + q->sourceF[0] * v + q->sourceF[1] * v * v / 2, 1e-25);
+  EXPECT_GT(q->capbs, 0);
+}
+
 // Drain and source exchanged: the same current the other way.
 TEST_F(EkvFamily, DrainSourceSymmetryAndPolarity) {
   double currents[2][2] = {};
