@@ -148,8 +148,8 @@ void AcmJunctionCapacitances(int side, const ModelRecord& model, CEkvRecord& dev
 double AcmSaturationCurrent(const ModelRecord& model, const CEkvRecord& device, double perimeter,
                             bool perimeterGiven, double area, bool areaGiven);
 // R and RC at T; 0 for no resistance.
-double AcmSeriesResistance(ModelRecord& model, CEkvRecord& device, double R, double squares, bool squaresGiven,
-                           double RC, double T);
+double AcmSeriesResistance(ModelRecord& model, CEkvRecord& device, double R, double squares,
+                           bool squaresGiven, double RC, double T);
 double AcmDrainResistance(ModelRecord& model, CEkvRecord& device, double T);
 double AcmSourceResistance(ModelRecord& model, CEkvRecord& device, double T);
 

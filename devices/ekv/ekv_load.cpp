@@ -37,10 +37,10 @@ Nodes NodesOf(const CEkvRecord& q) {
 // The 28 matrix positions in set-up order.
 void Positions(const Nodes& n, int (&rc)[kElementCount][2]) {
   const int table[kElementCount][2] = {
-      {n.g, n.g},   {n.g, n.gp},   {n.gp, n.g},   {n.b, n.b},   {n.b, n.bp},   {n.bp, n.b},   {n.d, n.d},
-      {n.gp, n.gp}, {n.s, n.s},    {n.bp, n.bp},  {n.dp, n.dp}, {n.sp, n.sp},  {n.d, n.dp},   {n.gp, n.bp},
-      {n.gp, n.dp}, {n.gp, n.sp},  {n.s, n.sp},   {n.bp, n.dp}, {n.bp, n.sp},  {n.dp, n.sp},  {n.dp, n.d},
-      {n.bp, n.gp}, {n.dp, n.gp},  {n.sp, n.gp},  {n.sp, n.s},  {n.dp, n.bp},  {n.sp, n.bp},  {n.sp, n.dp}};
+      {n.g, n.g},   {n.g, n.gp},  {n.gp, n.g},  {n.b, n.b},   {n.b, n.bp},  {n.bp, n.b},  {n.d, n.d},
+      {n.gp, n.gp}, {n.s, n.s},   {n.bp, n.bp}, {n.dp, n.dp}, {n.sp, n.sp}, {n.d, n.dp},  {n.gp, n.bp},
+      {n.gp, n.dp}, {n.gp, n.sp}, {n.s, n.sp},  {n.bp, n.dp}, {n.bp, n.sp}, {n.dp, n.sp}, {n.dp, n.d},
+      {n.bp, n.gp}, {n.dp, n.gp}, {n.sp, n.gp}, {n.sp, n.s},  {n.dp, n.bp}, {n.sp, n.bp}, {n.sp, n.dp}};
   for (int i = 0; i < kElementCount; ++i) rc[i][0] = table[i][0], rc[i][1] = table[i][1];
 }
 
@@ -108,7 +108,8 @@ void JunctionCharge(const CEkvRecord& q, const double* m, double v, double cj, d
       return grading == 0.5 ? 1 / std::sqrt(a) : limited_exp(-grading * std::log(a));
     };
     const double s = power(mj), ssw = power(mjsw);
-    *charge = pb * (cj * (1 - a * s) / (1 - mj) + cjsw * (1 - a * ssw) / (1 - mjsw)) + tt * std::fabs(current);
+    *charge =
+        pb * (cj * (1 - a * s) / (1 - mj) + cjsw * (1 - a * ssw) / (1 - mjsw)) + tt * std::fabs(current);
     *cap = cj * s + cjsw * ssw + tt * g;
   } else {
     *charge = f[2] + f[0] * v + f[1] * v * v / 2;
@@ -138,8 +139,20 @@ int LoadEkv(CThread& t, CDevice* device) {
   const double* m = q->model->ModelValues.data();
   const double p = m[kEkvPolarity] < 0 ? -1.0 : 1.0;
   const Nodes n = NodesOf(*q);
-  Conductances c{0, 0, 0, 0, 0, 0, 0, 0, q->drainConductance, q->sourceConductance, q->gateConductance,
-                 q->bulkConductance, 0, 0};
+  Conductances c{0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 q->drainConductance,
+                 q->sourceConductance,
+                 q->gateConductance,
+                 q->bulkConductance,
+                 0,
+                 0};
   if (!t.matrixReady) {
     AddStamps(t, c);
     return 0;
@@ -154,7 +167,8 @@ int LoadEkv(CThread& t, CDevice* device) {
   const double vt = kBoltzmannOverCharge * (q->deviceTemperature > 0 ? q->deviceTemperature : 300.15);
   const double cgso = m[kEkvCgso] * q->weff, cgdo = m[kEkvCgdo] * q->weff, cgbo = m[kEkvCgbo] * q->leff;
   const std::size_t base = static_cast<std::size_t>(q->firstState);
-  const bool withStates = q->firstState >= 0 && base + 20 <= t.state.size() && base + 20 <= t.stateDerivative.size();
+  const bool withStates =
+      q->firstState >= 0 && base + 20 <= t.state.size() && base + 20 <= t.stateDerivative.size();
   const bool charges = (transient || dcKind == 2 || mode == 4) && withStates;
   double* qs = withStates ? &t.state[base] : nullptr;
   double* cs = withStates ? &t.stateDerivative[base] : nullptr;
@@ -165,9 +179,9 @@ int LoadEkv(CThread& t, CDevice* device) {
   const bool off = q->off != 0;
   if (mode == 2) {
     if (!off) {
-      const MosBias b = InitialConditionBias(q->initial, p,
-                                             transient || dcKind == 1 || dcKind == 3 || !t.useInitialConditions,
-                                             {0, p * q->vtoT, -1});
+      const MosBias b = InitialConditionBias(
+          q->initial, p, transient || dcKind == 1 || dcKind == 3 || !t.useInitialConditions,
+          {0, p * q->vtoT, -1});
       vds = b.vds, vgs = b.vgs, vbs = b.vbs;
     }
   } else if (mode == 1 || (mode == 3 && !off) || mode == 4) {
@@ -281,7 +295,8 @@ int LoadEkv(CThread& t, CDevice* device) {
     // 8. Convergence.
     if (!(off && (mode == 3 || mode == 4)) &&
         (limited || std::fabs(cdhat - cd) >= reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + abstol ||
-         std::fabs(cbhat - (cbs + cbd)) > reltol * std::max(std::fabs(cbhat), std::fabs(cbs + cbd)) + abstol)) {
+         std::fabs(cbhat - (cbs + cbd)) >
+             reltol * std::max(std::fabs(cbhat), std::fabs(cbs + cbd)) + abstol)) {
       ++t.nonConverged;
       t.RecordDeviceFailure(q, kFailEkv, 0);
     }
@@ -375,7 +390,8 @@ int LoadEkv(CThread& t, CDevice* device) {
     q->bulkCurrent = p * ((vbd + vbs) * gmin + q->cbd + q->cbs - iqgb);
     q->sourceCurrent = -(q->gateCurrent + q->drainCurrent + q->bulkCurrent);
   }
-  double power = std::fabs((q->cbs - iqbs) * vbs) + std::fabs(cdrain * vds) + std::fabs((q->cbd - iqbd) * vbd);
+  double power =
+      std::fabs((q->cbs - iqbs) * vbs) + std::fabs(cdrain * vds) + std::fabs((q->cbd - iqbd) * vbd);
   const std::pair<double, double> series[4] = {{q->drainCurrent, q->drainConductance},
                                                {q->sourceCurrent, q->sourceConductance},
                                                {q->gateCurrent, q->gateConductance},
@@ -411,7 +427,9 @@ void EkvDeclareNodeLinks(CDeviceHeader& header, int pass) {
   }
 }
 
-int EkvLoad(CDeviceHeader& header) { return GuardedFamilyLoad(header, "CEKVDeviceHeader::LoadDevices", LoadEkv); }
+int EkvLoad(CDeviceHeader& header) {
+  return GuardedFamilyLoad(header, "CEKVDeviceHeader::LoadDevices", LoadEkv);
+}
 
 void EkvAdvanceStates(CThread& context, CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {

@@ -260,7 +260,8 @@ void EkvCapacitances(const CEkvRecord& q, double vds, double vbs, double* capgs,
     const double s2 = (xf + xr) * (xf + xr);
     const double cgs = 2.0 / 3 * (1 - (xr * xr + xr + xf / 2) / s2);
     const double cgd = 2.0 / 3 * (1 - (xf * xf + xf + xr / 2) / s2);
-    const double cgb = gamma / (2 * std::sqrt(std::max(q.phiT + q.eval.vp + 1e-6, 0.0)) + gamma) * (1 - cgs - cgd);
+    const double cgb =
+        gamma / (2 * std::sqrt(std::max(q.phiT + q.eval.vp + 1e-6, 0.0)) + gamma) * (1 - cgs - cgd);
     *capgs = cgs * unit;
     *capgd = cgd * unit;
     *capgb = cgb * unit;
@@ -281,8 +282,10 @@ void EkvCapacitances(const CEkvRecord& q, double vds, double vbs, double* capgs,
   const D3 s2 = (sif + sir) * (sif + sir);
   const D3 root = Sqrt(pc.vp * 0.5 + phi) * 2.0;
   const D3 nVtCox = (pc.gammaPrime / root + 1.0) * (vt * unit);
-  const D3 qd = -nVtCox * ((sir3 * 3.0 + sir2 * sif * 6.0 + sir * sif2 * 4.0 + sif3 * 2.0) / s2 * (4.0 / 15) - 0.5);
-  const D3 qs = -nVtCox * ((sif3 * 3.0 + sif2 * sir * 6.0 + sif * sir2 * 4.0 + sir3 * 2.0) / s2 * (4.0 / 15) - 0.5);
+  const D3 qd =
+      -nVtCox * ((sir3 * 3.0 + sir2 * sif * 6.0 + sir * sif2 * 4.0 + sif3 * 2.0) / s2 * (4.0 / 15) - 0.5);
+  const D3 qs =
+      -nVtCox * ((sif3 * 3.0 + sif2 * sir * 6.0 + sif * sir2 * 4.0 + sir3 * 2.0) / s2 * (4.0 / 15) - 0.5);
   const D3 qi = qs + qd;
   const D3 root2 = Sqrt(pc.vp + (phi + 1e-6)) * 2.0;
   const D3 qb = (-(pc.gammaPrime * root2 * 0.5) + pc.vgprime - pc.vgstar) * unit -

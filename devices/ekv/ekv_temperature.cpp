@@ -41,7 +41,11 @@ AcmGeometry GeometryOf(const ModelRecord& model, const CEkvRecord& d) {
   const double scale = d.values[kEkvSCALE] > 0 ? d.values[kEkvSCALE] : 1;
   const double np = d.values[kEkvNP] != 0 ? d.values[kEkvNP] : 1;
   const double wmlt = m[kEkvWmlt], scalm = m[kEkvScalm] > 0 ? m[kEkvScalm] : 1;
-  return {scale, np, wmlt, scalm, (scale * d.values[kEkvW] * wmlt + scalm * m[kEkvDw]) * np,
+  return {scale,
+          np,
+          wmlt,
+          scalm,
+          (scale * d.values[kEkvW] * wmlt + scalm * m[kEkvDw]) * np,
           scalm * m[kEkvHdif] * wmlt};
 }
 
@@ -50,7 +54,8 @@ void ForwardCoefficients(double cj, double cjsw, double mj, double mjsw, double 
   const double a = 1 - fc, s = std::pow(a, -mj), ssw = std::pow(a, -mjsw), c = fc * pb;
   f[0] = (cj * (1 - (1 + mj) * fc) * s + cjsw * (1 - (1 + mjsw) * fc) * ssw) / a;
   f[1] = pb != 0 ? (cj * mj * s + cjsw * mjsw * ssw) / (a * pb) : 0;
-  f[2] = pb * cj * (1 - a * s) / (1 - mj) + pb * cjsw * (1 - a * ssw) / (1 - mjsw) - f[1] * c * c / 2 - c * f[0];
+  f[2] =
+      pb * cj * (1 - a * s) / (1 - mj) + pb * cjsw * (1 - a * ssw) / (1 - mjsw) - f[1] * c * c / 2 - c * f[0];
 }
 
 double Conductance(double r) { return r != 0 ? 1 / r : 0; }

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "core/sparse/sparse_matrix.h"
 #include "devices/common/device_constants.h"
 #include "devices/ekv/ekv.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
-#include "core/sparse/sparse_matrix.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx::testing {
@@ -90,10 +90,25 @@ class EkvFamily : public SolvedCircuitTest {
 // ---- temperature update and area methods
 
 TEST_F(EkvFamily, TemperatureValuesAndClamps) {
-  ModelRecord* m = Card(true, {{kEkvVto, 0.6}, {kEkvKp, 1e-4}, {kEkvPhi, 0.05}, {kEkvPb, 0.05}, {kEkvPbsw, 0.02},
-                               {kEkvFc, 1.5}, {kEkvTcv, 2e-3}, {kEkvBex, -1.5}, {kEkvUcrit, 2e6}, {kEkvUcex, 0.8},
-                               {kEkvTheta, 0.1}, {kEkvIbbt, 1e-3}, {kEkvIs, 1e-14}, {kEkvXti, 3}, {kEkvTr1, 1e-3},
-                               {kEkvRd, 50}, {kEkvRdc, 5}, {kEkvRs, 40}, {kEkvRg, 20}});
+  ModelRecord* m = Card(true, {{kEkvVto, 0.6},
+                               {kEkvKp, 1e-4},
+                               {kEkvPhi, 0.05},
+                               {kEkvPb, 0.05},
+                               {kEkvPbsw, 0.02},
+                               {kEkvFc, 1.5},
+                               {kEkvTcv, 2e-3},
+                               {kEkvBex, -1.5},
+                               {kEkvUcrit, 2e6},
+                               {kEkvUcex, 0.8},
+                               {kEkvTheta, 0.1},
+                               {kEkvIbbt, 1e-3},
+                               {kEkvIs, 1e-14},
+                               {kEkvXti, 3},
+                               {kEkvTr1, 1e-3},
+                               {kEkvRd, 50},
+                               {kEkvRdc, 5},
+                               {kEkvRs, 40},
+                               {kEkvRg, 20}});
   CEkvRecord* q = M(m, 1, 2, 0, 3);
   ASSERT_EQ(Prepare(77), 0);
   const double* v = m->ModelValues.data();
@@ -141,7 +156,8 @@ TEST_F(EkvFamily, AreaMethods) {
   const double rdDiffusion = dif * 100 / W;
   const Case cases[] = {
       // ACM 0: the instance values (given ones) scaled, sheet resistance when NR*RSH > 0.
-      {0, 0, true, 0, 20e-12, 24e-6, 24e-6 * 1e-9, 20e-12 * 1e-3, 1e-5 * 20e-12 + 24e-6 * 1e-11, (2 * 10 + 3)},
+      {0, 0, true, 0, 20e-12, 24e-6, 24e-6 * 1e-9, 20e-12 * 1e-3, 1e-5 * 20e-12 + 24e-6 * 1e-11,
+       (2 * 10 + 3)},
       // ACM 1: the width alone.
       {1, 0, false, 0, W, W, W * 1e-9, W * 1e-3, 1e-5 * W + 1e-11 * W, 3 + rdDiffusion},
       {1, 0, false, 1, W, W, W * 1e-9, W * 1e-3, 1e-5 * W + 1e-11 * W, 0},  // LDIF given: none
@@ -158,10 +174,19 @@ TEST_F(EkvFamily, AreaMethods) {
   };
   for (const Case& c : cases) {
     ClearCircuit();
-    ModelRecord* m = Card(true, {{kEkvAcm, static_cast<double>(c.acm)}, {kEkvUpdate, c.update}, {kEkvHdif, 1e-6},
-                                 {kEkvLdif, 0.5e-6}, {kEkvLd, 0.1e-6}, {kEkvCj, 1e-3}, {kEkvCjsw, 1e-9},
-                                 {kEkvCjgate, 2e-10}, {kEkvJs, 1e-5}, {kEkvJsw, 1e-11}, {kEkvRsh, 10},
-                                 {kEkvRd, 100}, {kEkvRdc, 3}});
+    ModelRecord* m = Card(true, {{kEkvAcm, static_cast<double>(c.acm)},
+                                 {kEkvUpdate, c.update},
+                                 {kEkvHdif, 1e-6},
+                                 {kEkvLdif, 0.5e-6},
+                                 {kEkvLd, 0.1e-6},
+                                 {kEkvCj, 1e-3},
+                                 {kEkvCjsw, 1e-9},
+                                 {kEkvCjgate, 2e-10},
+                                 {kEkvJs, 1e-5},
+                                 {kEkvJsw, 1e-11},
+                                 {kEkvRsh, 10},
+                                 {kEkvRd, 100},
+                                 {kEkvRdc, 3}});
     CEkvRecord* q = M(m, 1, 2, 0, 3, 10e-6, W);
     q->values[kEkvGEO] = c.geo;
     q->given |= 1 << kEkvGEO;
@@ -184,7 +209,8 @@ TEST_F(EkvFamily, AreaMethods) {
 }
 
 TEST_F(EkvFamily, ForwardCoefficientsAndZeroCapacitances) {
-  ModelRecord* m = Card(true, {{kEkvCbd, 1e-13}, {kEkvCj, 1e-4}, {kEkvMj, 0.4}, {kEkvFc, 0.5}, {kEkvPb, 0.9}});
+  ModelRecord* m =
+      Card(true, {{kEkvCbd, 1e-13}, {kEkvCj, 1e-4}, {kEkvMj, 0.4}, {kEkvFc, 0.5}, {kEkvPb, 0.9}});
   CEkvRecord* q = M(m, 1, 2, 0, 3);
   ModelRecord* none = Card(true, {});
   CEkvRecord* z = M(none, 1, 2, 0, 3);
@@ -193,7 +219,10 @@ TEST_F(EkvFamily, ForwardCoefficientsAndZeroCapacitances) {
   const double pb = q->pbT, cj = q->czbd, c = 0.5 * 0.9, a = 1 - c / pb;
   const double qDep = pb * cj * (1 - std::pow(a, 1 - 0.4)) / (1 - 0.4), cDep = cj * std::pow(a, -0.4);
   EXPECT_NEAR(q->czbd, 1e-13 * (1 + 0.4 * (1 - q->pbT / 0.9)), 1e-25);
-  EXPECT_NEAR(q->drainF[0] + q->drainF[1] * c, cj * std::pow(0.5, -0.4) * (1 - 1.4 * 0.5) / 0.5 + cj * 0.4 * std::pow(0.5, -0.4) * c / (0.5 * pb), 1e-25);
+  EXPECT_NEAR(
+      q->drainF[0] + q->drainF[1] * c,
+      cj * std::pow(0.5, -0.4) * (1 - 1.4 * 0.5) / 0.5 + cj * 0.4 * std::pow(0.5, -0.4) * c / (0.5 * pb),
+      1e-25);
   EXPECT_GT(qDep, 0);
   EXPECT_GT(cDep, 0);
   for (double f : z->drainF) EXPECT_EQ(f, 0);
@@ -237,15 +266,23 @@ TEST_F(EkvFamily, NonPositiveEffectiveSizeIsReportedAndStopsTheRun) {
 // sqrt(1.01))/2 and I = beta 2 vt^2 (F((VP - VS)/vt) - F((VP - VD)/vt)).
 TEST_F(EkvFamily, HandComputedCurrentsFromWeakToStrongInversion) {
   const double vto = 0.5, phi = 0.7, kp = 1e-4, L = 10e-6, W = 20e-6;
-  ModelRecord* m = Card(true, {{kEkvVto, vto}, {kEkvPhi, phi}, {kEkvKp, kp}, {kEkvGamma, 0}, {kEkvLambda, 0},
-                               {kEkvUcrit, 1e12}, {kEkvWeta, 0}, {kEkvLeta, 0}, {kEkvTheta, 0}, {kEkvE0, 0}});
+  ModelRecord* m = Card(true, {{kEkvVto, vto},
+                               {kEkvPhi, phi},
+                               {kEkvKp, kp},
+                               {kEkvGamma, 0},
+                               {kEkvLambda, 0},
+                               {kEkvUcrit, 1e12},
+                               {kEkvWeta, 0},
+                               {kEkvLeta, 0},
+                               {kEkvTheta, 0},
+                               {kEkvE0, 0}});
   CEkvRecord* q = Evaluated(m, L, W);
   const double vt = kBoltzmannOverCharge * q->deviceTemperature, ph = q->phiT;
   struct Point {
     double vgs, vds, vbs;
   };
   // Weak, moderate and strong inversion, linear and saturated.
-  const Point points[] = {{0.2, 0.5, 0}, {0.35, 0.02, 0}, {0.5, 0.5, 0},  {0.55, 0.01, 0},
+  const Point points[] = {{0.2, 0.5, 0},  {0.35, 0.02, 0}, {0.5, 0.5, 0},  {0.55, 0.01, 0},
                           {1.5, 0.05, 0}, {1.5, 2.0, 0},   {2.5, 0.3, -1}, {0.7, 1.0, -0.5}};
   double worst = 0;
   for (const Point& p : points) {
@@ -275,10 +312,20 @@ TEST_F(EkvFamily, ConductancesMatchFiniteDifferences) {
   };
   for (const Variant& var : {Variant{0, 0}, Variant{1e8, 0}, Variant{0, 2e8}, Variant{1e8, 2e8}}) {
     ClearCircuit();
-    ModelRecord* m = Card(true, {{kEkvVto, 0.5}, {kEkvGamma, 0.6}, {kEkvPhi, 0.8}, {kEkvKp, 8e-5},
-                                 {kEkvTheta, 0.05}, {kEkvE0, var.e0}, {kEkvIba, var.iba}, {kEkvIbb, 3e8},
-                                 {kEkvUcrit, 4e6}, {kEkvLambda, 0.4}, {kEkvXj, 1.5e-7}, {kEkvQ0, 2e-4},
-                                 {kEkvLk, 3e-7}, {kEkvEkvint, 0}});
+    ModelRecord* m = Card(true, {{kEkvVto, 0.5},
+                                 {kEkvGamma, 0.6},
+                                 {kEkvPhi, 0.8},
+                                 {kEkvKp, 8e-5},
+                                 {kEkvTheta, 0.05},
+                                 {kEkvE0, var.e0},
+                                 {kEkvIba, var.iba},
+                                 {kEkvIbb, 3e8},
+                                 {kEkvUcrit, 4e6},
+                                 {kEkvLambda, 0.4},
+                                 {kEkvXj, 1.5e-7},
+                                 {kEkvQ0, 2e-4},
+                                 {kEkvLk, 3e-7},
+                                 {kEkvEkvint, 0}});
     if (var.e0 == 0) m->ModelGiven[kEkvE0] = 0, m->ModelValues[kEkvE0] = 0;
     CEkvRecord* q = Evaluated(m, 0.5e-6, 5e-6);
     if (var.e0 == 0) m->ModelValues[kEkvE0] = 0;
@@ -314,8 +361,8 @@ TEST_F(EkvFamily, IntrinsicCapacitances) {
   for (double xqc : {-1.0, 0.4, 1.0}) {
     for (double dyn : {0.0, 1.0}) {
       ClearCircuit();
-      ModelRecord* m = Card(true, {{kEkvVto, 0.5}, {kEkvGamma, 0.6}, {kEkvKp, 1e-4}, {kEkvCox, 3e-3},
-                                   {kEkvEkvdyn, dyn}});
+      ModelRecord* m =
+          Card(true, {{kEkvVto, 0.5}, {kEkvGamma, 0.6}, {kEkvKp, 1e-4}, {kEkvCox, 3e-3}, {kEkvEkvdyn, dyn}});
       if (xqc >= 0) Give(m, kEkvXqc, xqc);
       m->ModelSnapshot = std::make_shared<std::vector<double>>(m->ModelValues);
       CEkvRecord* q = Evaluated(m);
@@ -380,9 +427,17 @@ TEST_F(EkvFamily, StaticLoadJacobianMatchesFiniteDifferences) {
   for (bool nChannel : {true, false}) {
     const double s = nChannel ? 1 : -1;
     ClearCircuit();
-    ModelRecord* m = Card(nChannel, {{kEkvVto, 0.5 * s}, {kEkvGamma, 0.6}, {kEkvKp, 1e-4}, {kEkvE0, 1e8},
-                                     {kEkvLambda, 0.5}, {kEkvUcrit, 3e6}, {kEkvRd, 30}, {kEkvRs, 25}, {kEkvRg, 10},
-                                     {kEkvRb, 50}, {kEkvIs, 1e-12}});
+    ModelRecord* m = Card(nChannel, {{kEkvVto, 0.5 * s},
+                                     {kEkvGamma, 0.6},
+                                     {kEkvKp, 1e-4},
+                                     {kEkvE0, 1e8},
+                                     {kEkvLambda, 0.5},
+                                     {kEkvUcrit, 3e6},
+                                     {kEkvRd, 30},
+                                     {kEkvRs, 25},
+                                     {kEkvRg, 10},
+                                     {kEkvRb, 50},
+                                     {kEkvIs, 1e-12}});
     CEkvRecord* q = M(m, 1, 2, 3, 4, 1e-6, 5e-6);
     q->drainPrime = 5, q->gatePrime = 6, q->sourcePrime = 7, q->bulkPrime = 8;
     ASSERT_EQ(Prepare(), 0);
@@ -398,7 +453,7 @@ TEST_F(EkvFamily, StaticLoadJacobianMatchesFiniteDifferences) {
                               {gp, dp}, {gp, sp}, {S, sp},  {bp, dp}, {bp, sp}, {dp, sp}, {dp, D},
                               {bp, gp}, {dp, gp}, {sp, gp}, {sp, S},  {dp, bp}, {sp, bp}, {sp, dp}};
     // Currents leaving every node at x, and the matrix there.
-    auto evaluate = [&](const std::vector<double>& x, double (*g)[9], double* current) {
+    auto evaluate = [&](const std::vector<double>& x, double(*g)[9], double* current) {
       for (int pass = 0; pass < 2; ++pass) {  // the second pass starts where the first ended: no limiting
         t.solution = x;
         ASSERT_EQ(Load(kFamEkv), 0);
@@ -452,10 +507,21 @@ TEST_F(EkvFamily, TransientLoadJacobianMatchesFiniteDifferences) {
   for (double dyn : {0.0, 1.0})
     for (double xqc : {0.4, 1.0}) {
       ClearCircuit();
-      ModelRecord* m = Card(true, {{kEkvVto, 0.5}, {kEkvGamma, 0.6}, {kEkvKp, 1e-4}, {kEkvE0, 1e8},
-                                   {kEkvCox, 3e-3}, {kEkvCgso, 3e-10}, {kEkvCgdo, 2e-10}, {kEkvCgbo, 1e-10},
-                                   {kEkvCj, 1e-3}, {kEkvCjsw, 1e-9}, {kEkvRd, 30}, {kEkvRs, 25},
-                                   {kEkvEkvdyn, dyn}, {kEkvXqc, xqc}, {kEkvIs, 1e-12}});
+      ModelRecord* m = Card(true, {{kEkvVto, 0.5},
+                                   {kEkvGamma, 0.6},
+                                   {kEkvKp, 1e-4},
+                                   {kEkvE0, 1e8},
+                                   {kEkvCox, 3e-3},
+                                   {kEkvCgso, 3e-10},
+                                   {kEkvCgdo, 2e-10},
+                                   {kEkvCgbo, 1e-10},
+                                   {kEkvCj, 1e-3},
+                                   {kEkvCjsw, 1e-9},
+                                   {kEkvRd, 30},
+                                   {kEkvRs, 25},
+                                   {kEkvEkvdyn, dyn},
+                                   {kEkvXqc, xqc},
+                                   {kEkvIs, 1e-12}});
       CEkvRecord* q = M(m, 1, 2, 3, 4, 1e-6, 5e-6);
       q->drainPrime = 5, q->sourcePrime = 6;
       q->values[kEkvAD] = q->values[kEkvAS] = 5e-12;
@@ -475,11 +541,11 @@ TEST_F(EkvFamily, TransientLoadJacobianMatchesFiniteDifferences) {
       t.integrationOrder = 1;
       t.ComputeIntegrationCoefficients();
       const int D = 1, G = 2, S = 3, B = 4, dp = 5, sp = 6;
-      const int order[28][2] = {{G, G},   {G, G},   {G, G},   {B, B},   {B, B},   {B, B},   {D, D},
-                                {G, G},   {S, S},   {B, B},   {dp, dp}, {sp, sp}, {D, dp},  {G, B},
-                                {G, dp},  {G, sp},  {S, sp},  {B, dp},  {B, sp},  {dp, sp}, {dp, D},
-                                {B, G},   {dp, G},  {sp, G},  {sp, S},  {dp, B},  {sp, B},  {sp, dp}};
-      auto evaluate = [&](const std::vector<double>& x, double (*g)[7], double* current) {
+      const int order[28][2] = {{G, G},  {G, G},  {G, G},  {B, B},   {B, B},   {B, B},   {D, D},
+                                {G, G},  {S, S},  {B, B},  {dp, dp}, {sp, sp}, {D, dp},  {G, B},
+                                {G, dp}, {G, sp}, {S, sp}, {B, dp},  {B, sp},  {dp, sp}, {dp, D},
+                                {B, G},  {dp, G}, {sp, G}, {sp, S},  {dp, B},  {sp, B},  {sp, dp}};
+      auto evaluate = [&](const std::vector<double>& x, double(*g)[7], double* current) {
         for (int pass = 0; pass < 2; ++pass) {
           t.solution = x;
           ASSERT_EQ(Load(kFamEkv), 0);
@@ -494,8 +560,8 @@ TEST_F(EkvFamily, TransientLoadJacobianMatchesFiniteDifferences) {
         }
       };
       // Saturated normal mode, weak inversion, reverse mode.
-      const double biases[][6] = {{1.5, 1.2, 0, -0.5, 1.45, 0.01}, {0.6, 0.3, 0, 0, 0.6, 0.0},
-                                  {0.1, 1.4, 1.0, -0.3, 0.12, 0.98}};
+      const double biases[][6] = {
+          {1.5, 1.2, 0, -0.5, 1.45, 0.01}, {0.6, 0.3, 0, 0, 0.6, 0.0}, {0.1, 1.4, 1.0, -0.3, 0.12, 0.98}};
       for (const auto& b : biases) {
         std::vector<double> x(8, 0.0);
         for (int i = 0; i < 6; ++i) x[static_cast<std::size_t>(i + 1)] = b[i];
@@ -504,7 +570,8 @@ TEST_F(EkvFamily, TransientLoadJacobianMatchesFiniteDifferences) {
         // This bias becomes the last accepted point.
         q->vbs1 = q->vbs, q->vgs1 = q->vgs, q->vds1 = q->vds;
         q->capgs1 = q->capgs, q->capgd1 = q->capgd, q->capgb1 = q->capgb;
-        for (int k = 0; k < 20; k += 4) t.state[static_cast<std::size_t>(k + 1)] = t.state[static_cast<std::size_t>(k)];
+        for (int k = 0; k < 20; k += 4)
+          t.state[static_cast<std::size_t>(k + 1)] = t.state[static_cast<std::size_t>(k)];
         double g[7][7] = {}, at[7];
         evaluate(x, g, at);
         if (dyn != 0) {
@@ -532,9 +599,18 @@ TEST_F(EkvFamily, TransientLoadJacobianMatchesFiniteDifferences) {
 // Small-signal initialisation, the auxiliary-matrix clamp and the
 // transit-time charge of the junctions.
 TEST_F(EkvFamily, SmallSignalTotalsCollectionClampAndTransitTimeCharge) {
-  ModelRecord* m = Card(true, {{kEkvVto, 0.5}, {kEkvKp, 1e-4}, {kEkvCox, 3e-3}, {kEkvCgso, 2e-10},
-                               {kEkvCgdo, 3e-10}, {kEkvCgbo, 1e-10}, {kEkvCbs, 1e-14}, {kEkvCbd, 1e-14},
-                               {kEkvTt, 1e-9}, {kEkvIs, 1e-12}, {kEkvFc, 0.5}, {kEkvPb, 0.8}});
+  ModelRecord* m = Card(true, {{kEkvVto, 0.5},
+                               {kEkvKp, 1e-4},
+                               {kEkvCox, 3e-3},
+                               {kEkvCgso, 2e-10},
+                               {kEkvCgdo, 3e-10},
+                               {kEkvCgbo, 1e-10},
+                               {kEkvCbs, 1e-14},
+                               {kEkvCbd, 1e-14},
+                               {kEkvTt, 1e-9},
+                               {kEkvIs, 1e-12},
+                               {kEkvFc, 0.5},
+                               {kEkvPb, 0.8}});
   CEkvRecord* q = M(m, 1, 2, 3, 4);
   ASSERT_EQ(Prepare(), 0);
   StandIn(28, 4);
@@ -628,8 +704,13 @@ TEST_F(EkvFamily, DrainSourceSymmetryAndPolarity) {
     const double s = polarity == 0 ? 1 : -1;
     for (int swap = 0; swap < 2; ++swap) {
       ClearCircuit();
-      ModelRecord* m = Card(polarity == 0, {{kEkvVto, 0.5 * s}, {kEkvGamma, 0.7}, {kEkvKp, 6e-5}, {kEkvLambda, 0.5},
-                                            {kEkvUcrit, 3e6}, {kEkvE0, 5e7}, {kEkvXj, 1e-7}});
+      ModelRecord* m = Card(polarity == 0, {{kEkvVto, 0.5 * s},
+                                            {kEkvGamma, 0.7},
+                                            {kEkvKp, 6e-5},
+                                            {kEkvLambda, 0.5},
+                                            {kEkvUcrit, 3e6},
+                                            {kEkvE0, 5e7},
+                                            {kEkvXj, 1e-7}});
       // Nodes: 1 terminal A at 1.2 V, 2 gate at 1.8 V, 3 bulk at -0.4 V, 4 terminal B at 0.3 V.
       CEkvRecord* q = swap == 0 ? M(m, 1, 2, 4, 3, 1e-6, 5e-6) : M(m, 4, 2, 1, 3, 1e-6, 5e-6);
       q->valueMark = 1;
@@ -655,8 +736,15 @@ TEST_F(EkvFamily, DrainCurrentFamiliesConverge) {
   for (bool nChannel : {true, false}) {
     const double s = nChannel ? 1 : -1;
     ClearCircuit();
-    ModelRecord* m = Card(nChannel, {{kEkvVto, 0.6 * s}, {kEkvGamma, 0.7}, {kEkvKp, 1e-4}, {kEkvLambda, 0.5},
-                                     {kEkvUcrit, 3e6}, {kEkvE0, 1e8}, {kEkvIba, 2e8}, {kEkvRd, 20}, {kEkvRs, 20},
+    ModelRecord* m = Card(nChannel, {{kEkvVto, 0.6 * s},
+                                     {kEkvGamma, 0.7},
+                                     {kEkvKp, 1e-4},
+                                     {kEkvLambda, 0.5},
+                                     {kEkvUcrit, 3e6},
+                                     {kEkvE0, 1e8},
+                                     {kEkvIba, 2e8},
+                                     {kEkvRd, 20},
+                                     {kEkvRs, 20},
                                      {kEkvCj, 1e-3}});
     // Drain 1, gate 2, source 0, bulk 3; D' 4 and S' 5 behind RD and RS.
     CEkvRecord* q = M(m, 1, 2, 0, 3, 0.5e-6, 5e-6);
@@ -695,9 +783,17 @@ TEST_F(EkvFamily, InverterTransientConverges) {
     ClearCircuit();
     auto card = [&](bool n) {
       const double s = n ? 1 : -1;
-      ModelRecord* m = Card(n, {{kEkvVto, 0.55 * s}, {kEkvGamma, 0.6}, {kEkvKp, n ? 1.5e-4 : 5e-5},
-                                {kEkvCox, 3.45e-3}, {kEkvLambda, 0.5}, {kEkvUcrit, 3e6}, {kEkvE0, 1e8},
-                                {kEkvCgso, 3e-10}, {kEkvCgdo, 3e-10}, {kEkvCj, 1e-3}, {kEkvCjsw, 3e-10},
+      ModelRecord* m = Card(n, {{kEkvVto, 0.55 * s},
+                                {kEkvGamma, 0.6},
+                                {kEkvKp, n ? 1.5e-4 : 5e-5},
+                                {kEkvCox, 3.45e-3},
+                                {kEkvLambda, 0.5},
+                                {kEkvUcrit, 3e6},
+                                {kEkvE0, 1e8},
+                                {kEkvCgso, 3e-10},
+                                {kEkvCgdo, 3e-10},
+                                {kEkvCj, 1e-3},
+                                {kEkvCjsw, 3e-10},
                                 {kEkvXqc, xqc}});
       return m;
     };
@@ -714,8 +810,9 @@ TEST_F(EkvFamily, InverterTransientConverges) {
     ASSERT_EQ(Prepare(), 0);
     ASSERT_EQ(OperatingPoint(3), 0);
     EXPECT_NEAR(Node(3), 3.3, 0.01);
-    const std::vector<double> out = FixedStepWaveform(
-        5e-12, 5e-9, 3, [&](double time) { in->value = TrapezoidInput(time, 0, 3.3, 1e-9, 1.2e-9, 3e-9, 3.2e-9); });
+    const std::vector<double> out = FixedStepWaveform(5e-12, 5e-9, 3, [&](double time) {
+      in->value = TrapezoidInput(time, 0, 3.3, 1e-9, 1.2e-9, 3e-9, 3.2e-9);
+    });
     ASSERT_FALSE(out.empty()) << xqc;
     // Low after the rising input, high again after the falling one.
     EXPECT_LT(out[static_cast<std::size_t>(2.8e-9 / 5e-12)], 0.05) << xqc;
