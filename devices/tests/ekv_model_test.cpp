@@ -230,6 +230,21 @@ TEST_F(EkvFamily, ForwardCoefficientsAndZeroCapacitances) {
   EXPECT_EQ(z->czbd + z->czbdsw + z->czbs + z->czbssw, 0);
 }
 
+// A new device gets internal drain and source nodes where its area method
+// gives a series resistance.
+TEST_F(EkvFamily, InternalNodesFollowTheAreaMethod) {
+  for (int acm : {0, 2}) {
+    ClearCircuit();
+    ModelRecord* m = Card(true, {{kEkvAcm, static_cast<double>(acm)}, {kEkvRsh, 10}, {kEkvHdif, 1e-6}});
+    CEkvRecord* q = M(m, 1, 2, 3, 4);
+    t.nodeCount = 4;
+    ASSERT_EQ(PrepareEkvDevice(t, *q, true, 27), 0);
+    // ACM 0 uses NR*RSH (no squares given: none); ACM 2 the diffusion H*RSH/W.
+    EXPECT_EQ(q->drainPrime != 1, acm == 2) << acm;
+    EXPECT_EQ(q->sourcePrime != 3, acm == 2) << acm;
+  }
+}
+
 // M and N are second names of NP and NS.
 TEST_F(EkvFamily, MultiplierAndSeriesCountBySecondName) {
   ModelRecord* m = Card(true, {});
