@@ -372,6 +372,37 @@ TEST_F(EkvFamily, ConductancesMatchFiniteDifferences) {
   }
 }
 
+// Far outside the usual bias, with either interpolation and mobility form,
+// the evaluation and the capacitances stay finite.
+TEST_F(EkvFamily, FiniteEverywhere) {
+  for (double ekvint : {0.0, 1.0})
+    for (double e0 : {0.0, 1e8})
+      for (double xqc : {0.4, 1.0}) {
+        ClearCircuit();
+        ModelRecord* m = Card(true, {{kEkvGamma, 1.2},
+                                     {kEkvKp, 1e-4},
+                                     {kEkvE0, e0},
+                                     {kEkvIba, 1e8},
+                                     {kEkvQ0, 1e-3},
+                                     {kEkvEkvint, ekvint},
+                                     {kEkvXqc, xqc},
+                                     {kEkvTheta, 0.2}});
+        if (e0 == 0) m->ModelGiven[kEkvE0] = 0;
+        CEkvRecord* q = Evaluated(m, 0.1e-6, 1e-6);
+        if (e0 == 0) m->ModelValues[kEkvE0] = 0;
+        for (double vgs : {-40.0, -3.0, 0.0, 0.3, 5.0, 60.0})
+          for (double vds : {0.0, 1e-9, 0.7, 25.0, 100.0})
+            for (double vbs : {-50.0, -1.0, 0.0, 0.6, 2.0}) {
+              const EkvStatic r = EvaluateEkv(*q, vds, vbs, vgs);
+              double c[3];
+              EkvCapacitances(*q, vds, vbs, &c[0], &c[1], &c[2]);
+              for (double v : {r.cdrain, r.gm, r.gds, r.gmbs, r.isub, r.von, r.vdsat, c[0], c[1], c[2]})
+                EXPECT_TRUE(std::isfinite(v))
+                    << ekvint << " " << e0 << " " << xqc << " at " << vgs << "," << vds << "," << vbs;
+            }
+      }
+}
+
 TEST_F(EkvFamily, IntrinsicCapacitances) {
   for (double xqc : {-1.0, 0.4, 1.0}) {
     for (double dyn : {0.0, 1.0}) {
