@@ -89,7 +89,7 @@ ModelParameter g_ekvParams[85] = {
     {"AVTO", 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0x5, "Area related threshold voltage mismatch parameter", 0},
     {"AGAMMA", 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0x5, "Area related body effect mismatch parameter", 0},
     {"AKP", 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0x5, "Area related gain mismatch parameter", 0},
-    {"EKVDYN", 1, 1, 0, 1, 0, 0, 1, 0, 1, 'A', 0x5, "EKVDYN=1 sets all intrinsic capacitances to zero", 0},
+    {"EKVDYN", 1, 1, 0, 1, 0, 0, 1, 0, 1, 'A', 0x5, "EKVDYN=0 sets all intrinsic capacitances to zero", 0},
     {"VMAX", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x5, "Saturation velocity", 0},
     {"HDIF", 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0x5,
      "Length of heavily doped diffusion, from contact, to lightly doped region (ACM=2,3 only)", 0},

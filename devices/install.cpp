@@ -183,6 +183,16 @@ void InstallDeviceFamilies() {
     return 0;
   });
   SetNewMosfetSetups(nullptr, PrepareNewEkvDevice);
+  // The internal drain and source nodes exist where the area method gives
+  // a series resistance (the record passed is the one being prepared).
+  SetEkvSeriesResistance([](const CEkvRecord& device, const double*, bool drain) {
+    auto& d = const_cast<CEkvRecord&>(device);
+    return drain ? AcmDrainResistance(*d.model, d, d.deviceTemperature)
+                 : AcmSourceResistance(*d.model, d, d.deviceTemperature);
+  });
+  RegisterFamilyOperations(kFamEkv, {nullptr, EkvDeclareNodeLinks, EkvLoad, EkvSetup});
+  SolveHooks().familyHistoryShift[kFamEkv] = EkvAdvanceStates;
+  RegisterTemperatureStep(TemperatureStep::Ekv, EkvUpdateTemperature);
   RegisterCheckStep(CheckStep::SwitchResistances,
                     [](CThread& c, double) { return CheckSwitchResistances(c); });
   // The lossy lines' check is the last step.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "devices/common/device_constants.h"
 #include "devices/common/temperature_functions.h"
@@ -131,8 +132,9 @@ int PrepareEkvDevice(CThread& context, CEkvRecord& device, bool createNodes, dou
   const bool lGiven = device.given >> kEkvL & 1, wGiven = device.given >> kEkvW & 1;
   if (!wGiven) values[kEkvW] = v.Given(kEkvModelW) ? v[kEkvModelW] : o.DEFW;
   if (!lGiven) values[kEkvL] = v.Given(kEkvModelL) ? v[kEkvModelL] : o.DEFL;
-  for (int i : {kEkvNS, kEkvNP})
-    if (!(device.given >> i & 1)) values[i] = 1;
+  // M and N are second names of NP and NS.
+  for (auto [i, alias] : {std::pair{kEkvNS, kEkvN}, std::pair{kEkvNP, kEkvM}})
+    if (!(device.given >> i & 1)) values[i] = device.given >> alias & 1 ? values[alias] : 1;
   if (!(values[kEkvSCALE] > 0)) values[kEkvSCALE] = 1;
   device.leff = (values[kEkvSCALE] * values[kEkvL] + v[kEkvDl] * s) * values[kEkvNS];
   device.weff = (values[kEkvSCALE] * values[kEkvW] * v[kEkvWmlt] + v[kEkvDw] * s) * values[kEkvNP];
