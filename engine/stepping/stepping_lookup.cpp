@@ -156,6 +156,20 @@ SteppingTarget FindSteppingTarget(CThread& context, const CStepping& record, boo
   return none;
 }
 
+double* DCSweepComponentCell(CThread& context, const std::string& partName, int* deviceKind) {
+  *deviceKind = 0;
+  DrawingItem* part = FindPart(context, partName, -1);
+  const PartBinding* binding = part ? FindPartBinding(context, part) : nullptr;
+  if (!binding || !binding->device) return nullptr;
+  int type = binding->typeNumber;
+  const DeviceQuantity quantity =
+      FindDeviceQuantity(binding->device, type, binding->model ? binding->model->modelType : -1,
+                         type == kTypeCurrentSource || type == kTypeVoltageSource ? "DC.VALUE" : "VALUE", false);
+  if (!quantity.value) return nullptr;
+  *deviceKind = type;
+  return quantity.value;
+}
+
 double ModelValueOf(const ModelRecord& model, int paramIndex) {
   const auto slot = static_cast<std::size_t>(paramIndex);
   return paramIndex >= 0 && slot < model.ModelValues.size() ? model.ModelValues[slot] : 0;
