@@ -623,6 +623,12 @@ int GenerateLaplaceSource(CThread& context, ComponentItem& part) {
   int code = 0;
   std::string transfer = GetPartAttribute(context, &part, zForm ? kAttrIdZexp : kAttrIdLaplace, &code);
   if (code) return code;
+  // The LAPLACE form of an E or G line keeps its transfer function as the
+  // part's value: without it the source would output 0 whatever its input.
+  if (!zForm && str_trim_blanks(transfer).empty()) {
+    transfer = GetPartAttribute(context, &part, kAttrIdValue, &code);
+    if (code) return code;
+  }
   if (zForm && (code = ConvertZToLaplace(context, &part, transfer))) return code;
   laplace->expression.text = transfer;
   laplace->node1 = PartPinNode(part, 2);
