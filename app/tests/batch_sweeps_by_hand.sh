@@ -2,7 +2,8 @@
 # Batch runs of small decks whose printed values are known by hand (no
 # reference simulator needed):
 # - a .DC sweep of a source prints a row at each of its values (0 to 3 by 1:
-#   four rows, DCINPUT1 the swept value) through a divider whose bottom
+#   four rows, DCINPUT1 the swept value; the source has a SIN waveform and
+#   no DC value, the sweep gives it one) through a divider whose bottom
 #   resistor is a top-level .PARAM made of another (RB = 2 RA, V(2) = 2/3 V1);
 # - an AC run builds its small-signal system about the solved operating
 #   point: E = v + v^2 at v = 1 V has the gain 1 + 2v = 3;
@@ -16,7 +17,7 @@ cat > "$d"/sweep.cir <<'DECK'
 divider sweep
 .PARAM RA=1k
 .PARAM RB={2*RA}
-V1 1 0 DC 0
+V1 1 0 SIN(0 1 1k)
 R1 1 2 {RA}
 R2 2 0 {RB}
 .DC V1 0 3 1

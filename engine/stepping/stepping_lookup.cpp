@@ -166,6 +166,9 @@ double* DCSweepComponentCell(CThread& context, const std::string& partName, int*
       FindDeviceQuantity(binding->device, type, binding->model ? binding->model->modelType : -1,
                          type == kTypeCurrentSource || type == kTypeVoltageSource ? "DC.VALUE" : "VALUE", false);
   if (!quantity.value) return nullptr;
+  // The sweep gives the value: a source with a waveform and no DC value of
+  // its own takes the swept value at every point, not its waveform at 0.
+  if (quantity.given) quantity.given.Set(1);
   *deviceKind = type;
   return quantity.value;
 }
