@@ -12,6 +12,7 @@
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/option_table.h"
@@ -242,6 +243,15 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     if (type == analysis) TakeBatchPlotRows(*plot, target.analyses[type]);
     for (int f = 0; f < kStatementLimitFields; ++f)
       if (!target.analyses[type].limits[f].empty()) plot->limitStrings[f] = target.analyses[type].limits[f];
+    // The frequency steps of .AC (LIN, or DEC and OCT) and the sweep
+    // methods of .DC (linear, log or list; none for an absent second sweep).
+    const AnalysisStatementLimits& read = target.analyses[type];
+    if (type == kStatementAC && read.acStepKind != 0)
+      plot->chosenMethod = plot->activeMethod = read.acStepKind == 1 ? kSweepLinear : kSweepLog;
+    if (type == kStatementDC && read.dcSweepMethods[0] != 0) {
+      plot->sweepMethod[0] = read.dcSweepMethods[0];
+      plot->sweepMethod[1] = read.dcSweepMethods[1];
+    }
     // The deck's .STEP statements are the stepping rows.
     for (int i = 0; i < kStatementStepRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];
     // What the deck leaves open takes the analysis's defaults.

@@ -284,6 +284,9 @@ void WriteSweepCells(CG2DDoc& doc, CThread& t) {
   const DCSweepState& s = SweepStateOf(doc, t);
   for (int v = 0; v < 2; ++v)
     if (s.cell[v]) *s.cell[v] = s.value[v];
+  // Expressions read the first variable's value as DCINPUT1 (the X of
+  // every DC curve).
+  t.expression.dcSweep = s.value[0];
 }
 
 int ResolveSweepCells(CG2DDoc& doc, CThread& t) {

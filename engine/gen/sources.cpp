@@ -535,9 +535,13 @@ int GenerateTableSource(CThread& context, ComponentItem& part) {
   // The table of the part's table model, else its TABLE text.
   int code = 0;
   const char* model = GetAttributeText(&part, kAttrIdModel);
-  const std::string text =
-      model && *model ? std::string() : TableAttribute(context, part, kAttrIdTable, &code);
+  std::string text = model && *model ? std::string() : TableAttribute(context, part, kAttrIdTable, &code);
   if (code) return code;
+  // The TABLE form of an E or G line keeps its table as the part's value.
+  if (!(model && *model) && str_trim_blanks(text).empty()) {
+    text = TableAttribute(context, part, kAttrIdValue, &code);
+    if (code) return code;
+  }
   CDevice* created = nullptr;
   code = ReadTableText(context, &part, *table, model && *model ? nullptr : text.c_str(), &created);
   if (created) {
@@ -558,8 +562,13 @@ int GenerateFreqTableSource(CThread& context, ComponentItem& part) {
   const int type = context.GetEffectiveType(&part);
   int code = 0;
   const std::string keywords = GetPartAttribute(context, &part, kAttrIdKeyword, &code);
-  const std::string frequency = TableAttribute(context, part, kAttrIdFreq, &code);
+  std::string frequency = TableAttribute(context, part, kAttrIdFreq, &code);
   if (code) return code;
+  // The FREQ form of an E or G line keeps its table as the part's value.
+  if (str_trim_blanks(frequency).empty()) {
+    frequency = TableAttribute(context, part, kAttrIdValue, &code);
+    if (code) return code;
+  }
   auto* table = NewRecord<CTable3SourceRecord>(context, kFamTable3Source);
   if (!table) return kErrOutOfMemory;
   table->recordKind = type;
@@ -623,6 +632,12 @@ int GenerateLaplaceSource(CThread& context, ComponentItem& part) {
   int code = 0;
   std::string transfer = GetPartAttribute(context, &part, zForm ? kAttrIdZexp : kAttrIdLaplace, &code);
   if (code) return code;
+  // The LAPLACE form of an E or G line keeps its transfer function as the
+  // part's value: without it the source would output 0 whatever its input.
+  if (!zForm && str_trim_blanks(transfer).empty()) {
+    transfer = GetPartAttribute(context, &part, kAttrIdValue, &code);
+    if (code) return code;
+  }
   if (zForm && (code = ConvertZToLaplace(context, &part, transfer))) return code;
   laplace->expression.text = transfer;
   laplace->node1 = PartPinNode(part, 2);

@@ -606,7 +606,10 @@ int ReadSweepClause(const TokenLine& fields, int first, AnalysisStatementLimits&
   } else if (*step) {
     range += std::string(",") + step;
   }
-  if (firstSweep && stepValue != 0) dc.limits[kDcNPts] = FormatG((Number(stop) - Number(start)) / stepValue);
+  // The printed table of a linear sweep has a row at each of its values,
+  // both ends included (0 to 4 by 1 is five rows, not four between them).
+  if (firstSweep && stepValue != 0)
+    dc.limits[kDcNPts] = FormatG((Number(stop) - Number(start)) / stepValue + (logKind == 0 ? 1 : 0));
   return v + 3;
 }
 

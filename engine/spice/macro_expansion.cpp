@@ -175,6 +175,12 @@ int ExpandMacros(CThread& context, int flags, DrawingItem* single) {
       }
     }
     if (flags & kExpandCalls) {
+      // The top level's statements are all read: its definitions are
+      // finished (a .PARAM made of others expanded) before parts and
+      // subcircuit calls take them.
+      if (CDefineTable* table = context.definitions)
+        for (int row = 0; row < std::min(table->RowCount(), 2); ++row)
+          if (const int r = table->ResolveRow(0, row)) return r;
       if (const int r = ExpandSubcktCalls(context, single)) return r;
       if (flags & kExpandFinish) ShowPrompt(kPromptDigitalNodes);
     }

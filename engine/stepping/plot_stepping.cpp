@@ -11,6 +11,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/transient.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
@@ -18,6 +19,7 @@
 #include "engine/gen/generate.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/stepping_lookup.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/define_table.h"
@@ -201,6 +203,8 @@ void InstallSteppingServices() {
   };
   SetModelBindingHooks(binding);
   SolveHooks().valueVaried = [](CThread& context, CDevice* device) { return IsValueStepped(context, device); };
+  // A DC sweep of a part writes the same value cell a stepped value does.
+  DCSweepHooks().componentCell = DCSweepComponentCell;
 }
 
 // ---- the document's rows and runs

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -41,6 +42,16 @@ int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
     if ((row.options & kRowNumericOutput) && !row.yExp.empty()) any = true;
   }
   if (!any) return 0;
+  // The text's NUMDGT option gives every row its digits: the values and
+  // the numeric output of both axes.
+  if (zero->options.NUMDGT > 0) {
+    const std::string format = std::to_string(zero->options.NUMDGT) + "e";
+    for (int r = 0; r < plot.PlotRowCount(); ++r) {
+      PlotNumberFormats& f = plot.rows[static_cast<std::size_t>(r)].formats;
+      for (FormatSpec* spec : {&f.second[0], &f.second[1], &f.third[0], &f.third[1]})
+        SetFormatSpec(spec, format.c_str());
+    }
+  }
   zero->runPlotDocument = &plot;
   if (const int code = plot.SetupCurves(zero, true, 0, false)) return code;
   PrepareWaveformPrinting(plot);

@@ -47,7 +47,14 @@ int SolveOperatingPoint(CThread& t, CG2DDoc& doc) {
       if (int stim = TranHooks().doStim(t)) return stim;
     t.stateVariablesMode = doc.stateVariableMode;
     t.analysisMode = 1;
+    // The operating point iterates to convergence: without the AC-iteration
+    // flag the Newton loop of an AC-type run loads once and stops, leaving
+    // every node at its start value (0 V) as the point the small-signal
+    // system is built about.
+    const std::int32_t acIteration = t.acIteration;
+    t.acIteration = 1;
     code = dctran(t);
+    t.acIteration = acIteration;
     s.operatingPointOnly = 0;
   }
   // One more load at the solution leaves the devices' small-signal

@@ -1,0 +1,65 @@
+#!/bin/sh
+# Batch runs of small decks whose printed values are known by hand (no
+# reference simulator needed):
+# - a .DC sweep of a source prints a row at each of its values (0 to 3 by 1:
+#   four rows, DCINPUT1 the swept value; the source has a SIN waveform and
+#   no DC value, the sweep gives it one) through a divider whose bottom
+#   resistor is a top-level .PARAM made of another (RB = 2 RA, V(2) = 2/3 V1);
+# - an AC run builds its small-signal system about the solved operating
+#   point: E = v + v^2 at v = 1 V has the gain 1 + 2v = 3;
+# - the LAPLACE, TABLE and FREQ forms of E lines keep their function: 1 / (1 + s)
+#   at 1 Hz is 1 / sqrt(1 + (2 pi)^2) = 0.157177; the table (0,0) (1,2) (2,3)
+#   gives 0, 2, 3 and 3 (held beyond its end) at 0 to 3 V; the frequency
+#   table gives its own points (0 dB 0 degrees at 1 Hz, -20 dB -90 degrees at
+#   10 Hz).
+set -e
+program="$1"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+cat > "$d"/sweep.cir <<'DECK'
+divider sweep
+.PARAM RA=1k
+.PARAM RB={2*RA}
+V1 1 0 SIN(0 1 1k)
+R1 1 2 {RA}
+R2 2 0 {RB}
+E3 3 0 TABLE {V(1)} = (0,0) (1,2) (2,3)
+R3 3 0 1k
+.DC V1 0 3 1
+.OPTIONS NUMDGT=8
+.PRINT DC V(2) V(3)
+.END
+DECK
+cat > "$d"/gain.cir <<'DECK'
+small-signal gain at the operating point
+V1 1 0 DC 1 AC 1
+R1 1 0 1k
+E1 2 0 POLY(1) 1 0 0 1 1
+R2 2 0 1k
+E2 3 0 LAPLACE {V(1)} = {1/(1+s)}
+R3 3 0 1k
+E4 4 0 FREQ {V(1)} = (1,0,0) (10,-20,-90) (100,-40,-180)
+R4 4 0 1k
+.AC DEC 1 1 10
+.OPTIONS NUMDGT=8
+.PRINT AC VM(2) VM(3) VDB(4) VP(4)
+.END
+DECK
+printf 'sweep.cir /D\ngain.cir /A\n' > "$d"/b.txt
+(cd "$d" && HOME="$d" "$program" @b.txt >/dev/null) || { cat "$d"/b.DOC; exit 1; }
+grep -q 'Total runs with Error/Warnings 0' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
+rows() {
+  awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print }' "$1"
+}
+rows "$d"/sweep.DNO | awk '
+  function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * (b < 0 ? -b : b) + 1e-9 }
+  { split("0 2 3 3", table, " ")
+    if (off($1, n) || off($2, 2 * n / 3) || off($3, table[n + 1])) { print "DC row " n ": " $0; exit 1 }; n++ }
+  END { if (n != 4) { print "DC rows: " n; exit 1 } }'
+rows "$d"/gain.ANO | awk '
+  function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * b }
+  function far(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 }
+  { n++; pi = 4 * atan2(1, 1); h = 1 / sqrt(1 + (2 * pi * $1) ^ 2)
+    if (off($2, 3) || off($3, h) || far($4, n == 1 ? 0 : -20) || far($5, n == 1 ? 0 : -90)) {
+      print "AC row " n ": " $0 " (want 3, " h ", and the table)"; exit 1 } }
+  END { if (n != 2) { print "AC rows: " n; exit 1 } }'
