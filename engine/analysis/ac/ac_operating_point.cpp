@@ -135,13 +135,7 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
     code = PrepareCaseTemperature(*this);
     if (!code) code = SetUp(mode == 0 ? 1 : 0, &dcMatrix[0], &elementHandles);
     if (!code) code = ReinitDigital(*this, mode == 0 ? 1 : 0);
-    // The Newton loop loads an AC-type analysis once unless told to
-    // iterate: the bias point itself must converge (a single load left
-    // every node at 0 V and the sweep ran on the devices' zero-bias values).
-    const int savedIteration = acIteration;
-    acIteration = 1;
     if (!code) code = SolveOperatingPoint(*this, doc);
-    acIteration = savedIteration;
     run.computingOperatingPoint = 0;
     operatingPoint = 0;
     if (code && !NotConverged(code)) return code;
