@@ -40,11 +40,16 @@ int LibraryList::Register(std::string_view name, int chainFlag, int* outIndex, c
 }
 
 bool LibraryList::Ready(LibraryEntry& entry, int* error) {
-  std::string indexPath = entry.name;
-  if (MakeLibraryIndexPath(context_, contextNumber_, indexPath, dataFolder_) != 0) {
-    if (error) *error = kResultReported;
-    return false;
+  if (entry.indexPath.empty() || entry.indexPathOf != entry.name) {
+    std::string path = entry.name;
+    if (MakeLibraryIndexPath(context_, contextNumber_, path, dataFolder_) != 0) {
+      if (error) *error = kResultReported;
+      return false;
+    }
+    entry.indexPath = path;
+    entry.indexPathOf = entry.name;
   }
+  const std::string& indexPath = entry.indexPath;
   ILibraryDocuments& open = LibraryDocuments();
   auto unsavedNow = [&] {
     return documents_ ? documents_(entry.name).has_value() : open.IsModified(entry.name);

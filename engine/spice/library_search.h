@@ -22,6 +22,10 @@ struct LibraryEntry {
   int chainFlag = 0;
   bool loaded = false;
   LibraryIndex index;
+  // The index file's path, made once for the file's name (every model
+  // looked up asks).
+  std::string indexPath;
+  std::string indexPathOf;
 };
 
 // Argument of the binned search.
@@ -68,7 +72,7 @@ class LibraryList {
   CThread* Context() const { return context_; }
   // Keeps a name that was not found as an empty entry, so it is asked once.
   void AddMissing(std::string_view requested) {
-    entries_.push_back(LibraryEntry{{}, std::string(requested), 0, false, {}});
+    entries_.push_back(LibraryEntry{{}, std::string(requested), 0, false, {}, {}, {}});
   }
 
   // Kinds 1/4: the first model of that base type with exactly this name.
