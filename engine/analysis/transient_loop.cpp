@@ -4,8 +4,6 @@
 // the point.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstdio>
 
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
@@ -142,7 +140,6 @@ void CaptureNearEnd(CThread& t) {
 }
 
 int AcceptTimePoint(CThread& t) {
-  if (std::getenv("ORVX_DBG_POINTS")) std::fprintf(stderr, "ACC %.6g %.6g %.6g %d\n", t.time * 1e9, t.solution.size() > 2 ? t.solution[2] : 0.0, t.solution.size() > 3 ? t.solution[3] : 0.0, t.integrationOrder);
   const std::uint64_t began = sys::TickMilliseconds();
   TransientState& s = t.transient;
   CaptureNearEnd(t);
