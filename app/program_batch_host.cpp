@@ -242,6 +242,11 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     if (type == analysis) TakeBatchPlotRows(*plot, target.analyses[type]);
     for (int f = 0; f < kStatementLimitFields; ++f)
       if (!target.analyses[type].limits[f].empty()) plot->limitStrings[f] = target.analyses[type].limits[f];
+    // A .DC statement's sweep methods (its second sweep's 0: none).
+    if (type == kStatementDC) {
+      plot->sweepMethod[0] = target.analyses[type].dcSweepMethods[0];
+      plot->sweepMethod[1] = target.analyses[type].dcSweepMethods[1];
+    }
     // The deck's .STEP statements are the stepping rows.
     for (int i = 0; i < kStatementStepRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];
     // What the deck leaves open takes the analysis's defaults.

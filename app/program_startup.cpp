@@ -3,6 +3,7 @@
 #include "catalog/model_types.h"
 #include "devices/common/preparation.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/analysis/dc_sweep_lookup.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/expr_binding.h"
 #include "engine/gen/expansion.h"
@@ -34,6 +35,7 @@ void InstallProgramServices() {
   InstallMeasurementPasses();
   InstallDeviceFamilies();
   InstallSteppingServices();
+  InstallDCSweepServices();
   InstallNoiseAnalysis();
   InstallNumericOutputWriters();
   InstallWarningConditions();
