@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs the nested DC sweep example in batch (/D) and compares the printed
 # rows of its numeric output with ngspice's .DC of the same deck: for every
-# value of the outer source one table, and at every ngspice point our table
-# (linearly interpolated between its rows) within 0.5% of that branch's
-# range of each printed quantity. Exit 77 (skipped) without ngspice unless
+# value of the outer source one table with a row per sweep point, and at
+# every ngspice point our table (linearly interpolated between its rows)
+# within 0.5% of that branch's range of each printed quantity. Exit 77 (skipped) without ngspice unless
 # ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
@@ -39,7 +39,8 @@ awk 'NR == FNR { n = ++count[$1]; x[$1, n] = $2; for (c = 1; c <= 4; c++) y[$1, 
          if (m == 1 || $(c + 2) < lo[b, c]) lo[b, c] = $(c + 2) } }
      END {
        for (b = 0; b < 4; b++) {
-         if (count[b] < 2) { print "branch " b ": " count[b] " rows of ours"; exit 1 }
+         # The printed rows are the points of the sweep.
+         if (count[b] != 51) { print "branch " b ": " count[b] " rows of ours"; exit 1 }
          if (x[b, 1] != 0 || x[b, count[b]] != 5) { print "branch " b " spans " x[b, 1] " .. " x[b, count[b]]; exit 1 }
        }
        if (count[4] != "") { print "more than 4 branches"; exit 1 }
