@@ -291,7 +291,8 @@ int CG2DDoc::DCAnalysis() {
             } else if ((prepared = ResolveSweepCells(*this, t))) {
               dc.errorCode = prepared;
             } else {
-              branches.push_back({temperatures.current, casesFinished + static_cast<int>(batch.size()), 0});
+              branches.push_back(
+                  {temperatures.current, casesFinished + static_cast<int>(batch.size()), 0, v2, s.value[1]});
               t.currentBranch = static_cast<int>(branches.size()) - 1;
               t.caseNumber = t.currentBranch;
               dc.errorCode = BeginBranch(&t);
@@ -428,7 +429,6 @@ int CThread::DCThread(double /*unused*/) {
     dc.storedPoints = 0;
     dc.retries = 0;
     if ((code = SetUpOperatingPoint(*this))) return fail(code);
-    WriteRunNumericHeader(doc, *this, 1, 0);
     // A swept temperature as variable 2 takes its value from the branch.
     if (doc.sweepKind[1] == kSweepTemperature && s.cell[1]) *s.cell[1] = s.value[1];
 
@@ -462,6 +462,8 @@ int CThread::DCThread(double /*unused*/) {
         }
         s.value[0] = value;
         if (method == kSweepAuto) s.step[0] = step;
+        if (!headerWritten) WriteRunNumericHeader(doc, *this, 1, 0);
+        headerWritten = true;
         if ((code = doc.EvaluateCurvePoint(this, -1, 8))) return fail(code);
       } else {
         dc.savedSolution = solution;
@@ -482,7 +484,8 @@ int CThread::DCThread(double /*unused*/) {
           return fail(code);
         } else {
           // The case's numeric-output header and operating-point report at
-          // its first solved point.
+          // its first solved point (once: before it the solution holds no
+          // point of this case).
           if (!headerWritten) WriteRunNumericHeader(doc, *this, 1, 0);
           headerWritten = true;
           cold = false;

@@ -45,7 +45,7 @@ class DCSweep : public ::testing::Test {
     SetRunErrorSink(&RecordCodes);
     g_codes.clear();
     DCSweepHooks().componentCell = [](CThread&, const std::string& name, int* kind) -> double* {
-      *kind = name == "V1" ? 30 : name == "L1" ? 3 : 0;
+      *kind = name == "V1" ? 30 : name == "L1" ? 3 : name == "R1" ? 2 : name == "I1" ? 11 : 0;
       return *kind ? &g_value : nullptr;
     };
     DCSweepHooks().parameterCell = [](CThread&, const std::string& name) -> double* {
@@ -234,6 +234,50 @@ TEST_F(DCSweep, PointsPrepareTheCircuitForWhatTheyChange) {
     EXPECT_EQ(g_caseTemperatures, c.temperatures) << c.name;
     if (std::string(c.name) == "TEMP") EXPECT_DOUBLE_EQ(r->value, 1.23e3);  // the devices at 50 degrees
   }
+}
+
+TEST_F(DCSweep, LabelsAndSecondSourceMacros) {
+  // DCINPUT1's label: a swept source or resistor by its type's letter, any
+  // other name as written.
+  const struct {
+    const char* name;
+    const char* label;
+    int component;
+  } labels[] = {
+      {"V1", "V(V1)", 1},   {"I1", "I(I1)", 1},       {"r1", "R(r1)", 1},
+      {"L1", "L1", 0},      {"temp", "temp", 0},      {"PARAM GAIN", "PARAM GAIN", 0},
+      {"R9", "R9", 0},      {"NPN Q1(BF)", "NPN Q1(BF)", 0},
+  };
+  for (const auto& c : labels) {
+    doc.fields[kDCFieldName1] = c.name;
+    std::string label;
+    EXPECT_EQ(DCInput1Label(doc, t, &label), c.component) << c.name;
+    EXPECT_EQ(label, c.label) << c.name;
+  }
+
+  const std::string macros = "$DCSource2|$DCSource2Low|$DCSource2High|$DCSource2Current|$DCSource2Name";
+  auto expand = [&](CThread* context, bool range, bool ends) {
+    std::string text = macros;
+    SetDCSource2Macros(doc, context, text, range, ends, false);
+    return text;
+  };
+  // Without a second variable every value is NA and the macro is empty.
+  doc.sweepMethod[1] = kSweepNone;
+  EXPECT_EQ(expand(&t, false, false), "|NA|NA|NA|NA");
+  // Three branches of R1 = 1k, 3k, 2k: the current branch's value, or the
+  // range over the branches.
+  doc.fields[kDCFieldName2] = "R1";
+  doc.sweepMethod[1] = kSweepList;
+  SweepStateOf(doc, t).cell[1] = &g_value;
+  for (double r : {1e3, 3e3, 2e3}) doc.branches.push_back({27, 0, 0, 0, r});
+  t.currentBranch = 2;
+  EXPECT_EQ(expand(&t, false, false), "R1=2000|1000|3000|2000|R1");
+  EXPECT_EQ(expand(&t, true, false), "R1=1000...3000|1000|3000|NA|R1");
+  EXPECT_EQ(expand(&t, false, true), "R1=2000\n|1000\n|3000\n|2000\n|R1\n");
+  // Before any branch: the context's present value.
+  doc.branches.clear();
+  SweepStateOf(doc, t).value[1] = 5e3;
+  EXPECT_EQ(expand(&t, false, false), "R1=5000|0|0|5000|R1");
 }
 
 }  // namespace
