@@ -3,7 +3,9 @@
 # rows of its numeric output with ngspice's .DC of the same deck: for every
 # value of the outer source one table with a row per sweep point, and at
 # every ngspice point our table (linearly interpolated between its rows)
-# within 0.5% of that branch's range of each printed quantity. Exit 77 (skipped) without ngspice unless
+# within 0.5% of that branch's range of each printed quantity. Then a part
+# swept inside a swept temperature (against ngspice) and a swept .PARAM
+# (against hand values). Exit 77 (skipped) without ngspice unless
 # ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
@@ -26,7 +28,7 @@ awk '/^Waveform Values/ { branch++; on = 1; next }
 # ngspice prints the voltages and the source's current in two tables of the
 # same points (V2 outermost: 51 points per branch).
 sed 's/^\.END/.WIDTH OUT=200\n.END/' "$d"/dc_nested.cir > "$d"/ng.cir
-(cd "$d" && ngspice -b ng.cir > ng.txt 2>/dev/null)
+(cd "$d" && ngspice -b ng.cir < /dev/null > ng.txt 2>/dev/null)
 awk '$1 ~ /^[0-9]+$/ && NF == 5 { v[$1] = $2 " " $3 " " $4 " " $5 }
      $1 ~ /^[0-9]+$/ && NF == 3 { i[$1] = $3 }
      END { for (k = 0; k in v; k++) print int(k / 51), v[k], i[k] }' "$d"/ng.txt > "$d"/theirs.txt
@@ -58,3 +60,46 @@ awk 'NR == FNR { n = ++count[$1]; x[$1, n] = $2; for (c = 1; c <= 4; c++) y[$1, 
          }
        printf "DC sweep: 4 branches, 204 ngspice points, worst %.3g of the range\n", worst
      }' "$d"/ours.txt "$d"/theirs.txt
+# A part swept inside a swept temperature, against ngspice; a swept .PARAM
+# (the circuit generated again for each value) against the hand values
+# V(OUT) = 2 * 1k / (RV + 1k).
+cat > "$d"/part.cir <<'DECK'
+A resistor swept at two temperatures
+V1 IN 0 DC 2
+R1 IN OUT 1k TC=0.01
+R2 OUT 0 1k
+.DC R2 1k 5k 1k TEMP 27 77 50
+.PRINT DC V(OUT)
+.END
+DECK
+cat > "$d"/param.cir <<'DECK'
+A swept parameter
+.PARAM RV=1k
+V1 IN 0 DC 2
+R1 IN OUT {RV}
+R2 OUT 0 1k
+.DC PARAM RV 1k 5k 1k
+.PRINT DC V(OUT)
+.END
+DECK
+printf 'part.cir /D\nparam.cir /D\n' > "$d"/batch2.txt
+(cd "$d" && HOME="$d" "$program" @batch2.txt >/dev/null)
+grep -q 'Total runs with Error/Warnings 0' "$d"/batch2.DOC || { cat "$d"/batch2.DOC; exit 1; }
+for t in 27 77; do grep -q "^\*\*\* *TEMP=$t *\*\*\*\$" "$d"/part.DNO || { echo "no branch title TEMP=$t"; exit 1; }; done
+(cd "$d" && ngspice -b part.cir < /dev/null > part_ng.txt 2>/dev/null)
+awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print $1, $2 }' "$d"/part.DNO > "$d"/part_ours.txt
+awk '$1 ~ /^[0-9]+$/ && NF == 3 { print $2, $3 }' "$d"/part_ng.txt > "$d"/part_theirs.txt
+paste "$d"/part_ours.txt "$d"/part_theirs.txt | awk '
+  { n++; x[n] = $1; a[n] = $2; tx[n] = $3; b[n] = $4; if (n == 1 || $4 > hi) hi = $4; if (n == 1 || $4 < lo) lo = $4 }
+  END {
+    if (n != 10) { print "part sweep rows: " n; exit 1 }
+    for (i = 1; i <= n; i++) {
+      e = a[i] - b[i]; if (e < 0) e = -e
+      if (x[i] != tx[i] || e > 0.005 * (hi - lo)) { print "part sweep row " i ": " x[i] " " a[i] " vs " tx[i] " " b[i]; exit 1 }
+    }
+    print "part and temperature: 10 rows within 0.5% of the range"
+  }'
+awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print $1, $2 }' "$d"/param.DNO | awk '
+  { n++; want = 2 * 1000 / ($1 + 1000); e = $2 - want; if (e < 0) e = -e
+    if ($1 != 1000 * n || e > 1e-5) { print "parameter row " n ": " $0 " vs " want; bad = 1; exit 1 } }
+  END { if (bad) exit 1; if (n != 5) { print "parameter rows: " n; exit 1 }; print "parameter: 5 rows at the hand values" }'
