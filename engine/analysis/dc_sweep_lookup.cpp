@@ -139,6 +139,17 @@ std::optional<std::string> SweptDefinitionValue(CThread* context, std::string_vi
 
 }  // namespace
 
+void ApplySweptValueToModel(CG2DDoc& doc, CThread& context, ModelRecord& model, int modelType) {
+  for (int v = 0; v < 2; ++v) {
+    if (doc.sweepKind[v] != kSweepModelParameter || (v == 1 && doc.sweepMethod[1] == kSweepNone)) continue;
+    if (ModelTypeIndex(doc.sweepModelType[v]) != modelType || !str_equal_nocase(doc.sweepModel[v], model.scopedName))
+      continue;
+    const int index = ModelParamIndex(modelType, doc.sweepParameter[v]);
+    if (index < 0 || static_cast<std::size_t>(index) >= model.ModelValues.size()) continue;
+    model.ModelValues[static_cast<std::size_t>(index)] = SweepStateOf(doc, context).value[v];
+  }
+}
+
 void InstallDCSweepServices() {
   DCSweepServices& s = DCSweepHooks();
   s.componentCell = ComponentCell;
@@ -151,6 +162,15 @@ void InstallDCSweepServices() {
     return previous ? previous(context, scoped, name) : std::nullopt;
   };
   SetDefineTableHooks(definitions);
+  // A model bound while a DC run generates the circuit again keeps the
+  // swept value of its parameter.
+  ModelBindingHooks binding = SetModelBindingHooks({});
+  binding.prepareRun = [previous = binding.prepareRun](CThread& context, ModelRecord& model) {
+    if (previous) previous(context, model);
+    if (context.runPlotDocument && context.runPlotDocument->analysisKind == kAnalysisDC)
+      ApplySweptValueToModel(*context.runPlotDocument, context, model, model.modelType);
+  };
+  SetModelBindingHooks(binding);
 }
 
 }  // namespace orvx

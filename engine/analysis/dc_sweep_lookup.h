@@ -6,8 +6,18 @@
 
 namespace orvx {
 
-// Registers the lookups with the sweep and the override with the
-// definition tables (keeping an override registered before).
+class CG2DDoc;
+class CThread;
+struct ModelRecord;
+
+// A model bound while the circuit of a DC run is generated: a sweep
+// variable naming this model type, model name (case ignored) and parameter
+// writes the context's present value into it.
+void ApplySweptValueToModel(CG2DDoc& document, CThread& context, ModelRecord& model, int modelType);
+
+// Registers the lookups with the sweep, the override with the definition
+// tables and the swept value with model binding (keeping what was
+// registered before).
 void InstallDCSweepServices();
 
 }  // namespace orvx

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "catalog/model_parameter.h"
+#include "catalog/model_types.h"
 #include "core/errors/result_codes.h"
+#include "engine/analysis/dc_sweep_lookup.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/spice/model_binding.h"
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/dc_sweep_doc.h"
 
@@ -278,6 +282,31 @@ TEST_F(DCSweep, LabelsAndSecondSourceMacros) {
   doc.branches.clear();
   SweepStateOf(doc, t).value[1] = 5e3;
   EXPECT_EQ(expand(&t, false, false), "R1=5000|0|0|5000|R1");
+}
+
+TEST_F(DCSweep, AModelBoundAgainKeepsItsSweptParameter) {
+  InitModelTypeTable();
+  PrepareModelTables();
+  const int npn = ModelTypeIndex("NPN");
+  const int bf = ModelParamIndex(npn, "BF");
+  ASSERT_GE(bf, 0);
+  doc.fields[kDCFieldName1] = "NPN Q1(BF)";
+  doc.sweepMethod[0] = kSweepLinear;
+  double* cell = nullptr;
+  ASSERT_EQ(ResolveSweepVariable(doc, t, 0, false, &cell, true), 0);
+  SweepStateOf(doc, t).value[0] = 250;
+  // Only the named model of the named type takes the value.
+  ModelRecord q1, q2, other;
+  for (ModelRecord* m : {&q1, &q2, &other}) m->ModelValues.assign(static_cast<std::size_t>(bf) + 1, 100);
+  q1.scopedName = "q1";
+  q2.scopedName = "Q2";
+  other.scopedName = "Q1";
+  ApplySweptValueToModel(doc, t, q1, npn);
+  ApplySweptValueToModel(doc, t, q2, npn);
+  ApplySweptValueToModel(doc, t, other, ModelTypeIndex("PNP"));
+  EXPECT_EQ(q1.ModelValues[static_cast<std::size_t>(bf)], 250);
+  EXPECT_EQ(q2.ModelValues[static_cast<std::size_t>(bf)], 100);
+  EXPECT_EQ(other.ModelValues[static_cast<std::size_t>(bf)], 100);
 }
 
 }  // namespace
