@@ -527,6 +527,11 @@ int CThread::DCThread(double /*unused*/) {
           if ((code = doc.SaveSim(this, s.value[0], solution.data(), 1))) return fail(code);
         if (contextIndex == 0) doc.ShowDCProgress();
         if ((code = doc.PlotDCPoint(this))) return fail(code);
+        const double start = DCSweepSettings::sweepStart[0], final = DCSweepSettings::sweepEnd[0];
+        if (contextIndex == 0 && start != final) {
+          const double progress = (s.value[0] - start) / (final - start);
+          doc.RescaleDuringRun(this, &progress, 0);
+        }
         doc.UpdateRunDisplay();
         double w = 0, unusedRange = 0;
         if (doc.DCFirstCurve(this, &w, &unusedRange)) dc.lastCurveValue = w;
