@@ -4,8 +4,8 @@
 # value of the outer source one table with a row per sweep point, and at
 # every ngspice point our table (linearly interpolated between its rows)
 # within 0.5% of that branch's range of each printed quantity. Then a part
-# swept inside a swept temperature (against ngspice) and a swept .PARAM
-# (against hand values). Exit 77 (skipped) without ngspice unless
+# swept inside a swept temperature (against ngspice), a swept .PARAM and a
+# list sweep (against hand values). Exit 77 (skipped) without ngspice unless
 # ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
@@ -82,7 +82,16 @@ R2 OUT 0 1k
 .PRINT DC V(OUT)
 .END
 DECK
-printf 'part.cir /D\nparam.cir /D\n' > "$d"/batch2.txt
+cat > "$d"/list.cir <<'DECK'
+A list sweep: its rows are the listed values in their order
+V1 1 0 DC 1
+R1 1 2 1k
+R2 2 0 1k
+.DC V1 LIST 5 1 3
+.PRINT DC V(2)
+.END
+DECK
+printf 'part.cir /D\nparam.cir /D\nlist.cir /D\n' > "$d"/batch2.txt
 (cd "$d" && HOME="$d" "$program" @batch2.txt >/dev/null)
 grep -q 'Total runs with Error/Warnings 0' "$d"/batch2.DOC || { cat "$d"/batch2.DOC; exit 1; }
 for t in 27 77; do grep -q "^\*\*\* *TEMP=$t *\*\*\*\$" "$d"/part.DNO || { echo "no branch title TEMP=$t"; exit 1; }; done
@@ -103,3 +112,6 @@ awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { pri
   { n++; want = 2 * 1000 / ($1 + 1000); e = $2 - want; if (e < 0) e = -e
     if ($1 != 1000 * n || e > 1e-5) { print "parameter row " n ": " $0 " vs " want; bad = 1; exit 1 } }
   END { if (bad) exit 1; if (n != 5) { print "parameter rows: " n; exit 1 }; print "parameter: 5 rows at the hand values" }'
+rows=$(awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { printf "%g:%g ", $1, $2 }' "$d"/list.DNO)
+[ "$rows" = "5:2.5 1:0.5 3:1.5 " ] || { echo "list rows: $rows"; exit 1; }
+echo "list: the listed points in their order"
