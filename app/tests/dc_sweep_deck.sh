@@ -22,6 +22,9 @@ cp "$examples"/dc_nested.cir "$d"/
 echo 'dc_nested.cir /D' > "$d"/batch.txt
 (cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null)
 grep -q 'Total runs with Error/Warnings 0' "$d"/batch.DOC || { cat "$d"/batch.DOC; exit 1; }
+# The X column is headed by the swept source; each table by its V2 value.
+grep -q '^ *V1 *V(A) *V(OUT) *V(C) *I(V1) *$' "$d"/dc_nested.DNO || { echo "no V1 heading"; exit 1; }
+for v in 0 1 2 3; do grep -q "^\*\*\* *V2=$v *\*\*\*\$" "$d"/dc_nested.DNO || { echo "no branch title V2=$v"; exit 1; }; done
 # Ours: "branch x V(A) V(OUT) V(C) I(V1)", one table per value of V2.
 awk '/^Waveform Values/ { branch++; on = 1; next }
      on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print branch - 1, $0 }' "$d"/dc_nested.DNO > "$d"/ours.txt
@@ -112,6 +115,7 @@ awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { pri
   { n++; want = 2 * 1000 / ($1 + 1000); e = $2 - want; if (e < 0) e = -e
     if ($1 != 1000 * n || e > 1e-5) { print "parameter row " n ": " $0 " vs " want; bad = 1; exit 1 } }
   END { if (bad) exit 1; if (n != 5) { print "parameter rows: " n; exit 1 }; print "parameter: 5 rows at the hand values" }'
+grep -q '^ *RV *V(OUT) *$' "$d"/param.DNO || { echo "no RV heading"; exit 1; }
 rows=$(awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { printf "%g:%g ", $1, $2 }' "$d"/list.DNO)
 [ "$rows" = "5:2.5 1:0.5 3:1.5 " ] || { echo "list rows: $rows"; exit 1; }
 echo "list: the listed points in their order"
