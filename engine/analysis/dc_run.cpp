@@ -226,6 +226,7 @@ int CG2DDoc::DCAnalysis() {
   }
 
   // ---- the case loops, outermost first
+  dcCasesRunning = 1;
   std::vector<CThread*> batch;
   bool stop = false;
   auto runBatch = [&]() {
@@ -311,6 +312,7 @@ int CG2DDoc::DCAnalysis() {
   }
 
   // ---- end
+  dcCasesRunning = 0;
   t0.dcRun.runTime = dcRunTime;
   if (!code && stop && (RunKeyboard().stopFlag.load() || abortAll)) code = kErrUserStop;
   if (code == kErrIterationLimit) {

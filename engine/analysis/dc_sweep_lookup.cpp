@@ -121,7 +121,8 @@ double* ModelParameterCell(CThread& context, const std::string& type, const std:
 // present value, written as "%.17g".
 std::optional<std::string> SweptDefinitionValue(CThread* context, std::string_view /*scoped*/,
                                                 std::string_view name) {
-  if (!context || !context->runPlotDocument || context->runPlotDocument->analysisKind != kAnalysisDC)
+  if (!context || !context->runPlotDocument || context->runPlotDocument->analysisKind != kAnalysisDC ||
+      !context->runPlotDocument->dcCasesRunning)
     return std::nullopt;
   CG2DDoc& doc = *context->runPlotDocument;
   for (int v = 0; v < 2; ++v) {
@@ -167,7 +168,8 @@ void InstallDCSweepServices() {
   ModelBindingHooks binding = SetModelBindingHooks({});
   binding.prepareRun = [previous = binding.prepareRun](CThread& context, ModelRecord& model) {
     if (previous) previous(context, model);
-    if (context.runPlotDocument && context.runPlotDocument->analysisKind == kAnalysisDC)
+    if (context.runPlotDocument && context.runPlotDocument->analysisKind == kAnalysisDC &&
+        context.runPlotDocument->dcCasesRunning)
       ApplySweptValueToModel(*context.runPlotDocument, context, model, model.modelType);
   };
   SetModelBindingHooks(binding);

@@ -57,6 +57,10 @@ class DCSweepSettings {
   // (a fraction of its Y range), the variable-1 value where a point did not
   // converge, and the run's total case time.
   double maxChangeFraction = 0;
+  // Set while the run's cases go: only then do swept values reach a
+  // circuit that is generated (a later run of another analysis generates
+  // with the deck's own values).
+  std::int32_t dcCasesRunning = 0;
   double failedSweepValue = 0;
   double dcRunTime = 0;
 
