@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/component_type.h"
