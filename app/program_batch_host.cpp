@@ -251,6 +251,10 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     if (type == kStatementDC && read.dcSweepMethods[0] != 0) {
       plot->sweepMethod[0] = read.dcSweepMethods[0];
       plot->sweepMethod[1] = read.dcSweepMethods[1];
+      // The curves made before the run show variable 1's name for DCINPUT1.
+      const std::string& name = read.limits[kDcI1];
+      const std::size_t first = name.find_first_not_of(" \t"), last = name.find_last_not_of(" \t");
+      plot->sweepName = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
     }
     // The deck's .STEP statements are the stepping rows.
     for (int i = 0; i < kStatementStepRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];

@@ -3,6 +3,8 @@
 #include "catalog/model_types.h"
 #include "devices/common/preparation.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/analysis/dc_sweep.h"
+#include "engine/analysis/dc_sweep_lookup.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/expr_binding.h"
 #include "engine/gen/expansion.h"
@@ -13,6 +15,7 @@
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
+#include "plots/curves/branch_titles.h"
 #include "plots/limits/warning_conditions.h"
 #include "engine/stepping/plot_stepping.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -34,6 +37,12 @@ void InstallProgramServices() {
   InstallMeasurementPasses();
   InstallDeviceFamilies();
   InstallSteppingServices();
+  InstallDCSweepServices();
+  // A DC run's titles name the second sweep variable's value of the branch.
+  SetDCSweepTitleExpander([](CG2DDoc& doc, const BranchTitleState&, CThread* context, std::string& text,
+                             bool allBranches, bool multiLine, bool) {
+    SetDCSource2Macros(doc, context, text, allBranches, multiLine, false);
+  });
   InstallNoiseAnalysis();
   InstallNumericOutputWriters();
   InstallWarningConditions();

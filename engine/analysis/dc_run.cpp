@@ -226,6 +226,7 @@ int CG2DDoc::DCAnalysis() {
   }
 
   // ---- the case loops, outermost first
+  dcCasesRunning = 1;
   std::vector<CThread*> batch;
   bool stop = false;
   auto runBatch = [&]() {
@@ -291,7 +292,8 @@ int CG2DDoc::DCAnalysis() {
             } else if ((prepared = ResolveSweepCells(*this, t))) {
               dc.errorCode = prepared;
             } else {
-              branches.push_back({temperatures.current, casesFinished + static_cast<int>(batch.size()), 0});
+              branches.push_back(
+                  {temperatures.current, casesFinished + static_cast<int>(batch.size()), 0, v2, s.value[1]});
               t.currentBranch = static_cast<int>(branches.size()) - 1;
               t.caseNumber = t.currentBranch;
               dc.errorCode = BeginBranch(&t);
@@ -310,6 +312,7 @@ int CG2DDoc::DCAnalysis() {
   }
 
   // ---- end
+  dcCasesRunning = 0;
   t0.dcRun.runTime = dcRunTime;
   if (!code && stop && (RunKeyboard().stopFlag.load() || abortAll)) code = kErrUserStop;
   if (code == kErrIterationLimit) {
@@ -428,7 +431,6 @@ int CThread::DCThread(double /*unused*/) {
     dc.storedPoints = 0;
     dc.retries = 0;
     if ((code = SetUpOperatingPoint(*this))) return fail(code);
-    WriteRunNumericHeader(doc, *this, 1, 0);
     // A swept temperature as variable 2 takes its value from the branch.
     if (doc.sweepKind[1] == kSweepTemperature && s.cell[1]) *s.cell[1] = s.value[1];
 
@@ -462,6 +464,8 @@ int CThread::DCThread(double /*unused*/) {
         }
         s.value[0] = value;
         if (method == kSweepAuto) s.step[0] = step;
+        if (!headerWritten) WriteRunNumericHeader(doc, *this, 1, 0);
+        headerWritten = true;
         if ((code = doc.EvaluateCurvePoint(this, -1, 8))) return fail(code);
       } else {
         dc.savedSolution = solution;
@@ -482,7 +486,8 @@ int CThread::DCThread(double /*unused*/) {
           return fail(code);
         } else {
           // The case's numeric-output header and operating-point report at
-          // its first solved point.
+          // its first solved point (once: before it the solution holds no
+          // point of this case).
           if (!headerWritten) WriteRunNumericHeader(doc, *this, 1, 0);
           headerWritten = true;
           cold = false;
@@ -524,6 +529,11 @@ int CThread::DCThread(double /*unused*/) {
           if ((code = doc.SaveSim(this, s.value[0], solution.data(), 1))) return fail(code);
         if (contextIndex == 0) doc.ShowDCProgress();
         if ((code = doc.PlotDCPoint(this))) return fail(code);
+        const double start = DCSweepSettings::sweepStart[0], final = DCSweepSettings::sweepEnd[0];
+        if (contextIndex == 0 && start != final) {
+          const double progress = (s.value[0] - start) / (final - start);
+          doc.RescaleDuringRun(this, &progress, 0);
+        }
         doc.UpdateRunDisplay();
         double w = 0, unusedRange = 0;
         if (doc.DCFirstCurve(this, &w, &unusedRange)) dc.lastCurveValue = w;

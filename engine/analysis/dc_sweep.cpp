@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "catalog/component_type.h"
 #include "core/errors/result_codes.h"
+#include "core/str/str.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -58,6 +62,22 @@ bool Reached(double value, double final, double step, bool logarithmic) {
   if ((value != 0 || final != 0) && std::fabs(value - final) <= kEndTolerance * std::fabs(step)) return true;
   if (step == 0) return true;
   return step > 0 ? value >= final : value <= final;
+}
+
+// Replaces every occurrence of macro (case ignored) by value.
+void ReplaceMacroNoCase(std::string& text, std::string_view macro, const std::string& value) {
+  std::size_t from = 0;
+  while (from + macro.size() <= text.size()) {
+    std::size_t at = std::string::npos;
+    for (std::size_t i = from; i + macro.size() <= text.size(); ++i)
+      if (str_equal_nocase(std::string_view(text).substr(i, macro.size()), macro)) {
+        at = i;
+        break;
+      }
+    if (at == std::string::npos) return;
+    text.replace(at, macro.size(), value);
+    from = at + value.size();
+  }
 }
 
 }  // namespace
@@ -138,6 +158,83 @@ int ResolveSweepVariable(CG2DDoc& doc, CThread& t, int v, bool report, double** 
   return 0;
 }
 
+int DCInput1Label(CG2DDoc& doc, CThread& t, std::string* label) {
+  const std::string name = Trim(doc.LimitFieldText(kDCFieldName1));
+  *label = name;
+  const std::string upper = Upper(name);
+  if (upper.empty() || upper == "TEMP" || upper.rfind("PARAM ", 0) == 0 || !g_services.componentCell) return 0;
+  // Only a plain part name can be a component (a model parameter has two
+  // words and parentheses).
+  if (upper.find_first_of(" \t(") != std::string::npos) return 0;
+  int kind = 0;
+  if (!g_services.componentCell(t, upper, &kind)) return 0;
+  constexpr int kLabelledKinds[] = {2, 11, 13, 16, 17, 30, 35, 37, 154};
+  if (std::find(std::begin(kLabelledKinds), std::end(kLabelledKinds), kind) == std::end(kLabelledKinds)) return 0;
+  char letter = 'V';
+  // The kind is the component type's row (row 0 is the empty type).
+  if (IsDefinitionIndex(kind)) {
+    const char* prefix = ComponentTypeRow(kind).prefix;
+    const char first = prefix ? static_cast<char>(std::toupper(static_cast<unsigned char>(prefix[0]))) : 'V';
+    if (first == 'I' || first == 'R') letter = first;
+  }
+  *label = std::string(1, letter) + "(" + name + ")";
+  return 1;
+}
+
+namespace {
+
+std::string FormatSweepValue(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
+void SetDCSource2Macros(CG2DDoc& doc, CThread* t, std::string& text, bool rangeForm, bool lineEnds,
+                        bool listCurrent) {
+  const std::string end = lineEnds ? "\n" : "";
+  std::string low = "NA", high = "NA", current = "NA", name = "NA", whole;
+  const bool inUse = doc.sweepMethod[1] != kSweepNone && (!t || SweepStateOf(doc, *t).cell[1]);
+  if (inUse) {
+    name = Trim(doc.LimitFieldText(kDCFieldName2));
+    double lo = doc.branches.empty() ? 0 : doc.branches.front().dcValue2, hi = lo;
+    for (const BranchRecord& b : doc.branches) {
+      lo = std::min(lo, b.dcValue2);
+      hi = std::max(hi, b.dcValue2);
+    }
+    low = FormatSweepValue(lo);
+    high = FormatSweepValue(hi);
+    if (rangeForm && hi != lo) {
+      whole = name + "=" + low + "..." + high;
+    } else {
+      const int branch = t ? t->currentBranch : -1;
+      if (doc.branches.empty() || branch < 0 || static_cast<std::size_t>(branch) >= doc.branches.size()) {
+        current = t ? FormatSweepValue(SweepStateOf(doc, *t).value[1]) : FormatSweepValue(lo);
+        if (listCurrent && !doc.contextSweeps.empty()) {
+          std::vector<double> seen;
+          current.clear();
+          for (const DCSweepState& c : doc.contextSweeps) {
+            if (std::find(seen.begin(), seen.end(), c.value[1]) != seen.end()) continue;
+            seen.push_back(c.value[1]);
+            current += (current.empty() ? "" : ",") + FormatSweepValue(c.value[1]);
+          }
+        }
+      } else {
+        current = FormatSweepValue(doc.branches[static_cast<std::size_t>(branch)].dcValue2);
+      }
+      whole = name + "=" + current;
+    }
+    whole += end;
+  }
+  // The longer names first: "$DCSource2" begins each of them.
+  ReplaceMacroNoCase(text, "$DCSource2Low", low + end);
+  ReplaceMacroNoCase(text, "$DCSource2High", high + end);
+  ReplaceMacroNoCase(text, "$DCSource2Current", current + end);
+  ReplaceMacroNoCase(text, "$DCSource2Name", name + end);
+  ReplaceMacroNoCase(text, "$DCSource2", whole);
+}
+
 int ReadSweepList(CG2DDoc& doc, CThread& t, int v) {
   const std::string text = doc.LimitFieldText(RangeField(v));
   int count = 0;
@@ -202,6 +299,16 @@ int CountSweepValues(CG2DDoc& doc, CThread& /*t*/, int v) {
 
 int SetupSweepVariable(CG2DDoc& doc, CThread& t, int v, bool commit) {
   if (commit) SweepStateOf(doc, t).value[v] = 1;
+  if (commit) {
+    // What titles and labels show: variable 1's name and label, variable
+    // 2's name (empty without a second variable).
+    if (v == 0) {
+      doc.sweepName = Trim(doc.LimitFieldText(kDCFieldName1));
+      DCInput1Label(doc, t, &doc.sweepText[0]);
+    } else {
+      doc.sweepText[1] = doc.sweepMethod[1] == kSweepNone ? std::string() : Trim(doc.LimitFieldText(kDCFieldName2));
+    }
+  }
   if (v == 1 && doc.sweepMethod[1] == kSweepNone) {
     DCSweepSettings::sweepStart[1] = DCSweepSettings::sweepEnd[1] = 0;
     doc.sweepStep[1] = 0;
@@ -282,6 +389,8 @@ bool SweepHasNext(CG2DDoc& doc, CThread& t, int v) {
 
 void WriteSweepCells(CG2DDoc& doc, CThread& t) {
   const DCSweepState& s = SweepStateOf(doc, t);
+  // DCINPUT1 of the curves is variable 1's present value.
+  t.expression.dcSweep = s.value[0];
   for (int v = 0; v < 2; ++v)
     if (s.cell[v]) *s.cell[v] = s.value[v];
   // Expressions read the first variable's value as DCINPUT1 (the X of

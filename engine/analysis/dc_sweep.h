@@ -102,4 +102,19 @@ int ResolveSweepCells(CG2DDoc& document, CThread& context);
 // the circuit was generated again. 0 or the code of a step.
 int PrepareSweepPoint(CG2DDoc& document, CThread& context, int v, int* regenerated);
 
+// The label the X variable DCINPUT1 shows: for a swept source or resistor
+// "V(V1)", "I(I1)" or "R(R1)" (the letter of its component type, V unless
+// it is I or R) and 1; otherwise variable 1's name as written and 0.
+int DCInput1Label(CG2DDoc& document, CThread& context, std::string* label);
+
+// Expands the second sweep variable's macros in a title text:
+// "$DCSource2Low", "$DCSource2High" (over the run's branches),
+// "$DCSource2Current", "$DCSource2Name" and "$DCSource2" ("V2=1", or with
+// rangeForm "V2=0...3" when the branches span values). Without a second
+// variable they are "NA" and "$DCSource2" is empty. lineEnds appends "\n"
+// to each value; listCurrent lists the distinct values of the run's
+// contexts as the current value. context may be null.
+void SetDCSource2Macros(CG2DDoc& document, CThread* context, std::string& text, bool rangeForm, bool lineEnds,
+                        bool listCurrent);
+
 }  // namespace orvx

@@ -64,7 +64,8 @@ int CG2DDoc::CheckLogSweepRange(CThread* context, int variable) {
   if (sweepMethod[variable] != kSweepLog) return 0;
   const int code = CheckLogRange(sweepStart[variable], sweepEnd[variable], sweepStep[variable]);
   if (code == 0) return 0;
-  ShowRunErrorCode(context, 1, variable == 0 ? 2 : 0, -1, sweepText[variable].c_str(), code);
+  const int field = variable == 0 ? 2 : 0;  // the variable's range field
+  ShowRunErrorCode(context, 1, field, -1, LimitFieldText(field).c_str(), code);
   return kErrAlreadyReported;
 }
 

@@ -27,7 +27,7 @@ class DCSweepSettings {
   std::int32_t sweepMethod[2];  // per variable: kSweepAuto .. kSweepList
   std::intptr_t dcReserved2;
   std::int32_t dcReserved3;
-  std::string sweepText[2];    // the range text of each variable
+  std::string sweepText[2];    // variable 1's label (DCInput1Label), variable 2's name (empty: none)
   double sweepStep[2];         // for the logarithmic method the factor between points
   std::int32_t listPosition2;  // variable 1's list position is the context's
   std::intptr_t dcReserved4;
@@ -40,7 +40,7 @@ class DCSweepSettings {
   std::int32_t dcReserved8[2];
   std::intptr_t dcReserved9;
   std::int32_t dcReserved10;
-  std::string sweepName;
+  std::string sweepName;  // variable 1's name as written
   // What each variable stands for (kSweepParameter ...), its number of
   // values, whether a point needs preparation (parameter, temperature,
   // model parameter), and for a model parameter the names that bind it.
@@ -57,6 +57,10 @@ class DCSweepSettings {
   // (a fraction of its Y range), the variable-1 value where a point did not
   // converge, and the run's total case time.
   double maxChangeFraction = 0;
+  // Set while the run's cases go: only then do swept values reach a
+  // circuit that is generated (a later run of another analysis generates
+  // with the deck's own values).
+  std::int32_t dcCasesRunning = 0;
   double failedSweepValue = 0;
   double dcRunTime = 0;
 

@@ -693,6 +693,9 @@ class CG2DDoc : public CAPDoc,
   virtual bool DrawingForbidden() { return false; }
   virtual void DrawRunLabelsInViews() {}
   virtual void UpdateRunDisplay() {}
+  // The plot's axes follow a run in progress (progress 0 .. 1 of the run);
+  // a document that does not scale while a run goes leaves them.
+  virtual void RescaleDuringRun(CThread* /*context*/, const double* /*progress*/, int /*force*/) {}
   virtual void RunMeasurements() {}
   // Points of the context's case into the document's store and branch tables.
   virtual void MergeContextPoints(CThread* context);

@@ -48,11 +48,14 @@ inline constexpr double kNoCurveValue = 1e-300;
 // Maxima to -1e200, minima to +1e200; no points, indexes and mark 0.
 void ResetExtents(CurveExtents& extents);
 
-// A branch of a run: its temperature and case number.
+// A branch of a run: its temperature and case number; in a DC run the
+// index and value of the second sweep variable it ran at.
 struct BranchRecord {
   double temperature = 27;
   std::int32_t caseNumber = 0;
   std::int32_t code = 0;  // a skipped case: why (its branch stays empty)
+  std::int32_t dcIndex2 = 0;
+  double dcValue2 = 0;
 };
 
 }  // namespace orvx

@@ -606,10 +606,17 @@ int ReadSweepClause(const TokenLine& fields, int first, AnalysisStatementLimits&
   } else if (*step) {
     range += std::string(",") + step;
   }
-  // The printed table of a linear sweep has a row at each of its values,
-  // both ends included (0 to 4 by 1 is five rows, not four between them).
-  if (firstSweep && stepValue != 0)
-    dc.limits[kDcNPts] = FormatG((Number(stop) - Number(start)) / stepValue + (logKind == 0 ? 1 : 0));
+  // The printed rows are the sweep's own points: its intervals plus one (a
+  // count of intervals alone put every row between two solved points).
+  if (firstSweep && stepValue != 0) {
+    const double first = Number(start), last = Number(stop);
+    double intervals = (last - first) / stepValue;
+    if (logKind != 0) intervals = first != 0 && last / first > 0
+                                      ? std::fabs(std::log(last / first) / std::log(logKind == 1 ? 10.0 : 2.0)) *
+                                            stepValue
+                                      : 0;
+    if (intervals != 0) dc.limits[kDcNPts] = FormatG(std::floor(std::fabs(intervals) + 1e-9) + 1);
+  }
   return v + 3;
 }
 

@@ -11,7 +11,6 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/transient.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
@@ -203,8 +202,6 @@ void InstallSteppingServices() {
   };
   SetModelBindingHooks(binding);
   SolveHooks().valueVaried = [](CThread& context, CDevice* device) { return IsValueStepped(context, device); };
-  // A DC sweep of a part writes the same value cell a stepped value does.
-  DCSweepHooks().componentCell = DCSweepComponentCell;
 }
 
 // ---- the document's rows and runs

@@ -156,23 +156,6 @@ SteppingTarget FindSteppingTarget(CThread& context, const CStepping& record, boo
   return none;
 }
 
-double* DCSweepComponentCell(CThread& context, const std::string& partName, int* deviceKind) {
-  *deviceKind = 0;
-  DrawingItem* part = FindPart(context, partName, -1);
-  const PartBinding* binding = part ? FindPartBinding(context, part) : nullptr;
-  if (!binding || !binding->device) return nullptr;
-  int type = binding->typeNumber;
-  const DeviceQuantity quantity =
-      FindDeviceQuantity(binding->device, type, binding->model ? binding->model->modelType : -1,
-                         type == kTypeCurrentSource || type == kTypeVoltageSource ? "DC.VALUE" : "VALUE", false);
-  if (!quantity.value) return nullptr;
-  // The sweep gives the value: a source with a waveform and no DC value of
-  // its own takes the swept value at every point, not its waveform at 0.
-  if (quantity.given) quantity.given.Set(1);
-  *deviceKind = type;
-  return quantity.value;
-}
-
 double ModelValueOf(const ModelRecord& model, int paramIndex) {
   // The value as given (the working slot may hold the check's conversion).
   const auto slot = static_cast<std::size_t>(paramIndex);

@@ -27,12 +27,7 @@ int SetModelValue(CThread& context, const CStepping& record, const SteppingBindi
 // another bin than the model in use (the case needs a new netlist).
 int BinnedModelChanged(CThread& context, const SteppingBinding& binding);
 
-// The cell a DC sweep of a part writes: the value of the device generated
-// for the part of that name (a source's DC value), with the part's
-// component type as its device kind; null when there is none.
-double* DCSweepComponentCell(CThread& context, const std::string& partName, int* deviceKind);
-
-// The model parameter's value (the working value).
+// The model parameter's value as given (its reference value).
 double ModelValueOf(const ModelRecord& model, int paramIndex);
 
 }  // namespace orvx

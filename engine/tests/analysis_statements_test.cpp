@@ -137,11 +137,13 @@ TEST_F(AnalysisStatements, DcSweepClauses) {
   } cases[] = {
       {".DC LIN V1 0 10 1", "V1", "10,0,1", "11", 1},
       {".DC V1 0 10 .5", "V1", "10,0,.5", "21", 1},
-      {".DC DEC V1 1 100 10", "V1", "100,1,1.258925411794167", "9.9", 2},
+      {".DC DEC V1 1 100 10", "V1", "100,1,1.258925411794167", "21", 2},
       {".DC V1 LIST 1 2 5", "V1", "1,2,5", "", 3},
       {".DC NPN Q1(BF) 50 150 10", "NPN Q1(BF)", "150,50,10", "11", 1},
       {".DC PARAM X 1 2 1", "PARAM X", "2,1,1", "2", 1},
       {".DC V1 -5 5 2.5", "V1", "5,-5,2.5", "5", 1},
+      // A downward sweep has as many points as the upward one.
+      {".DC V1 5 0 -1", "V1", "0,5,-1", "6", 1},
   };
   for (const auto& c : cases) {
     Limits(kStatementDC) = {};

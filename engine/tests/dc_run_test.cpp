@@ -63,6 +63,11 @@ class Plot : public CG2DDoc {
     *range = yRange;
     return true;
   }
+  std::vector<double> progress;  // the first context's, per stored point
+  void RescaleDuringRun(CThread* t, const double* fraction, int) override {
+    std::lock_guard<std::mutex> hold(lock);
+    if (t->contextIndex == 0) progress.push_back(*fraction);
+  }
   int PlotDCPoint(CThread* t) override {
     const DCSweepState& s = SweepStateOf(*this, *t);
     std::lock_guard<std::mutex> hold(lock);
@@ -183,6 +188,20 @@ TEST_F(DCRun, NestedSweepGivesOneBranchPerOuterValueWithTheDividersVoltages) {
     EXPECT_NEAR(p.v2, p.v1 * p.outer / (1e3 + p.outer), 1e-9) << p.branch << " " << p.v1;
   }
   EXPECT_EQ(plot.casesFinished, 3);
+  // Each branch keeps the outer value it ran at; the titles name it.
+  for (std::size_t b = 0; b < 3; ++b) {
+    EXPECT_EQ(plot.branches[b].dcIndex2, static_cast<int>(b));
+    EXPECT_EQ(plot.branches[b].dcValue2, outer[b]);
+  }
+  std::string title = "$DCSource2";
+  t->currentBranch = 1;
+  SetDCSource2Macros(plot, t, title, false, false, false);
+  EXPECT_EQ(title, "R2=3000");
+  title = "$DCSource2";
+  SetDCSource2Macros(plot, t, title, true, false, false);
+  EXPECT_EQ(title, "R2=1000...3000");
+  // The plot follows the run: the sweep's progress at every stored point.
+  EXPECT_EQ(plot.progress, (std::vector<double>{0, 0.25, 0.5, 0.75, 1, 0, 0.25, 0.5, 0.75, 1, 0, 0.25, 0.5, 0.75, 1}));
 }
 
 TEST_F(DCRun, DownwardAndSingleValueSweeps) {

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "catalog/model_parameter.h"
+#include "catalog/model_types.h"
 #include "core/errors/result_codes.h"
+#include "engine/analysis/dc_sweep_lookup.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/spice/model_binding.h"
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/dc_sweep_doc.h"
 
@@ -45,7 +49,7 @@ class DCSweep : public ::testing::Test {
     SetRunErrorSink(&RecordCodes);
     g_codes.clear();
     DCSweepHooks().componentCell = [](CThread&, const std::string& name, int* kind) -> double* {
-      *kind = name == "V1" ? 30 : name == "L1" ? 3 : 0;
+      *kind = name == "V1" ? 30 : name == "L1" ? 3 : name == "R1" ? 2 : name == "I1" ? 11 : 0;
       return *kind ? &g_value : nullptr;
     };
     DCSweepHooks().parameterCell = [](CThread&, const std::string& name) -> double* {
@@ -234,6 +238,75 @@ TEST_F(DCSweep, PointsPrepareTheCircuitForWhatTheyChange) {
     EXPECT_EQ(g_caseTemperatures, c.temperatures) << c.name;
     if (std::string(c.name) == "TEMP") EXPECT_DOUBLE_EQ(r->value, 1.23e3);  // the devices at 50 degrees
   }
+}
+
+TEST_F(DCSweep, LabelsAndSecondSourceMacros) {
+  // DCINPUT1's label: a swept source or resistor by its type's letter, any
+  // other name as written.
+  const struct {
+    const char* name;
+    const char* label;
+    int component;
+  } labels[] = {
+      {"V1", "V(V1)", 1},   {"I1", "I(I1)", 1},       {"r1", "R(r1)", 1},
+      {"L1", "L1", 0},      {"temp", "temp", 0},      {"PARAM GAIN", "PARAM GAIN", 0},
+      {"R9", "R9", 0},      {"NPN Q1(BF)", "NPN Q1(BF)", 0},
+  };
+  for (const auto& c : labels) {
+    doc.fields[kDCFieldName1] = c.name;
+    std::string label;
+    EXPECT_EQ(DCInput1Label(doc, t, &label), c.component) << c.name;
+    EXPECT_EQ(label, c.label) << c.name;
+  }
+
+  const std::string macros = "$DCSource2|$DCSource2Low|$DCSource2High|$DCSource2Current|$DCSource2Name";
+  auto expand = [&](CThread* context, bool range, bool ends) {
+    std::string text = macros;
+    SetDCSource2Macros(doc, context, text, range, ends, false);
+    return text;
+  };
+  // Without a second variable every value is NA and the macro is empty.
+  doc.sweepMethod[1] = kSweepNone;
+  EXPECT_EQ(expand(&t, false, false), "|NA|NA|NA|NA");
+  // Three branches of R1 = 1k, 3k, 2k: the current branch's value, or the
+  // range over the branches.
+  doc.fields[kDCFieldName2] = "R1";
+  doc.sweepMethod[1] = kSweepList;
+  SweepStateOf(doc, t).cell[1] = &g_value;
+  for (double r : {1e3, 3e3, 2e3}) doc.branches.push_back({27, 0, 0, 0, r});
+  t.currentBranch = 2;
+  EXPECT_EQ(expand(&t, false, false), "R1=2000|1000|3000|2000|R1");
+  EXPECT_EQ(expand(&t, true, false), "R1=1000...3000|1000|3000|NA|R1");
+  EXPECT_EQ(expand(&t, false, true), "R1=2000\n|1000\n|3000\n|2000\n|R1\n");
+  // Before any branch: the context's present value.
+  doc.branches.clear();
+  SweepStateOf(doc, t).value[1] = 5e3;
+  EXPECT_EQ(expand(&t, false, false), "R1=5000|0|0|5000|R1");
+}
+
+TEST_F(DCSweep, AModelBoundAgainKeepsItsSweptParameter) {
+  InitModelTypeTable();
+  PrepareModelTables();
+  const int npn = ModelTypeIndex("NPN");
+  const int bf = ModelParamIndex(npn, "BF");
+  ASSERT_GE(bf, 0);
+  doc.fields[kDCFieldName1] = "NPN Q1(BF)";
+  doc.sweepMethod[0] = kSweepLinear;
+  double* cell = nullptr;
+  ASSERT_EQ(ResolveSweepVariable(doc, t, 0, false, &cell, true), 0);
+  SweepStateOf(doc, t).value[0] = 250;
+  // Only the named model of the named type takes the value.
+  ModelRecord q1, q2, other;
+  for (ModelRecord* m : {&q1, &q2, &other}) m->ModelValues.assign(static_cast<std::size_t>(bf) + 1, 100);
+  q1.scopedName = "q1";
+  q2.scopedName = "Q2";
+  other.scopedName = "Q1";
+  ApplySweptValueToModel(doc, t, q1, npn);
+  ApplySweptValueToModel(doc, t, q2, npn);
+  ApplySweptValueToModel(doc, t, other, ModelTypeIndex("PNP"));
+  EXPECT_EQ(q1.ModelValues[static_cast<std::size_t>(bf)], 250);
+  EXPECT_EQ(q2.ModelValues[static_cast<std::size_t>(bf)], 100);
+  EXPECT_EQ(other.ModelValues[static_cast<std::size_t>(bf)], 100);
 }
 
 }  // namespace

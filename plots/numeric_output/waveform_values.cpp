@@ -416,7 +416,10 @@ void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int po
 
     const bool acType = plot.analysisKind == kAC || plot.analysisKind == kStability;
     const bool logSweep = acType && plot.activeMethod == kSweepLog;
-    const bool listMode = (acType && plot.activeMethod == kSweepList) || transformed;
+    // A list sweep prints its own points: rows sampled between listed
+    // values (in the list's order, not sorted) would stand for no point.
+    const bool dcList = plot.analysisKind == kDC && plot.sweepMethod[0] == kSweepList;
+    const bool listMode = (acType && plot.activeMethod == kSweepList) || dcList || transformed;
     double step = 0;
     if (logSweep) {
       const double x0 = read(firstCurve.xColumn, first);
