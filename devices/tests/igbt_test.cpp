@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "devices/common/device_constants.h"
@@ -397,7 +398,9 @@ TEST_F(Igbts, ClampedInductiveSwitchingConvergesBalancesGateChargeAndTailsWithTa
   // time constant near TAU (recombination of the stored base charge).
   const double i1 = emitterCurrent[at(off + 10e-6)], i2 = emitterCurrent[at(off + 20e-6)];
   const double tail = 10e-6 / std::log(i1 / i2);
-  RecordProperty("tail_time_constant", std::to_string(tail));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g s", tail);
+  RecordProperty("tail_time_constant", text);
   EXPECT_GT(i2, 0);
   EXPECT_NEAR(tail, 7.1e-6, 0.2 * 7.1e-6);
 }
