@@ -366,6 +366,21 @@ TEST_F(TransientRun, IgbtClampedInductiveSwitchingRunsToTheEnd) {
   EXPECT_NEAR(tail, 7.1e-6, 0.2 * 7.1e-6);
 }
 
+// The same circuit with the gate on from the start: the operating point
+// (reached through the run's fall-back methods) conducts the supply's
+// current less a saturation drop of a few volts.
+TEST_F(TransientRun, IgbtConductingAtTheOperatingPoint) {
+  const std::string deck =
+      "igbt\nV1 1 0 100\nR1 1 6 10\nL1 6 2 100u\nD1 2 1 DM\nV2 4 0 PULSE(15 0 1u 0.2u 0.2u 20u 100u)\n"
+      "R2 4 3 10\nR3 5 0 1m\nZ1 2 3 5 ZM\n.model DM D(IS=1e-14)\n.model ZM NIGBT\n.end\n";
+  ASSERT_EQ(Run(deck, "20u,0", 201, 5), 0);
+  EXPECT_EQ(points.front().first, 0);
+  EXPECT_GT(points.front().second / 1e-3, 9.5);
+  EXPECT_LT(points.front().second / 1e-3, 10);
+  EXPECT_DOUBLE_EQ(points.back().first, 20e-6);
+  EXPECT_LT(points.back().second / 1e-3, 0.2 * 9.5);  // off, in the tail
+}
+
 // Frequency-domain sources driven by a step: a first-order Laplace
 // low-pass beside the RC circuit it stands for, an integrator 1/S, a unit
 // transfer function and a frequency table of constant gain 2, each into a
