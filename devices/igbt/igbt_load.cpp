@@ -109,6 +109,31 @@ struct LocalStamp {
   }
 };
 
+// The charges' conductances into the periodic steady state's auxiliary
+// matrix: two-terminal stamps of Qgs, Qds, Qgd and Qb, and Qcer (a current
+// from EI to E controlled by vds) by its four elements.
+void CollectAuxiliary(CThread& t, const Terminals& n, const IgbtCharge (&q)[kIgbtChargeCount]) {
+  auto add = [&t, &n](int row, int column, double value) {
+    const int a = n.node[row], b = n.node[column];
+    if (a != 0 && b != 0) SolveHooks().addAuxiliaryElement(t, a, b, value);
+  };
+  const std::pair<int, int> pairs[4] = {{kG, kE}, {kB, kE}, {kB, kG}, {kEI, kB}};
+  const int charges[4] = {kIgbtQgs, kIgbtQds, kIgbtQgd, kIgbtQb};
+  for (int i = 0; i < 4; ++i) {
+    const auto [a, b] = pairs[i];
+    const double g = q[charges[i]].conductance;
+    add(a, a, g);
+    add(b, b, g);
+    add(a, b, -g);
+    add(b, a, -g);
+  }
+  const double g = q[kIgbtQcer].conductance;
+  add(kE, kE, g);
+  add(kEI, kB, g);
+  add(kE, kB, -g);
+  add(kEI, kE, -g);
+}
+
 bool Usable(const CIgbtRecord& z) { return z.model && z.model->ModelValues.size() >= kIgbtSlotCount; }
 
 bool HasStates(const CThread& t, const CIgbtRecord& z) {
@@ -259,6 +284,7 @@ int LoadIgbt(CThread& t, CDevice* device) {
           if (mode == 5) cs[4 * i + 1] = cs[4 * i];
         }
       }
+      if (t.collectAuxMatrix && SolveHooks().addAuxiliaryElement) CollectAuxiliary(t, n, q);
       if (dcSolution) gmult = t.ag0 * q[kIgbtQmult].capacitance;
     }
 

@@ -335,6 +335,46 @@ TEST_F(Igbts, CapacitancesAreTheSlopesOfTheirCharges) {
   }
 }
 
+// While the periodic steady state collects its auxiliary matrix: reverse
+// junction biases held at -1.5 V and the charges' conductances in that
+// matrix beside the main one.
+TEST_F(Igbts, AuxiliaryMatrixCollection) {
+  CIgbtRecord* z = StandInDevice(ListedModel(kModelTypeNigbt));
+  ASSERT_EQ(t.LayoutStates(), 0);
+  t.analysisMode = 2;
+  t.dcSolve = 0;
+  t.options.integrationMethod = 2;
+  t.dt = 1e-9;
+  for (double& s : t.stepSizes) s = 1e-9;
+  t.integrationOrder = 1;
+  t.ComputeIntegrationCoefficients();
+  t.collectAuxMatrix = 1;
+  static std::vector<std::vector<double>>* collected = nullptr;
+  std::vector<std::vector<double>> matrix(6, std::vector<double>(6, 0.0));
+  collected = &matrix;
+  SolveHooks().addAuxiliaryElement = [](CThread&, int row, int column, double value) {
+    (*collected)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] += value;
+  };
+  z->veb = -5;
+  Bias(0, 20, -5, 0);
+  ASSERT_EQ(Load(kFamIgbt), 0);
+  SolveHooks().addAuxiliaryElement = nullptr;
+  EXPECT_EQ(z->veb, -1.5);
+  const IgbtCharge* q = z->charges;
+  const double g = t.ag[0];
+  EXPECT_DOUBLE_EQ(q[kIgbtQgs].conductance, g * z->constants.cgs);
+  // Gate row: Qgs to the emitter (3), Qgd to the base (4).
+  EXPECT_DOUBLE_EQ(matrix[2][2], q[kIgbtQgs].conductance + q[kIgbtQgd].conductance);
+  EXPECT_DOUBLE_EQ(matrix[2][3], -q[kIgbtQgs].conductance);
+  EXPECT_DOUBLE_EQ(matrix[2][4], -q[kIgbtQgd].conductance);
+  // Internal emitter row: Qb, and Qcer controlled by V(B) - V(E).
+  EXPECT_DOUBLE_EQ(matrix[5][5], q[kIgbtQb].conductance);
+  EXPECT_DOUBLE_EQ(matrix[5][4], -q[kIgbtQb].conductance + q[kIgbtQcer].conductance);
+  EXPECT_DOUBLE_EQ(matrix[5][3], -q[kIgbtQcer].conductance);
+  EXPECT_EQ(matrix[1][1], 0);  // the collector has no charge
+  EXPECT_GT(q[kIgbtQcer].conductance, 0);
+}
+
 // ---- a clamped inductive turn-off
 
 TEST_F(Igbts, ClampedInductiveSwitchingConvergesBalancesGateChargeAndTailsWithTau) {
