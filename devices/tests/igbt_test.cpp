@@ -335,6 +335,57 @@ TEST_F(Igbts, CapacitancesAreTheSlopesOfTheirCharges) {
   }
 }
 
+// In a transient step: the charge currents of Qds, Qb and Qcer ride on the
+// MOS, base and collector branches, also on an iteration whose veb was
+// limited; the device is bypassed only while veb is at most 0.6 V.
+TEST_F(Igbts, TransientMergesChargeCurrentsAndBypassesOnlyNearCutOff) {
+  ModelRecord* m = ListedModel(kModelTypeNigbt);
+  CIgbtRecord* z = StandInDevice(m);
+  ASSERT_EQ(t.LayoutStates(), 0);
+  t.analysisMode = 2;
+  t.dcSolve = 0;
+  t.options.integrationMethod = 2;
+  t.dt = 1e-9;
+  for (double& s : t.stepSizes) s = 1e-9;
+  t.integrationOrder = 1;
+  t.ComputeIntegrationCoefficients();
+  t.acceptedSolution[0].assign(7, 0.0);
+  // veb from 0.7 to 0.9: limited to 0.75, counted, and still merged.
+  z->vgs = 12, z->vds = 1, z->veb = 0.7, z->vae = 0.05;
+  Bias(12, 1.2, 0.9, 0.05);
+  t.nonConverged = 0;
+  ASSERT_EQ(Load(kFamIgbt), 0);
+  EXPECT_EQ(z->veb, 0.75);
+  EXPECT_GE(t.nonConverged, 1);
+  const IgbtStaticResult s = IgbtStaticModel(m->ModelValues.data(), z->constants, z->vgs, z->vds, z->veb, z->vae, 100);
+  const IgbtCharge* q = z->charges;
+  ASSERT_NE(q[kIgbtQb].current, 0);
+  EXPECT_NEAR(z->ibss - s.ibss.v, q[kIgbtQb].current, 1e-9 * std::fabs(q[kIgbtQb].current));
+  EXPECT_NEAR(z->imos - s.imos.v, q[kIgbtQds].current, 1e-9 * std::fabs(q[kIgbtQds].current) + 1e-15);
+  EXPECT_NEAR(z->icss - s.icss.v, q[kIgbtQcer].current, 1e-9 * std::fabs(q[kIgbtQcer].current) + 1e-15);
+
+  // Settled at a bias, the next load is bypassed below 0.6 V (a changed
+  // KP goes unseen) and evaluated above it.
+  for (double veb : {0.5, 0.7}) {
+    z->vgs = 12, z->vds = 1, z->veb = veb, z->vae = 0.05;
+    Bias(12, 1, veb, 0.05);
+    m->ModelValues[kIgbtKp] = 0.38;
+    ASSERT_EQ(Prepare(), 0);
+    for (int settle = 0; settle < 3; ++settle) ASSERT_EQ(Load(kFamIgbt), 0);
+    const double before = z->imos;
+    const std::vector<double> stamps = cells;
+    m->ModelValues[kIgbtKp] = 0.5;
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(Load(kFamIgbt), 0);
+    if (veb <= 0.6) {
+      EXPECT_EQ(z->imos, before);
+      EXPECT_EQ(cells, stamps);
+    } else {
+      EXPECT_GT(z->imos, before);
+    }
+  }
+}
+
 // While the periodic steady state collects its auxiliary matrix: reverse
 // junction biases held at -1.5 V and the charges' conductances in that
 // matrix beside the main one.
@@ -395,13 +446,22 @@ TEST_F(Igbts, ClampedInductiveSwitchingConvergesBalancesGateChargeAndTailsWithTa
   R(4, 3, 10);
   R(5, 0, 1e-3);
   CIgbtRecord* z = Z(ListedModel(kModelTypeNigbt), 2, 3, 5, 7, 8);
+  z->valueMark = z->variableMark = 1;
   ASSERT_EQ(Prepare(), 0);
   ASSERT_EQ(OperatingPoint(8), 0);
   EXPECT_NEAR(Node(2), 100, 1e-3);  // blocking
 
   const double dt = 5e-9, stop = 60e-6, off = 21.2e-6;
   std::vector<double> gateCharge, gateCurrent, emitterCurrent, collector;
+  double worstBalance = 0, worstPower = 0;
   auto record = [&] {
+    // The display currents balance (to the Newton tolerance: the internal
+    // nodes' currents are evaluated at the last iterate); the dissipated and
+    // stored powers are the power that enters at the pins.
+    const double sum = z->collectorCurrent + z->gateCurrent + z->emitterCurrent;
+    worstBalance = std::max(worstBalance, std::fabs(sum) / std::max(1.0, std::fabs(z->collectorCurrent)));
+    const double pins = (Node(2) - Node(5)) * z->collectorCurrent + (Node(3) - Node(5)) * z->gateCurrent;
+    worstPower = std::max(worstPower, std::fabs(z->dissipated + z->reactivePower - pins) / std::max(1.0, std::fabs(pins)));
     gateCharge.push_back(z->charges[kIgbtQgs].charge - z->charges[kIgbtQgd].charge);
     gateCurrent.push_back((Node(4) - Node(3)) / 10);
     emitterCurrent.push_back(Node(5) / 1e-3);
@@ -416,6 +476,9 @@ TEST_F(Igbts, ClampedInductiveSwitchingConvergesBalancesGateChargeAndTailsWithTa
   });
   ASSERT_FALSE(v.empty());
   record();
+  EXPECT_LT(worstBalance, 1e-3);
+  EXPECT_LT(worstPower, 1e-2);
+  EXPECT_NEAR(-z->emitterCurrent, emitterCurrent.back(), 1e-3 * std::fabs(emitterCurrent.back()));
   const auto at = [&](double time) { return static_cast<std::size_t>(time / dt) - 1; };
   // On: saturated at several amperes; off: clamped a diode drop above the
   // supply.
