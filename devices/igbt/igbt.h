@@ -64,13 +64,13 @@ struct IgbtDerivative {
 };
 struct IgbtStaticResult {
   IgbtDerivative imos, ibss, icss, imult, it;
-  IgbtDerivative charge;     // Q, the base charge
-  IgbtDerivative width;      // W, the undepleted base width
+  IgbtDerivative charge;      // Q, the base charge
+  IgbtDerivative width;       // W, the undepleted base width
   double multiplication = 1;  // M
-  bool innerFailed = false;  // the emitter-edge density did not converge
+  bool innerFailed = false;   // the emitter-edge density did not converge
 };
-IgbtStaticResult IgbtStaticModel(const double* model, const IgbtConstants& k, double vgs, double vds, double veb,
-                                 double vae, int iterationLimit);
+IgbtStaticResult IgbtStaticModel(const double* model, const IgbtConstants& k, double vgs, double vds,
+                                 double veb, double vae, int iterationLimit);
 
 // Temperature update of every IGBT (message 14086 for a base doping that is
 // not positive).

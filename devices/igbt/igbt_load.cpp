@@ -23,14 +23,16 @@ namespace {
 enum : int { kE, kG, kC, kB, kEI };
 
 // The 21 matrix elements of a device in set-up order.
-constexpr int kElements[21][2] = {{kE, kE},  {kG, kG},   {kC, kC},  {kB, kB},  {kEI, kEI}, {kE, kG},  {kE, kC},
-                                  {kE, kB},  {kE, kEI},  {kG, kE},  {kG, kB},  {kC, kE},   {kC, kB},  {kC, kEI},
-                                  {kB, kE},  {kB, kG},   {kB, kC},  {kB, kEI}, {kEI, kE},  {kEI, kC}, {kEI, kB}};
+constexpr int kElements[21][2] = {{kE, kE}, {kG, kG},  {kC, kC}, {kB, kB},  {kEI, kEI}, {kE, kG},  {kE, kC},
+                                  {kE, kB}, {kE, kEI}, {kG, kE}, {kG, kB},  {kC, kE},   {kC, kB},  {kC, kEI},
+                                  {kB, kE}, {kB, kG},  {kB, kC}, {kB, kEI}, {kEI, kE},  {kEI, kC}, {kEI, kB}};
 
 struct Terminals {
   int node[5];
 };
-Terminals TerminalsOf(const CIgbtRecord& z) { return {{z.pins[2], z.pins[1], z.pins[0], z.innerBase, z.innerEmitter}}; }
+Terminals TerminalsOf(const CIgbtRecord& z) {
+  return {{z.pins[2], z.pins[1], z.pins[0], z.innerBase, z.innerEmitter}};
+}
 
 // Past this forward bias of the emitter junction a Newton step moves veb by
 // at most kEmitterStep.
@@ -92,7 +94,8 @@ struct LocalStamp {
   double rhs[5] = {};
   // A current from a to b that depends on the voltages (p_k, n_k) with the
   // slopes g_k; value is the current at the voltages v_k.
-  void Branch(int a, int b, double current, std::initializer_list<std::pair<std::pair<int, int>, double>> terms,
+  void Branch(int a, int b, double current,
+              std::initializer_list<std::pair<std::pair<int, int>, double>> terms,
               std::initializer_list<double> voltages) {
     double constant = current;
     auto v = voltages.begin();
@@ -357,9 +360,9 @@ int LoadIgbt(CThread& t, CDevice* device) {
         z->emitterCurrent = -icssStatic - imosStatic - z->imult - (iQgs + iQds + iQcer);
       }
       if (z->variableMark != 0) {
-        z->dissipated = icssStatic * vec + z->it * u.vae + ibssStatic * u.veb + (imosStatic + z->imult) * u.vds;
-        z->reactivePower =
-            iQgs * u.vgs + iQds * u.vds + iQgd * vdgSolution + iQb * u.veb + iQcer * vec;
+        z->dissipated =
+            icssStatic * vec + z->it * u.vae + ibssStatic * u.veb + (imosStatic + z->imult) * u.vds;
+        z->reactivePower = iQgs * u.vgs + iQds * u.vds + iQgd * vdgSolution + iQb * u.veb + iQcer * vec;
       }
     }
   }
@@ -379,10 +382,15 @@ int LoadIgbt(CThread& t, CDevice* device) {
   st.Branch(kB, kE, z->imos + own * qc[kIgbtQds].current,
             {{{kG, kE}, z->dImosVgs}, {{kB, kE}, z->dImosVds + own * qc[kIgbtQds].conductance}}, {vgs, vds});
   st.Branch(kB, kE, z->imult,
-            {{{kG, kE}, z->dImultVgs}, {{kB, kE}, z->dImultVds}, {{kC, kEI}, z->dImultVae}, {{kEI, kB}, z->dImultVeb}},
+            {{{kG, kE}, z->dImultVgs},
+             {{kB, kE}, z->dImultVds},
+             {{kC, kEI}, z->dImultVae},
+             {{kEI, kB}, z->dImultVeb}},
             {vgs, vds, vae, veb});
   st.Branch(kEI, kE, z->icss + own * qc[kIgbtQcer].current,
-            {{{kC, kEI}, z->dIcssVae}, {{kEI, kB}, z->dIcssVeb}, {{kB, kE}, z->dIcssVds + own * qc[kIgbtQcer].conductance}},
+            {{{kC, kEI}, z->dIcssVae},
+             {{kEI, kB}, z->dIcssVeb},
+             {{kB, kE}, z->dIcssVds + own * qc[kIgbtQcer].conductance}},
             {vae, veb, vds});
   st.Branch(kEI, kB, z->ibss + own * qc[kIgbtQb].current,
             {{{kEI, kB}, z->dIbssVeb + own * qc[kIgbtQb].conductance}, {{kB, kE}, z->dIbssVds}}, {veb, vds});
@@ -425,7 +433,9 @@ int IgbtSetup(CDeviceHeader& header) {
   return 0;
 }
 
-int IgbtLoad(CDeviceHeader& header) { return GuardedFamilyLoad(header, "CIGBTDeviceHeader::LoadDevices", LoadIgbt); }
+int IgbtLoad(CDeviceHeader& header) {
+  return GuardedFamilyLoad(header, "CIGBTDeviceHeader::LoadDevices", LoadIgbt);
+}
 
 void IgbtShiftHistory(CThread&, CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {

@@ -157,10 +157,9 @@ IgbtStaticResult IgbtStaticModel(const double* m, const IgbtConstants& k, double
 
   // Base charge and the PNP currents.
   const Value e = vebIn / k.vt >= kExponentFloor ? Exp(veb / k.vt) : Value(0);
-  const Value qdep =
-      vebIn < kBuiltInPotential
-          ? k.zeroBiasCharge - A * Sqrt(2 * esi * q * NB * (kBuiltInPotential - veb))
-          : Value(0);
+  const Value qdep = vebIn < kBuiltInPotential
+                         ? k.zeroBiasCharge - A * Sqrt(2 * esi * q * NB * (kBuiltInPotential - veb))
+                         : Value(0);
   const Value halfWidth = W / (2 * L), tanhHalf = Tanh(halfWidth);
   Value Q, icss, ibss, it;
   if (vebIn > 0) {
@@ -175,8 +174,8 @@ IgbtStaticResult IgbtStaticModel(const double* m, const IgbtConstants& k, double
     const Value edge = p0 / Sinh(W / L);
     const Value root = Sqrt(edge * edge + NB * NB);
     const Value r = root / (edge + NB / tanhHalf);
-    const Value atanhR = std::fabs(r.v) > kAtanhLimit ? Value(r.v < 0 ? -kAtanhReplacement : kAtanhReplacement)
-                                                      : Atanh(r);
+    const Value atanhR =
+        std::fabs(r.v) > kAtanhLimit ? Value(r.v < 0 ? -kAtanhReplacement : kAtanhReplacement) : Atanh(r);
     const Value neff = root * halfWidth / atanhR;
     const Value mueff = MUN + MUP * Q / (Q + Qbi);
     const Value Rb = W / (q * A * mueff * neff);
@@ -201,9 +200,9 @@ IgbtStaticResult IgbtStaticModel(const double* m, const IgbtConstants& k, double
       M = k.maxMultiplication;
     } else {
       const double M0 = 1 / (1 - std::pow(ratio, BVN));
-      const double slope = vdsIn == 0 || BVN <= 1 ? 0
-                                                  : M0 * M0 * BVN * guarded_pow(vdsIn, BVN - 1) /
-                                                        guarded_pow(k.breakdown, BVN);
+      const double slope = vdsIn == 0 || BVN <= 1
+                               ? 0
+                               : M0 * M0 * BVN * guarded_pow(vdsIn, BVN - 1) / guarded_pow(k.breakdown, BVN);
       M = vds.Apply(M0, slope);
     }
   }

@@ -246,15 +246,17 @@ TEST_F(Igbts, StaticModelAtHandComputedPoints) {
 // ---- Jacobian and capacitances
 
 // The set-up order by node: C 1, G 2, E 3, B 4, EI 5.
-constexpr int kOrder[21][2] = {{3, 3}, {2, 2}, {1, 1}, {4, 4}, {5, 5}, {3, 2}, {3, 1}, {3, 4}, {3, 5}, {2, 3}, {2, 4},
-                               {1, 3}, {1, 4}, {1, 5}, {4, 3}, {4, 2}, {4, 1}, {4, 5}, {5, 3}, {5, 1}, {5, 4}};
+constexpr int kOrder[21][2] = {{3, 3}, {2, 2}, {1, 1}, {4, 4}, {5, 5}, {3, 2}, {3, 1},
+                               {3, 4}, {3, 5}, {2, 3}, {2, 4}, {1, 3}, {1, 4}, {1, 5},
+                               {4, 3}, {4, 2}, {4, 1}, {4, 5}, {5, 3}, {5, 1}, {5, 4}};
 
 // J x - rhs of one load: the currents leaving each of the nodes 1..5.
 std::vector<double> NodeCurrents(const std::vector<double>& cells, const std::vector<double>& rhs,
                                  const std::vector<double>& x) {
   std::vector<double> f(6, 0.0);
   for (int i = 0; i < 21; ++i)
-    f[static_cast<std::size_t>(kOrder[i][0])] += cells[static_cast<std::size_t>(i)] * x[static_cast<std::size_t>(kOrder[i][1])];
+    f[static_cast<std::size_t>(kOrder[i][0])] +=
+        cells[static_cast<std::size_t>(i)] * x[static_cast<std::size_t>(kOrder[i][1])];
   for (std::size_t i = 1; i < 6; ++i) f[i] -= rhs[i];
   return f;
 }
@@ -265,8 +267,8 @@ TEST_F(Igbts, JacobianMatchesFiniteDifferencesInConductionBlockingAndAvalanche) 
   // (vgs, vds, veb, vae): forward conduction in saturation and triode, the
   // channel driven backwards, high level injection, blocking with the
   // emitter junction reverse biased and forward, avalanche.
-  const double biases[][4] = {{10, 0.5, 0.75, 0.3},  {6, 3, 0.7, 0.1},      {8, -0.3, 0.72, 0.05},
-                              {15, 2, 0.9, 0.5},     {0, 300, -0.3, 0.01},  {0, 300, 0.2, 1e-3},
+  const double biases[][4] = {{10, 0.5, 0.75, 0.3},  {6, 3, 0.7, 0.1},     {8, -0.3, 0.72, 0.05},
+                              {15, 2, 0.9, 0.5},     {0, 300, -0.3, 0.01}, {0, 300, 0.2, 1e-3},
                               {5.5, 900, 0.65, 0.1}, {0, 990, 0.4, 0.02}};
   for (const auto& bias : biases) {
     Bias(bias[0], bias[1], bias[2], bias[3]);
@@ -357,7 +359,8 @@ TEST_F(Igbts, TransientMergesChargeCurrentsAndBypassesOnlyNearCutOff) {
   ASSERT_EQ(Load(kFamIgbt), 0);
   EXPECT_EQ(z->veb, 0.75);
   EXPECT_GE(t.nonConverged, 1);
-  const IgbtStaticResult s = IgbtStaticModel(m->ModelValues.data(), z->constants, z->vgs, z->vds, z->veb, z->vae, 100);
+  const IgbtStaticResult s =
+      IgbtStaticModel(m->ModelValues.data(), z->constants, z->vgs, z->vds, z->veb, z->vae, 100);
   const IgbtCharge* q = z->charges;
   ASSERT_NE(q[kIgbtQb].current, 0);
   EXPECT_NEAR(z->ibss - s.ibss.v, q[kIgbtQb].current, 1e-9 * std::fabs(q[kIgbtQb].current));
@@ -461,7 +464,8 @@ TEST_F(Igbts, ClampedInductiveSwitchingConvergesBalancesGateChargeAndTailsWithTa
     const double sum = z->collectorCurrent + z->gateCurrent + z->emitterCurrent;
     worstBalance = std::max(worstBalance, std::fabs(sum) / std::max(1.0, std::fabs(z->collectorCurrent)));
     const double pins = (Node(2) - Node(5)) * z->collectorCurrent + (Node(3) - Node(5)) * z->gateCurrent;
-    worstPower = std::max(worstPower, std::fabs(z->dissipated + z->reactivePower - pins) / std::max(1.0, std::fabs(pins)));
+    worstPower = std::max(
+        worstPower, std::fabs(z->dissipated + z->reactivePower - pins) / std::max(1.0, std::fabs(pins)));
     gateCharge.push_back(z->charges[kIgbtQgs].charge - z->charges[kIgbtQgd].charge);
     gateCurrent.push_back((Node(4) - Node(3)) / 10);
     emitterCurrent.push_back(Node(5) / 1e-3);

@@ -11,29 +11,29 @@ namespace orvx {
 // The device constants in the units the model equations use (cm, cm^2,
 // cm^-3, F/cm).
 struct IgbtConstants {
-  double ni = 0;                  // intrinsic density at T_MEASURED
-  double area = 0, baseWidth = 0; // A, W_B
+  double ni = 0;                   // intrinsic density at T_MEASURED
+  double area = 0, baseWidth = 0;  // A, W_B
   double gateDrainArea = 0, kp = 0, tau = 0;
-  double gateDrainArea2 = 0;      // Agd^2
-  double cgs = 0;                 // (A - Agd) CGS
-  double coxdAgd = 0;             // COXD Agd
-  double mobilityRatio = 0;       // b = MUN/MUP
-  double areaCharge = 0;          // A q
-  double vcrit = 0;               // the emitter junction's critical voltage
-  double vt = 0;                  // kT/q at the device temperature
+  double gateDrainArea2 = 0;  // Agd^2
+  double cgs = 0;             // (A - Agd) CGS
+  double coxdAgd = 0;         // COXD Agd
+  double mobilityRatio = 0;   // b = MUN/MUP
+  double areaCharge = 0;      // A q
+  double vcrit = 0;           // the emitter junction's critical voltage
+  double vt = 0;              // kT/q at the device temperature
   double ambipolarMobility = 0;
-  double diffusionLength = 0;     // L
-  double dopingCharge = 0;        // q NB
-  double zeroBiasCharge = 0;      // A sqrt(2 esi q NB 0.6)
+  double diffusionLength = 0;              // L
+  double dopingCharge = 0;                 // q NB
+  double zeroBiasCharge = 0;               // A sqrt(2 esi q NB 0.6)
   double exponentG = 0, dopingPowerG = 0;  // g and NB^g of the emitter-edge equation
-  double breakdown = 0;           // BVcbo
-  double emitterSaturation = 0;   // A JSNE
+  double breakdown = 0;                    // BVcbo
+  double emitterSaturation = 0;            // A JSNE
   double esiQNb = 0, inverseDoping = 0;
-  double diffusionFactor = 0;     // 4 b Vt MUP / (1 + b)
+  double diffusionFactor = 0;  // 4 b Vt MUP / (1 + b)
   double maxMultiplication = 0;
-  double depletionFactor = 0;     // sqrt(2 esi / (q NB))
+  double depletionFactor = 0;  // sqrt(2 esi / (q NB))
   double esiQ = 0;
-  double generationFactor = 0;    // sqrt(esi q) A ni / tau
+  double generationFactor = 0;  // sqrt(esi q) A ni / tau
 };
 
 // One charge of the device as the last evaluation left it.
