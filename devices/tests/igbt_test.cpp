@@ -146,6 +146,21 @@ TEST_F(Igbts, StartVoltagesAndLimiting) {
   EXPECT_DOUBLE_EQ(z->veb, 0.55);
   EXPECT_EQ(z->vds, 0);
   EXPECT_EQ(z->vae, 0);
+  // The operating point of a transient that uses initial conditions keeps
+  // the zeros, and its charges are computed without integration (Qcer as
+  // vds Ccer).
+  ASSERT_EQ(t.LayoutStates(), 0);
+  t.operatingPoint = 2;
+  t.useInitialConditions = 1;
+  z->initial[2] = 20;
+  z->initialGiven = 4;
+  ASSERT_EQ(Load(kFamIgbt), 0);
+  EXPECT_EQ(z->vgs, 0);
+  EXPECT_EQ(z->veb, 0);
+  EXPECT_EQ(z->charges[kIgbtQcer].charge, 20 * z->ccer);
+  EXPECT_EQ(z->charges[kIgbtQgd].current, 0);
+  t.operatingPoint = 1;
+  t.useInitialConditions = 0;
   // With IC=vgs,vae,vds,veb.
   z->initial[0] = 10, z->initial[1] = 0.2, z->initial[2] = 1.5, z->initial[3] = 0.7;
   z->initialGiven = 0xf;
