@@ -17,6 +17,7 @@
 #include "devices/ftable/table3_source.h"
 #include "devices/function/function_source.h"
 #include "devices/gaasfet/gaasfet.h"
+#include "devices/igbt/igbt.h"
 #include "devices/inductor/inductor.h"
 #include "devices/jfet/jfet.h"
 #include "devices/ltra/ltra.h"
@@ -81,6 +82,9 @@ void InstallDeviceFamilies() {
   SolveHooks().familyHistoryShift[kFamBsim3] = MosfetAdvanceStates;
   SolveHooks().familyHistoryShift[kFamMosfet] = MosfetAdvanceStates;
   InstallMosfetFailureValues();
+  RegisterFamilyOperations(kFamIgbt, {nullptr, IgbtDeclareNodeLinks, IgbtLoad, IgbtSetup});
+  SolveHooks().familyHistoryShift[kFamIgbt] = IgbtShiftHistory;
+  SolveHooks().familyTruncation[kFamIgbt] = IgbtTruncation;
   // The engine core loads these families; only their node pairs are ours.
   RegisterFamilyOperations(kFamDependentSource, {nullptr, DependentSourceNodeLinks, nullptr, nullptr});
   for (int family :
@@ -228,6 +232,7 @@ void InstallDeviceFamilies() {
   RegisterTemperatureStep(TemperatureStep::Bsim1, PrepareBsim1Devices);
   RegisterTemperatureStep(TemperatureStep::Bsim2, PrepareBsim2Devices);
   RegisterTemperatureStep(TemperatureStep::Bsim3, PrepareBsim3Devices);
+  RegisterTemperatureStep(TemperatureStep::Igbt, IgbtUpdateTemperature);
   RegisterTemperatureStep(TemperatureStep::SwitchTerms, [](CThread& c, double) {
     UpdateSwitchTerms(c);
     return 0;

@@ -15,6 +15,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "devices/common/device_constants.h"
 #include "devices/diode/diode.h"
+#include "devices/igbt/igbt.h"
 #include "devices/ltra/ltra.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/transient.h"
@@ -78,9 +79,10 @@ class TransientRun : public DeviceTest {
     DeviceTest::TearDown();
   }
 
-  // The circuit of a deck: R, C (IC=), L, V (any source value) and D lines
-  // with numbered nodes, and a diode .MODEL; everything else is passed over.
-  // The number of nodes.
+  // The circuit of a deck: R, C (IC=), L, V (any source value), D and Z
+  // (IGBT: collector, gate, emitter) lines with numbered nodes, and diode,
+  // lossy line and IGBT .MODELs; everything else is passed over. The number
+  // of nodes (the IGBTs' internal ones numbered last).
   int Read(const std::string& deck) {
     std::istringstream in(deck);
     std::string line;
@@ -89,13 +91,16 @@ class TransientRun : public DeviceTest {
     std::map<std::string, ModelRecord*> models;
     std::vector<std::pair<CDiodeRecord*, std::string>> diodes;
     std::vector<std::pair<CLossyLineRecord*, std::string>> lines;
+    std::vector<std::pair<CIgbtRecord*, std::string>> igbts;
     while (std::getline(in, line)) {
       const std::vector<std::string> w = Words(line);
       if (w.empty() || w[0][0] == '*') continue;
       const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0][0])));
       if (kind == '.') {
         if (Lower(w[0]) == ".model")
-          models[Lower(w[1])] = Lower(w[2]) == "ltra" ? LossyLineModelOf(line) : DiodeModelOf(line);
+          models[Lower(w[1])] = Lower(w[2]) == "ltra"    ? LossyLineModelOf(line)
+                                : Lower(w[2]) == "nigbt" ? ListedModel(kModelTypeNigbt)
+                                                         : DiodeModelOf(line);
         continue;
       }
       if (w.size() < 4) continue;
@@ -143,9 +148,23 @@ class TransientRun : public DeviceTest {
           lines.emplace_back(l, Lower(w[5]));
           break;
         }
+        case 'Z': {
+          if (w.size() < 5) break;
+          auto* z = Add(kFamIgbt, new CIgbtRecord);
+          z->pins[0] = a, z->pins[1] = b, z->pins[2] = std::stoi(w[3]);
+          nodes = std::max(nodes, z->pins[2]);
+          igbts.emplace_back(z, Lower(w[4]));
+          break;
+        }
         default:
           break;
       }
+    }
+    for (auto& [z, name] : igbts) {
+      z->model = models[name];
+      z->modelKind = kModelTypeNigbt;
+      z->innerBase = ++nodes;
+      z->innerEmitter = ++nodes;
     }
     for (auto& [d, name] : diodes) d->model = models[name];
     for (auto& [l, name] : lines) l->model = models[name];
@@ -320,6 +339,46 @@ TEST_F(TransientRun, DiodeRectifierFollowsTheReference) {
   EXPECT_LT(peak, 4.5);
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   EXPECT_LT(CompareWithReference(deck, ".tran 0.5u 5m 0 0.5u", "v(2)"), 5e-3);
+}
+
+// An IGBT switching an inductive load clamped by a diode to the supply:
+// the run keeps its step control through the turn-on, the turn-off and the
+// tail, whose current (sensed across 1 mohm) decays with the lifetime TAU.
+TEST_F(TransientRun, IgbtClampedInductiveSwitchingRunsToTheEnd) {
+  const std::string deck =
+      "igbt\nV1 1 0 100\nR1 1 6 10\nL1 6 2 100u\nD1 2 1 DM\nV2 4 0 PULSE(0 15 1u 0.2u 0.2u 20u 100u)\n"
+      "R2 4 3 10\nR3 5 0 1m\nZ1 2 3 5 ZM\n.model DM D(IS=1e-14)\n.model ZM NIGBT\n.end\n";
+  ASSERT_EQ(Run(deck, "60u,0", 601, 5), 0);
+  EXPECT_DOUBLE_EQ(points.back().first, 60e-6);
+  auto current = [&](double time) {
+    const auto p = std::lower_bound(points.begin(), points.end(), time,
+                                    [](const auto& point, double x) { return point.first < x; });
+    const auto q = p - 1;
+    return (q->second + (p->second - q->second) * (time - q->first) / (p->first - q->first)) / 1e-3;
+  };
+  EXPECT_GT(current(20e-6), 5);
+  const double off = 21.4e-6, i1 = current(off + 10e-6), i2 = current(off + 20e-6);
+  ASSERT_GT(i2, 0);
+  const double tail = 10e-6 / std::log(i1 / i2);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3g s over %zu accepted points", tail, points.size());
+  RecordProperty("tail_time_constant", text);
+  EXPECT_NEAR(tail, 7.1e-6, 0.2 * 7.1e-6);
+}
+
+// The same circuit with the gate on from the start: the operating point
+// (reached through the run's fall-back methods) conducts the supply's
+// current less a saturation drop of a few volts.
+TEST_F(TransientRun, IgbtConductingAtTheOperatingPoint) {
+  const std::string deck =
+      "igbt\nV1 1 0 100\nR1 1 6 10\nL1 6 2 100u\nD1 2 1 DM\nV2 4 0 PULSE(15 0 1u 0.2u 0.2u 20u 100u)\n"
+      "R2 4 3 10\nR3 5 0 1m\nZ1 2 3 5 ZM\n.model DM D(IS=1e-14)\n.model ZM NIGBT\n.end\n";
+  ASSERT_EQ(Run(deck, "20u,0", 201, 5), 0);
+  EXPECT_EQ(points.front().first, 0);
+  EXPECT_GT(points.front().second / 1e-3, 9.5);
+  EXPECT_LT(points.front().second / 1e-3, 10);
+  EXPECT_DOUBLE_EQ(points.back().first, 20e-6);
+  EXPECT_LT(points.back().second / 1e-3, 0.2 * 9.5);  // off, in the tail
 }
 
 // Frequency-domain sources driven by a step: a first-order Laplace

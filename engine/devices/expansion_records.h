@@ -14,6 +14,7 @@
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
 #include "engine/devices/ekv_fields.h"
+#include "engine/devices/igbt_fields.h"
 #include "engine/devices/junction_transistor_fields.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/small_signal_fields.h"
@@ -367,7 +368,10 @@ class CGaAsFetRecord : public CDevice,
 };
 
 // An IGBT: its instance parameters, pins and the internal base and emitter.
-class CIgbtRecord : public CDevice, public CGeneratedFields, public CSemiconductorInstance {
+class CIgbtRecord : public CDevice,
+                    public CGeneratedFields,
+                    public CSemiconductorInstance,
+                    public IgbtFields {
  public:
   double area = 0, wb = 0, agd = 0, kp = 0, tau = 0;
   std::int32_t given = 0;  // bit per parameter in template order (AREA, WB, AGD, KP, TAU)

@@ -73,6 +73,10 @@ struct AnalogSolveHooks {
   // Zeroes the values a family keeps from the previous accepted point
   // (previous charges, currents, integrator states, an N-port's history).
   void (*familyHistoryClear[67])(CThread&, CDeviceHeader&) = {};
+  // The periodic steady state's auxiliary matrix while a run collects it
+  // (collectAuxMatrix): adds value at (row, column), node numbers counted
+  // from 1 (loads never pass ground).
+  void (*addAuxiliaryElement)(CThread&, int row, int column, double value) = nullptr;
 };
 AnalogSolveHooks& SolveHooks();
 
