@@ -10,14 +10,7 @@
 set -e
 program="$1"
 examples="$2"
-if ! command -v ngspice >/dev/null 2>&1; then
-  if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
-    echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
-  fi
-  exit 77
-fi
-d=$(mktemp -d)
-trap 'rm -rf "$d"' EXIT
+. "$(dirname "$0")/ngspice_env.sh"
 cp "$examples"/dc_nested.cir "$d"/
 echo 'dc_nested.cir /D' > "$d"/batch.txt
 (cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null)

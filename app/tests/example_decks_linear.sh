@@ -19,14 +19,7 @@
 set -e
 program="$1"
 examples="$2"
-if ! command -v ngspice >/dev/null 2>&1; then
-  if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
-    echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
-  fi
-  exit 77
-fi
-d=$(mktemp -d)
-trap 'rm -rf "$d"' EXIT
+. "$(dirname "$0")/ngspice_env.sh"
 # Deck, our analysis switch, ngspice's analysis statement, and the check
 # of the operating point (op: the first row; all: every row; -: none).
 cases='rlc_step /T TRAN op
