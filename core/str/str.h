@@ -160,6 +160,9 @@ const char* str_chr_nocase(const char* text, char c);
 // Equality and a prefix test with ASCII letters matched regardless of case.
 bool str_equal_nocase(std::string_view a, std::string_view b);
 bool str_starts_nocase(std::string_view text, std::string_view prefix);
+// Replaces every occurrence of what (case ignored) by with, scanning on after
+// each replacement (a replacement is never searched again).
+void str_replace_all_nocase(std::string& text, std::string_view what, std::string_view with);
 inline char* str_stristr(char* text, const char* search) {
   return const_cast<char*>(str_stristr(static_cast<const char*>(text), search));
 }

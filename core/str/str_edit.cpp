@@ -143,6 +143,22 @@ bool str_equal_nocase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && str_starts_nocase(a, b);
 }
 
+void str_replace_all_nocase(std::string& text, std::string_view what, std::string_view with) {
+  if (what.empty()) return;
+  std::size_t from = 0;
+  while (from + what.size() <= text.size()) {
+    std::size_t at = std::string::npos;
+    for (std::size_t i = from; i + what.size() <= text.size(); ++i)
+      if (str_equal_nocase(std::string_view(text).substr(i, what.size()), what)) {
+        at = i;
+        break;
+      }
+    if (at == std::string::npos) return;
+    text.replace(at, what.size(), with);
+    from = at + with.size();
+  }
+}
+
 bool str_starts_nocase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)

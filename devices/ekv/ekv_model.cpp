@@ -10,6 +10,7 @@
 
 #include "core/math/guarded_math.h"
 #include "devices/common/device_constants.h"
+#include "devices/common/slopes.h"
 #include "devices/ekv/ekv.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/spice/model_binding.h"
@@ -20,52 +21,7 @@ namespace {
 constexpr double kEpsSi = 1.03594314e-10;  // F/m, the model's own silicon permittivity
 
 // A value with its partial derivatives against VG, VS and VD.
-struct D3 {
-  double v = 0, d[3] = {0, 0, 0};
-  D3() = default;
-  D3(double value) : v(value) {}  // NOLINT: constants mix freely
-  static D3 Seed(double value, int k) {
-    D3 r(value);
-    r.d[k] = 1;
-    return r;
-  }
-};
-D3 operator+(const D3& a, const D3& b) {
-  D3 r(a.v + b.v);
-  for (int k = 0; k < 3; ++k) r.d[k] = a.d[k] + b.d[k];
-  return r;
-}
-D3 operator-(const D3& a, const D3& b) {
-  D3 r(a.v - b.v);
-  for (int k = 0; k < 3; ++k) r.d[k] = a.d[k] - b.d[k];
-  return r;
-}
-D3 operator-(const D3& a) { return D3(0) - a; }
-D3 operator*(const D3& a, const D3& b) {
-  D3 r(a.v * b.v);
-  for (int k = 0; k < 3; ++k) r.d[k] = a.d[k] * b.v + a.v * b.d[k];
-  return r;
-}
-D3 operator/(const D3& a, const D3& b) {
-  D3 r(a.v / b.v);
-  for (int k = 0; k < 3; ++k) r.d[k] = (a.d[k] - r.v * b.d[k]) / b.v;
-  return r;
-}
-D3 Scale(const D3& a, double value, double slope) {
-  D3 r(value);
-  for (int k = 0; k < 3; ++k) r.d[k] = slope * a.d[k];
-  return r;
-}
-D3 Sqrt(const D3& a) {
-  const double s = std::sqrt(a.v);
-  return Scale(a, s, s > 0 ? 0.5 / s : 0);
-}
-D3 Log(const D3& a) { return Scale(a, std::log(a.v), 1 / a.v); }
-D3 Exp(const D3& a) {
-  const double e = limited_exp(a.v);
-  return Scale(a, e, e);
-}
-D3 Abs(const D3& a) { return a.v < 0 ? -a : a; }
+using D3 = Slopes<3>;
 
 // The interpolation on values with derivatives; y is the derivative term.
 struct Interp {
@@ -161,7 +117,7 @@ EkvStatic EvaluateEkv(CEkvRecord& q, double vds, double vbs, double vgs) {
   const double* m = in.m;
   const double vt = in.vt, phi = in.phi, gamma = in.gamma;
   const int ekvint = m[kEkvEkvint] == 1 ? 1 : 0;
-  const D3 VG = D3::Seed(vgs - vbs, 0), VS = D3::Seed(-vbs, 1), VD = D3::Seed(vds - vbs, 2);
+  const D3 VG = D3::Variable(vgs - vbs, 0), VS = D3::Variable(-vbs, 1), VD = D3::Variable(vds - vbs, 2);
   const Pinch pc = PinchOff(in, VG, VS, VD);
   const D3& vp = pc.vp;
 
@@ -272,7 +228,7 @@ void EkvCapacitances(const CEkvRecord& q, double vds, double vbs, double* capgs,
   // gate voltage of the evaluation that preceded).
   const Inputs in = InputsOf(q);
   const int ekvint = m[kEkvEkvint] == 1 ? 1 : 0;
-  const D3 VG = D3::Seed(q.lastGate, 0), VS = D3::Seed(-vbs, 1), VD = D3::Seed(vds - vbs, 2);
+  const D3 VG = D3::Variable(q.lastGate, 0), VS = D3::Variable(-vbs, 1), VD = D3::Variable(vds - vbs, 2);
   const Pinch pc = PinchOff(in, VG, VS, VD);
   const double vt = in.vt, phi = in.phi;
   const D3 fi = Interpolate((pc.vp - VS) * (1 / vt), ekvint).i;

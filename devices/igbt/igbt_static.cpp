@@ -11,6 +11,7 @@
 
 #include "core/math/guarded_math.h"
 #include "devices/common/device_constants.h"
+#include "devices/common/slopes.h"
 #include "devices/igbt/igbt.h"
 
 namespace orvx {
@@ -19,60 +20,7 @@ namespace {
 enum : int { kVgs, kVds, kVeb, kVae };
 
 // A value and its slopes by (vgs, vds, veb, vae).
-struct Value {
-  double v = 0;
-  double d[4] = {0, 0, 0, 0};
-  Value() = default;
-  Value(double x) : v(x) {}  // NOLINT: constants mix freely with values
-  static Value Variable(double x, int k) {
-    Value r(x);
-    r.d[k] = 1;
-    return r;
-  }
-  // f(v) with slope s: the chain rule.
-  Value Apply(double f, double s) const {
-    Value r(f);
-    for (int i = 0; i < 4; ++i) r.d[i] = s * d[i];
-    return r;
-  }
-};
-
-Value operator+(const Value& a, const Value& b) {
-  Value r(a.v + b.v);
-  for (int i = 0; i < 4; ++i) r.d[i] = a.d[i] + b.d[i];
-  return r;
-}
-Value operator-(const Value& a, const Value& b) {
-  Value r(a.v - b.v);
-  for (int i = 0; i < 4; ++i) r.d[i] = a.d[i] - b.d[i];
-  return r;
-}
-Value operator-(const Value& a) { return a.Apply(-a.v, -1); }
-Value operator*(const Value& a, const Value& b) {
-  Value r(a.v * b.v);
-  for (int i = 0; i < 4; ++i) r.d[i] = a.d[i] * b.v + a.v * b.d[i];
-  return r;
-}
-Value operator/(const Value& a, const Value& b) {
-  Value r(a.v / b.v);
-  for (int i = 0; i < 4; ++i) r.d[i] = (a.d[i] - r.v * b.d[i]) / b.v;
-  return r;
-}
-Value Sqrt(const Value& a) {
-  const double s = std::sqrt(a.v);
-  return a.Apply(s, 0.5 / s);
-}
-Value Exp(const Value& a) {
-  const double e = limited_exp(a.v);
-  // limited_exp goes on linearly above 300 with the slope it has there.
-  return a.Apply(e, a.v > 300 ? limited_exp(300) : e);
-}
-Value Tanh(const Value& a) {
-  const double t = std::tanh(a.v);
-  return a.Apply(t, 1 - t * t);
-}
-Value Sinh(const Value& a) { return a.Apply(std::sinh(a.v), std::cosh(a.v)); }
-Value Atanh(const Value& a) { return a.Apply(std::atanh(a.v), 1 / (1 - a.v * a.v)); }
+using Value = Slopes<4>;
 
 IgbtDerivative Out(const Value& a) {
   IgbtDerivative r;

@@ -64,21 +64,6 @@ bool Reached(double value, double final, double step, bool logarithmic) {
   return step > 0 ? value >= final : value <= final;
 }
 
-// Replaces every occurrence of macro (case ignored) by value.
-void ReplaceMacroNoCase(std::string& text, std::string_view macro, const std::string& value) {
-  std::size_t from = 0;
-  while (from + macro.size() <= text.size()) {
-    std::size_t at = std::string::npos;
-    for (std::size_t i = from; i + macro.size() <= text.size(); ++i)
-      if (str_equal_nocase(std::string_view(text).substr(i, macro.size()), macro)) {
-        at = i;
-        break;
-      }
-    if (at == std::string::npos) return;
-    text.replace(at, macro.size(), value);
-    from = at + value.size();
-  }
-}
 
 }  // namespace
 
@@ -228,11 +213,11 @@ void SetDCSource2Macros(CG2DDoc& doc, CThread* t, std::string& text, bool rangeF
     whole += end;
   }
   // The longer names first: "$DCSource2" begins each of them.
-  ReplaceMacroNoCase(text, "$DCSource2Low", low + end);
-  ReplaceMacroNoCase(text, "$DCSource2High", high + end);
-  ReplaceMacroNoCase(text, "$DCSource2Current", current + end);
-  ReplaceMacroNoCase(text, "$DCSource2Name", name + end);
-  ReplaceMacroNoCase(text, "$DCSource2", whole);
+  str_replace_all_nocase(text, "$DCSource2Low", low + end);
+  str_replace_all_nocase(text, "$DCSource2High", high + end);
+  str_replace_all_nocase(text, "$DCSource2Current", current + end);
+  str_replace_all_nocase(text, "$DCSource2Name", name + end);
+  str_replace_all_nocase(text, "$DCSource2", whole);
 }
 
 int ReadSweepList(CG2DDoc& doc, CThread& t, int v) {

@@ -93,20 +93,12 @@ double* ParameterCell(CThread& context, const std::string& name) {
   return &p.cells[&context][Upper(name)];
 }
 
-ModelRecord* FindModelOfType(CThread& context, int modelType, std::string_view name) {
-  if (modelType < 0 || modelType >= kModelTypeCount) return nullptr;
-  for (CNode* n = context.modelLists[modelType].head; n; n = n->next) {
-    auto* m = static_cast<ModelRecord*>(n);
-    if (str_equal_nocase(m->scopedName, name)) return m;
-  }
-  return nullptr;
-}
 
 double* ModelParameterCell(CThread& context, const std::string& type, const std::string& model,
                            const std::string& parameter, int* error) {
   *error = kMsgSweepNameUnknown;
   const int modelType = ModelTypeIndex(type);
-  ModelRecord* record = FindModelOfType(context, modelType, model);
+  ModelRecord* record = FindBoundModel(context, modelType, model);
   if (!record) return nullptr;
   const int index = ModelParamIndex(modelType, parameter);
   if (index < 0 || static_cast<std::size_t>(index) >= record->ModelValues.size()) {

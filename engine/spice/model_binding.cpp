@@ -330,6 +330,15 @@ bool ModelRecord::AnyDevTolerance() const {
                      [](const ToleranceRecord& t) { return t.dev != -1; });
 }
 
+ModelRecord* FindBoundModel(CThread& context, int modelType, std::string_view name) {
+  if (modelType < 0 || modelType >= kModelTypeCount) return nullptr;
+  for (CNode* n = context.modelLists[modelType].head; n; n = n->next) {
+    auto* m = static_cast<ModelRecord*>(n);
+    if (str_equal_nocase(m->scopedName, name)) return m;
+  }
+  return nullptr;
+}
+
 void SetModelParameter(ModelRecord& model, int index, double value) {
   const auto slot = static_cast<std::size_t>(index);
   if (index < 0) return;

@@ -108,6 +108,10 @@ struct ModelRecord : CNode {
 // Copies count slots; texts are duplicated.
 void CopyModelValues(ModelRecord& destination, const ModelRecord& source, int count);
 
+// The context's bound model of the type whose scoped name is name (case
+// ignored); null when none.
+ModelRecord* FindBoundModel(CThread& context, int modelType, std::string_view name);
+
 // A parameter's value set in its working slot and in its reference value
 // (the value the model check starts from), so that a later check keeps it.
 void SetModelParameter(ModelRecord& model, int index, double value);

@@ -93,14 +93,6 @@ int DeviceKindOf(int modelType) {
   return kind == static_cast<int>(GenerateOp::kNone) ? -1 : kind;
 }
 
-ModelRecord* FindModelOfType(CThread& context, int modelType, std::string_view name) {
-  if (modelType < 0 || modelType >= kModelTypeCount) return nullptr;
-  for (CNode* n = context.modelLists[modelType].head; n; n = n->next) {
-    auto* m = static_cast<ModelRecord*>(n);
-    if (str_equal_nocase(m->scopedName, name)) return m;
-  }
-  return nullptr;
-}
 
 SteppingTarget FindModel(CThread& context, const CStepping& record) {
   SteppingTarget target;
@@ -113,14 +105,14 @@ SteppingTarget FindModel(CThread& context, const CStepping& record) {
   const int type = ModelTypeIndex(keyword);
   if (type < 0) return target;
   int foundType = type;
-  ModelRecord* model = FindModelOfType(context, type, modelName);
+  ModelRecord* model = FindBoundModel(context, type, modelName);
   if (!model) {
     // A sibling type of the same device kind (an NPN named with the PNP
     // keyword, a level of the same family).
     const int kind = DeviceKindOf(type);
     for (int t = 0; t < kModelTypeCount && !model && kind >= 0; ++t) {
       if (t == type || DeviceKindOf(t) != kind) continue;
-      if ((model = FindModelOfType(context, t, modelName)) != nullptr) foundType = t;
+      if ((model = FindBoundModel(context, t, modelName)) != nullptr) foundType = t;
     }
   }
   if (!model) return target;

@@ -71,7 +71,7 @@ std::string StepValue(const TitleParameter& p, const std::vector<int>* steps, st
 
 void DefaultDCSweepTitle(CG2DDoc&, const BranchTitleState& state, CThread*, std::string& text, bool,
                          bool multiLine, bool) {
-  ReplaceMacro(text, "$DCSource2", state.dcSource2.empty() ? state.dcSource2 : state.dcSource2 + (multiLine ? "\n" : ""));
+  str_replace_all_nocase(text, "$DCSource2", state.dcSource2.empty() ? state.dcSource2 : state.dcSource2 + (multiLine ? "\n" : ""));
 }
 
 DCSweepTitleExpander g_dcSweepTitle = DefaultDCSweepTitle;
@@ -100,21 +100,6 @@ void FillTitleStateFromRun(const CG2DDoc& doc, BranchTitleState& state, CThread*
   state.dcSecondSweep = doc.analysisKind == kAnalysisDC && !doc.sweepText[1].empty() ? 1 : 0;
 }
 
-void ReplaceMacro(std::string& text, std::string_view macro, std::string_view value) {
-  if (macro.empty()) return;
-  std::size_t from = 0;
-  while (from + macro.size() <= text.size()) {
-    std::size_t at = std::string::npos;
-    for (std::size_t i = from; i + macro.size() <= text.size(); ++i)
-      if (str_equal_nocase(std::string_view(text).substr(i, macro.size()), macro)) {
-        at = i;
-        break;
-      }
-    if (at == std::string::npos) return;
-    text.replace(at, macro.size(), value);
-    from = at + value.size();
-  }
-}
 
 bool HasMultipleBranches(const CG2DDoc& doc, const BranchTitleState& state) {
   return state.temperatureStepping || doc.monteCarloActive || state.secondStepping ||
@@ -190,10 +175,10 @@ std::optional<std::string> Expand(CG2DDoc& doc, const BranchTitleState& state, C
       temperature = Pair(tempLabel, now);
     }
   }
-  ReplaceMacro(out, "$TempLow", low + end);
-  ReplaceMacro(out, "$TempHigh", high + end);
-  ReplaceMacro(out, "$TempCurrent", now + end);
-  ReplaceMacro(out, "$Temperature", temperature.empty() ? std::string() : temperature + end);
+  str_replace_all_nocase(out, "$TempLow", low + end);
+  str_replace_all_nocase(out, "$TempHigh", high + end);
+  str_replace_all_nocase(out, "$TempCurrent", now + end);
+  str_replace_all_nocase(out, "$Temperature", temperature.empty() ? std::string() : temperature + end);
   if (doc.analysisKind == kAnalysisDC) g_dcSweepTitle(doc, state, context, out, o.allBranches, o.multiLine, o.range);
 
   // Monte Carlo case.
@@ -209,8 +194,8 @@ std::optional<std::string> Expand(CG2DDoc& doc, const BranchTitleState& state, C
   } else if (branch) {
     mccase = std::to_string(branch->caseNumber);
   }
-  ReplaceMacro(out, "$mccase", mccase + end);
-  ReplaceMacro(out, "$case", doc.monteCarloActive ? Pair(caseLabel, mccase) + end : std::string());
+  str_replace_all_nocase(out, "$mccase", mccase + end);
+  str_replace_all_nocase(out, "$case", doc.monteCarloActive ? Pair(caseLabel, mccase) + end : std::string());
 
   // Accumulated runs.
   std::string accumulated;
@@ -223,7 +208,7 @@ std::optional<std::string> Expand(CG2DDoc& doc, const BranchTitleState& state, C
       accumulated = Pair(runLabel, std::to_string(n));
     accumulated += end;
   }
-  ReplaceMacro(out, "$accumulated", accumulated);
+  str_replace_all_nocase(out, "$accumulated", accumulated);
 
   // Stepped parameters, from the highest index down so "$StepLow1" never
   // takes the front of "$StepLow12".
@@ -257,11 +242,11 @@ std::optional<std::string> Expand(CG2DDoc& doc, const BranchTitleState& state, C
         text = na;
       }
       const std::string n = std::to_string(e + 1);
-      ReplaceMacro(out, "$StepLow" + n, lo + end);
-      ReplaceMacro(out, "$StepHigh" + n, hi + end);
-      ReplaceMacro(out, "$StepCurrent" + n, value + end);
-      ReplaceMacro(out, "$StepName" + n, name + end);
-      ReplaceMacro(out, "$Stepping" + n, text + end);
+      str_replace_all_nocase(out, "$StepLow" + n, lo + end);
+      str_replace_all_nocase(out, "$StepHigh" + n, hi + end);
+      str_replace_all_nocase(out, "$StepCurrent" + n, value + end);
+      str_replace_all_nocase(out, "$StepName" + n, name + end);
+      str_replace_all_nocase(out, "$Stepping" + n, text + end);
       perParameter[e] = text;
     }
     for (const std::string& t : perParameter) {
@@ -270,12 +255,12 @@ std::optional<std::string> Expand(CG2DDoc& doc, const BranchTitleState& state, C
       stepping += t;
     }
   }
-  ReplaceMacro(out, "$Stepping", stepping);
+  str_replace_all_nocase(out, "$Stepping", stepping);
   if (o.page >= 0) {
     const bool grid = (doc.flags & kDocPanelGrid) != 0;
     const std::string name =
         grid && o.page < doc.PageCount() ? doc.pages[static_cast<std::size_t>(o.page)].name : std::string();
-    ReplaceMacro(out, "$pagename", name);
+    str_replace_all_nocase(out, "$pagename", name);
   }
   // Named values of the circuit and the title-block macros.
   return doc.ExpandTextMacros(context, out);

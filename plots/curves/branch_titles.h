@@ -92,7 +92,5 @@ using DCSweepTitleExpander = void (*)(CG2DDoc& doc, const BranchTitleState& stat
                                       std::string& text, bool allBranches, bool multiLine, bool force);
 DCSweepTitleExpander SetDCSweepTitleExpander(DCSweepTitleExpander expander);
 
-// Replaces every occurrence of macro (case ignored) by value.
-void ReplaceMacro(std::string& text, std::string_view macro, std::string_view value);
 
 }  // namespace orvx

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/str/str.h"
+
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "plots/limits/limits_doc.h"
@@ -172,7 +174,7 @@ TEST_F(BranchTitles, StateTakenFromTheRunAndTheDcSecondSweep) {
   EXPECT_EQ(Expand("[$dcsource2]"), "[V2=1]");
   const DCSweepTitleExpander previous = SetDCSweepTitleExpander(
       [](CG2DDoc&, const BranchTitleState&, CThread* c, std::string& text, bool all, bool, bool) {
-        ReplaceMacro(text, "$DCSource2", all ? "V2=0...5" : "V2=" + std::to_string(c->currentBranch));
+        str_replace_all_nocase(text, "$DCSource2", all ? "V2=0...5" : "V2=" + std::to_string(c->currentBranch));
       });
   EXPECT_EQ(Expand("$DCSource2"), "V2=1");
   TitleExpansion all;
