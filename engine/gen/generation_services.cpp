@@ -13,6 +13,7 @@
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "core/folders/folders.h"
+#include "engine/context/documents.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
@@ -173,6 +174,9 @@ int* IGenerationServices::WarningSwitch(const char* name) {
 }
 std::string IGenerationServices::ProgramFolder() { return orvx::ProgramFolder(); }
 bool IGenerationServices::DocumentHasView(CThread& context) { return context.view != nullptr; }
+std::string IGenerationServices::DocumentPath(CThread& context) {
+  return context.ownerDocument ? context.ownerDocument->pathName : std::string();
+}
 
 namespace {
 IGenerationServices g_defaults;

@@ -220,8 +220,10 @@ class IGenerationServices {
   virtual void ForgetDragObjects(CThread&) {}
   // The folder of the program files ("ORVX.INC").
   virtual std::string ProgramFolder();
-  // Whether the document has a file (unsaved documents have none).
-  virtual std::string DocumentPath(CThread&) { return {}; }
+  // The file of the context's document; empty for an unsaved one. A text
+  // deck's own .MODEL lines are found through it (the document is the first
+  // model library of its run).
+  virtual std::string DocumentPath(CThread& context);
   virtual bool DocumentHasView(CThread& context);
   // The document's active view shows values of a run.
   virtual bool ViewShowsRunValues(CThread&) { return false; }
