@@ -3,6 +3,7 @@
 #include "catalog/model_types.h"
 #include "devices/common/preparation.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/expr_binding.h"
 #include "engine/gen/expansion.h"
@@ -16,6 +17,7 @@
 #include "plots/limits/warning_conditions.h"
 #include "engine/stepping/plot_stepping.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/printed_curves.h"
 
 namespace orvx {
 
@@ -37,6 +39,8 @@ void InstallProgramServices() {
   InstallNoiseAnalysis();
   InstallNumericOutputWriters();
   InstallWarningConditions();
+  InstallNumericDigitsPass();
+  InstallDCSweepCells();
 }
 
 }  // namespace orvx

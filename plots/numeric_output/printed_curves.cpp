@@ -5,6 +5,8 @@
 
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/gen/generation_services.h"
 #include "engine/spice/analysis_statements.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_row.h"
@@ -48,6 +50,30 @@ int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
   // printed rows may read any of them.
   if (plot.numericOut.waveformPrinting) zero->SetDeviceMarks(kMarkOperatingPointReport);
   return 0;
+}
+
+void ApplyNumericDigitsToRows(CAnalysisLimitsDoc& plot, int digits) {
+  if (digits <= 0) return;
+  const std::string text = std::to_string(digits) + "e";
+  for (int r = 0; r < plot.PlotRowCount(); ++r) {
+    PlotRow& row = plot.rows[static_cast<std::size_t>(r)];
+    for (int axis = 0; axis < 2; ++axis) {
+      SetFormatSpec(&row.formats.second[axis], text.c_str());
+      SetFormatSpec(&row.formats.third[axis], text.c_str());
+    }
+  }
+}
+
+void InstallNumericDigitsPass() {
+  RegisterGenPass(GenPass::kApplyTextNumberFormat, [](CThread& context, int) {
+    if (context.regeneratingSections || context.options.NUMDGT <= 0) return 0;
+    CCTDoc* circuit = context.ownerDocument;
+    const int kind = CurrentAnalysis().currentKind;
+    if (!circuit || kind < 0 || kind >= 8) return 0;
+    if (auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[kind]))
+      ApplyNumericDigitsToRows(*plot, context.options.NUMDGT);
+    return 0;
+  });
 }
 
 }  // namespace orvx
