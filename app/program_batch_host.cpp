@@ -242,6 +242,11 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     if (type == analysis) TakeBatchPlotRows(*plot, target.analyses[type]);
     for (int f = 0; f < kStatementLimitFields; ++f)
       if (!target.analyses[type].limits[f].empty()) plot->limitStrings[f] = target.analyses[type].limits[f];
+    // The step kinds of the deck's .AC and .DC statements.
+    if (type == kStatementAC && target.analyses[type].acStepKind != 0)
+      plot->chosenMethod = target.analyses[type].acStepKind;
+    if (type == kStatementDC)
+      for (int v = 0; v < 2; ++v) plot->sweepMethod[v] = target.analyses[type].dcSweepMethods[v];
     // The deck's .STEP statements are the stepping rows.
     for (int i = 0; i < kStatementStepRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];
     // What the deck leaves open takes the analysis's defaults.

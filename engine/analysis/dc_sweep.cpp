@@ -282,6 +282,8 @@ bool SweepHasNext(CG2DDoc& doc, CThread& t, int v) {
 
 void WriteSweepCells(CG2DDoc& doc, CThread& t) {
   const DCSweepState& s = SweepStateOf(doc, t);
+  // DCINPUT1 of the expressions is the first variable's value.
+  t.expression.dcSweep = s.value[0];
   for (int v = 0; v < 2; ++v)
     if (s.cell[v]) *s.cell[v] = s.value[v];
 }

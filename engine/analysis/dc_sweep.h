@@ -58,6 +58,9 @@ struct DCSweepServices {
                                 const std::string& parameter, int* error) = nullptr;
 };
 DCSweepServices& DCSweepHooks();
+// Registers the program's component cells: the DC value of a SPICE source,
+// the value of a pulse or sine source or a resistor.
+void InstallDCSweepCells();
 
 // The parts of a sweep name (upper-cased): the first word, the second word
 // (after the first blank) and the parameter inside "(...)". 13582 when the
