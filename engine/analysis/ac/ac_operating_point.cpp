@@ -128,7 +128,11 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
     code = PrepareCaseTemperature(*this);
     if (!code) code = SetUp(mode == 0 ? 1 : 0, &dcMatrix[0], &elementHandles);
     if (!code) code = ReinitDigital(*this, mode == 0 ? 1 : 0);
+    // The bias point is a Newton solve to convergence: an AC-type run's
+    // loads otherwise stop after one pass (the sweep's linear solve).
+    acIteration = 1;
     if (!code) code = SolveOperatingPoint(*this, doc);
+    acIteration = 0;
     run.computingOperatingPoint = 0;
     operatingPoint = 0;
     if (code && !NotConverged(code)) return code;
