@@ -67,7 +67,10 @@ constexpr MosJunctionSlots kSpiceJunction{kMosIs,  kMosJs, kMosJsw,  kMosN,  kMo
 int CheckMosfetProcess(CThread& context, int modelType, double T) {
   const double Eg = BandGap(T + kCelsiusToKelvin);
   int result = 0;
-  ForEachMosfetModel(context, modelType, [&](ModelRecord&, double* v) {
+  ForEachMosfetModel(context, modelType, [&](ModelRecord& m, double* v) {
+    // Converted by an earlier check: the values below are in their working
+    // units now (TOX holds the oxide capacitance, NSUB is per m^3).
+    if (m.unitsConverted) return;
     const double p = Polarity(v);
     if (v[kMosTox] == 0) v[kMosTox] = kNotGiven;
     if (NotGiven(v[kMosLevel]) || v[kMosLevel] == 0) v[kMosLevel] = 1;
@@ -141,6 +144,8 @@ void ClampMosfetModels(CThread& context, int modelType) {
 
 void ConvertMosfetModels(CThread& context, int modelType) {
   ForEachMosfetModel(context, modelType, [&context](ModelRecord& m, double* v) {
+    if (m.unitsConverted) return;
+    m.unitsConverted = 1;
     if (!context.reGenerating)
       for (int slot : {kMosRds, kMosRg, kMosRd, kMosRs, kMosRb, kMosRsh})
         ResistanceToConductance(context, m, slot);

@@ -770,6 +770,7 @@ ModelRecord* FindModel(CThread& context, DrawingItem* part, int modelType, int e
         CopyModelValues(*model, *shared, static_cast<int>(shared->ModelValues.size()));
         model->ModelGiven = shared->ModelGiven;
         model->runTimeValues = shared->runTimeValues;
+        model->unitsConverted = shared->unitsConverted;
         if (analog) {
           model->tolerances = shared->tolerances;
           model->hasTolerances = shared->hasTolerances;

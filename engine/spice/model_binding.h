@@ -89,6 +89,10 @@ struct ModelRecord : CNode {
   // temperature, node voltages): index and value text, evaluated again
   // while the run goes; their slots hold the value before the run.
   std::vector<std::pair<int, std::string>> runTimeValues;
+  // Set once a family's model check has converted the values in place
+  // (units, oxide capacitance, derived process values): the check runs
+  // before every analysis and case, and must not convert them again.
+  std::uint8_t unitsConverted = 0;
 
   void Init(int type);
   void Allocate(int row, int type);
