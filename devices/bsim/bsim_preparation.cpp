@@ -403,7 +403,10 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   // Model defaults of the threshold parameters, binned below like the rest.
   const double polarity = model.ModelValues.size() > 421 && model.ModelValues[421] < 0 ? -1 : 1;
   const std::pair<int, double> defaults[] = {
-      {s.nch, 1.7e17}, {s.nsub, 6e16}, {s.xt, 1.55e-7}, {s.vbm, -3}, {s.vth0, polarity > 0 ? 0.7 : -0.7}};
+      {s.nch, 1.7e17}, {s.nsub, 6e16}, {s.xt, 1.55e-7}, {s.vbm, -3}, {s.vth0, polarity > 0 ? 0.7 : -0.7},
+      // Without NGATE the gate is not depleted (the marker of a value not
+      // given lies inside the doping range that turns the depletion on).
+      {s.ngate, 0.0}};
   for (auto [slot, value] : defaults)
     if (!given(slot)) v[slot] = value;
 
