@@ -252,15 +252,17 @@ dc vin $sweep
 print v(out) i(vmn)"
   ours $deck.TNO > "$d"/${deck}_o.txt
   theirs_op ${deck}_ng.txt > "$d"/${deck}_op.txt
-  # Open differences: the level 3 drain current with THETA, ETA, KAPPA and
-  # VMAX and the BSIM3 drain current differ from ngspice's already at one
-  # bias point; levels 1 and 2 agree at DC (level 2 apart from its
-  # short-channel threshold with NSUB and XJ) but their gate-drain
-  # feedthrough in the pulse response differs.
+  # Open differences, not yet explained: the pulse responses of levels 1
+  # to 3 (their operating points and, for levels 1 and 2, their transfer
+  # characteristics agree) differ by 1-3% of the range around the switching
+  # edges; level 3's subthreshold current differs by a few percent; a BSIM3
+  # device whose source is not at ground carries a different current (one
+  # with its source at ground agrees within 1e-8), so the BSIM3 inverter is
+  # wrong throughout.
   op=check; tr=open_check; dc=check
   case $level in
-    level2) dc=open_check ;;
-    level3 | bsim3) op=open_check; dc=open_check ;;
+    level3) dc=open_check ;;
+    bsim3) op=open_check; dc=open_check ;;
   esac
   $op op_check "$deck operating point" "$d"/${deck}_o.txt "$d"/${deck}_op.txt "v v i"
   theirs ${deck}_ng.txt 1 > "$d"/${deck}_t.txt
