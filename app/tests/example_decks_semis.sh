@@ -255,14 +255,11 @@ print v(out) i(vmn)"
   # Open differences, not yet explained: the pulse responses of levels 1
   # to 3 (their operating points and, for levels 1 and 2, their transfer
   # characteristics agree) differ by 1-3% of the range around the switching
-  # edges; level 3's subthreshold current differs by a few percent; a BSIM3
-  # device whose source is not at ground carries a different current (one
-  # with its source at ground agrees within 1e-8), so the BSIM3 inverter is
-  # wrong throughout.
+  # edges; level 3's subthreshold current differs by a few percent.
   op=check; tr=open_check; dc=check
   case $level in
     level3) dc=open_check ;;
-    bsim3) op=open_check; dc=open_check ;;
+    bsim3) tr=check ;;
   esac
   $op op_check "$deck operating point" "$d"/${deck}_o.txt "$d"/${deck}_op.txt "v v i"
   theirs ${deck}_ng.txt 1 > "$d"/${deck}_t.txt

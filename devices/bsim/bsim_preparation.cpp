@@ -381,6 +381,21 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
     if (!given(cv)) v[cv] = v[plain];
   if (!given(s.dlc)) v[s.dlc] = v[s.lint];
   if (!given(s.dwc)) v[s.dwc] = v[s.wint];
+  // Parameters whose default depends on others: the marker of a value not
+  // given must never reach the equations (as UC it made the mobility's
+  // body derivative 1e24, as CGBO a gate-bulk capacitance of farads).
+  {
+    static const int mobmod = Bsim3Slot("MOBMOD"), cgdl = Bsim3Slot("CGDL"), cgsl = Bsim3Slot("CGSL");
+    const bool third = static_cast<int>(v[mobmod]) == 3;
+    if (!given(s.uc)) v[s.uc] = third ? -0.0465 : -0.0465e-9;
+    if (!given(s.uc1)) v[s.uc1] = third ? -0.056 : -0.056e-9;
+    if (!given(s.dsub)) v[s.dsub] = v[s.drout];
+    const double oxide = kB3OxideCapPerTox / v[s.tox];
+    const bool dlcGiven = given(s.dlc) && v[s.dlc] > 0;
+    if (!given(s.cgdo)) v[s.cgdo] = dlcGiven ? v[s.dlc] * oxide - v[cgdl] : 0.6 * v[s.xj] * oxide;
+    if (!given(s.cgso)) v[s.cgso] = dlcGiven ? v[s.dlc] * oxide - v[cgsl] : 0.6 * v[s.xj] * oxide;
+    if (!given(s.cgbo)) v[s.cgbo] = 2 * v[s.dwc] * oxide;
+  }
 
   // 3: effective lengths.
   const double L = q.l, W = q.w;
