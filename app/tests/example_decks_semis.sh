@@ -252,10 +252,15 @@ dc vin $sweep
 print v(out) i(vmn)"
   ours $deck.TNO > "$d"/${deck}_o.txt
   theirs_op ${deck}_ng.txt > "$d"/${deck}_op.txt
-  # Open differences, not yet explained: the pulse responses of levels 1
-  # to 3 (their operating points and, for levels 1 and 2, their transfer
-  # characteristics agree) differ by 1-3% of the range around the switching
-  # edges; level 3's subthreshold current differs by a few percent.
+  # Open differences: the pulse responses of levels 1 to 3 (their operating
+  # points and, for levels 1 and 2, their transfer characteristics agree)
+  # differ by up to 2.5% of the range around the switching edges, where the
+  # gate capacitances (overlap and junction capacitances agree exactly alone)
+  # switch between the saturated and linear forms; not explained yet. Level
+  # 3 with NSUB: our channel-length-modulation factor is 2*eps_si/(q*NSUB)
+  # with the silicon permittivity 1.0359431399e-10 F/m; ngspice's acts 2.14%
+  # larger (our device with NSUB/1.0214 carries ngspice's current within
+  # 2e-5), a few percent of the current near the switching point.
   op=check; tr=open_check; dc=check
   case $level in
     level3) dc=open_check ;;
