@@ -40,6 +40,12 @@ cmos_inverter_level2.cir /T /D
 cmos_inverter_level3.cir /T /D
 cmos_inverter_bsim3.cir /T /D
 EOF
+# The pulse responses of levels 1 to 3 again with a 1 ps maximum step (see
+# the open differences below).
+for level in level1 level2 level3; do
+  sed 's/^\.TRAN \(.*\) 0 [0-9.]*n$/.TRAN \1 0 0.001n/' "$d/cmos_inverter_$level.cir" > "$d/cmos_inverter_${level}_fine.cir"
+  echo "cmos_inverter_${level}_fine.cir /T" >> "$d"/batch.txt
+done
 (cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null) || true
 if ! grep -q 'Total runs with Error/Warnings 0' "$d"/batch.DOC; then
   grep -E '^(Error|Warning)' -A3 "$d"/batch.DOC; exit 1
@@ -252,11 +258,9 @@ dc vin $sweep
 print v(out) i(vmn)"
   ours $deck.TNO > "$d"/${deck}_o.txt
   theirs_op ${deck}_ng.txt > "$d"/${deck}_op.txt
-  # Open differences: the pulse responses of levels 1 to 3 (their operating
-  # points and, for levels 1 and 2, their transfer characteristics agree)
-  # differ by up to 2.5% of the range around the switching edges, where the
-  # gate capacitances (overlap and junction capacitances agree exactly alone)
-  # switch between the saturated and linear forms; not explained yet. Level
+  # Open differences: at the decks' 10 ps maximum step the pulse responses
+  # of levels 1 to 3 differ by 1-3% of the range around the switching edges
+  # (with 1 ps steps levels 1 and 2 agree, below). Level
   # 3 with NSUB: our channel-length-modulation factor is 2*eps_si/(q*NSUB)
   # with the silicon permittivity 1.0359431399e-10 F/m; ngspice's acts 2.14%
   # larger (our device with NSUB/1.0214 carries ngspice's current within
@@ -272,5 +276,19 @@ print v(out) i(vmn)"
   ours $deck.DNO > "$d"/${deck}_do.txt
   theirs ${deck}_ng.txt 2 > "$d"/${deck}_dt.txt
   $dc waves "$deck DC" "$d"/${deck}_do.txt "$d"/${deck}_dt.txt "1 1"
+  [ $level = bsim3 ] && continue
+  # With a 1 ps maximum step in both the pulse responses of levels 1 and 2
+  # agree: the open difference at the deck's step is our truncation-error
+  # control, less accurate across the edge than ngspice's at the same step.
+  fine=${deck}_fine
+  tran=$(sed -n 's/^\.TRAN \(.*\)/\1/p' "$d/$fine.cir")
+  ngdeck $fine 's/^MN OUT IN 0 0/VMN OUT MD 0\nMN MD IN 0 0/' \
+    "tran $tran
+linearize
+print time v(in) v(out) i(vmn)"
+  ours $fine.TNO > "$d"/${fine}_o.txt
+  theirs ${fine}_ng.txt 1 > "$d"/${fine}_t.txt
+  fr=check; [ $level = level3 ] && fr=open_check
+  $fr waves "$deck transient, 1 ps steps" "$d"/${fine}_o.txt "$d"/${fine}_t.txt "1 1 1"
 done
 exit $status
