@@ -19,6 +19,7 @@
 #include "plots/limits/warning_conditions.h"
 #include "engine/stepping/plot_stepping.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/printed_curves.h"
 
 namespace orvx {
 
@@ -46,6 +47,7 @@ void InstallProgramServices() {
   InstallNoiseAnalysis();
   InstallNumericOutputWriters();
   InstallWarningConditions();
+  InstallNumericDigitsPass();
 }
 
 }  // namespace orvx

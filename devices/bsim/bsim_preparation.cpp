@@ -381,6 +381,21 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
     if (!given(cv)) v[cv] = v[plain];
   if (!given(s.dlc)) v[s.dlc] = v[s.lint];
   if (!given(s.dwc)) v[s.dwc] = v[s.wint];
+  // Parameters whose default depends on others: the marker of a value not
+  // given must never reach the equations (as UC it made the mobility's
+  // body derivative 1e24, as CGBO a gate-bulk capacitance of farads).
+  {
+    static const int mobmod = Bsim3Slot("MOBMOD"), cgdl = Bsim3Slot("CGDL"), cgsl = Bsim3Slot("CGSL");
+    const bool third = static_cast<int>(v[mobmod]) == 3;
+    if (!given(s.uc)) v[s.uc] = third ? -0.0465 : -0.0465e-9;
+    if (!given(s.uc1)) v[s.uc1] = third ? -0.056 : -0.056e-9;
+    if (!given(s.dsub)) v[s.dsub] = v[s.drout];
+    const double oxide = kB3OxideCapPerTox / v[s.tox];
+    const bool dlcGiven = given(s.dlc) && v[s.dlc] > 0;
+    if (!given(s.cgdo)) v[s.cgdo] = dlcGiven ? v[s.dlc] * oxide - v[cgdl] : 0.6 * v[s.xj] * oxide;
+    if (!given(s.cgso)) v[s.cgso] = dlcGiven ? v[s.dlc] * oxide - v[cgsl] : 0.6 * v[s.xj] * oxide;
+    if (!given(s.cgbo)) v[s.cgbo] = 2 * v[s.dwc] * oxide;
+  }
 
   // 3: effective lengths.
   const double L = q.l, W = q.w;
@@ -403,7 +418,10 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   // Model defaults of the threshold parameters, binned below like the rest.
   const double polarity = model.ModelValues.size() > 421 && model.ModelValues[421] < 0 ? -1 : 1;
   const std::pair<int, double> defaults[] = {
-      {s.nch, 1.7e17}, {s.nsub, 6e16}, {s.xt, 1.55e-7}, {s.vbm, -3}, {s.vth0, polarity > 0 ? 0.7 : -0.7}};
+      {s.nch, 1.7e17}, {s.nsub, 6e16}, {s.xt, 1.55e-7}, {s.vbm, -3}, {s.vth0, polarity > 0 ? 0.7 : -0.7},
+      // Without NGATE the gate is not depleted (the marker of a value not
+      // given lies inside the doping range that turns the depletion on).
+      {s.ngate, 0.0}};
   for (auto [slot, value] : defaults)
     if (!given(slot)) v[slot] = value;
 

@@ -155,8 +155,10 @@ void AccountDiode(CThread& t, CDiodeRecord& d, double vd, double gRS, bool bypas
 }
 
 void KeepDiodeOutputs(CThread& t, CDiodeRecord& d, double vd, double gRS, bool bypassed) {
-  if (d.keepPower) AccountDiode(t, d, vd, gRS, bypassed);
-  if (d.keepCurrents) {
+  // A marked diode (a plotted or printed current or power) keeps its
+  // outputs like one the operating-point report asked for.
+  if (d.keepPower || d.variableMark != 0) AccountDiode(t, d, vd, gRS, bypassed);
+  if (d.keepCurrents || d.valueMark != 0 || d.variableMark != 0) {
     d.currents[0] = d.junctionCurrent;
     d.currents[1] = d.secondCurrent;
   }

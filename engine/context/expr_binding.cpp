@@ -409,6 +409,38 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
     // Resistors, capacitors, inductors and op-amps keep their terminal
     // current while they are marked for it (MarkNeeds).
     if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->current;
+    // A diode's current is its junction current, kept while it is marked.
+    if (auto* d = dynamic_cast<CDiodeRecord*>(record)) return &d->currents[0];
+    return nullptr;
+  }
+  // The terminal currents of the transistors, kept while they are marked.
+  if (kind == ExprValue::kCurrent) {
+    if (auto* q = dynamic_cast<CBipolarRecord*>(record)) {
+      if (name == "IB") return &q->baseCurrent;
+      if (name == "IC") return &q->collectorCurrent;
+      if (name == "IE") return &q->emitterCurrent;
+      if (name == "IS") return &q->substrateCurrent;
+      return nullptr;
+    }
+    if (auto* j = dynamic_cast<CJfetRecord*>(record)) {
+      if (name == "IG") return &j->gateCurrent;
+      if (name == "ID") return &j->drainCurrent;
+      if (name == "IS") return &j->sourceCurrent;
+      return nullptr;
+    }
+    if (auto* g = dynamic_cast<CGaAsFetRecord*>(record)) {
+      if (name == "IG") return &g->gateCurrent;
+      if (name == "ID") return &g->drainCurrent;
+      if (name == "IS") return &g->sourceCurrent;
+      return nullptr;
+    }
+    if (auto* m = dynamic_cast<CMosfetRecord*>(record)) {
+      if (name == "IG") return &m->gateCurrent;
+      if (name == "ID") return &m->drainCurrent;
+      if (name == "IS") return &m->sourceCurrent;
+      if (name == "IB") return &m->bulkCurrent;
+      return nullptr;
+    }
     return nullptr;
   }
   if (kind != ExprValue::kField) return nullptr;

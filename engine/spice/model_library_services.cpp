@@ -16,6 +16,9 @@
 #include "engine/spice/library_documents.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
+#include "engine/spice/part_kinds.h"
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/spice/subckt_source.h"
 
@@ -130,7 +133,29 @@ bool FindSubcktInLibraries(CThread& context, DrawingItem& part, std::string_view
   return true;
 }
 
+namespace {
+
+// A transistor line names its model before its kind is known: the model of
+// that name is found among the deck's and the libraries' models of the
+// kind's types (search kinds 15 bipolar, 16 MOS, 17 JFET), so that its
+// polarity can decide the part's kind. 0 when one was found.
+int LoadModelForPartKind(CThread& context, ComponentItem& part, int searchKind) {
+  static constexpr int kBipolar[] = {kModelNpn, kModelPnp};
+  static constexpr int kMos[] = {kModelNmos, kModelPmos};
+  static constexpr int kJfet[] = {4, 17};  // NJF, PJF
+  const char* text = GetAttributeText(&part, kAttrIdModel);
+  const std::string name = text ? std::string(str_trim_blanks(text)) : std::string();
+  if (name.empty()) return -1;
+  const int* types = searchKind == 15 ? kBipolar : searchKind == 16 ? kMos : kJfet;
+  for (int i = 0; i < 2; ++i)
+    if (FindModelEntry(context, types[i], part.place.macroInstance, name, nullptr) >= 0) return 0;
+  return -1;
+}
+
+}  // namespace
+
 void InstallModelLibraryServices() {
+  SetPartKindModelLoader(LoadModelForPartKind);
   SetModelLibraryRegistrar(
       [](CThread& context, const std::string& name) { return ContextLibraries(context).Register(name, 0); });
   ModelLibraryHooks hooks;

@@ -6,6 +6,8 @@
 
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/gen/generation_services.h"
 #include "engine/spice/analysis_statements.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_row.h"
@@ -42,16 +44,9 @@ int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
     if ((row.options & kRowNumericOutput) && !row.yExp.empty()) any = true;
   }
   if (!any) return 0;
-  // The text's NUMDGT option gives every row its digits: the values and
-  // the numeric output of both axes.
-  if (zero->options.NUMDGT > 0) {
-    const std::string format = std::to_string(zero->options.NUMDGT) + "e";
-    for (int r = 0; r < plot.PlotRowCount(); ++r) {
-      PlotNumberFormats& f = plot.rows[static_cast<std::size_t>(r)].formats;
-      for (FormatSpec* spec : {&f.second[0], &f.second[1], &f.third[0], &f.third[1]})
-        SetFormatSpec(spec, format.c_str());
-    }
-  }
+  // The text's NUMDGT option gives every row its digits (the rows are made
+  // again from the deck's statements after generation set them).
+  ApplyNumericDigitsToRows(plot, zero->options.NUMDGT);
   zero->runPlotDocument = &plot;
   if (const int code = plot.SetupCurves(zero, true, 0, false)) return code;
   PrepareWaveformPrinting(plot);
@@ -59,6 +54,30 @@ int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
   // printed rows may read any of them.
   if (plot.numericOut.waveformPrinting) zero->SetDeviceMarks(kMarkOperatingPointReport);
   return 0;
+}
+
+void ApplyNumericDigitsToRows(CAnalysisLimitsDoc& plot, int digits) {
+  if (digits <= 0) return;
+  const std::string text = std::to_string(digits) + "e";
+  for (int r = 0; r < plot.PlotRowCount(); ++r) {
+    PlotRow& row = plot.rows[static_cast<std::size_t>(r)];
+    for (int axis = 0; axis < 2; ++axis) {
+      SetFormatSpec(&row.formats.second[axis], text.c_str());
+      SetFormatSpec(&row.formats.third[axis], text.c_str());
+    }
+  }
+}
+
+void InstallNumericDigitsPass() {
+  RegisterGenPass(GenPass::kApplyTextNumberFormat, [](CThread& context, int) {
+    if (context.regeneratingSections || context.options.NUMDGT <= 0) return 0;
+    CCTDoc* circuit = context.ownerDocument;
+    const int kind = CurrentAnalysis().currentKind;
+    if (!circuit || kind < 0 || kind >= 8) return 0;
+    if (auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[kind]))
+      ApplyNumericDigitsToRows(*plot, context.options.NUMDGT);
+    return 0;
+  });
 }
 
 }  // namespace orvx

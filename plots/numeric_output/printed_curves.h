@@ -19,4 +19,10 @@ void TakeBatchPlotRows(CAnalysisLimitsDoc& plot, const AnalysisStatementLimits& 
 // 0 when there is nothing to make, else the set-up's code.
 int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot);
 
+// A text deck's NUMDGT option: the value and numeric-output formats of every
+// row of the current analysis print that many digits in E notation.
+void ApplyNumericDigitsToRows(CAnalysisLimitsDoc& plot, int digits);
+// Registers the generation pass that applies it after the options are read.
+void InstallNumericDigitsPass();
+
 }  // namespace orvx
