@@ -116,6 +116,14 @@ struct MeasureBlock {
   std::int32_t autoAdd = 0;
 };
 
+// A curve of the run that stores the values of a per-point measurement
+// text at every stored point (text as compiled, blanks removed).
+struct MeasurePointCurve {
+  std::string text;
+  std::int32_t curve = -1;
+  bool made = false;  // the curve was made for the text (not a curve of a row)
+};
+
 // What a plot document holds of its measurements.
 struct MeasureLists {
   std::vector<std::uint32_t> order;  // evaluation order
@@ -123,6 +131,7 @@ struct MeasureLists {
   std::vector<MeasureStatement> statements;
   std::vector<MeasureBlock> blocks;
   std::vector<MeasureText> texts;
+  std::vector<MeasurePointCurve> pointCurves;  // made with the run's curves
 };
 
 // The measurement lists of a plot document (created with it).
