@@ -1,0 +1,54 @@
+#!/bin/sh
+# Runs the measurement example deck in batch and compares the "Measurement
+# Values" of its numeric output with the results of ngspice's .meas on the
+# same deck (within 0.5 %) and with the values derived by hand (within
+# 0.1 %): the RC stage's 10-90 % rise time tau ln 9, its half-way time
+# t0 + tau ln 2, its value at 2 ms, its average and RMS over 1-5 ms; the
+# RLC stage's overshoot 1 + exp(-alpha pi / wd), its first trough
+# 1 - exp(-2 alpha pi / wd), the peak to peak value and the second rising
+# crossing of 1 V at t0 + (3 pi - atan(wd / alpha)) / wd.
+# Exit 77 (skipped) without ngspice unless ORVX_REQUIRE_NGSPICE is set.
+set -e
+program="$1"
+examples="$2"
+if ! command -v ngspice >/dev/null 2>&1; then
+  if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
+    echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
+  fi
+  exit 77
+fi
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+cp "$examples"/rc_measure.cir "$d"/
+echo 'rc_measure.cir /T' > "$d"/b.txt
+(cd "$d" && HOME="$d" "$program" @b.txt >/dev/null)
+grep -q 'Total runs with Error/Warnings 0' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
+# Ours: the rows of the .Measure table (name, value), names in lower case.
+awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { exit }
+     on { print tolower($1), $2 }' "$d"/rc_measure.TNO > "$d"/ours.txt
+[ "$(wc -l < "$d"/ours.txt)" -eq 9 ] || { echo "measurement rows:"; cat "$d"/rc_measure.TNO; exit 1; }
+# ngspice prints "name = value ..." for each .meas of the deck.
+(cd "$d" && ngspice -b rc_measure.cir > ng.txt 2>&1) || true
+awk '$2 == "=" && NF >= 3 { print $1, $3 }' "$d"/ng.txt > "$d"/theirs.txt
+awk 'BEGIN {
+       pi = atan2(0, -1); tau = 1e-3; t0 = 1e-4
+       alpha = 10 / (2 * 1e-3); wd = sqrt(1 / (1e-3 * 1e-6) - alpha * alpha)
+       e1 = exp(-0.9); e2 = exp(-4.9)
+       hand["rise_rc"] = tau * log(9)
+       hand["half_rc"] = t0 + tau * log(2)
+       hand["at2m_rc"] = 1 - exp(-1.9)
+       hand["avg_rc"] = 1 - tau / 4e-3 * (e1 - e2)
+       hand["rms_rc"] = sqrt(1 - 2 * tau / 4e-3 * (e1 - e2) + tau / 8e-3 * (e1 * e1 - e2 * e2))
+       hand["max_rlc"] = 1 + exp(-alpha * pi / wd)
+       hand["trough_rlc"] = 1 - exp(-2 * alpha * pi / wd)
+       hand["pp_rlc"] = hand["max_rlc"]
+       hand["cross2_rlc"] = t0 + (3 * pi - atan2(wd, alpha)) / wd
+     }
+     FNR == NR { ng[$1] = $2; next }
+     { name = $1; ours = $2 + 0; n++
+       if (!(name in ng)) { print "ngspice gave no " name; bad = 1; next }
+       want = ng[name] + 0; rel = (ours - want) / want; if (rel < 0) rel = -rel
+       h = hand[name]; hrel = (ours - h) / h; if (hrel < 0) hrel = -hrel
+       printf "%-11s ours %.6e  ngspice %.6e (%.4f%%)  hand %.6e (%.4f%%)\n", name, ours, want, 100 * rel, h, 100 * hrel
+       if (rel > 0.005 || hrel > 0.001) bad = 1 }
+     END { if (n != 9) bad = 1; exit bad }' "$d"/theirs.txt "$d"/ours.txt
