@@ -250,8 +250,14 @@ double StoredPointSource::SweepEnd() {
 }
 
 bool StoredPointSource::LogX() {
-  const int type = CurrentAnalysisType();
+  const int type = MeasureAnalysisType(run_);
   return type == kAnalysisAC || type == kAnalysisStability;
+}
+
+double StoredPointSource::BoundTolerance() {
+  const int type = MeasureAnalysisType(run_);
+  const bool transient = type == 0 || type == 3 || type == 4;
+  return transient && run_.digitalTimeStep > 0 ? 0.5 * run_.digitalTimeStep : 0;
 }
 
 void StoredPointSource::ReportNeverMet(const MeasureStatement& m) {

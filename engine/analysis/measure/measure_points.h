@@ -43,6 +43,7 @@ class StoredPointSource : public MeasurePointSource {
   double SweepStart() override;
   double SweepEnd() override;
   bool LogX() override;
+  double BoundTolerance() override;
   void ReportNeverMet(const MeasureStatement& m) override;
 
  private:

@@ -136,6 +136,9 @@ struct MeasureLists {
 
 // The measurement lists of a plot document (created with it).
 MeasureLists& MeasuresOf(CG2DDoc& plot);
+// The analysis the context runs: its plot document's kind, else the
+// expressions' current analysis type (-1 for none).
+int MeasureAnalysisType(const CThread& context);
 
 // Registers generation's measurement pass (the kept statements parsed).
 void InstallMeasurementPasses();
