@@ -344,6 +344,9 @@ int ProcessMeasure(CG2DDoc& plot, CThread& t) {
       t.caseValue = plot.branches[b].caseNumber;
     }
     double* xSlot = XVariable(plot, t);
+    // The run's X at a stored point: the reference curve's X column (a
+    // curve with an X of its own does not write the shared column).
+    const int xColumn = plot.plotRecords && plot.recordCount > 0 ? plot.plotRecords[0].xColumn : 0;
     std::vector<int> redraw;
     const int count = static_cast<int>(plot.Records().size());
     for (int i = 0; i < count; ++i) {
@@ -372,7 +375,7 @@ int ProcessMeasure(CG2DDoc& plot, CThread& t) {
       for (int k = first; k <= last; ++k) {
         if (x) x->pointIndex = k;
         if (y) y->pointIndex = k;
-        *xSlot = *plot.GetPointValue(&t, 0, k);
+        *xSlot = *plot.GetPointValue(&t, xColumn, k);
         result = plot.EvaluateCurvePoint(&t, i, 8);
         if (result) break;
         plot.postProcessing = 1;
