@@ -15,8 +15,8 @@ d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 # Without ngspice: hand values only. A stepped deck (each case generated
 # anew keeps the run's measurements; the rise time tau ln 9 per case) and an
-# AC sweep (the -3 dB frequency 1 / (2 pi R C), the gain at 1 kHz; the
-# transient statement is not one of its measurements).
+# AC sweep that prints nothing (the -3 dB frequency 1 / (2 pi R C), the gain
+# at 1 kHz; the transient statement is not one of its measurements).
 cat > "$d"/steps.cir <<'DECK'
 RC steps measured
 V1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)
@@ -36,7 +36,6 @@ V1 IN 0 AC 1
 R1 IN OUT 1k
 C1 OUT 0 1u
 .AC DEC 20 10 100k
-.PRINT AC DB(V(OUT))
 .MEAS AC F3DB WHEN DB(V(OUT))=-3.0103 FALL=1
 .MEAS AC G1K FIND DB(V(OUT)) AT=1k
 .MEAS TRAN NOTHERE MAX V(OUT)
