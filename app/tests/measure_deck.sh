@@ -16,7 +16,8 @@ trap 'rm -rf "$d"' EXIT
 # Without ngspice: hand values only. A stepped deck (each case generated
 # anew keeps the run's measurements; the rise time tau ln 9 per case) and an
 # AC sweep that prints nothing (the -3 dB frequency 1 / (2 pi R C), the gain
-# at 1 kHz; the transient statement is not one of its measurements).
+# at 1 kHz in dB and the magnitude of the complex V(OUT) there; the
+# transient statement is not one of its measurements).
 cat > "$d"/steps.cir <<'DECK'
 RC steps measured
 V1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)
@@ -38,6 +39,7 @@ C1 OUT 0 1u
 .AC DEC 20 10 100k
 .MEAS AC F3DB WHEN DB(V(OUT))=-3.0103 FALL=1
 .MEAS AC G1K FIND DB(V(OUT)) AT=1k
+.MEAS AC V1K FIND V(OUT) AT=1k
 .MEAS TRAN NOTHERE MAX V(OUT)
 .END
 DECK
@@ -47,13 +49,14 @@ grep -q 'Total runs with Error/Warnings 0' "$d"/hand.DOC || { cat "$d"/hand.DOC;
 awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
   "$d"/steps.TNO "$d"/sweep.ANO | awk '
   BEGIN { pi = atan2(0, -1); split("1000 2000 3000", r, " ")
-          want["F3DB"] = 1 / (2 * pi * 1e3 * 1e-6); want["G1K"] = -10 * log(1 + (2 * pi * 1e3 * 1e-3) ^ 2) / log(10) }
+          want["F3DB"] = 1 / (2 * pi * 1e3 * 1e-6); want["G1K"] = -10 * log(1 + (2 * pi * 1e3 * 1e-3) ^ 2) / log(10)
+          want["V1K"] = 1 / sqrt(1 + (2 * pi * 1e3 * 1e-3) ^ 2) }
   $1 == "RISE" { n++; w = r[n] * 1e-6 * log(9) }
   $1 == "DBL" { w = 2 * r[n] * 1e-6 * log(9) }
   $1 in want { w = want[$1] }
   { e = ($2 - w) / w; if (e < 0) e = -e; rows++
     printf "%-5s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
-  END { if (rows != 8) { print "rows: " rows; bad = 1 } exit bad }'
+  END { if (rows != 9) { print "rows: " rows; bad = 1 } exit bad }'
 if ! command -v ngspice >/dev/null 2>&1; then
   if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
     echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1

@@ -113,33 +113,46 @@ int CAnalysisLimitsDoc::AddMeasurePointCurves(CThread* context) {
   };
   if (ci != 0) {
     // Later contexts compile the curves context 0 made, in its order.
-    for (const MeasurePointCurve& p : lists.pointCurves)
-      if (p.made)
-        if (const int code = add(plotRecords[p.curve].expressionText[1])) return code;
+    for (const MeasurePointCurve& p : lists.pointCurves) {
+      if (!p.made) continue;
+      if (const int code = add(plotRecords[p.curve].expressionText[1])) return code;
+      if (p.imagCurve >= 0)
+        if (const int code = add(plotRecords[p.imagCurve].expressionText[1])) return code;
+    }
     curveSetup.lastCurve = counter;
     return 0;
   }
+  // A curve stores the real part of a complex value: AC-type runs store
+  // both parts of a text, so that a measurement takes its magnitude.
+  const bool complex = analysisKind == kAnalysisAC || analysisKind == kAnalysisStability;
   // Indexes: compiling a curve may make block instances.
   for (std::size_t k = 0; k < lists.statements.size(); ++k) {
     const MeasureStatement m = lists.statements[k];
     if (m.kind == kMeasureUnset || !IsMeasureScope(m.place.macroInstance)) continue;
     for (const std::string& text : MeasurePointTexts(m)) {
       const std::string key = PointTextKey(text);
-      if (FindPointCurve(lists, text) >= 0) continue;
+      if (FindPointCurve(lists, text)) continue;
       // A text that uses measurement results is evaluated after the run with
       // the results of the branch, not stored while it runs.
       const CRPNHeader* compiled = MeasureTextSlot(lists.statements[k], text, 0);
       if (compiled && (compiled->featureFlags & kExprUsesMeasurement)) continue;
-      int curve = -1;
-      for (int i = 0; i < recordCount && curve < 0; ++i)
-        if (PointTextKey(plotRecords[i].expressionText[1]) == key) curve = i;
-      bool made = false;
-      if (curve < 0) {
-        if (const int code = add(text)) return code;
-        curve = counter;
-        made = true;
+      MeasurePointCurve entry{key, -1, false, -1};
+      if (complex) {
+        if (const int code = add("RE(" + text + ")")) return code;
+        entry.curve = counter;
+        if (const int code = add("IM(" + text + ")")) return code;
+        entry.imagCurve = counter;
+        entry.made = true;
+      } else {
+        for (int i = 0; i < recordCount && entry.curve < 0; ++i)
+          if (PointTextKey(plotRecords[i].expressionText[1]) == key) entry.curve = i;
+        if (entry.curve < 0) {
+          if (const int code = add(text)) return code;
+          entry.curve = counter;
+          entry.made = true;
+        }
       }
-      lists.pointCurves.push_back({key, curve, made});
+      lists.pointCurves.push_back(entry);
     }
   }
   curveSetup.lastCurve = counter;

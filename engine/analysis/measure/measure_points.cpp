@@ -127,11 +127,11 @@ std::string PointTextKey(const std::string& text) {
   return out;
 }
 
-int FindPointCurve(const MeasureLists& lists, const std::string& text) {
+const MeasurePointCurve* FindPointCurve(const MeasureLists& lists, const std::string& text) {
   const std::string key = PointTextKey(text);
   for (const MeasurePointCurve& p : lists.pointCurves)
-    if (p.text == key) return p.curve;
-  return -1;
+    if (p.text == key) return &p;
+  return nullptr;
 }
 
 // ---- the stored points of a branch
@@ -155,10 +155,13 @@ CRPNHeader* StoredPointSource::Slot(const MeasureStatement& m, const std::string
 
 int StoredPointSource::ValueAt(const MeasureStatement& m, const std::string& text, int point, double* out) {
   *out = 0;
-  const int curve = FindPointCurve(plot_.measures, text);
-  if (curve >= 0 && curve < static_cast<int>(plot_.Records().size())) {
+  const int curves = static_cast<int>(plot_.Records().size());
+  if (const MeasurePointCurve* p = FindPointCurve(plot_.measures, text); p && p->curve >= 0 && p->curve < curves) {
     // The run stored the text's value at every point of the branch.
-    *out = *plot_.GetPointValue(&run_, plot_.plotRecords[curve].yColumn, point);
+    ComplexValue v{*plot_.GetPointValue(&run_, plot_.plotRecords[p->curve].yColumn, point), 0};
+    if (p->imagCurve >= 0 && p->imagCurve < curves)
+      v.im = *plot_.GetPointValue(&run_, plot_.plotRecords[p->imagCurve].yColumn, point);
+    *out = ValueOf(v);
     return 0;
   }
   CRPNHeader* h = Slot(m, text);
@@ -179,12 +182,12 @@ int StoredPointSource::ValueAt(const MeasureStatement& m, const std::string& tex
 
 void StoredPointSource::ResetRunning(const MeasureStatement& m, const std::string& text) {
   // Texts stored by a curve ran their running functions during the run.
-  if (FindPointCurve(plot_.measures, text) >= 0) return;
+  if (FindPointCurve(plot_.measures, text)) return;
   if (CRPNHeader* h = Slot(m, text)) h->UpdateState(kPassReset, nullptr);
 }
 
 void StoredPointSource::AdvanceRunning(const MeasureStatement& m, const std::string& text) {
-  if (FindPointCurve(plot_.measures, text) >= 0) return;
+  if (FindPointCurve(plot_.measures, text)) return;
   CRPNHeader* h = Slot(m, text);
   if (!h || !(h->featureFlags & kFeatureRunningState)) return;
   h->UpdateState(kPassCommit, nullptr);

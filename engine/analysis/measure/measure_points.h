@@ -27,8 +27,8 @@ std::vector<std::string> MeasurePointTexts(const MeasureStatement& m);
 CRPNHeader* MeasureTextSlot(const MeasureStatement& m, const std::string& text, int contextIndex);
 // The key a per-point text is known by among the point curves.
 std::string PointTextKey(const std::string& text);
-// The curve that stores the values of the text, or -1.
-int FindPointCurve(const MeasureLists& lists, const std::string& text);
+// The curve that stores the values of the text, or null.
+const MeasurePointCurve* FindPointCurve(const MeasureLists& lists, const std::string& text);
 
 // The stored points of one branch of one run context.
 class StoredPointSource : public MeasurePointSource {

@@ -117,11 +117,14 @@ struct MeasureBlock {
 };
 
 // A curve of the run that stores the values of a per-point measurement
-// text at every stored point (text as compiled, blanks removed).
+// text at every stored point (text upper case, blanks removed).
 struct MeasurePointCurve {
   std::string text;
   std::int32_t curve = -1;
   bool made = false;  // the curve was made for the text (not a curve of a row)
+  // AC-type runs store a real value per curve: curve keeps the real part
+  // and this one the imaginary part (-1 elsewhere).
+  std::int32_t imagCurve = -1;
 };
 
 // What a plot document holds of its measurements.
