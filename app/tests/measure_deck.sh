@@ -1,13 +1,16 @@
 #!/bin/sh
-# Runs the measurement example deck in batch and compares the "Measurement
-# Values" of its numeric output with the results of ngspice's .meas on the
-# same deck (within 0.5 %) and with the values derived by hand (within
-# 0.1 %): the RC stage's 10-90 % rise time tau ln 9, its half-way time
-# t0 + tau ln 2, its value at 2 ms, its average and RMS over 1-5 ms; the
-# RLC stage's overshoot 1 + exp(-alpha pi / wd), its first trough
-# 1 - exp(-2 alpha pi / wd), the peak to peak value and the second rising
-# crossing of 1 V at t0 + (3 pi - atan(wd / alpha)) / wd.
-# Exit 77 (skipped) without ngspice unless ORVX_REQUIRE_NGSPICE is set.
+# .MEASURE statements run in batch. First against values derived by hand
+# (within 0.1 %): a stepped deck, an AC sweep that prints nothing and a
+# printed curve over a result. Then the measurement example deck: its
+# "Measurement Values" against the results of ngspice's .meas on the same
+# deck (within 0.5 %) and against the hand values (within 0.1 %): the RC
+# stage's 10-90 % rise time tau ln 9, its half-way time t0 + tau ln 2, its
+# value at 2 ms, its average and RMS over 1-5 ms; the RLC stage's overshoot
+# 1 + exp(-alpha pi / wd), its first trough 1 - exp(-2 alpha pi / wd), the
+# peak to peak value and the second rising crossing of 1 V at
+# t0 + (3 pi - atan(wd / alpha)) / wd.
+# Exit 77 (skipped) after the hand checks without ngspice unless
+# ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
 examples="$2"
@@ -43,7 +46,19 @@ C1 OUT 0 1u
 .MEAS TRAN NOTHERE MAX V(OUT)
 .END
 DECK
-printf 'steps.cir /T\nsweep.cir /A\n' > "$d"/hand.txt
+# A printed curve over a result is computed again with it after the branch:
+# AVGV * T at 2 ms, AVGV = 1 - tau / 1m (exp(-0.9) - exp(-1.9)).
+cat > "$d"/curve.cir <<'DECK'
+RC with a curve over a measurement
+V1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)
+R1 IN OUT 1k
+C1 OUT 0 1u
+.TRAN 0.5m 3m 0 10u
+.PRINT TRAN V(OUT) AVGV*T
+.MEAS TRAN AVGV AVG V(OUT) FROM=1m TO=2m
+.END
+DECK
+printf 'steps.cir /T\nsweep.cir /A\ncurve.cir /T\n' > "$d"/hand.txt
 (cd "$d" && HOME="$d" "$program" @hand.txt >/dev/null)
 grep -q 'Total runs with Error/Warnings 0' "$d"/hand.DOC || { cat "$d"/hand.DOC; exit 1; }
 awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
@@ -57,6 +72,9 @@ awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { 
   { e = ($2 - w) / w; if (e < 0) e = -e; rows++
     printf "%-5s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
   END { if (rows != 9) { print "rows: " rows; bad = 1 } exit bad }'
+awk '/^Waveform Values/ { on = 1 } on && $1 == "2.00000E-03" { v = $3 }
+     END { w = 2e-3 * (1 - (exp(-0.9) - exp(-1.9))); e = (v - w) / w; if (e < 0) e = -e
+           printf "AVGV*T at 2 ms %s hand %.6e (%.4f%%)\n", v, w, 100 * e; exit (v == "" || e > 0.001) }' "$d"/curve.TNO
 if ! command -v ngspice >/dev/null 2>&1; then
   if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
     echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
