@@ -27,7 +27,6 @@ namespace {
 constexpr int kAlreadyReported = 15055;
 constexpr int kMsgNeverMet = 11035;
 
-
 // Cases of a threaded run end their branches in their own threads; the
 // measurement records (and the block instances a text may make when it is
 // compiled) are shared, so one branch is evaluated at a time.
