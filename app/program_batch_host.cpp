@@ -268,6 +268,7 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
       out.mainHeader = 1;
       out.operatingPoint = opRead ? 1 : 0;
       out.branchHeader = out.values = out.waveformHeader = 1;
+      out.measurementValues = 1;
     }
   }
 }

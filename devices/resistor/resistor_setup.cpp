@@ -31,8 +31,9 @@ void LinkPassiveParasitics(CThread& context) {
 }
 
 void ResistorDeclareNodeLinks(CDeviceHeader& header, int pass) {
+  // The inductors' family shares this: both are two-terminal records.
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    auto* r = static_cast<CResistorRecord*>(d);
+    auto* r = static_cast<CTwoTerminalDevice*>(d);
     AddNodeLink(*header.owner, pass, r->node1, r->node2);
     AddNodeLink(*header.owner, pass, r->node2, r->node1);
   }

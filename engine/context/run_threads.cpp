@@ -15,6 +15,7 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "engine/analysis/measure/measure_compile.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
@@ -286,7 +287,11 @@ int CG2DDoc::ReRunGenerate(CThread* context, int /*flags*/) {
   if (!context) return 0;
   // Generation adds to what the context holds: the circuit before goes first.
   FreeGeneratedCircuit(*context);
-  return context->GenerateThread(0);
+  const int code = context->GenerateThread(0);
+  // Definitions and parameters may differ in the new circuit: the
+  // measurement texts are compiled for it again.
+  if (code || measures.statements.empty()) return code;
+  return CompileMeasures(*context, 0, 0);
 }
 
 int CThread::GenerateThread(double /*argument*/) {

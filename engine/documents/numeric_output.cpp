@@ -5,6 +5,7 @@
 
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "engine/analysis/measure/measure_points.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 
@@ -52,6 +53,10 @@ void WriteRunNoisePoint(CG2DDoc& plot, CThread& context) {
 }
 
 void WriteRunBranchValues(CG2DDoc& plot, CThread& context) {
+  // The branch's measurements first: its values list their results, and the
+  // curves that use them are computed again with those of this branch.
+  EvaluateBranchMeasures(plot, context);
+  if (!plot.measures.statements.empty() && plot.probeMode != 1) ProcessMeasure(plot, context);
   if (Hooks().writeBranchValues) Hooks().writeBranchValues(plot, context);
 }
 

@@ -106,7 +106,9 @@ int OpenRunNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream)
 void WriteRunNumericHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle);
 // After each noise point of an AC run.
 void WriteRunNoisePoint(CG2DDoc& plot, CThread& context);
-// End of each branch of a case (the run's data of the branch is stored).
+// End of each branch of a case (the run's data of the branch is stored):
+// the branch's measurements are evaluated and the curves that use them
+// computed again, then the branch's values are written.
 void WriteRunBranchValues(CG2DDoc& plot, CThread& context);
 // End of an AC case's sweep.
 void FinishCaseNumericOutput(CG2DDoc& plot, CThread& context);

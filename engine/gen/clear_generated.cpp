@@ -53,6 +53,14 @@ void ClearGroup(CThread& context, const ClearStep& step) {
       break;
     case kClearDefinitions:
       services.ClearDefinitions(context);
+      // The measurements go with the definitions, not with the reading
+      // state: a successful generation clears that one, and the statements
+      // it just parsed are the run's. During an analysis the records stay
+      // (regeneration only refreshes their places); the kept lines go.
+      if (!services.AnalysisRunActive(context))
+        ClearMeasures(context);
+      else if (context.contextIndex == 0 && context.runPlotDocument)
+        context.runPlotDocument->measures.texts.clear();
       break;
     case kClearReading:
       if (step.part == 0) {
@@ -62,12 +70,6 @@ void ClearGroup(CThread& context, const ClearStep& step) {
       } else {
         CloseAllIncludes(context);
         context.measureBlockRow = -1;
-        // During an analysis the measurement records stay (regeneration only
-        // refreshes their places); the kept lines go.
-        if (!services.AnalysisRunActive(context))
-          ClearMeasures(context);
-        else if (context.contextIndex == 0 && context.runPlotDocument)
-          context.runPlotDocument->measures.texts.clear();
         g.changedNames.clear();
         g.changedNameCount = 0;
         g.digitalPowerNames.clear();

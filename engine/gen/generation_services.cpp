@@ -16,6 +16,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/param_lines.h"
 #include "engine/gen/regenerate_sections.h"
@@ -145,6 +146,8 @@ int IGenerationServices::GenerateComponent(CThread& context, ComponentItem& part
 void IGenerationServices::RegisterGroundNode(CThread& context) {
   if (IsTextContext(context) && context.generatedNodes.groundUsed) context.generation.groundFound = 1;
 }
+
+bool IGenerationServices::AnalysisRunActive(CThread&) { return RunFlags().runActive.load() != 0; }
 
 int IGenerationServices::FirstVisibleSection(CThread& context) {
   const int section = context.FindFirstMainSection();

@@ -198,7 +198,9 @@ class IGenerationServices {
   // The analysis document's expression texts (none without a document).
   virtual AnalysisExpressionTexts AnalysisTexts(CThread&) { return {}; }
   virtual bool AnalysisObjectExists(CThread&) { return false; }
-  virtual bool AnalysisRunActive(CThread&) { return false; }
+  // A run of an analysis is in progress (set by the run's preparation):
+  // generation for its cases keeps the run's measurement records.
+  virtual bool AnalysisRunActive(CThread&);
   virtual bool UsageCountingSuspended() { return false; }
   virtual bool NoPolling() { return false; }
   virtual int AnalysisKind() { return 0; }

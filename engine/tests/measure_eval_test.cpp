@@ -33,11 +33,13 @@ class Branch : public MeasurePointSource {
   double SweepStart() override { return x.front(); }
   double SweepEnd() override { return x.back(); }
   bool LogX() override { return logX; }
+  double BoundTolerance() override { return tolerance; }
   void ReportNeverMet(const MeasureStatement&) override { ++neverMet; }
 
   std::vector<double> x;
   std::map<std::string, std::vector<double>> columns;
   bool logX = false;
+  double tolerance = 0;
   int neverMet = 0;
 };
 
@@ -97,6 +99,21 @@ TEST(MeasureEval, WindowFunctionsOnARamp) {
     EXPECT_NEAR(Eval(m, b), c.expected, 1e-12) << c.function << " " << c.from << " " << c.to;
   }
   EXPECT_EQ(b.neverMet, 0);
+}
+
+// A transient places its breakpoints on the window bounds only to its time
+// unit: a point half a unit outside a bound still belongs to the window.
+TEST(MeasureEval, PointsOfBreakpointsOnTheBoundsAreInTheWindow) {
+  Branch b;
+  b.x = {0, 1 - 1e-9, 2, 3 + 1e-9, 4};
+  b.columns["y"] = {0, 10, 20, 30, 40};
+  for (double tolerance : {0.0, 5e-9}) {
+    b.tolerance = tolerance;
+    MeasureStatement min = Function(kMeasureMin, "1", "3");
+    MeasureStatement max = Function(kMeasureMax, "1", "3");
+    EXPECT_DOUBLE_EQ(Eval(min, b), tolerance > 0 ? 10 : 20) << tolerance;
+    EXPECT_DOUBLE_EQ(Eval(max, b), tolerance > 0 ? 30 : 20) << tolerance;
+  }
 }
 
 TEST(MeasureEval, ADescendingSweepTurnsTheWindowAround) {

@@ -61,16 +61,20 @@ char AxisVariable(const CRPNHeader& h) {
   return 0;
 }
 
+constexpr int kTopLevelScope = 1;
+
 // The curves of the document as a compile of a curve expression sees them.
 class CurvePlot final : public IExprPlot {
  public:
   CurvePlot(CAnalysisLimitsDoc& doc, int contextIndex, CThread* thread) : doc_(doc), context_(contextIndex) {
     if (!thread || !thread->runPlotDocument) return;
     const MeasureLists& lists = MeasuresOf(*thread->runPlotDocument);
-    if (!lists.statements.empty() || !lists.blocks.empty()) measures_.emplace(*thread, 0, 0, 0);
+    // The curves belong to the top-level circuit: its measurements first,
+    // then the global ones.
+    if (!lists.statements.empty() || !lists.blocks.empty()) measures_.emplace(*thread, 0, kTopLevelScope, 0);
   }
   // Measurement names and block calls in a curve's expressions resolve in
-  // the global scope of the run's measurements.
+  // the top-level scope of the run's measurements, then the global one.
   int FindMeasureResult(std::string_view name, int caseIndex, int number) override {
     return measures_ ? measures_->FindMeasureResult(name, caseIndex, number) : -1;
   }

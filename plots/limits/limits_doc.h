@@ -156,9 +156,23 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // nothing to do).
   // Probe and re-plot modes build their curves from the probe rows.
   virtual int SetupProbeCurves(CThread* /*context*/, int /*settings*/) { return kErrAlreadyReported; }
-  // Final-function curves, measurement bindings, .MEASURE statements and the
-  // stepping bindings of the context.
-  virtual int SetupRunMeasurements(CThread* /*context*/, bool /*fullSetup*/, bool /*silent*/) { return 0; }
+  // The .MEASURE side of the curve set-up of a context (measure_curves.cpp):
+  // automatic measurement curves, curves that use measurements compiled
+  // again, text formulas, the evaluation order, the measurement texts
+  // compiled for the context, the curves that store the per-point texts and
+  // the result arrays. 0 or the first failure.
+  virtual int SetupRunMeasurements(CThread* context, bool fullSetup, bool silent);
+  // Adds the AUTO_ADD curves of the measurement blocks ("BLOCK(y)" for each
+  // computed curve); 0 or a code.
+  int AddAutoMeasureCurves(CThread* context);
+  // Compiles again, for the context, every curve expression that refers to
+  // a measurement; the first failure.
+  int RecompileMeasureCurves(CThread* context);
+  // A curve for every per-point measurement text that no curve stores yet,
+  // so the run stores its values at every point; 0 or a code.
+  int AddMeasurePointCurves(CThread* context);
+  // Transient runs: breakpoints on the measurement windows and positions.
+  int AddMeasureBreakpoints(CThread* context) override;
   // Waveform-function references (IMPORT, BUFFER, CURVEX ...): true when the
   // expression takes its data from them; *code non-zero on failure.
   virtual bool ScanWaveformFunctions(CThread* /*context*/, const std::string& /*expanded*/, int /*row*/,

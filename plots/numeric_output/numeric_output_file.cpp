@@ -1,4 +1,5 @@
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/measure_values.h"
 
 #include <algorithm>
 #include <cctype>
@@ -391,6 +392,7 @@ void InstallNumericOutputWriters() {
   hooks.writeBranchValues = WriteBranchValues;
   hooks.finishCase = FinishCaseOutput;
   SetNumericOutputHooks(hooks);
+  SetMeasurementValuesWriter(WriteMeasurementValues);
   SetNoiseValueSource({RunNoiseTotals, RunNoiseSource});
   // Each accepted noise point of an AC run adds its report to the side file.
   ACHooks().writeNoiseLine = [](CThread& context) {

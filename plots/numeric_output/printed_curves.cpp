@@ -9,6 +9,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
 #include "engine/spice/analysis_statements.h"
+#include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_row.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -43,7 +44,24 @@ int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
     const PlotRow& row = plot.rows[static_cast<std::size_t>(r)];
     if ((row.options & kRowNumericOutput) && !row.yExp.empty()) any = true;
   }
-  if (!any) return 0;
+  if (!any && plot.measures.statements.empty()) return 0;
+  if (!any) {
+    // A deck that measures without printing: the run still stores its
+    // points through a curve, so without a plotted row one of the run's X
+    // variable is plotted (nothing is drawn without a window).
+    bool plotted = false;
+    for (int r = 0; r < plot.PlotRowCount(); ++r)
+      if (std::isdigit(static_cast<unsigned char>(plot.rows[static_cast<std::size_t>(r)].plotNumber[0]))) plotted = true;
+    if (!plotted) {
+      const int row = plot.PlotRowCount();
+      if (const int code = plot.SetPlotRowCount(row + 1)) return code;
+      PlotRow& added = plot.rows[static_cast<std::size_t>(row)];
+      InitPlotRow(&added, row);
+      added.xExp = added.yExp = DefaultXVariable(plot.analysisKind);
+      added.xRng = added.yRng = "Auto";
+      SetPlotRowGroup(&added, 1);
+    }
+  }
   // The text's NUMDGT option gives every row its digits (the rows are made
   // again from the deck's statements after generation set them).
   ApplyNumericDigitsToRows(plot, zero->options.NUMDGT);

@@ -15,8 +15,10 @@ struct AnalysisStatementLimits;
 // plotted row to make its curves).
 void TakeBatchPlotRows(CAnalysisLimitsDoc& plot, const AnalysisStatementLimits& limits);
 
-// Makes the curves of context 0 from the rows and marks the printed ones;
-// 0 when there is nothing to make, else the set-up's code.
+// Makes the curves of context 0 from the rows and marks the printed ones
+// (a deck with measurements but no plotted row gets a row of the run's X
+// variable, so that the run stores the points they read); 0 when there is
+// nothing to make, else the set-up's code.
 int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot);
 
 // A text deck's NUMDGT option: the value and numeric-output formats of every

@@ -28,8 +28,8 @@ MeasureLists* ListsOf(CThread& context) {
 
 // The analysis a text is compiled for: dynamic AC as AC, dynamic DC as
 // transient.
-int CompileAnalysis() {
-  const int a = CurrentAnalysisType();
+int CompileAnalysis(const CThread& context) {
+  const int a = MeasureAnalysisType(context);
   if (a == 6) return 1;
   if (a == 7) return 0;
   return std::clamp(a, 0, 7);
@@ -79,7 +79,7 @@ int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std
     if (int rc = context.definitions->Substitute(out, m.place.macroInstance, text, 1, 0, 0, &m.place, -1)) return rc;
     expanded = std::move(out);
   }
-  const int analysis = CompileAnalysis();
+  const int analysis = CompileAnalysis(context);
   MeasureExprPlot plot(context, m.instance, m.place.macroInstance, m.silent || !report);
   int rc = 0;
   {

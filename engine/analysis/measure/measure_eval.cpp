@@ -68,9 +68,12 @@ int EvalFunction(MeasureStatement& m, MeasureEvalContext& c) {
   // The bounds lie a little outside the window whichever way the sweep
   // runs and whatever the sign, so that a point written exactly at a window
   // end is inside it.
+  // A transient puts a breakpoint on each bound, but only to its time unit
+  // (a billionth of the run): the bounds take that in too.
   const double outward = c.ascending ? 1.0 : -1.0;
-  c.lowBound = c.from - outward * std::fabs(c.from) * (1 - kLowFactor);
-  c.highBound = c.to + outward * std::fabs(c.to) * (kHighFactor - 1);
+  const double tolerance = std::max(s.BoundTolerance(), 0.0);
+  c.lowBound = c.from - outward * std::max(std::fabs(c.from) * (1 - kLowFactor), tolerance);
+  c.highBound = c.to + outward * std::max(std::fabs(c.to) * (kHighFactor - 1), tolerance);
   s.ResetRunning(m, m.expression);
 
   if (m.function == kMeasureParam) {

@@ -35,6 +35,9 @@ class MeasurePointSource {
   virtual double SweepEnd() = 0;
   // Interpolation in log10 of X (AC and stability runs).
   virtual bool LogX() = 0;
+  // How far from a window bound a point the run placed on it may lie: half
+  // the transient's breakpoint time unit (0 elsewhere).
+  virtual double BoundTolerance() { return 0; }
   // Message 11035 for a condition never met (the caller decides where).
   virtual void ReportNeverMet(const MeasureStatement& /*m*/) {}
 };

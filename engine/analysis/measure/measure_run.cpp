@@ -98,7 +98,7 @@ int OrderMeasures(CThread& context, MeasureLists& lists, const MeasureDependenci
 }
 
 int AddMeasureBreakpoints(CThread& context, MeasureLists& lists) {
-  if (CurrentAnalysisType() != 0) return 0;
+  if (MeasureAnalysisType(context) != 0) return 0;
   auto add = [&](const std::string& text) -> int {
     if (text.empty()) return 0;
     std::string error;

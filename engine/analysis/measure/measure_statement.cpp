@@ -272,6 +272,11 @@ std::string MeasureStatement::DisplayName() const {
 
 MeasureLists& MeasuresOf(CG2DDoc& plot) { return plot.measures; }
 
+int MeasureAnalysisType(const CThread& context) {
+  if (context.runPlotDocument && context.runPlotDocument->analysisKind >= 0) return context.runPlotDocument->analysisKind;
+  return CurrentAnalysisType();
+}
+
 void SetMeasureTextCompiler(MeasureTextCompiler compiler) { g_compiler = compiler; }
 
 int ParseMeasure(CThread& context, const std::string& text, const SourcePos& place, int curve, int curveRow,
@@ -316,7 +321,7 @@ int ParseMeasure(CThread& context, const std::string& text, const SourcePos& pla
     }
     return 0;
   }
-  const int current = CurrentAnalysisType();
+  const int current = MeasureAnalysisType(context);
   if (analysis != kMeasureAnyAnalysis && current != kNoAnalysisType && analysis != current) return 0;
 
   if (!name.empty()) {

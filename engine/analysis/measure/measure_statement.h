@@ -116,6 +116,17 @@ struct MeasureBlock {
   std::int32_t autoAdd = 0;
 };
 
+// A curve of the run that stores the values of a per-point measurement
+// text at every stored point (text upper case, blanks removed).
+struct MeasurePointCurve {
+  std::string text;
+  std::int32_t curve = -1;
+  bool made = false;  // the curve was made for the text (not a curve of a row)
+  // AC-type runs store a real value per curve: curve keeps the real part
+  // and this one the imaginary part (-1 elsewhere).
+  std::int32_t imagCurve = -1;
+};
+
 // What a plot document holds of its measurements.
 struct MeasureLists {
   std::vector<std::uint32_t> order;  // evaluation order
@@ -123,10 +134,14 @@ struct MeasureLists {
   std::vector<MeasureStatement> statements;
   std::vector<MeasureBlock> blocks;
   std::vector<MeasureText> texts;
+  std::vector<MeasurePointCurve> pointCurves;  // made with the run's curves
 };
 
 // The measurement lists of a plot document (created with it).
 MeasureLists& MeasuresOf(CG2DDoc& plot);
+// The analysis the context runs: its plot document's kind, else the
+// expressions' current analysis type (-1 for none).
+int MeasureAnalysisType(const CThread& context);
 
 // Registers generation's measurement pass (the kept statements parsed).
 void InstallMeasurementPasses();

@@ -1,0 +1,116 @@
+#!/bin/sh
+# .MEASURE statements run in batch. First against values derived by hand
+# (within 0.1 %): a stepped deck, an AC sweep that prints nothing and a
+# printed curve over a result. Then the measurement example deck: its
+# "Measurement Values" against the results of ngspice's .meas on the same
+# deck (within 0.5 %) and against the hand values (within 0.1 %): the RC
+# stage's 10-90 % rise time tau ln 9, its half-way time t0 + tau ln 2, its
+# value at 2 ms, its average and RMS over 1-5 ms; the RLC stage's overshoot
+# 1 + exp(-alpha pi / wd), its first trough 1 - exp(-2 alpha pi / wd), the
+# peak to peak value and the second rising crossing of 1 V at
+# t0 + (3 pi - atan(wd / alpha)) / wd.
+# Exit 77 (skipped) after the hand checks without ngspice unless
+# ORVX_REQUIRE_NGSPICE is set.
+set -e
+program="$1"
+examples="$2"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+# Without ngspice: hand values only. A stepped deck (each case generated
+# anew keeps the run's measurements; the rise time tau ln 9 per case) and an
+# AC sweep that prints nothing (the -3 dB frequency 1 / (2 pi R C), the gain
+# at 1 kHz in dB and the magnitude of the complex V(OUT) there; the
+# transient statement is not one of its measurements).
+cat > "$d"/steps.cir <<'DECK'
+RC steps measured
+V1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)
+R1 IN OUT {RV}
+C1 OUT 0 1u
+.PARAM RV=1k
+.STEP PARAM RV LIST 1k 2k 3k
+.TRAN 10u 8m 0 10u
+.PRINT TRAN V(OUT)
+.MEAS TRAN RISE TRIG V(OUT) VAL=0.1 RISE=1 TARG V(OUT) VAL=0.9 RISE=1
+.MEAS TRAN DBL PARAM='2*RISE'
+.END
+DECK
+cat > "$d"/sweep.cir <<'DECK'
+RC low-pass sweep measured
+V1 IN 0 AC 1
+R1 IN OUT 1k
+C1 OUT 0 1u
+.AC DEC 20 10 100k
+.MEAS AC F3DB WHEN DB(V(OUT))=-3.0103 FALL=1
+.MEAS AC G1K FIND DB(V(OUT)) AT=1k
+.MEAS AC V1K FIND V(OUT) AT=1k
+.MEAS TRAN NOTHERE MAX V(OUT)
+.END
+DECK
+# A printed curve over a result is computed again with it after the branch:
+# AVGV * T at 2 ms, AVGV = 1 - tau / 1m (exp(-0.9) - exp(-1.9)).
+cat > "$d"/curve.cir <<'DECK'
+RC with a curve over a measurement
+V1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)
+R1 IN OUT 1k
+C1 OUT 0 1u
+.TRAN 0.5m 3m 0 10u
+.PRINT TRAN V(OUT) AVGV*T
+.MEAS TRAN AVGV AVG V(OUT) FROM=1m TO=2m
+.END
+DECK
+printf 'steps.cir /T\nsweep.cir /A\ncurve.cir /T\n' > "$d"/hand.txt
+(cd "$d" && HOME="$d" "$program" @hand.txt >/dev/null)
+grep -q 'Total runs with Error/Warnings 0' "$d"/hand.DOC || { cat "$d"/hand.DOC; exit 1; }
+awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
+  "$d"/steps.TNO "$d"/sweep.ANO | awk '
+  BEGIN { pi = atan2(0, -1); split("1000 2000 3000", r, " ")
+          want["F3DB"] = 1 / (2 * pi * 1e3 * 1e-6); want["G1K"] = -10 * log(1 + (2 * pi * 1e3 * 1e-3) ^ 2) / log(10)
+          want["V1K"] = 1 / sqrt(1 + (2 * pi * 1e3 * 1e-3) ^ 2) }
+  $1 == "RISE" { n++; w = r[n] * 1e-6 * log(9) }
+  $1 == "DBL" { w = 2 * r[n] * 1e-6 * log(9) }
+  $1 in want { w = want[$1] }
+  { e = ($2 - w) / w; if (e < 0) e = -e; rows++
+    printf "%-5s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
+  END { if (rows != 9) { print "rows: " rows; bad = 1 } exit bad }'
+awk '/^Waveform Values/ { on = 1 } on && $1 == "2.00000E-03" { v = $3 }
+     END { w = 2e-3 * (1 - (exp(-0.9) - exp(-1.9))); e = (v - w) / w; if (e < 0) e = -e
+           printf "AVGV*T at 2 ms %s hand %.6e (%.4f%%)\n", v, w, 100 * e; exit (v == "" || e > 0.001) }' "$d"/curve.TNO
+if ! command -v ngspice >/dev/null 2>&1; then
+  if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
+    echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
+  fi
+  exit 77
+fi
+cp "$examples"/rc_measure.cir "$d"/
+echo 'rc_measure.cir /T' > "$d"/b.txt
+(cd "$d" && HOME="$d" "$program" @b.txt >/dev/null)
+grep -q 'Total runs with Error/Warnings 0' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
+# Ours: the rows of the .Measure table (name, value), names in lower case.
+awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { exit }
+     on { print tolower($1), $2 }' "$d"/rc_measure.TNO > "$d"/ours.txt
+[ "$(wc -l < "$d"/ours.txt)" -eq 9 ] || { echo "measurement rows:"; cat "$d"/rc_measure.TNO; exit 1; }
+# ngspice prints "name = value ..." for each .meas of the deck.
+(cd "$d" && ngspice -b rc_measure.cir > ng.txt 2>&1) || true
+awk '$2 == "=" && NF >= 3 { print $1, $3 }' "$d"/ng.txt > "$d"/theirs.txt
+awk 'BEGIN {
+       pi = atan2(0, -1); tau = 1e-3; t0 = 1e-4
+       alpha = 10 / (2 * 1e-3); wd = sqrt(1 / (1e-3 * 1e-6) - alpha * alpha)
+       e1 = exp(-0.9); e2 = exp(-4.9)
+       hand["rise_rc"] = tau * log(9)
+       hand["half_rc"] = t0 + tau * log(2)
+       hand["at2m_rc"] = 1 - exp(-1.9)
+       hand["avg_rc"] = 1 - tau / 4e-3 * (e1 - e2)
+       hand["rms_rc"] = sqrt(1 - 2 * tau / 4e-3 * (e1 - e2) + tau / 8e-3 * (e1 * e1 - e2 * e2))
+       hand["max_rlc"] = 1 + exp(-alpha * pi / wd)
+       hand["trough_rlc"] = 1 - exp(-2 * alpha * pi / wd)
+       hand["pp_rlc"] = hand["max_rlc"]
+       hand["cross2_rlc"] = t0 + (3 * pi - atan2(wd, alpha)) / wd
+     }
+     FNR == NR { ng[$1] = $2; next }
+     { name = $1; ours = $2 + 0; n++
+       if (!(name in ng)) { print "ngspice gave no " name; bad = 1; next }
+       want = ng[name] + 0; rel = (ours - want) / want; if (rel < 0) rel = -rel
+       h = hand[name]; hrel = (ours - h) / h; if (hrel < 0) hrel = -hrel
+       printf "%-11s ours %.6e  ngspice %.6e (%.4f%%)  hand %.6e (%.4f%%)\n", name, ours, want, 100 * rel, h, 100 * hrel
+       if (rel > 0.005 || hrel > 0.001) bad = 1 }
+     END { if (n != 9) bad = 1; exit bad }' "$d"/theirs.txt "$d"/ours.txt

@@ -1,0 +1,81 @@
+// Measurements after a run: the points a branch stored, as the evaluation
+// reads them (the per-point texts from the curves that stored their values,
+// or from their compiled form at the point), the evaluation of every
+// measurement for the branches of a batch, the measurement results as the
+// expression evaluator reads them, and the curves computed again with the
+// results.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/analysis/measure/measure_eval.h"
+#include "engine/analysis/measure/measure_statement.h"
+
+namespace orvx {
+
+class CG2DDoc;
+class CThread;
+class CRPNHeader;
+
+// The per-point texts of a measurement: the ones its evaluation walks over
+// the stored points (function expression, side expressions, "WHEN" sides,
+// find and derivative texts), each once.
+std::vector<std::string> MeasurePointTexts(const MeasureStatement& m);
+// The compiled slot of a per-point text of m for a context; null when the
+// text has none.
+CRPNHeader* MeasureTextSlot(const MeasureStatement& m, const std::string& text, int contextIndex);
+// The key a per-point text is known by among the point curves.
+std::string PointTextKey(const std::string& text);
+// The curve that stores the values of the text, or null.
+const MeasurePointCurve* FindPointCurve(const MeasureLists& lists, const std::string& text);
+
+// The stored points of one branch of one run context.
+class StoredPointSource : public MeasurePointSource {
+ public:
+  StoredPointSource(CG2DDoc& plot, CThread& run, int branch, int xColumn, int firstPoint, int lastPoint);
+  double X(int point) override;
+  int ValueAt(const MeasureStatement& m, const std::string& text, int point, double* out) override;
+  void ResetRunning(const MeasureStatement& m, const std::string& text) override;
+  void AdvanceRunning(const MeasureStatement& m, const std::string& text) override;
+  int Constant(const MeasureStatement& m, const std::string& text, double* out) override;
+  int Count(const MeasureStatement& m, const std::string& text, int* out) override;
+  double SweepStart() override;
+  double SweepEnd() override;
+  bool LogX() override;
+  double BoundTolerance() override;
+  void ReportNeverMet(const MeasureStatement& m) override;
+
+ private:
+  // The compiled slot of the run context for a per-point text of m; null
+  // when the text has none.
+  CRPNHeader* Slot(const MeasureStatement& m, const std::string& text);
+
+  CG2DDoc& plot_;
+  CThread& run_;
+  int branch_;
+  int xColumn_;
+  int firstPoint_, lastPoint_;
+};
+
+// The stored point range of the reference curve (the first curve of the
+// document) for the branch; false without one or without points.
+bool MeasureBranchRange(const CG2DDoc& plot, int branch, int* first, int* last);
+
+// Every measurement for the branch the context ran, in evaluation order:
+// results and failures stored per branch. Always 0 (failures are stored).
+int EvaluateBranchMeasures(CG2DDoc& plot, CThread& run);
+// The same for every context of a finished batch, in their order (nothing
+// in probe mode 1 or without measurements).
+int EvaluateMeasures(CG2DDoc& plot, const std::vector<CThread*>& contexts);
+
+// The curves whose compiled X or Y expression of the context refers to a
+// measurement are computed again over the branch's stored points with the
+// results of that branch; the code of the last curve-point step.
+int ProcessMeasure(CG2DDoc& plot, CThread& run);
+
+// The evaluator's view of the measurement results: the context's
+// expressions read the results of the plot document it runs for.
+void InstallMeasureResults(CThread& context);
+
+}  // namespace orvx

@@ -1,0 +1,148 @@
+// Measurements after a branch of a run, over points stored by hand in a
+// transient plot document: the evaluation reads the per-point text from the
+// curve that stored it, a condition never met is an error of that branch
+// only, and the "Measurement Values" block lists plain results and block
+// instance results, aligned, with "Must Re-run" before the evaluation.
+#include "plots/numeric_output/measure_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/analysis/measure/measure_points.h"
+#include "engine/analysis/measure/measure_run.h"
+#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "expr/tests/calculator_expressions.h"
+
+namespace orvx {
+namespace {
+
+class Plot : public CG2DDoc {
+ public:
+  Plot() : CG2DDoc(0, 0) { analysisKind = 0; }
+};
+
+class MeasureValues : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetReportHost(&host);
+    Services::SetExpressions(&expressions);
+    circuit = NewCTDocument(2);
+    ASSERT_NE(circuit, nullptr);
+    context = GetDocThread(circuit);
+    plot.ownerDoc = circuit;
+    context->runPlotDocument = &plot;
+    context->currentBranch = 0;
+    context->startTime = 0;
+    context->stopTime = 1e-3;
+    NumericOutputSettings& s = plot.numericOut.settings;
+    s.write = s.measurementValues = 1;
+
+    // V(A) = 2000 t stored at T = 0, 0.4m, 1m.
+    ASSERT_EQ(AllocPlotRecords(&plot.plotRecords, &plot.recordTotal, 1), 0);
+    plot.recordCount = 1;
+    plot.pointStore.columnCount = 3;
+    ASSERT_EQ(plot.pointStore.Setup(0, 0, 0), 0);
+    PlotWaveform& w = plot.plotRecords[0];
+    w.expressionText[0] = "T";
+    w.expressionText[1] = "V(A)";
+    w.xColumn = 1;
+    w.yColumn = 2;
+    w.lastPoint = {2};
+    const double times[] = {0, 0.4e-3, 1e-3};
+    for (int i = 0; i < 3; ++i) {
+      const double y = 2000 * times[i];
+      plot.SetPointValue(context, w.xColumn, i, &times[i]);
+      plot.SetPointValue(context, w.yColumn, i, &y);
+    }
+    plot.measures.pointCurves.push_back({PointTextKey("v(a)"), 0, false});
+    file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    context->outputFile = file;
+  }
+  void TearDown() override {
+    context->outputFile = nullptr;
+    if (file) std::fclose(file);
+    context->runPlotDocument = nullptr;
+    plot.ownerDoc = nullptr;
+    delete circuit;
+    Services::SetExpressions(nullptr);
+    Services::SetReportHost(nullptr);
+  }
+  void Parse(const std::string& text) {
+    SourcePos place;
+    place.placeKind = 2;
+    place.macroInstance = 1;
+    int index = -1;
+    ASSERT_EQ(ParseMeasure(*context, text, place, -1, -1, 0, 0, -1, &index), 0) << text;
+    ASSERT_GE(index, 0) << text;
+  }
+  std::string Written() {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    return text;
+  }
+
+  doubles::RecordingReportHost host;
+  testing_doubles::CalculatorExpressions expressions;
+  Plot plot;
+  CCTDoc* circuit = nullptr;
+  CThread* context = nullptr;
+  std::FILE* file = nullptr;
+};
+
+TEST_F(MeasureValues, BranchEvaluatedFromTheStoredPointsAndListed) {
+  Parse(".MEAS TRAN avga AVG V(A)");
+  Parse(".MEAS TRAN peak MAX V(A)");
+  Parse(".MEAS TRAN half WHEN V(A)=1 RISE=1");
+  Parse(".MEAS TRAN never WHEN V(A)=5 RISE=1");
+  // A block member other than the instance's result is not listed.
+  MeasureStatement member = plot.measures.statements[0];
+  member.name = "hidden";
+  member.block = 0;
+  member.instanceResult = -1;
+  plot.measures.statements.push_back(member);
+  for (std::uint32_t i = 0; i < plot.measures.statements.size(); ++i) plot.measures.order.push_back(i);
+  EXPECT_EQ(CountListedMeasures(plot), 4);
+
+  // Before the evaluation the values are not known.
+  WriteMeasurementValues(plot, *context);
+  EXPECT_NE(Written().find("avga  Must Re-run\n"), std::string::npos) << Written();
+
+  ASSERT_EQ(AllocMeasureResults(plot.measures, 1), 0);
+  const int delivered = DeliveredMessageCount();
+  EXPECT_EQ(EvaluateBranchMeasures(plot, *context), 0);
+  const auto& m = plot.measures.statements;
+  EXPECT_DOUBLE_EQ(m[0].results[0].real(), 1.0);  // the trapezoids of a line are exact
+  EXPECT_DOUBLE_EQ(m[1].results[0].real(), 2.0);
+  EXPECT_NEAR(m[2].results[0].real(), 0.5e-3, 1e-15);
+  EXPECT_EQ(m[2].failures[0], 0);
+  EXPECT_EQ(m[3].failures[0], 15055);
+  EXPECT_EQ(DeliveredMessageCount(), delivered + 1);  // 11035, for that statement only
+
+  std::fclose(file);
+  file = std::tmpfile();
+  context->outputFile = file;
+  WriteMeasurementValues(plot, *context);
+  EXPECT_EQ(Written(),
+            "Measurement Values\n==================\n.Measure\n"
+            "Name  Value       \n"
+            "avga  1.00000E+000\n"
+            "peak  2.00000E+000\n"
+            "half  5.00000E-004\n"
+            "never        Error\n"
+            "\n");
+}
+
+}  // namespace
+}  // namespace orvx
