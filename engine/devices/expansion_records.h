@@ -106,6 +106,7 @@ class CResistorRecord : public CTwoTerminalDevice,
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
   std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
+  std::uint8_t noise = 1;        // 0: a noiseless resistor (adds no thermal source)
   PassiveInstance instance;
 };
 
