@@ -58,9 +58,6 @@ struct EkvPreparedFields {
   double capgs = 0, capgd = 0, capgb = 0;
   double vbs1 = 0, vgs1 = 0, vds1 = 0, vbs2 = 0, vgs2 = 0, vds2 = 0;
   double capgs1 = 0, capgd1 = 0, capgb1 = 0;
-  // Its sources in the noise table (drain, source, gate and bulk
-  // resistances, channel thermal, flicker); -1 for a source not made.
-  std::int32_t noiseIndex[6] = {-1, -1, -1, -1, -1, -1};
 };
 
 }  // namespace orvx

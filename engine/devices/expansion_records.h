@@ -479,6 +479,11 @@ class CInstanceMosfetRecord : public CDevice, public CGeneratedFields, public CS
   double Value(int index, double fallback) const { return given >> index & 1 ? values[index] : fallback; }
 };
 using CBsim4Record = CInstanceMosfetRecord<kBsim4InstanceCount>;
-class CEkvRecord : public CInstanceMosfetRecord<kEkvInstanceCount>, public EkvPreparedFields {};
+// Its noise sources (drain, source, gate and bulk resistances, channel
+// thermal, flicker) are kept with the small-signal fields, where the noise
+// report finds them; the value pass writes none of the power fields.
+class CEkvRecord : public CInstanceMosfetRecord<kEkvInstanceCount>,
+                   public EkvPreparedFields,
+                   public SmallSignalFields {};
 
 }  // namespace orvx
