@@ -35,13 +35,20 @@ struct Control {
 int NumericLinearization(CThread& t, CFunctionSourceRecord& s, std::vector<Control>* controls,
                          ComplexValue* f0) {
   t.ac.formulaValues = 1;
+  // The expressions read the point's complex solution from the small-signal
+  // vector: that is the one to perturb (a change to the solver's vector
+  // would leave every derivative 0).
+  std::vector<double>& x = t.smallSignal;
+  if (x.size() < t.solution.size()) x.resize(t.solution.size(), 0.0);
   ComplexValue f{};
   if (t.analysisKind != kAnalysisStability)
     if (const int code = EvaluateRecordExpressionComplex(t, &s, s.acExpression, &f)) return code;
   ComplexValue constant = f;
   for (const int k : s.acEquations) {
-    double& re = t.solution[2 * static_cast<std::size_t>(k)];
-    const double im = t.solution[2 * static_cast<std::size_t>(k) + 1];
+    const std::size_t i = 2 * static_cast<std::size_t>(k);
+    if (k <= 0 || i + 1 >= x.size()) continue;
+    double& re = x[i];
+    const double im = x[i + 1];
     const double saved = re;
     double h = re == 0 ? 1e-6 : 1e-6 * re;
     if (re != 0 && std::fabs(re) < 1e-50) {

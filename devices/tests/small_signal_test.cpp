@@ -25,10 +25,12 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/context/expr_binding.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
@@ -729,6 +731,42 @@ TEST_F(SmallSignal, FunctionSourceGainAndNoiseExpression) {
     s->partials[0]->compiled.compiled = nullptr;
     s->noiseCompiled.compiled = nullptr;
   }
+}
+
+// A current source with a frequency expression, 1 mS x V(1) / (1 + j F/fc)
+// plus 0.1 mA, out of node 2 into 1k: evaluated with the complex solution
+// and linearized numerically, it gives -V(1)/(1 + j f/fc) - 0.1 at node 2,
+// the constant part entering as an excitation; the point is iterated.
+TEST_F(SmallSignal, FunctionSourceWithAFrequencyExpression) {
+  InstallExprContextLookup();
+  const double fc = 1e4;
+  test::Rpn gain;
+  gain.c(1e-3).push(kOpNodeByIndex, 1).op(kOpMultiply);
+  gain.c(1).push(171).push(4, 0, &t.expression.F).op(kOpMultiply).c(fc).op(kOpDivide).op(kOpAdd);
+  gain.op(kOpDivide).c(1e-4).op(kOpAdd);
+  gain.h->thread = &t;
+  gain.h->complex = 1;
+  auto* s = Add(kFamFunctionSource, new CFunctionSourceRecord);
+  s->typeNumber = 35;
+  s->plus = 2;
+  s->derivativeMode = kDerivativeZero;  // no operating-point derivatives: the AC form alone
+  s->acExpression.compiled = gain.h.get();
+  s->hasAcExpression = 1;
+  s->acEquations = {1};
+  Vac(1, 0, 0, 1);
+  R(2, 0, 1e3);
+  t.nodeCount = 2;
+  t.options.ITL1 = 100;  // the point is iterated until the solution settles
+  ASSERT_EQ(SmallSignalPass(false), 0);
+  for (double f : {10.0, fc, 1e6}) {
+    t.expression.F = f;
+    const Complex v = At(f, 2);
+    const Complex expected = -1.0 / Complex(1, f / fc) - 0.1;
+    EXPECT_NEAR(v.real(), expected.real(), 1e-6) << f;
+    EXPECT_NEAR(v.imag(), expected.imag(), 1e-6) << f;
+    EXPECT_EQ(t.ac.formulaValues, 1);
+  }
+  s->acExpression.compiled = nullptr;
 }
 
 TEST_F(SmallSignal, FlickerDensityFollowsTheNoiseLevel) {
