@@ -766,6 +766,17 @@ TEST_F(SmallSignal, FunctionSourceWithAFrequencyExpression) {
     EXPECT_NEAR(v.imag(), expected.imag(), 1e-6) << f;
     EXPECT_EQ(t.ac.formulaValues, 1);
   }
+  // The value pass: the expression's value is the reported current; the
+  // generated power is that of the linear term, -1/2 V(2) conj(g V(1)).
+  t.ac.deviceValues = 1;
+  t.expression.F = fc;
+  t.ac.PGT = ComplexValue{};
+  const Complex v2 = At(fc, 2);
+  const Complex linear = 1e-3 / Complex(1, 1);
+  const Complex reported(s->stateValues.currentAc[0], s->stateValues.currentAc[1]);
+  const Complex generated(s->stateValues.generatedAc[0], s->stateValues.generatedAc[1]);
+  EXPECT_NEAR(std::abs(reported - (linear + 1e-4)), 0, 1e-9);
+  EXPECT_NEAR(std::abs(generated - (-0.5 * v2 * std::conj(linear))), 0, 1e-9);
   s->acExpression.compiled = nullptr;
 }
 
