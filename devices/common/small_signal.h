@@ -30,7 +30,7 @@ int JfetAC(CThread& context, int flag);
 int GaAsFetAC(CThread& context, int flag);
 int MosfetAC(CThread& context, int flag);
 int Bsim3AC(CThread& context, int flag);
-int EkvAC(CThread& context, int flag);  // flag 1: nothing
+int EkvAC(CThread& context, int flag);                 // flag 1: nothing
 int IndependentSourcesAC(CThread& context, int flag);  // SPICE sources
 int SineSourcesAC(CThread& context, int flag);
 int PulseSourcesAC(CThread& context, int flag);

@@ -863,7 +863,7 @@ TEST_F(SmallSignal, CompanionsReportThroughTheirOwner) {
     l->value = l->nominalValue = value;
     return l;
   };
-  const auto pair = [](const double (&v)[2]) { return Complex(v[0], v[1]); };
+  const auto pair = [](const double(&v)[2]) { return Complex(v[0], v[1]); };
   const auto expectNear = [](Complex ours, Complex hand, const char* what) {
     EXPECT_NEAR(ours.real(), hand.real(), 1e-9 * std::abs(hand) + 1e-18) << what;
     EXPECT_NEAR(ours.imag(), hand.imag(), 1e-9 * std::abs(hand) + 1e-18) << what;
@@ -947,9 +947,20 @@ TEST_F(SmallSignal, EkvGainAtLowFrequencyIsTheOperatingPointSlopeInBothModes) {
     ModelRecord* m = nullptr;
     const auto output = [&](double vin, bool ac) {
       NewCircuit();
-      m = EkvCard({{kEkvVto, 0.6}, {kEkvKp, 1e-4}, {kEkvGamma, 0.5}, {kEkvPhi, 0.7}, {kEkvLambda, 0.5},
-                   {kEkvRd, 30}, {kEkvRs, 25}, {kEkvRg, 10}, {kEkvRb, 50}, {kEkvCgso, 2e-10},
-                   {kEkvCgdo, 2e-10}, {kEkvCgbo, 1e-10}, {kEkvCbd, 5e-15}, {kEkvCbs, 5e-15}});
+      m = EkvCard({{kEkvVto, 0.6},
+                   {kEkvKp, 1e-4},
+                   {kEkvGamma, 0.5},
+                   {kEkvPhi, 0.7},
+                   {kEkvLambda, 0.5},
+                   {kEkvRd, 30},
+                   {kEkvRs, 25},
+                   {kEkvRg, 10},
+                   {kEkvRb, 50},
+                   {kEkvCgso, 2e-10},
+                   {kEkvCgdo, 2e-10},
+                   {kEkvCgbo, 1e-10},
+                   {kEkvCbd, 5e-15},
+                   {kEkvCbs, 5e-15}});
       V(1, 0, 5);
       Vac(2, 0, vin, 1);
       R(1, 3, 20e3);
@@ -980,8 +991,8 @@ TEST_F(SmallSignal, EkvGateAdmittanceIsItsCapacitancesWithOverlaps) {
   // Gate driven alone, drain on the supply, source and bulk grounded: the
   // drive current is j omega (Cgs + Cgd + Cgb) with the overlaps per unit
   // width (source, drain) and length (bulk) of the effective geometry.
-  ModelRecord* m = EkvCard({{kEkvVto, 0.6}, {kEkvKp, 1e-4}, {kEkvCgso, 3e-10}, {kEkvCgdo, 2e-10},
-                            {kEkvCgbo, 1e-10}});
+  ModelRecord* m =
+      EkvCard({{kEkvVto, 0.6}, {kEkvKp, 1e-4}, {kEkvCgso, 3e-10}, {kEkvCgdo, 2e-10}, {kEkvCgbo, 1e-10}});
   V(1, 0, 3);
   TestVoltageSource* in = Vac(2, 0, 1.5, 1);
   CEkvRecord* q = Ekv(m, {1, 2, 0, 0}, {0, 0, 0, 0}, 2e-6, 20e-6);
@@ -1015,8 +1026,8 @@ TEST_F(SmallSignal, EkvNoiseSources) {
   } cases[] = {{true, 1, 2, 1.6, -0.5}, {true, 2, 2, 1.2, -0.6}, {false, 0, 1, 1.0, -0.5}};
   for (const Case& c : cases) {
     NewCircuit();
-    std::vector<std::pair<int, double>> card = {{kEkvVto, 0.6}, {kEkvKp, 1e-4}, {kEkvKf, 1e-24},
-                                                {kEkvAf, c.af},  {kEkvNlev, c.nlev}, {kEkvRd, 100}};
+    std::vector<std::pair<int, double>> card = {{kEkvVto, 0.6}, {kEkvKp, 1e-4},     {kEkvKf, 1e-24},
+                                                {kEkvAf, c.af}, {kEkvNlev, c.nlev}, {kEkvRd, 100}};
     if (c.nlevelGiven) card.push_back({kEkvNlevel, c.nlevel});
     ModelRecord* m = EkvCard(card);
     V(1, 0, 1);
@@ -1032,8 +1043,8 @@ TEST_F(SmallSignal, EkvNoiseSources) {
       return index >= 0 ? t.ac.noiseTable.density[static_cast<std::size_t>(index)] : 0.0;
     };
     ASSERT_GE(q->noiseIndex[0], 0);
-    EXPECT_NEAR(density(q->noiseIndex[0]), std::sqrt(kNoiseFourK * q->deviceTemperature * q->drainConductance),
-                1e-20);
+    EXPECT_NEAR(density(q->noiseIndex[0]),
+                std::sqrt(kNoiseFourK * q->deviceTemperature * q->drainConductance), 1e-20);
     EXPECT_NEAR(q->drainConductance, 1.0 / 100, 1e-6);
     EXPECT_EQ(q->noiseIndex[1], -1);  // no source resistance: no source
     const double low = density(q->noiseIndex[5]);
