@@ -808,6 +808,21 @@ TEST_F(SmallSignal, ResistorDividerNoiseMatchesTheReference) {
   std::printf("divider noise: worst %.3g dB\n", worstDb);
 }
 
+TEST_F(SmallSignal, NoiselessResistorMatchesTheReference) {
+  // The same divider with the series resistor's noise flag off: only the
+  // lower resistor's thermal noise reaches the output.
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TestVoltageSource* in = Vac(1, 0, 0, 1);
+  R(1, 2, 1e3)->noise = 0;
+  R(2, 0, 2e3);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(2), 0);
+  ASSERT_EQ(NoisePass(2, in), 0);
+  CompareNoise(RunReferenceSimulatorPoints(
+      "divider\nV1 1 0 DC 0 AC 1\nR1 1 2 1k noisy=0\nR2 2 0 2k\n.noise v(2) V1 dec 1 10 1e6\n.end\n"));
+  std::printf("noiseless-resistor divider: worst %.3g dB\n", worstDb);
+}
+
 TEST_F(SmallSignal, CommonEmitterNoiseMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   TightTolerances();
