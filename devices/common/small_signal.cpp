@@ -23,6 +23,50 @@ int StampEntries(CThread& context, std::initializer_list<StampEntry> entries) {
 }
 int StampEntries(CThread& context, const std::vector<StampEntry>& entries) { return StampAll(context, entries); }
 
+int StampMosSmallSignal(CThread& t, const MosSmallSignal& s) {
+  const double dir = s.xnrm - s.xrev;
+  return StampEntries(t, {
+                             {'I', s.Gp, s.Gp, s.xgd + s.xgs + s.xgb},
+                             {'I', s.Bp, s.Bp, s.xbd + s.xgb + s.xbs},
+                             {'I', s.Dp, s.Dp, s.xbd + s.xgd},
+                             {'I', s.Sp, s.Sp, s.xbs + s.xgs},
+                             {'I', s.Gp, s.Bp, -s.xgb},
+                             {'I', s.Gp, s.Dp, -s.xgd},
+                             {'I', s.Gp, s.Sp, -s.xgs},
+                             {'I', s.Bp, s.Gp, -s.xgb},
+                             {'I', s.Bp, s.Dp, -s.xbd},
+                             {'I', s.Bp, s.Sp, -s.xbs},
+                             {'I', s.Dp, s.Gp, -s.xgd},
+                             {'I', s.Dp, s.Bp, -s.xbd},
+                             {'I', s.Sp, s.Gp, -s.xgs},
+                             {'I', s.Sp, s.Bp, -s.xbs},
+                             {'R', s.G, s.G, s.gG},
+                             {'R', s.Gp, s.Gp, s.gG},
+                             {'R', s.G, s.Gp, -s.gG},
+                             {'R', s.Gp, s.G, -s.gG},
+                             {'R', s.D, s.D, s.gD},
+                             {'R', s.S, s.S, s.gS},
+                             {'R', s.Bp, s.Bp, s.gbs + s.gbd + s.gB},
+                             {'R', s.Bp, s.B, -s.gB},
+                             {'R', s.B, s.Bp, -s.gB},
+                             {'R', s.B, s.B, s.gB},
+                             {'R', s.Dp, s.Dp, s.gD + s.gds + s.gbd + s.xrev * (s.gm + s.gmbs)},
+                             {'R', s.Sp, s.Sp, s.gS + s.gds + s.gbs + s.xnrm * (s.gm + s.gmbs)},
+                             {'R', s.D, s.Dp, -s.gD},
+                             {'R', s.S, s.Sp, -s.gS},
+                             {'R', s.Bp, s.Dp, -s.gbd},
+                             {'R', s.Bp, s.Sp, -s.gbs},
+                             {'R', s.Dp, s.D, -s.gD},
+                             {'R', s.Dp, s.Gp, dir * s.gm},
+                             {'R', s.Dp, s.Bp, dir * s.gmbs - s.gbd},
+                             {'R', s.Dp, s.Sp, -(s.gds + s.xnrm * (s.gm + s.gmbs))},
+                             {'R', s.Sp, s.Gp, -dir * s.gm},
+                             {'R', s.Sp, s.S, -s.gS},
+                             {'R', s.Sp, s.Bp, -(s.gbs + dir * s.gmbs)},
+                             {'R', s.Sp, s.Dp, -(s.gds + s.xrev * (s.gm + s.gmbs))},
+                         });
+}
+
 void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamDiode, DiodeAC);
   RegisterACRoutine(kFamBipolar, BipolarAC);
@@ -32,6 +76,7 @@ void InstallSmallSignalRoutines() {
   RegisterACRoutine(kFamBsim1, Bsim1AC);
   RegisterACRoutine(kFamBsim2, Bsim2AC);
   RegisterACRoutine(kFamBsim3, Bsim3AC);
+  RegisterACRoutine(kFamEkv, EkvAC);
   RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
   RegisterACRoutine(kFamSineSource, SineSourcesAC);
   RegisterACRoutine(kFamPulseSource, PulseSourcesAC);
@@ -52,6 +97,7 @@ void InstallSmallSignalRoutines() {
   RegisterNoiseRoutine(kFamBsim1, Bsim1Noise);
   RegisterNoiseRoutine(kFamBsim2, Bsim2Noise);
   RegisterNoiseRoutine(kFamBsim3, Bsim3Noise);
+  RegisterNoiseRoutine(kFamEkv, EkvNoise);
   RegisterNoiseRoutine(kFamJfet, JfetNoise);
   RegisterNoiseRoutine(kFamGaAsFet, GaAsFetNoise);
   RegisterNoiseRoutine(kFamFunctionSource, FunctionSourceNoise);

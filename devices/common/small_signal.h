@@ -30,6 +30,7 @@ int JfetAC(CThread& context, int flag);
 int GaAsFetAC(CThread& context, int flag);
 int MosfetAC(CThread& context, int flag);
 int Bsim3AC(CThread& context, int flag);
+int EkvAC(CThread& context, int flag);                 // flag 1: nothing
 int IndependentSourcesAC(CThread& context, int flag);  // SPICE sources
 int SineSourcesAC(CThread& context, int flag);
 int PulseSourcesAC(CThread& context, int flag);
@@ -50,6 +51,7 @@ int JfetNoise(CThread& context, double f);
 int GaAsFetNoise(CThread& context, double f);
 int MosfetNoise(CThread& context, double f);
 int Bsim3Noise(CThread& context, double f);
+int EkvNoise(CThread& context, double f);
 int FunctionSourceNoise(CThread& context, double f);  // 15055 after a reported failure
 
 // The field-effect stamp the JFET and GaAsFET share: gate, drain and source
@@ -62,6 +64,19 @@ struct JfetSmallSignal {
   double Bgs = 0, Bgd = 0, Bds = 0;
 };
 int StampJfetSmallSignal(CThread& context, const JfetSmallSignal& s);
+
+// The MOSFET stamp the SPICE levels and the EKV share: terminals with their
+// internal nodes, normal (xnrm 1) or reverse (xrev 1) mode, the series
+// conductances, the channel and junction conductances and the susceptances
+// (omega times the total gate-source, gate-drain, gate-bulk and junction
+// capacitances).
+struct MosSmallSignal {
+  int G, Gp, D, Dp, S, Sp, B, Bp;
+  double xnrm, xrev;
+  double gG, gD, gS, gB, gm, gds, gmbs, gbd, gbs;
+  double xgs, xgd, xgb, xbd, xbs;
+};
+int StampMosSmallSignal(CThread& context, const MosSmallSignal& s);
 
 // Registers the routines above with the AC system and the noise analysis.
 void InstallSmallSignalRoutines();

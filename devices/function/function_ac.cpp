@@ -33,15 +33,22 @@ struct Control {
 // complex derivatives by each unknown it reads and the constant term
 // f - sum d x.
 int NumericLinearization(CThread& t, CFunctionSourceRecord& s, std::vector<Control>* controls,
-                         ComplexValue* f0) {
+                         ComplexValue* f0, ComplexValue* value = nullptr) {
   t.ac.formulaValues = 1;
+  // The expressions read the point's complex solution from the small-signal
+  // vector: that is the one to perturb (a change to the solver's vector
+  // would leave every derivative 0).
+  std::vector<double>& x = t.smallSignal;
+  if (x.size() < t.solution.size()) x.resize(t.solution.size(), 0.0);
   ComplexValue f{};
   if (t.analysisKind != kAnalysisStability)
     if (const int code = EvaluateRecordExpressionComplex(t, &s, s.acExpression, &f)) return code;
   ComplexValue constant = f;
   for (const int k : s.acEquations) {
-    double& re = t.solution[2 * static_cast<std::size_t>(k)];
-    const double im = t.solution[2 * static_cast<std::size_t>(k) + 1];
+    const std::size_t i = 2 * static_cast<std::size_t>(k);
+    if (k <= 0 || i + 1 >= x.size()) continue;
+    double& re = x[i];
+    const double im = x[i + 1];
     const double saved = re;
     double h = re == 0 ? 1e-6 : 1e-6 * re;
     if (re != 0 && std::fabs(re) < 1e-50) {
@@ -60,6 +67,7 @@ int NumericLinearization(CThread& t, CFunctionSourceRecord& s, std::vector<Contr
     controls->push_back({k, d});
   }
   *f0 = constant;
+  if (value) *value = f;
   return 0;
 }
 
@@ -105,12 +113,53 @@ int StampFunctionSource(CThread& t, CFunctionSourceRecord& s) {
   return 0;
 }
 
+// The value pass: the output current and the generated power of the linear
+// terms (with a frequency expression, recomputed at this solution; its
+// value then is the reported current); a voltage output through its branch.
+int FunctionSourcePower(CThread& t, CFunctionSourceRecord& s) {
+  ComplexValue power{}, current{};
+  if (s.typeNumber == kVoltageOutput) {
+    VoltageSourcePower(t, power, current, s.plus, s.minus, s.branch);
+  } else {
+    const bool numeric = s.hasAcExpression != 0;
+    std::vector<Control> controls;
+    ComplexValue f0{}, f{};
+    if (numeric) {
+      if (const int code = NumericLinearization(t, s, &controls, &f0, &f)) return code;
+    } else if (s.derivativeMode != kDerivativeZero) {
+      for (const auto& partial : s.partials) controls.push_back({partial->equation, {partial->stamped, 0}});
+    }
+    const ComplexValue vp = SolutionValue(t, s.plus), vn = SolutionValue(t, s.minus);
+    const ComplexValue v{vp.re - vn.re, vp.im - vn.im};
+    for (const Control& c : controls) {
+      const ComplexValue x = SolutionValue(t, c.k);
+      const ComplexValue i{c.d.re * x.re - c.d.im * x.im, c.d.re * x.im + c.d.im * x.re};
+      current.re += i.re;
+      current.im += i.im;
+      // -1/2 V conj(I)
+      const ComplexValue p{-0.5 * (v.re * i.re + v.im * i.im), -0.5 * (v.im * i.re - v.re * i.im)};
+      power.re += p.re;
+      power.im += p.im;
+    }
+    t.ac.PGT.re += power.re;
+    t.ac.PGT.im += power.im;
+    if (numeric) current = f;
+  }
+  s.stateValues.currentAc[0] = current.re;
+  s.stateValues.currentAc[1] = current.im;
+  s.stateValues.generatedAc[0] = power.re;
+  s.stateValues.generatedAc[1] = power.im;
+  return 0;
+}
+
 }  // namespace
 
 int FunctionSourcesAC(CThread& context, int flag) {
-  if (flag != 0) return 0;
-  for (CDevice* d = context.families[kFamFunctionSource].First(); d; d = CDeviceHeader::Next(d))
-    if (const int code = StampFunctionSource(context, *static_cast<CFunctionSourceRecord*>(d))) return code;
+  for (CDevice* d = context.families[kFamFunctionSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto& s = *static_cast<CFunctionSourceRecord*>(d);
+    if (const int code = flag == 0 ? StampFunctionSource(context, s) : FunctionSourcePower(context, s))
+      return code;
+  }
   return 0;
 }
 

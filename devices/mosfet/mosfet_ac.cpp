@@ -17,12 +17,7 @@
 namespace orvx {
 namespace {
 
-struct MosValues {
-  int G, Gp, D, Dp, S, Sp, B, Bp;
-  double xnrm, xrev;
-  double gG, gD, gS, gB, gm, gds, gmbs, gbd, gbs;
-  double xgs, xgd, xgb, xbd, xbs;
-};
+using MosValues = MosSmallSignal;
 
 MosValues ValuesOf(const CThread& t, const CMosfetRecord& q) {
   MosValues s{};
@@ -54,50 +49,6 @@ MosValues ValuesOf(const CThread& t, const CMosfetRecord& q) {
   s.xbd = w * q.capbd;
   s.xbs = w * q.capbs;
   return s;
-}
-
-int Stamp(CThread& t, const MosValues& s) {
-  const double dir = s.xnrm - s.xrev;
-  return StampEntries(t, {
-                             {'I', s.Gp, s.Gp, s.xgd + s.xgs + s.xgb},
-                             {'I', s.Bp, s.Bp, s.xbd + s.xgb + s.xbs},
-                             {'I', s.Dp, s.Dp, s.xbd + s.xgd},
-                             {'I', s.Sp, s.Sp, s.xbs + s.xgs},
-                             {'I', s.Gp, s.Bp, -s.xgb},
-                             {'I', s.Gp, s.Dp, -s.xgd},
-                             {'I', s.Gp, s.Sp, -s.xgs},
-                             {'I', s.Bp, s.Gp, -s.xgb},
-                             {'I', s.Bp, s.Dp, -s.xbd},
-                             {'I', s.Bp, s.Sp, -s.xbs},
-                             {'I', s.Dp, s.Gp, -s.xgd},
-                             {'I', s.Dp, s.Bp, -s.xbd},
-                             {'I', s.Sp, s.Gp, -s.xgs},
-                             {'I', s.Sp, s.Bp, -s.xbs},
-                             {'R', s.G, s.G, s.gG},
-                             {'R', s.Gp, s.Gp, s.gG},
-                             {'R', s.G, s.Gp, -s.gG},
-                             {'R', s.Gp, s.G, -s.gG},
-                             {'R', s.D, s.D, s.gD},
-                             {'R', s.S, s.S, s.gS},
-                             {'R', s.Bp, s.Bp, s.gbs + s.gbd + s.gB},
-                             {'R', s.Bp, s.B, -s.gB},
-                             {'R', s.B, s.Bp, -s.gB},
-                             {'R', s.B, s.B, s.gB},
-                             {'R', s.Dp, s.Dp, s.gD + s.gds + s.gbd + s.xrev * (s.gm + s.gmbs)},
-                             {'R', s.Sp, s.Sp, s.gS + s.gds + s.gbs + s.xnrm * (s.gm + s.gmbs)},
-                             {'R', s.D, s.Dp, -s.gD},
-                             {'R', s.S, s.Sp, -s.gS},
-                             {'R', s.Bp, s.Dp, -s.gbd},
-                             {'R', s.Bp, s.Sp, -s.gbs},
-                             {'R', s.Dp, s.D, -s.gD},
-                             {'R', s.Dp, s.Gp, dir * s.gm},
-                             {'R', s.Dp, s.Bp, dir * s.gmbs - s.gbd},
-                             {'R', s.Dp, s.Sp, -(s.gds + s.xnrm * (s.gm + s.gmbs))},
-                             {'R', s.Sp, s.Gp, -dir * s.gm},
-                             {'R', s.Sp, s.S, -s.gS},
-                             {'R', s.Sp, s.Bp, -(s.gbs + dir * s.gmbs)},
-                             {'R', s.Sp, s.Dp, -(s.gds + s.xrev * (s.gm + s.gmbs))},
-                         });
 }
 
 ComplexValue Negated(ComplexValue z) { return {-z.re, -z.im}; }
@@ -176,7 +127,7 @@ int MosfetAC(CThread& context, int flag) {
     if (!Usable(q)) continue;
     const MosValues s = ValuesOf(context, q);
     if (flag == 0) {
-      if (const int code = Stamp(context, s)) return code;
+      if (const int code = StampMosSmallSignal(context, s)) return code;
     } else {
       Power(context, q, s);
     }

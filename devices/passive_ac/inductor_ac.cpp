@@ -36,12 +36,27 @@ int InductorAC(CThread& context, int flag) {
       if (code) return code;
       continue;
     }
-    // Stored power 1/2 V conj(I) of the branch current.
-    const ComplexValue i = SolutionValue(context, k), va = SolutionValue(context, a),
-                       vb = SolutionValue(context, b);
-    const ComplexValue v{va.re - vb.re, va.im - vb.im};
-    context.ac.PST.re += 0.5 * (v.re * i.re + v.im * i.im);
-    context.ac.PST.im += 0.5 * (v.im * i.re - v.re * i.im);
+    // Stored power 1/2 V conj(I) of the branch current; the companions'
+    // powers are reported with the inductor (their totals come from their
+    // own families).
+    ComplexValue current{};
+    const ComplexValue own = CompanionPower(context, l, &current);
+    context.ac.PST.re += own.re;
+    context.ac.PST.im += own.im;
+    ComplexValue stored = own, dissipated{};
+    if (l->seriesRes) {
+      const ComplexValue p = CompanionPower(context, l->seriesRes, &current);
+      dissipated.re += p.re;
+      dissipated.im += p.im;
+    }
+    if (l->parallelCap) {
+      const ComplexValue p = CompanionPower(context, l->parallelCap, nullptr);
+      stored.re += p.re;
+      stored.im += p.im;
+    }
+    StoreComplex(l->currentAc, current);
+    StoreComplex(l->dissipatedAc, dissipated);
+    StoreComplex(l->reactiveAc, stored);
   }
   return 0;
 }

@@ -51,6 +51,59 @@ int PassiveACValue(CThread& context, CDevice* record, ValuedDevice& valued, bool
   return 0;
 }
 
+namespace {
+
+ComplexValue VoltageOf(CThread& t, int a, int b) {
+  const ComplexValue va = SolutionValue(t, a), vb = SolutionValue(t, b);
+  return {va.re - vb.re, va.im - vb.im};
+}
+
+ComplexValue HalfVConjI(ComplexValue v, ComplexValue i) {
+  return {0.5 * (v.re * i.re + v.im * i.im), 0.5 * (v.im * i.re - v.re * i.im)};
+}
+
+void Accumulate(ComplexValue& sum, ComplexValue z) {
+  sum.re += z.re;
+  sum.im += z.im;
+}
+
+// The value the last load left in a companion (they carry constants).
+double ConstantValue(CDevice* d, ValuedDevice& valued) {
+  if (valued.effectiveValue != 0) return valued.effectiveValue;
+  CPassiveValue* passive = PassiveOf(d);
+  return passive ? passive->value : 0;
+}
+
+}  // namespace
+
+void StoreComplex(double (&out)[2], ComplexValue z) {
+  out[0] = z.re;
+  out[1] = z.im;
+}
+
+ComplexValue CompanionPower(CThread& context, CDevice* companion, ComplexValue* current) {
+  ComplexValue i{};
+  ComplexValue v{};
+  if (auto* r = dynamic_cast<CResistorRecord*>(companion)) {
+    double R = ConstantValue(r, *r);
+    context.ClampToRmin(R);
+    v = VoltageOf(context, r->node1, r->node2);
+    i = {v.re / R, v.im / R};
+  } else if (auto* c = dynamic_cast<CCapacitorRecord*>(companion)) {
+    const double B = context.ac.omega * ConstantValue(c, *c);
+    v = VoltageOf(context, c->node1, c->node2);
+    i = {-B * v.im, B * v.re};
+  } else if (auto* l = dynamic_cast<CInductorRecord*>(companion)) {
+    CBranchRecord* branch = BranchOf(l);
+    v = VoltageOf(context, l->node1, l->node2);
+    i = branch ? SolutionValue(context, branch->branch) : ComplexValue{};
+  } else {
+    return {};
+  }
+  if (current) *current = i;
+  return HalfVConjI(v, i);
+}
+
 int ResistorAC(CThread& context, int flag) {
   return ForEachDevice(context, kFamResistor, [&](CDevice* d) {
     auto* r = static_cast<CResistorRecord*>(d);
@@ -58,8 +111,15 @@ int ResistorAC(CThread& context, int flag) {
     if (const int code = PassiveACValue(context, r, *r, true, &R)) return code;
     const double G = 1 / R;
     if (flag == 0) return StampConductance(context, r->node1, r->node2, G);
-    ComplexValue power, current;
-    ConductancePower(context, power, current, G, r->node1, r->node2);
+    // Its own power goes to the totals here; a companion's was added by the
+    // companion's own family and is only reported with its owner.
+    ComplexValue dissipated{}, stored{}, current{};
+    ConductancePower(context, dissipated, current, G, r->node1, r->node2);
+    if (r->seriesInductor) Accumulate(stored, CompanionPower(context, r->seriesInductor, &current));
+    if (r->parallelCap) Accumulate(stored, CompanionPower(context, r->parallelCap, nullptr));
+    StoreComplex(r->currentAc, current);
+    StoreComplex(r->dissipatedAc, dissipated);
+    StoreComplex(r->reactiveAc, stored);
     return 0;
   });
 }
@@ -78,8 +138,14 @@ int CapacitorAC(CThread& context, int flag) {
       if (!code) code = StampImag(context, b, a, -B);
       return code;
     }
-    ComplexValue power, current;
-    SusceptancePower(context, power, current, B, a, b);
+    ComplexValue dissipated{}, stored{}, current{};
+    SusceptancePower(context, stored, current, B, a, b);
+    if (c->seriesInductor) Accumulate(stored, CompanionPower(context, c->seriesInductor, &current));
+    for (CDevice* r : {c->seriesRes, c->parallelRes})
+      if (r) Accumulate(dissipated, CompanionPower(context, r, nullptr));
+    StoreComplex(c->currentAc, current);
+    StoreComplex(c->dissipatedAc, dissipated);
+    StoreComplex(c->reactiveAc, stored);
     return 0;
   });
 }

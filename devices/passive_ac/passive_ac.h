@@ -3,6 +3,8 @@
 // flag 1 adds each device's complex power to the point's totals.
 #pragma once
 
+#include "core/math/complex_value.h"
+
 namespace orvx {
 
 class CDevice;
@@ -24,6 +26,14 @@ int WDeviceAC(CThread& context, int flag);
 // otherwise the value of the last operating-point load. 0 or the
 // evaluation's code.
 int PassiveACValue(CThread& context, CDevice* record, ValuedDevice& valued, bool resistance, double* value);
+
+// The value pass's view of a resistor, capacitor or inductor made with
+// another one (a model's series or parallel parasitic): its complex power
+// at the point, 1/2 V conj(I), and its current, without adding to any
+// total (the companion adds its own in its family's pass).
+ComplexValue CompanionPower(CThread& context, CDevice* companion, ComplexValue* current);
+// The complex value into a record's pair of AC components.
+void StoreComplex(double (&out)[2], ComplexValue z);
 
 // Registers the routines above with the AC system.
 void InstallPassiveACRoutines();

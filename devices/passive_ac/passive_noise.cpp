@@ -38,6 +38,8 @@ int ResistorNoise(CThread& context, double) {
         T = context.temperature + v[kResTRelGlobal];
       multiplier = v[kResNm];
     }
+    r->noiseIndex = -1;
+    if (!r->noise) return;
     const double R = r->effectiveValue != 0 ? r->effectiveValue : r->value;
     r->noiseIndex = ThermalSource(context, r->node1, r->node2, T, R, multiplier);
   });

@@ -14,6 +14,7 @@
 
 #include "devices/bjt/bjt.h"
 #include "devices/diode/diode.h"
+#include "devices/ekv/ekv.h"
 #include "devices/function/function_source.h"
 #include "devices/jfet/jfet.h"
 #include "devices/mosfet/mosfet.h"
@@ -24,10 +25,12 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/context/expr_binding.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
@@ -66,6 +69,8 @@ class SmallSignal : public TransistorTest {
     RegisterACRoutine(kFamSpiceSource, nullptr);
     RegisterFamilyOperations(kFamMosfet, {});
     RegisterFamilyOperations(kFamDiode, {});
+    RegisterFamilyOperations(kFamEkv, {});
+    SolveHooks().familyHistoryShift[kFamEkv] = nullptr;
     TransistorTest::TearDown();
   }
   TestVoltageSource* Vac(int a, int b, double dc, double ac) {
@@ -109,6 +114,28 @@ class SmallSignal : public TransistorTest {
     q->level = 1;
     if (m->Given(kMosRd)) q->innerDrain = (*next)++;
     if (m->Given(kMosRs)) q->innerSource = (*next)++;
+    return q;
+  }
+  // An N-channel EKV card (model type 41) and a device on it; prime nodes
+  // as given (0: the terminal itself).
+  ModelRecord* EkvCard(const std::vector<std::pair<int, double>>& params) {
+    ModelRecord* m = ListedModel(41);
+    for (auto [slot, value] : params) Give(m, slot, value);
+    m->ModelSnapshot = std::make_shared<std::vector<double>>(m->ModelValues);
+    return m;
+  }
+  CEkvRecord* Ekv(ModelRecord* m, const int (&pins)[4], const int (&primes)[4], double l, double w) {
+    auto* q = Add(kFamEkv, new CEkvRecord);
+    q->model = m;
+    q->part = Part("M1");
+    for (int k = 0; k < 4; ++k) q->pins[k] = pins[k];
+    q->drainPrime = primes[0] ? primes[0] : pins[0];
+    q->gatePrime = primes[1] ? primes[1] : pins[1];
+    q->sourcePrime = primes[2] ? primes[2] : pins[2];
+    q->bulkPrime = primes[3] ? primes[3] : pins[3];
+    q->values[kEkvL] = l;
+    q->values[kEkvW] = w;
+    q->given = 1 << kEkvL | 1 << kEkvW;
     return q;
   }
   ModelRecord* MosModel(const std::vector<Param>& params) {
@@ -652,6 +679,10 @@ TEST_F(SmallSignal, ResistorNoiseFromANoiselessCurrentDrive) {
   EXPECT_GE(out->noiseIndex, 0);
   EXPECT_EQ(same->noiseIndex, -1);
   EXPECT_EQ(t.ac.noiseTable.count, t.ac.noiseTable.capacity - 1);
+  // With its noise flag off the resistor adds no source: the output is quiet.
+  out->noise = 0;
+  EXPECT_NEAR(NoiseAt(1e3).first, 1e-25, 1e-30);
+  EXPECT_EQ(out->noiseIndex, -1);
   // The noise run leaves the power totals alone.
   t.ac.deviceValues = 1;
   t.ac.PGT = t.ac.PDT = t.ac.PST = ComplexValue{};
@@ -702,6 +733,53 @@ TEST_F(SmallSignal, FunctionSourceGainAndNoiseExpression) {
   }
 }
 
+// A current source with a frequency expression, 1 mS x V(1) / (1 + j F/fc)
+// plus 0.1 mA, out of node 2 into 1k: evaluated with the complex solution
+// and linearized numerically, it gives -V(1)/(1 + j f/fc) - 0.1 at node 2,
+// the constant part entering as an excitation; the point is iterated.
+TEST_F(SmallSignal, FunctionSourceWithAFrequencyExpression) {
+  InstallExprContextLookup();
+  const double fc = 1e4;
+  test::Rpn gain;
+  gain.c(1e-3).push(kOpNodeByIndex, 1).op(kOpMultiply);
+  gain.c(1).push(171).push(4, 0, &t.expression.F).op(kOpMultiply).c(fc).op(kOpDivide).op(kOpAdd);
+  gain.op(kOpDivide).c(1e-4).op(kOpAdd);
+  gain.h->thread = &t;
+  gain.h->complex = 1;
+  auto* s = Add(kFamFunctionSource, new CFunctionSourceRecord);
+  s->typeNumber = 35;
+  s->plus = 2;
+  s->derivativeMode = kDerivativeZero;  // no operating-point derivatives: the AC form alone
+  s->acExpression.compiled = gain.h.get();
+  s->hasAcExpression = 1;
+  s->acEquations = {1};
+  Vac(1, 0, 0, 1);
+  R(2, 0, 1e3);
+  t.nodeCount = 2;
+  t.options.ITL1 = 100;  // the point is iterated until the solution settles
+  ASSERT_EQ(SmallSignalPass(false), 0);
+  for (double f : {10.0, fc, 1e6}) {
+    t.expression.F = f;
+    const Complex v = At(f, 2);
+    const Complex expected = -1.0 / Complex(1, f / fc) - 0.1;
+    EXPECT_NEAR(v.real(), expected.real(), 1e-6) << f;
+    EXPECT_NEAR(v.imag(), expected.imag(), 1e-6) << f;
+    EXPECT_EQ(t.ac.formulaValues, 1);
+  }
+  // The value pass: the expression's value is the reported current; the
+  // generated power is that of the linear term, -1/2 V(2) conj(g V(1)).
+  t.ac.deviceValues = 1;
+  t.expression.F = fc;
+  t.ac.PGT = ComplexValue{};
+  const Complex v2 = At(fc, 2);
+  const Complex linear = 1e-3 / Complex(1, 1);
+  const Complex reported(s->stateValues.currentAc[0], s->stateValues.currentAc[1]);
+  const Complex generated(s->stateValues.generatedAc[0], s->stateValues.generatedAc[1]);
+  EXPECT_NEAR(std::abs(reported - (linear + 1e-4)), 0, 1e-9);
+  EXPECT_NEAR(std::abs(generated - (-0.5 * v2 * std::conj(linear))), 0, 1e-9);
+  s->acExpression.compiled = nullptr;
+}
+
 TEST_F(SmallSignal, FlickerDensityFollowsTheNoiseLevel) {
   // NLEV 1: KF |Id|^AF / (COX W L f); NLEV 2: gm^2 / f^AF.
   const double kf = 1e-25, id = 1e-3, gm = 2e-3, cox = 1e-3, w = 10e-6, l = 1e-6;
@@ -728,6 +806,21 @@ TEST_F(SmallSignal, ResistorDividerNoiseMatchesTheReference) {
       "divider\nV1 1 0 DC 0 AC 1\nR1 1 2 1k\nR2 2 0 2k\nC1 2 0 1n\n.noise v(2) V1 dec 2 10 1e8\n.end\n"));
   RecordProperty("divider_worst_dB", std::to_string(worstDb));
   std::printf("divider noise: worst %.3g dB\n", worstDb);
+}
+
+TEST_F(SmallSignal, NoiselessResistorMatchesTheReference) {
+  // The same divider with the series resistor's noise flag off: only the
+  // lower resistor's thermal noise reaches the output.
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TestVoltageSource* in = Vac(1, 0, 0, 1);
+  R(1, 2, 1e3)->noise = 0;
+  R(2, 0, 2e3);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(2), 0);
+  ASSERT_EQ(NoisePass(2, in), 0);
+  CompareNoise(RunReferenceSimulatorPoints(
+      "divider\nV1 1 0 DC 0 AC 1\nR1 1 2 1k noisy=0\nR2 2 0 2k\n.noise v(2) V1 dec 1 10 1e6\n.end\n"));
+  std::printf("noiseless-resistor divider: worst %.3g dB\n", worstDb);
 }
 
 TEST_F(SmallSignal, CommonEmitterNoiseMatchesTheReference) {
@@ -758,6 +851,229 @@ TEST_F(SmallSignal, CommonEmitterNoiseMatchesTheReference) {
       ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.noise v(3) V2 dec 2 10 1e9\n.end\n"));
   RecordProperty("ce_noise_worst_dB", std::to_string(worstDb));
   std::printf("common-emitter noise: worst %.3g dB\n", worstDb);
+}
+
+// ---- companions in the value pass
+
+// A resistor made with a series inductor and a parallel capacitor, a
+// capacitor with a series inductor, a series and a parallel resistor, and
+// an inductor with a series resistor and a parallel capacitor: each owner
+// reports its companions' power and current, worked out here from the
+// circuit's impedances.
+TEST_F(SmallSignal, CompanionsReportThroughTheirOwner) {
+  const double f = 50e3, w = kTwoPi * f;
+  const Complex j(0, 1);
+  const auto drive = [this] {
+    auto* v = Add(kFamSpiceSource, new CIndependentSourceRecord);
+    v->node1 = 1;
+    v->node2 = 0;
+    v->sourceKind = v->recordKind = 30;
+    v->description.acMagnitude = 1;
+    RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+  };
+  const auto inductor = [this](int a, int b, double value) {
+    auto* l = Add(kFamInductor, new CInductorRecord);
+    l->node1 = a;
+    l->node2 = b;
+    l->value = l->nominalValue = value;
+    return l;
+  };
+  const auto pair = [](const double(&v)[2]) { return Complex(v[0], v[1]); };
+  const auto expectNear = [](Complex ours, Complex hand, const char* what) {
+    EXPECT_NEAR(ours.real(), hand.real(), 1e-9 * std::abs(hand) + 1e-18) << what;
+    EXPECT_NEAR(ours.imag(), hand.imag(), 1e-9 * std::abs(hand) + 1e-18) << what;
+  };
+  {
+    // 1 V -> LS 1 mH -> node 2 -> R 1k || CP 1 nF -> ground.
+    NewCircuit();
+    drive();
+    CInductorRecord* ls = inductor(1, 2, 1e-3);
+    CResistorRecord* r = R(2, 0, 1e3);
+    CCapacitorRecord* cp = C(2, 0, 1e-9);
+    r->seriesInductor = ls;
+    r->parallelCap = cp;
+    t.nodeCount = 2;
+    ASSERT_EQ(SmallSignalPass(false), 0);
+    t.ac.deviceValues = 1;
+    At(f, 2);
+    const Complex zp = 1.0 / (1.0 / 1e3 + j * w * 1e-9), i = 1.0 / (j * w * 1e-3 + zp), v2 = i * zp;
+    expectNear(pair(r->currentAc), i, "resistor current");
+    expectNear(pair(r->dissipatedAc), 0.5 * std::norm(v2) / 1e3, "resistor dissipated");
+    expectNear(pair(r->reactiveAc), 0.5 * j * w * 1e-3 * std::norm(i) - 0.5 * j * w * 1e-9 * std::norm(v2),
+               "resistor stored");
+    // Each power counts once in the totals, and they balance.
+    EXPECT_NEAR(t.ac.PDT.re, r->dissipatedAc[0], 1e-15);
+    EXPECT_NEAR(t.ac.PST.im, r->reactiveAc[1], 1e-15);
+    EXPECT_NEAR(t.ac.PGT.re, t.ac.PDT.re, 1e-15);
+    EXPECT_NEAR(t.ac.PGT.im, t.ac.PST.im, 1e-15);
+  }
+  {
+    // 1 V -> LS 10 uH -> RS 50 -> node 3 -> C 10 nF || RP 10k -> ground.
+    NewCircuit();
+    drive();
+    CInductorRecord* ls = inductor(1, 2, 10e-6);
+    CResistorRecord* rs = R(2, 3, 50);
+    CCapacitorRecord* c = C(3, 0, 10e-9);
+    CResistorRecord* rp = R(3, 0, 10e3);
+    c->seriesInductor = ls;
+    c->seriesRes = rs;
+    c->parallelRes = rp;
+    t.nodeCount = 3;
+    ASSERT_EQ(SmallSignalPass(false), 0);
+    t.ac.deviceValues = 1;
+    At(f, 3);
+    const Complex zp = 1.0 / (j * w * 10e-9 + 1.0 / 10e3), i = 1.0 / (j * w * 10e-6 + 50.0 + zp), v3 = i * zp;
+    expectNear(pair(c->currentAc), i, "capacitor current");
+    expectNear(pair(c->dissipatedAc), 0.5 * std::norm(i) * 50 + 0.5 * std::norm(v3) / 10e3,
+               "capacitor dissipated");
+    expectNear(pair(c->reactiveAc), 0.5 * j * w * 10e-6 * std::norm(i) - 0.5 * j * w * 10e-9 * std::norm(v3),
+               "capacitor stored");
+  }
+  {
+    // 1 V -> RS 20 -> node 2 -> L 100 uH || CP 2 nF -> ground.
+    NewCircuit();
+    drive();
+    CResistorRecord* rs = R(1, 2, 20);
+    CInductorRecord* l = inductor(2, 0, 100e-6);
+    CCapacitorRecord* cp = C(2, 0, 2e-9);
+    l->seriesRes = rs;
+    l->parallelCap = cp;
+    t.nodeCount = 2;
+    ASSERT_EQ(SmallSignalPass(false), 0);
+    t.ac.deviceValues = 1;
+    At(f, 2);
+    const Complex zp = 1.0 / (1.0 / (j * w * 100e-6) + j * w * 2e-9), i = 1.0 / (20.0 + zp), v2 = i * zp;
+    const Complex il = v2 / (j * w * 100e-6);
+    expectNear(pair(l->currentAc), i, "inductor current (its series resistor's)");
+    expectNear(pair(l->dissipatedAc), 0.5 * std::norm(i) * 20, "inductor dissipated");
+    expectNear(pair(l->reactiveAc), 0.5 * v2 * std::conj(il) - 0.5 * j * w * 2e-9 * std::norm(v2),
+               "inductor stored");
+  }
+}
+
+// ---- EKV
+
+TEST_F(SmallSignal, EkvGainAtLowFrequencyIsTheOperatingPointSlopeInBothModes) {
+  // A common-source stage with series resistances on all four terminals
+  // (internal nodes 5 to 8): near omega 0 the small-signal gain is the
+  // slope of two operating points a microvolt apart, in normal mode and with
+  // the device turned round (drain pin on the source resistor).
+  for (bool reversed : {false, true}) {
+    ModelRecord* m = nullptr;
+    const auto output = [&](double vin, bool ac) {
+      NewCircuit();
+      m = EkvCard({{kEkvVto, 0.6},
+                   {kEkvKp, 1e-4},
+                   {kEkvGamma, 0.5},
+                   {kEkvPhi, 0.7},
+                   {kEkvLambda, 0.5},
+                   {kEkvRd, 30},
+                   {kEkvRs, 25},
+                   {kEkvRg, 10},
+                   {kEkvRb, 50},
+                   {kEkvCgso, 2e-10},
+                   {kEkvCgdo, 2e-10},
+                   {kEkvCgbo, 1e-10},
+                   {kEkvCbd, 5e-15},
+                   {kEkvCbs, 5e-15}});
+      V(1, 0, 5);
+      Vac(2, 0, vin, 1);
+      R(1, 3, 20e3);
+      R(4, 0, 1e3);
+      if (reversed)
+        Ekv(m, {4, 2, 3, 0}, {5, 6, 7, 8}, 2e-6, 20e-6);
+      else
+        Ekv(m, {3, 2, 4, 0}, {5, 6, 7, 8}, 2e-6, 20e-6);
+      EXPECT_EQ(Prepare(), 0);
+      EXPECT_EQ(OperatingPoint(8), 0);
+      if (!ac) return Complex(Node(3), 0);
+      EXPECT_EQ(t.LayoutStates(), 0);
+      EXPECT_EQ(SmallSignalPass(), 0);
+      return At(1e-3, 3);
+    };
+    TightTolerances();
+    const double h = 1e-6, bias = 1.4;
+    const double slope = (output(bias + h, false).real() - output(bias - h, false).real()) / (2 * h);
+    const Complex gain = output(bias, true);
+    EXPECT_EQ(static_cast<CEkvRecord*>(t.families[kFamEkv].First())->mode < 0, reversed);
+    EXPECT_LT(slope, -1) << reversed;
+    EXPECT_NEAR(gain.real(), slope, 1e-4 * std::fabs(slope)) << reversed;
+    EXPECT_LT(std::fabs(gain.imag()), 1e-6 * std::fabs(slope)) << reversed;
+  }
+}
+
+TEST_F(SmallSignal, EkvGateAdmittanceIsItsCapacitancesWithOverlaps) {
+  // Gate driven alone, drain on the supply, source and bulk grounded: the
+  // drive current is j omega (Cgs + Cgd + Cgb) with the overlaps per unit
+  // width (source, drain) and length (bulk) of the effective geometry.
+  ModelRecord* m =
+      EkvCard({{kEkvVto, 0.6}, {kEkvKp, 1e-4}, {kEkvCgso, 3e-10}, {kEkvCgdo, 2e-10}, {kEkvCgbo, 1e-10}});
+  V(1, 0, 3);
+  TestVoltageSource* in = Vac(2, 0, 1.5, 1);
+  CEkvRecord* q = Ekv(m, {1, 2, 0, 0}, {0, 0, 0, 0}, 2e-6, 20e-6);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(2), 0);
+  ASSERT_EQ(t.LayoutStates(), 0);
+  ASSERT_EQ(SmallSignalPass(), 0);
+  const double f = 1e6, w = kTwoPi * f;
+  At(f, 2);
+  const double overlaps = 3e-10 * q->weff + 2e-10 * q->weff + 1e-10 * q->leff;
+  const double total = 2 * (q->capgs + q->capgd + q->capgb) + overlaps;
+  EXPECT_GT(q->capgs, 0);
+  const Complex i = Unknown(in->branch);
+  EXPECT_NEAR(std::fabs(i.imag()), w * total, 1e-9 * w * total);
+  EXPECT_LT(std::fabs(i.real()), 1e-9 * w * total);
+  // The value pass leaves the EKV alone.
+  t.ac.deviceValues = 1;
+  const double stored = q->storedPower;
+  At(f, 2);
+  EXPECT_EQ(q->storedPower, stored);
+}
+
+TEST_F(SmallSignal, EkvNoiseSources) {
+  // Channel noise of the EKV form in weak inversion and saturation is the
+  // shot noise 2q Id; the flicker density falls as 1/sqrt(f) with the
+  // noise-form parameter 1 (and with the MOSFET rule at NLEV 1), as
+  // 1/f^(AF/2) otherwise; each series resistance adds 4kT/R.
+  struct Case {
+    bool nlevelGiven;
+    double nlevel, nlev, af, slope;
+  } cases[] = {{true, 1, 2, 1.6, -0.5}, {true, 2, 2, 1.2, -0.6}, {false, 0, 1, 1.0, -0.5}};
+  for (const Case& c : cases) {
+    NewCircuit();
+    std::vector<std::pair<int, double>> card = {{kEkvVto, 0.6}, {kEkvKp, 1e-4},     {kEkvKf, 1e-24},
+                                                {kEkvAf, c.af}, {kEkvNlev, c.nlev}, {kEkvRd, 100}};
+    if (c.nlevelGiven) card.push_back({kEkvNlevel, c.nlevel});
+    ModelRecord* m = EkvCard(card);
+    V(1, 0, 1);
+    TestVoltageSource* in = Vac(2, 0, 0.3, 1);  // below the threshold
+    CEkvRecord* q = Ekv(m, {1, 2, 0, 0}, {3, 0, 0, 0}, 2e-6, 20e-6);
+    t.temperature = 300.15;
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(OperatingPoint(3), 0);
+    ASSERT_EQ(t.LayoutStates(), 0);
+    ASSERT_EQ(NoisePass(1, in), 0);
+    NoiseAt(10);
+    const auto density = [this](int index) {
+      return index >= 0 ? t.ac.noiseTable.density[static_cast<std::size_t>(index)] : 0.0;
+    };
+    ASSERT_GE(q->noiseIndex[0], 0);
+    EXPECT_NEAR(density(q->noiseIndex[0]),
+                std::sqrt(kNoiseFourK * q->deviceTemperature * q->drainConductance), 1e-20);
+    EXPECT_NEAR(q->drainConductance, 1.0 / 100, 1e-6);
+    EXPECT_EQ(q->noiseIndex[1], -1);  // no source resistance: no source
+    const double low = density(q->noiseIndex[5]);
+    NoiseAt(1e4);
+    const double high = density(q->noiseIndex[5]);
+    ASSERT_GT(low, 0);
+    EXPECT_NEAR(std::log10(high / low) / 3, c.slope, 1e-9) << c.nlevel;
+    if (c.nlevelGiven && c.nlevel == 2) {
+      const double shot = kNoiseTwoQ * std::fabs(q->cdrain);
+      const double ratio = std::pow(density(q->noiseIndex[4]), 2) / shot;
+      EXPECT_NEAR(ratio, 1, 0.03);
+      std::printf("EKV weak-inversion channel noise / 2q Id: %.4f\n", ratio);
+    }
+  }
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ class CResistorRecord : public CTwoTerminalDevice,
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
   std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
+  std::uint8_t noise = 1;        // 0: a noiseless resistor (adds no thermal source)
   PassiveInstance instance;
 };
 
@@ -482,6 +483,11 @@ class CInstanceMosfetRecord : public CDevice, public CGeneratedFields, public CS
   double Value(int index, double fallback) const { return given >> index & 1 ? values[index] : fallback; }
 };
 using CBsim4Record = CInstanceMosfetRecord<kBsim4InstanceCount>;
-class CEkvRecord : public CInstanceMosfetRecord<kEkvInstanceCount>, public EkvPreparedFields {};
+// Its noise sources (drain, source, gate and bulk resistances, channel
+// thermal, flicker) are kept with the small-signal fields, where the noise
+// report finds them; the value pass writes none of the power fields.
+class CEkvRecord : public CInstanceMosfetRecord<kEkvInstanceCount>,
+                   public EkvPreparedFields,
+                   public SmallSignalFields {};
 
 }  // namespace orvx
