@@ -7,16 +7,26 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <map>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "devices/igbt/igbt.h"
 #include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/transistor_fixture.h"
+#include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/context/device_preparation.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/devices/family_table.h"
 #include "engine/spice/model_statement.h"
+#include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
 namespace {
@@ -113,6 +123,7 @@ TEST_F(IgbtSmallSignal, StampIsTheJacobianOfTheCurrentsAndOmegaTimesTheChargeSlo
   // linear region, hard conduction, blocking.
   const double supplies[][3] = {{20, 10, 7}, {20, 100, 8}, {20, 100, 6}, {20, 1000, 9}, {300, 1e3, 0}};
   const double omega = kTwoPi * 1e6;
+  double worstG = 0, worstC = 0;  // relative to the largest entry
   for (const auto& supply : supplies) {
     SCOPED_TRACE(supply[0]);
     NewCircuit();
@@ -196,6 +207,8 @@ TEST_F(IgbtSmallSignal, StampIsTheJacobianOfTheCurrentsAndOmegaTimesTheChargeSlo
       }
     for (int r = 1; r <= 5; ++r)
       for (int c = 1; c <= 5; ++c) {
+        worstG = std::max(worstG, std::fabs(re[r][c] - jacobian[r][c]) / gScale);
+        worstC = std::max(worstC, std::fabs(im[r][c] / omega - capacitance[r][c]) / cScale);
         EXPECT_NEAR(re[r][c], jacobian[r][c], 1e-5 * gScale)
             << "supply " << supply[0] << "," << supply[2] << " G(" << r << "," << c << ")";
         EXPECT_NEAR(im[r][c] / omega, capacitance[r][c], 1e-5 * cScale)
@@ -208,6 +221,8 @@ TEST_F(IgbtSmallSignal, StampIsTheJacobianOfTheCurrentsAndOmegaTimesTheChargeSlo
     ASSERT_EQ(IgbtAC(t, 0), 0);
     for (std::size_t i = first; i < first + 31; ++i) EXPECT_EQ(t.ac.handles[i][1], 0);
   }
+  std::printf("IGBT stamp against finite differences: worst %.2g (conductances), %.2g (capacitances)\n",
+              worstG, worstC);
 }
 
 TEST_F(IgbtSmallSignal, GateDrivenStageSweepsWithTheOperatingPointGainAndBalancedPower) {
@@ -270,6 +285,139 @@ TEST_F(IgbtSmallSignal, GateDrivenStageSweepsWithTheOperatingPointGainAndBalance
   EXPECT_LT(z->acStored.im, 0);  // capacitive
   EXPECT_EQ(t.ac.PST.re, z->acStored.re);
   EXPECT_EQ(t.ac.PGT.re, z->acGenerated.re);
+}
+
+// A whole AC run of a gate-driven stage: the plot document's entry solves
+// the operating point, builds the small-signal system with the installed
+// IGBT routine and sweeps; both sources are driven with 1 V, so at low
+// frequency the collector moves as its operating point does when both
+// sources move together.
+class IgbtAcRun : public ::testing::Test {
+ protected:
+  class Plot : public CG2DDoc {
+   public:
+    Plot() : CG2DDoc(1, 0) {}
+    std::string fields[4] = {"", "", "27", ""};
+    std::vector<std::pair<double, Complex>> points;
+    std::string LimitFieldText(int field) override { return field >= 0 && field < 4 ? fields[field] : ""; }
+    int PlotACPoint(CThread* t) override {
+      points.emplace_back(t->ac.frequency, Complex(t->solution[4], t->solution[5]));  // v(2)
+      return 0;
+    }
+  };
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    InstallDeviceFamilies();
+    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
+    RegisterACRoutine(kFamSpiceSource, UnitDriveAll);
+    circuit = NewCTDocument(2);
+    ASSERT_NE(circuit, nullptr);
+    t = GetDocThread(circuit);
+    SolveTest::SolveOptions(t->options);
+    t->options.ITL1 = 100;
+    t->options.TNOM = 27;
+    plot.ownerDoc = circuit;
+    SetRunDocument(&plot);
+  }
+  void TearDown() override {
+    if (model) t->modelLists[kModelTypeNigbt].Unlink(model.get());
+    for (int f : {kFamResistor, kFamIgbt, kFamSpiceSource}) RegisterFamilyOperations(f, {});
+    RegisterACRoutine(kFamSpiceSource, nullptr);
+    RegisterDevicePreparation({});
+    SetRunDocument(nullptr);
+    plot.ownerDoc = nullptr;
+    if (t) t->FreeAllObjects();
+    delete circuit;
+  }
+  static int UnitDriveAll(CThread& c, int flag) {
+    if (flag) return 0;
+    for (CDevice* d = c.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
+      auto* v = static_cast<TestVoltageSource*>(d);
+      if (const int code = StampBranch(c, v->branch, v->node1, v->node2)) return code;
+      c.rhs[2 * static_cast<std::size_t>(v->branch)] += 1;
+    }
+    return 0;
+  }
+  template <class Record>
+  Record* Add(int family, Record* r) {
+    r->header = &t->families[family];
+    t->families[family].AddDevice(r);
+    return r;
+  }
+  TestVoltageSource* V(int a, int b, double value) {
+    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
+    v->node1 = a;
+    v->node2 = b;
+    v->value = value;
+    return v;
+  }
+  void R(int a, int b, double value) {
+    auto* r = Add(kFamResistor, new CResistorRecord);
+    r->node1 = a;
+    r->node2 = b;
+    r->value = r->nominalValue = value;
+  }
+  // The sweep from 1 Hz to 1 GHz; the operating point solved anew.
+  int Sweep() {
+    plot.points.clear();
+    t->acRun.operatingPointValid = 0;
+    plot.chosenMethod = 2;
+    plot.fields[0] = "1e9,1";
+    plot.fields[1] = "19";
+    return plot.ACAnalysis(1);
+  }
+
+  doubles::RecordingReportHost host;
+  ScopedServicesReset services;
+  CCTDoc* circuit = nullptr;
+  CThread* t = nullptr;
+  Plot plot;
+  std::unique_ptr<ModelRecord> model;
+};
+
+TEST_F(IgbtAcRun, GateDrivenStageSweepsFromItsOperatingPoint) {
+  // 20 V through 100 ohm into the collector (2); the gate (4) through
+  // 100 ohm from 5 V; emitter grounded; internal base 5 and emitter 6.
+  TestVoltageSource* supply = V(1, 0, 20);
+  R(1, 2, 100);
+  TestVoltageSource* gate = V(3, 0, 5);
+  R(3, 4, 100);
+  model = std::make_unique<ModelRecord>();
+  model->Init(kModelTypeNigbt);
+  model->Allocate(0, kModelTypeNigbt);
+  model->SetDefaults();
+  t->modelLists[kModelTypeNigbt].AddTail(model.get());
+  auto* z = Add(kFamIgbt, new CIgbtRecord);
+  z->model = model.get();
+  z->modelKind = kModelTypeNigbt;
+  z->pins[0] = 2, z->pins[1] = 4, z->pins[2] = 0;
+  z->innerBase = 5, z->innerEmitter = 6;
+  t->nodeCount = 6;
+
+  const double h = 1e-4;
+  auto collectorAt = [&](double shift) {
+    supply->value = 20 + shift;
+    gate->value = 5 + shift;
+    EXPECT_EQ(Sweep(), 0);
+    return t->acRun.operatingPoint.size() > 2 ? t->acRun.operatingPoint[2] : 0.0;
+  };
+  const double slope = (collectorAt(h) - collectorAt(-h)) / (2 * h);
+  const double vc = collectorAt(0);
+  ASSERT_GT(vc, 1);
+  ASSERT_LT(vc, 19);
+  ASSERT_EQ(plot.points.size(), 19u);
+  EXPECT_NEAR(plot.points.front().first, 1, 1e-9);
+  EXPECT_NEAR(plot.points.back().first, 1e9, 1);
+  const Complex low = plot.points.front().second;
+  std::printf("IGBT stage at 1 Hz: %.6g%+.2gj against the operating points' slope %.6g\n", low.real(),
+              low.imag(), slope);
+  EXPECT_NEAR(low.real(), slope, 1e-3 * std::fabs(slope));
+  EXPECT_LT(std::fabs(low.imag()), 1e-3 * std::fabs(slope));
+  for (const auto& [f, v] : plot.points) EXPECT_TRUE(std::isfinite(std::abs(v))) << f;
+  // At the top the gate is shorted by its capacitances and the collector
+  // follows the supply through Cds.
+  EXPECT_LT(std::abs(plot.points.back().second), 0.1 * std::abs(low));
 }
 
 }  // namespace
