@@ -85,6 +85,7 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamIgbt, {nullptr, IgbtDeclareNodeLinks, IgbtLoad, IgbtSetup});
   SolveHooks().familyHistoryShift[kFamIgbt] = IgbtShiftHistory;
   SolveHooks().familyTruncation[kFamIgbt] = IgbtTruncation;
+  RegisterACRoutine(kFamIgbt, IgbtAC);
   // The engine core loads these families; only their node pairs are ours.
   RegisterFamilyOperations(kFamDependentSource, {nullptr, DependentSourceNodeLinks, nullptr, nullptr});
   for (int family :

@@ -2,7 +2,8 @@
 // of a wide-base PNP transistor with a conductivity-modulated base, the
 // avalanche multiplication of the base-collector junction and six charges.
 // Its share of the temperature update, node pairs, matrix set-up, the
-// load, the history of accepted points and the truncation-error step.
+// load, the history of accepted points, the truncation-error step and the
+// small-signal analysis.
 #pragma once
 
 #include "engine/devices/igbt_fields.h"
@@ -83,5 +84,9 @@ int IgbtLoad(CDeviceHeader& header);
 void IgbtShiftHistory(CThread& context, CDeviceHeader& header);
 // The truncation-error step of the six charges (Qcer at TRTOL 1).
 double IgbtTruncation(CThread& context, CDeviceHeader& header, double running);
+// The small-signal routine: flag 0 stamps every device at the point's
+// omega, flag 1 fills its terminal currents and complex power from the
+// solution. 0 or the first stamp failure.
+int IgbtAC(CThread& context, int flag);
 
 }  // namespace orvx

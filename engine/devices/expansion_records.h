@@ -372,7 +372,8 @@ class CGaAsFetRecord : public CDevice,
 class CIgbtRecord : public CDevice,
                     public CGeneratedFields,
                     public CSemiconductorInstance,
-                    public IgbtFields {
+                    public IgbtFields,
+                    public SmallSignalFields {
  public:
   double area = 0, wb = 0, agd = 0, kp = 0, tau = 0;
   std::int32_t given = 0;  // bit per parameter in template order (AREA, WB, AGD, KP, TAU)

@@ -14,8 +14,8 @@ namespace orvx {
 struct SmallSignalFields {
   ComplexValue acGenerated, acDissipated, acStored;
   // Terminal order of the family: bipolar collector, base, emitter,
-  // substrate; field-effect gate, drain, source, bulk; diode junction
-  // current in the first two.
+  // substrate; field-effect gate, drain, source, bulk; IGBT collector,
+  // gate, emitter; diode junction current in the first two.
   ComplexValue acCurrent[4];
   std::int32_t noiseIndex[6] = {-1, -1, -1, -1, -1, -1};
   void ClearPower() { acGenerated = acDissipated = acStored = ComplexValue{}; }
