@@ -177,9 +177,18 @@ MosEquationResult MosfetLevel2(const CMosfetRecord& d, const double* m, double v
       vdsat = dsdvgs = dsdvbs = 0;
     } else {
       const double arg1 = Root(1 + 4 * argv / gammd2);
-      vdsat = std::max((vgsx - vbin) / eta + gammd2 * (1 - arg1) / 2, 0.0);
-      dsdvgs = (1 - 1 / arg1) / eta;
-      dsdvbs = (gammad * (1 - arg1) + 2 * argv / (gammad * arg1)) / eta * dgdvbs + 1 / arg1 + factor * dsdvgs;
+      vdsat = (vgsx - vbin) / eta + gammd2 * (1 - arg1) / 2;
+      // Where the saturation voltage is held at zero the current is zero
+      // whatever the bias, and so are its slopes: the unheld formula's
+      // slopes would give a transconductance of several mS with no current,
+      // which Newton cannot converge with once the device sits there.
+      if (vdsat > 0) {
+        dsdvgs = (1 - 1 / arg1) / eta;
+        dsdvbs =
+            (gammad * (1 - arg1) + 2 * argv / (gammad * arg1)) / eta * dgdvbs + 1 / arg1 + factor * dsdvgs;
+      } else {
+        vdsat = dsdvgs = dsdvbs = 0;
+      }
     }
   } else {
     vdsat = std::max((vgsx - vbin) / eta, 0.0);

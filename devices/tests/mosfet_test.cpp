@@ -269,6 +269,75 @@ TEST_F(Mosfets, LevelTwoAtZeroDrainVoltageGivesOnlyTheOutputConductance) {
   EXPECT_EQ(off.region, 3);
 }
 
+// A level-2 device whose saturation voltage is held at zero (gate above
+// the flat-band bias, far below threshold under a strong body bias) carries
+// no current: its conductances must be zero too. Slopes of the unclamped
+// saturation voltage there gave a transconductance of several mS with no
+// current, a Jacobian Newton could not converge with.
+class LevelTwoBelowThreshold : public Mosfets {
+ protected:
+  ModelRecord* Model() {
+    return MosModel(true, {{kMosLevel, "LEVEL", 2},
+                           {kMosNsub, "NSUB", 2.2e15},
+                           {kMosUo, "UO", 575},
+                           {kMosUcrit, "UCRIT", 49e3},
+                           {kMosUexp, "UEXP", 0.1},
+                           {kMosTox, "TOX", 0.11e-6},
+                           {kMosXj, "XJ", 2.95e-6},
+                           {kMosLd, "LD", 2.4485e-6},
+                           {kMosNss, "NSS", 3.2e10},
+                           {kMosKp, "KP", 2e-5},
+                           {kMosPhi, "PHI", 0.6}});
+  }
+};
+
+TEST_F(LevelTwoBelowThreshold, HeldSaturationVoltageGivesNoConductances) {
+  ModelRecord* m = Model();
+  CMosfetRecord* q = M(m, 1, 2, 3, 4, 12.7e-6, 482.6e-6);
+  ASSERT_EQ(Prepare(), 0);
+  const double* v = m->ModelValues.data();
+  auto at = [&](double vgs, double vds, double vbs) { return MosfetLevel2(*q, v, vgs, vds, vbs, v[kMosVt]); };
+  for (double vgs : {-0.4, 0.0, 0.5}) {
+    const MosEquationResult r = at(vgs, 0.8, -19.3);
+    EXPECT_EQ(r.cdrain, 0) << vgs;
+    EXPECT_EQ(r.gm, 0) << vgs;
+    EXPECT_EQ(r.gmbs, 0) << vgs;
+    EXPECT_EQ(r.gds, 0) << vgs;
+  }
+  // Conducting, the slopes are the current's, by central differences.
+  const double h = 1e-6;
+  const MosEquationResult on = at(5, 3, -1);
+  ASSERT_GT(on.cdrain, 1e-5);
+  EXPECT_NEAR(on.gm, (at(5 + h, 3, -1).cdrain - at(5 - h, 3, -1).cdrain) / (2 * h), 1e-3 * on.gm);
+  EXPECT_NEAR(on.gmbs, (at(5, 3, -1 + h).cdrain - at(5, 3, -1 - h).cdrain) / (2 * h), 1e-3 * on.gmbs);
+}
+
+// The smallest circuit that showed it: the device's source on a 10k/100k
+// divider to -5.5 V (-0.5 V by hand with the device off), its gate at 0 V
+// and its bulk at -20 V. Newton alone converges to the hand value, from
+// the junction start and from near the answer.
+TEST_F(LevelTwoBelowThreshold, OffSourceFollowerConverges) {
+  V(1, 0, 15);
+  V(2, 0, -20);
+  V(3, 0, -5.5);
+  R(4, 0, 10e3);
+  R(4, 3, 100e3);
+  M(Model(), 1, 0, 4, 2, 12.7e-6, 482.6e-6);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(4), 0);
+  EXPECT_NEAR(Node(4), -0.5, 1e-6);
+  // Restarted near the answer the device is below threshold from the first
+  // iteration: with the held slopes this took 50 iterations from -0.3 V
+  // and ran out of the 100 allowed from -0.55 V.
+  for (double start : {-0.3, -0.45, -0.55, -0.7}) {
+    t.solution[4] = start;
+    t.initMode = 1;
+    ASSERT_EQ(t.iter8(100, 0), 0) << start;
+    EXPECT_LE(t.iteration, 5) << start;
+    EXPECT_NEAR(Node(4), -0.5, 1e-6) << start;
+  }
+}
+
 TEST_F(Mosfets, PowerAboveTheLimitAndJunctionClampWhileCollecting) {
   ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}, {kMosKp, "KP", 1e-4}});
   CMosfetRecord* q = M(m, 1, 2, 0, 0, 10e-6, 10e-6);
