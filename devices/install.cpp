@@ -56,6 +56,14 @@ void InstallDeviceFamilies() {
   SolveHooks().familyTruncation[kFamInductor] = InductorTruncation;
   SolveHooks().familyTruncation[kFamCapacitor] = FirstStateTruncation;
   SolveHooks().familyTruncation[kFamDiode] = FirstStateTruncation;
+  // The transistor families' charges limit the step as the capacitors' do
+  // (without them a gate or base charge was integrated over steps as long as
+  // the maximum step, and the Newton iteration failed where it moved fast).
+  SolveHooks().familyTruncation[kFamJfet] = LeadingStatesTruncation<2>;     // qgs, qgd
+  SolveHooks().familyTruncation[kFamGaAsFet] = LeadingStatesTruncation<3>;  // qgs, qgd, qds
+  SolveHooks().familyTruncation[kFamBipolar] = LeadingStatesTruncation<3>;  // qbe, qbc, qcs
+  SolveHooks().familyTruncation[kFamMosfet] = LeadingStatesTruncation<3>;   // qgs, qgd, qgb
+  SolveHooks().familyTruncation[kFamEkv] = LeadingStatesTruncation<3>;      // qgs, qgd, qgb
   // The small-signal system reads coupling coefficients the way the
   // transient load does (expressions, cores, the +-1 limits and 10836).
   RegisterCouplingRoutine([](CThread& context, CDevice* mutual, double* k) {

@@ -90,14 +90,19 @@ void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
   IntegrateCharge(t, geq, &ceq, C, h);
 }
 
-double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    const int h = d->firstState;
-    if (h >= 0 && static_cast<std::size_t>(h) + 3 < t.state.size() &&
-        static_cast<std::size_t>(h) + 3 < t.stateDerivative.size())
-      running = t.TruncationStep(h / 4, running);
-  }
+double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running, int count) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
+    for (int k = 0; k < count; ++k) {
+      const int h = d->firstState + 4 * k;
+      if (d->firstState >= 0 && static_cast<std::size_t>(h) + 3 < t.state.size() &&
+          static_cast<std::size_t>(h) + 3 < t.stateDerivative.size())
+        running = t.TruncationStep(h / 4, running);
+    }
   return running;
+}
+
+double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running) {
+  return LeadingStatesTruncation(t, header, running, 1);
 }
 
 bool ReplayingDeviceStates(const CThread& t) {

@@ -63,6 +63,15 @@ void IntegrateChargeConductance(CThread& t, double* geq, double C, int h);
 // their first state slot (capacitors, diodes): the running value lowered by
 // each device's state.
 double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running);
+// The truncation step over each device's first `count` states (the charges
+// whose error sets the step: the gate charges of the MOS families, the
+// base and substrate charges of the bipolar, the gate charges of the
+// junction FETs).
+double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running, int count);
+template <int Count>
+double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running) {
+  return LeadingStatesTruncation(t, header, running, Count);
+}
 
 // V(n1) - V(n2) at an accepted time point: age 0 the newest, 1 the one
 // before it (0 while the run has none).
