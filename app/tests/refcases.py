@@ -45,8 +45,8 @@ KNOWN = {
     "schmitt": "a regenerative switch whose switching instant follows the"
                " time steps taken: with a 0.1 ns maximum step both switch at"
                " 304 ns and agree within 1e-4 V throughout; with their default"
-               " steps ngspice's stored run switches near 298 ns, ours near"
-               " 288 ns (our step control lets the switch start earlier)",
+               " steps each switches earlier than that, ours some ns before"
+               " ngspice's stored run",
     "res_array": "its resistors use separate AC resistances (ac=), a SCALE"
                  " and a geometric resistor model (RSH, NARROW), forms this"
                  " reader refuses",
@@ -57,10 +57,11 @@ KNOWN = {
 # deck -> what is known of a disagreement not yet resolved: reported as
 # open, not failed on, and listed where the work is tracked.
 OPEN = {
-    "mosamp": "the operating point of this level-2 amplifier does not converge"
-              " with our methods (the device's currents and conductances agree"
-              " with ngspice's within 1e-4 at single bias points; with NSUB"
-              " alone the transient stops with a too small step)",
+    "mosamp": "the level-2 amplifier's operating point agrees with ngspice's"
+              " within 45 uV, but its output overshoot near 0.6 us comes out"
+              " about 0.6 V lower: we cross the peak in far fewer steps than"
+              " ngspice (with a 5 ns maximum step ours reaches 13.59 V against"
+              " its 13.61-13.63 V), a step-control difference still open",
 }
 
 # deck -> [(pattern, replacement, reason)]: text this reader refuses that has
