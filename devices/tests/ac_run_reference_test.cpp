@@ -27,6 +27,7 @@
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
+#include "devices/tests/ac_run_fixture.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
@@ -34,76 +35,15 @@ namespace {
 
 using Complex = std::complex<double>;
 
-int UnitSourceAC(CThread& t, int flag) {
-  if (flag) return 0;
-  for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
-    auto* v = static_cast<TestVoltageSource*>(d);
-    if (const int code = StampBranch(t, v->branch, v->node1, v->node2)) return code;
-    t.rhs[2 * static_cast<std::size_t>(v->branch)] += 1;
-  }
-  return 0;
-}
-
-class Plot : public CG2DDoc {
- public:
-  Plot() : CG2DDoc(1, 0) {}
-  std::string fields[4] = {"", "", "27", ""};
-  int node = 2;
-  std::vector<std::pair<double, Complex>> points;
-  std::string LimitFieldText(int field) override { return field >= 0 && field < 4 ? fields[field] : ""; }
-  int PlotACPoint(CThread* t) override {
-    const std::size_t k = 2 * static_cast<std::size_t>(node);
-    points.emplace_back(t->ac.frequency, Complex(t->solution[k], t->solution[k + 1]));
-    return 0;
-  }
-};
-
-class AcRunReference : public ::testing::Test {
+class AcRunReference : public AcRunFixture {
  protected:
-  void SetUp() override {
-    host.mainWindow = true;
-    Services::SetReportHost(&host);
-    InstallDeviceFamilies();
-    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
-    RegisterACRoutine(kFamSpiceSource, UnitSourceAC);
-    circuit = NewCTDocument(2);
-    ASSERT_NE(circuit, nullptr);
-    t = GetDocThread(circuit);
-    SolveTest::SolveOptions(t->options);
-    t->options.ITL1 = 100;
-    t->options.TNOM = 27;
-    plot.ownerDoc = circuit;
-    SetRunDocument(&plot);
-  }
   void TearDown() override {
     for (auto& m : models) t->modelLists[kModelTrn].Unlink(m.get());
-    for (int f : {kFamResistor, kFamCapacitor, kFamInductor, kFamSpiceSource}) RegisterFamilyOperations(f, {});
-    RegisterACRoutine(kFamSpiceSource, nullptr);
-    RegisterDevicePreparation({});
-    SetRunDocument(nullptr);
-    plot.ownerDoc = nullptr;
-    if (t) t->FreeAllObjects();
-    delete circuit;
+    TearDownRun({kFamResistor, kFamCapacitor, kFamInductor});
   }
-  template <class Record>
-  Record* Add(int family, Record* r, int a, int b, double value) {
-    r->node1 = a;
-    r->node2 = b;
-    r->value = r->nominalValue = value;
-    r->header = &t->families[family];
-    t->families[family].AddDevice(r);
-    return r;
-  }
-  void V(int a, int b) {
-    auto* v = new TestVoltageSource;
-    v->node1 = a;
-    v->node2 = b;
-    v->header = &t->families[kFamSpiceSource];
-    t->families[kFamSpiceSource].AddDevice(v);
-  }
-  void R(int a, int b, double v) { Add(kFamResistor, new CResistorRecord, a, b, v); }
-  void C(int a, int b, double v) { Add(kFamCapacitor, new CCapacitorRecord, a, b, v); }
-  void L(int a, int b, double v) { Add(kFamInductor, new CInductorRecord, a, b, v); }
+  void V(int a, int b) { AcRunFixture::V(a, b); }
+  void C(int a, int b, double v) { TwoTerminal<CCapacitorRecord>(kFamCapacitor, a, b, v); }
+  void L(int a, int b, double v) { TwoTerminal<CInductorRecord>(kFamInductor, a, b, v); }
 
   // A lossy line O1 from p1 to p2 (both against ground) with R, L, C and LEN (0: not given).
   void LossyLine(int p1, int p2, double R, double L, double C, double len) {
@@ -165,11 +105,6 @@ class AcRunReference : public ::testing::Test {
                 reference.size());
   }
 
-  doubles::RecordingReportHost host;
-  ScopedServicesReset services;
-  CCTDoc* circuit = nullptr;
-  CThread* t = nullptr;
-  Plot plot;
   std::vector<std::unique_ptr<ModelRecord>> models;
   double worstDb = 0, worstDegrees = 0;
 };

@@ -17,6 +17,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "devices/igbt/igbt.h"
+#include "devices/tests/ac_run_fixture.h"
 #include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/analysis/ac/ac_run.h"
@@ -292,72 +293,13 @@ TEST_F(IgbtSmallSignal, GateDrivenStageSweepsWithTheOperatingPointGainAndBalance
 // IGBT routine and sweeps; both sources are driven with 1 V, so at low
 // frequency the collector moves as its operating point does when both
 // sources move together.
-class IgbtAcRun : public ::testing::Test {
+class IgbtAcRun : public AcRunFixture {
  protected:
-  class Plot : public CG2DDoc {
-   public:
-    Plot() : CG2DDoc(1, 0) {}
-    std::string fields[4] = {"", "", "27", ""};
-    std::vector<std::pair<double, Complex>> points;
-    std::string LimitFieldText(int field) override { return field >= 0 && field < 4 ? fields[field] : ""; }
-    int PlotACPoint(CThread* t) override {
-      points.emplace_back(t->ac.frequency, Complex(t->solution[4], t->solution[5]));  // v(2)
-      return 0;
-    }
-  };
-  void SetUp() override {
-    host.mainWindow = true;
-    Services::SetReportHost(&host);
-    InstallDeviceFamilies();
-    RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
-    RegisterACRoutine(kFamSpiceSource, UnitDriveAll);
-    circuit = NewCTDocument(2);
-    ASSERT_NE(circuit, nullptr);
-    t = GetDocThread(circuit);
-    SolveTest::SolveOptions(t->options);
-    t->options.ITL1 = 100;
-    t->options.TNOM = 27;
-    plot.ownerDoc = circuit;
-    SetRunDocument(&plot);
-  }
   void TearDown() override {
     if (model) t->modelLists[kModelTypeNigbt].Unlink(model.get());
-    for (int f : {kFamResistor, kFamIgbt, kFamSpiceSource}) RegisterFamilyOperations(f, {});
-    RegisterACRoutine(kFamSpiceSource, nullptr);
-    RegisterDevicePreparation({});
-    SetRunDocument(nullptr);
-    plot.ownerDoc = nullptr;
-    if (t) t->FreeAllObjects();
-    delete circuit;
+    TearDownRun({kFamResistor, kFamIgbt});
   }
-  static int UnitDriveAll(CThread& c, int flag) {
-    if (flag) return 0;
-    for (CDevice* d = c.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
-      auto* v = static_cast<TestVoltageSource*>(d);
-      if (const int code = StampBranch(c, v->branch, v->node1, v->node2)) return code;
-      c.rhs[2 * static_cast<std::size_t>(v->branch)] += 1;
-    }
-    return 0;
-  }
-  template <class Record>
-  Record* Add(int family, Record* r) {
-    r->header = &t->families[family];
-    t->families[family].AddDevice(r);
-    return r;
-  }
-  TestVoltageSource* V(int a, int b, double value) {
-    auto* v = Add(kFamSpiceSource, new TestVoltageSource);
-    v->node1 = a;
-    v->node2 = b;
-    v->value = value;
-    return v;
-  }
-  void R(int a, int b, double value) {
-    auto* r = Add(kFamResistor, new CResistorRecord);
-    r->node1 = a;
-    r->node2 = b;
-    r->value = r->nominalValue = value;
-  }
+
   // The sweep from 1 Hz to 1 GHz; the operating point solved anew.
   int Sweep() {
     plot.points.clear();
@@ -368,11 +310,6 @@ class IgbtAcRun : public ::testing::Test {
     return plot.ACAnalysis(1);
   }
 
-  doubles::RecordingReportHost host;
-  ScopedServicesReset services;
-  CCTDoc* circuit = nullptr;
-  CThread* t = nullptr;
-  Plot plot;
   std::unique_ptr<ModelRecord> model;
 };
 
