@@ -24,6 +24,7 @@
 #include "engine/stepping/stepping_lookup.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/tests/part_fixture.h"
+#include "engine/tests/text_deck_fixture.h"
 #include "engine/tests/text_limits_doc.h"
 
 namespace orvx {
@@ -31,16 +32,10 @@ namespace {
 
 using testing_support::Records;
 
-class SteppingLookup : public testing_support::PartFixture {
+class SteppingLookup : public testing_support::TextDeckFixture {
  protected:
   void SetUp() override {
-    PartFixture::SetUp();
-    table.context = &context;
-    context.definitions = &table;
-    InitModelTypeTable();
-    PrepareModelTables();
-    RegisterSpiceReaders();
-    InstallExpansionHandlers();
+    TextDeckFixture::SetUp();
     SourcePos place;
     place.placeKind = kModelPlaceText;
     place.macroInstance = 1;
@@ -54,23 +49,6 @@ class SteppingLookup : public testing_support::PartFixture {
         << LastError();
     ASSERT_EQ(Expand(), 0) << LastError();
   }
-  void TearDown() override {
-    ClearSpiceStatementReaders();
-    FreeModelRecords(context);
-    PartFixture::TearDown();
-  }
-  int Expand() {
-    for (CNode* n = context.items.head; n; n = n->next) {
-      auto* item = static_cast<DrawingItem*>(n);
-      if (item->kind != kItemComponent) continue;
-      auto* part = static_cast<ComponentItem*>(item);
-      const ComponentGenerateHandler handler =
-          FindGenerateHandler(ComponentTypeRow(part->definition->type).generate);
-      if (!handler) return -1;
-      if (const int r = handler(context, *part)) return r;
-    }
-    return 0;
-  }
   static CStepping Record(std::uint32_t kind, const char* name, const char* param, const char* list) {
     CStepping r;
     r.flags = kind | kSteppingOn | kSteppingList;
@@ -79,7 +57,6 @@ class SteppingLookup : public testing_support::PartFixture {
     r.fromText = list;
     return r;
   }
-  CDefineTable table;
 };
 
 TEST_F(SteppingLookup, RecordsBindToTheirTargetsOrSayWhyNot) {

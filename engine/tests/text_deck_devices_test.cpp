@@ -19,42 +19,14 @@
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/tests/part_fixture.h"
+#include "engine/tests/text_deck_fixture.h"
 
 namespace orvx {
 namespace {
 
 using testing_support::Records;
 
-class TextDeckDevices : public testing_support::PartFixture {
- protected:
-  void SetUp() override {
-    PartFixture::SetUp();
-    table.context = &context;
-    context.definitions = &table;
-    InitModelTypeTable();
-    PrepareModelTables();
-    RegisterSpiceReaders();
-    InstallExpansionHandlers();
-  }
-  void TearDown() override {
-    ClearSpiceStatementReaders();
-    FreeModelRecords(context);
-    PartFixture::TearDown();
-  }
-  // Every item of the generated circuit through its type's expansion.
-  int Expand() {
-    for (CNode* n = context.items.head; n; n = n->next) {
-      auto* item = static_cast<DrawingItem*>(n);
-      if (item->kind != kItemComponent) continue;
-      auto* part = static_cast<ComponentItem*>(item);
-      const ComponentGenerateHandler handler = FindGenerateHandler(ComponentTypeRow(part->definition->type).generate);
-      if (!handler) return -1;
-      if (const int r = handler(context, *part)) return r;
-    }
-    return 0;
-  }
-  CDefineTable table;
-};
+using TextDeckDevices = testing_support::TextDeckFixture;
 
 TEST_F(TextDeckDevices, DividerAndDiodeDeck) {
   SourcePos place;

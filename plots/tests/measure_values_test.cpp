@@ -17,30 +17,17 @@
 #include "engine/analysis/measure/measure_run.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
+#include "plots/tests/branch_output_fixture.h"
 #include "engine/context/thread.h"
 #include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
 namespace {
 
-class Plot : public CG2DDoc {
- public:
-  Plot() : CG2DDoc(0, 0) { analysisKind = 0; }
-};
-
-class MeasureValues : public ::testing::Test {
+class MeasureValues : public testing_support::BranchOutputFixture {
  protected:
   void SetUp() override {
-    Services::SetReportHost(&host);
-    Services::SetExpressions(&expressions);
-    circuit = NewCTDocument(2);
-    ASSERT_NE(circuit, nullptr);
-    context = GetDocThread(circuit);
-    plot.ownerDoc = circuit;
-    context->runPlotDocument = &plot;
-    context->currentBranch = 0;
-    context->startTime = 0;
-    context->stopTime = 1e-3;
+    BranchOutputFixture::SetUp();
     NumericOutputSettings& s = plot.numericOut.settings;
     s.write = s.measurementValues = 1;
 
@@ -62,18 +49,6 @@ class MeasureValues : public ::testing::Test {
       plot.SetPointValue(context, w.yColumn, i, &y);
     }
     plot.measures.pointCurves.push_back({PointTextKey("v(a)"), 0, false});
-    file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    context->outputFile = file;
-  }
-  void TearDown() override {
-    context->outputFile = nullptr;
-    if (file) std::fclose(file);
-    context->runPlotDocument = nullptr;
-    plot.ownerDoc = nullptr;
-    delete circuit;
-    Services::SetExpressions(nullptr);
-    Services::SetReportHost(nullptr);
   }
   void Parse(const std::string& text) {
     SourcePos place;
@@ -83,22 +58,6 @@ class MeasureValues : public ::testing::Test {
     ASSERT_EQ(ParseMeasure(*context, text, place, -1, -1, 0, 0, -1, &index), 0) << text;
     ASSERT_GE(index, 0) << text;
   }
-  std::string Written() {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    return text;
-  }
-
-  doubles::RecordingReportHost host;
-  testing_doubles::CalculatorExpressions expressions;
-  Plot plot;
-  CCTDoc* circuit = nullptr;
-  CThread* context = nullptr;
-  std::FILE* file = nullptr;
 };
 
 TEST_F(MeasureValues, BranchEvaluatedFromTheStoredPointsAndListed) {

@@ -14,30 +14,17 @@
 #include "core/services/test_doubles.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/context/documents.h"
+#include "plots/tests/branch_output_fixture.h"
 #include "engine/context/thread.h"
 #include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
 namespace {
 
-class Plot : public CG2DDoc {
- public:
-  Plot() : CG2DDoc(0, 0) { analysisKind = 0; }
-};
-
-class WaveformValues : public ::testing::Test {
+class WaveformValues : public testing_support::BranchOutputFixture {
  protected:
   void SetUp() override {
-    Services::SetReportHost(&host);
-    Services::SetExpressions(&expressions);
-    circuit = NewCTDocument(2);
-    ASSERT_NE(circuit, nullptr);
-    context = GetDocThread(circuit);
-    plot.ownerDoc = circuit;
-    context->runPlotDocument = &plot;
-    context->currentBranch = 0;
-    context->startTime = 0;
-    context->stopTime = 1e-3;
+    BranchOutputFixture::SetUp();
     NumericOutputSettings& s = plot.numericOut.settings;
     s.write = s.values = s.waveformHeader = s.branchHeader = 1;
     plot.numericOut.waveformPrinting = 1;
@@ -66,35 +53,7 @@ class WaveformValues : public ::testing::Test {
       }
     }
     plot.plotRecords[0].scaleUnit[1] = "V";
-    file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    context->outputFile = file;
   }
-  void TearDown() override {
-    context->outputFile = nullptr;
-    if (file) std::fclose(file);
-    context->runPlotDocument = nullptr;
-    plot.ownerDoc = nullptr;
-    delete circuit;
-    Services::SetExpressions(nullptr);
-    Services::SetReportHost(nullptr);
-  }
-  std::string Written() {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    return text;
-  }
-
-  doubles::RecordingReportHost host;
-  testing_doubles::CalculatorExpressions expressions;
-  Plot plot;
-  CCTDoc* circuit = nullptr;
-  CThread* context = nullptr;
-  std::FILE* file = nullptr;
 };
 
 // One table row: a leading blank, then each cell after a blank (the

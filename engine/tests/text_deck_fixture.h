@@ -1,0 +1,51 @@
+// A part fixture reading SPICE text as the program does: a definition table
+// on the context, the model tables, the statement readers and the expansion
+// handlers; Expand runs every item of the generated circuit through its
+// type's expansion.
+#pragma once
+
+#include "catalog/component_type.h"
+#include "catalog/model_types.h"
+#include "catalog/spice_dispatch.h"
+#include "circuit/component_def.h"
+#include "engine/gen/expansion.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/dot_commands.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
+#include "engine/spice/subckt_reader.h"
+#include "engine/tests/part_fixture.h"
+
+namespace orvx::testing_support {
+
+class TextDeckFixture : public PartFixture {
+ protected:
+  void SetUp() override {
+    PartFixture::SetUp();
+    table.context = &context;
+    context.definitions = &table;
+    InitModelTypeTable();
+    PrepareModelTables();
+    RegisterSpiceReaders();
+    InstallExpansionHandlers();
+  }
+  void TearDown() override {
+    ClearSpiceStatementReaders();
+    FreeModelRecords(context);
+    PartFixture::TearDown();
+  }
+  int Expand() {
+    for (CNode* n = context.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent) continue;
+      auto* part = static_cast<ComponentItem*>(item);
+      const ComponentGenerateHandler handler = FindGenerateHandler(ComponentTypeRow(part->definition->type).generate);
+      if (!handler) return -1;
+      if (const int r = handler(context, *part)) return r;
+    }
+    return 0;
+  }
+  CDefineTable table;
+};
+
+}  // namespace orvx::testing_support
