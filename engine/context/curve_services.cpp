@@ -88,7 +88,16 @@ int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
       }
     }
   }
+  // A point of the run (not a curve computed again afterwards) tests the
+  // warning conditions.
+  if (curve < 0 && !postProcessing && !context->warnings.empty()) return ListWarnings(context);
   return 0;
+}
+
+double* CG2DDoc::RunXVariable(CThread& context) {
+  if (analysisKind == kAnalysisAC || analysisKind >= kAnalysisStability) return &context.expression.F;
+  if (analysisKind == kAnalysisDC) return &context.expression.dcSweep;
+  return &context.time;
 }
 
 int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int postProcessingFlag) {

@@ -749,6 +749,13 @@ class CG2DDoc : public CAPDoc,
   // After a run: digital difference checks compacted, and a line to the
   // numeric output for each point at which a difference check is true.
   void ReportWarningConditions();
+  // Tests every ".WARNING" condition of the context that has not fired in
+  // this case at the present point; a condition that is true fires, and is
+  // listed in the numeric output and the error window. 0, or 15055 after
+  // reporting an evaluation error.
+  int ListWarnings(CThread* context);
+  // The context's run variable: time, frequency or the DC input.
+  double* RunXVariable(CThread& context);
 };
 
 }  // namespace orvx

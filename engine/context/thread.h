@@ -618,6 +618,7 @@ class CThread : public CPointStore,
   // elsewhere); rebuilt at every set-up, freed at the end of the run.
   std::vector<RPNNode*> intervalRandoms;
   std::vector<WarningCondition> warnings;
+  std::int32_t warningHeadingWritten = 0;  // this case listed its first fired warning
   PendingDigitalEvent* pendingDigitalEvents = nullptr;  // the digital engine's list
   std::int32_t currentBranch = 0;  // branch being run (index of the plot document's branch records)
   std::int32_t pointCounter = -1;  // -1 before a branch; counts evaluated points

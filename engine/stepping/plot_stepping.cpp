@@ -9,6 +9,7 @@
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_warnings.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/analysis/transient.h"
@@ -270,6 +271,7 @@ void CG2DDoc::RestoreSteps(CThread* context) {
 }
 
 int CG2DDoc::PrepareRunCase(CThread* context, int /*firstOfSteppedBatch*/) {
+  if (context) PrepareWarningsForRun(*context);
   PlotStepping* s = stepping.get();
   if (!context || !s) return 0;
   int code = s->active ? ApplyCaseSteps(*this, *s, *context) : 0;

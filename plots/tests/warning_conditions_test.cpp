@@ -203,3 +203,79 @@ TEST_F(WarningPatternCircuit, OneWarningPerMatchingPart) {
 
 }  // namespace
 }  // namespace orvx
+
+#include "engine/documents/run_warnings.h"
+#include "plots/tests/branch_output_fixture.h"
+
+namespace orvx {
+namespace {
+
+// Conditions tested at the points of a transient run: each fires once per
+// case, at the first point where it holds, under one heading.
+class WarningsDuringRun : public testing_support::BranchOutputFixture {
+ protected:
+  void SetUp() override {
+    BranchOutputFixture::SetUp();
+    saved = CurrentAnalysisType();
+    SetCurrentAnalysisType(-1);
+    InstallWarningConditions();
+    place.placeKind = 2;
+    place.macroInstance = 1;
+  }
+  void TearDown() override {
+    SetCurrentAnalysisType(saved);
+    RegisterSetUpReader(SetUpReader::kWarning, nullptr);
+    RegisterGenPass(GenPass::kCompileWarningConditions, nullptr);
+    RegisterGenPass(GenPass::kFreeWarningRecords, nullptr);
+    BranchOutputFixture::TearDown();
+  }
+  void Read(const std::string& line) {
+    ASSERT_EQ(GenerationServices().ReadDotCommand(*context, SetUpReader::kWarning, line, place), 0) << line;
+  }
+  // The run's points at these times; each must pass.
+  void RunTo(std::initializer_list<double> times) {
+    for (double t : times) {
+      context->time = t;
+      ASSERT_EQ(plot.ListWarnings(context), 0) << t;
+    }
+  }
+  SourcePos place;
+  int saved = -1;
+};
+
+TEST_F(WarningsDuringRun, FireOnceAtTheFirstTruePointWithNameValueAndTime) {
+  Read(".WARNING \"Over\" \"Too high\" TIME>0.5m, TIME*2");
+  Read(".WARNING \"two\\nlines\" TIME>0.2m");
+  ASSERT_EQ(GenerationServices().RunPass(*context, GenPass::kCompileWarningConditions, 0), 0);
+  RunTo({0, 0.1e-3, 0.3e-3, 0.6e-3, 0.9e-3});
+  const std::string first = Written();
+  EXPECT_EQ(first, "\nWarnings\n========\ntwo\nlines at T=300u\nOver Too high TIME*2=1.2m at T=600u\n");
+  EXPECT_DOUBLE_EQ(context->warnings[0].xAtFiring, 0.6e-3);
+  EXPECT_DOUBLE_EQ(context->warnings[0].valueAtFiring, 1.2e-3);
+
+  // The next case lists them again, under a heading of its own.
+  PrepareWarningsForRun(*context);
+  RunTo({0.7e-3});
+  EXPECT_EQ(Written(), first + "\nWarnings\n========\nOver Too high TIME*2=1.4m at T=700u\ntwo\nlines at T=700u\n");
+}
+
+TEST(WarningText, RunVariableByAnalysis) {
+  WarningCondition w;
+  w.message = "m";
+  w.xAtFiring = 1000;
+  std::string name, text;
+  const FormatSpec format{};
+  const struct {
+    int kind;
+    const char* text;
+  } cases[] = {{kAnalysisTransient, "m at T=1K"}, {kAnalysisAC, "m at F=1K"}, {kAnalysisStability, "m at F=1K"},
+               {kAnalysisDC, "m at DCIN=1K"}, {kAnalysisHmDistortion, "m at T=1K"}};
+  for (const auto& c : cases) {
+    BuildWarningText(w, c.kind, format, &name, &text);
+    EXPECT_EQ(name, "Warning:");
+    EXPECT_EQ(text, c.text) << c.kind;
+  }
+}
+
+}  // namespace
+}  // namespace orvx

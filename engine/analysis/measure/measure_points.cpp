@@ -90,11 +90,6 @@ class MeasureResultData : public IExprPlotData {
 };
 
 // The run variable the curves read as X.
-double* XVariable(CG2DDoc& plot, CThread& t) {
-  if (plot.analysisKind == kAnalysisAC || plot.analysisKind >= kAnalysisStability) return &t.expression.F;
-  if (plot.analysisKind == kAnalysisDC) return &t.expression.dcSweep;
-  return &t.time;
-}
 
 }  // namespace
 
@@ -345,7 +340,7 @@ int ProcessMeasure(CG2DDoc& plot, CThread& t) {
       t.options.TEMP = plot.branches[b].temperature;
       t.caseValue = plot.branches[b].caseNumber;
     }
-    double* xSlot = XVariable(plot, t);
+    double* xSlot = plot.RunXVariable(t);
     // The run's X at a stored point: the reference curve's X column (a
     // curve with an X of its own does not write the shared column).
     const int xColumn = plot.plotRecords && plot.recordCount > 0 ? plot.plotRecords[0].xColumn : 0;
@@ -391,8 +386,12 @@ int ProcessMeasure(CG2DDoc& plot, CThread& t) {
       if (x) x->caseIndex = savedX;
       if (y) y->caseIndex = savedY;
     }
-    if (!redraw.empty() && !GetRunHost().QuietBatch())
-      for (int i : redraw) plot.DrawCurvesInViews(i);
+    if (!redraw.empty()) {
+      // The warnings see the values computed with the results.
+      if (const int code = plot.ListWarnings(&t)) result = code;
+      if (!GetRunHost().QuietBatch())
+        for (int i : redraw) plot.DrawCurvesInViews(i);
+    }
   } catch (std::exception& e) {
     AppendErrorStack(e, "CG2DDoc::ProcessMeasure");
     result = GetExceptionText(t.ErrorText, e);

@@ -1,0 +1,117 @@
+// The run side of the ".WARNING" conditions: each condition is tested at
+// every evaluated point until it fires, at most once per run case; a fired
+// warning is listed in the numeric output under one "Warnings" heading per
+// case and in the error window.
+#include "engine/documents/run_warnings.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/errors/fp_guard.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/documents/numeric_output.h"
+#include "expr/eval/run_services.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr const char* kDefaultWarningName = "Warning:";
+
+std::string FormatWarningNumber(double value, const FormatSpec& format) {
+  const int digits = format.digits > 0 ? format.digits : 3;
+  return FormatNumber(value, digits, format.letter, format.formatFlags | kNumTrim);
+}
+
+// Evaluates one expression of a warning; an error is reported with the
+// warning's message and the failing text, and 15055 returned.
+int EvaluateWarningExpression(CThread& context, CMDIView* owner, const WarningCondition& w, CRPNHeader* h,
+                              const std::string& text, ComplexValue* value) {
+  if (h->gettotal(&context.threadRecord, value) == 0) return 0;
+  SourcePos place;
+  static_cast<PlaceRecord&>(place) = w.place;
+  const std::string failure = h->errorText.empty() ? text : h->errorText + ": " + text;
+  ReportMessage(&context, 0, "dWtF", owner, &place, w.message.c_str(), "%s", failure.c_str());
+  return kErrAlreadyReported;
+}
+
+}  // namespace
+
+const char* RunXName(int analysisKind) {
+  switch (analysisKind) {
+    case kAnalysisAC:
+    case kAnalysisStability:
+      return "F";
+    case kAnalysisDC:
+      return "DCIN";
+    case kAnalysisTransient:
+    case kAnalysisHmDistortion:
+    case kAnalysisImDistortion:
+      return "T";
+    default:
+      return "";
+  }
+}
+
+void BuildWarningText(const WarningCondition& w, int analysisKind, const FormatSpec& format, std::string* name,
+                      std::string* text) {
+  *name = w.name.empty() ? kDefaultWarningName : w.name;
+  std::string value;
+  if (w.second) value = w.valueText + "=" + FormatWarningNumber(w.valueAtFiring, format) + " ";
+  *text = w.message + " " + value + "at " + RunXName(analysisKind) + "=" + FormatWarningNumber(w.xAtFiring, format);
+}
+
+void PrepareWarningsForRun(CThread& context) {
+  for (WarningCondition& w : context.warnings) w.fired = 0;
+  context.warningHeadingWritten = 0;
+}
+
+int CG2DDoc::ListWarnings(CThread* context) {
+  if (!context || context->warnings.empty() || !ownerDoc) return 0;
+  MathGuardScope guard(&context->threadRecord);
+  CMDIView* owner = view;
+  const double x = *RunXVariable(*context);
+  for (WarningCondition& w : context->warnings) {
+    if (w.fired || w.skip || !w.first) continue;
+    ComplexValue condition{};
+    if (EvaluateWarningExpression(*context, owner, w, w.first, w.conditionText, &condition))
+      return kErrAlreadyReported;
+    ComplexValue value{};
+    if (w.second && (w.second->featureFlags & kFeatureStatePasses))
+      if (EvaluateWarningExpression(*context, owner, w, w.second, w.valueText, &value)) return kErrAlreadyReported;
+    if (condition.re == 0 && condition.im == 0) continue;
+    w.fired = 1;
+    if (w.second) {
+      if (EvaluateWarningExpression(*context, owner, w, w.second, w.valueText, &value)) return kErrAlreadyReported;
+      w.valueAtFiring = value.re;
+    }
+    w.xAtFiring = x;
+
+    if (!context->outputFile) OpenRunNumericOutput(*this, *context, context->caseSlot <= 0 ? 1 : 0);
+    std::string name, text;
+    BuildWarningText(w, analysisKind, numberFormat, &name, &text);
+    // The message's line breaks are CR LF on the schematic; a file keeps the
+    // line feeds only.
+    std::string fileText;
+    for (char c : text)
+      if (c != '\r') fileText += c;
+    const std::string line = name == kDefaultWarningName ? fileText : name + " " + fileText;
+    if (std::FILE* out = context->outputFile) {
+      if (!context->warningHeadingWritten) {
+        std::fprintf(out, "\n%s\n%s\n", "Warnings", "========");
+        Services::ReportHost().AddErrorMessage("\nWarnings\n========", context, nullptr, nullptr, nullptr, false,
+                                               false);
+        context->warningHeadingWritten = 1;
+      }
+      std::fprintf(out, "%s\n", line.c_str());
+      Services::ReportHost().AddErrorMessage(line, context, nullptr, nullptr, nullptr, false, false);
+    }
+  }
+  return 0;
+}
+
+}  // namespace orvx
