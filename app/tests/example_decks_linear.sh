@@ -14,7 +14,10 @@
 # and input resistance are the slopes of the deck's DC sweep) and .FOUR
 # (accepted and passed over; the harmonics of our printed last period are
 # taken by a discrete Fourier sum). ngspice reads no LAPLACE form, so the
-# Laplace deck is compared with its hand-derived transfer functions.
+# Laplace deck is compared with its hand-derived transfer functions. The
+# lossy-line deck writes its lines as T parts with a TRN model; ngspice
+# reads the same lines as O elements with an LTRA model, so its copy is
+# translated line by line.
 # Exit 77 (skipped) without ngspice unless ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
@@ -29,6 +32,8 @@ coupled_inductors /T TRAN -
 coupled_inductors /A AC -
 transmission_lines /T TRAN -
 transmission_lines /A AC -
+lossy_line /T TRAN -
+lossy_line /A AC -
 function_sources /T TRAN -
 function_sources /D DC -
 subckt_params /T TRAN op
@@ -36,7 +41,7 @@ subckt_params /A AC -
 param_func /D DC all
 transfer_function /D DC all
 fourier /T TRAN -'
-decks="rlc_step opamp_poly coupled_inductors transmission_lines function_sources subckt_params param_func
+decks="rlc_step opamp_poly coupled_inductors transmission_lines lossy_line function_sources subckt_params param_func
   transfer_function fourier laplace_source"
 for deck in $decks; do cp "$examples/$deck.cir" "$d"/; done
 # One batch line per deck with all its analyses.
@@ -55,7 +60,10 @@ ngdeck() {
   awk -v keep="$2" '{ u = toupper($1); w = toupper($2) }
     u ~ /^\.(TRAN|AC|DC|OP|TF|FOUR)$/ && u != "." keep && !(keep == "TRAN" && u == ".FOUR") && !(keep == "DC" && u == ".TF") { next }
     u == ".PRINT" && w != keep { next }
-    { print }' "$1"
+    { print }' "$1" | awk 'NR == FNR { if (toupper($1) == ".MODEL" && toupper($3) == "TRN") lossy[toupper($2)] = 1; next }
+      toupper(substr($1, 1, 1)) == "T" && (toupper($6) in lossy) { $1 = "O" substr($1, 2) }
+      toupper($1) == ".MODEL" && toupper($3) == "TRN" { $3 = "LTRA" }
+      { print }' "$1" -
 }
 # ngspice's printed rows: the tables a wide print splits into are joined by
 # their index.

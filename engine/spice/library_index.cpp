@@ -161,28 +161,6 @@ std::int16_t RoundLevel(double v) {
   return static_cast<std::int16_t>(r);
 }
 
-// Rewrites a plain library with CR LF line ends when any line end is a lone
-// CR or LF. 0, or an error code. Only regular files are read: a name that
-// turns out to be a folder or a device is refused, never streamed.
-int ConvertLibraryLineEnds(const std::string& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return kResultFileError + (error ? ENOENT : EISDIR);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return kResultFileError + ENOENT;
-  std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return kResultFileError + EIO;
-  in.close();
-  if (!NormalizeLineEnds(text)) return 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return kResultFileError + EACCES;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return out ? 0 : kResultFileError + EIO;
-}
-
 std::string FolderOf(const std::string& path) {
   const fs::path p(path);
   return p.has_parent_path() ? p.parent_path().string() : std::string(".");
@@ -555,12 +533,10 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
       result = IndexCircuitDocument(context, path, chainFlag, chain, body, count);
       continue;
     }
+    // A plain file is indexed as its bytes stand, whatever its line ends:
+    // positions are byte offsets and the line reader takes CR LF, LF or CR,
+    // so a library (or the deck being run) is never rewritten.
     const std::optional<std::string> unsaved = UnsavedText(documents, path);
-    if (int rc = unsaved ? 0 : ConvertLibraryLineEnds(path); rc != 0) {
-      ReportMessage(context, 0, "EF", rc, "Error ORVX must convert '%s' before proceeding.", path.c_str());
-      result = kResultReported;
-      break;
-    }
     WriteFileRecord(body, kIndexFileText, path, count);
     CTextFile source;
     if (int rc = unsaved ? source.OpenMemoryText(*unsaved)

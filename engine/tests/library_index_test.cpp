@@ -144,7 +144,9 @@ TEST(LibraryIndex, GoldenLayoutOfASmallIndex) {
       folder.Write("A.LIB", ".MODEL D1 D (LEVEL=3.6)\n.SUBCKT S1 A\n.ENDS\n.MACRO M1 X\n");
   const std::string index = (folder.Dir() / "A_LIB.inx").string();
   ASSERT_EQ(GenerateLibraryIndex(nullptr, lib, index), 0);
-  EXPECT_EQ(testing::ReadBytes(lib).find("\r\n"), 23u);  // LF-only text rewritten with CR LF
+  // The library is indexed as its bytes stand (LF line ends, byte offsets)
+  // and never rewritten.
+  EXPECT_EQ(testing::ReadBytes(lib), ".MODEL D1 D (LEVEL=3.6)\n.SUBCKT S1 A\n.ENDS\n.MACRO M1 X\n");
   const std::string bytes = testing::ReadBytes(index);
   const std::int64_t time = LibraryFileTime(lib);
   std::string want("INX\0", 4);
@@ -171,12 +173,12 @@ TEST(LibraryIndex, GoldenLayoutOfASmallIndex) {
               "\x15\x02\x00"
               "S1",
               5) +
-          std::string("\x19\0\0\0\x01\0\0\0", 8);
+          std::string("\x18\0\0\0\x01\0\0\0", 8);
   want += std::string(
               "\x16\x02\x00"
               "M1",
               5) +
-          std::string("\x37\0\0\0\x03\0\0\0", 8);
+          std::string("\x34\0\0\0\x03\0\0\0", 8);
   EXPECT_EQ(bytes, want);
 }
 
@@ -254,12 +256,11 @@ TEST(LibraryIndex, BuildErrorsLeaveNoIndex) {
   EXPECT_EQ(GenerateLibraryIndex(nullptr, missing, index), 15055);
   EXPECT_TRUE(reported("NOWHERE.LIB"));
   EXPECT_FALSE(fs::exists(index));
-  if (::geteuid() != 0) {  // a read-only LF-only library cannot be converted
-    const std::string ro = folder.Write("R.LIB", ".PARAM A=1\n");
-    fs::permissions(ro, fs::perms::owner_read);
-    EXPECT_EQ(GenerateLibraryIndex(nullptr, ro, index), 15055);
-    EXPECT_TRUE(reported("Error ORVX must convert '" + ro + "' before proceeding."));
-  }
+  // A read-only library with LF line ends is indexed all the same.
+  const std::string ro = folder.Write("R.LIB", ".PARAM A=1\n");
+  fs::permissions(ro, fs::perms::owner_read);
+  EXPECT_EQ(GenerateLibraryIndex(nullptr, ro, index), 0);
+  EXPECT_EQ(testing::ReadBytes(ro), ".PARAM A=1\n");
 }
 
 TEST_F(ChainFixture, SubcircuitTextFromFilesDocumentsAndLibraries) {
@@ -290,6 +291,14 @@ TEST_F(ChainFixture, SubcircuitTextFromFilesDocumentsAndLibraries) {
   // Without a file name the chains of all libraries are searched.
   EXPECT_EQ(FindSubcktSource(list, "", "AMP", found), 0);
   EXPECT_EQ(found.path, sub);
+  // A deck with LF line ends: positions are its own byte offsets, and the
+  // file is left as it is.
+  const std::string plain = "* lf deck\n.SUBCKT LF A\n.ENDS\n";
+  const std::string lf = folder.Write("LF.CIR", plain);
+  EXPECT_EQ(FindSubcktSource(list, "LF.CIR", "LF", found, {}, dir.c_str()), 0);
+  EXPECT_EQ(found.position, 10);
+  EXPECT_EQ(found.line, 1);
+  EXPECT_EQ(testing::ReadBytes(lf), plain);
   const std::string stray = folder.Write("STRAY.CIR", ".ENDS\r\n.SUBCKT S A\r\n");
   EXPECT_EQ(FindSubcktSource(list, "STRAY.CIR", "S", found, {}, dir.c_str()), 10931);
 }
