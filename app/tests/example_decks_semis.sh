@@ -261,10 +261,13 @@ print v(out) i(vmn)"
   # Open differences: at the decks' 10 ps maximum step the pulse responses
   # of levels 1 to 3 differ by 1-3% of the range around the switching edges
   # (with 1 ps steps levels 1 and 2 agree, below). Level
-  # 3 with NSUB: our channel-length-modulation factor is 2*eps_si/(q*NSUB)
-  # with the silicon permittivity 1.0359431399e-10 F/m; ngspice's acts 2.14%
-  # larger (our device with NSUB/1.0214 carries ngspice's current within
-  # 2e-5), a few percent of the current near the switching point.
+  # 3 with NSUB: ngspice's level 3 modulates the channel length below the
+  # saturation voltage as well (with KAPPA near 0 both agree within 1e-5 in
+  # the linear region; with KAPPA 0.2 its current at VDS = 1 V, where Vdsat
+  # is 1.9 V, is 0.3% above its own KAPPA-free current, 4.8% at 2 V), while
+  # the published equations we evaluate apply it only above Vdsat. Our
+  # level-3 currents below and above Vdsat are checked against the hand
+  # values of those equations in semis_hand_checks.sh.
   op=check; tr=open_check; dc=check
   case $level in
     level3) dc=open_check ;;

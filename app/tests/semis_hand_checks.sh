@@ -6,6 +6,8 @@
 #   iterated bias point;
 #   a PMOS (level 1, its model read before its kind is known) in saturation;
 #   a level-2 NMOS whose oxide thickness and mobility give KP;
+#   a level-3 NMOS with NSUB below and above its saturation voltage (channel-
+#   length modulation from KAPPA and the depletion factor 2 eps_si/(q NSUB));
 #   a BSIM3 NMOS moved up by 1 V (source, bulk, gate and drain) carrying the
 #   same current as with its source at ground;
 #   a .DC sweep of a divider: every printed row is half its sweep value.
@@ -74,6 +76,17 @@ M1 D G S S NCH L=1u W=4u
 .END
 DECK
 done
+cat > "$d"/level3.cir <<'DECK'
+level 3 with its substrate doping
+VG G 0 DC 3
+VD D 0 DC 0
+M1 D G 0 0 NCH L=2u W=10u
+.MODEL NCH NMOS(LEVEL=3 VTO=0.8 KP=60u NSUB=1e16 GAMMA=0.5 PHI=0.7 KAPPA=0.2)
+.OPTIONS NUMDGT=10
+.DC VD 1 3 2
+.PRINT DC I(VD)
+.END
+DECK
 cat > "$d"/sweep.cir <<'DECK'
 divider swept
 V1 1 0 DC 1
@@ -84,7 +97,7 @@ R2 2 0 1k
 .PRINT DC V(2)
 .END
 DECK
-printf 'diode.cir /T\njfet.cir /A\npmos.cir /T\nlevel2.cir /T\nbsim3_0.cir /T\nbsim3_1.cir /T\nsweep.cir /D\n' > "$d"/batch.txt
+printf 'diode.cir /T\njfet.cir /A\npmos.cir /T\nlevel2.cir /T\nlevel3.cir /D\nbsim3_0.cir /T\nbsim3_1.cir /T\nsweep.cir /D\n' > "$d"/batch.txt
 (cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null) || true
 grep -q 'Total runs with Error/Warnings 0' "$d"/batch.DOC || { grep -E '^(Error|Warning)' -A3 "$d"/batch.DOC; exit 1; }
 # The first printed row of a file.
@@ -122,6 +135,19 @@ near "pmos saturation current" "$(first pmos.TNO | awk '{ print $2 }')" \
 # KP W/L ((VGS - VTO) VDS - VDS^2 / 2) (into the drain: minus through VD).
 near "level 2 current from TOX and UO" "$(first level2.TNO | awk '{ print -$2 }')" \
   "$(awk 'BEGIN { kp = 600e-4 * 3.45314379969e-11 / 20e-9; printf "%.12g", kp * ((2 - 0.8) * 0.1 - 0.005) }')" 2e-3
+# Level 3 (XJ 0, VMAX 0): beta = KP W/L, fbody = GAMMA / (4 sqrt(PHI)),
+# Vdsat = (VGS - VTO) / (1 + fbody); below it beta ((VGS - VTO) VDS -
+# (1 + fbody) VDS^2 / 2); above it the current at Vdsat divided by
+# 1 - dL/L with dL = sqrt(KAPPA (VDS - Vdsat) 2 eps_si / (q NSUB)).
+level3() {
+  awk -v vds="$1" 'BEGIN { b = 60e-6 * 5; fb = 0.5 / (4 * sqrt(0.7)); vs = 2.2 / (1 + fb)
+    if (vds < vs) { printf "%.12g", b * (2.2 * vds - (1 + fb) * vds * vds / 2); exit }
+    dl = sqrt(0.2 * (vds - vs) * 2 * 1.0359431399e-10 / (1e22 * 1.6021918e-19))
+    printf "%.12g", b * (2.2 * vs - (1 + fb) * vs * vs / 2) / (1 - dl / 2e-6) }'
+}
+rows=$(awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E[-+]?[0-9]+$/ { printf "%s ", -$2 }' "$d"/level3.DNO)
+near "level 3 below saturation" "${rows%% *}" "$(level3 1)" 1e-6
+near "level 3 in saturation" "$(echo "$rows" | awk '{ print $2 }')" "$(level3 3)" 1e-6
 near "bsim3 moved by 1 V" "$(first bsim3_1.TNO | awk '{ print $2 }')" "$(first bsim3_0.TNO | awk '{ print $2 }')" 1e-6
 # The sweep's rows: V(2) = DCINPUT1 / 2, from 0 to 2.
 awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E[-+]?[0-9]+$/ { n++
