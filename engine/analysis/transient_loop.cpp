@@ -512,7 +512,9 @@ int transient_analysis(CThread& t) {
       }
     }
 
-    t.totalIterations += iterations;
+    // The engine counts every Newton iteration of the run itself; the case
+    // keeps the iterations of its accepted points apart.
+    s.caseIterations = iterations;
     if (!t.periodicSteadyState)
       t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Transient Analysis end AC Fillins=%d\n",
                    t.transientMatrix[0] ? t.transientMatrix[0]->fillinCount : 0);

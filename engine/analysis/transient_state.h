@@ -49,6 +49,7 @@ struct TransientState {
   std::int32_t continuationStep = 0; // the remembered step is in force
   std::int32_t pseudoStatus = 0;     // pseudo-transient: 0 steady, 1 go on, 2, 3 failed
   std::int32_t pointsOutput = 0;
+  std::int64_t caseIterations = 0;  // Newton iterations of this case's accepted points
   double acceptMilliseconds = 0, outputMilliseconds = 0;
   double caseTemperature = 27;
   double baseMaxStep = 0;             // the maximum step before the time tables

@@ -169,6 +169,10 @@ TEST_F(TransientTest, PurelyResistiveCircuitStepsAtMostThePrintStep) {
   EXPECT_NE(t.textOutput.find("Starting transient analysis."), std::string::npos);
   EXPECT_NE(t.textOutput.find("Transient Analysis start AC Fillins="), std::string::npos);
   EXPECT_NE(t.textOutput.find("Transient Analysis end AC Fillins="), std::string::npos);
+  // Each Newton iteration is counted once in the run's total: beyond the
+  // case's own iterations only the operating point's few remain.
+  EXPECT_GE(t.transient.caseIterations, static_cast<std::int64_t>(points.size()));
+  EXPECT_LE(t.totalIterations - t.transient.caseIterations, 10);
 }
 
 TEST_F(TransientTest, MaximumStepFromTheFieldTheRunLengthAndMaxTimeStep) {
