@@ -47,6 +47,17 @@ KNOWN = {
                " 304 ns and agree within 1e-4 V throughout; with their default"
                " steps each switches earlier than that, ours some ns before"
                " ngspice's stored run",
+    "mosamp": "its stored run is not converged in the time step: ngspice's"
+              " Newton iteration needs 27 iterations per point on this level-2"
+              " amplifier (63,383 over 2,349 points, 577 rejected) and so steps"
+              " about 1 ns near the output's 3 V fall after 0.6 us, while ours"
+              " converges in 2 to 5 iterations and the charges' truncation test"
+              " allows the 100 ns maximum step there (node 5 holds almost no"
+              " charge), so our 0.6 us row interpolates across the fall; ngspice"
+              " itself moves by 0.16 V at 1.5 us between its default and a 2 ns"
+              " maximum step; with a 0.5 ns maximum step in both the two agree"
+              " within 0.025 V of V(66) (0.4% of its range, a 3.5 ns shift on"
+              " its 7 V/us edge at 1.5 us) and 7 mV of V(5) at 0.6 us",
     "res_array": "its resistors use separate AC resistances (ac=), a SCALE"
                  " and a geometric resistor model (RSH, NARROW), forms this"
                  " reader refuses",
@@ -56,13 +67,7 @@ KNOWN = {
 
 # deck -> what is known of a disagreement not yet resolved: reported as
 # open, not failed on, and listed where the work is tracked.
-OPEN = {
-    "mosamp": "the level-2 amplifier's operating point agrees with ngspice's"
-              " within 45 uV, but its output overshoot near 0.6 us comes out"
-              " about 0.6 V lower: we cross the peak in far fewer steps than"
-              " ngspice (with a 5 ns maximum step ours reaches 13.59 V against"
-              " its 13.61-13.63 V), a step-control difference still open",
-}
+OPEN = {}
 
 # deck -> [(pattern, replacement, reason)]: text this reader refuses that has
 # no effect on the analyses compared, taken out before the run.
