@@ -5,6 +5,7 @@
 
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/documents.h"
@@ -95,7 +96,15 @@ ComplexValue Lookup(CThread& t, CWaveUserSource& s, const double* x, int n, Y y,
   return {y0.re + (y1.re - y0.re) * f, y0.im + (y1.im - y0.im) * f};
 }
 
+// A DC sweep that writes the source's value owns it.
+bool Swept(CThread& t, const CWaveUserSource& s) {
+  if (t.analysisKind != 2 || !t.runPlotDocument) return false;
+  const DCSweepState& state = SweepStateOf(*t.runPlotDocument, t);
+  return state.cell[0] == &s.value || state.cell[1] == &s.value;
+}
+
 void RefreshValue(CThread& t, CWaveUserSource& s) {
+  if (Swept(t, s)) return;
   if (auto* user = dynamic_cast<CUserFileSource*>(&s)) {
     ComplexValue v;
     UserSourceValue(t, &v, *user);

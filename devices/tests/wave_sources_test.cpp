@@ -16,10 +16,13 @@
 #include "devices/sources/wave_sources.h"
 #include "devices/tests/ac_run_fixture.h"
 #include "devices/tests/device_fixture.h"
+#include "engine/analysis/dc_run.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/tests/dc_sweep_doc.h"
 #include "engine/tests/text_limits_doc.h"
 #include "expr/tests/rpn_builder.h"
 
@@ -369,6 +372,100 @@ TEST_F(WaveSourceAc, AWavSourceExcitesWithOneAndHasNoOperatingPointValue) {
   for (const auto& x : v) EXPECT_NEAR(std::abs(x - std::complex<double>(0.5, 0)), 0, 1e-12);
   EXPECT_EQ(s->value, 0);
   EXPECT_EQ(s->acValue[0], 1);
+}
+
+// ---- DC sweeps
+
+CDevice* g_swept = nullptr;
+CResistorRecord* g_r1 = nullptr;
+
+class WaveSourceDc : public DeviceTest {
+ protected:
+  class Plot : public SweepDoc {
+   public:
+    std::vector<std::pair<double, double>> points;  // sweep value, V(2)
+    int PlotDCPoint(CThread* context) override {
+      points.emplace_back(SweepStateOf(*this, *context).value[0], context->solution[2]);
+      return 0;
+    }
+  };
+  void TearDown() override {
+    if (circuit) {
+      circuit->threads[0] = own;
+      t.ownerDocument = nullptr;
+      t.runPlotDocument = nullptr;
+      delete circuit;
+    }
+    DCSweepHooks() = DCSweepServices{};
+    DeviceTest::TearDown();
+  }
+  // U1 from 1 to 0 with a file, R1 1 -> 2, R2 2 -> 0 (1k each); the sweep
+  // of the named part (kinds 16 and 2) over the range.
+  CUserFileSource* Circuit(const std::string& fileText) {
+    auto* s = Add(kFamUserSource, new CUserFileSource);
+    s->node1 = 1;
+    s->fileName = folder.Write("dc.usr", fileText);
+    s->expression = "drive";
+    g_swept = s;
+    g_r1 = R(1, 2, 1e3);
+    R(2, 0, 1e3);
+    t.nodeCount = 2;
+    t.analysisKind = 2;
+    t.options.ITL1 = 100;
+    t.options.ITL2 = 50;
+    EXPECT_EQ(t.LayoutStates(), 0);
+    EXPECT_EQ(t.modchk(27), 0);
+    double T = 27;
+    EXPECT_EQ(t.tmpupd(&T), 0);
+    DCSweepHooks().componentCell = [](CThread&, const std::string& name, int* kind) -> double* {
+      *kind = name == "U1" ? 16 : name == "R1" ? 2 : 0;
+      return name == "U1" ? &static_cast<CUserFileSource*>(g_swept)->value : name == "R1" ? &g_r1->value : nullptr;
+    };
+    return s;
+  }
+  int Run(const std::string& name, const std::string& range) {
+    plot.fields[kDCFieldName1] = name;
+    plot.fields[kDCFieldRange1] = range;
+    plot.sweepMethod[0] = kSweepLinear;
+    plot.sweepMethod[1] = kSweepNone;
+    plot.sweepStep[0] = plot.sweepStep[1] = 0;
+    plot.fields[kDCFieldTemperature] = "27";
+    circuit = NewCTDocument(2);
+    if (!circuit) return -1;
+    own = circuit->threads[0];
+    circuit->threads[0] = &t;
+    t.ownerDocument = circuit;
+    t.contextIndex = t.threadIndex = 0;
+    plot.ownerDoc = circuit;
+    SetRunDocument(&plot);
+    const int code = plot.DCAnalysis();
+    SetRunDocument(nullptr);
+    plot.ownerDoc = nullptr;
+    return code;
+  }
+  ScratchFolder folder;
+  CCTDoc* circuit = nullptr;
+  CThread* own = nullptr;
+  Plot plot;
+};
+
+TEST_F(WaveSourceDc, ASweptSourceTakesTheSweptValue) {
+  Circuit(UserFile({{0, 7}, {1, 9}}));
+  ASSERT_EQ(Run("U1", "2,0,0.5"), 0);
+  ASSERT_EQ(plot.points.size(), 5u);
+  for (auto [value, v2] : plot.points) EXPECT_NEAR(v2, value / 2, 1e-9) << value;
+}
+
+TEST_F(WaveSourceDc, AWaveformAgainstTheSweepVariablePlaysAlongIt) {
+  const std::string file =
+      "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n[Menu]\n"
+      "[Waveform]\nLabel=drive\nMainX=r(r1)\nLabelX=R(R1)\nLabelY=v\nFormat=SimpleNoX\nData Point Count=2\n"
+      "1k,1\n3k,3\n";
+  auto* s = Circuit(file);
+  ASSERT_EQ(Run("R1", "3k,1k,500"), 0);
+  EXPECT_EQ(s->pointCount, 2);
+  ASSERT_EQ(plot.points.size(), 5u);
+  for (auto [r, v2] : plot.points) EXPECT_NEAR(v2, (r / 1e3) * 1e3 / (r + 1e3), 1e-9) << r;
 }
 
 }  // namespace
