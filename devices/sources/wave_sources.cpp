@@ -29,7 +29,9 @@ constexpr int kVoltageTolerance = 30;
 constexpr double kChangeFraction = 1e-5;
 constexpr double kMagnitudeFloor = 1e-50;
 
-bool TransientType(const CThread& t) { return t.analysisKind == 0 || t.analysisKind == 3 || t.analysisKind == 4; }
+bool TransientType(const CThread& t) {
+  return t.analysisKind == 0 || t.analysisKind == 3 || t.analysisKind == 4;
+}
 bool AcType(const CThread& t) { return t.analysisKind == 1 || t.analysisKind == 5; }
 bool UserStopped() { return RunKeyboard().stopFlag.load() != 0; }
 
@@ -219,7 +221,9 @@ void WavSourceValue(CThread& t, double* value, CWavFileSource& s) {
   if (t.analysisKind == 2 || n <= 0) return;
   *value = Lookup(
                t, s, s.times.data(), n,
-               [&s](int i) { return ComplexValue{s.samples[static_cast<std::size_t>(i)], 0}; },
+               [&s](int i) {
+                 return ComplexValue{s.samples[static_cast<std::size_t>(i)], 0};
+               },
                t.analysisKind == 0)
                .re;
 }
@@ -266,9 +270,10 @@ int AddUserBreakpoints(CThread& t) {
       if (UserStopped()) return 0;
       // Every corner: a point whose value differs from its next or its
       // previous one (a falling segment has its corners too).
-      const bool add = i == 0 || i == n - 1 || Changes(s->y[2 * static_cast<std::size_t>(i)],
-                                                        s->y[2 * static_cast<std::size_t>(i + 1)]) ||
-                       Changes(s->y[2 * static_cast<std::size_t>(i - 1)], s->y[2 * static_cast<std::size_t>(i)]);
+      const bool add =
+          i == 0 || i == n - 1 ||
+          Changes(s->y[2 * static_cast<std::size_t>(i)], s->y[2 * static_cast<std::size_t>(i + 1)]) ||
+          Changes(s->y[2 * static_cast<std::size_t>(i - 1)], s->y[2 * static_cast<std::size_t>(i)]);
       if (add)
         if (const int code = AddTime(t, s->mainX[static_cast<std::size_t>(i)])) return code;
     }
@@ -281,7 +286,8 @@ int AddWavBreakpoints(CThread& t) {
   for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CWavFileSource*>(d);
     if (!s) continue;
-    const int n = std::min<int>(s->pointCount, static_cast<int>(std::min(s->times.size(), s->samples.size())));
+    const int n =
+        std::min<int>(s->pointCount, static_cast<int>(std::min(s->times.size(), s->samples.size())));
     if (n <= 0) continue;
     const double interval = n > 1 ? s->times[1] - s->times[0] : 0;
     const double period = s->times[static_cast<std::size_t>(n - 1)] + interval;
@@ -332,7 +338,9 @@ int WaveSourceLoad(CDeviceHeader& header) {
     t.StampVoltageSource(s->branch, t.sourceFactor * s->value);
     const double i = t.solution[static_cast<std::size_t>(s->branch)];
     if (s->variableMark) {
-      s->power = -(t.solution[static_cast<std::size_t>(s->node1)] - t.solution[static_cast<std::size_t>(s->node2)]) * i;
+      s->power =
+          -(t.solution[static_cast<std::size_t>(s->node1)] - t.solution[static_cast<std::size_t>(s->node2)]) *
+          i;
       t.powerTotals[0] += s->power;
     }
     if (s->valueMark) s->current = i;

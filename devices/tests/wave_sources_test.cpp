@@ -3,6 +3,8 @@
 // a user file and by a WAV file (the node is half the stored waveform at
 // every accepted point, and every stored point is a breakpoint), and their
 // AC values.
+#include "devices/sources/wave_sources.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "core/tests/file_test_util.h"
-#include "devices/sources/wave_sources.h"
 #include "devices/tests/ac_run_fixture.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/dc_run.h"
@@ -257,12 +258,14 @@ double Interpolate(const std::vector<std::pair<double, double>>& w, double x) {
   if (x <= w.front().first) return w.front().second;
   for (std::size_t i = 1; i < w.size(); ++i)
     if (x <= w[i].first)
-      return w[i - 1].second + (w[i].second - w[i - 1].second) * (x - w[i - 1].first) / (w[i].first - w[i - 1].first);
+      return w[i - 1].second +
+             (w[i].second - w[i - 1].second) * (x - w[i - 1].first) / (w[i].first - w[i - 1].first);
   return w.back().second;
 }
 
 TEST_F(WaveSourceRun, UserFileDrivesTheDividerAndItsPointsAreBreakpoints) {
-  const std::vector<std::pair<double, double>> wave = {{0, 0}, {1e-3, 2}, {1.5e-3, -1}, {3e-3, 4}, {3.3e-3, 4}};
+  const std::vector<std::pair<double, double>> wave = {
+      {0, 0}, {1e-3, 2}, {1.5e-3, -1}, {3e-3, 4}, {3.3e-3, 4}};
   auto* s = Divider<CUserFileSource>(kFamUserSource, folder.Write("drive.usr", UserFile(wave)));
   s->expression = "Drive";
   ASSERT_EQ(Run("5m,0"), 0);
@@ -419,7 +422,9 @@ class WaveSourceDc : public DeviceTest {
     EXPECT_EQ(t.tmpupd(&T), 0);
     DCSweepHooks().componentCell = [](CThread&, const std::string& name, int* kind) -> double* {
       *kind = name == "U1" ? 16 : name == "R1" ? 2 : 0;
-      return name == "U1" ? &static_cast<CUserFileSource*>(g_swept)->value : name == "R1" ? &g_r1->value : nullptr;
+      return name == "U1"   ? &static_cast<CUserFileSource*>(g_swept)->value
+             : name == "R1" ? &g_r1->value
+                            : nullptr;
     };
     return s;
   }

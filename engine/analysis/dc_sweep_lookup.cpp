@@ -29,8 +29,8 @@
 namespace orvx {
 namespace {
 
-constexpr int kKindResistor = 2, kKindCurrentSource = 11, kKindPulse = 13, kKindUserSource = 16, kKindSine = 17,
-              kKindVoltageSource = 30, kKindWavSource = 154;
+constexpr int kKindResistor = 2, kKindCurrentSource = 11, kKindPulse = 13, kKindUserSource = 16,
+              kKindSine = 17, kKindVoltageSource = 30, kKindWavSource = 154;
 
 // The swept .PARAM values of each context, by upper-cased name. A node of
 // a std::map keeps its address while others are added, so a cell stays

@@ -28,7 +28,8 @@ int SourceEnableExpr::CheckInIteration(CThread& context, int toleranceKind) {
   const int answer = Evaluate(&v);
   const double tolerance = toleranceKind == 30 ? context.options.VNTOL : context.options.ABSTOL;
   if (context.iteration == 0 ||
-      std::fabs(v - lastValue) > context.options.RELTOL * std::max(std::fabs(v), std::fabs(lastValue)) + tolerance)
+      std::fabs(v - lastValue) >
+          context.options.RELTOL * std::max(std::fabs(v), std::fabs(lastValue)) + tolerance)
     ++context.nonConverged;
   lastValue = v;
   return answer;

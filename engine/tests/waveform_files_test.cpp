@@ -22,8 +22,8 @@ const char* kHeader =
     "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n\n[Menu]\n;Simple    = T,X,Y\nWaveformMenu=a\n";
 
 // Reads label from the text as a user source of a run against mainX would.
-int Read(const std::string& text, const std::string& label, UserWaveformData& data, const std::string& mainX = "T",
-         bool ac = false) {
+int Read(const std::string& text, const std::string& label, UserWaveformData& data,
+         const std::string& mainX = "T", bool ac = false) {
   CTextFile file;
   EXPECT_EQ(file.OpenMemoryText(text), 0);
   UserWaveformRequest request;
@@ -94,17 +94,22 @@ TEST(UserWaveformFile, RefusesOrFindsNothingInBrokenFiles) {
     int code;
     bool found;
   } cases[] = {
-      {"version 1.00", "[Main]\nFileType=USR\nVersion=1.00\nProgram=Orvane\n[Menu]\n" + section, kHeaderMismatch, false},
-      {"version 2.01", "[Main]\nFileType=USR\nVersion=2.01\nProgram=Orvane\n[Menu]\n" + section, kHeaderMismatch, false},
+      {"version 1.00", "[Main]\nFileType=USR\nVersion=1.00\nProgram=Orvane\n[Menu]\n" + section,
+       kHeaderMismatch, false},
+      {"version 2.01", "[Main]\nFileType=USR\nVersion=2.01\nProgram=Orvane\n[Menu]\n" + section,
+       kHeaderMismatch, false},
       {"no menu", "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n" + section, kHeaderMismatch, false},
-      {"other type", "[Main]\nFileType=CIR\nVersion=2.00\nProgram=Orvane\n[Menu]\n" + section, kHeaderMismatch, false},
+      {"other type", "[Main]\nFileType=CIR\nVersion=2.00\nProgram=Orvane\n[Menu]\n" + section,
+       kHeaderMismatch, false},
       {"a CSV section", "\nLabel=a\nLabelX=T\nLabelY=a\nData Point Count=1\nT,T,a\n0,0,1\n", 0, false},
-      {"no LabelX", std::string(kHeader) + "\n[Waveform]\nLabel=a\nMainX=T\nLabelY=a\nData Point Count=1\n0,0,1\n", 0,
+      {"no LabelX",
+       std::string(kHeader) + "\n[Waveform]\nLabel=a\nMainX=T\nLabelY=a\nData Point Count=1\n0,0,1\n", 0,
        false},
       {"no data", std::string(kHeader) + "\n[Waveform]\nLabel=a\nMainX=T\nLabelX=T\nLabelY=a\n", 0, false},
       {"empty", "", 0, false},
       {"a declared count far beyond the data",
-       std::string(kHeader) + "\n[Waveform]\nLabel=a\nMainX=T\nLabelX=T\nLabelY=a\nData Point Count=2000000000\n0,0,1\n",
+       std::string(kHeader) +
+           "\n[Waveform]\nLabel=a\nMainX=T\nLabelX=T\nLabelY=a\nData Point Count=2000000000\n0,0,1\n",
        0, true},
   };
   for (const auto& c : cases) {

@@ -221,8 +221,8 @@ int ReadUserWaveform(CTextFile& file, CThread* context, const UserWaveformReques
     const char* p = line.c_str();
     const double x = NextDataField(context, p);
     if (hasX) {
-      NextDataField(context, p);                   // X real
-      if (hasComplex) NextDataField(context, p);   // X imaginary
+      NextDataField(context, p);                  // X real
+      if (hasComplex) NextDataField(context, p);  // X imaginary
     }
     const double yr = NextDataField(context, p);
     const double yi = hasComplex ? NextDataField(context, p) : 0.0;
@@ -274,7 +274,8 @@ std::string GetMainXName(CThread& context) {
 }
 
 void DefaultUserFileExtension(std::string& path, bool wavAllowed) {
-  if (EndsWithNoCase(path, ".USR") || EndsWithNoCase(path, ".CSV") || (wavAllowed && EndsWithNoCase(path, ".WAV")))
+  if (EndsWithNoCase(path, ".USR") || EndsWithNoCase(path, ".CSV") ||
+      (wavAllowed && EndsWithNoCase(path, ".WAV")))
     return;
   path += ".USR";
 }
@@ -392,7 +393,8 @@ int LoadUserWaveforms(CG2DDoc* document, CThread& context, const char* mainX, CU
   std::string path = source.fileName;
   {
     const std::size_t dot = path.find_last_of('.');
-    if (dot != std::string::npos && (path.find_last_of("/\\") == std::string::npos || path.find_last_of("/\\") < dot))
+    if (dot != std::string::npos &&
+        (path.find_last_of("/\\") == std::string::npos || path.find_last_of("/\\") < dot))
       path.resize(dot);
     path += ".USR";
   }
@@ -424,16 +426,19 @@ int LoadUserWaveforms(CG2DDoc* document, CThread& context, const char* mainX, CU
     return kErrAlreadyReported;
   }
   if (!data.found) {
-    ReportMessage(&context, 0, "NMMME", static_cast<DrawingItem*>(source.part), "X Expression", request.mainX.c_str(),
-                  "Expression", request.label.c_str(), "File:", path.c_str(), kMsgWaveformNotFound, path.c_str());
+    ReportMessage(&context, 0, "NMMME", static_cast<DrawingItem*>(source.part), "X Expression",
+                  request.mainX.c_str(), "Expression", request.label.c_str(), "File:", path.c_str(),
+                  kMsgWaveformNotFound, path.c_str());
     return kErrAlreadyReported;
   }
   if (!data.singleValue && data.read >= 3 && data.declared - data.read >= 2)
-    ReportMessage(&context, 0, "NMME", static_cast<DrawingItem*>(source.part), "X Expression", request.mainX.c_str(),
-                  "Expression", request.label.c_str(), kMsgWaveformShort, path.c_str(), data.read, data.declared);
+    ReportMessage(&context, 0, "NMME", static_cast<DrawingItem*>(source.part), "X Expression",
+                  request.mainX.c_str(), "Expression", request.label.c_str(), kMsgWaveformShort, path.c_str(),
+                  data.read, data.declared);
   const int kind = context.analysisKind;
   if ((kind == 0 || kind == 3 || kind == 4) && !data.mainXMatched && data.hasXColumn)
-    ReportMessage(&context, 0, "NE", static_cast<DrawingItem*>(source.part), kMsgWaveformOtherVariable, path.c_str());
+    ReportMessage(&context, 0, "NE", static_cast<DrawingItem*>(source.part), kMsgWaveformOtherVariable,
+                  path.c_str());
   source.mainX = std::move(data.mainX);
   source.y = std::move(data.y);
   source.pointCount = data.count;

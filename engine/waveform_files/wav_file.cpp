@@ -23,9 +23,7 @@ std::uint32_t U32(const unsigned char* b) {
   return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
          static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
-std::uint16_t U16(const unsigned char* b) {
-  return static_cast<std::uint16_t>(b[0] | b[1] << 8);
-}
+std::uint16_t U16(const unsigned char* b) { return static_cast<std::uint16_t>(b[0] | b[1] << 8); }
 
 bool ReadBytes(std::FILE* f, void* out, std::size_t n) { return std::fread(out, 1, n, f) == n; }
 
@@ -218,10 +216,13 @@ void DescribeWavFile(CThread& context, const CWavFileSource& source, std::string
     (void)reader.ReadData();
     const std::int64_t all = reader.BytesPerSample() ? reader.dataSize / reader.BytesPerSample() : samples;
     const double duration =
-        reader.sampleRate ? static_cast<double>(reader.channels ? all / reader.channels : 0) / reader.sampleRate : 0;
+        reader.sampleRate
+            ? static_cast<double>(reader.channels ? all / reader.channels : 0) / reader.sampleRate
+            : 0;
     std::snprintf(text, sizeof text, "%s%sChannels        = %d\n", "    ", "    ", reader.channels);
     listing += text;
-    std::snprintf(text, sizeof text, "%s%sSamples Per Sec = %d\n", "    ", "    ", static_cast<int>(reader.sampleRate));
+    std::snprintf(text, sizeof text, "%s%sSamples Per Sec = %d\n", "    ", "    ",
+                  static_cast<int>(reader.sampleRate));
     listing += text;
     std::snprintf(text, sizeof text, "%s%sBits Per Sample = %d\n", "    ", "    ", reader.bitsPerSample);
     listing += text;
