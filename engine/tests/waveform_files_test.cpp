@@ -9,6 +9,8 @@
 
 #include "core/files/file_codes.h"
 #include "core/files/text_file.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/devices/source_records.h"
@@ -143,6 +145,34 @@ TEST(UserWaveformFile, NamesAndExtensions) {
   const char* line = "  , 6k ,x";
   EXPECT_EQ(NextDataField(nullptr, line), 6000);
   EXPECT_STREQ(line, " ,x");
+}
+
+TEST(UserWaveformFile, AnOldPlainListIsConvertedWhenTheUserAgrees) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  ScratchFolder folder;
+  CThread t;
+  t.caseStartTime = 0;
+  t.stopTime = 1;
+  // Three values spread over the run's time range.
+  const std::string path = folder.Write("old.usr", "3\n1\n2\n3\n");
+  host.dialogAnswer = 7;  // No: left as it is, nothing loaded
+  EXPECT_EQ(CheckOldUserFile(t, path), 1);
+  EXPECT_EQ(ReadBytes(path), "3\n1\n2\n3\n");
+  host.dialogAnswer = 6;  // Yes
+  EXPECT_EQ(CheckOldUserFile(t, path), 0);
+  CTextFile file;
+  ASSERT_EQ(file.OpenInputText(path.c_str()), 0);
+  UserWaveformRequest request;
+  request.label = "Label vs T";
+  request.mainX = "T";
+  UserWaveformData d;
+  ASSERT_EQ(ReadUserWaveform(file, &t, request, d), 0);
+  ASSERT_TRUE(d.found);
+  EXPECT_EQ(d.mainX, (std::vector<double>{0, 0.5, 1}));
+  EXPECT_EQ(Ys(d), (std::vector<double>{1, 2, 3}));
 }
 
 // ---- WAV
