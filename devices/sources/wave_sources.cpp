@@ -15,6 +15,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/guarded_load.h"
+#include "engine/spice/info_listing.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "engine/waveform_files/wav_file.h"
 
@@ -361,6 +362,25 @@ void InstallWaveSources() {
     RegisterBreakpointSource(AddUserBreakpoints);
     RegisterBreakpointSource(AddWavBreakpoints);
     breakpoints = true;
+  }
+  static bool listed = false;
+  if (!listed) {
+    // The listing's data files: each WAV source with its file's description.
+    InfoListingHooks listing = SetInfoListingHooks({});
+    listing.dataFiles = [previous = listing.dataFiles](CThread& t, bool instances) {
+      InfoDataFiles files = previous ? previous(t, instances) : InfoDataFiles{};
+      for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d)) {
+        auto* s = dynamic_cast<CWavFileSource*>(d);
+        if (!s) continue;
+        InfoDataFiles::WavSource entry;
+        DescribeWavFile(t, *s, entry.description);
+        FindWavSourceFile(t, *s, entry.file, nullptr);
+        files.wavSources.push_back(std::move(entry));
+      }
+      return files;
+    };
+    SetInfoListingHooks(std::move(listing));
+    listed = true;
   }
   FileSourceHooks& hooks = FileSources();
   hooks.load = [](CThread& t) {

@@ -2,6 +2,7 @@
 // by the tests, broken ones included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -268,6 +269,25 @@ TEST(WavFile, BrokenFilesAreRefusedWithoutAllocatingWhatTheyClaim) {
     EXPECT_EQ(ReadWav(c.bytes, r), kErrBadWavFile) << c.why;
     EXPECT_LE(r.data.size(), c.bytes.size()) << c.why;
   }
+}
+
+TEST(WavFile, TheListingDescribesTheSourcesFile) {
+  ScratchFolder folder;
+  CThread t;
+  CWavFileSource s;
+  s.fileName = folder.Write("tone.wav", Wav(2, 1000, 16, {1, 2, 3, 4, 5, 6}));
+  std::string text;
+  DescribeWavFile(t, s, text);
+  EXPECT_NE(text.find("tone.wav\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("        Channels        = 2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("        Samples Per Sec = 1000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("        Bits Per Sample = 16\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("        Duration (Sec)  = 0.003\n"), std::string::npos) << text;
+  s.fileName = folder.Path("missing.wav");
+  text.clear();
+  DescribeWavFile(t, s, text);
+  EXPECT_EQ(text.find("Channels"), std::string::npos) << text;
+  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 }  // namespace
