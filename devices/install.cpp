@@ -33,6 +33,7 @@
 #include "devices/sources/independent_sources.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
+#include "devices/sources/wave_sources.h"
 #include "devices/switches/switch_terms.h"
 #include "devices/table/table_source.h"
 #include "devices/tline/tline.h"
@@ -249,6 +250,8 @@ void InstallDeviceFamilies() {
 
   RegisterDevicePreparation({ModelCheck, TemperatureUpdate});
 
+  // The file sources' breakpoints come before the pulse and SPICE sources'.
+  InstallWaveSources();
   InstallIndependentSources();
   // Sources whose value reads the circuit (a PWL trigger) follow every
   // Newton iteration of a static solution.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "devices/sources/independent_sources.h"
+#include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -201,6 +202,7 @@ void InstallIndependentSources() {
   tran.updateSourceValues = [](CThread& run) { return UpdateSourceValues(run, false); };
   tran.maxSourceStep = MaxSourceStep;
   tran.prepareSources = [](CThread& run) {
+    if (FileSources().reset) FileSources().reset(run);
     ResetSourceTriggers(run);
     LatchSourceTriggers(run);
     return 0;

@@ -9,6 +9,7 @@
 #include "core/report/report_message.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/sources/pulse_edges.h"
+#include "devices/sources/wave_sources.h"
 #include "devices/tline/tline.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -183,8 +184,8 @@ int UpdateSourceValues(CThread& run, bool onlyIterationDependent) {
     if (onlyIterationDependent && s->description.trigger.empty()) continue;
     code = EvaluateSpiceSource(run, *s);
   }
-  // User and WAV families refresh through their own hooks (their families
-  // are not built here); the lines take their delayed waves.
+  if (!code) code = UpdateWaveSourceValues(run, onlyIterationDependent);
+  // The lines take their delayed waves.
   if (!code && !onlyIterationDependent)
     TransmissionLineInterpolateDelayed(run.families[kFamTransmissionLine]);
   return code;

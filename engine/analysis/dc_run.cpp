@@ -24,6 +24,7 @@
 #include "engine/documents/numeric_output.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
+#include "engine/analysis/file_source_hooks.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {
@@ -378,7 +379,7 @@ int CThread::DCSetup() {
   dcRun.actsOnCircuit = doc->sweepNeedsPreparation[0] || doc->sweepNeedsPreparation[1];
   if (const int code = SetupSweepVariable(*doc, *this, 0, false); code) return code == 1 ? kErrAlreadyReported : code;
   if (const int code = SetupSweepVariable(*doc, *this, 1, false); code) return code == 1 ? kErrAlreadyReported : code;
-  return 0;
+  return FileSources().load ? FileSources().load(*this) : 0;
 }
 
 int CThread::DCThread(double /*unused*/) {

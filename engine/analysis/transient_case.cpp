@@ -11,6 +11,7 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
@@ -347,6 +348,8 @@ int TransientSetup(CThread& t) {
   t.transient.phaseCounter = 0;
   t.transient.zeroConditionsTried = 0;
   if (g_hooks.lineFree) g_hooks.lineFree(t);
+  if (FileSources().load)
+    if (int code = FileSources().load(t)) return code;
   if (int code = ResetCaseState(t)) return code;
   if (doc && doc->analysisKind == kAnalysisImDistortion)
     t.distortionFrequency = doc->intermodulationFrequency;

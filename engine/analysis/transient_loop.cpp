@@ -10,6 +10,7 @@
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "engine/analysis/line_histories.h"
+#include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -155,6 +156,8 @@ int AcceptTimePoint(CThread& t) {
     if (int code = doc->SaveSim(&t, t.time, t.solution.data(), 0)) return code;
   if (TranHooks().acceptHistories)
     if (int code = TranHooks().acceptHistories(t)) return code;
+  // File sources go on from the segment of this point.
+  if (FileSources().accept) FileSources().accept(t);
   // The progress reads the times of every context of the batch: only an
   // inline run (one context at a time) shows it while running.
   if (doc && TransientPrefs().progressBar && t.caseSlot == 0 && !t.threaded) UpdateRunProgress(*doc);

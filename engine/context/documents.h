@@ -353,6 +353,8 @@ class CG2DDoc : public CAPDoc,
   std::int32_t keptRuns = 0;          // runs kept so far
   std::string waveformFileName;
   std::int32_t waveformFileOption = 0;
+  // The sample rate and bits per sample of the last WAV file a source read.
+  std::int32_t wavReadRate = 0, wavReadBits = 0;
   double scaleValue = 1.0;
   std::string plotPageNames[kPlotPanels];
   // Per view: the plot it showed (with the option below).

@@ -18,6 +18,8 @@
 
 namespace orvx {
 
+class CThread;
+
 // Field indexes of a source value: the transient parameters 0 to 6 (for a
 // piece-wise linear function 0 is its keyword), then DC, AC magnitude and
 // AC phase.
@@ -116,19 +118,71 @@ class CDacRecord : public CDevice, public CGeneratedFields, public CBranchRecord
   double outputValue = 0;    // the output of the last load
 };
 
+// The ENABLE_EXPR of a source that plays a file: the compiled expression
+// (none: the source always plays), its value at the last test, and whether
+// the run must test it inside Newton iterations too (generation sets it when
+// the expression reads the circuit).
+struct SourceEnableExpr {
+  RecordExpression expression;
+  double lastValue = 0;
+  std::int32_t refresh = 0;
+  // 3 and *value 0 when there is no expression or it fails; otherwise
+  // *value and 1 when it is not 0, 0 when it is 0.
+  int Evaluate(double* value) const;
+  // In transient-type runs with an expression: 1 enabled, 0 disabled (a
+  // failing expression counts as enabled, 3); 3 elsewhere. On the first
+  // Newton iteration, and when the value moved by more than RELTOL times
+  // the larger magnitude plus VNTOL (tolerance kind 30; other kinds ABSTOL),
+  // one more device of the context has not converged.
+  int CheckInIteration(CThread& context, int toleranceKind);
+};
+
 // A source that plays a file: a user file of points or a WAV file.
 class CUserSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {
  public:
   std::string fileName;
-  std::string expression;        // user source: the value as a function of the file's columns
+  std::string expression;        // user source: the name (label) of the waveform in the file
   std::string enableExpression;  // "1" when the part gives none
-  std::int32_t repeat = 0;
+  std::int32_t repeat = 0;       // -1 plays for ever
   std::int32_t channel = 0;  // WAV only
   double scale = 1.0;        // WAV only
-  // The enable (trigger) expression compiled at generation; triggered when
-  // it has sub-expressions the run evaluates.
-  RecordExpression triggerExpression;
+  SourceEnableExpr enable;   // enableExpression compiled at generation
+};
+
+// The run's side of both file sources: the lookup position, repetitions
+// and enable state of the stored waveform, and the value the load stamps.
+// Their branch current is the unknown `branch`.
+class CWaveUserSource : public CUserSourceRecord, public CBranchRecord {
+ public:
+  std::int32_t pointCount = 0;
+  std::int32_t searchIndex = 0;   // the segment where the next lookup starts
+  std::int32_t segmentIndex = 0;  // the segment the last lookup found
+  double periodOffset = 0;        // the periods already played
+  double value = 0;               // what the load stamps
+  double startValue = 0;          // the sweep value at which the waveform starts
+  std::int32_t repetitions = 0;
   std::int32_t triggered = 0;
+  double acValue[2] = {0, 0};  // the AC value of the latest small-signal pass
+  double current = 0;          // the branch current, when it is kept
+};
+
+// A user source: one waveform of a user waveform file (main X, complex Y);
+// against another main variable than the run's it holds a single value.
+class CUserFileSource : public CWaveUserSource {
+ public:
+  std::vector<double> mainX;
+  std::vector<double> y;  // real, imaginary per point
+  std::int32_t singleValue = 0;
+};
+
+// A WAV source: one channel of a WAV file, in volts at full scale times
+// `scale`, at the sample times.
+class CWavFileSource : public CWaveUserSource {
+ public:
+  std::vector<double> times;
+  std::vector<double> samples;
+  // Sizes both arrays for n points; 0 or 15002 when they cannot be had.
+  int AllocSamples(std::int64_t n);
 };
 
 // S (4 pins) and W (2 pins) switches: CSwitchSWRecord with a name for the

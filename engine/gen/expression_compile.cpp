@@ -433,9 +433,9 @@ int CompileDeviceExpressions(CThread& context, int* result) {
   for (int index : {static_cast<int>(kFamUserSource), static_cast<int>(kFamWavSource)})
     for (CDevice* d = family(index).First(); d; d = CDeviceHeader::Next(d)) {
       auto* s = static_cast<CUserSourceRecord*>(d);
-      CompileValueExpression(context, s->triggerExpression, s->enableExpression, {s->part}, result);
-      if (s->triggerExpression.compiled && HasSubExpressionNode(*s->triggerExpression.compiled)) {
-        s->triggered = 1;
+      CompileValueExpression(context, s->enable.expression, s->enableExpression, {s->part}, result);
+      if (s->enable.expression.compiled && HasSubExpressionNode(*s->enable.expression.compiled)) {
+        s->enable.refresh = 1;
         context.generation.triggerSources = 1;
       }
     }

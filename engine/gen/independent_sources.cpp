@@ -111,7 +111,7 @@ int GenerateSineSource(CThread& context, ComponentItem& part) {
 }
 
 int GenerateUserSource(CThread& context, ComponentItem& part) {
-  auto* source = NewTwoPinRecord<CUserSourceRecord>(context, kFamUserSource, part);
+  auto* source = NewTwoPinRecord<CUserFileSource>(context, kFamUserSource, part);
   if (!source) return kErrOutOfMemory;
   int code = ReadFileSource(context, part, *source);
   source->expression = ReadPartText(context, &part, kAttrIdExpression, &code);
@@ -120,7 +120,7 @@ int GenerateUserSource(CThread& context, ComponentItem& part) {
 }
 
 int GenerateWavSource(CThread& context, ComponentItem& part) {
-  auto* source = NewTwoPinRecord<CUserSourceRecord>(context, kFamWavSource, part);
+  auto* source = NewTwoPinRecord<CWavFileSource>(context, kFamWavSource, part);
   if (!source) return kErrOutOfMemory;
   int code = ReadFileSource(context, part, *source);
   source->channel = RoundHalfAway(EvaluateOptionalAttribute(context, &part, kAttrIdChannel, 0, &code));

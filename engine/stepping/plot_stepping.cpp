@@ -8,6 +8,7 @@
 #include "circuit/file/settings_keys.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
+#include "engine/analysis/file_source_hooks.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_warnings.h"
 #include "engine/context/run_host.h"
@@ -124,6 +125,10 @@ int ApplyCaseSteps(CG2DDoc& doc, PlotStepping& s, CThread& context) {
   if (!code && (doc.analysisKind == kAnalysisTransient || doc.analysisKind == kAnalysisHmDistortion ||
                 doc.analysisKind == kAnalysisImDistortion))
     code = TransientSetup(context);
+  // Other runs load the new circuit's file sources here (the transient
+  // set-up loads them itself).
+  else if (!code && FileSources().load)
+    code = FileSources().load(context);
   return code;
 }
 

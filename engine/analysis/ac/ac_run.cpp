@@ -20,6 +20,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
+#include "engine/analysis/file_source_hooks.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {
@@ -239,7 +240,7 @@ int CThread::ACSetup() {
   acRun.point = 0;
   SizeACVectors(*this);
   acRun.replayStep = 1.0;
-  return 0;
+  return FileSources().load ? FileSources().load(*this) : 0;
 }
 
 void CThread::AbortACRun() {
@@ -344,6 +345,7 @@ int CThread::ACThread() {
     // solution still holds the operating point.
     doc.numericOut.runComputesNoise = doc.runNoiseFlag;
     WriteRunNumericHeader(doc, *this, 1, 0);
+    if (FileSources().reset) FileSources().reset(*this);
     if (hooks.resetFrequencySources) hooks.resetFrequencySources(*this);
     run.noiseNodesAtOperatingPoint[0] = run.noiseInputNodes[0];
     run.noiseNodesAtOperatingPoint[1] = run.noiseInputNodes[1];

@@ -1,0 +1,66 @@
+// The user sources and WAV sources: voltage sources that play a stored
+// waveform (one waveform of a user waveform file, one channel of a WAV
+// file) into the circuit. Their values follow the run's sweep variable
+// (time, DC sweep value or frequency) with repetition and enable gating;
+// they request breakpoints at their points, load from their files at the
+// start of each run case and stamp like any voltage source.
+#pragma once
+
+#include "core/math/complex_value.h"
+
+namespace orvx {
+
+class CDeviceHeader;
+class CG2DDoc;
+class CThread;
+class CUserFileSource;
+class CWavFileSource;
+class CWaveUserSource;
+
+// The run's present sweep value (time, DC sweep value or frequency) and
+// the value it starts from (0 when there is none).
+double CurrentSweepValue(const CThread& context);
+double SweepStartValue(const CThread& context);
+
+// Lookup position, repetitions, trigger and start value back to the start.
+void ResetWaveSource(CThread& context, CWaveUserSource& source);
+// After an accepted time step: an enabled source starts (if it had not) at
+// the present time; a disabled one loses its trigger.
+void UpdateWaveSourceEnable(CThread& context, CWaveUserSource& source);
+
+// The value at the present sweep value: the complex Y of a user source,
+// the sample of a WAV source (1 in AC and stability runs, 0 in DC runs).
+void UserSourceValue(CThread& context, ComplexValue* value, CUserFileSource& source);
+void WavSourceValue(CThread& context, double* value, CWavFileSource& source);
+
+// Per run case: every source of the family loaded from its file; 0 or the
+// first failure (15055 once reported).
+int LoadUserSources(CG2DDoc* document, CThread& context);
+int LoadWavSources(CG2DDoc* document, CThread& context);
+void ResetUserSources(CThread& context);
+void ResetWavSources(CThread& context);
+void UpdateUserSourceEnables(CThread& context);
+void UpdateWavSourceEnables(CThread& context);
+// The next lookup starts from the segment of the last accepted point.
+void HoldSegment(CDeviceHeader& header);
+
+// Transient breakpoints: at a user source's first and last point and where
+// its waveform changes; at every WAV sample of the first REPEAT periods.
+int AddUserBreakpoints(CThread& context);
+int AddWavBreakpoints(CThread& context);
+
+// The value field of every source (only those whose enable expression reads
+// the circuit with onlyIterationDependent), for the load.
+int UpdateWaveSourceValues(CThread& context, bool onlyIterationDependent);
+
+// The families: node pairs, set-up (four branch entries) and load.
+void WaveSourceNodeLinks(CDeviceHeader& header, int pass);
+int WaveSourceSetup(CDeviceHeader& header);
+int WaveSourceLoad(CDeviceHeader& header);
+// Small-signal stamps (flag 0) and generated power (other flags).
+int UserSourcesAC(CThread& context, int flag);
+int WavSourcesAC(CThread& context, int flag);
+
+void InstallWaveSources();
+
+}  // namespace orvx
