@@ -565,7 +565,7 @@ int CThread::DCThread(double /*unused*/) {
   RunKeyboard().lastKey.store(0);
   dc.runTime += static_cast<double>(sys::TickMilliseconds() - began);
   if (esc) return kErrUserStop;
-  if (code == 0) WriteRunBranchValues(doc, *this);
+  doc.FinishThreadBranch(this, &code);
   return code;
 }
 

@@ -263,13 +263,23 @@ int ReinitDigital(CThread& t, int freshStart) {
   return g_hooks.reinitDigital ? g_hooks.reinitDigital(t, freshStart) : 0;
 }
 
+namespace {
+// The running functions of the curves start afresh; with "StateVar" Leave
+// or Retrace the plot document gives them the states the last run ended with.
+void ResetCurveStates(CThread& t) {
+  t.UpdateExpressionStates(nullptr, 2);
+  const int mode = t.stateVariablesMode;
+  if (t.runPlotDocument && (mode == 2 || mode == 3)) t.runPlotDocument->RestoreFunctionStates(&t, nullptr);
+}
+}  // namespace
+
 int ResetCaseState(CThread& t) {
   const int mode = t.stateVariablesMode;
   const bool keep = (mode == 2 || mode == 3) && ContinuesPreviousCase(t);
   if (!keep) {
     std::fill(t.solution.begin(), t.solution.end(), 0.0);
     std::fill(t.previousSolution.begin(), t.previousSolution.end(), 0.0);
-    t.UpdateExpressionStates(nullptr, 2);
+    ResetCurveStates(t);
     for (std::uint16_t& word : t.digitalNodeStates) word = 0x1fc;
     t.ClearStateHistory();
     if (g_hooks.resetHistories) g_hooks.resetHistories(t);
@@ -467,7 +477,7 @@ int TransientThread(CThread& t) {
       s.baseMaxStep = t.TMAX;
       s.minStep = t.TMAX * 1e-18;
       t.time = t.caseStartTime;
-      if (!((mode == 2 || mode == 3) && ContinuesPreviousCase(t))) t.UpdateExpressionStates(nullptr, 2);
+      if (!((mode == 2 || mode == 3) && ContinuesPreviousCase(t))) ResetCurveStates(t);
       if ((code = t.SetupBreakpoints()) != 0) {
         s.caseFailed = 1;
         return t.resultCode = code;
@@ -627,7 +637,9 @@ int TransientThread(CThread& t) {
   }
 
   // ---- end of the case: the branch's sampled values
-  if (code == 0 && doc && !s.caseFailed) WriteRunBranchValues(*doc, t);
+  if (doc && !s.caseFailed) doc->FinishThreadBranch(&t, &code);
+  // The next run continues the curves' running functions from here.
+  if (doc) doc->SaveFunctionStates(&t, nullptr);
   const bool stopAsked = t.StopRequested() || RunKeyboard().lastKey.load() == kKeyEscape;
   if (stopAsked) t.stopFlag.store(1);
   RunKeyboard().lastKey.store(0);

@@ -148,7 +148,8 @@ int AcceptTimePoint(CThread& t) {
   const bool shown = t.IsAtOrPastStart();
   if (doc && shown) {
     if (int code = doc->EvaluateCurvePoint(&t, -1, 8)) return code;
-    const int curves = static_cast<int>(doc->Records().size());
+    // A probe run records device values only: its curves store nothing.
+    const int curves = doc->runMode == 1 ? 0 : static_cast<int>(doc->Records().size());
     for (int i = 0; i < curves; ++i)
       if (int code = doc->StoreCurvePoint(&t, i, 0, 0)) return code;
   }

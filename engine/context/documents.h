@@ -27,6 +27,7 @@
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
 #include "engine/documents/analysis_doc.h"
+#include "engine/documents/function_states.h"
 #include "engine/documents/plot_states.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/value_statistics.h"
@@ -105,6 +106,13 @@ class CCTDoc : public CDoc {
   // Ends analysis mode for the document (keepLimits: the limits stay as
   // they are in the text).
   void closeallanalysisports(int keepLimits);
+  // Whether line c (from 0) of a Text page may be probed: inside a .SPICE
+  // block and outside any .SUBCKT, a dot statement when allowDots, or at a
+  // SPICE instance level the shown subcircuit's own statements. The
+  // statement's text is appended to *text when given (engine/documents/probe_text.cpp).
+  int IsProbeableLine(int section, int page, int line, int allowDots, std::string* text);
+  // The macro level the document's view shows (1: the circuit itself).
+  virtual int ShownMacroLevel() const { return 1; }
   std::int64_t setupTimeMs = 0;  // spent in the last analysis start
   std::int32_t sectionToGenerate = 0;
 
@@ -592,9 +600,27 @@ class CG2DDoc : public CAPDoc,
   // Re-generates context 0 when its flag asks for it (stability method or
   // loop-gain name changed); 0 or the code of the re-generation.
   int RegenerateIfNeeded(CThread* context);
+  // Makes the plot window ready before the first run of the window: 0, or
+  // 15002 when its frame or tool bar cannot be made.
+  int SetupAnalysisWindow(int type);
+  // The end of a context's branch when the run threads are collected: its
+  // measurements, Fourier processing and added curves (the first failing
+  // step's code kept in *code), then its numeric output.
+  void FinishThreadBranch(CThread* context, int* code);
+  std::int32_t finalValuesOutput = 0;  // the numeric output lists final values
   // The per-point callback of the run bodies, on the run thread, after the
   // point was evaluated and stored (engine/documents/plot_data_point.cpp).
   void PlotDataPoint(CThread* context);
+  // ---- function state carried between runs (engine/documents/function_states.cpp)
+  // The states of the state-keeping functions of the context's curves and
+  // measurements. A null array is the document's own, and then nothing is
+  // saved or restored for DC runs or unless "StateVar" is Leave (2) or
+  // Retrace (3). Saving replaces the array; restoring gives each matching
+  // node (row, exact text, position, opcode) its state.
+  void SaveFunctionStates(CThread* context, std::vector<FunctionStateRecord>* target);
+  void RestoreFunctionStates(CThread* context, const std::vector<FunctionStateRecord>* source);
+  void FreeFunctionStates(std::vector<FunctionStateRecord>* states);
+  std::vector<FunctionStateRecord> functionStates;
   // Accumulated runs start from the extents of the runs before (the curve
   // layer keeps them).
   virtual void KeepCurveExtentsForAccumulation() {}

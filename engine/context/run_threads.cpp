@@ -638,7 +638,9 @@ void CG2DDoc::PauseRunThreads() {
       else
         allParked = false;
     }
-    if (allParked || !anyRunning || RunKeyboard().stopFlag.load()) return;
+    // Esc releases parked workers at once, so a pause never waits for them
+    // after it (it would wait forever).
+    if (allParked || !anyRunning || BreakSeen()) return;
     CheckUserBreak(6);
     WaitForRunEvent(*this);
   }
@@ -675,7 +677,7 @@ void CG2DDoc::ResumeRunThreads() {
           pauseRequest.load() ? context->waitingAtRefresh.load() != 0 : context->waitingAtPause.load() != 0;
       if (waiting) released = false;
     }
-    if (released || RunKeyboard().stopFlag.load()) break;
+    if (released || BreakSeen()) break;
     CheckUserBreak(6);
     WaitForRunEvent(*this);
   }

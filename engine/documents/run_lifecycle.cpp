@@ -19,14 +19,17 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/analysis/measure/measure_points.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/documents/error_place.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
+#include "engine/spice/text_place.h"
 
 namespace orvx {
 
@@ -253,7 +256,15 @@ int CCTDoc::RunAnalysis(int kind, int probe) {
   plot->ownerDoc = this;
   for (int i = 0; i < threadCapacity; ++i)
     if (threads && threads[i]) threads[i]->runPlotDocument = plot;
+  ErrorPlace::Current().Clear();
+  ClearTextErrorPlace();
   const int code = plot->TryandRunAnAnalysis(kind);
+  if (code && plot->kind != kKindFilterDesigner) {
+    // The user is taken to the first error's place.
+    ErrorPlace& place = ErrorPlace::Current();
+    if (!place.Filled()) place.TakeTextPlace(LastTextErrorPlace(), this);
+    if (place.Filled() && view) place.Show();
+  }
   if (!code && probe) plot->probeMode = 1;
   setupTimeMs = NowMs() - began;
   return code;
@@ -317,15 +328,21 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
       if (g_hooks.prepareLimitsOnly) g_hooks.prepareLimitsOnly(*this, kind);
       return 0;
     }
-    if (!window || !g_hooks.openAnalysisWindow) return 0;
-    return g_hooks.openAnalysisWindow(*this, kind);
+    if (!window) return 0;
+    if (g_hooks.openAnalysisWindow) return g_hooks.openAnalysisWindow(*this, kind);
+    // The plot window, then (not in probe mode) the limits dialog.
+    const int rc = SetupAnalysisWindow(kind);
+    if (!rc && !probeMode) OpenLimit();
+    return rc;
   };
   if (!code) {
     try {
       switch (kind) {
         case kAnalysisTransient: {
           MathGuardScope guard(&c->threadRecord);
+          Services::Status().SetPrompt(Services::Strings().GetString(kPromptSettingUp));
           code = g_hooks.transientSetUp ? g_hooks.transientSetUp(*c) : DefaultTransientSetUp(*c);
+          Services::Status().SetPrompt("");
           if (!code) code = openWindow();
           break;
         }
@@ -370,7 +387,27 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
     }
   }
   outputPending = 0;
+  // The start never leaves the numeric output open, whatever its result.
+  CloseDocumentOutput(*this);
   return code;
+}
+
+int CG2DDoc::SetupAnalysisWindow(int type) {
+  Log("Setup Analysis\n");
+  // In a normal run the views keep their own plot selections.
+  if (runMode == 0) plotOptions |= kKeepViewSelections;
+  if (g_hooks.makePlotFrame && !g_hooks.makePlotFrame(*this, type)) return kErrOutOfMemory;
+  Log("Setup Analysis 4\n");
+  if (g_hooks.buildToolBar && !g_hooks.buildToolBar(*this)) return kErrOutOfMemory;
+  Log("Setup Analysis 5\n");
+  RestorePlotSelections();
+  g_analysis.plotDocument = this;
+  g_runFlags.closePendingAfterStop.store(0);
+  if (g_hooks.arrangeWindows) g_hooks.arrangeWindows(*this, type);
+  Log("Setup Analysis 8\n");
+  runCount = 0;
+  Log("Exit Setup Analysis\n");
+  return 0;
 }
 
 void CCTDoc::closeallanalysisports(int /*keepLimits*/) {
@@ -426,6 +463,14 @@ int CG2DDoc::PrepareRun() {
         rc = kErrInvalidArgument;
         error = "Syntax error: " + seedText;
       }
+    }
+    // A value outside the integers cannot seed the generator: it is
+    // refused like a text that does not evaluate.
+    if (!rc && !(std::fabs(std::round(value)) <= 2147483647.0)) {
+      rc = kErrInvalidArgument;
+      char buffer[96];
+      std::snprintf(buffer, sizeof buffer, "The seed %g is outside the range of whole numbers.", value);
+      error = buffer;
     }
     if (rc) {
       const std::string text = error + "\n" + "In Monte Carlo Options Seed";
@@ -493,8 +538,19 @@ int CG2DDoc::RunAnalysis(int type) {
     if (type == kAnalysisTransient && stateVariableMode == 3 && InteractiveRun(*this) && runMode == 0) {
       double runs = 1, unused = 0;
       int count = 0;
-      if (EvalLimitFieldValues(4, &runs, &unused, &unused, &count) == 0 && count > 0 && runs >= 1)
-        retraceRuns = runs < 1e6 ? static_cast<int>(runs) : 1000000;
+      if (EvalLimitFieldValues(4, &runs, &unused, &unused, &count) == 0 && count > 0) {
+        // A count below one would run nothing and call it success, a huge
+        // one would run almost forever: both are told and bounded.
+        if (runs >= 1 && runs < kMaxRetraceRuns + 1.0) {
+          retraceRuns = static_cast<int>(runs);
+        } else {
+          retraceRuns = runs >= 1 ? kMaxRetraceRuns : 1;
+          char text[160];
+          std::snprintf(text, sizeof text, "Retrace runs %g is not valid; the transient runs %d time%s.", runs,
+                        retraceRuns, retraceRuns == 1 ? "" : "s");
+          ReportMessage(GetDocThread(ownerDoc), 0, "d%SZ", view, text);
+        }
+      }
     }
     retraceRun = 0;
     retraceLastRun = 0;
@@ -511,12 +567,40 @@ int CG2DDoc::RunAnalysis(int type) {
   return result;
 }
 
+void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
+  if (!context || !code) return;
+  // The first failing step's code is kept: a later step that succeeds must
+  // not turn a failed measurement into success.
+  auto keep = [&](int rc) {
+    if (rc && !*code) *code = rc;
+    return rc;
+  };
+  if (CurrentAnalysis().dynamicMode < 0 && !modelProgramDriver && *code == 0) {
+    EvaluateBranchMeasures(*this, *context);
+    int rc = !measures.statements.empty() && probeMode != 1 ? keep(ProcessMeasure(*this, *context)) : 0;
+    if (!rc && analysisKind != kAnalysisDC && g_hooks.fourierBranch) keep(g_hooks.fourierBranch(*this, *context));
+    keep(ProcessAdd());
+  }
+  if (kind == kKindFilterDesigner || kind == kKindAttributePlot) return;
+  if (finalValuesOutput) {
+    // The final values are written at the end of the run; here only the
+    // branch's mark, which the end of the run replaces by them.
+    if (!context->outputFile) OpenRunNumericOutput(*this, *context, 0);
+    if (context->outputFile) std::fprintf(context->outputFile, "%s%d\n", kFinalExprMark, context->currentBranch);
+    return;
+  }
+  if (*code == 0 && GetNumericOutputHooks().writeBranchValues)
+    GetNumericOutputHooks().writeBranchValues(*this, *context);
+}
+
 int CG2DDoc::FinishRun(int code) {
   CThread* zero = GetDocThread(ownerDoc);
   if (code == 0) code = GetMathError(zero);
   SumRunCounters();
   RestoreSteps(zero);
   FinishRunNumericOutput(*this);
+  // Whatever the numeric output's own end did, no stream outlives the run.
+  CloseDocumentOutput(*this);
   if (code == kErrOutOfMemory || freeAfterRun) FreeAnalysisData();
   g_runFlags.stoppedByUser.store(code == kErrUserStop ? 1 : 0);
   runEndSeconds = NowMs() / 1000;
@@ -536,11 +620,24 @@ int CG2DDoc::FinishRun(int code) {
   }
   if (warningFlag && !GetRunHost().BatchRun())
     ReportMessage(zero, 0, "PE", Services::ReportHost().MainWindow(), kMsgRunWarnings);
+  // Digital timing violations are told once per run.
+  const int violations = g_hooks.timingViolations ? g_hooks.timingViolations(*this) : 0;
+  if (violations > 0 && runMode != 1 && !GetRunHost().BatchRun())
+    ReportMessage(zero, 0, "PCwE", Services::ReportHost().MainWindow(), kMsgTimingViolations, violations,
+                  violations > 1 ? "s" : "");
 
   if (runMode == 3) runMode = 5;
   g_runFlags.runActive.store(0);
   if (g_runFlags.closePendingAfterStop.exchange(0)) RunPlotCommand(0);
   if (code) runCount = 0;
+  // A single-branch run of a normal interactive run goes to the waveform
+  // file when the document asks for it.
+  if (code == 0 && waveformFileOption && !waveformFileName.empty() && CurrentAnalysis().dynamicMode < 0 &&
+      runMode == 0 && branches.size() == 1 && g_hooks.writeWaveformFile) {
+    const std::string& name = waveformFileName;
+    const bool wav = name.size() >= 4 && str_equal_nocase(name.substr(name.size() - 4), ".WAV");
+    g_hooks.writeWaveformFile(*this, name, wav);
+  }
   return code;
 }
 

@@ -35,9 +35,14 @@ inline constexpr int kMsgNoDistortionSource = 10500;
 inline constexpr int kMsgNoStabilityProbe = 11232;
 inline constexpr int kMsgRunWarnings = 13589;
 inline constexpr int kMsgModelWarnings = 13590;
+inline constexpr int kMsgTimingViolations = 13260;
 inline constexpr int kPromptSettingUp = 17916;
 inline constexpr int kModePaneRun = 17888;
 inline constexpr double kSetupTemperature = 27.0;
+// The line of the numeric output that marks a branch's final values.
+inline constexpr const char* kFinalExprMark = "$$WaveformFinalExpr$$=";
+// Most transient runs of one retrace (limit field 4).
+inline constexpr int kMaxRetraceRuns = 100000;
 
 // Analysis kinds of the dynamic modes (shown kind, "ANALYSIS").
 inline constexpr int kKindDynamicAC = 6;
@@ -117,6 +122,22 @@ struct RunLifecycleHooks {
   // transfer-function run drives the circuit.
   bool (*worstCaseOpen)() = nullptr;
   bool (*transferFunctionRun)(CThread& context) = nullptr;
+  // The Fourier processing of a finished branch; 0 or its code.
+  int (*fourierBranch)(CG2DDoc& document, CThread& context) = nullptr;
+  // Writes the run's single branch to the waveform file: a WAV sound file
+  // or a user waveform text file.
+  int (*writeWaveformFile)(CG2DDoc& document, const std::string& path, bool wav) = nullptr;
+  // The plot window of SetupAnalysisWindow: its frame and view made or
+  // found (titled with string 13980 plus the type), its tool bar built;
+  // false when either cannot be made. Headless there is no window to make.
+  bool (*makePlotFrame)(CG2DDoc& document, int type) = nullptr;
+  bool (*buildToolBar)(CG2DDoc& document) = nullptr;
+  // The window steps around them: menus, placements of the circuit and
+  // plot frames, the performance window of a distortion run, tiling, the
+  // select tool, dependent windows and the watch window.
+  void (*arrangeWindows)(CG2DDoc& document, int type) = nullptr;
+  // The digital timing violations of the run (none without a digital part).
+  int (*timingViolations)(CG2DDoc& document) = nullptr;
 };
 RunLifecycleHooks& LifecycleHooks();
 

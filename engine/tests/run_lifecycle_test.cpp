@@ -274,6 +274,126 @@ TEST_F(RunLifecycle, PrepareRunTakesTheMonteCarloSeedAndRegeneratesWhenAsked) {
   EXPECT_EQ(plot.regenerations, 2);
 }
 
+TEST_F(RunLifecycle, OutOfRangeRetraceCountsAndSeedsAreTold) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  plot.stateVariableMode = 3;
+  // A count below one runs once (not nothing, which would pass for
+  // success); a huge one is bounded. Each is told.
+  for (auto [text, runs] : {std::pair{"0", 1}, std::pair{"-3", 1}, std::pair{"1e9", kMaxRetraceRuns}}) {
+    host.errorWindow.clear();
+    host.dialogs.clear();
+    g_calls.clear();
+    plot.fields[4] = text;
+    if (runs > 1) g_driverCodes = {kErrUserStop};  // stop the long one at once
+    plot.RunAnalysis(kAnalysisTransient);
+    g_driverCodes.clear();
+    EXPECT_EQ(plot.retraceRuns, runs) << text;
+    EXPECT_EQ(g_calls.size(), 1u) << text;
+    EXPECT_TRUE(Reported("Retrace runs")) << text;
+  }
+  // A seed beyond the whole numbers is refused like a bad text.
+  RunPlot& mc = *plots[1];
+  mc.ownerDoc = circuit;
+  mc.monteCarloActive = 1;
+  mc.seedText = "1e12";
+  EXPECT_EQ(mc.PrepareRun(), kErrAlreadyReported);
+  EXPECT_TRUE(Reported("In Monte Carlo Options Seed"));
+}
+
+TEST_F(RunLifecycle, EveryPathClosesTheNumericOutput) {
+  RunPlot& plot = *plots[0];
+  // A failed start, a successful start, a failed run.
+  g_generateCode = 10401;
+  plot.numericOut.documentStream = std::tmpfile();
+  EXPECT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 10401);
+  EXPECT_EQ(plot.numericOut.documentStream, nullptr);
+  g_generateCode = 0;
+  plot.numericOut.documentStream = std::tmpfile();
+  EXPECT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 0);
+  EXPECT_EQ(plot.numericOut.documentStream, nullptr);
+  LifecycleHooks().driver = [](CG2DDoc& doc, int) {
+    doc.numericOut.documentStream = std::tmpfile();
+    return 10401;
+  };
+  EXPECT_EQ(plot.RunAnalysis(kAnalysisTransient), kErrAlreadyReported);
+  EXPECT_EQ(plot.numericOut.documentStream, nullptr);
+}
+
+TEST_F(RunLifecycle, BranchEndKeepsTheFirstFailureAndMarksFinalValues) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  plot.analysisKind = kAnalysisTransient;
+  // The Fourier step fails; the added curves after it succeed: the branch
+  // still fails with the Fourier step's code.
+  LifecycleHooks().fourierBranch = [](CG2DDoc&, CThread&) { return 10401; };
+  int code = 0;
+  plot.FinishThreadBranch(zero, &code);
+  EXPECT_EQ(code, 10401);
+  // A DC branch has no Fourier step.
+  plot.analysisKind = kAnalysisDC;
+  code = 0;
+  plot.FinishThreadBranch(zero, &code);
+  EXPECT_EQ(code, 0);
+  // With final values on, the branch leaves its mark in its output.
+  plot.finalValuesOutput = 1;
+  zero->currentBranch = 3;
+  zero->outputFile = std::tmpfile();
+  plot.FinishThreadBranch(zero, &code);
+  std::rewind(zero->outputFile);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, zero->outputFile), nullptr);
+  EXPECT_STREQ(line, "$$WaveformFinalExpr$$=3\n");
+  std::fclose(zero->outputFile);
+  zero->outputFile = nullptr;
+}
+
+TEST_F(RunLifecycle, WaveformFileOfASingleBranchRun) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  plot.waveformFileOption = 1;
+  plot.waveformFileName = "sound.WaV";
+  static std::vector<std::pair<std::string, bool>> files;
+  static std::size_t branches;
+  files.clear();
+  LifecycleHooks().writeWaveformFile = [](CG2DDoc&, const std::string& path, bool wav) {
+    files.push_back({path, wav});
+    return 0;
+  };
+  LifecycleHooks().driver = [](CG2DDoc& doc, int) {
+    doc.branches.assign(branches, BranchRecord{});
+    return 0;
+  };
+  branches = 1;
+  ASSERT_EQ(plot.RunAnalysis(kAnalysisTransient), 0);
+  branches = 2;
+  ASSERT_EQ(plot.RunAnalysis(kAnalysisTransient), 0);
+  plot.waveformFileName = "wave.txt";
+  branches = 1;
+  ASSERT_EQ(plot.RunAnalysis(kAnalysisTransient), 0);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], (std::pair<std::string, bool>{"sound.WaV", true}));
+  EXPECT_EQ(files[1], (std::pair<std::string, bool>{"wave.txt", false}));
+}
+
+TEST_F(RunLifecycle, PlotWindowSetUpAndItsFailure) {
+  circuit->view = reinterpret_cast<CMDIView*>(0x1000);
+  static int frames = 0;
+  frames = 0;
+  LifecycleHooks().makePlotFrame = [](CG2DDoc&, int) { return ++frames < 2; };
+  ASSERT_EQ(circuit->RunAnalysis(kAnalysisAC, 0), 0);
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(CurrentAnalysis().plotDocument, plots[1]);
+  EXPECT_TRUE(plots[1]->plotOptions & CG2DDoc::kKeepViewSelections);
+  circuit->closeallanalysisports(1);
+  // The second window cannot be made: 15002, reported once, no analysis.
+  host.errorWindow.clear();
+  EXPECT_EQ(circuit->RunAnalysis(kAnalysisAC, 0), kErrOutOfMemory);
+  EXPECT_EQ(Reports(), 1);
+  EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+  circuit->view = nullptr;
+}
+
 TEST_F(RunLifecycle, AnalysisFilePaths) {
   const char* letters[] = {"T", "A", "D", "H", "I", "S"};
   for (int kind = 0; kind < 6; ++kind) {

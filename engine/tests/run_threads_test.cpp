@@ -239,6 +239,48 @@ TEST_F(RunThreadsTest, PauseParksEveryWorkerAndResumeReleasesThem) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Context(i)->resultCode.load(), 0);
 }
 
+// Many pauses and resumes, parks on the hold flag, then a stop while every
+// worker is parked: nothing deadlocks and every worker ends with 15056.
+TEST_F(RunThreadsTest, PauseResumeAndStopUnderLoadNeverDeadlock) {
+  ASSERT_EQ(plot->PrepareRunThreads(nullptr), 0);
+  StartCases(static_cast<RunBody>(&TestContext::LoopBody), {0, 1, 2});
+  ResumeWorkers();
+  ASSERT_TRUE(WaitFor([&] { return Context(0)->points.load() > 0 && Context(2)->points.load() > 0; }));
+  for (int cycle = 0; cycle < 300; ++cycle) {
+    if (cycle % 3 == 2) {
+      // The hold flag alone (a mid-run rescale): workers park in the
+      // per-point callback until it drops.
+      plot->holdFlag.store(1);
+      std::this_thread::yield();
+      plot->holdFlag.store(0);
+    } else {
+      plot->PauseRunThreads();
+      plot->ResumeRunThreads();
+    }
+  }
+  const int before = Context(1)->points.load();
+  ASSERT_TRUE(WaitFor([&] { return Context(1)->points.load() > before; })) << "workers run on after the cycles";
+  plot->PauseRunThreads();
+  // Esc while parked releases the workers; the pause of the wait loop must
+  // not wait for them to park again.
+  RunKeyboard().lastKey.store(kKeyEscape);
+  plot->PauseRunThreads();
+  plot->ResumeRunThreads();
+  // The Stop command from another thread while parked: the waits end and
+  // the run collects 15056 from each worker.
+  plot->PauseRunThreads();
+  std::thread stopper([] { RunKeyboard().stopFlag.store(1); });
+  stopper.join();
+  circuit->WaitForRunThreads(plot);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(Context(i)->worker) << i;
+    EXPECT_EQ(Context(i)->waitingAtPause.load(), 0) << i;
+  }
+  int code = 0, stop = 0, finish = 0, failed = 0;
+  plot->CollectRunResults(&code, &stop, &finish, &failed);
+  EXPECT_EQ(code, kErrUserStop);
+}
+
 TEST_F(RunThreadsTest, EscapeStopsEveryWorkerWithoutItsOwnError) {
   ASSERT_EQ(plot->PrepareRunThreads(nullptr), 0);
   StartCases(static_cast<RunBody>(&TestContext::LoopBody), {0, -1, 2});

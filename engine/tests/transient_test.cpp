@@ -32,6 +32,9 @@
 #include "engine/tests/solve_fixtures.h"
 #include "engine/tests/text_limits_doc.h"
 #include "expr/tests/calculator_expressions.h"
+#include "expr/compiler/expr_opcodes.h"
+#include "expr/eval/run_services.h"
+#include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
 namespace {
@@ -358,6 +361,40 @@ TEST_F(FailingOperatingPoints, WithoutConvergenceAssistTheRunStartsFromZeroAtOnc
   EXPECT_NE(t.textOutput.find("Phase 1: Operating point failed."), std::string::npos) << t.textOutput;
   ASSERT_FALSE(points.empty());
   EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
+}
+
+// A curve MAXR(y) over two runs, y 2 in the first and 1 in the second: with
+// "StateVar" Leave the second run keeps the first's maximum; with Zero it
+// starts again. The runs are probe runs: the curve is evaluated, but nothing
+// is stored.
+TEST_F(TransientTest, ACurvesRunningMaximumCarriesIntoTheNextRunWithLeave) {
+  static double y = 0;
+  ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 1, 0, &doc.recordCapacity, 0), 0);
+  doc.recordTotal = doc.recordCount = 1;
+  PlotWaveform& curve = doc.plotRecords[0];
+  ASSERT_EQ(curve.AllocBranches(1), 0);
+  curve.rowId = 1;
+  curve.expressionText[1] = "MAXR(V(1))";
+  doc.runMode = 1;
+  auto ends = [&](int mode) {
+    doc.stateVariableMode = mode;
+    std::vector<double> values;
+    for (double level : {2.0, 1.0}) {
+      y = level;
+      // Each run compiles its curve afresh.
+      test::Rpn e;
+      e.push(4, 0, &y).stateful(kOpMaxr);
+      e.h->featureFlags |= kFeatureRunningState | kFeatureMinMax;  // as MAXR compiles
+      curve.contexts[0].y = std::move(e.h);
+      EXPECT_EQ(Transient(doc), 0);
+      values.push_back(curve.contexts[0].yValue.re);
+    }
+    return values;
+  };
+  EXPECT_EQ(ends(0), (std::vector<double>{2, 1}));
+  EXPECT_EQ(ends(2), (std::vector<double>{2, 2}));
+  EXPECT_TRUE(curve.lastPoint.empty()) << "a probe run stores no curve point";
+  curve.contexts[0].y.reset();
 }
 
 TEST_F(TransientTest, ContinuedCasesFollowEachOther) {

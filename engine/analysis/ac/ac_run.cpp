@@ -225,6 +225,8 @@ int CG2DDoc::PlotACPoint(CThread* context) {
   const int count = static_cast<int>(Records().size());
   // Points are stored once the run's storage has columns for them.
   const bool storing = ChoosePointStore(pointStore, context).Columns() > 0;
+  // A probe run records device values only: its curves store nothing.
+  if (runMode == 1) return 0;
   for (int i = 0; i < count; ++i) {
     const int code = storing ? StoreCurvePoint(context, i, 0, 0) : 0;
     if (code && !result) result = code;
@@ -424,7 +426,7 @@ int CThread::ACThread() {
     }
     // The case's noise report follows its operating point in the file.
     FinishCaseNumericOutput(doc, *this);
-    if (code == 0 && !stopFlag.load()) WriteRunBranchValues(doc, *this);
+    if (!stopFlag.load()) doc.FinishThreadBranch(this, &code);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::ACThread");
     std::string text;
