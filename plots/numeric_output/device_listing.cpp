@@ -127,8 +127,7 @@ bool DeviceListing::Counts(CDevice* device, int type) const {
   if ((type == 12 || type == 14) && !device->part && OwnName(device).empty()) return false;
   if (withModelOnly && ModelFromGlobalLibrary(device)) return false;
   if (kitFilter) {
-    const KitListingSource& kit = GetKitListingSource();
-    return kit.deviceCode && kit.deviceCode(device) == type;
+    return KitTypeCodeOf(device) == type;
   }
   return type == -1 || !device->model || device->model->modelType == type;
 }
@@ -950,19 +949,18 @@ double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, in
 }
 
 double DeviceListing::ListKitNoiseTables(CThread& t, const CDeviceHeader& family, const std::vector<int>& codes) {
-  const KitListingSource& kit = GetKitListingSource();
   const bool savedFilter = kitFilter;
   kitFilter = true;
   double sum = 0;
   for (int code : codes) {
     CDevice* first = FirstListedDevice(family, code);
     if (!first) continue;
-    const KitListingDefinition* definition = kit.definition ? kit.definition(code) : nullptr;
+    const KitDefinition* definition = listing::KitDefinitionOfCode(code);
     static const std::vector<std::string> kNoNames;
     const std::vector<std::string>& names = definition ? definition->noiseSources : kNoNames;
     const int modelType = first->model ? first->model->modelType : -1;
     sum += ListNoiseTable(t, family, code, names, ModelTypeDescription(modelType) + " " + KitTypeName(code),
-                          [&](CDevice* d, int k) { return kit.noiseValue ? kit.noiseValue(d, k) : 0.0; });
+                          [](CDevice* d, int k) { return listing::KitNoiseValue(d, k); });
   }
   kitFilter = savedFilter;
   return sum;

@@ -29,6 +29,8 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/kit_binding.h"
+#include "devices/common/named_quantities.h"
 #include "engine/spice/model_binding.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -714,29 +716,54 @@ TEST_F(NumericOutput, ThreeCasesOfABatchEndInOneFileInCaseOrder) {
 
 class KitRecord : public CDevice, public CGeneratedFields {
  public:
-  int code = 0;
+  KitInstance instance;
 };
 
-const KitListingDefinition* FakeKitDefinition(int code) {
-  // The binding defines the first Mextram kind and the third, not the
-  // second: the family ends at the second.
-  static const KitListingDefinition kFirst{
-      {{"vbe", 1}, {"weff", 2}, {"ic", 3}, {"leff", 4}, {"Cbe", 5}, {"ib", 6}}};
-  static const KitListingDefinition kThird{{{"ic", 3}}};
-  return code == 4255 ? &kFirst : code == 4055 ? &kThird : nullptr;
+// A kit as the binding presents it: it defines the first Mextram kind and
+// the third, not the second (the family ends at the second); a value is its
+// identifier, half a unit more on the device K2.
+class ListingKit : public IKitBinding {
+ public:
+  ListingKit() {
+    first.typeCode = 4255;
+    first.operatingPointVariables = {{"vbe", 1}, {"weff", 2}, {"ic", 3}, {"leff", 4}, {"Cbe", 5}, {"ib", 6}};
+    second.typeCode = 754;
+    third.typeCode = 4055;
+    third.operatingPointVariables = {{"ic", 3}};
+    RegisterKitBinding(this);
+  }
+  ~ListingKit() override { RegisterKitBinding(nullptr); }
+  void LoadInstance(KitInstance&, KitSimulatorInterface&) override {}
+  int SetTerminalVoltages(CDeviceHeader&) override { return 0; }
+  double ConvergenceMeasure(const KitInstance&) override { return 0; }
+  void SetInstanceParameters(KitInstance&, ModelRecord*) override {}
+  const KitDefinition* DefinitionOfCode(int code) override {
+    return code == 4255 ? &first : code == 4055 ? &third : nullptr;
+  }
+  bool OperatingPointValue(KitInstance& instance, int id, double* value) override {
+    *value = id + instance.values.at(0);
+    return true;
+  }
+  const KitDefinition* Of(int code) const { return code == 4255 ? &first : code == 754 ? &second : &third; }
+  KitDefinition first, second, third;
+};
+
+KitRecord* AddKitDevice(CThread& context, const ListingKit& kit, ModelRecord* model, const char* name, int code) {
+  auto* k = NewDeviceRecord<KitRecord>(context.families[kFamMextram]);
+  k->model = model;
+  k->name = name;
+  k->instance.definition = kit.Of(code);
+  k->instance.values = {std::string(name) == "K2" ? 0.5 : 0.0};
+  SetKitInstance(k, &k->instance);
+  return k;
 }
-int FakeKitCode(const CDevice* d) {
-  const auto* k = dynamic_cast<const KitRecord*>(d);
-  return k ? k->code : 0;
-}
-double FakeKitValue(CDevice* d, int id) { return id + (static_cast<KitRecord*>(d)->name == "K2" ? 0.5 : 0); }
 
 TEST_F(NumericOutput, KitFamiliesListTheirVariablesByGroupAndStopAtAMissingDefinition) {
   Plot& p = MakePlot(0);
   p.numericOut.settings.operatingPoint = 1;
   p.numericOut.settings.format = FormatSpec{0, "2F", 2, 'F'};
   ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
-  SetKitListingSource({FakeKitDefinition, FakeKitCode, FakeKitValue});
+  ListingKit kit;
   ModelRecord model;
   model.Init(2);
   model.scopedName = "QM";
@@ -744,17 +771,11 @@ TEST_F(NumericOutput, KitFamiliesListTheirVariablesByGroupAndStopAtAMissingDefin
     const char* name;
     int code;
   } devices[] = {{"K1", 4255}, {"K2", 4255}, {"K3", 754}, {"K4", 4055}};
-  for (const auto& d : devices) {
-    auto* k = NewDeviceRecord<KitRecord>(context->families[kFamMextram]);
-    k->model = &model;
-    k->name = d.name;
-    k->code = d.code;
-  }
+  for (const auto& d : devices) AddKitDevice(*context, kit, &model, d.name, d.code);
   context->solution = {0};
   DeviceListing listing(&p, ' ');
   listing.WriteReport(*context);
   const std::string text = Output();
-  SetKitListingSource({});
   for (CDevice* d = context->families[kFamMextram].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
 
   const std::string title = std::string(ModelTypeRow(2).Description) + " TNST_504 Operating Point Values\n";
@@ -776,20 +797,14 @@ TEST_F(NumericOutput, KitDevicesGetOneModelTablePerKind) {
   Plot& p = MakePlot(0);
   p.numericOut.settings.models = p.numericOut.settings.zeroModels = p.numericOut.settings.undefinedModels = 1;
   ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
-  SetKitListingSource({FakeKitDefinition, FakeKitCode, FakeKitValue});
+  ListingKit kit;
   ModelRecord model;
   model.Init(2);
   model.scopedName = "QM";
-  for (int code : {754, 4255}) {
-    auto* k = NewDeviceRecord<KitRecord>(context->families[kFamMextram]);
-    k->model = &model;
-    k->name = code == 754 ? "K1" : "K2";
-    k->code = code;
-  }
+  for (int code : {754, 4255}) AddKitDevice(*context, kit, &model, code == 754 ? "K1" : "K2", code);
   DeviceListing listing(&p, ' ');
   listing.WriteReport(*context);
   const std::string text = Output();
-  SetKitListingSource({});
   for (CDevice* d = context->families[kFamMextram].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
   // In the kit's order of kinds, whatever the netlist order.
   const std::string type = "Model parameters for devices of type " + std::string(ModelTypeRow(2).Description);
@@ -836,11 +851,6 @@ TEST_F(NumericOutput, DynamicAcListsComplexPowersAndCurrentsOnly) {
   EXPECT_NE(text.find("\nAC Pin Currents:\nIb               1.414,45.000"), std::string::npos) << text;
 }
 
-double FakeEkvQuantity(CThread&, CDevice*, const char* name) {
-  const std::string n = name;
-  return n == "Ibd" ? 1e-3 : n == "Ibs" ? 2e-3 : n == "Id" ? 5e-3 : 0;
-}
-
 TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
   // Ibd 1m, Ibs 2m, Id 5m; gate charge currents 0.1m, 0.2m, 0.4m (c0, c4,
   // c8); D 3 V, G 2 V, S 0, B -1 V.
@@ -857,7 +867,7 @@ TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
       // AC: all four are 0
       {1, 0, 0, 0, 0, 0},
   };
-  SetDeviceQuantitySource({FakeEkvQuantity});
+  SetDeviceQuantitySource({NamedOperatingPointQuantity});
   for (const Case& c : cases) {
     Plot& p = MakePlot(0);
     p.numericOut.settings.operatingPoint = 1;
@@ -873,6 +883,7 @@ TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
     e->pins[2] = 0;
     e->pins[3] = 3;
     e->firstState = 2;
+    e->cbd = 1e-3, e->cbs = 2e-3, e->cd = 5e-3;
     context->nodeCount = 3;
     context->solution = {0, 3, 2, -1};
     context->state.assign(12, 0.0);
