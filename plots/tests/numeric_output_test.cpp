@@ -4,6 +4,7 @@
 // listing blocks, on a headless plot document with hand-made devices.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -915,6 +916,84 @@ TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
     context->FreeDevices(0);
   }
   SetDeviceQuantitySource({});
+}
+
+TEST_F(NumericOutput, NamedQuantitiesComeFromTheFamiliesRecords) {
+  // What each family's load leaves in its record, shown under the row's name.
+  SetDeviceQuantitySource({NamedOperatingPointQuantity});
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.format = FormatSpec{0, "4E", 4, 'E'};
+  ModelRecord ekvModel, igbtModel, bsim4Model;
+  ekvModel.Init(41);
+  igbtModel.Init(43);
+  bsim4Model.Init(39);
+  auto* e = NewDeviceRecord<CEkvRecord>(context->families[kFamEkv]);
+  e->model = &ekvModel;
+  e->name = "M1";
+  e->firstState = 0;
+  e->gm = 2e-3, e->drainConductance = 0.5, e->vtoT = 0.7, e->drainTotalT = 30, e->rdcT = 10;
+  e->eval.n = 1.25;
+  context->state.assign(20, 0.0);
+  context->state[12] = 3e-15;  // the drain junction's charge
+  auto* g = NewDeviceRecord<CIgbtRecord>(context->families[kFamIgbt]);
+  g->model = &igbtModel;
+  g->name = "Z1";
+  g->charges[2].capacitance = 4e-12;  // gate-drain
+  g->charges[3].charge = 6e-9;        // base
+  auto* b = NewDeviceRecord<CBsim4Record>(context->families[kFamBsim4]);
+  b->model = &bsim4Model;
+  b->name = "M2";
+  b->operatingPoint.gm = 7e-4, b->operatingPoint.ibd = -2e-12, b->operatingPoint.cgg = 1.5e-15;
+  context->solution = {0};
+  context->operatingPoint = 1;
+  struct Case {
+    CDevice* device;
+    const char* label;
+    double value;
+  } cases[] = {
+      {e, "gm", 2e-3},      {e, "rd", 2},        {e, "tvto", 0.7},    {e, "trd", 20},
+      {e, "n_slope", 1.25}, {e, "qbd", 3e-15},   {g, "CDG", 4e-12},   {g, "QEB", 6e-9},
+      {b, "gm", 7e-4},      {b, "cgg", 1.5e-15}, {b, "cbd", -2e-12},  // the "cbd" row shows ibd
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    DeviceInfoText(*context, &p, text, c.device);
+    const std::string key = std::string(c.label) + "=";
+    double value = -99;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+      if (at > 0 && (text[at - 1] == ' ' || text[at - 1] == ':' || text[at - 1] == '\n')) {
+        value = std::strtod(text.c_str() + at + key.size(), nullptr);
+        break;
+      }
+    EXPECT_NEAR(value, c.value, std::fabs(c.value) * 1e-3) << c.label << "\n" << text;
+  }
+  context->operatingPoint = 0;
+  for (CDevice* d : {static_cast<CDevice*>(e), static_cast<CDevice*>(g), static_cast<CDevice*>(b)}) d->model = nullptr;
+  SetDeviceQuantitySource({});
+}
+
+TEST_F(NumericOutput, DynamicValuesShowTheQuantitiesTheDisplayChose) {
+  Plot& p = MakePlot(0);
+  circuit->currentAnalysisDoc = &p;
+  // 3 + 4j: |z| 5 (13.98 dB), 53.13 degrees, 0.9273 rad.
+  struct Case {
+    int first, second;
+    const char* text;
+    const char* description;
+  } cases[] = {
+      {1447, 1451, "5.00,53.13", "Mag, Degrees"},
+      {1448, 1452, "13.98,0.93", "dB, Radians"},
+      {1449, 1453, "3.00,4.00", "Real, Imaginary"},
+      {1450, 1451, "53.13", "Degrees"},
+      {1447, 1454, "5.00", "Mag"},
+  };
+  for (const Case& c : cases) {
+    p.displayQuantities[0] = c.first;
+    p.displayQuantities[1] = c.second;
+    EXPECT_EQ(FormatDynamicValue(circuit, 3, 4, 2, 'F'), c.text) << c.first << " " << c.second;
+    EXPECT_EQ(DynamicFormatDescription(circuit), c.description);
+  }
+  circuit->currentAnalysisDoc = nullptr;
 }
 
 TEST_F(NumericOutput, SourcesListTheirOutputVoltageCurrentAndPower) {
