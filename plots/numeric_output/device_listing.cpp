@@ -835,7 +835,7 @@ void DeviceListing::ListModelTables(CThread& t) {
                                  {kFamBsim2, 34},     {kFamBsim2, 35},    {kFamBsim3, 36},    {kFamBsim3, 37},
                                  {kFamBsim4, 39},     {kFamBsim4, 40},    {kFamEkv, 41},      {kFamEkv, 42},
                                  {kFamIgbt, 43},      {kFamJfet, 4},      {kFamJfet, 17},     {kFamOpamp, 0},
-                                 {kFamPulseSource, 5}, {kFamGaAsFet, 9},  {kFamGaAsFet, 112}, {kFamSDevice, 10},
+                                 {kFamPulseSource, 5}, {kFamMutualInductor, 8}, {kFamGaAsFet, 9},  {kFamGaAsFet, 112}, {kFamSDevice, 10},
                                  {kFamWDevice, 11}};
   // Kit families: one table per kit device kind, in the kit's order (codes
   // without a device definition carry no devices).
