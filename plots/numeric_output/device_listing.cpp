@@ -356,7 +356,7 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
       const std::size_t k = 2 * static_cast<std::size_t>(n);
       const double re = k < context.smallSignal.size() ? context.smallSignal[k] : 0;
       const double im = k + 1 < context.smallSignal.size() ? context.smallSignal[k + 1] : 0;
-      return ValueText(std::hypot(re, im));
+      return FormatDynamicValue(circuitDocument, re, im, precision_, format_);
     }
     return ValueText(NodeVoltage(context, n));
   };
@@ -383,7 +383,8 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
 
   if (nodes > 0) {
     const std::string title = dynamic ? Printf(ResourceText(kStrDynamicNodeTableTitle).c_str(),
-                                               context.ac.frequency, "")
+                                               context.ac.frequency,
+                                               DynamicFormatDescription(circuitDocument).c_str())
                                       : ResourceText(kStrNodeTableTitle);
     put(SectionTitleText(title));
     const std::string volts = ResourceText(kStrVoltages);

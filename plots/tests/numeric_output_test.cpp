@@ -830,16 +830,26 @@ TEST_F(NumericOutput, DynamicAcListsComplexPowersAndCurrentsOnly) {
   q->model = &model;
   q->name = "Q1";
   q->cc = 1e-3;
-  q->acGenerated = {0, 2};    // magnitude 2 at 90 degrees
-  q->acDissipated = {-3, 0};  // magnitude 3 at 180 degrees
-  q->acCurrent[1] = {1, 1};   // base: sqrt(2) at 45 degrees
+  q->acGenerated = {0, 2};
+  q->acDissipated = {-3, 0};
+  q->acCurrent[1] = {1, 1};  // base
   NewDeviceRecord<COpampRecord>(context->families[kFamOpamp])->region = 1;
-  context->nodeCount = 0;
+  // One node: 0 + 2j at 1 kHz, in the display's quantities.
+  context->nodeCount = 1;
+  context->solution = {0, 0};
+  context->smallSignal = {0, 0, 0, 2};
+  context->ac.frequency = 1000;
+  circuit->currentAnalysisDoc = &p;
+  p.displayQuantities[0] = 1449;  // real part
+  p.displayQuantities[1] = 1453;  // imaginary part
   DeviceListing listing(&p, ' ');
   listing.WriteReport(*context);
   const std::string text = Output();
   q->model = nullptr;
-  EXPECT_NE(text.find(std::string(ModelTypeRow(2).Description) + " Dynamic AC Values of Mag, Degrees\n"),
+  circuit->currentAnalysisDoc = nullptr;
+  EXPECT_NE(text.find("Dynamic AC Node Values at 1000 Hz Real, Imaginary\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("0.000,2.000"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string(ModelTypeRow(2).Description) + " Dynamic AC Values of Real, Imaginary\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("BETADC"), std::string::npos) << "no small-signal sections";
@@ -847,9 +857,9 @@ TEST_F(NumericOutput, DynamicAcListsComplexPowersAndCurrentsOnly) {
   const std::size_t pg = text.find("\nPG "), pd = text.find("\nPD ");
   ASSERT_NE(pg, std::string::npos) << text;
   EXPECT_LT(pg, pd);
-  EXPECT_NE(text.find("\nPG               2.000,90.000"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nPD              3.000,180.000"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nAC Pin Currents:\nIb               1.414,45.000"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nPG               0.000,2.000"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nPD              -3.000,0.000"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nAC Pin Currents:\nIb               1.000,1.000"), std::string::npos) << text;
 }
 
 TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
