@@ -279,6 +279,13 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
     CAnalysisLimitsDoc* target = s && s->settingsPresent ? LimitsDocOf(doc, k) : nullptr;
     if (target) TakeNumericOutputSettings(*s, target->numericOut.settings);
   }
+  // The dynamic AC display's two quantities, for the document it runs on.
+  if (const AnalysisSettings* s = doc->Analysis(kAnalysisDynamicAC)) {
+    if (CAnalysisLimitsDoc* target = LimitsDocOf(doc, kAnalysisDynamicAC)) {
+      target->displayQuantities[0] = s->dynamic.firstValue;
+      target->displayQuantities[1] = s->dynamic.secondValue;
+    }
+  }
   return file.status;
 }
 

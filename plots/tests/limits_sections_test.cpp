@@ -74,9 +74,14 @@ TEST_F(LimitsSectionsTest, NumericOutputSettingsOfTheFileReachThePlotDocuments) 
   ac.numOutHigh = "fmax/2";
   ac.numOutFile = "amp.txt";
   ac.numOut.columnFormat = 2;
+  // The dynamic display shows dB and the imaginary part.
+  doc_->EnsureAnalysis(kAnalysisDynamicAC)->dynamic.firstValue = 1448;
+  doc_->Analysis(kAnalysisDynamicAC)->dynamic.secondValue = 1453;
+  doc_->Analysis(kAnalysisDynamicAC)->settingsPresent = 1;
+  limits_[kAnalysisDynamicAC] = std::make_unique<CAnalysisLimitsDoc>(kAnalysisAC);
   const std::string text = Text(kCircuitVersionCurrent);
   doc_.reset(NewCircuitDocument());
-  for (int kind : {0, 1, 2, 3}) doc_->EnsureAnalysis(kind);
+  for (int kind : {0, 1, 2, 3, 6}) doc_->EnsureAnalysis(kind);
   limits_[1]->numericOut.settings.fileName = "typed.txt";
   limits_[1]->numericOut.settings.fileNameFromUser = 1;
   ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "l.cir", text, kOpenQuiet), 0) << text;
@@ -87,6 +92,8 @@ TEST_F(LimitsSectionsTest, NumericOutputSettingsOfTheFileReachThePlotDocuments) 
   EXPECT_EQ(out.noise, 1);
   EXPECT_EQ(out.columnFormat, 2);
   EXPECT_EQ(out.fileName, "typed.txt") << "a name the user typed is kept";
+  EXPECT_EQ(limits_[kAnalysisDynamicAC]->displayQuantities[0], 1448) << text;
+  EXPECT_EQ(limits_[kAnalysisDynamicAC]->displayQuantities[1], 1453);
   limits_[1]->numericOut.settings.fileNameFromUser = 0;
   ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "l.cir", text, kOpenQuiet), 0);
   EXPECT_EQ(out.fileName, "amp.txt");
