@@ -728,6 +728,7 @@ class ListingKit : public IKitBinding {
   ListingKit() {
     first.typeCode = 4255;
     first.operatingPointVariables = {{"vbe", 1}, {"weff", 2}, {"ic", 3}, {"leff", 4}, {"Cbe", 5}, {"ib", 6}};
+    first.noiseSources = {"RB", "IC"};
     second.typeCode = 754;
     third.typeCode = 4055;
     third.operatingPointVariables = {{"ic", 3}};
@@ -744,6 +745,9 @@ class ListingKit : public IKitBinding {
   bool OperatingPointValue(KitInstance& instance, int id, double* value) override {
     *value = id + instance.values.at(0);
     return true;
+  }
+  double NoiseSourceValue(KitInstance& instance, int source) override {
+    return (source + 1) * 1e-18 + instance.values.at(0) * 1e-18;
   }
   const KitDefinition* Of(int code) const { return code == 4255 ? &first : code == 754 ? &second : &third; }
   KitDefinition first, second, third;
@@ -815,6 +819,37 @@ TEST_F(NumericOutput, KitDevicesGetOneModelTablePerKind) {
   EXPECT_LT(first, second);
   EXPECT_NE(text.find("K2", first), std::string::npos);
   EXPECT_LT(text.find("K2", first), second);
+}
+
+TEST_F(NumericOutput, KitNoiseTablesNameTheKitsSourcesAndSumThem) {
+  Plot& p = MakePlot(1);
+  p.numericOut.settings.noise = 1;
+  p.numericOut.settings.format = FormatSpec{0, "2E", 2, 'E'};
+  p.numericOut.runComputesNoise = 1;
+  SetNoiseValueSource({FakeTotals, FakeSource});
+  ListingKit kit;
+  ModelRecord model;
+  model.Init(2);
+  AddKitDevice(*context, kit, &model, "K1", 4255);
+  AddKitDevice(*context, kit, &model, "K2", 4255);
+  context->time = 1000;
+  WriteNoisePoint(p, *context);
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  FinishNumericOutput(p);
+  const std::string text = ReadFile(folder / "amp.ANO");
+  SetNoiseValueSource({});
+  for (CDevice* d = context->families[kFamMextram].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
+  const std::string title =
+      ModelTypeRow(2).Description + std::string(" TNST_504 SQUARED NOISE VOLTAGES (SQ V/HZ)\n");
+  ASSERT_NE(text.find(title), std::string::npos) << text;
+  // K1: 1e-18 and 2e-18; K2 half a unit more each.
+  EXPECT_NE(text.find("\nRB               1.00E-018     1.50E-018"
+                      "\nIC               2.00E-018     2.50E-018"
+                      "\nTOTAL            3.00E-018     4.00E-018"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(NumericOutput, DynamicAcListsComplexPowersAndCurrentsOnly) {
