@@ -913,6 +913,7 @@ TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
       // AC: all four are 0
       {1, 0, 0, 0, 0, 0},
   };
+  const DeviceQuantitySource savedSource = GetDeviceQuantitySource();
   SetDeviceQuantitySource({NamedOperatingPointQuantity});
   for (const Case& c : cases) {
     Plot& p = MakePlot(0);
@@ -960,11 +961,12 @@ TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
     FinishNumericOutput(p);
     context->FreeDevices(0);
   }
-  SetDeviceQuantitySource({});
+  SetDeviceQuantitySource(savedSource);
 }
 
 TEST_F(NumericOutput, NamedQuantitiesComeFromTheFamiliesRecords) {
   // What each family's load leaves in its record, shown under the row's name.
+  const DeviceQuantitySource savedSource = GetDeviceQuantitySource();
   SetDeviceQuantitySource({NamedOperatingPointQuantity});
   Plot& p = MakePlot(0);
   p.numericOut.settings.format = FormatSpec{0, "4E", 4, 'E'};
@@ -1014,7 +1016,7 @@ TEST_F(NumericOutput, NamedQuantitiesComeFromTheFamiliesRecords) {
   }
   context->operatingPoint = 0;
   for (CDevice* d : {static_cast<CDevice*>(e), static_cast<CDevice*>(g), static_cast<CDevice*>(b)}) d->model = nullptr;
-  SetDeviceQuantitySource({});
+  SetDeviceQuantitySource(savedSource);
 }
 
 TEST_F(NumericOutput, DynamicValuesShowTheQuantitiesTheDisplayChose) {
