@@ -51,6 +51,12 @@ int main(int argc, char** argv) {
   orvx::ContextExpressions expressions;
   orvx::Services::SetExpressions(&expressions);
   orvx::InstallProgramServices();
+  if (!orvx::TakeNumericOutputSwitch(args)) {
+    orvx::Services::SetExpressions(nullptr);
+    orvx::Services::SetReportHost(nullptr);
+    orvx::FreeErrorRecords();
+    return 1;
+  }
   orvx::ProgramBatchHost host;
   orvx::SetBatchHost(&host);
 

@@ -1,6 +1,9 @@
 #include "app/program_startup.h"
 
 #include "catalog/model_types.h"
+#include "core/folders/command_switches.h"
+#include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "devices/common/preparation.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/dc_sweep.h"
@@ -48,6 +51,32 @@ void InstallProgramServices() {
   InstallNumericOutputWriters();
   InstallWarningConditions();
   InstallNumericDigitsPass();
+}
+
+bool TakeNumericOutputSwitch(CommandArgs& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool bare = str_equal_nocase(arg, "/NOF");
+    const bool joined = arg.size() > 5 && str_equal_nocase(arg.substr(0, 5), "/NOF=");
+    if (!bare && !joined) continue;
+    std::string path = joined ? arg.substr(5) : std::string();
+    std::size_t last = i;
+    // The path is the next argument unless that is another switch (a '/'
+    // token without a second '/': "/home/x/out.txt" is a path).
+    if (bare && i + 1 < args.size()) {
+      const std::string& next = args[i + 1];
+      const bool isSwitch = !next.empty() && next[0] == '/' && next.find('/', 1) == std::string::npos;
+      if (!next.empty() && !isSwitch) path = args[last = i + 1];
+    }
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    if (path.empty()) {
+      ReportMessage(nullptr, 0, "sE", 'E', 10150, "/NOF needs the path of the numeric output file");
+      return false;
+    }
+    SetNumericOutputOverride(path);
+    return true;
+  }
+  return true;
 }
 
 }  // namespace orvx

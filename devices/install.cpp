@@ -6,6 +6,7 @@
 #include "devices/bsim3/bsim3.h"
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/family_load.h"
+#include "devices/common/named_quantities.h"
 #include "devices/common/preparation.h"
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
@@ -45,12 +46,15 @@
 #include "engine/context/expr_binding.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/gen/mosfets.h"
 #include "engine/solve/solve_types.h"
 #include "expr/compiler/rpn_header.h"
 
 namespace orvx {
 void InstallDeviceFamilies() {
+  // The listings of the numeric output read these families' quantities by name.
+  SetDeviceQuantitySource({NamedOperatingPointQuantity});
   RegisterFamilyOperations(kFamResistor, {nullptr, ResistorDeclareNodeLinks, ResistorLoad, ResistorSetup});
   RegisterFamilyOperations(kFamCapacitor, {nullptr, nullptr, CapacitorLoad, CapacitorSetup});
   RegisterFamilyOperations(kFamInductor, {nullptr, ResistorDeclareNodeLinks, InductorLoad, InductorSetup});

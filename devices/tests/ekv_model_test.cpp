@@ -11,6 +11,7 @@
 #include "core/errors/result_codes.h"
 #include "core/sparse/sparse_matrix.h"
 #include "devices/common/device_constants.h"
+#include "devices/common/named_quantities.h"
 #include "devices/ekv/ekv.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
@@ -820,6 +821,36 @@ TEST_F(EkvFamily, DrainCurrentFamiliesConverge) {
       }
     }
   }
+}
+
+// The listings' named quantities of a solved device agree with the circuit:
+// the drain current with the supply's branch current, the bias with the
+// node voltages, the series resistances with RD and RS.
+TEST_F(EkvFamily, NamedQuantitiesOfASolvedDeviceAgreeWithTheCircuit) {
+  ModelRecord* m = Card(true, {{kEkvVto, 0.6}, {kEkvGamma, 0.7}, {kEkvKp, 1e-4}, {kEkvLambda, 0.5},
+                               {kEkvUcrit, 3e6}, {kEkvRd, 20}, {kEkvRs, 30}, {kEkvCj, 1e-3}});
+  // Drain 1, gate 2, source 0, bulk 3; D' 4 and S' 5 behind RD and RS.
+  CEkvRecord* q = M(m, 1, 2, 0, 3, 1e-6, 5e-6);
+  q->drainPrime = 4;
+  q->sourcePrime = 5;
+  TestVoltageSource* vd = V(1, 0, 2);
+  V(2, 0, 1.5);
+  V(3, 0, -0.5);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(5), 0);
+  auto named = [&](const char* name) { return NamedOperatingPointQuantity(t, q, name); };
+  const double supply = -t.solution[static_cast<std::size_t>(vd->branch)];
+  ASSERT_GT(supply, 1e-6);
+  EXPECT_NEAR(named("Id"), supply, 1e-6 * supply + 1e-15);
+  EXPECT_NEAR(named("vds"), Node(4) - Node(5), 1e-9);
+  EXPECT_NEAR(named("vgs"), Node(2) - Node(5), 1e-9);
+  EXPECT_NEAR(named("vbs"), Node(3) - Node(5), 1e-9);
+  EXPECT_NEAR(named("vbd"), Node(3) - Node(4), 1e-9);
+  EXPECT_NEAR(named("rd"), (Node(1) - Node(4)) / supply, 1e-6 * 20);
+  EXPECT_NEAR(named("rs"), (Node(5) - 0) / supply, 1e-6 * 30);
+  EXPECT_GT(named("gm"), 0);
+  EXPECT_EQ(named("gmb"), q->gmbs);
+  EXPECT_EQ(named("no such quantity"), 0);
 }
 
 // A CMOS inverter switches both ways with fixed steps under the transient

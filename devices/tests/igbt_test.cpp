@@ -4,6 +4,7 @@
 // avalanche), the capacitances against the slopes of their charges, the
 // set-up order, and a clamped inductive turn-off whose gate charge balances
 // and whose tail current decays with TAU.
+#include "devices/common/named_quantities.h"
 #include "devices/igbt/igbt.h"
 
 #include <algorithm>
@@ -445,6 +446,31 @@ TEST_F(Igbts, AuxiliaryMatrixCollection) {
 }
 
 // ---- a clamped inductive turn-off
+
+// The listings' named quantities of a conducting device agree with the
+// circuit: the collector current with the load's current, the internal
+// voltages with the node differences, the power with V x I.
+TEST_F(Igbts, NamedQuantitiesOfAConductingDeviceAgreeWithTheCircuit) {
+  // 20 V through 10 ohm into the collector (2); the gate (4) driven through
+  // 100 ohm from 7 V; emitter grounded; internal base 5, emitter 6.
+  V(1, 0, 20);
+  R(1, 2, 10);
+  V(3, 0, 7);
+  R(3, 4, 100);
+  CIgbtRecord* z = Z(ListedModel(kModelTypeNigbt), 2, 4, 0, 5, 6);
+  z->valueMark = z->variableMark = 1;
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(6), 0);
+  auto named = [&](const char* name) { return NamedOperatingPointQuantity(t, z, name); };
+  const double load = (20 - Node(2)) / 10;
+  ASSERT_GT(load, 1e-3);  // conducting
+  EXPECT_NEAR(named("IC"), load, 1e-6 * load);
+  EXPECT_NEAR(named("VAE"), Node(2) - Node(6), 1e-9);
+  EXPECT_NEAR(named("VEB"), Node(6) - Node(5), 1e-9);
+  EXPECT_NEAR(named("VDS"), Node(5), 1e-9);
+  EXPECT_NEAR(named("PD"), load * Node(2), 1e-5 * load * Node(2));
+  EXPECT_EQ(named("IMOS"), z->imos);
+}
 
 TEST_F(Igbts, ClampedInductiveSwitchingConvergesBalancesGateChargeAndTailsWithTau) {
   // 100 V through 10 ohm and 100 uH into the collector, clamped by a diode

@@ -483,7 +483,24 @@ class CInstanceMosfetRecord : public CDevice, public CGeneratedFields, public CS
   std::int32_t pins[4] = {0, 0, 0, 0};
   double Value(int index, double fallback) const { return given >> index & 1 ? values[index] : fallback; }
 };
-using CBsim4Record = CInstanceMosfetRecord<kBsim4InstanceCount>;
+// The operating point a BSIM4 evaluation leaves for display, by the names
+// the device listing shows; the evaluation keeps them only while it loads,
+// so they live in the record for the listings to read afterwards.
+struct Bsim4OperatingPoint {
+  double capbd = 0, capbs = 0;
+  // Intrinsic capacitances: cXY is the charge at X by the voltage at Y.
+  double cbb = 0, cbd = 0, cbg = 0, cbs = 0, cdb = 0, cdd = 0, cdg = 0, cds = 0, cgb = 0, cgd = 0, cgg = 0,
+         cgs = 0, csb = 0, csd = 0, csg = 0, css = 0;
+  double gds = 0, gm = 0, gmbs = 0;
+  double ibd = 0, ibs = 0, id = 0, igb = 0, igcd = 0, igcs = 0, igd = 0, igidl = 0, igisl = 0, igs = 0,
+         isub = 0;
+  double qb = 0, gcrg = 0, qd = 0, qdef = 0, qg = 0, qs = 0, gtau = 0;
+  double vbs = 0, vds = 0, vdsat = 0, vgs = 0, vth = 0;
+};
+class CBsim4Record : public CInstanceMosfetRecord<kBsim4InstanceCount> {
+ public:
+  Bsim4OperatingPoint operatingPoint;
+};
 // Its noise sources (drain, source, gate and bulk resistances, channel
 // thermal, flicker) are kept with the small-signal fields, where the noise
 // report finds them; the value pass writes none of the power fields.

@@ -54,12 +54,23 @@ struct KitSingleValue {
   std::int32_t value = 0;
 };
 
+// An operating-point variable of a definition: its name and the
+// identifier its value is asked by.
+struct KitOperatingPointVariable {
+  std::string name;
+  std::int32_t id = 0;
+};
+
 struct KitDefinition {
   std::string name;
+  // The kit type code of the devices made from this definition (201 ...).
+  std::int32_t typeCode = 0;
   KitOperationTable operations;
   std::vector<std::string> terminalNames;
   std::vector<KitValueGroup> valueGroups;
   std::vector<KitSingleValue> singleValues;
+  std::vector<KitOperatingPointVariable> operatingPointVariables;
+  std::vector<std::string> noiseSources;  // names of a device's noise sources, in source order
 };
 
 // State slots of an instance: groups (a base slot and the offsets of its
@@ -104,7 +115,20 @@ class IKitBinding {
   virtual void SetInstanceParameters(KitInstance& instance, ModelRecord* model) = 0;
   // Called for each record after its instance was loaded.
   virtual void RecordHook(CDevice& /*record*/) {}
+  // What the operating-point listings read. The device definition of a kit
+  // type code (null when the kit has none).
+  virtual const KitDefinition* DefinitionOfCode(int /*code*/) { return nullptr; }
+  // One operating-point value of an instance by the variable's identifier;
+  // false when the instance has no such value.
+  virtual bool OperatingPointValue(KitInstance& /*instance*/, int /*id*/, double* /*value*/) { return false; }
+  // Squared output noise voltage of noise source k of an instance at the
+  // present frequency.
+  virtual double NoiseSourceValue(KitInstance& /*instance*/, int /*source*/) { return 0; }
 };
+
+// The kit type code of a kit device record (its instance's definition's),
+// 0 for a record without one.
+int KitTypeCodeOf(const CDevice* record);
 
 // Non-owning; null: no kit (the default).
 void RegisterKitBinding(IKitBinding* binding);

@@ -86,6 +86,11 @@ void SetKitInstance(CDevice* record, KitInstance* instance) {
   if (record) record->familyWord1 = reinterpret_cast<std::intptr_t>(instance);
 }
 
+int KitTypeCodeOf(const CDevice* record) {
+  const KitInstance* instance = KitInstanceOf(record);
+  return instance && instance->definition ? instance->definition->typeCode : 0;
+}
+
 void RegisterKitBinding(IKitBinding* binding) { g_binding.store(binding, std::memory_order_release); }
 IKitBinding* GetKitBinding() { return g_binding.load(std::memory_order_acquire); }
 

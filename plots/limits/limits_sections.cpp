@@ -13,6 +13,7 @@
 #include "core/str/str.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/numeric_output_file.h"
 
 namespace orvx {
 
@@ -270,6 +271,20 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
     const std::string i2 = limits ? limits->limitStrings[1] : std::string();
     selected->sweep1Type = 0;
     selected->sweep2Type = !i2.empty() && i2 != "None" && i2 != "0" ? 1 : 0;
+  }
+  // The analysis sections came first: their numeric-output settings go to
+  // the plot documents now that the documents are known.
+  for (int k = 0; k <= kAnalysisStability; ++k) {
+    const AnalysisSettings* s = doc->Analysis(k);
+    CAnalysisLimitsDoc* target = s && s->settingsPresent ? LimitsDocOf(doc, k) : nullptr;
+    if (target) TakeNumericOutputSettings(*s, target->numericOut.settings);
+  }
+  // The dynamic AC display's two quantities, for the document it runs on.
+  if (const AnalysisSettings* s = doc->Analysis(kAnalysisDynamicAC)) {
+    if (CAnalysisLimitsDoc* target = LimitsDocOf(doc, kAnalysisDynamicAC)) {
+      target->displayQuantities[0] = s->dynamic.firstValue;
+      target->displayQuantities[1] = s->dynamic.secondValue;
+    }
   }
   return file.status;
 }

@@ -127,8 +127,7 @@ bool DeviceListing::Counts(CDevice* device, int type) const {
   if ((type == 12 || type == 14) && !device->part && OwnName(device).empty()) return false;
   if (withModelOnly && ModelFromGlobalLibrary(device)) return false;
   if (kitFilter) {
-    const KitListingSource& kit = GetKitListingSource();
-    return kit.deviceCode && kit.deviceCode(device) == type;
+    return KitTypeCodeOf(device) == type;
   }
   return type == -1 || !device->model || device->model->modelType == type;
 }
@@ -357,7 +356,7 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
       const std::size_t k = 2 * static_cast<std::size_t>(n);
       const double re = k < context.smallSignal.size() ? context.smallSignal[k] : 0;
       const double im = k + 1 < context.smallSignal.size() ? context.smallSignal[k + 1] : 0;
-      return ValueText(std::hypot(re, im));
+      return FormatDynamicValue(circuitDocument, re, im, precision_, format_);
     }
     return ValueText(NodeVoltage(context, n));
   };
@@ -384,7 +383,8 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
 
   if (nodes > 0) {
     const std::string title = dynamic ? Printf(ResourceText(kStrDynamicNodeTableTitle).c_str(),
-                                               context.ac.frequency, "")
+                                               context.ac.frequency,
+                                               DynamicFormatDescription(circuitDocument).c_str())
                                       : ResourceText(kStrNodeTableTitle);
     put(SectionTitleText(title));
     const std::string volts = ResourceText(kStrVoltages);
@@ -836,7 +836,7 @@ void DeviceListing::ListModelTables(CThread& t) {
                                  {kFamBsim2, 34},     {kFamBsim2, 35},    {kFamBsim3, 36},    {kFamBsim3, 37},
                                  {kFamBsim4, 39},     {kFamBsim4, 40},    {kFamEkv, 41},      {kFamEkv, 42},
                                  {kFamIgbt, 43},      {kFamJfet, 4},      {kFamJfet, 17},     {kFamOpamp, 0},
-                                 {kFamPulseSource, 5}, {kFamGaAsFet, 9},  {kFamGaAsFet, 112}, {kFamSDevice, 10},
+                                 {kFamPulseSource, 5}, {kFamMutualInductor, 8}, {kFamGaAsFet, 9},  {kFamGaAsFet, 112}, {kFamSDevice, 10},
                                  {kFamWDevice, 11}};
   // Kit families: one table per kit device kind, in the kit's order (codes
   // without a device definition carry no devices).
@@ -950,19 +950,18 @@ double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, in
 }
 
 double DeviceListing::ListKitNoiseTables(CThread& t, const CDeviceHeader& family, const std::vector<int>& codes) {
-  const KitListingSource& kit = GetKitListingSource();
   const bool savedFilter = kitFilter;
   kitFilter = true;
   double sum = 0;
   for (int code : codes) {
     CDevice* first = FirstListedDevice(family, code);
     if (!first) continue;
-    const KitListingDefinition* definition = kit.definition ? kit.definition(code) : nullptr;
+    const KitDefinition* definition = listing::KitDefinitionOfCode(code);
     static const std::vector<std::string> kNoNames;
     const std::vector<std::string>& names = definition ? definition->noiseSources : kNoNames;
     const int modelType = first->model ? first->model->modelType : -1;
     sum += ListNoiseTable(t, family, code, names, ModelTypeDescription(modelType) + " " + KitTypeName(code),
-                          [&](CDevice* d, int k) { return kit.noiseValue ? kit.noiseValue(d, k) : 0.0; });
+                          [](CDevice* d, int k) { return listing::KitNoiseValue(d, k); });
   }
   kitFilter = savedFilter;
   return sum;

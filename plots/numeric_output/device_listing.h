@@ -67,28 +67,6 @@ using DynamicFormatDescriber = std::string (*)(CCTDoc* circuit);
 void SetDynamicFormatDescriber(DynamicFormatDescriber describer);
 std::string DynamicFormatDescription(CCTDoc* circuit);
 
-// What the listings read of the compact-model kit: the device definition
-// of a kit type code (its operating-point variables, each a name and an
-// identifier; null when the kit has none), the code a kit device carries
-// (0 for none) and one operating-point value of a device by identifier.
-struct KitOperatingPointVariable {
-  std::string name;
-  int id = 0;
-};
-struct KitListingDefinition {
-  std::vector<KitOperatingPointVariable> variables;
-  std::vector<std::string> noiseSources;  // names of the device's noise sources
-};
-struct KitListingSource {
-  const KitListingDefinition* (*definition)(int code) = nullptr;
-  int (*deviceCode)(const CDevice* device) = nullptr;
-  double (*value)(CDevice* device, int id) = nullptr;
-  // Squared output noise voltage of one of the device's noise sources at
-  // the present frequency.
-  double (*noiseValue)(CDevice* device, int source) = nullptr;
-};
-void SetKitListingSource(const KitListingSource& source);
-const KitListingSource& GetKitListingSource();
 // The kit type name of a code ("JC_1" for 201 ...), "" for a code without one.
 const char* KitTypeName(int code);
 

@@ -108,26 +108,49 @@ double GeneratedPower(CDevice* d) {
 
 namespace {
 
-std::string DefaultDynamicFormatter(CCTDoc*, double re, double im, int precision, char format) {
-  // Magnitude and phase in degrees, each trimmed, joined by ",".
+// The two quantities the dynamic display shows (string ids 1447-1450 and
+// 1451-1454), as the circuit's analysis plot chose them; magnitude and
+// degrees when there is none.
+void DisplayQuantities(CCTDoc* circuit, int* first, int* second) {
+  *first = kDynamicQuantityFirst, *second = kDynamicQuantitySecond;
+  const CG2DDoc* plot = circuit ? circuit->currentAnalysisDoc : nullptr;
+  if (!plot) return;
+  if (plot->displayQuantities[0] >= 1447 && plot->displayQuantities[0] <= 1450) *first = plot->displayQuantities[0];
+  if (plot->displayQuantities[1] >= 1451 && plot->displayQuantities[1] <= 1454) *second = plot->displayQuantities[1];
+}
+
+std::string DefaultDynamicFormatter(CCTDoc* circuit, double re, double im, int precision, char format) {
+  // The chosen quantities, each trimmed, joined by ",".
+  int first = 0, second = 0;
+  DisplayQuantities(circuit, &first, &second);
   const double magnitude = im == 0 ? std::fabs(re) : std::hypot(re, im);
-  const double degrees = re == 0 && im == 0 ? 0 : std::atan2(im, re) * 57.29577951308232;
+  const double radians = re == 0 && im == 0 ? 0 : std::atan2(im, re);
   auto trimmed = [&](double v) {
     std::string s = FormatNumber(v, precision, format, 2);
     const std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
   };
-  return trimmed(magnitude) + "," + trimmed(degrees);
+  std::string text;
+  switch (first) {
+    case 1447: text = trimmed(magnitude); break;
+    case 1448: text = trimmed(magnitude > 0 ? 20 * std::log10(magnitude) : -1e100); break;
+    case 1449: text = trimmed(re); break;
+    default: break;
+  }
+  std::string other;
+  switch (second) {
+    case 1451: other = trimmed(radians * 57.29577951308232); break;
+    case 1452: other = trimmed(radians); break;
+    case 1453: other = trimmed(im); break;
+    default: break;
+  }
+  if (!text.empty() && !other.empty()) text += ",";
+  return text + other;
 }
 
 DynamicValueFormatter& Formatter() {
   static DynamicValueFormatter formatter = DefaultDynamicFormatter;
   return formatter;
-}
-
-KitListingSource& KitSource() {
-  static KitListingSource source;
-  return source;
 }
 
 double Quantity(CThread& t, CDevice* d, const char* name) {
@@ -148,7 +171,16 @@ std::string FormatDynamicValue(CCTDoc* circuit, double re, double im, int precis
 }
 
 namespace {
-std::string DefaultDescription(CCTDoc*) { return "Mag, Degrees"; }
+std::string DefaultDescription(CCTDoc* circuit) {
+  int first = 0, second = 0;
+  DisplayQuantities(circuit, &first, &second);
+  static const char* const kFirst[] = {"Mag", "dB", "Real", ""};
+  static const char* const kSecond[] = {"Degrees", "Radians", "Imaginary", ""};
+  std::string text = kFirst[first - 1447];
+  const std::string other = kSecond[second - 1451];
+  if (!text.empty() && !other.empty()) text += ", ";
+  return text + other;
+}
 DynamicFormatDescriber& Describer() {
   static DynamicFormatDescriber describer = DefaultDescription;
   return describer;
@@ -160,8 +192,28 @@ void SetDynamicFormatDescriber(DynamicFormatDescriber describer) {
 }
 std::string DynamicFormatDescription(CCTDoc* circuit) { return Describer()(circuit); }
 
-void SetKitListingSource(const KitListingSource& source) { KitSource() = source; }
-const KitListingSource& GetKitListingSource() { return KitSource(); }
+namespace listing {
+
+const KitDefinition* KitDefinitionOfCode(int code) {
+  IKitBinding* kit = GetKitBinding();
+  return kit ? kit->DefinitionOfCode(code) : nullptr;
+}
+
+double KitOperatingPointValue(CDevice* device, int id) {
+  IKitBinding* kit = GetKitBinding();
+  KitInstance* instance = KitInstanceOf(device);
+  double value = 0;
+  if (!kit || !instance || !kit->OperatingPointValue(*instance, id, &value)) return 0;
+  return value;
+}
+
+double KitNoiseValue(CDevice* device, int source) {
+  IKitBinding* kit = GetKitBinding();
+  KitInstance* instance = KitInstanceOf(device);
+  return kit && instance ? kit->NoiseSourceValue(*instance, source) : 0;
+}
+
+}  // namespace listing
 
 const char* KitTypeName(int code) {
   static const struct {
@@ -514,12 +566,11 @@ int KitGroup(const std::string& name) {
 }  // namespace
 
 void DeviceListing::ListKitFamily(CThread& t, const CDeviceHeader& family, const int* codes, int count) {
-  const KitListingSource& kit = GetKitListingSource();
   const bool savedFilter = kitFilter;
   kitFilter = true;
   for (int c = 0; c < count; ++c) {
     const int code = codes[c];
-    const KitListingDefinition* definition = kit.definition ? kit.definition(code) : nullptr;
+    const KitDefinition* definition = listing::KitDefinitionOfCode(code);
     if (!definition) break;
     CDevice* first = FirstListedDevice(family, code);
     if (!first) continue;
@@ -527,7 +578,7 @@ void DeviceListing::ListKitFamily(CThread& t, const CDeviceHeader& family, const
     char title[400];
     std::snprintf(title, sizeof title, "%s %s", ModelTypeDescription(modelType).c_str(), KitTypeName(code));
     ListFamilyHeading(t, title);
-    const std::vector<KitOperatingPointVariable>& variables = definition->variables;
+    const std::vector<KitOperatingPointVariable>& variables = definition->operatingPointVariables;
     std::vector<int> order(variables.size());
     std::iota(order.begin(), order.end(), 0);
     if (pass == 1)
@@ -548,7 +599,7 @@ void DeviceListing::ListKitFamily(CThread& t, const CDeviceHeader& family, const
           else if (closed) ListSectionBreak(t, 0);
           openGroup = group;
         }
-        ListValueRow(t, v.name.c_str(), d, [&](CDevice* dev) { return kit.value ? kit.value(dev, v.id) : 0.0; });
+        ListValueRow(t, v.name.c_str(), d, [&](CDevice* dev) { return listing::KitOperatingPointValue(dev, v.id); });
       }
       if (singleDevice) break;
       Put("\n\n\n");
@@ -640,8 +691,7 @@ void ListOneDevice(DeviceListing& listing, CThread& context, CDevice* device) {
   const int type = device->model ? device->model->modelType : -1;
   auto typeOr = [&](int fallback) { return type >= 0 ? type : fallback; };
   auto kit = [&] {
-    const KitListingSource& source = GetKitListingSource();
-    const int code = source.deviceCode ? source.deviceCode(device) : 0;
+    const int code = KitTypeCodeOf(device);
     listing.ListKitFamily(context, *header, &code, 1);
   };
   switch (family) {

@@ -10,6 +10,7 @@
 #include "core/math/complex_value.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/kit_binding.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/small_signal_fields.h"
 #include "engine/devices/source_records.h"
@@ -47,6 +48,15 @@ ComplexValue AcStored(CDevice* device);
 ComplexValue AcGenerated(CDevice* device);
 double StoredPower(CDevice* device);
 double GeneratedPower(CDevice* device);
+
+// What the listings read of the compact-model kit, through the kit
+// binding: the definition of a kit type code (null without a binding or
+// without such a definition), one operating-point value of a kit device by
+// identifier, and the squared output noise voltage of its noise source k
+// (0 when the device or the binding has none).
+const KitDefinition* KitDefinitionOfCode(int code);
+double KitOperatingPointValue(CDevice* device, int id);
+double KitNoiseValue(CDevice* device, int source);
 
 }  // namespace orvx::listing
 

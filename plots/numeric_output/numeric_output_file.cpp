@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "circuit/file/analysis_settings.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/lists/doc_list.h"
@@ -406,6 +407,32 @@ void InstallNumericOutputWriters() {
     return context.runPlotDocument ? &context.runPlotDocument->numericOut.warnings : &DefaultModelWarnings();
   };
   SetModelBindingHooks(binding);
+}
+
+void TakeNumericOutputSettings(const AnalysisSettings& file, NumericOutputSettings& out) {
+  const NumOutSettings& n = file.numOut;
+  out.headerLeft = n.headerLeft;
+  out.headerCenter = n.headerCenter;
+  out.headerRight = n.headerRight;
+  if (n.delimiter) out.delimiter = static_cast<char>(n.delimiter);
+  if (!out.fileNameFromUser) out.fileName = file.numOutFile;
+  out.write = file.numOutWrite;
+  out.mainHeader = n.writeMainHeader;
+  out.limits = n.writeLimits;
+  out.branchHeader = n.writeBranchHeader;
+  out.models = file.numOutWriteModels;
+  out.zeroModels = file.numOutWriteZeroModels;
+  out.undefinedModels = file.numOutWriteUndefinedModels;
+  out.operatingPoint = file.numOutWriteOperatingPoint;
+  out.measurementValues = file.numOutWriteMeasurementValues;
+  out.noise = file.numOutWriteNoise;
+  out.values = file.numOutWriteValues;
+  out.waveformHeader = n.writeWaveformHeader;
+  out.columnFormat = n.columnFormat;
+  out.low = file.numOutLow;
+  out.high = file.numOutHigh;
+  // A file without the key keeps the document's format.
+  if (file.numOutFormat.text[0]) out.format = file.numOutFormat;
 }
 
 }  // namespace orvx

@@ -13,6 +13,8 @@
 
 namespace orvx {
 
+struct AnalysisSettings;
+
 class CG2DDoc;
 class CThread;
 
@@ -85,6 +87,12 @@ void WriteAliasList(CG2DDoc& plot, std::FILE* stream);
 // End of run: end-of-run warnings into the document stream, every context
 // stream closed, the document stream closed, the noise side files removed.
 void FinishNumericOutput(CG2DDoc& plot);
+// The "Num Out" settings of an analysis as a circuit file holds them, taken
+// into the plot document's numeric-output settings. A file name read from
+// a file stays a file's name (kept inside the circuit's folder); a name the
+// user typed in this session is not replaced.
+void TakeNumericOutputSettings(const AnalysisSettings& file, NumericOutputSettings& out);
+
 // Closes and removes the context's noise side file.
 void CloseNoiseFile(CThread& context);
 

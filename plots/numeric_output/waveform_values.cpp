@@ -30,6 +30,7 @@ namespace orvx {
 namespace {
 
 MeasurementValuesWriter g_measurementWriter = nullptr;
+DistortionTitleSource g_distortionTitleSource = nullptr;
 
 constexpr int kTransient = 0, kAC = 1, kDC = 2, kHmDistortion = 3, kImDistortion = 4, kStability = 5;
 constexpr std::uint32_t kCurveNumericOutput = 0x1;  // the curve's row prints its values
@@ -261,8 +262,18 @@ std::string BuildBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, in
   options.multiLine = true;
   if (titleArgument >= 0) options.branch = titleArgument;
   std::string title = OutputBranchTitle(plot, titles, &context, 0, options).value_or(std::string());
+  if ((plot.analysisKind == kHmDistortion || plot.analysisKind == kImDistortion) && branch >= 0) {
+    DistortionTitleValues values;
+    if (g_distortionTitleSource) g_distortionTitleSource(plot, context, branch, &values);
+    char lines[200];
+    std::snprintf(lines, sizeof lines, "\nRLoad=%g\nVnoise(RMS)=%g\nVnoise=%g\n", values.loadResistance,
+                  values.noise, values.noise * std::sqrt(2.0));
+    title += lines + values.description;
+  }
   return FrameBranchTitle(title, NumericOutputWidth(context));
 }
+
+void SetDistortionTitleSource(DistortionTitleSource source) { g_distortionTitleSource = source; }
 
 void WriteBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, int titleArgument) {
   const std::string text = BuildBranchTitle(plot, context, forceTitle, titleArgument);

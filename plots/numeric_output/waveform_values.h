@@ -46,7 +46,22 @@ bool GetRunXRange(CG2DDoc& plot, CThread& context, double* low, double* high);
 // due): a line end, a row of w + 8 asterisks, each non-empty line centred
 // as "*** %-*s ***", the row again; w is the longest line, at least
 // 2 x WIDTH / 3 - 8.
+// Distortion runs add the value of the load resistor, the branch's RMS
+// noise and peak noise (x sqrt 2) and the distortion description.
 std::string BuildBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, int titleArgument);
+
+// What a distortion run's branch title shows of the distortion state: the
+// resistance of the load resistor named in its settings (0 when it names
+// none), the branch's RMS noise at the load and the description text. The
+// distortion layer installs it; without it every value is 0 and the
+// description empty.
+struct DistortionTitleValues {
+  double loadResistance = 0;
+  double noise = 0;
+  std::string description;
+};
+using DistortionTitleSource = void (*)(CG2DDoc& plot, CThread& context, int branch, DistortionTitleValues* out);
+void SetDistortionTitleSource(DistortionTitleSource source);
 std::string FrameBranchTitle(const std::string& title, int pageWidth);
 void WriteBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, int titleArgument);
 

@@ -66,6 +66,39 @@ TEST_F(LimitsSectionsTest, OldOptionWordSetsSwitchesAndKeepsTheRunOption) {
   EXPECT_EQ(limits_[0]->limitStrings[1], "1u");
 }
 
+TEST_F(LimitsSectionsTest, NumericOutputSettingsOfTheFileReachThePlotDocuments) {
+  AnalysisSettings& ac = *doc_->Analysis(1);
+  ac.settingsPresent = 1;
+  ac.numOutWrite = ac.numOutWriteNoise = 1;
+  ac.numOutLow = "1k";
+  ac.numOutHigh = "fmax/2";
+  ac.numOutFile = "amp.txt";
+  ac.numOut.columnFormat = 2;
+  // The dynamic display shows dB and the imaginary part.
+  doc_->EnsureAnalysis(kAnalysisDynamicAC)->dynamic.firstValue = 1448;
+  doc_->Analysis(kAnalysisDynamicAC)->dynamic.secondValue = 1453;
+  doc_->Analysis(kAnalysisDynamicAC)->settingsPresent = 1;
+  limits_[kAnalysisDynamicAC] = std::make_unique<CAnalysisLimitsDoc>(kAnalysisAC);
+  const std::string text = Text(kCircuitVersionCurrent);
+  doc_.reset(NewCircuitDocument());
+  for (int kind : {0, 1, 2, 3, 6}) doc_->EnsureAnalysis(kind);
+  limits_[1]->numericOut.settings.fileName = "typed.txt";
+  limits_[1]->numericOut.settings.fileNameFromUser = 1;
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "l.cir", text, kOpenQuiet), 0) << text;
+  const NumericOutputSettings& out = limits_[1]->numericOut.settings;
+  EXPECT_EQ(out.low, "1k") << text;
+  EXPECT_EQ(out.high, "fmax/2");
+  EXPECT_EQ(out.write, 1);
+  EXPECT_EQ(out.noise, 1);
+  EXPECT_EQ(out.columnFormat, 2);
+  EXPECT_EQ(out.fileName, "typed.txt") << "a name the user typed is kept";
+  EXPECT_EQ(limits_[kAnalysisDynamicAC]->displayQuantities[0], 1448) << text;
+  EXPECT_EQ(limits_[kAnalysisDynamicAC]->displayQuantities[1], 1453);
+  limits_[1]->numericOut.settings.fileNameFromUser = 0;
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "l.cir", text, kOpenQuiet), 0);
+  EXPECT_EQ(out.fileName, "amp.txt");
+}
+
 TEST_F(LimitsSectionsTest, WrittenByTargetAndSettings) {
   limits_[0]->limitStrings[0] = "10m";
   limits_[0]->limitStrings[4] = "2";  // RetraceRuns, from 8.0

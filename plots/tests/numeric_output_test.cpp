@@ -4,6 +4,7 @@
 // listing blocks, on a headless plot document with hand-made devices.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,8 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/kit_binding.h"
+#include "devices/common/named_quantities.h"
 #include "engine/spice/model_binding.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -714,29 +717,58 @@ TEST_F(NumericOutput, ThreeCasesOfABatchEndInOneFileInCaseOrder) {
 
 class KitRecord : public CDevice, public CGeneratedFields {
  public:
-  int code = 0;
+  KitInstance instance;
 };
 
-const KitListingDefinition* FakeKitDefinition(int code) {
-  // The binding defines the first Mextram kind and the third, not the
-  // second: the family ends at the second.
-  static const KitListingDefinition kFirst{
-      {{"vbe", 1}, {"weff", 2}, {"ic", 3}, {"leff", 4}, {"Cbe", 5}, {"ib", 6}}};
-  static const KitListingDefinition kThird{{{"ic", 3}}};
-  return code == 4255 ? &kFirst : code == 4055 ? &kThird : nullptr;
+// A kit as the binding presents it: it defines the first Mextram kind and
+// the third, not the second (the family ends at the second); a value is its
+// identifier, half a unit more on the device K2.
+class ListingKit : public IKitBinding {
+ public:
+  ListingKit() {
+    first.typeCode = 4255;
+    first.operatingPointVariables = {{"vbe", 1}, {"weff", 2}, {"ic", 3}, {"leff", 4}, {"Cbe", 5}, {"ib", 6}};
+    first.noiseSources = {"RB", "IC"};
+    second.typeCode = 754;
+    third.typeCode = 4055;
+    third.operatingPointVariables = {{"ic", 3}};
+    RegisterKitBinding(this);
+  }
+  ~ListingKit() override { RegisterKitBinding(nullptr); }
+  void LoadInstance(KitInstance&, KitSimulatorInterface&) override {}
+  int SetTerminalVoltages(CDeviceHeader&) override { return 0; }
+  double ConvergenceMeasure(const KitInstance&) override { return 0; }
+  void SetInstanceParameters(KitInstance&, ModelRecord*) override {}
+  const KitDefinition* DefinitionOfCode(int code) override {
+    return code == 4255 ? &first : code == 4055 ? &third : nullptr;
+  }
+  bool OperatingPointValue(KitInstance& instance, int id, double* value) override {
+    *value = id + instance.values.at(0);
+    return true;
+  }
+  double NoiseSourceValue(KitInstance& instance, int source) override {
+    return (source + 1) * 1e-18 + instance.values.at(0) * 1e-18;
+  }
+  const KitDefinition* Of(int code) const { return code == 4255 ? &first : code == 754 ? &second : &third; }
+  KitDefinition first, second, third;
+};
+
+KitRecord* AddKitDevice(CThread& context, const ListingKit& kit, ModelRecord* model, const char* name, int code) {
+  auto* k = NewDeviceRecord<KitRecord>(context.families[kFamMextram]);
+  k->model = model;
+  k->name = name;
+  k->instance.definition = kit.Of(code);
+  k->instance.values = {std::string(name) == "K2" ? 0.5 : 0.0};
+  SetKitInstance(k, &k->instance);
+  return k;
 }
-int FakeKitCode(const CDevice* d) {
-  const auto* k = dynamic_cast<const KitRecord*>(d);
-  return k ? k->code : 0;
-}
-double FakeKitValue(CDevice* d, int id) { return id + (static_cast<KitRecord*>(d)->name == "K2" ? 0.5 : 0); }
 
 TEST_F(NumericOutput, KitFamiliesListTheirVariablesByGroupAndStopAtAMissingDefinition) {
   Plot& p = MakePlot(0);
   p.numericOut.settings.operatingPoint = 1;
   p.numericOut.settings.format = FormatSpec{0, "2F", 2, 'F'};
   ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
-  SetKitListingSource({FakeKitDefinition, FakeKitCode, FakeKitValue});
+  ListingKit kit;
   ModelRecord model;
   model.Init(2);
   model.scopedName = "QM";
@@ -744,17 +776,11 @@ TEST_F(NumericOutput, KitFamiliesListTheirVariablesByGroupAndStopAtAMissingDefin
     const char* name;
     int code;
   } devices[] = {{"K1", 4255}, {"K2", 4255}, {"K3", 754}, {"K4", 4055}};
-  for (const auto& d : devices) {
-    auto* k = NewDeviceRecord<KitRecord>(context->families[kFamMextram]);
-    k->model = &model;
-    k->name = d.name;
-    k->code = d.code;
-  }
+  for (const auto& d : devices) AddKitDevice(*context, kit, &model, d.name, d.code);
   context->solution = {0};
   DeviceListing listing(&p, ' ');
   listing.WriteReport(*context);
   const std::string text = Output();
-  SetKitListingSource({});
   for (CDevice* d = context->families[kFamMextram].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
 
   const std::string title = std::string(ModelTypeRow(2).Description) + " TNST_504 Operating Point Values\n";
@@ -776,20 +802,14 @@ TEST_F(NumericOutput, KitDevicesGetOneModelTablePerKind) {
   Plot& p = MakePlot(0);
   p.numericOut.settings.models = p.numericOut.settings.zeroModels = p.numericOut.settings.undefinedModels = 1;
   ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
-  SetKitListingSource({FakeKitDefinition, FakeKitCode, FakeKitValue});
+  ListingKit kit;
   ModelRecord model;
   model.Init(2);
   model.scopedName = "QM";
-  for (int code : {754, 4255}) {
-    auto* k = NewDeviceRecord<KitRecord>(context->families[kFamMextram]);
-    k->model = &model;
-    k->name = code == 754 ? "K1" : "K2";
-    k->code = code;
-  }
+  for (int code : {754, 4255}) AddKitDevice(*context, kit, &model, code == 754 ? "K1" : "K2", code);
   DeviceListing listing(&p, ' ');
   listing.WriteReport(*context);
   const std::string text = Output();
-  SetKitListingSource({});
   for (CDevice* d = context->families[kFamMextram].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
   // In the kit's order of kinds, whatever the netlist order.
   const std::string type = "Model parameters for devices of type " + std::string(ModelTypeRow(2).Description);
@@ -799,6 +819,37 @@ TEST_F(NumericOutput, KitDevicesGetOneModelTablePerKind) {
   EXPECT_LT(first, second);
   EXPECT_NE(text.find("K2", first), std::string::npos);
   EXPECT_LT(text.find("K2", first), second);
+}
+
+TEST_F(NumericOutput, KitNoiseTablesNameTheKitsSourcesAndSumThem) {
+  Plot& p = MakePlot(1);
+  p.numericOut.settings.noise = 1;
+  p.numericOut.settings.format = FormatSpec{0, "2E", 2, 'E'};
+  p.numericOut.runComputesNoise = 1;
+  SetNoiseValueSource({FakeTotals, FakeSource});
+  ListingKit kit;
+  ModelRecord model;
+  model.Init(2);
+  AddKitDevice(*context, kit, &model, "K1", 4255);
+  AddKitDevice(*context, kit, &model, "K2", 4255);
+  context->time = 1000;
+  WriteNoisePoint(p, *context);
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  FinishNumericOutput(p);
+  const std::string text = ReadFile(folder / "amp.ANO");
+  SetNoiseValueSource({});
+  for (CDevice* d = context->families[kFamMextram].First(); d; d = CDeviceHeader::Next(d)) d->model = nullptr;
+  const std::string title =
+      ModelTypeRow(2).Description + std::string(" TNST_504 SQUARED NOISE VOLTAGES (SQ V/HZ)\n");
+  ASSERT_NE(text.find(title), std::string::npos) << text;
+  // K1: 1e-18 and 2e-18; K2 half a unit more each.
+  EXPECT_NE(text.find("\nRB               1.00E-018     1.50E-018"
+                      "\nIC               2.00E-018     2.50E-018"
+                      "\nTOTAL            3.00E-018     4.00E-018"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(NumericOutput, DynamicAcListsComplexPowersAndCurrentsOnly) {
@@ -814,16 +865,26 @@ TEST_F(NumericOutput, DynamicAcListsComplexPowersAndCurrentsOnly) {
   q->model = &model;
   q->name = "Q1";
   q->cc = 1e-3;
-  q->acGenerated = {0, 2};    // magnitude 2 at 90 degrees
-  q->acDissipated = {-3, 0};  // magnitude 3 at 180 degrees
-  q->acCurrent[1] = {1, 1};   // base: sqrt(2) at 45 degrees
+  q->acGenerated = {0, 2};
+  q->acDissipated = {-3, 0};
+  q->acCurrent[1] = {1, 1};  // base
   NewDeviceRecord<COpampRecord>(context->families[kFamOpamp])->region = 1;
-  context->nodeCount = 0;
+  // One node: 0 + 2j at 1 kHz, in the display's quantities.
+  context->nodeCount = 1;
+  context->solution = {0, 0};
+  context->smallSignal = {0, 0, 0, 2};
+  context->ac.frequency = 1000;
+  circuit->currentAnalysisDoc = &p;
+  p.displayQuantities[0] = 1449;  // real part
+  p.displayQuantities[1] = 1453;  // imaginary part
   DeviceListing listing(&p, ' ');
   listing.WriteReport(*context);
   const std::string text = Output();
   q->model = nullptr;
-  EXPECT_NE(text.find(std::string(ModelTypeRow(2).Description) + " Dynamic AC Values of Mag, Degrees\n"),
+  circuit->currentAnalysisDoc = nullptr;
+  EXPECT_NE(text.find("Dynamic AC Node Values at 1000 Hz Real, Imaginary\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("0.000,2.000"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string(ModelTypeRow(2).Description) + " Dynamic AC Values of Real, Imaginary\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("BETADC"), std::string::npos) << "no small-signal sections";
@@ -831,14 +892,9 @@ TEST_F(NumericOutput, DynamicAcListsComplexPowersAndCurrentsOnly) {
   const std::size_t pg = text.find("\nPG "), pd = text.find("\nPD ");
   ASSERT_NE(pg, std::string::npos) << text;
   EXPECT_LT(pg, pd);
-  EXPECT_NE(text.find("\nPG               2.000,90.000"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nPD              3.000,180.000"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nAC Pin Currents:\nIb               1.414,45.000"), std::string::npos) << text;
-}
-
-double FakeEkvQuantity(CThread&, CDevice*, const char* name) {
-  const std::string n = name;
-  return n == "Ibd" ? 1e-3 : n == "Ibs" ? 2e-3 : n == "Id" ? 5e-3 : 0;
+  EXPECT_NE(text.find("\nPG               0.000,2.000"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nPD              -3.000,0.000"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nAC Pin Currents:\nIb               1.000,1.000"), std::string::npos) << text;
 }
 
 TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
@@ -857,7 +913,8 @@ TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
       // AC: all four are 0
       {1, 0, 0, 0, 0, 0},
   };
-  SetDeviceQuantitySource({FakeEkvQuantity});
+  const DeviceQuantitySource savedSource = GetDeviceQuantitySource();
+  SetDeviceQuantitySource({NamedOperatingPointQuantity});
   for (const Case& c : cases) {
     Plot& p = MakePlot(0);
     p.numericOut.settings.operatingPoint = 1;
@@ -873,6 +930,7 @@ TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
     e->pins[2] = 0;
     e->pins[3] = 3;
     e->firstState = 2;
+    e->cbd = 1e-3, e->cbs = 2e-3, e->cd = 5e-3;
     context->nodeCount = 3;
     context->solution = {0, 3, 2, -1};
     context->state.assign(12, 0.0);
@@ -903,7 +961,86 @@ TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
     FinishNumericOutput(p);
     context->FreeDevices(0);
   }
-  SetDeviceQuantitySource({});
+  SetDeviceQuantitySource(savedSource);
+}
+
+TEST_F(NumericOutput, NamedQuantitiesComeFromTheFamiliesRecords) {
+  // What each family's load leaves in its record, shown under the row's name.
+  const DeviceQuantitySource savedSource = GetDeviceQuantitySource();
+  SetDeviceQuantitySource({NamedOperatingPointQuantity});
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.format = FormatSpec{0, "4E", 4, 'E'};
+  ModelRecord ekvModel, igbtModel, bsim4Model;
+  ekvModel.Init(41);
+  igbtModel.Init(43);
+  bsim4Model.Init(39);
+  auto* e = NewDeviceRecord<CEkvRecord>(context->families[kFamEkv]);
+  e->model = &ekvModel;
+  e->name = "M1";
+  e->firstState = 0;
+  e->gm = 2e-3, e->drainConductance = 0.5, e->vtoT = 0.7, e->drainTotalT = 30, e->rdcT = 10;
+  e->eval.n = 1.25;
+  context->state.assign(20, 0.0);
+  context->state[12] = 3e-15;  // the drain junction's charge
+  auto* g = NewDeviceRecord<CIgbtRecord>(context->families[kFamIgbt]);
+  g->model = &igbtModel;
+  g->name = "Z1";
+  g->charges[2].capacitance = 4e-12;  // gate-drain
+  g->charges[3].charge = 6e-9;        // base
+  auto* b = NewDeviceRecord<CBsim4Record>(context->families[kFamBsim4]);
+  b->model = &bsim4Model;
+  b->name = "M2";
+  b->operatingPoint.gm = 7e-4, b->operatingPoint.ibd = -2e-12, b->operatingPoint.cgg = 1.5e-15;
+  context->solution = {0};
+  context->operatingPoint = 1;
+  struct Case {
+    CDevice* device;
+    const char* label;
+    double value;
+  } cases[] = {
+      {e, "gm", 2e-3},      {e, "rd", 2},        {e, "tvto", 0.7},    {e, "trd", 20},
+      {e, "n_slope", 1.25}, {e, "qbd", 3e-15},   {g, "CDG", 4e-12},   {g, "QEB", 6e-9},
+      {b, "gm", 7e-4},      {b, "cgg", 1.5e-15}, {b, "cbd", -2e-12},  // the "cbd" row shows ibd
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    DeviceInfoText(*context, &p, text, c.device);
+    const std::string key = std::string(c.label) + "=";
+    double value = -99;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+      if (at > 0 && (text[at - 1] == ' ' || text[at - 1] == ':' || text[at - 1] == '\n')) {
+        value = std::strtod(text.c_str() + at + key.size(), nullptr);
+        break;
+      }
+    EXPECT_NEAR(value, c.value, std::fabs(c.value) * 1e-3) << c.label << "\n" << text;
+  }
+  context->operatingPoint = 0;
+  for (CDevice* d : {static_cast<CDevice*>(e), static_cast<CDevice*>(g), static_cast<CDevice*>(b)}) d->model = nullptr;
+  SetDeviceQuantitySource(savedSource);
+}
+
+TEST_F(NumericOutput, DynamicValuesShowTheQuantitiesTheDisplayChose) {
+  Plot& p = MakePlot(0);
+  circuit->currentAnalysisDoc = &p;
+  // 3 + 4j: |z| 5 (13.98 dB), 53.13 degrees, 0.9273 rad.
+  struct Case {
+    int first, second;
+    const char* text;
+    const char* description;
+  } cases[] = {
+      {1447, 1451, "5.00,53.13", "Mag, Degrees"},
+      {1448, 1452, "13.98,0.93", "dB, Radians"},
+      {1449, 1453, "3.00,4.00", "Real, Imaginary"},
+      {1450, 1451, "53.13", "Degrees"},
+      {1447, 1454, "5.00", "Mag"},
+  };
+  for (const Case& c : cases) {
+    p.displayQuantities[0] = c.first;
+    p.displayQuantities[1] = c.second;
+    EXPECT_EQ(FormatDynamicValue(circuit, 3, 4, 2, 'F'), c.text) << c.first << " " << c.second;
+    EXPECT_EQ(DynamicFormatDescription(circuit), c.description);
+  }
+  circuit->currentAnalysisDoc = nullptr;
 }
 
 TEST_F(NumericOutput, SourcesListTheirOutputVoltageCurrentAndPower) {

@@ -15,6 +15,7 @@
 #include "catalog/model_types.h"
 #include "devices/bjt/bjt.h"
 #include "devices/diode/diode.h"
+#include "devices/jfet/jfet.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/context/documents.h"
@@ -247,6 +248,50 @@ TEST_F(OpListing, MosfetQuantitiesAndSingleDeviceText) {
   EXPECT_DOUBLE_EQ(std::strtod(info.c_str() + l + 3, nullptr), 2e-6) << info;
   EXPECT_EQ(info.find("ad="), std::string::npos) << info;
   EXPECT_NE(info.find("State=SAT"), std::string::npos) << info;
+}
+
+// A JFET stage: its listed current, conductances and bias against the
+// reference simulator's .op of the same deck.
+TEST_F(OpListing, JfetQuantitiesMatchTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  TightTolerances();
+  V(1, 0, 10);
+  V(2, 0, -0.8);
+  R(1, 3, 4.7e3);
+  ModelRecord* jm = ModelWith(kModelTypeNjf, {{kJfVto, "vto", -2}, {kJfBeta, "beta", 1e-3},
+                                              {kJfLambda, "lambda", 0.02}, {kJfIs, "is", 1e-14}});
+  Give(jm, kJfN, 1 / kEmissionScale);
+  auto* j = Add(kFamJfet, new CJfetRecord);
+  j->model = jm;
+  j->modelKind = kModelTypeNjf;
+  j->name = "J1";
+  j->drain = j->innerDrain = 3;
+  j->gate = 2;
+  j->source = j->innerSource = 0;
+  MarkDevicesForOperatingPointReport(t);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(3), 0);
+
+  CG2DDoc plot(0, 0);
+  plot.numericOut.settings.write = plot.numericOut.settings.operatingPoint = 1;
+  plot.numericOut.settings.format = FormatSpec{0, "12E", 12, 'E'};
+  const std::string text = Report(plot);
+  const auto ref = RunReferenceSimulator(
+      "jfet\nV1 1 0 10\nV2 2 0 -0.8\nR1 1 3 4.7k\nJ1 3 2 0 jm\n"
+      ".model jm njf(vto=-2 beta=1m lambda=0.02 is=1e-14)\n"
+      ".save all @j1[id] @j1[gm] @j1[gds]\n" +
+      std::string(kReferenceOptions));
+  ASSERT_FALSE(ref.empty());
+  const std::size_t block = text.find("Instance:", text.find("NJF"));
+  ASSERT_NE(block, std::string::npos) << text;
+  const double id = ref.at("i(@j1[id])");
+  EXPECT_NEAR(RowValue(text, block, "ID"), id, 1e-4 * std::fabs(id));
+  EXPECT_NEAR(RowValue(text, block, "GM"), ref.at("@j1[gm]"), 1e-4 * ref.at("@j1[gm]"));
+  EXPECT_NEAR(RowValue(text, block, "GDS"), ref.at("@j1[gds]"), 1e-4 * ref.at("@j1[gds]"));
+  EXPECT_NEAR(RowValue(text, block, "VDS"), ref.at("v(3)"), kAgreement);
+  EXPECT_NEAR(RowValue(text, block, "VGS"), -0.8, kAgreement);
+  EXPECT_NEAR(RowValue(text, block, "VGD"), -0.8 - ref.at("v(3)"), kAgreement);
+  EXPECT_NEAR(RowValue(text, block, "Id"), id, 1e-4 * std::fabs(id));
 }
 
 }  // namespace

@@ -163,6 +163,26 @@ TEST_F(WaveformValues, NothingWithoutItsSwitchesOrStoredPoints) {
   EXPECT_EQ(Written(), "");
 }
 
+TEST_F(WaveformValues, DistortionBranchTitlesShowLoadNoiseAndDescription) {
+  plot.analysisKind = 3;  // harmonic distortion
+  // Without the distortion layer: a load of 0 and no noise.
+  std::string title = BuildBranchTitle(plot, *context, 1, 0);
+  EXPECT_NE(title.find(" RLoad=0 "), std::string::npos) << title;
+  EXPECT_NE(title.find(" Vnoise(RMS)=0 "), std::string::npos) << title;
+  SetDistortionTitleSource([](CG2DDoc&, CThread&, int branch, DistortionTitleValues* out) {
+    out->loadResistance = 50;
+    out->noise = 1e-3 * (branch + 1);
+    out->description = "THD of V(OUT)";
+  });
+  title = BuildBranchTitle(plot, *context, 1, 1);
+  SetDistortionTitleSource(nullptr);
+  for (const char* line : {"RLoad=50", "Vnoise(RMS)=0.002", "Vnoise=0.00282843", "THD of V(OUT)"})
+    EXPECT_NE(title.find(std::string(" ") + line + " "), std::string::npos) << line << "\n" << title;
+  // A transient run's title has none of them.
+  plot.analysisKind = 0;
+  EXPECT_EQ(BuildBranchTitle(plot, *context, 1, 0).find("RLoad"), std::string::npos);
+}
+
 TEST(BranchTitle, FramedAtTwoThirdsOfThePageWidth) {
   // 2 x 80 / 3 - 8 = 45 wide; a 20-character line is centred in it.
   const std::string title = FrameBranchTitle("Temperature=27 Case1\n", 80);
