@@ -27,6 +27,18 @@ inline constexpr std::uint32_t kOpenMacroStatementFile = 0x60A2;
 using MacroCircuitOpener = std::function<CCirThread*(const std::string& path, std::uint32_t flags, int& result)>;
 MacroCircuitOpener SetMacroCircuitOpener(MacroCircuitOpener opener);
 
+// In export mode with a measurement set whose export flag is on, a macro's
+// document is marked for export with the circuit. Measurement sets belong
+// to the window layer; the headless default marks nothing. Returns the old
+// one.
+using MacroExportMarker = std::function<void(CThread& context, CCirThread& macro)>;
+MacroExportMarker SetMacroExportMarker(MacroExportMarker marker);
+
+// ReadTextPageStatements: the statements of the enabled text pages of the
+// macro circuit's `section` read into `scope` (definitions, and the other
+// statements kept as texts of the scope). 0 or the reader's code.
+int ReadMacroTextPages(CThread& context, CCirThread& macro, int section, int scope);
+
 // CThread::processmacro: 0, 15002 or 15055 (reported).
 int ProcessMacro(CThread& context, ComponentItem& part, bool searchAllowed);
 

@@ -54,6 +54,12 @@ LibraryList& ContextLibraries(CThread& context) {
   return it->second;
 }
 
+int FindLibraryMacroText(CThread& context, std::string_view name, int section, std::string& text) {
+  LibraryList& libraries = SyncedLibraries(context);
+  libraries.SetSection(section);
+  return libraries.MacroTail(str_upper_copy(name), text);
+}
+
 void FreeContextLibraries(CThread& context) {
   std::lock_guard<std::mutex> guard(g_lock);
   Lists().erase(&context);
