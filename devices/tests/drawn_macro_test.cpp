@@ -210,9 +210,13 @@ TEST_F(DrawnMacro, StatementsOnTheMacrosTextPage) {
         value && std::string_view(value) == "{RB}")
       SetAttribute(static_cast<DrawingItem*>(n), kAttrIdResistance, "{RTWICE}");
 
+  // The top level's own text page gives the supply.
+  ASSERT_EQ(c->SetPageCount(0, 2), 0);
+  ASSERT_EQ(c->sections[0].pages[1].SetType(c->documentKind, kPageText, "Text"), 0);
+  ASSERT_EQ(CCirThread::SetPageText(c->sections[0].pages[1], ".PARAM VS=3\n"), 0);
   ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "3");
+  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "{VS}");
   b.Ground(10, 14);
   b.Wire(10, 10, 10, 6);
   b.Wire(10, 6, 12, 6);

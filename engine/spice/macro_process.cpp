@@ -445,8 +445,9 @@ void InstallMacroProcessing() { SetMacroPartExpander(ProcessMacro); }
 
 namespace orvx {
 
-int InitTopLevelScopes(CThread& context) {
-  if (context.instanceCount > 2) FreeMacroInstances(context);
+int InitTopLevelScopes(CThread& context, bool freeInstances) {
+  const bool keep = !freeInstances && context.instanceCount > 2;
+  if (context.instanceCount > 2 && !keep) FreeMacroInstances(context);
   if (context.instanceCount < 2) {
     const auto old = static_cast<std::uint64_t>(std::max(context.instanceCount, 0));
     if (!CRealloc(&context.instances, sizeof(MacroInstance) * 2, sizeof(MacroInstance) * old))
@@ -475,7 +476,7 @@ int InitTopLevelScopes(CThread& context) {
   top.shownSection = context.generation.currentSection;
   top.firstItem = context.items.head;
   top.firstGridText = context.gridTexts.head;
-  context.instanceCount = 2;
+  if (!keep) context.instanceCount = 2;
   if (!global.name || !top.name) return kErrOutOfMemory;
   return 0;
 }

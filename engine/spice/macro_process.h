@@ -44,8 +44,9 @@ int ProcessMacro(CThread& context, ComponentItem& part, bool searchAllowed);
 
 // InitTopLevelScopes: instance 0 (the global scope) and instance 1 (the
 // document itself) are set up again; the last index in use is 1. 0 or
-// 15002.
-int InitTopLevelScopes(CThread& context);
+// 15002. A definition pass that keeps the sections of a former generation
+// (its definition rows name those instances) keeps their instances too.
+int InitTopLevelScopes(CThread& context, bool freeInstances = true);
 
 // Makes ProcessMacro the expander of drawn macro parts.
 void InstallMacroProcessing();
