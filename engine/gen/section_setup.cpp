@@ -147,9 +147,8 @@ int SetUpSectionTexts(CThread& context, int flags) {
   g.embeddedSpice = 0;
   g.formulaObjects = 0;
   g.includeList.clear();
-  // Scopes 0 (global) and 1 (the document) of a schematic before any
-  // statement names them (the SPICE text reader makes its own).
-  if (IsSchematicContext(context) && (result = InitTopLevelScopes(context, false))) return result;
+  // Scopes 0 (global) and 1 (the document) before any statement names them.
+  if ((result = InitTopLevelScopes(context, false))) return result;
   if ((result = services.OpenGlobalSource(context, "'GLOBAL'"))) return result;
   if ((result = AddDocumentLibrary(context))) return result;
   // 4-5: the program's files.

@@ -445,6 +445,12 @@ void InstallMacroProcessing() { SetMacroPartExpander(ProcessMacro); }
 
 namespace orvx {
 
+int DocumentSourceIndex(const CThread& context) {
+  if (context.fileNameIndex >= 0) return context.fileNameIndex;
+  const std::string path = GenerationServices().DocumentPath(const_cast<CThread&>(context));
+  return path.empty() ? -1 : AddSourceName(path.c_str());
+}
+
 int InitTopLevelScopes(CThread& context, bool freeInstances) {
   const bool keep = !freeInstances && context.instanceCount > 2;
   if (context.instanceCount > 2 && !keep) FreeMacroInstances(context);
@@ -472,7 +478,7 @@ int InitTopLevelScopes(CThread& context, bool freeInstances) {
   top.kind = IsSchematicContext(context) ? kRowMacro : kRowSubckt;
   top.name = str_dup("");  // the top level's scope path is empty
   top.macroCircuit = &context;
-  top.sourceIndex = context.fileNameIndex;
+  top.sourceIndex = DocumentSourceIndex(context);
   top.shownSection = context.generation.currentSection;
   top.firstItem = context.items.head;
   top.firstGridText = context.gridTexts.head;

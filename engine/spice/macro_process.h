@@ -48,6 +48,10 @@ int ProcessMacro(CThread& context, ComponentItem& part, bool searchAllowed);
 // (its definition rows name those instances) keeps their instances too.
 int InitTopLevelScopes(CThread& context, bool freeInstances = true);
 
+// The source-name index of the context's own document (its path), -1 when
+// it has none.
+int DocumentSourceIndex(const CThread& context);
+
 // Makes ProcessMacro the expander of drawn macro parts.
 void InstallMacroProcessing();
 
