@@ -25,6 +25,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/localize_selection.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/macro_process.h"
@@ -144,6 +145,20 @@ TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
   EXPECT_EQ(copies, 6);
   EXPECT_EQ(c->nodeCount, 3);
   EXPECT_GE(c->nameTries.FindNode("X1.B"), 0);
+
+  // In raw-text mode each placement records its declared parameters and the
+  // values it gave.
+  ASSERT_NE(c->definitions, nullptr);
+  c->definitions->rawText = 1;
+  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  c->definitions->rawText = 0;
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  const char* fallback = GetAttributeText(x2, AttrName("$.P RT"));
+  const char* given = GetAttributeText(x2, AttrName("$XP RT"));
+  EXPECT_STREQ(fallback ? fallback : "", "1K");
+  EXPECT_STREQ(given ? given : "", "2k");
+  const char* none = GetAttributeText(x1, AttrName("$XP RT"));
+  EXPECT_STREQ(none ? none : "", "");  // X1 gave none
 
   // The caller's reset takes the copies, the generated nodes and the names.
   ResetGenerated(*c, 1);
