@@ -82,6 +82,8 @@ class RunTimeObject : public CircuitObject {
 // A drawn primitive of a graphic-object item.
 class GraphicPrimitive : public CircuitObject {
  public:
+  // A copy of the same kind (drawn objects copied into a macro's scope).
+  virtual GraphicPrimitive* Clone() const { return new GraphicPrimitive(*this); }
   // The primitive's mode word (tested for object type 19).
   std::int32_t mode = 0;
 };

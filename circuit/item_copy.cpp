@@ -1,9 +1,14 @@
 #include "circuit/item_copy.h"
 
+#include <cstdint>
+#include <new>
+
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
+#include "circuit/image_table.h"
+#include "core/mem/mem.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -28,11 +33,60 @@ void CopyHeader(DrawingItem& to, const DrawingItem& from, int instance) {
   to.boundsDirty = from.boundsDirty;
 }
 
+// The drawn primitive and the picture of a graphic object; false when
+// memory ran out (what was made is freed with the item).
+bool CopyGraphicObject(GraphicObjectItem& to, const GraphicObjectItem& from) {
+  to.value = from.value;
+  to.objectType = from.objectType;
+  for (int i = 0; i < 4; ++i) to.words[i] = from.words[i];
+  to.checked = from.checked;
+  to.keepAspectRatio = from.keepAspectRatio;
+  to.oneTitle = from.oneTitle;
+  to.autoCreatePic = from.autoCreatePic;
+  to.placement = from.placement;
+  to.windowId = from.windowId;
+  try {
+    if (from.object) to.object = from.object->Clone();
+    if (from.picture) {
+      to.picture = new PictureRecord(*from.picture);
+      // The copy is one more user of the shared image row.
+      if (!AddImageUse(to.picture->imageRow)) to.picture->imageRow = -1;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// The line names and classes of a bus connector.
+bool CopyBusLines(BusItem& to, const BusItem& from) {
+  to.spacing = from.spacing;
+  to.nodePlacement = from.nodePlacement;
+  to.wireNodeAlignment = from.wireNodeAlignment;
+  const int lines = from.nodeCount;
+  if (lines <= 0) return true;
+  const auto count = static_cast<std::uint64_t>(lines);
+  if (from.lineNames) {
+    to.lineNames = static_cast<char**>(alloc1(count, sizeof(char*)));
+    if (!to.lineNames) return false;
+    to.nodeCount = lines;  // the free routine walks this many names
+    for (int i = 0; i < lines; ++i)
+      if (from.lineNames[i] && !(to.lineNames[i] = str_dup(from.lineNames[i]))) return false;
+  }
+  if (from.lineClasses) {
+    to.lineClasses = static_cast<std::int32_t*>(alloc1(count, sizeof(std::int32_t)));
+    if (!to.lineClasses) return false;
+    for (int i = 0; i < lines; ++i) to.lineClasses[i] = from.lineClasses[i];
+  }
+  to.nodeCount = lines;
+  return true;
+}
+
 }  // namespace
 
-DrawingItem* CopyDrawingItem(CCirThread& to, const DrawingItem& from, int instance, bool* copyable) {
-  if (copyable) *copyable = from.kind == kItemComponent || from.kind == kItemWire;
+DrawingItem* CopyDrawingItem(CCirThread& to, const DrawingItem& from, int instance) {
   DrawingItem* copy = nullptr;
+  bool complete = true;
   if (from.kind == kItemComponent) {
     ComponentItem* part = to.NewComponent();
     if (!part) return nullptr;
@@ -47,11 +101,21 @@ DrawingItem* CopyDrawingItem(CCirThread& to, const DrawingItem& from, int instan
   } else if (from.kind == kItemWire) {
     copy = to.NewWire();
     if (!copy) return nullptr;
+  } else if (from.kind == kItemGraphicObject) {
+    GraphicObjectItem* object = to.NewGraphicObject();
+    if (!object) return nullptr;
+    copy = object;
+    complete = CopyGraphicObject(*object, static_cast<const GraphicObjectItem&>(from));
+  } else if (from.kind == kItemBus) {
+    BusItem* bus = to.NewBus();
+    if (!bus) return nullptr;
+    copy = bus;
+    complete = CopyBusLines(*bus, static_cast<const BusItem&>(from));
   } else {
     return nullptr;
   }
   CopyHeader(*copy, from, instance);
-  if (CopyAttributes(copy, &from) != 0) {
+  if (!complete || CopyAttributes(copy, &from) != 0) {
     to.DeleteItem(copy);
     return nullptr;
   }

@@ -10,11 +10,11 @@ class CCirThread;
 struct DrawingItem;
 struct GridTextItem;
 
-// A copy of a component or wire appended to `to`'s item list in scope
-// `instance` (which records it as its first item when it has none). Null
-// when memory ran out or the kind carries nothing electrical (graphic
-// objects, bus connectors): `*copyable` tells the two apart.
-DrawingItem* CopyDrawingItem(CCirThread& to, const DrawingItem& from, int instance, bool* copyable);
+// A copy of a drawing item of any kind (component, wire, graphic object with
+// its drawn primitive and picture, bus connector with its lines) appended to
+// `to`'s item list in scope `instance` (which records it as its first item
+// when it has none). Null when memory ran out.
+DrawingItem* CopyDrawingItem(CCirThread& to, const DrawingItem& from, int instance);
 // A copy of a grid text appended to `to`'s text list in scope `instance`;
 // null when memory ran out.
 GridTextItem* CopyGridText(CCirThread& to, const GridTextItem& from, int instance);

@@ -5,6 +5,8 @@
 #   four rows, DCINPUT1 the swept value; the source has a SIN waveform and
 #   no DC value, the sweep gives it one) through a divider whose bottom
 #   resistor is a top-level .PARAM made of another (RB = 2 RA, V(2) = 2/3 V1);
+#   a subcircuit loads the table source's output (the deck's own .PARAM
+#   lines are not read a second time as library lines: "defined twice");
 # - an AC run builds its small-signal system about the solved operating
 #   point: E = v + v^2 at v = 1 V has the gain 1 + 2v = 3;
 # - the LAPLACE, TABLE and FREQ forms of E lines keep their function: 1 / (1 + s)
@@ -25,6 +27,10 @@ R1 1 2 {RA}
 R2 2 0 {RB}
 E3 3 0 TABLE {V(1)} = (0,0) (1,2) (2,3)
 R3 3 0 1k
+X3 3 0 LOAD
+.SUBCKT LOAD A B
+RL A B 1k
+.ENDS
 .DC V1 0 3 1
 .OPTIONS NUMDGT=8
 .PRINT DC V(2) V(3)

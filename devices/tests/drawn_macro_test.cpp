@@ -15,6 +15,7 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "core/str/str.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/tests/device_fixture.h"
@@ -24,6 +25,8 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/localize_selection.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/macro_process.h"
 #include "engine/tests/reference_simulator.h"
@@ -143,6 +146,20 @@ TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
   EXPECT_EQ(c->nodeCount, 3);
   EXPECT_GE(c->nameTries.FindNode("X1.B"), 0);
 
+  // In raw-text mode each placement records its declared parameters and the
+  // values it gave.
+  ASSERT_NE(c->definitions, nullptr);
+  c->definitions->rawText = 1;
+  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  c->definitions->rawText = 0;
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  const char* fallback = GetAttributeText(x2, AttrName("$.P RT"));
+  const char* given = GetAttributeText(x2, AttrName("$XP RT"));
+  EXPECT_STREQ(fallback ? fallback : "", "1K");
+  EXPECT_STREQ(given ? given : "", "2k");
+  const char* none = GetAttributeText(x1, AttrName("$XP RT"));
+  EXPECT_STREQ(none ? none : "", "");  // X1 gave none
+
   // The caller's reset takes the copies, the generated nodes and the names.
   ResetGenerated(*c, 1);
   EXPECT_EQ(c->generatedNodes.used, 0);
@@ -188,6 +205,190 @@ TEST_F(DrawnMacro, SelfPlacingMacroAndBuiltinLabelAreRefused) {
     if (inner) c->DeleteItem(inner);
     if (label) c->DeleteGridText(label);
   }
+}
+
+// The macro's .PARAMETERS and a .PARAM written on a text page of the macro
+// circuit are read into each placement's scope.
+TEST_F(DrawnMacro, StatementsOnTheMacrosTextPage) {
+  for (CNode* n = c->gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->block.text && std::string_view(text->block.text).starts_with(".PARAMETERS")) {
+      c->DeleteGridText(text);
+      break;
+    }
+  }
+  ASSERT_EQ(c->SetPageCount(1, 2), 0);
+  ASSERT_EQ(c->sections[1].pages[1].SetType(c->documentKind, kPageText, "Text"), 0);
+  ASSERT_EQ(CCirThread::SetPageText(c->sections[1].pages[1], ".PARAMETERS(RT=1k, RB=1k)\n.PARAM RTWICE={2*RT}\n"), 0);
+  for (CNode* n = c->items.head; n; n = n->next)
+    if (const char* value = GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdResistance);
+        value && std::string_view(value) == "{RB}")
+      SetAttribute(static_cast<DrawingItem*>(n), kAttrIdResistance, "{RTWICE}");
+
+  // The top level's own text page gives the supply.
+  ASSERT_EQ(c->SetPageCount(0, 2), 0);
+  ASSERT_EQ(c->sections[0].pages[1].SetType(c->documentKind, kPageText, "Text"), 0);
+  ASSERT_EQ(CCirThread::SetPageText(c->sections[0].pages[1], ".PARAM VS=3\n"), 0);
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "{VS}");
+  b.Ground(10, 14);
+  b.Wire(10, 10, 10, 6);
+  b.Wire(10, 6, 12, 6);
+  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
+  SetAttribute(x1, kAttrIdFile, "DIV");
+  SetAttribute(x1, AttrName("Param:RT"), "2k");
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
+  // 2k over 4k (RTWICE made from the passed RT): 2 V of 3 V.
+  ASSERT_GT(x1->nodes[1], 0);
+  EXPECT_NEAR(c->solution[x1->nodes[1]], 2.0, 1e-12);
+}
+
+// A macro placed inside a macro: its scope path joins both part names, and
+// a Localize run that lists the outer part gets every copy made for it.
+TEST_F(DrawnMacro, NestedMacroScopesAndTheLocalizeList) {
+  ASSERT_EQ(c->SetSectionCount(3), 0);
+  ASSERT_EQ(c->SetPageCount(2, 1), 0);
+  ASSERT_EQ(c->sections[2].pages[0].SetType(c->documentKind, kPageSchematic, "Main"), 0);
+  c->sections[2].Type = kSectionMacro;
+  str_free(&c->sections[2].Name);
+  c->sections[2].Name = str_dup("OUTER");
+  ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  SetAttribute(b.Part(divider, 70, 10, 0, 2, 0, "X2"), kAttrIdFile, "DIV");
+  b.Label("A", 70, 10, 0, 2);
+  b.Label("B", 74, 10, 0, 2);
+
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "2");
+  b.Ground(10, 14);
+  b.Wire(10, 10, 10, 6);
+  b.Wire(10, 6, 12, 6);
+  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
+  SetAttribute(x1, kAttrIdFile, "OUTER");
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+
+  SetLocalizeCollecting(true);
+  AddToLocalizeSelection(x1);
+  const int result = generate(*c, 0, kGenFromWorker);
+  int copies = 0, listed = 0;
+  for (CNode* n = c->items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->place.macroInstance < 2) continue;
+    ++copies;
+    listed += IsInLocalizeSelection(item);
+  }
+  SetLocalizeCollecting(false);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(copies, 4);  // X2, and in it two resistors and a ground
+  EXPECT_EQ(listed, copies);
+  EXPECT_GE(c->nameTries.FindNode("X1.X2.B"), 0);
+  ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
+  EXPECT_NEAR(c->solution[x1->nodes[1]], 1.0, 1e-12);
+  // The generation set up the top-level scopes itself.
+  EXPECT_STREQ(c->instances[0].name, "'GLOBAL'");
+  EXPECT_EQ(c->instances[1].sourceIndex, c->fileNameIndex);
+}
+
+// A pin of the macro circuit that found no node is the macro section's
+// message: the placement reports it instead of expanding.
+TEST_F(DrawnMacro, SectionMessageOfTheMacroIsReported) {
+  ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
+  SetAttribute(x1, kAttrIdFile, "DIV");
+  b.Ground(16, 6);
+  b.Ground(12, 6);
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  DrawingItem* inner = nullptr;
+  for (CNode* n = c->items.head; n && !inner; n = n->next)
+    if (static_cast<DrawingItem*>(n)->place.section == 1) inner = static_cast<DrawingItem*>(n);
+  ASSERT_NE(inner, nullptr);
+  c->sections[1].unresolvedPinName = "VCC";
+  c->sections[1].unresolvedPinPart = inner;
+  EXPECT_EQ(generate(*c, 0, kGenFromWorker), kErrAlreadyReported);
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  const std::string& text = host.errorWindow.front().text;
+  EXPECT_NE(text.find("VCC"), std::string::npos) << text;
+  EXPECT_NE(text.find("X1.RT"), std::string::npos) << text;  // the copy in the new scope
+}
+
+// A macro reached through a ".MACRO name file(values)" text, in the
+// circuit or in a model library: values are taken by position.
+TEST_F(DrawnMacro, MacroStatementsGiveValuesByPosition) {
+  ScratchFolder folder;
+  const std::string file = folder.Write("AMPFILE.CIR", "");
+  std::unique_ptr<CThread, void (*)(CThread*)> amp{ConstructSchematicThread(), [](CThread* t) { delete t; }};
+  SchematicBuilder ab{*amp};
+  ASSERT_EQ(amp->SetSectionCount(1), 0);
+  ASSERT_EQ(amp->SetPageCount(0, 1), 0);
+  ASSERT_EQ(amp->sections[0].pages[0].SetType(amp->documentKind, kPageSchematic, "Main"), 0);
+  amp->sections[0].Type = kSectionMain;
+  SetAttribute(ab.Resistor(50, 10, 0, 0, "R"), kAttrIdResistance, "{P*Q}");
+  ab.Label("A", 50, 10);
+  ab.Label("B", 54, 10);
+  ab.Label(".PARAMETERS(P=1,Q)", 60, 20);
+  amp->renumberFlag = 1;
+  ASSERT_EQ(amp->UpDateTheNodes(true, false, 1, -1), 0);
+  std::vector<std::pair<std::string, std::uint32_t>> opened;
+  const MacroCircuitOpener old = SetMacroCircuitOpener([&](const std::string& path, std::uint32_t flags, int&) {
+    opened.emplace_back(path, flags);
+    return static_cast<CCirThread*>(amp.get());
+  });
+
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  ComponentDef* macro = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "1");
+  b.Ground(10, 14);
+  b.Wire(10, 10, 10, 6);
+  b.Wire(10, 6, 12, 6);
+  SetAttribute(b.Part(macro, 12, 6, 0, 0, 0, "X1"), kAttrIdFile, "AMP");
+  b.Ground(16, 6);
+  GridTextItem* statement = b.Label(".MACRO AMP x", 10, 30);
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  const std::string base = (folder.Dir() / "AMPFILE").string();
+  const struct {
+    const char* values;
+    const char* message;  // expected in the report; null: expands
+  } cases[] = {{"(5)", "Q has no value"}, {"(5,6,7)", "Parameters supplied"}, {"(5,6)", nullptr}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.values);
+    str_free(&statement->block.text);
+    statement->block.text = str_dup((".MACRO AMP " + base + k.values).c_str());
+    host.errorWindow.clear();
+    opened.clear();
+    const int result = generate(*c, 0, kGenFromWorker);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, file);
+    EXPECT_EQ(opened[0].second, kOpenMacroStatementFile);
+    if (k.message) {
+      EXPECT_EQ(result, kErrAlreadyReported);
+      ASSERT_FALSE(host.errorWindow.empty());
+      EXPECT_NE(host.errorWindow.front().text.find(k.message), std::string::npos) << host.errorWindow.front().text;
+    } else {
+      for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+      EXPECT_EQ(result, 0);
+    }
+    ResetGenerated(*c, 1);
+  }
+
+  // The same text found in a model library.
+  str_free(&statement->block.text);
+  const std::string library = folder.Write("AMP.LIB", ".MACRO AMP " + base + "(5,6)\n");
+  statement->block.text = str_dup((".LIB " + library).c_str());
+  host.errorWindow.clear();
+  opened.clear();
+  EXPECT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  EXPECT_EQ(opened.size(), 1u);
+  SetMacroCircuitOpener(old);
+  amp->FreeAllObjects();
 }
 
 }  // namespace

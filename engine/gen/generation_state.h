@@ -61,6 +61,7 @@ struct GenerationState {
   int embeddedDevices = 0;  // an embedded block produced device lines
   int formulaObjects = 0;
   int includeOnly = 0;  // second pass over the text pages: include lines only
+  int macroTextPages = 0;  // the text pages being read are a macro circuit's
   int conditionalText = 0;
   int skipDocumentLibrary = 0;  // circuits made by the filter designer
   int textsRead = 0;

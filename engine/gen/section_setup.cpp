@@ -11,6 +11,7 @@
 #include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/spice/macro_process.h"
 
 namespace orvx {
 namespace {
@@ -146,6 +147,8 @@ int SetUpSectionTexts(CThread& context, int flags) {
   g.embeddedSpice = 0;
   g.formulaObjects = 0;
   g.includeList.clear();
+  // Scopes 0 (global) and 1 (the document) before any statement names them.
+  if ((result = InitTopLevelScopes(context, false))) return result;
   if ((result = services.OpenGlobalSource(context, "'GLOBAL'"))) return result;
   if ((result = AddDocumentLibrary(context))) return result;
   // 4-5: the program's files.

@@ -293,8 +293,9 @@ int LibraryList::RunParamLines(const std::function<int(const ParamLine&)>& run, 
 
 int LibraryList::MacroTail(std::string_view name, std::string& out, int* line) {
   // The first library is the circuit's default one; macros come from the others.
-  const LibraryHit hit = FindMacro(name, nullptr, true);
-  if (!hit.record) return -1;
+  int error = 0;
+  const LibraryHit hit = FindMacro(name, &error, true);
+  if (!hit.record) return error ? error : -1;
   if (ReadRecordLine(hit, hit.record->position, out, context_) != 0) return -1;
   if (line) *line = hit.record->line;
   return 0;

@@ -84,7 +84,8 @@ class LibraryList {
   // Kinds 16/17 (.SUBCKT) and 15 (.MACRO): library -1 for all.
   LibraryHit FindSubckt(std::string_view name, int library = -1, int* error = nullptr);
   LibraryHit FindMacro(std::string_view name, int* error = nullptr, bool skipFirst = false);
-  // Kind 14: the rest of the .MACRO statement behind its name; -1 when none.
+  // Kind 14: the rest of the .MACRO statement behind its name; -1 when none,
+  // or the error of a library that could not be read.
   int MacroTail(std::string_view name, std::string& out, int* line = nullptr);
   // Kind 20: 0 when the path is a file of one of the chains, else -1.
   int IsChainFile(std::string_view path, int* error = nullptr);

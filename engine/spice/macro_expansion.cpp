@@ -341,8 +341,12 @@ GridTextItem* FindMacroStatement(CThread& context, std::string& text, std::strin
 int FindMacroSection(const CThread& context, const DrawingItem& part, std::string_view name) {
   int count = 0;
   const int scope = part.place.macroInstance;
-  const CircuitSection* sections =
-      scope > 1 ? context.GetSectionsOf(scope, &count) : context.GetSections(&count);
+  // A part copied into a macro's scope looks in the macro's own circuit (the
+  // instance keeps only the expanded section with its pages).
+  const CCirThread* circuit = &context;
+  if (scope > 1 && scope < context.instanceCount && context.instances[scope].macroCircuit)
+    circuit = context.instances[scope].macroCircuit;
+  const CircuitSection* sections = circuit->GetSections(&count);
   for (int i = 0; sections && i < count; ++i)
     if (sections[i].pageCount > 0 && sections[i].Name && str_equal_nocase(sections[i].Name, name)) return i;
   return -1;

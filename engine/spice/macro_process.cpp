@@ -22,6 +22,7 @@
 #include "circuit/sections.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
+#include "core/files/text_file.h"
 #include "core/files/file_search.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
@@ -31,9 +32,12 @@
 #include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/generation_state.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/localize_selection.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/macro_parameters.h"
+#include "engine/spice/model_library_services.h"
 #include "engine/spice/node_mapping.h"
 #include "expr/analysis_type.h"
 #include "expr/expr_symbol.h"
@@ -44,6 +48,9 @@ namespace orvx {
 namespace {
 
 constexpr int kMsgBuiltinName = 10889;
+// A circuit reader's answer that is reported as it stands: no other place
+// is searched for the macro.
+constexpr int kErrMacroSearchSkipped = 15080;
 
 // Opened macro documents stay open: their parts are referenced by the
 // copies until the instances are freed.
@@ -56,6 +63,13 @@ CCirThread* OpenMacroDocument(const std::string& path, std::uint32_t flags, int&
   open[path].reset(document);
   return &document->circuit;
 }
+
+// Headless there are no measurement sets: nothing marks the document.
+MacroExportMarker& MacroExportMarkerSlot() {
+  static MacroExportMarker marker = [](CThread&, CCirThread&) {};
+  return marker;
+}
+const MacroExportMarker& ExportMarker() { return MacroExportMarkerSlot(); }
 
 MacroCircuitOpener& Opener() {
   static MacroCircuitOpener opener = OpenMacroDocument;
@@ -120,6 +134,7 @@ class MacroExpansion {
  private:
   int Steps() {
     stage_ = 10;
+    localizeListed_ = IsLocalizeCollecting() && IsInLocalizeSelection(&part_);
     scope_ = c_.AddMacroInstance(kRowMacro, ScopePath(c_, part_).c_str(), nullptr);
     if (scope_ < 0) return kErrOutOfMemory;
     c_.instances[scope_].owner = &part_;
@@ -127,7 +142,7 @@ class MacroExpansion {
     const std::string fileText = fileAttribute ? fileAttribute : "";
     std::string fileName, title;
     if (const int r = ResolveMacroFile(c_, fileText, fileName, title, nullptr, &part_)) return r;
-    c_.subcktReader.Instance(scope_).name = title;  // the macro's name, for messages
+    SetMacroName(title);
 
     stage_ = 20;
     const bool hasParams = HasParamAttributes(part_);
@@ -157,22 +172,8 @@ class MacroExpansion {
     }
 
     stage_ = 40;
-    if (!macro && (result == 0 || result == kErrNoSuchFile) && !hasParams) {
-      std::string text;
-      if (FindMacroStatement(c_, text, title, part_)) {
-        if (const int r = ResolveMacroFile(c_, text, fileName, title, &parameters_.supplied, &part_)) return r;
-        c_.subcktReader.Instance(scope_).name = title;
-        positional_ = true;
-        if (!IsDirectFile(fileName)) {
-          result = kErrNoSuchFile;
-        } else {
-          result = 0;
-          macro = Opener()(fileName, kOpenMacroStatementFile, result);
-          if (macro) section = ActiveSection(*macro);
-          c_.instances[scope_].sourceIndex = AddSourceName(fileName.c_str());
-        }
-      }
-    }
+    if (!macro && result != kErrOutOfMemory && result != kErrMacroSearchSkipped && !hasParams)
+      if (const int r = FindMacroText(title, fileName, macro, section, result)) return r;
 
     stage_ = 50;
     if (!macro || result) {
@@ -187,10 +188,14 @@ class MacroExpansion {
 
     stage_ = 60;
     c_.instances[scope_].macroCircuit = macro;
+    if (c_.definitions && c_.definitions->exportMode) ExportMarker()(c_, *macro);
     if (const int r = c_.BuildMacroInstanceSections(scope_, section)) return r < 0 ? kErrAlreadyReported : r;
 
     stage_ = 70;
     if (const int r = CheckMacroRecursion(c_, scope_)) return r;
+
+    stage_ = 80;
+    if (const int r = ReportSectionMessage(*macro, section)) return r;
 
     stage_ = 90;
     if (const int r = CopyParts(*macro, section)) return r;
@@ -200,9 +205,13 @@ class MacroExpansion {
     if (const int r = CopyTexts(*macro, section)) return r;
 
     stage_ = 120;
-    if (const int r = ReadDefinitions()) return r;
+    if (const int r = ReadDefinitions(*macro, section)) return r;
     c_.renumberFlag = 1;
     if (const int r = c_.UpDateTheNodes(true, false, scope_, -1)) return r;
+
+    stage_ = 140;
+    if (c_.definitions && c_.definitions->rawText && parameters_.found)
+      SetMacroParamAttributes(c_, parameters_, part_, positional_);
 
     stage_ = 150;
     if (c_.definitions)
@@ -236,6 +245,68 @@ class MacroExpansion {
     return 0;
   }
 
+  // SetMacroInstanceNames' macro name: in export mode its blanks become "_"
+  // (it names the exported subcircuit).
+  void SetMacroName(std::string name) {
+    if (c_.definitions && c_.definitions->exportMode) std::replace(name.begin(), name.end(), ' ', '_');
+    c_.subcktReader.Instance(scope_).name = std::move(name);
+  }
+
+  // The macro's text from a ".MACRO" statement of the part's scope or from a
+  // model library: a file name with values given by position. On success
+  // `macro` and `section` are set and `result` is 0; without a text the
+  // result found so far stays (the library's error when it could not be
+  // read). A returned code ends the expansion (already reported).
+  int FindMacroText(const std::string& title, std::string& fileName, CCirThread*& macro, int& section,
+                    int& result) {
+    std::string text;
+    bool found = search_ && FindMacroStatement(c_, text, title, part_);
+    if (!found) {
+      const int searched = FindLibraryMacroText(c_, title, ScopeSection(), text);
+      if (searched > 0) {
+        result = searched;
+        return 0;
+      }
+      found = searched == 0;
+      if (!found && !search_) found = FindMacroStatement(c_, text, title, part_) != nullptr;
+    }
+    if (!found) return 0;
+    std::string name;
+    if (const int r = ResolveMacroFile(c_, text, fileName, name, &parameters_.supplied, &part_)) return r;
+    SetMacroName(name);
+    positional_ = true;
+    if (!IsDirectFile(fileName)) {
+      result = kErrNoSuchFile;
+      return 0;
+    }
+    result = 0;
+    macro = Opener()(fileName, kOpenMacroStatementFile, result);
+    if (macro) section = ActiveSection(*macro);
+    c_.instances[scope_].sourceIndex = AddSourceName(fileName.c_str());
+    return 0;
+  }
+
+  // The section libraries are searched in: that of the part's scope.
+  int ScopeSection() const {
+    const int scope = part_.place.macroInstance;
+    if (scope >= 2 && scope < c_.instanceCount) return c_.instances[scope].shownSection;
+    return c_.generation.currentSection;
+  }
+
+  // A macro section whose numbering left a pin without its node carries
+  // that as its message: the item it concerns is copied into the new scope
+  // to be shown there.
+  int ReportSectionMessage(const CCirThread& macro, int section) {
+    const CircuitSection* record = section >= 0 && section < macro.sectionCount ? &macro.sections[section] : nullptr;
+    if (!record || !record->unresolvedPinName) return 0;
+    DrawingItem* place = nullptr;
+    if (record->unresolvedPinPart) place = CopyDrawingItem(c_, *record->unresolvedPinPart, scope_);
+    if (!place) place = &part_;
+    const std::string name = GetScopedPartName(&c_, place);
+    ReportMessage(&c_, 0, "NE", place, kMsgPendingNodeError, name.c_str(), record->unresolvedPinName);
+    return kErrAlreadyReported;
+  }
+
   static int ActiveSection(const CCirThread& circuit) {
     const int s = circuit.FindFirstMainSection();
     return s >= 0 ? s : 0;
@@ -248,8 +319,12 @@ class MacroExpansion {
     for (CNode* n = macro.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
       if (PlaceCopied(macro, c_.instances[scope_], item->place, section) && macro.IsComponentEnabled(item, section)) {
-        bool copyable = false;
-        if (!CopyDrawingItem(c_, *item, scope_, &copyable) && copyable) return kErrOutOfMemory;
+        DrawingItem* copy = CopyDrawingItem(c_, *item, scope_);
+        if (!copy) return kErrOutOfMemory;
+        if (IsLocalizeCollecting()) {
+          ReplaceInLocalizeSelection(item, copy);
+          if (localizeListed_) AddToLocalizeSelection(copy);
+        }
       }
       if (n == last) break;
     }
@@ -283,9 +358,9 @@ class MacroExpansion {
     return 0;
   }
 
-  // The definition statements of the scope's texts, then the parameters of
-  // the instance passed in.
-  int ReadDefinitions() {
+  // The definition statements of the scope's texts and of the macro
+  // circuit's text pages, then the parameters of the instance passed in.
+  int ReadDefinitions(CCirThread& macro, int section) {
     CDefineTable* table = c_.definitions;
     if (!table) return 0;
     for (CNode* n = c_.gridTexts.head; n; n = n->next) {
@@ -298,6 +373,9 @@ class MacroExpansion {
       place.fileIndex = c_.instances[scope_].sourceIndex;
       if (const int r = ReadDefinitionStatement(*table, text->block.text, place, 0)) return r;
     }
+    // Statements of the text pages become texts of the scope (a
+    // .PARAMETERS or .MODEL written there is found with the others).
+    if (const int r = ReadMacroTextPages(c_, macro, section, scope_)) return r;
     if (const int r = FindParametersStatement(c_, kAnyTextKind, scope_, parameters_, &part_)) return r;
     if (!parameters_.found) return 0;
     return PassMacroParameters(c_, parameters_, positional_, part_, c_.instances[scope_].sourceIndex, scope_);
@@ -309,6 +387,7 @@ class MacroExpansion {
   int stage_ = 0;
   int scope_ = -1;
   bool positional_ = false;
+  bool localizeListed_ = false;
   MacroParameters parameters_;
 };
 
@@ -318,6 +397,42 @@ MacroCircuitOpener SetMacroCircuitOpener(MacroCircuitOpener opener) {
   MacroCircuitOpener old = std::move(Opener());
   Opener() = opener ? std::move(opener) : MacroCircuitOpener(OpenMacroDocument);
   return old;
+}
+
+MacroExportMarker SetMacroExportMarker(MacroExportMarker marker) {
+  MacroExportMarker old = std::move(MacroExportMarkerSlot());
+  MacroExportMarkerSlot() = marker ? std::move(marker) : MacroExportMarker([](CThread&, CCirThread&) {});
+  return old;
+}
+
+int ReadMacroTextPages(CThread& context, CCirThread& macro, int section, int scope) {
+  if (section < 0 || section >= macro.sectionCount || scope < 2 || scope >= context.instanceCount) return 0;
+  const MacroInstance& instance = context.instances[scope];
+  const CircuitSection& record = macro.sections[section];
+  const CircuitSection* own = section < instance.sectionCount ? &instance.sections[section] : nullptr;
+  GenerationState& g = context.generation;
+  struct Mark {
+    int& flag;
+    explicit Mark(int& f) : flag(f) { flag = 1; }
+    ~Mark() { flag = 0; }
+  } mark(g.macroTextPages);
+  for (int page = 0; page < record.pageCount; ++page) {
+    const CircuitPage& p = record.pages[page];
+    if (!p.Enable || p.Type != kPageText) continue;
+    if (own && (page >= own->pageCount || !own->pages[page].Enable)) continue;
+    const std::string text = CCirThread::GetPageText(p);
+    if (text.empty()) continue;
+    CTextFile source;
+    if (const int code = source.OpenMemoryText(text)) return code;
+    source.sourceIndex = instance.sourceIndex;
+    source.section = section;
+    source.page = page;
+    int result = ReadTextSource(context, source, scope, 0);
+    const int closed = source.Close();
+    if (result == 0) result = closed;
+    if (result) return result;
+  }
+  return 0;
 }
 
 int ProcessMacro(CThread& context, ComponentItem& part, bool searchAllowed) {
@@ -330,8 +445,15 @@ void InstallMacroProcessing() { SetMacroPartExpander(ProcessMacro); }
 
 namespace orvx {
 
-int InitTopLevelScopes(CThread& context) {
-  if (context.instanceCount > 2) FreeMacroInstances(context);
+int DocumentSourceIndex(const CThread& context) {
+  if (context.fileNameIndex >= 0) return context.fileNameIndex;
+  const std::string path = GenerationServices().DocumentPath(const_cast<CThread&>(context));
+  return path.empty() ? -1 : AddSourceName(path.c_str());
+}
+
+int InitTopLevelScopes(CThread& context, bool freeInstances) {
+  const bool keep = !freeInstances && context.instanceCount > 2;
+  if (context.instanceCount > 2 && !keep) FreeMacroInstances(context);
   if (context.instanceCount < 2) {
     const auto old = static_cast<std::uint64_t>(std::max(context.instanceCount, 0));
     if (!CRealloc(&context.instances, sizeof(MacroInstance) * 2, sizeof(MacroInstance) * old))
@@ -356,11 +478,11 @@ int InitTopLevelScopes(CThread& context) {
   top.kind = IsSchematicContext(context) ? kRowMacro : kRowSubckt;
   top.name = str_dup("");  // the top level's scope path is empty
   top.macroCircuit = &context;
-  top.sourceIndex = context.fileNameIndex;
+  top.sourceIndex = DocumentSourceIndex(context);
   top.shownSection = context.generation.currentSection;
   top.firstItem = context.items.head;
   top.firstGridText = context.gridTexts.head;
-  context.instanceCount = 2;
+  if (!keep) context.instanceCount = 2;
   if (!global.name || !top.name) return kErrOutOfMemory;
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/library_documents.h"
+#include "engine/spice/macro_process.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
 #include "engine/spice/part_kinds.h"
@@ -52,6 +53,12 @@ LibraryList& ContextLibraries(CThread& context) {
   // contexts of a parallel run never write the same file.
   if (it == Lists().end()) it = Lists().emplace(&context, LibraryList(&context, context.contextIndex)).first;
   return it->second;
+}
+
+int FindLibraryMacroText(CThread& context, std::string_view name, int section, std::string& text) {
+  LibraryList& libraries = SyncedLibraries(context);
+  libraries.SetSection(section);
+  return libraries.MacroTail(str_upper_copy(name), text);
 }
 
 void FreeContextLibraries(CThread& context) {
@@ -186,7 +193,10 @@ void InstallModelLibraryServices() {
   DefineTableHooks definitions = SetDefineTableHooks({});
   definitions.loadLibraryDefinitions = [](CThread* context, int row) {
     if (!context || !context->definitions) return 0;
+    const int own = DocumentSourceIndex(*context);
     return SyncedLibraries(*context).RunParamLines([&](const LibraryList::ParamLine& line) {
+      // The document's own statements were read by its definition pass.
+      if (own >= 0 && AddSourceName(line.file.c_str()) == own) return 0;
       SourcePos place;
       InitTextPlace(&place, kModelPlaceText, row, line.line, 0, 0, AddSourceName(line.file.c_str()));
       return ProcessParamLine(*context->definitions, line.text.c_str(), place);

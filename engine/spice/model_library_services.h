@@ -34,6 +34,11 @@ int CheckLibraryModels(CThread& context);
 // definition, with the macro instance's source set to its file.
 bool FindSubcktInLibraries(CThread& context, DrawingItem& part, std::string_view name, SubcktSource& out);
 
+// Search kind 14 for a macro part: the text behind "NAME" of a library's
+// ".MACRO NAME ..." statement, searched in `section`. 0 with the text, -1
+// when no library has it, or the error of a library that could not be read.
+int FindLibraryMacroText(CThread& context, std::string_view name, int section, std::string& text);
+
 // Fills the .LIB registrar, the model-library hooks and the subcircuit
 // reader's library search with these services.
 void InstallModelLibraryServices();

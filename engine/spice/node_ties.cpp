@@ -191,10 +191,18 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
     auto* item = static_cast<DrawingItem*>(n);
     if (item->kind != kItemComponent || !TakesPart(context, item) || !item->nodes) continue;
     auto* part = static_cast<ComponentItem*>(item);
-    if (!IsCallType(ComponentTypeOf(*part))) continue;
+    const int type = ComponentTypeOf(*part);
+    if (!IsCallType(type)) continue;
     for (int pin = 0; pin < part->nodeCount; ++pin) {
       GeneratedNode* node = nodeOf(part->nodes[pin]);
-      if (!node || node->kind != -1) continue;
+      if (!node) continue;
+      // A subcircuit pin of either kind takes the kind of the node it is
+      // wired to. The call's definition is its own (made for the call).
+      if (type == kRowSubckt && node->kind != -1 && part->definition && pin < static_cast<int>(part->definition->pins.size()) &&
+          part->definition->pins[static_cast<std::size_t>(pin)].kind == '?')
+        const_cast<ComponentDef*>(part->definition)->pins[static_cast<std::size_t>(pin)].kind =
+            node->kind == 1 ? 'd' : 'a';
+      if (node->kind != -1) continue;
       const int group = node->netGroup;
       for (int j = 0; j < table.used; ++j) {
         GeneratedNode& other = table.entries[static_cast<std::size_t>(j)];

@@ -138,6 +138,24 @@ TEST_F(NodeNumbering, AllAnalogSwitchAndDigitalLevelNodes) {
   EXPECT_EQ(gate->nodes[0], 1);
 }
 
+// A subcircuit pin of open kind takes the kind of the node it is wired to.
+TEST_F(NodeNumbering, OpenKindPinsOfACallTakeTheirNodesKind) {
+  ComponentDef own;
+  own.type = kRowSubckt;
+  own.pins = {PinDef{"IN", "", 0, 0, '?'}, PinDef{"OUT", "", 4, 0, '?'}, PinDef{"NC", "", 8, 0, '?'}};
+  Part(kDigitalGate, {"DIG"});
+  Part(kRowResistor, {"ANA", "0"});
+  ComponentItem* call = Part(kRowSubckt, {"DIG", "ANA", "ALONE"});
+  call->definition = &own;
+  ASSERT_EQ(NumberAnalogDigitalNodes(context, false), 0);
+  EXPECT_EQ(own.pins[0].kind, 'd');
+  EXPECT_EQ(own.pins[1].kind, 'a');
+  EXPECT_EQ(own.pins[2].kind, '?');  // its node is not decided
+  EXPECT_EQ(call->nodes[0], 1);      // digital node 1
+  EXPECT_EQ(call->nodes[1], 1);      // analog node 1
+  EXPECT_EQ(call->nodes[2], 0);
+}
+
 TEST_F(NodeNumbering, NodeOfCallPinsOnlyBecomesGround) {
   ComponentItem* call = Part(kRowSubckt, {"ONLYCALLS", "SHARED"});
   ComponentItem* resistor = Part(kRowResistor, {"SHARED", "0"});
