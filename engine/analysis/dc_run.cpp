@@ -154,7 +154,8 @@ int CG2DDoc::DCAnalysis() {
   t0.analysisKind = kAnalysisDC;
   abortAll = 0;
   casesFinished = 0;
-  branches.clear();
+  // An appended run keeps the branches of the runs before it.
+  branches.resize(std::min(branches.size(), static_cast<std::size_t>(runStorage.firstSlotOfRun)));
   progressPercent = -1;
   failedSweepValue = 0;
   dcRunTime = 0;
@@ -292,11 +293,11 @@ int CG2DDoc::DCAnalysis() {
             } else if ((prepared = ResolveSweepCells(*this, t))) {
               dc.errorCode = prepared;
             } else {
-              branches.push_back(
-                  {temperatures.current, casesFinished + static_cast<int>(batch.size()), 0, v2, s.value[1]});
-              t.currentBranch = static_cast<int>(branches.size()) - 1;
-              t.caseNumber = t.currentBranch;
+              // The branch of every curve and its record (temperature, case,
+              // second sweep value) open together.
               dc.errorCode = BeginBranch(&t);
+              t.caseNumber = t.currentBranch;
+              if (!dc.errorCode) branches.back().caseNumber = casesFinished + static_cast<int>(batch.size());
             }
             if (dc.errorCode) dc.caseError = 1;
             batch.push_back(&t);
