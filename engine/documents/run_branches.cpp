@@ -212,7 +212,9 @@ void OpenPointSlot(CG2DDoc& doc, CThread* context, int curve) {
   PlotWaveform& c = doc.plotRecords[curve];
   const std::size_t b = static_cast<std::size_t>(std::max(0, context ? context->currentBranch : 0));
   if (b >= c.lastPoint.size()) return;
-  for (int p = c.currentPoint; p >= c.lastPoint[b] + 2; --p)
+  // From one past the newest point: the newest point moves up too (the
+  // caller's count follows afterwards).
+  for (int p = c.currentPoint + 1; p >= c.lastPoint[b] + 2; --p)
     for (int column : {c.xColumn, c.yColumn}) {
       const double v = *doc.GetPointValue(context, column, p - 1);
       doc.SetPointValue(context, column, p, &v);

@@ -152,6 +152,9 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // the run's variable, a column per curve with its own X, one per Y.
   int PrepareRunStorage(CThread* context);
   using CG2DDoc::PrepareRunStorage;
+  // An automatically scaled curve's new range goes into its row's range
+  // text as "high,low"; a row that says "AutoAlways" keeps it.
+  void WriteRowRange(PlotWaveform& curve, int axis) override;
 
   // ---- Hooks of the curve set-up for services built elsewhere (headless:
   // nothing to do).
