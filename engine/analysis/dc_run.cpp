@@ -218,6 +218,13 @@ int CG2DDoc::DCAnalysis() {
       if (i > 0 && t->threadIndex == 0) t->threadIndex = i;
       if (i > 0) code = hooks.prepareContext(*t, t0);
       if (!code) code = t->DCSetup();
+      // A context after the first stores its case in its own store, as wide
+      // as the document's; its branch is merged after the batch.
+      if (!code && i > 0 && pointStore.Columns() > 0) {
+        t->columnCount = pointStore.Columns();
+        code = t->Setup(0, 0, 0);
+        if (!code) t->Restart();
+      }
       contexts.push_back(t);
     }
   }
@@ -233,6 +240,9 @@ int CG2DDoc::DCAnalysis() {
   auto runBatch = [&]() {
     if (batch.empty()) return;
     RunBatch(batch);
+    // The branches of the other contexts follow the first one's points.
+    for (CThread* t : batch)
+      if (t->caseSlot != 0 && t->Columns() > 0 && !t->prepareFailed.load()) MergeContextPoints(t);
     bool caseError = false;
     for (CThread* t : batch) {
       const int result = t->resultCode.load();
