@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/errors/result_codes.h"
+#include "core/resources/resource_texts.h"
 #include "core/services/saved_prompt.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/dc_sweep_state.h"
@@ -404,6 +405,21 @@ double BranchValueOfKind(const CG2DDoc& doc, int branch, int kind) {
   if (kind == kCaseKindSecondSweep) return r.dcValue2;
   if (kind >= kCaseKindStepRow && kind < kCaseKindStepRow + kCaseStepRows) return r.steppedValues[kind - kCaseKindStepRow];
   return 1.0;
+}
+
+std::optional<std::string> CaseKindName(CG2DDoc& doc, int kind) {
+  auto text = [](int id) {
+    char buffer[128];
+    LoadResText(buffer, sizeof buffer, id);
+    return std::string(buffer);
+  };
+  if (kind == kCaseKindTemperature) return text(kLabelTemperatureId);
+  if (kind == kCaseKindMonteCarlo) return text(kLabelCaseId);
+  if (kind == kCaseKindRun) return text(kLabelRunId);
+  if (kind == kCaseKindSecondSweep) return doc.sweepText[1];
+  if (kind >= kCaseKindStepRow && kind < kCaseKindStepRow + kCaseStepRows)
+    return GetStepParamName(doc, kind - kCaseKindStepRow, false);
+  return std::nullopt;
 }
 
 int CaseRowCount(const CaseDimensions& d) {

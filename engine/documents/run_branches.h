@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace orvx {
@@ -99,6 +101,14 @@ CaseDimensions DocumentCaseDimensions(const CG2DDoc& document);
 int FindBranch(const CG2DDoc& document, const CaseDimensions& dims, const PlotRowExtra& selection);
 // Value of a branch in a case kind (1.0 for any other kind).
 double BranchValueOfKind(const CG2DDoc& document, int branch, int kind);
+// The label of a case kind (temperature, case, run, the second sweep
+// variable's name, a step row's parameter name); none for another kind.
+inline constexpr int kLabelRunId = 20961;
+inline constexpr int kLabelTemperatureId = 20962;
+inline constexpr int kLabelAllId = 20963;  // the All entry of a case combo
+inline constexpr int kLabelCaseId = 20964;
+inline constexpr int kLabelSecondSweepId = 20965;
+std::optional<std::string> CaseKindName(CG2DDoc& document, int kind);
 // Number of case rows a page needs.
 int CaseRowCount(const CaseDimensions& dims);
 // Largest scroll position of a grid of pairs.

@@ -262,6 +262,10 @@ TEST_F(CaseSelection, AllMatchesNoBranchExactlyButListsEveryBranchOfItsAxis) {
   EXPECT_EQ(BranchValueOfKind(doc, 3, kCaseKindSecondSweep), 2000);
   EXPECT_EQ(BranchValueOfKind(doc, 4, kCaseKindTemperature), 20);
   EXPECT_EQ(BranchValueOfKind(doc, 4, kCaseKindCurve), 1.0);
+  doc.sweepText[1] = "R2";
+  EXPECT_EQ(CaseKindName(doc, kCaseKindSecondSweep), "R2");
+  EXPECT_EQ(CaseKindName(doc, kCaseKindRun), "Run");
+  EXPECT_EQ(CaseKindName(doc, kCaseKindCurve), std::nullopt);
 }
 
 TEST_F(CaseSelection, StepIndicesAllCountsAsZeroClampAndLinkedSteps) {
