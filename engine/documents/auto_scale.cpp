@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 
@@ -141,6 +142,18 @@ int CG2DDoc::GetLimitsRange(const PlotWaveform& curve, int axis, double* low, do
     } else if (CThread* t = GetDocThread(ownerDoc)) {
       *low = t->startTime;
       *high = t->stopTime;
+      found = true;
+    }
+  }
+  else if (analysisKind == kAnalysisDC && axis == 0) {
+    // The sweep variable itself runs over the sweep's range.
+    const std::string& x = curve.expressionText[0];
+    const bool sweep = str_equal_nocase(x, "DCINPUT1") ||
+                       (!sweepName.empty() && (str_equal_nocase(x, sweepName) || str_equal_nocase(x, "V(" + sweepName + ")") ||
+                                               str_equal_nocase(x, "I(" + sweepName + ")")));
+    if (sweep) {
+      *low = sweepStart[0];
+      *high = sweepEnd[0];
       found = true;
     }
   }

@@ -409,6 +409,27 @@ TEST_F(AutoScale, RescaleGivesReadableRangesAndSharesAGroup) {
   EXPECT_EQ(Curve(1).drawsOwnAxis, 0);
 }
 
+TEST_F(AutoScale, SweepVariableOnXTakesTheSweepsRange) {
+  Curve().expressionText[0] = "dcinput1";
+  Curve().autoScale[0] = kAxisAutomatic;
+  Curve().extents.minX = -3, Curve().extents.maxX = 99;
+  DCSweepSettings::sweepStart[0] = 5;
+  DCSweepSettings::sweepEnd[0] = 0;
+  Data(0, 7.3);
+  doc.RescaleAll(0, 0);
+  EXPECT_EQ(Curve().rangeLow[0], 5);  // the sweep's direction is kept
+  EXPECT_EQ(Curve().rangeHigh[0], 0);
+  EXPECT_EQ(Curve().gridStep[0], 1);
+  EXPECT_EQ(Curve().rangeHigh[1], 10);
+  // Any other X expression scales from its data.
+  Curve().expressionText[0] = "V(2)";
+  Curve().autoScale[0] = kAxisAutomatic;
+  doc.RescaleAll(0, 0);
+  EXPECT_EQ(Curve().rangeLow[0], -40);  // -3 .. 99: step 40 is the first to reach
+  EXPECT_EQ(Curve().rangeHigh[0], 160);
+  DCSweepSettings::sweepStart[0] = DCSweepSettings::sweepEnd[0] = 0;
+}
+
 TEST_F(AutoScale, RunRescalesAtAQuarterAndAtHalfOfEveryRun) {
   context.caseSlot = 0;
   Data(0, 7.3);
