@@ -144,13 +144,13 @@ int CG2DDoc::GetLimitsRange(const PlotWaveform& curve, int axis, double* low, do
       *high = t->stopTime;
       found = true;
     }
-  }
-  else if (analysisKind == kAnalysisDC && axis == 0) {
+  } else if (analysisKind == kAnalysisDC && axis == 0) {
     // The sweep variable itself runs over the sweep's range.
     const std::string& x = curve.expressionText[0];
     const bool sweep = str_equal_nocase(x, "DCINPUT1") ||
-                       (!sweepName.empty() && (str_equal_nocase(x, sweepName) || str_equal_nocase(x, "V(" + sweepName + ")") ||
-                                               str_equal_nocase(x, "I(" + sweepName + ")")));
+                       (!sweepName.empty() &&
+                        (str_equal_nocase(x, sweepName) || str_equal_nocase(x, "V(" + sweepName + ")") ||
+                         str_equal_nocase(x, "I(" + sweepName + ")")));
     if (sweep) {
       *low = sweepStart[0];
       *high = sweepEnd[0];
@@ -308,9 +308,8 @@ int CG2DDoc::MakeNiceScales(int updateUnits, int yOnly) {
         }
         c.span[a] = c.rangeHigh[a] - c.rangeLow[a];
       }
-      const double denominator =
-          std::max({std::fabs(c.previousLow[a]), std::fabs(c.previousHigh[a]), std::fabs(c.rangeLow[a]),
-                    std::fabs(c.rangeHigh[a]), scaleFloor});
+      const double denominator = std::max({std::fabs(c.previousLow[a]), std::fabs(c.previousHigh[a]),
+                                           std::fabs(c.rangeLow[a]), std::fabs(c.rangeHigh[a]), scaleFloor});
       if (std::fabs(c.previousLow[a] - c.rangeLow[a]) / denominator > kNoticeableChange ||
           std::fabs(c.previousHigh[a] - c.rangeHigh[a]) / denominator > kNoticeableChange)
         changed = 1;
@@ -355,8 +354,10 @@ void CG2DDoc::ChooseAxisOwners() {
       for (std::size_t j = 0; j < i && !shares; ++j) {
         const PlotWaveform& o = curves[j];
         if (!Visible(o) || o.digital || o.pageIndex != c.pageIndex || o.plotGroup != c.plotGroup) continue;
-        shares = o.rangeLow[1] == c.rangeLow[1] && o.rangeHigh[1] == c.rangeHigh[1] &&
-                 std::string_view(o.numberFormats[0][1].text) == std::string_view(c.numberFormats[0][1].text) && o.unitFactor[1] == c.unitFactor[1];
+        shares =
+            o.rangeLow[1] == c.rangeLow[1] && o.rangeHigh[1] == c.rangeHigh[1] &&
+            std::string_view(o.numberFormats[0][1].text) == std::string_view(c.numberFormats[0][1].text) &&
+            o.unitFactor[1] == c.unitFactor[1];
       }
     }
     c.drawsOwnAxis = shares ? 0 : 1;
@@ -367,7 +368,8 @@ void CG2DDoc::ChooseAxisOwners() {
     if (!Visible(c) || c.digital) continue;
     bool drawn = false;
     for (const PlotWaveform& o : curves)
-      if (Visible(o) && !o.digital && o.pageIndex == c.pageIndex && o.plotGroup == c.plotGroup && o.drawsOwnAxis)
+      if (Visible(o) && !o.digital && o.pageIndex == c.pageIndex && o.plotGroup == c.plotGroup &&
+          o.drawsOwnAxis)
         drawn = true;
     if (!drawn) c.drawsOwnAxis = 1;
   }
@@ -393,7 +395,8 @@ int CG2DDoc::RescaleAll(int force, int redraw) {
 }
 
 void CG2DDoc::RescaleDuringRun(CThread* context, const double* progress, int force) {
-  if (!context || context->caseSlot != 0 || probeMode || optimizerRun || modelProgramDriver || pauseFlag.load())
+  if (!context || context->caseSlot != 0 || probeMode || optimizerRun || modelProgramDriver ||
+      pauseFlag.load())
     return;
   bool rescale = force != 0;
   if (progress && !pssEnabled) {
@@ -438,7 +441,8 @@ void CG2DDoc::AutoScaleCursorGroup(int redraw, int yOnly) {
       for (PlotWaveform& c : InUse(*this))
         for (int a = 0; a < 2; ++a) {
           if (c.autoScale[a] == kAxisAutomaticKeepDirection) c.autoScale[a] = kAxisNotAutomatic;
-          if ((c.rangeLow[a] < c.rangeHigh[a]) != (c.ascending[a] != 0)) std::swap(c.rangeLow[a], c.rangeHigh[a]);
+          if ((c.rangeLow[a] < c.rangeHigh[a]) != (c.ascending[a] != 0))
+            std::swap(c.rangeLow[a], c.rangeHigh[a]);
           c.span[a] = c.rangeHigh[a] - c.rangeLow[a];
           c.ascending[a] = 1;
         }

@@ -333,7 +333,8 @@ bool Matches(const BranchRecord& r, const CaseDimensions& d, const PlotRowExtra&
   if (d.runsKept > 0 && !same(kCaseKindRun, s.run, r.runNumber - 1)) return false;
   if (d.temperatureList && !same(kCaseKindTemperature, s.temperature, r.temperatureIndex)) return false;
   if (d.monteCarlo && !same(kCaseKindMonteCarlo, s.monteCarlo, r.monteCarloRun - 1)) return false;
-  if (d.stepping && !(d.linkedSteps && axisKind >= kCaseKindStepRow && axisKind < kCaseKindStepRow + kCaseStepRows)) {
+  if (d.stepping &&
+      !(d.linkedSteps && axisKind >= kCaseKindStepRow && axisKind < kCaseKindStepRow + kCaseStepRows)) {
     for (int k = 0; k < kCaseStepRows; ++k) {
       if (!d.stepBound[k] || axisKind == kCaseKindStepRow + k) continue;
       const int selected = s.steps[k];
@@ -366,7 +367,8 @@ int PlotRowExtra::ListBranches(const CG2DDoc& doc, const CaseDimensions& dims, i
   lists[w].assign(static_cast<std::size_t>(count), -1);
   int k = 0;
   for (std::size_t b = 0; b < doc.branches.size(); ++b)
-    if (Matches(doc.branches[b], dims, *this, axisKind)) lists[w][static_cast<std::size_t>(k++)] = static_cast<int>(b);
+    if (Matches(doc.branches[b], dims, *this, axisKind))
+      lists[w][static_cast<std::size_t>(k++)] = static_cast<int>(b);
   return count;
 }
 
@@ -403,7 +405,8 @@ double BranchValueOfKind(const CG2DDoc& doc, int branch, int kind) {
   if (kind == kCaseKindMonteCarlo) return r.monteCarloRun;
   if (kind == kCaseKindRun) return r.runNumber;
   if (kind == kCaseKindSecondSweep) return r.dcValue2;
-  if (kind >= kCaseKindStepRow && kind < kCaseKindStepRow + kCaseStepRows) return r.steppedValues[kind - kCaseKindStepRow];
+  if (kind >= kCaseKindStepRow && kind < kCaseKindStepRow + kCaseStepRows)
+    return r.steppedValues[kind - kCaseKindStepRow];
   return 1.0;
 }
 
@@ -423,7 +426,8 @@ std::optional<std::string> CaseKindName(CG2DDoc& doc, int kind) {
 }
 
 int CaseRowCount(const CaseDimensions& d) {
-  int rows = (d.monteCarlo ? 1 : 0) + (d.runsKept > 1 ? 1 : 0) + (d.temperatureList ? 1 : 0) + (d.secondSweep ? 1 : 0);
+  int rows = (d.monteCarlo ? 1 : 0) + (d.runsKept > 1 ? 1 : 0) + (d.temperatureList ? 1 : 0) +
+             (d.secondSweep ? 1 : 0);
   for (int k = 0; k < kCaseStepRows; ++k)
     if (d.StepPresent(k)) ++rows;
   return rows;

@@ -37,7 +37,7 @@ struct RunStorageState {
   std::int32_t branchSlots = 0;     // slots allocated
   std::int32_t firstSlotOfRun = 0;  // first slot of the present run
   std::int32_t severalBranches = 0;
-  std::int32_t runNumber = 1;       // the run's number in the sequence of kept runs
+  std::int32_t runNumber = 1;  // the run's number in the sequence of kept runs
   std::int32_t runCounter = 1;
   // The curves keep the points of the runs before (accumulated plots):
   // their point counters, extents and branch tables are not reset.

@@ -181,8 +181,8 @@ TEST_F(RunBranches, ContextWithItsOwnStoreCountsFromZeroAndIsMergedAfterTheDocum
   EXPECT_EQ(Curve().lastPoint[1], -1);
   for (int k = 0; k < 2; ++k) Store(&context, k, k);
   for (int k = 0; k < 3; ++k) Store(&second, k, 100 + k);
-  EXPECT_EQ(Curve().lastPoint[1], 2);    // counted in its own store
-  EXPECT_EQ(Curve().currentPoint, 1);    // the document's store has two
+  EXPECT_EQ(Curve().lastPoint[1], 2);  // counted in its own store
+  EXPECT_EQ(Curve().currentPoint, 1);  // the document's store has two
   doc.MergeContextPoints(&second);
   EXPECT_EQ(Curve().firstPoint[1], 2);
   EXPECT_EQ(Curve().lastPoint[1], 4);
@@ -311,10 +311,10 @@ TEST(NiceAxisRange, ReadableEndsAndSteps) {
     int n;
     double outA, outB, step;
   } cases[] = {
-      {7.3, 0, 5, 10, 0, 2},       // steps 1.5 and 1.6 fall short, 2 fits
-      {-0.2, -7.3, 5, 2, -8, 2},   // worked on 0.2 .. 7.3, mirrored back
+      {7.3, 0, 5, 10, 0, 2},      // steps 1.5 and 1.6 fall short, 2 fits
+      {-0.2, -7.3, 5, 2, -8, 2},  // worked on 0.2 .. 7.3, mirrored back
       {0, 7.3, 5, 0, 10, 2},
-      {0, 1, 10, 0, 1.2, 0.12},         // step 0.1 ends at 0.9 with nine intervals
+      {0, 1, 10, 0, 1.2, 0.12},           // step 0.1 ends at 0.9 with nine intervals
       {0.5, 0.5, 5, 0.495, 0.57, 0.015},  // one value: a tenth above it
   };
   for (const Case& c : cases) {
@@ -352,12 +352,9 @@ TEST_F(AutoScale, DataRangesOfEqualEmptyAndNonFiniteExtents) {
     double low, high, outLow, outHigh;
     int zero;
   } cases[] = {
-      {5, 5, 2.5, 10, 0},
-      {-5, -5, -10, -2.5, 0},
-      {0, 0, -1, 1, 1},
-      {1e200, -1e200, 0, 10, 0},  // no point stored
-      {NAN, NAN, 0, 10, 0},
-      {-INFINITY, 3, 0, 10, 0},
+      {5, 5, 2.5, 10, 0},   {-5, -5, -10, -2.5, 0},
+      {0, 0, -1, 1, 1},     {1e200, -1e200, 0, 10, 0},  // no point stored
+      {NAN, NAN, 0, 10, 0}, {-INFINITY, 3, 0, 10, 0},
   };
   for (const Case& c : cases) {
     Curve().autoScale[1] = kAxisAutomatic;
