@@ -12,6 +12,7 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/dc_sweep_state.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/plot_stepping.h"
@@ -40,6 +41,10 @@ int SlotsPerRun(const CG2DDoc& doc, int keep) {
     const int temperatures = static_cast<int>(doc.temperatures.values.size());
     if (temperatures > 0 && !temperatureSwept) slots *= temperatures;
     if (dc) slots *= std::max(1, doc.sweepCount[1]);
+  } else if (doc.kind == kKindFFT) {
+    // One slot per branch of the plot the spectra are taken from.
+    const CG2DDoc* source = GetRunDocument();
+    slots = source ? static_cast<int>(source->branches.size()) : 1;
   }
   if (keep && doc.recordCount == 1) slots = 1;
   return std::max(1, slots);

@@ -125,6 +125,13 @@ TEST_F(RunBranches, BranchSlotsPerRunAndAppendedRuns) {
   EXPECT_EQ(doc.runStorage.branchSlots, 24);
   EXPECT_EQ(doc.runCount, 1);
   EXPECT_TRUE(doc.branches.empty());
+
+  // A spectrum window has a slot per branch of the run's plot.
+  doc.branches.resize(5);
+  CG2DDoc fft{0};
+  fft.kind = kKindFFT;
+  ASSERT_EQ(fft.PrepareRunStorage(0, -1), 0);
+  EXPECT_EQ(fft.runStorage.branchSlots, 5);
 }
 
 TEST_F(RunBranches, BranchesFollowEachOtherAndPointsFindTheirBranch) {
