@@ -603,7 +603,9 @@ constexpr StringEntry kProgramStrings[] = {
     {20925, "Range 2"},
     {20961, "Run"},
     {20962, "Temperature"},
+    {20963, "All"},
     {20964, "Case"},
+    {20965, "Sweep 2"},
 };
 
 constexpr bool SortedById() {

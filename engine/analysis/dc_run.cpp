@@ -155,7 +155,8 @@ int CG2DDoc::DCAnalysis() {
   t0.analysisKind = kAnalysisDC;
   abortAll = 0;
   casesFinished = 0;
-  branches.clear();
+  // An appended run keeps the branches of the runs before it.
+  branches.resize(std::min(branches.size(), static_cast<std::size_t>(runStorage.firstSlotOfRun)));
   progressPercent = -1;
   failedSweepValue = 0;
   dcRunTime = 0;
@@ -218,6 +219,13 @@ int CG2DDoc::DCAnalysis() {
       if (i > 0 && t->threadIndex == 0) t->threadIndex = i;
       if (i > 0) code = hooks.prepareContext(*t, t0);
       if (!code) code = t->DCSetup();
+      // A context after the first stores its case in its own store, as wide
+      // as the document's; its branch is merged after the batch.
+      if (!code && i > 0 && pointStore.Columns() > 0) {
+        t->columnCount = pointStore.Columns();
+        code = t->Setup(0, 0, 0);
+        if (!code) t->Restart();
+      }
       contexts.push_back(t);
     }
   }
@@ -233,6 +241,9 @@ int CG2DDoc::DCAnalysis() {
   auto runBatch = [&]() {
     if (batch.empty()) return;
     RunBatch(batch);
+    // The branches of the other contexts follow the first one's points.
+    for (CThread* t : batch)
+      if (t->caseSlot != 0 && t->Columns() > 0 && !t->prepareFailed.load()) MergeContextPoints(t);
     bool caseError = false;
     for (CThread* t : batch) {
       const int result = t->resultCode.load();
@@ -293,11 +304,11 @@ int CG2DDoc::DCAnalysis() {
             } else if ((prepared = ResolveSweepCells(*this, t))) {
               dc.errorCode = prepared;
             } else {
-              branches.push_back(
-                  {temperatures.current, casesFinished + static_cast<int>(batch.size()), 0, v2, s.value[1]});
-              t.currentBranch = static_cast<int>(branches.size()) - 1;
-              t.caseNumber = t.currentBranch;
+              // The branch of every curve and its record (temperature, case,
+              // second sweep value) open together.
               dc.errorCode = BeginBranch(&t);
+              t.caseNumber = t.currentBranch;
+              if (!dc.errorCode) branches.back().caseNumber = casesFinished + static_cast<int>(batch.size());
             }
             if (dc.errorCode) dc.caseError = 1;
             batch.push_back(&t);

@@ -105,19 +105,33 @@ int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int post
   PlotWaveform& c = plotRecords[curve];
   PlotWaveformContext* r = c.ContextRecord(context->contextIndex);
   if (!r) return 0;
-  const int point = c.currentPoint + 1;
+  // A store that takes nothing more (failed, or its counter at its end)
+  // stops this curve's points without an error of its own.
+  if (!AdvancePointCount(*this, context, curve)) return 0;
+  const int point = CurrentPointIndex(*this, context, curve);
+  const std::size_t branch = static_cast<std::size_t>(std::max(0, context->currentBranch));
+  auto takeBack = [&] {
+    if (&ChoosePointStore(pointStore, context) == &pointStore) {
+      --c.currentPoint;
+      if (branch < c.lastPoint.size() && c.lastPoint[branch] > c.currentPoint) c.lastPoint[branch] = c.currentPoint;
+    } else {
+      --c.lastPoint[branch];
+    }
+  };
   // In post-processing the shared independent-variable column already holds
   // the branch's values.
   if (!((postProcessingFlag || postProcessing) && c.xColumn == 0)) {
     const double x = r->xValue.re;
-    if (!SetPointValue(context, c.xColumn, point, &x)) return kErrOutOfMemory;
+    if (!SetPointValue(context, c.xColumn, point, &x)) {
+      takeBack();
+      return kErrOutOfMemory;
+    }
   }
   const double y = r->yValue.re;
-  if (!SetPointValue(context, c.yColumn, point, &y)) return kErrOutOfMemory;
-  c.currentPoint = point;
-  const std::size_t branch = static_cast<std::size_t>(std::max(0, context->currentBranch));
-  if (c.lastPoint.size() <= branch) c.lastPoint.resize(branch + 1, -1);
-  c.lastPoint[branch] = point;
+  if (!SetPointValue(context, c.yColumn, point, &y)) {
+    takeBack();
+    return kErrOutOfMemory;
+  }
   if (branch < c.branches.size()) {
     c.branches[branch].lastValue[0] = r->xValue.re;
     c.branches[branch].lastValue[1] = y;

@@ -29,6 +29,7 @@
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/function_states.h"
 #include "engine/documents/plot_states.h"
+#include "engine/documents/run_branches.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/value_statistics.h"
 #include "engine/state/state_exchange.h"
@@ -703,7 +704,9 @@ class CG2DDoc : public CAPDoc,
   // The case's stepped values: the first values at the first case of each
   // temperature, then the next combination (engine/stepping/plot_stepping.cpp).
   virtual int PrepareRunCase(CThread* context, int firstOfSteppedBatch);
-  virtual int BeginBranch(CThread* /*context*/) { return 0; }
+  // Opens the next branch of every curve for the context and fills its
+  // branch record (engine/documents/run_branches.cpp); 0.
+  virtual int BeginBranch(CThread* context);
   // Generates a context's circuit again for a case and applies the stepped
   // values; the default runs the generation body.
   virtual int ReRunGenerate(CThread* context, int flags);
@@ -723,7 +726,9 @@ class CG2DDoc : public CAPDoc,
   virtual void UpdateRunDisplay() {}
   // The plot's axes follow a run in progress (progress 0 .. 1 of the run);
   // a document that does not scale while a run goes leaves them.
-  virtual void RescaleDuringRun(CThread* /*context*/, const double* /*progress*/, int /*force*/) {}
+  // Rescales at the first 25 % and 50 % of every run, or when forced
+  // (engine/documents/auto_scale.cpp).
+  virtual void RescaleDuringRun(CThread* context, const double* progress, int force);
   virtual void RunMeasurements() {}
   // Points of the context's case into the document's store and branch tables.
   virtual void MergeContextPoints(CThread* context);
@@ -742,6 +747,40 @@ class CG2DDoc : public CAPDoc,
   // ---- curves (the plot records) and branches of the run
   // (engine/context/curve_services.cpp)
   std::vector<BranchRecord> branches;
+  // ---- run storage (engine/documents/run_branches.cpp): the point store
+  // and the curves' branch tables sized for a run (keep: only the added
+  // curve gets new columns); 0, 15002 or 15055.
+  RunStorageState runStorage;
+  int PrepareRunStorage(int keep, int addedCurve);
+  // ---- case selection (engine/documents/run_branches.cpp)
+  int FindBranch(const PlotRowExtra& selection) const {
+    return orvx::FindBranch(*this, DocumentCaseDimensions(*this), selection);
+  }
+  // ---- automatic scaling (engine/documents/auto_scale.cpp)
+  std::int32_t sameYScales = 0;        // every curve of a plot group shares one Y range
+  std::int32_t axisDivisions[2] = {};  // 0: free
+  std::int32_t cursorCurve = -1;       // the cursor's curve (cursor mode)
+  std::int32_t liveScaling = 0;        // set while a run plots: axes stay automatic
+  double scaleFloor = 1e-30;           // smallest denominator of the change test
+  std::int32_t rescaleLater = 0;       // a deferred rescale is due
+  // 1 when the analysis limits give the axis's range of the curve.
+  virtual int GetLimitsRange(const PlotWaveform& curve, int axis, double* low, double* high);
+  int ApplyLimitsRange(PlotWaveform& curve, int axis);
+  void ResetAxisScale(PlotWaveform& curve, int axis);
+  int FindDataRanges(int yOnly);
+  void UnifyGroupScales(int firstAxis, int lastAxis);
+  void UnifyGroupScalesFor(int yOnly) { UnifyGroupScales(yOnly, sameYScales ? 1 : 0); }
+  int MakeNiceScales(int updateUnits, int yOnly);
+  void ChooseAxisOwners();
+  int RescaleAll(int force, int redraw);
+  void AutoScaleCursorGroup(int redraw, int yOnly);
+  int NeedsAutoScale();
+  void OnSameYScales();
+  // A curve from a limits row gets its new range written into the row's
+  // range text ("AutoAlways" stays); the limits document overrides.
+  virtual void WriteRowRange(PlotWaveform& /*curve*/, int /*axis*/) {}
+  // A context that defers its redraws only marks the rescale.
+  virtual bool DefersRedraws(CThread* /*context*/) { return false; }
   // While set, storing a curve point leaves the shared independent-variable
   // column alone.
   std::int32_t postProcessing = 0;

@@ -56,6 +56,18 @@ struct BranchRecord {
   std::int32_t code = 0;  // a skipped case: why (its branch stays empty)
   std::int32_t dcIndex2 = 0;
   double dcValue2 = 0;
+  // What characterises the branch for the case selection and titles
+  // (filled when the branch is opened, engine/documents/run_branches.cpp).
+  std::int32_t temperatureIndex = 0;
+  std::int32_t stepCase = 1;      // 1-based
+  std::int32_t monteCarloRun = 1; // 1-based
+  double steppedValues[52] = {};
+  std::int32_t steppedIndices[52] = {};
+  std::int32_t runNumber = 1;
+  std::int32_t firstSlotOfRun = 0;
+  // The context's run range (start, end) and a third run value.
+  double runRange[3] = {0, 0, 0};
 };
+using RunBranchRecord = BranchRecord;
 
 }  // namespace orvx

@@ -734,17 +734,23 @@ void CG2DDoc::CollectRunResults(int* code, int* stop, int* finish, int* failed) 
 }
 
 void CG2DDoc::MergeContextPoints(CThread* context) {
+  // The context counted its branch from 0 in its own store; the branch goes
+  // after the newest point of each curve in the document's store.
   const std::size_t branch = static_cast<std::size_t>(std::max(0, context->currentBranch));
   for (PlotWaveform& c : Records()) {
     if (branch >= c.lastPoint.size()) continue;
-    const int first = branch < c.firstPoint.size() ? std::max(0, c.firstPoint[branch]) : 0;
-    const int last = c.lastPoint[branch];
-    for (int point = first; point <= last; ++point)
+    if (c.firstPoint.size() <= branch) c.firstPoint.resize(branch + 1, -1);
+    const int count = c.lastPoint[branch] + 1;
+    const int first = c.currentPoint + 1;
+    for (int k = 0; k < count; ++k)
       for (int column : {c.xColumn, c.yColumn}) {
-        const double value = *context->ReadPoint(column, point);
-        pointStore.WritePoint(column, point, &value);
+        const double value = *context->ReadPoint(column, k);
+        pointStore.WritePoint(column, first + k, &value);
       }
-    c.UpdateExtents(context->contextIndex, c.firstCountedPoint, last);
+    c.firstPoint[branch] = first;
+    c.lastPoint[branch] = first + count - 1;
+    c.currentPoint = std::max(c.currentPoint, c.lastPoint[branch]);
+    c.UpdateExtents(context->contextIndex, c.firstCountedPoint, c.lastPoint[branch]);
   }
 }
 

@@ -18,6 +18,8 @@
 
 namespace orvx {
 
+class CG2DDoc;
+
 inline constexpr int kPlotPanels = 16;
 inline constexpr int kPlotAxes = 3;  // 0 X, 1 Y, 2 a third axis
 inline constexpr int kPlotFormatTypes = 3;
@@ -31,6 +33,7 @@ inline constexpr int kPlotSmith = 2;
 // Automatic-scaling marks of an axis.
 inline constexpr int kAxisNotAutomatic = -1;
 inline constexpr int kAxisAutomatic = -2;
+inline constexpr int kAxisAutomaticKeepDirection = -3;  // scaled, with low and high kept in their order
 
 // One run branch of a curve: the compiled X and Y expressions, the display
 // flags of the compiled Y expression (radix and bus bits) and, per axis, its
@@ -57,16 +60,45 @@ struct CurveCacheEntry {
   std::vector<std::uint8_t> marks;
 };
 
-// The case selection of a curve row: one index per dimension (kCaseAll for
-// all values), its text and four words.
+struct CaseDimensions;
+
+// The case selection of a curve row or of a plot record: one index per
+// dimension (kCaseAll for all values), and two lists of the branches that
+// match it; then the row's text and four words.
 struct PlotRowExtra {
-  std::vector<std::int32_t> selection;
+  static constexpr int kStepRows = 52;
+  std::int32_t temperature = 0;  // index into the temperature list
+  std::int32_t monteCarlo = 0;   // 0-based case
+  std::int32_t secondSweep = 0;  // index into the second sweep variable's values
+  std::int32_t run = 0;          // 0-based kept run
+  std::int32_t steps[kStepRows] = {};
+  // The two branch lists: a count and the branch indices.
+  std::int32_t listCount[2] = {0, 0};
+  std::vector<std::int32_t> lists[2];
   std::string text;
   std::int32_t words[4] = {0, 0, 0, 0};
 
+  // Zeroes every field.
   void Clear() { *this = PlotRowExtra{}; }
+  // Temperature, Monte Carlo case, second sweep and the step indices become
+  // 0; the run index stays.
+  void Reset();
+  // The 56 indices.
+  void Copy(const PlotRowExtra& src);
   // The selection, a copy of the text and the four words.
   static void CopyAll(PlotRowExtra* dst, const PlotRowExtra& src) { *dst = src; }
+  void FreeList(int which) {
+    lists[which & 1].clear();
+    listCount[which & 1] = 0;
+  }
+  // Fills list `which` with every branch of the document that matches the
+  // selection when the dimension of axisKind is not tested (an All index
+  // then matches every value of its dimension; -1: exact, as FindBranch);
+  // returns their number, -1 when none (the count is stored either way).
+  // A null document only counts nothing.
+  int ListBranches(const CG2DDoc& document, const CaseDimensions& dims, int axisKind, int which = 0);
+  // Each index into its dimension's range; All stays All.
+  void Clamp(const CaseDimensions& dims);
 };
 
 // Graphic handles of a record belong to the window layer, which registers
@@ -170,6 +202,23 @@ struct PlotWaveform {
   // ---- what the curve set-up writes (plots/curves)
   std::int32_t pageIndex = 0;         // plot page of the curve
   std::int32_t autoScale[2] = {kAxisNotAutomatic, kAxisNotAutomatic};
+  // ---- automatic scaling (engine/documents/auto_scale.cpp): per axis the
+  // range and grid step of the last scaling (to notice a change), the mark
+  // of a data range that was a single 0, whether low < high before a
+  // cursor-group rescale, and the factor of the axis's displayed unit.
+  double previousLow[2] = {0, 0};
+  double previousHigh[2] = {0, 0};
+  double previousStep[2] = {0, 0};
+  std::int32_t zeroRange[2] = {0, 0};
+  std::int32_t ascending[2] = {1, 1};
+  double unitFactor[2] = {1, 1};
+  std::int32_t shareScale = 1;    // may share the Y axis of an equal curve of its plot group
+  std::int32_t drawsOwnAxis = 1;  // draws its own Y axis
+  std::int32_t noDataYet = 0;     // nothing stored for the curve yet
+  // Scaling state -2 with the default range: a decade from 1 on a
+  // logarithmic axis, -10 to 10 on a linear one (the grid step then the
+  // span over the divisions).
+  void ResetAxisScale(int axis, int divisions);
   double boldStep[2] = {0, 0};        // second grid spacing per axis
   std::uint32_t curveFlags = 0;       // OR of the add-curve flag bits; 0x4: drawn while the run goes on
   std::int32_t fromText = 0;          // made from an expression text

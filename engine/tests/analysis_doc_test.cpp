@@ -453,7 +453,8 @@ TEST_F(AnalysisDocTest, CopiedRecordSharesNoHandlesCachesOrTexts) {
   PlotWaveform src, dst;
   src.expressionText[1] = "v(out)";
   src.rowExtra.text = "case";
-  src.rowExtra.selection = {kCaseAll, 2};
+  src.rowExtra.temperature = kCaseAll;
+  src.rowExtra.monteCarlo = 2;
   src.fontHandles[3] = 77;
   src.backgroundBitmap = 5;
   src.branchStarts = {0, 10};
@@ -471,7 +472,8 @@ TEST_F(AnalysisDocTest, CopiedRecordSharesNoHandlesCachesOrTexts) {
   FreePlotRecordContents(&src);
   EXPECT_EQ(dst.expressionText[1], "v(out)");
   EXPECT_EQ(dst.rowExtra.text, "case");
-  EXPECT_EQ(dst.rowExtra.selection, (std::vector<std::int32_t>{kCaseAll, 2}));
+  EXPECT_EQ(dst.rowExtra.temperature, kCaseAll);
+  EXPECT_EQ(dst.rowExtra.monteCarlo, 2);
   EXPECT_EQ(dst.rangeHigh[1], 9.0);
   EXPECT_EQ(dst.offset[2][1], 4.0);
   EXPECT_EQ(dst.scaleUnit[1], "None");

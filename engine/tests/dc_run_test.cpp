@@ -68,11 +68,16 @@ class Plot : public CG2DDoc {
     std::lock_guard<std::mutex> hold(lock);
     if (t->contextIndex == 0) progress.push_back(*fraction);
   }
+  bool storeCurves = false;  // the curve X = V1, Y = V(2) is stored as a run stores it
   int PlotDCPoint(CThread* t) override {
     const DCSweepState& s = SweepStateOf(*this, *t);
     std::lock_guard<std::mutex> hold(lock);
     points.push_back({t->contextIndex, t->currentBranch, s.value[0], s.value[1], t->solution[2]});
-    return 0;
+    if (!storeCurves) return 0;
+    PlotWaveformContext& r = plotRecords[0].contexts[static_cast<std::size_t>(t->contextIndex)];
+    r.xValue.re = s.value[0];
+    r.yValue.re = t->solution[2];
+    return CG2DDoc::PlotDCPoint(t);
   }
 };
 
@@ -358,6 +363,43 @@ TEST_F(DCRun, RefusalsBeforeAnyCaseRuns) {
   EXPECT_EQ(Run(), kErrAlreadyReported);
   EXPECT_TRUE(Reported(kMsgUnknownSweepPart));
   EXPECT_TRUE(plot.points.empty());
+}
+
+TEST_F(DCRun, EachCaseOpensItsBranchInTheCurveOnOneOrTwoContexts) {
+  ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 1, plot.recordTotal, &plot.recordCapacity, 4), 0);
+  plot.recordTotal = plot.recordCount = 1;
+  plot.plotRecords[0].contexts.resize(2);
+  plot.kind = kKindPlot2D;
+  plot.storeCurves = true;
+  DCHooks().prepareContext = [](CThread& c, CThread&) {
+    if (!g_dividers.count(c.contextIndex)) Fill(c);
+    return 0;
+  };
+  DCHooks().runBatch = [](std::vector<CThread*>& batch) {
+    for (CThread* c : batch) c->resultCode = c->DCThread();
+  };
+  const double outer[] = {1e3, 3e3, 2e3};
+  for (int contexts : {1, 2}) {
+    circuit->runThreadCount = contexts;
+    ASSERT_EQ(plot.PrepareRunStorage(0, -1), 0);
+    plot.pointStore.Restart();
+    ASSERT_EQ(Run(), 0);
+    const PlotWaveform& c = plot.plotRecords[0];
+    ASSERT_EQ(plot.branches.size(), 3u);
+    for (int b = 0; b < 3; ++b) {
+      EXPECT_EQ(c.firstPoint[static_cast<std::size_t>(b)], 5 * b) << contexts;
+      EXPECT_EQ(c.lastPoint[static_cast<std::size_t>(b)], 5 * b + 4) << contexts;
+      EXPECT_EQ(plot.branches[static_cast<std::size_t>(b)].dcValue2, outer[b]);
+      EXPECT_EQ(FindBranchOfPoint(plot, 5 * b + 2, 0), b);
+      for (int k = 0; k < 5; ++k) {
+        const double x = GetBranchPointValue(plot, c.xColumn, k, 0, b);
+        EXPECT_EQ(x, 0.5 * k);
+        EXPECT_NEAR(GetBranchPointValue(plot, c.yColumn, k, 0, b), x * outer[b] / (1e3 + outer[b]), 1e-9)
+            << contexts << " " << b << " " << k;
+      }
+    }
+    EXPECT_EQ(c.currentPoint, 14);
+  }
 }
 
 }  // namespace

@@ -260,9 +260,12 @@ int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::u
     rec.alias = row ? row->alias : std::string();
     if (row) {
       const CaseSelection& cases = row->waveformSave.cases;
-      rec.rowExtra.selection = {cases.tempCase, cases.mcCase, cases.dcVar2Case, cases.run};
-      rec.rowExtra.selection.insert(rec.rowExtra.selection.end(), std::begin(cases.stepping),
-                                    std::end(cases.stepping));
+      rec.rowExtra.temperature = cases.tempCase;
+      rec.rowExtra.monteCarlo = cases.mcCase;
+      rec.rowExtra.secondSweep = cases.dcVar2Case;
+      rec.rowExtra.run = cases.run;
+      const std::size_t steps = std::min(std::size(cases.stepping), std::size(rec.rowExtra.steps));
+      std::copy_n(std::begin(cases.stepping), steps, std::begin(rec.rowExtra.steps));
       rec.rowExtra.text = row->waveformSave.title;
     }
   }

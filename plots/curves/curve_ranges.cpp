@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 #include "core/numbers/evaluate_text.h"
@@ -175,6 +177,16 @@ int CAnalysisLimitsDoc::ComputeCurveRanges(CThread* context, int curve, int rowI
   }
   if (distortion && context) context->stopTime = savedStop;
   return reporting ? error : 0;
+}
+
+void CAnalysisLimitsDoc::WriteRowRange(PlotWaveform& c, int axis) {
+  if (axis < 0 || axis > 1 || c.rowIndex < 0 || c.rowIndex >= PlotRowCount()) return;
+  PlotRow& row = rows[static_cast<std::size_t>(c.rowIndex)];
+  std::string& text = axis == 0 ? row.xRng : row.yRng;
+  if (str_equal_nocase(text, "AutoAlways")) return;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.6g,%.6g", c.rangeHigh[axis], c.rangeLow[axis]);
+  text = buffer;
 }
 
 }  // namespace orvx

@@ -135,15 +135,9 @@ void CAnalysisLimitsDoc::DiscardCurve(int curve, int measurementCount) {
 // ---------------------------------------------------------------- storage
 
 int CAnalysisLimitsDoc::PrepareRunStorage(CThread* /*context*/) {
-  int column = 1;  // column 0: the run's own variable
-  for (int i = 0; i < recordCount; ++i) {
-    PlotWaveform& c = plotRecords[i];
-    c.xColumn = (c.curveFlags & 0x11) ? column++ : 0;
-    c.yColumn = column++;
-  }
-  const int old = pointStore.Columns();
-  pointStore.columnCount = column;
-  return pointStore.Setup(0, old, 0);
+  // Accumulated runs go on from the points of the runs before.
+  runStorage.accumulating = !probeMode && curveSetup.accumulatePlots && curveSetup.accumulatedRuns > 0;
+  return CG2DDoc::PrepareRunStorage(0, -1);
 }
 
 // ---------------------------------------------------------------- set-up

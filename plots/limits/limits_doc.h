@@ -151,6 +151,10 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // Sizes the document's point store for the curves of context 0: column 0
   // the run's variable, a column per curve with its own X, one per Y.
   int PrepareRunStorage(CThread* context);
+  using CG2DDoc::PrepareRunStorage;
+  // An automatically scaled curve's new range goes into its row's range
+  // text as "high,low"; a row that says "AutoAlways" keeps it.
+  void WriteRowRange(PlotWaveform& curve, int axis) override;
 
   // ---- Hooks of the curve set-up for services built elsewhere (headless:
   // nothing to do).

@@ -307,6 +307,25 @@ TEST_F(CurveSetup, AccumulatedRunsKeepTheirExtents) {
   EXPECT_EQ(Curve(0).contexts[0].ring.Pending(), 0);
 }
 
+TEST_F(CurveSetup, ScaledRangeGoesIntoAnAutoRowButNeverIntoAnAutoAlwaysRow) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "1", "T", "V(OUT)");
+  Row("", "1", "T", "V(IN)").yRng = "AutoAlways";
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  ASSERT_EQ(d.recordCount, 2);
+  d.kind = kKindPlot2D;
+  d.axisDivisions[1] = 5;
+  for (int i = 0; i < 2; ++i) {
+    Curve(i).extents.minY = 0;
+    Curve(i).extents.maxY = 7.3;
+  }
+  d.RescaleAll(0, 0);
+  EXPECT_EQ(d.rows[0].yRng, "10,0");
+  EXPECT_EQ(d.rows[1].yRng, "AutoAlways");
+  EXPECT_EQ(Curve(1).rangeHigh[1], 10);
+  EXPECT_EQ(d.rows[0].xRng, "1m,0");  // a fixed range stays as written
+}
+
 TEST_F(CurveSetup, CompileWarningsGoToTheRow) {
   CAnalysisLimitsDoc& d = Doc();
   Row("", "1", "FFT(V(OUT))", "V(OUT)");  // a whole-waveform function on X
