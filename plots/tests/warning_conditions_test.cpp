@@ -22,22 +22,34 @@
 namespace orvx {
 namespace {
 
+// The warning reader, its compile pass and its freeing installed for a test,
+// with no run analysis current; everything is put back afterwards.
+class WarningServicesScope {
+ public:
+  WarningServicesScope() : saved_(CurrentAnalysisType()) {
+    SetCurrentAnalysisType(-1);
+    InstallWarningConditions();
+  }
+  ~WarningServicesScope() {
+    SetCurrentAnalysisType(saved_);
+    RegisterSetUpReader(SetUpReader::kWarning, nullptr);
+    RegisterGenPass(GenPass::kCompileWarningConditions, nullptr);
+    RegisterGenPass(GenPass::kFreeWarningRecords, nullptr);
+  }
+  WarningServicesScope(const WarningServicesScope&) = delete;
+  WarningServicesScope& operator=(const WarningServicesScope&) = delete;
+
+ private:
+  int saved_;
+};
+
 class WarningConditions : public ::testing::Test {
  protected:
   void SetUp() override {
     host.mainWindow = true;
     Services::SetReportHost(&host);
-    saved = CurrentAnalysisType();
-    SetCurrentAnalysisType(-1);
-    InstallWarningConditions();
     place.placeKind = 2;
     place.macroInstance = 1;
-  }
-  void TearDown() override {
-    SetCurrentAnalysisType(saved);
-    RegisterSetUpReader(SetUpReader::kWarning, nullptr);
-    RegisterGenPass(GenPass::kCompileWarningConditions, nullptr);
-    RegisterGenPass(GenPass::kFreeWarningRecords, nullptr);
   }
   // Read through generation's dot-command seam, as a circuit text would.
   int Read(const std::string& line) {
@@ -46,10 +58,10 @@ class WarningConditions : public ::testing::Test {
   std::string LastError() const { return host.errorWindow.empty() ? "" : host.errorWindow.back().text; }
 
   ScopedServicesReset services;
+  WarningServicesScope warningServices;
   doubles::RecordingReportHost host;
   CThread context;
   SourcePos place;
-  int saved = -1;
 };
 
 TEST_F(WarningConditions, StatementsGiveNameMessageConditionAndValue) {
@@ -155,16 +167,6 @@ class WarningPatternCircuit : public testing_support::PartFixture {
   void SetUp() override {
     PartFixture::SetUp();
     context.exprCircuit = std::make_unique<CThreadExprCircuit>(context);
-    saved = CurrentAnalysisType();
-    SetCurrentAnalysisType(-1);
-    InstallWarningConditions();
-  }
-  void TearDown() override {
-    SetCurrentAnalysisType(saved);
-    RegisterSetUpReader(SetUpReader::kWarning, nullptr);
-    RegisterGenPass(GenPass::kCompileWarningConditions, nullptr);
-    RegisterGenPass(GenPass::kFreeWarningRecords, nullptr);
-    PartFixture::TearDown();
   }
   void Resistor(const char* name, int n1, int n2) {
     auto* r = NewDeviceRecord<CResistorRecord>(context.families[kFamResistor]);
@@ -172,7 +174,7 @@ class WarningPatternCircuit : public testing_support::PartFixture {
     r->node1 = n1;
     r->node2 = n2;
   }
-  int saved = -1;
+  WarningServicesScope warningServices;
 };
 
 // A condition that names parts by a pattern becomes one warning per
@@ -216,18 +218,8 @@ class WarningsDuringRun : public testing_support::BranchOutputFixture {
  protected:
   void SetUp() override {
     BranchOutputFixture::SetUp();
-    saved = CurrentAnalysisType();
-    SetCurrentAnalysisType(-1);
-    InstallWarningConditions();
     place.placeKind = 2;
     place.macroInstance = 1;
-  }
-  void TearDown() override {
-    SetCurrentAnalysisType(saved);
-    RegisterSetUpReader(SetUpReader::kWarning, nullptr);
-    RegisterGenPass(GenPass::kCompileWarningConditions, nullptr);
-    RegisterGenPass(GenPass::kFreeWarningRecords, nullptr);
-    BranchOutputFixture::TearDown();
   }
   void Read(const std::string& line) {
     ASSERT_EQ(GenerationServices().ReadDotCommand(*context, SetUpReader::kWarning, line, place), 0) << line;
@@ -239,8 +231,8 @@ class WarningsDuringRun : public testing_support::BranchOutputFixture {
       ASSERT_EQ(plot.ListWarnings(context), 0) << t;
     }
   }
+  WarningServicesScope warningServices;
   SourcePos place;
-  int saved = -1;
 };
 
 TEST_F(WarningsDuringRun, FireOnceAtTheFirstTruePointWithNameValueAndTime) {
