@@ -5,10 +5,13 @@
 // simulator's .op of the same deck.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -26,6 +29,8 @@
 
 namespace orvx::testing {
 namespace {
+
+double RowValue(const std::string& text, std::size_t from, const std::string& label);
 
 class OpListing : public TransistorTest {
  protected:
@@ -52,6 +57,43 @@ class OpListing : public TransistorTest {
     text << in.rdbuf();
     std::filesystem::remove(path);
     return text.str();
+  }
+  // The solved circuit's report with twelve digits beside the reference's
+  // .op of the same circuit (its deck saving the device's drain current and
+  // conductances), and where the device block of the model kind starts.
+  struct Listed {
+    std::string text;
+    std::size_t block = std::string::npos;
+    std::map<std::string, double> ref;
+  };
+  Listed ListAgainstReference(const char* modelKind, const std::string& deck, const std::string& device) {
+    MarkDevicesForOperatingPointReport(t);
+    Listed l;
+    EXPECT_EQ(Prepare(), 0);
+    EXPECT_EQ(OperatingPoint(3), 0);
+    CG2DDoc plot(0, 0);
+    plot.numericOut.settings.write = plot.numericOut.settings.operatingPoint = 1;
+    plot.numericOut.settings.format = FormatSpec{0, "12E", 12, 'E'};
+    l.text = Report(plot);
+    l.ref = RunReferenceSimulator(deck + ".save all @" + device + "[id] @" + device + "[gm] @" + device + "[gds]\n" +
+                                  std::string(kReferenceOptions));
+    EXPECT_FALSE(l.ref.empty());
+    l.block = l.text.find("Instance:", l.text.find(modelKind));
+    EXPECT_NE(l.block, std::string::npos) << l.text;
+    return l;
+  }
+  // The listed drain current and conductances against the reference's.
+  static void ExpectDrainRows(const Listed& l, const std::string& device) {
+    if (l.ref.empty() || l.block == std::string::npos) return;
+    const double id = l.ref.at("i(@" + device + "[id])");
+    EXPECT_NEAR(RowValue(l.text, l.block, "ID"), id, 1e-4 * std::fabs(id));
+    EXPECT_NEAR(RowValue(l.text, l.block, "Id"), id, 1e-4 * std::fabs(id));
+    for (const char* g : {"gm", "gds"}) {
+      const double want = l.ref.at("@" + device + "[" + g + "]");
+      std::string label = g;
+      for (char& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_NEAR(RowValue(l.text, l.block, label), want, 1e-4 * want) << label;
+    }
   }
 };
 
@@ -211,29 +253,20 @@ TEST_F(OpListing, MosfetQuantitiesAndSingleDeviceText) {
   m->l = 2e-6;
   m->w = 10e-6;
   m->given = 3;  // L and W
-  MarkDevicesForOperatingPointReport(t);
-  ASSERT_EQ(Prepare(), 0);
-  ASSERT_EQ(OperatingPoint(3), 0);
-
+  const Listed listed = ListAgainstReference(
+      "NMOS", "nmos\nV1 1 0 5\nV2 2 0 2\nR1 1 3 10k\nM1 3 2 0 0 nm L=2u W=10u\n"
+              ".model nm nmos(level=1 vto=0.8 kp=50u lambda=0.02)\n",
+      "m1");
+  ASSERT_FALSE(listed.ref.empty());
+  ASSERT_NE(listed.block, std::string::npos);
+  ExpectDrainRows(listed, "m1");
+  // VTO at VBS = 0 (the reference gives none at level 1).
+  EXPECT_NEAR(RowValue(listed.text, listed.block, "VTH"), 0.8, 1e-12);
+  EXPECT_NEAR(RowValue(listed.text, listed.block, "VDS"), listed.ref.at("v(3)"), kAgreement);
+  const double id = listed.ref.at("i(@m1[id])");
   CG2DDoc plot(0, 0);
   plot.numericOut.settings.write = plot.numericOut.settings.operatingPoint = 1;
   plot.numericOut.settings.format = FormatSpec{0, "12E", 12, 'E'};
-  const std::string text = Report(plot);
-  const auto ref = RunReferenceSimulator(
-      "nmos\nV1 1 0 5\nV2 2 0 2\nR1 1 3 10k\nM1 3 2 0 0 nm L=2u W=10u\n"
-      ".model nm nmos(level=1 vto=0.8 kp=50u lambda=0.02)\n"
-      ".save all @m1[id] @m1[gm] @m1[gds]\n" +
-      std::string(kReferenceOptions));
-  ASSERT_FALSE(ref.empty());
-  const std::size_t block = text.find("Instance:", text.find("NMOS"));
-  ASSERT_NE(block, std::string::npos) << text;
-  const double id = ref.at("i(@m1[id])");
-  EXPECT_NEAR(RowValue(text, block, "ID"), id, 1e-4 * std::fabs(id));
-  EXPECT_NEAR(RowValue(text, block, "GM"), ref.at("@m1[gm]"), 1e-4 * ref.at("@m1[gm]"));
-  EXPECT_NEAR(RowValue(text, block, "GDS"), ref.at("@m1[gds]"), 1e-4 * ref.at("@m1[gds]"));
-  EXPECT_NEAR(RowValue(text, block, "VTH"), 0.8, 1e-12);  // VTO at VBS = 0 (the reference gives none at level 1)
-  EXPECT_NEAR(RowValue(text, block, "VDS"), ref.at("v(3)"), kAgreement);
-  EXPECT_NEAR(RowValue(text, block, "Id"), id, 1e-4 * std::fabs(id));
 
   // The compact text of the one device: rows as "NAME=value ", given
   // instance values only.
@@ -268,30 +301,16 @@ TEST_F(OpListing, JfetQuantitiesMatchTheReference) {
   j->drain = j->innerDrain = 3;
   j->gate = 2;
   j->source = j->innerSource = 0;
-  MarkDevicesForOperatingPointReport(t);
-  ASSERT_EQ(Prepare(), 0);
-  ASSERT_EQ(OperatingPoint(3), 0);
-
-  CG2DDoc plot(0, 0);
-  plot.numericOut.settings.write = plot.numericOut.settings.operatingPoint = 1;
-  plot.numericOut.settings.format = FormatSpec{0, "12E", 12, 'E'};
-  const std::string text = Report(plot);
-  const auto ref = RunReferenceSimulator(
-      "jfet\nV1 1 0 10\nV2 2 0 -0.8\nR1 1 3 4.7k\nJ1 3 2 0 jm\n"
-      ".model jm njf(vto=-2 beta=1m lambda=0.02 is=1e-14)\n"
-      ".save all @j1[id] @j1[gm] @j1[gds]\n" +
-      std::string(kReferenceOptions));
-  ASSERT_FALSE(ref.empty());
-  const std::size_t block = text.find("Instance:", text.find("NJF"));
-  ASSERT_NE(block, std::string::npos) << text;
-  const double id = ref.at("i(@j1[id])");
-  EXPECT_NEAR(RowValue(text, block, "ID"), id, 1e-4 * std::fabs(id));
-  EXPECT_NEAR(RowValue(text, block, "GM"), ref.at("@j1[gm]"), 1e-4 * ref.at("@j1[gm]"));
-  EXPECT_NEAR(RowValue(text, block, "GDS"), ref.at("@j1[gds]"), 1e-4 * ref.at("@j1[gds]"));
-  EXPECT_NEAR(RowValue(text, block, "VDS"), ref.at("v(3)"), kAgreement);
-  EXPECT_NEAR(RowValue(text, block, "VGS"), -0.8, kAgreement);
-  EXPECT_NEAR(RowValue(text, block, "VGD"), -0.8 - ref.at("v(3)"), kAgreement);
-  EXPECT_NEAR(RowValue(text, block, "Id"), id, 1e-4 * std::fabs(id));
+  const Listed l = ListAgainstReference(
+      "NJF", "jfet\nV1 1 0 10\nV2 2 0 -0.8\nR1 1 3 4.7k\nJ1 3 2 0 jm\n"
+             ".model jm njf(vto=-2 beta=1m lambda=0.02 is=1e-14)\n",
+      "j1");
+  ASSERT_FALSE(l.ref.empty());
+  ASSERT_NE(l.block, std::string::npos);
+  ExpectDrainRows(l, "j1");
+  EXPECT_NEAR(RowValue(l.text, l.block, "VDS"), l.ref.at("v(3)"), kAgreement);
+  EXPECT_NEAR(RowValue(l.text, l.block, "VGS"), -0.8, kAgreement);
+  EXPECT_NEAR(RowValue(l.text, l.block, "VGD"), -0.8 - l.ref.at("v(3)"), kAgreement);
 }
 
 }  // namespace
