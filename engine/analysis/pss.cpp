@@ -195,6 +195,9 @@ int StartPSS(CG2DDoc& doc) {
     if (!BatchRun() && PssUiHooks().showSettingsDialog) PssUiHooks().showSettingsDialog(doc);
     return kErrAlreadyReported;
   }
+  doc.pssPeriods = periods;
+  doc.pssIterations = iterations;
+  doc.pssTolerance = tolerance;
   if (zero) doc.pssSavedMethod = zero->options.integrationMethod;
   if (doc.stateVariableMode == 3) {
     doc.stateVariableMode = 2;
@@ -418,12 +421,12 @@ int PSSIterate(CThread& t) {
   }
   if (int code = AllocatePSSData(t)) return code;
   PssData& p = *t.pss;
+  // The settings were evaluated when the run started (the user-interface
+  // thread owns the evaluator of the circuit's first context).
   if (doc) {
-    std::string error;
-    if (EvaluatePSSSettings(*doc, &p.initialPeriods, &p.maxIterations, &p.tolerance, &error)) {
-      FreePSSData(t);
-      return kErrAlreadyReported;
-    }
+    p.initialPeriods = doc->pssPeriods;
+    p.maxIterations = doc->pssIterations;
+    p.tolerance = doc->pssTolerance;
   }
   int code = 0;
   bool succeeded = false;
@@ -451,8 +454,10 @@ int PSSIterate(CThread& t) {
     t.digitalTimeStep = unit;
     if (code) return finish();
     if ((code = t.SetupBreakpoints())) return finish();
-    PSSIterationDone(t, starts);
   }
+  // The points of what ran before a pass are dropped when the pass starts:
+  // with no iteration the initial periods stay the run's output.
+  bool stored = p.initialPeriods > 0;
 
   // ---- the shooting iterations
   p.bestError = kPssNoError;
@@ -460,6 +465,8 @@ int PSSIterate(CThread& t) {
   p.iteration = 0;
   while (p.iteration < p.maxIterations) {
     if ((code = t.SetupBreakpoints())) break;
+    if (stored) PSSIterationDone(t, starts);
+    stored = true;
     code = dctran(t);
     if (first) {
       ShowPSSProgress(t);
@@ -469,7 +476,6 @@ int PSSIterate(CThread& t) {
                     p.bestError);
       t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "%s", text);
     }
-    PSSIterationDone(t, starts);
     if (code) {
       if (code == kErrMessageReady && !t.ErrorText.empty()) {
         ReportMessage(&t, 0, "PF", Services::ReportHost().MainWindow(), t.ErrorText.c_str());
@@ -494,6 +500,7 @@ int PSSIterate(CThread& t) {
   if (!p.best.empty() && t.solution.size() > static_cast<std::size_t>(p.n))
     for (int i = 1; i <= p.n; ++i) t.solution[static_cast<std::size_t>(i)] = p.best[static_cast<std::size_t>(i)];
   if (succeeded && !code) {
+    PSSIterationDone(t, starts);
     if (!(code = t.SetupBreakpoints())) code = dctran(t);
   }
   return finish();

@@ -300,6 +300,9 @@ class CG2DDoc : public CAPDoc,
   std::int32_t pssShowIterations = 1;  // every iteration's period is drawn
   std::int32_t pssSavedMethod = -1;    // the integration method set aside while the search runs
   std::int32_t pssNoDrawing = 0;       // the search draws nothing while it iterates
+  // The settings' values as the run's start evaluated them.
+  std::int32_t pssPeriods = 1, pssIterations = 5;
+  double pssTolerance = 1e-6;
   // Shared with the run threads.
   std::atomic<int> holdFlag{0};
   std::atomic<int> resultRefreshRequest{0};
