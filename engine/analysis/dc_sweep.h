@@ -48,6 +48,9 @@ struct DCSweepServices {
   // kind (2 resistor, 11 ISpice, 13 pulse, 16 user, 17 sine, 30 VSpice,
   // 154 WAV file); null when there is no such component.
   double* (*componentCell)(CThread& context, const std::string& partName, int* deviceKind) = nullptr;
+  // The DC value cell of a user source (kind 16) or a WAV file source (kind
+  // 154) record; their family registers it. Null: the part cannot be swept.
+  double* (*sourceValueCell)(CThread& context, CDevice* device, int deviceKind) = nullptr;
   // The cell a swept .PARAM of that name reads (not a function); null when
   // none.
   double* (*parameterCell)(CThread& context, const std::string& name) = nullptr;
@@ -91,6 +94,11 @@ bool SweepHasNext(CG2DDoc& document, CThread& context, int v);
 // Writes the current values into their cells (variable 1, then variable 2
 // when it has a cell).
 void WriteSweepCells(CG2DDoc& document, CThread& context);
+// A swept component gets back the value it had before the sweep wrote it
+// (end of the run); Forget drops what would be given back (the context's
+// circuit was made anew).
+void RestoreSweptComponents(CG2DDoc& document, CThread& context);
+void ForgetSweptComponents(CG2DDoc& document, CThread& context);
 // The cells resolved again after the context's circuit was generated anew
 // (without committing), then the values written. 0 or 15055.
 int ResolveSweepCells(CG2DDoc& document, CThread& context);

@@ -29,8 +29,8 @@
 namespace orvx {
 namespace {
 
-constexpr int kKindResistor = 2, kKindCurrentSource = 11, kKindPulse = 13, kKindSine = 17,
-              kKindVoltageSource = 30;
+constexpr int kKindResistor = 2, kKindCurrentSource = 11, kKindPulse = 13, kKindUserSource = 16, kKindSine = 17,
+              kKindVoltageSource = 30, kKindWavSource = 154;
 
 // The swept .PARAM values of each context, by upper-cased name. A node of
 // a std::map keeps its address while others are added, so a cell stays
@@ -76,6 +76,11 @@ double* ComponentCell(CThread& context, const std::string& partName, int* device
     case kKindSine:
       if (auto* s = dynamic_cast<CSineSourceRecord*>(device)) return &s->value;
       return nullptr;
+    case kKindUserSource:
+    case kKindWavSource:
+      // Their records belong to their own family, which knows the value.
+      return DCSweepHooks().sourceValueCell ? DCSweepHooks().sourceValueCell(context, device, binding->typeNumber)
+                                            : nullptr;
     default:
       return nullptr;
   }
