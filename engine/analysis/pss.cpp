@@ -195,6 +195,7 @@ int StartPSS(CG2DDoc& doc) {
     if (!BatchRun() && PssUiHooks().showSettingsDialog) PssUiHooks().showSettingsDialog(doc);
     return kErrAlreadyReported;
   }
+  doc.pssEquationWarning.store(0);
   doc.pssPeriods = periods;
   doc.pssIterations = iterations;
   doc.pssTolerance = tolerance;
@@ -413,7 +414,8 @@ int PSSIterate(CThread& t) {
   CG2DDoc* doc = t.runPlotDocument;
   const int n = t.equationCount;
   const bool first = t.caseSlot == 0 && !t.threaded;
-  if (n > kPssEquationWarning && first)
+  // Warned once per run, whatever the number of cases and contexts.
+  if (n > kPssEquationWarning && (!doc || doc->pssEquationWarning.exchange(1) == 0))
     ReportMessage(&t, 0, "PE", Services::ReportHost().MainWindow(), kMsgManyPssEquations, kPssEquationWarning, n);
   if (t.digitalNodeCount > 0) {
     ReportMessage(&t, 0, "E", kMsgPssDigitalNodes);

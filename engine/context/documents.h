@@ -302,6 +302,7 @@ class CG2DDoc : public CAPDoc,
   std::int32_t pssNoDrawing = 0;       // the search draws nothing while it iterates
   // The settings' values as the run's start evaluated them.
   std::int32_t pssPeriods = 1, pssIterations = 5;
+  std::atomic<int> pssEquationWarning{0};  // the run warned of its equation count
   double pssTolerance = 1e-6;
   // Shared with the run threads.
   std::atomic<int> holdFlag{0};
