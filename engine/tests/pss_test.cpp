@@ -149,6 +149,7 @@ TEST_F(Pss, StartChecksTheSettings) {
   doc.pssTexts[0] = "3";
   EXPECT_EQ(StartPSS(doc), 0);
   EXPECT_EQ(doc.stateVariableMode, 2);
+  EXPECT_NE(Shown().find("Ignoring Retrace"), std::string::npos) << Shown();
   EXPECT_EQ(doc.pssPeriods, 3);
   doc.pssShowIterations = 0;
   EXPECT_EQ(StartPSS(doc), 0);
