@@ -13,6 +13,7 @@
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "engine/analysis/dc_sweep.h"
+#include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/option_table.h"
@@ -258,6 +259,14 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     }
     // The deck's .STEP statements are the stepping rows.
     for (int i = 0; i < kStatementStepRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];
+    // .PSS turns the steady-state search of the transient on; the settings
+    // it leaves out take their defaults.
+    if (type == kStatementTransient) {
+      SetPSSDefaults(*plot);
+      plot->pssEnabled = read.pssEnabled;
+      for (int i = 0; i < 3; ++i)
+        if (!read.pssTexts[i].empty()) plot->pssTexts[i] = read.pssTexts[i];
+    }
     // What the deck leaves open takes the analysis's defaults.
     plot->SetDefaultLimits(false, false, false);
     // A batch run writes its numeric output file with its header; .OP adds

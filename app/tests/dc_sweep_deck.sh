@@ -90,6 +90,9 @@ DECK
 printf 'part.cir /D\nparam.cir /D\nlist.cir /D\n' > "$d"/batch2.txt
 (cd "$d" && HOME="$d" "$program" @batch2.txt >/dev/null)
 grep -q 'Total runs with Error/Warnings 0' "$d"/batch2.DOC || { cat "$d"/batch2.DOC; exit 1; }
+# The swept parameter generates its circuit again for every value: a
+# missing default library is still noted once.
+[ "$(grep -c 'Tried Paths:' "$d"/batch2.DOC)" -le 3 ] || { echo "library note repeated:"; cat "$d"/batch2.DOC; exit 1; }
 for t in 27 77; do grep -q "^\*\*\* *TEMP=$t *\*\*\*\$" "$d"/part.DNO || { echo "no branch title TEMP=$t"; exit 1; }; done
 (cd "$d" && ngspice -b part.cir < /dev/null > part_ng.txt 2>/dev/null)
 awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print $1, $2 }' "$d"/part.DNO > "$d"/part_ours.txt

@@ -113,6 +113,9 @@ int LoadCapacitor(CThread& t, CDevice* d) {
     t.Stamp(g);
     t.Stamp(g);
   }
+  // The steady-state search carries its sensitivities through this step
+  // with the capacitive part of the matrix.
+  if (t.collectAuxMatrix && stamps && g != 0) StampAuxMatrix(t, g, c->node1, c->node2);
   if (c->accounted && (c->valueMark || c->variableMark))
     AccountCapacitor(t, *c, V, haveStates ? t.stateDerivative[h] : 0);
   return 0;

@@ -172,6 +172,9 @@ int LoadInductor(CThread& t, CDevice* d) {
     t.rhs[static_cast<std::size_t>(l->branch)] += veq;
     t.Stamp(-req);
     for (double v : {1.0, 1.0, -1.0, -1.0}) t.Stamp(stamp ? v : 0.0);
+    // The flux part of the branch row, for the steady-state search.
+    if (t.collectAuxMatrix && req != 0 && l->branch > 0 && SolveHooks().addAuxiliaryElement)
+      SolveHooks().addAuxiliaryElement(t, l->branch, l->branch, -req);
   }
   if (l->standardValues && !l->standardValues->empty())
     l->effectiveValue = NearestStandardValue(*l->standardValues, l->effectiveValue);

@@ -297,6 +297,8 @@ int CG2DDoc::DCAnalysis() {
             if (!dc.prepared) {
               dc.prepared = 1;
               prepared = PrepareRunCase(&t, v2 == 0 && stepIndex == 1 && stepCases > 0 ? 1 : 0);
+              // A case that failed to prepare may have left no circuit to give values back to.
+              if (prepared) ForgetSweptComponents(*this, t);
             }
             if (prepared) {
               dc.caseError = 1;
@@ -325,6 +327,8 @@ int CG2DDoc::DCAnalysis() {
 
   // ---- end
   dcCasesRunning = 0;
+  // The swept parts hold their values from before the sweep again.
+  for (CThread* t : contexts) RestoreSweptComponents(*this, *t);
   t0.dcRun.runTime = dcRunTime;
   if (!code && stop && (RunKeyboard().stopFlag.load() || abortAll)) code = kErrUserStop;
   if (code == kErrIterationLimit) {

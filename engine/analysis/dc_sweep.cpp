@@ -373,14 +373,34 @@ bool SweepHasNext(CG2DDoc& doc, CThread& t, int v) {
 }
 
 void WriteSweepCells(CG2DDoc& doc, CThread& t) {
-  const DCSweepState& s = SweepStateOf(doc, t);
+  DCSweepState& s = SweepStateOf(doc, t);
   // DCINPUT1 of the curves is variable 1's present value.
   t.expression.dcSweep = s.value[0];
-  for (int v = 0; v < 2; ++v)
-    if (s.cell[v]) *s.cell[v] = s.value[v];
+  for (int v = 0; v < 2; ++v) {
+    if (!s.cell[v]) continue;
+    if (doc.sweepKind[v] == kSweepComponent && s.restoreCell[v] != s.cell[v]) {
+      s.restoreCell[v] = s.cell[v];
+      s.restoreValue[v] = *s.cell[v];
+    }
+    *s.cell[v] = s.value[v];
+  }
   // Expressions read the first variable's value as DCINPUT1 (the X of
   // every DC curve).
   t.expression.dcSweep = s.value[0];
+}
+
+void ForgetSweptComponents(CG2DDoc& doc, CThread& t) {
+  DCSweepState& s = SweepStateOf(doc, t);
+  s.restoreCell[0] = s.restoreCell[1] = nullptr;
+}
+
+void RestoreSweptComponents(CG2DDoc& doc, CThread& t) {
+  DCSweepState& s = SweepStateOf(doc, t);
+  // Variable 1 last: it is written first, so when both name the same part
+  // it is the one that found the value from before the run.
+  for (int v = 1; v >= 0; --v)
+    if (s.restoreCell[v]) *s.restoreCell[v] = s.restoreValue[v];
+  ForgetSweptComponents(doc, t);
 }
 
 int ResolveSweepCells(CG2DDoc& doc, CThread& t) {
@@ -403,6 +423,8 @@ int PrepareSweepPoint(CG2DDoc& doc, CThread& t, int v, int* regenerated) {
   // is made again with the new value, and the cells then point into it.
   if (doc.sweepKind[v] == kSweepParameter) {
     *regenerated = 1;
+    // The new circuit's values are its own: nothing of the old one is given back.
+    ForgetSweptComponents(doc, t);
     if (const int code = doc.ReRunGenerate(&t, v == 0 ? 1 : 0)) return code;
     if (const int code = ResolveSweepCells(doc, t)) return code;
   }

@@ -91,6 +91,11 @@ bool SweepHasNext(CG2DDoc& document, CThread& context, int v);
 // Writes the current values into their cells (variable 1, then variable 2
 // when it has a cell).
 void WriteSweepCells(CG2DDoc& document, CThread& context);
+// A swept component gets back the value it had before the sweep wrote it
+// (end of the run); Forget drops what would be given back (the context's
+// circuit was made anew).
+void RestoreSweptComponents(CG2DDoc& document, CThread& context);
+void ForgetSweptComponents(CG2DDoc& document, CThread& context);
 // The cells resolved again after the context's circuit was generated anew
 // (without committing), then the values written. 0 or 15055.
 int ResolveSweepCells(CG2DDoc& document, CThread& context);

@@ -13,6 +13,10 @@ struct DCSweepState {
   double step[2] = {0, 0};
   std::int32_t index[2] = {0, 0};
   double* cell[2] = {nullptr, nullptr};
+  // A swept component's cell and the value it had before the sweep first
+  // wrote it: the run gives it back at its end.
+  double* restoreCell[2] = {nullptr, nullptr};
+  double restoreValue[2] = {0, 0};
 };
 
 }  // namespace orvx

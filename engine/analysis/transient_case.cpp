@@ -13,6 +13,7 @@
 #include "core/services/services.h"
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/line_histories.h"
+#include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/documents/numeric_output.h"
@@ -347,6 +348,8 @@ int TransientSetup(CThread& t) {
   CG2DDoc* doc = t.runPlotDocument;
   if (doc && doc->pssEnabled && t.options.integrationMethod != kMethodEuler)
     t.options.integrationMethod = kMethodGear;
+  // The search runs for transient runs with it enabled (set up by StartPSS).
+  t.periodicSteadyState = doc && doc->pssEnabled && doc->analysisKind == kAnalysisTransient;
   // Context 0's limits were read by the run's entry.
   if (!doc || doc->runContext != &t)
     if (int code = CalcTime(t, 1, 0)) return code;
@@ -391,6 +394,11 @@ int dctran(CThread& t) {
     } else if (analog) {
       t.initMode = 4;
       if (int code = t.Devices()) return code;
+    }
+    if (t.periodicSteadyState) {
+      if (t.options.integrationMethod != kMethodEuler) t.options.integrationMethod = kMethodGear;
+      t.TimeToUnits(t.caseStartTime, &s.timeUnits);
+      return PSSdctran(t);
     }
     return transient_analysis(t);
   }
@@ -601,7 +609,8 @@ int TransientThread(CThread& t) {
         t.analysisMode = 2;
         t.operatingPoint = 0;
         s.mathError = 0;
-        code = dctran(t);
+        // The steady-state search runs its periods itself.
+        code = t.periodicSteadyState ? PSSIterate(t) : dctran(t);
         if (code == 0) break;
         if (code == kErrTimeStepTooSmall) {
           t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus,

@@ -11,6 +11,7 @@
 #include "core/resources/string_table.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/analysis/file_source_hooks.h"
+#include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -508,6 +509,13 @@ int transient_analysis(CThread& t) {
       }
       if (restart) return code;
       if (code || s.stopLoop) break;
+      // The steady-state search carries its sensitivities over the step.
+      if (t.periodicSteadyState && t.pss && AnalogKind(s.breakKind)) {
+        t.pss->hn = t.dt;
+        t.pss->acceptedSteps = s.accepted;
+        PSSSensitivityStep(t);
+        if ((code = t.resultCode.load()) != 0) break;
+      }
 
       // ---- after an accepted point the order may rise
       if (AnalogKind(s.breakKind) && t.integrationOrder == 1 && s.accepted > 1 && analog && !euler) {

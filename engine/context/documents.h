@@ -305,7 +305,14 @@ class CG2DDoc : public CAPDoc,
   std::int32_t autoScaleOption = 0;  // check box 17105
   std::int32_t pssEndPending = 0;
   std::int32_t pssEnabled = 0;
-  std::string pssTexts[3];
+  std::string pssTexts[3];          // initial periods, maximum iterations, tolerance
+  std::int32_t pssShowIterations = 1;  // every iteration's period is drawn
+  std::int32_t pssSavedMethod = -1;    // the integration method set aside while the search runs
+  std::int32_t pssNoDrawing = 0;       // the search draws nothing while it iterates
+  // The settings' values as the run's start evaluated them.
+  std::int32_t pssPeriods = 1, pssIterations = 5;
+  std::atomic<int> pssEquationWarning{0};  // the run warned of its equation count
+  double pssTolerance = 1e-6;
   // Shared with the run threads.
   std::atomic<int> holdFlag{0};
   std::atomic<int> resultRefreshRequest{0};

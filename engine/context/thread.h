@@ -574,6 +574,7 @@ class CThread : public CPointStore,
   std::int32_t dcForm = 0;        // the engine solves for a DC solution
   std::int32_t useInitialConditions = 0;
   std::int32_t collectAuxMatrix = 0;  // periodic steady state: stamps also go to the auxiliary matrix
+  struct PssData* pss = nullptr;      // the steady-state search's data while it runs (engine/analysis/pss.h)
   std::int32_t bypassAllowed = 0;  // junction loads may skip evaluating a device whose bias is unchanged
   // Model check at run temperature T (degrees Celsius); 0 or the first
   // failing family's code.

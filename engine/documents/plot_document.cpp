@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/analysis/pss.h"
 #include "catalog/program_globals.h"
 #include "core/files/file_system.h"
 #include "core/numbers/engineering_numbers.h"
@@ -78,6 +79,7 @@ CG2DDoc::CG2DDoc(int analysisType, int flags) : DistortionSettings(analysisType)
   slotMap.assign(static_cast<std::size_t>(ContextArraySize()), 0);
 
   pssEnabled = pssEndPending = IsDistortionAnalysis(analysisType) ? 1 : 0;
+  SetPSSDefaults(*this);
   stabilityFlag = analysisType == kAnalysisStability ? 1 : 0;
 }
 

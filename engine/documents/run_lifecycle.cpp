@@ -20,6 +20,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/analysis/measure/measure_points.h"
+#include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
@@ -534,6 +535,10 @@ int CG2DDoc::RunAnalysis(int type) {
     result = drive(type);
   } else {
     // Transient-type runs; a retrace repeats the transient (limit field 4).
+    // A transient with the steady-state search evaluates its settings first.
+    const bool pss = type == kAnalysisTransient && pssEnabled;
+    if (pss)
+      if (const int code = StartPSS(*this)) return code;
     retraceRuns = 1;
     if (type == kAnalysisTransient && stateVariableMode == 3 && InteractiveRun(*this) && runMode == 0) {
       double runs = 1, unused = 0;
@@ -561,6 +566,7 @@ int CG2DDoc::RunAnalysis(int type) {
       ++retraceRun;
     }
     retraceLastRun = 1;
+    if (pss) EndPSS(*this);
   }
   runFinished = 1;
   if (ownerDoc) ownerDoc->setupTimeMs = NowMs() - began;

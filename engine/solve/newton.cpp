@@ -167,7 +167,9 @@ int CThread::iter8(int limit, double diagonalGminValue) {
               (code = hooks.reevaluateSources(*this)))
             break;
           periodicSteadyFlag = matrixReady && periodicSteadyState && (iteration > 0 || pointsAccepted == 0);
-          if (periodicSteadyState && !loadConverged && hooks.resetPeriodicSteady)
+          // While the steady-state search collects its matrix, every load
+          // starts it afresh: it must hold the last load's stamps alone.
+          if (periodicSteadyState && (!loadConverged || collectAuxMatrix) && hooks.resetPeriodicSteady)
             hooks.resetPeriodicSteady(*this);
           if ((code = Devices())) break;
           if (nonConverged == 0) loadConverged = true;

@@ -80,6 +80,20 @@ struct AnalogSolveHooks {
 };
 AnalogSolveHooks& SolveHooks();
 
+// The two-terminal pattern of x between nodes a and b into the periodic
+// steady state's collecting matrix: +x at (a, a) and (b, b), -x at (a, b)
+// and (b, a); ground (0) is left out. Nothing without a collector.
+inline void StampAuxMatrix(CThread& t, double x, int a, int b) {
+  auto add = SolveHooks().addAuxiliaryElement;
+  if (!add) return;
+  if (a > 0) add(t, a, a, x);
+  if (b > 0) add(t, b, b, x);
+  if (a > 0 && b > 0) {
+    add(t, a, b, -x);
+    add(t, b, a, -x);
+  }
+}
+
 // ---- step limiting of the device models
 double LimitJunctionStep(double newValue, double oldValue, double vt, double vcrit, int* flag);
 void LimitJunctionVoltage(double& newValue, double oldValue, double vt, double vcrit, int* flag);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -23,6 +25,7 @@
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/context/thread.h"
 #include "engine/spice/if_block_state.h"
 #include "engine/spice/library_documents.h"
 #include "engine/spice/model_statement.h"
@@ -355,6 +358,25 @@ std::string StripLibraryQuotes(std::string_view text) {
   return out.substr(first, last - first + 1);
 }
 
+namespace {
+
+// The missing libraries already noted for a circuit: a run that generates
+// its circuit again (a swept or stepped parameter) notes each one once; a
+// fresh generation notes it again.
+bool NotedBefore(CThread* context, const std::string& path) {
+  if (!context) return false;
+  static std::mutex lock;
+  static std::map<const void*, std::set<std::string>> noted;
+  const void* circuit = context->ownerDocument ? static_cast<const void*>(context->ownerDocument)
+                                               : static_cast<const void*>(context);
+  std::lock_guard<std::mutex> hold(lock);
+  std::set<std::string>& paths = noted[circuit];
+  if (!context->generatedByGenerationThread) paths.clear();
+  return !paths.insert(str_upper_copy(path)).second;
+}
+
+}  // namespace
+
 int FindModelLibraryFile(CThread* context, std::string& out, std::string_view name,
                          const char* preferredFolder, bool silent) {
   std::string prepared(name.substr(0, kMaxIndexPath));
@@ -370,7 +392,7 @@ int FindModelLibraryFile(CThread* context, std::string& out, std::string_view na
     return 0;
   }
   if (rc != 0) {
-    if (silent) return kResultReported;
+    if (silent || NotedBefore(context, prepared)) return kResultReported;
     std::string text;
     if (rc == kResultFileError + ENOENT) AppendTriedPaths(text, tried);
     ReportMessage(context, 0, "EF", rc, "%s\r\n%s", text.c_str(), prepared.c_str());

@@ -180,7 +180,11 @@ class DCRun : public ::testing::Test {
 };
 
 TEST_F(DCRun, NestedSweepGivesOneBranchPerOuterValueWithTheDividersVoltages) {
+  g_dividers[0].v1->value = 7;
   ASSERT_EQ(Run(), 0);
+  // The swept parts hold their values from before the run again.
+  EXPECT_EQ(g_dividers[0].v1->value, 7);
+  EXPECT_EQ(g_dividers[0].r2->value, 1e3);
   ASSERT_EQ(plot.points.size(), 15u);
   EXPECT_EQ(plot.branches.size(), 3u);
   EXPECT_EQ(Inner(0), (std::vector<double>{0, 0.5, 1, 1.5, 2}));

@@ -1,0 +1,100 @@
+#!/bin/sh
+# The periodic steady state of an RC low-pass (R 1k, C 1u, tau = the 1 ms
+# period) driven by a 1 kHz sine, searched from one initial period. Its
+# printed period is fitted to A sin(wt + phi) and compared with the
+# analytic A = 1 / sqrt(1 + (w tau)^2), phi = -atan(w tau) (0.5 %, 0.2
+# degree), with the last period of our own plain transient over 20 periods
+# (0.05 %, 0.02 degree: the search lands on the settled state) and with the
+# last period of a long ngspice transient (0.5 %, 0.2 degree). Maximum
+# iterations 0 runs the initial period only (the output starts from the
+# operating point, 0 V), and settings that do not evaluate stop the run.
+# Exit 77 (skipped) after our own checks without ngspice unless
+# ORVX_REQUIRE_NGSPICE is set.
+set -e
+program="$1"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+deck() {  # name, extra statement lines
+  {
+    echo "RC low-pass driven by a sine"
+    echo "V1 IN 0 SIN(0 1 1k)"
+    echo "R1 IN OUT 1k"
+    echo "C1 OUT 0 1u"
+    printf '%s\n' "$2"
+    echo ".PRINT TRAN V(OUT)"
+    echo ".END"
+  } > "$d/$1.cir"
+}
+deck pss "$(printf '.TRAN 10u 1m 0 10u\n.PSS N=1 I=5 E=1u')"
+deck long "$(printf '.OPTIONS METHOD=GEAR\n.TRAN 10u 20m 19m 10u')"
+deck noiter "$(printf '.TRAN 10u 1m 0 10u\n.PSS N=1 I=0')"
+deck plain "$(printf '.OPTIONS METHOD=GEAR\n.TRAN 10u 1m 0 10u')"
+deck bad "$(printf '.TRAN 10u 1m 0 10u\n.PSS I=NOSUCHNAME')"
+printf 'pss.cir /T\nlong.cir /T\nnoiter.cir /T\nplain.cir /T\n' > "$d"/good.txt
+(cd "$d" && HOME="$d" "$program" @good.txt >/dev/null 2>&1)
+grep -q 'Total runs with Error/Warnings 0' "$d"/good.DOC || { cat "$d"/good.DOC; exit 1; }
+echo 'bad.cir /T' > "$d"/bad.txt
+(cd "$d" && HOME="$d" "$program" @bad.txt >/dev/null 2>&1) || true
+grep -q 'Total runs with Error/Warnings 1' "$d"/bad.DOC || { echo "bad settings ran:"; cat "$d"/bad.DOC; exit 1; }
+table() { awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9]/ { print $1, $2 }' "$1"; }
+table "$d"/pss.TNO > "$d"/pss.txt
+table "$d"/long.TNO > "$d"/long.txt
+table "$d"/noiter.TNO > "$d"/noiter.txt
+table "$d"/plain.TNO > "$d"/plain.txt
+# One initial period and no iteration: the plain first period.
+cmp -s "$d"/noiter.txt "$d"/plain.txt || { echo "I=0 is not the plain first period"; diff "$d"/noiter.txt "$d"/plain.txt | head; exit 1; }
+check() {  # reference file (or "analytic"), amplitude and phase tolerances
+  python3 - "$d"/pss.txt "$1" "$2" "$3" <<'PY'
+import math, sys
+
+def fit(path):
+    t, v = [], []
+    for line in open(path):
+        p = line.split()
+        t.append(float(p[0]))
+        v.append(float(p[1]))
+    w, t0 = 2 * math.pi * 1e3, t[-1] - 1e-3
+    s = c = 0.0
+    for i in range(1, len(t)):
+        if t[i - 1] < t0 - 1e-12:
+            continue
+        h = t[i] - t[i - 1]
+        s += h * (v[i] * math.sin(w * t[i]) + v[i - 1] * math.sin(w * t[i - 1])) / 2
+        c += h * (v[i] * math.cos(w * t[i]) + v[i - 1] * math.cos(w * t[i - 1])) / 2
+    a, b = 2 * s / 1e-3, 2 * c / 1e-3
+    return math.hypot(a, b), math.degrees(math.atan2(b, a))
+
+ours = fit(sys.argv[1])
+if sys.argv[2] == "analytic":
+    x = 2 * math.pi
+    ref = (1 / math.sqrt(1 + x * x), -math.degrees(math.atan(x)))
+else:
+    ref = fit(sys.argv[2])
+da = abs(ours[0] - ref[0]) / ref[0]
+dp = abs(ours[1] - ref[1])
+print("%-9s A %.6e vs %.6e (%.4f %%)  phi %.4f vs %.4f (%.4f deg)" %
+      (sys.argv[2].split("/")[-1], ours[0], ref[0], 100 * da, ours[1], ref[1], dp))
+sys.exit(0 if da <= float(sys.argv[3]) and dp <= float(sys.argv[4]) else 1)
+PY
+}
+check analytic 0.005 0.2
+check "$d"/long.txt 0.0005 0.02
+if ! command -v ngspice >/dev/null 2>&1; then
+  if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
+    echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
+  fi
+  exit 77
+fi
+cat > "$d"/ng.cir <<'DECK'
+RC low-pass driven by a sine, long transient
+V1 IN 0 SIN(0 1 1k)
+R1 IN OUT 1k
+C1 OUT 0 1u
+.control
+tran 1u 20m 19m
+wrdata ng.txt v(out)
+.endc
+.END
+DECK
+(cd "$d" && ngspice -b ng.cir > ng.log 2>&1) || true
+check "$d"/ng.txt 0.005 0.2
