@@ -19,6 +19,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/analysis/stability.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
@@ -58,8 +59,9 @@ int DefaultDriver(CG2DDoc& document, int type) {
     case kAnalysisImDistortion:
       return Transient(document);
     case kAnalysisAC:
-    case kAnalysisStability:
       return document.ACAnalysis(type);
+    case kAnalysisStability:
+      return StabilityAnalysis(document);
     case kAnalysisDC:
       return document.DCAnalysis();
     default:
@@ -336,7 +338,7 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
         case kAnalysisStability:
           if (g_hooks.stabilityPrecondition && !g_hooks.stabilityPrecondition(*c))
             code = kMsgNoStabilityProbe;
-          else
+          else if (!(code = SetupStabilityRun(*this)))
             code = openWindow();
           break;
         case kAnalysisHmDistortion:
