@@ -205,6 +205,9 @@ void StabilityRun::Check(int stages, const char* method) {
   EXPECT_NEAR(std::hypot(r.rayEnd[0], r.rayEnd[1]), 2, 1e-9);
   // Both branches of the case give the same margins.
   EXPECT_EQ(plot.stabilityRecords[1].fp, r.fp);
+  FreeACDataOfDocument(plot);
+  EXPECT_TRUE(plot.stabilityBranches.empty());
+  EXPECT_EQ(t->loopGain.probe, nullptr);
   std::printf("%d poles, %s: worst %.3g dB %.3g deg; PM %.3f deg at %.5g Hz (reference %.3f at %.5g); "
               "GM %.3f dB at %.5g Hz (reference %.3f at %.5g)\n",
               stages, method, worstDb, worstDegrees, r.phaseMargin, r.fp, want.phaseAtFp + 180, want.fp,
@@ -223,10 +226,17 @@ TEST_F(StabilityRun, MissingOrWrongProbeStopsTheRun) {
   R(2, 0, 1e3);
   Probe(1, 2, 3);
   t->nodeCount = 3;
-  for (const char* name : {"", "LG2"}) {
-    plot.fields[kLimitFieldProbeName] = name;
-    EXPECT_EQ(BindLoopGainProbe(plot, *t), kErrAlreadyReported) << name;
+  struct Case {
+    const char* name;
+    const char* says;
+  } cases[] = {{"", "needs the name of its Loop Gain Probe"}, {"LG2", "is not the name of a Loop Gain Probe"}};
+  for (const Case& c : cases) {
+    host.errorWindow.clear();
+    plot.fields[kLimitFieldProbeName] = c.name;
+    EXPECT_EQ(BindLoopGainProbe(plot, *t), kErrAlreadyReported) << c.name;
     EXPECT_EQ(t->loopGain.probe, nullptr);
+    ASSERT_EQ(host.errorWindow.size(), 1u) << c.name;
+    EXPECT_NE(host.errorWindow[0].text.find(c.says), std::string::npos) << host.errorWindow[0].text;
   }
   plot.fields[kLimitFieldProbeName] = "lg1";  // names compare without case
   EXPECT_EQ(BindLoopGainProbe(plot, *t), 0);

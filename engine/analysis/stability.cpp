@@ -12,6 +12,7 @@
 #include "core/str/str.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_run.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/stability_probe.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -421,6 +422,14 @@ int PreviousStabilityBranch(const CG2DDoc& document, int* index) {
   }
   *index = i;
   return *index - old;
+}
+
+void FreeACDataOfDocument(CG2DDoc& document) {
+  if (CThread* context = GetDocThread(document.ownerDoc)) {
+    FreeACSystem(*context);
+    context->loopGain.probe = nullptr;
+  }
+  std::vector<StabilityBranchValues>().swap(document.stabilityBranches);
 }
 
 // ---- services

@@ -122,6 +122,10 @@ int FinishStabilityRun(CG2DDoc& document, CThread& context);
 int NextStabilityBranch(const CG2DDoc& document, int* index);
 int PreviousStabilityBranch(const CG2DDoc& document, int* index);
 
+// Analysis windows closing: the AC system of the document's first context
+// and the probe values the document kept.
+void FreeACDataOfDocument(CG2DDoc& document);
+
 // Registers the run's services: the probe set-up and per-point values of
 // the AC run, the start precondition and the generation's probe settings.
 void InstallStabilityRun();
