@@ -69,7 +69,7 @@ int PartnerBranch(const CG2DDoc& document, int branch) {
   const auto& branches = document.stabilityBranches;
   if (branch < 0 || branch >= static_cast<int>(branches.size())) return -1;
   int h = 0, c = 0;
-  LoopGainBranches(branch, branches[static_cast<std::size_t>(branch)].loopGain, 1, &h, &c);
+  LoopGainBranches(branch, branches[static_cast<std::size_t>(branch)].loopGain, LoopGainStride(document), &h, &c);
   const int partner = branches[static_cast<std::size_t>(branch)].loopGain == 2 ? h - 1 : c - 1;
   return partner >= 0 && partner < static_cast<int>(branches.size()) ? partner : -1;
 }
@@ -168,6 +168,10 @@ int LoopGainTian(CG2DDoc& document, CThread& context, bool skip) {
 
 // ---- the loop-gain expression
 
+int LoopGainStride(const CG2DDoc& document) {
+  return document.monteCarloActive ? std::max(1, static_cast<int>(document.monteCarloRuns)) : 1;
+}
+
 void LoopGainBranches(int branch, double loopGainValue, int stride, int* h, int* c) {
   *h = loopGainValue == 2 ? branch - stride + 1 : branch + 1;
   *c = *h + stride;
@@ -186,7 +190,7 @@ int LoopGainExpression(CThread& context, double loopGainValue) {
   CG2DDoc* document = context.runPlotDocument;
   if (!document) return kErrInvalidArgument;
   int h = 0, c = 0;
-  LoopGainBranches(context.currentBranch, loopGainValue, 1, &h, &c);
+  LoopGainBranches(context.currentBranch, loopGainValue, LoopGainStride(*document), &h, &c);
   const std::string text = LoopGainExpressionText(TianMethod(*document), h, c);
   try {
     auto expression = std::make_shared<CRPNHeader>();
@@ -219,7 +223,11 @@ bool BranchLoopGain(const CG2DDoc& document, int branch, bool tian, std::vector<
   const bool second = LoopGainOf(document, branch) == 2;
   const StabilityBranchValues& one = document.stabilityBranches[static_cast<std::size_t>(second ? partner : branch)];
   const StabilityBranchValues& two = document.stabilityBranches[static_cast<std::size_t>(second ? branch : partner)];
-  const std::size_t n = std::min(one.frequency.size(), two.frequency.size());
+  // The two runs of a case sweep the same frequencies; should they part,
+  // the loop gain ends where they do rather than mixing points.
+  std::size_t n = 0;
+  const std::size_t common = std::min(one.frequency.size(), two.frequency.size());
+  while (n < common && std::fabs(one.frequency[n] - two.frequency[n]) <= 1e-9 * std::fabs(one.frequency[n])) ++n;
   if (n == 0) return false;
   frequency->assign(one.frequency.begin(), one.frequency.begin() + static_cast<std::ptrdiff_t>(n));
   loopGain->resize(n);
@@ -416,8 +424,8 @@ int PreviousStabilityBranch(const CG2DDoc& document, int* index) {
   while (i >= 0 && LoopGainOf(document, i) == 2) --i;
   if (i < 0) {
     // Before the first: the last branch of injection mode 1 (the mode-2
-    // branch of the last case is the last branch).
-    i = std::max(0, count - 1 - 1);
+    // branches of the last case end the list).
+    i = std::max(0, count - LoopGainStride(document) - 1);
     while (i > 0 && LoopGainOf(document, i) == 2) --i;
   }
   *index = i;

@@ -74,9 +74,12 @@ int BindLoopGainProbe(CG2DDoc& document, CThread& context);
 int LoopGainTian(CG2DDoc& document, CThread& context, bool skip);
 
 // Branch arithmetic. The step records advance the last row first, so the
-// LOOP_GAIN record (the last row) is the innermost loop: the two injection
-// modes of a case lie `stride` = 1 branch apart. h and c are the 1-based
-// branches of modes 1 and 2 of the case of the 0-based branch b.
+// LOOP_GAIN record (the last row) is the innermost step loop; only the
+// Monte Carlo runs of a step case run inside it. The two injection modes of
+// a case therefore lie `stride` branches apart: the number of Monte Carlo
+// runs, else 1. h and c are the 1-based branches of modes 1 and 2 of the
+// case of the 0-based branch b.
+int LoopGainStride(const CG2DDoc& document);
 void LoopGainBranches(int branch, double loopGainValue, int stride, int* h, int* c);
 // The expression text of a case (h, c as above).
 std::string LoopGainExpressionText(bool tian, int h, int c);

@@ -114,6 +114,38 @@ TEST(Stability, CrossingsInterpolateInLogFrequency) {
   EXPECT_NEAR(phase[3], -270, 1e-9);
 }
 
+// Two step cases with two Monte Carlo runs each: a case's runs in mode 1,
+// then the same runs in mode 2; each branch pairs with its run's partner.
+TEST(Stability, BranchesPairAcrossMonteCarloRuns) {
+  CG2DDoc plot(5, 0);
+  plot.monteCarloActive = 1;
+  plot.monteCarloRuns = 2;
+  const double modes[] = {1, 1, 2, 2, 1, 1, 2, 2};
+  for (int b = 0; b < 8; ++b) {
+    StabilityBranchValues v;
+    v.loopGain = modes[b];
+    v.frequency = {1};
+    // Middlebrook values chosen so the loop gain names both branches:
+    // (m1 m2 - 1)/(m1 + m2 + 2) with m = b + 1.
+    v.middlebrook = {{static_cast<double>(b + 1), 0}};
+    v.vOl = v.iVinj = {{0, 0}};
+    plot.stabilityBranches.push_back(v);
+  }
+  const int partner[] = {2, 3, 0, 1, 6, 7, 4, 5};
+  for (int b = 0; b < 8; ++b) {
+    std::vector<double> f;
+    std::vector<ComplexValue> loop;
+    ASSERT_TRUE(BranchLoopGain(plot, b, false, &f, &loop)) << b;
+    const int one = modes[b] == 1 ? b : partner[b], two = modes[b] == 1 ? partner[b] : b;
+    const double m1 = one + 1, m2 = two + 1;
+    EXPECT_DOUBLE_EQ(loop[0].re, (m1 * m2 - 1) / (m1 + m2 + 2)) << b;
+  }
+  int index = 1;
+  EXPECT_EQ(NextStabilityBranch(plot, &index), 3);  // 2 and 3 are mode 2
+  index = 0;
+  EXPECT_EQ(PreviousStabilityBranch(plot, &index), 5);
+}
+
 TEST(Stability, BranchSteppingSkipsInjectionModeTwo) {
   CG2DDoc plot(5, 0);
   // Three cases, each as mode 1 then mode 2.
