@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "devices/tests/ac_run_fixture.h"
+#include "engine/context/expr_binding.h"
+#include "expr/analysis_type.h"
+#include "expr/compiler/rpn_header.h"
 #include "engine/analysis/stability.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/source_records.h"
@@ -205,6 +208,25 @@ void StabilityRun::Check(int stages, const char* method) {
   EXPECT_NEAR(std::hypot(r.rayEnd[0], r.rayEnd[1]), 2, 1e-9);
   // Both branches of the case give the same margins.
   EXPECT_EQ(plot.stabilityRecords[1].fp, r.fp);
+  // The probe variables read the context's values at the present point.
+  t->loopGain.vOl = {3, 4};
+  t->loopGain.middlebrook = {0, 2};
+  {
+    InstallExprContextLookup();
+    struct Restore {
+      int analysis = CurrentAnalysisType();
+      ~Restore() { SetCurrentAnalysisType(analysis); }
+    } restore;
+    SetCurrentAnalysisType(5);
+    CRPNHeader probeValues;
+    std::string error;
+    ASSERT_EQ(probeValues.CompileText(t, "mag(LOOPGAIN_V_OL)+im(MIDDLEBROOK)", nullptr, nullptr, 0, -1, -1, &error, 0),
+              0)
+        << error;
+    ComplexValue value{};
+    ASSERT_EQ(probeValues.gettotal(&t->threadRecord, &value), 0);
+    EXPECT_DOUBLE_EQ(value.re, 7);
+  }
   FreeACDataOfDocument(plot);
   EXPECT_TRUE(plot.stabilityBranches.empty());
   EXPECT_EQ(t->loopGain.probe, nullptr);
