@@ -165,6 +165,8 @@ void StabilityRun::Check(int stages, const char* method) {
   Run(method, last + 1, static_cast<int>(reference.size()), 10, 10e6);
   if (HasFatalFailure()) return;
 
+  // Nothing was reported on the way.
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
   // The case ran twice, injection modes 1 and 2.
   ASSERT_EQ(plot.stabilityBranches.size(), 2u);
   EXPECT_EQ(plot.stabilityBranches[0].loopGain, 1);
