@@ -9,6 +9,7 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/dc_sweep_lookup.h"
 #include "engine/analysis/measure/measure_statement.h"
+#include "engine/analysis/stability.h"
 #include "engine/context/expr_binding.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
@@ -19,6 +20,7 @@
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
 #include "plots/curves/branch_titles.h"
+#include "plots/limits/stability_plots.h"
 #include "plots/limits/warning_conditions.h"
 #include "engine/stepping/plot_stepping.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -48,6 +50,8 @@ void InstallProgramServices() {
     SetDCSource2Macros(doc, context, text, allBranches, multiLine, false);
   });
   InstallNoiseAnalysis();
+  InstallStabilityRun();
+  InstallStabilityPlots();
   InstallNumericOutputWriters();
   InstallWarningConditions();
   InstallNumericDigitsPass();

@@ -1,6 +1,7 @@
 // Independent sources in the small-signal analysis: sine and pulse sources
 // excite with 1 V at 0 degrees (nothing in a loop-gain run), SPICE sources
-// with their AC magnitude and phase; each voltage source keeps its branch
+// with their AC magnitude and phase (in a loop-gain run the probe's driven
+// injection alone, with 1); each voltage source keeps its branch
 // even at magnitude 0. The value pass gives their generated power.
 #include <cmath>
 
@@ -19,6 +20,7 @@ namespace orvx {
 namespace {
 
 inline constexpr double kDegreesPerRadian = 57.29577951308232;
+inline constexpr int kSourceCurrentKind = 11;
 
 void AddToRhs(CThread& t, int unknown, ComplexValue value) {
   const std::size_t k = 2 * static_cast<std::size_t>(unknown);
@@ -50,6 +52,16 @@ int UnitVoltageSources(CThread& t, int family, int flag) {
   return 0;
 }
 
+// In a stability run only the loop-gain probe's injection sources excite,
+// and only one of them per run: Tian drives the voltage injection in run 1,
+// Middlebrook the current injection; the other run drives the other.
+bool DrivenInStability(const CThread& t, const CSpiceSourceRecord& s) {
+  if (!s.injection) return false;
+  const int firstKind = t.loopGain.tian ? kSourceVoltageKind : kSourceCurrentKind;
+  const bool first = t.loopGain.value == 1;
+  return first == (s.sourceKind == firstKind);
+}
+
 ComplexValue SpiceValue(const CSpiceSourceRecord& s) {
   const auto* full = dynamic_cast<const CIndependentSourceRecord*>(&s);
   if (!full) return {};  // an auxiliary zero-volt source
@@ -74,7 +86,9 @@ int IndependentSourcesAC(CThread& context, int flag) {
     auto* s = dynamic_cast<CSpiceSourceRecord*>(d);
     if (!s) continue;
     const int p = s->node1, n = s->node2;
-    const ComplexValue value = SpiceValue(*s);
+    const ComplexValue value = context.analysisKind != kAnalysisStability ? SpiceValue(*s)
+                               : DrivenInStability(context, *s)       ? ComplexValue{1, 0}
+                                                                      : ComplexValue{0, 0};
     if (flag == 0) {
       // The noise gain is taken per unit of the input source's value.
       if (ac.noise && ((p == in[0] && n == in[1]) || (p == in[1] && n == in[0]) ||

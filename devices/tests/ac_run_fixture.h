@@ -42,10 +42,10 @@ inline int UnitDriveEverySource(CThread& t, int flag) {
 class AcRunPlot : public CG2DDoc {
  public:
   AcRunPlot() : CG2DDoc(1, 0) {}
-  std::string fields[4] = {"", "", "27", ""};
+  std::string fields[5] = {"", "", "27", "", ""};
   int node = 2;
   std::vector<std::pair<double, std::complex<double>>> points;
-  std::string LimitFieldText(int field) override { return field >= 0 && field < 4 ? fields[field] : ""; }
+  std::string LimitFieldText(int field) override { return field >= 0 && field < 5 ? fields[field] : ""; }
   int PlotACPoint(CThread* t) override {
     const std::size_t k = 2 * static_cast<std::size_t>(node);
     points.emplace_back(t->ac.frequency, std::complex<double>(t->solution[k], t->solution[k + 1]));

@@ -98,6 +98,16 @@ void* ContextVariableAddress(CThread& t, StoredVariable variable, bool integer) 
     case V::kFrequencyPoint:
       real = &t.expression.F;
       break;
+    // The loop-gain probe's values at the present point (complex).
+    case V::kLoopGainVOl:
+      real = &t.loopGain.vOl;
+      break;
+    case V::kLoopGainIVinj:
+      real = &t.loopGain.iVinj;
+      break;
+    case V::kMiddlebrook:
+      real = &t.loopGain.middlebrook;
+      break;
     case V::kGmin:
       real = &o.GMIN;
       break;
@@ -202,7 +212,7 @@ void* CThreadExprCircuit::VariableAddress(int record) {
   const ExprSymbol& symbol = ExprSymbolAt(record);
   if (StorageHomeOf(symbol.flags) != StorageHome::kSimulationContext) return nullptr;
   const bool integer = (symbol.flags & kSymbolStoredInt) != 0;
-  if (!integer && !(symbol.flags & kSymbolStoredDouble)) return nullptr;
+  if (!integer && !(symbol.flags & (kSymbolStoredDouble | kSymbolStoredComplex))) return nullptr;
   return ContextVariableAddress(thread_, static_cast<StoredVariable>(symbol.storage), integer);
 }
 

@@ -24,6 +24,7 @@
 #include "engine/analysis/ac/ac_run_state.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/dc_run_state.h"
+#include "engine/analysis/stability_probe.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient_state.h"
 #include "engine/context/point_store.h"
@@ -442,6 +443,7 @@ class CThread : public CPointStore,
   ContextBreakpointHook breakpointHook{*this};
   std::int32_t stateVariablesMode = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
   double distortionFrequency = 0;  // harmonic distortion: the case's fundamental
+  LoopGainBase loopGain;           // stability runs: injection mode and probe values
   double caseStartTime = 0;  // T0: the time the case starts from; no breakpoint before it
   std::vector<TimeValuePair> reltolTable, maxStepTable;  // time-dependent RELTOL and largest step
   // AC, DC and stability runs keep no breakpoints.

@@ -144,6 +144,7 @@ class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, p
   std::int32_t sourceKind = 30;
   double value = 0;
   std::int32_t probePin = -1;  // a current probe: the pin of its owner whose current it carries
+  std::int32_t injection = 0;  // an injection source of the active loop-gain probe
 };
 
 // Smoothing of the corners of function, table and frequency-table sources:

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "circuit/file/settings_keys.h"
+#include "core/math/complex_value.h"
 
 namespace orvx {
 
@@ -39,9 +41,39 @@ struct DistortionSettings {
   std::int32_t distortionIndices[2] = {-1, -1};
 };
 
+// The margins of one branch of a stability run: the Nyquist crossings
+// (real axis at GM_RE, unit circle at PM_RE + j PM_IM, and the end of the
+// phase-margin ray at radius 2), the two margins, and the Bode crossings.
+struct StabilityRecord {
+  std::int32_t realAxisFound = 0;
+  std::int32_t unitCircleFound = 0;
+  double gmRe = 0;
+  double pmRe = 0, pmIm = 0;
+  double rayEnd[2] = {0, 0};
+  double gainMargin = 0;
+  double phaseMargin = 0;
+  std::int32_t fgFound = 0;
+  std::int32_t fpFound = 0;
+  double fg = 0;       // where the phase crosses -180
+  double dbAtFg = 0;
+  double fp = 0;       // where the gain crosses 0 dB
+  double phaseAtFp = 0;
+};
+
+// What a stability run keeps of each branch: its injection mode (the
+// LOOP_GAIN value of the case) and the probe values at every point.
+struct StabilityBranchValues {
+  double loopGain = 0;
+  std::vector<double> frequency;
+  std::vector<ComplexValue> vOl, iVinj, middlebrook;
+};
+
 struct StabilityState {
   virtual ~StabilityState() = default;
-  void* stabilityRecords[2] = {nullptr, nullptr};  // not owned here
+  std::vector<StabilityRecord> stabilityRecords;  // one per branch slot
+  std::vector<StabilityBranchValues> stabilityBranches;
+  std::int32_t bodeTextsPlaced = 0;
+  std::int32_t nyquistTextsPlaced = 0;
 };
 
 // Quantity choices of the dynamic display (string ids) and its texts.

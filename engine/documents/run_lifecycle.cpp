@@ -21,6 +21,7 @@
 #include "core/str/str.h"
 #include "engine/analysis/measure/measure_points.h"
 #include "engine/analysis/pss.h"
+#include "engine/analysis/stability.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
@@ -62,8 +63,9 @@ int DefaultDriver(CG2DDoc& document, int type) {
     case kAnalysisImDistortion:
       return Transient(document);
     case kAnalysisAC:
-    case kAnalysisStability:
       return document.ACAnalysis(type);
+    case kAnalysisStability:
+      return StabilityAnalysis(document);
     case kAnalysisDC:
       return document.DCAnalysis();
     default:
@@ -354,7 +356,7 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
         case kAnalysisStability:
           if (g_hooks.stabilityPrecondition && !g_hooks.stabilityPrecondition(*c))
             code = kMsgNoStabilityProbe;
-          else
+          else if (!(code = SetupStabilityRun(*this)))
             code = openWindow();
           break;
         case kAnalysisHmDistortion:

@@ -40,6 +40,8 @@ int GenerateLoopGainProbe(CThread& context, ComponentItem& part) {
     if (!code)
       probe->currentInjection =
           AddAuxSource(context, kSourceKindCurrent, 0, 0, probe->injectionNode, &code, probe, "Iinj");
+    for (CDevice* source : {probe->voltageInjection, probe->currentInjection})
+      if (auto* s = dynamic_cast<CSpiceSourceRecord*>(source)) s->injection = 1;
     if (!code)
       probe->sense = AddAuxSource(context, kSourceKindVoltage, 0, probe->injectionNode, probe->pin2, &code,
                                   probe, "Vol");

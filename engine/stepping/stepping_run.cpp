@@ -117,6 +117,8 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, b
   SteppingTarget target;
   if (record.flags & kSteppingFundamental)
     target.value = &context.distortionFrequency;  // the context's own quantity
+  else if (record.flags & kSteppingLoopGain)
+    target.value = &context.loopGain.value;  // the injection mode of a stability case
   else
     target = SteppingHooks().findTarget ? SteppingHooks().findTarget(context, record)
                                         : FindSteppingTarget(context, record, acAnalysis);

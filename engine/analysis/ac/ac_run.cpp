@@ -150,6 +150,8 @@ int CG2DDoc::ACAnalysis(int analysisType) {
   }
 
   // End steps.
+  if (!code && analysisType == kAnalysisStability && ACHooks().finishStability)
+    code = ACHooks().finishStability(*this, t0);
   MarkNonConvergedCases(code);
   CloseSimFile();
   SumRunCounters();
@@ -406,6 +408,8 @@ int CThread::ACThread() {
         // The curves read ONOISE and INOISE of this point.
         if (ac.noise && hooks.computeNoiseTotals)
           if ((code = hooks.computeNoiseTotals(*this))) return fail(code);
+        if (analysisKind == kAnalysisStability && hooks.loopGainPoint)
+          if ((code = hooks.loopGainPoint(*this))) return fail(code);
         if ((code = doc.EvaluateCurvePoint(this, -1, 8))) return fail(code);
         if (!AutoFrequencyStep()) {
           if (ac.noise && hooks.writeNoiseLine)

@@ -48,6 +48,10 @@ struct ACRunHooks {
   // probe of each context. Empty: nothing to set up.
   std::function<int(CG2DDoc&)> stabilitySetup;
   std::function<int(CThread&)> loopGainProbe;
+  // The probe's values at every solved point, and the margins at the end
+  // of a run that succeeded.
+  std::function<int(CThread&)> loopGainPoint;
+  std::function<int(CG2DDoc&, CThread&)> finishStability;
   // Case values: stepped values and Monte Carlo deviates applied to the
   // context before its case, restored after the batch. Empty: none.
   std::function<int(CG2DDoc&, CThread&)> prepareCase;

@@ -87,6 +87,17 @@ class MeasureResultData : public IExprPlotData {
     code = b < m.failures.size() ? m.failures[b] : 0;
     return true;
   }
+  // PM_RE, PM_IM, GM_RE and the margins of a stability run's branch.
+  bool Stability(void* document, int caseIndex, StabilityResults& out) override {
+    CG2DDoc* plot = PlotOfDocument(document);
+    if (!plot || plot->stabilityRecords.empty()) return false;
+    const std::size_t b = static_cast<std::size_t>(std::max(0, caseIndex));
+    if (b >= plot->stabilityRecords.size()) return false;
+    const StabilityRecord& r = plot->stabilityRecords[b];
+    const double values[7] = {r.pmRe, r.pmIm, r.gmRe, r.gainMargin, r.phaseMargin, r.fg, r.fp};
+    std::copy(values, values + 7, out.values);
+    return true;
+  }
 };
 
 // The run variable the curves read as X.
