@@ -14,6 +14,7 @@
 #include "engine/analysis/line_histories.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_threads.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -624,7 +625,13 @@ int TransientThread(CThread& t) {
   }
 
   // ---- end of the case: the branch's sampled values
-  if (code == 0 && doc && !s.caseFailed) WriteRunBranchValues(*doc, t);
+  if (code == 0 && doc && !s.caseFailed) {
+    // Beside other cases the values are written once the branch is stored.
+    if (DeferredCase* deferred = CurrentDeferredCase())
+      deferred->branchValuesDue = true;
+    else
+      WriteRunBranchValues(*doc, t);
+  }
   const bool stopAsked = t.StopRequested() || RunKeyboard().lastKey.load() == kKeyEscape;
   if (stopAsked) t.stopFlag.store(1);
   RunKeyboard().lastKey.store(0);

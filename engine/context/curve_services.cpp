@@ -14,6 +14,7 @@
 #include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "expr/eval/run_services.h"
 
@@ -96,6 +97,11 @@ int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int post
   PlotWaveform& c = plotRecords[curve];
   PlotWaveformContext* r = c.ContextRecord(context->contextIndex);
   if (!r) return 0;
+  // A case run beside others keeps its points until the batch is done.
+  if (DeferredCase* deferred = CurrentDeferredCase()) {
+    deferred->entries.push_back({curve, context->pointCounter, r->xValue.re, r->yValue.re});
+    return 0;
+  }
   const int point = c.currentPoint + 1;
   // In post-processing the shared independent-variable column already holds
   // the branch's values.
