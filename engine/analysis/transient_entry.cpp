@@ -61,11 +61,16 @@ void DefaultRunBatch(CG2DDoc& doc, std::vector<CThread*>& batch) {
   RunContextsInWorkers(batch, TransientThread, &deferred);
   for (std::size_t i = 0; i < batch.size(); ++i) {
     CThread& t = *batch[i];
+    // Stored and read back as the first context of a batch does: in the
+    // document's own store.
+    const int slot = t.caseSlot;
+    t.caseSlot = 0;
     if (int code = ReplayDeferredCase(doc, t, deferred[i])) {
       int expected = 0;
       t.resultCode.compare_exchange_strong(expected, code);
     }
     if (deferred[i].branchValuesDue) WriteRunBranchValues(doc, t);
+    t.caseSlot = slot;
     MergeCaseOutputs(doc, {&t});
   }
 }

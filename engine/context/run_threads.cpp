@@ -135,9 +135,6 @@ DeferredCaseScope::DeferredCaseScope(DeferredCase* deferred) : previous_(t_defer
 DeferredCaseScope::~DeferredCaseScope() { t_deferredCase = previous_; }
 
 int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& deferred) {
-  // Stored as slot 0 stores them: into the document's own store.
-  const int slot = context.caseSlot;
-  context.caseSlot = 0;
   int result = 0;
   const int ci = context.contextIndex;
   const std::size_t branch = static_cast<std::size_t>(std::max(0, context.currentBranch));
@@ -160,7 +157,6 @@ int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& defe
   if (deferred.branchEmptied)
     for (PlotWaveform& c : plot.Records())
       if (branch < c.lastPoint.size()) c.lastPoint[branch] = -1;
-  context.caseSlot = slot;
   return result;
 }
 

@@ -121,7 +121,9 @@ class DeferredCaseScope {
   DeferredCase* previous_;
 };
 // Replays the case of context into the plot document: its points stored as
-// a case on one context stores them, its extents, an emptied branch.
+// a case on one context stores them, its extents, an emptied branch. The
+// caller makes the context's batch slot 0 first: the points go into the
+// document's store, where the branch's end-of-case work reads them.
 int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& deferred);
 
 // ---- result values of the performance-plot and FFT documents
