@@ -151,7 +151,8 @@ int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& defe
     for (PlotWaveform& c : plot.Records()) {
       if (branch >= c.lastPoint.size()) continue;
       const int stored = c.lastPoint[branch];
-      if (stored >= 0) c.UpdateExtents(ci, e.pointNumber, stored);
+      const int number = e.pointNumber == DeferredCase::kEveryPointCounts ? c.firstCountedPoint : e.pointNumber;
+      if (stored >= 0) c.UpdateExtents(ci, number, stored);
     }
   }
   if (deferred.branchEmptied)

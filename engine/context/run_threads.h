@@ -98,6 +98,9 @@ int FillRunContext(CG2DDoc& plot, CThread& context, CThread& first);
 // thread replays it into the document in case order once the batch is
 // done, so the stored branches are those of a run on one context.
 struct DeferredCase {
+  // The point number of an end-of-point entry whose extents count whatever
+  // each curve's first counted point is.
+  static constexpr std::int32_t kEveryPointCounts = -2;
   struct Entry {
     std::int32_t curve = -1;  // -1: the end of an accepted point (extents)
     std::int32_t pointNumber = 0;
