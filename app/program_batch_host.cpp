@@ -257,6 +257,8 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
       const std::size_t first = name.find_first_not_of(" \t"), last = name.find_last_not_of(" \t");
       plot->sweepName = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
     }
+    // A .TEMP line lists temperatures (not a range "end,start,step").
+    if (read.tempFromStatement) plot->temperatures.mode = 1;
     // The deck's .STEP statements are the stepping rows.
     for (int i = 0; i < kStatementStepRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];
     // .PSS turns the steady-state search of the transient on; the settings

@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
-"""Wall time of a stepped run of 32 cases against 32 times one case.
+"""Wall time of a stepped run of 32 cases on one run context and on several.
 
-An RC ladder driven by a pulse is run by `orvx @commands.txt` twice: once as
-one case (no .STEP) and once with `.STEP RL LIST` of 32 load values. The
-ratio printed is 32 x (one case) divided by the stepped run: the speed-up the
-run's contexts give over running the cases one after another on one context
-(1 while every case runs on the circuit's own context). ngspice runs the same
+A common-emitter BJT amplifier (the example deck's circuit) is run by
+`orvx @commands.txt` with `.STEP RL LIST` of 32 load values, once for each
+run-thread count asked (the "NumberOfProcessorsToUse" preference in a
+private settings file). Each case measures its output swing (.MEASURE):
+the times are the cases' own, not the writing of waveform tables (which the
+user-interface thread does in case order). The numeric outputs of the runs
+must be identical; the times show the speed-up the run's contexts give. ngspice runs the same
 32 cases in a .control loop with `alter` as a reference.
 
-    python3 bench/stepping_cases.py --orvx build/app/orvx [--sections 200]
+    python3 bench/stepping_cases.py --orvx build/app/orvx [--contexts 1,4,8,16] [--stop 20m]
 
 Nothing here is a test: speed is never asserted.
 """
 
 import argparse
+import filecmp
 import os
 import shutil
 import subprocess
@@ -22,61 +25,82 @@ import time
 
 CASES = 32
 
-
-def ladder(sections, stepped):
-    lines = [f"RC ladder of {sections} sections, {CASES} load values" if stepped else "RC ladder, one case"]
-    lines.append("V1 N0 0 PULSE(0 1 1u 1u 1u 50u 100u)")
-    for k in range(sections):
-        lines.append(f"R{k} N{k} N{k + 1} 100")
-        lines.append(f"C{k} N{k + 1} 0 1n")
-    lines.append(f"RL N{sections} 0 1k")
-    lines.append(".TRAN 0.1u 200u")
-    if stepped:
-        values = " ".join(f"{1 + k}k" for k in range(CASES))
-        lines.append(f".STEP RL LIST {values}")
-    return "\n".join(lines) + "\n.END\n"
-
-
-def ngspice_loop(sections):
-    body = ladder(sections, False).replace(".TRAN 0.1u 200u\n", "").replace(".END\n", "")
-    loop = [".control", f"let k = 1", f"while k <= {CASES}",
-            "alter RL = k * 1000", "tran 0.1u 200u", "let k = k + 1", "end", "quit 0", ".endc", ".END"]
-    return body + "\n".join(loop) + "\n"
+AMPLIFIER = """VSUP VCC 0 DC 12
+VIN IN 0 DC 0 AC 1 SIN(0 10m 1k)
+CIN IN B 10u
+R1 VCC B 47k
+R2 B 0 10k
+RC VCC C 4.7k
+RE E 0 1k
+CE E 0 100u
+COUT C OUT 10u
+RL OUT 0 47k
+Q1 C B E QNPN
+.MODEL QNPN NPN(IS=1e-14 BF=200 BR=3 VAF=100 IKF=0.3 RB=10 RC=1 RE=0.5 CJE=20p CJC=8p TF=0.4n TR=50n)
+"""
 
 
-def timed(command, folder):
+def loads():
+    return [f"{1 + 2 * k}k" for k in range(CASES)]
+
+
+def deck(stop):
+    lines = [f"BJT amplifier, {CASES} load values", AMPLIFIER.rstrip("\n"), f".TRAN 1u {stop} 0 1u",
+             ".MEASURE TRAN vpp PP V(OUT) FROM=10m", f".STEP RL LIST {' '.join(loads())}", ".END"]
+    return "\n".join(lines) + "\n"
+
+
+def ngspice_loop(stop):
+    values = " ".join(str(1000 * (1 + 2 * k)) for k in range(CASES))
+    lines = [f"BJT amplifier, {CASES} load values", AMPLIFIER.rstrip("\n"), ".control",
+             f"foreach r {values}", "alter RL = $r", f"tran 1u {stop} 0 1u", "end", "quit 0", ".endc", ".END"]
+    return "\n".join(lines) + "\n"
+
+
+def timed(command, folder, home):
+    env = dict(os.environ, HOME=home)
+    env.pop("XDG_DATA_HOME", None)
     start = time.perf_counter()
-    subprocess.run(command, cwd=folder, env=dict(os.environ, HOME=folder),
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    subprocess.run(command, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     return time.perf_counter() - start
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--orvx", required=True)
-    parser.add_argument("--sections", type=int, default=200)
+    parser.add_argument("--contexts", default="1,2,4,8,16")
+    parser.add_argument("--stop", default="20m")
     args = parser.parse_args()
     program = os.path.abspath(args.orvx)
+    counts = [int(c) for c in args.contexts.split(",")]
     with tempfile.TemporaryDirectory() as folder:
         times = {}
-        for name, stepped in (("single", False), ("stepped", True)):
-            with open(os.path.join(folder, f"{name}.cir"), "w") as f:
-                f.write(ladder(args.sections, stepped))
-            with open(os.path.join(folder, f"{name}.txt"), "w") as f:
-                f.write(f"{name}.cir /T\n")
-            times[name] = timed([program, f"@{os.path.join(folder, name + '.txt')}"], folder)
-        print(f"one case        {times['single']:8.3f} s")
-        print(f"{CASES} cases        {times['stepped']:8.3f} s")
-        # The program's start and the deck's reading are paid once in either
-        # run; the added time per case is the stepped run's own cost.
-        per_case = (times["stepped"] - times["single"]) / (CASES - 1)
-        print(f"added per case  {per_case:8.3f} s")
-        print(f"speed-up over one case at a time: {CASES * times['single'] / times['stepped']:.2f}")
+        outputs = {}
+        for n in counts:
+            run = os.path.join(folder, f"run{n}")
+            home = os.path.join(folder, f"home{n}")
+            settings = os.path.join(home, ".local", "share", "orvx")
+            os.makedirs(run)
+            os.makedirs(settings)
+            with open(os.path.join(settings, "orvx.dat"), "w") as f:
+                f.write(f"[Main]\nFILETYPE=ORVX.DAT\nVERSION=11.00.00\n[Preferences]\n"
+                        f"NumberOfProcessorsToUse={n}\nUseThreads=Yes\n")
+            with open(os.path.join(run, "amp.cir"), "w") as f:
+                f.write(deck(args.stop))
+            with open(os.path.join(run, "amp.txt"), "w") as f:
+                f.write("amp.cir /T\n")
+            times[n] = timed([program, "@amp.txt"], run, home)
+            outputs[n] = os.path.join(run, "amp.TNO")
+        base = counts[0]
+        for n in counts:
+            same = filecmp.cmp(outputs[base], outputs[n], shallow=False) if os.path.exists(outputs[n]) else False
+            print(f"{n:3d} contexts  {times[n]:8.3f} s  speed-up {times[base] / times[n]:5.2f}"
+                  f"  output {'identical' if same else 'DIFFERENT'}")
         if shutil.which("ngspice"):
             with open(os.path.join(folder, "loop.cir"), "w") as f:
-                f.write(ngspice_loop(args.sections))
-            ng = timed(["ngspice", "-b", "loop.cir"], folder)
-            print(f"ngspice {CASES} cases {ng:8.3f} s (ours / ngspice {times['stepped'] / ng:.2f})")
+                f.write(ngspice_loop(args.stop))
+            ng = timed(["ngspice", "-b", "loop.cir"], folder, folder)
+            print(f"ngspice {CASES} cases {ng:8.3f} s")
 
 
 if __name__ == "__main__":

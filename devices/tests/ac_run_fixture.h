@@ -63,6 +63,9 @@ class AcRunFixture : public ::testing::Test {
     RegisterACRoutine(kFamSpiceSource, UnitDriveEverySource);
     circuit = NewCTDocument(2);
     ASSERT_NE(circuit, nullptr);
+    // The circuit is built by hand in context 0: its runs keep to that one
+    // context (no other is filled from a document).
+    circuit->runThreadCount = 1;
     t = GetDocThread(circuit);
     SolveTest::SolveOptions(t->options);
     t->options.ITL1 = 100;

@@ -59,6 +59,9 @@ class DCSweepReference : public DeviceTest {
   int RunOn(SweepPlot& plot) {
     circuit = NewCTDocument(2);
     if (!circuit) return -1;
+    // The circuit is built by hand in context 0: its runs keep to that one
+    // context (no other is filled from a document).
+    circuit->runThreadCount = 1;
     own = circuit->threads[0];
     circuit->threads[0] = &t;
     t.ownerDocument = circuit;

@@ -18,8 +18,8 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
-#include "engine/documents/numeric_output.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/run/run_messages.h"
@@ -67,12 +67,15 @@ int CaseBody(CThread& t) {
   return t.resultCode.load();
 }
 
-void RunBatch(std::vector<CThread*>& batch) {
+// The batch's cases: one inline; several in workers, whose curve points and
+// end-of-case values are replayed here in case order with their numeric
+// output.
+void RunBatch(CG2DDoc& doc, std::vector<CThread*>& batch) {
   if (DCHooks().runBatch) {
     DCHooks().runBatch(batch);
     return;
   }
-  RunContextsInWorkers(batch, CaseBody);
+  RunCaseBatch(doc, batch, CaseBody);
 }
 
 // The operating point of the present sweep point.
@@ -205,8 +208,14 @@ int CG2DDoc::DCAnalysis() {
   std::vector<CThread*> contexts;
   if (!code) {
     int count = std::max(1, ownerDoc ? ownerDoc->runThreadCount : 1);
-    if (!hooks.prepareContext || stateMode != 0) count = 1;
-    count = std::min(count, std::max(1, sweepCount[1]));
+    count = std::min(count, RunContextLimit(t0));
+    if (stateMode != 0 || optimizerRun || modelProgramDriver) count = 1;
+    // No more contexts than cases (variable-2 values over every step case,
+    // Monte Carlo run and temperature).
+    const long long cases = static_cast<long long>(std::max(1, sweepCount[1])) * std::max(1, stepCases) *
+                            (monteCarloActive ? std::max(1, monteCarloRuns) : 1) *
+                            (temperatureSwept ? 1 : std::max<long long>(1, static_cast<long long>(temperatures.values.size())));
+    count = static_cast<int>(std::min<long long>(count, cases));
     for (int i = 0; i < count && !code; ++i) {
       CThread* t = RunContext(*this, i);
       if (!t) {
@@ -217,7 +226,7 @@ int CG2DDoc::DCAnalysis() {
       t->analysisKind = kAnalysisDC;
       t->caseSlot = i;
       if (i > 0 && t->threadIndex == 0) t->threadIndex = i;
-      if (i > 0) code = hooks.prepareContext(*t, t0);
+      if (i > 0) code = hooks.prepareContext ? hooks.prepareContext(*t, t0) : FillRunContext(*this, *t, t0);
       if (!code) code = t->DCSetup();
       // A context after the first stores its case in its own store, as wide
       // as the document's; its branch is merged after the batch.
@@ -240,10 +249,13 @@ int CG2DDoc::DCAnalysis() {
   bool stop = false;
   auto runBatch = [&]() {
     if (batch.empty()) return;
-    RunBatch(batch);
-    // The branches of the other contexts follow the first one's points.
+    for (CThread* t : batch) t->resultsMerged.store(0);
+    RunBatch(*this, batch);
+    // A case that stored into its own store (not replayed after the batch)
+    // follows the first one's points.
     for (CThread* t : batch)
-      if (t->caseSlot != 0 && t->Columns() > 0 && !t->prepareFailed.load()) MergeContextPoints(t);
+      if (t->caseSlot != 0 && t->Columns() > 0 && !t->prepareFailed.load() && !t->resultsMerged.load())
+        MergeContextPoints(t);
     bool caseError = false;
     for (CThread* t : batch) {
       const int result = t->resultCode.load();
@@ -296,6 +308,9 @@ int CG2DDoc::DCAnalysis() {
             outerStep = s.step[1];
             if (!dc.prepared) {
               dc.prepared = 1;
+              // A case beside context 0's writes its numeric output into a
+              // file of its own; the case's title goes there first.
+              if (&t != &t0 && !t.outputFile) OpenRunNumericOutput(*this, t, 0);
               prepared = PrepareRunCase(&t, v2 == 0 && stepIndex == 1 && stepCases > 0 ? 1 : 0);
               // A case that failed to prepare may have left no circuit to give values back to.
               if (prepared) ForgetSweptComponents(*this, t);
@@ -580,7 +595,13 @@ int CThread::DCThread(double /*unused*/) {
   RunKeyboard().lastKey.store(0);
   dc.runTime += static_cast<double>(sys::TickMilliseconds() - began);
   if (esc) return kErrUserStop;
-  doc.FinishThreadBranch(this, &code);
+  if (code == 0) {
+    // Beside other cases the branch is finished once its points are stored.
+    if (DeferredCase* deferred = CurrentDeferredCase())
+      deferred->branchValuesDue = true;
+    else
+      doc.FinishThreadBranch(this, &code);
+  }
   return code;
 }
 

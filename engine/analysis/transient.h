@@ -17,6 +17,7 @@ namespace orvx {
 class CThread;
 class CG2DDoc;
 class CCTDoc;
+struct DeferredCase;
 
 // ---- result codes and messages of the transient run
 inline constexpr int kMsgTemperatureRange = 13541;    // the temperature field is out of range
@@ -111,7 +112,14 @@ void SetCaseRunModes(CG2DDoc& document, CThread& context);
 // Runs the body on every context of the batch: one inline, several in
 // worker threads started together and joined (inline when a worker cannot
 // be made).
-void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&));
+// Runs the batch's case bodies: one inline, several in workers; with
+// deferred, worker i keeps its shared writes in deferred[i].
+void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
+                          std::vector<DeferredCase>* deferred = nullptr);
+// A batch of cases: one inline; several in workers, each keeping what it
+// would write into the shared curves, then finished in case order on the
+// calling thread (FinishDeferredBatch).
+void RunCaseBatch(CG2DDoc& plot, std::vector<CThread*>& batch, int (*body)(CThread&));
 // Runs and collects the batch: *code gets the first non-zero code, *stop
 // the stop flag; *abortRun when a context failed its time set-up, *endCases
 // when a case failed.

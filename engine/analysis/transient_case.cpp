@@ -16,6 +16,7 @@
 #include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_threads.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -646,9 +647,17 @@ int TransientThread(CThread& t) {
   }
 
   // ---- end of the case: the branch's sampled values
-  if (doc && !s.caseFailed) doc->FinishThreadBranch(&t, &code);
-  // The next run continues the curves' running functions from here.
-  if (doc) doc->SaveFunctionStates(&t, nullptr);
+  if (doc && !s.caseFailed) {
+    // Beside other cases the branch is finished once its points are stored.
+    if (DeferredCase* deferred = CurrentDeferredCase())
+      deferred->branchValuesDue = code == 0;
+    else
+      doc->FinishThreadBranch(&t, &code);
+  }
+  // The next run continues the curves' running functions from here (from
+  // the one case of a run in one context: cases beside each other would
+  // write the document's record at once).
+  if (doc && !CurrentDeferredCase()) doc->SaveFunctionStates(&t, nullptr);
   const bool stopAsked = t.StopRequested() || RunKeyboard().lastKey.load() == kKeyEscape;
   if (stopAsked) t.stopFlag.store(1);
   RunKeyboard().lastKey.store(0);

@@ -13,6 +13,7 @@
 #include "core/services/services.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_threads.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -48,7 +49,12 @@ CThread* RunContext(CG2DDoc& doc, int index) {
   return doc.ownerDoc ? CCTDoc::GetThread(doc.ownerDoc, index) : nullptr;
 }
 
-void DefaultRunBatch(std::vector<CThread*>& batch) { RunContextsInWorkers(batch, TransientThread); }
+// The batch's cases: one inline; several in workers, each keeping what it
+// would write into the shared curves, replayed here in case order with the
+// branch's values and its numeric output.
+void DefaultRunBatch(CG2DDoc& doc, std::vector<CThread*>& batch) {
+  RunCaseBatch(doc, batch, TransientThread);
+}
 
 std::string BranchTitle(const CThread& t) {
   char text[64];
@@ -58,19 +64,35 @@ std::string BranchTitle(const CThread& t) {
 
 }  // namespace
 
-void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&)) {
+void RunCaseBatch(CG2DDoc& plot, std::vector<CThread*>& batch, int (*body)(CThread&)) {
+  if (batch.size() <= 1) {
+    RunContextsInWorkers(batch, body);
+    return;
+  }
+  std::vector<DeferredCase> deferred(batch.size());
+  RunContextsInWorkers(batch, body, &deferred);
+  FinishDeferredBatch(plot, batch, deferred);
+}
+
+void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&), std::vector<DeferredCase>* deferred) {
   if (batch.size() == 1) {
     body(*batch[0]);
     return;
   }
   std::vector<CThread*> started;
-  for (CThread* t : batch) {
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    CThread* t = batch[i];
+    DeferredCase* keep = deferred && i < deferred->size() ? &(*deferred)[i] : nullptr;
+    auto run = [t, body, keep] {
+      DeferredCaseScope scope(keep);
+      body(*t);
+    };
     t->worker.reset();
-    if (t->CreateWorker([t, body] { body(*t); })) {
+    if (t->CreateWorker(run)) {
       t->threaded = 1;
       started.push_back(t);
     } else {
-      body(*t);
+      run();
     }
   }
   for (CThread* t : started) t->worker->Resume();
@@ -169,7 +191,7 @@ void RunPendingThreads(CG2DDoc& doc, int* code, int* stop, int* abortRun, int* e
   if (TranHooks().runBatch)
     TranHooks().runBatch(run.batch);
   else
-    DefaultRunBatch(run.batch);
+    DefaultRunBatch(doc, run.batch);
   for (CThread* t : run.batch) {
     const int result = t->resultCode.load();
     if (result && !*code) *code = result;
@@ -255,9 +277,8 @@ int Transient(CG2DDoc& doc) {
       // ---- contexts of the run: one when states carry over or a state
       // file is written or read
       int contexts = std::max(1, doc.ownerDoc ? doc.ownerDoc->runThreadCount : run.runContexts);
-      if (!TranHooks().prepareContext || doc.stateVariableMode == 2 || doc.stateVariableMode == 3 ||
-          doc.stateMode != 0)
-        contexts = 1;
+      contexts = std::min(contexts, RunContextLimit(*t0));
+      if (doc.stateVariableMode == 2 || doc.stateVariableMode == 3 || doc.stateMode != 0) contexts = 1;
       contexts = std::min(contexts, run.cases);
       run.runContexts = contexts;
       for (int i = 0; i < contexts && !code; ++i) {
@@ -269,7 +290,8 @@ int Transient(CG2DDoc& doc) {
         t->runPlotDocument = &doc;
         t->caseSlot = i;
         if (i > 0 && t->threadIndex == 0) t->threadIndex = i;
-        if (i > 0 && TranHooks().prepareContext) code = TranHooks().prepareContext(*t);
+        if (i > 0)
+          code = TranHooks().prepareContext ? TranHooks().prepareContext(*t) : FillRunContext(doc, *t, *t0);
         if (!code) code = TransientSetup(*t);
       }
     }
@@ -303,6 +325,10 @@ int Transient(CG2DDoc& doc) {
             t->caseNumber = caseIndex;
             if (static_cast<std::size_t>(caseIndex) < doc.branches.size())
               doc.branches[static_cast<std::size_t>(caseIndex)] = {doc.temperatures.current, caseIndex};
+            // A case beside context 0's writes its numeric output into a file
+            // of its own, appended to the document's in case order; the case's
+            // title goes there first.
+            if (t != t0 && !t->outputFile) OpenRunNumericOutput(doc, *t, 0);
             // The case's stepped and Monte Carlo values, then its temperature;
             // a failed preparation is the case's code (its body returns it).
             int prepared = doc.PrepareRunCase(t, run.batch.empty() && doc.stepCases > 0);

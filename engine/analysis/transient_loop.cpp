@@ -14,6 +14,7 @@
 #include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/run/run_messages.h"
@@ -126,8 +127,11 @@ void EmptyBranch(CThread& t) {
   CG2DDoc* doc = t.runPlotDocument;
   if (!doc) return;
   const std::size_t branch = static_cast<std::size_t>(std::max(0, t.currentBranch));
-  for (PlotWaveform& curve : doc->Records()) {
-    if (branch < curve.lastPoint.size()) curve.lastPoint[branch] = -1;
+  if (DeferredCase* deferred = CurrentDeferredCase()) {
+    deferred->branchEmptied = true;
+  } else {
+    for (PlotWaveform& curve : doc->Records())
+      if (branch < curve.lastPoint.size()) curve.lastPoint[branch] = -1;
   }
   if (TranHooks().emptyBranch) TranHooks().emptyBranch(t);
 }

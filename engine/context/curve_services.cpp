@@ -14,6 +14,7 @@
 #include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "expr/eval/run_services.h"
 
@@ -105,6 +106,11 @@ int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int post
   PlotWaveform& c = plotRecords[curve];
   PlotWaveformContext* r = c.ContextRecord(context->contextIndex);
   if (!r) return 0;
+  // A case run beside others keeps its points until the batch is done.
+  if (DeferredCase* deferred = CurrentDeferredCase()) {
+    deferred->entries.push_back({curve, context->pointCounter, r->xValue.re, r->yValue.re});
+    return 0;
+  }
   // A store that takes nothing more (failed, or its counter at its end)
   // stops this curve's points without an error of its own.
   if (!AdvancePointCount(*this, context, curve)) return 0;

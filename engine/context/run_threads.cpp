@@ -99,6 +99,98 @@ bool NeedsSingleContext(const CThread& context) {
   return false;
 }
 
+int RunContextLimit(const CThread& first) {
+  const ThreadPreferences& settings = ThreadSettings();
+  if (!settings.useThreads || NeedsSingleContext(first)) return 1;
+  int limit = std::max(1, settings.processorsToUse);
+  if (const CCTDoc* circuit = first.ownerDocument) limit = std::min(limit, std::max(1, circuit->threadCapacity));
+  return limit;
+}
+
+int FillRunContext(CG2DDoc& plot, CThread& context, CThread& first) {
+  if (&context == &first) return 0;
+  context.runPlotDocument = &plot;
+  // The run's options as the deck left them in context 0 (its .OPTIONS
+  // lines apply them again while the copy generates).
+  context.options = first.options;
+  context.spiceDialect = first.spiceDialect;
+  context.fileNameIndex = first.fileNameIndex;
+  if (int code = context.CopyFromContext(first)) return code;
+  context.needsRefill = 0;
+  context.regenerateFlag = 0;
+  if (int code = plot.ReRunGenerate(&context, 0)) return code;
+  return plot.PrepareRunContext(&context);
+}
+
+namespace {
+thread_local DeferredCase* t_deferredCase = nullptr;
+}  // namespace
+
+DeferredCase* CurrentDeferredCase() { return t_deferredCase; }
+
+DeferredCaseScope::DeferredCaseScope(DeferredCase* deferred) : previous_(t_deferredCase) {
+  t_deferredCase = deferred;
+}
+
+DeferredCaseScope::~DeferredCaseScope() { t_deferredCase = previous_; }
+
+int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& deferred) {
+  int result = 0;
+  const int ci = context.contextIndex;
+  const std::size_t branch = static_cast<std::size_t>(std::max(0, context.currentBranch));
+  // The case's branch was opened for a store of its own; its points come to
+  // the document's store now, after each curve's newest point.
+  for (PlotWaveform& c : plot.Records()) {
+    if (branch >= c.firstPoint.size() || branch >= c.lastPoint.size()) continue;
+    c.firstPoint[branch] = c.currentPoint + 1;
+    c.lastPoint[branch] = c.currentPoint;
+  }
+  for (const DeferredCase::Entry& e : deferred.entries) {
+    if (e.curve >= 0) {
+      if (e.curve >= static_cast<int>(plot.Records().size())) continue;
+      PlotWaveformContext* r = plot.Records()[static_cast<std::size_t>(e.curve)].ContextRecord(ci);
+      if (!r) continue;
+      r->xValue.re = e.x;
+      r->yValue.re = e.y;
+      if (int code = plot.StoreCurvePoint(&context, e.curve, 0, 0); code && !result) result = code;
+      continue;
+    }
+    for (PlotWaveform& c : plot.Records()) {
+      if (branch >= c.lastPoint.size()) continue;
+      const int stored = c.lastPoint[branch];
+      const int number = e.pointNumber == DeferredCase::kEveryPointCounts ? c.firstCountedPoint : e.pointNumber;
+      if (stored >= 0) c.UpdateExtents(ci, number, stored);
+    }
+  }
+  if (deferred.branchEmptied)
+    for (PlotWaveform& c : plot.Records())
+      if (branch < c.lastPoint.size()) c.lastPoint[branch] = -1;
+  return result;
+}
+
+void FinishDeferredBatch(CG2DDoc& plot, const std::vector<CThread*>& batch, std::vector<DeferredCase>& deferred) {
+  for (std::size_t i = 0; i < batch.size() && i < deferred.size(); ++i) {
+    CThread& t = *batch[i];
+    auto keep = [&t](int code) {
+      int expected = 0;
+      if (code) t.resultCode.compare_exchange_strong(expected, code);
+    };
+    // Stored and read back as the first context of a batch does: in the
+    // document's own store.
+    const int slot = t.caseSlot;
+    t.caseSlot = 0;
+    keep(ReplayDeferredCase(plot, t, deferred[i]));
+    t.resultsMerged.store(1);
+    if (deferred[i].branchValuesDue) {
+      int code = 0;
+      plot.FinishThreadBranch(&t, &code);
+      keep(code);
+    }
+    t.caseSlot = slot;
+    MergeCaseOutputs(plot, {&t});
+  }
+}
+
 // ---- workers
 
 // The member-pointer call on its own: GCC's vptr check of such a call reads

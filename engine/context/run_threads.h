@@ -81,6 +81,60 @@ int DrawNewCurvePoints(CThread* context, int flush, double value, PlotWaveform* 
 // 11025 or 11026.
 bool NeedsSingleContext(const CThread& context);
 
+// ---- contexts of a run beside context 0
+// The contexts one run may spread its cases over: the run-threads
+// preference while multithreading is on (else 1), at most the circuit's
+// context count, and 1 for circuits that must run one case at a time.
+int RunContextLimit(const CThread& first);
+// Makes context the circuit of first for the plot document's run: a copy of
+// first's sections and page texts, generated again on its own records, with
+// the curves compiled for it. Runs on the user-interface thread. 0 or the
+// first failure's code.
+int FillRunContext(CG2DDoc& plot, CThread& context, CThread& first);
+
+// A case run in a worker beside other cases keeps what it would write into
+// the shared curve records (stored points, the per-point extents, an
+// emptied branch, the branch's end-of-case values) here; the user-interface
+// thread replays it into the document in case order once the batch is
+// done, so the stored branches are those of a run on one context.
+struct DeferredCase {
+  // The point number of an end-of-point entry whose extents count whatever
+  // each curve's first counted point is.
+  static constexpr std::int32_t kEveryPointCounts = -2;
+  struct Entry {
+    std::int32_t curve = -1;  // -1: the end of an accepted point (extents)
+    std::int32_t pointNumber = 0;
+    double x = 0, y = 0;
+  };
+  std::vector<Entry> entries;
+  bool branchEmptied = false;
+  bool branchValuesDue = false;
+};
+// The deferral of the calling thread's case; null when the case writes the
+// document itself.
+DeferredCase* CurrentDeferredCase();
+class DeferredCaseScope {
+ public:
+  explicit DeferredCaseScope(DeferredCase* deferred);
+  ~DeferredCaseScope();
+  DeferredCaseScope(const DeferredCaseScope&) = delete;
+  DeferredCaseScope& operator=(const DeferredCaseScope&) = delete;
+
+ private:
+  DeferredCase* previous_;
+};
+// Replays the case of context into the plot document: its points stored as
+// a case on one context stores them, its extents, an emptied branch. The
+// caller makes the context's batch slot 0 first: the points go into the
+// document's store, where the branch's end-of-case work reads them.
+int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& deferred);
+// After a batch of cases run beside each other, on the user-interface
+// thread: each case in batch order is replayed, its branch finished (the
+// measurements, the curves over their results, the branch's values) and its
+// numeric output appended to the document's. A failure is kept as the
+// context's result.
+void FinishDeferredBatch(CG2DDoc& plot, const std::vector<CThread*>& batch, std::vector<DeferredCase>& deferred);
+
 // ---- result values of the performance-plot and FFT documents
 inline constexpr std::uint32_t kResultRowToParameter = 0x20;
 struct ResultRecord {

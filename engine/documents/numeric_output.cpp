@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
@@ -45,6 +46,10 @@ int OpenRunNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream)
 }
 
 void WriteRunNumericHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle) {
+  // Cases of one batch write their headers from their workers, each into
+  // its own file; the document's record of what was written is shared.
+  static std::mutex headerLock;
+  std::lock_guard<std::mutex> hold(headerLock);
   if (Hooks().writeHeader) Hooks().writeHeader(plot, context, withOperatingPoint, forceBranchTitle);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/analysis/transient.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_utilities.h"
@@ -63,7 +64,10 @@ void CG2DDoc::PlotDataPoint(CThread* context) {
   if (CurrentAnalysis().dynamicMode >= 0 && !optimizerRun) return;
   // 6. The curves: the run body stored the point; slot 0 keeps the extents.
   const bool probeRun = runMode == 1;
-  if (!probeRun && slot == 0) {
+  if (DeferredCase* deferred = CurrentDeferredCase()) {
+    // Kept with the case's points: its extents follow them in case order.
+    if (!probeRun) deferred->entries.push_back({-1, point, 0, 0});
+  } else if (!probeRun && slot == 0) {
     for (PlotWaveform& c : Records()) {
       const int branch = std::max(0, context->currentBranch);
       if (static_cast<std::size_t>(branch) >= c.lastPoint.size()) continue;

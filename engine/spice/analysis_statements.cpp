@@ -45,7 +45,12 @@ double Number(const char* text) { return ParseNumber(text); }
 
 SpiceReadContext& Reader(SpiceStatementContext& context) { return static_cast<SpiceReadContext&>(context); }
 
-AnalysisStatementTarget* Target(CThread& context) { return SpiceTextRunDocuments().StatementTarget(context); }
+// Only the document's own context writes the documents: a run context reads
+// the same text again (on its own circuit, maybe in a worker thread) and
+// leaves the analysis documents as context 0 set them.
+AnalysisStatementTarget* Target(CThread& context) {
+  return context.contextIndex > 0 ? nullptr : SpiceTextRunDocuments().StatementTarget(context);
+}
 
 int CurrentAnalysis(CThread& context) { return SpiceTextRunDocuments().SelectedAnalysis(context); }
 

@@ -576,10 +576,11 @@ std::optional<std::string> GetSubcktDefinitionText(CThread& context, ComponentIt
 int OpenOwnDocumentText(CThread& context, CTextFile& source, int sourceIndex) {
   source.OpenThreadText(&context, sourceIndex, 0, 0, 0, 0);
   if (source.status || source.Buffer()) return source.status;
-  // No open page was served: the context's own page holds the text.
+  // No open page was served: the context's own page holds the text. A run
+  // context filled from context 0 holds a copy of it (no editor of its own).
   const CircuitPage* page = context.GetPage(0, 0);
-  if (!page || !page->textWindow) return 0;
-  if (const int r = source.OpenMemoryText(page->textWindow->GetText())) return r;
+  if (!page || (!page->textWindow && !page->savedText)) return 0;
+  if (const int r = source.OpenMemoryText(CCirThread::GetPageText(*page))) return r;
   source.document = &context;
   source.sourceIndex = sourceIndex;
   source.section = 0;

@@ -45,6 +45,17 @@ void SetSpiceTextRunDocuments(ISpiceTextRunDocuments* documents) { g_documents.s
 
 int ProcessSpiceDocument(CThread& context) {
   ISpiceTextRunDocuments& documents = SpiceTextRunDocuments();
+  // A run context (filled from context 0 for the cases of a run) generates
+  // the same circuit from the same text, but the documents around it are
+  // context 0's: it neither sets them back nor writes what it read.
+  if (context.contextIndex > 0) {
+    const int sourceIndex = DocumentSourceIndex(context);
+    CTextFile top;
+    if (const int r = OpenOwnDocumentText(context, top, sourceIndex)) return r;
+    context.subcktReader.topLevelFromDocument = true;
+    const char* name = sourceIndex >= 0 ? GetSourceName(sourceIndex) : nullptr;
+    return RunSpiceText(context, top, name ? name : "");
+  }
   const int analysis = documents.SelectedAnalysis(context);
   const bool regenerating = context.regeneratingSections != 0;
   documents.ClearTextList(context, -1);

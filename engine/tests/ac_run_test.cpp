@@ -128,6 +128,9 @@ class AcRun : public ::testing::Test {
     g_acLoads = 0;
     circuit = NewCTDocument(2);
     ASSERT_NE(circuit, nullptr);
+    // The circuit is built by hand in context 0: its runs keep to that one
+    // context (no other is filled from a document).
+    circuit->runThreadCount = 1;
     t = GetDocThread(circuit);
     plot.ownerDoc = circuit;
     SetRunDocument(&plot);

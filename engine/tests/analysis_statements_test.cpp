@@ -467,5 +467,31 @@ TEST_F(AnalysisStatements, DocumentRunAppliesThePlotLines) {
   Services::SetPages(nullptr);
 }
 
+// A run context filled from context 0 holds a copy of the document's page
+// (no editor of its own): it reads the same text, and the analysis
+// documents stay as context 0's read left them.
+TEST_F(AnalysisStatements, RunContextReadsTheCopiedPageAndLeavesTheDocuments) {
+  CThread first;
+  ASSERT_EQ(first.SetSectionCount(1), 0);
+  ASSERT_EQ(first.AddPage(0, kPageText, "Text", false), 0);
+  const char* deck = "title\nR1 1 0 1K\n.TRAN 1n 7u\n.PRINT TRAN V(1)\n.SENS V(1)\n.END\n";
+  ASSERT_EQ(CCirThread::SetPageText(*first.GetPage(0, 0), deck), 0);
+  CThread run;
+  run.contextIndex = 1;
+  ASSERT_EQ(run.CopyFromContext(first), 0);
+  ASSERT_EQ(run.GetPage(0, 0)->textWindow, nullptr);
+  documents.target.sensitivityOutputs = {"kept"};
+  main.OpenMemoryText("* deck\n");
+  ResetIncludeStackTo(run, main);
+  ASSERT_EQ(ProcessSpiceDocument(run), 0) << LastError();
+  EXPECT_EQ(run.subcktReader.tranRead, 1);
+  EXPECT_TRUE(Limits(kStatementTransient).limits[kTranTRange].empty());
+  EXPECT_TRUE(Limits(kStatementTransient).rows.empty());
+  EXPECT_EQ(documents.target.sensitivityOutputs, std::vector<std::string>{"kept"});
+  CloseAllIncludes(run);
+  run.FreeAllObjects();
+  first.FreeAllObjects();
+}
+
 }  // namespace
 }  // namespace orvx

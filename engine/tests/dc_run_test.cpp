@@ -20,6 +20,7 @@
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 #include "engine/tests/solve_fixtures.h"
@@ -84,6 +85,10 @@ class Plot : public CG2DDoc {
 class DCRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The batches the tests ask for, whatever this machine's processor count.
+    savedThreads = ThreadSettings();
+    ThreadSettings().useThreads = 1;
+    ThreadSettings().processorsToUse = 8;
     RegisterFamilyOperations(kFamResistor, {nullptr, nullptr, ConductanceLoad, ConductanceSetup});
     RegisterFamilyOperations(kFamSpiceSource, {nullptr, nullptr, SourceLoad, SourceSetup});
     ResetRunKeyboard();
@@ -96,6 +101,9 @@ class DCRun : public ::testing::Test {
     g_dividers.clear();
     circuit = NewCTDocument(2);
     ASSERT_NE(circuit, nullptr);
+    // The circuit is built by hand in context 0: its runs keep to that one
+    // context (no other is filled from a document).
+    circuit->runThreadCount = 1;
     t = GetDocThread(circuit);
     plot.ownerDoc = circuit;
     SetRunDocument(&plot);
@@ -114,7 +122,9 @@ class DCRun : public ::testing::Test {
     plot.sweepMethod[1] = kSweepList;
     plot.sweepStep[0] = plot.sweepStep[1] = 0;
   }
+  ThreadPreferences savedThreads;
   void TearDown() override {
+    ThreadSettings() = savedThreads;
     for (int f : {kFamResistor, kFamSpiceSource}) RegisterFamilyOperations(f, {});
     DCSweepHooks() = DCSweepServices{};
     DCHooks() = DCRunHooks{};

@@ -24,6 +24,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_threads.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
@@ -75,6 +76,10 @@ class TransientTest : public SolveTest {
  public:
   void SetUp() override {
     SolveTest::SetUp();
+    // The batches the tests ask for, whatever this machine's processor count.
+    savedThreads = ThreadSettings();
+    ThreadSettings().useThreads = 1;
+    ThreadSettings().processorsToUse = 8;
     Services::SetReportHost(&host);
     current = this;
     contexts.push_back(&t);
@@ -95,7 +100,9 @@ class TransientTest : public SolveTest {
     });
     doc.fields = {{0, "1m"}, {2, "101"}, {3, "27"}};
   }
+  ThreadPreferences savedThreads;
   void TearDown() override {
+    ThreadSettings() = savedThreads;
     TranHooks() = TransientHooks{};
     TransientPrefs() = TransientPreferences{};
     SolveHooks().newtonStarts = nullptr;

@@ -124,6 +124,9 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // pages, compiled X and Y per context, point store (context 0). 0, 15055
   // (nothing to plot, or reported) or the first failing step's code.
   int SetupCurves(CThread* context, bool fullSetup, int settings, bool silent);
+  // A run context filled from context 0 compiles the curves context 0 made
+  // and marks the devices the numeric output reports.
+  int PrepareRunContext(CThread* context) override;
   // Adds (context 0) or compiles (later contexts) the next curve; see
   // curve_setup.h for the flag bits c. 0, 15057 (tolerant skip; *column the
   // failing grid column), 15055 (reported) or 15002.

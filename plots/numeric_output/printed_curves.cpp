@@ -12,6 +12,7 @@
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_row.h"
+#include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/waveform_values.h"
 
@@ -71,6 +72,15 @@ int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
   // The loads keep device currents and powers only for marked devices; the
   // printed rows may read any of them.
   if (plot.numericOut.waveformPrinting) zero->SetDeviceMarks(kMarkOperatingPointReport);
+  return 0;
+}
+
+int CAnalysisLimitsDoc::PrepareRunContext(CThread* context) {
+  if (!context) return 0;
+  if (recordCount > 0)
+    if (const int code = SetupCurves(context, false, 0, true)) return code;
+  if (numericOut.waveformPrinting) context->SetDeviceMarks(kMarkOperatingPointReport);
+  if (numericOut.settings.write && numericOut.settings.operatingPoint) MarkDevicesForOperatingPointReport(*context);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // the next and computes a new one only when something it depends on changed.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
@@ -106,9 +107,14 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
     if (ACHooks().updateCoreMutuals)
       if ((code = ACHooks().updateCoreMutuals(*this))) return code;
     const int need = doc.NeedsNewOperatingPoint(*this);
-    doc.operatingPointMonteCarloRuns = MonteCarloCount(doc);
-    doc.operatingPointStepCases = StepCaseCount(doc);
-    doc.operatingPointStepping = doc.steppingFlag;
+    {
+      // The run's markers, the same from every context of a batch.
+      static std::mutex markersLock;
+      std::lock_guard<std::mutex> hold(markersLock);
+      doc.operatingPointMonteCarloRuns = MonteCarloCount(doc);
+      doc.operatingPointStepCases = StepCaseCount(doc);
+      doc.operatingPointStepping = doc.steppingFlag;
+    }
     if (run.keepStates || !need) return 0;
 
     FreeAnalysisMatrices();
@@ -118,7 +124,7 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
     run.operatingPointFlag = doc.operatingPointOption;
     int mode = doc.stateVariablesOption;
     if (doc.DynamicACMode() || doc.modelProgramDriver) mode = 0;
-    doc.stateVariableMode = mode;
+    if (doc.stateVariableMode != mode) doc.stateVariableMode = mode;
     stateVariablesMode = mode;
 
     // The DC solve starts from the last operating point, never from the

@@ -12,8 +12,10 @@
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/op/op_methods.h"
@@ -39,27 +41,48 @@ void SizeACVectors(CThread& t) {
   t.ResizeSolveVectors();
 }
 
-// One case on the context (run inline): its branch, its case values, the
-// body, then the values restored. The case's code.
-int RunACCase(CG2DDoc& doc, CThread& t, int analysisType) {
+// The start of a case on the context: its branch, its case values (the
+// document's case preparation unless the hook replaces it). A case beside
+// context 0's writes its numeric output into a file of its own first.
+void PrepareACCase(CG2DDoc& doc, CThread& t, CThread& first, int analysisType, int caseNumber) {
   const int branch = static_cast<int>(doc.branches.size());
-  doc.branches.push_back({doc.temperatures.current, doc.casesFinished, 0});
+  doc.branches.push_back({doc.temperatures.current, caseNumber, 0});
   t.currentBranch = branch;
-  t.caseNumber = doc.casesFinished;
+  t.caseNumber = caseNumber;
   t.analysisKind = analysisType;
+  t.caseTemperature = doc.temperatures.current;
   t.resultCode = 0;
   t.prepareFailed = 0;
-  // The case's stepped and Monte Carlo values (the document's case
-  // preparation unless the hook replaces it).
+  t.stopFlag = 0;
+  if (&t != &first && !t.outputFile) OpenRunNumericOutput(doc, t, 0);
   const int prepared = ACHooks().prepareCase ? ACHooks().prepareCase(doc, t) : doc.PrepareRunCase(&t, 0);
   if (prepared) {
     t.prepareFailed = 1;
     t.resultCode = prepared;
   }
+}
+
+int RunACBody(CThread& t) {
   const int code = t.ACThread();
   t.resultCode = code;
-  if (ACHooks().restoreCase) ACHooks().restoreCase(doc, t);
-  ++doc.casesFinished;
+  return code;
+}
+
+// The batch's cases: one inline; several in workers, whose curve points and
+// end-of-case values are replayed here in case order. Each case's values
+// are restored afterwards. The first case code of the batch.
+int RunACBatch(CG2DDoc& doc, std::vector<CThread*>& batch, bool* stop) {
+  RunCaseBatch(doc, batch, RunACBody);
+  int code = 0;
+  for (CThread* t : batch) {
+    if (ACHooks().restoreCase) ACHooks().restoreCase(doc, *t);
+    ++doc.casesFinished;
+    // A case that failed stops the run (its own code, never the stop it
+    // caused); an aborted case also ends the Monte Carlo runs.
+    if (!code) code = t->resultCode.load();
+    if (t->stopFlag) *stop = true;
+  }
+  batch.clear();
   return code;
 }
 
@@ -130,23 +153,51 @@ int CG2DDoc::ACAnalysis(int analysisType) {
     if (stateMode == 1) storedNoiseFlag = noiseFlag;
   }
 
-  // Case loops: temperatures, step cases, Monte Carlo runs; every case runs
-  // on context 0, so each batch holds one case.
+  // The contexts of the run: context 0 and as many filled from it as the
+  // run threads allow; one when a state file ties the points to one
+  // sequence or the run is driven point by point.
+  std::vector<CThread*> contexts{&t0};
+  if (!code && stateMode == 0 && !DynamicACMode() && !optimizerRun && !modelProgramDriver) {
+    const int wanted = std::min({std::max(1, ownerDoc ? ownerDoc->runThreadCount : 1), RunContextLimit(t0),
+                                 CaseCount(*this)});
+    for (int i = 1; i < wanted && !code; ++i) {
+      CThread* t = CCTDoc::GetThread(ownerDoc, i);
+      if (!t) break;
+      if (t->threadIndex == 0) t->threadIndex = i;
+      t->caseSlot = i;
+      t->analysisKind = analysisType;
+      t->stopFlag = 0;
+      code = FillRunContext(*this, *t, t0);
+      if (!code) {
+        SizeACVectors(*t);
+        code = t->ACSetup();
+      }
+      if (!code) contexts.push_back(t);
+    }
+  }
+
+  // Case loops: temperatures, step cases, Monte Carlo runs; the cases go to
+  // the contexts in batches as large as their number.
   bool stop = false;
   const int steps = std::max(1, stepCases);
+  std::vector<CThread*> batch;
   while (!code && !stop && HasMoreTemperatures()) {
     NextTemperature();
     for (stepIndex = 1; !code && !stop && stepIndex <= steps; ++stepIndex) {
       const int runs = monteCarloActive ? std::max(1, monteCarloRuns) : 1;
       for (monteCarloIndex = 1; !code && !stop && monteCarloIndex <= runs; ++monteCarloIndex) {
-        t0.caseTemperature = temperatures.current;
-        code = RunACCase(*this, t0, analysisType);
-        if (t0.stopFlag) stop = true;
-        // A case that failed stops the run (its own code, never the stop it
-        // caused); an aborted case also ends the Monte Carlo runs.
+        CThread& t = *contexts[batch.size()];
+        PrepareACCase(*this, t, t0, analysisType, casesFinished + static_cast<int>(batch.size()));
+        batch.push_back(&t);
+        if (batch.size() == contexts.size()) code = RunACBatch(*this, batch, &stop);
         if (abortAll && !code) code = kErrUserStop;
       }
     }
+  }
+  if (!batch.empty()) {
+    const int last = RunACBatch(*this, batch, &stop);
+    if (!code) code = last;
+    if (abortAll && !code) code = kErrUserStop;
   }
 
   // End steps.
@@ -225,16 +276,20 @@ bool CG2DDoc::ACScreenPoint(CThread* context, double* x, double* y, int* height,
 int CG2DDoc::PlotACPoint(CThread* context) {
   int result = 0;
   const int count = static_cast<int>(Records().size());
-  // Points are stored once the run's storage has columns for them.
-  const bool storing = ChoosePointStore(pointStore, context).Columns() > 0;
   // A probe run records device values only: its curves store nothing.
   if (runMode == 1) return 0;
+  // Points are stored once the run's storage has columns for them (a
+  // deferred case's points go to the document's store).
+  DeferredCase* deferred = CurrentDeferredCase();
+  const bool storing = (deferred ? pointStore : ChoosePointStore(pointStore, context)).Columns() > 0;
   for (int i = 0; i < count; ++i) {
     const int code = storing ? StoreCurvePoint(context, i, 0, 0) : 0;
     if (code && !result) result = code;
+    if (deferred) continue;  // the extents follow the replayed points
     PlotWaveform& curve = Records()[static_cast<std::size_t>(i)];
     curve.UpdateExtents(context->contextIndex, curve.firstCountedPoint, curve.currentPoint);
   }
+  if (deferred) deferred->entries.push_back({-1, DeferredCase::kEveryPointCounts, 0, 0});
   return result;
 }
 
@@ -430,7 +485,13 @@ int CThread::ACThread() {
     }
     // The case's noise report follows its operating point in the file.
     FinishCaseNumericOutput(doc, *this);
-    if (!stopFlag.load()) doc.FinishThreadBranch(this, &code);
+    if (code == 0 && !stopFlag.load()) {
+      // Beside other cases the branch is finished once its points are stored.
+      if (DeferredCase* deferred = CurrentDeferredCase())
+        deferred->branchValuesDue = true;
+      else
+        doc.FinishThreadBranch(this, &code);
+    }
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::ACThread");
     std::string text;

@@ -1,0 +1,69 @@
+#!/bin/sh
+# A stepped deck (five cases) and a temperature list (five temperatures) run
+# in batch with the run-threads preference at 1, 2 and 4 contexts: the
+# transient, AC and DC numeric outputs of the several-context runs are
+# byte for byte those of the one-context run (the same branches in the same
+# order, the waveform tables and .MEASURE results of every case), and the
+# later contexts did generate the circuit (their library index files).
+set -e
+program="$1"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+cat > "$d"/stepped.cir <<'DECK'
+Stepped RC: printed waveforms and measurements per case
+V1 IN 0 PULSE(0 1 0 1u 1u 1m 2m) AC 1
+R1 IN OUT {RV}
+C1 OUT 0 1u
+RL OUT 0 10k
+.PARAM RV=1k
+.TRAN 50u 2m
+.AC DEC 5 10 100k
+.DC V1 0 2 0.5
+.STEP PARAM RV LIST 500 1k 2k 3k 5k
+.PRINT TRAN V(OUT)
+.PRINT AC VDB(OUT)
+.PRINT DC V(OUT)
+.MEASURE TRAN vmax MAX V(OUT)
+.MEASURE TRAN trise TRIG V(OUT) VAL=0.05 RISE=1 TARG V(OUT) VAL=0.12 RISE=1
+.END
+DECK
+cat > "$d"/temperatures.cir <<'DECK'
+Temperature list: a diode and a resistor with a temperature coefficient
+V1 IN 0 PULSE(0 2 0 10u 10u 0.5m 1m) AC 1
+R1 IN A 1k TC=0.004
+D1 A OUT DMOD
+C1 OUT 0 100n
+R2 OUT 0 2k
+.MODEL DMOD D(IS=1e-14 N=1.5 RS=5 CJO=2p)
+.TEMP 0 27 50 75 100
+.TRAN 10u 1m
+.AC DEC 5 100 1meg
+.DC V1 0 2 0.25
+.PRINT TRAN V(OUT)
+.PRINT AC VM(OUT)
+.PRINT DC V(OUT)
+.MEASURE TRAN vavg AVG V(OUT) FROM=0.2m TO=0.8m
+.END
+DECK
+printf 'stepped.cir /T /A /D\ntemperatures.cir /T /A /D\n' > "$d"/runs.txt
+for n in 1 2 4; do
+  mkdir -p "$d"/home$n/.local/share/orvx "$d"/run$n
+  printf '[Main]\nFILETYPE=ORVX.DAT\nVERSION=11.00.00\n[Preferences]\nNumberOfProcessorsToUse=%s\nUseThreads=Yes\n' "$n" \
+    > "$d"/home$n/.local/share/orvx/orvx.dat
+  cp "$d"/stepped.cir "$d"/temperatures.cir "$d"/runs.txt "$d"/run$n/
+  (cd "$d"/run$n && HOME="$d"/home$n XDG_DATA_HOME= "$program" @runs.txt >/dev/null)
+  grep -q 'Total runs with Error/Warnings 0' "$d"/run$n/runs.DOC || { cat "$d"/run$n/runs.DOC; exit 1; }
+done
+# Five cases of each deck, each with its title and measurements.
+[ "$(grep -c '^Stepping RV=' "$d"/run1/stepped.TNO)" -eq 5 ] || { echo "expected 5 stepped cases"; exit 1; }
+[ "$(grep -c '^Stepping TEMP=' "$d"/run1/temperatures.TNO)" -eq 5 ] || { echo "expected 5 temperatures"; exit 1; }
+[ "$(grep -c '^TRISE ' "$d"/run1/stepped.TNO)" -eq 5 ] || { echo "expected 5 TRISE results"; exit 1; }
+if grep -q '^TRISE  *Error' "$d"/run1/stepped.TNO; then echo "a TRISE result failed"; exit 1; fi
+for n in 2 4; do
+  for f in stepped.TNO stepped.ANO stepped.DNO temperatures.TNO temperatures.ANO temperatures.DNO; do
+    cmp "$d"/run1/$f "$d"/run$n/$f || { diff "$d"/run1/$f "$d"/run$n/$f | head -20; exit 1; }
+  done
+  [ -e "$d"/run$n/stepped_cir.inx$((n - 1)) ] || { echo "context $((n - 1)) generated nothing"; ls "$d"/run$n; exit 1; }
+done
+[ ! -e "$d"/run1/stepped_cir.inx1 ] || { echo "a one-context run used a second context"; exit 1; }
+echo "identical over 1, 2 and 4 contexts"
