@@ -14,6 +14,7 @@
 #include "devices/mosfet/mosfet.h"
 #include "engine/analysis/dc_run.h"
 #include "engine/context/thread.h"
+#include "devices/tests/borrowed_circuit.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/dc_sweep_settings.h"
@@ -43,12 +44,7 @@ class SweepPlot : public SweepDoc {
 class DCSweepReference : public DeviceTest {
  protected:
   void TearDown() override {
-    if (circuit) {
-      circuit->threads[0] = own;
-      t.ownerDocument = nullptr;
-      t.runPlotDocument = nullptr;
-      delete circuit;
-    }
+    borrowed.Release();
     for (auto [type, m] : mosModels) t.modelLists[type].Unlink(m);
     DCSweepHooks() = DCSweepServices{};
     RegisterFamilyOperations(kFamSpiceSource, {});
@@ -57,16 +53,7 @@ class DCSweepReference : public DeviceTest {
   }
   // Runs the DC analysis of the plot on the fixture's context.
   int RunOn(SweepPlot& plot) {
-    circuit = NewCTDocument(2);
-    if (!circuit) return -1;
-    // The circuit is built by hand in context 0: its runs keep to that one
-    // context (no other is filled from a document).
-    circuit->runThreadCount = 1;
-    own = circuit->threads[0];
-    circuit->threads[0] = &t;
-    t.ownerDocument = circuit;
-    t.contextIndex = t.threadIndex = 0;
-    plot.ownerDoc = circuit;
+    if (!borrowed.Lend(t, plot)) return -1;
     plot.fields[5] = "27";
     const int code = plot.DCAnalysis();
     plot.ownerDoc = nullptr;
@@ -106,8 +93,7 @@ class DCSweepReference : public DeviceTest {
       return name == "V1" ? &g_source->value : name == "R1" ? &g_resistor->value : nullptr;
     };
   }
-  CCTDoc* circuit = nullptr;
-  CThread* own = nullptr;
+  BorrowedCircuit borrowed;
   std::vector<std::pair<int, ModelRecord*>> mosModels;
 };
 

@@ -41,6 +41,16 @@ class DeviceTest : public ::testing::Test {
     t.options.VNTOL = 1e-6;
     t.DeriveTolerances();
   }
+  // The options a transient run starts from when no deck sets them.
+  void UseTransientOptionDefaults() {
+    t.options.CHGTOL = 1e-14;
+    t.options.TRTOL = 7;
+    t.options.PIVREL = 1e-3;
+    t.options.PIVTOL = 1e-13;
+    t.options.ITL1 = 100;
+    t.options.ITL4 = 10;
+    t.options.DIGERRDEFAULT = 20;
+  }
   void TearDown() override {
     for (auto [type, m] : listed) t.modelLists[type].Unlink(m);
     for (int f : {kFamResistor, kFamCapacitor, kFamOpamp, kFamDependentSource, kFamSwitch, kFamSDevice,

@@ -56,14 +56,8 @@ class TransientRun : public DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     SetStampCheck(true);
-    t.options.CHGTOL = 1e-14;
-    t.options.TRTOL = 7;
-    t.options.PIVREL = 1e-3;
-    t.options.PIVTOL = 1e-13;
-    t.options.ITL1 = 100;
-    t.options.ITL4 = 10;
+    UseTransientOptionDefaults();
     t.options.integrationMethod = kMethodTrap;
-    t.options.DIGERRDEFAULT = 20;
     t.analysisKind = kAnalysisTransient;
     current = this;
     TranHooks().runContext = [](CG2DDoc&, int index) { return index == 0 ? &current->t : nullptr; };

@@ -16,6 +16,7 @@
 
 #include "core/tests/file_test_util.h"
 #include "devices/tests/ac_run_fixture.h"
+#include "devices/tests/borrowed_circuit.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/dc_run.h"
 #include "engine/analysis/dc_sweep.h"
@@ -200,13 +201,7 @@ class WaveSourceRun : public DeviceTest {
  public:
   void SetUp() override {
     DeviceTest::SetUp();
-    t.options.CHGTOL = 1e-14;
-    t.options.TRTOL = 7;
-    t.options.PIVREL = 1e-3;
-    t.options.PIVTOL = 1e-13;
-    t.options.ITL1 = 100;
-    t.options.ITL4 = 10;
-    t.options.DIGERRDEFAULT = 20;
+    UseTransientOptionDefaults();
     t.analysisKind = 0;
     current = this;
     TranHooks().runContext = [](CG2DDoc&, int index) { return index == 0 ? &current->t : nullptr; };
@@ -393,12 +388,7 @@ class WaveSourceDc : public DeviceTest {
     }
   };
   void TearDown() override {
-    if (circuit) {
-      circuit->threads[0] = own;
-      t.ownerDocument = nullptr;
-      t.runPlotDocument = nullptr;
-      delete circuit;
-    }
+    borrowed.Release();
     DCSweepHooks() = DCSweepServices{};
     DeviceTest::TearDown();
   }
@@ -435,13 +425,7 @@ class WaveSourceDc : public DeviceTest {
     plot.sweepMethod[1] = kSweepNone;
     plot.sweepStep[0] = plot.sweepStep[1] = 0;
     plot.fields[kDCFieldTemperature] = "27";
-    circuit = NewCTDocument(2);
-    if (!circuit) return -1;
-    own = circuit->threads[0];
-    circuit->threads[0] = &t;
-    t.ownerDocument = circuit;
-    t.contextIndex = t.threadIndex = 0;
-    plot.ownerDoc = circuit;
+    if (!borrowed.Lend(t, plot)) return -1;
     SetRunDocument(&plot);
     const int code = plot.DCAnalysis();
     SetRunDocument(nullptr);
@@ -449,8 +433,7 @@ class WaveSourceDc : public DeviceTest {
     return code;
   }
   ScratchFolder folder;
-  CCTDoc* circuit = nullptr;
-  CThread* own = nullptr;
+  BorrowedCircuit borrowed;
   Plot plot;
 };
 

@@ -28,6 +28,7 @@
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
 #include "engine/tests/case_temperature_fixture.h"
+#include "engine/tests/run_error_codes.h"
 #include "engine/tests/solve_fixtures.h"
 #include "expr/tests/rpn_builder.h"
 
@@ -36,13 +37,9 @@ namespace {
 
 using Complex = std::complex<double>;
 
-std::vector<long long> g_codes;
-int RecordCodes(CThread*, const char*, std::span<const ReportArg> args) {
-  for (const ReportArg& a : args)
-    if (auto* v = std::get_if<std::int64_t>(&a.value)) g_codes.push_back(*v);
-  return 0;
-}
-bool Reported(long long id) { return std::find(g_codes.begin(), g_codes.end(), id) != g_codes.end(); }
+std::vector<long long>& g_codes = testing_support::RecordedRunCodes();
+constexpr auto RecordCodes = testing_support::RecordRunCodes;
+bool Reported(long long id) { return testing_support::RunCodeReported(id); }
 
 int g_acLoads = 0;
 // AC stamps of the test families: conductances, capacitors (a
@@ -123,7 +120,7 @@ class AcRun : public ::testing::Test {
     messages.mainWindow = true;
     Services::SetReportHost(&messages);
     Services::SetStatus(&status);
-    SetRunErrorSink(&RecordCodes);
+    SetRunErrorSink(RecordCodes);
     g_codes.clear();
     g_acLoads = 0;
     circuit = NewCTDocument(2);

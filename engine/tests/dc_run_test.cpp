@@ -23,17 +23,14 @@
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/tests/run_error_codes.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
 namespace {
 
-std::vector<long long> g_codes;
-int RecordCodes(CThread*, const char*, std::span<const ReportArg> args) {
-  for (const ReportArg& a : args)
-    if (auto* v = std::get_if<std::int64_t>(&a.value)) g_codes.push_back(*v);
-  return 0;
-}
+std::vector<long long>& g_codes = testing_support::RecordedRunCodes();
+constexpr auto RecordCodes = testing_support::RecordRunCodes;
 
 // V1 1 0, R1 1 2, R2 2 0 in each context.
 struct Divider {
@@ -96,7 +93,7 @@ class DCRun : public ::testing::Test {
     SetRunHost(&host);
     Services::SetReportHost(&messages);
     Services::SetStatus(&status);
-    SetRunErrorSink(&RecordCodes);
+    SetRunErrorSink(RecordCodes);
     g_codes.clear();
     g_dividers.clear();
     circuit = NewCTDocument(2);

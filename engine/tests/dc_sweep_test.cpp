@@ -20,16 +20,13 @@
 #include "engine/spice/model_binding.h"
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/dc_sweep_doc.h"
+#include "engine/tests/run_error_codes.h"
 
 namespace orvx::testing {
 namespace {
 
-std::vector<int> g_codes;
-int RecordCodes(CThread*, const char*, std::span<const ReportArg> args) {
-  for (const ReportArg& a : args)
-    if (const auto* n = std::get_if<std::int64_t>(&a.value)) g_codes.push_back(static_cast<int>(*n));
-  return 0;
-}
+std::vector<long long>& g_codes = testing_support::RecordedRunCodes();
+constexpr auto RecordCodes = testing_support::RecordRunCodes;
 
 double g_gain = 0, g_value = 0, g_bf = 0;
 
@@ -46,7 +43,7 @@ class RegeneratingDoc : public SweepDoc {
 class DCSweep : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetRunErrorSink(&RecordCodes);
+    SetRunErrorSink(RecordCodes);
     g_codes.clear();
     DCSweepHooks().componentCell = [](CThread&, const std::string& name, int* kind) -> double* {
       *kind = name == "V1" ? 30 : name == "L1" ? 3 : name == "R1" ? 2 : name == "I1" ? 11 : 0;

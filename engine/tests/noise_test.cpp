@@ -17,17 +17,14 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/tests/run_error_codes.h"
 
 namespace orvx::testing {
 namespace {
 
-std::vector<long long> g_codes;
-int RecordCodes(CThread*, const char*, std::span<const ReportArg> args) {
-  for (const ReportArg& a : args)
-    if (auto* v = std::get_if<std::int64_t>(&a.value)) g_codes.push_back(*v);
-  return 0;
-}
-bool Reported(long long id) { return std::find(g_codes.begin(), g_codes.end(), id) != g_codes.end(); }
+std::vector<long long>& g_codes = testing_support::RecordedRunCodes();
+constexpr auto RecordCodes = testing_support::RecordRunCodes;
+bool Reported(long long id) { return testing_support::RunCodeReported(id); }
 
 class Plot : public CG2DDoc {
  public:
@@ -39,7 +36,7 @@ class Plot : public CG2DDoc {
 class Noise : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetRunErrorSink(&RecordCodes);
+    SetRunErrorSink(RecordCodes);
     g_codes.clear();
     t.runPlotDocument = &plot;
     plot.noiseFlag = plot.runNoiseFlag = 1;

@@ -18,22 +18,19 @@
 #include "engine/context/thread.h"
 #include "engine/documents/auto_scale.h"
 #include "engine/run/run_utilities.h"
+#include "engine/tests/run_error_codes.h"
 
 namespace orvx::testing {
 namespace {
 
-std::vector<long long> g_codes;
-int RecordCodes(CThread*, const char*, std::span<const ReportArg> args) {
-  for (const ReportArg& a : args)
-    if (auto* v = std::get_if<std::int64_t>(&a.value)) g_codes.push_back(*v);
-  return 0;
-}
+std::vector<long long>& g_codes = testing_support::RecordedRunCodes();
+constexpr auto RecordCodes = testing_support::RecordRunCodes;
 
 class RunBranches : public ::testing::Test {
  protected:
   void SetUp() override {
     g_codes.clear();
-    SetRunErrorSink(&RecordCodes);
+    SetRunErrorSink(RecordCodes);
     SetRunDocument(&doc);
     context.runPlotDocument = &doc;
   }

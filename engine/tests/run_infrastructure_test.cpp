@@ -14,6 +14,7 @@
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/range_steps.h"
+#include "engine/tests/run_error_codes.h"
 
 namespace orvx {
 namespace {
@@ -24,12 +25,8 @@ struct RunError {
   int field;
   int row;
 };
-std::vector<long long> g_codes;
-int RecordCodes(CThread*, const char*, std::span<const ReportArg> args) {
-  for (const ReportArg& a : args)
-    if (auto* v = std::get_if<std::int64_t>(&a.value)) g_codes.push_back(*v);
-  return 0;
-}
+std::vector<long long>& g_codes = testing_support::RecordedRunCodes();
+constexpr auto RecordCodes = testing_support::RecordRunCodes;
 
 class Plot : public CG2DDoc {
  public:
@@ -52,7 +49,7 @@ struct Fixture : ::testing::Test {
     ResetRunKeyboard();
     Services::SetReportHost(&messages);
     SetRunDocument(&plot);
-    SetRunErrorSink(&RecordCodes);
+    SetRunErrorSink(RecordCodes);
     g_codes.clear();
     t.runPlotDocument = &plot;
     plot.runContext = &t;
