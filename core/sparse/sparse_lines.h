@@ -34,6 +34,10 @@ struct SparseLineIndex {
   SparseLine* cols;
   std::int32_t size;
   SparseSlot* block;  // the common block the lines start in
+  // Scratch of the elimination: the targets of one element of the pivot
+  // row, one per element below the pivot.
+  SparseElement** targets;
+  std::int32_t targetCapacity;
 };
 
 // Moves count slots from `from` to `to` (overlapping); short runs, the usual
