@@ -660,6 +660,11 @@ void SparseMatrix::CountFillin(int row, int col) {
 // Visits, for every element u right of the pivot and every element l below
 // it, the element of u's column in l's row (made as a fill-in when missing),
 // in the order of u and then of l. False when a fill-in could not be had.
+//
+// The targets of one u are all found (and fetched ahead) before any is
+// updated: they are records scattered through the pools, and a walk that
+// updated each as it found it would wait on one of them at a time. Every
+// target is met once per u, so the updates are the same in the same order.
 template <typename Update>
 bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
   const int step = pivot->row;
@@ -667,6 +672,16 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
   const SparseLine& pivotCol = lineIndex->cols[step];
   const int rowFirst = pivotRow.finished + 1;  // the pivot is the first slot not finished
   const int colFirst = pivotCol.finished + 1;
+  const int below = pivotCol.count - colFirst;
+  if (below > lineIndex->targetCapacity) {
+    const std::int32_t capacity = std::max(below, 2 * lineIndex->targetCapacity);
+    auto* grown = static_cast<SparseElement**>(
+        MyRealloc(lineIndex->targets, static_cast<std::size_t>(capacity) * sizeof(SparseElement*)));
+    if (!grown) return false;
+    lineIndex->targets = grown;
+    lineIndex->targetCapacity = capacity;
+  }
+  SparseElement** targets = lineIndex->targets;
   for (int ui = rowFirst; ui < pivotRow.count; ++ui) {
     SparseElement* u = pivotRow.slots[ui].e;
     update(u, nullptr, nullptr);
@@ -675,7 +690,6 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
     int i = line.finished + 1;  // u is at the step's row
     for (int li = colFirst; li < pivotCol.count; ++li) {
       const int row = pivotCol.slots[li].pos;
-      SparseElement* l = pivotCol.slots[li].e;
       // A few steps along the column, then a binary search: a long column
       // (a supply rail's) is not walked from its start for every pivot.
       for (int steps = 0; i < line.count && line.slots[i].pos < row; ++i)
@@ -686,14 +700,16 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
       SparseElement* target;
       if (i < line.count && line.slots[i].pos == row) {
         target = line.slots[i].e;
+        __builtin_prefetch(target, 1);
       } else {
         target = InsertIndexed(row, col, true, i);
         if (!target) return false;
         CountFillin(row, col);
       }
       ++i;
-      update(u, l, target);
+      targets[li - colFirst] = target;
     }
+    for (int li = colFirst; li < pivotCol.count; ++li) update(u, pivotCol.slots[li].e, targets[li - colFirst]);
   }
   return true;
 }

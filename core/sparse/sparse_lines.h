@@ -34,6 +34,10 @@ struct SparseLineIndex {
   SparseLine* cols;
   std::int32_t size;
   SparseSlot* block;  // the common block the lines start in
+  // Scratch of the elimination: the targets of one element of the pivot
+  // row, one per element below the pivot.
+  SparseElement** targets;
+  std::int32_t targetCapacity;
 };
 
 // Moves count slots from `from` to `to` (overlapping); short runs, the usual
@@ -48,11 +52,22 @@ inline void MoveSlots(SparseSlot* to, const SparseSlot* from, std::int32_t count
   }
 }
 
+// Ranges up to this many slots are searched by a walk from their start.
+inline constexpr std::int32_t kLinearSlots = 32;
+
 // First slot from `from` on whose position is pos or above (count when
-// none). Branch-free: the comparisons of a search are not predictable.
+// none). A short range is walked: its slots share a few cache lines that
+// the walk reads in order, where each step of a binary search waits on the
+// load before it (the lines searched are scattered through memory). A long
+// one is searched branch-free: the comparisons are not predictable.
 inline std::int32_t FindSlot(const SparseLine& line, std::int32_t pos, std::int32_t from = 0) {
-  const SparseSlot* first = line.slots + from;
   std::int32_t length = line.count - from;
+  if (length <= kLinearSlots) {
+    std::int32_t i = from;
+    while (i < line.count && line.slots[i].pos < pos) ++i;
+    return i;
+  }
+  const SparseSlot* first = line.slots + from;
   while (length > 1) {
     const std::int32_t half = length / 2;
     first = first[half].pos < pos ? first + half : first;

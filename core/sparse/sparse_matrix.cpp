@@ -506,6 +506,7 @@ void FreeLineIndex(SparseLineIndex* index) {
     std::free(lines);
   }
   std::free(index->block);
+  std::free(index->targets);
   std::free(index);
 }
 
