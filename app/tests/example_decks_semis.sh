@@ -273,6 +273,13 @@ print v(out) i(vmn)"
   $op op_check "$deck operating point" "$d"/${deck}_o.txt "$d"/${deck}_op.txt "v v i"
   theirs ${deck}_ng.txt 1 > "$d"/${deck}_t.txt
   $tr waves "$deck transient" "$d"/${deck}_o.txt "$d"/${deck}_t.txt "1 1 1"
+  # Before the input's first edge the output stays at its operating point
+  # (the first time point once took its history from a stale older bias
+  # and jumped by 7 mV).
+  check awk -v label="$deck transient before the edge" '
+    NR == 1 { v0 = $3 }
+    $1 < 0.9e-9 { d = $3 - v0; if (d < 0) d = -d; if (d > w) w = d }
+    END { printf "%s: worst %.3g V from the operating point\n", label, w; exit !(w < 1e-6) }' "$d"/${deck}_o.txt
   ours $deck.DNO > "$d"/${deck}_do.txt
   theirs ${deck}_ng.txt 2 > "$d"/${deck}_dt.txt
   $dc waves "$deck DC" "$d"/${deck}_do.txt "$d"/${deck}_dt.txt "1 1"
