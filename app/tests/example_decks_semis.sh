@@ -40,8 +40,8 @@ cmos_inverter_level2.cir /T /D
 cmos_inverter_level3.cir /T /D
 cmos_inverter_bsim3.cir /T /D
 EOF
-# The pulse responses of levels 1 to 3 again with a 1 ps maximum step (see
-# the open differences below).
+# The pulse responses of levels 1 to 3 again with a 1 ps maximum step: at
+# the decks' 10 ps step they must agree with ngspice as closely as at 1 ps.
 for level in level1 level2 level3; do
   sed 's/^\.TRAN \(.*\) 0 [0-9.]*n$/.TRAN \1 0 0.001n/' "$d/cmos_inverter_$level.cir" > "$d/cmos_inverter_${level}_fine.cir"
   echo "cmos_inverter_${level}_fine.cir /T" >> "$d"/batch.txt
@@ -258,31 +258,36 @@ dc vin $sweep
 print v(out) i(vmn)"
   ours $deck.TNO > "$d"/${deck}_o.txt
   theirs_op ${deck}_ng.txt > "$d"/${deck}_op.txt
-  # Open differences: at the decks' 10 ps maximum step the pulse responses
-  # of levels 1 to 3 differ by 1-3% of the range around the switching edges
-  # (with 1 ps steps levels 1 and 2 agree, below). Level
-  # 3 with NSUB: ngspice's level 3 modulates the channel length below the
-  # saturation voltage as well (with KAPPA near 0 both agree within 1e-5 in
-  # the linear region; with KAPPA 0.2 its current at VDS = 1 V, where Vdsat
-  # is 1.9 V, is 0.3% above its own KAPPA-free current, 4.8% at 2 V), while
-  # the published equations we evaluate apply it only above Vdsat. Our
+  # Open differences: level 3 with NSUB: ngspice's level 3 modulates the
+  # channel length below the saturation voltage as well (with KAPPA near 0
+  # both agree within 1e-5 in the linear region; with KAPPA 0.2 its current
+  # at VDS = 1 V, where Vdsat is 1.9 V, is 0.3% above its own KAPPA-free
+  # current, 4.8% at 2 V), while the published equations we evaluate apply
+  # it only above Vdsat. Our
   # level-3 currents below and above Vdsat are checked against the hand
   # values of those equations in semis_hand_checks.sh.
-  op=check; tr=open_check; dc=check
+  op=check; tr=check; dc=check
   case $level in
-    level3) dc=open_check ;;
-    bsim3) tr=check ;;
+    level3) tr=open_check; dc=open_check ;;
   esac
   $op op_check "$deck operating point" "$d"/${deck}_o.txt "$d"/${deck}_op.txt "v v i"
   theirs ${deck}_ng.txt 1 > "$d"/${deck}_t.txt
   $tr waves "$deck transient" "$d"/${deck}_o.txt "$d"/${deck}_t.txt "1 1 1"
+  # Before the input's first edge the output stays at its operating point
+  # (the first time point once took its history from a stale older bias
+  # and jumped by 7 mV).
+  check awk -v label="$deck transient before the edge" '
+    NR == 1 { v0 = $3 }
+    $1 < 0.9e-9 { d = $3 - v0; if (d < 0) d = -d; if (d > w) w = d }
+    END { printf "%s: worst %.3g V from the operating point\n", label, w; exit !(w < 1e-6) }' "$d"/${deck}_o.txt
   ours $deck.DNO > "$d"/${deck}_do.txt
   theirs ${deck}_ng.txt 2 > "$d"/${deck}_dt.txt
   $dc waves "$deck DC" "$d"/${deck}_do.txt "$d"/${deck}_dt.txt "1 1"
   [ $level = bsim3 ] && continue
-  # With a 1 ps maximum step in both the pulse responses of levels 1 and 2
-  # agree: the open difference at the deck's step is our truncation-error
-  # control, less accurate across the edge than ngspice's at the same step.
+  # The same pulse responses with a 1 ps maximum step in both: the Meyer
+  # gate charges of levels 1 to 3 are as insensitive to the step as
+  # ngspice's (at 10 ps and at 1 ps levels 1 and 2 agree within 0.1% of the
+  # range); level 3 differs by its channel-length modulation, as above.
   fine=${deck}_fine
   tran=$(sed -n 's/^\.TRAN \(.*\)/\1/p' "$d/$fine.cir")
   ngdeck $fine 's/^MN OUT IN 0 0/VMN OUT MD 0\nMN MD IN 0 0/' \

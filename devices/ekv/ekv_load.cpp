@@ -190,6 +190,11 @@ int LoadEkv(CThread& t, CDevice* device) {
     vds = p * (V(t, n.dp) - V(t, n.sp));
     process = true;
   } else if (mode == 5 || mode == 6) {
+    // The first time point has the operating point as its whole history:
+    // a stale older bias (of an earlier run or case) would move the
+    // prediction away from it, and the junction charges of the predicted
+    // bias become the history of the first step.
+    if (mode == 5) q->vbs2 = q->vbs1, q->vgs2 = q->vgs1, q->vds2 = q->vds1;
     q->vbs = q->vbs1, q->vgs = q->vgs1, q->vds = q->vds1;
     q->vbd = q->vbs1 - q->vds1;
     vbs = x1 * q->vbs1 - x * q->vbs2;
@@ -327,7 +332,10 @@ int LoadEkv(CThread& t, CDevice* device) {
       const double vgb = vgs - vbs;
       if (mode == 5 || mode == 6) {
         for (int k : {kQgs, kQgd, kQgb}) qs[k] = x1 * qs[k + 1] - x * qs[k + 2];
-      } else if (transient) {
+      } else if (transient && mode != 4) {
+        // (The small-signal pass that starts a transient run stores the
+        // charges of its bias point: the bias history is not yet that
+        // point's.)
         qs[kQgs] = (vgs - q->vgs1) * q->cgsTotal + qs[kQgs + 1];
         qs[kQgd] = (vgd - (q->vgs1 - q->vds1)) * q->cgdTotal + qs[kQgd + 1];
         qs[kQgb] = (vgb - (q->vgs1 - q->vbs1)) * q->cgbTotal + qs[kQgb + 1];

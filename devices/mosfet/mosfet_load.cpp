@@ -198,6 +198,17 @@ int LoadMosfet(CThread& t, CDevice* device) {
   double vbs = 0, vgs = 0, vds = 0;
   bool limit = true;  // limiting and the bypass test apply
   if (predict) {
+    // The first time point has the operating point as its whole history
+    // (as the charge states have): the older bias is that point too, not
+    // what an earlier run or case left in the record. Extrapolating from a
+    // stale older bias moved the predicted bias far from the operating
+    // point, and the junction charges of that bias became the history of
+    // the first step (a kick of millivolts at the first point).
+    if (initMode == 5) {
+      q->vbs2 = q->vbs1;
+      q->vgs2 = q->vgs1;
+      q->vds2 = q->vds1;
+    }
     q->vbs = q->vbs1;
     q->vgs = q->vgs1;
     q->vds = q->vds1;
@@ -367,10 +378,16 @@ int LoadMosfet(CThread& t, CDevice* device) {
         q->capgb = q->capgb0 + q->capgb1 + q->gateBulkOverlapCap;
       }
     }
-    if (predict) {
-      const double c1 = t.stepRatioPlusOne, c0 = t.stepRatio;
-      for (int k : {kQgs, kQgd, kQgb}) qs[k] = c1 * qs[k + 1] - c0 * qs[k + 2];
-    } else if (transient) {
+    // A predicted point takes the charges of its predicted bias through
+    // the capacitances, not an extrapolation of the charge history: a
+    // point is accepted after the load that follows its first solve, and
+    // that load tests the drain and bulk currents only, so the gate
+    // currents of the first solve must already be those of the
+    // capacitances (extrapolated charges left a gate-current error of the
+    // order of the step in every accepted point). The small-signal pass
+    // that starts a transient run stores the charges of its bias point:
+    // the record's bias history is not yet that point's.
+    if (transient && initMode != 4) {
       qs[kQgs] = (vgs - q->vgs1) * q->capgs + qs[kQgs + 1];
       qs[kQgd] = (vgd - (q->vgs1 - q->vds1)) * q->capgd + qs[kQgd + 1];
       qs[kQgb] = (vgb - (q->vgs1 - q->vbs1)) * q->capgb + qs[kQgb + 1];

@@ -4,6 +4,7 @@
 // reference simulator on the same decks.
 #include "devices/mosfet/mosfet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -383,6 +384,73 @@ TEST_F(Mosfets, MeyerCapacitancesByRegion) {
   EXPECT_EQ(cgd, 0);
 }
 
+// The Meyer charge bookkeeping of a device whose bias the sources fix (gate
+// source on 2, drain at 5 V, source and bulk grounded; VTO 0.8, PHI 0.7, no
+// body effect, no overlaps), in fixed steps: the gate stays at 0 V for one
+// step, steps to 1 V, then a predicted load for 2 V and the step to 2 V.
+// Half capacitances: at 0 V (vgst -0.8 <= -PHI) Cgb = Cox/2, Cgs = Cgd = 0;
+// at 1 and 2 V (saturation) Cgs = Cox/3, Cgd = Cgb = 0. Each charge moves by
+// (half at the new bias + half at the last accepted bias) times its
+// voltage change.
+TEST_F(Mosfets, MeyerChargesOverFixedStepsAndAtAPredictedPoint) {
+  t.options.integrationMethod = 2;  // trapezoidal
+  V(1, 0, 5);
+  TestVoltageSource* gate = V(2, 0, 0);
+  CMosfetRecord* q = M(MosModel(true, {{kMosVto, "vto", 0.8},
+                                       {kMosKp, "kp", 50e-6},
+                                       {kMosPhi, "phi", 0.7},
+                                       {kMosTox, "tox", 2e-8},
+                                       {kMosCgso, "cgso", 0},
+                                       {kMosCgdo, "cgdo", 0},
+                                       {kMosCgbo, "cgbo", 0}}),
+                       1, 2, 0, 0, 2e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(2), 0);
+  const double dt = 1e-11;
+  ASSERT_EQ(StartFixedStepTransient(dt), 0);
+  const double cox = q->oxideCap;
+  ASSERT_GT(cox, 0);
+  const auto slot = [&](int k) { return static_cast<std::size_t>(q->firstState + 4 * k); };
+  auto step = [&](int n, double vg) {
+    t.time = n * dt;
+    gate->value = vg;
+    return t.iter8(50, 0);
+  };
+  // Step 1 at 0 V; charges are counted from its end.
+  ASSERT_EQ(step(1, 0), 0);
+  AcceptFixedStep();
+  const double start[3] = {t.state[slot(0)], t.state[slot(1)], t.state[slot(2)]};
+  auto charge = [&](int k) { return t.state[slot(k)] - start[k]; };
+  const double tol = 1e-6 * cox;
+
+  // Step 2: 0 -> 1 V.
+  ASSERT_EQ(step(2, 1), 0);
+  EXPECT_NEAR(charge(0), cox / 3 * 1, tol);  // qgs
+  EXPECT_NEAR(charge(1), 0, tol);            // qgd
+  EXPECT_NEAR(charge(2), cox / 2 * 1, tol);  // qgb
+  const double i2 = t.stateDerivative[slot(0)];
+  EXPECT_NEAR(i2, 2 * (cox / 3) / dt, 1e-6 * i2);  // trapezoidal, from no current
+  AcceptFixedStep();
+
+  // The predicted load of step 3 (bias 2 x 1 - 0 = 2 V) forms the charges
+  // of that bias through the capacitances, not 2 q2 - q1 (2 Cox/3 and Cox).
+  t.time = 3 * dt;
+  gate->value = 2;
+  t.stepRatio = 1;
+  t.stepRatioPlusOne = 2;
+  ASSERT_EQ(t.Devices(), 0);
+  EXPECT_NEAR(charge(0), cox / 3 + 2 * cox / 3 * 1, tol);
+  EXPECT_NEAR(charge(2), cox / 2, tol);
+  // The step itself ends at the same charges.
+  t.initMode = 6;
+  ASSERT_EQ(step(3, 2), 0);
+  EXPECT_NEAR(Node(2), 2, 1e-9);
+  EXPECT_NEAR(charge(0), cox, tol);
+  EXPECT_NEAR(charge(1), 0, tol);
+  EXPECT_NEAR(charge(2), cox / 2, tol);
+  EXPECT_NEAR(t.stateDerivative[slot(0)], 2 * (2 * cox / 3) / dt - i2, 1e-6 * i2);
+}
+
 // ---- against the reference simulator
 
 struct LevelModels {
@@ -576,6 +644,46 @@ TEST_F(Mosfets, InverterTransientMatchesTheReference) {
     std::snprintf(value, sizeof value, "%.3g", worst);
     RecordProperty("transient_level" + std::to_string(level.level) + "_worst_volts", value);
     EXPECT_LT(worst, 0.02) << "level " << level.level;
+  }
+}
+
+// An inverter whose only charges are the intrinsic gate charges (no
+// overlap or junction capacitances), at the default tolerances: its
+// response with fixed 10 ps steps must match its own with 1 ps steps as
+// closely as the reference simulator's do (its level-1 runs of this
+// circuit with 10 ps and 1 ps maximum steps differ by 3.4 mV; ours by 3.7,
+// 2.4 and 2.6 mV at levels 1 to 3). With the charges of a predicted point
+// extrapolated from their history instead of formed from the predicted
+// bias, ours differed by 65, 52 and 48 mV.
+TEST_F(Mosfets, InverterWithGateChargesIsInsensitiveToTheStep) {
+  t.options.integrationMethod = 2;  // trapezoidal
+  for (const LevelModels& level : Levels()) {
+    std::vector<Param> n = level.n, p = level.p;
+    if (level.level == 1) {
+      n.push_back({kMosTox, "tox", 2e-8});
+      p.push_back({kMosTox, "tox", 2e-8});
+    }
+    std::vector<std::vector<double>> runs;
+    for (double dt : {10e-12, 1e-12}) {
+      ClearCircuit();
+      V(1, 0, 5);
+      TestVoltageSource* in = V(2, 0, 0);
+      M(MosModel(true, n), 3, 2, 0, 0, 2e-6, 10e-6);
+      M(MosModel(false, p), 3, 2, 1, 1, 2e-6, 20e-6);
+      C(3, 0, 100e-15);
+      ASSERT_EQ(Prepare(), 0);
+      ASSERT_EQ(OperatingPoint(3), 0);
+      runs.push_back(FixedStepWaveform(
+          dt, 8e-9, 3, [&](double time) { in->value = TrapezoidInput(time, 0, 5, 1e-9, 2e-9, 5e-9, 6e-9); }));
+      ASSERT_FALSE(runs.back().empty()) << level.level;
+    }
+    double worst = 0;
+    for (std::size_t i = 0; i < runs[0].size() && 10 * i < runs[1].size(); ++i)
+      worst = std::max(worst, std::fabs(runs[0][i] - runs[1][10 * i]));
+    char value[32];
+    std::snprintf(value, sizeof value, "%.3g", worst);
+    RecordProperty("step_sensitivity_level" + std::to_string(level.level) + "_volts", value);
+    EXPECT_LT(worst, 5e-3) << "level " << level.level;
   }
 }
 
