@@ -141,6 +141,60 @@ TEST_F(PassiveAc, RcLowPassAtItsCornerAndAgainstTheReference) {
                        1e-9);
 }
 
+// Within a sweep, fixed resistors and capacitors stamp from a copy taken at
+// the sweep's first point; stepped and held ones are reread at every point,
+// and the next sweep takes a fresh copy. Either way the solution is the
+// per-point one to the bit.
+TEST_F(PassiveAc, ASweepStampsFixedValuesFromItsCopyAndRereadsTheOthers) {
+  V(1, 0, 1);
+  CResistorRecord* fixedR = R(1, 2, 1e3);
+  C(2, 0, 1e-6);
+  CResistorRecord* stepped = R(2, 3, 500);
+  stepped->varied = 1;
+  CCapacitorRecord* held = C(3, 0, 2e-7);
+  held->hold = 1;
+  ASSERT_EQ(Build(3), 0);
+  const std::vector<double> frequencies = {10, 159.15, 1e3, 1e4};
+  const auto perPoint = [&] {
+    std::vector<Complex> out;
+    const std::uint64_t sweep = t.ac.sweep;
+    t.ac.sweep = 0;  // outside a sweep every value is reread
+    for (double f : frequencies) {
+      EXPECT_EQ(SolveAt(f), 0);
+      out.push_back(X(3));
+    }
+    t.ac.sweep = sweep;
+    return out;
+  };
+  const auto sweep = [&](const std::vector<Complex>& expected, int changeAt, double steppedValue) {
+    t.acRun.firstPoint = 1;
+    for (std::size_t k = 0; k < frequencies.size(); ++k) {
+      if (static_cast<int>(k) == changeAt) stepped->value = steppedValue;
+      ASSERT_EQ(SolveAt(frequencies[k]), 0);
+      t.acRun.firstPoint = 0;
+      EXPECT_EQ(X(3), expected[k]) << frequencies[k];
+    }
+  };
+  const std::vector<Complex> first = perPoint();
+  sweep(first, -1, 0);
+
+  // A stepped value moved between points is met at the next point.
+  stepped->value = 800;
+  const std::vector<Complex> moved = perPoint();
+  stepped->value = 500;
+  std::vector<Complex> mixed = first;
+  mixed[2] = moved[2];
+  mixed[3] = moved[3];
+  sweep(mixed, 2, 800);
+  EXPECT_NE(mixed[2], first[2]);
+
+  // A fixed value changed between sweeps (another case) is taken up by the next one.
+  fixedR->value = 2e3;
+  const std::vector<Complex> second = perPoint();
+  EXPECT_NE(second[0], first[0]);
+  sweep(second, -1, 0);
+}
+
 TEST_F(PassiveAc, SeriesRlcAgainstTheReference) {
   V(1, 0, 1);
   R(1, 2, 100);

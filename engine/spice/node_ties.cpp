@@ -154,10 +154,24 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
     }
   }
 
+  // The first entry of each group decides the group; the later ones copy
+  // it (held per group, so that the pass stays linear in the node count).
+  std::vector<const GeneratedNode*> decided;
+  try {
+    decided.assign(first.size(), nullptr);
+  } catch (const std::bad_alloc&) {
+    ReportMessage(&context, 0, "E", kErrOutOfMemory);
+    return kErrAlreadyReported;
+  }
   for (int i = 0; i < table.used; ++i) {
     GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
     const int group = entry.netGroup;
     if (entry.kind != -1 || group < 0) continue;
+    if (const GeneratedNode* owner = decided[static_cast<std::size_t>(group)]) {
+      entry.kind = owner->kind;
+      entry.number = owner->number;
+      continue;
+    }
     const FirstPin& seen = first[static_cast<std::size_t>(group)];
     if (!seen.part || GroupOf(table, seen.part->nodes[seen.pin]) != group) continue;
     const int kind = allAnalog ? 0 : (IsDigitalPin(seen.part, seen.pin) ? 1 : 0);
@@ -173,13 +187,7 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
       // A net tied to ground is ground, whichever entry comes first.
       entry.number = group == 0 ? 0 : ++table.analogCount;
     }
-    for (int j = i + 1; j < table.used; ++j) {
-      GeneratedNode& other = table.entries[static_cast<std::size_t>(j)];
-      if (other.kind == -1 && other.netGroup == group) {
-        other.kind = entry.kind;
-        other.number = entry.number;
-      }
-    }
+    decided[static_cast<std::size_t>(group)] = &entry;
   }
 
   // Nodes that only calls reach are ground; then every pin takes the number

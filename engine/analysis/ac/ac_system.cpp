@@ -107,6 +107,25 @@ const std::vector<int>& ACStampOrder() {
   return order;
 }
 
+double* const* TakeStampHandles(CThread& context, int n) {
+  ACSystem& ac = context.ac;
+  if (ac.setupPass || n < 0) return nullptr;
+  std::vector<double*>& list = context.handleList ? *context.handleList : ac.handles;
+  if (context.elementCursor > list.size() || list.size() - context.elementCursor < static_cast<std::size_t>(n))
+    return nullptr;
+  double* const* handles = list.data() + context.elementCursor;
+  context.elementCursor += static_cast<std::size_t>(n);
+  ac.stampCalls += n;
+  return handles;
+}
+
+ACSweepValues* SweepValuesOf(CThread& context, int family) {
+  ACSystem& ac = context.ac;
+  if (ac.setupPass || ac.sweep == 0 || family < 0 || family >= kFamilyCount) return nullptr;
+  if (ac.sweepValues.size() < static_cast<std::size_t>(kFamilyCount)) ac.sweepValues.resize(kFamilyCount);
+  return &ac.sweepValues[static_cast<std::size_t>(family)];
+}
+
 int StampReal(CThread& context, int row, int col, double x) { return Stamp(context, row, col, x, 0); }
 int StampImag(CThread& context, int row, int col, double x) { return Stamp(context, row, col, x, 1); }
 
@@ -138,6 +157,7 @@ void FreeACSystem(CThread& context) {
   MatrixDestroy(ac.matrix);
   ac.matrix = nullptr;
   ac.handles.clear();
+  ac.sweepValues.clear();
   ac.setupPass = 0;
 }
 
@@ -198,6 +218,9 @@ int SolveACPoint(CThread& context) {
   const int limit = std::max(1, context.options.ITL1);
   const int n = context.equationCount / 2;  // complex unknowns
   bool converged = false;
+  // A new sweep: values kept from an earlier one (another case, another
+  // operating point) no longer hold.
+  if (context.acRun.firstPoint) ++ac.sweep;
   for (int iteration = 1; iteration <= limit; ++iteration) {
     std::fill(context.rhs.begin(), context.rhs.end(), 0.0);
     if (const int code = ACLoad(context)) return code;

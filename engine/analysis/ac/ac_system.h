@@ -34,6 +34,16 @@ struct NoiseTable {
   double onoise = 0, gain = 0, inoise = 0;  // V/sqrt(Hz), transfer magnitude, ONOISE/gain
 };
 
+// A family's values that cannot move during one sweep (no expression, not
+// stepped, not held), copied at the sweep's first point so that the later
+// points stamp them without rereading every record.
+struct ACSweepValues {
+  std::uint64_t sweep = 0;          // the sweep that filled it; 0 never
+  std::vector<CDevice*> devices;    // the family's devices in list order
+  std::vector<double> values;       // the family's stamped quantity where fixed
+  std::vector<std::uint8_t> fixed;  // 1 where values[k] holds for the whole sweep
+};
+
 // The AC side of a simulation context.
 struct ACSystem {
   ACSystem() = default;
@@ -60,6 +70,8 @@ struct ACSystem {
   double loadTime = 0;                  // milliseconds spent in stamp passes
   std::int64_t stampCalls = 0;          // stamp calls of the last pass
   std::int64_t setupPasses = 0;         // set-up passes made (statistics)
+  std::uint64_t sweep = 0;              // sweeps begun (counted at a sweep's first solved point)
+  std::vector<ACSweepValues> sweepValues;  // by family, kept by the families that use them
 };
 
 // A family's AC routine: flag 0 stamps admittances and sources, flag 1
@@ -81,6 +93,16 @@ int StampImag(CThread& context, int row, int col, double x);
 int StampBranch(CThread& context, int br, int p, int n);
 // Conductance g between a and b: (a,a)+g, (b,b)+g, (a,b)-g, (b,a)-g.
 int StampConductance(CThread& context, int a, int b, double g);
+
+// The element handles of the next n stamp calls of a pass after the set-up
+// pass, taken as n calls would take them; null in the set-up pass or where
+// they would run past the set-up pass's calls (the caller then makes the
+// calls one by one and meets the error there).
+double* const* TakeStampHandles(CThread& context, int n);
+
+// The family's per-sweep values: filled (by the family) when their sweep is
+// not the present one; null outside a sweep and in the set-up pass.
+ACSweepValues* SweepValuesOf(CThread& context, int family);
 
 // Selects the AC matrix and its handle list as the context's pair in use.
 void SelectACSystem(CThread& context);
