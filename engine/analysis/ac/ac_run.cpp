@@ -14,6 +14,7 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
@@ -373,6 +374,7 @@ int CThread::ACThread() {
       run.failed = 1;
       return failure;
     };
+    PrepareContextForRun(doc, this);
     code = analysisKind == kAnalysisStability ? (hooks.loopGainProbe ? hooks.loopGainProbe(*this) : 0)
                                              : ResolveNoiseNodes(*this);
     if (code) return fail(code);
@@ -492,6 +494,9 @@ int CThread::ACThread() {
       else
         doc.FinishThreadBranch(this, &code);
     }
+    // The next run continues the curves' running functions from here (from
+    // the one case of a run in one context, as the transient case does).
+    if (!CurrentDeferredCase()) doc.SaveFunctionStates(this, nullptr);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::ACThread");
     std::string text;
