@@ -15,6 +15,7 @@
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
+#include "expr/eval/run_services.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
@@ -334,6 +335,11 @@ int CThread::AcceptACPoint() {
   ++pointsAccepted;
   if (contextIndex == 0) doc.ShowACProgress();
   int code = doc.PlotACPoint(this);
+  // The curves' running functions (SUM, MAXR, AVG ...) take the accepted
+  // point into their states, as a transient point does.
+  UpdateExpressionStates(nullptr, kPassCommit);
+  doc.CommitMinMax(this);
+  UpdateExpressionStates(nullptr, kPassHistory);
   if (!doc.Records().empty()) {
     double x = 0, y = 0;
     int height = 0;
