@@ -308,7 +308,8 @@ int CG2DDoc::PrepareRunCase(CThread* context, int firstOfSteppedBatch) {
   if (analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
       analysisKind == kAnalysisImDistortion)
     if (const int code = PrepareCaseTemperature(*context)) return code;
-  if (!GetRunHost().BatchRun() && SlotOf(*context) == 0 && kind != 9 && kind != 10) DrawRunLabelsInViews();
+  if (!GetRunHost().BatchRun() && !noDisplay && SlotOf(*context) == 0 && kind != 9 && kind != 10)
+    DrawRunLabelsInViews();
 
   // The case's title names its temperature (when there are several) and its
   // stepped values.
