@@ -124,9 +124,15 @@ void InstallDeviceFamilies() {
     run.acceptHistories = [](CThread& c) {
       AcceptTableSources(c);
       AcceptSampleAndHold(c);
+      // A core's magnetisation moves from the last accepted point.
+      ShiftCoreStates(c, 1);
       return 0;
     };
-  if (!run.stepBackHistories) run.stepBackHistories = RestoreSampleAndHold;
+  if (!run.stepBackHistories)
+    run.stepBackHistories = [](CThread& c) {
+      RestoreSampleAndHold(c);
+      ShiftCoreStates(c, 2);
+    };
   run.setConvolutionSamples = [](CThread& c, int plan, double df) {
     InitSampleAndHold(c, KeepsRunStates(c) ? 0 : 1);
     return StartConvolutionRun(c, plan, df);

@@ -9,6 +9,7 @@
 
 #include "core/errors/result_codes.h"
 #include "devices/tests/device_fixture.h"
+#include "engine/analysis/transient.h"
 #include "engine/gen/couplings.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/rpn_builder.h"
@@ -340,6 +341,23 @@ TEST_F(Cores, WindingInitialCurrentSetsTheCore) {
   EXPECT_DOUBLE_EQ(core->lastApplied, 10 / 0.01 * 0.5);
   EXPECT_DOUBLE_EQ(core->M, 2e-3 * 0.5 / (1e-4 * kMu0));
   EXPECT_DOUBLE_EQ(core->lastM, core->M);
+}
+
+// A transient run accepts and steps back the cores with its other history
+// families: the magnetisation moves on from the last accepted point.
+TEST_F(Cores, TransientRunAcceptsAndStepsBackTheMagnetisation) {
+  Winding(10, 0);
+  t.solution[2] = 0.1;
+  ASSERT_EQ(UpdateCoreMutuals(t), 0);
+  ASSERT_TRUE(TranHooks().acceptHistories && TranHooks().stepBackHistories);
+  ASSERT_EQ(TranHooks().acceptHistories(t), 0);
+  const double M = core->M;
+  EXPECT_EQ(core->lastM, M);
+  t.solution[2] = -0.3;
+  ASSERT_EQ(UpdateCoreMutuals(t), 0);
+  ASSERT_NE(core->M, M);
+  TranHooks().stepBackHistories(t);
+  EXPECT_EQ(core->M, M);
 }
 
 TEST_F(Cores, StatesClearSaveRestoreAndPack) {

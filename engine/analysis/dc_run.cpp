@@ -18,6 +18,7 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
@@ -409,6 +410,7 @@ int CThread::DCSetup() {
   dcRun.actsOnCircuit = doc->sweepNeedsPreparation[0] || doc->sweepNeedsPreparation[1];
   if (const int code = SetupSweepVariable(*doc, *this, 0, false); code) return code == 1 ? kErrAlreadyReported : code;
   if (const int code = SetupSweepVariable(*doc, *this, 1, false); code) return code == 1 ? kErrAlreadyReported : code;
+  PrepareContextForRun(*doc, this);
   return FileSources().load ? FileSources().load(*this) : 0;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/context/run_threads.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/context/thread.h"
@@ -269,9 +270,10 @@ namespace {
 // The running functions of the curves start afresh; with "StateVar" Leave
 // or Retrace the plot document gives them the states the last run ended with.
 void ResetCurveStates(CThread& t) {
-  t.UpdateExpressionStates(nullptr, 2);
-  const int mode = t.stateVariablesMode;
-  if (t.runPlotDocument && (mode == 2 || mode == 3)) t.runPlotDocument->RestoreFunctionStates(&t, nullptr);
+  if (t.runPlotDocument)
+    PrepareContextForRun(*t.runPlotDocument, &t);
+  else
+    t.UpdateExpressionStates(nullptr, 2);
 }
 }  // namespace
 

@@ -329,10 +329,9 @@ int Transient(CG2DDoc& doc) {
             // of its own, appended to the document's in case order; the case's
             // title goes there first.
             if (t != t0 && !t->outputFile) OpenRunNumericOutput(doc, *t, 0);
-            // The case's stepped and Monte Carlo values, then its temperature;
+            // The case's stepped and Monte Carlo values and its temperature;
             // a failed preparation is the case's code (its body returns it).
-            int prepared = doc.PrepareRunCase(t, run.batch.empty() && doc.stepCases > 0);
-            if (!prepared) prepared = PrepareCaseTemperature(*t);
+            const int prepared = doc.PrepareRunCase(t, run.batch.empty() && doc.stepCases > 0);
             if (prepared) t->resultCode = prepared;
             ++caseIndex;
             t->transient.caseBusy = 1;

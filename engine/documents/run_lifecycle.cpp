@@ -233,6 +233,32 @@ int EvaluateFourierWindow(CG2DDoc& document, CThread& /*context*/) {
   return 0;
 }
 
+// ---- the per-thread part of a case's preparation
+
+void SetDeviceRunFlags(CG2DDoc& document, CThread* context) {
+  if (!context) return;
+  const bool records = document.deviceValueMode == 1 || document.analysisKind == kAnalysisDC ||
+                       CurrentAnalysis().dynamicMode >= 0 || document.optimizerRun != 0;
+  if (!records) {
+    // Only the recording mark goes: the other marks belong to the compiled
+    // expressions and the numeric output's listings.
+    context->MaskDeviceMarks(static_cast<std::uint8_t>(~kDeviceRecordingMark));
+    context->secondMarks &= ~static_cast<std::uint32_t>(kDeviceRecordingMark);
+    return;
+  }
+  context->SetDeviceMarks(kDeviceRecordingMark);
+  context->secondMarks |= kDeviceRecordingMark;
+}
+
+void PrepareContextForRun(CG2DDoc& document, CThread* context) {
+  if (!context) return;
+  SetDeviceRunFlags(document, context);
+  // The curves' running functions start afresh, or (state modes Leave and
+  // Retrace) continue from the states the last run ended with.
+  context->UpdateExpressionStates(nullptr, 2);
+  document.RestoreFunctionStates(context, nullptr);
+}
+
 // ---- the start from a circuit or text document
 
 CG2DDoc* CCTDoc::SetAnalysisTarget(int section, int kind) {

@@ -44,6 +44,9 @@ inline constexpr const char* kFinalExprMark = "$$WaveformFinalExpr$$=";
 // Most transient runs of one retrace (limit field 4).
 inline constexpr int kMaxRetraceRuns = 100000;
 
+// The device mark of a case that records device values.
+inline constexpr std::uint8_t kDeviceRecordingMark = 4;
+
 // Analysis kinds of the dynamic modes (shown kind, "ANALYSIS").
 inline constexpr int kKindDynamicAC = 6;
 inline constexpr int kKindDynamicDC = 7;
@@ -97,6 +100,16 @@ int MonteCarloThreshold(const CG2DDoc& document, bool worstCaseRunning);
 // The Fourier or distortion window of the case: DC sweeps and the dynamic
 // modes have none (0).
 int EvaluateFourierWindow(CG2DDoc& document, CThread& context);
+
+// The per-thread part of a case's preparation, in the set-up of a
+// transient or AC case: the device recording marks, then the curves'
+// running functions started afresh or (state modes Leave and Retrace) given
+// the states the last run ended with.
+void PrepareContextForRun(CG2DDoc& document, CThread* context);
+// Device-value recording (mark 4) on every family and device of the
+// context while the run needs device values (recording mode 1, DC, dynamic
+// mode, an optimizer); otherwise that mark is taken off.
+void SetDeviceRunFlags(CG2DDoc& document, CThread* context);
 
 // Services of the window layer and of the drivers; empty members take the
 // headless defaults (see run_lifecycle.cpp).

@@ -8,8 +8,10 @@
 #include "circuit/file/settings_keys.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
+#include "core/utilities/random.h"
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/documents/run_warnings.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -275,27 +277,57 @@ void CG2DDoc::RestoreSteps(CThread* context) {
   s->active = 0;
 }
 
-int CG2DDoc::PrepareRunCase(CThread* context, int /*firstOfSteppedBatch*/) {
-  if (context) PrepareWarningsForRun(*context);
+int CG2DDoc::PrepareRunCase(CThread* context, int firstOfSteppedBatch) {
+  if (!context) return 0;
+  (void)firstOfSteppedBatch;  // the stepping table knows its first case itself
+  PrepareWarningsForRun(*context);
+  // The case's numbers: CASE reads the Monte Carlo run.
+  context->resultCode.store(0);
+  context->caseValue = monteCarloIndex;
+  // The generator of a seeded run: its own sequence for each branch, so a
+  // case draws the same values whichever context runs it.
+  const int seed = context->options.SEED;
+  if (seed > 0) SetRandomSeed(&context->random, BranchSeed(seed, static_cast<int>(branches.size())));
+
   PlotStepping* s = stepping.get();
-  if (!context || !s) return 0;
-  int code = s->active ? ApplyCaseSteps(*this, *s, *context) : 0;
-  if (code) return code;
+  if (s && s->active)
+    if (const int code = ApplyCaseSteps(*this, *s, *context)) return code;
+  if (singlePass) return 0;
+  // The Monte Carlo deviates of the case (the first run keeps the nominal
+  // values with the zero-tolerance option).
+  if (monteCarloActive && SteppingDocumentHooks().setupMonteCarloCase) {
+    const bool deviates = context->caseValue >= MonteCarloThreshold(*this, LifecycleHooks().worstCaseOpen && LifecycleHooks().worstCaseOpen());
+    if (const int code = SteppingDocumentHooks().setupMonteCarloCase(*this, *context, deviates)) return code;
+  }
+
+  // The models start the case from their values as given; a transient-type
+  // case checks them and sets its devices to the case temperature here (AC
+  // and DC cases do it in their own bodies, after their operating-point and
+  // sweep-point generation).
+  RestoreModelParameters(context);
+  if (analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
+      analysisKind == kAnalysisImDistortion)
+    if (const int code = PrepareCaseTemperature(*context)) return code;
+  if (!GetRunHost().BatchRun() && !noDisplay && SlotOf(*context) == 0 && kind != 9 && kind != 10)
+    DrawRunLabelsInViews();
+
   // The case's title names its temperature (when there are several) and its
   // stepped values.
-  std::string title = SteppingCaseTitle(*s);
-  if (temperatures.severalTemperatures) {
-    char text[48];
-    std::snprintf(text, sizeof text, "TEMP=%g", temperatures.current);
-    title = title.empty() ? std::string(text) : std::string(text) + " " + title;
+  if (s) {
+    std::string title = SteppingCaseTitle(*s);
+    if (temperatures.severalTemperatures) {
+      char text[48];
+      std::snprintf(text, sizeof text, "TEMP=%g", temperatures.current);
+      title = title.empty() ? std::string(text) : std::string(text) + " " + title;
+    }
+    if (!title.empty()) {
+      context->RunMessage(kRunMsgNumericOutput | kRunMsgOutputFile, "Stepping %s\n", title.c_str());
+      // The case's numeric output file names its values before its reports.
+      if (numericOut.settings.write && !numericOutputFile && context->outputFile)
+        std::fprintf(context->outputFile, "Stepping %s\n", title.c_str());
+    }
   }
-  if (!title.empty()) {
-    context->RunMessage(kRunMsgNumericOutput | kRunMsgOutputFile, "Stepping %s\n", title.c_str());
-    // The case's numeric output file names its values before its reports.
-    if (numericOut.settings.write && !numericOutputFile && context->outputFile)
-      std::fprintf(context->outputFile, "Stepping %s\n", title.c_str());
-  }
-  return 0;
+  return EvaluateFourierWindow(*this, *context);
 }
 
 std::string SteppingCaseTitle(const PlotStepping& stepping) {

@@ -38,6 +38,9 @@ struct PlotStepping {
 struct PlotSteppingHooks {
   std::function<void(CG2DDoc&, int command)> postCommand;
   std::function<void(int id)> countUse;
+  // The Monte Carlo deviates of a case (deviates false: the case keeps the
+  // nominal values); 0 or the code that stops the case.
+  std::function<int(CG2DDoc&, CThread&, bool deviates)> setupMonteCarloCase;
 };
 PlotSteppingHooks& SteppingDocumentHooks();
 

@@ -30,6 +30,8 @@
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/run_error_codes.h"
 #include "engine/tests/solve_fixtures.h"
+#include "expr/compiler/expr_opcodes.h"
+#include "expr/eval/run_services.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
@@ -212,6 +214,38 @@ class AcRun : public ::testing::Test {
   int solves = 0;
   int failingCase = -1;
 };
+
+// A curve MAXR(y) over two AC runs, y 2 in the first and 1 in the second:
+// with "StateVar" Leave the second run keeps the first's maximum; with Zero
+// it starts again (as the transient runs do).
+TEST_F(AcRun, ACurvesRunningMaximumCarriesIntoTheNextRunWithLeave) {
+  static double y = 0;
+  AddCurve(0, 0);
+  PlotWaveform& curve = plot.plotRecords[0];
+  ASSERT_EQ(curve.AllocBranches(1), 0);
+  curve.rowId = 1;
+  curve.expressionText[1] = "MAXR(V(1))";
+  plot.runMode = 1;
+  auto ends = [&](int mode) {
+    plot.stateVariableMode = mode;
+    std::vector<double> values;
+    for (double level : {2.0, 1.0}) {
+      y = level;
+      test::Rpn e;
+      e.push(4, 0, &y).stateful(kOpMaxr);
+      e.h->featureFlags |= kFeatureRunningState | kFeatureMinMax;  // as MAXR compiles
+      curve.contexts[0].y = std::move(e.h);
+      EXPECT_EQ(Run(kSweepLog, "1k,100", "3"), 0);
+      values.push_back(curve.contexts[0].yValue.re);
+    }
+    return values;
+  };
+  EXPECT_EQ(ends(0), (std::vector<double>{2, 1}));
+  EXPECT_EQ(ends(2), (std::vector<double>{2, 2}));
+  curve.contexts[0].y.reset();
+  plot.stateVariableMode = 0;
+  plot.FreeFunctionStates(nullptr);
+}
 
 TEST_F(AcRun, SweepMethodsRunTheirFrequencies) {
   struct Case {

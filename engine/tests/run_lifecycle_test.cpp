@@ -14,9 +14,13 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/utilities/random.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/stepping/plot_stepping.h"
 #include "engine/run/run_utilities.h"
 
 namespace orvx {
@@ -440,6 +444,88 @@ TEST(RunLifecycleValues, CommandsSeedsAndThresholds) {
   CThread context;
   plot.analysisKind = kAnalysisDC;
   EXPECT_EQ(EvaluateFourierWindow(plot, context), 0);
+}
+
+// A case's generator is seeded from the context's SEED by the branch it
+// fills (the same draws whichever context runs the case); a seed of 0 keeps
+// the sequence going.
+TEST(RunCasePreparation, SeedsTheGeneratorByBranch) {
+  CG2DDoc plot(0);
+  plot.analysisKind = kAnalysisAC;
+  CThread context;
+  auto firstDraw = [](int seed) {
+    RandomContext r;
+    SetRandomSeed(&r, seed);
+    return NextRandom(r);
+  };
+  const int mixed = static_cast<int>(((5u * 2u * 248273u) >> 16) & 0x7FFF);
+  struct Case {
+    int seed, branches, expected;
+  } cases[] = {{5, 0, 5}, {5, 2, mixed}};
+  for (const Case& c : cases) {
+    NextRandom(context.random);
+    context.options.SEED = c.seed;
+    plot.branches.assign(static_cast<std::size_t>(c.branches), BranchRecord{});
+    ASSERT_EQ(plot.PrepareRunCase(&context, 0), 0);
+    EXPECT_EQ(NextRandom(context.random), firstDraw(c.expected)) << c.branches;
+  }
+  context.options.SEED = 0;
+  RandomContext untouched = context.random;
+  ASSERT_EQ(plot.PrepareRunCase(&context, 0), 0);
+  EXPECT_EQ(NextRandom(context.random), NextRandom(untouched));
+}
+
+// The Monte Carlo deviates of a case: with the zero-tolerance option the
+// first run keeps the nominal values, without it every run deviates; a
+// failure of the deviates stops the case with its code.
+TEST(RunCasePreparation, ZeroToleranceKeepsTheFirstRunNominal) {
+  CG2DDoc plot(0);
+  plot.analysisKind = kAnalysisAC;
+  plot.monteCarloActive = 1;
+  CThread context;
+  std::vector<int> deviates;
+  int failure = 0;
+  SteppingDocumentHooks().setupMonteCarloCase = [&](CG2DDoc&, CThread&, bool d) {
+    deviates.push_back(d ? 1 : 0);
+    return failure;
+  };
+  for (int zero : {1, 0})
+    for (int run = 1; run <= 3; ++run) {
+      plot.zeroTolerance = zero;
+      plot.monteCarloIndex = run;
+      ASSERT_EQ(plot.PrepareRunCase(&context, 0), 0);
+      EXPECT_EQ(context.caseValue, run);
+    }
+  EXPECT_EQ(deviates, (std::vector<int>{0, 1, 1, 1, 1, 1}));
+  failure = kErrAlreadyReported;
+  EXPECT_EQ(plot.PrepareRunCase(&context, 0), kErrAlreadyReported);
+  SteppingDocumentHooks().setupMonteCarloCase = nullptr;
+}
+
+// The recording mark goes on every family and device while the run needs
+// device values and comes off otherwise; the marks of the compiled
+// expressions and listings stay either way.
+TEST(RunCasePreparation, DeviceRunFlagsFollowTheRunsNeeds) {
+  CThread context;
+  auto* record = new CResistorRecord();
+  context.families[kFamResistor].AddDevice(record);
+  struct Case {
+    int kind, valueMode, optimizer;
+    bool records;
+  } cases[] = {{kAnalysisTransient, 0, 0, false}, {kAnalysisDC, 0, 0, true}, {kAnalysisAC, 1, 0, true},
+               {kAnalysisAC, 0, 1, true},        {kAnalysisAC, 0, 0, false}};
+  for (const Case& c : cases) {
+    CG2DDoc plot(c.kind);
+    plot.analysisKind = c.kind;
+    plot.deviceValueMode = c.valueMode;
+    plot.optimizerRun = c.optimizer;
+    record->valueMark = 0x80 | (c.records ? 0 : kDeviceRecordingMark);
+    SetDeviceRunFlags(plot, &context);
+    const std::uint8_t expected = 0x80 | (c.records ? kDeviceRecordingMark : 0);
+    EXPECT_EQ(record->valueMark, expected) << c.kind;
+    EXPECT_EQ(record->variableMark & kDeviceRecordingMark, c.records ? kDeviceRecordingMark : 0) << c.kind;
+    EXPECT_EQ(context.families[kFamResistor].valueMark & kDeviceRecordingMark, c.records ? kDeviceRecordingMark : 0);
+  }
 }
 
 // The per-point callback: extents by slot 0 only, the periodic redraw under

@@ -50,7 +50,13 @@ class LimitsDoc : public TextLimitsDoc {
   // A stepping table walked per case instead (its first values at the
   // first case of each temperature).
   SteppingTable* stepping = nullptr;
+  // The stand-in's case values, then the case temperature as the document's
+  // own preparation ends.
   int PrepareRunCase(CThread* context, int) override {
+    if (const int code = PrepareCaseValues(context)) return code;
+    return PrepareCaseTemperature(*context);
+  }
+  int PrepareCaseValues(CThread* context) {
     if (failPreparation) return failPreparation;
     if (stepping) {
       if (stepIndex == 1)

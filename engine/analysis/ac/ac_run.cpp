@@ -14,6 +14,8 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
+#include "expr/eval/run_services.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
@@ -333,6 +335,11 @@ int CThread::AcceptACPoint() {
   ++pointsAccepted;
   if (contextIndex == 0) doc.ShowACProgress();
   int code = doc.PlotACPoint(this);
+  // The curves' running functions (SUM, MAXR, AVG ...) take the accepted
+  // point into their states, as a transient point does.
+  UpdateExpressionStates(nullptr, kPassCommit);
+  doc.CommitMinMax(this);
+  UpdateExpressionStates(nullptr, kPassHistory);
   if (!doc.Records().empty()) {
     double x = 0, y = 0;
     int height = 0;
@@ -373,6 +380,7 @@ int CThread::ACThread() {
       run.failed = 1;
       return failure;
     };
+    PrepareContextForRun(doc, this);
     code = analysisKind == kAnalysisStability ? (hooks.loopGainProbe ? hooks.loopGainProbe(*this) : 0)
                                              : ResolveNoiseNodes(*this);
     if (code) return fail(code);
@@ -492,6 +500,9 @@ int CThread::ACThread() {
       else
         doc.FinishThreadBranch(this, &code);
     }
+    // The next run continues the curves' running functions from here (from
+    // the one case of a run in one context, as the transient case does).
+    if (!CurrentDeferredCase()) doc.SaveFunctionStates(this, nullptr);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::ACThread");
     std::string text;
