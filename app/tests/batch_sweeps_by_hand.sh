@@ -13,7 +13,9 @@
 #   at 1 Hz is 1 / sqrt(1 + (2 pi)^2) = 0.157177; the table (0,0) (1,2) (2,3)
 #   gives 0, 2, 3 and 3 (held beyond its end) at 0 to 3 V; the frequency
 #   table gives its own points (0 dB 0 degrees at 1 Hz, -20 dB -90 degrees at
-#   10 Hz).
+#   10 Hz);
+# - device currents in an AC run: through R1 1k and C1 1u in series from a
+#   1 V source, |I(R1)| = |I(C1)| = |I(V1)| = 1 / |1k + 1 / (j w 1u)|.
 set -e
 program="$1"
 d=$(mktemp -d)
@@ -51,7 +53,17 @@ R4 4 0 1k
 .PRINT AC VM(2) VM(3) VDB(4) VP(4)
 .END
 DECK
-printf 'sweep.cir /D\ngain.cir /A\n' > "$d"/b.txt
+cat > "$d"/currents.cir <<'DECK'
+series RC currents
+V1 1 0 AC 1
+R1 1 2 1k
+C1 2 0 1u
+.AC DEC 1 100 1k
+.OPTIONS NUMDGT=8
+.PRINT AC IM(R1) IM(C1) IM(V1)
+.END
+DECK
+printf 'sweep.cir /D\ngain.cir /A\ncurrents.cir /A\n' > "$d"/b.txt
 (cd "$d" && HOME="$d" "$program" @b.txt >/dev/null) || { cat "$d"/b.DOC; exit 1; }
 grep -q 'Total runs with Error/Warnings 0' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
 rows() {
@@ -69,3 +81,8 @@ rows "$d"/gain.ANO | awk '
     if (off($2, 3) || off($3, h) || far($4, n == 1 ? 0 : -20) || far($5, n == 1 ? 0 : -90)) {
       print "AC row " n ": " $0 " (want 3, " h ", and the table)"; exit 1 } }
   END { if (n != 2) { print "AC rows: " n; exit 1 } }'
+rows "$d"/currents.ANO | awk '
+  function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * b }
+  { n++; pi = 4 * atan2(1, 1); x = 1 / (2 * pi * $1 * 1e-6); i = 1 / sqrt(1e6 + x * x)
+    if (off($2, i) || off($3, i) || off($4, i)) { print "AC currents row " n ": " $0 " (want " i ")"; exit 1 } }
+  END { if (n != 2) { print "AC current rows: " n; exit 1 } }'

@@ -409,9 +409,14 @@ bool CThreadExprCircuit::DeviceOfClass(uint32_t classBit, int index, ExprDevice*
   return false;
 }
 
-void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, std::string_view name, bool) {
+void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, std::string_view name,
+                                      bool complex) {
   auto* record = static_cast<CDevice*>(device.handle);
   if (!record) return nullptr;
+  // In AC-type runs the value pass keeps the complex current (real and
+  // imaginary part side by side) of the records that keep their current.
+  if (complex && kind == ExprValue::kCurrent && name == "I")
+    if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->currentAc[0];
   if (kind == ExprValue::kCurrent && name == "I") {
     if (auto* s = dynamic_cast<CDependentSourceRecord*>(record)) return &s->current;
     if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return &s->current;

@@ -300,6 +300,12 @@ int CG2DDoc::PlotACPoint(CThread* context) {
 int CThread::ACSetup() {
   acRun.point = 0;
   SizeACVectors(*this);
+  // A curve, measurement or report that reads a device's current or power
+  // marked the device and its family when it was compiled: the value pass
+  // then runs after every solved point.
+  ac.deviceValues = 0;
+  for (int i = 0; i < allFamilyCount && !ac.deviceValues; ++i)
+    if (allFamilies[i]->variableMark) ac.deviceValues = 1;
   acRun.replayStep = 1.0;
   return FileSources().load ? FileSources().load(*this) : 0;
 }
