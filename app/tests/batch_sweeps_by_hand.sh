@@ -15,7 +15,8 @@
 #   table gives its own points (0 dB 0 degrees at 1 Hz, -20 dB -90 degrees at
 #   10 Hz);
 # - device currents in an AC run: through R1 1k and C1 1u in series from a
-#   1 V source, |I(R1)| = |I(C1)| = |I(V1)| = 1 / |1k + 1 / (j w 1u)|.
+#   1 V source, |I(R1)| = |I(C1)| = |I(V1)| = 1 / |1k + 1 / (j w 1u)|; a
+#   MOSFET's AC drain current is its drain resistor's.
 set -e
 program="$1"
 d=$(mktemp -d)
@@ -58,9 +59,14 @@ series RC currents
 V1 1 0 AC 1
 R1 1 2 1k
 C1 2 0 1u
+VDD 3 0 5
+VG 5 0 DC 2 AC 1m
+M1 4 5 0 0 NM L=2u W=10u
+RD 3 4 2k
+.MODEL NM NMOS(LEVEL=1 VTO=0.8 KP=60u LAMBDA=0.02 CGSO=0.3n CGDO=0.3n TOX=20n)
 .AC DEC 1 100 1k
 .OPTIONS NUMDGT=8
-.PRINT AC IM(R1) IM(C1) IM(V1)
+.PRINT AC IM(R1) IM(C1) IM(V1) IM(RD) MAG(ID(M1))
 .END
 DECK
 printf 'sweep.cir /D\ngain.cir /A\ncurrents.cir /A\n' > "$d"/b.txt
@@ -84,5 +90,5 @@ rows "$d"/gain.ANO | awk '
 rows "$d"/currents.ANO | awk '
   function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * b }
   { n++; pi = 4 * atan2(1, 1); x = 1 / (2 * pi * $1 * 1e-6); i = 1 / sqrt(1e6 + x * x)
-    if (off($2, i) || off($3, i) || off($4, i)) { print "AC currents row " n ": " $0 " (want " i ")"; exit 1 } }
+    if (off($2, i) || off($3, i) || off($4, i) || off($6, $5)) { print "AC currents row " n ": " $0 " (want " i ")"; exit 1 } }
   END { if (n != 2) { print "AC current rows: " n; exit 1 } }'

@@ -12,6 +12,7 @@
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/small_signal_fields.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/valued_device.h"
 #include "engine/gen/current_probes.h"
@@ -415,8 +416,22 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
   if (!record) return nullptr;
   // In AC-type runs the value pass keeps the complex current (real and
   // imaginary part side by side) of the records that keep their current.
-  if (complex && kind == ExprValue::kCurrent && name == "I")
-    if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->currentAc[0];
+  if (complex && kind == ExprValue::kCurrent) {
+    if (name == "I")
+      if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->currentAc[0];
+    // The semiconductors keep their terminal currents as phasors, in their
+    // family's terminal order.
+      if (auto* fields = dynamic_cast<SmallSignalFields*>(record)) {
+      int terminal = -1;
+      if (dynamic_cast<CBipolarRecord*>(record))
+        terminal = name == "IC" ? 0 : name == "IB" ? 1 : name == "IE" ? 2 : name == "IS" ? 3 : -1;
+      else if (dynamic_cast<CDiodeRecord*>(record))
+        terminal = name == "I" ? 0 : -1;
+      else if (dynamic_cast<CJfetRecord*>(record) || dynamic_cast<CMosfetRecord*>(record))
+        terminal = name == "IG" ? 0 : name == "ID" ? 1 : name == "IS" ? 2 : name == "IB" ? 3 : -1;
+          if (terminal >= 0) return &fields->acCurrent[terminal];
+    }
+  }
   if (kind == ExprValue::kCurrent && name == "I") {
     if (auto* s = dynamic_cast<CDependentSourceRecord*>(record)) return &s->current;
     if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return &s->current;
