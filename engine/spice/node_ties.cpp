@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -10,12 +12,16 @@
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
+#include "circuit/node_names.h"
 #include "circuit/node_numbering.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/node_mapping.h"
 #include "engine/spice/node_table.h"
 
 namespace orvx {
@@ -50,6 +56,74 @@ std::int32_t* PinOnGroup(CThread& context, int group) {
       if (GroupOf(context.generatedNodes, part->nodes[pin]) == group) return &part->nodes[pin];
   }
   return nullptr;
+}
+
+// The registered node of a section node number of a scope (the name the
+// scope mapping gave it): its final number and kind; none for a node that
+// no pin reaches or that was tied to ground (number 0).
+struct NamedNode {
+  int number = 0, kind = -1;
+};
+std::optional<NamedNode> FindScopeNode(const CThread& context, const std::string& name, int scope) {
+  const int at = context.FindNodeNameIndex(name.c_str(), scope, kNodeClassAny);
+  if (at < 0 || at >= static_cast<int>(context.nodeNames.entries.size())) return std::nullopt;
+  const NodeNameEntry& entry = context.nodeNames.entries[static_cast<std::size_t>(at)];
+  return NamedNode{entry.number, entry.nodeClass == kNodeClassDigital ? 1 : 0};
+}
+
+// Bus connectors hold their scope's section node numbers per line: each
+// line takes the number and kind of its node in the generated circuit
+// (a line on a node that became ground, 0).
+void RenumberBusLines(CThread& context) {
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemBus || !TakesPart(context, item) || !item->nodes || item->nodeCount <= 0) continue;
+    auto* bus = static_cast<BusItem*>(item);
+    if (!bus->lineClasses) {
+      bus->lineClasses =
+          static_cast<std::int32_t*>(alloc1(static_cast<std::uint64_t>(bus->nodeCount), sizeof(std::int32_t)));
+      if (!bus->lineClasses) continue;  // the lines keep their numbers, none is lost
+    }
+    for (int line = 0; line < bus->nodeCount; ++line) {
+      const int own = bus->nodes[line];
+      if (own < 0) continue;
+      const std::optional<NamedNode> node =
+          own == 0 ? NamedNode{0, 0} : FindScopeNode(context, std::to_string(own), item->place.macroInstance);
+      bus->nodes[line] = node ? node->number : 0;
+      bus->lineClasses[line] = node ? node->kind : 0;
+    }
+  }
+}
+
+// The node records of the section each scope was generated from take the
+// number and kind of the generated node of their name; a record whose node
+// has no number of its own (ground) gets 0, never a number of another run.
+void RenumberSchematicNodeRecords(CThread& context) {
+  for (int scope = 1; scope < std::max(context.instanceCount, 2); ++scope) {
+    const int index = ScopeSectionIndex(context, scope);
+    if (index < 0) continue;
+    CircuitSection* section = nullptr;
+    if (scope == 1) {
+      section = context.GetSection(index);
+    } else {
+      int count = 0;
+      CircuitSection* sections = context.GetSectionsOf(scope, &count);
+      section = sections && index < count ? &sections[index] : nullptr;
+    }
+    if (!section || !section->nodeTable) continue;
+    std::string name;
+    for (int entry = 1; entry <= section->nodeCount && entry < section->nodeCapacity; ++entry) {
+      SchematicNode& record = section->nodeTable[entry];
+      if (record.kind == kNodeNotMade) continue;
+      record.FormatName(&name, nullptr, true, false, nullptr);
+      if (const std::optional<NamedNode> node = FindScopeNode(context, name, scope)) {
+        record.sequence = node->number;
+        record.kind = node->kind;
+      } else {
+        record.sequence = 0;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -341,6 +415,10 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
   if (const int code = RegisterGeneratedNodeNames(context)) {
     ReportMessage(&context, 0, "E", code);
     return kErrAlreadyReported;
+  }
+  if (IsSchematicContext(context)) {
+    RenumberBusLines(context);
+    RenumberSchematicNodeRecords(context);
   }
   // The matrix's node equations are the analog nodes.
   context.nodeCount = table.analogCount;
