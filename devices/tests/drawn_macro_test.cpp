@@ -3,6 +3,7 @@
 // values, and the operating point matches the flat circuit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -217,6 +218,35 @@ TEST_F(DrawnMacro, NodeRecordsAndBusLinesTakeTheGeneratedNumbers) {
   };
   EXPECT_EQ(instanceNumbers(2), (std::set<int>{supply, mid}));
   EXPECT_EQ(instanceNumbers(3), (std::set<int>{mid, out}));
+}
+
+TEST_F(DrawnMacro, NodeLabelNamesOfEachPlacementAreChecked) {
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "2");
+  b.Ground(10, 14);
+  b.Wire(10, 10, 10, 6);
+  b.Wire(10, 6, 12, 6);
+  SetAttribute(b.Part(divider, 12, 6, 0, 0, 0, "X1"), kAttrIdFile, "DIV");
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  // The checker of the document layer: records what it is asked and
+  // refuses "B" (as a name taken by an expression variable would be).
+  struct Names : IGenerationServices {
+    int CheckSymbolName(CThread& context, std::string_view name, int) override {
+      checked.emplace_back(name);
+      if (name != "B") return 0;
+      ReportMessage(&context, 0, "E", 10889);
+      return 1;
+    }
+    std::vector<std::string> checked;
+  } names;
+  SetGenerationServices(&names);
+  const int result = generate(*c, 0, kGenFromWorker);
+  SetGenerationServices(nullptr);
+  EXPECT_EQ(result, kErrAlreadyReported);
+  EXPECT_NE(std::find(names.checked.begin(), names.checked.end(), "A"), names.checked.end());
+  EXPECT_NE(std::find(names.checked.begin(), names.checked.end(), "B"), names.checked.end());
 }
 
 TEST_F(DrawnMacro, MissingMacroIsReportedWithItsName) {
