@@ -3,7 +3,9 @@
 // values, and the operating point matches the flat circuit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,6 +168,85 @@ TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
   EXPECT_LT(c->nameTries.FindNode("X1.B"), 0);
   for (CNode* n = c->items.head; n; n = n->next)
     EXPECT_EQ(static_cast<DrawingItem*>(n)->place.macroInstance, 1);
+}
+
+TEST_F(DrawnMacro, NodeRecordsAndBusLinesTakeTheGeneratedNumbers) {
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  DrawingItem* v1 = b.Part(battery, 10, 10, 0, 0, 0, "V1");
+  SetAttribute(v1, kAttrIdValue, "2");
+  b.Ground(10, 14);
+  b.Wire(10, 10, 10, 6);
+  b.Wire(10, 6, 12, 6);
+  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
+  SetAttribute(x1, kAttrIdFile, "DIV");
+  DrawingItem* x2 = b.Part(divider, 16, 6, 0, 0, 0, "X2");
+  SetAttribute(x2, kAttrIdFile, "DIV");
+  // X2's output reaches a bus line through a wire.
+  auto* bus = static_cast<BusItem*>(b.Bus(24, 6, {"S"}));
+  b.Wire(20, 6, 24, 6);
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  const int supplyEntry = v1->nodes[0], outEntry = x2->nodes[1];
+  ASSERT_GT(supplyEntry, 0);
+  ASSERT_EQ(bus->nodes[0], outEntry);
+
+  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  const int supply = v1->nodes[0], mid = x1->nodes[1], out = x2->nodes[1];
+  ASSERT_EQ(std::set<int>({supply, mid, out}).size(), 3u);
+  EXPECT_EQ(bus->nodes[0], out);
+  EXPECT_EQ(bus->lineClasses[0], 0);
+  const CircuitSection& top = c->sections[0];
+  EXPECT_EQ(top.nodeTable[supplyEntry].sequence, supply);
+  EXPECT_EQ(top.nodeTable[outEntry].sequence, out);
+  // Each placement's records: its two pins' nets (the macro's ground is
+  // ground), each the node of the generated circuit.
+  auto instanceNumbers = [&](int scope) {
+    std::set<int> numbers;
+    int count = 0;
+    CircuitSection* sections = c->GetSectionsOf(scope, &count);
+    const int index = c->GetActiveSectionIndexOf(scope);
+    if (!sections || count <= 0) return numbers;
+    const CircuitSection& s = sections[index >= 0 ? index : 0];
+    for (int e = 1; e <= s.nodeCount && e < s.nodeCapacity; ++e)
+      if (s.nodeTable[e].kind != kNodeNotMade) {
+        EXPECT_EQ(s.nodeTable[e].kind, kNodeAnalog);
+        numbers.insert(s.nodeTable[e].sequence);
+      }
+    return numbers;
+  };
+  EXPECT_EQ(instanceNumbers(2), (std::set<int>{supply, mid}));
+  EXPECT_EQ(instanceNumbers(3), (std::set<int>{mid, out}));
+}
+
+TEST_F(DrawnMacro, NodeLabelNamesOfEachPlacementAreChecked) {
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "2");
+  b.Ground(10, 14);
+  b.Wire(10, 10, 10, 6);
+  b.Wire(10, 6, 12, 6);
+  SetAttribute(b.Part(divider, 12, 6, 0, 0, 0, "X1"), kAttrIdFile, "DIV");
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  // The checker of the document layer: records what it is asked and
+  // refuses "B" (as a name taken by an expression variable would be).
+  struct Names : IGenerationServices {
+    int CheckSymbolName(CThread& context, std::string_view name, int) override {
+      checked.emplace_back(name);
+      if (name != "B") return 0;
+      ReportMessage(&context, 0, "E", 10889);
+      return 1;
+    }
+    std::vector<std::string> checked;
+  } names;
+  SetGenerationServices(&names);
+  const int result = generate(*c, 0, kGenFromWorker);
+  SetGenerationServices(nullptr);
+  EXPECT_EQ(result, kErrAlreadyReported);
+  EXPECT_NE(std::find(names.checked.begin(), names.checked.end(), "A"), names.checked.end());
+  EXPECT_NE(std::find(names.checked.begin(), names.checked.end(), "B"), names.checked.end());
 }
 
 TEST_F(DrawnMacro, MissingMacroIsReportedWithItsName) {

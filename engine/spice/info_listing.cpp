@@ -7,6 +7,9 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
@@ -160,9 +163,36 @@ void ListDefinitions(CThread& context, InfoListing& listing, std::string& out, i
   }
 }
 
+namespace {
+
+// The indexes of a list's entries of one scope, in list order; the table by
+// scope is made at the first call.
+template <class List, class ScopeOf>
+const std::vector<int>& EntriesOfScope(std::vector<std::vector<int>>& byScope, bool& indexed, const List& list,
+                                       int scope, ScopeOf scopeOf) {
+  static const std::vector<int> kNone;
+  if (!indexed) {
+    byScope.clear();
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      const int s = scopeOf(list[k]);
+      if (s < 0) continue;
+      if (byScope.size() <= static_cast<std::size_t>(s)) byScope.resize(static_cast<std::size_t>(s) + 1);
+      byScope[static_cast<std::size_t>(s)].push_back(static_cast<int>(k));
+    }
+    indexed = true;
+  }
+  return scope >= 0 && static_cast<std::size_t>(scope) < byScope.size() ? byScope[static_cast<std::size_t>(scope)]
+                                                                         : kNone;
+}
+
+}  // namespace
+
 void ListArrays(CThread& context, InfoListing& listing, std::string& out, int scope, int sourceIndex) {
-  for (const ArrayDefinition& record : CurrentArrays(context)) {
-    if (record.name.empty() || record.Scope() != scope) continue;
+  const ArrayList& arrays = CurrentArrays(context);
+  for (const int k : EntriesOfScope(listing.arraysByScope, listing.arraysIndexed, arrays, scope,
+                                    [](const ArrayDefinition& a) { return a.Scope(); })) {
+    const ArrayDefinition& record = arrays[static_cast<std::size_t>(k)];
+    if (record.name.empty()) continue;
     if (!InSourcePass(record.place, scope, sourceIndex, listing)) continue;
     if (!record.used && !listing.options.listAll) continue;
     const bool isVar = record.kind == kDotVar;
@@ -235,13 +265,17 @@ void ListModels(CThread& context, InfoListing& listing, std::string& out, int sc
     const char* k = ModelTypeRow(e.modelType).Keyword;
     return "'" + std::string(k ? k : "") + "'";
   };
+  const std::vector<int>& ofScope = EntriesOfScope(listing.modelsByScope, listing.modelsIndexed, list.entries, scope,
+                                                   [](const ModelListEntry& e) { return e.place.macroInstance; });
   int width1 = 0, width2 = 0;
-  for (const ModelListEntry& e : list.entries) {
+  for (const int k : ofScope) {
+    const ModelListEntry& e = list.entries[static_cast<std::size_t>(k)];
     if (!wanted(e)) continue;
     width1 = std::max(width1, static_cast<int>(quotedName(e).size()) + 2);
     width2 = std::max(width2, static_cast<int>(keyword(e).size()) + 2);
   }
-  for (const ModelListEntry& e : list.entries) {
+  for (const int k : ofScope) {
+    const ModelListEntry& e = list.entries[static_cast<std::size_t>(k)];
     if (!wanted(e)) continue;
     const char* description = ModelTypeRow(e.modelType).Description;
     out += FormatReportText("%s.model %-*s %-*s '%s'",
@@ -270,26 +304,38 @@ void ListScope(CThread& context, InfoListing& listing, std::string& out, int sco
     for (const std::string& line : hooks.measurements(context, scope)) out += kIndent + line + kNewLine;
 }
 
-// The instance whose name is the scope path before the last dot, or 0.
-int ParentInstance(const CThread& context, int index) {
-  const char* name = context.instances[index].name;
-  if (!name) return 0;
-  const std::string_view path(name);
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos) return 0;
-  for (int i = 2; i < context.instanceCount; ++i)
-    if (i != index && context.instances[i].name && path.substr(0, dot) == context.instances[i].name) return i;
-  return 0;
-}
+// The instance whose name is the scope path before the last dot (the first
+// of that name), or 0. Built once per listing: a lookup per instance and
+// level keeps a listing of many instances linear.
+class InstanceParents {
+ public:
+  explicit InstanceParents(const CThread& context) : context_(context) {
+    for (int i = 2; context.instances && i < context.instanceCount; ++i)
+      if (const char* name = context.instances[i].name) byName_.emplace(std::string_view(name), i);
+  }
+  int Of(int index) const {
+    const char* name = context_.instances[index].name;
+    if (!name) return 0;
+    const std::string_view path(name);
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return 0;
+    const auto found = byName_.find(path.substr(0, dot));
+    return found == byName_.end() ? 0 : found->second;
+  }
+
+ private:
+  const CThread& context_;
+  std::unordered_map<std::string_view, int> byName_;
+};
 
 bool IsProtectedInstance(const MacroInstance& m) {
   return m.protectedMark || (m.sourceIndex >= 0 && GetSourceFlag(m.sourceIndex));
 }
 
 // Whether an instance lies inside a password-protected one.
-bool InsideProtectedInstance(const CThread& context, int index) {
-  for (int parent = ParentInstance(context, index), steps = 0; parent > 1 && steps < context.instanceCount;
-       parent = ParentInstance(context, parent), ++steps)
+bool InsideProtectedInstance(const CThread& context, const InstanceParents& parents, int index) {
+  for (int parent = parents.Of(index), steps = 0; parent > 1 && steps < context.instanceCount;
+       parent = parents.Of(parent), ++steps)
     if (IsProtectedInstance(context.instances[parent])) return true;
   return false;
 }
@@ -403,11 +449,10 @@ std::string BuildListing(CThread& context, InfoListing& listing) {
     out += kNewLine + FormatWithStringId(kStrGlobalHeading, {measureLibrary}) + kNewLine;
     if (measureIndex >= 0) ListScope(context, listing, out, 0, measureIndex);
   }
-  auto instanceFile = [&context](int file) {
-    for (int i = 2; context.instances && i < context.instanceCount; ++i)
-      if (context.instances[i].sourceIndex == file) return true;
-    return false;
-  };
+  std::unordered_set<int> instanceFiles;
+  for (int i = 2; context.instances && i < context.instanceCount; ++i)
+    instanceFiles.insert(context.instances[i].sourceIndex);
+  auto instanceFile = [&instanceFiles](int file) { return instanceFiles.count(file) != 0; };
   std::vector<int> otherFiles;
   if (context.definitions && context.definitions->RowCount() > 0)
     for (const DefineEntry& e : context.definitions->rows[0])
@@ -423,9 +468,10 @@ std::string BuildListing(CThread& context, InfoListing& listing) {
   out += kNewLine + FormatWithStringId(kStrCircuitHeading, {listing.circuitFile}) + kNewLine;
   listing.AddUsedFile(listing.circuitFile);
   ListScope(context, listing, out, 1, -1);
+  const InstanceParents parents(context);
   for (int i = 2; listing.options.instances && context.instances && i < context.instanceCount; ++i) {
     const MacroInstance& m = context.instances[i];
-    if (InsideProtectedInstance(context, i)) continue;
+    if (InsideProtectedInstance(context, parents, i)) continue;
     const std::string name = m.name ? m.name : "";
     const std::size_t dot = name.rfind('.');
     const std::string parent = dot == std::string::npos ? listing.circuitFile : name.substr(0, dot);

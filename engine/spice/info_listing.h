@@ -92,6 +92,11 @@ struct InfoListing {
   std::vector<std::string> usedFiles;
   std::string circuitFile;  // the top-level circuit's file
   void AddUsedFile(const std::string& name);
+  // The entries of the model and array lists by scope, in list order, made
+  // at the first use (the lists do not change while a listing is written):
+  // each scope's section then reads its own entries only.
+  std::vector<std::vector<int>> modelsByScope, arraysByScope;
+  bool modelsIndexed = false, arraysIndexed = false;
 };
 
 // CThread::DescribeLocation: the page of a place ("%s:%s" with the section

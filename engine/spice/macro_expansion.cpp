@@ -293,7 +293,7 @@ void FreeMacroInstances(CThread& context) {
     context.instances[i].sourceIndex = -1;
   }
   context.instanceCount = 0;
-  context.subcktReader.instances.clear();
+  context.subcktReader.ClearInstances();
   context.generatedNodes.scopeNodes.clear();
   FreeNodeTies(context);
 }

@@ -208,6 +208,8 @@ class MacroExpansion {
     if (const int r = ReadDefinitions(*macro, section)) return r;
     c_.renumberFlag = 1;
     if (const int r = c_.UpDateTheNodes(true, false, scope_, -1)) return r;
+    // The copied node labels are names of the scope from now on.
+    if (const int r = ValidateGridTextNames(c_, scope_, 0)) return r;
 
     stage_ = 140;
     if (c_.definitions && c_.definitions->rawText && parameters_.found)

@@ -2,19 +2,26 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "catalog/component_type.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
+#include "circuit/node_names.h"
 #include "circuit/node_numbering.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/node_mapping.h"
 #include "engine/spice/node_table.h"
 
 namespace orvx {
@@ -49,6 +56,74 @@ std::int32_t* PinOnGroup(CThread& context, int group) {
       if (GroupOf(context.generatedNodes, part->nodes[pin]) == group) return &part->nodes[pin];
   }
   return nullptr;
+}
+
+// The registered node of a section node number of a scope (the name the
+// scope mapping gave it): its final number and kind; none for a node that
+// no pin reaches or that was tied to ground (number 0).
+struct NamedNode {
+  int number = 0, kind = -1;
+};
+std::optional<NamedNode> FindScopeNode(const CThread& context, const std::string& name, int scope) {
+  const int at = context.FindNodeNameIndex(name.c_str(), scope, kNodeClassAny);
+  if (at < 0 || at >= static_cast<int>(context.nodeNames.entries.size())) return std::nullopt;
+  const NodeNameEntry& entry = context.nodeNames.entries[static_cast<std::size_t>(at)];
+  return NamedNode{entry.number, entry.nodeClass == kNodeClassDigital ? 1 : 0};
+}
+
+// Bus connectors hold their scope's section node numbers per line: each
+// line takes the number and kind of its node in the generated circuit
+// (a line on a node that became ground, 0).
+void RenumberBusLines(CThread& context) {
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemBus || !TakesPart(context, item) || !item->nodes || item->nodeCount <= 0) continue;
+    auto* bus = static_cast<BusItem*>(item);
+    if (!bus->lineClasses) {
+      bus->lineClasses =
+          static_cast<std::int32_t*>(alloc1(static_cast<std::uint64_t>(bus->nodeCount), sizeof(std::int32_t)));
+      if (!bus->lineClasses) continue;  // the lines keep their numbers, none is lost
+    }
+    for (int line = 0; line < bus->nodeCount; ++line) {
+      const int own = bus->nodes[line];
+      if (own < 0) continue;
+      const std::optional<NamedNode> node =
+          own == 0 ? NamedNode{0, 0} : FindScopeNode(context, std::to_string(own), item->place.macroInstance);
+      bus->nodes[line] = node ? node->number : 0;
+      bus->lineClasses[line] = node ? node->kind : 0;
+    }
+  }
+}
+
+// The node records of the section each scope was generated from take the
+// number and kind of the generated node of their name; a record whose node
+// has no number of its own (ground) gets 0, never a number of another run.
+void RenumberSchematicNodeRecords(CThread& context) {
+  for (int scope = 1; scope < std::max(context.instanceCount, 2); ++scope) {
+    const int index = ScopeSectionIndex(context, scope);
+    if (index < 0) continue;
+    CircuitSection* section = nullptr;
+    if (scope == 1) {
+      section = context.GetSection(index);
+    } else {
+      int count = 0;
+      CircuitSection* sections = context.GetSectionsOf(scope, &count);
+      section = sections && index < count ? &sections[index] : nullptr;
+    }
+    if (!section || !section->nodeTable) continue;
+    std::string name;
+    for (int entry = 1; entry <= section->nodeCount && entry < section->nodeCapacity; ++entry) {
+      SchematicNode& record = section->nodeTable[entry];
+      if (record.kind == kNodeNotMade) continue;
+      record.FormatName(&name, nullptr, true, false, nullptr);
+      if (const std::optional<NamedNode> node = FindScopeNode(context, name, scope)) {
+        record.sequence = node->number;
+        record.kind = node->kind;
+      } else {
+        record.sequence = 0;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -94,20 +169,102 @@ int RecordInternalPinTies(CThread& context, ComponentItem& part, const std::vect
   return 0;
 }
 
+namespace {
+
+// A union-find over small integers whose root is the set's label.
+class LabelSets {
+ public:
+  explicit LabelSets(int count) : parent_(static_cast<std::size_t>(count)) {
+    for (int i = 0; i < count; ++i) parent_[static_cast<std::size_t>(i)] = i;
+  }
+  int Find(int x) {
+    int root = x;
+    while (parent_[static_cast<std::size_t>(root)] != root) root = parent_[static_cast<std::size_t>(root)];
+    while (parent_[static_cast<std::size_t>(x)] != root) {
+      const int next = parent_[static_cast<std::size_t>(x)];
+      parent_[static_cast<std::size_t>(x)] = root;
+      x = next;
+    }
+    return root;
+  }
+  // The set of `from` joins the set of `to` and takes its label.
+  void Join(int from, int to) { parent_[static_cast<std::size_t>(Find(from))] = Find(to); }
+
+ private:
+  std::vector<int> parent_;
+};
+
+// Chains are closed: for each tie in order, every tie whose second slot
+// holds the node of this tie's first slot takes this tie's second slot.
+// Ties with the same target node are kept together (one target slot per
+// set), so each tie is moved a bounded number of times.
+void CloseTieChains(std::vector<NodeTie>& ties) {
+  const int count = static_cast<int>(ties.size());
+  LabelSets sets(count);
+  std::vector<std::int32_t*> target(ties.size());
+  std::unordered_map<std::int32_t, std::vector<int>> byNode;  // target node -> set roots
+  for (int i = 0; i < count; ++i) {
+    target[static_cast<std::size_t>(i)] = ties[static_cast<std::size_t>(i)].to;
+    if (ties[static_cast<std::size_t>(i)].to) byNode[*ties[static_cast<std::size_t>(i)].to].push_back(i);
+  }
+  for (int i = 0; i < count; ++i) {
+    std::int32_t* const to = target[static_cast<std::size_t>(sets.Find(i))];
+    const auto found = byNode.find(*ties[static_cast<std::size_t>(i)].from);
+    if (found == byNode.end()) continue;
+    std::vector<int> roots = std::move(found->second);
+    byNode.erase(found);
+    for (const int root : roots) target[static_cast<std::size_t>(sets.Find(root))] = to;
+    if (!to) continue;  // now tied to ground: no node to match any more
+    const int root = sets.Find(roots.front());
+    for (std::size_t k = 1; k < roots.size(); ++k) sets.Join(roots[k], root);
+    target[static_cast<std::size_t>(sets.Find(root))] = to;
+    byNode[*to].push_back(sets.Find(root));
+  }
+  for (int i = 0; i < count; ++i) ties[static_cast<std::size_t>(i)].to = target[static_cast<std::size_t>(sets.Find(i))];
+}
+
+}  // namespace
+
 void ApplyNodeTies(CThread& context) {
   GeneratedNodeTable& table = context.generatedNodes;
   std::vector<NodeTie>& ties = table.ties;
-  for (const NodeTie& tie : ties)
-    for (NodeTie& other : ties)
-      if (other.to && *other.to == *tie.from) other.to = tie.to;
+  if (ties.empty()) return;
+  CloseTieChains(ties);
+  // For each tie in order the net of the first slot takes the group of the
+  // second slot's net (or group 0): every node of the first net is
+  // relabelled. Kept as sets of the original groups, each with the group it
+  // now bears, so that a tie costs no walk over the table.
+  int groups = 1;
+  for (int i = 0; i < table.used; ++i)
+    groups = std::max(groups, table.entries[static_cast<std::size_t>(i)].netGroup + 1);
+  LabelSets sets(groups);
+  std::vector<int> labelOfRoot(static_cast<std::size_t>(groups)), rootOfLabel(static_cast<std::size_t>(groups));
+  for (int g = 0; g < groups; ++g) labelOfRoot[static_cast<std::size_t>(g)] = rootOfLabel[static_cast<std::size_t>(g)] = g;
+  auto labelOf = [&](std::int32_t node) {
+    const int group = GroupOf(table, node);
+    return group < 0 ? -1 : labelOfRoot[static_cast<std::size_t>(sets.Find(group))];
+  };
   for (const NodeTie& tie : ties) {
-    const int from = GroupOf(table, *tie.from);
+    const int from = labelOf(*tie.from);
     if (from < 0) continue;
-    const int to = tie.to ? GroupOf(table, *tie.to) : 0;
+    const int to = tie.to ? labelOf(*tie.to) : 0;
     if (to < 0 || to == from) continue;
-    for (int i = 0; i < table.used; ++i)
-      if (table.entries[static_cast<std::size_t>(i)].netGroup == from)
-        table.entries[static_cast<std::size_t>(i)].netGroup = to;
+    const int moved = rootOfLabel[static_cast<std::size_t>(from)];
+    rootOfLabel[static_cast<std::size_t>(from)] = -1;
+    if (const int kept = rootOfLabel[static_cast<std::size_t>(to)]; kept >= 0) {
+      sets.Join(moved, kept);
+      const int root = sets.Find(kept);
+      labelOfRoot[static_cast<std::size_t>(root)] = to;
+      rootOfLabel[static_cast<std::size_t>(to)] = root;
+    } else {
+      // No net bears that group any more (ground's net was relabelled).
+      labelOfRoot[static_cast<std::size_t>(moved)] = to;
+      rootOfLabel[static_cast<std::size_t>(to)] = moved;
+    }
+  }
+  for (int i = 0; i < table.used; ++i) {
+    GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
+    if (entry.netGroup >= 0) entry.netGroup = labelOfRoot[static_cast<std::size_t>(sets.Find(entry.netGroup))];
   }
 }
 
@@ -129,11 +286,25 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
     int pin = 0;
   };
   std::vector<FirstPin> first;
+  // The entries of each net group in table order (start offsets, then the
+  // entry indexes), so that deciding a group visits its own entries only.
+  std::vector<int> groupStart, groupMembers;
   try {
     int groups = 0;
     for (int i = 0; i < table.used; ++i)
       groups = std::max(groups, table.entries[static_cast<std::size_t>(i)].netGroup + 1);
     first.resize(static_cast<std::size_t>(groups));
+    groupStart.assign(static_cast<std::size_t>(groups) + 1, 0);
+    for (int i = 0; i < table.used; ++i)
+      if (const int g = table.entries[static_cast<std::size_t>(i)].netGroup; g >= 0)
+        ++groupStart[static_cast<std::size_t>(g) + 1];
+    for (int g = 0; g < groups; ++g)
+      groupStart[static_cast<std::size_t>(g) + 1] += groupStart[static_cast<std::size_t>(g)];
+    groupMembers.resize(static_cast<std::size_t>(groupStart.back()));
+    std::vector<int> fill(groupStart.begin(), groupStart.end() - 1);
+    for (int i = 0; i < table.used; ++i)
+      if (const int g = table.entries[static_cast<std::size_t>(i)].netGroup; g >= 0)
+        groupMembers[static_cast<std::size_t>(fill[static_cast<std::size_t>(g)]++)] = i;
   } catch (const std::bad_alloc&) {
     ReportMessage(&context, 0, "E", kErrOutOfMemory);
     return kErrAlreadyReported;
@@ -154,24 +325,10 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
     }
   }
 
-  // The first entry of each group decides the group; the later ones copy
-  // it (held per group, so that the pass stays linear in the node count).
-  std::vector<const GeneratedNode*> decided;
-  try {
-    decided.assign(first.size(), nullptr);
-  } catch (const std::bad_alloc&) {
-    ReportMessage(&context, 0, "E", kErrOutOfMemory);
-    return kErrAlreadyReported;
-  }
   for (int i = 0; i < table.used; ++i) {
     GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
     const int group = entry.netGroup;
     if (entry.kind != -1 || group < 0) continue;
-    if (const GeneratedNode* owner = decided[static_cast<std::size_t>(group)]) {
-      entry.kind = owner->kind;
-      entry.number = owner->number;
-      continue;
-    }
     const FirstPin& seen = first[static_cast<std::size_t>(group)];
     if (!seen.part || GroupOf(table, seen.part->nodes[seen.pin]) != group) continue;
     const int kind = allAnalog ? 0 : (IsDigitalPin(seen.part, seen.pin) ? 1 : 0);
@@ -187,7 +344,14 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
       // A net tied to ground is ground, whichever entry comes first.
       entry.number = group == 0 ? 0 : ++table.analogCount;
     }
-    decided[static_cast<std::size_t>(group)] = &entry;
+    for (int k = groupStart[static_cast<std::size_t>(group)]; k < groupStart[static_cast<std::size_t>(group) + 1]; ++k) {
+      const int j = groupMembers[static_cast<std::size_t>(k)];
+      GeneratedNode& other = table.entries[static_cast<std::size_t>(j)];
+      if (j > i && other.kind == -1) {
+        other.kind = entry.kind;
+        other.number = entry.number;
+      }
+    }
   }
 
   // Nodes that only calls reach are ground; then every pin takes the number
@@ -212,13 +376,20 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
             node->kind == 1 ? 'd' : 'a';
       if (node->kind != -1) continue;
       const int group = node->netGroup;
-      for (int j = 0; j < table.used; ++j) {
-        GeneratedNode& other = table.entries[static_cast<std::size_t>(j)];
-        if (other.kind == -1 && other.netGroup == group) {
-          other.kind = 0;
-          other.number = 0;
-        }
+      auto toGround = [](GeneratedNode& other) {
+        if (other.kind != -1) return;
+        other.kind = 0;
+        other.number = 0;
+      };
+      if (group < 0) {
+        // Not made by the node table (no group): every such entry.
+        for (int j = 0; j < table.used; ++j)
+          if (table.entries[static_cast<std::size_t>(j)].netGroup == group) toGround(table.entries[static_cast<std::size_t>(j)]);
+        continue;
       }
+      for (int k = groupStart[static_cast<std::size_t>(group)]; k < groupStart[static_cast<std::size_t>(group) + 1];
+           ++k)
+        toGround(table.entries[static_cast<std::size_t>(groupMembers[static_cast<std::size_t>(k)])]);
     }
   }
   for (CNode* n = context.items.head; n; n = n->next) {
@@ -244,6 +415,10 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
   if (const int code = RegisterGeneratedNodeNames(context)) {
     ReportMessage(&context, 0, "E", code);
     return kErrAlreadyReported;
+  }
+  if (IsSchematicContext(context)) {
+    RenumberBusLines(context);
+    RenumberSchematicNodeRecords(context);
   }
   // The matrix's node equations are the analog nodes.
   context.nodeCount = table.analogCount;

@@ -17,6 +17,7 @@
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "core/text/char_class.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/include_stack.h"
@@ -94,6 +95,45 @@ SubcktInstanceRecord& SubcktReaderState::Instance(int index) {
   if (instances.size() <= static_cast<std::size_t>(index))
     instances.resize(static_cast<std::size_t>(index) + 1);
   return instances[static_cast<std::size_t>(index)];
+}
+
+namespace {
+
+std::string DefinitionKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = ToUpperChar(c);
+  return key;
+}
+
+}  // namespace
+
+void SubcktReaderState::NoteHeaderFound(int index) {
+  if (index < 2 || static_cast<std::size_t>(index) >= instances.size()) return;
+  std::vector<int>& list = definitionsByName_[DefinitionKey(instances[static_cast<std::size_t>(index)].name)];
+  // Kept sorted: a header is found in index order except when a header-only
+  // lookup runs inside a definition.
+  const auto at = std::lower_bound(list.begin(), list.end(), index);
+  if (at == list.end() || *at != index) list.insert(at, index);
+}
+
+void SubcktReaderState::ClearInstances() {
+  instances.clear();
+  definitionsByName_.clear();
+}
+
+int SubcktReaderState::FindEarlierDefinition(std::string_view name, int before, int parentDepth) const {
+  // A whole-text run with thousands of calls would otherwise scan every
+  // earlier instance for each call.
+  const auto found = definitionsByName_.find(DefinitionKey(name));
+  if (found == definitionsByName_.end()) return -1;
+  for (const int i : found->second) {
+    if (i >= before || static_cast<std::size_t>(i) >= instances.size()) break;
+    const SubcktInstanceRecord& earlier = instances[static_cast<std::size_t>(i)];
+    if (earlier.headerPosition < 0 || earlier.definitionDepth > parentDepth) continue;
+    if (!str_equal_nocase(earlier.name, name) || earlier.text != topLevelText) continue;
+    return i;
+  }
+  return -1;
 }
 
 SubcktSourceHooks SetSubcktSourceHooks(SubcktSourceHooks hooks) {
@@ -753,15 +793,12 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
   }
   if (!skipFirst) {
     const int parentDepth = parent >= 2 ? state.Instance(parent).definitionDepth : 0;
-    for (int i = 2; i < index; ++i) {
+    if (const int i = state.FindEarlierDefinition(name, index, parentDepth); i >= 2) {
       const SubcktInstanceRecord& earlier = state.Instance(i);
-      if (earlier.headerPosition < 0 || earlier.definitionDepth > parentDepth) continue;
-      if (!str_equal_nocase(earlier.name, name) || earlier.text != state.topLevelText) continue;
       start = earlier.headerPosition;
       startLine = earlier.positionLine;
       startConditions = earlier.headerConditions;
       record.definitionDepth = earlier.definitionDepth;
-      break;
     }
   }
 
@@ -872,6 +909,7 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
           record.positionLine = withComments ? runLine : current->logicalFirstLine;
           record.firstLine = current->logicalFirstLine;
           record.text = text;
+          state.NoteHeaderFound(index);
         }
         record.section = current->section;
         record.page = current->page;

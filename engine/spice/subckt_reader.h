@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,20 @@ struct SubcktReaderState {
   int deliveredAtStart = 0;
 
   SubcktInstanceRecord& Instance(int index);
+  // An earlier instance that found its header in the top-level text and
+  // whose definition is visible at the given depth: its name equal (case
+  // ignored), its index below `before`; the first such, or -1.
+  int FindEarlierDefinition(std::string_view name, int before, int parentDepth) const;
+  // Notes that the instance's header position is now known.
+  void NoteHeaderFound(int index);
+  // Every instance record goes (generated data freed).
+  void ClearInstances();
+
+ private:
+  // Instances whose header lies in the top-level text, by upper-cased name,
+  // each list in index order. Entries are checked again when used (records
+  // are cut back and reused), so a stale one is skipped, never trusted.
+  std::unordered_map<std::string, std::vector<int>> definitionsByName_;
 };
 
 // Where a subcircuit's text comes from besides the top-level text: the part's

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/component_type.h"
@@ -21,6 +22,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/text/spice_field.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
@@ -30,6 +32,7 @@
 #include "engine/gen/spice_tables.h"
 #include "engine/gen/value_text.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/macro_expansion.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
@@ -974,6 +977,8 @@ TEST(ExpansionHandlers, PartTypesReachTheirCallbacks) {
   std::vector<ComponentGenerateHandler> saved;
   for (int op = 0; op < static_cast<int>(GenerateOp::kCount); ++op)
     saved.push_back(FindGenerateHandler(static_cast<GenerateOp>(op)));
+  const MeasureTextCompiler savedCompiler = SetMeasureTextCompiler(nullptr);
+  MacroPartExpander savedExpander = SetMacroPartExpander(nullptr);
   InstallExpansionHandlers();
   for (int type : {kTypeNmos, kTypePmos, kTypeNmosT, kTypePmosT})
     EXPECT_EQ(FindGenerateHandler(ComponentTypeRow(type).generate), &GenerateMosfet) << type;
@@ -982,6 +987,9 @@ TEST(ExpansionHandlers, PartTypesReachTheirCallbacks) {
   for (int op = 0; op < static_cast<int>(GenerateOp::kCount); ++op)
     RegisterGenerateHandler(static_cast<GenerateOp>(op), saved[static_cast<std::size_t>(op)]);
   SetCallableNameTest(nullptr);
+  // The measurement parser checks texts only while a compiler is installed.
+  SetMeasureTextCompiler(savedCompiler);
+  SetMacroPartExpander(std::move(savedExpander));
 }
 
 TEST_F(Expansion, NodeLinksAreEnteredOnce) {

@@ -8,6 +8,7 @@
 #include "catalog/model_types.h"
 #include "catalog/spice_dispatch.h"
 #include "circuit/component_def.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
@@ -27,9 +28,12 @@ class TextDeckFixture : public PartFixture {
     InitModelTypeTable();
     PrepareModelTables();
     RegisterSpiceReaders();
+    savedCompiler_ = SetMeasureTextCompiler(nullptr);
     InstallExpansionHandlers();
   }
   void TearDown() override {
+    // The installed measurement compiler changes what later parses check.
+    SetMeasureTextCompiler(savedCompiler_);
     ClearSpiceStatementReaders();
     FreeModelRecords(context);
     PartFixture::TearDown();
@@ -46,6 +50,9 @@ class TextDeckFixture : public PartFixture {
     return 0;
   }
   CDefineTable table;
+
+ private:
+  MeasureTextCompiler savedCompiler_ = nullptr;
 };
 
 }  // namespace orvx::testing_support

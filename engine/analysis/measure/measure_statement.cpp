@@ -277,7 +277,11 @@ int MeasureAnalysisType(const CThread& context) {
   return CurrentAnalysisType();
 }
 
-void SetMeasureTextCompiler(MeasureTextCompiler compiler) { g_compiler = compiler; }
+MeasureTextCompiler SetMeasureTextCompiler(MeasureTextCompiler compiler) {
+  const MeasureTextCompiler old = g_compiler;
+  g_compiler = compiler;
+  return old;
+}
 
 int ParseMeasure(CThread& context, const std::string& text, const SourcePos& place, int curve, int curveRow,
                  int silent, int instance, int block, int* outIndex, std::string* outName) {

@@ -149,7 +149,8 @@ void InstallMeasurementPasses();
 // Compiles one text of a measurement for a check (the run cycle installs
 // the compiler); 0 or a result code. Without one every text passes.
 using MeasureTextCompiler = int (*)(CThread& context, MeasureStatement& measure, const std::string& text);
-void SetMeasureTextCompiler(MeasureTextCompiler compiler);
+// Returns the compiler it replaces.
+MeasureTextCompiler SetMeasureTextCompiler(MeasureTextCompiler compiler);
 
 // Parses one statement and appends its record (index in *outIndex, -1 when
 // none). With outName only the statement's name is read into it. 0 or
