@@ -142,6 +142,7 @@ struct ComponentItem : DrawingItem {
 struct WireItem : DrawingItem {
   std::int32_t node;
   std::int32_t extra;
+  std::int32_t nodeKind;  // kind of its node in the last generated circuit: 0 analog, 1 digital
 };
 
 // The picture of a picture object: its source file, whether the file

@@ -34,7 +34,7 @@ void GridTextItem::InitStandAlone() {
   texts[0] = texts[1] = texts[2] = nullptr;
   x = y = 0;
   word1 = labelNode = -1;
-  word3 = 0;
+  labelKind = 0;
   font.SetDefault();
   textRect = Rect{};
   word4 = 0;

@@ -45,7 +45,7 @@ struct GridTextItem : CNode {
   std::int32_t x, y;  // drawing units
   std::int32_t word1;
   std::int32_t labelNode;  // node the label names, -1 none
-  std::int32_t word3;
+  std::int32_t labelKind;  // kind of that node in the last generated circuit: 0 analog, 1 digital
   FontDesc font;
   Rect textRect;
   std::int64_t word4;

@@ -14,11 +14,12 @@
 #include "circuit/attributes.h"
 #include "circuit/sections.h"
 #include "circuit/tests/schematic_builder.h"
+#include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "core/tests/file_test_util.h"
 #include "core/str/str.h"
+#include "core/tests/file_test_util.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/tests/device_fixture.h"
 #include "devices/tests/generated_operating_point.h"
@@ -261,6 +262,88 @@ TEST_F(DrawnMacro, MissingMacroIsReportedWithItsName) {
   EXPECT_NE(host.errorWindow.front().text.find("NOSUCH"), std::string::npos) << host.errorWindow.front().text;
 }
 
+// The FILE attribute is read with the definitions of the part's scope
+// expanded (never evaluated) and reduced to its quoted text.
+TEST_F(DrawnMacro, FileAttributeTakesTheScopesDefinitions) {
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "2");
+  b.Ground(10, 14);
+  b.Wire(10, 10, 10, 6);
+  b.Wire(10, 6, 12, 6);
+  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
+  SetAttribute(x1, kAttrIdFile, "WHICH");
+  DrawingItem* x2 = b.Part(divider, 16, 6, 0, 0, 0, "X2");
+  SetAttribute(x2, kAttrIdFile, "see \"DIV\" here");
+  b.Label(".DEFINE WHICH DIV", 10, 30);
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  EXPECT_EQ(c->families[kFamResistor].count, 4);
+  EXPECT_GE(c->nameTries.FindNode("X1.B"), 0);
+  EXPECT_GE(c->nameTries.FindNode("X2.B"), 0);
+}
+
+// A macro named by its full path is opened as a circuit file of its own
+// (open flags 0x61A2); a failure inside the expansion carries the part, its
+// FILE and the stage reached in the error's stack text.
+TEST_F(DrawnMacro, MacroFileByFullPathAndTheStackOfAFailure) {
+  ScratchFolder folder;
+  const std::string file = folder.Write("STAGE.CIR", "");
+  std::unique_ptr<CThread, void (*)(CThread*)> amp{ConstructSchematicThread(), [](CThread* t) { delete t; }};
+  SchematicBuilder ab{*amp};
+  ASSERT_EQ(amp->SetSectionCount(1), 0);
+  ASSERT_EQ(amp->SetPageCount(0, 1), 0);
+  ASSERT_EQ(amp->sections[0].pages[0].SetType(amp->documentKind, kPageSchematic, "Main"), 0);
+  amp->sections[0].Type = kSectionMain;
+  SetAttribute(ab.Resistor(50, 10, 0, 0, "R"), kAttrIdResistance, "3k");
+  ab.Label("A", 50, 10);
+  ab.Label("B", 54, 10);
+  amp->renumberFlag = 1;
+  ASSERT_EQ(amp->UpDateTheNodes(true, false, 1, -1), 0);
+  bool fail = false;
+  std::vector<std::pair<std::string, std::uint32_t>> opened;
+  const MacroCircuitOpener old =
+      SetMacroCircuitOpener([&](const std::string& path, std::uint32_t flags, int&) {
+        opened.emplace_back(path, flags);
+        if (fail) throw CMathErrorStr("#EAccess violation", kErrAccessViolation, 0);
+        return static_cast<CCirThread*>(amp.get());
+      });
+
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  ComponentDef* macro = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "1");
+  b.Ground(10, 14);
+  b.Wire(10, 10, 10, 6);
+  b.Wire(10, 6, 12, 6);
+  DrawingItem* x1 = b.Part(macro, 12, 6, 0, 0, 0, "X1");
+  SetAttribute(x1, kAttrIdFile, file.c_str());
+  b.Ground(16, 6);
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, file);
+  EXPECT_EQ(opened[0].second, kOpenMacroFile);
+  EXPECT_EQ(c->families[kFamResistor].count, 1);
+  ResetGenerated(*c, 1);
+
+  fail = true;
+  host.errorWindow.clear();
+  host.dialogs.clear();
+  EXPECT_EQ(generate(*c, 0, kGenFromWorker), kErrAlreadyReported);
+  std::string said;
+  for (const auto& e : host.errorWindow) said += e.text + "\n";
+  for (const auto& e : host.dialogs) said += e.text + "\n";
+  EXPECT_NE(said.find("CThread::processmacro(X1," + file + ",30)"), std::string::npos) << said;
+  EXPECT_NE(said.find("CThread::ExpandMacros"), std::string::npos) << said;
+  SetMacroCircuitOpener(old);
+  ResetGenerated(*c, 1);
+  amp->FreeAllObjects();
+}
+
 // Faults inside the macro circuit: a macro that places itself, and a node
 // label named like a built-in variable.
 TEST_F(DrawnMacro, SelfPlacingMacroAndBuiltinLabelAreRefused) {
@@ -300,7 +383,9 @@ TEST_F(DrawnMacro, StatementsOnTheMacrosTextPage) {
   }
   ASSERT_EQ(c->SetPageCount(1, 2), 0);
   ASSERT_EQ(c->sections[1].pages[1].SetType(c->documentKind, kPageText, "Text"), 0);
-  ASSERT_EQ(CCirThread::SetPageText(c->sections[1].pages[1], ".PARAMETERS(RT=1k, RB=1k)\n.PARAM RTWICE={2*RT}\n"), 0);
+  ASSERT_EQ(
+      CCirThread::SetPageText(c->sections[1].pages[1], ".PARAMETERS(RT=1k, RB=1k)\n.PARAM RTWICE={2*RT}\n"),
+      0);
   for (CNode* n = c->items.head; n; n = n->next)
     if (const char* value = GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdResistance);
         value && std::string_view(value) == "{RB}")
@@ -417,10 +502,11 @@ TEST_F(DrawnMacro, MacroStatementsGiveValuesByPosition) {
   amp->renumberFlag = 1;
   ASSERT_EQ(amp->UpDateTheNodes(true, false, 1, -1), 0);
   std::vector<std::pair<std::string, std::uint32_t>> opened;
-  const MacroCircuitOpener old = SetMacroCircuitOpener([&](const std::string& path, std::uint32_t flags, int&) {
-    opened.emplace_back(path, flags);
-    return static_cast<CCirThread*>(amp.get());
-  });
+  const MacroCircuitOpener old =
+      SetMacroCircuitOpener([&](const std::string& path, std::uint32_t flags, int&) {
+        opened.emplace_back(path, flags);
+        return static_cast<CCirThread*>(amp.get());
+      });
 
   ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   ComponentDef* macro = b.Def(kRowMacro, {{0, 0}, {4, 0}});
@@ -451,7 +537,8 @@ TEST_F(DrawnMacro, MacroStatementsGiveValuesByPosition) {
     if (k.message) {
       EXPECT_EQ(result, kErrAlreadyReported);
       ASSERT_FALSE(host.errorWindow.empty());
-      EXPECT_NE(host.errorWindow.front().text.find(k.message), std::string::npos) << host.errorWindow.front().text;
+      EXPECT_NE(host.errorWindow.front().text.find(k.message), std::string::npos)
+          << host.errorWindow.front().text;
     } else {
       for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
       EXPECT_EQ(result, 0);

@@ -58,10 +58,10 @@ enum class GenPass : int {
   kSetPModelKinds,
   kApplyTextTemperature,
   kEvaluateFormula,
-  kEvaluateFormulaObjects,  // section set-up: the section's formula objects
-  kBindGridTexts,
-  kFixUpEmbeddedNodes,  // argument: the level; numbers the nodes of new items
-  kCompileWarningConditions,    // the .WARNING conditions, before the device expressions
+  kEvaluateFormulaObjects,       // argument: the scope (0: the top level); its formula objects
+  kBindGridTexts,                // argument: the scope (0: the top level); its node-label texts
+  kFixUpEmbeddedNodes,           // argument: the level; numbers the nodes of new items
+  kCompileWarningConditions,     // the .WARNING conditions, before the device expressions
   kReadMeasureDefinitionsEarly,  // argument: the section, mode 1 (after the function sources)
   kFreeWarningRecords,           // the .WARNING records of the previous run
   kFreeUnownedWarningTexts,      // warning texts no .WARNING record owns

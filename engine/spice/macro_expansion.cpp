@@ -21,8 +21,8 @@
 #include "core/str/str.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/gen/document_kind.h"
 #include "engine/gen/digital_interfaces.h"
+#include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/run_utilities.h"
@@ -279,7 +279,8 @@ void FreeMacroInstances(CThread& context) {
   for (CNode* n = context.items.head; n;) {
     auto* item = static_cast<DrawingItem*>(n);
     n = n->next;
-    if (item->place.macroInstance >= 2 && item->place.placeKind == kPlaceDrawingItem) context.DeleteItem(item);
+    if (item->place.macroInstance >= 2 && item->place.placeKind == kPlaceDrawingItem)
+      context.DeleteItem(item);
   }
   for (CNode* n = context.gridTexts.head; n;) {
     auto* text = static_cast<GridTextItem*>(n);
@@ -325,7 +326,8 @@ GridTextItem* FindMacroStatement(CThread& context, std::string& text, std::strin
     if (item->place.macroInstance != scope || !item->block.text || !IsTextActive(context, *item, -1))
       continue;
     std::string_view line = str_trim_blanks(item->block.text);
-    if (line.size() <= kKeyword.size() || !str_equal_nocase(line.substr(0, kKeyword.size()), kKeyword))
+    if (line.size() <= kKeyword.size() || !str_equal_nocase(line.substr(0, kKeyword.size()), kKeyword) ||
+        (line[kKeyword.size()] != ' ' && line[kKeyword.size()] != '\t'))
       continue;
     line = str_trim_blanks(line.substr(kKeyword.size()));
     const std::size_t end = line.find_first_of(" \t");

@@ -11,6 +11,7 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
@@ -109,6 +110,9 @@ void ReportParameterMismatch(CThread& context, DrawingItem& part, const std::str
 int PassMacroParameters(CThread& context, MacroParameters& parameters, bool positional, DrawingItem& part,
                         int sourceIndex, int scope) {
   CDefineTable* table = context.definitions;
+  // The attribute dialog shows a macro whose values are still being typed:
+  // a parameter without value there is passed empty.
+  const bool dialog = GenerationServices().AttributeDialogOpen();
   for (std::size_t i = 0; i < parameters.declared.size(); ++i) {
     const std::string name = ParameterName(parameters.declared[i]);
     const char* fallback = ParameterDefault(parameters.declared[i]);
@@ -124,7 +128,7 @@ int PassMacroParameters(CThread& context, MacroParameters& parameters, bool posi
       value = ParamAttributeValue(part, name);
       if (value.empty() && fallback) value = fallback;
     }
-    if (value.empty()) {
+    if (value.empty() && !dialog) {
       ReportParameterMismatch(context, part, parameters.listText, kMsgParameterWithoutValue, name.c_str());
       return kErrAlreadyReported;
     }

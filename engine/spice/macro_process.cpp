@@ -22,8 +22,8 @@
 #include "circuit/sections.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
-#include "core/files/text_file.h"
 #include "core/files/file_search.h"
+#include "core/files/text_file.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/source_names/source_names.h"
@@ -103,7 +103,8 @@ std::string ScopePath(const CThread& context, const DrawingItem& part) {
 
 // Whether the macro circuit's item takes part: its page is active in the
 // macro circuit and in the instance's own copy of the section.
-bool PlaceCopied(const CCirThread& macro, const MacroInstance& instance, const PlaceRecord& place, int section) {
+bool PlaceCopied(const CCirThread& macro, const MacroInstance& instance, const PlaceRecord& place,
+                 int section) {
   if (place.macroInstance != 1 || place.section != section) return false;
   if (section < 0 || section >= instance.sectionCount) return false;
   const CircuitSection& own = instance.sections[section];
@@ -138,8 +139,9 @@ class MacroExpansion {
     scope_ = c_.AddMacroInstance(kRowMacro, ScopePath(c_, part_).c_str(), nullptr);
     if (scope_ < 0) return kErrOutOfMemory;
     c_.instances[scope_].owner = &part_;
-    const char* fileAttribute = GetAttributeText(&part_, kAttrIdFile);
-    const std::string fileText = fileAttribute ? fileAttribute : "";
+    int read = 0;
+    const std::string fileText = FileText(read);
+    if (read) return read == kErrOutOfMemory ? read : kErrAlreadyReported;
     std::string fileName, title;
     if (const int r = ResolveMacroFile(c_, fileText, fileName, title, nullptr, &part_)) return r;
     SetMacroName(title);
@@ -206,6 +208,7 @@ class MacroExpansion {
 
     stage_ = 120;
     if (const int r = ReadDefinitions(*macro, section)) return r;
+    stage_ = 130;
     c_.renumberFlag = 1;
     if (const int r = c_.UpDateTheNodes(true, false, scope_, -1)) return r;
     // The copied node labels are names of the scope from now on.
@@ -244,7 +247,26 @@ class MacroExpansion {
     stage_ = 200;
     if (positional_)
       if (const int r = CheckSuppliedCount(c_, parameters_, part_)) return r;
+    stage_ = 210;
     return 0;
+  }
+
+  // The FILE attribute with the definitions of the part's scope expanded
+  // (never evaluated) and reduced to the text between double quotes; the
+  // export mode is off for the time of the read, so that the name is the
+  // one the user wrote.
+  std::string FileText(int& result) {
+    result = 0;
+    CDefineTable* table = c_.definitions;
+    if (!table) {
+      const char* text = GetAttributeText(&part_, kAttrIdFile);
+      return text ? text : "";
+    }
+    const int exporting = table->exportMode;
+    table->exportMode = 0;
+    std::string text = GetPartValue(*table, &part_, kAttrIdFile, &result, false);
+    table->exportMode = exporting;
+    return text;
   }
 
   // SetMacroInstanceNames' macro name: in export mode its blanks become "_"
@@ -299,7 +321,8 @@ class MacroExpansion {
   // that as its message: the item it concerns is copied into the new scope
   // to be shown there.
   int ReportSectionMessage(const CCirThread& macro, int section) {
-    const CircuitSection* record = section >= 0 && section < macro.sectionCount ? &macro.sections[section] : nullptr;
+    const CircuitSection* record =
+        section >= 0 && section < macro.sectionCount ? &macro.sections[section] : nullptr;
     if (!record || !record->unresolvedPinName) return 0;
     DrawingItem* place = nullptr;
     if (record->unresolvedPinPart) place = CopyDrawingItem(c_, *record->unresolvedPinPart, scope_);
@@ -320,7 +343,8 @@ class MacroExpansion {
     CNode* last = macro.items.tail;
     for (CNode* n = macro.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
-      if (PlaceCopied(macro, c_.instances[scope_], item->place, section) && macro.IsComponentEnabled(item, section)) {
+      if (PlaceCopied(macro, c_.instances[scope_], item->place, section) &&
+          macro.IsComponentEnabled(item, section)) {
         DrawingItem* copy = CopyDrawingItem(c_, *item, scope_);
         if (!copy) return kErrOutOfMemory;
         if (IsLocalizeCollecting()) {
@@ -337,7 +361,8 @@ class MacroExpansion {
     CNode* last = macro.gridTexts.tail;
     for (CNode* n = macro.gridTexts.head; n; n = n->next) {
       auto* text = static_cast<GridTextItem*>(n);
-      if (PlaceCopied(macro, c_.instances[scope_], text->place, section) && macro.IsGridTextEnabled(text, section))
+      if (PlaceCopied(macro, c_.instances[scope_], text->place, section) &&
+          macro.IsGridTextEnabled(text, section))
         if (!CopyGridText(c_, *text, scope_)) {
           ReportMessage(&c_, 0, "E", kErrOutOfMemory);
           return kErrAlreadyReported;
@@ -360,26 +385,53 @@ class MacroExpansion {
     return 0;
   }
 
-  // The definition statements of the scope's texts and of the macro
-  // circuit's text pages, then the parameters of the instance passed in.
+  // The definition statements of the scope in three phases: the free grid
+  // texts, the macro circuit's text pages, the texts bound to a drawing item
+  // (node labels). The parameters are passed as soon as the .PARAMETERS
+  // statement is found, so that the statements before and after it are in
+  // the scope alike; a second statement in a later phase is still refused.
   int ReadDefinitions(CCirThread& macro, int section) {
     CDefineTable* table = c_.definitions;
     if (!table) return 0;
+    IGenerationServices& services = GenerationServices();
+    const bool schematic = IsSchematicContext(c_);
+    if (schematic)
+      if (const int r = services.RunPass(c_, GenPass::kEvaluateFormulaObjects, scope_)) return r;
+    if (const int r = ReadScopeTexts(*table, false)) return r;
+    if (const int r = FindAndPassParameters(kPlaceGridText)) return r;
+    // Statements of the text pages become texts of the scope (a .MODEL
+    // written there is read with the others at stage 180).
+    stage_ = 130;
+    if (const int r = ReadMacroTextPages(c_, macro, section, scope_)) return r;
+    if (const int r = FindAndPassParameters(kPlaceTextLine)) return r;
+    if (schematic)
+      if (const int r = services.RunPass(c_, GenPass::kBindGridTexts, scope_)) return r;
+    if (const int r = ReadScopeTexts(*table, true)) return r;
+    return FindAndPassParameters(kPlaceDrawingItem);
+  }
+
+  // The definition statements of the scope's grid texts, those bound to a
+  // drawing item or the others (text-page lines are read with their page).
+  int ReadScopeTexts(CDefineTable& table, bool bound) {
     for (CNode* n = c_.gridTexts.head; n; n = n->next) {
       auto* text = static_cast<GridTextItem*>(n);
       if (text->place.macroInstance != scope_ || !text->block.text || !IsTextActive(c_, *text, -1)) continue;
+      if (text->place.placeKind == kPlaceTextLine || (text->place.placeKind == kPlaceDrawingItem) != bound)
+        continue;
       SourcePos place{};
       place.placeKind = kPlaceGridText;
       place.macroInstance = scope_;
       place.object = text;
       place.fileIndex = c_.instances[scope_].sourceIndex;
-      if (const int r = ReadDefinitionStatement(*table, text->block.text, place, 0)) return r;
+      if (const int r = ReadDefinitionStatement(table, text->block.text, place, 0)) return r;
     }
-    // Statements of the text pages become texts of the scope (a
-    // .PARAMETERS or .MODEL written there is found with the others).
-    if (const int r = ReadMacroTextPages(c_, macro, section, scope_)) return r;
-    if (const int r = FindParametersStatement(c_, kAnyTextKind, scope_, parameters_, &part_)) return r;
-    if (!parameters_.found) return 0;
+    return 0;
+  }
+
+  int FindAndPassParameters(int placeKind) {
+    if (const int r = FindParametersStatement(c_, placeKind, scope_, parameters_, &part_)) return r;
+    if (!parameters_.found || passed_) return 0;
+    passed_ = true;
     return PassMacroParameters(c_, parameters_, positional_, part_, c_.instances[scope_].sourceIndex, scope_);
   }
 
@@ -389,6 +441,7 @@ class MacroExpansion {
   int stage_ = 0;
   int scope_ = -1;
   bool positional_ = false;
+  bool passed_ = false;
   bool localizeListed_ = false;
   MacroParameters parameters_;
 };

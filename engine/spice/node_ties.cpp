@@ -71,17 +71,27 @@ std::optional<NamedNode> FindScopeNode(const CThread& context, const std::string
   return NamedNode{entry.number, entry.nodeClass == kNodeClassDigital ? 1 : 0};
 }
 
-// Bus connectors hold their scope's section node numbers per line: each
-// line takes the number and kind of its node in the generated circuit
-// (a line on a node that became ground, 0).
-void RenumberBusLines(CThread& context) {
+// Wires and bus connectors hold their scope's section node numbers. A wire
+// keeps its number (the section's node record shows the run's value) and
+// takes the kind of its node in the generated circuit; each bus line takes
+// the number and kind of its node (a line on a node that became ground, 0).
+void RenumberWiresAndBusLines(CThread& context) {
   for (CNode* n = context.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind == kItemWire && TakesPart(context, item)) {
+      auto* wire = static_cast<WireItem*>(item);
+      if (wire->node < 0) continue;
+      const std::optional<NamedNode> node =
+          wire->node == 0 ? NamedNode{0, 0}
+                          : FindScopeNode(context, std::to_string(wire->node), item->place.macroInstance);
+      wire->nodeKind = node && node->kind == 1 ? 1 : 0;
+      continue;
+    }
     if (item->kind != kItemBus || !TakesPart(context, item) || !item->nodes || item->nodeCount <= 0) continue;
     auto* bus = static_cast<BusItem*>(item);
     if (!bus->lineClasses) {
-      bus->lineClasses =
-          static_cast<std::int32_t*>(alloc1(static_cast<std::uint64_t>(bus->nodeCount), sizeof(std::int32_t)));
+      bus->lineClasses = static_cast<std::int32_t*>(
+          alloc1(static_cast<std::uint64_t>(bus->nodeCount), sizeof(std::int32_t)));
       if (!bus->lineClasses) continue;  // the lines keep their numbers, none is lost
     }
     for (int line = 0; line < bus->nodeCount; ++line) {
@@ -220,7 +230,8 @@ void CloseTieChains(std::vector<NodeTie>& ties) {
     target[static_cast<std::size_t>(sets.Find(root))] = to;
     byNode[*to].push_back(sets.Find(root));
   }
-  for (int i = 0; i < count; ++i) ties[static_cast<std::size_t>(i)].to = target[static_cast<std::size_t>(sets.Find(i))];
+  for (int i = 0; i < count; ++i)
+    ties[static_cast<std::size_t>(i)].to = target[static_cast<std::size_t>(sets.Find(i))];
 }
 
 }  // namespace
@@ -238,8 +249,10 @@ void ApplyNodeTies(CThread& context) {
   for (int i = 0; i < table.used; ++i)
     groups = std::max(groups, table.entries[static_cast<std::size_t>(i)].netGroup + 1);
   LabelSets sets(groups);
-  std::vector<int> labelOfRoot(static_cast<std::size_t>(groups)), rootOfLabel(static_cast<std::size_t>(groups));
-  for (int g = 0; g < groups; ++g) labelOfRoot[static_cast<std::size_t>(g)] = rootOfLabel[static_cast<std::size_t>(g)] = g;
+  std::vector<int> labelOfRoot(static_cast<std::size_t>(groups)),
+      rootOfLabel(static_cast<std::size_t>(groups));
+  for (int g = 0; g < groups; ++g)
+    labelOfRoot[static_cast<std::size_t>(g)] = rootOfLabel[static_cast<std::size_t>(g)] = g;
   auto labelOf = [&](std::int32_t node) {
     const int group = GroupOf(table, node);
     return group < 0 ? -1 : labelOfRoot[static_cast<std::size_t>(sets.Find(group))];
@@ -264,7 +277,8 @@ void ApplyNodeTies(CThread& context) {
   }
   for (int i = 0; i < table.used; ++i) {
     GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
-    if (entry.netGroup >= 0) entry.netGroup = labelOfRoot[static_cast<std::size_t>(sets.Find(entry.netGroup))];
+    if (entry.netGroup >= 0)
+      entry.netGroup = labelOfRoot[static_cast<std::size_t>(sets.Find(entry.netGroup))];
   }
 }
 
@@ -344,7 +358,8 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
       // A net tied to ground is ground, whichever entry comes first.
       entry.number = group == 0 ? 0 : ++table.analogCount;
     }
-    for (int k = groupStart[static_cast<std::size_t>(group)]; k < groupStart[static_cast<std::size_t>(group) + 1]; ++k) {
+    for (int k = groupStart[static_cast<std::size_t>(group)];
+         k < groupStart[static_cast<std::size_t>(group) + 1]; ++k) {
       const int j = groupMembers[static_cast<std::size_t>(k)];
       GeneratedNode& other = table.entries[static_cast<std::size_t>(j)];
       if (j > i && other.kind == -1) {
@@ -370,7 +385,8 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
       if (!node) continue;
       // A subcircuit pin of either kind takes the kind of the node it is
       // wired to. The call's definition is its own (made for the call).
-      if (type == kRowSubckt && node->kind != -1 && part->definition && pin < static_cast<int>(part->definition->pins.size()) &&
+      if (type == kRowSubckt && node->kind != -1 && part->definition &&
+          pin < static_cast<int>(part->definition->pins.size()) &&
           part->definition->pins[static_cast<std::size_t>(pin)].kind == '?')
         const_cast<ComponentDef*>(part->definition)->pins[static_cast<std::size_t>(pin)].kind =
             node->kind == 1 ? 'd' : 'a';
@@ -384,11 +400,12 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
       if (group < 0) {
         // Not made by the node table (no group): every such entry.
         for (int j = 0; j < table.used; ++j)
-          if (table.entries[static_cast<std::size_t>(j)].netGroup == group) toGround(table.entries[static_cast<std::size_t>(j)]);
+          if (table.entries[static_cast<std::size_t>(j)].netGroup == group)
+            toGround(table.entries[static_cast<std::size_t>(j)]);
         continue;
       }
-      for (int k = groupStart[static_cast<std::size_t>(group)]; k < groupStart[static_cast<std::size_t>(group) + 1];
-           ++k)
+      for (int k = groupStart[static_cast<std::size_t>(group)];
+           k < groupStart[static_cast<std::size_t>(group) + 1]; ++k)
         toGround(table.entries[static_cast<std::size_t>(groupMembers[static_cast<std::size_t>(k)])]);
     }
   }
@@ -407,7 +424,10 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
     for (CNode* n = context.gridTexts.head; n; n = n->next) {
       auto* text = static_cast<GridTextItem*>(n);
       if (!(text->flags & kGridTextNodeLabel)) continue;
-      if (const GeneratedNode* node = nodeOf(text->labelNode)) text->labelNode = node->number;
+      if (const GeneratedNode* node = nodeOf(text->labelNode)) {
+        text->labelNode = node->number;
+        text->labelKind = node->kind == 1 ? 1 : 0;
+      }
     }
   // Every named node is known by its name from here on: the tables of the
   // numeric output, the plots and the lookups of expressions read the
@@ -417,7 +437,7 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
     return kErrAlreadyReported;
   }
   if (IsSchematicContext(context)) {
-    RenumberBusLines(context);
+    RenumberWiresAndBusLines(context);
     RenumberSchematicNodeRecords(context);
   }
   // The matrix's node equations are the analog nodes.

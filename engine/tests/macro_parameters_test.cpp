@@ -13,6 +13,7 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/tests/text_contains.h"
@@ -108,6 +109,18 @@ TEST_F(MacroParametersTest, MissingAndSurplusValues) {
   // "AMPFILE(5,6)" fits; a default used positionally counts as given.
   ASSERT_EQ(Pass(true, {"5", "6"}), 0);
   EXPECT_EQ(CheckSuppliedCount(context, parameters, *part), 0);
+
+  // In the attribute dialog a value still missing is passed empty.
+  struct Dialog : IGenerationServices {
+    bool AttributeDialogOpen() override { return true; }
+  } dialog;
+  SetGenerationServices(&dialog);
+  const std::size_t reported = host.errorWindow.size();
+  EXPECT_EQ(Pass(false), 0);
+  SetGenerationServices(nullptr);
+  EXPECT_EQ(host.errorWindow.size(), reported);
+  EXPECT_EQ(Passed("A"), "1");
+  EXPECT_EQ(Passed("B"), "");
 }
 
 TEST_F(MacroParametersTest, StatementErrors) {

@@ -107,6 +107,31 @@ TEST_F(NodeMapping, DrawnTopLevelGetsGeneratedNodesAndLabelNames) {
   EXPECT_TRUE(host.errorWindow.empty());
 }
 
+// After the numbering a wire keeps its section node and takes its node's
+// kind; a node label takes the number and kind of its node.
+TEST_F(NodeMapping, WiresAndLabelsTakeTheKindOfTheirNode) {
+  const ComponentDef* inverter = b.Def(59, {{0, 0}, {4, 0}}, 1);
+  b.Part(inverter, 10, 10);
+  auto* digital = static_cast<WireItem*>(b.Wire(14, 10, 18, 10));
+  b.Part(inverter, 18, 10);
+  GridTextItem* label = b.Label("DNET", 18, 10);
+  DrawingItem* resistor = b.Resistor(30, 10);
+  b.Ground(34, 10);
+  auto* analog = static_cast<WireItem*>(b.Wire(30, 10, 30, 6));
+  ASSERT_EQ(Number(1), 0);
+  const int digitalEntry = digital->node;
+  ASSERT_GT(digitalEntry, 0);
+  ASSERT_EQ(analog->node, resistor->nodes[0]);
+  analog->nodeKind = 1;  // left from an earlier run
+  ASSERT_EQ(Expand(), 0) << (host.errorWindow.empty() ? "" : host.errorWindow.back().text);
+  EXPECT_EQ(digital->node, digitalEntry);
+  EXPECT_EQ(digital->nodeKind, 1);
+  EXPECT_EQ(analog->nodeKind, 0);
+  EXPECT_EQ(label->labelKind, 1);
+  EXPECT_GT(label->labelNode, 0);
+  EXPECT_LE(label->labelNode, context->generatedNodes.digitalCount);
+}
+
 // Two placements of one macro: pins A and B on one internal node, pin C on
 // the macro's ground, an inner node labelled "5" and a "$G_BUS" label.
 TEST_F(NodeMapping, MacroInstancesMapPinsTiesAndGlobals) {
