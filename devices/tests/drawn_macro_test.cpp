@@ -555,6 +555,25 @@ TEST_F(DrawnMacro, MacroStatementsGiveValuesByPosition) {
   EXPECT_EQ(generate(*c, 0, kGenFromWorker), 0);
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
   EXPECT_EQ(opened.size(), 1u);
+  ResetGenerated(*c, 1);
+
+  // With a library text and the circuit's own .MACRO, searching (the
+  // default) takes the circuit's text; with searching off (expansion flag
+  // 0x10) the library comes first.
+  str_free(&statement->block.text);
+  statement->block.text =
+      str_dup((".LIB " + folder.Write("AMP5.LIB", ".MACRO AMP " + base + "(5)\n")).c_str());
+  b.Label((".MACRO AMP " + base + "(5,6)").c_str(), 10, 34);
+  host.errorWindow.clear();
+  EXPECT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ResetGenerated(*c, 1);
+  host.errorWindow.clear();
+  EXPECT_EQ(generate(*c, 0, kGenFromWorker | kExpandNoSearch), kErrAlreadyReported);
+  ASSERT_FALSE(host.errorWindow.empty());
+  EXPECT_NE(host.errorWindow.front().text.find("Q has no value"), std::string::npos)
+      << host.errorWindow.front().text;
+  ResetGenerated(*c, 1);
   SetMacroCircuitOpener(old);
   amp->FreeAllObjects();
 }

@@ -219,6 +219,9 @@ class IGenerationServices {
   // it owns); documents the user opened stay. The count closed.
   virtual int CloseGenerationDocuments(CThread& context);
   virtual void ShowLevel(CThread&, int) {}
+  // The circuit view learns the pages of a macro instance just expanded (its
+  // level can then be shown); headless nothing is shown.
+  virtual void NoteInstancePages(CThread&, int /*scope*/) {}
   virtual void ForgetDragObjects(CThread&) {}
   // The folder of the program files ("ORVX.INC").
   virtual std::string ProgramFolder();

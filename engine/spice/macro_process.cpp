@@ -213,6 +213,7 @@ class MacroExpansion {
     if (const int r = c_.UpDateTheNodes(true, false, scope_, -1)) return r;
     // The copied node labels are names of the scope from now on.
     if (const int r = ValidateGridTextNames(c_, scope_, 0)) return r;
+    GenerationServices().NoteInstancePages(c_, scope_);
 
     stage_ = 140;
     if (c_.definitions && c_.definitions->rawText && parameters_.found)

@@ -110,6 +110,18 @@ TEST_F(MacroParametersTest, MissingAndSurplusValues) {
   ASSERT_EQ(Pass(true, {"5", "6"}), 0);
   EXPECT_EQ(CheckSuppliedCount(context, parameters, *part), 0);
 
+  // Values given to a macro that declares none: "None" stands for the
+  // parameters required and, with no list in FILE, for those supplied.
+  MacroParameters none;
+  none.supplied = {"5"};
+  SetAttribute(part, kAttrIdFile, "AMPFILE");
+  EXPECT_EQ(CheckSuppliedCount(context, none, *part), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "Parameters required")) << LastError();
+  const std::string said = LastError();
+  const std::size_t first = said.find("None");
+  EXPECT_NE(first, std::string::npos) << said;
+  EXPECT_NE(said.find("None", first + 4), std::string::npos) << said;
+
   // In the attribute dialog a value still missing is passed empty.
   struct Dialog : IGenerationServices {
     bool AttributeDialogOpen() override { return true; }

@@ -19,6 +19,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/node_table.h"
 
@@ -180,6 +181,35 @@ TEST_F(NodeMapping, MacroInstancesMapPinsTiesAndGlobals) {
   // "5" nodes and the bus.
   EXPECT_EQ(context->nodeCount, 5);
   EXPECT_EQ(Warnings("is a number"), 1);  // once per generation
+}
+
+// Exported, a macro's labels keep their names; a label that is a number is
+// named "Pin_<number>", made unique against the scope's other labels.
+TEST_F(NodeMapping, ExportNamesNumberedLabelsByPin) {
+  CDefineTable table;
+  table.context = context.get();
+  table.exportMode = 1;
+  context->definitions = &table;
+  ComponentDef* amp = b.Def(kRowMacro, {{0, 0}});
+  DrawingItem* x1 = b.Part(amp, 10, 10, 0, 0, 0, "X1");
+  const int scope = context->AddMacroInstance(kRowMacro, "X1", macro.get());
+  ASSERT_EQ(context->BuildMacroInstanceSections(scope, 0), 0);
+  context->instances[scope].owner = x1;
+  b.InInstance(b.Resistor(50, 10), scope);
+  b.InInstance(b.Resistor(50, 20), scope);
+  Label("A", 50, 10, scope);
+  GridTextItem* five = Label("5", 54, 10, scope);
+  GridTextItem* taken = Label("Pin_5", 50, 20, scope);
+  GridTextItem* seven = Label("7", 54, 20, scope);
+  ASSERT_EQ(Number(1), 0);
+  UsePrebuiltInstances();
+  const int result = Expand();
+  context->definitions = nullptr;
+  ASSERT_EQ(result, 0) << (host.errorWindow.empty() ? "" : host.errorWindow.back().text);
+  EXPECT_STREQ(five->block.text, "Pin_5_1");
+  EXPECT_STREQ(taken->block.text, "Pin_5");
+  EXPECT_STREQ(seven->block.text, "Pin_7");
+  EXPECT_EQ(Warnings("is a number"), 0);
 }
 
 TEST_F(NodeMapping, UnlabelledPinIsReportedAndAMacroWithoutExpanderIsRefused) {
