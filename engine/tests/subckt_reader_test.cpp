@@ -22,6 +22,7 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
 #include "engine/spice/define_table.h"
@@ -591,6 +592,23 @@ TEST_F(SubcktReader, HeaderGroundAndRepeatedPinsTieTheCallersNets) {
   EXPECT_STREQ(context.GetNodeNameByNumber(r4->nodes[0], 1, kNodeClassAnalog, true), "N4");
   EXPECT_EQ(context.FindNodeNumber("n2", 1, kNodeClassAnalog), r1->nodes[0]);
   EXPECT_EQ(context.FindNodeNumber("z", 1, kNodeClassAnalog), r1->nodes[1]);
+}
+
+// The status bar names each call as it is expanded, then the pass over the
+// digital nodes and the numbering.
+TEST_F(SubcktReader, ExpansionPromptsInTheStatusBar) {
+  struct Shown : IRunHost {
+    bool StatusBarShown() override { return true; }
+  } shown;
+  ASSERT_EQ(ProcessSpiceText(context, "t\nX1 A B AMP\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n", "d.cir"), 0);
+  status.prompts.clear();
+  SetRunHost(&shown);
+  const int result = ExpandMacros(context, kExpandCalls | kExpandFinish, nullptr);
+  SetRunHost(nullptr);
+  ASSERT_EQ(result, 0) << LastError();
+  EXPECT_EQ(status.prompts, (std::vector<std::string>{"Expanding X1 (AMP)...",
+                                                      "Processing the digital and global nodes...",
+                                                      "Numbering the analog and digital nodes..."}));
 }
 
 TEST_F(SubcktReader, CallsThroughAnotherSubcircuitAreRefused) {
