@@ -518,8 +518,8 @@ TEST_F(DocumentRun, FourBitAdderDeckExpandsEveryCall) {
   documents.analysis = 0;
   // The numbering below counts the nets of the resistors alone: the
   // transistor, diode and source lines are read without making parts.
-  RegisterElementLineReader(ElementReader::kDevice,
-                            [](SpiceStatementContext&, std::string_view, const ElementReaderArgs&) { return 0; });
+  RegisterElementLineReader(ElementReader::kDevice, [](SpiceStatementContext&, std::string_view,
+                                                       const ElementReaderArgs&) { return 0; });
   ASSERT_EQ(Run(""), 0) << LastError();
   EXPECT_EQ(documents.log.back(), "op read 0 0");  // .TRAN and no .OP
   ASSERT_EQ(ExpandCalls(), 0) << LastError();
@@ -606,15 +606,14 @@ TEST_F(SubcktReader, ExpansionPromptsInTheStatusBar) {
   const int result = ExpandMacros(context, kExpandCalls | kExpandFinish, nullptr);
   SetRunHost(nullptr);
   ASSERT_EQ(result, 0) << LastError();
-  EXPECT_EQ(status.prompts, (std::vector<std::string>{"Expanding X1 (AMP)...",
-                                                      "Processing the digital and global nodes...",
-                                                      "Numbering the analog and digital nodes..."}));
+  EXPECT_EQ(status.prompts,
+            (std::vector<std::string>{"Expanding X1 (AMP)...", "Processing the digital and global nodes...",
+                                      "Numbering the analog and digital nodes..."}));
 }
 
 TEST_F(SubcktReader, CallsThroughAnotherSubcircuitAreRefused) {
-  ASSERT_EQ(ProcessSpiceText(context,
-                             "t\nX1 A P\n.SUBCKT P IN\nX2 IN Q\n.ENDS\n.SUBCKT Q IN\nX3 IN P\n.ENDS\n",
-                             "d.cir"),
+  ASSERT_EQ(ProcessSpiceText(
+                context, "t\nX1 A P\n.SUBCKT P IN\nX2 IN Q\n.ENDS\n.SUBCKT Q IN\nX3 IN P\n.ENDS\n", "d.cir"),
             0);
   EXPECT_EQ(ExpandCalls(), kErrAlreadyReported);
   EXPECT_EQ(Errors("P contains a call of itself"), 1) << LastError();
