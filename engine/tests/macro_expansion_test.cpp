@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,61 @@ TEST_F(NodeNumbering, TiesMergeNetsAndChains) {
   EXPECT_EQ(e->nodes[0], 0);
   EXPECT_EQ(g->nodes[0], 0);
   EXPECT_EQ(Table().analogCount, 2);  // A-B-C and X
+}
+
+// Many ties in any order merge the nets as the tie-by-tie rule does: chains
+// closed first (a tie whose target is the start of another takes that one's
+// target), then each tie's first net takes the group of its second (ground
+// without one), every node of the first net with it.
+TEST_F(NodeNumbering, ManyTiesMergeAsTheTieByTieRule) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    context.FreeAllObjects();
+    FreeNodeTies(context);
+    const int nets = 3 + static_cast<int>(random() % 8);
+    auto net = [&] {
+      const int k = static_cast<int>(random() % static_cast<unsigned>(nets + 1));
+      return k == nets ? std::string("0") : "N" + std::to_string(k);
+    };
+    std::vector<ComponentItem*> parts;
+    for (int i = 0; i < 2 * nets; ++i) parts.push_back(Part(kRowResistor, {net().c_str(), net().c_str()}));
+    auto slot = [&]() -> std::int32_t* {
+      ComponentItem* part = parts[random() % parts.size()];
+      return &part->nodes[random() % 2];
+    };
+    const int ties = static_cast<int>(random() % static_cast<unsigned>(2 * nets));
+    for (int t = 0; t < ties; ++t) ASSERT_EQ(AddNodeTie(context, slot(), random() % 4 ? slot() : nullptr), 0);
+
+    // The rule, tie by tie, on a copy of the groups.
+    std::vector<NodeTie> rule = Table().ties;
+    std::vector<int> group;
+    for (int i = 0; i < Table().used; ++i)
+      group.push_back(Table().entries[static_cast<std::size_t>(i)].netGroup);
+    for (std::size_t i = 0; i < rule.size(); ++i)
+      for (NodeTie& other : rule)
+        if (other.to && *other.to == *rule[i].from) other.to = rule[i].to;
+    for (const NodeTie& tie : rule) {
+      const int c = group[static_cast<std::size_t>(*tie.from)];
+      const int target = tie.to ? group[static_cast<std::size_t>(*tie.to)] : 0;
+      for (int& g : group)
+        if (g == c) g = target;
+    }
+
+    ApplyNodeTies(context);
+    for (int i = 0; i < Table().used; ++i)
+      for (int j = 0; j < Table().used; ++j) {
+        const bool together = Table().entries[static_cast<std::size_t>(i)].netGroup ==
+                              Table().entries[static_cast<std::size_t>(j)].netGroup;
+        ASSERT_EQ(together, group[static_cast<std::size_t>(i)] == group[static_cast<std::size_t>(j)])
+            << Table().entries[static_cast<std::size_t>(i)].name << " "
+            << Table().entries[static_cast<std::size_t>(j)].name;
+      }
+    for (int i = 0; i < Table().used; ++i)
+      ASSERT_EQ(Table().entries[static_cast<std::size_t>(i)].netGroup == 0,
+                group[static_cast<std::size_t>(i)] == 0)
+          << Table().entries[static_cast<std::size_t>(i)].name;
+  }
 }
 
 TEST_F(NodeNumbering, PinsTheDefinitionShortsAreTied) {
