@@ -12,6 +12,7 @@
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
+#include "circuit/component_library.h"
 #include "circuit/sections.h"
 #include "circuit/tests/schematic_builder.h"
 #include "core/errors/math_error.h"
@@ -342,6 +343,54 @@ TEST_F(DrawnMacro, MacroFileByFullPathAndTheStackOfAFailure) {
   SetMacroCircuitOpener(old);
   ResetGenerated(*c, 1);
   amp->FreeAllObjects();
+}
+
+// A macro circuit file read by the circuit-file reader; saved again with
+// another value, the next generation reads it afresh.
+TEST_F(DrawnMacro, MacroFileSavedAgainIsReadAgain) {
+  ComponentLibrary* library = GetComponentLibrary(AddComponentLibrary("macro_file_test.cmp"));
+  ASSERT_NE(library, nullptr);
+  ComponentDef* resistor = library->AddDef();
+  resistor->name = "Resistor";
+  resistor->type = kRowResistor;
+  resistor->pins = {PinDef{"1", "", 0, 0, 'a'}, PinDef{"2", "", 4, 0, 'a'}};
+  ScratchFolder folder;
+  auto write = [&](const char* value) {
+    return folder.Write("LOAD.CIR",
+                        std::string("[Main]\nFileType=CIR\nVersion=11.01\n\n"
+                                    "[Comp]\nName=Resistor\nPx=400,80\n\n"
+                                    "[Attr]\nON=24,-8,PART\nV=R\n\n"
+                                    "[Attr]\nON=24,8,RESISTANCE\nV=") +
+                            value +
+                            "\n\n[Grid Text]\nText=\"A\"\nPx=400,80\nGridSnap=True\n\n"
+                            "[Grid Text]\nText=\"B\"\nPx=432,80\nGridSnap=True\n\n"
+                            "[Section]\nIndex=0\nName=\"Main\"\nType=Main\nEnable=True\n\n"
+                            "[Page]\nIndex=0\nSection=0\nPrint=True\nEnable=True\nName=\"Main\"\n");
+  };
+  const std::string file = write("3k");
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  ComponentDef* load = b.Def(kRowMacro, {{0, 0}, {4, 0}});
+  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "1");
+  b.Ground(10, 14);
+  b.Wire(10, 10, 10, 6);
+  b.Wire(10, 6, 12, 6);
+  SetAttribute(b.Resistor(12, 6, 0, 0, "R0"), kAttrIdResistance, "1k");
+  DrawingItem* x1 = b.Part(load, 16, 6, 0, 0, 0, "X1");
+  SetAttribute(x1, kAttrIdFile, file.c_str());
+  b.Ground(20, 6);
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  for (const auto& [value, expected] : {std::pair{"3k", 0.75}, std::pair{"1000", 0.5}}) {
+    SCOPED_TRACE(value);
+    write(value);
+    ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
+    ASSERT_GT(x1->nodes[0], 0);
+    EXPECT_NEAR(c->solution[x1->nodes[0]], expected, 1e-12);
+    ResetGenerated(*c, 1);
+  }
+  RemoveAllLibraries();
 }
 
 // Faults inside the macro circuit: a macro that places itself, and a node

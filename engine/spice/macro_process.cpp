@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <list>
 #include <map>
 #include <memory>
@@ -52,15 +53,47 @@ constexpr int kMsgBuiltinName = 10889;
 // is searched for the macro.
 constexpr int kErrMacroSearchSkipped = 15080;
 
-// Opened macro documents stay open: their parts are referenced by the
-// copies until the instances are freed.
+// The state of a file on disk: a macro file saved again is read again.
+struct FileStamp {
+  std::filesystem::file_time_type time{};
+  std::uintmax_t size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path) {
+  std::error_code ec;
+  FileStamp stamp;
+  stamp.time = std::filesystem::last_write_time(path, ec);
+  if (ec) return {};
+  stamp.size = std::filesystem::file_size(path, ec);
+  return ec ? FileStamp{} : stamp;
+}
+
+// Opened macro documents stay open: instances of generated circuits (of any
+// context) refer to their circuits while their runs go on. A file changed
+// since it was read is read afresh for the expansions that follow; the
+// document read before stays for those that still refer to it. Generations
+// run one at a time (the generation lock), so the cache needs no lock.
 CCirThread* OpenMacroDocument(const std::string& path, std::uint32_t flags, int& result) {
-  static std::map<std::string, std::unique_ptr<CCirDoc>> open;
-  if (auto it = open.find(path); it != open.end()) return &it->second->circuit;
+  struct Opened {
+    FileStamp stamp;
+    std::unique_ptr<CCirDoc> document;
+  };
+  // Left open at the program's end, as a document the user keeps open is.
+  static auto& open = *new std::map<std::string, Opened>;
+  static auto& superseded = *new std::list<std::unique_ptr<CCirDoc>>;
+  const FileStamp stamp = StampOf(path);
+  auto it = open.find(path);
+  if (it != open.end() && it->second.stamp == stamp) return &it->second.document->circuit;
   CCirDoc* document = OpenCircuitDocument(path.c_str(), flags, &result);
   if (!document) return nullptr;
   result = 0;
-  open[path].reset(document);
+  if (it != open.end()) {
+    superseded.push_back(std::move(it->second.document));
+    open.erase(it);
+  }
+  Opened& entry = open[path];
+  entry.stamp = stamp;
+  entry.document.reset(document);
   return &document->circuit;
 }
 
