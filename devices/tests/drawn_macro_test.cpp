@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "circuit/tests/schematic_builder.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
+#include "core/files/search_paths.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
@@ -390,6 +392,19 @@ TEST_F(DrawnMacro, MacroFileSavedAgainIsReadAgain) {
     EXPECT_NEAR(c->solution[x1->nodes[0]], expected, 1e-12);
     ResetGenerated(*c, 1);
   }
+  // Named without folder and extension, NAME.MAC of the library folders
+  // comes before NAME.CIR.
+  const std::string text = write("2k");
+  std::filesystem::rename(text, folder.Path("LOAD.MAC"));
+  write("1000");
+  SetPathSetting(kPathLibrary, folder.Dir().string());
+  SetAttribute(x1, kAttrIdFile, "LOAD");
+  EXPECT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  SetPathSetting(kPathLibrary, "");
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
+  EXPECT_NEAR(c->solution[x1->nodes[0]], 2.0 / 3.0, 1e-12);
+  ResetGenerated(*c, 1);
   RemoveAllLibraries();
 }
 
