@@ -19,6 +19,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/node_table.h"
@@ -181,6 +182,31 @@ TEST_F(NodeMapping, MacroInstancesMapPinsTiesAndGlobals) {
   // "5" nodes and the bus.
   EXPECT_EQ(context->nodeCount, 5);
   EXPECT_EQ(Warnings("is a number"), 1);  // once per generation
+}
+
+// The warning of a numbered label follows its switch; the label names its
+// node either way.
+TEST_F(NodeMapping, NumberedLabelWarningFollowsItsSwitch) {
+  ComponentDef* amp = b.Def(kRowMacro, {{0, 0}});
+  DrawingItem* x1 = b.Part(amp, 10, 10, 0, 0, 0, "X1");
+  b.Resistor(6, 10);
+  b.Ground(6, 10);
+  const int scope = context->AddMacroInstance(kRowMacro, "X1", macro.get());
+  ASSERT_EQ(context->BuildMacroInstanceSections(scope, 0), 0);
+  context->instances[scope].owner = x1;
+  b.InInstance(b.Resistor(50, 10), scope);
+  Label("A", 50, 10, scope);
+  Label("5", 54, 10, scope);
+  ASSERT_EQ(Number(1), 0);
+  UsePrebuiltInstances();
+  int* enabled = GenerationServices().WarningSwitch("NumericNodes");
+  ASSERT_NE(enabled, nullptr);
+  *enabled = 0;
+  const int result = Expand();
+  *enabled = 1;
+  ASSERT_EQ(result, 0) << (host.errorWindow.empty() ? "" : host.errorWindow.back().text);
+  EXPECT_EQ(Warnings("is a number"), 0);
+  EXPECT_GE(context->nameTries.FindNode("X1.5"), 0);
 }
 
 // Exported, a macro's labels keep their names; a label that is a number is
