@@ -241,7 +241,6 @@ class MacroExpansion {
 
     stage_ = 120;
     if (const int r = ReadDefinitions(*macro, section)) return r;
-    stage_ = 130;
     c_.renumberFlag = 1;
     if (const int r = c_.UpDateTheNodes(true, false, scope_, -1)) return r;
     // The copied node labels are names of the scope from now on.
@@ -434,7 +433,9 @@ class MacroExpansion {
     if (const int r = ReadScopeTexts(*table, false)) return r;
     if (const int r = FindAndPassParameters(kPlaceGridText)) return r;
     // Statements of the text pages become texts of the scope (a .MODEL
-    // written there is read with the others at stage 180).
+    // written there is read with the others at stage 180). They are read
+    // once, here, with the mark of macro text pages set: a second reading
+    // would define each of their names twice.
     stage_ = 130;
     if (const int r = ReadMacroTextPages(c_, macro, section, scope_)) return r;
     if (const int r = FindAndPassParameters(kPlaceTextLine)) return r;
