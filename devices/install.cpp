@@ -10,8 +10,8 @@
 #include "devices/common/preparation.h"
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
-#include "devices/derivative/derivative_services.h"
 #include "devices/convolution/convolution.h"
+#include "devices/derivative/derivative_services.h"
 #include "devices/derivative/symbolic_derivative.h"
 #include "devices/diode/diode.h"
 #include "devices/ekv/ekv.h"
@@ -21,8 +21,8 @@
 #include "devices/igbt/igbt.h"
 #include "devices/inductor/inductor.h"
 #include "devices/jfet/jfet.h"
-#include "devices/ltra/ltra.h"
 #include "devices/laplace/laplace_source.h"
+#include "devices/ltra/ltra.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/nport/nport_device.h"
 #include "devices/nport/nport_load.h"
@@ -39,9 +39,9 @@
 #include "devices/table/table_source.h"
 #include "devices/tline/tline.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/analysis/transient.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/analysis/time_breakpoints.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/expr_binding.h"
 #include "engine/context/thread.h"
@@ -132,6 +132,16 @@ void InstallDeviceFamilies() {
     run.stepBackHistories = [](CThread& c) {
       RestoreSampleAndHold(c);
       ShiftCoreStates(c, 2);
+    };
+  // A case that starts afresh (not one that keeps the last case's states)
+  // clears the cores' magnetisation and the convolution devices' last and
+  // accepted values: else each case began where the one before it ended.
+  if (!run.resetHistories)
+    run.resetHistories = [](CThread& c) {
+      ShiftCoreStates(c, 0);
+      LaplaceSyncStates(c, 0);
+      Table3SyncStates(c, 0);
+      NPortSyncStates(c, 0);
     };
   run.setConvolutionSamples = [](CThread& c, int plan, double df) {
     InitSampleAndHold(c, KeepsRunStates(c) ? 0 : 1);

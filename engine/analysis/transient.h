@@ -78,9 +78,9 @@ struct TransientHooks {
   double (*maxSourceStep)(const CThread&) = nullptr;
   int (*acceptHistories)(CThread&) = nullptr;     // cores, Table3, Laplace, N-port accept a point
   void (*stepBackHistories)(CThread&) = nullptr;  // ... and step back on a rejected point
-  void (*resetHistories)(CThread&) = nullptr;
-  int (*lineAccept)(CThread&) = nullptr;        // lossy lines accept their states
-  double (*lineStepLimit)(CThread&) = nullptr;  // half the smallest line delay (0: no lines)
+  void (*resetHistories)(CThread&) = nullptr;     // ... and start afresh (a case that keeps no states)
+  int (*lineAccept)(CThread&) = nullptr;          // lossy lines accept their states
+  double (*lineStepLimit)(CThread&) = nullptr;    // half the smallest line delay (0: no lines)
   // Lossy lines bound the proposed next step (in/out); 0 or a code.
   int (*lineTruncate)(CThread&, double* step) = nullptr;
   void (*lineFree)(CThread&) = nullptr;  // lossy lines drop the run's time points and arrays

@@ -9,8 +9,8 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
-#include "engine/analysis/line_histories.h"
 #include "engine/analysis/file_source_hooks.h"
+#include "engine/analysis/line_histories.h"
 #include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
@@ -474,8 +474,9 @@ int transient_analysis(CThread& t) {
 
         // ---- the point is recomputed with the smaller step
         --s.accepted;
+        // (The step back restores the sample-and-holds too; the reset of
+        // the histories belongs to a fresh case, never to a retried point.)
         if (h.stepBackHistories) h.stepBackHistories(t);
-        if (h.resetHistories) h.resetHistories(t);
         ++s.rejected;
         s.firstStep = 0;
         t.stepSizes[0] = t.dt;
