@@ -90,6 +90,9 @@ struct TransientHooks {
   // ---- plot and run
   void (*plotDataPoint)(CThread&) = nullptr;  // CG2DDoc::PlotDataPoint: the point to the curves' rings
   void (*emptyBranch)(CThread&) = nullptr;
+  // The context's branch title as the numeric output writes it (null:
+  // "Run=n").
+  std::string (*branchTitle)(CG2DDoc&, CThread&) = nullptr;
   // Prepares a context for the run's cases (its circuit generated and
   // checked at the case temperature); 0 or a code.
   int (*prepareContext)(CThread&) = nullptr;

@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
-#include <sstream>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -32,9 +32,9 @@
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/solve_fixtures.h"
 #include "engine/tests/text_limits_doc.h"
-#include "expr/tests/calculator_expressions.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/eval/run_services.h"
+#include "expr/tests/calculator_expressions.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
@@ -295,7 +295,8 @@ void WriteCaseLine(CG2DDoc& plot, CThread& c, int, int) {
 }
 
 TEST_F(TransientTest, ThreadedStepCasesLeaveOneNumericOutputInCaseOrder) {
-  g_numericFolder = std::filesystem::temp_directory_path() / ("orvx_tran_numout_" + std::to_string(::getpid()));
+  g_numericFolder =
+      std::filesystem::temp_directory_path() / ("orvx_tran_numout_" + std::to_string(::getpid()));
   std::filesystem::create_directories(g_numericFolder);
   for (int i = 0; i < 2; ++i) MoreContext();
   doc.transientRun.runContexts = 3;
@@ -348,7 +349,12 @@ TEST_F(FailingOperatingPoints, AFailedCaseAmongSeveralIsSkipped) {
   EXPECT_FALSE(PointsOf(0).empty());
   EXPECT_TRUE(PointsOf(1).empty());
   EXPECT_FALSE(PointsOf(2).empty());
-  EXPECT_TRUE(ErrorWindowHas("Run=2 skipped.")) << (host.errorWindow.empty() ? "" : host.errorWindow[0].text);
+  EXPECT_TRUE(ErrorWindowHas("*Error...The analysis did not converge at T=0. Run=2 skipped."))
+      << (host.errorWindow.empty() ? "" : host.errorWindow[0].text);
+  // The skipped branch keeps why it is empty.
+  ASSERT_EQ(doc.branches.size(), 3u);
+  EXPECT_EQ(doc.branches[1].code, kErrIterationLimit);
+  EXPECT_EQ(doc.branches[0].code, 0);
 }
 
 TEST_F(FailingOperatingPoints, ConvergenceAssistRestartsTwiceThenStartsFromZero) {
