@@ -16,11 +16,11 @@
 #include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/context/run_threads.h"
-#include "engine/documents/numeric_output.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/documents/numeric_output.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
@@ -519,6 +519,9 @@ int TransientThread(CThread& t) {
         if (Replaying(t)) break;
         code = dctran(t);
         t.operatingPoint = 0;
+        // The operating-point methods raise the iteration limits themselves
+        // on their retries; the level reached is written back after the run.
+        s.rememberedPhase = std::max(s.rememberedPhase, OPState().tightenedLevel.load());
         if (code == 0) break;
         if (code == kErrTimeStepTooSmall) {
           restart = true;
@@ -544,7 +547,6 @@ int TransientThread(CThread& t) {
         ++s.phaseCounter;
         if (g_prefs.convergenceAssist && s.phaseCounter < 3) {
           s.opPhaseFlag = s.phaseCounter < 2;
-          RaiseIterationLimits(t);
           restart = true;
           break;
         }
@@ -577,6 +579,7 @@ int TransientThread(CThread& t) {
             failedPhase);
       }
       if (restart) continue;
+      if (NoConvergence(code)) s.failureMark = 1;
       if (skipped || code) break;
 
       SpreadOperatingPointStates(t);

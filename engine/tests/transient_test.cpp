@@ -382,6 +382,120 @@ TEST_F(FailingOperatingPoints, WithoutConvergenceAssistTheRunStartsFromZeroAtOnc
   EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
 }
 
+// The only case's operating point does not converge (an operating-point-only
+// run, which tries no start from zero initial conditions): the run ends
+// with 14190 at the failure time, reported once.
+TEST_F(FailingOperatingPoints, NonConvergenceOfTheOnlyCaseIsReportedWithItsTime) {
+  failing = {0};
+  host.mainWindow = true;
+  doc.transientRun.operatingPointOnly = 1;
+  EXPECT_EQ(Transient(doc), kErrAlreadyReported);
+  doc.transientRun.operatingPointOnly = 0;
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_NE(host.errorWindow[0].text.find("The analysis did not converge at T=0."), std::string::npos)
+      << host.errorWindow[0].text;
+  EXPECT_TRUE(t.transient.failureMark);
+  EXPECT_TRUE(points.empty());
+}
+
+// The options the Convergence Assist raised go into the circuit's .OPTIONS
+// after the run, as one undo step: an operating point that failed twice
+// (the methods' second retry raised ITL1 and PIVREL), and a time step too
+// small after a good operating point (the restart raised ITL4 and ITL1).
+TEST_F(TransientTest, ConvergenceAssistOptionsAreWrittenIntoTheCircuit) {
+  struct Circuit : CCTDoc {
+    Circuit() : CCTDoc(2) {}
+    int SaveUndo(const char* label) override {
+      labels.push_back(label);
+      return 0;
+    }
+    std::vector<std::string> labels;
+  };
+  static bool stepTooSmall;
+  SolveHooks().newtonStarts = [](CThread& c) {
+    const bool fail = stepTooSmall ? c.analysisMode == 2 && c.time > 0.5e-3
+                                   : c.operatingPoint && c.transient.phaseCounter < 2;
+    for (CDevice* d = c.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d))
+      static_cast<TestConductance*>(d)->stubborn = fail;
+  };
+  ASSERT_EQ(t.SetSectionCount(1), 0);
+  CTxtEdit* editor = t.GetPage(0, t.AddPage(0, kPageText, "Text", false))->textWindow;
+  ASSERT_NE(editor, nullptr);
+  const struct {
+    bool stepTooSmall;
+    int code;
+    const char* options;
+  } cases[] = {{false, 0, ".OPTIONS ITL1=250\r\n.OPTIONS PIVREL=1\r\n"},
+               {true, kErrAlreadyReported, ".OPTIONS ITL4=50\r\n.OPTIONS ITL1=500\r\n"}};
+  for (const auto& c : cases) {
+    Circuit circuit;
+    t.ownerDocument = &circuit;
+    t.options.ITL1 = 100;
+    t.options.ITL4 = 10;
+    editor->SetText("R1 1 0 1k\r\n");
+    stepTooSmall = c.stepTooSmall;
+    EXPECT_EQ(Transient(doc), c.code) << c.stepTooSmall;
+    EXPECT_EQ(editor->GetText(), std::string("R1 1 0 1k\r\n") + c.options) << c.stepTooSmall;
+    EXPECT_EQ(circuit.labels, std::vector<std::string>{".OPTIONS change"}) << c.stepTooSmall;
+    EXPECT_TRUE(circuit.modified);
+    t.ownerDocument = nullptr;
+  }
+}
+
+// A Newton failure in the time integration retries the point from the last
+// accepted one with an eighth of the step, at order 1.
+TEST_F(TransientTest, NewtonFailureRetriesWithAnEighthOfTheStepAtOrderOne) {
+  struct Attempt {
+    double told, time, dt;
+    int order;
+  };
+  static std::vector<Attempt> attempts;
+  static bool failed;
+  attempts.clear();
+  failed = false;
+  SolveHooks().newtonStarts = [](CThread& c) {
+    if (c.analysisMode != 2) return;
+    attempts.push_back({c.transient.told, c.time, c.dt, c.integrationOrder});
+    const bool fail = !failed && c.time > 0.5e-3;
+    failed = failed || fail;
+    for (CDevice* d = c.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d))
+      static_cast<TestConductance*>(d)->stubborn = fail;
+  };
+  ASSERT_EQ(Transient(doc), 0);
+  const auto at =
+      std::find_if(attempts.begin(), attempts.end(), [](const Attempt& a) { return a.time > 0.5e-3; });
+  ASSERT_NE(at, attempts.end());
+  ASSERT_NE(at + 1, attempts.end());
+  EXPECT_EQ(at->order, 2);
+  EXPECT_EQ((at + 1)->told, at->told);
+  EXPECT_DOUBLE_EQ((at + 1)->dt, at->dt * 0.125);
+  EXPECT_EQ((at + 1)->order, 1);
+  EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
+}
+
+// A circuit without analog nodes doubles its step after each point, up to
+// the maximum step (here the print step, 10 us), and ends at TMAX.
+TEST_F(TransientTest, ADigitalOnlyCircuitDoublesItsStep) {
+  owned.push_back(std::make_unique<CThread>());
+  CThread& empty = *owned.back();
+  SolveOptions(empty.options);
+  empty.options.integrationMethod = kMethodTrap;
+  contexts = {&empty};
+  static std::vector<double> times;
+  times.clear();
+  TranHooks().plotDataPoint = [](CThread& c) { times.push_back(c.time); };
+  ASSERT_EQ(Transient(doc), 0);
+  ASSERT_GE(times.size(), 4u);
+  EXPECT_DOUBLE_EQ(times.back(), 1e-3);
+  std::vector<double> steps;
+  for (std::size_t i = 1; i < times.size(); ++i) steps.push_back(times[i] - times[i - 1]);
+  EXPECT_LT(steps.front(), 1e-5 / 4);
+  for (std::size_t i = 1; i + 1 < steps.size(); ++i) {
+    const double grown = std::min(2 * steps[i - 1], 1e-5);
+    EXPECT_NEAR(steps[i], std::max(grown, steps[i - 1]), 1e-12) << i;
+  }
+}
+
 // A curve MAXR(y) over two runs, y 2 in the first and 1 in the second: with
 // "StateVar" Leave the second run keeps the first's maximum; with Zero it
 // starts again. The runs are probe runs: the curve is evaluated, but nothing
