@@ -87,6 +87,18 @@ struct TransientHooks {
   // Convolution devices (Laplace, Table3, N-port): set their sample count,
   // and give the smallest sample interval (0: none).
   double (*setConvolutionSamples)(CThread&, int count, double halfRate) = nullptr;
+  // ---- distortion analyses (harmonic and intermodulation); without them
+  // the time range is read from limit field 0 and nothing else happens.
+  // The times (T0, TMAX, TSTART) and the fundamental of the run's first
+  // time-limit call; 0 or a code.
+  int (*setDistortionLimits)(CG2DDoc&, CThread&) = nullptr;
+  void (*findDistortionCurves)(CG2DDoc&) = nullptr;            // the curves that are inputs and outputs
+  int (*distortionACPass)(CG2DDoc&) = nullptr;                 // the AC pre-pass before the cases
+  int (*prepareDistortionCase)(CG2DDoc&, CThread&) = nullptr;  // after the case's operating point
+  // The early end of a settled harmonic run: *goOn becomes 0; 0 or a code.
+  int (*distortionEndTest)(CG2DDoc&, CThread&, int* goOn) = nullptr;
+  // Branch 0's progress (T - T0) / duration for the distortion page.
+  void (*distortionProgress)(CThread&, double fraction) = nullptr;
   // ---- plot and run
   void (*plotDataPoint)(CThread&) = nullptr;  // CG2DDoc::PlotDataPoint: the point to the curves' rings
   void (*emptyBranch)(CThread&) = nullptr;

@@ -168,9 +168,17 @@ int CalcTime(CThread& t, int firstCall, int /*distortion*/) {
     // continue from where the previous case ended (below).
     if (!firstCall && mode == 3 && !ContinuesPreviousCase(t)) return 0;
     double tmax = t.stopTime, tstart = t.startTime, t0 = 0;
+    const bool distortion = doc && IsDistortionAnalysis(doc->analysisKind);
     // A case in a worker thread keeps the times its context's set-up read:
-    // the limit fields are evaluated by the user-interface thread only.
-    if (doc && !t.threaded) {
+    // the limit fields are evaluated by the user-interface thread only. The
+    // distortion set-up fills the times once, in the first call.
+    if (distortion && g_hooks.setDistortionLimits) {
+      if (firstCall && !t.threaded) {
+        if (int code = g_hooks.setDistortionLimits(*doc, t)) return code;
+        tmax = t.stopTime;
+        tstart = t.startTime;
+      }
+    } else if (doc && !t.threaded && (firstCall || !distortion)) {
       int count = 0;
       tmax = 0;
       tstart = 0;
@@ -583,6 +591,11 @@ int TransientThread(CThread& t) {
       if (skipped || code) break;
 
       SpreadOperatingPointStates(t);
+      if (doc && IsDistortionAnalysis(doc->analysisKind) && h.prepareDistortionCase &&
+          (code = h.prepareDistortionCase(*doc, t)) != 0) {
+        s.caseFailed = 1;
+        return t.resultCode = code;
+      }
       // The numeric output's header and, when the deck asks, the operating point.
       if (doc && !headerWritten) WriteRunNumericHeader(*doc, t, doc->numericOut.settings.operatingPoint, 0);
       headerWritten = true;

@@ -202,7 +202,9 @@ void UpdateRunProgress(CG2DDoc& doc) {
 void DropInterruptedCases(CG2DDoc& doc, int cases) {
   if (!IsDistortionAnalysis(doc.analysisKind) && !(doc.analysisKind == kAnalysisTransient && doc.pssEnabled))
     return;
-  const int branches = static_cast<int>(doc.branches.size());
+  // The branches stored are those of the cases begun (the branch records
+  // are made for every case of the run before it starts).
+  const int branches = std::min(static_cast<int>(doc.branches.size()), doc.transientRun.startedCases);
   if (branches < 1) return;
   const int keep = std::max(branches - cases, 0);
   for (PlotWaveform& curve : doc.Records())
@@ -255,6 +257,7 @@ int Transient(CG2DDoc& doc) {
     run.largestBatch = 0;
     run.shownPercent = -1;
     run.failedCases = 0;
+    run.startedCases = 0;
     t0->currentBranch = 0;
     doc.BeginViewDrawing();
     if (t0->digitalNodeCount > 0) run.fixedMaxStep = 0;
@@ -294,6 +297,8 @@ int Transient(CG2DDoc& doc) {
       }
     }
     if (!code) {
+      if (IsDistortionAnalysis(type) && TranHooks().findDistortionCurves)
+        TranHooks().findDistortionCurves(doc);
       doc.ResetTemperatureIndex();
       const int temperatures = std::max<int>(1, static_cast<int>(doc.temperatures.values.size()));
       const int steps = std::max(1, doc.stepCases);
@@ -326,6 +331,8 @@ int Transient(CG2DDoc& doc) {
       int retry = 0;
       code = doc.OpenSimFile(&retry, 0);
     }
+    if (!code && IsDistortionAnalysis(type) && TranHooks().distortionACPass)
+      code = TranHooks().distortionACPass(doc);
     if (!code) {
       RunKeyboard().stopFlag.store(0);
       int caseIndex = 0;
@@ -360,6 +367,7 @@ int Transient(CG2DDoc& doc) {
             const int prepared = doc.PrepareRunCase(t, run.batch.empty() && doc.stepCases > 0);
             if (prepared) t->resultCode = prepared;
             ++caseIndex;
+            run.startedCases = caseIndex;
             t->transient.caseBusy = 1;
             run.batch.push_back(t);
             run.holding = static_cast<int>(run.batch.size());

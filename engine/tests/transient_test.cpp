@@ -551,6 +551,60 @@ TEST_F(TransientTest, DistortionRunsUseTheirOwnPrintPoints) {
   EXPECT_EQ(harmonic.transientRun.caseCounts[1], 3);
 }
 
+// A harmonic distortion run of the divider: the distortion set-up gives the
+// times and a 100 Hz fundamental, the base step is 1e-3 of its period. The
+// maximum step is 100 bases in the first half of the run, 25 up to three
+// quarters and one base after that.
+TEST_F(TransientTest, DistortionStepsFollowTheirSchedule) {
+  LimitsDoc harmonic(kAnalysisHmDistortion);
+  harmonic.fields = {{6, "27"}, {9, "1"}, {11, "1"}, {12, "1"}};
+  harmonic.transientRun.distortionStepFactor = 1e-3;
+  TranHooks().setDistortionLimits = [](CG2DDoc&, CThread& c) {
+    c.stopTime = 0.16;
+    c.startTime = 0;
+    c.distortionFrequency = 100;
+    return 0;
+  };
+  static std::vector<double> times;
+  times.clear();
+  TranHooks().plotDataPoint = [](CThread& c) { times.push_back(c.time); };
+  ASSERT_EQ(Transient(harmonic), 0);
+  ASSERT_GT(times.size(), 10u);
+  EXPECT_DOUBLE_EQ(times.back(), 0.16);
+  const double base = 1e-5;
+  double largest[3] = {0, 0, 0};
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    const double from = times[i - 1] / 0.16;
+    const int part = from < 0.5 ? 0 : from < 0.75 ? 1 : 2;
+    largest[part] = std::max(largest[part], times[i] - times[i - 1]);
+  }
+  EXPECT_NEAR(largest[0], 100 * base, 1e-9);
+  EXPECT_NEAR(largest[1], 25 * base, 1e-9);
+  EXPECT_NEAR(largest[2], base, 1e-9);
+}
+
+// Esc in the second of three harmonic distortion cases stops the run: that
+// case's branch goes, the first stays, the third never runs.
+TEST_F(TransientTest, EscDropsTheInterruptedDistortionCase) {
+  LimitsDoc harmonic(kAnalysisHmDistortion);
+  harmonic.fields = {{0, "1m"}, {6, "27"}, {11, "1"}, {12, "1"}};
+  harmonic.stepCases = 3;
+  TranHooks().plotDataPoint = [](CThread& c) {
+    current->points.push_back({&c, c.currentBranch, c.time, 0});
+    if (c.currentBranch == 1 && c.time > 0.5e-3) {
+      RunKeyboard().lastKey.store(kKeyEscape);
+      RunKeyboard().stoppedByKey.store(1);
+    }
+  };
+  EXPECT_EQ(Transient(harmonic), kErrUserStop);
+  RunKeyboard().stoppedByKey.store(0);
+  RunKeyboard().lastKey.store(0);
+  EXPECT_EQ(harmonic.branches.size(), 1u);
+  EXPECT_DOUBLE_EQ(PointsOf(0).back().time, 1e-3);
+  EXPECT_LT(PointsOf(1).back().time, 0.6e-3);
+  EXPECT_TRUE(PointsOf(2).empty());
+}
+
 // The divider's conductance stops converging in the time integration after
 // half the run.
 TEST_F(TransientTest, TimeStepTooSmallRestartsOnceThenEndsTheCase) {
