@@ -100,6 +100,9 @@ struct TransientHooks {
   // Branch 0's progress (T - T0) / duration for the distortion page.
   void (*distortionProgress)(CThread&, double fraction) = nullptr;
   // ---- plot and run
+  // The case's analysis limits (the distortion limits in distortion runs),
+  // before its maximum step is read; 0 or a code.
+  int (*prepareCaseLimits)(CG2DDoc&, CThread&) = nullptr;
   void (*plotDataPoint)(CThread&) = nullptr;  // CG2DDoc::PlotDataPoint: the point to the curves' rings
   void (*emptyBranch)(CThread&) = nullptr;
   // The context's branch title as the numeric output writes it (null:

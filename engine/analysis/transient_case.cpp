@@ -14,6 +14,7 @@
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/analysis/pss.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_threads.h"
@@ -108,6 +109,10 @@ void SpreadOperatingPointStates(CThread& t) {
   t.SetAcceptedSolution();
   t.acceptedSolution[1] = t.solution;
 }
+
+// The digital stimuli play their events into the breakpoint list of each
+// case, after the other sources (registered at start-up) added theirs.
+int DigitalStimulusBreakpoints(CThread& t) { return g_hooks.doStim ? g_hooks.doStim(t) : 0; }
 
 }  // namespace
 
@@ -356,6 +361,7 @@ void WriteChangedOptions(CThread& t) {
 }
 
 int TransientSetup(CThread& t) {
+  RegisterBreakpointSource(DigitalStimulusBreakpoints);
   CG2DDoc* doc = t.runPlotDocument;
   if (doc && doc->pssEnabled && t.options.integrationMethod != kMethodEuler)
     t.options.integrationMethod = kMethodGear;
@@ -476,6 +482,10 @@ int TransientThread(CThread& t) {
     bool headerWritten = false;
     for (;;) {  // restart point
       if ((code = CalcTime(t, 0, 0)) != 0) {
+        s.timeSetupFailed = 1;
+        return t.resultCode = code;
+      }
+      if (doc && h.prepareCaseLimits && (code = h.prepareCaseLimits(*doc, t)) != 0) {
         s.timeSetupFailed = 1;
         return t.resultCode = code;
       }

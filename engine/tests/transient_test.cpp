@@ -174,7 +174,11 @@ class TransientTest : public SolveTest {
 TransientTest* TransientTest::current = nullptr;
 
 TEST_F(TransientTest, PurelyResistiveCircuitStepsAtMostThePrintStep) {
+  static int stimuli;
+  stimuli = 0;
+  TranHooks().doStim = [](CThread&) { return ++stimuli, 0; };
   ASSERT_EQ(Transient(doc), 0);
+  EXPECT_EQ(stimuli, 1);  // the digital stimuli are played once per case
   ASSERT_GE(points.size(), 101u);
   EXPECT_EQ(points.front().time, 0);
   EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
