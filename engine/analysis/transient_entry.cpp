@@ -424,6 +424,9 @@ int Transient(CG2DDoc& doc) {
     ReportMessage(t0, 0, "E", kMsgNoConvergenceAt, run.failureTime);
     code = kErrAlreadyReported;
   }
+  // The steady-state search drew its periods as they ran: the curves are
+  // drawn again from what is stored.
+  if (doc.pssEnabled) doc.RedrawPlot();
   t0->transient.rememberedPhase = std::max(t0->transient.rememberedPhase, run.writeBackPhase);
   t0->transient.minStepRetryUsed |= run.minStepRetryUsed;
   // The end of the run (the document's own end-of-run work is not built
