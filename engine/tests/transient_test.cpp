@@ -222,6 +222,15 @@ TEST_F(TransientTest, BadTimeRangesEndTheRunBeforeAnyCase) {
     EXPECT_EQ(Transient(doc), kErrAlreadyReported) << range;
     EXPECT_NE(std::find(runErrors.begin(), runErrors.end(), kMsgTimeRange), runErrors.end()) << range;
   }
+  // A temperature range that fails (a zero step) with its start outside
+  // -10000..10000 is marked once more with the range message.
+  doc.fields[0] = "1m";
+  for (const auto& [range, marked] : {std::pair{"50,-20000,0", true}, std::pair{"50,-20,0", false}}) {
+    runErrors.clear();
+    doc.fields[3] = range;
+    EXPECT_EQ(Transient(doc), kErrAlreadyReported) << range;
+    EXPECT_EQ(std::count(runErrors.begin(), runErrors.end(), kMsgTemperatureRange), marked ? 1 : 0) << range;
+  }
   EXPECT_TRUE(points.empty());
 }
 
