@@ -26,8 +26,8 @@
 #include "engine/gen/document_kind.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/array_statement.h"
 #include "engine/run/run_utilities.h"
+#include "engine/spice/array_statement.h"
 
 namespace orvx {
 namespace {
@@ -340,6 +340,9 @@ int generate2(CThread& context, int flags) {
     for (int s = 0; ok() && s <= std::max(g.macroInstanceCount, 1); ++s)
       result = EvaluateArrays(context, s, kArrayCompile);
 
+    // The .IC and .NODESET statements name nodes and parts that exist now.
+    if (ok()) result = context.nodeConditions.ResolveNodeConditions(context, &context);
+
     // 12-14: measurements, text analyses, device expressions.
     ShowPrompt(kPromptMeasurements);
     for (int s = 0; ok() && s <= std::max(g.macroInstanceCount, 0); ++s)
@@ -361,7 +364,8 @@ int generate2(CThread& context, int flags) {
       if (ok()) result = RunPass(context, GenPass::kFixUpNodeTable);
       // Names collected by the part-name check (duplicate collection on)
       // join the lines of the listing.
-      g.duplicateNameLines.insert(g.duplicateNameLines.end(), context.messageList.begin(), context.messageList.end());
+      g.duplicateNameLines.insert(g.duplicateNameLines.end(), context.messageList.begin(),
+                                  context.messageList.end());
       context.messageList.clear();
       if (ok() && !g.duplicateNameLines.empty()) {
         std::string joined;
