@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "circuit/initial_conditions.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -193,6 +194,25 @@ TEST_F(TransientTest, PurelyResistiveCircuitStepsAtMostThePrintStep) {
   // case's own iterations only the operating point's few remain.
   EXPECT_GE(t.transient.caseIterations, static_cast<std::int64_t>(points.size()));
   EXPECT_LE(t.totalIterations - t.transient.caseIterations, 10);
+}
+
+// An initial condition V(2)=0.8 on the divider holds node 2 while the
+// operating point is found (its first point), and lets go of it in the time
+// integration, where the divider gives 0.5.
+TEST_F(TransientTest, InitialConditionsHoldTheirNodesOnlyForTheOperatingPoint) {
+  NodeCondition held;
+  held.kind = 'V';
+  held.value[0] = 0.8;
+  held.firstNode = 2;
+  t.nodeConditions.conditions.push_back(held);
+  t.nodeConditions.icsPresent = true;
+  ASSERT_EQ(Transient(doc), 0);
+  t.nodeConditions.conditions.clear();
+  t.nodeConditions.icsPresent = false;
+  ASSERT_GE(points.size(), 3u);
+  EXPECT_NEAR(points.front().value, 0.8, 1e-3);
+  EXPECT_NEAR(points[1].value, 0.5, 1e-9);
+  EXPECT_NEAR(points.back().value, 0.5, 1e-9);
 }
 
 TEST_F(TransientTest, MaximumStepFromTheFieldTheRunLengthAndMaxTimeStep) {
