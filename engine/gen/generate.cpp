@@ -26,8 +26,8 @@
 #include "engine/gen/document_kind.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
-#include "engine/run/run_utilities.h"
 #include "engine/spice/array_statement.h"
+#include "engine/run/run_utilities.h"
 
 namespace orvx {
 namespace {
@@ -364,8 +364,7 @@ int generate2(CThread& context, int flags) {
       if (ok()) result = RunPass(context, GenPass::kFixUpNodeTable);
       // Names collected by the part-name check (duplicate collection on)
       // join the lines of the listing.
-      g.duplicateNameLines.insert(g.duplicateNameLines.end(), context.messageList.begin(),
-                                  context.messageList.end());
+      g.duplicateNameLines.insert(g.duplicateNameLines.end(), context.messageList.begin(), context.messageList.end());
       context.messageList.clear();
       if (ok() && !g.duplicateNameLines.empty()) {
         std::string joined;

@@ -1,4 +1,5 @@
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/measure_values.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,22 +17,21 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/transient.h"
-#include "engine/context/documents.h"
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/small_signal_fields.h"
-#include "engine/documents/run_lifecycle.h"
 #include "platform/sys/global_locks.h"
 #include "platform/sys/tick.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/numeric_output/device_listing.h"
-#include "plots/numeric_output/measure_values.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/numeric_output/waveform_values.h"
 #include "plots/plot2d/dynamic_mode.h"
@@ -88,8 +88,7 @@ bool OpenCircuitHasPath(const std::string& path) {
   sys::GlobalLockGuard hold(sys::GlobalLock::DocumentList);
   for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
     if (doc->kind != kKindSpiceText && doc->kind != kKindPlot2D && !doc->pathName.empty() &&
-        std::filesystem::path(doc->pathName).lexically_normal() ==
-            std::filesystem::path(path).lexically_normal())
+        std::filesystem::path(doc->pathName).lexically_normal() == std::filesystem::path(path).lexically_normal())
       return true;
   return false;
 }
@@ -109,9 +108,9 @@ std::string DefaultPath(CG2DDoc& plot) {
 bool Silenced(CG2DDoc& plot, CThread& context) {
   const NumericOutputState& s = plot.numericOut;
   const RunLifecycleHooks& hooks = LifecycleHooks();
-  return plot.probeMode || plot.analysisKind == kKindFilterDesigner ||
-         plot.analysisKind == kKindAttributePlot || s.quietRun || s.hostToolLink || plot.optimizerRun ||
-         !s.settings.write || (hooks.worstCaseOpen && hooks.worstCaseOpen()) ||
+  return plot.probeMode || plot.analysisKind == kKindFilterDesigner || plot.analysisKind == kKindAttributePlot ||
+         s.quietRun || s.hostToolLink || plot.optimizerRun || !s.settings.write ||
+         (hooks.worstCaseOpen && hooks.worstCaseOpen()) ||
          (hooks.transferFunctionRun && hooks.transferFunctionRun(context));
 }
 
@@ -135,8 +134,8 @@ const std::string& NumericOutputOverride() { return OverridePath(); }
 bool IsRefusedNumericOutputName(const std::string& path) {
   // Circuits, libraries and pictures, and the files the program itself
   // reads (settings, profiles, user waveforms, model programs, filters).
-  static const char* const kRefused[] = {".cir",  ".lib", ".mac",  ".ckt", ".lbr", ".exe", ".shp", ".cmp",
-                                         ".pkg",  ".pdf", ".bin",  ".bmp", ".emf", ".wmf", ".gif", ".tif",
+  static const char* const kRefused[] = {".cir", ".lib", ".mac", ".ckt", ".lbr", ".exe", ".shp", ".cmp",
+                                         ".pkg", ".pdf", ".bin", ".bmp", ".emf", ".wmf", ".gif", ".tif",
                                          ".tiff", ".jpg", ".jpeg", ".ini", ".usr", ".wav", ".mdl", ".flt"};
   static const char* const kRefusedNames[] = {"orvx.dat", "tool.dat", "clipboard.dat"};
   const std::string extension = ExtensionOf(path);
@@ -168,8 +167,8 @@ std::string GetNumericOutputPath(CG2DDoc& plot) {
     std::string name = path;
     std::replace(name.begin(), name.end(), '\\', '/');
     const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
-    refused = folder.empty() || name.find(':') != std::string::npos || relative.is_absolute() ||
-              relative.empty() || *relative.begin() == "..";
+    refused = folder.empty() || name.find(':') != std::string::npos || relative.is_absolute() || relative.empty() ||
+              *relative.begin() == "..";
     if (!refused) path = folder + "/" + relative.generic_string();
   }
   if (refused || IsRefusedNumericOutputName(path)) {
@@ -356,26 +355,19 @@ double RunNoiseSource(CThread& context, CDevice* device, int source) {
   auto is = [&](int family) { return header == &context.families[static_cast<std::size_t>(family)]; };
   int index = -1;
   if (auto* s = dynamic_cast<SmallSignalFields*>(device)) {
-    static const int kDiode[] = {2, 0, 1};             // RS, ID, FN
-    static const int kBipolar[] = {0, 1, 2, 4, 3, 5};  // RB, RC, RE, IBSN, IC, IBFN
-    static const int kGaAsFet[] = {1, 2, 0, 3, 4};     // RD, RS, RG, ID, FN
+    static const int kDiode[] = {2, 0, 1};               // RS, ID, FN
+    static const int kBipolar[] = {0, 1, 2, 4, 3, 5};    // RB, RC, RE, IBSN, IC, IBFN
+    static const int kGaAsFet[] = {1, 2, 0, 3, 4};       // RD, RS, RG, ID, FN
     int slot = source;
-    if (is(kFamDiode))
-      slot = source < 3 ? kDiode[source] : -1;
-    else if (is(kFamBipolar))
-      slot = source < 6 ? kBipolar[source] : -1;
-    else if (is(kFamGaAsFet))
-      slot = source < 5 ? kGaAsFet[source] : -1;
+    if (is(kFamDiode)) slot = source < 3 ? kDiode[source] : -1;
+    else if (is(kFamBipolar)) slot = source < 6 ? kBipolar[source] : -1;
+    else if (is(kFamGaAsFet)) slot = source < 5 ? kGaAsFet[source] : -1;
     if (slot >= 0 && slot < 6) index = s->noiseIndex[slot];
   } else if (source == 0) {
-    if (auto* r = dynamic_cast<CResistorRecord*>(device))
-      index = r->noiseIndex;
-    else if (auto* w = dynamic_cast<CSwitchRecord*>(device))
-      index = w->noiseIndex;
-    else if (auto* sw = dynamic_cast<CSwitchSWRecord*>(device))
-      index = sw->noiseIndex;
-    else if (auto* f = dynamic_cast<CFunctionSourceRecord*>(device))
-      index = f->noiseIndex;
+    if (auto* r = dynamic_cast<CResistorRecord*>(device)) index = r->noiseIndex;
+    else if (auto* w = dynamic_cast<CSwitchRecord*>(device)) index = w->noiseIndex;
+    else if (auto* sw = dynamic_cast<CSwitchSWRecord*>(device)) index = sw->noiseIndex;
+    else if (auto* f = dynamic_cast<CFunctionSourceRecord*>(device)) index = f->noiseIndex;
   }
   return NoiseContribution(context, index);
 }
