@@ -308,10 +308,21 @@ int ResetCaseState(CThread& t) {
 
 void ApplyInitialConditions(CThread& t) {
   for (const NodeCondition& c : t.nodeConditions.conditions) {
-    if (c.kind != 'V' || c.origin != kOriginIc) continue;
+    if (c.origin != kOriginIc) continue;
     const std::size_t a = static_cast<std::size_t>(c.firstNode), b = static_cast<std::size_t>(c.secondNode);
-    if (a == 0 || a >= t.solution.size()) continue;
-    t.solution[a] = c.value[0] + (b > 0 && b < t.solution.size() ? t.solution[b] : 0);
+    if (c.kind == 'D') {
+      // The forced digital state with full strength.
+      if (a > 0 && a < t.digitalNodeStates.size())
+        t.digitalNodeStates[a] = static_cast<std::uint16_t>((c.state & 7) | kForcedStrength);
+      continue;
+    }
+    if (c.kind != 'V' || a == 0 || a >= t.solution.size()) continue;
+    const double value = c.value[0] + (b > 0 && b < t.solution.size() ? t.solution[b] : 0);
+    // Every copy of the solution starts there (the predictor reads the
+    // accepted ones).
+    for (std::vector<double>* v :
+         {&t.solution, &t.previousSolution, &t.acceptedSolution[0], &t.acceptedSolution[1]})
+      if (a < v->size()) (*v)[a] = value;
   }
 }
 

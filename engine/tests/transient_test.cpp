@@ -215,6 +215,33 @@ TEST_F(TransientTest, InitialConditionsHoldTheirNodesOnlyForTheOperatingPoint) {
   EXPECT_NEAR(points.back().value, 0.5, 1e-9);
 }
 
+// The initial conditions of a run start every copy of the solution at
+// their node voltages (a voltage between two nodes from the second node's
+// value) and force digital nodes with full strength; node sets do not.
+TEST_F(TransientTest, InitialConditionsSetTheSolutionsAndDigitalStates) {
+  t.solution = {0, 0.25, 0, 0};
+  t.previousSolution = t.acceptedSolution[0] = t.acceptedSolution[1] = {0, 0, 0, 0};
+  t.digitalNodeStates.assign(4, 0x1fc);
+  NodeCondition between, set, digital;
+  between.value[0] = 0.5;
+  between.firstNode = 2;
+  between.secondNode = 1;
+  set.value[0] = 9;
+  set.firstNode = 3;
+  set.origin = kOriginNodeSet;
+  digital.kind = 'D';
+  digital.state = 3;  // '1'
+  digital.firstNode = 2;
+  t.nodeConditions.conditions = {between, set, digital};
+  ApplyInitialConditions(t);
+  t.nodeConditions.conditions.clear();
+  for (const std::vector<double>* v : {&t.solution, &t.previousSolution, &t.acceptedSolution[0]})
+    EXPECT_EQ((*v)[2], 0.75);
+  EXPECT_EQ(t.solution[3], 0);
+  EXPECT_EQ(t.digitalNodeStates[2], 3 | kForcedStrength);
+  EXPECT_EQ(t.digitalNodeStates[3], 0x1fc);
+}
+
 TEST_F(TransientTest, MaximumStepFromTheFieldTheRunLengthAndMaxTimeStep) {
   t.runPlotDocument = &doc;
   doc.transientRun.printPoints = 11;
