@@ -133,6 +133,16 @@ void InstallDeviceFamilies() {
       RestoreSampleAndHold(c);
       ShiftCoreStates(c, 2);
     };
+  // A case that starts afresh (not one that keeps the last case's states)
+  // clears the cores' magnetisation and the convolution devices' last and
+  // accepted values: else each case began where the one before it ended.
+  if (!run.resetHistories)
+    run.resetHistories = [](CThread& c) {
+      ShiftCoreStates(c, 0);
+      LaplaceSyncStates(c, 0);
+      Table3SyncStates(c, 0);
+      NPortSyncStates(c, 0);
+    };
   run.setConvolutionSamples = [](CThread& c, int plan, double df) {
     InitSampleAndHold(c, KeepsRunStates(c) ? 0 : 1);
     return StartConvolutionRun(c, plan, df);

@@ -60,8 +60,25 @@ C1 OUT 0 1u
 .PRINT TRAN V(OUT)
 .END
 DECK
-printf 'step.cir /T\nsweep.cir /A\nnoise.cir /A\ntemps.cir /T\n' > "$d"/batch.txt
+cat > "$d"/ic.cir <<'DECK'
+RC discharge from an initial condition
+R1 OUT 0 1k
+C1 OUT 0 1u
+.IC V(OUT)=1
+.TRAN 0.5m 2m 0 10u
+.PRINT TRAN V(OUT)
+.END
+DECK
+printf 'step.cir /T\nsweep.cir /A\nnoise.cir /A\ntemps.cir /T\nic.cir /T\n' > "$d"/batch.txt
 (cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null)
+# The initial condition holds V(OUT) at 1 V for the operating point; then
+# the capacitor discharges: exp(-t / (R C)) by hand.
+awk '/^Waveform Values/ { on = 1; next }
+     on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ {
+       want = exp(-$1 / 1e-3); d = $2 - want; if (d < 0) d = -d; n++
+       if (d > 0.005) { print "initial condition row " $1 ": " $2 " vs " want; exit 1 } }
+     END { if (n != 5) { print "initial condition rows: " n; exit 1 }
+           print "initial condition: the discharge within 0.005 of the hand values" }' "$d"/ic.TNO
 # Each temperature is a branch with its framed title and its own table; at
 # 1 ms V(OUT) = 1 - exp(-(1m - 0.5u) / (R C)) by hand, R = 1k (1 + 0.01 (T - 27)).
 awk '/^\*\*\* +Temperature=/ { split($2, a, "="); temp = a[2]; titles++ }

@@ -430,6 +430,7 @@ constexpr StringEntry kProgramStrings[] = {
     {14190, "%EThe analysis did not converge at T=%g."},
     {14191, "%EThe AC analysis did not converge."},
     {14192, "%EThe DC analysis did not converge at the sweep value %g."},
+    {14193, "%EThe operating point of the AC analysis did not converge."},
     {14500, "%ENLX = %g is less than -Leff."},
     {14501, "%ETOX = %g is not positive."},
     {14502, "%ENCH = %g is not positive."},

@@ -360,6 +360,21 @@ TEST_F(Cores, TransientRunAcceptsAndStepsBackTheMagnetisation) {
   EXPECT_EQ(core->M, M);
 }
 
+// Each case of a run that keeps no states starts with a demagnetised core,
+// whatever the case before it left; a rejected point only steps back.
+TEST_F(Cores, AFreshCaseStartsFromADemagnetisedCore) {
+  Winding(10, 0);
+  t.solution[2] = 0.1;
+  ASSERT_EQ(UpdateCoreMutuals(t), 0);
+  ASSERT_EQ(TranHooks().acceptHistories(t), 0);
+  ASSERT_NE(core->M, 0);
+  t.stateVariablesMode = 0;
+  ASSERT_EQ(ResetCaseState(t), 0);
+  EXPECT_EQ(core->M, 0);
+  EXPECT_EQ(core->lastM, 0);
+  EXPECT_EQ(core->lastH, 0);
+}
+
 TEST_F(Cores, StatesClearSaveRestoreAndPack) {
   Winding(10, 0);
   t.solution[2] = 0.1;

@@ -78,18 +78,36 @@ struct TransientHooks {
   double (*maxSourceStep)(const CThread&) = nullptr;
   int (*acceptHistories)(CThread&) = nullptr;     // cores, Table3, Laplace, N-port accept a point
   void (*stepBackHistories)(CThread&) = nullptr;  // ... and step back on a rejected point
-  void (*resetHistories)(CThread&) = nullptr;
-  int (*lineAccept)(CThread&) = nullptr;        // lossy lines accept their states
-  double (*lineStepLimit)(CThread&) = nullptr;  // half the smallest line delay (0: no lines)
+  void (*resetHistories)(CThread&) = nullptr;     // ... and start afresh (a case that keeps no states)
+  int (*lineAccept)(CThread&) = nullptr;          // lossy lines accept their states
+  double (*lineStepLimit)(CThread&) = nullptr;    // half the smallest line delay (0: no lines)
   // Lossy lines bound the proposed next step (in/out); 0 or a code.
   int (*lineTruncate)(CThread&, double* step) = nullptr;
   void (*lineFree)(CThread&) = nullptr;  // lossy lines drop the run's time points and arrays
   // Convolution devices (Laplace, Table3, N-port): set their sample count,
   // and give the smallest sample interval (0: none).
   double (*setConvolutionSamples)(CThread&, int count, double halfRate) = nullptr;
+  // ---- distortion analyses (harmonic and intermodulation); without them
+  // the time range is read from limit field 0 and nothing else happens.
+  // The times (T0, TMAX, TSTART) and the fundamental of the run's first
+  // time-limit call; 0 or a code.
+  int (*setDistortionLimits)(CG2DDoc&, CThread&) = nullptr;
+  void (*findDistortionCurves)(CG2DDoc&) = nullptr;            // the curves that are inputs and outputs
+  int (*distortionACPass)(CG2DDoc&) = nullptr;                 // the AC pre-pass before the cases
+  int (*prepareDistortionCase)(CG2DDoc&, CThread&) = nullptr;  // after the case's operating point
+  // The early end of a settled harmonic run: *goOn becomes 0; 0 or a code.
+  int (*distortionEndTest)(CG2DDoc&, CThread&, int* goOn) = nullptr;
+  // Branch 0's progress (T - T0) / duration for the distortion page.
+  void (*distortionProgress)(CThread&, double fraction) = nullptr;
   // ---- plot and run
+  // The case's analysis limits (the distortion limits in distortion runs),
+  // before its maximum step is read; 0 or a code.
+  int (*prepareCaseLimits)(CG2DDoc&, CThread&) = nullptr;
   void (*plotDataPoint)(CThread&) = nullptr;  // CG2DDoc::PlotDataPoint: the point to the curves' rings
   void (*emptyBranch)(CThread&) = nullptr;
+  // The context's branch title as the numeric output writes it (null:
+  // "Run=n").
+  std::string (*branchTitle)(CG2DDoc&, CThread&) = nullptr;
   // Prepares a context for the run's cases (its circuit generated and
   // checked at the case temperature); 0 or a code.
   int (*prepareContext)(CThread&) = nullptr;

@@ -14,13 +14,14 @@
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/analysis/pss.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/context/run_threads.h"
-#include "engine/documents/numeric_output.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/documents/numeric_output.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
@@ -109,6 +110,10 @@ void SpreadOperatingPointStates(CThread& t) {
   t.acceptedSolution[1] = t.solution;
 }
 
+// The digital stimuli play their events into the breakpoint list of each
+// case, after the other sources (registered at start-up) added theirs.
+int DigitalStimulusBreakpoints(CThread& t) { return g_hooks.doStim ? g_hooks.doStim(t) : 0; }
+
 }  // namespace
 
 TransientPreferences& TransientPrefs() { return g_prefs; }
@@ -168,9 +173,17 @@ int CalcTime(CThread& t, int firstCall, int /*distortion*/) {
     // continue from where the previous case ended (below).
     if (!firstCall && mode == 3 && !ContinuesPreviousCase(t)) return 0;
     double tmax = t.stopTime, tstart = t.startTime, t0 = 0;
+    const bool distortion = doc && IsDistortionAnalysis(doc->analysisKind);
     // A case in a worker thread keeps the times its context's set-up read:
-    // the limit fields are evaluated by the user-interface thread only.
-    if (doc && !t.threaded) {
+    // the limit fields are evaluated by the user-interface thread only. The
+    // distortion set-up fills the times once, in the first call.
+    if (distortion && g_hooks.setDistortionLimits) {
+      if (firstCall && !t.threaded) {
+        if (int code = g_hooks.setDistortionLimits(*doc, t)) return code;
+        tmax = t.stopTime;
+        tstart = t.startTime;
+      }
+    } else if (doc && !t.threaded && (firstCall || !distortion)) {
       int count = 0;
       tmax = 0;
       tstart = 0;
@@ -295,10 +308,21 @@ int ResetCaseState(CThread& t) {
 
 void ApplyInitialConditions(CThread& t) {
   for (const NodeCondition& c : t.nodeConditions.conditions) {
-    if (c.kind != 'V' || c.origin != kOriginIc) continue;
+    if (c.origin != kOriginIc) continue;
     const std::size_t a = static_cast<std::size_t>(c.firstNode), b = static_cast<std::size_t>(c.secondNode);
-    if (a == 0 || a >= t.solution.size()) continue;
-    t.solution[a] = c.value[0] + (b > 0 && b < t.solution.size() ? t.solution[b] : 0);
+    if (c.kind == 'D') {
+      // The forced digital state with full strength.
+      if (a > 0 && a < t.digitalNodeStates.size())
+        t.digitalNodeStates[a] = static_cast<std::uint16_t>((c.state & 7) | kForcedStrength);
+      continue;
+    }
+    if (c.kind != 'V' || a == 0 || a >= t.solution.size()) continue;
+    const double value = c.value[0] + (b > 0 && b < t.solution.size() ? t.solution[b] : 0);
+    // Every copy of the solution starts there (the predictor reads the
+    // accepted ones).
+    for (std::vector<double>* v :
+         {&t.solution, &t.previousSolution, &t.acceptedSolution[0], &t.acceptedSolution[1]})
+      if (a < v->size()) (*v)[a] = value;
   }
 }
 
@@ -348,6 +372,7 @@ void WriteChangedOptions(CThread& t) {
 }
 
 int TransientSetup(CThread& t) {
+  RegisterBreakpointSource(DigitalStimulusBreakpoints);
   CG2DDoc* doc = t.runPlotDocument;
   if (doc && doc->pssEnabled && t.options.integrationMethod != kMethodEuler)
     t.options.integrationMethod = kMethodGear;
@@ -471,6 +496,10 @@ int TransientThread(CThread& t) {
         s.timeSetupFailed = 1;
         return t.resultCode = code;
       }
+      if (doc && h.prepareCaseLimits && (code = h.prepareCaseLimits(*doc, t)) != 0) {
+        s.timeSetupFailed = 1;
+        return t.resultCode = code;
+      }
       if (h.convertDigitalTiming && (code = h.convertDigitalTiming(t)) != 0) {
         s.timeSetupFailed = 1;
         return t.resultCode = code;
@@ -519,6 +548,9 @@ int TransientThread(CThread& t) {
         if (Replaying(t)) break;
         code = dctran(t);
         t.operatingPoint = 0;
+        // The operating-point methods raise the iteration limits themselves
+        // on their retries; the level reached is written back after the run.
+        s.rememberedPhase = std::max(s.rememberedPhase, OPState().tightenedLevel.load());
         if (code == 0) break;
         if (code == kErrTimeStepTooSmall) {
           restart = true;
@@ -544,7 +576,6 @@ int TransientThread(CThread& t) {
         ++s.phaseCounter;
         if (g_prefs.convergenceAssist && s.phaseCounter < 3) {
           s.opPhaseFlag = s.phaseCounter < 2;
-          RaiseIterationLimits(t);
           restart = true;
           break;
         }
@@ -577,9 +608,15 @@ int TransientThread(CThread& t) {
             failedPhase);
       }
       if (restart) continue;
+      if (NoConvergence(code)) s.failureMark = 1;
       if (skipped || code) break;
 
       SpreadOperatingPointStates(t);
+      if (doc && IsDistortionAnalysis(doc->analysisKind) && h.prepareDistortionCase &&
+          (code = h.prepareDistortionCase(*doc, t)) != 0) {
+        s.caseFailed = 1;
+        return t.resultCode = code;
+      }
       // The numeric output's header and, when the deck asks, the operating point.
       if (doc && !headerWritten) WriteRunNumericHeader(*doc, t, doc->numericOut.settings.operatingPoint, 0);
       headerWritten = true;

@@ -14,9 +14,9 @@
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_threads.h"
-#include "engine/documents/numeric_output.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
@@ -56,10 +56,22 @@ void DefaultRunBatch(CG2DDoc& doc, std::vector<CThread*>& batch) {
   RunCaseBatch(doc, batch, TransientThread);
 }
 
-std::string BranchTitle(const CThread& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Run=%d", t.currentBranch + 1);
-  return text;
+constexpr int kMsgNoConvergenceAC = 14193;
+
+// The branch's title as the numeric output writes it (the plot layer
+// registers its title expansion), trimmed; "Run=n" without it.
+std::string BranchTitle(CThread& t) {
+  std::string title;
+  if (TranHooks().branchTitle && t.runPlotDocument) {
+    title = TranHooks().branchTitle(*t.runPlotDocument, t);
+  } else {
+    char text[64];
+    std::snprintf(text, sizeof text, "Run=%d", t.currentBranch + 1);
+    title = text;
+  }
+  const std::size_t first = title.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return title.substr(first, title.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 }  // namespace
@@ -74,7 +86,8 @@ void RunCaseBatch(CG2DDoc& plot, std::vector<CThread*>& batch, int (*body)(CThre
   FinishDeferredBatch(plot, batch, deferred);
 }
 
-void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&), std::vector<DeferredCase>* deferred) {
+void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
+                          std::vector<DeferredCase>* deferred) {
   if (batch.size() == 1) {
     body(*batch[0]);
     return;
@@ -127,31 +140,41 @@ void SkipFailedCase(CThread& t, int* code, const char* given) {
   if (*code == kErrOutOfMemory || *code == kErrAlreadyReported || *code == kErrUserStop) return;
   std::string title = BranchTitle(t);
   std::string text;
+  bool formatTime = false;
   if (given && *given) {
     text = given;
   } else if (*code == kMsgRunTimeError) {
     text = t.ErrorText;
     t.ErrorText.clear();
   } else {
-    text = std::string(ProgramString(*code));
-    if (*code == kMsgNoConvergenceAt) {
-      char buffer[256];
-      const std::string format = text;
-      std::snprintf(buffer, sizeof buffer, format.c_str(), t.time);
-      text = buffer;
-    }
+    CG2DDoc* doc = t.runPlotDocument;
+    const int type = doc ? doc->analysisKind : t.analysisKind;
+    const bool acType = type == kAnalysisAC || type == kAnalysisStability;
+    text = std::string(ProgramString(acType && *code == kMsgNoConvergenceAt ? kMsgNoConvergenceAC : *code));
+    formatTime = *code == kMsgNoConvergenceAt && !acType;
   }
+  // The caption mark goes before the time is put in (else "%E" would take
+  // the time as its argument).
   if (text.size() >= 2 && (text[0] == '%' || text[0] == '#') && (text[1] == 'E' || text[1] == 'W')) {
     const std::string caption = text[1] == 'E' ? "Error..." : "Warning...";
     text = caption + text.substr(2);
+  }
+  if (formatTime) {
+    char buffer[256];
+    const std::string format = text;
+    std::snprintf(buffer, sizeof buffer, format.c_str(), t.time);
+    text = buffer;
   }
   if (text.empty()) text = "Warning...";
   std::replace(text.begin(), text.end(), '\n', ' ');
   std::replace(text.begin(), text.end(), '\r', ' ');
   t.RunMessage(kRunMsgOutputFile | kRunMsgErrorWindow, "*%s %s skipped.\n", text.c_str(), title.c_str());
-  if (t.runPlotDocument) {
+  if (CG2DDoc* doc = t.runPlotDocument; doc && t.currentBranch >= 0) {
+    // The branch keeps why it is empty.
+    if (static_cast<std::size_t>(t.currentBranch) < doc->branches.size())
+      doc->branches[static_cast<std::size_t>(t.currentBranch)].code = *code;
     EmptyBranch(t);
-    t.runPlotDocument->RedrawPlot();
+    doc->RedrawPlot();
   }
   *code = 0;
 }
@@ -170,13 +193,18 @@ void UpdateRunProgress(CG2DDoc& doc) {
     fraction = 1;
   }
   const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
-  if (percent != run.shownPercent) run.shownPercent = percent;
+  if (percent != run.shownPercent) {
+    run.shownPercent = percent;
+    doc.ShowProgressPercent(percent);
+  }
 }
 
 void DropInterruptedCases(CG2DDoc& doc, int cases) {
   if (!IsDistortionAnalysis(doc.analysisKind) && !(doc.analysisKind == kAnalysisTransient && doc.pssEnabled))
     return;
-  const int branches = static_cast<int>(doc.branches.size());
+  // The branches stored are those of the cases begun (the branch records
+  // are made for every case of the run before it starts).
+  const int branches = std::min(static_cast<int>(doc.branches.size()), doc.transientRun.startedCases);
   if (branches < 1) return;
   const int keep = std::max(branches - cases, 0);
   for (PlotWaveform& curve : doc.Records())
@@ -229,6 +257,7 @@ int Transient(CG2DDoc& doc) {
     run.largestBatch = 0;
     run.shownPercent = -1;
     run.failedCases = 0;
+    run.startedCases = 0;
     t0->currentBranch = 0;
     doc.BeginViewDrawing();
     if (t0->digitalNodeCount > 0) run.fixedMaxStep = 0;
@@ -268,6 +297,8 @@ int Transient(CG2DDoc& doc) {
       }
     }
     if (!code) {
+      if (IsDistortionAnalysis(type) && TranHooks().findDistortionCurves)
+        TranHooks().findDistortionCurves(doc);
       doc.ResetTemperatureIndex();
       const int temperatures = std::max<int>(1, static_cast<int>(doc.temperatures.values.size()));
       const int steps = std::max(1, doc.stepCases);
@@ -300,6 +331,8 @@ int Transient(CG2DDoc& doc) {
       int retry = 0;
       code = doc.OpenSimFile(&retry, 0);
     }
+    if (!code && IsDistortionAnalysis(type) && TranHooks().distortionACPass)
+      code = TranHooks().distortionACPass(doc);
     if (!code) {
       RunKeyboard().stopFlag.store(0);
       int caseIndex = 0;
@@ -334,6 +367,7 @@ int Transient(CG2DDoc& doc) {
             const int prepared = doc.PrepareRunCase(t, run.batch.empty() && doc.stepCases > 0);
             if (prepared) t->resultCode = prepared;
             ++caseIndex;
+            run.startedCases = caseIndex;
             t->transient.caseBusy = 1;
             run.batch.push_back(t);
             run.holding = static_cast<int>(run.batch.size());
@@ -390,6 +424,9 @@ int Transient(CG2DDoc& doc) {
     ReportMessage(t0, 0, "E", kMsgNoConvergenceAt, run.failureTime);
     code = kErrAlreadyReported;
   }
+  // The steady-state search drew its periods as they ran: the curves are
+  // drawn again from what is stored.
+  if (doc.pssEnabled) doc.RedrawPlot();
   t0->transient.rememberedPhase = std::max(t0->transient.rememberedPhase, run.writeBackPhase);
   t0->transient.minStepRetryUsed |= run.minStepRetryUsed;
   // The end of the run (the document's own end-of-run work is not built

@@ -9,8 +9,8 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
-#include "engine/analysis/line_histories.h"
 #include "engine/analysis/file_source_hooks.h"
+#include "engine/analysis/line_histories.h"
 #include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
@@ -168,6 +168,10 @@ int AcceptTimePoint(CThread& t) {
   // inline run (one context at a time) shows it while running.
   if (doc && TransientPrefs().progressBar && t.caseSlot == 0 && !t.threaded) UpdateRunProgress(*doc);
   if (shown && TranHooks().plotDataPoint) TranHooks().plotDataPoint(t);
+  // Branch 0 of a distortion run shows its progress on the distortion page.
+  if (doc && IsDistortionAnalysis(doc->analysisKind) && t.currentBranch == 0 && t.runSpan != 0 &&
+      !doc->modelProgramDriver && TranHooks().distortionProgress)
+    TranHooks().distortionProgress(t, (t.time - t.caseStartTime) / t.runSpan);
   ++s.pointsOutput;
   s.outputMilliseconds += static_cast<double>(sys::TickMilliseconds() - began);
   return 0;
@@ -234,6 +238,13 @@ int transient_analysis(CThread& t) {
         atEnd = t.StopRequested();
       else if (!pseudo)
         atEnd = !t.breakpoints.First() || s.timeUnits + 1 >= kUnitsAtEnd;
+      // A settled harmonic distortion run may end before TMAX.
+      if (!atEnd && !pseudo && !replaying && doc && IsDistortionAnalysis(doc->analysisKind) &&
+          !t.periodicSteadyState && h.distortionEndTest && s.accepted > 0 && AnalogKind(s.breakKind)) {
+        int goOn = 1;
+        if ((code = h.distortionEndTest(*doc, t, &goOn)) != 0) break;
+        atEnd = goOn == 0;
+      }
 
       // ---- output of the last accepted point
       bool output = false;
@@ -474,8 +485,9 @@ int transient_analysis(CThread& t) {
 
         // ---- the point is recomputed with the smaller step
         --s.accepted;
+        // (The step back restores the sample-and-holds too; the reset of
+        // the histories belongs to a fresh case, never to a retried point.)
         if (h.stepBackHistories) h.stepBackHistories(t);
-        if (h.resetHistories) h.resetHistories(t);
         ++s.rejected;
         s.firstStep = 0;
         t.stepSizes[0] = t.dt;

@@ -80,6 +80,7 @@ struct TransientRunSettings {
   double fundamental = 0;            // harmonic distortion: the fundamental
   double distortionStepFactor = 1;   // distortion: multiplier of the base step
   std::int32_t cases = 1;            // cases (branches) of the run
+  std::int32_t startedCases = 0;     // cases handed to a context so far
   double savedGmin = 0, savedPivrel = 0;  // context 0's GMIN and PIVREL at the start of the run
   std::int32_t stopped = 0;
   std::int32_t failedCases = 0;      // cases that ended early with their failure mark

@@ -213,6 +213,9 @@ GridTextItem* AddTextLineItem(CThread& context, std::string_view line, int sourc
 int ReadInitialConditionLines(CThread& context) {
   IGenerationServices& services = GenerationServices();
   ScopedPrompt prompt(kPromptInitialConditions);
+  // Each generation keeps the statements it reads (else every generation
+  // added its statements to the last one's).
+  context.nodeConditions.FreeNodeConditionStatements();
   for (CNode* node = context.gridTexts.head; node; node = node->next) {
     const auto* text = static_cast<const GridTextItem*>(node);
     if (text->place.macroInstance != 1 || !text->block.text) continue;

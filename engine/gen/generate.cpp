@@ -340,6 +340,9 @@ int generate2(CThread& context, int flags) {
     for (int s = 0; ok() && s <= std::max(g.macroInstanceCount, 1); ++s)
       result = EvaluateArrays(context, s, kArrayCompile);
 
+    // The .IC and .NODESET statements name nodes and parts that exist now.
+    if (ok()) result = context.nodeConditions.ResolveNodeConditions(context, &context);
+
     // 12-14: measurements, text analyses, device expressions.
     ShowPrompt(kPromptMeasurements);
     for (int s = 0; ok() && s <= std::max(g.macroInstanceCount, 0); ++s)

@@ -123,6 +123,9 @@ int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, st
     return handler(context, line, place);
   if (reader == SetUpReader::kArrayOrVar) return ReadArrayStatement(context, line, AsSourcePos(place), nullptr);
   if (reader == SetUpReader::kParam) return ReadParamLine(context, line, AsSourcePos(place));
+  // .IC and .NODESET are kept until the circuit's nodes are known.
+  if (reader == SetUpReader::kInitialCondition)
+    return context.nodeConditions.RecordNodeCondition(std::string(line).c_str(), place);
   // Measurement statements are kept and parsed at the end of generation;
   // inside a .BEGIN_MEASURE block they belong to the block.
   if (reader == SetUpReader::kMeasure) return StoreMeasureText(context, std::string(line), AsSourcePos(place));

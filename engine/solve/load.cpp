@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/errors/math_error.h"
+#include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/solve/solve_types.h"
 #include "platform/sys/tick.h"
@@ -58,6 +59,24 @@ void CThread::DeriveLoadFlags() {
   f.chargeStorage = c == 2 || c == 3 || f.sweepContinuation || g == 4;
 }
 
+namespace {
+
+// The .IC and .NODESET conditions hold their nodes while an operating point
+// is found (and while a run without one takes its first solve from them);
+// a DC sweep leaves the initial conditions off.
+void StampNodeConditionsOf(CThread& t) {
+  const CG2DDoc* plot = t.runPlotDocument;
+  const int type = plot ? plot->analysisKind : t.analysisKind;
+  ConditionStampState state;
+  state.operatingPointInit = t.operatingPoint != 0 && t.analysisMode != 2;
+  state.nodeSetPhase = state.operatingPointInit && (t.initMode == 1 || t.initMode == 2);
+  state.dcSweep = type == kAnalysisDC;
+  state.icsSwitchedOff = state.dcSweep;
+  t.nodeConditions.StampNodeConditions(state, t.rhs.empty() ? nullptr : t.rhs.data(), nullptr);
+}
+
+}  // namespace
+
 int CThread::Devices() {
   try {
     const std::uint64_t start = sys::TickMilliseconds();
@@ -102,8 +121,13 @@ int CThread::Devices() {
       if (int code = hooks.interfaceLoads(*this)) return code;
 
     RefreshRelayDisplays();
-    if ((!nodeConditions.conditions.empty() || nodesets) && hooks.applyInitialConditions)
-      if (int code = hooks.applyInitialConditions(*this)) return code;
+    if (!nodeConditions.conditions.empty() || nodesets) {
+      if (hooks.applyInitialConditions) {
+        if (int code = hooks.applyInitialConditions(*this)) return code;
+      } else {
+        StampNodeConditionsOf(*this);
+      }
+    }
 
     loadTime += static_cast<double>(sys::TickMilliseconds() - start);
     return 0;

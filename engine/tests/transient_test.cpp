@@ -8,17 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
-#include <sstream>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "circuit/initial_conditions.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -32,9 +33,9 @@
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/solve_fixtures.h"
 #include "engine/tests/text_limits_doc.h"
-#include "expr/tests/calculator_expressions.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/eval/run_services.h"
+#include "expr/tests/calculator_expressions.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
@@ -174,7 +175,11 @@ class TransientTest : public SolveTest {
 TransientTest* TransientTest::current = nullptr;
 
 TEST_F(TransientTest, PurelyResistiveCircuitStepsAtMostThePrintStep) {
+  static int stimuli;
+  stimuli = 0;
+  TranHooks().doStim = [](CThread&) { return ++stimuli, 0; };
   ASSERT_EQ(Transient(doc), 0);
+  EXPECT_EQ(stimuli, 1);  // the digital stimuli are played once per case
   ASSERT_GE(points.size(), 101u);
   EXPECT_EQ(points.front().time, 0);
   EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
@@ -189,6 +194,52 @@ TEST_F(TransientTest, PurelyResistiveCircuitStepsAtMostThePrintStep) {
   // case's own iterations only the operating point's few remain.
   EXPECT_GE(t.transient.caseIterations, static_cast<std::int64_t>(points.size()));
   EXPECT_LE(t.totalIterations - t.transient.caseIterations, 10);
+}
+
+// An initial condition V(2)=0.8 on the divider holds node 2 while the
+// operating point is found (its first point), and lets go of it in the time
+// integration, where the divider gives 0.5.
+TEST_F(TransientTest, InitialConditionsHoldTheirNodesOnlyForTheOperatingPoint) {
+  NodeCondition held;
+  held.kind = 'V';
+  held.value[0] = 0.8;
+  held.firstNode = 2;
+  t.nodeConditions.conditions.push_back(held);
+  t.nodeConditions.icsPresent = true;
+  ASSERT_EQ(Transient(doc), 0);
+  t.nodeConditions.conditions.clear();
+  t.nodeConditions.icsPresent = false;
+  ASSERT_GE(points.size(), 3u);
+  EXPECT_NEAR(points.front().value, 0.8, 1e-3);
+  EXPECT_NEAR(points[1].value, 0.5, 1e-9);
+  EXPECT_NEAR(points.back().value, 0.5, 1e-9);
+}
+
+// The initial conditions of a run start every copy of the solution at
+// their node voltages (a voltage between two nodes from the second node's
+// value) and force digital nodes with full strength; node sets do not.
+TEST_F(TransientTest, InitialConditionsSetTheSolutionsAndDigitalStates) {
+  t.solution = {0, 0.25, 0, 0};
+  t.previousSolution = t.acceptedSolution[0] = t.acceptedSolution[1] = {0, 0, 0, 0};
+  t.digitalNodeStates.assign(4, 0x1fc);
+  NodeCondition between, set, digital;
+  between.value[0] = 0.5;
+  between.firstNode = 2;
+  between.secondNode = 1;
+  set.value[0] = 9;
+  set.firstNode = 3;
+  set.origin = kOriginNodeSet;
+  digital.kind = 'D';
+  digital.state = 3;  // '1'
+  digital.firstNode = 2;
+  t.nodeConditions.conditions = {between, set, digital};
+  ApplyInitialConditions(t);
+  t.nodeConditions.conditions.clear();
+  for (const std::vector<double>* v : {&t.solution, &t.previousSolution, &t.acceptedSolution[0]})
+    EXPECT_EQ((*v)[2], 0.75);
+  EXPECT_EQ(t.solution[3], 0);
+  EXPECT_EQ(t.digitalNodeStates[2], 3 | kForcedStrength);
+  EXPECT_EQ(t.digitalNodeStates[3], 0x1fc);
 }
 
 TEST_F(TransientTest, MaximumStepFromTheFieldTheRunLengthAndMaxTimeStep) {
@@ -217,6 +268,15 @@ TEST_F(TransientTest, BadTimeRangesEndTheRunBeforeAnyCase) {
     doc.fields[0] = range;
     EXPECT_EQ(Transient(doc), kErrAlreadyReported) << range;
     EXPECT_NE(std::find(runErrors.begin(), runErrors.end(), kMsgTimeRange), runErrors.end()) << range;
+  }
+  // A temperature range that fails (a zero step) with its start outside
+  // -10000..10000 is marked once more with the range message.
+  doc.fields[0] = "1m";
+  for (const auto& [range, marked] : {std::pair{"50,-20000,0", true}, std::pair{"50,-20,0", false}}) {
+    runErrors.clear();
+    doc.fields[3] = range;
+    EXPECT_EQ(Transient(doc), kErrAlreadyReported) << range;
+    EXPECT_EQ(std::count(runErrors.begin(), runErrors.end(), kMsgTemperatureRange), marked ? 1 : 0) << range;
   }
   EXPECT_TRUE(points.empty());
 }
@@ -295,7 +355,8 @@ void WriteCaseLine(CG2DDoc& plot, CThread& c, int, int) {
 }
 
 TEST_F(TransientTest, ThreadedStepCasesLeaveOneNumericOutputInCaseOrder) {
-  g_numericFolder = std::filesystem::temp_directory_path() / ("orvx_tran_numout_" + std::to_string(::getpid()));
+  g_numericFolder =
+      std::filesystem::temp_directory_path() / ("orvx_tran_numout_" + std::to_string(::getpid()));
   std::filesystem::create_directories(g_numericFolder);
   for (int i = 0; i < 2; ++i) MoreContext();
   doc.transientRun.runContexts = 3;
@@ -348,7 +409,12 @@ TEST_F(FailingOperatingPoints, AFailedCaseAmongSeveralIsSkipped) {
   EXPECT_FALSE(PointsOf(0).empty());
   EXPECT_TRUE(PointsOf(1).empty());
   EXPECT_FALSE(PointsOf(2).empty());
-  EXPECT_TRUE(ErrorWindowHas("Run=2 skipped.")) << (host.errorWindow.empty() ? "" : host.errorWindow[0].text);
+  EXPECT_TRUE(ErrorWindowHas("*Error...The analysis did not converge at T=0. Run=2 skipped."))
+      << (host.errorWindow.empty() ? "" : host.errorWindow[0].text);
+  // The skipped branch keeps why it is empty.
+  ASSERT_EQ(doc.branches.size(), 3u);
+  EXPECT_EQ(doc.branches[1].code, kErrIterationLimit);
+  EXPECT_EQ(doc.branches[0].code, 0);
 }
 
 TEST_F(FailingOperatingPoints, ConvergenceAssistRestartsTwiceThenStartsFromZero) {
@@ -374,6 +440,120 @@ TEST_F(FailingOperatingPoints, WithoutConvergenceAssistTheRunStartsFromZeroAtOnc
   EXPECT_NE(t.textOutput.find("Phase 1: Operating point failed."), std::string::npos) << t.textOutput;
   ASSERT_FALSE(points.empty());
   EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
+}
+
+// The only case's operating point does not converge (an operating-point-only
+// run, which tries no start from zero initial conditions): the run ends
+// with 14190 at the failure time, reported once.
+TEST_F(FailingOperatingPoints, NonConvergenceOfTheOnlyCaseIsReportedWithItsTime) {
+  failing = {0};
+  host.mainWindow = true;
+  doc.transientRun.operatingPointOnly = 1;
+  EXPECT_EQ(Transient(doc), kErrAlreadyReported);
+  doc.transientRun.operatingPointOnly = 0;
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_NE(host.errorWindow[0].text.find("The analysis did not converge at T=0."), std::string::npos)
+      << host.errorWindow[0].text;
+  EXPECT_TRUE(t.transient.failureMark);
+  EXPECT_TRUE(points.empty());
+}
+
+// The options the Convergence Assist raised go into the circuit's .OPTIONS
+// after the run, as one undo step: an operating point that failed twice
+// (the methods' second retry raised ITL1 and PIVREL), and a time step too
+// small after a good operating point (the restart raised ITL4 and ITL1).
+TEST_F(TransientTest, ConvergenceAssistOptionsAreWrittenIntoTheCircuit) {
+  struct Circuit : CCTDoc {
+    Circuit() : CCTDoc(2) {}
+    int SaveUndo(const char* label) override {
+      labels.push_back(label);
+      return 0;
+    }
+    std::vector<std::string> labels;
+  };
+  static bool stepTooSmall;
+  SolveHooks().newtonStarts = [](CThread& c) {
+    const bool fail = stepTooSmall ? c.analysisMode == 2 && c.time > 0.5e-3
+                                   : c.operatingPoint && c.transient.phaseCounter < 2;
+    for (CDevice* d = c.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d))
+      static_cast<TestConductance*>(d)->stubborn = fail;
+  };
+  ASSERT_EQ(t.SetSectionCount(1), 0);
+  CTxtEdit* editor = t.GetPage(0, t.AddPage(0, kPageText, "Text", false))->textWindow;
+  ASSERT_NE(editor, nullptr);
+  const struct {
+    bool stepTooSmall;
+    int code;
+    const char* options;
+  } cases[] = {{false, 0, ".OPTIONS ITL1=250\r\n.OPTIONS PIVREL=1\r\n"},
+               {true, kErrAlreadyReported, ".OPTIONS ITL4=50\r\n.OPTIONS ITL1=500\r\n"}};
+  for (const auto& c : cases) {
+    Circuit circuit;
+    t.ownerDocument = &circuit;
+    t.options.ITL1 = 100;
+    t.options.ITL4 = 10;
+    editor->SetText("R1 1 0 1k\r\n");
+    stepTooSmall = c.stepTooSmall;
+    EXPECT_EQ(Transient(doc), c.code) << c.stepTooSmall;
+    EXPECT_EQ(editor->GetText(), std::string("R1 1 0 1k\r\n") + c.options) << c.stepTooSmall;
+    EXPECT_EQ(circuit.labels, std::vector<std::string>{".OPTIONS change"}) << c.stepTooSmall;
+    EXPECT_TRUE(circuit.modified);
+    t.ownerDocument = nullptr;
+  }
+}
+
+// A Newton failure in the time integration retries the point from the last
+// accepted one with an eighth of the step, at order 1.
+TEST_F(TransientTest, NewtonFailureRetriesWithAnEighthOfTheStepAtOrderOne) {
+  struct Attempt {
+    double told, time, dt;
+    int order;
+  };
+  static std::vector<Attempt> attempts;
+  static bool failed;
+  attempts.clear();
+  failed = false;
+  SolveHooks().newtonStarts = [](CThread& c) {
+    if (c.analysisMode != 2) return;
+    attempts.push_back({c.transient.told, c.time, c.dt, c.integrationOrder});
+    const bool fail = !failed && c.time > 0.5e-3;
+    failed = failed || fail;
+    for (CDevice* d = c.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d))
+      static_cast<TestConductance*>(d)->stubborn = fail;
+  };
+  ASSERT_EQ(Transient(doc), 0);
+  const auto at =
+      std::find_if(attempts.begin(), attempts.end(), [](const Attempt& a) { return a.time > 0.5e-3; });
+  ASSERT_NE(at, attempts.end());
+  ASSERT_NE(at + 1, attempts.end());
+  EXPECT_EQ(at->order, 2);
+  EXPECT_EQ((at + 1)->told, at->told);
+  EXPECT_DOUBLE_EQ((at + 1)->dt, at->dt * 0.125);
+  EXPECT_EQ((at + 1)->order, 1);
+  EXPECT_DOUBLE_EQ(points.back().time, 1e-3);
+}
+
+// A circuit without analog nodes doubles its step after each point, up to
+// the maximum step (here the print step, 10 us), and ends at TMAX.
+TEST_F(TransientTest, ADigitalOnlyCircuitDoublesItsStep) {
+  owned.push_back(std::make_unique<CThread>());
+  CThread& empty = *owned.back();
+  SolveOptions(empty.options);
+  empty.options.integrationMethod = kMethodTrap;
+  contexts = {&empty};
+  static std::vector<double> times;
+  times.clear();
+  TranHooks().plotDataPoint = [](CThread& c) { times.push_back(c.time); };
+  ASSERT_EQ(Transient(doc), 0);
+  ASSERT_GE(times.size(), 4u);
+  EXPECT_DOUBLE_EQ(times.back(), 1e-3);
+  std::vector<double> steps;
+  for (std::size_t i = 1; i < times.size(); ++i) steps.push_back(times[i] - times[i - 1]);
+  EXPECT_LT(steps.front(), 1e-5 / 4);
+  for (std::size_t i = 1; i + 1 < steps.size(); ++i) {
+    const double grown = std::min(2 * steps[i - 1], 1e-5);
+    EXPECT_NEAR(steps[i], std::max(grown, steps[i - 1]), 1e-12) << i;
+  }
 }
 
 // A curve MAXR(y) over two runs, y 2 in the first and 1 in the second: with
@@ -429,6 +609,60 @@ TEST_F(TransientTest, DistortionRunsUseTheirOwnPrintPoints) {
   EXPECT_EQ(harmonic.transientRun.printPoints, kDistortionPrintPoints);
   EXPECT_EQ(harmonic.transientRun.caseCounts[0], 5);
   EXPECT_EQ(harmonic.transientRun.caseCounts[1], 3);
+}
+
+// A harmonic distortion run of the divider: the distortion set-up gives the
+// times and a 100 Hz fundamental, the base step is 1e-3 of its period. The
+// maximum step is 100 bases in the first half of the run, 25 up to three
+// quarters and one base after that.
+TEST_F(TransientTest, DistortionStepsFollowTheirSchedule) {
+  LimitsDoc harmonic(kAnalysisHmDistortion);
+  harmonic.fields = {{6, "27"}, {9, "1"}, {11, "1"}, {12, "1"}};
+  harmonic.transientRun.distortionStepFactor = 1e-3;
+  TranHooks().setDistortionLimits = [](CG2DDoc&, CThread& c) {
+    c.stopTime = 0.16;
+    c.startTime = 0;
+    c.distortionFrequency = 100;
+    return 0;
+  };
+  static std::vector<double> times;
+  times.clear();
+  TranHooks().plotDataPoint = [](CThread& c) { times.push_back(c.time); };
+  ASSERT_EQ(Transient(harmonic), 0);
+  ASSERT_GT(times.size(), 10u);
+  EXPECT_DOUBLE_EQ(times.back(), 0.16);
+  const double base = 1e-5;
+  double largest[3] = {0, 0, 0};
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    const double from = times[i - 1] / 0.16;
+    const int part = from < 0.5 ? 0 : from < 0.75 ? 1 : 2;
+    largest[part] = std::max(largest[part], times[i] - times[i - 1]);
+  }
+  EXPECT_NEAR(largest[0], 100 * base, 1e-9);
+  EXPECT_NEAR(largest[1], 25 * base, 1e-9);
+  EXPECT_NEAR(largest[2], base, 1e-9);
+}
+
+// Esc in the second of three harmonic distortion cases stops the run: that
+// case's branch goes, the first stays, the third never runs.
+TEST_F(TransientTest, EscDropsTheInterruptedDistortionCase) {
+  LimitsDoc harmonic(kAnalysisHmDistortion);
+  harmonic.fields = {{0, "1m"}, {6, "27"}, {11, "1"}, {12, "1"}};
+  harmonic.stepCases = 3;
+  TranHooks().plotDataPoint = [](CThread& c) {
+    current->points.push_back({&c, c.currentBranch, c.time, 0});
+    if (c.currentBranch == 1 && c.time > 0.5e-3) {
+      RunKeyboard().lastKey.store(kKeyEscape);
+      RunKeyboard().stoppedByKey.store(1);
+    }
+  };
+  EXPECT_EQ(Transient(harmonic), kErrUserStop);
+  RunKeyboard().stoppedByKey.store(0);
+  RunKeyboard().lastKey.store(0);
+  EXPECT_EQ(harmonic.branches.size(), 1u);
+  EXPECT_DOUBLE_EQ(PointsOf(0).back().time, 1e-3);
+  EXPECT_LT(PointsOf(1).back().time, 0.6e-3);
+  EXPECT_TRUE(PointsOf(2).empty());
 }
 
 // The divider's conductance stops converging in the time integration after

@@ -23,12 +23,14 @@
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/analysis/transient.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/small_signal_fields.h"
 #include "platform/sys/global_locks.h"
 #include "platform/sys/tick.h"
+#include "plots/curves/branch_titles.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/numeric_output/waveform_values.h"
@@ -393,6 +395,12 @@ void InstallNumericOutputWriters() {
   hooks.writeBranchValues = WriteBranchValues;
   hooks.finishCase = FinishCaseOutput;
   SetNumericOutputHooks(hooks);
+  // A skipped case names its branch as the numeric output titles it.
+  TranHooks().branchTitle = [](CG2DDoc& plot, CThread& context) {
+    BranchTitleState titles;
+    FillTitleStateFromRun(plot, titles, &context);
+    return OutputBranchTitle(plot, titles, &context, 0, TitleExpansion{}).value_or(std::string());
+  };
   SetMeasurementValuesWriter(WriteMeasurementValues);
   SetNoiseValueSource({RunNoiseTotals, RunNoiseSource});
   // Each accepted noise point of an AC run adds its report to the side file.
