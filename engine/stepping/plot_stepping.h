@@ -44,7 +44,25 @@ struct PlotSteppingHooks {
 };
 PlotSteppingHooks& SteppingDocumentHooks();
 
-// The records a run of the document steps, in table order.
+// The record lists of the tools that run a plot document's circuit with
+// parameters of their own: the model program's current item (its three
+// embedded records or its parameter list), the optimizer's parameter list
+// and the worst-case dialog's list. Those tools register them; a null list
+// means the tool or its dialog is not there, and a document then walks its
+// own rows.
+struct SteppingListHooks {
+  std::function<std::vector<CStepping>*(CG2DDoc&)> modelProgram;
+  std::function<std::vector<CStepping>*()> optimizer;
+  std::function<std::vector<CStepping>*()> worstCase;
+  std::function<bool()> worstCaseRun;  // the main window marks a worst-case run
+};
+SteppingListHooks& SteppingLists();
+
+// The records a run of the document steps, in table order: the model
+// program's, the optimizer's or the worst-case dialog's list when those
+// drive the document (worstCase asks for the worst-case lists), else the
+// document's rows, followed by the optimizer's list when it runs the
+// document.
 class ParamIterator {
  public:
   ParamIterator(CG2DDoc& document, bool worstCase);
@@ -58,6 +76,7 @@ class ParamIterator {
  private:
   CStepping* Select();
   CG2DDoc* document_;
+  bool worstCase_ = false;
   int documentCount_ = 0;
   int index_ = 0;
   CStepping* current_ = nullptr;

@@ -41,11 +41,10 @@ SteppingBinding* BindingOf(CStepping& record, int slot) {
 }
 
 // The name the duplicate check compares: "name.param" or the name alone,
-// upper case, at most 100 characters.
+// upper case and whole (two long names that share their first characters
+// name different quantities).
 std::string DuplicateKey(const CStepping& record) {
-  std::string key = record.param.empty() ? record.name : record.name + "." + record.param;
-  if (key.size() > 100) key.resize(100);
-  return str_upper_copy(key);
+  return str_upper_copy(record.param.empty() ? record.name : record.name + "." + record.param);
 }
 
 void ReportNamed(CThread& context, const std::string& name, int code) {
@@ -132,7 +131,8 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, b
     record.needsRegenerate = target.needsRegenerate || (record.flags & kSteppingSymbolic) != 0;
     if (target.value) {
       binding.target = target.value;
-      binding.given = target.given ? target.given : GivenFlagRef{target.givenFlag, target.givenFlag ? 4 : 0, 0xffffffffu};
+      binding.given =
+          target.given ? target.given : GivenFlagRef{target.givenFlag, target.givenFlag ? 4 : 0, 0xffffffffu};
       if (!keep) binding.savedGiven = binding.given.Get();
       record.directTarget = 1;
     } else if (target.model) {
@@ -200,7 +200,8 @@ int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operat
   const bool symbolic = binding->define != nullptr && !binding->target;
   if (!symbolic && !binding->target) return 0;
   double* direct = record.directTarget ? static_cast<double*>(binding->target) : nullptr;
-  ModelRecord* model = !record.directTarget && !symbolic ? static_cast<ModelRecord*>(binding->target) : nullptr;
+  ModelRecord* model =
+      !record.directTarget && !symbolic ? static_cast<ModelRecord*>(binding->target) : nullptr;
   const auto current = [&]() -> double {
     if (direct) return *direct;
     if (model) return ModelValueOf(*model, record.paramIndex);
@@ -250,8 +251,9 @@ int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operat
           if (beyond) record.currentValue = record.toValue;
         } else {
           record.currentValue *= record.stepValue;
-          const bool beyond = record.stepValue > 1 ? std::fabs(record.currentValue) > std::fabs(record.toValue)
-                                                   : std::fabs(record.currentValue) < std::fabs(record.toValue);
+          const bool beyond = record.stepValue > 1
+                                  ? std::fabs(record.currentValue) > std::fabs(record.toValue)
+                                  : std::fabs(record.currentValue) < std::fabs(record.toValue);
           if (beyond) record.currentValue = record.toValue;
         }
       }
@@ -452,7 +454,8 @@ int ApplySteps(SteppingTable& table, CThread& context, int slot, bool advance, i
 
 int SaveSteppedOriginals(SteppingTable& table, CThread& context, int slot) {
   for (int i = static_cast<int>(table.records.size()) - 1; i >= 0; --i)
-    if (const int code = ApplyStepOperation(table.records[i], context, slot, kStepCapture, false)) return code;
+    if (const int code = ApplyStepOperation(table.records[i], context, slot, kStepCapture, false))
+      return code;
   return 0;
 }
 

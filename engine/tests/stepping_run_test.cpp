@@ -135,7 +135,8 @@ TEST_F(SteppingRun, TableAndBindingErrors) {
     const char* shown;
   };
   Case cases[] = {
-      {{Record("R1", kSteppingLinear, "1", "2", "1"), Record("r1", kSteppingList, "3")}, "R1.VALUE is stepped twice"},
+      {{Record("R1", kSteppingLinear, "1", "2", "1"), Record("r1", kSteppingList, "3")},
+       "R1.VALUE is stepped twice"},
       {{Record("R1", kSteppingLinear, "0", "30000", "1")}, "at most 30000"},
       {{Record("R1", kSteppingLinear, "(1", "2", "1")}, "From value"},
       {{Record("R1", kSteppingLinear, "1", "", "1")}, "To value"},
@@ -154,14 +155,22 @@ TEST_F(SteppingRun, TableAndBindingErrors) {
     EXPECT_EQ(host.dialogs.size(), 1u);
   }
   // 30000 steps are allowed; From = To with step 0 is one step; a record
-  // that is off binds to nothing.
-  CStepping fine[] = {Record("R1", kSteppingLinear, "1", "30000", "1"), Record("R2", kSteppingLinear, "4", "4", "0"),
-                      Record("*V1", kSteppingLinear, "x", "y", "z")};
+  // that is off binds to nothing; long names that differ only after their
+  // first 100 characters are two quantities.
+  const std::string stem(100, 'P');
+  values[stem + "A"] = 0;
+  values[stem + "B"] = 0;
+  CStepping fine[] = {Record("R1", kSteppingLinear, "1", "30000", "1"),
+                      Record("R2", kSteppingLinear, "4", "4", "0"),
+                      Record("*V1", kSteppingLinear, "x", "y", "z"),
+                      Record((stem + "A").c_str(), kSteppingLinear, "1", "1", "0"),
+                      Record((stem + "B").c_str(), kSteppingLinear, "1", "1", "0")};
   SteppingTable table{fine};
   ASSERT_EQ(SetupSteps(table, context, 0), 0);
   EXPECT_EQ(table.stepCases, 30000);
   EXPECT_EQ(fine[1].stepCount, 1);
   EXPECT_EQ(fine[2].bound, 0);
+  EXPECT_EQ(fine[4].bound, 1);
 }
 
 }  // namespace
