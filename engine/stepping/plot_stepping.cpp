@@ -250,6 +250,8 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
       s.records.assign(static_cast<std::size_t>(rows), CStepping{});
       for (int i = 0; i < rows; ++i) RowToRecord(stepRecords[i], s.records[static_cast<std::size_t>(i)]);
     }
+    // Every record the run steps starts unbound (the tools' lists too).
+    if (!keep) UnbindAllSteps(*this);
     s.active = 0;
     s.preparedStep = -1;
     s.temperatureText.clear();

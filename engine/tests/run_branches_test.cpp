@@ -431,6 +431,172 @@ TEST_F(AutoScale, SweepVariableOnXTakesTheSweepsRange) {
   DCSweepSettings::sweepStart[0] = DCSweepSettings::sweepEnd[0] = 0;
 }
 
+// While a run plots, an X axis is scaled from the data only where it is not
+// the run's own variable; a stability plot keeps 0 dB and -180 degrees in
+// view; a curve's own preset range serves an axis that waits alone; a
+// two-tone performance plot keeps its intercept points in view.
+TEST_F(AutoScale, WhatEachAxisIsScaledOver) {
+  struct Live {
+    int kind, analysis;
+    char mark;
+    bool scaled;
+  } live[] = {
+      {kKindPlot2D, kAnalysisTransient, 'T', false},
+      {kKindPlot2D, kAnalysisTransient, 0, true},
+      {kKindPlot2D, kAnalysisAC, 'F', false},
+      {kKindPlot2D, kAnalysisAC, 0, true},
+      {kKindPlot2D, kAnalysisDC, 0, false},
+      {kKindPlot2D, kAnalysisStability, 'F', true},
+      {kKindPlot2D, kAnalysisImDistortion, 'T', true},
+      {kKindPerformance, kAnalysisDC, 0, true},
+  };
+  Curve().extents.minX = 0, Curve().extents.maxX = 3;
+  Data(1, 2);
+  for (const Live& l : live) {
+    SCOPED_TRACE(::testing::Message() << l.kind << " " << l.analysis << " " << l.mark);
+    doc.kind = l.kind;
+    doc.analysisKind = l.analysis;
+    Curve().axisMark[0] = l.mark;
+    Curve().rangeLow[0] = Curve().rangeHigh[0] = -5;
+    Curve().autoScale[0] = kAxisAutomatic;
+    doc.liveScaling = 1;
+    doc.FindDataRanges(0);
+    EXPECT_EQ(Curve().rangeHigh[0], l.scaled ? 3 : -5);
+    ScaleSwitches().scaleXWhileLive = 1;  // the override scales every X axis
+    doc.FindDataRanges(0);
+    EXPECT_EQ(Curve().rangeHigh[0], 3);
+    ScaleSwitches().scaleXWhileLive = 0;
+  }
+  doc.liveScaling = 0;
+  Curve().autoScale[0] = kAxisNotAutomatic;
+
+  doc.kind = kKindPlot2D;
+  doc.analysisKind = kAnalysisStability;
+  Curve().bodeGain = 1;
+  Data(12, 40);
+  doc.FindDataRanges(0);
+  EXPECT_EQ(Curve().rangeLow[1], 0);
+  Curve().bodeGain = 0;
+  Curve().bodePhase = 1;
+  Data(-90, -10);
+  doc.FindDataRanges(0);
+  EXPECT_EQ(Curve().rangeLow[1], -180);
+  Curve().bodePhase = 0;
+
+  doc.analysisKind = kAnalysisDC;
+  Curve().presetRange = 1;
+  Curve().presetLow = -4;
+  Curve().presetHigh = 4;
+  doc.FindDataRanges(0);
+  EXPECT_EQ(Curve().rangeHigh[1], 4);
+  Curve().autoScale[0] = kAxisAutomatic;  // both axes wait: the data decide
+  doc.FindDataRanges(0);
+  EXPECT_EQ(Curve().rangeHigh[1], -10);
+  Curve().presetRange = 0;
+
+  doc.kind = kKindPerformance;
+  doc.analysisKind = kAnalysisImDistortion;
+  doc.interceptPoints = {{-2, 30}};
+  Curve().autoScale[0] = Curve().autoScale[1] = kAxisAutomatic;
+  Data(5, 10);
+  doc.FindDataRanges(0);
+  EXPECT_EQ(Curve().rangeLow[0], -2);
+  EXPECT_EQ(Curve().rangeLow[1], 0);  // a performance curve's Y starts at 0
+  EXPECT_EQ(Curve().rangeHigh[1], 30);
+}
+
+// A spectrum curve is scaled over the bins it shows (the Fourier
+// processing says which), and its frequency axis only gets its tick.
+TEST_F(AutoScale, SpectrumCurvesScaleOverTheirShownBins) {
+  doc.analysisKind = kAnalysisTransient;
+  Curve().axisMark[0] = 'F';
+  FourierCurveBins spectrum;
+  spectrum.binWidth = 1000;
+  spectrum.harmonics = 3;
+  // One case: DC, the fundamental and harmonics 2 to 5.
+  spectrum.cases = {{{0, 9}, {1000, 2}, {2000, 0.5}, {3000, 0.25}, {4000, 7}, {5000, 8}}};
+  ScaleHooks().fourierBins = [&spectrum](CG2DDoc&, const PlotWaveform&, FourierCurveBins* out) {
+    *out = spectrum;
+    return true;
+  };
+  struct Case {
+    bool oneSided, dcShown, logY;
+    double xLow, xHigh, yLow, yHigh;
+  } cases[] = {
+      {true, false, false, 0, 3000, 0, 2},    // up to 3 x 1 kHz, DC left out, linear Y from 0
+      {true, true, false, 0, 3000, 0, 9},     // the DC bin shown
+      {true, false, true, 0, 3000, 0.25, 2},  // logarithmic Y keeps its low
+      {false, false, false, 0, 3000, 0, 9},   // two-sided: -3k .. 3k, DC in
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.oneSided << c.dcShown << c.logY);
+    spectrum.oneSided = c.oneSided;
+    spectrum.dcShown = c.dcShown;
+    Curve().axisLinear[1] = c.logY ? 0 : 1;
+    Curve().autoScale[0] = Curve().autoScale[1] = kAxisAutomatic;
+    doc.FindDataRanges(0);
+    EXPECT_EQ(Curve().rangeLow[0], c.xLow);
+    EXPECT_EQ(Curve().rangeHigh[0], c.xHigh);
+    EXPECT_EQ(Curve().rangeLow[1], c.yLow);
+    EXPECT_EQ(Curve().rangeHigh[1], c.yHigh);
+  }
+  FourierRange none = FourierCurveRange(FourierCurveBins{}, false, true);
+  EXPECT_FALSE(none.xLowSet);
+  EXPECT_EQ((std::vector<double>{none.xHigh, none.yLow, none.yHigh}), (std::vector<double>{10, 0.01, 10}));
+  FourierCurveBins twoTone = spectrum;
+  twoTone.intermodulation = true;
+  twoTone.topFrequency = 1000;
+  twoTone.oneSided = true;  // from the first bin after DC
+  twoTone.dcShown = false;
+  const FourierRange im = FourierCurveRange(twoTone, false, false);
+  EXPECT_EQ((std::vector<double>{im.xLow, im.xHigh, im.yLow, im.yHigh}),
+            (std::vector<double>{1000, 4000, 0.25, 7}));
+
+  // The frequency axis keeps 0 .. 3 kHz with a tick per harmonic.
+  spectrum.oneSided = true;
+  spectrum.dcShown = false;
+  Curve().axisLinear[1] = 1;
+  Curve().autoScale[0] = Curve().autoScale[1] = kAxisAutomatic;
+  doc.FindDataRanges(0);
+  doc.MakeNiceScales(0, 0);
+  EXPECT_EQ(Curve().rangeHigh[0], 3000);
+  EXPECT_EQ(Curve().gridStep[0], 1000);
+  EXPECT_DOUBLE_EQ(Curve().rangeHigh[1], 2.5);  // the Y axis is made readable as ever
+  ScaleHooks() = {};
+}
+
+// While the limits are frozen they give no range; while plotting is blocked
+// nothing asks for scaling; a probe plot with nothing stored starts again.
+TEST_F(AutoScale, SwitchesAndAnEmptyProbePlot) {
+  Curve().expressionText[0] = "DCINPUT1";
+  DCSweepSettings::sweepStart[0] = 0;
+  DCSweepSettings::sweepEnd[0] = 5;
+  double low = 0, high = 0;
+  EXPECT_EQ(doc.GetLimitsRange(Curve(), 0, &low, &high), 1);
+  ScaleSwitches().freezeLimits = 1;
+  EXPECT_EQ(doc.GetLimitsRange(Curve(), 0, &low, &high), 0);
+  ScaleSwitches().freezeLimits = 0;
+  DCSweepSettings::sweepEnd[0] = 0;
+  doc.recordCount = 1;
+  EXPECT_EQ(doc.NeedsAutoScale(), 1);
+  ScaleSwitches().plottingBlocked = 1;
+  EXPECT_EQ(doc.NeedsAutoScale(), 0);
+  ScaleSwitches() = {};
+
+  struct ProbePlot : CG2DDoc {
+    ProbePlot() : CG2DDoc(0) {}
+    void ClearProbeTrace() override { ++cleared; }
+    int cleared = 0;
+  } probe;
+  probe.kind = kKindPlot2D;
+  probe.probeMode = 1;
+  ASSERT_EQ(GrowPlotRecords(&probe.plotRecords, 1, probe.recordTotal, &probe.recordCapacity, 4), 0);
+  probe.recordTotal = probe.recordCount = 1;
+  probe.plotRecords[0].noDataYet = 1;
+  EXPECT_EQ(probe.RescaleAll(1, 1), 0);
+  EXPECT_EQ(probe.cleared, 1);
+}
+
 TEST_F(AutoScale, RunRescalesAtAQuarterAndAtHalfOfEveryRun) {
   context.caseSlot = 0;
   Data(0, 7.3);
