@@ -10,7 +10,9 @@
 
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/documents/plot_mapping.h"
 
 namespace orvx {
 
@@ -572,9 +574,25 @@ void CG2DDoc::RescaleDuringRun(CThread* context, const double* progress, int for
   const int saved = liveScaling;
   liveScaling = 1;  // the axes stay automatic until the run ends
   if (RescaleAll(0, 1)) {
-    // The live rings start again from their newest point with the new scales.
-    for (PlotWaveform& c : Records())
-      for (PlotWaveformContext& r : c.contexts) r.firstPoint = 1;
+    // The rings of new points follow the new scales: where the points are
+    // drawn from the store after their branch (several run threads, or
+    // deferred pixels) every ring starts again from its newest point;
+    // otherwise each branch's newest point moves to its pixel under the new
+    // scales.
+    const bool restart = GetRunHost().RunThreadCount() > 1 || deferPointPixels;
+    for (PlotWaveform& c : Records()) {
+      if (restart) {
+        for (PlotWaveformContext& r : c.contexts) r.firstPoint = 1;
+        continue;
+      }
+      if (c.digital) continue;
+      for (PlotBranchRecord& b : c.branches)
+        for (int p = FirstPanelIndex(); p >= 0 && p < kPlotPanels; p = NextPanelIndex(p)) {
+          if (!GetPanelView(p)) continue;
+          b.lastPixels[p][0] = ValueToPixel(c, p, 0, b.lastValue[0]);
+          b.lastPixels[p][1] = ValueToPixel(c, p, 1, b.lastValue[1]);
+        }
+    }
   }
   liveScaling = saved;
 }

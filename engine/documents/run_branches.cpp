@@ -166,15 +166,13 @@ int CG2DDoc::BeginBranch(CThread* context) {
     r.runRange[0] = context->startTime;
     r.runRange[1] = context->stopTime;
     r.runRange[2] = context->runSpan;
-    if (stepping && !SlidersActive() && !optimizerRun) {
-      const std::size_t rows = std::min<std::size_t>(stepping->records.size(), kCaseStepRows);
-      for (std::size_t k = 0; k < rows; ++k) {
-        const CStepping& s = stepping->records[k];
+    if (stepping && !SlidersActive() && !optimizerRun)
+      for (ParamIterator it(*this, false); it.Current() && it.Index() < kCaseStepRows; it.Next()) {
+        const CStepping& s = *it.Current();
         if (!(s.flags & kSteppingOn)) continue;
-        r.steppedValues[k] = s.currentValue;
-        r.steppedIndices[k] = s.currentIndex;
+        r.steppedValues[it.Index()] = s.currentValue;
+        r.steppedIndices[it.Index()] = s.currentIndex;
       }
-    }
   }
   if (context) context->currentBranch = n;
   return 0;

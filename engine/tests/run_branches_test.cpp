@@ -626,6 +626,21 @@ TEST_F(AutoScale, RunRescalesAtAQuarterAndAtHalfOfEveryRun) {
   const double half = 0.5;
   doc.RescaleDuringRun(&other, &half, 1);
   EXPECT_EQ(Curve().rangeHigh[1], 37.5);
+  // Points drawn from the store after their branch: the rings start again
+  // at their newest point; drawn as they come (one run thread), the rings
+  // go on.
+  struct OneThread : IRunHost {
+    int RunThreadCount() override { return 1; }
+  } host;
+  SetRunHost(&host);
+  for (const int deferred : {0, 1}) {
+    doc.deferPointPixels = deferred;
+    Curve().contexts[0].firstPoint = 0;
+    Data(0, deferred ? 140 : 700);
+    doc.RescaleDuringRun(&context, nullptr, 1);
+    EXPECT_EQ(Curve().contexts[0].firstPoint, deferred);
+  }
+  SetRunHost(nullptr);
 }
 
 }  // namespace

@@ -196,6 +196,7 @@ TEST_F(SteppingLookup, PlotRowsGiveTheCasesOfARun) {
     for (doc.stepIndex = 1; doc.stepIndex <= doc.stepCases; ++doc.stepIndex)
       for (doc.monteCarloIndex = 1; doc.monteCarloIndex <= 3; ++doc.monteCarloIndex) {
         ASSERT_EQ(doc.PrepareRunCase(&context, 0), 0);
+        ASSERT_EQ(doc.BeginBranch(&context), 0);
         if (doc.monteCarloIndex == 1) cases.emplace_back(resistor->value, v1->description.dc);
         EXPECT_EQ(cases.back(), std::make_pair(resistor->value, v1->description.dc));
       }
@@ -205,6 +206,11 @@ TEST_F(SteppingLookup, PlotRowsGiveTheCasesOfARun) {
   ASSERT_EQ(cases.size(), 12u);
   EXPECT_EQ(std::vector(cases.begin(), cases.begin() + 6), once);
   EXPECT_EQ(std::vector(cases.begin() + 6, cases.end()), once);
+  // Each branch keeps the values and list positions of its case.
+  const BranchRecord& fifth = doc.branches[3 * 4];  // case (2k, 2), its first Monte Carlo run
+  EXPECT_EQ((std::vector<double>{fifth.steppedValues[0], fifth.steppedValues[1]}),
+            (std::vector<double>{2000, 2}));
+  EXPECT_EQ((std::vector<int>{fifth.steppedIndices[0], fifth.steppedIndices[1]}), (std::vector<int>{1, 1}));
   doc.RestoreSteps(&context);
   EXPECT_DOUBLE_EQ(resistor->value, r0);
   EXPECT_DOUBLE_EQ(v1->description.dc, v0);
