@@ -423,6 +423,50 @@ TEST(DeviceQuantities, TablesDecideNamesRegenerationAndGivenBits) {
   EXPECT_EQ(CurrentSourceRowName("dc.value"), "dc.value");
 }
 
+// The tables as the stepping editor and the lookups know them: rows per
+// device kind, and which tables each component type searches.
+TEST(DeviceQuantities, TablesOfEachKindAndComponentType) {
+  const std::pair<QuantityTable, std::size_t> rows[] = {
+      {kQtResistor, 3},    {kQtInductor, 2},
+      {kQtCapacitor, 2},   {kQtDiode, 2},
+      {kQtBipolar, 3},     {kQtJfet, 3},
+      {kQtGaAsFet, 3},     {kQtIgbt, 9},
+      {kQtIdealLine, 4},   {kQtLossyLine, 9},
+      {kQtMosfet, 14},     {kQtMosfetNqs, 2},
+      {kQtBsim4, 28},      {kQtMosfetEffective, 24},
+      {kQtSingleValue, 1}, {kQtSources, 36},
+  };
+  for (const auto& [table, count] : rows) EXPECT_EQ(QuantityTableRows(table).size(), count) << table;
+  using T = std::vector<QuantityTable>;
+  struct Map {
+    int componentType, modelType;
+    bool ideal;
+    T tables;
+  } map[] = {
+      {2, -1, false, {kQtResistor}},
+      {3, -1, false, {kQtInductor}},
+      {4, -1, false, {kQtCapacitor}},
+      {5, -1, false, {kQtDiode}},
+      {6, -1, false, {kQtBipolar}},
+      {38, -1, false, {kQtBipolar}},
+      {9, 36, false, {kQtMosfet, kQtMosfetNqs}},
+      {152, 39, false, {kQtBsim4}},
+      {153, 41, false, {kQtMosfetEffective}},
+      {8, 3, false, {kQtMosfet}},
+      {11, -1, false, {kQtSources}},
+      {30, -1, false, {kQtSources}},
+      {15, -1, true, {kQtIdealLine}},
+      {15, -1, false, {kQtLossyLine}},
+      {25, -1, false, {kQtJfet}},
+      {48, -1, false, {kQtGaAsFet}},
+      {123, -1, false, {kQtSingleValue}},
+      {147, -1, false, {kQtIgbt}},
+      {77, -1, false, {}},
+  };
+  for (const Map& m : map)
+    EXPECT_EQ(TablesForComponent(m.componentType, m.modelType, m.ideal), m.tables) << m.componentType;
+}
+
 TEST(DeviceQuantities, NameListsOfferNamedRowsOnce) {
   std::vector<SteppableNameList::Entry> entries;
   SteppableNameList list(&entries, 0);
