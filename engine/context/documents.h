@@ -792,6 +792,9 @@ class CG2DDoc : public CAPDoc,
   virtual void WriteRowRange(PlotWaveform& /*curve*/, int /*axis*/) {}
   // Clears the probe's trace of a probe plot (the probe layer overrides).
   virtual void ClearProbeTrace() {}
+  // The number of values of a performance plot curve's performance function
+  // (the performance plot document overrides).
+  virtual int PerformanceValueCount(const PlotWaveform& /*curve*/) { return 1; }
   // A context that defers its redraws only marks the rescale.
   virtual bool DefersRedraws(CThread* /*context*/) { return false; }
   // While set, storing a curve point leaves the shared independent-variable
