@@ -80,6 +80,9 @@ int CG2DDoc::PrepareRunStorage(int keep, int addedCurve) {
   rs.failNextSizing = 0;
   for (int i = 0; i < recordTotal && !result; ++i) {
     PlotWaveform& c = plotRecords[i];
+    // A performance plot's curve has a slot per value of its performance
+    // function; the document's records follow the last curve.
+    if (kind == kKindPerformance) rs.branchSlots = slots = std::max(1, PerformanceValueCount(c));
     if (fresh) {
       c.currentPoint = -1;
       ResetExtents(c.extents);

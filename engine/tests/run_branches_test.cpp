@@ -129,6 +129,22 @@ TEST_F(RunBranches, BranchSlotsPerRunAndAppendedRuns) {
   fft.kind = kKindFFT;
   ASSERT_EQ(fft.PrepareRunStorage(0, -1), 0);
   EXPECT_EQ(fft.runStorage.branchSlots, 5);
+
+  // A performance plot's curve has a slot per value of its function; the
+  // document's records follow the last curve.
+  struct PerformancePlot : CG2DDoc {
+    PerformancePlot() : CG2DDoc(0) {}
+    int PerformanceValueCount(const PlotWaveform& c) override { return c.plotGroup; }
+  } performance;
+  performance.kind = kKindPerformance;
+  ASSERT_EQ(GrowPlotRecords(&performance.plotRecords, 2, 0, &performance.recordCapacity, 4), 0);
+  performance.recordTotal = performance.recordCount = 2;
+  performance.plotRecords[0].plotGroup = 3;
+  performance.plotRecords[1].plotGroup = 5;
+  ASSERT_EQ(performance.PrepareRunStorage(0, -1), 0);
+  EXPECT_EQ(performance.plotRecords[0].lastPoint.size(), 3u);
+  EXPECT_EQ(performance.plotRecords[1].lastPoint.size(), 5u);
+  EXPECT_EQ(performance.runStorage.branchSlots, 5);
 }
 
 TEST_F(RunBranches, BranchesFollowEachOtherAndPointsFindTheirBranch) {
