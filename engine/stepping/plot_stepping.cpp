@@ -415,11 +415,6 @@ std::string GetStepValueText(CG2DDoc& document, int row, int index) {
 
 // ---- ParamIterator
 
-SteppingListHooks& SteppingLists() {
-  static SteppingListHooks hooks;
-  return hooks;
-}
-
 ParamIterator::ParamIterator(CG2DDoc& document, bool worstCase)
     : document_(&document), worstCase_(worstCase) {
   // An optimizer run under a worst-case dialog steps the optimizer's list

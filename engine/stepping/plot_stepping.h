@@ -44,20 +44,6 @@ struct PlotSteppingHooks {
 };
 PlotSteppingHooks& SteppingDocumentHooks();
 
-// The record lists of the tools that run a plot document's circuit with
-// parameters of their own: the model program's current item (its three
-// embedded records or its parameter list), the optimizer's parameter list
-// and the worst-case dialog's list. Those tools register them; a null list
-// means the tool or its dialog is not there, and a document then walks its
-// own rows.
-struct SteppingListHooks {
-  std::function<std::vector<CStepping>*(CG2DDoc&)> modelProgram;
-  std::function<std::vector<CStepping>*()> optimizer;
-  std::function<std::vector<CStepping>*()> worstCase;
-  std::function<bool()> worstCaseRun;  // the main window marks a worst-case run
-};
-SteppingListHooks& SteppingLists();
-
 // The records a run of the document steps, in table order: the model
 // program's, the optimizer's or the worst-case dialog's list when those
 // drive the document (worstCase asks for the worst-case lists), else the

@@ -85,6 +85,15 @@ SteppingServices& SteppingHooks() {
   return services;
 }
 
+SteppingListHooks& SteppingLists() {
+  static SteppingListHooks hooks;
+  return hooks;
+}
+
+bool WorstCaseDialogOpen() { return SteppingLists().worstCase && SteppingLists().worstCase(); }
+
+bool WorstCaseRunning() { return SteppingLists().worstCaseRun && SteppingLists().worstCaseRun(); }
+
 int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, bool acAnalysis, bool keep) {
   record.lastResult = 0;
   if (slot < 0) return 0;
@@ -241,6 +250,8 @@ int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operat
       if (record.skipAdvance) {
         record.skipAdvance = 0;
       } else if (advance) {
+        // A worst-case dialog sets ranges of its own: no clamping then.
+        const bool clamp = !WorstCaseDialogOpen();
         record.currentIndex = record.stepNumber;
         if (record.methodFlags & kSteppingList) {
           record.currentValue = listValue(record.currentIndex);
@@ -248,13 +259,13 @@ int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operat
           record.currentValue += record.stepValue;
           const bool beyond = record.stepValue > 0 ? record.currentValue > record.toValue
                                                    : record.currentValue < record.toValue;
-          if (beyond) record.currentValue = record.toValue;
+          if (beyond && clamp) record.currentValue = record.toValue;
         } else {
           record.currentValue *= record.stepValue;
           const bool beyond = record.stepValue > 1
                                   ? std::fabs(record.currentValue) > std::fabs(record.toValue)
                                   : std::fabs(record.currentValue) < std::fabs(record.toValue);
-          if (beyond) record.currentValue = record.toValue;
+          if (beyond && clamp) record.currentValue = record.toValue;
         }
       }
       if (const int code = write(record.currentValue, true)) return code;
@@ -324,7 +335,7 @@ int SetupSteps(SteppingTable& table, CThread& context, int slot) {
   for (int i = 0; i < rows && result == 0; ++i) {
     CStepping& record = table.records[i];
     if (!record.bound) continue;
-    record.CountSteps();
+    record.CountSteps(WorstCaseRunning());
     if (record.stepCount > kMaxStepCount) {
       table.errorRow = i;
       result = kMsgTooManySteps;

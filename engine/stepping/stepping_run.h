@@ -15,6 +15,7 @@
 
 namespace orvx {
 
+class CG2DDoc;
 struct ModelRecord;
 
 inline constexpr int kMaxStepCount = 30000;
@@ -119,6 +120,23 @@ class SteppingRecords {
  private:
   std::vector<CStepping*> list_;
 };
+
+// The record lists of the tools that run a plot document's circuit with
+// parameters of their own: the model program's current item (its three
+// embedded records or its parameter list), the optimizer's parameter list
+// and the worst-case dialog's list. Those tools register them; a null list
+// means the tool or its dialog is not there, and a document then walks its
+// own rows.
+struct SteppingListHooks {
+  std::function<std::vector<CStepping>*(CG2DDoc&)> modelProgram;
+  std::function<std::vector<CStepping>*()> optimizer;
+  std::function<std::vector<CStepping>*()> worstCase;
+  std::function<bool()> worstCaseRun;  // the main window marks a worst-case run
+};
+SteppingListHooks& SteppingLists();
+// A worst-case dialog is open / a worst-case analysis runs.
+bool WorstCaseDialogOpen();
+bool WorstCaseRunning();
 
 // A table of stepped records and its run state.
 struct SteppingTable {

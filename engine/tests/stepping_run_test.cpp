@@ -104,6 +104,25 @@ TEST_F(SteppingRun, SimultaneousAndLogSteps) {
   EXPECT_TRUE(Shown("R2.VALUE steps=2"));
 }
 
+// Under a worst-case dialog the values are not clamped to the range's end
+// (the dialog sets ranges of its own), and while a worst-case analysis runs
+// a log range keeps its first value only.
+TEST_F(SteppingRun, WorstCaseRunsSetTheirOwnRanges) {
+  CStepping records[] = {Record("R2", kSteppingLinear, "1", "2", "0.75"),
+                         Record("R1", kSteppingLog, "1", "100", "10")};
+  SteppingTable table{records};
+  std::vector<CStepping> dialog;
+  SteppingLists().worstCase = [&dialog] { return &dialog; };
+  SteppingLists().worstCaseRun = [] { return true; };
+  ASSERT_EQ(SetupSteps(table, context, 0), 0);
+  EXPECT_EQ(records[1].stepCount, 1);
+  ASSERT_EQ(SetFirstStepValues(table, context, 0), 0);
+  int regenerate = 0;
+  for (int c = 0; c < 3; ++c) ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, nullptr), 0);
+  EXPECT_EQ(values["R2"], 2.5);  // 1, 1.75, then 2.5 past the end of 1 .. 2
+  SteppingLists() = {};
+}
+
 // A model parameter that matters only when it becomes or stops being zero
 // asks for a new netlist exactly at those cases.
 TEST_F(SteppingRun, ZeroCrossingsOfStructuralParametersRegenerate) {
