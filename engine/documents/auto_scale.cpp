@@ -622,6 +622,8 @@ void CG2DDoc::AutoScaleCursorGroup(int redraw, int yOnly) {
       if (redraw) {
         FreeViewGdiObjects();
         DrawCurvesInViews(cursorCurve);
+        // Cursors aligned on X follow the first one to its new place.
+        if (!yOnly && GetAlignCursors()) AlignCursorsToFirst();
       }
     }
   }
