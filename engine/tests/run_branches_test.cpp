@@ -323,6 +323,53 @@ TEST_F(CaseSelection, StepIndicesAllCountsAsZeroClampAndLinkedSteps) {
   EXPECT_EQ(LargestScrollPosition(31, 6, 4), 2);
 }
 
+// The selector's grid: the ids of each pair, the pairs a document's
+// dimensions give in their order, the cells they take and the scrolling.
+TEST_F(CaseSelection, SelectorGridPairsCellsAndScrolling) {
+  const std::pair<int, CaseControlIds> ids[] = {
+      {kCaseKindTemperature, {20501, 20500}},
+      {kCaseKindRun, {20499, 20498}},
+      {kCaseKindMonteCarlo, {20492, 20493}},
+      {kCaseKindSecondSweep, {20497, 20496}},
+      {kCaseKindStepRow, {20552, 20502}},
+      {kCaseKindStepRow + 49, {20601, 20551}},
+      {kCaseKindStepRow + 50, {20497, 20496}},
+      {kCaseKindStepRow + 51, {20495, 20494}},
+      {kCaseKindCurve, {0, 0}},
+  };
+  for (const auto& [kind, want] : ids) {
+    const CaseControlIds got = CaseControls(kind);
+    EXPECT_EQ((std::pair{got.combo, got.label}), (std::pair{want.combo, want.label})) << kind;
+  }
+
+  dims.runsKept = 2;
+  dims.monteCarlo = true;
+  dims.stepping = true;
+  dims.stepBound[0] = dims.stepBound[2] = dims.stepBound[3] = true;
+  dims.stepValues[0] = dims.stepValues[2] = dims.stepValues[3] = 2;
+  dims.stepValues[3] = 1;  // one step: not present
+  dims.stepRowsListed = 4;
+  EXPECT_EQ(CasePairKinds(dims, true),
+            (std::vector<int>{kCaseKindRun, kCaseKindTemperature, kCaseKindStepRow, kCaseKindStepRow + 2,
+                              kCaseKindMonteCarlo, kCaseKindSecondSweep}));
+  EXPECT_EQ(CasePairKinds(dims, false).size(), 5u);  // a selector without the Monte Carlo combo
+
+  // Six columns, two visible rows: slot 13 is the second column of row 2.
+  EXPECT_EQ(CaseSlotCell(13, 6, 0).column, 1);
+  EXPECT_EQ(CaseSlotCell(13, 6, 0).row, 2);
+  EXPECT_FALSE(CaseSlotVisible(13, 6, 2, 0));
+  EXPECT_TRUE(CaseSlotVisible(13, 6, 2, 1));
+  EXPECT_FALSE(CaseSlotVisible(0, 6, 2, 1));
+  EXPECT_FALSE(CaseSlotVisible(-1, 6, 2, 0));  // not placed
+  struct Scroll {
+    int from, request, thumb, to;
+  } scrolls[] = {{0, 1, 0, 1}, {1, 1, 0, 1}, {1, 0, 0, 0}, {0, 0, 0, 0}, {0, 3, 0, 1},
+                 {1, 2, 0, 0}, {0, 4, 7, 1}, {1, 5, 0, 0}, {1, 8, 0, 1}};
+  for (const Scroll& c : scrolls)
+    EXPECT_EQ(CaseScrollPosition(c.from, c.request, c.thumb, 4, LargestScrollPosition(30, 6, 4)), c.to)
+        << c.from << " " << c.request;
+}
+
 // ---------------------------------------------------------------- scaling
 
 TEST(NiceAxisRange, ReadableEndsAndSteps) {
