@@ -296,6 +296,9 @@ class CThread : public CPointStore,
   // The context's last case ran with Monte Carlo deviates: a case without
   // them needs the circuit generated again.
   std::int32_t ranWithDeviates = 0;
+  // The context's circuit was generated again for a stepped case: the first
+  // case of the next temperature generates it again too.
+  std::int32_t regeneratedForCase = 0;
   std::int32_t tianMethod = -1;
   std::string loopGainName;
   std::atomic<int> prepareFailed{0};
