@@ -144,6 +144,7 @@ int ApplyCaseSteps(CG2DDoc& doc, PlotStepping& s, CThread& context) {
   // again below).
   ClearThreadBindings(doc, slot);
   code = doc.ReRunGenerate(&context, 0);
+  context.regeneratedForCase = 1;
   if (!code) code = RebindSteppedRecords(table, context, slot);
   if (!code) code = ReapplySteppedValues(table, context, slot);
   // A transient-type case sets its new circuit up again.
@@ -268,6 +269,7 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
     s.table.optimizerRun = optimizerRun != 0;
     s.table.distortion = analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion;
     const int slot = SlotOf(*context);
+    context->regeneratedForCase = 0;  // the run generates its circuit afresh
     int code = orvx::SetupSteps(s.table, *context, slot);
     if (code) {
       if (optimizerRun || GetRunHost().BatchRun()) return code;

@@ -415,6 +415,8 @@ int SetFirstStepValues(SteppingTable& table, CThread& context, int slot) {
     // The first advance of each record writes its first value again.
     record.skipAdvance = 1;
   }
+  // A circuit generated for an earlier case holds that case's structure.
+  if (context.regeneratedForCase) context.regenerateFlag = 1;
   return 0;
 }
 

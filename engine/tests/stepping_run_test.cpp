@@ -71,8 +71,18 @@ TEST_F(SteppingRun, NestedCasesWrapAndRestore) {
   // The next temperature starts again at the first case.
   EXPECT_EQ(Cases(table, {"R1", "R2"}), expected);
 
-  // Further Monte Carlo runs of a case write the same values again.
+  // A circuit generated again for a case is generated again for the first
+  // case of the next temperature.
+  context.regeneratedForCase = 1;
+  ASSERT_EQ(SetFirstStepValues(table, context, 0), 0);
   int regenerate = 0;
+  ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, nullptr), 0);
+  EXPECT_EQ(regenerate, 1);
+  context.regeneratedForCase = 0;
+  for (int c = 1; c < table.stepCases; ++c)
+    ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, nullptr), 0);
+
+  // Further Monte Carlo runs of a case write the same values again.
   values["R1"] = values["R2"] = -1;
   ASSERT_EQ(ApplySteps(table, context, 0, false, &regenerate, nullptr), 0);
   EXPECT_EQ(values["R1"], 2000);
