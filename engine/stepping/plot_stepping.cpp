@@ -246,6 +246,9 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
   try {
     if (!stepping) stepping = std::make_shared<PlotStepping>();
     PlotStepping& s = *stepping;
+    // The table points into the records: it goes before they are made anew.
+    s.table = SteppingTable{};
+    s.active = 0;
     const int rows = std::clamp<int>(paramRowsInUse, 0, kMaxSteppingCases);
     if (!keep || static_cast<int>(s.records.size()) != rows) {
       s.records.assign(static_cast<std::size_t>(rows), CStepping{});
@@ -373,6 +376,7 @@ int CG2DDoc::PrepareRunCase(CThread* context, int firstOfSteppedBatch) {
 
 std::string SteppingCaseTitle(const PlotStepping& stepping) {
   std::string title;
+  if (!stepping.active) return title;  // the records of a run set up for stepping only
   for (const CStepping& record : stepping.table.records) {
     if (!record.bound) continue;
     std::string value;
