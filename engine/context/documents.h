@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/program_globals_records.h"
@@ -770,6 +771,9 @@ class CG2DDoc : public CAPDoc,
   std::int32_t liveScaling = 0;        // set while a run plots: axes stay automatic
   double scaleFloor = 1e-30;           // smallest denominator of the change test
   std::int32_t rescaleLater = 0;       // a deferred rescale is due
+  // The intercept points (x, y) a two-tone run recorded for its
+  // performance plot: the plot's ranges include them.
+  std::vector<std::pair<double, double>> interceptPoints;
   // 1 when the analysis limits give the axis's range of the curve.
   virtual int GetLimitsRange(const PlotWaveform& curve, int axis, double* low, double* high);
   int ApplyLimitsRange(PlotWaveform& curve, int axis);
@@ -786,6 +790,11 @@ class CG2DDoc : public CAPDoc,
   // A curve from a limits row gets its new range written into the row's
   // range text ("AutoAlways" stays); the limits document overrides.
   virtual void WriteRowRange(PlotWaveform& /*curve*/, int /*axis*/) {}
+  // Clears the probe's trace of a probe plot (the probe layer overrides).
+  virtual void ClearProbeTrace() {}
+  // The number of values of a performance plot curve's performance function
+  // (the performance plot document overrides).
+  virtual int PerformanceValueCount(const PlotWaveform& /*curve*/) { return 1; }
   // A context that defers its redraws only marks the rescale.
   virtual bool DefersRedraws(CThread* /*context*/) { return false; }
   // While set, storing a curve point leaves the shared independent-variable

@@ -293,6 +293,12 @@ class CThread : public CPointStore,
   // The circuit must be generated again before the next run; the stability
   // method ("Tian" or not, -1 unknown) and loop-gain name it was made for.
   std::int32_t regenerateFlag = 0;
+  // The context's last case ran with Monte Carlo deviates: a case without
+  // them needs the circuit generated again.
+  std::int32_t ranWithDeviates = 0;
+  // The context's circuit was generated again for a stepped case: the first
+  // case of the next temperature generates it again too.
+  std::int32_t regeneratedForCase = 0;
   std::int32_t tianMethod = -1;
   std::string loopGainName;
   std::atomic<int> prepareFailed{0};

@@ -10,7 +10,9 @@
 
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/documents/plot_mapping.h"
 
 namespace orvx {
 
@@ -29,7 +31,95 @@ std::span<PlotWaveform> InUse(const CG2DDoc& d) {
   return d.Records().first(static_cast<std::size_t>(std::max(0, std::min(d.recordCount, d.recordTotal))));
 }
 
+// Whether an axis may be scaled from the data now: while a run plots, an X
+// axis only where it is not the run's own variable (which follows the
+// limits), unless the override asks for it; a digital curve's Y never.
+bool ScalableNow(const CG2DDoc& d, const PlotWaveform& c, int axis) {
+  if (axis == 1) return !c.digital;
+  if (!d.liveScaling || ScaleSwitches().scaleXWhileLive) return true;
+  if (d.kind == kKindPerformance || d.kind == kKindFFT) return true;
+  if (d.kind == kKindPlot2D &&
+      (d.analysisKind == kAnalysisHmDistortion || d.analysisKind == kAnalysisImDistortion))
+    return true;
+  if (d.analysisKind == kAnalysisStability) return true;
+  if (d.analysisKind == kAnalysisTransient) return c.axisMark[0] != 'T';
+  if (d.analysisKind == kAnalysisAC) return c.axisMark[0] != 'F';
+  return false;
+}
+
+// The spectrum a curve shows on a frequency X axis, if any.
+bool SpectrumOf(CG2DDoc& d, const PlotWaveform& c, FourierCurveBins* bins) {
+  if (c.axisMark[0] != 'F' || (d.kind != kKindPlot2D && d.kind != kKindFFT)) return false;
+  return ScaleHooks().fourierBins && ScaleHooks().fourierBins(d, c, bins);
+}
+
 }  // namespace
+
+AutoScaleSwitches& ScaleSwitches() {
+  static AutoScaleSwitches switches;
+  return switches;
+}
+
+AutoScaleHooks& ScaleHooks() {
+  static AutoScaleHooks hooks;
+  return hooks;
+}
+
+FourierRange FourierCurveRange(const FourierCurveBins& f, bool logarithmicY, bool linearY) {
+  FourierRange r;
+  double xLow = 1e300, xHigh = -1e300, yLow = 1e300, yHigh = -1e300;
+  const auto take = [&](double x, double y) {
+    xLow = std::min(xLow, x);
+    xHigh = std::max(xHigh, x);
+    if (!Finite(y) || (logarithmicY && !(y > 0))) return;
+    yLow = std::min(yLow, y);
+    yHigh = std::max(yHigh, y);
+  };
+  const std::size_t first = !f.dcShown && f.oneSided ? 1 : 0;
+  bool any = false;
+  if (f.intermodulation) {
+    // From the first shown bin to four times the top frequency.
+    double start = 1e300;
+    for (const auto& bins : f.cases)
+      if (first < bins.size()) start = std::min(start, bins[first].first);
+    const double end = 4 * f.topFrequency;
+    if (start < 1e300) {
+      for (const auto& bins : f.cases)
+        for (const auto& [x, y] : bins)
+          if (x >= start && x <= end) {
+            take(x, y);
+            any = true;
+          }
+      xLow = start;
+      xHigh = end;
+    }
+  } else {
+    const double top = f.harmonics * f.binWidth;
+    for (const auto& bins : f.cases)
+      for (std::size_t i = f.oneSided ? first : 0; i < bins.size(); ++i) {
+        const double x = bins[i].first;
+        if (f.oneSided && x > top) break;  // a case's scan ends at the first bin beyond
+        if (!f.oneSided && (x < -top || x > top)) continue;
+        take(x, bins[i].second);
+        any = true;
+      }
+    if (f.oneSided) xLow = 0;
+  }
+  if (!any) {
+    r.xLowSet = false;
+    r.xHigh = 10;
+    r.yLow = 0.01;
+    r.yHigh = 10;
+    return r;
+  }
+  r.xLow = xLow;
+  r.xHigh = xHigh;
+  r.yLow = yLow <= yHigh ? yLow : 0.01;
+  r.yHigh = yLow <= yHigh ? yHigh : 10;
+  if (f.presetLow) r.yLow = f.presetLowValue;
+  if (linearY && r.yLow > 0) r.yLow = 0;
+  return r;
+}
 
 int NiceAxisRange(double a, double b, int n, double* outA, double* outB, double* outStep) {
   // Non-finite ends have no readable range (and would never leave the
@@ -118,10 +208,23 @@ void CG2DDoc::ResetAxisScale(PlotWaveform& curve, int axis) {
 }
 
 int CG2DDoc::GetLimitsRange(const PlotWaveform& curve, int axis, double* low, double* high) {
-  if (axis < 0 || axis > 1) return 0;
+  if (axis < 0 || axis > 1 || ScaleSwitches().freezeLimits) return 0;
   const char mark = curve.axisMark[axis];
   bool found = false;
-  if (mark == 'F' && (analysisKind == 1 || analysisKind == 5)) {
+  // The single variable the axis expression stands for, with its limits.
+  const auto variable = [&] {
+    return ScaleHooks().variableLimits && ScaleHooks().variableLimits(*this, curve, axis, low, high);
+  };
+  if (kind == kKindPerformance) {
+    // A performance curve keeps its range, unless it has nothing yet or
+    // (but for kind 2) the axis is Y.
+    if (!curve.noDataYet && !(curve.performanceKind != 2 && axis == 1)) {
+      *low = curve.rangeLow[axis];
+      *high = curve.rangeHigh[axis];
+      return 1;
+    }
+    found = variable();
+  } else if (mark == 'F' && (analysisKind == 1 || analysisKind == 5)) {
     if (chosenMethod == 3 && !frequencyList.empty()) {
       *low = *std::min_element(frequencyList.begin(), frequencyList.end());
       *high = *std::max_element(frequencyList.begin(), frequencyList.end());
@@ -145,9 +248,10 @@ int CG2DDoc::GetLimitsRange(const PlotWaveform& curve, int axis, double* low, do
       found = true;
     }
   } else if (analysisKind == kAnalysisDC && axis == 0) {
-    // The sweep variable itself runs over the sweep's range.
+    // The sweep variable itself runs over the sweep's range (whatever the
+    // expression while a component's attribute dialog drives the sweep).
     const std::string& x = curve.expressionText[0];
-    const bool sweep = str_equal_nocase(x, "DCINPUT1") ||
+    const bool sweep = ScaleSwitches().attributeDialogOpen || str_equal_nocase(x, "DCINPUT1") ||
                        (!sweepName.empty() &&
                         (str_equal_nocase(x, sweepName) || str_equal_nocase(x, "V(" + sweepName + ")") ||
                          str_equal_nocase(x, "I(" + sweepName + ")")));
@@ -157,6 +261,7 @@ int CG2DDoc::GetLimitsRange(const PlotWaveform& curve, int axis, double* low, do
       found = true;
     }
   }
+  if (!found && kind != kKindPerformance) found = variable();
   if (!found || !Finite(*low) || !Finite(*high) || *low == *high) return 0;
   if (!curve.axisLinear[axis] && *low <= 0) {
     const double smallest = axis == 0 ? curve.extents.minX : curve.extents.minY;
@@ -180,15 +285,30 @@ int CG2DDoc::ApplyLimitsRange(PlotWaveform& c, int axis) {
 }
 
 int CG2DDoc::FindDataRanges(int yOnly) {
+  const bool stabilityPlot = kind == kKindPlot2D && analysisKind == kAnalysisStability;
   for (PlotWaveform& c : InUse(*this)) {
     if (!Visible(c)) continue;
+    const auto waits = [&c](int a) {
+      return c.autoScale[a] == kAxisAutomatic || c.autoScale[a] == kAxisAutomaticKeepDirection;
+    };
+    // A spectrum takes its ranges from the bins it shows.
+    FourierCurveBins spectrum;
+    const bool fourier = !yOnly && (waits(0) || waits(1)) && SpectrumOf(*this, c, &spectrum);
+    const FourierRange bins =
+        fourier ? FourierCurveRange(spectrum, !c.axisLinear[1], c.axisLinear[1] != 0) : FourierRange{};
     for (int a = yOnly ? 1 : 0; a < 2; ++a) {
-      if (c.autoScale[a] != kAxisAutomatic && c.autoScale[a] != kAxisAutomaticKeepDirection) continue;
-      if (a == 1 && c.digital) continue;
-      // While a run plots, the run variable's axis follows the limits.
-      if (a == 0 && liveScaling && kind == kKindPlot2D &&
-          ((analysisKind == 0 && c.axisMark[0] == 'T') || (analysisKind == 1 && c.axisMark[0] == 'F')))
+      if (!waits(a) || !ScalableNow(*this, c, a)) continue;
+      if (fourier) {
+        if (a == 0) {
+          if (bins.xLowSet) c.rangeLow[0] = bins.xLow;
+          c.rangeHigh[0] = bins.xHigh;
+        } else {
+          c.rangeLow[1] = bins.yLow;
+          c.rangeHigh[1] = bins.yHigh;
+        }
+        c.span[a] = c.rangeHigh[a] - c.rangeLow[a];
         continue;
+      }
       double low = a == 0 ? c.extents.minX : c.extents.minY;
       double high = a == 0 ? c.extents.maxX : c.extents.maxY;
       if (yOnly) {
@@ -207,7 +327,26 @@ int CG2DDoc::FindDataRanges(int yOnly) {
         }
         if (low > high) return 0;
       }
-      if (kind == kKindPerformance && a == 1) low = 0;
+      const bool data = Finite(low) && Finite(high) && low <= high;
+      if (data && a == 1 && stabilityPlot) {
+        // A Bode gain shows its 0 dB line, a phase its -180 degrees.
+        if (c.bodeGain) low = std::min(low, 0.0), high = std::max(high, 0.0);
+        if (c.bodePhase) low = std::min(low, -180.0), high = std::max(high, -180.0);
+      }
+      if (data && kind == kKindPerformance && a == 1) low = 0;
+      // The intercept points of a two-tone run's performance plot.
+      if (kind == kKindPerformance && analysisKind == kAnalysisImDistortion)
+        for (const auto& [x, y] : interceptPoints) {
+          const double v = a == 0 ? x : y;
+          if (!Finite(v)) continue;
+          low = std::min(Finite(low) ? low : v, v);
+          high = std::max(Finite(high) ? high : v, v);
+        }
+      // A range of the curve's own for an axis that waits alone.
+      if (c.presetRange && c.autoScale[a] == kAxisAutomatic && !waits(1 - a)) {
+        low = c.presetLow;
+        high = c.presetHigh;
+      }
       // Non-finite extents count as no data: never a NaN range.
       if (!Finite(low) || !Finite(high) || low > high) {
         high = 10;
@@ -275,38 +414,49 @@ int CG2DDoc::MakeNiceScales(int updateUnits, int yOnly) {
   int changed = 0;
   for (PlotWaveform& c : curves) {
     if (!Visible(c)) continue;
+    FourierCurveBins spectrum;
+    const bool fourier = SpectrumOf(*this, c, &spectrum);
     for (int a = yOnly ? 1 : 0; a < 2; ++a) {
       if (c.autoScale[a] != kAxisAutomatic && c.autoScale[a] != kAxisAutomaticKeepDirection) continue;
-      if (ApplyLimitsRange(c, a)) continue;
-      if (a == 1 && c.digital) continue;
-      double lo = c.rangeLow[a], hi = c.rangeHigh[a];
-      if (hi != lo && std::isfinite(lo) && std::isfinite(hi)) {
-        FreePlotCurveBuffers(&c);
-        const bool log = !c.axisLinear[a];
-        if (log) {
-          lo = lo > 0 ? std::log10(lo) : -9;
-          hi = hi > 0 ? std::log10(hi) : -9;
+      if (fourier && a == 0) {
+        // A spectrum's frequency axis keeps its range: a tick per harmonic
+        // shown (at most ten), a tenth of the top on a two-tone plot.
+        if (axisDivisions[0]) {
+          const bool im = kind == kKindPlot2D && spectrum.intermodulation;
+          c.gridStep[0] =
+              im ? 0.1 * c.rangeHigh[0] : c.span[0] / std::max(1, std::min(10, spectrum.harmonics));
         }
-        double na = 0, nb = 0, step = 0;
-        if (NiceAxisRange(lo, hi, axisDivisions[a], &na, &nb, &step) == 0) {
-          lo = na;
-          hi = nb;
-        } else {
-          step = c.gridStep[a];
+      } else if (fourier || !ApplyLimitsRange(c, a)) {
+        if (a == 1 && c.digital) continue;
+        double lo = c.rangeLow[a], hi = c.rangeHigh[a];
+        if (hi != lo && std::isfinite(lo) && std::isfinite(hi)) {
+          FreePlotCurveBuffers(&c);
+          const bool log = !c.axisLinear[a];
+          if (log) {
+            lo = lo > 0 ? std::log10(lo) : -9;
+            hi = hi > 0 ? std::log10(hi) : -9;
+          }
+          double na = 0, nb = 0, step = 0;
+          if (NiceAxisRange(lo, hi, axisDivisions[a], &na, &nb, &step) == 0) {
+            lo = na;
+            hi = nb;
+          } else {
+            step = c.gridStep[a];
+          }
+          if (c.zeroRange[a]) {
+            lo = -1;
+            hi = 1;
+          }
+          if (log) {
+            c.rangeLow[a] = std::pow(10.0, lo);
+            c.rangeHigh[a] = std::pow(10.0, hi);
+          } else {
+            c.rangeLow[a] = lo;
+            c.rangeHigh[a] = hi;
+            c.gridStep[a] = step;
+          }
+          c.span[a] = c.rangeHigh[a] - c.rangeLow[a];
         }
-        if (c.zeroRange[a]) {
-          lo = -1;
-          hi = 1;
-        }
-        if (log) {
-          c.rangeLow[a] = std::pow(10.0, lo);
-          c.rangeHigh[a] = std::pow(10.0, hi);
-        } else {
-          c.rangeLow[a] = lo;
-          c.rangeHigh[a] = hi;
-          c.gridStep[a] = step;
-        }
-        c.span[a] = c.rangeHigh[a] - c.rangeLow[a];
       }
       const double denominator = std::max({std::fabs(c.previousLow[a]), std::fabs(c.previousHigh[a]),
                                            std::fabs(c.rangeLow[a]), std::fabs(c.rangeHigh[a]), scaleFloor});
@@ -379,7 +529,14 @@ int CG2DDoc::RescaleAll(int force, int redraw) {
   const auto curves = InUse(*this);
   if (curves.empty()) return 0;
   for (const PlotWaveform& c : curves)
-    if (Visible(c) && c.noDataYet) return 0;
+    if (Visible(c) && c.noDataYet) {
+      // A probe plot with nothing to show starts again.
+      if (kind == kKindPlot2D && probeMode) {
+        FreeAnalysisData();
+        ClearProbeTrace();
+      }
+      return 0;
+    }
   FindDataRanges(0);
   UnifyGroupScalesFor(0);
   const int changed = MakeNiceScales(1, 0);
@@ -417,9 +574,25 @@ void CG2DDoc::RescaleDuringRun(CThread* context, const double* progress, int for
   const int saved = liveScaling;
   liveScaling = 1;  // the axes stay automatic until the run ends
   if (RescaleAll(0, 1)) {
-    // The live rings start again from their newest point with the new scales.
-    for (PlotWaveform& c : Records())
-      for (PlotWaveformContext& r : c.contexts) r.firstPoint = 1;
+    // The rings of new points follow the new scales: where the points are
+    // drawn from the store after their branch (several run threads, or
+    // deferred pixels) every ring starts again from its newest point;
+    // otherwise each branch's newest point moves to its pixel under the new
+    // scales.
+    const bool restart = GetRunHost().RunThreadCount() > 1 || deferPointPixels;
+    for (PlotWaveform& c : Records()) {
+      if (restart) {
+        for (PlotWaveformContext& r : c.contexts) r.firstPoint = 1;
+        continue;
+      }
+      if (c.digital) continue;
+      for (PlotBranchRecord& b : c.branches)
+        for (int p = FirstPanelIndex(); p >= 0 && p < kPlotPanels; p = NextPanelIndex(p)) {
+          if (!GetPanelView(p)) continue;
+          b.lastPixels[p][0] = ValueToPixel(c, p, 0, b.lastValue[0]);
+          b.lastPixels[p][1] = ValueToPixel(c, p, 1, b.lastValue[1]);
+        }
+    }
   }
   liveScaling = saved;
 }
@@ -449,6 +622,8 @@ void CG2DDoc::AutoScaleCursorGroup(int redraw, int yOnly) {
       if (redraw) {
         FreeViewGdiObjects();
         DrawCurvesInViews(cursorCurve);
+        // Cursors aligned on X follow the first one to its new place.
+        if (!yOnly && GetAlignCursors()) AlignCursorsToFirst();
       }
     }
   }
@@ -457,7 +632,8 @@ void CG2DDoc::AutoScaleCursorGroup(int redraw, int yOnly) {
 }
 
 int CG2DDoc::NeedsAutoScale() {
-  if (recordCount <= 0 || probeMode || modelProgramDriver || optimizerRun) return 0;
+  if (recordCount <= 0 || probeMode || modelProgramDriver || optimizerRun || ScaleSwitches().plottingBlocked)
+    return 0;
   for (const PlotWaveform& c : InUse(*this))
     if (Visible(c))
       for (int a = 0; a < 2; ++a)

@@ -215,6 +215,13 @@ struct PlotWaveform {
   std::int32_t shareScale = 1;    // may share the Y axis of an equal curve of its plot group
   std::int32_t drawsOwnAxis = 1;  // draws its own Y axis
   std::int32_t noDataYet = 0;     // nothing stored for the curve yet
+  // A range of the curve's own (set with its low and high): an axis waiting
+  // for scaling takes it while the other axis does not wait.
+  std::int32_t presetRange = 0;
+  double presetLow = 0, presetHigh = 0;
+  // The kind of a performance plot's curve: only kind 2 keeps its Y range
+  // when the limits are asked.
+  std::int32_t performanceKind = 0;
   // Scaling state -2 with the default range: a decade from 1 on a
   // logarithmic axis, -10 to 10 on a linear one (the grid step then the
   // span over the divisions).

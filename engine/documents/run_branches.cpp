@@ -80,6 +80,9 @@ int CG2DDoc::PrepareRunStorage(int keep, int addedCurve) {
   rs.failNextSizing = 0;
   for (int i = 0; i < recordTotal && !result; ++i) {
     PlotWaveform& c = plotRecords[i];
+    // A performance plot's curve has a slot per value of its performance
+    // function; the document's records follow the last curve.
+    if (kind == kKindPerformance) rs.branchSlots = slots = std::max(1, PerformanceValueCount(c));
     if (fresh) {
       c.currentPoint = -1;
       ResetExtents(c.extents);
@@ -166,15 +169,13 @@ int CG2DDoc::BeginBranch(CThread* context) {
     r.runRange[0] = context->startTime;
     r.runRange[1] = context->stopTime;
     r.runRange[2] = context->runSpan;
-    if (stepping && !SlidersActive() && !optimizerRun) {
-      const std::size_t rows = std::min<std::size_t>(stepping->records.size(), kCaseStepRows);
-      for (std::size_t k = 0; k < rows; ++k) {
-        const CStepping& s = stepping->records[k];
+    if (stepping && !SlidersActive() && !optimizerRun)
+      for (ParamIterator it(*this, false); it.Current() && it.Index() < kCaseStepRows; it.Next()) {
+        const CStepping& s = *it.Current();
         if (!(s.flags & kSteppingOn)) continue;
-        r.steppedValues[k] = s.currentValue;
-        r.steppedIndices[k] = s.currentIndex;
+        r.steppedValues[it.Index()] = s.currentValue;
+        r.steppedIndices[it.Index()] = s.currentIndex;
       }
-    }
   }
   if (context) context->currentBranch = n;
   return 0;
@@ -447,6 +448,74 @@ void CopyLinkedStep(const CaseDimensions& d, PlotRowExtra& s, int changedRow) {
   if (!d.linkedSteps || changedRow < 0 || changedRow >= kCaseStepRows) return;
   for (int k = 0; k < kCaseStepRows; ++k)
     if (d.StepPresent(k)) s.steps[k] = s.steps[changedRow];
+}
+
+// ---------------------------------------------------------------- selector grid
+
+CaseControlIds CaseControls(int kind) {
+  switch (kind) {
+    case kCaseKindTemperature:
+      return {20501, 20500};
+    case kCaseKindRun:
+      return {20499, 20498};
+    case kCaseKindMonteCarlo:
+      return {20492, 20493};
+    case kCaseKindSecondSweep:
+      return {20497, 20496};
+    default:
+      break;
+  }
+  const int row = kind - kCaseKindStepRow;
+  if (row >= 0 && row < 50) return {20552 + row, 20502 + row};
+  if (row == 50) return {20497, 20496};
+  if (row == 51) return {20495, 20494};
+  return {};
+}
+
+std::vector<int> CasePairKinds(const CaseDimensions& d, bool usesMonteCarlo) {
+  std::vector<int> kinds;
+  if (d.runsKept > 1) kinds.push_back(kCaseKindRun);
+  if (d.temperatureList) kinds.push_back(kCaseKindTemperature);
+  for (int k = 0; k < std::min(d.stepRowsListed, kCaseStepRows); ++k)
+    if (d.StepPresent(k)) kinds.push_back(kCaseKindStepRow + k);
+  if (usesMonteCarlo && d.monteCarlo) kinds.push_back(kCaseKindMonteCarlo);
+  if (d.secondSweep) kinds.push_back(kCaseKindSecondSweep);
+  return kinds;
+}
+
+CaseCell CaseSlotCell(int slot, int columns, int scroll) {
+  columns = std::max(1, columns);
+  return {slot % columns, slot / columns - scroll};
+}
+
+bool CaseSlotVisible(int slot, int columns, int visibleRows, int scroll) {
+  if (slot < 0) return false;
+  const int row = CaseSlotCell(slot, columns, scroll).row;
+  return row >= 0 && row < visibleRows;
+}
+
+int CaseScrollPosition(int position, int request, int thumb, int visibleRows, int largest) {
+  switch (request) {
+    case 0:
+      --position;
+      break;
+    case 1:
+      ++position;
+      break;
+    case 2:
+      position -= visibleRows;
+      break;
+    case 3:
+      position += visibleRows;
+      break;
+    case 4:
+    case 5:
+      position = thumb;
+      break;
+    default:
+      break;
+  }
+  return std::clamp(position, 0, std::max(0, largest));
 }
 
 }  // namespace orvx

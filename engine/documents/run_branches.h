@@ -117,4 +117,29 @@ int LargestScrollPosition(int pairs, int columns, int visibleRows);
 // step row.
 void CopyLinkedStep(const CaseDimensions& dims, PlotRowExtra& selection, int changedRow);
 
+// ---- the case selector's grid (the widgets are the window layer's)
+
+// The combo and label ids of a case kind's pair on a page or dialog (rows 50
+// and 51 of the distortion and stability runs share ids with the second
+// sweep, which those runs never have); 0 for a kind without a pair.
+struct CaseControlIds {
+  int combo = 0, label = 0;
+};
+CaseControlIds CaseControls(int kind);
+inline constexpr int kCaseScrollBarId = 20611;
+// The kinds of the pairs a selector places, in grid order: kept run,
+// temperature, every present step row below the listed-row count, the
+// Monte Carlo case (when the selector uses it), the second sweep.
+std::vector<int> CasePairKinds(const CaseDimensions& dims, bool usesMonteCarlo);
+// The cell of grid slot k: column k mod columns, row k div columns less the
+// scroll position; visible when that row is one of the visible rows.
+struct CaseCell {
+  int column = 0, row = 0;
+};
+CaseCell CaseSlotCell(int slot, int columns, int scroll);
+bool CaseSlotVisible(int slot, int columns, int visibleRows, int scroll);
+// The scroll position after a scroll request (line up 0, line down 1, page
+// up 2, page down 3, thumb position 4, thumb track 5), within 0 .. largest.
+int CaseScrollPosition(int position, int request, int thumb, int visibleRows, int largest);
+
 }  // namespace orvx

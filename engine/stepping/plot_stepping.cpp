@@ -10,26 +10,36 @@
 #include "core/str/str.h"
 #include "core/utilities/random.h"
 #include "engine/analysis/file_source_hooks.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
-#include "engine/documents/run_warnings.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/analysis/transient.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/documents/run_warnings.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
-#include "engine/stepping/stepping_lookup.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
+#include "engine/stepping/stepping_lookup.h"
 
 namespace orvx {
 namespace {
+
+std::vector<CStepping>* ListOf(const std::function<std::vector<CStepping>*()>& provider) {
+  return provider ? provider() : nullptr;
+}
+
+CStepping* EntryOf(std::vector<CStepping>* list, int index) {
+  return list && index >= 0 && index < static_cast<int>(list->size())
+             ? &(*list)[static_cast<std::size_t>(index)]
+             : nullptr;
+}
 
 int SlotOf(const CThread& context) { return std::max(0, context.threadIndex); }
 
@@ -37,8 +47,8 @@ int SlotOf(const CThread& context) { return std::max(0, context.threadIndex); }
 // row in use with no kind and no name steps the temperature.
 void RowToRecord(const ParamRef& row, CStepping& record) {
   record = CStepping{};
-  record.flags = row.flags & (kSteppingLog | kSteppingLinear | kSteppingModel | kSteppingComponent | kSteppingOn |
-                              kSteppingSymbolic | kSteppingList | kSteppingLoopGain);
+  record.flags = row.flags & (kSteppingLog | kSteppingLinear | kSteppingModel | kSteppingComponent |
+                              kSteppingOn | kSteppingSymbolic | kSteppingList | kSteppingLoopGain);
   constexpr std::uint32_t kKinds = kSteppingModel | kSteppingComponent | kSteppingSymbolic;
   record.name = row.name;
   record.param = row.parameter;
@@ -79,7 +89,7 @@ std::optional<std::string> SteppedDefineValue(CThread* context, std::string_view
                                               std::string_view name) {
   PlotStepping* s = ActiveStepping(context);
   if (!s) return std::nullopt;
-  for (CStepping& record : s->records) {
+  for (CStepping& record : s->table.records) {
     if (!record.bound || !(record.flags & kSteppingSymbolic) || !str_equal_nocase(record.lookupName, name))
       continue;
     SteppingBinding* binding = BindingAt(record, SlotOf(*context));
@@ -100,7 +110,7 @@ int ApplyCaseSteps(CG2DDoc& doc, PlotStepping& s, CThread& context) {
   SteppingTable& table = s.table;
   const int slot = SlotOf(context);
   // A context bound for the first time (a further run context).
-  for (CStepping& record : s.records)
+  for (CStepping& record : table.records)
     if (record.bound && !BindingAt(record, slot)) {
       if (const int code = RebindSteppedRecords(table, context, slot)) return code;
       break;
@@ -109,18 +119,32 @@ int ApplyCaseSteps(CG2DDoc& doc, PlotStepping& s, CThread& context) {
   // times (Monte Carlo runs, the DC run's second sweep).
   const bool newTemperature = doc.temperatures.index != s.preparedTemperature;
   const bool newCase = newTemperature || doc.stepIndex != s.preparedStep;
+  int regenerate = 0, symbolic = 0;
+  bool advance = newCase && doc.monteCarloIndex == 1;
+  // The model program's item moves all its values at every case.
+  const bool modelProgram = SteppingLists().modelProgram && SteppingLists().modelProgram(doc);
+  const bool simultaneous = table.simultaneous;
+  if (modelProgram) {
+    table.simultaneous = true;
+    advance = true;
+  }
   int code = 0;
   if (doc.stepIndex == 1 && newCase) code = SetFirstStepValues(table, context, slot);
-  int regenerate = 0, symbolic = 0;
-  if (!code)
-    code = ApplySteps(table, context, slot, newCase && doc.monteCarloIndex == 1, &regenerate, &symbolic);
+  if (!code) code = ApplySteps(table, context, slot, advance, &regenerate, &symbolic);
+  table.simultaneous = simultaneous;
+  if (code && modelProgram)
+    for (CStepping& record : table.records) record.bound = 0;
+  // Nominal values after a case with Monte Carlo deviates: a new netlist.
+  if (!code && !doc.monteCarloActive && context.ranWithDeviates) regenerate = 1;
   s.preparedStep = doc.stepIndex;
   s.preparedTemperature = doc.temperatures.index;
   if (code || !regenerate) return code;
+  context.ranWithDeviates = 0;
   // The case's circuit replaces the one before (the bindings are found
   // again below).
   ClearThreadBindings(doc, slot);
   code = doc.ReRunGenerate(&context, 0);
+  context.regeneratedForCase = 1;
   if (!code) code = RebindSteppedRecords(table, context, slot);
   if (!code) code = ReapplySteppedValues(table, context, slot);
   // A transient-type case sets its new circuit up again.
@@ -145,7 +169,7 @@ bool IsValueStepped(CThread& context, CDevice* device) {
   PlotStepping* s = ActiveStepping(&context);
   CPassiveValue* passive = PassiveOf(device);
   if (!s || !passive) return false;
-  for (CStepping& record : s->records) {
+  for (CStepping& record : s->table.records) {
     if (!record.bound || !record.directTarget) continue;
     const SteppingBinding* binding = BindingAt(record, SlotOf(context));
     if (binding && binding->target == &passive->value) return true;
@@ -180,7 +204,7 @@ int GetSteppedMosGeometry(CThread& context, DrawingItem* part, double* length, d
 void ApplySteppedModelParameter(CThread& context, ModelRecord& model) {
   PlotStepping* s = ActiveStepping(&context);
   if (!s) return;
-  for (CStepping& record : s->records) {
+  for (CStepping& record : s->table.records) {
     if (!record.bound || record.directTarget || record.modelType != model.modelType ||
         !str_equal_nocase(record.modelName, model.scopedName))
       continue;
@@ -209,7 +233,9 @@ void InstallSteppingServices() {
     ApplySteppedModelParameter(context, model);
   };
   SetModelBindingHooks(binding);
-  SolveHooks().valueVaried = [](CThread& context, CDevice* device) { return IsValueStepped(context, device); };
+  SolveHooks().valueVaried = [](CThread& context, CDevice* device) {
+    return IsValueStepped(context, device);
+  };
 }
 
 // ---- the document's rows and runs
@@ -220,23 +246,33 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
   try {
     if (!stepping) stepping = std::make_shared<PlotStepping>();
     PlotStepping& s = *stepping;
+    // The table points into the records: it goes before they are made anew.
+    s.table = SteppingTable{};
+    s.active = 0;
     const int rows = std::clamp<int>(paramRowsInUse, 0, kMaxSteppingCases);
     if (!keep || static_cast<int>(s.records.size()) != rows) {
       s.records.assign(static_cast<std::size_t>(rows), CStepping{});
       for (int i = 0; i < rows; ++i) RowToRecord(stepRecords[i], s.records[static_cast<std::size_t>(i)]);
     }
+    // Every record the run steps starts unbound (the tools' lists too).
+    if (!keep) UnbindAllSteps(*this);
     s.active = 0;
     s.preparedStep = -1;
     s.temperatureText.clear();
     for (const CStepping& record : s.records)
       if ((record.flags & kSteppingVariable) && (record.flags & kSteppingOn)) TakeTemperatureRow(record, s);
     s.table = SteppingTable{};
-    s.table.records = s.records;
+    // The records of the run: the document's rows, or the lists of the tools
+    // that drive it.
+    std::vector<CStepping*> run;
+    for (ParamIterator it(*this, true); it.Current(); it.Next()) run.push_back(it.Current());
+    s.table.records = SteppingRecords(std::move(run));
     s.table.simultaneous = simultaneousStepping != 0;
     s.table.acAnalysis = analysisKind == kAnalysisAC;
     s.table.optimizerRun = optimizerRun != 0;
     s.table.distortion = analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion;
     const int slot = SlotOf(*context);
+    context->regeneratedForCase = 0;  // the run generates its circuit afresh
     int code = orvx::SetupSteps(s.table, *context, slot);
     if (code) {
       if (optimizerRun || GetRunHost().BatchRun()) return code;
@@ -251,7 +287,8 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
         }
         return kErrAlreadyReported;
       }
-      if (SteppingDocumentHooks().postCommand) SteppingDocumentHooks().postCommand(*this, kCommandSteppingDialog);
+      if (SteppingDocumentHooks().postCommand)
+        SteppingDocumentHooks().postCommand(*this, kCommandSteppingDialog);
       return code;
     }
     stepCases = s.table.stepCases;
@@ -271,9 +308,13 @@ void CG2DDoc::RestoreSteps(CThread* context) {
   if (!s) return;
   s->temperatureText.clear();
   if (!context || !s->active) return;
+  // A worst-case dialog puts its own values back (unless an optimizer works
+  // with it or on this document).
+  const bool worstCaseKeeps =
+      ListOf(SteppingLists().worstCase) && !optimizerRun && !ListOf(SteppingLists().optimizer);
   // A circuit generated again for a case keeps that case's .define values
   // until the next analysis generates it anew.
-  RestoreSteppedValues(s->table, *context, SlotOf(*context));
+  if (!worstCaseKeeps) RestoreSteppedValues(s->table, *context, SlotOf(*context));
   s->active = 0;
 }
 
@@ -296,8 +337,11 @@ int CG2DDoc::PrepareRunCase(CThread* context, int firstOfSteppedBatch) {
   // The Monte Carlo deviates of the case (the first run keeps the nominal
   // values with the zero-tolerance option).
   if (monteCarloActive && SteppingDocumentHooks().setupMonteCarloCase) {
-    const bool deviates = context->caseValue >= MonteCarloThreshold(*this, LifecycleHooks().worstCaseOpen && LifecycleHooks().worstCaseOpen());
+    const bool deviates =
+        context->caseValue >=
+        MonteCarloThreshold(*this, LifecycleHooks().worstCaseOpen && LifecycleHooks().worstCaseOpen());
     if (const int code = SteppingDocumentHooks().setupMonteCarloCase(*this, *context, deviates)) return code;
+    context->ranWithDeviates = deviates ? 1 : 0;
   }
 
   // The models start the case from their values as given; a transient-type
@@ -332,7 +376,8 @@ int CG2DDoc::PrepareRunCase(CThread* context, int firstOfSteppedBatch) {
 
 std::string SteppingCaseTitle(const PlotStepping& stepping) {
   std::string title;
-  for (const CStepping& record : stepping.records) {
+  if (!stepping.active) return title;  // the records of a run set up for stepping only
+  for (const CStepping& record : stepping.table.records) {
     if (!record.bound) continue;
     std::string value;
     if (record.currentIndex >= 0 && record.currentIndex < record.ListCount())
@@ -371,23 +416,38 @@ std::string GetStepValueText(CG2DDoc& document, int row, int index) {
   if (!s || row < 0 || row >= static_cast<int>(s->records.size())) return {};
   const CStepping& record = s->records[static_cast<std::size_t>(row)];
   return index >= 0 && index < record.ListCount() ? record.listTexts[static_cast<std::size_t>(index)]
-                                                   : std::string();
+                                                  : std::string();
 }
 
 // ---- ParamIterator
 
-ParamIterator::ParamIterator(CG2DDoc& document, bool /*worstCase*/) : document_(&document) {
-  // The optimizer's, the worst-case dialog's and the model program's lists
-  // belong to those tools (none in this build): a plot document walks its
-  // own table.
-  documentCount_ = document.stepping ? static_cast<int>(document.stepping->records.size()) : 0;
+ParamIterator::ParamIterator(CG2DDoc& document, bool worstCase)
+    : document_(&document), worstCase_(worstCase) {
+  // An optimizer run under a worst-case dialog steps the optimizer's list
+  // alone.
+  const bool optimizerUnderWorstCase = document.optimizerRun && ListOf(SteppingLists().worstCase);
+  documentCount_ =
+      document.stepping && !optimizerUnderWorstCase ? static_cast<int>(document.stepping->records.size()) : 0;
   Select();
 }
 
 CStepping* ParamIterator::Select() {
   current_ = nullptr;
-  if (index_ >= 0 && index_ < documentCount_ && document_->stepping)
-    current_ = &document_->stepping->records[static_cast<std::size_t>(index_)];
+  if (index_ < 0) return nullptr;
+  const SteppingListHooks& lists = SteppingLists();
+  if (lists.modelProgram)
+    if (std::vector<CStepping>* item = lists.modelProgram(*document_))
+      return current_ = EntryOf(item, index_);
+  std::vector<CStepping>* optimizer = ListOf(lists.optimizer);
+  if (worstCase_) {
+    std::vector<CStepping>* worstCase = ListOf(lists.worstCase);
+    if (document_->optimizerRun && worstCase) return current_ = EntryOf(optimizer, index_);
+    if (worstCase && !document_->optimizerRun && lists.worstCaseRun && lists.worstCaseRun())
+      return current_ = optimizer ? nullptr : EntryOf(worstCase, index_);
+  }
+  if (index_ < documentCount_ && document_->stepping)
+    return current_ = &document_->stepping->records[static_cast<std::size_t>(index_)];
+  if (document_->optimizerRun) current_ = EntryOf(optimizer, index_ - documentCount_);
   return current_;
 }
 
@@ -407,7 +467,10 @@ CStepping* ParamIterator::Previous() {
 }
 
 CStepping* ParamIterator::Last() {
-  index_ = documentCount_ - 1;
+  // The list in use may run past the document's rows: walk to its end.
+  int last = -1;
+  for (index_ = 0; Select(); ++index_) last = index_;
+  index_ = last;
   return Select();
 }
 

@@ -44,7 +44,11 @@ struct PlotSteppingHooks {
 };
 PlotSteppingHooks& SteppingDocumentHooks();
 
-// The records a run of the document steps, in table order.
+// The records a run of the document steps, in table order: the model
+// program's, the optimizer's or the worst-case dialog's list when those
+// drive the document (worstCase asks for the worst-case lists), else the
+// document's rows, followed by the optimizer's list when it runs the
+// document.
 class ParamIterator {
  public:
   ParamIterator(CG2DDoc& document, bool worstCase);
@@ -58,6 +62,7 @@ class ParamIterator {
  private:
   CStepping* Select();
   CG2DDoc* document_;
+  bool worstCase_ = false;
   int documentCount_ = 0;
   int index_ = 0;
   CStepping* current_ = nullptr;

@@ -41,11 +41,10 @@ SteppingBinding* BindingOf(CStepping& record, int slot) {
 }
 
 // The name the duplicate check compares: "name.param" or the name alone,
-// upper case, at most 100 characters.
+// upper case and whole (two long names that share their first characters
+// name different quantities).
 std::string DuplicateKey(const CStepping& record) {
-  std::string key = record.param.empty() ? record.name : record.name + "." + record.param;
-  if (key.size() > 100) key.resize(100);
-  return str_upper_copy(key);
+  return str_upper_copy(record.param.empty() ? record.name : record.name + "." + record.param);
 }
 
 void ReportNamed(CThread& context, const std::string& name, int code) {
@@ -85,6 +84,15 @@ SteppingServices& SteppingHooks() {
   static SteppingServices services;
   return services;
 }
+
+SteppingListHooks& SteppingLists() {
+  static SteppingListHooks hooks;
+  return hooks;
+}
+
+bool WorstCaseDialogOpen() { return SteppingLists().worstCase && SteppingLists().worstCase(); }
+
+bool WorstCaseRunning() { return SteppingLists().worstCaseRun && SteppingLists().worstCaseRun(); }
 
 int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, bool acAnalysis, bool keep) {
   record.lastResult = 0;
@@ -132,7 +140,8 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, b
     record.needsRegenerate = target.needsRegenerate || (record.flags & kSteppingSymbolic) != 0;
     if (target.value) {
       binding.target = target.value;
-      binding.given = target.given ? target.given : GivenFlagRef{target.givenFlag, target.givenFlag ? 4 : 0, 0xffffffffu};
+      binding.given =
+          target.given ? target.given : GivenFlagRef{target.givenFlag, target.givenFlag ? 4 : 0, 0xffffffffu};
       if (!keep) binding.savedGiven = binding.given.Get();
       record.directTarget = 1;
     } else if (target.model) {
@@ -200,7 +209,8 @@ int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operat
   const bool symbolic = binding->define != nullptr && !binding->target;
   if (!symbolic && !binding->target) return 0;
   double* direct = record.directTarget ? static_cast<double*>(binding->target) : nullptr;
-  ModelRecord* model = !record.directTarget && !symbolic ? static_cast<ModelRecord*>(binding->target) : nullptr;
+  ModelRecord* model =
+      !record.directTarget && !symbolic ? static_cast<ModelRecord*>(binding->target) : nullptr;
   const auto current = [&]() -> double {
     if (direct) return *direct;
     if (model) return ModelValueOf(*model, record.paramIndex);
@@ -240,6 +250,8 @@ int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operat
       if (record.skipAdvance) {
         record.skipAdvance = 0;
       } else if (advance) {
+        // A worst-case dialog sets ranges of its own: no clamping then.
+        const bool clamp = !WorstCaseDialogOpen();
         record.currentIndex = record.stepNumber;
         if (record.methodFlags & kSteppingList) {
           record.currentValue = listValue(record.currentIndex);
@@ -247,12 +259,13 @@ int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operat
           record.currentValue += record.stepValue;
           const bool beyond = record.stepValue > 0 ? record.currentValue > record.toValue
                                                    : record.currentValue < record.toValue;
-          if (beyond) record.currentValue = record.toValue;
+          if (beyond && clamp) record.currentValue = record.toValue;
         } else {
           record.currentValue *= record.stepValue;
-          const bool beyond = record.stepValue > 1 ? std::fabs(record.currentValue) > std::fabs(record.toValue)
-                                                   : std::fabs(record.currentValue) < std::fabs(record.toValue);
-          if (beyond) record.currentValue = record.toValue;
+          const bool beyond = record.stepValue > 1
+                                  ? std::fabs(record.currentValue) > std::fabs(record.toValue)
+                                  : std::fabs(record.currentValue) < std::fabs(record.toValue);
+          if (beyond && clamp) record.currentValue = record.toValue;
         }
       }
       if (const int code = write(record.currentValue, true)) return code;
@@ -322,7 +335,7 @@ int SetupSteps(SteppingTable& table, CThread& context, int slot) {
   for (int i = 0; i < rows && result == 0; ++i) {
     CStepping& record = table.records[i];
     if (!record.bound) continue;
-    record.CountSteps();
+    record.CountSteps(WorstCaseRunning());
     if (record.stepCount > kMaxStepCount) {
       table.errorRow = i;
       result = kMsgTooManySteps;
@@ -402,6 +415,8 @@ int SetFirstStepValues(SteppingTable& table, CThread& context, int slot) {
     // The first advance of each record writes its first value again.
     record.skipAdvance = 1;
   }
+  // A circuit generated for an earlier case holds that case's structure.
+  if (context.regeneratedForCase) context.regenerateFlag = 1;
   return 0;
 }
 
@@ -452,7 +467,8 @@ int ApplySteps(SteppingTable& table, CThread& context, int slot, bool advance, i
 
 int SaveSteppedOriginals(SteppingTable& table, CThread& context, int slot) {
   for (int i = static_cast<int>(table.records.size()) - 1; i >= 0; --i)
-    if (const int code = ApplyStepOperation(table.records[i], context, slot, kStepCapture, false)) return code;
+    if (const int code = ApplyStepOperation(table.records[i], context, slot, kStepCapture, false))
+      return code;
   return 0;
 }
 

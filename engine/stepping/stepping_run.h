@@ -8,11 +8,14 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/stepping/stepping_record.h"
 
 namespace orvx {
 
+class CG2DDoc;
 struct ModelRecord;
 
 inline constexpr int kMaxStepCount = 30000;
@@ -33,7 +36,13 @@ inline constexpr int kMsgStepTargetNotFound = 13285;
 inline constexpr int kMsgUnequalStepCounts = 13286;
 
 // Write operations of a bound record.
-enum SteppingOperation { kStepFirst = 1, kStepNext = 2, kStepRestore = 3, kStepReapply = 4, kStepCapture = 5 };
+enum SteppingOperation {
+  kStepFirst = 1,
+  kStepNext = 2,
+  kStepRestore = 3,
+  kStepReapply = 4,
+  kStepCapture = 5
+};
 
 // What a context's circuit holds under a record's name: the double that
 // receives the value, or 0 with the message number saying why not.
@@ -75,9 +84,63 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, b
 // value before stepping. A record that is not bound does nothing.
 int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operation, bool advance);
 
+// The records a run steps, in table order: one array of records, or records
+// gathered from several owners (a plot document's rows followed by the
+// optimizer's parameters).
+class SteppingRecords {
+ public:
+  class Iterator {
+   public:
+    explicit Iterator(CStepping* const* at) : at_(at) {}
+    CStepping& operator*() const { return **at_; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    CStepping* const* at_;
+  };
+  SteppingRecords() = default;
+  SteppingRecords(std::span<CStepping> records) {  // NOLINT: an array is a table
+    for (CStepping& r : records) list_.push_back(&r);
+  }
+  template <std::size_t N>
+  SteppingRecords(CStepping (&records)[N]) : SteppingRecords(std::span<CStepping>(records)) {}  // NOLINT
+  SteppingRecords(std::vector<CStepping>& records)
+      : SteppingRecords(std::span<CStepping>(records)) {}  // NOLINT
+  explicit SteppingRecords(std::vector<CStepping*> records) : list_(std::move(records)) {}
+  std::size_t size() const { return list_.size(); }
+  bool empty() const { return list_.empty(); }
+  CStepping& operator[](std::size_t i) const { return *list_[i]; }
+  Iterator begin() const { return Iterator(list_.data()); }
+  Iterator end() const { return Iterator(list_.data() + list_.size()); }
+
+ private:
+  std::vector<CStepping*> list_;
+};
+
+// The record lists of the tools that run a plot document's circuit with
+// parameters of their own: the model program's current item (its three
+// embedded records or its parameter list), the optimizer's parameter list
+// and the worst-case dialog's list. Those tools register them; a null list
+// means the tool or its dialog is not there, and a document then walks its
+// own rows.
+struct SteppingListHooks {
+  std::function<std::vector<CStepping>*(CG2DDoc&)> modelProgram;
+  std::function<std::vector<CStepping>*()> optimizer;
+  std::function<std::vector<CStepping>*()> worstCase;
+  std::function<bool()> worstCaseRun;  // the main window marks a worst-case run
+};
+SteppingListHooks& SteppingLists();
+// A worst-case dialog is open / a worst-case analysis runs.
+bool WorstCaseDialogOpen();
+bool WorstCaseRunning();
+
 // A table of stepped records and its run state.
 struct SteppingTable {
-  std::span<CStepping> records;
+  SteppingRecords records;
   bool simultaneous = false;
   bool acAnalysis = false;
   bool optimizerRun = false;  // the optimizer's runs keep their bins and sweep orders
@@ -97,7 +160,8 @@ int SetupSteps(SteppingTable& table, CThread& context, int slot);
 int SetFirstStepValues(SteppingTable& table, CThread& context, int slot);
 // Per case: advance (or re-write) the values. regenerate is set when the
 // case needs a new netlist, symbolic when a .define record changed.
-int ApplySteps(SteppingTable& table, CThread& context, int slot, bool advance, int* regenerate, int* symbolic);
+int ApplySteps(SteppingTable& table, CThread& context, int slot, bool advance, int* regenerate,
+               int* symbolic);
 // Captures, restores and re-applies the values around a run or a new netlist.
 int SaveSteppedOriginals(SteppingTable& table, CThread& context, int slot);
 int RestoreSteppedValues(SteppingTable& table, CThread& context, int slot);

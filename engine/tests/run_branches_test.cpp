@@ -129,6 +129,22 @@ TEST_F(RunBranches, BranchSlotsPerRunAndAppendedRuns) {
   fft.kind = kKindFFT;
   ASSERT_EQ(fft.PrepareRunStorage(0, -1), 0);
   EXPECT_EQ(fft.runStorage.branchSlots, 5);
+
+  // A performance plot's curve has a slot per value of its function; the
+  // document's records follow the last curve.
+  struct PerformancePlot : CG2DDoc {
+    PerformancePlot() : CG2DDoc(0) {}
+    int PerformanceValueCount(const PlotWaveform& c) override { return c.plotGroup; }
+  } performance;
+  performance.kind = kKindPerformance;
+  ASSERT_EQ(GrowPlotRecords(&performance.plotRecords, 2, 0, &performance.recordCapacity, 4), 0);
+  performance.recordTotal = performance.recordCount = 2;
+  performance.plotRecords[0].plotGroup = 3;
+  performance.plotRecords[1].plotGroup = 5;
+  ASSERT_EQ(performance.PrepareRunStorage(0, -1), 0);
+  EXPECT_EQ(performance.plotRecords[0].lastPoint.size(), 3u);
+  EXPECT_EQ(performance.plotRecords[1].lastPoint.size(), 5u);
+  EXPECT_EQ(performance.runStorage.branchSlots, 5);
 }
 
 TEST_F(RunBranches, BranchesFollowEachOtherAndPointsFindTheirBranch) {
@@ -307,6 +323,53 @@ TEST_F(CaseSelection, StepIndicesAllCountsAsZeroClampAndLinkedSteps) {
   EXPECT_EQ(LargestScrollPosition(31, 6, 4), 2);
 }
 
+// The selector's grid: the ids of each pair, the pairs a document's
+// dimensions give in their order, the cells they take and the scrolling.
+TEST_F(CaseSelection, SelectorGridPairsCellsAndScrolling) {
+  const std::pair<int, CaseControlIds> ids[] = {
+      {kCaseKindTemperature, {20501, 20500}},
+      {kCaseKindRun, {20499, 20498}},
+      {kCaseKindMonteCarlo, {20492, 20493}},
+      {kCaseKindSecondSweep, {20497, 20496}},
+      {kCaseKindStepRow, {20552, 20502}},
+      {kCaseKindStepRow + 49, {20601, 20551}},
+      {kCaseKindStepRow + 50, {20497, 20496}},
+      {kCaseKindStepRow + 51, {20495, 20494}},
+      {kCaseKindCurve, {0, 0}},
+  };
+  for (const auto& [kind, want] : ids) {
+    const CaseControlIds got = CaseControls(kind);
+    EXPECT_EQ((std::pair{got.combo, got.label}), (std::pair{want.combo, want.label})) << kind;
+  }
+
+  dims.runsKept = 2;
+  dims.monteCarlo = true;
+  dims.stepping = true;
+  dims.stepBound[0] = dims.stepBound[2] = dims.stepBound[3] = true;
+  dims.stepValues[0] = dims.stepValues[2] = dims.stepValues[3] = 2;
+  dims.stepValues[3] = 1;  // one step: not present
+  dims.stepRowsListed = 4;
+  EXPECT_EQ(CasePairKinds(dims, true),
+            (std::vector<int>{kCaseKindRun, kCaseKindTemperature, kCaseKindStepRow, kCaseKindStepRow + 2,
+                              kCaseKindMonteCarlo, kCaseKindSecondSweep}));
+  EXPECT_EQ(CasePairKinds(dims, false).size(), 5u);  // a selector without the Monte Carlo combo
+
+  // Six columns, two visible rows: slot 13 is the second column of row 2.
+  EXPECT_EQ(CaseSlotCell(13, 6, 0).column, 1);
+  EXPECT_EQ(CaseSlotCell(13, 6, 0).row, 2);
+  EXPECT_FALSE(CaseSlotVisible(13, 6, 2, 0));
+  EXPECT_TRUE(CaseSlotVisible(13, 6, 2, 1));
+  EXPECT_FALSE(CaseSlotVisible(0, 6, 2, 1));
+  EXPECT_FALSE(CaseSlotVisible(-1, 6, 2, 0));  // not placed
+  struct Scroll {
+    int from, request, thumb, to;
+  } scrolls[] = {{0, 1, 0, 1}, {1, 1, 0, 1}, {1, 0, 0, 0}, {0, 0, 0, 0}, {0, 3, 0, 1},
+                 {1, 2, 0, 0}, {0, 4, 7, 1}, {1, 5, 0, 0}, {1, 8, 0, 1}};
+  for (const Scroll& c : scrolls)
+    EXPECT_EQ(CaseScrollPosition(c.from, c.request, c.thumb, 4, LargestScrollPosition(30, 6, 4)), c.to)
+        << c.from << " " << c.request;
+}
+
 // ---------------------------------------------------------------- scaling
 
 TEST(NiceAxisRange, ReadableEndsAndSteps) {
@@ -431,6 +494,172 @@ TEST_F(AutoScale, SweepVariableOnXTakesTheSweepsRange) {
   DCSweepSettings::sweepStart[0] = DCSweepSettings::sweepEnd[0] = 0;
 }
 
+// While a run plots, an X axis is scaled from the data only where it is not
+// the run's own variable; a stability plot keeps 0 dB and -180 degrees in
+// view; a curve's own preset range serves an axis that waits alone; a
+// two-tone performance plot keeps its intercept points in view.
+TEST_F(AutoScale, WhatEachAxisIsScaledOver) {
+  struct Live {
+    int kind, analysis;
+    char mark;
+    bool scaled;
+  } live[] = {
+      {kKindPlot2D, kAnalysisTransient, 'T', false},
+      {kKindPlot2D, kAnalysisTransient, 0, true},
+      {kKindPlot2D, kAnalysisAC, 'F', false},
+      {kKindPlot2D, kAnalysisAC, 0, true},
+      {kKindPlot2D, kAnalysisDC, 0, false},
+      {kKindPlot2D, kAnalysisStability, 'F', true},
+      {kKindPlot2D, kAnalysisImDistortion, 'T', true},
+      {kKindPerformance, kAnalysisDC, 0, true},
+  };
+  Curve().extents.minX = 0, Curve().extents.maxX = 3;
+  Data(1, 2);
+  for (const Live& l : live) {
+    SCOPED_TRACE(::testing::Message() << l.kind << " " << l.analysis << " " << l.mark);
+    doc.kind = l.kind;
+    doc.analysisKind = l.analysis;
+    Curve().axisMark[0] = l.mark;
+    Curve().rangeLow[0] = Curve().rangeHigh[0] = -5;
+    Curve().autoScale[0] = kAxisAutomatic;
+    doc.liveScaling = 1;
+    doc.FindDataRanges(0);
+    EXPECT_EQ(Curve().rangeHigh[0], l.scaled ? 3 : -5);
+    ScaleSwitches().scaleXWhileLive = 1;  // the override scales every X axis
+    doc.FindDataRanges(0);
+    EXPECT_EQ(Curve().rangeHigh[0], 3);
+    ScaleSwitches().scaleXWhileLive = 0;
+  }
+  doc.liveScaling = 0;
+  Curve().autoScale[0] = kAxisNotAutomatic;
+
+  doc.kind = kKindPlot2D;
+  doc.analysisKind = kAnalysisStability;
+  Curve().bodeGain = 1;
+  Data(12, 40);
+  doc.FindDataRanges(0);
+  EXPECT_EQ(Curve().rangeLow[1], 0);
+  Curve().bodeGain = 0;
+  Curve().bodePhase = 1;
+  Data(-90, -10);
+  doc.FindDataRanges(0);
+  EXPECT_EQ(Curve().rangeLow[1], -180);
+  Curve().bodePhase = 0;
+
+  doc.analysisKind = kAnalysisDC;
+  Curve().presetRange = 1;
+  Curve().presetLow = -4;
+  Curve().presetHigh = 4;
+  doc.FindDataRanges(0);
+  EXPECT_EQ(Curve().rangeHigh[1], 4);
+  Curve().autoScale[0] = kAxisAutomatic;  // both axes wait: the data decide
+  doc.FindDataRanges(0);
+  EXPECT_EQ(Curve().rangeHigh[1], -10);
+  Curve().presetRange = 0;
+
+  doc.kind = kKindPerformance;
+  doc.analysisKind = kAnalysisImDistortion;
+  doc.interceptPoints = {{-2, 30}};
+  Curve().autoScale[0] = Curve().autoScale[1] = kAxisAutomatic;
+  Data(5, 10);
+  doc.FindDataRanges(0);
+  EXPECT_EQ(Curve().rangeLow[0], -2);
+  EXPECT_EQ(Curve().rangeLow[1], 0);  // a performance curve's Y starts at 0
+  EXPECT_EQ(Curve().rangeHigh[1], 30);
+}
+
+// A spectrum curve is scaled over the bins it shows (the Fourier
+// processing says which), and its frequency axis only gets its tick.
+TEST_F(AutoScale, SpectrumCurvesScaleOverTheirShownBins) {
+  doc.analysisKind = kAnalysisTransient;
+  Curve().axisMark[0] = 'F';
+  FourierCurveBins spectrum;
+  spectrum.binWidth = 1000;
+  spectrum.harmonics = 3;
+  // One case: DC, the fundamental and harmonics 2 to 5.
+  spectrum.cases = {{{0, 9}, {1000, 2}, {2000, 0.5}, {3000, 0.25}, {4000, 7}, {5000, 8}}};
+  ScaleHooks().fourierBins = [&spectrum](CG2DDoc&, const PlotWaveform&, FourierCurveBins* out) {
+    *out = spectrum;
+    return true;
+  };
+  struct Case {
+    bool oneSided, dcShown, logY;
+    double xLow, xHigh, yLow, yHigh;
+  } cases[] = {
+      {true, false, false, 0, 3000, 0, 2},    // up to 3 x 1 kHz, DC left out, linear Y from 0
+      {true, true, false, 0, 3000, 0, 9},     // the DC bin shown
+      {true, false, true, 0, 3000, 0.25, 2},  // logarithmic Y keeps its low
+      {false, false, false, 0, 3000, 0, 9},   // two-sided: -3k .. 3k, DC in
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.oneSided << c.dcShown << c.logY);
+    spectrum.oneSided = c.oneSided;
+    spectrum.dcShown = c.dcShown;
+    Curve().axisLinear[1] = c.logY ? 0 : 1;
+    Curve().autoScale[0] = Curve().autoScale[1] = kAxisAutomatic;
+    doc.FindDataRanges(0);
+    EXPECT_EQ(Curve().rangeLow[0], c.xLow);
+    EXPECT_EQ(Curve().rangeHigh[0], c.xHigh);
+    EXPECT_EQ(Curve().rangeLow[1], c.yLow);
+    EXPECT_EQ(Curve().rangeHigh[1], c.yHigh);
+  }
+  FourierRange none = FourierCurveRange(FourierCurveBins{}, false, true);
+  EXPECT_FALSE(none.xLowSet);
+  EXPECT_EQ((std::vector<double>{none.xHigh, none.yLow, none.yHigh}), (std::vector<double>{10, 0.01, 10}));
+  FourierCurveBins twoTone = spectrum;
+  twoTone.intermodulation = true;
+  twoTone.topFrequency = 1000;
+  twoTone.oneSided = true;  // from the first bin after DC
+  twoTone.dcShown = false;
+  const FourierRange im = FourierCurveRange(twoTone, false, false);
+  EXPECT_EQ((std::vector<double>{im.xLow, im.xHigh, im.yLow, im.yHigh}),
+            (std::vector<double>{1000, 4000, 0.25, 7}));
+
+  // The frequency axis keeps 0 .. 3 kHz with a tick per harmonic.
+  spectrum.oneSided = true;
+  spectrum.dcShown = false;
+  Curve().axisLinear[1] = 1;
+  Curve().autoScale[0] = Curve().autoScale[1] = kAxisAutomatic;
+  doc.FindDataRanges(0);
+  doc.MakeNiceScales(0, 0);
+  EXPECT_EQ(Curve().rangeHigh[0], 3000);
+  EXPECT_EQ(Curve().gridStep[0], 1000);
+  EXPECT_DOUBLE_EQ(Curve().rangeHigh[1], 2.5);  // the Y axis is made readable as ever
+  ScaleHooks() = {};
+}
+
+// While the limits are frozen they give no range; while plotting is blocked
+// nothing asks for scaling; a probe plot with nothing stored starts again.
+TEST_F(AutoScale, SwitchesAndAnEmptyProbePlot) {
+  Curve().expressionText[0] = "DCINPUT1";
+  DCSweepSettings::sweepStart[0] = 0;
+  DCSweepSettings::sweepEnd[0] = 5;
+  double low = 0, high = 0;
+  EXPECT_EQ(doc.GetLimitsRange(Curve(), 0, &low, &high), 1);
+  ScaleSwitches().freezeLimits = 1;
+  EXPECT_EQ(doc.GetLimitsRange(Curve(), 0, &low, &high), 0);
+  ScaleSwitches().freezeLimits = 0;
+  DCSweepSettings::sweepEnd[0] = 0;
+  doc.recordCount = 1;
+  EXPECT_EQ(doc.NeedsAutoScale(), 1);
+  ScaleSwitches().plottingBlocked = 1;
+  EXPECT_EQ(doc.NeedsAutoScale(), 0);
+  ScaleSwitches() = {};
+
+  struct ProbePlot : CG2DDoc {
+    ProbePlot() : CG2DDoc(0) {}
+    void ClearProbeTrace() override { ++cleared; }
+    int cleared = 0;
+  } probe;
+  probe.kind = kKindPlot2D;
+  probe.probeMode = 1;
+  ASSERT_EQ(GrowPlotRecords(&probe.plotRecords, 1, probe.recordTotal, &probe.recordCapacity, 4), 0);
+  probe.recordTotal = probe.recordCount = 1;
+  probe.plotRecords[0].noDataYet = 1;
+  EXPECT_EQ(probe.RescaleAll(1, 1), 0);
+  EXPECT_EQ(probe.cleared, 1);
+}
+
 TEST_F(AutoScale, RunRescalesAtAQuarterAndAtHalfOfEveryRun) {
   context.caseSlot = 0;
   Data(0, 7.3);
@@ -460,6 +689,21 @@ TEST_F(AutoScale, RunRescalesAtAQuarterAndAtHalfOfEveryRun) {
   const double half = 0.5;
   doc.RescaleDuringRun(&other, &half, 1);
   EXPECT_EQ(Curve().rangeHigh[1], 37.5);
+  // Points drawn from the store after their branch: the rings start again
+  // at their newest point; drawn as they come (one run thread), the rings
+  // go on.
+  struct OneThread : IRunHost {
+    int RunThreadCount() override { return 1; }
+  } host;
+  SetRunHost(&host);
+  for (const int deferred : {0, 1}) {
+    doc.deferPointPixels = deferred;
+    Curve().contexts[0].firstPoint = 0;
+    Data(0, deferred ? 140 : 700);
+    doc.RescaleDuringRun(&context, nullptr, 1);
+    EXPECT_EQ(Curve().contexts[0].firstPoint, deferred);
+  }
+  SetRunHost(nullptr);
 }
 
 }  // namespace

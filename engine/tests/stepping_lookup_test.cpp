@@ -1,6 +1,8 @@
 // Stepped records bound to a circuit generated from a SPICE deck: part
 // values and device quantities, model parameters (also under a sibling
 // type), .PARAM entries; the values written, checked and restored.
+#include "engine/stepping/stepping_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +23,6 @@
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/stepping/device_quantities.h"
-#include "engine/stepping/stepping_lookup.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/tests/part_fixture.h"
 #include "engine/tests/text_deck_fixture.h"
@@ -40,11 +41,13 @@ class SteppingLookup : public testing_support::TextDeckFixture {
     place.placeKind = kModelPlaceText;
     place.macroInstance = 1;
     int entry = -1;
-    ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL DM D(IS=1E-14 RS=2)", place, 0, &entry), 0) << LastError();
+    ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL DM D(IS=1E-14 RS=2)", place, 0, &entry), 0)
+        << LastError();
     ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL QN NPN(BF=100)", place, 0, &entry), 0) << LastError();
     ASSERT_EQ(table.DefineFormatted("RV", "%s", "2K"), 0);
-    ASSERT_EQ(ProcessSpiceText(context, "deck\nV1 IN 0 DC 10\nI1 0 OUT PULSE(0 1M 0 1U 1U 5U 10U)\n"
-                                        "R1 IN OUT {RV}\nD1 OUT 0 DM\nQ1 IN OUT 0 QN\n.END\n"),
+    ASSERT_EQ(ProcessSpiceText(context,
+                               "deck\nV1 IN 0 DC 10\nI1 0 OUT PULSE(0 1M 0 1U 1U 5U 10U)\n"
+                               "R1 IN OUT {RV}\nD1 OUT 0 DM\nQ1 IN OUT 0 QN\n.END\n"),
               0)
         << LastError();
     ASSERT_EQ(Expand(), 0) << LastError();
@@ -193,6 +196,7 @@ TEST_F(SteppingLookup, PlotRowsGiveTheCasesOfARun) {
     for (doc.stepIndex = 1; doc.stepIndex <= doc.stepCases; ++doc.stepIndex)
       for (doc.monteCarloIndex = 1; doc.monteCarloIndex <= 3; ++doc.monteCarloIndex) {
         ASSERT_EQ(doc.PrepareRunCase(&context, 0), 0);
+        ASSERT_EQ(doc.BeginBranch(&context), 0);
         if (doc.monteCarloIndex == 1) cases.emplace_back(resistor->value, v1->description.dc);
         EXPECT_EQ(cases.back(), std::make_pair(resistor->value, v1->description.dc));
       }
@@ -202,6 +206,11 @@ TEST_F(SteppingLookup, PlotRowsGiveTheCasesOfARun) {
   ASSERT_EQ(cases.size(), 12u);
   EXPECT_EQ(std::vector(cases.begin(), cases.begin() + 6), once);
   EXPECT_EQ(std::vector(cases.begin() + 6, cases.end()), once);
+  // Each branch keeps the values and list positions of its case.
+  const BranchRecord& fifth = doc.branches[3 * 4];  // case (2k, 2), its first Monte Carlo run
+  EXPECT_EQ((std::vector<double>{fifth.steppedValues[0], fifth.steppedValues[1]}),
+            (std::vector<double>{2000, 2}));
+  EXPECT_EQ((std::vector<int>{fifth.steppedIndices[0], fifth.steppedIndices[1]}), (std::vector<int>{1, 1}));
   doc.RestoreSteps(&context);
   EXPECT_DOUBLE_EQ(resistor->value, r0);
   EXPECT_DOUBLE_EQ(v1->description.dc, v0);
@@ -230,6 +239,66 @@ TEST_F(SteppingLookup, AModelBoundDuringASteppedCaseTakesItsSteppedValue) {
   EXPECT_EQ(fresh.ModelValues.back(), 1e-14);
   doc.RestoreSteps(&context);
   context.runPlotDocument = nullptr;
+}
+
+// The tools that drive a document bring their own records: the optimizer's
+// list follows the document's rows (alone under a worst-case dialog), a
+// worst-case run steps the dialog's list and leaves the restoring to it, the
+// model program's item moves all its values at every case.
+TEST_F(SteppingLookup, ToolListsDriveTheRunsOfTheirDocuments) {
+  auto* resistor = Records<CResistorRecord>(context, kFamResistor)[0];
+  auto record = [](const char* name, const char* list) {
+    CStepping r;
+    r.flags = kSteppingOn | kSteppingComponent | kSteppingList;
+    r.name = name;
+    r.param = "Value";
+    r.fromText = list;
+    return r;
+  };
+  testing::TextLimitsDoc doc;
+  doc.stepRecords[0] = Row("R1", "1k", "2k", "1k");
+  std::vector<CStepping> optimizer{record("V1", "1, 2, 3")}, worstCase{record("R1", "3k")};
+  SteppingListHooks& lists = SteppingLists();
+  lists.optimizer = [&optimizer] { return &optimizer; };
+  doc.optimizerRun = 1;
+  ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
+  EXPECT_EQ(doc.stepCases, 6);
+  EXPECT_EQ(ParamIterator(doc, true).Last(), &optimizer[0]);
+  lists.worstCase = [&worstCase] { return &worstCase; };
+  ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
+  EXPECT_EQ(doc.stepCases, 3);
+
+  doc.optimizerRun = 0;
+  lists.worstCaseRun = [] { return true; };
+  EXPECT_EQ(ParamIterator(doc, true).Current(), nullptr);  // none while an optimizer dialog is open
+  lists.optimizer = nullptr;
+  ParamIterator walk(doc, true);
+  EXPECT_EQ(walk.Current(), &worstCase[0]);
+  EXPECT_EQ(walk.Next(), nullptr);
+  EXPECT_EQ(ParamIterator(doc, false).Current(), &doc.stepping->records[0]);
+  const double before = resistor->value;
+  ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
+  ASSERT_EQ(doc.PrepareRunCase(&context, 0), 0);
+  EXPECT_DOUBLE_EQ(resistor->value, 3000);
+  doc.RestoreSteps(&context);
+  EXPECT_DOUBLE_EQ(resistor->value, 3000);
+  lists = {};
+  resistor->value = before;
+
+  std::vector<CStepping> item{record("R1", "1k, 2k"), record("V1", "5, 6")};
+  lists.modelProgram = [&item](CG2DDoc&) { return &item; };
+  ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
+  auto sources = Records<CIndependentSourceRecord>(context, kFamSpiceSource);
+  CIndependentSourceRecord* v1 = sources[0]->sourceKind == 30 ? sources[0] : sources[1];
+  std::vector<std::pair<double, double>> cases;
+  for (doc.stepIndex = 1; doc.stepIndex <= 2; ++doc.stepIndex) {
+    ASSERT_EQ(doc.PrepareRunCase(&context, 0), 0);
+    cases.emplace_back(resistor->value, v1->description.dc);
+  }
+  EXPECT_EQ(cases, (std::vector<std::pair<double, double>>{{1000, 5}, {2000, 6}}));
+  doc.RestoreSteps(&context);
+  EXPECT_DOUBLE_EQ(resistor->value, before);
+  lists = {};
 }
 
 // A table the run refuses opens the stepping dialog, except in batch runs.
@@ -266,6 +335,51 @@ TEST_F(SteppingLookup, DistortionSweepRowsAreSortedAndShownAtTheirLimits) {
   EXPECT_TRUE(posted.empty());
   EXPECT_GT(host.dialogs.size() + host.errorWindow.size(), shown);
   SteppingDocumentHooks() = {};
+}
+
+// A MOSFET of a binned model: a stepped length that leaves its bin asks for
+// a new netlist (the bin is chosen when the part is generated); a length
+// inside the same bin does not.
+class BinnedStepping : public testing_support::TextDeckFixture {
+ protected:
+  void SetUp() override {
+    TextDeckFixture::SetUp();
+    SourcePos place;
+    place.placeKind = kModelPlaceText;
+    place.macroInstance = 1;
+    int entry = -1;
+    for (const char* text : {".MODEL NB.1 NMOS(LEVEL=8 LMIN=1u LMAX=2u WMIN=1u WMAX=10u)",
+                             ".MODEL NB.2 NMOS(LEVEL=8 LMIN=2u LMAX=4u WMIN=1u WMAX=10u)"})
+      ASSERT_EQ(ReadModelStatement(context, 0, text, place, 0, &entry), 0) << LastError();
+    ASSERT_EQ(ProcessSpiceText(context, "deck\nV1 D 0 DC 1\nM1 D D 0 0 NB L=3u W=5u\n.END\n"), 0)
+        << LastError();
+    ASSERT_EQ(Expand(), 0) << LastError();
+  }
+};
+
+TEST_F(BinnedStepping, ALengthOutsideItsBinAsksForANewNetlist) {
+  CStepping r;
+  r.flags = kSteppingComponent | kSteppingOn | kSteppingList;
+  r.name = "M1";
+  r.param = "value.l";
+  r.fromText = "2.5u, 1.5u";
+  CStepping records[] = {r};
+  SteppingTable table;
+  table.records = records;
+  ASSERT_EQ(SetupSteps(table, context, 0), 0) << LastError();
+  ASSERT_EQ(records[0].directTarget, 1);
+  ASSERT_EQ(SetFirstStepValues(table, context, 0), 0);
+  int regenerate = -1, symbolic = 0;
+  ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, &symbolic), 0);
+  EXPECT_DOUBLE_EQ(*static_cast<double*>((*records[0].bindings)[0].target), 2.5e-6);
+  EXPECT_EQ(regenerate, 0);  // still inside NB.2
+  ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, &symbolic), 0);
+  EXPECT_DOUBLE_EQ(*static_cast<double*>((*records[0].bindings)[0].target), 1.5e-6);
+  EXPECT_EQ(regenerate, 1);  // NB.1 now
+  // The optimizer's runs keep the bins they started with.
+  table.optimizerRun = true;
+  ASSERT_EQ(ApplySteps(table, context, 0, false, &regenerate, &symbolic), 0);
+  EXPECT_EQ(regenerate, 0);
 }
 
 // The tables themselves on records made by hand: rows that cannot be
@@ -307,6 +421,50 @@ TEST(DeviceQuantities, TablesDecideNamesRegenerationAndGivenBits) {
 
   EXPECT_EQ(CurrentSourceRowName("sin.va"), "sin.ia");
   EXPECT_EQ(CurrentSourceRowName("dc.value"), "dc.value");
+}
+
+// The tables as the stepping editor and the lookups know them: rows per
+// device kind, and which tables each component type searches.
+TEST(DeviceQuantities, TablesOfEachKindAndComponentType) {
+  const std::pair<QuantityTable, std::size_t> rows[] = {
+      {kQtResistor, 3},    {kQtInductor, 2},
+      {kQtCapacitor, 2},   {kQtDiode, 2},
+      {kQtBipolar, 3},     {kQtJfet, 3},
+      {kQtGaAsFet, 3},     {kQtIgbt, 9},
+      {kQtIdealLine, 4},   {kQtLossyLine, 9},
+      {kQtMosfet, 14},     {kQtMosfetNqs, 2},
+      {kQtBsim4, 28},      {kQtMosfetEffective, 24},
+      {kQtSingleValue, 1}, {kQtSources, 36},
+  };
+  for (const auto& [table, count] : rows) EXPECT_EQ(QuantityTableRows(table).size(), count) << table;
+  using T = std::vector<QuantityTable>;
+  struct Map {
+    int componentType, modelType;
+    bool ideal;
+    T tables;
+  } map[] = {
+      {2, -1, false, {kQtResistor}},
+      {3, -1, false, {kQtInductor}},
+      {4, -1, false, {kQtCapacitor}},
+      {5, -1, false, {kQtDiode}},
+      {6, -1, false, {kQtBipolar}},
+      {38, -1, false, {kQtBipolar}},
+      {9, 36, false, {kQtMosfet, kQtMosfetNqs}},
+      {152, 39, false, {kQtBsim4}},
+      {153, 41, false, {kQtMosfetEffective}},
+      {8, 3, false, {kQtMosfet}},
+      {11, -1, false, {kQtSources}},
+      {30, -1, false, {kQtSources}},
+      {15, -1, true, {kQtIdealLine}},
+      {15, -1, false, {kQtLossyLine}},
+      {25, -1, false, {kQtJfet}},
+      {48, -1, false, {kQtGaAsFet}},
+      {123, -1, false, {kQtSingleValue}},
+      {147, -1, false, {kQtIgbt}},
+      {77, -1, false, {}},
+  };
+  for (const Map& m : map)
+    EXPECT_EQ(TablesForComponent(m.componentType, m.modelType, m.ideal), m.tables) << m.componentType;
 }
 
 TEST(DeviceQuantities, NameListsOfferNamedRowsOnce) {

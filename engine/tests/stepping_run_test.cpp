@@ -71,8 +71,18 @@ TEST_F(SteppingRun, NestedCasesWrapAndRestore) {
   // The next temperature starts again at the first case.
   EXPECT_EQ(Cases(table, {"R1", "R2"}), expected);
 
-  // Further Monte Carlo runs of a case write the same values again.
+  // A circuit generated again for a case is generated again for the first
+  // case of the next temperature.
+  context.regeneratedForCase = 1;
+  ASSERT_EQ(SetFirstStepValues(table, context, 0), 0);
   int regenerate = 0;
+  ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, nullptr), 0);
+  EXPECT_EQ(regenerate, 1);
+  context.regeneratedForCase = 0;
+  for (int c = 1; c < table.stepCases; ++c)
+    ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, nullptr), 0);
+
+  // Further Monte Carlo runs of a case write the same values again.
   values["R1"] = values["R2"] = -1;
   ASSERT_EQ(ApplySteps(table, context, 0, false, &regenerate, nullptr), 0);
   EXPECT_EQ(values["R1"], 2000);
@@ -102,6 +112,25 @@ TEST_F(SteppingRun, SimultaneousAndLogSteps) {
   EXPECT_TRUE(Shown("same number of steps"));
   EXPECT_TRUE(Shown("R1.VALUE steps=3"));
   EXPECT_TRUE(Shown("R2.VALUE steps=2"));
+}
+
+// Under a worst-case dialog the values are not clamped to the range's end
+// (the dialog sets ranges of its own), and while a worst-case analysis runs
+// a log range keeps its first value only.
+TEST_F(SteppingRun, WorstCaseRunsSetTheirOwnRanges) {
+  CStepping records[] = {Record("R2", kSteppingLinear, "1", "2", "0.75"),
+                         Record("R1", kSteppingLog, "1", "100", "10")};
+  SteppingTable table{records};
+  std::vector<CStepping> dialog;
+  SteppingLists().worstCase = [&dialog] { return &dialog; };
+  SteppingLists().worstCaseRun = [] { return true; };
+  ASSERT_EQ(SetupSteps(table, context, 0), 0);
+  EXPECT_EQ(records[1].stepCount, 1);
+  ASSERT_EQ(SetFirstStepValues(table, context, 0), 0);
+  int regenerate = 0;
+  for (int c = 0; c < 3; ++c) ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, nullptr), 0);
+  EXPECT_EQ(values["R2"], 2.5);  // 1, 1.75, then 2.5 past the end of 1 .. 2
+  SteppingLists() = {};
 }
 
 // A model parameter that matters only when it becomes or stops being zero
@@ -135,7 +164,8 @@ TEST_F(SteppingRun, TableAndBindingErrors) {
     const char* shown;
   };
   Case cases[] = {
-      {{Record("R1", kSteppingLinear, "1", "2", "1"), Record("r1", kSteppingList, "3")}, "R1.VALUE is stepped twice"},
+      {{Record("R1", kSteppingLinear, "1", "2", "1"), Record("r1", kSteppingList, "3")},
+       "R1.VALUE is stepped twice"},
       {{Record("R1", kSteppingLinear, "0", "30000", "1")}, "at most 30000"},
       {{Record("R1", kSteppingLinear, "(1", "2", "1")}, "From value"},
       {{Record("R1", kSteppingLinear, "1", "", "1")}, "To value"},
@@ -154,14 +184,22 @@ TEST_F(SteppingRun, TableAndBindingErrors) {
     EXPECT_EQ(host.dialogs.size(), 1u);
   }
   // 30000 steps are allowed; From = To with step 0 is one step; a record
-  // that is off binds to nothing.
-  CStepping fine[] = {Record("R1", kSteppingLinear, "1", "30000", "1"), Record("R2", kSteppingLinear, "4", "4", "0"),
-                      Record("*V1", kSteppingLinear, "x", "y", "z")};
+  // that is off binds to nothing; long names that differ only after their
+  // first 100 characters are two quantities.
+  const std::string stem(100, 'P');
+  values[stem + "A"] = 0;
+  values[stem + "B"] = 0;
+  CStepping fine[] = {Record("R1", kSteppingLinear, "1", "30000", "1"),
+                      Record("R2", kSteppingLinear, "4", "4", "0"),
+                      Record("*V1", kSteppingLinear, "x", "y", "z"),
+                      Record((stem + "A").c_str(), kSteppingLinear, "1", "1", "0"),
+                      Record((stem + "B").c_str(), kSteppingLinear, "1", "1", "0")};
   SteppingTable table{fine};
   ASSERT_EQ(SetupSteps(table, context, 0), 0);
   EXPECT_EQ(table.stepCases, 30000);
   EXPECT_EQ(fine[1].stepCount, 1);
   EXPECT_EQ(fine[2].bound, 0);
+  EXPECT_EQ(fine[4].bound, 1);
 }
 
 }  // namespace
