@@ -420,7 +420,7 @@ void SparseMatrix::PlaceNewElement(SparseElement* e, int row, int col) {
 
 SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin,
                                            SparseElement* rowStart) {
-  if (lineIndex) return InsertIndexed(row, col, fillin);
+  if (lineIndex) return InsertIndexed(lineIndex->rowAt[row], lineIndex->colAt[col], fillin);
   SparseElement* e;
   if (rowsLinked && fillin) {
     e = NewFillin();
@@ -450,15 +450,20 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
   return e;
 }
 
-// The same while an ordering keeps its sorted arrays: the arrays take the
-// new element (the place in the list is not used).
-SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin, std::int32_t colAt) {
-  SparseLine& rowLine = lineIndex->rows[row];
-  SparseLine& colLine = lineIndex->cols[col];
+// The same while an ordering keeps its sorted arrays, by the identities of
+// the row and the column: the arrays take the new element (the place in the
+// list is not used). colAt, when not -1, is the first slot of the column
+// above the row; *colSlot, when given, gets the slot the element took.
+SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin, std::int32_t colAt,
+                                           std::int32_t* colSlot) {
+  SparseLine& rowLine = lineIndex->rows[rowId];
+  SparseLine& colLine = lineIndex->cols[colId];
   if (!ReserveSlot(rowLine) || !ReserveSlot(colLine)) {
     error = kErrOutOfMemory;
     return nullptr;
   }
+  const int row = lineIndex->rowPos[rowId];
+  const int col = lineIndex->colPos[colId];
   SparseElement* e;
   if (fillin) {
     e = NewFillin();
@@ -471,11 +476,14 @@ SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin, std::i
   }
   if (!e) return nullptr;
   PlaceNewElement(e, row, col);
-  // The lists are linked from the arrays when the ordering ends.
+  e->row = rowId;
+  e->col = colId;
+  // The lists are linked from the records when the ordering ends.
   e->nextInCol = nullptr;
   e->nextInRow = nullptr;
-  InsertSlot(colLine, colAt >= 0 ? colAt : FindSlot(colLine, row, colLine.finished), row, e);
-  InsertSlot(rowLine, FindSlot(rowLine, col, rowLine.finished), col, e);
+  const std::int32_t at = PlaceSlot(colLine, colAt >= 0 ? colAt : FindSlot(colLine, rowId), rowId, e);
+  if (colSlot) *colSlot = at;
+  PlaceSlot(rowLine, FindSlot(rowLine, colId), colId, e);
   return e;
 }
 
@@ -497,6 +505,22 @@ bool ReserveSlot(SparseLine& line) {
   return true;
 }
 
+bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
+  if (count <= index->scratchCapacity) return true;
+  const std::int32_t capacity = std::max(count, 2 * index->scratchCapacity);
+  const std::size_t entries = static_cast<std::size_t>(capacity);
+  for (SparseSlot** a : {&index->lower, &index->upper}) {
+    auto* grown = static_cast<SparseSlot*>(MyRealloc(*a, entries * sizeof(SparseSlot)));
+    if (!grown) return false;
+    *a = grown;
+  }
+  auto* grown = static_cast<SparseElement**>(MyRealloc(index->targets, entries * sizeof(SparseElement*)));
+  if (!grown) return false;
+  index->targets = grown;
+  index->scratchCapacity = capacity;
+  return true;
+}
+
 void FreeLineIndex(SparseLineIndex* index) {
   if (!index) return;
   for (SparseLine* lines : {index->rows, index->cols}) {
@@ -506,6 +530,9 @@ void FreeLineIndex(SparseLineIndex* index) {
     std::free(lines);
   }
   std::free(index->block);
+  for (std::int32_t* map : {index->rowAt, index->rowPos, index->colAt, index->colPos}) std::free(map);
+  std::free(index->lower);
+  std::free(index->upper);
   std::free(index->targets);
   std::free(index);
 }
@@ -518,7 +545,17 @@ SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
   const std::size_t lines = static_cast<std::size_t>(n) + 1;
   index->rows = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
   index->cols = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
-  if (!index->rows || !index->cols) {
+  // Every line's identity is its position as the ordering starts.
+  bool mapped = true;
+  for (std::int32_t** map : {&index->rowAt, &index->rowPos, &index->colAt, &index->colPos}) {
+    *map = static_cast<std::int32_t*>(MyMalloc(lines * sizeof(std::int32_t)));
+    if (!*map) {
+      mapped = false;
+      continue;
+    }
+    for (std::size_t i = 0; i < lines; ++i) (*map)[i] = static_cast<std::int32_t>(i);
+  }
+  if (!index->rows || !index->cols || !mapped) {
     FreeLineIndex(index);
     return nullptr;
   }

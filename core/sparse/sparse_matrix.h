@@ -249,8 +249,8 @@ struct SparseMatrix {
   // Room for `more` entries; false and an out-of-memory error without it.
   bool ReserveHandles(int more);
   void AddHandle(int row, int column, SparseElement* e);
-  // colAt, when not -1, is the new element's slot in its column's array.
-  SparseElement* InsertIndexed(int row, int col, bool fillin, std::int32_t colAt = -1);
+  SparseElement* InsertIndexed(int rowId, int colId, bool fillin, std::int32_t colAt = -1,
+                               std::int32_t* colSlot = nullptr);
   // Gives a newly allocated element its place and a zero value.
   void PlaceNewElement(SparseElement* e, int row, int col);
   void CountFillin(int row, int col);
@@ -308,7 +308,11 @@ struct SparseMatrix {
     ForEachElementRecord(f);
     ForEachFillinRecord(f);
   }
-  void AdvanceActiveLists(int step);
+  void AdvanceActiveLists(SparseElement* pivot);
+  bool FinishStructure(bool compact);
+  void LinkFromRecordsSlowly();
+  bool AllocateCompact(std::size_t count);
+  bool BuildUpperRows();
   template <typename Update>
   bool ForEachTarget(SparseElement* pivot, Update update);
 };
