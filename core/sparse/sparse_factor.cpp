@@ -271,12 +271,17 @@ void SparseMatrix::ComputeProducts(int step) {
 
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
   if (lineIndex) {  // the column's live slots are the active ones
-    const SparseLine& line = lineIndex->cols[candidate->col];
+    SparseLineIndex* x = lineIndex;
+    const int c = candidate->col;
+    if (x->largestFor[c] == candidate) return x->largest[c];
+    const SparseLine& line = x->cols[c];
     double largest = 0;
     for (std::int32_t i = 0; i < line.count; ++i) {
       const SparseElement* e = line.slots[i].e;
       if (e && e != candidate) largest = std::max(largest, Magnitude(e));
     }
+    x->largestFor[c] = candidate;
+    x->largest[c] = largest;
     return largest;
   }
   const SparseElement* e = firstInCol[candidate->col];
@@ -612,8 +617,9 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
   for (std::int32_t ui = 0; ui < right; ++ui) {
     SparseElement* u = upper[ui].e;
     update(u, nullptr, nullptr);
-    if (below == 0) continue;
     const int col = upper[ui].pos;
+    x->largestFor[col] = nullptr;  // its values and its active part change
+    if (below == 0) continue;
     SparseLine& line = x->cols[col];
     // The first key below the pivot: a column of a few hundred slots is
     // read from its start (in order, as the memory delivers it), a longer

@@ -53,6 +53,12 @@ struct SparseLineIndex {
   SparseSlot* upper;
   SparseElement** targets;
   std::int32_t scratchCapacity;
+  // Per column identity, the last candidate the pivot search asked the
+  // largest other magnitude of, and that magnitude; an elimination step
+  // forgets it for every column it changes. Pivot searches ask again and
+  // again about columns far from where the elimination works.
+  const SparseElement** largestFor;
+  double* largest;
 };
 
 // Moves count slots from `from` to `to` (overlapping); short runs, the usual

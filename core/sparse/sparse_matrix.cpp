@@ -533,6 +533,8 @@ void FreeLineIndex(SparseLineIndex* index) {
   for (std::int32_t* map : {index->rowAt, index->rowPos, index->colAt, index->colPos}) std::free(map);
   std::free(index->lower);
   std::free(index->upper);
+  std::free(index->largestFor);
+  std::free(index->largest);
   std::free(index->targets);
   std::free(index);
 }
@@ -555,7 +557,9 @@ SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
     }
     for (std::size_t i = 0; i < lines; ++i) (*map)[i] = static_cast<std::int32_t>(i);
   }
-  if (!index->rows || !index->cols || !mapped) {
+  index->largestFor = static_cast<const SparseElement**>(MyCalloc(lines * sizeof(SparseElement*)));
+  index->largest = static_cast<double*>(MyMalloc(lines * sizeof(double)));
+  if (!index->rows || !index->cols || !mapped || !index->largestFor || !index->largest) {
     FreeLineIndex(index);
     return nullptr;
   }
