@@ -614,7 +614,14 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
   const std::int32_t below = live(pivotCol, x->lower);
   const std::int32_t right = live(pivotRow, x->upper);
   SparseElement** targets = x->targets;
+  // The columns to update lie anywhere in memory: the line records of the
+  // next two and the slots of the next one are fetched ahead.
+  if (right > 0) __builtin_prefetch(&x->cols[upper[0].pos]);
+  if (right > 1) __builtin_prefetch(&x->cols[upper[1].pos]);
+  if (right > 0) __builtin_prefetch(x->cols[upper[0].pos].slots);
   for (std::int32_t ui = 0; ui < right; ++ui) {
+    if (ui + 2 < right) __builtin_prefetch(&x->cols[upper[ui + 2].pos]);
+    if (ui + 1 < right) __builtin_prefetch(x->cols[upper[ui + 1].pos].slots);
     SparseElement* u = upper[ui].e;
     update(u, nullptr, nullptr);
     const int col = upper[ui].pos;
