@@ -239,6 +239,13 @@ bool SparseMatrix::EnsureComplexModes() {
 }
 
 void SparseMatrix::CountRowsAndColumns(int step) {
+  if (lineIndex && step == 1) {  // as an ordering starts, every slot is live and identities are positions
+    for (int i = 1; i <= size; ++i) {
+      markowitzRow[i] = lineIndex->rows[i].count - 1;
+      markowitzCol[i] = lineIndex->cols[i].count - 1;
+    }
+    return;
+  }
   for (int i = step; i <= size; ++i) {
     std::int32_t count = -1;
     for (const SparseElement* e = firstInRow[i]; e; e = e->nextInRow)

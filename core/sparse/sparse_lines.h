@@ -141,7 +141,7 @@ inline void BuryKey(SparseLine& line, std::int32_t key) {
 }
 
 // Arrays of the matrix as its lists stand (rows linked); null without memory.
-SparseLineIndex* BuildLineIndex(const SparseMatrix* m);
+SparseLineIndex* BuildLineIndex(SparseMatrix* m);
 void FreeLineIndex(SparseLineIndex* index);
 
 }  // namespace orvx

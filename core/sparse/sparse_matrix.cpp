@@ -539,7 +539,7 @@ void FreeLineIndex(SparseLineIndex* index) {
   std::free(index);
 }
 
-SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
+SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   const int n = m->size;
   auto* index = static_cast<SparseLineIndex*>(MyCalloc(sizeof(SparseLineIndex)));
   if (!index) return nullptr;
@@ -564,23 +564,29 @@ SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
     return nullptr;
   }
   // Every line starts in one common block, with room for the fill-ins to
-  // come; a line that outgrows its share moves to a block of its own. One
-  // walk down the columns counts both kinds of line, a second fills them:
-  // rows fill in column order, so they come out sorted as well.
-  for (int c = 1; c <= n; ++c)
-    for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol) {
-      ++index->cols[c].count;
-      ++index->rows[e->row].count;
-    }
+  // come; a line that outgrows its share moves to a block of its own. The
+  // records are read in the order they lie in memory (every record is in
+  // the structure): once to count both kinds of line, once to sort them by
+  // row into a scratch array. Columns filled from it row by row come out
+  // sorted by row, and rows filled from the columns sorted by column.
+  std::size_t records = 0;
+  m->ForEachRecord([index, &records](SparseElement& e) {
+    ++index->cols[e.col].count;
+    ++index->rows[e.row].count;
+    ++records;
+  });
   std::size_t total = 0;
   for (SparseLine* out : {index->cols, index->rows})
     for (int i = 1; i <= n; ++i) {
       out[i].capacity = out[i].count + out[i].count / 2 + 4;
-      out[i].count = 0;
       total += static_cast<std::size_t>(out[i].capacity);
     }
   index->block = static_cast<SparseSlot*>(MyMalloc(std::max<std::size_t>(total, 1) * sizeof(SparseSlot)));
-  if (!index->block) {
+  auto* byRow = static_cast<SparseSlot*>(MyMalloc(std::max<std::size_t>(records, 1) * sizeof(SparseSlot)));
+  auto* rowNext = static_cast<std::size_t*>(MyMalloc(lines * sizeof(std::size_t)));
+  if (!index->block || !byRow || !rowNext) {
+    std::free(byRow);
+    std::free(rowNext);
     FreeLineIndex(index);
     return nullptr;
   }
@@ -590,13 +596,28 @@ SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
       out[i].slots = next;
       next += out[i].capacity;
     }
-  for (int c = 1; c <= n; ++c)
-    for (SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol) {
-      SparseLine& col = index->cols[c];
-      col.slots[col.count++] = {e->row, e};
-      SparseLine& row = index->rows[e->row];
-      row.slots[row.count++] = {c, e};
+  std::size_t offset = 0;
+  for (int r = 1; r <= n; ++r) {
+    rowNext[r] = offset;
+    offset += static_cast<std::size_t>(index->rows[r].count);
+  }
+  m->ForEachRecord([byRow, rowNext](SparseElement& e) { byRow[rowNext[e.row]++] = {e.col, &e}; });
+  for (int i = 1; i <= n; ++i) index->cols[i].count = index->rows[i].count = 0;
+  std::size_t j = 0;
+  for (int r = 1; r <= n; ++r)
+    for (const std::size_t end = rowNext[r]; j < end; ++j) {
+      SparseLine& col = index->cols[byRow[j].pos];
+      col.slots[col.count++] = {r, byRow[j].e};
     }
+  for (int c = 1; c <= n; ++c) {
+    const SparseLine& col = index->cols[c];
+    for (std::int32_t i = 0; i < col.count; ++i) {
+      SparseLine& row = index->rows[col.slots[i].pos];
+      row.slots[row.count++] = {c, col.slots[i].e};
+    }
+  }
+  std::free(byRow);
+  std::free(rowNext);
   return index;
 }
 

@@ -243,6 +243,29 @@ struct SparseMatrix {
   bool BuildCompact();
   void FreeCompact();
 
+  // Calls f(record) for every record handed out by the element pool, then
+  // by the fill-in pool, in the order they lie in memory.
+  template <typename F>
+  void ForEachElementRecord(F f) {
+    for (SparseFillinBlock* b = firstElementBlock; b; b = b->next) {
+      const std::int32_t used = b == lastElementBlock ? b->count - elementsLeft : b->count;
+      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
+    }
+  }
+  template <typename F>
+  void ForEachFillinRecord(F f) {
+    for (SparseFillinBlock* b = currentFillinBlock ? firstFillinBlock : nullptr; b; b = b->next) {
+      const std::int32_t used = b == currentFillinBlock ? b->count - fillinsLeft : b->count;
+      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
+      if (b == currentFillinBlock) break;
+    }
+  }
+  template <typename F>
+  void ForEachRecord(F f) {
+    ForEachElementRecord(f);
+    ForEachFillinRecord(f);
+  }
+
  private:
   bool GrowExternal(int largest);
   SparseElement* FindHandle(int row, int column) const;
@@ -286,28 +309,6 @@ struct SparseMatrix {
   bool IsFillin(const SparseElement* e);
   // An existing record handed out as a handle after an ordering.
   void NoteHandedOut(const SparseElement* e);
-  // Calls f(record) for every record handed out by the element pool, then
-  // by the fill-in pool, in the order they lie in memory.
-  template <typename F>
-  void ForEachElementRecord(F f) {
-    for (SparseFillinBlock* b = firstElementBlock; b; b = b->next) {
-      const std::int32_t used = b == lastElementBlock ? b->count - elementsLeft : b->count;
-      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
-    }
-  }
-  template <typename F>
-  void ForEachFillinRecord(F f) {
-    for (SparseFillinBlock* b = currentFillinBlock ? firstFillinBlock : nullptr; b; b = b->next) {
-      const std::int32_t used = b == currentFillinBlock ? b->count - fillinsLeft : b->count;
-      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
-      if (b == currentFillinBlock) break;
-    }
-  }
-  template <typename F>
-  void ForEachRecord(F f) {
-    ForEachElementRecord(f);
-    ForEachFillinRecord(f);
-  }
   void AdvanceActiveLists(SparseElement* pivot);
   bool FinishStructure(bool compact);
   void LinkFromRecordsSlowly();
