@@ -104,6 +104,28 @@ int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, i
 void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
   const int n = m->size;
   std::int32_t* below = m->markowitzCol;  // elements below the diagonal, per column
+  if (m->compactReady) {                  // the same counts from the column arrays, which lie together
+    const std::int32_t* start = m->colStart;
+    const std::int32_t* rows = m->colRows;
+    for (int c = 1; c <= n; ++c) {
+      std::int32_t q = start[c + 1];
+      while (q > start[c] && rows[q - 1] > c) --q;
+      below[c] = start[c + 1] - q;
+    }
+    for (int k = 1; k <= n; ++k) {
+      int nm = 0;
+      std::int64_t no = 0;
+      for (std::int32_t q = start[k]; q < start[k + 1] && rows[q] < k; ++q) {
+        ++nm;
+        no += below[rows[q]];
+      }
+      const int nc = start[k + 1] - start[k];
+      const int clampedNo = static_cast<int>(std::min<std::int64_t>(no, 1 << 30));
+      if (realDirect) realDirect[k] = UseDirectAddressing(nc, nm, clampedNo, false);
+      if (complexDirect) complexDirect[k] = UseDirectAddressing(nc, nm, clampedNo, true);
+    }
+    return;
+  }
   for (int c = 1; c <= n; ++c) {
     std::int32_t count = 0;
     for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol)
@@ -923,8 +945,8 @@ int SparseMatrix::OrderSteps() {
 int SparseMatrix::Factor() {
   SyncElements();
   if (needsOrdering || !workVectorsReady) return OrderAndFactor(0, 0);
-  if (!columnModesChosen) ChooseColumnModes();
   if (!compactReady && !BuildCompact()) return error;
+  if (!columnModesChosen) ChooseColumnModes();
   return complex ? FactorComplex() : FactorReal();
 }
 
