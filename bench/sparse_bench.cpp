@@ -448,14 +448,19 @@ KluMemory KluMemoryOf(const Problem& p, bool ourOrder) {
 }
 #endif
 
-// Collects the mean real time of every run for the closing ratio table.
+// Collects the mean real time of every run for the closing ratio table;
+// with repetitions (--benchmark_repetitions), the least of them, so that
+// the interruptions of a shared machine drop out.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const double time = run.GetAdjustedRealTime();
+      const auto [at, added] = times.emplace(run.run_name.function_name, time);
+      if (!added) at->second = std::min(at->second, time);
+    }
   }
   std::map<std::string, double> times;
 };
