@@ -1100,15 +1100,14 @@ void SparseMatrix::CopyRowValues(bool markColumns) {
   } else {
     const double* v = colValues;
     double* u = rowValues;
+    // A row is plain until one of its factors is not above the limit.
+    for (int r = 1; r <= n; ++r) upperPlain[r] = 1;
     for (int c = 1; c <= n; ++c)
-      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
-        u[next[colRows[q]]++] = v[q];
-    for (int r = 1; r <= n; ++r) {
-      bool plain = true;
-      for (std::int32_t q = rowStart[r], end = rowStart[r + 1]; q < end; ++q)
-        if (!(std::fabs(u[q]) > kTiny)) plain = false;
-      upperPlain[r] = plain;
-    }
+      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) {
+        const int r = colRows[q];
+        u[next[r]++] = v[q];
+        if (!(std::fabs(v[q]) > kTiny)) upperPlain[r] = 0;
+      }
     if (markColumns)
       for (int c = 1; c <= n; ++c) lowerPlain[c] = LowerColumnPlain(c);
   }
@@ -1276,7 +1275,14 @@ int SparseMatrix::FactorRealWith(Value value) {
           if (std::fabs(l) > kTiny) w[rows[q]] -= m * l;
         }
       }
-      for (int p = dk + 1; p < end; ++p) value(p) = w[rows[p]];
+      bool plain = true;  // every l strictly between the magnitude limits
+      for (int p = dk + 1; p < end; ++p) {
+        const double l = w[rows[p]];
+        value(p) = l;
+        const double a = std::fabs(l);
+        if (!(a > kTiny && a < kHuge)) plain = false;
+      }
+      lowerPlain[k] = plain;
       pivot = w[k];
     } else {
       // Indirect: a table of the column's entries by row.
@@ -1296,8 +1302,13 @@ int SparseMatrix::FactorRealWith(Value value) {
           value(at[rows[q]]) -= Limited(value(q)) * m;
       }
       pivot = value(dk);
+      bool plain = true;
+      for (int p = dk + 1; p < end; ++p) {
+        const double a = std::fabs(value(p));
+        if (!(a > kTiny && a < kHuge)) plain = false;
+      }
+      lowerPlain[k] = plain;
     }
-    lowerPlain[k] = LowerColumnPlain(k);
     if (IsZeroOrNaN(pivot)) return FailAtStep(k);
     value(dk) = 1.0 / pivot;
   }
