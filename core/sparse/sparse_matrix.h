@@ -126,9 +126,9 @@ struct SparseMatrix {
   std::int32_t fillinsLeft;
   SparseFillinBlock* firstFillinBlock;
   SparseFillinBlock* currentFillinBlock;
-  // While an ordering runs, the sorted position arrays of every row and
-  // column; they carry the structure until the lists are linked from them
-  // at its end.
+  // While an ordering runs, the arrays of every row and column, keyed by
+  // line identities, with the maps between identities and positions; they
+  // carry the structure until the lists are linked afresh at its end.
   SparseLineIndex* lineIndex;
   // Once ordered, the structure stays fixed until the next ordering: the
   // refactorisation and the solve then walk these arrays (by column, and by
