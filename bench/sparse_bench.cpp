@@ -146,7 +146,13 @@ struct Ours {
     MatrixPreorder(m);
     x.assign(p.rhs.size(), 0.0);
   }
+  // Real values only for a real matrix, as the engine loads them (and as
+  // KLU's input is loaded below).
   void Load(const Problem& p) {
+    if (!p.complex) {
+      for (size_t i = 0; i < handles.size(); ++i) handles[i]->re += p.stamps[i].re;
+      return;
+    }
     for (size_t i = 0; i < handles.size(); ++i) {
       handles[i]->re += p.stamps[i].re;
       handles[i]->im += p.stamps[i].im;
