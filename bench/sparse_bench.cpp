@@ -146,7 +146,13 @@ struct Ours {
     MatrixPreorder(m);
     x.assign(p.rhs.size(), 0.0);
   }
+  // Real values only for a real matrix, as the engine loads them (and as
+  // KLU's input is loaded below).
   void Load(const Problem& p) {
+    if (!p.complex) {
+      for (size_t i = 0; i < handles.size(); ++i) handles[i]->re += p.stamps[i].re;
+      return;
+    }
     for (size_t i = 0; i < handles.size(); ++i) {
       handles[i]->re += p.stamps[i].re;
       handles[i]->im += p.stamps[i].im;
@@ -448,14 +454,19 @@ KluMemory KluMemoryOf(const Problem& p, bool ourOrder) {
 }
 #endif
 
-// Collects the mean real time of every run for the closing ratio table.
+// Collects the mean real time of every run for the closing ratio table;
+// with repetitions (--benchmark_repetitions), the least of them, so that
+// the interruptions of a shared machine drop out.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const double time = run.GetAdjustedRealTime();
+      const auto [at, added] = times.emplace(run.run_name.function_name, time);
+      if (!added) at->second = std::min(at->second, time);
+    }
   }
   std::map<std::string, double> times;
 };

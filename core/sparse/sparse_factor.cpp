@@ -36,6 +36,9 @@ constexpr double kTiny = 1e-100;
 constexpr double kHuge = 1e100;
 // Indices per block of the least products.
 constexpr int kProductBlock = 64;
+// Columns up to this many slots are walked, not searched, for the first
+// target of an elimination step.
+constexpr std::int32_t kWalkedColumn = 256;
 
 std::int32_t CappedProduct(std::int32_t a, std::int32_t b) {
   const std::int64_t p = static_cast<std::int64_t>(a) * b;
@@ -61,85 +64,6 @@ double Limited(double x) {
 void SubtractProduct(double& targetRe, double& targetIm, double aRe, double aIm, double bRe, double bIm) {
   targetRe -= aRe * bRe - aIm * bIm;
   targetIm -= aRe * bIm + aIm * bRe;
-}
-
-// Moves the element(s) at positions a < b of one line's sorted array so that
-// it stays sorted once their positions are exchanged (Pos is row for a
-// column, col for a row). ea is at a, eb at b; either may be missing. The
-// linked lists are rebuilt from the arrays when the ordering ends.
-template <std::int32_t SparseElement::*Pos>
-void ExchangeInLine(SparseLine& line, int a, int b, SparseElement* ea, SparseElement* eb) {
-  SparseSlot* s = line.slots;
-  // a is the current step: its slot, or the place for one, is the first
-  // slot not finished.
-  const int first = line.finished;
-  if (ea && eb) {
-    const int ib = FindSlot(line, b, first + 1);
-    s[first].e = eb;
-    s[ib].e = ea;
-  } else if (ea) {                               // from a on to b
-    const int q = FindSlot(line, b, first + 1);  // first slot past b
-    MoveSlots(s + first, s + first + 1, q - 1 - first);
-    s[q - 1] = {b, ea};
-  } else {  // from b back to a
-    const int ib = FindSlot(line, b, first);
-    MoveSlots(s + first + 1, s + first, ib - first);
-    s[first] = {a, eb};
-  }
-  if (ea) ea->*Pos = b;
-  if (eb) eb->*Pos = a;
-}
-
-constexpr auto ExchangeInColumn = ExchangeInLine<&SparseElement::row>;
-constexpr auto ExchangeInRow = ExchangeInLine<&SparseElement::col>;
-
-// Exchanging positions a < b of rows (or columns) merges the two lines'
-// arrays in order of the crossing position and moves the element or
-// elements met in every crossing line.
-template <typename Exchange>
-void ExchangeCrossings(const SparseLine& la, const SparseLine& lb, int a, int b, Exchange exchange) {
-  int i = 0;
-  int j = 0;
-  while (i < la.count || j < lb.count) {
-    if (j == lb.count || (i < la.count && la.slots[i].pos < lb.slots[j].pos)) {
-      exchange(la.slots[i].pos, a, b, la.slots[i].e, nullptr);
-      ++i;
-    } else if (i == la.count || lb.slots[j].pos < la.slots[i].pos) {
-      exchange(lb.slots[j].pos, a, b, nullptr, lb.slots[j].e);
-      ++j;
-    } else {
-      exchange(la.slots[i].pos, a, b, la.slots[i].e, lb.slots[j].e);
-      ++i;
-      ++j;
-    }
-  }
-}
-
-// Exchanges after a line was finished only renumber its elements: this puts
-// the line's array back in order of the positions, then links the line's
-// list from the array.
-template <SparseElement* SparseElement::*Next, std::int32_t SparseElement::*Pos>
-void SortLine(SparseElement** head, SparseLine& line) {
-  if (line.renumbered) {
-    for (std::int32_t i = 0; i < line.count; ++i) line.slots[i].pos = line.slots[i].e->*Pos;
-    if (line.count <= 16) {  // short lines, the usual case: insertion
-      for (std::int32_t i = 1; i < line.count; ++i) {
-        const SparseSlot slot = line.slots[i];
-        std::int32_t j = i;
-        for (; j > 0 && line.slots[j - 1].pos > slot.pos; --j) line.slots[j] = line.slots[j - 1];
-        line.slots[j] = slot;
-      }
-    } else {
-      std::sort(line.slots, line.slots + line.count,
-                [](const SparseSlot& x, const SparseSlot& y) { return x.pos < y.pos; });
-    }
-  }
-  SparseElement** link = head;
-  for (std::int32_t i = 0; i < line.count; ++i) {
-    *link = line.slots[i].e;
-    link = &(line.slots[i].e->*Next);
-  }
-  *link = nullptr;
 }
 
 // From pos down to low, the first index whose entry is at most limit; low - 1
@@ -180,6 +104,28 @@ int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, i
 void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
   const int n = m->size;
   std::int32_t* below = m->markowitzCol;  // elements below the diagonal, per column
+  if (m->compactReady) {                  // the same counts from the column arrays, which lie together
+    const std::int32_t* start = m->colStart;
+    const std::int32_t* rows = m->colRows;
+    for (int c = 1; c <= n; ++c) {
+      std::int32_t q = start[c + 1];
+      while (q > start[c] && rows[q - 1] > c) --q;
+      below[c] = start[c + 1] - q;
+    }
+    for (int k = 1; k <= n; ++k) {
+      int nm = 0;
+      std::int64_t no = 0;
+      for (std::int32_t q = start[k]; q < start[k + 1] && rows[q] < k; ++q) {
+        ++nm;
+        no += below[rows[q]];
+      }
+      const int nc = start[k + 1] - start[k];
+      const int clampedNo = static_cast<int>(std::min<std::int64_t>(no, 1 << 30));
+      if (realDirect) realDirect[k] = UseDirectAddressing(nc, nm, clampedNo, false);
+      if (complexDirect) complexDirect[k] = UseDirectAddressing(nc, nm, clampedNo, true);
+    }
+    return;
+  }
   for (int c = 1; c <= n; ++c) {
     std::int32_t count = 0;
     for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol)
@@ -315,6 +261,13 @@ bool SparseMatrix::EnsureComplexModes() {
 }
 
 void SparseMatrix::CountRowsAndColumns(int step) {
+  if (lineIndex && step == 1) {  // as an ordering starts, every slot is live and identities are positions
+    for (int i = 1; i <= size; ++i) {
+      markowitzRow[i] = lineIndex->rows[i].count - 1;
+      markowitzCol[i] = lineIndex->cols[i].count - 1;
+    }
+    return;
+  }
   for (int i = step; i <= size; ++i) {
     std::int32_t count = -1;
     for (const SparseElement* e = firstInRow[i]; e; e = e->nextInRow)
@@ -346,11 +299,18 @@ void SparseMatrix::ComputeProducts(int step) {
 }
 
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
-  if (lineIndex) {
-    const SparseLine& line = lineIndex->cols[candidate->col];
+  if (lineIndex) {  // the column's live slots are the active ones
+    SparseLineIndex* x = lineIndex;
+    const int c = candidate->col;
+    if (x->largestFor[c] == candidate) return x->largest[c];
+    const SparseLine& line = x->cols[c];
     double largest = 0;
-    for (std::int32_t i = line.finished; i < line.count; ++i)
-      if (line.slots[i].pos != candidate->row) largest = std::max(largest, Magnitude(line.slots[i].e));
+    for (std::int32_t i = 0; i < line.count; ++i) {
+      const SparseElement* e = line.slots[i].e;
+      if (e && e != candidate) largest = std::max(largest, Magnitude(e));
+    }
+    x->largestFor[c] = candidate;
+    x->largest[c] = largest;
     return largest;
   }
   const SparseElement* e = firstInCol[candidate->col];
@@ -421,20 +381,26 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
       SparseElement* otherInRow;
       SparseElement* otherInCol;
       if (lineIndex) {
-        const SparseLine& row = lineIndex->rows[index];
-        const SparseLine& col = lineIndex->cols[index];
-        const int inRow = FindSlot(row, index, row.finished);
-        const int inCol = FindSlot(col, index, col.finished);
-        otherInRow = inRow + 1 < row.count ? row.slots[inRow + 1].e : nullptr;
-        otherInCol = inCol + 1 < col.count ? col.slots[inCol + 1].e : nullptr;
-        if (!otherInRow && !otherInCol) {
-          int i = row.finished;
-          while (i < row.count && row.slots[i].pos == index) ++i;
-          otherInRow = i < row.count ? row.slots[i].e : nullptr;
-          i = col.finished;
-          while (i < col.count && col.slots[i].pos == index) ++i;
-          otherInCol = i < col.count ? col.slots[i].e : nullptr;
+        // The one other live element of the row and of the column, taken as
+        // the sorted lists give them: the one after the diagonal, or (when
+        // neither lies after it) the one before.
+        const SparseLineIndex& x = *lineIndex;
+        auto other = [d](const SparseLine& line) {
+          for (std::int32_t i = 0; i < line.count; ++i)
+            if (line.slots[i].e && line.slots[i].e != d) return line.slots[i].e;
+          return static_cast<SparseElement*>(nullptr);
+        };
+        otherInRow = other(x.rows[d->row]);
+        otherInCol = other(x.cols[d->col]);
+        const bool rowAfter = otherInRow && x.colPos[otherInRow->col] > index;
+        const bool colAfter = otherInCol && x.rowPos[otherInCol->row] > index;
+        if (rowAfter || colAfter) {
+          if (!rowAfter) otherInRow = nullptr;
+          if (!colAfter) otherInCol = nullptr;
         }
+        if (otherInRow && otherInCol && x.colPos[otherInRow->col] == x.rowPos[otherInCol->row] &&
+            magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
+          return d;
       } else {
         otherInRow = d->nextInRow;
         otherInCol = d->nextInCol;
@@ -446,10 +412,10 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
           while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
             otherInCol = otherInCol->nextInCol;
         }
+        if (otherInRow && otherInCol && otherInRow->col == otherInCol->row &&
+            magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
+          return d;
       }
-      if (otherInRow && otherInCol && otherInRow->col == otherInCol->row &&
-          magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
-        return d;
     }
     if (product < smallest) {
       smallest = product;
@@ -516,11 +482,20 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
   std::int64_t ties = 0;
   SparseElement* largestElement = nullptr;
   double largestMagnitude = 0;
+  SparseLineIndex* x = lineIndex;
   for (int c = step; c <= n; ++c) {
-    const SparseLine& line = lineIndex->cols[c];
-    const SparseSlot* first = line.slots + line.finished;
-    const SparseSlot* last = line.slots + line.count;
+    // The column's live elements in order of their rows' positions.
+    const SparseLine& line = x->cols[x->colAt[c]];
+    if (!ReserveScratch(x, line.count)) {
+      error = kErrOutOfMemory;
+      return nullptr;
+    }
+    SparseSlot* first = x->lower;
+    SparseSlot* last = first;
+    for (std::int32_t i = 0; i < line.count; ++i)
+      if (line.slots[i].e) *last++ = {x->rowPos[line.slots[i].pos], line.slots[i].e};
     if (first == last) continue;
+    std::sort(first, last, [](const SparseSlot& a, const SparseSlot& b) { return a.pos < b.pos; });
     double largestInCol = 0;
     for (const SparseSlot* s = first; s != last; ++s)
       largestInCol = std::max(largestInCol, complex ? Magnitude(s->e) : std::fabs(s->e->re));
@@ -532,7 +507,7 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
         largestElement = e;
         largestMagnitude = magnitude;
       }
-      const std::int32_t product = CappedProduct(markowitzRow[e->row], markowitzCol[e->col]);
+      const std::int32_t product = CappedProduct(markowitzRow[s->pos], markowitzCol[c]);
       if (product > smallest || !(magnitude > relThreshold * largestInCol) || !(magnitude > absThreshold))
         continue;
       const double ratio = largestInCol / magnitude;
@@ -560,21 +535,14 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
   return largestElement;
 }
 
+// Rows and columns are exchanged in the maps alone: every array is keyed by
+// identities, which exchanges leave as they are.
 void SparseMatrix::SwapRows(int a, int b) {
   if (a == b) return;
-  if (a > b) std::swap(a, b);
   SparseLineIndex* x = lineIndex;
-  ExchangeCrossings(x->rows[a], x->rows[b], a, b,
-                    [this, x](int c, int a, int b, SparseElement* ea, SparseElement* eb) {
-                      if (c < a) {  // a finished column: sorted once when the ordering ends
-                        x->cols[c].renumbered = 1;
-                        if (ea) ea->row = b;
-                        if (eb) eb->row = a;
-                        return;
-                      }
-                      ExchangeInColumn(x->cols[c], a, b, ea, eb);
-                    });
-  std::swap(x->rows[a], x->rows[b]);
+  std::swap(x->rowAt[a], x->rowAt[b]);
+  x->rowPos[x->rowAt[a]] = a;
+  x->rowPos[x->rowAt[b]] = b;
   std::swap(intToExtRow[a], intToExtRow[b]);
   extToIntRow[intToExtRow[a]] = a;
   extToIntRow[intToExtRow[b]] = b;
@@ -583,19 +551,10 @@ void SparseMatrix::SwapRows(int a, int b) {
 
 void SparseMatrix::SwapColumns(int a, int b) {
   if (a == b) return;
-  if (a > b) std::swap(a, b);
   SparseLineIndex* x = lineIndex;
-  ExchangeCrossings(x->cols[a], x->cols[b], a, b,
-                    [this, x](int r, int a, int b, SparseElement* ea, SparseElement* eb) {
-                      if (r < a) {  // a finished row: sorted once when the ordering ends
-                        x->rows[r].renumbered = 1;
-                        if (ea) ea->col = b;
-                        if (eb) eb->col = a;
-                        return;
-                      }
-                      ExchangeInRow(x->rows[r], a, b, ea, eb);
-                    });
-  std::swap(x->cols[a], x->cols[b]);
+  std::swap(x->colAt[a], x->colAt[b]);
+  x->colPos[x->colAt[a]] = a;
+  x->colPos[x->colAt[b]] = b;
   std::swap(intToExtCol[a], intToExtCol[b]);
   extToIntCol[intToExtCol[a]] = a;
   extToIntCol[intToExtCol[b]] = b;
@@ -603,8 +562,8 @@ void SparseMatrix::SwapColumns(int a, int b) {
 }
 
 void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
-  const int r = pivot->row;
-  const int c = pivot->col;
+  const int r = lineIndex->rowPos[pivot->row];
+  const int c = lineIndex->colPos[pivot->col];
   if (r == step && c == step) return;
   if (r == c) {
     SwapRows(step, r);
@@ -624,9 +583,10 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
     if (wasZero != (markowitzProduct[index] == 0)) singletons += wasZero ? -1 : 1;
   };
   auto findDiagonal = [this](int index) {
-    const SparseLine& line = lineIndex->cols[index];
-    const int i = FindSlot(line, index, line.finished);
-    diag[index] = (i < line.count && line.slots[i].pos == index) ? line.slots[i].e : nullptr;
+    const SparseLine& line = lineIndex->cols[lineIndex->colAt[index]];
+    const std::int32_t key = lineIndex->rowAt[index];
+    const int i = FindSlot(line, key);
+    diag[index] = (i < line.count && line.slots[i].pos == key) ? line.slots[i].e : nullptr;
   };
   if (r != step) {
     SwapRows(step, r);
@@ -667,31 +627,49 @@ void SparseMatrix::CountFillin(int row, int col) {
 // target is met once per u, so the updates are the same in the same order.
 template <typename Update>
 bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
-  const int step = pivot->row;
-  const SparseLine& pivotRow = lineIndex->rows[step];
-  const SparseLine& pivotCol = lineIndex->cols[step];
-  const int rowFirst = pivotRow.finished + 1;  // the pivot is the first slot not finished
-  const int colFirst = pivotCol.finished + 1;
-  const int below = pivotCol.count - colFirst;
-  if (below > lineIndex->targetCapacity) {
-    const std::int32_t capacity = std::max(below, 2 * lineIndex->targetCapacity);
-    auto* grown = static_cast<SparseElement**>(
-        MyRealloc(lineIndex->targets, static_cast<std::size_t>(capacity) * sizeof(SparseElement*)));
-    if (!grown) return false;
-    lineIndex->targets = grown;
-    lineIndex->targetCapacity = capacity;
-  }
-  SparseElement** targets = lineIndex->targets;
-  for (int ui = rowFirst; ui < pivotRow.count; ++ui) {
-    SparseElement* u = pivotRow.slots[ui].e;
+  SparseLineIndex* x = lineIndex;
+  const SparseLine& pivotRow = x->rows[pivot->row];
+  const SparseLine& pivotCol = x->cols[pivot->col];
+  if (!ReserveScratch(x, std::max(pivotRow.count, pivotCol.count))) return false;
+  // The live elements below the pivot and right of it, by key.
+  auto live = [pivot](const SparseLine& line, SparseSlot* out) {
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < line.count; ++i)
+      if (line.slots[i].e && line.slots[i].e != pivot) out[count++] = line.slots[i];
+    return count;
+  };
+  const SparseSlot* lower = x->lower;
+  const SparseSlot* upper = x->upper;
+  const std::int32_t below = live(pivotCol, x->lower);
+  const std::int32_t right = live(pivotRow, x->upper);
+  SparseElement** targets = x->targets;
+  // The columns to update lie anywhere in memory: the line records of the
+  // next two and the slots of the next one are fetched ahead.
+  if (right > 0) __builtin_prefetch(&x->cols[upper[0].pos]);
+  if (right > 1) __builtin_prefetch(&x->cols[upper[1].pos]);
+  if (right > 0) __builtin_prefetch(x->cols[upper[0].pos].slots);
+  for (std::int32_t ui = 0; ui < right; ++ui) {
+    if (ui + 2 < right) __builtin_prefetch(&x->cols[upper[ui + 2].pos]);
+    if (ui + 1 < right) __builtin_prefetch(x->cols[upper[ui + 1].pos].slots);
+    SparseElement* u = upper[ui].e;
     update(u, nullptr, nullptr);
-    const int col = pivotRow.slots[ui].pos;
-    SparseLine& line = lineIndex->cols[col];
-    int i = line.finished + 1;  // u is at the step's row
-    for (int li = colFirst; li < pivotCol.count; ++li) {
-      const int row = pivotCol.slots[li].pos;
+    const int col = upper[ui].pos;
+    x->largestFor[col] = nullptr;  // its values and its active part change
+    if (below == 0) continue;
+    SparseLine& line = x->cols[col];
+    // The first key below the pivot: a column of a few hundred slots is
+    // read from its start (in order, as the memory delivers it), a longer
+    // one searched.
+    std::int32_t i = 0;
+    if (line.count <= kWalkedColumn) {
+      while (i < line.count && line.slots[i].pos < lower[0].pos) ++i;
+    } else {
+      i = FindSlot(line, lower[0].pos);
+    }
+    for (std::int32_t li = 0; li < below; ++li) {
+      const std::int32_t row = lower[li].pos;
       // A few steps along the column, then a binary search: a long column
-      // (a supply rail's) is not walked from its start for every pivot.
+      // (a supply rail's) is not walked through for every pivot.
       for (int steps = 0; i < line.count && line.slots[i].pos < row; ++i)
         if (++steps == 8) {
           i = FindSlot(line, row, i);
@@ -702,21 +680,21 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
         target = line.slots[i].e;
         __builtin_prefetch(target, 1);
       } else {
-        target = InsertIndexed(row, col, true, i);
+        target = InsertIndexed(row, col, true, i, &i);
         if (!target) return false;
-        CountFillin(row, col);
+        CountFillin(x->rowPos[row], x->colPos[col]);
       }
       ++i;
-      targets[li - colFirst] = target;
+      targets[li] = target;
     }
-    for (int li = colFirst; li < pivotCol.count; ++li) update(u, pivotCol.slots[li].e, targets[li - colFirst]);
+    for (std::int32_t li = 0; li < below; ++li) update(u, lower[li].e, targets[li]);
   }
   return true;
 }
 
 void SparseMatrix::EliminateReal(SparseElement* pivot) {
   if (IsZeroOrNaN(pivot->re)) {
-    FailAtStep(pivot->row);
+    FailAtStep(lineIndex->rowPos[pivot->row]);
     return;
   }
   pivot->re = 1.0 / pivot->re;
@@ -736,7 +714,7 @@ void SparseMatrix::EliminateReal(SparseElement* pivot) {
 
 void SparseMatrix::EliminateComplex(SparseElement* pivot) {
   if (Magnitude(pivot) == 0 || std::isnan(pivot->re) || std::isnan(pivot->im)) {
-    FailAtStep(pivot->row);
+    FailAtStep(lineIndex->rowPos[pivot->row]);
     return;
   }
   ComplexReciprocal(pivot->re, pivot->im, &pivot->re, &pivot->im);
@@ -756,16 +734,19 @@ void SparseMatrix::EliminateComplex(SparseElement* pivot) {
 }
 
 void SparseMatrix::UpdateCounts(SparseElement* pivot) {
-  const SparseLine& pivotCol = lineIndex->cols[pivot->col];
-  const SparseLine& pivotRow = lineIndex->rows[pivot->row];
-  for (int i = pivotCol.finished + 1; i < pivotCol.count; ++i) {
-    const int r = pivotCol.slots[i].pos;
+  const SparseLineIndex* x = lineIndex;
+  const SparseLine& pivotCol = x->cols[pivot->col];
+  const SparseLine& pivotRow = x->rows[pivot->row];
+  for (std::int32_t i = 0; i < pivotCol.count; ++i) {
+    if (!pivotCol.slots[i].e || pivotCol.slots[i].e == pivot) continue;
+    const int r = x->rowPos[pivotCol.slots[i].pos];
     --markowitzRow[r];
     SetProduct(r);
     if (markowitzRow[r] == 0) ++singletons;
   }
-  for (int i = pivotRow.finished + 1; i < pivotRow.count; ++i) {
-    const int c = pivotRow.slots[i].pos;
+  for (std::int32_t i = 0; i < pivotRow.count; ++i) {
+    if (!pivotRow.slots[i].e || pivotRow.slots[i].e == pivot) continue;
+    const int c = x->colPos[pivotRow.slots[i].pos];
     --markowitzCol[c];
     SetProduct(c);
     if (markowitzCol[c] == 0 && markowitzRow[c] != 0) ++singletons;
@@ -788,27 +769,22 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     return error;
   }
   const int code = OrderSteps();
-  for (int i = 1; i <= size; ++i) {
-    SortLine<&SparseElement::nextInCol, &SparseElement::row>(&firstInCol[i], lineIndex->cols[i]);
-    SortLine<&SparseElement::nextInRow, &SparseElement::col>(&firstInRow[i], lineIndex->rows[i]);
-  }
+  if (code == 0 && error == 0) error = GetMathError();
+  // The fixed structure for solves and refactorisations, and the factors
+  // where the solve reads them.
+  const bool built = FinishStructure(code == 0 && error == 0);
+  FreeLineIndex(lineIndex);
+  lineIndex = nullptr;
   if (code > 100) {
-    FreeLineIndex(lineIndex);
-    lineIndex = nullptr;
     // The values are partly eliminated: the next attempt orders anew.
     needsOrdering = 1;
     factored = 0;
     return code;
   }
-  if (error == 0) error = GetMathError();
-  // The fixed structure for solves and refactorisations, and the factors
-  // where the solve reads them.
-  if (error == 0 && BuildCompact() && AllocateValues(complex ? 2 : 1)) {
+  if (error == 0 && built && AllocateValues(complex ? 2 : 1)) {
     GatherValues(complex != 0);
     CopyRowValues(true);
   }
-  FreeLineIndex(lineIndex);
-  lineIndex = nullptr;
   if (error != 0) {
     needsOrdering = 1;
     factored = 0;
@@ -819,17 +795,131 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   return error;
 }
 
-// After step k, row k and column k join the finished factors (in every
-// column and row, finished or not, since exchanges reach into both).
-void SparseMatrix::AdvanceActiveLists(int step) {
-  const SparseLine& row = lineIndex->rows[step];
-  for (std::int32_t i = 0; i < row.count; ++i) {
-    ++lineIndex->cols[row.slots[i].pos].finished;
+// After a step, the pivot row's elements leave the active columns they lie
+// in, and the pivot column's the active rows.
+void SparseMatrix::AdvanceActiveLists(SparseElement* pivot) {
+  SparseLineIndex* x = lineIndex;
+  const SparseLine& row = x->rows[pivot->row];
+  for (std::int32_t i = 0; i < row.count; ++i)
+    if (row.slots[i].e && row.slots[i].e != pivot) BuryKey(x->cols[row.slots[i].pos], pivot->row);
+  const SparseLine& col = x->cols[pivot->col];
+  for (std::int32_t i = 0; i < col.count; ++i)
+    if (col.slots[i].e && col.slots[i].e != pivot) BuryKey(x->rows[col.slots[i].pos], pivot->col);
+}
+
+// Gives every record the positions of its row and column, links the lists
+// afresh, sorted, and (with compact) builds the fixed structure of the
+// solve and the refactorisation. Two counting sorts over the records, in
+// the order they lie in memory: by row, then stably by column, which leaves
+// every column sorted by row; the rows are then linked from the last column
+// to the first. False without memory (the lists are linked all the same).
+bool SparseMatrix::FinishStructure(bool compact) {
+  const int n = size;
+  const SparseLineIndex* x = lineIndex;
+  const std::size_t n2 = static_cast<std::size_t>(n) + 2;
+  std::size_t count = 0;
+  ForEachRecord([&count](SparseElement&) { ++count; });
+  auto* records =
+      static_cast<SparseElement**>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(SparseElement*)));
+  auto* recordCol =
+      static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(std::int32_t)));
+  auto* byRow = static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(std::int32_t)));
+  auto* byCol = static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(std::int32_t)));
+  auto* rowNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
+  auto* colNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
+  bool ok = records && recordCol && byRow && byCol && rowNext && colNext;
+  if (ok) {
+    std::size_t k = 0;
+    ForEachRecord([&](SparseElement& e) {
+      e.row = x->rowPos[e.row];
+      e.col = x->colPos[e.col];
+      records[k] = &e;
+      recordCol[k++] = e.col;
+      ++rowNext[e.row + 1];
+      ++colNext[e.col + 1];
+    });
+    for (int i = 1; i <= n; ++i) {
+      rowNext[i + 1] += rowNext[i];
+      colNext[i + 1] += colNext[i];
+    }
+    const bool built = compact && AllocateCompact(count);
+    if (built) {
+      for (int c = 1; c <= n + 1; ++c) colStart[c] = colNext[c];
+      for (int c = 1; c <= n; ++c) colDiag[c] = -1;
+    }
+    for (std::size_t j = 0; j < count; ++j) byRow[rowNext[records[j]->row]++] = static_cast<std::int32_t>(j);
+    // rowNext[r] is now the end of row r, the start of row r + 1.
+    std::int32_t from = 0;
+    for (int r = 1; r <= n; ++r) {
+      const std::int32_t end = rowNext[r];
+      for (std::int32_t j = from; j < end; ++j) {
+        const std::int32_t k = byRow[j];
+        const std::int32_t p = colNext[recordCol[k]]++;
+        byCol[p] = k;
+        if (built) {
+          colRows[p] = r;
+          valueSlot[k] = p;
+          if (recordCol[k] == r) colDiag[r] = p;
+        }
+      }
+      from = end;
+    }
+    for (int i = 0; i <= n; ++i) firstInCol[i] = firstInRow[i] = nullptr;
+    // colNext[c] is now the end of column c.
+    std::int32_t end = static_cast<std::int32_t>(count);
+    for (int c = n; c >= 1; --c) {
+      const std::int32_t begin = c > 1 ? colNext[c - 1] : 0;
+      SparseElement* next = nullptr;
+      for (std::int32_t p = end - 1; p >= begin; --p) {
+        SparseElement* e = records[byCol[p]];
+        e->nextInCol = next;
+        next = e;
+        e->nextInRow = firstInRow[e->row];
+        firstInRow[e->row] = e;
+      }
+      firstInCol[c] = next;
+      end = begin;
+    }
+    ok = !compact || (built && BuildUpperRows());
+  } else {
+    error = kErrOutOfMemory;
   }
-  const SparseLine& col = lineIndex->cols[step];
-  for (std::int32_t i = 0; i < col.count; ++i) {
-    ++lineIndex->rows[col.slots[i].pos].finished;
+  for (void* a : {static_cast<void*>(records), static_cast<void*>(recordCol), static_cast<void*>(byRow),
+                  static_cast<void*>(byCol), static_cast<void*>(rowNext), static_cast<void*>(colNext)})
+    std::free(a);
+  if (!ok) {
+    // Without the arrays the lists are linked from the records one by one.
+    if (!records || !recordCol || !byRow || !byCol || !rowNext || !colNext) LinkFromRecordsSlowly();
+    return false;
   }
+  return true;
+}
+
+// The same linking without memory to spare: records onto the lists of their
+// rows, rows from the last to the first onto the heads of the columns (which
+// come out sorted by row), then columns from the last to the first onto the
+// heads of the rows.
+void SparseMatrix::LinkFromRecordsSlowly() {
+  const int n = size;
+  const SparseLineIndex* x = lineIndex;
+  for (int i = 0; i <= n; ++i) firstInCol[i] = firstInRow[i] = nullptr;
+  ForEachRecord([this, x](SparseElement& e) {
+    e.row = x->rowPos[e.row];
+    e.col = x->colPos[e.col];
+    e.nextInRow = firstInRow[e.row];
+    firstInRow[e.row] = &e;
+  });
+  for (int r = n; r >= 1; --r)
+    for (SparseElement* e = firstInRow[r]; e; e = e->nextInRow) {
+      e->nextInCol = firstInCol[e->col];
+      firstInCol[e->col] = e;
+    }
+  for (int r = 1; r <= n; ++r) firstInRow[r] = nullptr;
+  for (int c = n; c >= 1; --c)
+    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
+      e->nextInRow = firstInRow[e->row];
+      firstInRow[e->row] = e;
+    }
 }
 
 int SparseMatrix::OrderSteps() {
@@ -847,7 +937,7 @@ int SparseMatrix::OrderSteps() {
     }
     if (error > 100) return error;
     UpdateCounts(pivot);
-    AdvanceActiveLists(k);
+    AdvanceActiveLists(pivot);
   }
   return 0;
 }
@@ -855,8 +945,8 @@ int SparseMatrix::OrderSteps() {
 int SparseMatrix::Factor() {
   SyncElements();
   if (needsOrdering || !workVectorsReady) return OrderAndFactor(0, 0);
-  if (!columnModesChosen) ChooseColumnModes();
   if (!compactReady && !BuildCompact()) return error;
+  if (!columnModesChosen) ChooseColumnModes();
   return complex ? FactorComplex() : FactorReal();
 }
 
@@ -879,18 +969,9 @@ void SparseMatrix::FreeCompact() {
   compactReady = 0;
 }
 
-bool SparseMatrix::BuildCompact() {
+bool SparseMatrix::AllocateCompact(std::size_t count) {
   FreeCompact();
-  const int n = size;
-  std::size_t count = 0;
-  for (int c = 1; c <= n; ++c) {
-    if (lineIndex) {
-      count += static_cast<std::size_t>(lineIndex->cols[c].count);
-      continue;
-    }
-    for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol) ++count;
-  }
-  const std::size_t slots = static_cast<std::size_t>(n) + 2;
+  const std::size_t slots = static_cast<std::size_t>(size) + 2;
   const std::size_t entries = std::max<std::size_t>(count, 1);
   colStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   colDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
@@ -907,20 +988,47 @@ bool SparseMatrix::BuildCompact() {
     error = kErrOutOfMemory;
     return false;
   }
-  // Columns: from the sorted arrays of the ordering when it runs, else from
-  // the lists.
+  return true;
+}
+
+bool SparseMatrix::BuildUpperRows() {
+  const int n = size;
+  // The entries right of the diagonal by row: a count per row, then a pass
+  // over the columns in order leaves every row sorted by column.
+  std::int32_t* next = rowSlot;  // scratch: the next free slot of every row
+  for (int r = 0; r <= n + 1; ++r) next[r] = 0;
+  for (int c = 1; c <= n; ++c)
+    for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) ++next[colRows[q]];
+  std::int32_t upper = 0;
+  for (int r = 1; r <= n; ++r) {
+    rowStart[r] = upper;
+    upper += next[r];
+  }
+  rowStart[n + 1] = upper;
+  rowCols = static_cast<std::int32_t*>(MyMalloc(std::max<std::int32_t>(upper, 1) * sizeof(std::int32_t)));
+  if (!rowCols) {
+    FreeCompact();
+    error = kErrOutOfMemory;
+    return false;
+  }
+  for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
+  for (int c = 1; c <= n; ++c)
+    for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
+      rowCols[next[colRows[q]]++] = c;
+  compactReady = 1;
+  return true;
+}
+
+bool SparseMatrix::BuildCompact() {
+  const int n = size;
+  std::size_t count = 0;
+  for (int c = 1; c <= n; ++c)
+    for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol) ++count;
+  if (!AllocateCompact(count)) return false;
   std::int32_t p = 0;
   for (int c = 1; c <= n; ++c) {
     colStart[c] = p;
     colDiag[c] = -1;
-    if (lineIndex) {
-      const SparseLine& line = lineIndex->cols[c];
-      for (std::int32_t j = 0; j < line.count; ++j, ++p) {
-        if (line.slots[j].e == diag[c]) colDiag[c] = p;
-        colRows[p] = line.slots[j].pos;
-      }
-      continue;
-    }
     for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol, ++p) {
       if (e == diag[c]) colDiag[c] = p;
       colRows[p] = e->row;
@@ -949,30 +1057,7 @@ bool SparseMatrix::BuildCompact() {
     error = kErrSingularMatrix;
     return false;
   }
-  // The entries right of the diagonal by row: a count per row, then a pass
-  // over the columns in order leaves every row sorted by column.
-  std::int32_t* next = rowSlot;  // scratch: the next free slot of every row
-  for (int r = 0; r <= n + 1; ++r) next[r] = 0;
-  for (int c = 1; c <= n; ++c)
-    for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) ++next[colRows[q]];
-  std::int32_t upper = 0;
-  for (int r = 1; r <= n; ++r) {
-    rowStart[r] = upper;
-    upper += next[r];
-  }
-  rowStart[n + 1] = upper;
-  rowCols = static_cast<std::int32_t*>(MyMalloc(std::max<std::int32_t>(upper, 1) * sizeof(std::int32_t)));
-  if (!rowCols) {
-    FreeCompact();
-    error = kErrOutOfMemory;
-    return false;
-  }
-  for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
-  for (int c = 1; c <= n; ++c)
-    for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
-      rowCols[next[colRows[q]]++] = c;
-  compactReady = 1;
-  return true;
+  return BuildUpperRows();
 }
 
 // The values live in colValues, in column order, so that the columns read
@@ -1015,15 +1100,14 @@ void SparseMatrix::CopyRowValues(bool markColumns) {
   } else {
     const double* v = colValues;
     double* u = rowValues;
+    // A row is plain until one of its factors is not above the limit.
+    for (int r = 1; r <= n; ++r) upperPlain[r] = 1;
     for (int c = 1; c <= n; ++c)
-      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
-        u[next[colRows[q]]++] = v[q];
-    for (int r = 1; r <= n; ++r) {
-      bool plain = true;
-      for (std::int32_t q = rowStart[r], end = rowStart[r + 1]; q < end; ++q)
-        if (!(std::fabs(u[q]) > kTiny)) plain = false;
-      upperPlain[r] = plain;
-    }
+      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) {
+        const int r = colRows[q];
+        u[next[r]++] = v[q];
+        if (!(std::fabs(v[q]) > kTiny)) upperPlain[r] = 0;
+      }
     if (markColumns)
       for (int c = 1; c <= n; ++c) lowerPlain[c] = LowerColumnPlain(c);
   }
@@ -1191,7 +1275,14 @@ int SparseMatrix::FactorRealWith(Value value) {
           if (std::fabs(l) > kTiny) w[rows[q]] -= m * l;
         }
       }
-      for (int p = dk + 1; p < end; ++p) value(p) = w[rows[p]];
+      bool plain = true;  // every l strictly between the magnitude limits
+      for (int p = dk + 1; p < end; ++p) {
+        const double l = w[rows[p]];
+        value(p) = l;
+        const double a = std::fabs(l);
+        if (!(a > kTiny && a < kHuge)) plain = false;
+      }
+      lowerPlain[k] = plain;
       pivot = w[k];
     } else {
       // Indirect: a table of the column's entries by row.
@@ -1211,8 +1302,13 @@ int SparseMatrix::FactorRealWith(Value value) {
           value(at[rows[q]]) -= Limited(value(q)) * m;
       }
       pivot = value(dk);
+      bool plain = true;
+      for (int p = dk + 1; p < end; ++p) {
+        const double a = std::fabs(value(p));
+        if (!(a > kTiny && a < kHuge)) plain = false;
+      }
+      lowerPlain[k] = plain;
     }
-    lowerPlain[k] = LowerColumnPlain(k);
     if (IsZeroOrNaN(pivot)) return FailAtStep(k);
     value(dk) = 1.0 / pivot;
   }

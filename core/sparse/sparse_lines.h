@@ -1,11 +1,18 @@
 // While an ordering runs, every row and every column of the sparse matrix
-// keeps its elements in an array of (position, element) pairs sorted by
-// position. The ordering works on these arrays alone: exchanges and fill-ins
-// find their place by a binary search over contiguous positions instead of a
-// walk along a linked list, and the elimination merges against them. The
-// linked lists are left as they were and linked afresh from the arrays when
-// the ordering ends (also when it fails), so that everything after it sees
-// the structure it always saw.
+// keeps its elements in an array of (key, element) pairs sorted by key. A
+// key is the fixed identity of the crossing line: the position that line
+// had when the ordering started. Exchanging two rows or two columns then
+// only exchanges entries of the maps between identities and positions, and
+// no array moves. The ordering works on these arrays alone: fill-ins find
+// their place by a search over contiguous keys instead of a walk along a
+// linked list, and the elimination merges against them. An element whose
+// row or column has been eliminated is left in the other line's array as a
+// tombstone (a null element) that keeps its key, so that the array stays
+// sorted; a line compacts itself once tombstones are the greater part. While
+// the ordering runs, every element's row and column hold the identities of
+// its lines; the linked lists are left as they were and linked afresh from
+// the element records, with positions, when the ordering ends (also when it
+// fails), so that everything after it sees the structure it always saw.
 #pragma once
 
 #include <cstdint>
@@ -16,28 +23,42 @@
 namespace orvx {
 
 struct SparseSlot {
-  std::int32_t pos;  // row in a column's array, column in a row's array
-  SparseElement* e;
+  std::int32_t pos;  // key: row identity in a column's array, column identity in a row's array
+  SparseElement* e;  // null: a tombstone
 };
 
 struct SparseLine {
   SparseSlot* slots;
   std::int32_t count;
   std::int32_t capacity;
-  std::int32_t finished;    // slots before the current step (they never move again)
-  std::int32_t own;         // the slots are a block of their own, not a share of the common one
-  std::int32_t renumbered;  // positions changed after the line was finished
+  std::int32_t dead;  // tombstones among the slots
+  std::int32_t own;   // the slots are a block of their own, not a share of the common one
 };
 
 struct SparseLineIndex {
-  SparseLine* rows;  // 1..size
+  SparseLine* rows;  // by identity, 1..size
   SparseLine* cols;
   std::int32_t size;
   SparseSlot* block;  // the common block the lines start in
-  // Scratch of the elimination: the targets of one element of the pivot
-  // row, one per element below the pivot.
+  // Identity of the row (column) at every position, and the position of
+  // every identity.
+  std::int32_t* rowAt;
+  std::int32_t* rowPos;
+  std::int32_t* colAt;
+  std::int32_t* colPos;
+  // Scratch of the elimination: the live elements below the pivot and right
+  // of it, and the targets of one element of the pivot row, one per element
+  // below the pivot.
+  SparseSlot* lower;
+  SparseSlot* upper;
   SparseElement** targets;
-  std::int32_t targetCapacity;
+  std::int32_t scratchCapacity;
+  // Per column identity, the last candidate the pivot search asked the
+  // largest other magnitude of, and that magnitude; an elimination step
+  // forgets it for every column it changes. Pivot searches ask again and
+  // again about columns far from where the elimination works.
+  const SparseElement** largestFor;
+  double* largest;
 };
 
 // Moves count slots from `from` to `to` (overlapping); short runs, the usual
@@ -79,14 +100,48 @@ inline std::int32_t FindSlot(const SparseLine& line, std::int32_t pos, std::int3
 // Room for one more slot; false without memory (the line is unchanged).
 bool ReserveSlot(SparseLine& line);
 
-inline void InsertSlot(SparseLine& line, std::int32_t at, std::int32_t pos, SparseElement* e) {
+// Room for count entries in each scratch array; false without memory.
+bool ReserveScratch(SparseLineIndex* index, std::int32_t count);
+
+// Places a new element with the given key at slot `at` (the first slot whose
+// key is above it): into a tombstone next to that place when there is one,
+// else by moving the slots from `at` on. Returns the slot it took. The line
+// has room for one more slot.
+inline std::int32_t PlaceSlot(SparseLine& line, std::int32_t at, std::int32_t key, SparseElement* e) {
+  if (line.dead > 0) {
+    if (at > 0 && !line.slots[at - 1].e) {
+      line.slots[at - 1] = {key, e};
+      --line.dead;
+      return at - 1;
+    }
+    if (at < line.count && !line.slots[at].e) {
+      line.slots[at] = {key, e};
+      --line.dead;
+      return at;
+    }
+  }
   MoveSlots(line.slots + at + 1, line.slots + at, line.count - at);
-  line.slots[at] = {pos, e};
+  line.slots[at] = {key, e};
   ++line.count;
+  return at;
+}
+
+// Turns the live slot with the given key into a tombstone; the line drops
+// its tombstones once they are a quarter of it.
+inline void BuryKey(SparseLine& line, std::int32_t key) {
+  const std::int32_t at = FindSlot(line, key);
+  if (at >= line.count || line.slots[at].pos != key || !line.slots[at].e) return;
+  line.slots[at].e = nullptr;
+  if (++line.dead <= 4 || 4 * line.dead <= line.count) return;
+  std::int32_t kept = 0;
+  for (std::int32_t i = 0; i < line.count; ++i)
+    if (line.slots[i].e) line.slots[kept++] = line.slots[i];
+  line.count = kept;
+  line.dead = 0;
 }
 
 // Arrays of the matrix as its lists stand (rows linked); null without memory.
-SparseLineIndex* BuildLineIndex(const SparseMatrix* m);
+SparseLineIndex* BuildLineIndex(SparseMatrix* m);
 void FreeLineIndex(SparseLineIndex* index);
 
 }  // namespace orvx

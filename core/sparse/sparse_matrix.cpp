@@ -420,7 +420,7 @@ void SparseMatrix::PlaceNewElement(SparseElement* e, int row, int col) {
 
 SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin,
                                            SparseElement* rowStart) {
-  if (lineIndex) return InsertIndexed(row, col, fillin);
+  if (lineIndex) return InsertIndexed(lineIndex->rowAt[row], lineIndex->colAt[col], fillin);
   SparseElement* e;
   if (rowsLinked && fillin) {
     e = NewFillin();
@@ -450,15 +450,20 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
   return e;
 }
 
-// The same while an ordering keeps its sorted arrays: the arrays take the
-// new element (the place in the list is not used).
-SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin, std::int32_t colAt) {
-  SparseLine& rowLine = lineIndex->rows[row];
-  SparseLine& colLine = lineIndex->cols[col];
+// The same while an ordering keeps its sorted arrays, by the identities of
+// the row and the column: the arrays take the new element (the place in the
+// list is not used). colAt, when not -1, is the first slot of the column
+// above the row; *colSlot, when given, gets the slot the element took.
+SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin, std::int32_t colAt,
+                                           std::int32_t* colSlot) {
+  SparseLine& rowLine = lineIndex->rows[rowId];
+  SparseLine& colLine = lineIndex->cols[colId];
   if (!ReserveSlot(rowLine) || !ReserveSlot(colLine)) {
     error = kErrOutOfMemory;
     return nullptr;
   }
+  const int row = lineIndex->rowPos[rowId];
+  const int col = lineIndex->colPos[colId];
   SparseElement* e;
   if (fillin) {
     e = NewFillin();
@@ -471,11 +476,14 @@ SparseElement* SparseMatrix::InsertIndexed(int row, int col, bool fillin, std::i
   }
   if (!e) return nullptr;
   PlaceNewElement(e, row, col);
-  // The lists are linked from the arrays when the ordering ends.
+  e->row = rowId;
+  e->col = colId;
+  // The lists are linked from the records when the ordering ends.
   e->nextInCol = nullptr;
   e->nextInRow = nullptr;
-  InsertSlot(colLine, colAt >= 0 ? colAt : FindSlot(colLine, row, colLine.finished), row, e);
-  InsertSlot(rowLine, FindSlot(rowLine, col, rowLine.finished), col, e);
+  const std::int32_t at = PlaceSlot(colLine, colAt >= 0 ? colAt : FindSlot(colLine, rowId), rowId, e);
+  if (colSlot) *colSlot = at;
+  PlaceSlot(rowLine, FindSlot(rowLine, colId), colId, e);
   return e;
 }
 
@@ -497,6 +505,22 @@ bool ReserveSlot(SparseLine& line) {
   return true;
 }
 
+bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
+  if (count <= index->scratchCapacity) return true;
+  const std::int32_t capacity = std::max(count, 2 * index->scratchCapacity);
+  const std::size_t entries = static_cast<std::size_t>(capacity);
+  for (SparseSlot** a : {&index->lower, &index->upper}) {
+    auto* grown = static_cast<SparseSlot*>(MyRealloc(*a, entries * sizeof(SparseSlot)));
+    if (!grown) return false;
+    *a = grown;
+  }
+  auto* grown = static_cast<SparseElement**>(MyRealloc(index->targets, entries * sizeof(SparseElement*)));
+  if (!grown) return false;
+  index->targets = grown;
+  index->scratchCapacity = capacity;
+  return true;
+}
+
 void FreeLineIndex(SparseLineIndex* index) {
   if (!index) return;
   for (SparseLine* lines : {index->rows, index->cols}) {
@@ -506,11 +530,16 @@ void FreeLineIndex(SparseLineIndex* index) {
     std::free(lines);
   }
   std::free(index->block);
+  for (std::int32_t* map : {index->rowAt, index->rowPos, index->colAt, index->colPos}) std::free(map);
+  std::free(index->lower);
+  std::free(index->upper);
+  std::free(index->largestFor);
+  std::free(index->largest);
   std::free(index->targets);
   std::free(index);
 }
 
-SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
+SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   const int n = m->size;
   auto* index = static_cast<SparseLineIndex*>(MyCalloc(sizeof(SparseLineIndex)));
   if (!index) return nullptr;
@@ -518,28 +547,46 @@ SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
   const std::size_t lines = static_cast<std::size_t>(n) + 1;
   index->rows = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
   index->cols = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
-  if (!index->rows || !index->cols) {
+  // Every line's identity is its position as the ordering starts.
+  bool mapped = true;
+  for (std::int32_t** map : {&index->rowAt, &index->rowPos, &index->colAt, &index->colPos}) {
+    *map = static_cast<std::int32_t*>(MyMalloc(lines * sizeof(std::int32_t)));
+    if (!*map) {
+      mapped = false;
+      continue;
+    }
+    for (std::size_t i = 0; i < lines; ++i) (*map)[i] = static_cast<std::int32_t>(i);
+  }
+  index->largestFor = static_cast<const SparseElement**>(MyCalloc(lines * sizeof(SparseElement*)));
+  index->largest = static_cast<double*>(MyMalloc(lines * sizeof(double)));
+  if (!index->rows || !index->cols || !mapped || !index->largestFor || !index->largest) {
     FreeLineIndex(index);
     return nullptr;
   }
   // Every line starts in one common block, with room for the fill-ins to
-  // come; a line that outgrows its share moves to a block of its own. One
-  // walk down the columns counts both kinds of line, a second fills them:
-  // rows fill in column order, so they come out sorted as well.
-  for (int c = 1; c <= n; ++c)
-    for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol) {
-      ++index->cols[c].count;
-      ++index->rows[e->row].count;
-    }
+  // come; a line that outgrows its share moves to a block of its own. The
+  // records are read in the order they lie in memory (every record is in
+  // the structure): once to count both kinds of line, once to sort them by
+  // row into a scratch array. Columns filled from it row by row come out
+  // sorted by row, and rows filled from the columns sorted by column.
+  std::size_t records = 0;
+  m->ForEachRecord([index, &records](SparseElement& e) {
+    ++index->cols[e.col].count;
+    ++index->rows[e.row].count;
+    ++records;
+  });
   std::size_t total = 0;
   for (SparseLine* out : {index->cols, index->rows})
     for (int i = 1; i <= n; ++i) {
       out[i].capacity = out[i].count + out[i].count / 2 + 4;
-      out[i].count = 0;
       total += static_cast<std::size_t>(out[i].capacity);
     }
   index->block = static_cast<SparseSlot*>(MyMalloc(std::max<std::size_t>(total, 1) * sizeof(SparseSlot)));
-  if (!index->block) {
+  auto* byRow = static_cast<SparseSlot*>(MyMalloc(std::max<std::size_t>(records, 1) * sizeof(SparseSlot)));
+  auto* rowNext = static_cast<std::size_t*>(MyMalloc(lines * sizeof(std::size_t)));
+  if (!index->block || !byRow || !rowNext) {
+    std::free(byRow);
+    std::free(rowNext);
     FreeLineIndex(index);
     return nullptr;
   }
@@ -549,13 +596,28 @@ SparseLineIndex* BuildLineIndex(const SparseMatrix* m) {
       out[i].slots = next;
       next += out[i].capacity;
     }
-  for (int c = 1; c <= n; ++c)
-    for (SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol) {
-      SparseLine& col = index->cols[c];
-      col.slots[col.count++] = {e->row, e};
-      SparseLine& row = index->rows[e->row];
-      row.slots[row.count++] = {c, e};
+  std::size_t offset = 0;
+  for (int r = 1; r <= n; ++r) {
+    rowNext[r] = offset;
+    offset += static_cast<std::size_t>(index->rows[r].count);
+  }
+  m->ForEachRecord([byRow, rowNext](SparseElement& e) { byRow[rowNext[e.row]++] = {e.col, &e}; });
+  for (int i = 1; i <= n; ++i) index->cols[i].count = index->rows[i].count = 0;
+  std::size_t j = 0;
+  for (int r = 1; r <= n; ++r)
+    for (const std::size_t end = rowNext[r]; j < end; ++j) {
+      SparseLine& col = index->cols[byRow[j].pos];
+      col.slots[col.count++] = {r, byRow[j].e};
     }
+  for (int c = 1; c <= n; ++c) {
+    const SparseLine& col = index->cols[c];
+    for (std::int32_t i = 0; i < col.count; ++i) {
+      SparseLine& row = index->rows[col.slots[i].pos];
+      row.slots[row.count++] = {c, col.slots[i].e};
+    }
+  }
+  std::free(byRow);
+  std::free(rowNext);
   return index;
 }
 

@@ -126,9 +126,9 @@ struct SparseMatrix {
   std::int32_t fillinsLeft;
   SparseFillinBlock* firstFillinBlock;
   SparseFillinBlock* currentFillinBlock;
-  // While an ordering runs, the sorted position arrays of every row and
-  // column; they carry the structure until the lists are linked from them
-  // at its end.
+  // While an ordering runs, the arrays of every row and column, keyed by
+  // line identities, with the maps between identities and positions; they
+  // carry the structure until the lists are linked afresh at its end.
   SparseLineIndex* lineIndex;
   // Once ordered, the structure stays fixed until the next ordering: the
   // refactorisation and the solve then walk these arrays (by column, and by
@@ -243,14 +243,37 @@ struct SparseMatrix {
   bool BuildCompact();
   void FreeCompact();
 
+  // Calls f(record) for every record handed out by the element pool, then
+  // by the fill-in pool, in the order they lie in memory.
+  template <typename F>
+  void ForEachElementRecord(F f) {
+    for (SparseFillinBlock* b = firstElementBlock; b; b = b->next) {
+      const std::int32_t used = b == lastElementBlock ? b->count - elementsLeft : b->count;
+      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
+    }
+  }
+  template <typename F>
+  void ForEachFillinRecord(F f) {
+    for (SparseFillinBlock* b = currentFillinBlock ? firstFillinBlock : nullptr; b; b = b->next) {
+      const std::int32_t used = b == currentFillinBlock ? b->count - fillinsLeft : b->count;
+      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
+      if (b == currentFillinBlock) break;
+    }
+  }
+  template <typename F>
+  void ForEachRecord(F f) {
+    ForEachElementRecord(f);
+    ForEachFillinRecord(f);
+  }
+
  private:
   bool GrowExternal(int largest);
   SparseElement* FindHandle(int row, int column) const;
   // Room for `more` entries; false and an out-of-memory error without it.
   bool ReserveHandles(int more);
   void AddHandle(int row, int column, SparseElement* e);
-  // colAt, when not -1, is the new element's slot in its column's array.
-  SparseElement* InsertIndexed(int row, int col, bool fillin, std::int32_t colAt = -1);
+  SparseElement* InsertIndexed(int rowId, int colId, bool fillin, std::int32_t colAt = -1,
+                               std::int32_t* colSlot = nullptr);
   // Gives a newly allocated element its place and a zero value.
   void PlaceNewElement(SparseElement* e, int row, int col);
   void CountFillin(int row, int col);
@@ -286,29 +309,11 @@ struct SparseMatrix {
   bool IsFillin(const SparseElement* e);
   // An existing record handed out as a handle after an ordering.
   void NoteHandedOut(const SparseElement* e);
-  // Calls f(record) for every record handed out by the element pool, then
-  // by the fill-in pool, in the order they lie in memory.
-  template <typename F>
-  void ForEachElementRecord(F f) {
-    for (SparseFillinBlock* b = firstElementBlock; b; b = b->next) {
-      const std::int32_t used = b == lastElementBlock ? b->count - elementsLeft : b->count;
-      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
-    }
-  }
-  template <typename F>
-  void ForEachFillinRecord(F f) {
-    for (SparseFillinBlock* b = currentFillinBlock ? firstFillinBlock : nullptr; b; b = b->next) {
-      const std::int32_t used = b == currentFillinBlock ? b->count - fillinsLeft : b->count;
-      for (std::int32_t i = 0; i < used; ++i) f(b->first[i]);
-      if (b == currentFillinBlock) break;
-    }
-  }
-  template <typename F>
-  void ForEachRecord(F f) {
-    ForEachElementRecord(f);
-    ForEachFillinRecord(f);
-  }
-  void AdvanceActiveLists(int step);
+  void AdvanceActiveLists(SparseElement* pivot);
+  bool FinishStructure(bool compact);
+  void LinkFromRecordsSlowly();
+  bool AllocateCompact(std::size_t count);
+  bool BuildUpperRows();
   template <typename Update>
   bool ForEachTarget(SparseElement* pivot, Update update);
 };
