@@ -168,6 +168,11 @@ int AcceptTimePoint(CThread& t) {
   // inline run (one context at a time) shows it while running.
   if (doc && TransientPrefs().progressBar && t.caseSlot == 0 && !t.threaded) UpdateRunProgress(*doc);
   if (shown && TranHooks().plotDataPoint) TranHooks().plotDataPoint(t);
+  // The plot rescales as the run passes a quarter and a half of its span.
+  if (doc && shown && t.runSpan > 0) {
+    const double progress = (t.time - t.caseStartTime) / t.runSpan;
+    doc->RescaleDuringRun(&t, &progress, 0);
+  }
   // Branch 0 of a distortion run shows its progress on the distortion page.
   if (doc && IsDistortionAnalysis(doc->analysisKind) && t.currentBranch == 0 && t.runSpan != 0 &&
       !doc->modelProgramDriver && TranHooks().distortionProgress)

@@ -196,6 +196,26 @@ TEST_F(TransientTest, PurelyResistiveCircuitStepsAtMostThePrintStep) {
   EXPECT_LE(t.totalIterations - t.transient.caseIterations, 10);
 }
 
+// Every stored point passes the run's progress to the plot's rescale, so
+// the plot rescales at a quarter and at half of the run.
+TEST_F(TransientTest, StoredPointsPassTheRunsProgressToTheRescale) {
+  struct Rescaling : LimitsDoc {
+    std::vector<double> progress;
+    void RescaleDuringRun(CThread* context, const double* at, int force) override {
+      progress.push_back(*at);
+      CG2DDoc::RescaleDuringRun(context, at, force);
+    }
+  } rescaling;
+  rescaling.fields = doc.fields;
+  ASSERT_EQ(Transient(rescaling), 0);
+  ASSERT_GE(rescaling.progress.size(), 101u);
+  EXPECT_EQ(rescaling.progress.front(), 0);
+  EXPECT_DOUBLE_EQ(rescaling.progress.back(), 1);
+  EXPECT_TRUE(std::is_sorted(rescaling.progress.begin(), rescaling.progress.end()));
+  EXPECT_EQ(rescaling.rescaleRequested[0], 1);
+  EXPECT_EQ(rescaling.rescaleRequested[1], 1);
+}
+
 // An initial condition V(2)=0.8 on the divider holds node 2 while the
 // operating point is found (its first point), and lets go of it in the time
 // integration, where the divider gives 0.5.
