@@ -274,6 +274,10 @@ TEST_F(SmallSignal, SourceResistorCapacitorAndInductorPowers) {
   EXPECT_NEAR(t.ac.PST.im, -0.5 * w * 1e-6 * 4, 1e-15);
   EXPECT_NEAR(t.ac.PGT.re, t.ac.PDT.re, 1e-15);
   EXPECT_NEAR(t.ac.PGT.im, t.ac.PST.im, 1e-15);
+  // The source keeps what it generates and its branch current.
+  EXPECT_EQ(v->stateValues.generatedAc[0], t.ac.PGT.re);
+  EXPECT_EQ(v->stateValues.generatedAc[1], t.ac.PGT.im);
+  EXPECT_EQ(v->stateValues.currentAc[0], Unknown(v->branch).real());
   // An inductor instead of the capacitor stores +j 0.5 w L |I|^2.
   FreeACSystem(t);
   c->value = c->nominalValue = 0;

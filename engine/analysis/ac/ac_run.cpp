@@ -312,6 +312,12 @@ int CThread::ACSetup() {
   ac.deviceValues = 0;
   for (int i = 0; i < allFamilyCount && !ac.deviceValues; ++i)
     if (allFamilies[i]->variableMark) ac.deviceValues = 1;
+  // So does a curve that reads the circuit's power totals.
+  if (runPlotDocument)
+    for (PlotWaveform& curve : runPlotDocument->Records())
+      if (PlotWaveformContext* c = curve.ContextRecord(contextIndex))
+        for (const CRPNHeader* h : {c->x.get(), c->y.get()})
+          if (h && (h->featureFlags & kQuantityPower)) ac.deviceValues = 1;
   acRun.replayStep = 1.0;
   return FileSources().load ? FileSources().load(*this) : 0;
 }

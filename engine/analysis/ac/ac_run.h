@@ -25,6 +25,9 @@ inline constexpr int kMsgACNotConverged = 14191;
 // INOISE); the mask: quantities a noise run does not produce.
 inline constexpr unsigned long long kQuantityNoise = 1ULL << 15;
 inline constexpr unsigned long long kQuantitiesWithoutNoise = 0x003D3F3CD3DB46FFULL;
+// Bit 17: a power quantity (a device's or the circuit's totals), which the
+// point's value pass computes.
+inline constexpr unsigned long long kQuantityPower = 1ULL << 17;
 
 // Services the run calls of subsystems that register them (noise analysis,
 // the stability run, stepping and Monte Carlo, the transient driver's
