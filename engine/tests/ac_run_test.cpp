@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -474,8 +475,9 @@ TEST_F(AcRun, ACaseThatFailsBesideAnotherReportsItsFailureNotTheStopItCaused) {
     return 0;
   };
   for (int i = 0; i < 2; ++i) CCTDoc::GetThread(circuit, i)->statusDisplay = 0;
-  ACHooks().operatingPoint = [this](CThread& c) {
-    ++solves;
+  std::atomic<int> attempts{0};  // the cases run in two threads
+  ACHooks().operatingPoint = [this, &attempts](CThread& c) {
+    ++attempts;
     if (c.caseNumber == 1) return kErrIterationLimit;
     // The first case goes on only once the second has aborted the run.
     for (int i = 0; i < 10000 && !plot.abortAll; ++i)
@@ -486,7 +488,7 @@ TEST_F(AcRun, ACaseThatFailsBesideAnotherReportsItsFailureNotTheStopItCaused) {
   plot.fields[2] = "127,27,100";  // final, start, step: two temperatures
   const int code = Run(kSweepList, "10,100");
   ThreadSettings() = saved;
-  EXPECT_EQ(solves, 2);
+  EXPECT_EQ(attempts, 2);
   EXPECT_EQ(code, kErrAlreadyReported);
   EXPECT_TRUE(ErrorShown("did not converge"));
   EXPECT_EQ(CCTDoc::GetThread(circuit, 1)->acRun.failureMark, 1);
