@@ -109,6 +109,8 @@ class Plot : public CG2DDoc {
   int ReRunGenerate(CThread* context, int flags) override {
     return regenerate ? regenerate(context) : CG2DDoc::ReRunGenerate(context, flags);
   }
+  std::vector<int> percents;  // the progress shown
+  void ShowProgressPercent(int percent) override { percents.push_back(percent); }
   std::vector<double> Frequencies() const {
     std::vector<double> f;
     for (const Point& p : points) f.push_back(p.f);
@@ -493,6 +495,14 @@ TEST_F(AcRun, ACaseThatFailsBesideAnotherReportsItsFailureNotTheStopItCaused) {
   EXPECT_TRUE(ErrorShown("did not converge"));
   EXPECT_EQ(CCTDoc::GetThread(circuit, 1)->acRun.failureMark, 1);
   EXPECT_EQ(CCTDoc::GetThread(circuit, 0)->acRun.failureMark, 0);
+}
+
+// Two step cases over 10 and 100 Hz: the progress counts the finished
+// cases and how far the present one has swept, each value shown once.
+TEST_F(AcRun, ProgressCountsFinishedCasesAndTheSweptPart) {
+  plot.stepCases = 2;
+  ASSERT_EQ(Run(kSweepList, "10,100"), 0);
+  EXPECT_EQ(plot.percents, (std::vector<int>{0, 50, 100}));
 }
 
 TEST_F(AcRun, ReplayReadsTheSavedPointsAndNeverSolves) {

@@ -57,6 +57,8 @@ void PrepareACCase(CG2DDoc& doc, CThread& t, CThread& first, int analysisType, i
   t.resultCode = 0;
   t.prepareFailed = 0;
   t.stopFlag = 0;
+  t.acRun.progressFrequency = doc.lower;
+  t.acRun.holdsCase = 1;
   if (&t != &first && !t.outputFile) OpenRunNumericOutput(doc, t, 0);
   const int prepared = ACHooks().prepareCase ? ACHooks().prepareCase(doc, t) : doc.PrepareRunCase(&t, 0);
   if (prepared) {
@@ -80,6 +82,7 @@ int RunACBatch(CG2DDoc& doc, std::vector<CThread*>& batch, bool* stop) {
   for (CThread* t : batch) {
     if (ACHooks().restoreCase) ACHooks().restoreCase(doc, *t);
     ++doc.casesFinished;
+    t->acRun.holdsCase = 0;
     // A case that failed stops the run with its own code: the siblings it
     // stopped end with 15056, which must not pass for a stop by the user.
     const int caseCode = t->resultCode.load();
@@ -247,7 +250,13 @@ void CG2DDoc::ShowACProgress() {
   const double span = upper - lower;
   const int cases = CaseCount(*this);
   if (!t || span == 0 || cases == 0) return;
-  const double fraction = (t->currentBranch * span + (t->ac.frequency - lower)) / (cases * span);
+  // The cases finished before this batch, and how far each case of the
+  // batch has swept.
+  double swept = 0;
+  for (int i = 0; ownerDoc->threads && i < ownerDoc->threadCapacity; ++i)
+    if (const CThread* c = ownerDoc->threads[i]; c && c->acRun.holdsCase.load())
+      swept += c->acRun.progressFrequency.load(std::memory_order_relaxed) - lower;
+  const double fraction = (std::max(0, t->currentBranch) * span + swept) / (cases * span);
   if (!std::isfinite(fraction)) return;
   const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
   if (percent != progressPercent) {
