@@ -359,6 +359,7 @@ TEST_F(AcRun, OperatingPointIsReusedUntilSomethingChanges) {
       {"temperature +0.002", [&] { plot.fields[2] = "27.0025"; }, true},
       {"a limit edited", [&] { plot.limitsChanged = 1; }, true},
       {"markers reset", [&] { plot.ResetRunMarkers(); }, true},
+      {"the AC limits opened", [&] { EXPECT_EQ(plot.OpenACLimits(), 0); }, true},
       {"an ONOISE curve added", [&] { AddCurve(0, kQuantityNoise); }, true},
       {"the ONOISE curve kept", [] {}, false},
       {"methods test run", [] { OPState().timingMode = 1; }, true},

@@ -267,8 +267,9 @@ void CG2DDoc::ShowACProgress() {
 
 int CG2DDoc::OpenACLimits() {
   ResetRunMarkers();
-  if (!probeMode) OpenLimit();
-  return 0;
+  const int code = SetupAnalysisWindow(kAnalysisAC);
+  if (!code && !probeMode) OpenLimit();
+  return code;
 }
 
 bool CG2DDoc::ACScreenPoint(CThread* context, double* x, double* y, int* height, bool* outside) {
