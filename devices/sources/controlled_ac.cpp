@@ -38,9 +38,8 @@ int DependentSourcesAC(CThread& context, int flag) {
         return code;
       continue;
     }
-    ComplexValue power, current;
-    ControlledSourcePower(context, ComplexValue{s->gain, 0}, type, s->branch, out, power, current,
-                          s->controlPlus, s->controlMinus, s->outputPlus, s->outputMinus);
+    ControlledSourcePower(context, ComplexValue{s->gain, 0}, type, s->branch, out, s->generatedAc,
+                          s->currentAc, s->controlPlus, s->controlMinus, s->outputPlus, s->outputMinus);
   }
   return 0;
 }

@@ -35,6 +35,12 @@ ExprContext* LookupThreadContext(CThread* thread) { return thread ? &RefreshExpr
 // record that keeps none.
 void* ACPowerField(CDevice* record, char which) {
   if (which != 'D' && which != 'S' && which != 'G') return nullptr;
+  // Records that keep one part (a dependent source generates, a switch
+  // dissipates); their other parts are 0.
+  if (auto* s = dynamic_cast<CDependentSourceRecord*>(record))
+    return which == 'G' ? &s->generatedAc : nullptr;
+  if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return which == 'D' ? &s->dissipatedAc : nullptr;
+  if (auto* s = dynamic_cast<CSwitchSWRecord*>(record)) return which == 'D' ? &s->dissipatedAc : nullptr;
   if (auto* f = dynamic_cast<SmallSignalFields*>(record))
     return which == 'D' ? &f->acDissipated : which == 'S' ? &f->acStored : &f->acGenerated;
   if (CDeviceOutputs* o = OutputsOf(record))
@@ -451,8 +457,12 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
   // In AC-type runs the value pass keeps the complex current (real and
   // imaginary part side by side) of the records that keep their current.
   if (complex && kind == ExprValue::kCurrent) {
-    if (name == "I")
+    if (name == "I") {
       if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->currentAc[0];
+      if (auto* s = dynamic_cast<CDependentSourceRecord*>(record)) return &s->currentAc;
+      if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return &s->currentAc;
+      if (auto* s = dynamic_cast<CSwitchSWRecord*>(record)) return &s->currentAc;
+    }
     // The semiconductors keep their terminal currents as phasors, in their
     // family's terminal order.
     if (auto* fields = dynamic_cast<SmallSignalFields*>(record)) {
