@@ -482,6 +482,12 @@ TEST_F(SmallSignal, LosslessLineMatchesTheReference) {
   ASSERT_FALSE(ref.empty());
   for (const auto& point : ref)
     ExpectClose(At(point.at("frequency"), 3), {point.at("v(3)"), point.at("im:v(3)")}, "line");
+  // The value pass: what enters both ports is the line's stored power.
+  t.ac.deviceValues = 1;
+  At(1e8, 3);
+  EXPECT_EQ(l->reactiveAc[0], t.ac.PST.re);
+  EXPECT_EQ(l->reactiveAc[1], t.ac.PST.im);
+  EXPECT_EQ(l->currentAc[0], Unknown(l->branch).real());
   // At omega 0 the line passes the voltage: 100 / 150 of the source.
   EXPECT_NEAR(std::abs(At(0, 3)), 100.0 / 150, 1e-12);
   Report("line");
