@@ -432,8 +432,10 @@ TEST_F(AcRun, NoiseTotalsOfAPointComeBeforeItsCurves) {
     plot.order += 'n';
     return 0;
   };
+  // An open state-variables editor is shown again after each accepted point.
+  ACHooks().refreshStateVariables = [this](CThread&) { plot.order += 'r'; };
   ASSERT_EQ(Run(kSweepLog, "1K,10", "3"), 0);
-  EXPECT_EQ(plot.order, "ncncnc");
+  EXPECT_EQ(plot.order, "ncrncrncr");
 }
 
 TEST_F(AcRun, MonteCarloCaseThatDoesNotConvergeLeavesAnEmptyBranch) {
