@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "core/sparse/sparse_matrix.h"
 #include "devices/bjt/bjt.h"
 #include "devices/diode/diode.h"
@@ -787,6 +789,22 @@ TEST_F(SmallSignal, FunctionSourceGainAndNoiseExpression) {
         EXPECT_NEAR(onoise, std::sqrt(1e-12 + thermal), 1e-9 * onoise) << f;
         EXPECT_NEAR(inoise, onoise / 0.5, 1e-9 * inoise) << f;
       }
+      // A noise expression that fails is told with the source's text and
+      // stops the point.
+      doubles::RecordingReportHost host;
+      host.mainWindow = true;
+      ScopedServicesReset reset;
+      Services::SetReportHost(&host);
+      test::Rpn failing;
+      failing.c(1).c(0).op(kOpMod);
+      failing.h->thread = &t;
+      s->noiseCompiled.compiled = failing.h.get();
+      s->noiseExpression = "MOD(1,0)";
+      EXPECT_EQ(SetupNoiseSources(t), kErrAlreadyReported);
+      bool told = false;
+      for (const MessageRecord& m : host.dialogs)
+        told |= m.formattedText.find("MOD(1,0)") != std::string::npos;
+      EXPECT_TRUE(told);
     }
     s->partials[0]->compiled.compiled = nullptr;
     s->noiseCompiled.compiled = nullptr;
