@@ -638,6 +638,9 @@ TEST_F(SmallSignal, MatchedAttenuatorNPort) {
       EXPECT_NEAR(Unknown(2).real(), 0.5, 1e-12) << f;  // matched input
       // Port 2 delivers 0.25 V x 5 mA into the load.
       EXPECT_NEAR(n->work[1].re, -0.25 / 50, 1e-12) << f;
+      // What the ports generate is the load's 1/2 x 0.25 V x 5 mA less the
+      // power port 1 takes in, 1/2 x 0.5 V x 10 mA.
+      EXPECT_NEAR(n->acGenerated.re, 0.5 * 0.25 * 0.005 - 0.5 * 0.5 * 0.01, 1e-12) << f;
     }
   }
 }
