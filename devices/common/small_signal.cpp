@@ -3,6 +3,7 @@
 #include "devices/bsim/bsim12.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 
 namespace orvx {
@@ -21,7 +22,18 @@ int StampAll(CThread& context, const Entries& entries) {
 int StampEntries(CThread& context, std::initializer_list<StampEntry> entries) {
   return StampAll(context, entries);
 }
-int StampEntries(CThread& context, const std::vector<StampEntry>& entries) { return StampAll(context, entries); }
+int StampEntries(CThread& context, const std::vector<StampEntry>& entries) {
+  return StampAll(context, entries);
+}
+
+void KeepSourceValues(CGeneratedFields& record, ComplexValue current, ComplexValue generated) {
+  CGeneratedFields::StateValues& v = record.stateValues;
+  v.currentAc[0] = current.re;
+  v.currentAc[1] = current.im;
+  v.generatedAc[0] = generated.re;
+  v.generatedAc[1] = generated.im;
+  v.dissipatedAc[0] = v.dissipatedAc[1] = v.reactiveAc[0] = v.reactiveAc[1] = 0;
+}
 
 int StampMosSmallSignal(CThread& t, const MosSmallSignal& s) {
   const double dir = s.xnrm - s.xrev;

@@ -8,9 +8,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/math/complex_value.h"
+
 namespace orvx {
 
 class CThread;
+class CGeneratedFields;
 
 // One entry of a device's small-signal stamp: the real ('R') or imaginary
 // ('I') part of element (row, col) gets x. A device's entries go in their
@@ -77,6 +80,10 @@ struct MosSmallSignal {
   double xgs, xgd, xgb, xbd, xbs;
 };
 int StampMosSmallSignal(CThread& context, const MosSmallSignal& s);
+
+// A source's current and generated power of the point, kept in its record
+// for the expressions (its dissipated and stored parts are 0).
+void KeepSourceValues(CGeneratedFields& record, ComplexValue current, ComplexValue generated);
 
 // Registers the routines above with the AC system and the noise analysis.
 void InstallSmallSignalRoutines();

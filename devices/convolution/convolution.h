@@ -16,6 +16,7 @@ namespace orvx {
 class CThread;
 class CDeviceHeader;
 class CDevice;
+class CGeneratedFields;
 
 // Indices of CThread::impulseResponsesReady.
 inline constexpr int kReadyLaplace = 0, kReadyTable3 = 1, kReadyNPort = 2;
@@ -152,7 +153,9 @@ void InstallConvolutionRunHooks();
 // The small-signal form of a controlled source of complex gain: flag 0
 // stamps it, flag 1 adds its generated power to the point's total. 0 or
 // the stamp's code.
-int StampControlledGain(CThread& t, const ControlledPins& pins, ComplexValue gain, int flag);
+// The value pass keeps the output current and generated power in `keep`.
+int StampControlledGain(CThread& t, const ControlledPins& pins, ComplexValue gain, int flag,
+                        CGeneratedFields* keep = nullptr);
 // Registers the three families' small-signal stamps.
 void InstallConvolutionSourcesAC();
 

@@ -5,6 +5,7 @@
 // through the small-signal routines of devices/nport.
 #include <algorithm>
 
+#include "devices/common/small_signal.h"
 #include "devices/convolution/convolution.h"
 #include "devices/ftable/table3_source.h"
 #include "devices/laplace/laplace_source.h"
@@ -32,7 +33,7 @@ int LaplaceAC(CThread& t, int flag) {
     auto& s = *static_cast<CLaplaceSourceRecord*>(d);
     ComplexValue H;
     if (!(code = LaplaceTransferAt(t, s, &H)))
-      code = StampControlledGain(t, PinsOf(s, kLaplaceKindFirst), H, flag);
+      code = StampControlledGain(t, PinsOf(s, kLaplaceKindFirst), H, flag, &s);
   }
   F = saved;
   return code;
@@ -43,7 +44,7 @@ int Table3AC(CThread& t, int flag) {
   for (CDevice* d = t.families[kFamTable3Source].First(); d; d = CDeviceHeader::Next(d)) {
     auto& s = *static_cast<CTable3SourceRecord*>(d);
     if (const int code = StampControlledGain(t, PinsOf(s, kTable3KindFirst),
-                                             Table3ResponseAt(s, FrequencyTableRow(s, f), f), flag))
+                                             Table3ResponseAt(s, FrequencyTableRow(s, f), f), flag, &s))
       return code;
   }
   return 0;
@@ -51,7 +52,8 @@ int Table3AC(CThread& t, int flag) {
 
 }  // namespace
 
-int StampControlledGain(CThread& t, const ControlledPins& p, ComplexValue gain, int flag) {
+int StampControlledGain(CThread& t, const ControlledPins& p, ComplexValue gain, int flag,
+                        CGeneratedFields* keep) {
   const int outBranch = p.kind == 3 ? p.branch + 1 : p.branch;
   if (flag == 0)
     return StampControlledSource(t, 1, 1, p.kind, p.branch, outBranch, p.controlPlus, p.controlMinus,
@@ -59,6 +61,7 @@ int StampControlledGain(CThread& t, const ControlledPins& p, ComplexValue gain, 
   ComplexValue power, current;
   ControlledSourcePower(t, gain, p.kind, p.branch, outBranch, power, current, p.controlPlus, p.controlMinus,
                         p.outputPlus, p.outputMinus);
+  if (keep) KeepSourceValues(*keep, current, power);
   return 0;
 }
 

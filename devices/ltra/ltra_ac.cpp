@@ -60,9 +60,9 @@ int StampRgLine(CThread& t, const CLossyLineRecord& l, const double* m) {
   const struct {
     int row, col;
     double value;
-  } entries[] = {{B1, P1, 1},       {B1, N1, -1},       {B1, P2, -c1}, {B1, N2, c1},  {B1, B2, gm * c2},
-                 {B2, B2, c1},      {B2, P2, -gm * c3}, {B2, N2, gm * c3}, {B2, B1, 1}, {P1, B1, 1},
-                 {N1, B1, -1},      {P2, B2, 1},        {N2, B2, -1}};
+  } entries[] = {{B1, P1, 1},  {B1, N1, -1},       {B1, P2, -c1},     {B1, N2, c1}, {B1, B2, gm * c2},
+                 {B2, B2, c1}, {B2, P2, -gm * c3}, {B2, N2, gm * c3}, {B2, B1, 1},  {P1, B1, 1},
+                 {N1, B1, -1}, {P2, B2, 1},        {N2, B2, -1}};
   for (const auto& e : entries)
     if (const int code = StampReal(t, e.row, e.col, e.value)) return code;
   return 0;
@@ -116,10 +116,18 @@ int LtraAC(CThread& t, int flag) {
     }
     for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
       if (d->model != &model) continue;
-      const auto& l = *static_cast<CLossyLineRecord*>(d);
+      auto& l = *static_cast<CLossyLineRecord*>(d);
       if (flag) {
+        // The power entering both ports is stored; port 1's current is reported.
         ComplexValue power;
         LinePortPower(t, power, l.branch, l.branch2, l.pins[0], l.pins[1], l.pins[2], l.pins[3]);
+        CGeneratedFields::StateValues& v = l.stateValues;
+        const ComplexValue current = SolutionValue(t, l.branch);
+        v.reactiveAc[0] = power.re;
+        v.reactiveAc[1] = power.im;
+        v.currentAc[0] = current.re;
+        v.currentAc[1] = current.im;
+        v.dissipatedAc[0] = v.dissipatedAc[1] = v.generatedAc[0] = v.generatedAc[1] = 0;
         continue;
       }
       const int code = kind == kLtraRg ? StampRgLine(t, l, m) : StampLine(t, l, y0, E, Y);

@@ -41,7 +41,10 @@ int NPortsAC(CThread& context, int flag) {
     if (n->plusNodes.size() < N || n->minusNodes.size() < N) continue;
     NetworkParamPoint y;
     if (const int code = AdmittancesAt(*n, context.ac.frequency, y)) return code;
-    if (flag) n->work.assign(N, ComplexValue{});
+    if (flag) {
+      n->work.assign(N, ComplexValue{});
+      n->acGenerated = ComplexValue{};
+    }
     for (std::size_t i = 0; i < N; ++i)
       for (std::size_t j = 0; j < N; ++j) {
         const ComplexValue g = y.matrix[i * N + j];
@@ -52,9 +55,9 @@ int NPortsAC(CThread& context, int flag) {
           continue;
         }
         // Port i's current from port j's voltage, and its generated power.
-        ComplexValue power, current;
-        TransconductancePower(context, power, current, g, n->plusNodes[j], n->minusNodes[j], n->plusNodes[i],
-                              n->minusNodes[i]);
+        ComplexValue current;
+        TransconductancePower(context, n->acGenerated, current, g, n->plusNodes[j], n->minusNodes[j],
+                              n->plusNodes[i], n->minusNodes[i]);
         ComplexAdd(n->work[i], n->work[i], current);
       }
   }

@@ -59,6 +59,7 @@ class CNPortDevice : public CDevice, public NPortDevice {
   std::vector<NPortPoint> points;  // frequencies strictly increasing
   std::vector<Element> elements;   // (i, j) at i * N + j
   std::vector<ComplexValue> work;  // N values
+  ComplexValue acGenerated;        // the ports' generated power of the last AC point
   NPortPoint workPoints[2];        // N x N each
   ConvolutionSampling sampling;
   ControlledSourceReport reported;

@@ -32,6 +32,9 @@ int OpampsAC(CThread& context, int flag) {
   for (CDevice* d = context.families[kFamOpamp].First(); d; d = CDeviceHeader::Next(d)) {
     auto* o = dynamic_cast<COpampRecord*>(d);
     if (!o) continue;
+    // The stages' generated power is kept with the device (no current).
+    if (flag != 0)
+      for (double* field : {o->generatedAc, o->dissipatedAc, o->reactiveAc}) field[0] = field[1] = 0;
     for (int k = 0; k < StageCount(*o); ++k) {
       const Stage s = StageOf(*o, k);
       if (flag == 0) {
@@ -42,8 +45,11 @@ int OpampsAC(CThread& context, int flag) {
       const ComplexValue i{o->gm * (va.re - vb.re), o->gm * (va.im - vb.im)};
       const ComplexValue v = SolutionValue(context, s.out);
       // 1/2 V conj(I)
-      context.ac.PGT.re += 0.5 * (v.re * i.re + v.im * i.im);
-      context.ac.PGT.im += 0.5 * (v.im * i.re - v.re * i.im);
+      const ComplexValue p{0.5 * (v.re * i.re + v.im * i.im), 0.5 * (v.im * i.re - v.re * i.im)};
+      context.ac.PGT.re += p.re;
+      context.ac.PGT.im += p.im;
+      o->generatedAc[0] += p.re;
+      o->generatedAc[1] += p.im;
     }
   }
   return 0;

@@ -216,11 +216,12 @@ int ResistorAC(CThread& context, int flag) {
         if (const int code = FillSweepValues<CResistorRecord>(context, kFamResistor, *cache, true,
                                                               [](double R) { return 1 / R; }))
           return code;
-      return StampOverSweep<CResistorRecord>(context, *cache, 0, 1.0,
-                                             [&](CResistorRecord* r) { return ResistorPoint(context, r, 0); });
+      return StampOverSweep<CResistorRecord>(
+          context, *cache, 0, 1.0, [&](CResistorRecord* r) { return ResistorPoint(context, r, 0); });
     }
-  return ForEachDevice(context, kFamResistor,
-                       [&](CDevice* d) { return ResistorPoint(context, static_cast<CResistorRecord*>(d), flag); });
+  return ForEachDevice(context, kFamResistor, [&](CDevice* d) {
+    return ResistorPoint(context, static_cast<CResistorRecord*>(d), flag);
+  });
 }
 
 int CapacitorAC(CThread& context, int flag) {
@@ -230,28 +231,33 @@ int CapacitorAC(CThread& context, int flag) {
         if (const int code = FillSweepValues<CCapacitorRecord>(context, kFamCapacitor, *cache, false,
                                                                [](double C) { return C; }))
           return code;
-      return StampOverSweep<CCapacitorRecord>(context, *cache, 1, context.ac.omega,
-                                              [&](CCapacitorRecord* c) { return CapacitorPoint(context, c, 0); });
+      return StampOverSweep<CCapacitorRecord>(context, *cache, 1, context.ac.omega, [&](CCapacitorRecord* c) {
+        return CapacitorPoint(context, c, 0);
+      });
     }
-  return ForEachDevice(context, kFamCapacitor,
-                       [&](CDevice* d) { return CapacitorPoint(context, static_cast<CCapacitorRecord*>(d), flag); });
+  return ForEachDevice(context, kFamCapacitor, [&](CDevice* d) {
+    return CapacitorPoint(context, static_cast<CCapacitorRecord*>(d), flag);
+  });
 }
 
 namespace {
 
-int StampOrPowerConductance(CThread& context, int flag, int a, int b, double R) {
+// The switch's current and dissipated power of the point are kept in its
+// record.
+template <class Switch>
+int StampOrPowerConductance(CThread& context, int flag, int a, int b, double R, Switch& s) {
   if (R == 0) R = context.options.RMIN;  // a switch the operating point never loaded
   const double G = R != 0 ? 1 / R : 0;
   if (flag == 0) return StampConductance(context, a, b, G);
-  ComplexValue power, current;
-  ConductancePower(context, power, current, G, a, b);
+  s.dissipatedAc = ComplexValue{};
+  ConductancePower(context, s.dissipatedAc, s.currentAc, G, a, b);
   return 0;
 }
 
 int SwitchSWAC(CThread& context, int family, int flag) {
   return ForEachDevice(context, family, [&](CDevice* d) {
     auto* s = static_cast<CSwitchSWRecord*>(d);
-    return StampOrPowerConductance(context, flag, s->nodePlus, s->nodeMinus, s->previousResistance);
+    return StampOrPowerConductance(context, flag, s->nodePlus, s->nodeMinus, s->previousResistance, *s);
   });
 }
 
@@ -260,7 +266,7 @@ int SwitchSWAC(CThread& context, int family, int flag) {
 int SwitchAC(CThread& context, int flag) {
   return ForEachDevice(context, kFamSwitch, [&](CDevice* d) {
     auto* s = static_cast<CSwitchRecord*>(d);
-    return StampOrPowerConductance(context, flag, s->node1, s->node2, s->resistance);
+    return StampOrPowerConductance(context, flag, s->node1, s->node2, s->resistance, *s);
   });
 }
 

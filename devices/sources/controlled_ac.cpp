@@ -38,9 +38,8 @@ int DependentSourcesAC(CThread& context, int flag) {
         return code;
       continue;
     }
-    ComplexValue power, current;
-    ControlledSourcePower(context, ComplexValue{s->gain, 0}, type, s->branch, out, power, current,
-                          s->controlPlus, s->controlMinus, s->outputPlus, s->outputMinus);
+    ControlledSourcePower(context, ComplexValue{s->gain, 0}, type, s->branch, out, s->generatedAc,
+                          s->currentAc, s->controlPlus, s->controlMinus, s->outputPlus, s->outputMinus);
   }
   return 0;
 }
@@ -65,8 +64,11 @@ int SpicePolyAC(CThread& context, int flag) {
     ComplexValue power, current;
     if (voltageOutput) {
       VoltageSourcePower(context, power, current, s->outPlus, s->outMinus, s->branch);
+      KeepSourceValues(*s, current, power);
       continue;
     }
+    // Each input drives its share of the output current.
+    ComplexValue total{};
     for (const PolyInput& in : s->inputs) {
       if (type == kVccs)
         TransconductancePower(context, power, current, ComplexValue{in.derivative, 0}, in.nodePlus,
@@ -74,7 +76,10 @@ int SpicePolyAC(CThread& context, int flag) {
       else
         CurrentGainPower(context, power, current, ComplexValue{in.derivative, 0}, ControlBranch(in),
                          s->outPlus, s->outMinus);
+      total.re += current.re;
+      total.im += current.im;
     }
+    KeepSourceValues(*s, total, power);
   }
   return 0;
 }

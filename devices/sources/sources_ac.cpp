@@ -47,6 +47,7 @@ int UnitVoltageSources(CThread& t, int family, int flag) {
     } else {
       ComplexValue power, current;
       VoltageSourcePower(t, power, current, s->node1, s->node2, s->branch);
+      KeepSourceValues(*s, current, power);
     }
   }
   return 0;
@@ -87,8 +88,8 @@ int IndependentSourcesAC(CThread& context, int flag) {
     if (!s) continue;
     const int p = s->node1, n = s->node2;
     const ComplexValue value = context.analysisKind != kAnalysisStability ? SpiceValue(*s)
-                               : DrivenInStability(context, *s)       ? ComplexValue{1, 0}
-                                                                      : ComplexValue{0, 0};
+                               : DrivenInStability(context, *s)           ? ComplexValue{1, 0}
+                                                                          : ComplexValue{0, 0};
     if (flag == 0) {
       // The noise gain is taken per unit of the input source's value.
       if (ac.noise && ((p == in[0] && n == in[1]) || (p == in[1] && n == in[0]) ||
@@ -109,9 +110,12 @@ int IndependentSourcesAC(CThread& context, int flag) {
       // -1/2 V conj(I) with I the source's value leaving p through it.
       const ComplexValue vp = SolutionValue(context, p), vn = SolutionValue(context, n);
       const ComplexValue v{vp.re - vn.re, vp.im - vn.im};
-      ac.PGT.re += -0.5 * (v.re * value.re + v.im * value.im);
-      ac.PGT.im += -0.5 * (v.im * value.re - v.re * value.im);
+      current = value;
+      power = {-0.5 * (v.re * value.re + v.im * value.im), -0.5 * (v.im * value.re - v.re * value.im)};
+      ac.PGT.re += power.re;
+      ac.PGT.im += power.im;
     }
+    KeepSourceValues(*s, current, power);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/common/small_signal.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/dc_sweep.h"
@@ -139,6 +140,7 @@ int WaveSourcesStamp(CThread& t, int family, bool user, int flag) {
     if (flag != 0) {
       ComplexValue power, current;
       VoltageSourcePower(t, power, current, s->node1, s->node2, s->branch);
+      KeepSourceValues(*s, current, power);
       continue;
     }
     ComplexValue v{0, 0};

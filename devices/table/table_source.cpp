@@ -132,7 +132,8 @@ void AcceptTableSources(CThread& t) {
 
 int TableSourcesAC(CThread& t, int flag) {
   for (CDevice* d = t.families[kFamTableSource].First(); d; d = CDeviceHeader::Next(d))
-    if (const int code = StampControlledGain(t, Pins(Record(d)), ComplexValue{Record(d).slope, 0}, flag))
+    if (const int code =
+            StampControlledGain(t, Pins(Record(d)), ComplexValue{Record(d).slope, 0}, flag, &Record(d)))
       return code;
   return 0;
 }

@@ -8,8 +8,8 @@
 
 #include <cmath>
 #include <complex>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "core/services/test_doubles.h"
 #include "devices/common/preparation.h"
 #include "devices/ltra/ltra.h"
+#include "devices/tests/ac_run_fixture.h"
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/device_preparation.h"
@@ -27,7 +28,6 @@
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
-#include "devices/tests/ac_run_fixture.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
@@ -98,6 +98,7 @@ class AcRunReference : public AcRunFixture {
       worstDegrees = std::max(worstDegrees, degrees);
       EXPECT_LT(dB, 0.01) << f;
       EXPECT_LT(degrees, 0.1) << f;
+      EXPECT_LT(std::abs(ours - ref), 1e-4 * std::abs(ref)) << f;
     }
     RecordProperty("worst_dB", std::to_string(worstDb));
     RecordProperty("worst_degrees", std::to_string(worstDegrees));
@@ -117,8 +118,8 @@ TEST_F(AcRunReference, RcLadder) {
   C(3, 0, 100e-9);
   R(3, 4, 1e3);
   C(4, 0, 100e-9);
-  Compare("V1 1 0 DC 0 AC 1\nR1 1 2 1k\nC1 2 0 100n\nR2 2 3 1k\nC2 3 0 100n\nR3 3 4 1k\nC3 4 0 100n\n", 4, 4, 10,
-          10, 1e6);
+  Compare("V1 1 0 DC 0 AC 1\nR1 1 2 1k\nC1 2 0 100n\nR2 2 3 1k\nC2 3 0 100n\nR3 3 4 1k\nC3 4 0 100n\n", 4, 4,
+          10, 10, 1e6);
 }
 
 TEST_F(AcRunReference, RlcResonator) {
@@ -131,8 +132,8 @@ TEST_F(AcRunReference, RlcResonator) {
   Compare("V1 1 0 DC 0 AC 1\nR1 1 2 1k\nL1 2 0 10m\nC1 2 0 1u\nR2 2 0 10k\n", 2, 2, 20, 100, 1e5);
 }
 
-// Lossy lines between a 50 ohm source and a 1k load, up to frequencies
-// where the line is many wavelengths long.
+// Lossy lines between a 50 ohm source and a 1k load, from 1 kHz up to
+// frequencies where the line is many wavelengths long.
 class AcLossyLineReference : public AcRunReference {
  protected:
   void Check(double R, double L, const std::string& card) {
@@ -140,8 +141,8 @@ class AcLossyLineReference : public AcRunReference {
     this->R(1, 2, 50);
     LossyLine(2, 3, R, L, 100e-12, 1);
     this->R(3, 0, 1e3);
-    Compare("V1 1 0 DC 0 AC 1\nR1 1 2 50\nO1 2 0 3 0 LMOD\nR2 3 0 1k\n.model LMOD LTRA " + card + "\n", 3, 3, 10,
-            1e5, 1e9);
+    Compare("V1 1 0 DC 0 AC 1\nR1 1 2 50\nO1 2 0 3 0 LMOD\nR2 3 0 1k\n.model LMOD LTRA " + card + "\n", 3, 3,
+            10, 1e3, 1e9);
   }
 };
 

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/sparse/sparse_matrix.h"
 #include "devices/bjt/bjt.h"
 #include "devices/diode/diode.h"
 #include "devices/ekv/ekv.h"
@@ -164,6 +167,7 @@ class SmallSignal : public TransistorTest {
     worstDegrees = std::max(worstDegrees, degrees);
     EXPECT_LT(dB, 0.01) << what;
     EXPECT_LT(degrees, 0.1) << what;
+    EXPECT_LT(std::abs(ours - ref), 1e-4 * std::abs(ref)) << what;
   }
   void Report(const char* name) {
     RecordProperty(std::string(name) + "_worst_dB", std::to_string(worstDb));
@@ -272,6 +276,10 @@ TEST_F(SmallSignal, SourceResistorCapacitorAndInductorPowers) {
   EXPECT_NEAR(t.ac.PST.im, -0.5 * w * 1e-6 * 4, 1e-15);
   EXPECT_NEAR(t.ac.PGT.re, t.ac.PDT.re, 1e-15);
   EXPECT_NEAR(t.ac.PGT.im, t.ac.PST.im, 1e-15);
+  // The source keeps what it generates and its branch current.
+  EXPECT_EQ(v->stateValues.generatedAc[0], t.ac.PGT.re);
+  EXPECT_EQ(v->stateValues.generatedAc[1], t.ac.PGT.im);
+  EXPECT_EQ(v->stateValues.currentAc[0], Unknown(v->branch).real());
   // An inductor instead of the capacitor stores +j 0.5 w L |I|^2.
   FreeACSystem(t);
   c->value = c->nominalValue = 0;
@@ -472,10 +480,16 @@ TEST_F(SmallSignal, LosslessLineMatchesTheReference) {
   ASSERT_EQ(SmallSignalPass(), 0);
   ASSERT_GT(l->branch, 0);
   const auto ref = RunReferenceSimulatorPoints(
-      "line\nV1 1 0 DC 1 AC 1\nR1 1 2 50\nR2 3 0 100\nT1 2 0 3 0 z0=75 td=1n\n.ac lin 7 1e3 1.5e9\n.end\n");
+      "line\nV1 1 0 DC 1 AC 1\nR1 1 2 50\nR2 3 0 100\nT1 2 0 3 0 z0=75 td=1n\n.ac dec 4 1e3 1.5e9\n.end\n");
   ASSERT_FALSE(ref.empty());
   for (const auto& point : ref)
     ExpectClose(At(point.at("frequency"), 3), {point.at("v(3)"), point.at("im:v(3)")}, "line");
+  // The value pass: what enters both ports is the line's stored power.
+  t.ac.deviceValues = 1;
+  At(1e8, 3);
+  EXPECT_EQ(l->reactiveAc[0], t.ac.PST.re);
+  EXPECT_EQ(l->reactiveAc[1], t.ac.PST.im);
+  EXPECT_EQ(l->currentAc[0], Unknown(l->branch).real());
   // At omega 0 the line passes the voltage: 100 / 150 of the source.
   EXPECT_NEAR(std::abs(At(0, 3)), 100.0 / 150, 1e-12);
   Report("line");
@@ -624,6 +638,9 @@ TEST_F(SmallSignal, MatchedAttenuatorNPort) {
       EXPECT_NEAR(Unknown(2).real(), 0.5, 1e-12) << f;  // matched input
       // Port 2 delivers 0.25 V x 5 mA into the load.
       EXPECT_NEAR(n->work[1].re, -0.25 / 50, 1e-12) << f;
+      // What the ports generate is the load's 1/2 x 0.25 V x 5 mA less the
+      // power port 1 takes in, 1/2 x 0.5 V x 10 mA.
+      EXPECT_NEAR(n->acGenerated.re, 0.5 * 0.25 * 0.005 - 0.5 * 0.5 * 0.01, 1e-12) << f;
     }
   }
 }
@@ -645,6 +662,49 @@ TEST_F(SmallSignal, SineAndPulseSourcesExciteWithOneVoltExceptInLoopGainRuns) {
   t.analysisKind = 5;
   EXPECT_EQ(At(1e3, 1), Complex(0, 0));
   EXPECT_EQ(Unknown(2), Complex(0, 0));
+}
+
+// In a stability run only one injection source of the loop-gain probe
+// excites, with 1: Tian drives the voltage injection (kind 30) in run 1 and
+// the current injection (kind 11) in run 2, Middlebrook the other way
+// round; a source outside the probe is quiet whatever its magnitude.
+TEST_F(SmallSignal, LoopGainRunsDriveOneInjectionSourcePerRun) {
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
+  const auto source = [this](int kind, int p, int n, bool injection) {
+    auto* s = Add(kFamSpiceSource, new CIndependentSourceRecord);
+    s->node1 = p;
+    s->node2 = n;
+    s->sourceKind = s->recordKind = kind;
+    s->description.acMagnitude = 3;
+    s->injection = injection ? 1 : 0;
+  };
+  source(30, 1, 0, true);   // voltage injection on node 1
+  source(11, 0, 2, true);   // current injection into node 2
+  source(30, 3, 0, false);  // an ordinary source
+  R(1, 0, 1e3);
+  R(2, 0, 1e3);
+  R(3, 0, 1e3);
+  t.nodeCount = 3;
+  ASSERT_EQ(SmallSignalPass(false), 0);
+  t.analysisKind = 5;
+  struct Case {
+    int tian, run;
+    double v1, v2;
+  } cases[] = {{1, 1, 1, 0}, {1, 2, 0, 1e3}, {0, 1, 0, 1e3}, {0, 2, 1, 0}};
+  const auto expect = [this](std::vector<Complex> want, const std::string& what) {
+    for (int node = 1; node <= 3; ++node)
+      EXPECT_NEAR(std::abs(Unknown(node) - want[node - 1]), 0, 1e-9) << what << " node " << node;
+  };
+  for (const Case& c : cases) {
+    t.loopGain.tian = c.tian;
+    t.loopGain.value = c.run;
+    At(1e3, 1);
+    expect({c.v1, c.v2, 0}, (c.tian ? "Tian run " : "Middlebrook run ") + std::to_string(c.run));
+  }
+  // In an AC run every source excites with its magnitude.
+  t.analysisKind = 1;
+  At(1e3, 1);
+  expect({3, 3e3, 3}, "AC");
 }
 
 // ---- noise
@@ -719,6 +779,11 @@ TEST_F(SmallSignal, FunctionSourceGainAndNoiseExpression) {
       const Complex v = At(1e3, 2);
       EXPECT_NEAR(v.real(), -0.5, 1e-12);
       EXPECT_EQ(v.imag(), 0);
+      // Linearized, it excites nothing: the input source's 1 is the whole
+      // right-hand side.
+      ASSERT_EQ(ACLoad(t), 0);
+      for (std::size_t k = 0; k < t.rhs.size(); ++k)
+        EXPECT_EQ(t.rhs[k], k == 2 * static_cast<std::size_t>(in->branch) ? 1 : 0) << k;
     } else {
       ASSERT_EQ(NoisePass(2, in), 0);
       const double thermal = kNoiseFourK * 300.15 * 1e3;  // 4kT/R x R^2
@@ -727,6 +792,22 @@ TEST_F(SmallSignal, FunctionSourceGainAndNoiseExpression) {
         EXPECT_NEAR(onoise, std::sqrt(1e-12 + thermal), 1e-9 * onoise) << f;
         EXPECT_NEAR(inoise, onoise / 0.5, 1e-9 * inoise) << f;
       }
+      // A noise expression that fails is told with the source's text and
+      // stops the point.
+      doubles::RecordingReportHost host;
+      host.mainWindow = true;
+      ScopedServicesReset reset;
+      Services::SetReportHost(&host);
+      test::Rpn failing;
+      failing.c(1).c(0).op(kOpMod);
+      failing.h->thread = &t;
+      s->noiseCompiled.compiled = failing.h.get();
+      s->noiseExpression = "MOD(1,0)";
+      EXPECT_EQ(SetupNoiseSources(t), kErrAlreadyReported);
+      bool told = false;
+      for (const MessageRecord& m : host.dialogs)
+        told |= m.formattedText.find("MOD(1,0)") != std::string::npos;
+      EXPECT_TRUE(told);
     }
     s->partials[0]->compiled.compiled = nullptr;
     s->noiseCompiled.compiled = nullptr;
@@ -777,6 +858,36 @@ TEST_F(SmallSignal, FunctionSourceWithAFrequencyExpression) {
   const Complex generated(s->stateValues.generatedAc[0], s->stateValues.generatedAc[1]);
   EXPECT_NEAR(std::abs(reported - (linear + 1e-4)), 0, 1e-9);
   EXPECT_NEAR(std::abs(generated - (-0.5 * v2 * std::conj(linear))), 0, 1e-9);
+  s->acExpression.compiled = nullptr;
+}
+
+// A frequency expression V(1)^2 about V(1) = 0: a real part of 0 is
+// perturbed by 1e-6 (not by 1e-6 of itself), so the stamped derivative is
+// (1e-6)^2 / 1e-6 = 1e-6, not 0/0.
+TEST_F(SmallSignal, FunctionSourceDifferentiatesAZeroRealPartWithAFixedStep) {
+  InstallExprContextLookup();
+  test::Rpn square;
+  square.push(kOpNodeByIndex, 1).push(kOpNodeByIndex, 1).op(kOpMultiply);
+  square.h->thread = &t;
+  square.h->complex = 1;
+  auto* s = Add(kFamFunctionSource, new CFunctionSourceRecord);
+  s->typeNumber = 35;
+  s->plus = 2;
+  s->derivativeMode = kDerivativeZero;
+  s->acExpression.compiled = square.h.get();
+  s->hasAcExpression = 1;
+  s->acEquations = {1};
+  Vac(1, 0, 0, 0);
+  R(2, 0, 1e3);
+  t.nodeCount = 2;
+  t.options.ITL1 = 100;
+  ASSERT_EQ(SmallSignalPass(false), 0);
+  EXPECT_EQ(std::abs(At(1e3, 2)), 0);
+  ASSERT_EQ(ACLoad(t), 0);
+  const SparseElement* e = MatrixGetElement(t.ac.matrix, 2, 1);
+  ASSERT_NE(e, nullptr);
+  EXPECT_NEAR(e->re, 1e-6, 1e-15);
+  EXPECT_EQ(e->im, 0);
   s->acExpression.compiled = nullptr;
 }
 

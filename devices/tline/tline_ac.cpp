@@ -42,8 +42,15 @@ int TransmissionLineAC(CThread& context, int flag) {
     const int pos1 = l->pins[0], neg1 = l->pins[1], pos2 = l->pins[2], neg2 = l->pins[3];
     const int int1 = l->leftInner, int2 = l->rightInner;
     if (flag) {
+      // The power entering both ports is stored; port 1's current is reported.
       ComplexValue power;
       LinePortPower(context, power, l->branch, l->branch2, pos1, neg1, pos2, neg2);
+      const ComplexValue current = SolutionValue(context, l->branch);
+      l->reactiveAc[0] = power.re;
+      l->reactiveAc[1] = power.im;
+      l->currentAc[0] = current.re;
+      l->currentAc[1] = current.im;
+      l->dissipatedAc[0] = l->dissipatedAc[1] = l->generatedAc[0] = l->generatedAc[1] = 0;
       continue;
     }
     const double G = 1 / LineImpedance(context, *l);

@@ -11,9 +11,10 @@
 #include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/devices/expansion_records.h"
-#include "engine/devices/small_signal_fields.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/small_signal_fields.h"
 #include "engine/devices/valued_device.h"
 #include "engine/gen/current_probes.h"
 #include "engine/spice/array_statement.h"
@@ -28,6 +29,28 @@ namespace {
 static_assert(sizeof(ComplexValue) == 2 * sizeof(double), "complex values are two packed doubles");
 
 ExprContext* LookupThreadContext(CThread* thread) { return thread ? &RefreshExprContext(*thread) : nullptr; }
+
+// A device's complex power of the last AC point, kept by its family's value
+// pass: dissipated ('D'), stored ('S') or generated ('G'); null for a
+// record that keeps none.
+void* ACPowerField(CDevice* record, char which) {
+  if (which != 'D' && which != 'S' && which != 'G') return nullptr;
+  // Records that keep one part (a dependent source generates, a switch
+  // dissipates); their other parts are 0.
+  if (auto* s = dynamic_cast<CDependentSourceRecord*>(record))
+    return which == 'G' ? &s->generatedAc : nullptr;
+  if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return which == 'D' ? &s->dissipatedAc : nullptr;
+  if (auto* s = dynamic_cast<CSwitchSWRecord*>(record)) return which == 'D' ? &s->dissipatedAc : nullptr;
+  if (auto* f = dynamic_cast<SmallSignalFields*>(record))
+    return which == 'D' ? &f->acDissipated : which == 'S' ? &f->acStored : &f->acGenerated;
+  if (CDeviceOutputs* o = OutputsOf(record))
+    return which == 'D' ? o->dissipatedAc : which == 'S' ? o->reactiveAc : o->generatedAc;
+  if (CGeneratedFields* g = GeneratedFieldsOf(record)) {
+    CGeneratedFields::StateValues& v = g->stateValues;
+    return which == 'D' ? v.dissipatedAc : which == 'S' ? v.reactiveAc : v.generatedAc;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -208,12 +231,27 @@ void* ContextVariableAddress(CThread& t, StoredVariable variable, bool integer) 
   return integer ? whole : real;
 }
 
-void* CThreadExprCircuit::VariableAddress(int record) {
+void* CThreadExprCircuit::VariableAddress(int record, bool complex) {
   if (record < 0 || static_cast<std::size_t>(record) >= ExprSymbols().size()) return nullptr;
   const ExprSymbol& symbol = ExprSymbolAt(record);
   if (StorageHomeOf(symbol.flags) != StorageHome::kSimulationContext) return nullptr;
   const bool integer = (symbol.flags & kSymbolStoredInt) != 0;
   if (!integer && !(symbol.flags & (kSymbolStoredDouble | kSymbolStoredComplex))) return nullptr;
+  // The circuit's power totals of an AC-type run (PGT, PDT, PST): the
+  // complex sums of the point's value pass. (The energy totals share their
+  // storage and are not the AC run's.)
+  if (complex && !integer && symbol.name && symbol.name[0] == 'P') {
+    switch (static_cast<StoredVariable>(symbol.storage)) {
+      case StoredVariable::kGeneratedTotal:
+        return &thread_.ac.PGT;
+      case StoredVariable::kDissipatedTotal:
+        return &thread_.ac.PDT;
+      case StoredVariable::kStoredTotal:
+        return &thread_.ac.PST;
+      default:
+        break;
+    }
+  }
   return ContextVariableAddress(thread_, static_cast<StoredVariable>(symbol.storage), integer);
 }
 
@@ -330,7 +368,8 @@ ExprDevice DescribeDevice(CDevice& device) {
 
 int CThreadExprCircuit::FindNodeNumber(std::string_view name, bool digital, int macroIndex) {
   const std::string text(name);
-  const int number = thread_.FindNodeNumber(text.c_str(), macroIndex, digital ? kNodeClassDigital : kNodeClassAnalog);
+  const int number =
+      thread_.FindNodeNumber(text.c_str(), macroIndex, digital ? kNodeClassDigital : kNodeClassAnalog);
   if (number >= 0 || digital) return number;
   // The nodes of a circuit read from SPICE text are in the name tries.
   try {
@@ -414,14 +453,19 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
                                       bool complex) {
   auto* record = static_cast<CDevice*>(device.handle);
   if (!record) return nullptr;
+  if (complex && kind == ExprValue::kPower && !name.empty()) return ACPowerField(record, name[0]);
   // In AC-type runs the value pass keeps the complex current (real and
   // imaginary part side by side) of the records that keep their current.
   if (complex && kind == ExprValue::kCurrent) {
-    if (name == "I")
+    if (name == "I") {
       if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->currentAc[0];
+      if (auto* s = dynamic_cast<CDependentSourceRecord*>(record)) return &s->currentAc;
+      if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return &s->currentAc;
+      if (auto* s = dynamic_cast<CSwitchSWRecord*>(record)) return &s->currentAc;
+    }
     // The semiconductors keep their terminal currents as phasors, in their
     // family's terminal order.
-      if (auto* fields = dynamic_cast<SmallSignalFields*>(record)) {
+    if (auto* fields = dynamic_cast<SmallSignalFields*>(record)) {
       int terminal = -1;
       if (dynamic_cast<CBipolarRecord*>(record))
         terminal = name == "IC" ? 0 : name == "IB" ? 1 : name == "IE" ? 2 : name == "IS" ? 3 : -1;
@@ -429,7 +473,7 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
         terminal = name == "I" ? 0 : -1;
       else if (dynamic_cast<CJfetRecord*>(record) || dynamic_cast<CMosfetRecord*>(record))
         terminal = name == "IG" ? 0 : name == "ID" ? 1 : name == "IS" ? 2 : name == "IB" ? 3 : -1;
-          if (terminal >= 0) return &fields->acCurrent[terminal];
+      if (terminal >= 0) return &fields->acCurrent[terminal];
     }
   }
   if (kind == ExprValue::kCurrent && name == "I") {

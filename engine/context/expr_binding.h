@@ -61,7 +61,8 @@ void RegisterSymbolicDerivative(SymbolicDerivativeRoutine routine);
 class CThreadExprCircuit : public IExprCircuit {
  public:
   explicit CThreadExprCircuit(CThread& thread) : thread_(thread) {}
-  void* VariableAddress(int record) override;
+  void* VariableAddress(int record) override { return VariableAddress(record, false); }
+  void* VariableAddress(int record, bool complex) override;
   RandomContext& Random() override { return thread_.random; }
   // Node names of the generated circuit (analog or digital) and the node
   // counts, so curve expressions such as V(OUT) find their nodes.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/math/complex_value.h"
 #include "engine/devices/device.h"
 
 namespace orvx {
@@ -57,6 +58,7 @@ class CDependentSourceRecord : public CDevice, public CBranchRecord {
   double outputValue = 0;
   double current = 0;
   double power = 0;
+  ComplexValue currentAc, generatedAc;  // of the last AC point
 };
 
 // Switch states.
@@ -76,7 +78,8 @@ class CSwitchRecord : public CDevice {
   std::int32_t state = 0;
   double resistance = 0;
   double current = 0, power = 0;
-  std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
+  ComplexValue currentAc, dissipatedAc;  // of the last AC point
+  std::int32_t noiseIndex = -1;          // its thermal source in the noise table, -1 for none
 };
 
 // Model of an S or W switch.
@@ -99,7 +102,8 @@ class CSwitchSWRecord : public CDevice {
   std::int32_t state = 0;
   double previousResistance = 0;
   double current = 0, power = 0;
-  std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
+  ComplexValue currentAc, dissipatedAc;  // of the last AC point
+  std::int32_t noiseIndex = -1;          // its thermal source in the noise table, -1 for none
   // Vm, Lr and Lm from the model.
   void PrepareTransition();
 };

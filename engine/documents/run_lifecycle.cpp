@@ -359,6 +359,8 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
     }
     if (!window) return 0;
     if (g_hooks.openAnalysisWindow) return g_hooks.openAnalysisWindow(*this, kind);
+    // An AC run from the menu computes its operating point afresh.
+    if (kind == kAnalysisAC) return OpenACLimits();
     // The plot window, then (not in probe mode) the limits dialog.
     const int rc = SetupAnalysisWindow(kind);
     if (!rc && !probeMode) OpenLimit();

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/services/services.h"
@@ -23,6 +26,7 @@
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/documents/plot_waveform.h"
 #include "engine/op/op_methods.h"
@@ -99,6 +103,14 @@ class Plot : public CG2DDoc {
     order += 'c';
     return CG2DDoc::EvaluateCurvePoint(context, curve, mode);
   }
+  // Contexts beside context 0 get their circuit from here (there is no
+  // document to generate it from).
+  std::function<int(CThread*)> regenerate;
+  int ReRunGenerate(CThread* context, int flags) override {
+    return regenerate ? regenerate(context) : CG2DDoc::ReRunGenerate(context, flags);
+  }
+  std::vector<int> percents;  // the progress shown
+  void ShowProgressPercent(int percent) override { percents.push_back(percent); }
   std::vector<double> Frequencies() const {
     std::vector<double> f;
     for (const Point& p : points) f.push_back(p.f);
@@ -142,14 +154,7 @@ class AcRun : public ::testing::Test {
       return c.iter8(100, 0);
     };
     OPState().retrySetting = 0;
-    // V1 1 0 AC 1, R1 1 2 1k, C1 2 0 1u.
-    auto* v = new TestVoltageSource;
-    v->node1 = 1;
-    v->value = 1;
-    Add(kFamSpiceSource, v);
-    Add(kFamResistor, Element(1, 2, 1e3));
-    Add(kFamCapacitor, Element(2, 0, 1e-6));
-    t->nodeCount = 2;
+    BuildCircuit(*t);
     plot.fields[1] = "0";
     plot.fields[2] = "27";
     plot.fields[3] = "10";
@@ -173,9 +178,19 @@ class AcRun : public ::testing::Test {
     r->value = r->nominalValue = value;
     return r;
   }
-  void Add(int family, CDevice* d) {
-    d->header = &t->families[family];
-    t->families[family].AddDevice(d);
+  // V1 1 0 AC 1, R1 1 2 1k, C1 2 0 1u.
+  static void BuildCircuit(CThread& c) {
+    auto* v = new TestVoltageSource;
+    v->node1 = 1;
+    v->value = 1;
+    Add(c, kFamSpiceSource, v);
+    Add(c, kFamResistor, Element(1, 2, 1e3));
+    Add(c, kFamCapacitor, Element(2, 0, 1e-6));
+    c.nodeCount = 2;
+  }
+  static void Add(CThread& c, int family, CDevice* d) {
+    d->header = &c.families[family];
+    c.families[family].AddDevice(d);
   }
   int Run(int method, const std::string& range, const std::string& count = "0", int type = kAnalysisAC) {
     plot.chosenMethod = method;
@@ -192,7 +207,8 @@ class AcRun : public ::testing::Test {
     plot.recordTotal = plot.recordCount = n + 1;
     PlotWaveform& curve = plot.plotRecords[n];
     curve.contexts.resize(1);
-    for (auto [slot, word] : {std::pair{&curve.contexts[0].x, xWord}, std::pair{&curve.contexts[0].y, yWord}}) {
+    for (auto [slot, word] :
+         {std::pair{&curve.contexts[0].x, xWord}, std::pair{&curve.contexts[0].y, yWord}}) {
       test::Rpn constant;
       constant.c(1);
       *slot = std::move(constant.h);
@@ -258,11 +274,11 @@ TEST_F(AcRun, SweepMethodsRunTheirFrequencies) {
   for (int i = 0; i < 51; ++i) linear.push_back(50 + i);
   const std::vector<Case> cases = {
       {kSweepLog, "1E8,1Meg", "3", {1e6, 1e7, 1e8}},
-      {kSweepLinear, "100,50", "0", linear},                            // 0 points: 51
-      {kSweepList, "10,1K,100", "0", {10, 100, 1000}},                  // sorted
-      {kSweepLog, "1K", "0", {1000}},                                   // one value: a list
-      {kSweepList, "0,10", "0", {1e-30, 10}},                           // 0 Hz runs at 1e-30
-      {kSweepLog, "1.0000001,1", "2e9", {1, 1.0000001}},                 // a step that cannot move F ends
+      {kSweepLinear, "100,50", "0", linear},              // 0 points: 51
+      {kSweepList, "10,1K,100", "0", {10, 100, 1000}},    // sorted
+      {kSweepLog, "1K", "0", {1000}},                     // one value: a list
+      {kSweepList, "0,10", "0", {1e-30, 10}},             // 0 Hz runs at 1e-30
+      {kSweepLog, "1.0000001,1", "2e9", {1, 1.0000001}},  // a step that cannot move F ends
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
@@ -270,7 +286,8 @@ TEST_F(AcRun, SweepMethodsRunTheirFrequencies) {
     if (std::string(c.range) == "1K") EXPECT_EQ(plot.chosenMethod, kSweepList);  // a list from now on
     const std::vector<double> f = plot.Frequencies();
     ASSERT_EQ(f.size(), c.frequencies.size());
-    for (std::size_t i = 0; i < f.size(); ++i) EXPECT_NEAR(f[i], c.frequencies[i], 1e-9 * c.frequencies[i]) << i;
+    for (std::size_t i = 0; i < f.size(); ++i)
+      EXPECT_NEAR(f[i], c.frequencies[i], 1e-9 * c.frequencies[i]) << i;
     // The RC low-pass at every point: 1/(1 + j w RC).
     for (const Point& p : plot.points) {
       const Complex h = 1.0 / Complex(1, kTwoPi * p.f * 1e-3);
@@ -300,8 +317,8 @@ TEST_F(AcRun, BadLimitsAreReportedOnTheRangeField) {
     long long message;
   };
   const std::vector<Case> cases = {
-      {kSweepLog, "1K,0", 0, 13577},     {kSweepLog, "1K,0", 1, 14000},    {kSweepLinear, "10,100", 0, 13578},
-      {kSweepLinear, "1e31,1", 0, 13578}, {kSweepAuto, "1K,0", 0, 13579},  {kSweepAuto, "1K,-1", 1, 13580},
+      {kSweepLog, "1K,0", 0, 13577},      {kSweepLog, "1K,0", 1, 14000},  {kSweepLinear, "10,100", 0, 13578},
+      {kSweepLinear, "1e31,1", 0, 13578}, {kSweepAuto, "1K,0", 0, 13579}, {kSweepAuto, "1K,-1", 1, 13580},
       {kSweepList, "", 0, 13576},
   };
   for (const Case& c : cases) {
@@ -342,6 +359,7 @@ TEST_F(AcRun, OperatingPointIsReusedUntilSomethingChanges) {
       {"temperature +0.002", [&] { plot.fields[2] = "27.0025"; }, true},
       {"a limit edited", [&] { plot.limitsChanged = 1; }, true},
       {"markers reset", [&] { plot.ResetRunMarkers(); }, true},
+      {"the AC limits opened", [&] { EXPECT_EQ(plot.OpenACLimits(), 0); }, true},
       {"an ONOISE curve added", [&] { AddCurve(0, kQuantityNoise); }, true},
       {"the ONOISE curve kept", [] {}, false},
       {"methods test run", [] { OPState().timingMode = 1; }, true},
@@ -414,8 +432,10 @@ TEST_F(AcRun, NoiseTotalsOfAPointComeBeforeItsCurves) {
     plot.order += 'n';
     return 0;
   };
+  // An open state-variables editor is shown again after each accepted point.
+  ACHooks().refreshStateVariables = [this](CThread&) { plot.order += 'r'; };
   ASSERT_EQ(Run(kSweepLog, "1K,10", "3"), 0);
-  EXPECT_EQ(plot.order, "ncncnc");
+  EXPECT_EQ(plot.order, "ncrncrncr");
 }
 
 TEST_F(AcRun, MonteCarloCaseThatDoesNotConvergeLeavesAnEmptyBranch) {
@@ -428,6 +448,7 @@ TEST_F(AcRun, MonteCarloCaseThatDoesNotConvergeLeavesAnEmptyBranch) {
   EXPECT_EQ(plot.branches[1].code, kErrIterationLimit);
   EXPECT_EQ(plot.branches[2].code, 0);
   EXPECT_EQ(plot.points.size(), 4u);  // two cases of two points
+  EXPECT_TRUE(ErrorShown("The AC analysis did not converge. Run=2 skipped."));
 
   // Without Monte Carlo the same failure ends the run: 14191, then 15055,
   // the context marked and the markers reset.
@@ -443,6 +464,48 @@ TEST_F(AcRun, MonteCarloCaseThatDoesNotConvergeLeavesAnEmptyBranch) {
   plot.fields[2] = "-300";  // below absolute zero
   EXPECT_EQ(Run(kSweepList, "10,100"), kErrAlreadyReported);
   EXPECT_EQ(t->acRun.failureMark, 0);
+}
+
+// Two temperatures on two contexts in worker threads: the second case's
+// operating point fails and aborts the run; the first, stopped by that
+// abort, ends with 15056, yet the run reports the failure (14191), not a
+// stop by the user.
+TEST_F(AcRun, ACaseThatFailsBesideAnotherReportsItsFailureNotTheStopItCaused) {
+  const ThreadPreferences saved = ThreadSettings();
+  ThreadSettings().useThreads = 1;
+  ThreadSettings().processorsToUse = 2;
+  circuit->runThreadCount = 2;
+  plot.regenerate = [](CThread* c) {
+    if (!c->families[kFamResistor].First()) BuildCircuit(*c);
+    return 0;
+  };
+  for (int i = 0; i < 2; ++i) CCTDoc::GetThread(circuit, i)->statusDisplay = 0;
+  std::atomic<int> attempts{0};  // the cases run in two threads
+  ACHooks().operatingPoint = [this, &attempts](CThread& c) {
+    ++attempts;
+    if (c.caseNumber == 1) return kErrIterationLimit;
+    // The first case goes on only once the second has aborted the run.
+    for (int i = 0; i < 10000 && !plot.abortAll; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    c.initMode = 1;
+    return c.iter8(100, 0);
+  };
+  plot.fields[2] = "127,27,100";  // final, start, step: two temperatures
+  const int code = Run(kSweepList, "10,100");
+  ThreadSettings() = saved;
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(code, kErrAlreadyReported);
+  EXPECT_TRUE(ErrorShown("did not converge"));
+  EXPECT_EQ(CCTDoc::GetThread(circuit, 1)->acRun.failureMark, 1);
+  EXPECT_EQ(CCTDoc::GetThread(circuit, 0)->acRun.failureMark, 0);
+}
+
+// Two step cases over 10 and 100 Hz: the progress counts the finished
+// cases and how far the present one has swept, each value shown once.
+TEST_F(AcRun, ProgressCountsFinishedCasesAndTheSweptPart) {
+  plot.stepCases = 2;
+  ASSERT_EQ(Run(kSweepList, "10,100"), 0);
+  EXPECT_EQ(plot.percents, (std::vector<int>{0, 50, 100}));
 }
 
 TEST_F(AcRun, ReplayReadsTheSavedPointsAndNeverSolves) {
@@ -526,7 +589,7 @@ TEST(AcSweep, ClampAndRecordDefaults) {
   EXPECT_TRUE(doc.frequencyList.empty());
   EXPECT_EQ(doc.operatingPointStepCases, -1);
   EXPECT_EQ(doc.operatingPointMonteCarloRuns, -1);
-  const std::vector<std::pair<double, double>> cases = {{0, 1e-30},    {1e-40, 1e-30}, {1e40, 1e30},
+  const std::vector<std::pair<double, double>> cases = {{0, 1e-30},       {1e-40, 1e-30}, {1e40, 1e30},
                                                         {-1e-40, -1e-30}, {-1e40, -1e30}, {5, 5}};
   for (auto [in, out] : cases) {
     double f = in;

@@ -70,7 +70,7 @@ void* CExpr::VariableAddress(int symbol) {
   const ExprSymbol& sym = ExprSymbolAt(symbol);
   if (StorageHomeOf(sym.flags) == StorageHome::kPlotCursor)
     return CursorAddress(*plot, static_cast<int>(sym.storage));
-  return Circuit().VariableAddress(symbol);
+  return Circuit().VariableAddress(symbol, acType);
 }
 
 int CExpr::PushAxisVariable(bool timeOnly) {

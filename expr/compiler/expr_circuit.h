@@ -48,6 +48,9 @@ class IExprCircuit {
   // Address of a stored variable of the symbol table (record number), kind
   // 4, 6 or 11 as the record says; null when the context has none.
   virtual void* VariableAddress(int /*record*/) { return nullptr; }
+  // The same for a compile of an AC-type analysis (complex), where some
+  // variables have values of their own.
+  virtual void* VariableAddress(int record, bool /*complex*/) { return VariableAddress(record); }
   // A run is in progress on the context (symbols of feature bits 0x3 are
   // then refused).
   virtual bool RunInProgress() { return false; }

@@ -12,19 +12,19 @@
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
-#include "expr/eval/run_services.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/documents/numeric_output.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
-#include "engine/analysis/file_source_hooks.h"
+#include "expr/eval/run_services.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {
@@ -34,7 +34,8 @@ bool NotConverged(int code) { return code == kErrIterationLimit || code == kErrS
 
 int CaseCount(const CG2DDoc& doc) {
   const int runs = doc.monteCarloActive ? std::max(1, doc.monteCarloRuns) : 1;
-  return std::max<int>(1, static_cast<int>(doc.temperatures.values.size())) * std::max(1, doc.stepCases) * runs;
+  return std::max<int>(1, static_cast<int>(doc.temperatures.values.size())) * std::max(1, doc.stepCases) *
+         runs;
 }
 
 // The AC vectors of the context: two doubles per unknown.
@@ -56,6 +57,8 @@ void PrepareACCase(CG2DDoc& doc, CThread& t, CThread& first, int analysisType, i
   t.resultCode = 0;
   t.prepareFailed = 0;
   t.stopFlag = 0;
+  t.acRun.progressFrequency = doc.lower;
+  t.acRun.holdsCase = 1;
   if (&t != &first && !t.outputFile) OpenRunNumericOutput(doc, t, 0);
   const int prepared = ACHooks().prepareCase ? ACHooks().prepareCase(doc, t) : doc.PrepareRunCase(&t, 0);
   if (prepared) {
@@ -75,17 +78,22 @@ int RunACBody(CThread& t) {
 // are restored afterwards. The first case code of the batch.
 int RunACBatch(CG2DDoc& doc, std::vector<CThread*>& batch, bool* stop) {
   RunCaseBatch(doc, batch, RunACBody);
-  int code = 0;
+  int code = 0, stopped = 0;
   for (CThread* t : batch) {
     if (ACHooks().restoreCase) ACHooks().restoreCase(doc, *t);
     ++doc.casesFinished;
-    // A case that failed stops the run (its own code, never the stop it
-    // caused); an aborted case also ends the Monte Carlo runs.
-    if (!code) code = t->resultCode.load();
+    t->acRun.holdsCase = 0;
+    // A case that failed stops the run with its own code: the siblings it
+    // stopped end with 15056, which must not pass for a stop by the user.
+    const int caseCode = t->resultCode.load();
+    if (caseCode == kErrUserStop)
+      stopped = caseCode;
+    else if (!code)
+      code = caseCode;
     if (t->stopFlag) *stop = true;
   }
   batch.clear();
-  return code;
+  return code ? code : stopped;
 }
 
 }  // namespace
@@ -127,7 +135,8 @@ int CG2DDoc::ACAnalysis(int analysisType) {
   if (!code) code = ACSweepLimits::Read(t0);
   if (!code) {
     ShowAnalysisPrompt();
-    if (analysisType == kAnalysisStability && ACHooks().stabilitySetup) code = ACHooks().stabilitySetup(*this);
+    if (analysisType == kAnalysisStability && ACHooks().stabilitySetup)
+      code = ACHooks().stabilitySetup(*this);
   }
   if (!code) code = PrepareFrequencySweep(t0);
   if (!code) {
@@ -160,8 +169,8 @@ int CG2DDoc::ACAnalysis(int analysisType) {
   // sequence or the run is driven point by point.
   std::vector<CThread*> contexts{&t0};
   if (!code && stateMode == 0 && !DynamicACMode() && !optimizerRun && !modelProgramDriver) {
-    const int wanted = std::min({std::max(1, ownerDoc ? ownerDoc->runThreadCount : 1), RunContextLimit(t0),
-                                 CaseCount(*this)});
+    const int wanted = std::min(
+        {std::max(1, ownerDoc ? ownerDoc->runThreadCount : 1), RunContextLimit(t0), CaseCount(*this)});
     for (int i = 1; i < wanted && !code; ++i) {
       CThread* t = CCTDoc::GetThread(ownerDoc, i);
       if (!t) break;
@@ -241,7 +250,13 @@ void CG2DDoc::ShowACProgress() {
   const double span = upper - lower;
   const int cases = CaseCount(*this);
   if (!t || span == 0 || cases == 0) return;
-  const double fraction = (t->currentBranch * span + (t->ac.frequency - lower)) / (cases * span);
+  // The cases finished before this batch, and how far each case of the
+  // batch has swept.
+  double swept = 0;
+  for (int i = 0; ownerDoc->threads && i < ownerDoc->threadCapacity; ++i)
+    if (const CThread* c = ownerDoc->threads[i]; c && c->acRun.holdsCase.load())
+      swept += c->acRun.progressFrequency.load(std::memory_order_relaxed) - lower;
+  const double fraction = (std::max(0, t->currentBranch) * span + swept) / (cases * span);
   if (!std::isfinite(fraction)) return;
   const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
   if (percent != progressPercent) {
@@ -252,8 +267,9 @@ void CG2DDoc::ShowACProgress() {
 
 int CG2DDoc::OpenACLimits() {
   ResetRunMarkers();
-  if (!probeMode) OpenLimit();
-  return 0;
+  const int code = SetupAnalysisWindow(kAnalysisAC);
+  if (!code && !probeMode) OpenLimit();
+  return code;
 }
 
 bool CG2DDoc::ACScreenPoint(CThread* context, double* x, double* y, int* height, bool* outside) {
@@ -306,6 +322,12 @@ int CThread::ACSetup() {
   ac.deviceValues = 0;
   for (int i = 0; i < allFamilyCount && !ac.deviceValues; ++i)
     if (allFamilies[i]->variableMark) ac.deviceValues = 1;
+  // So does a curve that reads the circuit's power totals.
+  if (runPlotDocument)
+    for (PlotWaveform& curve : runPlotDocument->Records())
+      if (PlotWaveformContext* c = curve.ContextRecord(contextIndex))
+        for (const CRPNHeader* h : {c->x.get(), c->y.get()})
+          if (h && (h->featureFlags & kQuantityPower)) ac.deviceValues = 1;
   acRun.replayStep = 1.0;
   return FileSources().load ? FileSources().load(*this) : 0;
 }
@@ -388,7 +410,7 @@ int CThread::ACThread() {
     };
     PrepareContextForRun(doc, this);
     code = analysisKind == kAnalysisStability ? (hooks.loopGainProbe ? hooks.loopGainProbe(*this) : 0)
-                                             : ResolveNoiseNodes(*this);
+                                              : ResolveNoiseNodes(*this);
     if (code) return fail(code);
     if ((code = doc.ImportAllWaveforms(this))) return fail(code);
 
@@ -404,11 +426,14 @@ int CThread::ACThread() {
     if (code) {
       const bool cases = std::max(1, doc.stepCases) > 1 || (doc.monteCarloActive && doc.monteCarloRuns > 1);
       if (NotConverged(code) && cases) {
-        // The case is skipped: its branch stays empty and keeps the code.
+        // The case is skipped: its branch stays empty and keeps the code;
+        // the numeric output and the error window say so. (The transient's
+        // text for 14190 names a time, which an AC case does not have.)
         const std::size_t branch = static_cast<std::size_t>(std::max(0, currentBranch));
         if (branch < doc.branches.size()) doc.branches[branch].code = code;
-        RunMessage(kRunMsgNumericOutput, "Case %d skipped: the operating point did not converge.\n",
-                   caseNumber + 1);
+        if (!outputFile) OpenRunNumericOutput(doc, *this, 0);
+        const std::string text(code == kErrIterationLimit ? ProgramString(kMsgACNotConverged) : "");
+        SkipFailedCase(*this, &code, text.c_str());
         return 0;
       }
       return fail(code);
@@ -438,8 +463,8 @@ int CThread::ACThread() {
     run.hasPreviousPoint = 0;
     run.firstPoint = 1;
     run.saveOperatingPoint = 1;
-    Services::Status().SetPrompt(
-        Services::Strings().GetString(analysisKind == kAnalysisStability ? kPromptLoopGainRun : kPromptACRun));
+    Services::Status().SetPrompt(Services::Strings().GetString(
+        analysisKind == kAnalysisStability ? kPromptLoopGainRun : kPromptACRun));
     ac.pivotRetried = 0;
 
     bool stop = false;
@@ -484,6 +509,7 @@ int CThread::ACThread() {
           if (ac.noise && hooks.writeNoiseLine)
             if ((code = hooks.writeNoiseLine(*this))) return fail(code);
           if ((code = AcceptACPoint())) return fail(code);
+          if (contextIndex == 0 && hooks.refreshStateVariables) hooks.refreshStateVariables(*this);
         }
         run.outputTime += static_cast<double>(sys::TickMilliseconds() - start);
         guard.Check();

@@ -25,6 +25,9 @@ inline constexpr int kMsgACNotConverged = 14191;
 // INOISE); the mask: quantities a noise run does not produce.
 inline constexpr unsigned long long kQuantityNoise = 1ULL << 15;
 inline constexpr unsigned long long kQuantitiesWithoutNoise = 0x003D3F3CD3DB46FFULL;
+// Bit 17: a power quantity (a device's or the circuit's totals), which the
+// point's value pass computes.
+inline constexpr unsigned long long kQuantityPower = 1ULL << 17;
 
 // Services the run calls of subsystems that register them (noise analysis,
 // the stability run, stepping and Monte Carlo, the transient driver's
@@ -58,6 +61,9 @@ struct ACRunHooks {
   std::function<void(CG2DDoc&, CThread&)> restoreCase;
   // Laplace and Table3 source states and N-port histories reset before a sweep.
   std::function<void(CThread&)> resetFrequencySources;
+  // The open state-variables editor shown again after each point context 0
+  // accepts. Empty: no editor.
+  std::function<void(CThread&)> refreshStateVariables;
 };
 ACRunHooks& ACHooks();
 

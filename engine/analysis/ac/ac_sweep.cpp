@@ -128,12 +128,14 @@ int CG2DDoc::PrepareFrequencySweep(CThread& context0) {
       break;
     case kSweepLog:
       if (doc.points <= 0) doc.points = 10;
-      doc.step = doc.lower != 0 && doc.points > 1 ? std::pow(doc.upper / doc.lower, 1.0 / (doc.points - 1)) : 1;
+      doc.step =
+          doc.lower != 0 && doc.points > 1 ? std::pow(doc.upper / doc.lower, 1.0 / (doc.points - 1)) : 1;
       break;
     case kSweepAuto: {
       double percent = 0;
       int found = 0;
-      if (const int fieldCode = doc.EvalLimitFieldValues(3, &percent, nullptr, nullptr, &found)) return fieldCode;
+      if (const int fieldCode = doc.EvalLimitFieldValues(3, &percent, nullptr, nullptr, &found))
+        return fieldCode;
       doc.maxChange = percent * 0.01;
       if (!(doc.maxChange > 0)) doc.maxChange = 1;
       doc.lowerChange = 0.4 * doc.maxChange;
@@ -176,7 +178,9 @@ void CG2DDoc::NextFrequency(CThread& context) {
   double f = 0;
   switch (doc.activeMethod) {
     case kSweepList:
-      f = run.point >= 0 && run.point < doc.frequencyListCount ? doc.frequencyList[static_cast<std::size_t>(run.point)] : doc.upper;
+      f = run.point >= 0 && run.point < doc.frequencyListCount
+              ? doc.frequencyList[static_cast<std::size_t>(run.point)]
+              : doc.upper;
       break;
     case kSweepLinear:
       f = previous + doc.step;
@@ -204,14 +208,15 @@ void CG2DDoc::NextFrequency(CThread& context) {
   if (doc.activeMethod != kSweepList) f = std::min(f, doc.upper);
   // A step too small to move the frequency (a huge point count over a
   // narrow range) would never reach the end: the sweep ends there instead.
-  if ((doc.activeMethod == kSweepLinear || doc.activeMethod == kSweepLog) && run.point > 0 && !(f > previous) &&
-      previous < doc.upper)
+  if ((doc.activeMethod == kSweepLinear || doc.activeMethod == kSweepLog) && run.point > 0 &&
+      !(f > previous) && previous < doc.upper)
     f = doc.upper;
   // A change of sign reorders the pivots at the next factorization.
   if (Sign(f) != Sign(ac.frequency) && ac.matrix) ac.matrix->needsOrdering = 1;
   ac.omega = kTwoPi * f;
   if (std::fabs(f - doc.upper) <= doc.endTolerance) f = doc.upper;
   ac.frequency = f;
+  run.progressFrequency.store(f, std::memory_order_relaxed);
   // The expressions' frequency variable F follows the sweep.
   ExprContext& e = context.expression;
   e.fBeforePrevious = e.previousF;
@@ -224,7 +229,8 @@ int CThread::AutoFrequencyStep() {
   if (!runPlotDocument) return 0;
   CG2DDoc& doc = *runPlotDocument;
   ACRunState& run = acRun;
-  if (doc.activeMethod != kSweepAuto || doc.stateMode == 2 || doc.Records().empty() || !run.hasPreviousPoint) {
+  if (doc.activeMethod != kSweepAuto || doc.stateMode == 2 || doc.Records().empty() ||
+      !run.hasPreviousPoint) {
     run.previousScreenX = 0;
     return 0;
   }
