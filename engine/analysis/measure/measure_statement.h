@@ -135,7 +135,15 @@ struct MeasureLists {
   std::vector<MeasureBlock> blocks;
   std::vector<MeasureText> texts;
   std::vector<MeasurePointCurve> pointCurves;  // made with the run's curves
+  // Block instances being made now, one inside another (a block line that
+  // calls a block instantiates it while its texts are compiled).
+  std::int32_t instantiationDepth = 0;
 };
+
+// How many block instances may be made one inside another before the call
+// is refused (a block that calls itself with other arguments would go on
+// for ever).
+inline constexpr int kMaxMeasureInstanceDepth = 32;
 
 // The measurement lists of a plot document (created with it).
 MeasureLists& MeasuresOf(CG2DDoc& plot);
@@ -186,7 +194,8 @@ int ParseMeasureBlockText(CThread& context, const std::string& text, const Sourc
 std::string ReadMeasureLogicalLine(const std::string& text, std::size_t* position);
 // The block of that name whose parameters accept the argument count (-1:
 // any), in the scope, then (unless ownScopeOnly) in the global scope.
-int FindMeasureBlock(CThread& context, const std::string& name, int scope, bool ownScopeOnly, int argumentCount);
+int FindMeasureBlock(CThread& context, const std::string& name, int scope, bool ownScopeOnly,
+                     int argumentCount);
 // Makes an instance of the block for the arguments: the index of its
 // result measurement, or -1 with *code set.
 int InstantiateMeasureBlock(CThread& context, int block, const std::vector<std::string>& arguments, int* code,
