@@ -60,8 +60,8 @@ enum class GenPass : int {
   kEvaluateFormula,
   kEvaluateFormulaObjects,  // section set-up: the section's formula objects
   kBindGridTexts,
-  kFixUpEmbeddedNodes,  // argument: the level; numbers the nodes of new items
-  kCompileWarningConditions,    // the .WARNING conditions, before the device expressions
+  kFixUpEmbeddedNodes,           // argument: the level; numbers the nodes of new items
+  kCompileWarningConditions,     // the .WARNING conditions, before the device expressions
   kReadMeasureDefinitionsEarly,  // argument: the section, mode 1 (after the function sources)
   kFreeWarningRecords,           // the .WARNING records of the previous run
   kFreeUnownedWarningTexts,      // warning texts no .WARNING record owns
@@ -197,7 +197,9 @@ class IGenerationServices {
   virtual bool AttributeDialogOpen() { return false; }
   // The analysis document's expression texts (none without a document).
   virtual AnalysisExpressionTexts AnalysisTexts(CThread&) { return {}; }
-  virtual bool AnalysisObjectExists(CThread&) { return false; }
+  // The context runs for an analysis (its measurement blocks and the
+  // program's measurement library are read).
+  virtual bool AnalysisObjectExists(CThread&);
   // A run of an analysis is in progress (set by the run's preparation):
   // generation for its cases keeps the run's measurement records.
   virtual bool AnalysisRunActive(CThread&);
