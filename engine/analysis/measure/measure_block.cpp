@@ -281,7 +281,13 @@ int InstantiateMeasureBlock(CThread& context, int blockIndex, const std::vector<
     explicit Nesting(std::int32_t& d) : depth(d) { ++depth; }
     ~Nesting() { --depth; }
   } nesting(lists.instantiationDepth);
-  const int instance = ++lists.instanceCounter;
+  // The counter starts again with each run while the instances made by
+  // generation stay: a number still in use is passed over (its records'
+  // names would clash with the new ones).
+  int instance = ++lists.instanceCounter;
+  while (std::any_of(lists.statements.begin(), lists.statements.end(),
+                     [&](const MeasureStatement& m) { return m.instance == instance; }))
+    instance = ++lists.instanceCounter;
   const std::size_t firstNew = lists.statements.size();
   int result = -1;
   // Copies: parsing appends to the lists.
