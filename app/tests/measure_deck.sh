@@ -48,15 +48,16 @@ C1 OUT 0 1u
 .MEAS TRAN NOTHERE MAX V(OUT)
 .END
 DECK
-# A printed curve over a result is computed again with it after the branch:
-# AVGV * T at 2 ms, AVGV = 1 - tau / 1m (exp(-0.9) - exp(-1.9)).
+# A printed curve over a result is computed again with it after the branch,
+# its circuit quantities read at each stored point: AVGV * T and
+# AVGV * V(OUT) at 2 ms, AVGV = 1 - tau / 1m (exp(-0.9) - exp(-1.9)).
 cat > "$d"/curve.cir <<'DECK'
 RC with a curve over a measurement
 V1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)
 R1 IN OUT 1k
 C1 OUT 0 1u
 .TRAN 0.5m 3m 0 10u
-.PRINT TRAN V(OUT) AVGV*T
+.PRINT TRAN V(OUT) AVGV*T AVGV*V(OUT)
 .MEAS TRAN AVGV AVG V(OUT) FROM=1m TO=2m
 .END
 DECK
@@ -99,9 +100,12 @@ awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { 
   { e = ($2 - w) / w; if (e < 0) e = -e; rows++
     printf "%-5s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
   END { if (rows != 16) { print "rows: " rows; bad = 1 } exit bad }'
-awk '/^Waveform Values/ { on = 1 } on && $1 == "2.00000E-03" { v = $3 }
-     END { w = 2e-3 * (1 - (exp(-0.9) - exp(-1.9))); e = (v - w) / w; if (e < 0) e = -e
-           printf "AVGV*T at 2 ms %s hand %.6e (%.4f%%)\n", v, w, 100 * e; exit (v == "" || e > 0.001) }' "$d"/curve.TNO
+awk '/^Waveform Values/ { on = 1 } on && $1 == "2.00000E-03" { v = $3; u = $4 }
+     END { a = 1 - (exp(-0.9) - exp(-1.9)); w = 2e-3 * a; e = (v - w) / w; if (e < 0) e = -e
+           x = a * (1 - exp(-1.9)); f = (u - x) / x; if (f < 0) f = -f
+           printf "AVGV*T at 2 ms %s hand %.6e (%.4f%%)\n", v, w, 100 * e
+           printf "AVGV*V(OUT) at 2 ms %s hand %.6e (%.4f%%)\n", u, x, 100 * f
+           exit (v == "" || u == "" || e > 0.001 || f > 0.001) }' "$d"/curve.TNO
 if ! command -v ngspice >/dev/null 2>&1; then
   if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
     echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1

@@ -26,6 +26,68 @@ bool IsMeasureScope(int macroInstance) { return macroInstance <= 1; }
 
 }  // namespace
 
+namespace {
+
+// The curves of the per-point measurement texts, found or made on context 0;
+// later contexts only find them (they compile the curves context 0 made).
+class PointCurveMaker : public MeasureCurveLinks {
+ public:
+  PointCurveMaker(CAnalysisLimitsDoc& plot, CThread* context)
+      : plot_(plot), context_(context), counter_(plot.curveSetup.lastCurve) {}
+  ~PointCurveMaker() override { plot_.curveSetup.lastCurve = counter_; }
+
+  int code() const { return code_; }
+  // The entry of the text's curve, made when missing; null after a failure
+  // or on a later context that does not know the text.
+  const MeasurePointCurve* Find(const std::string& text) {
+    if (const MeasurePointCurve* p = FindPointCurve(plot_.measures, text)) return p;
+    if (code_ || context_->contextIndex > 0) return nullptr;
+    const std::string key = PointTextKey(text);
+    MeasurePointCurve entry{key, -1, false, -1};
+    // A curve stores the real part of a complex value: AC-type runs store
+    // both parts of a text, so that a measurement takes its magnitude.
+    if (plot_.analysisKind == kAnalysisAC || plot_.analysisKind == kAnalysisStability) {
+      if (!Add("RE(" + text + ")")) return nullptr;
+      entry.curve = counter_;
+      if (!Add("IM(" + text + ")")) return nullptr;
+      entry.imagCurve = counter_;
+      entry.made = true;
+    } else {
+      for (int i = 0; i < plot_.recordCount && entry.curve < 0; ++i)
+        if (PointTextKey(plot_.plotRecords[i].expressionText[1]) == key) entry.curve = i;
+      if (entry.curve < 0) {
+        if (!Add(text)) return nullptr;
+        entry.curve = counter_;
+        entry.made = true;
+      }
+    }
+    plot_.measures.pointCurves.push_back(entry);
+    return &plot_.measures.pointCurves.back();
+  }
+  int CurveFor(std::string_view text) override {
+    const MeasurePointCurve* p = Find(std::string(text));
+    return p ? p->curve : -1;
+  }
+  bool Add(const std::string& text) {
+    int made = 0;
+    // The new curve's own quantities are computed by the run.
+    MeasureCurveLinks* const links = plot_.measureCurveLinks;
+    plot_.measureCurveLinks = nullptr;
+    code_ =
+        plot_.AddCurve(context_, -1, kYCurve, &made, &counter_, &text, kAddNoRow | kAddSilent, 0, 0, nullptr);
+    plot_.measureCurveLinks = links;
+    return code_ == 0;
+  }
+
+ private:
+  CAnalysisLimitsDoc& plot_;
+  CThread* context_;
+  int counter_;
+  int code_ = 0;
+};
+
+}  // namespace
+
 int CAnalysisLimitsDoc::AddMeasureBreakpoints(CThread* context) {
   return context ? ::orvx::AddMeasureBreakpoints(*context, measures) : 0;
 }
@@ -85,6 +147,14 @@ int CAnalysisLimitsDoc::AddAutoMeasureCurves(CThread* context) {
 int CAnalysisLimitsDoc::RecompileMeasureCurves(CThread* context) {
   const int ci = std::max(0, context->contextIndex);
   IExpressionService& expressions = Services::Expressions();
+  // Computed again after the run over the stored points: the circuit
+  // quantities come from the curves that store them.
+  PointCurveMaker curves(*this, context);
+  struct Links {
+    MeasureCurveLinks*& slot;
+    Links(MeasureCurveLinks*& s, MeasureCurveLinks* links) : slot(s) { slot = links; }
+    ~Links() { slot = nullptr; }
+  } links(measureCurveLinks, &curves);
   for (int i = 0; i < recordCount; ++i) {
     for (int axis = 0; axis < 2; ++axis) {
       PlotWaveformContext* r = plotRecords[i].ContextRecord(ci);
@@ -100,68 +170,11 @@ int CAnalysisLimitsDoc::RecompileMeasureCurves(CThread* context) {
       if (const int code =
               CompileCurveExpression(context, expanded, stored, i, axis, 0, true, 0, plotRecords[i].rowId, 0))
         return code;
+      if (curves.code()) return curves.code();
     }
   }
   return 0;
 }
-
-namespace {
-
-// The curves of the per-point measurement texts, found or made on context 0;
-// later contexts only find them (they compile the curves context 0 made).
-class PointCurveMaker : public MeasureCurveLinks {
- public:
-  PointCurveMaker(CAnalysisLimitsDoc& plot, CThread* context)
-      : plot_(plot), context_(context), counter_(plot.curveSetup.lastCurve) {}
-  ~PointCurveMaker() override { plot_.curveSetup.lastCurve = counter_; }
-
-  int code() const { return code_; }
-  // The entry of the text's curve, made when missing; null after a failure
-  // or on a later context that does not know the text.
-  const MeasurePointCurve* Find(const std::string& text) {
-    if (const MeasurePointCurve* p = FindPointCurve(plot_.measures, text)) return p;
-    if (code_ || context_->contextIndex > 0) return nullptr;
-    const std::string key = PointTextKey(text);
-    MeasurePointCurve entry{key, -1, false, -1};
-    // A curve stores the real part of a complex value: AC-type runs store
-    // both parts of a text, so that a measurement takes its magnitude.
-    if (plot_.analysisKind == kAnalysisAC || plot_.analysisKind == kAnalysisStability) {
-      if (!Add("RE(" + text + ")")) return nullptr;
-      entry.curve = counter_;
-      if (!Add("IM(" + text + ")")) return nullptr;
-      entry.imagCurve = counter_;
-      entry.made = true;
-    } else {
-      for (int i = 0; i < plot_.recordCount && entry.curve < 0; ++i)
-        if (PointTextKey(plot_.plotRecords[i].expressionText[1]) == key) entry.curve = i;
-      if (entry.curve < 0) {
-        if (!Add(text)) return nullptr;
-        entry.curve = counter_;
-        entry.made = true;
-      }
-    }
-    plot_.measures.pointCurves.push_back(entry);
-    return &plot_.measures.pointCurves.back();
-  }
-  int CurveFor(std::string_view text) override {
-    const MeasurePointCurve* p = Find(std::string(text));
-    return p ? p->curve : -1;
-  }
-  bool Add(const std::string& text) {
-    int made = 0;
-    code_ =
-        plot_.AddCurve(context_, -1, kYCurve, &made, &counter_, &text, kAddNoRow | kAddSilent, 0, 0, nullptr);
-    return code_ == 0;
-  }
-
- private:
-  CAnalysisLimitsDoc& plot_;
-  CThread* context_;
-  int counter_;
-  int code_ = 0;
-};
-
-}  // namespace
 
 int CAnalysisLimitsDoc::AddMeasurePointCurves(CThread* context) {
   const int ci = std::max(0, context->contextIndex);
