@@ -102,6 +102,7 @@ int CAnalysisLimitsDoc::SetupRunMeasurements(CThread* context, bool /*fullSetup*
     FreeMeasureRunData(lists);
     DropFormulaMeasures(lists);
     lists.pointCurves.clear();
+    lists.pointCurvesReady = false;
   }
   if (lists.statements.empty() && lists.blocks.empty()) return 0;
   context->runPlotDocument = this;
@@ -211,6 +212,7 @@ int CAnalysisLimitsDoc::AddMeasurePointCurves(CThread* context) {
       if (ci == 0 && !curves.Find(text) && curves.code()) return curves.code();
     }
   }
+  if (ci == 0) lists.pointCurvesReady = true;
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/analysis/measure/measure_points.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
@@ -118,6 +119,24 @@ int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std
   return kAlreadyReported;
 }
 
+namespace {
+
+// The curves the run's set-up made for the quantities of the per-point
+// texts: found, never made.
+class StoredPointCurves : public MeasureCurveLinks {
+ public:
+  explicit StoredPointCurves(const MeasureLists& lists) : lists_(lists) {}
+  int CurveFor(std::string_view text) override {
+    const MeasurePointCurve* p = FindPointCurve(lists_, std::string(text));
+    return p ? p->curve : -1;
+  }
+
+ private:
+  const MeasureLists& lists_;
+};
+
+}  // namespace
+
 int CompileMeasureSlot(CThread& context, int mode, MeasureSlots& slots, const std::string& text,
                        int measurement, int kind, MeasureCurveLinks* curves) {
   const std::size_t ci = static_cast<std::size_t>(std::max(0, context.contextIndex));
@@ -127,7 +146,17 @@ int CompileMeasureSlot(CThread& context, int mode, MeasureSlots& slots, const st
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  return CompileMeasureExpr(context, mode, *slots[ci], text, measurement, false, kind, true, curves);
+  int rc = CompileMeasureExpr(context, mode, *slots[ci], text, measurement, false, kind, true, curves);
+  // A text that uses results, compiled again for a case of the run: its
+  // quantities come from the curves the set-up made for them.
+  const MeasureLists* lists = ListsOf(context);
+  if (!rc && !curves && lists && lists->pointCurvesReady &&
+      (slots[ci]->featureFlags & kExprUsesMeasurement)) {
+    StoredPointCurves stored(*lists);
+    slots[ci] = std::make_shared<CRPNHeader>();
+    rc = CompileMeasureExpr(context, mode, *slots[ci], text, measurement, false, kind, true, &stored);
+  }
+  return rc;
 }
 
 int CompileMeasures(CThread& context, int mode, int kind) {

@@ -135,6 +135,9 @@ struct MeasureLists {
   std::vector<MeasureBlock> blocks;
   std::vector<MeasureText> texts;
   std::vector<MeasurePointCurve> pointCurves;  // made with the run's curves
+  // The point curves are complete for the run (its later compiles find the
+  // curves of the quantities in them).
+  bool pointCurvesReady = false;
   // Block instances being made now, one inside another (a block line that
   // calls a block instantiates it while its texts are compiled).
   std::int32_t instantiationDepth = 0;
