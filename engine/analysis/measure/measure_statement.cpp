@@ -161,9 +161,11 @@ int ParseTrigTarg(CThread& context, MeasureStatement& m, ItemReader& in) {
   int result = 0;
   for (int s = 0; s < 2; ++s) {
     const char* sideName = s ? "TARG" : "TRIG";
-    if (!m.val[s].empty() && m.crossing[s] == kCrossAt) result = Fail(context, m, kMsgWithAt, {"VAL", sideName});
+    if (!m.val[s].empty() && m.crossing[s] == kCrossAt)
+      result = Fail(context, m, kMsgWithAt, {"VAL", sideName});
     if (!(s ? m.targetGiven : m.triggerGiven) || m.crossing[s] == kCrossAt) continue;
-    if (m.crossing[s] == kCrossNone) result = Fail(context, m, kMsgMissing, {"CROSS,RISE,FALL or AT", sideName});
+    if (m.crossing[s] == kCrossNone)
+      result = Fail(context, m, kMsgMissing, {"CROSS,RISE,FALL or AT", sideName});
     if (m.val[s].empty()) result = Fail(context, m, kMsgMissing, {"VAL", sideName});
     if (m.sideExpression[s].empty()) result = Fail(context, m, kMsgMissing, {"Expr", sideName});
   }
@@ -176,16 +178,21 @@ int ParseFindWhen(CThread& context, MeasureStatement& m, ItemReader& in) {
   while (!failure && !in.AtEnd()) {
     std::string word = in.Keyword();
     if (Is(word, "FIND")) {
-      if (when) failure = Fail(context, m, kMsgFindAfterWhen);
-      else if (derivativeGiven) failure = Fail(context, m, kMsgFindAndDerivative);
-      else if (findGiven) failure = Fail(context, m, kMsgTwice, {"FIND"});
+      if (when)
+        failure = Fail(context, m, kMsgFindAfterWhen);
+      else if (derivativeGiven)
+        failure = Fail(context, m, kMsgFindAndDerivative);
+      else if (findGiven)
+        failure = Fail(context, m, kMsgTwice, {"FIND"});
       else {
         findGiven = true;
         m.find = in.Expression();
       }
     } else if (Is(word, "DERIVATIVE") || Is(word, "DERIV")) {
-      if (findGiven) failure = Fail(context, m, kMsgFindAndDerivative);
-      else if (derivativeGiven) failure = Fail(context, m, kMsgTwice, {"DERIVATIVE"});
+      if (findGiven)
+        failure = Fail(context, m, kMsgFindAndDerivative);
+      else if (derivativeGiven)
+        failure = Fail(context, m, kMsgTwice, {"DERIVATIVE"});
       else {
         derivativeGiven = true;
         m.derivative = in.Expression();
@@ -206,27 +213,37 @@ int ParseFindWhen(CThread& context, MeasureStatement& m, ItemReader& in) {
       in.SetCursor(p + 1);
       m.whenRight = in.Expression();
     } else if (Is(word, "TD")) {
-      if (tdGiven) failure = Fail(context, m, kMsgFindTdTwice, {"TD"});
+      if (tdGiven)
+        failure = Fail(context, m, kMsgFindTdTwice, {"TD"});
       else {
         tdGiven = true;
         m.findTd = in.Value();
       }
     } else if (Is(word, "CROSS") || Is(word, "RISE") || Is(word, "FALL")) {
-      if (m.findCrossing != kCrossNone) failure = Fail(context, m, kMsgFindCrossingTwice);
+      if (m.findCrossing != kCrossNone)
+        failure = Fail(context, m, kMsgFindCrossingTwice);
       else {
         m.findCrossing = Is(word, "CROSS") ? kCrossCross : Is(word, "RISE") ? kCrossRise : kCrossFall;
         m.findCount = in.Value();
       }
     } else if (Is(word, "AT")) {
-      if (m.findCrossing != kCrossNone) failure = Fail(context, m, kMsgAtAfterCrossing);
+      if (m.findCrossing != kCrossNone)
+        failure = Fail(context, m, kMsgAtAfterCrossing);
       else {
         m.findCrossing = kCrossAt;
         m.findAt = in.Value();
       }
     } else {
-      // Reported, and reading goes on with the next item.
+      // Reported, and reading goes on with the next item. What is no word
+      // at all (an "=" or a bracket) is passed over a character at a time,
+      // or the reading would stand still.
       Fail(context, m, kMsgUnknownItem, {in.cursor()});
       unknown = true;
+      if (word.empty()) {
+        const char* p = in.cursor();
+        SkipBlanksAndComments(&p, 1);
+        if (*p) in.SetCursor(p + 1);
+      }
     }
   }
   if (m.findCrossing == kCrossNone) {
@@ -273,7 +290,8 @@ std::string MeasureStatement::DisplayName() const {
 MeasureLists& MeasuresOf(CG2DDoc& plot) { return plot.measures; }
 
 int MeasureAnalysisType(const CThread& context) {
-  if (context.runPlotDocument && context.runPlotDocument->analysisKind >= 0) return context.runPlotDocument->analysisKind;
+  if (context.runPlotDocument && context.runPlotDocument->analysisKind >= 0)
+    return context.runPlotDocument->analysisKind;
   return CurrentAnalysisType();
 }
 
@@ -354,10 +372,9 @@ int ParseMeasure(CThread& context, const std::string& text, const SourcePos& pla
   m.silent = silent;
   m.formulaMark = context.measureFormulaFlag;
 
-  static const std::pair<const char*, int> kFunctions[] = {{"PARAM", kMeasureParam}, {"AVG", kMeasureAvg},
-                                                           {"MIN", kMeasureMin},     {"MAX", kMeasureMax},
-                                                           {"PP", kMeasurePP},       {"RMS", kMeasureRms},
-                                                           {"INTEG", kMeasureInteg}, {"INTEGRAL", kMeasureInteg}};
+  static const std::pair<const char*, int> kFunctions[] = {
+      {"PARAM", kMeasureParam}, {"AVG", kMeasureAvg}, {"MIN", kMeasureMin},     {"MAX", kMeasureMax},
+      {"PP", kMeasurePP},       {"RMS", kMeasureRms}, {"INTEG", kMeasureInteg}, {"INTEGRAL", kMeasureInteg}};
   for (const auto& [word, function] : kFunctions) {
     if (Is(kindWord, word)) {
       m.kind = kMeasureFunction;
@@ -407,8 +424,9 @@ int FindMeasure(CThread& context, const std::string& name, int scope, int key, i
   if (!context.runPlotDocument) return -1;
   const std::string scoped = MakeScopedName(&context, name, scope, true);
   const MeasureLists& lists = MeasuresOf(*context.runPlotDocument);
-  const MeasureBlock* shape =
-      argumentCount >= 0 && key >= 0 && key < static_cast<int>(lists.blocks.size()) ? &lists.blocks[key] : nullptr;
+  const MeasureBlock* shape = argumentCount >= 0 && key >= 0 && key < static_cast<int>(lists.blocks.size())
+                                  ? &lists.blocks[key]
+                                  : nullptr;
   for (std::size_t i = 0; i < lists.statements.size(); ++i) {
     const MeasureStatement& m = lists.statements[i];
     if (!str_equal_nocase(m.name, scoped)) continue;
