@@ -425,8 +425,17 @@ int ProcessMeasure(CG2DDoc& plot, CThread& t) {
       if (y) y->caseIndex = savedY;
     }
     if (!redraw.empty()) {
-      // The warnings see the values computed with the results.
+      // The warnings see the values computed with the results, and the
+      // results of this branch.
+      std::vector<std::pair<CRPNHeader*, int>> cases;
+      for (WarningCondition& w : t.warnings)
+        for (CRPNHeader* h : {w.first, w.second})
+          if (h) {
+            cases.emplace_back(h, h->caseIndex);
+            h->caseIndex = branch;
+          }
       if (const int code = plot.ListWarnings(&t)) result = code;
+      for (auto& [h, caseIndex] : cases) h->caseIndex = caseIndex;
       if (!GetRunHost().QuietBatch())
         for (int i : redraw) plot.DrawCurvesInViews(i);
     }
