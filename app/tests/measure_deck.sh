@@ -62,8 +62,9 @@ C1 OUT 0 1u
 .END
 DECK
 # A measurement block called with one argument (its level by default) and
-# with two, and texts that mix circuit quantities with results (read at
-# each stored point): HALF = t0 + tau ln 2, QUART = t0 + tau ln 4/3,
+# with two, and applied by AUTO_ADD to each printed curve (V(IN) crosses
+# 0.5 half-way up its 1 ns edge), and texts that mix circuit quantities with
+# results (read at each stored point): HALF = t0 + tau ln 2, QUART = t0 + tau ln 4/3,
 # MIX = 0 - 1000 HALF (V(OUT) starts at 0), CR where V(IN) - V(OUT) =
 # exp(-(t - t0) / tau) falls to 1000 HALF.
 cat > "$d"/blocks.cir <<'DECK'
@@ -72,8 +73,8 @@ V1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)
 R1 IN OUT 1k
 C1 OUT 0 1u
 .TRAN 0.5m 3m 0 10u
-.PRINT TRAN V(OUT)
-.BEGIN_MEASURE CROSSAT(sig, lvl=0.5)
+.PRINT TRAN V(OUT) V(IN)
+.BEGIN_MEASURE CROSSAT(sig, lvl=0.5) AUTO_ADD
 .MEASURE CROSSAT WHEN sig=lvl RISE=1
 .END_MEASURE
 .MEAS TRAN HALF PARAM CROSSAT(V(OUT))
@@ -93,13 +94,14 @@ awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { 
           want["F3G"] = want["F3DB"] * sqrt(10 ^ ((3 - want["G1K"]) / 10) - 1)
           want["HALF"] = 1e-4 + 1e-3 * log(2); want["QUART"] = 1e-4 + 1e-3 * log(4 / 3)
           want["CROSSAT(V(OUT),0.5)"] = want["HALF"]; want["CROSSAT(V(OUT),0.25)"] = want["QUART"]
+          want["CROSSAT(V(IN),0.5)"] = 1e-4 + 0.5e-9
           want["MIX"] = -1000 * want["HALF"]; want["CR"] = 1e-4 - 1e-3 * log(1000 * want["HALF"]) }
   $1 == "RISE" { n++; w = r[n] * 1e-6 * log(9) }
   $1 == "DBL" { w = 2 * r[n] * 1e-6 * log(9) }
   $1 in want { w = want[$1] }
   { e = ($2 - w) / w; if (e < 0) e = -e; rows++
     printf "%-5s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
-  END { if (rows != 16) { print "rows: " rows; bad = 1 } exit bad }'
+  END { if (rows != 17) { print "rows: " rows; bad = 1 } exit bad }'
 awk '/^Waveform Values/ { on = 1 } on && $1 == "2.00000E-03" { v = $3; u = $4 }
      END { a = 1 - (exp(-0.9) - exp(-1.9)); w = 2e-3 * a; e = (v - w) / w; if (e < 0) e = -e
            x = a * (1 - exp(-1.9)); f = (u - x) / x; if (f < 0) f = -f
