@@ -215,6 +215,16 @@ TEST_F(Measures, BlocksTheirArgumentsAndInstances) {
   ASSERT_GE(result, 0) << LastError();
   const MeasureStatement& r = plot.measures.statements[static_cast<std::size_t>(result)];
   EXPECT_EQ(r.DisplayName(), "rise(v(out),0.5)");
+  // A waveform reference among the arguments is shown by its curve's name.
+  MeasureStatement imported = r;
+  imported.arguments[0] = "'IMPORT[0][1]'*2";
+  const WaveformReferenceNamer saved = SetWaveformReferenceNamer([](const std::string& reference) {
+    return reference == "'IMPORT[0][1]'" ? std::string("IMPORT(a.txt,V(OUT))") : std::string();
+  });
+  EXPECT_EQ(imported.DisplayName(), "rise(IMPORT(a.txt,V(OUT))*2,0.5)");
+  imported.arguments[0] = "'BUFFER[0][9]'";  // nothing names it: it stays
+  EXPECT_EQ(imported.DisplayName(), "rise('BUFFER[0][9]',0.5)");
+  SetWaveformReferenceNamer(saved);
   EXPECT_EQ(plot.measures.statements[0].whenLeft, "v(out)");
   EXPECT_EQ(plot.measures.statements[0].whenRight, "0.5*0.2");
   EXPECT_EQ(plot.measures.statements[0].instanceResult, result);

@@ -1,5 +1,6 @@
 #include "engine/analysis/measure/measure_statement.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "circuit/file/performance_functions.h"
@@ -37,6 +38,7 @@ constexpr int kMsgFindAndDerivative = 11033;
 constexpr int kMsgFindAfterWhen = 11034;
 
 MeasureTextCompiler g_compiler = nullptr;
+WaveformReferenceNamer g_waveformNamer = nullptr;
 
 bool Is(const std::string& word, const char* keyword) { return str_equal_nocase(word, keyword); }
 
@@ -284,7 +286,31 @@ std::string MeasureStatement::DisplayName() const {
     }
     out += ")";
   }
+  // Each waveform reference, first to last, by the text of its curve.
+  static constexpr const char* kReferences[] = {"'IMPORT[", "'WAVEFORMY[", "'WAVEFORMX[",
+                                                "'CURVEX[", "'CURVEY[",    "'BUFFER["};
+  for (std::size_t from = 0; from < out.size();) {
+    std::size_t start = std::string::npos;
+    for (const char* r : kReferences) start = std::min(start, out.find(r, from));
+    if (start == std::string::npos) break;
+    std::size_t end = out.find('\'', start + 1);
+    end = end == std::string::npos ? out.size() : end + 1;
+    const std::string named =
+        g_waveformNamer ? g_waveformNamer(out.substr(start, end - start)) : std::string();
+    if (named.empty()) {
+      from = end;
+      continue;
+    }
+    out = out.substr(0, start) + named + out.substr(end);
+    from = start + named.size();
+  }
   return out;
+}
+
+WaveformReferenceNamer SetWaveformReferenceNamer(WaveformReferenceNamer namer) {
+  const WaveformReferenceNamer old = g_waveformNamer;
+  g_waveformNamer = namer;
+  return old;
 }
 
 MeasureLists& MeasuresOf(CG2DDoc& plot) { return plot.measures; }

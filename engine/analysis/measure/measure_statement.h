@@ -92,7 +92,8 @@ struct MeasureStatement {
   // Frees what a run builds (results and failures); the parsed texts stay.
   void FreeRunData();
   // The name; for a block instance's result measurement the name with its
-  // argument values in parentheses.
+  // argument values in parentheses; waveform references in it named as
+  // their curves name them.
   std::string DisplayName() const;
 };
 
@@ -153,6 +154,14 @@ MeasureLists& MeasuresOf(CG2DDoc& plot);
 // The analysis the context runs: its plot document's kind, else the
 // expressions' current analysis type (-1 for none).
 int MeasureAnalysisType(const CThread& context);
+
+// The text that names a waveform reference of a display name ("'IMPORT[",
+// "'WAVEFORMY[", "'WAVEFORMX[", "'CURVEX[", "'CURVEY[" or "'BUFFER[" up to
+// its closing quote) in its curve; empty when nothing names it. The plot
+// document's waveform imports give the names; without them references stay
+// as written. Returns the namer it replaces.
+using WaveformReferenceNamer = std::string (*)(const std::string& reference);
+WaveformReferenceNamer SetWaveformReferenceNamer(WaveformReferenceNamer namer);
 
 // Registers generation's measurement pass (the kept statements parsed).
 void InstallMeasurementPasses();
