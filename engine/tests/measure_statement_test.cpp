@@ -11,7 +11,9 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/text_place.h"
 #include "engine/tests/text_contains.h"
 #include "expr/analysis_type.h"
 
@@ -153,8 +155,12 @@ TEST_F(Measures, WhatIsNotParsedOrAddedAndNamesPerScope) {
   EXPECT_TRUE(host.errorWindow.empty());
 
   ASSERT_EQ(Parse(".MEASURE m MAX v(x)"), 0);
+  ClearTextErrorPlace();
+  place.object = PlaceItemWord(12);
   EXPECT_EQ(Parse(".MEASURE M MIN v(x)"), kErrAlreadyReported);
   EXPECT_TRUE(Contains(LastError(), "already the name")) << LastError();
+  EXPECT_EQ(LastTextErrorPlace().line, 12);  // the editor is shown the refused statement
+  place.object = nullptr;
   EXPECT_EQ(Parse(".MEASURE m MIN v(x)", instance), 0) << LastError();  // another macro instance
   EXPECT_EQ(Last().name, "X1.m");
   EXPECT_EQ(plot.measures.statements.size(), 2u);

@@ -6,6 +6,7 @@
 #include "circuit/file/performance_functions.h"
 #include "core/profile/profile_names.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/text/spice_field.h"
 #include "engine/context/documents.h"
@@ -14,6 +15,7 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/dot_keywords.h"
 #include "engine/spice/spice_fields.h"
+#include "engine/spice/text_place.h"
 #include "expr/analysis_type.h"
 
 namespace orvx {
@@ -41,6 +43,11 @@ MeasureTextCompiler g_compiler = nullptr;
 WaveformReferenceNamer g_waveformNamer = nullptr;
 
 bool Is(const std::string& word, const char* keyword) { return str_equal_nocase(word, keyword); }
+
+// A name refused: the editor is shown where, unless messages are held back.
+void NoteErrorPlace(CThread& context, const SourcePos& place) {
+  if (!Services::ReportHost().QuietCounter(0)) SetErrorPlace(context, place);
+}
 
 // The field as stored: trimmed, and a single-quoted text put in braces.
 std::string StoreField(std::string_view field) {
@@ -376,6 +383,7 @@ int ParseMeasure(CThread& context, const std::string& text, const SourcePos& pla
     std::string upper = str_upper_copy(name);
     std::string scoped = MakeScopedName(&context, upper, scope);
     if (context.definitions && FindGlobalDefinition(*context.definitions, scoped)) {
+      NoteErrorPlace(context, place);
       ReportMessage(&context, 0, "EW", kMsgNameInUse, &place, DotKeywordName(kDotMeasure));
       return kAlreadyReported;
     }
@@ -488,10 +496,12 @@ int FindStoredMeasureText(CThread& context, const std::string& name) {
 
 int CheckMeasureName(CThread& context, const std::string& name, const SourcePos& place, int key) {
   if (PerformanceFunctionIndex(name.c_str()) >= 0) {
+    NoteErrorPlace(context, place);
     ReportMessage(&context, 0, "EW", kMsgBuiltinName, &place, name.c_str());
     return kAlreadyReported;
   }
   if (FindMeasure(context, name, place.macroInstance, key) >= 0) {
+    NoteErrorPlace(context, place);
     ReportMessage(&context, 0, "EW", kMsgNameInUse, &place, DotKeywordName(kDotMeasure));
     return kAlreadyReported;
   }
