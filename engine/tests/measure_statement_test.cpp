@@ -332,8 +332,10 @@ TEST_F(Measures, TransientWindowsBecomeBreakpoints) {
   plot.measures.statements[1].formulaMark = 1;
   DropFormulaMeasures(plot.measures);
   EXPECT_EQ(plot.measures.statements.size(), 1u);
+  plot.measures.statements[0].expressionSlots.resize(2);
   FreeMeasureRunData(plot.measures);
   EXPECT_TRUE(plot.measures.statements[0].results.empty());
+  EXPECT_TRUE(plot.measures.statements[0].expressionSlots.empty());
   ClearMeasures(context);
   EXPECT_TRUE(plot.measures.statements.empty());
 }

@@ -281,6 +281,10 @@ int ParseFindWhen(CThread& context, MeasureStatement& m, ItemReader& in) {
 void MeasureStatement::FreeRunData() {
   results.clear();
   failures.clear();
+  // The compiled texts point into the circuit the run was generated for.
+  for (MeasureSlots* slots : {&expressionSlots, &sideSlots[0], &sideSlots[1], &valSlots[0], &valSlots[1],
+                              &findSlots, &derivativeSlots, &whenRightSlots})
+    slots->clear();
 }
 
 std::string MeasureStatement::DisplayName() const {

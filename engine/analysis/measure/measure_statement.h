@@ -89,7 +89,8 @@ struct MeasureStatement {
   MeasureSlots valSlots[2];
   MeasureSlots findSlots, derivativeSlots, whenRightSlots;
 
-  // Frees what a run builds (results and failures); the parsed texts stay.
+  // Frees what a run builds (results, failures and the compiled texts); the
+  // parsed texts stay.
   void FreeRunData();
   // The name; for a block instance's result measurement the name with its
   // argument values in parentheses; waveform references in it named as
