@@ -66,6 +66,20 @@ TEST_F(MeasureCompile, OrderComesFromTheCompiledReferences) {
   EXPECT_EQ(plot.measures.order, (std::vector<std::uint32_t>{1, 0, 2}));
 }
 
+// 'MeasureN'. names the measurement of instance N: a number no measurement
+// has, however large, is an unknown name.
+TEST_F(MeasureCompile, ANumberedReferenceNamesOnlyAMeasurementThatExists) {
+  ASSERT_EQ(Parse(".MEASURE a PARAM 1"), 0);
+  ASSERT_EQ(Parse(".MEASURE b PARAM 2"), 0);
+  CRPNHeader found;
+  EXPECT_EQ(CompileMeasureExpr(context, 0, found, "'Measure0'.a*2", 1, false, 0), 0) << LastError();
+  EXPECT_EQ(MeasureReferences(found), (std::vector<std::uint32_t>{0}));
+  for (const char* text : {"'Measure7'.a", "'Measure99999999999999'.a"}) {
+    CRPNHeader missing;
+    EXPECT_NE(CompileMeasureExpr(context, 0, missing, text, 1, false, 0), 0) << text;
+  }
+}
+
 TEST_F(MeasureCompile, MutualReferencesAreReportedWithBothNames) {
   ASSERT_EQ(Parse(".MEASURE a PARAM c+1"), 0);
   ASSERT_EQ(Parse(".MEASURE b PARAM 2"), 0);
