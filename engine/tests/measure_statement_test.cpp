@@ -161,6 +161,9 @@ TEST_F(Measures, WhatIsNotParsedOrAddedAndNamesPerScope) {
   EXPECT_TRUE(Contains(LastError(), "already the name")) << LastError();
   EXPECT_EQ(LastTextErrorPlace().line, 12);  // the editor is shown the refused statement
   place.object = nullptr;
+  // A performance function's name is not a measurement's.
+  EXPECT_EQ(Parse(".MEASURE rise_time MAX v(x)"), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "RISE_TIME is a built-in name")) << LastError();
   EXPECT_EQ(Parse(".MEASURE m MIN v(x)", instance), 0) << LastError();  // another macro instance
   EXPECT_EQ(Last().name, "X1.m");
   EXPECT_EQ(plot.measures.statements.size(), 2u);
