@@ -9,7 +9,8 @@
 # value at 2 ms, its average and RMS over 1-5 ms; the RLC stage's overshoot
 # 1 + exp(-alpha pi / wd), its first trough 1 - exp(-2 alpha pi / wd), the
 # peak to peak value and the second rising crossing of 1 V at
-# t0 + (3 pi - atan(wd / alpha)) / wd.
+# t0 + (3 pi - atan(wd / alpha)) / wd. Last the AC sweep's results against
+# ngspice's .meas of the same sweep (within 0.1 %).
 # Exit 77 (skipped) after the hand checks without ngspice unless
 # ORVX_REQUIRE_NGSPICE is set.
 set -e
@@ -147,3 +148,25 @@ awk 'BEGIN {
        printf "%-11s ours %.6e  ngspice %.6e (%.4f%%)  hand %.6e (%.4f%%)\n", name, ours, want, 100 * rel, h, 100 * hrel
        if (rel > 0.005 || hrel > 0.001) bad = 1 }
      END { if (n != 9) bad = 1; exit bad }' "$d"/theirs.txt "$d"/ours.txt
+# The AC sweep's measurements against ngspice's .meas of the same sweep
+# (its dB and magnitude written as VDB and VM), within 0.1 %.
+cat > "$d"/sweep_ng.cir <<'DECK'
+RC low-pass sweep measured
+V1 IN 0 DC 0 AC 1
+R1 IN OUT 1k
+C1 OUT 0 1u
+.AC DEC 20 10 100k
+.PRINT AC VDB(OUT)
+.MEAS AC F3DB WHEN vdb(out)=-3.0103 FALL=1
+.MEAS AC G1K FIND vdb(out) AT=1k
+.MEAS AC V1K FIND vm(out) AT=1k
+.END
+DECK
+(cd "$d" && ngspice -b sweep_ng.cir > ng_ac.txt 2>&1) || true
+awk '$2 == "=" && NF >= 3 { print toupper($1), $3 }' "$d"/ng_ac.txt > "$d"/theirs_ac.txt
+awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { exit } on { print $1, $2 }' \
+  "$d"/sweep.ANO > "$d"/ours_ac.txt
+awk 'FNR == NR { ng[$1] = $2; next }
+     $1 in ng { want = ng[$1] + 0; ours = $2 + 0; rel = (ours - want) / want; if (rel < 0) rel = -rel; n++
+       printf "%-5s ours %.6e  ngspice %.6e (%.4f%%)\n", $1, ours, want, 100 * rel; if (rel > 0.001) bad = 1 }
+     END { if (n != 3) { print "compared " n " AC values"; bad = 1 } exit bad }' "$d"/theirs_ac.txt "$d"/ours_ac.txt
