@@ -5,6 +5,7 @@
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "core/source_names/source_names.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -51,7 +52,9 @@ int ProgramReportHost::PartTextLine(const DrawingItem* part) {
   return line >= 0 && line < 0x7fffffff ? static_cast<int>(line) + 1 : 0;
 }
 
-int ProgramReportHost::PartMacroIndex(const DrawingItem* part) { return part ? part->place.macroInstance : -1; }
+int ProgramReportHost::PartMacroIndex(const DrawingItem* part) {
+  return part ? part->place.macroInstance : -1;
+}
 
 ReportGridText ProgramReportHost::DescribeGridText(const GridTextItem* text) {
   ReportGridText out;
@@ -68,7 +71,27 @@ ReportSourcePos ProgramReportHost::DescribeSourcePos(const SourcePos* pos) {
   out.kind = pos->placeKind;
   out.macroIndex = pos->macroInstance;
   out.sourceIndex = pos->fileIndex;
+  if (pos->placeKind == kPlaceTextLine) {
+    const std::intptr_t line = PlaceItemNumber(*pos);
+    if (line >= 0 && line < 0x7fffffff) out.line = static_cast<int>(line) + 1;
+  }
   return out;
+}
+
+ReportMeasure ProgramReportHost::DescribeMeasure(const MeasureStatement* measure) {
+  ReportMeasure out;
+  if (!measure) return out;
+  out.text = measure->text;
+  out.pos = &measure->place;
+  out.blockIndex = measure->block;
+  return out;
+}
+
+std::string ProgramReportHost::AnalysisBlockName(int index) {
+  CThread* context = CurrentCircuitContext();
+  const CG2DDoc* plot = context ? context->runPlotDocument : nullptr;
+  if (!plot || index < 0 || index >= static_cast<int>(plot->measures.blocks.size())) return {};
+  return plot->measures.blocks[static_cast<std::size_t>(index)].name;
 }
 
 }  // namespace orvx

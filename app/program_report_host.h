@@ -1,7 +1,8 @@
 // The program's report host without windows: messages go into the batch
 // report while it is open, and the parts, texts and places they name are
 // described from the circuit's own records (part name, macro instance and
-// its file, the line of a text deck a part was read from).
+// its file, the line of a text deck a part or a statement was read from,
+// a measurement statement's text and block).
 #pragma once
 
 #include <string>
@@ -20,6 +21,9 @@ class ProgramReportHost : public BatchReportHost {
   int PartMacroIndex(const DrawingItem* part) override;
   ReportGridText DescribeGridText(const GridTextItem* text) override;
   ReportSourcePos DescribeSourcePos(const SourcePos* pos) override;
+  // A measurement statement: its text, its place and its block.
+  ReportMeasure DescribeMeasure(const MeasureStatement* measure) override;
+  std::string AnalysisBlockName(int index) override;
 };
 
 }  // namespace orvx

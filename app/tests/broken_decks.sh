@@ -62,4 +62,18 @@ check duplicate_name 'duplicate name\nV1 1 0 DC 1\nR1 1 2 1k\nR1 2 0 1k\n.TRAN 1
   'The part name R1 is used twice' "Part:${tab}R1" "Line:${tab}4"
 check negative_step 'negative step\nV1 1 0 DC 1\nR1 1 0 1k\n.TRAN -1u 10u\n.END\n' \
   'print step and the times of .TRAN must not be negative' "File:${tab}.*/negative_step.cir" "Line:${tab}4"
+# Measurements: a statement of no known kind, statements that refer to each
+# other, a block without its result statement, a block that calls itself
+# and an .END_MEASURE with no block.
+rc_deck='%s\nV1 1 0 DC 1\nR1 1 0 1k\n.TRAN 1u 10u\n%s.END\n'
+check measure_kind "$(printf "$rc_deck" 'bad kind' '.MEAS TRAN M1 BOGUS V(1)\n')" \
+  'Unknown measurement kind BOGUS' "Expression:${tab}.MEAS TRAN M1 BOGUS" "Line:${tab}5"
+check measure_circle "$(printf "$rc_deck" 'circle' '.MEAS TRAN A PARAM B*2\n.MEAS TRAN B PARAM A+1\n')" \
+  'refer to each other in a circle' "File:${tab}.*/measure_circle.cir" "Line:${tab}5"
+check measure_block_result "$(printf "$rc_deck" 'no result' '.BEGIN_MEASURE NR(x)\n.MEAS other MAX x\n.END_MEASURE\n.MEAS TRAN C PARAM NR(V(1))\n')" \
+  'NR has no .MEASURE statement named like the block' "Line:${tab}5"
+check measure_block_loop "$(printf "$rc_deck" 'recursive block' '.BEGIN_MEASURE GROW(x)\n.MEAS GROW PARAM GROW(x+1)\n.END_MEASURE\n.MEAS TRAN D PARAM GROW(1)\n')" \
+  'GROW calls itself more than 32 times deep' "Line:${tab}5"
+check measure_end_alone "$(printf "$rc_deck" 'stray end' '.END_MEASURE\n')" \
+  '.END_MEASURE without a .BEGIN_MEASURE' "Line:${tab}5"
 exit $failures

@@ -1,14 +1,16 @@
 #!/bin/sh
 # .MEASURE statements run in batch. First against values derived by hand
-# (within 0.1 %): a stepped deck, an AC sweep that prints nothing and a
-# printed curve over a result. Then the measurement example deck: its
+# (within 0.1 %): a stepped deck, an AC sweep that prints nothing, a
+# printed curve over a result, and a measurement block with texts mixing
+# circuit quantities and results. Then the measurement example deck: its
 # "Measurement Values" against the results of ngspice's .meas on the same
 # deck (within 0.5 %) and against the hand values (within 0.1 %): the RC
 # stage's 10-90 % rise time tau ln 9, its half-way time t0 + tau ln 2, its
 # value at 2 ms, its average and RMS over 1-5 ms; the RLC stage's overshoot
 # 1 + exp(-alpha pi / wd), its first trough 1 - exp(-2 alpha pi / wd), the
 # peak to peak value and the second rising crossing of 1 V at
-# t0 + (3 pi - atan(wd / alpha)) / wd.
+# t0 + (3 pi - atan(wd / alpha)) / wd. Last the AC sweep's results against
+# ngspice's .meas of the same sweep (within 0.1 %).
 # Exit 77 (skipped) after the hand checks without ngspice unless
 # ORVX_REQUIRE_NGSPICE is set.
 set -e
@@ -43,38 +45,70 @@ C1 OUT 0 1u
 .MEAS AC F3DB WHEN DB(V(OUT))=-3.0103 FALL=1
 .MEAS AC G1K FIND DB(V(OUT)) AT=1k
 .MEAS AC V1K FIND V(OUT) AT=1k
+.MEAS AC F3G WHEN DB(V(OUT))-G1K=-3 FALL=1
 .MEAS TRAN NOTHERE MAX V(OUT)
 .END
 DECK
-# A printed curve over a result is computed again with it after the branch:
-# AVGV * T at 2 ms, AVGV = 1 - tau / 1m (exp(-0.9) - exp(-1.9)).
+# A printed curve over a result is computed again with it after the branch,
+# its circuit quantities read at each stored point: AVGV * T and
+# AVGV * V(OUT) at 2 ms, AVGV = 1 - tau / 1m (exp(-0.9) - exp(-1.9)).
 cat > "$d"/curve.cir <<'DECK'
 RC with a curve over a measurement
 V1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)
 R1 IN OUT 1k
 C1 OUT 0 1u
 .TRAN 0.5m 3m 0 10u
-.PRINT TRAN V(OUT) AVGV*T
+.PRINT TRAN V(OUT) AVGV*T AVGV*V(OUT)
 .MEAS TRAN AVGV AVG V(OUT) FROM=1m TO=2m
 .END
 DECK
-printf 'steps.cir /T\nsweep.cir /A\ncurve.cir /T\n' > "$d"/hand.txt
+# A measurement block called with one argument (its level by default) and
+# with two, and applied by AUTO_ADD to each printed curve (V(IN) crosses
+# 0.5 half-way up its 1 ns edge), and texts that mix circuit quantities with
+# results (read at each stored point): HALF = t0 + tau ln 2, QUART = t0 + tau ln 4/3,
+# MIX = 0 - 1000 HALF (V(OUT) starts at 0), CR where V(IN) - V(OUT) =
+# exp(-(t - t0) / tau) falls to 1000 HALF.
+cat > "$d"/blocks.cir <<'DECK'
+RC with a measurement block and mixed texts
+V1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)
+R1 IN OUT 1k
+C1 OUT 0 1u
+.TRAN 0.5m 3m 0 10u
+.PRINT TRAN V(OUT) V(IN)
+.BEGIN_MEASURE CROSSAT(sig, lvl=0.5) AUTO_ADD
+.MEASURE CROSSAT WHEN sig=lvl RISE=1
+.END_MEASURE
+.MEAS TRAN HALF PARAM CROSSAT(V(OUT))
+.MEAS TRAN QUART PARAM CROSSAT(V(OUT),0.25)
+.MEAS TRAN MIX MIN V(OUT)-HALF*1000
+.MEAS TRAN CR WHEN V(IN)-V(OUT)=HALF*1000 FALL=1
+.END
+DECK
+printf 'steps.cir /T\nsweep.cir /A\ncurve.cir /T\nblocks.cir /T\n' > "$d"/hand.txt
 (cd "$d" && HOME="$d" "$program" @hand.txt >/dev/null)
 grep -q 'Total runs with Error/Warnings 0' "$d"/hand.DOC || { cat "$d"/hand.DOC; exit 1; }
 awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
-  "$d"/steps.TNO "$d"/sweep.ANO | awk '
+  "$d"/steps.TNO "$d"/sweep.ANO "$d"/blocks.TNO | awk '
   BEGIN { pi = atan2(0, -1); split("1000 2000 3000", r, " ")
           want["F3DB"] = 1 / (2 * pi * 1e3 * 1e-6); want["G1K"] = -10 * log(1 + (2 * pi * 1e3 * 1e-3) ^ 2) / log(10)
-          want["V1K"] = 1 / sqrt(1 + (2 * pi * 1e3 * 1e-3) ^ 2) }
+          want["V1K"] = 1 / sqrt(1 + (2 * pi * 1e3 * 1e-3) ^ 2)
+          want["F3G"] = want["F3DB"] * sqrt(10 ^ ((3 - want["G1K"]) / 10) - 1)
+          want["HALF"] = 1e-4 + 1e-3 * log(2); want["QUART"] = 1e-4 + 1e-3 * log(4 / 3)
+          want["CROSSAT(V(OUT),0.5)"] = want["HALF"]; want["CROSSAT(V(OUT),0.25)"] = want["QUART"]
+          want["CROSSAT(V(IN),0.5)"] = 1e-4 + 0.5e-9
+          want["MIX"] = -1000 * want["HALF"]; want["CR"] = 1e-4 - 1e-3 * log(1000 * want["HALF"]) }
   $1 == "RISE" { n++; w = r[n] * 1e-6 * log(9) }
   $1 == "DBL" { w = 2 * r[n] * 1e-6 * log(9) }
   $1 in want { w = want[$1] }
   { e = ($2 - w) / w; if (e < 0) e = -e; rows++
     printf "%-5s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
-  END { if (rows != 9) { print "rows: " rows; bad = 1 } exit bad }'
-awk '/^Waveform Values/ { on = 1 } on && $1 == "2.00000E-03" { v = $3 }
-     END { w = 2e-3 * (1 - (exp(-0.9) - exp(-1.9))); e = (v - w) / w; if (e < 0) e = -e
-           printf "AVGV*T at 2 ms %s hand %.6e (%.4f%%)\n", v, w, 100 * e; exit (v == "" || e > 0.001) }' "$d"/curve.TNO
+  END { if (rows != 17) { print "rows: " rows; bad = 1 } exit bad }'
+awk '/^Waveform Values/ { on = 1 } on && $1 == "2.00000E-03" { v = $3; u = $4 }
+     END { a = 1 - (exp(-0.9) - exp(-1.9)); w = 2e-3 * a; e = (v - w) / w; if (e < 0) e = -e
+           x = a * (1 - exp(-1.9)); f = (u - x) / x; if (f < 0) f = -f
+           printf "AVGV*T at 2 ms %s hand %.6e (%.4f%%)\n", v, w, 100 * e
+           printf "AVGV*V(OUT) at 2 ms %s hand %.6e (%.4f%%)\n", u, x, 100 * f
+           exit (v == "" || u == "" || e > 0.001 || f > 0.001) }' "$d"/curve.TNO
 if ! command -v ngspice >/dev/null 2>&1; then
   if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
     echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1
@@ -114,3 +148,25 @@ awk 'BEGIN {
        printf "%-11s ours %.6e  ngspice %.6e (%.4f%%)  hand %.6e (%.4f%%)\n", name, ours, want, 100 * rel, h, 100 * hrel
        if (rel > 0.005 || hrel > 0.001) bad = 1 }
      END { if (n != 9) bad = 1; exit bad }' "$d"/theirs.txt "$d"/ours.txt
+# The AC sweep's measurements against ngspice's .meas of the same sweep
+# (its dB and magnitude written as VDB and VM), within 0.1 %.
+cat > "$d"/sweep_ng.cir <<'DECK'
+RC low-pass sweep measured
+V1 IN 0 DC 0 AC 1
+R1 IN OUT 1k
+C1 OUT 0 1u
+.AC DEC 20 10 100k
+.PRINT AC VDB(OUT)
+.MEAS AC F3DB WHEN vdb(out)=-3.0103 FALL=1
+.MEAS AC G1K FIND vdb(out) AT=1k
+.MEAS AC V1K FIND vm(out) AT=1k
+.END
+DECK
+(cd "$d" && ngspice -b sweep_ng.cir > ng_ac.txt 2>&1) || true
+awk '$2 == "=" && NF >= 3 { print toupper($1), $3 }' "$d"/ng_ac.txt > "$d"/theirs_ac.txt
+awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { exit } on { print $1, $2 }' \
+  "$d"/sweep.ANO > "$d"/ours_ac.txt
+awk 'FNR == NR { ng[$1] = $2; next }
+     $1 in ng { want = ng[$1] + 0; ours = $2 + 0; rel = (ours - want) / want; if (rel < 0) rel = -rel; n++
+       printf "%-5s ours %.6e  ngspice %.6e (%.4f%%)\n", $1, ours, want, 100 * rel; if (rel > 0.001) bad = 1 }
+     END { if (n != 3) { print "compared " n " AC values"; bad = 1 } exit bad }' "$d"/theirs_ac.txt "$d"/ours_ac.txt

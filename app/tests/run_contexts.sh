@@ -3,7 +3,9 @@
 # in batch with the run-threads preference at 1, 2 and 4 contexts: the
 # transient, AC and DC numeric outputs of the several-context runs are
 # byte for byte those of the one-context run (the same branches in the same
-# order, the waveform tables and .MEASURE results of every case), and the
+# order, the waveform tables and .MEASURE results of every case, a printed
+# curve over a result and a measurement mixing a quantity with a result,
+# both computed from the stored points of each case), and the
 # later contexts did generate the circuit (their library index files).
 set -e
 program="$1"
@@ -20,11 +22,12 @@ RL OUT 0 10k
 .AC DEC 5 10 100k
 .DC V1 0 2 0.5
 .STEP PARAM RV LIST 500 1k 2k 3k 5k
-.PRINT TRAN V(OUT)
+.PRINT TRAN V(OUT) VMAX*V(OUT)
 .PRINT AC VDB(OUT)
 .PRINT DC V(OUT)
 .MEASURE TRAN vmax MAX V(OUT)
 .MEASURE TRAN trise TRIG V(OUT) VAL=0.05 RISE=1 TARG V(OUT) VAL=0.12 RISE=1
+.MEASURE TRAN vlow MIN V(OUT)-VMAX
 .END
 DECK
 cat > "$d"/temperatures.cir <<'DECK'
@@ -59,6 +62,13 @@ done
 [ "$(grep -c '^Stepping TEMP=' "$d"/run1/temperatures.TNO)" -eq 5 ] || { echo "expected 5 temperatures"; exit 1; }
 [ "$(grep -c '^TRISE ' "$d"/run1/stepped.TNO)" -eq 5 ] || { echo "expected 5 TRISE results"; exit 1; }
 if grep -q '^TRISE  *Error' "$d"/run1/stepped.TNO; then echo "a TRISE result failed"; exit 1; fi
+# V(OUT) starts at 0 in every case, so its lowest value less the case's
+# maximum is minus that maximum (read at the stored points of the case).
+awk '$1 == "VMAX" { m[++a] = $2 } $1 == "VLOW" { l[++b] = $2 }
+     END { if (a != 5 || b != 5) { print "VMAX/VLOW rows: " a " " b; exit 1 }
+           for (i = 1; i <= 5; i++) { d = m[i] + l[i]; if (d < 0) d = -d
+             if (d > 1e-5 * m[i]) { print "case " i ": VLOW " l[i] " is not -VMAX " m[i]; exit 1 } } }' \
+  "$d"/run4/stepped.TNO
 for n in 2 4; do
   for f in stepped.TNO stepped.ANO stepped.DNO temperatures.TNO temperatures.ANO temperatures.DNO; do
     cmp "$d"/run1/$f "$d"/run$n/$f || { diff "$d"/run1/$f "$d"/run$n/$f | head -20; exit 1; }

@@ -495,9 +495,15 @@ void ComposeMessage(ReportState& s, IReportHost& host) {
           listed = true;
       if (!listed) AddLine(rec, "File:", file, false);
     }
-    // A part read from a text line: the line tells the user where it is.
-    if (!name.empty())
-      if (const int line = host.PartTextLine(rec.part); line > 0) AddLine(rec, "Line:", std::to_string(line), false);
+    // A part or a statement read from a text line: the line tells the user
+    // where it is.
+    if (!name.empty()) {
+      if (const int line = host.PartTextLine(rec.part); line > 0)
+        AddLine(rec, "Line:", std::to_string(line), false);
+    } else if (rec.sourcePos) {
+      if (const int line = host.DescribeSourcePos(rec.sourcePos).line; line > 0)
+        AddLine(rec, "Line:", std::to_string(line), false);
+    }
     if (rec.macroIndex > 1 && hasInstance && !instance.name.empty()) {
       bool macro = instance.kind == kMacroKind;
       std::string calls = instance.name + " calls " + (macro ? instance.callerFile : instance.callerName);

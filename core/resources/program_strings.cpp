@@ -285,6 +285,7 @@ constexpr StringEntry kProgramStrings[] = {
     {11037, "%EA .BEGIN_MEASURE block has no .END_MEASURE."},
     {11038, "%E%s %s has no .MEASURE statement named like the block."},
     {11039, "%E.END_MEASURE without a .BEGIN_MEASURE: %s"},
+    {11040, "%EThe measurement block %s calls itself more than %d times deep."},
     {11230, "%EThe stability analysis needs the name of its Loop Gain Probe (Probe Name in the analysis limits)."},
     {11231, "%EThe Probe Name of the stability analysis is not the name of a Loop Gain Probe of the circuit."},
     {11232, "%EThe stability analysis needs a Loop Gain Probe in the circuit."},

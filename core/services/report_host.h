@@ -66,6 +66,7 @@ struct ReportSourcePos {
   int kind = 0;  // 1, 2 and 4 carry a macro-instance index
   int macroIndex = -1;
   int sourceIndex = -1;
+  int line = 0;  // the text line of the place, from 1; 0 when it is none
 };
 
 struct ReportMeasure {

@@ -12,6 +12,7 @@
 #include "core/report/report_message.h"
 #include "core/services/report_host.h"
 #include "core/services/services.h"
+#include "engine/analysis/measure/measure_points.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/plot_curves.h"
@@ -76,7 +77,8 @@ double PeriodError(CThread& t, const PssData& p, const std::vector<double>& end,
   for (CDevice* dev = t.families[kFamCapacitor].First(); dev; dev = CDeviceHeader::Next(dev)) {
     auto* c = dynamic_cast<CCapacitorRecord*>(dev);
     if (!c) continue;
-    measure(std::fabs(at(end, c->node1) - at(end, c->node2)), std::fabs(at(p.x0, c->node1) - at(p.x0, c->node2)));
+    measure(std::fabs(at(end, c->node1) - at(end, c->node2)),
+            std::fabs(at(p.x0, c->node1) - at(p.x0, c->node2)));
   }
   for (CDevice* dev = t.families[kFamInductor].First(); dev; dev = CDeviceHeader::Next(dev)) {
     auto* l = dynamic_cast<CInductorRecord*>(dev);
@@ -378,7 +380,8 @@ int PSSdctran(CThread& t) {
   std::vector<double> end(size, 0.0);
   for (int i = 1; i <= n; ++i) {
     end[static_cast<std::size_t>(i)] = t.solution[static_cast<std::size_t>(i)];
-    p->residual[static_cast<std::size_t>(i)] = end[static_cast<std::size_t>(i)] - p->x0[static_cast<std::size_t>(i)];
+    p->residual[static_cast<std::size_t>(i)] =
+        end[static_cast<std::size_t>(i)] - p->x0[static_cast<std::size_t>(i)];
   }
   int converged = 1;
   p->lastError = PeriodError(t, *p, end, &converged);
@@ -416,7 +419,8 @@ int PSSIterate(CThread& t) {
   const bool first = t.caseSlot == 0 && !t.threaded;
   // Warned once per run, whatever the number of cases and contexts.
   if (n > kPssEquationWarning && (!doc || doc->pssEquationWarning.exchange(1) == 0))
-    ReportMessage(&t, 0, "PE", Services::ReportHost().MainWindow(), kMsgManyPssEquations, kPssEquationWarning, n);
+    ReportMessage(&t, 0, "PE", Services::ReportHost().MainWindow(), kMsgManyPssEquations, kPssEquationWarning,
+                  n);
   if (t.digitalNodeCount > 0) {
     ReportMessage(&t, 0, "E", kMsgPssDigitalNodes);
     return kErrAlreadyReported;
@@ -471,11 +475,13 @@ int PSSIterate(CThread& t) {
     stored = true;
     code = dctran(t);
     if (first) {
+      // The curves over measurement results follow each iteration's period.
+      if (!code && doc && doc->probeMode != 1 && !doc->measures.statements.empty()) ProcessMeasure(*doc, t);
       ShowPSSProgress(t);
       if (!code && doc && !doc->pssNoDrawing) doc->RedrawPlot();
       char text[160];
-      std::snprintf(text, sizeof text, "PSS Iteration=%d Error=%g Best Error=%g", p.iteration + 1, p.lastError,
-                    p.bestError);
+      std::snprintf(text, sizeof text, "PSS Iteration=%d Error=%g Best Error=%g", p.iteration + 1,
+                    p.lastError, p.bestError);
       t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "%s", text);
     }
     if (code) {
@@ -500,7 +506,8 @@ int PSSIterate(CThread& t) {
   // ---- the plotted period, from the best state found
   p.pssOff = 1;
   if (!p.best.empty() && t.solution.size() > static_cast<std::size_t>(p.n))
-    for (int i = 1; i <= p.n; ++i) t.solution[static_cast<std::size_t>(i)] = p.best[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= p.n; ++i)
+      t.solution[static_cast<std::size_t>(i)] = p.best[static_cast<std::size_t>(i)];
   if (succeeded && !code) {
     PSSIterationDone(t, starts);
     if (!(code = t.SetupBreakpoints())) code = dctran(t);

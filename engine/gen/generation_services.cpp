@@ -1,9 +1,5 @@
 #include "engine/gen/generation_services.h"
 
-#include "engine/gen/document_kind.h"
-
-#include "engine/analysis/measure/measure_statement.h"
-
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -13,10 +9,12 @@
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "core/folders/folders.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/gen/document_kind.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/param_lines.h"
 #include "engine/gen/regenerate_sections.h"
@@ -85,7 +83,9 @@ int IGenerationServices::RegenerateSections(CThread& context, int section, int s
 }
 void IGenerationServices::FreeMacroInstances(CThread& context) { orvx::FreeMacroInstances(context); }
 // Without a settings store of its own every option takes its default text.
-void IGenerationServices::ApplyGlobalSettings(CThread& context, int flag) { ApplyDefaultOptions(context.options, flag); }
+void IGenerationServices::ApplyGlobalSettings(CThread& context, int flag) {
+  ApplyDefaultOptions(context.options, flag);
+}
 void IGenerationServices::ClearGivenOptionMarks() { ClearOptionGivenMarks(); }
 int IGenerationServices::BindModelByName(CThread& context, ComponentItem& part) {
   int code = 0;
@@ -112,7 +112,9 @@ void RegisterSetUpReader(SetUpReader reader, SetUpReaderHandler handler) {
   g_setUpReaders[static_cast<int>(reader)] = handler;
 }
 
-void IGenerationServices::FreeWarnings(CThread& context) { RunPass(context, GenPass::kFreeWarningRecords, 0); }
+void IGenerationServices::FreeWarnings(CThread& context) {
+  RunPass(context, GenPass::kFreeWarningRecords, 0);
+}
 void IGenerationServices::FreeUnownedWarningTexts(CThread& context) {
   RunPass(context, GenPass::kFreeUnownedWarningTexts, 0);
 }
@@ -121,14 +123,16 @@ int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, st
                                         const PlaceRecord& place) {
   if (const SetUpReaderHandler handler = g_setUpReaders[static_cast<int>(reader)])
     return handler(context, line, place);
-  if (reader == SetUpReader::kArrayOrVar) return ReadArrayStatement(context, line, AsSourcePos(place), nullptr);
+  if (reader == SetUpReader::kArrayOrVar)
+    return ReadArrayStatement(context, line, AsSourcePos(place), nullptr);
   if (reader == SetUpReader::kParam) return ReadParamLine(context, line, AsSourcePos(place));
   // .IC and .NODESET are kept until the circuit's nodes are known.
   if (reader == SetUpReader::kInitialCondition)
     return context.nodeConditions.RecordNodeCondition(std::string(line).c_str(), place);
   // Measurement statements are kept and parsed at the end of generation;
   // inside a .BEGIN_MEASURE block they belong to the block.
-  if (reader == SetUpReader::kMeasure) return StoreMeasureText(context, std::string(line), AsSourcePos(place));
+  if (reader == SetUpReader::kMeasure)
+    return StoreMeasureText(context, std::string(line), AsSourcePos(place));
   if (reader == SetUpReader::kMeasureInBlock)
     return AddMeasureBlockLine(context, std::string(line), AsSourcePos(place), context.measureBlockRow);
   if (reader == SetUpReader::kBeginMeasure) {
@@ -151,6 +155,10 @@ void IGenerationServices::RegisterGroundNode(CThread& context) {
 }
 
 bool IGenerationServices::AnalysisRunActive(CThread&) { return RunFlags().runActive.load() != 0; }
+
+bool IGenerationServices::AnalysisObjectExists(CThread& context) {
+  return context.runPlotDocument != nullptr;
+}
 
 int IGenerationServices::FirstVisibleSection(CThread& context) {
   const int section = context.FindFirstMainSection();

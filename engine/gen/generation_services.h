@@ -197,7 +197,9 @@ class IGenerationServices {
   virtual bool AttributeDialogOpen() { return false; }
   // The analysis document's expression texts (none without a document).
   virtual AnalysisExpressionTexts AnalysisTexts(CThread&) { return {}; }
-  virtual bool AnalysisObjectExists(CThread&) { return false; }
+  // The context runs for an analysis (its measurement blocks and the
+  // program's measurement library are read).
+  virtual bool AnalysisObjectExists(CThread&);
   // A run of an analysis is in progress (set by the run's preparation):
   // generation for its cases keeps the run's measurement records.
   virtual bool AnalysisRunActive(CThread&);

@@ -1,5 +1,6 @@
 // Compiling measurement texts: the evaluation order from the measurements the
-// compiled texts name, the report of a text that does not compile, and a constant "WHEN" right side that is not evaluated per point.
+// compiled texts name, the report of a text that does not compile, and a constant "WHEN" right side that is
+// not evaluated per point.
 #include "engine/analysis/measure/measure_compile.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,9 @@ class MeasureCompile : public ::testing::Test {
     int index = -1;
     return ParseMeasure(context, line, place, -1, -1, 0, 0, -1, &index);
   }
-  std::string LastError() const { return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text; }
+  std::string LastError() const {
+    return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text;
+  }
 
   ScopedServicesReset services;
   doubles::RecordingReportHost host;
@@ -61,6 +64,20 @@ TEST_F(MeasureCompile, OrderComesFromTheCompiledReferences) {
   EXPECT_EQ(MeasureReferences(compiled), (std::vector<std::uint32_t>{0, 1}));
   ASSERT_EQ(OrderCompiledMeasures(context), 0) << LastError();
   EXPECT_EQ(plot.measures.order, (std::vector<std::uint32_t>{1, 0, 2}));
+}
+
+// 'MeasureN'. names the measurement of instance N: a number no measurement
+// has, however large, is an unknown name.
+TEST_F(MeasureCompile, ANumberedReferenceNamesOnlyAMeasurementThatExists) {
+  ASSERT_EQ(Parse(".MEASURE a PARAM 1"), 0);
+  ASSERT_EQ(Parse(".MEASURE b PARAM 2"), 0);
+  CRPNHeader found;
+  EXPECT_EQ(CompileMeasureExpr(context, 0, found, "'Measure0'.a*2", 1, false, 0), 0) << LastError();
+  EXPECT_EQ(MeasureReferences(found), (std::vector<std::uint32_t>{0}));
+  for (const char* text : {"'Measure7'.a", "'Measure99999999999999'.a"}) {
+    CRPNHeader missing;
+    EXPECT_NE(CompileMeasureExpr(context, 0, missing, text, 1, false, 0), 0) << text;
+  }
 }
 
 TEST_F(MeasureCompile, MutualReferencesAreReportedWithBothNames) {
@@ -100,6 +117,21 @@ TEST_F(MeasureCompile, ConstantWhenRightSideIsNotEvaluatedPerPoint) {
   EXPECT_NE(g.whenRightSlots[0], nullptr);
 }
 
+TEST_F(MeasureCompile, ABlockThatCallsItselfStopsAtTheDepthLimit) {
+  const MeasureTextCompiler saved = SetMeasureTextCompiler(nullptr);
+  InstallMeasureCompiler();
+  int block = -1;
+  ASSERT_EQ(ParseMeasureBlockHeader(context, ".BEGIN_MEASURE grow(x)", place, &block), 0) << LastError();
+  AddMeasureBlockLine(context, ".MEASURE grow PARAM grow(x+1)", place, block);
+  int code = 0;
+  InstantiateMeasureBlock(context, block, {"1"}, &code, 0, false, -1, -1, 0);
+  EXPECT_EQ(code, kErrAlreadyReported);
+  ASSERT_EQ(host.errorWindow.size(), 1u);  // said once, by the refused instance
+  EXPECT_TRUE(Contains(LastError(), "calls itself more than 32 times deep")) << LastError();
+  EXPECT_EQ(plot.measures.instantiationDepth, 0);
+  SetMeasureTextCompiler(saved);
+}
+
 TEST(AutoMeasureCurves, OneCurvePerBlockAndComputedCurve) {
   MeasureLists lists;
   lists.blocks.resize(3);
@@ -111,16 +143,17 @@ TEST(AutoMeasureCurves, OneCurvePerBlockAndComputedCurve) {
   lists.blocks[2].place.macroInstance = 3;
   std::vector<AutoMeasureCurve> curves = {
       {"v(out)", false, 0},
-      {"v(in)", true, 0},                          // imported
-      {"v(a)", false, kExprUsesMeasurement},       // uses a measurement
-      {"v(b)", false, kExprNoAutoMeasure},         // kept out
-      {"RISE(v(c))", false, 0},                    // makes RISE(RISE(v(c)))
-      {"v(c)", false, 0},                          // its curve exists already
+      {"v(in)", true, 0},                     // imported
+      {"v(a)", false, kExprUsesMeasurement},  // uses a measurement
+      {"v(b)", false, kExprNoAutoMeasure},    // kept out
+      {"RISE(v(c))", false, 0},               // makes RISE(RISE(v(c)))
+      {"v(c)", false, 0},                     // its curve exists already
   };
   EXPECT_EQ(AutoMeasureCurveTexts(lists, curves, 0, {}),
             (std::vector<std::string>{"RISE(v(out))", "RISE(RISE(v(c)))"}));
   // Another context adds only what context 0 has.
-  EXPECT_EQ(AutoMeasureCurveTexts(lists, curves, 1, {"RISE(v(out))"}), (std::vector<std::string>{"RISE(v(out))"}));
+  EXPECT_EQ(AutoMeasureCurveTexts(lists, curves, 1, {"RISE(v(out))"}),
+            (std::vector<std::string>{"RISE(v(out))"}));
 }
 
 }  // namespace

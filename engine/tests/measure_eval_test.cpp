@@ -84,9 +84,11 @@ TEST(MeasureEval, WindowFunctionsOnARamp) {
     const char* to;
     double expected;
   } cases[] = {
-      {kMeasureAvg, "", "", 2},      // trapezoid average of y = x over [0, 4]
-      {kMeasureInteg, "", "", 8},    // x^2 / 2 at 4
-      {kMeasureMax, "1", "3", 3},    {kMeasureMin, "1", "3", 1}, {kMeasurePP, "1", "3", 2},
+      {kMeasureAvg, "", "", 2},    // trapezoid average of y = x over [0, 4]
+      {kMeasureInteg, "", "", 8},  // x^2 / 2 at 4
+      {kMeasureMax, "1", "3", 3},
+      {kMeasureMin, "1", "3", 1},
+      {kMeasurePP, "1", "3", 2},
       {kMeasureInteg, "1", "3", 4},  // (9 - 1) / 2
       {kMeasureAvg, "2", "4", 3},
       {kMeasureAvg, "0.5", "4", 2.25},  // from the line's value at the window start
@@ -99,6 +101,14 @@ TEST(MeasureEval, WindowFunctionsOnARamp) {
     EXPECT_NEAR(Eval(m, b), c.expected, 1e-12) << c.function << " " << c.from << " " << c.to;
   }
   EXPECT_EQ(b.neverMet, 0);
+
+  // A DC sweep through 0: the point at X = 0 counts like any other.
+  b.x = {-2, -1, 0, 1, 2};
+  b.columns["y"] = {1, 1, 5, 1, 1};
+  MeasureStatement rms = Function(kMeasureRms);
+  EXPECT_NEAR(Eval(rms, b), std::sqrt(28.0 / 4), 1e-12);  // trapezoids on y^2: 1 + 13 + 13 + 1
+  MeasureStatement avg = Function(kMeasureAvg);
+  EXPECT_NEAR(Eval(avg, b), 8.0 / 4, 1e-12);
 }
 
 // A transient places its breakpoints on the window bounds only to its time
@@ -141,8 +151,11 @@ TEST(MeasureEval, CrossingsCountedFromTheFirstPoint) {
     int crossing;
     const char* count;
     double expected;
-  } cases[] = {{kCrossCross, "1", 0.5}, {kCrossCross, "2", 1.5}, {kCrossFall, "2", 3.5},
-               {kCrossRise, "LAST", 2.5}, {kCrossCross, "LAST", 3.5}};
+  } cases[] = {{kCrossCross, "1", 0.5},
+               {kCrossCross, "2", 1.5},
+               {kCrossFall, "2", 3.5},
+               {kCrossRise, "LAST", 2.5},
+               {kCrossCross, "LAST", 3.5}};
   for (const Case& c : cases) {
     MeasureStatement m = When("1", c.crossing, c.count);
     EXPECT_DOUBLE_EQ(Eval(m, b), c.expected) << c.crossing << " " << c.count;
@@ -184,6 +197,21 @@ TEST(MeasureEval, FindAtSlopeAndTwoCurves) {
   MeasureStatement two = When("r", kCrossRise, "1");
   two.rightVaries = 1;
   EXPECT_DOUBLE_EQ(Eval(two, b), 1 + 2.0 / 3);  // the chord from 1 to 4 meets 3
+
+  // Chords that run together, or two points at one X, have no meeting
+  // point: the division-by-zero code, and no message.
+  Branch flat;
+  flat.columns["y"] = {0, 1};
+  flat.columns["r"] = {0, 1};
+  for (const std::vector<double>& x : {std::vector<double>{0, 1}, std::vector<double>{1, 1}}) {
+    flat.x = x;
+    int rc = 0;
+    MeasureStatement together = When("r", kCrossRise, "1");
+    together.rightVaries = 1;
+    Eval(together, flat, &rc);
+    EXPECT_EQ(rc, 15102) << x[0];
+  }
+  EXPECT_EQ(flat.neverMet, 0);
 }
 
 TEST(MeasureEval, TriggerAndTarget) {

@@ -11,7 +11,9 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/text_place.h"
 #include "engine/tests/text_contains.h"
 #include "expr/analysis_type.h"
 
@@ -42,16 +44,19 @@ class Measures : public ::testing::Test {
     return ParseMeasure(context, line, place, -1, -1, 0, 0, -1, &index);
   }
   const MeasureStatement& Last() const { return plot.measures.statements.back(); }
-  std::string LastError() const { return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text; }
+  std::string LastError() const {
+    return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text;
+  }
   // The fields of a record that items set, as one text.
   static std::string Fields(const MeasureStatement& m) {
-    std::string out = "kind=" + std::to_string(m.kind) + " fn=" + std::to_string(m.function) + " expr=" + m.expression +
-                      " from=" + m.from + " to=" + m.to;
+    std::string out = "kind=" + std::to_string(m.kind) + " fn=" + std::to_string(m.function) +
+                      " expr=" + m.expression + " from=" + m.from + " to=" + m.to;
     for (int s = 0; s < 2; ++s)
       out += " [" + m.sideExpression[s] + "|" + m.val[s] + "|" + m.td[s] + "|" + m.at[s] + "|" +
              std::to_string(m.crossing[s]) + "|" + m.count[s] + "]";
     out += " find=" + m.find + " der=" + m.derivative + " when=" + m.whenLeft + "=" + m.whenRight +
-           " ftd=" + m.findTd + " fat=" + m.findAt + " fc=" + std::to_string(m.findCrossing) + "|" + m.findCount;
+           " ftd=" + m.findTd + " fat=" + m.findAt + " fc=" + std::to_string(m.findCrossing) + "|" +
+           m.findCount;
     return out;
   }
 
@@ -85,9 +90,11 @@ TEST_F(Measures, ItemsOfEachKind) {
   } cases[] = {
       {".MEASURE p PARAM='a*2'",
        "kind=1 fn=1 expr={a*2} from= to= [||||0|] [||||0|] find= der= when== ftd= fat= fc=0|"},
-      {".MEASURE p PARAM a*2", "kind=1 fn=1 expr=a*2 from= to= [||||0|] [||||0|] find= der= when== ftd= fat= fc=0|"},
+      {".MEASURE p PARAM a*2",
+       "kind=1 fn=1 expr=a*2 from= to= [||||0|] [||||0|] find= der= when== ftd= fat= fc=0|"},
       {".MEASURE d TRIG v(in) VAL=2.5 RISE=1 TARG v(out) VAL=2.5 FALL=2 TD=1n",
-       "kind=2 fn=0 expr= from= to= [v(in)|2.5|||2|1] [v(out)|2.5|1n||3|2] find= der= when== ftd= fat= fc=0|"},
+       "kind=2 fn=0 expr= from= to= [v(in)|2.5|||2|1] [v(out)|2.5|1n||3|2] find= der= when== ftd= fat= "
+       "fc=0|"},
       // a fixed position is written with an expression before AT
       {".MEASURE d TRIG v(a) VAL=1 CROSS=LAST TARG v(b) AT=5n",
        "kind=2 fn=0 expr= from= to= [v(a)|1|||1|LAST] [v(b)|||5n|4|] find= der= when== ftd= fat= fc=0|"},
@@ -128,6 +135,8 @@ TEST_F(Measures, BadStatementsGiveTheirMessages) {
       {".MEASURE f FIND v(a) WHEN v(c) 1", "needs = for WHEN"},
       {".MEASURE f FIND v(a) RISE=1", "needs WHEN or AT for FIND"},
       {".MEASURE f FIND v(a) TD=1 AT=2", "TD cannot be used with AT"},
+      // After an unknown word the reading goes on, also over what is no word.
+      {".MEASURE f FIND v(a) WHEN v(c)=1 RISI=1", "Unknown item in the measurement: =1"},
   };
   for (const Case& c : cases) {
     plot.measures = MeasureLists();
@@ -146,8 +155,15 @@ TEST_F(Measures, WhatIsNotParsedOrAddedAndNamesPerScope) {
   EXPECT_TRUE(host.errorWindow.empty());
 
   ASSERT_EQ(Parse(".MEASURE m MAX v(x)"), 0);
+  ClearTextErrorPlace();
+  place.object = PlaceItemWord(12);
   EXPECT_EQ(Parse(".MEASURE M MIN v(x)"), kErrAlreadyReported);
   EXPECT_TRUE(Contains(LastError(), "already the name")) << LastError();
+  EXPECT_EQ(LastTextErrorPlace().line, 12);  // the editor is shown the refused statement
+  place.object = nullptr;
+  // A performance function's name is not a measurement's.
+  EXPECT_EQ(Parse(".MEASURE rise_time MAX v(x)"), kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "RISE_TIME is a built-in name")) << LastError();
   EXPECT_EQ(Parse(".MEASURE m MIN v(x)", instance), 0) << LastError();  // another macro instance
   EXPECT_EQ(Last().name, "X1.m");
   EXPECT_EQ(plot.measures.statements.size(), 2u);
@@ -155,7 +171,8 @@ TEST_F(Measures, WhatIsNotParsedOrAddedAndNamesPerScope) {
 
   // Name-only reading adds nothing and says nothing.
   std::string name;
-  EXPECT_EQ(ParseMeasure(context, ".MEASURE DC sweep1 garbage ((", place, -1, -1, 0, 0, -1, nullptr, &name), 0);
+  EXPECT_EQ(ParseMeasure(context, ".MEASURE DC sweep1 garbage ((", place, -1, -1, 0, 0, -1, nullptr, &name),
+            0);
   EXPECT_EQ(name, "sweep1");
   EXPECT_EQ(plot.measures.statements.size(), 2u);
 
@@ -187,7 +204,9 @@ namespace {
 
 TEST_F(Measures, BlocksTheirArgumentsAndInstances) {
   int block = -1;
-  ASSERT_EQ(ParseMeasureBlockHeader(context, ".BEGIN_MEASURE rise(sig, lvl=0.5) AUTO_ADD ; curves", place, &block), 0)
+  ASSERT_EQ(
+      ParseMeasureBlockHeader(context, ".BEGIN_MEASURE rise(sig, lvl=0.5) AUTO_ADD ; curves", place, &block),
+      0)
       << LastError();
   ASSERT_EQ(block, 0);
   const MeasureBlock& b = plot.measures.blocks[0];
@@ -205,6 +224,16 @@ TEST_F(Measures, BlocksTheirArgumentsAndInstances) {
   ASSERT_GE(result, 0) << LastError();
   const MeasureStatement& r = plot.measures.statements[static_cast<std::size_t>(result)];
   EXPECT_EQ(r.DisplayName(), "rise(v(out),0.5)");
+  // A waveform reference among the arguments is shown by its curve's name.
+  MeasureStatement imported = r;
+  imported.arguments[0] = "'IMPORT[0][1]'*2";
+  const WaveformReferenceNamer saved = SetWaveformReferenceNamer([](const std::string& reference) {
+    return reference == "'IMPORT[0][1]'" ? std::string("IMPORT(a.txt,V(OUT))") : std::string();
+  });
+  EXPECT_EQ(imported.DisplayName(), "rise(IMPORT(a.txt,V(OUT))*2,0.5)");
+  imported.arguments[0] = "'BUFFER[0][9]'";  // nothing names it: it stays
+  EXPECT_EQ(imported.DisplayName(), "rise('BUFFER[0][9]',0.5)");
+  SetWaveformReferenceNamer(saved);
   EXPECT_EQ(plot.measures.statements[0].whenLeft, "v(out)");
   EXPECT_EQ(plot.measures.statements[0].whenRight, "0.5*0.2");
   EXPECT_EQ(plot.measures.statements[0].instanceResult, result);
@@ -219,16 +248,17 @@ TEST_F(Measures, BlocksTheirArgumentsAndInstances) {
 
 TEST_F(Measures, BadBlocks) {
   int block = -1;
-  EXPECT_EQ(ParseMeasureBlockHeader(context, ".BEGIN_MEASURE b AUTO_ADDX", place, &block), kErrAlreadyReported);
+  EXPECT_EQ(ParseMeasureBlockHeader(context, ".BEGIN_MEASURE b AUTO_ADDX", place, &block),
+            kErrAlreadyReported);
   EXPECT_TRUE(Contains(LastError(), "AUTO_ADDX")) << LastError();
   EXPECT_EQ(ParseMeasureBlockHeader(context, ".BEGIN_MEASURE b(x", place, &block), kErrAlreadyReported);
   EXPECT_EQ(ParseMeasureBlockHeader(context, ".BEGIN_MEASURE 9b", place, &block), kErrAlreadyReported);
 
   // A block without a statement of its own name fails when it is called.
-  ASSERT_EQ(ParseMeasureBlockText(context,
-                                  ".BEGIN_MEASURE nores(a)\n.MEASURE other MAX a\n.END_MEASURE\nignored text\n",
-                                  place),
-            0)
+  ASSERT_EQ(
+      ParseMeasureBlockText(
+          context, ".BEGIN_MEASURE nores(a)\n.MEASURE other MAX a\n.END_MEASURE\nignored text\n", place),
+      0)
       << LastError();
   ASSERT_EQ(plot.measures.blocks.size(), 1u);
   EXPECT_EQ(plot.measures.blocks[0].lines.size(), 1u);
@@ -305,8 +335,10 @@ TEST_F(Measures, TransientWindowsBecomeBreakpoints) {
   plot.measures.statements[1].formulaMark = 1;
   DropFormulaMeasures(plot.measures);
   EXPECT_EQ(plot.measures.statements.size(), 1u);
+  plot.measures.statements[0].expressionSlots.resize(2);
   FreeMeasureRunData(plot.measures);
   EXPECT_TRUE(plot.measures.statements[0].results.empty());
+  EXPECT_TRUE(plot.measures.statements[0].expressionSlots.empty());
   ClearMeasures(context);
   EXPECT_TRUE(plot.measures.statements.empty());
 }

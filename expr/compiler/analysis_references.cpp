@@ -438,7 +438,10 @@ int CExpr::ResolveMeasureReference(std::string_view name, int* code) {
     *code = ReportError(10463, base);
     return -1;
   }
-  return plot->MeasureInstance(base, arguments);
+  // An instance that could not be made has said why: the compile stops.
+  const int instance = plot->MeasureInstance(base, arguments);
+  if (instance < 0) *code = kErrAlreadyReported;
+  return instance;
 }
 
 int ParseDataIndexes(std::string_view s, size_t* position, std::string* out, int* first) {

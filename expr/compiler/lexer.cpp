@@ -1090,6 +1090,25 @@ int Lexer::Resolve(const std::string& word, size_t start) {
       int code = 0;
       record = e.ResolveMeasureReference(e.text.substr(start, word.size()), &code);
       if (code) return code;
+    } else if (record < 0 && e.measureMode && paren && e.plot && e.plot->HasMeasureDefinition(word, -1, -1)) {
+      // A call of a measurement block: the name with its argument list (to
+      // the end of the text when the brackets do not balance, which the
+      // lookup reports) stands for the result of the instance it makes.
+      size_t open = p;
+      while (open < s.size() && IsBlank(s[open])) ++open;
+      size_t close = open;
+      int depth = 0;
+      for (; close < s.size(); ++close) {
+        if (s[close] == '(') ++depth;
+        if (s[close] == ')' && --depth == 0) {
+          ++close;
+          break;
+        }
+      }
+      int code = 0;
+      record = e.ResolveMeasureReference(word + std::string(s.substr(open, close - open)), &code);
+      if (code) return code;
+      if (record >= 0) p = close;
     }
     if (record >= 0) {
       if (int rc = e.PushToken(kOpRunDataName, kPrecOperand, word)) return rc;

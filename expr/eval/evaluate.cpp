@@ -250,7 +250,9 @@ int PushCurvePoint(EvalFrame& f, RPNNode& n) {
   int curve = static_cast<int>(n.index / 2), part = static_cast<int>(n.index & 1);
   ComplexValue v = PlotDataOf(f.context).CurvePointValue(f.header.document, f.context.thread, curve, part,
                                                          f.header.pointIndex);
-  if (!IsAcType(CurrentAnalysisType())) v.im = 0;
+  // The compiler marks a text complex when it references curves for an
+  // AC-type analysis (a run does not set the program-wide type).
+  if (!IsAcType(CurrentAnalysisType()) && !f.header.complex) v.im = 0;
   Top(f).value = v;
   Top(f).index = n.index;  // performance functions take the curve from it
   return 0;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -41,7 +41,7 @@ constexpr int kWarnDomainFrequency = 13818;
 
 constexpr std::uint64_t kFlagTimeFunctions = 0x80000;
 constexpr std::uint64_t kFlagDigital = 0x400000;
-constexpr std::uint64_t kFlagTimeVariable = 0x2000;       // X of a transient in the frequency domain
+constexpr std::uint64_t kFlagTimeVariable = 0x2000;      // X of a transient in the frequency domain
 constexpr std::uint64_t kFlagFrequencyVariable = 0x800;  // X of an AC run in the time domain
 constexpr std::uint64_t kFlagDomainBit = 1ULL << 26;
 
@@ -78,7 +78,9 @@ class CurvePlot final : public IExprPlot {
   int FindMeasureResult(std::string_view name, int caseIndex, int number) override {
     return measures_ ? measures_->FindMeasureResult(name, caseIndex, number) : -1;
   }
-  int MeasureNumber(std::string_view name) override { return measures_ ? measures_->MeasureNumber(name) : -1; }
+  int MeasureNumber(std::string_view name) override {
+    return measures_ ? measures_->MeasureNumber(name) : -1;
+  }
   bool HasMeasureDefinition(std::string_view name, int caseIndex, int argumentCount) override {
     return measures_ && measures_->HasMeasureDefinition(name, caseIndex, argumentCount);
   }
@@ -89,7 +91,12 @@ class CurvePlot final : public IExprPlot {
   bool HasMeasures() const { return measures_.has_value(); }
   int DocumentKind() override { return doc_.kind; }
   int AnalysisKind() override { return doc_.analysisKind; }
-  int CurveCount() override { return doc_.recordCount; }
+  // With links every curve reference goes through them (an AC curve
+  // stores only a real part, so a plotted quantity is not taken as it is).
+  int CurveCount() override { return doc_.measureCurveLinks ? 0 : doc_.recordCount; }
+  int AddCurve(std::string_view yText) override {
+    return doc_.measureCurveLinks ? doc_.measureCurveLinks->CurveFor(yText) : -1;
+  }
   ExprCurveText Curve(int index) override {
     ExprCurveText t;
     if (index < 0 || index >= doc_.recordCount) return t;
@@ -147,6 +154,7 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
     e.Init(0, ownerDoc, text, header.get(), (1 << std::clamp(analysisKind, 0, 7)) | 0x400, 0x800);
     e.quiet = true;  // errors are shown at the row's cell below
     e.measureMode = plot.HasMeasures();
+    e.curveOption = measureCurveLinks != nullptr;
     e.acType = acType;
     e.plot = &plot;
     e.runDataRow = rowId;
@@ -298,7 +306,8 @@ int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::u
 
     std::string expanded = text;
     if (!(c & kAddNoRow)) {
-      const int code = expressions.Substitute(context, expressions.CurrentSection(context), 0, text, &expanded);
+      const int code =
+          expressions.Substitute(context, expressions.CurrentSection(context), 0, text, &expanded);
       if (code) {
         const bool silentHere = (c & (kAddSilent | kAddTolerant)) || (axis == 1 && (c & kAddListItem));
         if (!silentHere) ShowRunErrorCode(context, 2, rowIndex, axis + 2, text.c_str(), code);
@@ -329,9 +338,11 @@ int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::u
     if (ci != 0) continue;
     if (c & kAddNoRow) {
       for (std::string& unit : rec.scaleUnit) unit = "None";
-    } else if (row && ((row->options & kRowNumericOutput) || std::isdigit(static_cast<unsigned char>(row->plotNumber[0])))) {
+    } else if (row && ((row->options & kRowNumericOutput) ||
+                       std::isdigit(static_cast<unsigned char>(row->plotNumber[0])))) {
       rec.aliasId = row->aliasId;
-      if (std::isdigit(static_cast<unsigned char>(row->plotNumber[0]))) rec.plotNumber = std::atoi(row->plotNumber);
+      if (std::isdigit(static_cast<unsigned char>(row->plotNumber[0])))
+        rec.plotNumber = std::atoi(row->plotNumber);
       if (axis == 0 && RowNeedsAfterEditUpdate(*row)) CircuitAfterEditUpdate();  // once per curve
       static_cast<FormatSpec&>(rec.numberFormats[0][axis]) = row->formats.first[axis];
       static_cast<FormatSpec&>(rec.numberFormats[1][axis]) = row->formats.second[axis];

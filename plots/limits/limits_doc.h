@@ -12,11 +12,11 @@
 
 #include "core/errors/result_codes.h"
 #include "engine/context/documents.h"
+#include "engine/documents/plot_waveform.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/plot_row.h"
-#include "engine/documents/plot_waveform.h"
 
 namespace orvx {
 
@@ -39,6 +39,8 @@ struct HeapArrayAllocator {
   }
 };
 using PlotRowArray = std::vector<PlotRow, HeapArrayAllocator<PlotRow>>;
+
+class MeasureCurveLinks;
 
 class CAnalysisLimitsDoc : public CG2DDoc {
  public:
@@ -178,6 +180,10 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // A curve for every per-point measurement text that no curve stores yet,
   // so the run stores its values at every point; 0 or a code.
   int AddMeasurePointCurves(CThread* context);
+  // While set, the circuit quantities of a compiled curve expression become
+  // references to the curves these links give (a curve over measurement
+  // results is computed again after the run from the stored points).
+  MeasureCurveLinks* measureCurveLinks = nullptr;
   // Transient runs: breakpoints on the measurement windows and positions.
   int AddMeasureBreakpoints(CThread* context) override;
   // Waveform-function references (IMPORT, BUFFER, CURVEX ...): true when the

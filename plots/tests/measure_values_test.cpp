@@ -2,7 +2,9 @@
 // transient plot document: the evaluation reads the per-point text from the
 // curve that stored it, a condition never met is an error of that branch
 // only, and the "Measurement Values" block lists plain results and block
-// instance results, aligned, with "Must Re-run" before the evaluation.
+// instance results, aligned, with "Must Re-run" before the evaluation; a
+// curve over a result is computed again with the result of its own branch,
+// and the warning conditions tested after it see that result.
 #include "plots/numeric_output/measure_values.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +15,16 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/analysis/measure/measure_compile.h"
 #include "engine/analysis/measure/measure_points.h"
 #include "engine/analysis/measure/measure_run.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
-#include "plots/tests/branch_output_fixture.h"
 #include "engine/context/thread.h"
+#include "expr/compiler/cexpr.h"
+#include "expr/compiler/rpn_header.h"
 #include "expr/tests/calculator_expressions.h"
+#include "plots/tests/branch_output_fixture.h"
 
 namespace orvx {
 namespace {
@@ -34,7 +39,7 @@ class MeasureValues : public testing_support::BranchOutputFixture {
     // V(A) = 2000 t stored at T = 0, 0.4m, 1m.
     ASSERT_EQ(AllocPlotRecords(&plot.plotRecords, &plot.recordTotal, 1), 0);
     plot.recordCount = 1;
-    plot.pointStore.columnCount = 3;
+    plot.pointStore.columnCount = 4;
     ASSERT_EQ(plot.pointStore.Setup(0, 0, 0), 0);
     PlotWaveform& w = plot.plotRecords[0];
     w.expressionText[0] = "T";
@@ -101,6 +106,78 @@ TEST_F(MeasureValues, BranchEvaluatedFromTheStoredPointsAndListed) {
             "half  5.00000E-004\n"
             "never        Error\n"
             "\n");
+}
+
+// Two branches of V(A), 2000 t and 4000 t. A curve over a result, PEAK * T,
+// is computed again after each branch with that branch's PEAK, and the
+// warning conditions are tested afterwards with the results known.
+TEST_F(MeasureValues, CurvesOverResultsFollowTheirBranch) {
+  ASSERT_EQ(AllocPlotRecords(&plot.plotRecords, &plot.recordTotal, 2), 0);
+  plot.recordCount = 2;
+  PlotWaveform& v = plot.plotRecords[0];
+  v.expressionText[1] = "V(A)";
+  v.xColumn = 1;
+  v.yColumn = 2;
+  v.firstPoint = {0, 3};
+  v.lastPoint = {2, 5};
+  const double times[] = {0, 0.4e-3, 1e-3};
+  for (int i = 0; i < 3; ++i) {
+    const double y = 4000 * times[i];
+    plot.SetPointValue(context, v.xColumn, i + 3, &times[i]);
+    plot.SetPointValue(context, v.yColumn, i + 3, &y);
+  }
+  v.currentPoint = 5;
+  Parse(".MEAS TRAN peak MAX V(A)");
+  plot.measures.order = {0};
+  ASSERT_EQ(AllocMeasureResults(plot.measures, 2), 0);
+  InstallMeasureResults(*context);
+  circuit->currentAnalysisDoc = &plot;
+
+  // The compiler's view of the measurements, as a curve of the run has it.
+  MeasureExprPlot lookups(*context, 0, 1, 0);
+  auto compile = [&](const char* text) {
+    auto h = std::make_unique<CRPNHeader>();
+    CExpr e(context);
+    e.Init(0, circuit, text, h.get(), 1 | 0x400, 0x800);
+    e.measureMode = true;
+    e.plot = &lookups;
+    EXPECT_EQ(e.setuprpn(), 0) << text << ": " << h->errorText;
+    e.Reset();
+    return h;
+  };
+  PlotWaveform& scaled = plot.plotRecords[1];
+  scaled.expressionText[1] = "PEAK*T";
+  scaled.xColumn = 1;
+  scaled.yColumn = 3;
+  scaled.firstPoint = {0, 3};
+  scaled.lastPoint = {2, 5};
+  scaled.currentPoint = 5;
+  scaled.contexts.resize(1);
+  scaled.contexts[0].x = compile("T");
+  scaled.contexts[0].y = compile("PEAK*T");
+  ASSERT_TRUE(scaled.contexts[0].y->featureFlags & kExprUsesMeasurement);
+  std::unique_ptr<CRPNHeader> condition = compile("PEAK>3");
+  WarningCondition w;
+  w.first = condition.get();
+  w.message = "peak above 3";
+  w.conditionText = "PEAK>3";
+  context->warnings.push_back(std::move(w));
+
+  for (int branch = 0; branch < 2; ++branch) {
+    context->currentBranch = branch;
+    context->warnings[0].fired = 0;
+    EvaluateBranchMeasures(plot, *context);
+    ASSERT_EQ(ProcessMeasure(plot, *context), 0) << branch;
+    const double peak = branch ? 4 : 2;
+    EXPECT_DOUBLE_EQ(plot.measures.statements[0].results[branch].real(), peak);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_DOUBLE_EQ(*plot.GetPointValue(context, scaled.yColumn, 3 * branch + i), peak * times[i])
+          << branch;
+    EXPECT_EQ(context->warnings[0].fired, branch) << branch;
+  }
+  EXPECT_EQ(Written(), "\nWarnings\n========\npeak above 3 at T=1m\n");
+  context->warnings.clear();
+  circuit->currentAnalysisDoc = nullptr;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ constexpr int kMsgNameInUse = 10936;
 constexpr int kMsgNotMeasure = 11036;
 constexpr int kMsgNoEnd = 11037;
 constexpr int kMsgNoResult = 11038;
+constexpr int kMsgTooDeep = 11040;
 const char* const kHeaderKeyword = ".BEGIN_MEASURE";
 
 bool NameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -75,7 +76,8 @@ std::string SubstituteParameters(const std::string& line, const MeasureBlock& bl
 
 }  // namespace
 
-int ParseMeasureBlockHeader(CThread& context, const std::string& text, const SourcePos& place, int* outIndex) {
+int ParseMeasureBlockHeader(CThread& context, const std::string& text, const SourcePos& place,
+                            int* outIndex) {
   *outIndex = -1;
   if (context.contextIndex != 0 || !context.runPlotDocument) return 0;
   if (RunActiveOutsideFormulas(context) && place.macroInstance == 1) return 0;
@@ -121,7 +123,8 @@ int ParseMeasureBlockHeader(CThread& context, const std::string& text, const Sou
   }
   while (*cursor == ' ' || *cursor == '\t') ++cursor;
   int autoAdd = 0;
-  if (str_equal_nocase(std::string_view(cursor).substr(0, std::min<std::size_t>(8, std::strlen(cursor))), "AUTO_ADD") &&
+  if (str_equal_nocase(std::string_view(cursor).substr(0, std::min<std::size_t>(8, std::strlen(cursor))),
+                       "AUTO_ADD") &&
       (cursor[8] == 0 || cursor[8] == ' ' || cursor[8] == '\t' || cursor[8] == '\r' || cursor[8] == '\n' ||
        cursor[8] == ';')) {
     autoAdd = 1;
@@ -236,7 +239,8 @@ int ParseMeasureBlockText(CThread& context, const std::string& text, const Sourc
   }
 }
 
-int FindMeasureBlock(CThread& context, const std::string& name, int scope, bool ownScopeOnly, int argumentCount) {
+int FindMeasureBlock(CThread& context, const std::string& name, int scope, bool ownScopeOnly,
+                     int argumentCount) {
   if (!context.runPlotDocument) return -1;
   const MeasureLists& lists = MeasuresOf(*context.runPlotDocument);
   auto fits = [&](const MeasureBlock& b) {
@@ -259,25 +263,44 @@ int FindMeasureBlock(CThread& context, const std::string& name, int scope, bool 
   return found >= 0 ? found : -1;
 }
 
-int InstantiateMeasureBlock(CThread& context, int blockIndex, const std::vector<std::string>& arguments, int* code,
-                            int callScope, bool quiet, int curve, int curveRow, int silent) {
+int InstantiateMeasureBlock(CThread& context, int blockIndex, const std::vector<std::string>& arguments,
+                            int* code, int callScope, bool quiet, int curve, int curveRow, int silent) {
   *code = 0;
   if (context.contextIndex != 0 || !context.runPlotDocument || RunActiveOutsideFormulas(context)) return -1;
   MeasureLists& lists = MeasuresOf(*context.runPlotDocument);
   if (blockIndex < 0 || blockIndex >= static_cast<int>(lists.blocks.size())) return -1;
-  const int instance = ++lists.instanceCounter;
+  if (lists.instantiationDepth >= kMaxMeasureInstanceDepth) {
+    const MeasureBlock& b = lists.blocks[static_cast<std::size_t>(blockIndex)];
+    if (!quiet)
+      ReportMessage(&context, 0, "EW", kMsgTooDeep, &b.place, b.name.c_str(), kMaxMeasureInstanceDepth);
+    *code = kAlreadyReported;
+    return -1;
+  }
+  struct Nesting {
+    std::int32_t& depth;
+    explicit Nesting(std::int32_t& d) : depth(d) { ++depth; }
+    ~Nesting() { --depth; }
+  } nesting(lists.instantiationDepth);
+  // The counter starts again with each run while the instances made by
+  // generation stay: a number still in use is passed over (its records'
+  // names would clash with the new ones).
+  int instance = ++lists.instanceCounter;
+  while (std::any_of(lists.statements.begin(), lists.statements.end(),
+                     [&](const MeasureStatement& m) { return m.instance == instance; }))
+    instance = ++lists.instanceCounter;
   const std::size_t firstNew = lists.statements.size();
   int result = -1;
   // Copies: parsing appends to the lists.
   const MeasureBlock block = lists.blocks[static_cast<std::size_t>(blockIndex)];
   const std::string globalPrefix = "'GLOBAL'.";
-  const std::string bareName = block.name.rfind(globalPrefix, 0) == 0 ? block.name.substr(globalPrefix.size()) : block.name;
+  const std::string bareName =
+      block.name.rfind(globalPrefix, 0) == 0 ? block.name.substr(globalPrefix.size()) : block.name;
   for (const MeasureText& line : block.lines) {
     SourcePos place = line.place;
     place.macroInstance = callScope;
     int index = -1;
-    int rc = ParseMeasure(context, SubstituteParameters(line.text, block, arguments), place, curve, curveRow, silent,
-                          instance, blockIndex, &index);
+    int rc = ParseMeasure(context, SubstituteParameters(line.text, block, arguments), place, curve, curveRow,
+                          silent, instance, blockIndex, &index);
     if (rc) {
       *code = rc;
       return -1;
@@ -291,7 +314,8 @@ int InstantiateMeasureBlock(CThread& context, int blockIndex, const std::vector<
       m.hasArguments = true;
       m.arguments.clear();
       for (std::size_t p = 0; p < block.parameters.size(); ++p)
-        m.arguments.push_back(p < arguments.size() && !arguments[p].empty() ? arguments[p] : block.defaults[p]);
+        m.arguments.push_back(p < arguments.size() && !arguments[p].empty() ? arguments[p]
+                                                                            : block.defaults[p]);
       result = index;
     }
   }
@@ -304,7 +328,8 @@ int InstantiateMeasureBlock(CThread& context, int blockIndex, const std::vector<
   }
   if (result >= 0) return result;
   if (*code) return -1;
-  if (!quiet) ReportMessage(&context, 0, "EW", kMsgNoResult, &block.place, kHeaderKeyword, block.name.c_str());
+  if (!quiet)
+    ReportMessage(&context, 0, "EW", kMsgNoResult, &block.place, kHeaderKeyword, block.name.c_str());
   *code = kAlreadyReported;
   return -1;
 }

@@ -6,6 +6,7 @@
 
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/analysis/measure/measure_points.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
@@ -60,15 +61,22 @@ bool MeasureExprPlot::HasMeasureDefinition(std::string_view name, int /*caseInde
 }
 
 int MeasureExprPlot::MeasureInstance(std::string_view name, const std::vector<std::string>& arguments) {
-  const int block = FindMeasureBlock(context_, std::string(name), scope_, false, static_cast<int>(arguments.size()));
+  const int block =
+      FindMeasureBlock(context_, std::string(name), scope_, false, static_cast<int>(arguments.size()));
   if (block < 0) return -1;
+  // The same arguments name the instance made before.
+  const int count = static_cast<int>(arguments.size());
+  if (const int found = FindMeasure(context_, std::string(name), scope_, block, count, &arguments);
+      found >= 0)
+    return found;
   int code = 0;
-  const int index = InstantiateMeasureBlock(context_, block, arguments, &code, scope_, silent_ != 0, -1, -1, silent_);
+  const int index =
+      InstantiateMeasureBlock(context_, block, arguments, &code, scope_, silent_ != 0, -1, -1, silent_);
   return code ? -1 : index;
 }
 
-int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std::string& text, int measurement,
-                       bool keep, int kind, bool report) {
+int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std::string& text,
+                       int measurement, bool keep, int kind, bool report, MeasureCurveLinks* curves) {
   MeasureLists* lists = ListsOf(context);
   if (!lists || measurement < 0 || measurement >= static_cast<int>(lists->statements.size())) return 0;
   // Copies: a block call met in the text appends records.
@@ -76,11 +84,12 @@ int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std
   std::string expanded = text;
   if (context.definitions) {
     std::string out;
-    if (int rc = context.definitions->Substitute(out, m.place.macroInstance, text, 1, 0, 0, &m.place, -1)) return rc;
+    if (int rc = context.definitions->Substitute(out, m.place.macroInstance, text, 1, 0, 0, &m.place, -1))
+      return rc;
     expanded = std::move(out);
   }
   const int analysis = CompileAnalysis(context);
-  MeasureExprPlot plot(context, m.instance, m.place.macroInstance, m.silent || !report);
+  MeasureExprPlot plot(context, m.instance, m.place.macroInstance, m.silent || !report, curves);
   int rc = 0;
   {
     CExpr e(&context);
@@ -89,6 +98,7 @@ int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std
     e.measureMode = true;
     e.measureSelector = kind;
     e.measureFallback = keep;
+    e.curveOption = curves != nullptr;
     // The compiler reports its own errors unless the statement is silent.
     e.quiet = !report || m.silent;
     (void)mode;
@@ -101,14 +111,34 @@ int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std
   if (target.errorText.empty()) return 0;
   if (report && !m.silent) {
     char line[1024];
-    std::snprintf(line, sizeof line, ".Measure %s %s %s", m.name.c_str(), m.kindWord.c_str(), expanded.c_str());
-    ReportMessage(&context, 0, "PWtF", static_cast<CWnd*>(nullptr), &m.place, line, "%s", target.errorText.c_str());
+    std::snprintf(line, sizeof line, ".Measure %s %s %s", m.name.c_str(), m.kindWord.c_str(),
+                  expanded.c_str());
+    ReportMessage(&context, 0, "PWtF", static_cast<CWnd*>(nullptr), &m.place, line, "%s",
+                  target.errorText.c_str());
   }
   return kAlreadyReported;
 }
 
-int CompileMeasureSlot(CThread& context, int mode, MeasureSlots& slots, const std::string& text, int measurement,
-                       int kind) {
+namespace {
+
+// The curves the run's set-up made for the quantities of the per-point
+// texts: found, never made.
+class StoredPointCurves : public MeasureCurveLinks {
+ public:
+  explicit StoredPointCurves(const MeasureLists& lists) : lists_(lists) {}
+  int CurveFor(std::string_view text) override {
+    const MeasurePointCurve* p = FindPointCurve(lists_, std::string(text));
+    return p ? p->curve : -1;
+  }
+
+ private:
+  const MeasureLists& lists_;
+};
+
+}  // namespace
+
+int CompileMeasureSlot(CThread& context, int mode, MeasureSlots& slots, const std::string& text,
+                       int measurement, int kind, MeasureCurveLinks* curves) {
   const std::size_t ci = static_cast<std::size_t>(std::max(0, context.contextIndex));
   try {
     if (slots.size() <= ci) slots.resize(ci + 1);
@@ -116,7 +146,17 @@ int CompileMeasureSlot(CThread& context, int mode, MeasureSlots& slots, const st
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  return CompileMeasureExpr(context, mode, *slots[ci], text, measurement, false, kind);
+  int rc = CompileMeasureExpr(context, mode, *slots[ci], text, measurement, false, kind, true, curves);
+  // A text that uses results, compiled again for a case of the run: its
+  // quantities come from the curves the set-up made for them.
+  const MeasureLists* lists = ListsOf(context);
+  if (!rc && !curves && lists && lists->pointCurvesReady &&
+      (slots[ci]->featureFlags & kExprUsesMeasurement)) {
+    StoredPointCurves stored(*lists);
+    slots[ci] = std::make_shared<CRPNHeader>();
+    rc = CompileMeasureExpr(context, mode, *slots[ci], text, measurement, false, kind, true, &stored);
+  }
+  return rc;
 }
 
 int CompileMeasures(CThread& context, int mode, int kind) {
@@ -126,7 +166,8 @@ int CompileMeasures(CThread& context, int mode, int kind) {
   // Indexes, not references: a block call compiled here appends records.
   for (std::size_t i = 0; i < lists->statements.size(); ++i) {
     const int index = static_cast<int>(i);
-    auto slot = [&](MeasureSlots MeasureStatement::*field, const std::string MeasureStatement::*textField) -> int {
+    auto slot = [&](MeasureSlots MeasureStatement::*field,
+                    const std::string MeasureStatement::*textField) -> int {
       const std::string text = lists->statements[i].*textField;
       MeasureSlots slots = lists->statements[i].*field;
       const int rc = CompileMeasureSlot(context, mode, slots, text, index, kind);
@@ -151,7 +192,8 @@ int CompileMeasures(CThread& context, int mode, int kind) {
       }
     } else if (copy.kind == kMeasureFindWhen) {
       if (!copy.find.empty()) rc = slot(&MeasureStatement::findSlots, &MeasureStatement::find);
-      if (!rc && !copy.derivative.empty()) rc = slot(&MeasureStatement::derivativeSlots, &MeasureStatement::derivative);
+      if (!rc && !copy.derivative.empty())
+        rc = slot(&MeasureStatement::derivativeSlots, &MeasureStatement::derivative);
       if (!rc && copy.findCrossing != kCrossAt) {
         MeasureSlots left = copy.sideSlots[0];
         rc = CompileMeasureSlot(context, mode, left, copy.whenLeft, index, kind);
@@ -242,12 +284,14 @@ void InstallMeasureCompiler() {
 
 namespace orvx {
 
-std::vector<std::string> AutoMeasureCurveTexts(const MeasureLists& lists, const std::vector<AutoMeasureCurve>& curves,
-                                               int contextIndex, const std::vector<std::string>& contextZeroTexts) {
+std::vector<std::string> AutoMeasureCurveTexts(const MeasureLists& lists,
+                                               const std::vector<AutoMeasureCurve>& curves, int contextIndex,
+                                               const std::vector<std::string>& contextZeroTexts) {
   static constexpr std::string_view kGlobalPrefix = "'GLOBAL'.";
   std::vector<std::string> out;
   auto has = [](const std::vector<std::string>& list, const std::string& text) {
-    return std::any_of(list.begin(), list.end(), [&](const std::string& t) { return str_equal_nocase(t, text); });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const std::string& t) { return str_equal_nocase(t, text); });
   };
   std::vector<std::string> present;
   for (const AutoMeasureCurve& c : curves) present.push_back(c.yText);
@@ -256,7 +300,8 @@ std::vector<std::string> AutoMeasureCurveTexts(const MeasureLists& lists, const 
     for (const MeasureBlock& b : lists.blocks) {
       if (!b.autoAdd || b.place.macroInstance > 1) continue;
       std::string name = b.name;
-      if (name.size() >= kGlobalPrefix.size() && str_equal_nocase(name.substr(0, kGlobalPrefix.size()), kGlobalPrefix))
+      if (name.size() >= kGlobalPrefix.size() &&
+          str_equal_nocase(name.substr(0, kGlobalPrefix.size()), kGlobalPrefix))
         name.erase(0, kGlobalPrefix.size());
       const std::string text = name + "(" + c.yText + ")";
       if (has(present, text) || has(out, text)) continue;

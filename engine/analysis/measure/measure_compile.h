@@ -17,14 +17,30 @@ namespace orvx {
 
 class CRPNHeader;
 
+// Where a per-point text that uses measurement results reads its circuit
+// quantities: from curves the run stores at every point, so that the text
+// can be evaluated at each stored point after the run, when the results
+// are known.
+class MeasureCurveLinks {
+ public:
+  virtual ~MeasureCurveLinks() = default;
+  // The curve that stores the quantity's text (made when missing); -1 when
+  // there is none.
+  virtual int CurveFor(std::string_view text) = 0;
+};
+
 // Measurement lookups of the expression compiler while a text of one
 // measurement (or of a display formula) is compiled: a name is looked up
 // among the measurements of the same instance first, then the global ones;
 // a call names a block.
 class MeasureExprPlot : public IExprPlot {
  public:
-  MeasureExprPlot(CThread& context, int instance, int scope, int silent) noexcept
-      : context_(context), instance_(instance), scope_(scope), silent_(silent) {}
+  MeasureExprPlot(CThread& context, int instance, int scope, int silent,
+                  MeasureCurveLinks* curves = nullptr) noexcept
+      : context_(context), instance_(instance), scope_(scope), silent_(silent), curves_(curves) {}
+  // Curve references: every quantity goes to the links (no curve is looked
+  // up by its text here, as an AC curve stores only a real part).
+  int AddCurve(std::string_view yText) override { return curves_ ? curves_->CurveFor(yText) : -1; }
   int FindMeasureResult(std::string_view name, int caseIndex, int number) override;
   int MeasureNumber(std::string_view name) override;
   bool HasMeasureDefinition(std::string_view name, int caseIndex, int argumentCount) override;
@@ -35,17 +51,21 @@ class MeasureExprPlot : public IExprPlot {
   int instance_;
   int scope_;
   int silent_;
+  MeasureCurveLinks* curves_;
 };
 
 // Compiles a text of measurement `measurement` into target for the context.
-// With report false nothing is shown (the ordering's trial compile). 0 or a
-// result code (15055 after the ".Measure" report).
-int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std::string& text, int measurement,
-                       bool keep, int kind, bool report = true);
+// With report false nothing is shown (the ordering's trial compile). With
+// curves the circuit quantities of the text become references to the
+// curves that store them. 0 or a result code (15055 after the ".Measure"
+// report).
+int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std::string& text,
+                       int measurement, bool keep, int kind, bool report = true,
+                       MeasureCurveLinks* curves = nullptr);
 // Creates the slot array (one compiled text per context) when missing and
 // compiles the text into the context's slot.
-int CompileMeasureSlot(CThread& context, int mode, MeasureSlots& slots, const std::string& text, int measurement,
-                       int kind);
+int CompileMeasureSlot(CThread& context, int mode, MeasureSlots& slots, const std::string& text,
+                       int measurement, int kind, MeasureCurveLinks* curves = nullptr);
 // Compiles every per-point text of every measurement for the context; the
 // first failure.
 int CompileMeasures(CThread& context, int mode, int kind);
@@ -81,7 +101,8 @@ struct AutoMeasureCurve {
 // of the context has that text already; for a context other than 0 only
 // texts context 0 has (contextZeroTexts). Each text once, in curve then
 // block order.
-std::vector<std::string> AutoMeasureCurveTexts(const MeasureLists& lists, const std::vector<AutoMeasureCurve>& curves,
-                                               int contextIndex, const std::vector<std::string>& contextZeroTexts);
+std::vector<std::string> AutoMeasureCurveTexts(const MeasureLists& lists,
+                                               const std::vector<AutoMeasureCurve>& curves, int contextIndex,
+                                               const std::vector<std::string>& contextZeroTexts);
 
 }  // namespace orvx

@@ -20,7 +20,8 @@ double LogAxis(double x) { return x == 0 ? -50.0 : std::log10(std::fabs(x)); }
 
 void StoreResult(MeasureStatement& m, int branch, double value) {
   if (branch < 0) return;
-  if (m.results.size() <= static_cast<std::size_t>(branch)) m.results.resize(static_cast<std::size_t>(branch) + 1);
+  if (m.results.size() <= static_cast<std::size_t>(branch))
+    m.results.resize(static_cast<std::size_t>(branch) + 1);
   m.results[static_cast<std::size_t>(branch)] = {value, 0.0};
 }
 
@@ -118,7 +119,9 @@ int EvalFunction(MeasureStatement& m, MeasureEvalContext& c) {
         }
         break;
       case kMeasureRms:
-        if (x == 0) {
+        // The window's start only sets where the trapezoids begin (a sweep
+        // through X = 0 keeps the point there).
+        if (x == x0) {
           prev = x;
         } else {
           const double q = y * y;
@@ -276,7 +279,8 @@ int EvalTrigTarg(MeasureStatement& m, MeasureEvalContext& c) {
       position[side] = s.X(side ? c.lastPoint : c.firstPoint);
     } else if (m.crossing[side] == kCrossAt) {
       position[side] = c.at[side];
-    } else if (int rc = FindCrossing(m, &position[side], side, c, Rises(m.crossing[side]), Falls(m.crossing[side]))) {
+    } else if (int rc = FindCrossing(m, &position[side], side, c, Rises(m.crossing[side]),
+                                     Falls(m.crossing[side]))) {
       return rc;
     }
   }

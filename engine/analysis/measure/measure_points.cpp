@@ -87,6 +87,21 @@ class MeasureResultData : public IExprPlotData {
     code = b < m.failures.size() ? m.failures[b] : 0;
     return true;
   }
+  // A curve's stored value at a point of the run (a circuit quantity of a
+  // text that uses measurement results); in AC-type runs the imaginary
+  // part from the curve that stores it beside the real part.
+  ComplexValue CurvePointValue(void* document, CThread* thread, int curve, int part,
+                               int pointIndex) override {
+    CG2DDoc* plot = thread && thread->runPlotDocument ? thread->runPlotDocument : PlotOfDocument(document);
+    if (!plot || !thread || curve < 0 || curve >= static_cast<int>(plot->Records().size())) return {};
+    const PlotWaveform& c = plot->plotRecords[curve];
+    ComplexValue v{*plot->GetPointValue(thread, part ? c.yColumn : c.xColumn, pointIndex), 0};
+    if (part)
+      for (const MeasurePointCurve& p : plot->measures.pointCurves)
+        if (p.curve == curve && p.imagCurve >= 0 && p.imagCurve < static_cast<int>(plot->Records().size()))
+          v.im = *plot->GetPointValue(thread, plot->plotRecords[p.imagCurve].yColumn, pointIndex);
+    return v;
+  }
   // PM_RE, PM_IM, GM_RE and the margins of a stability run's branch.
   bool Stability(void* document, int caseIndex, StabilityResults& out) override {
     CG2DDoc* plot = PlotOfDocument(document);
@@ -143,9 +158,18 @@ const MeasurePointCurve* FindPointCurve(const MeasureLists& lists, const std::st
 
 StoredPointSource::StoredPointSource(CG2DDoc& plot, CThread& run, int branch, int xColumn, int firstPoint,
                                      int lastPoint)
-    : plot_(plot), run_(run), branch_(branch), xColumn_(xColumn), firstPoint_(firstPoint), lastPoint_(lastPoint) {}
+    : plot_(plot),
+      run_(run),
+      branch_(branch),
+      xColumn_(xColumn),
+      firstPoint_(firstPoint),
+      lastPoint_(lastPoint) {}
 
 double StoredPointSource::X(int point) { return *plot_.GetPointValue(&run_, xColumn_, point); }
+
+MeasureSlots* MeasureTextSlots(MeasureStatement& m, const std::string& text) {
+  return const_cast<MeasureSlots*>(SlotsOf(m, text));
+}
 
 CRPNHeader* MeasureTextSlot(const MeasureStatement& m, const std::string& text, int contextIndex) {
   const MeasureSlots* slots = SlotsOf(m, text);
@@ -161,7 +185,8 @@ CRPNHeader* StoredPointSource::Slot(const MeasureStatement& m, const std::string
 int StoredPointSource::ValueAt(const MeasureStatement& m, const std::string& text, int point, double* out) {
   *out = 0;
   const int curves = static_cast<int>(plot_.Records().size());
-  if (const MeasurePointCurve* p = FindPointCurve(plot_.measures, text); p && p->curve >= 0 && p->curve < curves) {
+  if (const MeasurePointCurve* p = FindPointCurve(plot_.measures, text);
+      p && p->curve >= 0 && p->curve < curves) {
     // The run stored the text's value at every point of the branch.
     ComplexValue v{*plot_.GetPointValue(&run_, plot_.plotRecords[p->curve].yColumn, point), 0};
     if (p->imagCurve >= 0 && p->imagCurve < curves)
@@ -226,7 +251,8 @@ int StoredPointSource::Count(const MeasureStatement& m, const std::string& text,
   std::string expanded = text;
   if (run_.definitions) {
     std::string substituted;
-    if (const int rc = run_.definitions->Substitute(substituted, m.place.macroInstance, text, 1, 0, 0, &m.place, -1))
+    if (const int rc =
+            run_.definitions->Substitute(substituted, m.place.macroInstance, text, 1, 0, 0, &m.place, -1))
       return rc;
     expanded = std::move(substituted);
   }
@@ -363,7 +389,8 @@ int ProcessMeasure(CG2DDoc& plot, CThread& t) {
       if (!c) continue;
       CRPNHeader* x = c->x.get();
       CRPNHeader* y = c->y.get();
-      const bool uses = (x && (x->featureFlags & kExprUsesMeasurement)) || (y && (y->featureFlags & kExprUsesMeasurement));
+      const bool uses =
+          (x && (x->featureFlags & kExprUsesMeasurement)) || (y && (y->featureFlags & kExprUsesMeasurement));
       if (!uses) continue;
       int first = 0, last = -1;
       if (!MeasureBranchRange(plot, branch, &first, &last)) continue;
@@ -398,8 +425,17 @@ int ProcessMeasure(CG2DDoc& plot, CThread& t) {
       if (y) y->caseIndex = savedY;
     }
     if (!redraw.empty()) {
-      // The warnings see the values computed with the results.
+      // The warnings see the values computed with the results, and the
+      // results of this branch.
+      std::vector<std::pair<CRPNHeader*, int>> cases;
+      for (WarningCondition& w : t.warnings)
+        for (CRPNHeader* h : {w.first, w.second})
+          if (h) {
+            cases.emplace_back(h, h->caseIndex);
+            h->caseIndex = branch;
+          }
       if (const int code = plot.ListWarnings(&t)) result = code;
+      for (auto& [h, caseIndex] : cases) h->caseIndex = caseIndex;
       if (!GetRunHost().QuietBatch())
         for (int i : redraw) plot.DrawCurvesInViews(i);
     }

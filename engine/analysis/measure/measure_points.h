@@ -22,6 +22,8 @@ class CRPNHeader;
 // the stored points (function expression, side expressions, "WHEN" sides,
 // find and derivative texts), each once.
 std::vector<std::string> MeasurePointTexts(const MeasureStatement& m);
+// The slot array of a per-point text of m; null when the text is none.
+MeasureSlots* MeasureTextSlots(MeasureStatement& m, const std::string& text);
 // The compiled slot of a per-point text of m for a context; null when the
 // text has none.
 CRPNHeader* MeasureTextSlot(const MeasureStatement& m, const std::string& text, int contextIndex);

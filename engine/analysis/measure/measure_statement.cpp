@@ -1,10 +1,12 @@
 #include "engine/analysis/measure/measure_statement.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "circuit/file/performance_functions.h"
 #include "core/profile/profile_names.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/text/spice_field.h"
 #include "engine/context/documents.h"
@@ -13,6 +15,7 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/dot_keywords.h"
 #include "engine/spice/spice_fields.h"
+#include "engine/spice/text_place.h"
 #include "expr/analysis_type.h"
 
 namespace orvx {
@@ -37,8 +40,14 @@ constexpr int kMsgFindAndDerivative = 11033;
 constexpr int kMsgFindAfterWhen = 11034;
 
 MeasureTextCompiler g_compiler = nullptr;
+WaveformReferenceNamer g_waveformNamer = nullptr;
 
 bool Is(const std::string& word, const char* keyword) { return str_equal_nocase(word, keyword); }
+
+// A name refused: the editor is shown where, unless messages are held back.
+void NoteErrorPlace(CThread& context, const SourcePos& place) {
+  if (!Services::ReportHost().QuietCounter(0)) SetErrorPlace(context, place);
+}
 
 // The field as stored: trimmed, and a single-quoted text put in braces.
 std::string StoreField(std::string_view field) {
@@ -161,9 +170,11 @@ int ParseTrigTarg(CThread& context, MeasureStatement& m, ItemReader& in) {
   int result = 0;
   for (int s = 0; s < 2; ++s) {
     const char* sideName = s ? "TARG" : "TRIG";
-    if (!m.val[s].empty() && m.crossing[s] == kCrossAt) result = Fail(context, m, kMsgWithAt, {"VAL", sideName});
+    if (!m.val[s].empty() && m.crossing[s] == kCrossAt)
+      result = Fail(context, m, kMsgWithAt, {"VAL", sideName});
     if (!(s ? m.targetGiven : m.triggerGiven) || m.crossing[s] == kCrossAt) continue;
-    if (m.crossing[s] == kCrossNone) result = Fail(context, m, kMsgMissing, {"CROSS,RISE,FALL or AT", sideName});
+    if (m.crossing[s] == kCrossNone)
+      result = Fail(context, m, kMsgMissing, {"CROSS,RISE,FALL or AT", sideName});
     if (m.val[s].empty()) result = Fail(context, m, kMsgMissing, {"VAL", sideName});
     if (m.sideExpression[s].empty()) result = Fail(context, m, kMsgMissing, {"Expr", sideName});
   }
@@ -176,16 +187,21 @@ int ParseFindWhen(CThread& context, MeasureStatement& m, ItemReader& in) {
   while (!failure && !in.AtEnd()) {
     std::string word = in.Keyword();
     if (Is(word, "FIND")) {
-      if (when) failure = Fail(context, m, kMsgFindAfterWhen);
-      else if (derivativeGiven) failure = Fail(context, m, kMsgFindAndDerivative);
-      else if (findGiven) failure = Fail(context, m, kMsgTwice, {"FIND"});
+      if (when)
+        failure = Fail(context, m, kMsgFindAfterWhen);
+      else if (derivativeGiven)
+        failure = Fail(context, m, kMsgFindAndDerivative);
+      else if (findGiven)
+        failure = Fail(context, m, kMsgTwice, {"FIND"});
       else {
         findGiven = true;
         m.find = in.Expression();
       }
     } else if (Is(word, "DERIVATIVE") || Is(word, "DERIV")) {
-      if (findGiven) failure = Fail(context, m, kMsgFindAndDerivative);
-      else if (derivativeGiven) failure = Fail(context, m, kMsgTwice, {"DERIVATIVE"});
+      if (findGiven)
+        failure = Fail(context, m, kMsgFindAndDerivative);
+      else if (derivativeGiven)
+        failure = Fail(context, m, kMsgTwice, {"DERIVATIVE"});
       else {
         derivativeGiven = true;
         m.derivative = in.Expression();
@@ -206,27 +222,37 @@ int ParseFindWhen(CThread& context, MeasureStatement& m, ItemReader& in) {
       in.SetCursor(p + 1);
       m.whenRight = in.Expression();
     } else if (Is(word, "TD")) {
-      if (tdGiven) failure = Fail(context, m, kMsgFindTdTwice, {"TD"});
+      if (tdGiven)
+        failure = Fail(context, m, kMsgFindTdTwice, {"TD"});
       else {
         tdGiven = true;
         m.findTd = in.Value();
       }
     } else if (Is(word, "CROSS") || Is(word, "RISE") || Is(word, "FALL")) {
-      if (m.findCrossing != kCrossNone) failure = Fail(context, m, kMsgFindCrossingTwice);
+      if (m.findCrossing != kCrossNone)
+        failure = Fail(context, m, kMsgFindCrossingTwice);
       else {
         m.findCrossing = Is(word, "CROSS") ? kCrossCross : Is(word, "RISE") ? kCrossRise : kCrossFall;
         m.findCount = in.Value();
       }
     } else if (Is(word, "AT")) {
-      if (m.findCrossing != kCrossNone) failure = Fail(context, m, kMsgAtAfterCrossing);
+      if (m.findCrossing != kCrossNone)
+        failure = Fail(context, m, kMsgAtAfterCrossing);
       else {
         m.findCrossing = kCrossAt;
         m.findAt = in.Value();
       }
     } else {
-      // Reported, and reading goes on with the next item.
+      // Reported, and reading goes on with the next item. What is no word
+      // at all (an "=" or a bracket) is passed over a character at a time,
+      // or the reading would stand still.
       Fail(context, m, kMsgUnknownItem, {in.cursor()});
       unknown = true;
+      if (word.empty()) {
+        const char* p = in.cursor();
+        SkipBlanksAndComments(&p, 1);
+        if (*p) in.SetCursor(p + 1);
+      }
     }
   }
   if (m.findCrossing == kCrossNone) {
@@ -255,6 +281,10 @@ int ParseFindWhen(CThread& context, MeasureStatement& m, ItemReader& in) {
 void MeasureStatement::FreeRunData() {
   results.clear();
   failures.clear();
+  // The compiled texts point into the circuit the run was generated for.
+  for (MeasureSlots* slots : {&expressionSlots, &sideSlots[0], &sideSlots[1], &valSlots[0], &valSlots[1],
+                              &findSlots, &derivativeSlots, &whenRightSlots})
+    slots->clear();
 }
 
 std::string MeasureStatement::DisplayName() const {
@@ -267,13 +297,38 @@ std::string MeasureStatement::DisplayName() const {
     }
     out += ")";
   }
+  // Each waveform reference, first to last, by the text of its curve.
+  static constexpr const char* kReferences[] = {"'IMPORT[", "'WAVEFORMY[", "'WAVEFORMX[",
+                                                "'CURVEX[", "'CURVEY[",    "'BUFFER["};
+  for (std::size_t from = 0; from < out.size();) {
+    std::size_t start = std::string::npos;
+    for (const char* r : kReferences) start = std::min(start, out.find(r, from));
+    if (start == std::string::npos) break;
+    std::size_t end = out.find('\'', start + 1);
+    end = end == std::string::npos ? out.size() : end + 1;
+    const std::string named =
+        g_waveformNamer ? g_waveformNamer(out.substr(start, end - start)) : std::string();
+    if (named.empty()) {
+      from = end;
+      continue;
+    }
+    out = out.substr(0, start) + named + out.substr(end);
+    from = start + named.size();
+  }
   return out;
+}
+
+WaveformReferenceNamer SetWaveformReferenceNamer(WaveformReferenceNamer namer) {
+  const WaveformReferenceNamer old = g_waveformNamer;
+  g_waveformNamer = namer;
+  return old;
 }
 
 MeasureLists& MeasuresOf(CG2DDoc& plot) { return plot.measures; }
 
 int MeasureAnalysisType(const CThread& context) {
-  if (context.runPlotDocument && context.runPlotDocument->analysisKind >= 0) return context.runPlotDocument->analysisKind;
+  if (context.runPlotDocument && context.runPlotDocument->analysisKind >= 0)
+    return context.runPlotDocument->analysisKind;
   return CurrentAnalysisType();
 }
 
@@ -332,6 +387,7 @@ int ParseMeasure(CThread& context, const std::string& text, const SourcePos& pla
     std::string upper = str_upper_copy(name);
     std::string scoped = MakeScopedName(&context, upper, scope);
     if (context.definitions && FindGlobalDefinition(*context.definitions, scoped)) {
+      NoteErrorPlace(context, place);
       ReportMessage(&context, 0, "EW", kMsgNameInUse, &place, DotKeywordName(kDotMeasure));
       return kAlreadyReported;
     }
@@ -354,10 +410,9 @@ int ParseMeasure(CThread& context, const std::string& text, const SourcePos& pla
   m.silent = silent;
   m.formulaMark = context.measureFormulaFlag;
 
-  static const std::pair<const char*, int> kFunctions[] = {{"PARAM", kMeasureParam}, {"AVG", kMeasureAvg},
-                                                           {"MIN", kMeasureMin},     {"MAX", kMeasureMax},
-                                                           {"PP", kMeasurePP},       {"RMS", kMeasureRms},
-                                                           {"INTEG", kMeasureInteg}, {"INTEGRAL", kMeasureInteg}};
+  static const std::pair<const char*, int> kFunctions[] = {
+      {"PARAM", kMeasureParam}, {"AVG", kMeasureAvg}, {"MIN", kMeasureMin},     {"MAX", kMeasureMax},
+      {"PP", kMeasurePP},       {"RMS", kMeasureRms}, {"INTEG", kMeasureInteg}, {"INTEGRAL", kMeasureInteg}};
   for (const auto& [word, function] : kFunctions) {
     if (Is(kindWord, word)) {
       m.kind = kMeasureFunction;
@@ -407,8 +462,9 @@ int FindMeasure(CThread& context, const std::string& name, int scope, int key, i
   if (!context.runPlotDocument) return -1;
   const std::string scoped = MakeScopedName(&context, name, scope, true);
   const MeasureLists& lists = MeasuresOf(*context.runPlotDocument);
-  const MeasureBlock* shape =
-      argumentCount >= 0 && key >= 0 && key < static_cast<int>(lists.blocks.size()) ? &lists.blocks[key] : nullptr;
+  const MeasureBlock* shape = argumentCount >= 0 && key >= 0 && key < static_cast<int>(lists.blocks.size())
+                                  ? &lists.blocks[key]
+                                  : nullptr;
   for (std::size_t i = 0; i < lists.statements.size(); ++i) {
     const MeasureStatement& m = lists.statements[i];
     if (!str_equal_nocase(m.name, scoped)) continue;
@@ -444,10 +500,12 @@ int FindStoredMeasureText(CThread& context, const std::string& name) {
 
 int CheckMeasureName(CThread& context, const std::string& name, const SourcePos& place, int key) {
   if (PerformanceFunctionIndex(name.c_str()) >= 0) {
+    NoteErrorPlace(context, place);
     ReportMessage(&context, 0, "EW", kMsgBuiltinName, &place, name.c_str());
     return kAlreadyReported;
   }
   if (FindMeasure(context, name, place.macroInstance, key) >= 0) {
+    NoteErrorPlace(context, place);
     ReportMessage(&context, 0, "EW", kMsgNameInUse, &place, DotKeywordName(kDotMeasure));
     return kAlreadyReported;
   }

@@ -89,10 +89,12 @@ struct MeasureStatement {
   MeasureSlots valSlots[2];
   MeasureSlots findSlots, derivativeSlots, whenRightSlots;
 
-  // Frees what a run builds (results and failures); the parsed texts stay.
+  // Frees what a run builds (results, failures and the compiled texts); the
+  // parsed texts stay.
   void FreeRunData();
   // The name; for a block instance's result measurement the name with its
-  // argument values in parentheses.
+  // argument values in parentheses; waveform references in it named as
+  // their curves name them.
   std::string DisplayName() const;
 };
 
@@ -135,13 +137,32 @@ struct MeasureLists {
   std::vector<MeasureBlock> blocks;
   std::vector<MeasureText> texts;
   std::vector<MeasurePointCurve> pointCurves;  // made with the run's curves
+  // The point curves are complete for the run (its later compiles find the
+  // curves of the quantities in them).
+  bool pointCurvesReady = false;
+  // Block instances being made now, one inside another (a block line that
+  // calls a block instantiates it while its texts are compiled).
+  std::int32_t instantiationDepth = 0;
 };
+
+// How many block instances may be made one inside another before the call
+// is refused (a block that calls itself with other arguments would go on
+// for ever).
+inline constexpr int kMaxMeasureInstanceDepth = 32;
 
 // The measurement lists of a plot document (created with it).
 MeasureLists& MeasuresOf(CG2DDoc& plot);
 // The analysis the context runs: its plot document's kind, else the
 // expressions' current analysis type (-1 for none).
 int MeasureAnalysisType(const CThread& context);
+
+// The text that names a waveform reference of a display name ("'IMPORT[",
+// "'WAVEFORMY[", "'WAVEFORMX[", "'CURVEX[", "'CURVEY[" or "'BUFFER[" up to
+// its closing quote) in its curve; empty when nothing names it. The plot
+// document's waveform imports give the names; without them references stay
+// as written. Returns the namer it replaces.
+using WaveformReferenceNamer = std::string (*)(const std::string& reference);
+WaveformReferenceNamer SetWaveformReferenceNamer(WaveformReferenceNamer namer);
 
 // Registers generation's measurement pass (the kept statements parsed).
 void InstallMeasurementPasses();
@@ -186,7 +207,8 @@ int ParseMeasureBlockText(CThread& context, const std::string& text, const Sourc
 std::string ReadMeasureLogicalLine(const std::string& text, std::size_t* position);
 // The block of that name whose parameters accept the argument count (-1:
 // any), in the scope, then (unless ownScopeOnly) in the global scope.
-int FindMeasureBlock(CThread& context, const std::string& name, int scope, bool ownScopeOnly, int argumentCount);
+int FindMeasureBlock(CThread& context, const std::string& name, int scope, bool ownScopeOnly,
+                     int argumentCount);
 // Makes an instance of the block for the arguments: the index of its
 // result measurement, or -1 with *code set.
 int InstantiateMeasureBlock(CThread& context, int block, const std::vector<std::string>& arguments, int* code,
