@@ -659,7 +659,7 @@ int TransientThread(CThread& t) {
   // The next run continues the curves' running functions from here (from
   // the one case of a run in one context: cases beside each other would
   // write the document's record at once).
-  if (doc && !CurrentDeferredCase()) doc->SaveFunctionStates(&t, nullptr);
+  if (doc && !CurrentDeferredCase()) doc->EndOfBranch(&t, 0);
   const bool stopAsked = t.StopRequested() || RunKeyboard().lastKey.load() == kKeyEscape;
   if (stopAsked) t.stopFlag.store(1);
   RunKeyboard().lastKey.store(0);

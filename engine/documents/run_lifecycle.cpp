@@ -305,8 +305,10 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   CThread* c = GetDocThread(circuit);
   if (!circuit || !c) return kErrInvalidArgument;
   const bool quiet = QuietStart(*this);
-  if (probeRequest) probeMode = 1;
   analysisKind = kind;
+  ResetRunState();
+  ResetContextRunValues();
+  if (probeRequest) probeMode = 1;
 
   // The current kind and the value of "ANALYSIS".
   g_analysis.currentKind = kind;
@@ -321,17 +323,20 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
       g_analysis.analysisValue = 9;
   }
   SetRunDocument(this);
+  // What the checks of this start find is listed afresh.
+  numericOut.warnings.FreeRunWarnings();
 
   // Generation (setupforgen): the first visible section with the run's flags.
   int code = 0;
   {
     Log("setupforgen");
-    GetRunHost().UpdateModePane();
+    GetRunHost().SetModePane(kModePaneRun);
     c->time = 0;
     const int section = FirstVisibleSection(*c);
     code = g_hooks.generate ? g_hooks.generate(*c, section, kGenerateForAnalysis)
                             : generate(*c, section, kGenerateForAnalysis);
     c->regenerateFlag = 0;
+    if (g_analysis.dynamicMode < 0 && !modelProgramDriver) GetRunHost().UpdateModePane();
     // The loop-gain circuit is made for the method and probe name of now.
     const bool stability = kind == kAnalysisStability;
     c->tianMethod = stability ? (str_equal_nocase(LimitFieldText(4), "Tian") ? 1 : 0) : -1;
@@ -343,6 +348,12 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
 
   if (!code && !TransferFunctionRun(*c)) {
     outputPending = 1;
+    // Case 0's file is open before the model checks, so that what they find
+    // can be written at once.
+    if (!modelProgramDriver && !WorstCaseOpen()) {
+      c->caseNumber = 0;
+      OpenRunNumericOutput(*this, *c, 1);
+    }
     RestoreModelParameters(c);
     double T = kSetupTemperature;
     code = c->modchk(T);
@@ -407,6 +418,17 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
     }
   }
 
+  if (!code && !quiet && !errorSkip && this->kind != kKindFilterDesigner &&
+      this->kind != kKindAttributePlot && !ToolDrivesRun() && !probeMode && numericOut.settings.write &&
+      !numericOut.warnings.Snapshot().empty()) {
+    // The model checks found something: the file's header lists it now, and
+    // the user is told before the limits are shown.
+    WriteRunNumericHeader(*this, *c, 0, 0);
+    if (!GetRunHost().BatchRun()) {
+      ReportMessage(c, 0, "PwE", Services::ReportHost().MainWindow(), kMsgModelWarnings);
+      OpenLimit();
+    }
+  }
   if (code) {
     // A failed start is reported once and leaves analysis mode.
     ReportStartFailure(c, code);
@@ -433,6 +455,7 @@ int CG2DDoc::SetupAnalysisWindow(int type) {
   g_analysis.plotDocument = this;
   g_runFlags.closePendingAfterStop.store(0);
   if (g_hooks.arrangeWindows) g_hooks.arrangeWindows(*this, type);
+  ReopenDependentWindows();
   Log("Setup Analysis 8\n");
   runCount = 0;
   Log("Exit Setup Analysis\n");
@@ -509,6 +532,7 @@ int CG2DDoc::PrepareRun() {
     monteCarloSeed = RoundSeed(value);
   }
   if (const int code = RegenerateIfNeeded(zero)) return code;
+  if (kind != kKindFilterDesigner && kind != kKindAttributePlot) RunIdleIfQuiet();
   if (const int code = SetupSteps(zero, 0)) return code;
   g_runFlags.runActive.store(1);
   g_runFlags.stoppedByUser.store(0);
@@ -520,6 +544,8 @@ int CG2DDoc::PrepareRun() {
   if (!GetRunHost().BatchRun() && kind != kKindAttributePlot && !modelProgramDriver) ResetRunKeyboard();
   runCount = runMode == 0 && keepPreviousRuns ? runCount + 1 : 0;
   runCountCopy = runCount;
+  RefreshDependentDocuments();
+  if (runMode == 0 && g_analysis.dynamicMode < 0 && !modelProgramDriver) RestoreDependentToolModes();
   runMade = probeMode ? runMade : 1;
   rescaleRequested[0] = rescaleRequested[1] = 0;
   ClearMathRecord(GetThreadMathRecord());
@@ -530,11 +556,12 @@ int CG2DDoc::RunAnalysis(int type) {
   const std::int64_t began = NowMs();
   CThread* zero = GetDocThread(ownerDoc);
   if (zero && zero->regenerateFlag) {
-    ResetRunMarkers();
-    const int code = RegenerateIfNeeded(zero);
+    const int code = PrepareNextCase(zero);
     if (code) {
       FreeAnalysisData();
       runCount = 0;
+      ReleaseDependentData();
+      ResetCaseCounters();
       return code;
     }
   }
@@ -547,6 +574,8 @@ int CG2DDoc::RunAnalysis(int type) {
       if (t.runPlotDocument) t.runPlotDocument->PlotDataPoint(&t);
     };
   auto drive = [&](int t) {
+    ResetRunState();
+    PrepareMeasurementsBar();
     int code = PrepareRun();
     if (!code) {
       // Each run starts its numeric output afresh: the warnings of the
@@ -556,6 +585,7 @@ int CG2DDoc::RunAnalysis(int type) {
       if (CThread* zero = GetDocThread(ownerDoc)) OpenRunNumericOutput(*this, *zero, 1);
     }
     if (!code) code = g_hooks.driver ? g_hooks.driver(*this, t) : DefaultDriver(*this, t);
+    CompleteRun(&code);
     return FinishRun(code);
   };
   int result = 0;
@@ -627,6 +657,21 @@ void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
     GetNumericOutputHooks().writeBranchValues(*this, *context);
 }
 
+int CG2DDoc::ReportRunFailure(int code) {
+  if (code == 0 || code == kErrUserStop || code == kErrAlreadyReported) return code;
+  CThread* zero = GetDocThread(ownerDoc);
+  CMDIView* plotView = view;
+  if (code == kErrMessageReady) {
+    if (zero && !zero->ErrorText.empty())
+      ReportMessage(zero, 0, "dBF", plotView, "Error", zero->ErrorText.c_str());
+  } else if (code == kErrSingularMatrix) {
+    ReportSingularMatrix(zero, plotView);
+  } else {
+    ReportMessage(zero, 0, "dE", plotView, code);
+  }
+  return kErrAlreadyReported;
+}
+
 int CG2DDoc::FinishRun(int code) {
   CThread* zero = GetDocThread(ownerDoc);
   if (code == 0) code = GetMathError(zero);
@@ -640,18 +685,7 @@ int CG2DDoc::FinishRun(int code) {
   runEndSeconds = NowMs() / 1000;
 
   // One report at most; afterwards the caller sees 15055.
-  if (code != 0 && code != kErrUserStop && code != kErrAlreadyReported) {
-    CMDIView* plotView = view;
-    if (code == kErrMessageReady) {
-      if (zero && !zero->ErrorText.empty())
-        ReportMessage(zero, 0, "dBF", plotView, "Error", zero->ErrorText.c_str());
-    } else if (code == kErrSingularMatrix) {
-      ReportSingularMatrix(zero, plotView);
-    } else {
-      ReportMessage(zero, 0, "dE", plotView, code);
-    }
-    code = kErrAlreadyReported;
-  }
+  code = ReportRunFailure(code);
   if (warningFlag && !GetRunHost().BatchRun())
     ReportMessage(zero, 0, "PE", Services::ReportHost().MainWindow(), kMsgRunWarnings);
   // Digital timing violations are told once per run.

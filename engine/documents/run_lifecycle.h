@@ -13,6 +13,7 @@
 
 namespace orvx {
 
+class CANDoc;
 class CCTDoc;
 class CG2DDoc;
 class CThread;
@@ -67,6 +68,7 @@ struct GlobalRunFlags {
   std::atomic<int> runActive{0};             // a run is in progress
   std::atomic<int> closePendingAfterStop{0};  // the plot window closes after the run
   std::atomic<int> stoppedByUser{0};          // the last run ended with 15056
+  std::atomic<int> editReRun{0};              // a circuit edit started the re-run
 };
 GlobalRunFlags& RunFlags();
 
@@ -151,7 +153,26 @@ struct RunLifecycleHooks {
   void (*arrangeWindows)(CG2DDoc& document, int type) = nullptr;
   // The digital timing violations of the run (none without a digital part).
   int (*timingViolations)(CG2DDoc& document) = nullptr;
+  // The run operations' window steps: a context's branch drawn to its end,
+  // the worst-case dialog's first phase given the branch, the final redraw
+  // of a run that plotted data, the result windows refreshed (code, mode,
+  // rescale, force), the plot view erased, MDI client redraw on or off, a
+  // dependent window closed or made again at its place, a view's tool mode.
+  void (*finishBranchDrawing)(CG2DDoc& document, CThread& context) = nullptr;
+  void (*worstCaseBranch)(CG2DDoc& document, CThread& context) = nullptr;
+  void (*finalRedraw)(CG2DDoc& document) = nullptr;
+  void (*refreshResultWindows)(CG2DDoc& document, int code, int mode, int rescale, int force) = nullptr;
+  void (*invalidateView)(CG2DDoc& document) = nullptr;
+  void (*setClientRedraw)(bool on) = nullptr;
+  void (*closeDocumentWindow)(CANDoc& document) = nullptr;
+  void (*reopenDocumentWindow)(CANDoc& document) = nullptr;
+  void (*setViewToolMode)(CANDoc& document, int mode) = nullptr;
 };
+
+// The smallest and largest value of a comma list evaluated in the context
+// (commas inside parentheses kept); both 0 for an empty list or when an
+// item fails.
+void ListMinMax(CThread& context, const std::string& text, double* smallest, double* largest);
 RunLifecycleHooks& LifecycleHooks();
 
 }  // namespace orvx
