@@ -467,8 +467,13 @@ void CCTDoc::closeallanalysisports(int /*keepLimits*/) {
   if (!plot) return;
   plot->runCount = 0;
   plot->FreeAnalysisData();
+  // The end-of-run step of the numeric output: no stream stays open.
+  if (plot->kind != kKindFilterDesigner) CloseDocumentOutput(*plot);
   for (int i = 0; i < threadCapacity; ++i)
-    if (threads && threads[i]) threads[i]->runPlotDocument = nullptr;
+    if (threads && threads[i]) {
+      if (threads[i]->runExpression) threads[i]->runExpression->Clear();
+      threads[i]->runPlotDocument = nullptr;
+    }
   plot->probeMode = 0;
   g_analysis.currentKind = -1;
   g_analysis.analysisValue = -1.0;
