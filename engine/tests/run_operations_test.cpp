@@ -83,8 +83,10 @@ class RunOperations : public ::testing::Test {
   }
   // Gives the plot one stored point, so the run counts as plotted.
   void Plotted() {
-    ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 1, 0, &plot.recordCapacity, 0), 0);
-    plot.recordTotal = plot.recordCount = 1;
+    if (!plot.plotRecords) {
+      ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 1, 0, &plot.recordCapacity, 0), 0);
+      plot.recordTotal = plot.recordCount = 1;
+    }
     plot.plotRecords[0].branchStarts = {0};
   }
   doubles::RecordingReportHost host;
