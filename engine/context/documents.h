@@ -651,6 +651,7 @@ class CG2DDoc : public CAPDoc,
   // 0, 15056 and 15055 are not told. Gives 0, 15056 or 15055.
   int ReportRunFailure(int code);
   std::int32_t plannedBranches = 0;      // branches the run's cases will make (0: not known)
+  std::int32_t cursorMoved = 0;          // a point of the run moved the cursors
   std::int32_t runFailureMark = 0;       // the run failed before plotting anything
   std::int32_t transientTypeRun = 0;     // the run is a transient, HmDistortion or ImDistortion
   std::int32_t temperatureStepping = 0;  // the temperature list holds several values

@@ -534,7 +534,9 @@ class CountingPlot : public CG2DDoc {
  public:
   CountingPlot() : CG2DDoc(0) {}
   void DrawCurvesInViews(int curve) override { redraws.push_back(curve); }
+  void ShowCursors(int show, int, int) override { cursorCalls.push_back(show); }
   std::vector<int> redraws;
+  std::vector<int> cursorCalls;
 };
 
 class PlotDataPointTest : public ::testing::Test {
@@ -600,6 +602,32 @@ TEST_F(PlotDataPointTest, HoldParksTheThreadUntilReleasedOrEscaped) {
     EXPECT_EQ(contexts[0].waitingAtPause.load(), 0);
   }
   plot.holdFlag = 0;
+}
+
+// In cursor mode, outside a run in progress, the right cursor follows the
+// newest stored point (erased before, shown after); during a run it stays.
+TEST_F(PlotDataPointTest, CursorModeFollowsTheNewestPointOutsideARun) {
+  plot.view = reinterpret_cast<CMDIView*>(0x1000);
+  plot.tool = kCmdCursor;
+  Curve().lastPoint = {7};
+  Curve().cursorPoint[0] = 5;  // the left cursor is elsewhere
+  RunFlags().runActive = 1;
+  Point(contexts[0], 2, 20);
+  EXPECT_TRUE(plot.cursorCalls.empty());
+  EXPECT_EQ(plot.cursorMoved, 0);
+  RunFlags().runActive = 0;
+  Point(contexts[0], 3, 30);
+  EXPECT_EQ(plot.cursorCalls, (std::vector<int>{0, 1}));
+  EXPECT_EQ(Curve().cursorPoint[1], 7);
+  EXPECT_EQ(Curve().cursorRight[0], 3);
+  EXPECT_EQ(Curve().cursorRight[1], 30);
+  EXPECT_EQ(plot.cursorMoved, 1);
+  // Another tool leaves the cursors alone.
+  plot.tool = kCmdSelect;
+  plot.cursorCalls.clear();
+  Point(contexts[0], 4, 40);
+  EXPECT_TRUE(plot.cursorCalls.empty());
+  EXPECT_EQ(Curve().cursorRight[0], 3);
 }
 
 }  // namespace
