@@ -699,9 +699,19 @@ int CG2DDoc::FinishRun(int code) {
     ReportMessage(zero, 0, "PCwE", Services::ReportHost().MainWindow(), kMsgTimingViolations, violations,
                   violations > 1 ? "s" : "");
 
+  // The end of a normal interactive run is heard.
+  if (InteractiveRun(*this) && kind != kKindFilterDesigner && kind != kKindAttributePlot &&
+      !WorstCaseOpen() && !g_runFlags.editReRun.load() && runMode == 0 && retraceLastRun)
+    BeepForMessage(2, 0);
+
   if (runMode == 3) runMode = 5;
   g_runFlags.runActive.store(0);
-  if (g_runFlags.closePendingAfterStop.exchange(0)) RunPlotCommand(0);
+  if (g_runFlags.closePendingAfterStop.exchange(0)) {
+    RunPlotCommand(0);
+  } else if ((code == 0 || code == kErrUserStop || runMode != 0) && g_hooks.refreshResultWindows) {
+    // The dependent result windows take the finished run.
+    g_hooks.refreshResultWindows(*this, code, 0, 1, 1);
+  }
   if (code) runCount = 0;
   // A single-branch run of a normal interactive run goes to the waveform
   // file when the document asks for it.

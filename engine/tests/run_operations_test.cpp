@@ -309,5 +309,24 @@ TEST(RunOperationsPaths, TheCommandLineFileIsOneStore) {
   delete circuit;
 }
 
+// The end of the run: a normal interactive run that succeeded or was
+// stopped is heard and refreshes its result windows; a failed one only
+// tells its failure.
+TEST_F(RunOperations, TheEndOfANormalRunBeepsAndRefreshesTheResultWindows) {
+  struct Case {
+    int code, runMode, beeps, refreshes;
+  } cases[] = {
+      {0, 0, 1, 1}, {kErrUserStop, 0, 1, 1}, {10401, 0, 2, 0} /* its message beeps too */, {0, 1, 0, 1}};
+  for (const Case& c : cases) {
+    g_calls = Calls{};
+    host.beeps.clear();
+    plot.runMode = c.runMode;
+    plot.retraceLastRun = 1;
+    plot.FinishRun(c.code);
+    EXPECT_EQ(static_cast<int>(host.beeps.size()), c.beeps) << c.code << " " << c.runMode;
+    EXPECT_EQ(g_calls.refreshes, c.refreshes) << c.code << " " << c.runMode;
+  }
+}
+
 }  // namespace
 }  // namespace orvx
