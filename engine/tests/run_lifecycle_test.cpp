@@ -466,8 +466,10 @@ TEST(RunCasePreparation, SeedsTheGeneratorByBranch) {
     NextRandom(context.random);
     context.options.SEED = c.seed;
     plot.branches.assign(static_cast<std::size_t>(c.branches), BranchRecord{});
+    context.pointCounter = 41;  // the last case's points
     ASSERT_EQ(plot.PrepareRunCase(&context, 0), 0);
     EXPECT_EQ(NextRandom(context.random), firstDraw(c.expected)) << c.branches;
+    EXPECT_EQ(context.pointCounter, -1) << "each case numbers its points afresh";
   }
   context.options.SEED = 0;
   RandomContext untouched = context.random;
