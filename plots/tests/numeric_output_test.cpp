@@ -333,6 +333,10 @@ TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
     l->name = i ? "L2" : "L1";
     l->branch = 5 + i;
   }
+  // Three digital nodes (a gate's input, output and enable) at 1, 0 and X;
+  // state words carry more than the level in their upper bits.
+  context->digitalNodeStates = {0, 0x13, 0x20, 4};
+  context->digitalNames = {"", "IN", "OUT", "EN"};
   DeviceListing listing(&p, ' ');
   listing.WriteReport(*context);  // nothing is switched on: nothing written
   p.numericOut.settings.operatingPoint = 1;
@@ -352,7 +356,12 @@ TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
       "DC Operating Point Inductor Current\n"
       "===================================\n"
       "Inductor    Currents  Inductor    Currents \n"
-      "L1" + blanks(13) + "0.001  L2" + blanks(12) + "-0.002 \n\n";
+      "L1" + blanks(13) + "0.001  L2" + blanks(12) + "-0.002 \n\n"
+      // Names in 8 columns and the state letter in 5: 80 / 16 = 5 a line.
+      "DC Operating Point Digital States\n"
+      "=================================\n"
+      "Node     State Node     State Node     State\n"
+      "IN       1     OUT      0     EN       X    \n\n";
   EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
 }
 
