@@ -462,11 +462,14 @@ int CG2DDoc::SetupAnalysisWindow(int type) {
   return 0;
 }
 
-void CCTDoc::closeallanalysisports(int /*keepLimits*/) {
+void CCTDoc::closeallanalysisports(int keepLimits) {
   CG2DDoc* plot = currentAnalysisDoc;
   if (!plot) return;
   plot->runCount = 0;
   plot->FreeAnalysisData();
+  // A SPICE text keeps its analysis set-up as dot commands in its text.
+  if (keepLimits == 0 && kind == kKindSpiceText && g_hooks.writeLimitsAsDotCommands)
+    g_hooks.writeLimitsAsDotCommands(*this, *plot);
   // The end-of-run step of the numeric output: no stream stays open.
   if (plot->kind != kKindFilterDesigner) CloseDocumentOutput(*plot);
   for (int i = 0; i < threadCapacity; ++i)

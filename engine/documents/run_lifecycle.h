@@ -167,6 +167,9 @@ struct RunLifecycleHooks {
   void (*closeDocumentWindow)(CANDoc& document) = nullptr;
   void (*reopenDocumentWindow)(CANDoc& document) = nullptr;
   void (*setViewToolMode)(CANDoc& document, int mode) = nullptr;
+  // The analysis limits written back into a SPICE text as its dot commands
+  // (one undoable edit), when its analysis mode ends.
+  void (*writeLimitsAsDotCommands)(CCTDoc& text, CG2DDoc& plot) = nullptr;
 };
 
 // The smallest and largest value of a comma list evaluated in the context

@@ -328,5 +328,25 @@ TEST_F(RunOperations, TheEndOfANormalRunBeepsAndRefreshesTheResultWindows) {
   }
 }
 
+// Leaving analysis mode of a SPICE text writes its limits back into the
+// text unless the caller keeps them; a schematic has no text to write.
+TEST_F(RunOperations, LeavingAnalysisModeOfATextWritesItsLimitsBack) {
+  static int writes;
+  writes = 0;
+  LifecycleHooks().writeLimitsAsDotCommands = [](CCTDoc&, CG2DDoc&) { ++writes; };
+  struct Case {
+    int kind, keep, writes;
+  } cases[] = {{kKindSpiceText, 0, 1}, {kKindSpiceText, 1, 0}, {kKindCircuit, 0, 0}};
+  for (const Case& c : cases) {
+    writes = 0;
+    circuit->kind = c.kind;
+    circuit->currentAnalysisDoc = &plot;
+    circuit->closeallanalysisports(c.keep);
+    EXPECT_EQ(writes, c.writes) << c.kind << " " << c.keep;
+    EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+  }
+  circuit->currentAnalysisDoc = nullptr;
+}
+
 }  // namespace
 }  // namespace orvx
