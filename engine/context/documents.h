@@ -642,6 +642,10 @@ class CG2DDoc : public CAPDoc,
   void CloseDependentWindows();
   void ReopenDependentWindows();
   void RestoreDependentToolModes();
+  // The periodic steady-state iteration drops the last point of the
+  // dependent performance plots and FFT windows, and refreshes the open
+  // Monte Carlo histograms (not for quiet runs).
+  void TrimDependentLastPoints();
   // The application's idle handler once, unless the run is quiet.
   void RunIdleIfQuiet();
   // Some curve's first-branch Y expression depends on time functions.

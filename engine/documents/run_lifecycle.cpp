@@ -445,6 +445,8 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
 
 int CG2DDoc::SetupAnalysisWindow(int type) {
   Log("Setup Analysis\n");
+  // A schematic keeps its panes' pages while the plot window is up.
+  if (ownerDoc && ownerDoc->kind == kKindCircuit) SaveCircuitPanePages(*ownerDoc);
   // In a normal run the views keep their own plot selections.
   if (runMode == 0) plotOptions |= kKeepViewSelections;
   if (g_hooks.makePlotFrame && !g_hooks.makePlotFrame(*this, type)) return kErrOutOfMemory;

@@ -170,7 +170,23 @@ struct RunLifecycleHooks {
   // The analysis limits written back into a SPICE text as its dot commands
   // (one undoable edit), when its analysis mode ends.
   void (*writeLimitsAsDotCommands)(CCTDoc& text, CG2DDoc& plot) = nullptr;
+  // A dependent performance plot or FFT window drops the last stored point
+  // of its last branch.
+  void (*dropLastPoint)(CANDoc& document) = nullptr;
+  // The schematic's four panes: their state words and pages of the active
+  // section kept when the plot window is set up, given back when it closes.
+  void (*saveCircuitPanePages)(CCTDoc& circuit) = nullptr;
+  void (*restoreCircuitPanePages)(CCTDoc& circuit) = nullptr;
 };
+
+// Esc was the last key read, or the context was asked to stop.
+bool UserAbortRequested(const CThread& context);
+// Redrawing of the MDI client area on or off.
+void SetMDIClientRedraw(bool on);
+// The schematic panes' pages kept while the plot window is set up and
+// given back when it closes (window layer; nothing headless).
+void SaveCircuitPanePages(CCTDoc& circuit);
+void RestoreCircuitPanePages(CCTDoc& circuit);
 
 // The smallest and largest value of a comma list evaluated in the context
 // (commas inside parentheses kept); both 0 for an empty list or when an

@@ -14,6 +14,7 @@
 #include "engine/context/thread.h"
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_utilities.h"
 #include "expr/compiler/rpn_header.h"
 #include "expr/eval/run_services.h"
 
@@ -138,13 +139,13 @@ void CG2DDoc::ReleaseDependentData() {
 
 void CG2DDoc::CloseDependentWindows() {
   const RunLifecycleHooks& hooks = LifecycleHooks();
-  if (hooks.setClientRedraw) hooks.setClientRedraw(false);
+  SetMDIClientRedraw(false);
   ForEachDependent(*this, {kResult3D, kResultMonteCarlo, kResultPerformance, kResultFFT},
                    [&](CANDoc& d, int) {
                      d.reopen = d.view ? 1 : 0;
                      if (d.view && hooks.closeDocumentWindow) hooks.closeDocumentWindow(d);
                    });
-  if (hooks.setClientRedraw) hooks.setClientRedraw(true);
+  SetMDIClientRedraw(true);
 }
 
 void CG2DDoc::ReopenDependentWindows() {
@@ -166,6 +167,18 @@ void CG2DDoc::RestoreDependentToolModes() {
   });
 }
 
+void CG2DDoc::TrimDependentLastPoints() {
+  if (DynamicMode() || modelProgramDriver || optimizerRun || GetRunHost().QuietBatch()) return;
+  const RunLifecycleHooks& hooks = LifecycleHooks();
+  ForEachDependent(*this, {kResultMonteCarlo, kResultPerformance, kResultFFT}, [&](CANDoc& d, int list) {
+    if (!d.view) return;
+    if (list == kResultMonteCarlo)
+      d.Recalculate(0, 0);
+    else if (hooks.dropLastPoint)
+      hooks.dropLastPoint(d);
+  });
+}
+
 void CG2DDoc::RunIdleIfQuiet() {
   const bool quiet =
       DynamicMode() || modelProgramDriver || optimizerRun || ToolDrivesRun() || GetRunHost().QuietBatch();
@@ -182,6 +195,22 @@ bool CG2DDoc::HasTimeFunctionCurves() const {
 }
 
 // ---- other operations
+
+bool UserAbortRequested(const CThread& context) {
+  return RunKeyboard().lastKey.load() == kKeyEscape || context.stopFlag.load() != 0;
+}
+
+void SetMDIClientRedraw(bool on) {
+  if (LifecycleHooks().setClientRedraw) LifecycleHooks().setClientRedraw(on);
+}
+
+void SaveCircuitPanePages(CCTDoc& circuit) {
+  if (LifecycleHooks().saveCircuitPanePages) LifecycleHooks().saveCircuitPanePages(circuit);
+}
+
+void RestoreCircuitPanePages(CCTDoc& circuit) {
+  if (LifecycleHooks().restoreCircuitPanePages) LifecycleHooks().restoreCircuitPanePages(circuit);
+}
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_utilities.h"
 
 namespace orvx {
 namespace {
@@ -180,6 +181,19 @@ TEST_F(RunOperations, DependentWindowsOfTheKind) {
   EXPECT_EQ(windows[2].recalculations, 2);
   plot.probeMode = 0;
 
+  // The steady-state iteration drops the last point of the performance and
+  // FFT windows and recomputes the histogram.
+  static int drops;
+  drops = 0;
+  LifecycleHooks().dropLastPoint = [](CANDoc&) { ++drops; };
+  plot.TrimDependentLastPoints();
+  EXPECT_EQ(drops, 2);
+  EXPECT_EQ(windows[1].recalculations, 2);
+  plot.optimizerRun = 1;  // quiet runs leave them
+  plot.TrimDependentLastPoints();
+  EXPECT_EQ(drops, 2);
+  plot.optimizerRun = 0;
+
   // Closing and reopening brings back exactly the windows that were open.
   windows[1].view = nullptr;
   plot.CloseDependentWindows();
@@ -209,6 +223,9 @@ TEST_F(RunOperations, TimeFunctionCurvesAndTheTransientFlag) {
   EXPECT_FALSE(plot.HasTimeFunctionCurves());
   plot.plotRecords[0].branches[0].compiled[1]->featureFlags = 0x80000000000;
   EXPECT_TRUE(plot.HasTimeFunctionCurves());
+  plot.plotRecords[0].plotKind = kPlotSmith;
+  plot.plotRecords[0].ResetPlotStyle();
+  EXPECT_EQ(plot.plotRecords[0].plotKind, 0);
   for (int kind :
        {kAnalysisTransient, kAnalysisAC, kAnalysisDC, kAnalysisHmDistortion, kAnalysisImDistortion}) {
     plot.analysisKind = kind;
@@ -217,6 +234,18 @@ TEST_F(RunOperations, TimeFunctionCurvesAndTheTransientFlag) {
     EXPECT_EQ(plot.runFailureMark, 0);
     EXPECT_EQ(plot.transientTypeRun, kind == kAnalysisAC || kind == kAnalysisDC ? 0 : 1) << kind;
   }
+}
+
+TEST(RunOperationsLists, AnAbortIsEscOrTheContextsStop) {
+  CThread context;
+  RunKeyboard().lastKey = 0;
+  EXPECT_FALSE(UserAbortRequested(context));
+  context.stopFlag = 1;
+  EXPECT_TRUE(UserAbortRequested(context));
+  context.stopFlag = 0;
+  RunKeyboard().lastKey = kKeyEscape;
+  EXPECT_TRUE(UserAbortRequested(context));
+  RunKeyboard().lastKey = 0;
 }
 
 TEST(RunOperationsLists, SmallestAndLargestOfAValueList) {
