@@ -509,6 +509,15 @@ int CG2DDoc::RegenerateIfNeeded(CThread* context) {
 int CG2DDoc::PrepareRun() {
   CThread* zero = GetDocThread(ownerDoc);
   if (!zero) return kErrInvalidArgument;
+  // Device values are recorded as the document says, never for a worst-case
+  // analysis, always for a probe run, and a re-plot records them for the
+  // values it shows again.
+  deviceValueMode = deviceValueModeDefault;
+  if (WorstCaseOpen()) deviceValueMode = 0;
+  if (runMode == 1)
+    deviceValueMode = 1;
+  else if (runMode == 3)
+    deviceValueMode = 2;
   warningFlag = 0;
   // Monte Carlo seed from its text, nearest integer.
   monteCarloSeed = 0;

@@ -278,6 +278,27 @@ TEST_F(RunLifecycle, PrepareRunTakesTheMonteCarloSeedAndRegeneratesWhenAsked) {
   EXPECT_EQ(plot.regenerations, 2);
 }
 
+// The device-value recording mode of a run: the document's own, 1 for a
+// probe run (its meters need the values), 2 for a re-plot.
+TEST_F(RunLifecycle, ProbeRunsRecordDeviceValues) {
+  RunPlot& plot = *plots[kAnalysisTransient];
+  plot.ownerDoc = circuit;
+  plot.deviceValueModeDefault = 0;
+  struct Case {
+    int runMode, mode;
+  } cases[] = {{0, 0}, {1, 1}, {3, 2}};
+  for (const Case& c : cases) {
+    plot.runMode = c.runMode;
+    ASSERT_EQ(plot.PrepareRun(), 0);
+    EXPECT_EQ(plot.deviceValueMode, c.mode) << c.runMode;
+  }
+  plot.runMode = 0;
+  plot.deviceValueModeDefault = 1;
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.deviceValueMode, 1);
+  RunFlags().runActive = 0;
+}
+
 TEST_F(RunLifecycle, OutOfRangeRetraceCountsAndSeedsAreTold) {
   RunPlot& plot = *plots[0];
   plot.ownerDoc = circuit;
