@@ -320,6 +320,40 @@ TEST_F(NumericOutput, DcLimitsListTheSweepsInTheirOrder) {
       << untabbed;
 }
 
+// The run option and state-variable words of the limits, and the Monte
+// Carlo block of a file's limits (not of the tabbed list).
+TEST_F(NumericOutput, RunOptionsAndMonteCarloOfTheLimits) {
+  Plot& p = MakePlot(0);
+  struct Case {
+    int stateMode, recordKind, stateVariables;
+    const char *option, *variables;
+  } cases[] = {{0, 0, 0, "Normal", "Zero"},
+               {1, 2, 1, "Save All", "Read"},
+               {1, 0, 2, "Save V and I", "Leave"},
+               {2, 0, 3, "Retrieve", "Retrace"},
+               {3, 0, 0, "Save V and I", "Zero"}};
+  for (const Case& c : cases) {
+    p.stateMode = c.stateMode;
+    p.stateRecordKind = c.recordKind;
+    p.stateVariableMode = c.stateVariables;
+    const std::string text = ListLimitsText(p, true);
+    EXPECT_NE(text.find(std::string("Run Option\t") + c.option + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("\t") + c.variables + "\n"), std::string::npos) << text;
+  }
+  p.monteCarloOptions = kMonteCarloOn | 2;
+  p.runsText = "25";
+  p.reportWhenText = "VMAX>1";
+  const std::string block =
+      "\nMonte Carlo Options\n===================\nDistribution to Use: Uniform\n"
+      "Number of Runs       25\nReport When          VMAX>1\n";
+  EXPECT_NE(ListLimitsText(p, false).find(block), std::string::npos) << ListLimitsText(p, false);
+  EXPECT_EQ(ListLimitsText(p, true).find("Monte Carlo"), std::string::npos);
+  p.reportWhenText.clear();
+  p.monteCarloOptions = kMonteCarloOn | 3;
+  EXPECT_NE(ListLimitsText(p, false).find("Distribution to Use: Worst Case\nNumber of Runs       25\n\n"),
+            std::string::npos);
+}
+
 TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
   Plot& p = MakePlot(0);
   p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
