@@ -104,6 +104,9 @@ class CCTDoc : public CDoc {
   // Makes this document, the section and the kind's plot document current;
   // the plot document (null when the kind has none).
   CG2DDoc* SetAnalysisTarget(int section, int kind);
+  // The same without choosing a plot document: this circuit, its section
+  // and its current analysis document become current.
+  void SetCurrentAnalysisDoc(int section);
   // Ends analysis mode for the document (keepLimits: the limits stay as
   // they are in the text).
   void closeallanalysisports(int keepLimits);
@@ -656,6 +659,7 @@ class CG2DDoc : public CAPDoc,
   int ReportRunFailure(int code);
   std::int32_t plannedBranches = 0;      // branches the run's cases will make (0: not known)
   std::int32_t cursorMoved = 0;          // a point of the run moved the cursors
+  std::int32_t otherWindowsHidden = 0;   // the start hid the other windows
   std::int32_t runFailureMark = 0;       // the run failed before plotting anything
   std::int32_t transientTypeRun = 0;     // the run is a transient, HmDistortion or ImDistortion
   std::int32_t temperatureStepping = 0;  // the temperature list holds several values

@@ -261,6 +261,13 @@ void PrepareContextForRun(CG2DDoc& document, CThread* context) {
 
 // ---- the start from a circuit or text document
 
+void CCTDoc::SetCurrentAnalysisDoc(int section) {
+  g_analysis.circuitDocument = this;
+  SetCurrentCircuitDocument(this);
+  sectionToGenerate = section;
+  g_analysis.plotDocument = currentAnalysisDoc;
+}
+
 CG2DDoc* CCTDoc::SetAnalysisTarget(int section, int kind) {
   g_analysis.circuitDocument = this;
   SetCurrentCircuitDocument(this);
@@ -299,6 +306,31 @@ int CCTDoc::RunAnalysis(int kind, int probe) {
   return code;
 }
 
+int setupforgen(CThread& context) {
+  CG2DDoc* plot = context.runPlotDocument;
+  const bool quiet = plot && QuietStart(*plot);
+  if (plot) plot->otherWindowsHidden = 0;
+  GetRunHost().SetModePane(kModePaneRun);
+  // The first visible section with the flags of an analysis run.
+  context.time = 0;
+  const int section = FirstVisibleSection(context);
+  const int code = g_hooks.generate ? g_hooks.generate(context, section, kGenerateForAnalysis)
+                                    : generate(context, section, kGenerateForAnalysis);
+  context.generationResult = code;
+  context.regenerateFlag = 0;
+  if (g_analysis.dynamicMode < 0 && !(plot && plot->modelProgramDriver)) GetRunHost().UpdateModePane();
+  if (code) return code;
+  Log("setupforgen 5");
+  // An interactive start shows the circuit and hides the other windows.
+  if (plot && plot->kind != kKindFilterDesigner && plot->kind != kKindAttributePlot &&
+      !plot->ToolDrivesRun() && !quiet) {
+    plot->otherWindowsHidden = 1;
+    if (g_hooks.hideOtherWindows) g_hooks.hideOtherWindows(*plot);
+  }
+  Log("end setupforgen");
+  return 0;
+}
+
 int CG2DDoc::TryandRunAnAnalysis(int kind) {
   Log("TRAA start");
   CCTDoc* circuit = ownerDoc;
@@ -326,24 +358,11 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   // What the checks of this start find is listed afresh.
   numericOut.warnings.FreeRunWarnings();
 
-  // Generation (setupforgen): the first visible section with the run's flags.
-  int code = 0;
-  {
-    Log("setupforgen");
-    GetRunHost().SetModePane(kModePaneRun);
-    c->time = 0;
-    const int section = FirstVisibleSection(*c);
-    code = g_hooks.generate ? g_hooks.generate(*c, section, kGenerateForAnalysis)
-                            : generate(*c, section, kGenerateForAnalysis);
-    c->regenerateFlag = 0;
-    if (g_analysis.dynamicMode < 0 && !modelProgramDriver) GetRunHost().UpdateModePane();
-    // The loop-gain circuit is made for the method and probe name of now.
-    const bool stability = kind == kAnalysisStability;
-    c->tianMethod = stability ? (str_equal_nocase(LimitFieldText(4), "Tian") ? 1 : 0) : -1;
-    c->loopGainName = stability ? LimitFieldText(3) : std::string();
-    if (!code) Log("setupforgen 5");
-    if (!code) Log("end setupforgen");
-  }
+  int code = setupforgen(*c);
+  // The loop-gain circuit is made for the method and probe name of now.
+  const bool stability = kind == kAnalysisStability;
+  c->tianMethod = stability ? (str_equal_nocase(LimitFieldText(4), "Tian") ? 1 : 0) : -1;
+  c->loopGainName = stability ? LimitFieldText(3) : std::string();
   Log("TRAA 5");
 
   if (!code && !TransferFunctionRun(*c)) {

@@ -79,6 +79,10 @@ int AnalysisKindOfCommand(int command, int* probe);
 // active. 0, the run's code, or -1 when it was not run.
 int RunAnalysisCommand(CCTDoc* document, int command);
 
+// The generation of an analysis start: the context's first visible section
+// with flags 132 (the mode pane shows the run), then, for an interactive
+// start, the other windows hidden. 0 or the generation's code.
+int setupforgen(CThread& context);
 // Forgets the current plot document (also context 0's) and the shown kind.
 void ClearAnalysisTarget();
 
@@ -170,6 +174,9 @@ struct RunLifecycleHooks {
   // The analysis limits written back into a SPICE text as its dot commands
   // (one undoable edit), when its analysis mode ends.
   void (*writeLimitsAsDotCommands)(CCTDoc& text, CG2DDoc& plot) = nullptr;
+  // An interactive start: the circuit window in front, every other document
+  // and tool window hidden (their placements kept).
+  void (*hideOtherWindows)(CG2DDoc& plot) = nullptr;
   // A dependent performance plot or FFT window drops the last stored point
   // of its last branch.
   void (*dropLastPoint)(CANDoc& document) = nullptr;

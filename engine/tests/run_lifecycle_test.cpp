@@ -180,6 +180,28 @@ TEST_F(RunLifecycle, FailedStartsAreReportedOnceAndLeaveAnalysisMode) {
   EXPECT_EQ(g_setUps, 0);
 }
 
+// The generation of a start keeps its code in the context and hides the
+// other windows only for an interactive start that generated.
+TEST_F(RunLifecycle, GenerationSetUpHidesTheOtherWindowsOfAnInteractiveStart) {
+  static int hides;
+  hides = 0;
+  LifecycleHooks().hideOtherWindows = [](CG2DDoc&) { ++hides; };
+  struct Case {
+    int generateCode, dynamicMode, hides;
+  } cases[] = {{0, -1, 1}, {10401, -1, 0}, {0, kKindDynamicAC, 0}};
+  for (const Case& c : cases) {
+    hides = 0;
+    g_generateCode = c.generateCode;
+    CurrentAnalysis().dynamicMode = c.dynamicMode;
+    zero->runPlotDocument = plots[kAnalysisTransient];
+    EXPECT_EQ(setupforgen(*zero), c.generateCode);
+    EXPECT_EQ(zero->generationResult, c.generateCode);
+    EXPECT_EQ(hides, c.hides) << c.generateCode << " " << c.dynamicMode;
+    EXPECT_EQ(plots[kAnalysisTransient]->otherWindowsHidden, c.hides);
+  }
+  g_generateCode = 0;
+}
+
 TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
   CurrentAnalysis().dynamicMode = kKindDynamicDC;
   circuit->analysisDocs[kKindDynamicDC] = new RunPlot(kAnalysisDC);
