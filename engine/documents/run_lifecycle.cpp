@@ -501,6 +501,10 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
   plot->probeMode = 0;
   g_analysis.currentKind = -1;
   g_analysis.analysisValue = -1.0;
+  if (plot->otherWindowsHidden) {
+    plot->otherWindowsHidden = 0;
+    if (g_hooks.showOtherWindows) g_hooks.showOtherWindows(*plot);
+  }
 }
 
 // ---- the run

@@ -177,6 +177,8 @@ struct RunLifecycleHooks {
   // An interactive start: the circuit window in front, every other document
   // and tool window hidden (their placements kept).
   void (*hideOtherWindows)(CG2DDoc& plot) = nullptr;
+  // Analysis mode ends: the windows the start hid shown again.
+  void (*showOtherWindows)(CG2DDoc& plot) = nullptr;
   // A dependent performance plot or FFT window drops the last stored point
   // of its last branch.
   void (*dropLastPoint)(CANDoc& document) = nullptr;

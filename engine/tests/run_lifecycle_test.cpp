@@ -200,6 +200,15 @@ TEST_F(RunLifecycle, GenerationSetUpHidesTheOtherWindowsOfAnInteractiveStart) {
     EXPECT_EQ(plots[kAnalysisTransient]->otherWindowsHidden, c.hides);
   }
   g_generateCode = 0;
+  // Leaving analysis mode shows them again, once.
+  static int shows;
+  shows = 0;
+  LifecycleHooks().showOtherWindows = [](CG2DDoc&) { ++shows; };
+  CurrentAnalysis().dynamicMode = -1;
+  ASSERT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 0);
+  circuit->closeallanalysisports(1);
+  circuit->closeallanalysisports(1);
+  EXPECT_EQ(shows, 1);
 }
 
 TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
