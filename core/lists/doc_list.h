@@ -297,6 +297,7 @@ class CAnalysisDoc : public CDoc {
   CAnalysisDoc* nextAnalysis = nullptr;
   CAnalysisDoc* prevAnalysis = nullptr;
   int reopen = 0;                     // 1 when its window is to be shown again
+  int savedTool = -1;                 // tool mode given back at the next run (-1: none)
   int docFlags = 0;                   // kAnalysisDataReleasable marks run data a refresh pass may drop
   std::uint32_t lastRepaintTick = 0;  // milliseconds
 

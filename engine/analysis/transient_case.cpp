@@ -696,8 +696,8 @@ int TransientThread(CThread& t) {
   // The next run continues the curves' running functions from here (from
   // the one case of a run in one context: cases beside each other would
   // write the document's record at once).
-  if (doc && !CurrentDeferredCase()) doc->SaveFunctionStates(&t, nullptr);
-  const bool stopAsked = t.StopRequested() || RunKeyboard().lastKey.load() == kKeyEscape;
+  if (doc && !CurrentDeferredCase()) doc->EndOfBranch(&t, 0);
+  const bool stopAsked = t.StopRequested() || UserAbortRequested(t);
   if (stopAsked) t.stopFlag.store(1);
   RunKeyboard().lastKey.store(0);
   if (t.stateVariablesMode == 0 || t.stateVariablesMode == 1) t.FreeLineHistories();

@@ -105,6 +105,9 @@ class CCTDoc : public CDoc {
   // Makes this document, the section and the kind's plot document current;
   // the plot document (null when the kind has none).
   CG2DDoc* SetAnalysisTarget(int section, int kind);
+  // The same without choosing a plot document: this circuit, its section
+  // and its current analysis document become current.
+  void SetCurrentAnalysisDoc(int section);
   // Ends analysis mode for the document (keepLimits: the limits stay as
   // they are in the text).
   void closeallanalysisports(int keepLimits);
@@ -617,6 +620,50 @@ class CG2DDoc : public CAPDoc,
   // step's code kept in *code), then its numeric output.
   void FinishThreadBranch(CThread* context, int* code);
   std::int32_t finalValuesOutput = 0;  // the numeric output lists final values
+  // ---- run operations at fixed points of a run (engine/documents/run_operations.cpp)
+  // Before the run: the run totals and the failure mark reset, the
+  // transient-type flag set for transient, HmDistortion and ImDistortion.
+  void ResetRunState();
+  // Every context's run end time and per-run failure word cleared.
+  void ResetContextRunValues();
+  // The temperature-stepping flag from the temperature list.
+  void PrepareMeasurementsBar();
+  // The end of a context's run body: the branch's drawing finished, the
+  // worst-case dialog's first phase handed the branch, the function states
+  // saved for the next run.
+  void EndOfBranch(CThread* context, int firstPass);
+  // The end of the run's driver: final redraw for 0 and 15056; a failure
+  // before anything was plotted is reported once and becomes 15055.
+  void CompleteRun(int* code);
+  // The circuit generated again for the next case (run markers reset, the
+  // context's flag cleared); a failed edit re-run frees the run data.
+  int PrepareNextCase(CThread* context);
+  // The dependent result windows of the analysis kind (3D plots, Monte
+  // Carlo histograms, performance plots, FFT windows): recompute, release
+  // their run data, close and reopen, and their saved tool modes.
+  void RefreshDependentDocuments();
+  void ReleaseDependentData();
+  void CloseDependentWindows();
+  void ReopenDependentWindows();
+  void RestoreDependentToolModes();
+  // The periodic steady-state iteration drops the last point of the
+  // dependent performance plots and FFT windows, and refreshes the open
+  // Monte Carlo histograms (not for quiet runs).
+  void TrimDependentLastPoints();
+  // The application's idle handler once, unless the run is quiet.
+  void RunIdleIfQuiet();
+  // Some curve's first-branch Y expression depends on time functions.
+  bool HasTimeFunctionCurves() const;
+  // The one report of a failed run (15060 with the context's text "dBF",
+  // a singular matrix with its unknown, any other code by number "dE");
+  // 0, 15056 and 15055 are not told. Gives 0, 15056 or 15055.
+  int ReportRunFailure(int code);
+  std::int32_t plannedBranches = 0;      // branches the run's cases will make (0: not known)
+  std::int32_t cursorMoved = 0;          // a point of the run moved the cursors
+  std::int32_t otherWindowsHidden = 0;   // the start hid the other windows
+  std::int32_t runFailureMark = 0;       // the run failed before plotting anything
+  std::int32_t transientTypeRun = 0;     // the run is a transient, HmDistortion or ImDistortion
+  std::int32_t temperatureStepping = 0;  // the temperature list holds several values
   // The per-point callback of the run bodies, on the run thread, after the
   // point was evaluated and stored (engine/documents/plot_data_point.cpp).
   void PlotDataPoint(CThread* context);

@@ -14,6 +14,11 @@ std::atomic<CG2DDoc*> g_runDocument{nullptr};
 
 }  // namespace
 
+std::string& IRunHost::CommandLineNumericOutputPath() {
+  static std::string path;
+  return path;
+}
+
 int IRunHost::ProcessorCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 IRunHost& GetRunHost() {

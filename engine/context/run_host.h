@@ -45,7 +45,11 @@ class IRunHost {
   // Pumps the message queue once (after Esc or a break, so the UI stays live).
   virtual void PumpMessages() {}
   // The numeric-output file given on the command line ("" when none).
-  virtual std::string NumericOutputPath() { return {}; }
+  virtual std::string NumericOutputPath() { return CommandLineNumericOutputPath(); }
+  // The status bar's mode pane shows the string of the id.
+  virtual void SetModePane(int /*stringId*/) {}
+  // The "/NOF" path of the command line: one store for every reader.
+  static std::string& CommandLineNumericOutputPath();
 };
 
 IRunHost& GetRunHost();

@@ -253,6 +253,7 @@ class CThread : public CPointStore,
   std::int32_t runCaseCount = 0;       // cases of the run
   std::int32_t threadedRun = 0;        // the plot document's threaded-run flag for this batch
   std::int32_t needsRefill = 0;        // edited since filled, or its last generation failed
+  std::int32_t generationResult = 0;   // code of the last generation of an analysis start
   std::int32_t generatedByGenerationThread = 0;  // read by the dot-command handlers during generation
   double rangeValues[4] = {0, 0, 0, 0};  // result-record ranges: first, second, third, second - first
   // Fills this run context from context 0: path, store name, current

@@ -62,17 +62,39 @@ void CG2DDoc::PlotDataPoint(CThread* context) {
   }
   // 4. Dynamic mode plots nothing here.
   if (CurrentAnalysis().dynamicMode >= 0 && !optimizerRun) return;
+  // 5. In cursor mode, outside a run of its own, the cursors follow the
+  // newest point.
+  const bool followCursors = tool == kCmdCursor && runMode == 0 && view && !RunFlags().runActive.load();
+  if (followCursors) ShowCursors(0, -1, -1);
   // 6. The curves: the run body stored the point; slot 0 keeps the extents.
   const bool probeRun = runMode == 1;
+  const int branch = std::max(0, context->currentBranch);
+  auto storedOf = [&](const PlotWaveform& c) {
+    return static_cast<std::size_t>(branch) < c.lastPoint.size()
+               ? c.lastPoint[static_cast<std::size_t>(branch)]
+               : -1;
+  };
   if (DeferredCase* deferred = CurrentDeferredCase()) {
     // Kept with the case's points: its extents follow them in case order.
     if (!probeRun) deferred->entries.push_back({-1, point, 0, 0});
   } else if (!probeRun && slot == 0) {
     for (PlotWaveform& c : Records()) {
-      const int branch = std::max(0, context->currentBranch);
-      if (static_cast<std::size_t>(branch) >= c.lastPoint.size()) continue;
-      const int stored = c.lastPoint[static_cast<std::size_t>(branch)];
+      const int stored = storedOf(c);
       if (stored >= 0) c.UpdateExtents(context->contextIndex, point, stored);
+    }
+  }
+  if (followCursors) {
+    for (int i = 0; i < recordTotal; ++i) {
+      PlotWaveform& c = plotRecords[i];
+      if (point == c.cursorPoint[0]) MoveCursor(i, 0, point, 0);
+      const int stored = storedOf(c);
+      if (stored < 0) continue;
+      SetCursorPoint(i, 1, stored, nullptr);
+      cursorMoved = 1;
+      if (const PlotWaveformContext* own = c.ContextRecord(context->contextIndex)) {
+        c.cursorRight[0] = own->xValue.re;
+        c.cursorRight[1] = own->yValue.re;
+      }
     }
   }
   // 7. Every N-th point of slot 0 redraws everything under the plot lock.
@@ -85,6 +107,8 @@ void CG2DDoc::PlotDataPoint(CThread* context) {
       DrawCurvesInViews(-1);
     }
   }
+  // 8. The cursors shown again at their new places.
+  if (followCursors) ShowCursors(1, -1, -1);
 }
 
 }  // namespace orvx

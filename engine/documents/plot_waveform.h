@@ -250,6 +250,8 @@ struct PlotWaveform {
   std::string smithText = "1";
   double smithValue = 1.0;
 
+  // The curve is drawn as a plain curve again (no polar or Smith chart).
+  void ResetPlotStyle() { plotKind = 0; }
   // The record of a context; null when the curve has none for it.
   PlotWaveformContext* ContextRecord(int index) {
     return index >= 0 && static_cast<std::size_t>(index) < contexts.size() ? &contexts[index] : nullptr;

@@ -261,6 +261,13 @@ void PrepareContextForRun(CG2DDoc& document, CThread* context) {
 
 // ---- the start from a circuit or text document
 
+void CCTDoc::SetCurrentAnalysisDoc(int section) {
+  g_analysis.circuitDocument = this;
+  SetCurrentCircuitDocument(this);
+  sectionToGenerate = section;
+  g_analysis.plotDocument = currentAnalysisDoc;
+}
+
 CG2DDoc* CCTDoc::SetAnalysisTarget(int section, int kind) {
   g_analysis.circuitDocument = this;
   SetCurrentCircuitDocument(this);
@@ -299,14 +306,41 @@ int CCTDoc::RunAnalysis(int kind, int probe) {
   return code;
 }
 
+int setupforgen(CThread& context) {
+  CG2DDoc* plot = context.runPlotDocument;
+  const bool quiet = plot && QuietStart(*plot);
+  if (plot) plot->otherWindowsHidden = 0;
+  GetRunHost().SetModePane(kModePaneRun);
+  // The first visible section with the flags of an analysis run.
+  context.time = 0;
+  const int section = FirstVisibleSection(context);
+  const int code = g_hooks.generate ? g_hooks.generate(context, section, kGenerateForAnalysis)
+                                    : generate(context, section, kGenerateForAnalysis);
+  context.generationResult = code;
+  context.regenerateFlag = 0;
+  if (g_analysis.dynamicMode < 0 && !(plot && plot->modelProgramDriver)) GetRunHost().UpdateModePane();
+  if (code) return code;
+  Log("setupforgen 5");
+  // An interactive start shows the circuit and hides the other windows.
+  if (plot && plot->kind != kKindFilterDesigner && plot->kind != kKindAttributePlot &&
+      !plot->ToolDrivesRun() && !quiet) {
+    plot->otherWindowsHidden = 1;
+    if (g_hooks.hideOtherWindows) g_hooks.hideOtherWindows(*plot);
+  }
+  Log("end setupforgen");
+  return 0;
+}
+
 int CG2DDoc::TryandRunAnAnalysis(int kind) {
   Log("TRAA start");
   CCTDoc* circuit = ownerDoc;
   CThread* c = GetDocThread(circuit);
   if (!circuit || !c) return kErrInvalidArgument;
   const bool quiet = QuietStart(*this);
-  if (probeRequest) probeMode = 1;
   analysisKind = kind;
+  ResetRunState();
+  ResetContextRunValues();
+  if (probeRequest) probeMode = 1;
 
   // The current kind and the value of "ANALYSIS".
   g_analysis.currentKind = kind;
@@ -321,28 +355,24 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
       g_analysis.analysisValue = 9;
   }
   SetRunDocument(this);
+  // What the checks of this start find is listed afresh.
+  numericOut.warnings.FreeRunWarnings();
 
-  // Generation (setupforgen): the first visible section with the run's flags.
-  int code = 0;
-  {
-    Log("setupforgen");
-    GetRunHost().UpdateModePane();
-    c->time = 0;
-    const int section = FirstVisibleSection(*c);
-    code = g_hooks.generate ? g_hooks.generate(*c, section, kGenerateForAnalysis)
-                            : generate(*c, section, kGenerateForAnalysis);
-    c->regenerateFlag = 0;
-    // The loop-gain circuit is made for the method and probe name of now.
-    const bool stability = kind == kAnalysisStability;
-    c->tianMethod = stability ? (str_equal_nocase(LimitFieldText(4), "Tian") ? 1 : 0) : -1;
-    c->loopGainName = stability ? LimitFieldText(3) : std::string();
-    if (!code) Log("setupforgen 5");
-    if (!code) Log("end setupforgen");
-  }
+  int code = setupforgen(*c);
+  // The loop-gain circuit is made for the method and probe name of now.
+  const bool stability = kind == kAnalysisStability;
+  c->tianMethod = stability ? (str_equal_nocase(LimitFieldText(4), "Tian") ? 1 : 0) : -1;
+  c->loopGainName = stability ? LimitFieldText(3) : std::string();
   Log("TRAA 5");
 
   if (!code && !TransferFunctionRun(*c)) {
     outputPending = 1;
+    // Case 0's file is open before the model checks, so that what they find
+    // can be written at once.
+    if (!modelProgramDriver && !WorstCaseOpen()) {
+      c->caseNumber = 0;
+      OpenRunNumericOutput(*this, *c, 1);
+    }
     RestoreModelParameters(c);
     double T = kSetupTemperature;
     code = c->modchk(T);
@@ -409,6 +439,17 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
     }
   }
 
+  if (!code && !quiet && !errorSkip && this->kind != kKindFilterDesigner &&
+      this->kind != kKindAttributePlot && !ToolDrivesRun() && !probeMode && numericOut.settings.write &&
+      !numericOut.warnings.Snapshot().empty()) {
+    // The model checks found something: the file's header lists it now, and
+    // the user is told before the limits are shown.
+    WriteRunNumericHeader(*this, *c, 0, 0);
+    if (!GetRunHost().BatchRun()) {
+      ReportMessage(c, 0, "PwE", Services::ReportHost().MainWindow(), kMsgModelWarnings);
+      OpenLimit();
+    }
+  }
   if (code) {
     // A failed start is reported once and leaves analysis mode.
     ReportStartFailure(c, code);
@@ -425,6 +466,8 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
 
 int CG2DDoc::SetupAnalysisWindow(int type) {
   Log("Setup Analysis\n");
+  // A schematic keeps its panes' pages while the plot window is up.
+  if (ownerDoc && ownerDoc->kind == kKindCircuit) SaveCircuitPanePages(*ownerDoc);
   // In a normal run the views keep their own plot selections.
   if (runMode == 0) plotOptions |= kKeepViewSelections;
   if (g_hooks.makePlotFrame && !g_hooks.makePlotFrame(*this, type)) return kErrOutOfMemory;
@@ -435,22 +478,35 @@ int CG2DDoc::SetupAnalysisWindow(int type) {
   g_analysis.plotDocument = this;
   g_runFlags.closePendingAfterStop.store(0);
   if (g_hooks.arrangeWindows) g_hooks.arrangeWindows(*this, type);
+  ReopenDependentWindows();
   Log("Setup Analysis 8\n");
   runCount = 0;
   Log("Exit Setup Analysis\n");
   return 0;
 }
 
-void CCTDoc::closeallanalysisports(int /*keepLimits*/) {
+void CCTDoc::closeallanalysisports(int keepLimits) {
   CG2DDoc* plot = currentAnalysisDoc;
   if (!plot) return;
   plot->runCount = 0;
   plot->FreeAnalysisData();
+  // A SPICE text keeps its analysis set-up as dot commands in its text.
+  if (keepLimits == 0 && kind == kKindSpiceText && g_hooks.writeLimitsAsDotCommands)
+    g_hooks.writeLimitsAsDotCommands(*this, *plot);
+  // The end-of-run step of the numeric output: no stream stays open.
+  if (plot->kind != kKindFilterDesigner) CloseDocumentOutput(*plot);
   for (int i = 0; i < threadCapacity; ++i)
-    if (threads && threads[i]) threads[i]->runPlotDocument = nullptr;
+    if (threads && threads[i]) {
+      if (threads[i]->runExpression) threads[i]->runExpression->Clear();
+      threads[i]->runPlotDocument = nullptr;
+    }
   plot->probeMode = 0;
   g_analysis.currentKind = -1;
   g_analysis.analysisValue = -1.0;
+  if (plot->otherWindowsHidden) {
+    plot->otherWindowsHidden = 0;
+    if (g_hooks.showOtherWindows) g_hooks.showOtherWindows(*plot);
+  }
 }
 
 // ---- the run
@@ -478,6 +534,15 @@ int CG2DDoc::RegenerateIfNeeded(CThread* context) {
 int CG2DDoc::PrepareRun() {
   CThread* zero = GetDocThread(ownerDoc);
   if (!zero) return kErrInvalidArgument;
+  // Device values are recorded as the document says, never for a worst-case
+  // analysis, always for a probe run, and a re-plot records them for the
+  // values it shows again.
+  deviceValueMode = deviceValueModeDefault;
+  if (WorstCaseOpen()) deviceValueMode = 0;
+  if (runMode == 1)
+    deviceValueMode = 1;
+  else if (runMode == 3)
+    deviceValueMode = 2;
   warningFlag = 0;
   // Monte Carlo seed from its text, nearest integer.
   monteCarloSeed = 0;
@@ -511,6 +576,7 @@ int CG2DDoc::PrepareRun() {
     monteCarloSeed = RoundSeed(value);
   }
   if (const int code = RegenerateIfNeeded(zero)) return code;
+  if (kind != kKindFilterDesigner && kind != kKindAttributePlot) RunIdleIfQuiet();
   if (const int code = SetupSteps(zero, 0)) return code;
   g_runFlags.runActive.store(1);
   g_runFlags.stoppedByUser.store(0);
@@ -522,6 +588,8 @@ int CG2DDoc::PrepareRun() {
   if (!GetRunHost().BatchRun() && kind != kKindAttributePlot && !modelProgramDriver) ResetRunKeyboard();
   runCount = runMode == 0 && keepPreviousRuns ? runCount + 1 : 0;
   runCountCopy = runCount;
+  RefreshDependentDocuments();
+  if (runMode == 0 && g_analysis.dynamicMode < 0 && !modelProgramDriver) RestoreDependentToolModes();
   runMade = probeMode ? runMade : 1;
   rescaleRequested[0] = rescaleRequested[1] = 0;
   ClearMathRecord(GetThreadMathRecord());
@@ -532,11 +600,12 @@ int CG2DDoc::RunAnalysis(int type) {
   const std::int64_t began = NowMs();
   CThread* zero = GetDocThread(ownerDoc);
   if (zero && zero->regenerateFlag) {
-    ResetRunMarkers();
-    const int code = RegenerateIfNeeded(zero);
+    const int code = PrepareNextCase(zero);
     if (code) {
       FreeAnalysisData();
       runCount = 0;
+      ReleaseDependentData();
+      ResetCaseCounters();
       return code;
     }
   }
@@ -549,6 +618,8 @@ int CG2DDoc::RunAnalysis(int type) {
       if (t.runPlotDocument) t.runPlotDocument->PlotDataPoint(&t);
     };
   auto drive = [&](int t) {
+    ResetRunState();
+    PrepareMeasurementsBar();
     int code = PrepareRun();
     if (!code) {
       // Each run starts its numeric output afresh: the warnings of the
@@ -558,6 +629,7 @@ int CG2DDoc::RunAnalysis(int type) {
       if (CThread* zero = GetDocThread(ownerDoc)) OpenRunNumericOutput(*this, *zero, 1);
     }
     if (!code) code = g_hooks.driver ? g_hooks.driver(*this, t) : DefaultDriver(*this, t);
+    CompleteRun(&code);
     return FinishRun(code);
   };
   int result = 0;
@@ -629,6 +701,21 @@ void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
     GetNumericOutputHooks().writeBranchValues(*this, *context);
 }
 
+int CG2DDoc::ReportRunFailure(int code) {
+  if (code == 0 || code == kErrUserStop || code == kErrAlreadyReported) return code;
+  CThread* zero = GetDocThread(ownerDoc);
+  CMDIView* plotView = view;
+  if (code == kErrMessageReady) {
+    if (zero && !zero->ErrorText.empty())
+      ReportMessage(zero, 0, "dBF", plotView, "Error", zero->ErrorText.c_str());
+  } else if (code == kErrSingularMatrix) {
+    ReportSingularMatrix(zero, plotView);
+  } else {
+    ReportMessage(zero, 0, "dE", plotView, code);
+  }
+  return kErrAlreadyReported;
+}
+
 int CG2DDoc::FinishRun(int code) {
   CThread* zero = GetDocThread(ownerDoc);
   if (code == 0) code = GetMathError(zero);
@@ -642,18 +729,7 @@ int CG2DDoc::FinishRun(int code) {
   runEndSeconds = NowMs() / 1000;
 
   // One report at most; afterwards the caller sees 15055.
-  if (code != 0 && code != kErrUserStop && code != kErrAlreadyReported) {
-    CMDIView* plotView = view;
-    if (code == kErrMessageReady) {
-      if (zero && !zero->ErrorText.empty())
-        ReportMessage(zero, 0, "dBF", plotView, "Error", zero->ErrorText.c_str());
-    } else if (code == kErrSingularMatrix) {
-      ReportSingularMatrix(zero, plotView);
-    } else {
-      ReportMessage(zero, 0, "dE", plotView, code);
-    }
-    code = kErrAlreadyReported;
-  }
+  code = ReportRunFailure(code);
   if (warningFlag && !GetRunHost().BatchRun())
     ReportMessage(zero, 0, "PE", Services::ReportHost().MainWindow(), kMsgRunWarnings);
   // Digital timing violations are told once per run.
@@ -662,9 +738,19 @@ int CG2DDoc::FinishRun(int code) {
     ReportMessage(zero, 0, "PCwE", Services::ReportHost().MainWindow(), kMsgTimingViolations, violations,
                   violations > 1 ? "s" : "");
 
+  // The end of a normal interactive run is heard.
+  if (InteractiveRun(*this) && kind != kKindFilterDesigner && kind != kKindAttributePlot &&
+      !WorstCaseOpen() && !g_runFlags.editReRun.load() && runMode == 0 && retraceLastRun)
+    BeepForMessage(2, 0);
+
   if (runMode == 3) runMode = 5;
   g_runFlags.runActive.store(0);
-  if (g_runFlags.closePendingAfterStop.exchange(0)) RunPlotCommand(0);
+  if (g_runFlags.closePendingAfterStop.exchange(0)) {
+    RunPlotCommand(0);
+  } else if ((code == 0 || code == kErrUserStop || runMode != 0) && g_hooks.refreshResultWindows) {
+    // The dependent result windows take the finished run.
+    g_hooks.refreshResultWindows(*this, code, 0, 1, 1);
+  }
   if (code) runCount = 0;
   // A single-branch run of a normal interactive run goes to the waveform
   // file when the document asks for it.

@@ -13,6 +13,7 @@
 
 namespace orvx {
 
+class CANDoc;
 class CCTDoc;
 class CG2DDoc;
 class CThread;
@@ -67,6 +68,7 @@ struct GlobalRunFlags {
   std::atomic<int> runActive{0};             // a run is in progress
   std::atomic<int> closePendingAfterStop{0};  // the plot window closes after the run
   std::atomic<int> stoppedByUser{0};          // the last run ended with 15056
+  std::atomic<int> editReRun{0};              // a circuit edit started the re-run
 };
 GlobalRunFlags& RunFlags();
 
@@ -77,6 +79,10 @@ int AnalysisKindOfCommand(int command, int* probe);
 // active. 0, the run's code, or -1 when it was not run.
 int RunAnalysisCommand(CCTDoc* document, int command);
 
+// The generation of an analysis start: the context's first visible section
+// with flags 132 (the mode pane shows the run), then, for an interactive
+// start, the other windows hidden. 0 or the generation's code.
+int setupforgen(CThread& context);
 // Forgets the current plot document (also context 0's) and the shown kind.
 void ClearAnalysisTarget();
 
@@ -151,7 +157,50 @@ struct RunLifecycleHooks {
   void (*arrangeWindows)(CG2DDoc& document, int type) = nullptr;
   // The digital timing violations of the run (none without a digital part).
   int (*timingViolations)(CG2DDoc& document) = nullptr;
+  // The run operations' window steps: a context's branch drawn to its end,
+  // the worst-case dialog's first phase given the branch, the final redraw
+  // of a run that plotted data, the result windows refreshed (code, mode,
+  // rescale, force), the plot view erased, MDI client redraw on or off, a
+  // dependent window closed or made again at its place, a view's tool mode.
+  void (*finishBranchDrawing)(CG2DDoc& document, CThread& context) = nullptr;
+  void (*worstCaseBranch)(CG2DDoc& document, CThread& context) = nullptr;
+  void (*finalRedraw)(CG2DDoc& document) = nullptr;
+  void (*refreshResultWindows)(CG2DDoc& document, int code, int mode, int rescale, int force) = nullptr;
+  void (*invalidateView)(CG2DDoc& document) = nullptr;
+  void (*setClientRedraw)(bool on) = nullptr;
+  void (*closeDocumentWindow)(CANDoc& document) = nullptr;
+  void (*reopenDocumentWindow)(CANDoc& document) = nullptr;
+  void (*setViewToolMode)(CANDoc& document, int mode) = nullptr;
+  // The analysis limits written back into a SPICE text as its dot commands
+  // (one undoable edit), when its analysis mode ends.
+  void (*writeLimitsAsDotCommands)(CCTDoc& text, CG2DDoc& plot) = nullptr;
+  // An interactive start: the circuit window in front, every other document
+  // and tool window hidden (their placements kept).
+  void (*hideOtherWindows)(CG2DDoc& plot) = nullptr;
+  // Analysis mode ends: the windows the start hid shown again.
+  void (*showOtherWindows)(CG2DDoc& plot) = nullptr;
+  // A dependent performance plot or FFT window drops the last stored point
+  // of its last branch.
+  void (*dropLastPoint)(CANDoc& document) = nullptr;
+  // The schematic's four panes: their state words and pages of the active
+  // section kept when the plot window is set up, given back when it closes.
+  void (*saveCircuitPanePages)(CCTDoc& circuit) = nullptr;
+  void (*restoreCircuitPanePages)(CCTDoc& circuit) = nullptr;
 };
+
+// Esc was the last key read, or the context was asked to stop.
+bool UserAbortRequested(const CThread& context);
+// Redrawing of the MDI client area on or off.
+void SetMDIClientRedraw(bool on);
+// The schematic panes' pages kept while the plot window is set up and
+// given back when it closes (window layer; nothing headless).
+void SaveCircuitPanePages(CCTDoc& circuit);
+void RestoreCircuitPanePages(CCTDoc& circuit);
+
+// The smallest and largest value of a comma list evaluated in the context
+// (commas inside parentheses kept); both 0 for an empty list or when an
+// item fails.
+void ListMinMax(CThread& context, const std::string& text, double* smallest, double* largest);
 RunLifecycleHooks& LifecycleHooks();
 
 }  // namespace orvx

@@ -349,6 +349,9 @@ int CG2DDoc::PrepareRunCase(CThread* context, int firstOfSteppedBatch) {
   // and DC cases do it in their own bodies, after their operating-point and
   // sweep-point generation).
   RestoreModelParameters(context);
+  // The case numbers its points from 0 (a curve that skips its first point
+  // skips each case's first).
+  context->pointCounter = -1;
   if (analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
       analysisKind == kAnalysisImDistortion)
     if (const int code = PrepareCaseTemperature(*context)) return code;

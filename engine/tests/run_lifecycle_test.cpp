@@ -180,6 +180,37 @@ TEST_F(RunLifecycle, FailedStartsAreReportedOnceAndLeaveAnalysisMode) {
   EXPECT_EQ(g_setUps, 0);
 }
 
+// The generation of a start keeps its code in the context and hides the
+// other windows only for an interactive start that generated.
+TEST_F(RunLifecycle, GenerationSetUpHidesTheOtherWindowsOfAnInteractiveStart) {
+  static int hides;
+  hides = 0;
+  LifecycleHooks().hideOtherWindows = [](CG2DDoc&) { ++hides; };
+  struct Case {
+    int generateCode, dynamicMode, hides;
+  } cases[] = {{0, -1, 1}, {10401, -1, 0}, {0, kKindDynamicAC, 0}};
+  for (const Case& c : cases) {
+    hides = 0;
+    g_generateCode = c.generateCode;
+    CurrentAnalysis().dynamicMode = c.dynamicMode;
+    zero->runPlotDocument = plots[kAnalysisTransient];
+    EXPECT_EQ(setupforgen(*zero), c.generateCode);
+    EXPECT_EQ(zero->generationResult, c.generateCode);
+    EXPECT_EQ(hides, c.hides) << c.generateCode << " " << c.dynamicMode;
+    EXPECT_EQ(plots[kAnalysisTransient]->otherWindowsHidden, c.hides);
+  }
+  g_generateCode = 0;
+  // Leaving analysis mode shows them again, once.
+  static int shows;
+  shows = 0;
+  LifecycleHooks().showOtherWindows = [](CG2DDoc&) { ++shows; };
+  CurrentAnalysis().dynamicMode = -1;
+  ASSERT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 0);
+  circuit->closeallanalysisports(1);
+  circuit->closeallanalysisports(1);
+  EXPECT_EQ(shows, 1);
+}
+
 TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
   CurrentAnalysis().dynamicMode = kKindDynamicDC;
   circuit->analysisDocs[kKindDynamicDC] = new RunPlot(kAnalysisDC);
@@ -276,6 +307,27 @@ TEST_F(RunLifecycle, PrepareRunTakesTheMonteCarloSeedAndRegeneratesWhenAsked) {
   plot.fields[4] = "Middlebrook";
   ASSERT_EQ(plot.PrepareRun(), 0);
   EXPECT_EQ(plot.regenerations, 2);
+}
+
+// The device-value recording mode of a run: the document's own, 1 for a
+// probe run (its meters need the values), 2 for a re-plot.
+TEST_F(RunLifecycle, ProbeRunsRecordDeviceValues) {
+  RunPlot& plot = *plots[kAnalysisTransient];
+  plot.ownerDoc = circuit;
+  plot.deviceValueModeDefault = 0;
+  struct Case {
+    int runMode, mode;
+  } cases[] = {{0, 0}, {1, 1}, {3, 2}};
+  for (const Case& c : cases) {
+    plot.runMode = c.runMode;
+    ASSERT_EQ(plot.PrepareRun(), 0);
+    EXPECT_EQ(plot.deviceValueMode, c.mode) << c.runMode;
+  }
+  plot.runMode = 0;
+  plot.deviceValueModeDefault = 1;
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.deviceValueMode, 1);
+  RunFlags().runActive = 0;
 }
 
 TEST_F(RunLifecycle, OutOfRangeRetraceCountsAndSeedsAreTold) {
@@ -466,8 +518,10 @@ TEST(RunCasePreparation, SeedsTheGeneratorByBranch) {
     NextRandom(context.random);
     context.options.SEED = c.seed;
     plot.branches.assign(static_cast<std::size_t>(c.branches), BranchRecord{});
+    context.pointCounter = 41;  // the last case's points
     ASSERT_EQ(plot.PrepareRunCase(&context, 0), 0);
     EXPECT_EQ(NextRandom(context.random), firstDraw(c.expected)) << c.branches;
+    EXPECT_EQ(context.pointCounter, -1) << "each case numbers its points afresh";
   }
   context.options.SEED = 0;
   RandomContext untouched = context.random;
@@ -534,7 +588,9 @@ class CountingPlot : public CG2DDoc {
  public:
   CountingPlot() : CG2DDoc(0) {}
   void DrawCurvesInViews(int curve) override { redraws.push_back(curve); }
+  void ShowCursors(int show, int, int) override { cursorCalls.push_back(show); }
   std::vector<int> redraws;
+  std::vector<int> cursorCalls;
 };
 
 class PlotDataPointTest : public ::testing::Test {
@@ -600,6 +656,32 @@ TEST_F(PlotDataPointTest, HoldParksTheThreadUntilReleasedOrEscaped) {
     EXPECT_EQ(contexts[0].waitingAtPause.load(), 0);
   }
   plot.holdFlag = 0;
+}
+
+// In cursor mode, outside a run in progress, the right cursor follows the
+// newest stored point (erased before, shown after); during a run it stays.
+TEST_F(PlotDataPointTest, CursorModeFollowsTheNewestPointOutsideARun) {
+  plot.view = reinterpret_cast<CMDIView*>(0x1000);
+  plot.tool = kCmdCursor;
+  Curve().lastPoint = {7};
+  Curve().cursorPoint[0] = 5;  // the left cursor is elsewhere
+  RunFlags().runActive = 1;
+  Point(contexts[0], 2, 20);
+  EXPECT_TRUE(plot.cursorCalls.empty());
+  EXPECT_EQ(plot.cursorMoved, 0);
+  RunFlags().runActive = 0;
+  Point(contexts[0], 3, 30);
+  EXPECT_EQ(plot.cursorCalls, (std::vector<int>{0, 1}));
+  EXPECT_EQ(Curve().cursorPoint[1], 7);
+  EXPECT_EQ(Curve().cursorRight[0], 3);
+  EXPECT_EQ(Curve().cursorRight[1], 30);
+  EXPECT_EQ(plot.cursorMoved, 1);
+  // Another tool leaves the cursors alone.
+  plot.tool = kCmdSelect;
+  plot.cursorCalls.clear();
+  Point(contexts[0], 4, 40);
+  EXPECT_TRUE(plot.cursorCalls.empty());
+  EXPECT_EQ(Curve().cursorRight[0], 3);
 }
 
 }  // namespace

@@ -138,6 +138,15 @@ CDevice* DeviceListing::FirstListedDevice(const CDeviceHeader& family, int type)
   return nullptr;
 }
 
+CDevice* DeviceListing::FirstModelDevice(CThread& /*context*/, const CDeviceHeader& family, int type) {
+  // The model-listing exclusion goes with withModelOnly (see Counts).
+  const int saved = withModelOnly;
+  withModelOnly = 1;
+  CDevice* first = FirstListedDevice(family, type);
+  withModelOnly = saved;
+  return first;
+}
+
 CDevice* DeviceListing::SkipDevices(CDevice* device, int type) const {
   const int n = std::max(columnsPerBlock, 1);
   int seen = 0;
@@ -752,7 +761,7 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
   const bool savedFilter = kitFilter;
   kitFilter = kit;
   const int filter = kit ? kitCode : modelTypeOrKit;
-  CDevice* first = FirstListedDevice(family, filter);
+  CDevice* first = FirstModelDevice(t, family, filter);
   const int type = kit ? (first && first->model ? first->model->modelType : -1) : modelTypeOrKit;
   const ModelTypeEntry& row = ModelTypeRow(type);
   if (!first || type < 0 || !row.Params || row.ParamCount <= 0) {
@@ -929,22 +938,30 @@ double DeviceListing::ListNoiseTable(CThread& t, const CDeviceHeader& family, in
     std::string heads;
     ListDeviceHeads(t, heads, d, type, false);
     Put(heads);
-    const std::vector<CDevice*> block = BlockDevices(d, type);
-    auto row = [&](const std::string& label, const std::function<double(CDevice*)>& cell) {
-      Put(Printf("\n%-*.*s", labelWidth, labelWidth, label.c_str()));
-      for (CDevice* dev : block) ListValueCell(cell(dev));
-    };
     if (sources.size() > 1)
       for (std::size_t k = 0; k < sources.size(); ++k)
-        row(sources[k], [&](CDevice* dev) { return value(dev, static_cast<int>(k)); });
-    auto total = [&](CDevice* dev) {
-      double v = 0;
-      for (std::size_t k = 0; k < std::max<std::size_t>(sources.size(), 1); ++k) v += value(dev, static_cast<int>(k));
-      return v;
-    };
-    row("TOTAL", total);
-    for (CDevice* dev : block) sum += total(dev);
+        ListNoiseRow(t, sources[k], d, value, static_cast<int>(k));
+    sum += ListNoiseTotalRow(t, d, value, static_cast<int>(std::max<std::size_t>(sources.size(), 1)));
     Put("\n\n\n");
+  }
+  return sum;
+}
+
+void DeviceListing::ListNoiseRow(CThread& /*context*/, const std::string& label, CDevice* first,
+                                 const NoiseValue& value, int source) {
+  Put(Printf("\n%-*.*s", labelWidth, labelWidth, label.c_str()));
+  for (CDevice* dev : BlockDevices(first, modelType)) ListValueCell(value(dev, source));
+}
+
+double DeviceListing::ListNoiseTotalRow(CThread& /*context*/, CDevice* first, const NoiseValue& value,
+                                        int sourceCount) {
+  Put(Printf("\n%-*.*s", labelWidth, labelWidth, "TOTAL"));
+  double sum = 0;
+  for (CDevice* dev : BlockDevices(first, modelType)) {
+    double v = 0;
+    for (int k = 0; k < sourceCount; ++k) v += value(dev, k);
+    ListValueCell(v);
+    sum += v;
   }
   return sum;
 }

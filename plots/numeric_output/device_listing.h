@@ -100,6 +100,9 @@ class DeviceListing {
   // ---- device selection
   bool Counts(CDevice* device, int type) const;
   CDevice* FirstListedDevice(const CDeviceHeader& family, int type) const;
+  // The first device of a model table: counted with its model, and not from
+  // a global library.
+  CDevice* FirstModelDevice(CThread& context, const CDeviceHeader& family, int type);
   // From device, passes over columnsPerBlock counted devices; the next
   // counted one, or null at the end of the family.
   CDevice* SkipDevices(CDevice* device, int type) const;
@@ -205,6 +208,11 @@ class DeviceListing {
   using NoiseValue = std::function<double(CDevice*, int)>;
   double ListNoiseTable(CThread& context, const CDeviceHeader& family, int type,
                         const std::vector<std::string>& sources, const std::string& title, const NoiseValue& value);
+  // One source's row of a block, and its TOTAL row over source count
+  // sources (the sum of its cells).
+  void ListNoiseRow(CThread& context, const std::string& label, CDevice* first, const NoiseValue& value,
+                    int source);
+  double ListNoiseTotalRow(CThread& context, CDevice* first, const NoiseValue& value, int sourceCount);
   // The kit devices of each code in turn (kit source names and values).
   double ListKitNoiseTables(CThread& context, const CDeviceHeader& family, const std::vector<int>& codes);
   // Where the noise tables are built (null: the listing's own output).

@@ -55,6 +55,8 @@ std::string RunOptionWord(const CG2DDoc& plot) {
   switch (plot.stateMode) {
     case 1: return plot.stateRecordKind == 2 ? "Save All" : "Save V and I";
     case 2: return "Retrieve";
+    case 3:
+      return "Save V and I";
     default: return "Normal";
   }
 }

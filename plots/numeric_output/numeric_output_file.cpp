@@ -1,5 +1,4 @@
 #include "plots/numeric_output/numeric_output_file.h"
-#include "plots/numeric_output/measure_values.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,21 +16,23 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
-#include "engine/context/documents.h"
-#include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/transient.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/small_signal_fields.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/sys/global_locks.h"
 #include "platform/sys/tick.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/numeric_output/device_listing.h"
+#include "plots/numeric_output/measure_values.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/numeric_output/waveform_values.h"
 #include "plots/plot2d/dynamic_mode.h"
@@ -55,10 +56,8 @@ void NoteCreated(const std::string& path) {
   if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
 }
 
-std::string& OverridePath() {
-  static std::string path;
-  return path;
-}
+// The command line's "/NOF" path, shared with the analysis file paths.
+std::string& OverridePath() { return IRunHost::CommandLineNumericOutputPath(); }
 
 bool EqualNoCase(const std::string& a, const char* b) {
   const std::size_t n = std::strlen(b);

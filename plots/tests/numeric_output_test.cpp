@@ -320,6 +320,40 @@ TEST_F(NumericOutput, DcLimitsListTheSweepsInTheirOrder) {
       << untabbed;
 }
 
+// The run option and state-variable words of the limits, and the Monte
+// Carlo block of a file's limits (not of the tabbed list).
+TEST_F(NumericOutput, RunOptionsAndMonteCarloOfTheLimits) {
+  Plot& p = MakePlot(0);
+  struct Case {
+    int stateMode, recordKind, stateVariables;
+    const char *option, *variables;
+  } cases[] = {{0, 0, 0, "Normal", "Zero"},
+               {1, 2, 1, "Save All", "Read"},
+               {1, 0, 2, "Save V and I", "Leave"},
+               {2, 0, 3, "Retrieve", "Retrace"},
+               {3, 0, 0, "Save V and I", "Zero"}};
+  for (const Case& c : cases) {
+    p.stateMode = c.stateMode;
+    p.stateRecordKind = c.recordKind;
+    p.stateVariableMode = c.stateVariables;
+    const std::string text = ListLimitsText(p, true);
+    EXPECT_NE(text.find(std::string("Run Option\t") + c.option + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("\t") + c.variables + "\n"), std::string::npos) << text;
+  }
+  p.monteCarloOptions = kMonteCarloOn | 2;
+  p.runsText = "25";
+  p.reportWhenText = "VMAX>1";
+  const std::string block =
+      "\nMonte Carlo Options\n===================\nDistribution to Use: Uniform\n"
+      "Number of Runs       25\nReport When          VMAX>1\n";
+  EXPECT_NE(ListLimitsText(p, false).find(block), std::string::npos) << ListLimitsText(p, false);
+  EXPECT_EQ(ListLimitsText(p, true).find("Monte Carlo"), std::string::npos);
+  p.reportWhenText.clear();
+  p.monteCarloOptions = kMonteCarloOn | 3;
+  EXPECT_NE(ListLimitsText(p, false).find("Distribution to Use: Worst Case\nNumber of Runs       25\n\n"),
+            std::string::npos);
+}
+
 TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
   Plot& p = MakePlot(0);
   p.numericOut.settings.format = FormatSpec{0, "3F", 3, 'F'};
@@ -333,6 +367,10 @@ TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
     l->name = i ? "L2" : "L1";
     l->branch = 5 + i;
   }
+  // Three digital nodes (a gate's input, output and enable) at 1, 0 and X;
+  // state words carry more than the level in their upper bits.
+  context->digitalNodeStates = {0, 0x13, 0x20, 4};
+  context->digitalNames = {"", "IN", "OUT", "EN"};
   DeviceListing listing(&p, ' ');
   listing.WriteReport(*context);  // nothing is switched on: nothing written
   p.numericOut.settings.operatingPoint = 1;
@@ -352,7 +390,12 @@ TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
       "DC Operating Point Inductor Current\n"
       "===================================\n"
       "Inductor    Currents  Inductor    Currents \n"
-      "L1" + blanks(13) + "0.001  L2" + blanks(12) + "-0.002 \n\n";
+      "L1" + blanks(13) + "0.001  L2" + blanks(12) + "-0.002 \n\n"
+      // Names in 8 columns and the state letter in 5: 80 / 16 = 5 a line.
+      "DC Operating Point Digital States\n"
+      "=================================\n"
+      "Node     State Node     State Node     State\n"
+      "IN       1     OUT      0     EN       X    \n\n";
   EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
 }
 

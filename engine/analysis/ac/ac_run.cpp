@@ -534,7 +534,7 @@ int CThread::ACThread() {
     }
     // The next run continues the curves' running functions from here (from
     // the one case of a run in one context, as the transient case does).
-    if (!CurrentDeferredCase()) doc.SaveFunctionStates(this, nullptr);
+    if (!CurrentDeferredCase()) doc.EndOfBranch(this, 0);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::ACThread");
     std::string text;

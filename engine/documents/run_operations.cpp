@@ -1,0 +1,259 @@
+// The plot document's small operations at fixed points of a run: the resets
+// before it, the end of a context's branch, the end of the driver, the
+// re-generation for the next case, and the dependent result windows (3D
+// plots, Monte Carlo histograms, performance plots, FFT windows) the circuit
+// keeps per analysis kind. Window steps go through RunLifecycleHooks.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors/result_codes.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/documents/analysis_doc.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_utilities.h"
+#include "expr/compiler/rpn_header.h"
+#include "expr/eval/run_services.h"
+
+namespace orvx {
+
+namespace {
+
+// The lists of CCTDoc::resultDocs by position.
+constexpr int kResult3D = 0;
+constexpr int kResultMonteCarlo = 1;
+constexpr int kResultPerformance = 2;
+constexpr int kResultFFT = 3;
+
+// Compile flag of an expression that uses the time functions of the probe.
+constexpr std::uint64_t kFeatureTimeFunction = 0x80000000000;
+
+bool DynamicMode() { return CurrentAnalysis().dynamicMode >= 0; }
+
+// Calls f for every dependent document of the document's analysis kind in
+// the lists given; the Monte Carlo list is not used by a probe plot.
+template <class F>
+void ForEachDependent(CG2DDoc& plot, std::initializer_list<int> lists, F f) {
+  CCTDoc* circuit = plot.ownerDoc;
+  const int kind = plot.analysisKind;
+  if (!circuit || kind < 0 || kind >= 6) return;
+  for (int list : lists) {
+    if (list == kResultMonteCarlo && plot.probeMode) continue;
+    // A copy: a document may leave its list while it is handled.
+    const std::vector<CANDoc*> documents = circuit->resultDocs[kind][list];
+    for (CANDoc* d : documents)
+      if (d) f(*d, list);
+  }
+}
+
+}  // namespace
+
+// ---- before a run
+
+void CG2DDoc::ResetRunState() {
+  std::fill(std::begin(runTotals), std::end(runTotals), 0);
+  runFailureMark = 0;
+  transientTypeRun = analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
+                             analysisKind == kAnalysisImDistortion
+                         ? 1
+                         : 0;
+}
+
+void CG2DDoc::ResetContextRunValues() {
+  if (CCTDoc* circuit = ownerDoc; circuit && circuit->threads)
+    for (int i = 0; i < circuit->threadCapacity; ++i)
+      if (CThread* t = circuit->threads[i]) t->resultCode.store(0);
+  runEndSeconds = 0;
+}
+
+void CG2DDoc::PrepareMeasurementsBar() {
+  temperatureStepping = temperatures.values.size() > 1 || temperatures.severalTemperatures ? 1 : 0;
+}
+
+// ---- end of a branch and of the run
+
+void CG2DDoc::EndOfBranch(CThread* context, int firstPass) {
+  if (!context) return;
+  if (!DynamicMode()) {
+    // On the first pass of a stepped batch only while more branches are
+    // planned (0: not known) and no optimizer or model program drives it.
+    const bool finish =
+        firstPass == 0 || ((plannedBranches == 0 || static_cast<int>(branches.size()) < plannedBranches) &&
+                           !optimizerRun && modelProgramDriver == nullptr);
+    if (finish && LifecycleHooks().finishBranchDrawing) LifecycleHooks().finishBranchDrawing(*this, *context);
+  }
+  if (firstPass == 0 && LifecycleHooks().worstCaseBranch) LifecycleHooks().worstCaseBranch(*this, *context);
+  SaveFunctionStates(context, nullptr);
+}
+
+void CG2DDoc::CompleteRun(int* code) {
+  if (!code) return;
+  const RunLifecycleHooks& hooks = LifecycleHooks();
+  if (*code == 0 || *code == kErrUserStop) {
+    if (HasPointData() && hooks.finalRedraw) hooks.finalRedraw(*this);
+  } else if (!HasPointData()) {
+    runFailureMark = 1;
+  }
+  if (*code && hooks.refreshResultWindows) hooks.refreshResultWindows(*this, *code, 1, 1, 0);
+  if (runFailureMark) {
+    // The caller sees 15055, so the failure is told here, once.
+    *code = ReportRunFailure(*code);
+  }
+}
+
+int CG2DDoc::PrepareNextCase(CThread* context) {
+  if (!context) return 0;
+  ResetRunMarkers();
+  const int code = ReRunGenerate(context, 0);
+  context->regenerateFlag = 0;
+  if (code && RunFlags().editReRun.load()) {
+    runCount = 0;
+    if (context->runExpression) context->runExpression->Clear();
+    if (code != kErrAlreadyReported) {
+      FreeAnalysisData();
+      if (LifecycleHooks().refreshResultWindows) LifecycleHooks().refreshResultWindows(*this, 0, 0, 1, 0);
+      if (LifecycleHooks().invalidateView) LifecycleHooks().invalidateView(*this);
+    }
+  }
+  return code;
+}
+
+// ---- dependent result windows
+
+void CG2DDoc::RefreshDependentDocuments() {
+  if (DynamicMode() || modelProgramDriver || optimizerRun) return;
+  ForEachDependent(*this, {kResultMonteCarlo, kResultPerformance, kResultFFT}, [](CANDoc& d, int) {
+    if (d.view) d.Recalculate(0, 0);
+  });
+}
+
+void CG2DDoc::ReleaseDependentData() {
+  if (DynamicMode() || modelProgramDriver) return;
+  ForEachDependent(*this, {kResult3D, kResultMonteCarlo, kResultPerformance, kResultFFT}, [](CANDoc& d, int) {
+    if (d.view && (d.docFlags & kAnalysisDataReleasable)) d.FreeAnalysisData();
+  });
+}
+
+void CG2DDoc::CloseDependentWindows() {
+  const RunLifecycleHooks& hooks = LifecycleHooks();
+  SetMDIClientRedraw(false);
+  ForEachDependent(*this, {kResult3D, kResultMonteCarlo, kResultPerformance, kResultFFT},
+                   [&](CANDoc& d, int) {
+                     d.reopen = d.view ? 1 : 0;
+                     if (d.view && hooks.closeDocumentWindow) hooks.closeDocumentWindow(d);
+                   });
+  SetMDIClientRedraw(true);
+}
+
+void CG2DDoc::ReopenDependentWindows() {
+  const RunLifecycleHooks& hooks = LifecycleHooks();
+  ForEachDependent(*this, {kResult3D, kResultMonteCarlo, kResultPerformance, kResultFFT},
+                   [&](CANDoc& d, int) {
+                     if (d.reopen && !d.view && hooks.reopenDocumentWindow) hooks.reopenDocumentWindow(d);
+                   });
+}
+
+void CG2DDoc::RestoreDependentToolModes() {
+  const RunLifecycleHooks& hooks = LifecycleHooks();
+  ForEachDependent(*this, {kResultPerformance, kResultFFT}, [&](CANDoc& d, int) {
+    if (d.savedTool == -1 || d.savedTool == d.tool) return;
+    if (d.view && hooks.setViewToolMode)
+      hooks.setViewToolMode(d, d.savedTool);
+    else
+      d.tool = d.savedTool;
+  });
+}
+
+void CG2DDoc::TrimDependentLastPoints() {
+  if (DynamicMode() || modelProgramDriver || optimizerRun || GetRunHost().QuietBatch()) return;
+  const RunLifecycleHooks& hooks = LifecycleHooks();
+  ForEachDependent(*this, {kResultMonteCarlo, kResultPerformance, kResultFFT}, [&](CANDoc& d, int list) {
+    if (!d.view) return;
+    if (list == kResultMonteCarlo)
+      d.Recalculate(0, 0);
+    else if (hooks.dropLastPoint)
+      hooks.dropLastPoint(d);
+  });
+}
+
+void CG2DDoc::RunIdleIfQuiet() {
+  const bool quiet =
+      DynamicMode() || modelProgramDriver || optimizerRun || ToolDrivesRun() || GetRunHost().QuietBatch();
+  if (!quiet) GetRunHost().IdleProcessing();
+}
+
+bool CG2DDoc::HasTimeFunctionCurves() const {
+  for (const PlotWaveform& curve : Records()) {
+    if (curve.branches.empty() || !curve.branches[0].compiled[1]) continue;
+    const std::uint64_t flags = curve.branches[0].compiled[1]->featureFlags;
+    if (flags & (kFeatureWholeWaveform | kFeatureWholeWaveform2 | kFeatureTimeFunction)) return true;
+  }
+  return false;
+}
+
+// ---- other operations
+
+bool UserAbortRequested(const CThread& context) {
+  return RunKeyboard().lastKey.load() == kKeyEscape || context.stopFlag.load() != 0;
+}
+
+void SetMDIClientRedraw(bool on) {
+  if (LifecycleHooks().setClientRedraw) LifecycleHooks().setClientRedraw(on);
+}
+
+void SaveCircuitPanePages(CCTDoc& circuit) {
+  if (LifecycleHooks().saveCircuitPanePages) LifecycleHooks().saveCircuitPanePages(circuit);
+}
+
+void RestoreCircuitPanePages(CCTDoc& circuit) {
+  if (LifecycleHooks().restoreCircuitPanePages) LifecycleHooks().restoreCircuitPanePages(circuit);
+}
+
+namespace {
+
+// One item of a value list evaluated in the context; false when it does not
+// compile or evaluate to a finite number.
+bool EvaluateListItem(CThread& context, const std::string& text, double* value) {
+  try {
+    CRPNHeader expression;
+    std::string error;
+    if (expression.CompileText(&context, text, nullptr, nullptr, 0, -1, -1, &error, 0) || !error.empty())
+      return false;
+    ComplexValue result{};
+    if (expression.gettotal(&context.threadRecord, &result) || !std::isfinite(result.re)) return false;
+    *value = result.re;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void ListMinMax(CThread& context, const std::string& text, double* smallest, double* largest) {
+  *smallest = *largest = 0;
+  std::vector<double> values;
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ',';
+    if (c == '(') ++depth;
+    if (c == ')' && depth > 0) --depth;
+    if (i < text.size() && (c != ',' || depth > 0)) continue;
+    const std::string item = text.substr(start, i - start);
+    start = i + 1;
+    if (item.find_first_not_of(" \t") == std::string::npos) continue;
+    double value = 0;
+    if (!EvaluateListItem(context, item, &value)) return;
+    values.push_back(value);
+  }
+  if (values.empty()) return;
+  std::sort(values.begin(), values.end());
+  *smallest = values.front();
+  *largest = values.back();
+}
+
+}  // namespace orvx
