@@ -39,6 +39,9 @@ struct DistortionSettings {
   std::int32_t distortionMode;
   std::string distortionTexts[4];
   std::int32_t distortionIndices[2] = {-1, -1};
+  // How the distortion run steps its frequency and its source amplitude:
+  // 0 Linear, 2 Log, anything else List.
+  std::int32_t freqMethod = 1, ampMethod = 1;
 };
 
 // The margins of one branch of a stability run: the Nyquist crossings

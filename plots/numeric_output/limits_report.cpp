@@ -46,6 +46,8 @@ const char* SweepWord(int method, bool second) {
 // The temperature list's mode: 0 a linear range, 2 a logarithmic one,
 // anything else a list.
 const char* TemperatureWord(int mode) { return mode == 0 ? "Linear" : mode == 2 ? "Log" : "List"; }
+// The distortion runs' frequency and amplitude steps use the same words.
+const char* DistortionSweepWord(int method) { return TemperatureWord(method); }
 
 struct Line {
   std::string label, value;
@@ -99,6 +101,10 @@ std::vector<Line> LimitLines(CG2DDoc& plot, std::size_t* labelWidth) {
       if (n == temperatureField) prefix = temperatureWord;
       else if (n == 0 && (type == kAnalysisAC || type == kAnalysisStability))
         prefix = SweepWord(plot.chosenMethod, false);
+      else if (type == kAnalysisHmDistortion && (n == 0 || n == 2))
+        prefix = DistortionSweepWord(n == 0 ? plot.freqMethod : plot.ampMethod);
+      else if (type == kAnalysisImDistortion && n == 5)
+        prefix = DistortionSweepWord(plot.ampMethod);
       if (!prefix.empty()) line.value = prefix + " " + line.value;
       lines.push_back(line);
     }

@@ -33,6 +33,7 @@
 #include "engine/devices/kit_binding.h"
 #include "devices/common/named_quantities.h"
 #include "engine/spice/model_binding.h"
+#include "plots/limits/limit_fields.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/plot2d/dynamic_mode.h"
@@ -352,6 +353,32 @@ TEST_F(NumericOutput, RunOptionsAndMonteCarloOfTheLimits) {
   p.monteCarloOptions = kMonteCarloOn | 3;
   EXPECT_NE(ListLimitsText(p, false).find("Distribution to Use: Worst Case\nNumber of Runs       25\n\n"),
             std::string::npos);
+}
+
+// The distortion runs' frequency and amplitude fields show how they step;
+// the other fields show their text alone.
+TEST_F(NumericOutput, DistortionLimitsNameTheirSweeps) {
+  const struct {
+    int type, freqMethod, ampMethod;
+    std::vector<std::pair<int, std::string>> lines;  // field, expected value
+  } cases[] = {{3, 0, 2, {{0, "Linear 1k"}, {1, "F1"}, {2, "Log F2"}}},
+               {3, 1, 7, {{0, "List 1k"}, {2, "List F2"}}},
+               {4, 2, 0, {{0, "1k"}, {4, "F4"}, {5, "Linear F5"}}}};
+  for (const auto& c : cases) {
+    Plot& p = MakePlot(c.type);
+    p.freqMethod = c.freqMethod;
+    p.ampMethod = c.ampMethod;
+    p.fields[0] = "1k";
+    for (int n = 1; n < 14; ++n) p.fields[n] = "F" + std::to_string(n);
+    const std::string text = ListLimitsText(p, true);
+    for (const auto& [n, value] : c.lines)
+      EXPECT_NE(text.find(std::string(GetLimitFieldLabel(c.type, n)) + "\t" + value + "\n"),
+                std::string::npos)
+          << c.type << " " << n << "\n"
+          << text;
+    plot->ownerDoc = nullptr;
+    plot.reset();
+  }
 }
 
 TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
