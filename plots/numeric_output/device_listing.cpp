@@ -1,14 +1,15 @@
 #include "plots/numeric_output/device_listing.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <numbers>
 
 #include "catalog/model_types.h"
+#include "circuit/sections.h"
 #include "core/numbers/engineering_numbers.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -20,8 +21,8 @@
 #include "engine/gen/generation_state.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/listing_support.h"
+#include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/dynamic_mode.h"
 
@@ -212,8 +213,26 @@ void DeviceListing::ListValueCell(double value) {
 }
 
 double DeviceListing::NodeVoltage(CThread& context, int node) const {
+  if (singleDevice) return NodeVoltageOfPin(context, node);
   if (node <= 0 || static_cast<std::size_t>(node) >= context.solution.size()) return 0;
   return context.solution[static_cast<std::size_t>(node)];
+}
+
+double NodeVoltageOfPin(CThread& context, int node) {
+  auto solved = [&](int n) {
+    return n > 0 && static_cast<std::size_t>(n) < context.solution.size()
+               ? context.solution[static_cast<std::size_t>(n)]
+               : 0.0;
+  };
+  const CircuitSection* section = context.GetActiveSectionRecord();
+  if (!section || !section->nodeTable || section->nodeCount <= 0) return solved(node);
+  if (node <= 0) return 0;
+  for (int i = 0; i < section->nodeCount && i < section->nodeCapacity; ++i) {
+    const SchematicNode& entry = section->nodeTable[i];
+    if (entry.kind == kNodeAnalog && entry.interfaceKind == 0 && entry.sequence == node)
+      return solved(entry.sequence);
+  }
+  return 0;
 }
 
 void DeviceListing::ListValueRow(CThread& /*context*/, const char* label, CDevice* first, const Value& value) {

@@ -235,6 +235,13 @@ class DeviceListing {
 // flags).
 void MarkDevicesForOperatingPointReport(CThread& context);
 
+// A node's voltage for the one-device text, as the schematic's node table
+// shows it: the first analog entry of the context's active section that
+// stands for the run's node (interface entries only tie a pin to it); 0 when
+// the table has no such node. Without a schematic node table (a text deck)
+// the run's solution gives it.
+double NodeVoltageOfPin(CThread& context, int node);
+
 // The operating-point text of one device for the schematic; empty without
 // an operating point.
 void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* device);

@@ -14,6 +14,7 @@
 
 #include "catalog/model_types.h"
 #include "circuit/file/analysis_settings.h"
+#include "circuit/sections.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
@@ -674,6 +675,50 @@ TEST_F(NumericOutput, SwitchesAndOpampsListTheirStates) {
   EXPECT_NE(text.find("\nISource               0.000         0.500         1.000\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nCondition:\nState                    ON           OFF         TRANS"), std::string::npos)
       << text;
+}
+
+// The one-device text reads its node voltages through the schematic's node
+// table: the first analog entry for the run's node, interface entries
+// skipped, 0 for a node the table lacks; a text deck without a table reads
+// the solution.
+TEST_F(NumericOutput, SingleDeviceVoltagesComeFromTheSchematicNodeTable) {
+  Plot& p = MakePlot(0);
+  context->operatingPoint = 1;
+  context->solution = {0, 5, 2};
+  auto* r = NewDeviceRecord<CResistorRecord>(context->families[kFamResistor]);
+  r->name = "R1";
+  r->node1 = 1;
+  r->node2 = 2;
+  auto voltage = [&] {
+    std::string info;
+    DeviceInfoText(*context, &p, info, r);
+    const std::size_t at = info.find("V=");
+    EXPECT_NE(at, std::string::npos) << info;
+    return at == std::string::npos ? -99.0 : std::strtod(info.c_str() + at + 2, nullptr);
+  };
+  EXPECT_DOUBLE_EQ(voltage(), 3.0);  // no schematic table
+
+  SchematicNode table[4] = {};
+  for (SchematicNode& e : table) e.kind = kNodeNotMade;
+  table[1].kind = kNodeAnalog;
+  table[1].sequence = 2;
+  table[2].kind = kNodeAnalog;  // an interface entry of node 1: never read
+  table[2].interfaceKind = 1;
+  table[2].sequence = 1;
+  CircuitSection section{};
+  section.Type = kSectionMain;
+  section.nodeTable = table;
+  section.nodeCount = section.nodeCapacity = 3;
+  context->sections = &section;
+  context->sectionCount = 1;
+  EXPECT_DOUBLE_EQ(voltage(), -2.0);  // node 1 is not in the table
+  table[3].kind = kNodeAnalog;
+  table[3].sequence = 1;
+  section.nodeCount = section.nodeCapacity = 4;
+  EXPECT_DOUBLE_EQ(voltage(), 3.0);
+  EXPECT_DOUBLE_EQ(NodeVoltageOfPin(*context, 0), 0.0);
+  context->sections = nullptr;
+  context->sectionCount = 0;
 }
 
 // The sections of a numeric output file: each starts at a title line that
