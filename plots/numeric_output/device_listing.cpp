@@ -807,9 +807,13 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
       const int p = row.Params[i].SortIndex;
       if (p < 0 || p >= row.ParamCount) continue;
       const ModelParameter& param = row.Params[p];
+      // The model's parameters as its statement (and any stepping) gave
+      // them: the run's checks rewrite the working values in place (an
+      // early voltage as its reciprocal, clamped and scaled coefficients),
+      // which would list as values nobody gave and hide their default mark.
       auto slot = [&](CDevice* dev) {
-        const std::vector<double>& v = dev->model->ModelValues;
-        return static_cast<std::size_t>(p) < v.size() ? v[static_cast<std::size_t>(p)] : kNotGiven;
+        const ModelRecord& m = *dev->model;
+        return static_cast<std::size_t>(p) < m.ModelValues.size() ? ModelReferenceValue(m, p) : kNotGiven;
       };
       auto atDefault = [&](CDevice* dev) {
         if (dev->model->Given(p)) return false;

@@ -38,6 +38,7 @@
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/plot2d/dynamic_mode.h"
+#include "plots/tests/report_sections.h"
 
 namespace orvx {
 namespace {
@@ -719,23 +720,6 @@ TEST_F(NumericOutput, SingleDeviceVoltagesComeFromTheSchematicNodeTable) {
   EXPECT_DOUBLE_EQ(NodeVoltageOfPin(*context, 0), 0.0);
   context->sections = nullptr;
   context->sectionCount = 0;
-}
-
-// The sections of a numeric output file: each starts at a title line that
-// a row of "=" underlines (the text before the first title is the page
-// header), keyed by its title.
-std::vector<std::pair<std::string, std::string>> Sections(const std::string& text) {
-  std::vector<std::pair<std::string, std::string>> out{{"(page header)", ""}};
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const bool title = i + 1 < lines.size() && !lines[i].empty() &&
-                       lines[i + 1] == std::string(lines[i].size(), '=');
-    if (title) out.emplace_back(lines[i], "");
-    out.back().second += lines[i] + "\n";
-  }
-  return out;
 }
 
 TEST_F(NumericOutput, LadderReportMatchesTheGoldenFileSectionBySection) {

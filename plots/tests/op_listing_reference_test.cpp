@@ -26,6 +26,7 @@
 #include "engine/tests/reference_simulator.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/tests/report_sections.h"
 
 namespace orvx::testing {
 namespace {
@@ -41,6 +42,39 @@ class OpListing : public TransistorTest {
     RegisterFamilyOperations(kFamMosfet, {});
     SolveHooks().familyHistoryShift[kFamMosfet] = nullptr;
     TransistorTest::TearDown();
+  }
+  // A common-emitter stage (nodes N1 to N5) with a diode beside it on its
+  // supply.
+  void BuildCommonEmitterStage() {
+    const std::vector<Param> bjt = {
+        {kBjtIs, "is", 1e-15}, {kBjtBf, "bf", 120}, {kBjtVaf, "vaf", 60}, {kBjtNf, "nf", 1.0}};
+    V(1, 0, 5);
+    V(2, 0, 0.72);
+    R(1, 3, 2e3);
+    R(2, 4, 1e3);
+    ModelRecord* qm = ModelWith(kModelNpn, bjt);
+    auto* q = Add(kFamBipolar, new CBipolarRecord);
+    q->model = qm;
+    q->modelKind = kModelNpn;
+    q->name = "Q1";
+    q->collector = q->innerCollector = 3;
+    q->base = q->innerBase = 4;
+    q->emitter = q->innerEmitter = 0;
+    R(1, 5, 4.7e3);
+    ModelRecord* dm = ModelWith(kModelD, {{kDioIs, "is", 1e-14}, {kDioN, "n", 1.0}});
+    auto* d = Add(kFamDiode, new CDiodeRecord);
+    d->model = dm;
+    d->name = "D1";
+    d->power = 1.0;  // the rating generation gives a diode without POWER
+    d->anode = 5;
+    d->cathode = d->innerCathode = 0;
+    for (int n = 1; n <= 5; ++n)
+      t.nodeNames.entries.push_back(NodeNameEntry{"N" + std::to_string(n), n, 1, 0, 0});
+    // As the binding keeps them: the statement's values beside the working
+    // ones the run's checks rewrite.
+    qm->scopedName = "QM";
+    dm->scopedName = "DM";
+    for (ModelRecord* m : {qm, dm}) m->ModelSnapshot = std::make_shared<std::vector<double>>(m->ModelValues);
   }
   // The report of the plot document's settings for the context, as written.
   std::string Report(CG2DDoc& plot) {
@@ -121,29 +155,7 @@ double NodeValue(const std::string& text, const std::string& name) {
 TEST_F(OpListing, NodeVoltagesAndDeviceQuantitiesMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   TightTolerances();
-  const std::vector<Param> bjt = {{kBjtIs, "is", 1e-15}, {kBjtBf, "bf", 120}, {kBjtVaf, "vaf", 60},
-                                  {kBjtNf, "nf", 1.0}};
-  V(1, 0, 5);
-  V(2, 0, 0.72);
-  R(1, 3, 2e3);
-  R(2, 4, 1e3);
-  ModelRecord* qm = ModelWith(kModelNpn, bjt);
-  auto* q = Add(kFamBipolar, new CBipolarRecord);
-  q->model = qm;
-  q->modelKind = kModelNpn;
-  q->name = "Q1";
-  q->collector = q->innerCollector = 3;
-  q->base = q->innerBase = 4;
-  q->emitter = q->innerEmitter = 0;
-  R(1, 5, 4.7e3);
-  ModelRecord* dm = ModelWith(kModelD, {{kDioIs, "is", 1e-14}, {kDioN, "n", 1.0}});
-  auto* d = Add(kFamDiode, new CDiodeRecord);
-  d->model = dm;
-  d->name = "D1";
-  d->power = 1.0;  // the rating generation gives a diode without POWER
-  d->anode = 5;
-  d->cathode = d->innerCathode = 0;
-  for (int n = 1; n <= 5; ++n) t.nodeNames.entries.push_back(NodeNameEntry{"N" + std::to_string(n), n, 1, 0, 0});
+  BuildCommonEmitterStage();
   // As the report's opening does: the loads keep currents and powers of
   // marked devices.
   MarkDevicesForOperatingPointReport(t);
@@ -200,6 +212,36 @@ TEST_F(OpListing, NodeVoltagesAndDeviceQuantitiesMatchTheReference) {
   ASSERT_NE(sources, std::string::npos) << text;
   EXPECT_NEAR(RowValue(text, sources, "ISource"), ref.at("i(v1)"), 1e-4 * std::fabs(ref.at("i(v1)")));
   EXPECT_NEAR(RowValue(text, sources, "PG"), -5 * ref.at("i(v1)"), 1e-4 * std::fabs(5 * ref.at("i(v1)")));
+}
+
+// The model tables (defaults shown and marked "(*)", zero values hidden),
+// the node table and the family listings of the solved stage, section by
+// section against the golden file. ORVX_UPDATE_GOLDEN=1 rewrites the file.
+TEST_F(OpListing, StageReportWithModelTablesMatchesTheGoldenFile) {
+  TightTolerances();
+  BuildCommonEmitterStage();
+  MarkDevicesForOperatingPointReport(t);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(5), 0);
+  CG2DDoc plot(0, 0);
+  NumericOutputSettings& s = plot.numericOut.settings;
+  s.write = s.models = s.undefinedModels = s.operatingPoint = 1;
+  s.format = FormatSpec{0, "5E", 5, 'E'};
+  const std::string text = Report(plot);
+  const std::filesystem::path golden = std::filesystem::path(ORVX_TEST_DATA) / "ce_stage.TNO";
+  if (const char* update = std::getenv("ORVX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    std::ofstream(golden, std::ios::binary) << text;
+    GTEST_SKIP() << "golden file rewritten";
+  }
+  std::ifstream in(golden, std::ios::binary);
+  std::stringstream want;
+  want << in.rdbuf();
+  const auto ours = Sections(text), theirs = Sections(want.str());
+  ASSERT_EQ(ours.size(), theirs.size()) << text;
+  for (std::size_t k = 0; k < theirs.size(); ++k) {
+    EXPECT_EQ(ours[k].first, theirs[k].first);
+    EXPECT_EQ(ours[k].second, theirs[k].second) << "section " << theirs[k].first;
+  }
 }
 
 // The model-parameter table of a diode: given values without a mark, values
