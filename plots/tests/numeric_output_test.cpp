@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -727,10 +728,17 @@ TEST_F(NumericOutput, LadderReportMatchesTheGoldenFileSectionBySection) {
   // 4: 3k in all, 3.333 mA; V(2) = V(3) = 6.667 V, V(4) = 3.333 V.
   Plot& p = MakePlot(0);
   NumericOutputSettings& s = p.numericOut.settings;
-  s.mainHeader = s.operatingPoint = 1;
+  s.mainHeader = s.operatingPoint = s.limits = s.waveformHeader = 1;
   s.headerLeft = "RC ladder with an inductor";
   s.headerCenter = "Numeric output";
   s.format = FormatSpec{0, "5E", 5, 'E'};
+  const char* limits[] = {"10u", "0", "51", "27", "1"};
+  for (int n = 0; n < 5; ++n) p.fields[n] = limits[n];
+  ASSERT_EQ(AllocPlotRecords(&p.plotRecords, &p.recordTotal, 1), 0);
+  p.recordCount = 1;
+  p.plotRecords[0].alias = "VOUT";
+  p.plotRecords[0].expressionText[1] = "V(OUT)";
+  p.plotRecords[0].numOutPrintY = 1;
   ModelWarning w;
   w.kind = 1;
   w.text = "XTI";
@@ -773,7 +781,14 @@ TEST_F(NumericOutput, LadderReportMatchesTheGoldenFileSectionBySection) {
   }
   context->currentBranch = 0;
   WriteNumericOutputHeader(p, *context, 1, 0);
-  const auto ours = Sections(Output());
+  const std::string text = Output();
+  FreePlotRecordArray(&p.plotRecords, p.recordTotal);
+  p.recordTotal = p.recordCount = 0;
+  if (const char* update = std::getenv("ORVX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    std::ofstream(fs::path(ORVX_TEST_DATA) / "ladder.TNO", std::ios::binary) << text;
+    GTEST_SKIP() << "golden file rewritten";
+  }
+  const auto ours = Sections(text);
   const auto golden = Sections(ReadFile(fs::path(ORVX_TEST_DATA) / "ladder.TNO"));
   ASSERT_EQ(ours.size(), golden.size());
   for (std::size_t k = 0; k < golden.size(); ++k) {
