@@ -78,6 +78,7 @@ enum Family : int {
   kFamSevenSeg = 49,
   kFamLed = 50,
   kFamSampleAndHold = 51,
+  kFamAdc = 53,
   kFamDac = 54,
   kFamTrafficLight = 55,
   kFamAnimatedMeter = 56,
