@@ -869,7 +869,7 @@ void DeviceListing::ListModelTables(CThread& t) {
                                  {kFamBsim4, 39},     {kFamBsim4, 40},    {kFamEkv, 41},      {kFamEkv, 42},
                                  {kFamIgbt, 43},      {kFamJfet, 4},      {kFamJfet, 17},     {kFamOpamp, 0},
                                  {kFamPulseSource, 5}, {kFamMutualInductor, 8}, {kFamGaAsFet, 9},  {kFamGaAsFet, 112}, {kFamSDevice, 10},
-                                 {kFamWDevice, 11}};
+                                 {kFamWDevice, 11}, {kFamAdc, 20}, {kFamDac, 21}};
   // Kit families: one table per kit device kind, in the kit's order (codes
   // without a device definition carry no devices).
   auto kitTables = [&](int family) {

@@ -1270,6 +1270,57 @@ TEST_F(NumericOutput, ModelsFromGlobalLibrariesGetNoTable) {
   EXPECT_EQ(text.find("R1"), std::string::npos) << text;
 }
 
+// The converters' timing models close the model tables: the A/D one,
+// then the D/A one.
+TEST_F(NumericOutput, ConverterModelsCloseTheModelTables) {
+  PrepareModelTables();  // the rows' alphabetical order, as at program start
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.models = 1;
+  p.numericOut.settings.format = FormatSpec{0, "3E", 3, 'E'};
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  ModelRecord adcModel, dacModel, diodeModel;
+  for (auto [m, type] : {std::pair{&adcModel, 20}, std::pair{&dacModel, 21}, std::pair{&diodeModel, 1}}) {
+    m->Init(type);
+    m->Allocate(0, type);
+    m->SetDefaults();
+  }
+  adcModel.scopedName = "ADCM";
+  dacModel.scopedName = "DACM";
+  diodeModel.scopedName = "DM";
+  const int tpcsmn = ModelParamIndex(20, "TPCSMN"), tswty = ModelParamIndex(21, "TSWTY");
+  ASSERT_GE(tpcsmn, 0);
+  ASSERT_GE(tswty, 0);
+  adcModel.ModelValues[static_cast<std::size_t>(tpcsmn)] = 2e-8;
+  adcModel.ModelGiven[static_cast<std::size_t>(tpcsmn)] = 1;
+  dacModel.ModelValues[static_cast<std::size_t>(tswty)] = 5e-8;
+  dacModel.ModelGiven[static_cast<std::size_t>(tswty)] = 1;
+  auto* dac = NewDeviceRecord<CDacRecord>(context->families[kFamDac]);
+  dac->model = &dacModel;
+  auto* adc = NewDeviceRecord<CResistorRecord>(context->families[kFamAdc]);
+  adc->model = &adcModel;
+  auto* d = NewDeviceRecord<CDiodeRecord>(context->families[kFamDiode]);
+  d->name = "D1";
+  d->model = &diodeModel;
+  DeviceListing listing(&p, ' ');
+  listing.WriteReport(*context);
+  const std::string text = Output();
+  for (CDevice* dev : {static_cast<CDevice*>(dac), static_cast<CDevice*>(adc), static_cast<CDevice*>(d)})
+    dev->model = nullptr;
+  const std::string title = "Model parameters for devices of type ";
+  const std::size_t diodes = text.find(title + ModelTypeRow(1).Description + "\n");
+  const std::size_t adcs = text.find(title + ModelTypeRow(20).Description + "\n");
+  const std::size_t dacs = text.find(title + ModelTypeRow(21).Description + "\n");
+  ASSERT_NE(adcs, std::string::npos) << text;
+  ASSERT_NE(dacs, std::string::npos) << text;
+  EXPECT_LT(diodes, adcs);
+  EXPECT_LT(adcs, dacs);
+  EXPECT_NE(text.find("\nTPCSMN ", adcs), std::string::npos) << text;
+  EXPECT_NE(text.find(" 2.000E-008   \n", adcs), std::string::npos) << text;
+  EXPECT_NE(text.find("\nTSWTY ", dacs), std::string::npos) << text;
+  EXPECT_NE(text.find(" 5.000E-008   \n", dacs), std::string::npos) << text;
+  EXPECT_NE(text.find("DACM   \n", dacs), std::string::npos) << text;
+}
+
 TEST_F(NumericOutput, RelativeNamesGoBesideTheCircuitAndToolRunsWriteNothing) {
   Plot& p = MakePlot(0);
   p.numericOut.settings.fileName = "result.out";
