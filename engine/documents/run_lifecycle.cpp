@@ -617,14 +617,17 @@ int CG2DDoc::RunAnalysis(int type) {
     TranHooks().plotDataPoint = [](CThread& t) {
       if (t.runPlotDocument) t.runPlotDocument->PlotDataPoint(&t);
     };
+  int runsDriven = 0;
   auto drive = [&](int t) {
     ResetRunState();
     PrepareMeasurementsBar();
     int code = PrepareRun();
     if (!code) {
       // Each run starts its numeric output afresh: the warnings of the
-      // previous run are dropped and case 0 opens the document's file.
-      numericOut.warnings.FreeRunWarnings();
+      // previous run are dropped (the first run keeps what the checks of
+      // this start found, for its "Warnings") and case 0 opens the
+      // document's file.
+      if (runsDriven++ > 0) numericOut.warnings.FreeRunWarnings();
       // A file that cannot be made is reported; the run goes on without it.
       if (CThread* zero = GetDocThread(ownerDoc)) OpenRunNumericOutput(*this, *zero, 1);
     }
