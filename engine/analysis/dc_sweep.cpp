@@ -231,15 +231,15 @@ int ReadSweepList(CG2DDoc& doc, CThread& t, int v) {
     return kErrAlreadyReported;
   }
   if (!doc.SetListValues(v, values.data(), static_cast<int>(values.size()))) return kErrOutOfMemory;
-  DCSweepSettings::sweepStart[v] = *std::min_element(values.begin(), values.end());
-  DCSweepSettings::sweepEnd[v] = *std::max_element(values.begin(), values.end());
+  doc.sweepStart[v] = *std::min_element(values.begin(), values.end());
+  doc.sweepEnd[v] = *std::max_element(values.begin(), values.end());
   return 0;
 }
 
 int SetDefaultSweepStep(CG2DDoc& doc, CThread& t, int v) {
   const int method = doc.sweepMethod[v];
   if (method == kSweepList) return 0;
-  const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+  const double start = doc.sweepStart[v], final = doc.sweepEnd[v];
   double& step = doc.sweepStep[v];
   if (step == 0) {
     if (method == kSweepLog)
@@ -264,7 +264,7 @@ int SetDefaultSweepStep(CG2DDoc& doc, CThread& t, int v) {
 
 int CountSweepValues(CG2DDoc& doc, CThread& /*t*/, int v) {
   const int method = doc.sweepMethod[v];
-  const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+  const double start = doc.sweepStart[v], final = doc.sweepEnd[v];
   const double step = doc.sweepStep[v];
   int count = 1;
   if (method == kSweepList) {
@@ -295,7 +295,7 @@ int SetupSweepVariable(CG2DDoc& doc, CThread& t, int v, bool commit) {
     }
   }
   if (v == 1 && doc.sweepMethod[1] == kSweepNone) {
-    DCSweepSettings::sweepStart[1] = DCSweepSettings::sweepEnd[1] = 0;
+    doc.sweepStart[1] = doc.sweepEnd[1] = 0;
     doc.sweepStep[1] = 0;
     doc.sweepKind[1] = kSweepUnresolved;
     doc.sweepNeedsPreparation[1] = 0;
@@ -313,15 +313,15 @@ int SetupSweepVariable(CG2DDoc& doc, CThread& t, int v, bool commit) {
       double final = 0, start = 0, step = 0;
       int count = 0;
       if (doc.EvalLimitFieldValues(RangeField(v), &final, &start, &step, &count)) return kErrAlreadyReported;
-      DCSweepSettings::sweepEnd[v] = final;
-      DCSweepSettings::sweepStart[v] = count >= 2 ? start : 0;
+      doc.sweepEnd[v] = final;
+      doc.sweepStart[v] = count >= 2 ? start : 0;
       doc.sweepStep[v] = count >= 3 ? step : 0;
     }
   }
   if (const int code = SetDefaultSweepStep(doc, t, v)) return code;
   CountSweepValues(doc, t, v);
   if (doc.sweepMethod[v] == kSweepLog) {
-    const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+    const double start = doc.sweepStart[v], final = doc.sweepEnd[v];
     if (start == 0 || final / start < 0) return 1;
     SweepStateOf(doc, t).step[v] = doc.sweepStep[v];
   }
@@ -337,7 +337,7 @@ void FirstSweepValue(CG2DDoc& doc, CThread& t, int v) {
     s.value[v] = doc.listCount[v] > 0 ? doc.listValues[v][0] : 0;
   } else {
     if (method == kSweepAuto && v == 0) s.step[v] = doc.sweepStep[v] * 0.01;
-    s.value[v] = DCSweepSettings::sweepStart[v];
+    s.value[v] = doc.sweepStart[v];
   }
   if (v == 1 && !doc.outerValues.empty()) doc.outerValues[0] = s.value[1];
 }
@@ -359,7 +359,7 @@ void NextSweepValue(CG2DDoc& doc, CThread& t, int v) {
 
 void ClampSweepValue(CG2DDoc& doc, CThread& t, int v) {
   if (doc.sweepMethod[v] == kSweepList) return;
-  const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+  const double start = doc.sweepStart[v], final = doc.sweepEnd[v];
   double& value = SweepStateOf(doc, t).value[v];
   value = start < final ? std::min(value, final) : std::max(value, final);
 }
@@ -369,7 +369,7 @@ bool SweepHasNext(CG2DDoc& doc, CThread& t, int v) {
   const int method = doc.sweepMethod[v];
   if (v == 1 && method == kSweepNone) return false;
   if (method == kSweepList) return s.index[v] < doc.listCount[v];
-  return !Reached(s.value[v], DCSweepSettings::sweepEnd[v], s.step[v], method == kSweepLog);
+  return !Reached(s.value[v], doc.sweepEnd[v], s.step[v], method == kSweepLog);
 }
 
 void WriteSweepCells(CG2DDoc& doc, CThread& t) {

@@ -117,8 +117,16 @@ TEST_F(DCSweep, DefaultStepsCountsAndValues) {
   // A list keeps its order; start and final are its extremes.
   v = Values(0, kSweepList, "5,1,3");
   EXPECT_EQ(v, (std::vector<double>{5, 1, 3}));
-  EXPECT_EQ(DCSweepSettings::sweepStart[0], 1);
-  EXPECT_EQ(DCSweepSettings::sweepEnd[0], 5);
+  EXPECT_EQ(doc.sweepStart[0], 1);
+  EXPECT_EQ(doc.sweepEnd[0], 5);
+  {
+    // Another document (made while this one's sweep is set up) keeps its
+    // own range.
+    RegeneratingDoc other;
+    other.sweepStart[0] = -7;
+    EXPECT_EQ(doc.sweepStart[0], 1);
+    EXPECT_EQ(doc.sweepEnd[0], 5);
+  }
   // Variable 2 without a method: one value, no cell.
   doc.sweepMethod[1] = kSweepNone;
   ASSERT_EQ(SetupSweepVariable(doc, t, 1, true), 0);

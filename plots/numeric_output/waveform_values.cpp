@@ -201,8 +201,8 @@ bool GetRunXRange(CG2DDoc& plot, CThread& context, double* low, double* high) {
       }
       break;
     case kDC:
-      *low = std::min(DCSweepSettings::sweepStart[0], DCSweepSettings::sweepEnd[0]);
-      *high = std::max(DCSweepSettings::sweepStart[0], DCSweepSettings::sweepEnd[0]);
+      *low = std::min(plot.sweepStart[0], plot.sweepEnd[0]);
+      *high = std::max(plot.sweepStart[0], plot.sweepEnd[0]);
       break;
     default:
       return false;
