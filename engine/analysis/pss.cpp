@@ -372,6 +372,16 @@ int PSSdctran(CThread& t) {
   if (code) return code;
   if (const int pending = t.resultCode.load()) return pending;
 
+  return PSSShootingUpdate(t);
+}
+
+int PSSShootingUpdate(CThread& t) {
+  PssData* p = t.pss;
+  if (!p) return kErrInvalidArgument;
+  const int n = p->n;
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  if (p->x0.size() != size || p->residual.size() != size || t.solution.size() < size)
+    return kErrInvalidArgument;
   // M - I and the residual x(T) - x0; M is the newest sensitivity.
   DenseMatrix m = p->sn1;
   for (int i = 0; i < n; ++i) m[i][i] -= 1;
@@ -386,18 +396,21 @@ int PSSdctran(CThread& t) {
 
   // The Newton step. A singular (M - I) gives no step: the search ends
   // and says so (the state would otherwise stay where it is while the
-  // iterations run out).
+  // iterations run out). A step that overflows is no step either.
   const int inverted = n > 0 ? dmatrix_invert(p->j, m) : 0;
   if (inverted == kErrSingularMatrix) {
     p->singular = 1;
   } else if (inverted) {
     return inverted == kErrOutOfMemory ? kErrOutOfMemory : kErrAlreadyReported;
   } else {
-    for (int i = 0; i < n; ++i) {
+    std::vector<double> next(p->x0);
+    for (int i = 0; i < n && !p->singular; ++i) {
       double step = 0;
       for (int k = 0; k < n; ++k) step += p->j[i][k] * p->residual[static_cast<std::size_t>(k + 1)];
-      p->x0[static_cast<std::size_t>(i + 1)] -= step;
+      next[static_cast<std::size_t>(i + 1)] -= step;
+      if (!std::isfinite(next[static_cast<std::size_t>(i + 1)])) p->singular = 1;
     }
+    if (!p->singular) p->x0.swap(next);
   }
   if (p->iteration == 0 || p->bestError > p->lastError) {
     p->bestError = p->lastError;

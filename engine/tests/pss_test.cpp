@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
@@ -171,6 +172,33 @@ TEST_F(Pss, EquationWarningAndDigitalNodes) {
   EXPECT_EQ(warnings, 1);
   EXPECT_NE(shown.find("digital nodes"), std::string::npos) << shown;
   EXPECT_EQ(context.pss, nullptr);
+}
+
+// The Newton update of a period: with x(T) = M x0 + b the next start is
+// the fixed point b / (1 - M); with M = I there is none, and the state
+// stays at the period's end with the search told.
+TEST_F(Pss, ShootingUpdateFindsTheFixedPointOrReportsASingularMatrix) {
+  context.equationCount = 2;
+  ASSERT_EQ(AllocatePSSData(context), 0);
+  PssData& p = *context.pss;
+  p.x0 = {0, 1, 2};
+  p.residual.assign(3, 0.0);
+  context.solution = {0, 1.5, 2};  // x(T) = 0.5 x0 + (1, 1)
+  dmatrix_init(p.sn1, 0);
+  p.sn1[0][0] = p.sn1[1][1] = 0.5;
+  ASSERT_EQ(PSSShootingUpdate(context), 0);
+  EXPECT_EQ(p.singular, 0);
+  EXPECT_DOUBLE_EQ(context.solution[1], 2);
+  EXPECT_DOUBLE_EQ(context.solution[2], 2);
+  EXPECT_EQ(p.best, (std::vector<double>{0, 1.5, 2}));
+
+  p.x0 = {0, 1, 2};
+  context.solution = {0, 1.5, 2};
+  dmatrix_init(p.sn1, 1);  // M = I: (M - I) is singular
+  ASSERT_EQ(PSSShootingUpdate(context), 0);
+  EXPECT_EQ(p.singular, 1);
+  EXPECT_EQ(p.x0, (std::vector<double>{0, 1, 2}));
+  EXPECT_EQ(context.solution, (std::vector<double>{0, 1.5, 2}));
 }
 
 }  // namespace
