@@ -132,12 +132,6 @@ int SetUpOperatingPoint(CThread& t) {
   return code;
 }
 
-std::string BranchTitleOf(CThread& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Run=%d", t.currentBranch + 1);
-  return text;
-}
-
 }  // namespace
 
 DCRunHooks& DCHooks() {
@@ -507,7 +501,7 @@ int CThread::DCThread(double /*unused*/) {
         if (doc.abortAll) return fail(code ? code : kErrUserStop);
         if (code == kErrIterationLimit && !doc.modelProgramDriver) {
           // The point is skipped; the sweep goes on from the last good solution.
-          std::string title = BranchTitleOf(*this);
+          const std::string title = RunBranchTitle(doc, *this);
           RunMessage(kRunMsgStatus | kRunMsgOutputFile, "*Warning Data point skipped while doing %s.\n",
                      title.c_str());
           solution = dc.savedSolution;

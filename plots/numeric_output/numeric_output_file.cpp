@@ -392,6 +392,7 @@ void InstallNumericOutputWriters() {
   hooks.finishRun = FinishNumericOutput;
   hooks.writeBranchValues = WriteBranchValues;
   hooks.finishCase = FinishCaseOutput;
+  hooks.branchTitle = MessageBranchTitle;
   SetNumericOutputHooks(hooks);
   SetMeasurementValuesWriter(WriteMeasurementValues);
   SetNoiseValueSource({RunNoiseTotals, RunNoiseSource});

@@ -273,6 +273,12 @@ std::string BuildBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, in
   return FrameBranchTitle(title, NumericOutputWidth(context));
 }
 
+std::string MessageBranchTitle(CG2DDoc& plot, CThread& context) {
+  BranchTitleState titles;
+  FillTitleStateFromRun(plot, titles, &context);
+  return OutputBranchTitle(plot, titles, &context, 0, TitleExpansion{}).value_or(std::string());
+}
+
 void SetDistortionTitleSource(DistortionTitleSource source) { g_distortionTitleSource = source; }
 
 void WriteBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, int titleArgument) {
