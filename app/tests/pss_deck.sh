@@ -7,7 +7,8 @@
 # (0.05 %, 0.02 degree: the search lands on the settled state) and with the
 # last period of a long ngspice transient (0.5 %, 0.2 degree). Maximum
 # iterations 0 runs the initial period only (the output starts from the
-# operating point, 0 V), and settings that do not evaluate stop the run.
+# operating point, 0 V), settings that do not evaluate stop the run, and
+# the search settles at its second iteration.
 # Exit 77 (skipped) after our own checks without ngspice unless
 # ORVX_REQUIRE_NGSPICE is set.
 set -e
@@ -33,6 +34,17 @@ deck bad "$(printf '.TRAN 10u 1m 0 10u\n.PSS I=NOSUCHNAME')"
 printf 'pss.cir /T\nlong.cir /T\nnoiter.cir /T\nplain.cir /T\n' > "$d"/good.txt
 (cd "$d" && HOME="$d" "$program" @good.txt >/dev/null 2>&1)
 grep -q 'Total runs with Error/Warnings 0' "$d"/good.DOC || { cat "$d"/good.DOC; exit 1; }
+# The search's own report (the verbose log): a linear circuit's Newton
+# step lands on the steady state, so the second iteration finds it settled
+# and there is no third (a wrong sensitivity takes more iterations).
+mkdir "$d"/root
+printf 'pss.cir /T\n' > "$d"/search.txt
+(cd "$d" && HOME="$d" "$program" /DEBUG "/ROOT:$d/root" @search.txt >/dev/null 2>&1)
+grep -a 'PSS Iteration=' "$d"/root/Verbose.Doc > "$d"/iterations.txt || true
+cat "$d"/iterations.txt
+awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^Iteration=/) { n = substr($i, 11); } if ($0 ~ /Iteration=2 /) { split($0, a, "Error="); e = a[2] + 0 } }
+     END { exit !(n == 2 && e < 1e-9) }' "$d"/iterations.txt ||
+  { echo "the search did not settle at its second iteration"; exit 1; }
 echo 'bad.cir /T' > "$d"/bad.txt
 (cd "$d" && HOME="$d" "$program" @bad.txt >/dev/null 2>&1) || true
 grep -q 'Total runs with Error/Warnings 1' "$d"/bad.DOC || { echo "bad settings ran:"; cat "$d"/bad.DOC; exit 1; }
