@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "catalog/component_type.h"
+#include "catalog/model_types.h"
+#include "catalog/model_value_check.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/model_reprocess.h"
 #include "engine/stepping/range_steps.h"
 
 namespace orvx {
@@ -382,6 +385,14 @@ void WriteSweepCells(CG2DDoc& doc, CThread& t) {
       s.restoreCell[v] = s.cell[v];
       s.restoreValue[v] = *s.cell[v];
     }
+    // A model parameter that decides the devices' nodes or equations needs
+    // the circuit generated again before a point is solved with it: the
+    // circuit was made with the value the cell held before.
+    if (doc.sweepKind[v] == kSweepModelParameter && *s.cell[v] != s.value[v]) {
+      const int type = ModelTypeIndex(doc.sweepModelType[v]);
+      const int index = type >= 0 ? ModelParamIndex(type, doc.sweepParameter[v]) : -1;
+      if (index >= 0 && NeedsModelReprocess(type, index, 0, *s.cell[v], s.value[v])) s.structureChanged = 1;
+    }
     *s.cell[v] = s.value[v];
   }
   // Expressions read the first variable's value as DCINPUT1 (the X of
@@ -415,13 +426,57 @@ int ResolveSweepCells(CG2DDoc& doc, CThread& t) {
   return 0;
 }
 
+namespace {
+
+// A rejected model-parameter value, shown on the variable's name field.
+class SweepCheckOwner final : public IModelCheckOwner {
+ public:
+  SweepCheckOwner(CG2DDoc& doc, CThread& t, int v) : doc_(doc), t_(t), v_(v) {}
+  void ReportModelCheck(const ModelCheckReport& report) override {
+    const std::string text = doc_.LimitFieldText(NameField(v_));
+    ShowRunErrorText(&t_, 1, NameField(v_), -1, text.c_str(), report.text.c_str());
+  }
+
+ private:
+  CG2DDoc& doc_;
+  CThread& t_;
+  int v_;
+};
+
+// A swept model parameter's new value is checked against the parameter's
+// kind: 0, or 15055 after the report.
+int CheckSweptModelParameters(CG2DDoc& doc, CThread& t) {
+  const DCSweepState& s = SweepStateOf(doc, t);
+  for (int v = 0; v < 2; ++v) {
+    if (doc.sweepKind[v] != kSweepModelParameter || !s.cell[v] ||
+        (v == 1 && doc.sweepMethod[1] == kSweepNone))
+      continue;
+    if (*s.cell[v] == s.value[v]) continue;
+    const int type = ModelTypeIndex(doc.sweepModelType[v]);
+    const int index = ModelParamIndex(type, doc.sweepParameter[v]);
+    if (type < 0 || index < 0) continue;
+    SweepCheckOwner owner(doc, t, v);
+    if (CheckModelParameterValue(&owner, doc.sweepModel[v], {}, {}, index, type, s.value[v], -1) != 0)
+      return kErrAlreadyReported;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int PrepareSweepPoint(CG2DDoc& doc, CThread& t, int v, int* regenerated) {
   *regenerated = 0;
+  if (doc.sweepNeedsPreparation[v])
+    if (const int code = CheckSweptModelParameters(doc, t)) return code;
   WriteSweepCells(doc, t);
   if (!doc.sweepNeedsPreparation[v]) return 0;
+  DCSweepState& s = SweepStateOf(doc, t);
   // A .PARAM is read while the circuit is generated: the context's circuit
-  // is made again with the new value, and the cells then point into it.
-  if (doc.sweepKind[v] == kSweepParameter) {
+  // is made again with the new value, and the cells then point into it. So
+  // is a model parameter that decides the devices' structure (the models
+  // bound anew take the swept value).
+  if (doc.sweepKind[v] == kSweepParameter || s.structureChanged) {
+    s.structureChanged = 0;
     *regenerated = 1;
     // The new circuit's values are its own: nothing of the old one is given back.
     ForgetSweptComponents(doc, t);
