@@ -12,6 +12,7 @@
 #include "core/report/report_message.h"
 #include "core/services/report_host.h"
 #include "core/services/services.h"
+#include "engine/analysis/measure/measure_points.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/plot_curves.h"
@@ -484,6 +485,11 @@ int PSSIterate(CThread& t) {
     stored = true;
     code = dctran(t);
     if (first) {
+      // The iteration's period gives the measurements their present values.
+      if (!code && doc && !doc->measures.statements.empty()) {
+        EvaluateBranchMeasures(*doc, t);
+        if (doc->probeMode != 1) ProcessMeasure(*doc, t);
+      }
       ShowPSSProgress(t);
       if (!code && doc && !doc->pssNoDrawing) doc->RedrawPlot();
       char text[160];
