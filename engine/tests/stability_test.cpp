@@ -36,6 +36,20 @@ TEST(Stability, SetUpFillsTheLoopGainRow) {
   EXPECT_EQ(row.fromText, "1,2");
 }
 
+// Only automatic frequency stepping becomes logarithmic; the margin texts
+// are placed anew (the run itself fails here: the document has no circuit).
+TEST(Stability, AnalysisKeepsAChosenFrequencyMethod) {
+  for (int method : {kSweepAuto, kSweepLinear, kSweepList}) {
+    CG2DDoc plot(5, 0);
+    plot.chosenMethod = method;
+    plot.bodeTextsPlaced = plot.nyquistTextsPlaced = 1;
+    EXPECT_NE(StabilityAnalysis(plot), 0);
+    EXPECT_EQ(plot.chosenMethod, method == kSweepAuto ? kSweepLog : method);
+    EXPECT_EQ(plot.bodeTextsPlaced, 0);
+    EXPECT_EQ(plot.nyquistTextsPlaced, 0);
+  }
+}
+
 TEST(Stability, ExpressionTextsAndTheirBranches) {
   EXPECT_EQ(LoopGainExpressionText(true, 3, 4),
             "-1/(1-1/(2*(LOOPGAIN_I_VINJ@3*LOOPGAIN_V_OL@4-LOOPGAIN_V_OL@3*LOOPGAIN_I_VINJ@4)+LOOPGAIN_V_OL@3+"
