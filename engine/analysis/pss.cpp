@@ -279,33 +279,38 @@ void PSSSensitivityStep(CThread& t) {
   if (!p || p->pssOff || p->acceptedSteps < 1 || p->n <= 0) return;
   const int method = t.options.integrationMethod;
   const int order = std::max(1, t.integrationOrder);
-  // The matrix collected during this step is the one the step's own
-  // coefficients and factored matrix belong to: it joins the rotation
-  // first. Cn-1 is then the previous step's.
-  p->cn1.SwapRows(p->cn);
-  p->cn.SwapRows(p->collecting);
-  p->collectedScale[1] = p->collectedScale[0];
-  p->collectedScale[0] = t.ag[0];
+  // A charge q(x) enters the step as ag0 q(x_n) + ag1 q(x_n-1) + ag2
+  // q(x_n-2): its sensitivity to the start state goes through the
+  // capacitance at x_n-1 and x_n-2, the matrices collected during the two
+  // accepted steps before this one (Cn, Cn-1), each collected under its own
+  // step's ag0. The first steps have no such matrix yet and take the
+  // nearest one collected (for a constant capacitance they are the same).
+  const AuxMatrix* m1 = &p->collecting;
+  double s1 = t.ag[0];
+  if (p->acceptedSteps >= 2 && p->collectedScale[0] != 0) {
+    m1 = &p->cn;
+    s1 = p->collectedScale[0];
+  }
+  const AuxMatrix* m2 = m1;
+  double s2 = s1;
+  if (p->acceptedSteps >= 3 && p->collectedScale[1] != 0) {
+    m2 = &p->cn1;
+    s2 = p->collectedScale[1];
+  }
   dmatrix_init(p->d, 0);
   bool solve = true;
   if (method == kMethodEuler) {
-    // The backward step: C (x_n - x_n-1) / h; Cn = C / h of this step.
-    dmatrix_from_lists(p->d, p->cn.Lists(), p->sn1);
+    // The backward step: C(x_n-1) (x_n - x_n-1) / h.
+    dmatrix_from_lists_scaled(p->d, m1->Lists(), p->sn1, s1 != 0 ? t.ag[0] / s1 : 0);
   } else if (method == kMethodGear) {
-    // Backward differences of the step's order: q'_n = ag0 q_n + ag1 q_n-1
-    // + ag2 q_n-2, so D = -(ag1 / ag0) Cn Sn-1 - (ag2 / ag0') Cn-1 Sn-2;
-    // at a constant step these are 4/3 and -1/3 (1 and 0 at order 1).
-    const double a0 = p->collectedScale[0];
-    const double f1 = a0 != 0 ? -t.ag[1] / a0 : 0;
+    // Backward differences of the step's order: D = -ag1 C(x_n-1) Sn-1 -
+    // ag2 C(x_n-2) Sn-2; at a constant step -ag1 / ag0 and -ag2 / ag0 are
+    // 4/3 and -1/3 (1 and 0 at order 1).
     dmatrix_init(p->d1, 0);
-    dmatrix_from_lists_scaled(p->d1, p->cn.Lists(), p->sn1, f1);
+    dmatrix_from_lists_scaled(p->d1, m1->Lists(), p->sn1, s1 != 0 ? -t.ag[1] / s1 : 0);
     if (order >= 2 && t.ag[2] != 0) {
-      const bool previous = p->acceptedSteps >= 2 && p->collectedScale[1] != 0;
-      const AuxMatrix& older = previous ? p->cn1 : p->cn;
-      const double a1 = previous ? p->collectedScale[1] : a0;
-      const double f2 = a1 != 0 ? -t.ag[2] / a1 : 0;
       dmatrix_init(p->d2, 0);
-      dmatrix_from_lists_scaled(p->d2, older.Lists(), p->sn2, f2);
+      dmatrix_from_lists_scaled(p->d2, m2->Lists(), p->sn2, s2 != 0 ? -t.ag[2] / s2 : 0);
       dmatrix_add(p->d, p->d1, p->d2);
     } else {
       dmatrix_copy(p->d, p->d1);
@@ -334,6 +339,12 @@ void PSSSensitivityStep(CThread& t) {
     p->sn1 = p->sn;
     p->sn = freed;
   }
+  // The matrix collected during this step becomes Cn for the next one, Cn
+  // becomes Cn-1, and the old Cn-1 rows are collected into next.
+  p->cn1.SwapRows(p->cn);
+  p->cn.SwapRows(p->collecting);
+  p->collectedScale[1] = p->collectedScale[0];
+  p->collectedScale[0] = t.ag[0];
   p->hn2 = p->hn1;
   p->hn1 = p->hn;
 }
