@@ -132,7 +132,8 @@ TEST_F(DCSweepReference, NestedSweepOfADiodeBehindAResistor) {
     t.initMode = 2;  // each branch starts at the junctions' start values
     for (;;) {
       ClampSweepValue(doc, t, 0);
-      WriteSweepCells(doc, t);
+      int error = 0;
+      ApplySweepValues(doc, t, &error);
       ASSERT_EQ(t.iter8(100, 0), 0) << SweepStateOf(doc, t).value[0];
       ours.push_back(t.solution[2]);
       t.initMode = 1;

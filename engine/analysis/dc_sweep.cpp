@@ -179,6 +179,14 @@ std::string FormatSweepValue(double value) {
 
 }  // namespace
 
+void DCVariable2Range(const CG2DDoc& doc, double* minimum, double* maximum) {
+  *minimum = *maximum = doc.branches.empty() ? 0 : doc.branches.front().dcValue2;
+  for (const BranchRecord& b : doc.branches) {
+    *minimum = std::min(*minimum, b.dcValue2);
+    *maximum = std::max(*maximum, b.dcValue2);
+  }
+}
+
 void SetDCSource2Macros(CG2DDoc& doc, CThread* t, std::string& text, bool rangeForm, bool lineEnds,
                         bool listCurrent) {
   const std::string end = lineEnds ? "\n" : "";
@@ -186,11 +194,8 @@ void SetDCSource2Macros(CG2DDoc& doc, CThread* t, std::string& text, bool rangeF
   const bool inUse = doc.sweepMethod[1] != kSweepNone && (!t || SweepStateOf(doc, *t).cell[1]);
   if (inUse) {
     name = Trim(doc.LimitFieldText(kDCFieldName2));
-    double lo = doc.branches.empty() ? 0 : doc.branches.front().dcValue2, hi = lo;
-    for (const BranchRecord& b : doc.branches) {
-      lo = std::min(lo, b.dcValue2);
-      hi = std::max(hi, b.dcValue2);
-    }
+    double lo = 0, hi = 0;
+    DCVariable2Range(doc, &lo, &hi);
     low = FormatSweepValue(lo);
     high = FormatSweepValue(hi);
     if (rangeForm && hi != lo) {
@@ -375,31 +380,6 @@ bool SweepHasNext(CG2DDoc& doc, CThread& t, int v) {
   return !Reached(s.value[v], doc.sweepEnd[v], s.step[v], method == kSweepLog);
 }
 
-void WriteSweepCells(CG2DDoc& doc, CThread& t) {
-  DCSweepState& s = SweepStateOf(doc, t);
-  // DCINPUT1 of the curves is variable 1's present value.
-  t.expression.dcSweep = s.value[0];
-  for (int v = 0; v < 2; ++v) {
-    if (!s.cell[v]) continue;
-    if (doc.sweepKind[v] == kSweepComponent && s.restoreCell[v] != s.cell[v]) {
-      s.restoreCell[v] = s.cell[v];
-      s.restoreValue[v] = *s.cell[v];
-    }
-    // A model parameter that decides the devices' nodes or equations needs
-    // the circuit generated again before a point is solved with it: the
-    // circuit was made with the value the cell held before.
-    if (doc.sweepKind[v] == kSweepModelParameter && *s.cell[v] != s.value[v]) {
-      const int type = ModelTypeIndex(doc.sweepModelType[v]);
-      const int index = type >= 0 ? ModelParamIndex(type, doc.sweepParameter[v]) : -1;
-      if (index >= 0 && NeedsModelReprocess(type, index, 0, *s.cell[v], s.value[v])) s.structureChanged = 1;
-    }
-    *s.cell[v] = s.value[v];
-  }
-  // Expressions read the first variable's value as DCINPUT1 (the X of
-  // every DC curve).
-  t.expression.dcSweep = s.value[0];
-}
-
 void ForgetSweptComponents(CG2DDoc& doc, CThread& t) {
   DCSweepState& s = SweepStateOf(doc, t);
   s.restoreCell[0] = s.restoreCell[1] = nullptr;
@@ -412,18 +392,6 @@ void RestoreSweptComponents(CG2DDoc& doc, CThread& t) {
   for (int v = 1; v >= 0; --v)
     if (s.restoreCell[v]) *s.restoreCell[v] = s.restoreValue[v];
   ForgetSweptComponents(doc, t);
-}
-
-int ResolveSweepCells(CG2DDoc& doc, CThread& t) {
-  DCSweepState& s = SweepStateOf(doc, t);
-  double* cells[2] = {nullptr, nullptr};
-  if (doc.sweepMethod[1] != kSweepNone)
-    if (const int code = ResolveSweepVariable(doc, t, 1, true, &cells[1], false)) return code;
-  if (const int code = ResolveSweepVariable(doc, t, 0, true, &cells[0], false)) return code;
-  s.cell[0] = cells[0];
-  s.cell[1] = cells[1];
-  WriteSweepCells(doc, t);
-  return 0;
 }
 
 namespace {
@@ -443,32 +411,74 @@ class SweepCheckOwner final : public IModelCheckOwner {
   int v_;
 };
 
-// A swept model parameter's new value is checked against the parameter's
-// kind: 0, or 15055 after the report.
-int CheckSweptModelParameters(CG2DDoc& doc, CThread& t) {
-  const DCSweepState& s = SweepStateOf(doc, t);
-  for (int v = 0; v < 2; ++v) {
-    if (doc.sweepKind[v] != kSweepModelParameter || !s.cell[v] ||
-        (v == 1 && doc.sweepMethod[1] == kSweepNone))
-      continue;
-    if (*s.cell[v] == s.value[v]) continue;
-    const int type = ModelTypeIndex(doc.sweepModelType[v]);
-    const int index = ModelParamIndex(type, doc.sweepParameter[v]);
-    if (type < 0 || index < 0) continue;
+}  // namespace
+
+int SetSweptModelParameter(CG2DDoc& doc, CThread& t, int v, int* error) {
+  DCSweepState& s = SweepStateOf(doc, t);
+  if (!s.cell[v] || *s.cell[v] == s.value[v]) return 0;
+  const double old = *s.cell[v], value = s.value[v];
+  const int type = ModelTypeIndex(doc.sweepModelType[v]);
+  const int index = type >= 0 ? ModelParamIndex(type, doc.sweepParameter[v]) : -1;
+  // The value is checked before it is written: a value the parameter
+  // cannot take never reaches the model.
+  if (index >= 0) {
     SweepCheckOwner owner(doc, t, v);
-    if (CheckModelParameterValue(&owner, doc.sweepModel[v], {}, {}, index, type, s.value[v], -1) != 0)
-      return kErrAlreadyReported;
+    if (CheckModelParameterValue(&owner, doc.sweepModel[v], {}, {}, index, type, value, -1) != 0) {
+      *error = kErrAlreadyReported;
+      return 0;
+    }
+  }
+  *s.cell[v] = value;
+  // A parameter that decides the devices' nodes or equations: the circuit
+  // was made with the value before and must be generated again before a
+  // point is solved with this one (kept until it is).
+  if (index >= 0 && NeedsModelReprocess(type, index, 0, old, value)) {
+    s.structureChanged = 1;
+    return 1;
   }
   return 0;
 }
 
-}  // namespace
+int ApplySweepValues(CG2DDoc& doc, CThread& t, int* error) {
+  *error = 0;
+  DCSweepState& s = SweepStateOf(doc, t);
+  int changed = 0;
+  for (int v = 0; v < 2 && !*error; ++v) {
+    if (!s.cell[v]) continue;
+    if (doc.sweepKind[v] == kSweepModelParameter) {
+      changed |= SetSweptModelParameter(doc, t, v, error);
+      continue;
+    }
+    if (doc.sweepKind[v] == kSweepComponent && s.restoreCell[v] != s.cell[v]) {
+      s.restoreCell[v] = s.cell[v];
+      s.restoreValue[v] = *s.cell[v];
+    }
+    *s.cell[v] = s.value[v];
+  }
+  // Expressions read the first variable's value as DCINPUT1 (the X of
+  // every DC curve).
+  t.expression.dcSweep = s.value[0];
+  return changed;
+}
+
+int ResolveSweepCells(CG2DDoc& doc, CThread& t) {
+  DCSweepState& s = SweepStateOf(doc, t);
+  double* cells[2] = {nullptr, nullptr};
+  if (doc.sweepMethod[1] != kSweepNone)
+    if (const int code = ResolveSweepVariable(doc, t, 1, true, &cells[1], false)) return code;
+  if (const int code = ResolveSweepVariable(doc, t, 0, true, &cells[0], false)) return code;
+  s.cell[0] = cells[0];
+  s.cell[1] = cells[1];
+  int error = 0;
+  ApplySweepValues(doc, t, &error);
+  return error;
+}
 
 int PrepareSweepPoint(CG2DDoc& doc, CThread& t, int v, int* regenerated) {
   *regenerated = 0;
-  if (doc.sweepNeedsPreparation[v])
-    if (const int code = CheckSweptModelParameters(doc, t)) return code;
-  WriteSweepCells(doc, t);
+  int error = 0;
+  ApplySweepValues(doc, t, &error);
+  if (error) return error;
   if (!doc.sweepNeedsPreparation[v]) return 0;
   DCSweepState& s = SweepStateOf(doc, t);
   // A .PARAM is read while the circuit is generated: the context's circuit
