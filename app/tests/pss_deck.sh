@@ -45,6 +45,35 @@ cat "$d"/iterations.txt
 awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^Iteration=/) { n = substr($i, 11); } if ($0 ~ /Iteration=2 /) { split($0, a, "Error="); e = a[2] + 0 } }
      END { exit !(n == 2 && e < 1e-9) }' "$d"/iterations.txt ||
   { echo "the search did not settle at its second iteration"; exit 1; }
+# A diode's junction capacitance charged through a resistor (a nonlinear
+# charge, tau about 1.2 ms): each iteration's period starts with the
+# junctions at that iteration's state, so the search converges
+# quadratically (settled, error below 1e-6, by the third iteration; a
+# start from the last period's junction voltages converged like plain
+# periods), and its period is the last one of a 30-period transient.
+cat > "$d"/junction.cir <<'DECK'
+A diode's junction capacitance charged through a resistor
+V1 IN 0 SIN(0 0.3 1k)
+R1 IN A 1k
+D1 A 0 DMOD
+C1 A 0 1p
+.MODEL DMOD D(IS=1e-14 CJO=1u)
+.TRAN 10u 1m 0 10u
+.PSS N=1 I=8 E=1u
+.PRINT TRAN V(A)
+.END
+DECK
+sed -e 's/^\.PSS.*$/.OPTIONS METHOD=GEAR/' -e 's/^\.TRAN .*$/.TRAN 10u 30m 29m 10u/' "$d"/junction.cir > "$d"/junction_long.cir
+mkdir "$d"/root2
+printf 'junction.cir /T\n' > "$d"/junction.txt
+printf 'junction_long.cir /T\n' > "$d"/junction_long.txt
+(cd "$d" && HOME="$d" "$program" /DEBUG "/ROOT:$d/root2" @junction.txt >/dev/null 2>&1)
+(cd "$d" && HOME="$d" "$program" @junction_long.txt >/dev/null 2>&1)
+grep -a 'PSS Iteration=' "$d"/root2/Verbose.Doc > "$d"/junction_iterations.txt || true
+cat "$d"/junction_iterations.txt
+awk '{ split($0, a, "Error="); if (a[2] + 0 < 1e-6 && !n) { split($0, b, "Iteration="); n = b[2] + 0 } }
+     END { exit !(n >= 1 && n <= 3) }' "$d"/junction_iterations.txt ||
+  { echo "the junction circuit did not settle by the third iteration"; exit 1; }
 echo 'bad.cir /T' > "$d"/bad.txt
 (cd "$d" && HOME="$d" "$program" @bad.txt >/dev/null 2>&1) || true
 grep -q 'Total runs with Error/Warnings 1' "$d"/bad.DOC || { echo "bad settings ran:"; cat "$d"/bad.DOC; exit 1; }
@@ -91,6 +120,10 @@ PY
 }
 check analytic 0.005 0.2
 check "$d"/long.txt 0.0005 0.02
+table "$d"/junction.TNO > "$d"/pss.txt
+table "$d"/junction_long.TNO > "$d"/junction_long.txt
+check "$d"/junction_long.txt 0.0005 0.02
+table "$d"/pss.TNO > "$d"/pss.txt
 if ! command -v ngspice >/dev/null 2>&1; then
   if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
     echo "ngspice is required (ORVX_REQUIRE_NGSPICE) but cannot be run"; exit 1

@@ -372,6 +372,19 @@ int PSSdctran(CThread& t) {
   dmatrix_init(p->sn1, 1);
   if (p->sn2) dmatrix_init(p->sn2, 1);
   for (int i = 1; i <= n; ++i) p->x0[static_cast<std::size_t>(i)] = t.solution[static_cast<std::size_t>(i)];
+  // The period starts from x0: the devices take their junction voltages
+  // and charges from it (the start-up pass before reads the voltages the
+  // last period ended with).
+  if (t.nodeCount > 0) {
+    const int mode = t.initMode;
+    t.initMode = 3;
+    int code = t.Devices();
+    t.initMode = 4;
+    if (!code) code = t.Devices();
+    t.initMode = mode;
+    if (code) return code;
+    for (int i = 1; i <= n; ++i) t.solution[static_cast<std::size_t>(i)] = p->x0[static_cast<std::size_t>(i)];
+  }
   p->acceptedSteps = 0;
   p->collectedScale[0] = p->collectedScale[1] = 0;
   p->collecting.ZeroValues();
