@@ -64,16 +64,37 @@ C1 A 0 1p
 .END
 DECK
 sed -e 's/^\.PSS.*$/.OPTIONS METHOD=GEAR/' -e 's/^\.TRAN .*$/.TRAN 10u 30m 29m 10u/' "$d"/junction.cir > "$d"/junction_long.cir
-mkdir "$d"/root2
-printf 'junction.cir /T\n' > "$d"/junction.txt
+# The same for a MOSFET's gate overlap capacitances charged through the
+# gate resistor (the gate and junction charges are collected too).
+cat > "$d"/mos.cir <<'DECK'
+A MOSFET's gate overlap capacitance charged through a resistor
+V1 IN 0 SIN(2 0.5 1k)
+VDD DD 0 DC 5
+RG IN G 100k
+CG G 0 1p
+M1 D G 0 0 NM L=10u W=100u
+RD DD D 1k
+CD D 0 1p
+.MODEL NM NMOS(LEVEL=1 VTO=1 KP=1e-4 CGSO=1e-4 CGDO=1e-5)
+.TRAN 10u 1m 0 10u
+.PSS N=1 I=8 E=1u
+.PRINT TRAN V(G)
+.END
+DECK
+settles() {  # deck name: the first iteration whose error is below 1e-6 is at most the third
+  mkdir "$d"/root_$1
+  printf '%s.cir /T\n' "$1" > "$d"/$1_search.txt
+  (cd "$d" && HOME="$d" "$program" /DEBUG "/ROOT:$d/root_$1" @$1_search.txt >/dev/null 2>&1)
+  grep -a 'PSS Iteration=' "$d"/root_$1/Verbose.Doc > "$d"/$1_iterations.txt || true
+  cat "$d"/$1_iterations.txt
+  awk '{ split($0, a, "Error="); if (a[2] + 0 < 1e-6 && !n) { split($0, b, "Iteration="); n = b[2] + 0 } }
+       END { exit !(n >= 1 && n <= 3) }' "$d"/$1_iterations.txt ||
+    { echo "$1 did not settle by the third iteration"; exit 1; }
+}
+settles junction
+settles mos
 printf 'junction_long.cir /T\n' > "$d"/junction_long.txt
-(cd "$d" && HOME="$d" "$program" /DEBUG "/ROOT:$d/root2" @junction.txt >/dev/null 2>&1)
 (cd "$d" && HOME="$d" "$program" @junction_long.txt >/dev/null 2>&1)
-grep -a 'PSS Iteration=' "$d"/root2/Verbose.Doc > "$d"/junction_iterations.txt || true
-cat "$d"/junction_iterations.txt
-awk '{ split($0, a, "Error="); if (a[2] + 0 < 1e-6 && !n) { split($0, b, "Iteration="); n = b[2] + 0 } }
-     END { exit !(n >= 1 && n <= 3) }' "$d"/junction_iterations.txt ||
-  { echo "the junction circuit did not settle by the third iteration"; exit 1; }
 echo 'bad.cir /T' > "$d"/bad.txt
 (cd "$d" && HOME="$d" "$program" @bad.txt >/dev/null 2>&1) || true
 grep -q 'Total runs with Error/Warnings 1' "$d"/bad.DOC || { echo "bad settings ran:"; cat "$d"/bad.DOC; exit 1; }
