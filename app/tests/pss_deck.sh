@@ -65,7 +65,8 @@ C1 A 0 1p
 DECK
 sed -e 's/^\.PSS.*$/.OPTIONS METHOD=GEAR/' -e 's/^\.TRAN .*$/.TRAN 10u 30m 29m 10u/' "$d"/junction.cir > "$d"/junction_long.cir
 # The same for a MOSFET's gate overlap capacitances charged through the
-# gate resistor (the gate and junction charges are collected too).
+# gate resistor and a bipolar transistor's junction capacitances charged
+# through the base resistor (their charges are collected too).
 cat > "$d"/mos.cir <<'DECK'
 A MOSFET's gate overlap capacitance charged through a resistor
 V1 IN 0 SIN(2 0.5 1k)
@@ -81,6 +82,21 @@ CD D 0 1p
 .PRINT TRAN V(G)
 .END
 DECK
+cat > "$d"/bjt.cir <<'DECK'
+A bipolar transistor's junction capacitances charged through the base resistor
+V1 IN 0 SIN(0.7 0.02 1k)
+VCC CC 0 DC 5
+RB IN B 10k
+CB B 0 1p
+Q1 C B 0 QM
+RC CC C 1k
+CC C 0 1p
+.MODEL QM NPN(IS=1e-15 BF=100 CJE=100n CJC=10n)
+.TRAN 10u 1m 0 10u
+.PSS N=1 I=8 E=1u
+.PRINT TRAN V(B)
+.END
+DECK
 settles() {  # deck name: the first iteration whose error is below 1e-6 is at most the third
   mkdir "$d"/root_$1
   printf '%s.cir /T\n' "$1" > "$d"/$1_search.txt
@@ -93,6 +109,7 @@ settles() {  # deck name: the first iteration whose error is below 1e-6 is at mo
 }
 settles junction
 settles mos
+settles bjt
 printf 'junction_long.cir /T\n' > "$d"/junction_long.txt
 (cd "$d" && HOME="$d" "$program" @junction_long.txt >/dev/null 2>&1)
 echo 'bad.cir /T' > "$d"/bad.txt
