@@ -66,7 +66,8 @@ DECK
 sed -e 's/^\.PSS.*$/.OPTIONS METHOD=GEAR/' -e 's/^\.TRAN .*$/.TRAN 10u 30m 29m 10u/' "$d"/junction.cir > "$d"/junction_long.cir
 # The same for a MOSFET's gate overlap capacitances charged through the
 # gate resistor and a bipolar transistor's junction capacitances charged
-# through the base resistor (their charges are collected too).
+# through the base resistor (their charges are collected too), and coupled
+# inductors (their coupled fluxes).
 cat > "$d"/mos.cir <<'DECK'
 A MOSFET's gate overlap capacitance charged through a resistor
 V1 IN 0 SIN(2 0.5 1k)
@@ -97,6 +98,19 @@ CC C 0 1p
 .PRINT TRAN V(B)
 .END
 DECK
+cat > "$d"/coupled.cir <<'DECK'
+Coupled inductors: a transformer into a resistor, its primary behind a resistor
+V1 IN 0 SIN(0 1 1k)
+R1 IN P 1
+L1 P 0 1m
+L2 S 0 1m
+K1 L1 L2 0.9
+R2 S 0 10
+.TRAN 10u 1m 0 10u
+.PSS N=1 I=8 E=1u
+.PRINT TRAN I(L1)
+.END
+DECK
 settles() {  # deck name: the first iteration whose error is below 1e-6 is at most the third
   mkdir "$d"/root_$1
   printf '%s.cir /T\n' "$1" > "$d"/$1_search.txt
@@ -110,6 +124,7 @@ settles() {  # deck name: the first iteration whose error is below 1e-6 is at mo
 settles junction
 settles mos
 settles bjt
+settles coupled
 printf 'junction_long.cir /T\n' > "$d"/junction_long.txt
 (cd "$d" && HOME="$d" "$program" @junction_long.txt >/dev/null 2>&1)
 echo 'bad.cir /T' > "$d"/bad.txt
