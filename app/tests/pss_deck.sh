@@ -66,8 +66,8 @@ DECK
 sed -e 's/^\.PSS.*$/.OPTIONS METHOD=GEAR/' -e 's/^\.TRAN .*$/.TRAN 10u 30m 29m 10u/' "$d"/junction.cir > "$d"/junction_long.cir
 # The same for a MOSFET's gate overlap capacitances charged through the
 # gate resistor and a bipolar transistor's junction capacitances charged
-# through the base resistor (their charges are collected too), and coupled
-# inductors (their coupled fluxes).
+# through the base resistor, JFET and GaAsFET gate capacitances (their
+# charges are collected too), and coupled inductors (their coupled fluxes).
 cat > "$d"/mos.cir <<'DECK'
 A MOSFET's gate overlap capacitance charged through a resistor
 V1 IN 0 SIN(2 0.5 1k)
@@ -111,6 +111,24 @@ R2 S 0 10
 .PRINT TRAN I(L1)
 .END
 DECK
+cat > "$d"/jfet.cir <<'DECK'
+A JFET's gate capacitances charged through the gate resistor
+V1 IN 0 SIN(-1 0.2 1k)
+VDD DD 0 DC 10
+RG IN G 100k
+CG G 0 1p
+J1 D G 0 JM
+RD DD D 1k
+CD D 0 1p
+.MODEL JM NJF(VTO=-2 BETA=1e-3 CGS=10n CGD=1n)
+.TRAN 10u 1m 0 10u
+.PSS N=1 I=8 E=1u
+.PRINT TRAN V(G)
+.END
+DECK
+sed -e 's/^J1 D G 0 JM$/Z1 D G 0 JM/' -e 's/^V1 .*$/V1 IN 0 SIN(-0.5 0.1 1k)/' \
+  -e 's/^\.MODEL .*$/.MODEL JM GASFET(LEVEL=2 VTO=-1.5 BETA=0.05 B=0.3 ALPHA=2.5 RD=1 RS=1 CGS=10n CGD=1n CDS=1n)/' \
+  "$d"/jfet.cir > "$d"/gaasfet.cir
 settles() {  # deck name: the first iteration whose error is below 1e-6 is at most the third
   mkdir "$d"/root_$1
   printf '%s.cir /T\n' "$1" > "$d"/$1_search.txt
@@ -125,6 +143,8 @@ settles junction
 settles mos
 settles bjt
 settles coupled
+settles jfet
+settles gaasfet
 printf 'junction_long.cir /T\n' > "$d"/junction_long.txt
 (cd "$d" && HOME="$d" "$program" @junction_long.txt >/dev/null 2>&1)
 echo 'bad.cir /T' > "$d"/bad.txt
