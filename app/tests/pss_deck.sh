@@ -65,9 +65,10 @@ C1 A 0 1p
 DECK
 sed -e 's/^\.PSS.*$/.OPTIONS METHOD=GEAR/' -e 's/^\.TRAN .*$/.TRAN 10u 30m 29m 10u/' "$d"/junction.cir > "$d"/junction_long.cir
 # The same for a MOSFET's gate overlap capacitances charged through the
-# gate resistor and a bipolar transistor's junction capacitances charged
-# through the base resistor, JFET and GaAsFET gate capacitances (their
-# charges are collected too), and coupled inductors (their coupled fluxes).
+# gate resistor, an EKV MOSFET's drain junction, a bipolar transistor's
+# junction capacitances charged through the base resistor, JFET and
+# GaAsFET gate capacitances (their charges are collected too), and coupled
+# inductors (their coupled fluxes).
 cat > "$d"/mos.cir <<'DECK'
 A MOSFET's gate overlap capacitance charged through a resistor
 V1 IN 0 SIN(2 0.5 1k)
@@ -129,6 +130,19 @@ DECK
 sed -e 's/^J1 D G 0 JM$/Z1 D G 0 JM/' -e 's/^V1 .*$/V1 IN 0 SIN(-0.5 0.1 1k)/' \
   -e 's/^\.MODEL .*$/.MODEL JM GASFET(LEVEL=2 VTO=-1.5 BETA=0.05 B=0.3 ALPHA=2.5 RD=1 RS=1 CGS=10n CGD=1n CDS=1n)/' \
   "$d"/jfet.cir > "$d"/gaasfet.cir
+cat > "$d"/ekv.cir <<'DECK'
+An EKV MOSFET's drain junction charged through the drain resistor
+V1 IN 0 SIN(2 0.3 1k)
+VG G 0 DC 0
+RD IN D 1k
+CD D 0 1p
+M1 D G 0 0 NE L=10u W=100u AD=1e-4
+.MODEL NE NMOS(LEVEL=44 CJ=1e-2)
+.TRAN 10u 1m 0 10u
+.PSS N=1 I=8 E=1u
+.PRINT TRAN V(D)
+.END
+DECK
 settles() {  # deck name: the first iteration whose error is below 1e-6 is at most the third
   mkdir "$d"/root_$1
   printf '%s.cir /T\n' "$1" > "$d"/$1_search.txt
@@ -145,6 +159,7 @@ settles bjt
 settles coupled
 settles jfet
 settles gaasfet
+settles ekv
 printf 'junction_long.cir /T\n' > "$d"/junction_long.txt
 (cd "$d" && HOME="$d" "$program" @junction_long.txt >/dev/null 2>&1)
 echo 'bad.cir /T' > "$d"/bad.txt
