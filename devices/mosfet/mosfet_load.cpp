@@ -333,9 +333,13 @@ int LoadMosfet(CThread& t, CDevice* device) {
         q->gbd += geq;
         q->cbd += cs[kQbd];
         q->cd -= cs[kQbd];
+        // The steady-state search carries its sensitivities through the
+        // junction charges.
+        if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerBody, q->innerDrain);
         IntegrateCharge(t, &geq, &ceq, q->capbs, q->firstState + kQbs);
         q->gbs += geq;
         q->cbs += cs[kQbs];
+        if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerBody, q->innerSource);
       }
     }
 
@@ -407,6 +411,12 @@ int LoadMosfet(CThread& t, CDevice* device) {
         if (c == 0) cs[k] = 0;
         IntegrateCharge(t, g[i], &ceq, c, q->firstState + k);
         *e[i] = ceq - *g[i] * vs[i] + t.ag0 * qs[k];
+      }
+      // And through the gate charges.
+      if (t.collectAuxMatrix) {
+        StampAuxMatrix(t, gcgs, q->innerGate, q->innerSource);
+        StampAuxMatrix(t, gcgd, q->innerGate, q->innerDrain);
+        StampAuxMatrix(t, gcgb, q->innerGate, q->innerBody);
       }
     }
     if (initMode == 5)
