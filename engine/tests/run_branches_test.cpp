@@ -632,14 +632,14 @@ TEST_F(AutoScale, SpectrumCurvesScaleOverTheirShownBins) {
 // nothing asks for scaling; a probe plot with nothing stored starts again.
 TEST_F(AutoScale, SwitchesAndAnEmptyProbePlot) {
   Curve().expressionText[0] = "DCINPUT1";
-  DCSweepSettings::sweepStart[0] = 0;
-  DCSweepSettings::sweepEnd[0] = 5;
+  doc.sweepStart[0] = 0;
+  doc.sweepEnd[0] = 5;
   double low = 0, high = 0;
   EXPECT_EQ(doc.GetLimitsRange(Curve(), 0, &low, &high), 1);
   ScaleSwitches().freezeLimits = 1;
   EXPECT_EQ(doc.GetLimitsRange(Curve(), 0, &low, &high), 0);
   ScaleSwitches().freezeLimits = 0;
-  DCSweepSettings::sweepEnd[0] = 0;
+  doc.sweepEnd[0] = 0;
   doc.recordCount = 1;
   EXPECT_EQ(doc.NeedsAutoScale(), 1);
   ScaleSwitches().plottingBlocked = 1;
