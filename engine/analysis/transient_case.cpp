@@ -343,7 +343,7 @@ void RaiseIterationLimits(CThread& t) {
   t.transientRetry = t.transient.minStepRetryUsed;
   TightenForRetry(t);
   if (t.transient.minStepRetryUsed) t.options.ITL4 = 50;
-  t.transient.rememberedPhase = OPState().tightenedLevel.load();
+  t.transient.rememberedPhase = t.opTightenedLevel;
 }
 
 void WriteChangedOptions(CThread& t) {
@@ -550,7 +550,7 @@ int TransientThread(CThread& t) {
         t.operatingPoint = 0;
         // The operating-point methods raise the iteration limits themselves
         // on their retries; the level reached is written back after the run.
-        s.rememberedPhase = std::max(s.rememberedPhase, OPState().tightenedLevel.load());
+        s.rememberedPhase = std::max(s.rememberedPhase, t.opTightenedLevel);
         if (code == 0) break;
         if (code == kErrTimeStepTooSmall) {
           restart = true;
@@ -595,7 +595,7 @@ int TransientThread(CThread& t) {
         s.opFlag = s.operatingPointOption = s.operatingPointOnly = 0;
         s.noOperatingPoint = 1;
         s.phaseCounter = 0;
-        ResetOperatingPointAttempts();
+        ResetOperatingPointAttempts(t);
         s.opPhaseFlag = 0;
         s.minStepRetryUsed = 0;
         s.zeroConditionsTried = 1;

@@ -264,7 +264,6 @@ int Transient(CG2DDoc& doc) {
     t0->runPlotDocument = &doc;
     doc.runContext = t0;
     doc.casesFinished = 0;
-    ResetOperatingPointAttempts();
     SetCaseRunModes(doc, *t0);
     run.specialSources = t0->families[kFamLaplaceSource].count + t0->families[kFamTable3Source].count +
                              t0->families[kFamNPort].count >
@@ -323,6 +322,8 @@ int Transient(CG2DDoc& doc) {
         if (i > 0 && t->threadIndex == 0) t->threadIndex = i;
         if (i > 0)
           code = TranHooks().prepareContext ? TranHooks().prepareContext(*t) : FillRunContext(doc, *t, *t0);
+        // Each context counts its own operating-point attempts from 1.
+        ResetOperatingPointAttempts(*t);
         if (!code) code = TransientSetup(*t);
       }
     }

@@ -417,9 +417,32 @@ TEST_F(FailingOperatingPoints, AFailedCaseAmongSeveralIsSkipped) {
   EXPECT_EQ(doc.branches[0].code, 0);
 }
 
+// A case's failed attempts raise only its own context's attempt number:
+// the case beside it starts at phase 1 and tightens nothing.
+TEST_F(FailingOperatingPoints, AttemptsOfOneContextLeaveTheOthersAlone) {
+  CThread& other = MoreContext();
+  doc.transientRun.runContexts = 2;
+  doc.stepCases = 2;
+  failing = {0};
+  TranHooks().prepareContext = [](CThread&) { return 0; };
+  TranHooks().runBatch = [](std::vector<CThread*>& batch) {
+    for (CThread* c : batch) TransientThread(*c);
+  };
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_GT(t.opAttempt, 1);
+  EXPECT_TRUE(PointsOf(0).empty());
+  EXPECT_FALSE(PointsOf(1).empty());
+  EXPECT_EQ(other.opAttempt, 1);
+  EXPECT_EQ(other.opTightenedLevel, 0);
+  EXPECT_NE(other.textOutput.find("Phase 1: Solving for the operating point"), std::string::npos)
+      << other.textOutput;
+  EXPECT_EQ(other.textOutput.find("Phase 2"), std::string::npos) << other.textOutput;
+  EXPECT_EQ(other.options.ITL1, 100);
+}
+
 TEST_F(FailingOperatingPoints, ConvergenceAssistRestartsTwiceThenStartsFromZero) {
   failing = {0};
-  ResetOperatingPointAttempts();
+  ResetOperatingPointAttempts(t);
   ASSERT_EQ(Transient(doc), 0);
   EXPECT_NE(t.textOutput.find("Phase 3: Operating point failed. Trying transient analysis with zero initial "
                               "conditions."),
