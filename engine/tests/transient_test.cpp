@@ -26,6 +26,7 @@
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_threads.h"
+#include "engine/devices/expansion_records.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
@@ -240,6 +241,49 @@ TEST_F(TransientTest, InitialConditionsSetTheSolutionsAndDigitalStates) {
   EXPECT_EQ(t.solution[3], 0);
   EXPECT_EQ(t.digitalNodeStates[2], 3 | kForcedStrength);
   EXPECT_EQ(t.digitalNodeStates[3], 0x1fc);
+}
+
+// Devices without initial values of their own take them from the solution
+// the initial conditions left; an inductor with one holds its current in
+// every copy of the solution.
+TEST_F(TransientTest, DevicesWithoutInitialValuesTakeThemFromTheSolution) {
+  const std::vector<double> start = {0, 0.25, 0.75, 0, 0.002};
+  t.solution = start;
+  t.previousSolution = t.acceptedSolution[0] = t.acceptedSolution[1] = std::vector<double>(5, 0.0);
+  auto add = [this](int family, auto* d) {
+    d->header = &t.families[family];
+    t.families[family].AddDevice(d);
+    return d;
+  };
+  auto* given = add(kFamCapacitor, new CCapacitorRecord);
+  given->node1 = 1, given->node2 = 2;
+  given->instance.initial = 3, given->instance.initialGiven = 1;
+  auto* solved = add(kFamCapacitor, new CCapacitorRecord);
+  solved->node1 = 2, solved->node2 = 1;
+  auto* held = add(kFamInductor, new CInductorRecord);
+  held->branch = 3;
+  held->instance.initial = 0.01, held->instance.initialGiven = 1;
+  auto* free = add(kFamInductor, new CInductorRecord);
+  free->branch = 4;
+  auto* diode = add(kFamDiode, new CDiodeRecord);
+  diode->anode = 2, diode->innerCathode = 1;
+  auto* fixed = add(kFamDiode, new CDiodeRecord);
+  fixed->anode = 2, fixed->initialVoltage = 7, fixed->initialGiven = 1;
+  auto* mos = add(kFamBsim4, new CBsim4Record);
+  mos->pins[0] = 2, mos->pins[1] = 1, mos->pins[2] = 0, mos->pins[3] = 0;
+  mos->initial[1] = 9, mos->initialGiven = 2;  // VGS given
+  ApplyInitialConditions(t);
+  EXPECT_EQ(given->instance.initial, 3);
+  EXPECT_EQ(solved->instance.initial, 0.5);
+  for (const std::vector<double>* v : {&t.solution, &t.previousSolution, &t.acceptedSolution[0]})
+    EXPECT_EQ((*v)[3], 0.01);
+  EXPECT_EQ(free->instance.initial, 0.002);
+  EXPECT_FALSE(free->instance.initialGiven);
+  EXPECT_EQ(diode->initialVoltage, 0.5);
+  EXPECT_EQ(fixed->initialVoltage, 7);
+  EXPECT_EQ(mos->initial[0], 0.75);
+  EXPECT_EQ(mos->initial[1], 9);
+  EXPECT_EQ(mos->initial[2], 0);
 }
 
 TEST_F(TransientTest, MaximumStepFromTheFieldTheRunLengthAndMaxTimeStep) {
