@@ -404,6 +404,8 @@ int PrepareCaseTemperature(CThread& t) {
 
 int PrepareCaseStart(CThread& t) {
   if (int code = ResetCaseState(t)) return code;
+  if (t.stateVariablesMode == 1 && g_hooks.readStateVariables)
+    if (int code = g_hooks.readStateVariables(t)) return code;
   if (!ContinuesPreviousCase(t)) ApplyInitialConditions(t);
   if (t.dt == 0) t.dt = 1;
   return 0;

@@ -46,6 +46,30 @@ class IRunHost {
   virtual void PumpMessages() {}
   // The numeric-output file given on the command line ("" when none).
   virtual std::string NumericOutputPath() { return {}; }
+
+  // ---- what a run shows of itself in the windows (a headless run shows
+  // nothing). Members taking a context may be called from its worker
+  // thread: the window layer posts them to the user-interface thread.
+  // The plot document's run state made ready before a run begins.
+  virtual void ResetRunState(CG2DDoc&) {}
+  // The plot views made ready for the run's curves.
+  virtual void PrepareRunViews(CG2DDoc&) {}
+  // The status a run ends with; the code may be changed.
+  virtual void EndRunStatus(CG2DDoc&, int* /*code*/) {}
+  // The schematic's run values: no longer shown (a new run begins),
+  // refreshed from the stored branches, or brought to the context's present
+  // point (flag 0 a time point).
+  virtual void ClearShownRunValues(CCTDoc&) {}
+  virtual void RefreshLiveValues(CG2DDoc&) {}
+  virtual void UpdateRunDisplay(CG2DDoc&, CThread&, int /*flag*/) {}
+  // The open state-variables editor shows the context's present values.
+  virtual void RefreshStateVariablesEditor(CThread&) {}
+  // The dynamic display is told of a finished case and of the run's end.
+  virtual void NotifyDynamicDisplay(CG2DDoc&) {}
+  virtual void FinishDynamicDisplay(CG2DDoc&) {}
+  // The simulation-state file switches of a batch run's command line
+  // (CG2DDoc::ApplyBatchStateMode); 0 without any.
+  virtual unsigned BatchStateFlags() { return 0; }
 };
 
 IRunHost& GetRunHost();

@@ -25,6 +25,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/documents/numeric_output.h"
@@ -284,6 +285,51 @@ TEST_F(TransientTest, DevicesWithoutInitialValuesTakeThemFromTheSolution) {
   EXPECT_EQ(mos->initial[0], 0.75);
   EXPECT_EQ(mos->initial[1], 9);
   EXPECT_EQ(mos->initial[2], 0);
+}
+
+// What a run shows of itself goes through the run host, at the points of
+// the run: its start, every case, every accepted point and its end.
+class RecordingRunHost : public IRunHost {
+ public:
+  std::vector<std::string> calls;
+  int points = 0, editorRefreshes = 0;
+  void ResetRunState(CG2DDoc&) override { calls.push_back("reset"); }
+  void PrepareRunViews(CG2DDoc&) override { calls.push_back("views"); }
+  void EndRunStatus(CG2DDoc&, int* code) override { calls.push_back("end " + std::to_string(*code)); }
+  void ClearShownRunValues(CCTDoc&) override { calls.push_back("clear values"); }
+  void UpdateRunDisplay(CG2DDoc&, CThread&, int) override { ++points; }
+  void RefreshStateVariablesEditor(CThread&) override { ++editorRefreshes; }
+  void NotifyDynamicDisplay(CG2DDoc&) override { calls.push_back("case"); }
+  void FinishDynamicDisplay(CG2DDoc&) override { calls.push_back("finish"); }
+  unsigned BatchStateFlags() override { return 0x8; }  // no state file
+};
+
+TEST_F(TransientTest, TheRunShowsItsStepsThroughTheRunHost) {
+  RecordingRunHost recording;
+  SetRunHost(&recording);
+  doc.stepCases = 2;
+  doc.stateMode = 1;  // the batch switch turns the state file off
+  static int reads;
+  reads = 0;
+  TranHooks().readStateVariables = [](CThread&) { return ++reads, 0; };
+  const int code = Transient(doc);
+  SetRunHost(nullptr);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(doc.stateMode, 0);
+  // Two step cases: each case is told, and so is the end of each step's
+  // Monte Carlo loop.
+  EXPECT_EQ(recording.calls,
+            (std::vector<std::string>{"reset", "views", "case", "case", "case", "case", "end 0", "finish"}));
+  EXPECT_GE(recording.points, 100);
+  EXPECT_GT(recording.editorRefreshes, recording.points);
+  EXPECT_EQ(reads, 0);  // state mode Zero reads no state variables
+
+  // State mode Read reads them at every case start.
+  points.clear();
+  doc.stateVariableMode = 1;
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_EQ(reads, 2);
+  doc.stateVariableMode = 0;
 }
 
 TEST_F(TransientTest, MaximumStepFromTheFieldTheRunLengthAndMaxTimeStep) {
