@@ -287,6 +287,56 @@ TEST_F(TransientTest, DevicesWithoutInitialValuesTakeThemFromTheSolution) {
   EXPECT_EQ(mos->initial[2], 0);
 }
 
+// An I entry gives its current to the inductor it names: the part's own
+// inductor, or a transformer's primary or secondary winding; an inductor's
+// own initial current wins.
+TEST_F(TransientTest, InductorEntriesFindTheirWindings) {
+  t.solution = t.previousSolution = t.acceptedSolution[0] = t.acceptedSolution[1] =
+      std::vector<double>(8, 0.0);
+  auto add = [this](int family, auto* d) {
+    d->header = &t.families[family];
+    t.families[family].AddDevice(d);
+    return d;
+  };
+  ComponentItem* coil = t.NewComponent();
+  ComponentItem* transformer = t.NewComponent();
+  auto* own = add(kFamInductor, new CInductorRecord);
+  own->part = coil;
+  own->branch = 3;
+  auto* mutual = add(kFamMutualInductor, new CMutualInductorRecord);
+  mutual->part = transformer;
+  auto* primary = add(kFamInductor, new CInductorRecord);
+  primary->OwnedBy(mutual, "LP");
+  primary->branch = 4;
+  auto* secondary = add(kFamInductor, new CInductorRecord);
+  secondary->OwnedBy(mutual, "LS");
+  secondary->branch = 5;
+  secondary->instance.initial = 0.5, secondary->instance.initialGiven = 1;
+  auto entry = [](const ComponentItem* part, int winding, double value) {
+    NodeCondition c;
+    c.kind = 'I';
+    c.part = part;
+    c.winding = winding;
+    c.value[0] = value;
+    return c;
+  };
+  t.nodeConditions.conditions = {entry(coil, kWindingInductor, 1), entry(transformer, kWindingPrimary, 2),
+                                 entry(transformer, kWindingSecondary, 3)};
+  ApplyInitialConditions(t);
+  EXPECT_EQ(t.nodeConditions.conditions[0].device, own);
+  EXPECT_EQ(t.nodeConditions.conditions[1].device, primary);
+  EXPECT_EQ(t.nodeConditions.conditions[2].device, secondary);
+  t.nodeConditions.conditions.clear();
+  EXPECT_EQ(own->instance.initial, 1);
+  EXPECT_TRUE(own->instance.initialGiven);
+  EXPECT_EQ(primary->instance.initial, 2);
+  EXPECT_EQ(secondary->instance.initial, 0.5);
+  // The currents are where the operating point and the first step read them.
+  EXPECT_EQ(t.solution[3], 1);
+  EXPECT_EQ(t.acceptedSolution[0][4], 2);
+  EXPECT_EQ(t.solution[5], 0.5);
+}
+
 // What a run shows of itself goes through the run host, at the points of
 // the run: its start, every case, every accepted point and its end.
 class RecordingRunHost : public IRunHost {
