@@ -382,6 +382,10 @@ class InductorDischarge : public TransientRun {
     t.nodeConditions.conditions = {current};
     t.nodeConditions.icsPresent = true;
     Check("rl\nL1 1 0 1m\nR1 1 0 1k\n.end\n", operatingPoint);
+    // The entry gave the current for the run only.
+    const auto* l = static_cast<const CInductorRecord*>(t.families[kFamInductor].First());
+    ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(l->instance.initialGiven);
   }
   static constexpr const char* kRlDeck = "rl\nL1 1 0 1m IC=1m\nR1 1 0 1k\n.end\n";
 };

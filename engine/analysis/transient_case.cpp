@@ -365,6 +365,7 @@ void ApplyInitialConditions(CThread& t) {
       if (l && !l->instance.initialGiven) {
         l->instance.initial = c.value[0];
         l->instance.initialGiven = 1;
+        t.transient.entryInductors.push_back(l);
       }
       continue;
     }
@@ -539,10 +540,31 @@ int dctran(CThread& t) {
   return 0;
 }
 
+namespace {
+
+// The inductors an I entry gave their current hold it for one case.
+class EntryCurrentsScope {
+ public:
+  // (A list left by a call outside a case is not this case's.)
+  explicit EntryCurrentsScope(TransientState& s) : s_(s) { s_.entryInductors.clear(); }
+  ~EntryCurrentsScope() {
+    for (CInductorRecord* l : s_.entryInductors) l->instance.initialGiven = 0;
+    s_.entryInductors.clear();
+  }
+  EntryCurrentsScope(const EntryCurrentsScope&) = delete;
+  EntryCurrentsScope& operator=(const EntryCurrentsScope&) = delete;
+
+ private:
+  TransientState& s_;
+};
+
+}  // namespace
+
 int TransientThread(CThread& t) {
   TransientState& s = t.transient;
   CG2DDoc* doc = t.runPlotDocument;
   const TransientHooks& h = g_hooks;
+  EntryCurrentsScope entryCurrents(s);
   s.pssSaved = t.periodicSteadyState;
   t.periodicSteadyState = 0;
   if (int code = t.resultCode.load()) return code;

@@ -335,6 +335,7 @@ TEST_F(TransientTest, InductorEntriesFindTheirWindings) {
   EXPECT_EQ(t.solution[3], 1);
   EXPECT_EQ(t.acceptedSolution[0][4], 2);
   EXPECT_EQ(t.solution[5], 0.5);
+  t.transient.entryInductors.clear();
 }
 
 // What a run shows of itself goes through the run host, at the points of
