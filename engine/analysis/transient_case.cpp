@@ -509,6 +509,10 @@ int dctran(CThread& t) {
   t.TimeToUnits(t.time, &s.timeUnits);
   if (h.updateSourceValues)
     if (int code = h.updateSourceValues(t)) return code;
+  if (s.savedStatesAsked && h.readStateVariables) {
+    t.initMode = 1;
+    if (int code = h.readStateVariables(t)) return code;
+  }
   const int mode = t.stateVariablesMode;
   t.initMode = (mode == 1 || mode == 2 || (mode == 3 && ContinuesPreviousCase(t)) || s.opPhaseFlag) ? 1 : 2;
   int code = 0;

@@ -56,6 +56,7 @@ struct TransientState {
   double baseMaxStep = 0;             // the maximum step before the time tables
   std::int32_t zeroConditionsTried = 0;  // the operating point was given up for zero initial conditions
   std::int32_t userIC = 0;            // the run asked for its initial conditions (UIC)
+  std::int32_t savedStatesAsked = 0;  // the circuit text asked for its saved state variables
   std::int32_t caseBusy = 0;          // the context holds a case of the batch
   // Inductors an I entry gave their initial current for this case; they
   // are given back as they were when it ends (other runs, a DC sweep among

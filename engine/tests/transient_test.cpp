@@ -375,12 +375,18 @@ TEST_F(TransientTest, TheRunShowsItsStepsThroughTheRunHost) {
   EXPECT_GT(recording.editorRefreshes, recording.points);
   EXPECT_EQ(reads, 0);  // state mode Zero reads no state variables
 
-  // State mode Read reads them at every case start.
+  // State mode Read reads them at every case start, and so does the
+  // operating point of a circuit whose text asks for them.
   points.clear();
   doc.stateVariableMode = 1;
   ASSERT_EQ(Transient(doc), 0);
   EXPECT_EQ(reads, 2);
   doc.stateVariableMode = 0;
+  reads = 0;
+  t.transient.savedStatesAsked = 1;
+  ASSERT_EQ(Transient(doc), 0);
+  t.transient.savedStatesAsked = 0;
+  EXPECT_EQ(reads, 2);
 }
 
 TEST_F(TransientTest, MaximumStepFromTheFieldTheRunLengthAndMaxTimeStep) {
