@@ -262,7 +262,7 @@ int Transient(CG2DDoc& doc) {
     run.startedCases = 0;
     t0->currentBranch = 0;
     IRunHost& host = GetRunHost();
-    host.ResetRunState(doc);
+    doc.ResetRunState();
     doc.BeginViewDrawing();
     if (t0->digitalNodeCount > 0) run.fixedMaxStep = 0;
     if (t0->documentKind == kDocSchematic && doc.ownerDoc) host.ClearShownRunValues(*doc.ownerDoc);

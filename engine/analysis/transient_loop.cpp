@@ -360,7 +360,7 @@ int transient_analysis(CThread& t) {
         }
       }
       DropPassedBreakpoints(t);
-      if (doc && (analog || s.breakKind == kBreakDigitalEvent)) GetRunHost().UpdateRunDisplay(*doc, t, 0);
+      if (doc && (analog || s.breakKind == kBreakDigitalEvent)) doc->UpdateRunDisplay();
       if (t.breakpoints.First()) SnapToBreakpoint(t);
       if (s.breakKind == kBreakNeedsDigital) s.breakKind = kBreakAnalog;
       if (h.dtoaStepControl) h.dtoaStepControl(t);

@@ -50,6 +50,9 @@ class LimitsDoc : public TextLimitsDoc {
   // index (none: left alone); a code fails the case.
   std::vector<double> steppedLower;
   int failPreparation = 0;
+  // The schematic's live values refreshed at accepted points.
+  int displayUpdates = 0;
+  void UpdateRunDisplay() override { ++displayUpdates; }
   // A stepping table walked per case instead (its first values at the
   // first case of each temperature).
   SteppingTable* stepping = nullptr;
@@ -363,12 +366,10 @@ TEST_F(TransientTest, InductorEntriesFindTheirWindings) {
 class RecordingRunHost : public IRunHost {
  public:
   std::vector<std::string> calls;
-  int points = 0, editorRefreshes = 0;
-  void ResetRunState(CG2DDoc&) override { calls.push_back("reset"); }
+  int editorRefreshes = 0;
   void PrepareRunViews(CG2DDoc&) override { calls.push_back("views"); }
   void EndRunStatus(CG2DDoc&, int* code) override { calls.push_back("end " + std::to_string(*code)); }
   void ClearShownRunValues(CCTDoc&) override { calls.push_back("clear values"); }
-  void UpdateRunDisplay(CG2DDoc&, CThread&, int) override { ++points; }
   void RefreshStateVariablesEditor(CThread&) override { ++editorRefreshes; }
   void NotifyDynamicDisplay(CG2DDoc&) override { calls.push_back("case"); }
   void FinishDynamicDisplay(CG2DDoc&) override { calls.push_back("finish"); }
@@ -390,9 +391,9 @@ TEST_F(TransientTest, TheRunShowsItsStepsThroughTheRunHost) {
   // Two step cases: each case is told, and so is the end of each step's
   // Monte Carlo loop.
   EXPECT_EQ(recording.calls,
-            (std::vector<std::string>{"reset", "views", "case", "case", "case", "case", "end 0", "finish"}));
-  EXPECT_GE(recording.points, 100);
-  EXPECT_GT(recording.editorRefreshes, recording.points);
+            (std::vector<std::string>{"views", "case", "case", "case", "case", "end 0", "finish"}));
+  EXPECT_GE(doc.displayUpdates, 100);
+  EXPECT_GT(recording.editorRefreshes, doc.displayUpdates);
   EXPECT_EQ(reads, 0);  // state mode Zero reads no state variables
 
   // State mode Read reads them at every case start, and so does the

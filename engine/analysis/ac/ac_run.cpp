@@ -510,7 +510,7 @@ int CThread::ACThread() {
           if (ac.noise && hooks.writeNoiseLine)
             if ((code = hooks.writeNoiseLine(*this))) return fail(code);
           if ((code = AcceptACPoint())) return fail(code);
-          if (contextIndex == 0 && hooks.refreshStateVariables) hooks.refreshStateVariables(*this);
+          if (contextIndex == 0) GetRunHost().RefreshStateVariablesEditor(*this);
         }
         run.outputTime += static_cast<double>(sys::TickMilliseconds() - start);
         guard.Check();
