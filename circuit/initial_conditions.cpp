@@ -164,8 +164,10 @@ int NodeConditionList::ResolveNodeConditions(CCirThread& circuit, CThread* evalu
         if (c.kind == 'I') {
           if (!FindWinding(circuit, first, place.macroInstance, &c))
             return fail("dWtE", ViewOf(circuit), AsSourcePos(place), first.c_str(), kMsgIcNoInductor);
-          c.firstNode = NodeOf(c.part, c.winding == kWindingSecondary ? 2 : 0);
-          c.secondNode = NodeOf(c.part, c.winding == kWindingSecondary ? 3 : 1);
+          // A transformer's primary lies between its pins 3 and 4, its
+          // secondary between pins 1 and 2, as generation makes them.
+          c.firstNode = NodeOf(c.part, c.winding == kWindingPrimary ? 2 : 0);
+          c.secondNode = NodeOf(c.part, c.winding == kWindingPrimary ? 3 : 1);
         } else {
           const int nodeClass = c.kind == 'V' ? kNodeClassAnalog : kNodeClassDigital;
           std::string name = first;

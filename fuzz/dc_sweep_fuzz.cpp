@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FirstSweepValue(doc, t, v);
     for (int i = 0; i < 10000; ++i) {
       ClampSweepValue(doc, t, v);
-      WriteSweepCells(doc, t);
+      int error = 0;
+      ApplySweepValues(doc, t, &error);
       ++SweepStateOf(doc, t).index[v];
       if (!SweepHasNext(doc, t, v)) break;
       NextSweepValue(doc, t, v);

@@ -5,8 +5,9 @@
 # every ngspice point our table (linearly interpolated between its rows)
 # within 0.5% of that branch's range of each printed quantity. Then a part
 # swept inside a swept temperature (against ngspice), a swept .PARAM and a
-# list sweep (against hand values). Exit 77 (skipped) without ngspice unless
-# ORVX_REQUIRE_NGSPICE is set.
+# list sweep (against hand values), and a diode's series resistance swept
+# from 0 (against ngspice's operating point at each value). Exit 77
+# (skipped) without ngspice unless ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
 examples="$2"
@@ -75,7 +76,17 @@ V1 IN 0 DC 2
 R1 IN OUT {RV}
 R2 OUT 0 1k
 .DC PARAM RV 1k 5k 1k
-.PRINT DC V(OUT)
+.PRINT DC V(OUT) I(R1)
+.END
+DECK
+cat > "$d"/rs.cir <<'DECK'
+A diode's series resistance swept from 0 (the diode then needs its inner node)
+V1 1 0 DC 1
+R1 1 2 10
+D1 2 0 DMOD
+.MODEL DMOD D(IS=1e-14)
+.DC D DMOD(RS) 0 100 50
+.PRINT DC V(2) I(R1)
 .END
 DECK
 cat > "$d"/list.cir <<'DECK'
@@ -87,12 +98,12 @@ R2 2 0 1k
 .PRINT DC V(2)
 .END
 DECK
-printf 'part.cir /D\nparam.cir /D\nlist.cir /D\n' > "$d"/batch2.txt
+printf 'part.cir /D\nparam.cir /D\nlist.cir /D\nrs.cir /D\n' > "$d"/batch2.txt
 (cd "$d" && HOME="$d" "$program" @batch2.txt >/dev/null)
 grep -q 'Total runs with Error/Warnings 0' "$d"/batch2.DOC || { cat "$d"/batch2.DOC; exit 1; }
 # The swept parameter generates its circuit again for every value: a
 # missing default library is still noted once.
-[ "$(grep -c 'Tried Paths:' "$d"/batch2.DOC)" -le 3 ] || { echo "library note repeated:"; cat "$d"/batch2.DOC; exit 1; }
+[ "$(grep -c 'Tried Paths:' "$d"/batch2.DOC)" -le 4 ] || { echo "library note repeated:"; cat "$d"/batch2.DOC; exit 1; }
 for t in 27 77; do grep -q "^\*\*\* *TEMP=$t *\*\*\*\$" "$d"/part.DNO || { echo "no branch title TEMP=$t"; exit 1; }; done
 (cd "$d" && ngspice -b part.cir < /dev/null > part_ng.txt 2>/dev/null)
 awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print $1, $2 }' "$d"/part.DNO > "$d"/part_ours.txt
@@ -107,11 +118,31 @@ paste "$d"/part_ours.txt "$d"/part_theirs.txt | awk '
     }
     print "part and temperature: 10 rows within 0.5% of the range"
   }'
-awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print $1, $2 }' "$d"/param.DNO | awk '
+# The circuit made again for each value: its resistor's current is that
+# of the new circuit, 2 V / (RV + 1k).
+awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print $1, $2, $3 }' "$d"/param.DNO | awk '
   { n++; want = 2 * 1000 / ($1 + 1000); e = $2 - want; if (e < 0) e = -e
-    if ($1 != 1000 * n || e > 1e-5) { print "parameter row " n ": " $0 " vs " want; bad = 1; exit 1 } }
+    i = $3 - 2 / ($1 + 1000); if (i < 0) i = -i
+    if ($1 != 1000 * n || e > 1e-5 || i > 1e-8) { print "parameter row " n ": " $0 " vs " want; bad = 1; exit 1 } }
   END { if (bad) exit 1; if (n != 5) { print "parameter rows: " n; exit 1 }; print "parameter: 5 rows at the hand values" }'
-grep -q '^ *RV *V(OUT) *$' "$d"/param.DNO || { echo "no RV heading"; exit 1; }
+grep -q '^ *RV *V(OUT) *I(R1) *$' "$d"/param.DNO || { echo "no RV heading"; exit 1; }
 rows=$(awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { printf "%g:%g ", $1, $2 }' "$d"/list.DNO)
 [ "$rows" = "5:2.5 1:0.5 3:1.5 " ] || { echo "list rows: $rows"; exit 1; }
 echo "list: the listed points in their order"
+# The swept series resistance against ngspice's operating point of the
+# same circuit at each value (its .DC cannot sweep a model parameter). Its
+# Boltzmann constant and charge differ slightly from ours: its N is scaled
+# to the same N kT/q.
+n=$(awk 'BEGIN { printf "%.17g", (1.3806226e-23 / 1.6021918e-19) / (1.38064852e-23 / 1.6021766208e-19) }')
+for rs in 0 50 100; do
+  sed -e "s/IS=1e-14)/IS=1e-14 RS=$rs N=$n)/" -e '/^\.DC/d' -e '/^\.PRINT/d' \
+    -e 's/^\.END$/.control\nop\nprint v(2) i(v1)\n.endc\n.END/' "$d"/rs.cir > "$d"/rs_$rs.cir
+  (cd "$d" && ngspice -b rs_$rs.cir < /dev/null 2>/dev/null) |
+    awk -v rs=$rs '$1 == "v(2)" { v = $3 } $1 == "i(v1)" { i = $3 } END { print rs, v, -i }'
+done > "$d"/rs_theirs.txt
+awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print $1 + 0, $2, $3 }' "$d"/rs.DNO |
+  paste - "$d"/rs_theirs.txt | awk '
+  { n++; if ($1 != $4) { print "RS row " n ": " $0; exit 1 }
+    for (c = 2; c <= 3; c++) { r = ($c - $(c + 3)) / $(c + 3); if (r < 0) r = -r; if (r > worst) worst = r }
+    if (worst > 1e-4) { print "RS row " n ": " $0; exit 1 } }
+  END { if (n != 3) { print "RS rows: " n; exit 1 }; printf "model parameter RS 0..100: 3 rows, worst %.3g relative\n", worst }'

@@ -163,9 +163,6 @@ tight='option reltol=1e-9 vntol=1e-12 abstol=1e-15'
 loose='option reltol=1e-3 vntol=1e-6 abstol=1e-12'
 status=0
 check() { "$@" || status=1; }
-# Comparisons whose difference from ngspice is not yet explained (see
-# below): run and printed, not counted.
-open_check() { "$@" || echo "  (open difference, not counted)"; }
 
 # Half-wave rectifier: V(IN) V(OUT) I(RL) I(D1); the diode's current in
 # ngspice through an ammeter at its anode.
@@ -258,21 +255,11 @@ dc vin $sweep
 print v(out) i(vmn)"
   ours $deck.TNO > "$d"/${deck}_o.txt
   theirs_op ${deck}_ng.txt > "$d"/${deck}_op.txt
-  # Open differences: level 3 with NSUB: ngspice's level 3 modulates the
-  # channel length below the saturation voltage as well (with KAPPA near 0
-  # both agree within 1e-5 in the linear region; with KAPPA 0.2 its current
-  # at VDS = 1 V, where Vdsat is 1.9 V, is 0.3% above its own KAPPA-free
-  # current, 4.8% at 2 V), while the published equations we evaluate apply
-  # it only above Vdsat. Our
-  # level-3 currents below and above Vdsat are checked against the hand
-  # values of those equations in semis_hand_checks.sh.
-  op=check; tr=check; dc=check
-  case $level in
-    level3) tr=open_check; dc=open_check ;;
-  esac
-  $op op_check "$deck operating point" "$d"/${deck}_o.txt "$d"/${deck}_op.txt "v v i"
+  # Level 3 with NSUB modulates the channel length below the saturation
+  # voltage too (its hand values: semis_hand_checks.sh).
+  check op_check "$deck operating point" "$d"/${deck}_o.txt "$d"/${deck}_op.txt "v v i"
   theirs ${deck}_ng.txt 1 > "$d"/${deck}_t.txt
-  $tr waves "$deck transient" "$d"/${deck}_o.txt "$d"/${deck}_t.txt "1 1 1"
+  check waves "$deck transient" "$d"/${deck}_o.txt "$d"/${deck}_t.txt "1 1 1"
   # Before the input's first edge the output stays at its operating point
   # (the first time point once took its history from a stale older bias
   # and jumped by 7 mV).
@@ -282,12 +269,12 @@ print v(out) i(vmn)"
     END { printf "%s: worst %.3g V from the operating point\n", label, w; exit !(w < 1e-6) }' "$d"/${deck}_o.txt
   ours $deck.DNO > "$d"/${deck}_do.txt
   theirs ${deck}_ng.txt 2 > "$d"/${deck}_dt.txt
-  $dc waves "$deck DC" "$d"/${deck}_do.txt "$d"/${deck}_dt.txt "1 1"
+  check waves "$deck DC" "$d"/${deck}_do.txt "$d"/${deck}_dt.txt "1 1"
   [ $level = bsim3 ] && continue
   # The same pulse responses with a 1 ps maximum step in both: the Meyer
   # gate charges of levels 1 to 3 are as insensitive to the step as
-  # ngspice's (at 10 ps and at 1 ps levels 1 and 2 agree within 0.1% of the
-  # range); level 3 differs by its channel-length modulation, as above.
+  # ngspice's (at 10 ps and at 1 ps all three agree within 0.1% of the
+  # range).
   fine=${deck}_fine
   tran=$(sed -n 's/^\.TRAN \(.*\)/\1/p' "$d/$fine.cir")
   ngdeck $fine 's/^MN OUT IN 0 0/VMN OUT MD 0\nMN MD IN 0 0/' \
@@ -296,7 +283,6 @@ linearize
 print time v(in) v(out) i(vmn)"
   ours $fine.TNO > "$d"/${fine}_o.txt
   theirs ${fine}_ng.txt 1 > "$d"/${fine}_t.txt
-  fr=check; [ $level = level3 ] && fr=open_check
-  $fr waves "$deck transient, 1 ps steps" "$d"/${fine}_o.txt "$d"/${fine}_t.txt "1 1 1"
+  check waves "$deck transient, 1 ps steps" "$d"/${fine}_o.txt "$d"/${fine}_t.txt "1 1 1"
 done
 exit $status

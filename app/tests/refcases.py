@@ -57,7 +57,10 @@ KNOWN = {
               " itself moves by 0.16 V at 1.5 us between its default and a 2 ns"
               " maximum step; with a 0.5 ns maximum step in both the two agree"
               " within 0.025 V of V(66) (0.4% of its range, a 3.5 ns shift on"
-              " its 7 V/us edge at 1.5 us) and 7 mV of V(5) at 0.6 us",
+              " its 7 V/us edge at 1.5 us) and 7 mV of V(5) at 0.6 us; ngspice's"
+              " point count hardly follows TRTOL (3,044 points at 7, 3,147 at"
+              " 1), ours does (V(5) at 0.6 us: 13.20 V at 7, 13.52 V at 1,"
+              " 13.61 V with 0.5 ns steps, ngspice's own 13.61 V)",
     "res_array": "its resistors use separate AC resistances (ac=), a SCALE"
                  " and a geometric resistor model (RSH, NARROW), forms this"
                  " reader refuses",

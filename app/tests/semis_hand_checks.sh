@@ -6,8 +6,9 @@
 #   iterated bias point;
 #   a PMOS (level 1, its model read before its kind is known) in saturation;
 #   a level-2 NMOS whose oxide thickness and mobility give KP;
-#   a level-3 NMOS with NSUB below and above its saturation voltage (channel-
-#   length modulation from KAPPA and the depletion factor 2 eps_si/(q NSUB));
+#   a level-3 NMOS with NSUB below and above its saturation voltage, with and
+#   without velocity saturation (channel-length modulation from KAPPA and the
+#   depletion factor 2 eps_si/(q NSUB));
 #   a BSIM3 NMOS moved up by 1 V (source, bulk, gate and drain) carrying the
 #   same current as with its source at ground;
 #   a .DC sweep of a divider: every printed row is half its sweep value.
@@ -76,17 +77,19 @@ M1 D G S S NCH L=1u W=4u
 .END
 DECK
 done
-cat > "$d"/level3.cir <<'DECK'
+for vmax in 0 1e5; do
+cat > "$d"/level3_$vmax.cir <<DECK
 level 3 with its substrate doping
 VG G 0 DC 3
 VD D 0 DC 0
 M1 D G 0 0 NCH L=2u W=10u
-.MODEL NCH NMOS(LEVEL=3 VTO=0.8 KP=60u NSUB=1e16 GAMMA=0.5 PHI=0.7 KAPPA=0.2)
+.MODEL NCH NMOS(LEVEL=3 VTO=0.8 KP=60u UO=600 VMAX=$vmax NSUB=1e16 GAMMA=0.5 PHI=0.7 KAPPA=0.2)
 .OPTIONS NUMDGT=10
 .DC VD 1 3 2
 .PRINT DC I(VD)
 .END
 DECK
+done
 cat > "$d"/sweep.cir <<'DECK'
 divider swept
 V1 1 0 DC 1
@@ -97,7 +100,7 @@ R2 2 0 1k
 .PRINT DC V(2)
 .END
 DECK
-printf 'diode.cir /T\njfet.cir /A\npmos.cir /T\nlevel2.cir /T\nlevel3.cir /D\nbsim3_0.cir /T\nbsim3_1.cir /T\nsweep.cir /D\n' > "$d"/batch.txt
+printf 'diode.cir /T\njfet.cir /A\npmos.cir /T\nlevel2.cir /T\nlevel3_0.cir /D\nlevel3_1e5.cir /D\nbsim3_0.cir /T\nbsim3_1.cir /T\nsweep.cir /D\n' > "$d"/batch.txt
 (cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null) || true
 grep -q 'Total runs with Error/Warnings 0' "$d"/batch.DOC || { grep -E '^(Error|Warning)' -A3 "$d"/batch.DOC; exit 1; }
 # The first printed row of a file.
@@ -135,19 +138,36 @@ near "pmos saturation current" "$(first pmos.TNO | awk '{ print $2 }')" \
 # KP W/L ((VGS - VTO) VDS - VDS^2 / 2) (into the drain: minus through VD).
 near "level 2 current from TOX and UO" "$(first level2.TNO | awk '{ print -$2 }')" \
   "$(awk 'BEGIN { kp = 600e-4 * 3.45314379969e-11 / 20e-9; printf "%.12g", kp * ((2 - 0.8) * 0.1 - 0.005) }')" 2e-3
-# Level 3 (XJ 0, VMAX 0): beta = KP W/L, fbody = GAMMA / (4 sqrt(PHI)),
-# Vdsat = (VGS - VTO) / (1 + fbody); below it beta ((VGS - VTO) VDS -
-# (1 + fbody) VDS^2 / 2); above it the current at Vdsat divided by
-# 1 - dL/L with dL = sqrt(KAPPA (VDS - Vdsat) 2 eps_si / (q NSUB)).
+# Level 3 (XJ 0, THETA 0): beta = KP W/L, fbody = GAMMA / (4 sqrt(PHI)),
+# alpha = 2 eps_si / (q NSUB), the current without channel-length modulation
+# beta ((VGS - VTO) V - (1 + fbody) V^2 / 2) at V = min(VDS, Vdsat).
+# Without VMAX: Vdsat = (VGS - VTO) / (1 + fbody); that current is divided by
+# 1 - dL/L with dL = sqrt(KAPPA alpha Vdsat / 8) (VDS / Vdsat)^4 below Vdsat
+# and sqrt(KAPPA alpha (VDS - Vdsat + Vdsat / 8)) above it (the two meet at
+# Vdsat, so the current runs on smoothly into saturation).
+# With VMAX: Vdsc = L VMAX / UO, Vdsat = a + Vdsc - sqrt(a^2 + Vdsc^2) with
+# a = (VGS - VTO) / (1 + fbody), the current times 1 / (1 + V / Vdsc); no
+# modulation below Vdsat; above it, from the saturation conductance
+# gdsat = Idsat (1 - fdrain) / Vdsc and the drain field
+# Emax = KAPPA Idsat / (L gdsat): dL = sqrt((Emax alpha / 2)^2 +
+# KAPPA alpha (VDS - Vdsat)) - Emax alpha / 2.
 level3() {
-  awk -v vds="$1" 'BEGIN { b = 60e-6 * 5; fb = 0.5 / (4 * sqrt(0.7)); vs = 2.2 / (1 + fb)
-    if (vds < vs) { printf "%.12g", b * (2.2 * vds - (1 + fb) * vds * vds / 2); exit }
-    dl = sqrt(0.2 * (vds - vs) * 2 * 1.0359431399e-10 / (1e22 * 1.6021918e-19))
-    printf "%.12g", b * (2.2 * vs - (1 + fb) * vs * vs / 2) / (1 - dl / 2e-6) }'
+  awk -v vds="$1" -v vmax="$2" 'BEGIN { b = 60e-6 * 5; fb = 0.5 / (4 * sqrt(0.7)); a = 2.2 / (1 + fb)
+    alpha = 2 * 1.0359431399e-10 / (1e22 * 1.6021918e-19); k = 0.2; l = 2e-6
+    if (vmax == 0) vs = a; else { vc = l * vmax / 0.06; vs = a + vc - sqrt(a * a + vc * vc) }
+    v = vds < vs ? vds : vs; i = b * (2.2 * v - (1 + fb) * v * v / 2); fd = 1
+    if (vmax != 0) { fd = 1 / (1 + v / vc); i *= fd }
+    if (vmax == 0 && vds < vs) dl = sqrt(k * alpha * vs / 8) * (vds / vs) ^ 4
+    else if (vmax == 0) dl = sqrt(k * alpha * (vds - vs + vs / 8))
+    else if (vds < vs) dl = 0
+    else { em = k * i / (l * (i * (1 - fd) / vc)); h = em * alpha / 2; dl = sqrt(h * h + k * alpha * (vds - vs)) - h }
+    printf "%.12g", i / (1 - dl / l) }'
 }
-rows=$(awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E[-+]?[0-9]+$/ { printf "%s ", -$2 }' "$d"/level3.DNO)
-near "level 3 below saturation" "${rows%% *}" "$(level3 1)" 1e-6
-near "level 3 in saturation" "$(echo "$rows" | awk '{ print $2 }')" "$(level3 3)" 1e-6
+for vmax in 0 1e5; do
+  rows=$(awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E[-+]?[0-9]+$/ { printf "%.12g ", -$2 }' "$d"/level3_$vmax.DNO)
+  near "level 3, VMAX $vmax, below saturation" "${rows%% *}" "$(level3 1 $vmax)" 1e-6
+  near "level 3, VMAX $vmax, in saturation" "$(echo "$rows" | awk '{ print $2 }')" "$(level3 3 $vmax)" 1e-6
+done
 near "bsim3 moved by 1 V" "$(first bsim3_1.TNO | awk '{ print $2 }')" "$(first bsim3_0.TNO | awk '{ print $2 }')" 1e-6
 # The sweep's rows: V(2) = DCINPUT1 / 2, from 0 to 2.
 awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E[-+]?[0-9]+$/ { n++

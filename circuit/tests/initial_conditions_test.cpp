@@ -135,11 +135,13 @@ TEST_F(NodeConditionsTest, InitialConditionsBeatNodeSetsInBothOrders) {
 TEST_F(NodeConditionsTest, WindingsOfInductorsTransformersAndCoils) {
   ASSERT_EQ(Resolve({".IC I(K1.LP)=1 I(K1.LS)=2 I(RL1.L)=3"}), 0);
   ASSERT_EQ(list_.conditions.size(), 3u);
+  // The primary between pins 3 and 4, the secondary between pins 1 and 2.
   EXPECT_EQ(list_.conditions[0].winding, kWindingPrimary);
-  EXPECT_EQ(list_.conditions[0].firstNode, 1);
+  EXPECT_EQ(list_.conditions[0].firstNode, 3);
+  EXPECT_EQ(list_.conditions[0].secondNode, 0);
   EXPECT_EQ(list_.conditions[1].winding, kWindingSecondary);
-  EXPECT_EQ(list_.conditions[1].firstNode, 3);
-  EXPECT_EQ(list_.conditions[1].secondNode, 0);
+  EXPECT_EQ(list_.conditions[1].firstNode, 1);
+  EXPECT_EQ(list_.conditions[1].secondNode, 2);
   EXPECT_EQ(list_.conditions[2].part, rl1_);
   for (const char* bad : {".IC I(R1)=1m", ".IC I(R1.L)=1m", ".IC I(L1.LP)=1", ".IC I(NONE)=1"}) {
     EXPECT_EQ(Resolve({bad}), 15055) << bad;

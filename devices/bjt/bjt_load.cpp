@@ -366,11 +366,15 @@ int LoadBipolar(CThread& t, CDevice* device) {
           IntegrateChargeConductance(t, &geq, capbe, base + kQbe);
           g.gpi += geq;
           cb += cs[kQbe];
+          // The steady-state search carries its sensitivities through the
+          // base-emitter and base-collector charges.
+          if (t.collectAuxMatrix) StampAuxMatrix(t, geq, n.bp, n.ep);
           geqcb *= t.ag[0];
           IntegrateChargeConductance(t, &geq, capbc, base + kQbc);
           g.gmu += geq;
           cb += cs[kQbc];
           cc -= cs[kQbc];
+          if (t.collectAuxMatrix) StampAuxMatrix(t, geq, n.bp, n.cp);
           if (mode == 5) {
             cs[kQbe + 1] = cs[kQbe];
             cs[kQbc + 1] = cs[kQbc];

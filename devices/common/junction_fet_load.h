@@ -9,6 +9,7 @@
 
 #include "devices/common/family_load.h"
 #include "engine/context/thread.h"
+#include "engine/solve/solve_types.h"
 
 namespace orvx {
 
@@ -65,10 +66,12 @@ bool JunctionFetPredict(CThread& t, const Record& r, double vgs, double vgd, dou
 // Integrates the gate-source and gate-drain charges at state offsets qgs,
 // qgd (qs, cs the device's charge and current states): adds the charge
 // conductances to g and gives the charge currents. In the first transient
-// point (mode 5) the previous slots take the present values.
+// point (mode 5) the previous slots take the present values. The
+// steady-state search collects the conductances between gateNode and the
+// inner source and drain.
 template <class Record, class Conductances>
-void JunctionFetGateCharges(CThread& t, const Record& r, double capgs, double capgd, int qgs, int qgd, double* qs,
-                            double* cs, Conductances& g, double* cqgs, double* cqgd) {
+void JunctionFetGateCharges(CThread& t, const Record& r, int gateNode, double capgs, double capgd, int qgs,
+                            int qgd, double* qs, double* cs, Conductances& g, double* cqgs, double* cqgd) {
   const bool first = t.initMode == 5;
   if (first) {
     qs[qgs + 1] = qs[qgs];
@@ -78,9 +81,11 @@ void JunctionFetGateCharges(CThread& t, const Record& r, double capgs, double ca
   IntegrateChargeConductance(t, &geq, capgs, r.firstState + qgs);
   g.ggs += geq;
   *cqgs = cs[qgs];
+  if (t.collectAuxMatrix) StampAuxMatrix(t, geq, gateNode, r.innerSource);
   IntegrateChargeConductance(t, &geq, capgd, r.firstState + qgd);
   g.ggd += geq;
   *cqgd = cs[qgd];
+  if (t.collectAuxMatrix) StampAuxMatrix(t, geq, gateNode, r.innerDrain);
   if (first) {
     cs[qgs + 1] = cs[qgs];
     cs[qgd + 1] = cs[qgd];

@@ -219,6 +219,9 @@ int LoadDiode(CThread& t, CDevice* device) {
         double geq = 0;
         IntegrateChargeConductance(t, &geq, c, d->firstState);
         gd += geq;
+        // The steady-state search carries its sensitivities through the
+        // junction's charge.
+        if (t.collectAuxMatrix && geq != 0) StampAuxMatrix(t, geq, d->anode, d->innerCathode);
         id += t.stateDerivative[s];
         if (mode == 5) t.stateDerivative[s + 1] = t.stateDerivative[s];
       }

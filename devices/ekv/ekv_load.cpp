@@ -292,9 +292,14 @@ int LoadEkv(CThread& t, CDevice* device) {
         cbd += cs[kQbd];
         cd -= cs[kQbd];
         cd -= iqgd;
+        // The steady-state search carries its sensitivities through the
+        // junction charges, between the nodes their conductances are
+        // stamped at.
+        if (t.collectAuxMatrix) StampAuxMatrix(t, geq, n.bp, n.dp);
         IntegrateChargeConductance(t, &geq, q->capbs, q->firstState + kQbs);
         gbs += geq;
         cbs += cs[kQbs];
+        if (t.collectAuxMatrix) StampAuxMatrix(t, geq, n.bp, n.sp);
       }
     }
     // 8. Convergence.

@@ -286,11 +286,12 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
         q->cds = area * mv.cds;
         // The small-signal set-up only wants the capacitances.
         if (mode != 4 && qs) {
-          JunctionFetGateCharges(t, *q, capgs, capgd, kQgs, kQgd, qs, cs, g, &cqgs, &cqgd);
+          JunctionFetGateCharges(t, *q, q->innerGate, capgs, capgd, kQgs, kQgd, qs, cs, g, &cqgs, &cqgd);
           if (mode == 5) qs[kQds + 1] = qs[kQds];
           double geq = 0;
           IntegrateChargeConductance(t, &geq, q->cds, q->firstState + kQds);
           g.gds += geq;
+          if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerDrain, q->innerSource);
           cqds = cs[kQds];
           if (mode == 5) cs[kQds + 1] = cs[kQds];
           cg += cqgs + cqgd;

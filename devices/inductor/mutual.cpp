@@ -8,6 +8,7 @@
 #include "devices/inductor/inductor.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/solve/solve_types.h"
 
 namespace orvx {
 namespace {
@@ -54,6 +55,11 @@ int LoadMutual(CThread& t, CDevice* d) {
   const double t2 = MutualFluxTerm(t, *w2, x), t1 = MutualFluxTerm(t, *w1, x);
   t.Stamp(-x);
   t.Stamp(-x);
+  // The coupled flux part of the branch rows, for the steady-state search.
+  if (t.collectAuxMatrix && w1->branch > 0 && w2->branch > 0 && SolveHooks().addAuxiliaryElement) {
+    SolveHooks().addAuxiliaryElement(t, w1->branch, w2->branch, -x);
+    SolveHooks().addAuxiliaryElement(t, w2->branch, w1->branch, -x);
+  }
   t.rhs[static_cast<std::size_t>(w1->branch)] -= t2;
   t.rhs[static_cast<std::size_t>(w2->branch)] -= t1;
   return 0;

@@ -192,7 +192,7 @@ int LoadJfet(CThread& t, CDevice* device) {
         j->capgd = capgd;
         // The small-signal set-up only wants the capacitances.
         if (mode != 4 && qs) {
-          JunctionFetGateCharges(t, *j, capgs, capgd, kQgs, kQgd, qs, cs, g, &cqgs, &cqgd);
+          JunctionFetGateCharges(t, *j, j->gate, capgs, capgd, kQgs, kQgd, qs, cs, g, &cqgs, &cqgd);
           cg += cqgs + cqgd;
           cd -= cqgd;
         }

@@ -460,18 +460,31 @@ MosEquationResult MosfetLevel3(const CMosfetRecord& d, const double* m, double v
     beta *= fdrain;
   }
   r.region = kRegionLinear;
-  // Channel-length modulation in saturation.
+  // Channel-length modulation. Without velocity saturation it starts below
+  // the saturation voltage, growing as (VDS/Vdsat)^4 up to the value at Vdsat
+  // of the form used above it, sqrt(KAPPA alpha (VDS - Vdsat + Vdsat/8)), so
+  // that the current and its slope run on through Vdsat; with velocity
+  // saturation the shortening comes from the field at the drain, scaled by
+  // KAPPA, and only above Vdsat.
   double gds0 = 0;
-  if (vds > vdsat && !(vmax > 0 && alpha == 0)) {
+  const bool belowSat = vds <= vdsat;
+  const bool modulated = belowSat ? vmax <= 0 && alpha != 0 : vmax <= 0 || alpha != 0;
+  if (modulated) {
     double delxl, dldvd, ddldvg = 0, ddldvd, ddldvb = 0;
-    if (vmax > 0) {
+    if (belowSat) {
+      const double ratio = vds / vdsat;
+      const double atVdsat = Root(kappa * alpha * vdsat / 8);
+      dldvd = 4 * atVdsat * ratio * ratio * ratio / vdsat;
+      delxl = atVdsat * ratio * ratio * ratio * ratio;
+      ddldvd = -dldvd;
+    } else if (vmax > 0) {
       const double cdsat = cdrain;
       const double gdsat = std::max(kFloorGdsat, cdsat * (1 - fdrain) * onvdsc);
       const double gdoncd = gdsat / cdsat, gdonfd = gdsat / (1 - fdrain), gdonfg = gdsat * onfg;
       const double dgdvg = gdoncd * gm - gdonfd * dfddvg + gdonfg * dfgdvg;
       const double dgdvd = gdoncd * gds - gdonfd * dfddvd + gdonfg * dfgdvd;
       const double dgdvb = gdoncd * gmbs - gdonfd * dfddvb + gdonfg * dfgdvb;
-      const double emax = cdsat * oneOverL / gdsat;
+      const double emax = kappa * cdsat * oneOverL / gdsat;
       const double emoncd = emax / cdsat, emongd = emax / gdsat;
       const double demdvg = emoncd * gm - emongd * dgdvg;
       const double demdvd = emoncd * gds - emongd * dgdvd;
@@ -489,8 +502,9 @@ MosEquationResult MosfetLevel3(const CMosfetRecord& d, const double* m, double v
       ddldvd = dldem * demdvd - dldvd;
       ddldvb = dldem * demdvb;
     } else {
-      delxl = Root(kappa * (vds - vdsat) * alpha);
-      dldvd = delxl != 0 ? 0.5 * delxl / (vds - vdsat) : 0;
+      const double over = vds - vdsat + vdsat / 8;
+      delxl = Root(kappa * alpha * over);
+      dldvd = over != 0 ? 0.5 * delxl / over : 0;
       ddldvd = -dldvd;
     }
     // Punch-through.
@@ -511,7 +525,7 @@ MosEquationResult MosfetLevel3(const CMosfetRecord& d, const double* m, double v
     gm += gds0 * dvsdvg;
     gmbs += gds0 * dvsdvb;
     gds = gds * xlfact + diddl * dldvd + gds0 * dvsdvd;
-    r.region = kRegionSaturation;
+    if (!belowSat) r.region = kRegionSaturation;
   }
   // Weak inversion.
   if (vgs < von) {

@@ -58,44 +58,56 @@ struct GateConductances {
   double gs, gd, gb;
 };
 
+constexpr int kStampCount = 32;
+
 // Adds the 32 stamps in table order; xnrm and xrev select the direction
 // of gm and gmbs (both 0 in the set-up pass).
 void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, const GateConductances& c,
                double xnrm, double xrev) {
   const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs, sgn = xnrm - xrev;
-  for (double x : {-r.rds,
-                   -r.rds,
-                   r.rds,
-                   r.rds,
-                   r.d,
-                   r.g + c.gs + c.gd + c.gb,
-                   -r.g,
-                   -r.g,
-                   r.g,
-                   r.s,
-                   gbs + gbd + c.gb + r.b,
-                   -r.b,
-                   -r.b,
-                   r.b,
-                   r.d + gds + gbd + xrev * (gm + gmbs) + c.gd,
-                   r.s + gds + gbs + xnrm * (gm + gmbs) + c.gs,
-                   -r.d,
-                   -c.gb,
-                   -c.gd,
-                   -c.gs,
-                   -r.s,
-                   -gbd,
-                   -gbs,
-                   -gds - xnrm * (gm + gmbs),
-                   -r.d,
-                   -c.gb,
-                   sgn * gm - c.gd,
-                   -sgn * gm - c.gs,
-                   -r.s,
-                   -gbd + sgn * gmbs,
-                   -gbs - sgn * gmbs,
-                   -gds - xrev * (gm + gmbs)})
-    t.Stamp(x);
+  const double x[kStampCount] = {-r.rds,
+                                 -r.rds,
+                                 r.rds,
+                                 r.rds,
+                                 r.d,
+                                 r.g + c.gs + c.gd + c.gb,
+                                 -r.g,
+                                 -r.g,
+                                 r.g,
+                                 r.s,
+                                 gbs + gbd + c.gb + r.b,
+                                 -r.b,
+                                 -r.b,
+                                 r.b,
+                                 r.d + gds + gbd + xrev * (gm + gmbs) + c.gd,
+                                 r.s + gds + gbs + xnrm * (gm + gmbs) + c.gs,
+                                 -r.d,
+                                 -c.gb,
+                                 -c.gd,
+                                 -c.gs,
+                                 -r.s,
+                                 -gbd,
+                                 -gbs,
+                                 -gds - xnrm * (gm + gmbs),
+                                 -r.d,
+                                 -c.gb,
+                                 sgn * gm - c.gd,
+                                 -sgn * gm - c.gs,
+                                 -r.s,
+                                 -gbd + sgn * gmbs,
+                                 -gbs - sgn * gmbs,
+                                 -gds - xrev * (gm + gmbs)};
+  double* const* h = t.handleList->data() + t.elementCursor;
+  t.elementCursor += kStampCount;
+  // Without series resistances the primed nodes are the terminals, and the
+  // resistances' stamps are zeros into elements that the others update as
+  // well: each would cost a dependent update of the same element.
+  if (r.rds == 0 && r.d == 0 && r.g == 0 && r.s == 0 && r.b == 0) {
+    static constexpr int kWithoutSeries[] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 27, 29, 30, 31};
+    for (int k : kWithoutSeries) *h[k] += x[k];
+    return;
+  }
+  for (int k = 0; k < kStampCount; ++k) *h[k] += x[k];
 }
 
 // The published level-1 (Shichman-Hodges) drain current.
@@ -333,9 +345,13 @@ int LoadMosfet(CThread& t, CDevice* device) {
         q->gbd += geq;
         q->cbd += cs[kQbd];
         q->cd -= cs[kQbd];
+        // The steady-state search carries its sensitivities through the
+        // junction charges.
+        if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerBody, q->innerDrain);
         IntegrateCharge(t, &geq, &ceq, q->capbs, q->firstState + kQbs);
         q->gbs += geq;
         q->cbs += cs[kQbs];
+        if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerBody, q->innerSource);
       }
     }
 
@@ -344,8 +360,8 @@ int LoadMosfet(CThread& t, CDevice* device) {
     // they are not tested.
     const bool predicted = limit;
     if ((!q->off || (initMode != 3 && initMode != 4)) && predicted) {
-      TestPredictedCurrents(t, q, limited, cdhat, q->cd, cbhat, q->cbs + q->cbd, reltol, abstol, kFailDrainCurrent,
-                            kFailBulkCurrent);
+      TestPredictedCurrents(t, q, limited, cdhat, q->cd, cbhat, q->cbs + q->cbd, reltol, abstol,
+                            kFailDrainCurrent, kFailBulkCurrent);
     }
     q->vbs = vbs;
     q->vbd = vbd;
@@ -407,6 +423,12 @@ int LoadMosfet(CThread& t, CDevice* device) {
         if (c == 0) cs[k] = 0;
         IntegrateCharge(t, g[i], &ceq, c, q->firstState + k);
         *e[i] = ceq - *g[i] * vs[i] + t.ag0 * qs[k];
+      }
+      // And through the gate charges.
+      if (t.collectAuxMatrix) {
+        StampAuxMatrix(t, gcgs, q->innerGate, q->innerSource);
+        StampAuxMatrix(t, gcgd, q->innerGate, q->innerDrain);
+        StampAuxMatrix(t, gcgb, q->innerGate, q->innerBody);
       }
     }
     if (initMode == 5)

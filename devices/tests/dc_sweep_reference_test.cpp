@@ -132,7 +132,8 @@ TEST_F(DCSweepReference, NestedSweepOfADiodeBehindAResistor) {
     t.initMode = 2;  // each branch starts at the junctions' start values
     for (;;) {
       ClampSweepValue(doc, t, 0);
-      WriteSweepCells(doc, t);
+      int error = 0;
+      ApplySweepValues(doc, t, &error);
       ASSERT_EQ(t.iter8(100, 0), 0) << SweepStateOf(doc, t).value[0];
       ours.push_back(t.solution[2]);
       t.initMode = 1;
@@ -181,15 +182,25 @@ TEST_F(DCSweepReference, RunOfTheNestedSweepMatchesTheReference) {
   ASSERT_EQ(RunOn(plot), 0);
   ASSERT_EQ(plot.points.size(), reference.size());
   EXPECT_EQ(plot.branches.size(), 3u);
-  double worst = 0;
+  // The diode's current is the source's branch current (one series loop);
+  // it is compared relatively down to the picoampere currents near 0 V.
+  const std::size_t branch = static_cast<std::size_t>(g_source->branch);
+  ASSERT_GT(branch, 2u);
+  double worst = 0, worstCurrent = 0;
   for (std::size_t i = 0; i < reference.size(); ++i) {
-    // I(D) = (V1 - V(2)) / R1 through the series resistor.
     const double ref = reference[i].at("v(2)");
     const double ours = plot.points[i][2];
     worst = std::max(worst, std::fabs(ours - ref) / std::max(std::fabs(ref), 1e-9));
     EXPECT_LE(std::fabs(ours - ref), 1e-6 * std::fabs(ref) + 1e-12) << i;
+    const double refCurrent = reference[i].at("i(v1)");
+    const double current = plot.points[i][branch];
+    if (std::fabs(refCurrent) > 1e-12)
+      worstCurrent = std::max(worstCurrent, std::fabs(current - refCurrent) / std::fabs(refCurrent));
+    EXPECT_LE(std::fabs(current - refCurrent), 1e-6 * std::fabs(refCurrent) + 1e-18)
+        << i << " ours " << current << " ref " << refCurrent;
   }
-  std::printf("run: v(2) worst relative difference %.3g over %zu points\n", worst, reference.size());
+  std::printf("run: v(2) worst relative difference %.3g, I(D) above 1 pA %.3g over %zu points\n", worst,
+              worstCurrent, reference.size());
 }
 
 // A level-1 MOSFET's output characteristic: VD swept 0..5 V for VG = 1, 2, 3 V.

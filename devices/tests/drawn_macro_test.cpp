@@ -87,10 +87,22 @@ class DrawnMacro : public ::testing::Test {
     c->FreeAllObjects();
   }
 
+  using OwnedThread = std::unique_ptr<CThread, void (*)(CThread*)>;
+  // The circuit of a macro file: one main section with one schematic page
+  // (null when it cannot be made).
+  static OwnedThread MacroFileCircuit() {
+    OwnedThread t{ConstructSchematicThread(), [](CThread* c) { delete c; }};
+    if (t->SetSectionCount(1) || t->SetPageCount(0, 1) ||
+        t->sections[0].pages[0].SetType(t->documentKind, kPageSchematic, "Main"))
+      return OwnedThread{nullptr, [](CThread*) {}};
+    t->sections[0].Type = kSectionMain;
+    return t;
+  }
+
   doubles::RecordingReportHost host;
   ScopedServicesReset reset;
   testing_doubles::CalculatorExpressions expressions;
-  std::unique_ptr<CThread, void (*)(CThread*)> c{ConstructSchematicThread(), [](CThread* t) { delete t; }};
+  OwnedThread c{ConstructSchematicThread(), [](CThread* t) { delete t; }};
   SchematicBuilder b{*c};
 };
 
@@ -294,12 +306,9 @@ TEST_F(DrawnMacro, FileAttributeTakesTheScopesDefinitions) {
 TEST_F(DrawnMacro, MacroFileByFullPathAndTheStackOfAFailure) {
   ScratchFolder folder;
   const std::string file = folder.Write("STAGE.CIR", "");
-  std::unique_ptr<CThread, void (*)(CThread*)> amp{ConstructSchematicThread(), [](CThread* t) { delete t; }};
+  OwnedThread amp = MacroFileCircuit();
+  ASSERT_NE(amp, nullptr);
   SchematicBuilder ab{*amp};
-  ASSERT_EQ(amp->SetSectionCount(1), 0);
-  ASSERT_EQ(amp->SetPageCount(0, 1), 0);
-  ASSERT_EQ(amp->sections[0].pages[0].SetType(amp->documentKind, kPageSchematic, "Main"), 0);
-  amp->sections[0].Type = kSectionMain;
   SetAttribute(ab.Resistor(50, 10, 0, 0, "R"), kAttrIdResistance, "3k");
   ab.Label("A", 50, 10);
   ab.Label("B", 54, 10);
@@ -553,12 +562,9 @@ TEST_F(DrawnMacro, SectionMessageOfTheMacroIsReported) {
 TEST_F(DrawnMacro, MacroStatementsGiveValuesByPosition) {
   ScratchFolder folder;
   const std::string file = folder.Write("AMPFILE.CIR", "");
-  std::unique_ptr<CThread, void (*)(CThread*)> amp{ConstructSchematicThread(), [](CThread* t) { delete t; }};
+  OwnedThread amp = MacroFileCircuit();
+  ASSERT_NE(amp, nullptr);
   SchematicBuilder ab{*amp};
-  ASSERT_EQ(amp->SetSectionCount(1), 0);
-  ASSERT_EQ(amp->SetPageCount(0, 1), 0);
-  ASSERT_EQ(amp->sections[0].pages[0].SetType(amp->documentKind, kPageSchematic, "Main"), 0);
-  amp->sections[0].Type = kSectionMain;
   SetAttribute(ab.Resistor(50, 10, 0, 0, "R"), kAttrIdResistance, "{P*Q}");
   ab.Label("A", 50, 10);
   ab.Label("B", 54, 10);

@@ -534,9 +534,8 @@ std::vector<LevelModels> Levels() {
 }
 
 // The reference runs at tight tolerances so both sides stop close to the
-// exact solution; the classic level-3 channel-length modulation is
-// selected there (the reference simulator's default revises it).
-constexpr const char* kReferenceOptions = ".options reltol=1e-6 vntol=1e-9 abstol=1e-15 badmos3\n.op\n.end\n";
+// exact solution.
+constexpr const char* kReferenceOptions = ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.op\n.end\n";
 constexpr double kAgreement = 1e-5;  // volts
 
 TEST_F(Mosfets, InverterOperatingPointsMatchTheReference) {
@@ -601,7 +600,6 @@ TEST_F(Mosfets, DifferentialPairOperatingPointsMatchTheReference) {
     }
 }
 
-
 TEST_F(Mosfets, InverterTransientMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   t.options.RELTOL = 1e-6;
@@ -637,7 +635,7 @@ TEST_F(Mosfets, InverterTransientMatchesTheReference) {
         "inverter\nV1 1 0 5\nV2 2 0 PWL(0 0 1n 0 3n 5 10n 5 12n 0)\nM1 3 2 0 0 nm L=2u W=10u\n"
         "M2 3 2 1 1 pm L=2u W=20u\nC1 3 0 100f\n" +
         ModelLine("nm", true, n) + ModelLine("pm", false, p) +
-        ".options reltol=1e-6 vntol=1e-9 abstol=1e-15 badmos3\n.tran 10p 20n 0 10p\n.end\n");
+        ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.tran 10p 20n 0 10p\n.end\n");
     ASSERT_GT(points.size(), 100u);
     const double worst = WorstInterpolatedDifference(points, values, dt, "v(3)");
     char value[32];

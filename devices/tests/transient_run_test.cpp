@@ -106,14 +106,22 @@ class TransientRun : public DeviceTest {
           break;
         case 'C': {
           CCapacitorRecord* c = C(a, b, Number(w[3]));
-          if (w.size() > 4 && Lower(w[4]).rfind("ic=", 0) == 0) c->instance.initial = Number(w[4].substr(3));
+          if (w.size() > 4 && Lower(w[4]).rfind("ic=", 0) == 0) {
+            c->instance.initial = Number(w[4].substr(3));
+            c->instance.initialGiven = 1;
+          }
           break;
         }
         case 'L': {
           auto* l = Add(kFamInductor, new CInductorRecord);
+          l->part = PartNamed(w[0]);
           l->node1 = a;
           l->node2 = b;
           l->value = l->nominalValue = Number(w[3]);
+          if (w.size() > 4 && Lower(w[4]).rfind("ic=", 0) == 0) {
+            l->instance.initial = Number(w[4].substr(3));
+            l->instance.initialGiven = 1;
+          }
           break;
         }
         case 'V': {
@@ -225,6 +233,7 @@ class TransientRun : public DeviceTest {
     probe = probeNode;
     EXPECT_EQ(t.LayoutStates(), 0);
     t.nodeCount = nodes;
+    t.ResizeSolveVectors();  // as generation sizes them
     EXPECT_EQ(t.modchk(27), 0);
     double T = 27;
     EXPECT_EQ(t.tmpupd(&T), 0);
@@ -267,7 +276,15 @@ class TransientRun : public DeviceTest {
     return relative;
   }
 
+  // One part per name, so that an initial condition can name a deck's part.
+  ComponentItem* PartNamed(const std::string& name) {
+    ComponentItem*& part = parts[name];
+    if (!part) part = Part(name.c_str());
+    return part;
+  }
+
   static TransientRun* current;
+  std::map<std::string, ComponentItem*> parts;
   LimitsDoc doc;
   std::vector<std::pair<double, double>> points;
   int probe = 2;
@@ -333,6 +350,74 @@ TEST_F(TransientRun, DiodeRectifierFollowsTheReference) {
   EXPECT_LT(peak, 4.5);
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   EXPECT_LT(CompareWithReference(deck, ".tran 0.5u 5m 0 0.5u", "v(2)"), 5e-3);
+}
+
+// An inductor's initial current (its own IC= or an I entry of the initial
+// conditions) discharging through a resistor: V(1) = -1 mA x 1k x
+// exp(-t / 1 us), from the first step without an operating point.
+class InductorDischarge : public TransientRun {
+ public:
+  void Check(const std::string& deck, bool operatingPoint = false) {
+    doc.transientRun.operatingPoint = operatingPoint;
+    ASSERT_EQ(Run(deck, "5u,0", 501, 1, "10n"), 0);
+    t.nodeConditions.conditions.clear();
+    t.nodeConditions.icsPresent = false;
+    ASSERT_GT(points.size(), 50u);
+    double worst = 0;
+    for (const auto& [time, value] : points)
+      if (time > 0 || operatingPoint) worst = std::max(worst, std::fabs(value + std::exp(-time / 1e-6)));
+    EXPECT_LT(worst, 2e-3);
+    // The reference starts such a run from its initial conditions only
+    // (its first point holds no operating point).
+    if (operatingPoint) return;
+    if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+    EXPECT_LT(CompareWithReference(kRlDeck, ".tran 10n 5u UIC", "v(1)"), 5e-3);
+  }
+  void CheckEntry(bool operatingPoint) {
+    NodeCondition current;
+    current.kind = 'I';
+    current.value[0] = 1e-3;
+    current.part = PartNamed("L1");
+    current.firstNode = 1;
+    t.nodeConditions.conditions = {current};
+    t.nodeConditions.icsPresent = true;
+    Check("rl\nL1 1 0 1m\nR1 1 0 1k\n.end\n", operatingPoint);
+    // The entry gave the current for the run only.
+    const auto* l = static_cast<const CInductorRecord*>(t.families[kFamInductor].First());
+    ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(l->instance.initialGiven);
+  }
+  static constexpr const char* kRlDeck = "rl\nL1 1 0 1m IC=1m\nR1 1 0 1k\n.end\n";
+};
+
+TEST_F(InductorDischarge, FromItsOwnInitialCurrent) { Check(kRlDeck); }
+
+TEST_F(InductorDischarge, FromAnInitialConditionEntry) { CheckEntry(false); }
+
+// With the operating point the entry holds the inductor's current there
+// too: the run starts at -1 V.
+TEST_F(InductorDischarge, FromAnInitialConditionEntryThroughTheOperatingPoint) { CheckEntry(true); }
+
+// Without an operating point a capacitor with no initial value of its own
+// starts at the voltage the initial conditions put across it:
+// V(2) = exp(-t / 1 ms).
+TEST_F(TransientRun, CapacitorStartsAtItsNodesInitialVoltage) {
+  NodeCondition held;
+  held.value[0] = 1;
+  held.firstNode = 2;
+  t.nodeConditions.conditions = {held};
+  t.nodeConditions.icsPresent = true;
+  doc.transientRun.operatingPoint = 0;
+  const std::string deck = "rc\nR1 2 0 1k\nC1 2 0 1u\n.ic v(2)=1\n.end\n";
+  ASSERT_EQ(Run(deck, "5m,0", 501, 2), 0);
+  t.nodeConditions.conditions.clear();
+  t.nodeConditions.icsPresent = false;
+  ASSERT_GT(points.size(), 50u);
+  double worst = 0;
+  for (const auto& [time, value] : points) worst = std::max(worst, std::fabs(value - std::exp(-time / 1e-3)));
+  EXPECT_LT(worst, 2e-3);
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  EXPECT_LT(CompareWithReference(deck, ".tran 1u 5m 0 1u UIC", "v(2)"), 5e-3);
 }
 
 // An IGBT switching an inductive load clamped by a diode to the supply:

@@ -132,12 +132,6 @@ int SetUpOperatingPoint(CThread& t) {
   return code;
 }
 
-std::string BranchTitleOf(CThread& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Run=%d", t.currentBranch + 1);
-  return text;
-}
-
 }  // namespace
 
 DCRunHooks& DCHooks() {
@@ -179,11 +173,11 @@ int CG2DDoc::DCAnalysis() {
   const bool temperatureSwept = sweepKind[0] == kSweepTemperature || sweepKind[1] == kSweepTemperature;
   if (!code) {
     if (sweepKind[0] == kSweepTemperature) {
-      temperatures.start = DCSweepSettings::sweepStart[0];
-      temperatures.end = DCSweepSettings::sweepEnd[0];
+      temperatures.start = sweepStart[0];
+      temperatures.end = sweepEnd[0];
       temperatures.step = 0;
-      temperatures.values.assign(1, DCSweepSettings::sweepStart[0]);
-      temperatures.current = DCSweepSettings::sweepStart[0];
+      temperatures.values.assign(1, sweepStart[0]);
+      temperatures.current = sweepStart[0];
     } else {
       code = ParseTempList(&t0, kDCFieldTemperature);
     }
@@ -191,7 +185,7 @@ int CG2DDoc::DCAnalysis() {
   // A sweep downwards runs with negative steps (set before any case runs:
   // the cases only read it).
   if (!code && (sweepMethod[0] == kSweepAuto || sweepMethod[0] == kSweepLinear) &&
-      DCSweepSettings::sweepStart[0] > DCSweepSettings::sweepEnd[0])
+      sweepStart[0] > sweepEnd[0])
     sweepStep[0] = -std::fabs(sweepStep[0]);
   int countField = 1;
   if (!code) code = ReadCountField(*this, kDCFieldCount, &countField);
@@ -364,13 +358,13 @@ void CG2DDoc::ShowDCProgress() {
   CThread* first = GetDocThread(ownerDoc);
   if (!first) return;
   const bool list = sweepMethod[0] == kSweepList;
-  const double span = list ? listCount[0] : DCSweepSettings::sweepEnd[0] - DCSweepSettings::sweepStart[0];
+  const double span = list ? listCount[0] : sweepEnd[0] - sweepStart[0];
   const double slots = static_cast<double>(std::max(1, sweepCount[1])) *
                        std::max(1, stepCases) * (monteCarloActive ? std::max(1, monteCarloRuns) : 1) *
                        std::max<double>(1, static_cast<double>(temperatures.values.size()));
   const DCSweepState& s = SweepStateOf(*this, *first);
-  const double done = (list ? s.index[0] : s.value[0] - DCSweepSettings::sweepStart[0]) +
-                      std::max(0, first->currentBranch) * span;
+  const double done =
+      (list ? s.index[0] : s.value[0] - sweepStart[0]) + std::max(0, first->currentBranch) * span;
   // A one-value sweep has no span: no progress to show.
   const double whole = slots * span;
   if (whole == 0 || !std::isfinite(done / whole)) return;
@@ -507,7 +501,7 @@ int CThread::DCThread(double /*unused*/) {
         if (doc.abortAll) return fail(code ? code : kErrUserStop);
         if (code == kErrIterationLimit && !doc.modelProgramDriver) {
           // The point is skipped; the sweep goes on from the last good solution.
-          std::string title = BranchTitleOf(*this);
+          const std::string title = RunBranchTitle(doc, *this);
           RunMessage(kRunMsgStatus | kRunMsgOutputFile, "*Warning Data point skipped while doing %s.\n",
                      title.c_str());
           solution = dc.savedSolution;
@@ -562,7 +556,7 @@ int CThread::DCThread(double /*unused*/) {
           if ((code = doc.SaveSim(this, s.value[0], solution.data(), 1))) return fail(code);
         if (contextIndex == 0) doc.ShowDCProgress();
         if ((code = doc.PlotDCPoint(this))) return fail(code);
-        const double start = DCSweepSettings::sweepStart[0], final = DCSweepSettings::sweepEnd[0];
+        const double start = doc.sweepStart[0], final = doc.sweepEnd[0];
         if (contextIndex == 0 && start != final) {
           const double progress = (s.value[0] - start) / (final - start);
           doc.RescaleDuringRun(this, &progress, 0);

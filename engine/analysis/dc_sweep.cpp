@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "catalog/component_type.h"
+#include "catalog/model_types.h"
+#include "catalog/model_value_check.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/model_reprocess.h"
 #include "engine/stepping/range_steps.h"
 
 namespace orvx {
@@ -176,6 +179,14 @@ std::string FormatSweepValue(double value) {
 
 }  // namespace
 
+void DCVariable2Range(const CG2DDoc& doc, double* minimum, double* maximum) {
+  *minimum = *maximum = doc.branches.empty() ? 0 : doc.branches.front().dcValue2;
+  for (const BranchRecord& b : doc.branches) {
+    *minimum = std::min(*minimum, b.dcValue2);
+    *maximum = std::max(*maximum, b.dcValue2);
+  }
+}
+
 void SetDCSource2Macros(CG2DDoc& doc, CThread* t, std::string& text, bool rangeForm, bool lineEnds,
                         bool listCurrent) {
   const std::string end = lineEnds ? "\n" : "";
@@ -183,11 +194,8 @@ void SetDCSource2Macros(CG2DDoc& doc, CThread* t, std::string& text, bool rangeF
   const bool inUse = doc.sweepMethod[1] != kSweepNone && (!t || SweepStateOf(doc, *t).cell[1]);
   if (inUse) {
     name = Trim(doc.LimitFieldText(kDCFieldName2));
-    double lo = doc.branches.empty() ? 0 : doc.branches.front().dcValue2, hi = lo;
-    for (const BranchRecord& b : doc.branches) {
-      lo = std::min(lo, b.dcValue2);
-      hi = std::max(hi, b.dcValue2);
-    }
+    double lo = 0, hi = 0;
+    DCVariable2Range(doc, &lo, &hi);
     low = FormatSweepValue(lo);
     high = FormatSweepValue(hi);
     if (rangeForm && hi != lo) {
@@ -231,15 +239,15 @@ int ReadSweepList(CG2DDoc& doc, CThread& t, int v) {
     return kErrAlreadyReported;
   }
   if (!doc.SetListValues(v, values.data(), static_cast<int>(values.size()))) return kErrOutOfMemory;
-  DCSweepSettings::sweepStart[v] = *std::min_element(values.begin(), values.end());
-  DCSweepSettings::sweepEnd[v] = *std::max_element(values.begin(), values.end());
+  doc.sweepStart[v] = *std::min_element(values.begin(), values.end());
+  doc.sweepEnd[v] = *std::max_element(values.begin(), values.end());
   return 0;
 }
 
 int SetDefaultSweepStep(CG2DDoc& doc, CThread& t, int v) {
   const int method = doc.sweepMethod[v];
   if (method == kSweepList) return 0;
-  const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+  const double start = doc.sweepStart[v], final = doc.sweepEnd[v];
   double& step = doc.sweepStep[v];
   if (step == 0) {
     if (method == kSweepLog)
@@ -264,7 +272,7 @@ int SetDefaultSweepStep(CG2DDoc& doc, CThread& t, int v) {
 
 int CountSweepValues(CG2DDoc& doc, CThread& /*t*/, int v) {
   const int method = doc.sweepMethod[v];
-  const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+  const double start = doc.sweepStart[v], final = doc.sweepEnd[v];
   const double step = doc.sweepStep[v];
   int count = 1;
   if (method == kSweepList) {
@@ -295,7 +303,7 @@ int SetupSweepVariable(CG2DDoc& doc, CThread& t, int v, bool commit) {
     }
   }
   if (v == 1 && doc.sweepMethod[1] == kSweepNone) {
-    DCSweepSettings::sweepStart[1] = DCSweepSettings::sweepEnd[1] = 0;
+    doc.sweepStart[1] = doc.sweepEnd[1] = 0;
     doc.sweepStep[1] = 0;
     doc.sweepKind[1] = kSweepUnresolved;
     doc.sweepNeedsPreparation[1] = 0;
@@ -313,15 +321,15 @@ int SetupSweepVariable(CG2DDoc& doc, CThread& t, int v, bool commit) {
       double final = 0, start = 0, step = 0;
       int count = 0;
       if (doc.EvalLimitFieldValues(RangeField(v), &final, &start, &step, &count)) return kErrAlreadyReported;
-      DCSweepSettings::sweepEnd[v] = final;
-      DCSweepSettings::sweepStart[v] = count >= 2 ? start : 0;
+      doc.sweepEnd[v] = final;
+      doc.sweepStart[v] = count >= 2 ? start : 0;
       doc.sweepStep[v] = count >= 3 ? step : 0;
     }
   }
   if (const int code = SetDefaultSweepStep(doc, t, v)) return code;
   CountSweepValues(doc, t, v);
   if (doc.sweepMethod[v] == kSweepLog) {
-    const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+    const double start = doc.sweepStart[v], final = doc.sweepEnd[v];
     if (start == 0 || final / start < 0) return 1;
     SweepStateOf(doc, t).step[v] = doc.sweepStep[v];
   }
@@ -337,7 +345,7 @@ void FirstSweepValue(CG2DDoc& doc, CThread& t, int v) {
     s.value[v] = doc.listCount[v] > 0 ? doc.listValues[v][0] : 0;
   } else {
     if (method == kSweepAuto && v == 0) s.step[v] = doc.sweepStep[v] * 0.01;
-    s.value[v] = DCSweepSettings::sweepStart[v];
+    s.value[v] = doc.sweepStart[v];
   }
   if (v == 1 && !doc.outerValues.empty()) doc.outerValues[0] = s.value[1];
 }
@@ -359,7 +367,7 @@ void NextSweepValue(CG2DDoc& doc, CThread& t, int v) {
 
 void ClampSweepValue(CG2DDoc& doc, CThread& t, int v) {
   if (doc.sweepMethod[v] == kSweepList) return;
-  const double start = DCSweepSettings::sweepStart[v], final = DCSweepSettings::sweepEnd[v];
+  const double start = doc.sweepStart[v], final = doc.sweepEnd[v];
   double& value = SweepStateOf(doc, t).value[v];
   value = start < final ? std::min(value, final) : std::max(value, final);
 }
@@ -369,24 +377,7 @@ bool SweepHasNext(CG2DDoc& doc, CThread& t, int v) {
   const int method = doc.sweepMethod[v];
   if (v == 1 && method == kSweepNone) return false;
   if (method == kSweepList) return s.index[v] < doc.listCount[v];
-  return !Reached(s.value[v], DCSweepSettings::sweepEnd[v], s.step[v], method == kSweepLog);
-}
-
-void WriteSweepCells(CG2DDoc& doc, CThread& t) {
-  DCSweepState& s = SweepStateOf(doc, t);
-  // DCINPUT1 of the curves is variable 1's present value.
-  t.expression.dcSweep = s.value[0];
-  for (int v = 0; v < 2; ++v) {
-    if (!s.cell[v]) continue;
-    if (doc.sweepKind[v] == kSweepComponent && s.restoreCell[v] != s.cell[v]) {
-      s.restoreCell[v] = s.cell[v];
-      s.restoreValue[v] = *s.cell[v];
-    }
-    *s.cell[v] = s.value[v];
-  }
-  // Expressions read the first variable's value as DCINPUT1 (the X of
-  // every DC curve).
-  t.expression.dcSweep = s.value[0];
+  return !Reached(s.value[v], doc.sweepEnd[v], s.step[v], method == kSweepLog);
 }
 
 void ForgetSweptComponents(CG2DDoc& doc, CThread& t) {
@@ -403,6 +394,73 @@ void RestoreSweptComponents(CG2DDoc& doc, CThread& t) {
   ForgetSweptComponents(doc, t);
 }
 
+namespace {
+
+// A rejected model-parameter value, shown on the variable's name field.
+class SweepCheckOwner final : public IModelCheckOwner {
+ public:
+  SweepCheckOwner(CG2DDoc& doc, CThread& t, int v) : doc_(doc), t_(t), v_(v) {}
+  void ReportModelCheck(const ModelCheckReport& report) override {
+    const std::string text = doc_.LimitFieldText(NameField(v_));
+    ShowRunErrorText(&t_, 1, NameField(v_), -1, text.c_str(), report.text.c_str());
+  }
+
+ private:
+  CG2DDoc& doc_;
+  CThread& t_;
+  int v_;
+};
+
+}  // namespace
+
+int SetSweptModelParameter(CG2DDoc& doc, CThread& t, int v, int* error) {
+  DCSweepState& s = SweepStateOf(doc, t);
+  if (!s.cell[v] || *s.cell[v] == s.value[v]) return 0;
+  const double old = *s.cell[v], value = s.value[v];
+  const int type = ModelTypeIndex(doc.sweepModelType[v]);
+  const int index = type >= 0 ? ModelParamIndex(type, doc.sweepParameter[v]) : -1;
+  // The value is checked before it is written: a value the parameter
+  // cannot take never reaches the model.
+  if (index >= 0) {
+    SweepCheckOwner owner(doc, t, v);
+    if (CheckModelParameterValue(&owner, doc.sweepModel[v], {}, {}, index, type, value, -1) != 0) {
+      *error = kErrAlreadyReported;
+      return 0;
+    }
+  }
+  *s.cell[v] = value;
+  // A parameter that decides the devices' nodes or equations: the circuit
+  // was made with the value before and must be generated again before a
+  // point is solved with this one (kept until it is).
+  if (index >= 0 && NeedsModelReprocess(type, index, 0, old, value)) {
+    s.structureChanged = 1;
+    return 1;
+  }
+  return 0;
+}
+
+int ApplySweepValues(CG2DDoc& doc, CThread& t, int* error) {
+  *error = 0;
+  DCSweepState& s = SweepStateOf(doc, t);
+  int changed = 0;
+  for (int v = 0; v < 2 && !*error; ++v) {
+    if (!s.cell[v]) continue;
+    if (doc.sweepKind[v] == kSweepModelParameter) {
+      changed |= SetSweptModelParameter(doc, t, v, error);
+      continue;
+    }
+    if (doc.sweepKind[v] == kSweepComponent && s.restoreCell[v] != s.cell[v]) {
+      s.restoreCell[v] = s.cell[v];
+      s.restoreValue[v] = *s.cell[v];
+    }
+    *s.cell[v] = s.value[v];
+  }
+  // Expressions read the first variable's value as DCINPUT1 (the X of
+  // every DC curve).
+  t.expression.dcSweep = s.value[0];
+  return changed;
+}
+
 int ResolveSweepCells(CG2DDoc& doc, CThread& t) {
   DCSweepState& s = SweepStateOf(doc, t);
   double* cells[2] = {nullptr, nullptr};
@@ -411,17 +469,24 @@ int ResolveSweepCells(CG2DDoc& doc, CThread& t) {
   if (const int code = ResolveSweepVariable(doc, t, 0, true, &cells[0], false)) return code;
   s.cell[0] = cells[0];
   s.cell[1] = cells[1];
-  WriteSweepCells(doc, t);
-  return 0;
+  int error = 0;
+  ApplySweepValues(doc, t, &error);
+  return error;
 }
 
 int PrepareSweepPoint(CG2DDoc& doc, CThread& t, int v, int* regenerated) {
   *regenerated = 0;
-  WriteSweepCells(doc, t);
+  int error = 0;
+  ApplySweepValues(doc, t, &error);
+  if (error) return error;
   if (!doc.sweepNeedsPreparation[v]) return 0;
+  DCSweepState& s = SweepStateOf(doc, t);
   // A .PARAM is read while the circuit is generated: the context's circuit
-  // is made again with the new value, and the cells then point into it.
-  if (doc.sweepKind[v] == kSweepParameter) {
+  // is made again with the new value, and the cells then point into it. So
+  // is a model parameter that decides the devices' structure (the models
+  // bound anew take the swept value).
+  if (doc.sweepKind[v] == kSweepParameter || s.structureChanged) {
+    s.structureChanged = 0;
     *regenerated = 1;
     // The new circuit's values are its own: nothing of the old one is given back.
     ForgetSweptComponents(doc, t);

@@ -88,9 +88,18 @@ void NextSweepValue(CG2DDoc& document, CThread& context, int v);
 void ClampSweepValue(CG2DDoc& document, CThread& context, int v);
 // True while variable v has a further value after the current one.
 bool SweepHasNext(CG2DDoc& document, CThread& context, int v);
-// Writes the current values into their cells (variable 1, then variable 2
-// when it has a cell).
-void WriteSweepCells(CG2DDoc& document, CThread& context);
+// Writes variable v's present value into its model's parameter (the value
+// the model check starts from), after checking it against the parameter's
+// kind: 1 when the change needs the circuit generated again (the parameter
+// decides the devices' structure; kept in the context's state until it
+// is), else 0; *error 15055 after the report when the value is refused
+// (nothing is written then).
+int SetSweptModelParameter(CG2DDoc& document, CThread& context, int v, int* error);
+// Writes the present values into their cells (variable 1, then variable 2
+// when it has a cell and no error came), a model parameter through
+// SetSweptModelParameter; 1 when a model parameter needs the circuit
+// generated again.
+int ApplySweepValues(CG2DDoc& document, CThread& context, int* error);
 // A swept component gets back the value it had before the sweep wrote it
 // (end of the run); Forget drops what would be given back (the context's
 // circuit was made anew).
@@ -111,6 +120,10 @@ int PrepareSweepPoint(CG2DDoc& document, CThread& context, int v, int* regenerat
 // "V(V1)", "I(I1)" or "R(R1)" (the letter of its component type, V unless
 // it is I or R) and 1; otherwise variable 1's name as written and 0.
 int DCInput1Label(CG2DDoc& document, CThread& context, std::string* label);
+
+// The smallest and largest value of the second sweep variable over the
+// document's branches (0 without branches).
+void DCVariable2Range(const CG2DDoc& document, double* minimum, double* maximum);
 
 // Expands the second sweep variable's macros in a title text:
 // "$DCSource2Low", "$DCSource2High" (over the run's branches),

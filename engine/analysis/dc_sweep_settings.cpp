@@ -13,9 +13,6 @@
 
 namespace orvx {
 
-double DCSweepSettings::sweepEnd[2];
-double DCSweepSettings::sweepStart[2];
-
 DCSweepSettings::DCSweepSettings()
     : dcReserved1{},
       sweepMethod{},
@@ -32,10 +29,7 @@ DCSweepSettings::DCSweepSettings()
       dcReserved7(0),
       dcReserved8{},
       dcReserved9(0),
-      dcReserved10(0) {
-  sweepEnd[0] = sweepEnd[1] = 0;
-  sweepStart[0] = sweepStart[1] = 0;
-}
+      dcReserved10(0) {}
 
 DCSweepSettings::~DCSweepSettings() {
   for (int v = 0; v < 2; ++v) {

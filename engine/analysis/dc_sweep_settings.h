@@ -64,9 +64,11 @@ class DCSweepSettings {
   double failedSweepValue = 0;
   double dcRunTime = 0;
 
-  // The sweep range of each variable, shared by all documents.
-  static double sweepEnd[2];
-  static double sweepStart[2];
+  // The sweep range of each variable. Each document keeps its own: two DC
+  // documents (or a document made while another runs) never see each
+  // other's ranges.
+  double sweepEnd[2] = {0, 0};
+  double sweepStart[2] = {0, 0};
 
   // Replaces an owned array with a copy of the values; false when out of
   // memory (the old array is kept).

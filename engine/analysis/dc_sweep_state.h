@@ -17,6 +17,9 @@ struct DCSweepState {
   // wrote it: the run gives it back at its end.
   double* restoreCell[2] = {nullptr, nullptr};
   double restoreValue[2] = {0, 0};
+  // A swept model parameter changed the devices' structure since the
+  // circuit was generated (it must be generated again).
+  std::int32_t structureChanged = 0;
 };
 
 }  // namespace orvx

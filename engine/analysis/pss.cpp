@@ -280,33 +280,38 @@ void PSSSensitivityStep(CThread& t) {
   if (!p || p->pssOff || p->acceptedSteps < 1 || p->n <= 0) return;
   const int method = t.options.integrationMethod;
   const int order = std::max(1, t.integrationOrder);
-  // The matrix collected during this step is the one the step's own
-  // coefficients and factored matrix belong to: it joins the rotation
-  // first. Cn-1 is then the previous step's.
-  p->cn1.SwapRows(p->cn);
-  p->cn.SwapRows(p->collecting);
-  p->collectedScale[1] = p->collectedScale[0];
-  p->collectedScale[0] = t.ag[0];
+  // A charge q(x) enters the step as ag0 q(x_n) + ag1 q(x_n-1) + ag2
+  // q(x_n-2): its sensitivity to the start state goes through the
+  // capacitance at x_n-1 and x_n-2, the matrices collected during the two
+  // accepted steps before this one (Cn, Cn-1), each collected under its own
+  // step's ag0. The first steps have no such matrix yet and take the
+  // nearest one collected (for a constant capacitance they are the same).
+  const AuxMatrix* m1 = &p->collecting;
+  double s1 = t.ag[0];
+  if (p->acceptedSteps >= 2 && p->collectedScale[0] != 0) {
+    m1 = &p->cn;
+    s1 = p->collectedScale[0];
+  }
+  const AuxMatrix* m2 = m1;
+  double s2 = s1;
+  if (p->acceptedSteps >= 3 && p->collectedScale[1] != 0) {
+    m2 = &p->cn1;
+    s2 = p->collectedScale[1];
+  }
   dmatrix_init(p->d, 0);
   bool solve = true;
   if (method == kMethodEuler) {
-    // The backward step: C (x_n - x_n-1) / h; Cn = C / h of this step.
-    dmatrix_from_lists(p->d, p->cn.Lists(), p->sn1);
+    // The backward step: C(x_n-1) (x_n - x_n-1) / h.
+    dmatrix_from_lists_scaled(p->d, m1->Lists(), p->sn1, s1 != 0 ? t.ag[0] / s1 : 0);
   } else if (method == kMethodGear) {
-    // Backward differences of the step's order: q'_n = ag0 q_n + ag1 q_n-1
-    // + ag2 q_n-2, so D = -(ag1 / ag0) Cn Sn-1 - (ag2 / ag0') Cn-1 Sn-2;
-    // at a constant step these are 4/3 and -1/3 (1 and 0 at order 1).
-    const double a0 = p->collectedScale[0];
-    const double f1 = a0 != 0 ? -t.ag[1] / a0 : 0;
+    // Backward differences of the step's order: D = -ag1 C(x_n-1) Sn-1 -
+    // ag2 C(x_n-2) Sn-2; at a constant step -ag1 / ag0 and -ag2 / ag0 are
+    // 4/3 and -1/3 (1 and 0 at order 1).
     dmatrix_init(p->d1, 0);
-    dmatrix_from_lists_scaled(p->d1, p->cn.Lists(), p->sn1, f1);
+    dmatrix_from_lists_scaled(p->d1, m1->Lists(), p->sn1, s1 != 0 ? -t.ag[1] / s1 : 0);
     if (order >= 2 && t.ag[2] != 0) {
-      const bool previous = p->acceptedSteps >= 2 && p->collectedScale[1] != 0;
-      const AuxMatrix& older = previous ? p->cn1 : p->cn;
-      const double a1 = previous ? p->collectedScale[1] : a0;
-      const double f2 = a1 != 0 ? -t.ag[2] / a1 : 0;
       dmatrix_init(p->d2, 0);
-      dmatrix_from_lists_scaled(p->d2, older.Lists(), p->sn2, f2);
+      dmatrix_from_lists_scaled(p->d2, m2->Lists(), p->sn2, s2 != 0 ? -t.ag[2] / s2 : 0);
       dmatrix_add(p->d, p->d1, p->d2);
     } else {
       dmatrix_copy(p->d, p->d1);
@@ -335,6 +340,12 @@ void PSSSensitivityStep(CThread& t) {
     p->sn1 = p->sn;
     p->sn = freed;
   }
+  // The matrix collected during this step becomes Cn for the next one, Cn
+  // becomes Cn-1, and the old Cn-1 rows are collected into next.
+  p->cn1.SwapRows(p->cn);
+  p->cn.SwapRows(p->collecting);
+  p->collectedScale[1] = p->collectedScale[0];
+  p->collectedScale[0] = t.ag[0];
   p->hn2 = p->hn1;
   p->hn1 = p->hn;
 }
@@ -362,6 +373,19 @@ int PSSdctran(CThread& t) {
   dmatrix_init(p->sn1, 1);
   if (p->sn2) dmatrix_init(p->sn2, 1);
   for (int i = 1; i <= n; ++i) p->x0[static_cast<std::size_t>(i)] = t.solution[static_cast<std::size_t>(i)];
+  // The period starts from x0: the devices take their junction voltages
+  // and charges from it (the start-up pass before reads the voltages the
+  // last period ended with).
+  if (t.nodeCount > 0) {
+    const int mode = t.initMode;
+    t.initMode = 3;
+    int code = t.Devices();
+    t.initMode = 4;
+    if (!code) code = t.Devices();
+    t.initMode = mode;
+    if (code) return code;
+    for (int i = 1; i <= n; ++i) t.solution[static_cast<std::size_t>(i)] = p->x0[static_cast<std::size_t>(i)];
+  }
   p->acceptedSteps = 0;
   p->collectedScale[0] = p->collectedScale[1] = 0;
   p->collecting.ZeroValues();
@@ -374,6 +398,16 @@ int PSSdctran(CThread& t) {
   if (code) return code;
   if (const int pending = t.resultCode.load()) return pending;
 
+  return PSSShootingUpdate(t);
+}
+
+int PSSShootingUpdate(CThread& t) {
+  PssData* p = t.pss;
+  if (!p) return kErrInvalidArgument;
+  const int n = p->n;
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  if (p->x0.size() != size || p->residual.size() != size || t.solution.size() < size)
+    return kErrInvalidArgument;
   // M - I and the residual x(T) - x0; M is the newest sensitivity.
   DenseMatrix m = p->sn1;
   for (int i = 0; i < n; ++i) m[i][i] -= 1;
@@ -389,18 +423,21 @@ int PSSdctran(CThread& t) {
 
   // The Newton step. A singular (M - I) gives no step: the search ends
   // and says so (the state would otherwise stay where it is while the
-  // iterations run out).
+  // iterations run out). A step that overflows is no step either.
   const int inverted = n > 0 ? dmatrix_invert(p->j, m) : 0;
   if (inverted == kErrSingularMatrix) {
     p->singular = 1;
   } else if (inverted) {
     return inverted == kErrOutOfMemory ? kErrOutOfMemory : kErrAlreadyReported;
   } else {
-    for (int i = 0; i < n; ++i) {
+    std::vector<double> next(p->x0);
+    for (int i = 0; i < n && !p->singular; ++i) {
       double step = 0;
       for (int k = 0; k < n; ++k) step += p->j[i][k] * p->residual[static_cast<std::size_t>(k + 1)];
-      p->x0[static_cast<std::size_t>(i + 1)] -= step;
+      next[static_cast<std::size_t>(i + 1)] -= step;
+      if (!std::isfinite(next[static_cast<std::size_t>(i + 1)])) p->singular = 1;
     }
+    if (!p->singular) p->x0.swap(next);
   }
   if (p->iteration == 0 || p->bestError > p->lastError) {
     p->bestError = p->lastError;
@@ -475,8 +512,11 @@ int PSSIterate(CThread& t) {
     stored = true;
     code = dctran(t);
     if (first) {
-      // The curves over measurement results follow each iteration's period.
-      if (!code && doc && doc->probeMode != 1 && !doc->measures.statements.empty()) ProcessMeasure(*doc, t);
+      // The iteration's period gives the measurements their present values.
+      if (!code && doc && !doc->measures.statements.empty()) {
+        EvaluateBranchMeasures(*doc, t);
+        if (doc->probeMode != 1) ProcessMeasure(*doc, t);
+      }
       ShowPSSProgress(t);
       if (!code && doc && !doc->pssNoDrawing) doc->RedrawPlot();
       char text[160];

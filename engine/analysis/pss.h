@@ -98,6 +98,12 @@ int AllocatePSSData(CThread& context);
 void FreePSSData(CThread& context);
 int PSSIterate(CThread& context);
 int PSSdctran(CThread& context);
+// The Newton update after a period: from the period's end state (the
+// context's solution), x0 and the sensitivity M (Sn-1) the error, the best
+// state and the next start state x0 - (M - I)^-1 (x(T) - x0), which
+// becomes the solution. A singular (M - I) sets `singular` and leaves the
+// solution at the period's end. 0 or the inversion's failure.
+int PSSShootingUpdate(CThread& context);
 void PSSSensitivityStep(CThread& context);
 // The collect hooks of the device loads and the Newton loop.
 void RegisterPssHooks();

@@ -19,6 +19,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/documents/plot_waveform.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_utilities.h"
 #include "expr/compiler/rpn_header.h"
@@ -351,6 +352,19 @@ void ComputeStabilityMargins(CG2DDoc& document, int branch) {
   if (static_cast<int>(records.size()) <= branch) records.resize(static_cast<std::size_t>(branch) + 1);
   StabilityRecord& r = records[static_cast<std::size_t>(branch)];
   r = StabilityRecord{};
+  // The first Nyquist curve with points in the branch carries the markers
+  // of its crossings.
+  bool marked = false;
+  for (PlotWaveform& curve : document.Records()) {
+    curve.nyquistMarker = 0;
+    const auto b = static_cast<std::size_t>(branch);
+    const bool points = b < curve.firstPoint.size() && b < curve.lastPoint.size() &&
+                        curve.firstPoint[b] >= 0 && curve.lastPoint[b] >= curve.firstPoint[b];
+    if (curve.nyquist && points && !marked) {
+      curve.nyquistMarker = 1;
+      marked = true;
+    }
+  }
   std::vector<double> f;
   std::vector<ComplexValue> loop;
   if (!BranchLoopGain(document, branch, TianMethod(document), &f, &loop)) return;

@@ -72,6 +72,9 @@ struct TransientHooks {
   int (*reinitDigital)(CThread&, int freshStart) = nullptr;
   int (*doStim)(CThread&) = nullptr;
   bool (*digitalLogsPending)(CThread&) = nullptr;  // ApplyLog or ChangeLog not empty
+  // ---- the state-variables file: the saved state variables read into the
+  // context for a case of state mode "Read"; 0 or a code
+  int (*readStateVariables)(CThread&) = nullptr;
   // ---- device families
   int (*updateSourceValues)(CThread&) = nullptr;  // source values at T
   int (*prepareSources)(CThread&) = nullptr;      // sources for the run (rewound)

@@ -19,6 +19,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/run_lifecycle.h"
@@ -306,23 +307,93 @@ int ResetCaseState(CThread& t) {
   return ReinitDigital(t, keep ? 0 : 1);
 }
 
+namespace {
+
+// The engine's inductor an "I" entry names: the part's own inductor, else
+// the winding generation made for the part ("L" of a coil, "LP" and "LS"
+// of a transformer).
+CInductorRecord* WindingOf(CThread& t, const NodeCondition& c) {
+  if (!c.part) return nullptr;
+  const char* name = c.winding == kWindingPrimary ? "LP" : c.winding == kWindingSecondary ? "LS" : "L";
+  CInductorRecord* held = nullptr;
+  for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* l = dynamic_cast<CInductorRecord*>(d);
+    if (!l) continue;
+    if (c.winding == kWindingInductor && l->part == c.part) return l;
+    if (!held && l->owner && l->owner->part == c.part && l->name == name) held = l;
+  }
+  return held;
+}
+
+// Every copy of the solution starts at the value (the predictor reads the
+// accepted ones).
+void SetEverywhere(CThread& t, std::size_t index, double value) {
+  for (std::vector<double>* v :
+       {&t.solution, &t.previousSolution, &t.acceptedSolution[0], &t.acceptedSolution[1]})
+    if (index < v->size()) (*v)[index] = value;
+}
+
+// Inductors with an initial current put it into the solution (the
+// operating point leaves them out of its matrix and does not solve it).
+void HoldInductorCurrents(CThread& t) {
+  for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
+    if (auto* l = dynamic_cast<CInductorRecord*>(d); l && l->branch > 0 && l->instance.initialGiven)
+      SetEverywhere(t, static_cast<std::size_t>(l->branch), l->instance.initial);
+}
+
+}  // namespace
+
 void ApplyInitialConditions(CThread& t) {
-  for (const NodeCondition& c : t.nodeConditions.conditions) {
+  const auto at = [&t](int node) {
+    const std::size_t n = static_cast<std::size_t>(node);
+    return node > 0 && n < t.solution.size() ? t.solution[n] : 0.0;
+  };
+  for (NodeCondition& c : t.nodeConditions.conditions) {
     if (c.origin != kOriginIc) continue;
-    const std::size_t a = static_cast<std::size_t>(c.firstNode), b = static_cast<std::size_t>(c.secondNode);
+    const std::size_t a = static_cast<std::size_t>(c.firstNode);
     if (c.kind == 'D') {
       // The forced digital state with full strength.
       if (a > 0 && a < t.digitalNodeStates.size())
         t.digitalNodeStates[a] = static_cast<std::uint16_t>((c.state & 7) | kForcedStrength);
       continue;
     }
-    if (c.kind != 'V' || a == 0 || a >= t.solution.size()) continue;
-    const double value = c.value[0] + (b > 0 && b < t.solution.size() ? t.solution[b] : 0);
-    // Every copy of the solution starts there (the predictor reads the
-    // accepted ones).
-    for (std::vector<double>* v :
-         {&t.solution, &t.previousSolution, &t.acceptedSolution[0], &t.acceptedSolution[1]})
-      if (a < v->size()) (*v)[a] = value;
+    if (c.kind == 'I') {
+      // Looked up afresh: a case generated again has new devices.
+      CInductorRecord* l = WindingOf(t, c);
+      c.device = l;
+      // The inductor's own initial current wins.
+      if (l && !l->instance.initialGiven) {
+        l->instance.initial = c.value[0];
+        l->instance.initialGiven = 1;
+        t.transient.entryInductors.push_back(l);
+      }
+      continue;
+    }
+    if (c.kind != 'V' || c.firstNode <= 0 || a >= t.solution.size()) continue;
+    SetEverywhere(t, a, c.value[0] + at(c.secondNode));
+  }
+
+  // The devices without initial values of their own start from what the
+  // solution now holds; an inductor with one puts its current there.
+  for (CDevice* d = t.families[kFamCapacitor].First(); d; d = CDeviceHeader::Next(d))
+    if (auto* cap = dynamic_cast<CCapacitorRecord*>(d); cap && !cap->instance.initialGiven)
+      cap->instance.initial = at(cap->node1) - at(cap->node2);
+  for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
+    if (auto* l = dynamic_cast<CInductorRecord*>(d); l && l->branch > 0 && !l->instance.initialGiven)
+      l->instance.initial = at(l->branch);
+  HoldInductorCurrents(t);
+  for (CDevice* d = t.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
+    if (auto* diode = dynamic_cast<CDiodeRecord*>(d); diode && !diode->initialGiven)
+      diode->initialVoltage = at(diode->anode) - at(diode->innerCathode);
+  // BSIM4: VDS, VGS and VBS, each where not given (pins drain, gate,
+  // source, bulk).
+  for (CDevice* d = t.families[kFamBsim4].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* m = dynamic_cast<CBsim4Record*>(d);
+    if (!m) continue;
+    const double vs = at(m->pins[2]);
+    const double solved[3] = {at(m->pins[0]) - vs, at(m->pins[1]) - vs, at(m->pins[3]) - vs};
+    for (int i = 0; i < 3; ++i)
+      if (!(m->initialGiven >> i & 1)) m->initial[i] = solved[i];
   }
 }
 
@@ -334,6 +405,8 @@ int PrepareCaseTemperature(CThread& t) {
 
 int PrepareCaseStart(CThread& t) {
   if (int code = ResetCaseState(t)) return code;
+  if (t.stateVariablesMode == 1 && g_hooks.readStateVariables)
+    if (int code = g_hooks.readStateVariables(t)) return code;
   if (!ContinuesPreviousCase(t)) ApplyInitialConditions(t);
   if (t.dt == 0) t.dt = 1;
   return 0;
@@ -343,7 +416,7 @@ void RaiseIterationLimits(CThread& t) {
   t.transientRetry = t.transient.minStepRetryUsed;
   TightenForRetry(t);
   if (t.transient.minStepRetryUsed) t.options.ITL4 = 50;
-  t.transient.rememberedPhase = OPState().tightenedLevel.load();
+  t.transient.rememberedPhase = t.opTightenedLevel;
 }
 
 void WriteChangedOptions(CThread& t) {
@@ -436,6 +509,10 @@ int dctran(CThread& t) {
   t.TimeToUnits(t.time, &s.timeUnits);
   if (h.updateSourceValues)
     if (int code = h.updateSourceValues(t)) return code;
+  if (s.savedStatesAsked && h.readStateVariables) {
+    t.initMode = 1;
+    if (int code = h.readStateVariables(t)) return code;
+  }
   const int mode = t.stateVariablesMode;
   t.initMode = (mode == 1 || mode == 2 || (mode == 3 && ContinuesPreviousCase(t)) || s.opPhaseFlag) ? 1 : 2;
   int code = 0;
@@ -454,6 +531,8 @@ int dctran(CThread& t) {
   if (code) return code;
   if (s.opFlag) {
     s.opComputed = 1;
+    // The held currents are the inductors' part of the operating point.
+    HoldInductorCurrents(t);
     t.initMode = 4;
     if ((code = t.Devices())) return code;
   }
@@ -465,10 +544,31 @@ int dctran(CThread& t) {
   return 0;
 }
 
+namespace {
+
+// The inductors an I entry gave their current hold it for one case.
+class EntryCurrentsScope {
+ public:
+  // (A list left by a call outside a case is not this case's.)
+  explicit EntryCurrentsScope(TransientState& s) : s_(s) { s_.entryInductors.clear(); }
+  ~EntryCurrentsScope() {
+    for (CInductorRecord* l : s_.entryInductors) l->instance.initialGiven = 0;
+    s_.entryInductors.clear();
+  }
+  EntryCurrentsScope(const EntryCurrentsScope&) = delete;
+  EntryCurrentsScope& operator=(const EntryCurrentsScope&) = delete;
+
+ private:
+  TransientState& s_;
+};
+
+}  // namespace
+
 int TransientThread(CThread& t) {
   TransientState& s = t.transient;
   CG2DDoc* doc = t.runPlotDocument;
   const TransientHooks& h = g_hooks;
+  EntryCurrentsScope entryCurrents(s);
   s.pssSaved = t.periodicSteadyState;
   t.periodicSteadyState = 0;
   if (int code = t.resultCode.load()) return code;
@@ -550,7 +650,7 @@ int TransientThread(CThread& t) {
         t.operatingPoint = 0;
         // The operating-point methods raise the iteration limits themselves
         // on their retries; the level reached is written back after the run.
-        s.rememberedPhase = std::max(s.rememberedPhase, OPState().tightenedLevel.load());
+        s.rememberedPhase = std::max(s.rememberedPhase, t.opTightenedLevel);
         if (code == 0) break;
         if (code == kErrTimeStepTooSmall) {
           restart = true;
@@ -595,7 +695,7 @@ int TransientThread(CThread& t) {
         s.opFlag = s.operatingPointOption = s.operatingPointOnly = 0;
         s.noOperatingPoint = 1;
         s.phaseCounter = 0;
-        ResetOperatingPointAttempts();
+        ResetOperatingPointAttempts(t);
         s.opPhaseFlag = 0;
         s.minStepRetryUsed = 0;
         s.zeroConditionsTried = 1;

@@ -13,6 +13,7 @@
 #include "core/services/services.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -206,6 +207,7 @@ void DropInterruptedCases(CG2DDoc& doc, int cases) {
   // are made for every case of the run before it starts).
   const int branches = std::min(static_cast<int>(doc.branches.size()), doc.transientRun.startedCases);
   if (branches < 1) return;
+  GetRunHost().RefreshLiveValues(doc);
   const int keep = std::max(branches - cases, 0);
   for (PlotWaveform& curve : doc.Records())
     if (static_cast<int>(curve.lastPoint.size()) > keep)
@@ -259,13 +261,16 @@ int Transient(CG2DDoc& doc) {
     run.failedCases = 0;
     run.startedCases = 0;
     t0->currentBranch = 0;
+    IRunHost& host = GetRunHost();
+    doc.ResetRunState();
     doc.BeginViewDrawing();
     if (t0->digitalNodeCount > 0) run.fixedMaxStep = 0;
+    if (t0->documentKind == kDocSchematic && doc.ownerDoc) host.ClearShownRunValues(*doc.ownerDoc);
     t0->runPlotDocument = &doc;
     doc.runContext = t0;
     doc.casesFinished = 0;
-    ResetOperatingPointAttempts();
     SetCaseRunModes(doc, *t0);
+    doc.ApplyBatchStateMode(host.BatchStateFlags());
     run.specialSources = t0->families[kFamLaplaceSource].count + t0->families[kFamTable3Source].count +
                              t0->families[kFamNPort].count >
                          0;
@@ -323,6 +328,8 @@ int Transient(CG2DDoc& doc) {
         if (i > 0 && t->threadIndex == 0) t->threadIndex = i;
         if (i > 0)
           code = TranHooks().prepareContext ? TranHooks().prepareContext(*t) : FillRunContext(doc, *t, *t0);
+        // Each context counts its own operating-point attempts from 1.
+        ResetOperatingPointAttempts(*t);
         if (!code) code = TransientSetup(*t);
       }
     }
@@ -334,6 +341,8 @@ int Transient(CG2DDoc& doc) {
     if (!code && IsDistortionAnalysis(type) && TranHooks().distortionACPass)
       code = TranHooks().distortionACPass(doc);
     if (!code) {
+      host.PrepareRunViews(doc);
+      ShowAnalysisPrompt();
       RunKeyboard().stopFlag.store(0);
       int caseIndex = 0;
       int nextSlot = 0;
@@ -385,6 +394,7 @@ int Transient(CG2DDoc& doc) {
                 break;
               }
             }
+            if (!stop) host.NotifyDynamicDisplay(doc);
             if (doc.probeMode != 3) ++doc.casesFinished;
             if (stop) {
               leave = true;
@@ -392,6 +402,7 @@ int Transient(CG2DDoc& doc) {
             }
           }
           if (abortAll || stop) break;
+          host.NotifyDynamicDisplay(doc);
         }
         if (abortAll) break;
         if (code && run.cases > 1 && !run.batch.empty()) SkipFailedCase(*run.batch.back(), &code, nullptr);
@@ -420,6 +431,7 @@ int Transient(CG2DDoc& doc) {
     if (!code) code = kErrUserStop;
   }
   if (code == 0 && run.failedCases > 0) code = kErrAlreadyReported;
+  GetRunHost().EndRunStatus(doc, &code);
   if (code == kErrIterationLimit) {
     ReportMessage(t0, 0, "E", kMsgNoConvergenceAt, run.failureTime);
     code = kErrAlreadyReported;
@@ -435,6 +447,7 @@ int Transient(CG2DDoc& doc) {
   if (doc.stateMode == 1) doc.FlushPendingSim(t0);
   doc.CloseSimFile();
   doc.EndViewDrawing();
+  GetRunHost().FinishDynamicDisplay(doc);
   return code;
 }
 

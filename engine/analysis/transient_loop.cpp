@@ -14,6 +14,7 @@
 #include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -57,6 +58,11 @@ void DropPassedBreakpoints(CThread& t) {
 }
 
 void StepCurveExpressions(CThread& t, int pass) { t.UpdateExpressionStates(nullptr, pass); }
+
+// Context 0's point is shown in the open state-variables editor.
+void RefreshStateEditor(CThread& t) {
+  if (t.threadIndex == 0) GetRunHost().RefreshStateVariablesEditor(t);
+}
 
 }  // namespace
 
@@ -296,6 +302,7 @@ int transient_analysis(CThread& t) {
 
       if (atEnd) {
         if (output) StepCurveExpressions(t, 3);
+        RefreshStateEditor(t);
         break;
       }
       // A replay outputs the stored points one after the other; the last
@@ -353,6 +360,7 @@ int transient_analysis(CThread& t) {
         }
       }
       DropPassedBreakpoints(t);
+      if (doc && (analog || s.breakKind == kBreakDigitalEvent)) doc->UpdateRunDisplay();
       if (t.breakpoints.First()) SnapToBreakpoint(t);
       if (s.breakKind == kBreakNeedsDigital) s.breakKind = kBreakAnalog;
       if (h.dtoaStepControl) h.dtoaStepControl(t);
@@ -365,6 +373,7 @@ int transient_analysis(CThread& t) {
       }
       if (h.shiftPinRecords) h.shiftPinRecords(t);
       StepCurveExpressions(t, 3);
+      RefreshStateEditor(t);
 
       // ---- attempts at the point, until one stands
       bool retrying = false;

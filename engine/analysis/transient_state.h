@@ -9,6 +9,7 @@
 namespace orvx {
 
 class CThread;
+class CInductorRecord;
 
 // The working values of the transient run of one context (besides the
 // solve's own fields of CThread: time, dt, stepSizes = deltaOld[1..7],
@@ -55,7 +56,12 @@ struct TransientState {
   double baseMaxStep = 0;             // the maximum step before the time tables
   std::int32_t zeroConditionsTried = 0;  // the operating point was given up for zero initial conditions
   std::int32_t userIC = 0;            // the run asked for its initial conditions (UIC)
+  std::int32_t savedStatesAsked = 0;  // the circuit text asked for its saved state variables
   std::int32_t caseBusy = 0;          // the context holds a case of the batch
+  // Inductors an I entry gave their initial current for this case; they
+  // are given back as they were when it ends (other runs, a DC sweep among
+  // them, leave the initial conditions off).
+  std::vector<CInductorRecord*> entryInductors;
 };
 
 // Run-wide values of the transient run, kept by the plot document.

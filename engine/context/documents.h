@@ -767,6 +767,10 @@ class CG2DDoc : public CAPDoc,
   virtual int ReRunGenerate(CThread* context, int flags);
   // The plot document's own preparation of a (re)filled context.
   virtual int PrepareRunContext(CThread* /*context*/) { return 0; }
+  // The plot document's own preparation of a context whose circuit was
+  // generated anew during a run: the curve expressions it had compiled
+  // refer to the old circuit's devices. 0 or the first failure.
+  virtual int PrepareRegeneratedContext(CThread* /*context*/) { return 0; }
   virtual int SetupDistortionCase(CThread* /*context*/) { return 0; }
   // The batch ends at this case (nothing more is started).
   virtual bool StopsBatchAt(CThread* /*context*/) { return false; }

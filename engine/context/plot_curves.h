@@ -21,6 +21,9 @@ namespace orvx {
 struct PlotWaveformContext {
   std::unique_ptr<CRPNHeader> x;  // compiled X expression
   std::unique_ptr<CRPNHeader> y;  // compiled Y expression
+  // The texts x and y were compiled from: a circuit generated anew during
+  // the run has them compiled again for its devices.
+  std::string compiledText[2];
   ExprPointCache cache;
   ComplexValue xValue, yValue;   // values of the latest evaluated point
   std::int32_t firstPoint = 1;   // the next point is drawn wherever it lies

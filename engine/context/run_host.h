@@ -50,6 +50,27 @@ class IRunHost {
   virtual void SetModePane(int /*stringId*/) {}
   // The "/NOF" path of the command line: one store for every reader.
   static std::string& CommandLineNumericOutputPath();
+
+  // ---- what a run shows of itself in the windows (a headless run shows
+  // nothing). Members taking a context may be called from its worker
+  // thread: the window layer posts them to the user-interface thread.
+  // The plot views made ready for the run's curves.
+  virtual void PrepareRunViews(CG2DDoc&) {}
+  // The status a run ends with; the code may be changed.
+  virtual void EndRunStatus(CG2DDoc&, int* /*code*/) {}
+  // The schematic's run values: no longer shown (a new run begins),
+  // or refreshed from the stored branches (the present point's values go
+  // through CG2DDoc::UpdateRunDisplay).
+  virtual void ClearShownRunValues(CCTDoc&) {}
+  virtual void RefreshLiveValues(CG2DDoc&) {}
+  // The open state-variables editor shows the context's present values.
+  virtual void RefreshStateVariablesEditor(CThread&) {}
+  // The dynamic display is told of a finished case and of the run's end.
+  virtual void NotifyDynamicDisplay(CG2DDoc&) {}
+  virtual void FinishDynamicDisplay(CG2DDoc&) {}
+  // The simulation-state file switches of a batch run's command line
+  // (CG2DDoc::ApplyBatchStateMode); 0 without any.
+  virtual unsigned BatchStateFlags() { return 0; }
 };
 
 IRunHost& GetRunHost();

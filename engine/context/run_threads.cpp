@@ -14,6 +14,7 @@
 #include "catalog/model_types.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
+#include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
 #include "engine/analysis/measure/measure_compile.h"
 #include "engine/context/critical_sections.h"
@@ -22,12 +23,12 @@
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/documents/plot_mapping.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generate.h"
-#include "engine/spice/model_binding.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
 #include "expr/compiler/rpn_header.h"
-#include "core/log/verbose_log.h"
 
 namespace orvx {
 
@@ -379,11 +380,15 @@ int CG2DDoc::ReRunGenerate(CThread* context, int /*flags*/) {
   if (!context) return 0;
   // Generation adds to what the context holds: the circuit before goes first.
   FreeGeneratedCircuit(*context);
-  const int code = context->GenerateThread(0);
+  int code = context->GenerateThread(0);
   // Definitions and parameters may differ in the new circuit: the
-  // measurement texts are compiled for it again.
-  if (code || measures.statements.empty()) return code;
-  return CompileMeasures(*context, 0, 0);
+  // measurement texts are compiled for it again, and so are the curves the
+  // context had compiled (they refer to the devices of the old circuit).
+  if (!code && !measures.statements.empty()) code = CompileMeasures(*context, 0, 0);
+  if (!code) code = PrepareRegeneratedContext(context);
+  // The run's device marks for the new circuit's devices.
+  if (!code) SetDeviceRunFlags(*this, context);
+  return code;
 }
 
 int CThread::GenerateThread(double /*argument*/) {

@@ -689,6 +689,12 @@ class CThread : public CPointStore,
   std::int32_t startingPointPrepared = 0;
   std::int32_t retryFlag = 0;       // the driver is to retry the operating point
   std::int32_t transientRetry = 0;  // the transient loop is retrying
+  // The operating-point attempt number printed as "Phase %d" (the run's
+  // entry sets it to 1 before the run; failures raise it) and the level of
+  // the last tightening for a retry. Each context counts the attempts of its
+  // own cases: cases beside each other never raise one another's.
+  std::int32_t opAttempt = 1;
+  std::int32_t opTightenedLevel = 0;
   std::int64_t sourceSteppingIterations = 0;
   std::int32_t pseudoTransientGaveUp = 0;
   double startTime = 0;  // TSTART

@@ -73,6 +73,10 @@ void FinishRunNumericOutput(CG2DDoc& plot) {
   if (Hooks().finishRun) Hooks().finishRun(plot);
 }
 
+std::string RunBranchTitle(CG2DDoc& plot, CThread& context) {
+  return Hooks().branchTitle ? Hooks().branchTitle(plot, context) : std::string();
+}
+
 int CloseNumericOutput(CG2DDoc* plot, CThread& context, const char* fileName) {
   std::FILE* stream = context.outputFile;
   if (!stream) return 0;

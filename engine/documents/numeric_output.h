@@ -68,6 +68,9 @@ struct NumericOutputHooks {
   void (*writeBranchValues)(CG2DDoc& plot, CThread& context) = nullptr;
   // End of a case: its noise report copied into its stream.
   void (*finishCase)(CG2DDoc& plot, CThread& context) = nullptr;
+  // The title of the context's present run (branch) on one line, as the
+  // run's messages name it; empty when the run has none.
+  std::string (*branchTitle)(CG2DDoc& plot, CThread& context) = nullptr;
 };
 void SetNumericOutputHooks(const NumericOutputHooks& hooks);
 const NumericOutputHooks& GetNumericOutputHooks();
@@ -114,6 +117,9 @@ void WriteRunBranchValues(CG2DDoc& plot, CThread& context);
 void FinishCaseNumericOutput(CG2DDoc& plot, CThread& context);
 // End of run, after the final functions, before the final-value rewrite.
 void FinishRunNumericOutput(CG2DDoc& plot);
+// The title of the context's present run for a message (empty without a
+// writer or a title).
+std::string RunBranchTitle(CG2DDoc& plot, CThread& context);
 
 // After a batch of cases: the side files of the batch's contexts (a case
 // above 0 writes "<path><case>") are appended, in case order, to the

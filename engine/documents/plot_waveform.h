@@ -239,8 +239,10 @@ struct PlotWaveform {
   char axisMark[2] = {0, 0};
   std::int32_t resultKind[2] = {0, 0};
   std::int32_t loopGainAxis[2] = {0, 0};
-  // Stability plots: Bode gain, Bode phase, Nyquist.
+  // Stability plots: Bode gain, Bode phase, Nyquist; the Nyquist curve
+  // whose margins a stability run found carries the marker.
   std::int32_t bodeGain = 0, bodePhase = 0, nyquist = 0;
+  std::int32_t nyquistMarker = 0;
   std::string alias;
   std::int32_t aliasId = -1;
   std::int32_t numOutOrder = 0;

@@ -19,9 +19,9 @@ PseudoTransientHooks g_pseudoHooks;
 
 OperatingPointState& OPState() { return g_opState; }
 
-void ResetOperatingPointAttempts() {
-  g_opState.attempt = 1;
-  g_opState.tightenedLevel = 0;
+void ResetOperatingPointAttempts(CThread& context) {
+  context.opAttempt = 1;
+  context.opTightenedLevel = 0;
 }
 
 PseudoTransientHooks& PseudoHooks() { return g_pseudoHooks; }
@@ -64,16 +64,15 @@ int SelectDCMatrix(CThread& context, int rebuild) {
 }
 
 void TightenForRetry(CThread& context) {
-  OperatingPointState& state = OPState();
   if (context.transientRetry) context.options.ITL4 = 50;
-  const int attempt = state.attempt.load();
+  const int attempt = context.opAttempt;
   if (attempt == 1) {
     context.options.ITL1 = 500;
-    state.tightenedLevel = 1;
+    context.opTightenedLevel = 1;
   } else if (attempt == 2) {
     context.options.ITL1 = 250;
     context.options.PIVREL = 1.0;
-    state.tightenedLevel = 2;
+    context.opTightenedLevel = 2;
   }
 }
 

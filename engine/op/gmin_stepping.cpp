@@ -24,7 +24,7 @@ constexpr int kAdaptiveSteps = 20;
 // The three result lines of a Gmin method, by its 24-character title.
 void PrintGminResult(CThread& t, const char* title, std::int32_t count, int result, bool steppingFailed,
                      double failingGmin) {
-  const int attempt = OPState().attempt;
+  const int attempt = t.opAttempt;
   const int fillins = MatrixFillins(t);
   const unsigned sinks = kRunMsgNumericOutput | kRunMsgStatus;
   if (result == 0)

@@ -37,18 +37,17 @@ struct OPMethodsRecord {
 // (-2) follow every measured one; counts are by method code.
 void ReorderMethodsByTime(OPMethodsRecord& record, const std::int64_t (&counts)[kOPMethodCount]);
 
-// Run-wide operating-point state: the attempt number printed in every
-// method line (the driver sets it to 1 before a run), the tightened level
-// of the last retry, the retry setting and the method-timing mode.
+// Program-wide operating-point settings: the retry setting and the
+// method-timing mode. The attempt number and the tightened level are the
+// context's own (CThread::opAttempt, opTightenedLevel).
 struct OperatingPointState {
-  std::atomic<int> attempt{1};
-  std::atomic<int> tightenedLevel{0};
   std::atomic<int> retrySetting{1};
   std::atomic<int> timingMode{0};
 };
 OperatingPointState& OPState();
-// The driver's reset before a run: attempt 1, nothing tightened.
-void ResetOperatingPointAttempts();
+// The driver's reset of a context before a run: attempt 1, nothing
+// tightened.
+void ResetOperatingPointAttempts(CThread& context);
 
 // ---- analysis-driver services
 
@@ -60,7 +59,7 @@ int PrepareStartingPoint(CThread& context);
 // DC pair is the one in use. Result code.
 int SelectDCMatrix(CThread& context, int rebuild);
 // ITL4 := 50 after a transient retry; attempt 1: ITL1 := 500; attempt 2:
-// ITL1 := 250 and PIVREL := 1.0. The level (1 or 2) is kept in the state.
+// ITL1 := 250 and PIVREL := 1.0. The level (1 or 2) is kept in the context.
 void TightenForRetry(CThread& context);
 
 // Services of the transient driver, the digital engine and the families

@@ -77,7 +77,7 @@ int CThread::newton_raphson(int /*code*/) {
     methodIterations[kMethodNewtonRaphson] = iteration;
     opIterations = iteration;
     methodSucceeded[kMethodNewtonRaphson] = code == 0;
-    const int attempt = OPState().attempt;
+    const int attempt = opAttempt;
     if (code == 0)
       RunMessage(kRunMsgNumericOutput | kRunMsgStatus,
                  "Phase %d: Standard Newton-Raphson. Succeeded. Iterations = %4d Fillins = %3d\n", attempt,
@@ -164,7 +164,7 @@ int CThread::OPMethod(int* retry) {
     const bool timing = global.timingMode != 0;
     if (!dcSweepMode)
       RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Phase %d: Solving for the operating point...\n",
-                 global.attempt.load());
+                 opAttempt);
     // The starting point every failed method returns to.
     startingPoint = solution;
 
@@ -199,7 +199,7 @@ int CThread::OPMethod(int* retry) {
     // of the stop: no retry follows it.
     if (code && StopRequested()) return kErrUserStop;
     if (!global.retrySetting || (code != kErrIterationLimit && code != kErrSingularMatrix)) return code;
-    const int attempt = global.attempt;
+    const int attempt = opAttempt;
     if (attempt == 1) {
       retryFlag = 1;
       if (retry) *retry = 1;
@@ -207,7 +207,7 @@ int CThread::OPMethod(int* retry) {
       TightenForRetry(*this);
       if (retry) *retry = 1;
     }
-    global.attempt = attempt + 1;
+    opAttempt = attempt + 1;
     return code;
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::OPMethod");

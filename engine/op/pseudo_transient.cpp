@@ -129,7 +129,7 @@ int CThread::PseudoTransient(int code) {
     methodIterations[kMethodPseudoTransient] += verifyIterations;
   }
   methodSucceeded[kMethodPseudoTransient] = result == 0;
-  const int attempt = OPState().attempt;
+  const int attempt = opAttempt;
   const unsigned sinks = kRunMsgNumericOutput | kRunMsgStatus;
   if (result != 0 && result != kErrAlreadyReported)
     RunMessage(sinks, "Phase %d: Pseudo transient.        Failed.    Iterations = %4d\n", attempt,

@@ -39,7 +39,7 @@ int CThread::PowerSupplyStepping(int code) {
   // it is not left to the next method or the driver.
   iterationLimit = 0;
   methodSucceeded[kMethodSourceStepping] = result == 0;
-  const int attempt = OPState().attempt;
+  const int attempt = opAttempt;
   const unsigned sinks = kRunMsgNumericOutput | kRunMsgStatus;
   const long long count = sourceSteppingIterations;
   if (steppingFailed)

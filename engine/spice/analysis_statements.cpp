@@ -620,7 +620,9 @@ int ReadSweepClause(const TokenLine& fields, int first, AnalysisStatementLimits&
                                       ? std::fabs(std::log(last / first) / std::log(logKind == 1 ? 10.0 : 2.0)) *
                                             stepValue
                                       : 0;
-    if (intervals != 0) dc.limits[kDcNPts] = FormatG(std::floor(std::fabs(intervals) + 1e-9) + 1);
+    // A sweep of one value (start equal to stop) prints its one point.
+    if (intervals != 0 || (logKind == 0 && last == first))
+      dc.limits[kDcNPts] = FormatG(std::floor(std::fabs(intervals) + 1e-9) + 1);
   }
   return v + 3;
 }

@@ -200,9 +200,16 @@ class OptionReader {
     return 0;
   }
 
+  // A name passed over takes its value with it only when "=" follows: a
+  // flag standing alone ("ACCT RELTOL=1e-4") must not swallow the next option.
   void SkipValue() {
+    const std::size_t name = i_;
     SkipWhite();
-    if (i_ < text_.size() && text_[i_] == '=') ++i_;
+    if (i_ >= text_.size() || text_[i_] != '=') {
+      i_ = name;
+      return;
+    }
+    ++i_;
     SkipWhite();
     while (i_ < text_.size() && text_[i_] != ' ') ++i_;
   }

@@ -433,8 +433,15 @@ TEST_F(AcRun, NoiseTotalsOfAPointComeBeforeItsCurves) {
     return 0;
   };
   // An open state-variables editor is shown again after each accepted point.
-  ACHooks().refreshStateVariables = [this](CThread&) { plot.order += 'r'; };
-  ASSERT_EQ(Run(kSweepLog, "1K,10", "3"), 0);
+  struct EditorHost : IRunHost {
+    std::string* order = nullptr;
+    void RefreshStateVariablesEditor(CThread&) override { *order += 'r'; }
+  } editor;
+  editor.order = &plot.order;
+  SetRunHost(&editor);
+  const int code = Run(kSweepLog, "1K,10", "3");
+  SetRunHost(nullptr);
+  ASSERT_EQ(code, 0);
   EXPECT_EQ(plot.order, "ncrncrncr");
 }
 

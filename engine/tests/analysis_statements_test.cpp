@@ -144,6 +144,7 @@ TEST_F(AnalysisStatements, DcSweepClauses) {
       {".DC V1 -5 5 2.5", "V1", "5,-5,2.5", "5", 1},
       // A downward sweep has as many points as the upward one.
       {".DC V1 5 0 -1", "V1", "0,5,-1", "6", 1},
+      {".DC V1 1 1 1", "V1", "1,1,1", "1", 1},
   };
   for (const auto& c : cases) {
     Limits(kStatementDC) = {};

@@ -22,6 +22,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/run/run_utilities.h"
 #include "engine/tests/run_error_codes.h"
 #include "engine/tests/solve_fixtures.h"
@@ -273,9 +274,17 @@ TEST_F(DCRun, PointThatDoesNotConvergeIsSkippedWithAWarning) {
     return c.iter8(100, 0);
   };
   plot.sweepMethod[1] = kSweepNone;
-  ASSERT_EQ(Run(), 0);
+  // The warning names the run by its title.
+  const NumericOutputHooks saved = GetNumericOutputHooks();
+  NumericOutputHooks titled = saved;
+  titled.branchTitle = [](CG2DDoc&, CThread& c) { return "Case=" + std::to_string(c.currentBranch + 1); };
+  SetNumericOutputHooks(titled);
+  const int code = Run();
+  SetNumericOutputHooks(saved);
+  ASSERT_EQ(code, 0);
   EXPECT_EQ(Inner(0), (std::vector<double>{0, 0.5, 1.5, 2}));
-  EXPECT_NE(std::find(status.prompts.begin(), status.prompts.end(), "*Warning Data point skipped while doing Run=1.\n"),
+  EXPECT_NE(std::find(status.prompts.begin(), status.prompts.end(),
+                      "*Warning Data point skipped while doing Case=1.\n"),
             status.prompts.end());
 
   // Driven by the model program the failure ends the run with 14192 and the value.

@@ -28,7 +28,7 @@ namespace {
 std::vector<long long>& g_codes = testing_support::RecordedRunCodes();
 constexpr auto RecordCodes = testing_support::RecordRunCodes;
 
-double g_gain = 0, g_value = 0, g_bf = 0;
+double g_gain = 0, g_value = 0, g_bf = 0, g_re = 0;
 
 // Counts the generations a swept .PARAM asks for.
 class RegeneratingDoc : public SweepDoc {
@@ -56,6 +56,7 @@ class DCSweep : public ::testing::Test {
                                            const std::string& parameter, int* error) -> double* {
       if (type != "NPN" || model != "Q1") return nullptr;
       if (parameter == "BF") return &g_bf;
+      if (parameter == "RE") return &g_re;
       *error = kMsgSweepModelParameter;
       return nullptr;
     };
@@ -117,8 +118,16 @@ TEST_F(DCSweep, DefaultStepsCountsAndValues) {
   // A list keeps its order; start and final are its extremes.
   v = Values(0, kSweepList, "5,1,3");
   EXPECT_EQ(v, (std::vector<double>{5, 1, 3}));
-  EXPECT_EQ(DCSweepSettings::sweepStart[0], 1);
-  EXPECT_EQ(DCSweepSettings::sweepEnd[0], 5);
+  EXPECT_EQ(doc.sweepStart[0], 1);
+  EXPECT_EQ(doc.sweepEnd[0], 5);
+  {
+    // Another document (made while this one's sweep is set up) keeps its
+    // own range.
+    RegeneratingDoc other;
+    other.sweepStart[0] = -7;
+    EXPECT_EQ(doc.sweepStart[0], 1);
+    EXPECT_EQ(doc.sweepEnd[0], 5);
+  }
   // Variable 2 without a method: one value, no cell.
   doc.sweepMethod[1] = kSweepNone;
   ASSERT_EQ(SetupSweepVariable(doc, t, 1, true), 0);
@@ -235,6 +244,43 @@ TEST_F(DCSweep, PointsPrepareTheCircuitForWhatTheyChange) {
     EXPECT_EQ(g_caseTemperatures, c.temperatures) << c.name;
     if (std::string(c.name) == "TEMP") EXPECT_DOUBLE_EQ(r->value, 1.23e3);  // the devices at 50 degrees
   }
+}
+
+// A swept model parameter is checked before it is written; one that decides
+// the devices' structure (an emitter resistance becoming non-zero gives the
+// transistor an inner node) has the circuit generated again.
+TEST_F(DCSweep, SweptModelParametersAreCheckedAndRegenerateWhenTheyShapeTheDevices) {
+  doc.sweepMethod[1] = kSweepNone;
+  ASSERT_EQ(SetupSweepVariable(doc, t, 1, true), 0);
+  doc.sweepMethod[0] = kSweepLinear;
+  doc.sweepStep[0] = 0;
+  doc.fields[kDCFieldName1] = "NPN Q1(RE)";
+  doc.fields[kDCFieldRange1] = "2,0,1";
+  g_re = 0;
+  ASSERT_EQ(SetupSweepVariable(doc, t, 0, true), 0);
+  std::vector<int> regenerations;
+  FirstSweepValue(doc, t, 0);
+  for (;;) {
+    int regenerated = 0;
+    ASSERT_EQ(PrepareSweepPoint(doc, t, 0, &regenerated), 0);
+    regenerations.push_back(regenerated);
+    EXPECT_EQ(g_re, SweepStateOf(doc, t).value[0]);
+    ++SweepStateOf(doc, t).index[0];
+    if (!SweepHasNext(doc, t, 0)) break;
+    NextSweepValue(doc, t, 0);
+  }
+  EXPECT_EQ(regenerations, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(doc.generations, 1);
+
+  // A value the parameter cannot take is refused and not written.
+  doc.fields[kDCFieldName1] = "NPN Q1(BF)";
+  doc.fields[kDCFieldRange1] = "-1,-1";
+  g_bf = 100;
+  ASSERT_EQ(SetupSweepVariable(doc, t, 0, true), 0);
+  FirstSweepValue(doc, t, 0);
+  int regenerated = 0;
+  EXPECT_EQ(PrepareSweepPoint(doc, t, 0, &regenerated), kErrAlreadyReported);
+  EXPECT_EQ(g_bf, 100);
 }
 
 TEST_F(DCSweep, LabelsAndSecondSourceMacros) {

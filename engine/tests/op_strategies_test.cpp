@@ -78,7 +78,7 @@ class engine_op_methods : public testing::SolveTest {
     t.sourceFactor = 1;
     t.operatingPoint = 1;
     t.analysisMode = 1;
-    ResetOperatingPointAttempts();
+    ResetOperatingPointAttempts(t);
     OPState().retrySetting = 1;
     OPState().timingMode = 0;
     SetRunHost(&host);
@@ -93,7 +93,7 @@ class engine_op_methods : public testing::SolveTest {
     t.runPlotDocument = nullptr;
     delete doc;
     OPState().timingMode = 0;
-    ResetOperatingPointAttempts();
+    ResetOperatingPointAttempts(t);
     testing::SolveTest::TearDown();
   }
   void Order(std::initializer_list<int> methods) {
@@ -196,7 +196,7 @@ TEST_F(engine_op_methods, RetryLadder) {
   }
   EXPECT_EQ(t.retryFlag, 1);
   EXPECT_EQ(t.options.ITL4, 50);
-  EXPECT_EQ(OPState().tightenedLevel.load(), 2);
+  EXPECT_EQ(t.opTightenedLevel, 2);
 
   // DC sweeps always retry, print no solving line and the Newton solve uses ITL2.
   t.textOutput.clear();
@@ -210,11 +210,11 @@ TEST_F(engine_op_methods, RetryLadder) {
   // Without the retry setting the failure is returned as it is.
   t.dcSweepMode = 0;
   OPState().retrySetting = 0;
-  ResetOperatingPointAttempts();
+  ResetOperatingPointAttempts(t);
   retry = 0;
   EXPECT_EQ(t.OPMethod(&retry), kErrIterationLimit);
   EXPECT_EQ(retry, 0);
-  EXPECT_EQ(OPState().attempt.load(), 1);
+  EXPECT_EQ(t.opAttempt, 1);
 }
 
 TEST_F(engine_op_methods, DiagonalGminPassesDoubleUntilOneSucceeds) {
@@ -258,7 +258,7 @@ TEST_F(engine_op_methods, GminLinesNameTheFailure) {
 
   // Only the verification fails: the fixed-ratio line says so; the adaptive
   // method then succeeds.
-  ResetOperatingPointAttempts();
+  ResetOperatingPointAttempts(t);
   t.textOutput.clear();
   g_calls = 0;
   g_fails = [](const CThread&, int call) { return call == 1 || call == 23; };
@@ -271,7 +271,7 @@ TEST_F(engine_op_methods, GminLinesNameTheFailure) {
 
   // With the check bypassed the fixed-ratio method reports success whatever
   // its solves gave.
-  ResetOperatingPointAttempts();
+  ResetOperatingPointAttempts(t);
   t.textOutput.clear();
   g_calls = 0;
   t.options.BYPASS_OP_CHECK = 1;
@@ -305,7 +305,7 @@ TEST_F(engine_op_methods, JunctionGminSteppingRestoresGmin) {
   // Both fixed-ratio passes fail at their first solve (1e-2 both times);
   // the adaptive method starts at 10 and grows its step fourfold after
   // every success: 10, 10/8, 10/8/32 ...
-  ResetOperatingPointAttempts();
+  ResetOperatingPointAttempts(t);
   t.textOutput.clear();
   g_calls = 0;
   gmins.clear();
@@ -356,7 +356,7 @@ TEST_F(engine_op_methods, SourceSteppingSearchesDownThenRamps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetOperatingPointAttempts();
+    ResetOperatingPointAttempts(t);
     status.prompts.clear();
     t.textOutput.clear();
     g_calls = 0;
@@ -381,7 +381,7 @@ TEST_F(engine_op_methods, SourceSteppingSearchesDownThenRamps) {
   // Above 10 % of the sources nothing converges: after every failure the
   // growth is square-rooted, 2, 2^(1/2) ... 2^(1/4096), and the next root
   // (1.0000846) ends the stepping: 13 failed ramp points.
-  ResetOperatingPointAttempts();
+  ResetOperatingPointAttempts(t);
   g_calls = 0;
   t.options.ITL1 = 100;
   std::set<int> failedCalls;
@@ -431,7 +431,7 @@ TEST_F(engine_op_methods, EscapeEndsEachSteppingMethodAndTheRetryLadder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetRunKeyboard();
-    ResetOperatingPointAttempts();
+    ResetOperatingPointAttempts(t);
     keys.keys.clear();
     keys.next = 0;
     g_calls = 0;
@@ -445,7 +445,7 @@ TEST_F(engine_op_methods, EscapeEndsEachSteppingMethodAndTheRetryLadder) {
     EXPECT_EQ(g_calls, c.escapeAt);
     EXPECT_EQ(retry, 0);
     EXPECT_EQ(t.retryFlag, 0);
-    EXPECT_EQ(OPState().attempt.load(), 1);
+    EXPECT_EQ(t.opAttempt, 1);
     EXPECT_EQ(t.options.ITL1, 10);  // nothing tightened
     EXPECT_EQ(t.sourceFactor, 1);
     EXPECT_EQ(t.options.GMIN, t.savedGmin);
@@ -526,7 +526,7 @@ TEST_F(engine_op_methods, HardCircuitNeedsSteppingAndAgreesWithTheReference) {
                         Case{"source stepping", kMethodSourceStepping, 0},
                         Case{"diagonal Gmin stepping", kMethodDiagonalGmin, 0}}) {
     SCOPED_TRACE(c.what);
-    ResetOperatingPointAttempts();
+    ResetOperatingPointAttempts(t);
     OPState().retrySetting = 0;
     std::fill(t.solution.begin(), t.solution.end(), 0.0);
     d1->Forget();

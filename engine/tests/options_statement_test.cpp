@@ -135,6 +135,13 @@ TEST_F(Options, UnknownNamesGoToTheWarningListAndTheStatementGoesOn) {
   EXPECT_EQ(warnings[0].kind, kWarningUnknownOption);
   EXPECT_EQ(warnings[0].text, "RELTOLL");
   EXPECT_TRUE(host.errorWindow.empty());
+  // A name passed over without "=" takes nothing after it: the option that
+  // follows it is still read.
+  ASSERT_EQ(Read("ACCT RELTOL=2m NOACCT TRTOL=3 CPTIME=5 ITL4=20"), 0);
+  EXPECT_DOUBLE_EQ(context.options.RELTOL, 2e-3);
+  EXPECT_DOUBLE_EQ(context.options.TRTOL, 3);
+  EXPECT_EQ(context.options.ITL4, 20);
+  EXPECT_EQ(DefaultModelWarnings().Snapshot().back().text, "NOACCT");
   // A flag takes no value: the "=" is skipped and the 1 is a name.
   ASSERT_EQ(Read("NOOUTMSG=1"), 0);
   EXPECT_EQ(context.options.NOOUTMSG, 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
@@ -15,6 +16,8 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -171,6 +174,47 @@ TEST_F(Pss, EquationWarningAndDigitalNodes) {
   EXPECT_EQ(warnings, 1);
   EXPECT_NE(shown.find("digital nodes"), std::string::npos) << shown;
   EXPECT_EQ(context.pss, nullptr);
+}
+
+// The Newton update of a period: with x(T) = M x0 + b the next start is
+// the fixed point b / (1 - M); with M = I there is none, and the state
+// stays at the period's end with the search told.
+// The error is the largest relative change of a capacitor voltage over the
+// period; a capacitor at 0 V at both ends does not count.
+TEST_F(Pss, ShootingUpdateFindsTheFixedPointOrReportsASingularMatrix) {
+  for (int node : {1, 2}) {
+    auto* c = new CCapacitorRecord;
+    c->node1 = node;
+    c->header = &context.families[kFamCapacitor];
+    context.families[kFamCapacitor].AddDevice(c);
+  }
+  context.equationCount = 2;
+  ASSERT_EQ(AllocatePSSData(context), 0);
+  PssData& p = *context.pss;
+  p.x0 = {0, 1, 2};
+  p.residual.assign(3, 0.0);
+  context.solution = {0, 1.5, 2};  // x(T) = 0.5 x0 + (1, 1)
+  dmatrix_init(p.sn1, 0);
+  p.sn1[0][0] = p.sn1[1][1] = 0.5;
+  ASSERT_EQ(PSSShootingUpdate(context), 0);
+  EXPECT_EQ(p.singular, 0);
+  EXPECT_DOUBLE_EQ(p.lastError, 0.5 / 1.5);
+  EXPECT_EQ(p.converged, 0);
+  EXPECT_DOUBLE_EQ(context.solution[1], 2);
+  EXPECT_DOUBLE_EQ(context.solution[2], 2);
+  EXPECT_EQ(p.best, (std::vector<double>{0, 1.5, 2}));
+
+  p.x0 = {0, 1, 0};
+  context.solution = {0, 1 + 1e-7, 0};
+  dmatrix_init(p.sn1, 1);  // M = I: (M - I) is singular
+  p.iteration = 1;
+  ASSERT_EQ(PSSShootingUpdate(context), 0);
+  EXPECT_EQ(p.singular, 1);
+  EXPECT_NEAR(p.lastError, 1e-7, 1e-12);
+  EXPECT_EQ(p.converged, 1);
+  EXPECT_EQ(p.x0, (std::vector<double>{0, 1, 0}));
+  EXPECT_EQ(context.solution, (std::vector<double>{0, 1 + 1e-7, 0}));
+  EXPECT_EQ(p.best, context.solution);  // the better period is kept
 }
 
 }  // namespace

@@ -477,8 +477,8 @@ TEST_F(AutoScale, SweepVariableOnXTakesTheSweepsRange) {
   Curve().expressionText[0] = "dcinput1";
   Curve().autoScale[0] = kAxisAutomatic;
   Curve().extents.minX = -3, Curve().extents.maxX = 99;
-  DCSweepSettings::sweepStart[0] = 5;
-  DCSweepSettings::sweepEnd[0] = 0;
+  doc.sweepStart[0] = 5;
+  doc.sweepEnd[0] = 0;
   Data(0, 7.3);
   doc.RescaleAll(0, 0);
   EXPECT_EQ(Curve().rangeLow[0], 5);  // the sweep's direction is kept
@@ -491,7 +491,7 @@ TEST_F(AutoScale, SweepVariableOnXTakesTheSweepsRange) {
   doc.RescaleAll(0, 0);
   EXPECT_EQ(Curve().rangeLow[0], -40);  // -3 .. 99: step 40 is the first to reach
   EXPECT_EQ(Curve().rangeHigh[0], 160);
-  DCSweepSettings::sweepStart[0] = DCSweepSettings::sweepEnd[0] = 0;
+  doc.sweepStart[0] = doc.sweepEnd[0] = 0;
 }
 
 // While a run plots, an X axis is scaled from the data only where it is not
@@ -632,14 +632,14 @@ TEST_F(AutoScale, SpectrumCurvesScaleOverTheirShownBins) {
 // nothing asks for scaling; a probe plot with nothing stored starts again.
 TEST_F(AutoScale, SwitchesAndAnEmptyProbePlot) {
   Curve().expressionText[0] = "DCINPUT1";
-  DCSweepSettings::sweepStart[0] = 0;
-  DCSweepSettings::sweepEnd[0] = 5;
+  doc.sweepStart[0] = 0;
+  doc.sweepEnd[0] = 5;
   double low = 0, high = 0;
   EXPECT_EQ(doc.GetLimitsRange(Curve(), 0, &low, &high), 1);
   ScaleSwitches().freezeLimits = 1;
   EXPECT_EQ(doc.GetLimitsRange(Curve(), 0, &low, &high), 0);
   ScaleSwitches().freezeLimits = 0;
-  DCSweepSettings::sweepEnd[0] = 0;
+  doc.sweepEnd[0] = 0;
   doc.recordCount = 1;
   EXPECT_EQ(doc.NeedsAutoScale(), 1);
   ScaleSwitches().plottingBlocked = 1;

@@ -402,8 +402,8 @@ using engine_analysis_dc_sweep = Fixture;
 
 TEST_F(engine_analysis_dc_sweep, SweepEndTests) {
   plot.sweepMethod[0] = kSweepLinear;
-  DCSweepSettings::sweepStart[0] = 0;
-  DCSweepSettings::sweepEnd[0] = 1;
+  plot.sweepStart[0] = 0;
+  plot.sweepEnd[0] = 1;
   plot.sweepStep[0] = 0.1;
   double a = 0;
   int points = 1;
@@ -416,15 +416,15 @@ TEST_F(engine_analysis_dc_sweep, SweepEndTests) {
   EXPECT_EQ(plot.SweepHasMorePoints(&t, 0, 1 - 1e-6), 0);  // within the tolerance
 
   // A descending linear sweep (negative step) stops at its end too.
-  DCSweepSettings::sweepStart[0] = 1;
-  DCSweepSettings::sweepEnd[0] = 0;
+  plot.sweepStart[0] = 1;
+  plot.sweepEnd[0] = 0;
   plot.sweepStep[0] = -0.1;
   EXPECT_EQ(plot.SweepHasMorePoints(&t, 0, 1e-6), 0);
   EXPECT_EQ(plot.SweepHasMorePoints(&t, 0, 0.1), 1);
 
   plot.sweepMethod[1] = kSweepLog;
-  DCSweepSettings::sweepStart[1] = 10;
-  DCSweepSettings::sweepEnd[1] = 1;
+  plot.sweepStart[1] = 10;
+  plot.sweepEnd[1] = 1;
   plot.sweepStep[1] = 0.5;
   EXPECT_EQ(plot.SweepHasMorePoints(&t, 1, 1.5), 1);
   EXPECT_EQ(plot.SweepHasMorePoints(&t, 1, 1.00005), 0);
@@ -432,15 +432,15 @@ TEST_F(engine_analysis_dc_sweep, SweepEndTests) {
 
   // Both values 0: only the direction decides.
   plot.sweepMethod[0] = kSweepLinear;
-  DCSweepSettings::sweepStart[0] = -1;
-  DCSweepSettings::sweepEnd[0] = 0;
+  plot.sweepStart[0] = -1;
+  plot.sweepEnd[0] = 0;
   plot.sweepStep[0] = 1e9;
-  DCSweepSettings::sweepStart[0] = 1;  // falling towards 0
+  plot.sweepStart[0] = 1;  // falling towards 0
   EXPECT_EQ(plot.SweepHasMorePoints(&t, 0, 0), 0);
-  DCSweepSettings::sweepStart[0] = -1;
-  DCSweepSettings::sweepEnd[0] = 1e-300;  // m above 0: the tolerance ends the sweep
+  plot.sweepStart[0] = -1;
+  plot.sweepEnd[0] = 1e-300;  // m above 0: the tolerance ends the sweep
   EXPECT_EQ(plot.SweepHasMorePoints(&t, 0, 0), 0);
-  DCSweepSettings::sweepEnd[0] = 0;  // m = 0: only the direction decides
+  plot.sweepEnd[0] = 0;  // m = 0: only the direction decides
   EXPECT_EQ(plot.SweepHasMorePoints(&t, 0, 0), 0);
 }
 
@@ -467,8 +467,8 @@ TEST_F(engine_analysis_dc_sweep, ListsAndLogRanges) {
   for (const Case& c : {Case{0, 1, 10, 1, 13586, 2}, Case{1, 0, 10, 2, 13587, 0},
                         Case{0, -1, 10, 2, 13585, 2}, Case{1, 1, 10, -2, 13586, 0}}) {
     plot.sweepMethod[c.variable] = kSweepLog;
-    DCSweepSettings::sweepStart[c.variable] = c.start;
-    DCSweepSettings::sweepEnd[c.variable] = c.end;
+    plot.sweepStart[c.variable] = c.start;
+    plot.sweepEnd[c.variable] = c.end;
     plot.sweepStep[c.variable] = c.step;
     g_codes.clear();
     plot.marked.clear();
@@ -479,7 +479,7 @@ TEST_F(engine_analysis_dc_sweep, ListsAndLogRanges) {
     EXPECT_EQ(plot.marked[0].code, 1);  // section
     EXPECT_EQ(plot.marked[0].row, c.row);
   }
-  DCSweepSettings::sweepStart[0] = 1;
+  plot.sweepStart[0] = 1;
   plot.sweepStep[0] = 10;
   EXPECT_EQ(plot.CheckLogSweepRange(&t, 0), 0);
   plot.sweepMethod[0] = kSweepLinear;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/context/documents.h"
+#include "engine/documents/plot_waveform.h"
+#include "engine/tests/text_limits_doc.h"
 
 namespace orvx::testing {
 namespace {
@@ -32,6 +34,20 @@ TEST(Stability, SetUpFillsTheLoopGainRow) {
   EXPECT_EQ(row.parameter, "");
   EXPECT_EQ(row.flags, 0x450u);
   EXPECT_EQ(row.fromText, "1,2");
+}
+
+// Only automatic frequency stepping becomes logarithmic; the margin texts
+// are placed anew (the run itself fails here: the document has no circuit).
+TEST(Stability, AnalysisKeepsAChosenFrequencyMethod) {
+  for (int method : {kSweepAuto, kSweepLinear, kSweepList}) {
+    CG2DDoc plot(5, 0);
+    plot.chosenMethod = method;
+    plot.bodeTextsPlaced = plot.nyquistTextsPlaced = 1;
+    EXPECT_NE(StabilityAnalysis(plot), 0);
+    EXPECT_EQ(plot.chosenMethod, method == kSweepAuto ? kSweepLog : method);
+    EXPECT_EQ(plot.bodeTextsPlaced, 0);
+    EXPECT_EQ(plot.nyquistTextsPlaced, 0);
+  }
 }
 
 TEST(Stability, ExpressionTextsAndTheirBranches) {
@@ -162,6 +178,45 @@ TEST(Stability, BranchSteppingSkipsInjectionModeTwo) {
     EXPECT_EQ(PreviousStabilityBranch(plot, &index), k.previous - k.from);
     EXPECT_EQ(index, k.previous);
   }
+}
+
+// The margins of a branch mark the first Nyquist curve that has points in
+// it; every other curve loses a marker it had.
+TEST(Stability, MarginsMarkTheNyquistCurveOfTheBranch) {
+  TextLimitsDoc plot(5);
+  ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 3, plot.recordTotal, &plot.recordCapacity, 4), 0);
+  plot.recordTotal = plot.recordCount = 3;
+  PlotWaveform* curves = plot.plotRecords;
+  curves[0].nyquistMarker = 1;  // left from an earlier run
+  curves[1].nyquist = curves[2].nyquist = 1;
+  curves[1].firstPoint = {0, -1};  // no points in branch 1
+  curves[1].lastPoint = {2, -1};
+  curves[2].firstPoint = {0, 3};
+  curves[2].lastPoint = {2, 5};
+  // A loop gain of 2 at 1 Hz falling to 0.5 at 100 Hz, phase -90 degrees.
+  for (double mode : {1, 2}) {
+    StabilityBranchValues v;
+    v.loopGain = mode;
+    v.frequency = {1, 10, 100};
+    v.vOl = v.iVinj = {{0, 0}, {0, 0}, {0, 0}};
+    plot.stabilityBranches.push_back(v);
+  }
+  // Middlebrook with m1 = m2 = m: (m^2 - 1)/(2m + 2) = (m - 1)/2, so m = 2L + 1.
+  for (auto& v : plot.stabilityBranches) v.middlebrook = {{1, -4}, {1, -2}, {1, -1}};
+  plot.fields[kLimitFieldProbeMethod] = "Middlebrook";
+  ComputeStabilityMargins(plot, 1);
+  EXPECT_EQ(curves[0].nyquistMarker, 0);
+  EXPECT_EQ(curves[1].nyquistMarker, 0);
+  EXPECT_EQ(curves[2].nyquistMarker, 1);
+  ASSERT_EQ(plot.stabilityRecords.size(), 2u);
+  const StabilityRecord& r = plot.stabilityRecords[1];
+  EXPECT_EQ(r.unitCircleFound, 1);
+  EXPECT_NEAR(r.pmRe, 0, 1e-12);
+  EXPECT_NEAR(r.pmIm, -1, 1e-12);
+  EXPECT_EQ(r.fpFound, 1);
+  EXPECT_NEAR(r.fp, 10, 1e-9);
+  EXPECT_NEAR(r.phaseMargin, 90, 1e-9);
+  EXPECT_EQ(r.fgFound, 0);  // the phase never reaches -180
 }
 
 }  // namespace

@@ -25,7 +25,9 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
+#include "engine/devices/expansion_records.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
@@ -48,6 +50,9 @@ class LimitsDoc : public TextLimitsDoc {
   // index (none: left alone); a code fails the case.
   std::vector<double> steppedLower;
   int failPreparation = 0;
+  // The schematic's live values refreshed at accepted points.
+  int displayUpdates = 0;
+  void UpdateRunDisplay() override { ++displayUpdates; }
   // A stepping table walked per case instead (its first values at the
   // first case of each temperature).
   SteppingTable* stepping = nullptr;
@@ -262,6 +267,149 @@ TEST_F(TransientTest, InitialConditionsSetTheSolutionsAndDigitalStates) {
   EXPECT_EQ(t.digitalNodeStates[3], 0x1fc);
 }
 
+// Devices without initial values of their own take them from the solution
+// the initial conditions left; an inductor with one holds its current in
+// every copy of the solution.
+TEST_F(TransientTest, DevicesWithoutInitialValuesTakeThemFromTheSolution) {
+  const std::vector<double> start = {0, 0.25, 0.75, 0, 0.002};
+  t.solution = start;
+  t.previousSolution = t.acceptedSolution[0] = t.acceptedSolution[1] = std::vector<double>(5, 0.0);
+  auto add = [this](int family, auto* d) {
+    d->header = &t.families[family];
+    t.families[family].AddDevice(d);
+    return d;
+  };
+  auto* given = add(kFamCapacitor, new CCapacitorRecord);
+  given->node1 = 1, given->node2 = 2;
+  given->instance.initial = 3, given->instance.initialGiven = 1;
+  auto* solved = add(kFamCapacitor, new CCapacitorRecord);
+  solved->node1 = 2, solved->node2 = 1;
+  auto* held = add(kFamInductor, new CInductorRecord);
+  held->branch = 3;
+  held->instance.initial = 0.01, held->instance.initialGiven = 1;
+  auto* free = add(kFamInductor, new CInductorRecord);
+  free->branch = 4;
+  auto* diode = add(kFamDiode, new CDiodeRecord);
+  diode->anode = 2, diode->innerCathode = 1;
+  auto* fixed = add(kFamDiode, new CDiodeRecord);
+  fixed->anode = 2, fixed->initialVoltage = 7, fixed->initialGiven = 1;
+  auto* mos = add(kFamBsim4, new CBsim4Record);
+  mos->pins[0] = 2, mos->pins[1] = 1, mos->pins[2] = 0, mos->pins[3] = 0;
+  mos->initial[1] = 9, mos->initialGiven = 2;  // VGS given
+  ApplyInitialConditions(t);
+  EXPECT_EQ(given->instance.initial, 3);
+  EXPECT_EQ(solved->instance.initial, 0.5);
+  for (const std::vector<double>* v : {&t.solution, &t.previousSolution, &t.acceptedSolution[0]})
+    EXPECT_EQ((*v)[3], 0.01);
+  EXPECT_EQ(free->instance.initial, 0.002);
+  EXPECT_FALSE(free->instance.initialGiven);
+  EXPECT_EQ(diode->initialVoltage, 0.5);
+  EXPECT_EQ(fixed->initialVoltage, 7);
+  EXPECT_EQ(mos->initial[0], 0.75);
+  EXPECT_EQ(mos->initial[1], 9);
+  EXPECT_EQ(mos->initial[2], 0);
+}
+
+// An I entry gives its current to the inductor it names: the part's own
+// inductor, or a transformer's primary or secondary winding; an inductor's
+// own initial current wins.
+TEST_F(TransientTest, InductorEntriesFindTheirWindings) {
+  t.solution = t.previousSolution = t.acceptedSolution[0] = t.acceptedSolution[1] =
+      std::vector<double>(8, 0.0);
+  auto add = [this](int family, auto* d) {
+    d->header = &t.families[family];
+    t.families[family].AddDevice(d);
+    return d;
+  };
+  ComponentItem* coil = t.NewComponent();
+  ComponentItem* transformer = t.NewComponent();
+  auto* own = add(kFamInductor, new CInductorRecord);
+  own->part = coil;
+  own->branch = 3;
+  auto* mutual = add(kFamMutualInductor, new CMutualInductorRecord);
+  mutual->part = transformer;
+  auto* primary = add(kFamInductor, new CInductorRecord);
+  primary->OwnedBy(mutual, "LP");
+  primary->branch = 4;
+  auto* secondary = add(kFamInductor, new CInductorRecord);
+  secondary->OwnedBy(mutual, "LS");
+  secondary->branch = 5;
+  secondary->instance.initial = 0.5, secondary->instance.initialGiven = 1;
+  auto entry = [](const ComponentItem* part, int winding, double value) {
+    NodeCondition c;
+    c.kind = 'I';
+    c.part = part;
+    c.winding = winding;
+    c.value[0] = value;
+    return c;
+  };
+  t.nodeConditions.conditions = {entry(coil, kWindingInductor, 1), entry(transformer, kWindingPrimary, 2),
+                                 entry(transformer, kWindingSecondary, 3)};
+  ApplyInitialConditions(t);
+  EXPECT_EQ(t.nodeConditions.conditions[0].device, own);
+  EXPECT_EQ(t.nodeConditions.conditions[1].device, primary);
+  EXPECT_EQ(t.nodeConditions.conditions[2].device, secondary);
+  t.nodeConditions.conditions.clear();
+  EXPECT_EQ(own->instance.initial, 1);
+  EXPECT_TRUE(own->instance.initialGiven);
+  EXPECT_EQ(primary->instance.initial, 2);
+  EXPECT_EQ(secondary->instance.initial, 0.5);
+  // The currents are where the operating point and the first step read them.
+  EXPECT_EQ(t.solution[3], 1);
+  EXPECT_EQ(t.acceptedSolution[0][4], 2);
+  EXPECT_EQ(t.solution[5], 0.5);
+  t.transient.entryInductors.clear();
+}
+
+// What a run shows of itself goes through the run host, at the points of
+// the run: its start, every case, every accepted point and its end.
+class RecordingRunHost : public IRunHost {
+ public:
+  std::vector<std::string> calls;
+  int editorRefreshes = 0;
+  void PrepareRunViews(CG2DDoc&) override { calls.push_back("views"); }
+  void EndRunStatus(CG2DDoc&, int* code) override { calls.push_back("end " + std::to_string(*code)); }
+  void ClearShownRunValues(CCTDoc&) override { calls.push_back("clear values"); }
+  void RefreshStateVariablesEditor(CThread&) override { ++editorRefreshes; }
+  void NotifyDynamicDisplay(CG2DDoc&) override { calls.push_back("case"); }
+  void FinishDynamicDisplay(CG2DDoc&) override { calls.push_back("finish"); }
+  unsigned BatchStateFlags() override { return 0x8; }  // no state file
+};
+
+TEST_F(TransientTest, TheRunShowsItsStepsThroughTheRunHost) {
+  RecordingRunHost recording;
+  SetRunHost(&recording);
+  doc.stepCases = 2;
+  doc.stateMode = 1;  // the batch switch turns the state file off
+  static int reads;
+  reads = 0;
+  TranHooks().readStateVariables = [](CThread&) { return ++reads, 0; };
+  const int code = Transient(doc);
+  SetRunHost(nullptr);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(doc.stateMode, 0);
+  // Two step cases: each case is told, and so is the end of each step's
+  // Monte Carlo loop.
+  EXPECT_EQ(recording.calls,
+            (std::vector<std::string>{"views", "case", "case", "case", "case", "end 0", "finish"}));
+  EXPECT_GE(doc.displayUpdates, 100);
+  EXPECT_GT(recording.editorRefreshes, doc.displayUpdates);
+  EXPECT_EQ(reads, 0);  // state mode Zero reads no state variables
+
+  // State mode Read reads them at every case start, and so does the
+  // operating point of a circuit whose text asks for them.
+  points.clear();
+  doc.stateVariableMode = 1;
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_EQ(reads, 2);
+  doc.stateVariableMode = 0;
+  reads = 0;
+  t.transient.savedStatesAsked = 1;
+  ASSERT_EQ(Transient(doc), 0);
+  t.transient.savedStatesAsked = 0;
+  EXPECT_EQ(reads, 2);
+}
+
 TEST_F(TransientTest, MaximumStepFromTheFieldTheRunLengthAndMaxTimeStep) {
   t.runPlotDocument = &doc;
   doc.transientRun.printPoints = 11;
@@ -437,9 +585,32 @@ TEST_F(FailingOperatingPoints, AFailedCaseAmongSeveralIsSkipped) {
   EXPECT_EQ(doc.branches[0].code, 0);
 }
 
+// A case's failed attempts raise only its own context's attempt number:
+// the case beside it starts at phase 1 and tightens nothing.
+TEST_F(FailingOperatingPoints, AttemptsOfOneContextLeaveTheOthersAlone) {
+  CThread& other = MoreContext();
+  doc.transientRun.runContexts = 2;
+  doc.stepCases = 2;
+  failing = {0};
+  TranHooks().prepareContext = [](CThread&) { return 0; };
+  TranHooks().runBatch = [](std::vector<CThread*>& batch) {
+    for (CThread* c : batch) TransientThread(*c);
+  };
+  ASSERT_EQ(Transient(doc), 0);
+  EXPECT_GT(t.opAttempt, 1);
+  EXPECT_TRUE(PointsOf(0).empty());
+  EXPECT_FALSE(PointsOf(1).empty());
+  EXPECT_EQ(other.opAttempt, 1);
+  EXPECT_EQ(other.opTightenedLevel, 0);
+  EXPECT_NE(other.textOutput.find("Phase 1: Solving for the operating point"), std::string::npos)
+      << other.textOutput;
+  EXPECT_EQ(other.textOutput.find("Phase 2"), std::string::npos) << other.textOutput;
+  EXPECT_EQ(other.options.ITL1, 100);
+}
+
 TEST_F(FailingOperatingPoints, ConvergenceAssistRestartsTwiceThenStartsFromZero) {
   failing = {0};
-  ResetOperatingPointAttempts();
+  ResetOperatingPointAttempts(t);
   ASSERT_EQ(Transient(doc), 0);
   EXPECT_NE(t.textOutput.find("Phase 3: Operating point failed. Trying transient analysis with zero initial "
                               "conditions."),

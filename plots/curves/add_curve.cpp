@@ -129,19 +129,23 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
   if (curve < 0 || curve >= recordCount || axis < 0 || axis > 1) return kErrAlreadyReported;
   const int ci = context ? std::max(0, context->contextIndex) : 0;
   PlotWaveform& c = plotRecords[curve];
+  const bool again = mode == 3;
+  if (again && c.contexts.size() <= static_cast<std::size_t>(ci)) return 0;
   if (c.contexts.size() <= static_cast<std::size_t>(ci)) c.contexts.resize(static_cast<std::size_t>(ci) + 1);
   PlotWaveformContext& record = c.contexts[static_cast<std::size_t>(ci)];
   const int row = c.rowIndex;
 
-  // 2. The stored axis text.
-  if (axis == 0 && analysisKind == kAnalysisDC && str_equal_nocase(stored, "DCINPUT1")) {
-    c.expressionText[0] = sweepName.empty() ? stored : sweepName;
-    c.label[0] = sweepText[0];
-  } else {
-    c.expressionText[axis] = stored;
-    if (str_equal_nocase(stored, "LOOPGAIN")) c.loopGainAxis[axis] = 1;
+  // 2. The stored axis text (kept as it is when compiling again).
+  if (!again) {
+    if (axis == 0 && analysisKind == kAnalysisDC && str_equal_nocase(stored, "DCINPUT1")) {
+      c.expressionText[0] = sweepName.empty() ? stored : sweepName;
+      c.label[0] = sweepText[0];
+    } else {
+      c.expressionText[axis] = stored;
+      if (str_equal_nocase(stored, "LOOPGAIN")) c.loopGainAxis[axis] = 1;
+    }
+    StripExpressionComment(c.expressionText[axis]);
   }
-  StripExpressionComment(c.expressionText[axis]);
 
   // 3. Compile into a fresh record, kept only on success.
   auto header = std::make_unique<CRPNHeader>();
@@ -162,7 +166,12 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
     rc = e.setuprpn();
     e.Reset();
   }
-  c.rowId = rowId;
+  if (!again) c.rowId = rowId;
+  if (rc == 0) record.compiledText[axis] = text;
+  if (again) {
+    if (rc == 0) (axis == 0 ? record.x : record.y) = std::move(header);
+    return rc;
+  }
   if (rc != 0 && mode != 2) {
     if (!quiet) ShowRunErrorText(context, 2, axis + 2, row, text.c_str(), header->errorText.c_str());
     return rc;

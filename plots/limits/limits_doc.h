@@ -135,7 +135,10 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   int AddCurve(CThread* context, int row, std::uint32_t b, int* made, int* counter, const std::string* yText,
                std::uint32_t c, int expansionMode, int extra, int* column);
   // Compiles one axis (0 X, 1 Y) of a curve for the context, with the
-  // warnings 13810-13816 at the curve's row; mode 2 forces 0.
+  // warnings 13810-13816 at the curve's row; mode 2 forces 0; mode 3
+  // compiles an expression the context had again, silently, changing only
+  // the context's compiled record (the curve's own fields are shared by the
+  // run's contexts).
   int CompileCurveExpression(CThread* context, const std::string& text, const std::string& stored, int curve,
                              int axis, int mode, bool noReport, std::uint32_t bits, int rowId, int extra);
   // The time/frequency domain check of the curves (13817 transient, 13818
@@ -177,6 +180,10 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // Compiles again, for the context, every curve expression that refers to
   // a measurement; the first failure.
   int RecompileMeasureCurves(CThread* context);
+  // Every curve expression compiled for the context, compiled again for its
+  // newly generated circuit (only the context's own compiled records
+  // change), and the devices the numeric output reports marked again.
+  int PrepareRegeneratedContext(CThread* context) override;
   // A curve for every per-point measurement text that no curve stores yet,
   // so the run stores its values at every point; 0 or a code.
   int AddMeasurePointCurves(CThread* context);

@@ -393,6 +393,7 @@ void InstallNumericOutputWriters() {
   hooks.finishRun = FinishNumericOutput;
   hooks.writeBranchValues = WriteBranchValues;
   hooks.finishCase = FinishCaseOutput;
+  hooks.branchTitle = MessageBranchTitle;
   SetNumericOutputHooks(hooks);
   // A skipped case names its branch as the numeric output titles it.
   TranHooks().branchTitle = [](CG2DDoc& plot, CThread& context) {

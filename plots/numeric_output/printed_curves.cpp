@@ -1,5 +1,6 @@
 #include "plots/numeric_output/printed_curves.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -81,6 +82,26 @@ int CAnalysisLimitsDoc::PrepareRunContext(CThread* context) {
     if (const int code = SetupCurves(context, false, 0, true)) return code;
   if (numericOut.waveformPrinting) context->SetDeviceMarks(kMarkOperatingPointReport);
   if (numericOut.settings.write && numericOut.settings.operatingPoint) MarkDevicesForOperatingPointReport(*context);
+  return 0;
+}
+
+int CAnalysisLimitsDoc::PrepareRegeneratedContext(CThread* context) {
+  if (!context) return 0;
+  const int ci = std::max(0, context->contextIndex);
+  for (int i = 0; i < recordCount; ++i) {
+    for (int axis = 0; axis < 2; ++axis) {
+      PlotWaveformContext* r = plotRecords[i].ContextRecord(ci);
+      // Curves made by waveform functions keep what they compiled.
+      if (!r || !(axis ? r->y : r->x) || r->compiledText[axis].empty()) continue;
+      const std::string text = r->compiledText[axis];
+      if (const int code =
+              CompileCurveExpression(context, text, text, i, axis, 3, true, 0, plotRecords[i].rowId, 0))
+        return code;
+    }
+  }
+  if (numericOut.waveformPrinting) context->SetDeviceMarks(kMarkOperatingPointReport);
+  if (numericOut.settings.write && numericOut.settings.operatingPoint)
+    MarkDevicesForOperatingPointReport(*context);
   return 0;
 }
 

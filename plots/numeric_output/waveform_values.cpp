@@ -201,8 +201,8 @@ bool GetRunXRange(CG2DDoc& plot, CThread& context, double* low, double* high) {
       }
       break;
     case kDC:
-      *low = std::min(DCSweepSettings::sweepStart[0], DCSweepSettings::sweepEnd[0]);
-      *high = std::max(DCSweepSettings::sweepStart[0], DCSweepSettings::sweepEnd[0]);
+      *low = std::min(plot.sweepStart[0], plot.sweepEnd[0]);
+      *high = std::max(plot.sweepStart[0], plot.sweepEnd[0]);
       break;
     default:
       return false;
@@ -271,6 +271,12 @@ std::string BuildBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, in
     title += lines + values.description;
   }
   return FrameBranchTitle(title, NumericOutputWidth(context));
+}
+
+std::string MessageBranchTitle(CG2DDoc& plot, CThread& context) {
+  BranchTitleState titles;
+  FillTitleStateFromRun(plot, titles, &context);
+  return OutputBranchTitle(plot, titles, &context, 0, TitleExpansion{}).value_or(std::string());
 }
 
 void SetDistortionTitleSource(DistortionTitleSource source) { g_distortionTitleSource = source; }

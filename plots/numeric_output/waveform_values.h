@@ -49,6 +49,9 @@ bool GetRunXRange(CG2DDoc& plot, CThread& context, double* low, double* high);
 // Distortion runs add the value of the load resistor, the branch's RMS
 // noise and peak noise (x sqrt 2) and the distortion description.
 std::string BuildBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, int titleArgument);
+// The context's current branch title on one line, unframed, for the run's
+// messages ("" when the run has none).
+std::string MessageBranchTitle(CG2DDoc& plot, CThread& context);
 
 // What a distortion run's branch title shows of the distortion state: the
 // resistance of the load resistor named in its settings (0 when it names

@@ -149,7 +149,7 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
     if (NotConverged(code) && OPState().retrySetting.load()) {
       // The methods raise the attempt after each failure: phase 1 asks for
       // the next phase, phase 2 runs once more as it is, then it stands.
-      const int phase = OPState().attempt.load() - 1;
+      const int phase = opAttempt - 1;
       if (phase <= 1) {
         run.phaseFlag = 1;
         continue;

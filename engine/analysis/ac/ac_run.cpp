@@ -123,7 +123,7 @@ int CG2DDoc::ACAnalysis(int analysisType) {
   abortAll = 0;
   casesFinished = 0;
   branches.clear();
-  ResetOperatingPointAttempts();
+  ResetOperatingPointAttempts(t0);
   BeginViewDrawing();
 
   int code = CheckNoiseCurves(t0, noiseFlag);
@@ -179,6 +179,7 @@ int CG2DDoc::ACAnalysis(int analysisType) {
       t->analysisKind = analysisType;
       t->stopFlag = 0;
       code = FillRunContext(*this, *t, t0);
+      ResetOperatingPointAttempts(*t);
       if (!code) {
         SizeACVectors(*t);
         code = t->ACSetup();
@@ -509,7 +510,7 @@ int CThread::ACThread() {
           if (ac.noise && hooks.writeNoiseLine)
             if ((code = hooks.writeNoiseLine(*this))) return fail(code);
           if ((code = AcceptACPoint())) return fail(code);
-          if (contextIndex == 0 && hooks.refreshStateVariables) hooks.refreshStateVariables(*this);
+          if (contextIndex == 0) GetRunHost().RefreshStateVariablesEditor(*this);
         }
         run.outputTime += static_cast<double>(sys::TickMilliseconds() - start);
         guard.Check();

@@ -61,9 +61,6 @@ struct ACRunHooks {
   std::function<void(CG2DDoc&, CThread&)> restoreCase;
   // Laplace and Table3 source states and N-port histories reset before a sweep.
   std::function<void(CThread&)> resetFrequencySources;
-  // The open state-variables editor shown again after each point context 0
-  // accepts. Empty: no editor.
-  std::function<void(CThread&)> refreshStateVariables;
 };
 ACRunHooks& ACHooks();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfenv>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -17,7 +18,6 @@
 
 namespace orvx {
 namespace {
-
 
 std::array<ACFamilyRoutine, kFamilyCount>& Routines() {
   static std::array<ACFamilyRoutine, kFamilyCount> routines{};
@@ -111,7 +111,8 @@ double* const* TakeStampHandles(CThread& context, int n) {
   ACSystem& ac = context.ac;
   if (ac.setupPass || n < 0) return nullptr;
   std::vector<double*>& list = context.handleList ? *context.handleList : ac.handles;
-  if (context.elementCursor > list.size() || list.size() - context.elementCursor < static_cast<std::size_t>(n))
+  if (context.elementCursor > list.size() ||
+      list.size() - context.elementCursor < static_cast<std::size_t>(n))
     return nullptr;
   double* const* handles = list.data() + context.elementCursor;
   context.elementCursor += static_cast<std::size_t>(n);
@@ -208,8 +209,15 @@ int ACPowerPass(CThread& context) {
   Clear(ac.PGT);
   Clear(ac.PDT);
   Clear(ac.PST);
+  // A power is the product of a voltage and a current: where the point's
+  // signals are small (a long ladder far above its corner, a tiny source)
+  // it falls below the number range and becomes 0, which is the right
+  // value, not a fault of the run; an underflow raised by this pass alone
+  // is therefore not left for the run's math-error check.
+  const bool underflowBefore = std::fetestexcept(FE_UNDERFLOW) != 0;
   for (int family : ACValueOrder())
     if (const int code = CallFamily(context, family, 1)) return code;
+  if (!underflowBefore) std::feclearexcept(FE_UNDERFLOW);
   return 0;
 }
 
