@@ -748,6 +748,9 @@ TEST_F(NumericOutput, LadderReportMatchesTheGoldenFileSectionBySection) {
   const char* names[] = {"", "IN", "A", "B", "OUT"};
   for (int n = 1; n <= 4; ++n) context->nodeNames.entries.push_back(NodeNameEntry{names[n], n, 1, 0, 0});
   context->nodeCount = 4;
+  // An inverter's two digital nodes beside the ladder: input high, output low.
+  context->digitalNodeStates = {0, 3, 0};
+  context->digitalNames = {"", "GATEIN", "GATEOUT"};
   const double i = 10.0 / 3000;
   context->solution = {0, 10, 20.0 / 3, 20.0 / 3, 10.0 / 3, i, -i};
   auto* v = NewDeviceRecord<CSpiceSourceRecord>(context->families[kFamSpiceSource]);
