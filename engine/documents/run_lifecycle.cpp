@@ -15,10 +15,11 @@
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
-#include "core/sparse/sparse_matrix.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "core/sparse/sparse_matrix.h"
 #include "core/str/str.h"
+#include "core/utilities/random.h"
 #include "engine/analysis/measure/measure_points.h"
 #include "engine/analysis/pss.h"
 #include "engine/analysis/stability.h"
@@ -102,7 +103,8 @@ void Log(const char* text) {
 void ReportStartFailure(CThread* context, int code) {
   CWnd* main = Services::ReportHost().MainWindow();
   if (code == kErrMessageReady) {
-    if (context && !context->ErrorText.empty()) ReportMessage(context, 0, "PF", main, context->ErrorText.c_str());
+    if (context && !context->ErrorText.empty())
+      ReportMessage(context, 0, "PF", main, context->ErrorText.c_str());
     return;
   }
   if (code == kErrAlreadyReported || code == kErrUserStop) return;
@@ -114,8 +116,9 @@ void ReportStartFailure(CThread* context, int code) {
 // and line).
 void ReportSingularMatrix(CThread* context, CMDIView* view) {
   const SparseMatrix* matrix = nullptr;
-  for (SparseMatrix* m : {context ? context->matrixHolder ? context->matrixHolder[0] : nullptr : nullptr,
-                          context ? context->dcMatrix[0] : nullptr, context ? context->transientMatrix[0] : nullptr})
+  for (SparseMatrix* m :
+       {context ? context->matrixHolder ? context->matrixHolder[0] : nullptr : nullptr,
+        context ? context->dcMatrix[0] : nullptr, context ? context->transientMatrix[0] : nullptr})
     if (m && m->singularRow > 0 && !matrix) matrix = m;
   const int row = matrix ? matrix->singularRow : 0;
   if (row > 0 && row <= context->nodeCount) {
@@ -126,7 +129,8 @@ void ReportSingularMatrix(CThread* context, CMDIView* view) {
   }
   for (int f = 0; row > 0 && f < context->allFamilyCount; ++f)
     for (CDevice* d = context->allFamilies[f]->First(); d; d = CDeviceHeader::Next(d))
-      if (auto* b = dynamic_cast<CBranchRecord*>(d); b && d->part && (b->branch == row || b->branch2 == row)) {
+      if (auto* b = dynamic_cast<CBranchRecord*>(d);
+          b && d->part && (b->branch == row || b->branch2 == row)) {
         ReportMessage(context, 0, "dNE", view, d->part, kErrSingularMatrix);
         return;
       }
@@ -144,10 +148,14 @@ int AnalysisKindOfCommand(int command, int* probe) {
     int command, kind, probe;
   };
   static const Entry kEntries[] = {
-      {kCmdTransient, kAnalysisTransient, 0},         {kCmdAC, kAnalysisAC, 0},
-      {kCmdDC, kAnalysisDC, 0},                       {kCmdHmDistortion, kAnalysisHmDistortion, 0},
-      {kCmdImDistortion, kAnalysisImDistortion, 0},   {kCmdStability, kAnalysisStability, 0},
-      {kCmdProbeTransient, kAnalysisTransient, 1},    {kCmdProbeAC, kAnalysisAC, 1},
+      {kCmdTransient, kAnalysisTransient, 0},
+      {kCmdAC, kAnalysisAC, 0},
+      {kCmdDC, kAnalysisDC, 0},
+      {kCmdHmDistortion, kAnalysisHmDistortion, 0},
+      {kCmdImDistortion, kAnalysisImDistortion, 0},
+      {kCmdStability, kAnalysisStability, 0},
+      {kCmdProbeTransient, kAnalysisTransient, 1},
+      {kCmdProbeAC, kAnalysisAC, 1},
       {kCmdProbeDC, kAnalysisDC, 1},
   };
   for (const Entry& e : kEntries)
@@ -183,7 +191,7 @@ const char* AnalysisExtensionLetters(int kind) {
 
 std::string BuildAnalysisFilePath(CCTDoc* document, const char* tail, bool underscore) {
   const std::string end = tail ? tail : "";
-  const int kind = g_analysis.dynamicMode == kKindDynamicDC  ? kKindDynamicDC
+  const int kind = g_analysis.dynamicMode == kKindDynamicDC   ? kKindDynamicDC
                    : g_analysis.dynamicMode == kKindDynamicAC ? kKindDynamicAC
                                                               : g_analysis.currentKind;
   const std::string extension = std::string(AnalysisExtensionLetters(kind)) + end;
@@ -544,6 +552,8 @@ int CG2DDoc::PrepareRun() {
   else if (runMode == 3)
     deviceValueMode = 2;
   warningFlag = 0;
+  // Context 0 draws from its seed, or from the tick count without one.
+  SeedRandom(&zero->random, zero->options.SEED > 0 ? zero->options.SEED : 0, nullptr);
   // Monte Carlo seed from its text, nearest integer.
   monteCarloSeed = 0;
   if (monteCarloActive && !seedText.empty()) {
@@ -576,7 +586,14 @@ int CG2DDoc::PrepareRun() {
     monteCarloSeed = RoundSeed(value);
   }
   if (const int code = RegenerateIfNeeded(zero)) return code;
+  // The last run's .MEASURE results go before anything can show them again.
+  for (MeasureStatement& m : measures.statements) {
+    m.results.clear();
+    m.failures.clear();
+  }
   if (kind != kKindFilterDesigner && kind != kKindAttributePlot) RunIdleIfQuiet();
+  if (analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion)
+    if (const int code = SetupDistortion(zero)) return code;
   if (const int code = SetupSteps(zero, 0)) return code;
   g_runFlags.runActive.store(1);
   g_runFlags.stoppedByUser.store(0);
@@ -585,6 +602,11 @@ int CG2DDoc::PrepareRun() {
     KeepCurveExtentsForAccumulation();
   monteCarloRuns = 1;
   runStartMs = NowMs();
+  if (g_hooks.compileBreakpoints && g_hooks.compileBreakpoints(*this, *zero)) {
+    ReportMessage(zero, 0, "E", kErrOutOfMemory);
+    g_runFlags.runActive.store(0);
+    return kErrAlreadyReported;
+  }
   if (!GetRunHost().BatchRun() && kind != kKindAttributePlot && !modelProgramDriver) ResetRunKeyboard();
   runCount = runMode == 0 && keepPreviousRuns ? runCount + 1 : 0;
   runCountCopy = runCount;
@@ -653,8 +675,8 @@ int CG2DDoc::RunAnalysis(int type) {
         } else {
           retraceRuns = runs >= 1 ? kMaxRetraceRuns : 1;
           char text[160];
-          std::snprintf(text, sizeof text, "Retrace runs %g is not valid; the transient runs %d time%s.", runs,
-                        retraceRuns, retraceRuns == 1 ? "" : "s");
+          std::snprintf(text, sizeof text, "Retrace runs %g is not valid; the transient runs %d time%s.",
+                        runs, retraceRuns, retraceRuns == 1 ? "" : "s");
           ReportMessage(GetDocThread(ownerDoc), 0, "d%SZ", view, text);
         }
       }
@@ -686,7 +708,8 @@ void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
   if (CurrentAnalysis().dynamicMode < 0 && !modelProgramDriver && *code == 0) {
     EvaluateBranchMeasures(*this, *context);
     int rc = !measures.statements.empty() && probeMode != 1 ? keep(ProcessMeasure(*this, *context)) : 0;
-    if (!rc && analysisKind != kAnalysisDC && g_hooks.fourierBranch) keep(g_hooks.fourierBranch(*this, *context));
+    if (!rc && analysisKind != kAnalysisDC && g_hooks.fourierBranch)
+      keep(g_hooks.fourierBranch(*this, *context));
     keep(ProcessAdd());
   }
   if (kind == kKindFilterDesigner || kind == kKindAttributePlot) return;
@@ -694,7 +717,8 @@ void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
     // The final values are written at the end of the run; here only the
     // branch's mark, which the end of the run replaces by them.
     if (!context->outputFile) OpenRunNumericOutput(*this, *context, 0);
-    if (context->outputFile) std::fprintf(context->outputFile, "%s%d\n", kFinalExprMark, context->currentBranch);
+    if (context->outputFile)
+      std::fprintf(context->outputFile, "%s%d\n", kFinalExprMark, context->currentBranch);
     return;
   }
   if (*code == 0 && GetNumericOutputHooks().writeBranchValues)
@@ -718,6 +742,21 @@ int CG2DDoc::ReportRunFailure(int code) {
 
 int CG2DDoc::FinishRun(int code) {
   CThread* zero = GetDocThread(ownerDoc);
+  // The curves that need the complete run are computed over it (not for a
+  // probe run, which plots nothing).
+  int finalChanged = 0;
+  finalFunctionsCode = 0;
+  if (runMode == 0 || runMode == 3) {
+    finalChanged = CalcFinalFunctions();
+    if (finalChanged && !finalFunctionsCode && g_hooks.refreshMeasurements)
+      g_hooks.refreshMeasurements(*this);
+  }
+  if (code == 0 && finalFunctionsCode) {
+    // Reported as the run's error text, from context 0.
+    if (CThread* first = FirstStartedContext(); zero && first && first != zero)
+      zero->ErrorText = first->ErrorText;
+    code = finalFunctionsCode;
+  }
   if (code == 0) code = GetMathError(zero);
   SumRunCounters();
   RestoreSteps(zero);
@@ -745,6 +784,12 @@ int CG2DDoc::FinishRun(int code) {
 
   if (runMode == 3) runMode = 5;
   g_runFlags.runActive.store(0);
+  if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);
+  // The plots of an interactive run take the finished run.
+  const bool interactive = InteractiveRun(*this);
+  if (interactive && g_hooks.plotUpdateAfterRun) g_hooks.plotUpdateAfterRun(*this, code, finalChanged);
+  if (interactive && tool != kCmdCursor && g_hooks.placeCursorsAfterRun)
+    g_hooks.placeCursorsAfterRun(*this, code == 0 || code == kErrUserStop);
   if (g_runFlags.closePendingAfterStop.exchange(0)) {
     RunPlotCommand(0);
   } else if ((code == 0 || code == kErrUserStop || runMode != 0) && g_hooks.refreshResultWindows) {

@@ -54,8 +54,8 @@ inline constexpr int kKindDynamicDC = 7;
 
 // The program-wide analysis state (written on the user-interface thread).
 struct CurrentAnalysisState {
-  int currentKind = -1;  // -1: analysis mode off
-  int shownKind = -1;    // the kind, 6 or 7 in dynamic mode
+  int currentKind = -1;         // -1: analysis mode off
+  int shownKind = -1;           // the kind, 6 or 7 in dynamic mode
   double analysisValue = -1.0;  // the expression variable "ANALYSIS"
   int dynamicMode = -1;         // -1, 6 (dynamic AC) or 7 (dynamic DC)
   CCTDoc* circuitDocument = nullptr;
@@ -65,7 +65,7 @@ CurrentAnalysisState& CurrentAnalysis();
 
 // Program-wide run flags read by the run threads and the plot view.
 struct GlobalRunFlags {
-  std::atomic<int> runActive{0};             // a run is in progress
+  std::atomic<int> runActive{0};              // a run is in progress
   std::atomic<int> closePendingAfterStop{0};  // the plot window closes after the run
   std::atomic<int> stoppedByUser{0};          // the last run ended with 15056
   std::atomic<int> editReRun{0};              // a circuit edit started the re-run
@@ -186,6 +186,21 @@ struct RunLifecycleHooks {
   // section kept when the plot window is set up, given back when it closes.
   void (*saveCircuitPanePages)(CCTDoc& circuit) = nullptr;
   void (*restoreCircuitPanePages)(CCTDoc& circuit) = nullptr;
+  // The end of a run's window steps: the measurements shown again after the
+  // final curves changed them; the per-plot update and rescale (the options
+  // the run changed written back, the curves redrawn when finalChanged or
+  // the plots ask for it); the cursors placed on the data, their read-outs
+  // redrawn when asked.
+  void (*refreshMeasurements)(CG2DDoc& document) = nullptr;
+  // The document's breakpoint conditions compiled for context 0 at the
+  // run's start (0, or 15002 when their list cannot be made) and freed at
+  // its end.
+  int (*compileBreakpoints)(CG2DDoc& document, CThread& context) = nullptr;
+  void (*freeBreakpoints)(CG2DDoc& document) = nullptr;
+  // A case's pending transfer-function request set up; 0 or a code.
+  int (*setupTransferFunction)(CThread& context) = nullptr;
+  void (*plotUpdateAfterRun)(CG2DDoc& document, int code, int finalChanged) = nullptr;
+  void (*placeCursorsAfterRun)(CG2DDoc& document, bool redrawReadouts) = nullptr;
 };
 
 // Esc was the last key read, or the context was asked to stop.

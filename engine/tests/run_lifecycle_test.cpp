@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/errors/result_codes.h"
@@ -20,8 +20,10 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
-#include "engine/stepping/plot_stepping.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/plot_stepping.h"
+#include "expr/compiler/final_pass.h"
+#include "expr/compiler/rpn_header.h"
 
 namespace orvx {
 namespace {
@@ -309,6 +311,107 @@ TEST_F(RunLifecycle, PrepareRunTakesTheMonteCarloSeedAndRegeneratesWhenAsked) {
   EXPECT_EQ(plot.regenerations, 2);
 }
 
+std::uint32_t FixedTick() { return 4242; }
+
+// The start of a run: context 0 draws from its seed (the tick count without
+// one), the last run's measurement results go, a distortion run sets up
+// its distortion, and breakpoint conditions that cannot be compiled stop
+// the run after one report.
+TEST_F(RunLifecycle, PrepareRunSeedsClearsAndSetsUp) {
+  struct DistortionPlot : RunPlot {
+    using RunPlot::RunPlot;
+    int SetupDistortion(CThread*) override {
+      ++setUps;
+      return code;
+    }
+    int setUps = 0, code = 0;
+  };
+  DistortionPlot plot(kAnalysisHmDistortion);
+  plot.ownerDoc = circuit;
+  plot.analysisKind = kAnalysisHmDistortion;
+  auto firstDraw = [](int seed) {
+    RandomContext r;
+    SetRandomSeed(&r, seed);
+    return NextRandom(r);
+  };
+  zero->options.SEED = 9;
+  plot.measures.statements.resize(1);
+  plot.measures.statements[0].results = {{1.0, 0.0}};
+  plot.measures.statements[0].failures = {0};
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(NextRandom(zero->random), firstDraw(9));
+  EXPECT_TRUE(plot.measures.statements[0].results.empty());
+  EXPECT_TRUE(plot.measures.statements[0].failures.empty());
+  EXPECT_EQ(plot.setUps, 1);
+  zero->options.SEED = 0;
+  SetRandomTickSource(&FixedTick);
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  SetRandomTickSource(nullptr);
+  EXPECT_NE(zero->random.randomState, 9u);
+  // A failing distortion set-up ends the start with its code.
+  plot.code = 10500;
+  EXPECT_EQ(plot.PrepareRun(), 10500);
+  plot.code = 0;
+  plot.analysisKind = kAnalysisTransient;
+  EXPECT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.setUps, 3) << "only distortion runs set it up";
+  // Breakpoint conditions: compiled for context 0, freed at the run's end.
+  static int compiled, freed, result;
+  compiled = freed = result = 0;
+  LifecycleHooks().compileBreakpoints = [](CG2DDoc&, CThread& c) {
+    EXPECT_EQ(c.contextIndex, 0);
+    ++compiled;
+    return result;
+  };
+  LifecycleHooks().freeBreakpoints = [](CG2DDoc&) { ++freed; };
+  EXPECT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(compiled, 1);
+  EXPECT_EQ(freed, 1);
+  result = kErrOutOfMemory;
+  const int before = Reports();
+  EXPECT_EQ(plot.PrepareRun(), kErrAlreadyReported);
+  EXPECT_EQ(Reports(), before + 1);
+  EXPECT_EQ(RunFlags().runActive.load(), 0);
+  EXPECT_EQ(plot.FinishRun(kErrAlreadyReported), kErrAlreadyReported);
+  EXPECT_EQ(Reports(), before + 1) << "told once";
+}
+
+// The end of a run computes the curves that need all of it: their failure
+// is the run's error, told once with its text.
+TEST_F(RunLifecycle, FinishRunTellsAFailedFinalPass) {
+  struct FinalPlot : RunPlot {
+    using RunPlot::RunPlot;
+    int EvaluateCurvePoint(CThread* c, int, int) override {
+      c->ErrorText = "#EDivision by zero in the final curve.";
+      return kErrMessageReady;
+    }
+  };
+  FinalPlot plot(kAnalysisTransient);
+  plot.ownerDoc = circuit;
+  plot.branches = {BranchRecord{}};
+  ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 1, 0, &plot.recordCapacity, 0), 0);
+  plot.recordTotal = plot.recordCount = 1;
+  PlotWaveform& curve = plot.plotRecords[0];
+  curve.contexts.resize(1);
+  curve.contexts[0].y = std::make_unique<CRPNHeader>();
+  curve.firstPoint = {0};
+  curve.lastPoint = {3};
+  // An ordinary curve: the pass does nothing and the run's code stands.
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(Reports(), 0);
+  curve.contexts[0].y->featureFlags = kEndOfRunFunctions;
+  EXPECT_EQ(plot.FinishRun(0), kErrAlreadyReported);
+  EXPECT_EQ(Reports(), 1);
+  EXPECT_TRUE(Reported("Division by zero in the final curve."));
+  // A probe run plots nothing and computes nothing at its end.
+  plot.runMode = 1;
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(Reports(), 1);
+  plot.DestroyPlotRecords();
+  plot.recordTotal = plot.recordCount = 0;
+}
+
 // The device-value recording mode of a run: the document's own, 1 for a
 // probe run (its meters need the values), 2 for a re-plot.
 TEST_F(RunLifecycle, ProbeRunsRecordDeviceValues) {
@@ -454,7 +557,8 @@ TEST_F(RunLifecycle, AnalysisFilePaths) {
   const char* letters[] = {"T", "A", "D", "H", "I", "S"};
   for (int kind = 0; kind < 6; ++kind) {
     CurrentAnalysis().currentKind = kind;
-    EXPECT_EQ(BuildAnalysisFilePath(circuit, "NO", false), std::string("/tmp/rc filter.") + letters[kind] + "NO");
+    EXPECT_EQ(BuildAnalysisFilePath(circuit, "NO", false),
+              std::string("/tmp/rc filter.") + letters[kind] + "NO");
   }
   CurrentAnalysis().currentKind = 0;
   CurrentAnalysis().dynamicMode = kKindDynamicAC;
@@ -529,6 +633,57 @@ TEST(RunCasePreparation, SeedsTheGeneratorByBranch) {
   EXPECT_EQ(NextRandom(context.random), NextRandom(untouched));
 }
 
+// A case number below the one the context ran last starts its cases
+// again; a DC sweep whose second source moved on does not.
+TEST(RunCasePreparation, RestartFlagsFollowTheCaseNumbers) {
+  struct SweepPlot : CG2DDoc {
+    SweepPlot() : CG2DDoc(2) {}
+    bool CaseContinuesSweep(CThread*) override { return continues; }
+    bool continues = true;
+  } plot;
+  plot.analysisKind = kAnalysisAC;
+  CThread context;
+  struct Case {
+    int step, monteCarlo, continues, stepRestart, caseRestart;
+  } cases[] = {
+      {1, 1, 1, 0, 0}, {2, 1, 1, 0, 0}, {3, 2, 1, 0, 0}, {1, 2, 1, 1, 0},
+      {1, 1, 1, 0, 1}, {3, 3, 1, 0, 0}, {1, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    plot.stepIndex = c.step;
+    plot.monteCarloIndex = c.monteCarlo;
+    plot.continues = c.continues != 0;
+    ASSERT_EQ(plot.PrepareRunCase(&context, 0), 0);
+    EXPECT_EQ(context.stepRestart, c.stepRestart) << c.step << " " << c.monteCarlo;
+    EXPECT_EQ(context.caseRestart, c.caseRestart) << c.step << " " << c.monteCarlo;
+    EXPECT_EQ(context.lastStepCase, c.step);
+    EXPECT_EQ(context.lastMonteCarloCase, c.monteCarlo);
+  }
+}
+
+// A case that a transfer-function run drives sets up its request; its
+// failure stops the case.
+TEST(RunCasePreparation, TransferFunctionRequestsAreSetUp) {
+  CG2DDoc plot(1);
+  plot.analysisKind = kAnalysisAC;
+  CThread context;
+  static int setUps, code;
+  setUps = code = 0;
+  LifecycleHooks().transferFunctionRun = [](CThread&) { return true; };
+  LifecycleHooks().setupTransferFunction = [](CThread&) {
+    ++setUps;
+    return code;
+  };
+  EXPECT_EQ(plot.PrepareRunCase(&context, 0), 0);
+  code = 10100;
+  EXPECT_EQ(plot.PrepareRunCase(&context, 0), 10100);
+  EXPECT_EQ(setUps, 2);
+  LifecycleHooks().transferFunctionRun = [](CThread&) { return false; };
+  EXPECT_EQ(plot.PrepareRunCase(&context, 0), 0);
+  EXPECT_EQ(setUps, 2);
+  LifecycleHooks() = RunLifecycleHooks{};
+}
+
 // The Monte Carlo deviates of a case: with the zero-tolerance option the
 // first run keeps the nominal values, without it every run deviates; a
 // failure of the deviates stops the case with its code.
@@ -566,8 +721,11 @@ TEST(RunCasePreparation, DeviceRunFlagsFollowTheRunsNeeds) {
   struct Case {
     int kind, valueMode, optimizer;
     bool records;
-  } cases[] = {{kAnalysisTransient, 0, 0, false}, {kAnalysisDC, 0, 0, true}, {kAnalysisAC, 1, 0, true},
-               {kAnalysisAC, 0, 1, true},        {kAnalysisAC, 0, 0, false}};
+  } cases[] = {{kAnalysisTransient, 0, 0, false},
+               {kAnalysisDC, 0, 0, true},
+               {kAnalysisAC, 1, 0, true},
+               {kAnalysisAC, 0, 1, true},
+               {kAnalysisAC, 0, 0, false}};
   for (const Case& c : cases) {
     CG2DDoc plot(c.kind);
     plot.analysisKind = c.kind;
@@ -578,7 +736,8 @@ TEST(RunCasePreparation, DeviceRunFlagsFollowTheRunsNeeds) {
     const std::uint8_t expected = 0x80 | (c.records ? kDeviceRecordingMark : 0);
     EXPECT_EQ(record->valueMark, expected) << c.kind;
     EXPECT_EQ(record->variableMark & kDeviceRecordingMark, c.records ? kDeviceRecordingMark : 0) << c.kind;
-    EXPECT_EQ(context.families[kFamResistor].valueMark & kDeviceRecordingMark, c.records ? kDeviceRecordingMark : 0);
+    EXPECT_EQ(context.families[kFamResistor].valueMark & kDeviceRecordingMark,
+              c.records ? kDeviceRecordingMark : 0);
   }
 }
 
