@@ -348,6 +348,12 @@ class CG2DDoc : public CAPDoc,
   std::int32_t monteCarloOptions = 1;
   // Measurement statements, their kept lines and evaluation order.
   MeasureLists measures;
+  // The measurement results shown by the measurements bar: rows of cells,
+  // each with a change flag per entry (set: the entry is shown afresh).
+  struct MeasurementCell {
+    std::vector<std::uint8_t> changed;
+  };
+  std::vector<std::vector<MeasurementCell>> measurementTable;
   std::string runsText = "10";
   std::string reportWhenText;              // Monte Carlo "Report When" condition
   std::int32_t simultaneousStepping = 0;   // stepped values move together instead of nested

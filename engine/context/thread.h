@@ -275,6 +275,9 @@ class CThread : public CPointStore,
   bool IsWorkerRunning() const;
   // Read and write index of this context's ring of every curve to 0.
   void ResetRings();
+  // The per-run statistics and the evaluator's per-run decisions cleared at
+  // the set-up of a transient, AC or DC run.
+  void ResetRunCounters();
   // The point store's name: "%s_%s_%d" (circuit file, plot document, index).
   void SetStoreName();
   using CPointStore::SetStoreName;

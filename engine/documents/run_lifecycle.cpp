@@ -20,6 +20,7 @@
 #include "core/sparse/sparse_matrix.h"
 #include "core/str/str.h"
 #include "core/utilities/random.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/measure/measure_points.h"
 #include "engine/analysis/pss.h"
 #include "engine/analysis/stability.h"
@@ -258,8 +259,19 @@ void SetDeviceRunFlags(CG2DDoc& document, CThread* context) {
   context->secondMarks |= kDeviceRecordingMark;
 }
 
+void CThread::ResetRunCounters() {
+  // The run's statistics start at zero (the end of the run totals them), and
+  // the evaluator's point-cache decisions and last error of the previous run
+  // do not carry over.
+  ClearTimings();
+  expression.forceFirstRecordIndex = 0;
+  expression.holdNextIndex = 0;
+  expression.errorText.clear();
+}
+
 void PrepareContextForRun(CG2DDoc& document, CThread* context) {
   if (!context) return;
+  context->ResetRunCounters();
   SetDeviceRunFlags(document, context);
   // The curves' running functions start afresh, or (state modes Leave and
   // Retrace) continue from the states the last run ended with.
@@ -503,10 +515,17 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
     g_hooks.writeLimitsAsDotCommands(*this, *plot);
   // The end-of-run step of the numeric output: no stream stays open.
   if (plot->kind != kKindFilterDesigner) CloseDocumentOutput(*plot);
+  // Each context ends the run of the kind first: the AC system's handles
+  // and the stability probe point into the devices that FreeRunData frees.
+  const int kind = g_analysis.currentKind >= 0 ? g_analysis.currentKind : plot->analysisKind;
+  for (int i = 0; i < threadCapacity; ++i)
+    if (threads && threads[i]) EndContextRun(*plot, *threads[i], kind);
   for (int i = 0; i < threadCapacity; ++i)
     if (threads && threads[i]) {
-      if (threads[i]->runExpression) threads[i]->runExpression->Clear();
-      threads[i]->runPlotDocument = nullptr;
+      CThread& t = *threads[i];
+      if (t.runExpression) t.runExpression->Clear();
+      t.FreeRunData(1);
+      t.runPlotDocument = nullptr;
     }
   plot->probeMode = 0;
   g_analysis.currentKind = -1;
@@ -514,6 +533,26 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
   if (plot->otherWindowsHidden) {
     plot->otherWindowsHidden = 0;
     if (g_hooks.showOtherWindows) g_hooks.showOtherWindows(*plot);
+  }
+}
+
+void EndContextRun(CG2DDoc& plot, CThread& context, int kind) {
+  switch (kind) {
+    case kAnalysisTransient:
+    case kAnalysisHmDistortion:
+    case kAnalysisImDistortion:
+      if (TranHooks().lineFree) TranHooks().lineFree(context);
+      break;
+    case kAnalysisAC:
+      FreeACSystem(context);
+      break;
+    case kAnalysisStability:
+      FreeACSystem(context);
+      if (context.contextIndex == 0) FreeACDataOfDocument(plot);
+      context.loopGain.probe = nullptr;
+      break;
+    default:  // a DC sweep keeps nothing of its own
+      break;
   }
 }
 
@@ -785,6 +824,8 @@ int CG2DDoc::FinishRun(int code) {
   if (runMode == 3) runMode = 5;
   g_runFlags.runActive.store(0);
   if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);
+  // The measurements bar shows every result of the finished run afresh.
+  MarkMeasurementTableChanged(*this);
   // The plots of an interactive run take the finished run.
   const bool interactive = InteractiveRun(*this);
   if (interactive && g_hooks.plotUpdateAfterRun) g_hooks.plotUpdateAfterRun(*this, code, finalChanged);

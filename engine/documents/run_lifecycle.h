@@ -117,6 +117,11 @@ void PrepareContextForRun(CG2DDoc& document, CThread* context);
 // mode, an optimizer); otherwise that mark is taken off.
 void SetDeviceRunFlags(CG2DDoc& document, CThread* context);
 
+// The end of a context's run of an analysis kind when analysis mode ends:
+// a transient's line histories, the AC system of an AC or
+// stability run (and, on context 0, the stability run's loop-gain data).
+void EndContextRun(CG2DDoc& plot, CThread& context, int kind);
+
 // Services of the window layer and of the drivers; empty members take the
 // headless defaults (see run_lifecycle.cpp).
 struct RunLifecycleHooks {
@@ -202,6 +207,10 @@ struct RunLifecycleHooks {
   void (*plotUpdateAfterRun)(CG2DDoc& document, int code, int finalChanged) = nullptr;
   void (*placeCursorsAfterRun)(CG2DDoc& document, bool redrawReadouts) = nullptr;
 };
+
+// Every change flag of every cell of the document's measurement-results
+// table set: the whole table is shown afresh.
+void MarkMeasurementTableChanged(CG2DDoc& document);
 
 // Esc was the last key read, or the context was asked to stop.
 bool UserAbortRequested(const CThread& context);

@@ -15,6 +15,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/utilities/random.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -146,6 +147,61 @@ TEST_F(RunLifecycle, StartGeneratesAndEntersAnalysisMode) {
   EXPECT_EQ(RunAnalysisCommand(circuit, kCmdProbeAC), 0);
   EXPECT_EQ(plots[1]->probeMode, 1);
   EXPECT_EQ(g_setUps, 1) << "only transient-type starts set up the engine";
+}
+
+// Leaving analysis mode ends each context's run: the AC system (its
+// handles point into the devices) and the stability probe go before the
+// run data are freed, and a new start after it generates afresh.
+TEST_F(RunLifecycle, ClosingEndsEveryContextsRunBeforeFreeingItsData) {
+  struct Case {
+    int kind;
+    bool acSystem;
+  } cases[] = {
+      {kAnalysisAC, true}, {kAnalysisStability, true}, {kAnalysisTransient, false}, {kAnalysisDC, false}};
+  CThread* second = CCTDoc::GetThread(circuit, 1);
+  ASSERT_NE(second, nullptr);
+  for (const Case& c : cases) {
+    g_generates.clear();
+    ASSERT_EQ(circuit->RunAnalysis(c.kind, 0), 0) << c.kind;
+    for (CThread* t : {zero, second}) {
+      t->solution.assign(4, 1.0);
+      t->ac.matrix = nullptr;
+      ASSERT_EQ(BuildACSystem(*t), 0);
+      t->loopGain.probe = reinterpret_cast<CLoopGainProbeRecord*>(t);  // never read
+      t->runPlotDocument = plots[c.kind];
+    }
+    plots[c.kind]->stabilityBranches.resize(2);
+    circuit->closeallanalysisports(1);
+    for (CThread* t : {zero, second}) {
+      EXPECT_TRUE(t->solution.empty()) << c.kind;
+      EXPECT_EQ(t->runPlotDocument, nullptr);
+      EXPECT_EQ(t->ac.matrix == nullptr, c.acSystem) << c.kind;
+      EXPECT_EQ(t->loopGain.probe == nullptr, c.kind == kAnalysisStability) << c.kind;
+      FreeACSystem(*t);
+      t->loopGain.probe = nullptr;
+    }
+    EXPECT_EQ(plots[c.kind]->stabilityBranches.empty(), c.kind == kAnalysisStability);
+    EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+  }
+  // Each start generated its circuit again.
+  EXPECT_EQ(g_generates.size(), 1u);
+}
+
+// The measurements bar's table: the end of a run marks every entry of
+// every cell changed; a new run starts without rows.
+TEST_F(RunLifecycle, TheEndOfARunMarksTheMeasurementTableChanged) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  plot.measurementTable.assign(2, std::vector<CG2DDoc::MeasurementCell>(3));
+  for (auto& row : plot.measurementTable)
+    for (auto& cell : row) cell.changed.assign(4, 0);
+  plot.measurementTable[1][2].changed.clear();  // a cell without entries
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  for (const auto& row : plot.measurementTable)
+    for (const auto& cell : row)
+      for (std::uint8_t flag : cell.changed) EXPECT_EQ(flag, 1);
+  plot.ResetRunState();
+  EXPECT_TRUE(plot.measurementTable.empty());
 }
 
 TEST_F(RunLifecycle, FailedStartsAreReportedOnceAndLeaveAnalysisMode) {
@@ -659,6 +715,22 @@ TEST(RunCasePreparation, RestartFlagsFollowTheCaseNumbers) {
     EXPECT_EQ(context.lastStepCase, c.step);
     EXPECT_EQ(context.lastMonteCarloCase, c.monteCarlo);
   }
+}
+
+// A context's run set-up starts its statistics and the evaluator's per-run
+// decisions afresh.
+TEST(RunCasePreparation, TheRunSetUpResetsTheContextsCounters) {
+  CG2DDoc plot(0);
+  CThread context;
+  for (std::int32_t& t : context.timings) t = 7;
+  context.expression.forceFirstRecordIndex = 1;
+  context.expression.holdNextIndex = 1;
+  context.expression.errorText = "left from the last run";
+  PrepareContextForRun(plot, &context);
+  for (std::int32_t t : context.timings) EXPECT_EQ(t, 0);
+  EXPECT_EQ(context.expression.forceFirstRecordIndex, 0);
+  EXPECT_EQ(context.expression.holdNextIndex, 0);
+  EXPECT_TRUE(context.expression.errorText.empty());
 }
 
 // A case that a transfer-function run drives sets up its request; its
