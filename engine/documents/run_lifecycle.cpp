@@ -34,6 +34,7 @@
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/text_place.h"
+#include "engine/stepping/plot_stepping.h"
 
 namespace orvx {
 
@@ -508,32 +509,73 @@ int CG2DDoc::SetupAnalysisWindow(int type) {
 void CCTDoc::closeallanalysisports(int keepLimits) {
   CG2DDoc* plot = currentAnalysisDoc;
   if (!plot) return;
-  plot->runCount = 0;
-  plot->FreeAnalysisData();
-  // A SPICE text keeps its analysis set-up as dot commands in its text.
-  if (keepLimits == 0 && kind == kKindSpiceText && g_hooks.writeLimitsAsDotCommands)
-    g_hooks.writeLimitsAsDotCommands(*this, *plot);
-  // The end-of-run step of the numeric output: no stream stays open.
-  if (plot->kind != kKindFilterDesigner) CloseDocumentOutput(*plot);
-  // Each context ends the run of the kind first: the AC system's handles
-  // and the stability probe point into the devices that FreeRunData frees.
-  const int kind = g_analysis.currentKind >= 0 ? g_analysis.currentKind : plot->analysisKind;
-  for (int i = 0; i < threadCapacity; ++i)
-    if (threads && threads[i]) EndContextRun(*plot, *threads[i], kind);
-  for (int i = 0; i < threadCapacity; ++i)
-    if (threads && threads[i]) {
-      CThread& t = *threads[i];
-      if (t.runExpression) t.runExpression->Clear();
-      t.FreeRunData(1);
-      t.runPlotDocument = nullptr;
+  CThread* zero = GetDocThread(this);
+  const bool quiet = QuietStart(*plot);
+  const bool generated = zero && zero->generationResult == 0;
+  bool redrawOff = false;
+  g_runFlags.closingAnalysis.store(1);
+  try {
+    MathGuardScope guard(zero ? &zero->threadRecord : nullptr);
+    if (generated) {
+      // The dialogs of the analysis close (operating-point states, the
+      // measurements bar's list, the limits) and the tool window refreshes.
+      if (g_hooks.closeRunDialogs) g_hooks.closeRunDialogs(*plot);
+      if (!quiet && view) {
+        SetMDIClientRedraw(false);
+        redrawOff = true;
+      }
     }
-  plot->probeMode = 0;
+    plot->runCount = 0;
+    plot->FreeAnalysisData();
+    // Each context ends the run of the kind first: the AC system's handles
+    // and the stability probe point into the devices that FreeRunData frees.
+    const int runKind = g_analysis.currentKind >= 0 ? g_analysis.currentKind : plot->analysisKind;
+    for (int i = 0; i < threadCapacity; ++i)
+      if (threads && threads[i]) EndContextRun(*plot, *threads[i], runKind);
+    // A SPICE text keeps its analysis set-up as dot commands in its text.
+    if (keepLimits == 0 && kind == kKindSpiceText && g_hooks.writeLimitsAsDotCommands)
+      g_hooks.writeLimitsAsDotCommands(*this, *plot);
+    // The end-of-run step of the numeric output: no stream stays open.
+    if (plot->kind != kKindFilterDesigner) CloseDocumentOutput(*plot);
+    // The stepped records forget their places in the devices and models
+    // before those go.
+    UnbindAllSteps(*plot);
+    if (g_hooks.closeRunWindows) g_hooks.closeRunWindows(*plot);
+    if (redrawOff) SetMDIClientRedraw(true);
+    for (int i = 0; i < threadCapacity; ++i)
+      if (threads && threads[i]) {
+        CThread& t = *threads[i];
+        if (t.runExpression) t.runExpression->Clear();
+        t.FreeRunData(1);
+        t.runPlotDocument = nullptr;
+      }
+    if (redrawOff) SetMDIClientRedraw(false);
+    if (plot->probeMode && g_hooks.clearProbeLists) g_hooks.clearProbeLists(*this, runKind);
+    g_analysis.currentKind = -1;
+    g_analysis.analysisValue = -1.0;
+    plot->probeMode = 0;
+    if (!quiet) {
+      if (plot->otherWindowsHidden) {
+        plot->otherWindowsHidden = 0;
+        if (g_hooks.showOtherWindows) g_hooks.showOtherWindows(*plot);
+      }
+      // The plot window is hidden and the circuit window takes its place
+      // and the focus again.
+      if (generated && !plot->ToolDrivesRun() && !GetRunHost().QuietBatch() && view &&
+          g_hooks.restoreCircuitWindow)
+        g_hooks.restoreCircuitWindow(*this, *plot);
+    }
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CCTDoc::closeallanalysisports");
+    std::string text;
+    GetExceptionText(text, e);
+    ReportMessage(zero, 0, "d%SZ", view, text.c_str());
+  }
+  // Analysis mode ends even when a step above failed.
   g_analysis.currentKind = -1;
   g_analysis.analysisValue = -1.0;
-  if (plot->otherWindowsHidden) {
-    plot->otherWindowsHidden = 0;
-    if (g_hooks.showOtherWindows) g_hooks.showOtherWindows(*plot);
-  }
+  if (redrawOff) SetMDIClientRedraw(true);
+  g_runFlags.closingAnalysis.store(0);
 }
 
 void EndContextRun(CG2DDoc& plot, CThread& context, int kind) {

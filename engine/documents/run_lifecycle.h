@@ -69,6 +69,7 @@ struct GlobalRunFlags {
   std::atomic<int> closePendingAfterStop{0};  // the plot window closes after the run
   std::atomic<int> stoppedByUser{0};          // the last run ended with 15056
   std::atomic<int> editReRun{0};              // a circuit edit started the re-run
+  std::atomic<int> closingAnalysis{0};        // analysis mode is being left
 };
 GlobalRunFlags& RunFlags();
 
@@ -197,6 +198,16 @@ struct RunLifecycleHooks {
   // the plots ask for it); the cursors placed on the data, their read-outs
   // redrawn when asked.
   void (*refreshMeasurements)(CG2DDoc& document) = nullptr;
+  // Leaving analysis mode: the analysis's dialogs closed (operating-point
+  // states, the measurements bar's list, the limits) and the tool window
+  // refreshed; the windows that close with it (a splitter's hold, documents
+  // that close with the analysis, the limits' own clean-up); the probe lists
+  // of the kind cleared; the plot window hidden and the circuit window given
+  // back its place, its panes and the focus.
+  void (*closeRunDialogs)(CG2DDoc& plot) = nullptr;
+  void (*closeRunWindows)(CG2DDoc& plot) = nullptr;
+  void (*clearProbeLists)(CCTDoc& circuit, int kind) = nullptr;
+  void (*restoreCircuitWindow)(CCTDoc& circuit, CG2DDoc& plot) = nullptr;
   // The document's breakpoint conditions compiled for context 0 at the
   // run's start (0, or 15002 when their list cannot be made) and freed at
   // its end.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +186,36 @@ TEST_F(RunLifecycle, ClosingEndsEveryContextsRunBeforeFreeingItsData) {
   }
   // Each start generated its circuit again.
   EXPECT_EQ(g_generates.size(), 1u);
+}
+
+// Leaving analysis mode closes the analysis's dialogs only after a
+// successful generation, clears the probe lists of a probe run, and an
+// exception on the way is reported once and leaves nothing half set.
+TEST_F(RunLifecycle, ClosingStepsAndAnExceptionOnTheWay) {
+  static std::vector<std::string> steps;
+  steps.clear();
+  RunLifecycleHooks& h = LifecycleHooks();
+  h.closeRunDialogs = [](CG2DDoc&) { steps.push_back("dialogs"); };
+  h.closeRunWindows = [](CG2DDoc&) { steps.push_back("windows"); };
+  h.clearProbeLists = [](CCTDoc&, int kind) { steps.push_back("probes " + std::to_string(kind)); };
+  ASSERT_EQ(circuit->RunAnalysis(kAnalysisAC, 1), 0);
+  circuit->closeallanalysisports(1);
+  EXPECT_EQ(steps, (std::vector<std::string>{"dialogs", "windows", "probes 1"}));
+  EXPECT_EQ(plots[kAnalysisAC]->probeMode, 0);
+  // A failed generation has no dialogs to close.
+  steps.clear();
+  g_generateCode = 10100;
+  EXPECT_EQ(circuit->RunAnalysis(kAnalysisDC, 0), 10100);
+  EXPECT_EQ(steps, (std::vector<std::string>{"windows"}));
+  g_generateCode = 0;
+  const int before = Reports();
+  h.closeRunWindows = [](CG2DDoc&) { throw std::runtime_error("window gone"); };
+  ASSERT_EQ(circuit->RunAnalysis(kAnalysisDC, 0), 0);
+  circuit->closeallanalysisports(1);
+  EXPECT_EQ(Reports(), before + 1);
+  EXPECT_TRUE(Reported("window gone"));
+  EXPECT_EQ(RunFlags().closingAnalysis.load(), 0);
+  EXPECT_EQ(CurrentAnalysis().currentKind, -1) << "analysis mode ends all the same";
 }
 
 // The measurements bar's table: the end of a run marks every entry of
