@@ -22,6 +22,7 @@
 #include "core/utilities/random.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/measure/measure_points.h"
+#include "engine/analysis/measure/measure_run.h"
 #include "engine/analysis/pss.h"
 #include "engine/analysis/stability.h"
 #include "engine/analysis/transient.h"
@@ -537,9 +538,10 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
       g_hooks.writeLimitsAsDotCommands(*this, *plot);
     // The end-of-run step of the numeric output: no stream stays open.
     if (plot->kind != kKindFilterDesigner) CloseDocumentOutput(*plot);
-    // The stepped records forget their places in the devices and models
-    // before those go.
+    // The stepped records and the measurements' compiled texts forget their
+    // places in the devices and models before those go.
     UnbindAllSteps(*plot);
+    FreeMeasureRunData(plot->measures);
     if (g_hooks.closeRunWindows) g_hooks.closeRunWindows(*plot);
     if (redrawOff) SetMDIClientRedraw(true);
     for (int i = 0; i < threadCapacity; ++i)

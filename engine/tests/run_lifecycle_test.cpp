@@ -172,7 +172,10 @@ TEST_F(RunLifecycle, ClosingEndsEveryContextsRunBeforeFreeingItsData) {
       t->runPlotDocument = plots[c.kind];
     }
     plots[c.kind]->stabilityBranches.resize(2);
+    plots[c.kind]->measures.statements.resize(1);
+    plots[c.kind]->measures.statements[0].results = {{1.0, 0.0}};
     circuit->closeallanalysisports(1);
+    EXPECT_TRUE(plots[c.kind]->measures.statements[0].results.empty()) << c.kind;
     for (CThread* t : {zero, second}) {
       EXPECT_TRUE(t->solution.empty()) << c.kind;
       EXPECT_EQ(t->runPlotDocument, nullptr);
