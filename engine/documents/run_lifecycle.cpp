@@ -680,6 +680,20 @@ int CG2DDoc::PrepareRun() {
   if (const int code = SetupSteps(zero, 0)) return code;
   g_runFlags.runActive.store(1);
   g_runFlags.stoppedByUser.store(0);
+  if (zero->runExpression) zero->runExpression->Clear();
+  // An interactive normal run gives the view its saved tool back; a quiet
+  // run (or a filter or attribute plot) works in the select tool.
+  const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
+  if (InteractiveRun(*this) && ownWindow) {
+    if (runMode == 0 && savedTool != -1 && savedTool != tool) {
+      if (view && g_hooks.setViewToolMode)
+        g_hooks.setViewToolMode(*this, savedTool);
+      else
+        tool = savedTool;
+    }
+  } else if (kind == kKindPlot2D) {
+    tool = kCmdSelect;
+  }
   if (analysisKind != kAnalysisAC && analysisKind != kAnalysisStability && runMode == 0 && keepPreviousRuns &&
       runCount > 0)
     KeepCurveExtentsForAccumulation();

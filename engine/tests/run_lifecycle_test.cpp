@@ -467,6 +467,23 @@ TEST_F(RunLifecycle, PrepareRunSeedsClearsAndSetsUp) {
   EXPECT_EQ(Reports(), before + 1) << "told once";
 }
 
+// The start of a normal interactive run gives the plot its saved tool
+// back; a quiet run works in the select tool.
+TEST_F(RunLifecycle, PrepareRunChoosesTheTool) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  plot.savedTool = kCmdCursor;
+  plot.tool = kCmdSelect;
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.tool, kCmdCursor);
+  plot.tool = 0;
+  plot.optimizerRun = 1;  // quiet
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.tool, kCmdSelect);
+  plot.optimizerRun = 0;
+  RunFlags().runActive = 0;
+}
+
 // The end of a run computes the curves that need all of it: their failure
 // is the run's error, told once with its text.
 TEST_F(RunLifecycle, FinishRunTellsAFailedFinalPass) {
