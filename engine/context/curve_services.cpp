@@ -16,6 +16,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
+#include "expr/compiler/final_pass.h"
 #include "expr/eval/run_services.h"
 
 namespace orvx {
@@ -119,7 +120,8 @@ int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int post
   auto takeBack = [&] {
     if (&ChoosePointStore(pointStore, context) == &pointStore) {
       --c.currentPoint;
-      if (branch < c.lastPoint.size() && c.lastPoint[branch] > c.currentPoint) c.lastPoint[branch] = c.currentPoint;
+      if (branch < c.lastPoint.size() && c.lastPoint[branch] > c.currentPoint)
+        c.lastPoint[branch] = c.currentPoint;
     } else {
       --c.lastPoint[branch];
     }
@@ -294,6 +296,95 @@ int CG2DDoc::ProcessAdd() {
     return GetExceptionText(t->ErrorText, e);
   }
   return result;
+}
+
+int CG2DDoc::CalcFinalFunctions() {
+  CThread* t = FirstStartedContext();
+  if (!t) return 0;
+  const int count = static_cast<int>(Records().size());
+  std::vector<int> finals;
+  for (int i = 0; i < count; ++i) {
+    const PlotWaveformContext* c = plotRecords[i].ContextRecord(t->contextIndex);
+    if (!c) continue;
+    CurveFinalPassFields fields;
+    fields.x = c->x.get();
+    fields.y = c->y.get();
+    if ((fields.x || fields.y) && NeedsFinalPass(fields)) finals.push_back(i);
+  }
+  if (finals.empty()) return 0;
+  const int savedBranch = t->currentBranch;
+  const double savedTemperature = t->options.TEMP;
+  const double savedCase = t->caseValue;
+  int evaluated = 0;
+  int result = 0;
+  finalFunctionsCode = 0;
+  try {
+    MathGuardScope guard(&t->threadRecord);
+    double* slot = RunXVariable(*t);
+    for (std::size_t b = 0; b < branches.size() && !result; ++b) {
+      const int branch = static_cast<int>(b);
+      t->currentBranch = branch;
+      t->options.TEMP = branches[b].temperature;
+      t->caseValue = branches[b].caseNumber;
+      bool handled = false;
+      for (int i : finals) {
+        PlotWaveform& curve = plotRecords[i];
+        PlotWaveformContext* c = curve.ContextRecord(t->contextIndex);
+        if (b >= curve.firstPoint.size() || b >= curve.lastPoint.size()) continue;
+        const int first = curve.firstPoint[b];
+        const int last = curve.lastPoint[b];
+        handled = true;
+        // The branch's points of the curve are made again from its first.
+        curve.currentPoint = curve.lastPoint[b] = first - 1;
+        ResetExtents(curve.extents);
+        CRPNHeader* x = c->x.get();
+        CRPNHeader* y = c->y.get();
+        const int savedX = x ? x->caseIndex : 0;
+        const int savedY = y ? y->caseIndex : 0;
+        if (x) x->caseIndex = branch;
+        if (y) y->caseIndex = branch;
+        t->pointCounter = -1;
+        t->UpdateExpressionStates(&t->threadRecord, kPassReset);
+        for (int l = first; l <= last; ++l) {
+          if (const double* v = GetPointValue(t, 0, l)) *slot = *v;
+          if (x) x->pointIndex = l;
+          if (y) y->pointIndex = l;
+          if (const int code = EvaluateCurvePoint(t, i, 8)) {
+            result = code;
+            break;
+          }
+          postProcessing = 1;
+          const int stored = StoreCurvePoint(t, i, l == last, 1);
+          postProcessing = 0;
+          if (stored) {
+            t->ErrorText = "The points of \"" + curve.expressionText[1] + "\" could not be stored.";
+            result = kErrMessageReady;
+            break;
+          }
+          curve.UpdateExtents(t->contextIndex, curve.firstCountedPoint, curve.currentPoint);
+          t->UpdateExpressionStates(nullptr, kPassCommit);
+          t->UpdateExpressionStates(nullptr, kPassHistory);
+        }
+        if (x) x->caseIndex = savedX;
+        if (y) y->caseIndex = savedY;
+        evaluated = 1;
+        if (result) break;
+      }
+      if (!handled) break;
+    }
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CG2DDoc::CalcFinalFunctions");
+    result = GetExceptionText(t->ErrorText, e);
+  }
+  t->currentBranch = savedBranch;
+  t->options.TEMP = savedTemperature;
+  t->caseValue = savedCase;
+  if (result) {
+    // The end of the run reports the text with the word "Error".
+    if (result != kErrMessageReady && t->ErrorText.empty()) t->ErrorText = "Final functions failed.";
+    finalFunctionsCode = result;
+  }
+  return evaluated;
 }
 
 void CG2DDoc::SumRunCounters() {

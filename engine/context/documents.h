@@ -348,6 +348,12 @@ class CG2DDoc : public CAPDoc,
   std::int32_t monteCarloOptions = 1;
   // Measurement statements, their kept lines and evaluation order.
   MeasureLists measures;
+  // The measurement results shown by the measurements bar: rows of cells,
+  // each with a change flag per entry (set: the entry is shown afresh).
+  struct MeasurementCell {
+    std::vector<std::uint8_t> changed;
+  };
+  std::vector<std::vector<MeasurementCell>> measurementTable;
   std::string runsText = "10";
   std::string reportWhenText;              // Monte Carlo "Report When" condition
   std::int32_t simultaneousStepping = 0;   // stepped values move together instead of nested
@@ -772,6 +778,12 @@ class CG2DDoc : public CAPDoc,
   // refer to the old circuit's devices. 0 or the first failure.
   virtual int PrepareRegeneratedContext(CThread* /*context*/) { return 0; }
   virtual int SetupDistortionCase(CThread* /*context*/) { return 0; }
+  // The distortion set-up of a harmonic or intermodulation run on context 0
+  // at the run's start; 0 or a code.
+  virtual int SetupDistortion(CThread* /*context*/) { return 0; }
+  // A DC sweep's case continues the last one: the second sweep source has
+  // not moved on (other runs always continue).
+  virtual bool CaseContinuesSweep(CThread* /*context*/) { return true; }
   // The batch ends at this case (nothing more is started).
   virtual bool StopsBatchAt(CThread* /*context*/) { return false; }
   // The plot document's own single-context conditions.
@@ -851,6 +863,9 @@ class CG2DDoc : public CAPDoc,
   // While set, storing a curve point leaves the shared independent-variable
   // column alone.
   std::int32_t postProcessing = 0;
+  // The failure of the last end-of-run evaluation of final curves (its text
+  // in the context that evaluated them); 0 when it succeeded.
+  std::int32_t finalFunctionsCode = 0;
   // Context indexes in start order; the first does the end-of-branch work.
   std::vector<std::int32_t> startedSlots;
   std::int32_t errorsReported = 0;     // a difference check printed an error line
@@ -878,6 +893,12 @@ class CG2DDoc : public CAPDoc,
   // End of a branch: curves whose Y expression uses ADD are evaluated over
   // their two source curves. 0 or the first failure's code.
   int ProcessAdd();
+  // End of a run: the curves that need the complete run (a final value, or
+  // an end-of-run function in X or Y) are evaluated again at every stored
+  // point of every branch, on the first started context. 1 when a curve was
+  // evaluated, else 0; a failure's code is kept in finalFunctionsCode and
+  // its text in that context.
+  int CalcFinalFunctions();
   // End of a run: the contexts' seven run counters totalled.
   void SumRunCounters();
   // After a run: digital difference checks compacted, and a line to the

@@ -275,6 +275,9 @@ class CThread : public CPointStore,
   bool IsWorkerRunning() const;
   // Read and write index of this context's ring of every curve to 0.
   void ResetRings();
+  // The per-run statistics and the evaluator's per-run decisions cleared at
+  // the set-up of a transient, AC or DC run.
+  void ResetRunCounters();
   // The point store's name: "%s_%s_%d" (circuit file, plot document, index).
   void SetStoreName();
   using CPointStore::SetStoreName;
@@ -297,6 +300,13 @@ class CThread : public CPointStore,
   // The context's last case ran with Monte Carlo deviates: a case without
   // them needs the circuit generated again.
   std::int32_t ranWithDeviates = 0;
+  // The step and Monte Carlo case numbers the context last ran, and whether
+  // its present case went back to an earlier one of either (a new sweep of
+  // the cases: states kept from the last case do not continue).
+  std::int32_t lastStepCase = 0;
+  std::int32_t lastMonteCarloCase = 0;
+  std::int32_t stepRestart = 0;
+  std::int32_t caseRestart = 0;
   // The context's circuit was generated again for a stepped case: the first
   // case of the next temperature generates it again too.
   std::int32_t regeneratedForCase = 0;

@@ -15,11 +15,14 @@
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
-#include "core/sparse/sparse_matrix.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "core/sparse/sparse_matrix.h"
 #include "core/str/str.h"
+#include "core/utilities/random.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/measure/measure_points.h"
+#include "engine/analysis/measure/measure_run.h"
 #include "engine/analysis/pss.h"
 #include "engine/analysis/stability.h"
 #include "engine/analysis/transient.h"
@@ -32,6 +35,7 @@
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/text_place.h"
+#include "engine/stepping/plot_stepping.h"
 
 namespace orvx {
 
@@ -102,7 +106,8 @@ void Log(const char* text) {
 void ReportStartFailure(CThread* context, int code) {
   CWnd* main = Services::ReportHost().MainWindow();
   if (code == kErrMessageReady) {
-    if (context && !context->ErrorText.empty()) ReportMessage(context, 0, "PF", main, context->ErrorText.c_str());
+    if (context && !context->ErrorText.empty())
+      ReportMessage(context, 0, "PF", main, context->ErrorText.c_str());
     return;
   }
   if (code == kErrAlreadyReported || code == kErrUserStop) return;
@@ -114,8 +119,9 @@ void ReportStartFailure(CThread* context, int code) {
 // and line).
 void ReportSingularMatrix(CThread* context, CMDIView* view) {
   const SparseMatrix* matrix = nullptr;
-  for (SparseMatrix* m : {context ? context->matrixHolder ? context->matrixHolder[0] : nullptr : nullptr,
-                          context ? context->dcMatrix[0] : nullptr, context ? context->transientMatrix[0] : nullptr})
+  for (SparseMatrix* m :
+       {context ? context->matrixHolder ? context->matrixHolder[0] : nullptr : nullptr,
+        context ? context->dcMatrix[0] : nullptr, context ? context->transientMatrix[0] : nullptr})
     if (m && m->singularRow > 0 && !matrix) matrix = m;
   const int row = matrix ? matrix->singularRow : 0;
   if (row > 0 && row <= context->nodeCount) {
@@ -126,7 +132,8 @@ void ReportSingularMatrix(CThread* context, CMDIView* view) {
   }
   for (int f = 0; row > 0 && f < context->allFamilyCount; ++f)
     for (CDevice* d = context->allFamilies[f]->First(); d; d = CDeviceHeader::Next(d))
-      if (auto* b = dynamic_cast<CBranchRecord*>(d); b && d->part && (b->branch == row || b->branch2 == row)) {
+      if (auto* b = dynamic_cast<CBranchRecord*>(d);
+          b && d->part && (b->branch == row || b->branch2 == row)) {
         ReportMessage(context, 0, "dNE", view, d->part, kErrSingularMatrix);
         return;
       }
@@ -144,10 +151,14 @@ int AnalysisKindOfCommand(int command, int* probe) {
     int command, kind, probe;
   };
   static const Entry kEntries[] = {
-      {kCmdTransient, kAnalysisTransient, 0},         {kCmdAC, kAnalysisAC, 0},
-      {kCmdDC, kAnalysisDC, 0},                       {kCmdHmDistortion, kAnalysisHmDistortion, 0},
-      {kCmdImDistortion, kAnalysisImDistortion, 0},   {kCmdStability, kAnalysisStability, 0},
-      {kCmdProbeTransient, kAnalysisTransient, 1},    {kCmdProbeAC, kAnalysisAC, 1},
+      {kCmdTransient, kAnalysisTransient, 0},
+      {kCmdAC, kAnalysisAC, 0},
+      {kCmdDC, kAnalysisDC, 0},
+      {kCmdHmDistortion, kAnalysisHmDistortion, 0},
+      {kCmdImDistortion, kAnalysisImDistortion, 0},
+      {kCmdStability, kAnalysisStability, 0},
+      {kCmdProbeTransient, kAnalysisTransient, 1},
+      {kCmdProbeAC, kAnalysisAC, 1},
       {kCmdProbeDC, kAnalysisDC, 1},
   };
   for (const Entry& e : kEntries)
@@ -183,7 +194,7 @@ const char* AnalysisExtensionLetters(int kind) {
 
 std::string BuildAnalysisFilePath(CCTDoc* document, const char* tail, bool underscore) {
   const std::string end = tail ? tail : "";
-  const int kind = g_analysis.dynamicMode == kKindDynamicDC  ? kKindDynamicDC
+  const int kind = g_analysis.dynamicMode == kKindDynamicDC   ? kKindDynamicDC
                    : g_analysis.dynamicMode == kKindDynamicAC ? kKindDynamicAC
                                                               : g_analysis.currentKind;
   const std::string extension = std::string(AnalysisExtensionLetters(kind)) + end;
@@ -250,8 +261,19 @@ void SetDeviceRunFlags(CG2DDoc& document, CThread* context) {
   context->secondMarks |= kDeviceRecordingMark;
 }
 
+void CThread::ResetRunCounters() {
+  // The run's statistics start at zero (the end of the run totals them), and
+  // the evaluator's point-cache decisions and last error of the previous run
+  // do not carry over.
+  ClearTimings();
+  expression.forceFirstRecordIndex = 0;
+  expression.holdNextIndex = 0;
+  expression.errorText.clear();
+}
+
 void PrepareContextForRun(CG2DDoc& document, CThread* context) {
   if (!context) return;
+  context->ResetRunCounters();
   SetDeviceRunFlags(document, context);
   // The curves' running functions start afresh, or (state modes Leave and
   // Retrace) continue from the states the last run ended with.
@@ -488,24 +510,93 @@ int CG2DDoc::SetupAnalysisWindow(int type) {
 void CCTDoc::closeallanalysisports(int keepLimits) {
   CG2DDoc* plot = currentAnalysisDoc;
   if (!plot) return;
-  plot->runCount = 0;
-  plot->FreeAnalysisData();
-  // A SPICE text keeps its analysis set-up as dot commands in its text.
-  if (keepLimits == 0 && kind == kKindSpiceText && g_hooks.writeLimitsAsDotCommands)
-    g_hooks.writeLimitsAsDotCommands(*this, *plot);
-  // The end-of-run step of the numeric output: no stream stays open.
-  if (plot->kind != kKindFilterDesigner) CloseDocumentOutput(*plot);
-  for (int i = 0; i < threadCapacity; ++i)
-    if (threads && threads[i]) {
-      if (threads[i]->runExpression) threads[i]->runExpression->Clear();
-      threads[i]->runPlotDocument = nullptr;
+  CThread* zero = GetDocThread(this);
+  const bool quiet = QuietStart(*plot);
+  const bool generated = zero && zero->generationResult == 0;
+  bool redrawOff = false;
+  g_runFlags.closingAnalysis.store(1);
+  try {
+    MathGuardScope guard(zero ? &zero->threadRecord : nullptr);
+    if (generated) {
+      // The dialogs of the analysis close (operating-point states, the
+      // measurements bar's list, the limits) and the tool window refreshes.
+      if (g_hooks.closeRunDialogs) g_hooks.closeRunDialogs(*plot);
+      if (!quiet && view) {
+        SetMDIClientRedraw(false);
+        redrawOff = true;
+      }
     }
-  plot->probeMode = 0;
+    plot->runCount = 0;
+    plot->FreeAnalysisData();
+    // Each context ends the run of the kind first: the AC system's handles
+    // and the stability probe point into the devices that FreeRunData frees.
+    const int runKind = g_analysis.currentKind >= 0 ? g_analysis.currentKind : plot->analysisKind;
+    for (int i = 0; i < threadCapacity; ++i)
+      if (threads && threads[i]) EndContextRun(*plot, *threads[i], runKind);
+    // A SPICE text keeps its analysis set-up as dot commands in its text.
+    if (keepLimits == 0 && kind == kKindSpiceText && g_hooks.writeLimitsAsDotCommands)
+      g_hooks.writeLimitsAsDotCommands(*this, *plot);
+    // The end-of-run step of the numeric output: no stream stays open.
+    if (plot->kind != kKindFilterDesigner) CloseDocumentOutput(*plot);
+    // The stepped records and the measurements' compiled texts forget their
+    // places in the devices and models before those go.
+    UnbindAllSteps(*plot);
+    FreeMeasureRunData(plot->measures);
+    if (g_hooks.closeRunWindows) g_hooks.closeRunWindows(*plot);
+    if (redrawOff) SetMDIClientRedraw(true);
+    for (int i = 0; i < threadCapacity; ++i)
+      if (threads && threads[i]) {
+        CThread& t = *threads[i];
+        if (t.runExpression) t.runExpression->Clear();
+        t.FreeRunData(1);
+        t.runPlotDocument = nullptr;
+      }
+    if (redrawOff) SetMDIClientRedraw(false);
+    if (plot->probeMode && g_hooks.clearProbeLists) g_hooks.clearProbeLists(*this, runKind);
+    g_analysis.currentKind = -1;
+    g_analysis.analysisValue = -1.0;
+    plot->probeMode = 0;
+    if (!quiet) {
+      if (plot->otherWindowsHidden) {
+        plot->otherWindowsHidden = 0;
+        if (g_hooks.showOtherWindows) g_hooks.showOtherWindows(*plot);
+      }
+      // The plot window is hidden and the circuit window takes its place
+      // and the focus again.
+      if (generated && !plot->ToolDrivesRun() && !GetRunHost().QuietBatch() && view &&
+          g_hooks.restoreCircuitWindow)
+        g_hooks.restoreCircuitWindow(*this, *plot);
+    }
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CCTDoc::closeallanalysisports");
+    std::string text;
+    GetExceptionText(text, e);
+    ReportMessage(zero, 0, "d%SZ", view, text.c_str());
+  }
+  // Analysis mode ends even when a step above failed.
   g_analysis.currentKind = -1;
   g_analysis.analysisValue = -1.0;
-  if (plot->otherWindowsHidden) {
-    plot->otherWindowsHidden = 0;
-    if (g_hooks.showOtherWindows) g_hooks.showOtherWindows(*plot);
+  if (redrawOff) SetMDIClientRedraw(true);
+  g_runFlags.closingAnalysis.store(0);
+}
+
+void EndContextRun(CG2DDoc& plot, CThread& context, int kind) {
+  switch (kind) {
+    case kAnalysisTransient:
+    case kAnalysisHmDistortion:
+    case kAnalysisImDistortion:
+      if (TranHooks().lineFree) TranHooks().lineFree(context);
+      break;
+    case kAnalysisAC:
+      FreeACSystem(context);
+      break;
+    case kAnalysisStability:
+      FreeACSystem(context);
+      if (context.contextIndex == 0) FreeACDataOfDocument(plot);
+      context.loopGain.probe = nullptr;
+      break;
+    default:  // a DC sweep keeps nothing of its own
+      break;
   }
 }
 
@@ -544,6 +635,8 @@ int CG2DDoc::PrepareRun() {
   else if (runMode == 3)
     deviceValueMode = 2;
   warningFlag = 0;
+  // Context 0 draws from its seed, or from the tick count without one.
+  SeedRandom(&zero->random, zero->options.SEED > 0 ? zero->options.SEED : 0, nullptr);
   // Monte Carlo seed from its text, nearest integer.
   monteCarloSeed = 0;
   if (monteCarloActive && !seedText.empty()) {
@@ -576,15 +669,41 @@ int CG2DDoc::PrepareRun() {
     monteCarloSeed = RoundSeed(value);
   }
   if (const int code = RegenerateIfNeeded(zero)) return code;
+  // The last run's .MEASURE results go before anything can show them again.
+  for (MeasureStatement& m : measures.statements) {
+    m.results.clear();
+    m.failures.clear();
+  }
   if (kind != kKindFilterDesigner && kind != kKindAttributePlot) RunIdleIfQuiet();
+  if (analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion)
+    if (const int code = SetupDistortion(zero)) return code;
   if (const int code = SetupSteps(zero, 0)) return code;
   g_runFlags.runActive.store(1);
   g_runFlags.stoppedByUser.store(0);
+  if (zero->runExpression) zero->runExpression->Clear();
+  // An interactive normal run gives the view its saved tool back; a quiet
+  // run (or a filter or attribute plot) works in the select tool.
+  const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
+  if (InteractiveRun(*this) && ownWindow) {
+    if (runMode == 0 && savedTool != -1 && savedTool != tool) {
+      if (view && g_hooks.setViewToolMode)
+        g_hooks.setViewToolMode(*this, savedTool);
+      else
+        tool = savedTool;
+    }
+  } else if (kind == kKindPlot2D) {
+    tool = kCmdSelect;
+  }
   if (analysisKind != kAnalysisAC && analysisKind != kAnalysisStability && runMode == 0 && keepPreviousRuns &&
       runCount > 0)
     KeepCurveExtentsForAccumulation();
   monteCarloRuns = 1;
   runStartMs = NowMs();
+  if (g_hooks.compileBreakpoints && g_hooks.compileBreakpoints(*this, *zero)) {
+    ReportMessage(zero, 0, "E", kErrOutOfMemory);
+    g_runFlags.runActive.store(0);
+    return kErrAlreadyReported;
+  }
   if (!GetRunHost().BatchRun() && kind != kKindAttributePlot && !modelProgramDriver) ResetRunKeyboard();
   runCount = runMode == 0 && keepPreviousRuns ? runCount + 1 : 0;
   runCountCopy = runCount;
@@ -656,8 +775,8 @@ int CG2DDoc::RunAnalysis(int type) {
         } else {
           retraceRuns = runs >= 1 ? kMaxRetraceRuns : 1;
           char text[160];
-          std::snprintf(text, sizeof text, "Retrace runs %g is not valid; the transient runs %d time%s.", runs,
-                        retraceRuns, retraceRuns == 1 ? "" : "s");
+          std::snprintf(text, sizeof text, "Retrace runs %g is not valid; the transient runs %d time%s.",
+                        runs, retraceRuns, retraceRuns == 1 ? "" : "s");
           ReportMessage(GetDocThread(ownerDoc), 0, "d%SZ", view, text);
         }
       }
@@ -689,7 +808,8 @@ void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
   if (CurrentAnalysis().dynamicMode < 0 && !modelProgramDriver && *code == 0) {
     EvaluateBranchMeasures(*this, *context);
     int rc = !measures.statements.empty() && probeMode != 1 ? keep(ProcessMeasure(*this, *context)) : 0;
-    if (!rc && analysisKind != kAnalysisDC && g_hooks.fourierBranch) keep(g_hooks.fourierBranch(*this, *context));
+    if (!rc && analysisKind != kAnalysisDC && g_hooks.fourierBranch)
+      keep(g_hooks.fourierBranch(*this, *context));
     keep(ProcessAdd());
   }
   if (kind == kKindFilterDesigner || kind == kKindAttributePlot) return;
@@ -697,7 +817,8 @@ void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
     // The final values are written at the end of the run; here only the
     // branch's mark, which the end of the run replaces by them.
     if (!context->outputFile) OpenRunNumericOutput(*this, *context, 0);
-    if (context->outputFile) std::fprintf(context->outputFile, "%s%d\n", kFinalExprMark, context->currentBranch);
+    if (context->outputFile)
+      std::fprintf(context->outputFile, "%s%d\n", kFinalExprMark, context->currentBranch);
     return;
   }
   if (*code == 0 && GetNumericOutputHooks().writeBranchValues)
@@ -721,6 +842,21 @@ int CG2DDoc::ReportRunFailure(int code) {
 
 int CG2DDoc::FinishRun(int code) {
   CThread* zero = GetDocThread(ownerDoc);
+  // The curves that need the complete run are computed over it (not for a
+  // probe run, which plots nothing).
+  int finalChanged = 0;
+  finalFunctionsCode = 0;
+  if (runMode == 0 || runMode == 3) {
+    finalChanged = CalcFinalFunctions();
+    if (finalChanged && !finalFunctionsCode && g_hooks.refreshMeasurements)
+      g_hooks.refreshMeasurements(*this);
+  }
+  if (code == 0 && finalFunctionsCode) {
+    // Reported as the run's error text, from context 0.
+    if (CThread* first = FirstStartedContext(); zero && first && first != zero)
+      zero->ErrorText = first->ErrorText;
+    code = finalFunctionsCode;
+  }
   if (code == 0) code = GetMathError(zero);
   SumRunCounters();
   RestoreSteps(zero);
@@ -748,6 +884,14 @@ int CG2DDoc::FinishRun(int code) {
 
   if (runMode == 3) runMode = 5;
   g_runFlags.runActive.store(0);
+  if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);
+  // The measurements bar shows every result of the finished run afresh.
+  MarkMeasurementTableChanged(*this);
+  // The plots of an interactive run take the finished run.
+  const bool interactive = InteractiveRun(*this);
+  if (interactive && g_hooks.plotUpdateAfterRun) g_hooks.plotUpdateAfterRun(*this, code, finalChanged);
+  if (interactive && tool != kCmdCursor && g_hooks.placeCursorsAfterRun)
+    g_hooks.placeCursorsAfterRun(*this, code == 0 || code == kErrUserStop);
   if (g_runFlags.closePendingAfterStop.exchange(0)) {
     RunPlotCommand(0);
   } else if ((code == 0 || code == kErrUserStop || runMode != 0) && g_hooks.refreshResultWindows) {

@@ -54,8 +54,8 @@ inline constexpr int kKindDynamicDC = 7;
 
 // The program-wide analysis state (written on the user-interface thread).
 struct CurrentAnalysisState {
-  int currentKind = -1;  // -1: analysis mode off
-  int shownKind = -1;    // the kind, 6 or 7 in dynamic mode
+  int currentKind = -1;         // -1: analysis mode off
+  int shownKind = -1;           // the kind, 6 or 7 in dynamic mode
   double analysisValue = -1.0;  // the expression variable "ANALYSIS"
   int dynamicMode = -1;         // -1, 6 (dynamic AC) or 7 (dynamic DC)
   CCTDoc* circuitDocument = nullptr;
@@ -65,10 +65,11 @@ CurrentAnalysisState& CurrentAnalysis();
 
 // Program-wide run flags read by the run threads and the plot view.
 struct GlobalRunFlags {
-  std::atomic<int> runActive{0};             // a run is in progress
+  std::atomic<int> runActive{0};              // a run is in progress
   std::atomic<int> closePendingAfterStop{0};  // the plot window closes after the run
   std::atomic<int> stoppedByUser{0};          // the last run ended with 15056
   std::atomic<int> editReRun{0};              // a circuit edit started the re-run
+  std::atomic<int> closingAnalysis{0};        // analysis mode is being left
 };
 GlobalRunFlags& RunFlags();
 
@@ -116,6 +117,11 @@ void PrepareContextForRun(CG2DDoc& document, CThread* context);
 // context while the run needs device values (recording mode 1, DC, dynamic
 // mode, an optimizer); otherwise that mark is taken off.
 void SetDeviceRunFlags(CG2DDoc& document, CThread* context);
+
+// The end of a context's run of an analysis kind when analysis mode ends:
+// a transient's line histories, the AC system of an AC or
+// stability run (and, on context 0, the stability run's loop-gain data).
+void EndContextRun(CG2DDoc& plot, CThread& context, int kind);
 
 // Services of the window layer and of the drivers; empty members take the
 // headless defaults (see run_lifecycle.cpp).
@@ -186,7 +192,36 @@ struct RunLifecycleHooks {
   // section kept when the plot window is set up, given back when it closes.
   void (*saveCircuitPanePages)(CCTDoc& circuit) = nullptr;
   void (*restoreCircuitPanePages)(CCTDoc& circuit) = nullptr;
+  // The end of a run's window steps: the measurements shown again after the
+  // final curves changed them; the per-plot update and rescale (the options
+  // the run changed written back, the curves redrawn when finalChanged or
+  // the plots ask for it); the cursors placed on the data, their read-outs
+  // redrawn when asked.
+  void (*refreshMeasurements)(CG2DDoc& document) = nullptr;
+  // Leaving analysis mode: the analysis's dialogs closed (operating-point
+  // states, the measurements bar's list, the limits) and the tool window
+  // refreshed; the windows that close with it (a splitter's hold, documents
+  // that close with the analysis, the limits' own clean-up); the probe lists
+  // of the kind cleared; the plot window hidden and the circuit window given
+  // back its place, its panes and the focus.
+  void (*closeRunDialogs)(CG2DDoc& plot) = nullptr;
+  void (*closeRunWindows)(CG2DDoc& plot) = nullptr;
+  void (*clearProbeLists)(CCTDoc& circuit, int kind) = nullptr;
+  void (*restoreCircuitWindow)(CCTDoc& circuit, CG2DDoc& plot) = nullptr;
+  // The document's breakpoint conditions compiled for context 0 at the
+  // run's start (0, or 15002 when their list cannot be made) and freed at
+  // its end.
+  int (*compileBreakpoints)(CG2DDoc& document, CThread& context) = nullptr;
+  void (*freeBreakpoints)(CG2DDoc& document) = nullptr;
+  // A case's pending transfer-function request set up; 0 or a code.
+  int (*setupTransferFunction)(CThread& context) = nullptr;
+  void (*plotUpdateAfterRun)(CG2DDoc& document, int code, int finalChanged) = nullptr;
+  void (*placeCursorsAfterRun)(CG2DDoc& document, bool redrawReadouts) = nullptr;
 };
+
+// Every change flag of every cell of the document's measurement-results
+// table set: the whole table is shown afresh.
+void MarkMeasurementTableChanged(CG2DDoc& document);
 
 // Esc was the last key read, or the context was asked to stop.
 bool UserAbortRequested(const CThread& context);

@@ -56,10 +56,16 @@ void ForEachDependent(CG2DDoc& plot, std::initializer_list<int> lists, F f) {
 void CG2DDoc::ResetRunState() {
   std::fill(std::begin(runTotals), std::end(runTotals), 0);
   runFailureMark = 0;
+  measurementTable.clear();
   transientTypeRun = analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
                              analysisKind == kAnalysisImDistortion
                          ? 1
                          : 0;
+}
+
+void MarkMeasurementTableChanged(CG2DDoc& document) {
+  for (std::vector<CG2DDoc::MeasurementCell>& row : document.measurementTable)
+    for (CG2DDoc::MeasurementCell& cell : row) std::fill(cell.changed.begin(), cell.changed.end(), 1);
 }
 
 void CG2DDoc::ResetContextRunValues() {

@@ -325,6 +325,13 @@ int CG2DDoc::PrepareRunCase(CThread* context, int firstOfSteppedBatch) {
   // The case's numbers: CASE reads the Monte Carlo run.
   context->resultCode.store(0);
   context->caseValue = monteCarloIndex;
+  // A case number below the one the context ran last starts the cases
+  // again (a DC sweep only while its second source has not moved on).
+  const bool continues = CaseContinuesSweep(context);
+  context->stepRestart = stepIndex < context->lastStepCase && continues ? 1 : 0;
+  context->caseRestart = monteCarloIndex < context->lastMonteCarloCase && continues ? 1 : 0;
+  context->lastStepCase = stepIndex;
+  context->lastMonteCarloCase = monteCarloIndex;
   // The generator of a seeded run: its own sequence for each branch, so a
   // case draws the same values whichever context runs it.
   const int seed = context->options.SEED;
@@ -334,6 +341,10 @@ int CG2DDoc::PrepareRunCase(CThread* context, int firstOfSteppedBatch) {
   if (s && s->active)
     if (const int code = ApplyCaseSteps(*this, *s, *context)) return code;
   if (singlePass) return 0;
+  const RunLifecycleHooks& lifecycle = LifecycleHooks();
+  if (lifecycle.transferFunctionRun && lifecycle.transferFunctionRun(*context) &&
+      lifecycle.setupTransferFunction)
+    if (const int code = lifecycle.setupTransferFunction(*context)) return code;
   // The Monte Carlo deviates of the case (the first run keeps the nominal
   // values with the zero-tolerance option).
   if (monteCarloActive && SteppingDocumentHooks().setupMonteCarloCase) {

@@ -7,21 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <thread>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/utilities/random.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
-#include "engine/stepping/plot_stepping.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/plot_stepping.h"
+#include "expr/compiler/final_pass.h"
+#include "expr/compiler/rpn_header.h"
 
 namespace orvx {
 namespace {
@@ -144,6 +148,94 @@ TEST_F(RunLifecycle, StartGeneratesAndEntersAnalysisMode) {
   EXPECT_EQ(RunAnalysisCommand(circuit, kCmdProbeAC), 0);
   EXPECT_EQ(plots[1]->probeMode, 1);
   EXPECT_EQ(g_setUps, 1) << "only transient-type starts set up the engine";
+}
+
+// Leaving analysis mode ends each context's run: the AC system (its
+// handles point into the devices) and the stability probe go before the
+// run data are freed, and a new start after it generates afresh.
+TEST_F(RunLifecycle, ClosingEndsEveryContextsRunBeforeFreeingItsData) {
+  struct Case {
+    int kind;
+    bool acSystem;
+  } cases[] = {
+      {kAnalysisAC, true}, {kAnalysisStability, true}, {kAnalysisTransient, false}, {kAnalysisDC, false}};
+  CThread* second = CCTDoc::GetThread(circuit, 1);
+  ASSERT_NE(second, nullptr);
+  for (const Case& c : cases) {
+    g_generates.clear();
+    ASSERT_EQ(circuit->RunAnalysis(c.kind, 0), 0) << c.kind;
+    for (CThread* t : {zero, second}) {
+      t->solution.assign(4, 1.0);
+      t->ac.matrix = nullptr;
+      ASSERT_EQ(BuildACSystem(*t), 0);
+      t->loopGain.probe = reinterpret_cast<CLoopGainProbeRecord*>(t);  // never read
+      t->runPlotDocument = plots[c.kind];
+    }
+    plots[c.kind]->stabilityBranches.resize(2);
+    plots[c.kind]->measures.statements.resize(1);
+    plots[c.kind]->measures.statements[0].results = {{1.0, 0.0}};
+    circuit->closeallanalysisports(1);
+    EXPECT_TRUE(plots[c.kind]->measures.statements[0].results.empty()) << c.kind;
+    for (CThread* t : {zero, second}) {
+      EXPECT_TRUE(t->solution.empty()) << c.kind;
+      EXPECT_EQ(t->runPlotDocument, nullptr);
+      EXPECT_EQ(t->ac.matrix == nullptr, c.acSystem) << c.kind;
+      EXPECT_EQ(t->loopGain.probe == nullptr, c.kind == kAnalysisStability) << c.kind;
+      FreeACSystem(*t);
+      t->loopGain.probe = nullptr;
+    }
+    EXPECT_EQ(plots[c.kind]->stabilityBranches.empty(), c.kind == kAnalysisStability);
+    EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+  }
+  // Each start generated its circuit again.
+  EXPECT_EQ(g_generates.size(), 1u);
+}
+
+// Leaving analysis mode closes the analysis's dialogs only after a
+// successful generation, clears the probe lists of a probe run, and an
+// exception on the way is reported once and leaves nothing half set.
+TEST_F(RunLifecycle, ClosingStepsAndAnExceptionOnTheWay) {
+  static std::vector<std::string> steps;
+  steps.clear();
+  RunLifecycleHooks& h = LifecycleHooks();
+  h.closeRunDialogs = [](CG2DDoc&) { steps.push_back("dialogs"); };
+  h.closeRunWindows = [](CG2DDoc&) { steps.push_back("windows"); };
+  h.clearProbeLists = [](CCTDoc&, int kind) { steps.push_back("probes " + std::to_string(kind)); };
+  ASSERT_EQ(circuit->RunAnalysis(kAnalysisAC, 1), 0);
+  circuit->closeallanalysisports(1);
+  EXPECT_EQ(steps, (std::vector<std::string>{"dialogs", "windows", "probes 1"}));
+  EXPECT_EQ(plots[kAnalysisAC]->probeMode, 0);
+  // A failed generation has no dialogs to close.
+  steps.clear();
+  g_generateCode = 10100;
+  EXPECT_EQ(circuit->RunAnalysis(kAnalysisDC, 0), 10100);
+  EXPECT_EQ(steps, (std::vector<std::string>{"windows"}));
+  g_generateCode = 0;
+  const int before = Reports();
+  h.closeRunWindows = [](CG2DDoc&) { throw std::runtime_error("window gone"); };
+  ASSERT_EQ(circuit->RunAnalysis(kAnalysisDC, 0), 0);
+  circuit->closeallanalysisports(1);
+  EXPECT_EQ(Reports(), before + 1);
+  EXPECT_TRUE(Reported("window gone"));
+  EXPECT_EQ(RunFlags().closingAnalysis.load(), 0);
+  EXPECT_EQ(CurrentAnalysis().currentKind, -1) << "analysis mode ends all the same";
+}
+
+// The measurements bar's table: the end of a run marks every entry of
+// every cell changed; a new run starts without rows.
+TEST_F(RunLifecycle, TheEndOfARunMarksTheMeasurementTableChanged) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  plot.measurementTable.assign(2, std::vector<CG2DDoc::MeasurementCell>(3));
+  for (auto& row : plot.measurementTable)
+    for (auto& cell : row) cell.changed.assign(4, 0);
+  plot.measurementTable[1][2].changed.clear();  // a cell without entries
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  for (const auto& row : plot.measurementTable)
+    for (const auto& cell : row)
+      for (std::uint8_t flag : cell.changed) EXPECT_EQ(flag, 1);
+  plot.ResetRunState();
+  EXPECT_TRUE(plot.measurementTable.empty());
 }
 
 TEST_F(RunLifecycle, FailedStartsAreReportedOnceAndLeaveAnalysisMode) {
@@ -309,6 +401,124 @@ TEST_F(RunLifecycle, PrepareRunTakesTheMonteCarloSeedAndRegeneratesWhenAsked) {
   EXPECT_EQ(plot.regenerations, 2);
 }
 
+std::uint32_t FixedTick() { return 4242; }
+
+// The start of a run: context 0 draws from its seed (the tick count without
+// one), the last run's measurement results go, a distortion run sets up
+// its distortion, and breakpoint conditions that cannot be compiled stop
+// the run after one report.
+TEST_F(RunLifecycle, PrepareRunSeedsClearsAndSetsUp) {
+  struct DistortionPlot : RunPlot {
+    using RunPlot::RunPlot;
+    int SetupDistortion(CThread*) override {
+      ++setUps;
+      return code;
+    }
+    int setUps = 0, code = 0;
+  };
+  DistortionPlot plot(kAnalysisHmDistortion);
+  plot.ownerDoc = circuit;
+  plot.analysisKind = kAnalysisHmDistortion;
+  auto firstDraw = [](int seed) {
+    RandomContext r;
+    SetRandomSeed(&r, seed);
+    return NextRandom(r);
+  };
+  zero->options.SEED = 9;
+  plot.measures.statements.resize(1);
+  plot.measures.statements[0].results = {{1.0, 0.0}};
+  plot.measures.statements[0].failures = {0};
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(NextRandom(zero->random), firstDraw(9));
+  EXPECT_TRUE(plot.measures.statements[0].results.empty());
+  EXPECT_TRUE(plot.measures.statements[0].failures.empty());
+  EXPECT_EQ(plot.setUps, 1);
+  zero->options.SEED = 0;
+  SetRandomTickSource(&FixedTick);
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  SetRandomTickSource(nullptr);
+  EXPECT_NE(zero->random.randomState, 9u);
+  // A failing distortion set-up ends the start with its code.
+  plot.code = 10500;
+  EXPECT_EQ(plot.PrepareRun(), 10500);
+  plot.code = 0;
+  plot.analysisKind = kAnalysisTransient;
+  EXPECT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.setUps, 3) << "only distortion runs set it up";
+  // Breakpoint conditions: compiled for context 0, freed at the run's end.
+  static int compiled, freed, result;
+  compiled = freed = result = 0;
+  LifecycleHooks().compileBreakpoints = [](CG2DDoc&, CThread& c) {
+    EXPECT_EQ(c.contextIndex, 0);
+    ++compiled;
+    return result;
+  };
+  LifecycleHooks().freeBreakpoints = [](CG2DDoc&) { ++freed; };
+  EXPECT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(compiled, 1);
+  EXPECT_EQ(freed, 1);
+  result = kErrOutOfMemory;
+  const int before = Reports();
+  EXPECT_EQ(plot.PrepareRun(), kErrAlreadyReported);
+  EXPECT_EQ(Reports(), before + 1);
+  EXPECT_EQ(RunFlags().runActive.load(), 0);
+  EXPECT_EQ(plot.FinishRun(kErrAlreadyReported), kErrAlreadyReported);
+  EXPECT_EQ(Reports(), before + 1) << "told once";
+}
+
+// The start of a normal interactive run gives the plot its saved tool
+// back; a quiet run works in the select tool.
+TEST_F(RunLifecycle, PrepareRunChoosesTheTool) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  plot.savedTool = kCmdCursor;
+  plot.tool = kCmdSelect;
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.tool, kCmdCursor);
+  plot.tool = 0;
+  plot.optimizerRun = 1;  // quiet
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.tool, kCmdSelect);
+  plot.optimizerRun = 0;
+  RunFlags().runActive = 0;
+}
+
+// The end of a run computes the curves that need all of it: their failure
+// is the run's error, told once with its text.
+TEST_F(RunLifecycle, FinishRunTellsAFailedFinalPass) {
+  struct FinalPlot : RunPlot {
+    using RunPlot::RunPlot;
+    int EvaluateCurvePoint(CThread* c, int, int) override {
+      c->ErrorText = "#EDivision by zero in the final curve.";
+      return kErrMessageReady;
+    }
+  };
+  FinalPlot plot(kAnalysisTransient);
+  plot.ownerDoc = circuit;
+  plot.branches = {BranchRecord{}};
+  ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 1, 0, &plot.recordCapacity, 0), 0);
+  plot.recordTotal = plot.recordCount = 1;
+  PlotWaveform& curve = plot.plotRecords[0];
+  curve.contexts.resize(1);
+  curve.contexts[0].y = std::make_unique<CRPNHeader>();
+  curve.firstPoint = {0};
+  curve.lastPoint = {3};
+  // An ordinary curve: the pass does nothing and the run's code stands.
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(Reports(), 0);
+  curve.contexts[0].y->featureFlags = kEndOfRunFunctions;
+  EXPECT_EQ(plot.FinishRun(0), kErrAlreadyReported);
+  EXPECT_EQ(Reports(), 1);
+  EXPECT_TRUE(Reported("Division by zero in the final curve."));
+  // A probe run plots nothing and computes nothing at its end.
+  plot.runMode = 1;
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(Reports(), 1);
+  plot.DestroyPlotRecords();
+  plot.recordTotal = plot.recordCount = 0;
+}
+
 // The device-value recording mode of a run: the document's own, 1 for a
 // probe run (its meters need the values), 2 for a re-plot.
 TEST_F(RunLifecycle, ProbeRunsRecordDeviceValues) {
@@ -454,7 +664,8 @@ TEST_F(RunLifecycle, AnalysisFilePaths) {
   const char* letters[] = {"T", "A", "D", "H", "I", "S"};
   for (int kind = 0; kind < 6; ++kind) {
     CurrentAnalysis().currentKind = kind;
-    EXPECT_EQ(BuildAnalysisFilePath(circuit, "NO", false), std::string("/tmp/rc filter.") + letters[kind] + "NO");
+    EXPECT_EQ(BuildAnalysisFilePath(circuit, "NO", false),
+              std::string("/tmp/rc filter.") + letters[kind] + "NO");
   }
   CurrentAnalysis().currentKind = 0;
   CurrentAnalysis().dynamicMode = kKindDynamicAC;
@@ -529,6 +740,73 @@ TEST(RunCasePreparation, SeedsTheGeneratorByBranch) {
   EXPECT_EQ(NextRandom(context.random), NextRandom(untouched));
 }
 
+// A case number below the one the context ran last starts its cases
+// again; a DC sweep whose second source moved on does not.
+TEST(RunCasePreparation, RestartFlagsFollowTheCaseNumbers) {
+  struct SweepPlot : CG2DDoc {
+    SweepPlot() : CG2DDoc(2) {}
+    bool CaseContinuesSweep(CThread*) override { return continues; }
+    bool continues = true;
+  } plot;
+  plot.analysisKind = kAnalysisAC;
+  CThread context;
+  struct Case {
+    int step, monteCarlo, continues, stepRestart, caseRestart;
+  } cases[] = {
+      {1, 1, 1, 0, 0}, {2, 1, 1, 0, 0}, {3, 2, 1, 0, 0}, {1, 2, 1, 1, 0},
+      {1, 1, 1, 0, 1}, {3, 3, 1, 0, 0}, {1, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    plot.stepIndex = c.step;
+    plot.monteCarloIndex = c.monteCarlo;
+    plot.continues = c.continues != 0;
+    ASSERT_EQ(plot.PrepareRunCase(&context, 0), 0);
+    EXPECT_EQ(context.stepRestart, c.stepRestart) << c.step << " " << c.monteCarlo;
+    EXPECT_EQ(context.caseRestart, c.caseRestart) << c.step << " " << c.monteCarlo;
+    EXPECT_EQ(context.lastStepCase, c.step);
+    EXPECT_EQ(context.lastMonteCarloCase, c.monteCarlo);
+  }
+}
+
+// A context's run set-up starts its statistics and the evaluator's per-run
+// decisions afresh.
+TEST(RunCasePreparation, TheRunSetUpResetsTheContextsCounters) {
+  CG2DDoc plot(0);
+  CThread context;
+  for (std::int32_t& t : context.timings) t = 7;
+  context.expression.forceFirstRecordIndex = 1;
+  context.expression.holdNextIndex = 1;
+  context.expression.errorText = "left from the last run";
+  PrepareContextForRun(plot, &context);
+  for (std::int32_t t : context.timings) EXPECT_EQ(t, 0);
+  EXPECT_EQ(context.expression.forceFirstRecordIndex, 0);
+  EXPECT_EQ(context.expression.holdNextIndex, 0);
+  EXPECT_TRUE(context.expression.errorText.empty());
+}
+
+// A case that a transfer-function run drives sets up its request; its
+// failure stops the case.
+TEST(RunCasePreparation, TransferFunctionRequestsAreSetUp) {
+  CG2DDoc plot(1);
+  plot.analysisKind = kAnalysisAC;
+  CThread context;
+  static int setUps, code;
+  setUps = code = 0;
+  LifecycleHooks().transferFunctionRun = [](CThread&) { return true; };
+  LifecycleHooks().setupTransferFunction = [](CThread&) {
+    ++setUps;
+    return code;
+  };
+  EXPECT_EQ(plot.PrepareRunCase(&context, 0), 0);
+  code = 10100;
+  EXPECT_EQ(plot.PrepareRunCase(&context, 0), 10100);
+  EXPECT_EQ(setUps, 2);
+  LifecycleHooks().transferFunctionRun = [](CThread&) { return false; };
+  EXPECT_EQ(plot.PrepareRunCase(&context, 0), 0);
+  EXPECT_EQ(setUps, 2);
+  LifecycleHooks() = RunLifecycleHooks{};
+}
+
 // The Monte Carlo deviates of a case: with the zero-tolerance option the
 // first run keeps the nominal values, without it every run deviates; a
 // failure of the deviates stops the case with its code.
@@ -566,8 +844,11 @@ TEST(RunCasePreparation, DeviceRunFlagsFollowTheRunsNeeds) {
   struct Case {
     int kind, valueMode, optimizer;
     bool records;
-  } cases[] = {{kAnalysisTransient, 0, 0, false}, {kAnalysisDC, 0, 0, true}, {kAnalysisAC, 1, 0, true},
-               {kAnalysisAC, 0, 1, true},        {kAnalysisAC, 0, 0, false}};
+  } cases[] = {{kAnalysisTransient, 0, 0, false},
+               {kAnalysisDC, 0, 0, true},
+               {kAnalysisAC, 1, 0, true},
+               {kAnalysisAC, 0, 1, true},
+               {kAnalysisAC, 0, 0, false}};
   for (const Case& c : cases) {
     CG2DDoc plot(c.kind);
     plot.analysisKind = c.kind;
@@ -578,7 +859,8 @@ TEST(RunCasePreparation, DeviceRunFlagsFollowTheRunsNeeds) {
     const std::uint8_t expected = 0x80 | (c.records ? kDeviceRecordingMark : 0);
     EXPECT_EQ(record->valueMark, expected) << c.kind;
     EXPECT_EQ(record->variableMark & kDeviceRecordingMark, c.records ? kDeviceRecordingMark : 0) << c.kind;
-    EXPECT_EQ(context.families[kFamResistor].valueMark & kDeviceRecordingMark, c.records ? kDeviceRecordingMark : 0);
+    EXPECT_EQ(context.families[kFamResistor].valueMark & kDeviceRecordingMark,
+              c.records ? kDeviceRecordingMark : 0);
   }
 }
 

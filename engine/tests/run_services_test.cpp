@@ -19,6 +19,7 @@
 #include "engine/solve/solve_types.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/expr_opcodes.h"
+#include "expr/compiler/final_pass.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx {
@@ -491,6 +492,75 @@ TEST_F(AddTest, CurvesOfOnePlotAreRedrawnOnceUnlessQuiet) {
   EXPECT_EQ(plot.ProcessAdd(), 0);
   EXPECT_TRUE(plot.drawn.empty());
   SetRunHost(nullptr);
+}
+
+// ---- curves that need the complete run
+
+class FinalPassTest : public RunServicesTest {
+ protected:
+  void SetUp() override {
+    RunServicesTest::SetUp();
+    // Two branches of five stored points each: X 0 .. 0.9.
+    plot.branches = {{27, 1}, {50, 2}};
+    for (int p = 0; p < 10; ++p) {
+      const double x = p * 0.1;
+      plot.SetPointValue(t, 0, p, &x);
+    }
+  }
+  // A curve whose Y reads measurement `index`; its stored Y starts at -1.
+  PlotWaveform& CurveOf(int index, std::uint64_t flags, int column) {
+    PlotWaveform& c = AddCurve(nullptr, Owned(index, flags));
+    c.xColumn = 0;
+    c.yColumn = column;
+    c.firstPoint = {0, 5};
+    c.lastPoint = {4, 9};
+    c.currentPoint = 9;
+    c.expressionText[1] = "M" + std::to_string(index);
+    for (int p = 0; p < 10; ++p) {
+      const double y = -1;
+      plot.SetPointValue(t, column, p, &y);
+    }
+    return c;
+  }
+  double Y(int curve, int p) { return *plot.GetPointValue(t, plot.plotRecords[curve].yColumn, p); }
+};
+
+TEST_F(FinalPassTest, FinalCurvesAreComputedAgainAtEveryStoredPointOfEveryBranch) {
+  CurveOf(7, kEndOfRunFunctions & 0x80000000, 2);  // an end-of-run function
+  CurveOf(3, 0, 3);                                // an ordinary curve
+  t->currentBranch = 1;
+  t->options.TEMP = 80;
+  EXPECT_EQ(plot.CalcFinalFunctions(), 1);
+  EXPECT_EQ(plot.finalFunctionsCode, 0);
+  EXPECT_EQ(data.Read(), (std::vector<int>{7}));
+  EXPECT_EQ(data.reads[7], 10);
+  for (int p = 0; p < 10; ++p) {
+    EXPECT_DOUBLE_EQ(Y(0, p), 7) << p;
+    EXPECT_DOUBLE_EQ(Y(1, p), -1) << p;  // left alone
+    EXPECT_DOUBLE_EQ(*plot.GetPointValue(t, 0, p), p * 0.1);
+  }
+  const PlotWaveform& c = plot.plotRecords[0];
+  EXPECT_EQ(c.lastPoint, (std::vector<std::int32_t>{4, 9}));
+  EXPECT_DOUBLE_EQ(c.extents.maxY, 7);
+  EXPECT_EQ(c.contexts[0].y->caseIndex, 0);
+  // The context is back at its own branch and temperature.
+  EXPECT_EQ(t->currentBranch, 1);
+  EXPECT_EQ(t->options.TEMP, 80);
+}
+
+TEST_F(FinalPassTest, WithoutFinalCurvesNothingIsEvaluated) {
+  CurveOf(3, 0, 2);
+  EXPECT_EQ(plot.CalcFinalFunctions(), 0);
+  EXPECT_TRUE(data.Read().empty());
+  EXPECT_DOUBLE_EQ(Y(0, 0), -1);
+}
+
+TEST_F(FinalPassTest, AFailureStopsThePassAndKeepsItsText) {
+  t->expression.plotData = nullptr;  // the measurement cannot be read
+  CurveOf(50, kEndOfRunFunctions, 2);
+  EXPECT_EQ(plot.CalcFinalFunctions(), 1);
+  EXPECT_EQ(plot.finalFunctionsCode, 15060);
+  EXPECT_NE(t->ErrorText.find("Measurement 50"), std::string::npos);
 }
 
 // ---- difference report
