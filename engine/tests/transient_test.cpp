@@ -359,6 +359,8 @@ TEST_F(TransientTest, InductorEntriesFindTheirWindings) {
   EXPECT_EQ(t.acceptedSolution[0][4], 2);
   EXPECT_EQ(t.solution[5], 0.5);
   t.transient.entryInductors.clear();
+  own->part = mutual->part = nullptr;
+  t.FreeAllObjects();
 }
 
 // What a run shows of itself goes through the run host, at the points of

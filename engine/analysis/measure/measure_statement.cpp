@@ -516,33 +516,44 @@ int CheckMeasureTexts(CThread& context, int index) {
   if (!context.runPlotDocument || !g_compiler) return 0;
   MeasureLists& lists = MeasuresOf(*context.runPlotDocument);
   if (index < 0 || index >= static_cast<int>(lists.statements.size())) return 0;
-  MeasureStatement& m = lists.statements[static_cast<std::size_t>(index)];
-  auto check = [&](const std::string& text, bool isCount) -> int {
-    if (text.empty()) return 0;
-    if (isCount) {
-      std::string expanded = text;
+  // Compiling a text can call a block and so add statements to the list,
+  // which moves them: the texts are copied first and the statement is taken
+  // afresh for every compile.
+  struct Text {
+    std::string text;
+    bool isCount;
+  };
+  std::vector<Text> texts;
+  SourcePos place;
+  {
+    const MeasureStatement& m = lists.statements[static_cast<std::size_t>(index)];
+    place = m.place;
+    for (const std::string* t : {&m.expression, &m.from, &m.to}) texts.push_back({*t, false});
+    for (int s = 0; s < 2; ++s) {
+      for (const std::string* t : {&m.sideExpression[s], &m.val[s], &m.td[s], &m.at[s]})
+        texts.push_back({*t, false});
+      texts.push_back({m.count[s], true});
+    }
+    for (const std::string* t : {&m.find, &m.derivative, &m.whenLeft, &m.whenRight, &m.findTd, &m.findAt})
+      texts.push_back({*t, false});
+    texts.push_back({m.findCount, true});
+  }
+  for (const Text& t : texts) {
+    if (t.text.empty()) continue;
+    if (t.isCount) {
+      std::string expanded = t.text;
       if (context.definitions) {
         std::string out;
-        if (context.definitions->Substitute(out, m.place.macroInstance, text, 1, 0, 0, &m.place, -1) == 0)
+        if (context.definitions->Substitute(out, place.macroInstance, t.text, 1, 0, 0, &place, -1) == 0)
           expanded = out;
       }
       std::size_t b = expanded.find_first_not_of(' ');
       std::size_t e = expanded.find_last_not_of(' ');
-      if (b != std::string::npos && str_equal_nocase(expanded.substr(b, e - b + 1), "LAST")) return 0;
+      if (b != std::string::npos && str_equal_nocase(expanded.substr(b, e - b + 1), "LAST")) continue;
     }
-    return g_compiler(context, m, text);
-  };
-  const std::string* plain[] = {&m.expression, &m.from, &m.to};
-  for (const std::string* t : plain)
-    if (int rc = check(*t, false)) return rc;
-  for (int s = 0; s < 2; ++s) {
-    for (const std::string* t : {&m.sideExpression[s], &m.val[s], &m.td[s], &m.at[s]})
-      if (int rc = check(*t, false)) return rc;
-    if (int rc = check(m.count[s], true)) return rc;
+    if (int rc = g_compiler(context, lists.statements[static_cast<std::size_t>(index)], t.text)) return rc;
   }
-  for (const std::string* t : {&m.find, &m.derivative, &m.whenLeft, &m.whenRight, &m.findTd, &m.findAt})
-    if (int rc = check(*t, false)) return rc;
-  return check(m.findCount, true);
+  return 0;
 }
 
 }  // namespace orvx
