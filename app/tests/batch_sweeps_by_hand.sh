@@ -16,7 +16,8 @@
 #   10 Hz);
 # - device currents in an AC run: through R1 1k and C1 1u in series from a
 #   1 V source, |I(R1)| = |I(C1)| = |I(V1)| = 1 / |1k + 1 / (j w 1u)|; a
-#   MOSFET's AC drain current is its drain resistor's.
+#   MOSFET's AC drain current is its drain resistor's; a measurement reads
+#   an AC current that no printed row reads (at 1 kHz 1 / |1k - j 159.155|).
 set -e
 program="$1"
 d=$(mktemp -d)
@@ -69,7 +70,17 @@ RD 3 4 2k
 .PRINT AC IM(R1) IM(C1) IM(V1) IM(RD) MAG(ID(M1))
 .END
 DECK
-printf 'sweep.cir /D\ngain.cir /A\ncurrents.cir /A\n' > "$d"/b.txt
+cat > "$d"/measured.cir <<'DECK'
+series RC, a measured current
+V1 1 0 AC 1
+R1 1 2 1k
+C1 2 0 1u
+.AC DEC 1 100 1k
+.MEASURE AC i1k FIND I(R1) AT=1k
+.PRINT AC VM(2)
+.END
+DECK
+printf 'sweep.cir /D\ngain.cir /A\ncurrents.cir /A\nmeasured.cir /A\n' > "$d"/b.txt
 (cd "$d" && HOME="$d" "$program" @b.txt >/dev/null) || { cat "$d"/b.DOC; exit 1; }
 grep -q 'Total runs with Error/Warnings 0' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
 rows() {
@@ -92,3 +103,6 @@ rows "$d"/currents.ANO | awk '
   { n++; pi = 4 * atan2(1, 1); x = 1 / (2 * pi * $1 * 1e-6); i = 1 / sqrt(1e6 + x * x)
     if (off($2, i) || off($3, i) || off($4, i) || off($6, $5)) { print "AC currents row " n ": " $0 " (want " i ")"; exit 1 } }
   END { if (n != 2) { print "AC current rows: " n; exit 1 } }'
+awk '$1 == "I1K" { pi = 4 * atan2(1, 1); x = 1 / (2 * pi * 1e-3); i = 1 / sqrt(1e6 + x * x); e = $2 - i
+    if (e < 0) e = -e; found = 1; if (e > 1e-5 * i) { print "measured AC current " $2 " (want " i ")"; exit 1 } }
+  END { if (!found) { print "no measured AC current"; exit 1 } }' "$d"/measured.ANO

@@ -74,17 +74,6 @@ double NearestStandardValue(const std::vector<double>& list, double value) {
   return best;
 }
 
-void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h) {
-  *geq = *ceq = 0;
-  const std::size_t s = static_cast<std::size_t>(h);
-  const int method = t.options.integrationMethod;
-  if (h < 0 || s + 3 >= t.state.size() || s + 3 >= t.stateDerivative.size() || method < 0 || method > 2)
-    return;
-  t.IntegrateState(h / 4);
-  *ceq = t.stateDerivative[s] - t.ag[0] * t.state[s];
-  *geq = t.ag[0] * C;
-}
-
 void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
   double ceq = 0;
   IntegrateCharge(t, geq, &ceq, C, h);
@@ -161,8 +150,9 @@ int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CTh
   }
 }
 
-void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd, double cbhat,
-                           double cb, double reltol, double abstol, int drainReason, int bulkReason) {
+void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
+                           double cbhat, double cb, double reltol, double abstol, int drainReason,
+                           int bulkReason) {
   int reason = 0;
   double value = 0;
   if (limited) {

@@ -11,6 +11,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/valued_device.h"
+#include "engine/solve/state_integration.h"
 
 namespace orvx {
 
@@ -56,7 +57,17 @@ double NearestStandardValue(const std::vector<double>& list, double value);
 // method and order and gives geq = a0*C and ceq = i0 - a0*q0. Under a method
 // the engine does not know, or without the state's slots, the current is
 // left as it is and geq = ceq = 0, so the caller never reads an unset value.
-void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h);
+inline void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h) {
+  *geq = *ceq = 0;
+  const std::size_t s = static_cast<std::size_t>(h);
+  const int method = t.options.integrationMethod;
+  if (h < 0 || s + 3 >= t.state.size() || s + 3 >= t.stateDerivative.size() || method < 0 || method > 2)
+    return;
+  const std::size_t block = 4 * static_cast<std::size_t>(h / 4);
+  IntegrateStateSlots(method, t.integrationOrder, t.ag, &t.state[block], &t.stateDerivative[block]);
+  *ceq = t.stateDerivative[s] - t.ag[0] * t.state[s];
+  *geq = t.ag[0] * C;
+}
 // The same for loads that form their own right-hand-side current.
 void IntegrateChargeConductance(CThread& t, double* geq, double C, int h);
 // The truncation-error step of a family whose devices keep one charge at
@@ -123,8 +134,9 @@ MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool u
 // was limited (reason 1), or when the drain or the bulk current moved from
 // its prediction by more than the tolerances (drainReason, bulkReason, with
 // the predicted value); such a device is counted and recorded.
-void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd, double cbhat,
-                           double cb, double reltol, double abstol, int drainReason, int bulkReason);
+void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
+                           double cbhat, double cb, double reltol, double abstol, int drainReason,
+                           int bulkReason);
 
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.

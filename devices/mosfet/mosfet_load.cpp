@@ -65,6 +65,31 @@ constexpr int kStampCount = 32;
 void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, const GateConductances& c,
                double xnrm, double xrev) {
   const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs, sgn = xnrm - xrev;
+  double* const* h = t.handleList->data() + t.elementCursor;
+  t.elementCursor += kStampCount;
+  // Without series resistances the primed nodes are the terminals, and the
+  // resistances' stamps are zeros into elements that the others update as
+  // well: each would cost a dependent update of the same element. Only the
+  // other sixteen are computed and added, in table order.
+  if (r.rds == 0 && r.d == 0 && r.g == 0 && r.s == 0 && r.b == 0) {
+    *h[5] += r.g + c.gs + c.gd + c.gb;
+    *h[10] += gbs + gbd + c.gb + r.b;
+    *h[14] += r.d + gds + gbd + xrev * (gm + gmbs) + c.gd;
+    *h[15] += r.s + gds + gbs + xnrm * (gm + gmbs) + c.gs;
+    *h[17] += -c.gb;
+    *h[18] += -c.gd;
+    *h[19] += -c.gs;
+    *h[21] += -gbd;
+    *h[22] += -gbs;
+    *h[23] += -gds - xnrm * (gm + gmbs);
+    *h[25] += -c.gb;
+    *h[26] += sgn * gm - c.gd;
+    *h[27] += -sgn * gm - c.gs;
+    *h[29] += -gbd + sgn * gmbs;
+    *h[30] += -gbs - sgn * gmbs;
+    *h[31] += -gds - xrev * (gm + gmbs);
+    return;
+  }
   const double x[kStampCount] = {-r.rds,
                                  -r.rds,
                                  r.rds,
@@ -97,16 +122,6 @@ void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, 
                                  -gbd + sgn * gmbs,
                                  -gbs - sgn * gmbs,
                                  -gds - xrev * (gm + gmbs)};
-  double* const* h = t.handleList->data() + t.elementCursor;
-  t.elementCursor += kStampCount;
-  // Without series resistances the primed nodes are the terminals, and the
-  // resistances' stamps are zeros into elements that the others update as
-  // well: each would cost a dependent update of the same element.
-  if (r.rds == 0 && r.d == 0 && r.g == 0 && r.s == 0 && r.b == 0) {
-    static constexpr int kWithoutSeries[] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 27, 29, 30, 31};
-    for (int k : kWithoutSeries) *h[k] += x[k];
-    return;
-  }
   for (int k = 0; k < kStampCount; ++k) *h[k] += x[k];
 }
 
@@ -166,6 +181,13 @@ void JunctionCharge(const CMosfetRecord& q, const double* m, double v, double c0
     return grading == 0.5 ? 1 / std::sqrt(std::fabs(arg)) : std::pow(arg, -grading);
   };
   const double sarg = power(mj);
+  if (csw == 0) {
+    // Without a sidewall its power is not taken: the sidewall terms are
+    // zeros that leave the sums as they are (c0 is not 0 here).
+    *charge = q.bulkPot * (c0 * (1 - arg * sarg) / (1 - mj)) + tt * current;
+    *capacitance = c0 * sarg + tt * g;
+    return;
+  }
   const double sargsw = mj == mjsw ? sarg : power(mjsw);
   *charge =
       q.bulkPot * (c0 * (1 - arg * sarg) / (1 - mj) + csw * (1 - arg * sargsw) / (1 - mjsw)) + tt * current;

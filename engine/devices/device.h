@@ -30,6 +30,14 @@ struct DeviceStatistics {
 // Mark bits of compiled expressions (the compiler gives each expression a
 // bit set; 2 for plot views). Bit value 4 means "every record".
 inline constexpr std::uint8_t kMarkEveryRecord = 4;
+// Set by a compiled curve or measurement on each device whose current or
+// power it reads.
+inline constexpr std::uint8_t kMarkExpressionReads = 2;
+// Set on every device by the numeric output's listings: the operating-point
+// report and the printed rows of a transient or DC run read device values
+// without compiling an expression for each. An AC sweep's listings read the
+// operating point only, so this mark alone asks for no AC device values.
+inline constexpr std::uint8_t kMarkOperatingPointReport = 0x80;
 
 class CDevice {
  public:
@@ -49,7 +57,7 @@ class CDevice {
   std::int32_t spareWord = 0;
   std::uint8_t valueMark = 0;
   std::uint8_t variableMark = 0;
-  std::uint8_t detached = 0;  // out of its list, kept alive by its component
+  std::uint8_t detached = 0;    // out of its list, kept alive by its component
   std::int32_t firstState = 0;  // first slot of the record's block in the state vectors
 
   // The list links. Every record type has exactly one pair; the header's

@@ -7,12 +7,12 @@
 #include "core/math/guarded_math.h"
 #include "engine/context/thread.h"
 #include "engine/solve/solve_types.h"
+#include "engine/solve/state_integration.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {
 namespace {
 
-constexpr int kMethodTrapezoidal = 2;
 constexpr double kBdfFactors[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
 constexpr double kTrapezoidalFactors[2] = {0.5, 0.08333333333};
 
@@ -76,20 +76,7 @@ void CThread::ComputeIntegrationCoefficients() {
 
 void CThread::IntegrateState(int k) {
   const std::size_t s = 4 * static_cast<std::size_t>(k);
-  const double* q = &state[s];
-  double* i = &stateDerivative[s];
-  const int order = integrationOrder;
-  if (options.integrationMethod == kMethodTrapezoidal) {
-    if (order == 1)
-      i[0] = ag[0] * q[0] + ag[1] * q[1];
-    else if (order == 2)
-      i[0] = ag[0] * (q[0] - q[1]) - ag[1] * i[1];
-  } else if (options.integrationMethod >= 0) {
-    if (order == 1)
-      i[0] = ag[0] * q[0] + ag[1] * q[1];
-    else if (order == 2)
-      i[0] = ag[0] * q[0] + ag[1] * q[1] + ag[2] * q[2];
-  }
+  IntegrateStateSlots(options.integrationMethod, integrationOrder, ag, &state[s], &stateDerivative[s]);
 }
 
 void CThread::IntegrateStateInit(int k) {

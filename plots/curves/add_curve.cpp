@@ -19,6 +19,7 @@
 #include "engine/analysis/measure/measure_compile.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device.h"
 #include "engine/run/run_utilities.h"
 #include "expr/compiler/cexpr.h"
 #include "plots/curves/curve_setup.h"
@@ -163,6 +164,9 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
     e.plot = &plot;
     e.runDataRow = rowId;
     e.runDataColumn = axis;
+    // The devices whose currents or powers the curve reads are marked, so
+    // that the loads and the AC value pass keep them.
+    e.needsMask = kMarkExpressionReads;
     rc = e.setuprpn();
     e.Reset();
   }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/devices/device.h"  // kMarkOperatingPointReport
 #include "engine/documents/numeric_output.h"
 
 namespace orvx {
@@ -23,9 +24,6 @@ inline constexpr int kMsgNumericOutputNameRefused = 12531;
 inline constexpr int kPromptWritingNumericOutput = 20900;
 inline constexpr int kStrEndOfRunWarning = 13690;
 inline constexpr int kStrEndOfRunWarningsEnd = 13691;
-// The device mark that asks the loads for currents and powers while the
-// numeric output lists the operating point.
-inline constexpr std::uint8_t kMarkOperatingPointReport = 0x80;
 
 // Installs the writers of this folder as the engine's numeric-output hooks.
 void InstallNumericOutputWriters();
@@ -59,7 +57,8 @@ bool DeleteEmptyNumericOutput(const std::string& path);
 void WriteSectionTitle(std::FILE* stream, const char* title);
 std::string SectionTitleText(const std::string& title);
 // Appends "*   %-*s   *\r\n" with the formatted arguments.
-void AppendBoxedLine(std::string& text, int width, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void AppendBoxedLine(std::string& text, int width, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 // The framed page header: a row of asterisks, then each non-empty part as
 // "*** %-*s ***\n" (width - 8), then the row again.
 std::string PageHeaderText(const NumericOutputSettings& settings, int width);

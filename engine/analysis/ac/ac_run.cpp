@@ -18,6 +18,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/op/op_methods.h"
@@ -317,12 +318,15 @@ int CG2DDoc::PlotACPoint(CThread* context) {
 int CThread::ACSetup() {
   acRun.point = 0;
   SizeACVectors(*this);
-  // A curve, measurement or report that reads a device's current or power
-  // marked the device and its family when it was compiled: the value pass
-  // then runs after every solved point.
+  // A curve or measurement that reads a device's current or power marked
+  // the device and its family when it was compiled, and a run recording
+  // device values marks every device: the value pass then runs after every
+  // solved point. The operating-point report's blanket mark is not such a
+  // reader: it lists the operating point, not the sweep, and on a large
+  // circuit the pass would cost as much as the solve.
   ac.deviceValues = 0;
   for (int i = 0; i < allFamilyCount && !ac.deviceValues; ++i)
-    if (allFamilies[i]->variableMark) ac.deviceValues = 1;
+    if (allFamilies[i]->variableMark & ~kMarkOperatingPointReport) ac.deviceValues = 1;
   // So does a curve that reads the circuit's power totals.
   if (runPlotDocument)
     for (PlotWaveform& curve : runPlotDocument->Records())

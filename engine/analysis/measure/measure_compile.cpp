@@ -9,6 +9,7 @@
 #include "engine/analysis/measure/measure_points.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device.h"
 #include "engine/spice/define_table.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
@@ -104,6 +105,7 @@ int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std
     (void)mode;
     e.plot = &plot;
     e.source = &m.place;
+    e.needsMask = kMarkExpressionReads;  // the loads keep what it reads
     rc = e.setuprpn();
     e.Reset();
   }
