@@ -7,6 +7,9 @@
 # curve over a result and a measurement mixing a quantity with a result,
 # both computed from the stored points of each case), and the
 # later contexts did generate the circuit (their library index files).
+# A nested DC sweep (five values of the second variable, more than some
+# runs have contexts) runs its cases beside each other too: every case's
+# title stays with its rows, in case order, run after run.
 set -e
 program="$1"
 d=$(mktemp -d)
@@ -48,18 +51,36 @@ R2 OUT 0 2k
 .MEASURE TRAN vavg AVG V(OUT) FROM=0.2m TO=0.8m
 .END
 DECK
-printf 'stepped.cir /T /A /D\ntemperatures.cir /T /A /D\n' > "$d"/runs.txt
+cat > "$d"/nested.cir <<'DECK'
+Nested DC sweep: a bridge read by a controlled source
+V1 IN 0 DC 0
+V2 REF 0 DC 0
+R1 IN A 1k
+R2 A 0 2k
+R3 A REF 1.5k
+R4 IN B 2k
+R5 B 0 1k
+E1 OUT 0 A B 10
+RL OUT 0 10k
+.DC V1 0 2 0.5 V2 0 4 1
+.PRINT DC V(A) V(OUT) I(V1)
+.END
+DECK
+printf 'stepped.cir /T /A /D\ntemperatures.cir /T /A /D\nnested.cir /D\n' > "$d"/runs.txt
 for n in 1 2 4; do
   mkdir -p "$d"/home$n/.local/share/orvx "$d"/run$n
   printf '[Main]\nFILETYPE=ORVX.DAT\nVERSION=11.00.00\n[Preferences]\nNumberOfProcessorsToUse=%s\nUseThreads=Yes\n' "$n" \
     > "$d"/home$n/.local/share/orvx/orvx.dat
-  cp "$d"/stepped.cir "$d"/temperatures.cir "$d"/runs.txt "$d"/run$n/
+  cp "$d"/stepped.cir "$d"/temperatures.cir "$d"/nested.cir "$d"/runs.txt "$d"/run$n/
   (cd "$d"/run$n && HOME="$d"/home$n XDG_DATA_HOME= "$program" @runs.txt >/dev/null)
   grep -q 'Total runs with Error/Warnings 0' "$d"/run$n/runs.DOC || { cat "$d"/run$n/runs.DOC; exit 1; }
 done
 # Five cases of each deck, each with its title and measurements.
 [ "$(grep -c '^Stepping RV=' "$d"/run1/stepped.TNO)" -eq 5 ] || { echo "expected 5 stepped cases"; exit 1; }
 [ "$(grep -c '^Stepping TEMP=' "$d"/run1/temperatures.TNO)" -eq 5 ] || { echo "expected 5 temperatures"; exit 1; }
+# Each title of the nested sweep directly above its own table.
+awk '/^\*\*\* +V2=[0-4] +\*\*\*$/ { t = NR } NR == t + 2 && /^Waveform Values$/ { n++ }
+     END { if (n != 5) { print n " of 5 V2 titles above their tables"; exit 1 } }' "$d"/run1/nested.DNO
 [ "$(grep -c '^TRISE ' "$d"/run1/stepped.TNO)" -eq 5 ] || { echo "expected 5 TRISE results"; exit 1; }
 if grep -q '^TRISE  *Error' "$d"/run1/stepped.TNO; then echo "a TRISE result failed"; exit 1; fi
 # V(OUT) starts at 0 in every case, so its lowest value less the case's
@@ -70,10 +91,15 @@ awk '$1 == "VMAX" { m[++a] = $2 } $1 == "VLOW" { l[++b] = $2 }
              if (d > 1e-5 * m[i]) { print "case " i ": VLOW " l[i] " is not -VMAX " m[i]; exit 1 } } }' \
   "$d"/run4/stepped.TNO
 for n in 2 4; do
-  for f in stepped.TNO stepped.ANO stepped.DNO temperatures.TNO temperatures.ANO temperatures.DNO; do
+  for f in stepped.TNO stepped.ANO stepped.DNO temperatures.TNO temperatures.ANO temperatures.DNO nested.DNO; do
     cmp "$d"/run1/$f "$d"/run$n/$f || { diff "$d"/run1/$f "$d"/run$n/$f | head -20; exit 1; }
   done
   [ -e "$d"/run$n/stepped_cir.inx$((n - 1)) ] || { echo "context $((n - 1)) generated nothing"; ls "$d"/run$n; exit 1; }
+done
+# The cases of the nested sweep race each other: run it a few more times.
+for i in 1 2 3; do
+  (cd "$d"/run4 && printf 'nested.cir /D\n' > again.txt && HOME="$d"/home4 XDG_DATA_HOME= "$program" @again.txt >/dev/null)
+  cmp "$d"/run1/nested.DNO "$d"/run4/nested.DNO || { diff "$d"/run1/nested.DNO "$d"/run4/nested.DNO | head -20; exit 1; }
 done
 [ ! -e "$d"/run1/stepped_cir.inx1 ] || { echo "a one-context run used a second context"; exit 1; }
 echo "identical over 1, 2 and 4 contexts"

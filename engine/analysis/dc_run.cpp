@@ -301,11 +301,21 @@ int CG2DDoc::DCAnalysis() {
             }
             outerValue = s.value[1];
             outerStep = s.step[1];
+            // A case beside context 0's writes its numeric output into a
+            // file of its own, named and merged by the case's number: the
+            // branch it is about to open (past any number an earlier case of
+            // the batch holds, so that no two cases share a file). With the
+            // number left at 0 the case would write into the document's
+            // file from its worker, its title ahead of the rows of the cases
+            // before it.
+            if (&t != &t0 && !t.outputFile) {
+              int number = static_cast<int>(branches.size());
+              for (const CThread* other : batch) number = std::max(number, other->caseNumber + 1);
+              t.caseNumber = number;
+              OpenRunNumericOutput(*this, t, 0);
+            }
             if (!dc.prepared) {
               dc.prepared = 1;
-              // A case beside context 0's writes its numeric output into a
-              // file of its own; the case's title goes there first.
-              if (&t != &t0 && !t.outputFile) OpenRunNumericOutput(*this, t, 0);
               prepared = PrepareRunCase(&t, v2 == 0 && stepIndex == 1 && stepCases > 0 ? 1 : 0);
               // A case that failed to prepare may have left no circuit to give values back to.
               if (prepared) ForgetSweptComponents(*this, t);
