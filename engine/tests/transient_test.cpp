@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,8 +51,9 @@ class LimitsDoc : public TextLimitsDoc {
   // index (none: left alone); a code fails the case.
   std::vector<double> steppedLower;
   int failPreparation = 0;
-  // The schematic's live values refreshed at accepted points.
-  int displayUpdates = 0;
+  // The schematic's live values refreshed at accepted points (from every
+  // worker of a threaded run).
+  std::atomic<int> displayUpdates{0};
   void UpdateRunDisplay() override { ++displayUpdates; }
   // A stepping table walked per case instead (its first values at the
   // first case of each temperature).
