@@ -84,7 +84,24 @@ C1 OUT 0 1u
 .MEAS TRAN CR WHEN V(IN)-V(OUT)=HALF*1000 FALL=1
 .END
 DECK
-printf 'steps.cir /T\nsweep.cir /A\ncurve.cir /T\nblocks.cir /T\n' > "$d"/hand.txt
+# Values found AT a log sweep's ends (its first frequency is a power of the
+# step and misses 1k by its last digit) and the magnitude and dB forms of
+# voltages and currents: |H| = 1 / sqrt(1 + (2 pi f R C)^2) at 1 kHz and
+# 1 MHz, |I(R1)| = |H| 2 pi f C, least at 1 kHz, most at 1 MHz.
+cat > "$d"/ends.cir <<'DECK'
+RC low-pass measured at its sweep ends
+V1 IN 0 DC 0 AC 1
+R1 IN OUT 1k
+C1 OUT 0 1u
+.AC OCT 10 1k 1meg
+.MEAS AC VLOW FIND VM(OUT) AT=1k
+.MEAS AC VHIGH FIND V(OUT) AT=1meg
+.MEAS AC GLOW FIND VDB(OUT) AT=1k
+.MEAS AC IMN MIN IM(R1)
+.MEAS AC IMX MAX IM(R1)
+.END
+DECK
+printf 'steps.cir /T\nsweep.cir /A\ncurve.cir /T\nblocks.cir /T\nends.cir /A\n' > "$d"/hand.txt
 (cd "$d" && HOME="$d" "$program" @hand.txt >/dev/null)
 grep -q 'Total runs with Error/Warnings 0' "$d"/hand.DOC || { cat "$d"/hand.DOC; exit 1; }
 awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
@@ -103,6 +120,15 @@ awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { 
   { e = ($2 - w) / w; if (e < 0) e = -e; rows++
     printf "%-5s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
   END { if (rows != 17) { print "rows: " rows; bad = 1 } exit bad }'
+awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
+  "$d"/ends.ANO | awk '
+  function h(f) { return 1 / sqrt(1 + (2 * pi * f * 1e-3) ^ 2) }
+  BEGIN { pi = atan2(0, -1)
+          want["VLOW"] = h(1e3); want["VHIGH"] = h(1e6); want["GLOW"] = 20 * log(h(1e3)) / log(10)
+          want["IMN"] = h(1e3) * 2 * pi * 1e3 * 1e-6; want["IMX"] = h(1e6) * 2 * pi * 1e6 * 1e-6 }
+  $1 in want { w = want[$1]; e = ($2 - w) / w; if (e < 0) e = -e; n++
+    printf "%-5s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
+  END { if (n != 5) { print "sweep end rows: " n; bad = 1 } exit bad }'
 awk '/^Waveform Values/ { on = 1 } on && $1 == "2.00000E-03" { v = $3; u = $4 }
      END { a = 1 - (exp(-0.9) - exp(-1.9)); w = 2e-3 * a; e = (v - w) / w; if (e < 0) e = -e
            x = a * (1 - exp(-1.9)); f = (u - x) / x; if (f < 0) f = -f
@@ -170,3 +196,16 @@ awk 'FNR == NR { ng[$1] = $2; next }
      $1 in ng { want = ng[$1] + 0; ours = $2 + 0; rel = (ours - want) / want; if (rel < 0) rel = -rel; n++
        printf "%-5s ours %.6e  ngspice %.6e (%.4f%%)\n", $1, ours, want, 100 * rel; if (rel > 0.001) bad = 1 }
      END { if (n != 3) { print "compared " n " AC values"; bad = 1 } exit bad }' "$d"/theirs_ac.txt "$d"/ours_ac.txt
+# The sweep ends' deck as it stands: ngspice reads VM and VDB there (its
+# last point misses 1 MHz and it reads no IM of a resistor, so those two
+# are left to the hand values).
+(cd "$d" && ngspice -b ends.cir > ng_ends.txt 2>&1) || true
+awk '$2 == "=" && NF >= 3 { print toupper($1), $3 }' "$d"/ng_ends.txt > "$d"/theirs_ends.txt
+awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { exit } on { print $1, $2 }' \
+  "$d"/ends.ANO > "$d"/ours_ends.txt
+awk 'FNR == NR { ng[$1] = $2; next }
+     $1 == "VLOW" || $1 == "GLOW" { n++
+       if (!($1 in ng)) { print "ngspice gave no " $1; bad = 1; next }
+       want = ng[$1] + 0; ours = $2 + 0; rel = (ours - want) / want; if (rel < 0) rel = -rel
+       printf "%-5s ours %.6e  ngspice %.6e (%.4f%%)\n", $1, ours, want, 100 * rel; if (rel > 0.001) bad = 1 }
+     END { if (n != 2) { print "compared " n " sweep end values"; bad = 1 } exit bad }' "$d"/theirs_ends.txt "$d"/ours_ends.txt

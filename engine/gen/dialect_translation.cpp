@@ -119,12 +119,16 @@ int ProbeSuffixToFunction(TokenLine& tokens, int index) {
   return 0;
 }
 
-int ConvertProbeFunctions(CThread& context, std::string& text) {
+int ConvertProbeFunctions(CThread& context, std::string& text, bool* converted) {
+  if (converted) *converted = false;
   if (CurrentDialect(context) == kOrvxSpice) return 0;
   TokenLine tokens;
   if (const int r = tokens.Split(text.c_str(), kTokenAnyNameChar)) return r;
-  for (int i = 0; i < tokens.Count(); ++i)
+  for (int i = 0; i < tokens.Count(); ++i) {
+    const int before = tokens.Count();
     if (const int r = ProbeSuffixToFunction(tokens, i)) return r;
+    if (converted && tokens.Count() != before) *converted = true;
+  }
   std::string out;
   try {
     for (int i = 0; i < tokens.Count(); ++i) {

@@ -28,8 +28,9 @@ int ProbeSuffixToFunction(TokenLine& tokens, int index);
 
 // Every probe token of a text in function form, tokens joined each with a
 // blank after it ("[" and "]" left out); nothing for ORVXSPICE text. 0 or
-// the splitter's code.
-int ConvertProbeFunctions(CThread& context, std::string& text);
+// the splitter's code. `converted`, when given, tells whether a probe token
+// was rewritten.
+int ConvertProbeFunctions(CThread& context, std::string& text, bool* converted = nullptr);
 
 // The function name a target writes for a program name ("" when the name
 // is the same): SPICE3 targets have 10 rows, the others 11 (LOG LOG10 and

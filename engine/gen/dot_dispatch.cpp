@@ -10,6 +10,7 @@
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "engine/context/thread.h"
+#include "engine/gen/dialect_translation.h"
 #include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
@@ -85,6 +86,12 @@ int DispatchDotLine(CThread& context, std::string_view line, const SourcePos& pl
     std::string text(line);
     if (context.documentKind == kDocSpiceText && textLine && services.TextRunCommand() != 19605)
       services.SubstituteDefinitions(context, text, 0);
+    // Probe suffixes of other dialects (VDB(OUT), IM(R1)) read as printed
+    // rows read them; a text without one keeps its own spelling.
+    std::string probes = text;
+    bool converted = false;
+    if (const int rc = ConvertProbeFunctions(context, probes, &converted)) return done(rc);
+    if (converted) text = std::move(probes);
     const SetUpReader reader =
         context.measureBlockRow >= 0 ? SetUpReader::kMeasureInBlock : SetUpReader::kMeasure;
     return done(services.ReadDotCommand(context, reader, text, place));

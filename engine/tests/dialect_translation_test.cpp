@@ -47,6 +47,15 @@ TEST_F(DialectTranslation, ProbeSuffixesBecomeFunctions) {
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.text, kPSpice), c.read) << c.text;
   EXPECT_EQ(Read("VDB(OUT)", kOrvxSpice), "VDB(OUT)");
+  // Whether a probe token was rewritten (a measurement keeps its own text
+  // when none was).
+  context.spiceDialect = kPSpice;
+  for (const auto& [text, probe] : {std::pair{"X FIND VM(2) AT=1k", true}, {"X FIND V([N1]) AT=1k", false}}) {
+    std::string t = text;
+    bool converted = !probe;
+    EXPECT_EQ(ConvertProbeFunctions(context, t, &converted), 0);
+    EXPECT_EQ(converted, probe) << text;
+  }
 }
 
 TEST_F(DialectTranslation, LinesWrittenForATarget) {

@@ -164,8 +164,13 @@ int FindCrossing(MeasureStatement& m, double* out, int side, MeasureEvalContext&
   const double v = c.val[side];
   double a = 0;
   *out = 0;
+  // A point stored at a sweep's end may miss the value it was swept to by
+  // its last digit (a log sweep's first frequency is a power of the step):
+  // AT takes that in, as the window bounds do.
+  double atSlack = 0;
   if (atMode) {
     if (int rc = s.Constant(m, m.findAt, &a)) return rc;
+    atSlack = std::max(std::fabs(a) * (1 - kLowFactor), std::max(s.BoundTolerance(), 0.0));
   } else {
     s.ResetRunning(m, searched);
     if (twoCurve) s.ResetRunning(m, m.whenRight);
@@ -190,6 +195,14 @@ int FindCrossing(MeasureStatement& m, double* out, int side, MeasureEvalContext&
     if (twoCurve) s.AdvanceRunning(m, m.whenRight);
     if (findMode || slopeMode) s.AdvanceRunning(m, findText);
   };
+  if (atMode && c.firstPoint == c.lastPoint && c.firstPoint >= 0) {
+    // A single stored point: AT finds it there.
+    failure = values(c.firstPoint, y0, r0, f0);
+    if (!failure && std::fabs(s.X(c.firstPoint) - a) <= atSlack) {
+      held = f0;
+      found = 1;
+    }
+  }
   for (int j = c.firstPoint; j < c.lastPoint; ++j) {
     if (j == c.firstPoint) {
       failure = values(j, y0, r0, f0);
@@ -211,8 +224,11 @@ int FindCrossing(MeasureStatement& m, double* out, int side, MeasureEvalContext&
     }
     if (crossed) {
       if (atMode) {
-        crossed = x0 <= a && a <= x1;
-        p = a;
+        // Either way the sweep runs; the value read no further out than
+        // the stored points.
+        const double lo = std::min(x0, x1), hi = std::max(x0, x1);
+        crossed = lo - atSlack <= a && a <= hi + atSlack;
+        p = std::clamp(a, lo, hi);
       } else if (twoCurve) {
         const double X0 = logX ? LogAxis(x0) : x0, X1 = logX ? LogAxis(x1) : x1;
         if (X1 == X0) {
