@@ -17,7 +17,9 @@
 # - device currents in an AC run: through R1 1k and C1 1u in series from a
 #   1 V source, |I(R1)| = |I(C1)| = |I(V1)| = 1 / |1k + 1 / (j w 1u)|; a
 #   MOSFET's AC drain current is its drain resistor's; a measurement reads
-#   an AC current that no printed row reads (at 1 kHz 1 / |1k - j 159.155|).
+#   an AC current that no printed row reads (at 1 kHz 1 / |1k - j 159.155|);
+# - a .DC sweep written falling with a negative step (3 to 0 by -0.5) solves
+#   all seven values (through the 1k/2k divider V(2) = 2/3 V1).
 set -e
 program="$1"
 d=$(mktemp -d)
@@ -80,7 +82,17 @@ C1 2 0 1u
 .PRINT AC VM(2)
 .END
 DECK
-printf 'sweep.cir /D\ngain.cir /A\ncurrents.cir /A\nmeasured.cir /A\n' > "$d"/b.txt
+cat > "$d"/falling.cir <<'DECK'
+falling sweep
+V1 1 0 1
+R1 1 2 1k
+R2 2 0 2k
+.DC V1 3 0 -0.5
+.OPTIONS NUMDGT=8
+.PRINT DC V(2)
+.END
+DECK
+printf 'sweep.cir /D\ngain.cir /A\ncurrents.cir /A\nmeasured.cir /A\nfalling.cir /D\n' > "$d"/b.txt
 (cd "$d" && HOME="$d" "$program" @b.txt >/dev/null) || { cat "$d"/b.DOC; exit 1; }
 grep -q 'Total runs with Error/Warnings 0' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
 rows() {
@@ -106,3 +118,7 @@ rows "$d"/currents.ANO | awk '
 awk '$1 == "I1K" { pi = 4 * atan2(1, 1); x = 1 / (2 * pi * 1e-3); i = 1 / sqrt(1e6 + x * x); e = $2 - i
     if (e < 0) e = -e; found = 1; if (e > 1e-5 * i) { print "measured AC current " $2 " (want " i ")"; exit 1 } }
   END { if (!found) { print "no measured AC current"; exit 1 } }' "$d"/measured.ANO
+rows "$d"/falling.DNO | awk '
+  function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * (b < 0 ? -b : b) + 1e-9 }
+  { seen[$1 * 2] = 1; if (off($2, 2 * $1 / 3)) { print "falling DC row: " $0; exit 1 } }
+  END { for (k = 0; k <= 6; k++) if (!(k in seen)) { print "falling DC sweep misses V1 = " k / 2; exit 1 } }'

@@ -11,8 +11,10 @@ bool CloseToRangeEnd(double value, double end) {
 
 double AdjustStep(double start, double end, double step, bool logarithmic) {
   if (!logarithmic) {
-    const double span = end - start;
-    return span > 0 ? std::min(span, step) : -std::min(step, std::fabs(span));
+    // The step runs towards the end whatever sign it was given with (a
+    // falling sweep is usually written with a negative step).
+    const double span = end - start, size = std::fabs(step);
+    return span > 0 ? std::min(span, size) : -std::min(size, std::fabs(span));
   }
   if (!(step > 0)) return step;
   double c = std::fabs(step);

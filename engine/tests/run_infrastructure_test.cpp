@@ -489,6 +489,8 @@ TEST_F(engine_analysis_dc_sweep, ListsAndLogRanges) {
 
 TEST(engine_analysis_range_steps, CountsAndSteps) {
   EXPECT_DOUBLE_EQ(AdjustStep(100, 0, 25, false), -25);
+  EXPECT_DOUBLE_EQ(AdjustStep(3, 0, -0.5, false), -0.5);  // a falling sweep's own negative step
+  EXPECT_DOUBLE_EQ(AdjustStep(0, 3, -0.5, false), 0.5);
   EXPECT_DOUBLE_EQ(AdjustStep(0, 1, 5, false), 1);
   EXPECT_DOUBLE_EQ(AdjustStep(1000, 10, 10, true), 0.1);
   EXPECT_DOUBLE_EQ(AdjustStep(10, 1000, 0.1, true), 10);
