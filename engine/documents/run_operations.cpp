@@ -28,9 +28,6 @@ constexpr int kResultMonteCarlo = 1;
 constexpr int kResultPerformance = 2;
 constexpr int kResultFFT = 3;
 
-// Compile flag of an expression that uses the time functions of the probe.
-constexpr std::uint64_t kFeatureTimeFunction = 0x80000000000;
-
 bool DynamicMode() { return CurrentAnalysis().dynamicMode >= 0; }
 
 // Calls f for every dependent document of the document's analysis kind in

@@ -17,6 +17,7 @@
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_utilities.h"
+#include "expr/eval/run_services.h"
 
 namespace orvx {
 namespace {
@@ -221,7 +222,7 @@ TEST_F(RunOperations, TimeFunctionCurvesAndTheTransientFlag) {
   ASSERT_EQ(plot.plotRecords[0].AllocBranches(1), 0);
   plot.plotRecords[0].branches[0].compiled[1] = std::make_unique<CRPNHeader>();
   EXPECT_FALSE(plot.HasTimeFunctionCurves());
-  plot.plotRecords[0].branches[0].compiled[1]->featureFlags = 0x80000000000;
+  plot.plotRecords[0].branches[0].compiled[1]->featureFlags = kFeatureTimeFunction;
   EXPECT_TRUE(plot.HasTimeFunctionCurves());
   plot.plotRecords[0].plotKind = kPlotSmith;
   plot.plotRecords[0].ResetPlotStyle();

@@ -21,9 +21,10 @@ inline constexpr uint64_t kFeatureDifference = 0x8000000;        // DIFA, DIFD
 inline constexpr uint64_t kFeatureRandomInterval = 0x400000000;  // RNDI, RNDC
 inline constexpr uint64_t kFeatureRandom = 0x800000000;          // RND
 inline constexpr uint64_t kFeatureWholeWaveform2 = 0x4000000000;
-inline constexpr uint64_t kFeatureMinMax = 0x8000000000;       // MINR, MAXR
-inline constexpr uint64_t kFeatureHistory = 0x10000000000;     // DELAY
-inline constexpr uint64_t kFeatureRandomRun = 0x200000000000;  // RNDR
+inline constexpr uint64_t kFeatureMinMax = 0x8000000000;         // MINR, MAXR
+inline constexpr uint64_t kFeatureHistory = 0x10000000000;       // DELAY
+inline constexpr uint64_t kFeatureTimeFunction = 0x80000000000;  // the probe's time functions
+inline constexpr uint64_t kFeatureRandomRun = 0x200000000000;    // RNDR
 inline constexpr uint64_t kFeatureAddCurves = 0x20000000000000;
 inline constexpr uint64_t kFeatureStatePasses =
     kFeatureWholeWaveform | kFeatureRunningState | kFeatureWholeWaveform2;
