@@ -170,45 +170,76 @@ void WriteLimits(CircuitFileContext& file, CCirDoc& doc, int kind) {
   }
 }
 
+// The options a [Limits] section of one analysis gave. Its plot document
+// takes these from the settings record; an option the file left out keeps
+// the document's own value (the record's defaults are the file's, not the
+// document's).
+struct LimitsOptionsRead {
+  bool temperatureMethod = false, runSwitches = false, stateVariables = false, runOption = false,
+       saveMode = false, accumulatePlots = false, ignoreExprErrors = false, sweepType = false,
+       sweep1Type = false, sweep2Type = false, freqMethod = false, ampMethod = false;
+};
+
+// Bits of the packed option word of older files that carry the state
+// variables, the run option and the AC sweep type; without them the word
+// leaves those options as they were.
+constexpr std::uint32_t kOptStateBits = 0xC00, kOptRunBits = 0x300, kOptSweepBits = 0x3000;
+
 void ReadLimitsKey(CircuitFileContext& /*file*/, AnalysisSettings& s, CAnalysisLimitsDoc* limits, int kind,
-                   const char* key, const char* value) {
+                   const char* key, const char* value, LimitsOptionsRead& read) {
   if (kind == kAnalysisDynamicAC || kind == kAnalysisDynamicDC) {
     ReadDynamicKey(s, kind, key, value);
     return;
   }
   if (!std::strcmp(key, "TEMPERATURE TYPE")) {
     s.temperatureMethod = MethodFromText(value);
+    read.temperatureMethod = true;
   } else if (!std::strcmp(key, "OPT")) {
-    ApplyLimitsOptWord(s, kind, static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10)));
+    const auto word = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+    ApplyLimitsOptWord(s, kind, word);
+    read.runSwitches = true;
+    read.stateVariables = read.stateVariables || (word & kOptStateBits);
+    read.runOption = read.runOption || (word & kOptRunBits);
+    read.sweepType = read.sweepType || (kind == kAnalysisAC && (word & kOptSweepBits));
   } else if (!std::strcmp(key, "STATEVAR")) {
     s.stateVarOption = WordIndex(value, kStateVarWords, 4, s.stateVarOption);
+    read.stateVariables = true;
   } else if (!std::strcmp(key, "RUNOPTION")) {
     s.runOption = WordIndex(value, kRunOptionWords, 4, s.runOption);
+    read.runOption = true;
   } else if (!std::strcmp(key, "SAVEMODE")) {
     s.saveMode = str_equal_nocase(value, "SaveVandI") ? 1 : 2;
+    read.saveMode = true;
   } else if (!std::strcmp(key, "ACCUMULATE PLOTS")) {
     s.accumulatePlots = IsTrue(value);
+    read.accumulatePlots = true;
   } else if (!std::strcmp(key, "IGNOREEXPRERRORS")) {
     s.ignoreExprErrors = IsTrue(value);
+    read.ignoreExprErrors = true;
   } else if (!std::strcmp(key, "PLUSMARK")) {
     s.window.plusMark = IsTrue(value);
   } else if (!std::strcmp(key, "HORIZONTAL CURSOR")) {
     s.window.horizontalCursor = IsTrue(value);
   } else if ((kind == kAnalysisAC || kind == kAnalysisStability) && !std::strcmp(key, "SWEEP TYPE")) {
     s.sweepType = ScaleTypeFromText(value);
+    read.sweepType = true;
   } else if (kind == kAnalysisDC && !std::strcmp(key, "SWEEP1 TYPE")) {
     s.sweep1Type = ScaleTypeFromText(value);
+    read.sweep1Type = true;
   } else if (kind == kAnalysisDC && !std::strcmp(key, "SWEEP2 TYPE")) {
     s.sweep2Type = ScaleTypeFromText(value);
+    read.sweep2Type = true;
   } else if ((kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion) &&
              !std::strcmp(key, "PLACETEXT")) {
     s.placeText = IsTrue(value);
   } else if ((kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion) &&
              !std::strcmp(key, "FREQMETHOD")) {
     s.freqMethod = MethodFromText(value);
+    read.freqMethod = true;
   } else if ((kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion) &&
              !std::strcmp(key, "AMPMETHOD")) {
     s.ampMethod = MethodFromText(value);
+    read.ampMethod = true;
   } else if (limits) {
     const int count = GetLimitFieldCount(kind);
     for (int n = 0; n < count; ++n)
@@ -217,6 +248,46 @@ void ReadLimitsKey(CircuitFileContext& /*file*/, AnalysisSettings& s, CAnalysisL
         break;
       }
   }
+}
+
+// The run options of the per-analysis section (read before [Limits]) that
+// the file version carries, for a document whose settings the file holds.
+void TakeAnalysisRunOptions(const AnalysisSettings& s, int kind, std::uint32_t version,
+                            CAnalysisLimitsDoc& doc) {
+  if (!s.settingsPresent) return;
+  if (version >= FileVersion(9, 0)) {
+    if (kind == kAnalysisTransient || kind == kAnalysisAC || IsDistortionAnalysis(kind) ||
+        kind == kAnalysisStability)
+      doc.transientRun.operatingPoint = s.run.operPoint;
+    if (kind == kAnalysisTransient) doc.transientRun.operatingPointOnly = s.run.operPointOnly;
+    doc.autoScaleOption = s.run.autoScaleRanges;
+  }
+  if (version >= FileVersion(10, 0)) {
+    if (kind == kAnalysisTransient) doc.transientRun.fixedMaxStep = s.run.fixedTimeStep;
+    if (kind == kAnalysisTransient || IsDistortionAnalysis(kind)) doc.pssEnabled = s.run.doPSS;
+  }
+}
+
+// The options of a [Limits] section into the analysis's plot document: what
+// the run and the numeric output's "Limits" read.
+void TakeLimitsOptions(const AnalysisSettings& s, int kind, const LimitsOptionsRead& read,
+                       CAnalysisLimitsDoc& doc) {
+  if (read.temperatureMethod) doc.temperatures.mode = s.temperatureMethod;
+  if (read.runSwitches) {
+    if (kind != kAnalysisDC) doc.transientRun.operatingPoint = s.run.operPoint;
+    if (kind == kAnalysisTransient) doc.transientRun.operatingPointOnly = s.run.operPointOnly;
+    doc.autoScaleOption = s.run.autoScaleRanges;
+  }
+  if (read.stateVariables) doc.stateVariableMode = s.stateVarOption;
+  if (read.runOption) doc.stateMode = s.runOption;
+  if (read.saveMode) doc.stateRecordKind = s.saveMode;
+  if (read.accumulatePlots) doc.keepPreviousRuns = s.accumulatePlots;
+  if (read.ignoreExprErrors) doc.ignoreExprErrors = s.ignoreExprErrors;
+  if (read.sweepType) doc.chosenMethod = s.sweepType;
+  if (read.sweep1Type) doc.sweepMethod[0] = s.sweep1Type;
+  if (read.sweep2Type) doc.sweepMethod[1] = s.sweep2Type;
+  if (read.freqMethod) doc.freqMethod = s.freqMethod;
+  if (read.ampMethod) doc.ampMethod = s.ampMethod;
 }
 
 }  // namespace
@@ -255,6 +326,7 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
   AnalysisSettings* selected = nullptr;
   CAnalysisLimitsDoc* limits = nullptr;
   int kind = -1;
+  LimitsOptionsRead read[kAnalysisKindCount];
   char* key = nullptr;
   char* value = nullptr;
   while (file.NextEntry()) {
@@ -265,19 +337,24 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
       limits = selected && kind <= kAnalysisStability ? LimitsDocOf(doc, kind) : nullptr;
       continue;
     }
-    if (selected) ReadLimitsKey(file, *selected, limits, kind, key, value);
+    if (selected) ReadLimitsKey(file, *selected, limits, kind, key, value, read[kind]);
   }
   if (selected && file.version == FileVersion(5, 20) && kind == kAnalysisDC) {
     const std::string i2 = limits ? limits->limitStrings[1] : std::string();
     selected->sweep1Type = 0;
     selected->sweep2Type = !i2.empty() && i2 != "None" && i2 != "0" ? 1 : 0;
+    read[kind].sweep1Type = read[kind].sweep2Type = true;
   }
-  // The analysis sections came first: their numeric-output settings go to
-  // the plot documents now that the documents are known.
+  // The analysis sections came first: their numeric-output settings and run
+  // options go to the plot documents now that the documents are known, then
+  // what this section gave.
   for (int k = 0; k <= kAnalysisStability; ++k) {
     const AnalysisSettings* s = doc->Analysis(k);
-    CAnalysisLimitsDoc* target = s && s->settingsPresent ? LimitsDocOf(doc, k) : nullptr;
-    if (target) TakeNumericOutputSettings(*s, target->numericOut.settings);
+    CAnalysisLimitsDoc* target = s ? LimitsDocOf(doc, k) : nullptr;
+    if (!target) continue;
+    if (s->settingsPresent) TakeNumericOutputSettings(*s, target->numericOut.settings);
+    TakeAnalysisRunOptions(*s, k, file.version, *target);
+    TakeLimitsOptions(*s, k, read[k], *target);
   }
   // The dynamic AC display's two quantities, for the document it runs on.
   if (const AnalysisSettings* s = doc->Analysis(kAnalysisDynamicAC)) {

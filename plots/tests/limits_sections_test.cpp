@@ -13,6 +13,7 @@
 #include "circuit/file/circuit_file.h"
 #include "core/profile/profile_names.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/numeric_output_file.h"
 
 namespace orvx {
 namespace {
@@ -97,6 +98,46 @@ TEST_F(LimitsSectionsTest, NumericOutputSettingsOfTheFileReachThePlotDocuments) 
   limits_[1]->numericOut.settings.fileNameFromUser = 0;
   ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "l.cir", text, kOpenQuiet), 0);
   EXPECT_EQ(out.fileName, "amp.txt");
+}
+
+// A circuit's sweep words and run options reach its plot documents and so
+// the numeric output's "Limits"; what a file leaves out keeps the
+// document's own value.
+TEST_F(LimitsSectionsTest, OptionsOfTheFileReachTheLimitsText) {
+  doc_->EnsureAnalysis(kAnalysisImDistortion);
+  limits_[kAnalysisImDistortion] = std::make_unique<CAnalysisLimitsDoc>(kAnalysisImDistortion);
+  ASSERT_EQ(Load("11.00",
+                 "[HmDistortion]\r\nDoPSS=False\r\nOperPoint=True\r\n"
+                 "[Limits]\r\nAnalysis=HmDistortion\r\nF0=1k,10k,1k\r\nISourceAmp=0.1,1,0.1\r\n"
+                 "FreqMethod=Log\r\nAmpMethod=Linear\r\nStateVar=Leave\r\nAccumulate Plots=True\r\n"
+                 "[Limits]\r\nAnalysis=ImDistortion\r\nF2Level=1,2\r\nAmpMethod=Log\r\n"
+                 "[Limits]\r\nAnalysis=DC\r\nSweep1 type=List\r\nSweep2 type=Log\r\nRunOption=Save\r\n"
+                 "SaveMode=SaveVandI\r\n"
+                 "[Limits]\r\nAnalysis=Transient\r\nTemp=27\r\n"),
+            0);
+  auto line = [](CAnalysisLimitsDoc& d, const std::string& label, const std::string& value) {
+    return ListLimitsText(d, true).find(label + "\t" + value + "\n") != std::string::npos;
+  };
+  CAnalysisLimitsDoc& hm = *limits_[kAnalysisHmDistortion];
+  EXPECT_TRUE(line(hm, GetLimitFieldLabel(3, 0), "Log 1k,10k,1k")) << ListLimitsText(hm, true);
+  EXPECT_TRUE(line(hm, GetLimitFieldLabel(3, 2), "Linear 0.1,1,0.1"));
+  EXPECT_EQ(hm.stateVariableMode, 2);
+  EXPECT_EQ(hm.keepPreviousRuns, 1);
+  EXPECT_EQ(hm.pssEnabled, 0) << "DoPSS of the analysis section";
+  EXPECT_EQ(hm.transientRun.operatingPoint, 1);
+  CAnalysisLimitsDoc& im = *limits_[kAnalysisImDistortion];
+  EXPECT_TRUE(line(im, GetLimitFieldLabel(4, 5), "Log 1,2")) << ListLimitsText(im, true);
+  EXPECT_EQ(im.pssEnabled, 1) << "no analysis section: the document's default stays";
+  CAnalysisLimitsDoc& dc = *limits_[kAnalysisDC];
+  EXPECT_EQ(dc.sweepMethod[0], 3);
+  EXPECT_EQ(dc.sweepMethod[1], 2);
+  EXPECT_EQ(dc.stateMode, 1);
+  EXPECT_EQ(dc.stateRecordKind, 1);
+  EXPECT_NE(ListLimitsText(dc, true).find("\tSave V and I\n"), std::string::npos) << ListLimitsText(dc, true);
+  // No "Temperature Type": the document's linear range stays (the settings
+  // record's own default is a list).
+  EXPECT_EQ(doc_->Analysis(0)->temperatureMethod, 1);
+  EXPECT_EQ(limits_[0]->temperatures.mode, 0);
 }
 
 TEST_F(LimitsSectionsTest, WrittenByTargetAndSettings) {
