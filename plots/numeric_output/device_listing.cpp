@@ -71,7 +71,8 @@ bool ModelFromGlobalLibrary(CDevice* device) {
 }  // namespace
 
 const char* RegionName(int code) {
-  static const char* const kNames[] = {"SAT", "ON", "OFF", "HOT", "ZENER", "LIN", "WEAK", "TRANS", "SUB", "ACC"};
+  static const char* const kNames[] = {"SAT", "ON",   "OFF",   "HOT", "ZENER",
+                                       "LIN", "WEAK", "TRANS", "SUB", "ACC"};
   return code >= 1 && code <= 10 ? kNames[code - 1] : "";
 }
 
@@ -99,7 +100,8 @@ int CompareParamNamesWLLast(const char* a, const char* b) {
 std::string DeviceScopedName(CThread& context, CDevice* device) {
   if (!device) return {};
   if (device->part)
-    if (const PartBinding* binding = FindPartBinding(context, device->part); binding && !binding->scopedName.empty())
+    if (const PartBinding* binding = FindPartBinding(context, device->part);
+        binding && !binding->scopedName.empty())
       return binding->scopedName;
   const std::string own = OwnName(device);
   const CGeneratedFields* g = GeneratedFieldsOf(device);
@@ -110,7 +112,8 @@ std::string DeviceScopedName(CThread& context, CDevice* device) {
   return own;
 }
 
-DeviceListing::DeviceListing(CG2DDoc* plot, char separatorChar) : plotDocument(plot), separator(separatorChar) {
+DeviceListing::DeviceListing(CG2DDoc* plot, char separatorChar)
+    : plotDocument(plot), separator(separatorChar) {
   circuitDocument = plot ? plot->ownerDoc : nullptr;
   if (plot) {
     const FormatSpec& f = plot->numericOut.settings.format;
@@ -171,9 +174,12 @@ std::vector<CDevice*> DeviceListing::BlockDevices(CDevice* first, int type) cons
 
 void DeviceListing::Put(const std::string& piece) {
   if (pass != 1) return;
-  if (target) *target += piece;
-  else if (singleDevice) text += piece;
-  else if (stream_) std::fputs(piece.c_str(), stream_);
+  if (target)
+    *target += piece;
+  else if (singleDevice)
+    text += piece;
+  else if (stream_)
+    std::fputs(piece.c_str(), stream_);
 }
 
 std::string DeviceListing::ValueText(double value) const {
@@ -194,8 +200,10 @@ std::string DeviceListing::FormatValueText(double value) const {
 }
 
 void DeviceListing::LabelCell(const char* label) {
-  if (singleDevice) Put(Printf("%s=", label));
-  else Put(Printf("\n%-*.*s", labelWidth, labelWidth, label));
+  if (singleDevice)
+    Put(Printf("%s=", label));
+  else
+    Put(Printf("\n%-*.*s", labelWidth, labelWidth, label));
 }
 
 void DeviceListing::ListTextCell(const std::string& cell) {
@@ -203,13 +211,17 @@ void DeviceListing::ListTextCell(const std::string& cell) {
     Put(cell + " ");
     return;
   }
-  if (pass == 0) columnWidth = std::max(columnWidth, static_cast<std::int32_t>(cell.size()));
-  else Put(Printf("%c   %*s", separator, columnWidth, cell.c_str()));
+  if (pass == 0)
+    columnWidth = std::max(columnWidth, static_cast<std::int32_t>(cell.size()));
+  else
+    Put(Printf("%c   %*s", separator, columnWidth, cell.c_str()));
 }
 
 void DeviceListing::ListValueCell(double value) {
-  if (singleDevice) Put(FormatValueText(value));
-  else ListTextCell(ValueText(value));
+  if (singleDevice)
+    Put(FormatValueText(value));
+  else
+    ListTextCell(ValueText(value));
 }
 
 double DeviceListing::NodeVoltage(CThread& context, int node) const {
@@ -235,7 +247,8 @@ double NodeVoltageOfPin(CThread& context, int node) {
   return 0;
 }
 
-void DeviceListing::ListValueRow(CThread& /*context*/, const char* label, CDevice* first, const Value& value) {
+void DeviceListing::ListValueRow(CThread& /*context*/, const char* label, CDevice* first,
+                                 const Value& value) {
   LabelCell(label);
   for (CDevice* d : BlockDevices(first, modelType)) ListValueCell(value(d));
 }
@@ -249,8 +262,9 @@ void DeviceListing::ListNodeDifferenceRow(CThread& context, const char* label, C
 
 void DeviceListing::ListBranchVoltageRow(CThread& context, CDevice* first, int nodeA, int nodeB) {
   if (DynamicAC()) return;
-  ListNodeDifferenceRow(context, "V", first, [&](CDevice* d) { return listing::PinNode(d, nodeA); },
-                        [&](CDevice* d) { return listing::PinNode(d, nodeB); });
+  ListNodeDifferenceRow(
+      context, "V", first, [&](CDevice* d) { return listing::PinNode(d, nodeA); },
+      [&](CDevice* d) { return listing::PinNode(d, nodeB); });
   if (singleDevice) Put("\n");
 }
 
@@ -277,8 +291,8 @@ void DeviceListing::ListAcDcRow(CThread& context, const char* label, CDevice* fi
   }
 }
 
-void DeviceListing::ListDeviceVariables(CThread& context, CDevice* first, const std::vector<DeviceVariableRow>& rows,
-                                        bool withHeading) {
+void DeviceListing::ListDeviceVariables(CThread& context, CDevice* first,
+                                        const std::vector<DeviceVariableRow>& rows, bool withHeading) {
   if (withHeading) Put("\n\nDevice Variables:");
   for (const DeviceVariableRow& row : rows) {
     if (singleDevice && row.given && !row.given(singleDevice)) continue;
@@ -293,9 +307,12 @@ void DeviceListing::ListStateRow(CThread& /*context*/, CDevice* first, bool blan
   LabelCell("State");
   for (CDevice* d : BlockDevices(first, modelType)) {
     const char* name = RegionName(region(d));
-    if (singleDevice) Put(name);
-    else if (pass == 0) columnWidth = std::max(columnWidth, static_cast<std::int32_t>(std::strlen(name)));
-    else Put(Printf("   %c%*.*s", separator, columnWidth, columnWidth, name));
+    if (singleDevice)
+      Put(name);
+    else if (pass == 0)
+      columnWidth = std::max(columnWidth, static_cast<std::int32_t>(std::strlen(name)));
+    else
+      Put(Printf("   %c%*.*s", separator, columnWidth, columnWidth, name));
   }
 }
 
@@ -335,10 +352,10 @@ void DeviceListing::WriteDeviceHeads(CThread& context, CDevice* first, int type,
 
 void DeviceListing::ListFamilyHeading(CThread& /*context*/, const std::string& familyWord) {
   if (singleDevice || pass != 1) return;
-  const std::string title =
-      DynamicAC() ? Printf(ResourceText(kStrDynamicFamilyTitle).c_str(), familyWord.c_str(),
-                           DynamicFormatDescription(circuitDocument).c_str())
-                  : Printf(ResourceText(kStrFamilyTitle).c_str(), familyWord.c_str());
+  const std::string title = DynamicAC()
+                                ? Printf(ResourceText(kStrDynamicFamilyTitle).c_str(), familyWord.c_str(),
+                                         DynamicFormatDescription(circuitDocument).c_str())
+                                : Printf(ResourceText(kStrFamilyTitle).c_str(), familyWord.c_str());
   Put("\n" + title + "\n" + std::string(title.size(), '=') + "\n");
 }
 
@@ -353,8 +370,10 @@ void DeviceListing::ListPowerHeading(CThread& /*context*/, bool isAC, bool addBl
 }
 
 void DeviceListing::ListPinCurrentHeading(CThread& /*context*/, bool isAC) {
-  if (singleDevice) Put(Printf("\n%s%s", isAC ? "AC " : "", "Pin Currents:"));
-  else Put(Printf("\n\n%s %s", isAC ? "AC" : "DC", "Pin Currents:"));
+  if (singleDevice)
+    Put(Printf("\n%s%s", isAC ? "AC " : "", "Pin Currents:"));
+  else
+    Put(Printf("\n\n%s %s", isAC ? "AC" : "DC", "Pin Currents:"));
 }
 
 void DeviceListing::ListSectionBreak(CThread& /*context*/, int stringId) {
@@ -410,10 +429,10 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
   auto put = [&](const std::string& s) { std::fputs(s.c_str(), stream_); };
 
   if (nodes > 0) {
-    const std::string title = dynamic ? Printf(ResourceText(kStrDynamicNodeTableTitle).c_str(),
-                                               context.ac.frequency,
-                                               DynamicFormatDescription(circuitDocument).c_str())
-                                      : ResourceText(kStrNodeTableTitle);
+    const std::string title =
+        dynamic ? Printf(ResourceText(kStrDynamicNodeTableTitle).c_str(), context.ac.frequency,
+                         DynamicFormatDescription(circuitDocument).c_str())
+                : ResourceText(kStrNodeTableTitle);
     put(SectionTitleText(title));
     const std::string volts = ResourceText(kStrVoltages);
     for (int c = 0; c < std::min(nodes, N); ++c) {
@@ -443,7 +462,8 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
       CInductorRecord* l = inductors[static_cast<std::size_t>(i - 1)];
       if ((i - 1) % N) put(std::string(1, separator));
       const std::string value = ValueText(inductorCurrent(l));
-      put(Printf("%-*.*s%c%*.*s ", M, M, DeviceScopedName(context, l).c_str(), separator, G, G, value.c_str()));
+      put(Printf("%-*.*s%c%*.*s ", M, M, DeviceScopedName(context, l).c_str(), separator, G, G,
+                 value.c_str()));
       if (i % N == 0) put("\n");
     }
     put(count % N == 0 ? "\n" : "\n\n");
@@ -453,8 +473,9 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
   if (digital > 0) {
     auto digitalName = [&](int i) {
       const std::size_t k = static_cast<std::size_t>(i);
-      return k < context.digitalNames.size() && !context.digitalNames[k].empty() ? context.digitalNames[k]
-                                                                                 : ResourceText(kStrUnnamedNode);
+      return k < context.digitalNames.size() && !context.digitalNames[k].empty()
+                 ? context.digitalNames[k]
+                 : ResourceText(kStrUnnamedNode);
     };
     std::size_t d = 8;
     for (int i = 1; i <= digital; ++i) d = std::max(d, digitalName(i).size());
@@ -500,8 +521,10 @@ void DeviceListing::ListResistors(CThread& t) {
     ListValueRow(t, "Ir", first, OutCurrent);
     if (!DynamicAC()) {
       Put("\n\nDevice Variables:");
-      ListValueRow(t, "tc1", first, [](CDevice* d) { return static_cast<CResistorRecord*>(d)->instance.tc1; });
-      ListValueRow(t, "tc2", first, [](CDevice* d) { return static_cast<CResistorRecord*>(d)->instance.tc2; });
+      ListValueRow(t, "tc1", first,
+                   [](CDevice* d) { return static_cast<CResistorRecord*>(d)->instance.tc1; });
+      ListValueRow(t, "tc2", first,
+                   [](CDevice* d) { return static_cast<CResistorRecord*>(d)->instance.tc2; });
     }
   });
 }
@@ -519,7 +542,8 @@ void DeviceListing::ListInductors(CThread& t) {
     });
     if (!DynamicAC()) {
       Put("\n\nDevice Variables:");
-      ListValueRow(t, "ic", first, [](CDevice* d) { return static_cast<CInductorRecord*>(d)->instance.initial; });
+      ListValueRow(t, "ic", first,
+                   [](CDevice* d) { return static_cast<CInductorRecord*>(d)->instance.initial; });
     }
   });
 }
@@ -533,7 +557,8 @@ void DeviceListing::ListCapacitors(CThread& t) {
     ListValueRow(t, "Ic", first, OutCurrent);
     if (!DynamicAC()) {
       Put("\n\nDevice Variables:");
-      ListValueRow(t, "ic", first, [](CDevice* d) { return static_cast<CCapacitorRecord*>(d)->instance.initial; });
+      ListValueRow(t, "ic", first,
+                   [](CDevice* d) { return static_cast<CCapacitorRecord*>(d)->instance.initial; });
     }
   });
 }
@@ -549,16 +574,19 @@ void DeviceListing::ListDiodes(CThread& t) {
       ListSectionBreak(t, kStrResistances);
       ListValueRow(t, "REQ", first, [&](CDevice* d) { return Reciprocal(f(d)->lastConductance); });
       ListSectionBreak(t, kStrVoltages);
-      ListNodeDifferenceRow(t, "VD", first, [&](CDevice* d) { return f(d)->anode; },
-                            [&](CDevice* d) { return f(d)->cathode; });
+      ListNodeDifferenceRow(
+          t, "VD", first, [&](CDevice* d) { return f(d)->anode; }, [&](CDevice* d) { return f(d)->cathode; });
       if (singleDevice) Put("\n");
     }
     ListPowerHeading(t, DynamicAC(), true);
-    ListAcDcRow(t, "PD", first, [&](CDevice* d) { return f(d)->powerDissipated; }, listing::AcDissipated);
-    ListAcDcRow(t, "PS", first, [&](CDevice* d) { return f(d)->powerStored; }, listing::AcStored);
+    ListAcDcRow(
+        t, "PD", first, [&](CDevice* d) { return f(d)->powerDissipated; }, listing::AcDissipated);
+    ListAcDcRow(
+        t, "PS", first, [&](CDevice* d) { return f(d)->powerStored; }, listing::AcStored);
     ListPinCurrentHeading(t, DynamicAC());
-    ListAcDcRow(t, "Id", first, [&](CDevice* d) { return f(d)->lastCurrent; },
-                [](CDevice* d) { return listing::AcCurrent(d, 0); });
+    ListAcDcRow(
+        t, "Id", first, [&](CDevice* d) { return f(d)->lastCurrent; },
+        [](CDevice* d) { return listing::AcCurrent(d, 0); });
     if (!DynamicAC()) {
       ListStateRow(t, first, true, [&](CDevice* d) { return f(d)->stateCode; });
       Put("\n\nDevice Variables:");
@@ -593,7 +621,8 @@ void DeviceListing::ListBipolars(CThread& t, int type) {
       ListSectionBreak(t, kStrVoltages);
       ListNodeDifferenceRow(t, "VBE", first, node(&CBipolarRecord::base), node(&CBipolarRecord::emitter));
       ListNodeDifferenceRow(t, "VBC", first, node(&CBipolarRecord::base), node(&CBipolarRecord::collector));
-      ListNodeDifferenceRow(t, "VCE", first, node(&CBipolarRecord::collector), node(&CBipolarRecord::emitter));
+      ListNodeDifferenceRow(t, "VCE", first, node(&CBipolarRecord::collector),
+                            node(&CBipolarRecord::emitter));
       ListSectionBreak(t, kStrFrequency);
       ListValueRow(t, "FT", first, [&](CDevice* d) {
         const double c = std::max(q(d)->capbe + q(d)->capbc + q(d)->capbx, 1e-20);
@@ -603,15 +632,21 @@ void DeviceListing::ListBipolars(CThread& t, int type) {
     }
     ListPowerHeading(t, DynamicAC(), true);
     if (DynamicAC()) ListAcDcRow(t, "PG", first, nullptr, listing::AcGenerated);
-    ListAcDcRow(t, "PD", first, [&](CDevice* d) { return q(d)->dissipated; }, listing::AcDissipated);
-    ListAcDcRow(t, "PS", first, [&](CDevice* d) { return q(d)->reactivePower; }, listing::AcStored);
+    ListAcDcRow(
+        t, "PD", first, [&](CDevice* d) { return q(d)->dissipated; }, listing::AcDissipated);
+    ListAcDcRow(
+        t, "PS", first, [&](CDevice* d) { return q(d)->reactivePower; }, listing::AcStored);
     ListPinCurrentHeading(t, DynamicAC());
     // Small-signal terminal order: collector, base, emitter, substrate.
     auto ac = [](int k) { return [k](CDevice* d) { return listing::AcCurrent(d, k); }; };
-    ListAcDcRow(t, "Ib", first, [&](CDevice* d) { return q(d)->baseCurrent; }, ac(1));
-    ListAcDcRow(t, "Ic", first, [&](CDevice* d) { return q(d)->collectorCurrent; }, ac(0));
-    ListAcDcRow(t, "Ie", first, [&](CDevice* d) { return q(d)->emitterCurrent; }, ac(2));
-    ListAcDcRow(t, "Is", first, [&](CDevice* d) { return q(d)->substrateCurrent; }, ac(3));
+    ListAcDcRow(
+        t, "Ib", first, [&](CDevice* d) { return q(d)->baseCurrent; }, ac(1));
+    ListAcDcRow(
+        t, "Ic", first, [&](CDevice* d) { return q(d)->collectorCurrent; }, ac(0));
+    ListAcDcRow(
+        t, "Ie", first, [&](CDevice* d) { return q(d)->emitterCurrent; }, ac(2));
+    ListAcDcRow(
+        t, "Is", first, [&](CDevice* d) { return q(d)->substrateCurrent; }, ac(3));
     if (!DynamicAC()) {
       ListStateRow(t, first, true, [&](CDevice* d) { return q(d)->region; });
       Put("\n\nDevice Variables:");
@@ -651,14 +686,19 @@ void ListFetFamily(DeviceListing& l, CThread& t, int family, int type, bool with
       if (l.singleDevice) l.Put("\n");
     }
     l.ListPowerHeading(t, dynamic, true);
-    l.ListAcDcRow(t, "PD", first, [&](CDevice* d) { return j(d)->dissipated; }, listing::AcDissipated);
-    l.ListAcDcRow(t, "PS", first, [&](CDevice* d) { return j(d)->reactivePower; }, listing::AcStored);
+    l.ListAcDcRow(
+        t, "PD", first, [&](CDevice* d) { return j(d)->dissipated; }, listing::AcDissipated);
+    l.ListAcDcRow(
+        t, "PS", first, [&](CDevice* d) { return j(d)->reactivePower; }, listing::AcStored);
     l.ListPinCurrentHeading(t, dynamic);
     // Small-signal terminal order: gate, drain, source.
     auto ac = [](int k) { return [k](CDevice* d) { return listing::AcCurrent(d, k); }; };
-    l.ListAcDcRow(t, "Ig", first, [&](CDevice* d) { return j(d)->gateCurrent; }, ac(0));
-    l.ListAcDcRow(t, "Id", first, [&](CDevice* d) { return j(d)->drainCurrent; }, ac(1));
-    l.ListAcDcRow(t, "Is", first, [&](CDevice* d) { return j(d)->sourceCurrent; }, ac(2));
+    l.ListAcDcRow(
+        t, "Ig", first, [&](CDevice* d) { return j(d)->gateCurrent; }, ac(0));
+    l.ListAcDcRow(
+        t, "Id", first, [&](CDevice* d) { return j(d)->drainCurrent; }, ac(1));
+    l.ListAcDcRow(
+        t, "Is", first, [&](CDevice* d) { return j(d)->sourceCurrent; }, ac(2));
     if (!dynamic) {
       l.ListStateRow(t, first, true, [&](CDevice* d) { return j(d)->region; });
       l.Put("\n\nDevice Variables:");
@@ -671,7 +711,9 @@ void ListFetFamily(DeviceListing& l, CThread& t, int family, int type, bool with
 
 }  // namespace
 
-void DeviceListing::ListJfets(CThread& t, int type) { ListFetFamily<CJfetRecord>(*this, t, kFamJfet, type, false); }
+void DeviceListing::ListJfets(CThread& t, int type) {
+  ListFetFamily<CJfetRecord>(*this, t, kFamJfet, type, false);
+}
 void DeviceListing::ListGaAsFets(CThread& t, int type) {
   ListFetFamily<CGaAsFetRecord>(*this, t, kFamGaAsFet, type, true);
 }
@@ -726,15 +768,21 @@ void DeviceListing::ListMosfets(CThread& t, int family, int type) {
       if (singleDevice) Put("\n");
     }
     ListPowerHeading(t, DynamicAC(), true);
-    ListAcDcRow(t, "PD", first, [&](CDevice* d) { return m(d)->dissipated; }, listing::AcDissipated);
-    ListAcDcRow(t, "PS", first, [&](CDevice* d) { return m(d)->reactivePower; }, listing::AcStored);
+    ListAcDcRow(
+        t, "PD", first, [&](CDevice* d) { return m(d)->dissipated; }, listing::AcDissipated);
+    ListAcDcRow(
+        t, "PS", first, [&](CDevice* d) { return m(d)->reactivePower; }, listing::AcStored);
     ListPinCurrentHeading(t, DynamicAC());
     // Small-signal terminal order: gate, drain, source, bulk.
     auto ac = [](int k) { return [k](CDevice* d) { return listing::AcCurrent(d, k); }; };
-    ListAcDcRow(t, "Ig", first, [&](CDevice* d) { return m(d)->gateCurrent; }, ac(0));
-    ListAcDcRow(t, "Id", first, [&](CDevice* d) { return m(d)->drainCurrent; }, ac(1));
-    ListAcDcRow(t, "Is", first, [&](CDevice* d) { return m(d)->sourceCurrent; }, ac(2));
-    ListAcDcRow(t, "Ib", first, [&](CDevice* d) { return m(d)->bulkCurrent; }, ac(3));
+    ListAcDcRow(
+        t, "Ig", first, [&](CDevice* d) { return m(d)->gateCurrent; }, ac(0));
+    ListAcDcRow(
+        t, "Id", first, [&](CDevice* d) { return m(d)->drainCurrent; }, ac(1));
+    ListAcDcRow(
+        t, "Is", first, [&](CDevice* d) { return m(d)->sourceCurrent; }, ac(2));
+    ListAcDcRow(
+        t, "Ib", first, [&](CDevice* d) { return m(d)->bulkCurrent; }, ac(3));
     if (!DynamicAC()) {
       ListStateRow(t, first, true, [&](CDevice* d) { return m(d)->region; });
       Put("\n\nDevice Variables:");
@@ -744,12 +792,11 @@ void DeviceListing::ListMosfets(CThread& t, int family, int type) {
         const char* name;
         double CMosfetRecord::*value;
         int givenBit;
-      } variables[] = {{"m", &CMosfetRecord::m, -1},     {"l", &CMosfetRecord::l, 0},
-                       {"w", &CMosfetRecord::w, 1},      {"ad", &CMosfetRecord::ad, 2},
-                       {"as", &CMosfetRecord::as, 3},    {"pd", &CMosfetRecord::pd, 4},
-                       {"ps", &CMosfetRecord::ps, 5},    {"nrd", &CMosfetRecord::nrd, 6},
-                       {"nrs", &CMosfetRecord::nrs, 7},  {"nrb", &CMosfetRecord::nrb, -2},
-                       {"nrg", &CMosfetRecord::nrg, -2}};
+      } variables[] = {
+          {"m", &CMosfetRecord::m, -1},     {"l", &CMosfetRecord::l, 0},     {"w", &CMosfetRecord::w, 1},
+          {"ad", &CMosfetRecord::ad, 2},    {"as", &CMosfetRecord::as, 3},   {"pd", &CMosfetRecord::pd, 4},
+          {"ps", &CMosfetRecord::ps, 5},    {"nrd", &CMosfetRecord::nrd, 6}, {"nrs", &CMosfetRecord::nrs, 7},
+          {"nrb", &CMosfetRecord::nrb, -2}, {"nrg", &CMosfetRecord::nrg, -2}};
       for (const auto& v : variables) {
         if (singleDevice && v.givenBit >= 0 && !(m(singleDevice)->given & (1 << v.givenBit))) continue;
         ListValueRow(t, v.name, first, [&](CDevice* d) { return m(d)->*v.value; });
@@ -793,7 +840,8 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
   labelWidth = std::max(12, static_cast<int>(row.MaxNameLength));
   if (pass == 1) {
     const std::string title =
-        kit ? Printf("Model parameters for devices of type %s %s", ModelTypeDescription(type).c_str(), KitTypeName(kitCode))
+        kit ? Printf("Model parameters for devices of type %s %s", ModelTypeDescription(type).c_str(),
+                     KitTypeName(kitCode))
             : Printf("Model parameters for devices of type %s", ModelTypeDescription(type).c_str());
     Put(SectionTitleText(title));
   }
@@ -822,7 +870,8 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
       if (!showAll) {
         bool shown = false;
         for (CDevice* dev : block)
-          if ((s.undefinedModels || !atDefault(dev)) && (s.zeroModels || param.ValueType != kValueNumber || slot(dev) != 0))
+          if ((s.undefinedModels || !atDefault(dev)) &&
+              (s.zeroModels || param.ValueType != kValueNumber || slot(dev) != 0))
             shown = true;
         if (!shown) continue;
       }
@@ -831,21 +880,26 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
         const double v = slot(dev);
         std::string cell;
         if (param.ValueType == kValueNumber) {
-          if (v == kNotGiven) cell = "UNDEFINED";
-          else if (param.Flags & kParamLevel) cell = Printf("%lld", static_cast<long long>(v));
-          else cell = ValueText(v);
+          if (v == kNotGiven)
+            cell = "UNDEFINED";
+          else if (param.Flags & kParamLevel)
+            cell = Printf("%lld", static_cast<long long>(v));
+          else
+            cell = ValueText(v);
         } else if (param.ValueType == kValueStateChar) {
           cell = std::string(1, static_cast<char>(StateCharOf(v)));
         } else {
           const char* txt = dev->model->Text(p);
           cell = txt ? txt : "";
         }
-        const bool marked = !dev->model->Given(p) &&
-                            (param.ValueType == kValueNumber ? v == param.Default(polarity) : true);
+        const bool marked =
+            !dev->model->Given(p) && (param.ValueType == kValueNumber ? v == param.Default(polarity) : true);
         cell = cell.substr(0, 349 - 3) + (marked ? "(*)" : "   ");
         if (marked && pass == 1) defaultMarked = true;
-        if (pass == 0) columnWidth = std::max(columnWidth, static_cast<std::int32_t>(cell.size()));
-        else Put(Printf("%c   %*s", separator, columnWidth, cell.c_str()));
+        if (pass == 0)
+          columnWidth = std::max(columnWidth, static_cast<std::int32_t>(cell.size()));
+        else
+          Put(Printf("%c   %*s", separator, columnWidth, cell.c_str()));
       }
       Put("\n");
     }
@@ -862,14 +916,15 @@ void DeviceListing::ListModelTables(CThread& t) {
     int family;
     int type;
   };
-  static const Entry kOrder[] = {{kFamResistor, 14}, {kFamCapacitor, 12}, {kFamInductor, 13}, {kFamDiode, 1},
-                                 {kFamSineSource, 6}, {kFamBipolar, 2},   {kFamBipolar, 15},  {kFamBipolar, 38},
-                                 {kFamMosfet, 3},     {kFamMosfet, 16},   {kFamBsim1, 32},    {kFamBsim1, 33},
-                                 {kFamBsim2, 34},     {kFamBsim2, 35},    {kFamBsim3, 36},    {kFamBsim3, 37},
-                                 {kFamBsim4, 39},     {kFamBsim4, 40},    {kFamEkv, 41},      {kFamEkv, 42},
-                                 {kFamIgbt, 43},      {kFamJfet, 4},      {kFamJfet, 17},     {kFamOpamp, 0},
-                                 {kFamPulseSource, 5}, {kFamMutualInductor, 8}, {kFamGaAsFet, 9},  {kFamGaAsFet, 112}, {kFamSDevice, 10},
-                                 {kFamWDevice, 11}, {kFamAdc, 20}, {kFamDac, 21}};
+  static const Entry kOrder[] = {
+      {kFamResistor, 14},   {kFamCapacitor, 12},     {kFamInductor, 13}, {kFamDiode, 1},
+      {kFamSineSource, 6},  {kFamBipolar, 2},        {kFamBipolar, 15},  {kFamBipolar, 38},
+      {kFamMosfet, 3},      {kFamMosfet, 16},        {kFamBsim1, 32},    {kFamBsim1, 33},
+      {kFamBsim2, 34},      {kFamBsim2, 35},         {kFamBsim3, 36},    {kFamBsim3, 37},
+      {kFamBsim4, 39},      {kFamBsim4, 40},         {kFamEkv, 41},      {kFamEkv, 42},
+      {kFamIgbt, 43},       {kFamJfet, 4},           {kFamJfet, 17},     {kFamOpamp, 0},
+      {kFamPulseSource, 5}, {kFamMutualInductor, 8}, {kFamGaAsFet, 9},   {kFamGaAsFet, 112},
+      {kFamSDevice, 10},    {kFamWDevice, 11},       {kFamAdc, 20},      {kFamDac, 21}};
   // Kit families: one table per kit device kind, in the kit's order (codes
   // without a device definition carry no devices).
   auto kitTables = [&](int family) {
@@ -989,7 +1044,8 @@ double DeviceListing::ListNoiseTotalRow(CThread& /*context*/, CDevice* first, co
   return sum;
 }
 
-double DeviceListing::ListKitNoiseTables(CThread& t, const CDeviceHeader& family, const std::vector<int>& codes) {
+double DeviceListing::ListKitNoiseTables(CThread& t, const CDeviceHeader& family,
+                                         const std::vector<int>& codes) {
   const bool savedFilter = kitFilter;
   kitFilter = true;
   double sum = 0;
@@ -1034,8 +1090,9 @@ void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
   static const std::vector<std::string> kDiode = {"RS", "ID", "FN"};
   static const std::vector<std::string> kBipolar = {"RB", "RC", "RE", "IBSN", "IC", "IBFN"};
   static const std::vector<std::string> kMosfet = {"RD", "RS", "RG", "RB", "ID", "FN"};
-  static const std::vector<std::string> kBsim4 = {"RD",     "RS",     "RG",     "RB",    "RBPSTN", "RBPDTN", "RBPBTN",
-                                                  "RBSBTN", "RBDBTN", "IGSFN",  "IGDFN", "IGBFN",  "ID",     "FN"};
+  static const std::vector<std::string> kBsim4 = {"RD",     "RS",     "RG",     "RB",     "RBPSTN",
+                                                  "RBPDTN", "RBPBTN", "RBSBTN", "RBDBTN", "IGSFN",
+                                                  "IGDFN",  "IGBFN",  "ID",     "FN"};
   static const std::vector<std::string> kJfet = {"RD", "RS", "ID", "FN"};
   static const std::vector<std::string> kGaAsFet = {"RD", "RS", "RG", "ID", "FN"};
   static const std::vector<std::string> kOne = {"TOTAL"};
@@ -1076,7 +1133,9 @@ void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
   DeviceListing listing(&plot, state.settings.delimiter);
   listing.labelWidth = 12;
   const int width = NumericOutputWidth(context);
-  auto value = [&](CDevice* d, int k) { return values.sourceValue ? values.sourceValue(context, d, k) : 0.0; };
+  auto value = [&](CDevice* d, int k) {
+    return values.sourceValue ? values.sourceValue(context, d, k) : 0.0;
+  };
   std::string report;
   for (int pass = 0; pass < 2; ++pass) {
     listing.pass = pass;
@@ -1101,7 +1160,8 @@ void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
     }
     if (pass == 1) report = body;
   }
-  report += Printf("TOTAL OUTPUT NOISE VOLTAGE            =  %g SQ V/HZ\n", totals.outputNoise * totals.outputNoise);
+  report += Printf("TOTAL OUTPUT NOISE VOLTAGE            =  %g SQ V/HZ\n",
+                   totals.outputNoise * totals.outputNoise);
   report += Printf("(ONOISE)                              =  %g V/RT HZ\n", totals.outputNoise);
   report += "TRANSFER FUNCTION VALUE:\n";
   report += Printf("V(OUT)/V1                             =  %g\n", totals.transfer);

@@ -58,7 +58,8 @@ std::string DeviceScopedName(CThread& context, CDevice* device);
 // The dynamic-AC value of a row as text for the dynamic display (the
 // circuit window installs its own; the default writes the magnitude and
 // the phase in degrees with the listing's number format).
-using DynamicValueFormatter = std::string (*)(CCTDoc* circuit, double re, double im, int precision, char format);
+using DynamicValueFormatter = std::string (*)(CCTDoc* circuit, double re, double im, int precision,
+                                              char format);
 void SetDynamicValueFormatter(DynamicValueFormatter formatter);
 std::string FormatDynamicValue(CCTDoc* circuit, double re, double im, int precision, char format);
 // The names of the quantities the dynamic display shows ("Mag, Degrees"
@@ -121,8 +122,10 @@ class DeviceListing {
   void ListValueRow(CThread& context, const char* label, CDevice* first, const Value& value);
   void ListBranchVoltageRow(CThread& context, CDevice* first, int nodeA, int nodeB);
   void ListNodeDifferenceRow(CThread& context, const char* label, CDevice* first,
-                             const std::function<int(CDevice*)>& nodeA, const std::function<int(CDevice*)>& nodeB);
-  void ListStateRow(CThread& context, CDevice* first, bool blankLine, const std::function<int(CDevice*)>& region);
+                             const std::function<int(CDevice*)>& nodeA,
+                             const std::function<int(CDevice*)>& nodeB);
+  void ListStateRow(CThread& context, CDevice* first, bool blankLine,
+                    const std::function<int(CDevice*)>& region);
   // As ListValueRow, but the label comes just before the first value cell,
   // so a block without listed devices gets no such row.
   void ListValueRowIfListed(CThread& context, const char* label, CDevice* first, const Value& value);
@@ -207,7 +210,8 @@ class DeviceListing {
   // value of source k of a device by value(device, k).
   using NoiseValue = std::function<double(CDevice*, int)>;
   double ListNoiseTable(CThread& context, const CDeviceHeader& family, int type,
-                        const std::vector<std::string>& sources, const std::string& title, const NoiseValue& value);
+                        const std::vector<std::string>& sources, const std::string& title,
+                        const NoiseValue& value);
   // One source's row of a block, and its TOTAL row over source count
   // sources (the sum of its cells).
   void ListNoiseRow(CThread& context, const std::string& label, CDevice* first, const NoiseValue& value,

@@ -18,26 +18,26 @@
 #include "circuit/sections.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "engine/context/documents.h"
-#include "engine/context/thread.h"
-#include "engine/analysis/transient.h"
+#include "core/source_names/source_names.h"
+#include "devices/common/named_quantities.h"
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/devices/source_records.h"
-#include "engine/documents/run_lifecycle.h"
-#include "engine/spice/model_statement.h"
-#include "core/source_names/source_names.h"
-#include "plots/numeric_output/resource_text.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
-#include "engine/devices/opamp_record.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/kit_binding.h"
-#include "devices/common/named_quantities.h"
+#include "engine/devices/opamp_record.h"
+#include "engine/devices/source_records.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/dynamic_mode.h"
 #include "plots/tests/report_sections.h"
 
@@ -109,8 +109,8 @@ TEST_F(NumericOutput, ExtensionsByAnalysisAndDynamicMode) {
   const struct {
     int kind, dynamic;
     const char* extension;
-  } cases[] = {{0, -1, "TNO"}, {1, -1, "ANO"}, {2, -1, "DNO"},  {3, -1, "HNO"},
-               {4, -1, "INO"}, {5, -1, "SNO"}, {1, 6, "DANO"}, {2, 7, "DDNO"}, {0, 6, "DANO"}};
+  } cases[] = {{0, -1, "TNO"}, {1, -1, "ANO"}, {2, -1, "DNO"}, {3, -1, "HNO"}, {4, -1, "INO"},
+               {5, -1, "SNO"}, {1, 6, "DANO"}, {2, 7, "DDNO"}, {0, 6, "DANO"}};
   for (const auto& c : cases) EXPECT_EQ(NumericOutputExtension(c.kind, c.dynamic), c.extension) << c.kind;
 }
 
@@ -276,8 +276,8 @@ TEST_F(NumericOutput, HeaderWritesPageHeaderLimitsWarningsAndAliasesOnce) {
   const std::string text = Output();
 
   const std::string row(80, '*');
-  const std::string expectedHeader = row + "\n*** " + std::string("Amplifier") + std::string(72 - 9, ' ') + " ***\n" +
-                                     row + "\n";
+  const std::string expectedHeader =
+      row + "\n*** " + std::string("Amplifier") + std::string(72 - 9, ' ') + " ***\n" + row + "\n";
   EXPECT_EQ(text.substr(0, expectedHeader.size()), expectedHeader);
   EXPECT_EQ(text.find(row + "\n", expectedHeader.size()), std::string::npos);
   EXPECT_NE(text.find("Limits\n======\n"), std::string::npos);
@@ -291,7 +291,8 @@ TEST_F(NumericOutput, HeaderWritesPageHeaderLimitsWarningsAndAliasesOnce) {
                       "Warning parameter IS=1e-30 is too small(min="),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find(") in model DM. From File /lib/d.lib\n\nAlias:\nGAIN=V(OUT)/V(IN)\n\n"), std::string::npos)
+  EXPECT_NE(text.find(") in model DM. From File /lib/d.lib\n\nAlias:\nGAIN=V(OUT)/V(IN)\n\n"),
+            std::string::npos)
       << text;
   EXPECT_EQ(text.find("NOTPRINTED"), std::string::npos);
   ASSERT_FALSE(host.errorWindow.empty());
@@ -307,7 +308,8 @@ TEST_F(NumericOutput, DcLimitsListTheSweepsInTheirOrder) {
   p.sweepMethod[1] = kSweepAuto;
   const std::string text = ListLimitsText(p, false);
   std::size_t at = 0;
-  for (const char* value : {" Linear\n", " F3\n", " F2\n", " None\n", " F1\n", " F0\n", " F5\n", " F4\n", " F6\n"}) {
+  for (const char* value :
+       {" Linear\n", " F3\n", " F2\n", " None\n", " F1\n", " F0\n", " F5\n", " F4\n", " F6\n"}) {
     const std::size_t next = text.find(value, at);
     ASSERT_NE(next, std::string::npos) << value << "\n" << text;
     at = next;
@@ -414,13 +416,19 @@ TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
       "DC Operating Point Node Voltages\n"
       "================================\n"
       "Node        Voltages  Node        Voltages  Node        Voltages \n"
-      "1" + blanks(14) + "5.000  OUT" + blanks(12) + "2.500  IN" + blanks(12) + "-1.000 \n"
-      "N4" + blanks(13) + "0.250 \n"
+      "1" +
+      blanks(14) + "5.000  OUT" + blanks(12) + "2.500  IN" + blanks(12) +
+      "-1.000 \n"
+      "N4" +
+      blanks(13) +
+      "0.250 \n"
       "\n"
       "DC Operating Point Inductor Current\n"
       "===================================\n"
       "Inductor    Currents  Inductor    Currents \n"
-      "L1" + blanks(13) + "0.001  L2" + blanks(12) + "-0.002 \n\n"
+      "L1" +
+      blanks(13) + "0.001  L2" + blanks(12) +
+      "-0.002 \n\n"
       // Names in 8 columns and the state letter in 5: 80 / 16 = 5 a line.
       "DC Operating Point Digital States\n"
       "=================================\n"
@@ -449,8 +457,10 @@ TEST_F(NumericOutput, ListingBlocksRepeatTheirHeadsAndSkipUnnamedResistors) {
   for (std::size_t at = 0; (at = text.find("Instance:", at)) != std::string::npos; ++at) ++blocks;
   EXPECT_EQ(blocks, 3) << text;
   EXPECT_NE(text.find("Instance:                R7\n"), std::string::npos);
-  EXPECT_NE(text.find("Instance:                R1            R2            R3\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nV                     1.000         1.000         1.000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Instance:                R1            R2            R3\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nV                     1.000         1.000         1.000\n"), std::string::npos)
+      << text;
 }
 
 TEST_F(NumericOutput, CompactModelNamesSortEffectiveSizesLast) {
@@ -505,16 +515,16 @@ TEST_F(NumericOutput, NoiseReportGoesThroughAFreshSideFileIntoTheOutput) {
   const std::string text = ReadFile(folder / "amp.ANO");
   SetNoiseValueSource({});
   const std::string title = ModelTypeRow(14).Description + std::string(" SQUARED NOISE VOLTAGES (SQ V/HZ)");
-  const std::string point =
-      "***   NOISE ANALYSIS  FREQUENCY =  1000 HZ\n\n" + title + "\n" + std::string(title.size(), '=') +
-      "\nInstance:" + std::string(16, ' ') + "R1" + std::string(13, ' ') + "R2" +
-      "\nTOTAL" + std::string(12, ' ') + "1.000E-018     3.000E-018\n\n\n"
-      "TOTAL OUTPUT NOISE VOLTAGE            =  4e-18 SQ V/HZ\n"
-      "(ONOISE)                              =  2e-09 V/RT HZ\n"
-      "TRANSFER FUNCTION VALUE:\n"
-      "V(OUT)/V1                             =  10\n"
-      "EQUIVALENT INPUT NOISE AT V1 (INOISE) =  2e-10 V/RT HZ\n\n\n\n"
-      "***   NOISE ANALYSIS  FREQUENCY =  2000 HZ\n\n";
+  const std::string point = "***   NOISE ANALYSIS  FREQUENCY =  1000 HZ\n\n" + title + "\n" +
+                            std::string(title.size(), '=') + "\nInstance:" + std::string(16, ' ') + "R1" +
+                            std::string(13, ' ') + "R2" + "\nTOTAL" + std::string(12, ' ') +
+                            "1.000E-018     3.000E-018\n\n\n"
+                            "TOTAL OUTPUT NOISE VOLTAGE            =  4e-18 SQ V/HZ\n"
+                            "(ONOISE)                              =  2e-09 V/RT HZ\n"
+                            "TRANSFER FUNCTION VALUE:\n"
+                            "V(OUT)/V1                             =  10\n"
+                            "EQUIVALENT INPUT NOISE AT V1 (INOISE) =  2e-10 V/RT HZ\n\n\n\n"
+                            "***   NOISE ANALYSIS  FREQUENCY =  2000 HZ\n\n";
   EXPECT_NE(text.find(point), std::string::npos) << text;
 }
 
@@ -558,8 +568,9 @@ TEST_F(NumericOutput, NoisePointsOfAnAcRunReadTheNoiseTableInTheReportsOrder) {
   ACHooks().writeNoiseLine = nullptr;
   SetNoiseValueSource({});
   SetNumericOutputHooks({});
-  const std::string rows = "\nRS                9.0E-018\nID                1.0E-018\nFN                4.0E-018"
-                           "\nTOTAL             1.4E-017\n";
+  const std::string rows =
+      "\nRS                9.0E-018\nID                1.0E-018\nFN                4.0E-018"
+      "\nTOTAL             1.4E-017\n";
   EXPECT_NE(text.find("***   NOISE ANALYSIS  FREQUENCY =  1000 HZ\n\n"), std::string::npos) << text;
   EXPECT_NE(text.find(rows), std::string::npos) << text;
   EXPECT_NE(text.find("\nTOTAL             1.6E-017\n"), std::string::npos) << text;
@@ -642,8 +653,9 @@ TEST_F(NumericOutput, GaAsFetsOfOneModelTypeGiveOneBlockWithTheirRows) {
   EXPECT_EQ(text.find(std::string(ModelTypeRow(112).Description) + " Operating Point"), std::string::npos);
   EXPECT_NE(text.find("Using model:            GF            GF\n"), std::string::npos) << text;
   // CDS follows CGD; VGS = -0.5 - 0.25, VDS = 3 - 0.25.
-  EXPECT_NE(text.find("\nCGD                  1.500         1.500\nCDS                  2.500         3.500\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("\nCGD                  1.500         1.500\nCDS                  2.500         3.500\n"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("\nVGS                 -0.750        -0.750\nVDS                  2.750         2.750"),
             std::string::npos)
@@ -669,13 +681,18 @@ TEST_F(NumericOutput, SwitchesAndOpampsListTheirStates) {
   listing.WriteReport(*context);
   const std::string text = Output();
   // The opamp block holds only its state, without a blank line before it.
-  EXPECT_NE(text.find(std::string(ModelTypeRow(0).Description) + " Operating Point Values\n"), std::string::npos);
+  EXPECT_NE(text.find(std::string(ModelTypeRow(0).Description) + " Operating Point Values\n"),
+            std::string::npos);
   EXPECT_NE(text.find("\nCondition:\nState" + std::string(18, ' ') + "SAT\n\n\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(std::string(ModelTypeRow(10).Description) + " Operating Point Values\n"), std::string::npos)
+  EXPECT_NE(text.find(std::string(ModelTypeRow(10).Description) + " Operating Point Values\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("\nPD                    0.250         0.250         0.250\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nISource               0.000         0.500         1.000\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nCondition:\nState                    ON           OFF         TRANS"), std::string::npos)
+  EXPECT_NE(text.find("\nPD                    0.250         0.250         0.250\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nISource               0.000         0.500         1.000\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nCondition:\nState                    ON           OFF         TRANS"),
+            std::string::npos)
       << text;
 }
 
@@ -768,7 +785,8 @@ TEST_F(NumericOutput, LadderReportMatchesTheGoldenFileSectionBySection) {
     rec->name = r.name;
     rec->node1 = r.a;
     rec->node2 = r.b;
-    const double volts = context->solution[static_cast<std::size_t>(r.a)] - context->solution[static_cast<std::size_t>(r.b)];
+    const double volts =
+        context->solution[static_cast<std::size_t>(r.a)] - context->solution[static_cast<std::size_t>(r.b)];
     rec->current = volts / r.ohms;
     rec->powerDissipated = volts * volts / r.ohms;
   }
@@ -870,7 +888,8 @@ class ListingKit : public IKitBinding {
   KitDefinition first, second, third;
 };
 
-KitRecord* AddKitDevice(CThread& context, const ListingKit& kit, ModelRecord* model, const char* name, int code) {
+KitRecord* AddKitDevice(CThread& context, const ListingKit& kit, ModelRecord* model, const char* name,
+                        int code) {
   auto* k = NewDeviceRecord<KitRecord>(context.families[kFamMextram]);
   k->model = model;
   k->name = name;
@@ -907,11 +926,11 @@ TEST_F(NumericOutput, KitFamiliesListTheirVariablesByGroupAndStopAtAMissingDefin
   // Sorted without case, the effective sizes last under their own heading;
   // a heading for each new group.
   auto heading = [](int id) { return "\n\n" + ResourceText(id) + " " + ResourceText(kStrHeadingTail); };
-  const std::string expected = heading(kStrCapacitances) + "\nCbe                   5.00          5.50" +
-                               heading(kStrCurrents) + "\nib                    6.00          6.50" +
-                               "\nic                    3.00          3.50" + heading(kStrVoltages) +
-                               "\nvbe                   1.00          1.50" + heading(kStrKitGroupOther) +
-                               "\nleff                  4.00          4.50" + "\nweff                  2.00          2.50\n";
+  const std::string expected =
+      heading(kStrCapacitances) + "\nCbe                   5.00          5.50" + heading(kStrCurrents) +
+      "\nib                    6.00          6.50" + "\nic                    3.00          3.50" +
+      heading(kStrVoltages) + "\nvbe                   1.00          1.50" + heading(kStrKitGroupOther) +
+      "\nleff                  4.00          4.50" + "\nweff                  2.00          2.50\n";
   EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 
@@ -1115,8 +1134,8 @@ TEST_F(NumericOutput, NamedQuantitiesComeFromTheFamiliesRecords) {
     const char* label;
     double value;
   } cases[] = {
-      {e, "gm", 2e-3},      {e, "rd", 2},        {e, "tvto", 0.7},    {e, "trd", 20},
-      {e, "n_slope", 1.25}, {e, "qbd", 3e-15},   {g, "CDG", 4e-12},   {g, "QEB", 6e-9},
+      {e, "gm", 2e-3},      {e, "rd", 2},        {e, "tvto", 0.7},   {e, "trd", 20},
+      {e, "n_slope", 1.25}, {e, "qbd", 3e-15},   {g, "CDG", 4e-12},  {g, "QEB", 6e-9},
       {b, "gm", 7e-4},      {b, "cgg", 1.5e-15}, {b, "cbd", -2e-12},  // the "cbd" row shows ibd
   };
   for (const Case& c : cases) {
@@ -1132,7 +1151,8 @@ TEST_F(NumericOutput, NamedQuantitiesComeFromTheFamiliesRecords) {
     EXPECT_NEAR(value, c.value, std::fabs(c.value) * 1e-3) << c.label << "\n" << text;
   }
   context->operatingPoint = 0;
-  for (CDevice* d : {static_cast<CDevice*>(e), static_cast<CDevice*>(g), static_cast<CDevice*>(b)}) d->model = nullptr;
+  for (CDevice* d : {static_cast<CDevice*>(e), static_cast<CDevice*>(g), static_cast<CDevice*>(b)})
+    d->model = nullptr;
   SetDeviceQuantitySource(savedSource);
 }
 
