@@ -77,9 +77,11 @@ const char* RegionName(int code) {
 }
 
 char DigitalStateChar(unsigned stateWord) {
-  static const char kLetters[] = "0RF1XZ?";
-  const unsigned level = stateWord & 0xF;
-  return level < 6 ? kLetters[level] : '?';
+  // Bits 3 to 8 are the drive strengths: a node nothing drives floats, its
+  // level bits notwithstanding. Level 7 has no letter of its own.
+  static const char kLetters[] = "0RF1XZ??";
+  constexpr unsigned kStrengthBits = 0x1F8;
+  return (stateWord & kStrengthBits) ? kLetters[stateWord & 7] : 'Z';
 }
 
 int CompareParamNamesWLLast(const char* a, const char* b) {

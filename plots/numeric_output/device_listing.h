@@ -46,7 +46,8 @@ inline constexpr int kStrUnnamedNode = 15082;
 
 // The name of a region code 1-10 ("SAT" ... "ACC"); "" for any other.
 const char* RegionName(int code);
-// The letter of a digital node's state word: one of "0RF1XZ?".
+// The letter of a digital node's state word: one of "0RF1XZ?" by its level
+// (bits 0-2) when a strength bit (3-8) is set, else "Z".
 char DigitalStateChar(unsigned stateWord);
 // Sort order of the compact-model formatter's parameter names: "weff" and
 // "leff" (exactly) compare as "zweff" and "zleff", then case ignored.

@@ -399,10 +399,10 @@ TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
     l->name = i ? "L2" : "L1";
     l->branch = 5 + i;
   }
-  // Three digital nodes (a gate's input, output and enable) at 1, 0 and X;
-  // state words carry more than the level in their upper bits.
-  context->digitalNodeStates = {0, 0x13, 0x20, 4};
-  context->digitalNames = {"", "IN", "OUT", "EN"};
+  // Four digital nodes (a gate's input, output, enable and an undriven
+  // pin): a level shows only with a strength bit set, else the node floats.
+  context->digitalNodeStates = {0, 0x13, 0x20, 0x1fc, 3};
+  context->digitalNames = {"", "IN", "OUT", "EN", "NC"};
   DeviceListing listing(&p, ' ');
   listing.WriteReport(*context);  // nothing is switched on: nothing written
   p.numericOut.settings.operatingPoint = 1;
@@ -432,8 +432,8 @@ TEST_F(NumericOutput, OperatingPointTablesOfNodesAndInductors) {
       // Names in 8 columns and the state letter in 5: 80 / 16 = 5 a line.
       "DC Operating Point Digital States\n"
       "=================================\n"
-      "Node     State Node     State Node     State\n"
-      "IN       1     OUT      0     EN       X    \n\n";
+      "Node     State Node     State Node     State Node     State\n"
+      "IN       1     OUT      0     EN       X     NC       Z    \n\n";
   EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
 }
 
@@ -766,7 +766,7 @@ TEST_F(NumericOutput, LadderReportMatchesTheGoldenFileSectionBySection) {
   for (int n = 1; n <= 4; ++n) context->nodeNames.entries.push_back(NodeNameEntry{names[n], n, 1, 0, 0});
   context->nodeCount = 4;
   // An inverter's two digital nodes beside the ladder: input high, output low.
-  context->digitalNodeStates = {0, 3, 0};
+  context->digitalNodeStates = {0, 0x1f8 | 3, 0x1f8};
   context->digitalNames = {"", "GATEIN", "GATEOUT"};
   const double i = 10.0 / 3000;
   context->solution = {0, 10, 20.0 / 3, 20.0 / 3, 10.0 / 3, i, -i};
