@@ -87,7 +87,8 @@ bool OpenCircuitHasPath(const std::string& path) {
   sys::GlobalLockGuard hold(sys::GlobalLock::DocumentList);
   for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
     if (doc->kind != kKindSpiceText && doc->kind != kKindPlot2D && !doc->pathName.empty() &&
-        std::filesystem::path(doc->pathName).lexically_normal() == std::filesystem::path(path).lexically_normal())
+        std::filesystem::path(doc->pathName).lexically_normal() ==
+            std::filesystem::path(path).lexically_normal())
       return true;
   return false;
 }
@@ -107,7 +108,7 @@ std::string DefaultPath(CG2DDoc& plot) {
 bool Silenced(CG2DDoc& plot, CThread& context) {
   const NumericOutputState& s = plot.numericOut;
   const RunLifecycleHooks& hooks = LifecycleHooks();
-  return plot.probeMode || plot.analysisKind == kKindFilterDesigner || plot.analysisKind == kKindAttributePlot ||
+  return plot.probeMode || plot.kind == kKindFilterDesigner || plot.kind == kKindAttributePlot ||
          s.quietRun || s.hostToolLink || plot.optimizerRun || !s.settings.write ||
          (hooks.worstCaseOpen && hooks.worstCaseOpen()) ||
          (hooks.transferFunctionRun && hooks.transferFunctionRun(context));
@@ -133,8 +134,8 @@ const std::string& NumericOutputOverride() { return OverridePath(); }
 bool IsRefusedNumericOutputName(const std::string& path) {
   // Circuits, libraries and pictures, and the files the program itself
   // reads (settings, profiles, user waveforms, model programs, filters).
-  static const char* const kRefused[] = {".cir", ".lib", ".mac", ".ckt", ".lbr", ".exe", ".shp", ".cmp",
-                                         ".pkg", ".pdf", ".bin", ".bmp", ".emf", ".wmf", ".gif", ".tif",
+  static const char* const kRefused[] = {".cir",  ".lib", ".mac",  ".ckt", ".lbr", ".exe", ".shp", ".cmp",
+                                         ".pkg",  ".pdf", ".bin",  ".bmp", ".emf", ".wmf", ".gif", ".tif",
                                          ".tiff", ".jpg", ".jpeg", ".ini", ".usr", ".wav", ".mdl", ".flt"};
   static const char* const kRefusedNames[] = {"orvx.dat", "tool.dat", "clipboard.dat"};
   const std::string extension = ExtensionOf(path);
@@ -166,8 +167,8 @@ std::string GetNumericOutputPath(CG2DDoc& plot) {
     std::string name = path;
     std::replace(name.begin(), name.end(), '\\', '/');
     const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
-    refused = folder.empty() || name.find(':') != std::string::npos || relative.is_absolute() || relative.empty() ||
-              *relative.begin() == "..";
+    refused = folder.empty() || name.find(':') != std::string::npos || relative.is_absolute() ||
+              relative.empty() || *relative.begin() == "..";
     if (!refused) path = folder + "/" + relative.generic_string();
   }
   if (refused || IsRefusedNumericOutputName(path)) {
@@ -354,19 +355,26 @@ double RunNoiseSource(CThread& context, CDevice* device, int source) {
   auto is = [&](int family) { return header == &context.families[static_cast<std::size_t>(family)]; };
   int index = -1;
   if (auto* s = dynamic_cast<SmallSignalFields*>(device)) {
-    static const int kDiode[] = {2, 0, 1};               // RS, ID, FN
-    static const int kBipolar[] = {0, 1, 2, 4, 3, 5};    // RB, RC, RE, IBSN, IC, IBFN
-    static const int kGaAsFet[] = {1, 2, 0, 3, 4};       // RD, RS, RG, ID, FN
+    static const int kDiode[] = {2, 0, 1};             // RS, ID, FN
+    static const int kBipolar[] = {0, 1, 2, 4, 3, 5};  // RB, RC, RE, IBSN, IC, IBFN
+    static const int kGaAsFet[] = {1, 2, 0, 3, 4};     // RD, RS, RG, ID, FN
     int slot = source;
-    if (is(kFamDiode)) slot = source < 3 ? kDiode[source] : -1;
-    else if (is(kFamBipolar)) slot = source < 6 ? kBipolar[source] : -1;
-    else if (is(kFamGaAsFet)) slot = source < 5 ? kGaAsFet[source] : -1;
+    if (is(kFamDiode))
+      slot = source < 3 ? kDiode[source] : -1;
+    else if (is(kFamBipolar))
+      slot = source < 6 ? kBipolar[source] : -1;
+    else if (is(kFamGaAsFet))
+      slot = source < 5 ? kGaAsFet[source] : -1;
     if (slot >= 0 && slot < 6) index = s->noiseIndex[slot];
   } else if (source == 0) {
-    if (auto* r = dynamic_cast<CResistorRecord*>(device)) index = r->noiseIndex;
-    else if (auto* w = dynamic_cast<CSwitchRecord*>(device)) index = w->noiseIndex;
-    else if (auto* sw = dynamic_cast<CSwitchSWRecord*>(device)) index = sw->noiseIndex;
-    else if (auto* f = dynamic_cast<CFunctionSourceRecord*>(device)) index = f->noiseIndex;
+    if (auto* r = dynamic_cast<CResistorRecord*>(device))
+      index = r->noiseIndex;
+    else if (auto* w = dynamic_cast<CSwitchRecord*>(device))
+      index = w->noiseIndex;
+    else if (auto* sw = dynamic_cast<CSwitchSWRecord*>(device))
+      index = sw->noiseIndex;
+    else if (auto* f = dynamic_cast<CFunctionSourceRecord*>(device))
+      index = f->noiseIndex;
   }
   return NoiseContribution(context, index);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -1358,6 +1359,25 @@ TEST_F(NumericOutput, RelativeNamesGoBesideTheCircuitAndToolRunsWriteNothing) {
   WriteNumericOutputHeader(p, *context, 0, 0);
   LifecycleHooks().transferFunctionRun = nullptr;
   EXPECT_EQ(context->outputFile, nullptr);
+  // The plot's own states that silence every run output.
+  const struct {
+    const char* what;
+    std::function<void(Plot&, int)> set;
+  } silencers[] = {
+      {"probe mode", [](Plot& q, int on) { q.probeMode = on; }},
+      {"filter designer plot", [](Plot& q, int on) { q.kind = on ? kKindFilterDesigner : kKindPlot2D; }},
+      {"attribute dialog plot", [](Plot& q, int on) { q.kind = on ? kKindAttributePlot : kKindPlot2D; }},
+      {"quiet run", [](Plot& q, int on) { q.numericOut.quietRun = on; }},
+      {"host tool link", [](Plot& q, int on) { q.numericOut.hostToolLink = on; }},
+      {"optimizer", [](Plot& q, int on) { q.optimizerRun = on; }},
+      {"Num Out Write off", [](Plot& q, int on) { q.numericOut.settings.write = !on; }},
+  };
+  for (const auto& c : silencers) {
+    c.set(p, 1);
+    WriteNumericOutputHeader(p, *context, 0, 0);
+    c.set(p, 0);
+    EXPECT_EQ(context->outputFile, nullptr) << c.what;
+  }
   WriteNumericOutputHeader(p, *context, 0, 0);
   EXPECT_NE(context->outputFile, nullptr);
 }
