@@ -29,12 +29,17 @@ using namespace listing;
 namespace listing {
 
 int PinNode(CDevice* d, int pin) {
-  auto pick = [pin](int a, int b, int c, int e) { return pin == 1 ? a : pin == 2 ? b : pin == 3 ? c : pin == 4 ? e : 0; };
+  auto pick = [pin](int a, int b, int c, int e) {
+    return pin == 1 ? a : pin == 2 ? b : pin == 3 ? c : pin == 4 ? e : 0;
+  };
   if (auto* s = dynamic_cast<CDependentSourceRecord*>(d))
     return pick(s->controlPlus, s->controlMinus, s->outputPlus, s->outputMinus);
-  if (auto* s = dynamic_cast<CTableSourceRecord*>(d)) return pick(s->node1, s->node2, s->outputPlus, s->outputMinus);
-  if (auto* s = dynamic_cast<CTable3SourceRecord*>(d)) return pick(s->node1, s->node2, s->outputPlus, s->outputMinus);
-  if (auto* s = dynamic_cast<CLaplaceSourceRecord*>(d)) return pick(s->node1, s->node2, s->outputPlus, s->outputMinus);
+  if (auto* s = dynamic_cast<CTableSourceRecord*>(d))
+    return pick(s->node1, s->node2, s->outputPlus, s->outputMinus);
+  if (auto* s = dynamic_cast<CTable3SourceRecord*>(d))
+    return pick(s->node1, s->node2, s->outputPlus, s->outputMinus);
+  if (auto* s = dynamic_cast<CLaplaceSourceRecord*>(d))
+    return pick(s->node1, s->node2, s->outputPlus, s->outputMinus);
   if (auto* s = dynamic_cast<CFunctionSourceRecord*>(d)) return pick(s->plus, s->minus, 0, 0);
   if (auto* s = dynamic_cast<CSpicePolyRecord*>(d)) return pick(s->outPlus, s->outMinus, 0, 0);
   if (auto* s = dynamic_cast<CTwoTerminalDevice*>(d)) return pick(s->node1, s->node2, 0, 0);
@@ -115,8 +120,10 @@ void DisplayQuantities(CCTDoc* circuit, int* first, int* second) {
   *first = kDynamicQuantityFirst, *second = kDynamicQuantitySecond;
   const CG2DDoc* plot = circuit ? circuit->currentAnalysisDoc : nullptr;
   if (!plot) return;
-  if (plot->displayQuantities[0] >= 1447 && plot->displayQuantities[0] <= 1450) *first = plot->displayQuantities[0];
-  if (plot->displayQuantities[1] >= 1451 && plot->displayQuantities[1] <= 1454) *second = plot->displayQuantities[1];
+  if (plot->displayQuantities[0] >= 1447 && plot->displayQuantities[0] <= 1450)
+    *first = plot->displayQuantities[0];
+  if (plot->displayQuantities[1] >= 1451 && plot->displayQuantities[1] <= 1454)
+    *second = plot->displayQuantities[1];
 }
 
 std::string DefaultDynamicFormatter(CCTDoc* circuit, double re, double im, int precision, char format) {
@@ -132,17 +139,31 @@ std::string DefaultDynamicFormatter(CCTDoc* circuit, double re, double im, int p
   };
   std::string text;
   switch (first) {
-    case 1447: text = trimmed(magnitude); break;
-    case 1448: text = trimmed(magnitude > 0 ? 20 * std::log10(magnitude) : -1e100); break;
-    case 1449: text = trimmed(re); break;
-    default: break;
+    case 1447:
+      text = trimmed(magnitude);
+      break;
+    case 1448:
+      text = trimmed(magnitude > 0 ? 20 * std::log10(magnitude) : -1e100);
+      break;
+    case 1449:
+      text = trimmed(re);
+      break;
+    default:
+      break;
   }
   std::string other;
   switch (second) {
-    case 1451: other = trimmed(radians * 57.29577951308232); break;
-    case 1452: other = trimmed(radians); break;
-    case 1453: other = trimmed(im); break;
-    default: break;
+    case 1451:
+      other = trimmed(radians * 57.29577951308232);
+      break;
+    case 1452:
+      other = trimmed(radians);
+      break;
+    case 1453:
+      other = trimmed(im);
+      break;
+    default:
+      break;
   }
   if (!text.empty() && !other.empty()) text += ",";
   return text + other;
@@ -220,23 +241,23 @@ const char* KitTypeName(int code) {
     int code;
     const char* name;
   } kNames[] = {
-      {201, "JC_1"},          {202, "JC_2"},          {4255, "TNST_504"},     {754, "TNS_504"},
-      {4055, "TNT_504"},      {554, "TN_504"},        {4355, "TPST_504"},     {854, "TPS_504"},
-      {4155, "TPT_504"},      {654, "TP_504"},        {950, "TPL_500"},       {4850, "TPLT_500"},
-      {1294, "MNE_1100"},     {1394, "MPE_1100"},     {1094, "MN_1100"},      {1194, "MP_1100"},
-      {1295, "MNE_1101"},     {1395, "MPE_1101"},     {1095, "MN_11010"},     {1195, "MP_11010"},
-      {1096, "MN_11011"},     {1196, "MP_11011"},     {4695, "MNET_1101"},    {4795, "MPET_1101"},
-      {4495, "MNT_11010"},    {4595, "MPT_11010"},    {4496, "MNT_11011"},    {4596, "MPT_11011"},
-      {1297, "MNE_1102"},     {1397, "MPE_1102"},     {1098, "MN_11020"},     {1198, "MP_11020"},
-      {1099, "MN_11021"},     {1199, "MP_11021"},     {4696, "MNET_1102"},    {4796, "MPET_1102"},
-      {4497, "MNT_11020"},    {4597, "MPT_11020"},    {4498, "MNT_11021"},    {4598, "MPT_11021"},
-      {1097, "MN_2001"},      {1197, "MP_2001"},      {1296, "MNE_2001"},     {1396, "MPE_2001"},
-      {4499, "MNT_2001"},     {4599, "MPT_2001"},     {4697, "MNET_2001"},    {4797, "MPET_2001"},
-      {1222, "MNE_2002"},     {1322, "MPE_2002"},     {1022, "MN_2002"},      {1122, "MP_2002"},
-      {1231, "MN_3100"},      {1331, "MP_3100"},      {4431, "MNT_3100"},     {4531, "MPT_3100"},
-      {1240, "MN_4000"},      {1340, "MP_4000"},      {4440, "MNT_4000"},     {4540, "MPT_4000"},
-      {2513, "PSP_1020"},     {2514, "PSP_1021"},     {2612, "PSPE_102"},     {2812, "PSPNQSE_102"},
-      {2713, "PSPNQS_1020"},  {2714, "PSPNQS_1021"},
+      {201, "JC_1"},         {202, "JC_2"},         {4255, "TNST_504"},  {754, "TNS_504"},
+      {4055, "TNT_504"},     {554, "TN_504"},       {4355, "TPST_504"},  {854, "TPS_504"},
+      {4155, "TPT_504"},     {654, "TP_504"},       {950, "TPL_500"},    {4850, "TPLT_500"},
+      {1294, "MNE_1100"},    {1394, "MPE_1100"},    {1094, "MN_1100"},   {1194, "MP_1100"},
+      {1295, "MNE_1101"},    {1395, "MPE_1101"},    {1095, "MN_11010"},  {1195, "MP_11010"},
+      {1096, "MN_11011"},    {1196, "MP_11011"},    {4695, "MNET_1101"}, {4795, "MPET_1101"},
+      {4495, "MNT_11010"},   {4595, "MPT_11010"},   {4496, "MNT_11011"}, {4596, "MPT_11011"},
+      {1297, "MNE_1102"},    {1397, "MPE_1102"},    {1098, "MN_11020"},  {1198, "MP_11020"},
+      {1099, "MN_11021"},    {1199, "MP_11021"},    {4696, "MNET_1102"}, {4796, "MPET_1102"},
+      {4497, "MNT_11020"},   {4597, "MPT_11020"},   {4498, "MNT_11021"}, {4598, "MPT_11021"},
+      {1097, "MN_2001"},     {1197, "MP_2001"},     {1296, "MNE_2001"},  {1396, "MPE_2001"},
+      {4499, "MNT_2001"},    {4599, "MPT_2001"},    {4697, "MNET_2001"}, {4797, "MPET_2001"},
+      {1222, "MNE_2002"},    {1322, "MPE_2002"},    {1022, "MN_2002"},   {1122, "MP_2002"},
+      {1231, "MN_3100"},     {1331, "MP_3100"},     {4431, "MNT_3100"},  {4531, "MPT_3100"},
+      {1240, "MN_4000"},     {1340, "MP_4000"},     {4440, "MNT_4000"},  {4540, "MPT_4000"},
+      {2513, "PSP_1020"},    {2514, "PSP_1021"},    {2612, "PSPE_102"},  {2812, "PSPNQSE_102"},
+      {2713, "PSPNQS_1020"}, {2714, "PSPNQS_1021"},
   };
   for (const auto& n : kNames)
     if (n.code == code) return n.name;
@@ -257,23 +278,31 @@ void DeviceListing::ListSources(CThread& t, int family, int type, const std::str
         t, "PG", first,
         [&](CDevice* d) {
           if (!SourceHasBranch(d) && !dynamic_cast<CSpiceSourceRecord*>(d)) return GeneratedPower(d);
-          const double v = NodeVoltage(t, PinNode(d, 1 + nodeOffset)) - NodeVoltage(t, PinNode(d, 2 + nodeOffset));
+          const double v =
+              NodeVoltage(t, PinNode(d, 1 + nodeOffset)) - NodeVoltage(t, PinNode(d, 2 + nodeOffset));
           return -v * SourceCurrent(t, d);
         },
         AcGenerated);
     ListPinCurrentHeading(t, dynamic);
-    ListAcDcRow(t, "ISource", first, [&](CDevice* d) { return SourceCurrent(t, d); },
-                [](CDevice* d) { return AcCurrent(d); });
+    ListAcDcRow(
+        t, "ISource", first, [&](CDevice* d) { return SourceCurrent(t, d); },
+        [](CDevice* d) { return AcCurrent(d); });
   });
 }
 
-void DeviceListing::ListSampleAndHolds(CThread& t) { ListSources(t, kFamSampleAndHold, -1, "Sample and Hold", 13, 0); }
-void DeviceListing::ListSineSources(CThread& t) { ListSources(t, kFamSineSource, 6, ModelTypeDescription(6), 13, 0); }
+void DeviceListing::ListSampleAndHolds(CThread& t) {
+  ListSources(t, kFamSampleAndHold, -1, "Sample and Hold", 13, 0);
+}
+void DeviceListing::ListSineSources(CThread& t) {
+  ListSources(t, kFamSineSource, 6, ModelTypeDescription(6), 13, 0);
+}
 void DeviceListing::ListPulseSources(CThread& t) {
   ListSources(t, kFamPulseSource, 5, ModelTypeDescription(5), 13, 0);
 }
 void DeviceListing::ListUserSources(CThread& t) { ListSources(t, kFamUserSource, -1, "User Source", 13, 0); }
-void DeviceListing::ListWavSources(CThread& t) { ListSources(t, kFamWavSource, -1, "WAV File Source", 13, 0); }
+void DeviceListing::ListWavSources(CThread& t) {
+  ListSources(t, kFamWavSource, -1, "WAV File Source", 13, 0);
+}
 void DeviceListing::ListDependentSources(CThread& t) {
   ListSources(t, kFamDependentSource, -1, "Dependent Source", 12, 2);
 }
@@ -284,8 +313,12 @@ void DeviceListing::ListLaplaceSources(CThread& t) {
   ListSources(t, kFamLaplaceSource, -1, "Laplace Source", 12, 2);
 }
 void DeviceListing::ListSpicePolys(CThread& t) { ListSources(t, kFamSpicePoly, -1, "SPICE Poly", 12, 0); }
-void DeviceListing::ListSpiceSources(CThread& t) { ListSources(t, kFamSpiceSource, -1, "SPICE Source", 12, 0); }
-void DeviceListing::ListTableSources(CThread& t) { ListSources(t, kFamTableSource, -1, "Table Source", 12, 2); }
+void DeviceListing::ListSpiceSources(CThread& t) {
+  ListSources(t, kFamSpiceSource, -1, "SPICE Source", 12, 0);
+}
+void DeviceListing::ListTableSources(CThread& t) {
+  ListSources(t, kFamTableSource, -1, "Table Source", 12, 2);
+}
 void DeviceListing::ListTable3Sources(CThread& t) {
   ListSources(t, kFamTable3Source, -1, "Table3 Source", 12, 2);
 }
@@ -302,17 +335,21 @@ void ListSwitchFamily(DeviceListing& l, CThread& t, int family, int type, const 
     auto s = [](CDevice* d) { return static_cast<Record*>(d); };
     const bool dynamic = DynamicAC();
     l.ListPowerHeading(t, dynamic, dynamic);
-    l.ListAcDcRow(t, "PD", first, [&](CDevice* d) { return s(d)->power; }, AcDissipated);
+    l.ListAcDcRow(
+        t, "PD", first, [&](CDevice* d) { return s(d)->power; }, AcDissipated);
     l.ListPinCurrentHeading(t, dynamic);
-    l.ListAcDcRow(t, "ISource", first, [&](CDevice* d) { return s(d)->current; },
-                  [](CDevice* d) { return AcCurrent(d); });
+    l.ListAcDcRow(
+        t, "ISource", first, [&](CDevice* d) { return s(d)->current; },
+        [](CDevice* d) { return AcCurrent(d); });
     if (!dynamic) l.ListStateRow(t, first, true, [&](CDevice* d) { return s(d)->state; });
   });
 }
 
 }  // namespace
 
-void DeviceListing::ListSwitches(CThread& t) { ListSwitchFamily<CSwitchRecord>(*this, t, kFamSwitch, -1, "Switch"); }
+void DeviceListing::ListSwitches(CThread& t) {
+  ListSwitchFamily<CSwitchRecord>(*this, t, kFamSwitch, -1, "Switch");
+}
 void DeviceListing::ListWSwitches(CThread& t) {
   ListSwitchFamily<CSwitchSWRecord>(*this, t, kFamWDevice, 11, ModelTypeDescription(11));
 }
@@ -327,10 +364,15 @@ void DeviceListing::ListTransmissionLines(CThread& t) {
     auto l = [](CDevice* d) { return static_cast<CIdealLineRecord*>(d); };
     const bool dynamic = DynamicAC();
     ListPowerHeading(t, dynamic, dynamic);
-    ListAcDcRow(t, "PS", first, [&](CDevice* d) { return l(d)->reactivePower; }, AcStored);
+    ListAcDcRow(
+        t, "PS", first, [&](CDevice* d) { return l(d)->reactivePower; }, AcStored);
     ListPinCurrentHeading(t, dynamic);
-    ListAcDcRow(t, "Input", first, [&](CDevice* d) { return l(d)->current; }, [](CDevice* d) { return AcCurrent(d); });
-    ListAcDcRow(t, "Output", first, [&](CDevice* d) { return l(d)->current2; }, [](CDevice*) { return ComplexValue{}; });
+    ListAcDcRow(
+        t, "Input", first, [&](CDevice* d) { return l(d)->current; },
+        [](CDevice* d) { return AcCurrent(d); });
+    ListAcDcRow(
+        t, "Output", first, [&](CDevice* d) { return l(d)->current2; },
+        [](CDevice*) { return ComplexValue{}; });
     auto given = [&](std::int32_t CIdealLineRecord::*flag) {
       return [&, flag](CDevice* d) { return l(d)->*flag != 0; };
     };
@@ -346,16 +388,20 @@ void DeviceListing::ListLossyLines(CThread& t) {
   Frame(t, t.families[kFamLossyLine], 7, "Ltra", 13, [&](CDevice* first) {
     auto l = [](CDevice* d) { return static_cast<CLossyLineRecord*>(d); };
     auto branchCurrent = [&](int b) {
-      return b > 0 && static_cast<std::size_t>(b) < t.solution.size() ? t.solution[static_cast<std::size_t>(b)] : 0.0;
+      return b > 0 && static_cast<std::size_t>(b) < t.solution.size()
+                 ? t.solution[static_cast<std::size_t>(b)]
+                 : 0.0;
     };
     const bool dynamic = DynamicAC();
     ListPowerHeading(t, dynamic, dynamic);
     ListAcDcRow(t, "PS", first, StoredPower, AcStored);
     ListPinCurrentHeading(t, dynamic);
-    ListAcDcRow(t, "Input", first, [&](CDevice* d) { return branchCurrent(l(d)->branch); },
-                [](CDevice* d) { return AcCurrent(d); });
-    ListAcDcRow(t, "Output", first, [&](CDevice* d) { return branchCurrent(l(d)->branch2); },
-                [](CDevice*) { return ComplexValue{}; });
+    ListAcDcRow(
+        t, "Input", first, [&](CDevice* d) { return branchCurrent(l(d)->branch); },
+        [](CDevice* d) { return AcCurrent(d); });
+    ListAcDcRow(
+        t, "Output", first, [&](CDevice* d) { return branchCurrent(l(d)->branch2); },
+        [](CDevice*) { return ComplexValue{}; });
     ListDeviceVariables(t, first,
                         {{"r", [&](CDevice* d) { return l(d)->values[kLineR]; }, nullptr},
                          {"l", [&](CDevice* d) { return l(d)->values[kLineL]; }, nullptr},
@@ -378,27 +424,43 @@ void DeviceListing::ListBsim4s(CThread& t, int type) {
         ListValueRow(t, name, first, [&, quantity](CDevice* d) { return Quantity(t, d, quantity); });
       }
     };
-    rows(kStrCapacitances, {"capbd", "capbs", "cbb", "cbd", "cbg", "cbs", "cdb", "cdd", "cdg", "cds", "cgb", "cgd",
-                            "cgg", "cgs", "csb", "csd", "csg", "css"});
+    rows(kStrCapacitances, {"capbd", "capbs", "cbb", "cbd", "cbg", "cbs", "cdb", "cdd", "cdg", "cds", "cgb",
+                            "cgd", "cgg", "cgs", "csb", "csd", "csg", "css"});
     rows(kStrConductances, {"gds", "gm", "gmbs"});
     rows(kStrCurrents, {"ibd", "ibs", "id", "igb", "igcd", "igcs", "igd", "igidl", "igisl", "igs", "isub"});
     rows(kStrCharges, {"qb", "gcrg", "qd", "qdef", "qg", "qs", "gtau"});
     rows(kStrVoltages, {"vbs", "vds", "vdsat", "vgs", "vth"});
     auto b = [](CDevice* d) { return static_cast<CBsim4Record*>(d); };
     auto value = [&](int i) { return [&, i](CDevice* d) { return b(d)->values[i]; }; };
-    ListDeviceVariables(
-        t, first,
-        {{"l", value(kB4L), nullptr},         {"w", value(kB4W), nullptr},         {"nf", value(kB4NF), nullptr},
-         {"sa", value(kB4SA), nullptr},       {"sb", value(kB4SB), nullptr},       {"sd", value(kB4SD), nullptr},
-         {"sca", value(kB4SCA), nullptr},     {"scb", value(kB4SCB), nullptr},     {"scc", value(kB4SCC), nullptr},
-         {"sc", value(kB4SC), nullptr},       {"ad", value(kB4AD), nullptr},       {"as", value(kB4AS), nullptr},
-         {"nrd", value(kB4NRD), nullptr},     {"nrs", value(kB4NRS), nullptr},     {"pd", value(kB4PD), nullptr},
-         {"ps", value(kB4PS), nullptr},       {"min", value(kB4MIN), nullptr},     {"rbdb", value(kB4RBDB), nullptr},
-         {"rbsb", value(kB4RBSB), nullptr},   {"rbpb", value(kB4RBPB), nullptr},   {"rbps", value(kB4RBPS), nullptr},
-         {"rbpd", value(kB4RBPD), nullptr},   {"delvto", value(kB4DELVTO), nullptr}, {"xgw", value(kB4XGW), nullptr},
-         {"ngcon", value(kB4NGCON), nullptr}, {"vds", [&](CDevice* d) { return b(d)->initial[0]; }, nullptr},
-         {"vgs", [&](CDevice* d) { return b(d)->initial[1]; }, nullptr},
-         {"vbs", [&](CDevice* d) { return b(d)->initial[2]; }, nullptr}});
+    ListDeviceVariables(t, first,
+                        {{"l", value(kB4L), nullptr},
+                         {"w", value(kB4W), nullptr},
+                         {"nf", value(kB4NF), nullptr},
+                         {"sa", value(kB4SA), nullptr},
+                         {"sb", value(kB4SB), nullptr},
+                         {"sd", value(kB4SD), nullptr},
+                         {"sca", value(kB4SCA), nullptr},
+                         {"scb", value(kB4SCB), nullptr},
+                         {"scc", value(kB4SCC), nullptr},
+                         {"sc", value(kB4SC), nullptr},
+                         {"ad", value(kB4AD), nullptr},
+                         {"as", value(kB4AS), nullptr},
+                         {"nrd", value(kB4NRD), nullptr},
+                         {"nrs", value(kB4NRS), nullptr},
+                         {"pd", value(kB4PD), nullptr},
+                         {"ps", value(kB4PS), nullptr},
+                         {"min", value(kB4MIN), nullptr},
+                         {"rbdb", value(kB4RBDB), nullptr},
+                         {"rbsb", value(kB4RBSB), nullptr},
+                         {"rbpb", value(kB4RBPB), nullptr},
+                         {"rbps", value(kB4RBPS), nullptr},
+                         {"rbpd", value(kB4RBPD), nullptr},
+                         {"delvto", value(kB4DELVTO), nullptr},
+                         {"xgw", value(kB4XGW), nullptr},
+                         {"ngcon", value(kB4NGCON), nullptr},
+                         {"vds", [&](CDevice* d) { return b(d)->initial[0]; }, nullptr},
+                         {"vgs", [&](CDevice* d) { return b(d)->initial[1]; }, nullptr},
+                         {"vbs", [&](CDevice* d) { return b(d)->initial[2]; }, nullptr}});
   });
 }
 
@@ -414,7 +476,8 @@ void DeviceListing::ListEkvs(CThread& t, int type) {
     // state vector (entries 0, 4 and 8 past the device's first state); all
     // zero in small-signal runs.
     const bool smallSignal = t.analysisKind == 1 || t.analysisKind == 5;
-    const bool timeDomain = (t.analysisKind == 0 || t.analysisKind == 3 || t.analysisKind == 4) && t.initMode != 2;
+    const bool timeDomain =
+        (t.analysisKind == 0 || t.analysisKind == 3 || t.analysisKind == 4) && t.initMode != 2;
     auto charge = [&](CDevice* d) {
       double sum = 0;
       for (int k : {0, 4, 8}) {
@@ -462,11 +525,12 @@ void DeviceListing::ListEkvs(CThread& t, int type) {
     rows(kStrCharges, {"qbd", "qbs"});
     rows(kStrResistances, {"rd", "rs", "rg", "rb"});
     ListSectionBreak(t, 0);
-    for (const char* name : {"taf", "tau", "tcbd", "tcbs", "tcj", "tcjsw", "tibb", "tis", "tjs", "tjsw", "tkp", "tpb",
-                             "tpbsw", "tphi", "trd", "trdc", "trs", "trsc", "trsh", "tucrit", "tvto"})
+    for (const char* name :
+         {"taf", "tau",   "tcbd", "tcbs", "tcj",  "tcjsw", "tibb", "tis",  "tjs",    "tjsw", "tkp",
+          "tpb", "tpbsw", "tphi", "trd",  "trdc", "trs",   "trsc", "trsh", "tucrit", "tvto"})
       ListValueRow(t, name, first, q(name));
-    rows(kStrVoltages, {"vcrit_drain", "vcrit_source", "vbd", "vbs", "vds", "vdsat", "vgeff", "vgprime", "vgs",
-                        "vgstar", "vp", "vth"});
+    rows(kStrVoltages, {"vcrit_drain", "vcrit_source", "vbd", "vbs", "vds", "vdsat", "vgeff", "vgprime",
+                        "vgs", "vgstar", "vp", "vth"});
     auto value = [&](int i) { return [&, i](CDevice* d) { return e(d)->values[i]; }; };
     ListDeviceVariables(t, first,
                         {{"l", value(kEkvL), nullptr},
@@ -548,18 +612,30 @@ int KitGroup(const std::string& name) {
   };
   if (name.empty() || name[0] == '?' || equal("leff") || equal("weff")) return kStrKitGroupOther;
   switch (std::toupper(static_cast<unsigned char>(name[0]))) {
-    case 'B': return kStrCurrentGains;
-    case 'C': return kStrCapacitances;
-    case 'F': return kStrFrequency;
-    case 'G': return kStrConductances;
-    case 'I': return kStrCurrents;
-    case 'P': return kStrPower;
-    case 'Q': return kStrCharges;
-    case 'R': return kStrResistances;
-    case 'S': return kStrKitGroupS;
-    case 'U': return kStrKitGroupU;
-    case 'V': return kStrVoltages;
-    default: return 0;
+    case 'B':
+      return kStrCurrentGains;
+    case 'C':
+      return kStrCapacitances;
+    case 'F':
+      return kStrFrequency;
+    case 'G':
+      return kStrConductances;
+    case 'I':
+      return kStrCurrents;
+    case 'P':
+      return kStrPower;
+    case 'Q':
+      return kStrCharges;
+    case 'R':
+      return kStrResistances;
+    case 'S':
+      return kStrKitGroupS;
+    case 'U':
+      return kStrKitGroupU;
+    case 'V':
+      return kStrVoltages;
+    default:
+      return 0;
   }
 }
 
@@ -595,11 +671,14 @@ void DeviceListing::ListKitFamily(CThread& t, const CDeviceHeader& family, const
         if (pass == 1) {
           const int group = KitGroup(v.name);
           const bool closed = openGroup != 0 && openGroup != group;
-          if (group && group != openGroup) ListSectionBreak(t, group);
-          else if (closed) ListSectionBreak(t, 0);
+          if (group && group != openGroup)
+            ListSectionBreak(t, group);
+          else if (closed)
+            ListSectionBreak(t, 0);
           openGroup = group;
         }
-        ListValueRow(t, v.name.c_str(), d, [&](CDevice* dev) { return listing::KitOperatingPointValue(dev, v.id); });
+        ListValueRow(t, v.name.c_str(), d,
+                     [&](CDevice* dev) { return listing::KitOperatingPointValue(dev, v.id); });
       }
       if (singleDevice) break;
       Put("\n\n\n");
@@ -622,7 +701,8 @@ const std::vector<int>& KitCodes(int family) {
       {kFamModella, {950, 4850}},
       {kFamMos11, {1294, 1394, 1094, 1194, 1295, 1395, 1095, 1195, 1096, 1196, 4695, 4795, 4495, 4595,
                    4496, 4596, 1297, 1397, 1098, 1198, 1099, 1199, 4696, 4796, 4497, 4597, 4498, 4598}},
-      {kFamMos20, {1097, 1197, 1296, 1396, 4499, 4599, 4697, 4797, 1222, 1322, 1022, 1122, 4622, 4722, 4422, 4522}},
+      {kFamMos20,
+       {1097, 1197, 1296, 1396, 4499, 4599, 4697, 4797, 1222, 1322, 1022, 1122, 4622, 4722, 4422, 4522}},
       {kFamMos31, {1231, 1331, 4431, 4531}},
       {kFamMos40, {1240, 1340, 4440, 4540}},
       {kFamPsp, {2513, 2514, 2612, 2515}},
@@ -695,49 +775,128 @@ void ListOneDevice(DeviceListing& listing, CThread& context, CDevice* device) {
     listing.ListKitFamily(context, *header, &code, 1);
   };
   switch (family) {
-    case kFamDiode: listing.ListDiodes(context); break;
-    case kFamBipolar: listing.ListBipolars(context, typeOr(2)); break;
-    case kFamJfet: listing.ListJfets(context, typeOr(4)); break;
-    case kFamGaAsFet: listing.ListGaAsFets(context, typeOr(9)); break;
+    case kFamDiode:
+      listing.ListDiodes(context);
+      break;
+    case kFamBipolar:
+      listing.ListBipolars(context, typeOr(2));
+      break;
+    case kFamJfet:
+      listing.ListJfets(context, typeOr(4));
+      break;
+    case kFamGaAsFet:
+      listing.ListGaAsFets(context, typeOr(9));
+      break;
     case kFamMosfet:
     case kFamBsim1:
     case kFamBsim2:
-    case kFamBsim3: listing.ListMosfets(context, family, typeOr(3)); break;
-    case kFamBsim4: listing.ListBsim4s(context, typeOr(39)); break;
-    case kFamEkv: listing.ListEkvs(context, typeOr(41)); break;
-    case kFamIgbt: listing.ListIgbts(context); break;
-    case kFamJuncap4: kit(); break;
-    case kFamJuncap200: kit(); break;
-    case kFamMextram: kit(); break;
-    case kFamModella: kit(); break;
-    case kFamMos11: kit(); break;
-    case kFamMos20: kit(); break;
-    case kFamMos31: kit(); break;
-    case kFamMos40: kit(); break;
-    case kFamPsp: kit(); break;
-    case kFamPspNqs: kit(); break;
-    case kFamResistor: listing.ListResistors(context); break;
-    case kFamInductor: listing.ListInductors(context); break;
-    case kFamCapacitor: listing.ListCapacitors(context); break;
-    case kFamTransmissionLine: listing.ListTransmissionLines(context); break;
-    case kFamLossyLine: listing.ListLossyLines(context); break;
-    case kFamOpamp: listing.ListOpamps(context); break;
-    case kFamSampleAndHold: listing.ListSampleAndHolds(context); break;
-    case kFamSwitch: listing.ListSwitches(context); break;
-    case kFamWDevice: listing.ListWSwitches(context); break;
-    case kFamSDevice: listing.ListSSwitches(context); break;
-    case kFamSineSource: listing.ListSineSources(context); break;
-    case kFamPulseSource: listing.ListPulseSources(context); break;
-    case kFamUserSource: listing.ListUserSources(context); break;
-    case kFamWavSource: listing.ListWavSources(context); break;
-    case kFamDependentSource: listing.ListDependentSources(context); break;
-    case kFamFunctionSource: listing.ListFunctionSources(context); break;
-    case kFamLaplaceSource: listing.ListLaplaceSources(context); break;
-    case kFamSpicePoly: listing.ListSpicePolys(context); break;
-    case kFamSpiceSource: listing.ListSpiceSources(context); break;
-    case kFamTableSource: listing.ListTableSources(context); break;
-    case kFamTable3Source: listing.ListTable3Sources(context); break;
-    default: break;
+    case kFamBsim3:
+      listing.ListMosfets(context, family, typeOr(3));
+      break;
+    case kFamBsim4:
+      listing.ListBsim4s(context, typeOr(39));
+      break;
+    case kFamEkv:
+      listing.ListEkvs(context, typeOr(41));
+      break;
+    case kFamIgbt:
+      listing.ListIgbts(context);
+      break;
+    case kFamJuncap4:
+      kit();
+      break;
+    case kFamJuncap200:
+      kit();
+      break;
+    case kFamMextram:
+      kit();
+      break;
+    case kFamModella:
+      kit();
+      break;
+    case kFamMos11:
+      kit();
+      break;
+    case kFamMos20:
+      kit();
+      break;
+    case kFamMos31:
+      kit();
+      break;
+    case kFamMos40:
+      kit();
+      break;
+    case kFamPsp:
+      kit();
+      break;
+    case kFamPspNqs:
+      kit();
+      break;
+    case kFamResistor:
+      listing.ListResistors(context);
+      break;
+    case kFamInductor:
+      listing.ListInductors(context);
+      break;
+    case kFamCapacitor:
+      listing.ListCapacitors(context);
+      break;
+    case kFamTransmissionLine:
+      listing.ListTransmissionLines(context);
+      break;
+    case kFamLossyLine:
+      listing.ListLossyLines(context);
+      break;
+    case kFamOpamp:
+      listing.ListOpamps(context);
+      break;
+    case kFamSampleAndHold:
+      listing.ListSampleAndHolds(context);
+      break;
+    case kFamSwitch:
+      listing.ListSwitches(context);
+      break;
+    case kFamWDevice:
+      listing.ListWSwitches(context);
+      break;
+    case kFamSDevice:
+      listing.ListSSwitches(context);
+      break;
+    case kFamSineSource:
+      listing.ListSineSources(context);
+      break;
+    case kFamPulseSource:
+      listing.ListPulseSources(context);
+      break;
+    case kFamUserSource:
+      listing.ListUserSources(context);
+      break;
+    case kFamWavSource:
+      listing.ListWavSources(context);
+      break;
+    case kFamDependentSource:
+      listing.ListDependentSources(context);
+      break;
+    case kFamFunctionSource:
+      listing.ListFunctionSources(context);
+      break;
+    case kFamLaplaceSource:
+      listing.ListLaplaceSources(context);
+      break;
+    case kFamSpicePoly:
+      listing.ListSpicePolys(context);
+      break;
+    case kFamSpiceSource:
+      listing.ListSpiceSources(context);
+      break;
+    case kFamTableSource:
+      listing.ListTableSources(context);
+      break;
+    case kFamTable3Source:
+      listing.ListTable3Sources(context);
+      break;
+    default:
+      break;
   }
 }
 

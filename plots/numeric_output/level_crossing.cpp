@@ -24,7 +24,8 @@ bool Close(double a, double b, double tolerance) {
 }  // namespace
 
 ColumnReader DocumentColumns(CAPDoc& document, CThread* context) {
-  return [&document, context](int column, int index) { return *document.GetPointValue(context, column, index); };
+  return
+      [&document, context](int column, int index) { return *document.GetPointValue(context, column, index); };
 }
 
 double LinearInterpolateAt(double y1, double y2, double x, double x1, double x2) {

@@ -13,8 +13,8 @@ class CThread;
 struct PlotWaveform;
 
 // Interpolation flags.
-inline constexpr int kInterpolateLogX = 0x1;   // on log10 of the searched column
-inline constexpr int kInterpolateLogY = 0x2;   // on log10 of the value, power taken again
+inline constexpr int kInterpolateLogX = 0x1;  // on log10 of the searched column
+inline constexpr int kInterpolateLogY = 0x2;  // on log10 of the value, power taken again
 inline constexpr int kInterpolateLastCrossing = 0x4;
 
 // Search modes.

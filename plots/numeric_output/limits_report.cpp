@@ -36,10 +36,14 @@ const char* OnOff(int on) { return on ? "On" : "Off"; }
 
 const char* SweepWord(int method, bool second) {
   switch (method) {
-    case kSweepLinear: return "Linear";
-    case kSweepLog: return "Log";
-    case kSweepList: return "List";
-    default: return second ? "None" : "Auto";
+    case kSweepLinear:
+      return "Linear";
+    case kSweepLog:
+      return "Log";
+    case kSweepList:
+      return "List";
+    default:
+      return second ? "None" : "Auto";
   }
 }
 
@@ -55,11 +59,14 @@ struct Line {
 
 std::string RunOptionWord(const CG2DDoc& plot) {
   switch (plot.stateMode) {
-    case 1: return plot.stateRecordKind == 2 ? "Save All" : "Save V and I";
-    case 2: return "Retrieve";
+    case 1:
+      return plot.stateRecordKind == 2 ? "Save All" : "Save V and I";
+    case 2:
+      return "Retrieve";
     case 3:
       return "Save V and I";
-    default: return "Normal";
+    default:
+      return "Normal";
   }
 }
 
@@ -78,7 +85,8 @@ std::vector<Line> LimitLines(CG2DDoc& plot, std::size_t* labelWidth) {
   const int extra = type == kAnalysisTransient ? kStrOperatingPointOnly
                     : type == kAnalysisDC      ? kStrSweep1Method
                                                : kStrStateVariables;
-  for (int id : {kStrAutoScaleRanges, kStrIgnoreExprErrors, extra}) width = std::max(width, ResourceText(id).size());
+  for (int id : {kStrAutoScaleRanges, kStrIgnoreExprErrors, extra})
+    width = std::max(width, ResourceText(id).size());
 
   const char* temperatureWord = TemperatureWord(plot.temperatures.mode);
   if (type == kAnalysisDC) {
@@ -98,7 +106,8 @@ std::vector<Line> LimitLines(CG2DDoc& plot, std::size_t* labelWidth) {
     for (int n = 0; n < count; ++n) {
       Line line = field(n);
       std::string prefix;
-      if (n == temperatureField) prefix = temperatureWord;
+      if (n == temperatureField)
+        prefix = temperatureWord;
       else if (n == 0 && (type == kAnalysisAC || type == kAnalysisStability))
         prefix = SweepWord(plot.chosenMethod, false);
       else if (type == kAnalysisHmDistortion && (n == 0 || n == 2))
@@ -211,9 +220,9 @@ std::string ParameterWarningText(const ModelWarning& w) {
       const std::string limit = p ? FormatModelParamValue(w.kind == 5 ? p->Low(polarity) : p->High(polarity),
                                                           w.parameterIndex, w.modelType)
                                   : std::string();
-      std::snprintf(buffer, sizeof buffer, "Warning parameter %s=%s is too %s(%s=%s) in model %s.", name.c_str(),
-                    value.c_str(), w.kind == 5 ? "small" : "big", w.kind == 5 ? "min" : "max", limit.c_str(),
-                    w.modelName.c_str());
+      std::snprintf(buffer, sizeof buffer, "Warning parameter %s=%s is too %s(%s=%s) in model %s.",
+                    name.c_str(), value.c_str(), w.kind == 5 ? "small" : "big", w.kind == 5 ? "min" : "max",
+                    limit.c_str(), w.modelName.c_str());
       std::string text = buffer;
       if (!w.path.empty()) return text + " From File " + w.path + "\n";
       return text + "\n";

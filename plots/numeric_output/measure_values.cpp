@@ -20,7 +20,9 @@ bool Listed(const CG2DDoc& plot, std::size_t k) {
   return m.block < 0 || m.instanceResult == static_cast<int>(k);
 }
 
-int CurveCount(const CG2DDoc& plot) { return plot.plotRecords ? std::min(plot.recordCount, plot.recordTotal) : 0; }
+int CurveCount(const CG2DDoc& plot) {
+  return plot.plotRecords ? std::min(plot.recordCount, plot.recordTotal) : 0;
+}
 
 // The number format of the values: the numeric output's own.
 void MeasureValueFormat(const CG2DDoc& plot, int* digits, char* letter) {
@@ -49,7 +51,8 @@ const MeasureStatement* GetListedMeasure(const CG2DDoc& plot, int n) {
   return &all.front();
 }
 
-std::string MeasureCellText(const CG2DDoc& plot, const MeasureStatement& m, int branch, int digits, char letter) {
+std::string MeasureCellText(const CG2DDoc& plot, const MeasureStatement& m, int branch, int digits,
+                            char letter) {
   if (CurveCount(plot) == 0) return {};
   if (m.failures.empty()) return "Must Re-run";
   const std::size_t b = static_cast<std::size_t>(std::max(0, branch));
@@ -81,7 +84,8 @@ void WriteMeasurementTable(CG2DDoc& plot, int table, std::FILE* sink, char delim
         values.push_back(MeasureCellText(plot, *m, b, digits, letter));
       }
       if (pass == 0) {
-        for (int c = 0; c < 2; ++c) width[c] = std::max<int>(width[c], static_cast<int>(std::string(headers[c]).size()));
+        for (int c = 0; c < 2; ++c)
+          width[c] = std::max<int>(width[c], static_cast<int>(std::string(headers[c]).size()));
         for (int r = 0; r < rows; ++r) {
           width[0] = std::max<int>(width[0], static_cast<int>(names[r].size()));
           width[1] = std::max<int>(width[1], static_cast<int>(values[r].size()));

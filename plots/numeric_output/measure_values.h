@@ -20,7 +20,8 @@ int CountListedMeasures(const CG2DDoc& plot);
 const MeasureStatement* GetListedMeasure(const CG2DDoc& plot, int n);
 // The value text of a listed result for a branch: "Must Re-run" before it
 // was evaluated, "Error" when it failed, else its real part in the format.
-std::string MeasureCellText(const CG2DDoc& plot, const MeasureStatement& m, int branch, int digits, char letter);
+std::string MeasureCellText(const CG2DDoc& plot, const MeasureStatement& m, int branch, int digits,
+                            char letter);
 // The .Measure table (table 1) of the branch (-1: every stored branch, each
 // a block) as aligned text, without branch titles: widths measured over
 // every block first.

@@ -53,7 +53,8 @@ int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
     // variable is plotted (nothing is drawn without a window).
     bool plotted = false;
     for (int r = 0; r < plot.PlotRowCount(); ++r)
-      if (std::isdigit(static_cast<unsigned char>(plot.rows[static_cast<std::size_t>(r)].plotNumber[0]))) plotted = true;
+      if (std::isdigit(static_cast<unsigned char>(plot.rows[static_cast<std::size_t>(r)].plotNumber[0])))
+        plotted = true;
     if (!plotted) {
       const int row = plot.PlotRowCount();
       if (const int code = plot.SetPlotRowCount(row + 1)) return code;
@@ -81,7 +82,8 @@ int CAnalysisLimitsDoc::PrepareRunContext(CThread* context) {
   if (recordCount > 0)
     if (const int code = SetupCurves(context, false, 0, true)) return code;
   if (numericOut.waveformPrinting) context->SetDeviceMarks(kMarkOperatingPointReport);
-  if (numericOut.settings.write && numericOut.settings.operatingPoint) MarkDevicesForOperatingPointReport(*context);
+  if (numericOut.settings.write && numericOut.settings.operatingPoint)
+    MarkDevicesForOperatingPointReport(*context);
   return 0;
 }
 

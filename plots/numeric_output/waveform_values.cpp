@@ -45,7 +45,9 @@ bool OutputAllowed(CG2DDoc& plot) {
          CurrentDynamicMode() == kNoDynamicMode;
 }
 
-int CurveCount(const CG2DDoc& plot) { return plot.plotRecords ? std::min(plot.recordCount, plot.recordTotal) : 0; }
+int CurveCount(const CG2DDoc& plot) {
+  return plot.plotRecords ? std::min(plot.recordCount, plot.recordTotal) : 0;
+}
 
 // The stored index range of a curve's branch; false when it has no points.
 bool BranchRange(const PlotWaveform& curve, int branch, int* first, int* last) {
@@ -81,7 +83,8 @@ std::string WithoutBlanks(const std::string& text) {
 // "PARAM R" shows "R" for a parameter sweep; a model parameter's
 // "NMOS NM(VTO)" shows "NM(VTO)".
 std::string SweepHeading(const std::string& name, int kind) {
-  if (kind == kSweepParameter && name.size() > 6 && str_equal_nocase(name.substr(0, 6), "PARAM ")) return name.substr(6);
+  if (kind == kSweepParameter && name.size() > 6 && str_equal_nocase(name.substr(0, 6), "PARAM "))
+    return name.substr(6);
   if (kind == kSweepModelParameter) {
     const std::size_t blank = name.find(' ');
     if (blank != std::string::npos) return name.substr(blank + 1);
@@ -128,12 +131,29 @@ struct UnitEntry {
   const char* name;
 };
 const UnitEntry kUnits[] = {
-    {0x1, "V"},          {0x2, "A"},         {0x4, "C"},          {0x8, "F"},
-    {0x10, "Wb"},        {0x20, "H"},        {0x40, "Ohms"},      {0x80, "Degrees"},
-    {0x100, "Radians"},  {0x200, "Gauss"},   {0x400, "Oersteds"}, {0x800, "Secs"},
-    {0x1000, ""},        {0x2000, "Hz"},     {0x4000, "%"},       {0x8000, "V/Sqrt(Hz)"},
-    {0x10000, "J"},      {0x20000, "W"},     {1ull << 36, "Tesla"}, {1ull << 37, "Amps/Meter"},
-    {1ull << 42, "Mhos"}, {1ull << 46, "W/W"}, {1ull << 47, "V/V"},
+    {0x1, "V"},
+    {0x2, "A"},
+    {0x4, "C"},
+    {0x8, "F"},
+    {0x10, "Wb"},
+    {0x20, "H"},
+    {0x40, "Ohms"},
+    {0x80, "Degrees"},
+    {0x100, "Radians"},
+    {0x200, "Gauss"},
+    {0x400, "Oersteds"},
+    {0x800, "Secs"},
+    {0x1000, ""},
+    {0x2000, "Hz"},
+    {0x4000, "%"},
+    {0x8000, "V/Sqrt(Hz)"},
+    {0x10000, "J"},
+    {0x20000, "W"},
+    {1ull << 36, "Tesla"},
+    {1ull << 37, "Amps/Meter"},
+    {1ull << 42, "Mhos"},
+    {1ull << 46, "W/W"},
+    {1ull << 47, "V/V"},
 };
 }  // namespace
 
@@ -381,8 +401,8 @@ void WriteColumnHeadings(CG2DDoc& plot, std::FILE* stream, bool transformed, boo
 
 // ---- one sampled table
 
-void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int points, bool measureOnly, int curve,
-                       int column) {
+void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int points, bool measureOnly,
+                       int curve, int column) {
   std::FILE* stream = context.outputFile;
   NumericOutputState& state = plot.numericOut;
   try {

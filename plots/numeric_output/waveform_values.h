@@ -63,7 +63,8 @@ struct DistortionTitleValues {
   double noise = 0;
   std::string description;
 };
-using DistortionTitleSource = void (*)(CG2DDoc& plot, CThread& context, int branch, DistortionTitleValues* out);
+using DistortionTitleSource = void (*)(CG2DDoc& plot, CThread& context, int branch,
+                                       DistortionTitleValues* out);
 void SetDistortionTitleSource(DistortionTitleSource source);
 std::string FrameBranchTitle(const std::string& title, int pageWidth);
 void WriteBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, int titleArgument);

@@ -14,7 +14,9 @@ namespace {
 
 // Columns as plain arrays: column 0 the search column, 1 the values.
 ColumnReader Columns(const std::vector<std::vector<double>>& data) {
-  return [&data](int column, int index) { return data[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)]; };
+  return [&data](int column, int index) {
+    return data[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)];
+  };
 }
 
 LevelCrossingRequest Request(double level, int last, int flags = 0) {

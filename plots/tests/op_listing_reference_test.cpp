@@ -109,8 +109,8 @@ class OpListing : public TransistorTest {
     plot.numericOut.settings.write = plot.numericOut.settings.operatingPoint = 1;
     plot.numericOut.settings.format = FormatSpec{0, "12E", 12, 'E'};
     l.text = Report(plot);
-    l.ref = RunReferenceSimulator(deck + ".save all @" + device + "[id] @" + device + "[gm] @" + device + "[gds]\n" +
-                                  std::string(kReferenceOptions));
+    l.ref = RunReferenceSimulator(deck + ".save all @" + device + "[id] @" + device + "[gm] @" + device +
+                                  "[gds]\n" + std::string(kReferenceOptions));
     EXPECT_FALSE(l.ref.empty());
     l.block = l.text.find("Instance:", l.text.find(modelKind));
     EXPECT_NE(l.block, std::string::npos) << l.text;
@@ -170,8 +170,9 @@ TEST_F(OpListing, NodeVoltagesAndDeviceQuantitiesMatchTheReference) {
 
   std::string deck = "ce\nV1 1 0 5\nV2 2 0 0.72\nR1 1 3 2k\nR2 2 4 1k\nQ1 3 4 0 qm\nR3 1 5 4.7k\nD1 5 0 dm\n";
   char model[200];
-  std::snprintf(model, sizeof model, ".model qm npn(is=1e-15 bf=120 vaf=60 nf=%.17g nr=%.17g ne=%.17g nc=%.17g)\n",
-                kEmissionScale, kEmissionScale, 1.5 * kEmissionScale, 2 * kEmissionScale);
+  std::snprintf(model, sizeof model,
+                ".model qm npn(is=1e-15 bf=120 vaf=60 nf=%.17g nr=%.17g ne=%.17g nc=%.17g)\n", kEmissionScale,
+                kEmissionScale, 1.5 * kEmissionScale, 2 * kEmissionScale);
   deck += model;
   std::snprintf(model, sizeof model, ".model dm d(is=1e-14 n=%.17g)\n", kEmissionScale);
   deck += model;
@@ -180,7 +181,8 @@ TEST_F(OpListing, NodeVoltagesAndDeviceQuantitiesMatchTheReference) {
   ASSERT_FALSE(ref.empty());
 
   for (int n : {3, 4, 5})
-    EXPECT_NEAR(NodeValue(text, "N" + std::to_string(n)), ref.at("v(" + std::to_string(n) + ")"), kAgreement) << n;
+    EXPECT_NEAR(NodeValue(text, "N" + std::to_string(n)), ref.at("v(" + std::to_string(n) + ")"), kAgreement)
+        << n;
 
   const std::size_t bipolars = text.find("Instance:", text.find("NPN"));
   ASSERT_NE(bipolars, std::string::npos) << text;
@@ -194,7 +196,8 @@ TEST_F(OpListing, NodeVoltagesAndDeviceQuantitiesMatchTheReference) {
   EXPECT_NEAR(RowValue(text, bipolars, "RPI"), 1 / ref.at("@q1[gpi]"), 1e-3 / ref.at("@q1[gpi]"));
   EXPECT_NEAR(RowValue(text, bipolars, "Ib"), ib, 1e-4 * std::fabs(ib));
   EXPECT_NEAR(RowValue(text, bipolars, "Ic"), ic, 1e-4 * std::fabs(ic));
-  EXPECT_NEAR(RowValue(text, bipolars, "PD"), ic * ref.at("v(3)") + ib * ref.at("v(4)"), 1e-4 * ic * ref.at("v(3)"));
+  EXPECT_NEAR(RowValue(text, bipolars, "PD"), ic * ref.at("v(3)") + ib * ref.at("v(4)"),
+              1e-4 * ic * ref.at("v(3)"));
 
   const std::size_t diodes = text.find("Instance:", text.find("Diode"));
   ASSERT_NE(diodes, std::string::npos) << text;
@@ -205,7 +208,9 @@ TEST_F(OpListing, NodeVoltagesAndDeviceQuantitiesMatchTheReference) {
   EXPECT_NEAR(RowValue(text, diodes, "PD"), id * ref.at("v(5)"), 1e-4 * id * ref.at("v(5)"));
   const std::size_t state = text.find("\nState ", diodes);
   ASSERT_NE(state, std::string::npos);
-  EXPECT_EQ(text.substr(state, text.find('\n', state + 1) - state).substr(text.find('\n', state + 1) - state - 3), " ON");
+  EXPECT_EQ(
+      text.substr(state, text.find('\n', state + 1) - state).substr(text.find('\n', state + 1) - state - 3),
+      " ON");
 
   // The sources: V1 feeds the collector and the diode; the power it gives.
   const std::size_t sources = text.find("Instance:", text.find("SPICE Source"));
@@ -257,7 +262,8 @@ TEST_F(OpListing, ModelTableShowsGivenValuesAndMarksDefaults) {
   s.format = FormatSpec{0, "3E", 3, 'E'};
   auto listing = [&] { return Report(plot); };
   const std::string thin = listing();
-  const std::string title = "Model parameters for devices of type " + std::string(ModelTypeRow(kModelD).Description);
+  const std::string title =
+      "Model parameters for devices of type " + std::string(ModelTypeRow(kModelD).Description);
   EXPECT_EQ(thin.rfind(title + "\n" + std::string(title.size(), '=') + "\nInstance:", 0), 0u) << thin;
   EXPECT_NE(thin.find("\nIS "), std::string::npos) << thin;
   EXPECT_NE(thin.find(" 1.000E-014   \n"), std::string::npos) << thin;  // given: no mark even at the default
@@ -295,10 +301,11 @@ TEST_F(OpListing, MosfetQuantitiesAndSingleDeviceText) {
   m->l = 2e-6;
   m->w = 10e-6;
   m->given = 3;  // L and W
-  const Listed listed = ListAgainstReference(
-      "NMOS", "nmos\nV1 1 0 5\nV2 2 0 2\nR1 1 3 10k\nM1 3 2 0 0 nm L=2u W=10u\n"
-              ".model nm nmos(level=1 vto=0.8 kp=50u lambda=0.02)\n",
-      "m1");
+  const Listed listed =
+      ListAgainstReference("NMOS",
+                           "nmos\nV1 1 0 5\nV2 2 0 2\nR1 1 3 10k\nM1 3 2 0 0 nm L=2u W=10u\n"
+                           ".model nm nmos(level=1 vto=0.8 kp=50u lambda=0.02)\n",
+                           "m1");
   ASSERT_FALSE(listed.ref.empty());
   ASSERT_NE(listed.block, std::string::npos);
   ExpectDrainRows(listed, "m1");
@@ -333,8 +340,9 @@ TEST_F(OpListing, JfetQuantitiesMatchTheReference) {
   V(1, 0, 10);
   V(2, 0, -0.8);
   R(1, 3, 4.7e3);
-  ModelRecord* jm = ModelWith(kModelTypeNjf, {{kJfVto, "vto", -2}, {kJfBeta, "beta", 1e-3},
-                                              {kJfLambda, "lambda", 0.02}, {kJfIs, "is", 1e-14}});
+  ModelRecord* jm = ModelWith(
+      kModelTypeNjf,
+      {{kJfVto, "vto", -2}, {kJfBeta, "beta", 1e-3}, {kJfLambda, "lambda", 0.02}, {kJfIs, "is", 1e-14}});
   Give(jm, kJfN, 1 / kEmissionScale);
   auto* j = Add(kFamJfet, new CJfetRecord);
   j->model = jm;
@@ -343,10 +351,10 @@ TEST_F(OpListing, JfetQuantitiesMatchTheReference) {
   j->drain = j->innerDrain = 3;
   j->gate = 2;
   j->source = j->innerSource = 0;
-  const Listed l = ListAgainstReference(
-      "NJF", "jfet\nV1 1 0 10\nV2 2 0 -0.8\nR1 1 3 4.7k\nJ1 3 2 0 jm\n"
-             ".model jm njf(vto=-2 beta=1m lambda=0.02 is=1e-14)\n",
-      "j1");
+  const Listed l = ListAgainstReference("NJF",
+                                        "jfet\nV1 1 0 10\nV2 2 0 -0.8\nR1 1 3 4.7k\nJ1 3 2 0 jm\n"
+                                        ".model jm njf(vto=-2 beta=1m lambda=0.02 is=1e-14)\n",
+                                        "j1");
   ASSERT_FALSE(l.ref.empty());
   ASSERT_NE(l.block, std::string::npos);
   ExpectDrainRows(l, "j1");

@@ -14,9 +14,9 @@
 #include "core/services/test_doubles.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/context/documents.h"
-#include "plots/tests/branch_output_fixture.h"
 #include "engine/context/thread.h"
 #include "expr/tests/calculator_expressions.h"
+#include "plots/tests/branch_output_fixture.h"
 
 namespace orvx {
 namespace {
@@ -70,8 +70,9 @@ std::string Row(std::initializer_list<const char*> cells) {
 
 TEST_F(WaveformValues, HorizontalLayoutSharesTheXColumnAndInterpolates) {
   WriteWaveformValues(plot, *context, 3, 3);
-  EXPECT_EQ(Written(), "Waveform Values\n===============\n" + Row({"T", "V(A)", "V(B)"}) + Row({"", "(V)", ""}) +
-                           Row({"0.000E00", "0.000E00", "5.000E00"}) + Row({"5.000E-04", "1.000E00", "5.000E00"}) +
+  EXPECT_EQ(Written(), "Waveform Values\n===============\n" + Row({"T", "V(A)", "V(B)"}) +
+                           Row({"", "(V)", ""}) + Row({"0.000E00", "0.000E00", "5.000E00"}) +
+                           Row({"5.000E-04", "1.000E00", "5.000E00"}) +
                            Row({"1.000E-03", "2.000E00", "5.000E00"}) + "\n");
 }
 
@@ -88,8 +89,9 @@ TEST_F(WaveformValues, LayoutsAndASingleRow) {
            Row({"T"}) + Row({"1.000E-03"}) + "\n" + Row({"V(B)"}) + Row({"5.000E00"}) + "\n"},
       // Pairs: one table per curve with both its columns.
       {kLayoutVerticalPairs, 2,
-       Row({"T", "V(A)"}) + Row({"", "(V)"}) + Row({"0.000E00", "0.000E00"}) + Row({"1.000E-03", "2.000E00"}) +
-           "\n" + Row({"T", "V(B)"}) + Row({"0.000E00", "5.000E00"}) + Row({"1.000E-03", "5.000E00"}) + "\n"},
+       Row({"T", "V(A)"}) + Row({"", "(V)"}) + Row({"0.000E00", "0.000E00"}) +
+           Row({"1.000E-03", "2.000E00"}) + "\n" + Row({"T", "V(B)"}) + Row({"0.000E00", "5.000E00"}) +
+           Row({"1.000E-03", "5.000E00"}) + "\n"},
   };
   for (const Case& c : cases) {
     plot.numericOut.settings.columnFormat = c.layout;
@@ -108,8 +110,10 @@ TEST_F(WaveformValues, UserLimitsAreOrderedClippedOrReported) {
   } cases[] = {
       // Swapped limits give the same table; a limit outside the run is
       // clipped to the run's range.
-      {"1e-3", "0.2e-3", Row({"2.000E-04", "4.000E-01", "5.000E00"}) + Row({"1.000E-03", "2.000E00", "5.000E00"})},
-      {"-5", "0.6e-3", Row({"0.000E00", "0.000E00", "5.000E00"}) + Row({"6.000E-04", "1.200E00", "5.000E00"})},
+      {"1e-3", "0.2e-3",
+       Row({"2.000E-04", "4.000E-01", "5.000E00"}) + Row({"1.000E-03", "2.000E00", "5.000E00"})},
+      {"-5", "0.6e-3",
+       Row({"0.000E00", "0.000E00", "5.000E00"}) + Row({"6.000E-04", "1.200E00", "5.000E00"})},
   };
   for (const Case& c : cases) {
     plot.numericOut.settings.low = c.low;
@@ -118,8 +122,8 @@ TEST_F(WaveformValues, UserLimitsAreOrderedClippedOrReported) {
     file = std::tmpfile();
     context->outputFile = file;
     WriteWaveformValues(plot, *context, 2, 2);
-    EXPECT_EQ(Written(), "Waveform Values\n===============\n" + Row({"T", "V(A)", "V(B)"}) + Row({"", "(V)", ""}) +
-                             c.rows + "\n")
+    EXPECT_EQ(Written(), "Waveform Values\n===============\n" + Row({"T", "V(A)", "V(B)"}) +
+                             Row({"", "(V)", ""}) + c.rows + "\n")
         << c.low << " " << c.high;
   }
   // A limit that does not evaluate: its name and the error, no rows.
@@ -139,7 +143,8 @@ TEST_F(WaveformValues, DcSweepHeadingLosesTheKindWord) {
     int kind;
     const char* name;
     const char* shown;
-  } cases[] = {{kSweepParameter, "PARAM RVAL", "RVAL"}, {kSweepModelParameter, "NMOS NM(VTO)", "NM(VTO)"},
+  } cases[] = {{kSweepParameter, "PARAM RVAL", "RVAL"},
+               {kSweepModelParameter, "NMOS NM(VTO)", "NM(VTO)"},
                {kSweepComponent, "V1", "V1"}};
   for (const Case& c : cases) {
     plot.sweepName = c.name;
@@ -187,12 +192,13 @@ TEST(BranchTitle, FramedAtTwoThirdsOfThePageWidth) {
   // 2 x 80 / 3 - 8 = 45 wide; a 20-character line is centred in it.
   const std::string title = FrameBranchTitle("Temperature=27 Case1\n", 80);
   const std::string row(53, '*');
-  EXPECT_EQ(title, "\n" + row + "\n*** " + std::string(12, ' ') + "Temperature=27 Case1" + std::string(13, ' ') +
-                       " ***\n" + row + "\n");
+  EXPECT_EQ(title, "\n" + row + "\n*** " + std::string(12, ' ') + "Temperature=27 Case1" +
+                       std::string(13, ' ') + " ***\n" + row + "\n");
   // A longer line widens the frame; blank lines and surrounding blanks go.
   const std::string wide = FrameBranchTitle("  " + std::string(60, 'x') + "  \n\nR1=1k", 80);
   EXPECT_EQ(wide, "\n" + std::string(68, '*') + "\n*** " + std::string(60, 'x') + " ***\n*** " +
-                      std::string(27, ' ') + "R1=1k" + std::string(28, ' ') + " ***\n" + std::string(68, '*') + "\n");
+                      std::string(27, ' ') + "R1=1k" + std::string(28, ' ') + " ***\n" +
+                      std::string(68, '*') + "\n");
 }
 
 TEST(UnitTexts, ScaleAndUnitOfAColumn) {
