@@ -275,6 +275,8 @@ std::string PageHeaderText(const NumericOutputSettings& settings, int width) {
   return text + row + "\n";
 }
 
+bool ReportWhenInForce(const CG2DDoc& plot) { return plot.monteCarloActive && !plot.reportWhenText.empty(); }
+
 void WriteNumericOutputHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle) {
   if (Silenced(plot, context)) return;
   NumericOutputState& state = plot.numericOut;
@@ -283,7 +285,8 @@ void WriteNumericOutputHeader(CG2DDoc& plot, CThread& context, int withOperating
   std::FILE* stream = context.outputFile;
   if (!stream) return;
   Services::Status().SetPrompt(ResourceText(kPromptWritingNumericOutput));
-  const bool branchTitleDue = state.waveformPrinting || withOperatingPoint || forceBranchTitle;
+  const bool branchTitleDue =
+      state.waveformPrinting || withOperatingPoint || ReportWhenInForce(plot) || forceBranchTitle;
   if (branchTitleDue || !state.warnings.Snapshot().empty() || state.settings.limits) {
     if (context.currentBranch <= 0 && !state.headerWritten) {
       if (state.settings.mainHeader)

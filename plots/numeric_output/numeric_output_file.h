@@ -68,6 +68,9 @@ std::string PageHeaderText(const NumericOutputSettings& settings, int width);
 // the filter designer's and the attribute dialog's plots, quiet runs and
 // when "Num Out Write" is off.
 void WriteNumericOutputHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle);
+// A Monte Carlo run with a "Report When" condition: every branch gets its
+// title, whatever the branch-header switch says.
+bool ReportWhenInForce(const CG2DDoc& plot);
 
 // ---- the header's sections
 // The limits text: "%-*s %s\n" lines (the list window's form "%s\t%s\n"

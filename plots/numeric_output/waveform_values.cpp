@@ -262,7 +262,7 @@ std::string FrameBranchTitle(const std::string& title, int pageWidth) {
 std::string BuildBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, int titleArgument) {
   NumericOutputState& state = plot.numericOut;
   const NumericOutputSettings& s = state.settings;
-  const bool reportWhen = !plot.reportWhenText.empty() && plot.monteCarloActive;
+  const bool reportWhen = ReportWhenInForce(plot);
   if (!s.branchHeader && !reportWhen) return {};
   if (!forceTitle) {
     const bool measures = s.measurementValues && !plot.measures.statements.empty();

@@ -302,6 +302,23 @@ TEST_F(NumericOutput, HeaderWritesPageHeaderLimitsWarningsAndAliasesOnce) {
   p.recordTotal = p.recordCount = 0;
 }
 
+// A Monte Carlo "Report When" condition titles every branch the header
+// writer sees, with the branch-header switch off and nothing else asking.
+TEST_F(NumericOutput, ReportWhenConditionTitlesTheBranch) {
+  for (const bool reportWhen : {false, true}) {
+    Plot& p = MakePlot(0);
+    p.numericOut.settings.values = 1;
+    p.monteCarloActive = 1;
+    if (reportWhen) p.reportWhenText = "V(OUT)>1";
+    context->currentBranch = 0;
+    WriteNumericOutputHeader(p, *context, 0, 0);
+    const std::string text = Output();
+    EXPECT_EQ(text.find("***"), reportWhen ? 1u : std::string::npos) << reportWhen << "\n" << text;
+    plot->ownerDoc = nullptr;
+    plot.reset();
+  }
+}
+
 TEST_F(NumericOutput, DcLimitsListTheSweepsInTheirOrder) {
   Plot& p = MakePlot(2);
   for (int n = 0; n < 7; ++n) p.fields[n] = "F" + std::to_string(n);
