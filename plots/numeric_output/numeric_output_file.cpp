@@ -28,6 +28,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/devices/small_signal_fields.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/gen/generation_services.h"
 #include "platform/sys/global_locks.h"
 #include "platform/sys/tick.h"
 #include "plots/curves/branch_titles.h"
@@ -180,6 +181,8 @@ std::string GetNumericOutputPath(CG2DDoc& plot) {
 }
 
 int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
+  // The attribute dialog's trial runs of a component write no file.
+  if (GenerationServices().AttributeDialogOpen()) return 0;
   NumericOutputState& state = plot.numericOut;
   std::string path = GetNumericOutputPath(plot);
   if (!useDocumentStream && context.caseNumber > 0) path += std::to_string(context.caseNumber);

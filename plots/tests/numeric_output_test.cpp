@@ -33,6 +33,7 @@
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/gen/generation_services.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "plots/limits/limit_fields.h"
@@ -1395,6 +1396,15 @@ TEST_F(NumericOutput, RelativeNamesGoBesideTheCircuitAndToolRunsWriteNothing) {
     c.set(p, 0);
     EXPECT_EQ(context->outputFile, nullptr) << c.what;
   }
+  // Nothing is opened while a component's attribute dialog runs.
+  struct AttributeDialog : IGenerationServices {
+    bool AttributeDialogOpen() override { return true; }
+  } dialog;
+  IGenerationServices& saved = GenerationServices();
+  SetGenerationServices(&dialog);
+  EXPECT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  SetGenerationServices(&saved);
+  EXPECT_EQ(context->outputFile, nullptr);
   WriteNumericOutputHeader(p, *context, 0, 0);
   EXPECT_NE(context->outputFile, nullptr);
 }
