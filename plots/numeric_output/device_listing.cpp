@@ -17,6 +17,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/valued_device.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_state.h"
 #include "engine/spice/model_binding.h"
@@ -995,6 +996,15 @@ void MarkDevicesForOperatingPointReport(CThread& context) {
 void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* device) {
   out.clear();
   if (!device || context.solution.empty() || !context.operatingPoint) return;
+  // Without a plot the circuit's current one gives the number format, else
+  // its plot of the running analysis kind, else its first.
+  if (CCTDoc* circuit = context.ownerDocument; !plot && circuit) {
+    plot = circuit->currentAnalysisDoc;
+    const int kind = CurrentAnalysis().currentKind;
+    if (!plot && kind >= 0 && kind < 8) plot = circuit->analysisDocs[kind];
+    for (CG2DDoc* candidate : circuit->analysisDocs)
+      if (!plot) plot = candidate;
+  }
   DeviceListing listing(plot, ' ');
   listing.columnsPerBlock = 1;
   listing.pass = 1;

@@ -248,7 +248,8 @@ void MarkDevicesForOperatingPointReport(CThread& context);
 double NodeVoltageOfPin(CThread& context, int node);
 
 // The operating-point text of one device for the schematic; empty without
-// an operating point.
+// an operating point. A null plot: the circuit's current plot document,
+// else its plot of the running analysis kind, else its first.
 void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* device);
 
 // The noise report of the context's current frequency point into its noise

@@ -735,6 +735,18 @@ TEST_F(NumericOutput, SingleDeviceVoltagesComeFromTheSchematicNodeTable) {
     return at == std::string::npos ? -99.0 : std::strtod(info.c_str() + at + 2, nullptr);
   };
   EXPECT_DOUBLE_EQ(voltage(), 3.0);  // no schematic table
+  // Without a plot the circuit's current plot gives the number format.
+  context->solution = {0, 5, 1.0 / 3};
+  p.numericOut.settings.format = FormatSpec{0, "2F", 2, 'F'};
+  std::string own, current, none;
+  DeviceInfoText(*context, &p, own, r);
+  DeviceInfoText(*context, nullptr, none, r);
+  circuit->currentAnalysisDoc = &p;
+  DeviceInfoText(*context, nullptr, current, r);
+  circuit->currentAnalysisDoc = nullptr;
+  EXPECT_EQ(current, own);
+  EXPECT_NE(none, own) << none;
+  context->solution = {0, 5, 2};
 
   SchematicNode table[4] = {};
   for (SchematicNode& e : table) e.kind = kNodeNotMade;
