@@ -268,6 +268,17 @@ void TakeAnalysisRunOptions(const AnalysisSettings& s, int kind, std::uint32_t v
   }
 }
 
+// The analysis's [Monte Carlo Options] (read before [Limits]): on or off,
+// the distribution, the number of runs and the seed; texts the file left
+// empty keep the document's own.
+void TakeMonteCarloOptions(const MonteCarloOptions& o, CAnalysisLimitsDoc& doc) {
+  doc.monteCarloActive = (o.option & kMonteCarloOn) ? 1 : 0;
+  if (o.option & kDistributionBits)
+    doc.monteCarloOptions = (o.option & kDistributionBits) | (o.option & kMonteCarloOn);
+  if (!o.runs.empty()) doc.runsText = o.runs;
+  if (!o.seed.empty()) doc.seedText = o.seed;
+}
+
 // The options of a [Limits] section into the analysis's plot document: what
 // the run and the numeric output's "Limits" read.
 void TakeLimitsOptions(const AnalysisSettings& s, int kind, const LimitsOptionsRead& read,
@@ -354,6 +365,7 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
     if (!target) continue;
     if (s->settingsPresent) TakeNumericOutputSettings(*s, target->numericOut.settings);
     TakeAnalysisRunOptions(*s, k, file.version, *target);
+    TakeMonteCarloOptions(s->monteCarlo, *target);
     TakeLimitsOptions(*s, k, read[k], *target);
   }
   // The dynamic AC display's two quantities, for the document it runs on.

@@ -158,7 +158,9 @@ std::string ListLimitsText(CG2DDoc& plot, bool tabbed) {
     text += buffer;
   }
   if (!tabbed) {
-    if (plot.monteCarloOptions & kMonteCarloOn) {
+    // The run goes by the active flag (a deck's .MC sets only that); the
+    // options word keeps the distribution.
+    if (plot.monteCarloActive || (plot.monteCarloOptions & kMonteCarloOn)) {
       static const char* const kDistributions[] = {"Log", "Gauss", "Uniform", "Worst Case"};
       text += "\n" + SectionTitleText("Monte Carlo Options");
       text += Format("Distribution to Use: %s\n", kDistributions[plot.monteCarloOptions & 3]);

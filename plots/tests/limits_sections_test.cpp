@@ -113,6 +113,8 @@ TEST_F(LimitsSectionsTest, OptionsOfTheFileReachTheLimitsText) {
                  "[Limits]\r\nAnalysis=ImDistortion\r\nF2Level=1,2\r\nAmpMethod=Log\r\n"
                  "[Limits]\r\nAnalysis=DC\r\nSweep1 type=List\r\nSweep2 type=Log\r\nRunOption=Save\r\n"
                  "SaveMode=SaveVandI\r\n"
+                 "[Monte Carlo Options]\r\nAnalysis=Transient\r\nStatus=On\r\nDistribution=Linear\r\n"
+                 "Number of Runs=25\r\n"
                  "[Limits]\r\nAnalysis=Transient\r\nTemp=27\r\n"),
             0);
   auto line = [](CAnalysisLimitsDoc& d, const std::string& label, const std::string& value) {
@@ -138,6 +140,13 @@ TEST_F(LimitsSectionsTest, OptionsOfTheFileReachTheLimitsText) {
   // record's own default is a list).
   EXPECT_EQ(doc_->Analysis(0)->temperatureMethod, 1);
   EXPECT_EQ(limits_[0]->temperatures.mode, 0);
+  EXPECT_NE(ListLimitsText(*limits_[0], false)
+                .find("Monte Carlo Options\n===================\nDistribution to Use: Uniform\n"
+                      "Number of Runs       25\n"),
+            std::string::npos)
+      << ListLimitsText(*limits_[0], false);
+  EXPECT_EQ(limits_[0]->monteCarloActive, 1);
+  EXPECT_EQ(hm.monteCarloActive, 0);
 }
 
 TEST_F(LimitsSectionsTest, WrittenByTargetAndSettings) {

@@ -373,6 +373,12 @@ TEST_F(NumericOutput, RunOptionsAndMonteCarloOfTheLimits) {
       "Number of Runs       25\nReport When          VMAX>1\n";
   EXPECT_NE(ListLimitsText(p, false).find(block), std::string::npos) << ListLimitsText(p, false);
   EXPECT_EQ(ListLimitsText(p, true).find("Monte Carlo"), std::string::npos);
+  // A deck's .MC turns the run's Monte Carlo on without the options' bit.
+  p.monteCarloOptions = 2;
+  p.monteCarloActive = 1;
+  EXPECT_NE(ListLimitsText(p, false).find(block), std::string::npos) << ListLimitsText(p, false);
+  p.monteCarloActive = 0;
+  EXPECT_EQ(ListLimitsText(p, false).find("Monte Carlo"), std::string::npos);
   p.reportWhenText.clear();
   p.monteCarloOptions = kMonteCarloOn | 3;
   EXPECT_NE(ListLimitsText(p, false).find("Distribution to Use: Worst Case\nNumber of Runs       25\n\n"),
