@@ -133,6 +133,11 @@ using CircuitSectionHandler = std::function<int(CircuitFileContext&)>;
 void RegisterCircuitSectionHandler(int index, CircuitSectionHandler handler);
 // Calls the handler of entry index for the context's direction.
 int CallCircuitSection(CircuitFileContext& file, int index);
+// Called once every section of a file is read into a document (before its
+// modified flag is restored): a layer that keeps views of the plain records
+// takes what sections read late (such as [Stepping]) into its documents.
+using CircuitLoadedHandler = std::function<void(CircuitFileContext&)>;
+void SetCircuitLoadedHandler(CircuitLoadedHandler handler);
 // Dispatches every section of the file through the table.
 int BuildCircuitSectionTable(CircuitFileContext& file);
 

@@ -32,6 +32,10 @@ OldCircuitReader& OldReader() {
   static OldCircuitReader reader;
   return reader;
 }
+CircuitLoadedHandler& LoadedHandler() {
+  static CircuitLoadedHandler handler;
+  return handler;
+}
 
 bool IsProtectedOnDisk(const std::string& path) {
   std::FILE* stream = std::fopen(path.c_str(), "rb");
@@ -46,6 +50,11 @@ bool IsProtectedOnDisk(const std::string& path) {
 void RegisterOldCircuitReader(OldCircuitReader reader) {
   std::lock_guard guard(OldReaderLock());
   OldReader() = std::move(reader);
+}
+
+void SetCircuitLoadedHandler(CircuitLoadedHandler handler) {
+  std::lock_guard guard(OldReaderLock());
+  LoadedHandler() = std::move(handler);
 }
 
 int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFile) {
@@ -307,6 +316,12 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
     if (rc == 0) {
       ResolveLoadedFonts(cir);
       CompleteLoadedCircuit(file, *document);
+      CircuitLoadedHandler loaded;
+      {
+        std::lock_guard guard(OldReaderLock());
+        loaded = LoadedHandler();
+      }
+      if (loaded) loaded(file);
     }
     document->componentLibraryVersion = file.componentVersion;
     document->shapeLibraryVersion = file.shapeVersion;
