@@ -301,6 +301,32 @@ void TakeLimitsOptions(const AnalysisSettings& s, int kind, const LimitsOptionsR
   if (read.ampMethod) doc.ampMethod = s.ampMethod;
 }
 
+// The stepping records of a read file ([Stepping] comes after [Limits])
+// into the plot documents of the analyses whose settings the file holds. A
+// record without a method line is linear: the writer leaves Linear out.
+void TakeSteppingRecords(CircuitFileContext& file) {
+  CCirDoc* doc = file.cirDoc;
+  if (!doc || file.Has(kOpenNoAnalysisWindows)) return;
+  for (int kind = 0; kind < kAnalysisKindCount; ++kind) {
+    const AnalysisSettings* s = doc->Analysis(kind);
+    CAnalysisLimitsDoc* target = s && s->settingsPresent ? LimitsDocOf(doc, kind) : nullptr;
+    if (!target) continue;
+    for (int i = 0; i < kStepFileRecords; ++i) {
+      const StepRecord& r = s->steps[i];
+      ParamRef& step = target->stepRecords[i];
+      step = ParamRef{};
+      step.name = r.name;
+      step.parameter = r.param;
+      step.fromText = r.from;
+      step.toText = r.to;
+      step.stepText = r.value;
+      step.flags = static_cast<std::uint32_t>(r.flags);
+      if (!(r.flags & (kStepLog | kStepList))) step.flags |= kStepLinear;
+    }
+    target->simultaneousStepping = s->simultaneous;
+  }
+}
+
 }  // namespace
 
 CAnalysisLimitsDoc* LimitsDocOf(CCirDoc* circuit, int kind) {
@@ -381,6 +407,7 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
 void RegisterLimitsSections() {
   RegisterCircuitSectionHandler(kSecLimits, ReadWriteLimitsSection);
   RegisterCircuitSectionHandler(kSecWaveForm, ReadWriteWaveFormSection);
+  SetCircuitLoadedHandler(TakeSteppingRecords);
 }
 
 }  // namespace orvx

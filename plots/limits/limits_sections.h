@@ -34,7 +34,8 @@ int ReadWriteWaveFormSection(CircuitFileContext& file);
 void AddPlotRowKeys(SectionFileContext& file, PlotRow& row, int kind, SettingsKeyTable& table);
 
 // Registers the [Limits] and [WaveForm] handlers with the circuit file's
-// section table.
+// section table, and the step that gives a read file's stepping records to
+// the plot documents.
 void RegisterLimitsSections();
 
 }  // namespace orvx

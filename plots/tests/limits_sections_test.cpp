@@ -36,6 +36,7 @@ class LimitsSectionsTest : public ::testing::Test {
     SetLimitsDocResolver(nullptr);
     RegisterCircuitSectionHandler(kSecLimits, nullptr);
     RegisterCircuitSectionHandler(kSecWaveForm, nullptr);
+    SetCircuitLoadedHandler(nullptr);
   }
   int Load(const std::string& version, const std::string& body) {
     return LoadCircuitDocumentFromText(
@@ -115,7 +116,12 @@ TEST_F(LimitsSectionsTest, OptionsOfTheFileReachTheLimitsText) {
                  "SaveMode=SaveVandI\r\n"
                  "[Monte Carlo Options]\r\nAnalysis=Transient\r\nStatus=On\r\nDistribution=Linear\r\n"
                  "Number of Runs=25\r\n"
-                 "[Limits]\r\nAnalysis=Transient\r\nTemp=27\r\n"),
+                 "[Transient]\r\n"
+                 "[Limits]\r\nAnalysis=Transient\r\nTemp=27\r\n"
+                 "[Stepping]\r\nAnalysis=Transient\r\nIndex=1\r\nSimultaneous=Yes\r\nStatus=On\r\n"
+                 "Name=R1\r\nParam=Resistance\r\nFrom=1k\r\nTo=3k\r\nValue=1k\r\n"
+                 "[Stepping]\r\nAnalysis=Transient\r\nIndex=3\r\nStatus=On\r\nMethod=List\r\nName=C1\r\n"
+                 "From=1n,2n\r\n"),
             0);
   auto line = [](CAnalysisLimitsDoc& d, const std::string& label, const std::string& value) {
     return ListLimitsText(d, true).find(label + "\t" + value + "\n") != std::string::npos;
@@ -146,6 +152,14 @@ TEST_F(LimitsSectionsTest, OptionsOfTheFileReachTheLimitsText) {
             std::string::npos)
       << ListLimitsText(*limits_[0], false);
   EXPECT_EQ(limits_[0]->monteCarloActive, 1);
+  // The stepping records come after [Limits]: a linear one (no method line)
+  // and a list.
+  EXPECT_NE(ListLimitsText(*limits_[0], false)
+                .find("Stepping Options\n================\nStepping is Simultaneous\n\n"
+                      "Step What  R1 Resistance\nFrom       1k\nTo         3k\nStep Value 1k\n"
+                      "Method     Linear\n\nStep What  C1 \nFrom       1n,2n\nMethod     List\n\n"),
+            std::string::npos)
+      << ListLimitsText(*limits_[0], false);
   EXPECT_EQ(hm.monteCarloActive, 0);
 }
 
