@@ -27,6 +27,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/small_signal_fields.h"
+#include "engine/documents/page_header.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
 #include "platform/sys/global_locks.h"
@@ -265,19 +266,6 @@ void AppendBoxedLine(std::string& text, int width, const char* format, ...) {
   text += line;
 }
 
-std::string PageHeaderText(const NumericOutputSettings& settings, int width) {
-  const int inner = std::max(width - 8, 1);
-  const std::string row(static_cast<std::size_t>(inner + 8), '*');
-  std::string text = row + "\n";
-  for (const std::string* part : {&settings.headerLeft, &settings.headerCenter, &settings.headerRight}) {
-    if (part->empty()) continue;
-    char line[1100];
-    std::snprintf(line, sizeof line, "*** %-*.*s ***\n", inner, inner, part->c_str());
-    text += line;
-  }
-  return text + row + "\n";
-}
-
 bool ReportWhenInForce(const CG2DDoc& plot) { return plot.monteCarloActive && !plot.reportWhenText.empty(); }
 
 void WriteNumericOutputHeader(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle) {
@@ -293,7 +281,11 @@ void WriteNumericOutputHeader(CG2DDoc& plot, CThread& context, int withOperating
   if (branchTitleDue || !state.warnings.Snapshot().empty() || state.settings.limits) {
     if (context.currentBranch <= 0 && !state.headerWritten) {
       if (state.settings.mainHeader)
-        std::fputs(PageHeaderText(state.settings, NumericOutputWidth(context)).c_str(), stream);
+        std::fputs(PageHeaderText(PageHeader{state.settings.headerLeft, state.settings.headerCenter,
+                                             state.settings.headerRight},
+                                  &plot, false, NumericOutputWidth(context), true)
+                       .c_str(),
+                   stream);
       state.headerWritten = 1;
       if (std::ferror(stream)) {
         state.waveformPrinting = 0;

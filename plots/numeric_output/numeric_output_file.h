@@ -59,9 +59,6 @@ std::string SectionTitleText(const std::string& title);
 // Appends "*   %-*s   *\r\n" with the formatted arguments.
 void AppendBoxedLine(std::string& text, int width, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
-// The framed page header: a row of asterisks, then each non-empty part as
-// "*** %-*s ***\n" (width - 8), then the row again.
-std::string PageHeaderText(const NumericOutputSettings& settings, int width);
 
 // The file header (Limits, Warnings, alias list once per file; the branch
 // title; the operating-point report when asked). Silent for probe mode,

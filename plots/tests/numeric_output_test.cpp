@@ -783,8 +783,10 @@ TEST_F(NumericOutput, LadderReportMatchesTheGoldenFileSectionBySection) {
   Plot& p = MakePlot(0);
   NumericOutputSettings& s = p.numericOut.settings;
   s.mainHeader = s.operatingPoint = s.limits = s.waveformHeader = 1;
-  s.headerLeft = "RC ladder with an inductor";
+  // The three parts share the header's lines: left, centred, flush right.
+  s.headerLeft = "RC ladder\\nwith an inductor";
   s.headerCenter = "Numeric output";
+  s.headerRight = "Transient";
   s.format = FormatSpec{0, "5E", 5, 'E'};
   const char* limits[] = {"10u", "0", "51", "27", "1"};
   for (int n = 0; n < 5; ++n) p.fields[n] = limits[n];
