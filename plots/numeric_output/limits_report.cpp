@@ -14,6 +14,7 @@
 #include "plots/limits/limit_fields.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/resource_text.h"
+#include "plots/numeric_output/waveform_values.h"
 
 namespace orvx {
 namespace {
@@ -267,8 +268,10 @@ void WriteEndOfRunWarnings(CG2DDoc& plot, std::FILE* stream) {
 void WriteAliasList(CG2DDoc& plot, std::FILE* stream) {
   if (!stream || !plot.numericOut.settings.waveformHeader) return;
   bool any = false;
-  for (const PlotWaveform& curve : plot.Records()) {
-    if (!curve.numOutPrintY || curve.alias.empty()) continue;
+  // The curves in curve order (by plot group), as their columns print.
+  for (const PrintedColumn& column : PrintedCurveOrder(plot)) {
+    const PlotWaveform& curve = plot.plotRecords[column.curve];
+    if (curve.alias.empty()) continue;
     if (!any) std::fputs("Alias:\n", stream);
     std::fprintf(stream, "%s=%s\n", curve.alias.c_str(), curve.expressionText[1].c_str());
     any = true;

@@ -320,6 +320,32 @@ TEST_F(NumericOutput, ReportWhenConditionTitlesTheBranch) {
   }
 }
 
+// The alias list follows the curve order (by plot group, then index) and
+// leaves out curves whose Y column is not printed or that have no alias.
+TEST_F(NumericOutput, AliasListInCurveOrder) {
+  Plot& p = MakePlot(0);
+  p.numericOut.settings.waveformHeader = 1;
+  ASSERT_EQ(AllocPlotRecords(&p.plotRecords, &p.recordTotal, 4), 0);
+  p.recordCount = 4;
+  const struct {
+    const char* alias;
+    const char* y;
+    int group, printed;
+  } curves[] = {
+      {"LATE", "V(3)", 2, 1}, {"EARLY", "V(1)", 1, 1}, {"", "V(2)", 1, 1}, {"HIDDEN", "V(4)", 1, 0}};
+  for (int i = 0; i < 4; ++i) {
+    p.plotRecords[i].alias = curves[i].alias;
+    p.plotRecords[i].expressionText[1] = curves[i].y;
+    p.plotRecords[i].plotGroup = curves[i].group;
+    p.plotRecords[i].numOutPrintY = curves[i].printed;
+  }
+  ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+  WriteAliasList(p, context->outputFile);
+  EXPECT_EQ(Output(), "Alias:\nEARLY=V(1)\nLATE=V(3)\n\n");
+  FreePlotRecordArray(&p.plotRecords, p.recordTotal);
+  p.recordTotal = p.recordCount = 0;
+}
+
 TEST_F(NumericOutput, DcLimitsListTheSweepsInTheirOrder) {
   Plot& p = MakePlot(2);
   for (int n = 0; n < 7; ++n) p.fields[n] = "F" + std::to_string(n);
