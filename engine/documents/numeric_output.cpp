@@ -77,6 +77,10 @@ std::string RunBranchTitle(CG2DDoc& plot, CThread& context) {
   return Hooks().branchTitle ? Hooks().branchTitle(plot, context) : std::string();
 }
 
+void DeleteEmptyRunNumericOutput(CG2DDoc& plot) {
+  if (Hooks().deleteEmpty) Hooks().deleteEmpty(plot);
+}
+
 int CloseNumericOutput(CG2DDoc* plot, CThread& context, const char* fileName) {
   std::FILE* stream = context.outputFile;
   if (!stream) return 0;

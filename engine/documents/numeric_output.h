@@ -71,6 +71,9 @@ struct NumericOutputHooks {
   // The title of the context's present run (branch) on one line, as the
   // run's messages name it; empty when the run has none.
   std::string (*branchTitle)(CG2DDoc& plot, CThread& context) = nullptr;
+  // The analysis windows of the circuit closed: its numeric output file
+  // goes when it stayed empty.
+  void (*deleteEmpty)(CG2DDoc& plot) = nullptr;
 };
 void SetNumericOutputHooks(const NumericOutputHooks& hooks);
 const NumericOutputHooks& GetNumericOutputHooks();
@@ -120,6 +123,9 @@ void FinishRunNumericOutput(CG2DDoc& plot);
 // The title of the context's present run for a message (empty without a
 // writer or a title).
 std::string RunBranchTitle(CG2DDoc& plot, CThread& context);
+// When the circuit's analysis windows close: an empty numeric output file
+// of the document is removed.
+void DeleteEmptyRunNumericOutput(CG2DDoc& plot);
 
 // After a batch of cases: the side files of the batch's contexts (a case
 // above 0 writes "<path><case>") are appended, in case order, to the

@@ -536,8 +536,12 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
     // A SPICE text keeps its analysis set-up as dot commands in its text.
     if (keepLimits == 0 && kind == kKindSpiceText && g_hooks.writeLimitsAsDotCommands)
       g_hooks.writeLimitsAsDotCommands(*this, *plot);
-    // The end-of-run step of the numeric output: no stream stays open.
-    if (plot->kind != kKindFilterDesigner) CloseDocumentOutput(*plot);
+    // The end-of-run step of the numeric output: no stream stays open, and
+    // a file that stayed empty goes.
+    if (plot->kind != kKindFilterDesigner) {
+      CloseDocumentOutput(*plot);
+      DeleteEmptyRunNumericOutput(*plot);
+    }
     // The stepped records and the measurements' compiled texts forget their
     // places in the devices and models before those go.
     UnbindAllSteps(*plot);
