@@ -400,6 +400,11 @@ void InstallNumericOutputWriters() {
   hooks.writeBranchValues = WriteBranchValues;
   hooks.finishCase = FinishCaseOutput;
   hooks.branchTitle = MessageBranchTitle;
+  // Not while a component's attribute dialog runs its trial analyses.
+  hooks.deleteEmpty = [](CG2DDoc& plot) {
+    if (!GenerationServices().AttributeDialogOpen() && !plot.numericOut.documentPath.empty())
+      DeleteEmptyNumericOutput(plot.numericOut.documentPath);
+  };
   SetNumericOutputHooks(hooks);
   // A skipped case names its branch as the numeric output titles it.
   TranHooks().branchTitle = [](CG2DDoc& plot, CThread& context) {

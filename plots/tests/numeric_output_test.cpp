@@ -228,6 +228,24 @@ TEST_F(NumericOutput, EmptyFilesOfAtMostTwoBytesAreRemoved) {
   EXPECT_FALSE(DeleteEmptyNumericOutput((folder / "foreign.txt").string()));
   EXPECT_TRUE(fs::exists(folder / "foreign.txt"));
   EXPECT_FALSE(DeleteEmptyNumericOutput((folder / "none").string()));
+
+  // Closing the circuit's analysis windows removes the run's empty file,
+  // but not while a component's attribute dialog runs.
+  InstallNumericOutputWriters();
+  p.numericOut.settings.fileName.clear();
+  circuit->currentAnalysisDoc = &p;
+  struct AttributeDialog : IGenerationServices {
+    bool AttributeDialogOpen() override { return true; }
+  } dialog;
+  IGenerationServices& saved = GenerationServices();
+  for (const bool dialogOpen : {true, false}) {
+    ASSERT_EQ(OpenNumericOutput(p, *context, 1), 0);
+    if (dialogOpen) SetGenerationServices(&dialog);
+    circuit->closeallanalysisports(1);
+    SetGenerationServices(&saved);
+    EXPECT_EQ(fs::exists(folder / "amp.TNO"), dialogOpen) << dialogOpen;
+  }
+  circuit->currentAnalysisDoc = nullptr;
 }
 
 TEST_F(NumericOutput, SectionTitleAndBoxedLine) {
