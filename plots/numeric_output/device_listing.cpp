@@ -895,8 +895,16 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
           const char* txt = dev->model->Text(p);
           cell = txt ? txt : "";
         }
-        const bool marked =
-            !dev->model->Given(p) && (param.ValueType == kValueNumber ? v == param.Default(polarity) : true);
+        // A value left out and still the default: the same number, the
+        // same character, or the same text byte for byte.
+        bool same = false;
+        if (param.ValueType == kValueNumber)
+          same = v == param.Default(polarity);
+        else if (param.ValueType == kValueStateChar)
+          same = StateCharOf(v) == StateCharOf(param.DefaultN);
+        else
+          same = cell == (param.DefaultText ? param.DefaultText : "");
+        const bool marked = !dev->model->Given(p) && same;
         cell = cell.substr(0, 349 - 3) + (marked ? "(*)" : "   ");
         if (marked && pass == 1) defaultMarked = true;
         if (pass == 0)
