@@ -296,11 +296,14 @@ void DeviceListing::ListAcDcRow(CThread& context, const char* label, CDevice* fi
 
 void DeviceListing::ListDeviceVariables(CThread& context, CDevice* first,
                                         const std::vector<DeviceVariableRow>& rows, bool withHeading) {
-  if (withHeading) Put("\n\nDevice Variables:");
-  for (const DeviceVariableRow& row : rows) {
-    if (singleDevice && row.given && !row.given(singleDevice)) continue;
-    ListValueRow(context, row.label, first, row.value);
-  }
+  auto shown = [&](const DeviceVariableRow& row) {
+    return !(singleDevice && row.given && !row.given(singleDevice));
+  };
+  // One device's text has the heading only above a row it shows.
+  if (withHeading && (!singleDevice || std::any_of(rows.begin(), rows.end(), shown)))
+    Put("\n\nDevice Variables:");
+  for (const DeviceVariableRow& row : rows)
+    if (shown(row)) ListValueRow(context, row.label, first, row.value);
 }
 
 void DeviceListing::ListStateRow(CThread& /*context*/, CDevice* first, bool blankLine,
@@ -522,13 +525,14 @@ void DeviceListing::ListResistors(CThread& t) {
     ListValueRow(t, "PD", first, OutPD);
     ListPinCurrentHeading(t, DynamicAC());
     ListValueRow(t, "Ir", first, OutCurrent);
-    if (!DynamicAC()) {
-      Put("\n\nDevice Variables:");
-      ListValueRow(t, "tc1", first,
-                   [](CDevice* d) { return static_cast<CResistorRecord*>(d)->instance.tc1; });
-      ListValueRow(t, "tc2", first,
-                   [](CDevice* d) { return static_cast<CResistorRecord*>(d)->instance.tc2; });
-    }
+    // One device's text shows only the values its line gave.
+    auto r = [](CDevice* d) { return static_cast<CResistorRecord*>(d); };
+    if (!DynamicAC())
+      ListDeviceVariables(t, first,
+                          {{"tc1", [&](CDevice* d) { return r(d)->instance.tc1; },
+                            [&](CDevice* d) { return r(d)->instance.tc1Given != 0; }},
+                           {"tc2", [&](CDevice* d) { return r(d)->instance.tc2; },
+                            [&](CDevice* d) { return r(d)->instance.tc2Given != 0; }}});
   });
 }
 
@@ -543,11 +547,11 @@ void DeviceListing::ListInductors(CThread& t) {
       const std::size_t b = static_cast<std::size_t>(l->branch);
       return b > 0 && b < t.solution.size() ? t.solution[b] : OutCurrent(d);
     });
-    if (!DynamicAC()) {
-      Put("\n\nDevice Variables:");
-      ListValueRow(t, "ic", first,
-                   [](CDevice* d) { return static_cast<CInductorRecord*>(d)->instance.initial; });
-    }
+    auto l = [](CDevice* d) { return static_cast<CInductorRecord*>(d); };
+    if (!DynamicAC())
+      ListDeviceVariables(t, first,
+                          {{"ic", [&](CDevice* d) { return l(d)->instance.initial; },
+                            [&](CDevice* d) { return l(d)->instance.initialGiven != 0; }}});
   });
 }
 
@@ -558,11 +562,11 @@ void DeviceListing::ListCapacitors(CThread& t) {
     ListValueRow(t, "PS", first, OutPS);
     ListPinCurrentHeading(t, DynamicAC());
     ListValueRow(t, "Ic", first, OutCurrent);
-    if (!DynamicAC()) {
-      Put("\n\nDevice Variables:");
-      ListValueRow(t, "ic", first,
-                   [](CDevice* d) { return static_cast<CCapacitorRecord*>(d)->instance.initial; });
-    }
+    auto c = [](CDevice* d) { return static_cast<CCapacitorRecord*>(d); };
+    if (!DynamicAC())
+      ListDeviceVariables(t, first,
+                          {{"ic", [&](CDevice* d) { return c(d)->instance.initial; },
+                            [&](CDevice* d) { return c(d)->instance.initialGiven != 0; }}});
   });
 }
 

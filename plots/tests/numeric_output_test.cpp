@@ -785,6 +785,16 @@ TEST_F(NumericOutput, SingleDeviceVoltagesComeFromTheSchematicNodeTable) {
     return at == std::string::npos ? -99.0 : std::strtod(info.c_str() + at + 2, nullptr);
   };
   EXPECT_DOUBLE_EQ(voltage(), 3.0);  // no schematic table
+  // One device's text lists only the instance values its line gave.
+  for (const bool given : {false, true}) {
+    r->instance.tc1 = 0.002;
+    r->instance.tc1Given = given;
+    std::string info;
+    DeviceInfoText(*context, &p, info, r);
+    EXPECT_EQ(info.find("Device Variables:") != std::string::npos, given) << info;
+    EXPECT_EQ(info.find("tc1=2") != std::string::npos, given) << info;
+    EXPECT_EQ(info.find("tc2="), std::string::npos) << info;
+  }
   // Without a plot the circuit's current plot gives the number format.
   context->solution = {0, 5, 1.0 / 3};
   p.numericOut.settings.format = FormatSpec{0, "2F", 2, 'F'};
