@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/documents/run_lifecycle.h"
 
@@ -101,6 +102,20 @@ TEST(PageHeader, AnalysisNameAndDocumentMacros) {
   const std::string transient = ExpandHeaderText("$Analysis", nullptr, false, 200);
   EXPECT_FALSE(transient.empty());
   EXPECT_EQ(ExpandHeaderText("[$analysis]", nullptr, true, 200), "[Monte Carlo " + transient + "]");
+  // Every kind and both dynamic modes have a name of their own.
+  std::vector<std::string> names = {transient};
+  for (int kind = 1; kind <= 5; ++kind) {
+    CurrentAnalysis().currentKind = kind;
+    names.push_back(ExpandHeaderText("$analysis", nullptr, false, 200));
+  }
+  for (int mode : {kKindDynamicAC, kKindDynamicDC}) {
+    CurrentAnalysis().dynamicMode = mode;
+    names.push_back(ExpandHeaderText("$analysis", nullptr, false, 200));
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_FALSE(names[i].empty()) << i;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]) << i << " " << j;
+  }
   CurrentAnalysis() = CurrentAnalysisState{};
   EXPECT_EQ(ExpandHeaderText("[$analysis]", nullptr, false, 200), "[]");
 
