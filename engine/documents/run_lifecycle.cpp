@@ -15,6 +15,7 @@
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/sparse/sparse_matrix.h"
@@ -30,8 +31,10 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/documents/analysis_doc.h"
 #include "engine/documents/error_place.h"
 #include "engine/documents/numeric_output.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/text_place.h"
@@ -622,19 +625,50 @@ int CG2DDoc::RegenerateIfNeeded(CThread* context) {
   return code;
 }
 
+void EvaluateAnimationThreshold(CG2DDoc& document, CThread& context) {
+  std::string error;
+  const double value = EvaluateTextWithResult(document.animationThresholdText.c_str(), &error, &context, 0);
+  if (!error.empty()) {
+    // The run goes on with no threshold; the user learns why.
+    const std::string text = error + "\n" + "In Animation Threshold";
+    ReportMessage(&context, 0, "d%SZ", document.view, text.c_str());
+    document.animationThreshold = 0;
+    return;
+  }
+  document.animationThreshold = value;
+}
+
 int CG2DDoc::PrepareRun() {
   CThread* zero = GetDocThread(ownerDoc);
   if (!zero) return kErrInvalidArgument;
+  const bool interactive = InteractiveRun(*this);
+  const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
+  // A schematic's meters follow the switches of its circuit.
+  if (ownerDoc && ownerDoc->kind == kKindCircuit)
+    if (auto* meters = dynamic_cast<CSchematicThread*>(zero)) {
+      meters->statisticsRms = ownerDoc->statistics.rms;
+      meters->statisticsAverage = ownerDoc->statistics.average;
+      meters->statisticsPeak = ownerDoc->statistics.peak;
+    }
+  // The threshold of an animated run is read afresh from its text.
+  if (animationMode == 1) EvaluateAnimationThreshold(*this, *zero);
   // Device values are recorded as the document says, never for a worst-case
   // analysis, always for a probe run, and a re-plot records them for the
-  // values it shows again.
+  // values it shows again (an AC re-plot in its alternative mode shows
+  // nothing that needs them).
   deviceValueMode = deviceValueModeDefault;
   if (WorstCaseOpen()) deviceValueMode = 0;
   if (runMode == 1)
     deviceValueMode = 1;
   else if (runMode == 3)
-    deviceValueMode = 2;
+    deviceValueMode = analysisKind == kAnalysisAC && acAlternativeMode ? 0 : 2;
+  // A re-plot does not search for the steady state again, so it has no end
+  // of the search to run.
+  pssEndPending = deviceValueMode == 2 ? 0 : pssEnabled;
   warningFlag = 0;
+  if (plotOptions & kKeepViewSelections) SavePlotSelections();
+  // A polygon being drawn in the view is finished before the run draws.
+  if (interactive && view) Services::AnalysisViews().FinishPolygon(view);
   // Context 0 draws from its seed, or from the tick count without one.
   SeedRandom(&zero->random, zero->options.SEED > 0 ? zero->options.SEED : 0, nullptr);
   // Monte Carlo seed from its text, nearest integer.
@@ -669,6 +703,8 @@ int CG2DDoc::PrepareRun() {
     monteCarloSeed = RoundSeed(value);
   }
   if (const int code = RegenerateIfNeeded(zero)) return code;
+  if (interactive && ownWindow && !g_runFlags.editReRun.load() && g_hooks.focusTopChildFrame)
+    g_hooks.focusTopChildFrame();
   // The last run's .MEASURE results go before anything can show them again.
   for (MeasureStatement& m : measures.statements) {
     m.results.clear();
@@ -680,11 +716,11 @@ int CG2DDoc::PrepareRun() {
   if (const int code = SetupSteps(zero, 0)) return code;
   g_runFlags.runActive.store(1);
   g_runFlags.stoppedByUser.store(0);
+  if (g_hooks.demoPlayer) g_hooks.demoPlayer(false);
   if (zero->runExpression) zero->runExpression->Clear();
   // An interactive normal run gives the view its saved tool back; a quiet
   // run (or a filter or attribute plot) works in the select tool.
-  const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
-  if (InteractiveRun(*this) && ownWindow) {
+  if (interactive && ownWindow) {
     if (runMode == 0 && savedTool != -1 && savedTool != tool) {
       if (view && g_hooks.setViewToolMode)
         g_hooks.setViewToolMode(*this, savedTool);
@@ -704,14 +740,41 @@ int CG2DDoc::PrepareRun() {
     g_runFlags.runActive.store(0);
     return kErrAlreadyReported;
   }
+  // The main window's run progress shows the run under way.
+  if (interactive && GetRunHost().StatusDisplayOn()) {
+    if (g_hooks.setRunProgress) g_hooks.setRunProgress(100);
+    GetRunHost().SetModePane(kModePaneRun);
+  }
   if (!GetRunHost().BatchRun() && kind != kKindAttributePlot && !modelProgramDriver) ResetRunKeyboard();
   runCount = runMode == 0 && keepPreviousRuns ? runCount + 1 : 0;
   runCountCopy = runCount;
   RefreshDependentDocuments();
-  if (runMode == 0 && g_analysis.dynamicMode < 0 && !modelProgramDriver) RestoreDependentToolModes();
+  if (runMode == 0 && g_analysis.dynamicMode < 0 && !modelProgramDriver) {
+    if (g_hooks.refreshResultWindows) g_hooks.refreshResultWindows(*this, 0, 0, 1, 1);
+    RestoreDependentToolModes();
+  }
+  // An animated run keeps the schematic in sight.
+  if (animationMode != 0 && g_analysis.dynamicMode < 0 && !optimizerRun && !modelProgramDriver &&
+      g_hooks.showSchematicForAnimation)
+    g_hooks.showSchematicForAnimation(*this);
+  if (g_hooks.closeWindowsAtRunStart) g_hooks.closeWindowsAtRunStart();
   runMade = probeMode ? runMade : 1;
-  rescaleRequested[0] = rescaleRequested[1] = 0;
   ClearMathRecord(GetThreadMathRecord());
+  // In cursor mode the cursors are drawn for the new run.
+  if (interactive && !ToolDrivesRun() && tool == kCmdCursor && runMode != 1) ShowCursors(1, -1, -1);
+  cursorMode = kCmdCursorNext;
+  cursorStep = kCursorStepRight;
+  // The views forget what the mouse hovered over and the graphic objects
+  // their selection.
+  if (g_analysis.dynamicMode < 0 && !modelProgramDriver) {
+    if (view) Services::AnalysisViews().ClearHoverObject(view);
+    for (CNode* n = graphicObjects.head; n; n = n->next)
+      static_cast<PlotGraphicObject*>(n)->flags &= ~kObjSelected;
+  }
+  rescaleRequested[0] = rescaleRequested[1] = 0;
+  // An Esc pressed before the run does not stop it.
+  RunKeyboard().lastKey.store(0);
+  warningFlag = 0;
   return 0;
 }
 
@@ -790,7 +853,7 @@ int CG2DDoc::RunAnalysis(int type) {
       ++retraceRun;
     }
     retraceLastRun = 1;
-    if (pss) EndPSS(*this);
+    if (pss && pssEndPending) EndPSS(*this);
   }
   runFinished = 1;
   if (ownerDoc) ownerDoc->setupTimeMs = NowMs() - began;
@@ -882,8 +945,16 @@ int CG2DDoc::FinishRun(int code) {
       !WorstCaseOpen() && !g_runFlags.editReRun.load() && runMode == 0 && retraceLastRun)
     BeepForMessage(2, 0);
 
+  // The contexts leave the run. Context 0 keeps its plot document: that is
+  // the circuit's current plot document until analysis mode ends.
+  if (CCTDoc* circuit = ownerDoc; circuit && circuit->threads)
+    for (int i = 0; i < circuit->threadCapacity; ++i)
+      if (CThread* t = circuit->threads[i]) {
+        if (t->runExpression) t->runExpression->Clear();
+        if (t != zero && t->runPlotDocument == this) t->runPlotDocument = nullptr;
+      }
   if (runMode == 3) runMode = 5;
-  g_runFlags.runActive.store(0);
+  const bool wasActive = g_runFlags.runActive.exchange(0) != 0;
   if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);
   // The measurements bar shows every result of the finished run afresh.
   MarkMeasurementTableChanged(*this);
@@ -907,6 +978,7 @@ int CG2DDoc::FinishRun(int code) {
     const bool wav = name.size() >= 4 && str_equal_nocase(name.substr(name.size() - 4), ".WAV");
     g_hooks.writeWaveformFile(*this, name, wav);
   }
+  if (wasActive && g_hooks.demoPlayer) g_hooks.demoPlayer(true);
   return code;
 }
 

@@ -108,6 +108,10 @@ int MonteCarloThreshold(const CG2DDoc& document, bool worstCaseRunning);
 // modes have none (0).
 int EvaluateFourierWindow(CG2DDoc& document, CThread& context);
 
+// The animation threshold of a run from its text in the context; a text
+// that does not evaluate is reported and leaves no threshold (0).
+void EvaluateAnimationThreshold(CG2DDoc& document, CThread& context);
+
 // The per-thread part of a case's preparation, in the set-up of a
 // transient or AC case: the device recording marks, then the curves'
 // running functions started afresh or (state modes Leave and Retrace) given
@@ -217,6 +221,18 @@ struct RunLifecycleHooks {
   int (*setupTransferFunction)(CThread& context) = nullptr;
   void (*plotUpdateAfterRun)(CG2DDoc& document, int code, int finalChanged) = nullptr;
   void (*placeCursorsAfterRun)(CG2DDoc& document, bool redrawReadouts) = nullptr;
+  // The window steps of a run's start: the keyboard focus to the top child
+  // frame; the run progress of the main window set (percent); an animated
+  // run keeps the schematic in sight (the status bar shown, the circuit
+  // frame restored, the windows tiled when a frame is maximised, the plot
+  // view updated); the document windows marked to close at a run's start
+  // closed. The demonstration player waits while a run is active (false)
+  // and goes on after it (true).
+  void (*focusTopChildFrame)() = nullptr;
+  void (*setRunProgress)(int percent) = nullptr;
+  void (*showSchematicForAnimation)(CG2DDoc& document) = nullptr;
+  void (*closeWindowsAtRunStart)() = nullptr;
+  void (*demoPlayer)(bool run) = nullptr;
 };
 
 // Every change flag of every cell of the document's measurement-results

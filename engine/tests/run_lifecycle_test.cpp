@@ -22,6 +22,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/plot_stepping.h"
 #include "expr/compiler/final_pass.h"
@@ -482,6 +483,103 @@ TEST_F(RunLifecycle, PrepareRunChoosesTheTool) {
   EXPECT_EQ(plot.tool, kCmdSelect);
   plot.optimizerRun = 0;
   RunFlags().runActive = 0;
+}
+
+// The run's start in the windows and the views: the meters follow the
+// circuit's switches, an animated run keeps the schematic in sight and
+// reads its threshold, the progress shows the run, the demonstration player
+// waits for the run, cursors are drawn afresh in cursor mode, selections
+// and hovers are forgotten, an Esc from before the run is dropped and a
+// re-plot has no steady-state end to run.
+TEST_F(RunLifecycle, PrepareRunReadiesTheWindowsAndViews) {
+  struct StatusHost : PathHost {
+    bool StatusDisplayOn() override { return true; }
+    void SetModePane(int id) override { panes.push_back(id); }
+    std::vector<int> panes;
+  } status;
+  SetRunHost(&status);
+  struct CursorPlot : RunPlot {
+    using RunPlot::RunPlot;
+    void ShowCursors(int show, int, int) override { shown.push_back(show); }
+    std::vector<int> shown;
+  };
+  CCTDoc* schematic = NewCTDocument(kKindSchematic);
+  ASSERT_NE(schematic, nullptr);
+  schematic->statistics.rms = 1;
+  schematic->statistics.peak = 1;
+  CursorPlot plot(kAnalysisTransient);
+  plot.ownerDoc = schematic;
+  plot.tool = kCmdCursor;
+  plot.animationMode = 1;
+  plot.animationThresholdText = "2.5m";
+  plot.pssEnabled = 1;
+  PlotGraphicObject* object = plot.NewGraphicObject();
+  object->flags |= kObjSelected;
+  static std::vector<std::string> steps;
+  steps.clear();
+  RunLifecycleHooks& h = LifecycleHooks();
+  h.focusTopChildFrame = [] { steps.push_back("focus"); };
+  h.setRunProgress = [](int percent) { steps.push_back("progress " + std::to_string(percent)); };
+  h.showSchematicForAnimation = [](CG2DDoc&) { steps.push_back("animation"); };
+  h.closeWindowsAtRunStart = [] { steps.push_back("close marked"); };
+  h.demoPlayer = [](bool run) { steps.push_back(run ? "player on" : "player off"); };
+  RunKeyboard().lastKey.store(27);
+
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  auto* meters = dynamic_cast<CSchematicThread*>(GetDocThread(schematic));
+  ASSERT_NE(meters, nullptr);
+  EXPECT_EQ(meters->statisticsRms, 1);
+  EXPECT_EQ(meters->statisticsAverage, 0);
+  EXPECT_EQ(meters->statisticsPeak, 1);
+  EXPECT_DOUBLE_EQ(plot.animationThreshold, 2.5e-3);
+  EXPECT_EQ(plot.pssEndPending, 1);
+  EXPECT_EQ(RunKeyboard().lastKey.load(), 0);
+  EXPECT_FALSE(object->flags & kObjSelected);
+  EXPECT_EQ(plot.shown, std::vector<int>{1});
+  EXPECT_EQ(status.panes, std::vector<int>{kModePaneRun});
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"focus", "player off", "progress 100", "animation", "close marked"}));
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(steps.back(), "player on");
+
+  // A quiet run (an optimizer drives it) touches none of the windows; a
+  // re-plot ends no steady-state search; a threshold that does not evaluate
+  // is told and leaves none.
+  steps.clear();
+  plot.shown.clear();
+  plot.optimizerRun = 1;
+  plot.runMode = 3;
+  plot.animationThresholdText = "(";
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.pssEndPending, 0);
+  EXPECT_EQ(plot.animationThreshold, 0.0);
+  EXPECT_TRUE(Reported("In Animation Threshold"));
+  EXPECT_TRUE(plot.shown.empty());
+  EXPECT_EQ(steps, (std::vector<std::string>{"player off", "close marked"}));
+  plot.FinishRun(0);
+  plot.ownerDoc = nullptr;
+  delete schematic;
+  SetRunHost(&runHost);
+}
+
+// The end of a run detaches the contexts beside context 0 from it; context 0
+// keeps the circuit's current plot document.
+TEST_F(RunLifecycle, FinishRunDetachesTheRunsContexts) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  CThread* second = CCTDoc::GetThread(circuit, 1);
+  ASSERT_NE(second, nullptr);
+  second->runPlotDocument = &plot;
+  zero->runPlotDocument = &plot;
+  CG2DDoc other(kAnalysisAC);
+  CThread* third = CCTDoc::GetThread(circuit, 2);
+  ASSERT_NE(third, nullptr);
+  third->runPlotDocument = &other;  // another document's run is not this one's to end
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(second->runPlotDocument, nullptr);
+  EXPECT_EQ(zero->runPlotDocument, &plot);
+  EXPECT_EQ(third->runPlotDocument, &other);
+  third->runPlotDocument = nullptr;
 }
 
 // The end of a run computes the curves that need all of it: their failure
