@@ -29,6 +29,7 @@ inline constexpr int kCmdHmDistortion = 17630;
 inline constexpr int kCmdImDistortion = 17631;
 inline constexpr int kCmdStability = 17632;
 inline constexpr int kCmdSinglePass = 18899;
+inline constexpr int kCmdMeasurements = 24210;
 
 // ---- generation flags of a run start, messages and prompts
 inline constexpr int kGenerateForAnalysis = 132;
@@ -233,11 +234,17 @@ struct RunLifecycleHooks {
   void (*showSchematicForAnimation)(CG2DDoc& document) = nullptr;
   void (*closeWindowsAtRunStart)() = nullptr;
   void (*demoPlayer)(bool run) = nullptr;
+  // The measurements bar of the plot document shown or hidden (made on
+  // first use) by the main frame's command.
+  void (*toggleMeasurementsBar)(CG2DDoc& document) = nullptr;
 };
 
 // Every change flag of every cell of the document's measurement-results
 // table set: the whole table is shown afresh.
 void MarkMeasurementTableChanged(CG2DDoc& document);
+// The main frame's measurements command on the current plot document
+// (nothing without one): its table is shown afresh and its bar toggled.
+void MeasurementsCommand(CG2DDoc* current);
 
 // Esc was the last key read, or the context was asked to stop.
 bool UserAbortRequested(const CThread& context);

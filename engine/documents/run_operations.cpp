@@ -65,6 +65,12 @@ void MarkMeasurementTableChanged(CG2DDoc& document) {
     for (CG2DDoc::MeasurementCell& cell : row) std::fill(cell.changed.begin(), cell.changed.end(), 1);
 }
 
+void MeasurementsCommand(CG2DDoc* current) {
+  if (!current) return;
+  MarkMeasurementTableChanged(*current);
+  if (LifecycleHooks().toggleMeasurementsBar) LifecycleHooks().toggleMeasurementsBar(*current);
+}
+
 void CG2DDoc::ResetContextRunValues() {
   if (CCTDoc* circuit = ownerDoc; circuit && circuit->threads)
     for (int i = 0; i < circuit->threadCapacity; ++i)

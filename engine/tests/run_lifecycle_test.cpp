@@ -17,6 +17,7 @@
 #include "core/services/test_doubles.h"
 #include "core/utilities/random.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -224,17 +225,43 @@ TEST_F(RunLifecycle, ClosingStepsAndAnExceptionOnTheWay) {
 
 // The measurements bar's table: the end of a run marks every entry of
 // every cell changed; a new run starts without rows.
-TEST_F(RunLifecycle, TheEndOfARunMarksTheMeasurementTableChanged) {
+// The measurement table is shown afresh when a run's cases start, at the
+// run's end and by the main frame's measurements command.
+TEST_F(RunLifecycle, TheMeasurementTableIsMarkedChanged) {
   RunPlot& plot = *plots[0];
   plot.ownerDoc = circuit;
-  plot.measurementTable.assign(2, std::vector<CG2DDoc::MeasurementCell>(3));
-  for (auto& row : plot.measurementTable)
-    for (auto& cell : row) cell.changed.assign(4, 0);
-  plot.measurementTable[1][2].changed.clear();  // a cell without entries
+  auto fill = [&] {
+    plot.measurementTable.assign(2, std::vector<CG2DDoc::MeasurementCell>(3));
+    for (auto& row : plot.measurementTable)
+      for (auto& cell : row) cell.changed.assign(4, 0);
+    plot.measurementTable[1][2].changed.clear();  // a cell without entries
+  };
+  auto allMarked = [&] {
+    for (const auto& row : plot.measurementTable)
+      for (const auto& cell : row)
+        for (std::uint8_t flag : cell.changed)
+          if (flag != 1) return false;
+    return true;
+  };
+  fill();
   EXPECT_EQ(plot.FinishRun(0), 0);
-  for (const auto& row : plot.measurementTable)
-    for (const auto& cell : row)
-      for (std::uint8_t flag : cell.changed) EXPECT_EQ(flag, 1);
+  EXPECT_TRUE(allMarked());
+  fill();
+  std::vector<CThread*> none;
+  RunCaseBatch(plot, none, [](CThread&) { return 0; });
+  EXPECT_TRUE(allMarked()) << "the start of a batch's cases";
+  fill();
+  plot.StartRunThreads(nullptr);
+  EXPECT_TRUE(allMarked()) << "the start of the run threads";
+  fill();
+  static int toggles;
+  toggles = 0;
+  LifecycleHooks().toggleMeasurementsBar = [](CG2DDoc&) { ++toggles; };
+  MeasurementsCommand(nullptr);
+  EXPECT_EQ(toggles, 0) << "no current plot document, nothing to do";
+  MeasurementsCommand(&plot);
+  EXPECT_TRUE(allMarked());
+  EXPECT_EQ(toggles, 1);
   plot.ResetRunState();
   EXPECT_TRUE(plot.measurementTable.empty());
 }
