@@ -220,6 +220,9 @@ struct RunLifecycleHooks {
   void (*freeBreakpoints)(CG2DDoc& document) = nullptr;
   // A case's pending transfer-function request set up; 0 or a code.
   int (*setupTransferFunction)(CThread& context) = nullptr;
+  // The device families that keep state of their own from case to case
+  // start the case afresh (the device layer's; none keep any headless).
+  void (*resetCaseFamilies)(CThread& context) = nullptr;
   void (*plotUpdateAfterRun)(CG2DDoc& document, int code, int finalChanged) = nullptr;
   void (*placeCursorsAfterRun)(CG2DDoc& document, bool redrawReadouts) = nullptr;
   // The window steps of a run's start: the keyboard focus to the top child

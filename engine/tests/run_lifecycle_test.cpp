@@ -861,8 +861,13 @@ TEST(RunCasePreparation, SeedsTheGeneratorByBranch) {
   }
   context.options.SEED = 0;
   RandomContext untouched = context.random;
+  static int familyResets;
+  familyResets = 0;
+  LifecycleHooks().resetCaseFamilies = [](CThread&) { ++familyResets; };
   ASSERT_EQ(plot.PrepareRunCase(&context, 0), 0);
+  LifecycleHooks() = RunLifecycleHooks{};
   EXPECT_EQ(NextRandom(context.random), NextRandom(untouched));
+  EXPECT_EQ(familyResets, 1) << "every case starts its stateful families afresh";
 }
 
 // A case number below the one the context ran last starts its cases
