@@ -142,6 +142,9 @@ class CCTDoc : public CDoc {
   CG2DDoc* analysisDocs[8] = {};
   // The plot document of the current or last run started from here.
   CG2DDoc* currentAnalysisDoc = nullptr;
+  // Kinds whose plot document a main-frame analysis command used: their
+  // plot settings are written with the circuit.
+  std::int32_t analysisDocUsed[8] = {};
   // Result windows opened from the plots, per analysis kind 0-5: 3D plots,
   // Monte Carlo histograms, performance plots and FFT windows. Each carries
   // a plot number (windowNumber) unique within the circuit.
