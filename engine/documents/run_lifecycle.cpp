@@ -175,9 +175,14 @@ int AnalysisKindOfCommand(int command, int* probe) {
 int RunAnalysisCommand(CCTDoc* document, int command) {
   int probe = 0;
   const int kind = AnalysisKindOfCommand(command, &probe);
-  if (kind < 0 || !document || g_analysis.currentKind >= 0) return -1;
+  if (kind < 0) return -1;
+  // The component editor closes and the settings are saved first.
+  if (g_hooks.beforeAnalysisCommand) g_hooks.beforeAnalysisCommand();
   g_analysis.dynamicMode = -1;  // the commands leave dynamic mode
-  return document->RunAnalysis(kind, probe);
+  if (!document || g_analysis.currentKind >= 0) return -1;
+  const int code = document->RunAnalysis(kind, probe);
+  document->analysisDocUsed[kind] = 1;
+  return code;
 }
 
 void ClearAnalysisTarget() {

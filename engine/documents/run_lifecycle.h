@@ -77,8 +77,9 @@ GlobalRunFlags& RunFlags();
 // The analysis kind of a main-frame command (-1 for another command) and
 // whether it is a probe form.
 int AnalysisKindOfCommand(int command, int* probe);
-// A main-frame command on the document: runs it only while no analysis is
-// active. 0, the run's code, or -1 when it was not run.
+// A main-frame command on the document (that of the topmost circuit or
+// text window): runs it only while no analysis is active, and marks the
+// kind's plot document used. 0, the run's code, or -1 when it was not run.
 int RunAnalysisCommand(CCTDoc* document, int command);
 
 // The generation of an analysis start: the context's first visible section
@@ -131,6 +132,9 @@ void EndContextRun(CG2DDoc& plot, CThread& context, int kind);
 // Services of the window layer and of the drivers; empty members take the
 // headless defaults (see run_lifecycle.cpp).
 struct RunLifecycleHooks {
+  // A main-frame analysis command first closes the component editor when
+  // it is open and saves the settings.
+  void (*beforeAnalysisCommand)() = nullptr;
   // CThread::generate of the analysis start.
   int (*generate)(CThread& context, int section, int flags) = nullptr;
   // The engine set-up of a transient-type run (CThread::SetUp).

@@ -141,14 +141,22 @@ TEST_F(RunLifecycle, StartGeneratesAndEntersAnalysisMode) {
   EXPECT_EQ(CurrentAnalysis().analysisValue, 0.0);
   EXPECT_EQ(GetCurrentCircuitDocument(), circuit);
   EXPECT_EQ(Reports(), 0);
-  // A second command while the analysis is active does nothing.
+  // A second command while the analysis is active does nothing (but it
+  // still closes the component editor and saves the settings).
+  static int before;
+  before = 0;
+  LifecycleHooks().beforeAnalysisCommand = [] { ++before; };
   EXPECT_EQ(RunAnalysisCommand(circuit, kCmdAC), -1);
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(circuit->analysisDocUsed[kAnalysisAC], 0);
   circuit->closeallanalysisports(1);
   EXPECT_EQ(CurrentAnalysis().currentKind, -1);
   EXPECT_EQ(CurrentAnalysis().analysisValue, -1.0);
-  // The probe form starts probe mode on success.
+  // The probe form starts probe mode on success; the kind's plot settings
+  // are now written with the circuit.
   EXPECT_EQ(RunAnalysisCommand(circuit, kCmdProbeAC), 0);
   EXPECT_EQ(plots[1]->probeMode, 1);
+  EXPECT_EQ(circuit->analysisDocUsed[kAnalysisAC], 1);
   EXPECT_EQ(g_setUps, 1) << "only transient-type starts set up the engine";
 }
 
