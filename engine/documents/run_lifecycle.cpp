@@ -37,6 +37,7 @@
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
+#include "engine/spice/info_listing.h"
 #include "engine/spice/text_place.h"
 #include "engine/stepping/plot_stepping.h"
 
@@ -303,9 +304,11 @@ CG2DDoc* CCTDoc::SetAnalysisTarget(int section, int kind) {
   SetCurrentCircuitDocument(this);
   sectionToGenerate = section;
   int slot = kind;
-  if (g_analysis.dynamicMode >= 0 && !WorstCaseOpen()) slot = g_analysis.dynamicMode;
+  CThread* context = GetDocThread(this);
+  if (g_analysis.dynamicMode >= 0 && !WorstCaseOpen() && !(context && TransferFunctionRun(*context)))
+    slot = g_analysis.dynamicMode;
   currentAnalysisDoc = slot >= 0 && slot < 8 ? analysisDocs[slot] : nullptr;
-  if (CThread* zero = GetDocThread(this)) zero->runPlotDocument = currentAnalysisDoc;
+  if (context) context->runPlotDocument = currentAnalysisDoc;
   g_analysis.plotDocument = currentAnalysisDoc;
   return currentAnalysisDoc;
 }
@@ -330,6 +333,10 @@ int CCTDoc::RunAnalysis(int kind, int probe) {
     ErrorPlace& place = ErrorPlace::Current();
     if (!place.Filled()) place.TakeTextPlace(LastTextErrorPlace(), this);
     if (place.Filled() && view) place.Show();
+    // A circuit leaves its dynamic mode after a failed start, unless a
+    // transfer-function run or the worst-case dialog drives it.
+    if (this->kind == kKindCircuit && !(zero && TransferFunctionRun(*zero)) && !WorstCaseOpen())
+      g_analysis.dynamicMode = -1;
   }
   if (!code && probe) plot->probeMode = 1;
   setupTimeMs = NowMs() - began;
@@ -367,6 +374,7 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   CThread* c = GetDocThread(circuit);
   if (!circuit || !c) return kErrInvalidArgument;
   const bool quiet = QuietStart(*this);
+  if (!WorstCaseOpen()) Services::ReportHost().ClearErrorBarOnRun();
   analysisKind = kind;
   ResetRunState();
   ResetContextRunValues();
@@ -387,6 +395,8 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   SetRunDocument(this);
   // What the checks of this start find is listed afresh.
   numericOut.warnings.FreeRunWarnings();
+  // The circuit window's place now is where it goes back to afterwards.
+  if (!quiet && g_hooks.keepCircuitPlacement) g_hooks.keepCircuitPlacement(*circuit);
 
   int code = setupforgen(*c);
   // The loop-gain circuit is made for the method and probe name of now.
@@ -407,6 +417,9 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
     double T = kSetupTemperature;
     code = c->modchk(T);
     if (!code) code = c->tmpupd(&T);
+    // Probing a run other than a transient needs the branch equations
+    // numbered before anything has run.
+    if (!code && kind != kAnalysisTransient && probeMode) c->equationCount = c->NumberBranchEquations();
     Log("TRAA 7");
   }
 
@@ -415,6 +428,9 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   auto openWindow = [&]() {
     if (quiet || modelProgramDriver) {
       if (g_hooks.prepareLimitsOnly) g_hooks.prepareLimitsOnly(*this, kind);
+      // A quiet AC run starts with its markers reset, as the limits of an
+      // AC run from the menu do.
+      if (kind == kAnalysisAC) ResetRunMarkers();
       return 0;
     }
     if (!window) return 0;
@@ -786,6 +802,7 @@ int CG2DDoc::PrepareRun() {
 int CG2DDoc::RunAnalysis(int type) {
   const std::int64_t began = NowMs();
   CThread* zero = GetDocThread(ownerDoc);
+  if (!(g_hooks.attributeDialogOpen && g_hooks.attributeDialogOpen())) Services::ReportHost().ClearErrorBar();
   if (zero && zero->regenerateFlag) {
     const int code = PrepareNextCase(zero);
     if (code) {
@@ -797,6 +814,9 @@ int CG2DDoc::RunAnalysis(int type) {
     }
   }
   if (type < 0 || type > kAnalysisStability) return 0;
+  if (view && kind != kKindFilterDesigner && kind != kKindAttributePlot && !g_runFlags.editReRun.load() &&
+      g_hooks.focusTopChildFrame)
+    g_hooks.focusTopChildFrame();
   analysisKind = type;
   // The transient's accepted points come back through the per-point
   // callback (unless a neighbour registered its own).
@@ -861,7 +881,11 @@ int CG2DDoc::RunAnalysis(int type) {
     if (pss && pssEndPending) EndPSS(*this);
   }
   runFinished = 1;
-  if (ownerDoc) ownerDoc->setupTimeMs = NowMs() - began;
+  if (ownerDoc) {
+    ownerDoc->setupTimeMs = NowMs() - began;
+    // The circuit's Info page gets the run's times and data points.
+    if (CThread* zero = GetDocThread(ownerDoc); zero && InteractiveRun(*this)) AppendRunInfo(*zero);
+  }
   return result;
 }
 

@@ -135,6 +135,11 @@ struct RunLifecycleHooks {
   // A main-frame analysis command first closes the component editor when
   // it is open and saves the settings.
   void (*beforeAnalysisCommand)() = nullptr;
+  // An interactive start keeps the circuit window's placement, which the
+  // end of analysis mode gives back (restoreCircuitWindow).
+  void (*keepCircuitPlacement)(CCTDoc& circuit) = nullptr;
+  // The attribute dialog is open (its plots keep the error bar's messages).
+  bool (*attributeDialogOpen)() = nullptr;
   // CThread::generate of the analysis start.
   int (*generate)(CThread& context, int section, int flags) = nullptr;
   // The engine set-up of a transient-type run (CThread::SetUp).

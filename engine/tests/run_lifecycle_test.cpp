@@ -131,9 +131,14 @@ class RunLifecycle : public ::testing::Test {
 std::string RunLifecycle::errorText;
 
 TEST_F(RunLifecycle, StartGeneratesAndEntersAnalysisMode) {
+  static int placements;
+  placements = 0;
+  LifecycleHooks().keepCircuitPlacement = [](CCTDoc&) { ++placements; };
   ASSERT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 0);
   ASSERT_EQ(g_generates.size(), 1u);
   EXPECT_EQ(g_generates[0].flags, kGenerateForAnalysis);
+  EXPECT_EQ(host.runClears, 1) << "the error bar's ClearOnRun";
+  EXPECT_EQ(placements, 1);
   EXPECT_EQ(g_setUps, 1);
   EXPECT_EQ(circuit->currentAnalysisDoc, plots[0]);
   EXPECT_EQ(zero->runPlotDocument, plots[0]);
@@ -152,10 +157,13 @@ TEST_F(RunLifecycle, StartGeneratesAndEntersAnalysisMode) {
   circuit->closeallanalysisports(1);
   EXPECT_EQ(CurrentAnalysis().currentKind, -1);
   EXPECT_EQ(CurrentAnalysis().analysisValue, -1.0);
-  // The probe form starts probe mode on success; the kind's plot settings
-  // are now written with the circuit.
+  // The probe form starts probe mode on success (its branch equations
+  // numbered at the start); the kind's plot settings are now written with
+  // the circuit.
+  zero->equationCount = -5;
   EXPECT_EQ(RunAnalysisCommand(circuit, kCmdProbeAC), 0);
   EXPECT_EQ(plots[1]->probeMode, 1);
+  EXPECT_EQ(zero->equationCount, zero->NumberBranchEquations());
   EXPECT_EQ(circuit->analysisDocUsed[kAnalysisAC], 1);
   EXPECT_EQ(g_setUps, 1) << "only transient-type starts set up the engine";
 }
@@ -342,15 +350,46 @@ TEST_F(RunLifecycle, GenerationSetUpHidesTheOtherWindowsOfAnInteractiveStart) {
 TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
   CurrentAnalysis().dynamicMode = kKindDynamicDC;
   circuit->analysisDocs[kKindDynamicDC] = new RunPlot(kAnalysisDC);
+  static int placements;
+  placements = 0;
+  LifecycleHooks().keepCircuitPlacement = [](CCTDoc&) { ++placements; };
   ASSERT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 0);
+  EXPECT_EQ(placements, 0) << "a quiet start keeps no window placement";
   EXPECT_EQ(circuit->currentAnalysisDoc, circuit->analysisDocs[kKindDynamicDC]);
   EXPECT_EQ(CurrentAnalysis().shownKind, kKindDynamicDC);  // kind 0 shows 7
   EXPECT_EQ(CurrentAnalysis().analysisValue, 7.0);
   LifecycleHooks().worstCaseOpen = [] { return true; };
   circuit->closeallanalysisports(1);
+  zero->acRun.operatingPointValid = 1;
   ASSERT_EQ(circuit->RunAnalysis(kAnalysisAC, 0), 0);
   EXPECT_EQ(CurrentAnalysis().shownKind, kKindDynamicAC);
   EXPECT_EQ(CurrentAnalysis().analysisValue, 9.0);  // the worst-case dialog is open
+  EXPECT_EQ(zero->acRun.operatingPointValid, 0) << "a quiet AC start resets the run markers";
+  circuit->closeallanalysisports(1);
+
+  // A failed start leaves dynamic mode for a schematic, unless the
+  // worst-case dialog drives it; a SPICE text keeps it.
+  CCTDoc* schematic = NewCTDocument(kKindSchematic);
+  ASSERT_NE(schematic, nullptr);
+  for (int k = 0; k < 8; ++k) schematic->analysisDocs[k] = new RunPlot(k < 6 ? k : kAnalysisAC);
+  circuit->analysisDocs[kKindDynamicAC] = new RunPlot(kAnalysisAC);
+  g_generateCode = 10401;
+  struct Case {
+    CCTDoc* document;
+    bool worstCase;
+    int dynamicAfter;
+  } cases[] = {{circuit, false, kKindDynamicAC}, {schematic, true, kKindDynamicAC}, {schematic, false, -1}};
+  static bool worstCase;
+  LifecycleHooks().worstCaseOpen = [] { return worstCase; };
+  for (const Case& c : cases) {
+    CurrentAnalysis().dynamicMode = kKindDynamicAC;
+    worstCase = c.worstCase;
+    EXPECT_EQ(c.document->RunAnalysis(kAnalysisAC, 0), 10401);
+    EXPECT_EQ(CurrentAnalysis().dynamicMode, c.dynamicAfter) << c.worstCase;
+  }
+  g_generateCode = 0;
+  CurrentAnalysis() = CurrentAnalysisState{};
+  delete schematic;
 }
 
 TEST_F(RunLifecycle, RetraceRunsTheTransientForEachRunWithTheLastFlagOnTheLast) {
@@ -365,6 +404,7 @@ TEST_F(RunLifecycle, RetraceRunsTheTransientForEachRunWithTheLastFlagOnTheLast) 
   EXPECT_EQ(g_calls[2].lastRun, 1);
   EXPECT_EQ(plot.runFinished, 1);
   EXPECT_EQ(RunFlags().runActive.load(), 0);
+  EXPECT_EQ(host.barClears, 1) << "the error bar's messages go when the run starts";
 
   // A failure in the second run stops the loop; it is reported once.
   g_calls.clear();
