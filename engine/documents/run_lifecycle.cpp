@@ -144,6 +144,13 @@ void ReportSingularMatrix(CThread* context, CMDIView* view) {
   ReportMessage(context, 0, "dE", view, kErrSingularMatrix);
 }
 
+// The context of the last run slot started (context 0 when none was).
+CThread* LastStartedContext(CG2DDoc& plot) {
+  if (!plot.ownerDoc) return nullptr;
+  if (plot.startedSlots.empty()) return GetDocThread(plot.ownerDoc);
+  return CCTDoc::GetThread(plot.ownerDoc, plot.startedSlots.back());
+}
+
 }  // namespace
 
 CurrentAnalysisState& CurrentAnalysis() { return g_analysis; }
@@ -949,7 +956,12 @@ int CG2DDoc::FinishRun(int code) {
       zero->ErrorText = first->ErrorText;
     code = finalFunctionsCode;
   }
+  const bool interactive = InteractiveRun(*this);
+  const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
+  const bool schematic = ownerDoc && ownerDoc->kind == kKindCircuit;
+  if (interactive && g_hooks.refreshCurveFits) g_hooks.refreshCurveFits(*this);
   if (code == 0) code = GetMathError(zero);
+  if (schematic && g_hooks.refreshSliders) g_hooks.refreshSliders(*ownerDoc);
   SumRunCounters();
   RestoreSteps(zero);
   FinishRunNumericOutput(*this);
@@ -984,20 +996,42 @@ int CG2DDoc::FinishRun(int code) {
       }
   if (runMode == 3) runMode = 5;
   const bool wasActive = g_runFlags.runActive.exchange(0) != 0;
+  if (g_hooks.refreshWatchWindow) g_hooks.refreshWatchWindow();
   if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);
   // The measurements bar shows every result of the finished run afresh.
   MarkMeasurementTableChanged(*this);
   // The plots of an interactive run take the finished run.
-  const bool interactive = InteractiveRun(*this);
   if (interactive && g_hooks.plotUpdateAfterRun) g_hooks.plotUpdateAfterRun(*this, code, finalChanged);
   if (interactive && tool != kCmdCursor && g_hooks.placeCursorsAfterRun)
     g_hooks.placeCursorsAfterRun(*this, code == 0 || code == kErrUserStop);
+  // The state file this document opened closes with its run.
+  CloseSimFile();
+  if (interactive) {
+    GetRunHost().UpdateModePane();
+    if (g_hooks.endRunDisplay) g_hooks.endRunDisplay(*this);
+    // A normal run whose curves have data gives the view its saved tool.
+    if (runMode == 0 && savedTool != -1 && savedTool != tool && HasPointData()) {
+      if (view && g_hooks.setViewToolMode)
+        g_hooks.setViewToolMode(*this, savedTool);
+      else
+        tool = savedTool;
+    }
+  }
   if (g_runFlags.closePendingAfterStop.exchange(0)) {
     RunPlotCommand(0);
   } else if ((code == 0 || code == kErrUserStop || runMode != 0) && g_hooks.refreshResultWindows) {
     // The dependent result windows take the finished run.
     g_hooks.refreshResultWindows(*this, code, 0, 1, 1);
   }
+  // A schematic's live plot pictures show the run; its view is refreshed
+  // when one changed.
+  if (schematic && kind == kKindPlot2D && interactive && runMode == 0 && g_hooks.updateLivePlotPictures &&
+      g_hooks.updateLivePlotPictures(*this))
+    ownerDoc->RefreshView(kRefreshAfterLivePictures);
+  if (g_hooks.refreshToolWindow) g_hooks.refreshToolWindow();
+  if (!ownWindow && g_hooks.designerEndOfRun) g_hooks.designerEndOfRun(*this);
+  if (kind == kKindPlot2D && g_hooks.endOfRunWarnings)
+    if (CThread* last = LastStartedContext(*this)) g_hooks.endOfRunWarnings(*this, *last);
   if (code) runCount = 0;
   // A single-branch run of a normal interactive run goes to the waveform
   // file when the document asks for it.

@@ -46,6 +46,9 @@ inline constexpr const char* kFinalExprMark = "$$WaveformFinalExpr$$=";
 // Most transient runs of one retrace (limit field 4).
 inline constexpr int kMaxRetraceRuns = 100000;
 
+// The circuit view's refresh after a run changed its live plot pictures.
+inline constexpr int kRefreshAfterLivePictures = 56;
+
 // The device mark of a case that records device values.
 inline constexpr std::uint8_t kDeviceRecordingMark = 4;
 
@@ -249,6 +252,21 @@ struct RunLifecycleHooks {
   // The measurements bar of the plot document shown or hidden (made on
   // first use) by the main frame's command.
   void (*toggleMeasurementsBar)(CG2DDoc& document) = nullptr;
+  // The window steps of a run's end: the view's curve fits and the graphic
+  // objects bound to curve data refreshed; a schematic's parameter sliders
+  // refreshed; the watch window refreshed; the run-timer display stopped
+  // and the view's cursor set; a schematic's live plot pictures updated
+  // (true when one changed: the circuit view is then refreshed); the tool
+  // window refreshed; a filter or attribute plot's own end-of-run display;
+  // the .WARNING conditions evaluated with the last context of the run.
+  void (*refreshCurveFits)(CG2DDoc& document) = nullptr;
+  void (*refreshSliders)(CCTDoc& circuit) = nullptr;
+  void (*refreshWatchWindow)() = nullptr;
+  void (*endRunDisplay)(CG2DDoc& document) = nullptr;
+  bool (*updateLivePlotPictures)(CG2DDoc& document) = nullptr;
+  void (*refreshToolWindow)() = nullptr;
+  void (*designerEndOfRun)(CG2DDoc& document) = nullptr;
+  void (*endOfRunWarnings)(CG2DDoc& document, CThread& last) = nullptr;
 };
 
 // Every change flag of every cell of the document's measurement-results

@@ -637,6 +637,42 @@ TEST_F(RunLifecycle, PrepareRunReadiesTheWindowsAndViews) {
   SetRunHost(&runHost);
 }
 
+// The end of a run in the windows: an interactive run refreshes its curve
+// fits and ends its run display, the watch and tool windows are refreshed,
+// the .WARNING conditions are evaluated with the last context started, and
+// the state file closes; a quiet run leaves the interactive steps out.
+TEST_F(RunLifecycle, FinishRunRefreshesTheWindows) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  static std::vector<std::string> steps;
+  static CThread* warnedWith;
+  steps.clear();
+  warnedWith = nullptr;
+  RunLifecycleHooks& h = LifecycleHooks();
+  h.refreshCurveFits = [](CG2DDoc&) { steps.push_back("fits"); };
+  h.refreshWatchWindow = [] { steps.push_back("watch"); };
+  h.endRunDisplay = [](CG2DDoc&) { steps.push_back("display"); };
+  h.refreshToolWindow = [] { steps.push_back("tool window"); };
+  h.designerEndOfRun = [](CG2DDoc&) { steps.push_back("designer"); };
+  h.endOfRunWarnings = [](CG2DDoc&, CThread& last) { warnedWith = &last; };
+  CThread* third = CCTDoc::GetThread(circuit, 2);
+  ASSERT_NE(third, nullptr);
+  plot.startedSlots = {0, 2};
+  plot.stateFile.open = 1;
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"fits", "watch", "display", "tool window"}));
+  EXPECT_EQ(warnedWith, third);
+  EXPECT_EQ(plot.stateFile.open, 0);
+
+  steps.clear();
+  plot.optimizerRun = 1;  // quiet
+  plot.startedSlots.clear();
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"watch", "tool window"}));
+  EXPECT_EQ(warnedWith, zero) << "context 0 when no slot was started";
+  plot.optimizerRun = 0;
+}
+
 // The end of a run detaches the contexts beside context 0 from it; context 0
 // keeps the circuit's current plot document.
 TEST_F(RunLifecycle, FinishRunDetachesTheRunsContexts) {
