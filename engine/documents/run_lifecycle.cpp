@@ -354,6 +354,7 @@ int setupforgen(CThread& context) {
   CG2DDoc* plot = context.runPlotDocument;
   const bool quiet = plot && QuietStart(*plot);
   if (plot) plot->otherWindowsHidden = 0;
+  if (!quiet && g_hooks.closeModelLibraryWindows) g_hooks.closeModelLibraryWindows();
   GetRunHost().SetModePane(kModePaneRun);
   // The first visible section with the flags of an analysis run.
   context.time = 0;

@@ -200,6 +200,12 @@ struct RunLifecycleHooks {
   // An interactive start: the circuit window in front, every other document
   // and tool window hidden (their placements kept).
   void (*hideOtherWindows)(CG2DDoc& plot) = nullptr;
+  // A start that is not quiet closes the model-library windows before the
+  // generation.
+  void (*closeModelLibraryWindows)() = nullptr;
+  // A worst-case analysis runs in its modes 2 or 3 or with its plotting
+  // option on: its points are plotted even in dynamic mode.
+  bool (*worstCasePlots)() = nullptr;
   // Analysis mode ends: the windows the start hid shown again.
   void (*showOtherWindows)(CG2DDoc& plot) = nullptr;
   // A dependent performance plot or FFT window drops the last stored point

@@ -1137,6 +1137,17 @@ TEST_F(PlotDataPointTest, OnlySlotZeroKeepsExtentsAndRedraws) {
   Point(contexts[0], 9, 90);
   EXPECT_EQ(Curve().extents.maxY, 30);
   EXPECT_EQ(plot.redraws.size(), 3u);
+  // Dynamic mode plots nothing, unless a worst-case run plots.
+  plot.runMode = 0;
+  CurrentAnalysis().dynamicMode = kKindDynamicAC;
+  Point(contexts[0], 10, 100);
+  EXPECT_EQ(Curve().extents.maxY, 30);
+  EXPECT_EQ(plot.redraws.size(), 3u);
+  LifecycleHooks().worstCasePlots = [] { return true; };
+  Point(contexts[0], 11, 110);
+  EXPECT_EQ(Curve().extents.maxY, 110);
+  LifecycleHooks() = RunLifecycleHooks{};
+  CurrentAnalysis() = CurrentAnalysisState{};
 }
 
 TEST_F(PlotDataPointTest, HoldParksTheThreadUntilReleasedOrEscaped) {
