@@ -912,6 +912,10 @@ void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
       keep(g_hooks.fourierBranch(*this, *context));
     keep(ProcessAdd());
   }
+  if (CurrentAnalysis().dynamicMode < 0 && !modelProgramDriver) {
+    if (*code && g_hooks.fourierBranchFailed) g_hooks.fourierBranchFailed(*this, *context);
+    if (g_hooks.branchWaveformBuffers) g_hooks.branchWaveformBuffers(*this, *context);
+  }
   if (kind == kKindFilterDesigner || kind == kKindAttributePlot) return;
   if (finalValuesOutput) {
     // The final values are written at the end of the run; here only the
@@ -1034,6 +1038,7 @@ int CG2DDoc::FinishRun(int code) {
   if (kind == kKindPlot2D && g_hooks.endOfRunWarnings)
     if (CThread* last = LastStartedContext(*this)) g_hooks.endOfRunWarnings(*this, *last);
   if (code) runCount = 0;
+  if (!code && g_hooks.keepWaveformBuffers) g_hooks.keepWaveformBuffers(*this);
   // A single-branch run of a normal interactive run goes to the waveform
   // file when the document asks for it.
   if (code == 0 && waveformFileOption && !waveformFileName.empty() && CurrentAnalysis().dynamicMode < 0 &&

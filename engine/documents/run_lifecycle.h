@@ -211,10 +211,6 @@ struct RunLifecycleHooks {
   // A dependent performance plot or FFT window drops the last stored point
   // of its last branch.
   void (*dropLastPoint)(CANDoc& document) = nullptr;
-  // The schematic's four panes: their state words and pages of the active
-  // section kept when the plot window is set up, given back when it closes.
-  void (*saveCircuitPanePages)(CCTDoc& circuit) = nullptr;
-  void (*restoreCircuitPanePages)(CCTDoc& circuit) = nullptr;
   // The end of a run's window steps: the measurements shown again after the
   // final curves changed them; the per-plot update and rescale (the options
   // the run changed written back, the curves redrawn when finalChanged or
@@ -258,6 +254,20 @@ struct RunLifecycleHooks {
   // The measurements bar of the plot document shown or hidden (made on
   // first use) by the main frame's command.
   void (*toggleMeasurementsBar)(CG2DDoc& document) = nullptr;
+  // The measurements bar's column widths read again and its header rebuilt
+  // ("Function", "Name", "Value") at a run's start; the bar refreshed when
+  // the plot window is set up again.
+  void (*rebuildMeasurementsBar)(CG2DDoc& document) = nullptr;
+  void (*refreshMeasurementsBar)(CG2DDoc& document) = nullptr;
+  // The analysis type's parameter slider windows hidden with the dependent
+  // windows and shown again with them.
+  void (*showSliderWindows)(CG2DDoc& document, bool show) = nullptr;
+  // A finished branch: a failed branch's Fourier objects clean up; the
+  // curves' waveform buffers take the branch, whatever its code. A
+  // successful run keeps its waveform buffers.
+  void (*fourierBranchFailed)(CG2DDoc& document, CThread& context) = nullptr;
+  void (*branchWaveformBuffers)(CG2DDoc& document, CThread& context) = nullptr;
+  void (*keepWaveformBuffers)(CG2DDoc& document) = nullptr;
   // The window steps of a run's end: the view's curve fits and the graphic
   // objects bound to curve data refreshed; a schematic's parameter sliders
   // refreshed; the watch window refreshed; the run-timer display stopped
@@ -286,8 +296,9 @@ void MeasurementsCommand(CG2DDoc* current);
 bool UserAbortRequested(const CThread& context);
 // Redrawing of the MDI client area on or off.
 void SetMDIClientRedraw(bool on);
-// The schematic panes' pages kept while the plot window is set up and
-// given back when it closes (window layer; nothing headless).
+// The schematic's four panes while the plot window is up: the set-up keeps
+// whether each is in use and its page of the active section and shows that
+// page afresh; the close gives both back. Nothing without a circuit view.
 void SaveCircuitPanePages(CCTDoc& circuit);
 void RestoreCircuitPanePages(CCTDoc& circuit);
 

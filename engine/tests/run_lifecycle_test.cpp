@@ -802,14 +802,23 @@ TEST_F(RunLifecycle, BranchEndKeepsTheFirstFailureAndMarksFinalValues) {
   // The Fourier step fails; the added curves after it succeed: the branch
   // still fails with the Fourier step's code.
   LifecycleHooks().fourierBranch = [](CG2DDoc&, CThread&) { return 10401; };
+  // A failed branch's Fourier objects clean up; the waveform buffers take
+  // every branch.
+  static int cleanUps, buffers;
+  cleanUps = buffers = 0;
+  LifecycleHooks().fourierBranchFailed = [](CG2DDoc&, CThread&) { ++cleanUps; };
+  LifecycleHooks().branchWaveformBuffers = [](CG2DDoc&, CThread&) { ++buffers; };
   int code = 0;
   plot.FinishThreadBranch(zero, &code);
   EXPECT_EQ(code, 10401);
+  EXPECT_EQ(cleanUps, 1);
   // A DC branch has no Fourier step.
   plot.analysisKind = kAnalysisDC;
   code = 0;
   plot.FinishThreadBranch(zero, &code);
   EXPECT_EQ(code, 0);
+  EXPECT_EQ(cleanUps, 1);
+  EXPECT_EQ(buffers, 2);
   // With final values on, the branch leaves its mark in its output.
   plot.finalValuesOutput = 1;
   zero->currentBranch = 3;
