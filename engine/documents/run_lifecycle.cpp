@@ -36,6 +36,7 @@
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/gen/generate.h"
+#include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/info_listing.h"
 #include "engine/spice/text_place.h"
@@ -505,11 +506,19 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
     }
   }
   if (code) {
-    // A failed start is reported once and leaves analysis mode.
+    // A failed start is reported once and leaves analysis mode: closing the
+    // plot window ends it when there is one.
     ReportStartFailure(c, code);
     if (!errorSkip && this->kind != kKindFilterDesigner) {
-      circuit->closeallanalysisports(1);
+      if (view && g_hooks.closePlotFrame)
+        g_hooks.closePlotFrame(*this);
+      else
+        circuit->closeallanalysisports(1);
       ClearAnalysisTarget();
+      // The definitions are read again without the failed generation, and
+      // the text pages coloured by them.
+      RegenerateSections(*c, -1, 0, 0);
+      circuit->ReclassifyTextPanes(-1, true);
     }
   }
   outputPending = 0;

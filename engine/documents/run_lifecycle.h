@@ -200,6 +200,9 @@ struct RunLifecycleHooks {
   // An interactive start: the circuit window in front, every other document
   // and tool window hidden (their placements kept).
   void (*hideOtherWindows)(CG2DDoc& plot) = nullptr;
+  // The plot window closed after a failed start (which ends analysis mode
+  // through the plot frame); without it analysis mode is ended directly.
+  void (*closePlotFrame)(CG2DDoc& plot) = nullptr;
   // A start that is not quiet closes the model-library windows before the
   // generation.
   void (*closeModelLibraryWindows)() = nullptr;

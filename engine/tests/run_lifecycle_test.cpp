@@ -314,6 +314,34 @@ TEST_F(RunLifecycle, FailedStartsAreReportedOnceAndLeaveAnalysisMode) {
   EXPECT_EQ(circuit->RunAnalysis(kAnalysisHmDistortion, 0), kMsgNoDistortionSource);
   EXPECT_EQ(Reports(), 2);
   EXPECT_EQ(g_setUps, 0);
+
+  // A plot with a window is closed through its frame, which ends analysis
+  // mode; the text pages are coloured again by the definitions read anew.
+  struct PaneDoc : CCTDoc {
+    PaneDoc() : CCTDoc(kKindSpiceText) {}
+    void ReclassifyTextPanes(int section, bool repaint) override {
+      if (section == -1 && repaint) ++reclassified;
+    }
+    int reclassified = 0;
+  } text;
+  RunPlot textPlot(kAnalysisAC);
+  text.analysisDocs[kAnalysisAC] = &textPlot;
+  textPlot.view = reinterpret_cast<CMDIView*>(0x1000);
+  static int frameCloses;
+  frameCloses = 0;
+  LifecycleHooks().closePlotFrame = [](CG2DDoc& plot) {
+    ++frameCloses;
+    plot.ownerDoc->closeallanalysisports(1);
+  };
+  g_generateCode = 10401;
+  EXPECT_EQ(text.RunAnalysis(kAnalysisAC, 0), 10401);
+  EXPECT_EQ(frameCloses, 1);
+  EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+  EXPECT_EQ(text.reclassified, 1);
+  g_generateCode = 0;
+  textPlot.view = nullptr;
+  text.analysisDocs[kAnalysisAC] = nullptr;
+  if (GetCurrentCircuitDocument() == &text) SetCurrentCircuitDocument(nullptr);
 }
 
 // The generation of a start keeps its code in the context and hides the
