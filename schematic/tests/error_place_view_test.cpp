@@ -158,6 +158,45 @@ TEST_F(ErrorPlaceView, ATextLineSelectsItsStatementAndAnOffsetScrollsToIt) {
   EXPECT_EQ(editor->buffer.LineFromChar(editor->buffer.caret), 2);
 }
 
+// A SPICE text document has its text on its only page, whatever section and
+// page the place names.
+TEST(ErrorPlaceTextDocument, TheLineIsShownOnTheOnlyPage) {
+  ScopedCircuitServicesReset reset;
+  TextPageEditorFactory factory;
+  CircuitServices::SetTextEdits(&factory);
+  CCTDoc doc{kDocSpiceText};
+  CThread* text = GetDocThread(&doc);
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->SetSectionCount(1), 0);
+  ASSERT_EQ(text->SetPageCount(0, 1), 0);
+  text->sections[0].Type = kSectionMain;
+  ASSERT_EQ(text->sections[0].pages[0].SetType(text->documentKind, kPageText, "Text"), 0);
+  auto* editor = dynamic_cast<TextPageEditor*>(text->sections[0].pages[0].textWindow);
+  ASSERT_NE(editor, nullptr);
+  editor->Create(100);
+  editor->SetText("V1 1 0 1\nR1 1 0 1k\n+ tc=0\n.END\n");
+  CCirView view(text, 2);
+  text->view = &view;
+  DocListAdd(&GetOpenDocumentList(), &doc);
+  CircuitErrorPlaceWindows windows;
+  SetErrorPlaceWindows(&windows);
+  ErrorPlace& place = ErrorPlace::Current();
+  place.kind = kErrorPlaceText;
+  place.document = &doc;
+  place.section = 3;  // of the circuit the text was read into: not this document's
+  place.page = 2;
+  place.position = 2;
+  place.Show();
+  std::int64_t start = 0, end = 0;
+  editor->GetSelection(&start, &end);
+  EXPECT_EQ(editor->GetText().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
+            "R1 1 0 1k\r\n+ tc=0");
+  EXPECT_TRUE(editor->HasFocus());
+  SetErrorPlaceWindows(nullptr);
+  DocListRemove(&GetOpenDocumentList(), &doc);
+  text->view = nullptr;
+}
+
 TEST_F(ErrorPlaceView, ScrollingFromOutsideKeepsTheSelection) {
   editor->SetSelection(3, 8);
   editor->ScrollToLine(5);
