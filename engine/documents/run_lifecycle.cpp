@@ -752,6 +752,8 @@ int CG2DDoc::PrepareRun() {
   if (analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion)
     if (const int code = SetupDistortion(zero)) return code;
   if (const int code = SetupSteps(zero, 0)) return code;
+  if (modelProgramDriver && g_hooks.modelProgramSetUp)
+    if (const int code = g_hooks.modelProgramSetUp(*this)) return code;
   g_runFlags.runActive.store(1);
   g_runFlags.stoppedByUser.store(0);
   if (g_hooks.demoPlayer) g_hooks.demoPlayer(false);

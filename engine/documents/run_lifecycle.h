@@ -254,6 +254,9 @@ struct RunLifecycleHooks {
   void (*showSchematicForAnimation)(CG2DDoc& document) = nullptr;
   void (*closeWindowsAtRunStart)() = nullptr;
   void (*demoPlayer)(bool run) = nullptr;
+  // The model program that drives the document sets up its run; 0 or a
+  // code that ends the run's start.
+  int (*modelProgramSetUp)(CG2DDoc& document) = nullptr;
   // The measurements bar of the plot document shown or hidden (made on
   // first use) by the main frame's command.
   void (*toggleMeasurementsBar)(CG2DDoc& document) = nullptr;

@@ -660,6 +660,15 @@ TEST_F(RunLifecycle, PrepareRunReadiesTheWindowsAndViews) {
   EXPECT_TRUE(plot.shown.empty());
   EXPECT_EQ(steps, (std::vector<std::string>{"player off", "close marked"}));
   plot.FinishRun(0);
+  // A model program that drives the document sets up its run; its failure
+  // ends the start.
+  int driver = 0;
+  plot.modelProgramDriver = &driver;
+  h.modelProgramSetUp = [](CG2DDoc&) { return 10401; };
+  EXPECT_EQ(plot.PrepareRun(), 10401);
+  plot.modelProgramDriver = nullptr;
+  EXPECT_EQ(plot.PrepareRun(), 0);
+  plot.FinishRun(0);
   plot.ownerDoc = nullptr;
   delete schematic;
   SetRunHost(&runHost);
