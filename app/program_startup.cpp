@@ -20,6 +20,7 @@
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
 #include "plots/curves/branch_titles.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/limits/stability_plots.h"
 #include "plots/limits/warning_conditions.h"
 #include "engine/stepping/plot_stepping.h"
@@ -54,6 +55,7 @@ void InstallProgramServices() {
   InstallStabilityPlots();
   InstallNumericOutputWriters();
   InstallWarningConditions();
+  InstallQuietStartLimits();
   InstallNumericDigitsPass();
 }
 

@@ -78,6 +78,17 @@ void CCirView::SelectPage(int section, int page) {
   Host().InvalidatePane(pane);
 }
 
+void CCirView::ScrollToItem(int pane, const void* item) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  scrollTarget = {pane, item};
+  Host().ScrollToItem(pane, item);
+}
+
+void CCirView::Repaint() {
+  for (int pane = 0; pane < kPaneCount; ++pane)
+    if (IsPaneVisible(pane)) Host().InvalidatePane(pane);
+}
+
 int CCirView::FindFocusedTextPage(int* section, int* page) const {
   *section = *page = -1;
   for (int s = 0; s < circuit->GetSectionCount(); ++s) {

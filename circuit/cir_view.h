@@ -23,6 +23,15 @@ class ICircuitViewHost {
   virtual void RefreshView(int /*hints*/) {}
   // Redraws a grid text where it stands now (mode 1: before it moves).
   virtual void RedrawText(const GridTextItem* /*text*/, int /*mode*/) {}
+  // Scrolls a pane so that a drawing item or grid text is in view.
+  virtual void ScrollToItem(int /*pane*/, const void* /*item*/) {}
+};
+
+// The item a pane was last asked to bring into view; the window scrolls
+// there (headless it is only recorded).
+struct PaneScrollTarget {
+  int pane = -1;
+  const void* item = nullptr;
 };
 
 class CCirView {
@@ -35,6 +44,7 @@ class CCirView {
   int currentPane = 0;
   bool paneInUse[kPaneCount] = {true, false, false, false};
   ICircuitViewHost* host = nullptr;
+  PaneScrollTarget scrollTarget;
 
   bool IsPaneVisible(int pane) const;
   int GetFocusPane() const;
@@ -42,6 +52,10 @@ class CCirView {
   int FindPaneShowing(int section, int page, int* pane) const;
   void ShowSectionPage(int pane, int section, int page, bool force);
   void SelectPage(int section, int page);
+  // Brings an item of the page a pane shows into view.
+  void ScrollToItem(int pane, const void* item);
+  // Every visible pane painted afresh.
+  void Repaint();
   // Section and page whose text window has the focus, skipping placeholder
   // sections; 0 and -1 / -1 when none.
   int FindFocusedTextPage(int* section, int* page) const;

@@ -98,6 +98,11 @@ class IReportHost {
   // An edit is undone or redone: the error bar is cleared when its
   // "ClearOnEdit" option is on.
   virtual void ClearErrorBarOnEdit() {}
+  // An analysis starts: the error bar is cleared when its "ClearOnRun"
+  // option is on.
+  virtual void ClearErrorBarOnRun() {}
+  // A run starts: the error bar's messages, when it holds any, are cleared.
+  virtual void ClearErrorBar() {}
   // A document of that source closes: the error bar is cleared when one of
   // its lines names the source index.
   virtual void ClearErrorBarNaming(int /*sourceIndex*/) {}

@@ -161,7 +161,9 @@ public:
   bool HelpInErrorWindow() override { return helpInErrorWindow; }
   bool IsErrorBarShown() override { return errorBarShown; }
   void ClearErrorBarOnEdit() override { ++editClears; }
-  int editClears = 0;
+  void ClearErrorBarOnRun() override { ++runClears; }
+  void ClearErrorBar() override { ++barClears; }
+  int editClears = 0, runClears = 0, barClears = 0;
   bool IsErrorWindowCollecting() override { return collecting; }
   void AddErrorMessage(const std::string& text, CThread*, const DrawingItem* part, const GridTextItem*,
                        const SourcePos* place, bool raise, bool) override {

@@ -506,8 +506,13 @@ int PSSIterate(CThread& t) {
   p.bestError = kPssNoError;
   p.pssOff = 0;
   p.iteration = 0;
+  bool measured = false;
   while (p.iteration < p.maxIterations) {
     if ((code = t.SetupBreakpoints())) break;
+    // The dependent windows drop what the last iteration gave them: the
+    // next iteration's values take its place.
+    if (measured) doc->TrimDependentLastPoints();
+    measured = false;
     if (stored) PSSIterationDone(t, starts);
     stored = true;
     code = dctran(t);
@@ -516,6 +521,7 @@ int PSSIterate(CThread& t) {
       if (!code && doc && !doc->measures.statements.empty()) {
         EvaluateBranchMeasures(*doc, t);
         if (doc->probeMode != 1) ProcessMeasure(*doc, t);
+        measured = true;
       }
       ShowPSSProgress(t);
       if (!code && doc && !doc->pssNoDrawing) doc->RedrawPlot();

@@ -18,6 +18,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/documents/numeric_output.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
@@ -78,6 +79,8 @@ std::string BranchTitle(CThread& t) {
 }  // namespace
 
 void RunCaseBatch(CG2DDoc& plot, std::vector<CThread*>& batch, int (*body)(CThread&)) {
+  // The measurements bar shows its whole table afresh once the cases run.
+  MarkMeasurementTableChanged(plot);
   if (batch.size() <= 1) {
     RunContextsInWorkers(batch, body);
     return;

@@ -142,6 +142,16 @@ class CCTDoc : public CDoc {
   CG2DDoc* analysisDocs[8] = {};
   // The plot document of the current or last run started from here.
   CG2DDoc* currentAnalysisDoc = nullptr;
+  // Kinds whose plot document a main-frame analysis command used: their
+  // plot settings are written with the circuit.
+  std::int32_t analysisDocUsed[8] = {};
+  // The schematic's panes while a plot window is up: whether each was in
+  // use and its page of the active section (-1: nothing kept).
+  struct SavedPane {
+    std::int32_t inUse = 0;
+    std::int32_t page = -1;
+  };
+  SavedPane savedPanes[kPaneCount];
   // Result windows opened from the plots, per analysis kind 0-5: 3D plots,
   // Monte Carlo histograms, performance plots and FFT windows. Each carries
   // a plot number (windowNumber) unique within the circuit.

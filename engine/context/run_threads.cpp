@@ -24,6 +24,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/documents/plot_mapping.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/define_table.h"
@@ -623,6 +624,7 @@ int CG2DDoc::RunBodyInThread(RunBody body, double argument) {
 
 void CG2DDoc::StartRunThreads(int* result) {
   IRunHost& host = GetRunHost();
+  MarkMeasurementTableChanged(*this);
   if (threadedRun.load()) {
     if (kind != 9 && kind != 10 && !ToolDrivesRun() && !noDisplay) {
       CriticalSectionGuard hold(kCsPlotDrawing);

@@ -60,8 +60,10 @@ void CG2DDoc::PlotDataPoint(CThread* context) {
     if (ownerDoc && ownerDoc->statistics.branchVoltageRequest) context->ComputeStatisticsVoltages();
     context->UpdateRunStatistics(0);
   }
-  // 4. Dynamic mode plots nothing here.
-  if (CurrentAnalysis().dynamicMode >= 0 && !optimizerRun) return;
+  // 4. Dynamic mode plots nothing here, but for a plotting worst-case run.
+  if (CurrentAnalysis().dynamicMode >= 0 && !optimizerRun &&
+      !(LifecycleHooks().worstCasePlots && LifecycleHooks().worstCasePlots()))
+    return;
   // 5. In cursor mode, outside a run of its own, the cursors follow the
   // newest point.
   const bool followCursors = tool == kCmdCursor && runMode == 0 && view && !RunFlags().runActive.load();

@@ -15,6 +15,7 @@
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/sparse/sparse_matrix.h"
@@ -30,10 +31,14 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/documents/analysis_doc.h"
 #include "engine/documents/error_place.h"
 #include "engine/documents/numeric_output.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "engine/gen/generate.h"
+#include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
+#include "engine/spice/info_listing.h"
 #include "engine/spice/text_place.h"
 #include "engine/stepping/plot_stepping.h"
 
@@ -140,6 +145,13 @@ void ReportSingularMatrix(CThread* context, CMDIView* view) {
   ReportMessage(context, 0, "dE", view, kErrSingularMatrix);
 }
 
+// The context of the last run slot started (context 0 when none was).
+CThread* LastStartedContext(CG2DDoc& plot) {
+  if (!plot.ownerDoc) return nullptr;
+  if (plot.startedSlots.empty()) return GetDocThread(plot.ownerDoc);
+  return CCTDoc::GetThread(plot.ownerDoc, plot.startedSlots.back());
+}
+
 }  // namespace
 
 CurrentAnalysisState& CurrentAnalysis() { return g_analysis; }
@@ -172,9 +184,14 @@ int AnalysisKindOfCommand(int command, int* probe) {
 int RunAnalysisCommand(CCTDoc* document, int command) {
   int probe = 0;
   const int kind = AnalysisKindOfCommand(command, &probe);
-  if (kind < 0 || !document || g_analysis.currentKind >= 0) return -1;
+  if (kind < 0) return -1;
+  // The component editor closes and the settings are saved first.
+  if (g_hooks.beforeAnalysisCommand) g_hooks.beforeAnalysisCommand();
   g_analysis.dynamicMode = -1;  // the commands leave dynamic mode
-  return document->RunAnalysis(kind, probe);
+  if (!document || g_analysis.currentKind >= 0) return -1;
+  const int code = document->RunAnalysis(kind, probe);
+  document->analysisDocUsed[kind] = 1;
+  return code;
 }
 
 void ClearAnalysisTarget() {
@@ -295,9 +312,11 @@ CG2DDoc* CCTDoc::SetAnalysisTarget(int section, int kind) {
   SetCurrentCircuitDocument(this);
   sectionToGenerate = section;
   int slot = kind;
-  if (g_analysis.dynamicMode >= 0 && !WorstCaseOpen()) slot = g_analysis.dynamicMode;
+  CThread* context = GetDocThread(this);
+  if (g_analysis.dynamicMode >= 0 && !WorstCaseOpen() && !(context && TransferFunctionRun(*context)))
+    slot = g_analysis.dynamicMode;
   currentAnalysisDoc = slot >= 0 && slot < 8 ? analysisDocs[slot] : nullptr;
-  if (CThread* zero = GetDocThread(this)) zero->runPlotDocument = currentAnalysisDoc;
+  if (context) context->runPlotDocument = currentAnalysisDoc;
   g_analysis.plotDocument = currentAnalysisDoc;
   return currentAnalysisDoc;
 }
@@ -322,6 +341,10 @@ int CCTDoc::RunAnalysis(int kind, int probe) {
     ErrorPlace& place = ErrorPlace::Current();
     if (!place.Filled()) place.TakeTextPlace(LastTextErrorPlace(), this);
     if (place.Filled() && view) place.Show();
+    // A circuit leaves its dynamic mode after a failed start, unless a
+    // transfer-function run or the worst-case dialog drives it.
+    if (this->kind == kKindCircuit && !(zero && TransferFunctionRun(*zero)) && !WorstCaseOpen())
+      g_analysis.dynamicMode = -1;
   }
   if (!code && probe) plot->probeMode = 1;
   setupTimeMs = NowMs() - began;
@@ -332,6 +355,7 @@ int setupforgen(CThread& context) {
   CG2DDoc* plot = context.runPlotDocument;
   const bool quiet = plot && QuietStart(*plot);
   if (plot) plot->otherWindowsHidden = 0;
+  if (!quiet && g_hooks.closeModelLibraryWindows) g_hooks.closeModelLibraryWindows();
   GetRunHost().SetModePane(kModePaneRun);
   // The first visible section with the flags of an analysis run.
   context.time = 0;
@@ -359,6 +383,7 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   CThread* c = GetDocThread(circuit);
   if (!circuit || !c) return kErrInvalidArgument;
   const bool quiet = QuietStart(*this);
+  if (!WorstCaseOpen()) Services::ReportHost().ClearErrorBarOnRun();
   analysisKind = kind;
   ResetRunState();
   ResetContextRunValues();
@@ -379,6 +404,8 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   SetRunDocument(this);
   // What the checks of this start find is listed afresh.
   numericOut.warnings.FreeRunWarnings();
+  // The circuit window's place now is where it goes back to afterwards.
+  if (!quiet && g_hooks.keepCircuitPlacement) g_hooks.keepCircuitPlacement(*circuit);
 
   int code = setupforgen(*c);
   // The loop-gain circuit is made for the method and probe name of now.
@@ -399,6 +426,9 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
     double T = kSetupTemperature;
     code = c->modchk(T);
     if (!code) code = c->tmpupd(&T);
+    // Probing a run other than a transient needs the branch equations
+    // numbered before anything has run.
+    if (!code && kind != kAnalysisTransient && probeMode) c->equationCount = c->NumberBranchEquations();
     Log("TRAA 7");
   }
 
@@ -407,6 +437,9 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   auto openWindow = [&]() {
     if (quiet || modelProgramDriver) {
       if (g_hooks.prepareLimitsOnly) g_hooks.prepareLimitsOnly(*this, kind);
+      // A quiet AC run starts with its markers reset, as the limits of an
+      // AC run from the menu do.
+      if (kind == kAnalysisAC) ResetRunMarkers();
       return 0;
     }
     if (!window) return 0;
@@ -473,11 +506,19 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
     }
   }
   if (code) {
-    // A failed start is reported once and leaves analysis mode.
+    // A failed start is reported once and leaves analysis mode: closing the
+    // plot window ends it when there is one.
     ReportStartFailure(c, code);
     if (!errorSkip && this->kind != kKindFilterDesigner) {
-      circuit->closeallanalysisports(1);
+      if (view && g_hooks.closePlotFrame)
+        g_hooks.closePlotFrame(*this);
+      else
+        circuit->closeallanalysisports(1);
       ClearAnalysisTarget();
+      // The definitions are read again without the failed generation, and
+      // the text pages coloured by them.
+      RegenerateSections(*c, -1, 0, 0);
+      circuit->ReclassifyTextPanes(-1, true);
     }
   }
   outputPending = 0;
@@ -626,19 +667,50 @@ int CG2DDoc::RegenerateIfNeeded(CThread* context) {
   return code;
 }
 
+void EvaluateAnimationThreshold(CG2DDoc& document, CThread& context) {
+  std::string error;
+  const double value = EvaluateTextWithResult(document.animationThresholdText.c_str(), &error, &context, 0);
+  if (!error.empty()) {
+    // The run goes on with no threshold; the user learns why.
+    const std::string text = error + "\n" + "In Animation Threshold";
+    ReportMessage(&context, 0, "d%SZ", document.view, text.c_str());
+    document.animationThreshold = 0;
+    return;
+  }
+  document.animationThreshold = value;
+}
+
 int CG2DDoc::PrepareRun() {
   CThread* zero = GetDocThread(ownerDoc);
   if (!zero) return kErrInvalidArgument;
+  const bool interactive = InteractiveRun(*this);
+  const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
+  // A schematic's meters follow the switches of its circuit.
+  if (ownerDoc && ownerDoc->kind == kKindCircuit)
+    if (auto* meters = dynamic_cast<CSchematicThread*>(zero)) {
+      meters->statisticsRms = ownerDoc->statistics.rms;
+      meters->statisticsAverage = ownerDoc->statistics.average;
+      meters->statisticsPeak = ownerDoc->statistics.peak;
+    }
+  // The threshold of an animated run is read afresh from its text.
+  if (animationMode == 1) EvaluateAnimationThreshold(*this, *zero);
   // Device values are recorded as the document says, never for a worst-case
   // analysis, always for a probe run, and a re-plot records them for the
-  // values it shows again.
+  // values it shows again (an AC re-plot in its alternative mode shows
+  // nothing that needs them).
   deviceValueMode = deviceValueModeDefault;
   if (WorstCaseOpen()) deviceValueMode = 0;
   if (runMode == 1)
     deviceValueMode = 1;
   else if (runMode == 3)
-    deviceValueMode = 2;
+    deviceValueMode = analysisKind == kAnalysisAC && acAlternativeMode ? 0 : 2;
+  // A re-plot does not search for the steady state again, so it has no end
+  // of the search to run.
+  pssEndPending = deviceValueMode == 2 ? 0 : pssEnabled;
   warningFlag = 0;
+  if (plotOptions & kKeepViewSelections) SavePlotSelections();
+  // A polygon being drawn in the view is finished before the run draws.
+  if (interactive && view) Services::AnalysisViews().FinishPolygon(view);
   // Context 0 draws from its seed, or from the tick count without one.
   SeedRandom(&zero->random, zero->options.SEED > 0 ? zero->options.SEED : 0, nullptr);
   // Monte Carlo seed from its text, nearest integer.
@@ -673,6 +745,8 @@ int CG2DDoc::PrepareRun() {
     monteCarloSeed = RoundSeed(value);
   }
   if (const int code = RegenerateIfNeeded(zero)) return code;
+  if (interactive && ownWindow && !g_runFlags.editReRun.load() && g_hooks.focusTopChildFrame)
+    g_hooks.focusTopChildFrame();
   // The last run's .MEASURE results go before anything can show them again.
   for (MeasureStatement& m : measures.statements) {
     m.results.clear();
@@ -682,13 +756,15 @@ int CG2DDoc::PrepareRun() {
   if (analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion)
     if (const int code = SetupDistortion(zero)) return code;
   if (const int code = SetupSteps(zero, 0)) return code;
+  if (modelProgramDriver && g_hooks.modelProgramSetUp)
+    if (const int code = g_hooks.modelProgramSetUp(*this)) return code;
   g_runFlags.runActive.store(1);
   g_runFlags.stoppedByUser.store(0);
+  if (g_hooks.demoPlayer) g_hooks.demoPlayer(false);
   if (zero->runExpression) zero->runExpression->Clear();
   // An interactive normal run gives the view its saved tool back; a quiet
   // run (or a filter or attribute plot) works in the select tool.
-  const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
-  if (InteractiveRun(*this) && ownWindow) {
+  if (interactive && ownWindow) {
     if (runMode == 0 && savedTool != -1 && savedTool != tool) {
       if (view && g_hooks.setViewToolMode)
         g_hooks.setViewToolMode(*this, savedTool);
@@ -708,20 +784,48 @@ int CG2DDoc::PrepareRun() {
     g_runFlags.runActive.store(0);
     return kErrAlreadyReported;
   }
+  // The main window's run progress shows the run under way.
+  if (interactive && GetRunHost().StatusDisplayOn()) {
+    if (g_hooks.setRunProgress) g_hooks.setRunProgress(100);
+    GetRunHost().SetModePane(kModePaneRun);
+  }
   if (!GetRunHost().BatchRun() && kind != kKindAttributePlot && !modelProgramDriver) ResetRunKeyboard();
   runCount = runMode == 0 && keepPreviousRuns ? runCount + 1 : 0;
   runCountCopy = runCount;
   RefreshDependentDocuments();
-  if (runMode == 0 && g_analysis.dynamicMode < 0 && !modelProgramDriver) RestoreDependentToolModes();
+  if (runMode == 0 && g_analysis.dynamicMode < 0 && !modelProgramDriver) {
+    if (g_hooks.refreshResultWindows) g_hooks.refreshResultWindows(*this, 0, 0, 1, 1);
+    RestoreDependentToolModes();
+  }
+  // An animated run keeps the schematic in sight.
+  if (animationMode != 0 && g_analysis.dynamicMode < 0 && !optimizerRun && !modelProgramDriver &&
+      g_hooks.showSchematicForAnimation)
+    g_hooks.showSchematicForAnimation(*this);
+  if (g_hooks.closeWindowsAtRunStart) g_hooks.closeWindowsAtRunStart();
   runMade = probeMode ? runMade : 1;
-  rescaleRequested[0] = rescaleRequested[1] = 0;
   ClearMathRecord(GetThreadMathRecord());
+  // In cursor mode the cursors are drawn for the new run.
+  if (interactive && !ToolDrivesRun() && tool == kCmdCursor && runMode != 1) ShowCursors(1, -1, -1);
+  cursorMode = kCmdCursorNext;
+  cursorStep = kCursorStepRight;
+  // The views forget what the mouse hovered over and the graphic objects
+  // their selection.
+  if (g_analysis.dynamicMode < 0 && !modelProgramDriver) {
+    if (view) Services::AnalysisViews().ClearHoverObject(view);
+    for (CNode* n = graphicObjects.head; n; n = n->next)
+      static_cast<PlotGraphicObject*>(n)->flags &= ~kObjSelected;
+  }
+  rescaleRequested[0] = rescaleRequested[1] = 0;
+  // An Esc pressed before the run does not stop it.
+  RunKeyboard().lastKey.store(0);
+  warningFlag = 0;
   return 0;
 }
 
 int CG2DDoc::RunAnalysis(int type) {
   const std::int64_t began = NowMs();
   CThread* zero = GetDocThread(ownerDoc);
+  if (!(g_hooks.attributeDialogOpen && g_hooks.attributeDialogOpen())) Services::ReportHost().ClearErrorBar();
   if (zero && zero->regenerateFlag) {
     const int code = PrepareNextCase(zero);
     if (code) {
@@ -733,6 +837,9 @@ int CG2DDoc::RunAnalysis(int type) {
     }
   }
   if (type < 0 || type > kAnalysisStability) return 0;
+  if (view && kind != kKindFilterDesigner && kind != kKindAttributePlot && !g_runFlags.editReRun.load() &&
+      g_hooks.focusTopChildFrame)
+    g_hooks.focusTopChildFrame();
   analysisKind = type;
   // The transient's accepted points come back through the per-point
   // callback (unless a neighbour registered its own).
@@ -794,10 +901,14 @@ int CG2DDoc::RunAnalysis(int type) {
       ++retraceRun;
     }
     retraceLastRun = 1;
-    if (pss) EndPSS(*this);
+    if (pss && pssEndPending) EndPSS(*this);
   }
   runFinished = 1;
-  if (ownerDoc) ownerDoc->setupTimeMs = NowMs() - began;
+  if (ownerDoc) {
+    ownerDoc->setupTimeMs = NowMs() - began;
+    // The circuit's Info page gets the run's times and data points.
+    if (CThread* zero = GetDocThread(ownerDoc); zero && InteractiveRun(*this)) AppendRunInfo(*zero);
+  }
   return result;
 }
 
@@ -815,6 +926,10 @@ void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
     if (!rc && analysisKind != kAnalysisDC && g_hooks.fourierBranch)
       keep(g_hooks.fourierBranch(*this, *context));
     keep(ProcessAdd());
+  }
+  if (CurrentAnalysis().dynamicMode < 0 && !modelProgramDriver) {
+    if (*code && g_hooks.fourierBranchFailed) g_hooks.fourierBranchFailed(*this, *context);
+    if (g_hooks.branchWaveformBuffers) g_hooks.branchWaveformBuffers(*this, *context);
   }
   if (kind == kKindFilterDesigner || kind == kKindAttributePlot) return;
   if (finalValuesOutput) {
@@ -861,7 +976,12 @@ int CG2DDoc::FinishRun(int code) {
       zero->ErrorText = first->ErrorText;
     code = finalFunctionsCode;
   }
+  const bool interactive = InteractiveRun(*this);
+  const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
+  const bool schematic = ownerDoc && ownerDoc->kind == kKindCircuit;
+  if (interactive && g_hooks.refreshCurveFits) g_hooks.refreshCurveFits(*this);
   if (code == 0) code = GetMathError(zero);
+  if (schematic && g_hooks.refreshSliders) g_hooks.refreshSliders(*ownerDoc);
   SumRunCounters();
   RestoreSteps(zero);
   FinishRunNumericOutput(*this);
@@ -886,23 +1006,54 @@ int CG2DDoc::FinishRun(int code) {
       !WorstCaseOpen() && !g_runFlags.editReRun.load() && runMode == 0 && retraceLastRun)
     BeepForMessage(2, 0);
 
+  // The contexts leave the run. Context 0 keeps its plot document: that is
+  // the circuit's current plot document until analysis mode ends.
+  if (CCTDoc* circuit = ownerDoc; circuit && circuit->threads)
+    for (int i = 0; i < circuit->threadCapacity; ++i)
+      if (CThread* t = circuit->threads[i]) {
+        if (t->runExpression) t->runExpression->Clear();
+        if (t != zero && t->runPlotDocument == this) t->runPlotDocument = nullptr;
+      }
   if (runMode == 3) runMode = 5;
-  g_runFlags.runActive.store(0);
+  const bool wasActive = g_runFlags.runActive.exchange(0) != 0;
+  if (g_hooks.refreshWatchWindow) g_hooks.refreshWatchWindow();
   if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);
   // The measurements bar shows every result of the finished run afresh.
   MarkMeasurementTableChanged(*this);
   // The plots of an interactive run take the finished run.
-  const bool interactive = InteractiveRun(*this);
   if (interactive && g_hooks.plotUpdateAfterRun) g_hooks.plotUpdateAfterRun(*this, code, finalChanged);
   if (interactive && tool != kCmdCursor && g_hooks.placeCursorsAfterRun)
     g_hooks.placeCursorsAfterRun(*this, code == 0 || code == kErrUserStop);
+  // The state file this document opened closes with its run.
+  CloseSimFile();
+  if (interactive) {
+    GetRunHost().UpdateModePane();
+    if (g_hooks.endRunDisplay) g_hooks.endRunDisplay(*this);
+    // A normal run whose curves have data gives the view its saved tool.
+    if (runMode == 0 && savedTool != -1 && savedTool != tool && HasPointData()) {
+      if (view && g_hooks.setViewToolMode)
+        g_hooks.setViewToolMode(*this, savedTool);
+      else
+        tool = savedTool;
+    }
+  }
   if (g_runFlags.closePendingAfterStop.exchange(0)) {
     RunPlotCommand(0);
   } else if ((code == 0 || code == kErrUserStop || runMode != 0) && g_hooks.refreshResultWindows) {
     // The dependent result windows take the finished run.
     g_hooks.refreshResultWindows(*this, code, 0, 1, 1);
   }
+  // A schematic's live plot pictures show the run; its view is refreshed
+  // when one changed.
+  if (schematic && kind == kKindPlot2D && interactive && runMode == 0 && g_hooks.updateLivePlotPictures &&
+      g_hooks.updateLivePlotPictures(*this))
+    ownerDoc->RefreshView(kRefreshAfterLivePictures);
+  if (g_hooks.refreshToolWindow) g_hooks.refreshToolWindow();
+  if (!ownWindow && g_hooks.designerEndOfRun) g_hooks.designerEndOfRun(*this);
+  if (kind == kKindPlot2D && g_hooks.endOfRunWarnings)
+    if (CThread* last = LastStartedContext(*this)) g_hooks.endOfRunWarnings(*this, *last);
   if (code) runCount = 0;
+  if (!code && g_hooks.keepWaveformBuffers) g_hooks.keepWaveformBuffers(*this);
   // A single-branch run of a normal interactive run goes to the waveform
   // file when the document asks for it.
   if (code == 0 && waveformFileOption && !waveformFileName.empty() && CurrentAnalysis().dynamicMode < 0 &&
@@ -911,6 +1062,7 @@ int CG2DDoc::FinishRun(int code) {
     const bool wav = name.size() >= 4 && str_equal_nocase(name.substr(name.size() - 4), ".WAV");
     g_hooks.writeWaveformFile(*this, name, wav);
   }
+  if (wasActive && g_hooks.demoPlayer) g_hooks.demoPlayer(true);
   return code;
 }
 

@@ -29,6 +29,7 @@ inline constexpr int kCmdHmDistortion = 17630;
 inline constexpr int kCmdImDistortion = 17631;
 inline constexpr int kCmdStability = 17632;
 inline constexpr int kCmdSinglePass = 18899;
+inline constexpr int kCmdMeasurements = 24210;
 
 // ---- generation flags of a run start, messages and prompts
 inline constexpr int kGenerateForAnalysis = 132;
@@ -44,6 +45,9 @@ inline constexpr double kSetupTemperature = 27.0;
 inline constexpr const char* kFinalExprMark = "$$WaveformFinalExpr$$=";
 // Most transient runs of one retrace (limit field 4).
 inline constexpr int kMaxRetraceRuns = 100000;
+
+// The circuit view's refresh after a run changed its live plot pictures.
+inline constexpr int kRefreshAfterLivePictures = 56;
 
 // The device mark of a case that records device values.
 inline constexpr std::uint8_t kDeviceRecordingMark = 4;
@@ -76,8 +80,9 @@ GlobalRunFlags& RunFlags();
 // The analysis kind of a main-frame command (-1 for another command) and
 // whether it is a probe form.
 int AnalysisKindOfCommand(int command, int* probe);
-// A main-frame command on the document: runs it only while no analysis is
-// active. 0, the run's code, or -1 when it was not run.
+// A main-frame command on the document (that of the topmost circuit or
+// text window): runs it only while no analysis is active, and marks the
+// kind's plot document used. 0, the run's code, or -1 when it was not run.
 int RunAnalysisCommand(CCTDoc* document, int command);
 
 // The generation of an analysis start: the context's first visible section
@@ -108,6 +113,10 @@ int MonteCarloThreshold(const CG2DDoc& document, bool worstCaseRunning);
 // modes have none (0).
 int EvaluateFourierWindow(CG2DDoc& document, CThread& context);
 
+// The animation threshold of a run from its text in the context; a text
+// that does not evaluate is reported and leaves no threshold (0).
+void EvaluateAnimationThreshold(CG2DDoc& document, CThread& context);
+
 // The per-thread part of a case's preparation, in the set-up of a
 // transient or AC case: the device recording marks, then the curves'
 // running functions started afresh or (state modes Leave and Retrace) given
@@ -126,6 +135,14 @@ void EndContextRun(CG2DDoc& plot, CThread& context, int kind);
 // Services of the window layer and of the drivers; empty members take the
 // headless defaults (see run_lifecycle.cpp).
 struct RunLifecycleHooks {
+  // A main-frame analysis command first closes the component editor when
+  // it is open and saves the settings.
+  void (*beforeAnalysisCommand)() = nullptr;
+  // An interactive start keeps the circuit window's placement, which the
+  // end of analysis mode gives back (restoreCircuitWindow).
+  void (*keepCircuitPlacement)(CCTDoc& circuit) = nullptr;
+  // The attribute dialog is open (its plots keep the error bar's messages).
+  bool (*attributeDialogOpen)() = nullptr;
   // CThread::generate of the analysis start.
   int (*generate)(CThread& context, int section, int flags) = nullptr;
   // The engine set-up of a transient-type run (CThread::SetUp).
@@ -183,15 +200,20 @@ struct RunLifecycleHooks {
   // An interactive start: the circuit window in front, every other document
   // and tool window hidden (their placements kept).
   void (*hideOtherWindows)(CG2DDoc& plot) = nullptr;
+  // The plot window closed after a failed start (which ends analysis mode
+  // through the plot frame); without it analysis mode is ended directly.
+  void (*closePlotFrame)(CG2DDoc& plot) = nullptr;
+  // A start that is not quiet closes the model-library windows before the
+  // generation.
+  void (*closeModelLibraryWindows)() = nullptr;
+  // A worst-case analysis runs in its modes 2 or 3 or with its plotting
+  // option on: its points are plotted even in dynamic mode.
+  bool (*worstCasePlots)() = nullptr;
   // Analysis mode ends: the windows the start hid shown again.
   void (*showOtherWindows)(CG2DDoc& plot) = nullptr;
   // A dependent performance plot or FFT window drops the last stored point
   // of its last branch.
   void (*dropLastPoint)(CANDoc& document) = nullptr;
-  // The schematic's four panes: their state words and pages of the active
-  // section kept when the plot window is set up, given back when it closes.
-  void (*saveCircuitPanePages)(CCTDoc& circuit) = nullptr;
-  void (*restoreCircuitPanePages)(CCTDoc& circuit) = nullptr;
   // The end of a run's window steps: the measurements shown again after the
   // final curves changed them; the per-plot update and rescale (the options
   // the run changed written back, the curves redrawn when finalChanged or
@@ -215,20 +237,74 @@ struct RunLifecycleHooks {
   void (*freeBreakpoints)(CG2DDoc& document) = nullptr;
   // A case's pending transfer-function request set up; 0 or a code.
   int (*setupTransferFunction)(CThread& context) = nullptr;
+  // The device families that keep state of their own from case to case
+  // start the case afresh (the device layer's; none keep any headless).
+  void (*resetCaseFamilies)(CThread& context) = nullptr;
   void (*plotUpdateAfterRun)(CG2DDoc& document, int code, int finalChanged) = nullptr;
   void (*placeCursorsAfterRun)(CG2DDoc& document, bool redrawReadouts) = nullptr;
+  // The window steps of a run's start: the keyboard focus to the top child
+  // frame; the run progress of the main window set (percent); an animated
+  // run keeps the schematic in sight (the status bar shown, the circuit
+  // frame restored, the windows tiled when a frame is maximised, the plot
+  // view updated); the document windows marked to close at a run's start
+  // closed. The demonstration player waits while a run is active (false)
+  // and goes on after it (true).
+  void (*focusTopChildFrame)() = nullptr;
+  void (*setRunProgress)(int percent) = nullptr;
+  void (*showSchematicForAnimation)(CG2DDoc& document) = nullptr;
+  void (*closeWindowsAtRunStart)() = nullptr;
+  void (*demoPlayer)(bool run) = nullptr;
+  // The model program that drives the document sets up its run; 0 or a
+  // code that ends the run's start.
+  int (*modelProgramSetUp)(CG2DDoc& document) = nullptr;
+  // The measurements bar of the plot document shown or hidden (made on
+  // first use) by the main frame's command.
+  void (*toggleMeasurementsBar)(CG2DDoc& document) = nullptr;
+  // The measurements bar's column widths read again and its header rebuilt
+  // ("Function", "Name", "Value") at a run's start; the bar refreshed when
+  // the plot window is set up again.
+  void (*rebuildMeasurementsBar)(CG2DDoc& document) = nullptr;
+  void (*refreshMeasurementsBar)(CG2DDoc& document) = nullptr;
+  // The analysis type's parameter slider windows hidden with the dependent
+  // windows and shown again with them.
+  void (*showSliderWindows)(CG2DDoc& document, bool show) = nullptr;
+  // A finished branch: a failed branch's Fourier objects clean up; the
+  // curves' waveform buffers take the branch, whatever its code. A
+  // successful run keeps its waveform buffers.
+  void (*fourierBranchFailed)(CG2DDoc& document, CThread& context) = nullptr;
+  void (*branchWaveformBuffers)(CG2DDoc& document, CThread& context) = nullptr;
+  void (*keepWaveformBuffers)(CG2DDoc& document) = nullptr;
+  // The window steps of a run's end: the view's curve fits and the graphic
+  // objects bound to curve data refreshed; a schematic's parameter sliders
+  // refreshed; the watch window refreshed; the run-timer display stopped
+  // and the view's cursor set; a schematic's live plot pictures updated
+  // (true when one changed: the circuit view is then refreshed); the tool
+  // window refreshed; a filter or attribute plot's own end-of-run display;
+  // the .WARNING conditions evaluated with the last context of the run.
+  void (*refreshCurveFits)(CG2DDoc& document) = nullptr;
+  void (*refreshSliders)(CCTDoc& circuit) = nullptr;
+  void (*refreshWatchWindow)() = nullptr;
+  void (*endRunDisplay)(CG2DDoc& document) = nullptr;
+  bool (*updateLivePlotPictures)(CG2DDoc& document) = nullptr;
+  void (*refreshToolWindow)() = nullptr;
+  void (*designerEndOfRun)(CG2DDoc& document) = nullptr;
+  void (*endOfRunWarnings)(CG2DDoc& document, CThread& last) = nullptr;
 };
 
 // Every change flag of every cell of the document's measurement-results
 // table set: the whole table is shown afresh.
 void MarkMeasurementTableChanged(CG2DDoc& document);
+// The main frame's measurements command on the current plot document
+// (nothing without one): its table is shown afresh and its bar toggled.
+void MeasurementsCommand(CG2DDoc* current);
 
 // Esc was the last key read, or the context was asked to stop.
 bool UserAbortRequested(const CThread& context);
 // Redrawing of the MDI client area on or off.
 void SetMDIClientRedraw(bool on);
-// The schematic panes' pages kept while the plot window is set up and
-// given back when it closes (window layer; nothing headless).
+// The schematic's four panes while the plot window is up: the set-up keeps
+// whether each is in use and its page of the active section and shows that
+// page afresh; the close gives both back. Nothing without a circuit view.
 void SaveCircuitPanePages(CCTDoc& circuit);
 void RestoreCircuitPanePages(CCTDoc& circuit);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/cir_view.h"
 #include "core/errors/result_codes.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
@@ -65,6 +66,12 @@ void MarkMeasurementTableChanged(CG2DDoc& document) {
     for (CG2DDoc::MeasurementCell& cell : row) std::fill(cell.changed.begin(), cell.changed.end(), 1);
 }
 
+void MeasurementsCommand(CG2DDoc* current) {
+  if (!current) return;
+  MarkMeasurementTableChanged(*current);
+  if (LifecycleHooks().toggleMeasurementsBar) LifecycleHooks().toggleMeasurementsBar(*current);
+}
+
 void CG2DDoc::ResetContextRunValues() {
   if (CCTDoc* circuit = ownerDoc; circuit && circuit->threads)
     for (int i = 0; i < circuit->threadCapacity; ++i)
@@ -74,6 +81,7 @@ void CG2DDoc::ResetContextRunValues() {
 
 void CG2DDoc::PrepareMeasurementsBar() {
   temperatureStepping = temperatures.values.size() > 1 || temperatures.severalTemperatures ? 1 : 0;
+  if (LifecycleHooks().rebuildMeasurementsBar) LifecycleHooks().rebuildMeasurementsBar(*this);
 }
 
 // ---- end of a branch and of the run
@@ -148,6 +156,7 @@ void CG2DDoc::CloseDependentWindows() {
                      d.reopen = d.view ? 1 : 0;
                      if (d.view && hooks.closeDocumentWindow) hooks.closeDocumentWindow(d);
                    });
+  if (hooks.showSliderWindows) hooks.showSliderWindows(*this, false);
   SetMDIClientRedraw(true);
 }
 
@@ -157,6 +166,8 @@ void CG2DDoc::ReopenDependentWindows() {
                    [&](CANDoc& d, int) {
                      if (d.reopen && !d.view && hooks.reopenDocumentWindow) hooks.reopenDocumentWindow(d);
                    });
+  if (hooks.showSliderWindows) hooks.showSliderWindows(*this, true);
+  if (!measures.statements.empty() && hooks.refreshMeasurementsBar) hooks.refreshMeasurementsBar(*this);
 }
 
 void CG2DDoc::RestoreDependentToolModes() {
@@ -208,11 +219,32 @@ void SetMDIClientRedraw(bool on) {
 }
 
 void SaveCircuitPanePages(CCTDoc& circuit) {
-  if (LifecycleHooks().saveCircuitPanePages) LifecycleHooks().saveCircuitPanePages(circuit);
+  CThread* context = GetDocThread(&circuit);
+  CCirView* view = context ? context->view : nullptr;
+  if (!view) return;
+  const int section = context->GetActiveSectionIndex();
+  const CircuitSection* record = context->GetSection(section);
+  if (!record) return;
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    CCTDoc::SavedPane& saved = circuit.savedPanes[pane];
+    saved.inUse = view->paneInUse[pane] ? 1 : 0;
+    saved.page = record->CurrentPage[pane];
+    view->ShowSectionPage(pane, section, saved.page, true);
+  }
 }
 
 void RestoreCircuitPanePages(CCTDoc& circuit) {
-  if (LifecycleHooks().restoreCircuitPanePages) LifecycleHooks().restoreCircuitPanePages(circuit);
+  CThread* context = GetDocThread(&circuit);
+  CCirView* view = context ? context->view : nullptr;
+  if (!view) return;
+  const int section = context->GetActiveSectionIndex();
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    CCTDoc::SavedPane& saved = circuit.savedPanes[pane];
+    if (saved.page < 0) continue;  // nothing was kept
+    view->paneInUse[pane] = saved.inUse != 0;
+    view->ShowSectionPage(pane, section, saved.page, true);
+    saved = CCTDoc::SavedPane{};
+  }
 }
 
 namespace {

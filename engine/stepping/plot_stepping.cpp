@@ -368,6 +368,7 @@ int CG2DDoc::PrepareRunCase(CThread* context, int firstOfSteppedBatch) {
     if (const int code = PrepareCaseTemperature(*context)) return code;
   if (!GetRunHost().BatchRun() && !noDisplay && SlotOf(*context) == 0 && kind != 9 && kind != 10)
     DrawRunLabelsInViews();
+  if (lifecycle.resetCaseFamilies) lifecycle.resetCaseFamilies(*context);
 
   // The case's title names its temperature (when there are several) and its
   // stepped values.

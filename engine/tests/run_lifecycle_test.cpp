@@ -17,11 +17,13 @@
 #include "core/services/test_doubles.h"
 #include "core/utilities/random.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/plot_stepping.h"
 #include "expr/compiler/final_pass.h"
@@ -129,9 +131,14 @@ class RunLifecycle : public ::testing::Test {
 std::string RunLifecycle::errorText;
 
 TEST_F(RunLifecycle, StartGeneratesAndEntersAnalysisMode) {
+  static int placements;
+  placements = 0;
+  LifecycleHooks().keepCircuitPlacement = [](CCTDoc&) { ++placements; };
   ASSERT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 0);
   ASSERT_EQ(g_generates.size(), 1u);
   EXPECT_EQ(g_generates[0].flags, kGenerateForAnalysis);
+  EXPECT_EQ(host.runClears, 1) << "the error bar's ClearOnRun";
+  EXPECT_EQ(placements, 1);
   EXPECT_EQ(g_setUps, 1);
   EXPECT_EQ(circuit->currentAnalysisDoc, plots[0]);
   EXPECT_EQ(zero->runPlotDocument, plots[0]);
@@ -139,14 +146,25 @@ TEST_F(RunLifecycle, StartGeneratesAndEntersAnalysisMode) {
   EXPECT_EQ(CurrentAnalysis().analysisValue, 0.0);
   EXPECT_EQ(GetCurrentCircuitDocument(), circuit);
   EXPECT_EQ(Reports(), 0);
-  // A second command while the analysis is active does nothing.
+  // A second command while the analysis is active does nothing (but it
+  // still closes the component editor and saves the settings).
+  static int before;
+  before = 0;
+  LifecycleHooks().beforeAnalysisCommand = [] { ++before; };
   EXPECT_EQ(RunAnalysisCommand(circuit, kCmdAC), -1);
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(circuit->analysisDocUsed[kAnalysisAC], 0);
   circuit->closeallanalysisports(1);
   EXPECT_EQ(CurrentAnalysis().currentKind, -1);
   EXPECT_EQ(CurrentAnalysis().analysisValue, -1.0);
-  // The probe form starts probe mode on success.
+  // The probe form starts probe mode on success (its branch equations
+  // numbered at the start); the kind's plot settings are now written with
+  // the circuit.
+  zero->equationCount = -5;
   EXPECT_EQ(RunAnalysisCommand(circuit, kCmdProbeAC), 0);
   EXPECT_EQ(plots[1]->probeMode, 1);
+  EXPECT_EQ(zero->equationCount, zero->NumberBranchEquations());
+  EXPECT_EQ(circuit->analysisDocUsed[kAnalysisAC], 1);
   EXPECT_EQ(g_setUps, 1) << "only transient-type starts set up the engine";
 }
 
@@ -223,17 +241,43 @@ TEST_F(RunLifecycle, ClosingStepsAndAnExceptionOnTheWay) {
 
 // The measurements bar's table: the end of a run marks every entry of
 // every cell changed; a new run starts without rows.
-TEST_F(RunLifecycle, TheEndOfARunMarksTheMeasurementTableChanged) {
+// The measurement table is shown afresh when a run's cases start, at the
+// run's end and by the main frame's measurements command.
+TEST_F(RunLifecycle, TheMeasurementTableIsMarkedChanged) {
   RunPlot& plot = *plots[0];
   plot.ownerDoc = circuit;
-  plot.measurementTable.assign(2, std::vector<CG2DDoc::MeasurementCell>(3));
-  for (auto& row : plot.measurementTable)
-    for (auto& cell : row) cell.changed.assign(4, 0);
-  plot.measurementTable[1][2].changed.clear();  // a cell without entries
+  auto fill = [&] {
+    plot.measurementTable.assign(2, std::vector<CG2DDoc::MeasurementCell>(3));
+    for (auto& row : plot.measurementTable)
+      for (auto& cell : row) cell.changed.assign(4, 0);
+    plot.measurementTable[1][2].changed.clear();  // a cell without entries
+  };
+  auto allMarked = [&] {
+    for (const auto& row : plot.measurementTable)
+      for (const auto& cell : row)
+        for (std::uint8_t flag : cell.changed)
+          if (flag != 1) return false;
+    return true;
+  };
+  fill();
   EXPECT_EQ(plot.FinishRun(0), 0);
-  for (const auto& row : plot.measurementTable)
-    for (const auto& cell : row)
-      for (std::uint8_t flag : cell.changed) EXPECT_EQ(flag, 1);
+  EXPECT_TRUE(allMarked());
+  fill();
+  std::vector<CThread*> none;
+  RunCaseBatch(plot, none, [](CThread&) { return 0; });
+  EXPECT_TRUE(allMarked()) << "the start of a batch's cases";
+  fill();
+  plot.StartRunThreads(nullptr);
+  EXPECT_TRUE(allMarked()) << "the start of the run threads";
+  fill();
+  static int toggles;
+  toggles = 0;
+  LifecycleHooks().toggleMeasurementsBar = [](CG2DDoc&) { ++toggles; };
+  MeasurementsCommand(nullptr);
+  EXPECT_EQ(toggles, 0) << "no current plot document, nothing to do";
+  MeasurementsCommand(&plot);
+  EXPECT_TRUE(allMarked());
+  EXPECT_EQ(toggles, 1);
   plot.ResetRunState();
   EXPECT_TRUE(plot.measurementTable.empty());
 }
@@ -270,6 +314,34 @@ TEST_F(RunLifecycle, FailedStartsAreReportedOnceAndLeaveAnalysisMode) {
   EXPECT_EQ(circuit->RunAnalysis(kAnalysisHmDistortion, 0), kMsgNoDistortionSource);
   EXPECT_EQ(Reports(), 2);
   EXPECT_EQ(g_setUps, 0);
+
+  // A plot with a window is closed through its frame, which ends analysis
+  // mode; the text pages are coloured again by the definitions read anew.
+  struct PaneDoc : CCTDoc {
+    PaneDoc() : CCTDoc(kKindSpiceText) {}
+    void ReclassifyTextPanes(int section, bool repaint) override {
+      if (section == -1 && repaint) ++reclassified;
+    }
+    int reclassified = 0;
+  } text;
+  RunPlot textPlot(kAnalysisAC);
+  text.analysisDocs[kAnalysisAC] = &textPlot;
+  textPlot.view = reinterpret_cast<CMDIView*>(0x1000);
+  static int frameCloses;
+  frameCloses = 0;
+  LifecycleHooks().closePlotFrame = [](CG2DDoc& plot) {
+    ++frameCloses;
+    plot.ownerDoc->closeallanalysisports(1);
+  };
+  g_generateCode = 10401;
+  EXPECT_EQ(text.RunAnalysis(kAnalysisAC, 0), 10401);
+  EXPECT_EQ(frameCloses, 1);
+  EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+  EXPECT_EQ(text.reclassified, 1);
+  g_generateCode = 0;
+  textPlot.view = nullptr;
+  text.analysisDocs[kAnalysisAC] = nullptr;
+  if (GetCurrentCircuitDocument() == &text) SetCurrentCircuitDocument(nullptr);
 }
 
 // The generation of a start keeps its code in the context and hides the
@@ -306,15 +378,46 @@ TEST_F(RunLifecycle, GenerationSetUpHidesTheOtherWindowsOfAnInteractiveStart) {
 TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
   CurrentAnalysis().dynamicMode = kKindDynamicDC;
   circuit->analysisDocs[kKindDynamicDC] = new RunPlot(kAnalysisDC);
+  static int placements;
+  placements = 0;
+  LifecycleHooks().keepCircuitPlacement = [](CCTDoc&) { ++placements; };
   ASSERT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 0);
+  EXPECT_EQ(placements, 0) << "a quiet start keeps no window placement";
   EXPECT_EQ(circuit->currentAnalysisDoc, circuit->analysisDocs[kKindDynamicDC]);
   EXPECT_EQ(CurrentAnalysis().shownKind, kKindDynamicDC);  // kind 0 shows 7
   EXPECT_EQ(CurrentAnalysis().analysisValue, 7.0);
   LifecycleHooks().worstCaseOpen = [] { return true; };
   circuit->closeallanalysisports(1);
+  zero->acRun.operatingPointValid = 1;
   ASSERT_EQ(circuit->RunAnalysis(kAnalysisAC, 0), 0);
   EXPECT_EQ(CurrentAnalysis().shownKind, kKindDynamicAC);
   EXPECT_EQ(CurrentAnalysis().analysisValue, 9.0);  // the worst-case dialog is open
+  EXPECT_EQ(zero->acRun.operatingPointValid, 0) << "a quiet AC start resets the run markers";
+  circuit->closeallanalysisports(1);
+
+  // A failed start leaves dynamic mode for a schematic, unless the
+  // worst-case dialog drives it; a SPICE text keeps it.
+  CCTDoc* schematic = NewCTDocument(kKindSchematic);
+  ASSERT_NE(schematic, nullptr);
+  for (int k = 0; k < 8; ++k) schematic->analysisDocs[k] = new RunPlot(k < 6 ? k : kAnalysisAC);
+  circuit->analysisDocs[kKindDynamicAC] = new RunPlot(kAnalysisAC);
+  g_generateCode = 10401;
+  struct Case {
+    CCTDoc* document;
+    bool worstCase;
+    int dynamicAfter;
+  } cases[] = {{circuit, false, kKindDynamicAC}, {schematic, true, kKindDynamicAC}, {schematic, false, -1}};
+  static bool worstCase;
+  LifecycleHooks().worstCaseOpen = [] { return worstCase; };
+  for (const Case& c : cases) {
+    CurrentAnalysis().dynamicMode = kKindDynamicAC;
+    worstCase = c.worstCase;
+    EXPECT_EQ(c.document->RunAnalysis(kAnalysisAC, 0), 10401);
+    EXPECT_EQ(CurrentAnalysis().dynamicMode, c.dynamicAfter) << c.worstCase;
+  }
+  g_generateCode = 0;
+  CurrentAnalysis() = CurrentAnalysisState{};
+  delete schematic;
 }
 
 TEST_F(RunLifecycle, RetraceRunsTheTransientForEachRunWithTheLastFlagOnTheLast) {
@@ -329,6 +432,7 @@ TEST_F(RunLifecycle, RetraceRunsTheTransientForEachRunWithTheLastFlagOnTheLast) 
   EXPECT_EQ(g_calls[2].lastRun, 1);
   EXPECT_EQ(plot.runFinished, 1);
   EXPECT_EQ(RunFlags().runActive.load(), 0);
+  EXPECT_EQ(host.barClears, 1) << "the error bar's messages go when the run starts";
 
   // A failure in the second run stops the loop; it is reported once.
   g_calls.clear();
@@ -484,6 +588,148 @@ TEST_F(RunLifecycle, PrepareRunChoosesTheTool) {
   RunFlags().runActive = 0;
 }
 
+// The run's start in the windows and the views: the meters follow the
+// circuit's switches, an animated run keeps the schematic in sight and
+// reads its threshold, the progress shows the run, the demonstration player
+// waits for the run, cursors are drawn afresh in cursor mode, selections
+// and hovers are forgotten, an Esc from before the run is dropped and a
+// re-plot has no steady-state end to run.
+TEST_F(RunLifecycle, PrepareRunReadiesTheWindowsAndViews) {
+  struct StatusHost : PathHost {
+    bool StatusDisplayOn() override { return true; }
+    void SetModePane(int id) override { panes.push_back(id); }
+    std::vector<int> panes;
+  } status;
+  SetRunHost(&status);
+  struct CursorPlot : RunPlot {
+    using RunPlot::RunPlot;
+    void ShowCursors(int show, int, int) override { shown.push_back(show); }
+    std::vector<int> shown;
+  };
+  CCTDoc* schematic = NewCTDocument(kKindSchematic);
+  ASSERT_NE(schematic, nullptr);
+  schematic->statistics.rms = 1;
+  schematic->statistics.peak = 1;
+  CursorPlot plot(kAnalysisTransient);
+  plot.ownerDoc = schematic;
+  plot.tool = kCmdCursor;
+  plot.animationMode = 1;
+  plot.animationThresholdText = "2.5m";
+  plot.pssEnabled = 1;
+  PlotGraphicObject* object = plot.NewGraphicObject();
+  object->flags |= kObjSelected;
+  static std::vector<std::string> steps;
+  steps.clear();
+  RunLifecycleHooks& h = LifecycleHooks();
+  h.focusTopChildFrame = [] { steps.push_back("focus"); };
+  h.setRunProgress = [](int percent) { steps.push_back("progress " + std::to_string(percent)); };
+  h.showSchematicForAnimation = [](CG2DDoc&) { steps.push_back("animation"); };
+  h.closeWindowsAtRunStart = [] { steps.push_back("close marked"); };
+  h.demoPlayer = [](bool run) { steps.push_back(run ? "player on" : "player off"); };
+  RunKeyboard().lastKey.store(27);
+
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  auto* meters = dynamic_cast<CSchematicThread*>(GetDocThread(schematic));
+  ASSERT_NE(meters, nullptr);
+  EXPECT_EQ(meters->statisticsRms, 1);
+  EXPECT_EQ(meters->statisticsAverage, 0);
+  EXPECT_EQ(meters->statisticsPeak, 1);
+  EXPECT_DOUBLE_EQ(plot.animationThreshold, 2.5e-3);
+  EXPECT_EQ(plot.pssEndPending, 1);
+  EXPECT_EQ(RunKeyboard().lastKey.load(), 0);
+  EXPECT_FALSE(object->flags & kObjSelected);
+  EXPECT_EQ(plot.shown, std::vector<int>{1});
+  EXPECT_EQ(status.panes, std::vector<int>{kModePaneRun});
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"focus", "player off", "progress 100", "animation", "close marked"}));
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(steps.back(), "player on");
+
+  // A quiet run (an optimizer drives it) touches none of the windows; a
+  // re-plot ends no steady-state search; a threshold that does not evaluate
+  // is told and leaves none.
+  steps.clear();
+  plot.shown.clear();
+  plot.optimizerRun = 1;
+  plot.runMode = 3;
+  plot.animationThresholdText = "(";
+  ASSERT_EQ(plot.PrepareRun(), 0);
+  EXPECT_EQ(plot.pssEndPending, 0);
+  EXPECT_EQ(plot.animationThreshold, 0.0);
+  EXPECT_TRUE(Reported("In Animation Threshold"));
+  EXPECT_TRUE(plot.shown.empty());
+  EXPECT_EQ(steps, (std::vector<std::string>{"player off", "close marked"}));
+  plot.FinishRun(0);
+  // A model program that drives the document sets up its run; its failure
+  // ends the start.
+  int driver = 0;
+  plot.modelProgramDriver = &driver;
+  h.modelProgramSetUp = [](CG2DDoc&) { return 10401; };
+  EXPECT_EQ(plot.PrepareRun(), 10401);
+  plot.modelProgramDriver = nullptr;
+  EXPECT_EQ(plot.PrepareRun(), 0);
+  plot.FinishRun(0);
+  plot.ownerDoc = nullptr;
+  delete schematic;
+  SetRunHost(&runHost);
+}
+
+// The end of a run in the windows: an interactive run refreshes its curve
+// fits and ends its run display, the watch and tool windows are refreshed,
+// the .WARNING conditions are evaluated with the last context started, and
+// the state file closes; a quiet run leaves the interactive steps out.
+TEST_F(RunLifecycle, FinishRunRefreshesTheWindows) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  static std::vector<std::string> steps;
+  static CThread* warnedWith;
+  steps.clear();
+  warnedWith = nullptr;
+  RunLifecycleHooks& h = LifecycleHooks();
+  h.refreshCurveFits = [](CG2DDoc&) { steps.push_back("fits"); };
+  h.refreshWatchWindow = [] { steps.push_back("watch"); };
+  h.endRunDisplay = [](CG2DDoc&) { steps.push_back("display"); };
+  h.refreshToolWindow = [] { steps.push_back("tool window"); };
+  h.designerEndOfRun = [](CG2DDoc&) { steps.push_back("designer"); };
+  h.endOfRunWarnings = [](CG2DDoc&, CThread& last) { warnedWith = &last; };
+  CThread* third = CCTDoc::GetThread(circuit, 2);
+  ASSERT_NE(third, nullptr);
+  plot.startedSlots = {0, 2};
+  plot.stateFile.open = 1;
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"fits", "watch", "display", "tool window"}));
+  EXPECT_EQ(warnedWith, third);
+  EXPECT_EQ(plot.stateFile.open, 0);
+
+  steps.clear();
+  plot.optimizerRun = 1;  // quiet
+  plot.startedSlots.clear();
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"watch", "tool window"}));
+  EXPECT_EQ(warnedWith, zero) << "context 0 when no slot was started";
+  plot.optimizerRun = 0;
+}
+
+// The end of a run detaches the contexts beside context 0 from it; context 0
+// keeps the circuit's current plot document.
+TEST_F(RunLifecycle, FinishRunDetachesTheRunsContexts) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  CThread* second = CCTDoc::GetThread(circuit, 1);
+  ASSERT_NE(second, nullptr);
+  second->runPlotDocument = &plot;
+  zero->runPlotDocument = &plot;
+  CG2DDoc other(kAnalysisAC);
+  CThread* third = CCTDoc::GetThread(circuit, 2);
+  ASSERT_NE(third, nullptr);
+  third->runPlotDocument = &other;  // another document's run is not this one's to end
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(second->runPlotDocument, nullptr);
+  EXPECT_EQ(zero->runPlotDocument, &plot);
+  EXPECT_EQ(third->runPlotDocument, &other);
+  third->runPlotDocument = nullptr;
+}
+
 // The end of a run computes the curves that need all of it: their failure
 // is the run's error, told once with its text.
 TEST_F(RunLifecycle, FinishRunTellsAFailedFinalPass) {
@@ -593,14 +839,23 @@ TEST_F(RunLifecycle, BranchEndKeepsTheFirstFailureAndMarksFinalValues) {
   // The Fourier step fails; the added curves after it succeed: the branch
   // still fails with the Fourier step's code.
   LifecycleHooks().fourierBranch = [](CG2DDoc&, CThread&) { return 10401; };
+  // A failed branch's Fourier objects clean up; the waveform buffers take
+  // every branch.
+  static int cleanUps, buffers;
+  cleanUps = buffers = 0;
+  LifecycleHooks().fourierBranchFailed = [](CG2DDoc&, CThread&) { ++cleanUps; };
+  LifecycleHooks().branchWaveformBuffers = [](CG2DDoc&, CThread&) { ++buffers; };
   int code = 0;
   plot.FinishThreadBranch(zero, &code);
   EXPECT_EQ(code, 10401);
+  EXPECT_EQ(cleanUps, 1);
   // A DC branch has no Fourier step.
   plot.analysisKind = kAnalysisDC;
   code = 0;
   plot.FinishThreadBranch(zero, &code);
   EXPECT_EQ(code, 0);
+  EXPECT_EQ(cleanUps, 1);
+  EXPECT_EQ(buffers, 2);
   // With final values on, the branch leaves its mark in its output.
   plot.finalValuesOutput = 1;
   zero->currentBranch = 3;
@@ -736,8 +991,13 @@ TEST(RunCasePreparation, SeedsTheGeneratorByBranch) {
   }
   context.options.SEED = 0;
   RandomContext untouched = context.random;
+  static int familyResets;
+  familyResets = 0;
+  LifecycleHooks().resetCaseFamilies = [](CThread&) { ++familyResets; };
   ASSERT_EQ(plot.PrepareRunCase(&context, 0), 0);
+  LifecycleHooks() = RunLifecycleHooks{};
   EXPECT_EQ(NextRandom(context.random), NextRandom(untouched));
+  EXPECT_EQ(familyResets, 1) << "every case starts its stateful families afresh";
 }
 
 // A case number below the one the context ran last starts its cases
@@ -923,6 +1183,17 @@ TEST_F(PlotDataPointTest, OnlySlotZeroKeepsExtentsAndRedraws) {
   Point(contexts[0], 9, 90);
   EXPECT_EQ(Curve().extents.maxY, 30);
   EXPECT_EQ(plot.redraws.size(), 3u);
+  // Dynamic mode plots nothing, unless a worst-case run plots.
+  plot.runMode = 0;
+  CurrentAnalysis().dynamicMode = kKindDynamicAC;
+  Point(contexts[0], 10, 100);
+  EXPECT_EQ(Curve().extents.maxY, 30);
+  EXPECT_EQ(plot.redraws.size(), 3u);
+  LifecycleHooks().worstCasePlots = [] { return true; };
+  Point(contexts[0], 11, 110);
+  EXPECT_EQ(Curve().extents.maxY, 110);
+  LifecycleHooks() = RunLifecycleHooks{};
+  CurrentAnalysis() = CurrentAnalysisState{};
 }
 
 TEST_F(PlotDataPointTest, HoldParksTheThreadUntilReleasedOrEscaped) {

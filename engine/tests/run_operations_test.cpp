@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/cir_view.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -195,12 +196,17 @@ TEST_F(RunOperations, DependentWindowsOfTheKind) {
   EXPECT_EQ(drops, 2);
   plot.optimizerRun = 0;
 
-  // Closing and reopening brings back exactly the windows that were open.
+  // Closing and reopening brings back exactly the windows that were open,
+  // the kind's slider windows with them.
+  static std::vector<bool> sliders;
+  sliders.clear();
+  LifecycleHooks().showSliderWindows = [](CG2DDoc&, bool show) { sliders.push_back(show); };
   windows[1].view = nullptr;
   plot.CloseDependentWindows();
   EXPECT_EQ(g_calls.closed, 3);
   plot.ReopenDependentWindows();
   EXPECT_EQ(g_calls.reopened, 3);
+  EXPECT_EQ(sliders, (std::vector<bool>{false, true}));
   EXPECT_EQ(windows[1].view, nullptr);
   EXPECT_EQ(windows[0].view, kSomeView);
 
@@ -235,6 +241,37 @@ TEST_F(RunOperations, TimeFunctionCurvesAndTheTransientFlag) {
     EXPECT_EQ(plot.runFailureMark, 0);
     EXPECT_EQ(plot.transientTypeRun, kind == kAnalysisAC || kind == kAnalysisDC ? 0 : 1) << kind;
   }
+}
+
+// While the plot window is up the schematic's panes keep their pages:
+// the set-up notes each pane's use and page, the close gives them back.
+TEST(RunOperationsPanes, TheSchematicPanesGetTheirPagesBack) {
+  CCTDoc* circuit = NewCTDocument(kKindSchematic);
+  ASSERT_NE(circuit, nullptr);
+  CThread* zero = GetDocThread(circuit);
+  ASSERT_EQ(zero->SetSectionCount(1), 0);
+  ASSERT_EQ(zero->SetPageCount(0, 3), 0);
+  zero->sections[0].Type = kSectionMain;
+  for (int p = 0; p < 3; ++p)
+    ASSERT_EQ(zero->sections[0].pages[p].SetType(zero->documentKind, kPageSchematic, "Page"), 0);
+  SaveCircuitPanePages(*circuit);  // no view: nothing is kept
+  EXPECT_EQ(circuit->savedPanes[0].page, -1);
+  CCirView view(zero);
+  zero->view = &view;
+  view.paneInUse[1] = true;
+  zero->sections[0].CurrentPage[0] = 2;
+  zero->sections[0].CurrentPage[1] = 1;
+  SaveCircuitPanePages(*circuit);
+  // The run moves the panes about.
+  view.paneInUse[1] = false;
+  zero->sections[0].CurrentPage[0] = zero->sections[0].CurrentPage[1] = 0;
+  RestoreCircuitPanePages(*circuit);
+  EXPECT_TRUE(view.paneInUse[1]);
+  EXPECT_EQ(zero->sections[0].CurrentPage[0], 2);
+  EXPECT_EQ(zero->sections[0].CurrentPage[1], 1);
+  EXPECT_EQ(circuit->savedPanes[0].page, -1) << "given back once";
+  zero->view = nullptr;
+  delete circuit;
 }
 
 TEST(RunOperationsLists, AnAbortIsEscOrTheContextsStop) {

@@ -14,6 +14,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_utilities.h"
 #include "plots/plot2d/dynamic_mode.h"
 
@@ -289,6 +290,15 @@ int CAnalysisLimitsDoc::SetDefaultLimits(bool noFields, bool forceRanges, bool r
     if (refreshDialog && LimitsDialogOpen()) FillLimitsDialog(false);
   }
   return changed ? 1 : 0;
+}
+
+void InstallQuietStartLimits() {
+  LifecycleHooks().prepareLimitsOnly = [](CG2DDoc& document, int /*kind*/) {
+    auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document);
+    if (!limits) return;
+    limits->GetLimitFields();
+    limits->SetDefaultLimits(false, false, false);
+  };
 }
 
 }  // namespace orvx

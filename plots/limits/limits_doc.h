@@ -248,4 +248,9 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   void NoteRowsEdited();
 };
 
+// Registers the limits' part of an analysis start that opens no window (a
+// dynamic mode, a model-program or worst-case run): the document made the
+// source of the limit fields and its empty limits filled with defaults.
+void InstallQuietStartLimits();
+
 }  // namespace orvx

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/documents/run_lifecycle.h"
 #include "plots/tests/limits_fixture.h"
 
 namespace orvx::plots_test {
@@ -104,6 +105,20 @@ TEST_F(plots_default_limits, SwitchesAndExhaustion) {
   EXPECT_EQ(doc.SetDefaultLimits(false, true, false), 1);  // force ranges
   EXPECT_EQ(doc.rows[2].xRng, "Auto");
   EXPECT_EQ(doc.rows[2].aliasId, 2);
+}
+
+// A start that opens no window fills the empty limits all the same.
+TEST_F(plots_default_limits, AQuietStartFillsTheEmptyLimits) {
+  AddNode("1", 1);
+  CAnalysisLimitsDoc doc(0);
+  AttachDocument(doc);
+  doc.limitStrings[3] = "50";
+  InstallQuietStartLimits();
+  ASSERT_TRUE(LifecycleHooks().prepareLimitsOnly);
+  LifecycleHooks().prepareLimitsOnly(doc, 0);
+  LifecycleHooks() = RunLifecycleHooks{};
+  EXPECT_EQ(doc.limitStrings[0], "1u");
+  EXPECT_EQ(doc.limitStrings[3], "50") << "a limit given stays";
 }
 
 }  // namespace

@@ -4,6 +4,14 @@
 
 namespace orvx {
 
+void TextPageEditor::ScrollToLine(int line) {
+  const std::int64_t caret = buffer.caret, anchor = buffer.anchor;
+  view.SetFirstVisibleLine(line, false);
+  buffer.caret = caret;
+  buffer.anchor = anchor;
+  view.CaretFromOffset();
+}
+
 CTxtEdit* TextPageEditorFactory::NewTextEdit() {
   auto* editor = new (std::nothrow) TextPageEditor();
   if (editor && !editor->buffer.GetBuffer()) {  // not even the empty text could be made

@@ -5,6 +5,7 @@
 
 #include "circuit/circuit_services.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
+#include "schematic/ctwindow/txtedit/text_view_model.h"
 
 namespace orvx {
 
@@ -18,8 +19,13 @@ class TextPageEditor : public HeadlessTextEdit {
   }
   void GetSelection(std::int64_t* start, std::int64_t* end) const override { buffer.GetSel(start, end); }
   void SetSelection(std::int64_t start, std::int64_t end) override { buffer.SetSel(start, end); }
+  int FirstVisibleLine() const override { return view.topLine; }
+  // Scrolling from outside the editor leaves the caret and the selection
+  // where they are.
+  void ScrollToLine(int line) override;
 
   TextBuffer buffer;
+  TextViewModel view{buffer};
 };
 
 class TextPageEditorFactory final : public ITextEditFactory {
