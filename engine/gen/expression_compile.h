@@ -61,6 +61,7 @@ struct ValueCompileOptions {
   double* constant = nullptr;  // a constant goes here and the holder stays empty
   int mode = -1;               // analysis mode bits; -1: the bit of the context's analysis kind
   bool insertProbes = false;   // the probe-insertion pass of the early function-source compile
+  bool readProbes = false;     // stored-only currents read the probes that pass made
 };
 
 // Compiles the text into the holder (its text is kept). The first error of

@@ -514,36 +514,61 @@ static int ResolveTerminalCurrent(CExpr& e, const ExprDevice& d, std::string_vie
   return 0;
 }
 
-int CExpr::ResolveCurrentProbe(const ExprDevice& d, std::string_view name, int* branch, void** address) {
-  if (d.kitModel) return Fail(10442, d.partName);
+// Where a zero-volt probe measures the current `name` of the device: the
+// pin, its orientation and the suffix of the probe's node. kMeasured when
+// the probe is at probe->pin, kNoCurrent when the kind measures no such
+// current, kNotProbed when the kind's current needs no probe.
+CExpr::ProbeKind CExpr::CurrentProbePin(const ExprDevice& d, std::string_view name, ProbePin* probe) {
   const int type = d.componentType;
-  int pin = -1;
-  bool fromOldNode = false;
-  const char* suffix = "_BAT";
+  probe->suffix = "_BAT";
+  probe->fromOldNode = false;
   if (type == kPartResistor || type == kPartInductor || type == kPartISpice || type == kPartIsource ||
       type == kPartNfi || type == kPartW || type == kPartCapacitor) {
-    pin = 0;
-  } else if (type == kPartDiode) {
-    if (d.family != ExprFamily::kDiode) return 0;
-    pin = 1;  // at the inner cathode
-  } else if (type == kPartSwitch || type == kPartS || IsFourPinCurrentSource(type)) {
-    pin = type == kPartSwitch ? 6 : type == kPartS ? 4 : 2;
-  } else if (IsBipolarPart(type) || IsMosfetPart(type) || IsJfetPart(type) || type == kPartIgbt) {
+    // Running from the old node to the new one, the probe's branch carries
+    // the current into the part's first terminal: the part's own current.
+    probe->pin = 0;
+    probe->fromOldNode = true;
+    return ProbeKind::kMeasured;
+  }
+  if (type == kPartDiode) {
+    if (d.family != ExprFamily::kDiode) return ProbeKind::kNoCurrent;
+    probe->pin = 1;  // at the inner cathode
+    return ProbeKind::kMeasured;
+  }
+  if (type == kPartSwitch || type == kPartS || IsFourPinCurrentSource(type)) {
+    probe->pin = type == kPartSwitch ? 6 : type == kPartS ? 4 : 2;
+    return ProbeKind::kMeasured;
+  }
+  if (IsBipolarPart(type) || IsMosfetPart(type) || IsJfetPart(type) || type == kPartIgbt) {
     std::string asVoltage(name);
     if (!asVoltage.empty()) asVoltage[0] = 'V';
     TerminalMatch m = MapTerminalName(d, asVoltage);
-    if (!m.found || m.pin < 0) return 0;
-    pin = m.pin;
-    suffix = "_Int";
-    fromOldNode = d.internal[pin] == d.nodes[pin];
-  } else {
-    CurrentResult r;
-    if (int rc = ResolveTerminalCurrent(*this, d, name, acType, &r)) return rc;
-    *branch = r.branch;
-    *address = r.address;
-    return 0;
+    if (!m.found || m.pin < 0) return ProbeKind::kNoCurrent;
+    probe->pin = m.pin;
+    probe->suffix = "_Int";
+    probe->fromOldNode = d.internal[m.pin] == d.nodes[m.pin];
+    return ProbeKind::kMeasured;
   }
-  int b = InsertCurrentProbe(pin, fromOldNode, suffix, d.handle);
+  return ProbeKind::kNotProbed;
+}
+
+int CExpr::ResolveCurrentProbe(const ExprDevice& d, std::string_view name, int* branch, void** address) {
+  if (d.kitModel) return Fail(10442, d.partName);
+  ProbePin probe;
+  switch (CurrentProbePin(d, name, &probe)) {
+    case ProbeKind::kNoCurrent:
+      return 0;
+    case ProbeKind::kNotProbed: {
+      CurrentResult r;
+      if (int rc = ResolveTerminalCurrent(*this, d, name, acType, &r)) return rc;
+      *branch = r.branch;
+      *address = r.address;
+      return 0;
+    }
+    case ProbeKind::kMeasured:
+      break;
+  }
+  int b = InsertCurrentProbe(probe.pin, probe.fromOldNode, probe.suffix, d.handle);
   if (b >= 0) *branch = b;
   return 0;
 }
@@ -559,6 +584,19 @@ int CExpr::EmitCurrentOperand(const ExprDevice& d, std::string_view name, bool n
     if (int rc = ResolveTerminalCurrent(*this, d, name, acType, &r)) return rc;
     branch = r.branch;
     address = r.address;
+    // A current kept only as a stored value, that the probe-insertion pass
+    // measured with a probe, is read from the probe's branch: an unknown
+    // of the system, so the expression's derivatives (the Newton
+    // iteration's and the AC system's) see it.
+    ProbePin probe;
+    if (readProbes && branch == kNoBranch && !d.kitModel &&
+        CurrentProbePin(d, name, &probe) == ProbeKind::kMeasured) {
+      const int probeBranch = InsertCurrentProbe(probe.pin, probe.fromOldNode, probe.suffix, d.handle);
+      if (probeBranch > 0) {
+        branch = probeBranch;
+        address = nullptr;
+      }
+    }
   }
   bool result = branch != kNoBranch || address;
   if (!result || menuProbe) return 0;

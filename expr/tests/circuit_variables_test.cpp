@@ -142,7 +142,7 @@ class FakeCircuit final : public IExprCircuit {
   int InsertCurrentProbe(DrawingItem*, void* device, int pin, bool fromOldNode, std::string_view suffix,
                          bool insert) override {
     probes.push_back({device, pin, fromOldNode, std::string(suffix), insert});
-    return 0;
+    return insert ? 0 : probeBranch;
   }
   void MarkNeeds(const ExprDevice& d, uint64_t mask) override { marked[d.partName] |= mask; }
 
@@ -160,6 +160,7 @@ class FakeCircuit final : public IExprCircuit {
   std::vector<std::string> asked;
   std::vector<std::string> kitAsked;
   std::vector<Probe> probes;
+  int probeBranch = 0;  // the branch an existing probe answers with (0: none)
   std::map<std::string, uint64_t> marked;
   double solution[14] = {};
   ExprDevice parasitic_;
@@ -197,6 +198,7 @@ class CircuitVariables : public ::testing::Test {
     e.quiet = true;
     e.acType = ac_;
     e.insertProbes = insertProbes_;
+    e.readProbes = readProbes_;
     e.partPatterns = patterns_;
     e.needsMask = needs_;
     e.plot = plot_;
@@ -220,6 +222,7 @@ class CircuitVariables : public ::testing::Test {
   int mode_ = 0x1;
   bool ac_ = false;
   bool insertProbes_ = false;
+  bool readProbes_ = false;
   bool patterns_ = false;
   uint64_t needs_ = 0;
   IExprPlot* plot_ = &NoPlot();
@@ -313,8 +316,38 @@ TEST_F(CircuitVariables, ProbeInsertion) {
   EXPECT_TRUE(circuit_.probes[1].fromOldNode);
   ASSERT_EQ(Compile("I(R1)").rc, 0);
   EXPECT_EQ(circuit_.probes[2].suffix, "_BAT");
+  // Running from the resistor's old node, the probe carries its current.
+  EXPECT_TRUE(circuit_.probes[2].fromOldNode);
   // Kit devices have no probe currents.
   EXPECT_EQ(Compile("ID(K11)").code, 10442);
+}
+
+// After the insertion pass, a current kept only as a stored value reads the
+// branch of its probe (an unknown the expression's derivatives see); a
+// current that is a branch already, or one without a probe, is unchanged.
+TEST_F(CircuitVariables, StoredCurrentsReadTheirProbes) {
+  readProbes_ = true;
+  circuit_.probeBranch = 13;
+  ASSERT_EQ(Compile("2*I(R1)").rc, 0) << result_.error;
+  ASSERT_EQ(circuit_.probes.size(), 1u);
+  EXPECT_FALSE(circuit_.probes[0].insert);
+  EXPECT_EQ(circuit_.probes[0].pin, 0);
+  EXPECT_EQ(result_.nodes[1]->address, &circuit_.solution[13]);
+  // In the complex expression of an AC-type run, the branch's complex unknown.
+  ac_ = true;
+  SetCurrentAnalysisType(1);
+  ASSERT_EQ(Compile("I(R1)").rc, 0);
+  EXPECT_EQ(Ops(), (std::vector<int>{kOpNodeByIndex}));
+  EXPECT_EQ(result_.nodes[0]->index, 13);
+  ac_ = false;
+  SetCurrentAnalysisType(-1);
+  const std::size_t asked = circuit_.probes.size();
+  ASSERT_EQ(Compile("I(V1)").rc, 0);
+  EXPECT_EQ(result_.nodes[0]->address, &circuit_.solution[12]);
+  EXPECT_EQ(circuit_.probes.size(), asked);
+  circuit_.probeBranch = 0;
+  ASSERT_EQ(Compile("I(R1)").rc, 0);
+  EXPECT_EQ(result_.nodes[0]->address, &circuit_.values["R1.I"]);
 }
 
 TEST_F(CircuitVariables, ParasiticsAndPatterns) {
