@@ -7,7 +7,8 @@
 #   G1 drives 3 I(R1) into 1k  gain 3
 #   B2 out4 = 1k I(C1)         gain w 1m, phase +90 degrees
 #   B3 a    = V(in) - 500 I(R6), R6 from a to ground: gain 1/1.5
-# and in the DC sweep the same gains (B2 0). The same circuit written with
+#   B4 sq   = V(in)^2 / 2      gain V(in) = 1 at the bias point
+# and in the DC sweep the same gains (B2 0, B4 V1^2 / 2). The same circuit written with
 # zero-volt sense sources and current-controlled sources is compared with
 # ngspice: magnitude within 0.01 dB, phase within 0.1 degree. Without
 # ngspice that comparison is skipped (exit 77) unless ORVX_REQUIRE_NGSPICE
@@ -31,11 +32,13 @@ B2 out4 0 V=1k*I(C1)
 R5 out4 0 1k
 B3 a 0 V=V(in)-500*I(R6)
 R6 a 0 1k
+B4 sq 0 V=0.5*V(in)*V(in)
+R7 sq 0 1k
 .AC DEC 1 100 10k
 .DC V1 0 2 1
 .OPTIONS NUMDGT=8
-.PRINT AC VM(out) VM(out2) VM(out3) VM(out4) VP(out4) VM(a) VP(out)
-.PRINT DC V(out) V(out2) V(out3) V(out4) V(a)
+.PRINT AC VM(out) VM(out2) VM(out3) VM(out4) VP(out4) VM(a) VP(out) VM(sq)
+.PRINT DC V(out) V(out2) V(out3) V(out4) V(a) V(sq)
 .END
 DECK
 printf 'reads.cir /A /D\n' > "$d"/b.txt
@@ -50,12 +53,13 @@ awk '
   function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * (b < 0 ? -b : b) + 1e-9 }
   { n++; w = 8 * atan2(1, 1) * $1
     if (off($2, 2) || off($3, 1) || off($4, 3) || off($5, w * 1e-3) || off($6, 90) || off($7, 2 / 3) ||
-        off($8, 0)) { print "AC row " n ": " $0; exit 1 } }
+        off($8, 0) || off($9, 1)) { print "AC row " n ": " $0; exit 1 } }
   END { if (n != 3) { print "AC rows: " n; exit 1 } }' "$d"/ac.txt
 awk '
   function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * (b < 0 ? -b : b) + 1e-9 }
   { n++; v = $1
-    if (off($2, 2 * v) || off($3, v) || off($4, 3 * v) || off($5, 0) || off($6, v / 1.5)) {
+    if (off($2, 2 * v) || off($3, v) || off($4, 3 * v) || off($5, 0) || off($6, v / 1.5) ||
+        off($7, v * v / 2)) {
       print "DC row " n ": " $0; exit 1 } }
   END { if (n != 3) { print "DC rows: " n; exit 1 } }' "$d"/dc.txt
 
@@ -83,8 +87,10 @@ R5 out4 0 1k
 B3 a 0 V=V(in)-500*I(VS6)
 VS6 a s6 0
 R6 s6 0 1k
+B4 sq 0 V=0.5*V(in)*V(in)
+R7 sq 0 1k
 .ac dec 1 100 10k
-.print ac vm(out) vm(out2) vm(out3) vm(out4) vp(out4) vm(a) vp(out)
+.print ac vm(out) vm(out2) vm(out3) vm(out4) vp(out4) vm(a) vp(out) vm(sq)
 .end
 DECK
 (cd "$d" && ngspice -b sensed.cir > ng.txt 2>&1) || { cat "$d"/ng.txt; exit 1; }
@@ -97,9 +103,10 @@ paste -d' ' "$d"/ac.txt "$d"/ng_rows.txt | awk '
   function db(x) { return 20 * log(x) / log(10) }
   function abs(x) { return x < 0 ? -x : x }
   { n++; pi = 4 * atan2(1, 1)
-    # ours: F, 4 magnitudes, a phase in degrees, a magnitude, a phase; theirs the same with phases in radians
-    for (k = 2; k <= 7; k++) if (k != 6) {
-      m = $(k); r = $(k + 8)
+    # ours: F, 4 magnitudes, a phase in degrees, a magnitude, a phase, a
+    # magnitude; theirs the same with phases in radians
+    for (k = 2; k <= 9; k++) if (k != 6 && k != 8) {
+      m = $(k); r = $(k + 9)
       if (abs(db(m) - db(r)) > 0.01) { print "row " n " column " k ": " m " vs " r; exit 1 } }
-    if (abs($6 - $14 * 180 / pi) > 0.1 || abs($8 - $16 * 180 / pi) > 0.1) { print "row " n " phase: " $0; exit 1 } }
+    if (abs($6 - $15 * 180 / pi) > 0.1 || abs($8 - $17 * 180 / pi) > 0.1) { print "row " n " phase: " $0; exit 1 } }
   END { if (n != 3) { print "compared rows: " n; exit 1 } }'
