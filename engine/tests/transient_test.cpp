@@ -34,6 +34,7 @@
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/stepping_run.h"
 #include "engine/tests/case_temperature_fixture.h"
+#include "engine/tests/running_maximum_runs.h"
 #include "engine/tests/solve_fixtures.h"
 #include "engine/tests/text_limits_doc.h"
 #include "expr/compiler/expr_opcodes.h"
@@ -746,31 +747,13 @@ TEST_F(TransientTest, ADigitalOnlyCircuitDoublesItsStep) {
 // starts again. The runs are probe runs: the curve is evaluated, but nothing
 // is stored.
 TEST_F(TransientTest, ACurvesRunningMaximumCarriesIntoTheNextRunWithLeave) {
-  static double y = 0;
   ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 1, 0, &doc.recordCapacity, 0), 0);
   doc.recordTotal = doc.recordCount = 1;
+  ASSERT_NO_FATAL_FAILURE(PrepareRunningMaximumCurve(doc));
+  const auto run = [this] { return Transient(doc); };
+  EXPECT_EQ(RunningMaximumEnds(doc, 0, run), (std::vector<double>{2, 1}));
+  EXPECT_EQ(RunningMaximumEnds(doc, 2, run), (std::vector<double>{2, 2}));
   PlotWaveform& curve = doc.plotRecords[0];
-  ASSERT_EQ(curve.AllocBranches(1), 0);
-  curve.rowId = 1;
-  curve.expressionText[1] = "MAXR(V(1))";
-  doc.runMode = 1;
-  auto ends = [&](int mode) {
-    doc.stateVariableMode = mode;
-    std::vector<double> values;
-    for (double level : {2.0, 1.0}) {
-      y = level;
-      // Each run compiles its curve afresh.
-      test::Rpn e;
-      e.push(4, 0, &y).stateful(kOpMaxr);
-      e.h->featureFlags |= kFeatureRunningState | kFeatureMinMax;  // as MAXR compiles
-      curve.contexts[0].y = std::move(e.h);
-      EXPECT_EQ(Transient(doc), 0);
-      values.push_back(curve.contexts[0].yValue.re);
-    }
-    return values;
-  };
-  EXPECT_EQ(ends(0), (std::vector<double>{2, 1}));
-  EXPECT_EQ(ends(2), (std::vector<double>{2, 2}));
   EXPECT_TRUE(curve.lastPoint.empty()) << "a probe run stores no curve point";
   curve.contexts[0].y.reset();
 }
