@@ -150,7 +150,7 @@ class DrawnMacro : public ::testing::Test {
 
 TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  DrawingItem* v1 = Supply("2");
+  Supply("2");
   DrawingItem* x1 = Place(divider, 12, "X1", "DIV");  // defaults: 1k, 1k
   DrawingItem* x2 = Place(divider, 16, "X2", "DIV");
   SetAttribute(x2, AttrName("Param:RT"), "2k");
@@ -286,7 +286,7 @@ TEST_F(DrawnMacro, NodeLabelNamesOfEachPlacementAreChecked) {
 
 TEST_F(DrawnMacro, MissingMacroIsReportedWithItsName) {
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  DrawingItem* x1 = Place(divider, 12, "X1", "NOSUCH");
+  Place(divider, 12, "X1", "NOSUCH");
   b.Ground(16, 6);
   ASSERT_EQ(Number(*c), 0);
   EXPECT_NE(generate(*c, 0, kGenFromWorker), 0);
@@ -299,8 +299,8 @@ TEST_F(DrawnMacro, MissingMacroIsReportedWithItsName) {
 TEST_F(DrawnMacro, FileAttributeTakesTheScopesDefinitions) {
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
   Supply("2");
-  DrawingItem* x1 = Place(divider, 12, "X1", "WHICH");
-  DrawingItem* x2 = Place(divider, 16, "X2", "see \"DIV\" here");
+  Place(divider, 12, "X1", "WHICH");
+  Place(divider, 16, "X2", "see \"DIV\" here");
   b.Label(".DEFINE WHICH DIV", 10, 30);
   ASSERT_EQ(Number(*c), 0);
   ASSERT_EQ(GenerateCleanly(), 0);
@@ -328,7 +328,7 @@ TEST_F(DrawnMacro, MacroFileByFullPathAndTheStackOfAFailure) {
 
   ComponentDef* macro = b.Def(kRowMacro, {{0, 0}, {4, 0}});
   Supply("1");
-  DrawingItem* x1 = Place(macro, 12, "X1", file.c_str());
+  Place(macro, 12, "X1", file.c_str());
   b.Ground(16, 6);
   ASSERT_EQ(Number(*c), 0);
   ASSERT_EQ(GenerateCleanly(), 0);
@@ -513,7 +513,7 @@ TEST_F(DrawnMacro, NestedMacroScopesAndTheLocalizeList) {
 // message: the placement reports it instead of expanding.
 TEST_F(DrawnMacro, SectionMessageOfTheMacroIsReported) {
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  DrawingItem* x1 = Place(divider, 12, "X1", "DIV");
+  Place(divider, 12, "X1", "DIV");
   b.Ground(16, 6);
   b.Ground(12, 6);
   ASSERT_EQ(Number(*c), 0);
