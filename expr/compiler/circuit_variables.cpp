@@ -6,6 +6,7 @@
 // every point: an address, a solution or state index, or a short sequence
 // such as (V(a)-V(b)) or (V(x)/I(x)). All of it happens once, at compile
 // time.
+#include <algorithm>
 #include <cstring>
 
 #include "core/errors/result_codes.h"
@@ -569,7 +570,16 @@ int CExpr::ResolveCurrentProbe(const ExprDevice& d, std::string_view name, int* 
       break;
   }
   int b = InsertCurrentProbe(probe.pin, probe.fromOldNode, probe.suffix, d.handle);
-  if (b >= 0) *branch = b;
+  if (b >= 0) {
+    *branch = b;
+    return 0;
+  }
+  // No probe could be put at that pin: the current is read as the device
+  // keeps it (an operand is always left where the call stood).
+  CurrentResult r;
+  if (int rc = ResolveTerminalCurrent(*this, d, name, acType, &r)) return rc;
+  *branch = r.branch;
+  *address = r.address;
   return 0;
 }
 
@@ -614,6 +624,8 @@ int CExpr::EmitCurrentOperand(const ExprDevice& d, std::string_view name, bool n
   } else {
     if (int rc = PushToken(acType ? kOpComplexAddress : kOpRealAddress, kPrecOperand, opText)) return rc;
     tokens[tokenIndex].address = address;
+    std::vector<std::string>& stored = header->storedCurrents;
+    if (std::find(stored.begin(), stored.end(), opText) == stored.end()) stored.emplace_back(opText);
   }
   if (negate)
     if (int rc = synthetic(PushCloseParen())) return rc;

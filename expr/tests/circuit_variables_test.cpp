@@ -142,7 +142,7 @@ class FakeCircuit final : public IExprCircuit {
   int InsertCurrentProbe(DrawingItem*, void* device, int pin, bool fromOldNode, std::string_view suffix,
                          bool insert) override {
     probes.push_back({device, pin, fromOldNode, std::string(suffix), insert});
-    return insert ? 0 : probeBranch;
+    return insert ? insertedBranch : probeBranch;
   }
   void MarkNeeds(const ExprDevice& d, uint64_t mask) override { marked[d.partName] |= mask; }
 
@@ -160,7 +160,8 @@ class FakeCircuit final : public IExprCircuit {
   std::vector<std::string> asked;
   std::vector<std::string> kitAsked;
   std::vector<Probe> probes;
-  int probeBranch = 0;  // the branch an existing probe answers with (0: none)
+  int probeBranch = 0;     // the branch an existing probe answers with (0: none)
+  int insertedBranch = 0;  // what the insertion pass answers (-1: no probe can be made)
   std::map<std::string, uint64_t> marked;
   double solution[14] = {};
   ExprDevice parasitic_;
@@ -320,6 +321,10 @@ TEST_F(CircuitVariables, ProbeInsertion) {
   EXPECT_TRUE(circuit_.probes[2].fromOldNode);
   // Kit devices have no probe currents.
   EXPECT_EQ(Compile("ID(K11)").code, 10442);
+  // A pin no probe can be put at keeps its stored current as the operand.
+  circuit_.insertedBranch = -1;
+  ASSERT_EQ(Compile("1k*IB(Q1)").rc, 0) << result_.error;
+  EXPECT_EQ(result_.nodes[1]->address, &circuit_.values["Q1.IB"]);
 }
 
 // After the insertion pass, a current kept only as a stored value reads the
@@ -333,6 +338,7 @@ TEST_F(CircuitVariables, StoredCurrentsReadTheirProbes) {
   EXPECT_FALSE(circuit_.probes[0].insert);
   EXPECT_EQ(circuit_.probes[0].pin, 0);
   EXPECT_EQ(result_.nodes[1]->address, &circuit_.solution[13]);
+  EXPECT_TRUE(header_.storedCurrents.empty());
   // In the complex expression of an AC-type run, the branch's complex unknown.
   ac_ = true;
   SetCurrentAnalysisType(1);
@@ -346,8 +352,10 @@ TEST_F(CircuitVariables, StoredCurrentsReadTheirProbes) {
   EXPECT_EQ(result_.nodes[0]->address, &circuit_.solution[12]);
   EXPECT_EQ(circuit_.probes.size(), asked);
   circuit_.probeBranch = 0;
-  ASSERT_EQ(Compile("I(R1)").rc, 0);
+  ASSERT_EQ(Compile("I(R1)+IB(Q1)*I(R1)").rc, 0);
   EXPECT_EQ(result_.nodes[0]->address, &circuit_.values["R1.I"]);
+  // The stored reads are listed once each (what a linearisation leaves out).
+  EXPECT_EQ(header_.storedCurrents, (std::vector<std::string>{"I(R1)", "IB(Q1)"}));
 }
 
 TEST_F(CircuitVariables, ParasiticsAndPatterns) {
