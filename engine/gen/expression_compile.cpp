@@ -501,6 +501,37 @@ int CollectReadEquations(const CThread& context, std::vector<int>& flags, const 
   return added;
 }
 
+namespace {
+
+// The currents an expression and its sub-expressions read as stored values.
+void CollectStoredCurrents(const CRPNHeader& expression, std::vector<std::string>& out) {
+  for (const std::string& text : expression.storedCurrents)
+    if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
+  for (const auto& branch : expression.branches)
+    if (branch) CollectStoredCurrents(*branch, out);
+  for (const auto& sub : expression.preSubs)
+    if (sub) CollectStoredCurrents(*sub, out);
+}
+
+// An AC-type run linearises a function source over the unknowns it reads: a
+// current it reads as a stored value (one without a probe: a diode's, a
+// transistor's pin current) keeps its operating-point value there, which the
+// run says once per source and current rather than leave it out silently.
+void WarnHeldCurrents(CThread& context) {
+  for (CDevice* d = context.families[kFamFunctionSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* s = static_cast<CFunctionSourceRecord*>(d);
+    if (s->derivativeMode == 2) continue;  // the source asked for no derivatives
+    const CRPNHeader* linearised = s->hasAcExpression ? s->acExpression.compiled : s->expression.compiled;
+    if (!linearised) continue;
+    std::vector<std::string> held;
+    CollectStoredCurrents(*linearised, held);
+    for (const std::string& text : held)
+      ReportMessage(&context, 0, "NE", s->part, kMsgAcStoredCurrent, text.c_str());
+  }
+}
+
+}  // namespace
+
 int PrepareFunctionDerivatives(CThread& context) {
   const int n = std::max(context.equationCount, 0);
   std::vector<int> flags;
@@ -551,6 +582,7 @@ int PrepareFunctionDerivatives(CThread& context) {
       for (int equation = 0; equation <= n; ++equation)
         if (flags[static_cast<std::size_t>(equation)]) s->acEquations.push_back(equation);
     }
+    if (IsAcType(context)) WarnHeldCurrents(context);
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }

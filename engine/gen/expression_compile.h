@@ -25,6 +25,7 @@ inline constexpr int kMsgChargeWithoutVoltage = 10837;
 inline constexpr int kMsgFluxWithoutCurrent = 10843;
 inline constexpr int kMsgLaplaceSymbols = 10870;
 inline constexpr int kMsgLineFrequencyDependent = 10827;
+inline constexpr int kMsgAcStoredCurrent = 10593;
 // Codes of the differentiation service: the compiler's own message is in
 // the text (870), or the derivative cannot be formed (10591).
 inline constexpr int kErrDerivativeMessage = 870;
