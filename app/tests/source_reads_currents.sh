@@ -8,7 +8,9 @@
 #   B2 out4 = 1k I(C1)         gain w 1m, phase +90 degrees
 #   B3 a    = V(in) - 500 I(R6), R6 from a to ground: gain 1/1.5
 #   B4 sq   = V(in)^2 / 2      gain V(in) = 1 at the bias point
-# and in the DC sweep the same gains (B2 0, B4 V1^2 / 2). The same circuit written with
+# and in the DC sweep the same gains (B2 0, B4 V1^2 / 2). A source reading a
+# transistor's pin current, which no probe measures, keeps it at its
+# operating-point value in the AC run, and the run says so, naming both. The same circuit written with
 # zero-volt sense sources and current-controlled sources is compared with
 # ngspice: magnitude within 0.01 dB, phase within 0.1 degree. Without
 # ngspice that comparison is skipped (exit 77) unless ORVX_REQUIRE_NGSPICE
@@ -62,6 +64,23 @@ awk '
         off($7, v * v / 2)) {
       print "DC row " n ": " $0; exit 1 } }
   END { if (n != 3) { print "DC rows: " n; exit 1 } }' "$d"/dc.txt
+
+cat > "$d"/held.cir <<'DECK'
+a function source reading a pin current
+V1 in 0 DC 0.7 AC 1
+VC c 0 DC 5
+Q1 c in 0 QN
+B1 out 0 V=1k*IB(Q1)
+R1 out 0 1k
+.MODEL QN NPN(BF=100 IS=1e-15)
+.AC DEC 1 1k 10k
+.PRINT AC VM(out)
+.END
+DECK
+printf 'held.cir /A\n' > "$d"/h.txt
+(cd "$d" && HOME="$d" "$program" @h.txt >/dev/null) || { cat "$d"/h.DOC; exit 1; }
+awk '/^Warning .*IB\(Q1\) at its operating-point value/ { w = NR } w && NR == w + 1 && /Part:[[:space:]]*B1/ { ok = 1 }
+  END { exit ok ? 0 : 1 }' "$d"/h.DOC || { echo "no warning naming IB(Q1) of B1"; cat "$d"/h.DOC; exit 1; }
 
 if ! command -v ngspice >/dev/null 2>&1; then
   if [ -n "$ORVX_REQUIRE_NGSPICE" ] && [ "$ORVX_REQUIRE_NGSPICE" != 0 ]; then
