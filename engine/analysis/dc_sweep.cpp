@@ -250,6 +250,12 @@ int SetDefaultSweepStep(CG2DDoc& doc, CThread& t, int v) {
   if (method == kSweepLinear || method == kSweepLog) {
     step = AdjustStep(start, final, step, method == kSweepLog);
     SweepStateOf(doc, t).step[v] = step;
+  } else if (method == kSweepAuto && (final - start) * step < 0) {
+    // The automatic method's maximum step runs towards the end too: the
+    // sweep-end test goes by the range's direction, and a step pointing
+    // away would never reach the end.
+    step = -step;
+    SweepStateOf(doc, t).step[v] = step;
   }
   return 0;
 }
