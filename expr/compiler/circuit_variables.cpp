@@ -533,7 +533,9 @@ CExpr::ProbeKind CExpr::CurrentProbePin(const ExprDevice& d, std::string_view na
   }
   if (type == kPartDiode) {
     if (d.family != ExprFamily::kDiode) return ProbeKind::kNoCurrent;
-    probe->pin = 1;  // at the inner cathode
+    // At the cathode, from the new node to the old one: the current that
+    // leaves the diode there.
+    probe->pin = 1;
     return ProbeKind::kMeasured;
   }
   if (type == kPartSwitch || type == kPartS || IsFourPinCurrentSource(type)) {
@@ -545,9 +547,11 @@ CExpr::ProbeKind CExpr::CurrentProbePin(const ExprDevice& d, std::string_view na
     if (!asVoltage.empty()) asVoltage[0] = 'V';
     TerminalMatch m = MapTerminalName(d, asVoltage);
     if (!m.found || m.pin < 0) return ProbeKind::kNoCurrent;
+    // At the external terminal, from the old node to the new one: the
+    // current into the terminal.
     probe->pin = m.pin;
     probe->suffix = "_Int";
-    probe->fromOldNode = d.internal[m.pin] == d.nodes[m.pin];
+    probe->fromOldNode = true;
     return ProbeKind::kMeasured;
   }
   return ProbeKind::kNotProbed;

@@ -309,12 +309,13 @@ TEST_F(CircuitVariables, ProbeInsertion) {
   ASSERT_EQ(circuit_.probes.size(), 1u);
   EXPECT_EQ(circuit_.probes[0].suffix, "_Int");
   EXPECT_EQ(circuit_.probes[0].pin, 0);
-  EXPECT_FALSE(circuit_.probes[0].fromOldNode);  // the internal base is a node of its own
+  // From the old node: the probe carries the current into the terminal.
+  EXPECT_TRUE(circuit_.probes[0].fromOldNode);
   EXPECT_TRUE(circuit_.probes[0].insert);
   // During insertion the probe's branch reads the shared zero.
   EXPECT_EQ(result_.nodes[0]->address, &CompileSharedZero());
   ASSERT_EQ(Compile("IC(Q1)").rc, 0);
-  EXPECT_TRUE(circuit_.probes[1].fromOldNode);
+  EXPECT_EQ(circuit_.probes[1].pin, 1);
   ASSERT_EQ(Compile("I(R1)").rc, 0);
   EXPECT_EQ(circuit_.probes[2].suffix, "_BAT");
   // Running from the resistor's old node, the probe carries its current.
