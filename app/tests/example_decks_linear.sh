@@ -36,6 +36,7 @@ lossy_line /T TRAN -
 lossy_line /A AC -
 function_sources /T TRAN -
 function_sources /D DC -
+function_sources /A AC -
 subckt_params /T TRAN op
 subckt_params /A AC -
 param_func /D DC all

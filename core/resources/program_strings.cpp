@@ -80,6 +80,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10467, "%EA name of the expression is not available here."},
     {10500, "%EThe circuit has no source usable for a distortion analysis."},
     {10592, "%EThe capacitance or inductance cannot be derived from the expression of %s."},
+    {10593, "%WThe AC analysis takes %s at its operating-point value in this source: the source's dependence on its small-signal change is left out."},
     {10595, "Circuit definitions"},
     {10596, " (used)"},
     {10597, " (not used)"},

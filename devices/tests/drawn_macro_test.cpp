@@ -99,29 +99,63 @@ class DrawnMacro : public ::testing::Test {
     return t;
   }
 
+  // The supply V1 of `volts` at (10, 10) to ground, wired up to (10, 6) and
+  // on to the placements' input at (12, 6) unless toInput is false.
+  DrawingItem* Supply(const char* volts, bool toInput = true) {
+    DrawingItem* v1 = b.Part(b.Def(1, {{0, 0}, {0, 4}}), 10, 10, 0, 0, 0, "V1");
+    SetAttribute(v1, kAttrIdValue, volts);
+    b.Ground(10, 14);
+    b.Wire(10, 10, 10, 6);
+    if (toInput) b.Wire(10, 6, 12, 6);
+    return v1;
+  }
+  // A part of a two-pin macro at (x, 6) of the top level with its FILE.
+  DrawingItem* Place(ComponentDef* macro, int x, const char* name, const char* file) {
+    DrawingItem* part = b.Part(macro, x, 6, 0, 0, 0, name);
+    SetAttribute(part, kAttrIdFile, file);
+    return part;
+  }
+  static int Number(CThread& t) {
+    t.renumberFlag = 1;
+    return t.UpDateTheNodes(true, false, 1, -1);
+  }
+  // Generates the circuit; every message it reports is a failure.
+  int GenerateCleanly(int flags = kGenFromWorker) {
+    const int result = generate(*c, 0, flags);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    return result;
+  }
+  // A macro circuit file holding one resistor R of `resistance` from A to
+  // B, with the statement text when one is given (null when it cannot be
+  // made). Its parts' definitions live as long as the fixture.
+  OwnedThread ResistorMacroFile(const char* resistance, const char* statement = nullptr) {
+    OwnedThread file = MacroFileCircuit();
+    if (!file) return file;
+    fileBuilder = std::make_unique<SchematicBuilder>(*file);
+    SetAttribute(fileBuilder->Resistor(50, 10, 0, 0, "R"), kAttrIdResistance, resistance);
+    fileBuilder->Label("A", 50, 10);
+    fileBuilder->Label("B", 54, 10);
+    if (statement) fileBuilder->Label(statement, 60, 20);
+    if (Number(*file)) return OwnedThread{nullptr, [](CThread*) {}};
+    return file;
+  }
+
   doubles::RecordingReportHost host;
   ScopedServicesReset reset;
   testing_doubles::CalculatorExpressions expressions;
   OwnedThread c{ConstructSchematicThread(), [](CThread* t) { delete t; }};
   SchematicBuilder b{*c};
+  std::unique_ptr<SchematicBuilder> fileBuilder;
 };
 
 TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  DrawingItem* v1 = b.Part(battery, 10, 10, 0, 0, 0, "V1");
-  SetAttribute(v1, kAttrIdValue, "2");
-  b.Ground(10, 14);
-  b.Wire(10, 10, 10, 6);
-  b.Wire(10, 6, 12, 6);
-  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");  // defaults: 1k, 1k
-  SetAttribute(x1, kAttrIdFile, "DIV");
-  DrawingItem* x2 = b.Part(divider, 16, 6, 0, 0, 0, "X2");
-  SetAttribute(x2, kAttrIdFile, "DIV");
+  Supply("2");
+  DrawingItem* x1 = Place(divider, 12, "X1", "DIV");  // defaults: 1k, 1k
+  DrawingItem* x2 = Place(divider, 16, "X2", "DIV");
   SetAttribute(x2, AttrName("Param:RT"), "2k");
   SetAttribute(x2, AttrName("Param:RB"), "2k");
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  ASSERT_EQ(Number(*c), 0);
 
   ModelTexts models;
   SetGenerationServices(&models);
@@ -154,8 +188,7 @@ TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
   // A second generation copies the macro afresh instead of adding to the
   // first one's copies (two resistors and a ground per placement), and
   // loads each device once (a kept copy of V1 closed a loop with it).
-  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
-  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ASSERT_EQ(GenerateCleanly(), 0);
   EXPECT_EQ(c->families[kFamResistor].count, 4);
   int copies = 0;
   for (CNode* n = c->items.head; n; n = n->next)
@@ -187,28 +220,19 @@ TEST_F(DrawnMacro, TwoPlacementsWithParametersMatchTheFlatCircuit) {
 }
 
 TEST_F(DrawnMacro, NodeRecordsAndBusLinesTakeTheGeneratedNumbers) {
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  DrawingItem* v1 = b.Part(battery, 10, 10, 0, 0, 0, "V1");
-  SetAttribute(v1, kAttrIdValue, "2");
-  b.Ground(10, 14);
-  b.Wire(10, 10, 10, 6);
-  b.Wire(10, 6, 12, 6);
-  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
-  SetAttribute(x1, kAttrIdFile, "DIV");
-  DrawingItem* x2 = b.Part(divider, 16, 6, 0, 0, 0, "X2");
-  SetAttribute(x2, kAttrIdFile, "DIV");
+  DrawingItem* v1 = Supply("2");
+  DrawingItem* x1 = Place(divider, 12, "X1", "DIV");
+  DrawingItem* x2 = Place(divider, 16, "X2", "DIV");
   // X2's output reaches a bus line through a wire.
   auto* bus = static_cast<BusItem*>(b.Bus(24, 6, {"S"}));
   b.Wire(20, 6, 24, 6);
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  ASSERT_EQ(Number(*c), 0);
   const int supplyEntry = v1->nodes[0], outEntry = x2->nodes[1];
   ASSERT_GT(supplyEntry, 0);
   ASSERT_EQ(bus->nodes[0], outEntry);
 
-  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
-  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ASSERT_EQ(GenerateCleanly(), 0);
   const int supply = v1->nodes[0], mid = x1->nodes[1], out = x2->nodes[1];
   ASSERT_EQ(std::set<int>({supply, mid, out}).size(), 3u);
   EXPECT_EQ(bus->nodes[0], out);
@@ -237,15 +261,10 @@ TEST_F(DrawnMacro, NodeRecordsAndBusLinesTakeTheGeneratedNumbers) {
 }
 
 TEST_F(DrawnMacro, NodeLabelNamesOfEachPlacementAreChecked) {
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "2");
-  b.Ground(10, 14);
-  b.Wire(10, 10, 10, 6);
-  b.Wire(10, 6, 12, 6);
-  SetAttribute(b.Part(divider, 12, 6, 0, 0, 0, "X1"), kAttrIdFile, "DIV");
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  Supply("2");
+  Place(divider, 12, "X1", "DIV");
+  ASSERT_EQ(Number(*c), 0);
   // The checker of the document layer: records what it is asked and
   // refuses "B" (as a name taken by an expression variable would be).
   struct Names : IGenerationServices {
@@ -267,11 +286,9 @@ TEST_F(DrawnMacro, NodeLabelNamesOfEachPlacementAreChecked) {
 
 TEST_F(DrawnMacro, MissingMacroIsReportedWithItsName) {
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
-  SetAttribute(x1, kAttrIdFile, "NOSUCH");
+  Place(divider, 12, "X1", "NOSUCH");
   b.Ground(16, 6);
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  ASSERT_EQ(Number(*c), 0);
   EXPECT_NE(generate(*c, 0, kGenFromWorker), 0);
   ASSERT_FALSE(host.errorWindow.empty());
   EXPECT_NE(host.errorWindow.front().text.find("NOSUCH"), std::string::npos) << host.errorWindow.front().text;
@@ -280,21 +297,13 @@ TEST_F(DrawnMacro, MissingMacroIsReportedWithItsName) {
 // The FILE attribute is read with the definitions of the part's scope
 // expanded (never evaluated) and reduced to its quoted text.
 TEST_F(DrawnMacro, FileAttributeTakesTheScopesDefinitions) {
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "2");
-  b.Ground(10, 14);
-  b.Wire(10, 10, 10, 6);
-  b.Wire(10, 6, 12, 6);
-  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
-  SetAttribute(x1, kAttrIdFile, "WHICH");
-  DrawingItem* x2 = b.Part(divider, 16, 6, 0, 0, 0, "X2");
-  SetAttribute(x2, kAttrIdFile, "see \"DIV\" here");
+  Supply("2");
+  Place(divider, 12, "X1", "WHICH");
+  Place(divider, 16, "X2", "see \"DIV\" here");
   b.Label(".DEFINE WHICH DIV", 10, 30);
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
-  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
-  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ASSERT_EQ(Number(*c), 0);
+  ASSERT_EQ(GenerateCleanly(), 0);
   EXPECT_EQ(c->families[kFamResistor].count, 4);
   EXPECT_GE(c->nameTries.FindNode("X1.B"), 0);
   EXPECT_GE(c->nameTries.FindNode("X2.B"), 0);
@@ -306,14 +315,8 @@ TEST_F(DrawnMacro, FileAttributeTakesTheScopesDefinitions) {
 TEST_F(DrawnMacro, MacroFileByFullPathAndTheStackOfAFailure) {
   ScratchFolder folder;
   const std::string file = folder.Write("STAGE.CIR", "");
-  OwnedThread amp = MacroFileCircuit();
+  OwnedThread amp = ResistorMacroFile("3k");
   ASSERT_NE(amp, nullptr);
-  SchematicBuilder ab{*amp};
-  SetAttribute(ab.Resistor(50, 10, 0, 0, "R"), kAttrIdResistance, "3k");
-  ab.Label("A", 50, 10);
-  ab.Label("B", 54, 10);
-  amp->renumberFlag = 1;
-  ASSERT_EQ(amp->UpDateTheNodes(true, false, 1, -1), 0);
   bool fail = false;
   std::vector<std::pair<std::string, std::uint32_t>> opened;
   const MacroCircuitOpener old =
@@ -323,19 +326,12 @@ TEST_F(DrawnMacro, MacroFileByFullPathAndTheStackOfAFailure) {
         return static_cast<CCirThread*>(amp.get());
       });
 
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   ComponentDef* macro = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "1");
-  b.Ground(10, 14);
-  b.Wire(10, 10, 10, 6);
-  b.Wire(10, 6, 12, 6);
-  DrawingItem* x1 = b.Part(macro, 12, 6, 0, 0, 0, "X1");
-  SetAttribute(x1, kAttrIdFile, file.c_str());
+  Supply("1");
+  Place(macro, 12, "X1", file.c_str());
   b.Ground(16, 6);
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
-  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
-  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ASSERT_EQ(Number(*c), 0);
+  ASSERT_EQ(GenerateCleanly(), 0);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].first, file);
   EXPECT_EQ(opened[0].second, kOpenMacroFile);
@@ -379,23 +375,16 @@ TEST_F(DrawnMacro, MacroFileSavedAgainIsReadAgain) {
                             "[Page]\nIndex=0\nSection=0\nPrint=True\nEnable=True\nName=\"Main\"\n");
   };
   const std::string file = write("3k");
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   ComponentDef* load = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "1");
-  b.Ground(10, 14);
-  b.Wire(10, 10, 10, 6);
-  b.Wire(10, 6, 12, 6);
+  Supply("1");
   SetAttribute(b.Resistor(12, 6, 0, 0, "R0"), kAttrIdResistance, "1k");
-  DrawingItem* x1 = b.Part(load, 16, 6, 0, 0, 0, "X1");
-  SetAttribute(x1, kAttrIdFile, file.c_str());
+  DrawingItem* x1 = Place(load, 16, "X1", file.c_str());
   b.Ground(20, 6);
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  ASSERT_EQ(Number(*c), 0);
   for (const auto& [value, expected] : {std::pair{"3k", 0.75}, std::pair{"1000", 0.5}}) {
     SCOPED_TRACE(value);
     write(value);
-    ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
-    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    ASSERT_EQ(GenerateCleanly(), 0);
     ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
     ASSERT_GT(x1->nodes[0], 0);
     EXPECT_NEAR(c->solution[x1->nodes[0]], expected, 1e-12);
@@ -430,8 +419,7 @@ TEST_F(DrawnMacro, SelfPlacingMacroAndBuiltinLabelAreRefused) {
     DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
     SetAttribute(x1, kAttrIdFile, "DIV");
     b.Ground(16, 6);
-    c->renumberFlag = 1;
-    ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+    ASSERT_EQ(Number(*c), 0);
     host.errorWindow.clear();
     EXPECT_EQ(generate(*c, 0, kGenFromWorker), kErrAlreadyReported);
     ASSERT_FALSE(host.errorWindow.empty());
@@ -468,19 +456,12 @@ TEST_F(DrawnMacro, StatementsOnTheMacrosTextPage) {
   ASSERT_EQ(c->SetPageCount(0, 2), 0);
   ASSERT_EQ(c->sections[0].pages[1].SetType(c->documentKind, kPageText, "Text"), 0);
   ASSERT_EQ(CCirThread::SetPageText(c->sections[0].pages[1], ".PARAM VS=3\n"), 0);
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "{VS}");
-  b.Ground(10, 14);
-  b.Wire(10, 10, 10, 6);
-  b.Wire(10, 6, 12, 6);
-  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
-  SetAttribute(x1, kAttrIdFile, "DIV");
+  Supply("{VS}");
+  DrawingItem* x1 = Place(divider, 12, "X1", "DIV");
   SetAttribute(x1, AttrName("Param:RT"), "2k");
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
-  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
-  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ASSERT_EQ(Number(*c), 0);
+  ASSERT_EQ(GenerateCleanly(), 0);
   ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
   // 2k over 4k (RTWICE made from the passed RT): 2 V of 3 V.
   ASSERT_GT(x1->nodes[1], 0);
@@ -501,15 +482,9 @@ TEST_F(DrawnMacro, NestedMacroScopesAndTheLocalizeList) {
   b.Label("A", 70, 10, 0, 2);
   b.Label("B", 74, 10, 0, 2);
 
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
-  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "2");
-  b.Ground(10, 14);
-  b.Wire(10, 10, 10, 6);
-  b.Wire(10, 6, 12, 6);
-  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
-  SetAttribute(x1, kAttrIdFile, "OUTER");
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  Supply("2");
+  DrawingItem* x1 = Place(divider, 12, "X1", "OUTER");
+  ASSERT_EQ(Number(*c), 0);
 
   SetLocalizeCollecting(true);
   AddToLocalizeSelection(x1);
@@ -538,12 +513,10 @@ TEST_F(DrawnMacro, NestedMacroScopesAndTheLocalizeList) {
 // message: the placement reports it instead of expanding.
 TEST_F(DrawnMacro, SectionMessageOfTheMacroIsReported) {
   ComponentDef* divider = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  DrawingItem* x1 = b.Part(divider, 12, 6, 0, 0, 0, "X1");
-  SetAttribute(x1, kAttrIdFile, "DIV");
+  Place(divider, 12, "X1", "DIV");
   b.Ground(16, 6);
   b.Ground(12, 6);
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  ASSERT_EQ(Number(*c), 0);
   DrawingItem* inner = nullptr;
   for (CNode* n = c->items.head; n && !inner; n = n->next)
     if (static_cast<DrawingItem*>(n)->place.section == 1) inner = static_cast<DrawingItem*>(n);
@@ -562,15 +535,8 @@ TEST_F(DrawnMacro, SectionMessageOfTheMacroIsReported) {
 TEST_F(DrawnMacro, MacroStatementsGiveValuesByPosition) {
   ScratchFolder folder;
   const std::string file = folder.Write("AMPFILE.CIR", "");
-  OwnedThread amp = MacroFileCircuit();
+  OwnedThread amp = ResistorMacroFile("{P*Q}", ".PARAMETERS(P=1,Q)");
   ASSERT_NE(amp, nullptr);
-  SchematicBuilder ab{*amp};
-  SetAttribute(ab.Resistor(50, 10, 0, 0, "R"), kAttrIdResistance, "{P*Q}");
-  ab.Label("A", 50, 10);
-  ab.Label("B", 54, 10);
-  ab.Label(".PARAMETERS(P=1,Q)", 60, 20);
-  amp->renumberFlag = 1;
-  ASSERT_EQ(amp->UpDateTheNodes(true, false, 1, -1), 0);
   std::vector<std::pair<std::string, std::uint32_t>> opened;
   const MacroCircuitOpener old =
       SetMacroCircuitOpener([&](const std::string& path, std::uint32_t flags, int&) {
@@ -578,17 +544,12 @@ TEST_F(DrawnMacro, MacroStatementsGiveValuesByPosition) {
         return static_cast<CCirThread*>(amp.get());
       });
 
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   ComponentDef* macro = b.Def(kRowMacro, {{0, 0}, {4, 0}});
-  SetAttribute(b.Part(battery, 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "1");
-  b.Ground(10, 14);
-  b.Wire(10, 10, 10, 6);
-  b.Wire(10, 6, 12, 6);
-  SetAttribute(b.Part(macro, 12, 6, 0, 0, 0, "X1"), kAttrIdFile, "AMP");
+  Supply("1");
+  Place(macro, 12, "X1", "AMP");
   b.Ground(16, 6);
   GridTextItem* statement = b.Label(".MACRO AMP x", 10, 30);
-  c->renumberFlag = 1;
-  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  ASSERT_EQ(Number(*c), 0);
   const std::string base = (folder.Dir() / "AMPFILE").string();
   const struct {
     const char* values;
@@ -622,8 +583,7 @@ TEST_F(DrawnMacro, MacroStatementsGiveValuesByPosition) {
   statement->block.text = str_dup((".LIB " + library).c_str());
   host.errorWindow.clear();
   opened.clear();
-  EXPECT_EQ(generate(*c, 0, kGenFromWorker), 0);
-  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  EXPECT_EQ(GenerateCleanly(), 0);
   EXPECT_EQ(opened.size(), 1u);
   ResetGenerated(*c, 1);
 
@@ -635,8 +595,7 @@ TEST_F(DrawnMacro, MacroStatementsGiveValuesByPosition) {
       str_dup((".LIB " + folder.Write("AMP5.LIB", ".MACRO AMP " + base + "(5)\n")).c_str());
   b.Label((".MACRO AMP " + base + "(5,6)").c_str(), 10, 34);
   host.errorWindow.clear();
-  EXPECT_EQ(generate(*c, 0, kGenFromWorker), 0);
-  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  EXPECT_EQ(GenerateCleanly(), 0);
   ResetGenerated(*c, 1);
   host.errorWindow.clear();
   EXPECT_EQ(generate(*c, 0, kGenFromWorker | kExpandNoSearch), kErrAlreadyReported);

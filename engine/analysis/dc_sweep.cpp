@@ -27,7 +27,6 @@ namespace {
 
 DCSweepServices g_services;
 
-constexpr double kEndTolerance = 1e-4;  // of the step (linear) or of 1 (log)
 constexpr int kDefaultSteps[2] = {50, 10};  // default linear steps per range (variables 1, 2)
 // Device kinds whose value a DC sweep can set.
 constexpr int kSweptDeviceKinds[] = {2, 11, 13, 16, 17, 30, 154};
@@ -52,21 +51,6 @@ int ShowNameError(CG2DDoc& doc, CThread& t, int v, bool report, int code) {
   ShowRunErrorCode(&t, 1, -1, NameField(v), text.c_str(), code);
   return report ? kErrAlreadyReported : code;
 }
-
-// The value has reached the final one in the sweep's direction (the step's
-// sign, or the factor above or below 1), or lies within the end tolerance.
-bool Reached(double value, double final, double step, bool logarithmic) {
-  if (logarithmic) {
-    if (final == 0) return true;
-    const double ratio = std::fabs(value / final);
-    if (std::fabs(ratio - 1) <= kEndTolerance) return true;
-    return std::fabs(step) > 1 ? ratio >= 1 : ratio <= 1;
-  }
-  if ((value != 0 || final != 0) && std::fabs(value - final) <= kEndTolerance * std::fabs(step)) return true;
-  if (step == 0) return true;
-  return step > 0 ? value >= final : value <= final;
-}
-
 
 }  // namespace
 
@@ -266,13 +250,19 @@ int SetDefaultSweepStep(CG2DDoc& doc, CThread& t, int v) {
   if (method == kSweepLinear || method == kSweepLog) {
     step = AdjustStep(start, final, step, method == kSweepLog);
     SweepStateOf(doc, t).step[v] = step;
+  } else if (method == kSweepAuto && (final - start) * step < 0) {
+    // The automatic method's maximum step runs towards the end too: the
+    // sweep-end test goes by the range's direction, and a step pointing
+    // away would never reach the end.
+    step = -step;
+    SweepStateOf(doc, t).step[v] = step;
   }
   return 0;
 }
 
-int CountSweepValues(CG2DDoc& doc, CThread& /*t*/, int v) {
+int CountSweepValues(CG2DDoc& doc, CThread& t, int v) {
   const int method = doc.sweepMethod[v];
-  const double start = doc.sweepStart[v], final = doc.sweepEnd[v];
+  const double start = doc.sweepStart[v];
   const double step = doc.sweepStep[v];
   int count = 1;
   if (method == kSweepList) {
@@ -280,7 +270,7 @@ int CountSweepValues(CG2DDoc& doc, CThread& /*t*/, int v) {
   } else if ((method == kSweepLinear && step != 0) || (method == kSweepLog && step > 0 && step != 1)) {
     const bool log = method == kSweepLog;
     double value = start;
-    while (!Reached(value, final, step, log) && count < kMaxRangeValues) {
+    while (doc.SweepHasMorePoints(&t, v, value) && count < kMaxRangeValues) {
       value = log ? value * step : value + step;
       ++count;
     }
@@ -374,10 +364,14 @@ void ClampSweepValue(CG2DDoc& doc, CThread& t, int v) {
 
 bool SweepHasNext(CG2DDoc& doc, CThread& t, int v) {
   const DCSweepState& s = SweepStateOf(doc, t);
-  const int method = doc.sweepMethod[v];
-  if (v == 1 && method == kSweepNone) return false;
-  if (method == kSweepList) return s.index[v] < doc.listCount[v];
-  return !Reached(s.value[v], doc.sweepEnd[v], s.step[v], method == kSweepLog);
+  if (v == 1 && doc.sweepMethod[1] == kSweepNone) return false;
+  // The record's test reads a list's position from the context (variable
+  // 1) or from the record (variable 2): the context's sweep keeps it.
+  if (v == 0)
+    t.dcListPosition = s.index[0];
+  else
+    doc.listPosition2 = s.index[1];
+  return doc.SweepHasMorePoints(&t, v, s.value[v]) != 0;
 }
 
 void ForgetSweptComponents(CG2DDoc& doc, CThread& t) {

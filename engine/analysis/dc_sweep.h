@@ -86,7 +86,9 @@ int SetupSweepVariable(CG2DDoc& document, CThread& context, int v, bool commit);
 void FirstSweepValue(CG2DDoc& document, CThread& context, int v);
 void NextSweepValue(CG2DDoc& document, CThread& context, int v);
 void ClampSweepValue(CG2DDoc& document, CThread& context, int v);
-// True while variable v has a further value after the current one.
+// True while variable v has a further value after the current one: the
+// record's sweep-end test (CG2DDoc::SweepHasMorePoints) at the context's
+// present value and list position; a missing second variable has none.
 bool SweepHasNext(CG2DDoc& document, CThread& context, int v);
 // Writes variable v's present value into its model's parameter (the value
 // the model check starts from), after checking it against the parameter's

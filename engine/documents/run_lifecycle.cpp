@@ -407,6 +407,11 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   // The circuit window's place now is where it goes back to afterwards.
   if (!quiet && g_hooks.keepCircuitPlacement) g_hooks.keepCircuitPlacement(*circuit);
 
+  // The circuit is generated for this analysis: its equation vectors are
+  // sized for it (complex in AC-type runs, so the addresses its compiled
+  // expressions keep stay valid through the run) and its value
+  // expressions are compiled for it.
+  c->analysisKind = kind;
   int code = setupforgen(*c);
   // The loop-gain circuit is made for the method and probe name of now.
   const bool stability = kind == kAnalysisStability;

@@ -1,5 +1,8 @@
 #include "engine/gen/current_probes.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
@@ -22,6 +25,40 @@ CDevice* OwnedDevice(CThread& context, int family, const CDevice* owner, std::st
   return nullptr;
 }
 
+// The node fields of a device pin: the terminal, and the internal nodes
+// behind it, which are moved with the terminal where they are its node (the
+// device then has no series resistance there). False when the device's pins
+// cannot take a probe.
+struct PinFields {
+  std::int32_t* terminal = nullptr;
+  std::int32_t* inner[2] = {nullptr, nullptr};
+};
+bool PinFieldsOf(CDevice* device, int pin, PinFields* f) {
+  if (auto* two = dynamic_cast<CTwoTerminalDevice*>(device)) {
+    if (pin < 0 || pin > 1) return false;
+    f->terminal = pin == 0 ? &two->node1 : &two->node2;
+    return true;
+  }
+  PinFields pins[4];
+  std::size_t count = 0;
+  if (auto* d = dynamic_cast<CDiodeRecord*>(device)) {
+    pins[count++] = {&d->anode, {}};
+    pins[count++] = {&d->cathode, {&d->innerCathode}};
+  } else if (auto* q = dynamic_cast<CBipolarRecord*>(device)) {
+    pins[count++] = {&q->base, {&q->innerBase}};
+    pins[count++] = {&q->collector, {&q->innerCollector, &q->secondCollector}};
+    pins[count++] = {&q->emitter, {&q->innerEmitter}};
+    pins[count++] = {&q->substrate, {}};
+  } else if (auto* j = dynamic_cast<CJfetRecord*>(device)) {
+    pins[count++] = {&j->gate, {}};
+    pins[count++] = {&j->drain, {&j->innerDrain}};
+    pins[count++] = {&j->source, {&j->innerSource}};
+  }
+  if (pin < 0 || static_cast<std::size_t>(pin) >= count) return false;
+  *f = pins[pin];
+  return true;
+}
+
 }  // namespace
 
 int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int pin, bool fromOldNode,
@@ -37,9 +74,9 @@ int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int
   }
   if (!insert) return 0;
 
-  auto* terminals = dynamic_cast<CTwoTerminalDevice*>(device);
-  if (!terminals || pin < 0 || pin > 1) return -1;
-  int& terminal = pin == 0 ? terminals->node1 : terminals->node2;
+  PinFields fields;
+  if (!PinFieldsOf(device, pin, &fields)) return -1;
+  std::int32_t& terminal = *fields.terminal;
   int code = 0;
   const int node = NewInternalNode(context, part ? part : device->part, suffix, &code);
   if (code) return -1;
@@ -49,6 +86,8 @@ int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int
                                                     fromOldNode ? node : old, &code, device, "V"));
   if (!source) return -1;
   source->probePin = pin;
+  for (std::int32_t* inner : fields.inner)
+    if (inner && *inner == old) *inner = node;
   terminal = node;
   if (inductor) inductor->senseSource = source;
   return source->branch;

@@ -16,8 +16,10 @@ struct DrawingItem;
 // Otherwise, when insert is set, a zero-volt source "V" is put between the
 // pin's node and a new node of the part named with the suffix (from the old
 // node to the new one when fromOldNode is set) and the pin moves to the new
+// node, with the device's internal node behind that pin when it is the same
 // node; without insert the answer is 0. -1 when the device cannot have a
-// probe (only two-terminal records can) or memory ran out.
+// probe (two-terminal records, diodes, bipolar transistors and JFETs can)
+// or memory ran out.
 int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int pin, bool fromOldNode,
                        std::string_view suffix, bool insert);
 

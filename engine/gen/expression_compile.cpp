@@ -81,7 +81,7 @@ bool SingleConstant(const CRPNHeader& header, double* value) {
 // Compiles text into a new header; null with *code set on failure.
 std::unique_ptr<CRPNHeader> Compile(CThread& context, std::string_view text, DrawingItem* part, int mode,
                                     bool ac, bool quiet, bool insertProbes, int* code, int level = -1,
-                                    bool partPatterns = false) {
+                                    bool partPatterns = false, bool readProbes = false) {
   std::unique_ptr<CRPNHeader> header(new (std::nothrow) CRPNHeader);
   if (!header) {
     *code = kErrOutOfMemory;
@@ -95,6 +95,7 @@ std::unique_ptr<CRPNHeader> Compile(CThread& context, std::string_view text, Dra
   e.acType = ac;
   e.quiet = quiet;
   e.insertProbes = insertProbes;
+  e.readProbes = readProbes;
   const int rc = e.setuprpn();
   e.Reset();
   if (rc != 0) {
@@ -214,8 +215,8 @@ int CompileValueExpression(CThread& context, RecordExpression& holder, std::stri
   }
   int code = 0;
   std::unique_ptr<CRPNHeader> header =
-      Compile(context, text, options.part, ModeOf(context, options.mode), options.ac, false, options.insertProbes,
-              &code);
+      Compile(context, text, options.part, ModeOf(context, options.mode), options.ac, false,
+              options.insertProbes, &code, -1, false, options.readProbes);
   if (!header) {
     Keep(result, code);
     return 0;
@@ -350,9 +351,14 @@ int CompileDeviceExpressions(CThread& context, int* result) {
   // Function sources: transient, AC and noise expressions.
   for (CDevice* d = family(kFamFunctionSource).First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = static_cast<CFunctionSourceRecord*>(d);
-    mark(kFamFunctionSource, CompileValueExpression(context, s->expression, s->expression.text, {s->part}, result));
+    // Currents the early compile measured with probes are read from them.
+    ValueCompileOptions options{s->part};
+    options.readProbes = true;
+    mark(kFamFunctionSource,
+         CompileValueExpression(context, s->expression, s->expression.text, options, result));
     if (ac && !s->frequencyExpression.empty()) {
-      CompileValueExpression(context, s->acExpression, s->frequencyExpression, {s->part, true}, result);
+      options.ac = true;
+      CompileValueExpression(context, s->acExpression, s->frequencyExpression, options, result);
       s->hasAcExpression = s->acExpression.compiled ? 1 : 0;
     }
     CompileValueExpression(context, s->noiseCompiled, s->noiseExpression, {s->part, false, nullptr, 0}, result);
@@ -495,6 +501,37 @@ int CollectReadEquations(const CThread& context, std::vector<int>& flags, const 
   return added;
 }
 
+namespace {
+
+// The currents an expression and its sub-expressions read as stored values.
+void CollectStoredCurrents(const CRPNHeader& expression, std::vector<std::string>& out) {
+  for (const std::string& text : expression.storedCurrents)
+    if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
+  for (const auto& branch : expression.branches)
+    if (branch) CollectStoredCurrents(*branch, out);
+  for (const auto& sub : expression.preSubs)
+    if (sub) CollectStoredCurrents(*sub, out);
+}
+
+// An AC-type run linearises a function source over the unknowns it reads: a
+// current it reads as a stored value (one without a probe: a diode's, a
+// transistor's pin current) keeps its operating-point value there, which the
+// run says once per source and current rather than leave it out silently.
+void WarnHeldCurrents(CThread& context) {
+  for (CDevice* d = context.families[kFamFunctionSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* s = static_cast<CFunctionSourceRecord*>(d);
+    if (s->derivativeMode == 2) continue;  // the source asked for no derivatives
+    const CRPNHeader* linearised = s->hasAcExpression ? s->acExpression.compiled : s->expression.compiled;
+    if (!linearised) continue;
+    std::vector<std::string> held;
+    CollectStoredCurrents(*linearised, held);
+    for (const std::string& text : held)
+      ReportMessage(&context, 0, "NE", s->part, kMsgAcStoredCurrent, text.c_str());
+  }
+}
+
+}  // namespace
+
 int PrepareFunctionDerivatives(CThread& context) {
   const int n = std::max(context.equationCount, 0);
   std::vector<int> flags;
@@ -545,6 +582,7 @@ int PrepareFunctionDerivatives(CThread& context) {
       for (int equation = 0; equation <= n; ++equation)
         if (flags[static_cast<std::size_t>(equation)]) s->acEquations.push_back(equation);
     }
+    if (IsAcType(context)) WarnHeldCurrents(context);
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }

@@ -25,6 +25,7 @@ inline constexpr int kMsgChargeWithoutVoltage = 10837;
 inline constexpr int kMsgFluxWithoutCurrent = 10843;
 inline constexpr int kMsgLaplaceSymbols = 10870;
 inline constexpr int kMsgLineFrequencyDependent = 10827;
+inline constexpr int kMsgAcStoredCurrent = 10593;
 // Codes of the differentiation service: the compiler's own message is in
 // the text (870), or the derivative cannot be formed (10591).
 inline constexpr int kErrDerivativeMessage = 870;
@@ -61,6 +62,7 @@ struct ValueCompileOptions {
   double* constant = nullptr;  // a constant goes here and the holder stays empty
   int mode = -1;               // analysis mode bits; -1: the bit of the context's analysis kind
   bool insertProbes = false;   // the probe-insertion pass of the early function-source compile
+  bool readProbes = false;     // stored-only currents read the probes that pass made
 };
 
 // Compiles the text into the holder (its text is kept). The first error of

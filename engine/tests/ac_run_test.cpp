@@ -33,6 +33,7 @@
 #include "engine/run/run_utilities.h"
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/run_error_codes.h"
+#include "engine/tests/running_maximum_runs.h"
 #include "engine/tests/solve_fixtures.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/eval/run_services.h"
@@ -235,30 +236,12 @@ class AcRun : public ::testing::Test {
 // with "StateVar" Leave the second run keeps the first's maximum; with Zero
 // it starts again (as the transient runs do).
 TEST_F(AcRun, ACurvesRunningMaximumCarriesIntoTheNextRunWithLeave) {
-  static double y = 0;
   AddCurve(0, 0);
-  PlotWaveform& curve = plot.plotRecords[0];
-  ASSERT_EQ(curve.AllocBranches(1), 0);
-  curve.rowId = 1;
-  curve.expressionText[1] = "MAXR(V(1))";
-  plot.runMode = 1;
-  auto ends = [&](int mode) {
-    plot.stateVariableMode = mode;
-    std::vector<double> values;
-    for (double level : {2.0, 1.0}) {
-      y = level;
-      test::Rpn e;
-      e.push(4, 0, &y).stateful(kOpMaxr);
-      e.h->featureFlags |= kFeatureRunningState | kFeatureMinMax;  // as MAXR compiles
-      curve.contexts[0].y = std::move(e.h);
-      EXPECT_EQ(Run(kSweepLog, "1k,100", "3"), 0);
-      values.push_back(curve.contexts[0].yValue.re);
-    }
-    return values;
-  };
-  EXPECT_EQ(ends(0), (std::vector<double>{2, 1}));
-  EXPECT_EQ(ends(2), (std::vector<double>{2, 2}));
-  curve.contexts[0].y.reset();
+  ASSERT_NO_FATAL_FAILURE(PrepareRunningMaximumCurve(plot));
+  const auto run = [this] { return Run(kSweepLog, "1k,100", "3"); };
+  EXPECT_EQ(RunningMaximumEnds(plot, 0, run), (std::vector<double>{2, 1}));
+  EXPECT_EQ(RunningMaximumEnds(plot, 2, run), (std::vector<double>{2, 2}));
+  plot.plotRecords[0].contexts[0].y.reset();
   plot.stateVariableMode = 0;
   plot.FreeFunctionStates(nullptr);
 }

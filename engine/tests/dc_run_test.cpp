@@ -230,6 +230,15 @@ TEST_F(DCRun, DownwardAndSingleValueSweeps) {
   plot.fields[kDCFieldRange1] = "1,1";
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Inner(0), (std::vector<double>{1}));
+  // A rising range written with a negative step runs upwards, with either
+  // method (the automatic one starting at a hundredth of the step).
+  plot.fields[kDCFieldRange1] = "2,0,-0.5";
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(Inner(0), (std::vector<double>{0, 0.5, 1, 1.5, 2}));
+  plot.sweepMethod[0] = kSweepAuto;
+  plot.fields[kDCFieldRange1] = "0.02,0,-1";
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(Inner(0), (std::vector<double>{0, 0.01, 0.02}));
 }
 
 TEST_F(DCRun, AutoStepDoublesOnAFlatCurveUpToTheMaximumAndShrinksOnAJump) {

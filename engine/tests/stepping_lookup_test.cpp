@@ -33,41 +33,53 @@ namespace {
 
 using testing_support::Records;
 
-class SteppingLookup : public testing_support::TextDeckFixture {
+// A stepped record of a list of values.
+CStepping ListRecord(std::uint32_t kind, const char* name, const char* param, const char* list) {
+  CStepping r;
+  r.flags = kind | kSteppingOn | kSteppingList;
+  r.name = name;
+  r.param = param;
+  r.fromText = list;
+  return r;
+}
+
+// A circuit generated from a deck with the models it names.
+class SteppedDeck : public testing_support::TextDeckFixture {
  protected:
-  void SetUp() override {
-    TextDeckFixture::SetUp();
+  void Load(std::initializer_list<const char*> models, const char* deck) {
     SourcePos place;
     place.placeKind = kModelPlaceText;
     place.macroInstance = 1;
     int entry = -1;
-    ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL DM D(IS=1E-14 RS=2)", place, 0, &entry), 0)
-        << LastError();
-    ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL QN NPN(BF=100)", place, 0, &entry), 0) << LastError();
-    ASSERT_EQ(table.DefineFormatted("RV", "%s", "2K"), 0);
-    ASSERT_EQ(ProcessSpiceText(context,
-                               "deck\nV1 IN 0 DC 10\nI1 0 OUT PULSE(0 1M 0 1U 1U 5U 10U)\n"
-                               "R1 IN OUT {RV}\nD1 OUT 0 DM\nQ1 IN OUT 0 QN\n.END\n"),
-              0)
-        << LastError();
+    for (const char* text : models)
+      ASSERT_EQ(ReadModelStatement(context, 0, text, place, 0, &entry), 0) << LastError();
+    ASSERT_EQ(ProcessSpiceText(context, deck), 0) << LastError();
     ASSERT_EQ(Expand(), 0) << LastError();
   }
-  static CStepping Record(std::uint32_t kind, const char* name, const char* param, const char* list) {
-    CStepping r;
-    r.flags = kind | kSteppingOn | kSteppingList;
-    r.name = name;
-    r.param = param;
-    r.fromText = list;
-    return r;
+};
+
+class SteppingLookup : public SteppedDeck {
+ protected:
+  void SetUp() override {
+    TextDeckFixture::SetUp();
+    ASSERT_EQ(table.DefineFormatted("RV", "%s", "2K"), 0);
+    Load({".MODEL DM D(IS=1E-14 RS=2)", ".MODEL QN NPN(BF=100)"},
+         "deck\nV1 IN 0 DC 10\nI1 0 OUT PULSE(0 1M 0 1U 1U 5U 10U)\n"
+         "R1 IN OUT {RV}\nD1 OUT 0 DM\nQ1 IN OUT 0 QN\n.END\n");
+  }
+  CResistorRecord* R1() { return Records<CResistorRecord>(context, kFamResistor)[0]; }
+  // The deck's source of that kind (30 V1, else I1).
+  CIndependentSourceRecord* Source(int kind) {
+    auto sources = Records<CIndependentSourceRecord>(context, kFamSpiceSource);
+    return (sources[0]->sourceKind == 30) == (kind == 30) ? sources[0] : sources[1];
   }
 };
 
 TEST_F(SteppingLookup, RecordsBindToTheirTargetsOrSayWhyNot) {
-  auto* resistor = Records<CResistorRecord>(context, kFamResistor)[0];
-  auto sources = Records<CIndependentSourceRecord>(context, kFamSpiceSource);
-  ASSERT_EQ(sources.size(), 2u);
-  CIndependentSourceRecord* v1 = sources[0]->sourceKind == 30 ? sources[0] : sources[1];
-  CIndependentSourceRecord* i1 = v1 == sources[0] ? sources[1] : sources[0];
+  auto* resistor = R1();
+  ASSERT_EQ(Records<CIndependentSourceRecord>(context, kFamSpiceSource).size(), 2u);
+  CIndependentSourceRecord* v1 = Source(30);
+  CIndependentSourceRecord* i1 = Source(11);
   struct Case {
     std::uint32_t kind;
     const char* name;
@@ -98,7 +110,7 @@ TEST_F(SteppingLookup, RecordsBindToTheirTargetsOrSayWhyNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "." + c.param);
-    CStepping r = Record(c.kind, c.name, c.param, "1,2");
+    CStepping r = ListRecord(c.kind, c.name, c.param, "1,2");
     context.regenerateFlag = 0;
     EXPECT_EQ(SetupStepValue(r, context, 0, false, c.ac), c.code);
     EXPECT_EQ(r.bound, c.code == 0 ? 1 : 0);
@@ -123,9 +135,9 @@ TEST_F(SteppingLookup, RecordsBindToTheirTargetsOrSayWhyNot) {
 // A resistor stepped over a list: each written value is what the load
 // uses, and the value from before stepping comes back.
 TEST_F(SteppingLookup, SteppedResistorValuesAndRestore) {
-  auto* resistor = Records<CResistorRecord>(context, kFamResistor)[0];
+  auto* resistor = R1();
   const double before = resistor->value;
-  CStepping r = Record(kSteppingComponent, "R1", "Value", "1k,4.7k");
+  CStepping r = ListRecord(kSteppingComponent, "R1", "Value", "1k,4.7k");
   ASSERT_EQ(SetupStepValue(r, context, 0, false), 0);
   r.CountSteps();
   ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepCapture, false), 0);
@@ -141,7 +153,7 @@ TEST_F(SteppingLookup, SteppedResistorValuesAndRestore) {
 // A model parameter goes through the value check: a rejected value leaves
 // the old one; a value of a sibling-type record lands in the bound model.
 TEST_F(SteppingLookup, ModelParameterWritesAreCheckedAndRestored) {
-  CStepping r = Record(kSteppingModel, "D DM", "IS", "1e-15,-1");
+  CStepping r = ListRecord(kSteppingModel, "D DM", "IS", "1e-15,-1");
   ASSERT_EQ(SetupStepValue(r, context, 0, false), 0);
   r.CountSteps();
   auto* model = static_cast<ModelRecord*>((*r.bindings)[0].target);
@@ -155,7 +167,7 @@ TEST_F(SteppingLookup, ModelParameterWritesAreCheckedAndRestored) {
   ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepRestore, false), 0);
   EXPECT_DOUBLE_EQ(ModelValueOf(*model, r.paramIndex), 1e-14);
 
-  CStepping bf = Record(kSteppingModel, "PNP QN", "BF", "250");
+  CStepping bf = ListRecord(kSteppingModel, "PNP QN", "BF", "250");
   ASSERT_EQ(SetupStepValue(bf, context, 0, false), 0);
   bf.CountSteps();
   ASSERT_EQ(ApplyStepOperation(bf, context, 0, kStepFirst, false), 0);
@@ -183,9 +195,8 @@ TEST_F(SteppingLookup, PlotRowsGiveTheCasesOfARun) {
   testing::TextLimitsDoc doc;
   doc.stepRecords[0] = Row("R1", "1k", "2k", "1k");
   doc.stepRecords[1] = Row("V1", "1", "3", "1");
-  auto* resistor = Records<CResistorRecord>(context, kFamResistor)[0];
-  auto sources = Records<CIndependentSourceRecord>(context, kFamSpiceSource);
-  CIndependentSourceRecord* v1 = sources[0]->sourceKind == 30 ? sources[0] : sources[1];
+  auto* resistor = R1();
+  CIndependentSourceRecord* v1 = Source(30);
   const double r0 = resistor->value, v0 = v1->description.dc;
   ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
   EXPECT_EQ(doc.stepCases, 6);
@@ -246,14 +257,9 @@ TEST_F(SteppingLookup, AModelBoundDuringASteppedCaseTakesItsSteppedValue) {
 // worst-case run steps the dialog's list and leaves the restoring to it, the
 // model program's item moves all its values at every case.
 TEST_F(SteppingLookup, ToolListsDriveTheRunsOfTheirDocuments) {
-  auto* resistor = Records<CResistorRecord>(context, kFamResistor)[0];
+  auto* resistor = R1();
   auto record = [](const char* name, const char* list) {
-    CStepping r;
-    r.flags = kSteppingOn | kSteppingComponent | kSteppingList;
-    r.name = name;
-    r.param = "Value";
-    r.fromText = list;
-    return r;
+    return ListRecord(kSteppingComponent, name, "Value", list);
   };
   testing::TextLimitsDoc doc;
   doc.stepRecords[0] = Row("R1", "1k", "2k", "1k");
@@ -288,8 +294,7 @@ TEST_F(SteppingLookup, ToolListsDriveTheRunsOfTheirDocuments) {
   std::vector<CStepping> item{record("R1", "1k, 2k"), record("V1", "5, 6")};
   lists.modelProgram = [&item](CG2DDoc&) { return &item; };
   ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
-  auto sources = Records<CIndependentSourceRecord>(context, kFamSpiceSource);
-  CIndependentSourceRecord* v1 = sources[0]->sourceKind == 30 ? sources[0] : sources[1];
+  CIndependentSourceRecord* v1 = Source(30);
   std::vector<std::pair<double, double>> cases;
   for (doc.stepIndex = 1; doc.stepIndex <= 2; ++doc.stepIndex) {
     ASSERT_EQ(doc.PrepareRunCase(&context, 0), 0);
@@ -340,30 +345,18 @@ TEST_F(SteppingLookup, DistortionSweepRowsAreSortedAndShownAtTheirLimits) {
 // A MOSFET of a binned model: a stepped length that leaves its bin asks for
 // a new netlist (the bin is chosen when the part is generated); a length
 // inside the same bin does not.
-class BinnedStepping : public testing_support::TextDeckFixture {
+class BinnedStepping : public SteppedDeck {
  protected:
   void SetUp() override {
     TextDeckFixture::SetUp();
-    SourcePos place;
-    place.placeKind = kModelPlaceText;
-    place.macroInstance = 1;
-    int entry = -1;
-    for (const char* text : {".MODEL NB.1 NMOS(LEVEL=8 LMIN=1u LMAX=2u WMIN=1u WMAX=10u)",
-                             ".MODEL NB.2 NMOS(LEVEL=8 LMIN=2u LMAX=4u WMIN=1u WMAX=10u)"})
-      ASSERT_EQ(ReadModelStatement(context, 0, text, place, 0, &entry), 0) << LastError();
-    ASSERT_EQ(ProcessSpiceText(context, "deck\nV1 D 0 DC 1\nM1 D D 0 0 NB L=3u W=5u\n.END\n"), 0)
-        << LastError();
-    ASSERT_EQ(Expand(), 0) << LastError();
+    Load({".MODEL NB.1 NMOS(LEVEL=8 LMIN=1u LMAX=2u WMIN=1u WMAX=10u)",
+          ".MODEL NB.2 NMOS(LEVEL=8 LMIN=2u LMAX=4u WMIN=1u WMAX=10u)"},
+         "deck\nV1 D 0 DC 1\nM1 D D 0 0 NB L=3u W=5u\n.END\n");
   }
 };
 
 TEST_F(BinnedStepping, ALengthOutsideItsBinAsksForANewNetlist) {
-  CStepping r;
-  r.flags = kSteppingComponent | kSteppingOn | kSteppingList;
-  r.name = "M1";
-  r.param = "value.l";
-  r.fromText = "2.5u, 1.5u";
-  CStepping records[] = {r};
+  CStepping records[] = {ListRecord(kSteppingComponent, "M1", "value.l", "2.5u, 1.5u")};
   SteppingTable table;
   table.records = records;
   ASSERT_EQ(SetupSteps(table, context, 0), 0) << LastError();

@@ -34,6 +34,7 @@
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/stepping_run.h"
 #include "engine/tests/case_temperature_fixture.h"
+#include "engine/tests/running_maximum_runs.h"
 #include "engine/tests/solve_fixtures.h"
 #include "engine/tests/text_limits_doc.h"
 #include "expr/compiler/expr_opcodes.h"
@@ -103,7 +104,10 @@ class TransientTest : public SolveTest {
                  ? current->contexts[static_cast<std::size_t>(index)]
                  : nullptr;
     };
+    // Workers of a threaded run record their points too.
     TranHooks().plotDataPoint = [](CThread& c) {
+      static std::mutex lock;
+      std::lock_guard<std::mutex> hold(lock);
       current->points.push_back({&c, c.currentBranch, c.time, c.solution[2]});
     };
     SetRunErrorSink([](CThread*, const char*, std::span<const ReportArg> args) {
@@ -157,6 +161,14 @@ class TransientTest : public SolveTest {
     Prepare(c);
     contexts.push_back(&c);
     return c;
+  }
+  // The run's cases spread over that many contexts (the ones beside the
+  // test's own made here, each prepared as a divider of its own).
+  void SpreadCases(int contextCount, int cases) {
+    while (static_cast<int>(contexts.size()) < contextCount) MoreContext();
+    doc.transientRun.runContexts = contextCount;
+    doc.stepCases = cases;
+    TranHooks().prepareContext = [](CThread&) { return 0; };
   }
   std::vector<Point> PointsOf(int branch) const {
     std::vector<Point> out;
@@ -469,10 +481,7 @@ TEST_F(TransientTest, ConvolutionSampleCounts) {
 }
 
 TEST_F(TransientTest, FourContextsRunTenCasesInBatchesOfFourFourAndTwo) {
-  for (int i = 0; i < 3; ++i) MoreContext();
-  doc.transientRun.runContexts = 4;
-  doc.stepCases = 10;
-  TranHooks().prepareContext = [](CThread&) { return 0; };
+  SpreadCases(4, 10);
   TranHooks().runBatch = [](std::vector<CThread*>& batch) {
     current->batches.push_back(batch.size());
     for (CThread* c : batch) TransientThread(*c);
@@ -490,15 +499,7 @@ TEST_F(TransientTest, FourContextsRunTenCasesInBatchesOfFourFourAndTwo) {
 }
 
 TEST_F(TransientTest, ContextsRunInWorkerThreads) {
-  for (int i = 0; i < 3; ++i) MoreContext();
-  doc.transientRun.runContexts = 4;
-  doc.stepCases = 4;
-  TranHooks().prepareContext = [](CThread&) { return 0; };
-  static std::mutex lock;
-  TranHooks().plotDataPoint = [](CThread& c) {
-    std::lock_guard<std::mutex> hold(lock);
-    current->points.push_back({&c, c.currentBranch, c.time, c.solution[2]});
-  };
+  SpreadCases(4, 4);
   ASSERT_EQ(Transient(doc), 0);
   for (int branch = 0; branch < 4; ++branch) {
     const std::vector<Point> p = PointsOf(branch);
@@ -530,15 +531,7 @@ TEST_F(TransientTest, ThreadedStepCasesLeaveOneNumericOutputInCaseOrder) {
   g_numericFolder =
       std::filesystem::temp_directory_path() / ("orvx_tran_numout_" + std::to_string(::getpid()));
   std::filesystem::create_directories(g_numericFolder);
-  for (int i = 0; i < 2; ++i) MoreContext();
-  doc.transientRun.runContexts = 3;
-  doc.stepCases = 3;
-  TranHooks().prepareContext = [](CThread&) { return 0; };
-  static std::mutex lock;
-  TranHooks().plotDataPoint = [](CThread& c) {
-    std::lock_guard<std::mutex> hold(lock);
-    current->points.push_back({&c, c.currentBranch, c.time, c.solution[2]});
-  };
+  SpreadCases(3, 3);
   NumericOutputHooks hooks;
   hooks.open = OpenCaseFile;
   hooks.writeHeader = WriteCaseLine;
@@ -592,11 +585,9 @@ TEST_F(FailingOperatingPoints, AFailedCaseAmongSeveralIsSkipped) {
 // A case's failed attempts raise only its own context's attempt number:
 // the case beside it starts at phase 1 and tightens nothing.
 TEST_F(FailingOperatingPoints, AttemptsOfOneContextLeaveTheOthersAlone) {
-  CThread& other = MoreContext();
-  doc.transientRun.runContexts = 2;
-  doc.stepCases = 2;
+  SpreadCases(2, 2);
+  CThread& other = *contexts[1];
   failing = {0};
-  TranHooks().prepareContext = [](CThread&) { return 0; };
   TranHooks().runBatch = [](std::vector<CThread*>& batch) {
     for (CThread* c : batch) TransientThread(*c);
   };
@@ -756,31 +747,13 @@ TEST_F(TransientTest, ADigitalOnlyCircuitDoublesItsStep) {
 // starts again. The runs are probe runs: the curve is evaluated, but nothing
 // is stored.
 TEST_F(TransientTest, ACurvesRunningMaximumCarriesIntoTheNextRunWithLeave) {
-  static double y = 0;
   ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 1, 0, &doc.recordCapacity, 0), 0);
   doc.recordTotal = doc.recordCount = 1;
+  ASSERT_NO_FATAL_FAILURE(PrepareRunningMaximumCurve(doc));
+  const auto run = [this] { return Transient(doc); };
+  EXPECT_EQ(RunningMaximumEnds(doc, 0, run), (std::vector<double>{2, 1}));
+  EXPECT_EQ(RunningMaximumEnds(doc, 2, run), (std::vector<double>{2, 2}));
   PlotWaveform& curve = doc.plotRecords[0];
-  ASSERT_EQ(curve.AllocBranches(1), 0);
-  curve.rowId = 1;
-  curve.expressionText[1] = "MAXR(V(1))";
-  doc.runMode = 1;
-  auto ends = [&](int mode) {
-    doc.stateVariableMode = mode;
-    std::vector<double> values;
-    for (double level : {2.0, 1.0}) {
-      y = level;
-      // Each run compiles its curve afresh.
-      test::Rpn e;
-      e.push(4, 0, &y).stateful(kOpMaxr);
-      e.h->featureFlags |= kFeatureRunningState | kFeatureMinMax;  // as MAXR compiles
-      curve.contexts[0].y = std::move(e.h);
-      EXPECT_EQ(Transient(doc), 0);
-      values.push_back(curve.contexts[0].yValue.re);
-    }
-    return values;
-  };
-  EXPECT_EQ(ends(0), (std::vector<double>{2, 1}));
-  EXPECT_EQ(ends(2), (std::vector<double>{2, 2}));
   EXPECT_TRUE(curve.lastPoint.empty()) << "a probe run stores no curve point";
   curve.contexts[0].y.reset();
 }

@@ -179,6 +179,13 @@ class CExpr {
   int EmitPartImpedance(CallContext& call, bool conductance);
   int EmitCurrentOperand(const ExprDevice& device, std::string_view name, bool negate, std::string_view text);
   int ResolveCurrentProbe(const ExprDevice& device, std::string_view name, int* branch, void** address);
+  struct ProbePin {
+    int pin = -1;
+    bool fromOldNode = false;
+    const char* suffix = "_BAT";
+  };
+  enum class ProbeKind { kMeasured, kNoCurrent, kNotProbed };
+  ProbeKind CurrentProbePin(const ExprDevice& device, std::string_view name, ProbePin* probe);
   int EmitNodeVoltage(int node);
   int EmitNodeDifference(int nodeA, int nodeB);
   int EmitChargeVariable(const ExprDevice& device, std::string_view name, std::string_view text);
@@ -286,6 +293,9 @@ class CExpr {
   int errorEnd = 0;
   int probeMode = 0;          // 1: names resolve for the current analysis even without a solution
   bool insertProbes = false;  // the probe-insertion pass: missing current probes are made
+  // A current kept only as a stored value reads the branch of the probe
+  // the insertion pass made for it, when there is one.
+  bool readProbes = false;
   // The text given to Init was cut from a prepared text (an argument of
   // it): its else parts are there already. Not reset by Init.
   bool cutFromPreparedText = false;

@@ -6,6 +6,7 @@
 // every point: an address, a solution or state index, or a short sequence
 // such as (V(a)-V(b)) or (V(x)/I(x)). All of it happens once, at compile
 // time.
+#include <algorithm>
 #include <cstring>
 
 #include "core/errors/result_codes.h"
@@ -514,37 +515,75 @@ static int ResolveTerminalCurrent(CExpr& e, const ExprDevice& d, std::string_vie
   return 0;
 }
 
-int CExpr::ResolveCurrentProbe(const ExprDevice& d, std::string_view name, int* branch, void** address) {
-  if (d.kitModel) return Fail(10442, d.partName);
+// Where a zero-volt probe measures the current `name` of the device: the
+// pin, its orientation and the suffix of the probe's node. kMeasured when
+// the probe is at probe->pin, kNoCurrent when the kind measures no such
+// current, kNotProbed when the kind's current needs no probe.
+CExpr::ProbeKind CExpr::CurrentProbePin(const ExprDevice& d, std::string_view name, ProbePin* probe) {
   const int type = d.componentType;
-  int pin = -1;
-  bool fromOldNode = false;
-  const char* suffix = "_BAT";
+  probe->suffix = "_BAT";
+  probe->fromOldNode = false;
   if (type == kPartResistor || type == kPartInductor || type == kPartISpice || type == kPartIsource ||
       type == kPartNfi || type == kPartW || type == kPartCapacitor) {
-    pin = 0;
-  } else if (type == kPartDiode) {
-    if (d.family != ExprFamily::kDiode) return 0;
-    pin = 1;  // at the inner cathode
-  } else if (type == kPartSwitch || type == kPartS || IsFourPinCurrentSource(type)) {
-    pin = type == kPartSwitch ? 6 : type == kPartS ? 4 : 2;
-  } else if (IsBipolarPart(type) || IsMosfetPart(type) || IsJfetPart(type) || type == kPartIgbt) {
+    // Running from the old node to the new one, the probe's branch carries
+    // the current into the part's first terminal: the part's own current.
+    probe->pin = 0;
+    probe->fromOldNode = true;
+    return ProbeKind::kMeasured;
+  }
+  if (type == kPartDiode) {
+    if (d.family != ExprFamily::kDiode) return ProbeKind::kNoCurrent;
+    // At the cathode, from the new node to the old one: the current that
+    // leaves the diode there.
+    probe->pin = 1;
+    return ProbeKind::kMeasured;
+  }
+  if (type == kPartSwitch || type == kPartS || IsFourPinCurrentSource(type)) {
+    probe->pin = type == kPartSwitch ? 6 : type == kPartS ? 4 : 2;
+    return ProbeKind::kMeasured;
+  }
+  if (IsBipolarPart(type) || IsMosfetPart(type) || IsJfetPart(type) || type == kPartIgbt) {
     std::string asVoltage(name);
     if (!asVoltage.empty()) asVoltage[0] = 'V';
     TerminalMatch m = MapTerminalName(d, asVoltage);
-    if (!m.found || m.pin < 0) return 0;
-    pin = m.pin;
-    suffix = "_Int";
-    fromOldNode = d.internal[pin] == d.nodes[pin];
-  } else {
-    CurrentResult r;
-    if (int rc = ResolveTerminalCurrent(*this, d, name, acType, &r)) return rc;
-    *branch = r.branch;
-    *address = r.address;
+    if (!m.found || m.pin < 0) return ProbeKind::kNoCurrent;
+    // At the external terminal, from the old node to the new one: the
+    // current into the terminal.
+    probe->pin = m.pin;
+    probe->suffix = "_Int";
+    probe->fromOldNode = true;
+    return ProbeKind::kMeasured;
+  }
+  return ProbeKind::kNotProbed;
+}
+
+int CExpr::ResolveCurrentProbe(const ExprDevice& d, std::string_view name, int* branch, void** address) {
+  if (d.kitModel) return Fail(10442, d.partName);
+  ProbePin probe;
+  switch (CurrentProbePin(d, name, &probe)) {
+    case ProbeKind::kNoCurrent:
+      return 0;
+    case ProbeKind::kNotProbed: {
+      CurrentResult r;
+      if (int rc = ResolveTerminalCurrent(*this, d, name, acType, &r)) return rc;
+      *branch = r.branch;
+      *address = r.address;
+      return 0;
+    }
+    case ProbeKind::kMeasured:
+      break;
+  }
+  int b = InsertCurrentProbe(probe.pin, probe.fromOldNode, probe.suffix, d.handle);
+  if (b >= 0) {
+    *branch = b;
     return 0;
   }
-  int b = InsertCurrentProbe(pin, fromOldNode, suffix, d.handle);
-  if (b >= 0) *branch = b;
+  // No probe could be put at that pin: the current is read as the device
+  // keeps it (an operand is always left where the call stood).
+  CurrentResult r;
+  if (int rc = ResolveTerminalCurrent(*this, d, name, acType, &r)) return rc;
+  *branch = r.branch;
+  *address = r.address;
   return 0;
 }
 
@@ -559,6 +598,19 @@ int CExpr::EmitCurrentOperand(const ExprDevice& d, std::string_view name, bool n
     if (int rc = ResolveTerminalCurrent(*this, d, name, acType, &r)) return rc;
     branch = r.branch;
     address = r.address;
+    // A current kept only as a stored value, that the probe-insertion pass
+    // measured with a probe, is read from the probe's branch: an unknown
+    // of the system, so the expression's derivatives (the Newton
+    // iteration's and the AC system's) see it.
+    ProbePin probe;
+    if (readProbes && branch == kNoBranch && !d.kitModel &&
+        CurrentProbePin(d, name, &probe) == ProbeKind::kMeasured) {
+      const int probeBranch = InsertCurrentProbe(probe.pin, probe.fromOldNode, probe.suffix, d.handle);
+      if (probeBranch > 0) {
+        branch = probeBranch;
+        address = nullptr;
+      }
+    }
   }
   bool result = branch != kNoBranch || address;
   if (!result || menuProbe) return 0;
@@ -576,6 +628,8 @@ int CExpr::EmitCurrentOperand(const ExprDevice& d, std::string_view name, bool n
   } else {
     if (int rc = PushToken(acType ? kOpComplexAddress : kOpRealAddress, kPrecOperand, opText)) return rc;
     tokens[tokenIndex].address = address;
+    std::vector<std::string>& stored = header->storedCurrents;
+    if (std::find(stored.begin(), stored.end(), opText) == stored.end()) stored.emplace_back(opText);
   }
   if (negate)
     if (int rc = synthetic(PushCloseParen())) return rc;

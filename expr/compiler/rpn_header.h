@@ -187,6 +187,9 @@ class CRPNHeader {
   std::string partPattern;
   bool keepsReferencedParts = false;
   std::vector<std::string> referencedParts;
+  // The device currents the expression reads as stored values, not as
+  // unknowns of the system (a linearisation cannot see them), by text.
+  std::vector<std::string> storedCurrents;
   std::unique_ptr<ComplexValue> resultSlot;
   // Local (SERIES/PROD index) names with their slots; slots never move.
   std::vector<std::pair<std::string, double*>> localNames;

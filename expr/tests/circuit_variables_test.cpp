@@ -142,7 +142,7 @@ class FakeCircuit final : public IExprCircuit {
   int InsertCurrentProbe(DrawingItem*, void* device, int pin, bool fromOldNode, std::string_view suffix,
                          bool insert) override {
     probes.push_back({device, pin, fromOldNode, std::string(suffix), insert});
-    return 0;
+    return insert ? insertedBranch : probeBranch;
   }
   void MarkNeeds(const ExprDevice& d, uint64_t mask) override { marked[d.partName] |= mask; }
 
@@ -160,6 +160,8 @@ class FakeCircuit final : public IExprCircuit {
   std::vector<std::string> asked;
   std::vector<std::string> kitAsked;
   std::vector<Probe> probes;
+  int probeBranch = 0;     // the branch an existing probe answers with (0: none)
+  int insertedBranch = 0;  // what the insertion pass answers (-1: no probe can be made)
   std::map<std::string, uint64_t> marked;
   double solution[14] = {};
   ExprDevice parasitic_;
@@ -197,6 +199,7 @@ class CircuitVariables : public ::testing::Test {
     e.quiet = true;
     e.acType = ac_;
     e.insertProbes = insertProbes_;
+    e.readProbes = readProbes_;
     e.partPatterns = patterns_;
     e.needsMask = needs_;
     e.plot = plot_;
@@ -220,6 +223,7 @@ class CircuitVariables : public ::testing::Test {
   int mode_ = 0x1;
   bool ac_ = false;
   bool insertProbes_ = false;
+  bool readProbes_ = false;
   bool patterns_ = false;
   uint64_t needs_ = 0;
   IExprPlot* plot_ = &NoPlot();
@@ -305,16 +309,54 @@ TEST_F(CircuitVariables, ProbeInsertion) {
   ASSERT_EQ(circuit_.probes.size(), 1u);
   EXPECT_EQ(circuit_.probes[0].suffix, "_Int");
   EXPECT_EQ(circuit_.probes[0].pin, 0);
-  EXPECT_FALSE(circuit_.probes[0].fromOldNode);  // the internal base is a node of its own
+  // From the old node: the probe carries the current into the terminal.
+  EXPECT_TRUE(circuit_.probes[0].fromOldNode);
   EXPECT_TRUE(circuit_.probes[0].insert);
   // During insertion the probe's branch reads the shared zero.
   EXPECT_EQ(result_.nodes[0]->address, &CompileSharedZero());
   ASSERT_EQ(Compile("IC(Q1)").rc, 0);
-  EXPECT_TRUE(circuit_.probes[1].fromOldNode);
+  EXPECT_EQ(circuit_.probes[1].pin, 1);
   ASSERT_EQ(Compile("I(R1)").rc, 0);
   EXPECT_EQ(circuit_.probes[2].suffix, "_BAT");
+  // Running from the resistor's old node, the probe carries its current.
+  EXPECT_TRUE(circuit_.probes[2].fromOldNode);
   // Kit devices have no probe currents.
   EXPECT_EQ(Compile("ID(K11)").code, 10442);
+  // A pin no probe can be put at keeps its stored current as the operand.
+  circuit_.insertedBranch = -1;
+  ASSERT_EQ(Compile("1k*IB(Q1)").rc, 0) << result_.error;
+  EXPECT_EQ(result_.nodes[1]->address, &circuit_.values["Q1.IB"]);
+}
+
+// After the insertion pass, a current kept only as a stored value reads the
+// branch of its probe (an unknown the expression's derivatives see); a
+// current that is a branch already, or one without a probe, is unchanged.
+TEST_F(CircuitVariables, StoredCurrentsReadTheirProbes) {
+  readProbes_ = true;
+  circuit_.probeBranch = 13;
+  ASSERT_EQ(Compile("2*I(R1)").rc, 0) << result_.error;
+  ASSERT_EQ(circuit_.probes.size(), 1u);
+  EXPECT_FALSE(circuit_.probes[0].insert);
+  EXPECT_EQ(circuit_.probes[0].pin, 0);
+  EXPECT_EQ(result_.nodes[1]->address, &circuit_.solution[13]);
+  EXPECT_TRUE(header_.storedCurrents.empty());
+  // In the complex expression of an AC-type run, the branch's complex unknown.
+  ac_ = true;
+  SetCurrentAnalysisType(1);
+  ASSERT_EQ(Compile("I(R1)").rc, 0);
+  EXPECT_EQ(Ops(), (std::vector<int>{kOpNodeByIndex}));
+  EXPECT_EQ(result_.nodes[0]->index, 13);
+  ac_ = false;
+  SetCurrentAnalysisType(-1);
+  const std::size_t asked = circuit_.probes.size();
+  ASSERT_EQ(Compile("I(V1)").rc, 0);
+  EXPECT_EQ(result_.nodes[0]->address, &circuit_.solution[12]);
+  EXPECT_EQ(circuit_.probes.size(), asked);
+  circuit_.probeBranch = 0;
+  ASSERT_EQ(Compile("I(R1)+IB(Q1)*I(R1)").rc, 0);
+  EXPECT_EQ(result_.nodes[0]->address, &circuit_.values["R1.I"]);
+  // The stored reads are listed once each (what a linearisation leaves out).
+  EXPECT_EQ(header_.storedCurrents, (std::vector<std::string>{"I(R1)", "IB(Q1)"}));
 }
 
 TEST_F(CircuitVariables, ParasiticsAndPatterns) {
