@@ -271,18 +271,9 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     }
     // What the deck leaves open takes the analysis's defaults.
     plot->SetDefaultLimits(false, false, false);
-    // A batch run writes its numeric output file with its header; .OP adds
-    // the operating-point report, and a run that computes noise its noise
-    // tables.
-    if (type == analysis) {
-      NumericOutputSettings& out = plot->numericOut.settings;
-      out.write = 1;
-      out.mainHeader = 1;
-      out.operatingPoint = opRead ? 1 : 0;
-      out.branchHeader = out.values = out.waveformHeader = 1;
-      out.measurementValues = 1;
-      out.noise = 1;
-    }
+    // The numeric output writes what the document took from the 2D
+    // defaults; a deck asks for the operating-point report with .OP.
+    if (type == analysis) plot->numericOut.settings.operatingPoint = opRead ? 1 : 0;
   }
 }
 

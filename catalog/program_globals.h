@@ -226,6 +226,9 @@ class ProgramGlobals {
   std::array<PrefPlotDefaults, 2> prefPlotDefaults;
   FFTParameters prefPlotFft{13};
   PrefAnalysisDefaults prefAnalysisDefaults;
+  // By kNumOut2D, kNumOutPerformance, kNumOutFft; zero until the
+  // preferences set their factory values and read the settings file.
+  std::array<NumericOutputOptions, 3> numericOutputDefaults{};
   LEDColorTable ledColors4{4};
   LEDColorTable ledColors3{3};
   LEDColorTable ledColors2{2};

@@ -152,6 +152,33 @@ struct PrefAnalysisDefaults {
   std::uint32_t color = 0xffffff;
 };
 
+// The numeric-output choices new plot documents of one kind (2D,
+// performance, FFT) start with: integers 0 or 1 unless noted. The
+// preferences fill and edit them; the documents copy them when made.
+enum NumericOutputFlag : int {
+  kNumOutWrite,
+  kNumOutMainHeader,
+  kNumOutLimits,
+  kNumOutBranchHeader,
+  kNumOutModels,
+  kNumOutZeroModels,
+  kNumOutUndefinedModels,
+  kNumOutOperating,
+  kNumOutMeasurement,
+  kNumOutNoise,
+  kNumOutValues,
+  kNumOutWaveformHeader,
+  kNumOutHideNonSelected,
+  kNumOutFlagCount
+};
+struct NumericOutputOptions {
+  std::array<std::int32_t, kNumOutFlagCount> flags{};
+  std::int32_t columnFormat = 0;  // 0, 1 "Vertical", 2 alternate, 3 pairs
+  std::array<std::string, 2> range;
+  std::int32_t allowDuplicateY = 0;
+};
+inline constexpr int kNumOut2D = 0, kNumOutPerformance = 1, kNumOutFft = 2;
+
 // Settings of the SPICE export: two texts, empty at start.
 struct SpiceExportSettings {
   std::array<std::string, 2> texts;

@@ -3,9 +3,12 @@
 # an inductor, a diode, an NMOS stage, the noise of a BJT stage) and
 # compares each numeric output file with its golden file section by
 # section: the page header (the text before the first title), then every
-# section that starts at a title line underlined with "=" (node and
-# inductor tables, the per-family listings, the noise tables, the waveform
-# values). The files hold no dates, times or paths, so nothing is masked.
+# section that starts at a title line underlined with "=" ("Limits",
+# "Warnings", the model-parameter tables, node and inductor tables, the
+# per-family listings, the noise tables, the waveform values). The program
+# starts from a settings file of its own that switches the model-parameter
+# tables on (they are off by default); every other choice is the factory
+# default. The files hold no dates, times or paths, so nothing is masked.
 # With UPDATE_GOLDEN=1 the golden files are rewritten from this run instead
 # (read them line by line before committing them).
 set -e
@@ -21,7 +24,10 @@ diode.cir /T
 mos.cir /T
 bjt_noise.cir /A
 EOF
-(cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null) || true
+mkdir -p "$d"/data/orvx
+printf '[Main]\r\nFileType=orvx.dat\r\nVersion=11.00\r\n[Preferences]\r\nG2D Num Out Write Models=True\r\n' \
+  > "$d"/data/orvx/orvx.dat
+(cd "$d" && HOME="$d" XDG_DATA_HOME="$d/data" "$program" @batch.txt >/dev/null) || true
 if ! grep -q 'Total runs with Error/Warnings 0' "$d"/batch.DOC; then
   grep -E '^(Error|Warning)' -A3 "$d"/batch.DOC; exit 1
 fi

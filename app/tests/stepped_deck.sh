@@ -13,9 +13,11 @@ cp "$examples"/stepped_divider.cir "$examples"/stepped_temperature.cir "$example
 HOME="$d" "$program" @"$d"/stepped.txt >/dev/null
 grep -q 'Total runs with Error/Warnings 0' "$d"/stepped.DOC || { cat "$d"/stepped.DOC; exit 1; }
 # Ours: per "Stepping" title, the first "V" line of the instance's block
-# (column 2 for the first instance of the block, 3 for the second).
+# (column 2 for the first instance of the block, 3 for the second). A title
+# names values ("Stepping RL=1K RV=1K"); the "Stepping is Nested" line of
+# the limits is none.
 ours() {
-  awk -v inst="$2" -v col="$3" '/^Stepping / { title = $0; taken = 0; next }
+  awk -v inst="$2" -v col="$3" '/^Stepping [^ =]+=/ { title = $0; taken = 0; next }
        $1 == "Instance:" && $2 == inst && !taken { want = 1; next }
        want && $1 == "V" { print title "|" $col; want = 0; taken = 1 }' "$1"
 }

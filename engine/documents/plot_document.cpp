@@ -100,7 +100,25 @@ CG2DDoc* CG2DDoc::CreateForAnalysis(int analysisType, int flags) {
 
 void CG2DDoc::ApplyDefaultSettings(int /*analysisType*/) {
   framePlacement = WindowPlacement{};
-  fftParameters = GetProgramGlobals().prefAnalysisDefaults.fft;
+  const ProgramGlobals& globals = GetProgramGlobals();
+  fftParameters = globals.prefAnalysisDefaults.fft;
+  // The numeric-output choices of the 2D defaults; the file name, header
+  // texts, range and format stay the document's own.
+  const NumericOutputOptions& n = globals.numericOutputDefaults[kNumOut2D];
+  NumericOutputSettings& out = numericOut.settings;
+  out.write = n.flags[kNumOutWrite];
+  out.mainHeader = n.flags[kNumOutMainHeader];
+  out.limits = n.flags[kNumOutLimits];
+  out.branchHeader = n.flags[kNumOutBranchHeader];
+  out.models = n.flags[kNumOutModels];
+  out.zeroModels = n.flags[kNumOutZeroModels];
+  out.undefinedModels = n.flags[kNumOutUndefinedModels];
+  out.operatingPoint = n.flags[kNumOutOperating];
+  out.measurementValues = n.flags[kNumOutMeasurement];
+  out.noise = n.flags[kNumOutNoise];
+  out.values = n.flags[kNumOutValues];
+  out.waveformHeader = n.flags[kNumOutWaveformHeader];
+  out.columnFormat = n.columnFormat;
 }
 
 void CG2DDoc::OnCloseDocument() {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "catalog/program_globals.h"
 #include "engine/context/run_host.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/rainbow_colors.h"
@@ -395,6 +396,8 @@ void ResetObjectDefaults(DefaultObjectStyle& r) {
   r.applyBorderToText = 0;
   r.applyFillToText = 0;
 }
+
+DefaultRecords::DefaultRecords() : numericOutput(GetProgramGlobals().numericOutputDefaults) {}
 
 DefaultRecords& Defaults() {
   static DefaultRecords records;

@@ -131,28 +131,7 @@ struct CursorStyles {
 };
 void CopyCursorStyles(CursorStyles& destination, const CursorStyles& source);
 
-enum NumericOutputFlag : int {
-  kNumOutWrite,
-  kNumOutMainHeader,
-  kNumOutLimits,
-  kNumOutBranchHeader,
-  kNumOutModels,
-  kNumOutZeroModels,
-  kNumOutUndefinedModels,
-  kNumOutOperating,
-  kNumOutMeasurement,
-  kNumOutNoise,
-  kNumOutValues,
-  kNumOutWaveformHeader,
-  kNumOutHideNonSelected,
-  kNumOutFlagCount
-};
-struct NumericOutputOptions {
-  std::array<std::int32_t, kNumOutFlagCount> flags{};
-  std::int32_t columnFormat = 0;  // 0, 1 "Vertical", 2 alternate, 3 pairs
-  std::array<std::string, 2> range;
-  std::int32_t allowDuplicateY = 0;
-};
+// NumericOutputOptions and its flags are catalog/program_globals_records.h.
 // Range expressions by analysis type; types above 5 leave them.
 void SetNumericOutputRange(NumericOutputOptions& options, int analysisType);
 
@@ -191,7 +170,10 @@ struct DefaultRecords {
   G2DDefaults g2d;
   PlotFormat performance;
   FftWindowDefaults fftWindow;
-  std::array<NumericOutputOptions, 3> numericOutput;  // 2D, performance, FFT
+  DefaultRecords();
+  // The program-wide record the plot documents read (by kNumOut2D,
+  // kNumOutPerformance, kNumOutFft); no copy of it is kept here.
+  std::array<NumericOutputOptions, 3>& numericOutput;
   std::int32_t g2dSlopeMode = 0, g3dSlopeMode = 0, g3dPatchColor = 0;
   std::array<FormatSpec, 3> g3dScale{}, g3dValue{};
   FormatSpec nodeVoltage, warning, pathDelay, gridTextFormula, operatingPoint, optimize, watch, calculator;
@@ -203,7 +185,6 @@ struct DefaultRecords {
   GridTextStyle gridText;
 };
 DefaultRecords& Defaults();
-inline constexpr int kNumOut2D = 0, kNumOutPerformance = 1, kNumOutFft = 2;
 
 // Names of the 3D patch colourings, index 0..5.
 inline constexpr int kPatchColorCount = 6;

@@ -13,6 +13,7 @@
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/tests/profile_test_util.h"
+#include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "ui/commands/command_rows.h"
 #include "ui/prefs/default_records.h"
@@ -249,6 +250,27 @@ TEST_F(PreferencesTest, OldFilesAndBadValuesAreRepaired) {
   // Inside a document's file the section is not the program's.
   ReadSection("Sound=No\r\n", kSettingsFileVersion, true);
   EXPECT_EQ(p.sound, 1);
+}
+
+// A new 2D plot document starts from the 2D numeric-output defaults as the
+// settings file left them; a later change of the defaults does not reach it.
+TEST_F(PreferencesTest, NewPlotDocumentsTakeTheNumericOutputDefaults) {
+  ReadSection(
+      "G2D Num Out Write Models=True\r\nG2D Num Out Write Limits=False\r\n"
+      "G2D Num Out Column Format=Vertical\r\nPFM Num Out Write Limits=True\r\n",
+      kSettingsFileVersion);
+  CG2DDoc plot(kAnalysisAC, kPlotNoPerformanceTexts);
+  const NumericOutputSettings& s = plot.numericOut.settings;
+  EXPECT_EQ(s.models, 1);
+  EXPECT_EQ(s.limits, 0);
+  EXPECT_EQ(s.columnFormat, 1);
+  for (std::int32_t on : {s.write, s.mainHeader, s.branchHeader, s.zeroModels, s.undefinedModels,
+                          s.operatingPoint, s.measurementValues, s.noise, s.values, s.waveformHeader})
+    EXPECT_EQ(on, 1);
+  EXPECT_EQ(s.fileName, "");
+  Defaults().numericOutput[kNumOut2D].flags[kNumOutWrite] = 0;
+  EXPECT_EQ(plot.numericOut.settings.write, 1);
+  EXPECT_EQ(CG2DDoc(kAnalysisAC, kPlotNoPerformanceTexts).numericOut.settings.write, 0);
 }
 
 TEST_F(PreferencesTest, EndModeIsStoredByCommandNameAndTheSectionsLoadWithTheFile) {
