@@ -12,6 +12,7 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
@@ -679,6 +680,8 @@ int CG2DDoc::PrepareRun() {
     if (const int code = SetupDistortion(zero)) return code;
   if (const int code = SetupSteps(zero, 0)) return code;
   g_runFlags.runActive.store(1);
+  // The run's cases share its file searches (core/files/file_search.h).
+  BeginRememberedSearches();
   g_runFlags.stoppedByUser.store(0);
   if (zero->runExpression) zero->runExpression->Clear();
   // An interactive normal run gives the view its saved tool back; a quiet
@@ -702,6 +705,7 @@ int CG2DDoc::PrepareRun() {
   if (g_hooks.compileBreakpoints && g_hooks.compileBreakpoints(*this, *zero)) {
     ReportMessage(zero, 0, "E", kErrOutOfMemory);
     g_runFlags.runActive.store(0);
+    EndRememberedSearches();
     return kErrAlreadyReported;
   }
   if (!GetRunHost().BatchRun() && kind != kKindAttributePlot && !modelProgramDriver) ResetRunKeyboard();
@@ -884,6 +888,7 @@ int CG2DDoc::FinishRun(int code) {
 
   if (runMode == 3) runMode = 5;
   g_runFlags.runActive.store(0);
+  EndRememberedSearches();
   if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);
   // The measurements bar shows every result of the finished run afresh.
   MarkMeasurementTableChanged(*this);
