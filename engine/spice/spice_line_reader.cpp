@@ -209,7 +209,11 @@ int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned f
   }
   if (!pending) source.cursor = static_cast<std::int64_t>(end);
 
-  if ((flags & kLineDotOnly) && first != '.') {
+  // A first character that stays first after FinishLine and is not a point
+  // makes no dot statement.
+  const bool solidFirst = first != '\0' && first != '*' && first != ';' && first != '+' && !IsBlank(first);
+  if (((flags & kLineDotOnly) && first != '.') ||
+      ((flags & kLineDotStatementsOnly) && solidFirst && first != '.')) {
     line.reset();
     if (pending) source.ConsumePendingBlock(end);
     return result;
