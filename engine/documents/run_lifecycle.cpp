@@ -359,6 +359,12 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   CCTDoc* circuit = ownerDoc;
   CThread* c = GetDocThread(circuit);
   if (!circuit || !c) return kErrInvalidArgument;
+  // The start's generation asks for the same libraries more than once; what
+  // it found is forgotten when the start ends (the run searches afresh).
+  struct StartSearches {
+    StartSearches() { BeginRememberedSearches(); }
+    ~StartSearches() { EndRememberedSearches(); }
+  } startSearches;
   const bool quiet = QuietStart(*this);
   analysisKind = kind;
   ResetRunState();
