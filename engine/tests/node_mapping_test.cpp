@@ -48,6 +48,7 @@ class NodeMapping : public ::testing::Test {
     SetMacroPartExpander(nullptr);
     context->FreeAllObjects();
     macro->FreeAllObjects();
+    Services::SetReportHost(nullptr);  // the host dies with the test
   }
 
   int Expand() { return ExpandMacros(*context, kExpandCalls | kExpandFinish, nullptr); }
