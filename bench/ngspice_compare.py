@@ -4,9 +4,12 @@
 The decks are generated here so that their size can be changed from the
 command line; each is run once by `orvx @commands.txt` (the batch runner) and
 once by `ngspice -b`, each timed alone by /usr/bin/time. The ratios printed are
-ours divided by ngspice's: below 1 we are faster or smaller.
+ours divided by ngspice's: below 1 we are faster or smaller. With --repeat N
+the two programs run N times more each, alternating, every run in a folder
+holding only the decks, and the best wall time of each is given (timed here to
+the microsecond; the time utility's 10 ms steps are too coarse for short decks).
 
-    python3 bench/ngspice_compare.py --orvx build/app/orvx [--only mesh,ring]
+    python3 bench/ngspice_compare.py --orvx build/app/orvx [--only mesh,ring] [--repeat 20]
 
 Nothing here is a test: speed is never asserted.
 """
@@ -17,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def with_control(deck, analysis):
@@ -119,6 +123,30 @@ DECKS = {
 }
 
 
+def fresh(folder, keep):
+    """Removes what an earlier run left in the folder (indexes, outputs,
+    reports), so every timed run starts as the first one did."""
+    for name in os.listdir(folder):
+        if name not in keep:
+            path = os.path.join(folder, name)
+            if os.path.isdir(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
+
+
+def best_time(cmd, cwd, repeat, keep):
+    """The shortest wall time of `repeat` runs, each from a fresh folder, timed
+    here (the time utility rounds to 10 ms, too coarse for short decks)."""
+    best = float("inf")
+    for _ in range(repeat):
+        fresh(cwd, keep)
+        start = time.perf_counter()
+        subprocess.run(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
 def timed(cmd, cwd):
     """Runs cmd under /usr/bin/time; returns (seconds, peak kB, exit code)."""
     fmt = "ORVXTIME %e %M"
@@ -137,6 +165,8 @@ def main():
     ap.add_argument("--ngspice", default=shutil.which("ngspice") or "ngspice")
     ap.add_argument("--only", default="", help="comma-separated deck names")
     ap.add_argument("--keep", action="store_true", help="keep the work folder")
+    ap.add_argument("--repeat", type=int, default=1,
+                    help="time each program this many times (alternating) and give the best")
     args = ap.parse_args()
     orvx = os.path.abspath(args.orvx)
     names = [n for n in args.only.split(",") if n] or list(DECKS)
@@ -153,14 +183,23 @@ def main():
             f.write(f"{name}.cir {switch}\n")
         with open(os.path.join(folder, f"{name}_ng.cir"), "w") as f:
             f.write(theirs)
-        ot, om, orc = timed([orvx, "@commands.txt"], folder)
-        nt, nm, nrc = timed([args.ngspice, "-b", f"{name}_ng.cir"], folder)
+        inputs = {f"{name}.cir", "commands.txt", f"{name}_ng.cir"}
+        ours = [orvx, "@commands.txt"]
+        theirs_cmd = [args.ngspice, "-b", f"{name}_ng.cir"]
+        ot, om, orc = timed(ours, folder)
+        fresh(folder, inputs)
+        nt, nm, nrc = timed(theirs_cmd, folder)
+        if args.repeat > 1:
+            ot = nt = float("inf")
+            for _ in range(args.repeat):
+                ot = min(ot, best_time(ours, folder, 1, inputs))
+                nt = min(nt, best_time(theirs_cmd, folder, 1, inputs))
         notes = []
         if orc != 0:
             notes.append(f"orvx exit {orc}")
         if nrc != 0:
             notes.append(f"ngspice exit {nrc}")
-        print(f"{name:8} {ot:8.2f} {nt:10.2f} {ot / nt if nt else float('nan'):6.2f}"
+        print(f"{name:8} {ot:8.3f} {nt:10.3f} {ot / nt if nt else float('nan'):6.2f}"
               f" {om / 1024:8.1f} {nm / 1024:10.1f} {om / nm if nm else float('nan'):6.2f}"
               f"  {' '.join(notes)}")
     if args.keep:

@@ -1,6 +1,12 @@
 #include "core/files/file_search.h"
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/files/file_codes.h"
 #include "core/files/file_system.h"
@@ -72,7 +78,102 @@ std::string WalkForCandidate(const std::string& list, const std::string& name, b
   return found;
 }
 
+// The remembered searches of a run, keyed by everything a search depends on.
+struct RememberedSearch {
+  int rc = 0;
+  std::string name;
+  std::vector<std::string> tried;
+};
+
+struct SearchMemory {
+  std::mutex lock;
+  bool on = false;
+  std::uint64_t epoch = 0;  // counts the resets
+  std::unordered_map<std::string, RememberedSearch> searches;
+};
+
+SearchMemory& Memory() {
+  static SearchMemory memory;
+  return memory;
+}
+
+// The key of a search that may be remembered, or none. A search that
+// continues a caller's list of tried folders walks those folders too, so it
+// is never answered from memory.
+std::optional<std::string> SearchKey(const std::string& name, int kind, const char* preferred,
+                                     const std::vector<std::string>* tried, std::uint64_t* epoch) {
+  if (kind != kPathLibrary || (tried && !tried->empty())) return std::nullopt;
+  {
+    SearchMemory& memory = Memory();
+    std::lock_guard<std::mutex> hold(memory.lock);
+    if (!memory.on) return std::nullopt;
+    *epoch = memory.epoch;
+  }
+  char here[PATH_MAX];
+  if (!::getcwd(here, sizeof here)) return std::nullopt;
+  std::string key = std::to_string(kind);
+  for (const std::string& part : {std::string(str_trim_blanks(name)), std::string(preferred ? preferred : ""),
+                                  SearchPathsOfKind(kind).value_or(std::string()),
+                                  std::to_string(LookInSubfolders()), std::string(here)}) {
+    key += '\0';
+    key += part;
+  }
+  return key;
+}
+
+int SearchFileInPaths(std::string& name, int kind, const char* preferred, std::vector<std::string>* tried);
+
 }  // namespace
+
+void BeginRememberedSearches() {
+  SearchMemory& memory = Memory();
+  std::lock_guard<std::mutex> hold(memory.lock);
+  memory.searches.clear();
+  ++memory.epoch;
+  memory.on = true;
+}
+
+void EndRememberedSearches() {
+  SearchMemory& memory = Memory();
+  std::lock_guard<std::mutex> hold(memory.lock);
+  memory.searches.clear();
+  ++memory.epoch;
+  memory.on = false;
+}
+
+void ResetPathCache() {
+  SearchMemory& memory = Memory();
+  std::lock_guard<std::mutex> hold(memory.lock);
+  memory.searches.clear();
+  ++memory.epoch;
+}
+
+int FindFileInPaths(std::string& name, int kind, const char* preferred, std::vector<std::string>* tried) {
+  std::uint64_t epoch = 0;
+  const std::optional<std::string> key = SearchKey(name, kind, preferred, tried, &epoch);
+  if (!key) return SearchFileInPaths(name, kind, preferred, tried);
+  SearchMemory& memory = Memory();
+  {
+    std::lock_guard<std::mutex> hold(memory.lock);
+    const auto it = memory.searches.find(*key);
+    if (it != memory.searches.end()) {
+      name = it->second.name;
+      if (tried) *tried = it->second.tried;
+      return it->second.rc;
+    }
+  }
+  RememberedSearch search;
+  search.name = name;
+  search.rc = SearchFileInPaths(search.name, kind, preferred, &search.tried);
+  name = search.name;
+  if (tried) *tried = search.tried;
+  const int rc = search.rc;
+  std::lock_guard<std::mutex> hold(memory.lock);
+  // A search that overlapped a reset (or the end of the span) may have seen
+  // the folders before it: it is not kept.
+  if (memory.on && memory.epoch == epoch) memory.searches.emplace(*key, std::move(search));
+  return rc;
+}
 
 int MakeFullPath(std::string& path, int kind, const std::string* list) {
   TrimInPlace(path);
@@ -115,7 +216,9 @@ std::optional<std::string> ResolvePathGroup(std::string& name, int* kind, int* e
   return list;
 }
 
-int FindFileInPaths(std::string& name, int kind, const char* preferred, std::vector<std::string>* tried) {
+namespace {
+
+int SearchFileInPaths(std::string& name, int kind, const char* preferred, std::vector<std::string>* tried) {
   TrimInPlace(name);
   // An empty name (or a bare prefix) would "find" the first folder of a list.
   if (name.empty()) return kPathWithoutFolder;
@@ -169,6 +272,8 @@ int FindFileInPaths(std::string& name, int kind, const char* preferred, std::vec
   name = callerName;
   return rc;
 }
+
+}  // namespace
 
 int FindFileForKind(std::string& name, int kind, const char* defaultFolder) {
   TrimInPlace(name);

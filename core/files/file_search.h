@@ -42,6 +42,21 @@ std::optional<std::string> ResolvePathGroup(std::string& name, int* kind = nullp
 int FindFileInPaths(std::string& name, int kind, const char* preferred = nullptr,
                     std::vector<std::string>* tried = nullptr);
 
+// Remembered searches. The cases of one analysis run generate the circuit
+// again and again, and each generation looks for the same libraries (the
+// default model and measurement libraries are usually missing, which costs a
+// case-blind walk of every folder). Between BeginRememberedSearches and
+// EndRememberedSearches a search of the Library kind reaches the disk once
+// for each name, preferred folder, search list, subfolder switch and current
+// folder; its answer (found path or failure, and the folders tried) is given
+// again to later searches. Both calls forget what was remembered, so a file
+// that appears later is found by the next run; outside that span every
+// search reaches the disk.
+void BeginRememberedSearches();
+void EndRememberedSearches();
+// Forgets the remembered searches (whether searches are remembered stays as it was).
+void ResetPathCache();
+
 // The full path of a file to be written (it need not exist): a name with a
 // folder part is made absolute; a bare name goes into the default folder
 // (when given) or the kind's first existing folder; a prefixed name into the

@@ -23,11 +23,39 @@ constexpr int kDefaultEPrecision = 6;
 constexpr int kMaxTextExponent = 300;
 
 bool IsDigit(char c) { return HasClass(c, CC_DIGIT); }
+
+// Position of the first exponent letter (e or E), npos when none.
+std::size_t ExponentLetter(const std::string& s) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == 'e' || s[i] == 'E') return i;
+  return std::string::npos;
+}
 // Letters for the unit skip: A-Z, a-z and '_'.
 bool IsLetter(char c) { return HasClass(c, CC_IDENT_START); }
 char Upper(char c) { return ToUpperChar(c); }
 
+// The printf conversions used here (%.*e %.*E %.*f %.*g %.*G, the last
+// character of format) of a finite number go through std::to_chars: it gives
+// the same text (both round the exact binary value to the nearest, ties to
+// even) at a fraction of the cost, and the numeric output writes tens of
+// thousands of numbers. Other values and over-long texts go through snprintf.
 std::string Printf(const char* format, int precision, double d) {
+  if (std::isfinite(d)) {
+    const char conversion = format[std::strlen(format) - 1];
+    const char lower = static_cast<char>(conversion | 0x20);
+    const std::chars_format kind = lower == 'e'   ? std::chars_format::scientific
+                                   : lower == 'f' ? std::chars_format::fixed
+                                                  : std::chars_format::general;
+    char text[512];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, d, kind, precision < 0 ? 6 : precision);
+    if (error == std::errc()) {
+      std::string s(text, end);
+      if (conversion != lower)
+        for (char& c : s)
+          if (c == 'e') c = 'E';
+      return s;
+    }
+  }
   char buf[512];
   int n = std::snprintf(buf, sizeof buf, format, precision, d);
   if (n < 0) return {};
@@ -41,7 +69,7 @@ std::string Printf(const char* format, int precision, double d) {
 // The C library writes two exponent digits; stored files and messages have
 // always had at least three (1.5E+005), so pad them.
 void WidenExponent(std::string& s) {
-  std::size_t e = s.find_first_of("eE");
+  std::size_t e = ExponentLetter(s);
   if (e == std::string::npos) return;
   std::size_t digits = e + 1;
   if (digits < s.size() && (s[digits] == '+' || s[digits] == '-')) ++digits;
@@ -87,7 +115,7 @@ bool ReadsAsZero(const std::string& s) {
 }
 
 std::string CompactExponentString(std::string s, unsigned flags) {
-  std::size_t e = s.find_first_of("eE");
+  std::size_t e = ExponentLetter(s);
   if (e == std::string::npos || e + 1 >= s.size()) return s;
   std::size_t sign = e + 1;
   if (s[sign] == '+') {
@@ -107,7 +135,7 @@ std::string TrimNumberString(std::string s) {
   std::size_t last = s.find_last_not_of(' ');
   s = (b == std::string::npos) ? std::string() : s.substr(b, last - b + 1);
   std::string exponent;
-  std::size_t e = s.find_first_of("eE");
+  std::size_t e = ExponentLetter(s);
   if (e != std::string::npos) {
     exponent = s.substr(e);
     s.resize(e);
@@ -273,7 +301,7 @@ void FormatParts(double value, int precision, char format, unsigned flags, std::
       s = Printf(lower ? "%.*g" : "%.*G", precision, d);
       WidenExponent(s);
       if ((flags & kNumKeepZeros) && precision > 0 && s.find('.') != std::string::npos &&
-          s.find_first_of("eE") == std::string::npos)
+          ExponentLetter(s) == std::string::npos)
         FixDecimals(s, precision, false);
       break;
     case 'F':

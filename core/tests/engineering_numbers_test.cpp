@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <string>
 #include <limits>
+#include <string>
 
 using namespace orvx;
 
@@ -70,6 +71,39 @@ TEST(FormatNumber, TableOfCases) {
   }
 }
 
+// The digits are the C library's: halfway cases of the exact binary value
+// go to even, and the extremes of the range keep every digit.
+TEST(FormatNumber, DigitsMatchTheCLibrary) {
+  const double values[] = {0.5,
+                           2.5,
+                           0.125,
+                           1.0 / 3,
+                           9.9999995,
+                           1e22,
+                           1e-320,
+                           5e-324,
+                           123456.5,
+                           -0.0625,
+                           1.7976931348623157e308,
+                           2.675,
+                           1e15 + 1,
+                           4.35e-7,
+                           -12345678.875};
+  for (double v : values)
+    for (int precision = 0; precision <= 17; ++precision) {
+      char expected[512];
+      if (std::fabs(v) < 1e30) {
+        std::snprintf(expected, sizeof expected, "%.*f", precision, v);
+        EXPECT_EQ(FormatNumber(v, precision, 'F', 0), expected) << v << " " << precision;
+      }
+      std::snprintf(expected, sizeof expected, "%.*E", precision, v);
+      std::string padded = expected;  // exponents get three digits here
+      const std::size_t sign = padded.find('E') + 1;
+      if (padded.size() - sign == 3) padded.insert(sign + 1, "0");
+      EXPECT_EQ(FormatNumber(v, precision, 'E', 0), padded) << v << " " << precision;
+    }
+}
+
 TEST(FormatNumber, NonFiniteValuesStayReadable) {
   EXPECT_EQ(FormatNumber(std::numeric_limits<double>::infinity(), 3, 0, 0), "INF");
   EXPECT_EQ(FormatNumber(-std::numeric_limits<double>::infinity(), 3, 'E', 0), "-INF");
@@ -82,8 +116,8 @@ TEST(FormatNumber, ShortBufferGetsTheWholeTextOrNothing) {
     std::size_t size;
     const char* text;
   } cases[] = {
-      {1500000, 7, "1.5MEG"}, {1500000, 6, ""}, {1500000, 5, ""}, {1500000, 4, ""},
-      {1500000, 3, ""},       {4700, 4, ""},       {4700, 5, "4.7K"},
+      {1500000, 7, "1.5MEG"}, {1500000, 6, ""}, {1500000, 5, ""},  {1500000, 4, ""},
+      {1500000, 3, ""},       {4700, 4, ""},    {4700, 5, "4.7K"},
   };
   for (const auto& c : cases) {
     char buffer[16];

@@ -235,6 +235,66 @@ TEST_F(PathTest, FindFileInPathsPreferredFolderCaseAndSubfolders) {
   EXPECT_EQ(name, mixed);
 }
 
+// A run remembers its Library searches: each case asks again and gets the
+// run's first answer, found or missing, with the same tried folders. The next
+// run (or any search outside a run) sees the folders as they are now.
+TEST_F(PathTest, RememberedSearchesLastOneRun) {
+  const std::string l1 = Folder("L1"), l2 = Folder("L2");
+  SetPathSetting(kPathLibrary, l1 + ";" + l2);
+  SetPathSetting(kPathData, l1);
+  const std::string found = File("L2/found.lib");
+  struct EndOnExit {
+    ~EndOnExit() { EndRememberedSearches(); }
+  } endOnExit;
+
+  BeginRememberedSearches();
+  std::string name = "found.lib";
+  ASSERT_EQ(FindFileInPaths(name, kPathLibrary), 0);
+  V tried;
+  std::string missing = "later.lib";
+  ASSERT_EQ(FindFileInPaths(missing, kPathLibrary, nullptr, &tried), 15952);
+  EXPECT_EQ(tried, (V{l1, l2}));
+  std::string data = "later.lib";
+  EXPECT_EQ(FindFileInPaths(data, kPathData), 15952);
+
+  fs::remove(found);
+  const std::string later = File("L1/later.lib");
+  name = "found.lib";
+  EXPECT_EQ(FindFileInPaths(name, kPathLibrary), 0);
+  EXPECT_EQ(name, found);
+  tried.clear();
+  missing = "later.lib";
+  EXPECT_EQ(FindFileInPaths(missing, kPathLibrary, nullptr, &tried), 15952);
+  EXPECT_EQ(missing, "later.lib");
+  EXPECT_EQ(tried, (V{l1, l2}));
+  // Other kinds, another search list and a caller's own tried list reach the disk.
+  data = "later.lib";
+  EXPECT_EQ(FindFileInPaths(data, kPathData), 0);
+  tried = {l2};
+  missing = "later.lib";
+  EXPECT_EQ(FindFileInPaths(missing, kPathLibrary, nullptr, &tried), 0);
+  SetPathSetting(kPathLibrary, l2 + ";" + l1);
+  missing = "later.lib";
+  EXPECT_EQ(FindFileInPaths(missing, kPathLibrary), 0);
+  SetPathSetting(kPathLibrary, l1 + ";" + l2);
+
+  // A reset (a generation outside a run) forgets; so does the run's end.
+  ResetPathCache();
+  missing = "later.lib";
+  EXPECT_EQ(FindFileInPaths(missing, kPathLibrary), 0);
+  EXPECT_EQ(missing, later);
+  name = "found.lib";
+  EXPECT_EQ(FindFileInPaths(name, kPathLibrary), 15952);
+  EndRememberedSearches();
+  fs::remove(later);
+  missing = "later.lib";
+  EXPECT_EQ(FindFileInPaths(missing, kPathLibrary), 15952);
+  File("L2/later.lib");
+  missing = "later.lib";
+  EXPECT_EQ(FindFileInPaths(missing, kPathLibrary), 0);
+  EXPECT_EQ(missing, scratch.Path("L2/later.lib"));
+}
+
 TEST_F(PathTest, OverlongCandidateIsSkipped) {
   const std::string first = Folder("first");
   std::string deep = "d";

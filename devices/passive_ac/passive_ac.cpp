@@ -193,12 +193,25 @@ int StampOverSweep(CThread& context, const ACSweepValues& cache, int part, doubl
   const std::size_t n = cache.devices.size();
   for (std::size_t k = 0; k < n; ++k) {
     if (cache.fixed[k]) {
-      if (double* const* h = TakeStampHandles(context, 4)) {
-        const double x = scale * cache.values[k];
-        h[0][part] += x;
-        h[1][part] += x;
-        h[2][part] += -x;
-        h[3][part] += -x;
+      // A run of fixed devices takes its handles at once (the same handles,
+      // in the same order, as four per device would); where the handles do
+      // not cover the run, its first device asks alone.
+      std::size_t end = k + 1;
+      while (end < n && cache.fixed[end]) ++end;
+      double* const* h = TakeStampHandles(context, static_cast<int>(4 * (end - k)));
+      if (!h) {
+        end = k + 1;
+        h = TakeStampHandles(context, 4);
+      }
+      if (h) {
+        for (; k < end; ++k, h += 4) {
+          const double x = scale * cache.values[k];
+          h[0][part] += x;
+          h[1][part] += x;
+          h[2][part] += -x;
+          h[3][part] += -x;
+        }
+        --k;
         continue;
       }
     }

@@ -30,7 +30,7 @@ double Fill(ModelRecord& model, int slot, double value) {
 void SetTemperatureCoefficientWarning(bool on) { g_coefficientWarning = on; }
 
 void WarnTemperatureCoefficients(CThread& context, CDevice* record) {
-  auto* valued = dynamic_cast<ValuedDevice*>(record);
+  auto* valued = DeviceCast<ValuedDevice>(record);
   if (!valued || !g_coefficientWarning.load()) return;
   if (std::fabs(valued->tc1) > 0.1) ReportMessage(&context, 0, "NE", record->part, kMsgLargeTc1);
   if (std::fabs(valued->tc2) > 0.001) ReportMessage(&context, 0, "NE", record->part, kMsgLargeTc2);

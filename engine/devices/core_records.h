@@ -8,6 +8,7 @@
 
 #include "core/math/complex_value.h"
 #include "engine/devices/device.h"
+#include "engine/devices/device_cast.h"
 
 namespace orvx {
 
@@ -34,7 +35,7 @@ class CBranchRecord {
 };
 
 // The branch record of a device, or null when it has none.
-inline CBranchRecord* BranchOf(CDevice* device) { return dynamic_cast<CBranchRecord*>(device); }
+inline CBranchRecord* BranchOf(CDevice* device) { return DeviceCast<CBranchRecord>(device); }
 
 // Resistors, capacitors, inductors and mutual inductors: the working value
 // the loads use, the nominal value it is restored from, and whether a

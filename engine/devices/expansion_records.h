@@ -13,6 +13,7 @@
 #include "engine/devices/convolution_records.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/ekv_fields.h"
 #include "engine/devices/igbt_fields.h"
 #include "engine/devices/junction_transistor_fields.h"
@@ -52,9 +53,7 @@ class CGeneratedFields {
     name = subName ? subName : "";
   }
 };
-inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) {
-  return dynamic_cast<CGeneratedFields*>(device);
-}
+inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) { return DeviceCast<CGeneratedFields>(device); }
 
 // A new record of a family, its header set and appended to the family's
 // list; null when memory runs out.
@@ -95,7 +94,7 @@ class CLotTolerance {
   ToleranceRecord lotTolerance;
   std::int32_t lotGiven = 0;
 };
-inline CLotTolerance* LotToleranceOf(CDevice* device) { return dynamic_cast<CLotTolerance*>(device); }
+inline CLotTolerance* LotToleranceOf(CDevice* device) { return DeviceCast<CLotTolerance>(device); }
 
 class CResistorRecord : public CTwoTerminalDevice,
                         public CPassiveValue,
@@ -190,7 +189,7 @@ class CFunctionSourceRecord : public CDevice,
   };
   std::vector<std::unique_ptr<PartialDerivative>> partials;
   std::vector<std::int32_t> acEquations;
-  double lastValue = 0;  // the expression's value at the last load
+  double lastValue = 0;          // the expression's value at the last load
   std::int32_t noiseIndex = -1;  // its noise source in the noise table, -1 for none
   ControlledSourceReport reported;
 };

@@ -12,6 +12,7 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
@@ -382,6 +383,12 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   CCTDoc* circuit = ownerDoc;
   CThread* c = GetDocThread(circuit);
   if (!circuit || !c) return kErrInvalidArgument;
+  // The start's generation asks for the same libraries more than once; what
+  // it found is forgotten when the start ends (the run searches afresh).
+  struct StartSearches {
+    StartSearches() { BeginRememberedSearches(); }
+    ~StartSearches() { EndRememberedSearches(); }
+  } startSearches;
   const bool quiet = QuietStart(*this);
   if (!WorstCaseOpen()) Services::ReportHost().ClearErrorBarOnRun();
   analysisKind = kind;
@@ -764,6 +771,8 @@ int CG2DDoc::PrepareRun() {
   if (modelProgramDriver && g_hooks.modelProgramSetUp)
     if (const int code = g_hooks.modelProgramSetUp(*this)) return code;
   g_runFlags.runActive.store(1);
+  // The run's cases share its file searches (core/files/file_search.h).
+  BeginRememberedSearches();
   g_runFlags.stoppedByUser.store(0);
   if (g_hooks.demoPlayer) g_hooks.demoPlayer(false);
   if (zero->runExpression) zero->runExpression->Clear();
@@ -787,6 +796,7 @@ int CG2DDoc::PrepareRun() {
   if (g_hooks.compileBreakpoints && g_hooks.compileBreakpoints(*this, *zero)) {
     ReportMessage(zero, 0, "E", kErrOutOfMemory);
     g_runFlags.runActive.store(0);
+    EndRememberedSearches();
     return kErrAlreadyReported;
   }
   // The main window's run progress shows the run under way.
@@ -1021,6 +1031,7 @@ int CG2DDoc::FinishRun(int code) {
       }
   if (runMode == 3) runMode = 5;
   const bool wasActive = g_runFlags.runActive.exchange(0) != 0;
+  EndRememberedSearches();
   if (g_hooks.refreshWatchWindow) g_hooks.refreshWatchWindow();
   if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);
   // The measurements bar shows every result of the finished run afresh.

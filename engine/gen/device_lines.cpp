@@ -295,17 +295,19 @@ int ReadPassiveLine(CThread& context, std::string_view line, int type) {
   // an empty value it would have become a short of RMIN.
   if (TrimText(cur.Rest()).empty()) return ReportLineItem(context, *item, kErrMissingValueItem, "", "");
 
-  // "R=value" (the device letter) or "=value".
+  // "R=value" (the device letter) or "=value". The cursor looks ahead and
+  // comes back (a copy would copy the line).
   {
-    Cursor probe = cur;
-    probe.SkipBlanks();
+    const std::size_t start = cur.pos;
+    cur.SkipBlanks();
     const char letter = static_cast<char>(ToUpper(fields[0].empty() ? ' ' : fields[0][0]));
-    if (ToUpper(probe.Peek()) == letter && probe.PeekAt(1) == '=') probe.pos += 1;
-    if (probe.Peek() == '=') {
-      ++probe.pos;
-      probe.SkipBlanks();
-      return SetPartValueText(*item, probe.Rest());
+    if (ToUpper(cur.Peek()) == letter && cur.PeekAt(1) == '=') cur.pos += 1;
+    if (cur.Peek() == '=') {
+      ++cur.pos;
+      cur.SkipBlanks();
+      return SetPartValueText(*item, cur.Rest());
     }
+    cur.pos = start;
   }
   const int dialect = item->spiceDialect;
   if (IsSpice3Like(dialect)) return SetPartValueText(*item, cur.Rest());
@@ -314,20 +316,18 @@ int ReadPassiveLine(CThread& context, std::string_view line, int type) {
   // assignment, or either is missing.
   cur.SkipBlanks();
   {
-    Cursor probe = cur;
-    const std::string first = probe.Word();
-    probe.SkipBlanks();
-    const std::string second = probe.ValueToken();
-    Cursor after = probe;
-    after.SkipBlanks();
+    const std::size_t start = cur.pos;
+    const std::string first = cur.Word();
+    cur.SkipBlanks();
+    const std::string second = cur.ValueToken();
+    cur.SkipBlanks();
     const bool noModel =
-        first.empty() || second.empty() || str_equal_nocase(second, "LOT") || after.Peek() == '=';
+        first.empty() || second.empty() || str_equal_nocase(second, "LOT") || cur.Peek() == '=';
+    cur.pos = start;
     if (!noModel) {
       if (const int r = SetItemText(*item, kAttrIdModel, first)) return r;
-      Cursor skip = cur;
-      skip.Word();
-      skip.SkipBlanks();
-      cur = skip;
+      cur.Word();
+      cur.SkipBlanks();
     }
   }
   if (dialect != kOrvxSpice) return SetPartValueText(*item, cur.Rest());

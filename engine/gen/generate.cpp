@@ -26,8 +26,8 @@
 #include "engine/gen/document_kind.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/array_statement.h"
 #include "engine/run/run_utilities.h"
+#include "engine/spice/array_statement.h"
 
 namespace orvx {
 namespace {
@@ -140,6 +140,8 @@ int MainGenLoop(CThread& context, int* realComponents) {
   const bool large = count > kProgressItems;
   const bool collecting = Services::ReportHost().IsErrorWindowCollecting();
   int result = 0, first = 0, i = 0;
+  // Most items bind one part: the table is sized once.
+  g.partBindings.reserve(g.partBindings.size() + static_cast<std::size_t>(std::max(count, 0)));
   try {
     for (CNode* node = context.items.head; node; node = node->next) {
       auto* item = static_cast<DrawingItem*>(node);
@@ -364,7 +366,8 @@ int generate2(CThread& context, int flags) {
       if (ok()) result = RunPass(context, GenPass::kFixUpNodeTable);
       // Names collected by the part-name check (duplicate collection on)
       // join the lines of the listing.
-      g.duplicateNameLines.insert(g.duplicateNameLines.end(), context.messageList.begin(), context.messageList.end());
+      g.duplicateNameLines.insert(g.duplicateNameLines.end(), context.messageList.begin(),
+                                  context.messageList.end());
       context.messageList.clear();
       if (ok() && !g.duplicateNameLines.empty()) {
         std::string joined;

@@ -8,6 +8,7 @@
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
+#include "core/files/file_search.h"
 #include "core/folders/folders.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
@@ -155,6 +156,8 @@ void IGenerationServices::RegisterGroundNode(CThread& context) {
 }
 
 bool IGenerationServices::AnalysisRunActive(CThread&) { return RunFlags().runActive.load() != 0; }
+
+void IGenerationServices::ResetPathCache() { orvx::ResetPathCache(); }
 
 bool IGenerationServices::AnalysisObjectExists(CThread& context) {
   return context.runPlotDocument != nullptr;

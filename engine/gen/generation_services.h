@@ -143,8 +143,8 @@ class IGenerationServices {
   virtual int RegenerateSections(CThread& context, int section, int spiceText, int force);
   // The model library list (0 the libraries of the circuit) is freed.
   virtual void FreeLibraryList(CThread& context, int list);
-  // The cache of folders searched for files is forgotten.
-  virtual void ResetPathCache() {}
+  // The remembered file searches are forgotten (core/files/file_search.h).
+  virtual void ResetPathCache();
   // The document's generation time stamp becomes the current time.
   virtual void StampGenerationTime(CThread&) {}
   virtual void FreeMacroInstances(CThread& context);

@@ -65,7 +65,7 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
       instance.expressionValue = 1;
   }
   // A tolerance in percent is taken of the nominal value.
-  if (auto* passive = dynamic_cast<CPassiveValue*>(device)) passive->nominalValue = *value;
+  if (auto* passive = DeviceCast<CPassiveValue>(device)) passive->nominalValue = *value;
   std::size_t position = 0;
   if ((code = ReadTolerance(context, device, &position, part, rest, true))) return code;
   rest.erase(0, position);

@@ -24,7 +24,10 @@ void ResetSections(CThread& context, int section) {
   services.FreeLibraryList(context, 0);
   for (const auto& table : context.sectionDefinitions)
     if (table) table->libraryLoaded = 0;
-  services.ResetPathCache();
+  // The cases of a run share the file searches of the run (a library missing
+  // at its start is not searched for again by every case); outside a run
+  // each generation searches afresh.
+  if (!services.AnalysisRunActive(context)) services.ResetPathCache();
 }
 
 namespace {

@@ -72,7 +72,8 @@ int ReadTextSource(CThread& context, CTextFile& source, int level, int definitio
   std::optional<std::string> read;
   while (context.CurrentSource() && PopFinishedIncludes(*context.CurrentSource(), context)) {
     CTextFile& current = *context.CurrentSource();
-    const int code = ReadSpiceLine(current, read, kReadStatement, &conditions);
+    // The definitions come from dot statements alone.
+    const int code = ReadSpiceLine(current, read, kReadStatement | kLineDotStatementsOnly, &conditions);
     if (code == kEndOfFile) break;
     if (code != 0) {
       first = first ? first : code;

@@ -190,7 +190,8 @@ int IndexText(CThread* context, CTextFile& source, const std::string& path, int 
   int result = 0;
   for (;;) {
     std::optional<std::string> line;
-    const int rc = ReadSpiceLine(source, line, kReadStatement, &conditions);
+    // Only dot statements are indexed.
+    const int rc = ReadSpiceLine(source, line, kReadStatement | kLineDotStatementsOnly, &conditions);
     if (rc == kEndOfData) break;
     if (rc != 0) {
       result = rc;

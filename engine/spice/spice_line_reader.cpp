@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -44,6 +45,12 @@ struct ScanText {
   char At(std::size_t i) const { return mask ? static_cast<char>(text[i] ^ mask[i]) : text[i]; }
   // The physical line that starts at `from`, without its line feed.
   std::string Line(std::size_t from) const {
+    if (from >= length) return {};
+    if (!mask) {
+      const void* feed = std::memchr(text + from, '\n', length - from);
+      const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - text) : length;
+      return std::string(text + from, end - from);
+    }
     std::string line;
     for (std::size_t i = from; i < length && At(i) != '\n'; ++i) line += At(i);
     return line;
@@ -75,22 +82,23 @@ void FinishLine(std::string& text, unsigned flags) {
   const bool upper = !switches.keepCase || (flags & kLineUpperCase);
   // Blanks become single spaces (texts in double quotes keep theirs), leading
   // and trailing spaces go.
-  std::string out;
-  out.reserve(text.size());
+  // In place: the text only ever gets shorter.
+  std::size_t kept = 0;
   bool quoted = false;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     if (IsBlank(c)) c = ' ';
     if (c == '"') quoted = !quoted;
-    if (c == ' ' && !quoted && (out.empty() || out.back() == ' ')) continue;
-    out += c;
+    if (c == ' ' && !quoted && (kept == 0 || text[kept - 1] == ' ')) continue;
+    text[kept++] = c;
   }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
+  while (kept > 0 && text[kept - 1] == ' ') --kept;
+  text.resize(kept);
   if (upper) {
     // A .WARNING keeps the case of its message: only the keyword is raised.
-    const std::size_t limit = KeywordLength(out, ".WARNING") != 0 ? 8 : out.size();
-    for (std::size_t i = 0; i < limit; ++i) out[i] = ToUpperChar(out[i]);
+    const std::size_t limit = KeywordLength(text, ".WARNING") != 0 ? 8 : text.size();
+    for (std::size_t i = 0; i < limit; ++i) text[i] = ToUpperChar(text[i]);
   }
-  text.swap(out);
 }
 
 int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned flags,
@@ -147,7 +155,13 @@ int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned f
   int runLine = 0;
   std::size_t physical = 0;
   for (std::size_t p = begin; p < t.length && !stop; ++p) {
-    if (t.At(p) != '\n') continue;
+    if (!t.mask) {
+      const void* feed = std::memchr(t.text + p, '\n', t.length - p);
+      if (!feed) break;
+      p = static_cast<std::size_t>(static_cast<const char*>(feed) - t.text);
+    } else if (t.At(p) != '\n') {
+      continue;
+    }
     if (counting) ++source.lineNumber;
     ++physical;
     std::size_t q = p + 1;
@@ -195,12 +209,27 @@ int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned f
   }
   if (!pending) source.cursor = static_cast<std::int64_t>(end);
 
-  if ((flags & kLineDotOnly) && first != '.') {
+  // A first character that stays first after FinishLine and is not a point
+  // makes no dot statement.
+  const bool solidFirst = first != '\0' && first != '*' && first != ';' && first != '+' && !IsBlank(first);
+  if (((flags & kLineDotOnly) && first != '.') ||
+      ((flags & kLineDotStatementsOnly) && solidFirst && first != '.')) {
     line.reset();
     if (pending) source.ConsumePendingBlock(end);
     return result;
   }
   std::string& text = line.emplace();
+  if (!t.mask && keep.empty()) {
+    // Every physical line is kept: the text as it stands, carriage returns
+    // dropped or made blanks.
+    text.assign(t.text + begin, end > begin ? end - begin : 0);
+    if (flags & kLineDropCR)
+      text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    else
+      std::replace(text.begin(), text.end(), '\r', ' ');
+    if (pending) source.ConsumePendingBlock(end);
+    return result;
+  }
   text.reserve(end - begin + 1);
   std::size_t lineIndex = 0;
   for (std::size_t i = begin; i < end; ++i) {

@@ -26,6 +26,10 @@ inline constexpr unsigned kLineLeaveComments =
 inline constexpr unsigned kLineUpperCase = 0x10;  // upper case even while the keep-case switch is on
 inline constexpr unsigned kLineKeepStars = 0x20;  // "*" comment lines stay
 inline constexpr unsigned kLineDropCR = 0x40;     // carriage returns are dropped, not made blanks
+// Readers that only take dot statements: a line that cannot become one (its
+// first character is not a point and not one the blank and comment work may
+// remove) comes back as none, unassembled (memory and page sources).
+inline constexpr unsigned kLineDotStatementsOnly = 0x80;
 
 // The flag sets of the common callers.
 inline constexpr unsigned kReadStatement = 0x10;      // statements

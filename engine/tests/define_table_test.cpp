@@ -1,7 +1,4 @@
-#include "engine/tests/text_contains.h"
 #include "engine/spice/define_table.h"
-#include "engine/gen/param_lines.h"
-#include "engine/spice/reader_switches.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +15,13 @@
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/param_lines.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/spice/name_tries.h"
+#include "engine/spice/reader_switches.h"
 #include "engine/spice/template_scanner.h"
 #include "engine/spice/text_place.h"
+#include "engine/tests/text_contains.h"
 
 namespace orvx {
 namespace {
@@ -624,8 +624,9 @@ class SectionServices : public IGenerationServices {
   void ResetPathCache() override { ++pathCacheResets; }
   bool AttributeDialogOpen() override { return dialogOpen; }
   AnalysisExpressionTexts AnalysisTexts(CThread&) override { return texts; }
+  bool AnalysisRunActive(CThread&) override { return runActive; }
   int instancesFreed = 0, librariesFreed = 0, pathCacheResets = 0;
-  bool dialogOpen = false;
+  bool dialogOpen = false, runActive = false;
   AnalysisExpressionTexts texts;
 };
 
@@ -670,6 +671,13 @@ TEST_F(SectionDefinitions, EachSectionHasItsOwnTableAndResetClearsThem) {
   GenerationServices().ResetSections(context, -1);  // the seam's default is the same routine
   EXPECT_EQ(FindDefinitionIndex(*second, 1, "B"), -1);
   EXPECT_EQ(seam.instancesFreed, 2);
+  EXPECT_EQ(seam.pathCacheResets, 2);
+  // The cases of a run keep the run's file searches.
+  seam.runActive = true;
+  ResetSections(context, -1);
+  EXPECT_EQ(seam.instancesFreed, 3);
+  EXPECT_EQ(seam.pathCacheResets, 2);
+  seam.runActive = false;
   // A change of the section count leaves no table with another section's
   // definitions.
   ASSERT_EQ(second->ReadDefinitionLine(".define B 2", At(1), kDefineKind), 0);

@@ -155,6 +155,32 @@ TEST(SpiceLineReader, DotLinesOnlyAndKeepCase) {
   EXPECT_EQ(*line, ".SUBCKT AMP IN OUT");
 }
 
+// A dot-statement reader gets every statement a full read would show with a
+// leading point, whatever precedes the point, and nothing for the others.
+TEST(SpiceLineReader, DotStatementsOnlyMissNoStatement) {
+  orvx::testing::ScratchFolder folder;
+  const std::string text =
+      "* title\n+ .lib x\nR1 1 2 10\n.model d1 d\n\f.param k=1\n; .end\n\t.ends\nc1 1 0\n+ 1p\n";
+  SourceOf full(Kind::kMemory, text, folder);
+  SourceOf dots(Kind::kMemory, text, folder);
+  std::optional<std::string> all, some;
+  int statements = 0;
+  while (HasMoreLines(full.source)) {
+    ASSERT_TRUE(HasMoreLines(dots.source));
+    ASSERT_EQ(ReadSpiceLine(full.source, all, kReadStatement, nullptr), 0);
+    ASSERT_EQ(ReadSpiceLine(dots.source, some, kReadStatement | kLineDotStatementsOnly, nullptr), 0);
+    EXPECT_EQ(full.source.lineNumber, dots.source.lineNumber);
+    if (all && !all->empty() && (*all)[0] == '.') {
+      ++statements;
+      ASSERT_TRUE(some.has_value()) << *all;
+      EXPECT_EQ(*some, *all);
+    } else if (some) {
+      EXPECT_EQ(*some, *all);  // a line that may have been one comes back whole
+    }
+  }
+  EXPECT_EQ(statements, 4);  // .LIB (after the title), .MODEL, .PARAM, .ENDS
+}
+
 TEST(SpiceLineReader, ConditionalTextKeepsOnlyTheActiveBranch) {
   orvx::testing::ScratchFolder folder;
   const char* text =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -117,8 +118,15 @@ std::int32_t& ColumnWidth(CG2DDoc& plot, const TableColumn& c) {
   return plot.plotRecords[c.curve].numOutWidth[c.axis];
 }
 
+// "%c%*s" written piece by piece: the tables have tens of thousands of cells.
 void WriteCell(std::FILE* stream, bool firstCell, char delimiter, int width, const std::string& text) {
-  std::fprintf(stream, "%c%*s", firstCell ? ' ' : delimiter, width, text.c_str());
+  std::fputc(firstCell ? ' ' : delimiter, stream);
+  const std::size_t length = std::strlen(text.c_str());
+  const std::size_t field = static_cast<std::size_t>(std::llabs(static_cast<long long>(width)));
+  const std::size_t pad = field > length ? field - length : 0;
+  if (width < 0) std::fwrite(text.c_str(), 1, length, stream);
+  for (std::size_t i = 0; i < pad; ++i) std::fputc(' ', stream);
+  if (width >= 0) std::fwrite(text.c_str(), 1, length, stream);
 }
 
 }  // namespace
