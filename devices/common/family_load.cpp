@@ -80,13 +80,15 @@ void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
 }
 
 double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running, int count) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
+  const CThread::TruncationTerms terms = t.TruncationTermsNow();
+  const std::size_t slots = std::min(t.state.size(), t.stateDerivative.size());
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    if (d->firstState < 0) continue;
     for (int k = 0; k < count; ++k) {
       const int h = d->firstState + 4 * k;
-      if (d->firstState >= 0 && static_cast<std::size_t>(h) + 3 < t.state.size() &&
-          static_cast<std::size_t>(h) + 3 < t.stateDerivative.size())
-        running = t.TruncationStep(h / 4, running);
+      if (static_cast<std::size_t>(h) + 3 < slots) running = t.TruncationStep(terms, h / 4, running);
     }
+  }
   return running;
 }
 

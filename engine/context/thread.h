@@ -575,6 +575,18 @@ class CThread : public CPointStore,
   void IntegrateState(int k);
   void IntegrateStateInit(int k);
   double TruncationStep(int k, double running, double trtol = -1);
+  // The terms every state's truncation step shares at the present point
+  // (the spans of the divided differences, the method's error factor and
+  // the tolerances), and the step of state k from them: a family walking
+  // many states takes the terms once.
+  struct TruncationTerms {
+    int order = 1;           // divided differences taken: 1 or 2
+    int fullOrder = 1;       // the method's order, 1..6
+    double span[3][3] = {};  // span[pass][m]
+    double factor = 0, trtol = 0, reltol = 0, abstol = 0, chgtol = 0, dt = 0;
+  };
+  TruncationTerms TruncationTermsNow(double trtol = -1) const;
+  double TruncationStep(const TruncationTerms& terms, int k, double running) const;
   double TruncationTimeStep(int limitToTwiceStep);
   void ShiftStateHistory();
   void SpreadStateHistory();
