@@ -410,6 +410,12 @@ class CThread : public CPointStore,
   SparseMatrix** matrixHolder = nullptr;         // the holder in use (dcMatrix or transientMatrix)
   std::vector<double*>* handleList = nullptr;    // the element-handle list in use
   std::vector<double*> transientElementHandles;  // elementHandles is the DC list
+  // Where the handles of ground's row and column point: the stamps there
+  // are dropped, but a single element taking all of them would chain every
+  // such add of a load pass on the one before it. Handles take the slots in
+  // turn (each slot a real and an imaginary part, as matrix elements have).
+  static constexpr std::size_t kGroundSinkCount = 64;
+  double groundSinks[kGroundSinkCount][2] = {};
   MatrixContext matrixContext;                   // what the matrix reads of the context
   std::int32_t matrixReady = 0;
   std::int32_t analysisKind = 0;  // 1 and 5: AC-type, complex vectors

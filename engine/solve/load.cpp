@@ -42,7 +42,9 @@ void CThread::ClearMatrix(int keepValues) {
   if (!matrixHolder || !*matrixHolder) return;
   elementCursor = 0;
   std::fill(rhs.begin(), rhs.end(), 0.0);
-  if (!keepValues) MatrixClear(*matrixHolder);
+  if (keepValues) return;
+  MatrixClear(*matrixHolder);
+  for (auto& sink : groundSinks) sink[0] = sink[1] = 0;
 }
 
 void CThread::DeriveLoadFlags() {

@@ -210,7 +210,8 @@ int CThread::AllocMatrixElement(int row, int column) {
   elementCursor = handleList->size() - 1;
   SparseElement* element = MatrixGetElement(*matrixHolder, row, column);
   if (!element) return kErrOutOfMemory;
-  (*handleList)[elementCursor] = &element->re;
+  (*handleList)[elementCursor] =
+      row == 0 || column == 0 ? groundSinks[elementCursor % kGroundSinkCount] : &element->re;
   return 0;
 }
 
