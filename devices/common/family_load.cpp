@@ -152,25 +152,6 @@ int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CTh
   }
 }
 
-void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
-                           double cbhat, double cb, double reltol, double abstol, int drainReason,
-                           int bulkReason) {
-  int reason = 0;
-  double value = 0;
-  if (limited) {
-    reason = 1;
-  } else if (std::fabs(cdhat - cd) >= reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + abstol) {
-    reason = drainReason;
-    value = cdhat;
-  } else if (std::fabs(cbhat - cb) > reltol * std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) {
-    reason = bulkReason;
-    value = cbhat;
-  }
-  if (!reason) return;
-  ++t.nonConverged;
-  t.RecordDeviceFailure(device, reason, value);
-}
-
 MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool useStart, MosBias start) {
   const MosBias given{polarity * initial[0], polarity * initial[1], polarity * initial[2]};
   if (given.vds == 0 && given.vgs == 0 && given.vbs == 0 && useStart) return start;

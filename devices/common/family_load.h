@@ -3,6 +3,7 @@
 // the run flags derived from the context's modes.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -134,9 +135,24 @@ MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool u
 // was limited (reason 1), or when the drain or the bulk current moved from
 // its prediction by more than the tolerances (drainReason, bulkReason, with
 // the predicted value); such a device is counted and recorded.
-void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
-                           double cbhat, double cb, double reltol, double abstol, int drainReason,
-                           int bulkReason);
+inline void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
+                                  double cbhat, double cb, double reltol, double abstol, int drainReason,
+                                  int bulkReason) {
+  int reason = 0;
+  double value = 0;
+  if (limited) {
+    reason = 1;
+  } else if (std::fabs(cdhat - cd) >= reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + abstol) {
+    reason = drainReason;
+    value = cdhat;
+  } else if (std::fabs(cbhat - cb) > reltol * std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) {
+    reason = bulkReason;
+    value = cbhat;
+  }
+  if (!reason) return;
+  ++t.nonConverged;
+  t.RecordDeviceFailure(device, reason, value);
+}
 
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.

@@ -60,6 +60,10 @@ struct GateConductances {
 
 constexpr int kStampCount = 32;
 
+bool HasSeriesResistance(const SeriesConductances& r) {
+  return !(r.rds == 0 && r.d == 0 && r.g == 0 && r.s == 0 && r.b == 0);
+}
+
 // Adds the 32 stamps in table order; xnrm and xrev select the direction
 // of gm and gmbs (both 0 in the set-up pass).
 void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, const GateConductances& c,
@@ -71,7 +75,7 @@ void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, 
   // resistances' stamps are zeros into elements that the others update as
   // well: each would cost a dependent update of the same element. Only the
   // other sixteen are computed and added, in table order.
-  if (r.rds == 0 && r.d == 0 && r.g == 0 && r.s == 0 && r.b == 0) {
+  if (!HasSeriesResistance(r)) {
     *h[5] += r.g + c.gs + c.gd + c.gb;
     *h[10] += gbs + gbd + c.gb + r.b;
     *h[14] += r.d + gds + gbd + xrev * (gm + gmbs) + c.gd;
@@ -228,6 +232,18 @@ int LoadMosfet(CThread& t, CDevice* device) {
   const std::size_t base = static_cast<std::size_t>(q->firstState);
   double* qs = t.state.empty() ? nullptr : &t.state[base];
   double* cs = t.stateDerivative.empty() ? nullptr : &t.stateDerivative[base];
+  // Charge integration of state slot k (kQgs .. kQbs) as IntegrateCharge
+  // does it; the range and method tests it makes for every state are made
+  // once for the device's five.
+  const int method = t.options.integrationMethod, order = t.integrationOrder;
+  const bool integrable = method >= 0 && method <= 2 && q->firstState >= 0 && q->firstState % 4 == 0 &&
+                          base + kQbs + 4 <= std::min(t.state.size(), t.stateDerivative.size());
+  auto integrate = [&t, q, qs, cs, integrable, method, order](double* geq, double* ceq, double C, int k) {
+    if (!integrable) return IntegrateCharge(t, geq, ceq, C, q->firstState + k);
+    IntegrateStateSlots(method, order, t.ag, qs + k, cs + k);
+    *ceq = cs[k] - t.ag[0] * qs[k];
+    *geq = t.ag[0] * C;
+  };
 
   double vbs = 0, vgs = 0, vds = 0;
   bool limit = true;  // limiting and the bypass test apply
@@ -363,14 +379,14 @@ int LoadMosfet(CThread& t, CDevice* device) {
         if (initMode == 5)
           for (int k : {kQbd, kQbs}) qs[k + 1] = qs[k + 2] = qs[k + 3] = qs[k];
         double geq = 0, ceq = 0;
-        IntegrateCharge(t, &geq, &ceq, q->capbd, q->firstState + kQbd);
+        integrate(&geq, &ceq, q->capbd, kQbd);
         q->gbd += geq;
         q->cbd += cs[kQbd];
         q->cd -= cs[kQbd];
         // The steady-state search carries its sensitivities through the
         // junction charges.
         if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerBody, q->innerDrain);
-        IntegrateCharge(t, &geq, &ceq, q->capbs, q->firstState + kQbs);
+        integrate(&geq, &ceq, q->capbs, kQbs);
         q->gbs += geq;
         q->cbs += cs[kQbs];
         if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerBody, q->innerSource);
@@ -435,17 +451,15 @@ int LoadMosfet(CThread& t, CDevice* device) {
       qs[kQgb] = vgb * q->capgb;
     }
     if (transient && initMode != 5) {
-      double ceq = 0;
-      const std::pair<int, double> gates[3] = {{kQgs, q->capgs}, {kQgd, q->capgd}, {kQgb, q->capgb}};
-      double* g[3] = {&gcgs, &gcgd, &gcgb};
-      double* e[3] = {&ceqgs, &ceqgd, &ceqgb};
-      const double vs[3] = {vgs, vgd, vgb};
-      for (int i = 0; i < 3; ++i) {
-        const auto [k, c] = gates[i];
+      auto gate = [&](int k, double c, double v, double* g, double* e) {
+        double ceq = 0;
         if (c == 0) cs[k] = 0;
-        IntegrateCharge(t, g[i], &ceq, c, q->firstState + k);
-        *e[i] = ceq - *g[i] * vs[i] + t.ag0 * qs[k];
-      }
+        integrate(g, &ceq, c, k);
+        *e = ceq - *g * v + t.ag0 * qs[k];
+      };
+      gate(kQgs, q->capgs, vgs, &gcgs, &ceqgs);
+      gate(kQgd, q->capgd, vgd, &gcgd, &ceqgd);
+      gate(kQgb, q->capgb, vgb, &gcgb, &ceqgb);
       // And through the gate charges.
       if (t.collectAuxMatrix) {
         StampAuxMatrix(t, gcgs, q->innerGate, q->innerSource);

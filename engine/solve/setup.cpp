@@ -18,10 +18,6 @@ AnalogSolveHooks& SolveHooks() {
   return hooks;
 }
 
-void ClampTinyValue(double& value) {
-  if (std::fabs(value) < 1e-100) value = value < 0 ? -1e-100 : 1e-100;
-}
-
 void CThread::ClampToRmin(double& value) const {
   const double rmin = options.RMIN;
   if (std::fabs(value) < rmin) value = value < 0 ? -rmin : rmin;
