@@ -3,7 +3,9 @@
 // depletion junctions, Meyer gate capacitances, companion models, terminal
 // currents, power and the operating region.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/math/guarded_math.h"
 #include "devices/common/family_load.h"
@@ -60,14 +62,17 @@ struct GateConductances {
 
 constexpr int kStampCount = 32;
 
+// Whether any of the conductances is other than zero (a zero of either
+// sign counts as zero, a not-a-number as a value), from their bits.
 bool HasSeriesResistance(const SeriesConductances& r) {
-  return !(r.rds == 0 && r.d == 0 && r.g == 0 && r.s == 0 && r.b == 0);
+  auto magnitude = [](double x) { return std::bit_cast<std::uint64_t>(x) << 1; };
+  return (magnitude(r.rds) | magnitude(r.d) | magnitude(r.g) | magnitude(r.s) | magnitude(r.b)) != 0;
 }
 
 // Adds the 32 stamps in table order; xnrm and xrev select the direction
 // of gm and gmbs (both 0 in the set-up pass).
-void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, const GateConductances& c,
-               double xnrm, double xrev) {
+[[gnu::always_inline]] inline void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r,
+                                             const GateConductances& c, double xnrm, double xrev) {
   const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs, sgn = xnrm - xrev;
   double* const* h = t.handleList->data() + t.elementCursor;
   t.elementCursor += kStampCount;
@@ -168,8 +173,10 @@ MosEquationResult Level1(CThread& t, const CMosfetRecord& q, const double* m, do
 }
 
 // Depletion charge and capacitance of one bulk junction.
-void JunctionCharge(const CMosfetRecord& q, const double* m, double v, double c0, double csw, double f2,
-                    double f3, double f4, double current, double g, double* charge, double* capacitance) {
+[[gnu::always_inline]] inline void JunctionCharge(const CMosfetRecord& q, const double* m, double v,
+                                                  double c0, double csw, double f2, double f3, double f4,
+                                                  double current, double g, double* charge,
+                                                  double* capacitance) {
   const double tt = m[kMosTt], mj = m[kMosMj], mjsw = m[kMosMjsw];
   if (c0 == 0 && csw == 0) {
     *charge = *capacitance = 0;
@@ -197,6 +204,46 @@ void JunctionCharge(const CMosfetRecord& q, const double* m, double v, double c0
       q.bulkPot * (c0 * (1 - arg * sarg) / (1 - mj) + csw * (1 - arg * sargsw) / (1 - mjsw)) + tt * current;
   *capacitance = c0 * sarg + csw * sargsw + tt * g;
 }
+
+// The five charge states of one device (first slot first, kQgs .. kQbs
+// from there): their integration as IntegrateCharge does it, with the range
+// and method tests it makes for every state made once for the five.
+class DeviceCharges {
+ public:
+  DeviceCharges(CThread& t, int first, double* qs, double* cs)
+      : t_(t),
+        first_(first),
+        qs_(qs),
+        cs_(cs),
+        method_(t.options.integrationMethod),
+        order_(t.integrationOrder) {
+    integrable_ =
+        method_ >= 0 && method_ <= 2 && first >= 0 && first % 4 == 0 &&
+        static_cast<std::size_t>(first) + kQbs + 4 <= std::min(t.state.size(), t.stateDerivative.size());
+  }
+  [[gnu::always_inline]] void Integrate(double* geq, double* ceq, double C, int k) const {
+    if (!integrable_) return IntegrateCharge(t_, geq, ceq, C, first_ + k);
+    IntegrateStateSlots(method_, order_, t_.ag, qs_ + k, cs_ + k);
+    *ceq = cs_[k] - t_.ag[0] * qs_[k];
+    *geq = t_.ag[0] * C;
+  }
+  // A gate charge of capacitance c at voltage v: its conductance *g and the
+  // current *e of its companion model.
+  [[gnu::always_inline]] void Gate(int k, double c, double v, double* g, double* e) const {
+    double ceq = 0;
+    if (c == 0) cs_[k] = 0;
+    Integrate(g, &ceq, c, k);
+    *e = ceq - *g * v + t_.ag0 * qs_[k];
+  }
+
+ private:
+  CThread& t_;
+  int first_;
+  double* qs_;
+  double* cs_;
+  int method_, order_;
+  bool integrable_ = false;
+};
 
 // The run's DC kind: 1 operating point, 2 transient operating point, 3 DC
 // sweep; 0 otherwise.
@@ -232,18 +279,7 @@ int LoadMosfet(CThread& t, CDevice* device) {
   const std::size_t base = static_cast<std::size_t>(q->firstState);
   double* qs = t.state.empty() ? nullptr : &t.state[base];
   double* cs = t.stateDerivative.empty() ? nullptr : &t.stateDerivative[base];
-  // Charge integration of state slot k (kQgs .. kQbs) as IntegrateCharge
-  // does it; the range and method tests it makes for every state are made
-  // once for the device's five.
-  const int method = t.options.integrationMethod, order = t.integrationOrder;
-  const bool integrable = method >= 0 && method <= 2 && q->firstState >= 0 && q->firstState % 4 == 0 &&
-                          base + kQbs + 4 <= std::min(t.state.size(), t.stateDerivative.size());
-  auto integrate = [&t, q, qs, cs, integrable, method, order](double* geq, double* ceq, double C, int k) {
-    if (!integrable) return IntegrateCharge(t, geq, ceq, C, q->firstState + k);
-    IntegrateStateSlots(method, order, t.ag, qs + k, cs + k);
-    *ceq = cs[k] - t.ag[0] * qs[k];
-    *geq = t.ag[0] * C;
-  };
+  const DeviceCharges charge(t, q->firstState, qs, cs);
 
   double vbs = 0, vgs = 0, vds = 0;
   bool limit = true;  // limiting and the bypass test apply
@@ -379,14 +415,14 @@ int LoadMosfet(CThread& t, CDevice* device) {
         if (initMode == 5)
           for (int k : {kQbd, kQbs}) qs[k + 1] = qs[k + 2] = qs[k + 3] = qs[k];
         double geq = 0, ceq = 0;
-        integrate(&geq, &ceq, q->capbd, kQbd);
+        charge.Integrate(&geq, &ceq, q->capbd, kQbd);
         q->gbd += geq;
         q->cbd += cs[kQbd];
         q->cd -= cs[kQbd];
         // The steady-state search carries its sensitivities through the
         // junction charges.
         if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerBody, q->innerDrain);
-        integrate(&geq, &ceq, q->capbs, kQbs);
+        charge.Integrate(&geq, &ceq, q->capbs, kQbs);
         q->gbs += geq;
         q->cbs += cs[kQbs];
         if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerBody, q->innerSource);
@@ -451,15 +487,9 @@ int LoadMosfet(CThread& t, CDevice* device) {
       qs[kQgb] = vgb * q->capgb;
     }
     if (transient && initMode != 5) {
-      auto gate = [&](int k, double c, double v, double* g, double* e) {
-        double ceq = 0;
-        if (c == 0) cs[k] = 0;
-        integrate(g, &ceq, c, k);
-        *e = ceq - *g * v + t.ag0 * qs[k];
-      };
-      gate(kQgs, q->capgs, vgs, &gcgs, &ceqgs);
-      gate(kQgd, q->capgd, vgd, &gcgd, &ceqgd);
-      gate(kQgb, q->capgb, vgb, &gcgb, &ceqgb);
+      charge.Gate(kQgs, q->capgs, vgs, &gcgs, &ceqgs);
+      charge.Gate(kQgd, q->capgd, vgd, &gcgd, &ceqgd);
+      charge.Gate(kQgb, q->capgb, vgb, &gcgb, &ceqgb);
       // And through the gate charges.
       if (t.collectAuxMatrix) {
         StampAuxMatrix(t, gcgs, q->innerGate, q->innerSource);
