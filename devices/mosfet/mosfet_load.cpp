@@ -69,10 +69,16 @@ bool HasSeriesResistance(const SeriesConductances& r) {
   return (magnitude(r.rds) | magnitude(r.d) | magnitude(r.g) | magnitude(r.s) | magnitude(r.b)) != 0;
 }
 
+// The positions among the 32 of the stamps a device without series
+// resistances adds.
+constexpr int kLiveStamps[16] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 27, 29, 30, 31};
+
 // Adds the 32 stamps in table order; xnrm and xrev select the direction
-// of gm and gmbs (both 0 in the set-up pass).
+// of gm and gmbs (both 0 in the set-up pass). Without series resistances
+// the sixteen values added are also written to kept (when given).
 [[gnu::always_inline]] inline void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r,
-                                             const GateConductances& c, double xnrm, double xrev) {
+                                             const GateConductances& c, double xnrm, double xrev,
+                                             double* kept = nullptr) {
   const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs, sgn = xnrm - xrev;
   double* const* h = t.handleList->data() + t.elementCursor;
   t.elementCursor += kStampCount;
@@ -81,22 +87,27 @@ bool HasSeriesResistance(const SeriesConductances& r) {
   // well: each would cost a dependent update of the same element. Only the
   // other sixteen are computed and added, in table order.
   if (!HasSeriesResistance(r)) {
-    *h[5] += r.g + c.gs + c.gd + c.gb;
-    *h[10] += gbs + gbd + c.gb + r.b;
-    *h[14] += r.d + gds + gbd + xrev * (gm + gmbs) + c.gd;
-    *h[15] += r.s + gds + gbs + xnrm * (gm + gmbs) + c.gs;
-    *h[17] += -c.gb;
-    *h[18] += -c.gd;
-    *h[19] += -c.gs;
-    *h[21] += -gbd;
-    *h[22] += -gbs;
-    *h[23] += -gds - xnrm * (gm + gmbs);
-    *h[25] += -c.gb;
-    *h[26] += sgn * gm - c.gd;
-    *h[27] += -sgn * gm - c.gs;
-    *h[29] += -gbd + sgn * gmbs;
-    *h[30] += -gbs - sgn * gmbs;
-    *h[31] += -gds - xrev * (gm + gmbs);
+    const double x[16] = {r.g + c.gs + c.gd + c.gb,
+                          gbs + gbd + c.gb + r.b,
+                          r.d + gds + gbd + xrev * (gm + gmbs) + c.gd,
+                          r.s + gds + gbs + xnrm * (gm + gmbs) + c.gs,
+                          -c.gb,
+                          -c.gd,
+                          -c.gs,
+                          -gbd,
+                          -gbs,
+                          -gds - xnrm * (gm + gmbs),
+                          -c.gb,
+                          sgn * gm - c.gd,
+                          -sgn * gm - c.gs,
+                          -gbd + sgn * gmbs,
+                          -gbs - sgn * gmbs,
+                          -gds - xrev * (gm + gmbs)};
+#pragma GCC unroll 16
+    for (int k = 0; k < 16; ++k) *h[kLiveStamps[k]] += x[k];
+    if (kept)
+#pragma GCC unroll 16
+      for (int k = 0; k < 16; ++k) kept[k] = x[k];
     return;
   }
   const double x[kStampCount] = {-r.rds,
@@ -351,6 +362,31 @@ int LoadMosfet(CThread& t, CDevice* device) {
       std::fabs(cdhat - q->cd) < bypassTol * std::max(std::fabs(cdhat), std::fabs(q->cd)) + abstol)
     bypassed = true;
 
+  // A device bypassed in the pass before of the same Newton loop as well
+  // computes again what it computed there (from the same record and state
+  // history; the record and the states it would write keep those values):
+  // that pass's stamps and currents are added again.
+  auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
+  auto& replay = q->replay;
+  const bool keep = bypassed && t.newtonLoop != 0 && !t.collectAuxMatrix && !t.periodicSteadyState &&
+                    !HasSeriesResistance({gRds, gD, gS, gG, gB});
+  if (keep && replay.loop == t.newtonLoop && replay.pass + 1 == t.loadPasses && replay.initMode == initMode) {
+    replay.pass = t.loadPasses;
+    rhs(n.gp) -= replay.rhs[0];
+    rhs(n.bp) -= replay.rhs[1];
+    rhs(n.dp) += replay.rhs[2];
+    rhs(n.sp) += replay.rhs[3];
+    double* const* h = t.handleList->data() + t.elementCursor;
+    t.elementCursor += kStampCount;
+#pragma GCC unroll 16
+    for (int k = 0; k < 16; ++k) *h[kLiveStamps[k]] += replay.stamps[k];
+    if (q->variableMark != 0) {
+      t.powerTotals[kTotalDissipated] += std::fabs(q->dissipated);
+      t.powerTotals[kTotalStored] += q->reactivePower;
+    }
+    return 0;
+  }
+
   double cdrain = 0;
   int limited = 0;
   const bool evaluated = !bypassed;
@@ -506,15 +542,22 @@ int LoadMosfet(CThread& t, CDevice* device) {
   const bool normal = q->modeSign > 0;
   const double cdreq = normal ? p * (cdrain - q->gds * vds - q->gm * vgs - q->gmbs * vbs)
                               : -p * (cdrain + q->gds * vds - q->gm * vgd - q->gmbs * vbd);
-  auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
-  rhs(n.gp) -= p * (ceqgs + ceqgd + ceqgb);
-  rhs(n.bp) -= ceqbs + ceqbd - p * ceqgb;
-  rhs(n.dp) += ceqbd - cdreq + p * ceqgd;
-  rhs(n.sp) += cdreq + ceqbs + p * ceqgs;
+  const double currents[4] = {p * (ceqgs + ceqgd + ceqgb), ceqbs + ceqbd - p * ceqgb,
+                              ceqbd - cdreq + p * ceqgd, cdreq + ceqbs + p * ceqgs};
+  rhs(n.gp) -= currents[0];
+  rhs(n.bp) -= currents[1];
+  rhs(n.dp) += currents[2];
+  rhs(n.sp) += currents[3];
 
   // The 32 stamps.
   const double xnrm = normal ? 1 : 0, xrev = normal ? 0 : 1;
-  AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {gcgs, gcgd, gcgb}, xnrm, xrev);
+  AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {gcgs, gcgd, gcgb}, xnrm, xrev, keep ? replay.stamps : nullptr);
+  if (keep) {
+    replay.loop = t.newtonLoop;
+    replay.pass = t.loadPasses;
+    replay.initMode = initMode;
+    for (int k = 0; k < 4; ++k) replay.rhs[k] = currents[k];
+  }
 
   // Terminal currents, power and region.
   const double cqgs = cs ? cs[kQgs] : 0, cqgd = cs ? cs[kQgd] : 0, cqgb = cs ? cs[kQgb] : 0;

@@ -375,6 +375,12 @@ class CThread : public CPointStore,
 
   // ---- iteration state
   std::int32_t iteration = 0;
+  // Load passes of the context, and the Newton loop running (numbered from
+  // 1; 0 outside one): a device load may add again what it kept from the
+  // pass before in the same loop.
+  std::uint64_t loadPasses = 0;
+  std::uint64_t newtonLoop = 0;
+  std::uint64_t newtonLoops = 0;
   std::int32_t nonConverged = 0;
   std::int32_t initMode = 0;
   std::int32_t analysisMode = 0;

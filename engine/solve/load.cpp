@@ -84,6 +84,7 @@ int CThread::Devices() {
     const std::uint64_t start = sys::TickMilliseconds();
     if (equationCount == 0 && digitalNodeCount == 0) return 0;
     const AnalogSolveHooks& hooks = SolveHooks();
+    ++loadPasses;
 
     dcSolve = operatingPoint || pseudoTransient;
     ClearPowerTotals();
