@@ -3,6 +3,7 @@
 // truncation error, and the histories moved back when a point is accepted.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/math/guarded_math.h"
 #include "engine/context/thread.h"
@@ -162,13 +163,17 @@ double CThread::TruncationTimeStep(int limitToTwiceStep) {
 }
 
 void CThread::ShiftStateHistory() {
-  for (std::vector<double>* v : {&state, &stateDerivative})
-    for (std::size_t s = 0; s + 3 < v->size(); s += 4) {
-      double* slot = &(*v)[s];
-      slot[3] = slot[2];
-      slot[2] = slot[1];
-      slot[1] = slot[0];
-    }
+  // Each state's four slots move one back (the newest stays): the whole run
+  // of complete states moves one place in one copy, and the newest slot of
+  // each state but the first, which took its neighbour's oldest, is given
+  // back from where the copy put it.
+  for (std::vector<double>* v : {&state, &stateDerivative}) {
+    const std::size_t n = v->size() / 4 * 4;
+    if (n == 0) continue;
+    double* slot = v->data();
+    std::memmove(slot + 1, slot, (n - 1) * sizeof(double));
+    for (std::size_t s = 4; s < n; s += 4) slot[s] = slot[s + 1];
+  }
 }
 
 void CThread::SpreadStateHistory() {
