@@ -80,16 +80,7 @@ void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
 }
 
 double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running, int count) {
-  const CThread::TruncationTerms terms = t.TruncationTermsNow();
-  const std::size_t slots = std::min(t.state.size(), t.stateDerivative.size());
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    if (d->firstState < 0) continue;
-    for (int k = 0; k < count; ++k) {
-      const int h = d->firstState + 4 * k;
-      if (static_cast<std::size_t>(h) + 3 < slots) running = t.TruncationStep(terms, h / 4, running);
-    }
-  }
-  return running;
+  return t.LeadingStatesStep(header, count, running);
 }
 
 double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running) {

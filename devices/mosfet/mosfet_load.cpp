@@ -290,7 +290,6 @@ int LoadMosfet(CThread& t, CDevice* device) {
   const std::size_t base = static_cast<std::size_t>(q->firstState);
   double* qs = t.state.empty() ? nullptr : &t.state[base];
   double* cs = t.stateDerivative.empty() ? nullptr : &t.stateDerivative[base];
-  const DeviceCharges charge(t, q->firstState, qs, cs);
 
   double vbs = 0, vgs = 0, vds = 0;
   bool limit = true;  // limiting and the bypass test apply
@@ -387,6 +386,7 @@ int LoadMosfet(CThread& t, CDevice* device) {
     return 0;
   }
 
+  const DeviceCharges charge(t, q->firstState, qs, cs);
   double cdrain = 0;
   int limited = 0;
   const bool evaluated = !bypassed;

@@ -599,6 +599,9 @@ class CThread : public CPointStore,
   };
   TruncationTerms TruncationTermsNow(double trtol = -1) const;
   double TruncationStep(const TruncationTerms& terms, int k, double running) const;
+  // The running step lowered by the first count states of every device of
+  // the family.
+  double LeadingStatesStep(const CDeviceHeader& header, int count, double running) const;
   double TruncationTimeStep(int limitToTwiceStep);
   void ShiftStateHistory();
   void SpreadStateHistory();

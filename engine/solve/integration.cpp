@@ -7,6 +7,7 @@
 
 #include "core/math/guarded_math.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device.h"
 #include "engine/solve/solve_types.h"
 #include "engine/solve/state_integration.h"
 #include "platform/sys/tick.h"
@@ -113,10 +114,12 @@ CThread::TruncationTerms CThread::TruncationTermsNow(double trtol) const {
   return terms;
 }
 
-double CThread::TruncationStep(const TruncationTerms& terms, int k, double running) const {
-  const std::size_t s = 4 * static_cast<std::size_t>(k);
-  const double* q = &state[s];
-  const double* i = &stateDerivative[s];
+namespace {
+
+// The step the truncation error of one state allows (q and i its charge and
+// current slots), lowering running.
+[[gnu::always_inline]] inline double StateStep(const CThread::TruncationTerms& terms, const double* q,
+                                               const double* i, double running) {
   const double reltol = terms.reltol, abstol = terms.abstol;
   const double currentTol = reltol * std::max(std::fabs(i[0]), std::fabs(i[1])) + abstol;
   const double chargeTol = reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), terms.chgtol}) / terms.dt;
@@ -143,6 +146,27 @@ double CThread::TruncationStep(const TruncationTerms& terms, int k, double runni
   else if (terms.fullOrder > 2)
     h = limited_exp(std::log(h) / terms.fullOrder);
   return std::min(running, h * h);
+}
+
+}  // namespace
+
+double CThread::TruncationStep(const TruncationTerms& terms, int k, double running) const {
+  const std::size_t s = 4 * static_cast<std::size_t>(k);
+  return StateStep(terms, &state[s], &stateDerivative[s], running);
+}
+
+double CThread::LeadingStatesStep(const CDeviceHeader& header, int count, double running) const {
+  const TruncationTerms terms = TruncationTermsNow();
+  const std::size_t slots = std::min(state.size(), stateDerivative.size());
+  for (const CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    if (d->firstState < 0) continue;
+    for (int k = 0; k < count; ++k) {
+      const std::size_t s = 4 * static_cast<std::size_t>((d->firstState + 4 * k) / 4);
+      if (static_cast<std::size_t>(d->firstState + 4 * k) + 3 < slots)
+        running = StateStep(terms, &state[s], &stateDerivative[s], running);
+    }
+  }
+  return running;
 }
 
 double CThread::TruncationStep(int k, double running, double trtol) {
