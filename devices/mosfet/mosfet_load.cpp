@@ -145,6 +145,29 @@ constexpr int kLiveStamps[16] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 
   for (int k = 0; k < kStampCount; ++k) *h[k] += x[k];
 }
 
+// LimitMosfetBias, compiled into the load.
+[[gnu::always_inline]] inline void LimitBias(const CMosfetRecord& q, double von, double& vbs, double& vbd,
+                                             double& vgs, double& vds, double& vgd, int* limited) {
+  if (q.vds >= 0) {
+    vgs = FetLimit(vgs, q.vgs, von);
+    vds = vgs - vgd;
+    vds = LimitDrainVoltage(vds, q.vds);
+    vgd = vgs - vds;
+  } else {
+    vgd = FetLimit(vgd, q.vgs - q.vds, von);
+    vds = vgs - vgd;
+    vds = -LimitDrainVoltage(-vds, -q.vds);
+    vgs = vgd + vds;
+  }
+  if (vds >= 0) {
+    vbs = LimitJunctionStep(vbs, q.vbs, q.junctionVt, q.sourceVcrit, limited);
+    vbd = vbs - vds;
+  } else {
+    vbd = LimitJunctionStep(vbd, q.vbd, q.junctionVt, q.drainVcrit, limited);
+    vbs = vbd + vds;
+  }
+}
+
 // The published level-1 (Shichman-Hodges) drain current.
 MosEquationResult Level1(CThread& t, const CMosfetRecord& q, const double* m, double vgs, double vds,
                          double vbs) {
@@ -405,7 +428,7 @@ int LoadMosfet(CThread& t, CDevice* device) {
   } else {
     if (limit) {
       limited = 1;
-      LimitMosfetBias(*q, p * q->von, vbs, vbd, vgs, vds, vgd, &limited);
+      LimitBias(*q, p * q->von, vbs, vbd, vgs, vds, vgd, &limited);
     }
     // Bulk junctions.
     const double vt = q->junctionVt > 0 ? q->junctionVt : 0.025864186;
@@ -592,24 +615,7 @@ int LoadMosfet(CThread& t, CDevice* device) {
 
 void LimitMosfetBias(const CMosfetRecord& q, double von, double& vbs, double& vbd, double& vgs, double& vds,
                      double& vgd, int* limited) {
-  if (q.vds >= 0) {
-    vgs = FetLimit(vgs, q.vgs, von);
-    vds = vgs - vgd;
-    vds = LimitDrainVoltage(vds, q.vds);
-    vgd = vgs - vds;
-  } else {
-    vgd = FetLimit(vgd, q.vgs - q.vds, von);
-    vds = vgs - vgd;
-    vds = -LimitDrainVoltage(-vds, -q.vds);
-    vgs = vgd + vds;
-  }
-  if (vds >= 0) {
-    vbs = LimitJunctionStep(vbs, q.vbs, q.junctionVt, q.sourceVcrit, limited);
-    vbd = vbs - vds;
-  } else {
-    vbd = LimitJunctionStep(vbd, q.vbd, q.junctionVt, q.drainVcrit, limited);
-    vbs = vbd + vds;
-  }
+  LimitBias(q, von, vbs, vbd, vgs, vds, vgd, limited);
 }
 
 void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox,
