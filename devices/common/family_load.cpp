@@ -128,19 +128,13 @@ void AddFailureValues(int firstKind, int lastKind, FailureValueRoutine routine) 
     }
 }
 
+int ReportFamilyLoadError(CThread& t, CDevice* device, const char* method, CMathErrorStr& e) {
+  AppendErrorStack(e, method);
+  return ReportRunException(t, nullptr, e, DeviceSource(device), device ? device->part : nullptr);
+}
+
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {
-  CThread& t = *header.owner;
-  CDevice* device = nullptr;
-  try {
-    for (device = header.First(); device; device = CDeviceHeader::Next(device))
-      if (const int code = body(t, device)) return code;
-    return 0;
-  } catch (CMathErrorStr& e) {
-    AppendErrorStack(e, method);
-    return ReportRunException(t, nullptr, e, DeviceSource(device), device ? device->part : nullptr);
-  } catch (...) {
-    return kErrStructuredOther;
-  }
+  return GuardedFamilyLoadWith(header, method, body);
 }
 
 MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool useStart, MosBias start) {

@@ -287,7 +287,28 @@ int DcKind(const CThread& t) {
   return 0;
 }
 
-int LoadMosfet(CThread& t, CDevice* device) {
+// What every device of one load pass reads of the context's modes and
+// tolerances.
+struct LoadPass {
+  explicit LoadPass(const CThread& t)
+      : initMode(t.initMode),
+        transient(t.analysisMode == 2),
+        predict(transient && (initMode == 5 || initMode == 6)),
+        charges(t.loadFlags.chargeStorage),
+        dcKind(DcKind(t)),
+        reltol(t.options.RELTOL),
+        abstol(t.options.ABSTOL),
+        vntol(t.options.VNTOL),
+        bypassTol(reltol / 1000),
+        replayable(t.newtonLoop != 0 && !t.collectAuxMatrix && !t.periodicSteadyState) {}
+  int initMode;
+  bool transient, predict, charges;
+  int dcKind;
+  double reltol, abstol, vntol, bypassTol;
+  bool replayable;  // a bypassed device may keep and add again its stamps
+};
+
+int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
   auto* q = static_cast<CMosfetRecord*>(device);
   if (!q->model || q->model->ModelValues.size() < kMosSlotCount) return 0;
   const double* m = q->model->ModelValues.data();
@@ -303,13 +324,10 @@ int LoadMosfet(CThread& t, CDevice* device) {
     return 0;
   }
 
-  const int initMode = t.initMode;
-  const bool transient = t.analysisMode == 2;
-  const bool predict = transient && (initMode == 5 || initMode == 6);
-  const bool charges = t.loadFlags.chargeStorage;
-  const int dcKind = DcKind(t);
-  const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
-  const double bypassTol = reltol / 1000;
+  const int initMode = pass.initMode;
+  const bool transient = pass.transient, predict = pass.predict, charges = pass.charges;
+  const int dcKind = pass.dcKind;
+  const double reltol = pass.reltol, abstol = pass.abstol, vntol = pass.vntol, bypassTol = pass.bypassTol;
   const std::size_t base = static_cast<std::size_t>(q->firstState);
   double* qs = t.state.empty() ? nullptr : &t.state[base];
   double* cs = t.stateDerivative.empty() ? nullptr : &t.stateDerivative[base];
@@ -390,8 +408,7 @@ int LoadMosfet(CThread& t, CDevice* device) {
   // that pass's stamps and currents are added again.
   auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
   auto& replay = q->replay;
-  const bool keep = bypassed && t.newtonLoop != 0 && !t.collectAuxMatrix && !t.periodicSteadyState &&
-                    !HasSeriesResistance({gRds, gD, gS, gG, gB});
+  const bool keep = bypassed && pass.replayable && !HasSeriesResistance({gRds, gD, gS, gG, gB});
   if (keep && replay.loop == t.newtonLoop && replay.pass + 1 == t.loadPasses && replay.initMode == initMode) {
     replay.pass = t.loadPasses;
     rhs(n.gp) -= replay.rhs[0];
@@ -696,7 +713,9 @@ int MosfetSetup(CDeviceHeader& header) {
 }
 
 int MosfetLoad(CDeviceHeader& header) {
-  return GuardedFamilyLoad(header, "CMosfetDeviceHeader::LoadDevices", LoadMosfet);
+  const LoadPass pass(*header.owner);
+  return GuardedFamilyLoadWith(header, "CMosfetDeviceHeader::LoadDevices",
+                               [&pass](CThread& t, CDevice* d) { return LoadMosfet(t, d, pass); });
 }
 
 void MosfetRestoreVoltages(CDeviceHeader& header, const double* present, const double* accepted,
