@@ -80,14 +80,7 @@ void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
 }
 
 double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running, int count) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
-    for (int k = 0; k < count; ++k) {
-      const int h = d->firstState + 4 * k;
-      if (d->firstState >= 0 && static_cast<std::size_t>(h) + 3 < t.state.size() &&
-          static_cast<std::size_t>(h) + 3 < t.stateDerivative.size())
-        running = t.TruncationStep(h / 4, running);
-    }
-  return running;
+  return t.LeadingStatesStep(header, count, running);
 }
 
 double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running) {
@@ -135,38 +128,13 @@ void AddFailureValues(int firstKind, int lastKind, FailureValueRoutine routine) 
     }
 }
 
-int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {
-  CThread& t = *header.owner;
-  CDevice* device = nullptr;
-  try {
-    for (device = header.First(); device; device = CDeviceHeader::Next(device))
-      if (const int code = body(t, device)) return code;
-    return 0;
-  } catch (CMathErrorStr& e) {
-    AppendErrorStack(e, method);
-    return ReportRunException(t, nullptr, e, DeviceSource(device), device ? device->part : nullptr);
-  } catch (...) {
-    return kErrStructuredOther;
-  }
+int ReportFamilyLoadError(CThread& t, CDevice* device, const char* method, CMathErrorStr& e) {
+  AppendErrorStack(e, method);
+  return ReportRunException(t, nullptr, e, DeviceSource(device), device ? device->part : nullptr);
 }
 
-void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
-                           double cbhat, double cb, double reltol, double abstol, int drainReason,
-                           int bulkReason) {
-  int reason = 0;
-  double value = 0;
-  if (limited) {
-    reason = 1;
-  } else if (std::fabs(cdhat - cd) >= reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + abstol) {
-    reason = drainReason;
-    value = cdhat;
-  } else if (std::fabs(cbhat - cb) > reltol * std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) {
-    reason = bulkReason;
-    value = cbhat;
-  }
-  if (!reason) return;
-  ++t.nonConverged;
-  t.RecordDeviceFailure(device, reason, value);
+int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {
+  return GuardedFamilyLoadWith(header, method, body);
 }
 
 MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool useStart, MosBias start) {

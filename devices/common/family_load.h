@@ -3,6 +3,7 @@
 // the run flags derived from the context's modes.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -134,12 +135,45 @@ MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool u
 // was limited (reason 1), or when the drain or the bulk current moved from
 // its prediction by more than the tolerances (drainReason, bulkReason, with
 // the predicted value); such a device is counted and recorded.
-void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
-                           double cbhat, double cb, double reltol, double abstol, int drainReason,
-                           int bulkReason);
+inline void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
+                                  double cbhat, double cb, double reltol, double abstol, int drainReason,
+                                  int bulkReason) {
+  int reason = 0;
+  double value = 0;
+  if (limited) {
+    reason = 1;
+  } else if (std::fabs(cdhat - cd) >= reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + abstol) {
+    reason = drainReason;
+    value = cdhat;
+  } else if (std::fabs(cbhat - cb) > reltol * std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) {
+    reason = bulkReason;
+    value = cbhat;
+  }
+  if (!reason) return;
+  ++t.nonConverged;
+  t.RecordDeviceFailure(device, reason, value);
+}
 
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));
+// The report of a math error inside the load of device (none: before any).
+int ReportFamilyLoadError(CThread& t, CDevice* device, const char* method, CMathErrorStr& e);
+// The same walk with any callable body(t, device), which the compiler can
+// take into the walk.
+template <class Body>
+int GuardedFamilyLoadWith(CDeviceHeader& header, const char* method, const Body& body) {
+  CThread& t = *header.owner;
+  CDevice* device = nullptr;
+  try {
+    for (device = header.First(); device; device = CDeviceHeader::Next(device))
+      if (const int code = body(t, device)) return code;
+    return 0;
+  } catch (CMathErrorStr& e) {
+    return ReportFamilyLoadError(t, device, method, e);
+  } catch (...) {
+    return kErrStructuredOther;
+  }
+}
 
 }  // namespace orvx

@@ -123,8 +123,7 @@ void DepletionCoefficients(double* values, int slotF, int slotA, int slotB, int 
   values[slotC] = c;
 }
 
-double SafeSqrt(CThread& context, double x, double Td, int entryIndex) {
-  if (x > 0) return std::sqrt(x);
+double SafeSqrtOfNonPositive(CThread& context, double x, double Td, int entryIndex) {
   if (x < 0) {
     // One warning per model entry and check, however many devices use it.
     bool listed = false;

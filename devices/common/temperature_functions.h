@@ -5,6 +5,7 @@
 // temperature of models that carry both TNOM and T_MEASURED.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -32,7 +33,11 @@ void DepletionCoefficients(double* values, int slotF, int slotA, int slotB, int 
                            double M);
 // sqrt for x > 0, else 0.001; a negative x lists one warning of kind 3 for
 // the model's entry (at the device temperature Td in kelvin).
-double SafeSqrt(CThread& context, double x, double Td, int entryIndex);
+// The positive case is inline: the device loads take it at every iteration.
+double SafeSqrtOfNonPositive(CThread& context, double x, double Td, int entryIndex);
+inline double SafeSqrt(CThread& context, double x, double Td, int entryIndex) {
+  return x > 0 ? std::sqrt(x) : SafeSqrtOfNonPositive(context, x, Td, entryIndex);
+}
 
 // The AKO-relative device temperature into *result when the rule applies.
 void AkoRelativeTemperature(CThread& context, const ModelRecord& model, int tAbsSlot, double* result,

@@ -3,7 +3,9 @@
 // depletion junctions, Meyer gate capacitances, companion models, terminal
 // currents, power and the operating region.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/math/guarded_math.h"
 #include "devices/common/family_load.h"
@@ -60,10 +62,23 @@ struct GateConductances {
 
 constexpr int kStampCount = 32;
 
+// Whether any of the conductances is other than zero (a zero of either
+// sign counts as zero, a not-a-number as a value), from their bits.
+bool HasSeriesResistance(const SeriesConductances& r) {
+  auto magnitude = [](double x) { return std::bit_cast<std::uint64_t>(x) << 1; };
+  return (magnitude(r.rds) | magnitude(r.d) | magnitude(r.g) | magnitude(r.s) | magnitude(r.b)) != 0;
+}
+
+// The positions among the 32 of the stamps a device without series
+// resistances adds.
+constexpr int kLiveStamps[16] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 27, 29, 30, 31};
+
 // Adds the 32 stamps in table order; xnrm and xrev select the direction
-// of gm and gmbs (both 0 in the set-up pass).
-void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, const GateConductances& c,
-               double xnrm, double xrev) {
+// of gm and gmbs (both 0 in the set-up pass). Without series resistances
+// the sixteen values added are also written to kept (when given).
+[[gnu::always_inline]] inline void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r,
+                                             const GateConductances& c, double xnrm, double xrev,
+                                             double* kept = nullptr) {
   const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs, sgn = xnrm - xrev;
   double* const* h = t.handleList->data() + t.elementCursor;
   t.elementCursor += kStampCount;
@@ -71,23 +86,28 @@ void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, 
   // resistances' stamps are zeros into elements that the others update as
   // well: each would cost a dependent update of the same element. Only the
   // other sixteen are computed and added, in table order.
-  if (r.rds == 0 && r.d == 0 && r.g == 0 && r.s == 0 && r.b == 0) {
-    *h[5] += r.g + c.gs + c.gd + c.gb;
-    *h[10] += gbs + gbd + c.gb + r.b;
-    *h[14] += r.d + gds + gbd + xrev * (gm + gmbs) + c.gd;
-    *h[15] += r.s + gds + gbs + xnrm * (gm + gmbs) + c.gs;
-    *h[17] += -c.gb;
-    *h[18] += -c.gd;
-    *h[19] += -c.gs;
-    *h[21] += -gbd;
-    *h[22] += -gbs;
-    *h[23] += -gds - xnrm * (gm + gmbs);
-    *h[25] += -c.gb;
-    *h[26] += sgn * gm - c.gd;
-    *h[27] += -sgn * gm - c.gs;
-    *h[29] += -gbd + sgn * gmbs;
-    *h[30] += -gbs - sgn * gmbs;
-    *h[31] += -gds - xrev * (gm + gmbs);
+  if (!HasSeriesResistance(r)) {
+    const double x[16] = {r.g + c.gs + c.gd + c.gb,
+                          gbs + gbd + c.gb + r.b,
+                          r.d + gds + gbd + xrev * (gm + gmbs) + c.gd,
+                          r.s + gds + gbs + xnrm * (gm + gmbs) + c.gs,
+                          -c.gb,
+                          -c.gd,
+                          -c.gs,
+                          -gbd,
+                          -gbs,
+                          -gds - xnrm * (gm + gmbs),
+                          -c.gb,
+                          sgn * gm - c.gd,
+                          -sgn * gm - c.gs,
+                          -gbd + sgn * gmbs,
+                          -gbs - sgn * gmbs,
+                          -gds - xrev * (gm + gmbs)};
+#pragma GCC unroll 16
+    for (int k = 0; k < 16; ++k) *h[kLiveStamps[k]] += x[k];
+    if (kept)
+#pragma GCC unroll 16
+      for (int k = 0; k < 16; ++k) kept[k] = x[k];
     return;
   }
   const double x[kStampCount] = {-r.rds,
@@ -123,6 +143,29 @@ void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r, 
                                  -gbs - sgn * gmbs,
                                  -gds - xrev * (gm + gmbs)};
   for (int k = 0; k < kStampCount; ++k) *h[k] += x[k];
+}
+
+// LimitMosfetBias, compiled into the load.
+[[gnu::always_inline]] inline void LimitBias(const CMosfetRecord& q, double von, double& vbs, double& vbd,
+                                             double& vgs, double& vds, double& vgd, int* limited) {
+  if (q.vds >= 0) {
+    vgs = FetLimit(vgs, q.vgs, von);
+    vds = vgs - vgd;
+    vds = LimitDrainVoltage(vds, q.vds);
+    vgd = vgs - vds;
+  } else {
+    vgd = FetLimit(vgd, q.vgs - q.vds, von);
+    vds = vgs - vgd;
+    vds = -LimitDrainVoltage(-vds, -q.vds);
+    vgs = vgd + vds;
+  }
+  if (vds >= 0) {
+    vbs = LimitJunctionStep(vbs, q.vbs, q.junctionVt, q.sourceVcrit, limited);
+    vbd = vbs - vds;
+  } else {
+    vbd = LimitJunctionStep(vbd, q.vbd, q.junctionVt, q.drainVcrit, limited);
+    vbs = vbd + vds;
+  }
 }
 
 // The published level-1 (Shichman-Hodges) drain current.
@@ -164,8 +207,10 @@ MosEquationResult Level1(CThread& t, const CMosfetRecord& q, const double* m, do
 }
 
 // Depletion charge and capacitance of one bulk junction.
-void JunctionCharge(const CMosfetRecord& q, const double* m, double v, double c0, double csw, double f2,
-                    double f3, double f4, double current, double g, double* charge, double* capacitance) {
+[[gnu::always_inline]] inline void JunctionCharge(const CMosfetRecord& q, const double* m, double v,
+                                                  double c0, double csw, double f2, double f3, double f4,
+                                                  double current, double g, double* charge,
+                                                  double* capacitance) {
   const double tt = m[kMosTt], mj = m[kMosMj], mjsw = m[kMosMjsw];
   if (c0 == 0 && csw == 0) {
     *charge = *capacitance = 0;
@@ -194,6 +239,46 @@ void JunctionCharge(const CMosfetRecord& q, const double* m, double v, double c0
   *capacitance = c0 * sarg + csw * sargsw + tt * g;
 }
 
+// The five charge states of one device (first slot first, kQgs .. kQbs
+// from there): their integration as IntegrateCharge does it, with the range
+// and method tests it makes for every state made once for the five.
+class DeviceCharges {
+ public:
+  DeviceCharges(CThread& t, int first, double* qs, double* cs)
+      : t_(t),
+        first_(first),
+        qs_(qs),
+        cs_(cs),
+        method_(t.options.integrationMethod),
+        order_(t.integrationOrder) {
+    integrable_ =
+        method_ >= 0 && method_ <= 2 && first >= 0 && first % 4 == 0 &&
+        static_cast<std::size_t>(first) + kQbs + 4 <= std::min(t.state.size(), t.stateDerivative.size());
+  }
+  [[gnu::always_inline]] void Integrate(double* geq, double* ceq, double C, int k) const {
+    if (!integrable_) return IntegrateCharge(t_, geq, ceq, C, first_ + k);
+    IntegrateStateSlots(method_, order_, t_.ag, qs_ + k, cs_ + k);
+    *ceq = cs_[k] - t_.ag[0] * qs_[k];
+    *geq = t_.ag[0] * C;
+  }
+  // A gate charge of capacitance c at voltage v: its conductance *g and the
+  // current *e of its companion model.
+  [[gnu::always_inline]] void Gate(int k, double c, double v, double* g, double* e) const {
+    double ceq = 0;
+    if (c == 0) cs_[k] = 0;
+    Integrate(g, &ceq, c, k);
+    *e = ceq - *g * v + t_.ag0 * qs_[k];
+  }
+
+ private:
+  CThread& t_;
+  int first_;
+  double* qs_;
+  double* cs_;
+  int method_, order_;
+  bool integrable_ = false;
+};
+
 // The run's DC kind: 1 operating point, 2 transient operating point, 3 DC
 // sweep; 0 otherwise.
 int DcKind(const CThread& t) {
@@ -202,7 +287,28 @@ int DcKind(const CThread& t) {
   return 0;
 }
 
-int LoadMosfet(CThread& t, CDevice* device) {
+// What every device of one load pass reads of the context's modes and
+// tolerances.
+struct LoadPass {
+  explicit LoadPass(const CThread& t)
+      : initMode(t.initMode),
+        transient(t.analysisMode == 2),
+        predict(transient && (initMode == 5 || initMode == 6)),
+        charges(t.loadFlags.chargeStorage),
+        dcKind(DcKind(t)),
+        reltol(t.options.RELTOL),
+        abstol(t.options.ABSTOL),
+        vntol(t.options.VNTOL),
+        bypassTol(reltol / 1000),
+        replayable(t.newtonLoop != 0 && !t.collectAuxMatrix && !t.periodicSteadyState) {}
+  int initMode;
+  bool transient, predict, charges;
+  int dcKind;
+  double reltol, abstol, vntol, bypassTol;
+  bool replayable;  // a bypassed device may keep and add again its stamps
+};
+
+int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
   auto* q = static_cast<CMosfetRecord*>(device);
   if (!q->model || q->model->ModelValues.size() < kMosSlotCount) return 0;
   const double* m = q->model->ModelValues.data();
@@ -218,13 +324,10 @@ int LoadMosfet(CThread& t, CDevice* device) {
     return 0;
   }
 
-  const int initMode = t.initMode;
-  const bool transient = t.analysisMode == 2;
-  const bool predict = transient && (initMode == 5 || initMode == 6);
-  const bool charges = t.loadFlags.chargeStorage;
-  const int dcKind = DcKind(t);
-  const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
-  const double bypassTol = reltol / 1000;
+  const int initMode = pass.initMode;
+  const bool transient = pass.transient, predict = pass.predict, charges = pass.charges;
+  const int dcKind = pass.dcKind;
+  const double reltol = pass.reltol, abstol = pass.abstol, vntol = pass.vntol, bypassTol = pass.bypassTol;
   const std::size_t base = static_cast<std::size_t>(q->firstState);
   double* qs = t.state.empty() ? nullptr : &t.state[base];
   double* cs = t.stateDerivative.empty() ? nullptr : &t.stateDerivative[base];
@@ -299,6 +402,31 @@ int LoadMosfet(CThread& t, CDevice* device) {
       std::fabs(cdhat - q->cd) < bypassTol * std::max(std::fabs(cdhat), std::fabs(q->cd)) + abstol)
     bypassed = true;
 
+  // A device bypassed in the pass before of the same Newton loop as well
+  // computes again what it computed there (from the same record and state
+  // history; the record and the states it would write keep those values):
+  // that pass's stamps and currents are added again.
+  auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
+  auto& replay = q->replay;
+  const bool keep = bypassed && pass.replayable && !HasSeriesResistance({gRds, gD, gS, gG, gB});
+  if (keep && replay.loop == t.newtonLoop && replay.pass + 1 == t.loadPasses && replay.initMode == initMode) {
+    replay.pass = t.loadPasses;
+    rhs(n.gp) -= replay.rhs[0];
+    rhs(n.bp) -= replay.rhs[1];
+    rhs(n.dp) += replay.rhs[2];
+    rhs(n.sp) += replay.rhs[3];
+    double* const* h = t.handleList->data() + t.elementCursor;
+    t.elementCursor += kStampCount;
+#pragma GCC unroll 16
+    for (int k = 0; k < 16; ++k) *h[kLiveStamps[k]] += replay.stamps[k];
+    if (q->variableMark != 0) {
+      t.powerTotals[kTotalDissipated] += std::fabs(q->dissipated);
+      t.powerTotals[kTotalStored] += q->reactivePower;
+    }
+    return 0;
+  }
+
+  const DeviceCharges charge(t, q->firstState, qs, cs);
   double cdrain = 0;
   int limited = 0;
   const bool evaluated = !bypassed;
@@ -317,7 +445,7 @@ int LoadMosfet(CThread& t, CDevice* device) {
   } else {
     if (limit) {
       limited = 1;
-      LimitMosfetBias(*q, p * q->von, vbs, vbd, vgs, vds, vgd, &limited);
+      LimitBias(*q, p * q->von, vbs, vbd, vgs, vds, vgd, &limited);
     }
     // Bulk junctions.
     const double vt = q->junctionVt > 0 ? q->junctionVt : 0.025864186;
@@ -363,14 +491,14 @@ int LoadMosfet(CThread& t, CDevice* device) {
         if (initMode == 5)
           for (int k : {kQbd, kQbs}) qs[k + 1] = qs[k + 2] = qs[k + 3] = qs[k];
         double geq = 0, ceq = 0;
-        IntegrateCharge(t, &geq, &ceq, q->capbd, q->firstState + kQbd);
+        charge.Integrate(&geq, &ceq, q->capbd, kQbd);
         q->gbd += geq;
         q->cbd += cs[kQbd];
         q->cd -= cs[kQbd];
         // The steady-state search carries its sensitivities through the
         // junction charges.
         if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerBody, q->innerDrain);
-        IntegrateCharge(t, &geq, &ceq, q->capbs, q->firstState + kQbs);
+        charge.Integrate(&geq, &ceq, q->capbs, kQbs);
         q->gbs += geq;
         q->cbs += cs[kQbs];
         if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerBody, q->innerSource);
@@ -435,17 +563,9 @@ int LoadMosfet(CThread& t, CDevice* device) {
       qs[kQgb] = vgb * q->capgb;
     }
     if (transient && initMode != 5) {
-      double ceq = 0;
-      const std::pair<int, double> gates[3] = {{kQgs, q->capgs}, {kQgd, q->capgd}, {kQgb, q->capgb}};
-      double* g[3] = {&gcgs, &gcgd, &gcgb};
-      double* e[3] = {&ceqgs, &ceqgd, &ceqgb};
-      const double vs[3] = {vgs, vgd, vgb};
-      for (int i = 0; i < 3; ++i) {
-        const auto [k, c] = gates[i];
-        if (c == 0) cs[k] = 0;
-        IntegrateCharge(t, g[i], &ceq, c, q->firstState + k);
-        *e[i] = ceq - *g[i] * vs[i] + t.ag0 * qs[k];
-      }
+      charge.Gate(kQgs, q->capgs, vgs, &gcgs, &ceqgs);
+      charge.Gate(kQgd, q->capgd, vgd, &gcgd, &ceqgd);
+      charge.Gate(kQgb, q->capgb, vgb, &gcgb, &ceqgb);
       // And through the gate charges.
       if (t.collectAuxMatrix) {
         StampAuxMatrix(t, gcgs, q->innerGate, q->innerSource);
@@ -462,15 +582,22 @@ int LoadMosfet(CThread& t, CDevice* device) {
   const bool normal = q->modeSign > 0;
   const double cdreq = normal ? p * (cdrain - q->gds * vds - q->gm * vgs - q->gmbs * vbs)
                               : -p * (cdrain + q->gds * vds - q->gm * vgd - q->gmbs * vbd);
-  auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
-  rhs(n.gp) -= p * (ceqgs + ceqgd + ceqgb);
-  rhs(n.bp) -= ceqbs + ceqbd - p * ceqgb;
-  rhs(n.dp) += ceqbd - cdreq + p * ceqgd;
-  rhs(n.sp) += cdreq + ceqbs + p * ceqgs;
+  const double currents[4] = {p * (ceqgs + ceqgd + ceqgb), ceqbs + ceqbd - p * ceqgb,
+                              ceqbd - cdreq + p * ceqgd, cdreq + ceqbs + p * ceqgs};
+  rhs(n.gp) -= currents[0];
+  rhs(n.bp) -= currents[1];
+  rhs(n.dp) += currents[2];
+  rhs(n.sp) += currents[3];
 
   // The 32 stamps.
   const double xnrm = normal ? 1 : 0, xrev = normal ? 0 : 1;
-  AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {gcgs, gcgd, gcgb}, xnrm, xrev);
+  AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {gcgs, gcgd, gcgb}, xnrm, xrev, keep ? replay.stamps : nullptr);
+  if (keep) {
+    replay.loop = t.newtonLoop;
+    replay.pass = t.loadPasses;
+    replay.initMode = initMode;
+    for (int k = 0; k < 4; ++k) replay.rhs[k] = currents[k];
+  }
 
   // Terminal currents, power and region.
   const double cqgs = cs ? cs[kQgs] : 0, cqgd = cs ? cs[kQgd] : 0, cqgb = cs ? cs[kQgb] : 0;
@@ -505,24 +632,7 @@ int LoadMosfet(CThread& t, CDevice* device) {
 
 void LimitMosfetBias(const CMosfetRecord& q, double von, double& vbs, double& vbd, double& vgs, double& vds,
                      double& vgd, int* limited) {
-  if (q.vds >= 0) {
-    vgs = FetLimit(vgs, q.vgs, von);
-    vds = vgs - vgd;
-    vds = LimitDrainVoltage(vds, q.vds);
-    vgd = vgs - vds;
-  } else {
-    vgd = FetLimit(vgd, q.vgs - q.vds, von);
-    vds = vgs - vgd;
-    vds = -LimitDrainVoltage(-vds, -q.vds);
-    vgs = vgd + vds;
-  }
-  if (vds >= 0) {
-    vbs = LimitJunctionStep(vbs, q.vbs, q.junctionVt, q.sourceVcrit, limited);
-    vbd = vbs - vds;
-  } else {
-    vbd = LimitJunctionStep(vbd, q.vbd, q.junctionVt, q.drainVcrit, limited);
-    vbs = vbd + vds;
-  }
+  LimitBias(q, von, vbs, vbd, vgs, vds, vgd, limited);
 }
 
 void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox,
@@ -603,7 +713,9 @@ int MosfetSetup(CDeviceHeader& header) {
 }
 
 int MosfetLoad(CDeviceHeader& header) {
-  return GuardedFamilyLoad(header, "CMosfetDeviceHeader::LoadDevices", LoadMosfet);
+  const LoadPass pass(*header.owner);
+  return GuardedFamilyLoadWith(header, "CMosfetDeviceHeader::LoadDevices",
+                               [&pass](CThread& t, CDevice* d) { return LoadMosfet(t, d, pass); });
 }
 
 void MosfetRestoreVoltages(CDeviceHeader& header, const double* present, const double* accepted,

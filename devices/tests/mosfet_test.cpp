@@ -451,6 +451,46 @@ TEST_F(Mosfets, MeyerChargesOverFixedStepsAndAtAPredictedPoint) {
   EXPECT_NEAR(t.stateDerivative[slot(0)], 2 * (2 * cox / 3) / dt - i2, 1e-6 * i2);
 }
 
+TEST_F(Mosfets, ABypassedDeviceAddsAgainWhatItsLoadComputes) {
+  t.options.integrationMethod = 2;
+  V(1, 0, 5);
+  V(2, 0, 2);
+  CMosfetRecord* q = M(MosModel(true, {{kMosVto, "vto", 0.8},
+                                       {kMosKp, "kp", 50e-6},
+                                       {kMosTox, "tox", 2e-8},
+                                       {kMosCgso, "cgso", 3e-10},
+                                       {kMosCj, "cj", 5e-4}}),
+                       1, 2, 0, 0, 2e-6, 10e-6);
+  q->ad = q->as = 2e-11;
+  q->variableMark = 1;
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(2), 0);
+  const double dt = 1e-11;
+  ASSERT_EQ(StartFixedStepTransient(dt), 0);
+  for (int n = 1; n <= 2; ++n) {
+    t.time = n * dt;
+    ASSERT_EQ(t.iter8(50, 0), 0);
+    if (n == 1) AcceptFixedStep();
+  }
+  // Loads at the converged bias bypass the device: what each adds to the
+  // matrix and the right-hand side, and the power totals.
+  auto load = [&] {
+    EXPECT_EQ(t.Devices(), 0);
+    std::vector<double> added = t.rhs;
+    for (const double* h : *t.handleList) added.push_back(*h);
+    added.insert(added.end(), std::begin(t.powerTotals), std::end(t.powerTotals));
+    return added;
+  };
+  t.newtonLoop = 0;  // outside a Newton loop nothing is kept
+  const std::vector<double> computed = load();
+  t.newtonLoop = 7;
+  EXPECT_EQ(load(), computed);  // computed again and kept
+  EXPECT_EQ(q->replay.loop, 7u);
+  EXPECT_EQ(load(), computed);  // added again from what was kept
+  EXPECT_EQ(q->replay.pass, t.loadPasses);
+  t.newtonLoop = 0;
+}
+
 // ---- against the reference simulator
 
 struct LevelModels {

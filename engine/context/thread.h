@@ -375,6 +375,12 @@ class CThread : public CPointStore,
 
   // ---- iteration state
   std::int32_t iteration = 0;
+  // Load passes of the context, and the Newton loop running (numbered from
+  // 1; 0 outside one): a device load may add again what it kept from the
+  // pass before in the same loop.
+  std::uint64_t loadPasses = 0;
+  std::uint64_t newtonLoop = 0;
+  std::uint64_t newtonLoops = 0;
   std::int32_t nonConverged = 0;
   std::int32_t initMode = 0;
   std::int32_t analysisMode = 0;
@@ -410,6 +416,12 @@ class CThread : public CPointStore,
   SparseMatrix** matrixHolder = nullptr;         // the holder in use (dcMatrix or transientMatrix)
   std::vector<double*>* handleList = nullptr;    // the element-handle list in use
   std::vector<double*> transientElementHandles;  // elementHandles is the DC list
+  // Where the handles of ground's row and column point: the stamps there
+  // are dropped, but a single element taking all of them would chain every
+  // such add of a load pass on the one before it. Handles take the slots in
+  // turn (each slot a real and an imaginary part, as matrix elements have).
+  static constexpr std::size_t kGroundSinkCount = 64;
+  double groundSinks[kGroundSinkCount][2] = {};
   MatrixContext matrixContext;                   // what the matrix reads of the context
   std::int32_t matrixReady = 0;
   std::int32_t analysisKind = 0;  // 1 and 5: AC-type, complex vectors
@@ -575,6 +587,21 @@ class CThread : public CPointStore,
   void IntegrateState(int k);
   void IntegrateStateInit(int k);
   double TruncationStep(int k, double running, double trtol = -1);
+  // The terms every state's truncation step shares at the present point
+  // (the spans of the divided differences, the method's error factor and
+  // the tolerances), and the step of state k from them: a family walking
+  // many states takes the terms once.
+  struct TruncationTerms {
+    int order = 1;           // divided differences taken: 1 or 2
+    int fullOrder = 1;       // the method's order, 1..6
+    double span[3][3] = {};  // span[pass][m]
+    double factor = 0, trtol = 0, reltol = 0, abstol = 0, chgtol = 0, dt = 0;
+  };
+  TruncationTerms TruncationTermsNow(double trtol = -1) const;
+  double TruncationStep(const TruncationTerms& terms, int k, double running) const;
+  // The running step lowered by the first count states of every device of
+  // the family.
+  double LeadingStatesStep(const CDeviceHeader& header, int count, double running) const;
   double TruncationTimeStep(int limitToTwiceStep);
   void ShiftStateHistory();
   void SpreadStateHistory();

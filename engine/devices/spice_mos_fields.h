@@ -60,6 +60,18 @@ struct SpiceMosFields {
   double depCap = 0;
   double vbi = 0, phi = 0, oxideCap = 0, beta = 0, surfaceMobility = 0, bulkPot = 0;
 
+  // What a load of the SPICE levels added for a bypassed device without
+  // series resistances: a device bypassed again in the next load pass of
+  // the same Newton loop computes the same values from the same record and
+  // adds these instead.
+  struct BypassReplay {
+    std::uint64_t loop = 0;  // the context's Newton loop (0: nothing kept)
+    std::uint64_t pass = 0;  // the context's load pass
+    std::int32_t initMode = -1;
+    double stamps[16] = {};  // the sixteen live stamps in table order
+    double rhs[4] = {};      // subtracted at the inner gate and body, added at the inner drain and source
+  } replay;
+
   // BSIM1 to BSIM3: the size-dependent parameter set (one value per model
   // slot, binned where the model bins), the C-V lengths, the oxide
   // capacitance per area and the threshold; the further values derived

@@ -3,9 +3,11 @@
 // truncation error, and the histories moved back when a point is accepted.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/math/guarded_math.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device.h"
 #include "engine/solve/solve_types.h"
 #include "engine/solve/state_integration.h"
 #include "platform/sys/tick.h"
@@ -87,37 +89,88 @@ void CThread::IntegrateStateInit(int k) {
     stateDerivative[s + 1] = stateDerivative[s + 2] = stateDerivative[s + 3] = stateDerivative[s];
 }
 
-double CThread::TruncationStep(int k, double running, double trtol) {
-  const std::size_t s = 4 * static_cast<std::size_t>(k);
-  const double* q = &state[s];
-  const double* i = &stateDerivative[s];
-  const double reltol = options.RELTOL, abstol = options.ABSTOL;
-  const double currentTol = reltol * std::max(std::fabs(i[0]), std::fabs(i[1])) + abstol;
-  const double chargeTol = reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), options.CHGTOL}) / dt;
-  const double tol = std::max(currentTol, chargeTol);
-
+CThread::TruncationTerms CThread::TruncationTermsNow(double trtol) const {
+  TruncationTerms terms;
   // Divided differences over the order + 2 newest points; the four history
-  // slots bound the order they can serve.
+  // slots bound the order they can serve. The spans of each pass are the
+  // same for every state.
   const int order = std::clamp(integrationOrder, 1, 2);
-  double diff[4] = {};
   double span[4] = {};
-  for (int j = 0; j <= order + 1; ++j) diff[j] = q[j];
   for (int j = 0; j <= order; ++j) span[j] = stepSizes[j];
   for (int pass = 0, j = order; pass <= order; ++pass, --j) {
-    for (int m = 0; m <= j; ++m) diff[m] = (diff[m] - diff[m + 1]) / span[m];
+    for (int m = 0; m <= j; ++m) terms.span[pass][m] = span[m];
     for (int m = 0; m < j; ++m) span[m] = span[m + 1] + stepSizes[m];
   }
-  const int fullOrder = std::clamp(integrationOrder, 1, 6);
-  const double factor = options.integrationMethod == kMethodTrapezoidal
-                            ? kTrapezoidalFactors[std::min(fullOrder, 2) - 1]
-                            : kBdfFactors[fullOrder - 1];
-  const double trtolUsed = trtol >= 0 ? trtol : options.TRTOL;
-  double h = trtolUsed * tol / std::max(abstol, factor * std::fabs(diff[0]));
-  if (fullOrder == 2)
+  terms.order = order;
+  terms.fullOrder = std::clamp(integrationOrder, 1, 6);
+  terms.factor = options.integrationMethod == kMethodTrapezoidal
+                     ? kTrapezoidalFactors[std::min(terms.fullOrder, 2) - 1]
+                     : kBdfFactors[terms.fullOrder - 1];
+  terms.trtol = trtol >= 0 ? trtol : options.TRTOL;
+  terms.reltol = options.RELTOL;
+  terms.abstol = options.ABSTOL;
+  terms.chgtol = options.CHGTOL;
+  terms.dt = dt;
+  return terms;
+}
+
+namespace {
+
+// The step the truncation error of one state allows (q and i its charge and
+// current slots), lowering running.
+[[gnu::always_inline]] inline double StateStep(const CThread::TruncationTerms& terms, const double* q,
+                                               const double* i, double running) {
+  const double reltol = terms.reltol, abstol = terms.abstol;
+  const double currentTol = reltol * std::max(std::fabs(i[0]), std::fabs(i[1])) + abstol;
+  const double chargeTol = reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), terms.chgtol}) / terms.dt;
+  const double tol = std::max(currentTol, chargeTol);
+
+  double d0 = q[0], d1 = q[1], d2 = q[2];
+  const auto& sp = terms.span;
+  if (terms.order == 2) {
+    const double d3 = q[3];
+    d0 = (d0 - d1) / sp[0][0];
+    d1 = (d1 - d2) / sp[0][1];
+    d2 = (d2 - d3) / sp[0][2];
+    d0 = (d0 - d1) / sp[1][0];
+    d1 = (d1 - d2) / sp[1][1];
+    d0 = (d0 - d1) / sp[2][0];
+  } else {
+    d0 = (d0 - d1) / sp[0][0];
+    d1 = (d1 - d2) / sp[0][1];
+    d0 = (d0 - d1) / sp[1][0];
+  }
+  double h = terms.trtol * tol / std::max(abstol, terms.factor * std::fabs(d0));
+  if (terms.fullOrder == 2)
     h = std::sqrt(h);
-  else if (fullOrder > 2)
-    h = limited_exp(std::log(h) / fullOrder);
+  else if (terms.fullOrder > 2)
+    h = limited_exp(std::log(h) / terms.fullOrder);
   return std::min(running, h * h);
+}
+
+}  // namespace
+
+double CThread::TruncationStep(const TruncationTerms& terms, int k, double running) const {
+  const std::size_t s = 4 * static_cast<std::size_t>(k);
+  return StateStep(terms, &state[s], &stateDerivative[s], running);
+}
+
+double CThread::LeadingStatesStep(const CDeviceHeader& header, int count, double running) const {
+  const TruncationTerms terms = TruncationTermsNow();
+  const std::size_t slots = std::min(state.size(), stateDerivative.size());
+  for (const CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    if (d->firstState < 0) continue;
+    for (int k = 0; k < count; ++k) {
+      const std::size_t s = 4 * static_cast<std::size_t>((d->firstState + 4 * k) / 4);
+      if (static_cast<std::size_t>(d->firstState + 4 * k) + 3 < slots)
+        running = StateStep(terms, &state[s], &stateDerivative[s], running);
+    }
+  }
+  return running;
+}
+
+double CThread::TruncationStep(int k, double running, double trtol) {
+  return TruncationStep(TruncationTermsNow(trtol), k, running);
 }
 
 double CThread::TruncationTimeStep(int limitToTwiceStep) {
@@ -134,13 +187,17 @@ double CThread::TruncationTimeStep(int limitToTwiceStep) {
 }
 
 void CThread::ShiftStateHistory() {
-  for (std::vector<double>* v : {&state, &stateDerivative})
-    for (std::size_t s = 0; s + 3 < v->size(); s += 4) {
-      double* slot = &(*v)[s];
-      slot[3] = slot[2];
-      slot[2] = slot[1];
-      slot[1] = slot[0];
-    }
+  // Each state's four slots move one back (the newest stays): the whole run
+  // of complete states moves one place in one copy, and the newest slot of
+  // each state but the first, which took its neighbour's oldest, is given
+  // back from where the copy put it.
+  for (std::vector<double>* v : {&state, &stateDerivative}) {
+    const std::size_t n = v->size() / 4 * 4;
+    if (n == 0) continue;
+    double* slot = v->data();
+    std::memmove(slot + 1, slot, (n - 1) * sizeof(double));
+    for (std::size_t s = 4; s < n; s += 4) slot[s] = slot[s + 1];
+  }
 }
 
 void CThread::SpreadStateHistory() {

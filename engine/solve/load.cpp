@@ -42,7 +42,9 @@ void CThread::ClearMatrix(int keepValues) {
   if (!matrixHolder || !*matrixHolder) return;
   elementCursor = 0;
   std::fill(rhs.begin(), rhs.end(), 0.0);
-  if (!keepValues) MatrixClear(*matrixHolder);
+  if (keepValues) return;
+  MatrixClear(*matrixHolder);
+  for (auto& sink : groundSinks) sink[0] = sink[1] = 0;
 }
 
 void CThread::DeriveLoadFlags() {
@@ -82,6 +84,7 @@ int CThread::Devices() {
     const std::uint64_t start = sys::TickMilliseconds();
     if (equationCount == 0 && digitalNodeCount == 0) return 0;
     const AnalogSolveHooks& hooks = SolveHooks();
+    ++loadPasses;
 
     dcSolve = operatingPoint || pseudoTransient;
     ClearPowerTotals();

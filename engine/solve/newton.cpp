@@ -131,11 +131,18 @@ int CThread::SolveComplex(std::vector<double>& x) {
 }
 
 int CThread::iter8(int limit, double diagonalGminValue) {
+  // Every start of the loop below is a Newton loop of its own; outside
+  // them there is none.
+  struct LoopMark {
+    CThread& t;
+    ~LoopMark() { t.newtonLoop = 0; }
+  } mark{*this};
   try {
     const AnalogSolveHooks& hooks = SolveHooks();
     int code = 0;
     for (;;) {  // once, or again after a digital re-check changed something
       iteration = 0;
+      newtonLoop = ++newtonLoops;
       code = 0;
       if (nodeCount == 0 && nodeConditions.conditions.empty()) {
         if (digitalDevices && hooks.digitalStep) code = hooks.digitalStep(*this);

@@ -18,10 +18,6 @@ AnalogSolveHooks& SolveHooks() {
   return hooks;
 }
 
-void ClampTinyValue(double& value) {
-  if (std::fabs(value) < 1e-100) value = value < 0 ? -1e-100 : 1e-100;
-}
-
 void CThread::ClampToRmin(double& value) const {
   const double rmin = options.RMIN;
   if (std::fabs(value) < rmin) value = value < 0 ? -rmin : rmin;
@@ -210,7 +206,8 @@ int CThread::AllocMatrixElement(int row, int column) {
   elementCursor = handleList->size() - 1;
   SparseElement* element = MatrixGetElement(*matrixHolder, row, column);
   if (!element) return kErrOutOfMemory;
-  (*handleList)[elementCursor] = &element->re;
+  (*handleList)[elementCursor] =
+      row == 0 || column == 0 ? groundSinks[elementCursor % kGroundSinkCount] : &element->re;
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "engine/solve/limiting.h"  // step limiting of the device models
 
 namespace orvx {
 
@@ -93,15 +94,6 @@ inline void StampAuxMatrix(CThread& t, double x, int a, int b) {
     add(t, b, a, -x);
   }
 }
-
-// ---- step limiting of the device models
-double LimitJunctionStep(double newValue, double oldValue, double vt, double vcrit, int* flag);
-void LimitJunctionVoltage(double& newValue, double oldValue, double vt, double vcrit, int* flag);
-double LimitDrainVoltage(double newValue, double oldValue);
-double FetLimit(double newValue, double oldValue, double vto);
-void FetLimitInPlace(double& newValue, double oldValue, double vto);
-// A magnitude below 1e-100 becomes 1e-100 with its sign (0 becomes +1e-100).
-void ClampTinyValue(double& value);
 
 // Frees the matrix of the holder and clears it, then empties the list.
 void FreeMatrixAndElements(SparseMatrix** holder, std::vector<double*>* list);
