@@ -123,30 +123,28 @@ std::optional<std::string> SearchKey(const std::string& name, int kind, const ch
 
 int SearchFileInPaths(std::string& name, int kind, const char* preferred, std::vector<std::string>* tried);
 
+// Forgets every remembered search; `on` (when given) switches remembering.
+void ForgetSearches(const bool* on) {
+  SearchMemory& memory = Memory();
+  std::lock_guard<std::mutex> hold(memory.lock);
+  memory.searches.clear();
+  ++memory.epoch;
+  if (on) memory.on = *on;
+}
+
 }  // namespace
 
 void BeginRememberedSearches() {
-  SearchMemory& memory = Memory();
-  std::lock_guard<std::mutex> hold(memory.lock);
-  memory.searches.clear();
-  ++memory.epoch;
-  memory.on = true;
+  const bool on = true;
+  ForgetSearches(&on);
 }
 
 void EndRememberedSearches() {
-  SearchMemory& memory = Memory();
-  std::lock_guard<std::mutex> hold(memory.lock);
-  memory.searches.clear();
-  ++memory.epoch;
-  memory.on = false;
+  const bool on = false;
+  ForgetSearches(&on);
 }
 
-void ResetPathCache() {
-  SearchMemory& memory = Memory();
-  std::lock_guard<std::mutex> hold(memory.lock);
-  memory.searches.clear();
-  ++memory.epoch;
-}
+void ResetPathCache() { ForgetSearches(nullptr); }
 
 int FindFileInPaths(std::string& name, int kind, const char* preferred, std::vector<std::string>* tried) {
   std::uint64_t epoch = 0;
