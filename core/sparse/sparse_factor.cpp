@@ -35,7 +35,7 @@ constexpr std::int64_t kTiesMultiplier = 5;
 constexpr double kTiny = 1e-100;
 constexpr double kHuge = 1e100;
 // Indices per block of the least products.
-constexpr int kProductBlock = 64;
+constexpr int kProductBlock = 16;
 // Columns up to this many slots are walked, not searched, for the first
 // target of an elimination step.
 constexpr std::int32_t kWalkedColumn = 256;
@@ -84,10 +84,13 @@ int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
 }
 
 // The same over the products, skipping every block of kProductBlock indices
-// whose least product is above the limit.
+// whose least product is above the limit. The next block worth a look is
+// itself found by a scan over the blocks' least products, so that the
+// blocks passed over cost no branch each.
 int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, int pos, int low,
                    std::int32_t limit) {
   if (pos >= low && values[pos] <= limit) return pos;  // often found at once (also the alias above size)
+  const int lowBlock = low / kProductBlock;
   for (--pos; pos >= low;) {
     const int block = pos / kProductBlock;
     const int first = std::max(low, block * kProductBlock);
@@ -95,7 +98,9 @@ int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, i
       const int found = ScanDown(values, pos, first, limit);
       if (found >= first) return found;
     }
-    pos = first - 1;
+    const int next = ScanDown(blockLeast, block - 1, lowBlock, limit);
+    if (next < lowBlock) break;
+    pos = next * kProductBlock + kProductBlock - 1;
   }
   return low - 1;
 }
@@ -193,11 +198,12 @@ void SparseMatrix::SetProduct(int index) {
 
 void SparseMatrix::ProductChanged(int index, std::int32_t old) {
   const std::int32_t now = markowitzProduct[index];
-  std::int32_t& least = productBlockLeast[index / kProductBlock];
+  const int block = index / kProductBlock;
+  std::int32_t& least = productBlockLeast[block];
   if (now <= least) {
     least = now;
   } else if (old == least) {  // it may have been the least: look again
-    const int first = index / kProductBlock * kProductBlock;
+    const int first = block * kProductBlock;
     const int last = std::min(size, first + kProductBlock - 1);
     std::int32_t m = INT32_MAX;
     for (int i = first; i <= last; ++i) m = std::min(m, markowitzProduct[i]);
@@ -298,19 +304,35 @@ void SparseMatrix::ComputeProducts(int step) {
   }
 }
 
+double SparseMatrix::CandidateMagnitude(const SparseElement* d, int index) {
+  SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d) known = {d, Magnitude(d), -1.0};
+  return known.magnitude;
+}
+
+double SparseMatrix::LargestBesidesAt(const SparseElement* d, int index) {
+  SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d) known = {d, Magnitude(d), -1.0};
+  if (known.largest >= 0) return known.largest;
+  // The column's live slots are the active ones.
+  const SparseLine& line = lineIndex->cols[lineIndex->colAt[index]];
+  double largest = 0;
+  for (std::int32_t i = 0; i < line.count; ++i) {
+    const SparseElement* e = line.slots[i].e;
+    if (e && e != d) largest = std::max(largest, Magnitude(e));
+  }
+  known.largest = largest;
+  return largest;
+}
+
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
   if (lineIndex) {  // the column's live slots are the active ones
-    SparseLineIndex* x = lineIndex;
-    const int c = candidate->col;
-    if (x->largestFor[c] == candidate) return x->largest[c];
-    const SparseLine& line = x->cols[c];
+    const SparseLine& line = lineIndex->cols[candidate->col];
     double largest = 0;
     for (std::int32_t i = 0; i < line.count; ++i) {
       const SparseElement* e = line.slots[i].e;
       if (e && e != candidate) largest = std::max(largest, Magnitude(e));
     }
-    x->largestFor[c] = candidate;
-    x->largest[c] = largest;
     return largest;
   }
   const SparseElement* e = firstInCol[candidate->col];
@@ -344,8 +366,13 @@ SparseElement* SparseMatrix::SingletonSearch(int step) {
     if (index > n) index = step;
     SparseElement* d = diag[index];
     if (!d) break;  // a singleton off the diagonal is never a pivot here
-    const double magnitude = Magnitude(d);
-    if (magnitude > absThreshold && magnitude > relThreshold * LargestInColumnBesides(d, step)) return d;
+    if (!lineIndex) {
+      const double magnitude = Magnitude(d);
+      if (magnitude > absThreshold && magnitude > relThreshold * LargestInColumnBesides(d, step)) return d;
+      continue;
+    }
+    const double magnitude = CandidateMagnitude(d, index);
+    if (magnitude > absThreshold && magnitude > relThreshold * LargestBesidesAt(d, index)) return d;
   }
   ++singletons;
   return nullptr;
@@ -358,6 +385,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   mp[n + 1] = mp[step];
   mp[step - 1] = -1;  // sentinel below every product of an index with a diagonal
   SparseElement* tied[kMaxTies + 1];
+  int tiedAt[kMaxTies + 1];
   int ties = -1;
   int pos = n + 1;
   for (;;) {
@@ -373,7 +401,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     if (ties >= kMaxTies && product == smallest && product != 1) continue;
     SparseElement* d = diag[index];
     if (!d) continue;
-    const double magnitude = Magnitude(d);
+    const double magnitude = lineIndex ? CandidateMagnitude(d, index) : Magnitude(d);
     if (magnitude <= absThreshold) continue;
     if (product == 1) {
       // One other element in the row and one in the column: when they lie
@@ -420,9 +448,11 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     if (product < smallest) {
       smallest = product;
       tied[0] = d;
+      tiedAt[0] = index;
       ties = 0;
     } else if (ties < kMaxTies) {
       tied[++ties] = d;
+      tiedAt[ties] = index;
       if (ties >= kTiesMultiplier * smallest) break;
     }
   }
@@ -430,7 +460,9 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   SparseElement* choice = nullptr;
   double best = 1.0 / relThreshold;
   for (int i = 0; i <= ties; ++i) {
-    const double ratio = LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
+    const double ratio = lineIndex
+                             ? LargestBesidesAt(tied[i], tiedAt[i]) / CandidateMagnitude(tied[i], tiedAt[i])
+                             : LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
     if (ratio < best) {
       choice = tied[i];
       best = ratio;
@@ -450,11 +482,12 @@ SparseElement* SparseMatrix::DiagonalSearch(int step) {
   for (int j = n + 1; j > step; --j) {
     const std::int32_t product = mp[j];
     if (product > smallest) continue;
-    SparseElement* d = diag[j > n ? step : j];
+    const int index = j > n ? step : j;
+    SparseElement* d = diag[index];
     if (!d) continue;
-    const double magnitude = Magnitude(d);
+    const double magnitude = lineIndex ? CandidateMagnitude(d, index) : Magnitude(d);
     if (!(magnitude > absThreshold)) continue;
-    const double largest = LargestInColumnBesides(d, step);
+    const double largest = lineIndex ? LargestBesidesAt(d, index) : LargestInColumnBesides(d, step);
     if (!(magnitude > relThreshold * largest)) continue;
     const double ratio = largest / magnitude;
     if (!choice || product < smallest) {
@@ -553,6 +586,7 @@ void SparseMatrix::SwapColumns(int a, int b) {
   if (a == b) return;
   SparseLineIndex* x = lineIndex;
   std::swap(x->colAt[a], x->colAt[b]);
+  std::swap(x->candidates[a], x->candidates[b]);
   x->colPos[x->colAt[a]] = a;
   x->colPos[x->colAt[b]] = b;
   std::swap(intToExtCol[a], intToExtCol[b]);
@@ -654,7 +688,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
     SparseElement* u = upper[ui].e;
     update(u, nullptr, nullptr);
     const int col = upper[ui].pos;
-    x->largestFor[col] = nullptr;  // its values and its active part change
+    x->candidates[x->colPos[col]].diagonal = nullptr;  // its values and its active part change
     if (below == 0) continue;
     SparseLine& line = x->cols[col];
     // The first key below the pivot: a column of a few hundred slots is

@@ -35,6 +35,12 @@ struct SparseLine {
   std::int32_t own;   // the slots are a block of their own, not a share of the common one
 };
 
+struct SparseCandidate {
+  const SparseElement* diagonal;  // the candidate this is about; null: nothing known
+  double magnitude;               // its magnitude
+  double largest;                 // the largest other magnitude in its column; below 0: not asked yet
+};
+
 struct SparseLineIndex {
   SparseLine* rows;  // by identity, 1..size
   SparseLine* cols;
@@ -53,12 +59,13 @@ struct SparseLineIndex {
   SparseSlot* upper;
   SparseElement** targets;
   std::int32_t scratchCapacity;
-  // Per column identity, the last candidate the pivot search asked the
-  // largest other magnitude of, and that magnitude; an elimination step
-  // forgets it for every column it changes. Pivot searches ask again and
-  // again about columns far from where the elimination works.
-  const SparseElement** largestFor;
-  double* largest;
+  // Per column position, what the pivot search last learnt of the diagonal
+  // candidate there; an elimination step forgets it for every column it
+  // changes, and an exchange of columns moves it along. Pivot searches ask
+  // again and again about columns far from where the elimination works, and
+  // read these in the order they scan the products instead of loading the
+  // candidates' records.
+  SparseCandidate* candidates;
 };
 
 // Moves count slots from `from` to `to` (overlapping); short runs, the usual

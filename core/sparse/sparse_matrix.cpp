@@ -533,8 +533,7 @@ void FreeLineIndex(SparseLineIndex* index) {
   for (std::int32_t* map : {index->rowAt, index->rowPos, index->colAt, index->colPos}) std::free(map);
   std::free(index->lower);
   std::free(index->upper);
-  std::free(index->largestFor);
-  std::free(index->largest);
+  std::free(index->candidates);
   std::free(index->targets);
   std::free(index);
 }
@@ -557,9 +556,8 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     }
     for (std::size_t i = 0; i < lines; ++i) (*map)[i] = static_cast<std::int32_t>(i);
   }
-  index->largestFor = static_cast<const SparseElement**>(MyCalloc(lines * sizeof(SparseElement*)));
-  index->largest = static_cast<double*>(MyMalloc(lines * sizeof(double)));
-  if (!index->rows || !index->cols || !mapped || !index->largestFor || !index->largest) {
+  index->candidates = static_cast<SparseCandidate*>(MyCalloc(lines * sizeof(SparseCandidate)));
+  if (!index->rows || !index->cols || !mapped || !index->candidates) {
     FreeLineIndex(index);
     return nullptr;
   }

@@ -97,7 +97,7 @@ struct SparseMatrix {
   std::int32_t* markowitzRow;
   std::int32_t* markowitzCol;
   std::int32_t* markowitzProduct;
-  // Per block of 64 indices a bound at or below the least product in it, so
+  // Per block of 16 indices a bound at or below the least product in it, so
   // that the search for a small product skips blocks without one.
   std::int32_t* productBlockLeast;
   std::int32_t needsOrdering;
@@ -281,6 +281,11 @@ struct SparseMatrix {
   SparseElement* NewElement();
   SparseElement* NewFillin();
   int FailAtStep(int step);
+  // While an ordering runs: the magnitude of d, the diagonal at position
+  // index, and the largest magnitude in its column besides it, through the
+  // line index's knowledge of the candidates.
+  double CandidateMagnitude(const SparseElement* d, int index);
+  double LargestBesidesAt(const SparseElement* d, int index);
   void SetProduct(int index);
   void ProductChanged(int index, std::int32_t old);
   bool EnsureComplexModes();
