@@ -853,14 +853,36 @@ bool SparseMatrix::FinishStructure(bool compact) {
   const std::size_t n2 = static_cast<std::size_t>(n) + 2;
   std::size_t count = 0;
   ForEachRecord([&count](SparseElement&) { ++count; });
-  auto* records =
-      static_cast<SparseElement**>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(SparseElement*)));
-  auto* recordCol =
-      static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(std::int32_t)));
-  auto* byRow = static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(std::int32_t)));
-  auto* byCol = static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(std::int32_t)));
-  auto* rowNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
-  auto* colNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
+  // The scratch arrays lie in the line index's common block when it has
+  // room (nothing reads its slots any more, and its memory is in use
+  // already, where fresh blocks would be taken from the system page by
+  // page), else in blocks of their own.
+  const std::size_t entries = std::max<std::size_t>(count, 1);
+  const std::size_t scratchBytes =
+      entries * (sizeof(SparseElement*) + 3 * sizeof(std::int32_t)) + 2 * n2 * sizeof(std::int32_t);
+  const bool shared = x->block && x->blockSlots * sizeof(SparseSlot) >= scratchBytes;
+  SparseElement** records;
+  std::int32_t* recordCol;
+  std::int32_t* byRow;
+  std::int32_t* byCol;
+  std::int32_t* rowNext;
+  std::int32_t* colNext;
+  if (shared) {
+    records = reinterpret_cast<SparseElement**>(x->block);
+    recordCol = reinterpret_cast<std::int32_t*>(records + entries);
+    byRow = recordCol + entries;
+    byCol = byRow + entries;
+    rowNext = byCol + entries;
+    colNext = rowNext + n2;
+    std::fill(rowNext, colNext + n2, 0);
+  } else {
+    records = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
+    recordCol = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+    byRow = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+    byCol = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+    rowNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
+    colNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
+  }
   bool ok = records && recordCol && byRow && byCol && rowNext && colNext;
   if (ok) {
     std::size_t k = 0;
@@ -918,9 +940,10 @@ bool SparseMatrix::FinishStructure(bool compact) {
   } else {
     error = kErrOutOfMemory;
   }
-  for (void* a : {static_cast<void*>(records), static_cast<void*>(recordCol), static_cast<void*>(byRow),
-                  static_cast<void*>(byCol), static_cast<void*>(rowNext), static_cast<void*>(colNext)})
-    std::free(a);
+  if (!shared)
+    for (void* a : {static_cast<void*>(records), static_cast<void*>(recordCol), static_cast<void*>(byRow),
+                    static_cast<void*>(byCol), static_cast<void*>(rowNext), static_cast<void*>(colNext)})
+      std::free(a);
   if (!ok) {
     // Without the arrays the lists are linked from the records one by one.
     if (!records || !recordCol || !byRow || !byCol || !rowNext || !colNext) LinkFromRecordsSlowly();

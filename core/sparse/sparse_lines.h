@@ -46,6 +46,7 @@ struct SparseLineIndex {
   SparseLine* cols;
   std::int32_t size;
   SparseSlot* block;  // the common block the lines start in
+  std::size_t blockSlots;
   // Identity of the row (column) at every position, and the position of
   // every identity.
   std::int32_t* rowAt;

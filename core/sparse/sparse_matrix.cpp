@@ -564,14 +564,12 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   // Every line starts in one common block, with room for the fill-ins to
   // come; a line that outgrows its share moves to a block of its own. The
   // records are read in the order they lie in memory (every record is in
-  // the structure): once to count both kinds of line, once to sort them by
-  // row into a scratch array. Columns filled from it row by row come out
-  // sorted by row, and rows filled from the columns sorted by column.
-  std::size_t records = 0;
-  m->ForEachRecord([index, &records](SparseElement& e) {
+  // the structure): once to count both kinds of line, once to place them
+  // in their rows. Columns filled from the rows row by row come out sorted
+  // by row, and rows filled again from the columns sorted by column.
+  m->ForEachRecord([index](SparseElement& e) {
     ++index->cols[e.col].count;
     ++index->rows[e.row].count;
-    ++records;
   });
   std::size_t total = 0;
   for (SparseLine* out : {index->cols, index->rows})
@@ -579,12 +577,9 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
       out[i].capacity = out[i].count + out[i].count / 2 + 4;
       total += static_cast<std::size_t>(out[i].capacity);
     }
-  index->block = static_cast<SparseSlot*>(MyMalloc(std::max<std::size_t>(total, 1) * sizeof(SparseSlot)));
-  auto* byRow = static_cast<SparseSlot*>(MyMalloc(std::max<std::size_t>(records, 1) * sizeof(SparseSlot)));
-  auto* rowNext = static_cast<std::size_t*>(MyMalloc(lines * sizeof(std::size_t)));
-  if (!index->block || !byRow || !rowNext) {
-    std::free(byRow);
-    std::free(rowNext);
+  index->blockSlots = std::max<std::size_t>(total, 1);
+  index->block = static_cast<SparseSlot*>(MyMalloc(index->blockSlots * sizeof(SparseSlot)));
+  if (!index->block) {
     FreeLineIndex(index);
     return nullptr;
   }
@@ -593,20 +588,20 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     for (int i = 1; i <= n; ++i) {
       out[i].slots = next;
       next += out[i].capacity;
+      out[i].count = 0;
     }
-  std::size_t offset = 0;
+  m->ForEachRecord([index](SparseElement& e) {
+    SparseLine& row = index->rows[e.row];
+    row.slots[row.count++] = {e.col, &e};
+  });
   for (int r = 1; r <= n; ++r) {
-    rowNext[r] = offset;
-    offset += static_cast<std::size_t>(index->rows[r].count);
-  }
-  m->ForEachRecord([byRow, rowNext](SparseElement& e) { byRow[rowNext[e.row]++] = {e.col, &e}; });
-  for (int i = 1; i <= n; ++i) index->cols[i].count = index->rows[i].count = 0;
-  std::size_t j = 0;
-  for (int r = 1; r <= n; ++r)
-    for (const std::size_t end = rowNext[r]; j < end; ++j) {
-      SparseLine& col = index->cols[byRow[j].pos];
-      col.slots[col.count++] = {r, byRow[j].e};
+    SparseLine& row = index->rows[r];
+    for (std::int32_t i = 0; i < row.count; ++i) {
+      SparseLine& col = index->cols[row.slots[i].pos];
+      col.slots[col.count++] = {r, row.slots[i].e};
     }
+    row.count = 0;
+  }
   for (int c = 1; c <= n; ++c) {
     const SparseLine& col = index->cols[c];
     for (std::int32_t i = 0; i < col.count; ++i) {
@@ -614,8 +609,6 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
       row.slots[row.count++] = {c, col.slots[i].e};
     }
   }
-  std::free(byRow);
-  std::free(rowNext);
   return index;
 }
 
