@@ -211,16 +211,11 @@ void SparseMatrix::ProductChanged(int index, std::int32_t old) {
   }
 }
 
-void SparseMatrix::LinkRows() {
+void SparseMatrix::FixStructure() {
   SortColumns();
-  for (int c = size; c >= 1; --c) {
-    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
-      e->col = c;
-      e->nextInRow = firstInRow[e->row];
-      firstInRow[e->row] = e;
-    }
-  }
-  rowsLinked = 1;
+  for (int c = size; c >= 1; --c)
+    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) e->col = c;
+  structureFixed = 1;
 }
 
 void SparseMatrix::MakeWorkVectors() {
@@ -274,18 +269,13 @@ void SparseMatrix::CountRowsAndColumns(int step) {
     }
     return;
   }
-  for (int i = step; i <= size; ++i) {
-    std::int32_t count = -1;
-    for (const SparseElement* e = firstInRow[i]; e; e = e->nextInRow)
-      if (e->col >= step) ++count;
-    markowitzRow[i] = count;
-  }
-  for (int i = step; i <= size; ++i) {
-    std::int32_t count = -1;
-    for (const SparseElement* e = firstInCol[i]; e; e = e->nextInCol)
-      if (e->row >= step) ++count;
-    markowitzCol[i] = count;
-  }
+  for (int i = step; i <= size; ++i) markowitzRow[i] = markowitzCol[i] = -1;
+  for (int c = step; c <= size; ++c)
+    for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol)
+      if (e->row >= step) {
+        ++markowitzRow[e->row];
+        ++markowitzCol[c];
+      }
 }
 
 void SparseMatrix::ComputeProducts(int step) {
@@ -341,6 +331,16 @@ double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int 
   for (; e; e = e->nextInCol)
     if (e->row != candidate->row) largest = std::max(largest, Magnitude(e));
   return largest;
+}
+
+SparseElement* SparseMatrix::FirstInRowFrom(int row, int fromCol, int skipCol) const {
+  for (int c = fromCol; c <= size; ++c) {
+    if (c == skipCol) continue;
+    SparseElement* e = firstInCol[c];
+    while (e && e->row < row) e = e->nextInCol;
+    if (e && e->row == row) return e;
+  }
+  return nullptr;
 }
 
 SparseElement* SparseMatrix::SelectPivot(int step) {
@@ -430,12 +430,12 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
             magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
           return d;
       } else {
-        otherInRow = d->nextInRow;
+        // The same from the column lists (rows have none: a search through
+        // the columns, taken only outside an ordering).
+        otherInRow = FirstInRowFrom(index, index + 1, 0);
         otherInCol = d->nextInCol;
         if (!otherInRow && !otherInCol) {
-          otherInRow = firstInRow[index];
-          while (otherInRow && (otherInRow->col < step || otherInRow->col == index))
-            otherInRow = otherInRow->nextInRow;
+          otherInRow = FirstInRowFrom(index, step, index);
           otherInCol = firstInCol[index];
           while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
             otherInCol = otherInCol->nextInCol;
@@ -636,8 +636,8 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
   recompute(step, oldK);
 }
 
-SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart) {
-  SparseElement* e = InsertElement(row, col, place, true, rowStart);
+SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place) {
+  SparseElement* e = InsertElement(row, col, place, true);
   if (e) CountFillin(row, col);
   return e;
 }
@@ -793,7 +793,7 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   compactReady = 0;
   if (relative > 0 && relative <= 1) relThreshold = relative;
   if (absolute >= 0) absThreshold = absolute;
-  if (!rowsLinked) LinkRows();
+  if (!structureFixed) FixStructure();
   if (!workVectorsReady) MakeWorkVectors();
   if (error > 100) return error;
 
@@ -841,12 +841,12 @@ void SparseMatrix::AdvanceActiveLists(SparseElement* pivot) {
     if (col.slots[i].e && col.slots[i].e != pivot) BuryKey(x->rows[col.slots[i].pos], pivot->col);
 }
 
-// Gives every record the positions of its row and column, links the lists
-// afresh, sorted, and (with compact) builds the fixed structure of the
-// solve and the refactorisation. Two counting sorts over the records, in
-// the order they lie in memory: by row, then stably by column, which leaves
-// every column sorted by row; the rows are then linked from the last column
-// to the first. False without memory (the lists are linked all the same).
+// Gives every record the positions of its row and column, links the column
+// lists afresh, sorted, and (with compact) builds the fixed structure of
+// the solve and the refactorisation. Two counting sorts over the records,
+// in the order they lie in memory: by row, then stably by column, which
+// leaves every column sorted by row. False without memory (the lists are
+// linked all the same).
 bool SparseMatrix::FinishStructure(bool compact) {
   const int n = size;
   const SparseLineIndex* x = lineIndex;
@@ -920,7 +920,7 @@ bool SparseMatrix::FinishStructure(bool compact) {
       }
       from = end;
     }
-    for (int i = 0; i <= n; ++i) firstInCol[i] = firstInRow[i] = nullptr;
+    for (int i = 0; i <= n; ++i) firstInCol[i] = nullptr;
     // colNext[c] is now the end of column c.
     std::int32_t end = static_cast<std::int32_t>(count);
     for (int c = n; c >= 1; --c) {
@@ -930,8 +930,6 @@ bool SparseMatrix::FinishStructure(bool compact) {
         SparseElement* e = records[byCol[p]];
         e->nextInCol = next;
         next = e;
-        e->nextInRow = firstInRow[e->row];
-        firstInRow[e->row] = e;
       }
       firstInCol[c] = next;
       end = begin;
@@ -952,31 +950,20 @@ bool SparseMatrix::FinishStructure(bool compact) {
   return true;
 }
 
-// The same linking without memory to spare: records onto the lists of their
-// rows, rows from the last to the first onto the heads of the columns (which
-// come out sorted by row), then columns from the last to the first onto the
-// heads of the rows.
+// The same linking without memory to spare: records onto the heads of their
+// columns, which are then sorted by row in place.
 void SparseMatrix::LinkFromRecordsSlowly() {
   const int n = size;
   const SparseLineIndex* x = lineIndex;
-  for (int i = 0; i <= n; ++i) firstInCol[i] = firstInRow[i] = nullptr;
+  for (int i = 0; i <= n; ++i) firstInCol[i] = nullptr;
   ForEachRecord([this, x](SparseElement& e) {
     e.row = x->rowPos[e.row];
     e.col = x->colPos[e.col];
-    e.nextInRow = firstInRow[e.row];
-    firstInRow[e.row] = &e;
+    e.nextInCol = firstInCol[e.col];
+    firstInCol[e.col] = &e;
   });
-  for (int r = n; r >= 1; --r)
-    for (SparseElement* e = firstInRow[r]; e; e = e->nextInRow) {
-      e->nextInCol = firstInCol[e->col];
-      firstInCol[e->col] = e;
-    }
-  for (int r = 1; r <= n; ++r) firstInRow[r] = nullptr;
-  for (int c = n; c >= 1; --c)
-    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
-      e->nextInRow = firstInRow[e->row];
-      firstInRow[e->row] = e;
-    }
+  columnsUnsorted = 1;
+  SortColumns();
 }
 
 int SparseMatrix::OrderSteps() {

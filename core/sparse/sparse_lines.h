@@ -10,7 +10,7 @@
 // tombstone (a null element) that keeps its key, so that the array stays
 // sorted; a line compacts itself once tombstones are the greater part. While
 // the ordering runs, every element's row and column hold the identities of
-// its lines; the linked lists are left as they were and linked afresh from
+// its lines; the column lists are left as they were and linked afresh from
 // the element records, with positions, when the ordering ends (also when it
 // fails), so that everything after it sees the structure it always saw.
 #pragma once
@@ -148,7 +148,7 @@ inline void BuryKey(SparseLine& line, std::int32_t key) {
   line.dead = 0;
 }
 
-// Arrays of the matrix as its lists stand (rows linked); null without memory.
+// Arrays of the matrix as its records stand (the structure fixed); null without memory.
 SparseLineIndex* BuildLineIndex(SparseMatrix* m);
 void FreeLineIndex(SparseLineIndex* index);
 

@@ -93,16 +93,14 @@ SparseMatrix* SparseMatrix::Create(const MatrixContext* context, int size, bool 
   const std::size_t entries = static_cast<std::size_t>(capacity) + 1;
   m->diag = AllocateArray<SparseElement*>(entries);
   m->firstInCol = AllocateArray<SparseElement*>(entries);
-  m->firstInRow = AllocateArray<SparseElement*>(entries);
   m->intToExtCol = AllocateArray<std::int32_t>(entries);
   m->intToExtRow = AllocateArray<std::int32_t>(entries);
   m->extToIntCol = AllocateArray<std::int32_t>(entries);
   m->extToIntRow = AllocateArray<std::int32_t>(entries);
-  bool ok = m->diag && m->firstInCol && m->firstInRow && m->intToExtCol && m->intToExtRow && m->extToIntCol &&
-            m->extToIntRow;
+  bool ok = m->diag && m->firstInCol && m->intToExtCol && m->intToExtRow && m->extToIntCol && m->extToIntRow;
   if (ok) {
     for (std::size_t i = 0; i < entries; ++i) {
-      m->diag[i] = m->firstInCol[i] = m->firstInRow[i] = nullptr;
+      m->diag[i] = m->firstInCol[i] = nullptr;
       m->intToExtCol[i] = m->intToExtRow[i] = static_cast<std::int32_t>(i);
       m->extToIntCol[i] = m->extToIntRow[i] = -1;
     }
@@ -199,7 +197,6 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
   FreeArray(m->extToIntRow);
   FreeArray(m->diag);
   FreeArray(m->firstInCol);
-  FreeArray(m->firstInRow);
   FreeWorkVectors(m);
   FreeLineIndex(m->lineIndex);
   m->lineIndex = nullptr;
@@ -231,11 +228,11 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
   MapIndices(row, column, &r, &c);
   if (error == kErrOutOfMemory) return nullptr;
   if (r == c && diag[r]) {
-    if (rowsLinked) NoteHandedOut(diag[r]);
+    if (structureFixed) NoteHandedOut(diag[r]);
     return diag[r];
   }
   SparseElement** place = &firstInCol[c];
-  if (!rowsLinked && !lineIndex) {
+  if (!structureFixed && !lineIndex) {
     // A short column is scanned whole and kept sorted; a long one is looked
     // up in the table, which holds every element of every long column, and
     // takes new positions at its head (it is sorted once, later).
@@ -392,14 +389,13 @@ void SparseMatrix::Grow(int newSize) {
     // The size is raised only once every array has room, so that a failure
     // leaves a consistent (if full) matrix behind.
     if (!ResizeArray(intToExtCol, entries) || !ResizeArray(intToExtRow, entries) ||
-        !ResizeArray(diag, entries) || !ResizeArray(firstInCol, entries) ||
-        !ResizeArray(firstInRow, entries)) {
+        !ResizeArray(diag, entries) || !ResizeArray(firstInCol, entries)) {
       error = kErrOutOfMemory;
       return;
     }
     for (std::int64_t i = static_cast<std::int64_t>(allocatedSize) + 1; i <= capacity; ++i) {
       intToExtCol[i] = intToExtRow[i] = static_cast<std::int32_t>(i);
-      diag[i] = firstInCol[i] = firstInRow[i] = nullptr;
+      diag[i] = firstInCol[i] = nullptr;
     }
     allocatedSize = static_cast<std::int32_t>(capacity);
   }
@@ -418,19 +414,18 @@ void SparseMatrix::PlaceNewElement(SparseElement* e, int row, int col) {
   e->im = 0;
 }
 
-SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin,
-                                           SparseElement* rowStart) {
+SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin) {
   if (lineIndex) return InsertIndexed(lineIndex->rowAt[row], lineIndex->colAt[col], fillin);
   SparseElement* e;
-  if (rowsLinked && fillin) {
+  if (structureFixed && fillin) {
     e = NewFillin();
     if (e) ++fillinCount;
   } else {
-    if (rowsLinked && !ReserveHandles(1)) return nullptr;
+    if (structureFixed && !ReserveHandles(1)) return nullptr;
     e = NewElement();
     // A new position after ordering invalidates the order; the table keeps
     // it, as the sorted walk below the table is not the quick path any more.
-    if (e && rowsLinked) {
+    if (e && structureFixed) {
       needsOrdering = 1;
       AddHandle(intToExtRow[row], intToExtCol[col], e);
     }
@@ -440,13 +435,6 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
   e->nextInCol = *place;
   *place = e;
   if (e->nextInCol && e->nextInCol->row < row) columnsUnsorted = 1;
-  e->nextInRow = nullptr;
-  if (rowsLinked) {
-    SparseElement** link = rowStart ? &rowStart->nextInRow : &firstInRow[row];
-    while (*link && (*link)->col < col) link = &(*link)->nextInRow;
-    e->nextInRow = *link;
-    *link = e;
-  }
   return e;
 }
 
@@ -480,7 +468,6 @@ SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin, st
   e->col = colId;
   // The lists are linked from the records when the ordering ends.
   e->nextInCol = nullptr;
-  e->nextInRow = nullptr;
   const std::int32_t at = PlaceSlot(colLine, colAt >= 0 ? colAt : FindSlot(colLine, rowId), rowId, e);
   if (colSlot) *colSlot = at;
   PlaceSlot(rowLine, FindSlot(rowLine, colId), colId, e);
@@ -669,7 +656,7 @@ void SparseMatrix::SwapTwins(SparseElement* twin1, SparseElement* twin2) {
 }
 
 void SparseMatrix::Preorder() {
-  if (rowsLinked) return;
+  if (structureFixed) return;
   SortColumns();
   int start = 1;
   bool anotherPass;
@@ -724,15 +711,6 @@ void SparseMatrix::StripFillins() {
       } else {
         link = &(*link)->nextInCol;
       }
-    }
-  }
-  for (int r = 1; r <= size; ++r) {
-    SparseElement** link = &firstInRow[r];
-    while (*link) {
-      if ((*link)->row == 0)
-        *link = (*link)->nextInRow;
-      else
-        link = &(*link)->nextInRow;
     }
   }
 }

@@ -28,13 +28,14 @@ inline constexpr int kSparseBadSize = 101;
 
 // One stored position. Records never move once handed out, and the address of
 // a record is the address of its real value, with the imaginary value right
-// after it: callers keep element pointers as value handles.
+// after it: callers keep element pointers as value handles. Every column
+// keeps its records on a list sorted by row; rows have no lists (the
+// ordering and the solve work on arrays of their own).
 struct SparseElement {
   double re;
   double im;
   std::int32_t row;  // internal row
   std::int32_t col;  // internal column
-  SparseElement* nextInRow;
   SparseElement* nextInCol;
 };
 
@@ -89,7 +90,6 @@ struct SparseMatrix {
   std::int32_t factored;
   std::int32_t fillinCount;
   SparseElement** firstInCol;
-  SparseElement** firstInRow;
   SparseComplex* intermediate;
   std::int32_t workVectorsReady;
   std::int32_t* intToExtCol;
@@ -104,7 +104,7 @@ struct SparseMatrix {
   std::int32_t columnModesChosen;
   std::int32_t previousWasComplex;
   double relThreshold;
-  std::int32_t rowsLinked;
+  std::int32_t structureFixed;  // set once the structure was first fixed for an ordering
   std::int32_t singularCol;
   std::int32_t singularRow;
   std::int32_t singletons;
@@ -214,13 +214,12 @@ struct SparseMatrix {
 
   // Internal steps, public for their own tests.
   void MapIndices(int row, int column, int* intRow, int* intCol);
-  // rowStart, when given, is an element of the row left of col: the row
-  // splice starts there instead of at the head.
-  SparseElement* InsertElement(int row, int col, SparseElement** place, bool fillin,
-                               SparseElement* rowStart = nullptr);
+  SparseElement* InsertElement(int row, int col, SparseElement** place, bool fillin);
   int CountTwins(int col, SparseElement** twin1, SparseElement** twin2);
   void SwapTwins(SparseElement* twin1, SparseElement* twin2);
-  void LinkRows();
+  // Sorts the columns and gives every element its column, as the ordering
+  // takes the structure.
+  void FixStructure();
   void SortColumns();
   void MakeWorkVectors();
   void ChooseColumnModes();
@@ -237,7 +236,7 @@ struct SparseMatrix {
   void SwapColumns(int a, int b);
   void EliminateReal(SparseElement* pivot);
   void EliminateComplex(SparseElement* pivot);
-  SparseElement* AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart);
+  SparseElement* AddFillin(int row, int col, SparseElement** place);
   void UpdateCounts(SparseElement* pivot);
   int FactorComplex();
   bool BuildCompact();
@@ -317,6 +316,9 @@ struct SparseMatrix {
   void AdvanceActiveLists(SparseElement* pivot);
   bool FinishStructure(bool compact);
   void LinkFromRecordsSlowly();
+  // The element of the row in the first column from fromCol on (passing
+  // over skipCol), searched through the column lists; null when none.
+  SparseElement* FirstInRowFrom(int row, int fromCol, int skipCol) const;
   bool AllocateCompact(std::size_t count);
   bool BuildUpperRows();
   template <typename Update>

@@ -607,7 +607,7 @@ TEST(SparseMatrix, CandidateExactlyAtTheRelativeThresholdIsRefused) {
 TEST(SparseMatrix, SingletonWithoutDiagonalIsNeverTheSingletonPivot) {
   Matrix a;
   a.Load({{1, 2, 1}, {2, 1, 1}, {2, 2, 1}});
-  a->LinkRows();
+  a->FixStructure();
   a->MakeWorkVectors();
   a->CountRowsAndColumns(1);
   a->ComputeProducts(1);
@@ -638,7 +638,7 @@ TEST(SparseMatrix, LargestElementIsTakenWhenNothingPassesTheThresholds) {
 TEST(SparseMatrix, IndirectColumnCountsAZeroLowerValueAsTiny) {
   Matrix a;
   a.Load({{1, 1, 2}, {2, 1, 0}, {2, 2, 3}, {1, 3, 4}, {2, 3, 0}, {3, 3, 5}});
-  a->LinkRows();
+  a->FixStructure();
   a->MakeWorkVectors();
   a->needsOrdering = 0;
   a->columnModesChosen = 1;  // all columns indirect
@@ -773,7 +773,7 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   Matrix b;
   b.Load({{1, 1, 4}, {1, 2, 1}, {2, 2, 4}, {2, 3, 1}, {3, 3, 4}, {3, 1, 1}});
   // No fill-in block is reserved before the ordering asks for one.
-  b->LinkRows();
+  b->FixStructure();
   b->MakeWorkVectors();
   FailNextHeapCalls(1 << 20, 0);
   EXPECT_EQ(b->Factor(), kErrOutOfMemory);
@@ -814,7 +814,7 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
     Matrix a;
     a.Load(stamps);
     // Fill-in blocks are taken as the ordering needs them, some steps in.
-    a->LinkRows();
+    a->FixStructure();
     a->MakeWorkVectors();
     FailNextHeapCalls(1 << 20, skip);
     const int code = a->Factor();
@@ -825,9 +825,8 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
     }
     ASSERT_EQ(code, kErrOutOfMemory) << skip;
     EXPECT_EQ(a->needsOrdering, 1);
-    // Every list sorted, and the row lists hold exactly the column lists' elements.
+    // Every column list sorted, holding every record once.
     int inColumns = 0;
-    int inRows = 0;
     for (int i = 1; i <= a->size; ++i) {
       for (const SparseElement* e = a->firstInCol[i]; e; e = e->nextInCol, ++inColumns) {
         EXPECT_EQ(e->col, i);
@@ -835,17 +834,10 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
           EXPECT_LT(e->row, e->nextInCol->row);
         }
       }
-      for (const SparseElement* e = a->firstInRow[i]; e; e = e->nextInRow, ++inRows) {
-        EXPECT_EQ(e->row, i);
-        if (e->nextInRow) {
-          EXPECT_LT(e->col, e->nextInRow->col);
-        }
-      }
       if (a->diag[i]) {
         EXPECT_TRUE(a->diag[i]->row == i && a->diag[i]->col == i);
       }
     }
-    EXPECT_EQ(inRows, inColumns) << skip;
     EXPECT_EQ(inColumns, n + 4 * k * (k - 1) + a->fillinCount) << skip;  // diagonal, two per edge, fill-ins
 
     a.Reload(stamps);
