@@ -213,8 +213,6 @@ void SparseMatrix::ProductChanged(int index, std::int32_t old) {
 
 void SparseMatrix::FixStructure() {
   SortColumns();
-  for (int c = size; c >= 1; --c)
-    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) e->col = c;
   structureFixed = 1;
 }
 

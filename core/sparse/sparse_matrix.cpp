@@ -637,7 +637,7 @@ int SparseMatrix::CountTwins(int col, SparseElement** twin1, SparseElement** twi
     while (b && b->row != col) b = b->nextInCol;
     if (!b || std::fabs(b->re) != 1.0) continue;
     if (++twins >= 2) return twins;
-    // The columns the pair came from, kept in the scratch fields.
+    // The columns the pair lie in, which SwapTwins exchanges.
     (*twin1 = a)->col = col;
     (*twin2 = b)->col = row;
   }
@@ -648,6 +648,10 @@ void SparseMatrix::SwapTwins(SparseElement* twin1, SparseElement* twin2) {
   const int c1 = twin1->col;
   const int c2 = twin2->col;
   std::swap(firstInCol[c1], firstInCol[c2]);
+  // The records of both columns take their new column at once, so that
+  // every record's column stays right.
+  for (int c : {c1, c2})
+    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) e->col = c;
   std::swap(intToExtCol[c1], intToExtCol[c2]);
   extToIntCol[intToExtCol[c1]] = c1;
   extToIntCol[intToExtCol[c2]] = c2;

@@ -217,8 +217,8 @@ struct SparseMatrix {
   SparseElement* InsertElement(int row, int col, SparseElement** place, bool fillin);
   int CountTwins(int col, SparseElement** twin1, SparseElement** twin2);
   void SwapTwins(SparseElement* twin1, SparseElement* twin2);
-  // Sorts the columns and gives every element its column, as the ordering
-  // takes the structure.
+  // Sorts the columns, as the ordering takes the structure (every record
+  // carries its column all along).
   void FixStructure();
   void SortColumns();
   void MakeWorkVectors();
