@@ -823,6 +823,9 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   } else {
     needsOrdering = 0;
     factored = 1;
+    // Handles are rarely asked for once the structure is ordered: the table
+    // is made again when one is.
+    DropHandles();
   }
   return error;
 }

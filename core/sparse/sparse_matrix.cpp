@@ -256,6 +256,7 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
     return added;
   }
   // Elements of short columns and fill-ins are missing from the table.
+  if (handlesDropped && !RebuildHandles()) return nullptr;
   if (SparseElement* known = FindHandle(row, column)) return known;
   while (*place && (*place)->row < r) place = &(*place)->nextInCol;
   if (*place && (*place)->row == r) {
@@ -306,6 +307,37 @@ bool SparseMatrix::ReserveHandles(int more) {
     if (old[i].e) AddHandle(old[i].row, old[i].col, old[i].e);
   std::free(old);
   return true;
+}
+
+bool SparseMatrix::RebuildHandles() {
+  const std::size_t n2 = static_cast<std::size_t>(size) + 2;
+  auto* length = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
+  if (!length) {
+    error = kErrOutOfMemory;
+    return false;
+  }
+  ForEachRecord([length](const SparseElement& e) { ++length[e.col]; });
+  std::int64_t count = 0;
+  ForEachElementRecord([length, &count](const SparseElement& e) {
+    if (length[e.col] > kShortColumn) ++count;
+  });
+  if (count > 0 && !ReserveHandles(static_cast<int>(std::min<std::int64_t>(count, INT32_MAX)))) {
+    std::free(length);
+    return false;
+  }
+  ForEachElementRecord([this, length](SparseElement& e) {
+    if (length[e.col] > kShortColumn) AddHandle(intToExtRow[e.row], intToExtCol[e.col], &e);
+  });
+  std::free(length);
+  handlesDropped = 0;
+  return true;
+}
+
+void SparseMatrix::DropHandles() {
+  FreeArray(handles);
+  handleCapacity = 0;
+  handleCount = 0;
+  handlesDropped = 1;
 }
 
 void SparseMatrix::AddHandle(int row, int column, SparseElement* e) {

@@ -187,6 +187,9 @@ struct SparseMatrix {
   SparseHandleSlot* handles;
   std::int32_t handleCapacity;
   std::int32_t handleCount;
+  // An ordering gives the table's memory back; the first handle asked for
+  // after it builds the table again from the long columns' elements.
+  std::int32_t handlesDropped;
   // New positions of the structure pass go to the head of their column; the
   // columns are sorted once, before anything reads their order.
   std::int32_t columnsUnsorted;
@@ -271,6 +274,11 @@ struct SparseMatrix {
   // Room for `more` entries; false and an out-of-memory error without it.
   bool ReserveHandles(int more);
   void AddHandle(int row, int column, SparseElement* e);
+  // The table made again after an ordering dropped it: the element records
+  // (never fill-ins, which are handed out through NoteHandedOut) of the
+  // columns longer than a short scan. False without memory.
+  bool RebuildHandles();
+  void DropHandles();
   SparseElement* InsertIndexed(int rowId, int colId, bool fillin, std::int32_t colAt = -1,
                                std::int32_t* colSlot = nullptr);
   // Gives a newly allocated element its place and a zero value.

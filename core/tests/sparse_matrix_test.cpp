@@ -465,6 +465,47 @@ TEST(SparseMatrix, HandlesAreFoundAgainAcrossPreorderAndOrdering) {
   EXPECT_EQ(a->needsOrdering, 0);
 }
 
+// Two rails' columns are longer than a short scan, so their handles come from
+// the table, which an ordering drops and the next request builds again.
+// Every stored position is found as the record it is; the rails' fill-in
+// (each node between them makes one) counts as handed out when asked for;
+// a new position in a rail's column gets a handle that stays valid through
+// the next ordering.
+TEST(SparseMatrix, LongColumnHandlesAreFoundAgainAfterAnOrdering) {
+  std::vector<Stamp> stamps;
+  auto conductance = [&stamps](int a, int b) {
+    for (Stamp s : {Stamp{a, a, 1e-3}, Stamp{b, b, 1e-3}, Stamp{a, b, -1e-3}, Stamp{b, a, -1e-3}})
+      if (s.row && s.col) stamps.push_back(s);
+  };
+  for (int i = 2; i <= 11; ++i) {
+    conductance(1, i);
+    conductance(12, i);
+  }
+  for (int i = 1; i <= 13; ++i) conductance(i, 0);
+  Matrix a;
+  a.Load(stamps);
+  ASSERT_EQ(a->Factor(), 0);
+  for (size_t i = 0; i < stamps.size(); ++i)
+    EXPECT_EQ(a->GetElement(stamps[i].row, stamps[i].col), a.handles[i]) << i;
+  EXPECT_EQ(a->needsOrdering, 0);
+  EXPECT_EQ(a->fillinHandedOut, 0);
+  ASSERT_NE(a->GetElement(12, 1), nullptr);
+  EXPECT_EQ(a->fillinHandedOut, 1);
+  for (int c = 1; c <= a->size; ++c)
+    for (SparseElement* e = a->firstInCol[c]; e; e = e->nextInCol)
+      EXPECT_EQ(a->GetElement(a->intToExtRow[e->row], a->intToExtCol[c]), e) << e->row << " " << c;
+
+  SparseElement* added = a->GetElement(13, 1);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(a->needsOrdering, 1);
+  EXPECT_EQ(a->GetElement(13, 1), added);
+  a.Reload(stamps);
+  ASSERT_EQ(a->Factor(), 0);
+  EXPECT_EQ(a->GetElement(13, 1), added);
+  for (size_t i = 0; i < stamps.size(); ++i)
+    EXPECT_EQ(a->GetElement(stamps[i].row, stamps[i].col), a.handles[i]) << i;
+}
+
 TEST(SparseMatrix, StripFillinsForcesANewOrderingAndReusesTheBlocks) {
   Matrix none;
   none.Load({{1, 1, 1}, {2, 2, 1}});
