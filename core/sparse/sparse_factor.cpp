@@ -105,11 +105,15 @@ int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, i
   return low - 1;
 }
 
-// Column-mode counts of every column, into the two flag arrays given.
-void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
+// Column-mode counts of every column, into the two flag arrays given; false
+// without memory for the counts.
+bool SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
   const int n = m->size;
-  std::int32_t* below = m->markowitzCol;  // elements below the diagonal, per column
-  if (m->compactReady) {                  // the same counts from the column arrays, which lie together
+  // Elements below the diagonal, per column.
+  auto* below =
+      static_cast<std::int32_t*>(MyMalloc((static_cast<std::size_t>(n) + 2) * sizeof(std::int32_t)));
+  if (!below) return false;
+  if (m->compactReady) {  // the same counts from the column arrays, which lie together
     const std::int32_t* start = m->colStart;
     const std::int32_t* rows = m->colRows;
     for (int c = 1; c <= n; ++c) {
@@ -129,7 +133,8 @@ void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* com
       if (realDirect) realDirect[k] = UseDirectAddressing(nc, nm, clampedNo, false);
       if (complexDirect) complexDirect[k] = UseDirectAddressing(nc, nm, clampedNo, true);
     }
-    return;
+    std::free(below);
+    return true;
   }
   for (int c = 1; c <= n; ++c) {
     std::int32_t count = 0;
@@ -152,6 +157,8 @@ void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* com
     if (realDirect) realDirect[k] = UseDirectAddressing(nc, nm, clampedNo, false);
     if (complexDirect) complexDirect[k] = UseDirectAddressing(nc, nm, clampedNo, true);
   }
+  std::free(below);
+  return true;
 }
 
 }  // namespace
@@ -240,8 +247,18 @@ void SparseMatrix::MakeWorkVectors() {
   workVectorsReady = 1;
 }
 
+void SparseMatrix::FreeOrderingVectors() {
+  for (std::int32_t** a : {&markowitzRow, &markowitzCol, &markowitzProduct, &productBlockLeast}) {
+    std::free(*a);
+    *a = nullptr;
+  }
+}
+
 void SparseMatrix::ChooseColumnModes() {
-  SetColumnModes(this, doRealDirect, doComplexDirect);
+  if (!SetColumnModes(this, doRealDirect, doComplexDirect)) {
+    error = kErrOutOfMemory;
+    return;
+  }
   columnModesChosen = 1;
 }
 
@@ -255,7 +272,12 @@ bool SparseMatrix::EnsureComplexModes() {
     error = kErrOutOfMemory;
     return false;
   }
-  SetColumnModes(this, nullptr, doComplexDirect);
+  if (!SetColumnModes(this, nullptr, doComplexDirect)) {
+    std::free(doComplexDirect);
+    doComplexDirect = nullptr;
+    error = kErrOutOfMemory;
+    return false;
+  }
   return true;
 }
 
@@ -577,7 +599,7 @@ void SparseMatrix::SwapRows(int a, int b) {
   std::swap(intToExtRow[a], intToExtRow[b]);
   extToIntRow[intToExtRow[a]] = a;
   extToIntRow[intToExtRow[b]] = b;
-  if (workVectorsReady) std::swap(markowitzRow[a], markowitzRow[b]);
+  if (markowitzRow) std::swap(markowitzRow[a], markowitzRow[b]);
 }
 
 void SparseMatrix::SwapColumns(int a, int b) {
@@ -590,7 +612,7 @@ void SparseMatrix::SwapColumns(int a, int b) {
   std::swap(intToExtCol[a], intToExtCol[b]);
   extToIntCol[intToExtCol[a]] = a;
   extToIntCol[intToExtCol[b]] = b;
-  if (workVectorsReady) std::swap(markowitzCol[a], markowitzCol[b]);
+  if (markowitzCol) std::swap(markowitzCol[a], markowitzCol[b]);
 }
 
 void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
@@ -792,7 +814,7 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   if (relative > 0 && relative <= 1) relThreshold = relative;
   if (absolute >= 0) absThreshold = absolute;
   if (!structureFixed) FixStructure();
-  if (!workVectorsReady) MakeWorkVectors();
+  MakeWorkVectors();  // the ordering's own arrays are given back when it ends
   if (error > 100) return error;
 
   lineIndex = BuildLineIndex(this);
@@ -807,6 +829,7 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   const bool built = FinishStructure(code == 0 && error == 0);
   FreeLineIndex(lineIndex);
   lineIndex = nullptr;
+  FreeOrderingVectors();
   if (code > 100) {
     // The values are partly eliminated: the next attempt orders anew.
     needsOrdering = 1;
@@ -991,7 +1014,10 @@ int SparseMatrix::Factor() {
   SyncElements();
   if (needsOrdering || !workVectorsReady) return OrderAndFactor(0, 0);
   if (!compactReady && !BuildCompact()) return error;
-  if (!columnModesChosen) ChooseColumnModes();
+  if (!columnModesChosen) {
+    ChooseColumnModes();
+    if (!columnModesChosen) return error;
+  }
   return complex ? FactorComplex() : FactorReal();
 }
 

@@ -224,7 +224,11 @@ struct SparseMatrix {
   // carries its column all along).
   void FixStructure();
   void SortColumns();
+  // The arrays the ordering, the refactorisation and the solve work with;
+  // those only the ordering uses (the Markowitz counts and products) are
+  // given back when it ends and made again by the next.
   void MakeWorkVectors();
+  void FreeOrderingVectors();
   void ChooseColumnModes();
   void CountRowsAndColumns(int step);
   void ComputeProducts(int step);
