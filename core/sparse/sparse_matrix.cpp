@@ -593,7 +593,7 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   std::size_t total = 0;
   for (SparseLine* out : {index->cols, index->rows})
     for (int i = 1; i <= n; ++i) {
-      out[i].capacity = out[i].count + out[i].count / 2 + 4;
+      out[i].capacity = out[i].count + out[i].count / 4 + 2;
       total += static_cast<std::size_t>(out[i].capacity);
     }
   index->blockSlots = std::max<std::size_t>(total, 1);
