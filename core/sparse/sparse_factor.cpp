@@ -35,7 +35,7 @@ constexpr std::int64_t kTiesMultiplier = 5;
 constexpr double kTiny = 1e-100;
 constexpr double kHuge = 1e100;
 // Indices per block of the least products.
-constexpr int kProductBlock = 64;
+constexpr int kProductBlock = 16;
 // Columns up to this many slots are walked, not searched, for the first
 // target of an elimination step.
 constexpr std::int32_t kWalkedColumn = 256;
@@ -84,10 +84,13 @@ int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
 }
 
 // The same over the products, skipping every block of kProductBlock indices
-// whose least product is above the limit.
+// whose least product is above the limit. The next block worth a look is
+// itself found by a scan over the blocks' least products, so that the
+// blocks passed over cost no branch each.
 int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, int pos, int low,
                    std::int32_t limit) {
   if (pos >= low && values[pos] <= limit) return pos;  // often found at once (also the alias above size)
+  const int lowBlock = low / kProductBlock;
   for (--pos; pos >= low;) {
     const int block = pos / kProductBlock;
     const int first = std::max(low, block * kProductBlock);
@@ -95,16 +98,22 @@ int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, i
       const int found = ScanDown(values, pos, first, limit);
       if (found >= first) return found;
     }
-    pos = first - 1;
+    const int next = ScanDown(blockLeast, block - 1, lowBlock, limit);
+    if (next < lowBlock) break;
+    pos = next * kProductBlock + kProductBlock - 1;
   }
   return low - 1;
 }
 
-// Column-mode counts of every column, into the two flag arrays given.
-void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
+// Column-mode counts of every column, into the two flag arrays given; false
+// without memory for the counts.
+bool SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
   const int n = m->size;
-  std::int32_t* below = m->markowitzCol;  // elements below the diagonal, per column
-  if (m->compactReady) {                  // the same counts from the column arrays, which lie together
+  // Elements below the diagonal, per column.
+  auto* below =
+      static_cast<std::int32_t*>(MyMalloc((static_cast<std::size_t>(n) + 2) * sizeof(std::int32_t)));
+  if (!below) return false;
+  if (m->compactReady) {  // the same counts from the column arrays, which lie together
     const std::int32_t* start = m->colStart;
     const std::int32_t* rows = m->colRows;
     for (int c = 1; c <= n; ++c) {
@@ -124,7 +133,8 @@ void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* com
       if (realDirect) realDirect[k] = UseDirectAddressing(nc, nm, clampedNo, false);
       if (complexDirect) complexDirect[k] = UseDirectAddressing(nc, nm, clampedNo, true);
     }
-    return;
+    std::free(below);
+    return true;
   }
   for (int c = 1; c <= n; ++c) {
     std::int32_t count = 0;
@@ -147,6 +157,8 @@ void SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* com
     if (realDirect) realDirect[k] = UseDirectAddressing(nc, nm, clampedNo, false);
     if (complexDirect) complexDirect[k] = UseDirectAddressing(nc, nm, clampedNo, true);
   }
+  std::free(below);
+  return true;
 }
 
 }  // namespace
@@ -193,11 +205,12 @@ void SparseMatrix::SetProduct(int index) {
 
 void SparseMatrix::ProductChanged(int index, std::int32_t old) {
   const std::int32_t now = markowitzProduct[index];
-  std::int32_t& least = productBlockLeast[index / kProductBlock];
+  const int block = index / kProductBlock;
+  std::int32_t& least = productBlockLeast[block];
   if (now <= least) {
     least = now;
   } else if (old == least) {  // it may have been the least: look again
-    const int first = index / kProductBlock * kProductBlock;
+    const int first = block * kProductBlock;
     const int last = std::min(size, first + kProductBlock - 1);
     std::int32_t m = INT32_MAX;
     for (int i = first; i <= last; ++i) m = std::min(m, markowitzProduct[i]);
@@ -205,16 +218,9 @@ void SparseMatrix::ProductChanged(int index, std::int32_t old) {
   }
 }
 
-void SparseMatrix::LinkRows() {
+void SparseMatrix::FixStructure() {
   SortColumns();
-  for (int c = size; c >= 1; --c) {
-    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
-      e->col = c;
-      e->nextInRow = firstInRow[e->row];
-      firstInRow[e->row] = e;
-    }
-  }
-  rowsLinked = 1;
+  structureFixed = 1;
 }
 
 void SparseMatrix::MakeWorkVectors() {
@@ -241,8 +247,18 @@ void SparseMatrix::MakeWorkVectors() {
   workVectorsReady = 1;
 }
 
+void SparseMatrix::FreeOrderingVectors() {
+  for (std::int32_t** a : {&markowitzRow, &markowitzCol, &markowitzProduct, &productBlockLeast}) {
+    std::free(*a);
+    *a = nullptr;
+  }
+}
+
 void SparseMatrix::ChooseColumnModes() {
-  SetColumnModes(this, doRealDirect, doComplexDirect);
+  if (!SetColumnModes(this, doRealDirect, doComplexDirect)) {
+    error = kErrOutOfMemory;
+    return;
+  }
   columnModesChosen = 1;
 }
 
@@ -256,7 +272,12 @@ bool SparseMatrix::EnsureComplexModes() {
     error = kErrOutOfMemory;
     return false;
   }
-  SetColumnModes(this, nullptr, doComplexDirect);
+  if (!SetColumnModes(this, nullptr, doComplexDirect)) {
+    std::free(doComplexDirect);
+    doComplexDirect = nullptr;
+    error = kErrOutOfMemory;
+    return false;
+  }
   return true;
 }
 
@@ -268,18 +289,13 @@ void SparseMatrix::CountRowsAndColumns(int step) {
     }
     return;
   }
-  for (int i = step; i <= size; ++i) {
-    std::int32_t count = -1;
-    for (const SparseElement* e = firstInRow[i]; e; e = e->nextInRow)
-      if (e->col >= step) ++count;
-    markowitzRow[i] = count;
-  }
-  for (int i = step; i <= size; ++i) {
-    std::int32_t count = -1;
-    for (const SparseElement* e = firstInCol[i]; e; e = e->nextInCol)
-      if (e->row >= step) ++count;
-    markowitzCol[i] = count;
-  }
+  for (int i = step; i <= size; ++i) markowitzRow[i] = markowitzCol[i] = -1;
+  for (int c = step; c <= size; ++c)
+    for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol)
+      if (e->row >= step) {
+        ++markowitzRow[e->row];
+        ++markowitzCol[c];
+      }
 }
 
 void SparseMatrix::ComputeProducts(int step) {
@@ -298,19 +314,35 @@ void SparseMatrix::ComputeProducts(int step) {
   }
 }
 
+double SparseMatrix::CandidateMagnitude(const SparseElement* d, int index) {
+  SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d) known = {d, Magnitude(d), -1.0};
+  return known.magnitude;
+}
+
+double SparseMatrix::LargestBesidesAt(const SparseElement* d, int index) {
+  SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d) known = {d, Magnitude(d), -1.0};
+  if (known.largest >= 0) return known.largest;
+  // The column's live slots are the active ones.
+  const SparseLine& line = lineIndex->cols[lineIndex->colAt[index]];
+  double largest = 0;
+  for (std::int32_t i = 0; i < line.count; ++i) {
+    const SparseElement* e = line.slots[i].e;
+    if (e && e != d) largest = std::max(largest, Magnitude(e));
+  }
+  known.largest = largest;
+  return largest;
+}
+
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
   if (lineIndex) {  // the column's live slots are the active ones
-    SparseLineIndex* x = lineIndex;
-    const int c = candidate->col;
-    if (x->largestFor[c] == candidate) return x->largest[c];
-    const SparseLine& line = x->cols[c];
+    const SparseLine& line = lineIndex->cols[candidate->col];
     double largest = 0;
     for (std::int32_t i = 0; i < line.count; ++i) {
       const SparseElement* e = line.slots[i].e;
       if (e && e != candidate) largest = std::max(largest, Magnitude(e));
     }
-    x->largestFor[c] = candidate;
-    x->largest[c] = largest;
     return largest;
   }
   const SparseElement* e = firstInCol[candidate->col];
@@ -319,6 +351,16 @@ double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int 
   for (; e; e = e->nextInCol)
     if (e->row != candidate->row) largest = std::max(largest, Magnitude(e));
   return largest;
+}
+
+SparseElement* SparseMatrix::FirstInRowFrom(int row, int fromCol, int skipCol) const {
+  for (int c = fromCol; c <= size; ++c) {
+    if (c == skipCol) continue;
+    SparseElement* e = firstInCol[c];
+    while (e && e->row < row) e = e->nextInCol;
+    if (e && e->row == row) return e;
+  }
+  return nullptr;
 }
 
 SparseElement* SparseMatrix::SelectPivot(int step) {
@@ -344,8 +386,13 @@ SparseElement* SparseMatrix::SingletonSearch(int step) {
     if (index > n) index = step;
     SparseElement* d = diag[index];
     if (!d) break;  // a singleton off the diagonal is never a pivot here
-    const double magnitude = Magnitude(d);
-    if (magnitude > absThreshold && magnitude > relThreshold * LargestInColumnBesides(d, step)) return d;
+    if (!lineIndex) {
+      const double magnitude = Magnitude(d);
+      if (magnitude > absThreshold && magnitude > relThreshold * LargestInColumnBesides(d, step)) return d;
+      continue;
+    }
+    const double magnitude = CandidateMagnitude(d, index);
+    if (magnitude > absThreshold && magnitude > relThreshold * LargestBesidesAt(d, index)) return d;
   }
   ++singletons;
   return nullptr;
@@ -358,6 +405,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   mp[n + 1] = mp[step];
   mp[step - 1] = -1;  // sentinel below every product of an index with a diagonal
   SparseElement* tied[kMaxTies + 1];
+  int tiedAt[kMaxTies + 1];
   int ties = -1;
   int pos = n + 1;
   for (;;) {
@@ -373,7 +421,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     if (ties >= kMaxTies && product == smallest && product != 1) continue;
     SparseElement* d = diag[index];
     if (!d) continue;
-    const double magnitude = Magnitude(d);
+    const double magnitude = lineIndex ? CandidateMagnitude(d, index) : Magnitude(d);
     if (magnitude <= absThreshold) continue;
     if (product == 1) {
       // One other element in the row and one in the column: when they lie
@@ -402,12 +450,12 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
             magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
           return d;
       } else {
-        otherInRow = d->nextInRow;
+        // The same from the column lists (rows have none: a search through
+        // the columns, taken only outside an ordering).
+        otherInRow = FirstInRowFrom(index, index + 1, 0);
         otherInCol = d->nextInCol;
         if (!otherInRow && !otherInCol) {
-          otherInRow = firstInRow[index];
-          while (otherInRow && (otherInRow->col < step || otherInRow->col == index))
-            otherInRow = otherInRow->nextInRow;
+          otherInRow = FirstInRowFrom(index, step, index);
           otherInCol = firstInCol[index];
           while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
             otherInCol = otherInCol->nextInCol;
@@ -420,9 +468,11 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     if (product < smallest) {
       smallest = product;
       tied[0] = d;
+      tiedAt[0] = index;
       ties = 0;
     } else if (ties < kMaxTies) {
       tied[++ties] = d;
+      tiedAt[ties] = index;
       if (ties >= kTiesMultiplier * smallest) break;
     }
   }
@@ -430,7 +480,9 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   SparseElement* choice = nullptr;
   double best = 1.0 / relThreshold;
   for (int i = 0; i <= ties; ++i) {
-    const double ratio = LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
+    const double ratio = lineIndex
+                             ? LargestBesidesAt(tied[i], tiedAt[i]) / CandidateMagnitude(tied[i], tiedAt[i])
+                             : LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
     if (ratio < best) {
       choice = tied[i];
       best = ratio;
@@ -450,11 +502,12 @@ SparseElement* SparseMatrix::DiagonalSearch(int step) {
   for (int j = n + 1; j > step; --j) {
     const std::int32_t product = mp[j];
     if (product > smallest) continue;
-    SparseElement* d = diag[j > n ? step : j];
+    const int index = j > n ? step : j;
+    SparseElement* d = diag[index];
     if (!d) continue;
-    const double magnitude = Magnitude(d);
+    const double magnitude = lineIndex ? CandidateMagnitude(d, index) : Magnitude(d);
     if (!(magnitude > absThreshold)) continue;
-    const double largest = LargestInColumnBesides(d, step);
+    const double largest = lineIndex ? LargestBesidesAt(d, index) : LargestInColumnBesides(d, step);
     if (!(magnitude > relThreshold * largest)) continue;
     const double ratio = largest / magnitude;
     if (!choice || product < smallest) {
@@ -546,19 +599,20 @@ void SparseMatrix::SwapRows(int a, int b) {
   std::swap(intToExtRow[a], intToExtRow[b]);
   extToIntRow[intToExtRow[a]] = a;
   extToIntRow[intToExtRow[b]] = b;
-  if (workVectorsReady) std::swap(markowitzRow[a], markowitzRow[b]);
+  if (markowitzRow) std::swap(markowitzRow[a], markowitzRow[b]);
 }
 
 void SparseMatrix::SwapColumns(int a, int b) {
   if (a == b) return;
   SparseLineIndex* x = lineIndex;
   std::swap(x->colAt[a], x->colAt[b]);
+  std::swap(x->candidates[a], x->candidates[b]);
   x->colPos[x->colAt[a]] = a;
   x->colPos[x->colAt[b]] = b;
   std::swap(intToExtCol[a], intToExtCol[b]);
   extToIntCol[intToExtCol[a]] = a;
   extToIntCol[intToExtCol[b]] = b;
-  if (workVectorsReady) std::swap(markowitzCol[a], markowitzCol[b]);
+  if (markowitzCol) std::swap(markowitzCol[a], markowitzCol[b]);
 }
 
 void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
@@ -602,8 +656,8 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
   recompute(step, oldK);
 }
 
-SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart) {
-  SparseElement* e = InsertElement(row, col, place, true, rowStart);
+SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place) {
+  SparseElement* e = InsertElement(row, col, place, true);
   if (e) CountFillin(row, col);
   return e;
 }
@@ -654,7 +708,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
     SparseElement* u = upper[ui].e;
     update(u, nullptr, nullptr);
     const int col = upper[ui].pos;
-    x->largestFor[col] = nullptr;  // its values and its active part change
+    x->candidates[x->colPos[col]].diagonal = nullptr;  // its values and its active part change
     if (below == 0) continue;
     SparseLine& line = x->cols[col];
     // The first key below the pivot: a column of a few hundred slots is
@@ -759,8 +813,8 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   compactReady = 0;
   if (relative > 0 && relative <= 1) relThreshold = relative;
   if (absolute >= 0) absThreshold = absolute;
-  if (!rowsLinked) LinkRows();
-  if (!workVectorsReady) MakeWorkVectors();
+  if (!structureFixed) FixStructure();
+  MakeWorkVectors();  // the ordering's own arrays are given back when it ends
   if (error > 100) return error;
 
   lineIndex = BuildLineIndex(this);
@@ -775,6 +829,7 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   const bool built = FinishStructure(code == 0 && error == 0);
   FreeLineIndex(lineIndex);
   lineIndex = nullptr;
+  FreeOrderingVectors();
   if (code > 100) {
     // The values are partly eliminated: the next attempt orders anew.
     needsOrdering = 1;
@@ -791,6 +846,9 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   } else {
     needsOrdering = 0;
     factored = 1;
+    // Handles are rarely asked for once the structure is ordered: the table
+    // is made again when one is.
+    DropHandles();
   }
   return error;
 }
@@ -807,26 +865,48 @@ void SparseMatrix::AdvanceActiveLists(SparseElement* pivot) {
     if (col.slots[i].e && col.slots[i].e != pivot) BuryKey(x->rows[col.slots[i].pos], pivot->col);
 }
 
-// Gives every record the positions of its row and column, links the lists
-// afresh, sorted, and (with compact) builds the fixed structure of the
-// solve and the refactorisation. Two counting sorts over the records, in
-// the order they lie in memory: by row, then stably by column, which leaves
-// every column sorted by row; the rows are then linked from the last column
-// to the first. False without memory (the lists are linked all the same).
+// Gives every record the positions of its row and column, links the column
+// lists afresh, sorted, and (with compact) builds the fixed structure of
+// the solve and the refactorisation. Two counting sorts over the records,
+// in the order they lie in memory: by row, then stably by column, which
+// leaves every column sorted by row. False without memory (the lists are
+// linked all the same).
 bool SparseMatrix::FinishStructure(bool compact) {
   const int n = size;
   const SparseLineIndex* x = lineIndex;
   const std::size_t n2 = static_cast<std::size_t>(n) + 2;
   std::size_t count = 0;
   ForEachRecord([&count](SparseElement&) { ++count; });
-  auto* records =
-      static_cast<SparseElement**>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(SparseElement*)));
-  auto* recordCol =
-      static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(std::int32_t)));
-  auto* byRow = static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(std::int32_t)));
-  auto* byCol = static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(count, 1) * sizeof(std::int32_t)));
-  auto* rowNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
-  auto* colNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
+  // The scratch arrays lie in the line index's common block when it has
+  // room (nothing reads its slots any more, and its memory is in use
+  // already, where fresh blocks would be taken from the system page by
+  // page), else in blocks of their own.
+  const std::size_t entries = std::max<std::size_t>(count, 1);
+  const std::size_t scratchBytes =
+      entries * (sizeof(SparseElement*) + 3 * sizeof(std::int32_t)) + 2 * n2 * sizeof(std::int32_t);
+  const bool shared = x->block && x->blockSlots * sizeof(SparseSlot) >= scratchBytes;
+  SparseElement** records;
+  std::int32_t* recordCol;
+  std::int32_t* byRow;
+  std::int32_t* byCol;
+  std::int32_t* rowNext;
+  std::int32_t* colNext;
+  if (shared) {
+    records = reinterpret_cast<SparseElement**>(x->block);
+    recordCol = reinterpret_cast<std::int32_t*>(records + entries);
+    byRow = recordCol + entries;
+    byCol = byRow + entries;
+    rowNext = byCol + entries;
+    colNext = rowNext + n2;
+    std::fill(rowNext, colNext + n2, 0);
+  } else {
+    records = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
+    recordCol = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+    byRow = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+    byCol = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+    rowNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
+    colNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
+  }
   bool ok = records && recordCol && byRow && byCol && rowNext && colNext;
   if (ok) {
     std::size_t k = 0;
@@ -864,7 +944,7 @@ bool SparseMatrix::FinishStructure(bool compact) {
       }
       from = end;
     }
-    for (int i = 0; i <= n; ++i) firstInCol[i] = firstInRow[i] = nullptr;
+    for (int i = 0; i <= n; ++i) firstInCol[i] = nullptr;
     // colNext[c] is now the end of column c.
     std::int32_t end = static_cast<std::int32_t>(count);
     for (int c = n; c >= 1; --c) {
@@ -874,8 +954,6 @@ bool SparseMatrix::FinishStructure(bool compact) {
         SparseElement* e = records[byCol[p]];
         e->nextInCol = next;
         next = e;
-        e->nextInRow = firstInRow[e->row];
-        firstInRow[e->row] = e;
       }
       firstInCol[c] = next;
       end = begin;
@@ -884,9 +962,10 @@ bool SparseMatrix::FinishStructure(bool compact) {
   } else {
     error = kErrOutOfMemory;
   }
-  for (void* a : {static_cast<void*>(records), static_cast<void*>(recordCol), static_cast<void*>(byRow),
-                  static_cast<void*>(byCol), static_cast<void*>(rowNext), static_cast<void*>(colNext)})
-    std::free(a);
+  if (!shared)
+    for (void* a : {static_cast<void*>(records), static_cast<void*>(recordCol), static_cast<void*>(byRow),
+                    static_cast<void*>(byCol), static_cast<void*>(rowNext), static_cast<void*>(colNext)})
+      std::free(a);
   if (!ok) {
     // Without the arrays the lists are linked from the records one by one.
     if (!records || !recordCol || !byRow || !byCol || !rowNext || !colNext) LinkFromRecordsSlowly();
@@ -895,31 +974,20 @@ bool SparseMatrix::FinishStructure(bool compact) {
   return true;
 }
 
-// The same linking without memory to spare: records onto the lists of their
-// rows, rows from the last to the first onto the heads of the columns (which
-// come out sorted by row), then columns from the last to the first onto the
-// heads of the rows.
+// The same linking without memory to spare: records onto the heads of their
+// columns, which are then sorted by row in place.
 void SparseMatrix::LinkFromRecordsSlowly() {
   const int n = size;
   const SparseLineIndex* x = lineIndex;
-  for (int i = 0; i <= n; ++i) firstInCol[i] = firstInRow[i] = nullptr;
+  for (int i = 0; i <= n; ++i) firstInCol[i] = nullptr;
   ForEachRecord([this, x](SparseElement& e) {
     e.row = x->rowPos[e.row];
     e.col = x->colPos[e.col];
-    e.nextInRow = firstInRow[e.row];
-    firstInRow[e.row] = &e;
+    e.nextInCol = firstInCol[e.col];
+    firstInCol[e.col] = &e;
   });
-  for (int r = n; r >= 1; --r)
-    for (SparseElement* e = firstInRow[r]; e; e = e->nextInRow) {
-      e->nextInCol = firstInCol[e->col];
-      firstInCol[e->col] = e;
-    }
-  for (int r = 1; r <= n; ++r) firstInRow[r] = nullptr;
-  for (int c = n; c >= 1; --c)
-    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
-      e->nextInRow = firstInRow[e->row];
-      firstInRow[e->row] = e;
-    }
+  columnsUnsorted = 1;
+  SortColumns();
 }
 
 int SparseMatrix::OrderSteps() {
@@ -946,7 +1014,10 @@ int SparseMatrix::Factor() {
   SyncElements();
   if (needsOrdering || !workVectorsReady) return OrderAndFactor(0, 0);
   if (!compactReady && !BuildCompact()) return error;
-  if (!columnModesChosen) ChooseColumnModes();
+  if (!columnModesChosen) {
+    ChooseColumnModes();
+    if (!columnModesChosen) return error;
+  }
   return complex ? FactorComplex() : FactorReal();
 }
 

@@ -10,7 +10,7 @@
 // tombstone (a null element) that keeps its key, so that the array stays
 // sorted; a line compacts itself once tombstones are the greater part. While
 // the ordering runs, every element's row and column hold the identities of
-// its lines; the linked lists are left as they were and linked afresh from
+// its lines; the column lists are left as they were and linked afresh from
 // the element records, with positions, when the ordering ends (also when it
 // fails), so that everything after it sees the structure it always saw.
 #pragma once
@@ -35,11 +35,18 @@ struct SparseLine {
   std::int32_t own;   // the slots are a block of their own, not a share of the common one
 };
 
+struct SparseCandidate {
+  const SparseElement* diagonal;  // the candidate this is about; null: nothing known
+  double magnitude;               // its magnitude
+  double largest;                 // the largest other magnitude in its column; below 0: not asked yet
+};
+
 struct SparseLineIndex {
   SparseLine* rows;  // by identity, 1..size
   SparseLine* cols;
   std::int32_t size;
   SparseSlot* block;  // the common block the lines start in
+  std::size_t blockSlots;
   // Identity of the row (column) at every position, and the position of
   // every identity.
   std::int32_t* rowAt;
@@ -53,12 +60,13 @@ struct SparseLineIndex {
   SparseSlot* upper;
   SparseElement** targets;
   std::int32_t scratchCapacity;
-  // Per column identity, the last candidate the pivot search asked the
-  // largest other magnitude of, and that magnitude; an elimination step
-  // forgets it for every column it changes. Pivot searches ask again and
-  // again about columns far from where the elimination works.
-  const SparseElement** largestFor;
-  double* largest;
+  // Per column position, what the pivot search last learnt of the diagonal
+  // candidate there; an elimination step forgets it for every column it
+  // changes, and an exchange of columns moves it along. Pivot searches ask
+  // again and again about columns far from where the elimination works, and
+  // read these in the order they scan the products instead of loading the
+  // candidates' records.
+  SparseCandidate* candidates;
 };
 
 // Moves count slots from `from` to `to` (overlapping); short runs, the usual
@@ -140,7 +148,7 @@ inline void BuryKey(SparseLine& line, std::int32_t key) {
   line.dead = 0;
 }
 
-// Arrays of the matrix as its lists stand (rows linked); null without memory.
+// Arrays of the matrix as its records stand (the structure fixed); null without memory.
 SparseLineIndex* BuildLineIndex(SparseMatrix* m);
 void FreeLineIndex(SparseLineIndex* index);
 

@@ -93,16 +93,14 @@ SparseMatrix* SparseMatrix::Create(const MatrixContext* context, int size, bool 
   const std::size_t entries = static_cast<std::size_t>(capacity) + 1;
   m->diag = AllocateArray<SparseElement*>(entries);
   m->firstInCol = AllocateArray<SparseElement*>(entries);
-  m->firstInRow = AllocateArray<SparseElement*>(entries);
   m->intToExtCol = AllocateArray<std::int32_t>(entries);
   m->intToExtRow = AllocateArray<std::int32_t>(entries);
   m->extToIntCol = AllocateArray<std::int32_t>(entries);
   m->extToIntRow = AllocateArray<std::int32_t>(entries);
-  bool ok = m->diag && m->firstInCol && m->firstInRow && m->intToExtCol && m->intToExtRow && m->extToIntCol &&
-            m->extToIntRow;
+  bool ok = m->diag && m->firstInCol && m->intToExtCol && m->intToExtRow && m->extToIntCol && m->extToIntRow;
   if (ok) {
     for (std::size_t i = 0; i < entries; ++i) {
-      m->diag[i] = m->firstInCol[i] = m->firstInRow[i] = nullptr;
+      m->diag[i] = m->firstInCol[i] = nullptr;
       m->intToExtCol[i] = m->intToExtRow[i] = static_cast<std::int32_t>(i);
       m->extToIntCol[i] = m->extToIntRow[i] = -1;
     }
@@ -199,7 +197,6 @@ void SparseMatrix::Destroy(SparseMatrix* m) {
   FreeArray(m->extToIntRow);
   FreeArray(m->diag);
   FreeArray(m->firstInCol);
-  FreeArray(m->firstInRow);
   FreeWorkVectors(m);
   FreeLineIndex(m->lineIndex);
   m->lineIndex = nullptr;
@@ -231,11 +228,11 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
   MapIndices(row, column, &r, &c);
   if (error == kErrOutOfMemory) return nullptr;
   if (r == c && diag[r]) {
-    if (rowsLinked) NoteHandedOut(diag[r]);
+    if (structureFixed) NoteHandedOut(diag[r]);
     return diag[r];
   }
   SparseElement** place = &firstInCol[c];
-  if (!rowsLinked && !lineIndex) {
+  if (!structureFixed && !lineIndex) {
     // A short column is scanned whole and kept sorted; a long one is looked
     // up in the table, which holds every element of every long column, and
     // takes new positions at its head (it is sorted once, later).
@@ -259,6 +256,7 @@ SparseElement* SparseMatrix::GetElement(int row, int column) {
     return added;
   }
   // Elements of short columns and fill-ins are missing from the table.
+  if (handlesDropped && !RebuildHandles()) return nullptr;
   if (SparseElement* known = FindHandle(row, column)) return known;
   while (*place && (*place)->row < r) place = &(*place)->nextInCol;
   if (*place && (*place)->row == r) {
@@ -309,6 +307,37 @@ bool SparseMatrix::ReserveHandles(int more) {
     if (old[i].e) AddHandle(old[i].row, old[i].col, old[i].e);
   std::free(old);
   return true;
+}
+
+bool SparseMatrix::RebuildHandles() {
+  const std::size_t n2 = static_cast<std::size_t>(size) + 2;
+  auto* length = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
+  if (!length) {
+    error = kErrOutOfMemory;
+    return false;
+  }
+  ForEachRecord([length](const SparseElement& e) { ++length[e.col]; });
+  std::int64_t count = 0;
+  ForEachElementRecord([length, &count](const SparseElement& e) {
+    if (length[e.col] > kShortColumn) ++count;
+  });
+  if (count > 0 && !ReserveHandles(static_cast<int>(std::min<std::int64_t>(count, INT32_MAX)))) {
+    std::free(length);
+    return false;
+  }
+  ForEachElementRecord([this, length](SparseElement& e) {
+    if (length[e.col] > kShortColumn) AddHandle(intToExtRow[e.row], intToExtCol[e.col], &e);
+  });
+  std::free(length);
+  handlesDropped = 0;
+  return true;
+}
+
+void SparseMatrix::DropHandles() {
+  FreeArray(handles);
+  handleCapacity = 0;
+  handleCount = 0;
+  handlesDropped = 1;
 }
 
 void SparseMatrix::AddHandle(int row, int column, SparseElement* e) {
@@ -392,14 +421,13 @@ void SparseMatrix::Grow(int newSize) {
     // The size is raised only once every array has room, so that a failure
     // leaves a consistent (if full) matrix behind.
     if (!ResizeArray(intToExtCol, entries) || !ResizeArray(intToExtRow, entries) ||
-        !ResizeArray(diag, entries) || !ResizeArray(firstInCol, entries) ||
-        !ResizeArray(firstInRow, entries)) {
+        !ResizeArray(diag, entries) || !ResizeArray(firstInCol, entries)) {
       error = kErrOutOfMemory;
       return;
     }
     for (std::int64_t i = static_cast<std::int64_t>(allocatedSize) + 1; i <= capacity; ++i) {
       intToExtCol[i] = intToExtRow[i] = static_cast<std::int32_t>(i);
-      diag[i] = firstInCol[i] = firstInRow[i] = nullptr;
+      diag[i] = firstInCol[i] = nullptr;
     }
     allocatedSize = static_cast<std::int32_t>(capacity);
   }
@@ -418,19 +446,18 @@ void SparseMatrix::PlaceNewElement(SparseElement* e, int row, int col) {
   e->im = 0;
 }
 
-SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin,
-                                           SparseElement* rowStart) {
+SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin) {
   if (lineIndex) return InsertIndexed(lineIndex->rowAt[row], lineIndex->colAt[col], fillin);
   SparseElement* e;
-  if (rowsLinked && fillin) {
+  if (structureFixed && fillin) {
     e = NewFillin();
     if (e) ++fillinCount;
   } else {
-    if (rowsLinked && !ReserveHandles(1)) return nullptr;
+    if (structureFixed && !ReserveHandles(1)) return nullptr;
     e = NewElement();
     // A new position after ordering invalidates the order; the table keeps
     // it, as the sorted walk below the table is not the quick path any more.
-    if (e && rowsLinked) {
+    if (e && structureFixed) {
       needsOrdering = 1;
       AddHandle(intToExtRow[row], intToExtCol[col], e);
     }
@@ -440,13 +467,6 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
   e->nextInCol = *place;
   *place = e;
   if (e->nextInCol && e->nextInCol->row < row) columnsUnsorted = 1;
-  e->nextInRow = nullptr;
-  if (rowsLinked) {
-    SparseElement** link = rowStart ? &rowStart->nextInRow : &firstInRow[row];
-    while (*link && (*link)->col < col) link = &(*link)->nextInRow;
-    e->nextInRow = *link;
-    *link = e;
-  }
   return e;
 }
 
@@ -480,7 +500,6 @@ SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin, st
   e->col = colId;
   // The lists are linked from the records when the ordering ends.
   e->nextInCol = nullptr;
-  e->nextInRow = nullptr;
   const std::int32_t at = PlaceSlot(colLine, colAt >= 0 ? colAt : FindSlot(colLine, rowId), rowId, e);
   if (colSlot) *colSlot = at;
   PlaceSlot(rowLine, FindSlot(rowLine, colId), colId, e);
@@ -533,8 +552,7 @@ void FreeLineIndex(SparseLineIndex* index) {
   for (std::int32_t* map : {index->rowAt, index->rowPos, index->colAt, index->colPos}) std::free(map);
   std::free(index->lower);
   std::free(index->upper);
-  std::free(index->largestFor);
-  std::free(index->largest);
+  std::free(index->candidates);
   std::free(index->targets);
   std::free(index);
 }
@@ -557,36 +575,30 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     }
     for (std::size_t i = 0; i < lines; ++i) (*map)[i] = static_cast<std::int32_t>(i);
   }
-  index->largestFor = static_cast<const SparseElement**>(MyCalloc(lines * sizeof(SparseElement*)));
-  index->largest = static_cast<double*>(MyMalloc(lines * sizeof(double)));
-  if (!index->rows || !index->cols || !mapped || !index->largestFor || !index->largest) {
+  index->candidates = static_cast<SparseCandidate*>(MyCalloc(lines * sizeof(SparseCandidate)));
+  if (!index->rows || !index->cols || !mapped || !index->candidates) {
     FreeLineIndex(index);
     return nullptr;
   }
   // Every line starts in one common block, with room for the fill-ins to
   // come; a line that outgrows its share moves to a block of its own. The
   // records are read in the order they lie in memory (every record is in
-  // the structure): once to count both kinds of line, once to sort them by
-  // row into a scratch array. Columns filled from it row by row come out
-  // sorted by row, and rows filled from the columns sorted by column.
-  std::size_t records = 0;
-  m->ForEachRecord([index, &records](SparseElement& e) {
+  // the structure): once to count both kinds of line, once to place them
+  // in their rows. Columns filled from the rows row by row come out sorted
+  // by row, and rows filled again from the columns sorted by column.
+  m->ForEachRecord([index](SparseElement& e) {
     ++index->cols[e.col].count;
     ++index->rows[e.row].count;
-    ++records;
   });
   std::size_t total = 0;
   for (SparseLine* out : {index->cols, index->rows})
     for (int i = 1; i <= n; ++i) {
-      out[i].capacity = out[i].count + out[i].count / 2 + 4;
+      out[i].capacity = out[i].count + out[i].count / 4 + 2;
       total += static_cast<std::size_t>(out[i].capacity);
     }
-  index->block = static_cast<SparseSlot*>(MyMalloc(std::max<std::size_t>(total, 1) * sizeof(SparseSlot)));
-  auto* byRow = static_cast<SparseSlot*>(MyMalloc(std::max<std::size_t>(records, 1) * sizeof(SparseSlot)));
-  auto* rowNext = static_cast<std::size_t*>(MyMalloc(lines * sizeof(std::size_t)));
-  if (!index->block || !byRow || !rowNext) {
-    std::free(byRow);
-    std::free(rowNext);
+  index->blockSlots = std::max<std::size_t>(total, 1);
+  index->block = static_cast<SparseSlot*>(MyMalloc(index->blockSlots * sizeof(SparseSlot)));
+  if (!index->block) {
     FreeLineIndex(index);
     return nullptr;
   }
@@ -595,20 +607,20 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     for (int i = 1; i <= n; ++i) {
       out[i].slots = next;
       next += out[i].capacity;
+      out[i].count = 0;
     }
-  std::size_t offset = 0;
+  m->ForEachRecord([index](SparseElement& e) {
+    SparseLine& row = index->rows[e.row];
+    row.slots[row.count++] = {e.col, &e};
+  });
   for (int r = 1; r <= n; ++r) {
-    rowNext[r] = offset;
-    offset += static_cast<std::size_t>(index->rows[r].count);
-  }
-  m->ForEachRecord([byRow, rowNext](SparseElement& e) { byRow[rowNext[e.row]++] = {e.col, &e}; });
-  for (int i = 1; i <= n; ++i) index->cols[i].count = index->rows[i].count = 0;
-  std::size_t j = 0;
-  for (int r = 1; r <= n; ++r)
-    for (const std::size_t end = rowNext[r]; j < end; ++j) {
-      SparseLine& col = index->cols[byRow[j].pos];
-      col.slots[col.count++] = {r, byRow[j].e};
+    SparseLine& row = index->rows[r];
+    for (std::int32_t i = 0; i < row.count; ++i) {
+      SparseLine& col = index->cols[row.slots[i].pos];
+      col.slots[col.count++] = {r, row.slots[i].e};
     }
+    row.count = 0;
+  }
   for (int c = 1; c <= n; ++c) {
     const SparseLine& col = index->cols[c];
     for (std::int32_t i = 0; i < col.count; ++i) {
@@ -616,8 +628,6 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
       row.slots[row.count++] = {c, col.slots[i].e};
     }
   }
-  std::free(byRow);
-  std::free(rowNext);
   return index;
 }
 
@@ -659,7 +669,7 @@ int SparseMatrix::CountTwins(int col, SparseElement** twin1, SparseElement** twi
     while (b && b->row != col) b = b->nextInCol;
     if (!b || std::fabs(b->re) != 1.0) continue;
     if (++twins >= 2) return twins;
-    // The columns the pair came from, kept in the scratch fields.
+    // The columns the pair lie in, which SwapTwins exchanges.
     (*twin1 = a)->col = col;
     (*twin2 = b)->col = row;
   }
@@ -670,6 +680,10 @@ void SparseMatrix::SwapTwins(SparseElement* twin1, SparseElement* twin2) {
   const int c1 = twin1->col;
   const int c2 = twin2->col;
   std::swap(firstInCol[c1], firstInCol[c2]);
+  // The records of both columns take their new column at once, so that
+  // every record's column stays right.
+  for (int c : {c1, c2})
+    for (SparseElement* e = firstInCol[c]; e; e = e->nextInCol) e->col = c;
   std::swap(intToExtCol[c1], intToExtCol[c2]);
   extToIntCol[intToExtCol[c1]] = c1;
   extToIntCol[intToExtCol[c2]] = c2;
@@ -678,7 +692,7 @@ void SparseMatrix::SwapTwins(SparseElement* twin1, SparseElement* twin2) {
 }
 
 void SparseMatrix::Preorder() {
-  if (rowsLinked) return;
+  if (structureFixed) return;
   SortColumns();
   int start = 1;
   bool anotherPass;
@@ -733,15 +747,6 @@ void SparseMatrix::StripFillins() {
       } else {
         link = &(*link)->nextInCol;
       }
-    }
-  }
-  for (int r = 1; r <= size; ++r) {
-    SparseElement** link = &firstInRow[r];
-    while (*link) {
-      if ((*link)->row == 0)
-        *link = (*link)->nextInRow;
-      else
-        link = &(*link)->nextInRow;
     }
   }
 }

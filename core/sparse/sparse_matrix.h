@@ -28,13 +28,14 @@ inline constexpr int kSparseBadSize = 101;
 
 // One stored position. Records never move once handed out, and the address of
 // a record is the address of its real value, with the imaginary value right
-// after it: callers keep element pointers as value handles.
+// after it: callers keep element pointers as value handles. Every column
+// keeps its records on a list sorted by row; rows have no lists (the
+// ordering and the solve work on arrays of their own).
 struct SparseElement {
   double re;
   double im;
   std::int32_t row;  // internal row
   std::int32_t col;  // internal column
-  SparseElement* nextInRow;
   SparseElement* nextInCol;
 };
 
@@ -89,7 +90,6 @@ struct SparseMatrix {
   std::int32_t factored;
   std::int32_t fillinCount;
   SparseElement** firstInCol;
-  SparseElement** firstInRow;
   SparseComplex* intermediate;
   std::int32_t workVectorsReady;
   std::int32_t* intToExtCol;
@@ -97,14 +97,14 @@ struct SparseMatrix {
   std::int32_t* markowitzRow;
   std::int32_t* markowitzCol;
   std::int32_t* markowitzProduct;
-  // Per block of 64 indices a bound at or below the least product in it, so
+  // Per block of 16 indices a bound at or below the least product in it, so
   // that the search for a small product skips blocks without one.
   std::int32_t* productBlockLeast;
   std::int32_t needsOrdering;
   std::int32_t columnModesChosen;
   std::int32_t previousWasComplex;
   double relThreshold;
-  std::int32_t rowsLinked;
+  std::int32_t structureFixed;  // set once the structure was first fixed for an ordering
   std::int32_t singularCol;
   std::int32_t singularRow;
   std::int32_t singletons;
@@ -187,6 +187,9 @@ struct SparseMatrix {
   SparseHandleSlot* handles;
   std::int32_t handleCapacity;
   std::int32_t handleCount;
+  // An ordering gives the table's memory back; the first handle asked for
+  // after it builds the table again from the long columns' elements.
+  std::int32_t handlesDropped;
   // New positions of the structure pass go to the head of their column; the
   // columns are sorted once, before anything reads their order.
   std::int32_t columnsUnsorted;
@@ -214,15 +217,18 @@ struct SparseMatrix {
 
   // Internal steps, public for their own tests.
   void MapIndices(int row, int column, int* intRow, int* intCol);
-  // rowStart, when given, is an element of the row left of col: the row
-  // splice starts there instead of at the head.
-  SparseElement* InsertElement(int row, int col, SparseElement** place, bool fillin,
-                               SparseElement* rowStart = nullptr);
+  SparseElement* InsertElement(int row, int col, SparseElement** place, bool fillin);
   int CountTwins(int col, SparseElement** twin1, SparseElement** twin2);
   void SwapTwins(SparseElement* twin1, SparseElement* twin2);
-  void LinkRows();
+  // Sorts the columns, as the ordering takes the structure (every record
+  // carries its column all along).
+  void FixStructure();
   void SortColumns();
+  // The arrays the ordering, the refactorisation and the solve work with;
+  // those only the ordering uses (the Markowitz counts and products) are
+  // given back when it ends and made again by the next.
   void MakeWorkVectors();
+  void FreeOrderingVectors();
   void ChooseColumnModes();
   void CountRowsAndColumns(int step);
   void ComputeProducts(int step);
@@ -237,7 +243,7 @@ struct SparseMatrix {
   void SwapColumns(int a, int b);
   void EliminateReal(SparseElement* pivot);
   void EliminateComplex(SparseElement* pivot);
-  SparseElement* AddFillin(int row, int col, SparseElement** place, SparseElement* rowStart);
+  SparseElement* AddFillin(int row, int col, SparseElement** place);
   void UpdateCounts(SparseElement* pivot);
   int FactorComplex();
   bool BuildCompact();
@@ -272,6 +278,11 @@ struct SparseMatrix {
   // Room for `more` entries; false and an out-of-memory error without it.
   bool ReserveHandles(int more);
   void AddHandle(int row, int column, SparseElement* e);
+  // The table made again after an ordering dropped it: the element records
+  // (never fill-ins, which are handed out through NoteHandedOut) of the
+  // columns longer than a short scan. False without memory.
+  bool RebuildHandles();
+  void DropHandles();
   SparseElement* InsertIndexed(int rowId, int colId, bool fillin, std::int32_t colAt = -1,
                                std::int32_t* colSlot = nullptr);
   // Gives a newly allocated element its place and a zero value.
@@ -281,6 +292,11 @@ struct SparseMatrix {
   SparseElement* NewElement();
   SparseElement* NewFillin();
   int FailAtStep(int step);
+  // While an ordering runs: the magnitude of d, the diagonal at position
+  // index, and the largest magnitude in its column besides it, through the
+  // line index's knowledge of the candidates.
+  double CandidateMagnitude(const SparseElement* d, int index);
+  double LargestBesidesAt(const SparseElement* d, int index);
   void SetProduct(int index);
   void ProductChanged(int index, std::int32_t old);
   bool EnsureComplexModes();
@@ -312,6 +328,9 @@ struct SparseMatrix {
   void AdvanceActiveLists(SparseElement* pivot);
   bool FinishStructure(bool compact);
   void LinkFromRecordsSlowly();
+  // The element of the row in the first column from fromCol on (passing
+  // over skipCol), searched through the column lists; null when none.
+  SparseElement* FirstInRowFrom(int row, int fromCol, int skipCol) const;
   bool AllocateCompact(std::size_t count);
   bool BuildUpperRows();
   template <typename Update>

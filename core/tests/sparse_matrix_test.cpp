@@ -465,6 +465,47 @@ TEST(SparseMatrix, HandlesAreFoundAgainAcrossPreorderAndOrdering) {
   EXPECT_EQ(a->needsOrdering, 0);
 }
 
+// Two rails' columns are longer than a short scan, so their handles come from
+// the table, which an ordering drops and the next request builds again.
+// Every stored position is found as the record it is; the rails' fill-in
+// (each node between them makes one) counts as handed out when asked for;
+// a new position in a rail's column gets a handle that stays valid through
+// the next ordering.
+TEST(SparseMatrix, LongColumnHandlesAreFoundAgainAfterAnOrdering) {
+  std::vector<Stamp> stamps;
+  auto conductance = [&stamps](int a, int b) {
+    for (Stamp s : {Stamp{a, a, 1e-3}, Stamp{b, b, 1e-3}, Stamp{a, b, -1e-3}, Stamp{b, a, -1e-3}})
+      if (s.row && s.col) stamps.push_back(s);
+  };
+  for (int i = 2; i <= 11; ++i) {
+    conductance(1, i);
+    conductance(12, i);
+  }
+  for (int i = 1; i <= 13; ++i) conductance(i, 0);
+  Matrix a;
+  a.Load(stamps);
+  ASSERT_EQ(a->Factor(), 0);
+  for (size_t i = 0; i < stamps.size(); ++i)
+    EXPECT_EQ(a->GetElement(stamps[i].row, stamps[i].col), a.handles[i]) << i;
+  EXPECT_EQ(a->needsOrdering, 0);
+  EXPECT_EQ(a->fillinHandedOut, 0);
+  ASSERT_NE(a->GetElement(12, 1), nullptr);
+  EXPECT_EQ(a->fillinHandedOut, 1);
+  for (int c = 1; c <= a->size; ++c)
+    for (SparseElement* e = a->firstInCol[c]; e; e = e->nextInCol)
+      EXPECT_EQ(a->GetElement(a->intToExtRow[e->row], a->intToExtCol[c]), e) << e->row << " " << c;
+
+  SparseElement* added = a->GetElement(13, 1);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(a->needsOrdering, 1);
+  EXPECT_EQ(a->GetElement(13, 1), added);
+  a.Reload(stamps);
+  ASSERT_EQ(a->Factor(), 0);
+  EXPECT_EQ(a->GetElement(13, 1), added);
+  for (size_t i = 0; i < stamps.size(); ++i)
+    EXPECT_EQ(a->GetElement(stamps[i].row, stamps[i].col), a.handles[i]) << i;
+}
+
 TEST(SparseMatrix, StripFillinsForcesANewOrderingAndReusesTheBlocks) {
   Matrix none;
   none.Load({{1, 1, 1}, {2, 2, 1}});
@@ -607,7 +648,7 @@ TEST(SparseMatrix, CandidateExactlyAtTheRelativeThresholdIsRefused) {
 TEST(SparseMatrix, SingletonWithoutDiagonalIsNeverTheSingletonPivot) {
   Matrix a;
   a.Load({{1, 2, 1}, {2, 1, 1}, {2, 2, 1}});
-  a->LinkRows();
+  a->FixStructure();
   a->MakeWorkVectors();
   a->CountRowsAndColumns(1);
   a->ComputeProducts(1);
@@ -638,7 +679,7 @@ TEST(SparseMatrix, LargestElementIsTakenWhenNothingPassesTheThresholds) {
 TEST(SparseMatrix, IndirectColumnCountsAZeroLowerValueAsTiny) {
   Matrix a;
   a.Load({{1, 1, 2}, {2, 1, 0}, {2, 2, 3}, {1, 3, 4}, {2, 3, 0}, {3, 3, 5}});
-  a->LinkRows();
+  a->FixStructure();
   a->MakeWorkVectors();
   a->needsOrdering = 0;
   a->columnModesChosen = 1;  // all columns indirect
@@ -773,7 +814,7 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   Matrix b;
   b.Load({{1, 1, 4}, {1, 2, 1}, {2, 2, 4}, {2, 3, 1}, {3, 3, 4}, {3, 1, 1}});
   // No fill-in block is reserved before the ordering asks for one.
-  b->LinkRows();
+  b->FixStructure();
   b->MakeWorkVectors();
   FailNextHeapCalls(1 << 20, 0);
   EXPECT_EQ(b->Factor(), kErrOutOfMemory);
@@ -814,7 +855,7 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
     Matrix a;
     a.Load(stamps);
     // Fill-in blocks are taken as the ordering needs them, some steps in.
-    a->LinkRows();
+    a->FixStructure();
     a->MakeWorkVectors();
     FailNextHeapCalls(1 << 20, skip);
     const int code = a->Factor();
@@ -825,9 +866,8 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
     }
     ASSERT_EQ(code, kErrOutOfMemory) << skip;
     EXPECT_EQ(a->needsOrdering, 1);
-    // Every list sorted, and the row lists hold exactly the column lists' elements.
+    // Every column list sorted, holding every record once.
     int inColumns = 0;
-    int inRows = 0;
     for (int i = 1; i <= a->size; ++i) {
       for (const SparseElement* e = a->firstInCol[i]; e; e = e->nextInCol, ++inColumns) {
         EXPECT_EQ(e->col, i);
@@ -835,17 +875,10 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
           EXPECT_LT(e->row, e->nextInCol->row);
         }
       }
-      for (const SparseElement* e = a->firstInRow[i]; e; e = e->nextInRow, ++inRows) {
-        EXPECT_EQ(e->row, i);
-        if (e->nextInRow) {
-          EXPECT_LT(e->col, e->nextInRow->col);
-        }
-      }
       if (a->diag[i]) {
         EXPECT_TRUE(a->diag[i]->row == i && a->diag[i]->col == i);
       }
     }
-    EXPECT_EQ(inRows, inColumns) << skip;
     EXPECT_EQ(inColumns, n + 4 * k * (k - 1) + a->fillinCount) << skip;  // diagonal, two per edge, fill-ins
 
     a.Reload(stamps);
