@@ -33,10 +33,11 @@ inline constexpr std::uint8_t kMarkEveryRecord = 4;
 // Set by a compiled curve or measurement on each device whose current or
 // power it reads.
 inline constexpr std::uint8_t kMarkExpressionReads = 2;
-// Set on every device by the numeric output's listings: the operating-point
-// report and the printed rows of a transient or DC run read device values
-// without compiling an expression for each. An AC sweep's listings read the
-// operating point only, so this mark alone asks for no AC device values.
+// Set on every device by the operating-point report, which reads device
+// values without compiling an expression for each (printed rows read theirs
+// through compiled curves, which mark with kMarkExpressionReads). An AC
+// sweep's listings read the operating point only, so this mark alone asks
+// for no AC device values.
 inline constexpr std::uint8_t kMarkOperatingPointReport = 0x80;
 
 class CDevice {

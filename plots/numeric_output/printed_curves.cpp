@@ -70,10 +70,10 @@ int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
   ApplyNumericDigitsToRows(plot, zero->options.NUMDGT);
   zero->runPlotDocument = &plot;
   if (const int code = plot.SetupCurves(zero, true, 0, false)) return code;
+  // The printed rows read devices only through their compiled curves, which
+  // marked each device whose current or power they read: the loads keep
+  // those, and no others.
   PrepareWaveformPrinting(plot);
-  // The loads keep device currents and powers only for marked devices; the
-  // printed rows may read any of them.
-  if (plot.numericOut.waveformPrinting) zero->SetDeviceMarks(kMarkOperatingPointReport);
   return 0;
 }
 
@@ -81,7 +81,6 @@ int CAnalysisLimitsDoc::PrepareRunContext(CThread* context) {
   if (!context) return 0;
   if (recordCount > 0)
     if (const int code = SetupCurves(context, false, 0, true)) return code;
-  if (numericOut.waveformPrinting) context->SetDeviceMarks(kMarkOperatingPointReport);
   if (numericOut.settings.write && numericOut.settings.operatingPoint)
     MarkDevicesForOperatingPointReport(*context);
   return 0;
@@ -101,7 +100,6 @@ int CAnalysisLimitsDoc::PrepareRegeneratedContext(CThread* context) {
         return code;
     }
   }
-  if (numericOut.waveformPrinting) context->SetDeviceMarks(kMarkOperatingPointReport);
   if (numericOut.settings.write && numericOut.settings.operatingPoint)
     MarkDevicesForOperatingPointReport(*context);
   return 0;
