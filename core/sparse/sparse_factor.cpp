@@ -1023,7 +1023,7 @@ int SparseMatrix::Factor() {
 
 void SparseMatrix::FreeCompact() {
   SyncElements();
-  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowCols, &rowSlot}) {
+  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowCols, &rowSlot, &rowNext}) {
     std::free(*a);
     *a = nullptr;
   }
@@ -1050,10 +1050,11 @@ bool SparseMatrix::AllocateCompact(std::size_t count) {
   valueSlot = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
   rowStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   rowSlot = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  rowNext = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   // Nothing counts as plain until factors have been looked at.
   lowerPlain = static_cast<std::uint8_t*>(MyCalloc(slots));
   upperPlain = static_cast<std::uint8_t*>(MyCalloc(slots));
-  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot || !lowerPlain ||
+  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot || !rowNext || !lowerPlain ||
       !upperPlain) {
     FreeCompact();
     error = kErrOutOfMemory;
@@ -1302,9 +1303,9 @@ int SparseMatrix::FactorReal() {
     // The columns not reached keep the values of the last factorisation:
     // none counts as plain.
     std::fill(lowerPlain, lowerPlain + size + 2, std::uint8_t{0});
+    std::fill(upperPlain, upperPlain + size + 2, std::uint8_t{0});
     return code;
   }
-  CopyRowValues(false);
   factored = 1;
   error = 0;
   return 0;
@@ -1316,6 +1317,19 @@ int SparseMatrix::FactorRealWith(Value value) {
   const std::int32_t* rows = colRows;
   const std::int32_t* dpos = colDiag;
   const std::int32_t* start = colStart;
+  // Every factor right of the diagonal is final once its column is done
+  // with it: it goes to its row's copy at once, and a row is plain until
+  // one of its factors is not above the limit.
+  std::int32_t* next = rowNext;
+  double* u = rowValues;
+  for (int r = 1; r <= n; ++r) {
+    next[r] = rowStart[r];
+    upperPlain[r] = 1;
+  }
+  auto toRow = [next, u, this](int r, double x) {
+    u[next[r]++] = x;
+    if (!(std::fabs(x) > kTiny)) upperPlain[r] = 0;
+  };
   if (n >= 1) {
     value(dpos[1]) = 1.0 / value(dpos[1]);
     lowerPlain[1] = LowerColumnPlain(1);
@@ -1336,6 +1350,7 @@ int SparseMatrix::FactorRealWith(Value value) {
         const int r = rows[p];
         const double m = w[r] * value(dpos[r]);
         value(p) = m;
+        toRow(r, m);
         if (!(std::fabs(m) > kTiny)) continue;
         if (lowerPlain[r]) {  // every l passes the test below
           for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) w[rows[q]] -= m * value(q);
@@ -1369,6 +1384,7 @@ int SparseMatrix::FactorRealWith(Value value) {
         } else {
           value(p) = 0;
         }
+        toRow(r, value(p));
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q)
           value(at[rows[q]]) -= Limited(value(q)) * m;
       }
@@ -1400,7 +1416,6 @@ int SparseMatrix::FactorComplex() {
   factorsInValuesOnly = 1;
   const int code = FactorComplexValues();
   if (code != 0) return code;
-  CopyRowValues(false);
   factored = 1;
   error = 0;
   return 0;
@@ -1415,6 +1430,11 @@ int SparseMatrix::FactorComplexValues() {
   const std::int32_t* rows = colRows;
   const std::int32_t* dpos = colDiag;
   const std::int32_t* start = colStart;
+  // Every factor right of the diagonal goes to its row's copy as soon as
+  // it is final.
+  std::int32_t* next = rowNext;
+  auto* u = reinterpret_cast<SparseComplex*>(rowValues);
+  for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
   if (n >= 1) {
     SparseComplex& first = v[dpos[1]];
     ComplexReciprocal(first.re, first.im, &first.re, &first.im);
@@ -1433,6 +1453,7 @@ int SparseMatrix::FactorComplexValues() {
         const SparseComplex& d = v[dpos[r]];
         const SparseComplex m{w[r].re * d.re - w[r].im * d.im, w[r].re * d.im + w[r].im * d.re};
         v[p] = m;
+        u[next[r]++] = m;
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
           const SparseComplex& l = v[q];
           SparseComplex& t = w[rows[q]];
@@ -1451,6 +1472,7 @@ int SparseMatrix::FactorComplexValues() {
         const double re = c.re * d.re - c.im * d.im;
         c.im = c.re * d.im + c.im * d.re;
         c.re = re;
+        u[next[r]++] = c;
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
           const SparseComplex& l = v[q];
           SparseComplex& target = v[at[rows[q]]];

@@ -154,6 +154,10 @@ struct SparseMatrix {
   double* rowValues;
   // Per row, the entry of the column being factored.
   std::int32_t* rowSlot;
+  // Per row, while a refactorisation runs, the slot of rowValues its next
+  // factor right of the diagonal goes to: the refactorisation writes the
+  // copy by rows as it finishes each factor, instead of a pass of its own.
+  std::int32_t* rowNext;
   // Real factors only. Per column, 1 when every factor below the diagonal
   // lies strictly between 1e-100 and 1e100 in magnitude; per row, 1 when
   // every factor right of the diagonal is above 1e-100. Such entries pass
