@@ -49,6 +49,15 @@ double Magnitude(const SparseElement* e) { return std::fabs(e->re) + std::fabs(e
 
 bool IsZeroOrNaN(double x) { return x == 0 || std::isnan(x); }
 
+// How plain a lower factor is: 0 outside the magnitude limits, 1 within
+// them, 2 also within 1e-50 and 1e50 (the range the indirect update limits
+// its factors to).
+std::uint8_t PlainLevel(double l) {
+  const double a = std::fabs(l);
+  if (!(a > kTiny && a < kHuge)) return 0;
+  return a >= 1e-50 && a <= 1e50 ? 2 : 1;
+}
+
 // A lower-triangle value brought into 1e-50..1e50 in magnitude with its sign
 // kept, so that the indirect update never multiplies by an exact zero (which
 // keeps the operation count of a column fixed) nor overflows.
@@ -1151,12 +1160,11 @@ bool SparseMatrix::AllocateValues(int width) {
   return true;
 }
 
-bool SparseMatrix::LowerColumnPlain(int k) const {
-  for (std::int32_t p = colDiag[k] + 1, end = colStart[k + 1]; p < end; ++p) {
-    const double l = std::fabs(colValues[p]);
-    if (!(l > kTiny && l < kHuge)) return false;
-  }
-  return true;
+std::uint8_t SparseMatrix::LowerColumnPlain(int k) const {
+  std::uint8_t level = 2;
+  for (std::int32_t p = colDiag[k] + 1, end = colStart[k + 1]; p < end; ++p)
+    level = std::min(level, PlainLevel(colValues[p]));
+  return level;
 }
 
 void SparseMatrix::CopyRowValues(bool markColumns) {
@@ -1361,12 +1369,11 @@ int SparseMatrix::FactorRealWith(Value value) {
           if (std::fabs(l) > kTiny) w[rows[q]] -= m * l;
         }
       }
-      bool plain = true;  // every l strictly between the magnitude limits
+      std::uint8_t plain = 2;  // every l strictly between the magnitude limits
       for (int p = dk + 1; p < end; ++p) {
         const double l = w[rows[p]];
         value(p) = l;
-        const double a = std::fabs(l);
-        if (!(a > kTiny && a < kHuge)) plain = false;
+        plain = std::min(plain, PlainLevel(l));
       }
       lowerPlain[k] = plain;
       pivot = w[k];
@@ -1385,15 +1392,16 @@ int SparseMatrix::FactorRealWith(Value value) {
           value(p) = 0;
         }
         toRow(r, value(p));
+        if (lowerPlain[r] == 2) {  // every l is its own limited value
+          for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) value(at[rows[q]]) -= value(q) * m;
+          continue;
+        }
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q)
           value(at[rows[q]]) -= Limited(value(q)) * m;
       }
       pivot = value(dk);
-      bool plain = true;
-      for (int p = dk + 1; p < end; ++p) {
-        const double a = std::fabs(value(p));
-        if (!(a > kTiny && a < kHuge)) plain = false;
-      }
+      std::uint8_t plain = 2;
+      for (int p = dk + 1; p < end; ++p) plain = std::min(plain, PlainLevel(value(p)));
       lowerPlain[k] = plain;
     }
     if (IsZeroOrNaN(pivot)) return FailAtStep(k);

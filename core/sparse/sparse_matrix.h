@@ -163,6 +163,8 @@ struct SparseMatrix {
   // every factor right of the diagonal is above 1e-100. Such entries pass
   // every magnitude test of the refactorisation and the solve, whose inner
   // loops then run without them (the same operations in the same order).
+  // A column is 2 in lowerPlain when its factors also lie within 1e-50 and
+  // 1e50 in magnitude: the indirect update's limiting leaves them as they are.
   std::uint8_t* lowerPlain;
   std::uint8_t* upperPlain;
   // A refactorisation leaves its factors in colValues alone: the element
@@ -315,8 +317,9 @@ struct SparseMatrix {
   // Copies the factors right of the diagonal into rowValues and, for real
   // factors, marks the plain rows (and the plain columns with markColumns).
   void CopyRowValues(bool markColumns);
-  // Whether column k's factors below the diagonal are plain (real values).
-  bool LowerColumnPlain(int k) const;
+  // Whether column k's factors below the diagonal are plain (real values):
+  // 0, 1 or 2 as lowerPlain has it.
+  std::uint8_t LowerColumnPlain(int k) const;
   // Copies the factors of the last refactorisation back into the element
   // records, where everything but the solve and the refactorisation reads them.
   void SyncElements();
