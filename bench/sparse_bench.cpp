@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -484,9 +485,56 @@ std::vector<Problem>& Problems() {
   return problems;
 }
 
+// A digest of everything the solver hands back or keeps for the next
+// solve: the pivot order, the factors (by column, and the copy by rows)
+// and the solution, after the ordering and after a refactorisation. Changes
+// meant to keep every result bit for bit print the same digests before and
+// after.
+struct Digest {
+  std::uint64_t h = 1469598103934665603ull;
+  void Add(const void* data, std::size_t bytes) {
+    const auto* c = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) h = (h ^ c[i]) * 1099511628211ull;
+  }
+};
+
+void PrintDigests() {
+  for (const Problem& p : Problems()) {
+    Ours o;
+    Digest d;
+    if (!o.Ready(p)) {
+      std::printf("%-22s ordering failed\n", p.name.c_str());
+      o.Destroy();
+      continue;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) {
+        o.Reload(p);
+        if (o.Factor(p) != 0) std::printf("%-22s refactorisation failed\n", p.name.c_str());
+      }
+      const SparseMatrix* m = o.m;
+      const int n = m->size;
+      const std::size_t width = p.complex ? 2 : 1;
+      d.Add(m->intToExtRow + 1, n * sizeof(std::int32_t));
+      d.Add(m->intToExtCol + 1, n * sizeof(std::int32_t));
+      d.Add(m->colValues, width * m->colStart[n + 1] * sizeof(double));
+      d.Add(m->rowValues, width * m->rowStart[n + 1] * sizeof(double));
+      o.Solve(p);
+      d.Add(o.x.data(), o.x.size() * sizeof(double));
+    }
+    std::printf("%-22s %016llx\n", p.name.c_str(), static_cast<unsigned long long>(d.h));
+    o.Destroy();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--digest") {
+      PrintDigests();
+      return 0;
+    }
   std::vector<std::string> names;
   for (const Problem& p : Problems()) {
     const bool large = p.n > 20000;

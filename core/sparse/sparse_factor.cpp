@@ -49,6 +49,15 @@ double Magnitude(const SparseElement* e) { return std::fabs(e->re) + std::fabs(e
 
 bool IsZeroOrNaN(double x) { return x == 0 || std::isnan(x); }
 
+// How plain a lower factor is: 0 outside the magnitude limits, 1 within
+// them, 2 also within 1e-50 and 1e50 (the range the indirect update limits
+// its factors to).
+std::uint8_t PlainLevel(double l) {
+  const double a = std::fabs(l);
+  if (!(a > kTiny && a < kHuge)) return 0;
+  return a >= 1e-50 && a <= 1e50 ? 2 : 1;
+}
+
 // A lower-triangle value brought into 1e-50..1e50 in magnitude with its sign
 // kept, so that the indirect update never multiplies by an exact zero (which
 // keeps the operation count of a column fixed) nor overflows.
@@ -1023,7 +1032,7 @@ int SparseMatrix::Factor() {
 
 void SparseMatrix::FreeCompact() {
   SyncElements();
-  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowCols, &rowSlot}) {
+  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowCols, &rowSlot, &rowNext}) {
     std::free(*a);
     *a = nullptr;
   }
@@ -1050,10 +1059,11 @@ bool SparseMatrix::AllocateCompact(std::size_t count) {
   valueSlot = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
   rowStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   rowSlot = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
+  rowNext = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
   // Nothing counts as plain until factors have been looked at.
   lowerPlain = static_cast<std::uint8_t*>(MyCalloc(slots));
   upperPlain = static_cast<std::uint8_t*>(MyCalloc(slots));
-  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot || !lowerPlain ||
+  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot || !rowNext || !lowerPlain ||
       !upperPlain) {
     FreeCompact();
     error = kErrOutOfMemory;
@@ -1150,12 +1160,11 @@ bool SparseMatrix::AllocateValues(int width) {
   return true;
 }
 
-bool SparseMatrix::LowerColumnPlain(int k) const {
-  for (std::int32_t p = colDiag[k] + 1, end = colStart[k + 1]; p < end; ++p) {
-    const double l = std::fabs(colValues[p]);
-    if (!(l > kTiny && l < kHuge)) return false;
-  }
-  return true;
+std::uint8_t SparseMatrix::LowerColumnPlain(int k) const {
+  std::uint8_t level = 2;
+  for (std::int32_t p = colDiag[k] + 1, end = colStart[k + 1]; p < end; ++p)
+    level = std::min(level, PlainLevel(colValues[p]));
+  return level;
 }
 
 void SparseMatrix::CopyRowValues(bool markColumns) {
@@ -1302,9 +1311,9 @@ int SparseMatrix::FactorReal() {
     // The columns not reached keep the values of the last factorisation:
     // none counts as plain.
     std::fill(lowerPlain, lowerPlain + size + 2, std::uint8_t{0});
+    std::fill(upperPlain, upperPlain + size + 2, std::uint8_t{0});
     return code;
   }
-  CopyRowValues(false);
   factored = 1;
   error = 0;
   return 0;
@@ -1316,6 +1325,19 @@ int SparseMatrix::FactorRealWith(Value value) {
   const std::int32_t* rows = colRows;
   const std::int32_t* dpos = colDiag;
   const std::int32_t* start = colStart;
+  // Every factor right of the diagonal is final once its column is done
+  // with it: it goes to its row's copy at once, and a row is plain until
+  // one of its factors is not above the limit.
+  std::int32_t* next = rowNext;
+  double* u = rowValues;
+  for (int r = 1; r <= n; ++r) {
+    next[r] = rowStart[r];
+    upperPlain[r] = 1;
+  }
+  auto toRow = [next, u, this](int r, double x) {
+    u[next[r]++] = x;
+    if (!(std::fabs(x) > kTiny)) upperPlain[r] = 0;
+  };
   if (n >= 1) {
     value(dpos[1]) = 1.0 / value(dpos[1]);
     lowerPlain[1] = LowerColumnPlain(1);
@@ -1336,6 +1358,7 @@ int SparseMatrix::FactorRealWith(Value value) {
         const int r = rows[p];
         const double m = w[r] * value(dpos[r]);
         value(p) = m;
+        toRow(r, m);
         if (!(std::fabs(m) > kTiny)) continue;
         if (lowerPlain[r]) {  // every l passes the test below
           for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) w[rows[q]] -= m * value(q);
@@ -1346,12 +1369,11 @@ int SparseMatrix::FactorRealWith(Value value) {
           if (std::fabs(l) > kTiny) w[rows[q]] -= m * l;
         }
       }
-      bool plain = true;  // every l strictly between the magnitude limits
+      std::uint8_t plain = 2;  // every l strictly between the magnitude limits
       for (int p = dk + 1; p < end; ++p) {
         const double l = w[rows[p]];
         value(p) = l;
-        const double a = std::fabs(l);
-        if (!(a > kTiny && a < kHuge)) plain = false;
+        plain = std::min(plain, PlainLevel(l));
       }
       lowerPlain[k] = plain;
       pivot = w[k];
@@ -1369,15 +1391,17 @@ int SparseMatrix::FactorRealWith(Value value) {
         } else {
           value(p) = 0;
         }
+        toRow(r, value(p));
+        if (lowerPlain[r] == 2) {  // every l is its own limited value
+          for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) value(at[rows[q]]) -= value(q) * m;
+          continue;
+        }
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q)
           value(at[rows[q]]) -= Limited(value(q)) * m;
       }
       pivot = value(dk);
-      bool plain = true;
-      for (int p = dk + 1; p < end; ++p) {
-        const double a = std::fabs(value(p));
-        if (!(a > kTiny && a < kHuge)) plain = false;
-      }
+      std::uint8_t plain = 2;
+      for (int p = dk + 1; p < end; ++p) plain = std::min(plain, PlainLevel(value(p)));
       lowerPlain[k] = plain;
     }
     if (IsZeroOrNaN(pivot)) return FailAtStep(k);
@@ -1400,7 +1424,6 @@ int SparseMatrix::FactorComplex() {
   factorsInValuesOnly = 1;
   const int code = FactorComplexValues();
   if (code != 0) return code;
-  CopyRowValues(false);
   factored = 1;
   error = 0;
   return 0;
@@ -1415,6 +1438,11 @@ int SparseMatrix::FactorComplexValues() {
   const std::int32_t* rows = colRows;
   const std::int32_t* dpos = colDiag;
   const std::int32_t* start = colStart;
+  // Every factor right of the diagonal goes to its row's copy as soon as
+  // it is final.
+  std::int32_t* next = rowNext;
+  auto* u = reinterpret_cast<SparseComplex*>(rowValues);
+  for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
   if (n >= 1) {
     SparseComplex& first = v[dpos[1]];
     ComplexReciprocal(first.re, first.im, &first.re, &first.im);
@@ -1433,6 +1461,7 @@ int SparseMatrix::FactorComplexValues() {
         const SparseComplex& d = v[dpos[r]];
         const SparseComplex m{w[r].re * d.re - w[r].im * d.im, w[r].re * d.im + w[r].im * d.re};
         v[p] = m;
+        u[next[r]++] = m;
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
           const SparseComplex& l = v[q];
           SparseComplex& t = w[rows[q]];
@@ -1451,6 +1480,7 @@ int SparseMatrix::FactorComplexValues() {
         const double re = c.re * d.re - c.im * d.im;
         c.im = c.re * d.im + c.im * d.re;
         c.re = re;
+        u[next[r]++] = c;
         for (int q = dpos[r] + 1, qend = start[r + 1]; q < qend; ++q) {
           const SparseComplex& l = v[q];
           SparseComplex& target = v[at[rows[q]]];

@@ -154,11 +154,17 @@ struct SparseMatrix {
   double* rowValues;
   // Per row, the entry of the column being factored.
   std::int32_t* rowSlot;
+  // Per row, while a refactorisation runs, the slot of rowValues its next
+  // factor right of the diagonal goes to: the refactorisation writes the
+  // copy by rows as it finishes each factor, instead of a pass of its own.
+  std::int32_t* rowNext;
   // Real factors only. Per column, 1 when every factor below the diagonal
   // lies strictly between 1e-100 and 1e100 in magnitude; per row, 1 when
   // every factor right of the diagonal is above 1e-100. Such entries pass
   // every magnitude test of the refactorisation and the solve, whose inner
   // loops then run without them (the same operations in the same order).
+  // A column is 2 in lowerPlain when its factors also lie within 1e-50 and
+  // 1e50 in magnitude: the indirect update's limiting leaves them as they are.
   std::uint8_t* lowerPlain;
   std::uint8_t* upperPlain;
   // A refactorisation leaves its factors in colValues alone: the element
@@ -311,8 +317,9 @@ struct SparseMatrix {
   // Copies the factors right of the diagonal into rowValues and, for real
   // factors, marks the plain rows (and the plain columns with markColumns).
   void CopyRowValues(bool markColumns);
-  // Whether column k's factors below the diagonal are plain (real values).
-  bool LowerColumnPlain(int k) const;
+  // Whether column k's factors below the diagonal are plain (real values):
+  // 0, 1 or 2 as lowerPlain has it.
+  std::uint8_t LowerColumnPlain(int k) const;
   // Copies the factors of the last refactorisation back into the element
   // records, where everything but the solve and the refactorisation reads them.
   void SyncElements();
