@@ -8,6 +8,7 @@
 # and a capacitor stores no real power (PST and PS(C1) have real part 0).
 set -e
 program="$1"
+. "$(dirname "$0")/batch_run.sh"
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 cat > "$d"/power.cir <<'DECK'
@@ -25,8 +26,7 @@ R4 4 0 1k
 .END
 DECK
 printf 'power.cir /A\n' > "$d"/b.txt
-(cd "$d" && HOME="$d" "$program" @b.txt >/dev/null) || { cat "$d"/b.DOC; exit 1; }
-grep -q 'Total runs with Error/Warnings 0' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
+run_batch
 awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print }' "$d"/power.ANO | awk '
   function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-7 * (b < 0 ? -b : b) + 1e-15 }
   { n++; pi = 4 * atan2(1, 1); x = 1 / (2 * pi * $1 * 1e-6); p1 = 2 / (1e6 + x * x) * 1e3; p2 = 1e-3; p4 = 8e-3

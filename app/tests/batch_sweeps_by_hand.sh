@@ -22,6 +22,7 @@
 #   all seven values (through the 1k/2k divider V(2) = 2/3 V1).
 set -e
 program="$1"
+. "$(dirname "$0")/batch_run.sh"
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 cat > "$d"/sweep.cir <<'DECK'
@@ -93,11 +94,7 @@ R2 2 0 2k
 .END
 DECK
 printf 'sweep.cir /D\ngain.cir /A\ncurrents.cir /A\nmeasured.cir /A\nfalling.cir /D\n' > "$d"/b.txt
-(cd "$d" && HOME="$d" "$program" @b.txt >/dev/null) || { cat "$d"/b.DOC; exit 1; }
-grep -q 'Total runs with Error/Warnings 0' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
-rows() {
-  awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print }' "$1"
-}
+run_batch
 rows "$d"/sweep.DNO | awk '
   function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * (b < 0 ? -b : b) + 1e-9 }
   { split("0 2 3 3", table, " ")

@@ -8,6 +8,7 @@
 # ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
+. "$(dirname "$0")/batch_run.sh"
 . "$(dirname "$0")/ngspice_env.sh"
 cat > "$d"/step.cir <<'DECK'
 RC low-pass step
@@ -100,10 +101,6 @@ sed 's/^\.PRINT AC .*/.PRINT AC VDB(OUT) VP(OUT)/' "$d"/sweep.cir > "$d"/sweep_n
 (cd "$d" && ngspice -b step_ng.cir > step_ng.txt 2>/dev/null && ngspice -b sweep_ng.cir > sweep_ng.txt 2>/dev/null)
 # (ngspice ends a batch run with a control block with a non-zero code)
 (cd "$d" && ngspice -b noise_ng.cir > noise_ng.txt 2>/dev/null) || true
-# The rows of our tables: the lines after "Waveform Values" that begin with a number.
-rows() {
-  awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print }' "$1"
-}
 theirs() {
   awk '$1 ~ /^[0-9]+$/ && NF >= 3 { $1 = ""; print }' "$1"
 }

@@ -21,6 +21,7 @@
 # is set; the hand values are checked either way.
 set -e
 program="$1"
+. "$(dirname "$0")/batch_run.sh"
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 cat > "$d"/reads.cir <<'DECK'
@@ -48,11 +49,7 @@ R7 sq 0 1k
 .END
 DECK
 printf 'reads.cir /A /D\n' > "$d"/b.txt
-(cd "$d" && HOME="$d" "$program" @b.txt >/dev/null) || { cat "$d"/b.DOC; exit 1; }
-grep -q 'Total runs with Error/Warnings 0' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
-rows() {
-  awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^-?[0-9.]+E-?[0-9]+$/ { print }' "$1"
-}
+run_batch
 rows "$d"/reads.ANO > "$d"/ac.txt
 rows "$d"/reads.DNO > "$d"/dc.txt
 awk '
