@@ -292,10 +292,12 @@ bool SparseMatrix::EnsureComplexModes() {
 
 void SparseMatrix::CountRowsAndColumns(int step) {
   if (lineIndex && step == 1) {  // as an ordering starts, every slot is live and identities are positions
-    for (int i = 1; i <= size; ++i) {
-      markowitzRow[i] = lineIndex->rows[i].count - 1;
-      markowitzCol[i] = lineIndex->cols[i].count - 1;
-    }
+    WithColumns(lineIndex, [this](const auto* cols) {
+      for (int i = 1; i <= size; ++i) {
+        markowitzRow[i] = lineIndex->rows[i].count - 1;
+        markowitzCol[i] = cols[i].count - 1;
+      }
+    });
     return;
   }
   for (int i = step; i <= size; ++i) markowitzRow[i] = markowitzCol[i] = -1;
@@ -323,37 +325,49 @@ void SparseMatrix::ComputeProducts(int step) {
   }
 }
 
+double SparseMatrix::ActiveMagnitude(const SparseElement* e) const {
+  return WithColumns(lineIndex, [e](const auto* cols) {
+    const auto& line = cols[e->col];
+    return SlotMagnitude(line.slots[FindSlot(line, e->row)]);
+  });
+}
+
+double SparseMatrix::ActiveReal(const SparseElement* e) const {
+  return WithColumns(lineIndex, [e](const auto* cols) {
+    const auto& line = cols[e->col];
+    return line.slots[FindSlot(line, e->row)].v[0];
+  });
+}
+
+double SparseMatrix::LargestActiveBesides(int colId, const SparseElement* d) const {
+  // The column's live slots are the active ones.
+  return WithColumns(lineIndex, [colId, d](const auto* cols) {
+    const auto& line = cols[colId];
+    double largest = 0;
+    for (std::int32_t i = 0; i < line.count; ++i) {
+      const SparseElement* e = line.slots[i].e;
+      if (e && e != d) largest = std::max(largest, SlotMagnitude(line.slots[i]));
+    }
+    return largest;
+  });
+}
+
 double SparseMatrix::CandidateMagnitude(const SparseElement* d, int index) {
   SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d) known = {d, Magnitude(d), -1.0};
+  if (known.diagonal != d) known = {d, ActiveMagnitude(d), -1.0};
   return known.magnitude;
 }
 
 double SparseMatrix::LargestBesidesAt(const SparseElement* d, int index) {
   SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d) known = {d, Magnitude(d), -1.0};
+  if (known.diagonal != d) known = {d, ActiveMagnitude(d), -1.0};
   if (known.largest >= 0) return known.largest;
-  // The column's live slots are the active ones.
-  const SparseLine& line = lineIndex->cols[lineIndex->colAt[index]];
-  double largest = 0;
-  for (std::int32_t i = 0; i < line.count; ++i) {
-    const SparseElement* e = line.slots[i].e;
-    if (e && e != d) largest = std::max(largest, Magnitude(e));
-  }
-  known.largest = largest;
-  return largest;
+  known.largest = LargestActiveBesides(lineIndex->colAt[index], d);
+  return known.largest;
 }
 
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
-  if (lineIndex) {  // the column's live slots are the active ones
-    const SparseLine& line = lineIndex->cols[candidate->col];
-    double largest = 0;
-    for (std::int32_t i = 0; i < line.count; ++i) {
-      const SparseElement* e = line.slots[i].e;
-      if (e && e != candidate) largest = std::max(largest, Magnitude(e));
-    }
-    return largest;
-  }
+  if (lineIndex) return LargestActiveBesides(candidate->col, candidate);
   const SparseElement* e = firstInCol[candidate->col];
   while (e && e->row < step) e = e->nextInCol;
   double largest = 0;
@@ -442,13 +456,13 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
         // the sorted lists give them: the one after the diagonal, or (when
         // neither lies after it) the one before.
         const SparseLineIndex& x = *lineIndex;
-        auto other = [d](const SparseLine& line) {
+        auto other = [d](const auto& line) {
           for (std::int32_t i = 0; i < line.count; ++i)
             if (line.slots[i].e && line.slots[i].e != d) return line.slots[i].e;
           return static_cast<SparseElement*>(nullptr);
         };
         otherInRow = other(x.rows[d->row]);
-        otherInCol = other(x.cols[d->col]);
+        otherInCol = WithColumns(&x, [&](const auto* cols) { return other(cols[d->col]); });
         const bool rowAfter = otherInRow && x.colPos[otherInRow->col] > index;
         const bool colAfter = otherInCol && x.rowPos[otherInCol->row] > index;
         if (rowAfter || colAfter) {
@@ -456,7 +470,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
           if (!colAfter) otherInCol = nullptr;
         }
         if (otherInRow && otherInCol && x.colPos[otherInRow->col] == x.rowPos[otherInCol->row] &&
-            magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
+            magnitude >= std::max(ActiveMagnitude(otherInRow), ActiveMagnitude(otherInCol)))
           return d;
       } else {
         // The same from the column lists (rows have none: a search through
@@ -547,24 +561,28 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
   SparseLineIndex* x = lineIndex;
   for (int c = step; c <= n; ++c) {
     // The column's live elements in order of their rows' positions.
-    const SparseLine& line = x->cols[x->colAt[c]];
-    if (!ReserveScratch(x, line.count)) {
+    const std::int32_t count = WithColumns(x, [x, c](const auto* cols) { return cols[x->colAt[c]].count; });
+    if (!ReserveScratch(x, count)) {
       error = kErrOutOfMemory;
       return nullptr;
     }
-    SparseSlot* first = x->lower;
-    SparseSlot* last = first;
-    for (std::int32_t i = 0; i < line.count; ++i)
-      if (line.slots[i].e) *last++ = {x->rowPos[line.slots[i].pos], line.slots[i].e};
+    SparseSlot* first = x->upper;
+    SparseSlot* last = WithColumns(x, [x, c, first](const auto* cols) {
+      const auto& line = cols[x->colAt[c]];
+      SparseSlot* end = first;
+      for (std::int32_t i = 0; i < line.count; ++i)
+        if (line.slots[i].e) *end++ = {x->rowPos[line.slots[i].pos], line.slots[i].e};
+      return end;
+    });
     if (first == last) continue;
     std::sort(first, last, [](const SparseSlot& a, const SparseSlot& b) { return a.pos < b.pos; });
     double largestInCol = 0;
     for (const SparseSlot* s = first; s != last; ++s)
-      largestInCol = std::max(largestInCol, complex ? Magnitude(s->e) : std::fabs(s->e->re));
+      largestInCol = std::max(largestInCol, complex ? ActiveMagnitude(s->e) : std::fabs(ActiveReal(s->e)));
     if (largestInCol == 0) continue;
     for (const SparseSlot* s = first; s != last; ++s) {
       SparseElement* e = s->e;
-      const double magnitude = Magnitude(e);
+      const double magnitude = ActiveMagnitude(e);
       if (magnitude > largestMagnitude) {
         largestElement = e;
         largestMagnitude = magnitude;
@@ -646,10 +664,12 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
     if (wasZero != (markowitzProduct[index] == 0)) singletons += wasZero ? -1 : 1;
   };
   auto findDiagonal = [this](int index) {
-    const SparseLine& line = lineIndex->cols[lineIndex->colAt[index]];
-    const std::int32_t key = lineIndex->rowAt[index];
-    const int i = FindSlot(line, key);
-    diag[index] = (i < line.count && line.slots[i].pos == key) ? line.slots[i].e : nullptr;
+    diag[index] = WithColumns(lineIndex, [this, index](const auto* cols) {
+      const auto& line = cols[lineIndex->colAt[index]];
+      const std::int32_t key = lineIndex->rowAt[index];
+      const int i = FindSlot(line, key);
+      return (i < line.count && line.slots[i].pos == key) ? line.slots[i].e : nullptr;
+    });
   };
   if (r != step) {
     SwapRows(step, r);
@@ -680,133 +700,194 @@ void SparseMatrix::CountFillin(int row, int col) {
   if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
 }
 
-// Visits, for every element u right of the pivot and every element l below
-// it, the element of u's column in l's row (made as a fill-in when missing),
-// in the order of u and then of l. False when a fill-in could not be had.
+// Every element below the pivot leaves the active submatrix: its record
+// gets its value. Then, for every element u right of the pivot, in the
+// pivot row's order: scale(values) works on u's values where its column
+// keeps them and says whether u takes part in updates; u's record gets its
+// values, and its slot is buried (u leaves the active submatrix too). Then
+// update(target, l, u) is called, in the order of the elements l below the
+// pivot, for the values of the element of u's column in l's row (made as a
+// fill-in when missing, also when u takes no part). False when a fill-in
+// could not be had.
 //
-// The targets of one u are all found (and fetched ahead) before any is
-// updated: they are records scattered through the pools, and a walk that
-// updated each as it found it would wait on one of them at a time. Every
-// target is met once per u, so the updates are the same in the same order.
-template <typename Update>
-bool SparseMatrix::ForEachTarget(SparseElement* pivot, Update update) {
+// The targets of one u are all found (every fill-in made) before any is
+// updated, so that a step stopped for memory leaves that u's targets as
+// they were. Every target is met once per step, so the updates are the
+// same in the same order whatever the layout of the slots.
+template <int W, typename Scale, typename Update>
+bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update update) {
   SparseLineIndex* x = lineIndex;
+  SparseColumn<W>* cols = x->Cols<W>();
   const SparseLine& pivotRow = x->rows[pivot->row];
-  const SparseLine& pivotCol = x->cols[pivot->col];
+  const SparseColumn<W>& pivotCol = cols[pivot->col];
   if (!ReserveScratch(x, std::max(pivotRow.count, pivotCol.count))) return false;
-  // The live elements below the pivot and right of it, by key.
-  auto live = [pivot](const SparseLine& line, SparseSlot* out) {
-    std::int32_t count = 0;
-    for (std::int32_t i = 0; i < line.count; ++i)
-      if (line.slots[i].e && line.slots[i].e != pivot) out[count++] = line.slots[i];
-    return count;
-  };
-  const SparseSlot* lower = x->lower;
-  const SparseSlot* upper = x->upper;
-  const std::int32_t below = live(pivotCol, x->lower);
-  const std::int32_t right = live(pivotRow, x->upper);
-  SparseElement** targets = x->targets;
+  // The live elements below the pivot, by key, with their values, and those
+  // right of it.
+  SparseValueSlot<W>* lower = x->Lower<W>();
+  std::int32_t below = 0;
+  for (std::int32_t i = 0; i < pivotCol.count; ++i) {
+    const SparseValueSlot<W>& s = pivotCol.slots[i];
+    if (!s.e || s.e == pivot) continue;
+    WriteBack(s);
+    lower[below++] = s;
+  }
+  SparseSlot* upper = x->upper;
+  std::int32_t right = 0;
+  for (std::int32_t i = 0; i < pivotRow.count; ++i)
+    if (pivotRow.slots[i].e && pivotRow.slots[i].e != pivot) upper[right++] = pivotRow.slots[i];
+  std::int32_t* targets = x->targets;
+  const std::int32_t pivotKey = pivot->row;
   // The columns to update lie anywhere in memory: the line records of the
   // next two and the slots of the next one are fetched ahead.
-  if (right > 0) __builtin_prefetch(&x->cols[upper[0].pos]);
-  if (right > 1) __builtin_prefetch(&x->cols[upper[1].pos]);
-  if (right > 0) __builtin_prefetch(x->cols[upper[0].pos].slots);
+  if (right > 0) __builtin_prefetch(&cols[upper[0].pos]);
+  if (right > 1) __builtin_prefetch(&cols[upper[1].pos]);
+  if (right > 0) __builtin_prefetch(cols[upper[0].pos].slots);
   for (std::int32_t ui = 0; ui < right; ++ui) {
-    if (ui + 2 < right) __builtin_prefetch(&x->cols[upper[ui + 2].pos]);
-    if (ui + 1 < right) __builtin_prefetch(x->cols[upper[ui + 1].pos].slots);
-    SparseElement* u = upper[ui].e;
-    update(u, nullptr, nullptr);
+    if (ui + 2 < right) __builtin_prefetch(&cols[upper[ui + 2].pos]);
+    if (ui + 1 < right) __builtin_prefetch(cols[upper[ui + 1].pos].slots);
     const int col = upper[ui].pos;
-    x->candidates[x->colPos[col]].diagonal = nullptr;  // its values and its active part change
+    const int at = x->colPos[col];
+    // The column's active part changes; its diagonal's magnitude is known
+    // again below when the diagonal is a target.
+    SparseCandidate& known = x->candidates[at];
+    known.largest = -1.0;
+    const std::int32_t diagonalKey = x->rowAt[at];
+    std::int32_t diagonalAt = -1;
+    SparseColumn<W>& line = cols[col];
+    double u[W];
+    bool counts;
+    {
+      const std::int32_t slot = FindSlot(line, pivotKey);
+      SparseValueSlot<W>& s = line.slots[slot];
+      counts = scale(s.v);
+      WriteBack(s);
+      for (int w = 0; w < W; ++w) u[w] = s.v[w];
+      BuryAt(line, slot);
+    }
     if (below == 0) continue;
-    SparseLine& line = x->cols[col];
     // The first key below the pivot: a column of a few hundred slots is
     // read from its start (in order, as the memory delivers it), a longer
     // one searched.
+    const SparseValueSlot<W>* slots = line.slots;
+    std::int32_t count = line.count;
     std::int32_t i = 0;
-    if (line.count <= kWalkedColumn) {
-      while (i < line.count && line.slots[i].pos < lower[0].pos) ++i;
+    if (count <= kWalkedColumn) {
+      while (i < count && slots[i].pos < lower[0].pos) ++i;
     } else {
       i = FindSlot(line, lower[0].pos);
     }
+    // A slot found stays where it is while later ones are placed: each new
+    // element goes after it.
     for (std::int32_t li = 0; li < below; ++li) {
       const std::int32_t row = lower[li].pos;
       // A few steps along the column, then a binary search: a long column
       // (a supply rail's) is not walked through for every pivot.
-      for (int steps = 0; i < line.count && line.slots[i].pos < row; ++i)
+      for (int steps = 0; i < count && slots[i].pos < row; ++i)
         if (++steps == 8) {
           i = FindSlot(line, row, i);
           break;
         }
-      SparseElement* target;
-      if (i < line.count && line.slots[i].pos == row) {
-        target = line.slots[i].e;
-        __builtin_prefetch(target, 1);
-      } else {
-        target = InsertIndexed(row, col, true, i, &i);
-        if (!target) return false;
+      if (i >= count || slots[i].pos != row) {
+        std::int32_t placed;
+        if (!InsertIndexedWith<W>(row, col, true, i, &placed)) return false;
         CountFillin(x->rowPos[row], x->colPos[col]);
+        i = placed;
+        slots = line.slots;
+        count = line.count;
       }
-      ++i;
-      targets[li] = target;
+      if (row == diagonalKey) diagonalAt = li;
+      targets[li] = i++;
     }
-    for (std::int32_t li = 0; li < below; ++li) update(u, lower[li].e, targets[li]);
+    if (counts)
+      for (std::int32_t li = 0; li < below; ++li) update(line.slots[targets[li]].v, lower[li].v, u);
+    if (diagonalAt >= 0) {
+      const SparseValueSlot<W>& d = line.slots[targets[diagonalAt]];
+      known = {d.e, SlotMagnitude(d), -1.0};
+    }
   }
   return true;
 }
 
+template <int W>
+SparseValueSlot<W>& SparseMatrix::ActiveSlot(const SparseElement* e) {
+  SparseColumn<W>& line = lineIndex->Cols<W>()[e->col];
+  return line.slots[FindSlot(line, e->row)];
+}
+
 void SparseMatrix::EliminateReal(SparseElement* pivot) {
-  if (IsZeroOrNaN(pivot->re)) {
+  if (lineIndex->width == 1)
+    EliminateRealWith<1>(pivot);
+  else
+    EliminateRealWith<2>(pivot);
+}
+
+template <int W>
+void SparseMatrix::EliminateRealWith(SparseElement* pivot) {
+  SparseValueSlot<W>& slot = ActiveSlot<W>(pivot);
+  if (IsZeroOrNaN(slot.v[0])) {
     FailAtStep(lineIndex->rowPos[pivot->row]);
     return;
   }
-  pivot->re = 1.0 / pivot->re;
-  const double p = pivot->re;
-  bool uCounts = false;
-  const bool ok =
-      ForEachTarget(pivot, [p, &uCounts](SparseElement* u, const SparseElement* l, SparseElement* target) {
-        if (!l) {
-          u->re *= p;
-          uCounts = std::fabs(u->re) > kTiny;
-        } else if (uCounts && std::fabs(l->re) > kTiny) {
-          target->re -= l->re * u->re;
-        }
+  slot.v[0] = 1.0 / slot.v[0];
+  WriteBack(slot);
+  const double p = slot.v[0];
+  const bool ok = ForEachTarget<W>(
+      pivot,
+      [p](double* u) {
+        u[0] *= p;
+        return std::fabs(u[0]) > kTiny;
+      },
+      [](double* target, const double* l, const double* u) {
+        if (std::fabs(l[0]) > kTiny) target[0] -= l[0] * u[0];
       });
   if (!ok) error = kErrOutOfMemory;
 }
 
 void SparseMatrix::EliminateComplex(SparseElement* pivot) {
-  if (Magnitude(pivot) == 0 || std::isnan(pivot->re) || std::isnan(pivot->im)) {
+  SparseValueSlot<2>& slot = ActiveSlot<2>(pivot);
+  if (SlotMagnitude(slot) == 0 || std::isnan(slot.v[0]) || std::isnan(slot.v[1])) {
     FailAtStep(lineIndex->rowPos[pivot->row]);
     return;
   }
-  ComplexReciprocal(pivot->re, pivot->im, &pivot->re, &pivot->im);
-  const double pr = pivot->re;
-  const double pi = pivot->im;
-  const bool ok =
-      ForEachTarget(pivot, [pr, pi](SparseElement* u, const SparseElement* l, SparseElement* target) {
-        if (!l) {
-          const double re = u->re * pr - u->im * pi;
-          u->im = u->re * pi + u->im * pr;
-          u->re = re;
-        } else {
-          SubtractProduct(target->re, target->im, l->re, l->im, u->re, u->im);
-        }
+  ComplexReciprocal(slot.v[0], slot.v[1], &slot.v[0], &slot.v[1]);
+  WriteBack(slot);
+  const double pr = slot.v[0];
+  const double pi = slot.v[1];
+  const bool ok = ForEachTarget<2>(
+      pivot,
+      [pr, pi](double* u) {
+        const double re = u[0] * pr - u[1] * pi;
+        u[1] = u[0] * pi + u[1] * pr;
+        u[0] = re;
+        return true;
+      },
+      [](double* target, const double* l, const double* u) {
+        SubtractProduct(target[0], target[1], l[0], l[1], u[0], u[1]);
       });
   if (!ok) error = kErrOutOfMemory;
 }
 
+void SparseMatrix::WriteBackActive() {
+  WithColumns(lineIndex, [this](const auto* cols) {
+    for (int c = 1; c <= size; ++c)
+      for (std::int32_t i = 0; i < cols[c].count; ++i)
+        if (cols[c].slots[i].e) WriteBack(cols[c].slots[i]);
+  });
+}
+
 void SparseMatrix::UpdateCounts(SparseElement* pivot) {
   const SparseLineIndex* x = lineIndex;
-  const SparseLine& pivotCol = x->cols[pivot->col];
   const SparseLine& pivotRow = x->rows[pivot->row];
-  for (std::int32_t i = 0; i < pivotCol.count; ++i) {
-    if (!pivotCol.slots[i].e || pivotCol.slots[i].e == pivot) continue;
-    const int r = x->rowPos[pivotCol.slots[i].pos];
-    --markowitzRow[r];
-    SetProduct(r);
-    if (markowitzRow[r] == 0) ++singletons;
-  }
+  WithColumns(x, [this, x, pivot](const auto* cols) {
+    const auto& pivotCol = cols[pivot->col];
+    for (std::int32_t i = 0; i < pivotCol.count; ++i) {
+      if (!pivotCol.slots[i].e || pivotCol.slots[i].e == pivot) continue;
+      const int r = x->rowPos[pivotCol.slots[i].pos];
+      --markowitzRow[r];
+      SetProduct(r);
+      if (markowitzRow[r] == 0) ++singletons;
+    }
+  });
   for (std::int32_t i = 0; i < pivotRow.count; ++i) {
     if (!pivotRow.slots[i].e || pivotRow.slots[i].e == pivot) continue;
     const int c = x->colPos[pivotRow.slots[i].pos];
@@ -832,6 +913,8 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     return error;
   }
   const int code = OrderSteps();
+  // An ordering stopped part way leaves values in the active columns alone.
+  if (code != 0) WriteBackActive();
   if (code == 0 && error == 0) error = GetMathError();
   // The fixed structure for solves and refactorisations, and the factors
   // where the solve reads them.
@@ -862,16 +945,15 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   return error;
 }
 
-// After a step, the pivot row's elements leave the active columns they lie
-// in, and the pivot column's the active rows.
+// After a step, the pivot column's elements leave the active rows they lie
+// in (the elimination took the pivot row's out of the active columns).
 void SparseMatrix::AdvanceActiveLists(SparseElement* pivot) {
   SparseLineIndex* x = lineIndex;
-  const SparseLine& row = x->rows[pivot->row];
-  for (std::int32_t i = 0; i < row.count; ++i)
-    if (row.slots[i].e && row.slots[i].e != pivot) BuryKey(x->cols[row.slots[i].pos], pivot->row);
-  const SparseLine& col = x->cols[pivot->col];
-  for (std::int32_t i = 0; i < col.count; ++i)
-    if (col.slots[i].e && col.slots[i].e != pivot) BuryKey(x->rows[col.slots[i].pos], pivot->col);
+  WithColumns(x, [x, pivot](const auto* cols) {
+    const auto& col = cols[pivot->col];
+    for (std::int32_t i = 0; i < col.count; ++i)
+      if (col.slots[i].e && col.slots[i].e != pivot) BuryKey(x->rows[col.slots[i].pos], pivot->col);
+  });
 }
 
 // Gives every record the positions of its row and column, links the column
@@ -893,7 +975,7 @@ bool SparseMatrix::FinishStructure(bool compact) {
   const std::size_t entries = std::max<std::size_t>(count, 1);
   const std::size_t scratchBytes =
       entries * (sizeof(SparseElement*) + 3 * sizeof(std::int32_t)) + 2 * n2 * sizeof(std::int32_t);
-  const bool shared = x->block && x->blockSlots * sizeof(SparseSlot) >= scratchBytes;
+  const bool shared = x->block && x->blockBytes >= scratchBytes;
   SparseElement** records;
   std::int32_t* recordCol;
   std::int32_t* byRow;

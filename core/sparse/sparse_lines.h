@@ -1,39 +1,82 @@
 // While an ordering runs, every row and every column of the sparse matrix
-// keeps its elements in an array of (key, element) pairs sorted by key. A
-// key is the fixed identity of the crossing line: the position that line
-// had when the ordering started. Exchanging two rows or two columns then
-// only exchanges entries of the maps between identities and positions, and
-// no array moves. The ordering works on these arrays alone: fill-ins find
-// their place by a search over contiguous keys instead of a walk along a
-// linked list, and the elimination merges against them. An element whose
-// row or column has been eliminated is left in the other line's array as a
-// tombstone (a null element) that keeps its key, so that the array stays
-// sorted; a line compacts itself once tombstones are the greater part. While
-// the ordering runs, every element's row and column hold the identities of
-// its lines; the column lists are left as they were and linked afresh from
-// the element records, with positions, when the ordering ends (also when it
-// fails), so that everything after it sees the structure it always saw.
+// keeps its elements in an array of slots sorted by key. A key is the fixed
+// identity of the crossing line: the position that line had when the
+// ordering started. Exchanging two rows or two columns then only exchanges
+// entries of the maps between identities and positions, and no array moves.
+// The ordering works on these arrays alone: fill-ins find their place by a
+// search over contiguous keys instead of a walk along a linked list, and the
+// elimination merges against them. An element whose row or column has been
+// eliminated is left in the other line's array as a tombstone (a null
+// element) that keeps its key, so that the array stays sorted; a line
+// compacts itself once tombstones are the greater part. While the ordering
+// runs, every element's row and column hold the identities of its lines; the
+// column lists are left as they were and linked afresh from the element
+// records, with positions, when the ordering ends (also when it fails), so
+// that everything after it sees the structure it always saw.
+//
+// A column's slots also carry the values of their elements: the elimination
+// updates them where the column's keys lie instead of through element
+// pointers scattered over the pools. An element's record gets its value
+// when the element leaves the active submatrix (its row or its column is
+// eliminated), and every active element's when an ordering stops part way,
+// so that the records hold what they would had every update gone to them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "core/mem/mem.h"
 #include "core/sparse/sparse_matrix.h"
 
 namespace orvx {
 
+// A row's slot.
 struct SparseSlot {
-  std::int32_t pos;  // key: row identity in a column's array, column identity in a row's array
+  std::int32_t pos;  // key: the column identity
   SparseElement* e;  // null: a tombstone
 };
 
-struct SparseLine {
-  SparseSlot* slots;
+// A column's slot: its key is the row identity, and W values follow (the
+// real value, and the imaginary one when W is 2). A real matrix whose
+// records all have zero imaginary values keeps one; a magnitude read from
+// it is the one the record would give.
+template <int W>
+struct SparseValueSlot {
+  std::int32_t pos;
+  SparseElement* e;
+  double v[W];
+};
+
+template <typename Slot>
+struct SparseLineOf {
+  Slot* slots;
   std::int32_t count;
   std::int32_t capacity;
   std::int32_t dead;  // tombstones among the slots
   std::int32_t own;   // the slots are a block of their own, not a share of the common one
 };
+
+using SparseLine = SparseLineOf<SparseSlot>;
+template <int W>
+using SparseColumn = SparseLineOf<SparseValueSlot<W>>;
+
+// |re| + |im| of a column slot's values.
+template <int W>
+double SlotMagnitude(const SparseValueSlot<W>& s) {
+  if constexpr (W == 1) {
+    return std::fabs(s.v[0]);
+  } else {
+    return std::fabs(s.v[0]) + std::fabs(s.v[1]);
+  }
+}
+
+// Writes a column slot's values into its element's record.
+template <int W>
+void WriteBack(const SparseValueSlot<W>& s) {
+  s.e->re = s.v[0];
+  if constexpr (W == 2) s.e->im = s.v[1];
+}
 
 struct SparseCandidate {
   const SparseElement* diagonal;  // the candidate this is about; null: nothing known
@@ -43,22 +86,28 @@ struct SparseCandidate {
 
 struct SparseLineIndex {
   SparseLine* rows;  // by identity, 1..size
-  SparseLine* cols;
+  // The columns by identity, with values of the width below (the other
+  // pointer is null).
+  SparseColumn<1>* cols1;
+  SparseColumn<2>* cols2;
+  std::int32_t width;
   std::int32_t size;
-  SparseSlot* block;  // the common block the lines start in
-  std::size_t blockSlots;
+  void* block;  // the common block the lines start in
+  std::size_t blockBytes;
   // Identity of the row (column) at every position, and the position of
   // every identity.
   std::int32_t* rowAt;
   std::int32_t* rowPos;
   std::int32_t* colAt;
   std::int32_t* colPos;
-  // Scratch of the elimination: the live elements below the pivot and right
-  // of it, and the targets of one element of the pivot row, one per element
-  // below the pivot.
-  SparseSlot* lower;
+  // Scratch of the elimination: the live elements below the pivot (with
+  // their values, of the columns' width) and right of it, and the slots of
+  // the targets of one element of the pivot row in its column, one per
+  // element below the pivot.
+  SparseValueSlot<1>* lower1;
+  SparseValueSlot<2>* lower2;
   SparseSlot* upper;
-  SparseElement** targets;
+  std::int32_t* targets;
   std::int32_t scratchCapacity;
   // Per column position, what the pivot search last learnt of the diagonal
   // candidate there; an elimination step forgets it for every column it
@@ -67,13 +116,38 @@ struct SparseLineIndex {
   // read these in the order they scan the products instead of loading the
   // candidates' records.
   SparseCandidate* candidates;
+
+  template <int W>
+  SparseColumn<W>* Cols() const {
+    if constexpr (W == 1) {
+      return cols1;
+    } else {
+      return cols2;
+    }
+  }
+  template <int W>
+  SparseValueSlot<W>* Lower() const {
+    if constexpr (W == 1) {
+      return lower1;
+    } else {
+      return lower2;
+    }
+  }
 };
+
+// Calls f with the columns, typed by their width.
+template <typename F>
+decltype(auto) WithColumns(const SparseLineIndex* x, F f) {
+  if (x->width == 1) return f(x->cols1);
+  return f(x->cols2);
+}
 
 // Moves count slots from `from` to `to` (overlapping); short runs, the usual
 // case, without a library call.
-inline void MoveSlots(SparseSlot* to, const SparseSlot* from, std::int32_t count) {
+template <typename Slot>
+void MoveSlots(Slot* to, const Slot* from, std::int32_t count) {
   if (count > 16) {
-    std::memmove(to, from, static_cast<std::size_t>(count) * sizeof(SparseSlot));
+    std::memmove(to, from, static_cast<std::size_t>(count) * sizeof(Slot));
   } else if (to < from) {
     for (std::int32_t i = 0; i < count; ++i) to[i] = from[i];
   } else {
@@ -89,14 +163,15 @@ inline constexpr std::int32_t kLinearSlots = 32;
 // the walk reads in order, where each step of a binary search waits on the
 // load before it (the lines searched are scattered through memory). A long
 // one is searched branch-free: the comparisons are not predictable.
-inline std::int32_t FindSlot(const SparseLine& line, std::int32_t pos, std::int32_t from = 0) {
+template <typename Slot>
+std::int32_t FindSlot(const SparseLineOf<Slot>& line, std::int32_t pos, std::int32_t from = 0) {
   std::int32_t length = line.count - from;
   if (length <= kLinearSlots) {
     std::int32_t i = from;
     while (i < line.count && line.slots[i].pos < pos) ++i;
     return i;
   }
-  const SparseSlot* first = line.slots + from;
+  const Slot* first = line.slots + from;
   while (length > 1) {
     const std::int32_t half = length / 2;
     first = first[half].pos < pos ? first + half : first;
@@ -106,39 +181,59 @@ inline std::int32_t FindSlot(const SparseLine& line, std::int32_t pos, std::int3
 }
 
 // Room for one more slot; false without memory (the line is unchanged).
-bool ReserveSlot(SparseLine& line);
+template <typename Slot>
+bool ReserveSlot(SparseLineOf<Slot>& line) {
+  if (line.count < line.capacity) return true;
+  const std::int32_t capacity = line.capacity < 4 ? 8 : line.capacity * 2;
+  const std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(Slot);
+  Slot* grown;
+  if (line.own) {
+    grown = static_cast<Slot*>(MyRealloc(line.slots, bytes));
+  } else {  // leaves its share of the common block
+    grown = static_cast<Slot*>(MyMalloc(bytes));
+    if (grown) std::memcpy(grown, line.slots, static_cast<std::size_t>(line.count) * sizeof(Slot));
+  }
+  if (!grown) return false;
+  line.slots = grown;
+  line.capacity = capacity;
+  line.own = 1;
+  return true;
+}
 
 // Room for count entries in each scratch array; false without memory.
 bool ReserveScratch(SparseLineIndex* index, std::int32_t count);
 
-// Places a new element with the given key at slot `at` (the first slot whose
-// key is above it): into a tombstone next to that place when there is one,
-// else by moving the slots from `at` on. Returns the slot it took. The line
-// has room for one more slot.
-inline std::int32_t PlaceSlot(SparseLine& line, std::int32_t at, std::int32_t key, SparseElement* e) {
+// Places a new element with the given key (and zero values) at slot `at`
+// (the first slot whose key is above it): into a tombstone next to that
+// place when there is one, else by moving the slots from `at` on. Returns
+// the slot it took. The line has room for one more slot.
+template <typename Slot>
+std::int32_t PlaceSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t key, SparseElement* e) {
+  Slot placed{};
+  placed.pos = key;
+  placed.e = e;
   if (line.dead > 0) {
     if (at > 0 && !line.slots[at - 1].e) {
-      line.slots[at - 1] = {key, e};
+      line.slots[at - 1] = placed;
       --line.dead;
       return at - 1;
     }
     if (at < line.count && !line.slots[at].e) {
-      line.slots[at] = {key, e};
+      line.slots[at] = placed;
       --line.dead;
       return at;
     }
   }
   MoveSlots(line.slots + at + 1, line.slots + at, line.count - at);
-  line.slots[at] = {key, e};
+  line.slots[at] = placed;
   ++line.count;
   return at;
 }
 
-// Turns the live slot with the given key into a tombstone; the line drops
-// its tombstones once they are a quarter of it.
-inline void BuryKey(SparseLine& line, std::int32_t key) {
-  const std::int32_t at = FindSlot(line, key);
-  if (at >= line.count || line.slots[at].pos != key || !line.slots[at].e) return;
+// Turns the live slot `at` into a tombstone; the line drops its tombstones
+// once they are a quarter of it.
+template <typename Slot>
+void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
   line.slots[at].e = nullptr;
   if (++line.dead <= 4 || 4 * line.dead <= line.count) return;
   std::int32_t kept = 0;
@@ -146,6 +241,14 @@ inline void BuryKey(SparseLine& line, std::int32_t key) {
     if (line.slots[i].e) line.slots[kept++] = line.slots[i];
   line.count = kept;
   line.dead = 0;
+}
+
+// The same for the live slot with the given key, when there is one.
+template <typename Slot>
+void BuryKey(SparseLineOf<Slot>& line, std::int32_t key) {
+  const std::int32_t at = FindSlot(line, key);
+  if (at >= line.count || line.slots[at].pos != key || !line.slots[at].e) return;
+  BuryAt(line, at);
 }
 
 // Arrays of the matrix as its records stand (the structure fixed); null without memory.

@@ -476,8 +476,15 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
 // above the row; *colSlot, when given, gets the slot the element took.
 SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin, std::int32_t colAt,
                                            std::int32_t* colSlot) {
+  if (lineIndex->width == 1) return InsertIndexedWith<1>(rowId, colId, fillin, colAt, colSlot);
+  return InsertIndexedWith<2>(rowId, colId, fillin, colAt, colSlot);
+}
+
+template <int W>
+SparseElement* SparseMatrix::InsertIndexedWith(int rowId, int colId, bool fillin, std::int32_t colAt,
+                                               std::int32_t* colSlot) {
   SparseLine& rowLine = lineIndex->rows[rowId];
-  SparseLine& colLine = lineIndex->cols[colId];
+  SparseColumn<W>& colLine = lineIndex->Cols<W>()[colId];
   if (!ReserveSlot(rowLine) || !ReserveSlot(colLine)) {
     error = kErrOutOfMemory;
     return nullptr;
@@ -506,56 +513,97 @@ SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin, st
   return e;
 }
 
-bool ReserveSlot(SparseLine& line) {
-  if (line.count < line.capacity) return true;
-  const std::int32_t capacity = line.capacity < 4 ? 8 : line.capacity * 2;
-  const std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(SparseSlot);
-  SparseSlot* grown;
-  if (line.own) {
-    grown = static_cast<SparseSlot*>(MyRealloc(line.slots, bytes));
-  } else {  // leaves its share of the common block
-    grown = static_cast<SparseSlot*>(MyMalloc(bytes));
-    if (grown) std::memcpy(grown, line.slots, static_cast<std::size_t>(line.count) * sizeof(SparseSlot));
-  }
-  if (!grown) return false;
-  line.slots = grown;
-  line.capacity = capacity;
-  line.own = 1;
-  return true;
-}
+template SparseElement* SparseMatrix::InsertIndexedWith<1>(int, int, bool, std::int32_t, std::int32_t*);
+template SparseElement* SparseMatrix::InsertIndexedWith<2>(int, int, bool, std::int32_t, std::int32_t*);
 
 bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
   if (count <= index->scratchCapacity) return true;
   const std::int32_t capacity = std::max(count, 2 * index->scratchCapacity);
   const std::size_t entries = static_cast<std::size_t>(capacity);
-  for (SparseSlot** a : {&index->lower, &index->upper}) {
-    auto* grown = static_cast<SparseSlot*>(MyRealloc(*a, entries * sizeof(SparseSlot)));
+  auto grow = [entries](auto** a) {
+    using Entry = std::remove_reference_t<decltype(**a)>;
+    auto* grown = static_cast<Entry*>(MyRealloc(*a, entries * sizeof(Entry)));
     if (!grown) return false;
     *a = grown;
-  }
-  auto* grown = static_cast<SparseElement**>(MyRealloc(index->targets, entries * sizeof(SparseElement*)));
-  if (!grown) return false;
-  index->targets = grown;
+    return true;
+  };
+  if (!(index->width == 1 ? grow(&index->lower1) : grow(&index->lower2)) || !grow(&index->upper) ||
+      !grow(&index->targets))
+    return false;
   index->scratchCapacity = capacity;
   return true;
 }
 
 void FreeLineIndex(SparseLineIndex* index) {
   if (!index) return;
-  for (SparseLine* lines : {index->rows, index->cols}) {
-    if (!lines) continue;
+  auto freeLines = [index](auto* lines) {
+    if (!lines) return;
     for (std::int32_t i = 0; i <= index->size; ++i)
       if (lines[i].own) std::free(lines[i].slots);
     std::free(lines);
-  }
+  };
+  freeLines(index->rows);
+  freeLines(index->cols1);
+  freeLines(index->cols2);
   std::free(index->block);
   for (std::int32_t* map : {index->rowAt, index->rowPos, index->colAt, index->colPos}) std::free(map);
-  std::free(index->lower);
+  std::free(index->lower1);
+  std::free(index->lower2);
   std::free(index->upper);
   std::free(index->candidates);
   std::free(index->targets);
   std::free(index);
 }
+
+namespace {
+
+// The columns of a line index with values of width W and the rows, in their
+// shares of the common block (the columns first, their slots being the
+// wider). The rows are placed from the records, the columns from the rows,
+// and the rows again from the columns: columns filled row by row come out
+// sorted by row, and rows filled column by column sorted by column.
+template <int W>
+void FillLines(SparseMatrix* m, SparseLineIndex* index) {
+  const int n = m->size;
+  SparseColumn<W>* cols = index->Cols<W>();
+  auto* slots = static_cast<SparseValueSlot<W>*>(index->block);
+  for (int i = 1; i <= n; ++i) {
+    cols[i].slots = slots;
+    slots += cols[i].capacity;
+  }
+  auto* rowSlots = reinterpret_cast<SparseSlot*>(slots);
+  for (int i = 1; i <= n; ++i) {
+    index->rows[i].slots = rowSlots;
+    rowSlots += index->rows[i].capacity;
+    index->rows[i].count = 0;
+  }
+  m->ForEachRecord([index](SparseElement& e) {
+    SparseLine& row = index->rows[e.row];
+    row.slots[row.count++] = {e.col, &e};
+  });
+  for (int r = 1; r <= n; ++r) {
+    SparseLine& row = index->rows[r];
+    for (std::int32_t i = 0; i < row.count; ++i) {
+      SparseColumn<W>& col = cols[row.slots[i].pos];
+      SparseElement* e = row.slots[i].e;
+      SparseValueSlot<W>& slot = col.slots[col.count++];
+      slot.pos = r;
+      slot.e = e;
+      slot.v[0] = e->re;
+      if constexpr (W == 2) slot.v[1] = e->im;
+    }
+    row.count = 0;
+  }
+  for (int c = 1; c <= n; ++c) {
+    const SparseColumn<W>& col = cols[c];
+    for (std::int32_t i = 0; i < col.count; ++i) {
+      SparseLine& row = index->rows[col.slots[i].pos];
+      row.slots[row.count++] = {c, col.slots[i].e};
+    }
+  }
+}
+
+}  // namespace
 
 SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   const int n = m->size;
@@ -564,8 +612,8 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   index->size = n;
   const std::size_t lines = static_cast<std::size_t>(n) + 1;
   index->rows = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
-  index->cols = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
-  // Every line's identity is its position as the ordering starts.
+  // Every line's identity is its position as the ordering starts; the map of
+  // column positions counts the columns' elements first.
   bool mapped = true;
   for (std::int32_t** map : {&index->rowAt, &index->rowPos, &index->colAt, &index->colPos}) {
     *map = static_cast<std::int32_t*>(MyMalloc(lines * sizeof(std::int32_t)));
@@ -576,58 +624,57 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     for (std::size_t i = 0; i < lines; ++i) (*map)[i] = static_cast<std::int32_t>(i);
   }
   index->candidates = static_cast<SparseCandidate*>(MyCalloc(lines * sizeof(SparseCandidate)));
-  if (!index->rows || !index->cols || !mapped || !index->candidates) {
+  if (!index->rows || !mapped || !index->candidates) {
+    FreeLineIndex(index);
+    return nullptr;
+  }
+  // The records are read in the order they lie in memory (every record is
+  // in the structure) to count both kinds of line. A real matrix keeps one
+  // value per column slot unless a record has an imaginary value, which
+  // every magnitude the pivot search reads takes in.
+  std::int32_t* colCount = index->colPos;
+  std::fill(colCount, colCount + lines, 0);
+  bool imaginary = m->complex != 0;
+  m->ForEachRecord([index, colCount, &imaginary](SparseElement& e) {
+    ++colCount[e.col];
+    ++index->rows[e.row].count;
+    imaginary |= e.im != 0;
+  });
+  index->width = imaginary ? 2 : 1;
+  if (index->width == 1) {
+    index->cols1 = static_cast<SparseColumn<1>*>(MyCalloc(lines * sizeof(SparseColumn<1>)));
+  } else {
+    index->cols2 = static_cast<SparseColumn<2>*>(MyCalloc(lines * sizeof(SparseColumn<2>)));
+  }
+  if (!index->cols1 && !index->cols2) {
     FreeLineIndex(index);
     return nullptr;
   }
   // Every line starts in one common block, with room for the fill-ins to
-  // come; a line that outgrows its share moves to a block of its own. The
-  // records are read in the order they lie in memory (every record is in
-  // the structure): once to count both kinds of line, once to place them
-  // in their rows. Columns filled from the rows row by row come out sorted
-  // by row, and rows filled again from the columns sorted by column.
-  m->ForEachRecord([index](SparseElement& e) {
-    ++index->cols[e.col].count;
-    ++index->rows[e.row].count;
-  });
-  std::size_t total = 0;
-  for (SparseLine* out : {index->cols, index->rows})
+  // come; a line that outgrows its share moves to a block of its own.
+  auto share = [](std::int32_t count) { return count + count / 4 + 2; };
+  std::size_t bytes = 0;
+  WithColumns(index, [&](auto* cols) {
     for (int i = 1; i <= n; ++i) {
-      out[i].capacity = out[i].count + out[i].count / 4 + 2;
-      total += static_cast<std::size_t>(out[i].capacity);
+      cols[i].capacity = share(colCount[i]);
+      bytes += static_cast<std::size_t>(cols[i].capacity) * sizeof(*cols[i].slots);
     }
-  index->blockSlots = std::max<std::size_t>(total, 1);
-  index->block = static_cast<SparseSlot*>(MyMalloc(index->blockSlots * sizeof(SparseSlot)));
+  });
+  for (std::size_t i = 0; i < lines; ++i) colCount[i] = static_cast<std::int32_t>(i);
+  for (int i = 1; i <= n; ++i) {
+    index->rows[i].capacity = share(index->rows[i].count);
+    bytes += static_cast<std::size_t>(index->rows[i].capacity) * sizeof(SparseSlot);
+  }
+  index->blockBytes = std::max<std::size_t>(bytes, 1);
+  index->block = MyMalloc(index->blockBytes);
   if (!index->block) {
     FreeLineIndex(index);
     return nullptr;
   }
-  SparseSlot* next = index->block;
-  for (SparseLine* out : {index->cols, index->rows})
-    for (int i = 1; i <= n; ++i) {
-      out[i].slots = next;
-      next += out[i].capacity;
-      out[i].count = 0;
-    }
-  m->ForEachRecord([index](SparseElement& e) {
-    SparseLine& row = index->rows[e.row];
-    row.slots[row.count++] = {e.col, &e};
-  });
-  for (int r = 1; r <= n; ++r) {
-    SparseLine& row = index->rows[r];
-    for (std::int32_t i = 0; i < row.count; ++i) {
-      SparseLine& col = index->cols[row.slots[i].pos];
-      col.slots[col.count++] = {r, row.slots[i].e};
-    }
-    row.count = 0;
-  }
-  for (int c = 1; c <= n; ++c) {
-    const SparseLine& col = index->cols[c];
-    for (std::int32_t i = 0; i < col.count; ++i) {
-      SparseLine& row = index->rows[col.slots[i].pos];
-      row.slots[row.count++] = {c, col.slots[i].e};
-    }
-  }
+  if (index->width == 1)
+    FillLines<1>(m, index);
+  else
+    FillLines<2>(m, index);
   return index;
 }
 

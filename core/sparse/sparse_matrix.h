@@ -12,6 +12,8 @@
 namespace orvx {
 
 struct SparseLineIndex;
+template <int W>
+struct SparseValueSlot;
 
 // The values of a simulation context that a matrix reads. The engine fills
 // them before it creates or factors a matrix.
@@ -291,6 +293,10 @@ struct SparseMatrix {
   void DropHandles();
   SparseElement* InsertIndexed(int rowId, int colId, bool fillin, std::int32_t colAt = -1,
                                std::int32_t* colSlot = nullptr);
+  // The same with the columns' values of width W.
+  template <int W>
+  SparseElement* InsertIndexedWith(int rowId, int colId, bool fillin, std::int32_t colAt,
+                                   std::int32_t* colSlot);
   // Gives a newly allocated element its place and a zero value.
   void PlaceNewElement(SparseElement* e, int row, int col);
   void CountFillin(int row, int col);
@@ -303,6 +309,19 @@ struct SparseMatrix {
   // line index's knowledge of the candidates.
   double CandidateMagnitude(const SparseElement* d, int index);
   double LargestBesidesAt(const SparseElement* d, int index);
+  // While an ordering runs, the values of an active element are where its
+  // column keeps them, not in its record: its magnitude, its real value,
+  // the largest magnitude in column colId besides d, and its slot.
+  double ActiveMagnitude(const SparseElement* e) const;
+  double ActiveReal(const SparseElement* e) const;
+  double LargestActiveBesides(int colId, const SparseElement* d) const;
+  template <int W>
+  SparseValueSlot<W>& ActiveSlot(const SparseElement* e);
+  template <int W>
+  void EliminateRealWith(SparseElement* pivot);
+  // The records of the active elements get their values (an ordering
+  // stopped part way).
+  void WriteBackActive();
   void SetProduct(int index);
   void ProductChanged(int index, std::int32_t old);
   bool EnsureComplexModes();
@@ -340,8 +359,8 @@ struct SparseMatrix {
   SparseElement* FirstInRowFrom(int row, int fromCol, int skipCol) const;
   bool AllocateCompact(std::size_t count);
   bool BuildUpperRows();
-  template <typename Update>
-  bool ForEachTarget(SparseElement* pivot, Update update);
+  template <int W, typename Scale, typename Update>
+  bool ForEachTarget(SparseElement* pivot, Scale scale, Update update);
 };
 
 // Column-mode rule: a column with Nc elements, Nm of them above the diagonal,

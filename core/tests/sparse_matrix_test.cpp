@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <complex>
@@ -314,6 +315,25 @@ TEST(SparseMatrix, SingularMatricesReportTheExternalIndex) {
     EXPECT_EQ(a->singularRow, a->intToExtRow[1]);
     EXPECT_EQ(a->singularCol, a->intToExtCol[1]);
     EXPECT_EQ(a->singularRow, 4);
+  }
+  // An ordering that stops part way leaves in every record what the steps
+  // before made of it, the entries still active included: (3, 3) is taken
+  // first, then (2, 2), which leaves 2 - 1 * 4 / 2 = 0 at (1, 1). The
+  // complex case is the same matrix times 1 + i.
+  for (const bool complex : {false, true}) {
+    Matrix a(MatrixContext{}, 0, complex);
+    const double im = complex ? 1 : 0;
+    a.Load({{1, 1, 2, 2 * im}, {1, 2, 1, im}, {2, 1, 4, 4 * im}, {2, 2, 2, 2 * im}, {3, 3, 1, 0}});
+    EXPECT_EQ(a->Factor(), kErrSingularMatrix) << complex;
+    EXPECT_EQ(a->singularRow, 1) << complex;
+    EXPECT_EQ(a->singularCol, 1) << complex;
+    const double reciprocal = complex ? 0.25 : 0.5;  // of 2 + 2i: 0.25 - 0.25i
+    const std::vector<std::array<double, 2>> expected = {
+        {0, 0}, {1, im}, {2, 0}, {reciprocal, -0.25 * im}, {1, 0}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(a.handles[i]->re, expected[i][0]) << complex << " " << i;
+      EXPECT_EQ(a.handles[i]->im, expected[i][1]) << complex << " " << i;
+    }
   }
   {  // a pivot made exactly 0 on refactoring: the order stays
     Matrix a;
