@@ -788,10 +788,8 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
           break;
         }
       if (i >= count || slots[i].pos != row) {
-        std::int32_t placed;
-        if (!InsertIndexedWith<W>(row, col, true, i, &placed)) return false;
-        CountFillin(x->rowPos[row], x->colPos[col]);
-        i = placed;
+        i = PlaceFillin(line, i, row, col);
+        if (i < 0) return false;
         slots = line.slots;
         count = line.count;
       }
@@ -806,6 +804,24 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
     }
   }
   return true;
+}
+
+// Makes the fill-in of column col in row `row` (identities) and places it
+// at slot `at` of the column (the first whose key is above it) or in a
+// tombstone next to it. Returns the slot it took; -1 without memory.
+template <int W>
+std::int32_t SparseMatrix::PlaceFillin(SparseColumn<W>& line, std::int32_t at, int row, int col) {
+  if (!ReserveSlot(line)) {
+    error = kErrOutOfMemory;
+    return -1;
+  }
+  std::int32_t rowSlot = 0;
+  SparseElement* e = NewActiveElement(row, col, true, &rowSlot);
+  if (!e) return -1;
+  at = PlaceSlot(line, at, row, e);
+  line.slots[at].rowSlot = rowSlot;
+  CountFillin(lineIndex->rowPos[row], lineIndex->colPos[col]);
+  return at;
 }
 
 template <int W>
@@ -952,7 +968,8 @@ void SparseMatrix::AdvanceActiveLists(SparseElement* pivot) {
   WithColumns(x, [x, pivot](const auto* cols) {
     const auto& col = cols[pivot->col];
     for (std::int32_t i = 0; i < col.count; ++i)
-      if (col.slots[i].e && col.slots[i].e != pivot) BuryKey(x->rows[col.slots[i].pos], pivot->col);
+      if (col.slots[i].e && col.slots[i].e != pivot)
+        x->rows[col.slots[i].pos].slots[col.slots[i].rowSlot].e = nullptr;
   });
 }
 

@@ -1,18 +1,20 @@
 // While an ordering runs, every row and every column of the sparse matrix
-// keeps its elements in an array of slots sorted by key. A key is the fixed
-// identity of the crossing line: the position that line had when the
-// ordering started. Exchanging two rows or two columns then only exchanges
-// entries of the maps between identities and positions, and no array moves.
-// The ordering works on these arrays alone: fill-ins find their place by a
-// search over contiguous keys instead of a walk along a linked list, and the
-// elimination merges against them. An element whose row or column has been
-// eliminated is left in the other line's array as a tombstone (a null
-// element) that keeps its key, so that the array stays sorted; a line
-// compacts itself once tombstones are the greater part. While the ordering
-// runs, every element's row and column hold the identities of its lines; the
-// column lists are left as they were and linked afresh from the element
-// records, with positions, when the ordering ends (also when it fails), so
-// that everything after it sees the structure it always saw.
+// keeps its elements in an array of slots keyed by the fixed identity of
+// the crossing line: the position that line had when the ordering started.
+// Exchanging two rows or two columns then only exchanges entries of the
+// maps between identities and positions, and no array moves. The ordering
+// works on these arrays alone. A column's array is sorted by key: fill-ins
+// find their place by a search over contiguous keys instead of a walk along
+// a linked list, and the elimination merges against them. A row's array is
+// not: its elements are only ever walked, or reached from their column's
+// slot. An element whose row or column has been eliminated is left in the
+// other line's array as a tombstone (a null element) that keeps its key, so
+// that a column stays sorted; a column compacts itself once tombstones are
+// the greater part (a row never does, so that its slots stay put). While
+// the ordering runs, every element's row and column hold the identities of
+// its lines; the column lists are left as they were and linked afresh from
+// the element records, with positions, when the ordering ends (also when it
+// fails), so that everything after it sees the structure it always saw.
 //
 // A column's slots also carry the values of their elements: the elimination
 // updates them where the column's keys lie instead of through element
@@ -31,7 +33,9 @@
 
 namespace orvx {
 
-// A row's slot.
+// A row's slot. A row's array is not sorted: a new element goes to its end,
+// and slots never move within it, so that a column's slot can name the
+// slot of its element in the row.
 struct SparseSlot {
   std::int32_t pos;  // key: the column identity
   SparseElement* e;  // null: a tombstone
@@ -44,6 +48,7 @@ struct SparseSlot {
 template <int W>
 struct SparseValueSlot {
   std::int32_t pos;
+  std::int32_t rowSlot;  // the element's slot in its row's array
   SparseElement* e;
   double v[W];
 };
@@ -230,8 +235,8 @@ std::int32_t PlaceSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t k
   return at;
 }
 
-// Turns the live slot `at` into a tombstone; the line drops its tombstones
-// once they are a quarter of it.
+// Turns the live slot `at` of a column into a tombstone; the column drops
+// its tombstones once they are a quarter of it.
 template <typename Slot>
 void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
   line.slots[at].e = nullptr;
@@ -241,14 +246,6 @@ void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
     if (line.slots[i].e) line.slots[kept++] = line.slots[i];
   line.count = kept;
   line.dead = 0;
-}
-
-// The same for the live slot with the given key, when there is one.
-template <typename Slot>
-void BuryKey(SparseLineOf<Slot>& line, std::int32_t key) {
-  const std::int32_t at = FindSlot(line, key);
-  if (at >= line.count || line.slots[at].pos != key || !line.slots[at].e) return;
-  BuryAt(line, at);
 }
 
 // Arrays of the matrix as its records stand (the structure fixed); null without memory.

@@ -470,22 +470,28 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
   return e;
 }
 
-// The same while an ordering keeps its sorted arrays, by the identities of
-// the row and the column: the arrays take the new element (the place in the
-// list is not used). colAt, when not -1, is the first slot of the column
-// above the row; *colSlot, when given, gets the slot the element took.
-SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin, std::int32_t colAt,
-                                           std::int32_t* colSlot) {
-  if (lineIndex->width == 1) return InsertIndexedWith<1>(rowId, colId, fillin, colAt, colSlot);
-  return InsertIndexedWith<2>(rowId, colId, fillin, colAt, colSlot);
+// The same while an ordering keeps its arrays, by the identities of the row
+// and the column: the arrays take the new element (the place in the list is
+// not used).
+SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin) {
+  return WithColumns(lineIndex, [&](auto* cols) -> SparseElement* {
+    auto& colLine = cols[colId];
+    if (!ReserveSlot(colLine)) {
+      error = kErrOutOfMemory;
+      return nullptr;
+    }
+    std::int32_t rowSlot = 0;
+    SparseElement* e = NewActiveElement(rowId, colId, fillin, &rowSlot);
+    if (!e) return nullptr;
+    const std::int32_t at = PlaceSlot(colLine, FindSlot(colLine, rowId), rowId, e);
+    colLine.slots[at].rowSlot = rowSlot;
+    return e;
+  });
 }
 
-template <int W>
-SparseElement* SparseMatrix::InsertIndexedWith(int rowId, int colId, bool fillin, std::int32_t colAt,
-                                               std::int32_t* colSlot) {
+SparseElement* SparseMatrix::NewActiveElement(int rowId, int colId, bool fillin, std::int32_t* rowSlot) {
   SparseLine& rowLine = lineIndex->rows[rowId];
-  SparseColumn<W>& colLine = lineIndex->Cols<W>()[colId];
-  if (!ReserveSlot(rowLine) || !ReserveSlot(colLine)) {
+  if (!ReserveSlot(rowLine)) {
     error = kErrOutOfMemory;
     return nullptr;
   }
@@ -507,14 +513,10 @@ SparseElement* SparseMatrix::InsertIndexedWith(int rowId, int colId, bool fillin
   e->col = colId;
   // The lists are linked from the records when the ordering ends.
   e->nextInCol = nullptr;
-  const std::int32_t at = PlaceSlot(colLine, colAt >= 0 ? colAt : FindSlot(colLine, rowId), rowId, e);
-  if (colSlot) *colSlot = at;
-  PlaceSlot(rowLine, FindSlot(rowLine, colId), colId, e);
+  *rowSlot = rowLine.count;
+  rowLine.slots[rowLine.count++] = {colId, e};
   return e;
 }
-
-template SparseElement* SparseMatrix::InsertIndexedWith<1>(int, int, bool, std::int32_t, std::int32_t*);
-template SparseElement* SparseMatrix::InsertIndexedWith<2>(int, int, bool, std::int32_t, std::int32_t*);
 
 bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
   if (count <= index->scratchCapacity) return true;
@@ -527,9 +529,8 @@ bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
     *a = grown;
     return true;
   };
-  if (!(index->width == 1 ? grow(&index->lower1) : grow(&index->lower2)) || !grow(&index->upper) ||
-      !grow(&index->targets))
-    return false;
+  const bool valued = index->width == 1 ? grow(&index->lower1) : grow(&index->lower2);
+  if (!valued || !grow(&index->upper) || !grow(&index->targets)) return false;
   index->scratchCapacity = capacity;
   return true;
 }
@@ -595,9 +596,10 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index) {
     row.count = 0;
   }
   for (int c = 1; c <= n; ++c) {
-    const SparseColumn<W>& col = cols[c];
+    SparseColumn<W>& col = cols[c];
     for (std::int32_t i = 0; i < col.count; ++i) {
       SparseLine& row = index->rows[col.slots[i].pos];
+      col.slots[i].rowSlot = row.count;
       row.slots[row.count++] = {c, col.slots[i].e};
     }
   }

@@ -14,6 +14,8 @@ namespace orvx {
 struct SparseLineIndex;
 template <int W>
 struct SparseValueSlot;
+template <typename Slot>
+struct SparseLineOf;
 
 // The values of a simulation context that a matrix reads. The engine fills
 // them before it creates or factors a matrix.
@@ -291,12 +293,11 @@ struct SparseMatrix {
   // columns longer than a short scan. False without memory.
   bool RebuildHandles();
   void DropHandles();
-  SparseElement* InsertIndexed(int rowId, int colId, bool fillin, std::int32_t colAt = -1,
-                               std::int32_t* colSlot = nullptr);
-  // The same with the columns' values of width W.
-  template <int W>
-  SparseElement* InsertIndexedWith(int rowId, int colId, bool fillin, std::int32_t colAt,
-                                   std::int32_t* colSlot);
+  SparseElement* InsertIndexed(int rowId, int colId, bool fillin);
+  // A new element (or fill-in) of the given line identities at the end of
+  // its row's array, its slot there in *rowSlot; the caller places it in
+  // its column's. Null without memory.
+  SparseElement* NewActiveElement(int rowId, int colId, bool fillin, std::int32_t* rowSlot);
   // Gives a newly allocated element its place and a zero value.
   void PlaceNewElement(SparseElement* e, int row, int col);
   void CountFillin(int row, int col);
@@ -361,6 +362,8 @@ struct SparseMatrix {
   bool BuildUpperRows();
   template <int W, typename Scale, typename Update>
   bool ForEachTarget(SparseElement* pivot, Scale scale, Update update);
+  template <int W>
+  std::int32_t PlaceFillin(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t at, int row, int col);
 };
 
 // Column-mode rule: a column with Nc elements, Nm of them above the diagonal,
