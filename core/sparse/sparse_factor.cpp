@@ -710,10 +710,8 @@ void SparseMatrix::CountFillin(int row, int col) {
 // fill-in when missing, also when u takes no part). False when a fill-in
 // could not be had.
 //
-// The targets of one u are all found (every fill-in made) before any is
-// updated, so that a step stopped for memory leaves that u's targets as
-// they were. Every target is met once per step, so the updates are the
-// same in the same order whatever the layout of the slots.
+// Every target is met once per step, so the updates are the same in the
+// same order whatever the layout of the slots.
 template <int W, typename Scale, typename Update>
 bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update update) {
   SparseLineIndex* x = lineIndex;
@@ -735,7 +733,6 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
   std::int32_t right = 0;
   for (std::int32_t i = 0; i < pivotRow.count; ++i)
     if (pivotRow.slots[i].e && pivotRow.slots[i].e != pivot) upper[right++] = pivotRow.slots[i];
-  std::int32_t* targets = x->targets;
   const std::int32_t pivotKey = pivot->row;
   // The columns to update lie anywhere in memory: the line records of the
   // next two and the slots of the next one are fetched ahead.
@@ -752,7 +749,6 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
     SparseCandidate& known = x->candidates[at];
     known.largest = -1.0;
     const std::int32_t diagonalKey = x->rowAt[at];
-    std::int32_t diagonalAt = -1;
     SparseColumn<W>& line = cols[col];
     double u[W];
     bool counts;
@@ -768,7 +764,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
     // The first key below the pivot: a column of a few hundred slots is
     // read from its start (in order, as the memory delivers it), a longer
     // one searched.
-    const SparseValueSlot<W>* slots = line.slots;
+    SparseValueSlot<W>* slots = line.slots;
     std::int32_t count = line.count;
     std::int32_t i = 0;
     if (count <= kWalkedColumn) {
@@ -776,8 +772,6 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
     } else {
       i = FindSlot(line, lower[0].pos);
     }
-    // A slot found stays where it is while later ones are placed: each new
-    // element goes after it.
     for (std::int32_t li = 0; li < below; ++li) {
       const std::int32_t row = lower[li].pos;
       // A few steps along the column, then a binary search: a long column
@@ -793,14 +787,9 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
         slots = line.slots;
         count = line.count;
       }
-      if (row == diagonalKey) diagonalAt = li;
-      targets[li] = i++;
-    }
-    if (counts)
-      for (std::int32_t li = 0; li < below; ++li) update(line.slots[targets[li]].v, lower[li].v, u);
-    if (diagonalAt >= 0) {
-      const SparseValueSlot<W>& d = line.slots[targets[diagonalAt]];
-      known = {d.e, SlotMagnitude(d), -1.0};
+      SparseValueSlot<W>& target = slots[i++];
+      if (counts) update(target.v, lower[li].v, u);
+      if (row == diagonalKey) known = {target.e, SlotMagnitude(target), -1.0};
     }
   }
   return true;

@@ -106,13 +106,10 @@ struct SparseLineIndex {
   std::int32_t* colAt;
   std::int32_t* colPos;
   // Scratch of the elimination: the live elements below the pivot (with
-  // their values, of the columns' width) and right of it, and the slots of
-  // the targets of one element of the pivot row in its column, one per
-  // element below the pivot.
+  // their values, of the columns' width) and right of it.
   SparseValueSlot<1>* lower1;
   SparseValueSlot<2>* lower2;
   SparseSlot* upper;
-  std::int32_t* targets;
   std::int32_t scratchCapacity;
   // Per column position, what the pivot search last learnt of the diagonal
   // candidate there; an elimination step forgets it for every column it

@@ -530,7 +530,7 @@ bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
     return true;
   };
   const bool valued = index->width == 1 ? grow(&index->lower1) : grow(&index->lower2);
-  if (!valued || !grow(&index->upper) || !grow(&index->targets)) return false;
+  if (!valued || !grow(&index->upper)) return false;
   index->scratchCapacity = capacity;
   return true;
 }
@@ -552,7 +552,6 @@ void FreeLineIndex(SparseLineIndex* index) {
   std::free(index->lower2);
   std::free(index->upper);
   std::free(index->candidates);
-  std::free(index->targets);
   std::free(index);
 }
 
