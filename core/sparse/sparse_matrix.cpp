@@ -553,6 +553,7 @@ void FreeLineIndex(SparseLineIndex* index) {
   std::free(index->lower);
   std::free(index->upper);
   std::free(index->candidates);
+  std::free(index->searchMemo);
   std::free(index->targets);
   std::free(index);
 }
