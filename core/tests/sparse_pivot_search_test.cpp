@@ -141,10 +141,12 @@ Outcome Order(const Problem& p) {
 
 }  // namespace
 
-// The rail circuits and meshes search with the memo at almost every step; the
-// ladder's stops lie side by side (it scans without the memo after its first
-// step); the unsymmetric matrix changes more products at some steps than the
-// memo keeps track of, and its next search scans afresh.
+// The rail circuits search with the memo at most steps and the meshes at many
+// (their stops spread and gather as the front grows); the ladder's stops lie
+// side by side, and it scans without the memo after its first step; the
+// unsymmetric matrix fills heavily, so that many products change at a step,
+// and some of its quick searches find no candidate that passes the
+// thresholds.
 TEST(SparsePivotSearch, RecalledStopsChooseThePivotsOfAFullScan) {
   struct Case {
     Problem problem;
