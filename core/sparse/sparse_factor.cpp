@@ -39,6 +39,12 @@ constexpr int kProductBlock = 16;
 // Columns up to this many slots are walked, not searched, for the first
 // target of an elimination step.
 constexpr std::int32_t kWalkedColumn = 256;
+// Matrices of fewer positions than this are searched without a memo; a
+// search whose stops lie closer together than this many positions on the
+// average leaves the next one to scan without it (the scan finds them in
+// contiguous products and candidates).
+constexpr int kMemoFromSize = 1024;
+constexpr int kSparseStops = 8;
 
 std::int32_t CappedProduct(std::int32_t a, std::int32_t b) {
   const std::int64_t p = static_cast<std::int64_t>(a) * b;
@@ -96,8 +102,8 @@ int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
 // whose least product is above the limit. The next block worth a look is
 // itself found by a scan over the blocks' least products, so that the
 // blocks passed over cost no branch each.
-int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, int pos, int low,
-                   std::int32_t limit) {
+[[gnu::always_inline]] inline int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast,
+                                                 int pos, int low, std::int32_t limit) {
   if (pos >= low && values[pos] <= limit) return pos;  // often found at once (also the alias above size)
   const int lowBlock = low / kProductBlock;
   for (--pos; pos >= low;) {
@@ -112,6 +118,134 @@ int ScanDownBlocks(const std::int32_t* values, const std::int32_t* blockLeast, i
     pos = next * kProductBlock + kProductBlock - 1;
   }
   return low - 1;
+}
+
+// The highest position from pos down to above bottom whose bit is set in
+// bits; bottom when there is none.
+int HighestSet(const std::uint64_t* bits, int pos, int bottom) {
+  if (pos <= bottom) return bottom;
+  int w = pos >> 6;
+  std::uint64_t word = bits[w] & (~0ull >> (63 - (pos & 63)));
+  for (;;) {
+    if (word) {
+      const int q = (w << 6) + 63 - __builtin_clzll(word);
+      return q > bottom ? q : bottom;
+    }
+    if ((w << 6) <= bottom + 1) return bottom;
+    word = bits[--w];
+  }
+}
+
+// The next position at or below pos, down to step, whose product is at most
+// the limit, as ScanDownBlocks finds it, but from what the last quick
+// diagonal search saw: between the positions it stopped at, every product
+// was above the bound it searched with, and stays so unless it changed since
+// (changed: a bit per position). Only a stretch searched now with a higher
+// limit than then, or below where that search stopped, is scanned.
+class ProductReplay {
+ public:
+  ProductReplay(const std::int32_t* products, const std::int32_t* blockLeast, int step,
+                const SparseSeen* seen, int count, bool exhausted, const std::uint64_t* changed)
+      : mp_(products),
+        least_(blockLeast),
+        step_(step),
+        seen_(seen),
+        count_(count),
+        exhausted_(exhausted),
+        changed_(changed) {}
+
+  // Sets *known to what was seen at the position found when it has not
+  // changed since, else to null. pos is below the alias of the step.
+  int Next(int pos, std::int32_t limit, const SparseSeen** known) {
+    *known = nullptr;
+    for (;;) {
+      if (pos < step_) return step_ - 1;
+      while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
+      if (at_ + 1 >= count_ && !exhausted_) return ScanDownBlocks(mp_, least_, pos, step_, limit);
+      const bool stop = at_ + 1 < count_ && seen_[at_ + 1].pos >= step_;
+      // Between the stop above pos and the next one (or the step).
+      const int bottom = stop ? seen_[at_ + 1].pos : step_ - 1;
+      if (pos > bottom) {
+        if (limit > seen_[at_].bound) {
+          const int found = ScanDownBlocks(mp_, least_, pos, bottom + 1, limit);
+          if (found > bottom) return found;
+        } else {
+          for (int q = HighestSet(changed_, pos, bottom); q > bottom; q = HighestSet(changed_, q - 1, bottom))
+            if (mp_[q] <= limit) return q;
+        }
+        pos = bottom;
+      }
+      if (!stop) return step_ - 1;
+      const bool same = !Changed(pos);
+      if (same ? seen_[at_ + 1].product <= limit : mp_[pos] <= limit) {
+        if (same) *known = &seen_[at_ + 1];
+        return pos;
+      }
+      --pos;
+      ++at_;
+    }
+  }
+
+  // The next stop when it is a further tie as the last search saw it: the
+  // stretch above it and the stop itself unchanged, the stretch searched then
+  // with a bound of at least limit, a candidate whose product is limit (not
+  // 1). Null, and nothing taken, otherwise.
+  const SparseSeen* NextTie(int pos, std::int32_t limit) {
+    while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
+    if (at_ + 1 >= count_) return nullptr;
+    const SparseSeen& e = seen_[at_ + 1];
+    if (e.pos < step_ || limit > seen_[at_].bound || e.product != limit || e.state != kSeenCandidate ||
+        limit == 1 || HighestSet(changed_, pos, e.pos - 1) >= e.pos)
+      return nullptr;
+    ++at_;
+    return &e;
+  }
+
+ private:
+  bool Changed(int pos) const { return (changed_[pos >> 6] >> (pos & 63)) & 1; }
+
+  const std::int32_t* mp_;
+  const std::int32_t* least_;
+  int step_;
+  const SparseSeen* seen_;  // seen_[0]: the alias of the step, above every position
+  int count_;
+  bool exhausted_;
+  const std::uint64_t* changed_;
+  int at_ = 0;  // the last stop above the position searched from
+};
+
+// The memo of the quick diagonal search, made when first asked for; null
+// for a small matrix (a scan over its products is short) and without memory
+// for it (the search then scans every time).
+SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
+  if (!x->searchMemo && x->size >= kMemoFromSize) {
+    const std::size_t words = static_cast<std::size_t>(x->size) / 64 + 1;
+    auto* memo =
+        static_cast<SparseSearchMemo*>(MyMalloc(sizeof(SparseSearchMemo) + words * sizeof(std::uint64_t)));
+    if (memo) {
+      memo->last = 0;
+      memo->count = 0;
+      memo->step = 0;
+      memo->exhausted = 0;
+      memo->plain = 0;
+      memo->touchedCount = 0;
+      memo->changed = reinterpret_cast<std::uint64_t*>(memo + 1);
+      std::fill(memo->changed, memo->changed + words, 0);
+    }
+    x->searchMemo = memo;
+  }
+  return x->searchMemo;
+}
+
+// What a search over the given stretch of positions, stopping at so many,
+// tells the next one: to scan without the memo when the stops lie close
+// together. Nothing recorded is gone by after a search without the memo.
+// The changes noted before it are forgotten.
+void NoteSearchStretch(SparseSearchMemo* memo, int stretch, int stops) {
+  memo->plain = stretch < kSparseStops * stops;
+  if (memo->plain) memo->step = 0;
+  for (int i = 0; i < memo->touchedCount; ++i) memo->changed[memo->touched[i]] = 0;
+  memo->touchedCount = 0;
 }
 
 // Column-mode counts of every column, into the two flag arrays given; false
@@ -213,6 +347,7 @@ void SparseMatrix::SetProduct(int index) {
 }
 
 void SparseMatrix::ProductChanged(int index, std::int32_t old) {
+  if (lineIndex) NoteProductChange(lineIndex->searchMemo, index);
   const std::int32_t now = markowitzProduct[index];
   const int block = index / kProductBlock;
   std::int32_t& least = productBlockLeast[block];
@@ -422,6 +557,8 @@ SparseElement* SparseMatrix::SingletonSearch(int step) {
 }
 
 SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
+  SparseSearchMemo* memo = lineIndex ? SearchMemoOf(lineIndex) : nullptr;
+  if (memo && !memo->plain) return RecalledDiagonalSearch(step, memo);
   std::int32_t* mp = markowitzProduct;
   const int n = size;
   std::int32_t smallest = kMaxProduct;
@@ -431,6 +568,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   int tiedAt[kMaxTies + 1];
   int ties = -1;
   int pos = n + 1;
+  int stops = 0;
   for (;;) {
     // Once the list of ties is full, a further tie changes nothing (a
     // product of 1 never gets that far): only smaller products are sought.
@@ -438,6 +576,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     int index = pos;
     const std::int32_t product = mp[pos--];
     if (index < step) break;
+    ++stops;
     if (index > n) index = step;
     // A further tie once the list is full changes nothing (unless it is a
     // product of 1, which may be taken at once): its record is not read.
@@ -446,47 +585,9 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     if (!d) continue;
     const double magnitude = lineIndex ? CandidateMagnitude(d, index) : Magnitude(d);
     if (magnitude <= absThreshold) continue;
-    if (product == 1) {
-      // One other element in the row and one in the column: when they lie
-      // symmetrically and the diagonal dominates both, it cannot do better.
-      SparseElement* otherInRow;
-      SparseElement* otherInCol;
-      if (lineIndex) {
-        // The one other live element of the row and of the column, taken as
-        // the sorted lists give them: the one after the diagonal, or (when
-        // neither lies after it) the one before.
-        const SparseLineIndex& x = *lineIndex;
-        auto other = [d](const auto& line) {
-          for (std::int32_t i = 0; i < line.count; ++i)
-            if (line.slots[i].e && line.slots[i].e != d) return line.slots[i].e;
-          return static_cast<SparseElement*>(nullptr);
-        };
-        otherInRow = other(x.rows[d->row]);
-        otherInCol = WithColumns(&x, [&](const auto* cols) { return other(cols[d->col]); });
-        const bool rowAfter = otherInRow && x.colPos[otherInRow->col] > index;
-        const bool colAfter = otherInCol && x.rowPos[otherInCol->row] > index;
-        if (rowAfter || colAfter) {
-          if (!rowAfter) otherInRow = nullptr;
-          if (!colAfter) otherInCol = nullptr;
-        }
-        if (otherInRow && otherInCol && x.colPos[otherInRow->col] == x.rowPos[otherInCol->row] &&
-            magnitude >= std::max(ActiveMagnitude(otherInRow), ActiveMagnitude(otherInCol)))
-          return d;
-      } else {
-        // The same from the column lists (rows have none: a search through
-        // the columns, taken only outside an ordering).
-        otherInRow = FirstInRowFrom(index, index + 1, 0);
-        otherInCol = d->nextInCol;
-        if (!otherInRow && !otherInCol) {
-          otherInRow = FirstInRowFrom(index, step, index);
-          otherInCol = firstInCol[index];
-          while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
-            otherInCol = otherInCol->nextInCol;
-        }
-        if (otherInRow && otherInCol && otherInRow->col == otherInCol->row &&
-            magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol)))
-          return d;
-      }
+    if (product == 1 && DominatesItsPair(d, index, magnitude, step)) {
+      if (memo) NoteSearchStretch(memo, n - pos, stops);
+      return d;
     }
     if (product < smallest) {
       smallest = product;
@@ -499,6 +600,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
       if (ties >= kTiesMultiplier * smallest) break;
     }
   }
+  if (memo) NoteSearchStretch(memo, pos < step ? n + 1 - step : n - pos, stops);
   if (ties < 0) return nullptr;
   SparseElement* choice = nullptr;
   double best = 1.0 / relThreshold;
@@ -512,6 +614,189 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     }
   }
   return choice;
+}
+
+// The same search (the same stops, the same choice) with the memo: the
+// stops of this search go to one half of it, and those of the last search,
+// with the positions changed since, stand in for most of the scan and for
+// reading the candidates there.
+SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* memo) {
+  std::int32_t* mp = markowitzProduct;
+  const int n = size;
+  std::int32_t smallest = kMaxProduct;
+  mp[n + 1] = mp[step];
+  mp[step - 1] = -1;  // sentinel below every product of an index with a diagonal
+  SparseElement* tied[kMaxTies + 1];
+  int tiedAt[kMaxTies + 1];
+  int tiedSeen[kMaxTies + 1];  // the tie's entry among the stops of this search; -1: none
+  int ties = -1;
+  int pos = n + 1;
+  int stops = 0;
+  SparseSeen* seen = memo->seen[1 - memo->last];
+  int seenCount = 0;
+  bool seenAll = true;  // every stop so far is recorded
+  ProductReplay replay(mp, productBlockLeast, step, nullptr, 0, false, memo->changed);
+  if (memo->step > 0 && memo->step < step)
+    replay = ProductReplay(mp, productBlockLeast, step, memo->seen[memo->last], memo->count,
+                           memo->exhausted != 0, memo->changed);
+  bool exhausted = false;
+  SparseElement* taken = nullptr;  // a product of 1 that cannot do better
+  for (;;) {
+    const std::int32_t limit = ties >= kMaxTies ? smallest - 1 : smallest;
+    if (seenCount > 0 && seenAll) seen[seenCount - 1].bound = limit;
+    const SparseSeen* known = nullptr;
+    int found;
+    if (pos > n && mp[pos] <= limit) {
+      found = pos;  // the step, looked at first
+    } else {
+      found = replay.Next(std::min(pos, n), limit, &known);
+    }
+    if (found < step) {
+      exhausted = true;
+      break;
+    }
+    ++stops;
+    pos = found - 1;
+    const int index = found > n ? step : found;
+    const std::int32_t product = known ? known->product : mp[found];
+    SparseSeen* entry = nullptr;
+    if (seenAll) {
+      if (seenCount < kSeenCapacity) {
+        entry = &seen[seenCount++];
+        *entry = {found, product, 0, kSeenUnread, nullptr, -1.0};
+      } else {
+        seenAll = false;
+      }
+    }
+    // A product of 1 is looked at afresh: its test reads the row and the column.
+    if (known && (known->state == kSeenUnread || product == 1)) known = nullptr;
+    if (ties >= kMaxTies && product == smallest && product != 1) continue;
+    SparseElement* d;
+    double magnitude = 0;
+    if (known) {
+      if (entry) {
+        entry->state = known->state;
+        entry->diagonal = known->diagonal;
+        entry->ratio = known->ratio;
+      }
+      if (known->state == kSeenRefused) continue;
+      d = known->diagonal;
+    } else {
+      d = diag[index];
+      if (d) magnitude = CandidateMagnitude(d, index);
+      if (!d || magnitude <= absThreshold) {
+        if (entry) entry->state = kSeenRefused;
+        continue;
+      }
+      if (entry) {
+        entry->state = kSeenCandidate;
+        entry->diagonal = d;
+      }
+    }
+    if (product == 1 && DominatesItsPair(d, index, magnitude, step)) {
+      taken = d;
+      break;
+    }
+    const int seenAt = entry ? static_cast<int>(entry - seen) : -1;
+    if (product < smallest) {
+      smallest = product;
+      tied[0] = d;
+      tiedAt[0] = index;
+      tiedSeen[0] = seenAt;
+      ties = 0;
+    } else if (ties < kMaxTies) {
+      tied[++ties] = d;
+      tiedAt[ties] = index;
+      tiedSeen[ties] = seenAt;
+      if (ties >= kTiesMultiplier * smallest) break;
+    }
+    // Further ties as the last search saw them are taken as they stand, as
+    // the steps above would take them.
+    bool enough = false;
+    while (ties >= 0 && ties < kMaxTies && seenAll && seenCount < kSeenCapacity) {
+      const SparseSeen* tie = replay.NextTie(pos, smallest);
+      if (!tie) break;
+      seen[seenCount - 1].bound = smallest;
+      seen[seenCount++] = *tie;
+      ++stops;
+      pos = tie->pos - 1;
+      tied[++ties] = tie->diagonal;
+      tiedAt[ties] = tie->pos;
+      tiedSeen[ties] = seenCount - 1;
+      if (ties >= kTiesMultiplier * smallest) {
+        enough = true;
+        break;
+      }
+    }
+    if (enough) break;
+  }
+  NoteSearchStretch(memo, exhausted ? n + 1 - step : n - pos, stops);
+  if (!memo->plain) {
+    memo->last = 1 - memo->last;
+    memo->count = seenCount;
+    memo->step = step;
+    memo->exhausted = exhausted && seenAll;
+  }
+  if (taken) return taken;
+  if (ties < 0) return nullptr;
+  SparseElement* choice = nullptr;
+  double best = 1.0 / relThreshold;
+  for (int i = 0; i <= ties; ++i) {
+    SparseSeen* entry = tiedSeen[i] >= 0 ? &seen[tiedSeen[i]] : nullptr;
+    double ratio;
+    if (entry && entry->ratio >= 0) {
+      ratio = entry->ratio;
+    } else {
+      ratio = LargestBesidesAt(tied[i], tiedAt[i]) / CandidateMagnitude(tied[i], tiedAt[i]);
+      if (entry) entry->ratio = ratio;
+    }
+    if (ratio < best) {
+      choice = tied[i];
+      best = ratio;
+    }
+  }
+  return choice;
+}
+
+// One other element in the row and one in the column of the diagonal d (at
+// position index): whether they lie symmetrically and d dominates both, so
+// that no other pivot can do better.
+bool SparseMatrix::DominatesItsPair(const SparseElement* d, int index, double magnitude, int step) const {
+  const SparseElement* otherInRow;
+  const SparseElement* otherInCol;
+  if (lineIndex) {
+    // The one other live element of the row and of the column, taken as
+    // the sorted lists give them: the one after the diagonal, or (when
+    // neither lies after it) the one before.
+    const SparseLineIndex& x = *lineIndex;
+    auto other = [d](const auto& line) {
+      for (std::int32_t i = 0; i < line.count; ++i)
+        if (line.slots[i].e && line.slots[i].e != d) return line.slots[i].e;
+      return static_cast<SparseElement*>(nullptr);
+    };
+    otherInRow = other(x.rows[d->row]);
+    otherInCol = WithColumns(&x, [&](const auto* cols) { return other(cols[d->col]); });
+    const bool rowAfter = otherInRow && x.colPos[otherInRow->col] > index;
+    const bool colAfter = otherInCol && x.rowPos[otherInCol->row] > index;
+    if (rowAfter || colAfter) {
+      if (!rowAfter) otherInRow = nullptr;
+      if (!colAfter) otherInCol = nullptr;
+    }
+    return otherInRow && otherInCol && x.colPos[otherInRow->col] == x.rowPos[otherInCol->row] &&
+           magnitude >= std::max(ActiveMagnitude(otherInRow), ActiveMagnitude(otherInCol));
+  }
+  // The same from the column lists (rows have none: a search through the
+  // columns, taken only outside an ordering).
+  otherInRow = FirstInRowFrom(index, index + 1, 0);
+  otherInCol = d->nextInCol;
+  if (!otherInRow && !otherInCol) {
+    otherInRow = FirstInRowFrom(index, step, index);
+    otherInCol = firstInCol[index];
+    while (otherInCol && (otherInCol->row < step || otherInCol->row == index))
+      otherInCol = otherInCol->nextInCol;
+  }
+  return otherInRow && otherInCol && otherInRow->col == otherInCol->row &&
+         magnitude >= std::max(Magnitude(otherInRow), Magnitude(otherInCol));
 }
 
 SparseElement* SparseMatrix::DiagonalSearch(int step) {

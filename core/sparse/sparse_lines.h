@@ -89,6 +89,60 @@ struct SparseCandidate {
   double largest;                 // the largest other magnitude in its column; below 0: not asked yet
 };
 
+// What a quick diagonal search found at one position it stopped at (one
+// whose product was at most the bound it searched with), so that the next
+// search takes it again without reading the position's candidate, as long
+// as nothing changed there.
+struct SparseSeen {
+  std::int32_t pos;      // the position; size + 1 for the step, which every search looks at first
+  std::int32_t product;  // its product then
+  std::int32_t bound;    // the bound the search went on with below it
+  std::int32_t state;    // one of the kSeen values
+  SparseElement* diagonal;
+  double ratio;  // largest other magnitude in the column over the candidate's; below 0: not asked
+};
+
+inline constexpr std::int32_t kSeenUnread = 0;     // passed over without reading its candidate
+inline constexpr std::int32_t kSeenRefused = 1;    // no diagonal, or one at or below the absolute threshold
+inline constexpr std::int32_t kSeenCandidate = 2;  // a diagonal above the absolute threshold
+inline constexpr std::int32_t kSeenCapacity = 256;
+inline constexpr std::int32_t kTouchedCapacity = 512;
+
+// The positions the last quick diagonal search stopped at, in the order it
+// looked at them, and a bit for every position whose product (with it the
+// diagonal candidate and what is known of it) changed since. Between two
+// steps a few products change, while a search stops at scores of positions
+// scattered through the matrix, most of them as it found them the step
+// before.
+struct SparseSearchMemo {
+  SparseSeen seen[2][kSeenCapacity];
+  std::int32_t last;       // seen[last] holds the last search
+  std::int32_t count;      // its entries
+  std::int32_t step;       // the step it searched at; 0: nothing to go by
+  std::int32_t exhausted;  // it went down to its step, and every stop is recorded
+  std::int32_t plain;      // the next search scans without the memo, and records nothing
+  std::uint64_t* changed;  // a bit per position, in the memo's own block after it
+  // The words of changed with a bit set, to clear them after a search.
+  std::int32_t touchedCount;
+  std::int32_t touched[kTouchedCapacity];
+};
+
+// Records a change of the product at a position since the last search; when
+// the changes touch more words than the memo keeps track of, the next search
+// goes by nothing.
+inline void NoteProductChange(SparseSearchMemo* memo, std::int32_t index) {
+  if (!memo || memo->step == 0) return;
+  std::uint64_t& word = memo->changed[index >> 6];
+  if (!word) {
+    if (memo->touchedCount == kTouchedCapacity) {
+      memo->step = 0;
+      return;
+    }
+    memo->touched[memo->touchedCount++] = index >> 6;
+  }
+  word |= std::uint64_t{1} << (index & 63);
+}
+
 struct SparseLineIndex {
   SparseLine* rows;  // by identity, 1..size
   // The columns by identity, with values of the width below (the other
@@ -118,6 +172,8 @@ struct SparseLineIndex {
   // read these in the order they scan the products instead of loading the
   // candidates' records.
   SparseCandidate* candidates;
+  // Made by the first quick diagonal search; none without memory for it.
+  SparseSearchMemo* searchMemo;
 
   template <int W>
   SparseColumn<W>* Cols() const {

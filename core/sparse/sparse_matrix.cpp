@@ -552,6 +552,7 @@ void FreeLineIndex(SparseLineIndex* index) {
   std::free(index->lower2);
   std::free(index->upper);
   std::free(index->candidates);
+  std::free(index->searchMemo);
   std::free(index);
 }
 

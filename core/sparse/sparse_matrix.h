@@ -16,6 +16,7 @@ template <int W>
 struct SparseValueSlot;
 template <typename Slot>
 struct SparseLineOf;
+struct SparseSearchMemo;
 
 // The values of a simulation context that a matrix reads. The engine fills
 // them before it creates or factors a matrix.
@@ -245,6 +246,8 @@ struct SparseMatrix {
   SparseElement* SelectPivot(int step);
   SparseElement* SingletonSearch(int step);
   SparseElement* QuickDiagonalSearch(int step);
+  SparseElement* RecalledDiagonalSearch(int step, SparseSearchMemo* memo);
+  bool DominatesItsPair(const SparseElement* d, int index, double magnitude, int step) const;
   SparseElement* DiagonalSearch(int step);
   SparseElement* WholeMatrixSearch(int step);
   double LargestInColumnBesides(const SparseElement* candidate, int step) const;

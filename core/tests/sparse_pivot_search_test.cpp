@@ -1,0 +1,170 @@
+// The quick diagonal search keeps the stops of one step for the next (what it
+// read of each candidate, and where every product was above its bound), and
+// scans only where products changed since. On matrices large enough for
+// that, the pivots, the fill-ins and every factor must be those of a search
+// that scans at every step: fingerprints taken from such a search.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/sparse/sparse_matrix.h"
+#include "core/sparse/test_matrices.h"
+
+using namespace orvx;
+using namespace orvx::test_matrices;
+
+namespace {
+
+// Platform-independent uniform numbers in [0, 1).
+struct Random {
+  explicit Random(std::uint64_t seed) : engine(seed) {}
+  double Next() { return static_cast<double>(engine() >> 11) * 0x1.0p-53; }
+  int Index(int n) { return static_cast<int>(engine() % static_cast<std::uint64_t>(n)); }
+  std::mt19937_64 engine;
+};
+
+// Gates of two transistor pairs tied to one supply rail, in cells that take
+// their inputs from the gates before: the rail's row and column hold an entry
+// for every node, so the candidates with the least product lie scattered
+// over the whole matrix, and every elimination changes a few of them.
+Problem RailCircuit(int unknowns, std::uint64_t seed) {
+  Problem p;
+  p.name = "rail circuit " + std::to_string(unknowns);
+  p.n = unknowns;
+  Random rng(seed);
+  const int rail = 1;
+  const int cell = 16;
+  auto input = [&](int out) {
+    const int first = 2 + (out - 2) / cell * cell;
+    if (out > first && rng.Next() < 0.75) return std::max(first, out - 1 - rng.Index(2));
+    const int from = first - rng.Index(2) * cell - 1;
+    return from >= 2 ? from : rail;
+  };
+  auto transistor = [&](int drain, int gate, int source) {
+    const double gm = 1e-5 + rng.Next() * 1e-3;
+    Conductance(p, drain, source, 1e-5 + rng.Next() * 1e-3);
+    p.stamps.push_back({drain, gate, gm, 0});
+    p.stamps.push_back({drain, source, -gm, 0});
+    p.stamps.push_back({source, gate, -gm, 0});
+    p.stamps.push_back({source, source, gm, 0});
+    Conductance(p, gate, source, 1e-6);
+    Conductance(p, gate, drain, 1e-7);
+  };
+  for (int out = 2; out <= unknowns; ++out) {
+    const int a = input(out);
+    const int b = input(out);
+    transistor(out, a, rail);
+    transistor(out, b, rail);
+    transistor(out, a, 0);
+    transistor(out, b, 0);
+  }
+  for (int i = 2; i <= unknowns; ++i) Conductance(p, i, 0, 1e-12);
+  Conductance(p, rail, 0, 1e3);
+  return p;
+}
+
+// Unsymmetric rows of a few entries with values over six decades and some
+// diagonals missing: heavy fill, so that many products change at a step.
+Problem Unsymmetric(int n, std::uint64_t seed) {
+  Problem p;
+  p.name = "unsymmetric " + std::to_string(n);
+  p.n = n;
+  Random rng(seed);
+  auto value = [&rng] {
+    const double magnitude = std::pow(10.0, 6 * rng.Next() - 3);
+    return rng.Next() < 0.5 ? -magnitude : magnitude;
+  };
+  std::vector<int> perm(n);
+  for (int i = 0; i < n; ++i) perm[i] = i + 1;
+  for (int i = n - 1; i > 0; --i) std::swap(perm[i], perm[rng.Index(i + 1)]);
+  for (int i = 1; i <= n; ++i) {
+    p.stamps.push_back({i, perm[i - 1], value(), 0});
+    if (rng.Next() < 0.9) p.stamps.push_back({i, i, value(), 0});
+    const int others = 1 + rng.Index(3);
+    for (int j = 0; j < others; ++j) p.stamps.push_back({i, 1 + rng.Index(n), value(), 0});
+  }
+  return p;
+}
+
+struct Fingerprint {
+  std::uint64_t hash = 1469598103934665603ull;
+  void Add(const void* data, std::size_t bytes) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+  }
+  void Add(std::int64_t v) { Add(&v, sizeof v); }
+  void Add(double v) { Add(&v, sizeof v); }
+};
+
+struct Outcome {
+  int code = 0;
+  int fillins = 0;
+  std::uint64_t order = 0;    // both permutations
+  std::uint64_t factors = 0;  // every stored value, by column
+};
+
+Outcome Order(const Problem& p) {
+  Outcome out;
+  MatrixContext context;
+  context.equationCount = p.n;
+  SparseMatrix* m = SparseMatrix::Create(&context, 0, p.complex, &out.code);
+  for (const Stamp& s : p.stamps) {
+    SparseElement* e = m->GetElement(s.row, s.col);
+    e->re += s.re;
+    e->im += s.im;
+  }
+  m->Preorder();
+  out.code = m->Factor();
+  out.fillins = m->fillinCount;
+  Fingerprint order;
+  for (int i = 1; i <= m->size; ++i) {
+    order.Add(std::int64_t{m->intToExtRow[i]});
+    order.Add(std::int64_t{m->intToExtCol[i]});
+  }
+  out.order = order.hash;
+  Fingerprint factors;
+  for (int c = 1; c <= m->size; ++c)
+    for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol) {
+      factors.Add(std::int64_t{e->row});
+      factors.Add(e->re);
+      factors.Add(e->im);
+    }
+  out.factors = factors.hash;
+  SparseMatrix::Destroy(m);
+  return out;
+}
+
+}  // namespace
+
+// The rail circuits search with the memo at most steps and the meshes at many
+// (their stops spread and gather as the front grows); the ladder's stops lie
+// side by side, and it scans without the memo after its first step; the
+// unsymmetric matrix fills heavily, so that many products change at a step,
+// and some of its quick searches find no candidate that passes the
+// thresholds.
+TEST(SparsePivotSearch, RecalledStopsChooseThePivotsOfAFullScan) {
+  struct Case {
+    Problem problem;
+    Outcome expected;
+  };
+  const std::vector<Case> cases = {
+      {RailCircuit(3000, 11), {0, 4946, 0x31c1fe10e3f8c003ull, 0x2b76f8c9dba32da2ull}},
+      {RailCircuit(1100, 12), {0, 1950, 0x4eb6619003a6144bull, 0x9097104c00ff8bd8ull}},
+      {Mesh(40, false), {0, 35602, 0x881197fd61e011afull, 0xe789397a1ec30caeull}},
+      {Mesh(34, true), {0, 21272, 0x0f24d5a6cc9b9233ull, 0x8eb0348592eeee25ull}},
+      {Ladder(3000), {0, 0, 0xf1ee16fe0b84f843ull, 0x07bb4357e9776f10ull}},
+      {Unsymmetric(1100, 13), {0, 161249, 0xde6575e5352617cbull, 0x2287321e012b52b8ull}},
+  };
+  for (const Case& c : cases) {
+    const Outcome got = Order(c.problem);
+    EXPECT_EQ(got.code, c.expected.code) << c.problem.name;
+    EXPECT_EQ(got.fillins, c.expected.fillins) << c.problem.name;
+    EXPECT_EQ(got.order, c.expected.order) << c.problem.name;
+    EXPECT_EQ(got.factors, c.expected.factors) << c.problem.name;
+  }
+}
