@@ -250,7 +250,7 @@ void NoteSearchStretch(SparseSearchMemo* memo, int stretch, int stops) {
 
 // Column-mode counts of every column, into the two flag arrays given; false
 // without memory for the counts.
-bool SetColumnModes(SparseMatrix* m, std::int32_t* realDirect, std::int32_t* complexDirect) {
+bool SetColumnModes(SparseMatrix* m, std::uint8_t* realDirect, std::uint8_t* complexDirect) {
   const int n = m->size;
   // Elements below the diagonal, per column.
   auto* below =
@@ -373,10 +373,9 @@ void SparseMatrix::MakeWorkVectors() {
   if (!markowitzCol) markowitzCol = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
   if (!markowitzProduct)
     markowitzProduct = static_cast<std::int32_t*>(MyCalloc((n1 + 1) * sizeof(std::int32_t)));
-  if (!doRealDirect) doRealDirect = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
-  if (complex && !doComplexDirect)
-    doComplexDirect = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
-  if (!intermediate) intermediate = static_cast<SparseComplex*>(MyCalloc(n1 * sizeof(SparseComplex)));
+  if (!doRealDirect) doRealDirect = static_cast<std::uint8_t*>(MyCalloc(n1));
+  if (complex && !doComplexDirect) doComplexDirect = static_cast<std::uint8_t*>(MyCalloc(n1));
+  const bool workVector = EnsureIntermediate(complex != 0);
   if (!productBlockLeast) {
     const std::size_t blocks = n1 / kProductBlock + 1;
     productBlockLeast = static_cast<std::int32_t*>(MyMalloc(blocks * sizeof(std::int32_t)));
@@ -384,11 +383,26 @@ void SparseMatrix::MakeWorkVectors() {
     if (productBlockLeast) std::fill(productBlockLeast, productBlockLeast + blocks, INT32_MIN);
   }
   if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
-      !intermediate || !productBlockLeast) {
+      !workVector || !productBlockLeast) {
     error = kErrOutOfMemory;
     return;
   }
   workVectorsReady = 1;
+}
+
+bool SparseMatrix::EnsureIntermediate(bool complexPairs) {
+  if (intermediate && (intermediateComplex || !complexPairs)) return true;
+  // Scratch only: nothing in it is kept from one use to the next.
+  std::free(intermediate);
+  const std::size_t n1 = static_cast<std::size_t>(size) + 1;
+  intermediate =
+      static_cast<SparseComplex*>(MyMalloc(n1 * (complexPairs ? sizeof(SparseComplex) : sizeof(double))));
+  intermediateComplex = intermediate && complexPairs ? 1 : 0;
+  if (!intermediate) {
+    error = kErrOutOfMemory;
+    return false;
+  }
+  return true;
 }
 
 void SparseMatrix::FreeOrderingVectors() {
@@ -410,8 +424,7 @@ void SparseMatrix::ChooseColumnModes() {
 // is first factored in complex mode.
 bool SparseMatrix::EnsureComplexModes() {
   if (doComplexDirect) return true;
-  doComplexDirect =
-      static_cast<std::int32_t*>(MyCalloc((static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
+  doComplexDirect = static_cast<std::uint8_t*>(MyCalloc(static_cast<std::size_t>(size) + 1));
   if (!doComplexDirect) {
     error = kErrOutOfMemory;
     return false;
@@ -1784,7 +1797,7 @@ int SparseMatrix::FactorRealWith(Value value) {
 }
 
 int SparseMatrix::FactorComplex() {
-  if (!EnsureComplexModes()) return error;
+  if (!EnsureComplexModes() || !EnsureIntermediate(true)) return error;
   const int n = size;
   if (n >= 1) {
     SparseElement* first = diag[1];

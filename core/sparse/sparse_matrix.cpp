@@ -50,6 +50,7 @@ void FreeWorkVectors(SparseMatrix* m) {
   FreeArray(m->doRealDirect);
   FreeArray(m->doComplexDirect);
   FreeArray(m->intermediate);
+  m->intermediateComplex = 0;
   m->FreeCompact();
   m->workVectorsReady = 0;
 }
@@ -881,7 +882,7 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
 }
 
 void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
-  if (!compactReady || !colValues || !valuesComplex) return;
+  if (!compactReady || !colValues || !valuesComplex || !intermediateComplex) return;
   const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
   SparseComplex* b = intermediate;
   const int n = size;

@@ -87,15 +87,20 @@ struct SparseMatrix {
   std::int32_t complex;
   std::int32_t nextIndex;
   SparseElement** diag;
-  std::int32_t* doComplexDirect;
-  std::int32_t* doRealDirect;
+  // Per column, 1 when the refactorisation updates it by direct addressing.
+  std::uint8_t* doComplexDirect;
+  std::uint8_t* doRealDirect;
   std::int32_t error;
   std::int32_t* extToIntCol;
   std::int32_t* extToIntRow;
   std::int32_t factored;
   std::int32_t fillinCount;
   SparseElement** firstInCol;
+  // The work vector of the refactorisation and the solve: real matrices use
+  // it as plain doubles, and it has room for complex pairs only once a
+  // matrix is factored in complex mode.
   SparseComplex* intermediate;
+  std::int32_t intermediateComplex;  // intermediate has room for a pair per equation
   std::int32_t workVectorsReady;
   std::int32_t* intToExtCol;
   std::int32_t* intToExtRow;
@@ -329,6 +334,9 @@ struct SparseMatrix {
   void SetProduct(int index);
   void ProductChanged(int index, std::int32_t old);
   bool EnsureComplexModes();
+  // Room in the work vector for a double (complex: a pair) per equation;
+  // false and an out-of-memory error without it.
+  bool EnsureIntermediate(bool complexPairs);
   int OrderSteps();
   int FactorReal();
   template <typename Value>

@@ -960,6 +960,33 @@ TEST(SparseMatrix, ComplexAcMatrixFactorsAndRefactors) {
   }
 }
 
+// A matrix ordered and solved in real mode keeps only what real factors
+// need; factored in complex mode later (an operating point, then an AC
+// sweep on the same structure) it must solve in pairs all the same.
+TEST(SparseMatrix, RealOrderingThenComplexFactorisationSolvesInPairs) {
+  Matrix a;
+  // The low-pass above: v1 = v2 = 1 V at w = 0, v2 = 1 / (1 + j) at w = 1.
+  const std::vector<Stamp> stamps = {{1, 1, 1},    {1, 2, -1}, {2, 1, -1}, {2, 2, 1},
+                                     {2, 2, 0, 1}, {1, 3, 1},  {3, 1, 1}};
+  a.Load(stamps);
+  a->UseReal();
+  ASSERT_EQ(a->Factor(), 0);
+  std::vector<double> x = a.Solve({0, 0, 0, 1});
+  EXPECT_EQ(x[1], 1);
+  EXPECT_EQ(x[2], 1);
+  EXPECT_EQ(x[3], 0);
+  SparseMatrix::UseComplex(a.m);  // so that the clear zeroes the imaginary parts too
+  a.Reload(stamps);
+  ASSERT_EQ(MatrixFactorComplex(a.m), 0);
+  std::vector<double> rhs(8, 0.0), z(8, 0.0);
+  rhs[6] = 1;
+  a->Solve(rhs.data(), z.data());
+  EXPECT_NEAR(z[4], 0.5, 1e-15);
+  EXPECT_NEAR(z[5], -0.5, 1e-15);
+  EXPECT_NEAR(z[6], -0.5, 1e-15);
+  EXPECT_NEAR(z[7], -0.5, 1e-15);
+}
+
 // Clearing leaves fill-in records for later and a refactorisation takes
 // zeros for them; values a caller loads into a fill-in position it asked for
 // after the ordering, and Gmin on a diagonal that is a fill-in, must count
