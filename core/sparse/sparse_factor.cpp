@@ -1098,7 +1098,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
 // tombstone next to it. Returns the slot it took; -1 without memory.
 template <int W>
 std::int32_t SparseMatrix::PlaceFillin(SparseColumn<W>& line, std::int32_t at, int row, int col) {
-  if (!ReserveSlot(line)) {
+  if (!ReserveColumnSlot(line, &at)) {
     error = kErrOutOfMemory;
     return -1;
   }

@@ -477,7 +477,7 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
 SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin) {
   return WithColumns(lineIndex, [&](auto* cols) -> SparseElement* {
     auto& colLine = cols[colId];
-    if (!ReserveSlot(colLine)) {
+    if (!ReserveColumnSlot(colLine)) {
       error = kErrOutOfMemory;
       return nullptr;
     }
@@ -654,12 +654,16 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     return nullptr;
   }
   // Every line starts in one common block, with room for the fill-ins to
-  // come; a line that outgrows its share moves to a block of its own.
+  // come; a line that outgrows its share moves to a block of its own. A
+  // full column first makes room by dropping its tombstones, so that a
+  // quarter more and one seldom leaves a short one wanting (every page of
+  // the block is memory the system hands over one by one); a row, which
+  // keeps its tombstones, gets one more.
   auto share = [](std::int32_t count) { return count + count / 4 + 2; };
   std::size_t bytes = 0;
   WithColumns(index, [&](auto* cols) {
     for (int i = 1; i <= n; ++i) {
-      cols[i].capacity = share(colCount[i]);
+      cols[i].capacity = share(colCount[i]) - 1;
       bytes += static_cast<std::size_t>(cols[i].capacity) * sizeof(*cols[i].slots);
     }
   });
