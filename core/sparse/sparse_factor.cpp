@@ -1231,10 +1231,8 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     factored = 0;
     return code;
   }
-  if (error == 0 && built && AllocateValues(complex ? 2 : 1)) {
-    GatherValues(complex != 0);
-    CopyRowValues(true);
-  }
+  // The finish leaves the factors in colValues.
+  if (error == 0 && built) CopyRowValues(true);
   if (error != 0) {
     needsOrdering = 1;
     factored = 0;
@@ -1260,124 +1258,168 @@ void SparseMatrix::AdvanceActiveLists(SparseElement* pivot) {
   });
 }
 
+namespace {
+
+// Byte offsets of the compact arrays in their block: the arrays of one
+// entry per equation first (their place depends on the size alone), the
+// values last.
+struct CompactLayout {
+  std::size_t colStart, colDiag, rowStart, rowSlot, rowNext;
+  std::size_t colRows, valueSlot, rowCols, lowerPlain, upperPlain;
+  std::size_t colValues, rowValues, total;
+};
+
+CompactLayout LayOutCompact(int n, std::size_t entries, std::size_t upper, int width) {
+  const std::size_t n2 = static_cast<std::size_t>(n) + 2;
+  const std::size_t index = sizeof(std::int32_t);
+  CompactLayout l{};
+  std::size_t at = 0;
+  auto take = [&at](std::size_t bytes) {
+    const std::size_t offset = at;
+    at += bytes;
+    return offset;
+  };
+  l.colStart = take(n2 * index);
+  l.colDiag = take(n2 * index);
+  l.rowStart = take(n2 * index);
+  l.rowSlot = take(n2 * index);
+  l.rowNext = take(n2 * index);
+  l.colRows = take(std::max<std::size_t>(entries, 1) * index);
+  l.valueSlot = take(std::max<std::size_t>(entries, 1) * index);
+  l.rowCols = take(std::max<std::size_t>(upper, 1) * index);
+  l.lowerPlain = take(n2);
+  l.upperPlain = take(n2);
+  at = (at + 15) / 16 * 16;
+  const std::size_t value = static_cast<std::size_t>(width) * sizeof(double);
+  l.colValues = take(std::max<std::size_t>(entries, 1) * value);
+  l.rowValues = take(std::max<std::size_t>(upper, 1) * value);
+  l.total = at;
+  return l;
+}
+
+// One entry of the row-ordered pass of the finish: the column of a record
+// and its place in the pools' order.
+struct RecordInRow {
+  std::int32_t col;
+  std::int32_t record;
+};
+
+}  // namespace
+
 // Gives every record the positions of its row and column, links the column
 // lists afresh, sorted, and (with compact) builds the fixed structure of
 // the solve and the refactorisation. Two counting sorts over the records,
 // in the order they lie in memory: by row, then stably by column, which
-// leaves every column sorted by row. False without memory (the lists are
-// linked all the same).
+// leaves every column sorted by row. The line arrays' block, read no more,
+// becomes the compact block: its pages are in use already, where a fresh
+// block would be taken from the system page by page; the sorts' scratch
+// lies where the values go later, and with compact the finish leaves the
+// factors there. False without memory (the lists are linked all the same).
 bool SparseMatrix::FinishStructure(bool compact) {
   const int n = size;
-  const SparseLineIndex* x = lineIndex;
+  SparseLineIndex* x = lineIndex;
   const std::size_t n2 = static_cast<std::size_t>(n) + 2;
+  void* block = x->block;
+  const std::size_t blockBytes = x->blockBytes;
+  x->block = nullptr;
+  x->blockBytes = 0;
+  // The counts go where colStart and rowNext will be.
+  const CompactLayout front = LayOutCompact(n, 0, 0, 1);
+  if (block && blockBytes < front.colRows) {
+    void* grown = MyRealloc(block, front.colRows);
+    if (!grown) std::free(block);
+    block = grown;
+  }
+  std::int32_t* colCount = nullptr;
+  std::int32_t* rowCount = nullptr;
+  if (block) {
+    colCount = reinterpret_cast<std::int32_t*>(static_cast<char*>(block) + front.colStart);
+    rowCount = reinterpret_cast<std::int32_t*>(static_cast<char*>(block) + front.rowNext);
+    std::fill(colCount, colCount + n2, 0);
+    std::fill(rowCount, rowCount + n2, 0);
+  }
   std::size_t count = 0;
-  ForEachRecord([&count](SparseElement&) { ++count; });
-  // The scratch arrays lie in the line index's common block when it has
-  // room (nothing reads its slots any more, and its memory is in use
-  // already, where fresh blocks would be taken from the system page by
-  // page), else in blocks of their own.
-  const std::size_t entries = std::max<std::size_t>(count, 1);
-  const std::size_t scratchBytes =
-      entries * (sizeof(SparseElement*) + 3 * sizeof(std::int32_t)) + 2 * n2 * sizeof(std::int32_t);
-  const bool shared = x->block && x->blockBytes >= scratchBytes;
-  SparseElement** records;
-  std::int32_t* recordCol;
-  std::int32_t* byRow;
-  std::int32_t* byCol;
-  std::int32_t* rowNext;
-  std::int32_t* colNext;
-  if (shared) {
-    records = reinterpret_cast<SparseElement**>(x->block);
-    recordCol = reinterpret_cast<std::int32_t*>(records + entries);
-    byRow = recordCol + entries;
-    byCol = byRow + entries;
-    rowNext = byCol + entries;
-    colNext = rowNext + n2;
-    std::fill(rowNext, colNext + n2, 0);
-  } else {
-    records = static_cast<SparseElement**>(MyMalloc(entries * sizeof(SparseElement*)));
-    recordCol = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
-    byRow = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
-    byCol = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
-    rowNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
-    colNext = static_cast<std::int32_t*>(MyCalloc(n2 * sizeof(std::int32_t)));
-  }
-  bool ok = records && recordCol && byRow && byCol && rowNext && colNext;
-  if (ok) {
-    std::size_t k = 0;
-    ForEachRecord([&](SparseElement& e) {
-      e.row = x->rowPos[e.row];
-      e.col = x->colPos[e.col];
-      records[k] = &e;
-      recordCol[k++] = e.col;
-      ++rowNext[e.row + 1];
-      ++colNext[e.col + 1];
-    });
-    for (int i = 1; i <= n; ++i) {
-      rowNext[i + 1] += rowNext[i];
-      colNext[i + 1] += colNext[i];
+  std::size_t upper = 0;
+  ForEachRecord([&](SparseElement& e) {
+    e.row = x->rowPos[e.row];
+    e.col = x->colPos[e.col];
+    ++count;
+    if (e.row < e.col) ++upper;
+    if (colCount) {
+      ++colCount[e.col + 1];
+      ++rowCount[e.row + 1];
     }
-    const bool built = compact && AllocateCompact(count);
-    if (built) {
-      for (int c = 1; c <= n + 1; ++c) colStart[c] = colNext[c];
-      for (int c = 1; c <= n; ++c) colDiag[c] = -1;
-    }
-    for (std::size_t j = 0; j < count; ++j) byRow[rowNext[records[j]->row]++] = static_cast<std::int32_t>(j);
-    // rowNext[r] is now the end of row r, the start of row r + 1.
-    std::int32_t from = 0;
-    for (int r = 1; r <= n; ++r) {
-      const std::int32_t end = rowNext[r];
-      for (std::int32_t j = from; j < end; ++j) {
-        const std::int32_t k = byRow[j];
-        const std::int32_t p = colNext[recordCol[k]]++;
-        byCol[p] = k;
-        if (built) {
-          colRows[p] = r;
-          valueSlot[k] = p;
-          if (recordCol[k] == r) colDiag[r] = p;
-        }
-      }
-      from = end;
-    }
-    for (int i = 0; i <= n; ++i) firstInCol[i] = nullptr;
-    // colNext[c] is now the end of column c.
-    std::int32_t end = static_cast<std::int32_t>(count);
-    for (int c = n; c >= 1; --c) {
-      const std::int32_t begin = c > 1 ? colNext[c - 1] : 0;
-      SparseElement* next = nullptr;
-      for (std::int32_t p = end - 1; p >= begin; --p) {
-        SparseElement* e = records[byCol[p]];
-        e->nextInCol = next;
-        next = e;
-      }
-      firstInCol[c] = next;
-      end = begin;
-    }
-    ok = !compact || (built && BuildUpperRows());
-  } else {
-    error = kErrOutOfMemory;
-  }
-  if (!shared)
-    for (void* a : {static_cast<void*>(records), static_cast<void*>(recordCol), static_cast<void*>(byRow),
-                    static_cast<void*>(byCol), static_cast<void*>(rowNext), static_cast<void*>(colNext)})
-      std::free(a);
-  if (!ok) {
+  });
+  if (!block || !AllocateCompact(count, upper, complex ? 2 : 1, block)) {
     // Without the arrays the lists are linked from the records one by one.
-    if (!records || !recordCol || !byRow || !byCol || !rowNext || !colNext) LinkFromRecordsSlowly();
+    LinkRecordsSlowly();
+    error = kErrOutOfMemory;
     return false;
   }
+  // colStart[c] and rowNext[r] are now the first entry of column c and of
+  // row r (every entry).
+  for (int i = 1; i <= n; ++i) {
+    colStart[i + 1] += colStart[i];
+    rowNext[i + 1] += rowNext[i];
+  }
+  auto* inRow = reinterpret_cast<RecordInRow*>(colValues);
+  std::int32_t k = 0;
+  ForEachRecord([&](const SparseElement& e) { inRow[rowNext[e.row]++] = {e.col, k++}; });
+  // rowNext[r] is now the end of row r, the start of row r + 1; rowSlot is
+  // the next free entry of every column.
+  std::int32_t* colNext = rowSlot;
+  for (int c = 1; c <= n; ++c) {
+    colNext[c] = colStart[c];
+    colDiag[c] = -1;
+  }
+  std::int32_t from = 0;
+  for (int r = 1; r <= n; ++r) {
+    const std::int32_t end = rowNext[r];
+    for (std::int32_t j = from; j < end; ++j) {
+      const RecordInRow entry = inRow[j];
+      const std::int32_t p = colNext[entry.col]++;
+      colRows[p] = r;
+      valueSlot[entry.record] = p;
+      if (entry.col == r) colDiag[r] = p;
+    }
+    from = end;
+  }
+  // The record of every entry, in column order, where the values go later.
+  auto* atSlot = reinterpret_cast<SparseElement**>(colValues);
+  k = 0;
+  ForEachRecord([&](SparseElement& e) { atSlot[valueSlot[k++]] = &e; });
+  // The lists are linked from the last entry back, and with compact every
+  // entry's value replaces its record's address, which is read by then (a
+  // complex pair covers the addresses of two later entries).
+  for (int i = 0; i <= n; ++i) firstInCol[i] = nullptr;
+  auto* pairs = reinterpret_cast<SparseComplex*>(colValues);
+  for (int c = n; c >= 1; --c) {
+    SparseElement* next = nullptr;
+    for (std::int32_t p = colStart[c + 1] - 1; p >= colStart[c]; --p) {
+      SparseElement* e = atSlot[p];
+      e->nextInCol = next;
+      next = e;
+      if (!compact) continue;
+      if (complex)
+        pairs[p] = {e->re, e->im};
+      else
+        colValues[p] = e->re;
+    }
+    firstInCol[c] = next;
+  }
+  if (!compact) {
+    FreeCompact();
+    return true;
+  }
+  valuesComplex = complex ? 1 : 0;
+  BuildUpperRows();
   return true;
 }
 
-// The same linking without memory to spare: records onto the heads of their
-// columns, which are then sorted by row in place.
-void SparseMatrix::LinkFromRecordsSlowly() {
+void SparseMatrix::LinkRecordsSlowly() {
   const int n = size;
-  const SparseLineIndex* x = lineIndex;
   for (int i = 0; i <= n; ++i) firstInCol[i] = nullptr;
-  ForEachRecord([this, x](SparseElement& e) {
-    e.row = x->rowPos[e.row];
-    e.col = x->colPos[e.col];
+  ForEachRecord([this](SparseElement& e) {
     e.nextInCol = firstInCol[e.col];
     firstInCol[e.col] = &e;
   });
@@ -1418,43 +1460,49 @@ int SparseMatrix::Factor() {
 
 void SparseMatrix::FreeCompact() {
   SyncElements();
-  for (std::int32_t** a : {&colStart, &colDiag, &colRows, &rowStart, &rowCols, &rowSlot, &rowNext}) {
-    std::free(*a);
-    *a = nullptr;
-  }
-  for (std::uint8_t** a : {&lowerPlain, &upperPlain}) {
-    std::free(*a);
-    *a = nullptr;
-  }
-  std::free(valueSlot);
-  valueSlot = nullptr;
-  std::free(colValues);
-  std::free(rowValues);
+  std::free(compactBlock);
+  compactBlock = nullptr;
+  colStart = colDiag = colRows = valueSlot = rowStart = rowCols = rowSlot = rowNext = nullptr;
+  lowerPlain = upperPlain = nullptr;
   colValues = rowValues = nullptr;
   valuesWidth = 0;
   compactReady = 0;
 }
 
-bool SparseMatrix::AllocateCompact(std::size_t count) {
+namespace {
+template <typename T>
+T* At(void* block, std::size_t offset) {
+  return reinterpret_cast<T*>(static_cast<char*>(block) + offset);
+}
+}  // namespace
+
+bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int width, void* block) {
   FreeCompact();
-  const std::size_t slots = static_cast<std::size_t>(size) + 2;
-  const std::size_t entries = std::max<std::size_t>(count, 1);
-  colStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  colDiag = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  colRows = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
-  valueSlot = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
-  rowStart = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  rowSlot = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  rowNext = static_cast<std::int32_t*>(MyMalloc(slots * sizeof(std::int32_t)));
-  // Nothing counts as plain until factors have been looked at.
-  lowerPlain = static_cast<std::uint8_t*>(MyCalloc(slots));
-  upperPlain = static_cast<std::uint8_t*>(MyCalloc(slots));
-  if (!colStart || !colDiag || !colRows || !valueSlot || !rowStart || !rowSlot || !rowNext || !lowerPlain ||
-      !upperPlain) {
-    FreeCompact();
+  const CompactLayout l = LayOutCompact(size, entries, upper, width);
+  void* b = block ? MyRealloc(block, l.total) : MyMalloc(l.total);
+  if (!b) {
+    std::free(block);
     error = kErrOutOfMemory;
     return false;
   }
+  compactBlock = b;
+  colStart = At<std::int32_t>(b, l.colStart);
+  colDiag = At<std::int32_t>(b, l.colDiag);
+  rowStart = At<std::int32_t>(b, l.rowStart);
+  rowSlot = At<std::int32_t>(b, l.rowSlot);
+  rowNext = At<std::int32_t>(b, l.rowNext);
+  colRows = At<std::int32_t>(b, l.colRows);
+  valueSlot = At<std::int32_t>(b, l.valueSlot);
+  rowCols = At<std::int32_t>(b, l.rowCols);
+  lowerPlain = At<std::uint8_t>(b, l.lowerPlain);
+  upperPlain = At<std::uint8_t>(b, l.upperPlain);
+  colValues = At<double>(b, l.colValues);
+  rowValues = At<double>(b, l.rowValues);
+  valuesWidth = width;
+  // Nothing counts as plain until factors have been looked at.
+  const std::size_t n2 = static_cast<std::size_t>(size) + 2;
+  std::fill(lowerPlain, lowerPlain + n2, std::uint8_t{0});
+  std::fill(upperPlain, upperPlain + n2, std::uint8_t{0});
   return true;
 }
 
@@ -1472,12 +1520,6 @@ bool SparseMatrix::BuildUpperRows() {
     upper += next[r];
   }
   rowStart[n + 1] = upper;
-  rowCols = static_cast<std::int32_t*>(MyMalloc(std::max<std::int32_t>(upper, 1) * sizeof(std::int32_t)));
-  if (!rowCols) {
-    FreeCompact();
-    error = kErrOutOfMemory;
-    return false;
-  }
   for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
   for (int c = 1; c <= n; ++c)
     for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
@@ -1489,9 +1531,13 @@ bool SparseMatrix::BuildUpperRows() {
 bool SparseMatrix::BuildCompact() {
   const int n = size;
   std::size_t count = 0;
+  std::size_t upper = 0;
   for (int c = 1; c <= n; ++c)
-    for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol) ++count;
-  if (!AllocateCompact(count)) return false;
+    for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol) {
+      ++count;
+      if (e->row < c) ++upper;
+    }
+  if (!AllocateCompact(count, upper, complex ? 2 : 1)) return false;
   std::int32_t p = 0;
   for (int c = 1; c <= n; ++c) {
     colStart[c] = p;
@@ -1528,20 +1574,32 @@ bool SparseMatrix::BuildCompact() {
 }
 
 // The values live in colValues, in column order, so that the columns read
-// again and again are read from contiguous memory.
+// again and again are read from contiguous memory. A wider value type
+// extends the compact block, where the values lie last.
 bool SparseMatrix::AllocateValues(int width) {
-  if (colValues && rowValues && valuesWidth >= width) return true;
-  for (auto [values, count] :
-       {std::pair{&colValues, colStart[size + 1]}, std::pair{&rowValues, rowStart[size + 1]}}) {
-    const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(count), 1);
-    auto* grown =
-        static_cast<double*>(MyRealloc(*values, static_cast<std::size_t>(width) * entries * sizeof(double)));
-    if (!grown) {
-      error = kErrOutOfMemory;
-      return false;
-    }
-    *values = grown;
+  if (!compactBlock) return false;
+  if (valuesWidth >= width) return true;
+  const std::size_t entries = static_cast<std::size_t>(colStart[size + 1]);
+  const std::size_t upper = static_cast<std::size_t>(rowStart[size + 1]);
+  const CompactLayout l = LayOutCompact(size, entries, upper, width);
+  void* b = MyRealloc(compactBlock, l.total);
+  if (!b) {
+    error = kErrOutOfMemory;
+    return false;
   }
+  compactBlock = b;
+  colStart = At<std::int32_t>(b, l.colStart);
+  colDiag = At<std::int32_t>(b, l.colDiag);
+  rowStart = At<std::int32_t>(b, l.rowStart);
+  rowSlot = At<std::int32_t>(b, l.rowSlot);
+  rowNext = At<std::int32_t>(b, l.rowNext);
+  colRows = At<std::int32_t>(b, l.colRows);
+  valueSlot = At<std::int32_t>(b, l.valueSlot);
+  rowCols = At<std::int32_t>(b, l.rowCols);
+  lowerPlain = At<std::uint8_t>(b, l.lowerPlain);
+  upperPlain = At<std::uint8_t>(b, l.upperPlain);
+  colValues = At<double>(b, l.colValues);
+  rowValues = At<double>(b, l.rowValues);
   valuesWidth = width;
   return true;
 }

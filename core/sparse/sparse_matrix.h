@@ -145,6 +145,11 @@ struct SparseMatrix {
   // row) instead of the linked lists, so that the loads of one column or row
   // do not wait on each other.
   std::int32_t compactReady;
+  // Every array below up to rowNext lies in this one block, the values last
+  // (so that a wider value type only extends the block). An ordering makes
+  // the block out of the memory its line arrays had in use, whose pages the
+  // system has handed over already.
+  void* compactBlock;
   std::int32_t* colStart;  // size + 2 entries: slice of column k in column order
   std::int32_t* colDiag;   // position of diag[k] in column order
   std::int32_t* colRows;   // row of each entry in column order
@@ -365,11 +370,17 @@ struct SparseMatrix {
   void NoteHandedOut(const SparseElement* e);
   void AdvanceActiveLists(SparseElement* pivot);
   bool FinishStructure(bool compact);
-  void LinkFromRecordsSlowly();
   // The element of the row in the first column from fromCol on (passing
   // over skipCol), searched through the column lists; null when none.
   SparseElement* FirstInRowFrom(int row, int fromCol, int skipCol) const;
-  bool AllocateCompact(std::size_t count);
+  // The compact arrays for entries entries, upper of them right of the
+  // diagonal, and width doubles per value, in block (taken over: its memory
+  // is used, its contents are kept up to the new size) or in a fresh one.
+  // False and an out-of-memory error without memory (block is freed).
+  bool AllocateCompact(std::size_t entries, std::size_t upper, int width, void* block = nullptr);
+  // Links the column lists, sorted, from the records, which carry their
+  // positions already.
+  void LinkRecordsSlowly();
   bool BuildUpperRows();
   template <int W, typename Scale, typename Update>
   bool ForEachTarget(SparseElement* pivot, Scale scale, Update update);
