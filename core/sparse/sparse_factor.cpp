@@ -1220,8 +1220,8 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   if (code != 0) WriteBackActive();
   if (code == 0 && error == 0) error = GetMathError();
   // The fixed structure for solves and refactorisations, and the factors
-  // where the solve reads them.
-  const bool built = FinishStructure(code == 0 && error == 0);
+  // where the solve reads them (a failure sets the error).
+  FinishStructure(code == 0 && error == 0);
   FreeLineIndex(lineIndex);
   lineIndex = nullptr;
   FreeOrderingVectors();
@@ -1231,8 +1231,6 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     factored = 0;
     return code;
   }
-  // The finish leaves the factors in colValues.
-  if (error == 0 && built) CopyRowValues(true);
   if (error != 0) {
     needsOrdering = 1;
     factored = 0;
@@ -1412,7 +1410,7 @@ bool SparseMatrix::FinishStructure(bool compact) {
     return true;
   }
   valuesComplex = complex ? 1 : 0;
-  BuildUpperRows();
+  BuildUpperRows(true);
   return true;
 }
 
@@ -1506,7 +1504,7 @@ bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int w
   return true;
 }
 
-bool SparseMatrix::BuildUpperRows() {
+bool SparseMatrix::BuildUpperRows(bool withValues) {
   const int n = size;
   // The entries right of the diagonal by row: a count per row, then a pass
   // over the columns in order leaves every row sorted by column.
@@ -1521,9 +1519,34 @@ bool SparseMatrix::BuildUpperRows() {
   }
   rowStart[n + 1] = upper;
   for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
-  for (int c = 1; c <= n; ++c)
-    for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
-      rowCols[next[colRows[q]]++] = c;
+  if (!withValues) {
+    for (int c = 1; c <= n; ++c)
+      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
+        rowCols[next[colRows[q]]++] = c;
+  } else if (valuesComplex) {
+    const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
+    auto* u = reinterpret_cast<SparseComplex*>(rowValues);
+    for (int c = 1; c <= n; ++c)
+      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) {
+        const std::int32_t p = next[colRows[q]]++;
+        rowCols[p] = c;
+        u[p] = v[q];
+      }
+  } else {
+    const double* v = colValues;
+    double* u = rowValues;
+    // A row is plain until one of its factors is not above the limit.
+    for (int r = 1; r <= n; ++r) upperPlain[r] = 1;
+    for (int c = 1; c <= n; ++c)
+      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) {
+        const int r = colRows[q];
+        const std::int32_t p = next[r]++;
+        rowCols[p] = c;
+        u[p] = v[q];
+        if (!(std::fabs(v[q]) > kTiny)) upperPlain[r] = 0;
+      }
+    for (int c = 1; c <= n; ++c) lowerPlain[c] = LowerColumnPlain(c);
+  }
   compactReady = 1;
   return true;
 }
@@ -1570,7 +1593,7 @@ bool SparseMatrix::BuildCompact() {
     error = kErrSingularMatrix;
     return false;
   }
-  return BuildUpperRows();
+  return BuildUpperRows(false);
 }
 
 // The values live in colValues, in column order, so that the columns read
@@ -1609,32 +1632,6 @@ std::uint8_t SparseMatrix::LowerColumnPlain(int k) const {
   for (std::int32_t p = colDiag[k] + 1, end = colStart[k + 1]; p < end; ++p)
     level = std::min(level, PlainLevel(colValues[p]));
   return level;
-}
-
-void SparseMatrix::CopyRowValues(bool markColumns) {
-  const int n = size;
-  std::int32_t* next = rowSlot;
-  for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
-  if (valuesComplex) {
-    const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
-    auto* u = reinterpret_cast<SparseComplex*>(rowValues);
-    for (int c = 1; c <= n; ++c)
-      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
-        u[next[colRows[q]]++] = v[q];
-  } else {
-    const double* v = colValues;
-    double* u = rowValues;
-    // A row is plain until one of its factors is not above the limit.
-    for (int r = 1; r <= n; ++r) upperPlain[r] = 1;
-    for (int c = 1; c <= n; ++c)
-      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) {
-        const int r = colRows[q];
-        u[next[r]++] = v[q];
-        if (!(std::fabs(v[q]) > kTiny)) upperPlain[r] = 0;
-      }
-    if (markColumns)
-      for (int c = 1; c <= n; ++c) lowerPlain[c] = LowerColumnPlain(c);
-  }
 }
 
 void SparseMatrix::GatherValues(bool withImaginary) {

@@ -350,9 +350,6 @@ struct SparseMatrix {
   bool AllocateValues(int width);
   void GatherValues(bool withImaginary);
   void ScatterValues(bool withImaginary);
-  // Copies the factors right of the diagonal into rowValues and, for real
-  // factors, marks the plain rows (and the plain columns with markColumns).
-  void CopyRowValues(bool markColumns);
   // Whether column k's factors below the diagonal are plain (real values):
   // 0, 1 or 2 as lowerPlain has it.
   std::uint8_t LowerColumnPlain(int k) const;
@@ -381,7 +378,10 @@ struct SparseMatrix {
   // Links the column lists, sorted, from the records, which carry their
   // positions already.
   void LinkRecordsSlowly();
-  bool BuildUpperRows();
+  // The entries right of the diagonal by row; withValues (the factors in
+  // colValues) also copies their factors and, for real factors, marks the
+  // plain rows and columns.
+  bool BuildUpperRows(bool withValues);
   template <int W, typename Scale, typename Update>
   bool ForEachTarget(SparseElement* pivot, Scale scale, Update update);
   template <int W>
