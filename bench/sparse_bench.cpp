@@ -490,18 +490,10 @@ std::vector<Problem>& Problems() {
 // and the solution, after the ordering and after a refactorisation. Changes
 // meant to keep every result bit for bit print the same digests before and
 // after.
-struct Digest {
-  std::uint64_t h = 1469598103934665603ull;
-  void Add(const void* data, std::size_t bytes) {
-    const auto* c = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < bytes; ++i) h = (h ^ c[i]) * 1099511628211ull;
-  }
-};
-
 void PrintDigests() {
   for (const Problem& p : Problems()) {
     Ours o;
-    Digest d;
+    Fingerprint d;
     if (!o.Ready(p)) {
       std::printf("%-22s ordering failed\n", p.name.c_str());
       o.Destroy();
@@ -522,7 +514,7 @@ void PrintDigests() {
       o.Solve(p);
       d.Add(o.x.data(), o.x.size() * sizeof(double));
     }
-    std::printf("%-22s %016llx\n", p.name.c_str(), static_cast<unsigned long long>(d.h));
+    std::printf("%-22s %016llx\n", p.name.c_str(), static_cast<unsigned long long>(d.hash));
     o.Destroy();
   }
 }

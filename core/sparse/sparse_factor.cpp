@@ -1472,6 +1472,26 @@ template <typename T>
 T* At(void* block, std::size_t offset) {
   return reinterpret_cast<T*>(static_cast<char*>(block) + offset);
 }
+
+// Points the matrix's compact arrays into block b, laid out as l, with
+// width doubles per value.
+void PointIntoCompact(SparseMatrix* m, void* b, const CompactLayout& l, int width) {
+  m->compactBlock = b;
+  m->colStart = At<std::int32_t>(b, l.colStart);
+  m->colDiag = At<std::int32_t>(b, l.colDiag);
+  m->rowStart = At<std::int32_t>(b, l.rowStart);
+  m->rowSlot = At<std::int32_t>(b, l.rowSlot);
+  m->rowNext = At<std::int32_t>(b, l.rowNext);
+  m->colRows = At<std::int32_t>(b, l.colRows);
+  m->valueSlot = At<std::int32_t>(b, l.valueSlot);
+  m->rowCols = At<std::int32_t>(b, l.rowCols);
+  m->lowerPlain = At<std::uint8_t>(b, l.lowerPlain);
+  m->upperPlain = At<std::uint8_t>(b, l.upperPlain);
+  m->colValues = At<double>(b, l.colValues);
+  m->rowValues = At<double>(b, l.rowValues);
+  m->valuesWidth = width;
+}
+
 }  // namespace
 
 bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int width, void* block) {
@@ -1483,20 +1503,7 @@ bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int w
     error = kErrOutOfMemory;
     return false;
   }
-  compactBlock = b;
-  colStart = At<std::int32_t>(b, l.colStart);
-  colDiag = At<std::int32_t>(b, l.colDiag);
-  rowStart = At<std::int32_t>(b, l.rowStart);
-  rowSlot = At<std::int32_t>(b, l.rowSlot);
-  rowNext = At<std::int32_t>(b, l.rowNext);
-  colRows = At<std::int32_t>(b, l.colRows);
-  valueSlot = At<std::int32_t>(b, l.valueSlot);
-  rowCols = At<std::int32_t>(b, l.rowCols);
-  lowerPlain = At<std::uint8_t>(b, l.lowerPlain);
-  upperPlain = At<std::uint8_t>(b, l.upperPlain);
-  colValues = At<double>(b, l.colValues);
-  rowValues = At<double>(b, l.rowValues);
-  valuesWidth = width;
+  PointIntoCompact(this, b, l, width);
   // Nothing counts as plain until factors have been looked at.
   const std::size_t n2 = static_cast<std::size_t>(size) + 2;
   std::fill(lowerPlain, lowerPlain + n2, std::uint8_t{0});
@@ -1610,20 +1617,7 @@ bool SparseMatrix::AllocateValues(int width) {
     error = kErrOutOfMemory;
     return false;
   }
-  compactBlock = b;
-  colStart = At<std::int32_t>(b, l.colStart);
-  colDiag = At<std::int32_t>(b, l.colDiag);
-  rowStart = At<std::int32_t>(b, l.rowStart);
-  rowSlot = At<std::int32_t>(b, l.rowSlot);
-  rowNext = At<std::int32_t>(b, l.rowNext);
-  colRows = At<std::int32_t>(b, l.colRows);
-  valueSlot = At<std::int32_t>(b, l.valueSlot);
-  rowCols = At<std::int32_t>(b, l.rowCols);
-  lowerPlain = At<std::uint8_t>(b, l.lowerPlain);
-  upperPlain = At<std::uint8_t>(b, l.upperPlain);
-  colValues = At<double>(b, l.colValues);
-  rowValues = At<double>(b, l.rowValues);
-  valuesWidth = width;
+  PointIntoCompact(this, b, l, width);
   return true;
 }
 

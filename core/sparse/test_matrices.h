@@ -3,6 +3,8 @@
 // or ships it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,18 @@ struct Problem {
   bool complex = false;
   std::vector<Stamp> stamps;  // may name ground (0), as device stamps do
   std::vector<double> rhs;    // by external index; pairs in complex mode (filled by the user)
+};
+
+// A running 64-bit hash of bytes, to tell bit for bit whether a solver
+// change left its results as they were.
+struct Fingerprint {
+  std::uint64_t hash = 1469598103934665603ull;
+  void Add(const void* data, std::size_t bytes) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+  }
+  void Add(std::int64_t v) { Add(&v, sizeof v); }
+  void Add(double v) { Add(&v, sizeof v); }
 };
 
 // Conductance stamp between two nodes (0 is ground).

@@ -91,16 +91,6 @@ Problem Unsymmetric(int n, std::uint64_t seed) {
   return p;
 }
 
-struct Fingerprint {
-  std::uint64_t hash = 1469598103934665603ull;
-  void Add(const void* data, std::size_t bytes) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
-  }
-  void Add(std::int64_t v) { Add(&v, sizeof v); }
-  void Add(double v) { Add(&v, sizeof v); }
-};
-
 struct Outcome {
   int code = 0;
   int fillins = 0;
