@@ -778,9 +778,9 @@ bool SparseMatrix::DominatesItsPair(const SparseElement* d, int index, double ma
   const SparseElement* otherInRow;
   const SparseElement* otherInCol;
   if (lineIndex) {
-    // The one other live element of the row and of the column, taken as
-    // the sorted lists give them: the one after the diagonal, or (when
-    // neither lies after it) the one before.
+    // The first other live element of the row and of the column (with a
+    // product of 1 the only one of each); kept when it lies after the
+    // diagonal, or when neither does.
     const SparseLineIndex& x = *lineIndex;
     auto other = [d](const auto& line) {
       for (std::int32_t i = 0; i < line.count; ++i)
@@ -1511,7 +1511,7 @@ bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int w
   return true;
 }
 
-bool SparseMatrix::BuildUpperRows(bool withValues) {
+void SparseMatrix::BuildUpperRows(bool withValues) {
   const int n = size;
   // The entries right of the diagonal by row: a count per row, then a pass
   // over the columns in order leaves every row sorted by column.
@@ -1555,7 +1555,6 @@ bool SparseMatrix::BuildUpperRows(bool withValues) {
     for (int c = 1; c <= n; ++c) lowerPlain[c] = LowerColumnPlain(c);
   }
   compactReady = 1;
-  return true;
 }
 
 bool SparseMatrix::BuildCompact() {
@@ -1600,7 +1599,8 @@ bool SparseMatrix::BuildCompact() {
     error = kErrSingularMatrix;
     return false;
   }
-  return BuildUpperRows(false);
+  BuildUpperRows(false);
+  return true;
 }
 
 // The values live in colValues, in column order, so that the columns read

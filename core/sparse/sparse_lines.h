@@ -258,28 +258,35 @@ bool ReserveSlot(SparseLineOf<Slot>& line) {
   return true;
 }
 
-// The same for a column, which may drop its tombstones instead: a full
-// column with enough of them to pay for the pass (a short one always, a
-// long one once an eighth is dead) squeezes them out rather than move to a
-// block of its own, as most short columns would during an ordering. *keep,
-// when given, is a slot index that moves to the same place among the slots
-// kept. (A row never squeezes: columns name the slots of their elements in it.)
+// Drops a column's tombstones (a row never does: columns name the slots of
+// their elements in it). *keep, when given, is a slot index that moves to
+// the same place among the slots kept.
+template <typename Slot>
+void DropTombstones(SparseLineOf<Slot>& line, std::int32_t* keep = nullptr) {
+  std::int32_t kept = 0;
+  std::int32_t keptBefore = keep ? *keep : 0;
+  for (std::int32_t i = 0; i < line.count; ++i) {
+    if (line.slots[i].e) {
+      line.slots[kept++] = line.slots[i];
+    } else if (keep && i < *keep) {
+      --keptBefore;
+    }
+  }
+  if (keep) *keep = keptBefore;
+  line.count = kept;
+  line.dead = 0;
+}
+
+// Room for one more slot in a column, which may drop its tombstones
+// instead: a full column with enough of them to pay for the pass (a short
+// one always, a long one once an eighth is dead) squeezes them out rather
+// than move to a block of its own, as most short columns would during an
+// ordering. *keep as for DropTombstones.
 template <int W>
 bool ReserveColumnSlot(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t* keep = nullptr) {
   if (line.count < line.capacity) return true;
   if (line.dead > 0 && (line.capacity <= 32 || 8 * line.dead >= line.count)) {
-    std::int32_t kept = 0;
-    std::int32_t keptBefore = keep ? *keep : 0;
-    for (std::int32_t i = 0; i < line.count; ++i) {
-      if (line.slots[i].e) {
-        line.slots[kept++] = line.slots[i];
-      } else if (keep && i < *keep) {
-        --keptBefore;
-      }
-    }
-    if (keep) *keep = keptBefore;
-    line.count = kept;
-    line.dead = 0;
+    DropTombstones(line, keep);
     return true;
   }
   return ReserveSlot(line);
@@ -320,12 +327,7 @@ std::int32_t PlaceSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t k
 template <typename Slot>
 void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
   line.slots[at].e = nullptr;
-  if (++line.dead <= 4 || 4 * line.dead <= line.count) return;
-  std::int32_t kept = 0;
-  for (std::int32_t i = 0; i < line.count; ++i)
-    if (line.slots[i].e) line.slots[kept++] = line.slots[i];
-  line.count = kept;
-  line.dead = 0;
+  if (++line.dead > 4 && 4 * line.dead > line.count) DropTombstones(line);
 }
 
 // Arrays of the matrix as its records stand (the structure fixed); null without memory.

@@ -659,17 +659,17 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   // quarter more and one seldom leaves a short one wanting (every page of
   // the block is memory the system hands over one by one); a row, which
   // keeps its tombstones, gets one more.
-  auto share = [](std::int32_t count) { return count + count / 4 + 2; };
+  auto share = [](std::int32_t count, std::int32_t extra) { return count + count / 4 + extra; };
   std::size_t bytes = 0;
   WithColumns(index, [&](auto* cols) {
     for (int i = 1; i <= n; ++i) {
-      cols[i].capacity = share(colCount[i]) - 1;
+      cols[i].capacity = share(colCount[i], 1);
       bytes += static_cast<std::size_t>(cols[i].capacity) * sizeof(*cols[i].slots);
     }
   });
   for (std::size_t i = 0; i < lines; ++i) colCount[i] = static_cast<std::int32_t>(i);
   for (int i = 1; i <= n; ++i) {
-    index->rows[i].capacity = share(index->rows[i].count);
+    index->rows[i].capacity = share(index->rows[i].count, 2);
     bytes += static_cast<std::size_t>(index->rows[i].capacity) * sizeof(SparseSlot);
   }
   index->blockBytes = std::max<std::size_t>(bytes, 1);

@@ -381,7 +381,7 @@ struct SparseMatrix {
   // The entries right of the diagonal by row; withValues (the factors in
   // colValues) also copies their factors and, for real factors, marks the
   // plain rows and columns.
-  bool BuildUpperRows(bool withValues);
+  void BuildUpperRows(bool withValues);
   template <int W, typename Scale, typename Update>
   bool ForEachTarget(SparseElement* pivot, Scale scale, Update update);
   template <int W>
