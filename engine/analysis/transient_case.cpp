@@ -44,10 +44,6 @@ constexpr int kLimitIntermodulationStep = 11;
 TransientPreferences g_prefs;
 TransientHooks g_hooks;
 
-bool Distortion(const CThread& t) {
-  return t.runPlotDocument && IsDistortionAnalysis(t.runPlotDocument->analysisKind);
-}
-
 bool Replaying(const CThread& t) { return t.runPlotDocument && t.runPlotDocument->stateMode == 2; }
 
 // Transient, harmonic or intermodulation distortion (the AC and DC runs
