@@ -39,6 +39,9 @@ constexpr int kProductBlock = 16;
 // Columns up to this many slots are walked, not searched, for the first
 // target of an elimination step.
 constexpr std::int32_t kWalkedColumn = 256;
+// Targets are walked to without a bound or a search when the column has at
+// most this many slots per target from the first on.
+constexpr std::int32_t kCloseTargets = 8;
 // Matrices of fewer positions than this are searched without a memo; a
 // search whose stops lie closer together than this many positions on the
 // average leaves the next one to scan without it (the scan finds them in
@@ -1002,16 +1005,17 @@ void SparseMatrix::CountFillin(int row, int col) {
 // gets its value. Then, for every element u right of the pivot, in the
 // pivot row's order: scale(values) works on u's values where its column
 // keeps them and says whether u takes part in updates; u's record gets its
-// values, and its slot is buried (u leaves the active submatrix too). Then
-// update(target, l, u) is called, in the order of the elements l below the
-// pivot, for the values of the element of u's column in l's row (made as a
-// fill-in when missing, also when u takes no part). False when a fill-in
-// could not be had.
+// values, and its slot is buried (u leaves the active submatrix too). Then,
+// for every element l below the pivot for which takes(l) holds (when u
+// takes part), update(target, l, u) works on the values of the element of
+// u's column in l's row; that element is made as a fill-in when missing
+// (also when u or l takes no part), in the order of the elements below the
+// pivot. False when a fill-in could not be had.
 //
 // Every target is met once per step, so the updates are the same in the
 // same order whatever the layout of the slots.
-template <int W, typename Scale, typename Update>
-bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update update) {
+template <int W, typename Scale, typename Takes, typename Update>
+bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes, Update update) {
   SparseLineIndex* x = lineIndex;
   SparseColumn<W>* cols = x->Cols<W>();
   const SparseLine& pivotRow = x->rows[pivot->row];
@@ -1021,17 +1025,32 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
   // right of it.
   SparseValueSlot<W>* lower = x->Lower<W>();
   std::int32_t below = 0;
+  bool allTake = true;
   for (std::int32_t i = 0; i < pivotCol.count; ++i) {
     const SparseValueSlot<W>& s = pivotCol.slots[i];
     if (!s.e || s.e == pivot) continue;
     WriteBack(s);
+    allTake = allTake && takes(s.v);
     lower[below++] = s;
   }
   SparseSlot* upper = x->upper;
   std::int32_t right = 0;
   for (std::int32_t i = 0; i < pivotRow.count; ++i)
     if (pivotRow.slots[i].e && pivotRow.slots[i].e != pivot) upper[right++] = pivotRow.slots[i];
+  // Each column's diagonal is found among the rows below the pivot through
+  // their marks, which the step takes away when it is done.
+  std::int32_t* lowerAt = x->lowerAt;
+  for (std::int32_t li = 0; li < below; ++li) lowerAt[lower[li].pos] = li + 1;
+  struct Unmark {
+    std::int32_t* lowerAt;
+    const SparseValueSlot<W>* lower;
+    std::int32_t below;
+    ~Unmark() {
+      for (std::int32_t li = 0; li < below; ++li) lowerAt[lower[li].pos] = 0;
+    }
+  } unmark{lowerAt, lower, below};
   const std::int32_t pivotKey = pivot->row;
+  const std::int32_t lastKey = below > 0 ? lower[below - 1].pos : 0;
   // The columns to update lie anywhere in memory: the line records of the
   // next two and the slots of the next one are fetched ahead.
   if (right > 0) __builtin_prefetch(&cols[upper[0].pos]);
@@ -1070,7 +1089,42 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
     } else {
       i = FindSlot(line, lower[0].pos);
     }
-    for (std::int32_t li = 0; li < below; ++li) {
+    // The diagonal's index among the targets (below: none).
+    const std::int32_t diagonalAt = lowerAt[diagonalKey] - 1;
+    std::int32_t li = 0;
+    // Targets that lie close together in a column that ends at or past the
+    // last of them are found by a plain walk, which needs no bound: most of
+    // an elimination's targets, in all but long columns. The walk stops at
+    // the diagonal, and at the end of the column or a fill-in, which move
+    // the slots.
+    if (counts && allTake && count - i <= kCloseTargets * below) {
+      while (li < below && count > 0 && slots[count - 1].pos >= lastKey) {
+        const std::int32_t stop = li <= diagonalAt ? diagonalAt : below;
+        SparseValueSlot<W>* p = slots + i;
+        for (; li < stop; ++li, ++p) {
+          const std::int32_t row = lower[li].pos;
+          while (p->pos < row) ++p;
+          if (p->pos != row) break;
+          update(p->v, lower[li].v, u);
+        }
+        i = static_cast<std::int32_t>(p - slots);
+        if (li == below) break;
+        // A fill-in, or the diagonal: one target the general way.
+        const std::int32_t row = lower[li].pos;
+        while (slots[i].pos < row) ++i;
+        if (slots[i].pos != row) {
+          i = PlaceFillin(line, i, row, col);
+          if (i < 0) return false;
+          slots = line.slots;
+          count = line.count;
+        }
+        SparseValueSlot<W>& target = slots[i++];
+        update(target.v, lower[li].v, u);
+        if (li == diagonalAt) known = {target.e, SlotMagnitude(target), -1.0};
+        ++li;
+      }
+    }
+    for (; li < below; ++li) {
       const std::int32_t row = lower[li].pos;
       // A few steps along the column, then a binary search: a long column
       // (a supply rail's) is not walked through for every pivot.
@@ -1086,8 +1140,8 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Update updat
         count = line.count;
       }
       SparseValueSlot<W>& target = slots[i++];
-      if (counts) update(target.v, lower[li].v, u);
-      if (row == diagonalKey) known = {target.e, SlotMagnitude(target), -1.0};
+      if (counts && takes(lower[li].v)) update(target.v, lower[li].v, u);
+      if (li == diagonalAt) known = {target.e, SlotMagnitude(target), -1.0};
     }
   }
   return true;
@@ -1140,9 +1194,8 @@ void SparseMatrix::EliminateRealWith(SparseElement* pivot) {
         u[0] *= p;
         return std::fabs(u[0]) > kTiny;
       },
-      [](double* target, const double* l, const double* u) {
-        if (std::fabs(l[0]) > kTiny) target[0] -= l[0] * u[0];
-      });
+      [](const double* l) { return std::fabs(l[0]) > kTiny; },
+      [](double* target, const double* l, const double* u) { target[0] -= l[0] * u[0]; });
   if (!ok) error = kErrOutOfMemory;
 }
 
@@ -1164,6 +1217,7 @@ void SparseMatrix::EliminateComplex(SparseElement* pivot) {
         u[0] = re;
         return true;
       },
+      [](const double*) { return true; },
       [](double* target, const double* l, const double* u) {
         SubtractProduct(target[0], target[1], l[0], l[1], u[0], u[1]);
       });

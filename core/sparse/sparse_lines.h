@@ -165,6 +165,9 @@ struct SparseLineIndex {
   SparseValueSlot<2>* lower2;
   SparseSlot* upper;
   std::int32_t scratchCapacity;
+  // By row identity, while an elimination step runs: 1 + the row's index
+  // among the live elements below the pivot, 0 for every other row.
+  std::int32_t* lowerAt;
   // Per column position, what the pivot search last learnt of the diagonal
   // candidate there; an elimination step forgets it for every column it
   // changes, and an exchange of columns moves it along. Pivot searches ask

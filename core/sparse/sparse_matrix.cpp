@@ -532,6 +532,11 @@ bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
   };
   const bool valued = index->width == 1 ? grow(&index->lower1) : grow(&index->lower2);
   if (!valued || !grow(&index->upper)) return false;
+  if (!index->lowerAt) {
+    index->lowerAt = static_cast<std::int32_t*>(
+        MyCalloc((static_cast<std::size_t>(index->size) + 1) * sizeof(std::int32_t)));
+    if (!index->lowerAt) return false;
+  }
   index->scratchCapacity = capacity;
   return true;
 }
@@ -552,6 +557,7 @@ void FreeLineIndex(SparseLineIndex* index) {
   std::free(index->lower1);
   std::free(index->lower2);
   std::free(index->upper);
+  std::free(index->lowerAt);
   std::free(index->candidates);
   std::free(index->searchMemo);
   std::free(index);

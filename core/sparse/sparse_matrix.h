@@ -382,8 +382,8 @@ struct SparseMatrix {
   // colValues) also copies their factors and, for real factors, marks the
   // plain rows and columns.
   void BuildUpperRows(bool withValues);
-  template <int W, typename Scale, typename Update>
-  bool ForEachTarget(SparseElement* pivot, Scale scale, Update update);
+  template <int W, typename Scale, typename Takes, typename Update>
+  bool ForEachTarget(SparseElement* pivot, Scale scale, Takes takes, Update update);
   template <int W>
   std::int32_t PlaceFillin(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t at, int row, int col);
 };
