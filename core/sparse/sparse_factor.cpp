@@ -1070,7 +1070,16 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
     double u[W];
     bool counts;
     {
-      const std::int32_t slot = FindSlot(line, pivotKey);
+      // The pivot row's slot: read for in order from the start of a
+      // column of a few hundred slots, as the first target below (the
+      // lines it reads are those the walk to the targets reads next; a
+      // binary search waits on each of its loads), searched in a longer one.
+      std::int32_t slot = 0;
+      if (line.count <= kWalkedColumn) {
+        while (line.slots[slot].pos < pivotKey) ++slot;
+      } else {
+        slot = FindSlot(line, pivotKey);
+      }
       SparseValueSlot<W>& s = line.slots[slot];
       counts = scale(s.v);
       WriteBack(s);
