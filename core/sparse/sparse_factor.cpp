@@ -1104,10 +1104,14 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
     // Targets that lie close together in a column that ends at or past the
     // last of them are found by a plain walk, which needs no bound: most of
     // an elimination's targets, in all but long columns. The walk stops at
-    // the diagonal, and at the end of the column or a fill-in, which move
-    // the slots.
-    if (counts && allTake && count - i <= kCloseTargets * below) {
-      while (li < below && count > 0 && slots[count - 1].pos >= lastKey) {
+    // the diagonal, and where a target is missing; the missing ones are
+    // noted and merged into the column at once when the walk is done, so
+    // that each slot moves once.
+    if (counts && allTake && count - i <= kCloseTargets * below && count > 0 &&
+        slots[count - 1].pos >= lastKey) {
+      std::int32_t* fillAt = x->fillAt;
+      std::int32_t fills = 0;
+      while (li < below) {
         const std::int32_t stop = li <= diagonalAt ? diagonalAt : below;
         SparseValueSlot<W>* p = slots + i;
         for (; li < stop; ++li, ++p) {
@@ -1118,20 +1122,20 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
         }
         i = static_cast<std::int32_t>(p - slots);
         if (li == below) break;
-        // A fill-in, or the diagonal: one target the general way.
+        // A missing target, or the diagonal.
         const std::int32_t row = lower[li].pos;
         while (slots[i].pos < row) ++i;
         if (slots[i].pos != row) {
-          i = PlaceFillin(line, i, row, col);
-          if (i < 0) return false;
-          slots = line.slots;
-          count = line.count;
+          fillAt[fills++] = li++;
+          continue;
         }
         SparseValueSlot<W>& target = slots[i++];
         update(target.v, lower[li].v, u);
         if (li == diagonalAt) known = {target.e, SlotMagnitude(target), -1.0};
         ++li;
       }
+      if (fills > 0 && !MergeFillins<W>(line, lower, fills, col, u, diagonalAt, known, update)) return false;
+      continue;
     }
     for (; li < below; ++li) {
       const std::int32_t row = lower[li].pos;
@@ -1172,6 +1176,51 @@ std::int32_t SparseMatrix::PlaceFillin(SparseColumn<W>& line, std::int32_t at, i
   line.slots[at].rowSlot = rowSlot;
   CountFillin(lineIndex->rowPos[row], lineIndex->colPos[col]);
   return at;
+}
+
+// Makes the fill-ins noted in the line index's fillAt (their rows among
+// the elements below the pivot, in order), updates each by its row's
+// element below the pivot and u, and merges them into the column from its
+// end, which moves each slot once. False without memory: the fill-ins
+// made by then are in the column.
+template <int W, typename Update>
+bool SparseMatrix::MergeFillins(SparseColumn<W>& line, const SparseValueSlot<W>* lower, std::int32_t fills,
+                                int col, const double* u, std::int32_t diagonalAt, SparseCandidate& known,
+                                Update update) {
+  SparseLineIndex* x = lineIndex;
+  if (!ReserveColumnSlots(line, fills)) {
+    error = kErrOutOfMemory;
+    return false;
+  }
+  const std::int32_t* fillAt = x->fillAt;
+  SparseValueSlot<W>* made = x->Made<W>();
+  std::int32_t count = 0;
+  bool ok = true;
+  for (; count < fills; ++count) {
+    const SparseValueSlot<W>& l = lower[fillAt[count]];
+    SparseValueSlot<W>& s = made[count];
+    s = {};
+    s.pos = l.pos;
+    s.e = NewActiveElement(l.pos, col, true, &s.rowSlot);
+    if (!s.e) {
+      ok = false;
+      break;
+    }
+    CountFillin(x->rowPos[l.pos], x->colPos[col]);
+    update(s.v, l.v, u);
+  }
+  SparseValueSlot<W>* slots = line.slots;
+  std::int32_t from = line.count - 1;
+  std::int32_t to = line.count + count - 1;
+  for (std::int32_t k = count - 1; k >= 0; --k) {
+    const std::int32_t key = made[k].pos;
+    while (from >= 0 && slots[from].pos > key) slots[to--] = slots[from--];
+    slots[to] = made[k];
+    if (fillAt[k] == diagonalAt) known = {made[k].e, SlotMagnitude(made[k]), -1.0};
+    --to;
+  }
+  line.count += count;
+  return ok;
 }
 
 template <int W>

@@ -24,6 +24,7 @@
 // so that the records hold what they would had every update gone to them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -168,6 +169,11 @@ struct SparseLineIndex {
   // By row identity, while an elimination step runs: 1 + the row's index
   // among the live elements below the pivot, 0 for every other row.
   std::int32_t* lowerAt;
+  // The fill-ins of one target column, made before they are merged into it
+  // at once: their indices among the rows below the pivot, and their slots.
+  std::int32_t* fillAt;
+  SparseValueSlot<1>* made1;
+  SparseValueSlot<2>* made2;
   // Per column position, what the pivot search last learnt of the diagonal
   // candidate there; an elimination step forgets it for every column it
   // changes, and an exchange of columns moves it along. Pivot searches ask
@@ -192,6 +198,14 @@ struct SparseLineIndex {
       return lower1;
     } else {
       return lower2;
+    }
+  }
+  template <int W>
+  SparseValueSlot<W>* Made() const {
+    if constexpr (W == 1) {
+      return made1;
+    } else {
+      return made2;
     }
   }
 };
@@ -241,11 +255,12 @@ std::int32_t FindSlot(const SparseLineOf<Slot>& line, std::int32_t pos, std::int
   return static_cast<std::int32_t>(first - line.slots) + (length == 1 && first->pos < pos ? 1 : 0);
 }
 
-// Room for one more slot; false without memory (the line is unchanged).
+// Room for `more` slots (one by default); false without memory (the line
+// is unchanged).
 template <typename Slot>
-bool ReserveSlot(SparseLineOf<Slot>& line) {
-  if (line.count < line.capacity) return true;
-  const std::int32_t capacity = line.capacity < 4 ? 8 : line.capacity * 2;
+bool ReserveSlot(SparseLineOf<Slot>& line, std::int32_t more = 1) {
+  if (line.count + more <= line.capacity) return true;
+  const std::int32_t capacity = std::max(line.capacity < 4 ? 8 : line.capacity * 2, line.count + more);
   const std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(Slot);
   Slot* grown;
   if (line.own) {
@@ -280,19 +295,26 @@ void DropTombstones(SparseLineOf<Slot>& line, std::int32_t* keep = nullptr) {
   line.dead = 0;
 }
 
-// Room for one more slot in a column, which may drop its tombstones
+// Room for `more` slots in a column, which may drop its tombstones
 // instead: a full column with enough of them to pay for the pass (a short
 // one always, a long one once an eighth is dead) squeezes them out rather
 // than move to a block of its own, as most short columns would during an
-// ordering. *keep as for DropTombstones.
+// ordering. *keep as for DropTombstones. False without memory (the column
+// keeps its slots).
 template <int W>
-bool ReserveColumnSlot(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t* keep = nullptr) {
-  if (line.count < line.capacity) return true;
+bool ReserveColumnSlots(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t more,
+                        std::int32_t* keep = nullptr) {
+  if (line.count + more <= line.capacity) return true;
   if (line.dead > 0 && (line.capacity <= 32 || 8 * line.dead >= line.count)) {
     DropTombstones(line, keep);
-    return true;
+    if (line.count + more <= line.capacity) return true;
   }
-  return ReserveSlot(line);
+  return ReserveSlot(line, more);
+}
+
+template <int W>
+bool ReserveColumnSlot(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t* keep = nullptr) {
+  return ReserveColumnSlots(line, 1, keep);
 }
 
 // Room for count entries in each scratch array; false without memory.

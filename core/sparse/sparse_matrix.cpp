@@ -532,6 +532,8 @@ bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
   };
   const bool valued = index->width == 1 ? grow(&index->lower1) : grow(&index->lower2);
   if (!valued || !grow(&index->upper)) return false;
+  const bool made = index->width == 1 ? grow(&index->made1) : grow(&index->made2);
+  if (!made || !grow(&index->fillAt)) return false;
   if (!index->lowerAt) {
     index->lowerAt = static_cast<std::int32_t*>(
         MyCalloc((static_cast<std::size_t>(index->size) + 1) * sizeof(std::int32_t)));
@@ -558,6 +560,9 @@ void FreeLineIndex(SparseLineIndex* index) {
   std::free(index->lower2);
   std::free(index->upper);
   std::free(index->lowerAt);
+  std::free(index->fillAt);
+  std::free(index->made1);
+  std::free(index->made2);
   std::free(index->candidates);
   std::free(index->searchMemo);
   std::free(index);

@@ -17,6 +17,7 @@ struct SparseValueSlot;
 template <typename Slot>
 struct SparseLineOf;
 struct SparseSearchMemo;
+struct SparseCandidate;
 
 // The values of a simulation context that a matrix reads. The engine fills
 // them before it creates or factors a matrix.
@@ -386,6 +387,10 @@ struct SparseMatrix {
   bool ForEachTarget(SparseElement* pivot, Scale scale, Takes takes, Update update);
   template <int W>
   std::int32_t PlaceFillin(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t at, int row, int col);
+  template <int W, typename Update>
+  bool MergeFillins(SparseLineOf<SparseValueSlot<W>>& line, const SparseValueSlot<W>* lower,
+                    std::int32_t fills, int col, const double* u, std::int32_t diagonalAt,
+                    SparseCandidate& known, Update update);
 };
 
 // Column-mode rule: a column with Nc elements, Nm of them above the diagonal,
