@@ -500,18 +500,36 @@ double SparseMatrix::LargestActiveBesides(int colId, const SparseElement* d) con
   });
 }
 
-double SparseMatrix::CandidateMagnitude(const SparseElement* d, int index) {
+// The searches ask about the same few candidates step after step: what is
+// known is read inline, and only learning it takes a call.
+[[gnu::noinline]] void SparseMatrix::LearnCandidate(const SparseElement* d, int index, bool withLargest) {
   SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d) known = {d, ActiveMagnitude(d), -1.0};
+  if (known.diagonal != d) known = {d, ActiveMagnitude(d), -1.0, 0.0};
+  if (withLargest && !(known.largest >= 0)) {
+    known.largest = LargestActiveBesides(lineIndex->colAt[index], d);
+    known.ratio = known.largest / known.magnitude;
+  }
+}
+
+inline double SparseMatrix::CandidateMagnitude(const SparseElement* d, int index) {
+  const SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d) [[unlikely]]
+    LearnCandidate(d, index, false);
   return known.magnitude;
 }
 
-double SparseMatrix::LargestBesidesAt(const SparseElement* d, int index) {
-  SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d) known = {d, ActiveMagnitude(d), -1.0};
-  if (known.largest >= 0) return known.largest;
-  known.largest = LargestActiveBesides(lineIndex->colAt[index], d);
+inline double SparseMatrix::LargestBesidesAt(const SparseElement* d, int index) {
+  const SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+    LearnCandidate(d, index, true);
   return known.largest;
+}
+
+inline double SparseMatrix::RatioAt(const SparseElement* d, int index) {
+  const SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+    LearnCandidate(d, index, true);
+  return known.ratio;
 }
 
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
@@ -618,9 +636,8 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   SparseElement* choice = nullptr;
   double best = 1.0 / relThreshold;
   for (int i = 0; i <= ties; ++i) {
-    const double ratio = lineIndex
-                             ? LargestBesidesAt(tied[i], tiedAt[i]) / CandidateMagnitude(tied[i], tiedAt[i])
-                             : LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
+    const double ratio =
+        lineIndex ? RatioAt(tied[i], tiedAt[i]) : LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
     if (ratio < best) {
       choice = tied[i];
       best = ratio;
@@ -760,7 +777,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     if (entry && entry->ratio >= 0) {
       ratio = entry->ratio;
     } else {
-      ratio = LargestBesidesAt(tied[i], tiedAt[i]) / CandidateMagnitude(tied[i], tiedAt[i]);
+      ratio = RatioAt(tied[i], tiedAt[i]);
       if (entry) entry->ratio = ratio;
     }
     if (ratio < best) {

@@ -87,6 +87,9 @@ struct SparseCandidate {
   const SparseElement* diagonal;  // the candidate this is about; null: nothing known
   double magnitude;               // its magnitude
   double largest;                 // the largest other magnitude in its column; below 0: not asked yet
+  // largest / magnitude, made with largest (meaningless while largest is
+  // below 0): ties are compared by it at every step, mostly unchanged.
+  double ratio = 0;
 };
 
 // What a quick diagonal search found at one position it stopped at (one
