@@ -136,6 +136,18 @@ int HighestSet(const std::uint64_t* bits, int pos, int bottom) {
   }
 }
 
+// Whether a bit from lo up to hi (lo <= hi) is set in bits.
+bool AnySet(const std::uint64_t* bits, int lo, int hi) {
+  int w = hi >> 6;
+  const int low = lo >> 6;
+  std::uint64_t word = bits[w] & (~0ull >> (63 - (hi & 63)));
+  while (w > low) {
+    if (word) return true;
+    word = bits[--w];
+  }
+  return (word & (~0ull << (lo & 63))) != 0;
+}
+
 // The next position at or below pos, down to step, whose product is at most
 // the limit, as ScanDownBlocks finds it, but from what the last quick
 // diagonal search saw: between the positions it stopped at, every product
@@ -186,19 +198,27 @@ class ProductReplay {
     }
   }
 
-  // The next stop when it is a further tie as the last search saw it: the
-  // stretch above it and the stop itself unchanged, the stretch searched then
-  // with a bound of at least limit, a candidate whose product is limit (not
-  // 1). Null, and nothing taken, otherwise.
-  const SparseSeen* NextTie(int pos, std::int32_t limit) {
+  // The next stops from pos down while each is a further tie as the last
+  // search saw it: the stretch above it and the stop itself unchanged, the
+  // stretch searched then with a bound of at least limit, a candidate whose
+  // product is limit (not 1). At most `most` of them are taken, copied to
+  // `out` in order; returns how many.
+  int TakeTies(int pos, std::int32_t limit, int most, SparseSeen* out) {
+    if (limit == 1) return 0;
     while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
-    if (at_ + 1 >= count_) return nullptr;
-    const SparseSeen& e = seen_[at_ + 1];
-    if (e.pos < step_ || limit > seen_[at_].bound || e.product != limit || e.state != kSeenCandidate ||
-        limit == 1 || HighestSet(changed_, pos, e.pos - 1) >= e.pos)
-      return nullptr;
-    ++at_;
-    return &e;
+    int at = at_;
+    int taken = 0;
+    while (taken < most && at + 1 < count_) {
+      const SparseSeen& e = seen_[at + 1];
+      if (e.pos < step_ || limit > seen_[at].bound || e.product != limit || e.state != kSeenCandidate ||
+          AnySet(changed_, e.pos, pos))
+        break;
+      ++at;
+      out[taken++] = e;
+      pos = e.pos - 1;  // the stops lie in falling positions: the next is below
+    }
+    at_ = at;
+    return taken;
   }
 
  private:
@@ -741,24 +761,29 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       if (ties >= kTiesMultiplier * smallest) break;
     }
     // Further ties as the last search saw them are taken as they stand, as
-    // the steps above would take them.
-    bool enough = false;
-    while (ties >= 0 && ties < kMaxTies && seenAll && seenCount < kSeenCapacity) {
-      const SparseSeen* tie = replay.NextTie(pos, smallest);
-      if (!tie) break;
-      seen[seenCount - 1].bound = smallest;
-      seen[seenCount++] = *tie;
-      ++stops;
-      pos = tie->pos - 1;
-      tied[++ties] = tie->diagonal;
-      tiedAt[ties] = tie->pos;
-      tiedSeen[ties] = seenCount - 1;
-      if (ties >= kTiesMultiplier * smallest) {
-        enough = true;
-        break;
+    // the steps above would take them: up to a full list, a full record, or
+    // enough ties to end the search.
+    if (ties >= 0 && ties < kMaxTies && seenAll && seenCount < kSeenCapacity) {
+      const std::int64_t toEnough = std::max<std::int64_t>(1, kTiesMultiplier * smallest - ties);
+      const int most =
+          static_cast<int>(std::min<std::int64_t>({kMaxTies - ties, kSeenCapacity - seenCount, toEnough}));
+      const int got = replay.TakeTies(pos, smallest, most, seen + seenCount);
+      if (got > 0) {
+        // Each stop's bound is the one the search went on with below it.
+        seen[seenCount - 1].bound = smallest;
+        for (int i = 0; i < got; ++i) {
+          SparseSeen& tie = seen[seenCount + i];
+          if (i + 1 < got) tie.bound = smallest;
+          tied[++ties] = tie.diagonal;
+          tiedAt[ties] = tie.pos;
+          tiedSeen[ties] = seenCount + i;
+        }
+        seenCount += got;
+        stops += got;
+        pos = seen[seenCount - 1].pos - 1;
+        if (ties >= kTiesMultiplier * smallest) break;
       }
     }
-    if (enough) break;
   }
   NoteSearchStretch(memo, exhausted ? n + 1 - step : n - pos, stops);
   if (!memo->plain) {
