@@ -120,33 +120,49 @@ int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
   return low - 1;
 }
 
-// The highest position from pos down to above bottom whose bit is set in
-// bits; bottom when there is none.
-int HighestSet(const std::uint64_t* bits, int pos, int bottom) {
-  if (pos <= bottom) return bottom;
-  int w = pos >> 6;
-  std::uint64_t word = bits[w] & (~0ull >> (63 - (pos & 63)));
-  for (;;) {
-    if (word) {
-      const int q = (w << 6) + 63 - __builtin_clzll(word);
-      return q > bottom ? q : bottom;
-    }
-    if ((w << 6) <= bottom + 1) return bottom;
-    word = bits[--w];
-  }
-}
+// The bits of the positions whose products changed since the last search,
+// with a bit per word of them that is set while the word is not empty.
+class ChangedBits {
+ public:
+  ChangedBits(const std::uint64_t* bits, const std::uint64_t* words) : bits_(bits), words_(words) {}
 
-// Whether a bit from lo up to hi (lo <= hi) is set in bits.
-bool AnySet(const std::uint64_t* bits, int lo, int hi) {
-  int w = hi >> 6;
-  const int low = lo >> 6;
-  std::uint64_t word = bits[w] & (~0ull >> (63 - (hi & 63)));
-  while (w > low) {
-    if (word) return true;
-    word = bits[--w];
+  // The highest position from pos down to above bottom whose bit is set;
+  // bottom when there is none.
+  int Highest(int pos, int bottom) const {
+    if (pos <= bottom) return bottom;
+    int w = pos >> 6;
+    std::uint64_t word = bits_[w] & (~0ull >> (63 - (pos & 63)));
+    if (!word) {
+      const int lowest = (bottom + 1) >> 6;  // the word of the lowest position above bottom
+      w = HighestWord(w - 1, lowest);
+      if (w < lowest) return bottom;
+      word = bits_[w];
+    }
+    const int q = (w << 6) + 63 - __builtin_clzll(word);
+    return q > bottom ? q : bottom;
   }
-  return (word & (~0ull << (lo & 63))) != 0;
-}
+
+  bool At(int pos) const { return (bits_[pos >> 6] >> (pos & 63)) & 1; }
+
+ private:
+  // The highest word from w down to low that has a bit set; low - 1 when none.
+  int HighestWord(int w, int low) const {
+    if (w < low) return low - 1;
+    int s = w >> 6;
+    std::uint64_t word = words_[s] & (~0ull >> (63 - (w & 63)));
+    for (;;) {
+      if (word) {
+        const int q = (s << 6) + 63 - __builtin_clzll(word);
+        return q >= low ? q : low - 1;
+      }
+      if ((s << 6) <= low) return low - 1;
+      word = words_[--s];
+    }
+  }
+
+  const std::uint64_t* bits_;
+  const std::uint64_t* words_;
+};
 
 // The next position at or below pos, down to step, whose product is at most
 // the limit, as ScanDownBlocks finds it, but from what the last quick
@@ -157,7 +173,7 @@ bool AnySet(const std::uint64_t* bits, int lo, int hi) {
 class ProductReplay {
  public:
   ProductReplay(const std::int32_t* products, const std::int32_t* blockLeast, int step,
-                const SparseSeen* seen, int count, bool exhausted, const std::uint64_t* changed)
+                const SparseSeen* seen, int count, bool exhausted, ChangedBits changed)
       : mp_(products),
         least_(blockLeast),
         step_(step),
@@ -182,7 +198,7 @@ class ProductReplay {
           const int found = ScanDownBlocks(mp_, least_, pos, bottom + 1, limit);
           if (found > bottom) return found;
         } else {
-          for (int q = HighestSet(changed_, pos, bottom); q > bottom; q = HighestSet(changed_, q - 1, bottom))
+          for (int q = changed_.Highest(pos, bottom); q > bottom; q = changed_.Highest(q - 1, bottom))
             if (mp_[q] <= limit) return q;
         }
         pos = bottom;
@@ -208,21 +224,23 @@ class ProductReplay {
     while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
     int at = at_;
     int taken = 0;
+    // The highest change at or below pos stays the highest below each tie
+    // taken: the stretch down to a tie is unchanged when it lies below it.
+    const int change = changed_.Highest(pos, step_ - 1);
     while (taken < most && at + 1 < count_) {
       const SparseSeen& e = seen_[at + 1];
       if (e.pos < step_ || limit > seen_[at].bound || e.product != limit || e.state != kSeenCandidate ||
-          AnySet(changed_, e.pos, pos))
+          change >= e.pos)
         break;
       ++at;
       out[taken++] = e;
-      pos = e.pos - 1;  // the stops lie in falling positions: the next is below
     }
     at_ = at;
     return taken;
   }
 
  private:
-  bool Changed(int pos) const { return (changed_[pos >> 6] >> (pos & 63)) & 1; }
+  bool Changed(int pos) const { return changed_.At(pos); }
 
   const std::int32_t* mp_;
   const std::int32_t* least_;
@@ -230,7 +248,7 @@ class ProductReplay {
   const SparseSeen* seen_;  // seen_[0]: the alias of the step, above every position
   int count_;
   bool exhausted_;
-  const std::uint64_t* changed_;
+  ChangedBits changed_;
   int at_ = 0;  // the last stop above the position searched from
 };
 
@@ -240,8 +258,9 @@ class ProductReplay {
 SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
   if (!x->searchMemo && x->size >= kMemoFromSize) {
     const std::size_t words = static_cast<std::size_t>(x->size) / 64 + 1;
-    auto* memo =
-        static_cast<SparseSearchMemo*>(MyMalloc(sizeof(SparseSearchMemo) + words * sizeof(std::uint64_t)));
+    const std::size_t wordWords = words / 64 + 1;
+    auto* memo = static_cast<SparseSearchMemo*>(
+        MyMalloc(sizeof(SparseSearchMemo) + (words + wordWords) * sizeof(std::uint64_t)));
     if (memo) {
       memo->last = 0;
       memo->count = 0;
@@ -250,7 +269,8 @@ SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
       memo->plain = 0;
       memo->touchedCount = 0;
       memo->changed = reinterpret_cast<std::uint64_t*>(memo + 1);
-      std::fill(memo->changed, memo->changed + words, 0);
+      memo->changedWords = memo->changed + words;
+      std::fill(memo->changed, memo->changed + words + wordWords, 0);
     }
     x->searchMemo = memo;
   }
@@ -264,7 +284,10 @@ SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
 void NoteSearchStretch(SparseSearchMemo* memo, int stretch, int stops) {
   memo->plain = stretch < kSparseStops * stops;
   if (memo->plain) memo->step = 0;
-  for (int i = 0; i < memo->touchedCount; ++i) memo->changed[memo->touched[i]] = 0;
+  for (int i = 0; i < memo->touchedCount; ++i) {
+    memo->changed[memo->touched[i]] = 0;
+    memo->changedWords[memo->touched[i] >> 6] = 0;  // every word with a bit set is among those touched
+  }
   memo->touchedCount = 0;
 }
 
@@ -685,10 +708,11 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   SparseSeen* seen = memo->seen[1 - memo->last];
   int seenCount = 0;
   bool seenAll = true;  // every stop so far is recorded
-  ProductReplay replay(mp, productBlockLeast, step, nullptr, 0, false, memo->changed);
+  const ChangedBits changed(memo->changed, memo->changedWords);
+  ProductReplay replay(mp, productBlockLeast, step, nullptr, 0, false, changed);
   if (memo->step > 0 && memo->step < step)
     replay = ProductReplay(mp, productBlockLeast, step, memo->seen[memo->last], memo->count,
-                           memo->exhausted != 0, memo->changed);
+                           memo->exhausted != 0, changed);
   bool exhausted = false;
   SparseElement* taken = nullptr;  // a product of 1 that cannot do better
   for (;;) {
