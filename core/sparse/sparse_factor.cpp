@@ -638,11 +638,24 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   std::int32_t smallest = kMaxProduct;
   mp[n + 1] = mp[step];
   mp[step - 1] = -1;  // sentinel below every product of an index with a diagonal
+  // Without the line index, the ties are compared once the scan is done;
+  // with it, each as it comes (what is known of the candidates makes the
+  // ratio cheap to have), in the same order: the first with the least ratio
+  // below the limit is the choice.
   SparseElement* tied[kMaxTies + 1];
-  int tiedAt[kMaxTies + 1];
   int ties = -1;
   int pos = n + 1;
   int stops = 0;
+  const double worst = 1.0 / relThreshold;
+  SparseElement* choice = nullptr;
+  double best = worst;
+  auto compare = [&](SparseElement* d, int index) {
+    const double ratio = RatioAt(d, index);
+    if (ratio < best) {
+      choice = d;
+      best = ratio;
+    }
+  };
   for (;;) {
     // Once the list of ties is full, a further tie changes nothing (a
     // product of 1 never gets that far): only smaller products are sought.
@@ -666,21 +679,40 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     if (product < smallest) {
       smallest = product;
       tied[0] = d;
-      tiedAt[0] = index;
       ties = 0;
+      if (lineIndex) {
+        choice = nullptr;
+        best = worst;
+        compare(d, index);
+      }
     } else if (ties < kMaxTies) {
       tied[++ties] = d;
-      tiedAt[ties] = index;
+      if (lineIndex) compare(d, index);
       if (ties >= kTiesMultiplier * smallest) break;
+    }
+    // Further ties right below, one after the other (a ladder's whole
+    // search), in a tight loop: each is a stop the scan would find at once.
+    if (lineIndex && ties >= 0 && smallest != 1) {
+      bool enough = false;
+      while (ties < kMaxTies && mp[pos] == smallest) {  // the sentinel ends it at the step
+        ++stops;
+        SparseElement* e = diag[pos];
+        if (e && !(CandidateMagnitude(e, pos) <= absThreshold)) {
+          ++ties;
+          compare(e, pos);
+          if (ties >= kTiesMultiplier * smallest) enough = true;
+        }
+        --pos;
+        if (enough) break;
+      }
+      if (enough) break;
     }
   }
   if (memo) NoteSearchStretch(memo, pos < step ? n + 1 - step : n - pos, stops);
   if (ties < 0) return nullptr;
-  SparseElement* choice = nullptr;
-  double best = 1.0 / relThreshold;
+  if (lineIndex) return choice;
   for (int i = 0; i <= ties; ++i) {
-    const double ratio =
-        lineIndex ? RatioAt(tied[i], tiedAt[i]) : LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
+    const double ratio = LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
     if (ratio < best) {
       choice = tied[i];
       best = ratio;
