@@ -383,25 +383,42 @@ int SparseMatrix::FailAtStep(int step) {
   return kErrSingularMatrix;
 }
 
-void SparseMatrix::SetProduct(int index) {
+namespace {
+
+// The least of the products from first to last (a block, cut short at the
+// end of the products). A whole block is a loop of fixed length, which the
+// compiler does in vector registers.
+[[gnu::noinline]] std::int32_t LeastInBlock(const std::int32_t* mp, int first, int last) {
+  std::int32_t m = INT32_MAX;
+  if (last - first == kProductBlock - 1) {
+    for (int i = 0; i < kProductBlock; ++i) m = std::min(m, mp[first + i]);
+  } else {
+    for (int i = first; i <= last; ++i) m = std::min(m, mp[i]);
+  }
+  return m;
+}
+
+}  // namespace
+
+// Every change of a count comes through here, several times a step: the
+// usual case (a product at or below its block's bound, or above a bound
+// some other product holds) is inline.
+inline void SparseMatrix::SetProduct(int index) {
   const std::int32_t old = markowitzProduct[index];
   markowitzProduct[index] = CappedProduct(markowitzRow[index], markowitzCol[index]);
   ProductChanged(index, old);
 }
 
-void SparseMatrix::ProductChanged(int index, std::int32_t old) {
+inline void SparseMatrix::ProductChanged(int index, std::int32_t old) {
   if (lineIndex) NoteProductChange(lineIndex->searchMemo, index);
   const std::int32_t now = markowitzProduct[index];
-  const int block = index / kProductBlock;
+  const int block = static_cast<unsigned>(index) / kProductBlock;
   std::int32_t& least = productBlockLeast[block];
   if (now <= least) {
     least = now;
   } else if (old == least) {  // it may have been the least: look again
     const int first = block * kProductBlock;
-    const int last = std::min(size, first + kProductBlock - 1);
-    std::int32_t m = INT32_MAX;
-    for (int i = first; i <= last; ++i) m = std::min(m, markowitzProduct[i]);
-    least = m;
+    least = LeastInBlock(markowitzProduct, first, std::min(size, first + kProductBlock - 1));
   }
 }
 
