@@ -218,8 +218,10 @@ class ProductReplay {
   // search saw it: the stretch above it and the stop itself unchanged, the
   // stretch searched then with a bound of at least limit, a candidate whose
   // product is limit (not 1). At most `most` of them are taken, copied to
-  // `out` in order; returns how many.
-  int TakeTies(int pos, std::int32_t limit, int most, SparseSeen* out) {
+  // `out` in order, each given to compare as it is; the entry before each
+  // (out[-1] for the first) gets limit as its bound. Returns how many.
+  template <typename Compare>
+  int TakeTies(int pos, std::int32_t limit, int most, SparseSeen* out, Compare compare) {
     if (limit == 1) return 0;
     while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
     int at = at_;
@@ -233,7 +235,10 @@ class ProductReplay {
           change >= e.pos)
         break;
       ++at;
-      out[taken++] = e;
+      out[taken - 1].bound = limit;
+      out[taken] = e;
+      compare(out[taken]);
+      ++taken;
     }
     at_ = at;
     return taken;
@@ -748,10 +753,26 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   std::int32_t smallest = kMaxProduct;
   mp[n + 1] = mp[step];
   mp[step - 1] = -1;  // sentinel below every product of an index with a diagonal
-  SparseElement* tied[kMaxTies + 1];
-  int tiedAt[kMaxTies + 1];
-  int tiedSeen[kMaxTies + 1];  // the tie's entry among the stops of this search; -1: none
+  // The ties are compared as they come, in the order of the stops: the first
+  // with the least ratio below the limit is the choice. A stop's entry keeps
+  // the ratio for the next search.
   int ties = -1;
+  const double worst = 1.0 / relThreshold;
+  SparseElement* choice = nullptr;
+  double best = worst;
+  auto compare = [&](SparseElement* d, int index, SparseSeen* entry) {
+    double ratio;
+    if (entry && entry->ratio >= 0) {
+      ratio = entry->ratio;
+    } else {
+      ratio = RatioAt(d, index);
+      if (entry) entry->ratio = ratio;
+    }
+    if (ratio < best) {
+      choice = d;
+      best = ratio;
+    }
+  };
   int pos = n + 1;
   int stops = 0;
   SparseSeen* seen = memo->seen[1 - memo->last];
@@ -820,17 +841,15 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       taken = d;
       break;
     }
-    const int seenAt = entry ? static_cast<int>(entry - seen) : -1;
     if (product < smallest) {
       smallest = product;
-      tied[0] = d;
-      tiedAt[0] = index;
-      tiedSeen[0] = seenAt;
       ties = 0;
+      choice = nullptr;
+      best = worst;
+      compare(d, index, entry);
     } else if (ties < kMaxTies) {
-      tied[++ties] = d;
-      tiedAt[ties] = index;
-      tiedSeen[ties] = seenAt;
+      ++ties;
+      compare(d, index, entry);
       if (ties >= kTiesMultiplier * smallest) break;
     }
     // Further ties as the last search saw them are taken as they stand, as
@@ -840,17 +859,10 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       const std::int64_t toEnough = std::max<std::int64_t>(1, kTiesMultiplier * smallest - ties);
       const int most =
           static_cast<int>(std::min<std::int64_t>({kMaxTies - ties, kSeenCapacity - seenCount, toEnough}));
-      const int got = replay.TakeTies(pos, smallest, most, seen + seenCount);
+      const int got = replay.TakeTies(pos, smallest, most, seen + seenCount,
+                                      [&](SparseSeen& tie) { compare(tie.diagonal, tie.pos, &tie); });
       if (got > 0) {
-        // Each stop's bound is the one the search went on with below it.
-        seen[seenCount - 1].bound = smallest;
-        for (int i = 0; i < got; ++i) {
-          SparseSeen& tie = seen[seenCount + i];
-          if (i + 1 < got) tie.bound = smallest;
-          tied[++ties] = tie.diagonal;
-          tiedAt[ties] = tie.pos;
-          tiedSeen[ties] = seenCount + i;
-        }
+        ties += got;
         seenCount += got;
         stops += got;
         pos = seen[seenCount - 1].pos - 1;
@@ -867,22 +879,6 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   }
   if (taken) return taken;
   if (ties < 0) return nullptr;
-  SparseElement* choice = nullptr;
-  double best = 1.0 / relThreshold;
-  for (int i = 0; i <= ties; ++i) {
-    SparseSeen* entry = tiedSeen[i] >= 0 ? &seen[tiedSeen[i]] : nullptr;
-    double ratio;
-    if (entry && entry->ratio >= 0) {
-      ratio = entry->ratio;
-    } else {
-      ratio = RatioAt(tied[i], tiedAt[i]);
-      if (entry) entry->ratio = ratio;
-    }
-    if (ratio < best) {
-      choice = tied[i];
-      best = ratio;
-    }
-  }
   return choice;
 }
 
