@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #ifdef __SSE2__
@@ -224,23 +225,23 @@ class ProductReplay {
   int TakeTies(int pos, std::int32_t limit, int most, SparseSeen* out, Compare compare) {
     if (limit == 1) return 0;
     while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
-    int at = at_;
-    int taken = 0;
     // The highest change at or below pos stays the highest below each tie
-    // taken: the stretch down to a tie is unchanged when it lies below it.
+    // taken: the stretch down to a tie is unchanged when it lies below it
+    // (and a stop below the step lies at or below it too).
     const int change = changed_.Highest(pos, step_ - 1);
-    while (taken < most && at + 1 < count_) {
-      const SparseSeen& e = seen_[at + 1];
-      if (e.pos < step_ || limit > seen_[at].bound || e.product != limit || e.state != kSeenCandidate ||
-          change >= e.pos)
-        break;
-      ++at;
-      out[taken - 1].bound = limit;
-      out[taken] = e;
-      compare(out[taken]);
-      ++taken;
-    }
-    at_ = at;
+    const SparseSeen* seen = seen_;
+    const int first = at_ + 1;
+    const int end = std::min(count_, first + most);
+    int i = first;
+    while (i < end && seen[i].pos > change && seen[i].product == limit && seen[i].state == kSeenCandidate &&
+           limit <= seen[i - 1].bound)
+      ++i;
+    const int taken = i - first;
+    if (taken == 0) return 0;
+    std::memcpy(out, seen + first, static_cast<std::size_t>(taken) * sizeof(SparseSeen));
+    for (int k = -1; k < taken - 1; ++k) out[k].bound = limit;
+    for (int k = 0; k < taken; ++k) compare(out[k]);
+    at_ = i - 1;
     return taken;
   }
 
