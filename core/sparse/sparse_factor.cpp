@@ -219,10 +219,9 @@ class ProductReplay {
   // search saw it: the stretch above it and the stop itself unchanged, the
   // stretch searched then with a bound of at least limit, a candidate whose
   // product is limit (not 1). At most `most` of them are taken, copied to
-  // `out` in order, each given to compare as it is; the entry before each
-  // (out[-1] for the first) gets limit as its bound. Returns how many.
-  template <typename Compare>
-  int TakeTies(int pos, std::int32_t limit, int most, SparseSeen* out, Compare compare) {
+  // `out` in order; the entry before each (out[-1] for the first) gets limit
+  // as its bound. Returns how many.
+  int TakeTies(int pos, std::int32_t limit, int most, SparseSeen* out) {
     if (limit == 1) return 0;
     while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
     // The highest change at or below pos stays the highest below each tie
@@ -240,7 +239,6 @@ class ProductReplay {
     if (taken == 0) return 0;
     std::memcpy(out, seen + first, static_cast<std::size_t>(taken) * sizeof(SparseSeen));
     for (int k = -1; k < taken - 1; ++k) out[k].bound = limit;
-    for (int k = 0; k < taken; ++k) compare(out[k]);
     at_ = i - 1;
     return taken;
   }
@@ -754,24 +752,24 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   std::int32_t smallest = kMaxProduct;
   mp[n + 1] = mp[step];
   mp[step - 1] = -1;  // sentinel below every product of an index with a diagonal
-  // The ties are compared as they come, in the order of the stops: the first
-  // with the least ratio below the limit is the choice. A stop's entry keeps
-  // the ratio for the next search.
+  // The ties, as runs of this search's entries (the further ties of the last
+  // search come a run at a time) or single candidates without one; a smaller
+  // product drops them unread, as it often does.
+  struct TieRun {
+    SparseSeen* entries;  // null: the single candidate below
+    int count;
+    SparseElement* d;
+    int index;
+  };
+  TieRun runs[kMaxTies + 1];
+  int runCount = 0;
   int ties = -1;
-  const double worst = 1.0 / relThreshold;
-  SparseElement* choice = nullptr;
-  double best = worst;
-  auto compare = [&](SparseElement* d, int index, SparseSeen* entry) {
-    double ratio;
-    if (entry && entry->ratio >= 0) {
-      ratio = entry->ratio;
+  auto addTies = [&](SparseElement* d, int index, SparseSeen* entry, int count) {
+    if (entry && runCount > 0 && runs[runCount - 1].entries &&
+        runs[runCount - 1].entries + runs[runCount - 1].count == entry) {
+      runs[runCount - 1].count += count;
     } else {
-      ratio = RatioAt(d, index);
-      if (entry) entry->ratio = ratio;
-    }
-    if (ratio < best) {
-      choice = d;
-      best = ratio;
+      runs[runCount++] = {entry, count, d, index};
     }
   };
   int pos = n + 1;
@@ -845,12 +843,11 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     if (product < smallest) {
       smallest = product;
       ties = 0;
-      choice = nullptr;
-      best = worst;
-      compare(d, index, entry);
+      runCount = 0;
+      addTies(d, index, entry, 1);
     } else if (ties < kMaxTies) {
       ++ties;
-      compare(d, index, entry);
+      addTies(d, index, entry, 1);
       if (ties >= kTiesMultiplier * smallest) break;
     }
     // Further ties as the last search saw them are taken as they stand, as
@@ -860,9 +857,9 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       const std::int64_t toEnough = std::max<std::int64_t>(1, kTiesMultiplier * smallest - ties);
       const int most =
           static_cast<int>(std::min<std::int64_t>({kMaxTies - ties, kSeenCapacity - seenCount, toEnough}));
-      const int got = replay.TakeTies(pos, smallest, most, seen + seenCount,
-                                      [&](SparseSeen& tie) { compare(tie.diagonal, tie.pos, &tie); });
+      const int got = replay.TakeTies(pos, smallest, most, seen + seenCount);
       if (got > 0) {
+        addTies(seen[seenCount].diagonal, seen[seenCount].pos, seen + seenCount, got);
         ties += got;
         seenCount += got;
         stops += got;
@@ -880,6 +877,29 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   }
   if (taken) return taken;
   if (ties < 0) return nullptr;
+  // The first tie with the least ratio below the limit, in the order of the
+  // stops; an entry keeps the ratio for the next search.
+  SparseElement* choice = nullptr;
+  double best = 1.0 / relThreshold;
+  for (int r = 0; r < runCount; ++r) {
+    const TieRun& run = runs[r];
+    if (!run.entries) {
+      const double ratio = RatioAt(run.d, run.index);
+      if (ratio < best) {
+        choice = run.d;
+        best = ratio;
+      }
+      continue;
+    }
+    for (SparseSeen* entry = run.entries; entry != run.entries + run.count; ++entry) {
+      if (!(entry->ratio >= 0))
+        entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
+      if (entry->ratio < best) {
+        choice = entry->diagonal;
+        best = entry->ratio;
+      }
+    }
+  }
   return choice;
 }
 
