@@ -227,7 +227,11 @@ class ProductReplay {
     // The highest change at or below pos stays the highest below each tie
     // taken: the stretch down to a tie is unchanged when it lies below it
     // (and a stop below the step lies at or below it too).
-    const int change = changed_.Highest(pos, step_ - 1);
+    if (!(pos <= changeFrom_ && change_ <= pos)) {
+      change_ = changed_.Highest(pos, step_ - 1);
+      changeFrom_ = pos;
+    }
+    const int change = change_;
     const SparseSeen* seen = seen_;
     const int first = at_ + 1;
     const int end = std::min(count_, first + most);
@@ -254,6 +258,11 @@ class ProductReplay {
   bool exhausted_;
   ChangedBits changed_;
   int at_ = 0;  // the last stop above the position searched from
+  // The highest change from changeFrom_ down to the step (step - 1: none),
+  // which is also the highest from any position down to it, as long as
+  // that position is not below it.
+  int changeFrom_ = -1;
+  int change_ = 0;
 };
 
 // The memo of the quick diagonal search, made when first asked for; null
