@@ -199,7 +199,7 @@ class ProductReplay {
           const int found = ScanDownBlocks(mp_, least_, pos, bottom + 1, limit);
           if (found > bottom) return found;
         } else {
-          for (int q = changed_.Highest(pos, bottom); q > bottom; q = changed_.Highest(q - 1, bottom))
+          for (int q = HighestChange(pos, bottom); q > bottom; q = HighestChange(q - 1, bottom))
             if (mp_[q] <= limit) return q;
         }
         pos = bottom;
@@ -227,11 +227,7 @@ class ProductReplay {
     // The highest change at or below pos stays the highest below each tie
     // taken: the stretch down to a tie is unchanged when it lies below it
     // (and a stop below the step lies at or below it too).
-    if (!(pos <= changeFrom_ && change_ <= pos)) {
-      change_ = changed_.Highest(pos, step_ - 1);
-      changeFrom_ = pos;
-    }
-    const int change = change_;
+    const int change = HighestChange(pos, step_ - 1);
     const SparseSeen* seen = seen_;
     const int first = at_ + 1;
     const int end = std::min(count_, first + most);
@@ -249,6 +245,17 @@ class ProductReplay {
 
  private:
   bool Changed(int pos) const { return changed_.At(pos); }
+
+  // changed_.Highest(pos, bottom) for a bottom not below step - 1, from
+  // what the last ask found while that still holds.
+  int HighestChange(int pos, int bottom) {
+    if (pos <= bottom) return bottom;
+    if (!(pos <= changeFrom_ && change_ <= pos)) {
+      change_ = changed_.Highest(pos, step_ - 1);
+      changeFrom_ = pos;
+    }
+    return change_ > bottom ? change_ : bottom;
+  }
 
   const std::int32_t* mp_;
   const std::int32_t* least_;
