@@ -1137,12 +1137,16 @@ SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place) 
   return e;
 }
 
+// While an ordering runs, a fill-in lies in a row below the pivot and a
+// column right of it, whose products the step's count update sets afresh
+// once their counts are final: nothing reads a product in between, and a
+// mesh's step makes scores of fill-ins in the same few lines.
 void SparseMatrix::CountFillin(int row, int col) {
   ++markowitzRow[row];
-  SetProduct(row);
+  if (!lineIndex) SetProduct(row);
   if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
   ++markowitzCol[col];
-  SetProduct(col);
+  if (!lineIndex) SetProduct(col);
   if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
 }
 
