@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #ifdef __SSE2__
@@ -123,21 +124,49 @@ int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
   return low - 1;
 }
 
-// The highest position from pos down to above bottom whose bit is set in
-// bits; bottom when there is none.
-int HighestSet(const std::uint64_t* bits, int pos, int bottom) {
-  if (pos <= bottom) return bottom;
-  int w = pos >> 6;
-  std::uint64_t word = bits[w] & (~0ull >> (63 - (pos & 63)));
-  for (;;) {
-    if (word) {
-      const int q = (w << 6) + 63 - __builtin_clzll(word);
-      return q > bottom ? q : bottom;
+// The bits of the positions whose products changed since the last search,
+// with a bit per word of them that is set while the word is not empty.
+class ChangedBits {
+ public:
+  ChangedBits(const std::uint64_t* bits, const std::uint64_t* words) : bits_(bits), words_(words) {}
+
+  // The highest position from pos down to above bottom whose bit is set;
+  // bottom when there is none.
+  int Highest(int pos, int bottom) const {
+    if (pos <= bottom) return bottom;
+    int w = pos >> 6;
+    std::uint64_t word = bits_[w] & (~0ull >> (63 - (pos & 63)));
+    if (!word) {
+      const int lowest = (bottom + 1) >> 6;  // the word of the lowest position above bottom
+      w = HighestWord(w - 1, lowest);
+      if (w < lowest) return bottom;
+      word = bits_[w];
     }
-    if ((w << 6) <= bottom + 1) return bottom;
-    word = bits[--w];
+    const int q = (w << 6) + 63 - __builtin_clzll(word);
+    return q > bottom ? q : bottom;
   }
-}
+
+  bool At(int pos) const { return (bits_[pos >> 6] >> (pos & 63)) & 1; }
+
+ private:
+  // The highest word from w down to low that has a bit set; low - 1 when none.
+  int HighestWord(int w, int low) const {
+    if (w < low) return low - 1;
+    int s = w >> 6;
+    std::uint64_t word = words_[s] & (~0ull >> (63 - (w & 63)));
+    for (;;) {
+      if (word) {
+        const int q = (s << 6) + 63 - __builtin_clzll(word);
+        return q >= low ? q : low - 1;
+      }
+      if ((s << 6) <= low) return low - 1;
+      word = words_[--s];
+    }
+  }
+
+  const std::uint64_t* bits_;
+  const std::uint64_t* words_;
+};
 
 // The next position at or below pos, down to step, whose product is at most
 // the limit, as ScanDownBlocks finds it, but from what the last quick
@@ -148,7 +177,7 @@ int HighestSet(const std::uint64_t* bits, int pos, int bottom) {
 class ProductReplay {
  public:
   ProductReplay(const std::int32_t* products, const std::int32_t* blockLeast, int step,
-                const SparseSeen* seen, int count, bool exhausted, const std::uint64_t* changed)
+                const SparseSeen* seen, int count, bool exhausted, ChangedBits changed)
       : mp_(products),
         least_(blockLeast),
         step_(step),
@@ -173,7 +202,7 @@ class ProductReplay {
           const int found = ScanDownBlocks(mp_, least_, pos, bottom + 1, limit);
           if (found > bottom) return found;
         } else {
-          for (int q = HighestSet(changed_, pos, bottom); q > bottom; q = HighestSet(changed_, q - 1, bottom))
+          for (int q = HighestChange(pos, bottom); q > bottom; q = HighestChange(q - 1, bottom))
             if (mp_[q] <= limit) return q;
         }
         pos = bottom;
@@ -189,23 +218,47 @@ class ProductReplay {
     }
   }
 
-  // The next stop when it is a further tie as the last search saw it: the
-  // stretch above it and the stop itself unchanged, the stretch searched then
-  // with a bound of at least limit, a candidate whose product is limit (not
-  // 1). Null, and nothing taken, otherwise.
-  const SparseSeen* NextTie(int pos, std::int32_t limit) {
+  // The next stops from pos down while each is a further tie as the last
+  // search saw it: the stretch above it and the stop itself unchanged, the
+  // stretch searched then with a bound of at least limit, a candidate whose
+  // product is limit (not 1). At most `most` of them are taken, copied to
+  // `out` in order; the entry before each (out[-1] for the first) gets limit
+  // as its bound. Returns how many.
+  int TakeTies(int pos, std::int32_t limit, int most, SparseSeen* out) {
+    if (limit == 1) return 0;
     while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
-    if (at_ + 1 >= count_) return nullptr;
-    const SparseSeen& e = seen_[at_ + 1];
-    if (e.pos < step_ || limit > seen_[at_].bound || e.product != limit || e.state != kSeenCandidate ||
-        limit == 1 || HighestSet(changed_, pos, e.pos - 1) >= e.pos)
-      return nullptr;
-    ++at_;
-    return &e;
+    // The highest change at or below pos stays the highest below each tie
+    // taken: the stretch down to a tie is unchanged when it lies below it
+    // (and a stop below the step lies at or below it too).
+    const int change = HighestChange(pos, step_ - 1);
+    const SparseSeen* seen = seen_;
+    const int first = at_ + 1;
+    const int end = std::min(count_, first + most);
+    int i = first;
+    while (i < end && seen[i].pos > change && seen[i].product == limit && seen[i].state == kSeenCandidate &&
+           limit <= seen[i - 1].bound)
+      ++i;
+    const int taken = i - first;
+    if (taken == 0) return 0;
+    std::memcpy(out, seen + first, static_cast<std::size_t>(taken) * sizeof(SparseSeen));
+    for (int k = -1; k < taken - 1; ++k) out[k].bound = limit;
+    at_ = i - 1;
+    return taken;
   }
 
  private:
-  bool Changed(int pos) const { return (changed_[pos >> 6] >> (pos & 63)) & 1; }
+  bool Changed(int pos) const { return changed_.At(pos); }
+
+  // changed_.Highest(pos, bottom) for a bottom not below step - 1, from
+  // what the last ask found while that still holds.
+  int HighestChange(int pos, int bottom) {
+    if (pos <= bottom) return bottom;
+    if (!(pos <= changeFrom_ && change_ <= pos)) {
+      change_ = changed_.Highest(pos, step_ - 1);
+      changeFrom_ = pos;
+    }
+    return change_ > bottom ? change_ : bottom;
+  }
 
   const std::int32_t* mp_;
   const std::int32_t* least_;
@@ -213,8 +266,13 @@ class ProductReplay {
   const SparseSeen* seen_;  // seen_[0]: the alias of the step, above every position
   int count_;
   bool exhausted_;
-  const std::uint64_t* changed_;
+  ChangedBits changed_;
   int at_ = 0;  // the last stop above the position searched from
+  // The highest change from changeFrom_ down to the step (step - 1: none),
+  // which is also the highest from any position down to it, as long as
+  // that position is not below it.
+  int changeFrom_ = -1;
+  int change_ = 0;
 };
 
 // The memo of the quick diagonal search, made when first asked for; null
@@ -223,8 +281,9 @@ class ProductReplay {
 SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
   if (!x->searchMemo && x->size >= kMemoFromSize) {
     const std::size_t words = static_cast<std::size_t>(x->size) / 64 + 1;
-    auto* memo =
-        static_cast<SparseSearchMemo*>(MyMalloc(sizeof(SparseSearchMemo) + words * sizeof(std::uint64_t)));
+    const std::size_t wordWords = words / 64 + 1;
+    auto* memo = static_cast<SparseSearchMemo*>(
+        MyMalloc(sizeof(SparseSearchMemo) + (words + wordWords) * sizeof(std::uint64_t)));
     if (memo) {
       memo->last = 0;
       memo->count = 0;
@@ -233,7 +292,8 @@ SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
       memo->plain = 0;
       memo->touchedCount = 0;
       memo->changed = reinterpret_cast<std::uint64_t*>(memo + 1);
-      std::fill(memo->changed, memo->changed + words, 0);
+      memo->changedWords = memo->changed + words;
+      std::fill(memo->changed, memo->changed + words + wordWords, 0);
     }
     x->searchMemo = memo;
   }
@@ -247,7 +307,10 @@ SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
 void NoteSearchStretch(SparseSearchMemo* memo, int stretch, int stops) {
   memo->plain = stretch < kSparseStops * stops;
   if (memo->plain) memo->step = 0;
-  for (int i = 0; i < memo->touchedCount; ++i) memo->changed[memo->touched[i]] = 0;
+  for (int i = 0; i < memo->touchedCount; ++i) {
+    memo->changed[memo->touched[i]] = 0;
+    memo->changedWords[memo->touched[i] >> 6] = 0;  // every word with a bit set is among those touched
+  }
   memo->touchedCount = 0;
 }
 
@@ -343,25 +406,42 @@ int SparseMatrix::FailAtStep(int step) {
   return kErrSingularMatrix;
 }
 
-void SparseMatrix::SetProduct(int index) {
+namespace {
+
+// The least of the products from first to last (a block, cut short at the
+// end of the products). A whole block is a loop of fixed length, which the
+// compiler does in vector registers.
+[[gnu::noinline]] std::int32_t LeastInBlock(const std::int32_t* mp, int first, int last) {
+  std::int32_t m = INT32_MAX;
+  if (last - first == kProductBlock - 1) {
+    for (int i = 0; i < kProductBlock; ++i) m = std::min(m, mp[first + i]);
+  } else {
+    for (int i = first; i <= last; ++i) m = std::min(m, mp[i]);
+  }
+  return m;
+}
+
+}  // namespace
+
+// Every change of a count comes through here, several times a step: the
+// usual case (a product at or below its block's bound, or above a bound
+// some other product holds) is inline.
+inline void SparseMatrix::SetProduct(int index) {
   const std::int32_t old = markowitzProduct[index];
   markowitzProduct[index] = CappedProduct(markowitzRow[index], markowitzCol[index]);
   ProductChanged(index, old);
 }
 
-void SparseMatrix::ProductChanged(int index, std::int32_t old) {
+inline void SparseMatrix::ProductChanged(int index, std::int32_t old) {
   if (lineIndex) NoteProductChange(lineIndex->searchMemo, index);
   const std::int32_t now = markowitzProduct[index];
-  const int block = index / kProductBlock;
+  const int block = static_cast<unsigned>(index) / kProductBlock;
   std::int32_t& least = productBlockLeast[block];
   if (now <= least) {
     least = now;
   } else if (old == least) {  // it may have been the least: look again
     const int first = block * kProductBlock;
-    const int last = std::min(size, first + kProductBlock - 1);
-    std::int32_t m = INT32_MAX;
-    for (int i = first; i <= last; ++i) m = std::min(m, markowitzProduct[i]);
-    least = m;
+    least = LeastInBlock(markowitzProduct, first, std::min(size, first + kProductBlock - 1));
   }
 }
 
@@ -503,18 +583,36 @@ double SparseMatrix::LargestActiveBesides(int colId, const SparseElement* d) con
   });
 }
 
-double SparseMatrix::CandidateMagnitude(const SparseElement* d, int index) {
+// The searches ask about the same few candidates step after step: what is
+// known is read inline, and only learning it takes a call.
+[[gnu::noinline]] void SparseMatrix::LearnCandidate(const SparseElement* d, int index, bool withLargest) {
   SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d) known = {d, ActiveMagnitude(d), -1.0};
+  if (known.diagonal != d) known = {d, ActiveMagnitude(d), -1.0, 0.0};
+  if (withLargest && !(known.largest >= 0)) {
+    known.largest = LargestActiveBesides(lineIndex->colAt[index], d);
+    known.ratio = known.largest / known.magnitude;
+  }
+}
+
+inline double SparseMatrix::CandidateMagnitude(const SparseElement* d, int index) {
+  const SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d) [[unlikely]]
+    LearnCandidate(d, index, false);
   return known.magnitude;
 }
 
-double SparseMatrix::LargestBesidesAt(const SparseElement* d, int index) {
-  SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d) known = {d, ActiveMagnitude(d), -1.0};
-  if (known.largest >= 0) return known.largest;
-  known.largest = LargestActiveBesides(lineIndex->colAt[index], d);
+inline double SparseMatrix::LargestBesidesAt(const SparseElement* d, int index) {
+  const SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+    LearnCandidate(d, index, true);
   return known.largest;
+}
+
+inline double SparseMatrix::RatioAt(const SparseElement* d, int index) {
+  const SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+    LearnCandidate(d, index, true);
+  return known.ratio;
 }
 
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
@@ -580,11 +678,24 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   std::int32_t smallest = kMaxProduct;
   mp[n + 1] = mp[step];
   mp[step - 1] = -1;  // sentinel below every product of an index with a diagonal
+  // Without the line index, the ties are compared once the scan is done;
+  // with it, each as it comes (what is known of the candidates makes the
+  // ratio cheap to have), in the same order: the first with the least ratio
+  // below the limit is the choice.
   SparseElement* tied[kMaxTies + 1];
-  int tiedAt[kMaxTies + 1];
   int ties = -1;
   int pos = n + 1;
   int stops = 0;
+  const double worst = 1.0 / relThreshold;
+  SparseElement* choice = nullptr;
+  double best = worst;
+  auto compare = [&](SparseElement* d, int index) {
+    const double ratio = RatioAt(d, index);
+    if (ratio < best) {
+      choice = d;
+      best = ratio;
+    }
+  };
   for (;;) {
     // Once the list of ties is full, a further tie changes nothing (a
     // product of 1 never gets that far): only smaller products are sought.
@@ -608,22 +719,40 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     if (product < smallest) {
       smallest = product;
       tied[0] = d;
-      tiedAt[0] = index;
       ties = 0;
+      if (lineIndex) {
+        choice = nullptr;
+        best = worst;
+        compare(d, index);
+      }
     } else if (ties < kMaxTies) {
       tied[++ties] = d;
-      tiedAt[ties] = index;
+      if (lineIndex) compare(d, index);
       if (ties >= kTiesMultiplier * smallest) break;
+    }
+    // Further ties right below, one after the other (a ladder's whole
+    // search), in a tight loop: each is a stop the scan would find at once.
+    if (lineIndex && ties >= 0 && smallest != 1) {
+      bool enough = false;
+      while (ties < kMaxTies && mp[pos] == smallest) {  // the sentinel ends it at the step
+        ++stops;
+        SparseElement* e = diag[pos];
+        if (e && !(CandidateMagnitude(e, pos) <= absThreshold)) {
+          ++ties;
+          compare(e, pos);
+          if (ties >= kTiesMultiplier * smallest) enough = true;
+        }
+        --pos;
+        if (enough) break;
+      }
+      if (enough) break;
     }
   }
   if (memo) NoteSearchStretch(memo, pos < step ? n + 1 - step : n - pos, stops);
   if (ties < 0) return nullptr;
-  SparseElement* choice = nullptr;
-  double best = 1.0 / relThreshold;
+  if (lineIndex) return choice;
   for (int i = 0; i <= ties; ++i) {
-    const double ratio = lineIndex
-                             ? LargestBesidesAt(tied[i], tiedAt[i]) / CandidateMagnitude(tied[i], tiedAt[i])
-                             : LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
+    const double ratio = LargestInColumnBesides(tied[i], step) / Magnitude(tied[i]);
     if (ratio < best) {
       choice = tied[i];
       best = ratio;
@@ -642,19 +771,36 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   std::int32_t smallest = kMaxProduct;
   mp[n + 1] = mp[step];
   mp[step - 1] = -1;  // sentinel below every product of an index with a diagonal
-  SparseElement* tied[kMaxTies + 1];
-  int tiedAt[kMaxTies + 1];
-  int tiedSeen[kMaxTies + 1];  // the tie's entry among the stops of this search; -1: none
+  // The ties, as runs of this search's entries (the further ties of the last
+  // search come a run at a time) or single candidates without one; a smaller
+  // product drops them unread, as it often does.
+  struct TieRun {
+    SparseSeen* entries;  // null: the single candidate below
+    int count;
+    SparseElement* d;
+    int index;
+  };
+  TieRun runs[kMaxTies + 1];
+  int runCount = 0;
   int ties = -1;
+  auto addTies = [&](SparseElement* d, int index, SparseSeen* entry, int count) {
+    if (entry && runCount > 0 && runs[runCount - 1].entries &&
+        runs[runCount - 1].entries + runs[runCount - 1].count == entry) {
+      runs[runCount - 1].count += count;
+    } else {
+      runs[runCount++] = {entry, count, d, index};
+    }
+  };
   int pos = n + 1;
   int stops = 0;
   SparseSeen* seen = memo->seen[1 - memo->last];
   int seenCount = 0;
   bool seenAll = true;  // every stop so far is recorded
-  ProductReplay replay(mp, productBlockLeast, step, nullptr, 0, false, memo->changed);
+  const ChangedBits changed(memo->changed, memo->changedWords);
+  ProductReplay replay(mp, productBlockLeast, step, nullptr, 0, false, changed);
   if (memo->step > 0 && memo->step < step)
     replay = ProductReplay(mp, productBlockLeast, step, memo->seen[memo->last], memo->count,
-                           memo->exhausted != 0, memo->changed);
+                           memo->exhausted != 0, changed);
   bool exhausted = false;
   SparseElement* taken = nullptr;  // a product of 1 that cannot do better
   for (;;) {
@@ -713,38 +859,33 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       taken = d;
       break;
     }
-    const int seenAt = entry ? static_cast<int>(entry - seen) : -1;
     if (product < smallest) {
       smallest = product;
-      tied[0] = d;
-      tiedAt[0] = index;
-      tiedSeen[0] = seenAt;
       ties = 0;
+      runCount = 0;
+      addTies(d, index, entry, 1);
     } else if (ties < kMaxTies) {
-      tied[++ties] = d;
-      tiedAt[ties] = index;
-      tiedSeen[ties] = seenAt;
+      ++ties;
+      addTies(d, index, entry, 1);
       if (ties >= kTiesMultiplier * smallest) break;
     }
     // Further ties as the last search saw them are taken as they stand, as
-    // the steps above would take them.
-    bool enough = false;
-    while (ties >= 0 && ties < kMaxTies && seenAll && seenCount < kSeenCapacity) {
-      const SparseSeen* tie = replay.NextTie(pos, smallest);
-      if (!tie) break;
-      seen[seenCount - 1].bound = smallest;
-      seen[seenCount++] = *tie;
-      ++stops;
-      pos = tie->pos - 1;
-      tied[++ties] = tie->diagonal;
-      tiedAt[ties] = tie->pos;
-      tiedSeen[ties] = seenCount - 1;
-      if (ties >= kTiesMultiplier * smallest) {
-        enough = true;
-        break;
+    // the steps above would take them: up to a full list, a full record, or
+    // enough ties to end the search.
+    if (ties >= 0 && ties < kMaxTies && seenAll && seenCount < kSeenCapacity) {
+      const std::int64_t toEnough = std::max<std::int64_t>(1, kTiesMultiplier * smallest - ties);
+      const int most =
+          static_cast<int>(std::min<std::int64_t>({kMaxTies - ties, kSeenCapacity - seenCount, toEnough}));
+      const int got = replay.TakeTies(pos, smallest, most, seen + seenCount);
+      if (got > 0) {
+        addTies(seen[seenCount].diagonal, seen[seenCount].pos, seen + seenCount, got);
+        ties += got;
+        seenCount += got;
+        stops += got;
+        pos = seen[seenCount - 1].pos - 1;
+        if (ties >= kTiesMultiplier * smallest) break;
       }
     }
-    if (enough) break;
   }
   NoteSearchStretch(memo, exhausted ? n + 1 - step : n - pos, stops);
   if (!memo->plain) {
@@ -755,20 +896,27 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   }
   if (taken) return taken;
   if (ties < 0) return nullptr;
+  // The first tie with the least ratio below the limit, in the order of the
+  // stops; an entry keeps the ratio for the next search.
   SparseElement* choice = nullptr;
   double best = 1.0 / relThreshold;
-  for (int i = 0; i <= ties; ++i) {
-    SparseSeen* entry = tiedSeen[i] >= 0 ? &seen[tiedSeen[i]] : nullptr;
-    double ratio;
-    if (entry && entry->ratio >= 0) {
-      ratio = entry->ratio;
-    } else {
-      ratio = LargestBesidesAt(tied[i], tiedAt[i]) / CandidateMagnitude(tied[i], tiedAt[i]);
-      if (entry) entry->ratio = ratio;
+  for (int r = 0; r < runCount; ++r) {
+    const TieRun& run = runs[r];
+    if (!run.entries) {
+      const double ratio = RatioAt(run.d, run.index);
+      if (ratio < best) {
+        choice = run.d;
+        best = ratio;
+      }
+      continue;
     }
-    if (ratio < best) {
-      choice = tied[i];
-      best = ratio;
+    for (SparseSeen* entry = run.entries; entry != run.entries + run.count; ++entry) {
+      if (!(entry->ratio >= 0))
+        entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
+      if (entry->ratio < best) {
+        choice = entry->diagonal;
+        best = entry->ratio;
+      }
     }
   }
   return choice;
@@ -992,12 +1140,16 @@ SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place) 
   return e;
 }
 
+// While an ordering runs, a fill-in lies in a row below the pivot and a
+// column right of it, whose products the step's count update sets afresh
+// once their counts are final: nothing reads a product in between, and a
+// mesh's step makes scores of fill-ins in the same few lines.
 void SparseMatrix::CountFillin(int row, int col) {
   ++markowitzRow[row];
-  SetProduct(row);
+  if (!lineIndex) SetProduct(row);
   if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
   ++markowitzCol[col];
-  SetProduct(col);
+  if (!lineIndex) SetProduct(col);
   if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
 }
 

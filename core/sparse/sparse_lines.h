@@ -88,6 +88,9 @@ struct SparseCandidate {
   const SparseElement* diagonal;  // the candidate this is about; null: nothing known
   double magnitude;               // its magnitude
   double largest;                 // the largest other magnitude in its column; below 0: not asked yet
+  // largest / magnitude, made with largest (meaningless while largest is
+  // below 0): ties are compared by it at every step, mostly unchanged.
+  double ratio = 0;
 };
 
 // What a quick diagonal search found at one position it stopped at (one
@@ -123,6 +126,10 @@ struct SparseSearchMemo {
   std::int32_t exhausted;  // it went down to its step, and every stop is recorded
   std::int32_t plain;      // the next search scans without the memo, and records nothing
   std::uint64_t* changed;  // a bit per position, in the memo's own block after it
+  // A bit per word of changed, set while the word has a bit set (after
+  // changed in the block): the highest change below a position is found
+  // reading a word per 4096 positions where nothing changed.
+  std::uint64_t* changedWords;
   // The words of changed with a bit set, to clear them after a search.
   std::int32_t touchedCount;
   std::int32_t touched[kTouchedCapacity];
@@ -140,6 +147,7 @@ inline void NoteProductChange(SparseSearchMemo* memo, std::int32_t index) {
       return;
     }
     memo->touched[memo->touchedCount++] = index >> 6;
+    memo->changedWords[index >> 12] |= std::uint64_t{1} << ((index >> 6) & 63);
   }
   word |= std::uint64_t{1} << (index & 63);
 }

@@ -324,6 +324,10 @@ struct SparseMatrix {
   // line index's knowledge of the candidates.
   double CandidateMagnitude(const SparseElement* d, int index);
   double LargestBesidesAt(const SparseElement* d, int index);
+  // LargestBesidesAt over CandidateMagnitude.
+  double RatioAt(const SparseElement* d, int index);
+  // What the three above learn when nothing is known yet.
+  void LearnCandidate(const SparseElement* d, int index, bool withLargest);
   // While an ordering runs, the values of an active element are where its
   // column keeps them, not in its record: its magnitude, its real value,
   // the largest magnitude in column colId besides d, and its slot.
