@@ -658,7 +658,10 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   // full column first makes room by dropping its tombstones, so that a
   // quarter more and one seldom leaves a short one wanting (every page of
   // the block is memory the system hands over one by one); a row, which
-  // keeps its tombstones, gets one more.
+  // keeps its tombstones, gets two more: a short row takes about as many
+  // fill-ins as it has elements (every other row of a ladder ends with
+  // three of each), and a block of its own is a call to the allocator, a
+  // copy and a release for a few slots.
   auto share = [](std::int32_t count, std::int32_t extra) { return count + count / 4 + extra; };
   std::size_t bytes = 0;
   WithColumns(index, [&](auto* cols) {
@@ -669,7 +672,7 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   });
   for (std::size_t i = 0; i < lines; ++i) colCount[i] = static_cast<std::int32_t>(i);
   for (int i = 1; i <= n; ++i) {
-    index->rows[i].capacity = share(index->rows[i].count, 2);
+    index->rows[i].capacity = share(index->rows[i].count, 3);
     bytes += static_cast<std::size_t>(index->rows[i].capacity) * sizeof(SparseSlot);
   }
   index->blockBytes = std::max<std::size_t>(bytes, 1);
