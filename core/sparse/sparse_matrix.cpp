@@ -614,9 +614,10 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   if (!index) return nullptr;
   index->size = n;
   const std::size_t lines = static_cast<std::size_t>(n) + 1;
-  index->rows = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
-  // Every line's identity is its position as the ordering starts; the map of
-  // column positions counts the columns' elements first.
+  // The line records are written whole below, once their lengths are known.
+  index->rows = static_cast<SparseLine*>(MyMalloc(lines * sizeof(SparseLine)));
+  // Every line's identity is its position as the ordering starts; the maps
+  // of positions count the lines' elements first.
   bool mapped = true;
   for (std::int32_t** map : {&index->rowAt, &index->rowPos, &index->colAt, &index->colPos}) {
     *map = static_cast<std::int32_t*>(MyMalloc(lines * sizeof(std::int32_t)));
@@ -628,6 +629,8 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   }
   index->candidates = static_cast<SparseCandidate*>(MyCalloc(lines * sizeof(SparseCandidate)));
   if (!index->rows || !mapped || !index->candidates) {
+    std::free(index->rows);  // nothing in it yet
+    index->rows = nullptr;
     FreeLineIndex(index);
     return nullptr;
   }
@@ -636,23 +639,15 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   // value per column slot unless a record has an imaginary value, which
   // every magnitude the pivot search reads takes in.
   std::int32_t* colCount = index->colPos;
+  std::int32_t* rowCount = index->rowPos;
   std::fill(colCount, colCount + lines, 0);
+  std::fill(rowCount, rowCount + lines, 0);
   bool imaginary = m->complex != 0;
-  m->ForEachRecord([index, colCount, &imaginary](SparseElement& e) {
+  m->ForEachRecord([colCount, rowCount, &imaginary](SparseElement& e) {
     ++colCount[e.col];
-    ++index->rows[e.row].count;
+    ++rowCount[e.row];
     imaginary |= e.im != 0;
   });
-  index->width = imaginary ? 2 : 1;
-  if (index->width == 1) {
-    index->cols1 = static_cast<SparseColumn<1>*>(MyCalloc(lines * sizeof(SparseColumn<1>)));
-  } else {
-    index->cols2 = static_cast<SparseColumn<2>*>(MyCalloc(lines * sizeof(SparseColumn<2>)));
-  }
-  if (!index->cols1 && !index->cols2) {
-    FreeLineIndex(index);
-    return nullptr;
-  }
   // Every line starts in one common block, with room for the fill-ins to
   // come; a line that outgrows its share moves to a block of its own. A
   // full column first makes room by dropping its tombstones, so that a
@@ -664,17 +659,30 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   // copy and a release for a few slots.
   auto share = [](std::int32_t count, std::int32_t extra) { return count + count / 4 + extra; };
   std::size_t bytes = 0;
+  index->rows[0] = {};
+  for (int i = 1; i <= n; ++i) {
+    index->rows[i] = {nullptr, 0, share(rowCount[i], 3), 0, 0};
+    bytes += static_cast<std::size_t>(index->rows[i].capacity) * sizeof(SparseSlot);
+  }
+  for (std::size_t i = 0; i < lines; ++i) rowCount[i] = static_cast<std::int32_t>(i);
+  index->width = imaginary ? 2 : 1;
+  if (index->width == 1) {
+    index->cols1 = static_cast<SparseColumn<1>*>(MyMalloc(lines * sizeof(SparseColumn<1>)));
+  } else {
+    index->cols2 = static_cast<SparseColumn<2>*>(MyMalloc(lines * sizeof(SparseColumn<2>)));
+  }
+  if (!index->cols1 && !index->cols2) {
+    FreeLineIndex(index);
+    return nullptr;
+  }
   WithColumns(index, [&](auto* cols) {
+    cols[0] = {};
     for (int i = 1; i <= n; ++i) {
-      cols[i].capacity = share(colCount[i], 1);
+      cols[i] = {nullptr, 0, share(colCount[i], 1), 0, 0};
       bytes += static_cast<std::size_t>(cols[i].capacity) * sizeof(*cols[i].slots);
     }
   });
   for (std::size_t i = 0; i < lines; ++i) colCount[i] = static_cast<std::int32_t>(i);
-  for (int i = 1; i <= n; ++i) {
-    index->rows[i].capacity = share(index->rows[i].count, 3);
-    bytes += static_cast<std::size_t>(index->rows[i].capacity) * sizeof(SparseSlot);
-  }
   index->blockBytes = std::max<std::size_t>(bytes, 1);
   index->block = MyMalloc(index->blockBytes);
   if (!index->block) {
