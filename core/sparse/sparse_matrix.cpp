@@ -561,9 +561,10 @@ namespace {
 
 // The columns of a line index with values of width W and the rows, in their
 // shares of the common block (the columns first, their slots being the
-// wider). The rows are placed from the records, the columns from the rows,
-// and the rows again from the columns: columns filled row by row come out
-// sorted by row, and rows filled column by column sorted by column.
+// wider). The rows are placed from the records, in the order they lie in
+// memory, and the columns from the rows: columns filled row by row come out
+// sorted by row. Rows need no order (every target of a step is updated
+// once, whichever comes first), and their slots stay where they are put.
 template <int W>
 void FillLines(SparseMatrix* m, SparseLineIndex* index) {
   const int n = m->size;
@@ -590,18 +591,10 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index) {
       SparseElement* e = row.slots[i].e;
       SparseValueSlot<W>& slot = col.slots[col.count++];
       slot.pos = r;
+      slot.rowSlot = i;
       slot.e = e;
       slot.v[0] = e->re;
       if constexpr (W == 2) slot.v[1] = e->im;
-    }
-    row.count = 0;
-  }
-  for (int c = 1; c <= n; ++c) {
-    SparseColumn<W>& col = cols[c];
-    for (std::int32_t i = 0; i < col.count; ++i) {
-      SparseLine& row = index->rows[col.slots[i].pos];
-      col.slots[i].rowSlot = row.count;
-      row.slots[row.count++] = {c, col.slots[i].e};
     }
   }
 }
