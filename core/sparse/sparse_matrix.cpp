@@ -572,9 +572,10 @@ namespace {
 
 // The columns of a line index with values of width W and the rows, in their
 // shares of the common block (the columns first, their slots being the
-// wider). The rows are placed from the records, the columns from the rows,
-// and the rows again from the columns: columns filled row by row come out
-// sorted by row, and rows filled column by column sorted by column.
+// wider). The rows are placed from the records, in the order they lie in
+// memory, and the columns from the rows: columns filled row by row come out
+// sorted by row. Rows need no order (every target of a step is updated
+// once, whichever comes first), and their slots stay where they are put.
 template <int W>
 void FillLines(SparseMatrix* m, SparseLineIndex* index) {
   const int n = m->size;
@@ -601,18 +602,10 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index) {
       SparseElement* e = row.slots[i].e;
       SparseValueSlot<W>& slot = col.slots[col.count++];
       slot.pos = r;
+      slot.rowSlot = i;
       slot.e = e;
       slot.v[0] = e->re;
       if constexpr (W == 2) slot.v[1] = e->im;
-    }
-    row.count = 0;
-  }
-  for (int c = 1; c <= n; ++c) {
-    SparseColumn<W>& col = cols[c];
-    for (std::int32_t i = 0; i < col.count; ++i) {
-      SparseLine& row = index->rows[col.slots[i].pos];
-      col.slots[i].rowSlot = row.count;
-      row.slots[row.count++] = {c, col.slots[i].e};
     }
   }
 }
@@ -625,9 +618,10 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   if (!index) return nullptr;
   index->size = n;
   const std::size_t lines = static_cast<std::size_t>(n) + 1;
-  index->rows = static_cast<SparseLine*>(MyCalloc(lines * sizeof(SparseLine)));
-  // Every line's identity is its position as the ordering starts; the map of
-  // column positions counts the columns' elements first.
+  // The line records are written whole below, once their lengths are known.
+  index->rows = static_cast<SparseLine*>(MyMalloc(lines * sizeof(SparseLine)));
+  // Every line's identity is its position as the ordering starts; the maps
+  // of positions count the lines' elements first.
   bool mapped = true;
   for (std::int32_t** map : {&index->rowAt, &index->rowPos, &index->colAt, &index->colPos}) {
     *map = static_cast<std::int32_t*>(MyMalloc(lines * sizeof(std::int32_t)));
@@ -639,6 +633,8 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   }
   index->candidates = static_cast<SparseCandidate*>(MyCalloc(lines * sizeof(SparseCandidate)));
   if (!index->rows || !mapped || !index->candidates) {
+    std::free(index->rows);  // nothing in it yet
+    index->rows = nullptr;
     FreeLineIndex(index);
     return nullptr;
   }
@@ -647,42 +643,50 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   // value per column slot unless a record has an imaginary value, which
   // every magnitude the pivot search reads takes in.
   std::int32_t* colCount = index->colPos;
+  std::int32_t* rowCount = index->rowPos;
   std::fill(colCount, colCount + lines, 0);
+  std::fill(rowCount, rowCount + lines, 0);
   bool imaginary = m->complex != 0;
-  m->ForEachRecord([index, colCount, &imaginary](SparseElement& e) {
+  m->ForEachRecord([colCount, rowCount, &imaginary](SparseElement& e) {
     ++colCount[e.col];
-    ++index->rows[e.row].count;
+    ++rowCount[e.row];
     imaginary |= e.im != 0;
   });
-  index->width = imaginary ? 2 : 1;
-  if (index->width == 1) {
-    index->cols1 = static_cast<SparseColumn<1>*>(MyCalloc(lines * sizeof(SparseColumn<1>)));
-  } else {
-    index->cols2 = static_cast<SparseColumn<2>*>(MyCalloc(lines * sizeof(SparseColumn<2>)));
-  }
-  if (!index->cols1 && !index->cols2) {
-    FreeLineIndex(index);
-    return nullptr;
-  }
   // Every line starts in one common block, with room for the fill-ins to
   // come; a line that outgrows its share moves to a block of its own. A
   // full column first makes room by dropping its tombstones, so that a
   // quarter more and one seldom leaves a short one wanting (every page of
   // the block is memory the system hands over one by one); a row, which
-  // keeps its tombstones, gets one more.
+  // keeps its tombstones, gets two more: a short row takes about as many
+  // fill-ins as it has elements (every other row of a ladder ends with
+  // three of each), and a block of its own is a call to the allocator, a
+  // copy and a release for a few slots.
   auto share = [](std::int32_t count, std::int32_t extra) { return count + count / 4 + extra; };
   std::size_t bytes = 0;
+  index->rows[0] = {};
+  for (int i = 1; i <= n; ++i) {
+    index->rows[i] = {nullptr, 0, share(rowCount[i], 3), 0, 0};
+    bytes += static_cast<std::size_t>(index->rows[i].capacity) * sizeof(SparseSlot);
+  }
+  for (std::size_t i = 0; i < lines; ++i) rowCount[i] = static_cast<std::int32_t>(i);
+  index->width = imaginary ? 2 : 1;
+  if (index->width == 1) {
+    index->cols1 = static_cast<SparseColumn<1>*>(MyMalloc(lines * sizeof(SparseColumn<1>)));
+  } else {
+    index->cols2 = static_cast<SparseColumn<2>*>(MyMalloc(lines * sizeof(SparseColumn<2>)));
+  }
+  if (!index->cols1 && !index->cols2) {
+    FreeLineIndex(index);
+    return nullptr;
+  }
   WithColumns(index, [&](auto* cols) {
+    cols[0] = {};
     for (int i = 1; i <= n; ++i) {
-      cols[i].capacity = share(colCount[i], 1);
+      cols[i] = {nullptr, 0, share(colCount[i], 1), 0, 0};
       bytes += static_cast<std::size_t>(cols[i].capacity) * sizeof(*cols[i].slots);
     }
   });
   for (std::size_t i = 0; i < lines; ++i) colCount[i] = static_cast<std::int32_t>(i);
-  for (int i = 1; i <= n; ++i) {
-    index->rows[i].capacity = share(index->rows[i].count, 2);
-    bytes += static_cast<std::size_t>(index->rows[i].capacity) * sizeof(SparseSlot);
-  }
   index->blockBytes = std::max<std::size_t>(bytes, 1);
   index->block = MyMalloc(index->blockBytes);
   if (!index->block) {
