@@ -657,7 +657,7 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   // full column first makes room by dropping its tombstones, so that a
   // quarter more and one seldom leaves a short one wanting (every page of
   // the block is memory the system hands over one by one); a row, which
-  // keeps its tombstones, gets two more: a short row takes about as many
+  // keeps its tombstones, gets a quarter more and three: a short row takes about as many
   // fill-ins as it has elements (every other row of a ladder ends with
   // three of each), and a block of its own is a call to the allocator, a
   // copy and a release for a few slots.
