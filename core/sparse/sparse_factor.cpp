@@ -45,10 +45,12 @@ constexpr std::int32_t kWalkedColumn = 256;
 constexpr std::int32_t kCloseTargets = 8;
 // Matrices of fewer positions than this are searched without a memo; a
 // search whose stops lie closer together than this many positions on the
-// average leaves the next one to scan without it (the scan finds them in
-// contiguous products and candidates).
+// average leaves the next one to scan without it. Only stops side by side
+// (a ladder's) are found faster by the scan, in contiguous products and
+// candidates: a circuit's ties a few positions apart are replayed for less
+// than reading each afresh.
 constexpr int kMemoFromSize = 1024;
-constexpr int kSparseStops = 8;
+constexpr int kSparseStops = 2;
 
 std::int32_t CappedProduct(std::int32_t a, std::int32_t b) {
   const std::int64_t p = static_cast<std::int64_t>(a) * b;
