@@ -519,8 +519,7 @@ SparseElement* SparseMatrix::NewActiveElement(int rowId, int colId, bool fillin,
   return e;
 }
 
-bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
-  if (count <= index->scratchCapacity) return true;
+bool GrowScratch(SparseLineIndex* index, std::int32_t count) {
   const std::int32_t capacity = std::max(count, 2 * index->scratchCapacity);
   const std::size_t entries = static_cast<std::size_t>(capacity);
   auto grow = [entries](auto** a) {
