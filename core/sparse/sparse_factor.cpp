@@ -1442,6 +1442,10 @@ void SparseMatrix::WriteBackActive() {
   });
 }
 
+// The counts of the lines the pivot's row and column cross; the pivot
+// column's elements also leave the active rows they lie in (the
+// elimination took the pivot row's out of the active columns), in the same
+// walk along the column.
 void SparseMatrix::UpdateCounts(SparseElement* pivot) {
   const SparseLineIndex* x = lineIndex;
   const SparseLine& pivotRow = x->rows[pivot->row];
@@ -1449,6 +1453,7 @@ void SparseMatrix::UpdateCounts(SparseElement* pivot) {
     const auto& pivotCol = cols[pivot->col];
     for (std::int32_t i = 0; i < pivotCol.count; ++i) {
       if (!pivotCol.slots[i].e || pivotCol.slots[i].e == pivot) continue;
+      x->rows[pivotCol.slots[i].pos].slots[pivotCol.slots[i].rowSlot].e = nullptr;
       const int r = x->rowPos[pivotCol.slots[i].pos];
       --markowitzRow[r];
       SetProduct(r);
@@ -1506,18 +1511,6 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     DropHandles();
   }
   return error;
-}
-
-// After a step, the pivot column's elements leave the active rows they lie
-// in (the elimination took the pivot row's out of the active columns).
-void SparseMatrix::AdvanceActiveLists(SparseElement* pivot) {
-  SparseLineIndex* x = lineIndex;
-  WithColumns(x, [x, pivot](const auto* cols) {
-    const auto& col = cols[pivot->col];
-    for (std::int32_t i = 0; i < col.count; ++i)
-      if (col.slots[i].e && col.slots[i].e != pivot)
-        x->rows[col.slots[i].pos].slots[col.slots[i].rowSlot].e = nullptr;
-  });
 }
 
 namespace {
@@ -1704,7 +1697,6 @@ int SparseMatrix::OrderSteps() {
     }
     if (error > 100) return error;
     UpdateCounts(pivot);
-    AdvanceActiveLists(pivot);
   }
   return 0;
 }

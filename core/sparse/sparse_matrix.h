@@ -370,7 +370,6 @@ struct SparseMatrix {
   bool IsFillin(const SparseElement* e);
   // An existing record handed out as a handle after an ordering.
   void NoteHandedOut(const SparseElement* e);
-  void AdvanceActiveLists(SparseElement* pivot);
   bool FinishStructure(bool compact);
   // The element of the row in the first column from fromCol on (passing
   // over skipCol), searched through the column lists; null when none.
