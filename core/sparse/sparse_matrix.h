@@ -318,6 +318,8 @@ struct SparseMatrix {
   bool RecordBlock(void* block);
   SparseElement* NewElement();
   SparseElement* NewFillin();
+  // Makes the next block of the fill-in chain current; false without memory.
+  [[gnu::noinline]] bool NextFillinBlock();
   int FailAtStep(int step);
   // While an ordering runs: the magnitude of d, the diagonal at position
   // index, and the largest magnitude in its column besides it, through the
