@@ -174,6 +174,11 @@ struct SparseLineIndex {
   SparseValueSlot<2>* lower2;
   SparseSlot* upper;
   std::int32_t scratchCapacity;
+  // The entries of lower and upper the last elimination step filled: the
+  // step's count update walks them instead of the pivot's lines, which
+  // keep their tombstones.
+  std::int32_t lowerCount;
+  std::int32_t upperCount;
   // By row identity, while an elimination step runs: 1 + the row's index
   // among the live elements below the pivot, 0 for every other row.
   std::int32_t* lowerAt;

@@ -268,7 +268,8 @@ struct SparseMatrix {
   void EliminateReal(SparseElement* pivot);
   void EliminateComplex(SparseElement* pivot);
   SparseElement* AddFillin(int row, int col, SparseElement** place);
-  void UpdateCounts(SparseElement* pivot);
+  // After an elimination step, from what the step gathered of the pivot's lines.
+  void UpdateCounts();
   int FactorComplex();
   bool BuildCompact();
   void FreeCompact();
