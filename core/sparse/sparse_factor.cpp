@@ -1191,6 +1191,8 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
   std::int32_t right = 0;
   for (std::int32_t i = 0; i < pivotRow.count; ++i)
     if (pivotRow.slots[i].e && pivotRow.slots[i].e != pivot) upper[right++] = pivotRow.slots[i];
+  x->lowerCount = below;
+  x->upperCount = right;
   // Each column's diagonal is found among the rows below the pivot through
   // their marks, which the step takes away when it is done.
   std::int32_t* lowerAt = x->lowerAt;
@@ -1444,22 +1446,28 @@ void SparseMatrix::WriteBackActive() {
   });
 }
 
-void SparseMatrix::UpdateCounts(SparseElement* pivot) {
+// The counts of the lines the pivot's row and column cross, which the
+// elimination step just gathered (in the order of their slots); the pivot
+// column's elements also leave the active rows they lie in (the
+// elimination took the pivot row's out of the active columns).
+void SparseMatrix::UpdateCounts() {
   const SparseLineIndex* x = lineIndex;
-  const SparseLine& pivotRow = x->rows[pivot->row];
-  WithColumns(x, [this, x, pivot](const auto* cols) {
-    const auto& pivotCol = cols[pivot->col];
-    for (std::int32_t i = 0; i < pivotCol.count; ++i) {
-      if (!pivotCol.slots[i].e || pivotCol.slots[i].e == pivot) continue;
-      const int r = x->rowPos[pivotCol.slots[i].pos];
+  auto leaveRows = [this, x](const auto* lower) {
+    for (std::int32_t i = 0; i < x->lowerCount; ++i) {
+      x->rows[lower[i].pos].slots[lower[i].rowSlot].e = nullptr;
+      const int r = x->rowPos[lower[i].pos];
       --markowitzRow[r];
       SetProduct(r);
       if (markowitzRow[r] == 0) ++singletons;
     }
-  });
-  for (std::int32_t i = 0; i < pivotRow.count; ++i) {
-    if (!pivotRow.slots[i].e || pivotRow.slots[i].e == pivot) continue;
-    const int c = x->colPos[pivotRow.slots[i].pos];
+  };
+  if (x->width == 1)
+    leaveRows(x->lower1);
+  else
+    leaveRows(x->lower2);
+  const SparseSlot* upper = x->upper;
+  for (std::int32_t i = 0; i < x->upperCount; ++i) {
+    const int c = x->colPos[upper[i].pos];
     --markowitzCol[c];
     SetProduct(c);
     if (markowitzCol[c] == 0 && markowitzRow[c] != 0) ++singletons;
@@ -1508,18 +1516,6 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
     DropHandles();
   }
   return error;
-}
-
-// After a step, the pivot column's elements leave the active rows they lie
-// in (the elimination took the pivot row's out of the active columns).
-void SparseMatrix::AdvanceActiveLists(SparseElement* pivot) {
-  SparseLineIndex* x = lineIndex;
-  WithColumns(x, [x, pivot](const auto* cols) {
-    const auto& col = cols[pivot->col];
-    for (std::int32_t i = 0; i < col.count; ++i)
-      if (col.slots[i].e && col.slots[i].e != pivot)
-        x->rows[col.slots[i].pos].slots[col.slots[i].rowSlot].e = nullptr;
-  });
 }
 
 namespace {
@@ -1705,8 +1701,7 @@ int SparseMatrix::OrderSteps() {
         EliminateReal(pivot);
     }
     if (error > 100) return error;
-    UpdateCounts(pivot);
-    AdvanceActiveLists(pivot);
+    UpdateCounts();
   }
   return 0;
 }

@@ -174,6 +174,11 @@ struct SparseLineIndex {
   SparseValueSlot<2>* lower2;
   SparseSlot* upper;
   std::int32_t scratchCapacity;
+  // The entries of lower and upper the last elimination step filled: the
+  // step's count update walks them instead of the pivot's lines, which
+  // keep their tombstones.
+  std::int32_t lowerCount;
+  std::int32_t upperCount;
   // By row identity, while an elimination step runs: 1 + the row's index
   // among the live elements below the pivot, 0 for every other row.
   std::int32_t* lowerAt;
@@ -303,16 +308,9 @@ void DropTombstones(SparseLineOf<Slot>& line, std::int32_t* keep = nullptr) {
   line.dead = 0;
 }
 
-// Room for `more` slots in a column, which may drop its tombstones
-// instead: a full column with enough of them to pay for the pass (a short
-// one always, a long one once an eighth is dead) squeezes them out rather
-// than move to a block of its own, as most short columns would during an
-// ordering. *keep as for DropTombstones. False without memory (the column
-// keeps its slots).
+// ReserveColumnSlots for a column without room.
 template <int W>
-bool ReserveColumnSlots(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t more,
-                        std::int32_t* keep = nullptr) {
-  if (line.count + more <= line.capacity) return true;
+bool MakeColumnRoom(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t more, std::int32_t* keep) {
   if (line.dead > 0 && (line.capacity <= 32 || 8 * line.dead >= line.count)) {
     DropTombstones(line, keep);
     if (line.count + more <= line.capacity) return true;
@@ -320,13 +318,29 @@ bool ReserveColumnSlots(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t mor
   return ReserveSlot(line, more);
 }
 
+// Room for `more` slots in a column, which may drop its tombstones
+// instead: a full column with enough of them to pay for the pass (a short
+// one always, a long one once an eighth is dead) squeezes them out rather
+// than move to a block of its own, as most short columns would during an
+// ordering. *keep as for DropTombstones. False without memory (the column
+// keeps its slots). A column mostly has room, which is checked inline.
 template <int W>
-bool ReserveColumnSlot(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t* keep = nullptr) {
+inline bool ReserveColumnSlots(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t more,
+                               std::int32_t* keep = nullptr) {
+  return line.count + more <= line.capacity || MakeColumnRoom(line, more, keep);
+}
+
+template <int W>
+inline bool ReserveColumnSlot(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t* keep = nullptr) {
   return ReserveColumnSlots(line, 1, keep);
 }
 
 // Room for count entries in each scratch array; false without memory.
-bool ReserveScratch(SparseLineIndex* index, std::int32_t count);
+// Every elimination step asks, and the room is mostly there.
+bool GrowScratch(SparseLineIndex* index, std::int32_t count);
+inline bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
+  return count <= index->scratchCapacity || GrowScratch(index, count);
+}
 
 // Places a new element with the given key (and zero values) at slot `at`
 // (the first slot whose key is above it): into a tombstone next to that

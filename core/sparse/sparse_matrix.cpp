@@ -165,27 +165,32 @@ SparseElement* SparseMatrix::NewElement() {
   return nextElement++;
 }
 
-SparseElement* SparseMatrix::NewFillin() {
-  if (fillinsLeft == 0) {
-    if (currentFillinBlock && currentFillinBlock->next) {  // a block kept from before a strip
-      currentFillinBlock = currentFillinBlock->next;
-    } else {
-      const std::int32_t records = NextBlockRecords(fillinCount);
-      auto* block = AllocateArray<SparseElement>(records);
-      if (!RecordBlock(block)) return nullptr;
-      auto* node = AllocateArray<SparseFillinBlock>(1);
-      if (!RecordBlock(node)) return nullptr;
-      *node = {block, records, nullptr};
-      ++fillinBlockCount;
-      if (currentFillinBlock)
-        currentFillinBlock->next = node;
-      else
-        firstFillinBlock = node;
-      currentFillinBlock = node;
-    }
-    nextFillin = currentFillinBlock->first;
-    fillinsLeft = currentFillinBlock->count;
+bool SparseMatrix::NextFillinBlock() {
+  if (currentFillinBlock && currentFillinBlock->next) {  // a block kept from before a strip
+    currentFillinBlock = currentFillinBlock->next;
+  } else {
+    const std::int32_t records = NextBlockRecords(fillinCount);
+    auto* block = AllocateArray<SparseElement>(records);
+    if (!RecordBlock(block)) return false;
+    auto* node = AllocateArray<SparseFillinBlock>(1);
+    if (!RecordBlock(node)) return false;
+    *node = {block, records, nullptr};
+    ++fillinBlockCount;
+    if (currentFillinBlock)
+      currentFillinBlock->next = node;
+    else
+      firstFillinBlock = node;
+    currentFillinBlock = node;
   }
+  nextFillin = currentFillinBlock->first;
+  fillinsLeft = currentFillinBlock->count;
+  return true;
+}
+
+// An ordering makes thousands of fill-ins, and a block holds thousands of
+// them: the record is taken inline, the next block in a call of its own.
+inline SparseElement* SparseMatrix::NewFillin() {
+  if (fillinsLeft == 0 && !NextFillinBlock()) return nullptr;
   --fillinsLeft;
   return nextFillin++;
 }
@@ -519,8 +524,7 @@ SparseElement* SparseMatrix::NewActiveElement(int rowId, int colId, bool fillin,
   return e;
 }
 
-bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
-  if (count <= index->scratchCapacity) return true;
+bool GrowScratch(SparseLineIndex* index, std::int32_t count) {
   const std::int32_t capacity = std::max(count, 2 * index->scratchCapacity);
   const std::size_t entries = static_cast<std::size_t>(capacity);
   auto grow = [entries](auto** a) {

@@ -268,7 +268,8 @@ struct SparseMatrix {
   void EliminateReal(SparseElement* pivot);
   void EliminateComplex(SparseElement* pivot);
   SparseElement* AddFillin(int row, int col, SparseElement** place);
-  void UpdateCounts(SparseElement* pivot);
+  // After an elimination step, from what the step gathered of the pivot's lines.
+  void UpdateCounts();
   int FactorComplex();
   bool BuildCompact();
   void FreeCompact();
@@ -318,6 +319,8 @@ struct SparseMatrix {
   bool RecordBlock(void* block);
   SparseElement* NewElement();
   SparseElement* NewFillin();
+  // Makes the next block of the fill-in chain current; false without memory.
+  [[gnu::noinline]] bool NextFillinBlock();
   int FailAtStep(int step);
   // While an ordering runs: the magnitude of d, the diagonal at position
   // index, and the largest magnitude in its column besides it, through the
@@ -370,7 +373,6 @@ struct SparseMatrix {
   bool IsFillin(const SparseElement* e);
   // An existing record handed out as a handle after an ordering.
   void NoteHandedOut(const SparseElement* e);
-  void AdvanceActiveLists(SparseElement* pivot);
   bool FinishStructure(bool compact);
   // The element of the row in the first column from fromCol on (passing
   // over skipCol), searched through the column lists; null when none.
