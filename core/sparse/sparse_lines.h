@@ -197,29 +197,26 @@ struct SparseLineIndex {
   // Made by the first quick diagonal search; none without memory for it.
   SparseSearchMemo* searchMemo;
 
+  // The one of a pair of arrays kept per width that has width W.
+  template <int W, typename One, typename Two>
+  static auto* OfWidth(One* one, Two* two) {
+    if constexpr (W == 1) {
+      return one;
+    } else {
+      return two;
+    }
+  }
   template <int W>
   SparseColumn<W>* Cols() const {
-    if constexpr (W == 1) {
-      return cols1;
-    } else {
-      return cols2;
-    }
+    return OfWidth<W>(cols1, cols2);
   }
   template <int W>
   SparseValueSlot<W>* Lower() const {
-    if constexpr (W == 1) {
-      return lower1;
-    } else {
-      return lower2;
-    }
+    return OfWidth<W>(lower1, lower2);
   }
   template <int W>
   SparseValueSlot<W>* Made() const {
-    if constexpr (W == 1) {
-      return made1;
-    } else {
-      return made2;
-    }
+    return OfWidth<W>(made1, made2);
   }
 };
 
