@@ -902,23 +902,22 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   // stops; an entry keeps the ratio for the next search.
   SparseElement* choice = nullptr;
   double best = 1.0 / relThreshold;
+  auto compare = [&](SparseElement* d, double ratio) {
+    if (ratio < best) {
+      choice = d;
+      best = ratio;
+    }
+  };
   for (int r = 0; r < runCount; ++r) {
     const TieRun& run = runs[r];
     if (!run.entries) {
-      const double ratio = RatioAt(run.d, run.index);
-      if (ratio < best) {
-        choice = run.d;
-        best = ratio;
-      }
+      compare(run.d, RatioAt(run.d, run.index));
       continue;
     }
     for (SparseSeen* entry = run.entries; entry != run.entries + run.count; ++entry) {
       if (!(entry->ratio >= 0))
         entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
-      if (entry->ratio < best) {
-        choice = entry->diagonal;
-        best = entry->ratio;
-      }
+      compare(entry->diagonal, entry->ratio);
     }
   }
   return choice;
