@@ -224,8 +224,10 @@ class ProductReplay {
   // search saw it: the stretch above it and the stop itself unchanged, the
   // stretch searched then with a bound of at least limit, a candidate whose
   // product is limit (not 1). At most `most` of them are taken, copied to
-  // `out` in order; the entry before each (out[-1] for the first) gets limit
-  // as its bound. Returns how many.
+  // `out` in order; the entry before the first (out[-1]) gets limit as its
+  // bound. Returns how many. The entries before the others hold that bound
+  // already: a candidate's bound is the product it tied at, or one less once
+  // the list of ties was full, which ends a run.
   int TakeTies(int pos, std::int32_t limit, int most, SparseSeen* out) {
     if (limit == 1) return 0;
     while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
@@ -243,7 +245,7 @@ class ProductReplay {
     const int taken = i - first;
     if (taken == 0) return 0;
     std::memcpy(out, seen + first, static_cast<std::size_t>(taken) * sizeof(SparseSeen));
-    for (int k = -1; k < taken - 1; ++k) out[k].bound = limit;
+    out[-1].bound = limit;
     at_ = i - 1;
     return taken;
   }
