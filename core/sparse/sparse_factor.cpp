@@ -104,6 +104,17 @@ int ScanDown(const std::int32_t* values, int pos, int low, std::int32_t limit) {
   return pos;
 }
 
+// Sets count entries from `to` to value, four at a time where the machine
+// has them.
+void FillInts(std::int32_t* to, int count, std::int32_t value) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i v = _mm_set1_epi32(value);
+  for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+#endif
+  for (; i < count; ++i) to[i] = value;
+}
+
 // The same over the products, skipping every block of kProductBlock indices
 // whose least product is above the limit. The next block worth a look is
 // itself found by a scan over the blocks' least products, so that the
@@ -179,11 +190,13 @@ class ChangedBits {
 class ProductReplay {
  public:
   ProductReplay(const std::int32_t* products, const std::int32_t* blockLeast, int step,
-                const SparseSeen* seen, int count, bool exhausted, ChangedBits changed)
+                const SparseSeen* seen, const std::int32_t* tiesEnd, int count, bool exhausted,
+                ChangedBits changed)
       : mp_(products),
         least_(blockLeast),
         step_(step),
         seen_(seen),
+        tiesEnd_(tiesEnd),
         count_(count),
         exhausted_(exhausted),
         changed_(changed) {}
@@ -231,17 +244,20 @@ class ProductReplay {
   int TakeTies(int pos, std::int32_t limit, int most, SparseSeen* out) {
     if (limit == 1) return 0;
     while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
-    // The highest change at or below pos stays the highest below each tie
-    // taken: the stretch down to a tie is unchanged when it lies below it
-    // (and a stop below the step lies at or below it too).
-    const int change = HighestChange(pos, step_ - 1);
     const SparseSeen* seen = seen_;
     const int first = at_ + 1;
-    const int end = std::min(count_, first + most);
-    int i = first;
-    while (i < end && seen[i].pos > change && seen[i].product == limit && seen[i].state == kSeenCandidate &&
-           limit <= seen[i - 1].bound)
-      ++i;
+    if (first >= count_ || seen[first].product != limit) return 0;
+    int i = std::min(tiesEnd_[first], first + most);
+    if (i <= first) return 0;
+    // The highest change at or below pos stays the highest below each tie
+    // taken: the stretch down to a tie is unchanged when it lies below it
+    // (and a stop below the step lies at or below it too). The positions
+    // fall along the run: only a run reaching down to the change is cut.
+    const int change = HighestChange(pos, step_ - 1);
+    if (seen[i - 1].pos <= change) {
+      i = first;
+      while (seen[i].pos > change) ++i;
+    }
     const int taken = i - first;
     if (taken == 0) return 0;
     std::memcpy(out, seen + first, static_cast<std::size_t>(taken) * sizeof(SparseSeen));
@@ -268,6 +284,7 @@ class ProductReplay {
   const std::int32_t* least_;
   int step_;
   const SparseSeen* seen_;  // seen_[0]: the alias of the step, above every position
+  const std::int32_t* tiesEnd_;
   int count_;
   bool exhausted_;
   ChangedBits changed_;
@@ -277,6 +294,48 @@ class ProductReplay {
   // that position is not below it.
   int changeFrom_ = -1;
   int change_ = 0;
+};
+
+// The runs of further ties among a search's entries (what TakeTies takes
+// in the next search), found as the entries are recorded: each entry once
+// its state and the bound above it are final, the ties taken from the last
+// search as a run.
+class TieRuns {
+ public:
+  explicit TieRuns(std::int32_t* end) : end_(end) {}
+
+  [[gnu::always_inline]] void Single(const SparseSeen* seen, int i) {
+    Add(i, i, seen[i].product, seen[i].state == kSeenCandidate && seen[i].product <= seen[i - 1].bound);
+  }
+
+  // Entries first..last of one product, further ties or (a single entry)
+  // not.
+  [[gnu::always_inline]] void Add(int first, int last, std::int32_t product, bool tied) {
+    if (tied && last_ == first - 1 && product_ == product) {
+      last_ = last;
+      return;
+    }
+    Close();
+    if (tied) {
+      first_ = first;
+      last_ = last;
+      product_ = product;
+    } else {
+      end_[first] = first;
+    }
+  }
+
+  void Close() {
+    if (first_ >= 0) FillInts(end_ + first_, last_ + 1 - first_, last_ + 1);
+    first_ = -1;
+    last_ = -2;
+  }
+
+ private:
+  std::int32_t* end_;
+  int first_ = -1;  // the run still open, first_ < 0 for none (then last_ is -2)
+  int last_ = -2;
+  std::int32_t product_ = 0;
 };
 
 // The memo of the quick diagonal search, made when first asked for; null
@@ -801,15 +860,18 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   int seenCount = 0;
   bool seenAll = true;  // every stop so far is recorded
   const ChangedBits changed(memo->changed, memo->changedWords);
-  ProductReplay replay(mp, productBlockLeast, step, nullptr, 0, false, changed);
+  ProductReplay replay(mp, productBlockLeast, step, nullptr, nullptr, 0, false, changed);
   if (memo->step > 0 && memo->step < step)
-    replay = ProductReplay(mp, productBlockLeast, step, memo->seen[memo->last], memo->count,
-                           memo->exhausted != 0, changed);
+    replay = ProductReplay(mp, productBlockLeast, step, memo->seen[memo->last], memo->tiesEnd[memo->last],
+                           memo->count, memo->exhausted != 0, changed);
+  TieRuns tieRuns(memo->tiesEnd[1 - memo->last]);
+  int settled = 0;  // the last entry found in a run or not (the alias of the step is in none)
   bool exhausted = false;
   SparseElement* taken = nullptr;  // a product of 1 that cannot do better
   for (;;) {
     const std::int32_t limit = ties >= kMaxTies ? smallest - 1 : smallest;
     if (seenCount > 0 && seenAll) seen[seenCount - 1].bound = limit;
+    if (seenCount - 1 > settled) tieRuns.Single(seen, settled = seenCount - 1);
     const SparseSeen* known = nullptr;
     int found;
     if (pos > n && mp[pos] <= limit) {
@@ -882,6 +944,9 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
           static_cast<int>(std::min<std::int64_t>({kMaxTies - ties, kSeenCapacity - seenCount, toEnough}));
       const int got = replay.TakeTies(pos, smallest, most, seen + seenCount);
       if (got > 0) {
+        if (seenCount - 1 > settled) tieRuns.Single(seen, seenCount - 1);
+        tieRuns.Add(seenCount, seenCount + got - 1, smallest, true);
+        settled = seenCount + got - 1;
         addTies(seen[seenCount].diagonal, seen[seenCount].pos, seen + seenCount, got);
         ties += got;
         seenCount += got;
@@ -893,6 +958,8 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   }
   NoteSearchStretch(memo, exhausted ? n + 1 - step : n - pos, stops);
   if (!memo->plain) {
+    if (seenCount - 1 > settled) tieRuns.Single(seen, seenCount - 1);
+    tieRuns.Close();
     memo->last = 1 - memo->last;
     memo->count = seenCount;
     memo->step = step;

@@ -120,6 +120,12 @@ inline constexpr std::int32_t kTouchedCapacity = 512;
 // before.
 struct SparseSearchMemo {
   SparseSeen seen[2][kSeenCapacity];
+  // Per entry of seen, one past the last entry of the run of further ties
+  // it lies in: entries side by side, each a candidate of the same product
+  // whose stretch above was searched with a bound of at least that product.
+  // The entry itself for one outside such a run. Lets the next search take
+  // a run as it stands without reading every entry of it.
+  std::int32_t tiesEnd[2][kSeenCapacity];
   std::int32_t last;       // seen[last] holds the last search
   std::int32_t count;      // its entries
   std::int32_t step;       // the step it searched at; 0: nothing to go by
