@@ -207,9 +207,9 @@ class ProductReplay {
     *known = nullptr;
     for (;;) {
       if (pos < step_) return step_ - 1;
-      while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
+      while (seen_[at_ + 1].pos > pos) ++at_;
       if (at_ + 1 >= count_ && !exhausted_) return ScanDownBlocks(mp_, least_, pos, step_, limit);
-      const bool stop = at_ + 1 < count_ && seen_[at_ + 1].pos >= step_;
+      const bool stop = seen_[at_ + 1].pos >= step_;
       // Between the stop above pos and the next one (or the step).
       const int bottom = stop ? seen_[at_ + 1].pos : step_ - 1;
       if (pos > bottom) {
@@ -243,7 +243,7 @@ class ProductReplay {
   // the list of ties was full, which ends a run.
   int TakeTies(int pos, std::int32_t limit, int most, SparseSeen* out) {
     if (limit == 1) return 0;
-    while (at_ + 1 < count_ && seen_[at_ + 1].pos > pos) ++at_;
+    while (seen_[at_ + 1].pos > pos) ++at_;
     const SparseSeen* seen = seen_;
     const int first = at_ + 1;
     if (first >= count_ || seen[first].product != limit) return 0;
@@ -283,7 +283,9 @@ class ProductReplay {
   const std::int32_t* mp_;
   const std::int32_t* least_;
   int step_;
-  const SparseSeen* seen_;  // seen_[0]: the alias of the step, above every position
+  // seen_[0]: the alias of the step, above every position; seen_[count_]
+  // lies below every position.
+  const SparseSeen* seen_;
   const std::int32_t* tiesEnd_;
   int count_;
   bool exhausted_;
@@ -860,7 +862,10 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   int seenCount = 0;
   bool seenAll = true;  // every stop so far is recorded
   const ChangedBits changed(memo->changed, memo->changedWords);
-  ProductReplay replay(mp, productBlockLeast, step, nullptr, nullptr, 0, false, changed);
+  // Nothing to go by: no entry, and the one after it below every position.
+  static constexpr SparseSeen kNoEntries[2] = {{0, 0, 0, kSeenUnread, nullptr, -1.0},
+                                               {-1, 0, 0, kSeenUnread, nullptr, -1.0}};
+  ProductReplay replay(mp, productBlockLeast, step, kNoEntries, nullptr, 0, false, changed);
   if (memo->step > 0 && memo->step < step)
     replay = ProductReplay(mp, productBlockLeast, step, memo->seen[memo->last], memo->tiesEnd[memo->last],
                            memo->count, memo->exhausted != 0, changed);
@@ -960,6 +965,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   if (!memo->plain) {
     if (seenCount - 1 > settled) tieRuns.Single(seen, seenCount - 1);
     tieRuns.Close();
+    seen[seenCount].pos = -1;
     memo->last = 1 - memo->last;
     memo->count = seenCount;
     memo->step = step;

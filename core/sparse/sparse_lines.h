@@ -119,7 +119,8 @@ inline constexpr std::int32_t kTouchedCapacity = 512;
 // scattered through the matrix, most of them as it found them the step
 // before.
 struct SparseSearchMemo {
-  SparseSeen seen[2][kSeenCapacity];
+  // After the last entry, one at position -1, below every position.
+  SparseSeen seen[2][kSeenCapacity + 1];
   // Per entry of seen, one past the last entry of the run of further ties
   // it lies in: entries side by side, each a candidate of the same product
   // whose stretch above was searched with a bound of at least that product.
