@@ -847,14 +847,15 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   };
   TieRun runs[kMaxTies + 1];
   int runCount = 0;
+  SparseSeen* runsEnd = nullptr;  // just after the last run's entries; null when it has none
   int ties = -1;
   auto addTies = [&](SparseElement* d, int index, SparseSeen* entry, int count) {
-    if (entry && runCount > 0 && runs[runCount - 1].entries &&
-        runs[runCount - 1].entries + runs[runCount - 1].count == entry) {
+    if (entry && entry == runsEnd) {
       runs[runCount - 1].count += count;
     } else {
       runs[runCount++] = {entry, count, d, index};
     }
+    runsEnd = entry ? entry + count : nullptr;
   };
   int pos = n + 1;
   int stops = 0;
@@ -934,6 +935,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       smallest = product;
       ties = 0;
       runCount = 0;
+      runsEnd = nullptr;
       addTies(d, index, entry, 1);
     } else if (ties < kMaxTies) {
       ++ties;
@@ -944,9 +946,10 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     // the steps above would take them: up to a full list, a full record, or
     // enough ties to end the search.
     if (ties >= 0 && ties < kMaxTies && seenAll && seenCount < kSeenCapacity) {
-      const std::int64_t toEnough = std::max<std::int64_t>(1, kTiesMultiplier * smallest - ties);
-      const int most =
-          static_cast<int>(std::min<std::int64_t>({kMaxTies - ties, kSeenCapacity - seenCount, toEnough}));
+      // Both of the first bounds are at least 1.
+      const std::int64_t toEnough = kTiesMultiplier * smallest - ties;
+      int most = std::min(kMaxTies - ties, kSeenCapacity - seenCount);
+      if (toEnough < most) most = static_cast<int>(std::max<std::int64_t>(1, toEnough));
       const int got = replay.TakeTies(pos, smallest, most, seen + seenCount);
       if (got > 0) {
         if (seenCount - 1 > settled) tieRuns.Single(seen, seenCount - 1);
@@ -974,28 +977,33 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   if (taken) return taken;
   if (ties < 0) return nullptr;
   // The first tie with the least ratio below the limit, in the order of the
-  // stops; an entry keeps the ratio for the next search.
+  // stops; an entry keeps the ratio for the next search. The choice among
+  // entries is the entry, whose diagonal is read once at the end.
   SparseElement* choice = nullptr;
+  const SparseSeen* chosen = nullptr;  // the entry chosen, when the choice is one
   double best = 1.0 / relThreshold;
-  auto compare = [&](SparseElement* d, double ratio) {
-    if (ratio < best) {
-      choice = d;
-      best = ratio;
-    }
-  };
   for (int r = 0; r < runCount; ++r) {
     const TieRun& run = runs[r];
     if (!run.entries) {
-      compare(run.d, RatioAt(run.d, run.index));
+      const double ratio = RatioAt(run.d, run.index);
+      if (ratio < best) {
+        choice = run.d;
+        chosen = nullptr;
+        best = ratio;
+      }
       continue;
     }
-    for (SparseSeen* entry = run.entries; entry != run.entries + run.count; ++entry) {
-      if (!(entry->ratio >= 0))
-        entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
-      compare(entry->diagonal, entry->ratio);
+    for (SparseSeen *entry = run.entries, *end = run.entries + run.count; entry != end; ++entry) {
+      double ratio = entry->ratio;
+      if (!(ratio >= 0)) [[unlikely]]
+        ratio = entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
+      if (ratio < best) {
+        chosen = entry;
+        best = ratio;
+      }
     }
   }
-  return choice;
+  return chosen ? chosen->diagonal : choice;
 }
 
 // One other element in the row and one in the column of the diagonal d (at
