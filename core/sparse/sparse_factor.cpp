@@ -1271,8 +1271,11 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
         SparseValueSlot<W>* p = slots + i;
         for (; li < stop; ++li, ++p) {
           const std::int32_t row = lower[li].pos;
-          while (p->pos < row) ++p;
-          if (p->pos != row) break;
+          // A dense step's targets mostly follow each other.
+          if (p->pos != row) [[unlikely]] {
+            while (p->pos < row) ++p;
+            if (p->pos != row) break;
+          }
           update(p->v, lower[li].v, u);
         }
         i = static_cast<std::int32_t>(p - slots);
