@@ -1145,12 +1145,23 @@ SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place) 
 // column right of it, whose products the step's count update sets afresh
 // once their counts are final: nothing reads a product in between, and a
 // mesh's step makes scores of fill-ins in the same few lines.
-void SparseMatrix::CountFillin(int row, int col) {
+inline void SparseMatrix::CountActiveFillin(int row, int col) {
   ++markowitzRow[row];
-  if (!lineIndex) SetProduct(row);
   if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
   ++markowitzCol[col];
-  if (!lineIndex) SetProduct(col);
+  if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
+}
+
+void SparseMatrix::CountFillin(int row, int col) {
+  if (lineIndex) {
+    CountActiveFillin(row, col);
+    return;
+  }
+  ++markowitzRow[row];
+  SetProduct(row);
+  if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
+  ++markowitzCol[col];
+  SetProduct(col);
   if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
 }
 
@@ -1328,11 +1339,11 @@ std::int32_t SparseMatrix::PlaceFillin(SparseColumn<W>& line, std::int32_t at, i
     return -1;
   }
   std::int32_t rowSlot = 0;
-  SparseElement* e = NewActiveElement(row, col, true, &rowSlot);
+  SparseElement* e = NewActiveFillin(row, col, &rowSlot);
   if (!e) return -1;
   at = PlaceSlot(line, at, row, e);
   line.slots[at].rowSlot = rowSlot;
-  CountFillin(lineIndex->rowPos[row], lineIndex->colPos[col]);
+  CountActiveFillin(lineIndex->rowPos[row], lineIndex->colPos[col]);
   return at;
 }
 
@@ -1359,12 +1370,12 @@ bool SparseMatrix::MergeFillins(SparseColumn<W>& line, const SparseValueSlot<W>*
     SparseValueSlot<W>& s = made[count];
     s = {};
     s.pos = l.pos;
-    s.e = NewActiveElement(l.pos, col, true, &s.rowSlot);
+    s.e = NewActiveFillin(l.pos, col, &s.rowSlot);
     if (!s.e) {
       ok = false;
       break;
     }
-    CountFillin(x->rowPos[l.pos], x->colPos[col]);
+    CountActiveFillin(x->rowPos[l.pos], x->colPos[col]);
     update(s.v, l.v, u);
   }
   SparseValueSlot<W>* slots = line.slots;

@@ -374,6 +374,48 @@ void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
   if (++line.dead > 4 && 4 * line.dead > line.count) DropTombstones(line);
 }
 
+// Gives a newly allocated element its place and a zero value.
+inline void SparseMatrix::PlaceNewElement(SparseElement* e, int row, int col) {
+  compactReady = 0;
+  if (row == col) diag[row] = e;
+  e->row = row;
+  e->col = col;
+  e->re = 0;
+  e->im = 0;
+}
+
+// An ordering makes thousands of fill-ins, and a block holds thousands of
+// them: the record is taken inline, the next block in a call of its own.
+inline SparseElement* SparseMatrix::NewFillin() {
+  if (fillinsLeft == 0 && !NextFillinBlock()) return nullptr;
+  --fillinsLeft;
+  return nextFillin++;
+}
+
+inline void SparseMatrix::TakeActive(SparseElement* e, SparseLine& rowLine, int rowId, int colId,
+                                     std::int32_t* rowSlot) {
+  PlaceNewElement(e, lineIndex->rowPos[rowId], lineIndex->colPos[colId]);
+  e->row = rowId;
+  e->col = colId;
+  // The lists are linked from the records when the ordering ends.
+  e->nextInCol = nullptr;
+  *rowSlot = rowLine.count;
+  rowLine.slots[rowLine.count++] = {colId, e};
+}
+
+inline SparseElement* SparseMatrix::NewActiveFillin(int rowId, int colId, std::int32_t* rowSlot) {
+  SparseLine& rowLine = lineIndex->rows[rowId];
+  if (rowLine.count == rowLine.capacity && !ReserveSlot(rowLine)) {
+    error = kErrOutOfMemory;
+    return nullptr;
+  }
+  SparseElement* e = NewFillin();
+  if (!e) return nullptr;
+  ++fillinCount;
+  TakeActive(e, rowLine, rowId, colId, rowSlot);
+  return e;
+}
+
 // Arrays of the matrix as its records stand (the structure fixed); null without memory.
 SparseLineIndex* BuildLineIndex(SparseMatrix* m);
 void FreeLineIndex(SparseLineIndex* index);
