@@ -1242,7 +1242,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       // binary search waits on each of its loads), searched in a longer one.
       std::int32_t slot = 0;
       if (line.count <= kWalkedColumn) {
-        while (line.slots[slot].pos < pivotKey) ++slot;
+        slot = WalkSlots<true>(line.slots, 0, line.count, pivotKey);
       } else {
         slot = FindSlot(line, pivotKey);
       }
@@ -1260,7 +1260,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
     std::int32_t count = line.count;
     std::int32_t i = 0;
     if (count <= kWalkedColumn) {
-      while (i < count && slots[i].pos < lower[0].pos) ++i;
+      i = WalkSlots(slots, 0, count, lower[0].pos);
     } else {
       i = FindSlot(line, lower[0].pos);
     }

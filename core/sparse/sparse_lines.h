@@ -240,6 +240,18 @@ void MoveSlots(Slot* to, const Slot* from, std::int32_t count) {
   }
 }
 
+// First slot from `from` on, below `count`, whose position is pos or above
+// (count when none), walked in order four slots a step: a walk reads the
+// lines of a column as the memory delivers them.
+// Present: a slot whose position is pos or above is known to lie below
+// count, and the last steps need no bound.
+template <bool Present = false, typename Slot>
+std::int32_t WalkSlots(const Slot* slots, std::int32_t from, std::int32_t count, std::int32_t pos) {
+  while (from + 3 < count && slots[from + 3].pos < pos) from += 4;
+  while ((Present || from < count) && slots[from].pos < pos) ++from;
+  return from;
+}
+
 // Ranges up to this many slots are searched by a walk from their start.
 inline constexpr std::int32_t kLinearSlots = 32;
 
