@@ -1228,12 +1228,23 @@ SparseElement* SparseMatrix::AddFillin(int row, int col, SparseElement** place) 
 // column right of it, whose products the step's count update sets afresh
 // once their counts are final: nothing reads a product in between, and a
 // mesh's step makes scores of fill-ins in the same few lines.
-void SparseMatrix::CountFillin(int row, int col) {
+inline void SparseMatrix::CountActiveFillin(int row, int col) {
   ++markowitzRow[row];
-  if (!lineIndex) SetProduct(row);
   if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
   ++markowitzCol[col];
-  if (!lineIndex) SetProduct(col);
+  if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
+}
+
+void SparseMatrix::CountFillin(int row, int col) {
+  if (lineIndex) {
+    CountActiveFillin(row, col);
+    return;
+  }
+  ++markowitzRow[row];
+  SetProduct(row);
+  if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
+  ++markowitzCol[col];
+  SetProduct(col);
   if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
 }
 
@@ -1314,7 +1325,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       // binary search waits on each of its loads), searched in a longer one.
       std::int32_t slot = 0;
       if (line.count <= kWalkedColumn) {
-        while (line.slots[slot].pos < pivotKey) ++slot;
+        slot = WalkSlots<true>(line.slots, 0, line.count, pivotKey);
       } else {
         slot = FindSlot(line, pivotKey);
       }
@@ -1332,7 +1343,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
     std::int32_t count = line.count;
     std::int32_t i = 0;
     if (count <= kWalkedColumn) {
-      while (i < count && slots[i].pos < lower[0].pos) ++i;
+      i = WalkSlots(slots, 0, count, lower[0].pos);
     } else {
       i = FindSlot(line, lower[0].pos);
     }
@@ -1352,12 +1363,18 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       while (li < below) {
         const std::int32_t stop = li <= diagonalAt ? diagonalAt : below;
         SparseValueSlot<W>* p = slots + i;
-        for (; li < stop; ++li, ++p) {
-          const std::int32_t row = lower[li].pos;
-          while (p->pos < row) ++p;
-          if (p->pos != row) break;
-          update(p->v, lower[li].v, u);
+        const SparseValueSlot<W>* l = lower + li;
+        const SparseValueSlot<W>* const end = lower + stop;
+        for (; l != end; ++l, ++p) {
+          const std::int32_t row = l->pos;
+          // A dense step's targets mostly follow each other.
+          if (p->pos != row) [[unlikely]] {
+            while (p->pos < row) ++p;
+            if (p->pos != row) break;
+          }
+          update(p->v, l->v, u);
         }
+        li = static_cast<std::int32_t>(l - lower);
         i = static_cast<std::int32_t>(p - slots);
         if (li == below) break;
         // A missing target, or the diagonal.
@@ -1408,11 +1425,11 @@ std::int32_t SparseMatrix::PlaceFillin(SparseColumn<W>& line, std::int32_t at, i
     return -1;
   }
   std::int32_t rowSlot = 0;
-  SparseElement* e = NewActiveElement(row, col, true, &rowSlot);
+  SparseElement* e = NewActiveFillin(row, col, &rowSlot);
   if (!e) return -1;
   at = PlaceSlot(line, at, row, e);
   line.slots[at].rowSlot = rowSlot;
-  CountFillin(lineIndex->rowPos[row], lineIndex->colPos[col]);
+  CountActiveFillin(lineIndex->rowPos[row], lineIndex->colPos[col]);
   return at;
 }
 
@@ -1439,12 +1456,12 @@ bool SparseMatrix::MergeFillins(SparseColumn<W>& line, const SparseValueSlot<W>*
     SparseValueSlot<W>& s = made[count];
     s = {};
     s.pos = l.pos;
-    s.e = NewActiveElement(l.pos, col, true, &s.rowSlot);
+    s.e = NewActiveFillin(l.pos, col, &s.rowSlot);
     if (!s.e) {
       ok = false;
       break;
     }
-    CountFillin(x->rowPos[l.pos], x->colPos[col]);
+    CountActiveFillin(x->rowPos[l.pos], x->colPos[col]);
     update(s.v, l.v, u);
   }
   SparseValueSlot<W>* slots = line.slots;

@@ -247,6 +247,18 @@ void MoveSlots(Slot* to, const Slot* from, std::int32_t count) {
   }
 }
 
+// First slot from `from` on, below `count`, whose position is pos or above
+// (count when none), walked in order four slots a step: a walk reads the
+// lines of a column as the memory delivers them.
+// Present: a slot whose position is pos or above is known to lie below
+// count, and the last steps need no bound.
+template <bool Present = false, typename Slot>
+std::int32_t WalkSlots(const Slot* slots, std::int32_t from, std::int32_t count, std::int32_t pos) {
+  while (from + 3 < count && slots[from + 3].pos < pos) from += 4;
+  while ((Present || from < count) && slots[from].pos < pos) ++from;
+  return from;
+}
+
 // Ranges up to this many slots are searched by a walk from their start.
 inline constexpr std::int32_t kLinearSlots = 32;
 
@@ -379,6 +391,48 @@ template <typename Slot>
 void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
   line.slots[at].e = nullptr;
   if (++line.dead > 4 && 4 * line.dead > line.count) DropTombstones(line);
+}
+
+// Gives a newly allocated element its place and a zero value.
+inline void SparseMatrix::PlaceNewElement(SparseElement* e, int row, int col) {
+  compactReady = 0;
+  if (row == col) diag[row] = e;
+  e->row = row;
+  e->col = col;
+  e->re = 0;
+  e->im = 0;
+}
+
+// An ordering makes thousands of fill-ins, and a block holds thousands of
+// them: the record is taken inline, the next block in a call of its own.
+inline SparseElement* SparseMatrix::NewFillin() {
+  if (fillinsLeft == 0 && !NextFillinBlock()) return nullptr;
+  --fillinsLeft;
+  return nextFillin++;
+}
+
+inline void SparseMatrix::TakeActive(SparseElement* e, SparseLine& rowLine, int rowId, int colId,
+                                     std::int32_t* rowSlot) {
+  PlaceNewElement(e, lineIndex->rowPos[rowId], lineIndex->colPos[colId]);
+  e->row = rowId;
+  e->col = colId;
+  // The lists are linked from the records when the ordering ends.
+  e->nextInCol = nullptr;
+  *rowSlot = rowLine.count;
+  rowLine.slots[rowLine.count++] = {colId, e};
+}
+
+inline SparseElement* SparseMatrix::NewActiveFillin(int rowId, int colId, std::int32_t* rowSlot) {
+  SparseLine& rowLine = lineIndex->rows[rowId];
+  if (rowLine.count == rowLine.capacity && !ReserveSlot(rowLine)) {
+    error = kErrOutOfMemory;
+    return nullptr;
+  }
+  SparseElement* e = NewFillin();
+  if (!e) return nullptr;
+  ++fillinCount;
+  TakeActive(e, rowLine, rowId, colId, rowSlot);
+  return e;
 }
 
 // Arrays of the matrix as its records stand (the structure fixed); null without memory.

@@ -187,14 +187,6 @@ bool SparseMatrix::NextFillinBlock() {
   return true;
 }
 
-// An ordering makes thousands of fill-ins, and a block holds thousands of
-// them: the record is taken inline, the next block in a call of its own.
-inline SparseElement* SparseMatrix::NewFillin() {
-  if (fillinsLeft == 0 && !NextFillinBlock()) return nullptr;
-  --fillinsLeft;
-  return nextFillin++;
-}
-
 void SparseMatrix::Destroy(SparseMatrix* m) {
   if (!m) return;
   FreeArray(m->intToExtCol);
@@ -443,15 +435,6 @@ void SparseMatrix::Grow(int newSize) {
   }
 }
 
-void SparseMatrix::PlaceNewElement(SparseElement* e, int row, int col) {
-  compactReady = 0;
-  if (row == col) diag[row] = e;
-  e->row = row;
-  e->col = col;
-  e->re = 0;
-  e->im = 0;
-}
-
 SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** place, bool fillin) {
   if (lineIndex) return InsertIndexed(lineIndex->rowAt[row], lineIndex->colAt[col], fillin);
   SparseElement* e;
@@ -496,6 +479,7 @@ SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin) {
 }
 
 SparseElement* SparseMatrix::NewActiveElement(int rowId, int colId, bool fillin, std::int32_t* rowSlot) {
+  if (fillin) return NewActiveFillin(rowId, colId, rowSlot);
   SparseLine& rowLine = lineIndex->rows[rowId];
   if (!ReserveSlot(rowLine)) {
     error = kErrOutOfMemory;
@@ -503,24 +487,12 @@ SparseElement* SparseMatrix::NewActiveElement(int rowId, int colId, bool fillin,
   }
   const int row = lineIndex->rowPos[rowId];
   const int col = lineIndex->colPos[colId];
-  SparseElement* e;
-  if (fillin) {
-    e = NewFillin();
-    if (e) ++fillinCount;
-  } else {
-    if (!ReserveHandles(1)) return nullptr;
-    e = NewElement();
-    if (e) needsOrdering = 1;
-    if (e) AddHandle(intToExtRow[row], intToExtCol[col], e);
-  }
+  if (!ReserveHandles(1)) return nullptr;
+  SparseElement* e = NewElement();
   if (!e) return nullptr;
-  PlaceNewElement(e, row, col);
-  e->row = rowId;
-  e->col = colId;
-  // The lists are linked from the records when the ordering ends.
-  e->nextInCol = nullptr;
-  *rowSlot = rowLine.count;
-  rowLine.slots[rowLine.count++] = {colId, e};
+  needsOrdering = 1;
+  AddHandle(intToExtRow[row], intToExtCol[col], e);
+  TakeActive(e, rowLine, rowId, colId, rowSlot);
   return e;
 }
 

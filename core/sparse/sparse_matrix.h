@@ -16,6 +16,7 @@ template <int W>
 struct SparseValueSlot;
 template <typename Slot>
 struct SparseLineOf;
+struct SparseSlot;
 struct SparseSearchMemo;
 struct SparseCandidate;
 
@@ -313,9 +314,18 @@ struct SparseMatrix {
   // its row's array, its slot there in *rowSlot; the caller places it in
   // its column's. Null without memory.
   SparseElement* NewActiveElement(int rowId, int colId, bool fillin, std::int32_t* rowSlot);
+  // NewActiveElement's fill-in, inline: an ordering makes hundreds of
+  // thousands of them.
+  SparseElement* NewActiveFillin(int rowId, int colId, std::int32_t* rowSlot);
+  // Gives a new element taken for the ordering's arrays its place, its
+  // identities and the end of its row's array (which has room).
+  void TakeActive(SparseElement* e, SparseLineOf<SparseSlot>& rowLine, int rowId, int colId,
+                  std::int32_t* rowSlot);
   // Gives a newly allocated element its place and a zero value.
   void PlaceNewElement(SparseElement* e, int row, int col);
   void CountFillin(int row, int col);
+  // CountFillin while an ordering runs, inline.
+  void CountActiveFillin(int row, int col);
   bool RecordBlock(void* block);
   SparseElement* NewElement();
   SparseElement* NewFillin();
