@@ -454,10 +454,18 @@ void SparseMatrix::FixStructure() {
 
 void SparseMatrix::MakeWorkVectors() {
   const std::size_t n1 = static_cast<std::size_t>(size) + 1;
-  if (!markowitzRow) markowitzRow = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
-  if (!markowitzCol) markowitzCol = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
-  if (!markowitzProduct)
-    markowitzProduct = static_cast<std::int32_t*>(MyCalloc((n1 + 1) * sizeof(std::int32_t)));
+  // The counts and products of positions 1..size are set as an ordering
+  // starts; the entries around them read as zero.
+  auto counts = [](std::int32_t** a, std::size_t entries) {
+    if (*a) return;
+    *a = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+    if (!*a) return;
+    (*a)[0] = 0;
+    (*a)[entries - 1] = 0;
+  };
+  counts(&markowitzRow, n1);
+  counts(&markowitzCol, n1);
+  counts(&markowitzProduct, n1 + 1);
   if (!doRealDirect) doRealDirect = static_cast<std::uint8_t*>(MyCalloc(n1));
   if (complex && !doComplexDirect) doComplexDirect = static_cast<std::uint8_t*>(MyCalloc(n1));
   const bool workVector = EnsureIntermediate(complex != 0);

@@ -651,7 +651,7 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     *map = static_cast<std::int32_t*>(MyMalloc(mapBytes));
     mapped = mapped && *map;
   }
-  index->candidates = static_cast<SparseCandidate*>(MyCalloc(lines * sizeof(SparseCandidate)));
+  index->candidates = static_cast<SparseCandidate*>(MyMalloc(lines * sizeof(SparseCandidate)));
   auto freeUnwritten = [index] {
     std::free(index->rows);  // nothing in them yet
     index->rows = nullptr;
@@ -665,6 +665,9 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     freeUnwritten();
     return nullptr;
   }
+  // Nothing is known of any candidate yet (what else a candidate holds is
+  // read only while its diagonal is the one asked about).
+  for (std::size_t i = 0; i < lines; ++i) index->candidates[i].diagonal = nullptr;
   std::int32_t* identity = index->rowPos;
   for (std::size_t i = 0; i < lines; ++i) identity[i] = static_cast<std::int32_t>(i);
   std::memcpy(index->colPos, identity, mapBytes);
