@@ -1870,15 +1870,18 @@ int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
     rowEntries += static_cast<std::size_t>(used);
   }
   if (rowEntries != count) return 0;
-  for (int c = 1; c <= n; ++c) starts[c] += starts[c - 1];
+  SparseElement** first = firstInCol;
+  first[0] = nullptr;
+  for (int c = 1; c <= n; ++c) {
+    starts[c] += starts[c - 1];
+    first[c] = nullptr;
+  }
   starts[n + 1] = static_cast<std::int32_t>(count);
   // Every column is filled from its end, the rows taken from the last up,
   // which leaves starts[c] at the start of column c; each record keeps its
   // entry's place in column order in its row until the records are read
   // in their order.
   auto* rowOf = reinterpret_cast<std::int32_t*>(b + front.colRows);
-  SparseElement** first = firstInCol;
-  std::fill(first, first + n + 1, nullptr);
   const std::int32_t* rowAt = x->rowAt;
   for (int r = n; r >= 1; --r) {
     const SparseSlot* slots = rows[rowAt[r]].slots;
@@ -1904,8 +1907,6 @@ int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
     return -1;
   }
   PointIntoCompact(this, grown, l, width);
-  std::fill(lowerPlain, lowerPlain + n2, std::uint8_t{0});
-  std::fill(upperPlain, upperPlain + n2, std::uint8_t{0});
   std::int32_t k = 0;
   if (complex) {
     auto* pairs = reinterpret_cast<SparseComplex*>(colValues);
@@ -1937,13 +1938,18 @@ int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
 void SparseMatrix::FinishUpperRows() {
   const int n = size;
   // rowStart[r + 1] is the next free slot of row r until the pass is done,
-  // and then the start of row r + 1.
+  // and then the start of row r + 1. A row of real factors is plain until
+  // one of its factors is not above the limit; complex factors mark none.
+  const std::uint8_t plain = valuesComplex ? 0 : 1;
   rowStart[1] = 0;
   std::int32_t at = 0;
   for (int r = 1; r <= n; ++r) {
     rowStart[r + 1] = at;
     at += markowitzRow[r];
+    upperPlain[r] = plain;
+    lowerPlain[r] = 0;
   }
+  upperPlain[0] = upperPlain[n + 1] = lowerPlain[0] = lowerPlain[n + 1] = 0;
   if (valuesComplex) {
     const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
     auto* u = reinterpret_cast<SparseComplex*>(rowValues);
@@ -1959,8 +1965,6 @@ void SparseMatrix::FinishUpperRows() {
   } else {
     const double* v = colValues;
     double* u = rowValues;
-    // A row is plain until one of its factors is not above the limit.
-    for (int r = 1; r <= n; ++r) upperPlain[r] = 1;
     for (int c = 1; c <= n; ++c) {
       const std::int32_t d = colStart[c + 1] - 1 - markowitzCol[c];
       colDiag[c] = d;
