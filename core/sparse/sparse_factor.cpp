@@ -517,10 +517,18 @@ void SparseMatrix::FixStructure() {
 
 void SparseMatrix::MakeWorkVectors() {
   const std::size_t n1 = static_cast<std::size_t>(size) + 1;
-  if (!markowitzRow) markowitzRow = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
-  if (!markowitzCol) markowitzCol = static_cast<std::int32_t*>(MyCalloc(n1 * sizeof(std::int32_t)));
-  if (!markowitzProduct)
-    markowitzProduct = static_cast<std::int32_t*>(MyCalloc((n1 + 1) * sizeof(std::int32_t)));
+  // The counts and products of positions 1..size are set as an ordering
+  // starts; the entries around them read as zero.
+  auto counts = [](std::int32_t** a, std::size_t entries) {
+    if (*a) return;
+    *a = static_cast<std::int32_t*>(MyMalloc(entries * sizeof(std::int32_t)));
+    if (!*a) return;
+    (*a)[0] = 0;
+    (*a)[entries - 1] = 0;
+  };
+  counts(&markowitzRow, n1);
+  counts(&markowitzCol, n1);
+  counts(&markowitzProduct, n1 + 1);
   if (!doRealDirect) doRealDirect = static_cast<std::uint8_t*>(MyCalloc(n1));
   if (complex && !doComplexDirect) doComplexDirect = static_cast<std::uint8_t*>(MyCalloc(n1));
   const bool workVector = EnsureIntermediate(complex != 0);
@@ -1667,13 +1675,15 @@ struct RecordInRow {
 
 // Gives every record the positions of its row and column, links the column
 // lists afresh, sorted, and (with compact) builds the fixed structure of
-// the solve and the refactorisation. Two counting sorts over the records,
-// in the order they lie in memory: by row, then stably by column, which
-// leaves every column sorted by row. The line arrays' block, read no more,
+// the solve and the refactorisation. The line arrays' block, read no more,
 // becomes the compact block: its pages are in use already, where a fresh
-// block would be taken from the system page by page; the sorts' scratch
-// lies where the values go later, and with compact the finish leaves the
-// factors there. False without memory (the lists are linked all the same).
+// block would be taken from the system page by page. After a whole
+// ordering the rows' arrays give the structure (FinishFromLines); else two
+// counting sorts over the records, in the order they lie in memory: by
+// row, then stably by column, which leaves every column sorted by row; the
+// sorts' scratch lies where the values go later, and with compact the
+// finish leaves the factors there. False without memory (the lists are
+// linked all the same).
 bool SparseMatrix::FinishStructure(bool compact) {
   const int n = size;
   SparseLineIndex* x = lineIndex;
@@ -1682,6 +1692,10 @@ bool SparseMatrix::FinishStructure(bool compact) {
   const std::size_t blockBytes = x->blockBytes;
   x->block = nullptr;
   x->blockBytes = 0;
+  if (compact && block) {
+    const int done = FinishFromLines(block, blockBytes);
+    if (done != 0) return done > 0;
+  }
   // The counts go where colStart and rowNext will be.
   const CompactLayout front = LayOutCompact(n, 0, 0, 1);
   if (block && blockBytes < front.colRows) {
@@ -1771,7 +1785,7 @@ bool SparseMatrix::FinishStructure(bool compact) {
     return true;
   }
   valuesComplex = complex ? 1 : 0;
-  BuildUpperRows(true);
+  FinishUpperRows();
   return true;
 }
 
@@ -1871,7 +1885,205 @@ bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int w
   return true;
 }
 
-void SparseMatrix::BuildUpperRows(bool withValues) {
+// The finish of an ordering that went through every step, from the line
+// arrays. Every row's array then holds every entry of its row: live those
+// right of the diagonal and the diagonal, tombstones (keys kept) those that
+// left with their column, whose elements their columns still hold. Once
+// the columns give their elements back, a walk of the rows from the last
+// position up places every entry of a column in row order and links each
+// column's list, with no sort of the records. Its writes before the
+// values' arrays lie below the rows' shares of the block, which the walk
+// reads. 1 when done; 0 when not taken (the arrays would not fit, or they
+// disagree with the records), with nothing changed but the rows' elements;
+// -1 without memory (the block is freed, the lists are linked).
+int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
+  const int n = size;
+  SparseLineIndex* x = lineIndex;
+  const std::size_t n2 = static_cast<std::size_t>(n) + 2;
+  const int width = complex ? 2 : 1;
+  const CompactLayout front = LayOutCompact(n, 0, 0, width);
+  // Every entry is the diagonal of a step, or was right of it (in the
+  // step's row count) or below it (in its column count).
+  std::size_t count = static_cast<std::size_t>(n);
+  std::size_t upper = 0;
+  for (int i = 1; i <= n; ++i) {
+    upper += static_cast<std::size_t>(markowitzRow[i]);
+    count += static_cast<std::size_t>(markowitzCol[i]);
+  }
+  count += upper;
+  if (count != static_cast<std::size_t>(elementCount) + static_cast<std::size_t>(fillinCount)) return 0;
+  // The rows' shares in the block that lie below the end of colRows (a
+  // matrix that fills in much) move to a scratch block of their own first.
+  char* b = static_cast<char*>(block);
+  const std::size_t needed = front.colRows + count * sizeof(std::int32_t);
+  if (needed > blockBytes) return 0;
+  SparseLine* rows = x->rows;
+  std::size_t moveFrom = blockBytes;
+  std::size_t moveTo = 0;
+  for (int r = 1; r <= n; ++r) {
+    if (rows[r].own) continue;
+    const auto at = static_cast<std::size_t>(reinterpret_cast<char*>(rows[r].slots) - b);
+    if (at >= needed) break;  // the shares lie in the order of the rows
+    moveFrom = std::min(moveFrom, at);
+    moveTo = at + static_cast<std::size_t>(rows[r].capacity) * sizeof(SparseSlot);
+  }
+  char* moved = nullptr;
+  if (moveTo > moveFrom) {
+    moved = static_cast<char*>(MyMalloc(moveTo - moveFrom));
+    if (!moved) return 0;
+    std::memcpy(moved, b + moveFrom, moveTo - moveFrom);
+    for (int r = 1; r <= n; ++r) {
+      if (rows[r].own) continue;
+      const auto at = static_cast<std::size_t>(reinterpret_cast<char*>(rows[r].slots) - b);
+      if (at >= moveTo) break;
+      rows[r].slots = reinterpret_cast<SparseSlot*>(moved + (at - moveFrom));
+    }
+  }
+  // Only the walks below read the moved rows.
+  struct FreeMoved {
+    char* block;
+    ~FreeMoved() { std::free(block); }
+  } freeMoved{moved};
+  WithColumns(x, [rows, n](const auto* cols) {
+    for (int c = 1; c <= n; ++c) {
+      const auto* slots = cols[c].slots;
+      const std::int32_t used = cols[c].count;
+      for (std::int32_t i = 0; i < used; ++i)
+        if (slots[i].e) rows[slots[i].pos].slots[slots[i].rowSlot].e = slots[i].e;
+    }
+  });
+  // The end of every column in column order (the entries of the columns up
+  // to it).
+  const std::int32_t* colPos = x->colPos;
+  auto* starts = reinterpret_cast<std::int32_t*>(b + front.colStart);
+  std::fill(starts, starts + n2, 0);
+  std::size_t rowEntries = 0;
+  for (int r = 1; r <= n; ++r) {
+    const SparseSlot* slots = rows[r].slots;
+    const std::int32_t used = rows[r].count;
+    bool missing = false;
+    for (std::int32_t i = 0; i < used; ++i) {
+      missing |= slots[i].e == nullptr;
+      ++starts[colPos[slots[i].pos]];
+    }
+    if (missing) return 0;
+    rowEntries += static_cast<std::size_t>(used);
+  }
+  if (rowEntries != count) return 0;
+  SparseElement** first = firstInCol;
+  first[0] = nullptr;
+  for (int c = 1; c <= n; ++c) {
+    starts[c] += starts[c - 1];
+    first[c] = nullptr;
+  }
+  starts[n + 1] = static_cast<std::int32_t>(count);
+  // Every column is filled from its end, the rows taken from the last up,
+  // which leaves starts[c] at the start of column c; each record keeps its
+  // entry's place in column order in its row until the records are read
+  // in their order.
+  auto* rowOf = reinterpret_cast<std::int32_t*>(b + front.colRows);
+  const std::int32_t* rowAt = x->rowAt;
+  for (int r = n; r >= 1; --r) {
+    const SparseSlot* slots = rows[rowAt[r]].slots;
+    const std::int32_t used = rows[rowAt[r]].count;
+    for (std::int32_t i = 0; i < used; ++i) {
+      const int c = colPos[slots[i].pos];
+      const std::int32_t p = --starts[c];
+      rowOf[p] = r;
+      SparseElement* e = slots[i].e;
+      e->nextInCol = first[c];
+      first[c] = e;
+      e->row = p;
+      e->col = c;
+    }
+  }
+  FreeCompact();
+  const CompactLayout l = LayOutCompact(n, count, upper, width);
+  void* grown = MyRealloc(block, l.total);
+  if (!grown) {
+    ForEachRecord([rowOf](SparseElement& e) { e.row = rowOf[e.row]; });
+    std::free(block);
+    error = kErrOutOfMemory;
+    return -1;
+  }
+  PointIntoCompact(this, grown, l, width);
+  std::int32_t k = 0;
+  if (complex) {
+    auto* pairs = reinterpret_cast<SparseComplex*>(colValues);
+    ForEachRecord([&](SparseElement& e) {
+      const std::int32_t p = e.row;
+      e.row = colRows[p];
+      valueSlot[k++] = p;
+      pairs[p] = {e.re, e.im};
+    });
+  } else {
+    ForEachRecord([&](SparseElement& e) {
+      const std::int32_t p = e.row;
+      e.row = colRows[p];
+      valueSlot[k++] = p;
+      colValues[p] = e.re;
+    });
+  }
+  valuesComplex = complex ? 1 : 0;
+  FinishUpperRows();
+  return 1;
+}
+
+// The entries right of the diagonal by row with their factors, after a
+// whole ordering (the columns in colStart, colRows and colValues): a pass
+// over the columns in order leaves every row sorted by column. The step
+// counts give every row's length and the place of every diagonal: the
+// entries of column c below its diagonal are those its step eliminated.
+// For real factors it also marks the plain rows and columns.
+void SparseMatrix::FinishUpperRows() {
+  const int n = size;
+  // rowStart[r + 1] is the next free slot of row r until the pass is done,
+  // and then the start of row r + 1. A row of real factors is plain until
+  // one of its factors is not above the limit; complex factors mark none.
+  const std::uint8_t plain = valuesComplex ? 0 : 1;
+  rowStart[1] = 0;
+  std::int32_t at = 0;
+  for (int r = 1; r <= n; ++r) {
+    rowStart[r + 1] = at;
+    at += markowitzRow[r];
+    upperPlain[r] = plain;
+    lowerPlain[r] = 0;
+  }
+  upperPlain[0] = upperPlain[n + 1] = lowerPlain[0] = lowerPlain[n + 1] = 0;
+  if (valuesComplex) {
+    const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
+    auto* u = reinterpret_cast<SparseComplex*>(rowValues);
+    for (int c = 1; c <= n; ++c) {
+      const std::int32_t d = colStart[c + 1] - 1 - markowitzCol[c];
+      colDiag[c] = d;
+      for (std::int32_t q = colStart[c]; q < d; ++q) {
+        const std::int32_t p = rowStart[colRows[q] + 1]++;
+        rowCols[p] = c;
+        u[p] = v[q];
+      }
+    }
+  } else {
+    const double* v = colValues;
+    double* u = rowValues;
+    for (int c = 1; c <= n; ++c) {
+      const std::int32_t d = colStart[c + 1] - 1 - markowitzCol[c];
+      colDiag[c] = d;
+      for (std::int32_t q = colStart[c]; q < d; ++q) {
+        const int r = colRows[q];
+        const std::int32_t p = rowStart[r + 1]++;
+        rowCols[p] = c;
+        u[p] = v[q];
+        if (!(std::fabs(v[q]) > kTiny)) upperPlain[r] = 0;
+      }
+      std::uint8_t level = 2;
+      for (std::int32_t q = d + 1; q < colStart[c + 1]; ++q) level = std::min(level, PlainLevel(v[q]));
+      lowerPlain[c] = level;
+    }
+  }
+  compactReady = 1;
+}
+
+void SparseMatrix::BuildUpperRows() {
   const int n = size;
   // The entries right of the diagonal by row: a count per row, then a pass
   // over the columns in order leaves every row sorted by column.
@@ -1886,34 +2098,9 @@ void SparseMatrix::BuildUpperRows(bool withValues) {
   }
   rowStart[n + 1] = upper;
   for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
-  if (!withValues) {
-    for (int c = 1; c <= n; ++c)
-      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
-        rowCols[next[colRows[q]]++] = c;
-  } else if (valuesComplex) {
-    const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
-    auto* u = reinterpret_cast<SparseComplex*>(rowValues);
-    for (int c = 1; c <= n; ++c)
-      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) {
-        const std::int32_t p = next[colRows[q]]++;
-        rowCols[p] = c;
-        u[p] = v[q];
-      }
-  } else {
-    const double* v = colValues;
-    double* u = rowValues;
-    // A row is plain until one of its factors is not above the limit.
-    for (int r = 1; r <= n; ++r) upperPlain[r] = 1;
-    for (int c = 1; c <= n; ++c)
-      for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q) {
-        const int r = colRows[q];
-        const std::int32_t p = next[r]++;
-        rowCols[p] = c;
-        u[p] = v[q];
-        if (!(std::fabs(v[q]) > kTiny)) upperPlain[r] = 0;
-      }
-    for (int c = 1; c <= n; ++c) lowerPlain[c] = LowerColumnPlain(c);
-  }
+  for (int c = 1; c <= n; ++c)
+    for (std::int32_t q = colStart[c]; q < colStart[c + 1] && colRows[q] < c; ++q)
+      rowCols[next[colRows[q]]++] = c;
   compactReady = 1;
 }
 
@@ -1959,7 +2146,7 @@ bool SparseMatrix::BuildCompact() {
     error = kErrSingularMatrix;
     return false;
   }
-  BuildUpperRows(false);
+  BuildUpperRows();
   return true;
 }
 

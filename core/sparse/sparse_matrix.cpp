@@ -546,36 +546,55 @@ void FreeLineIndex(SparseLineIndex* index) {
 
 namespace {
 
+// Every line starts in one common block, with room for the fill-ins to
+// come; a line that outgrows its share moves to a block of its own. A full
+// column first makes room by dropping its tombstones, so that a quarter
+// more and one seldom leaves a short one wanting (every page of the block
+// is memory the system hands over one by one); a row, which keeps its
+// tombstones, gets a quarter more and three: a short row takes about as
+// many fill-ins as it has elements (every other row of a ladder ends with
+// three of each), and a block of its own is a call to the allocator, a
+// copy and a release for a few slots.
+std::int32_t ColumnShare(std::int32_t count) { return count + count / 4 + 1; }
+std::int32_t RowShare(std::int32_t count) { return count + count / 4 + 3; }
+
 // The columns of a line index with values of width W and the rows, in their
 // shares of the common block (the columns first, their slots being the
-// wider). The rows are placed from the records, in the order they lie in
-// memory, and the columns from the rows: columns filled row by row come out
-// sorted by row. Rows need no order (every target of a step is updated
-// once, whichever comes first), and their slots stay where they are put.
+// wider), of the lengths counted in colCount and rowCount. The rows are
+// placed from the records, in the order they lie in memory, and the columns
+// from the rows: columns filled row by row come out sorted by row. Rows
+// need no order (every target of a step is updated once, whichever comes
+// first), and their slots stay where they are put.
 template <int W>
-void FillLines(SparseMatrix* m, SparseLineIndex* index) {
+void FillLines(SparseMatrix* m, SparseLineIndex* index, const std::int32_t* colCount,
+               const std::int32_t* rowCount) {
   const int n = m->size;
   SparseColumn<W>* cols = index->Cols<W>();
   auto* slots = static_cast<SparseValueSlot<W>*>(index->block);
+  cols[0] = {};
   for (int i = 1; i <= n; ++i) {
-    cols[i].slots = slots;
-    slots += cols[i].capacity;
+    const std::int32_t capacity = ColumnShare(colCount[i]);
+    cols[i] = {slots, 0, capacity, 0, 0};
+    slots += capacity;
   }
+  SparseLine* rows = index->rows;
   auto* rowSlots = reinterpret_cast<SparseSlot*>(slots);
+  rows[0] = {};
   for (int i = 1; i <= n; ++i) {
-    index->rows[i].slots = rowSlots;
-    rowSlots += index->rows[i].capacity;
-    index->rows[i].count = 0;
+    const std::int32_t capacity = RowShare(rowCount[i]);
+    rows[i] = {rowSlots, 0, capacity, 0, 0};
+    rowSlots += capacity;
   }
-  m->ForEachRecord([index](SparseElement& e) {
-    SparseLine& row = index->rows[e.row];
+  m->ForEachRecord([rows](SparseElement& e) {
+    SparseLine& row = rows[e.row];
     row.slots[row.count++] = {e.col, &e};
   });
   for (int r = 1; r <= n; ++r) {
-    SparseLine& row = index->rows[r];
-    for (std::int32_t i = 0; i < row.count; ++i) {
-      SparseColumn<W>& col = cols[row.slots[i].pos];
-      SparseElement* e = row.slots[i].e;
+    const SparseSlot* inRow = rows[r].slots;
+    const std::int32_t used = rows[r].count;
+    for (std::int32_t i = 0; i < used; ++i) {
+      SparseColumn<W>& col = cols[inRow[i].pos];
+      SparseElement* e = inRow[i].e;
       SparseValueSlot<W>& slot = col.slots[col.count++];
       slot.pos = r;
       slot.rowSlot = i;
@@ -594,85 +613,75 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   if (!index) return nullptr;
   index->size = n;
   const std::size_t lines = static_cast<std::size_t>(n) + 1;
-  // The line records are written whole below, once their lengths are known.
+  const std::size_t mapBytes = lines * sizeof(std::int32_t);
+  // The line records are written whole once the common block is had.
   index->rows = static_cast<SparseLine*>(MyMalloc(lines * sizeof(SparseLine)));
   // Every line's identity is its position as the ordering starts; the maps
-  // of positions count the lines' elements first.
+  // from positions count the lines' elements first.
   bool mapped = true;
   for (std::int32_t** map : {&index->rowAt, &index->rowPos, &index->colAt, &index->colPos}) {
-    *map = static_cast<std::int32_t*>(MyMalloc(lines * sizeof(std::int32_t)));
-    if (!*map) {
-      mapped = false;
-      continue;
-    }
-    for (std::size_t i = 0; i < lines; ++i) (*map)[i] = static_cast<std::int32_t>(i);
+    *map = static_cast<std::int32_t*>(MyMalloc(mapBytes));
+    mapped = mapped && *map;
   }
-  index->candidates = static_cast<SparseCandidate*>(MyCalloc(lines * sizeof(SparseCandidate)));
-  if (!index->rows || !mapped || !index->candidates) {
-    std::free(index->rows);  // nothing in it yet
+  index->candidates = static_cast<SparseCandidate*>(MyMalloc(lines * sizeof(SparseCandidate)));
+  auto freeUnwritten = [index] {
+    std::free(index->rows);  // nothing in them yet
     index->rows = nullptr;
+    std::free(index->cols1);
+    index->cols1 = nullptr;
+    std::free(index->cols2);
+    index->cols2 = nullptr;
     FreeLineIndex(index);
+  };
+  if (!index->rows || !mapped || !index->candidates) {
+    freeUnwritten();
     return nullptr;
   }
+  // Nothing is known of any candidate yet (what else a candidate holds is
+  // read only while its diagonal is the one asked about).
+  for (std::size_t i = 0; i < lines; ++i) index->candidates[i].diagonal = nullptr;
+  std::int32_t* identity = index->rowPos;
+  for (std::size_t i = 0; i < lines; ++i) identity[i] = static_cast<std::int32_t>(i);
+  std::memcpy(index->colPos, identity, mapBytes);
   // The records are read in the order they lie in memory (every record is
   // in the structure) to count both kinds of line. A real matrix keeps one
   // value per column slot unless a record has an imaginary value, which
   // every magnitude the pivot search reads takes in.
-  std::int32_t* colCount = index->colPos;
-  std::int32_t* rowCount = index->rowPos;
-  std::fill(colCount, colCount + lines, 0);
-  std::fill(rowCount, rowCount + lines, 0);
+  std::int32_t* colCount = index->colAt;
+  std::int32_t* rowCount = index->rowAt;
+  std::memset(colCount, 0, mapBytes);
+  std::memset(rowCount, 0, mapBytes);
   bool imaginary = m->complex != 0;
   m->ForEachRecord([colCount, rowCount, &imaginary](SparseElement& e) {
     ++colCount[e.col];
     ++rowCount[e.row];
     imaginary |= e.im != 0;
   });
-  // Every line starts in one common block, with room for the fill-ins to
-  // come; a line that outgrows its share moves to a block of its own. A
-  // full column first makes room by dropping its tombstones, so that a
-  // quarter more and one seldom leaves a short one wanting (every page of
-  // the block is memory the system hands over one by one); a row, which
-  // keeps its tombstones, gets a quarter more and three: a short row takes about as many
-  // fill-ins as it has elements (every other row of a ladder ends with
-  // three of each), and a block of its own is a call to the allocator, a
-  // copy and a release for a few slots.
-  auto share = [](std::int32_t count, std::int32_t extra) { return count + count / 4 + extra; };
-  std::size_t bytes = 0;
-  index->rows[0] = {};
-  for (int i = 1; i <= n; ++i) {
-    index->rows[i] = {nullptr, 0, share(rowCount[i], 3), 0, 0};
-    bytes += static_cast<std::size_t>(index->rows[i].capacity) * sizeof(SparseSlot);
-  }
-  for (std::size_t i = 0; i < lines; ++i) rowCount[i] = static_cast<std::int32_t>(i);
   index->width = imaginary ? 2 : 1;
+  const std::size_t colSlot = imaginary ? sizeof(SparseValueSlot<2>) : sizeof(SparseValueSlot<1>);
+  std::size_t colSlots = 0;
+  std::size_t rowSlots = 0;
+  for (int i = 1; i <= n; ++i) {
+    colSlots += static_cast<std::size_t>(ColumnShare(colCount[i]));
+    rowSlots += static_cast<std::size_t>(RowShare(rowCount[i]));
+  }
   if (index->width == 1) {
     index->cols1 = static_cast<SparseColumn<1>*>(MyMalloc(lines * sizeof(SparseColumn<1>)));
   } else {
     index->cols2 = static_cast<SparseColumn<2>*>(MyMalloc(lines * sizeof(SparseColumn<2>)));
   }
-  if (!index->cols1 && !index->cols2) {
-    FreeLineIndex(index);
-    return nullptr;
-  }
-  WithColumns(index, [&](auto* cols) {
-    cols[0] = {};
-    for (int i = 1; i <= n; ++i) {
-      cols[i] = {nullptr, 0, share(colCount[i], 1), 0, 0};
-      bytes += static_cast<std::size_t>(cols[i].capacity) * sizeof(*cols[i].slots);
-    }
-  });
-  for (std::size_t i = 0; i < lines; ++i) colCount[i] = static_cast<std::int32_t>(i);
-  index->blockBytes = std::max<std::size_t>(bytes, 1);
-  index->block = MyMalloc(index->blockBytes);
+  index->blockBytes = std::max<std::size_t>(colSlots * colSlot + rowSlots * sizeof(SparseSlot), 1);
+  index->block = (index->cols1 || index->cols2) ? MyMalloc(index->blockBytes) : nullptr;
   if (!index->block) {
-    FreeLineIndex(index);
+    freeUnwritten();
     return nullptr;
   }
   if (index->width == 1)
-    FillLines<1>(m, index);
+    FillLines<1>(m, index, colCount, rowCount);
   else
-    FillLines<2>(m, index);
+    FillLines<2>(m, index, colCount, rowCount);
+  std::memcpy(index->rowAt, identity, mapBytes);
+  std::memcpy(index->colAt, identity, mapBytes);
   return index;
 }
 

@@ -395,10 +395,14 @@ struct SparseMatrix {
   // Links the column lists, sorted, from the records, which carry their
   // positions already.
   void LinkRecordsSlowly();
-  // The entries right of the diagonal by row; withValues (the factors in
-  // colValues) also copies their factors and, for real factors, marks the
-  // plain rows and columns.
-  void BuildUpperRows(bool withValues);
+  // The entries right of the diagonal by row.
+  void BuildUpperRows();
+  // The same after a whole ordering, from its counts, with copies of the
+  // factors in colValues; for real factors it also marks the plain rows and
+  // columns.
+  void FinishUpperRows();
+  // FinishStructure after a whole ordering, from the line arrays.
+  int FinishFromLines(void* block, std::size_t blockBytes);
   template <int W, typename Scale, typename Takes, typename Update>
   bool ForEachTarget(SparseElement* pivot, Scale scale, Takes takes, Update update);
   template <int W>

@@ -1065,3 +1065,91 @@ TEST(SparseMatrix, FillinPositionsKeepTheirValuesAcrossClears) {
   }
   EXPECT_TRUE(tried);
 }
+
+// After a whole ordering the column lists and the solve's arrays come from
+// the ordering's own line arrays. Built again from the lists alone, as for a
+// matrix whose arrays were given back, they must come out the same, with
+// every record's value at its place in column order, each column's list in
+// row order and each row's copy of the factors right of the diagonal equal
+// to its entry by columns. Random systems from sparse to dense, and a grid
+// (which fills in far beyond its stamps), real and complex.
+TEST(SparseMatrix, OrderingFinishAgreesWithArraysBuiltFromTheLists) {
+  std::mt19937 rng(2718);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (int complexMode = 0; complexMode <= 1; ++complexMode) {
+    for (double density : {0.0, 0.02, 0.2, 0.7}) {
+      // Density 0: a 30 by 30 grid.
+      const int side = 30;
+      const int n = density == 0 ? side * side : 80;
+      auto im = [&] { return complexMode ? value(rng) : 0.0; };
+      Matrix a({}, 0, complexMode != 0);
+      std::vector<Stamp> stamps;
+      for (int i = 1; i <= n; ++i) {
+        stamps.push_back({i, i, 4.5 + value(rng), im()});
+        for (int j = 1; j <= n; ++j) {
+          const int dr = (i - 1) / side - (j - 1) / side;
+          const int dc = (i - 1) % side - (j - 1) % side;
+          const bool near = std::abs(dr) + std::abs(dc) == 1;
+          if (i != j && (density == 0 ? near : rng() % 1000 < density * 1000))
+            stamps.push_back({i, j, density == 0 ? -1.0 : value(rng) / n, im()});
+        }
+      }
+      std::shuffle(stamps.begin(), stamps.end(), rng);
+      a.Load(stamps);
+      ASSERT_EQ(complexMode ? MatrixFactorComplex(a.m) : a->Factor(), 0) << density;
+      SparseMatrix* m = a.m;
+      const int entries = m->colStart[n + 1];
+      const int upper = m->rowStart[n + 1];
+      const int width = m->valuesComplex ? 2 : 1;
+      EXPECT_GT(entries, static_cast<int>(stamps.size())) << density;  // it filled in
+      std::int32_t k = 0;
+      m->ForEachRecord([&](SparseElement& e) {
+        const std::int32_t p = m->valueSlot[k++];
+        EXPECT_EQ(m->colRows[p], e.row);
+        EXPECT_TRUE(p >= m->colStart[e.col] && p < m->colStart[e.col + 1]);
+        EXPECT_EQ(m->colValues[width * p], e.re);
+        if (width == 2) {
+          EXPECT_EQ(m->colValues[width * p + 1], e.im);
+        }
+      });
+      EXPECT_EQ(k, entries);
+      for (int c = 1; c <= n; ++c) {
+        std::int32_t p = m->colStart[c];
+        for (const SparseElement* e = m->firstInCol[c]; e; e = e->nextInCol, ++p) {
+          ASSERT_LT(p, m->colStart[c + 1]);
+          EXPECT_EQ(e->col, c);
+          EXPECT_EQ(e->row, m->colRows[p]);
+          if (p > m->colStart[c]) {
+            EXPECT_LT(m->colRows[p - 1], e->row);
+          }
+        }
+        EXPECT_EQ(p, m->colStart[c + 1]);
+        ASSERT_GE(m->colDiag[c], 0);
+        EXPECT_EQ(m->colRows[m->colDiag[c]], c);
+      }
+      for (int r = 1; r <= n; ++r)
+        for (std::int32_t p = m->rowStart[r]; p < m->rowStart[r + 1]; ++p) {
+          const int c = m->rowCols[p];
+          const std::int32_t* first = m->colRows + m->colStart[c];
+          const std::int32_t* diagonal = m->colRows + m->colDiag[c];
+          const std::int32_t q = static_cast<std::int32_t>(std::find(first, diagonal, r) - m->colRows);
+          ASSERT_LT(q, m->colDiag[c]) << r << " " << c;
+          for (int w = 0; w < width; ++w) EXPECT_EQ(m->rowValues[width * p + w], m->colValues[width * q + w]);
+          if (p > m->rowStart[r]) {
+            EXPECT_LT(m->rowCols[p - 1], c);
+          }
+        }
+      const std::vector<std::int32_t> finished[] = {
+          {m->colStart + 1, m->colStart + n + 2}, {m->colDiag + 1, m->colDiag + n + 1},
+          {m->colRows, m->colRows + entries},     {m->valueSlot, m->valueSlot + entries},
+          {m->rowStart + 1, m->rowStart + n + 2}, {m->rowCols, m->rowCols + upper}};
+      m->FreeCompact();
+      ASSERT_TRUE(m->BuildCompact());
+      const std::vector<std::int32_t> built[] = {
+          {m->colStart + 1, m->colStart + n + 2}, {m->colDiag + 1, m->colDiag + n + 1},
+          {m->colRows, m->colRows + entries},     {m->valueSlot, m->valueSlot + entries},
+          {m->rowStart + 1, m->rowStart + n + 2}, {m->rowCols, m->rowCols + upper}};
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(finished[i], built[i]) << density << " array " << i;
+    }
+  }
+}
