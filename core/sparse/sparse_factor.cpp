@@ -1280,15 +1280,18 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       while (li < below) {
         const std::int32_t stop = li <= diagonalAt ? diagonalAt : below;
         SparseValueSlot<W>* p = slots + i;
-        for (; li < stop; ++li, ++p) {
-          const std::int32_t row = lower[li].pos;
+        const SparseValueSlot<W>* l = lower + li;
+        const SparseValueSlot<W>* const end = lower + stop;
+        for (; l != end; ++l, ++p) {
+          const std::int32_t row = l->pos;
           // A dense step's targets mostly follow each other.
           if (p->pos != row) [[unlikely]] {
             while (p->pos < row) ++p;
             if (p->pos != row) break;
           }
-          update(p->v, lower[li].v, u);
+          update(p->v, l->v, u);
         }
+        li = static_cast<std::int32_t>(l - lower);
         i = static_cast<std::int32_t>(p - slots);
         if (li == below) break;
         // A missing target, or the diagonal.
