@@ -249,9 +249,8 @@ void MoveSlots(Slot* to, const Slot* from, std::int32_t count) {
 
 // First slot from `from` on, below `count`, whose position is pos or above
 // (count when none), walked in order four slots a step: a walk reads the
-// lines of a column as the memory delivers them.
-// Present: a slot whose position is pos or above is known to lie below
-// count, and the last steps need no bound.
+// lines of a column as the memory delivers them. With Present, such a slot
+// is known to lie below count, and the last steps need no bound.
 template <bool Present = false, typename Slot>
 std::int32_t WalkSlots(const Slot* slots, std::int32_t from, std::int32_t count, std::int32_t pos) {
   while (from + 3 < count && slots[from + 3].pos < pos) from += 4;
@@ -393,7 +392,6 @@ void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
   if (++line.dead > 4 && 4 * line.dead > line.count) DropTombstones(line);
 }
 
-// Gives a newly allocated element its place and a zero value.
 inline void SparseMatrix::PlaceNewElement(SparseElement* e, int row, int col) {
   compactReady = 0;
   if (row == col) diag[row] = e;
