@@ -608,6 +608,17 @@ template <typename Line>
   *largest = other;
 }
 
+// The largest magnitude of the column's live slots besides d's.
+template <typename Line>
+[[gnu::always_inline]] inline double LargestInLineBesides(const Line& line, const SparseElement* d) {
+  double largest = 0;
+  for (std::int32_t i = 0; i < line.count; ++i) {
+    const SparseElement* e = line.slots[i].e;
+    if (e && e != d) largest = std::max(largest, SlotMagnitude(line.slots[i]));
+  }
+  return largest;
+}
+
 }  // namespace
 
 // The searches ask about the same few candidates step after step: what is
@@ -622,7 +633,9 @@ template <typename Line>
   }
   if (!fresh) {
     if (!(known.largest >= 0)) {
-      known.largest = LargestActiveBesides(x->colAt[index], d);
+      const int col = x->colAt[index];
+      known.largest =
+          x->width == 1 ? LargestInLineBesides(x->cols1[col], d) : LargestInLineBesides(x->cols2[col], d);
       known.ratio = known.largest / known.magnitude;
     }
     return;
@@ -895,6 +908,29 @@ void SparseMatrix::FindBestOfRun(SparseTieRun& run, int n) {
   run.bestRatio = best;
 }
 
+// What a change at position q of the run makes of it: false when q is no
+// longer what it was to the search; *lost when the first least ratio grew.
+inline bool SparseMatrix::NoteRunChange(SparseTieRun& run, int q, std::int32_t product, bool* lost) {
+  const SparseCandidate* known = nullptr;
+  const std::uint8_t state = RunStateAt(q, product, &known);
+  if (state != run.state[q - run.bottom]) return false;
+  if (state != kRunTie) return true;
+  const double ratio = known->ratio;
+  run.ratio[q - run.bottom] = ratio;
+  // The first least ratio stays, or is this one, unless it was this one and
+  // grew.
+  if (q == run.bestAt) {
+    if (ratio <= run.bestRatio)
+      run.bestRatio = ratio;
+    else
+      *lost = true;
+  } else if (ratio < run.bestRatio || (ratio == run.bestRatio && run.bestAt != 0 && q > run.bestAt)) {
+    run.bestAt = q;
+    run.bestRatio = ratio;
+  }
+  return true;
+}
+
 // The plain search at this step from the tie run of an earlier one, when
 // the step's candidate is again a tie of the run's product and every
 // position changed since is to the search what it was (a tie, a stop
@@ -908,26 +944,19 @@ bool SparseMatrix::ReplayTieRun(int step, SparseSearchMemo* memo, SparseElement*
   if (run.bottom <= step || mp[step] != product) return false;
   SparseElement* d = diag[step];
   if (!d || CandidateAt(d, step).magnitude <= absThreshold) return false;
-  const ChangedBits changed(memo->changed, memo->changedWords);
-  const int below = run.bottom - 1;
+  // The changed positions from the top down to bottom, a word of their bits
+  // at a time (the run covers a few words).
+  const std::uint64_t* bits = memo->changed;
+  const int lowWord = run.bottom >> 6;
   bool lost = false;  // the first least ratio grew
-  for (int q = changed.Highest(n, below); q > below; q = changed.Highest(q - 1, below)) {
-    const SparseCandidate* known = nullptr;
-    const std::uint8_t state = RunStateAt(q, product, &known);
-    if (state != run.state[q - run.bottom]) return false;
-    if (state != kRunTie) continue;
-    const double ratio = known->ratio;
-    run.ratio[q - run.bottom] = ratio;
-    // The first least ratio stays, or is this one, unless it was this one
-    // and grew.
-    if (q == run.bestAt) {
-      if (ratio <= run.bestRatio)
-        run.bestRatio = ratio;
-      else
-        lost = true;
-    } else if (ratio < run.bestRatio || (ratio == run.bestRatio && run.bestAt != 0 && q > run.bestAt)) {
-      run.bestAt = q;
-      run.bestRatio = ratio;
+  for (int w = n >> 6; w >= lowWord; --w) {
+    std::uint64_t word = bits[w];
+    if (w == lowWord) word &= ~0ull << (run.bottom & 63);
+    if (w == n >> 6) word &= ~0ull >> (63 - (n & 63));
+    while (word) {
+      const int high = 63 - __builtin_clzll(word);
+      word &= ~(std::uint64_t{1} << high);
+      if (!NoteRunChange(run, (w << 6) + high, product, &lost)) return false;
     }
   }
   if (lost) FindBestOfRun(run, n);

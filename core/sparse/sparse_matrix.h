@@ -343,6 +343,7 @@ struct SparseMatrix {
                     int stretch);
   static void FindBestOfRun(SparseTieRun& run, int n);
   std::uint8_t RunStateAt(int q, std::int32_t product, const SparseCandidate** known);
+  bool NoteRunChange(SparseTieRun& run, int q, std::int32_t product, bool* lost);
   bool ReplayTieRun(int step, SparseSearchMemo* memo, SparseElement** choice);
   // While an ordering runs, the values of an active element are where its
   // column keeps them, not in its record: its magnitude, its real value,
