@@ -356,6 +356,8 @@ SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
       memo->exhausted = 0;
       memo->plain = 0;
       memo->touchedCount = 0;
+      memo->noting = 0;
+      memo->run.product = 0;
       memo->changed = reinterpret_cast<std::uint64_t*>(memo + 1);
       memo->changedWords = memo->changed + words;
       std::fill(memo->changed, memo->changed + words + wordWords, 0);
@@ -372,6 +374,7 @@ SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
 void NoteSearchStretch(SparseSearchMemo* memo, int stretch, int stops) {
   memo->plain = stretch < kSparseStops * stops;
   if (memo->plain) memo->step = 0;
+  memo->noting = memo->step != 0 || memo->run.product != 0;
   for (int i = 0; i < memo->touchedCount; ++i) {
     memo->changed[memo->touched[i]] = 0;
     memo->changedWords[memo->touched[i] >> 6] = 0;  // every word with a bit set is among those touched
@@ -656,15 +659,65 @@ double SparseMatrix::LargestActiveBesides(int colId, const SparseElement* d) con
   });
 }
 
+namespace {
+
+// The magnitude of d in its column, and the largest of the column's other
+// live slots (its active part).
+template <typename Line>
+[[gnu::always_inline]] inline void WalkCandidateColumn(const Line& line, const SparseElement* d,
+                                                       double* magnitude, double* largest) {
+  double own = 0;
+  double other = 0;
+  for (std::int32_t i = 0; i < line.count; ++i) {
+    const SparseElement* e = line.slots[i].e;
+    if (e == d)
+      own = SlotMagnitude(line.slots[i]);
+    else if (e)
+      other = std::max(other, SlotMagnitude(line.slots[i]));
+  }
+  *magnitude = own;
+  *largest = other;
+}
+
+// The largest magnitude of the column's live slots besides d's.
+template <typename Line>
+[[gnu::always_inline]] inline double LargestInLineBesides(const Line& line, const SparseElement* d) {
+  double largest = 0;
+  for (std::int32_t i = 0; i < line.count; ++i) {
+    const SparseElement* e = line.slots[i].e;
+    if (e && e != d) largest = std::max(largest, SlotMagnitude(line.slots[i]));
+  }
+  return largest;
+}
+
+}  // namespace
+
 // The searches ask about the same few candidates step after step: what is
 // known is read inline, and only learning it takes a call.
 [[gnu::noinline]] void SparseMatrix::LearnCandidate(const SparseElement* d, int index, bool withLargest) {
-  SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d) known = {d, ActiveMagnitude(d), -1.0, 0.0};
-  if (withLargest && !(known.largest >= 0)) {
-    known.largest = LargestActiveBesides(lineIndex->colAt[index], d);
-    known.ratio = known.largest / known.magnitude;
+  const SparseLineIndex* x = lineIndex;
+  SparseCandidate& known = x->candidates[index];
+  const bool fresh = known.diagonal != d;
+  if (!withLargest) {
+    if (fresh) known = {d, ActiveMagnitude(d), -1.0, 0.0};
+    return;
   }
+  if (!fresh) {
+    if (!(known.largest >= 0)) {
+      const int col = x->colAt[index];
+      known.largest =
+          x->width == 1 ? LargestInLineBesides(x->cols1[col], d) : LargestInLineBesides(x->cols2[col], d);
+      known.ratio = known.largest / known.magnitude;
+    }
+    return;
+  }
+  double magnitude;
+  double largest;
+  if (x->width == 1)
+    WalkCandidateColumn(x->cols1[d->col], d, &magnitude, &largest);
+  else
+    WalkCandidateColumn(x->cols2[d->col], d, &magnitude, &largest);
+  known = {d, magnitude, largest, largest / magnitude};
 }
 
 inline double SparseMatrix::CandidateMagnitude(const SparseElement* d, int index) {
@@ -679,6 +732,13 @@ inline double SparseMatrix::LargestBesidesAt(const SparseElement* d, int index) 
   if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
     LearnCandidate(d, index, true);
   return known.largest;
+}
+
+inline const SparseCandidate& SparseMatrix::CandidateAt(const SparseElement* d, int index) {
+  const SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+    LearnCandidate(d, index, true);
+  return known;
 }
 
 inline double SparseMatrix::RatioAt(const SparseElement* d, int index) {
@@ -746,6 +806,15 @@ SparseElement* SparseMatrix::SingletonSearch(int step) {
 SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   SparseSearchMemo* memo = lineIndex ? SearchMemoOf(lineIndex) : nullptr;
   if (memo && !memo->plain) return RecalledDiagonalSearch(step, memo);
+  if (memo && memo->run.product != 0) {
+    SparseElement* replayed;
+    if (ReplayTieRun(step, memo, &replayed)) return replayed;
+    memo->run.product = 0;
+  }
+  return ScanDiagonalSearch(step, memo);
+}
+
+[[gnu::noinline]] SparseElement* SparseMatrix::ScanDiagonalSearch(int step, SparseSearchMemo* memo) {
   std::int32_t* mp = markowitzProduct;
   const int n = size;
   std::int32_t smallest = kMaxProduct;
@@ -821,7 +890,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
       if (enough) break;
     }
   }
-  if (memo) NoteSearchStretch(memo, pos < step ? n + 1 - step : n - pos, stops);
+  if (memo) NoteScan(memo, step, pos, stops, smallest, ties);
   if (ties < 0) return nullptr;
   if (lineIndex) return choice;
   for (int i = 0; i <= ties; ++i) {
@@ -832,6 +901,150 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
     }
   }
   return choice;
+}
+
+namespace {
+
+// What a position is to a quick search from the step's candidate down whose
+// least product stays `product`: passed over (a larger product), a stop
+// refused (no diagonal, or one at or below the absolute threshold), a tie,
+// or a candidate of a smaller product (which that search cannot have met).
+enum RunState : std::uint8_t { kRunPassed, kRunRefused, kRunTie, kRunSmaller };
+
+}  // namespace
+
+// *known: what is known of the candidate at q, when it passes the threshold.
+inline std::uint8_t SparseMatrix::RunStateAt(int q, std::int32_t product, const SparseCandidate** known) {
+  const std::int32_t p = markowitzProduct[q];
+  if (p > product) return kRunPassed;
+  const SparseElement* e = diag[q];
+  if (!e) return kRunRefused;
+  const SparseCandidate& k = CandidateAt(e, q);
+  if (k.magnitude <= absThreshold) return kRunRefused;
+  *known = &k;
+  return p == product ? kRunTie : kRunSmaller;
+}
+
+// What the memo learns from a scan that ended below pos (its stops, its
+// least product and the ties besides the first).
+[[gnu::noinline]] void SparseMatrix::NoteScan(SparseSearchMemo* memo, int step, int pos, int stops,
+                                              std::int32_t smallest, int ties) {
+  const int stretch = pos < step ? size + 1 - step : size - pos;
+  NoteSearchStretch(memo, stretch, stops);
+  // Ended by enough ties of one product, as a ladder's search is: the next
+  // one may go by them.
+  if (memo->plain && smallest != 1 && ties == kTiesMultiplier * smallest && pos >= step)
+    RecordTieRun(memo, step, smallest, pos + 1, stops, stretch);
+}
+
+// What each position from bottom up is to the search that just ended, and
+// the first least ratio among its ties; nothing unless the step's candidate
+// is a tie (it set the least product, which stayed) and the others are the
+// search's every tie.
+void SparseMatrix::RecordTieRun(SparseSearchMemo* memo, int step, std::int32_t product, int bottom, int stops,
+                                int stretch) {
+  SparseTieRun& run = memo->run;
+  const int n = size;
+  const SparseCandidate* stepKnown = nullptr;
+  if (n - bottom + 1 > kTieRunCapacity || RunStateAt(step, product, &stepKnown) != kRunTie) return;
+  std::int32_t ties = 0;
+  std::int32_t seen = 1;  // the step's candidate
+  for (int q = bottom; q <= n; ++q) {
+    const SparseCandidate* known = nullptr;
+    const std::uint8_t state = RunStateAt(q, product, &known);
+    if (state == kRunSmaller) return;
+    run.state[q - bottom] = state;
+    run.ratio[q - bottom] = state == kRunTie ? known->ratio : std::nan("");
+    ties += state == kRunTie;
+    seen += state != kRunPassed;
+  }
+  if (ties != kTiesMultiplier * product || seen != stops) return;
+  run.product = product;
+  run.bottom = bottom;
+  run.stops = stops;
+  run.stretch = stretch;
+  FindBestOfRun(run, n);
+  memo->noting = 1;
+}
+
+void SparseMatrix::FindBestOfRun(SparseTieRun& run, int n) {
+  double best = HUGE_VAL;
+  int at = 0;
+  for (int i = n - run.bottom; i >= 0; --i)
+    if (run.ratio[i] < best) {
+      best = run.ratio[i];
+      at = i + run.bottom;
+    }
+  run.bestAt = at;
+  run.bestRatio = best;
+}
+
+// What a change at position q of the run makes of it: false when q is no
+// longer what it was to the search; *lost when the first least ratio grew.
+inline bool SparseMatrix::NoteRunChange(SparseTieRun& run, int q, std::int32_t product, bool* lost) {
+  const SparseCandidate* known = nullptr;
+  const std::uint8_t state = RunStateAt(q, product, &known);
+  if (state != run.state[q - run.bottom]) return false;
+  if (state != kRunTie) return true;
+  const double ratio = known->ratio;
+  run.ratio[q - run.bottom] = ratio;
+  // The first least ratio stays, or is this one, unless it was this one and
+  // grew.
+  if (q == run.bestAt) {
+    if (ratio <= run.bestRatio)
+      run.bestRatio = ratio;
+    else
+      *lost = true;
+  } else if (ratio < run.bestRatio || (ratio == run.bestRatio && run.bestAt != 0 && q > run.bestAt)) {
+    run.bestAt = q;
+    run.bestRatio = ratio;
+  }
+  return true;
+}
+
+// The plain search at this step from the tie run of an earlier one, when
+// the step's candidate is again a tie of the run's product and every
+// position changed since is to the search what it was (a tie, a stop
+// refused, or passed over): its choice, with the same stops and the same
+// memo. False when the search must scan.
+bool SparseMatrix::ReplayTieRun(int step, SparseSearchMemo* memo, SparseElement** choice) {
+  SparseTieRun& run = memo->run;
+  std::int32_t* mp = markowitzProduct;
+  const int n = size;
+  const std::int32_t product = run.product;
+  if (run.bottom <= step || mp[step] != product) return false;
+  SparseElement* d = diag[step];
+  if (!d || CandidateAt(d, step).magnitude <= absThreshold) return false;
+  // The changed positions from the top down to bottom, a word of their bits
+  // at a time (the run covers a few words).
+  const std::uint64_t* bits = memo->changed;
+  const int lowWord = run.bottom >> 6;
+  bool lost = false;  // the first least ratio grew
+  for (int w = n >> 6; w >= lowWord; --w) {
+    std::uint64_t word = bits[w];
+    if (w == lowWord) word &= ~0ull << (run.bottom & 63);
+    if (w == n >> 6) word &= ~0ull >> (63 - (n & 63));
+    while (word) {
+      const int high = 63 - __builtin_clzll(word);
+      word &= ~(std::uint64_t{1} << high);
+      if (!NoteRunChange(run, (w << 6) + high, product, &lost)) return false;
+    }
+  }
+  if (lost) FindBestOfRun(run, n);
+  mp[n + 1] = mp[step];
+  mp[step - 1] = -1;
+  // The step's candidate comes first; the run's first least ratio takes
+  // over only when below it.
+  double best = 1.0 / relThreshold;
+  *choice = nullptr;
+  const double ratio = CandidateAt(d, step).ratio;
+  if (ratio < best) {
+    *choice = d;
+    best = ratio;
+  }
+  if (run.bestAt != 0 && run.bestRatio < best) *choice = diag[run.bestAt];
+  NoteSearchStretch(memo, run.stretch, run.stops);
+  return true;
 }
 
 // The same search (the same stops, the same choice) with the memo: the
@@ -972,6 +1185,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       }
     }
   }
+  memo->run.product = 0;  // its stops are not those of a scan
   NoteSearchStretch(memo, exhausted ? n + 1 - step : n - pos, stops);
   if (!memo->plain) {
     if (seenCount - 1 > settled) tieRuns.Single(seen, seenCount - 1);
@@ -981,6 +1195,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     memo->count = seenCount;
     memo->step = step;
     memo->exhausted = exhausted && seenAll;
+    memo->noting = 1;
   }
   if (taken) return taken;
   if (ties < 0) return nullptr;

@@ -111,6 +111,30 @@ inline constexpr std::int32_t kSeenRefused = 1;    // no diagonal, or one at or 
 inline constexpr std::int32_t kSeenCandidate = 2;  // a diagonal above the absolute threshold
 inline constexpr std::int32_t kSeenCapacity = 256;
 inline constexpr std::int32_t kTouchedCapacity = 512;
+// Positions a tie run keeps (a search over more is not kept): a ladder's
+// searches go over a few dozen.
+inline constexpr std::int32_t kTieRunCapacity = 256;
+
+// A quick search without the memo that ended with enough ties of the
+// product its step's own candidate has, which none smaller came to spoil:
+// from bottom up to the top of the matrix, what each position was to it
+// (passed over, a stop refused, or a tie with its ratio). The next search
+// is the same from the top down to bottom as long as every position changed
+// since is to it what it was: only the ties whose positions changed are
+// read again, and the step's candidate is compared with the first least
+// ratio of the run.
+struct SparseTieRun {
+  std::int32_t product;  // 0: nothing recorded
+  std::int32_t bottom;
+  std::int32_t stops;    // the search's stops, the step's candidate included
+  std::int32_t stretch;  // the positions it searched, as its memo was told
+  std::int32_t bestAt;   // the first position with the least ratio below infinity; 0: none
+  double bestRatio;
+  // By position - bottom: the ratio of a tie (not a number elsewhere), and
+  // what the position was to the search.
+  double ratio[kTieRunCapacity];
+  std::uint8_t state[kTieRunCapacity];
+};
 
 // The positions the last quick diagonal search stopped at, in the order it
 // looked at them, and a bit for every position whose product (with it the
@@ -132,6 +156,9 @@ struct SparseSearchMemo {
   std::int32_t step;       // the step it searched at; 0: nothing to go by
   std::int32_t exhausted;  // it went down to its step, and every stop is recorded
   std::int32_t plain;      // the next search scans without the memo, and records nothing
+  // Changes are noted while the last search or its tie run is something to
+  // go by (step or run.product not 0).
+  std::int32_t noting;
   std::uint64_t* changed;  // a bit per position, in the memo's own block after it
   // A bit per word of changed, set while the word has a bit set (after
   // changed in the block): the highest change below a position is found
@@ -140,17 +167,20 @@ struct SparseSearchMemo {
   // The words of changed with a bit set, to clear them after a search.
   std::int32_t touchedCount;
   std::int32_t touched[kTouchedCapacity];
+  SparseTieRun run;
 };
 
 // Records a change of the product at a position since the last search; when
 // the changes touch more words than the memo keeps track of, the next search
 // goes by nothing.
 inline void NoteProductChange(SparseSearchMemo* memo, std::int32_t index) {
-  if (!memo || memo->step == 0) return;
+  if (!memo || memo->noting == 0) return;
   std::uint64_t& word = memo->changed[index >> 6];
   if (!word) {
     if (memo->touchedCount == kTouchedCapacity) {
       memo->step = 0;
+      memo->run.product = 0;
+      memo->noting = 0;
       return;
     }
     memo->touched[memo->touchedCount++] = index >> 6;

@@ -18,6 +18,7 @@ template <typename Slot>
 struct SparseLineOf;
 struct SparseSlot;
 struct SparseSearchMemo;
+struct SparseTieRun;
 struct SparseCandidate;
 
 // The values of a simulation context that a matrix reads. The engine fills
@@ -258,6 +259,9 @@ struct SparseMatrix {
   SparseElement* SelectPivot(int step);
   SparseElement* SingletonSearch(int step);
   SparseElement* QuickDiagonalSearch(int step);
+  // The quick search as a scan from the step's candidate down (the memo,
+  // when given, learns from it).
+  SparseElement* ScanDiagonalSearch(int step, SparseSearchMemo* memo);
   SparseElement* RecalledDiagonalSearch(int step, SparseSearchMemo* memo);
   bool DominatesItsPair(const SparseElement* d, int index, double magnitude, int step) const;
   SparseElement* DiagonalSearch(int step);
@@ -339,8 +343,18 @@ struct SparseMatrix {
   double LargestBesidesAt(const SparseElement* d, int index);
   // LargestBesidesAt over CandidateMagnitude.
   double RatioAt(const SparseElement* d, int index);
+  // All three known of the candidate d at position index.
+  const SparseCandidate& CandidateAt(const SparseElement* d, int index);
   // What the three above learn when nothing is known yet.
   void LearnCandidate(const SparseElement* d, int index, bool withLargest);
+  // The scan's tie run, kept for the next quick search.
+  void NoteScan(SparseSearchMemo* memo, int step, int pos, int stops, std::int32_t smallest, int ties);
+  void RecordTieRun(SparseSearchMemo* memo, int step, std::int32_t product, int bottom, int stops,
+                    int stretch);
+  static void FindBestOfRun(SparseTieRun& run, int n);
+  std::uint8_t RunStateAt(int q, std::int32_t product, const SparseCandidate** known);
+  bool NoteRunChange(SparseTieRun& run, int q, std::int32_t product, bool* lost);
+  bool ReplayTieRun(int step, SparseSearchMemo* memo, SparseElement** choice);
   // While an ordering runs, the values of an active element are where its
   // column keeps them, not in its record: its magnitude, its real value,
   // the largest magnitude in column colId besides d, and its slot.

@@ -1,8 +1,10 @@
 // The quick diagonal search keeps the stops of one step for the next (what it
 // read of each candidate, and where every product was above its bound), and
-// scans only where products changed since. On matrices large enough for
-// that, the pivots, the fill-ins and every factor must be those of a search
-// that scans at every step: fingerprints taken from such a search.
+// scans only where products changed since; where its stops lie side by side
+// it scans, and keeps the run of ties it ended in, reading again only the
+// ties that changed. On matrices large enough for that, the pivots, the
+// fill-ins and every factor must be those of a search that scans at every
+// step: fingerprints taken from such a search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,6 +93,35 @@ Problem Unsymmetric(int n, std::uint64_t seed) {
   return p;
 }
 
+// A ladder driven at its start, with values over three decades and, here and
+// there, a source of its own at a node (a branch without a diagonal, or with
+// an empty one) or a resistor to a node further along. Ordered with its
+// twins left as they are, each search meets the step's own candidate and
+// then a run of ties side by side, which changes by a position or two at a
+// step, and now and then the shape of that run breaks.
+Problem RoughLadder(int unknowns, std::uint64_t seed, bool complex) {
+  Problem p;
+  p.name = std::string(complex ? "rough ac ladder " : "rough ladder ") + std::to_string(unknowns);
+  p.n = unknowns;
+  p.complex = complex;
+  Random rng(seed);
+  auto value = [&rng] { return std::pow(10.0, 3 * rng.Next() - 4); };
+  const int sources = 1 + unknowns / 300;
+  const int nodes = unknowns - sources;
+  for (int i = 1; i < nodes; ++i) {
+    Conductance(p, i, i + 1, value(), complex ? value() : 0);
+    if (i + 2 < nodes && rng.Next() < 0.004)
+      Conductance(p, i, i + 2 + rng.Index(std::min(40, nodes - i - 2)), value());
+  }
+  for (int i = 1; i <= nodes; ++i) Conductance(p, i, 0, value(), complex ? value() : 0);
+  for (int k = 0; k < sources; ++k) {
+    const int branch = nodes + 1 + k;
+    VoltageSource(p, k == 0 ? 1 : 1 + rng.Index(nodes), branch);
+    if (rng.Next() < 0.4) p.stamps.push_back({branch, branch, 0, 0});
+  }
+  return p;
+}
+
 struct Outcome {
   int code = 0;
   int fillins = 0;
@@ -98,17 +129,21 @@ struct Outcome {
   std::uint64_t factors = 0;  // every stored value, by column
 };
 
-Outcome Order(const Problem& p) {
+// twinsFirst: the twin pairs are found (and swapped) with the values loaded;
+// else, as the engine does it, before any value is.
+Outcome Order(const Problem& p, bool twinsFirst = true) {
   Outcome out;
   MatrixContext context;
   context.equationCount = p.n;
   SparseMatrix* m = SparseMatrix::Create(&context, 0, p.complex, &out.code);
-  for (const Stamp& s : p.stamps) {
-    SparseElement* e = m->GetElement(s.row, s.col);
-    e->re += s.re;
-    e->im += s.im;
+  std::vector<SparseElement*> handles;
+  for (const Stamp& s : p.stamps) handles.push_back(m->GetElement(s.row, s.col));
+  if (!twinsFirst) m->Preorder();
+  for (std::size_t i = 0; i < p.stamps.size(); ++i) {
+    handles[i]->re += p.stamps[i].re;
+    handles[i]->im += p.stamps[i].im;
   }
-  m->Preorder();
+  if (twinsFirst) m->Preorder();
   out.code = m->Factor();
   out.fillins = m->fillinCount;
   Fingerprint order;
@@ -133,14 +168,17 @@ Outcome Order(const Problem& p) {
 
 // The rail circuits search with the memo at most steps and the meshes at many
 // (their stops spread and gather as the front grows); the ladder's stops lie
-// side by side, and it scans without the memo after its first step; the
-// unsymmetric matrix fills heavily, so that many products change at a step,
-// and some of its quick searches find no candidate that passes the
-// thresholds.
+// side by side, and it scans without the memo after its first step (with its
+// twins found before its values are loaded, as the engine does it, each
+// search ends in a run of ties that the next one takes again; the rough
+// ladders' runs change more, and break now and then); the unsymmetric matrix
+// fills heavily, so that many products change at a step, and some of its
+// quick searches find no candidate that passes the thresholds.
 TEST(SparsePivotSearch, RecalledStopsChooseThePivotsOfAFullScan) {
   struct Case {
     Problem problem;
     Outcome expected;
+    bool twinsFirst = true;
   };
   const std::vector<Case> cases = {
       {RailCircuit(3000, 11), {0, 4946, 0x31c1fe10e3f8c003ull, 0x2b76f8c9dba32da2ull}},
@@ -149,9 +187,12 @@ TEST(SparsePivotSearch, RecalledStopsChooseThePivotsOfAFullScan) {
       {Mesh(34, true), {0, 21272, 0x0f24d5a6cc9b9233ull, 0x8eb0348592eeee25ull}},
       {Ladder(3000), {0, 0, 0xf1ee16fe0b84f843ull, 0x07bb4357e9776f10ull}},
       {Unsymmetric(1100, 13), {0, 161249, 0xde6575e5352617cbull, 0x2287321e012b52b8ull}},
+      {Ladder(3000), {0, 5917, 0x67b3196cc4552873ull, 0x2b9c5a0bc27cb602ull}, false},
+      {RoughLadder(3000, 21, false), {0, 5895, 0x06583d7b15fde153ull, 0xd5a84a9e665cbbacull}, false},
+      {RoughLadder(2000, 22, true), {0, 3906, 0x421b49e2717f71f3ull, 0x66da50b2edd81c79ull}, false},
   };
   for (const Case& c : cases) {
-    const Outcome got = Order(c.problem);
+    const Outcome got = Order(c.problem, c.twinsFirst);
     EXPECT_EQ(got.code, c.expected.code) << c.problem.name;
     EXPECT_EQ(got.fillins, c.expected.fillins) << c.problem.name;
     EXPECT_EQ(got.order, c.expected.order) << c.problem.name;
