@@ -646,20 +646,18 @@ double SparseMatrix::ActiveReal(const SparseElement* e) const {
   });
 }
 
-double SparseMatrix::LargestActiveBesides(int colId, const SparseElement* d) const {
-  // The column's live slots are the active ones.
-  return WithColumns(lineIndex, [colId, d](const auto* cols) {
-    const auto& line = cols[colId];
-    double largest = 0;
-    for (std::int32_t i = 0; i < line.count; ++i) {
-      const SparseElement* e = line.slots[i].e;
-      if (e && e != d) largest = std::max(largest, SlotMagnitude(line.slots[i]));
-    }
-    return largest;
-  });
-}
-
 namespace {
+
+// The largest magnitude of the column's live slots besides d's.
+template <typename Line>
+[[gnu::always_inline]] inline double LargestInLineBesides(const Line& line, const SparseElement* d) {
+  double largest = 0;
+  for (std::int32_t i = 0; i < line.count; ++i) {
+    const SparseElement* e = line.slots[i].e;
+    if (e && e != d) largest = std::max(largest, SlotMagnitude(line.slots[i]));
+  }
+  return largest;
+}
 
 // The magnitude of d in its column, and the largest of the column's other
 // live slots (its active part).
@@ -679,18 +677,13 @@ template <typename Line>
   *largest = other;
 }
 
-// The largest magnitude of the column's live slots besides d's.
-template <typename Line>
-[[gnu::always_inline]] inline double LargestInLineBesides(const Line& line, const SparseElement* d) {
-  double largest = 0;
-  for (std::int32_t i = 0; i < line.count; ++i) {
-    const SparseElement* e = line.slots[i].e;
-    if (e && e != d) largest = std::max(largest, SlotMagnitude(line.slots[i]));
-  }
-  return largest;
-}
-
 }  // namespace
+
+double SparseMatrix::LargestActiveBesides(int colId, const SparseElement* d) const {
+  // The column's live slots are the active ones.
+  return WithColumns(lineIndex,
+                     [colId, d](const auto* cols) { return LargestInLineBesides(cols[colId], d); });
+}
 
 // The searches ask about the same few candidates step after step: what is
 // known is read inline, and only learning it takes a call.
