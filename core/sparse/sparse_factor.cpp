@@ -1452,16 +1452,12 @@ inline void SparseMatrix::CountActiveFillin(int row, int col) {
 }
 
 void SparseMatrix::CountFillin(int row, int col) {
-  if (lineIndex) {
-    CountActiveFillin(row, col);
-    return;
-  }
-  ++markowitzRow[row];
+  CountActiveFillin(row, col);
+  if (lineIndex) return;
+  // The product of the row's position reads no count of the column's
+  // unless they are one position, which the second product sets last.
   SetProduct(row);
-  if (markowitzRow[row] == 1 && markowitzCol[row] != 0) --singletons;
-  ++markowitzCol[col];
   SetProduct(col);
-  if (markowitzRow[col] != 0 && markowitzCol[col] == 1) --singletons;
 }
 
 // Every element below the pivot leaves the active submatrix: its record
@@ -1993,6 +1989,18 @@ bool SparseMatrix::FinishStructure(bool compact) {
     return true;
   }
   valuesComplex = complex ? 1 : 0;
+  // The step counts may be what sent the finish here: the rows' lengths and
+  // the diagonals' places are counted again from the columns as sorted (the
+  // ordering's counts are not read after the finish).
+  for (int i = 1; i <= n; ++i) markowitzRow[i] = markowitzCol[i] = 0;
+  for (int c = 1; c <= n; ++c)
+    for (std::int32_t p = colStart[c]; p < colStart[c + 1]; ++p) {
+      const int r = colRows[p];
+      if (r < c)
+        ++markowitzRow[r];
+      else if (r > c)
+        ++markowitzCol[c];
+    }
   FinishUpperRows();
   return true;
 }
