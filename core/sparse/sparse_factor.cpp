@@ -685,6 +685,14 @@ double SparseMatrix::LargestActiveBesides(int colId, const SparseElement* d) con
                      [colId, d](const auto* cols) { return LargestInLineBesides(cols[colId], d); });
 }
 
+// The ratio of a candidate the searches may take; one at or below the
+// absolute threshold is refused before its ratio is read, and dividing by
+// its magnitude (zero, most often) would raise a flag the engine reads as
+// a math error of the run.
+inline double SparseMatrix::CandidateRatio(double largest, double magnitude) const {
+  return magnitude > absThreshold ? largest / magnitude : HUGE_VAL;
+}
+
 // The searches ask about the same few candidates step after step: what is
 // known is read inline, and only learning it takes a call.
 [[gnu::noinline]] void SparseMatrix::LearnCandidate(const SparseElement* d, int index, bool withLargest) {
@@ -700,7 +708,7 @@ double SparseMatrix::LargestActiveBesides(int colId, const SparseElement* d) con
       const int col = x->colAt[index];
       known.largest =
           x->width == 1 ? LargestInLineBesides(x->cols1[col], d) : LargestInLineBesides(x->cols2[col], d);
-      known.ratio = known.largest / known.magnitude;
+      known.ratio = CandidateRatio(known.largest, known.magnitude);
     }
     return;
   }
@@ -710,7 +718,7 @@ double SparseMatrix::LargestActiveBesides(int colId, const SparseElement* d) con
     WalkCandidateColumn(x->cols1[d->col], d, &magnitude, &largest);
   else
     WalkCandidateColumn(x->cols2[d->col], d, &magnitude, &largest);
-  known = {d, magnitude, largest, largest / magnitude};
+  known = {d, magnitude, largest, CandidateRatio(largest, magnitude)};
 }
 
 inline double SparseMatrix::CandidateMagnitude(const SparseElement* d, int index) {
@@ -947,7 +955,7 @@ void SparseMatrix::RecordTieRun(SparseSearchMemo* memo, int step, std::int32_t p
     const std::uint8_t state = RunStateAt(q, product, &known);
     if (state == kRunSmaller) return;
     run.state[q - bottom] = state;
-    run.ratio[q - bottom] = state == kRunTie ? known->ratio : std::nan("");
+    run.ratio[q - bottom] = state == kRunTie ? known->ratio : HUGE_VAL;
     ties += state == kRunTie;
     seen += state != kRunPassed;
   }

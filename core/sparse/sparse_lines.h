@@ -130,8 +130,10 @@ struct SparseTieRun {
   std::int32_t stretch;  // the positions it searched, as its memo was told
   std::int32_t bestAt;   // the first position with the least ratio below infinity; 0: none
   double bestRatio;
-  // By position - bottom: the ratio of a tie (not a number elsewhere), and
-  // what the position was to the search.
+  // By position - bottom: the ratio of a tie (infinity elsewhere, which no
+  // ratio is compared below; a NaN would raise the invalid flag in every
+  // comparison, and the engine reads a raised flag as a math error), and what
+  // the position was to the search.
   double ratio[kTieRunCapacity];
   std::uint8_t state[kTieRunCapacity];
 };

@@ -347,6 +347,7 @@ struct SparseMatrix {
   const SparseCandidate& CandidateAt(const SparseElement* d, int index);
   // What the three above learn when nothing is known yet.
   void LearnCandidate(const SparseElement* d, int index, bool withLargest);
+  double CandidateRatio(double largest, double magnitude) const;
   // The scan's tie run, kept for the next quick search.
   void NoteScan(SparseSearchMemo* memo, int step, int pos, int stops, std::int32_t smallest, int ties);
   void RecordTieRun(SparseSearchMemo* memo, int step, std::int32_t product, int bottom, int stops,

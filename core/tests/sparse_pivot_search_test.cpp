@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -127,6 +128,9 @@ struct Outcome {
   int fillins = 0;
   std::uint64_t order = 0;    // both permutations
   std::uint64_t factors = 0;  // every stored value, by column
+  // Invalid, division and overflow flags the ordering raised: the engine
+  // takes any of them for a math error of the run and gives up the method.
+  int flags = 0;
 };
 
 // twinsFirst: the twin pairs are found (and swapped) with the values loaded;
@@ -144,7 +148,9 @@ Outcome Order(const Problem& p, bool twinsFirst = true) {
     handles[i]->im += p.stamps[i].im;
   }
   if (twinsFirst) m->Preorder();
+  std::feclearexcept(FE_ALL_EXCEPT);
   out.code = m->Factor();
+  out.flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
   out.fillins = m->fillinCount;
   Fingerprint order;
   for (int i = 1; i <= m->size; ++i) {
@@ -194,6 +200,7 @@ TEST(SparsePivotSearch, RecalledStopsChooseThePivotsOfAFullScan) {
   for (const Case& c : cases) {
     const Outcome got = Order(c.problem, c.twinsFirst);
     EXPECT_EQ(got.code, c.expected.code) << c.problem.name;
+    EXPECT_EQ(got.flags, 0) << c.problem.name;
     EXPECT_EQ(got.fillins, c.expected.fillins) << c.problem.name;
     EXPECT_EQ(got.order, c.expected.order) << c.problem.name;
     EXPECT_EQ(got.factors, c.expected.factors) << c.problem.name;
