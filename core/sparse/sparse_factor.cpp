@@ -1241,13 +1241,19 @@ bool SparseMatrix::DominatesItsPair(const SparseElement* d, int index, double ma
     // product of 1 the only one of each); kept when it lies after the
     // diagonal, or when neither does.
     const SparseLineIndex& x = *lineIndex;
-    auto other = [d](const auto& line) {
+    const SparseLine& row = x.rows[d->row];
+    otherInRow = nullptr;
+    for (std::int32_t i = 0; i < row.count; ++i)
+      if (ActiveInRow(row.slots[i]) && row.slots[i].e != d) {
+        otherInRow = row.slots[i].e;
+        break;
+      }
+    otherInCol = WithColumns(&x, [d](const auto* cols) {
+      const auto& line = cols[d->col];
       for (std::int32_t i = 0; i < line.count; ++i)
         if (line.slots[i].e && line.slots[i].e != d) return line.slots[i].e;
       return static_cast<SparseElement*>(nullptr);
-    };
-    otherInRow = other(x.rows[d->row]);
-    otherInCol = WithColumns(&x, [&](const auto* cols) { return other(cols[d->col]); });
+    });
     const bool rowAfter = otherInRow && x.colPos[otherInRow->col] > index;
     const bool colAfter = otherInCol && x.rowPos[otherInCol->row] > index;
     if (rowAfter || colAfter) {
@@ -1503,7 +1509,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
   SparseSlot* upper = x->upper;
   std::int32_t right = 0;
   for (std::int32_t i = 0; i < pivotRow.count; ++i)
-    if (pivotRow.slots[i].e && pivotRow.slots[i].e != pivot) upper[right++] = pivotRow.slots[i];
+    if (ActiveInRow(pivotRow.slots[i]) && pivotRow.slots[i].e != pivot) upper[right++] = pivotRow.slots[i];
   x->lowerCount = below;
   x->upperCount = right;
   // Each column's diagonal is found among the rows below the pivot through
@@ -1775,7 +1781,7 @@ void SparseMatrix::UpdateCounts() {
   // often both a row below the pivot and a column right of it.
   auto leaveRows = [this, x](const auto* lower) {
     for (std::int32_t i = 0; i < x->lowerCount; ++i) {
-      x->rows[lower[i].pos].slots[lower[i].rowSlot].e = nullptr;
+      x->rows[lower[i].pos].slots[lower[i].rowSlot].e = LeftInRow(lower[i].e);
       const int r = x->rowPos[lower[i].pos];
       if (--markowitzRow[r] == 0) ++singletons;
     }
@@ -2124,16 +2130,15 @@ bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int w
 }
 
 // The finish of an ordering that went through every step, from the line
-// arrays. Every row's array then holds every entry of its row: live those
-// right of the diagonal and the diagonal, tombstones (keys kept) those that
-// left with their column, whose elements their columns still hold. Once
-// the columns give their elements back, a walk of the rows from the last
-// position up places every entry of a column in row order and links each
-// column's list, with no sort of the records. Its writes before the
+// arrays. Every row's array then holds every entry of its row: active
+// those right of the diagonal and the diagonal, marked those that left with
+// their column. A walk of the rows from the last position up places every
+// entry of a column in row order and links each column's list, with no
+// sort of the records and no read of the columns. Its writes before the
 // values' arrays lie below the rows' shares of the block, which the walk
 // reads. 1 when done; 0 when not taken (the arrays would not fit, or they
-// disagree with the records), with nothing changed but the rows' elements;
-// -1 without memory (the block is freed, the lists are linked).
+// disagree with the records), with nothing changed; -1 without memory (the
+// block is freed, the lists are linked).
 int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
   const int n = size;
   SparseLineIndex* x = lineIndex;
@@ -2182,14 +2187,6 @@ int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
     char* block;
     ~FreeMoved() { std::free(block); }
   } freeMoved{moved};
-  WithColumns(x, [rows, n](const auto* cols) {
-    for (int c = 1; c <= n; ++c) {
-      const auto* slots = cols[c].slots;
-      const std::int32_t used = cols[c].count;
-      for (std::int32_t i = 0; i < used; ++i)
-        if (slots[i].e) rows[slots[i].pos].slots[slots[i].rowSlot].e = slots[i].e;
-    }
-  });
   // The end of every column in column order (the entries of the columns up
   // to it).
   const std::int32_t* colPos = x->colPos;
@@ -2199,12 +2196,7 @@ int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
   for (int r = 1; r <= n; ++r) {
     const SparseSlot* slots = rows[r].slots;
     const std::int32_t used = rows[r].count;
-    bool missing = false;
-    for (std::int32_t i = 0; i < used; ++i) {
-      missing |= slots[i].e == nullptr;
-      ++starts[colPos[slots[i].pos]];
-    }
-    if (missing) return 0;
+    for (std::int32_t i = 0; i < used; ++i) ++starts[colPos[slots[i].pos]];
     rowEntries += static_cast<std::size_t>(used);
   }
   if (rowEntries != count) return 0;
@@ -2228,7 +2220,7 @@ int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
       const int c = colPos[slots[i].pos];
       const std::int32_t p = --starts[c];
       rowOf[p] = r;
-      SparseElement* e = slots[i].e;
+      SparseElement* e = ElementInRow(slots[i]);
       e->nextInCol = first[c];
       first[c] = e;
       e->row = p;

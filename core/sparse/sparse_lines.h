@@ -7,10 +7,12 @@
 // find their place by a search over contiguous keys instead of a walk along
 // a linked list, and the elimination merges against them. A row's array is
 // not: its elements are only ever walked, or reached from their column's
-// slot. An element whose row or column has been eliminated is left in the
-// other line's array as a tombstone (a null element) that keeps its key, so
-// that a column stays sorted; a column compacts itself once tombstones are
-// the greater part (a row never does, so that its slots stay put). While
+// slot. An element whose row has been eliminated is left in its column's
+// array as a tombstone (a null element) that keeps its key, so that the
+// column stays sorted; a column compacts itself once tombstones are the
+// greater part. One whose column has been eliminated stays in its row's
+// array, marked as no longer active (a row never drops a slot, so that its
+// slots stay put). While
 // the ordering runs, every element's row and column hold the identities of
 // its lines; the column lists are left as they were and linked afresh from
 // the element records, with positions, when the ordering ends (also when it
@@ -36,11 +38,22 @@ namespace orvx {
 
 // A row's slot. A row's array is not sorted: a new element goes to its end,
 // and slots never move within it, so that a column's slot can name the
-// slot of its element in the row.
+// slot of its element in the row. An element whose column is eliminated
+// stays in its row with the lowest bit of its address set (records are
+// aligned): it takes no further part in the ordering, and the finish reads
+// every entry back from the rows alone.
 struct SparseSlot {
   std::int32_t pos;  // key: the column identity
-  SparseElement* e;  // null: a tombstone
+  SparseElement* e;
 };
+
+inline SparseElement* LeftInRow(SparseElement* e) {
+  return reinterpret_cast<SparseElement*>(reinterpret_cast<std::uintptr_t>(e) | 1);
+}
+inline bool ActiveInRow(const SparseSlot& s) { return (reinterpret_cast<std::uintptr_t>(s.e) & 1) == 0; }
+inline SparseElement* ElementInRow(const SparseSlot& s) {
+  return reinterpret_cast<SparseElement*>(reinterpret_cast<std::uintptr_t>(s.e) & ~std::uintptr_t{1});
+}
 
 // A column's slot: its key is the row identity, and W values follow (the
 // real value, and the imaginary one when W is 2). A real matrix whose
