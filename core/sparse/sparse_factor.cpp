@@ -1284,11 +1284,16 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       }
       continue;
     }
+    // An entry not asked yet holds -1, below every ratio: one test per entry
+    // finds both it (when a ratio could still be chosen) and a better ratio,
+    // and most entries pass neither.
     for (SparseSeen *entry = run.entries, *end = run.entries + run.count; entry != end; ++entry) {
       double ratio = entry->ratio;
-      if (!(ratio >= 0)) [[unlikely]]
-        ratio = entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
-      if (ratio < best) {
+      if (ratio < best) [[unlikely]] {
+        if (ratio < 0) {
+          ratio = entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
+          if (!(ratio < best)) continue;
+        }
         chosen = entry;
         best = ratio;
       }
