@@ -348,19 +348,28 @@ SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
     const std::size_t words = static_cast<std::size_t>(x->size) / 64 + 1;
     const std::size_t wordWords = words / 64 + 1;
     auto* memo = static_cast<SparseSearchMemo*>(
-        MyMalloc(sizeof(SparseSearchMemo) + (words + wordWords) * sizeof(std::uint64_t)));
+        MyMalloc(sizeof(SparseSearchMemo) + 2 * (words + wordWords) * sizeof(std::uint64_t)));
     if (memo) {
       memo->last = 0;
       memo->count = 0;
       memo->step = 0;
       memo->exhausted = 0;
+      memo->older = 1;
+      memo->olderCount = 0;
+      memo->olderStep = 0;
+      memo->olderExhausted = 0;
       memo->plain = 0;
       memo->touchedCount = 0;
+      memo->earlierCount = 0;
+      memo->touched = memo->touchedSpace[0];
+      memo->earlierTouched = memo->touchedSpace[1];
       memo->noting = 0;
       memo->run.product = 0;
       memo->changed = reinterpret_cast<std::uint64_t*>(memo + 1);
       memo->changedWords = memo->changed + words;
-      std::fill(memo->changed, memo->changed + words + wordWords, 0);
+      memo->earlier = memo->changedWords + wordWords;
+      memo->earlierWords = memo->earlier + words;
+      std::fill(memo->changed, memo->changed + 2 * (words + wordWords), 0);
     }
     x->searchMemo = memo;
   }
@@ -370,16 +379,50 @@ SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
 // What a search over the given stretch of positions, stopping at so many,
 // tells the next one: to scan without the memo when the stops lie close
 // together. Nothing recorded is gone by after a search without the memo.
-// The changes noted before it are forgotten.
+// The changes noted before it become the earlier ones (those before that
+// are forgotten).
 void NoteSearchStretch(SparseSearchMemo* memo, int stretch, int stops) {
   memo->plain = stretch < kSparseStops * stops;
-  if (memo->plain) memo->step = 0;
-  memo->noting = memo->step != 0 || memo->run.product != 0;
-  for (int i = 0; i < memo->touchedCount; ++i) {
-    memo->changed[memo->touched[i]] = 0;
-    memo->changedWords[memo->touched[i] >> 6] = 0;  // every word with a bit set is among those touched
+  if (memo->plain) {
+    memo->step = 0;
+    memo->olderStep = 0;
   }
+  memo->noting = memo->step != 0 || memo->run.product != 0;
+  if (memo->plain) {  // nothing goes by the search before this one: the earlier bits stay as they are
+    for (int i = 0; i < memo->touchedCount; ++i) {
+      memo->changed[memo->touched[i]] = 0;
+      memo->changedWords[memo->touched[i] >> 6] = 0;
+    }
+    memo->touchedCount = 0;
+    return;
+  }
+  for (int i = 0; i < memo->earlierCount; ++i) {
+    memo->earlier[memo->earlierTouched[i]] = 0;
+    memo->earlierWords[memo->earlierTouched[i] >> 6] = 0;  // every word with a bit set is among those touched
+  }
+  std::swap(memo->changed, memo->earlier);
+  std::swap(memo->changedWords, memo->earlierWords);
+  std::swap(memo->touched, memo->earlierTouched);
+  memo->earlierCount = memo->touchedCount;
   memo->touchedCount = 0;
+}
+
+// Adds the changes since the last search to the earlier ones, so that the
+// earlier bits hold every change since the search before the last; false
+// when they would touch more words than the memo keeps track of (the earlier
+// bits are then only good for clearing).
+bool MergeChangesIntoEarlier(SparseSearchMemo* memo) {
+  for (int i = 0; i < memo->touchedCount; ++i) {
+    const std::int32_t w = memo->touched[i];
+    std::uint64_t& word = memo->earlier[w];
+    if (!word) {
+      if (memo->earlierCount == kTouchedCapacity) return false;
+      memo->earlierTouched[memo->earlierCount++] = w;
+      memo->earlierWords[w >> 6] |= std::uint64_t{1} << (w & 63);
+    }
+    word |= memo->changed[w];
+  }
+  return true;
 }
 
 // Column-mode counts of every column, into the two flag arrays given; false
@@ -1081,18 +1124,38 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   };
   int pos = n + 1;
   int stops = 0;
-  SparseSeen* seen = memo->seen[1 - memo->last];
-  int seenCount = 0;
-  bool seenAll = true;  // every stop so far is recorded
-  const ChangedBits changed(memo->changed, memo->changedWords);
   // Nothing to go by: no entry, and the one after it below every position.
   static constexpr SparseSeen kNoEntries[2] = {{0, 0, 0, kSeenUnread, nullptr, -1.0},
                                                {-1, 0, 0, kSeenUnread, nullptr, -1.0}};
-  ProductReplay replay(mp, productBlockLeast, step, kNoEntries, nullptr, 0, false, changed);
-  if (memo->step > 0 && memo->step < step)
-    replay = ProductReplay(mp, productBlockLeast, step, memo->seen[memo->last], memo->tiesEnd[memo->last],
-                           memo->count, memo->exhausted != 0, changed);
-  TieRuns tieRuns(memo->tiesEnd[1 - memo->last]);
+  ProductReplay replay(mp, productBlockLeast, step, kNoEntries, nullptr, 0, false,
+                       ChangedBits(memo->changed, memo->changedWords));
+  // This search's entries go where the search before the last has its own,
+  // unless they are gone by: the two lists in use stay the same while they
+  // are not, and lie in the cache.
+  int into = memo->older;
+  if (memo->step > 0 && memo->step < step) {
+    const SparseSeen* last = memo->seen[memo->last];
+    const SparseSeen* older = memo->seen[memo->older];
+    // The search before the last is gone by when the last one went on below
+    // its step's candidate with a bound below the product of this step's
+    // candidate (this search scans where the last one's bound is below its
+    // own, and its first bound is mostly that product), the one before went
+    // on with a higher bound, and stopped at more positions.
+    if (memo->olderStep > 0 && memo->olderStep < step && memo->count > 0 && last[0].bound < mp[step] &&
+        older[0].bound > last[0].bound && memo->olderCount > memo->count && MergeChangesIntoEarlier(memo)) {
+      replay = ProductReplay(mp, productBlockLeast, step, older, memo->tiesEnd[memo->older], memo->olderCount,
+                             memo->olderExhausted != 0, ChangedBits(memo->earlier, memo->earlierWords));
+      into = 3 - memo->last - memo->older;  // the list neither of the two holds
+    } else {
+      replay = ProductReplay(mp, productBlockLeast, step, last, memo->tiesEnd[memo->last], memo->count,
+                             memo->exhausted != 0, ChangedBits(memo->changed, memo->changedWords));
+    }
+  }
+  SparseSeen* seen = memo->seen[into];
+  int seenCount = 0;
+  bool seenAll = true;  // every stop so far is recorded
+  const std::int32_t lastStep = memo->step;
+  TieRuns tieRuns(memo->tiesEnd[into]);
   int settled = 0;  // the last entry found in a run or not (the alias of the step is in none)
   bool exhausted = false;
   SparseElement* taken = nullptr;  // a product of 1 that cannot do better
@@ -1192,7 +1255,11 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     if (seenCount - 1 > settled) tieRuns.Single(seen, seenCount - 1);
     tieRuns.Close();
     seen[seenCount].pos = -1;
-    memo->last = 1 - memo->last;
+    memo->older = memo->last;
+    memo->olderCount = memo->count;
+    memo->olderStep = lastStep;
+    memo->olderExhausted = memo->exhausted;
+    memo->last = into;
     memo->count = seenCount;
     memo->step = step;
     memo->exhausted = exhausted && seenAll;
@@ -1217,11 +1284,16 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       }
       continue;
     }
+    // An entry not asked yet holds -1, below every ratio: one test per entry
+    // finds both it (when a ratio could still be chosen) and a better ratio,
+    // and most entries pass neither.
     for (SparseSeen *entry = run.entries, *end = run.entries + run.count; entry != end; ++entry) {
       double ratio = entry->ratio;
-      if (!(ratio >= 0)) [[unlikely]]
-        ratio = entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
-      if (ratio < best) {
+      if (ratio < best) [[unlikely]] {
+        if (ratio < 0) {
+          ratio = entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
+          if (!(ratio < best)) continue;
+        }
         chosen = entry;
         best = ratio;
       }

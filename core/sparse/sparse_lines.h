@@ -158,19 +158,29 @@ struct SparseTieRun {
 // scattered through the matrix, most of them as it found them the step
 // before.
 struct SparseSearchMemo {
-  // After the last entry, one at position -1, below every position.
-  SparseSeen seen[2][kSeenCapacity + 1];
+  // After the last entry, one at position -1, below every position. Three
+  // lists: the last search's, the one's before it, and the one being written.
+  SparseSeen seen[3][kSeenCapacity + 1];
   // Per entry of seen, one past the last entry of the run of further ties
   // it lies in: entries side by side, each a candidate of the same product
   // whose stretch above was searched with a bound of at least that product.
   // The entry itself for one outside such a run. Lets the next search take
   // a run as it stands without reading every entry of it.
-  std::int32_t tiesEnd[2][kSeenCapacity];
+  std::int32_t tiesEnd[3][kSeenCapacity];
   std::int32_t last;       // seen[last] holds the last search
   std::int32_t count;      // its entries
   std::int32_t step;       // the step it searched at; 0: nothing to go by
   std::int32_t exhausted;  // it went down to its step, and every stop is recorded
-  std::int32_t plain;      // the next search scans without the memo, and records nothing
+  // The search before the last, in seen[older], the same way. A search that
+  // found a smaller product than the one before it stops at few positions,
+  // with a low bound between them: the next search, whose least product is
+  // mostly back where it was, goes by the one before instead, with the
+  // changes since it (those before the last search and those after).
+  std::int32_t older;
+  std::int32_t olderCount;
+  std::int32_t olderStep;  // 0: nothing to go by
+  std::int32_t olderExhausted;
+  std::int32_t plain;  // the next search scans without the memo, and records nothing
   // Changes are noted while the last search or its tie run is something to
   // go by (step or run.product not 0).
   std::int32_t noting;
@@ -181,7 +191,14 @@ struct SparseSearchMemo {
   std::uint64_t* changedWords;
   // The words of changed with a bit set, to clear them after a search.
   std::int32_t touchedCount;
-  std::int32_t touched[kTouchedCapacity];
+  std::int32_t* touched;
+  // The same for the changes between the search before the last and the
+  // last (the two sets trade places after every search).
+  std::uint64_t* earlier;
+  std::uint64_t* earlierWords;
+  std::int32_t earlierCount;
+  std::int32_t* earlierTouched;
+  std::int32_t touchedSpace[2][kTouchedCapacity];
   SparseTieRun run;
 };
 
@@ -194,6 +211,7 @@ inline void NoteProductChange(SparseSearchMemo* memo, std::int32_t index) {
   if (!word) {
     if (memo->touchedCount == kTouchedCapacity) {
       memo->step = 0;
+      memo->olderStep = 0;
       memo->run.product = 0;
       memo->noting = 0;
       return;
