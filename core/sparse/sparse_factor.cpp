@@ -1547,6 +1547,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       if (line.count <= kWalkedColumn) {
         slot = WalkSlots<true>(line.slots, 0, line.count, pivotKey);
       } else {
+        if (!line.keys && line.count >= kKeyedColumn) KeyColumn(x, line);
         slot = FindSlot(line, pivotKey);
       }
       SparseValueSlot<W>& s = line.slots[slot];
@@ -1695,6 +1696,7 @@ bool SparseMatrix::MergeFillins(SparseColumn<W>& line, const SparseValueSlot<W>*
     --to;
   }
   line.count += count;
+  if (line.keys && count > 0) IndexKeysFrom(line, made[0].pos, to + 1);
   return ok;
 }
 
