@@ -525,7 +525,9 @@ void FreeLineIndex(SparseLineIndex* index) {
     if (!lines) return;
     for (std::int32_t i = 0; i <= index->size; ++i) {
       if (lines[i].own) std::free(lines[i].slots);
-      if constexpr (std::is_pointer_v<decltype(lines[i].keys)>) std::free(lines[i].keys);
+      if constexpr (std::is_pointer_v<decltype(lines[i].keys)>) {
+        if (lines[i].keys) std::free(lines[i].keys);
+      }
     }
     std::free(lines);
   };
