@@ -1625,6 +1625,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       if (line.count <= kWalkedColumn) {
         slot = WalkSlots<true>(line.slots, 0, line.count, pivotKey);
       } else {
+        if (!line.keys && line.count >= kKeyedColumn) KeyColumn(x, line);
         slot = FindSlot(line, pivotKey);
       }
       SparseValueSlot<W>& s = line.slots[slot];
@@ -1693,12 +1694,17 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
     for (; li < below; ++li) {
       const std::int32_t row = lower[li].pos;
       // A few steps along the column, then a binary search: a long column
-      // (a supply rail's) is not walked through for every pivot.
-      for (int steps = 0; i < count && slots[i].pos < row; ++i)
-        if (++steps == 8) {
-          i = FindSlot(line, row, i);
-          break;
-        }
+      // (a supply rail's) is not walked through for every pivot. One with
+      // an index of its keys reads the slot from it.
+      if (line.keys) {
+        i = FindSlot(line, row, i);
+      } else {
+        for (int steps = 0; i < count && slots[i].pos < row; ++i)
+          if (++steps == 8) {
+            i = FindSlot(line, row, i);
+            break;
+          }
+      }
       if (i >= count || slots[i].pos != row) {
         i = PlaceFillin(line, i, row, col);
         if (i < 0) return false;
@@ -1773,6 +1779,7 @@ bool SparseMatrix::MergeFillins(SparseColumn<W>& line, const SparseValueSlot<W>*
     --to;
   }
   line.count += count;
+  if (line.keys && count > 0) IndexKeysFrom(line, made[0].pos, to + 1);
   return ok;
 }
 

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/mem/mem.h"
 #include "core/sparse/sparse_matrix.h"
@@ -67,6 +68,12 @@ struct SparseValueSlot {
   double v[W];
 };
 
+struct SparseNoKeys {};
+template <typename Slot>
+inline constexpr bool kSortedSlot = false;
+template <int W>
+inline constexpr bool kSortedSlot<SparseValueSlot<W>> = true;
+
 template <typename Slot>
 struct SparseLineOf {
   Slot* slots;
@@ -74,6 +81,13 @@ struct SparseLineOf {
   std::int32_t capacity;
   std::int32_t dead;  // tombstones among the slots
   std::int32_t own;   // the slots are a block of their own, not a share of the common one
+  // A long column's index of its keys (null: none; a row has no room for
+  // one). keys[0] is the largest key it covers (the matrix's size), and
+  // keys[k] for k from 1 on the first slot whose key is k or above (count
+  // when none): what a search of the slots would find, in one load. A
+  // supply rail's column holds a slot for most rows, and every elimination
+  // step next to the rail searches it two or three times.
+  [[no_unique_address]] std::conditional_t<kSortedSlot<Slot>, std::int32_t*, SparseNoKeys> keys;
 };
 
 using SparseLine = SparseLineOf<SparseSlot>;
@@ -266,6 +280,8 @@ struct SparseLineIndex {
   SparseCandidate* candidates;
   // Made by the first quick diagonal search; none without memory for it.
   SparseSearchMemo* searchMemo;
+  // Key indices made for long columns so far (see KeyColumn).
+  std::int32_t keyedColumns;
 
   // The one of a pair of arrays kept per width that has width W.
   template <int W, typename One, typename Two>
@@ -325,12 +341,13 @@ std::int32_t WalkSlots(const Slot* slots, std::int32_t from, std::int32_t count,
 inline constexpr std::int32_t kLinearSlots = 32;
 
 // First slot from `from` on whose position is pos or above (count when
-// none). A short range is walked: its slots share a few cache lines that
-// the walk reads in order, where each step of a binary search waits on the
-// load before it (the lines searched are scattered through memory). A long
-// one is searched branch-free: the comparisons are not predictable.
+// none), by a search: a short range is walked (its slots share a few cache
+// lines that the walk reads in order, where each step of a binary search
+// waits on the load before it, the lines searched being scattered through
+// memory), a long one searched branch-free (the comparisons are not
+// predictable).
 template <typename Slot>
-std::int32_t FindSlot(const SparseLineOf<Slot>& line, std::int32_t pos, std::int32_t from = 0) {
+std::int32_t SearchSlots(const SparseLineOf<Slot>& line, std::int32_t pos, std::int32_t from) {
   std::int32_t length = line.count - from;
   if (length <= kLinearSlots) {
     std::int32_t i = from;
@@ -344,6 +361,67 @@ std::int32_t FindSlot(const SparseLineOf<Slot>& line, std::int32_t pos, std::int
     length -= half;
   }
   return static_cast<std::int32_t>(first - line.slots) + (length == 1 && first->pos < pos ? 1 : 0);
+}
+
+// First slot from `from` on whose position is pos or above (count when
+// none): read from a column's key index when it has one (its slots being
+// sorted, the first from `from` on is the first of all, or `from` when
+// that lies before it), else searched.
+template <typename Slot>
+[[gnu::always_inline]] inline std::int32_t FindSlot(const SparseLineOf<Slot>& line, std::int32_t pos,
+                                                    std::int32_t from = 0) {
+  if constexpr (kSortedSlot<Slot>) {
+    if (line.keys) return std::max(from, line.keys[pos]);
+  }
+  return SearchSlots(line, pos, from);
+}
+
+// Columns of at least this many slots, and an eighth of the matrix's rows,
+// may have their keys indexed; an index is given back when its column falls
+// below a quarter of that, or below a sixteenth of the rows (a column's
+// tombstones are dropped a few dozen times while it shrinks, and each drop
+// sets its index for every key above the first of them).
+inline constexpr std::int32_t kKeyedColumn = 1024;
+
+// Sets a column's key index from key `key` on, `at` being the first slot
+// whose key is `key` or above (the index below `key` holds).
+template <typename Slot>
+void IndexKeysFrom(SparseLineOf<Slot>& line, std::int32_t key, std::int32_t at) {
+  std::int32_t* keys = line.keys;
+  const std::int32_t last = keys[0];
+  for (std::int32_t i = at; i < line.count; ++i) {
+    const std::int32_t pos = line.slots[i].pos;
+    for (; key <= pos; ++key) keys[key] = i;
+  }
+  for (; key <= last; ++key) keys[key] = line.count;
+}
+
+// Gives a column an index of its keys 1..size; false without memory (the
+// column is searched as before).
+template <typename Slot>
+bool IndexKeys(SparseLineOf<Slot>& line, std::int32_t size) {
+  auto* keys =
+      static_cast<std::int32_t*>(MyMalloc((static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
+  if (!keys) return false;
+  keys[0] = size;
+  line.keys = keys;
+  IndexKeysFrom(line, 1, 0);
+  return true;
+}
+
+// Key indices an ordering makes at most: each costs four bytes per row of
+// the matrix.
+inline constexpr std::int32_t kMaxKeyedColumns = 16;
+
+// Gives a long column an index of its keys when it holds an eighth of the
+// matrix's rows or more (the index is then at most 4/3 of the column's own
+// slots) and the ordering has made fewer than kMaxKeyedColumns. A column
+// without one is searched as before.
+template <typename Slot>
+void KeyColumn(SparseLineIndex* x, SparseLineOf<Slot>& line) {
+  if (x->keyedColumns >= kMaxKeyedColumns || 8 * static_cast<std::int64_t>(line.count) < x->size) return;
+  ++x->keyedColumns;
+  IndexKeys(line, x->size);
 }
 
 // Room for `more` slots (one by default); false without memory (the line
@@ -369,9 +447,10 @@ bool ReserveSlot(SparseLineOf<Slot>& line, std::int32_t more = 1) {
 
 // Drops a column's tombstones (a row never does: columns name the slots of
 // their elements in it). *keep, when given, is a slot index that moves to
-// the same place among the slots kept.
+// the same place among the slots kept. A key index is left as it was
+// (DropTombstones keeps it).
 template <typename Slot>
-void DropTombstones(SparseLineOf<Slot>& line, std::int32_t* keep = nullptr) {
+[[gnu::always_inline]] inline void DropTombstonesOnly(SparseLineOf<Slot>& line, std::int32_t* keep) {
   std::int32_t kept = 0;
   std::int32_t keptBefore = keep ? *keep : 0;
   for (std::int32_t i = 0; i < line.count; ++i) {
@@ -384,6 +463,49 @@ void DropTombstones(SparseLineOf<Slot>& line, std::int32_t* keep = nullptr) {
   if (keep) *keep = keptBefore;
   line.count = kept;
   line.dead = 0;
+}
+
+// DropTombstonesOnly for a column with a key index: the index is set in the
+// same pass from the first tombstone on (nothing moves before it), or given
+// back once the column is short, or short for the matrix.
+template <typename Slot>
+[[gnu::noinline]] void DropKeyedTombstones(SparseLineOf<Slot>& line, std::int32_t* keep) {
+  std::int32_t* keys = line.keys;
+  const std::int32_t live = line.count - line.dead;
+  if (live < kKeyedColumn / 4 || 16 * static_cast<std::int64_t>(live) < keys[0]) {
+    std::free(keys);
+    line.keys = nullptr;
+    DropTombstonesOnly(line, keep);
+    return;
+  }
+  std::int32_t keptBefore = keep ? *keep : 0;
+  std::int32_t i = 0;
+  while (i < line.count && line.slots[i].e) ++i;
+  std::int32_t kept = i;
+  std::int32_t key = i < line.count ? line.slots[i].pos : keys[0] + 1;
+  for (; i < line.count; ++i) {
+    if (line.slots[i].e) {
+      for (const std::int32_t pos = line.slots[i].pos; key <= pos; ++key) keys[key] = kept;
+      line.slots[kept++] = line.slots[i];
+    } else if (keep && i < *keep) {
+      --keptBefore;
+    }
+  }
+  for (const std::int32_t last = keys[0]; key <= last; ++key) keys[key] = kept;
+  if (keep) *keep = keptBefore;
+  line.count = kept;
+  line.dead = 0;
+}
+
+template <typename Slot>
+void DropTombstones(SparseLineOf<Slot>& line, std::int32_t* keep = nullptr) {
+  if constexpr (kSortedSlot<Slot>) {
+    if (line.keys) [[unlikely]] {
+      DropKeyedTombstones(line, keep);
+      return;
+    }
+  }
+  DropTombstonesOnly(line, keep);
 }
 
 // ReserveColumnSlots for a column without room.
@@ -423,9 +545,11 @@ inline bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
 // Places a new element with the given key (and zero values) at slot `at`
 // (the first slot whose key is above it): into a tombstone next to that
 // place when there is one, else by moving the slots from `at` on. Returns
-// the slot it took. The line has room for one more slot.
+// the slot it took. The line has room for one more slot. A key index is
+// left as it was (PlaceSlot keeps it).
 template <typename Slot>
-std::int32_t PlaceSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t key, SparseElement* e) {
+[[gnu::always_inline]] inline std::int32_t PlaceSlotOnly(SparseLineOf<Slot>& line, std::int32_t at,
+                                                         std::int32_t key, SparseElement* e) {
   Slot placed{};
   placed.pos = key;
   placed.e = e;
@@ -445,6 +569,39 @@ std::int32_t PlaceSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t k
   line.slots[at] = placed;
   ++line.count;
   return at;
+}
+
+// PlaceSlotOnly for a column with a key index, which it keeps.
+template <typename Slot>
+[[gnu::noinline]] std::int32_t PlaceKeyedSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t key,
+                                              SparseElement* e) {
+  std::int32_t* keys = line.keys;
+  const std::int32_t count = line.count;
+  const std::int32_t before = at > 0 ? line.slots[at - 1].pos : 0;
+  const std::int32_t after = at < count ? line.slots[at].pos : 0;
+  const std::int32_t got = PlaceSlotOnly(line, at, key, e);
+  if (line.count > count) {
+    // The slots from `at` on moved up one.
+    for (std::int32_t k = key + 1, last = keys[0]; k <= last; ++k) ++keys[k];
+  } else if (got < at) {
+    // Into the tombstone before: keys above the tombstone's, up to the new
+    // one, now find its slot.
+    for (std::int32_t k = before + 1; k <= key; ++k) keys[k] = got;
+  } else {
+    // Into the tombstone at `at`: keys above the new one, up to the
+    // tombstone's, now find the slot after it.
+    for (std::int32_t k = key + 1; k <= after; ++k) keys[k] = got + 1;
+  }
+  return got;
+}
+
+template <typename Slot>
+std::int32_t PlaceSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t key, SparseElement* e) {
+  if constexpr (kSortedSlot<Slot>) {
+    if (line.keys) [[unlikely]]
+      return PlaceKeyedSlot(line, at, key, e);
+  }
+  return PlaceSlotOnly(line, at, key, e);
 }
 
 // Turns the live slot `at` of a column into a tombstone; the column drops

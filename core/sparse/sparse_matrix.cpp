@@ -523,8 +523,12 @@ void FreeLineIndex(SparseLineIndex* index) {
   if (!index) return;
   auto freeLines = [index](auto* lines) {
     if (!lines) return;
-    for (std::int32_t i = 0; i <= index->size; ++i)
+    for (std::int32_t i = 0; i <= index->size; ++i) {
       if (lines[i].own) std::free(lines[i].slots);
+      if constexpr (std::is_pointer_v<decltype(lines[i].keys)>) {
+        if (lines[i].keys) std::free(lines[i].keys);
+      }
+    }
     std::free(lines);
   };
   freeLines(index->rows);
@@ -574,7 +578,7 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index, const std::int32_t* colC
   cols[0] = {};
   for (int i = 1; i <= n; ++i) {
     const std::int32_t capacity = ColumnShare(colCount[i]);
-    cols[i] = {slots, 0, capacity, 0, 0};
+    cols[i] = {slots, 0, capacity, 0, 0, {}};
     slots += capacity;
   }
   SparseLine* rows = index->rows;
@@ -582,7 +586,7 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index, const std::int32_t* colC
   rows[0] = {};
   for (int i = 1; i <= n; ++i) {
     const std::int32_t capacity = RowShare(rowCount[i]);
-    rows[i] = {rowSlots, 0, capacity, 0, 0};
+    rows[i] = {rowSlots, 0, capacity, 0, 0, {}};
     rowSlots += capacity;
   }
   m->ForEachRecord([rows](SparseElement& e) {

@@ -1153,3 +1153,61 @@ TEST(SparseMatrix, OrderingFinishAgreesWithArraysBuiltFromTheLists) {
     }
   }
 }
+
+// A supply rail shared by most nodes of a long chain with links across it:
+// the rail's column is long enough to be searched through an index of its
+// keys, and takes fill-ins from the nodes off the rail (next to the
+// tombstones of eliminated rows, and far from them) while it loses a slot at
+// every step. The solution must satisfy the system it was given.
+TEST(SparseMatrix, LongRailColumnTakesFillinsAndSolves) {
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<double> value(0.1, 1.0);
+  const int n = 3000;
+  const int rail = n;
+  for (int complexMode = 0; complexMode <= 1; ++complexMode) {
+    auto im = [&] { return complexMode ? 0.1 * value(rng) : 0.0; };
+    std::vector<Stamp> stamps;
+    auto link = [&](int a, int b) {
+      const double g = value(rng);
+      const double gi = im();
+      for (Stamp s : {Stamp{a, a, g, gi}, Stamp{b, b, g, gi}, Stamp{a, b, -g, -gi}, Stamp{b, a, -g, -gi}})
+        stamps.push_back(s);
+    };
+    // The rows' identities follow the external numbers, the rail's last.
+    for (int i = 1; i < rail; ++i) stamps.push_back({i, i, 1e-3, 0});  // to ground
+    const int cluster = rail - 100;
+    for (int i = 1; i < rail; ++i) {
+      if (i < cluster) {
+        if (i > 1) link(i - 1, i);
+        if (rng() % 5 != 0) link(i, rail);  // most nodes sit on the rail
+        if (i > 40 && rng() % 7 == 0) link(i, i - 1 - static_cast<int>(rng() % 40));  // across the chain
+      } else {
+        if (rng() % 10 == 0) link(i, rail);
+        link(i, cluster + static_cast<int>(rng() % (i - cluster + 1)) - 1);
+      }
+    }
+    stamps.push_back({rail, rail, 1e3, 0});
+    Matrix a({}, 0, complexMode != 0);
+    a.Load(stamps);
+    ASSERT_EQ(complexMode ? MatrixFactorComplex(a.m) : a->Factor(), 0);
+    EXPECT_GT(a->fillinCount, 0);
+    std::vector<std::complex<double>> b(n + 1), ax(n + 1);
+    for (int i = 1; i <= n; ++i) b[i] = {value(rng), complexMode ? value(rng) : 0.0};
+    std::vector<double> rhs(2 * (n + 1)), x(2 * (n + 1));
+    for (int i = 1; i <= n; ++i) {
+      if (complexMode) {
+        rhs[2 * i] = b[i].real(), rhs[2 * i + 1] = b[i].imag();
+      } else {
+        rhs[i] = b[i].real();
+      }
+    }
+    a->Solve(rhs.data(), x.data());
+    auto solution = [&](int i) {
+      return complexMode ? std::complex<double>(x[2 * i], x[2 * i + 1]) : std::complex<double>(x[i], 0);
+    };
+    for (const Stamp& s : stamps) ax[s.row] += std::complex<double>(s.re, s.im) * solution(s.col);
+    double worst = 0;
+    for (int i = 1; i <= n; ++i) worst = std::max(worst, std::abs(ax[i] - b[i]));
+    EXPECT_LT(worst, 1e-9) << "complex " << complexMode;
+  }
+}
