@@ -1858,38 +1858,32 @@ void SparseMatrix::UpdateCounts() {
   const SparseLineIndex* x = lineIndex;
   // The counts first, then every changed product once: a position is most
   // often both a row below the pivot and a column right of it.
-  auto leaveRows = [this, x](const auto* lower) {
+  auto update = [this, x](const auto* lower) {
+    const SparseSlot* upper = x->upper;
     for (std::int32_t i = 0; i < x->lowerCount; ++i) {
       x->rows[lower[i].pos].slots[lower[i].rowSlot].e = LeftInRow(lower[i].e);
       const int r = x->rowPos[lower[i].pos];
       if (--markowitzRow[r] == 0) ++singletons;
     }
-  };
-  auto setRowProducts = [this, x](const auto* lower) {
+    for (std::int32_t i = 0; i < x->upperCount; ++i) {
+      const int c = x->colPos[upper[i].pos];
+      if (--markowitzCol[c] == 0 && markowitzRow[c] != 0) ++singletons;
+    }
     for (std::int32_t i = 0; i < x->lowerCount; ++i) SetProduct(x->rowPos[lower[i].pos]);
+    for (std::int32_t i = 0; i < x->upperCount; ++i) {
+      const int c = x->colPos[upper[i].pos];
+      // Unchanged (set already as a row's, or the row is empty): the column's
+      // candidate changed all the same.
+      if (markowitzProduct[c] == CappedProduct(markowitzRow[c], markowitzCol[c]))
+        NoteProductChange(x->searchMemo, c);
+      else
+        SetProduct(c);
+    }
   };
-  const SparseSlot* upper = x->upper;
   if (x->width == 1)
-    leaveRows(x->lower1);
+    update(x->lower1);
   else
-    leaveRows(x->lower2);
-  for (std::int32_t i = 0; i < x->upperCount; ++i) {
-    const int c = x->colPos[upper[i].pos];
-    if (--markowitzCol[c] == 0 && markowitzRow[c] != 0) ++singletons;
-  }
-  if (x->width == 1)
-    setRowProducts(x->lower1);
-  else
-    setRowProducts(x->lower2);
-  for (std::int32_t i = 0; i < x->upperCount; ++i) {
-    const int c = x->colPos[upper[i].pos];
-    // Unchanged (set already as a row's, or the row is empty): the column's
-    // candidate changed all the same.
-    if (markowitzProduct[c] == CappedProduct(markowitzRow[c], markowitzCol[c]))
-      NoteProductChange(x->searchMemo, c);
-    else
-      SetProduct(c);
-  }
+    update(x->lower2);
 }
 
 int SparseMatrix::OrderAndFactor(double relative, double absolute) {
