@@ -691,13 +691,15 @@ double SparseMatrix::ActiveReal(const SparseElement* e) const {
 
 namespace {
 
-// The largest magnitude of the column's live slots besides d's.
+// The largest magnitude of the column's live slots besides d's (d is the
+// column's element in row d->row, the one slot with that key).
 template <typename Line>
 [[gnu::always_inline]] inline double LargestInLineBesides(const Line& line, const SparseElement* d) {
   double largest = 0;
+  const std::int32_t key = d->row;
   for (std::int32_t i = 0; i < line.count; ++i) {
-    const SparseElement* e = line.slots[i].e;
-    if (e && e != d) largest = std::max(largest, SlotMagnitude(line.slots[i]));
+    if (SlotLive(line.slots[i]) && line.slots[i].pos != key)
+      largest = std::max(largest, SlotMagnitude(line.slots[i]));
   }
   return largest;
 }
@@ -709,11 +711,12 @@ template <typename Line>
                                                        double* magnitude, double* largest) {
   double own = 0;
   double other = 0;
+  const std::int32_t key = d->row;
   for (std::int32_t i = 0; i < line.count; ++i) {
-    const SparseElement* e = line.slots[i].e;
-    if (e == d)
+    if (!SlotLive(line.slots[i])) continue;
+    if (line.slots[i].pos == key)
       own = SlotMagnitude(line.slots[i]);
-    else if (e)
+    else
       other = std::max(other, SlotMagnitude(line.slots[i]));
   }
   *magnitude = own;
@@ -1320,10 +1323,10 @@ bool SparseMatrix::DominatesItsPair(const SparseElement* d, int index, double ma
         otherInRow = row.slots[i].e;
         break;
       }
-    otherInCol = WithColumns(&x, [d](const auto* cols) {
+    otherInCol = WithColumns(&x, [&x, d](const auto* cols) {
       const auto& line = cols[d->col];
       for (std::int32_t i = 0; i < line.count; ++i)
-        if (line.slots[i].e && line.slots[i].e != d) return line.slots[i].e;
+        if (SlotLive(line.slots[i]) && line.slots[i].pos != d->row) return SlotElement(x.rows, line.slots[i]);
       return static_cast<SparseElement*>(nullptr);
     });
     const bool rowAfter = otherInRow && x.colPos[otherInRow->col] > index;
@@ -1406,7 +1409,8 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
       const auto& line = cols[x->colAt[c]];
       SparseSlot* end = first;
       for (std::int32_t i = 0; i < line.count; ++i)
-        if (line.slots[i].e) *end++ = {x->rowPos[line.slots[i].pos], line.slots[i].e};
+        if (SlotLive(line.slots[i]))
+          *end++ = {x->rowPos[line.slots[i].pos], SlotElement(x->rows, line.slots[i])};
       return end;
     });
     if (first == last) continue;
@@ -1499,11 +1503,12 @@ void SparseMatrix::BringPivotToStep(SparseElement* pivot, int step) {
     if (wasZero != (markowitzProduct[index] == 0)) singletons += wasZero ? -1 : 1;
   };
   auto findDiagonal = [this](int index) {
-    diag[index] = WithColumns(lineIndex, [this, index](const auto* cols) {
+    diag[index] = WithColumns(lineIndex, [this, index](const auto* cols) -> SparseElement* {
       const auto& line = cols[lineIndex->colAt[index]];
       const std::int32_t key = lineIndex->rowAt[index];
       const int i = FindSlot(line, key);
-      return (i < line.count && line.slots[i].pos == key) ? line.slots[i].e : nullptr;
+      if (i == line.count || line.slots[i].pos != key || !SlotLive(line.slots[i])) return nullptr;
+      return SlotElement(lineIndex->rows, line.slots[i]);
     });
   };
   if (r != step) {
@@ -1547,7 +1552,8 @@ void SparseMatrix::CountFillin(int row, int col) {
 }
 
 // Every element below the pivot leaves the active submatrix: its record
-// gets its value. Then, for every element u right of the pivot, in the
+// gets its value when the step's count update marks it in its row (which
+// reads the row slot that leads to the record). Then, for every element u right of the pivot, in the
 // pivot row's order: scale(values) works on u's values where its column
 // keeps them and says whether u takes part in updates; u's record gets its
 // values, and its slot is buried (u leaves the active submatrix too). Then,
@@ -1571,17 +1577,19 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
   SparseValueSlot<W>* lower = x->Lower<W>();
   std::int32_t below = 0;
   bool allTake = true;
+  const std::int32_t pivotKey = pivot->row;
   for (std::int32_t i = 0; i < pivotCol.count; ++i) {
     const SparseValueSlot<W>& s = pivotCol.slots[i];
-    if (!s.e || s.e == pivot) continue;
-    WriteBack(s);
+    if (!SlotLive(s) || s.pos == pivotKey) continue;
     allTake = allTake && takes(s.v);
     lower[below++] = s;
   }
   SparseSlot* upper = x->upper;
   std::int32_t right = 0;
+  const std::int32_t pivotColumn = pivot->col;
   for (std::int32_t i = 0; i < pivotRow.count; ++i)
-    if (ActiveInRow(pivotRow.slots[i]) && pivotRow.slots[i].e != pivot) upper[right++] = pivotRow.slots[i];
+    if (ActiveInRow(pivotRow.slots[i]) && pivotRow.slots[i].pos != pivotColumn)
+      upper[right++] = pivotRow.slots[i];
   x->lowerCount = below;
   x->upperCount = right;
   // Each column's diagonal is found among the rows below the pivot through
@@ -1596,7 +1604,6 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       for (std::int32_t li = 0; li < below; ++li) lowerAt[lower[li].pos] = 0;
     }
   } unmark{lowerAt, lower, below};
-  const std::int32_t pivotKey = pivot->row;
   const std::int32_t lastKey = below > 0 ? lower[below - 1].pos : 0;
   // The columns to update lie anywhere in memory: the line records of the
   // next two and the slots of the next one are fetched ahead.
@@ -1630,7 +1637,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       }
       SparseValueSlot<W>& s = line.slots[slot];
       counts = scale(s.v);
-      WriteBack(s);
+      WriteBack(s, upper[ui].e);
       for (int w = 0; w < W; ++w) u[w] = s.v[w];
       BuryAt(line, slot);
     }
@@ -1685,7 +1692,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
         }
         SparseValueSlot<W>& target = slots[i++];
         update(target.v, lower[li].v, u);
-        if (li == diagonalAt) known = {target.e, SlotMagnitude(target), -1.0};
+        if (li == diagonalAt) known = {diag[at], SlotMagnitude(target), -1.0};
         ++li;
       }
       if (fills > 0 && !MergeFillins<W>(line, lower, fills, col, u, diagonalAt, known, update)) return false;
@@ -1713,7 +1720,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       }
       SparseValueSlot<W>& target = slots[i++];
       if (counts && takes(lower[li].v)) update(target.v, lower[li].v, u);
-      if (li == diagonalAt) known = {target.e, SlotMagnitude(target), -1.0};
+      if (li == diagonalAt) known = {diag[at], SlotMagnitude(target), -1.0};
     }
   }
   return true;
@@ -1731,8 +1738,7 @@ std::int32_t SparseMatrix::PlaceFillin(SparseColumn<W>& line, std::int32_t at, i
   std::int32_t rowSlot = 0;
   SparseElement* e = NewActiveFillin(row, col, &rowSlot);
   if (!e) return -1;
-  at = PlaceSlot(line, at, row, e);
-  line.slots[at].rowSlot = rowSlot;
+  at = PlaceSlot(line, at, row, rowSlot);
   CountActiveFillin(lineIndex->rowPos[row], lineIndex->colPos[col]);
   return at;
 }
@@ -1760,8 +1766,7 @@ bool SparseMatrix::MergeFillins(SparseColumn<W>& line, const SparseValueSlot<W>*
     SparseValueSlot<W>& s = made[count];
     s = {};
     s.pos = l.pos;
-    s.e = NewActiveFillin(l.pos, col, &s.rowSlot);
-    if (!s.e) {
+    if (!NewActiveFillin(l.pos, col, &s.rowSlot)) {
       ok = false;
       break;
     }
@@ -1775,7 +1780,7 @@ bool SparseMatrix::MergeFillins(SparseColumn<W>& line, const SparseValueSlot<W>*
     const std::int32_t key = made[k].pos;
     while (from >= 0 && slots[from].pos > key) slots[to--] = slots[from--];
     slots[to] = made[k];
-    if (fillAt[k] == diagonalAt) known = {made[k].e, SlotMagnitude(made[k]), -1.0};
+    if (fillAt[k] == diagonalAt) known = {diag[x->colPos[col]], SlotMagnitude(made[k]), -1.0};
     --to;
   }
   line.count += count;
@@ -1804,7 +1809,7 @@ void SparseMatrix::EliminateRealWith(SparseElement* pivot) {
     return;
   }
   slot.v[0] = 1.0 / slot.v[0];
-  WriteBack(slot);
+  WriteBack(slot, pivot);
   const double p = slot.v[0];
   const bool ok = ForEachTarget<W>(
       pivot,
@@ -1824,7 +1829,7 @@ void SparseMatrix::EliminateComplex(SparseElement* pivot) {
     return;
   }
   ComplexReciprocal(slot.v[0], slot.v[1], &slot.v[0], &slot.v[1]);
-  WriteBack(slot);
+  WriteBack(slot, pivot);
   const double pr = slot.v[0];
   const double pi = slot.v[1];
   const bool ok = ForEachTarget<2>(
@@ -1846,14 +1851,16 @@ void SparseMatrix::WriteBackActive() {
   WithColumns(lineIndex, [this](const auto* cols) {
     for (int c = 1; c <= size; ++c)
       for (std::int32_t i = 0; i < cols[c].count; ++i)
-        if (cols[c].slots[i].e) WriteBack(cols[c].slots[i]);
+        if (SlotLive(cols[c].slots[i]))
+          WriteBack(cols[c].slots[i], SlotElement(lineIndex->rows, cols[c].slots[i]));
   });
 }
 
 // The counts of the lines the pivot's row and column cross, which the
 // elimination step just gathered (in the order of their slots); the pivot
-// column's elements also leave the active rows they lie in (the
-// elimination took the pivot row's out of the active columns).
+// column's elements also leave the active rows they lie in, their records
+// getting their values (the elimination took the pivot row's out of the
+// active columns).
 void SparseMatrix::UpdateCounts() {
   const SparseLineIndex* x = lineIndex;
   // The counts first, then every changed product once: a position is most
@@ -1861,7 +1868,9 @@ void SparseMatrix::UpdateCounts() {
   auto update = [this, x](const auto* lower) {
     const SparseSlot* upper = x->upper;
     for (std::int32_t i = 0; i < x->lowerCount; ++i) {
-      x->rows[lower[i].pos].slots[lower[i].rowSlot].e = LeftInRow(lower[i].e);
+      SparseSlot& inRow = x->rows[lower[i].pos].slots[lower[i].rowSlot];
+      WriteBack(lower[i], inRow.e);
+      inRow.e = LeftInRow(inRow.e);
       const int r = x->rowPos[lower[i].pos];
       if (--markowitzRow[r] == 0) ++singletons;
     }
@@ -1994,11 +2003,11 @@ bool SparseMatrix::FinishStructure(bool compact) {
   SparseLineIndex* x = lineIndex;
   const std::size_t n2 = static_cast<std::size_t>(n) + 2;
   void* block = x->block;
-  const std::size_t blockBytes = x->blockBytes;
+  std::size_t blockBytes = x->blockBytes;
   x->block = nullptr;
   x->blockBytes = 0;
   if (compact && block) {
-    const int done = FinishFromLines(block, blockBytes);
+    const int done = FinishFromLines(&block, &blockBytes);
     if (done != 0) return done > 0;
   }
   // The counts go where colStart and rowNext will be.
@@ -2209,10 +2218,12 @@ bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int w
 // entry of a column in row order and links each column's list, with no
 // sort of the records and no read of the columns. Its writes before the
 // values' arrays lie below the rows' shares of the block, which the walk
-// reads. 1 when done; 0 when not taken (the arrays would not fit, or they
-// disagree with the records), with nothing changed; -1 without memory (the
-// block is freed, the lists are linked).
-int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
+// reads; a block too small for them grows first (*blockAt and *bytesAt
+// say where it went). 1 when done; 0 when not taken (the arrays disagree
+// with the records, or no memory to grow the block or move rows), with
+// nothing changed; -1 without memory (the block is freed, the lists are
+// linked).
+int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
   const int n = size;
   SparseLineIndex* x = lineIndex;
   const std::size_t n2 = static_cast<std::size_t>(n) + 2;
@@ -2230,10 +2241,26 @@ int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
   if (count != static_cast<std::size_t>(elementCount) + static_cast<std::size_t>(fillinCount)) return 0;
   // The rows' shares in the block that lie below the end of colRows (a
   // matrix that fills in much) move to a scratch block of their own first.
-  char* b = static_cast<char*>(block);
+  // A mesh of a hundred thousand nodes ends with some fifteen entries for
+  // every one it started with, more than its whole block holds: the block
+  // grows, the rows' shares in it going along.
+  void* block = *blockAt;
+  std::size_t blockBytes = *bytesAt;
   const std::size_t needed = front.colRows + count * sizeof(std::int32_t);
-  if (needed > blockBytes) return 0;
   SparseLine* rows = x->rows;
+  if (needed > blockBytes) {
+    const auto was = reinterpret_cast<std::uintptr_t>(block);
+    void* grown = MyRealloc(block, needed);
+    if (!grown) return 0;
+    for (int r = 1; r <= n; ++r) {
+      if (rows[r].own) continue;
+      const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(rows[r].slots) - was;
+      rows[r].slots = reinterpret_cast<SparseSlot*>(static_cast<char*>(grown) + at);
+    }
+    *blockAt = block = grown;
+    *bytesAt = blockBytes = needed;
+  }
+  char* b = static_cast<char*>(block);
   std::size_t moveFrom = blockBytes;
   std::size_t moveTo = 0;
   for (int r = 1; r <= n; ++r) {

@@ -7,12 +7,14 @@
 // find their place by a search over contiguous keys instead of a walk along
 // a linked list, and the elimination merges against them. A row's array is
 // not: its elements are only ever walked, or reached from their column's
-// slot. An element whose row has been eliminated is left in its column's
-// array as a tombstone (a null element) that keeps its key, so that the
-// column stays sorted; a column compacts itself once tombstones are the
-// greater part. One whose column has been eliminated stays in its row's
-// array, marked as no longer active (a row never drops a slot, so that its
-// slots stay put). While
+// slot, which names the element's slot in its row (a column's slot holds no
+// element pointer of its own: the elimination walks columns far more often
+// than it needs an element). An element whose row has been eliminated is
+// left in its column's array as a tombstone (a slot whose row slot is
+// below 0) that keeps its key, so that the column stays sorted; a column
+// compacts itself once tombstones are the greater part. One whose column
+// has been eliminated stays in its row's array, marked as no longer active
+// (a row never drops a slot, so that its slots stay put). While
 // the ordering runs, every element's row and column hold the identities of
 // its lines; the column lists are left as they were and linked afresh from
 // the element records, with positions, when the ordering ends (also when it
@@ -59,14 +61,22 @@ inline SparseElement* ElementInRow(const SparseSlot& s) {
 // A column's slot: its key is the row identity, and W values follow (the
 // real value, and the imaginary one when W is 2). A real matrix whose
 // records all have zero imaginary values keeps one; a magnitude read from
-// it is the one the record would give.
+// it is the one the record would give. The element is reached through its
+// row (SlotElement): 16 bytes a slot, or 24 with two values, is what every
+// walk of a column reads.
 template <int W>
 struct SparseValueSlot {
   std::int32_t pos;
-  std::int32_t rowSlot;  // the element's slot in its row's array
-  SparseElement* e;
+  std::int32_t rowSlot;  // the element's slot in its row's array; kBuried for a tombstone
   double v[W];
 };
+
+inline constexpr std::int32_t kBuried = -1;
+
+template <int W>
+inline bool SlotLive(const SparseValueSlot<W>& s) {
+  return s.rowSlot >= 0;
+}
 
 struct SparseNoKeys {};
 template <typename Slot>
@@ -94,6 +104,14 @@ using SparseLine = SparseLineOf<SparseSlot>;
 template <int W>
 using SparseColumn = SparseLineOf<SparseValueSlot<W>>;
 
+// The element of a live column slot, from its row's slot (marked there once
+// its column is eliminated). Every reader of a column slot's element comes
+// through here.
+template <int W>
+inline SparseElement* SlotElement(const SparseLine* rows, const SparseValueSlot<W>& s) {
+  return ElementInRow(rows[s.pos].slots[s.rowSlot]);
+}
+
 // |re| + |im| of a column slot's values.
 template <int W>
 double SlotMagnitude(const SparseValueSlot<W>& s) {
@@ -106,9 +124,9 @@ double SlotMagnitude(const SparseValueSlot<W>& s) {
 
 // Writes a column slot's values into its element's record.
 template <int W>
-void WriteBack(const SparseValueSlot<W>& s) {
-  s.e->re = s.v[0];
-  if constexpr (W == 2) s.e->im = s.v[1];
+void WriteBack(const SparseValueSlot<W>& s, SparseElement* e) {
+  e->re = s.v[0];
+  if constexpr (W == 2) e->im = s.v[1];
 }
 
 struct SparseCandidate {
@@ -454,7 +472,7 @@ template <typename Slot>
   std::int32_t kept = 0;
   std::int32_t keptBefore = keep ? *keep : 0;
   for (std::int32_t i = 0; i < line.count; ++i) {
-    if (line.slots[i].e) {
+    if (SlotLive(line.slots[i])) {
       line.slots[kept++] = line.slots[i];
     } else if (keep && i < *keep) {
       --keptBefore;
@@ -480,11 +498,11 @@ template <typename Slot>
   }
   std::int32_t keptBefore = keep ? *keep : 0;
   std::int32_t i = 0;
-  while (i < line.count && line.slots[i].e) ++i;
+  while (i < line.count && SlotLive(line.slots[i])) ++i;
   std::int32_t kept = i;
   std::int32_t key = i < line.count ? line.slots[i].pos : keys[0] + 1;
   for (; i < line.count; ++i) {
-    if (line.slots[i].e) {
+    if (SlotLive(line.slots[i])) {
       for (const std::int32_t pos = line.slots[i].pos; key <= pos; ++key) keys[key] = kept;
       line.slots[kept++] = line.slots[i];
     } else if (keep && i < *keep) {
@@ -542,24 +560,24 @@ inline bool ReserveScratch(SparseLineIndex* index, std::int32_t count) {
   return count <= index->scratchCapacity || GrowScratch(index, count);
 }
 
-// Places a new element with the given key (and zero values) at slot `at`
-// (the first slot whose key is above it): into a tombstone next to that
-// place when there is one, else by moving the slots from `at` on. Returns
-// the slot it took. The line has room for one more slot. A key index is
-// left as it was (PlaceSlot keeps it).
+// Places a new element with the given key (and zero values), at rowSlot in
+// its row's array, at slot `at` (the first slot whose key is above it):
+// into a tombstone next to that place when there is one, else by moving the
+// slots from `at` on. Returns the slot it took. The line has room for one
+// more slot. A key index is left as it was (PlaceSlot keeps it).
 template <typename Slot>
 [[gnu::always_inline]] inline std::int32_t PlaceSlotOnly(SparseLineOf<Slot>& line, std::int32_t at,
-                                                         std::int32_t key, SparseElement* e) {
+                                                         std::int32_t key, std::int32_t rowSlot) {
   Slot placed{};
   placed.pos = key;
-  placed.e = e;
+  placed.rowSlot = rowSlot;
   if (line.dead > 0) {
-    if (at > 0 && !line.slots[at - 1].e) {
+    if (at > 0 && !SlotLive(line.slots[at - 1])) {
       line.slots[at - 1] = placed;
       --line.dead;
       return at - 1;
     }
-    if (at < line.count && !line.slots[at].e) {
+    if (at < line.count && !SlotLive(line.slots[at])) {
       line.slots[at] = placed;
       --line.dead;
       return at;
@@ -574,12 +592,12 @@ template <typename Slot>
 // PlaceSlotOnly for a column with a key index, which it keeps.
 template <typename Slot>
 [[gnu::noinline]] std::int32_t PlaceKeyedSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t key,
-                                              SparseElement* e) {
+                                              std::int32_t rowSlot) {
   std::int32_t* keys = line.keys;
   const std::int32_t count = line.count;
   const std::int32_t before = at > 0 ? line.slots[at - 1].pos : 0;
   const std::int32_t after = at < count ? line.slots[at].pos : 0;
-  const std::int32_t got = PlaceSlotOnly(line, at, key, e);
+  const std::int32_t got = PlaceSlotOnly(line, at, key, rowSlot);
   if (line.count > count) {
     // The slots from `at` on moved up one.
     for (std::int32_t k = key + 1, last = keys[0]; k <= last; ++k) ++keys[k];
@@ -596,19 +614,19 @@ template <typename Slot>
 }
 
 template <typename Slot>
-std::int32_t PlaceSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t key, SparseElement* e) {
+std::int32_t PlaceSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t key, std::int32_t rowSlot) {
   if constexpr (kSortedSlot<Slot>) {
     if (line.keys) [[unlikely]]
-      return PlaceKeyedSlot(line, at, key, e);
+      return PlaceKeyedSlot(line, at, key, rowSlot);
   }
-  return PlaceSlotOnly(line, at, key, e);
+  return PlaceSlotOnly(line, at, key, rowSlot);
 }
 
 // Turns the live slot `at` of a column into a tombstone; the column drops
 // its tombstones once they are a quarter of it.
 template <typename Slot>
 void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
-  line.slots[at].e = nullptr;
+  line.slots[at].rowSlot = kBuried;
   if (++line.dead > 4 && 4 * line.dead > line.count) DropTombstones(line);
 }
 

@@ -472,8 +472,7 @@ SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin) {
     std::int32_t rowSlot = 0;
     SparseElement* e = NewActiveElement(rowId, colId, fillin, &rowSlot);
     if (!e) return nullptr;
-    const std::int32_t at = PlaceSlot(colLine, FindSlot(colLine, rowId), rowId, e);
-    colLine.slots[at].rowSlot = rowSlot;
+    PlaceSlot(colLine, FindSlot(colLine, rowId), rowId, rowSlot);
     return e;
   });
 }
@@ -598,11 +597,10 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index, const std::int32_t* colC
     const std::int32_t used = rows[r].count;
     for (std::int32_t i = 0; i < used; ++i) {
       SparseColumn<W>& col = cols[inRow[i].pos];
-      SparseElement* e = inRow[i].e;
+      const SparseElement* e = inRow[i].e;
       SparseValueSlot<W>& slot = col.slots[col.count++];
       slot.pos = r;
       slot.rowSlot = i;
-      slot.e = e;
       slot.v[0] = e->re;
       if constexpr (W == 2) slot.v[1] = e->im;
     }

@@ -417,7 +417,7 @@ struct SparseMatrix {
   // columns.
   void FinishUpperRows();
   // FinishStructure after a whole ordering, from the line arrays.
-  int FinishFromLines(void* block, std::size_t blockBytes);
+  int FinishFromLines(void** blockAt, std::size_t* bytesAt);
   template <int W, typename Scale, typename Takes, typename Update>
   bool ForEachTarget(SparseElement* pivot, Scale scale, Takes takes, Update update);
   template <int W>
