@@ -1125,8 +1125,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   int pos = n + 1;
   int stops = 0;
   // Nothing to go by: no entry, and the one after it below every position.
-  static constexpr SparseSeen kNoEntries[2] = {{0, 0, 0, kSeenUnread, nullptr, -1.0},
-                                               {-1, 0, 0, kSeenUnread, nullptr, -1.0}};
+  static constexpr SparseSeen kNoEntries[2] = {{0, 0, 0, kSeenUnread, -1.0}, {-1, 0, 0, kSeenUnread, -1.0}};
   ProductReplay replay(mp, productBlockLeast, step, kNoEntries, nullptr, 0, false,
                        ChangedBits(memo->changed, memo->changedWords));
   // This search's entries go where the search before the last has its own,
@@ -1182,7 +1181,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     if (seenAll) {
       if (seenCount < kSeenCapacity) {
         entry = &seen[seenCount++];
-        *entry = {found, product, 0, kSeenUnread, nullptr, -1.0};
+        *entry = {found, product, 0, kSeenUnread, -1.0};
       } else {
         seenAll = false;
       }
@@ -1195,11 +1194,12 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     if (known) {
       if (entry) {
         entry->state = known->state;
-        entry->diagonal = known->diagonal;
         entry->ratio = known->ratio;
       }
       if (known->state == kSeenRefused) continue;
-      d = known->diagonal;
+      // Only a tie without an entry keeps its candidate (a product of 1 is
+      // never known).
+      d = entry ? nullptr : diag[index];
     } else {
       d = diag[index];
       if (d) magnitude = CandidateMagnitude(d, index);
@@ -1207,10 +1207,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
         if (entry) entry->state = kSeenRefused;
         continue;
       }
-      if (entry) {
-        entry->state = kSeenCandidate;
-        entry->diagonal = d;
-      }
+      if (entry) entry->state = kSeenCandidate;
     }
     if (product == 1 && DominatesItsPair(d, index, magnitude, step)) {
       taken = d;
@@ -1240,7 +1237,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
         if (seenCount - 1 > settled) tieRuns.Single(seen, seenCount - 1);
         tieRuns.Add(seenCount, seenCount + got - 1, smallest, true);
         settled = seenCount + got - 1;
-        addTies(seen[seenCount].diagonal, seen[seenCount].pos, seen + seenCount, got);
+        addTies(nullptr, seen[seenCount].pos, seen + seenCount, got);
         ties += got;
         seenCount += got;
         stops += got;
@@ -1270,6 +1267,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   // The first tie with the least ratio below the limit, in the order of the
   // stops; an entry keeps the ratio for the next search. The choice among
   // entries is the entry, whose diagonal is read once at the end.
+  auto indexOf = [n, step](const SparseSeen* entry) { return entry->pos > n ? step : entry->pos; };
   SparseElement* choice = nullptr;
   const SparseSeen* chosen = nullptr;  // the entry chosen, when the choice is one
   double best = 1.0 / relThreshold;
@@ -1291,7 +1289,8 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       double ratio = entry->ratio;
       if (ratio < best) [[unlikely]] {
         if (ratio < 0) {
-          ratio = entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
+          const int index = indexOf(entry);
+          ratio = entry->ratio = RatioAt(diag[index], index);
           if (!(ratio < best)) continue;
         }
         chosen = entry;
@@ -1299,7 +1298,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
       }
     }
   }
-  return chosen ? chosen->diagonal : choice;
+  return chosen ? diag[indexOf(chosen)] : choice;
 }
 
 // One other element in the row and one in the column of the diagonal d (at
