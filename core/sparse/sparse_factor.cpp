@@ -255,7 +255,10 @@ class ProductReplay {
     // fall along the run: only a run reaching down to the change is cut.
     const int change = HighestChange(pos, step_ - 1);
     if (seen[i - 1].pos <= change) {
+      // Four entries a step while they lie above the change.
+      const int end = i - 1;
       i = first;
+      while (i + 3 < end && seen[i + 3].pos > change) i += 4;
       while (seen[i].pos > change) ++i;
     }
     const int taken = i - first;
