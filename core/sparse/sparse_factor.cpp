@@ -1288,18 +1288,33 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     // An entry not asked yet holds -1, below every ratio: one test per entry
     // finds both it (when a ratio could still be chosen) and a better ratio,
     // and most entries pass neither.
-    for (SparseSeen *entry = run.entries, *end = run.entries + run.count; entry != end; ++entry) {
+    auto test = [&](SparseSeen* entry) {
       double ratio = entry->ratio;
       if (ratio < best) [[unlikely]] {
         if (ratio < 0) {
           const int index = indexOf(entry);
           ratio = entry->ratio = RatioAt(diag[index], index);
-          if (!(ratio < best)) continue;
+          if (!(ratio < best)) return;
         }
         chosen = entry;
         best = ratio;
       }
+    };
+    SparseSeen* entry = run.entries;
+    SparseSeen* const end = run.entries + run.count;
+#ifdef __SSE2__
+    // Four entries at a time, tested one by one only when one of them is
+    // below the best so far.
+    for (; end - entry >= 4; entry += 4) {
+      const __m128d bound = _mm_set1_pd(best);
+      const __m128d low = _mm_cmplt_pd(_mm_set_pd(entry[1].ratio, entry[0].ratio), bound);
+      const __m128d high = _mm_cmplt_pd(_mm_set_pd(entry[3].ratio, entry[2].ratio), bound);
+      if (_mm_movemask_pd(_mm_or_pd(low, high)) == 0) [[likely]]
+        continue;
+      for (int k = 0; k < 4; ++k) test(entry + k);
     }
+#endif
+    for (; entry != end; ++entry) test(entry);
   }
   return chosen ? diag[indexOf(chosen)] : choice;
 }
