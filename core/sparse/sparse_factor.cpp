@@ -252,14 +252,22 @@ class ProductReplay {
     // The highest change at or below pos stays the highest below each tie
     // taken: the stretch down to a tie is unchanged when it lies below it
     // (and a stop below the step lies at or below it too). The positions
-    // fall along the run: only a run reaching down to the change is cut.
-    const int change = HighestChange(pos, step_ - 1);
-    if (seen[i - 1].pos <= change) {
+    // fall along the run: only a run reaching down to a change that makes a
+    // difference is cut. One at a position passed over whose product is
+    // still above the limit makes none: the search would pass it over again
+    // (a supply rail's product changes at nearly every step), and the
+    // changes below it are looked at in turn.
+    int change = HighestChange(pos, step_ - 1);
+    int k = first;  // the entries before k lie above the change
+    while (seen[i - 1].pos <= change) {
       // Four entries a step while they lie above the change.
-      const int end = i - 1;
-      i = first;
-      while (i + 3 < end && seen[i + 3].pos > change) i += 4;
-      while (seen[i].pos > change) ++i;
+      while (k + 3 < i - 1 && seen[k + 3].pos > change) k += 4;
+      while (seen[k].pos > change) ++k;
+      if (seen[k].pos == change || mp_[change] <= limit) {
+        i = k;
+        break;
+      }
+      change = HighestChange(change - 1, step_ - 1);
     }
     const int taken = i - first;
     if (taken == 0) return 0;
