@@ -228,6 +228,20 @@ class ProductReplay {
         if (same) *known = &seen_[at_ + 1];
         return pos;
       }
+      if (same) {
+        // The entries after it in its run of ties have its product, and the
+        // stretches above them were searched with a bound of at least that:
+        // each down to the highest change is passed over as well (the least
+        // product found is below theirs, or the list of ties is full).
+        const int end = tiesEnd_[at_ + 1];
+        if (end > at_ + 2) {
+          const int change = HighestChange(pos - 1, step_ - 1);
+          int j = at_ + 2;
+          while (j < end && seen_[j].pos > change) ++j;
+          at_ = j - 2;
+          pos = seen_[j - 1].pos;
+        }
+      }
       --pos;
       ++at_;
     }
