@@ -228,6 +228,20 @@ class ProductReplay {
         if (same) *known = &seen_[at_ + 1];
         return pos;
       }
+      if (same) {
+        // The entries after it in its run of ties have its product, and the
+        // stretches above them were searched with a bound of at least that:
+        // each down to the highest change is passed over as well (the least
+        // product found is below theirs, or the list of ties is full).
+        const int end = tiesEnd_[at_ + 1];
+        if (end > at_ + 2) {
+          const int change = HighestChange(pos - 1, step_ - 1);
+          int j = at_ + 2;
+          while (j < end && seen_[j].pos > change) ++j;
+          at_ = j - 2;
+          pos = seen_[j - 1].pos;
+        }
+      }
       --pos;
       ++at_;
     }
@@ -252,11 +266,22 @@ class ProductReplay {
     // The highest change at or below pos stays the highest below each tie
     // taken: the stretch down to a tie is unchanged when it lies below it
     // (and a stop below the step lies at or below it too). The positions
-    // fall along the run: only a run reaching down to the change is cut.
-    const int change = HighestChange(pos, step_ - 1);
-    if (seen[i - 1].pos <= change) {
-      i = first;
-      while (seen[i].pos > change) ++i;
+    // fall along the run: only a run reaching down to a change that makes a
+    // difference is cut. One at a position passed over whose product is
+    // still above the limit makes none: the search would pass it over again
+    // (a supply rail's product changes at nearly every step), and the
+    // changes below it are looked at in turn.
+    int change = HighestChange(pos, step_ - 1);
+    int k = first;  // the entries before k lie above the change
+    while (seen[i - 1].pos <= change) {
+      // Four entries a step while they lie above the change.
+      while (k + 3 < i - 1 && seen[k + 3].pos > change) k += 4;
+      while (seen[k].pos > change) ++k;
+      if (seen[k].pos == change || mp_[change] <= limit) {
+        i = k;
+        break;
+      }
+      change = HighestChange(change - 1, step_ - 1);
     }
     const int taken = i - first;
     if (taken == 0) return 0;
@@ -1128,8 +1153,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   int pos = n + 1;
   int stops = 0;
   // Nothing to go by: no entry, and the one after it below every position.
-  static constexpr SparseSeen kNoEntries[2] = {{0, 0, 0, kSeenUnread, nullptr, -1.0},
-                                               {-1, 0, 0, kSeenUnread, nullptr, -1.0}};
+  static constexpr SparseSeen kNoEntries[2] = {{0, 0, 0, kSeenUnread, -1.0}, {-1, 0, 0, kSeenUnread, -1.0}};
   ProductReplay replay(mp, productBlockLeast, step, kNoEntries, nullptr, 0, false,
                        ChangedBits(memo->changed, memo->changedWords));
   // This search's entries go where the search before the last has its own,
@@ -1185,7 +1209,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     if (seenAll) {
       if (seenCount < kSeenCapacity) {
         entry = &seen[seenCount++];
-        *entry = {found, product, 0, kSeenUnread, nullptr, -1.0};
+        *entry = {found, product, 0, kSeenUnread, -1.0};
       } else {
         seenAll = false;
       }
@@ -1198,11 +1222,12 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     if (known) {
       if (entry) {
         entry->state = known->state;
-        entry->diagonal = known->diagonal;
         entry->ratio = known->ratio;
       }
       if (known->state == kSeenRefused) continue;
-      d = known->diagonal;
+      // Only a tie without an entry keeps its candidate (a product of 1 is
+      // never known).
+      d = entry ? nullptr : diag[index];
     } else {
       d = diag[index];
       if (d) magnitude = CandidateMagnitude(d, index);
@@ -1210,10 +1235,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
         if (entry) entry->state = kSeenRefused;
         continue;
       }
-      if (entry) {
-        entry->state = kSeenCandidate;
-        entry->diagonal = d;
-      }
+      if (entry) entry->state = kSeenCandidate;
     }
     if (product == 1 && DominatesItsPair(d, index, magnitude, step)) {
       taken = d;
@@ -1243,7 +1265,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
         if (seenCount - 1 > settled) tieRuns.Single(seen, seenCount - 1);
         tieRuns.Add(seenCount, seenCount + got - 1, smallest, true);
         settled = seenCount + got - 1;
-        addTies(seen[seenCount].diagonal, seen[seenCount].pos, seen + seenCount, got);
+        addTies(nullptr, seen[seenCount].pos, seen + seenCount, got);
         ties += got;
         seenCount += got;
         stops += got;
@@ -1273,6 +1295,7 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
   // The first tie with the least ratio below the limit, in the order of the
   // stops; an entry keeps the ratio for the next search. The choice among
   // entries is the entry, whose diagonal is read once at the end.
+  auto indexOf = [n, step](const SparseSeen* entry) { return entry->pos > n ? step : entry->pos; };
   SparseElement* choice = nullptr;
   const SparseSeen* chosen = nullptr;  // the entry chosen, when the choice is one
   double best = 1.0 / relThreshold;
@@ -1290,19 +1313,35 @@ SparseElement* SparseMatrix::RecalledDiagonalSearch(int step, SparseSearchMemo* 
     // An entry not asked yet holds -1, below every ratio: one test per entry
     // finds both it (when a ratio could still be chosen) and a better ratio,
     // and most entries pass neither.
-    for (SparseSeen *entry = run.entries, *end = run.entries + run.count; entry != end; ++entry) {
+    auto test = [&](SparseSeen* entry) {
       double ratio = entry->ratio;
       if (ratio < best) [[unlikely]] {
         if (ratio < 0) {
-          ratio = entry->ratio = RatioAt(entry->diagonal, entry == run.entries ? run.index : entry->pos);
-          if (!(ratio < best)) continue;
+          const int index = indexOf(entry);
+          ratio = entry->ratio = RatioAt(diag[index], index);
+          if (!(ratio < best)) return;
         }
         chosen = entry;
         best = ratio;
       }
+    };
+    SparseSeen* entry = run.entries;
+    SparseSeen* const end = run.entries + run.count;
+#ifdef __SSE2__
+    // Four entries at a time, tested one by one only when one of them is
+    // below the best so far.
+    for (; end - entry >= 4; entry += 4) {
+      const __m128d bound = _mm_set1_pd(best);
+      const __m128d low = _mm_cmplt_pd(_mm_set_pd(entry[1].ratio, entry[0].ratio), bound);
+      const __m128d high = _mm_cmplt_pd(_mm_set_pd(entry[3].ratio, entry[2].ratio), bound);
+      if (_mm_movemask_pd(_mm_or_pd(low, high)) == 0) [[likely]]
+        continue;
+      for (int k = 0; k < 4; ++k) test(entry + k);
     }
+#endif
+    for (; entry != end; ++entry) test(entry);
   }
-  return chosen ? chosen->diagonal : choice;
+  return chosen ? diag[indexOf(chosen)] : choice;
 }
 
 // One other element in the row and one in the column of the diagonal d (at

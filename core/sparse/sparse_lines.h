@@ -141,14 +141,15 @@ struct SparseCandidate {
 // What a quick diagonal search found at one position it stopped at (one
 // whose product was at most the bound it searched with), so that the next
 // search takes it again without reading the position's candidate, as long
-// as nothing changed there.
+// as nothing changed there. Its candidate is the diagonal at the position
+// (the step's for size + 1): a change of the diagonal there is a change of
+// the product too.
 struct SparseSeen {
   std::int32_t pos;      // the position; size + 1 for the step, which every search looks at first
   std::int32_t product;  // its product then
   std::int32_t bound;    // the bound the search went on with below it
   std::int32_t state;    // one of the kSeen values
-  SparseElement* diagonal;
-  double ratio;  // largest other magnitude in the column over the candidate's; below 0: not asked
+  double ratio;          // largest other magnitude in the column over the candidate's; below 0: not asked
 };
 
 inline constexpr std::int32_t kSeenUnread = 0;     // passed over without reading its candidate
