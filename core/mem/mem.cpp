@@ -1,6 +1,7 @@
 #include "core/mem/mem.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -95,6 +96,32 @@ void* MyRealloc(void* block, std::uint64_t size) {
   if (void* grown = HeapRealloc(block, size)) return grown;
   OutOfMemoryStep("MyRealloc", kSourceName, __LINE__);
   return nullptr;
+}
+
+namespace {
+
+void* MapPages(std::uint64_t bytes) {
+  if (InjectedFailure()) return nullptr;
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) return nullptr;
+  // Only advice: the pages work the same without it.
+  madvise(pages, bytes, MADV_HUGEPAGE);
+  return pages;
+}
+
+}  // namespace
+
+void* MyMapPages(std::uint64_t bytes) {
+  if (bytes == 0) return nullptr;
+  if (void* pages = MapPages(bytes)) return pages;
+  TrimUndoHistoryOfOpenDocuments();
+  if (void* pages = MapPages(bytes)) return pages;
+  OutOfMemoryStep("MyMapPages", kSourceName, __LINE__);
+  return nullptr;
+}
+
+void MyUnmapPages(void* pages, std::uint64_t bytes) {
+  if (pages) munmap(pages, bytes);
 }
 
 void* CRealloc(void** holder, std::uint64_t newSize, std::uint64_t oldSize) {

@@ -34,6 +34,16 @@ void* MyCalloc(std::uint64_t size);
 // leaves the old block as it was. A size of 0 frees the block and returns null.
 void* MyRealloc(void* block, std::uint64_t size);
 
+// Fresh zeroed pages of bytes bytes, taken from the system apart from the
+// heap and advised for huge pages (of kHugePageSize each), or null after the
+// recovery (as MyMalloc). For large scratch areas that live for one
+// computation: they leave the heap as it was, and a walk over them misses the
+// address translation once per huge page instead of once per 4 KiB. Given
+// back, with the same size, by MyUnmapPages.
+inline constexpr std::uint64_t kHugePageSize = std::uint64_t{1} << 21;
+void* MyMapPages(std::uint64_t bytes);
+void MyUnmapPages(void* pages, std::uint64_t bytes);
+
 // Grows or shrinks the held block and zeroes the bytes from oldSize up to
 // newSize. On failure returns null and the holder keeps its block.
 void* CRealloc(void** holder, std::uint64_t newSize, std::uint64_t oldSize);

@@ -1770,7 +1770,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
 // tombstone next to it. Returns the slot it took; -1 without memory.
 template <int W>
 std::int32_t SparseMatrix::PlaceFillin(SparseColumn<W>& line, std::int32_t at, int row, int col) {
-  if (!ReserveColumnSlot(line, &at)) {
+  if (!ReserveColumnSlot(lineIndex->arena, line, &at)) {
     error = kErrOutOfMemory;
     return -1;
   }
@@ -1792,7 +1792,7 @@ bool SparseMatrix::MergeFillins(SparseColumn<W>& line, const SparseValueSlot<W>*
                                 int col, const double* u, std::int32_t diagonalAt, SparseCandidate& known,
                                 Update update) {
   SparseLineIndex* x = lineIndex;
-  if (!ReserveColumnSlots(line, fills)) {
+  if (!ReserveColumnSlots(x->arena, line, fills)) {
     error = kErrOutOfMemory;
     return false;
   }
@@ -2303,7 +2303,7 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
   std::size_t moveFrom = blockBytes;
   std::size_t moveTo = 0;
   for (int r = 1; r <= n; ++r) {
-    if (rows[r].own) continue;
+    if (rows[r].own != kInShare) continue;
     const auto at = static_cast<std::size_t>(reinterpret_cast<char*>(rows[r].slots) - b);
     if (at >= needed) break;  // the shares lie in the order of the rows
     moveFrom = std::min(moveFrom, at);
@@ -2315,7 +2315,7 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
     if (!moved) return 0;
     std::memcpy(moved, b + moveFrom, moveTo - moveFrom);
     for (int r = 1; r <= n; ++r) {
-      if (rows[r].own) continue;
+      if (rows[r].own != kInShare) continue;
       const auto at = static_cast<std::size_t>(reinterpret_cast<char*>(rows[r].slots) - b);
       if (at >= moveTo) break;
       rows[r].slots = reinterpret_cast<SparseSlot*>(moved + (at - moveFrom));

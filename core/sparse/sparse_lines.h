@@ -90,7 +90,7 @@ struct SparseLineOf {
   std::int32_t count;
   std::int32_t capacity;
   std::int32_t dead;  // tombstones among the slots
-  std::int32_t own;   // the slots are a block of their own, not a share of the common one
+  std::int32_t own;   // kInShare: the slots are a share of the common block; else a block of their own
   // A long column's index of its keys (null: none; a row has no room for
   // one). keys[0] is the largest key it covers (the matrix's size), and
   // keys[k] for k from 1 on the first slot whose key is k or above (count
@@ -255,6 +255,43 @@ inline void NoteProductChange(SparseSearchMemo* memo, std::int32_t index) {
   word |= std::uint64_t{1} << (index & 63);
 }
 
+// Where the lines' blocks of their own come from. The first kArenaGrowths
+// growths of an ordering go to the heap; after them, an ordering that grows
+// many lines (a mesh's columns grow tens of thousands of times) takes its
+// blocks from an area of its own: chunks of pages mapped for it, advised
+// for huge pages, doubling in size, all given back when the ordering ends.
+// A line that outgrows its block there takes the next bytes of the last
+// chunk, or extends its block in place when it is the last one taken. From
+// the heap, every growth is a call to the allocator and a move to wherever
+// the heap had room, and the elimination walks columns spread over pages of
+// 4 KiB; an ordering that grows few lines keeps to the heap, where a chunk's
+// first pages would cost more than its growths. The blocks a line leaves in
+// the area are not taken again: a mesh's columns grow in step, and by the
+// time one gives back a block of a size, none asks for one that small.
+inline constexpr std::int32_t kArenaGrowths = 1024;
+struct SparseArena {
+  char* next;              // the first free byte of the last chunk
+  char* end;               // its end
+  char* chunks;            // the last chunk; its first bytes name the one before and its size
+  std::size_t chunkBytes;  // the size of the next chunk; 0: none mapped yet
+  std::int32_t heapGrowths;
+};
+
+// What a line's slots are: a share of the common block, a block of the
+// heap or one of the area.
+inline constexpr std::int32_t kInShare = 0;
+inline constexpr std::int32_t kOwnOnHeap = 1;
+inline constexpr std::int32_t kOwnInArena = 2;
+
+// A line's block `slots` (of had bytes, the first used of them in use; *own
+// as for the line) grown to bytes in the area, which maps its first chunk
+// when it has none: in place, or moved (a heap block is freed). Null without
+// memory (the block unchanged); else *own is kOwnInArena.
+void* GrowInArena(SparseArena* arena, void* slots, std::int32_t* own, std::size_t had, std::size_t used,
+                  std::size_t bytes);
+// Gives every chunk back.
+void FreeArena(SparseArena* arena);
+
 struct SparseLineIndex {
   SparseLine* rows;  // by identity, 1..size
   // The columns by identity, with values of the width below (the other
@@ -301,6 +338,7 @@ struct SparseLineIndex {
   SparseSearchMemo* searchMemo;
   // Key indices made for long columns so far (see KeyColumn).
   std::int32_t keyedColumns;
+  SparseArena arena;
 
   // The one of a pair of arrays kept per width that has width W.
   template <int W, typename One, typename Two>
@@ -446,21 +484,28 @@ void KeyColumn(SparseLineIndex* x, SparseLineOf<Slot>& line) {
 // Room for `more` slots (one by default); false without memory (the line
 // is unchanged).
 template <typename Slot>
-bool ReserveSlot(SparseLineOf<Slot>& line, std::int32_t more = 1) {
+bool ReserveSlot(SparseArena& arena, SparseLineOf<Slot>& line, std::int32_t more = 1) {
   if (line.count + more <= line.capacity) return true;
   const std::int32_t capacity = std::max(line.capacity < 4 ? 8 : line.capacity * 2, line.count + more);
   const std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(Slot);
-  Slot* grown;
-  if (line.own) {
-    grown = static_cast<Slot*>(MyRealloc(line.slots, bytes));
-  } else {  // leaves its share of the common block
-    grown = static_cast<Slot*>(MyMalloc(bytes));
-    if (grown) std::memcpy(grown, line.slots, static_cast<std::size_t>(line.count) * sizeof(Slot));
+  const std::size_t used = static_cast<std::size_t>(line.count) * sizeof(Slot);
+  void* grown;
+  if (!arena.chunkBytes && ++arena.heapGrowths <= kArenaGrowths) {
+    if (line.own == kOwnOnHeap) {
+      grown = MyRealloc(line.slots, bytes);
+    } else {  // leaves its share of the common block
+      grown = MyMalloc(bytes);
+      if (grown) std::memcpy(grown, line.slots, used);
+    }
+    if (!grown) return false;
+    line.own = kOwnOnHeap;
+  } else {
+    grown = GrowInArena(&arena, line.slots, &line.own, static_cast<std::size_t>(line.capacity) * sizeof(Slot),
+                        used, bytes);
+    if (!grown) return false;
   }
-  if (!grown) return false;
-  line.slots = grown;
+  line.slots = static_cast<Slot*>(grown);
   line.capacity = capacity;
-  line.own = 1;
   return true;
 }
 
@@ -529,12 +574,13 @@ void DropTombstones(SparseLineOf<Slot>& line, std::int32_t* keep = nullptr) {
 
 // ReserveColumnSlots for a column without room.
 template <int W>
-bool MakeColumnRoom(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t more, std::int32_t* keep) {
+bool MakeColumnRoom(SparseArena& arena, SparseLineOf<SparseValueSlot<W>>& line, std::int32_t more,
+                    std::int32_t* keep) {
   if (line.dead > 0 && (line.capacity <= 32 || 8 * line.dead >= line.count)) {
     DropTombstones(line, keep);
     if (line.count + more <= line.capacity) return true;
   }
-  return ReserveSlot(line, more);
+  return ReserveSlot(arena, line, more);
 }
 
 // Room for `more` slots in a column, which may drop its tombstones
@@ -544,14 +590,15 @@ bool MakeColumnRoom(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t more, s
 // ordering. *keep as for DropTombstones. False without memory (the column
 // keeps its slots). A column mostly has room, which is checked inline.
 template <int W>
-inline bool ReserveColumnSlots(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t more,
+inline bool ReserveColumnSlots(SparseArena& arena, SparseLineOf<SparseValueSlot<W>>& line, std::int32_t more,
                                std::int32_t* keep = nullptr) {
-  return line.count + more <= line.capacity || MakeColumnRoom(line, more, keep);
+  return line.count + more <= line.capacity || MakeColumnRoom(arena, line, more, keep);
 }
 
 template <int W>
-inline bool ReserveColumnSlot(SparseLineOf<SparseValueSlot<W>>& line, std::int32_t* keep = nullptr) {
-  return ReserveColumnSlots(line, 1, keep);
+inline bool ReserveColumnSlot(SparseArena& arena, SparseLineOf<SparseValueSlot<W>>& line,
+                              std::int32_t* keep = nullptr) {
+  return ReserveColumnSlots(arena, line, 1, keep);
 }
 
 // Room for count entries in each scratch array; false without memory.
@@ -661,7 +708,7 @@ inline void SparseMatrix::TakeActive(SparseElement* e, SparseLine& rowLine, int 
 
 inline SparseElement* SparseMatrix::NewActiveFillin(int rowId, int colId, std::int32_t* rowSlot) {
   SparseLine& rowLine = lineIndex->rows[rowId];
-  if (rowLine.count == rowLine.capacity && !ReserveSlot(rowLine)) {
+  if (rowLine.count == rowLine.capacity && !ReserveSlot(lineIndex->arena, rowLine)) {
     error = kErrOutOfMemory;
     return nullptr;
   }

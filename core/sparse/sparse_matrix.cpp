@@ -465,7 +465,7 @@ SparseElement* SparseMatrix::InsertElement(int row, int col, SparseElement** pla
 SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin) {
   return WithColumns(lineIndex, [&](auto* cols) -> SparseElement* {
     auto& colLine = cols[colId];
-    if (!ReserveColumnSlot(colLine)) {
+    if (!ReserveColumnSlot(lineIndex->arena, colLine)) {
       error = kErrOutOfMemory;
       return nullptr;
     }
@@ -480,7 +480,7 @@ SparseElement* SparseMatrix::InsertIndexed(int rowId, int colId, bool fillin) {
 SparseElement* SparseMatrix::NewActiveElement(int rowId, int colId, bool fillin, std::int32_t* rowSlot) {
   if (fillin) return NewActiveFillin(rowId, colId, rowSlot);
   SparseLine& rowLine = lineIndex->rows[rowId];
-  if (!ReserveSlot(rowLine)) {
+  if (!ReserveSlot(lineIndex->arena, rowLine)) {
     error = kErrOutOfMemory;
     return nullptr;
   }
@@ -518,12 +518,70 @@ bool GrowScratch(SparseLineIndex* index, std::int32_t count) {
   return true;
 }
 
+namespace {
+
+// Bytes of a block of the area for a request of `bytes`.
+constexpr std::size_t ArenaBytes(std::size_t bytes) { return (bytes + 15) & ~std::size_t{15}; }
+
+// The chunk's first bytes: the chunk mapped before it and its own size.
+struct ArenaChunk {
+  char* previous;
+  std::size_t bytes;
+};
+constexpr std::size_t kChunkHeader = ArenaBytes(sizeof(ArenaChunk));
+// Chunks double up to this size.
+constexpr std::size_t kLargestChunk = std::size_t{256} << 20;
+
+bool NewChunk(SparseArena* a, std::size_t bytes) {
+  std::size_t size = a->chunkBytes;
+  while (size < bytes + kChunkHeader) size *= 2;
+  auto* chunk = static_cast<char*>(MyMapPages(size));
+  if (!chunk) return false;
+  *reinterpret_cast<ArenaChunk*>(chunk) = {a->chunks, size};
+  a->chunks = chunk;
+  a->next = chunk + kChunkHeader;
+  a->end = chunk + size;
+  a->chunkBytes = std::min(2 * size, std::max(kLargestChunk, size));
+  return true;
+}
+
+}  // namespace
+
+void* GrowInArena(SparseArena* a, void* slots, std::int32_t* own, std::size_t had, std::size_t used,
+                  std::size_t bytes) {
+  if (!a->chunkBytes) a->chunkBytes = kHugePageSize;
+  const std::size_t wanted = ArenaBytes(bytes);
+  if (*own == kOwnInArena) {
+    auto* b = static_cast<char*>(slots);
+    if (b + ArenaBytes(had) == a->next && static_cast<std::size_t>(a->end - b) >= wanted) {
+      a->next = b + wanted;
+      return slots;
+    }
+  }
+  if (static_cast<std::size_t>(a->end - a->next) < wanted && !NewChunk(a, wanted)) return nullptr;
+  void* grown = a->next;
+  a->next += wanted;
+  std::memcpy(grown, slots, used);
+  if (*own == kOwnOnHeap) std::free(slots);
+  *own = kOwnInArena;
+  return grown;
+}
+
+void FreeArena(SparseArena* a) {
+  while (a->chunks) {
+    const ArenaChunk chunk = *reinterpret_cast<ArenaChunk*>(a->chunks);
+    MyUnmapPages(a->chunks, chunk.bytes);
+    a->chunks = chunk.previous;
+  }
+  a->next = a->end = nullptr;
+}
+
 void FreeLineIndex(SparseLineIndex* index) {
   if (!index) return;
   auto freeLines = [index](auto* lines) {
     if (!lines) return;
     for (std::int32_t i = 0; i <= index->size; ++i) {
-      if (lines[i].own) std::free(lines[i].slots);
+      if (lines[i].own == kOwnOnHeap) std::free(lines[i].slots);
       if constexpr (std::is_pointer_v<decltype(lines[i].keys)>) {
         if (lines[i].keys) std::free(lines[i].keys);
       }
@@ -544,6 +602,7 @@ void FreeLineIndex(SparseLineIndex* index) {
   std::free(index->made2);
   std::free(index->candidates);
   std::free(index->searchMemo);
+  FreeArena(&index->arena);
   std::free(index);
 }
 
@@ -577,7 +636,7 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index, const std::int32_t* colC
   cols[0] = {};
   for (int i = 1; i <= n; ++i) {
     const std::int32_t capacity = ColumnShare(colCount[i]);
-    cols[i] = {slots, 0, capacity, 0, 0, {}};
+    cols[i] = {slots, 0, capacity, 0, kInShare, {}};
     slots += capacity;
   }
   SparseLine* rows = index->rows;
@@ -585,7 +644,7 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index, const std::int32_t* colC
   rows[0] = {};
   for (int i = 1; i <= n; ++i) {
     const std::int32_t capacity = RowShare(rowCount[i]);
-    rows[i] = {rowSlots, 0, capacity, 0, 0, {}};
+    rows[i] = {rowSlots, 0, capacity, 0, kInShare, {}};
     rowSlots += capacity;
   }
   m->ForEachRecord([rows](SparseElement& e) {

@@ -71,6 +71,7 @@ TEST_F(MemTest, FailedRequestIsRetriedOnceThenReportedAndReleasesReserve) {
          return alloc2(&table, 8, 2, 2) == nullptr && table == nullptr;
        },
        {"MyMalloc", "alloc2 2"}},
+      {"MyMapPages", 0, [] { return MyMapPages(kHugePageSize) == nullptr; }, {"MyMapPages"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,6 +99,15 @@ TEST_F(MemTest, RetrySucceedsAfterOneFailure) {
   EXPECT_NE(block, nullptr);
   EXPECT_TRUE(LogIsEmpty());
   std::free(block);
+
+  // Mapped pages come zeroed and writable.
+  FailNextHeapCalls(1);
+  auto* pages = static_cast<unsigned char*>(MyMapPages(kHugePageSize + 4096));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages[0] | pages[kHugePageSize + 4095], 0);
+  pages[kHugePageSize + 4095] = 1;
+  MyUnmapPages(pages, kHugePageSize + 4096);
+  EXPECT_TRUE(LogIsEmpty());
 }
 
 TEST_F(MemTest, NothingIsLoggedAtLevelZeroButTheReserveIsStillReleased) {

@@ -842,12 +842,12 @@ TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   EXPECT_EQ(b->needsOrdering, 1);
 }
 
-// An ordering that runs out of memory part way leaves whole, sorted lists
-// behind: after a reload the next ordering completes and solves.
-TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
+namespace {
+
+// A k x k grid of nodes: plenty of fill-ins.
+std::vector<Stamp> GridStamps(int k) {
   std::vector<Stamp> stamps;
-  const int k = 6;  // a 6 x 6 grid of nodes: plenty of fill-ins
-  auto node = [](int r, int c) { return r * k + c + 1; };
+  auto node = [k](int r, int c) { return r * k + c + 1; };
   for (int r = 0; r < k; ++r)
     for (int c = 0; c < k; ++c) {
       const int a = node(r, c);
@@ -860,6 +860,27 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
         stamps.push_back({b, a, -1.25});
       }
     }
+  return stamps;
+}
+
+// Loads and orders the stamps with every heap request after the first skip failing.
+int FactorFailingAfter(Matrix& a, const std::vector<Stamp>& stamps, int skip) {
+  a.Load(stamps);
+  // Fill-in blocks are taken as the ordering needs them, some steps in.
+  a->FixStructure();
+  a->MakeWorkVectors();
+  FailNextHeapCalls(1 << 20, skip);
+  const int code = a->Factor();
+  FailNextHeapCalls(0);
+  return code;
+}
+
+// An ordering of the k x k grid that runs out of memory part way leaves
+// whole, sorted lists behind: after a reload the next ordering completes and
+// solves. Every heap request from firstSkip on fails in turn, until one
+// succeeds.
+void CheckOrderingsStoppedForMemory(int k, int firstSkip) {
+  const std::vector<Stamp> stamps = GridStamps(k);
   const int n = k * k;
   std::vector<double> rhs(n + 1);
   for (int i = 1; i <= n; ++i) rhs[i] = i % 3 - 1.0;
@@ -869,17 +890,10 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
   ASSERT_EQ(reference->Factor(), 0);
   const std::vector<double> expected = reference.Solve(rhs);
 
-  // Every heap request of the ordering fails in turn, until one succeeds.
   bool completed = false;
-  for (int skip = 0; skip < 200 && !completed; ++skip) {
+  for (int skip = firstSkip; skip < firstSkip + 200 && !completed; ++skip) {
     Matrix a;
-    a.Load(stamps);
-    // Fill-in blocks are taken as the ordering needs them, some steps in.
-    a->FixStructure();
-    a->MakeWorkVectors();
-    FailNextHeapCalls(1 << 20, skip);
-    const int code = a->Factor();
-    FailNextHeapCalls(0);
+    const int code = FactorFailingAfter(a, stamps, skip);
     if (code == 0) {
       completed = true;
       continue;
@@ -910,6 +924,29 @@ TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
         << skip;
   }
   EXPECT_TRUE(completed);
+}
+
+}  // namespace
+
+TEST(SparseMatrix, OrderingStoppedForMemoryLeavesAConsistentStructure) {
+  CheckOrderingsStoppedForMemory(6, 0);
+  // A 32 x 32 grid's ordering grows its lines often enough to take their
+  // blocks from an area of its own, mapped apart from the heap, some 30
+  // requests before its last: the last 40 fail in turn (their count found by
+  // halving), the area's mapping and the finish's among them.
+  const std::vector<Stamp> grid = GridStamps(32);
+  int lo = 0;
+  int hi = 1 << 12;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    Matrix a;
+    if (FactorFailingAfter(a, grid, mid) == 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  ASSERT_LT(lo, 1 << 12);
+  CheckOrderingsStoppedForMemory(32, std::max(0, lo - 40));
 }
 
 TEST(SparseMatrix, NegativeIndicesAreRefused) {
