@@ -194,7 +194,8 @@ struct SparseSearchMemo {
   std::int32_t olderCount;
   std::int32_t olderStep;  // 0: nothing to go by
   std::int32_t olderExhausted;
-  std::int32_t plain;  // the next search scans without the memo, and records nothing
+  std::int32_t plain;      // the next search scans without the memo, and records nothing
+  std::int32_t scansOnly;  // a small matrix's: every search scans, and only a tie run is recorded
   // Changes are noted while the last search or its tie run is something to
   // go by (step or run.product not 0).
   std::int32_t noting;
