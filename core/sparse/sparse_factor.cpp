@@ -1882,6 +1882,7 @@ void SparseMatrix::UpdateCounts() {
       if (--markowitzRow[r] == 0) ++singletons;
     }
     for (std::int32_t i = 0; i < x->upperCount; ++i) {
+      ++x->aboveCount[upper[i].pos];
       const int c = x->colPos[upper[i].pos];
       if (--markowitzCol[c] == 0 && markowitzRow[c] != 0) ++singletons;
     }
@@ -2231,7 +2232,6 @@ bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int w
 int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
   const int n = size;
   SparseLineIndex* x = lineIndex;
-  const std::size_t n2 = static_cast<std::size_t>(n) + 2;
   const int width = complex ? 2 : 1;
   const CompactLayout front = LayOutCompact(n, 0, 0, width);
   // Every entry is the diagonal of a step, or was right of it (in the
@@ -2276,26 +2276,27 @@ int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
     char* block;
     ~FreeMoved() { std::free(block); }
   } freeMoved{moved};
-  // The end of every column in column order (the entries of the columns up
-  // to it).
-  const std::int32_t* colPos = x->colPos;
-  auto* starts = reinterpret_cast<std::int32_t*>(b + front.colStart);
-  std::fill(starts, starts + n2, 0);
   std::size_t rowEntries = 0;
-  for (int r = 1; r <= n; ++r) {
-    const SparseSlot* slots = rows[r].slots;
-    const std::int32_t used = rows[r].count;
-    for (std::int32_t i = 0; i < used; ++i) ++starts[colPos[slots[i].pos]];
-    rowEntries += static_cast<std::size_t>(used);
-  }
+  for (int r = 1; r <= n; ++r) rowEntries += static_cast<std::size_t>(rows[r].count);
   if (rowEntries != count) return 0;
+  // The end of every column in column order (the entries of the columns up
+  // to it): a column holds its entries right of the steps before it, its
+  // diagonal and its entries below.
+  const std::int32_t* colPos = x->colPos;
+  const std::int32_t* colAt = x->colAt;
+  const std::int32_t* aboveCount = x->aboveCount;
+  auto* starts = reinterpret_cast<std::int32_t*>(b + front.colStart);
   SparseElement** first = firstInCol;
   first[0] = nullptr;
+  starts[0] = 0;
+  std::int32_t end = 0;
   for (int c = 1; c <= n; ++c) {
-    starts[c] += starts[c - 1];
+    end += aboveCount[colAt[c]] + 1 + markowitzCol[c];
+    starts[c] = end;
     first[c] = nullptr;
   }
-  starts[n + 1] = static_cast<std::int32_t>(count);
+  if (static_cast<std::size_t>(end) != count) return 0;
+  starts[n + 1] = end;
   // Every column is filled from its end, the rows taken from the last up,
   // which leaves starts[c] at the start of column c; each record keeps its
   // entry's place in column order in its row until the records are read

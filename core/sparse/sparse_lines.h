@@ -267,6 +267,10 @@ struct SparseLineIndex {
   // By row identity, while an elimination step runs: 1 + the row's index
   // among the live elements below the pivot, 0 for every other row.
   std::int32_t* lowerAt;
+  // By column identity, the column's entries right of the pivots of the
+  // steps so far: with its diagonal and its count below it, the length of
+  // the column when the ordering is done.
+  std::int32_t* aboveCount;
   // The fill-ins of one target column, made before they are merged into it
   // at once: their indices among the rows below the pivot, and their slots.
   std::int32_t* fillAt;

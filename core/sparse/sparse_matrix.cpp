@@ -540,6 +540,7 @@ void FreeLineIndex(SparseLineIndex* index) {
   std::free(index->lower2);
   std::free(index->upper);
   std::free(index->lowerAt);
+  std::free(index->aboveCount);
   std::free(index->fillAt);
   std::free(index->made1);
   std::free(index->made2);
@@ -628,6 +629,7 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     mapped = mapped && *map;
   }
   index->candidates = static_cast<SparseCandidate*>(MyMalloc(lines * sizeof(SparseCandidate)));
+  index->aboveCount = static_cast<std::int32_t*>(MyCalloc(mapBytes));
   auto freeUnwritten = [index] {
     std::free(index->rows);  // nothing in them yet
     index->rows = nullptr;
@@ -637,7 +639,7 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     index->cols2 = nullptr;
     FreeLineIndex(index);
   };
-  if (!index->rows || !mapped || !index->candidates) {
+  if (!index->rows || !mapped || !index->candidates || !index->aboveCount) {
     freeUnwritten();
     return nullptr;
   }
