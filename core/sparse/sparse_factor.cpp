@@ -2278,7 +2278,7 @@ int SparseMatrix::FinishFromLines(void* block, std::size_t blockBytes) {
   } freeMoved{moved};
   std::size_t rowEntries = 0;
   for (int r = 1; r <= n; ++r) rowEntries += static_cast<std::size_t>(rows[r].count);
-  if (rowEntries != count) return 0;
+  if (rowEntries != count || (n > 0 && !x->aboveCount)) return 0;
   // The end of every column in column order (the entries of the columns up
   // to it): a column holds its entries right of the steps before it, its
   // diagonal and its entries below.

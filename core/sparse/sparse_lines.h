@@ -269,7 +269,8 @@ struct SparseLineIndex {
   std::int32_t* lowerAt;
   // By column identity, the column's entries right of the pivots of the
   // steps so far: with its diagonal and its count below it, the length of
-  // the column when the ordering is done.
+  // the column when the ordering is done. Made with lowerAt, by the first
+  // elimination step.
   std::int32_t* aboveCount;
   // The fill-ins of one target column, made before they are merged into it
   // at once: their indices among the rows below the pivot, and their slots.

@@ -511,9 +511,11 @@ bool GrowScratch(SparseLineIndex* index, std::int32_t count) {
   const bool made = index->width == 1 ? grow(&index->made1) : grow(&index->made2);
   if (!made || !grow(&index->fillAt)) return false;
   if (!index->lowerAt) {
-    index->lowerAt = static_cast<std::int32_t*>(
-        MyCalloc((static_cast<std::size_t>(index->size) + 1) * sizeof(std::int32_t)));
+    // aboveCount shares the block.
+    const std::size_t lines = static_cast<std::size_t>(index->size) + 1;
+    index->lowerAt = static_cast<std::int32_t*>(MyCalloc(2 * lines * sizeof(std::int32_t)));
     if (!index->lowerAt) return false;
+    index->aboveCount = index->lowerAt + lines;
   }
   index->scratchCapacity = capacity;
   return true;
@@ -540,7 +542,6 @@ void FreeLineIndex(SparseLineIndex* index) {
   std::free(index->lower2);
   std::free(index->upper);
   std::free(index->lowerAt);
-  std::free(index->aboveCount);
   std::free(index->fillAt);
   std::free(index->made1);
   std::free(index->made2);
@@ -629,7 +630,6 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     mapped = mapped && *map;
   }
   index->candidates = static_cast<SparseCandidate*>(MyMalloc(lines * sizeof(SparseCandidate)));
-  index->aboveCount = static_cast<std::int32_t*>(MyCalloc(mapBytes));
   auto freeUnwritten = [index] {
     std::free(index->rows);  // nothing in them yet
     index->rows = nullptr;
@@ -639,7 +639,7 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     index->cols2 = nullptr;
     FreeLineIndex(index);
   };
-  if (!index->rows || !mapped || !index->candidates || !index->aboveCount) {
+  if (!index->rows || !mapped || !index->candidates) {
     freeUnwritten();
     return nullptr;
   }
