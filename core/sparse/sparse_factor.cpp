@@ -43,7 +43,8 @@ constexpr std::int32_t kWalkedColumn = 256;
 // Targets are walked to without a bound or a search when the column has at
 // most this many slots per target from the first on.
 constexpr std::int32_t kCloseTargets = 8;
-// Matrices of fewer positions than this are searched without a memo; a
+// Matrices of fewer positions than this are searched without a memo (but
+// for a scan's tie run, which a small ladder's searches go by); a
 // search whose stops lie closer together than this many positions on the
 // average leaves the next one to scan without it. Only stops side by side
 // (a ladder's) are found faster by the scan, in contiguous products and
@@ -367,38 +368,50 @@ class TieRuns {
 
 // The memo of the quick diagonal search, made when first asked for; null
 // for a small matrix (a scan over its products is short) and without memory
-// for it (the search then scans every time).
-SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
-  if (!x->searchMemo && x->size >= kMemoFromSize) {
-    const std::size_t words = static_cast<std::size_t>(x->size) / 64 + 1;
-    const std::size_t wordWords = words / 64 + 1;
-    auto* memo = static_cast<SparseSearchMemo*>(
-        MyMalloc(sizeof(SparseSearchMemo) + 2 * (words + wordWords) * sizeof(std::uint64_t)));
-    if (memo) {
-      memo->last = 0;
-      memo->count = 0;
-      memo->step = 0;
-      memo->exhausted = 0;
-      memo->older = 1;
-      memo->olderCount = 0;
-      memo->olderStep = 0;
-      memo->olderExhausted = 0;
-      memo->plain = 0;
-      memo->touchedCount = 0;
-      memo->earlierCount = 0;
-      memo->touched = memo->touchedSpace[0];
-      memo->earlierTouched = memo->touchedSpace[1];
-      memo->noting = 0;
-      memo->run.product = 0;
-      memo->changed = reinterpret_cast<std::uint64_t*>(memo + 1);
-      memo->changedWords = memo->changed + words;
-      memo->earlier = memo->changedWords + wordWords;
-      memo->earlierWords = memo->earlier + words;
-      std::fill(memo->changed, memo->changed + 2 * (words + wordWords), 0);
-    }
-    x->searchMemo = memo;
+// for it (the search then scans every time). A small matrix gets one only
+// for a scan's tie run (forTieRun), and scans with it all along: a ladder's
+// searches each read a few dozen ties that mostly stay as they were.
+[[gnu::noinline]] SparseSearchMemo* MakeSearchMemo(SparseLineIndex* x) {
+  const std::size_t words = static_cast<std::size_t>(x->size) / 64 + 1;
+  const std::size_t wordWords = words / 64 + 1;
+  auto* memo = static_cast<SparseSearchMemo*>(
+      MyMalloc(sizeof(SparseSearchMemo) + 2 * (words + wordWords) * sizeof(std::uint64_t)));
+  if (memo) {
+    memo->last = 0;
+    memo->count = 0;
+    memo->step = 0;
+    memo->exhausted = 0;
+    memo->older = 1;
+    memo->olderCount = 0;
+    memo->olderStep = 0;
+    memo->olderExhausted = 0;
+    memo->scansOnly = x->size < kMemoFromSize ? 1 : 0;
+    memo->plain = memo->scansOnly;
+    memo->touchedCount = 0;
+    memo->earlierCount = 0;
+    memo->touched = memo->touchedSpace[0];
+    memo->earlierTouched = memo->touchedSpace[1];
+    memo->noting = 0;
+    memo->run.product = 0;
+    memo->changed = reinterpret_cast<std::uint64_t*>(memo + 1);
+    memo->changedWords = memo->changed + words;
+    memo->earlier = memo->changedWords + wordWords;
+    memo->earlierWords = memo->earlier + words;
+    std::fill(memo->changed, memo->changed + 2 * (words + wordWords), 0);
   }
-  return x->searchMemo;
+  x->searchMemo = memo;
+  return memo;
+}
+
+inline SparseSearchMemo* SearchMemoOf(SparseLineIndex* x, bool forTieRun = false) {
+  if (x->searchMemo || (!forTieRun && x->size < kMemoFromSize)) return x->searchMemo;
+  return MakeSearchMemo(x);
+}
+
+// Whether a scan that ended below pos, with that least product and so many
+// ties besides the first, ended by enough ties of one product (not 1).
+bool EndsInTieRun(int step, int pos, std::int32_t smallest, int ties) {
+  return smallest != 1 && ties == kTiesMultiplier * smallest && pos >= step;
 }
 
 // What a search over the given stretch of positions, stopping at so many,
@@ -407,7 +420,7 @@ SparseSearchMemo* SearchMemoOf(SparseLineIndex* x) {
 // The changes noted before it become the earlier ones (those before that
 // are forgotten).
 void NoteSearchStretch(SparseSearchMemo* memo, int stretch, int stops) {
-  memo->plain = stretch < kSparseStops * stops;
+  memo->plain = memo->scansOnly || stretch < kSparseStops * stops;
   if (memo->plain) {
     memo->step = 0;
     memo->olderStep = 0;
@@ -962,7 +975,8 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
       if (enough) break;
     }
   }
-  if (memo) NoteScan(memo, step, pos, stops, smallest, ties);
+  if (memo || (lineIndex && ties == kTiesMultiplier * smallest))
+    NoteScan(memo, step, pos, stops, smallest, ties);
   if (ties < 0) return nullptr;
   if (lineIndex) return choice;
   for (int i = 0; i <= ties; ++i) {
@@ -1001,11 +1015,13 @@ inline std::uint8_t SparseMatrix::RunStateAt(int q, std::int32_t product, const 
 // least product and the ties besides the first).
 [[gnu::noinline]] void SparseMatrix::NoteScan(SparseSearchMemo* memo, int step, int pos, int stops,
                                               std::int32_t smallest, int ties) {
+  // A small matrix's first tie run makes its memo.
+  if (!memo && !(EndsInTieRun(step, pos, smallest, ties) && (memo = SearchMemoOf(lineIndex, true)))) return;
   const int stretch = pos < step ? size + 1 - step : size - pos;
   NoteSearchStretch(memo, stretch, stops);
   // Ended by enough ties of one product, as a ladder's search is: the next
   // one may go by them.
-  if (memo->plain && smallest != 1 && ties == kTiesMultiplier * smallest && pos >= step)
+  if (memo->plain && EndsInTieRun(step, pos, smallest, ties))
     RecordTieRun(memo, step, smallest, pos + 1, stops, stretch);
 }
 
@@ -1914,6 +1930,7 @@ void SparseMatrix::UpdateCounts() {
       if (--markowitzRow[r] == 0) ++singletons;
     }
     for (std::int32_t i = 0; i < x->upperCount; ++i) {
+      ++x->aboveCount[upper[i].pos];
       const int c = x->colPos[upper[i].pos];
       if (--markowitzCol[c] == 0 && markowitzRow[c] != 0) ++singletons;
     }
@@ -2265,7 +2282,6 @@ bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int w
 int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
   const int n = size;
   SparseLineIndex* x = lineIndex;
-  const std::size_t n2 = static_cast<std::size_t>(n) + 2;
   const int width = complex ? 2 : 1;
   const CompactLayout front = LayOutCompact(n, 0, 0, width);
   // Every entry is the diagonal of a step, or was right of it (in the
@@ -2326,26 +2342,27 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
     char* block;
     ~FreeMoved() { std::free(block); }
   } freeMoved{moved};
-  // The end of every column in column order (the entries of the columns up
-  // to it).
-  const std::int32_t* colPos = x->colPos;
-  auto* starts = reinterpret_cast<std::int32_t*>(b + front.colStart);
-  std::fill(starts, starts + n2, 0);
   std::size_t rowEntries = 0;
-  for (int r = 1; r <= n; ++r) {
-    const SparseSlot* slots = rows[r].slots;
-    const std::int32_t used = rows[r].count;
-    for (std::int32_t i = 0; i < used; ++i) ++starts[colPos[slots[i].pos]];
-    rowEntries += static_cast<std::size_t>(used);
-  }
-  if (rowEntries != count) return 0;
+  for (int r = 1; r <= n; ++r) rowEntries += static_cast<std::size_t>(rows[r].count);
+  if (rowEntries != count || (n > 0 && !x->aboveCount)) return 0;
+  // The end of every column in column order (the entries of the columns up
+  // to it): a column holds its entries right of the steps before it, its
+  // diagonal and its entries below.
+  const std::int32_t* colPos = x->colPos;
+  const std::int32_t* colAt = x->colAt;
+  const std::int32_t* aboveCount = x->aboveCount;
+  auto* starts = reinterpret_cast<std::int32_t*>(b + front.colStart);
   SparseElement** first = firstInCol;
   first[0] = nullptr;
+  starts[0] = 0;
+  std::int32_t end = 0;
   for (int c = 1; c <= n; ++c) {
-    starts[c] += starts[c - 1];
+    end += aboveCount[colAt[c]] + 1 + markowitzCol[c];
+    starts[c] = end;
     first[c] = nullptr;
   }
-  starts[n + 1] = static_cast<std::int32_t>(count);
+  if (static_cast<std::size_t>(end) != count) return 0;
+  starts[n + 1] = end;
   // Every column is filled from its end, the rows taken from the last up,
   // which leaves starts[c] at the start of column c; each record keeps its
   // entry's place in column order in its row until the records are read

@@ -213,7 +213,8 @@ struct SparseSearchMemo {
   std::int32_t olderCount;
   std::int32_t olderStep;  // 0: nothing to go by
   std::int32_t olderExhausted;
-  std::int32_t plain;  // the next search scans without the memo, and records nothing
+  std::int32_t plain;      // the next search scans without the memo, and records nothing
+  std::int32_t scansOnly;  // a small matrix's: every search scans, and only a tie run is recorded
   // Changes are noted while the last search or its tie run is something to
   // go by (step or run.product not 0).
   std::int32_t noting;
@@ -322,6 +323,11 @@ struct SparseLineIndex {
   // By row identity, while an elimination step runs: 1 + the row's index
   // among the live elements below the pivot, 0 for every other row.
   std::int32_t* lowerAt;
+  // By column identity, the column's entries right of the pivots of the
+  // steps so far: with its diagonal and its count below it, the length of
+  // the column when the ordering is done. Made with lowerAt, by the first
+  // elimination step.
+  std::int32_t* aboveCount;
   // The fill-ins of one target column, made before they are merged into it
   // at once: their indices among the rows below the pivot, and their slots.
   std::int32_t* fillAt;

@@ -510,9 +510,11 @@ bool GrowScratch(SparseLineIndex* index, std::int32_t count) {
   const bool made = index->width == 1 ? grow(&index->made1) : grow(&index->made2);
   if (!made || !grow(&index->fillAt)) return false;
   if (!index->lowerAt) {
-    index->lowerAt = static_cast<std::int32_t*>(
-        MyCalloc((static_cast<std::size_t>(index->size) + 1) * sizeof(std::int32_t)));
+    // aboveCount shares the block.
+    const std::size_t lines = static_cast<std::size_t>(index->size) + 1;
+    index->lowerAt = static_cast<std::int32_t*>(MyCalloc(2 * lines * sizeof(std::int32_t)));
     if (!index->lowerAt) return false;
+    index->aboveCount = index->lowerAt + lines;
   }
   index->scratchCapacity = capacity;
   return true;

@@ -177,7 +177,8 @@ Outcome Order(const Problem& p, bool twinsFirst = true) {
 // side by side, and it scans without the memo after its first step (with its
 // twins found before its values are loaded, as the engine does it, each
 // search ends in a run of ties that the next one takes again; the rough
-// ladders' runs change more, and break now and then); the unsymmetric matrix
+// ladders' runs change more, and break now and then; a matrix of fewer than
+// 1,024 unknowns keeps the tie run alone); the unsymmetric matrix
 // fills heavily, so that many products change at a step, and some of its
 // quick searches find no candidate that passes the thresholds.
 TEST(SparsePivotSearch, RecalledStopsChooseThePivotsOfAFullScan) {
@@ -196,6 +197,9 @@ TEST(SparsePivotSearch, RecalledStopsChooseThePivotsOfAFullScan) {
       {Ladder(3000), {0, 5917, 0x67b3196cc4552873ull, 0x2b9c5a0bc27cb602ull}, false},
       {RoughLadder(3000, 21, false), {0, 5895, 0x06583d7b15fde153ull, 0xd5a84a9e665cbbacull}, false},
       {RoughLadder(2000, 22, true), {0, 3906, 0x421b49e2717f71f3ull, 0x66da50b2edd81c79ull}, false},
+      {Ladder(1000), {0, 1917, 0x99a386120fbc6983ull, 0xecef6a0389b4d98aull}, false},
+      {RoughLadder(900, 23, false), {0, 1735, 0x2a3fce0b1e95df1bull, 0xf9956cf11ca813f8ull}, false},
+      {RoughLadder(700, 24, true), {0, 1367, 0x8e9e3aac7e029713ull, 0x442b56bf5949f339ull}, false},
   };
   for (const Case& c : cases) {
     const Outcome got = Order(c.problem, c.twinsFirst);
