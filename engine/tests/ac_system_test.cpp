@@ -88,12 +88,13 @@ TEST_F(AcSystem, ControlledSourceEntries) {
   Size(2, 0);
   Body() = [](CThread& c, int) { return StampControlledSource(c, 0, 0, kVccs, 0, 0, 1, 0, 2, 0, 1e-3, 0); };
   ASSERT_EQ(BuildACSystem(t), 0);
-  // Only (2,1) carries the gain; the three ground entries land in the trash.
+  // Only (2,1) carries the gain; the ground entries land in the context's
+  // sink slots, each in a slot of its own.
   ASSERT_EQ(t.ac.handles.size(), 8u);
   EXPECT_EQ(t.ac.handles[0], Element(2, 1));
   EXPECT_EQ(t.ac.handles[0][0], 1e-3);
   for (std::size_t i = 1; i < 8; ++i)
-    if (i != 4) EXPECT_EQ(t.ac.handles[i], &t.ac.matrix->trash.re) << i;
+    if (i != 4) EXPECT_EQ(t.ac.handles[i], t.groundSinks[i]) << i;
   EXPECT_EQ(t.ac.handles[4], Element(2, 1));  // the imaginary part of the same entry
   EXPECT_EQ(t.ac.handles[4][1], 0);
 

@@ -62,7 +62,12 @@ int Stamp(CThread& t, int row, int col, double x, int part) {
       t.elementCursor = 0;
       return kErrOutOfMemory;
     }
-    list.back() = &e->re;
+    // Ground's row and column take the context's sink slots in turn, as the
+    // DC stamps do: the matrix's one trash element would chain every such
+    // add of a pass (a capacitor to ground puts three of its four there) on
+    // the one before it.
+    list.back() =
+        row == 0 || col == 0 ? t.groundSinks[(list.size() - 1) % CThread::kGroundSinkCount] : &e->re;
     t.elementCursor = list.size();
     list.back()[part] += x;
     return 0;
