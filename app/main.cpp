@@ -14,6 +14,7 @@
 #include "core/folders/command_switches.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
+#include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "ui/services/autorun/autorun.h"
@@ -21,6 +22,7 @@
 #include "ui/services/startup_load.h"
 
 int main(int argc, char** argv) {
+  orvx::SetHeapGrowthPad();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("ORVX 11.1\n");

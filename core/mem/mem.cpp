@@ -188,6 +188,14 @@ void AllocEmergencyReserve() {
   if (!g_reserve.compare_exchange_strong(expected, block, std::memory_order_acq_rel)) delete[] block;
 }
 
+void SetHeapGrowthPad() {
+  // The system's default step is 128 KiB: a large circuit's records (about a
+  // kilobyte each) grew the heap by a system call every hundred devices, and
+  // pages given back at the top after a free were asked for again soon after.
+  // Address space taken but never touched costs no memory.
+  mallopt(M_TOP_PAD, static_cast<int>(kHeapGrowthPad));
+}
+
 void FreeEmergencyReserve() { delete[] g_reserve.exchange(nullptr, std::memory_order_acq_rel); }
 
 const char* EmergencyReserve() { return g_reserve.load(std::memory_order_acquire); }

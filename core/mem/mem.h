@@ -66,6 +66,12 @@ void* str_resize(void** holder, std::uint64_t newSize);
 void AllocEmergencyReserve();
 void FreeEmergencyReserve();
 
+// Sets how much more than a request the heap takes from the system each time
+// it grows (kHeapGrowthPad), and keeps that much when it gives pages back at
+// its top. Called once at start-up, before the heap is in use.
+inline constexpr std::uint64_t kHeapGrowthPad = std::uint64_t{16} << 20;
+void SetHeapGrowthPad();
+
 // The out-of-memory step for callers outside this layer: releases the reserve
 // when held, then logs "out of mem in <routine> <sourcePath> <line>" when
 // verbose logging is on.
