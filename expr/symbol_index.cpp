@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <vector>
 
 #include "expr/analysis_type.h"
 #include "expr/expr_symbol_rows.h"
@@ -15,6 +16,10 @@ struct SymbolIndexes {
   std::array<bool, kOpcodeCount> operandOpcode{};
   // Bytes that occur in the names of records written without arguments.
   std::array<bool, 256> reservedNameByte{};
+  // The named records by the first byte of their name, as written (the
+  // reserved-name test compares names exactly): a name is looked for only
+  // among the records that could be it.
+  std::array<std::vector<int32_t>, 256> byExactFirstByte;
 };
 
 SymbolIndexes g_indexes;
@@ -41,6 +46,7 @@ void BuildIndexes() {
     for (int i = 0; i < s.sourceCount; ++i) s.deviceClasses |= DeviceFamilyClass(s.sources[i].family);
     if (s.maxArgs == 0)
       for (const char* p = s.name; *p; ++p) ix.reservedNameByte[static_cast<unsigned char>(*p)] = true;
+    if (s.name[0] != 0) ix.byExactFirstByte[static_cast<unsigned char>(s.name[0])].push_back(r);
   }
   for (int op : kIfConditionOpcodes) ix.byOpcode[op] = ifRecord;
   for (int op : kOperandOpcodes) ix.operandOpcode[op] = true;
@@ -151,7 +157,8 @@ bool IsReservedSymbolName(std::string_view text, bool anyArgumentForm, int32_t a
     for (char c : text)
       if (!g_indexes.reservedNameByte[static_cast<unsigned char>(c)]) return false;
   }
-  for (const ExprSymbol& s : std::span<const ExprSymbol>(g_exprSymbolRows, kExprSymbolCount)) {
+  for (const int32_t r : g_indexes.byExactFirstByte[static_cast<unsigned char>(text[0])]) {
+    const ExprSymbol& s = g_exprSymbolRows[r];
     if (analysisMask != 0 && (s.analyses & analysisMask) == 0) continue;
     if (!anyArgumentForm && s.maxArgs != 0) continue;
     if (text == s.name) return true;
