@@ -43,17 +43,20 @@ struct ScanText {
   const char* mask;
   std::size_t length;
   char At(std::size_t i) const { return mask ? static_cast<char>(text[i] ^ mask[i]) : text[i]; }
-  // The physical line that starts at `from`, without its line feed.
-  std::string Line(std::size_t from) const {
+  // The physical line that starts at `from`, without its line feed: a view
+  // of the text itself, or of `storage` where the text is read through its
+  // mask. Every line of a statement is looked at this way (the conditional
+  // state reads it), so the plain text is not copied.
+  std::string_view Line(std::size_t from, std::string& storage) const {
     if (from >= length) return {};
     if (!mask) {
       const void* feed = std::memchr(text + from, '\n', length - from);
       const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - text) : length;
-      return std::string(text + from, end - from);
+      return std::string_view(text + from, end - from);
     }
-    std::string line;
-    for (std::size_t i = from; i < length && At(i) != '\n'; ++i) line += At(i);
-    return line;
+    storage.clear();
+    for (std::size_t i = from; i < length && At(i) != '\n'; ++i) storage += At(i);
+    return storage;
   }
 };
 
@@ -124,7 +127,8 @@ int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned f
   std::vector<unsigned char> keep;
   int result = 0;
   bool stop = false;
-  const std::string firstLine = conditions ? t.Line(begin) : std::string();
+  std::string firstLineStorage;
+  const std::string_view firstLine = conditions ? t.Line(begin, firstLineStorage) : std::string_view();
   if (conditions) {
     conditions->activeLineInBlock = false;
     bool directive = false;
@@ -170,7 +174,8 @@ int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned f
     bool kept = true;
     bool directive = false;
     if (conditions) {
-      const std::string next = t.Line(q);
+      std::string nextStorage;
+      const std::string_view next = t.Line(q, nextStorage);
       if (!(definition && conditions->CannotEvaluateYet(next))) {
         int error = 0;
         const bool active = conditions->Evaluate(&source, next, directive, error);
