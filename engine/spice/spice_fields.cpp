@@ -153,6 +153,9 @@ void ReadValueTokenInText(const CThread& context, std::string& out, const char*&
 
 void ReadNameAndArgs(std::vector<std::string>& out, int count, const char*& cursor) {
   out.clear();
+  // Every line of a deck comes here: the fields are taken in one block
+  // rather than in the doublings of a growing vector.
+  out.reserve(static_cast<std::size_t>(std::max(count, 0)) + 1);
   const char* start = cursor;
   while (*cursor && !IsBlank(*cursor) && *cursor != ';') ++cursor;
   out.emplace_back(start, std::min<std::size_t>(static_cast<std::size_t>(cursor - start), kMaxField));
