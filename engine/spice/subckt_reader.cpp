@@ -676,7 +676,9 @@ int RunSpiceText(CThread& context, CTextFile& top, std::string_view name) {
         continue;
       }
       if (!line) continue;
-      const std::string statement = *line;
+      // The line stays as it was read until the next one is: the statement
+      // is read from it in place.
+      const std::string& statement = *line;
       if (IsEncryptedStartLine(statement)) {
         result = CollectEncryptedBlock(context);
         continue;
