@@ -149,7 +149,8 @@ struct Pass {
     add(" DRVH=%g", "DRVH", high);
     add(" DRVL=%g", "DRVL", low);
     params = std::string(str_trim_blanks(params));
-    if (!SetAttribute(item, kAttrIdParams, params.c_str()) || !SetAttribute(item, Attr("JUCTION"), description.c_str()))
+    if (!SetAttribute(item, kAttrIdParams, params.c_str()) ||
+        !SetAttribute(item, Attr("JUCTION"), description.c_str()))
       return kErrOutOfMemory;
 
     // One power supply per DIGPOWER name.
@@ -161,7 +162,8 @@ struct Pass {
       if (other->kind != kItemComponent) continue;
       auto* part = static_cast<ComponentItem*>(other);
       if (part->definition && part->definition->type == kRowSubckt &&
-          str_equal_nocase(GetAttributeText(part, kAttrIdName), supply) && part->place.placeKind != kPlaceInterface)
+          str_equal_nocase(GetAttributeText(part, kAttrIdName), supply) &&
+          part->place.placeKind != kPlaceInterface)
         return 0;
     }
     placed.push_back(supply);
@@ -195,7 +197,7 @@ struct Pass {
       const bool digital = IsDigitalPin(item, pin);
       if (type == kRowDigitalInput || type == kRowDigitalOutput)
         return ReportLineItem(context, item, digital ? kMsgInterfaceDigitalPin : kMsgInterfaceAnalogPin,
-                          ComponentTypeRow(type).name, name);
+                              ComponentTypeRow(type).name, name);
       if (!digital) continue;
       if (direction == 2) {
         AttributeNode* flag = SetAttribute(&item, Attr(" ISDTOA "), "TRUE");
@@ -219,29 +221,45 @@ struct Pass {
     const GeneratedNodeTable& table = context.generatedNodes;
     if (table.used <= 1) return 0;
     int groups = 0;
-    for (int i = 0; i < table.used; ++i) groups = std::max(groups, table.entries[static_cast<std::size_t>(i)].netGroup);
+    for (int i = 0; i < table.used; ++i)
+      groups = std::max(groups, table.entries[static_cast<std::size_t>(i)].netGroup);
     if (groups <= 0) return 0;
     ++groups;
     std::vector<int> mark, direction;
-    try {
-      pins.assign(static_cast<std::size_t>(groups), {});
-      mark.assign(static_cast<std::size_t>(groups), 0);
-      direction.assign(static_cast<std::size_t>(groups), 1);
+    // The first pin of each group: the part a constant node's message names.
+    // The groups' whole pin lists are made only when a group joins digital
+    // and analog pins (an analog circuit has none, and a list per node).
+    std::vector<PinRef> firstPin;
+    bool interfaces = false;
+    const auto forEachPin = [this](auto body) {
       for (CNode* n = context.items.head; n; n = n->next) {
         auto* drawn = static_cast<DrawingItem*>(n);
         if (drawn->kind != kItemComponent) continue;
         auto* item = static_cast<ComponentItem*>(drawn);
         if (!item->definition || IsInstance(*item) || !item->nodes) continue;
-        for (int pin = 0; pin < item->nodeCount; ++pin) {
-          const int group = GroupOf(context, item->nodes[pin]);
-          pins[static_cast<std::size_t>(group)].push_back({item, pin});
-          if (IsDigitalPin(*item, pin)) {
-            mark[static_cast<std::size_t>(group)] |= group == 0 ? 3 : 2;
-            if (pin >= item->definition->InputPinCount()) direction[static_cast<std::size_t>(group)] = 2;
-          } else {
-            mark[static_cast<std::size_t>(group)] |= 1;
-          }
+        for (int pin = 0; pin < item->nodeCount; ++pin) body(item, pin, GroupOf(context, item->nodes[pin]));
+      }
+    };
+    try {
+      mark.assign(static_cast<std::size_t>(groups), 0);
+      direction.assign(static_cast<std::size_t>(groups), 1);
+      firstPin.assign(static_cast<std::size_t>(groups), PinRef{nullptr, 0});
+      forEachPin([&](ComponentItem* item, int pin, int group) {
+        if (!firstPin[static_cast<std::size_t>(group)].first)
+          firstPin[static_cast<std::size_t>(group)] = {item, pin};
+        if (IsDigitalPin(*item, pin)) {
+          mark[static_cast<std::size_t>(group)] |= group == 0 ? 3 : 2;
+          if (pin >= item->definition->InputPinCount()) direction[static_cast<std::size_t>(group)] = 2;
+        } else {
+          mark[static_cast<std::size_t>(group)] |= 1;
         }
+      });
+      interfaces = std::find(mark.begin(), mark.end(), 3) != mark.end();
+      if (interfaces) {
+        pins.assign(static_cast<std::size_t>(groups), {});
+        forEachPin([&](ComponentItem* item, int pin, int group) {
+          pins[static_cast<std::size_t>(group)].push_back({item, pin});
+        });
       }
     } catch (const std::bad_alloc&) {
       ReportMessage(&context, 0, "E", kErrOutOfMemory);
@@ -250,7 +268,7 @@ struct Pass {
     // Nodes the pass makes come after these and are not visited.
     const int used = table.used;
     std::vector<std::vector<int>> names;  // the node-table entries of each group
-    if (!BuildNodeGroupLists(table, groups, names)) {
+    if (interfaces && !BuildNodeGroupLists(table, groups, names)) {
       ReportMessage(&context, 0, "E", kErrOutOfMemory);
       return kErrAlreadyReported;
     }
@@ -260,8 +278,9 @@ struct Pass {
       if (group >= groups) continue;
       const int m = mark[static_cast<std::size_t>(group)];
       mark[static_cast<std::size_t>(group)] = 0;
-      if (m == 1 && (node.name == "$D_HI" || node.name == "$D_LO" || node.name == "$D_X" || node.name == "$D_NC")) {
-        ComponentItem& item = *pins[static_cast<std::size_t>(group)].front().first;
+      if (m == 1 &&
+          (node.name == "$D_HI" || node.name == "$D_LO" || node.name == "$D_X" || node.name == "$D_NC")) {
+        ComponentItem& item = *firstPin[static_cast<std::size_t>(group)].first;
         return ReportLineItem(context, item, kMsgConstantNodeAnalogOnly, node.name);
       }
       if (m != 3) continue;
@@ -277,7 +296,8 @@ struct Pass {
       std::string description = "'" + node.name + "'";
       if (!others.empty()) description += " (aka " + others + ")";
       description += "\n" + parts;
-      if (const int r = InsertNodeInterface(entry, group, direction[static_cast<std::size_t>(group)], description))
+      if (const int r =
+              InsertNodeInterface(entry, group, direction[static_cast<std::size_t>(group)], description))
         return r;
     }
     return 0;
