@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -49,11 +50,16 @@ std::string ReadModelName(std::string_view text, std::size_t& pos, bool allowDot
 }
 
 std::mutex g_hooksLock;
-ModelLibraryHooks g_hooks;
+// The hooks as one shared block: a search takes them by a reference count
+// rather than by copying three function objects (a deck's every part asks).
+std::shared_ptr<const ModelLibraryHooks>& HookSlot() {
+  static std::shared_ptr<const ModelLibraryHooks> slot = std::make_shared<const ModelLibraryHooks>();
+  return slot;
+}
 
-ModelLibraryHooks Hooks() {
+std::shared_ptr<const ModelLibraryHooks> Hooks() {
   std::lock_guard<std::mutex> lock(g_hooksLock);
-  return g_hooks;
+  return HookSlot();
 }
 
 bool Silent() { return ReaderSwitches().silentEvaluation != 0; }
@@ -91,9 +97,10 @@ int& UnclosedModelParenWarning() {
 }
 
 ModelLibraryHooks SetModelLibraryHooks(ModelLibraryHooks hooks) {
+  auto next = std::make_shared<const ModelLibraryHooks>(std::move(hooks));
   std::lock_guard<std::mutex> lock(g_hooksLock);
-  std::swap(g_hooks, hooks);
-  return hooks;
+  std::swap(HookSlot(), next);
+  return *next;
 }
 
 void FreeModelEntry(ModelListEntry& entry) {
@@ -151,6 +158,7 @@ int ModelList::FindLevelType(int levelType, int scope, std::string_view name) co
 }
 
 int ModelList::Find(int modelType, int scope, std::string_view name) const {
+  if (entries.empty()) return -1;  // no scope has one (most decks' resistors and capacitors ask)
   const int found = FindLevelType(modelType, scope, name);
   if (found >= 0) return found;
   const int base = BaseModelType(modelType);
@@ -278,8 +286,7 @@ void SetModelErrorLocation(CThread& context, const ModelListEntry& entry) {
   context.position.line = p.placeKind == kModelPlaceText ? static_cast<std::int32_t>(PlaceItemNumber(p)) : 0;
   context.position.document = p.placeKind == kModelPlaceText ? nullptr : p.object;
   if (p.placeKind == kModelPlaceLibrary)
-    if (const ModelLibraryHooks hooks = Hooks(); hooks.showLibraryModel)
-      hooks.showLibraryModel(context, entry);
+    if (const auto hooks = Hooks(); hooks->showLibraryModel) hooks->showLibraryModel(context, entry);
 }
 
 int ReadModelStatement(CThread& context, int row, std::string_view text, const SourcePos& place,
@@ -383,7 +390,8 @@ int FindModelEntry(CThread& context, int modelType, int scope, std::string_view 
   ModelList& list = CurrentModelList(context);
   int found = list.Find(modelType, scope, name);
   if (found >= 0) return found;
-  const ModelLibraryHooks hooks = Hooks();
+  const std::shared_ptr<const ModelLibraryHooks> hooksHeld = Hooks();
+  const ModelLibraryHooks& hooks = *hooksHeld;
   const int section = SectionOfScope(context, scope);
   std::string localNote;
   if (hooks.search) {
@@ -530,7 +538,8 @@ int FindBinnedModelForPart(CThread& context, DrawingItem* part, double length, d
   if (found >= 0) return found;
   for (const CThread::TriedBinnedName& t : context.triedBinnedNames)
     if (t.scope == scope && t.modelType == type && t.name == name) return -1;
-  const ModelLibraryHooks hooks = Hooks();
+  const std::shared_ptr<const ModelLibraryHooks> hooksHeld = Hooks();
+  const ModelLibraryHooks& hooks = *hooksHeld;
   std::string localNote;
   int result = -1;
   if (hooks.searchBinned)
