@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/text/char_class.h"
 
@@ -108,6 +109,9 @@ int OperatorLength(const char* text) {
   if (!text || !*text) return 0;
   if (std::strchr("&*+-/^~|<=>!", *text)) return 1;
   if (!HasClass(*text, CC_UPPER | CC_LOWER)) return 0;
+  // Most words of a value (a scale letter, a unit, a name) start with none
+  // of the operator words' letters.
+  if (std::string_view("ADMNOX").find(ToUpperChar(*text)) == std::string_view::npos) return 0;
   for (const char* word : {"MOD", "DIV", "AND", "NOR", "XOR", "NOT"})
     if (WordFollowedByBlank(text, word)) return 3;
   if (WordFollowedByBlank(text, "NAND")) return 4;
