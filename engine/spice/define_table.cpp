@@ -1047,11 +1047,10 @@ std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint
   if (result) *result = 0;
   const char* text = part ? GetAttributeText(part, attribute) : nullptr;
   if (!text || !*text) return {};
-  const bool textual =
-      !evaluating || attribute == kAttrIdModel || attribute == kAttrIdFile ||
-      std::string_view(GetAttributeName(attribute) ? GetAttributeName(attribute) : "") == "FSV" ||
-      std::string_view(GetAttributeName(attribute) ? GetAttributeName(attribute) : "") == "TIMING MODEL" ||
-      std::string_view(GetAttributeName(attribute) ? GetAttributeName(attribute) : "") == "I/O MODEL";
+  const char* name = GetAttributeName(attribute);
+  const std::string_view nameText = name ? name : "";
+  const bool textual = !evaluating || attribute == kAttrIdModel || attribute == kAttrIdFile ||
+                       nameText == "FSV" || nameText == "TIMING MODEL" || nameText == "I/O MODEL";
   SourcePos place;
   place.placeKind = 1;
   place.macroInstance = part->place.macroInstance;
@@ -1062,8 +1061,7 @@ std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint
   const int rc = table.Substitute(out, part->place.macroInstance, text, 0,
                                   textual ? kSubstDropMarks : kSubstParentheses, 0, &place, -1);
   if (result) *result = rc;
-  const char* name = GetAttributeName(attribute);
-  if (attribute == kAttrIdFile || (name && std::string_view(name) == "FSV")) {
+  if (attribute == kAttrIdFile || nameText == "FSV") {
     const std::size_t open = out.find('"');
     const std::size_t close = open == std::string::npos ? open : out.find('"', open + 1);
     if (close != std::string::npos) out = Trim(std::string_view(out).substr(open + 1, close - open - 1));
