@@ -235,7 +235,9 @@ int SolveACPoint(CThread& context) {
   // operating point) no longer hold.
   if (context.acRun.firstPoint) ++ac.sweep;
   for (int iteration = 1; iteration <= limit; ++iteration) {
-    std::fill(context.rhs.begin(), context.rhs.end(), 0.0);
+    // The load pass zeroes the right-hand side itself when there is a matrix.
+    if (!context.matrixHolder || !*context.matrixHolder)
+      std::fill(context.rhs.begin(), context.rhs.end(), 0.0);
     if (const int code = ACLoad(context)) return code;
     if (context.equationCount > 0) {
       int code = context.SolveComplex(context.solution);
