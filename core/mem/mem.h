@@ -68,7 +68,7 @@ void FreeEmergencyReserve();
 
 // Sets how much more than a request the heap takes from the system each time
 // it grows (kHeapGrowthPad), and keeps that much when it gives pages back at
-// its top. Called once at start-up, before the heap is in use.
+// its top. Called once, first thing at start-up.
 inline constexpr std::uint64_t kHeapGrowthPad = std::uint64_t{16} << 20;
 void SetHeapGrowthPad();
 
