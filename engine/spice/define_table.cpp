@@ -266,7 +266,9 @@ std::string MakeScopedName(const CThread* context, std::string_view name, int sc
     out += '.';
   }
   out += name;
-  return keepCase ? out : str_upper_copy(out);
+  if (!keepCase)
+    for (char& c : out) c = ToUpperChar(c);
+  return out;
 }
 
 std::string GetScopedPartName(const CThread* context, const DrawingItem* part) {
