@@ -1,8 +1,5 @@
 #include "engine/gen/expansion.h"
 
-#include "engine/analysis/measure/measure_statement.h"
-#include "engine/gen/expression_compile.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -18,18 +15,21 @@
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
+#include "core/text/char_class.h"
 #include "core/text/spice_field.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/document_kind.h"
+#include "engine/gen/expression_compile.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/mosfets.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/poly_expansion.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/sources.h"
-#include "engine/gen/type_table.h"
 #include "engine/gen/spice_tables.h"
+#include "engine/gen/type_table.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_process.h"
 #include "engine/spice/model_binding.h"
@@ -106,8 +106,9 @@ int BindDevice(CThread& context, CDevice* device, int typeNumber, ModelRecord* m
     device->model = model;
     device->modelKind = model ? model->modelType : ComponentTypeRow(typeNumber).modelType;
   }
-  std::string name = CopyPartName(part).substr(0, kMaxPartName);
-  name = str_upper_copy(name);
+  std::string name = CopyPartName(part);
+  if (name.size() > kMaxPartName) name.resize(kMaxPartName);
+  for (char& c : name) c = ToUpperChar(c);
   if (name.empty()) {
     ReportMessage(&context, 0, "NE", part, kMsgPartWithoutName);
     return kErrAlreadyReported;
