@@ -1694,7 +1694,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       counts = scale(s.v);
       WriteBack(s, upper[ui].e);
       for (int w = 0; w < W; ++w) u[w] = s.v[w];
-      BuryAt(line, slot);
+      RemoveSlot(line, slot, kWalkedColumn);
     }
     if (below == 0) continue;
     // The first key below the pivot: a column of a few hundred slots is

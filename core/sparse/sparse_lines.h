@@ -9,10 +9,11 @@
 // not: its elements are only ever walked, or reached from their column's
 // slot, which names the element's slot in its row (a column's slot holds no
 // element pointer of its own: the elimination walks columns far more often
-// than it needs an element). An element whose row has been eliminated is
-// left in its column's array as a tombstone (a slot whose row slot is
-// below 0) that keeps its key, so that the column stays sorted; a column
-// compacts itself once tombstones are the greater part. One whose column
+// than it needs an element). An element whose row has been eliminated
+// leaves its column's array, the slots on one side of it moving by one; in
+// a long column it is left as a tombstone instead (a slot whose row slot is
+// below 0) that keeps its key, so that the column stays sorted, and the
+// column compacts itself once tombstones are a quarter of it. One whose column
 // has been eliminated stays in its row's array, marked as no longer active
 // (a row never drops a slot, so that its slots stay put). While
 // the ordering runs, every element's row and column hold the identities of
@@ -682,6 +683,34 @@ template <typename Slot>
 void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
   line.slots[at].rowSlot = kBuried;
   if (++line.dead > 4 && 4 * line.dead > line.count) DropTombstones(line);
+}
+
+// Takes the live slot `at` out of a column whose row is eliminated: the
+// slots after it move down by one, or, in a block of the ordering's area,
+// those before it up when they are fewer (the column then starts a slot
+// later in its block: a heap block is given back from its start, and a
+// column in the common block would leave its share sooner). A column
+// without tombstones is shorter for every walk that passes it, and needs no
+// pass to drop them. A column of more than `longest` slots (a supply
+// rail's, searched rather than walked) keeps the slot as a tombstone
+// instead: it would move hundreds of slots at every step, where the
+// tombstones cost a pass every few dozen; so does one with a key index,
+// which moving its slots would move.
+template <typename Slot>
+void RemoveSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t longest) {
+  if (line.count > longest || line.keys) {
+    BuryAt(line, at);
+    return;
+  }
+  const std::int32_t after = line.count - at - 1;
+  if (at < after && line.own == kOwnInArena) {
+    MoveSlots(line.slots + 1, line.slots, at);
+    ++line.slots;
+    --line.capacity;
+  } else {
+    MoveSlots(line.slots + at, line.slots + at + 1, after);
+  }
+  --line.count;
 }
 
 inline void SparseMatrix::PlaceNewElement(SparseElement* e, int row, int col) {
