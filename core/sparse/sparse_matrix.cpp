@@ -580,12 +580,28 @@ void FreeArena(SparseArena* a) {
 
 void FreeLineIndex(SparseLineIndex* index) {
   if (!index) return;
-  auto freeLines = [index](auto* lines) {
+  // Without key indices, only the lines that took a heap block have
+  // anything of their own (a long ladder's line records would be read from
+  // memory once more for nothing).
+  const bool listed = index->keyedColumns == 0;
+  auto freeLines = [index, listed](auto* lines) {
     if (!lines) return;
-    for (std::int32_t i = 0; i <= index->size; ++i) {
-      if (lines[i].own == kOwnOnHeap) std::free(lines[i].slots);
-      if constexpr (std::is_pointer_v<decltype(lines[i].keys)>) {
-        if (lines[i].keys) std::free(lines[i].keys);
+    if (listed) {
+      const auto first = reinterpret_cast<std::uintptr_t>(lines);
+      const auto end = reinterpret_cast<std::uintptr_t>(lines + index->size + 1);
+      for (std::int32_t i = 0; i < index->arena.heapLineCount; ++i) {
+        const auto at = reinterpret_cast<std::uintptr_t>(index->arena.heapLines[i]);
+        if (at < first || at >= end) continue;
+        auto& line = lines[(at - first) / sizeof(*lines)];
+        if (line.own == kOwnOnHeap) std::free(line.slots);
+        line.own = kInShare;
+      }
+    } else {
+      for (std::int32_t i = 0; i <= index->size; ++i) {
+        if (lines[i].own == kOwnOnHeap) std::free(lines[i].slots);
+        if constexpr (std::is_pointer_v<decltype(lines[i].keys)>) {
+          if (lines[i].keys) std::free(lines[i].keys);
+        }
       }
     }
     std::free(lines);
