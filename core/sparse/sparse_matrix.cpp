@@ -826,6 +826,12 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     FillLines<1>(m, index, colCount, rowCount, placeAsRead);
   else
     FillLines<2>(m, index, colCount, rowCount, placeAsRead);
+  // The first step's counts, from the lines' lengths as counted (a pass over
+  // the line records would read them from memory again).
+  for (int i = 1; i <= n; ++i) {
+    m->markowitzRow[i] = rowCount[i] - 1;
+    m->markowitzCol[i] = colCount[i] - 1;
+  }
   std::memcpy(index->rowAt, identity, mapBytes);
   std::memcpy(index->colAt, identity, mapBytes);
   return index;
