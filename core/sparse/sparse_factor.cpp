@@ -679,15 +679,8 @@ bool SparseMatrix::EnsureComplexModes() {
 }
 
 void SparseMatrix::CountRowsAndColumns(int step) {
-  if (lineIndex && step == 1) {  // as an ordering starts, every slot is live and identities are positions
-    WithColumns(lineIndex, [this](const auto* cols) {
-      for (int i = 1; i <= size; ++i) {
-        markowitzRow[i] = lineIndex->rows[i].count - 1;
-        markowitzCol[i] = cols[i].count - 1;
-      }
-    });
-    return;
-  }
+  // As an ordering starts, the line index has set them from the lines' lengths.
+  if (lineIndex && step == 1) return;
   for (int i = step; i <= size; ++i) markowitzRow[i] = markowitzCol[i] = -1;
   for (int c = step; c <= size; ++c)
     for (const SparseElement* e = firstInCol[c]; e; e = e->nextInCol)

@@ -277,6 +277,11 @@ struct SparseArena {
   char* chunks;            // the last chunk; its first bytes name the one before and its size
   std::size_t chunkBytes;  // the size of the next chunk; 0: none mapped yet
   std::int32_t heapGrowths;
+  // The lines that left their shares for a heap block, as their records'
+  // addresses (a row's or a column's): only they have a heap block to give
+  // back when the ordering ends, which then reads no other line's record.
+  std::int32_t heapLineCount;
+  void* heapLines[kArenaGrowths];
 };
 
 // What a line's slots are: a share of the common block, a block of the
@@ -500,11 +505,13 @@ bool ReserveSlot(SparseArena& arena, SparseLineOf<Slot>& line, std::int32_t more
   if (!arena.chunkBytes && ++arena.heapGrowths <= kArenaGrowths) {
     if (line.own == kOwnOnHeap) {
       grown = MyRealloc(line.slots, bytes);
+      if (!grown) return false;
     } else {  // leaves its share of the common block
       grown = MyMalloc(bytes);
-      if (grown) std::memcpy(grown, line.slots, used);
+      if (!grown) return false;
+      std::memcpy(grown, line.slots, used);
+      arena.heapLines[arena.heapLineCount++] = &line;
     }
-    if (!grown) return false;
     line.own = kOwnOnHeap;
   } else {
     grown = GrowInArena(&arena, line.slots, &line.own, static_cast<std::size_t>(line.capacity) * sizeof(Slot),

@@ -580,12 +580,28 @@ void FreeArena(SparseArena* a) {
 
 void FreeLineIndex(SparseLineIndex* index) {
   if (!index) return;
-  auto freeLines = [index](auto* lines) {
+  // Without key indices, only the lines that took a heap block have
+  // anything of their own (a long ladder's line records would be read from
+  // memory once more for nothing).
+  const bool listed = index->keyedColumns == 0;
+  auto freeLines = [index, listed](auto* lines) {
     if (!lines) return;
-    for (std::int32_t i = 0; i <= index->size; ++i) {
-      if (lines[i].own == kOwnOnHeap) std::free(lines[i].slots);
-      if constexpr (std::is_pointer_v<decltype(lines[i].keys)>) {
-        if (lines[i].keys) std::free(lines[i].keys);
+    if (listed) {
+      const auto first = reinterpret_cast<std::uintptr_t>(lines);
+      const auto end = reinterpret_cast<std::uintptr_t>(lines + index->size + 1);
+      for (std::int32_t i = 0; i < index->arena.heapLineCount; ++i) {
+        const auto at = reinterpret_cast<std::uintptr_t>(index->arena.heapLines[i]);
+        if (at < first || at >= end) continue;
+        auto& line = lines[(at - first) / sizeof(*lines)];
+        if (line.own == kOwnOnHeap) std::free(line.slots);
+        line.own = kInShare;
+      }
+    } else {
+      for (std::int32_t i = 0; i <= index->size; ++i) {
+        if (lines[i].own == kOwnOnHeap) std::free(lines[i].slots);
+        if constexpr (std::is_pointer_v<decltype(lines[i].keys)>) {
+          if (lines[i].keys) std::free(lines[i].keys);
+        }
       }
     }
     std::free(lines);
@@ -622,16 +638,77 @@ namespace {
 std::int32_t ColumnShare(std::int32_t count) { return count + count / 4 + 1; }
 std::int32_t RowShare(std::int32_t count) { return count + count / 4 + 3; }
 
+// Slots a record placed in its column as it is read may pass on the way to
+// its place; the longest column of a matrix whose columns are filled so
+// (one with longer ones, a circuit's with its rails, has its records in the
+// order of its devices, which scatter over every column); and the fewest
+// records it takes (below them the records and the rows stay in the cache
+// for the second walk, which then costs less than placing each slot).
+constexpr std::int32_t kNearSlots = 4;
+constexpr std::int32_t kNearColumn = 32;
+constexpr std::int32_t kNearRecords = 1 << 17;
+
+// Fills the columns with every record as it is placed in its row (toRow
+// gives the row slot), in the order the records lie; true when every record
+// found its place within kNearSlots of its column's end. Else the rows are
+// filled all the same, and the columns are left empty.
+template <int W, typename ToRow>
+bool FillInOrder(SparseMatrix* m, SparseColumn<W>* cols, ToRow toRow) {
+  bool inOrder = true;
+  m->ForEachRecord([toRow, cols, &inOrder](SparseElement& e) {
+    const std::int32_t rowSlot = toRow(e);
+    if (!inOrder) return;
+    SparseColumn<W>& col = cols[e.col];
+    SparseValueSlot<W>* slots = col.slots;
+    std::int32_t at = col.count++;
+    if (at > 0 && slots[at - 1].pos > e.row) {
+      const std::int32_t stop = std::max(at - kNearSlots, 0);
+      do {
+        slots[at] = slots[at - 1];
+        --at;
+      } while (at > stop && slots[at - 1].pos > e.row);
+      if (at > 0 && slots[at - 1].pos > e.row) {
+        inOrder = false;
+        return;
+      }
+    }
+    slots[at].pos = e.row;
+    slots[at].rowSlot = rowSlot;
+    slots[at].v[0] = e.re;
+    if constexpr (W == 2) slots[at].v[1] = e.im;
+  });
+  if (inOrder) return true;
+  for (std::int32_t c = 1; c <= m->size; ++c) cols[c].count = 0;
+  return false;
+}
+
+// Fills the columns from the rows, row by row: they come out sorted by row.
+template <int W>
+void FillColumnsFromRows(const SparseLine* rows, SparseColumn<W>* cols, int n) {
+  for (int r = 1; r <= n; ++r) {
+    const SparseSlot* inRow = rows[r].slots;
+    const std::int32_t used = rows[r].count;
+    for (std::int32_t i = 0; i < used; ++i) {
+      SparseColumn<W>& col = cols[inRow[i].pos];
+      const SparseElement* e = inRow[i].e;
+      SparseValueSlot<W>& slot = col.slots[col.count++];
+      slot.pos = r;
+      slot.rowSlot = i;
+      slot.v[0] = e->re;
+      if constexpr (W == 2) slot.v[1] = e->im;
+    }
+  }
+}
+
 // The columns of a line index with values of width W and the rows, in their
 // shares of the common block (the columns first, their slots being the
 // wider), of the lengths counted in colCount and rowCount. The rows are
 // placed from the records, in the order they lie in memory, and the columns
-// from the rows: columns filled row by row come out sorted by row. Rows
-// need no order (every target of a step is updated once, whichever comes
-// first), and their slots stay where they are put.
+// sorted by row. Rows need no order (every target of a step is updated once,
+// whichever comes first), and their slots stay where they are put.
 template <int W>
 void FillLines(SparseMatrix* m, SparseLineIndex* index, const std::int32_t* colCount,
-               const std::int32_t* rowCount) {
+               const std::int32_t* rowCount, bool placeAsRead) {
   const int n = m->size;
   SparseColumn<W>* cols = index->Cols<W>();
   auto* slots = static_cast<SparseValueSlot<W>*>(index->block);
@@ -649,23 +726,26 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index, const std::int32_t* colC
     rows[i] = {rowSlots, 0, capacity, 0, kInShare, {}};
     rowSlots += capacity;
   }
-  m->ForEachRecord([rows](SparseElement& e) {
+  // Records mostly lie in the order their stamps were asked for, which a
+  // ladder's or a mesh's netlist gives node by node: a column's entries then
+  // come close together and nearly in row order, and each is placed in its
+  // column as its record is read (a few slots moved at most), without a
+  // second walk of the rows and the records, which a long ladder reads from
+  // memory again. Once a record is further out of order, the columns are
+  // filled from the rows instead, when the rows are done (as a matrix with
+  // long columns always is).
+  auto toRow = [rows](SparseElement& e) {
     SparseLine& row = rows[e.row];
-    row.slots[row.count++] = {e.col, &e};
-  });
-  for (int r = 1; r <= n; ++r) {
-    const SparseSlot* inRow = rows[r].slots;
-    const std::int32_t used = rows[r].count;
-    for (std::int32_t i = 0; i < used; ++i) {
-      SparseColumn<W>& col = cols[inRow[i].pos];
-      const SparseElement* e = inRow[i].e;
-      SparseValueSlot<W>& slot = col.slots[col.count++];
-      slot.pos = r;
-      slot.rowSlot = i;
-      slot.v[0] = e->re;
-      if constexpr (W == 2) slot.v[1] = e->im;
-    }
+    const std::int32_t rowSlot = row.count++;
+    row.slots[rowSlot] = {e.col, &e};
+    return rowSlot;
+  };
+  if (!placeAsRead) {
+    m->ForEachRecord(toRow);
+  } else if (FillInOrder<W>(m, cols, toRow)) {
+    return;
   }
+  FillColumnsFromRows(rows, cols, n);
 }
 
 }  // namespace
@@ -724,9 +804,11 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   const std::size_t colSlot = imaginary ? sizeof(SparseValueSlot<2>) : sizeof(SparseValueSlot<1>);
   std::size_t colSlots = 0;
   std::size_t rowSlots = 0;
+  std::int32_t longest = 0;
   for (int i = 1; i <= n; ++i) {
     colSlots += static_cast<std::size_t>(ColumnShare(colCount[i]));
     rowSlots += static_cast<std::size_t>(RowShare(rowCount[i]));
+    longest = std::max(longest, colCount[i]);
   }
   if (index->width == 1) {
     index->cols1 = static_cast<SparseColumn<1>*>(MyMalloc(lines * sizeof(SparseColumn<1>)));
@@ -739,10 +821,17 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     freeUnwritten();
     return nullptr;
   }
+  const bool placeAsRead = longest <= kNearColumn && m->elementCount >= kNearRecords;
   if (index->width == 1)
-    FillLines<1>(m, index, colCount, rowCount);
+    FillLines<1>(m, index, colCount, rowCount, placeAsRead);
   else
-    FillLines<2>(m, index, colCount, rowCount);
+    FillLines<2>(m, index, colCount, rowCount, placeAsRead);
+  // The first step's counts, from the lines' lengths as counted (a pass over
+  // the line records would read them from memory again).
+  for (int i = 1; i <= n; ++i) {
+    m->markowitzRow[i] = rowCount[i] - 1;
+    m->markowitzCol[i] = colCount[i] - 1;
+  }
   std::memcpy(index->rowAt, identity, mapBytes);
   std::memcpy(index->colAt, identity, mapBytes);
   return index;

@@ -1248,3 +1248,49 @@ TEST(SparseMatrix, LongRailColumnTakesFillinsAndSolves) {
     EXPECT_LT(worst, 1e-9) << "complex " << complexMode;
   }
 }
+
+// A ladder long enough that the line index places each record in its column
+// as it reads it (a ladder's records come node by node, nearly in row order
+// in every column), with a tap every hundred nodes to the next few nodes (a
+// column of nine entries), built three ways: node by node; with the stamps
+// of its second half shuffled, so that the placement gives up part way and
+// the columns are filled from the rows; and all shuffled, so that it gives
+// up early. Each ordering must solve the system it was given.
+TEST(SparseMatrix, LongLadderSolvesWhateverTheOrderOfItsRecords) {
+  const int nodes = 50000;
+  std::vector<Stamp> byNode;
+  auto conductance = [&byNode](int a, int b, double g) {
+    for (Stamp s : {Stamp{a, a, g}, Stamp{b, b, g}, Stamp{a, b, -g}, Stamp{b, a, -g}})
+      if (s.row != 0 && s.col != 0) byNode.push_back(s);
+  };
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> value(0.5, 2.0);
+  for (int i = 1; i <= nodes; ++i) {
+    if (i < nodes) conductance(i, i + 1, 1e-3 * value(rng));
+    for (int k = 2; i % 100 == 0 && k < 8 && i + k <= nodes; ++k) conductance(i, i + k, 1e-4 * value(rng));
+    conductance(i, 0, 2e-3 * value(rng));
+  }
+  byNode.push_back({1, nodes + 1, 1});  // the source at node 1 and its branch
+  byNode.push_back({nodes + 1, 1, 1});
+  std::vector<Stamp> halfShuffled = byNode;
+  std::shuffle(halfShuffled.begin() + static_cast<std::ptrdiff_t>(halfShuffled.size() / 2),
+               halfShuffled.end(), rng);
+  std::vector<Stamp> shuffled = byNode;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  const int n = nodes + 1;
+  std::vector<double> b(n + 1);
+  for (int i = 1; i <= n; ++i) b[i] = value(rng);
+  const std::vector<Stamp>* orders[] = {&byNode, &halfShuffled, &shuffled};
+  for (int order = 0; order < 3; ++order) {
+    const std::vector<Stamp>* stamps = orders[order];
+    Matrix a;
+    a.Load(*stamps);
+    ASSERT_EQ(a->Factor(), 0);
+    const std::vector<double> x = a.Solve(b);
+    std::vector<double> ax(n + 1, 0.0);
+    for (const Stamp& s : *stamps) ax[s.row] += s.re * x[s.col];
+    double worst = 0;
+    for (int i = 1; i <= n; ++i) worst = std::max(worst, std::fabs(ax[i] - b[i]));
+    EXPECT_LT(worst, 1e-9) << "order " << order;
+  }
+}
