@@ -9,6 +9,7 @@
 // the row of U divided by the pivot.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -729,10 +730,55 @@ double SparseMatrix::ActiveReal(const SparseElement* e) const {
 
 namespace {
 
+#ifdef __SSE2__
+// Columns from this many slots on are walked by LargestInRealSlots.
+inline constexpr std::int32_t kVectorWalk = 8;
+
+// The largest magnitude of a real column's live slots besides the one keyed
+// `key`, a slot per 16-byte load and no branch per slot: a column asked
+// about lies mostly in the cache (the step before changed it), and its
+// tombstones, scattered among the live slots, made a branch per slot
+// unpredictable. A slot's magnitude is masked to zero unless it is live and
+// not the key's (bit operations: nothing a tombstone holds raises a flag),
+// and the largest of the magnitudes does not depend on the order it is
+// taken in: the same value as slot by slot.
+inline double LargestInRealSlots(const SparseValueSlot<1>* slots, std::int32_t count, std::int32_t key) {
+  static_assert(sizeof(SparseValueSlot<1>) == 16 && offsetof(SparseValueSlot<1>, v) == 8);
+  const __m128i keys = _mm_set1_epi32(key);
+  const __m128d magnitudeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  // Two slots at a time: their keys and row slots side by side, and their
+  // values. A lane of `out` is all ones when its slot's key is d's or its
+  // row slot below 0.
+  auto masked = [keys, magnitudeBits](__m128i a, __m128i b) {
+    const __m128i lines = _mm_unpacklo_epi64(a, b);
+    const __m128i out = _mm_or_si128(_mm_shuffle_epi32(_mm_cmpeq_epi32(lines, keys), _MM_SHUFFLE(2, 2, 0, 0)),
+                                     _mm_shuffle_epi32(_mm_srai_epi32(lines, 31), _MM_SHUFFLE(3, 3, 1, 1)));
+    const __m128d values = _mm_unpackhi_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b));
+    return _mm_andnot_pd(_mm_castsi128_pd(out), _mm_and_pd(values, magnitudeBits));
+  };
+  auto load = [slots](std::int32_t i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + i));
+  };
+  // max(m, largest) keeps largest when m is a NaN, as std::max(largest, m).
+  __m128d largest = _mm_setzero_pd();
+  std::int32_t i = 0;
+  for (; i + 2 <= count; i += 2) largest = _mm_max_pd(masked(load(i), load(i + 1)), largest);
+  // An odd last slot goes with a tombstone.
+  if (i < count) largest = _mm_max_pd(masked(load(i), _mm_set1_epi32(-1)), largest);
+  return _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(largest, largest), largest));
+}
+#endif
+
 // The largest magnitude of the column's live slots besides d's (d is the
 // column's element in row d->row, the one slot with that key).
 template <typename Line>
 [[gnu::always_inline]] inline double LargestInLineBesides(const Line& line, const SparseElement* d) {
+#ifdef __SSE2__
+  // A ladder's columns of a few slots are walked as they are.
+  if constexpr (std::is_same_v<Line, SparseColumn<1>>) {
+    if (line.count >= kVectorWalk) return LargestInRealSlots(line.slots, line.count, d->row);
+  }
+#endif
   double largest = 0;
   const std::int32_t key = d->row;
   for (std::int32_t i = 0; i < line.count; ++i) {
