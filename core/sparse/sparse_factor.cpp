@@ -731,8 +731,10 @@ double SparseMatrix::ActiveReal(const SparseElement* e) const {
 namespace {
 
 #ifdef __SSE2__
-// Columns from this many slots on are walked by LargestInRealSlots.
+// Columns from this many slots on are walked by LargestInRealSlots, and a
+// bounded walk looks at its bound after every stretch of this many slots.
 inline constexpr std::int32_t kVectorWalk = 8;
+inline constexpr std::int32_t kBoundedStretch = 16;
 
 // The largest magnitude of a real column's live slots besides the one keyed
 // `key`, a slot per 16-byte load and no branch per slot: a column asked
@@ -741,8 +743,11 @@ inline constexpr std::int32_t kVectorWalk = 8;
 // unpredictable. A slot's magnitude is masked to zero unless it is live and
 // not the key's (bit operations: nothing a tombstone holds raises a flag),
 // and the largest of the magnitudes does not depend on the order it is
-// taken in: the same value as slot by slot.
-inline double LargestInRealSlots(const SparseValueSlot<1>* slots, std::int32_t count, std::int32_t key) {
+// taken in: the same value as slot by slot. A bounded walk gives up with
+// -1 once the largest so far is above `above`.
+template <bool Bounded = false>
+inline double LargestInRealSlots(const SparseValueSlot<1>* slots, std::int32_t count, std::int32_t key,
+                                 double above = 0) {
   static_assert(sizeof(SparseValueSlot<1>) == 16 && offsetof(SparseValueSlot<1>, v) == 8);
   const __m128i keys = _mm_set1_epi32(key);
   const __m128d magnitudeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
@@ -759,13 +764,20 @@ inline double LargestInRealSlots(const SparseValueSlot<1>* slots, std::int32_t c
   auto load = [slots](std::int32_t i) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + i));
   };
+  auto both = [](__m128d m) { return _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(m, m), m)); };
   // max(m, largest) keeps largest when m is a NaN, as std::max(largest, m).
   __m128d largest = _mm_setzero_pd();
+  const std::int32_t pairs = count & ~1;
   std::int32_t i = 0;
-  for (; i + 2 <= count; i += 2) largest = _mm_max_pd(masked(load(i), load(i + 1)), largest);
+  for (;;) {
+    const std::int32_t end = Bounded ? std::min(pairs, i + kBoundedStretch) : pairs;
+    for (; i < end; i += 2) largest = _mm_max_pd(masked(load(i), load(i + 1)), largest);
+    if (!Bounded || i == pairs) break;
+    if (both(largest) > above) return -1.0;
+  }
   // An odd last slot goes with a tombstone.
   if (i < count) largest = _mm_max_pd(masked(load(i), _mm_set1_epi32(-1)), largest);
-  return _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(largest, largest), largest));
+  return both(largest);
 }
 #endif
 
@@ -879,6 +891,44 @@ inline double SparseMatrix::RatioAt(const SparseElement* d, int index) {
   return known.ratio;
 }
 
+// The ratio of a tie compared with the best so far, best: its ratio, or
+// HUGE_VAL when it is certainly not below best, found before its column was
+// read to the end (nothing is then learnt). A dense step's search compares
+// up to a hundred ties whose columns the step before changed, each of them
+// hundreds of slots long, and many of them lose to a better tie before
+// their walk is done.
+[[gnu::noinline]] double SparseMatrix::LearnRatioBelow(const SparseElement* d, int index, double best) {
+  const SparseLineIndex* x = lineIndex;
+  SparseCandidate& known = x->candidates[index];
+#ifdef __SSE2__
+  // A magnitude and a best in these ranges make best * magnitude a normal
+  // number, which raises no flag. A largest so far above it (so at least
+  // the next double after it, which lies above the exact product) gives a
+  // ratio at or above best however the division rounds.
+  const double m = known.magnitude;
+  if (known.diagonal == d && x->width == 1 && m > absThreshold && m > 1e-150 && m < 1e150 && best > 1e-150 &&
+      best < 1e150) {
+    const SparseColumn<1>& line = x->cols1[x->colAt[index]];
+    if (line.count >= kVectorWalk) {
+      const double largest = LargestInRealSlots<true>(line.slots, line.count, d->row, best * m);
+      if (largest < 0) return HUGE_VAL;
+      known.largest = largest;
+      known.ratio = CandidateRatio(largest, m);
+      return known.ratio;
+    }
+  }
+#endif
+  LearnCandidate(d, index, true);
+  return known.ratio;
+}
+
+inline double SparseMatrix::RatioBelow(const SparseElement* d, int index, double best) {
+  const SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+    return LearnRatioBelow(d, index, best);
+  return known.ratio;
+}
+
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
   if (lineIndex) return LargestActiveBesides(candidate->col, candidate);
   const SparseElement* e = firstInCol[candidate->col];
@@ -963,7 +1013,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   SparseElement* choice = nullptr;
   double best = worst;
   auto compare = [&](SparseElement* d, int index) {
-    const double ratio = RatioAt(d, index);
+    const double ratio = RatioBelow(d, index, best);
     if (ratio < best) {
       choice = d;
       best = ratio;
