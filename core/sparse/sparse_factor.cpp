@@ -9,6 +9,7 @@
 // the row of U divided by the pivot.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -722,10 +723,74 @@ double SparseMatrix::ActiveReal(const SparseElement* e) const {
 
 namespace {
 
+#ifdef __SSE2__
+// Columns from this many slots on are walked by LargestInSlots, and a
+// bounded walk looks at its bound after every stretch of this many slots.
+inline constexpr std::int32_t kVectorWalk = 8;
+inline constexpr std::int32_t kBoundedStretch = 16;
+
+// The largest magnitude of a column's live slots besides the one keyed
+// `key`, two slots a step and no branch per slot: a column asked about lies
+// mostly in the cache (the step before changed it), and its tombstones,
+// scattered among the live slots, made a branch per slot unpredictable. A
+// slot's values are masked to zero unless it is live and not the key's
+// (bit operations: nothing a tombstone holds raises a flag, and it takes
+// no part in a sum), a magnitude is |re| + |im| as SlotMagnitude makes it,
+// and the largest of the magnitudes does not depend on the order it is
+// taken in: the same value as slot by slot. A bounded walk gives up with
+// -1 once the largest so far is above `above`.
+template <int W, bool Bounded = false>
+inline double LargestInSlots(const SparseValueSlot<W>* slots, std::int32_t count, std::int32_t key,
+                             double above = 0) {
+  static_assert(sizeof(SparseValueSlot<W>) == 8 + 8 * W && offsetof(SparseValueSlot<W>, v) == 8);
+  const __m128i keys = _mm_set1_epi32(key);
+  const __m128d magnitudeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  // The magnitudes of slots a and b side by side: their keys and row slots
+  // side by side give a lane of `out` all ones when its slot's key is d's
+  // or its row slot below 0.
+  auto masked = [keys, magnitudeBits](const SparseValueSlot<W>* a, const SparseValueSlot<W>* b) {
+    // A real slot is one 16-byte load.
+    const __m128i wa = W == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(a))
+                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+    const __m128i wb = W == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))
+                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
+    const __m128i lines = _mm_unpacklo_epi64(wa, wb);
+    const __m128i out = _mm_or_si128(_mm_shuffle_epi32(_mm_cmpeq_epi32(lines, keys), _MM_SHUFFLE(2, 2, 0, 0)),
+                                     _mm_shuffle_epi32(_mm_srai_epi32(lines, 31), _MM_SHUFFLE(3, 3, 1, 1)));
+    const __m128d keep = _mm_andnot_pd(_mm_castsi128_pd(out), magnitudeBits);
+    if constexpr (W == 1) {
+      return _mm_and_pd(_mm_unpackhi_pd(_mm_castsi128_pd(wa), _mm_castsi128_pd(wb)), keep);
+    } else {
+      const __m128d va = _mm_loadu_pd(a->v);
+      const __m128d vb = _mm_loadu_pd(b->v);
+      return _mm_add_pd(_mm_and_pd(_mm_unpacklo_pd(va, vb), keep), _mm_and_pd(_mm_unpackhi_pd(va, vb), keep));
+    }
+  };
+  auto both = [](__m128d m) { return _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(m, m), m)); };
+  // max(m, largest) keeps largest when m is a NaN, as std::max(largest, m).
+  __m128d largest = _mm_setzero_pd();
+  const std::int32_t pairs = count & ~1;
+  std::int32_t i = 0;
+  for (;;) {
+    const std::int32_t end = Bounded ? std::min(pairs, i + kBoundedStretch) : pairs;
+    for (; i < end; i += 2) largest = _mm_max_pd(masked(slots + i, slots + i + 1), largest);
+    if (!Bounded || i == pairs) break;
+    if (both(largest) > above) return -1.0;
+  }
+  // An odd last slot twice.
+  if (i < count) largest = _mm_max_pd(masked(slots + i, slots + i), largest);
+  return both(largest);
+}
+#endif
+
 // The largest magnitude of the column's live slots besides d's (d is the
 // column's element in row d->row, the one slot with that key).
 template <typename Line>
 [[gnu::always_inline]] inline double LargestInLineBesides(const Line& line, const SparseElement* d) {
+#ifdef __SSE2__
+  // A ladder's columns of a few slots are walked as they are.
+  if (line.count >= kVectorWalk) return LargestInSlots(line.slots, line.count, d->row);
+#endif
   double largest = 0;
   const std::int32_t key = d->row;
   for (std::int32_t i = 0; i < line.count; ++i) {
@@ -734,6 +799,15 @@ template <typename Line>
   }
   return largest;
 }
+
+#ifdef __SSE2__
+// LargestInLineBesides, or -1 once a magnitude above `above` is found.
+template <int W>
+double LargestInSlotsUpTo(const SparseColumn<W>& line, const SparseElement* d, double above) {
+  if (line.count < kVectorWalk) return LargestInLineBesides(line, d);
+  return LargestInSlots<W, true>(line.slots, line.count, d->row, above);
+}
+#endif
 
 // The magnitude of d in its column, and the largest of the column's other
 // live slots (its active part).
@@ -826,6 +900,42 @@ inline double SparseMatrix::RatioAt(const SparseElement* d, int index) {
   return known.ratio;
 }
 
+// The ratio of a tie compared with the best so far, best: its ratio, or
+// HUGE_VAL when it is certainly not below best, found before its column was
+// read to the end (nothing is then learnt). A dense step's search compares
+// up to a hundred ties whose columns the step before changed, each of them
+// hundreds of slots long, and many of them lose to a better tie before
+// their walk is done.
+[[gnu::noinline]] double SparseMatrix::LearnRatioBelow(const SparseElement* d, int index, double best) {
+  const SparseLineIndex* x = lineIndex;
+  SparseCandidate& known = x->candidates[index];
+#ifdef __SSE2__
+  // A magnitude and a best in these ranges make best * magnitude a normal
+  // number, which raises no flag. A largest so far above it (so at least
+  // the next double after it, which lies above the exact product) gives a
+  // ratio at or above best however the division rounds.
+  const double m = known.magnitude;
+  if (known.diagonal == d && m > absThreshold && m > 1e-150 && m < 1e150 && best > 1e-150 && best < 1e150) {
+    const int col = x->colAt[index];
+    const double largest = x->width == 1 ? LargestInSlotsUpTo(x->cols1[col], d, best * m)
+                                         : LargestInSlotsUpTo(x->cols2[col], d, best * m);
+    if (largest < 0) return HUGE_VAL;
+    known.largest = largest;
+    known.ratio = CandidateRatio(largest, m);
+    return known.ratio;
+  }
+#endif
+  LearnCandidate(d, index, true);
+  return known.ratio;
+}
+
+inline double SparseMatrix::RatioBelow(const SparseElement* d, int index, double best) {
+  const SparseCandidate& known = lineIndex->candidates[index];
+  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+    return LearnRatioBelow(d, index, best);
+  return known.ratio;
+}
+
 double SparseMatrix::LargestInColumnBesides(const SparseElement* candidate, int step) const {
   if (lineIndex) return LargestActiveBesides(candidate->col, candidate);
   const SparseElement* e = firstInCol[candidate->col];
@@ -910,7 +1020,7 @@ SparseElement* SparseMatrix::QuickDiagonalSearch(int step) {
   SparseElement* choice = nullptr;
   double best = worst;
   auto compare = [&](SparseElement* d, int index) {
-    const double ratio = RatioAt(d, index);
+    const double ratio = RatioBelow(d, index, best);
     if (ratio < best) {
       choice = d;
       best = ratio;

@@ -343,6 +343,11 @@ struct SparseMatrix {
   double LargestBesidesAt(const SparseElement* d, int index);
   // LargestBesidesAt over CandidateMagnitude.
   double RatioAt(const SparseElement* d, int index);
+  // RatioAt for a tie that is compared with the best ratio so far: HUGE_VAL
+  // instead when it is found not below best without reading all of its
+  // column (then nothing is learnt).
+  double RatioBelow(const SparseElement* d, int index, double best);
+  double LearnRatioBelow(const SparseElement* d, int index, double best);
   // All three known of the candidate d at position index.
   const SparseCandidate& CandidateAt(const SparseElement* d, int index);
   // What the three above learn when nothing is known yet.
