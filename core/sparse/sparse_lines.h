@@ -693,10 +693,9 @@ void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
 }
 
 // Takes the live slot `at` out of a column whose row is eliminated: the
-// slots after it move down by one, or, in a block of the ordering's area,
-// those before it up when they are fewer (the column then starts a slot
-// later in its block: a heap block is given back from its start, and a
-// column in the common block would leave its share sooner). A column
+// slots after it move down by one. (Moving those before it up when they
+// are fewer walks no less, but the column then starts a slot later in its
+// block and outgrows it sooner: a mesh's ordering took 2 MB more.) A column
 // without tombstones is shorter for every walk that passes it, and needs no
 // pass to drop them. A column of more than `longest` slots (a supply
 // rail's, searched rather than walked) keeps the slot as a tombstone
@@ -709,14 +708,7 @@ void RemoveSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t longest)
     BuryAt(line, at);
     return;
   }
-  const std::int32_t after = line.count - at - 1;
-  if (at < after && line.own == kOwnInArena) {
-    MoveSlots(line.slots + 1, line.slots, at);
-    ++line.slots;
-    --line.capacity;
-  } else {
-    MoveSlots(line.slots + at, line.slots + at + 1, after);
-  }
+  MoveSlots(line.slots + at, line.slots + at + 1, line.count - at - 1);
   --line.count;
 }
 
