@@ -10,7 +10,7 @@
 // slot, which names the element's slot in its row (a column's slot holds no
 // element pointer of its own: the elimination walks columns far more often
 // than it needs an element). An element whose row has been eliminated
-// leaves its column's array, the slots on one side of it moving by one; in
+// leaves its column's array, the slots after it moving down by one; in
 // a long column it is left as a tombstone instead (a slot whose row slot is
 // below 0) that keeps its key, so that the column stays sorted, and the
 // column compacts itself once tombstones are a quarter of it. One whose column
