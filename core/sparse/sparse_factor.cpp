@@ -730,7 +730,7 @@ inline constexpr std::int32_t kVectorWalk = 8;
 inline constexpr std::int32_t kBoundedStretch = 16;
 
 // The largest magnitude of a column's live slots besides the one keyed
-// `key`, two slots a step and no branch per slot: a column asked about lies
+// `key`, four slots a step and no branch per slot: a column asked about lies
 // mostly in the cache (the step before changed it), and its tombstones,
 // scattered among the live slots, made a branch per slot unpredictable. A
 // slot's values are masked to zero unless it is live and not the key's
@@ -740,20 +740,24 @@ inline constexpr std::int32_t kBoundedStretch = 16;
 // taken in: the same value as slot by slot. A bounded walk gives up with
 // -1 once the largest so far is above `above`.
 template <int W, bool Bounded = false>
-inline double LargestInSlots(const SparseValueSlot<W>* slots, std::int32_t count, std::int32_t key,
-                             double above = 0) {
+[[gnu::always_inline]] inline double LargestInSlots(const SparseValueSlot<W>* slots, std::int32_t count,
+                                                    std::int32_t key, double above = 0) {
   static_assert(sizeof(SparseValueSlot<W>) == 8 + 8 * W && offsetof(SparseValueSlot<W>, v) == 8);
   const __m128i keys = _mm_set1_epi32(key);
   const __m128d magnitudeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  const __m128i signBits = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  // A slot's key and row slot (a real slot is one 16-byte load, its value
+  // in the upper half).
+  auto head = [](const SparseValueSlot<W>* a) {
+    return W == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(a))
+                  : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+  };
   // The magnitudes of slots a and b side by side: their keys and row slots
   // side by side give a lane of `out` all ones when its slot's key is d's
   // or its row slot below 0.
-  auto masked = [keys, magnitudeBits](const SparseValueSlot<W>* a, const SparseValueSlot<W>* b) {
-    // A real slot is one 16-byte load.
-    const __m128i wa = W == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(a))
-                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
-    const __m128i wb = W == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))
-                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
+  auto masked = [keys, magnitudeBits, head](const SparseValueSlot<W>* a, const SparseValueSlot<W>* b) {
+    const __m128i wa = head(a);
+    const __m128i wb = head(b);
     const __m128i lines = _mm_unpacklo_epi64(wa, wb);
     const __m128i out = _mm_or_si128(_mm_shuffle_epi32(_mm_cmpeq_epi32(lines, keys), _MM_SHUFFLE(2, 2, 0, 0)),
                                      _mm_shuffle_epi32(_mm_srai_epi32(lines, 31), _MM_SHUFFLE(3, 3, 1, 1)));
@@ -766,16 +770,60 @@ inline double LargestInSlots(const SparseValueSlot<W>* slots, std::int32_t count
       return _mm_add_pd(_mm_and_pd(_mm_unpacklo_pd(va, vb), keep), _mm_and_pd(_mm_unpackhi_pd(va, vb), keep));
     }
   };
+  // The same for four slots, into two pairs: the four keys and the four row
+  // slots are each gathered into one register, tested at once, and the
+  // test widened to a lane per value whose bits clear the value (a slot
+  // left out) or only its sign.
+  auto maskedFour = [keys, signBits, head](const SparseValueSlot<W>* a, __m128d* low, __m128d* high) {
+    const __m128i wa = head(a);
+    const __m128i wb = head(a + 1);
+    const __m128i wc = head(a + 2);
+    const __m128i wd = head(a + 3);
+    const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi64(wa, wb));
+    const __m128 cd = _mm_castsi128_ps(_mm_unpacklo_epi64(wc, wd));
+    const __m128i lineKeys = _mm_castps_si128(_mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i rowSlots = _mm_castps_si128(_mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128i out = _mm_or_si128(_mm_cmpeq_epi32(lineKeys, keys), _mm_srai_epi32(rowSlots, 31));
+    const __m128i outOrSign = _mm_or_si128(out, signBits);
+    const __m128d clearLow = _mm_castsi128_pd(_mm_unpacklo_epi32(out, outOrSign));
+    const __m128d clearHigh = _mm_castsi128_pd(_mm_unpackhi_epi32(out, outOrSign));
+    if constexpr (W == 1) {
+      *low = _mm_andnot_pd(clearLow, _mm_unpackhi_pd(_mm_castsi128_pd(wa), _mm_castsi128_pd(wb)));
+      *high = _mm_andnot_pd(clearHigh, _mm_unpackhi_pd(_mm_castsi128_pd(wc), _mm_castsi128_pd(wd)));
+    } else {
+      const __m128d va = _mm_loadu_pd(a[0].v);
+      const __m128d vb = _mm_loadu_pd(a[1].v);
+      const __m128d vc = _mm_loadu_pd(a[2].v);
+      const __m128d vd = _mm_loadu_pd(a[3].v);
+      *low = _mm_add_pd(_mm_andnot_pd(clearLow, _mm_unpacklo_pd(va, vb)),
+                        _mm_andnot_pd(clearLow, _mm_unpackhi_pd(va, vb)));
+      *high = _mm_add_pd(_mm_andnot_pd(clearHigh, _mm_unpacklo_pd(vc, vd)),
+                         _mm_andnot_pd(clearHigh, _mm_unpackhi_pd(vc, vd)));
+    }
+  };
   auto both = [](__m128d m) { return _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(m, m), m)); };
-  // max(m, largest) keeps largest when m is a NaN, as std::max(largest, m).
+  // max(m, largest) keeps largest when m is a NaN, as std::max(largest, m):
+  // neither of the two running maxima ever holds one.
   __m128d largest = _mm_setzero_pd();
-  const std::int32_t pairs = count & ~1;
+  __m128d other = _mm_setzero_pd();
+  const std::int32_t fours = count & ~3;
   std::int32_t i = 0;
   for (;;) {
-    const std::int32_t end = Bounded ? std::min(pairs, i + kBoundedStretch) : pairs;
-    for (; i < end; i += 2) largest = _mm_max_pd(masked(slots + i, slots + i + 1), largest);
-    if (!Bounded || i == pairs) break;
-    if (both(largest) > above) return -1.0;
+    const std::int32_t end = Bounded ? std::min(fours, i + kBoundedStretch) : fours;
+    for (; i < end; i += 4) {
+      __m128d low;
+      __m128d high;
+      maskedFour(slots + i, &low, &high);
+      largest = _mm_max_pd(low, largest);
+      other = _mm_max_pd(high, other);
+    }
+    if (!Bounded || i == fours) break;
+    if (both(_mm_max_pd(other, largest)) > above) return -1.0;
+  }
+  largest = _mm_max_pd(other, largest);
+  if (i + 1 < count) {
+    largest = _mm_max_pd(masked(slots + i, slots + i + 1), largest);
+    i += 2;
   }
   // An odd last slot twice.
   if (i < count) largest = _mm_max_pd(masked(slots + i, slots + i), largest);
