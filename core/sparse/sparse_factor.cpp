@@ -571,15 +571,59 @@ namespace {
   return m;
 }
 
+// The same, but for the product at `skip`, which is left out.
+[[gnu::noinline]] std::int32_t LeastInBlockBesides(const std::int32_t* mp, int first, int last, int skip) {
+#ifdef __SSE2__
+  if (last - first == kProductBlock - 1) {
+    static_assert(kProductBlock % 4 == 0);
+    const __m128i largest = _mm_set1_epi32(INT32_MAX);
+    const __m128i skipped = _mm_set1_epi32(skip - first);
+    const __m128i four = _mm_set1_epi32(4);
+    __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i m = largest;
+    // The lesser of a and b, lane by lane.
+    auto lesser = [](__m128i a, __m128i b) {
+      const __m128i above = _mm_cmpgt_epi32(a, b);
+      return _mm_or_si128(_mm_and_si128(above, b), _mm_andnot_si128(above, a));
+    };
+    for (int i = 0; i < kProductBlock; i += 4) {
+      const __m128i out = _mm_cmpeq_epi32(lane, skipped);
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mp + first + i));
+      m = lesser(m, _mm_or_si128(_mm_andnot_si128(out, v), _mm_and_si128(out, largest)));
+      lane = _mm_add_epi32(lane, four);
+    }
+    m = lesser(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = lesser(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(m);
+  }
+#endif
+  std::int32_t m = INT32_MAX;
+  for (int i = first; i <= last; ++i)
+    if (i != skip) m = std::min(m, mp[i]);
+  return m;
+}
+
 }  // namespace
 
 // Every change of a count comes through here, several times a step: the
 // usual case (a product at or below its block's bound, or above a bound
 // some other product holds) is inline.
-inline void SparseMatrix::SetProduct(int index) {
+[[gnu::always_inline]] inline void SparseMatrix::SetProduct(int index) {
   const std::int32_t old = markowitzProduct[index];
-  markowitzProduct[index] = CappedProduct(markowitzRow[index], markowitzCol[index]);
-  ProductChanged(index, old);
+  const std::int32_t now = CappedProduct(markowitzRow[index], markowitzCol[index]);
+  if (lineIndex) NoteProductChange(lineIndex->searchMemo, index);
+  const int block = static_cast<unsigned>(index) / kProductBlock;
+  std::int32_t& least = productBlockLeast[block];
+  if (now <= least) {
+    least = now;
+  } else if (old == least) {  // it may have been the least: look again
+    const int first = block * kProductBlock;
+    least = std::min(
+        now, LeastInBlockBesides(markowitzProduct, first, std::min(size, first + kProductBlock - 1), index));
+  }
+  // Stored last: the look again reads the block in vector loads, and one
+  // over a product just stored would wait for the store to complete.
+  markowitzProduct[index] = now;
 }
 
 inline void SparseMatrix::ProductChanged(int index, std::int32_t old) {
