@@ -571,27 +571,27 @@ namespace {
   return m;
 }
 
-// The same, but for the product at `skip`, which is left out.
+// The same, but for the product at `skip`, which is left out: its lower 31
+// bits are set, which makes INT32_MAX of it (it is a position's product,
+// never below 0; were it the search's sentinel, -1 would stay -1, a bound
+// below the least all the same).
 [[gnu::noinline]] std::int32_t LeastInBlockBesides(const std::int32_t* mp, int first, int last, int skip) {
 #ifdef __SSE2__
   if (last - first == kProductBlock - 1) {
-    static_assert(kProductBlock % 4 == 0);
-    const __m128i largest = _mm_set1_epi32(INT32_MAX);
+    static_assert(kProductBlock == 16);
     const __m128i skipped = _mm_set1_epi32(skip - first);
-    const __m128i four = _mm_set1_epi32(4);
-    __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
-    __m128i m = largest;
+    const __m128i low31 = _mm_set1_epi32(INT32_MAX);
     // The lesser of a and b, lane by lane.
     auto lesser = [](__m128i a, __m128i b) {
       const __m128i above = _mm_cmpgt_epi32(a, b);
       return _mm_or_si128(_mm_and_si128(above, b), _mm_andnot_si128(above, a));
     };
-    for (int i = 0; i < kProductBlock; i += 4) {
-      const __m128i out = _mm_cmpeq_epi32(lane, skipped);
+    auto four = [&](int i, __m128i lanes) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mp + first + i));
-      m = lesser(m, _mm_or_si128(_mm_andnot_si128(out, v), _mm_and_si128(out, largest)));
-      lane = _mm_add_epi32(lane, four);
-    }
+      return _mm_or_si128(v, _mm_and_si128(_mm_cmpeq_epi32(lanes, skipped), low31));
+    };
+    __m128i m = lesser(four(0, _mm_setr_epi32(0, 1, 2, 3)), four(4, _mm_setr_epi32(4, 5, 6, 7)));
+    m = lesser(m, lesser(four(8, _mm_setr_epi32(8, 9, 10, 11)), four(12, _mm_setr_epi32(12, 13, 14, 15))));
     m = lesser(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
     m = lesser(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtsi128_si32(m);
