@@ -1614,7 +1614,9 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
 
 // Rows and columns are exchanged in the maps alone: every array is keyed by
 // identities, which exchanges leave as they are.
-void SparseMatrix::SwapRows(int a, int b) {
+// Both are inline in the one place that exchanges lines, once every other
+// step on a ladder.
+inline void SparseMatrix::SwapRows(int a, int b) {
   if (a == b) return;
   SparseLineIndex* x = lineIndex;
   std::swap(x->rowAt[a], x->rowAt[b]);
@@ -1626,7 +1628,7 @@ void SparseMatrix::SwapRows(int a, int b) {
   if (markowitzRow) std::swap(markowitzRow[a], markowitzRow[b]);
 }
 
-void SparseMatrix::SwapColumns(int a, int b) {
+inline void SparseMatrix::SwapColumns(int a, int b) {
   if (a == b) return;
   SparseLineIndex* x = lineIndex;
   std::swap(x->colAt[a], x->colAt[b]);
