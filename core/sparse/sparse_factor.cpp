@@ -2390,15 +2390,21 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
   const int width = complex ? 2 : 1;
   const CompactLayout front = LayOutCompact(n, 0, 0, width);
   // Every entry is the diagonal of a step, or was right of it (in the
-  // step's row count) or below it (in its column count).
+  // step's row count) or below it (in its column count); every row's array
+  // holds every entry of its row (counted in the same walk).
+  SparseLine* rows = x->rows;
   std::size_t count = static_cast<std::size_t>(n);
   std::size_t upper = 0;
+  std::size_t rowEntries = 0;
   for (int i = 1; i <= n; ++i) {
     upper += static_cast<std::size_t>(markowitzRow[i]);
     count += static_cast<std::size_t>(markowitzCol[i]);
+    rowEntries += static_cast<std::size_t>(rows[i].count);
   }
   count += upper;
-  if (count != static_cast<std::size_t>(elementCount) + static_cast<std::size_t>(fillinCount)) return 0;
+  if (count != static_cast<std::size_t>(elementCount) + static_cast<std::size_t>(fillinCount) ||
+      rowEntries != count || (n > 0 && !x->aboveCount))
+    return 0;
   // The rows' shares in the block that lie below the end of colRows (a
   // matrix that fills in much) move to a scratch block of their own first.
   // A mesh of a hundred thousand nodes ends with some fifteen entries for
@@ -2407,7 +2413,6 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
   void* block = *blockAt;
   std::size_t blockBytes = *bytesAt;
   const std::size_t needed = front.colRows + count * sizeof(std::int32_t);
-  SparseLine* rows = x->rows;
   if (needed > blockBytes) {
     const auto was = reinterpret_cast<std::uintptr_t>(block);
     void* grown = MyRealloc(block, needed);
@@ -2447,9 +2452,6 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
     char* block;
     ~FreeMoved() { std::free(block); }
   } freeMoved{moved};
-  std::size_t rowEntries = 0;
-  for (int r = 1; r <= n; ++r) rowEntries += static_cast<std::size_t>(rows[r].count);
-  if (rowEntries != count || (n > 0 && !x->aboveCount)) return 0;
   // The end of every column in column order (the entries of the columns up
   // to it): a column holds its entries right of the steps before it, its
   // diagonal and its entries below.
