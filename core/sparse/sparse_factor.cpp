@@ -1205,7 +1205,11 @@ bool SparseMatrix::ReplayTieRun(int step, SparseSearchMemo* memo, SparseElement*
   const std::int32_t product = run.product;
   if (run.bottom <= step || mp[step] != product) return false;
   SparseElement* d = diag[step];
-  if (!d || CandidateAt(d, step).magnitude <= absThreshold) return false;
+  if (!d) return false;
+  // What is known of the step's candidate stays as it is below: only the
+  // run's positions, all above the step, learn anything.
+  const SparseCandidate& stepKnown = CandidateAt(d, step);
+  if (stepKnown.magnitude <= absThreshold) return false;
   // The changed positions from the top down to bottom, a word of their bits
   // at a time (the run covers a few words).
   const std::uint64_t* bits = memo->changed;
@@ -1228,7 +1232,7 @@ bool SparseMatrix::ReplayTieRun(int step, SparseSearchMemo* memo, SparseElement*
   // over only when below it.
   double best = 1.0 / relThreshold;
   *choice = nullptr;
-  const double ratio = CandidateAt(d, step).ratio;
+  const double ratio = stepKnown.ratio;
   if (ratio < best) {
     *choice = d;
     best = ratio;
