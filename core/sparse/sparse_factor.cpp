@@ -1297,7 +1297,11 @@ bool SparseMatrix::ReplayTieRun(int step, SparseSearchMemo* memo, SparseElement*
   const std::int32_t product = run.product;
   if (run.bottom <= step || mp[step] != product) return false;
   SparseElement* d = diag[step];
-  if (!d || CandidateAt(d, step).magnitude <= absThreshold) return false;
+  if (!d) return false;
+  // What is known of the step's candidate stays as it is below: only the
+  // run's positions, all above the step, learn anything.
+  const SparseCandidate& stepKnown = CandidateAt(d, step);
+  if (stepKnown.magnitude <= absThreshold) return false;
   // The changed positions from the top down to bottom, a word of their bits
   // at a time (the run covers a few words).
   const std::uint64_t* bits = memo->changed;
@@ -1320,7 +1324,7 @@ bool SparseMatrix::ReplayTieRun(int step, SparseSearchMemo* memo, SparseElement*
   // over only when below it.
   double best = 1.0 / relThreshold;
   *choice = nullptr;
-  const double ratio = CandidateAt(d, step).ratio;
+  const double ratio = stepKnown.ratio;
   if (ratio < best) {
     *choice = d;
     best = ratio;
@@ -1706,7 +1710,9 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
 
 // Rows and columns are exchanged in the maps alone: every array is keyed by
 // identities, which exchanges leave as they are.
-void SparseMatrix::SwapRows(int a, int b) {
+// Both are inline in the one place that exchanges lines, once every other
+// step on a ladder.
+inline void SparseMatrix::SwapRows(int a, int b) {
   if (a == b) return;
   SparseLineIndex* x = lineIndex;
   std::swap(x->rowAt[a], x->rowAt[b]);
@@ -1718,7 +1724,7 @@ void SparseMatrix::SwapRows(int a, int b) {
   if (markowitzRow) std::swap(markowitzRow[a], markowitzRow[b]);
 }
 
-void SparseMatrix::SwapColumns(int a, int b) {
+inline void SparseMatrix::SwapColumns(int a, int b) {
   if (a == b) return;
   SparseLineIndex* x = lineIndex;
   std::swap(x->colAt[a], x->colAt[b]);
@@ -2480,15 +2486,21 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
   const int width = complex ? 2 : 1;
   const CompactLayout front = LayOutCompact(n, 0, 0, width);
   // Every entry is the diagonal of a step, or was right of it (in the
-  // step's row count) or below it (in its column count).
+  // step's row count) or below it (in its column count); every row's array
+  // holds every entry of its row (counted in the same walk).
+  SparseLine* rows = x->rows;
   std::size_t count = static_cast<std::size_t>(n);
   std::size_t upper = 0;
+  std::size_t rowEntries = 0;
   for (int i = 1; i <= n; ++i) {
     upper += static_cast<std::size_t>(markowitzRow[i]);
     count += static_cast<std::size_t>(markowitzCol[i]);
+    rowEntries += static_cast<std::size_t>(rows[i].count);
   }
   count += upper;
-  if (count != static_cast<std::size_t>(elementCount) + static_cast<std::size_t>(fillinCount)) return 0;
+  if (count != static_cast<std::size_t>(elementCount) + static_cast<std::size_t>(fillinCount) ||
+      rowEntries != count || (n > 0 && !x->aboveCount))
+    return 0;
   // The rows' shares in the block that lie below the end of colRows (a
   // matrix that fills in much) move to a scratch block of their own first.
   // A mesh of a hundred thousand nodes ends with some fifteen entries for
@@ -2497,7 +2509,6 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
   void* block = *blockAt;
   std::size_t blockBytes = *bytesAt;
   const std::size_t needed = front.colRows + count * sizeof(std::int32_t);
-  SparseLine* rows = x->rows;
   if (needed > blockBytes) {
     const auto was = reinterpret_cast<std::uintptr_t>(block);
     void* grown = MyRealloc(block, needed);
@@ -2537,9 +2548,6 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
     char* block;
     ~FreeMoved() { std::free(block); }
   } freeMoved{moved};
-  std::size_t rowEntries = 0;
-  for (int r = 1; r <= n; ++r) rowEntries += static_cast<std::size_t>(rows[r].count);
-  if (rowEntries != count || (n > 0 && !x->aboveCount)) return 0;
   // The end of every column in column order (the entries of the columns up
   // to it): a column holds its entries right of the steps before it, its
   // diagonal and its entries below.

@@ -731,7 +731,12 @@ inline SparseElement* SparseMatrix::NewFillin() {
 
 inline void SparseMatrix::TakeActive(SparseElement* e, SparseLine& rowLine, int rowId, int colId,
                                      std::int32_t* rowSlot) {
-  PlaceNewElement(e, lineIndex->rowPos[rowId], lineIndex->colPos[colId]);
+  // PlaceNewElement with the record's line identities; the compact arrays
+  // are not ready while an ordering runs.
+  const int row = lineIndex->rowPos[rowId];
+  if (row == lineIndex->colPos[colId]) diag[row] = e;
+  e->re = 0;
+  e->im = 0;
   e->row = rowId;
   e->col = colId;
   // The lists are linked from the records when the ordering ends.

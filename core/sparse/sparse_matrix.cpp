@@ -702,29 +702,46 @@ void FillColumnsFromRows(const SparseLine* rows, SparseColumn<W>* cols, int n) {
 
 // The columns of a line index with values of width W and the rows, in their
 // shares of the common block (the columns first, their slots being the
-// wider), of the lengths counted in colCount and rowCount. The rows are
-// placed from the records, in the order they lie in memory, and the columns
-// sorted by row. Rows need no order (every target of a step is updated once,
-// whichever comes first), and their slots stay where they are put.
+// wider), of the lengths counted in the maps from positions (colAt and
+// rowAt), which the same walk of the lengths gives their identities (every
+// line's identity is its position as the ordering starts) and which also
+// sets the first step's counts (a walk of their own would read the lengths
+// from memory again). The rows are placed from the records, in the order
+// they lie in memory, and the columns sorted by row. Rows need no order
+// (every target of a step is updated once, whichever comes first), and
+// their slots stay where they are put.
 template <int W>
-void FillLines(SparseMatrix* m, SparseLineIndex* index, const std::int32_t* colCount,
-               const std::int32_t* rowCount, bool placeAsRead) {
+void FillLines(SparseMatrix* m, SparseLineIndex* index, bool placeAsRead) {
   const int n = m->size;
   SparseColumn<W>* cols = index->Cols<W>();
   auto* slots = static_cast<SparseValueSlot<W>*>(index->block);
+  std::int32_t* colAt = index->colAt;
+  std::int32_t* colPos = index->colPos;
+  std::int32_t* markowitzCol = m->markowitzCol;
   cols[0] = {};
+  colAt[0] = colPos[0] = 0;
   for (int i = 1; i <= n; ++i) {
-    const std::int32_t capacity = ColumnShare(colCount[i]);
+    const std::int32_t count = colAt[i];
+    const std::int32_t capacity = ColumnShare(count);
     cols[i] = {slots, 0, capacity, 0, kInShare, {}};
     slots += capacity;
+    markowitzCol[i] = count - 1;
+    colAt[i] = colPos[i] = i;
   }
   SparseLine* rows = index->rows;
   auto* rowSlots = reinterpret_cast<SparseSlot*>(slots);
+  std::int32_t* rowAt = index->rowAt;
+  std::int32_t* rowPos = index->rowPos;
+  std::int32_t* markowitzRow = m->markowitzRow;
   rows[0] = {};
+  rowAt[0] = rowPos[0] = 0;
   for (int i = 1; i <= n; ++i) {
-    const std::int32_t capacity = RowShare(rowCount[i]);
+    const std::int32_t count = rowAt[i];
+    const std::int32_t capacity = RowShare(count);
     rows[i] = {rowSlots, 0, capacity, 0, kInShare, {}};
     rowSlots += capacity;
+    markowitzRow[i] = count - 1;
+    rowAt[i] = rowPos[i] = i;
   }
   // Records mostly lie in the order their stamps were asked for, which a
   // ladder's or a mesh's netlist gives node by node: a column's entries then
@@ -783,9 +800,6 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   // Nothing is known of any candidate yet (what else a candidate holds is
   // read only while its diagonal is the one asked about).
   for (std::size_t i = 0; i < lines; ++i) index->candidates[i].diagonal = nullptr;
-  std::int32_t* identity = index->rowPos;
-  for (std::size_t i = 0; i < lines; ++i) identity[i] = static_cast<std::int32_t>(i);
-  std::memcpy(index->colPos, identity, mapBytes);
   // The records are read in the order they lie in memory (every record is
   // in the structure) to count both kinds of line. A real matrix keeps one
   // value per column slot unless a record has an imaginary value, which
@@ -823,17 +837,9 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   }
   const bool placeAsRead = longest <= kNearColumn && m->elementCount >= kNearRecords;
   if (index->width == 1)
-    FillLines<1>(m, index, colCount, rowCount, placeAsRead);
+    FillLines<1>(m, index, placeAsRead);
   else
-    FillLines<2>(m, index, colCount, rowCount, placeAsRead);
-  // The first step's counts, from the lines' lengths as counted (a pass over
-  // the line records would read them from memory again).
-  for (int i = 1; i <= n; ++i) {
-    m->markowitzRow[i] = rowCount[i] - 1;
-    m->markowitzCol[i] = colCount[i] - 1;
-  }
-  std::memcpy(index->rowAt, identity, mapBytes);
-  std::memcpy(index->colAt, identity, mapBytes);
+    FillLines<2>(m, index, placeAsRead);
   return index;
 }
 
