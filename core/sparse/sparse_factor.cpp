@@ -559,20 +559,8 @@ int SparseMatrix::FailAtStep(int step) {
 namespace {
 
 // The least of the products from first to last (a block, cut short at the
-// end of the products). A whole block is a loop of fixed length, which the
-// compiler does in vector registers.
-[[gnu::noinline]] std::int32_t LeastInBlock(const std::int32_t* mp, int first, int last) {
-  std::int32_t m = INT32_MAX;
-  if (last - first == kProductBlock - 1) {
-    for (int i = 0; i < kProductBlock; ++i) m = std::min(m, mp[first + i]);
-  } else {
-    for (int i = first; i <= last; ++i) m = std::min(m, mp[i]);
-  }
-  return m;
-}
-
-// The same, but for the product at `skip`, which is left out: its lower 31
-// bits are set, which makes INT32_MAX of it (it is a position's product,
+// end of the products) besides the one at `skip`, which is left out: its
+// lower 31 bits are set, which makes INT32_MAX of it (it is a position's product,
 // never below 0; were it the search's sentinel, -1 would stay -1, a bound
 // below the least all the same).
 [[gnu::noinline]] std::int32_t LeastInBlockBesides(const std::int32_t* mp, int first, int last, int skip) {
@@ -605,12 +593,11 @@ namespace {
 
 }  // namespace
 
-// Every change of a count comes through here, several times a step: the
-// usual case (a product at or below its block's bound, or above a bound
-// some other product holds) is inline.
-[[gnu::always_inline]] inline void SparseMatrix::SetProduct(int index) {
-  const std::int32_t old = markowitzProduct[index];
-  const std::int32_t now = CappedProduct(markowitzRow[index], markowitzCol[index]);
+// The bound of the block of the product at index, which changes from old to
+// now; the look again leaves that product out and takes now instead, so it
+// may be stored before or after.
+[[gnu::always_inline]] inline void SparseMatrix::BlockLeastAfter(int index, std::int32_t old,
+                                                                 std::int32_t now) {
   if (lineIndex) NoteProductChange(lineIndex->searchMemo, index);
   const int block = static_cast<unsigned>(index) / kProductBlock;
   std::int32_t& least = productBlockLeast[block];
@@ -621,22 +608,22 @@ namespace {
     least = std::min(
         now, LeastInBlockBesides(markowitzProduct, first, std::min(size, first + kProductBlock - 1), index));
   }
+}
+
+// Every change of a count comes through here, several times a step: the
+// usual case (a product at or below its block's bound, or above a bound
+// some other product holds) is inline.
+[[gnu::always_inline]] inline void SparseMatrix::SetProduct(int index) {
+  const std::int32_t old = markowitzProduct[index];
+  const std::int32_t now = CappedProduct(markowitzRow[index], markowitzCol[index]);
+  BlockLeastAfter(index, old, now);
   // Stored last: the look again reads the block in vector loads, and one
   // over a product just stored would wait for the store to complete.
   markowitzProduct[index] = now;
 }
 
 inline void SparseMatrix::ProductChanged(int index, std::int32_t old) {
-  if (lineIndex) NoteProductChange(lineIndex->searchMemo, index);
-  const std::int32_t now = markowitzProduct[index];
-  const int block = static_cast<unsigned>(index) / kProductBlock;
-  std::int32_t& least = productBlockLeast[block];
-  if (now <= least) {
-    least = now;
-  } else if (old == least) {  // it may have been the least: look again
-    const int first = block * kProductBlock;
-    least = LeastInBlock(markowitzProduct, first, std::min(size, first + kProductBlock - 1));
-  }
+  BlockLeastAfter(index, old, markowitzProduct[index]);
 }
 
 void SparseMatrix::FixStructure() {

@@ -376,6 +376,7 @@ struct SparseMatrix {
   void WriteBackActive();
   void SetProduct(int index);
   void ProductChanged(int index, std::int32_t old);
+  void BlockLeastAfter(int index, std::int32_t old, std::int32_t now);
   bool EnsureComplexModes();
   // Room in the work vector for a double (complex: a pair) per equation;
   // false and an out-of-memory error without it.
