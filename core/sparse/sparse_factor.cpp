@@ -754,6 +754,17 @@ double SparseMatrix::ActiveReal(const SparseElement* e) const {
 
 namespace {
 
+// The largest of `largest` and the magnitudes of the live slots from `from`
+// to `count` besides the one keyed `key`, slot by slot (a NaN is passed
+// over: std::max keeps its first argument).
+template <typename Slot>
+[[gnu::always_inline]] inline double LargestOfSlots(const Slot* slots, std::int32_t from, std::int32_t count,
+                                                    std::int32_t key, double largest) {
+  for (std::int32_t i = from; i < count; ++i)
+    if (SlotLive(slots[i]) && slots[i].pos != key) largest = std::max(largest, SlotMagnitude(slots[i]));
+  return largest;
+}
+
 #ifdef __SSE2__
 // Columns from this many slots on are walked by LargestInSlots, and a
 // bounded walk looks at its bound after every stretch of this many slots.
@@ -775,7 +786,6 @@ template <int W, bool Bounded = false>
                                                     std::int32_t key, double above = 0) {
   static_assert(sizeof(SparseValueSlot<W>) == 8 + 8 * W && offsetof(SparseValueSlot<W>, v) == 8);
   const __m128i keys = _mm_set1_epi32(key);
-  const __m128d magnitudeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
   const __m128i signBits = _mm_set1_epi32(static_cast<int>(0x80000000u));
   // A slot's key and row slot (a real slot is one 16-byte load, its value
   // in the upper half).
@@ -783,28 +793,11 @@ template <int W, bool Bounded = false>
     return W == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(a))
                   : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
   };
-  // The magnitudes of slots a and b side by side: their keys and row slots
-  // side by side give a lane of `out` all ones when its slot's key is d's
-  // or its row slot below 0.
-  auto masked = [keys, magnitudeBits, head](const SparseValueSlot<W>* a, const SparseValueSlot<W>* b) {
-    const __m128i wa = head(a);
-    const __m128i wb = head(b);
-    const __m128i lines = _mm_unpacklo_epi64(wa, wb);
-    const __m128i out = _mm_or_si128(_mm_shuffle_epi32(_mm_cmpeq_epi32(lines, keys), _MM_SHUFFLE(2, 2, 0, 0)),
-                                     _mm_shuffle_epi32(_mm_srai_epi32(lines, 31), _MM_SHUFFLE(3, 3, 1, 1)));
-    const __m128d keep = _mm_andnot_pd(_mm_castsi128_pd(out), magnitudeBits);
-    if constexpr (W == 1) {
-      return _mm_and_pd(_mm_unpackhi_pd(_mm_castsi128_pd(wa), _mm_castsi128_pd(wb)), keep);
-    } else {
-      const __m128d va = _mm_loadu_pd(a->v);
-      const __m128d vb = _mm_loadu_pd(b->v);
-      return _mm_add_pd(_mm_and_pd(_mm_unpacklo_pd(va, vb), keep), _mm_and_pd(_mm_unpackhi_pd(va, vb), keep));
-    }
-  };
-  // The same for four slots, into two pairs: the four keys and the four row
-  // slots are each gathered into one register, tested at once, and the
-  // test widened to a lane per value whose bits clear the value (a slot
-  // left out) or only its sign.
+  // The magnitudes of four slots, into two pairs: the four keys and the four
+  // row slots are each gathered into one register, tested at once (a lane
+  // all ones when its slot's key is the one left out or its row slot below
+  // 0), and the test widened to a lane per value whose bits clear the value
+  // (a slot left out) or only its sign.
   auto maskedFour = [keys, signBits, head](const SparseValueSlot<W>* a, __m128d* low, __m128d* high) {
     const __m128i wa = head(a);
     const __m128i wb = head(a + 1);
@@ -851,14 +844,8 @@ template <int W, bool Bounded = false>
     if (!Bounded || i == fours) break;
     if (both(_mm_max_pd(other, largest)) > above) return -1.0;
   }
-  largest = _mm_max_pd(other, largest);
-  if (i + 1 < count) {
-    largest = _mm_max_pd(masked(slots + i, slots + i + 1), largest);
-    i += 2;
-  }
-  // An odd last slot twice.
-  if (i < count) largest = _mm_max_pd(masked(slots + i, slots + i), largest);
-  return both(largest);
+  // The last few slots one by one.
+  return LargestOfSlots(slots, i, count, key, both(_mm_max_pd(other, largest)));
 }
 #endif
 
@@ -870,13 +857,7 @@ template <typename Line>
   // A ladder's columns of a few slots are walked as they are.
   if (line.count >= kVectorWalk) return LargestInSlots(line.slots, line.count, d->row);
 #endif
-  double largest = 0;
-  const std::int32_t key = d->row;
-  for (std::int32_t i = 0; i < line.count; ++i) {
-    if (SlotLive(line.slots[i]) && line.slots[i].pos != key)
-      largest = std::max(largest, SlotMagnitude(line.slots[i]));
-  }
-  return largest;
+  return LargestOfSlots(line.slots, 0, line.count, d->row, 0.0);
 }
 
 #ifdef __SSE2__
