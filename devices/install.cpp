@@ -212,6 +212,10 @@ void InstallDeviceFamilies() {
     MosfetInstanceDefaults(c);
     return 0;
   });
+  RegisterCheckStep(CheckStep::BsimChecks, [](CThread& c, double) {
+    BsimModelDefaults(c);
+    return 0;
+  });
   RegisterCheckStep(CheckStep::EkvPreparation, [](CThread& c, double T) {
     PrepareEkvDevices(c, T);
     return 0;
