@@ -643,13 +643,23 @@ void Bsim12Defaults(CThread& context, int family, const Bsim12Table& table, std:
   }
 }
 
+// A selector that only knows off and on: 1 for any nonzero value.
+double OnOrOff(double value) { return value != 0 ? 1.0 : 0.0; }
+
 void Bsim3Defaults(CThread& context, std::vector<ModelRecord*>& converted) {
+  static const int nqsmod = Bsim3Slot("NQSMOD"), acnqsmod = Bsim3Slot("ACNQSMOD");
   for (CDevice* d = context.families[kFamBsim3].First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CMosfetRecord*>(d);
     if (!q->model || q->model->ModelValues.size() < 421) continue;
     ModelRecord& model = *q->model;
+    double* v = model.ModelValues.data();
     q->nrg = ZeroUnlessNumber(q->nrg);
     q->nrb = ZeroUnlessNumber(q->nrb);
+    v[nqsmod] = model.Given(nqsmod) ? OnOrOff(v[nqsmod]) : 0.0;
+    if (!(q->nqsGiven & 1)) q->nqsMode = v[nqsmod];
+    const auto selector = [](double x) { return x == 0 || x == 1; };
+    if (!model.Given(acnqsmod) || !selector(v[acnqsmod])) v[acnqsmod] = 0;
+    if (!(q->nqsGiven & 2) || !selector(q->acNqsMode)) q->acNqsMode = v[acnqsmod];
     ConvertBsimResistances(context, model, converted);
   }
 }
