@@ -212,6 +212,10 @@ void InstallDeviceFamilies() {
     MosfetInstanceDefaults(c);
     return 0;
   });
+  RegisterCheckStep(CheckStep::BsimChecks, [](CThread& c, double) {
+    BsimModelDefaults(c);
+    return 0;
+  });
   RegisterCheckStep(CheckStep::EkvPreparation, [](CThread& c, double T) {
     PrepareEkvDevices(c, T);
     return 0;
@@ -227,8 +231,10 @@ void InstallDeviceFamilies() {
   RegisterFamilyOperations(kFamEkv, {nullptr, EkvDeclareNodeLinks, EkvLoad, EkvSetup});
   SolveHooks().familyHistoryShift[kFamEkv] = EkvAdvanceStates;
   RegisterTemperatureStep(TemperatureStep::Ekv, EkvUpdateTemperature);
-  RegisterCheckStep(CheckStep::SwitchResistances,
-                    [](CThread& c, double) { return CheckSwitchResistances(c); });
+  RegisterCheckStep(CheckStep::SwitchResistances, [](CThread& c, double) {
+    TakeSwitchModels(c);
+    return CheckSwitchResistances(c);
+  });
   // The lossy lines' check is the last step.
   RegisterCheckStep(CheckStep::TransmissionLines, [](CThread& c, double) {
     if (const int code = CheckTransmissionLineDelays(c)) return code;

@@ -18,6 +18,13 @@
 #   1 V source, |I(R1)| = |I(C1)| = |I(V1)| = 1 / |1k + 1 / (j w 1u)|; a
 #   MOSFET's AC drain current is its drain resistor's; a measurement reads
 #   an AC current that no printed row reads (at 1 kHz 1 / |1k - j 159.155|);
+# - a printed AC value is the magnitude of a complex value and the signed
+#   real part of a real one: through R1 1k and C1 159.1549n at 1 kHz
+#   (w R C = 1 within 1e-6), V(2), V(1,2) and I(R1) print 1 / sqrt(2) (and
+#   1e-3 of it), RE(V(2)) 1/2, while V(3) = -2 V(1) prints -2;
+# - parts may be named like the expression language's constants and
+#   functions: E, a VCVS of gain 2, drives RE and R3 (1k each): V(2) = 2 V1,
+#   V(3) = V1, I(RE) = V1 / 1k;
 # - a .DC sweep written falling with a negative step (3 to 0 by -0.5) solves
 #   all seven values (through the 1k/2k divider V(2) = 2/3 V1).
 set -e
@@ -83,6 +90,29 @@ C1 2 0 1u
 .PRINT AC VM(2)
 .END
 DECK
+cat > "$d"/magnitude.cir <<'DECK'
+printed magnitudes
+V1 1 0 AC 1
+R1 1 2 1k
+C1 2 0 159.1549n
+E3 3 0 1 0 -2
+R3 3 0 1k
+.AC DEC 1 100 10k
+.OPTIONS NUMDGT=8
+.PRINT AC V(2) V(1,2) I(R1) RE(V(2)) MAG(V(2)) V(3)
+.END
+DECK
+cat > "$d"/named.cir <<'DECK'
+parts named like built-in names
+V1 1 0 DC 1
+E 2 0 1 0 2
+RE 2 3 1k
+R3 3 0 1k
+.DC V1 0 1 1
+.OPTIONS NUMDGT=8
+.PRINT DC V(2) V(3) I(RE)
+.END
+DECK
 cat > "$d"/falling.cir <<'DECK'
 falling sweep
 V1 1 0 1
@@ -93,7 +123,7 @@ R2 2 0 2k
 .PRINT DC V(2)
 .END
 DECK
-printf 'sweep.cir /D\ngain.cir /A\ncurrents.cir /A\nmeasured.cir /A\nfalling.cir /D\n' > "$d"/b.txt
+printf 'sweep.cir /D\ngain.cir /A\ncurrents.cir /A\nmeasured.cir /A\nmagnitude.cir /A\nnamed.cir /D\nfalling.cir /D\n' > "$d"/b.txt
 run_batch
 rows "$d"/sweep.DNO | awk '
   function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * (b < 0 ? -b : b) + 1e-9 }
@@ -115,6 +145,17 @@ rows "$d"/currents.ANO | awk '
 awk '$1 == "I1K" { pi = 4 * atan2(1, 1); x = 1 / (2 * pi * 1e-3); i = 1 / sqrt(1e6 + x * x); e = $2 - i
     if (e < 0) e = -e; found = 1; if (e > 1e-5 * i) { print "measured AC current " $2 " (want " i ")"; exit 1 } }
   END { if (!found) { print "no measured AC current"; exit 1 } }' "$d"/measured.ANO
+rows "$d"/magnitude.ANO | awk '
+  function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * (b < 0 ? -b : b) }
+  { n++; wrc = 2 * 4 * atan2(1, 1) * $1 * 1e3 * 159.1549e-9
+    m2 = 1 / sqrt(1 + wrc * wrc); m12 = wrc * m2; re2 = 1 / (1 + wrc * wrc)
+    if (off($2, m2) || off($3, m12) || off($4, m12 / 1e3) || off($5, re2) || off($6, m2) || off($7, -2)) {
+      print "AC magnitude row " n ": " $0 " (want " m2 ", " m12 ", " re2 ")"; exit 1 } }
+  END { if (n != 3) { print "AC magnitude rows: " n; exit 1 } }'
+rows "$d"/named.DNO | awk '
+  function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * (b < 0 ? -b : b) + 1e-12 }
+  { n++; if (off($2, 2 * $1) || off($3, $1) || off($4, $1 / 1e3)) { print "named parts row " n ": " $0; exit 1 } }
+  END { if (n != 2) { print "named parts rows: " n; exit 1 } }'
 rows "$d"/falling.DNO | awk '
   function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * (b < 0 ? -b : b) + 1e-9 }
   { seen[$1 * 2] = 1; if (off($2, 2 * $1 / 3)) { print "falling DC row: " $0; exit 1 } }

@@ -71,6 +71,16 @@ enum Bsim3Derived {
 // Slot of a BSIM3 parameter by name (-1 when the table has none).
 int Bsim3Slot(const char* name);
 
+// The model check's defaults of the BSIM1, BSIM2 and BSIM3 devices, before
+// their temperature update: the card's series and shunt resistances (RDS,
+// RG, RD, RS, RB, RSH) become the conductances the devices use (from the
+// values as given, so a second check gives the same), never above 1/RMIN;
+// an instance's NRG or NRB that is not a number becomes 0. BSIM1 and BSIM2:
+// a TOX not given or 0 and an IS or JS not above 0 take their defaults.
+// BSIM3: the model's NQSMOD and ACNQSMOD selectors are made 0 or 1 and
+// reach the instances that do not set their own.
+void BsimModelDefaults(CThread& context);
+
 // Each returns 0 or 15055 after reporting (the run does not start).
 int PrepareBsim1Devices(CThread& context, double T);
 int PrepareBsim2Devices(CThread& context, double T);

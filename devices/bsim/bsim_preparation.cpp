@@ -12,6 +12,7 @@
 #include "devices/bsim/bsim.h"
 #include "devices/common/device_constants.h"
 #include "devices/common/family_load.h"
+#include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/context/thread.h"
@@ -610,7 +611,67 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   return result;
 }
 
+// The resistance slots of the BSIM tables (the same in all three), in the
+// order they are converted.
+constexpr int kBsimResistances[] = {kB12Rds, kB12Rg, kB12Rd, kB12Rs, kB12Rb, 8};
+constexpr int kB12Is = 9, kB12Js = 10;
+constexpr double kB1DefaultTox = 0.03;  // micrometres
+
+double ZeroUnlessNumber(double value) { return std::isnan(value) ? 0.0 : value; }
+
+// Converts each model once in a check, even one shared by several devices
+// (a model without the card's values kept converts its working values).
+void ConvertBsimResistances(CThread& context, ModelRecord& model, std::vector<ModelRecord*>& converted) {
+  if (context.reGenerating || std::find(converted.begin(), converted.end(), &model) != converted.end()) return;
+  converted.push_back(&model);
+  for (int slot : kBsimResistances) ResistanceToConductance(context, model, slot);
+}
+
+void Bsim12Defaults(CThread& context, int family, const Bsim12Table& table, std::vector<ModelRecord*>& converted) {
+  for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* q = static_cast<CMosfetRecord*>(d);
+    if (!q->model || q->model->ModelValues.size() < static_cast<std::size_t>(table.slots)) continue;
+    ModelRecord& model = *q->model;
+    double* v = model.ModelValues.data();
+    if (!model.Given(kB12Tox) || v[kB12Tox] == 0)
+      v[kB12Tox] = family == kFamBsim1 ? kB1DefaultTox : g_bsim2Params[kB12Tox].DefaultN;
+    for (auto [slot, value] : {std::pair{kB12Is, 1e-15}, {kB12Js, 1e-4}})
+      if (IsNotGiven(v[slot]) || !(v[slot] > 0)) v[slot] = value;
+    q->nrg = ZeroUnlessNumber(q->nrg);
+    q->nrb = ZeroUnlessNumber(q->nrb);
+    ConvertBsimResistances(context, model, converted);
+  }
+}
+
+// A selector that only knows off and on: 1 for any nonzero value.
+double OnOrOff(double value) { return value != 0 ? 1.0 : 0.0; }
+
+void Bsim3Defaults(CThread& context, std::vector<ModelRecord*>& converted) {
+  static const int nqsmod = Bsim3Slot("NQSMOD"), acnqsmod = Bsim3Slot("ACNQSMOD");
+  for (CDevice* d = context.families[kFamBsim3].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* q = static_cast<CMosfetRecord*>(d);
+    if (!q->model || q->model->ModelValues.size() < 421) continue;
+    ModelRecord& model = *q->model;
+    double* v = model.ModelValues.data();
+    q->nrg = ZeroUnlessNumber(q->nrg);
+    q->nrb = ZeroUnlessNumber(q->nrb);
+    v[nqsmod] = model.Given(nqsmod) ? OnOrOff(v[nqsmod]) : 0.0;
+    if (!(q->nqsGiven & 1)) q->nqsMode = v[nqsmod];
+    const auto selector = [](double x) { return x == 0 || x == 1; };
+    if (!model.Given(acnqsmod) || !selector(v[acnqsmod])) v[acnqsmod] = 0;
+    if (!(q->nqsGiven & 2) || !selector(q->acNqsMode)) q->acNqsMode = v[acnqsmod];
+    ConvertBsimResistances(context, model, converted);
+  }
+}
+
 }  // namespace
+
+void BsimModelDefaults(CThread& context) {
+  std::vector<ModelRecord*> converted;
+  Bsim12Defaults(context, kFamBsim1, kBsim1Table, converted);
+  Bsim12Defaults(context, kFamBsim2, kBsim2Table, converted);
+  Bsim3Defaults(context, converted);
+}
 
 int PrepareBsim1Devices(CThread& context, double T) {
   return PrepareBsim12(context, T, kFamBsim1, kBsim1Table);

@@ -1,6 +1,7 @@
-// The S and W switch families' share of the preparation: their models must
-// have positive on and off resistances, and the update gives every device
-// the logarithmic terms of its smooth transition.
+// The S and W switch families' share of the preparation: every device takes
+// its model card's values, the models must have positive on and off
+// resistances, and the update gives every device the logarithmic terms of
+// its smooth transition.
 #pragma once
 
 namespace orvx {
@@ -9,6 +10,11 @@ class CThread;
 
 inline constexpr int kMsgSwitchResistance = 11867;
 
+// Every S and W device's switch values from its model (RON, ROFF, the on and
+// off controls, the threshold and hysteresis width); a threshold or width
+// given on the card selects the hysteresis switch (the other then 0). A
+// device without a model keeps what it holds.
+void TakeSwitchModels(CThread& context);
 // 0, or 15055 after message 11867 for the first S or W device whose model
 // has RON or ROFF at or below 0 (their logarithms would be NaN).
 int CheckSwitchResistances(CThread& context);

@@ -149,6 +149,32 @@ class Bsim12Mirror : public Bsim12 {
   CMosfetRecord* device = nullptr;
 };
 
+// The card's resistances reach the devices as conductances, 1/max(R, RMIN),
+// with a zero staying "none" and the sheet divided by the squares; two
+// devices of one model and a second check change nothing.
+TEST_F(Bsim12, CardResistancesBecomeConductancesOnce) {
+  t.options.RMIN = 1e-3;
+  t.maxConductance = 1e3;
+  for (int family : {kFamBsim1, kFamBsim2}) {
+    ModelRecord* m = Card(family == kFamBsim1 ? kBsim1N : kBsim2N,
+                          {{"RD", 100}, {"RS", 1e-6}, {"RSH", 50}, {"RDS", 1e6}});
+    m->ModelSnapshot = std::make_shared<std::vector<double>>(m->ModelValues);
+    CMosfetRecord* a = M(family, m, 1, 2, 0, 0, 2e-6, 10e-6);
+    CMosfetRecord* b = M(family, m, 1, 2, 0, 0, 2e-6, 10e-6);
+    a->nrg = b->nrg = 2;
+    for (int check = 0; check < 2; ++check) {
+      ASSERT_EQ(Prepare(), 0);
+      for (CMosfetRecord* q : {a, b}) {
+        EXPECT_DOUBLE_EQ(q->drainConductance, 0.01) << family;
+        EXPECT_DOUBLE_EQ(q->sourceConductance, 1e3) << family;
+        EXPECT_DOUBLE_EQ(q->gateConductance, 0.01) << family;  // (1/50) / 2 squares
+        EXPECT_EQ(q->bulkConductance, 0) << family;
+      }
+      EXPECT_DOUBLE_EQ(m->ModelValues[ModelParamIndex(m->modelType, "RDS")], 1e-6) << family;
+    }
+  }
+}
+
 TEST_F(Bsim12, OutputCharacteristicsMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   Tolerances(1e-6, 1e-9, 1e-15);

@@ -286,6 +286,7 @@ TEST_F(Bsim3, JacobianMatchesFiniteDifferencesInAllRegionsCapacitanceModelsAndPa
       q->given = 0x3f;  // L, W, AD, AS, PD, PS
       if (jc.nqs) {
         q->nqsMode = 1;
+        q->nqsGiven = 1;  // on the instance line
         q->chargeNode = 5;
       }
       ASSERT_EQ(Prepare(), 0);
@@ -425,7 +426,9 @@ TEST_F(Bsim3, InverterTransientMatchesTheReference) {
     p->pd = p->ps = 22e-6;
     n->given = p->given = 0x3f;  // L, W, AD, AS, PD, PS
     if (c.nqs) {
+      // Given on the instance lines, as generation marks them.
       n->nqsMode = p->nqsMode = 1;
+      n->nqsGiven = p->nqsGiven = 1;
       n->chargeNode = 4;
       p->chargeNode = 5;
     }
@@ -494,7 +497,9 @@ TEST_F(Bsim3, SmallSignalAdmittancesMatchTheReference) {
     // source pin to it.
     CMosfetRecord* q = c.reversed ? M(Card(true, kNmosCard, extra), 0, 2, 1, 0, 0.5e-6, 5e-6)
                                   : M(Card(true, kNmosCard, extra), 1, 2, 0, 0, 0.5e-6, 5e-6);
+    // The selectors as the instance line gives them.
     q->acNqsMode = c.acNqs ? 1 : 0;
+    q->nqsGiven = (c.nqs ? 1 : 0) | (c.acNqs ? 2 : 0);
     if (c.nqs) {
       q->nqsMode = 1;
       q->chargeNode = 3;

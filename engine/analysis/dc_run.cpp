@@ -397,7 +397,7 @@ bool CG2DDoc::DCFirstCurve(CThread* context, double* y, double* yRange) {
   PlotWaveform& curve = Records()[0];
   PlotWaveformContext* c = curve.ContextRecord(context->contextIndex);
   if (!c) return false;
-  *y = c->yValue.re;
+  *y = curve.RealY(*c);
   const double range = curve.extents.maxY - curve.extents.minY;
   *yRange = std::isfinite(range) && range < 1e300 ? std::fabs(range) : 0;
   return true;

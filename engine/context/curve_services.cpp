@@ -30,11 +30,16 @@ void ResetExtents(CurveExtents& e) {
   e.xMaxIndex = e.xMinIndex = 0;
 }
 
+double CurveRealValue(const ComplexValue& value, bool digital, bool clamp) {
+  const double v = digital ? value.re : complex_real_or_mag(value);
+  return clamp ? std::clamp(v, -1e300, 1e300) : v;
+}
+
 void PlotWaveform::UpdateExtents(int contextIndex, int pointNumber, int storedIndex) {
   if (pointNumber < firstCountedPoint) return;
   PlotWaveformContext* c = ContextRecord(contextIndex < 0 ? 0 : contextIndex);
   if (!c) return;
-  const double value[2] = {c->xValue.re, c->yValue.re};
+  const double value[2] = {RealX(*c), RealY(*c)};
   double* maximum[2] = {&extents.maxX, &extents.maxY};
   double* minimum[2] = {&extents.minX, &extents.minY};
   for (int a = 0; a < 2; ++a) {
@@ -109,7 +114,7 @@ int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int post
   if (!r) return 0;
   // A case run beside others keeps its points until the batch is done.
   if (DeferredCase* deferred = CurrentDeferredCase()) {
-    deferred->entries.push_back({curve, context->pointCounter, r->xValue.re, r->yValue.re});
+    deferred->entries.push_back({curve, context->pointCounter, c.RealX(*r), c.RealY(*r)});
     return 0;
   }
   // A store that takes nothing more (failed, or its counter at its end)
@@ -129,19 +134,19 @@ int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int post
   // In post-processing the shared independent-variable column already holds
   // the branch's values.
   if (!((postProcessingFlag || postProcessing) && c.xColumn == 0)) {
-    const double x = r->xValue.re;
+    const double x = c.RealX(*r);
     if (!SetPointValue(context, c.xColumn, point, &x)) {
       takeBack();
       return kErrOutOfMemory;
     }
   }
-  const double y = r->yValue.re;
+  const double y = c.RealY(*r);
   if (!SetPointValue(context, c.yColumn, point, &y)) {
     takeBack();
     return kErrOutOfMemory;
   }
   if (branch < c.branches.size()) {
-    c.branches[branch].lastValue[0] = r->xValue.re;
+    c.branches[branch].lastValue[0] = c.RealX(*r);
     c.branches[branch].lastValue[1] = y;
   }
   return 0;

@@ -34,6 +34,11 @@ struct PlotWaveformContext {
   PointRing ring;  // newest points for the live drawing (run_threads.h)
 };
 
+// What a point draws, prints and stores of an axis value: the real part when
+// the imaginary part is 0 (always for a digital curve), else the magnitude;
+// kept within +-1e300 unless `clamp` is false (a digital curve's Y).
+double CurveRealValue(const ComplexValue& value, bool digital, bool clamp);
+
 // Maxima and minima of a curve's points (X, Y and the secondary pair: the
 // values of an automatically scaled axis whose other coordinate lies in
 // that axis's range), and the stored indexes of the X maximum and minimum.

@@ -152,8 +152,8 @@ int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& defe
       if (e.curve >= static_cast<int>(plot.Records().size())) continue;
       PlotWaveformContext* r = plot.Records()[static_cast<std::size_t>(e.curve)].ContextRecord(ci);
       if (!r) continue;
-      r->xValue.re = e.x;
-      r->yValue.re = e.y;
+      r->xValue = {e.x, 0};
+      r->yValue = {e.y, 0};
       if (int code = plot.StoreCurvePoint(&context, e.curve, 0, 0); code && !result) result = code;
       continue;
     }

@@ -94,8 +94,8 @@ void CG2DDoc::PlotDataPoint(CThread* context) {
       SetCursorPoint(i, 1, stored, nullptr);
       cursorMoved = 1;
       if (const PlotWaveformContext* own = c.ContextRecord(context->contextIndex)) {
-        c.cursorRight[0] = own->xValue.re;
-        c.cursorRight[1] = own->yValue.re;
+        c.cursorRight[0] = c.RealX(*own);
+        c.cursorRight[1] = c.RealY(*own);
       }
     }
   }

@@ -258,6 +258,10 @@ struct PlotWaveform {
   PlotWaveformContext* ContextRecord(int index) {
     return index >= 0 && static_cast<std::size_t>(index) < contexts.size() ? &contexts[index] : nullptr;
   }
+  // The latest point's X and Y of a context record as the curve draws and
+  // stores them (CurveRealValue).
+  double RealX(const PlotWaveformContext& c) const { return CurveRealValue(c.xValue, digital != 0, true); }
+  double RealY(const PlotWaveformContext& c) const { return CurveRealValue(c.yValue, digital != 0, digital == 0); }
   // Folds the latest values of the context (-1: context 0) into the
   // extents, unless the point number is below the first counted point: a
   // value of exactly kNoCurveValue, and on a logarithmic axis a value not

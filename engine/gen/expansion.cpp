@@ -42,11 +42,13 @@ namespace {
 constexpr std::size_t kMaxPartName = 100;
 constexpr std::size_t kMaxNodeBase = 300;
 constexpr std::size_t kMaxScopedNode = 500;
-// CheckSymbolName options of part names: a clash with a reserved or
-// built-in name and characters a name may not hold are reported. In a text
-// the name another part of the scope has already is too (the lines are the
-// user's own; a drawing names its parts uniquely when they are placed).
-constexpr int kPartNameCheck = kSymbolReport | kSymbolCheckCharacters;
+// CheckSymbolName options of part names: characters a name may not hold
+// are reported. A part may be named like a constant or function of the
+// expression language (E, PI, RE): part names live apart from the
+// expression variables. In a text the name another part of the scope has
+// already is reported too (the lines are the user's own; a drawing names
+// its parts uniquely when they are placed).
+constexpr int kPartNameCheck = kSymbolReport | kSymbolCheckCharacters | kSymbolSkipBuiltins;
 
 std::atomic<bool> g_tempWarned{false};
 std::atomic<bool> g_tempWarningEnabled{true};

@@ -287,7 +287,7 @@ bool CG2DDoc::ACScreenPoint(CThread* context, double* x, double* y, int* height,
     fx = (f - lower) / (upper - lower);
   *x = 1000 * fx;
   const double range = curve.extents.maxY - curve.extents.minY;
-  *y = range > 0 && range < 1e300 ? 200 * (1 - (c->yValue.re - curve.extents.minY) / range) : 0;
+  *y = range > 0 && range < 1e300 ? 200 * (1 - (curve.RealY(*c) - curve.extents.minY) / range) : 0;
   *height = 200;
   *outside = fx < 0 || fx > 1;
   return true;
