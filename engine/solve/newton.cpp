@@ -229,7 +229,12 @@ int CThread::iter8(int limit, double diagonalGminValue) {
           if ((code = Solve(solution, diagonalGminValue))) break;
           const int h = nonConverged;
           nonConverged = 0;
-          if (h == 0 && iteration > 1) {
+          // A DC solution is taken where a load finds nothing moving, so the
+          // step into that iterate must have been measured too: after a load
+          // with failures the next load may pass on currents alone (an
+          // ABSTOL above every current of the circuit passes any current)
+          // while the node voltages are still far from settled.
+          if (iteration > 1 && (h == 0 || analysisMode == 1)) {
             for (int i = 1; i <= nodeCount; ++i) {
               const double old = previousSolution[static_cast<std::size_t>(i)];
               if (TestNodeConvergence(solution[static_cast<std::size_t>(i)], old)) {
