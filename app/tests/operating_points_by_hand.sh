@@ -11,7 +11,15 @@
 #   fed by 1 V and 2 V with V(OUT) set to 3 V prints half its input at every
 #   DC point and at the first time point of a transient; a CMOS latch settles
 #   in the state its nodesets point to (nodesets 4 V and 1 V give 5 V and
-#   0 V, the other way round the other state), not at the nodeset values.
+#   0 V, the other way round the other state), not at the nodeset values;
+# - a ring of 3 to 101 level-1 CMOS inverters without load capacitors and
+#   without .IC rests at the inverter's switching point, where both devices
+#   carry the same saturation current: with LAMBDA = 0 and each source on its
+#   bulk, KPn (v - VTn)^2 = KPp (VDD - v - |VTp|)^2 gives
+#   v = (VDD - |VTp| + 2 VTn) / 3 = 1.683333 V for KPn = 4 KPp. From the
+#   uniform start every stage sits in saturation with only GMIN on its node,
+#   and the gains of the long rings multiply past the double range in the
+#   pivot order kept from the set-up.
 set -e
 program="$1"
 . "$(dirname "$0")/batch_run.sh"
@@ -61,7 +69,31 @@ MN2 B A 0 0 NCH L=2u W=10u
 .END
 DECK
 done
-printf 'load_1e-3.cir /D\nload_1e-6.cir /D\ndivider.cir /D\ndivider.cir /T\nlatch_4.cir /D\nlatch_1.cir /D\n' > "$d"/b.txt
+rings="3 31 51 75 101"
+for n in $rings; do
+  {
+    echo "cmos ring of $n stages"
+    echo "VSUP VDD 0 DC 5"
+    i=1
+    while [ "$i" -le "$n" ]; do
+      next=$((i % n + 1))
+      echo "MP$i $next $i VDD VDD PCH L=2u W=10u"
+      echo "MN$i $next $i 0 0 NCH L=2u W=10u"
+      i=$((i + 1))
+    done
+    echo ".MODEL NCH NMOS(LEVEL=1 VTO=0.7 KP=100u)"
+    echo ".MODEL PCH PMOS(LEVEL=1 VTO=-1.35 KP=25u)"
+    echo ".OP"
+    echo ".TRAN 1n 2n"
+    echo ".OPTIONS NUMDGT=10"
+    echo ".PRINT TRAN V(1) V($((n / 2 + 1))) V($n)"
+    echo ".END"
+  } > "$d"/ring_$n.cir
+done
+{
+  printf 'load_1e-3.cir /D\nload_1e-6.cir /D\ndivider.cir /D\ndivider.cir /T\nlatch_4.cir /D\nlatch_1.cir /D\n'
+  for n in $rings; do echo "ring_$n.cir /T"; done
+} > "$d"/b.txt
 run_batch
 # The hand value by bisection: vgs = vds = 5 - v, vbs = -v,
 # von = VTO + GAMMA (sqrt(PHI + v) - sqrt(PHI)); leakage IS (1 - exp(-v/vt))
@@ -90,4 +122,10 @@ for a in 4 1; do
     function off(x, want) { e = x - want; if (e < 0) e = -e; return e > 1e-6 }
     { n++; if (off($2, a > 2 ? 5 : 0) || off($3, a > 2 ? 0 : 5)) { print "latch from A=" a ": " $0; exit 1 } }
     END { if (n != 1) { print "latch from A=" a ": rows " n; exit 1 } }'
+done
+for n in $rings; do
+  rows "$d"/ring_$n.TNO | awk -v n="$n" '
+    function off(x) { e = x - 5.05 / 3; if (e < 0) e = -e; return e > 1e-6 }
+    { k++; if (off($2) || off($3) || off($4)) { print "ring of " n ": " $0; exit 1 } }
+    END { if (k < 2) { print "ring of " n ": rows " k; exit 1 } }'
 done
