@@ -1,6 +1,6 @@
 #!/bin/sh
-# Operating points that the Newton loop must not end early, against values
-# worked out by hand (no reference simulator needed):
+# Operating points the Newton loop must find, against values worked out by
+# hand (no reference simulator needed):
 # - a level-1 NMOS load, gate and drain at 5 V, whose source node carries
 #   nothing but the device's own bulk junction and GMIN: it settles where the
 #   drain current (0.5 KP W/L (1 + LAMBDA vds) (vgs - von)^2) equals the
