@@ -12,6 +12,9 @@
 #   DC point and at the first time point of a transient; a CMOS latch settles
 #   in the state its nodesets point to (nodesets 4 V and 1 V give 5 V and
 #   0 V, the other way round the other state), not at the nodeset values;
+#   a diode fed from 5 V through 1k with its anode set to 3 V, whose junction
+#   pass fails and whose fixing passes hold the nodeset, still ends where
+#   its current IS (exp(v/vt) - 1) + GMIN v is the resistor's (5 - v)/1k;
 # - a ring of 3 to 101 level-1 CMOS inverters without load capacitors and
 #   without .IC rests at the inverter's switching point, where both devices
 #   carry the same saturation current: with LAMBDA = 0 and each source on its
@@ -69,6 +72,18 @@ MN2 B A 0 0 NCH L=2u W=10u
 .END
 DECK
 done
+cat > "$d"/diode.cir <<'DECK'
+diode with a nodeset
+V1 1 0 5
+R1 1 2 1k
+D1 2 0 DX
+.MODEL DX D(IS=1e-14)
+.NODESET V(2)=3
+.DC V1 5 5 1
+.OPTIONS NUMDGT=10
+.PRINT DC V(2)
+.END
+DECK
 rings="3 31 51 75 101"
 for n in $rings; do
   {
@@ -91,7 +106,7 @@ for n in $rings; do
   } > "$d"/ring_$n.cir
 done
 {
-  printf 'load_1e-3.cir /D\nload_1e-6.cir /D\ndivider.cir /D\ndivider.cir /T\nlatch_4.cir /D\nlatch_1.cir /D\n'
+  printf 'load_1e-3.cir /D\nload_1e-6.cir /D\ndivider.cir /D\ndivider.cir /T\nlatch_4.cir /D\nlatch_1.cir /D\ndiode.cir /D\n'
   for n in $rings; do echo "ring_$n.cir /T"; done
 } > "$d"/b.txt
 run_batch
@@ -123,6 +138,12 @@ for a in 4 1; do
     { n++; if (off($2, a > 2 ? 5 : 0) || off($3, a > 2 ? 0 : 5)) { print "latch from A=" a ": " $0; exit 1 } }
     END { if (n != 1) { print "latch from A=" a ": rows " n; exit 1 } }'
 done
+rows "$d"/diode.DNO | awk '
+  function f(v) { return (5 - v) / 1e3 - (1e-14 * (exp(v / 0.025864186) - 1) + 1e-12 * v) }
+  { lo = 0; hi = 1; for (i = 0; i < 60; i++) { m = (lo + hi) / 2; if (f(m) > 0) lo = m; else hi = m }
+    e = $2 - lo; if (e < 0) e = -e; n++
+    if (e > 1e-3 * lo + 1e-6) { print "nodeset diode: " $0 ", hand " lo; exit 1 } }
+  END { if (n != 1) { print "nodeset diode: rows " n; exit 1 } }'
 for n in $rings; do
   rows "$d"/ring_$n.TNO | awk -v n="$n" '
     function off(x) { e = x - 5.05 / 3; if (e < 0) e = -e; return e > 1e-6 }
