@@ -439,6 +439,7 @@ class CThread : public CPointStore,
   std::int32_t statusDisplay = 1;
   std::int32_t periodicSteadyState = 0, periodicSteadyFlag = 0, pointsAccepted = 0;
   std::int32_t refactor = 1;
+  std::int32_t solveOverflowed = 0;  // the last Solve left the double range (its code 15051)
   std::int64_t totalIterations = 0;
   double solveTime = 0, loadTime = 0, truncationTime = 0;  // milliseconds
   LoadFlags loadFlags;

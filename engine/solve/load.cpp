@@ -63,15 +63,17 @@ void CThread::DeriveLoadFlags() {
 
 namespace {
 
-// The .IC and .NODESET conditions hold their nodes while an operating point
-// is found (and while a run without one takes its first solve from them);
-// a DC sweep leaves the initial conditions off.
+// The .IC conditions hold their nodes while an operating point is found
+// (and while a run without one takes its first solve from them); a DC sweep
+// leaves them off. A .NODESET only starts the solve: it holds its node in
+// the junction and fixing passes, and the ordinary Newton passes after them
+// (the loop asks for at least one) solve the circuit without it.
 void StampNodeConditionsOf(CThread& t) {
   const CG2DDoc* plot = t.runPlotDocument;
   const int type = plot ? plot->analysisKind : t.analysisKind;
   ConditionStampState state;
   state.operatingPointInit = t.operatingPoint != 0 && t.analysisMode != 2;
-  state.nodeSetPhase = state.operatingPointInit && (t.initMode == 1 || t.initMode == 2);
+  state.nodeSetPhase = state.operatingPointInit && (t.initMode == 2 || t.initMode == 3);
   state.dcSweep = type == kAnalysisDC;
   state.icsSwitchedOff = state.dcSweep;
   t.nodeConditions.StampNodeConditions(state, t.rhs.empty() ? nullptr : t.rhs.data(), nullptr);

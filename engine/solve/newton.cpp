@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cfenv>
 #include <exception>
 
 #include "core/errors/fp_guard.h"
@@ -116,8 +117,25 @@ int CThread::Solve(std::vector<double>& x, double diagonalGminValue) {
   return TimedSolve(*this, x, [&](SparseMatrix* m) {
     matrixContext.refactor = refactor;
     matrixContext.diagonalGmin = diagonalGmin;
-    const int code = MatrixFactor(&matrixContext, m, diagonalGminValue);
-    if (code == 0) MatrixSolve(m, rhs.data(), x.data());
+    // A factorisation or substitution that overflows gives no Newton step:
+    // in this pivot order the matrix is singular for the double range (a
+    // long ring of stages whose pivots are tiny beside their gains), and the
+    // overflow is this solve's failure, not an error left pending for the
+    // rest of the run. A factorisation that overflows leaves x as it was.
+    const bool pending = std::fetestexcept(FE_OVERFLOW) != 0;
+    std::feclearexcept(FE_OVERFLOW);
+    solveOverflowed = 0;
+    int code = MatrixFactor(&matrixContext, m, diagonalGminValue);
+    const bool factorOverflowed = std::fetestexcept(FE_OVERFLOW) != 0;
+    if (code == 0 && !factorOverflowed) MatrixSolve(m, rhs.data(), x.data());
+    if (std::fetestexcept(FE_OVERFLOW)) {
+      std::feclearexcept(FE_OVERFLOW);
+      if (code == 0) {
+        code = kErrSingularMatrix;
+        solveOverflowed = factorOverflowed ? 1 : 2;
+      }
+    }
+    if (pending) std::feraiseexcept(FE_OVERFLOW);
     return code;
   });
 }
@@ -157,6 +175,7 @@ int CThread::iter8(int limit, double diagonalGminValue) {
         iterationLimit = 0;
         nonConverged = 0;
         bool loadConverged = false;
+        bool reordered = false;  // a new pivot order was asked for in this loop
         // A node found moving after a solve is listed again after the list
         // is cleared, so that the list of a failed loop names the node as
         // well as the devices of the last load.
@@ -226,10 +245,30 @@ int CThread::iter8(int limit, double diagonalGminValue) {
             break;
           }
           ++totalIterations;
-          if ((code = Solve(solution, diagonalGminValue))) break;
+          if ((code = Solve(solution, diagonalGminValue))) {
+            // A solve that left the double range gets one new pivot order
+            // per loop, chosen from the values of the next load (at the same
+            // iterate): the order kept from the set-up can put tiny pivots in
+            // front of large gains. The pass counts as not converged.
+            if (!solveOverflowed || reordered) break;
+            reordered = true;
+            (*matrixHolder)->needsOrdering = 1;
+            // x_old is the iterate this pass loaded, but for the loop's
+            // first pass, which the families start from their own values.
+            if (solveOverflowed == 2 && iteration > 1)
+              std::memcpy(solution.data(), previousSolution.data(), vectorBytes);
+            nonConverged = 1;
+            code = 0;
+            continue;
+          }
           const int h = nonConverged;
           nonConverged = 0;
-          if (h == 0 && iteration > 1) {
+          // A DC solution is taken where a load finds nothing moving, so the
+          // step into that iterate must have been measured too: after a load
+          // with failures the next load may pass on currents alone (an
+          // ABSTOL above every current of the circuit passes any current)
+          // while the node voltages are still far from settled.
+          if (iteration > 1 && (h == 0 || analysisMode == 1)) {
             for (int i = 1; i <= nodeCount; ++i) {
               const double old = previousSolution[static_cast<std::size_t>(i)];
               if (TestNodeConvergence(solution[static_cast<std::size_t>(i)], old)) {

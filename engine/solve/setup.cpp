@@ -182,6 +182,8 @@ int CThread::SetupAllDevices() {
     if (int code = activeFamilies[i]->SetupDevices()) return code;
     familyHandleCounts[static_cast<std::size_t>(i)] = handleList->size() - before;
   }
+  // The Newton loop frees a node held by a nodeset for one more pass.
+  nodesets = nodeConditions.nodeSetsPresent ? 1 : 0;
   // Initial conditions and nodesets stamp through their own element
   // pointers: (a,a), (b,b), (a,b), (b,a), none where ground is involved.
   for (NodeCondition& c : nodeConditions.conditions) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
@@ -201,6 +203,44 @@ TEST_F(SolveTest, ASingularMatrixEndsTheLoop) {
   R(1, 2, 1e3);  // nothing ties the two nodes to ground
   ASSERT_EQ(SetUpOperatingPoint(2), 0);
   EXPECT_EQ(t.iter8(100, 0), kErrSingularMatrix);
+}
+
+// A ring of 60 transconductances, each node held to ground by 1e-12 S
+// alone and node 1 fed from 1 V through 1k. Its solution is plain (node 60
+// carries the 1 mA of node 1 through the ring's last gain: 1 V; the nodes
+// before it fall by 1e-9 per stage), but a pivot order chosen while the
+// gains were 0 takes the tiny diagonals as pivots, whose factors grow by
+// 1e9 per stage past the double range.
+TEST_F(SolveTest, ASolveThatOverflowsIsDoneAgainInANewPivotOrder) {
+  constexpr int kStages = 60;
+  std::vector<CDependentSourceRecord*> gains;
+  for (int i = 1; i <= kStages; ++i) {
+    R(i, 0, 1e12);
+    gains.push_back(Dependent(26, i == 1 ? kStages : i - 1, 0, i, 0, 0));
+  }
+  V(kStages + 1, 0, 1);
+  R(kStages + 1, 1, 1e3);
+  ASSERT_EQ(SetUpOperatingPoint(kStages + 1), 0);
+  ASSERT_EQ(t.iter8(100, 0), 0);  // orders the matrix with the gains at 0
+  for (CDependentSourceRecord* g : gains) g->gain = 1e-3;
+  ASSERT_EQ(t.iter8(100, 0), 0);
+  EXPECT_EQ(std::fetestexcept(FE_OVERFLOW), 0);
+  EXPECT_EQ(GetMathError(&t), 0);
+  EXPECT_NEAR(std::fabs(NodeVoltage(t, kStages)), 1.0, 1e-6);
+  for (int i = 1; i < kStages; ++i) EXPECT_LT(std::fabs(NodeVoltage(t, i)), 1e-6) << i;
+}
+
+// A solution beyond the double range (1e300 V amplified by 1e10) has no
+// pivot order that helps: the loop ends as for a singular matrix, a
+// convergence failure, and leaves no overflow pending for the run.
+TEST_F(SolveTest, ASolveThatOverflowsInEveryOrderEndsAsASingularMatrix) {
+  V(1, 0, 1e300);
+  Dependent(28, 1, 0, 2, 0, 1e10);
+  R(2, 0, 1e3);
+  ASSERT_EQ(SetUpOperatingPoint(2), 0);
+  EXPECT_EQ(t.iter8(100, 0), kErrSingularMatrix);
+  EXPECT_EQ(std::fetestexcept(FE_OVERFLOW), 0);
+  EXPECT_EQ(GetMathError(&t), 0);
 }
 
 TEST_F(SolveTest, AMovingNodeIsListedWithItsPreviousValue) {
