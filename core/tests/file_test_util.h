@@ -42,6 +42,14 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// A private folder of a fresh name under the temporary folder (mkdtemp),
+// for fixtures that remove it themselves.
+inline std::filesystem::path MakePrivateFolder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder: " + pattern);
+  return pattern;
+}
+
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -530,7 +530,7 @@ void WriteCaseLine(CG2DDoc& plot, CThread& c, int, int) {
 
 TEST_F(TransientTest, ThreadedStepCasesLeaveOneNumericOutputInCaseOrder) {
   g_numericFolder =
-      std::filesystem::temp_directory_path() / ("orvx_tran_numout_" + std::to_string(::getpid()));
+      orvx::testing::MakePrivateFolder("orvx_tran_numout");
   std::filesystem::create_directories(g_numericFolder);
   SpreadCases(3, 3);
   NumericOutputHooks hooks;
