@@ -127,9 +127,12 @@ void MergeCaseOutputs(CG2DDoc& plot, const std::vector<CThread*>& contexts) {
   }
 }
 
-int CloseDocumentOutput(CG2DDoc& plot) {
+namespace {
+
+// Detaches every context from the document's stream and hands the stream
+// over: the document no longer has one.
+PendingFile TakeDocumentStream(CG2DDoc& plot) {
   NumericOutputState& state = plot.numericOut;
-  if (!state.documentStream) return 0;
   CCTDoc* circuit = plot.ownerDoc;
   for (int i = 0; circuit && i < circuit->threadsInUse; ++i)
     if (CThread* context = circuit->threads ? circuit->threads[i] : nullptr;
@@ -138,22 +141,22 @@ int CloseDocumentOutput(CG2DDoc& plot) {
   PendingFile pending{state.documentPath, state.documentTemporary, state.documentStream};
   state.documentStream = nullptr;
   state.documentTemporary.clear();
+  return pending;
+}
+
+}  // namespace
+
+int CloseDocumentOutput(CG2DDoc& plot) {
+  if (!plot.numericOut.documentStream) return 0;
+  PendingFile pending = TakeDocumentStream(plot);
   const int code = CommitPendingFile(pending);
-  if (code) ReportNumericOutputFailure(code, state.documentPath);
+  if (code) ReportNumericOutputFailure(code, pending.target);
   return code;
 }
 
 void DiscardDocumentOutput(CG2DDoc& plot) {
-  NumericOutputState& state = plot.numericOut;
-  if (!state.documentStream) return;
-  CCTDoc* circuit = plot.ownerDoc;
-  for (int i = 0; circuit && i < circuit->threadsInUse; ++i)
-    if (CThread* context = circuit->threads ? circuit->threads[i] : nullptr;
-        context && context->outputFile == state.documentStream)
-      context->outputFile = nullptr;
-  PendingFile pending{state.documentPath, state.documentTemporary, state.documentStream};
-  state.documentStream = nullptr;
-  state.documentTemporary.clear();
+  if (!plot.numericOut.documentStream) return;
+  PendingFile pending = TakeDocumentStream(plot);
   // A stream written in place (a device) has nothing to drop.
   if (pending.temporary.empty())
     CommitPendingFile(pending);
