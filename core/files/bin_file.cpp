@@ -66,7 +66,7 @@ int CBinFile::Close() {
   if (!stream) return 0;
   int rc = 0;
   if (stream == pending_.stream) {
-    rc = CommitPendingFile(pending_) == 0 ? 0 : kCloseOrWriteFailed;
+    rc = CommitPendingFile(pending_);
   } else {
     rc = std::fclose(stream) == 0 ? 0 : kCloseOrWriteFailed;
   }

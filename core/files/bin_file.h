@@ -26,8 +26,8 @@ class CBinFile : public CFileBase {
   int OpenWrite(const char* path);
   // Created or emptied, then read and written.
   int OpenUpdate(const char* path) { return Open(path, "wb+"); }
-  // Closes the stream (the owner's job); 0 or 15978 (or the failure of
-  // putting a written file in place).
+  // Closes the stream (the owner's job); 0, 15978, or for a file opened by
+  // OpenWrite the code of the write, close or rename that failed.
   int Close();
 
   int Read(void* data, std::size_t n);
