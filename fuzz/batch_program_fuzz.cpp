@@ -48,7 +48,8 @@ bool NamesOnlyLocalFiles(std::string_view text) {
     if (c == '\\' || c == 0) return false;
     if (c != '/') continue;
     const bool atWordStart = i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n';
-    const bool letterAfter = i + 1 < text.size() && ((text[i + 1] | 0x20) >= 'a' && (text[i + 1] | 0x20) <= 'z');
+    const bool letterAfter =
+        i + 1 < text.size() && ((text[i + 1] | 0x20) >= 'a' && (text[i + 1] | 0x20) <= 'z');
     if (!atWordStart || !letterAfter) return false;
     std::string_view line = text.substr(lineStart, i - lineStart);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
@@ -59,7 +60,8 @@ bool NamesOnlyLocalFiles(std::string_view text) {
 }
 
 void WriteDecks() {
-  static const char kDivider[] = "divider\nV1 1 0 DC 2\nR1 1 2 1k\nR2 2 0 1k\n.OP\n.TRAN 1u 10u\n.DC V1 0 2 1\n.END\n";
+  static const char kDivider[] =
+      "divider\nV1 1 0 DC 2\nR1 1 2 1k\nR2 2 0 1k\n.OP\n.TRAN 1u 10u\n.DC V1 0 2 1\n.END\n";
   static const char kLowPass[] =
       "low-pass\nV1 IN 0 AC 1 PULSE(0 1 0 1u 1u 5u 10u)\nR1 IN OUT 1k\nC1 OUT 0 1n\n"
       ".AC DEC 5 1k 1MEG\n.TRAN 1u 20u\n.PRINT TRAN V(OUT)\n.END\n";

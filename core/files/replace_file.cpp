@@ -161,7 +161,8 @@ int OpenPendingFile(const std::string& path, PendingFile& pending) {
   return 0;
 }
 
-int OpenPendingTextFile(const std::string& path, CTextFile& file, PendingFile& pending, const char* openMode) {
+int OpenPendingTextFile(const std::string& path, CTextFile& file, PendingFile& pending,
+                        const char* openMode) {
   pending = PendingFile{};
   pending.target = path;
   bool inPlace = false;

@@ -586,7 +586,8 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
       ByteWriter version;
       version.I32(kLibraryIndexVersion);
       if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), out.stream) != file.bytes.size() ||
-          std::fseek(out.stream, 4, SEEK_SET) != 0 || std::fwrite(version.bytes.data(), 1, 4, out.stream) != 4) {
+          std::fseek(out.stream, 4, SEEK_SET) != 0 ||
+          std::fwrite(version.bytes.data(), 1, 4, out.stream) != 4) {
         DiscardPendingFile(out);
         NoteFileWriteFailure();
         result = kResultFileError + EIO;

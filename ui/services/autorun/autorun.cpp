@@ -437,7 +437,10 @@ void EndAutoRun() {
   if (batch.menuStarted) return;
   // A batch whose runs failed does not end as a success: scripts read the
   // exit code, not the report.
-  batch.exitCode = batch.stop ? 27 : (batch.runsWithErrors || batch.runsWithDifaErrors) ? 2 : reportFailed ? 1 : 0;
+  batch.exitCode = batch.stop                                           ? 27
+                   : (batch.runsWithErrors || batch.runsWithDifaErrors) ? 2
+                   : reportFailed                                       ? 1
+                                                                        : 0;
   if (VerboseLevel() == 2) SetVerboseLevel(1);
   if (VerboseLevel()) {
     VerboseLog("End AutoRun %d\n", batch.exitCode);
