@@ -31,13 +31,14 @@ C1 2 0 1u
 .END
 DECK
 
-# name | set-up (run in the case's folder, in the program's shell) | run line
-# | message expected in the report or the program's output ($w: the case's
-# folder; - none) | runs with errors (- no report) | exit status | check
-# afterwards (in the case's folder)
+# name | set-up (run in the case's folder, in the program's shell) | run
+# lines (\n between them) | message expected in the report or the program's
+# output ($w: the case's folder; - none) | runs with errors (- no report) |
+# exit status | check afterwards (in the case's folder)
 cases=$(cat <<'TABLE'
 line_nof_names_the_file|mkdir out|n.cir /T /NOF "out/x.txt"|-|0|0|grep -q 'DC Operating Point' out/x.txt && test ! -e n.TNO
 line_nof_gets_the_extension|mkdir out|n.cir /T /NOF "out/res"|-|0|0|test -s out/res.TNO && test ! -e n.TNO
+line_nof_ends_with_its_line|mkdir out|n.cir /T /NOF "out/x.txt"\nn.cir /T|-|0|0|test -s out/x.txt && test -s n.TNO
 missing_folder|:|n.cir /T /NOF "nofolder/x.TNO"|Error No such file or directory '$w/nofolder/x.TNO'|1|2|test ! -e nofolder
 folder_at_the_output|mkdir n.TNO|n.cir /T|Error Is a directory '$w/n.TNO'|1|2|test -d n.TNO
 file_as_a_folder|:|n.cir /T /NOF "n.cir/x.TNO"|Error Not a directory '$w/n.cir/x.TNO'|1|2|cmp -s n.cir ../n.cir
@@ -62,7 +63,7 @@ while IFS='|' read -r name setup line message errors status check; do
   w="$d/$name"
   mkdir "$w"
   cp "$d"/n.cir "$d"/big.cir "$w"
-  printf '%s\n' "$line" > "$w"/b.txt
+  printf '%b\n' "$line" > "$w"/b.txt
   (cd "$w" && eval "$setup" && HOME="$w" exec "$program" @b.txt /QUIET) > "$w"/out.txt 2>&1
   got=$?
   [ "$got" = "$status" ] || fail "exit status $got, expected $status"
