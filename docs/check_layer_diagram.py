@@ -3,8 +3,8 @@
 
 The diagram is the fenced block marked `layers`: one line per layer, top
 first, each naming the folders on it (then a description). Every folder that
-builds a library or a program (a CMakeLists.txt with `orvx_library` or
-`add_executable`) must stand on exactly one line, and every link between two
+builds a library or a program (a CMakeLists.txt with `orvx_library`,
+`add_library` or `add_executable`) must stand on exactly one line, and every link between two
 of them must point to a line further down. Test and benchmark targets are
 left out: they may link what they test.
 """
@@ -41,7 +41,7 @@ for cmake in sorted(root.rglob("CMakeLists.txt")):
     for name, deps in re.findall(r"orvx_library\(\s*(\S+)([^)]*)\)", text):
         folder_of[name] = folder
         links += [(name, d) for d in deps.split()]
-    for name in re.findall(r"add_executable\(\s*(\S+)", text):
+    for name in re.findall(r"(?:add_executable|add_library)\(\s*(\S+)", text):
         folder_of[name] = folder
     for name, deps in re.findall(r"target_link_libraries\(\s*(\S+)([^)]*)\)", text):
         if name.endswith("_tests") or name.endswith("_bench"):

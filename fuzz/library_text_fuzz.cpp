@@ -31,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* made = ::mkdtemp(pattern.data());
     const std::filesystem::path dir = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
     std::filesystem::current_path(dir);
+    // The folder goes when the process ends, with what indexing left in it.
+    static const std::string* const made_folder = made ? new std::string(made) : nullptr;
+    if (made_folder)
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(*made_folder, ignored);
+      });
     return dir;
   }();
   std::string text(reinterpret_cast<const char*>(data), size);

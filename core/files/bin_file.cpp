@@ -40,10 +40,8 @@ int CBinFile::Open(const char* path, const char* mode) {
   errno = 0;
   const bool reading = mode[0] == 'r';
   // A second open of the same object closes the first stream; nothing leaks.
-  if (stream) {
-    std::fclose(stream);
-    stream = nullptr;
-  }
+  Close();
+  status = 0;
   stream =
       path ? std::fopen((reading ? ResolveInputPath(path) : ResolveOutputPath(path)).c_str(), mode) : nullptr;
   if (!stream) {
@@ -53,9 +51,25 @@ int CBinFile::Open(const char* path, const char* mode) {
   return status;
 }
 
+int CBinFile::OpenWrite(const char* path) {
+  Close();
+  status = 0;
+  if (path) EnsureTempFolder(path);
+  if (!path) return status = kNoFileName;
+  status = OpenPendingFile(ResolveOutputPath(path), pending_);
+  stream = pending_.stream;
+  if (status && std::strchr(path, '<')) status = kNameHoldsLessThan;
+  return status;
+}
+
 int CBinFile::Close() {
   if (!stream) return 0;
-  const int rc = std::fclose(stream) == 0 ? 0 : kCloseOrWriteFailed;
+  int rc = 0;
+  if (stream == pending_.stream) {
+    rc = CommitPendingFile(pending_);
+  } else {
+    rc = std::fclose(stream) == 0 ? 0 : kCloseOrWriteFailed;
+  }
   stream = nullptr;
   if (rc) status = rc;
   return rc;

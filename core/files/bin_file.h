@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/files/file_system.h"
+#include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 
 namespace orvx {
@@ -20,10 +21,13 @@ class CBinFile : public CFileBase {
  public:
   int Open(const char* path, const char* mode);
   int OpenRead(const char* path) { return Open(path, "rb"); }
-  int OpenWrite(const char* path) { return Open(path, "wb"); }
+  // Written beside the file and put in its place by Close: a write that
+  // fails or is killed half way leaves the previous file.
+  int OpenWrite(const char* path);
   // Created or emptied, then read and written.
   int OpenUpdate(const char* path) { return Open(path, "wb+"); }
-  // Closes the stream (the owner's job); 0 or 15978.
+  // Closes the stream (the owner's job); 0, 15978, or for a file opened by
+  // OpenWrite the code of the write, close or rename that failed.
   int Close();
 
   int Read(void* data, std::size_t n);
@@ -51,6 +55,7 @@ class CBinFile : public CFileBase {
   int status = 0;
 
  private:
+  PendingFile pending_;  // the file OpenWrite is writing
   // Reads the length of a counted string: >= 0, or -1 with the status set.
   int ReadLength();
 };

@@ -1,8 +1,10 @@
 #include "core/files/replace_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -15,6 +17,24 @@ namespace orvx {
 
 namespace {
 
+std::atomic<int> g_writeFailures{0};
+
+int Failed(int code) {
+  if (code) g_writeFailures.fetch_add(1, std::memory_order_relaxed);
+  return code;
+}
+
+// The process's umask, read once: reading it means setting it, which must
+// not race with files other threads create later.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
 // A file that replaces an existing one takes over its mode. A new file stays
 // private unless it is written with a backup (libraries), which gets the
 // ordinary mode the umask leaves.
@@ -25,23 +45,78 @@ void TakeOverMode(int fd, const std::string& path, bool withBackup) {
     return;
   }
   if (!withBackup) return;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  ::fchmod(fd, 0666 & ~ProcessUmask());
+}
+
+// What stands at a target about to be replaced: 0 with *inPlace when it is a
+// device or pipe to be written as it is, else 0 (nothing there, a regular
+// file, a link) or the refusal's errno.
+int CheckTarget(const std::string& path, bool* inPlace) {
+  *inPlace = false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (S_ISLNK(st.st_mode)) return 0;
+  if (S_ISREG(st.st_mode)) return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+  *inPlace = true;
+  return 0;
+}
+
+// A fresh file beside path (mkstemp); its descriptor, or -1 with errno set.
+int MakeTemporaryBeside(const std::string& path, std::string& temporary) {
+  std::string pattern = path + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) temporary.assign(name.data());
+  return fd;
+}
+
+// Opens a device or pipe already at path for writing, without following a
+// link and without waiting for a pipe's reader.
+int OpenInPlace(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+    // Replaced by a file since it was looked at: never write a file in place.
+    ::close(fd);
+    errno = EBUSY;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Ends the stream: 0, or the errno of its first failure.
+int CloseStream(std::FILE* stream) {
+  int error = 0;
+  if (std::fflush(stream) != 0)
+    error = errno ? errno : EIO;
+  else if (std::ferror(stream))
+    error = EIO;
+  if (std::fclose(stream) != 0 && !error) error = errno ? errno : EIO;
+  return error;
+}
+
+int RenameOver(PendingFile& pending) {
+  int rc = 0;
+  if (!pending.temporary.empty() && std::rename(pending.temporary.c_str(), pending.target.c_str()) != 0)
+    rc = FileErrorCode(errno);
+  if (rc && !pending.temporary.empty()) std::remove(pending.temporary.c_str());
+  pending.temporary.clear();
+  return rc;
 }
 
 }  // namespace
 
 int ReplaceFileWith(const std::string& path, CTextFile& file, const std::function<int()>& write,
                     const char* openMode, const std::string* backup) {
-  std::string pattern = path + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return FileErrorCode(errno);
+  std::string temp;
+  const int fd = MakeTemporaryBeside(path, temp);
+  if (fd < 0) return Failed(FileErrorCode(errno));
   TakeOverMode(fd, path, backup != nullptr);
   ::close(fd);
-  const std::string temp(name.data());
   int rc = file.OpenOutput(temp.c_str(), openMode);
   if (rc == 0) rc = write();
   const int closed = file.Close();
@@ -51,12 +126,117 @@ int ReplaceFileWith(const std::string& path, CTextFile& file, const std::functio
     if (rc == 0 && FileAccessError(path) == 0) rc = RenameFileRetry(path, *backup);
     // Once the old file is the backup, the new one is kept even when it
     // cannot take the final name: nothing is lost.
-    if (rc == 0) return RenameFileRetry(temp, path);
+    if (rc == 0) return Failed(RenameFileRetry(temp, path));
   } else if (rc == 0 && std::rename(temp.c_str(), path.c_str()) != 0) {
     rc = FileErrorCode(errno);
   }
   std::remove(temp.c_str());
-  return rc;
+  return Failed(rc);
 }
+
+int OpenPendingFile(const std::string& path, PendingFile& pending) {
+  pending = PendingFile{};
+  pending.target = path;
+  bool inPlace = false;
+  if (const int error = CheckTarget(path, &inPlace)) return Failed(FileErrorCode(error));
+  int fd = -1;
+  if (inPlace) {
+    fd = OpenInPlace(path);
+  } else {
+    fd = MakeTemporaryBeside(path, pending.temporary);
+    if (fd >= 0) {
+      struct stat old {};
+      ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~ProcessUmask());
+    }
+  }
+  if (fd < 0) return Failed(FileErrorCode(errno));
+  pending.stream = ::fdopen(fd, inPlace ? "w" : "w+");
+  if (!pending.stream) {
+    const int error = errno;
+    ::close(fd);
+    if (!pending.temporary.empty()) std::remove(pending.temporary.c_str());
+    pending.temporary.clear();
+    return Failed(FileErrorCode(error));
+  }
+  return 0;
+}
+
+int OpenPendingTextFile(const std::string& path, CTextFile& file, PendingFile& pending,
+                        const char* openMode) {
+  pending = PendingFile{};
+  pending.target = path;
+  bool inPlace = false;
+  if (const int error = CheckTarget(path, &inPlace)) return Failed(FileErrorCode(error));
+  if (inPlace) return Failed(file.OpenOutput(path.c_str(), openMode));
+  const int fd = MakeTemporaryBeside(path, pending.temporary);
+  if (fd < 0) return Failed(FileErrorCode(errno));
+  struct stat old {};
+  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~ProcessUmask());
+  ::close(fd);
+  const int rc = file.OpenOutput(pending.temporary.c_str(), openMode);
+  if (rc) {
+    std::remove(pending.temporary.c_str());
+    pending.temporary.clear();
+  }
+  return Failed(rc);
+}
+
+int CommitPendingFile(PendingFile& pending) {
+  std::FILE* stream = pending.stream;
+  pending.stream = nullptr;
+  const int error = stream ? CloseStream(stream) : 0;
+  if (error) {
+    DiscardPendingFile(pending);
+    return Failed(FileErrorCode(error));
+  }
+  return Failed(RenameOver(pending));
+}
+
+int CommitPendingTextFile(CTextFile& file, PendingFile& pending) {
+  int rc = file.status;
+  const int closed = file.Close();
+  if (rc == 0) rc = closed;
+  if (rc) {
+    DiscardPendingFile(pending);
+    return Failed(rc);
+  }
+  return Failed(RenameOver(pending));
+}
+
+void DiscardPendingFile(PendingFile& pending) {
+  if (pending.stream) std::fclose(pending.stream);
+  pending.stream = nullptr;
+  if (!pending.temporary.empty()) std::remove(pending.temporary.c_str());
+  pending.temporary.clear();
+}
+
+std::FILE* OpenFreshScratchFile(const std::string& path, int* code) {
+  struct stat st {};
+  int error = 0;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode))
+      error = EISDIR;
+    else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      error = EEXIST;
+    else if (::unlink(path.c_str()) != 0)
+      error = errno;
+  }
+  int fd = -1;
+  if (!error) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) error = errno;
+  }
+  std::FILE* stream = fd >= 0 ? ::fdopen(fd, "w+") : nullptr;
+  if (fd >= 0 && !stream) {
+    error = errno;
+    ::close(fd);
+    std::remove(path.c_str());
+  }
+  if (code) *code = stream ? 0 : Failed(FileErrorCode(error ? error : EIO));
+  return stream;
+}
+
+int FileWriteFailureCount() { return g_writeFailures.load(std::memory_order_relaxed); }
+void NoteFileWriteFailure() { g_writeFailures.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace orvx

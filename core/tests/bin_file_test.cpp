@@ -194,3 +194,17 @@ TEST(BinFile, BackslashesInOutputPathsAreSeparators) {
   EXPECT_EQ(f.Close(), 0);
   EXPECT_EQ(ReadBytes(dir.Path("sub/b.bin")).size(), 4u);
 }
+
+// A written file takes the old one's place only when it is closed: a writer
+// that stops half way leaves the previous file whole.
+TEST(BinFile, WrittenFileReplacesTheOldOneOnClose) {
+  ScratchFolder dir;
+  const std::string path = dir.Write("state.TSV", "old");
+  CBinFile f;
+  ASSERT_EQ(f.OpenWrite(path.c_str()), 0);
+  EXPECT_EQ(f.WriteInt(7), 0);
+  std::fflush(f.stream);
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(ReadBytes(path).size(), 4u);
+}

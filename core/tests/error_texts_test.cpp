@@ -12,6 +12,7 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 
 using namespace orvx;
 
@@ -187,7 +188,7 @@ TEST_F(ErrorTexts, StringsUseOnlyTheirOwnPlaceholder) {
 TEST_F(ErrorTexts, CheckWritablePath) {
   doubles::RecordingMessages messages;
   Services::SetMessages(&messages);
-  auto dir = std::filesystem::temp_directory_path() / ("orvx_cwp_" + std::to_string(::getpid()));
+  auto dir = orvx::testing::MakePrivateFolder("orvx_cwp");
   std::filesystem::create_directories(dir);
   std::string missing = (dir / "nofolder" / "a.cir").string();
   EXPECT_EQ(CheckWritablePath(nullptr, missing), 1);
@@ -214,7 +215,7 @@ TEST_F(ErrorTexts, CheckWritablePath) {
 TEST_F(ErrorTexts, CheckWritablePathRefusesAPipe) {
   doubles::RecordingMessages messages;
   Services::SetMessages(&messages);
-  auto dir = std::filesystem::temp_directory_path() / ("orvx_cwp_pipe_" + std::to_string(::getpid()));
+  auto dir = orvx::testing::MakePrivateFolder("orvx_cwp_pipe");
   std::filesystem::create_directories(dir);
   const std::string fifo = (dir / "pipe").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -2,23 +2,28 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace orvx::testing {
 
 class ScratchFolder {
  public:
+  // A private folder of a fresh name (mkdtemp): tests running at the same
+  // time, in this build or another, never share one.
   ScratchFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() / ("orvx_" + std::string(info->test_suite_name()) + "_" +
-                                                      info->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           ("orvx_" + std::string(info->test_suite_name()) + "_XXXXXX"))
+                              .string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder: " + pattern);
+    path_ = pattern;
   }
   ~ScratchFolder() {
     std::error_code ignored;
@@ -36,6 +41,14 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+// A private folder of a fresh name under the temporary folder (mkdtemp),
+// for fixtures that remove it themselves.
+inline std::filesystem::path MakePrivateFolder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder: " + pattern);
+  return pattern;
+}
 
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,7 @@
 
 #include "core/errors/result_codes.h"
 #include "core/folders/command_switches.h"
+#include "core/tests/file_test_util.h"
 
 using namespace orvx;
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ class ScopedEnv {
 class Folders : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("orvx_folders_" + std::to_string(::getpid()));
+    dir_ = orvx::testing::MakePrivateFolder("orvx_folders");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -12,6 +12,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
+#include "core/tests/file_test_util.h"
 
 using namespace orvx;
 
@@ -344,7 +345,7 @@ TEST(ReportMessageHeadless, LogLineInTheDiagnosticLog) {
   ScopedServicesReset reset;
   doubles::RecordingMessages messages;
   Services::SetMessages(&messages);
-  auto folder = std::filesystem::temp_directory_path() / ("orvx_report_" + std::to_string(::getpid()));
+  auto folder = orvx::testing::MakePrivateFolder("orvx_report");
   std::filesystem::create_directories(folder);
   SetVerboseLogFolder(folder.string());
   SetVerboseLevel(1);
@@ -407,7 +408,8 @@ TEST_F(ReportMessageTest, FormatFailuresNeverLeaveTheGuardHeld) {
 }
 
 TEST(MessageHelp, ReadsEntriesAndSurvivesDamage) {
-  auto path = (std::filesystem::temp_directory_path() / ("orvx_help_" + std::to_string(::getpid()))).string();
+  const orvx::testing::ScratchFolder scratch;
+  const std::string path = scratch.Path("help.ov11");
   auto le = [](std::string& s, std::int32_t v) {
     for (int i = 0; i < 4; ++i) s += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
   };
@@ -434,7 +436,6 @@ TEST(MessageHelp, ReadsEntriesAndSurvivesDamage) {
   le(damaged, -5);  // negative length
   std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
   EXPECT_EQ(ReadMessageHelp(path, 7), "");
-  std::filesystem::remove(path);
 }
 
 TEST(UndoHint, PlainLineEnds) {

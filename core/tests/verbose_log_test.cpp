@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/folders/folders.h"
+#include "core/tests/file_test_util.h"
 
 using namespace orvx;
 namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ namespace {
 class VerboseLogFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("orvx_log_" + std::to_string(::getpid()));
+    dir_ = orvx::testing::MakePrivateFolder("orvx_log");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

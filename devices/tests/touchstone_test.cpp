@@ -15,6 +15,7 @@
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
+#include "core/tests/file_test_util.h"
 #include "devices/nport/nport_device.h"
 #include "devices/tests/device_fixture.h"
 
@@ -214,7 +215,7 @@ class TouchstoneFiles : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    folder = std::filesystem::temp_directory_path() / ("orvx_ts_" + std::to_string(::getpid()));
+    folder = orvx::testing::MakePrivateFolder("orvx_ts");
     std::filesystem::create_directories(folder);
   }
   void TearDown() override {

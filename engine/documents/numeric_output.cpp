@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <mutex>
 
+#include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
+#include "core/files/replace_file.h"
 #include "core/report/report_message.h"
 #include "engine/analysis/measure/measure_points.h"
 #include "engine/context/documents.h"
@@ -89,11 +91,14 @@ int CloseNumericOutput(CG2DDoc* plot, CThread& context, const char* fileName) {
   const bool failed = std::ferror(stream) != 0;
   const int closeFailed = std::fclose(stream);
   int code = 0;
-  if (failed || closeFailed) code = kFileErrorBase + (errno > 0 ? errno : 5);
+  if (failed || closeFailed) code = FileErrorCode(errno > 0 ? errno : EIO);
   std::string name = fileName && *fileName ? fileName : context.outputFileName;
   if (name.empty() && plot && plot->ownerDoc) name = plot->ownerDoc->pathName;
   context.outputFileName.clear();
-  if (code) ReportMessage(nullptr, 0, "sEf", 'E', code, name.c_str());
+  if (code) {
+    NoteFileWriteFailure();
+    ReportNumericOutputFailure(code, name);
+  }
   return code;
 }
 
@@ -122,24 +127,46 @@ void MergeCaseOutputs(CG2DDoc& plot, const std::vector<CThread*>& contexts) {
   }
 }
 
-int CloseDocumentOutput(CG2DDoc& plot) {
+namespace {
+
+// Detaches every context from the document's stream and hands the stream
+// over: the document no longer has one.
+PendingFile TakeDocumentStream(CG2DDoc& plot) {
   NumericOutputState& state = plot.numericOut;
-  if (!state.documentStream) return 0;
   CCTDoc* circuit = plot.ownerDoc;
   for (int i = 0; circuit && i < circuit->threadsInUse; ++i)
     if (CThread* context = circuit->threads ? circuit->threads[i] : nullptr;
         context && context->outputFile == state.documentStream)
       context->outputFile = nullptr;
-  std::FILE* stream = state.documentStream;
+  PendingFile pending{state.documentPath, state.documentTemporary, state.documentStream};
   state.documentStream = nullptr;
-  const bool failed = std::ferror(stream) != 0;
-  const int closeFailed = std::fclose(stream);
-  int code = 0;
-  if (failed || closeFailed) {
-    code = kFileErrorBase + (errno > 0 ? errno : 5);
-    ReportMessage(nullptr, 0, "sEf", 'E', code, state.documentPath.c_str());
-  }
+  state.documentTemporary.clear();
+  return pending;
+}
+
+}  // namespace
+
+int CloseDocumentOutput(CG2DDoc& plot) {
+  if (!plot.numericOut.documentStream) return 0;
+  PendingFile pending = TakeDocumentStream(plot);
+  const int code = CommitPendingFile(pending);
+  if (code) ReportNumericOutputFailure(code, pending.target);
   return code;
+}
+
+void DiscardDocumentOutput(CG2DDoc& plot) {
+  if (!plot.numericOut.documentStream) return;
+  PendingFile pending = TakeDocumentStream(plot);
+  // A stream written in place (a device) has nothing to drop.
+  if (pending.temporary.empty())
+    CommitPendingFile(pending);
+  else
+    DiscardPendingFile(pending);
+}
+
+void ReportNumericOutputFailure(int code, const std::string& path) {
+  // The file error's text ends in a quoted name: the path fills it.
+  ReportMessage(nullptr, 0, "sEf", 'E', code, path.c_str(), path.c_str());
 }
 
 int NumericOutputWidth(const CThread& context) {

@@ -41,6 +41,10 @@ struct NumericOutputState {
   NumericOutputSettings settings;
   std::FILE* documentStream = nullptr;  // case 0's file, borrowed by the context that runs it
   std::string documentPath;
+  // Where the stream's bytes go until the run ends: a temporary beside
+  // documentPath, renamed over it when the stream closes (empty when the
+  // stream writes documentPath itself).
+  std::string documentTemporary;
   std::int32_t headerWritten = 0;
   std::string failedPath;  // a file this run could not make (reported once per run)
   std::int32_t waveformPrinting = 0;  // some curve row prints its values
@@ -139,8 +143,16 @@ void MergeCaseOutputs(CG2DDoc& plot, const std::vector<CThread*>& contexts);
 // (or the circuit's name when none is given) and returned.
 int CloseNumericOutput(CG2DDoc* plot, CThread& context, const char* fileName);
 // Closes the document's own stream after detaching every context that
-// still points at it; the close result.
+// still points at it, and puts the file in place of the previous one; the
+// close result (a failure is reported with the file's name and leaves the
+// previous file as it was).
 int CloseDocumentOutput(CG2DDoc& plot);
+// Closes the document's own stream and drops what it holds: the previous
+// file stays (an analysis start's stream, which the run opens afresh).
+void DiscardDocumentOutput(CG2DDoc& plot);
+// Reports a numeric output file that could not be made or written, naming
+// the file and the reason.
+void ReportNumericOutputFailure(int code, const std::string& path);
 // The page width of the writers: WIDTH of the context's options (80 when
 // unset), kept within 10 to 1000.
 int NumericOutputWidth(const CThread& context);

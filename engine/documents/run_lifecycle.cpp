@@ -535,7 +535,12 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   }
   outputPending = 0;
   // The start never leaves the numeric output open, whatever its result.
-  CloseDocumentOutput(*this);
+  // After a good start the run writes the file afresh, so what the start
+  // wrote is dropped and the previous file stays until the run replaces it.
+  if (code)
+    CloseDocumentOutput(*this);
+  else
+    DiscardDocumentOutput(*this);
   return code;
 }
 

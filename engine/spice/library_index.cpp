@@ -1,7 +1,5 @@
 #include "engine/spice/library_index.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "catalog/model_types.h"
 #include "core/files/file_codes.h"
 #include "core/files/file_search.h"
+#include "core/files/replace_file.h"
 #include "core/files/search_paths.h"
 #include "core/files/text_file.h"
 #include "core/numbers/evaluate_text.h"
@@ -576,26 +575,26 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     // The file is written with version 0 and gets its version only once
     // everything is in, so an interrupted write leaves a file no search
     // accepts; it is written under a private temporary name and renamed over
-    // the index, so two writers never mix their bytes.
+    // the index, so two writers never mix their bytes and a link at the
+    // index's name is never written through.
     ByteWriter file;
     WriteHeader(file, 0, LibraryFileTime(masterPath), masterUnsaved ? 1 : 0, count);
     file.bytes += body.bytes;
-    const std::string temporary = indexPath + ".tmp" + std::to_string(::getpid()) + "_" +
-                                  std::to_string(reinterpret_cast<std::uintptr_t>(&file));
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    PendingFile out;
+    result = OpenPendingFile(indexPath, out);
+    if (result == 0) {
       ByteWriter version;
       version.I32(kLibraryIndexVersion);
-      out.seekp(4);
-      out.write(version.bytes.data(), 4);
-      out.close();
-      if (!out) result = kResultFileError + EIO;
+      if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), out.stream) != file.bytes.size() ||
+          std::fseek(out.stream, 4, SEEK_SET) != 0 ||
+          std::fwrite(version.bytes.data(), 1, 4, out.stream) != 4) {
+        DiscardPendingFile(out);
+        NoteFileWriteFailure();
+        result = kResultFileError + EIO;
+      } else {
+        result = CommitPendingFile(out);
+      }
     }
-    std::error_code ec;
-    if (result == 0) fs::rename(temporary, indexPath, ec);
-    if (ec) result = kResultFileError + ec.value();
-    if (result != 0) fs::remove(temporary, ec);
   }
   if (result != 0) {
     if (result != kResultReported)

@@ -401,7 +401,10 @@ int CG2DDoc::GetSim(CThread* context, int ratioMode, int* recordCounter, double*
 void CG2DDoc::CloseSimFile() {
   std::lock_guard<std::recursive_mutex> guard(stateFile.lock);
   SimStateBuffer& buffer = stateFile;
-  if (buffer.file.stream) buffer.file.Close();
+  // A state file that could not be written whole leaves the previous one.
+  if (buffer.file.stream)
+    if (const int code = buffer.file.Close())
+      ReportMessage(nullptr, 0, "sEf", 'E', code, buffer.path.c_str(), buffer.path.c_str());
   std::vector<double>().swap(buffer.values);
   std::vector<double>().swap(buffer.pendingSolution);
   buffer.recordDoubles = 0;

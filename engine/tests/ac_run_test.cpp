@@ -20,6 +20,7 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "engine/analysis/ac/ac_sweep.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/transient.h"
@@ -499,8 +500,8 @@ TEST_F(AcRun, ProgressCountsFinishedCasesAndTheSweptPart) {
 }
 
 TEST_F(AcRun, ReplayReadsTheSavedPointsAndNeverSolves) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvx_ac_replay";
-  std::filesystem::create_directories(folder);
+  const testing::ScratchFolder scratch;
+  const std::filesystem::path folder = scratch.Dir();
   circuit->pathName = (folder / "rc.cir").string();
   plot.stateMode = 1;
   ASSERT_EQ(Run(kSweepLog, "1K,10", "5"), 0);
@@ -517,7 +518,6 @@ TEST_F(AcRun, ReplayReadsTheSavedPointsAndNeverSolves) {
     EXPECT_DOUBLE_EQ(plot.points[i].f, saved[i].f);
     EXPECT_EQ(plot.points[i].v2, saved[i].v2);
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(AcRun, AutoMethodDoublesOnFlatCurvesAndHalvesOnSharpOnes) {

@@ -16,6 +16,7 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/context/documents.h"
@@ -353,8 +354,8 @@ TEST_F(DCRun, EscEndsTheRunAndTheStepCaseDoesNotAdvance) {
 }
 
 TEST_F(DCRun, ReadBackGivesTheSavedPointsWithoutSolving) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvx_dc_replay";
-  std::filesystem::create_directories(folder);
+  const testing::ScratchFolder scratch;
+  const std::filesystem::path folder = scratch.Dir();
   circuit->pathName = (folder / "divider.cir").string();
   int solves = 0;
   DCHooks().operatingPoint = [&solves](CThread& c, bool) {
@@ -375,7 +376,6 @@ TEST_F(DCRun, ReadBackGivesTheSavedPointsWithoutSolving) {
     EXPECT_EQ(plot.points[i].v1, saved[i].v1);
     EXPECT_EQ(plot.points[i].v2, saved[i].v2);
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(DCRun, RefusalsBeforeAnyCaseRuns) {

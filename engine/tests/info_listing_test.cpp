@@ -21,6 +21,7 @@
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/passives.h"
@@ -152,8 +153,8 @@ TEST_F(InfoPage, ListsWhatTheCircuitDefinesAndUses) {
 }
 
 TEST_F(InfoPage, FilesPartWarningsInterfacePartsAndProtectedInstances) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvx_info_listing_files";
-  std::filesystem::create_directories(folder);
+  const testing::ScratchFolder scratch;
+  const std::filesystem::path folder = scratch.Dir();
   const std::string table = (folder / "r1.fsv").string(), sound = (folder / "in.wav").string();
   std::ofstream(table) << "1k 1\n";
   std::ofstream(sound) << "RIFF";
@@ -227,7 +228,6 @@ TEST_F(InfoPage, FilesPartWarningsInterfacePartsAndProtectedInstances) {
 
   SetInfoListingHooks({});
   GenerationNotes().clear();
-  std::filesystem::remove_all(folder);
 }
 
 TEST(InfoLocations, TwoSectionsNameTheSectionToo) {

@@ -20,6 +20,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/spice/node_table.h"
 #include "engine/spice/node_ties.h"
@@ -268,7 +269,7 @@ class MacroFiles : public ::testing::Test {
   void SetUp() override {
     host.mainWindow = true;
     Services::SetReportHost(&host);
-    folder = std::filesystem::temp_directory_path() / ("orvx_macro_files_" + std::to_string(::getpid()));
+    folder = orvx::testing::MakePrivateFolder("orvx_macro_files");
     std::filesystem::create_directories(folder);
     SetPathSetting(kPathLibrary, folder.string());
   }

@@ -15,6 +15,7 @@
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -93,7 +94,7 @@ TEST(engine_context_run_message, OutputFileAndItsErrorWrittenFlag) {
 
 TEST(engine_context_run_message, LogLineEndWithinTheBuffer) {
   namespace fs = std::filesystem;
-  fs::path folder = fs::temp_directory_path() / ("orvx_engine_log_" + std::to_string(::getpid()));
+  fs::path folder = orvx::testing::MakePrivateFolder("orvx_engine_log");
   fs::create_directories(folder);
   SetVerboseLogFolder(folder.string());
   SetVerboseLevel(1);

@@ -20,6 +20,7 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
@@ -163,7 +164,7 @@ TEST(engine_run_threads, DefaultThreadCountsFollowTheProcessors) {
 
 TEST_F(RunThreadsTest, SixCasesOnThreeWorkerContextsMergeInCaseOrder) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("orvx_run_threads_" + std::to_string(::getpid()));
+  const fs::path folder = orvx::testing::MakePrivateFolder("orvx_run_threads");
   fs::create_directories(folder);
   std::string numeric;
   for (int batch = 0; batch < 2; ++batch) {

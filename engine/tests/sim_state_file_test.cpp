@@ -13,6 +13,7 @@
 
 #include "core/errors/result_codes.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -32,8 +33,7 @@ using testing::g_mutualState;
 class engine_state_file_io : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("orvx_state_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = orvx::testing::MakePrivateFolder("orvx_state");
     fs::create_directories(folder);
     circuitPath = (folder / "amp.cir").string();
     std::ofstream(circuitPath) << "circuit";

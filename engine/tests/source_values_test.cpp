@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "core/tests/file_test_util.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
@@ -192,7 +193,7 @@ TEST_F(SourceValues, PiecewiseLinear) {
 }
 
 TEST_F(SourceValues, PointFileIsReadWithinItsLimit) {
-  const auto folder = std::filesystem::temp_directory_path() / ("pwl_points_" + std::to_string(::getpid()));
+  const auto folder = orvx::testing::MakePrivateFolder("pwl_points");
   std::filesystem::create_directories(folder);
   const std::string points = (folder / "points.txt").string();
   {

@@ -22,6 +22,7 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
@@ -103,7 +104,8 @@ class SubcktReader : public ::testing::Test {
 };
 
 TEST_F(SubcktReader, WholeTextWithNestedCallsIncludesAndEnd) {
-  const std::filesystem::path include = std::filesystem::temp_directory_path() / "orvx_subckt_reader_inc.cir";
+  const testing::ScratchFolder scratch;
+  const std::filesystem::path include = scratch.Dir() / "inc.cir";
   {
     std::ofstream out(include);
     out << "R5 N1 0 1\n.END\nR6 N1 0 1\n";
@@ -168,7 +170,6 @@ TEST_F(SubcktReader, WholeTextWithNestedCallsIncludesAndEnd) {
   EXPECT_TRUE(given->displayFlags & kAttrDefaultUsed);
   EXPECT_TRUE(fallback->displayFlags & kAttrTransient);
   EXPECT_TRUE(host.errorWindow.empty()) << LastError();
-  std::filesystem::remove(include);
 }
 
 TEST_F(SubcktReader, SecondCallStartsAtTheRememberedHeader) {

@@ -24,6 +24,7 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
@@ -529,7 +530,7 @@ void WriteCaseLine(CG2DDoc& plot, CThread& c, int, int) {
 
 TEST_F(TransientTest, ThreadedStepCasesLeaveOneNumericOutputInCaseOrder) {
   g_numericFolder =
-      std::filesystem::temp_directory_path() / ("orvx_tran_numout_" + std::to_string(::getpid()));
+      orvx::testing::MakePrivateFolder("orvx_tran_numout");
   std::filesystem::create_directories(g_numericFolder);
   SpreadCases(3, 3);
   NumericOutputHooks hooks;
@@ -943,8 +944,8 @@ TEST_F(TransientTest, PredictorExtrapolatesTheLastTwoAcceptedPoints) {
 TEST_F(TransientTest, ReplayOutputsTheSavedPointsWithoutSolving) {
   CCTDoc* circuit = NewCTDocument(2);
   ASSERT_NE(circuit, nullptr);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvx_transient_replay";
-  std::filesystem::create_directories(folder);
+  const testing::ScratchFolder scratch;
+  const std::filesystem::path folder = scratch.Dir();
   circuit->pathName = (folder / "divider.cir").string();
   doc.ownerDoc = circuit;
   doc.stateMode = 1;
@@ -970,7 +971,6 @@ TEST_F(TransientTest, ReplayOutputsTheSavedPointsWithoutSolving) {
   }
   doc.ownerDoc = nullptr;
   delete circuit;
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

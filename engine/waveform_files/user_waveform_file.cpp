@@ -12,6 +12,7 @@
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
 #include "core/files/file_search.h"
+#include "core/files/replace_file.h"
 #include "core/files/search_paths.h"
 #include "core/files/text_file.h"
 #include "core/numbers/evaluate_text.h"
@@ -356,31 +357,31 @@ int ConvertOldUserFile(CThread& context, const std::string& path) {
       wave.points.emplace_back(start + step * static_cast<double>(k), value(lines[at]));
     waves.push_back(std::move(wave));
   }
-  std::string out = path;
-  const std::size_t dot = out.find_last_of('.');
-  if (dot != std::string::npos && out.find_last_of("/\\") < dot) out.resize(dot);
-  out += ".$$$";
-  {
-    std::ofstream o(out, std::ios::binary | std::ios::trunc);
-    if (!o) return kErrNoSuchFile;
-    o << "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n\n[Menu]\n"
-      << ";Simple    = T,X,Y\n;SimpleNoX = T,Y\n;Complex   = F,Xr,Xi,Yr,Yi\n;ComplexNoX= F,Yr,Yi\n"
-      << ";FormatType = Simple | Complex | SimpleNoX | ComplexNoX\n;Format=FormatType\n";
-    for (const Wave& w : waves) o << "WaveformMenu=" << w.label << "\n";
-    char text[120];
-    for (const Wave& w : waves) {
-      o << "\n[Waveform]\nLabel=" << w.label << "\nMainX=T\nLabelX=T\nLabelY=" << w.label
-        << "\nFormat=Simple\nData Point Count=" << w.points.size() << "\n";
-      for (const auto& [x, y] : w.points) {
-        std::snprintf(text, sizeof text, "%.10G,%.10G,%.10G\n", x, x, y);
-        o << text;
-      }
+  std::ostringstream o;
+  o << "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n\n[Menu]\n"
+    << ";Simple    = T,X,Y\n;SimpleNoX = T,Y\n;Complex   = F,Xr,Xi,Yr,Yi\n;ComplexNoX= F,Yr,Yi\n"
+    << ";FormatType = Simple | Complex | SimpleNoX | ComplexNoX\n;Format=FormatType\n";
+  for (const Wave& w : waves) o << "WaveformMenu=" << w.label << "\n";
+  char text[120];
+  for (const Wave& w : waves) {
+    o << "\n[Waveform]\nLabel=" << w.label << "\nMainX=T\nLabelX=T\nLabelY=" << w.label
+      << "\nFormat=Simple\nData Point Count=" << w.points.size() << "\n";
+    for (const auto& [x, y] : w.points) {
+      std::snprintf(text, sizeof text, "%.10G,%.10G,%.10G\n", x, x, y);
+      o << text;
     }
-    if (!o.flush()) return kErrDiskFull;
   }
-  std::error_code error;
-  std::filesystem::rename(out, path, error);
-  return error ? kErrNoSuchFile : 0;
+  // The converted file replaces the old one in one rename: a failed write
+  // leaves the old file as it was.
+  const std::string bytes = o.str();
+  PendingFile out;
+  if (OpenPendingFile(path, out)) return kErrNoSuchFile;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream) != bytes.size()) {
+    DiscardPendingFile(out);
+    NoteFileWriteFailure();
+    return kErrDiskFull;
+  }
+  return CommitPendingFile(out) ? kErrDiskFull : 0;
 }
 
 int LoadUserWaveforms(CG2DDoc* document, CThread& context, const char* mainX, CUserFileSource& source) {

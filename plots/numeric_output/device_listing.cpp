@@ -10,6 +10,7 @@
 
 #include "catalog/model_types.h"
 #include "circuit/sections.h"
+#include "core/files/replace_file.h"
 #include "core/numbers/engineering_numbers.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -1105,7 +1106,8 @@ void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
       if (!std::filesystem::exists(name)) context.noiseFileName = name;
     }
     if (context.noiseFileName.empty()) return;
-    context.noiseFile = std::fopen(context.noiseFileName.c_str(), "w+");
+    int code = 0;
+    context.noiseFile = OpenFreshScratchFile(context.noiseFileName, &code);
     if (!context.noiseFile) {
       context.noiseFileName.clear();
       return;

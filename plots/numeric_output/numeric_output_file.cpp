@@ -12,6 +12,7 @@
 #include "circuit/file/analysis_settings.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
+#include "core/files/replace_file.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
@@ -190,8 +191,10 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
   // Reported once per run: the later cases go on without the file.
   if (!state.failedPath.empty() && state.failedPath == path) return kFileErrorBase + 5;
   std::FILE* stream = nullptr;
+  int code = 0;
   if (!useDocumentStream && context.caseNumber > 0) {
-    stream = std::fopen(path.c_str(), "w");
+    // A case's side file is merged into the document's file and removed.
+    stream = OpenFreshScratchFile(path, &code);
     if (stream) {
       context.outputFile = stream;
       context.outputFileName = path;
@@ -202,10 +205,15 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
       context.outputFile = state.documentStream;
       return 0;
     }
-    stream = std::fopen(path.c_str(), "w");
+    // The file takes the previous one's place only when the run closes it:
+    // a run that fails to write, or is killed, leaves the previous file.
+    PendingFile pending;
+    code = OpenPendingFile(path, pending);
+    stream = pending.stream;
     if (stream) {
       state.documentStream = stream;
       state.documentPath = path;
+      state.documentTemporary = pending.temporary;
       context.outputFile = stream;
       NoteCreated(path);
     }
@@ -217,10 +225,8 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
   // The operating-point report lists currents and powers, which the loads
   // keep only for marked devices.
   if (state.settings.write && state.settings.operatingPoint) MarkDevicesForOperatingPointReport(context);
-  int code = 0;
   if (!stream) {
-    code = kFileErrorBase + (errno > 0 ? errno : 5);
-    ReportMessage(nullptr, 0, "sEf", 'E', code, path.c_str());
+    ReportNumericOutputFailure(code, path);
     state.failedPath = path;
   }
   ResetCurveWidths(plot);

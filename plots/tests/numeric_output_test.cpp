@@ -20,6 +20,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
+#include "core/tests/file_test_util.h"
 #include "devices/common/named_quantities.h"
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_system.h"
@@ -67,8 +68,7 @@ class NumericOutput : public ::testing::Test {
   void SetUp() override {
     host.mainWindow = true;
     Services::SetReportHost(&host);
-    folder = fs::temp_directory_path() / ("orvx_numout_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = orvx::testing::MakePrivateFolder("orvx_numout");
     fs::create_directories(folder);
     circuit = NewCTDocument(2);
     ASSERT_NE(circuit, nullptr);

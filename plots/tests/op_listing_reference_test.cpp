@@ -78,19 +78,18 @@ class OpListing : public TransistorTest {
   }
   // The report of the plot document's settings for the context, as written.
   std::string Report(CG2DDoc& plot) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("orvx_op_listing_" + std::to_string(::getpid()) + ".TNO");
-    t.outputFile = std::fopen(path.string().c_str(), "w");
+    t.outputFile = std::tmpfile();
     EXPECT_NE(t.outputFile, nullptr);
+    if (!t.outputFile) return {};
     DeviceListing listing(&plot, ' ');
     listing.WriteReport(t);
+    std::string text;
+    std::rewind(t.outputFile);
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, t.outputFile)) > 0;) text.append(block, n);
     std::fclose(t.outputFile);
     t.outputFile = nullptr;
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::filesystem::remove(path);
-    return text.str();
+    return text;
   }
   // The solved circuit's report with twelve digits beside the reference's
   // .op of the same circuit (its deck saving the device's drain current and

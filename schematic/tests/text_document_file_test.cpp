@@ -10,6 +10,7 @@
 #include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 
 namespace orvx {
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 class TextDocumentFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("orvx_textdoc_" + std::to_string(::getpid()));
+    folder = orvx::testing::MakePrivateFolder("orvx_textdoc");
     fs::remove_all(folder);
     fs::create_directories(folder);
     Services::SetMessages(&messages);

@@ -241,7 +241,7 @@ void StartAutoRun() {
     code = 15950 + 17;  // the file exists
   } else {
     auto* file = new CTextFile();
-    code = file->OpenOutputText(batch.reportPath.c_str());
+    code = OpenPendingTextFile(batch.reportPath, *file, batch.reportFile);
     if (code) {
       delete file;
     } else {
@@ -408,6 +408,7 @@ void EndAutoRun() {
   if (batch.ended) return;
   batch.ended = true;
   CloseCommandFile(batch);
+  int reportFailed = 0;
   if (batch.report) {
     double now = g_host ? g_host->Now() : 0;
     WriteTimeTotal(13374, now - batch.batchStart);
@@ -425,15 +426,21 @@ void EndAutoRun() {
     ReportPrintf("Total runs with Difa Errors    %d\n", batch.runsWithDifaErrors);
     AutoRunReport().writing = false;
     AutoRunReport().file = nullptr;
-    batch.report->Close();
-    delete batch.report;
+    CTextFile* report = batch.report;
     batch.report = nullptr;
+    reportFailed = CommitPendingTextFile(*report, batch.reportFile);
+    delete report;
+    // The report is closed: the message goes to the program's own output.
+    if (reportFailed) ReportMessage(nullptr, 0, "E", reportFailed, batch.reportPath.c_str());
   }
   batch.commandFile.clear();
   if (batch.menuStarted) return;
   // A batch whose runs failed does not end as a success: scripts read the
   // exit code, not the report.
-  batch.exitCode = batch.stop ? 27 : (batch.runsWithErrors || batch.runsWithDifaErrors) ? 2 : 0;
+  batch.exitCode = batch.stop                                           ? 27
+                   : (batch.runsWithErrors || batch.runsWithDifaErrors) ? 2
+                   : reportFailed                                       ? 1
+                                                                        : 0;
   if (VerboseLevel() == 2) SetVerboseLevel(1);
   if (VerboseLevel()) {
     VerboseLog("End AutoRun %d\n", batch.exitCode);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/replace_file.h"
 #include "core/services/report_host.h"
 #include "ui/services/autorun/batch_host.h"
 
@@ -59,6 +60,9 @@ struct AutoRunBatch {
   bool commandOpen = false;
   CTextFile* report = nullptr;
   std::string reportPath;
+  // The report is written beside reportPath and takes its place when the
+  // batch ends: a batch killed half way leaves the previous report whole.
+  PendingFile reportFile;
   std::vector<std::string> varNames, varValues, jumpedLabels;
   // Counters and widths.
   int totalCircuits = 0, totalSimulations = 0, runsWithErrors = 0, runsWithDifaErrors = 0;

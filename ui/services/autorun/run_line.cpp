@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "core/errors/error_texts.h"
+#include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 #include "core/folders/command_switches.h"
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
+#include "engine/context/run_host.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "ui/services/autorun/autorun.h"
@@ -189,6 +191,10 @@ void RunOne(CDoc* doc, int index) {
   IBatchHost* host = BatchHost();
   const BatchRunOptions& o = batch.options;
   bool checkRun = o.worstCase || o.optimize;
+  // A file of the run that could not be written fails the run, though the
+  // analysis itself went on without it.
+  const int writeFailures = FileWriteFailureCount();
+  auto failedWrite = [&] { return FileWriteFailureCount() != writeFailures; };
   batch.runStart = batch.runEnd = host->Now();
   NextRunNumber();
   if (index == 6)
@@ -203,7 +209,7 @@ void RunOne(CDoc* doc, int index) {
       host->ClearComparisonFailure(doc);
       int code = host->RunProbeAnalysis(doc);
       batch.runEnd = host->Now();
-      if (code && code != kRunStopped) ++batch.runsWithErrors;
+      if ((code && code != kRunStopped) || failedWrite()) ++batch.runsWithErrors;
       if (host->ComparisonFailed(doc)) ++batch.runsWithDifaErrors;
       ++batch.totalSimulations;
     } else {
@@ -230,7 +236,7 @@ void RunOne(CDoc* doc, int index) {
         code = host->RunCurrentAnalysis(doc, o.lineMode);
       }
       batch.runEnd = host->Now();
-      if (code && code != kRunStopped) ++batch.runsWithErrors;
+      if ((code && code != kRunStopped) || failedWrite()) ++batch.runsWithErrors;
       ComparePerformanceFiles(doc);
       if (host->ComparisonFailed(doc)) ++batch.runsWithDifaErrors;
       if (code == kRunOutOfMemory) batch.stop = true;
@@ -635,6 +641,18 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
     }
   }
   bool text = host->IsTextDocument(doc);
+  // The line's "/NOF" path names the numeric output of its runs; a
+  // relative one is taken from the command file's folder.
+  struct NumericOutputForLine {
+    std::string& store = IRunHost::CommandLineNumericOutputPath();
+    const std::string saved = store;
+    ~NumericOutputForLine() { store = saved; }
+  } numericOutput;
+  if (o.numericOutput) {
+    std::string path = o.numericOutputPath;
+    if (path[0] != '/') path = GetFolder(batch.commandFile) + path;
+    numericOutput.store = path;
+  }
   for (int index : LineAnalyses(o)) {
     if (!o.worstCase && !o.optimize) {
       if (text && index >= 3 && index <= 5) {
