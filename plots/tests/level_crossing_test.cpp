@@ -1,7 +1,7 @@
 // The level search on stored columns: exact points, levels outside the
 // data, the last of several crossings, nearest-point mode, logarithmic
-// interpolation, the polynomial order chosen near the end of the data and
-// the bisection of a rising column.
+// interpolation, the polynomial order chosen near the end of the data, the
+// bisection of a rising column and the mirror cases of a falling one.
 #include "plots/numeric_output/level_crossing.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,46 @@ TEST(LevelCrossing, SearchesOnAStoredColumn) {
     EXPECT_EQ(found, c.found) << "level " << c.level;
     EXPECT_EQ(index, c.index) << "level " << c.level;
   }
+}
+
+TEST(LevelCrossing, AFallingColumnIsSearchedFromItsHighEnd) {
+  // A sweep run downwards: a level above the first value lies before the
+  // range (extrapolated along the first segment), one below the last value
+  // beyond it (the last point's value), as for a rising column mirrored.
+  const std::vector<std::vector<double>> data = {{3, 2, 1, 0}, {40, 30, 20, 10}};
+  struct Case {
+    double level;
+    bool allowOutside;
+    double value;
+    int found;
+    int index;
+  } cases[] = {
+      {1.5, false, 25.0, 1, 1},  {4.0, false, 50.0, 0, 0}, {4.0, true, 50.0, 0, 0},
+      {-1.0, false, 10.0, 0, 3}, {-1.0, true, 10.0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    LevelCrossingRequest r = Request(c.level, 3);
+    r.allowOutside = c.allowOutside;
+    double value = -1;
+    int found = -1;
+    const int index = FindLevelCrossing(Columns(data), r, &value, &found);
+    EXPECT_DOUBLE_EQ(value, c.value) << "level " << c.level << " outside " << c.allowOutside;
+    EXPECT_EQ(found, c.found) << "level " << c.level;
+    EXPECT_EQ(index, c.index) << "level " << c.level;
+  }
+  // The bisection of a falling column stops at or before the crossing.
+  std::vector<std::vector<double>> falling(2);
+  for (int i = 0; i < 100; ++i) {
+    falling[0].push_back(99 - i);
+    falling[1].push_back(2.0 * (99 - i));
+  }
+  LevelCrossingRequest r = Request(60.5, 99);
+  r.start = BisectStart(Columns(falling), r.level, 0, 99, 0);
+  EXPECT_GE(falling[0][static_cast<std::size_t>(r.start)], 60.5);
+  EXPECT_GE(r.start, 30);
+  double value = 0;
+  FindLevelCrossing(Columns(falling), r, &value, nullptr);
+  EXPECT_DOUBLE_EQ(value, 121.0);
 }
 
 TEST(LevelCrossing, FirstOrLastOfSeveralCrossings) {

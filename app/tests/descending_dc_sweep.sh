@@ -1,0 +1,41 @@
+#!/bin/sh
+# A .DC sweep written falling (5 to -0.5 by -0.1) through a 1k resistor into
+# a diode, against the same sweep written rising:
+# - its rows are printed from the low end up (56 rows, -0.5 to 5) and each
+#   matches the rising sweep's row at that value (within the solution's
+#   relative tolerance, 1e-3: the two sweeps start each point's Newton
+#   iteration from different neighbours); at V1 = -0.5 the diode is
+#   off (V(A) = -0.5, I(D1) a leakage below 1 nA), where a row extrapolated
+#   along the far end of the sweep shows a forward current;
+# - the last value swept is the stop value itself: MIN(V(IN)) + 0.5 is 0.
+set -e
+program="$1"
+. "$(dirname "$0")/batch_run.sh"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+cat > "$d"/down.cir <<'DECK'
+A falling sweep of a diode load
+V1 IN 0 DC 0
+R1 IN A 1k
+D1 A 0 DMOD
+.MODEL DMOD D(IS=1e-14)
+.DC V1 5 -0.5 -0.1
+.PRINT DC V(A) I(D1)
+.MEAS DC LO MIN V(IN)
+.MEAS DC OFF PARAM='LO+0.5'
+.END
+DECK
+sed 's/5 -0.5 -0.1/-0.5 5 0.1/; s/falling/rising/' "$d"/down.cir > "$d"/up.cir
+printf 'down.cir /D\nup.cir /D\n' > "$d"/b.txt
+run_batch
+rows "$d"/up.DNO > "$d"/up.txt
+rows "$d"/down.DNO | awk '
+  NR == FNR { x[FNR] = $1; a[FNR] = $2; i[FNR] = $3; n = FNR; next }
+  function off(p, q, floor) { e = p - q; if (e < 0) e = -e; return e > 1e-3 * (q < 0 ? -q : q) + floor }
+  { m++
+    if (off($1, x[m], 1e-12) || off($2, a[m], 1e-6) || off($3, i[m], 1e-12)) { print "falling row " m ": " $0 " rising: " x[m], a[m], i[m]; bad = 1; exit 1 }
+    if (m == 1 && ($1 != -0.5 || off($2, -0.5, 0) || $3 > 0 || $3 < -1e-9)) { print "diode not off at -0.5: " $0; bad = 1; exit 1 } }
+  END { if (bad) exit 1
+        if (m != 56 || m != n || x[1] != -0.5 || x[n] != 5) { print "falling rows: " m " (rising " n ")"; exit 1 } }' "$d"/up.txt -
+grep -q '^OFF  *0.00000E+000' "$d"/down.DNO || { echo "the sweep ends short of its stop value:"; grep -A4 '^.Measure' "$d"/down.DNO; exit 1; }
+echo "falling DC sweep: 56 rows as the rising sweep's, its stop value reached"
