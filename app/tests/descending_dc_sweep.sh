@@ -7,7 +7,11 @@
 #   iteration from different neighbours); at V1 = -0.5 the diode is
 #   off (V(A) = -0.5, I(D1) a leakage below 1 nA), where a row extrapolated
 #   along the far end of the sweep shows a forward current;
-# - the last value swept is the stop value itself: MIN(V(IN)) + 0.5 is 0.
+# - the last value swept is the stop value itself: MIN(V(IN)) + 0.5 is 0;
+# - AVG and RMS of the swept value over the sweep, and over a window
+#   FROM=3 TO=1, are those of the rising sweep: the mean of x over 4 .. 0 is
+#   2, over 3 .. 1 also 2, its RMS over 4 .. 0 sqrt(16/3) (the trapezoids of
+#   x^2 add h^2 (b - a) / 6 to the integral: 2.30976 at h = 0.1).
 set -e
 program="$1"
 . "$(dirname "$0")/batch_run.sh"
@@ -26,7 +30,18 @@ D1 A 0 DMOD
 .END
 DECK
 sed 's/5 -0.5 -0.1/-0.5 5 0.1/; s/falling/rising/' "$d"/down.cir > "$d"/up.cir
-printf 'down.cir /D\nup.cir /D\n' > "$d"/b.txt
+cat > "$d"/avg_down.cir <<'DECK'
+Averages over a falling sweep
+V1 IN 0 DC 0
+R1 IN 0 1k
+.DC V1 4 0 -0.1
+.MEAS DC AV AVG V(IN)
+.MEAS DC RM RMS V(IN)
+.MEAS DC AW AVG V(IN) FROM=3 TO=1
+.END
+DECK
+sed 's/4 0 -0.1/0 4 0.1/; s/FROM=3 TO=1/FROM=1 TO=3/; s/falling/rising/' "$d"/avg_down.cir > "$d"/avg_up.cir
+printf 'down.cir /D\nup.cir /D\navg_down.cir /D\navg_up.cir /D\n' > "$d"/b.txt
 run_batch
 rows "$d"/up.DNO > "$d"/up.txt
 rows "$d"/down.DNO | awk '
@@ -38,4 +53,11 @@ rows "$d"/down.DNO | awk '
   END { if (bad) exit 1
         if (m != 56 || m != n || x[1] != -0.5 || x[n] != 5) { print "falling rows: " m " (rising " n ")"; exit 1 } }' "$d"/up.txt -
 grep -q '^OFF  *0.00000E+000' "$d"/down.DNO || { echo "the sweep ends short of its stop value:"; grep -A4 '^.Measure' "$d"/down.DNO; exit 1; }
-echo "falling DC sweep: 56 rows as the rising sweep's, its stop value reached"
+for f in avg_down avg_up; do
+  awk -v f="$f" 'function off(p, q) { e = p - q; if (e < 0) e = -e; return e > 1e-5 * q }
+    $1 == "AV" { seen++; if (off($2, 2)) bad = bad " AV " $2 }
+    $1 == "AW" { seen++; if (off($2, 2)) bad = bad " AW " $2 }
+    $1 == "RM" { seen++; if (off($2, sqrt((64 / 3 + 0.01 * 4 / 6) / 4))) bad = bad " RM " $2 }
+    END { if (seen != 3 || bad != "") { print f ":" bad " (" seen " results)"; exit 1 } }' "$d"/$f.DNO
+done
+echo "falling DC sweep: 56 rows as the rising sweep's, its stop value reached, AVG and RMS as rising"
