@@ -30,50 +30,22 @@ LevelCrossingRequest Request(double level, int last, int flags = 0) {
   return r;
 }
 
-TEST(LevelCrossing, SearchesOnAStoredColumn) {
-  const std::vector<std::vector<double>> data = {{0, 1, 2, 3}, {10, 20, 30, 40}};
-  struct Case {
-    double level;
-    int mode;
-    double value;
-    int found;
-    int index;
-  } cases[] = {
-      {2.0, kCrossingInterpolate, 30.0, 1, 1},   // a stored point: its value, no interpolation
-      {2.5, kCrossingInterpolate, 35.0, 1, 2},   // between points: linear
-      {2.4, kCrossingNearestPoint, 30.0, 1, 2},  // nearest-point mode keeps stored values
-      {5.0, kCrossingInterpolate, 40.0, 0, 3},   // above every value: the last point, not found
-      {-1.0, kCrossingInterpolate, 0.0, 0, 0},   // before the range on the run variable: extrapolated
-  };
-  for (const Case& c : cases) {
+// One search of a table of cases: the value found, whether the level was
+// met inside the range and the segment used.
+struct CrossingCase {
+  double level;
+  int mode;
+  bool allowOutside;
+  double value;
+  int found;
+  int index;
+};
+
+void ExpectCrossings(const std::vector<std::vector<double>>& data,
+                     std::initializer_list<CrossingCase> cases) {
+  for (const CrossingCase& c : cases) {
     LevelCrossingRequest r = Request(c.level, 3);
     r.mode = c.mode;
-    double value = -1;
-    int found = -1;
-    const int index = FindLevelCrossing(Columns(data), r, &value, &found);
-    EXPECT_DOUBLE_EQ(value, c.value) << "level " << c.level;
-    EXPECT_EQ(found, c.found) << "level " << c.level;
-    EXPECT_EQ(index, c.index) << "level " << c.level;
-  }
-}
-
-TEST(LevelCrossing, AFallingColumnIsSearchedFromItsHighEnd) {
-  // A sweep run downwards: a level above the first value lies before the
-  // range (extrapolated along the first segment), one below the last value
-  // beyond it (the last point's value), as for a rising column mirrored.
-  const std::vector<std::vector<double>> data = {{3, 2, 1, 0}, {40, 30, 20, 10}};
-  struct Case {
-    double level;
-    bool allowOutside;
-    double value;
-    int found;
-    int index;
-  } cases[] = {
-      {1.5, false, 25.0, 1, 1},  {4.0, false, 50.0, 0, 0}, {4.0, true, 50.0, 0, 0},
-      {-1.0, false, 10.0, 0, 3}, {-1.0, true, 10.0, 0, 3},
-  };
-  for (const Case& c : cases) {
-    LevelCrossingRequest r = Request(c.level, 3);
     r.allowOutside = c.allowOutside;
     double value = -1;
     int found = -1;
@@ -82,6 +54,32 @@ TEST(LevelCrossing, AFallingColumnIsSearchedFromItsHighEnd) {
     EXPECT_EQ(found, c.found) << "level " << c.level;
     EXPECT_EQ(index, c.index) << "level " << c.level;
   }
+}
+
+TEST(LevelCrossing, SearchesOnAStoredColumn) {
+  ExpectCrossings(
+      {{0, 1, 2, 3}, {10, 20, 30, 40}},
+      {
+          {2.0, kCrossingInterpolate, false, 30.0, 1, 1},   // a stored point: its value, no interpolation
+          {2.5, kCrossingInterpolate, false, 35.0, 1, 2},   // between points: linear
+          {2.4, kCrossingNearestPoint, false, 30.0, 1, 2},  // nearest-point mode keeps stored values
+          {5.0, kCrossingInterpolate, false, 40.0, 0, 3},   // above every value: the last point, not found
+          // before the range on the run variable: extrapolated
+          {-1.0, kCrossingInterpolate, false, 0.0, 0, 0},
+      });
+}
+
+TEST(LevelCrossing, AFallingColumnIsSearchedFromItsHighEnd) {
+  // A sweep run downwards: a level above the first value lies before the
+  // range (extrapolated along the first segment), one below the last value
+  // beyond it (the last point's value), as for a rising column mirrored.
+  ExpectCrossings({{3, 2, 1, 0}, {40, 30, 20, 10}}, {
+                                                        {1.5, kCrossingInterpolate, false, 25.0, 1, 1},
+                                                        {4.0, kCrossingInterpolate, false, 50.0, 0, 0},
+                                                        {4.0, kCrossingInterpolate, true, 50.0, 0, 0},
+                                                        {-1.0, kCrossingInterpolate, false, 10.0, 0, 3},
+                                                        {-1.0, kCrossingInterpolate, true, 10.0, 0, 3},
+                                                    });
   // The bisection of a falling column stops at or before the crossing.
   std::vector<std::vector<double>> falling(2);
   for (int i = 0; i < 100; ++i) {
