@@ -7,7 +7,9 @@
 #   iteration from different neighbours); at V1 = -0.5 the diode is
 #   off (V(A) = -0.5, I(D1) a leakage below 1 nA), where a row extrapolated
 #   along the far end of the sweep shows a forward current;
-# - the last value swept is the stop value itself: MIN(V(IN)) + 0.5 is 0;
+# - the last value swept is the stop value itself: MIN(V(IN)) + 0.5 is 0,
+#   and a falling second source's last branch is titled V2=0 (0.3 - 3 x 0.1
+#   is -2.8e-17);
 # - AVG and RMS of the swept value over the sweep, and over a window
 #   FROM=3 TO=1, are those of the rising sweep: the mean of x over 4 .. 0 is
 #   2, over 3 .. 1 also 2, its RMS over 4 .. 0 sqrt(16/3) (the trapezoids of
@@ -41,7 +43,16 @@ R1 IN 0 1k
 .END
 DECK
 sed 's/4 0 -0.1/0 4 0.1/; s/FROM=3 TO=1/FROM=1 TO=3/; s/falling/rising/' "$d"/avg_down.cir > "$d"/avg_up.cir
-printf 'down.cir /D\nup.cir /D\navg_down.cir /D\navg_up.cir /D\n' > "$d"/b.txt
+cat > "$d"/nested.cir <<'DECK'
+A falling second source
+V1 A 0 DC 0
+V2 B 0 DC 0
+R1 A B 1k
+.DC V1 1 0 -0.5 V2 0.3 0 -0.1
+.PRINT DC I(R1)
+.END
+DECK
+printf 'down.cir /D\nup.cir /D\navg_down.cir /D\navg_up.cir /D\nnested.cir /D\n' > "$d"/b.txt
 run_batch
 rows "$d"/up.DNO > "$d"/up.txt
 rows "$d"/down.DNO | awk '
@@ -53,6 +64,7 @@ rows "$d"/down.DNO | awk '
   END { if (bad) exit 1
         if (m != 56 || m != n || x[1] != -0.5 || x[n] != 5) { print "falling rows: " m " (rising " n ")"; exit 1 } }' "$d"/up.txt -
 grep -q '^OFF  *0.00000E+000' "$d"/down.DNO || { echo "the sweep ends short of its stop value:"; grep -A4 '^.Measure' "$d"/down.DNO; exit 1; }
+grep -q '^\*\*\* *V2=0 *\*\*\*$' "$d"/nested.DNO || { echo "the second source ends short of 0:"; grep '^\*\*\* ' "$d"/nested.DNO; exit 1; }
 for f in avg_down avg_up; do
   awk -v f="$f" 'function off(p, q) { e = p - q; if (e < 0) e = -e; return e > 1e-5 * q }
     $1 == "AV" { seen++; if (off($2, 2)) bad = bad " AV " $2 }

@@ -363,6 +363,9 @@ void ClampSweepValue(CG2DDoc& doc, CThread& t, int v) {
   // A value that ends the sweep is its stop value: steps added up fall
   // short of it by their rounding (5 - 55 x 0.1 is -0.499999999999999).
   if (!doc.SweepHasMorePoints(&t, v, value)) value = final;
+  const int index = SweepStateOf(doc, t).index[1];
+  if (v == 1 && index >= 0 && static_cast<std::size_t>(index) < doc.outerValues.size())
+    doc.outerValues[static_cast<std::size_t>(index)] = value;
 }
 
 bool SweepHasNext(CG2DDoc& doc, CThread& t, int v) {
