@@ -1,8 +1,8 @@
 #!/bin/sh
 # .MEASURE statements run in batch. First against values derived by hand
 # (within 0.1 %): a stepped deck, an AC sweep that prints nothing, a
-# printed curve over a result, and a measurement block with texts mixing
-# circuit quantities and results. Then the measurement example deck: its
+# printed curve over a result, a measurement block with texts mixing
+# circuit quantities and results, and a window bound named by a .PARAM. Then the measurement example deck: its
 # "Measurement Values" against the results of ngspice's .meas on the same
 # deck (within 0.5 %) and against the hand values (within 0.1 %): the RC
 # stage's 10-90 % rise time tau ln 9, its half-way time t0 + tau ln 2, its
@@ -101,11 +101,26 @@ C1 OUT 0 1u
 .MEAS AC IMX MAX IM(R1)
 .END
 DECK
-printf 'steps.cir /T\nsweep.cir /A\ncurve.cir /T\nblocks.cir /T\nends.cir /A\n' > "$d"/hand.txt
+# A window bound named by a .PARAM puts its breakpoint where the parameter
+# says (the run takes no step of its own there): the least V(OUT) over
+# 1-2 ms is its value at 1 ms, 1 - exp(-1), and its integral over the window
+# tau (1 ms / tau - exp(-1) + exp(-2)).
+cat > "$d"/window.cir <<'DECK'
+RC measured over a window named by a parameter
+.PARAM TW=1m
+V1 IN 0 PULSE(0 1 0 1n 1n 10 20)
+R1 IN OUT 1k
+C1 OUT 0 1u
+.TRAN 10u 3m
+.MEAS TRAN WMIN MIN V(OUT) FROM=TW TO=2m
+.MEAS TRAN WINT INTEG V(OUT) FROM=TW TO=2m
+.END
+DECK
+printf 'steps.cir /T\nsweep.cir /A\ncurve.cir /T\nblocks.cir /T\nends.cir /A\nwindow.cir /T\n' > "$d"/hand.txt
 (cd "$d" && HOME="$d" "$program" @hand.txt >/dev/null)
 grep -q 'Total runs with Error/Warnings 0' "$d"/hand.DOC || { cat "$d"/hand.DOC; exit 1; }
 awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
-  "$d"/steps.TNO "$d"/sweep.ANO "$d"/blocks.TNO | awk '
+  "$d"/steps.TNO "$d"/sweep.ANO "$d"/blocks.TNO "$d"/window.TNO | awk '
   BEGIN { pi = atan2(0, -1); split("1000 2000 3000", r, " ")
           want["F3DB"] = 1 / (2 * pi * 1e3 * 1e-6); want["G1K"] = -10 * log(1 + (2 * pi * 1e3 * 1e-3) ^ 2) / log(10)
           want["V1K"] = 1 / sqrt(1 + (2 * pi * 1e3 * 1e-3) ^ 2)
@@ -113,13 +128,14 @@ awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { 
           want["HALF"] = 1e-4 + 1e-3 * log(2); want["QUART"] = 1e-4 + 1e-3 * log(4 / 3)
           want["CROSSAT(V(OUT),0.5)"] = want["HALF"]; want["CROSSAT(V(OUT),0.25)"] = want["QUART"]
           want["CROSSAT(V(IN),0.5)"] = 1e-4 + 0.5e-9
-          want["MIX"] = -1000 * want["HALF"]; want["CR"] = 1e-4 - 1e-3 * log(1000 * want["HALF"]) }
+          want["MIX"] = -1000 * want["HALF"]; want["CR"] = 1e-4 - 1e-3 * log(1000 * want["HALF"])
+          want["WMIN"] = 1 - exp(-1); want["WINT"] = 1e-3 * (1 - exp(-1) + exp(-2)) }
   $1 == "RISE" { n++; w = r[n] * 1e-6 * log(9) }
   $1 == "DBL" { w = 2 * r[n] * 1e-6 * log(9) }
   $1 in want { w = want[$1] }
   { e = ($2 - w) / w; if (e < 0) e = -e; rows++
     printf "%-5s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
-  END { if (rows != 17) { print "rows: " rows; bad = 1 } exit bad }'
+  END { if (rows != 19) { print "rows: " rows; bad = 1 } exit bad }'
 awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
   "$d"/ends.ANO | awk '
   function h(f) { return 1 / sqrt(1 + (2 * pi * f * 1e-3) ^ 2) }

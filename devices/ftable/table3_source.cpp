@@ -78,7 +78,8 @@ int LoadTable3Device(CThread& t, CDevice* device) {
   }
   if (SourceAndInputChanged(t, pins.kind, u, c.lastOutput, x, c.lastInput))
     t.RecordDeviceFailure(&s, kReasonTable3, 0);
-  StampControlledOutput(t, pins, w, a, u, s.reported);
+  // At the operating point the output is the DC gain times the input.
+  StampControlledOutput(t, pins, w, a, t.operatingPoint ? w * x : u, s.reported);
   return 0;
 }
 

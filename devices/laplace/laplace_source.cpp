@@ -69,7 +69,8 @@ int LoadLaplaceDevice(CThread& t, CDevice* device) {
   }
   if (SourceAndInputChanged(t, kind, u, c.lastOutput, x, c.lastInput))
     t.RecordDeviceFailure(&s, kReasonLaplace, 0);
-  StampControlledOutput(t, pins, w, a, u, s.reported);
+  // At the operating point the output is the DC gain times the input.
+  StampControlledOutput(t, pins, w, a, t.operatingPoint ? w * x : u, s.reported);
   return 0;
 }
 

@@ -298,6 +298,8 @@ int CG2DDoc::DCAnalysis() {
               s.value[1] = outerValue;
               s.step[1] = outerStep;
               NextSweepValue(*this, t, 1);
+              // The branch opens with the value its title shows.
+              ClampSweepValue(*this, t, 1);
             }
             outerValue = s.value[1];
             outerStep = s.step[1];

@@ -360,6 +360,12 @@ void ClampSweepValue(CG2DDoc& doc, CThread& t, int v) {
   const double start = doc.sweepStart[v], final = doc.sweepEnd[v];
   double& value = SweepStateOf(doc, t).value[v];
   value = start < final ? std::min(value, final) : std::max(value, final);
+  // A value that ends the sweep is its stop value: steps added up fall
+  // short of it by their rounding (5 - 55 x 0.1 is -0.499999999999999).
+  if (!doc.SweepHasMorePoints(&t, v, value)) value = final;
+  const int index = SweepStateOf(doc, t).index[1];
+  if (v == 1 && index >= 0 && static_cast<std::size_t>(index) < doc.outerValues.size())
+    doc.outerValues[static_cast<std::size_t>(index)] = value;
 }
 
 bool SweepHasNext(CG2DDoc& doc, CThread& t, int v) {

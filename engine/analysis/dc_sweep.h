@@ -85,6 +85,8 @@ int CountSweepValues(CG2DDoc& document, CThread& context, int v);
 int SetupSweepVariable(CG2DDoc& document, CThread& context, int v, bool commit);
 void FirstSweepValue(CG2DDoc& document, CThread& context, int v);
 void NextSweepValue(CG2DDoc& document, CThread& context, int v);
+// Keeps variable v's value within its range; the value that ends the sweep
+// becomes the stop value.
 void ClampSweepValue(CG2DDoc& document, CThread& context, int v);
 // True while variable v has a further value after the current one: the
 // record's sweep-end test (CG2DDoc::SweepHasMorePoints) at the context's

@@ -19,6 +19,7 @@
 #include "engine/gen/current_probes.h"
 #include "engine/spice/array_statement.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/name_tries.h"
 #include "expr/compiler/rpn_header.h"
 
 namespace orvx {
@@ -385,6 +386,17 @@ double* CThreadExprCircuit::NodeValueAddress(int node) {
 }
 
 bool CThreadExprCircuit::FindPart(std::string_view name, int macroIndex, ExprDevice* device) {
+  // The name is scoped where the expression stands: "X6.R2" from the top
+  // level is R2 of instance X6, as "R2" is from inside X6.
+  if (DrawingItem* part = ::orvx::FindPart(thread_, name, macroIndex))
+    for (CFamilyHeader& header : thread_.families)
+      for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
+        if (d->part == part && IsMainDevice(d)) {
+          *device = DescribeDevice(*d);
+          return true;
+        }
+  // A part the generated circuit's names do not hold: by its own name, in
+  // the expression's instance.
   for (CFamilyHeader& header : thread_.families)
     for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
       if (!IsMainDevice(d) || d->part->place.macroInstance != macroIndex) continue;

@@ -31,18 +31,8 @@ bool IsBlank(char c) { return HasClass(c, CC_BLANK); }
 constexpr std::int64_t kDialectTailBytes = 64;
 constexpr char kDialectKey[] = ";$SpiceType=";
 
-int DialectFromTail(std::FILE* file) {
-  const std::int64_t saved = ftello(file);
-  if (fseeko(file, 0, SEEK_END) != 0) return kSpiceTypeNotStated;
-  const std::int64_t length = ftello(file);
-  const std::int64_t from = std::max<std::int64_t>(0, length - kDialectTailBytes);
-  std::string tail(static_cast<std::size_t>(length - from), '\0');
-  fseeko(file, from, SEEK_SET);
-  tail.resize(std::fread(tail.data(), 1, tail.size(), file));
-  // The read may leave the stream at its end: that state is not the reader's.
-  std::clearerr(file);
-  fseeko(file, saved, SEEK_SET);
-
+// The dialect named by a closing ";$SpiceType=" line at the end of tail.
+int DialectOfLastLine(std::string tail) {
   while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == 0x1A))
     tail.pop_back();
   const std::size_t lineStart = tail.find_last_of('\n');
@@ -57,6 +47,26 @@ int DialectFromTail(std::FILE* file) {
   name = name.substr(0, name.find('\r'));
   while (!name.empty() && IsBlank(name.back())) name.pop_back();
   return SpiceTypeFromName(name.c_str());
+}
+
+int DialectFromTail(std::FILE* file) {
+  const std::int64_t saved = ftello(file);
+  if (fseeko(file, 0, SEEK_END) != 0) return kSpiceTypeNotStated;
+  const std::int64_t length = ftello(file);
+  const std::int64_t from = std::max<std::int64_t>(0, length - kDialectTailBytes);
+  std::string tail(static_cast<std::size_t>(length - from), '\0');
+  fseeko(file, from, SEEK_SET);
+  tail.resize(std::fread(tail.data(), 1, tail.size(), file));
+  // The read may leave the stream at its end: that state is not the reader's.
+  std::clearerr(file);
+  fseeko(file, saved, SEEK_SET);
+  return DialectOfLastLine(std::move(tail));
+}
+
+// The same line at the end of a text held in memory.
+int DialectFromTail(const char* text, std::int64_t length) {
+  const std::int64_t from = std::max<std::int64_t>(0, length - kDialectTailBytes);
+  return DialectOfLastLine(std::string(text + from, static_cast<std::size_t>(length - from)));
 }
 
 bool IsNameChar(char c) { return HasClass(c, CC_NAME); }
@@ -201,7 +211,9 @@ int ReadCouplingText(CThread& /*context*/, DrawingItem* part, std::string_view t
 void DetectSpiceDialect(CTextFile& source) {
   if (source.document && source.document->spiceDialect != kSpiceTypeNotStated)
     source.spiceType = source.document->spiceDialect;
-  else if (source.file && !source.buffer && source.spiceType == kSpiceTypeNotStated)
+  else if (source.buffer && source.spiceType == kSpiceTypeNotStated)
+    source.spiceType = DialectFromTail(source.buffer, source.bufferLength);  // a deck read into a page
+  else if (source.file && source.spiceType == kSpiceTypeNotStated)
     source.spiceType = DialectFromTail(source.file);
   if (source.spiceType == kSpiceTypeNotStated) source.spiceType = DefaultSpiceType();
   if (source.spiceType == kSpiceTypeNotStated) source.spiceType = kAmbiguousSpice;

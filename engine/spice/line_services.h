@@ -41,9 +41,10 @@ int JoinFieldsToAttribute(CThread& context, DrawingItem* part, AttributeId attri
 int ReadCouplingText(CThread& context, DrawingItem* part, std::string_view text);
 
 // CTextFile::DetectSpiceDialect: a page of a context's document takes the
-// context's dialect; a file read from its stream takes the name of its
-// closing ";$SpiceType=" line; a dialect still undecided becomes the
-// preferences' default, and AMBIGUOUS when that is undecided too.
+// context's dialect; a text that states none (a page, or a file read from
+// its stream) takes the name of its closing ";$SpiceType=" line; a dialect
+// still undecided becomes the preferences' default, and AMBIGUOUS when that
+// is undecided too.
 void DetectSpiceDialect(CTextFile& source);
 
 // The dialect of the text the context is reading.

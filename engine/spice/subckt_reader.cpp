@@ -215,13 +215,25 @@ int DefineInstanceParam(CThread& context, DrawingItem& part, char scope, char ki
   if (scope == '.' && !headerText) {
     char given[160];
     std::snprintf(given, sizeof given, "$X%c %s", kind, name.c_str());
-    if (AttributeNode* passed = FindAttribute(&part, AttrName(given))) {
+    AttributeNode* passed = FindAttribute(&part, AttrName(given));
+    if (passed) {
       if (passed->value) value = passed->value;
       passed->displayFlags |= kAttrDefaultUsed;
     }
+    SourcePos place{};
+    CurrentLinePlace(context, place);
+    // A default written as an expression is worked out in the instance's
+    // own scope, where the deck's parameters and the header's earlier ones
+    // are known; kept as text it would be put into other braces later.
+    if (!passed && kind == 'P' && value[0] == '{' && context.definitions &&
+        !context.definitions->exportMode) {
+      std::string substituted;
+      if (context.definitions->Substitute(substituted, place.macroInstance, value, 0, kSubstEvaluate, 0,
+                                          nullptr, -1) == 0 &&
+          !substituted.empty())
+        value = substituted;
+    }
     if (context.definitions) {
-      SourcePos place{};
-      CurrentLinePlace(context, place);
       if (context.definitions->AddDefinition(name.c_str(), nullptr, value.c_str(), place,
                                              kDefinitionKindPassed, nullptr))
         return kErrAlreadyReported;

@@ -230,7 +230,7 @@ TEST_F(SpiceStatements, IncludeFilesNestAndReportWhatWasTried) {
   EXPECT_FALSE(host.errorWindow.empty());
 }
 
-TEST_F(SpiceStatements, DialectFromTheLastLineOfAFile) {
+TEST_F(SpiceStatements, DialectFromTheLastLineOfAText) {
   const struct {
     const char* name;
     int id;
@@ -247,6 +247,18 @@ TEST_F(SpiceStatements, DialectFromTheLastLineOfAFile) {
     EXPECT_EQ(*line, "R1 1 2 1K");  // the read position survived the look at the end
     file.Close();
   }
+  // A text held in memory (a deck read into its page) names its dialect
+  // the same way, with LF line ends too; its context's own dialect wins.
+  for (const int stated : {kSpiceTypeNotStated, kSpice3}) {
+    context.spiceDialect = stated;
+    CTextFile page;
+    ASSERT_EQ(page.OpenMemoryText("R1 1 2 1k\n.END\n;$SpiceType=PSPICE\n"), 0);
+    page.document = &context;
+    DetectSpiceDialect(page);
+    EXPECT_EQ(page.spiceType, stated == kSpice3 ? kSpice3 : kPSpice);
+    page.Close();
+  }
+  context.spiceDialect = kSpiceTypeNotStated;
   SetDefaultSpiceType(kPSpice);
   for (int fallback : {kPSpice, kAmbiguousSpice}) {
     CTextFile file;

@@ -1004,6 +1004,16 @@ void MarkDevicesForOperatingPointReport(CThread& context) {
   context.SetDeviceMarks(kMarkOperatingPointReport);
   for (CDevice* d = context.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
     if (auto* junction = dynamic_cast<CJunctionDevice*>(d)) junction->keepPower = junction->keepCurrents = 1;
+  // A controlled source whose output is a current has no branch to read it
+  // from: its load keeps it, and the power it generates, when asked to.
+  for (const int family : {kFamSpicePoly, kFamFunctionSource, kFamTableSource, kFamTable3Source,
+                           kFamLaplaceSource, kFamSampleAndHold})
+    for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
+      if (auto* poly = dynamic_cast<CSpicePolyRecord*>(d))
+        poly->keepPower = poly->keepCurrents = 1;
+      else if (ControlledSourceReport* report = listing::SourceReportOf(d))
+        report->keepPower = report->keepCurrents = 1;
+    }
 }
 
 void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* device) {

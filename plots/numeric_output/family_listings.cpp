@@ -53,6 +53,15 @@ bool SourceHasBranch(CDevice* d) {
   return b && b->branch > 0 && (!s || s->sourceKind == kSourceKindVoltage);
 }
 
+ControlledSourceReport* SourceReportOf(CDevice* d) {
+  if (auto* s = dynamic_cast<CFunctionSourceRecord*>(d)) return &s->reported;
+  if (auto* s = dynamic_cast<CTableSourceRecord*>(d)) return &s->reported;
+  if (auto* s = dynamic_cast<CTable3SourceRecord*>(d)) return &s->reported;
+  if (auto* s = dynamic_cast<CLaplaceSourceRecord*>(d)) return &s->reported;
+  if (auto* s = dynamic_cast<CSampleHoldRecord*>(d)) return &s->reported;
+  return nullptr;
+}
+
 double SourceCurrent(CThread& t, CDevice* d) {
   if (SourceHasBranch(d)) {
     const auto b = static_cast<std::size_t>(BranchOf(d)->branch);
@@ -61,6 +70,7 @@ double SourceCurrent(CThread& t, CDevice* d) {
   if (auto* s = dynamic_cast<CSpiceSourceRecord*>(d)) return s->value;
   if (auto* s = dynamic_cast<CDependentSourceRecord*>(d)) return s->current;
   if (auto* s = dynamic_cast<CSpicePolyRecord*>(d)) return s->current;
+  if (ControlledSourceReport* r = SourceReportOf(d)) return r->current;
   if (CDeviceOutputs* o = Out(d)) return o->current;
   if (CGeneratedFields* g = GeneratedFieldsOf(d)) return g->stateValues.current;
   return 0;
@@ -103,6 +113,7 @@ double StoredPower(CDevice* d) {
 double GeneratedPower(CDevice* d) {
   if (auto* s = dynamic_cast<CDependentSourceRecord*>(d)) return s->power;
   if (auto* s = dynamic_cast<CSpicePolyRecord*>(d)) return s->powerGenerated;
+  if (ControlledSourceReport* r = SourceReportOf(d)) return r->power;
   if (CDeviceOutputs* o = Out(d)) return o->powerGenerated;
   return 0;
 }

@@ -87,11 +87,17 @@ int FindLevelCrossing(const ColumnReader& columns, const LevelCrossingRequest& r
     *value = V(start);
     return start;
   }
+  // A column swept downwards has its range's start at its high end: a
+  // level above the first value lies before the range, one below the last
+  // value beyond it.
+  const bool falling = start < last && S(last) < y0;
+  auto beforeStart = [&](double first) { return falling ? first < level : first > level; };
+  auto notBeyondEnd = [&](double end) { return falling ? !(level < end) : !(level > end); };
   int i = start;
   double y1 = y0;
   double segmentY0 = y0;
   bool useSegment = false;
-  if (r.searchColumn == 0 && r.allowOutside && y0 > level && start < last) {
+  if (r.searchColumn == 0 && r.allowOutside && beforeStart(y0) && start < last) {
     // The level lies before the range: extrapolate along the first segment.
     y1 = S(start + 1);
     if (found) *found = 0;
@@ -115,7 +121,7 @@ int FindLevelCrossing(const ColumnReader& columns, const LevelCrossingRequest& r
       useSegment = true;
     } else {
       if (found) *found = 0;
-      if ((r.searchColumn == 0 || r.allowOutside) && !(level > a) && start < last) {
+      if ((r.searchColumn == 0 || r.allowOutside) && notBeyondEnd(a) && start < last) {
         i = start;
         y0 = S(start);
         y1 = S(start + 1);
@@ -177,9 +183,11 @@ int FindLevelCrossing(const ColumnReader& columns, const LevelCrossingRequest& r
 }
 
 int BisectStart(const ColumnReader& columns, double level, int low, int high, int column) {
+  const bool falling = high > low && columns(column, high) < columns(column, low);
   while (high >= low && high - low + 1 >= 5) {
     const int m = low + (high - low) / 2;
-    if (level > columns(column, m))
+    const double v = columns(column, m);
+    if (falling ? level < v : level > v)
       low = m;
     else
       high = m;

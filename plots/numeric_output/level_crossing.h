@@ -63,8 +63,8 @@ struct LevelCrossingRequest {
 int FindLevelCrossing(const ColumnReader& columns, const LevelCrossingRequest& request, double* value,
                       int* found);
 
-// Bisects [low, high] of a rising column down to fewer than 5 points: the
-// start from which a search for the level may begin.
+// Bisects [low, high] of a rising or falling column down to fewer than 5
+// points: the start from which a search for the level may begin.
 int BisectStart(const ColumnReader& columns, double level, int low, int high, int column);
 
 // A search from the curve's first stored point of the branch: bisects first

@@ -37,6 +37,10 @@ int PinNode(CDevice* device, int pin);
 // a branch of its own (into its + terminal), else what its load kept.
 double SourceCurrent(CThread& context, CDevice* device);
 bool SourceHasBranch(CDevice* device);
+// Where a controlled source of the function, table, frequency-table,
+// Laplace or sample-and-hold families keeps its current and generated
+// power; null for other records.
+ControlledSourceReport* SourceReportOf(CDevice* device);
 
 // The DC and dynamic-AC outputs of a record, wherever its family keeps them
 // (the loaded outputs, the state record's values or the small-signal

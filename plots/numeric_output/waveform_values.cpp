@@ -480,6 +480,7 @@ void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int po
 
     struct CurveCursor {
       int cursor = 0, floor = 0, first = 0, last = 0;
+      bool falling = false;
       double cachedY = 0;
       std::string cachedText;
       bool cached = false;
@@ -490,6 +491,10 @@ void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int po
       BranchRange(plot.plotRecords[c.curve], branch, &k.first, &k.last);
       k.cursor = k.floor = std::max(0, k.first);
       k.cached = false;
+      // The rows run up the X values; a branch swept downwards is read from
+      // its end, so that each search starts where the last one ended.
+      const PlotWaveform& w = plot.plotRecords[c.curve];
+      k.falling = !listMode && k.last > k.floor && read(w.xColumn, k.last) < read(w.xColumn, k.floor);
     }
     const char delimiter = state.settings.delimiter;
     const int flags = logSweep ? kInterpolateLogX : 0;
@@ -538,7 +543,16 @@ void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int po
             q.last = k.last;
             q.flags = flags;
             q.allowOutside = true;
-            const int used = FindLevelCrossing(read, q, &value, nullptr);
+            int used = 0;
+            if (k.falling) {
+              const int ends = k.floor + k.last;
+              const ColumnReader reversed = [&read, ends](int column, int index) {
+                return read(column, ends - index);
+              };
+              used = FindLevelCrossing(reversed, q, &value, nullptr);
+            } else {
+              used = FindLevelCrossing(read, q, &value, nullptr);
+            }
             k.cursor = std::max(k.floor, used - 1);
           }
           if (c.axis == 1) {

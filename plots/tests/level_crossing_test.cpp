@@ -1,7 +1,7 @@
 // The level search on stored columns: exact points, levels outside the
 // data, the last of several crossings, nearest-point mode, logarithmic
-// interpolation, the polynomial order chosen near the end of the data and
-// the bisection of a rising column.
+// interpolation, the polynomial order chosen near the end of the data, the
+// bisection of a rising column and the mirror cases of a falling one.
 #include "plots/numeric_output/level_crossing.h"
 
 #include <gtest/gtest.h>
@@ -30,31 +30,69 @@ LevelCrossingRequest Request(double level, int last, int flags = 0) {
   return r;
 }
 
-TEST(LevelCrossing, SearchesOnAStoredColumn) {
-  const std::vector<std::vector<double>> data = {{0, 1, 2, 3}, {10, 20, 30, 40}};
-  struct Case {
-    double level;
-    int mode;
-    double value;
-    int found;
-    int index;
-  } cases[] = {
-      {2.0, kCrossingInterpolate, 30.0, 1, 1},   // a stored point: its value, no interpolation
-      {2.5, kCrossingInterpolate, 35.0, 1, 2},   // between points: linear
-      {2.4, kCrossingNearestPoint, 30.0, 1, 2},  // nearest-point mode keeps stored values
-      {5.0, kCrossingInterpolate, 40.0, 0, 3},   // above every value: the last point, not found
-      {-1.0, kCrossingInterpolate, 0.0, 0, 0},   // before the range on the run variable: extrapolated
-  };
-  for (const Case& c : cases) {
+// One search of a table of cases: the value found, whether the level was
+// met inside the range and the segment used.
+struct CrossingCase {
+  double level;
+  int mode;
+  bool allowOutside;
+  double value;
+  int found;
+  int index;
+};
+
+void ExpectCrossings(const std::vector<std::vector<double>>& data,
+                     std::initializer_list<CrossingCase> cases) {
+  for (const CrossingCase& c : cases) {
     LevelCrossingRequest r = Request(c.level, 3);
     r.mode = c.mode;
+    r.allowOutside = c.allowOutside;
     double value = -1;
     int found = -1;
     const int index = FindLevelCrossing(Columns(data), r, &value, &found);
-    EXPECT_DOUBLE_EQ(value, c.value) << "level " << c.level;
+    EXPECT_DOUBLE_EQ(value, c.value) << "level " << c.level << " outside " << c.allowOutside;
     EXPECT_EQ(found, c.found) << "level " << c.level;
     EXPECT_EQ(index, c.index) << "level " << c.level;
   }
+}
+
+TEST(LevelCrossing, SearchesOnAStoredColumn) {
+  ExpectCrossings(
+      {{0, 1, 2, 3}, {10, 20, 30, 40}},
+      {
+          {2.0, kCrossingInterpolate, false, 30.0, 1, 1},   // a stored point: its value, no interpolation
+          {2.5, kCrossingInterpolate, false, 35.0, 1, 2},   // between points: linear
+          {2.4, kCrossingNearestPoint, false, 30.0, 1, 2},  // nearest-point mode keeps stored values
+          {5.0, kCrossingInterpolate, false, 40.0, 0, 3},   // above every value: the last point, not found
+          // before the range on the run variable: extrapolated
+          {-1.0, kCrossingInterpolate, false, 0.0, 0, 0},
+      });
+}
+
+TEST(LevelCrossing, AFallingColumnIsSearchedFromItsHighEnd) {
+  // A sweep run downwards: a level above the first value lies before the
+  // range (extrapolated along the first segment), one below the last value
+  // beyond it (the last point's value), as for a rising column mirrored.
+  ExpectCrossings({{3, 2, 1, 0}, {40, 30, 20, 10}}, {
+                                                        {1.5, kCrossingInterpolate, false, 25.0, 1, 1},
+                                                        {4.0, kCrossingInterpolate, false, 50.0, 0, 0},
+                                                        {4.0, kCrossingInterpolate, true, 50.0, 0, 0},
+                                                        {-1.0, kCrossingInterpolate, false, 10.0, 0, 3},
+                                                        {-1.0, kCrossingInterpolate, true, 10.0, 0, 3},
+                                                    });
+  // The bisection of a falling column stops at or before the crossing.
+  std::vector<std::vector<double>> falling(2);
+  for (int i = 0; i < 100; ++i) {
+    falling[0].push_back(99 - i);
+    falling[1].push_back(2.0 * (99 - i));
+  }
+  LevelCrossingRequest r = Request(60.5, 99);
+  r.start = BisectStart(Columns(falling), r.level, 0, 99, 0);
+  EXPECT_GE(falling[0][static_cast<std::size_t>(r.start)], 60.5);
+  EXPECT_GE(r.start, 30);
+  double value = 0;
+  FindLevelCrossing(Columns(falling), r, &value, nullptr);
+  EXPECT_DOUBLE_EQ(value, 121.0);
 }
 
 TEST(LevelCrossing, FirstOrLastOfSeveralCrossings) {

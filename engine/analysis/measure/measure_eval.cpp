@@ -84,6 +84,9 @@ int EvalFunction(MeasureStatement& m, MeasureEvalContext& c) {
     return rc;
   }
   const double x0 = c.from;
+  // Spans run from the window's start towards its end: over a sweep run
+  // downwards they are measured the other way (by 1.0 upwards, exact).
+  const double toward = c.ascending ? 1.0 : -1.0;
   double prev = x0, result = 0, yprev = 0, xprev = 0, high = 0, low = 0;
   double lastX = 0, lastY = 0;
   bool any = false, havePrevious = false;
@@ -112,8 +115,9 @@ int EvalFunction(MeasureStatement& m, MeasureEvalContext& c) {
         if (x == x0) {
           prev = x;
         } else {
-          const double span = std::max(prev - x0, 0.0);
-          result = ((y + yprev) * 0.5 * ((x - x0) - span) + span * result) / (x - x0);
+          const double span = std::max(toward * (prev - x0), 0.0);
+          const double width = toward * (x - x0);
+          result = ((y + yprev) * 0.5 * (width - span) + span * result) / width;
           yprev = y;
           prev = x;
         }
@@ -125,9 +129,10 @@ int EvalFunction(MeasureStatement& m, MeasureEvalContext& c) {
           prev = x;
         } else {
           const double q = y * y;
-          const double span = std::max(prev - x0, 0.0);
-          const double g = (q + yprev) * 0.5 * ((x - x0) - span) + result * result * span;
-          result = (g >= 0 && x != x0) ? std::sqrt(g / (x - x0)) : 0;
+          const double span = std::max(toward * (prev - x0), 0.0);
+          const double width = toward * (x - x0);
+          const double g = (q + yprev) * 0.5 * (width - span) + result * result * span;
+          result = (g >= 0 && x != x0) ? std::sqrt(g / width) : 0;
           yprev = q;
           prev = x;
         }

@@ -8,6 +8,7 @@
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
 #include "expr/analysis_type.h"
 
 namespace orvx {
@@ -99,16 +100,27 @@ int OrderMeasures(CThread& context, MeasureLists& lists, const MeasureDependenci
 
 int AddMeasureBreakpoints(CThread& context, MeasureLists& lists) {
   if (MeasureAnalysisType(context) != 0) return 0;
+  const MeasureStatement* statement = nullptr;
   auto add = [&](const std::string& text) -> int {
     if (text.empty()) return 0;
+    // The statement's own scope: a bound may name a parameter of the
+    // deck or of the subcircuit instance that holds it.
+    std::string expanded = text;
+    if (context.definitions) {
+      std::string out;
+      if (context.definitions->Substitute(out, statement->place.macroInstance, text, 1, 0, 0,
+                                          &statement->place, -1) == 0)
+        expanded = std::move(out);
+    }
     std::string error;
-    const double t = EvaluateTextInContext(text.c_str(), &error, &context, -1, 0, 0);
+    const double t = EvaluateTextInContext(expanded.c_str(), &error, &context, -1, 0, 0);
     std::uint32_t units = 0;
     if (!context.TimeToUnits(t, &units)) return 0;
     return context.AddBreakpoint(units, 0, 0, kBreakAnalog, 0, 0, 0);
   };
   for (const MeasureStatement& m : lists.statements) {
     int rc = 0;
+    statement = &m;
     if (m.kind == kMeasureFunction) {
       if ((rc = add(m.from)) || (rc = add(m.to))) return rc;
     } else if (m.kind == kMeasureTrigTarg) {
