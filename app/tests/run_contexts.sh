@@ -10,6 +10,8 @@
 # A nested DC sweep (five values of the second variable, more than some
 # runs have contexts) runs its cases beside each other too: every case's
 # title stays with its rows, in case order, run after run.
+# A stepped ring oscillator's first case is the unstepped ring, point for
+# point, on any number of contexts.
 set -e
 program="$1"
 d=$(mktemp -d)
@@ -66,12 +68,33 @@ RL OUT 0 10k
 .PRINT DC V(A) V(OUT) I(V1)
 .END
 DECK
-printf 'stepped.cir /T /A /D\ntemperatures.cir /T /A /D\nnested.cir /D\n' > "$d"/runs.txt
+# A ring of 61 MOS inverters whose load is stepped, and the same ring
+# unstepped: its operating point needs more than plain Newton, so a case on a
+# regenerated circuit that took another road to it would start elsewhere.
+awk 'BEGIN {
+  print "Ring oscillator, stepped load"
+  print "VS VDD 0 DC 3.3"
+  print ".MODEL NM NMOS (LEVEL=1 VTO=0.7 KP=110U GAMMA=0.4 LAMBDA=0.04 PHI=0.7 CGSO=0.3N CGDO=0.3N CJ=0.5M)"
+  print ".MODEL PM PMOS (LEVEL=1 VTO=-0.7 KP=50U GAMMA=0.5 LAMBDA=0.05 PHI=0.7 CGSO=0.3N CGDO=0.3N CJ=0.5M)"
+  print ".PARAM CL=2f"
+  for (k = 0; k < 61; k++) {
+    b = "S" ((k + 1) % 61)
+    print "MN" k " " b " S" k " 0 0 NM L=1U W=2U AD=4P AS=4P"
+    print "MP" k " " b " S" k " VDD VDD PM L=1U W=4U AD=8P AS=8P"
+    print "C" k " " b " 0 {CL}"
+  }
+  print ".IC V(S0)=0"
+  print ".TRAN 0.1n 20n UIC"
+  print ".PRINT TRAN V(S0) V(S30)"
+}' > "$d"/ring_plain.cir
+{ cat "$d"/ring_plain.cir; printf '.STEP PARAM CL LIST 2f 4f\n.END\n'; } > "$d"/ring.cir
+echo .END >> "$d"/ring_plain.cir
+printf 'stepped.cir /T /A /D\ntemperatures.cir /T /A /D\nnested.cir /D\nring.cir /T\nring_plain.cir /T\n' > "$d"/runs.txt
 for n in 1 2 4; do
   mkdir -p "$d"/home$n/.local/share/orvx "$d"/run$n
   printf '[Main]\nFILETYPE=ORVX.DAT\nVERSION=11.00.00\n[Preferences]\nNumberOfProcessorsToUse=%s\nUseThreads=Yes\n' "$n" \
     > "$d"/home$n/.local/share/orvx/orvx.dat
-  cp "$d"/stepped.cir "$d"/temperatures.cir "$d"/nested.cir "$d"/runs.txt "$d"/run$n/
+  cp "$d"/stepped.cir "$d"/temperatures.cir "$d"/nested.cir "$d"/ring.cir "$d"/ring_plain.cir "$d"/runs.txt "$d"/run$n/
   (cd "$d"/run$n && HOME="$d"/home$n XDG_DATA_HOME= "$program" @runs.txt >/dev/null)
   grep -q 'Total runs with Error/Warnings 0' "$d"/run$n/runs.DOC || { cat "$d"/run$n/runs.DOC; exit 1; }
 done
@@ -90,8 +113,14 @@ awk '$1 == "VMAX" { m[++a] = $2 } $1 == "VLOW" { l[++b] = $2 }
            for (i = 1; i <= 5; i++) { d = m[i] + l[i]; if (d < 0) d = -d
              if (d > 1e-5 * m[i]) { print "case " i ": VLOW " l[i] " is not -VMAX " m[i]; exit 1 } } }' \
   "$d"/run4/stepped.TNO
+# The ring's first case is the unstepped ring, point for point.
+table() { awk '/^Waveform Values/ { n++ } n == 1 && /^ +[-0-9]/' "$1"; }
+table "$d"/run1/ring.TNO > "$d"/ring_case0.txt
+table "$d"/run1/ring_plain.TNO > "$d"/ring_plain.txt
+[ -s "$d"/ring_plain.txt ] || { echo "no ring table"; exit 1; }
+cmp "$d"/ring_case0.txt "$d"/ring_plain.txt || { diff "$d"/ring_case0.txt "$d"/ring_plain.txt | head -20; exit 1; }
 for n in 2 4; do
-  for f in stepped.TNO stepped.ANO stepped.DNO temperatures.TNO temperatures.ANO temperatures.DNO nested.DNO; do
+  for f in stepped.TNO stepped.ANO stepped.DNO temperatures.TNO temperatures.ANO temperatures.DNO nested.DNO ring.TNO; do
     cmp "$d"/run1/$f "$d"/run$n/$f || { diff "$d"/run1/$f "$d"/run$n/$f | head -20; exit 1; }
   done
   [ -e "$d"/run$n/stepped_cir.inx$((n - 1)) ] || { echo "context $((n - 1)) generated nothing"; ls "$d"/run$n; exit 1; }
