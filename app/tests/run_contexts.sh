@@ -131,4 +131,16 @@ for i in 1 2 3; do
   cmp "$d"/run1/nested.DNO "$d"/run4/nested.DNO || { diff "$d"/run1/nested.DNO "$d"/run4/nested.DNO | head -20; exit 1; }
 done
 [ ! -e "$d"/run1/stepped_cir.inx1 ] || { echo "a one-context run used a second context"; exit 1; }
+# The report's run lines count the solver's work of every case, whichever
+# context ran it: iterations, rejected time steps and solutions are those of
+# the one-context run, and the stepped decks have some of each.
+figures() { awk -v run="$2" '$1 == run && $2 ~ /^[/]/ { print $1, $2, $4, $5, $6 }' "$1"; }
+for run in stepped.cir ring.cir; do
+  one=$(figures "$d"/run1/runs.DOC $run)
+  echo "$one" | awk '{ if ($3 == 0 || $5 == 0) { print "no iterations or solutions: " $0; exit 1 } }'
+  for n in 2 4; do
+    [ "$(figures "$d"/run$n/runs.DOC $run)" = "$one" ] || { figures "$d"/run$n/runs.DOC $run; echo "against $one"; exit 1; }
+  done
+done
+figures "$d"/run1/runs.DOC ring.cir | awk '$2 == "/T" && $4 == 0 { print "no rejected steps in the ring"; exit 1 }'
 echo "identical over 1, 2 and 4 contexts"

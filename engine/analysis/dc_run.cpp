@@ -547,6 +547,7 @@ int CThread::DCThread(double /*unused*/) {
               step = std::copysign(std::max(std::fabs(factor * step), smallestStep), maxStep);
               solution = dc.savedSolution;
               ++dc.retries;
+              ++runRejected;
               store = false;
               retrying = true;
             } else if (ratio > kDCGrowRatio && dc.storedPoints > 2) {
@@ -558,6 +559,7 @@ int CThread::DCThread(double /*unused*/) {
             dc.retries = 0;
             ++dc.acceptedPoints;
             ++pointsAccepted;
+            ++runSolutions;
           }
         }
       }

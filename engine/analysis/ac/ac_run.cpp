@@ -366,6 +366,7 @@ int CThread::AcceptACPoint() {
   ACRunState& run = acRun;
   ++run.acceptedPoints;
   ++pointsAccepted;
+  ++runSolutions;
   if (contextIndex == 0) doc.ShowACProgress();
   int code = doc.PlotACPoint(this);
   // The curves' running functions (SUM, MAXR, AVG ...) take the accepted
