@@ -473,7 +473,6 @@ int CThread::DCThread(double /*unused*/) {
 
     bool cold = true;
     bool retrying = false;
-    bool headerWritten = false;
     for (int pass = 0;; ++pass) {
       // A rejected point comes back here from the last stored value with
       // its smaller step.
@@ -501,8 +500,6 @@ int CThread::DCThread(double /*unused*/) {
         }
         s.value[0] = value;
         if (method == kSweepAuto) s.step[0] = step;
-        if (!headerWritten) WriteRunNumericHeader(doc, *this, 1, 0);
-        headerWritten = true;
         if ((code = doc.EvaluateCurvePoint(this, -1, 8))) return fail(code);
       } else {
         dc.savedSolution = solution;
@@ -522,11 +519,6 @@ int CThread::DCThread(double /*unused*/) {
           if (code == kErrIterationLimit) dc.failedValue = s.value[0];
           return fail(code);
         } else {
-          // The case's numeric-output header and operating-point report at
-          // its first solved point (once: before it the solution holds no
-          // point of this case).
-          if (!headerWritten) WriteRunNumericHeader(doc, *this, 1, 0);
-          headerWritten = true;
           cold = false;
           ++dc.iterations;
           if (!threaded) CheckUserBreak(1);
@@ -586,6 +578,9 @@ int CThread::DCThread(double /*unused*/) {
       if (stopFlag.load() || RunKeyboard().stopFlag.load()) break;
       if (!retrying && !SweepHasNext(doc, *this, 0)) break;
     }
+    // The case's numeric-output header, with the operating point of the
+    // sweep's last point (a skipped point left the last solved one).
+    WriteRunNumericHeader(doc, *this, 1, 0);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::DCThread");
     std::string text;
