@@ -11,7 +11,7 @@
 # runs have contexts) runs its cases beside each other too: every case's
 # title stays with its rows, in case order, run after run.
 # A stepped ring oscillator's first case is the unstepped ring, point for
-# point, on any number of contexts.
+# point, on any number of contexts; so is a stepped periodic steady state's.
 set -e
 program="$1"
 d=$(mktemp -d)
@@ -89,12 +89,30 @@ awk 'BEGIN {
 }' > "$d"/ring_plain.cir
 { cat "$d"/ring_plain.cir; printf '.STEP PARAM CL LIST 2f 4f\n.END\n'; } > "$d"/ring.cir
 echo .END >> "$d"/ring_plain.cir
-printf 'stepped.cir /T /A /D\ntemperatures.cir /T /A /D\nnested.cir /D\nring.cir /T\nring_plain.cir /T\n' > "$d"/runs.txt
+# A rectifier's periodic steady state for three stepped loads, and the
+# first load alone: every case prints and measures its settled period.
+cat > "$d"/pss_single.cir <<'DECK'
+Half-wave rectifier: periodic steady state
+V1 IN 0 SIN(0 10 1k)
+D1 IN OUT DR
+C1 OUT 0 100u
+RL OUT 0 {RV}
+.PARAM RV=1k
+.MODEL DR D(IS=1e-14 RS=1 CJO=10p)
+.TRAN 5u 1m 0 5u
+.PSS N=1 I=10 E=1u
+.PRINT TRAN V(OUT)
+.MEAS TRAN VMIN MIN V(OUT)
+.END
+DECK
+sed 's/^\.PARAM RV=1k$/&\n.STEP PARAM RV LIST 1k 500 2k/' "$d"/pss_single.cir > "$d"/pss.cir
+printf 'stepped.cir /T /A /D\ntemperatures.cir /T /A /D\nnested.cir /D\nring.cir /T\nring_plain.cir /T\npss.cir /T\npss_single.cir /T\n' > "$d"/runs.txt
 for n in 1 2 4; do
   mkdir -p "$d"/home$n/.local/share/orvx "$d"/run$n
   printf '[Main]\nFILETYPE=ORVX.DAT\nVERSION=11.00.00\n[Preferences]\nNumberOfProcessorsToUse=%s\nUseThreads=Yes\n' "$n" \
     > "$d"/home$n/.local/share/orvx/orvx.dat
-  cp "$d"/stepped.cir "$d"/temperatures.cir "$d"/nested.cir "$d"/ring.cir "$d"/ring_plain.cir "$d"/runs.txt "$d"/run$n/
+  cp "$d"/stepped.cir "$d"/temperatures.cir "$d"/nested.cir "$d"/ring.cir "$d"/ring_plain.cir "$d"/pss.cir \
+    "$d"/pss_single.cir "$d"/runs.txt "$d"/run$n/
   (cd "$d"/run$n && HOME="$d"/home$n XDG_DATA_HOME= "$program" @runs.txt >/dev/null)
   grep -q 'Total runs with Error/Warnings 0' "$d"/run$n/runs.DOC || { cat "$d"/run$n/runs.DOC; exit 1; }
 done
@@ -119,8 +137,14 @@ table "$d"/run1/ring.TNO > "$d"/ring_case0.txt
 table "$d"/run1/ring_plain.TNO > "$d"/ring_plain.txt
 [ -s "$d"/ring_plain.txt ] || { echo "no ring table"; exit 1; }
 cmp "$d"/ring_case0.txt "$d"/ring_plain.txt || { diff "$d"/ring_case0.txt "$d"/ring_plain.txt | head -20; exit 1; }
+# So is the steady state's first case the deck alone, its measurement too.
+table "$d"/run1/pss.TNO > "$d"/pss_case0.txt
+table "$d"/run1/pss_single.TNO > "$d"/pss_single.txt
+cmp "$d"/pss_case0.txt "$d"/pss_single.txt || { diff "$d"/pss_case0.txt "$d"/pss_single.txt | head -20; exit 1; }
+[ "$(grep -m1 '^VMIN ' "$d"/run1/pss.TNO)" = "$(grep '^VMIN ' "$d"/run1/pss_single.TNO)" ] ||
+  { grep '^VMIN ' "$d"/run1/pss.TNO "$d"/run1/pss_single.TNO; exit 1; }
 for n in 2 4; do
-  for f in stepped.TNO stepped.ANO stepped.DNO temperatures.TNO temperatures.ANO temperatures.DNO nested.DNO ring.TNO; do
+  for f in stepped.TNO stepped.ANO stepped.DNO temperatures.TNO temperatures.ANO temperatures.DNO nested.DNO ring.TNO pss.TNO; do
     cmp "$d"/run1/$f "$d"/run$n/$f || { diff "$d"/run1/$f "$d"/run$n/$f | head -20; exit 1; }
   done
   [ -e "$d"/run$n/stepped_cir.inx$((n - 1)) ] || { echo "context $((n - 1)) generated nothing"; ls "$d"/run$n; exit 1; }
