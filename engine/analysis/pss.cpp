@@ -253,9 +253,11 @@ PssUi& PssUiHooks() {
 // ----------------------------------------------------------------- context
 
 void RegisterPssHooks() {
+  // The run's start registers them before its cases run beside each other;
+  // a case then only reads them.
   AnalogSolveHooks& h = SolveHooks();
-  h.addAuxiliaryElement = CollectElement;
-  h.resetPeriodicSteady = ZeroCollecting;
+  if (h.addAuxiliaryElement != CollectElement) h.addAuxiliaryElement = CollectElement;
+  if (h.resetPeriodicSteady != ZeroCollecting) h.resetPeriodicSteady = ZeroCollecting;
 }
 
 int AllocatePSSData(CThread& t) {
