@@ -12,6 +12,7 @@
 # title stays with its rows, in case order, run after run.
 # A stepped ring oscillator's first case is the unstepped ring, point for
 # point, on any number of contexts; so is a stepped periodic steady state's.
+# The report's run lines count the same solver work on any number of them.
 set -e
 program="$1"
 d=$(mktemp -d)
