@@ -190,7 +190,13 @@ BatchRunFigures ProgramBatchHost::RunFigures(CDoc* doc) {
   CThread* zero = circuit ? GetDocThread(circuit) : nullptr;
   if (!zero) return f;
   f.analogNodes = static_cast<std::uint32_t>(std::max(zero->nodeCount, 0));
-  f.iterations = static_cast<std::uint64_t>(std::max<std::int64_t>(zero->totalIterations, 0));
+  // The solver figures of the run: every context's work, from the analysis
+  // document that totalled them.
+  if (const CG2DDoc* plot = circuit->currentAnalysisDoc) {
+    f.iterations = static_cast<std::uint64_t>(std::max<std::int64_t>(plot->totalIterations, 0));
+    f.rejected = static_cast<std::uint64_t>(std::max(plot->rejectedSolutions, 0));
+    f.solutions = static_cast<std::uint64_t>(std::max<std::int64_t>(plot->totalSolutions, 0));
+  }
   f.setupMs = static_cast<double>(circuit->setupTimeMs);
   f.accumulatorMs[0] = zero->solveTime;
   f.accumulatorMs[4] = zero->loadTime;

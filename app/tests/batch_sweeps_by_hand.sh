@@ -7,6 +7,8 @@
 #   resistor is a top-level .PARAM made of another (RB = 2 RA, V(2) = 2/3 V1);
 #   a subcircuit loads the table source's output (the deck's own .PARAM
 #   lines are not read a second time as library lines: "defined twice");
+#   its operating-point listing is that of the sweep's last point (V1 = 3,
+#   V(2) = 2, V(3) = 3);
 # - an AC run builds its small-signal system about the solved operating
 #   point: E = v + v^2 at v = 1 V has the gain 1 + 2v = 3;
 # - the LAPLACE, TABLE and FREQ forms of E lines keep their function: 1 / (1 + s)
@@ -45,6 +47,7 @@ X3 3 0 LOAD
 .SUBCKT LOAD A B
 RL A B 1k
 .ENDS
+.OP
 .DC V1 0 3 1
 .OPTIONS NUMDGT=8
 .PRINT DC V(2) V(3)
@@ -130,6 +133,12 @@ rows "$d"/sweep.DNO | awk '
   { split("0 2 3 3", table, " ")
     if (off($1, n) || off($2, 2 * n / 3) || off($3, table[n + 1])) { print "DC row " n ": " $0; exit 1 }; n++ }
   END { if (n != 4) { print "DC rows: " n; exit 1 } }'
+awk '/^DC Operating Point Node Voltages/ { listing = 1; next }
+     listing && /^Node / { values = 1; next }
+     values && NF == 0 { exit }
+     values { for (i = 1; i < NF; i += 2) v[$i] = $(i + 1) }
+     END { if (v["1"] + 0 != 3 || v["2"] + 0 != 2 || v["3"] + 0 != 3) {
+             print "operating point listing: 1=" v["1"] " 2=" v["2"] " 3=" v["3"]; exit 1 } }' "$d"/sweep.DNO
 rows "$d"/gain.ANO | awk '
   function off(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 * b }
   function far(a, b) { e = a - b; if (e < 0) e = -e; return e > 1e-6 }

@@ -101,6 +101,11 @@ MathErrorRecord* GetThreadMathRecord() {
 
 ThreadRecord* EnterMathGuard(ThreadRecord* slot) {
   if (!slot) return nullptr;
+  // The guard protects the calling thread, whose checkpoints read its own
+  // record: a context's record that no thread or another thread holds (a
+  // case run inline on the main thread, a context whose worker has ended)
+  // stands for the caller's.
+  if (slot->thread != std::this_thread::get_id()) slot = GetThreadRecord();
   if (slot->depth == 0) std::feclearexcept(FE_ALL_EXCEPT);
   ++slot->depth;
   return slot;

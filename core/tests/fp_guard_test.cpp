@@ -138,6 +138,29 @@ TEST_F(FpGuard, NestedGuardsAndFaultsAfterLastCheckpoint) {
   EXPECT_EQ(GetMathError(), kErrFpDivideByZero);
 }
 
+// A context's record entered by a thread that does not hold it (a case run
+// inline on the main thread, a context whose worker has ended) guards the
+// calling thread: its checkpoints catch the fault where it happens.
+TEST_F(FpGuard, ARecordOfNoThreadOrAnotherGuardsTheCaller) {
+  ThreadRecord unbound;
+  ThreadRecord elsewhere;
+  std::thread([&] { elsewhere.thread = std::this_thread::get_id(); }).join();
+  for (ThreadRecord* context : {&unbound, &elsewhere}) {
+    int code = 0;
+    try {
+      MathGuardScope guard(context);
+      EXPECT_TRUE(InMathGuard());
+      Overflow();
+      CheckMathGuard();
+    } catch (const CMathErrorStr& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, kErrFpOverflow);
+    EXPECT_FALSE(InMathGuard());
+    EXPECT_EQ(context->depth, 0);
+  }
+}
+
 TEST_F(FpGuard, EachThreadHasItsOwnRecordAndFlags) {
   DivideByZero();
   int other = -1;

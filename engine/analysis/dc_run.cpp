@@ -475,7 +475,6 @@ int CThread::DCThread(double /*unused*/) {
 
     bool cold = true;
     bool retrying = false;
-    bool headerWritten = false;
     for (int pass = 0;; ++pass) {
       // A rejected point comes back here from the last stored value with
       // its smaller step.
@@ -503,8 +502,6 @@ int CThread::DCThread(double /*unused*/) {
         }
         s.value[0] = value;
         if (method == kSweepAuto) s.step[0] = step;
-        if (!headerWritten) WriteRunNumericHeader(doc, *this, 1, 0);
-        headerWritten = true;
         if ((code = doc.EvaluateCurvePoint(this, -1, 8))) return fail(code);
       } else {
         dc.savedSolution = solution;
@@ -524,11 +521,6 @@ int CThread::DCThread(double /*unused*/) {
           if (code == kErrIterationLimit) dc.failedValue = s.value[0];
           return fail(code);
         } else {
-          // The case's numeric-output header and operating-point report at
-          // its first solved point (once: before it the solution holds no
-          // point of this case).
-          if (!headerWritten) WriteRunNumericHeader(doc, *this, 1, 0);
-          headerWritten = true;
           cold = false;
           ++dc.iterations;
           if (!threaded) CheckUserBreak(1);
@@ -549,6 +541,7 @@ int CThread::DCThread(double /*unused*/) {
               step = std::copysign(std::max(std::fabs(factor * step), smallestStep), maxStep);
               solution = dc.savedSolution;
               ++dc.retries;
+              ++runRejected;
               store = false;
               retrying = true;
             } else if (ratio > kDCGrowRatio && dc.storedPoints > 2) {
@@ -560,6 +553,7 @@ int CThread::DCThread(double /*unused*/) {
             dc.retries = 0;
             ++dc.acceptedPoints;
             ++pointsAccepted;
+            ++runSolutions;
           }
         }
       }
@@ -586,6 +580,9 @@ int CThread::DCThread(double /*unused*/) {
       if (stopFlag.load() || RunKeyboard().stopFlag.load()) break;
       if (!retrying && !SweepHasNext(doc, *this, 0)) break;
     }
+    // The case's numeric-output header, with the operating point of the
+    // sweep's last point (a skipped point left the last solved one).
+    WriteRunNumericHeader(doc, *this, 1, 0);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::DCThread");
     std::string text;

@@ -17,6 +17,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
@@ -99,29 +100,46 @@ void ShowPSSProgress(CThread& t) {
   doc->WaitAtPausePoint(&t);
 }
 
-// The point each curve's branch starts at, before the search's periods.
-std::vector<int> BranchStarts(CThread& t) {
-  std::vector<int> starts;
-  if (CG2DDoc* doc = t.runPlotDocument)
-    for (PlotWaveform& curve : doc->Records()) starts.push_back(curve.currentPoint + 1);
-  return starts;
+// Where the case's output stands before the search's periods: the point
+// each curve's branch starts at, or, for a case run beside others, how much
+// it has kept for the document.
+struct PeriodStart {
+  std::vector<int> curves;
+  std::size_t deferredEntries = 0;
+};
+
+PeriodStart BranchStarts(CThread& t) {
+  PeriodStart start;
+  if (const DeferredCase* deferred = CurrentDeferredCase()) {
+    start.deferredEntries = deferred->entries.size();
+  } else if (CG2DDoc* doc = t.runPlotDocument) {
+    for (PlotWaveform& curve : doc->Records()) start.curves.push_back(curve.currentPoint + 1);
+  }
+  return start;
 }
 
-// Each iteration's period is drawn anew: the branch's points start again
-// (its stored points are overwritten by the next period's).
-void PSSIterationDone(CThread& t, const std::vector<int>& starts) {
+// Each iteration's period is output anew: the case's points start again
+// (the next period's replace them), in every context; a case run beside
+// others drops what it kept of the last period, the document's own
+// counters and extents are the inline case's to reset.
+void PSSIterationDone(CThread& t, const PeriodStart& start) {
   CG2DDoc* doc = t.runPlotDocument;
-  if (!doc || t.threaded) return;
+  if (!doc) return;
+  t.pointCounter = -1;
+  if (DeferredCase* deferred = CurrentDeferredCase()) {
+    if (deferred->entries.size() > start.deferredEntries) deferred->entries.resize(start.deferredEntries);
+    return;
+  }
+  if (t.threaded) return;
   const std::size_t b = static_cast<std::size_t>(std::max(0, t.currentBranch));
   std::size_t i = 0;
   for (PlotWaveform& curve : doc->Records()) {
-    if (i >= starts.size()) break;
-    const int first = starts[i++];
+    if (i >= start.curves.size()) break;
+    const int first = start.curves[i++];
     if (curve.lastPoint.size() <= b) curve.lastPoint.resize(b + 1, -1);
     curve.currentPoint = curve.lastPoint[b] = first - 1;
     ResetExtents(curve.extents);
   }
-  t.pointCounter = -1;
 }
 
 void CollectElement(CThread& t, int row, int column, double value) {
@@ -235,9 +253,11 @@ PssUi& PssUiHooks() {
 // ----------------------------------------------------------------- context
 
 void RegisterPssHooks() {
+  // The run's start registers them before its cases run beside each other;
+  // a case then only reads them.
   AnalogSolveHooks& h = SolveHooks();
-  h.addAuxiliaryElement = CollectElement;
-  h.resetPeriodicSteady = ZeroCollecting;
+  if (h.addAuxiliaryElement != CollectElement) h.addAuxiliaryElement = CollectElement;
+  if (h.resetPeriodicSteady != ZeroCollecting) h.resetPeriodicSteady = ZeroCollecting;
 }
 
 int AllocatePSSData(CThread& t) {
@@ -473,7 +493,7 @@ int PSSIterate(CThread& t) {
   }
   int code = 0;
   bool succeeded = false;
-  const std::vector<int> starts = BranchStarts(t);
+  const PeriodStart starts = BranchStarts(t);
   const auto finish = [&]() {
     FreePSSData(t);
     return code;

@@ -557,6 +557,10 @@ int transient_analysis(CThread& t) {
     // The engine counts every Newton iteration of the run itself; the case
     // keeps the iterations of its accepted points apart.
     s.caseIterations = iterations;
+    if (!pseudo && !replaying) {
+      t.runSolutions += s.accepted;
+      t.runRejected += s.rejected;
+    }
     if (!t.periodicSteadyState)
       t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Transient Analysis end AC Fillins=%d\n",
                    t.transientMatrix[0] ? t.transientMatrix[0]->fillinCount : 0);

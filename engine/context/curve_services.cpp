@@ -394,10 +394,16 @@ int CG2DDoc::CalcFinalFunctions() {
 
 void CG2DDoc::SumRunCounters() {
   std::fill(std::begin(runTotals), std::end(runTotals), 0);
+  totalIterations = totalSolutions = 0;
+  rejectedSolutions = 0;
   if (!ownerDoc || !ownerDoc->threads) return;
   for (int i = 0; i < ownerDoc->threadCapacity; ++i)
-    if (CThread* t = ownerDoc->threads[i])
+    if (CThread* t = ownerDoc->threads[i]) {
       for (int k = 0; k < 7; ++k) runTotals[k] += t->timings[k];
+      totalIterations += t->totalIterations - t->runIterationBase;
+      totalSolutions += t->runSolutions;
+      rejectedSolutions += t->runRejected;
+    }
 }
 
 namespace {

@@ -882,6 +882,9 @@ class CG2DDoc : public CAPDoc,
   std::int32_t pointsRemoved = 0;      // a difference check dropped glitches from its points
   CTextFile* numericOutput = nullptr;  // the numeric output file while it is open; not owned
   std::int32_t runTotals[7] = {};      // the contexts' seven run counters, summed
+  // The run's solver figures over all its contexts (see CThread::runSolutions).
+  std::int64_t totalIterations = 0, totalSolutions = 0;
+  std::int32_t rejectedSolutions = 0;
 
   // The context of the first started slot (context 0 when none started);
   // null without one.
@@ -909,7 +912,8 @@ class CG2DDoc : public CAPDoc,
   // evaluated, else 0; a failure's code is kept in finalFunctionsCode and
   // its text in that context.
   int CalcFinalFunctions();
-  // End of a run: the contexts' seven run counters totalled.
+  // End of a run: the contexts' seven run counters and solver figures
+  // totalled.
   void SumRunCounters();
   // After a run: digital difference checks compacted, and a line to the
   // numeric output for each point at which a difference check is true.

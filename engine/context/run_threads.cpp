@@ -394,7 +394,10 @@ int CG2DDoc::ReRunGenerate(CThread* context, int /*flags*/) {
 
 int CThread::GenerateThread(double /*argument*/) {
   analysisMode = 1;
-  dcSweepMode = 1;
+  // Outside any sweep: a case run on the regenerated circuit finds its
+  // operating point with every method, as one on the first generation does
+  // (a sweep point's Newton takes the sweep's limit and no source stepping).
+  dcSweepMode = 0;
   singlePass = 0;
   int code = 0;
   ThreadRecord* record = threadRecord.thread == std::thread::id() ? GetThreadRecord() : &threadRecord;

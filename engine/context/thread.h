@@ -441,6 +441,12 @@ class CThread : public CPointStore,
   std::int32_t refactor = 1;
   std::int32_t solveOverflowed = 0;  // the last Solve left the double range (its code 15051)
   std::int64_t totalIterations = 0;
+  // The run's share of the solver's work, totalled by the plot document at
+  // the end of the run: iterations since the run started, accepted points
+  // (time points, frequencies, sweep points) and rejected time steps and
+  // sweep points.
+  std::int64_t runIterationBase = 0, runSolutions = 0;
+  std::int32_t runRejected = 0;
   double solveTime = 0, loadTime = 0, truncationTime = 0;  // milliseconds
   LoadFlags loadFlags;
   WorkingTolerances tolerances;

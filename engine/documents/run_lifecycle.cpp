@@ -60,8 +60,13 @@ std::int64_t NowMs() {
 int DefaultTransientSetUp(CThread& context) {
   context.operatingPoint = 1;
   const int ready = context.matrixReady;
+  // The families lay out the DC matrix for the operating point whatever the
+  // context ran last (a lossy line's elements differ between the modes).
+  const int mode = context.analysisMode;
   context.matrixReady = 0;
+  context.analysisMode = 1;
   const int code = context.SetUp(1, context.dcMatrix, &context.elementHandles);
+  context.analysisMode = mode;
   context.matrixReady = ready;
   return code;
 }

@@ -53,6 +53,17 @@ void ForEachDependent(CG2DDoc& plot, std::initializer_list<int> lists, F f) {
 
 void CG2DDoc::ResetRunState() {
   std::fill(std::begin(runTotals), std::end(runTotals), 0);
+  // The solver figures count this run's work from here, whichever of the
+  // document's contexts does it (one made later starts at zero).
+  totalIterations = totalSolutions = 0;
+  rejectedSolutions = 0;
+  if (ownerDoc && ownerDoc->threads)
+    for (int i = 0; i < ownerDoc->threadCapacity; ++i)
+      if (CThread* t = ownerDoc->threads[i]) {
+        t->runIterationBase = t->totalIterations;
+        t->runSolutions = 0;
+        t->runRejected = 0;
+      }
   runFailureMark = 0;
   measurementTable.clear();
   transientTypeRun = analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||

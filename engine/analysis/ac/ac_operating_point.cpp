@@ -106,11 +106,13 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
     SetupConvolutionSampling(*this);
     if (ACHooks().updateCoreMutuals)
       if ((code = ACHooks().updateCoreMutuals(*this))) return code;
-    const int need = doc.NeedsNewOperatingPoint(*this);
+    int need = 0;
     {
-      // The run's markers, the same from every context of a batch.
+      // The run's markers, the same from every context of a batch, read
+      // and written by each under one lock.
       static std::mutex markersLock;
       std::lock_guard<std::mutex> hold(markersLock);
+      need = doc.NeedsNewOperatingPoint(*this);
       doc.operatingPointMonteCarloRuns = MonteCarloCount(doc);
       doc.operatingPointStepCases = StepCaseCount(doc);
       doc.operatingPointStepping = doc.steppingFlag;

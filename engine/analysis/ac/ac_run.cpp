@@ -142,6 +142,8 @@ int CG2DDoc::ACAnalysis(int analysisType) {
   if (!code) code = PrepareFrequencySweep(t0);
   if (!code) {
     runNoiseFlag = noiseFlag;
+    // Set here, before the cases run beside each other.
+    numericOut.runComputesNoise = runNoiseFlag;
     SizeACVectors(t0);
     ResetTemperatureIndex();
     code = t0.ACSetup();
@@ -366,6 +368,7 @@ int CThread::AcceptACPoint() {
   ACRunState& run = acRun;
   ++run.acceptedPoints;
   ++pointsAccepted;
+  ++runSolutions;
   if (contextIndex == 0) doc.ShowACProgress();
   int code = doc.PlotACPoint(this);
   // The curves' running functions (SUM, MAXR, AVG ...) take the accepted
@@ -446,7 +449,6 @@ int CThread::ACThread() {
 
     // The numeric output's header and operating-point report, while the
     // solution still holds the operating point.
-    doc.numericOut.runComputesNoise = doc.runNoiseFlag;
     WriteRunNumericHeader(doc, *this, 1, 0);
     if (FileSources().reset) FileSources().reset(*this);
     if (hooks.resetFrequencySources) hooks.resetFrequencySources(*this);
