@@ -16,6 +16,7 @@
 
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
+#include "core/errors/error_texts.h"
 #include "core/files/file_codes.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
@@ -23,9 +24,11 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/services/saved_prompt.h"
+#include "core/source_names/source_names.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/run/run_messages.h"
 #include "engine/spice/if_block_state.h"
 #include "engine/spice/library_documents.h"
 #include "engine/spice/model_statement.h"
@@ -236,7 +239,14 @@ int IndexText(CThread* context, CTextFile& source, const std::string& path, int 
       (void)after;
       const int type = keyword.empty() ? -1 : ModelTypeIndex(keyword);
       if (name.empty() || type < 0) {
-        ReportMessage(context, 0, "EF", 10834, "%s(%d): %s", path.c_str(), lineNumber + 1, text.c_str());
+        // The statement's own reader says what is wrong with it (a missing
+        // name or type, an unknown type keyword), at the file and line.
+        SourcePos place;
+        InitTextPlace(&place, kPlaceTextLine, 1, lineNumber, 0, 0, AddSourceName(path.c_str()));
+        if (name.empty() || keyword.empty())
+          ReportMessage(context, 0, "EW", kMsgModelHeaderMissing, &place, text.c_str());
+        else
+          ReportMessage(context, 0, "EWt", kMsgUnknownModelType, &place, text.c_str(), keyword.c_str());
         result = kResultReported;
         break;
       }
@@ -394,9 +404,18 @@ int FindModelLibraryFile(CThread* context, std::string& out, std::string_view na
   }
   if (rc != 0) {
     if (silent || NotedBefore(context, prepared)) return kResultReported;
+    // What was not found comes first, then where it was looked for; the
+    // text carries its own mark, so the message keeps its category. The
+    // default library is a warning: a circuit that defines its own models
+    // runs without it.
     std::string text;
-    if (rc == kResultFileError + ENOENT) AppendTriedPaths(text, tried);
-    ReportMessage(context, 0, "EF", rc, "%s\r\n%s", text.c_str(), prepared.c_str());
+    ErrorCodeText(text, rc, prepared, false);
+    text = (str_equal_nocase(prepared, kDefaultMasterLibrary) ? "%W" : "%E") + text;
+    if (rc == kResultFileError + ENOENT) {
+      text += "\r\n";
+      AppendTriedPaths(text, tried);
+    }
+    ReportMessage(context, 0, "EF", rc, "%s", text.c_str());
     return kResultReported;
   }
   out = found;
@@ -542,8 +561,8 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     const std::string prompt =
         FormatReportText("Generating Library index for %s.",
                          std::span<const ReportArg>(std::initializer_list<ReportArg>{path}));
+    // A status prompt: the status line shows it, a batch report never does.
     Services::Status().SetPrompt(prompt);
-    ReportText(context, kReportNeverDialog | kReportNoErrorWindow, "%s", prompt.c_str());
     // A file open elsewhere with unsaved changes is saved first, when the
     // user agrees; the caller's own answers stand for open documents.
     if (!documents && (result = SaveModifiedLibraryDocument(context, path)) != 0) break;
