@@ -243,14 +243,15 @@ TEST_F(AutoRunTest, HowTheBatchEnds) {
   EXPECT_EQ(host.exitCode, 27);
 
   // A jump to a missing label ends the batch; a jump loop that runs nothing
-  // ends too instead of hanging.
+  // ends too instead of hanging. Both are errors of the command file, and
+  // the exit code says so.
   for (const char* commands : {"GOTO NOWHERE\n", "LABEL L\nGOTO L\n"}) {
     host = FakeHost();
     AutoRunState() = AutoRunBatch();
     report = Run(commands);
-    EXPECT_NE(report.find("Total Circuits"), std::string::npos) << commands;
+    EXPECT_NE(report.find("Command file errors            1\n"), std::string::npos) << report;
     EXPECT_TRUE(AutoRunState().ended) << commands;
-    EXPECT_EQ(host.exitCode, 0) << commands;
+    EXPECT_EQ(host.exitCode, 2) << commands;
   }
 }
 

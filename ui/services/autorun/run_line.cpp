@@ -73,7 +73,7 @@ std::string PictureFolderPath(const std::string& output, const std::string& docu
 void ReportPathError(const std::string& path) {
   int code = FileAccessError(GetFolder(path));
   if (!code) code = 15950 + 13;  // no access
-  ReportMessage(nullptr, 0, "PE", code, path.c_str());
+  ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), code, path.c_str());
 }
 
 bool LineModeSaves(int mode) { return mode == kAutoRunRetrieve || mode == kAutoRunSaveAll || mode == kAutoRunSaveVI; }
@@ -133,19 +133,28 @@ void ExportAnalysisPictures(CDoc* doc) {
   }
 }
 
-void ComparePerformanceFiles(CDoc* doc) {
+// True when a file could not be read (the run then counts with errors).
+bool ComparePerformanceFiles(CDoc* doc) {
   AutoRunBatch& batch = AutoRunState();
   IBatchHost* host = BatchHost();
-  if (!batch.options.performance || !host->DistortionAnalysis(doc)) return;
+  if (!batch.options.performance || !host->DistortionAnalysis(doc)) return false;
   bool openFailed = false;
   std::vector<std::string> differences = host->ComparePerformance(doc, batch.options.tolerance, &openFailed);
-  if (openFailed) ++batch.runsWithErrors;
   for (std::size_t i = 0; i < differences.size() && i < 20; ++i) {
     if (i == 0)
       ReportPrintf("%s generated an error.\n%s\n", GetFileName(batch.fileName).c_str(), differences[i].c_str());
     else
       ReportPrintf("%s\n", differences[i].c_str());
   }
+  return openFailed;
+}
+
+// The row of a run that did not get as far as a solution: no figures.
+void WriteNotRunLine(int index) {
+  AutoRunBatch& batch = AutoRunState();
+  ReportPrintf("%-*s/%-*s  not run\n", batch.widestFileName + 3, GetFileName(batch.fileName).c_str(),
+               batch.widestRunLabel, RunLabel(index).c_str());
+  if (batch.report && batch.report->file) std::fflush(batch.report->file);
 }
 
 void WriteRunLine(CDoc* doc, int index, bool checkRun) {
@@ -190,6 +199,10 @@ void RunOne(CDoc* doc, int index) {
   const BatchRunOptions& o = batch.options;
   bool checkRun = o.worstCase || o.optimize;
   batch.runStart = batch.runEnd = host->Now();
+  BeginRunMessages();
+  // Whether the run failed by its result (an error code, or no analysis to
+  // run), and whether it simulated at all.
+  bool failed = false, simulated = false;
   NextRunNumber();
   if (index == 6)
     host->EnterDynamicMode(17628);
@@ -203,18 +216,19 @@ void RunOne(CDoc* doc, int index) {
       host->ClearComparisonFailure(doc);
       int code = host->RunProbeAnalysis(doc);
       batch.runEnd = host->Now();
-      if (code && code != kRunStopped) ++batch.runsWithErrors;
+      if (code && code != kRunStopped) failed = true;
       if (host->ComparisonFailed(doc)) ++batch.runsWithDifaErrors;
       ++batch.totalSimulations;
+      simulated = true;
     } else {
-      ++batch.runsWithErrors;
+      failed = true;
     }
   } else {
     int savedMode = AutoRunMode();
     if (LineModeSaves(o.lineMode)) SetAutoRunMode(o.lineMode);
     host->Idle();
     if (!host->AnalysisCurrent(doc) && index != 6 && index != 7 && index != 9) {
-      ++batch.runsWithErrors;
+      failed = true;
     } else {
       host->ClearComparisonFailure(doc);
       int code;
@@ -230,17 +244,22 @@ void RunOne(CDoc* doc, int index) {
         code = host->RunCurrentAnalysis(doc, o.lineMode);
       }
       batch.runEnd = host->Now();
-      if (code && code != kRunStopped) ++batch.runsWithErrors;
-      ComparePerformanceFiles(doc);
+      if (code && code != kRunStopped) failed = true;
+      if (ComparePerformanceFiles(doc)) failed = true;
       if (host->ComparisonFailed(doc)) ++batch.runsWithDifaErrors;
       if (code == kRunOutOfMemory) batch.stop = true;
       ++batch.totalSimulations;
+      simulated = true;
     }
     SetAutoRunMode(savedMode);
   }
 
   if ((o.printAnalysis || batch.switches.printAnalysis) && host->AnalysisCurrent(doc)) host->PrintAnalysis(doc);
-  if (host->HasPlotView(doc)) {
+  // A run that stopped before it solved anything has no figures to show.
+  const bool solvedNothing = failed && (!simulated || BatchHost()->RunFigures(doc).iterations == 0);
+  if (solvedNothing && !checkRun) {
+    WriteNotRunLine(index);
+  } else if (host->HasPlotView(doc)) {
     if (host->AnalysisCurrent(doc)) ExportAnalysisPictures(doc);
     WriteRunLine(doc, index, checkRun);
   } else if (checkRun) {
@@ -248,6 +267,10 @@ void RunOne(CDoc* doc, int index) {
   }
   if (index == 6 || index == 7) host->StopDynamicMode();
   host->ClosePlotView(doc);
+  // The run counts by its result and by what the report says of it: an
+  // error or a warning written while it ran makes it a run with errors.
+  if (failed || batch.runErrorWritten || batch.runWarningWritten) ++batch.runsWithErrors;
+  if (failed || batch.runErrorWritten) batch.deckFailed = true;
   if (host->PollStop()) batch.stop = true;
 }
 
@@ -266,6 +289,7 @@ bool ParseCheckOptions(std::string& line, ListT& list, bool runningPass, int (*p
   std::string rest = pos < line.size() ? line.substr(pos) : std::string();
   line = rest;
   if (failed) {
+    CountCommandFileError();
     if (runningPass && !AutoRunReport().syntaxErrorReported) {
       std::string left = Trim(rest);
       if (!left.empty())
@@ -350,6 +374,7 @@ void TakeNumericOutputSwitch(std::string& line) {
   if (FindSwitch(line, "/NOF", &value) < 0) return;
   if (value.empty()) {
     if (batch.runningPass) ReportMessage(nullptr, 0, "E", kMsgBadSwitch, "/NOF");
+    CountCommandFileError();
     return;
   }
   batch.options.numericOutput = true;
@@ -362,6 +387,7 @@ void TakeDefineSwitches(std::string& line, bool runningPass) {
     if (!runningPass) continue;
     if (value.empty()) {
       ReportMessage(nullptr, 0, "E", kMsgBadSwitch, "/DEF");
+      CountCommandFileError();
       continue;
     }
     std::string statement = ".DEFINE " + value;
@@ -424,6 +450,7 @@ bool ParseRunLine(std::string& fileName, std::string& line, bool runningPass) {
     SubstituteVars(fileName);
     if (o.optimize) {
       if (runningPass) ReportPrintf("%s Error Can not use /WC with /OPTIMIZE\n", fileName.c_str());
+      CountCommandFileError();
       return false;
     }
     if (ParseCheckOptions(line, AutoRunWcChecks(), runningPass, ParseWcOptions, "/WC")) AutoRunWcChecks().runs.clear();
@@ -478,13 +505,17 @@ bool ParseRunLine(std::string& fileName, std::string& line, bool runningPass) {
   SubstituteVars(fileName);
   if (fileName.size() > kMaxFileName) {
     // A cut name could name another file: refuse it.
-    if (runningPass) ReportMessage(nullptr, 0, "PE", 15950 + 38, fileName.c_str());
+    if (runningPass) {
+      ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), 15950 + 38, fileName.c_str());
+      CountCommandFileError();
+    }
     fileName.clear();
     return false;
   }
   if (o.probe && (o.lineMode != kAutoRunNormal || AutoRunMode() != kAutoRunNormal)) {
     o.lineMode = kAutoRunNormal;
     if (runningPass) ReportPrintf("%s Error Can not use /PROBE with /S /SVI or /R options\n", fileName.c_str());
+    CountCommandFileError();
   }
 
   std::string extension = GetExtension(fileName);
@@ -493,6 +524,7 @@ bool ParseRunLine(std::string& fileName, std::string& line, bool runningPass) {
   if (!result && runningPass && !fileName.empty() && !str_equal_nocase(fileName, "LABEL")) {
     batch.widestFileName = std::max<int>(batch.widestFileName, static_cast<int>(fileName.size()));
     ReportPrintf("%-*sError Did not specify what to run.\n", batch.widestFileName + 3, fileName.c_str());
+    CountCommandFileError();
   }
   return result;
 }
@@ -653,6 +685,17 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
   }
 }
 
+void BeginRunMessages() {
+  AutoRunBatch& batch = AutoRunState();
+  batch.runMessages.clear();
+  batch.runErrorWritten = batch.runWarningWritten = false;
+}
+
+void CountCommandFileError() {
+  AutoRunBatch& batch = AutoRunState();
+  if (batch.runningPass) ++batch.commandFileErrors;
+}
+
 void WriteBatchMessage(CWnd* owner, const std::string& caption, const std::string& text) {
   AutoRunBatch& batch = AutoRunState();
   if (!batch.report) return;
@@ -664,6 +707,11 @@ void WriteBatchMessage(CWnd* owner, const std::string& caption, const std::strin
     if (c != '\r') copy += c;
   for (std::size_t at; (at = copy.find("\n\n")) != std::string::npos;) copy.erase(at, 1);
   if (!copy.empty() && copy.back() == '\n') copy.pop_back();
+  // A cause met again in the same run (a circuit generated once per sweep
+  // point or branch, a model read once per case) is written once.
+  if (!batch.runMessages.insert(prefix + '\x01' + shortCaption + '\x01' + copy).second) return;
+  if (shortCaption == ErrorWord()) batch.runErrorWritten = true;
+  if (shortCaption == WarningWord()) batch.runWarningWritten = true;
   bool manyLines = copy.find('\n') != std::string::npos;
   if (prefix.empty())
     ReportPrintf("%s", shortCaption.c_str());
